@@ -1,0 +1,1 @@
+#include "platform/fennix/QIniFile.h"

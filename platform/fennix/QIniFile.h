@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+// INI text file held in memory. Sections and keys are matched case-insensitively;
+// the order of sections, keys and comment lines is kept when the file is written back.
+// Missing values read as "" / 0. Writing is atomic: the old file stays whole on failure.
+class CQIniFile
+{
+public:
+    CQIniFile();
+    explicit CQIniFile(const QString& path);   // sets the path only; nothing is read
+
+    void SetPath(const QString& path);
+    QString GetPath() const;
+
+    // Reads the whole file, replacing what is held. Returns 0 when it cannot be read.
+    int ReadFile();
+    // Writes the whole file (UTF-8). Returns 0 on failure, leaving the old file as it was.
+    int WriteFile();
+
+    QString GetValue(const QString& section, const QString& key) const;
+    int GetValueI(const QString& section, const QString& key) const;
+    double GetValueF(const QString& section, const QString& key) const;
+
+    // With create 1 a missing section or key is added; with 0 only an existing key changes.
+    // Returns 0 when nothing was set.
+    int SetValue(const QString& section, const QString& key, const QString& value, int create = 1);
+    int SetValueI(const QString& section, const QString& key, int value, int create = 1);
+    int SetValueF(const QString& section, const QString& key, double value, int create = 1);
+
+    bool HasSection(const QString& section) const;
+    bool HasKey(const QString& section, const QString& key) const;
+    QStringList GetSectionNames() const;
+    QStringList GetKeyNames(const QString& section) const;
+    int DeleteKey(const QString& section, const QString& key);
+    int DeleteSection(const QString& section);
+    void Clear();
+
+private:
+    struct Line {
+        QString key;      // empty for comments and blank lines
+        QString value;
+        QString raw;      // comment/blank text kept as read
+    };
+    struct Section {
+        QString name;     // empty for lines before the first section header
+        QList<Line> lines;
+    };
+    Section* findSection(const QString& name);
+    const Section* findSection(const QString& name) const;
+
+    QString m_path;
+    QList<Section> m_sections;
+};
