@@ -16,7 +16,9 @@ public:
     void SetPath(const QString& path);
     QString GetPath() const;
 
-    // Reads the whole file, replacing what is held. Returns 0 when it cannot be read.
+    // Reads the whole file (UTF-8, or UTF-16 with a byte order mark), replacing what is held.
+    // Returns 0, holding nothing, when it cannot be read or is larger than 16 MB.
+    // The path goes through the path service, so its letter case need not match.
     int ReadFile();
     // Writes the whole file (UTF-8). Returns 0 on failure, leaving the old file as it was.
     int WriteFile();
@@ -26,7 +28,8 @@ public:
     double GetValueF(const QString& section, const QString& key) const;
 
     // With create 1 a missing section or key is added; with 0 only an existing key changes.
-    // Returns 0 when nothing was set.
+    // Returns 0 when nothing was set, also for text that would read back differently (a line
+    // break anywhere, '=' in a key, ']' in a section name) and for NaN or infinity.
     int SetValue(const QString& section, const QString& key, const QString& value, int create = 1);
     int SetValueI(const QString& section, const QString& key, int value, int create = 1);
     int SetValueF(const QString& section, const QString& key, double value, int create = 1);
@@ -43,14 +46,18 @@ private:
     struct Line {
         QString key;      // empty for comments and blank lines
         QString value;
-        QString raw;      // comment/blank text kept as read
+        QString raw;      // the line as written back (kept as read until the value changes)
     };
     struct Section {
         QString name;     // empty for lines before the first section header
         QList<Line> lines;
+        bool header = false;  // false only for the lines before the first header
+        QString raw;          // the header line as written back
     };
     Section* findSection(const QString& name);
     const Section* findSection(const QString& name) const;
+    static const Line* findLine(const Section& sec, const QString& key);
+    void parse(const QString& text);
 
     QString m_path;
     QList<Section> m_sections;

@@ -1,0 +1,66 @@
+#include "tests/support/TestWorkDir.h"
+
+#include "platform/fennix/PathService.h"
+#include "platform/fennix/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const char* const kWorkDirVar = "TOLVEX_WORKDIR";
+}
+
+TestWorkDir::TestWorkDir() : m_dir(QDir::tempPath() + "/tolvex-test-XXXXXX")
+{
+    m_hadOld = qEnvironmentVariableIsSet(kWorkDirVar);
+    m_oldValue = qgetenv(kWorkDirVar);
+    if (!m_dir.isValid())
+        return;
+    QDir root(m_dir.path());
+    for (const char* sub : {"PLUG", "LANG", "FONT", "PARAM", "res"})
+        root.mkpath(sub);
+    qputenv(kWorkDirVar, path().toUtf8());
+    // Each test starts from an empty registry whose folders point into this directory.
+    gf_ResetRegistry();
+    gf_InitPaths(path());
+}
+
+TestWorkDir::~TestWorkDir()
+{
+    gf_ResetRegistry();
+    if (m_hadOld)
+        qputenv(kWorkDirVar, m_oldValue);
+    else
+        qunsetenv(kWorkDirVar);
+}
+
+bool TestWorkDir::isValid() const
+{
+    return m_dir.isValid();
+}
+
+QString TestWorkDir::path() const
+{
+    return m_dir.path() + '/';
+}
+
+QString TestWorkDir::filePath(const QString& relative) const
+{
+    return path() + relative;
+}
+
+bool TestWorkDir::writeFile(const QString& relative, const QByteArray& data) const
+{
+    const QString file = filePath(relative);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return false;
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+QByteArray TestWorkDir::readFile(const QString& relative) const
+{
+    QFile f(filePath(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// A temporary work directory for one test: the folders the program expects (PLUG/, LANG/, FONT/,
+// PARAM/, res/), published through TOLVEX_WORKDIR and the registry's folders for as long as the
+// object lives; removed with it.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+class TestWorkDir
+{
+public:
+    TestWorkDir();
+    ~TestWorkDir();
+    TestWorkDir(const TestWorkDir&) = delete;
+    TestWorkDir& operator=(const TestWorkDir&) = delete;
+
+    bool isValid() const;
+    // Ends with '/'.
+    QString path() const;
+    QString filePath(const QString& relative) const;
+    // Writes a file by its name relative to the work directory, creating missing folders.
+    bool writeFile(const QString& relative, const QByteArray& data) const;
+    // Empty when the file is missing.
+    QByteArray readFile(const QString& relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldValue;
+    bool m_hadOld = false;
+};
