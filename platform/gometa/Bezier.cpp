@@ -1,0 +1,104 @@
+#include "platform/gometa/Bezier.h"
+#include "platform/gometa/SegCurve.h"
+
+#include <cmath>
+
+namespace {
+
+SegCurve Curve(const CBezier& b)
+{
+    return SegCurve::MakeBezier(b.P[0], b.P[1], b.P[2], b.P[3]);
+}
+
+} // namespace
+
+void CBezier::Set(const Pt2d& p0, const Pt2d& p1, const Pt2d& p2, const Pt2d& p3)
+{
+    P[0] = p0;
+    P[1] = p1;
+    P[2] = p2;
+    P[3] = p3;
+}
+
+void CBezier::Set(const Pt2d* pts)
+{
+    if (!pts)
+        return;
+    for (int i = 0; i < 4; ++i)
+        P[i] = pts[i];
+}
+
+Pt2d CBezier::GetPoint(double t) const
+{
+    return Curve(*this).Point(t);
+}
+
+Pt2d CBezier::GetTangent(double t) const
+{
+    return Curve(*this).Deriv(t);
+}
+
+int CBezier::SplitToTwo(double t, CBezier& left, CBezier& right) const
+{
+    if (!(t >= 0.0 && t <= 1.0)) {
+        left = *this;
+        right = *this;
+        return 0;
+    }
+    const Pt2d p01 = P[0] + (P[1] - P[0]) * t, p12 = P[1] + (P[2] - P[1]) * t, p23 = P[2] + (P[3] - P[2]) * t;
+    const Pt2d a = p01 + (p12 - p01) * t, b = p12 + (p23 - p12) * t;
+    const Pt2d m = a + (b - a) * t;
+    const CBezier src = *this;   // left or right may be this curve
+    left.Set(src.P[0], p01, a, m);
+    right.Set(m, b, p23, src.P[3]);
+    return 1;
+}
+
+double CBezier::GetLength() const
+{
+    return Curve(*this).Length();
+}
+
+int CBezier::GetLenParam(double len, double& t) const
+{
+    const SegCurve c = Curve(*this);
+    const double total = c.Length();
+    const double margin = 1e-9 * (1.0 + total);
+    if (!std::isfinite(len) || len < -margin || len > total + margin) {
+        t = (std::isfinite(len) && len > total) ? 1.0 : 0.0;
+        return 0;
+    }
+    t = c.ParamAtLength(len);
+    return 1;
+}
+
+Box2d CBezier::GetBox() const
+{
+    return Curve(*this).Box();
+}
+
+double CBezier::GetContexBoxLength() const
+{
+    return P[0].Distance(P[1]) + P[1].Distance(P[2]) + P[2].Distance(P[3]);
+}
+
+void CBezier::GetNearPt(const Pt2d& p, double& t, Pt2d& nearPt, double& dist) const
+{
+    Curve(*this).Near(p, t, nearPt, dist);
+}
+
+int CBezier::GetInt_Bezier(const CBezier& other, std::vector<double>& tThis, std::vector<double>& tOther,
+                           std::vector<Pt2d>& pts) const
+{
+    tThis.clear();
+    tOther.clear();
+    pts.clear();
+    std::vector<SegHit> hits;
+    SegCurveCross(Curve(*this), Curve(other), hits);
+    for (const SegHit& h : hits) {
+        tThis.push_back(h.t);
+        tOther.push_back(h.u);
+        pts.push_back(h.pt);
+    }
+    return int(hits.size());
+}

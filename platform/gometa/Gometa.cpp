@@ -1,0 +1,9 @@
+#include "platform/gometa/Gometa.h"
+
+void gf_InitMemPool()
+{
+}
+
+void gf_ExitMemPool()
+{
+}
