@@ -1,0 +1,232 @@
+#include "platform/tresk/TreskClip.h"
+
+#include "platform/gometa/SectChain.h"
+#include "platform/tresk/Loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tresk {
+
+using namespace ClipperLib;
+
+double NormTol(double tol)
+{
+    if (!(tol > 0.0) || !std::isfinite(tol))
+        tol = TRESK_TOLERANCE;
+    return std::max(tol, 4.0 / TRESK_SCALE);
+}
+
+bool ToInt(double v, cInt& out)
+{
+    if (!std::isfinite(v) || std::fabs(v) > TRESK_MAX_COORD)
+        return false;
+    out = cInt(std::llround(v * TRESK_SCALE));
+    return true;
+}
+
+double ToDoc(cInt v)
+{
+    return double(v) / TRESK_SCALE;
+}
+
+void ToPath(const std::vector<Pt2d>& pts, Path& path)
+{
+    path.clear();
+    path.reserve(pts.size());
+    for (const Pt2d& p : pts) {
+        cInt x = 0, y = 0;
+        ToInt(p.x, x);
+        ToInt(p.y, y);
+        path.emplace_back(x, y);
+    }
+}
+
+void ToPath(const nc_Loop& loop, Path& path)
+{
+    ToPath(loop.GetPoints(), path);
+}
+
+bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts)
+{
+    pts.clear();
+    tol = NormTol(tol);
+    if (chain.IsEmpty() || !(chain.IsClosed() || chain.IsCanClose(tol)))
+        return false;
+    // Leave room for rounding the points to the scale.
+    const double flatTol = tol - 1.0 / TRESK_SCALE;
+    std::vector<Pt2d> part;
+    for (const CSectObject* s = chain.GetSectHead(); s; s = s->GetNext()) {
+        part.clear();
+        s->GetPolyline(flatTol, part);
+        for (const Pt2d& p : part)
+            if (pts.empty() || p != pts.back())
+                pts.push_back(p);
+    }
+    while (pts.size() > 1 && pts.back() == pts.front())
+        pts.pop_back();
+    return !pts.empty();
+}
+
+void CleanRegion(const Path& path, Paths& region)
+{
+    region.clear();
+    SimplifyPolygon(path, region, pftNonZero);
+}
+
+namespace {
+
+struct Piece
+{
+    Paths clean;
+    double area = 0.0;
+    IntRect box{0, 0, 0, 0};
+};
+
+double RegionArea(const Paths& paths)
+{
+    double a = 0.0;
+    for (const Path& p : paths)
+        a += Area(p);
+    return a;
+}
+
+IntRect BoxOf(const Paths& paths)
+{
+    IntRect r{0, 0, 0, 0};
+    bool first = true;
+    for (const Path& p : paths)
+        for (const IntPoint& q : p) {
+            if (first) {
+                r = {q.X, q.Y, q.X, q.Y};
+                first = false;
+            }
+            r.left = std::min(r.left, q.X);
+            r.right = std::max(r.right, q.X);
+            r.top = std::min(r.top, q.Y);
+            r.bottom = std::max(r.bottom, q.Y);
+        }
+    return r;
+}
+
+bool BoxInside(const IntRect& in, const IntRect& out)
+{
+    return in.left >= out.left && in.right <= out.right && in.top >= out.top && in.bottom <= out.bottom;
+}
+
+// Inner lies within outer, but for slivers that flattening or rounding may leave outside.
+bool Inside(const Piece& inner, const Piece& outer)
+{
+    Clipper c;
+    c.AddPaths(inner.clean, ptSubject, true);
+    c.AddPaths(outer.clean, ptClip, true);
+    Paths rest;
+    c.Execute(ctDifference, rest, pftNonZero, pftNonZero);
+    return RegionArea(rest) <= inner.area * 1e-4;
+}
+
+void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region)
+{
+    region.clear();
+    std::vector<Piece> pieces;
+    pieces.reserve(loops.size());
+    Path path;
+    for (const nc_Loop* l : loops) {
+        Piece pc;
+        ToPath(*l, path);
+        CleanRegion(path, pc.clean);
+        pc.area = RegionArea(pc.clean);
+        if (pc.clean.empty() || !(pc.area > 0.0))
+            continue;
+        pc.box = BoxOf(pc.clean);
+        pieces.push_back(std::move(pc));
+    }
+    if (pieces.size() == 1) {
+        region = std::move(pieces[0].clean);
+        return;
+    }
+    // A loop inside an odd number of the others bounds a hole. Equal loops do not contain
+    // each other, so a loop drawn twice stays filled.
+    Clipper c;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        int depth = 0;
+        for (size_t j = 0; j < pieces.size(); ++j)
+            if (j != i && pieces[j].area > pieces[i].area && BoxInside(pieces[i].box, pieces[j].box)
+                && Inside(pieces[i], pieces[j]))
+                ++depth;
+        if (depth % 2)
+            for (Path& p : pieces[i].clean)
+                ReversePath(p);
+        c.AddPaths(pieces[i].clean, ptSubject, true);
+    }
+    c.Execute(ctUnion, region, pftPositive, pftPositive);
+}
+
+void EmitOuter(const PolyNode* outer, int tag, double tol, bool reverse, nc_Loop*& head, nc_Loop*& tail);
+
+void Emit(const Path& path, bool wantPositive, int tag, double tol, bool reverse, nc_Loop*& head, nc_Loop*& tail)
+{
+    std::vector<Pt2d> pts;
+    pts.reserve(path.size());
+    for (const IntPoint& q : path)
+        pts.emplace_back(ToDoc(q.X), ToDoc(q.Y));
+    if (Orientation(path) != wantPositive)
+        std::reverse(pts.begin(), pts.end());
+    if (reverse)
+        std::reverse(pts.begin(), pts.end());
+    nc_Loop* l = nc_Loop::Create(pts, tag, tol);
+    if (!l)
+        return;
+    if (tail)
+        tail->SetNext(l);
+    else
+        head = l;
+    tail = l;
+}
+
+void EmitOuter(const PolyNode* outer, int tag, double tol, bool reverse, nc_Loop*& head, nc_Loop*& tail)
+{
+    Emit(outer->Contour, true, tag, tol, reverse, head, tail);
+    for (const PolyNode* hole : outer->Childs)
+        Emit(hole->Contour, false, tag, tol, reverse, head, tail);
+    for (const PolyNode* hole : outer->Childs)
+        for (const PolyNode* island : hole->Childs)
+            EmitOuter(island, tag, tol, reverse, head, tail);
+}
+
+} // namespace
+
+void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags)
+{
+    regions.clear();
+    std::map<int, size_t> index;
+    std::vector<std::vector<const nc_Loop*>> groups;
+    std::vector<int> order;
+    for (const nc_Loop* l = list; l; l = l->GetNext()) {
+        auto it = index.find(l->GetTag());
+        if (it == index.end()) {
+            it = index.emplace(l->GetTag(), groups.size()).first;
+            groups.emplace_back();
+            order.push_back(l->GetTag());
+        }
+        groups[it->second].push_back(l);
+    }
+    regions.resize(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g)
+        GroupRegion(groups[g], regions[g]);
+    if (tags)
+        *tags = order;
+}
+
+nc_Loop* LoopsFromTree(const PolyTree& tree, int tag, double tol, bool reverse)
+{
+    nc_Loop* head = nullptr;
+    nc_Loop* tail = nullptr;
+    for (const PolyNode* outer : tree.Childs)
+        if (!outer->IsOpen())
+            EmitOuter(outer, tag, tol, reverse, head, tail);
+    return head;
+}
+
+} // namespace tresk

@@ -1,0 +1,42 @@
+#pragma once
+
+// Internal to tresk: the bridge between loops in document units and Clipper's integer paths.
+// Never included by another library (Clipper stays private to tresk).
+
+#include "platform/gometa/Pt2d.h"
+
+#include <clipper.hpp>
+
+#include <vector>
+
+class CSectChain;
+class nc_Loop;
+
+namespace tresk {
+
+using ClipperLib::cInt;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// A usable tolerance: TRESK_TOLERANCE for a value that is not a positive number, and never
+// finer than a few integer steps.
+double NormTol(double tol);
+// Document value to integer; false for a non-finite value or one beyond TRESK_MAX_COORD.
+bool ToInt(double v, cInt& out);
+double ToDoc(cInt v);
+// The loop's polygon (always valid: loops are range-checked when made).
+void ToPath(const nc_Loop& loop, Path& path);
+void ToPath(const std::vector<Pt2d>& pts, Path& path);
+// The chain flattened within tol into a closed polygon (no point repeated); false for an open
+// or empty chain.
+bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
+// The area a polygon winds around (non-zero), as clean paths.
+void CleanRegion(const Path& path, Paths& region);
+// One clean region per tag (tags in order of first appearance), by the nesting rule of
+// Tresk.h; the tags go to tags.
+void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags = nullptr);
+// The loops of a solution tree: each outer loop followed by its holes, then the loops inside
+// those holes. reverse flips every loop (offsets of holes). Tagged tag, tolerance tol.
+nc_Loop* LoopsFromTree(const ClipperLib::PolyTree& tree, int tag, double tol, bool reverse = false);
+
+} // namespace tresk

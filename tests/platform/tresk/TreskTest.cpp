@@ -1,0 +1,334 @@
+#include "platform/gometa/SectArc2d.h"
+#include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectCircle2d.h"
+#include "platform/gometa/SectLine2d.h"
+#include "platform/tresk/Curve.h"
+#include "platform/tresk/Loop.h"
+#include "platform/tresk/Tresk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+nc_Loop* Square(double x, double y, double s, int tag = 0)
+{
+    return nc_Loop::Create({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}}, tag);
+}
+
+nc_Loop* Circle(double cx, double cy, double r, int tag = 0, double tol = TRESK_TOLERANCE)
+{
+    CSectChain c;
+    c.AddSectToTail(new CSectCircle2d(Pt2d(cx, cy), r));
+    c.SetCloseFlag(1);
+    return gf_ChainToLoop(c, tag, tol);
+}
+
+CSectChain Polyline(std::vector<Pt2d> pts, int closed)
+{
+    CSectChain c;
+    c.AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
+    c.SetCloseFlag(closed);
+    return c;
+}
+
+struct Summary
+{
+    int loops = 0;
+    int holes = 0;
+    double area = 0.0;   // the signed areas add up to the region's area
+};
+
+// Takes the list over.
+Summary Sum(nc_Loop* list)
+{
+    Summary s;
+    for (const nc_Loop* l = list; l; l = l->GetNext()) {
+        ++s.loops;
+        s.holes += l->IsHole();
+        s.area += l->GetArea();
+        for (const Pt2d& p : l->GetPoints())
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    }
+    nc_DeleteContours(list);
+    return s;
+}
+
+enum Op { Weld, Subtract, Intersect };
+
+nc_Loop* Apply(Op op, nc_Loop* a, nc_Loop* b)
+{
+    switch (op) {
+    case Weld:
+        return nc_Loop::WeldContours(nc_AddContoursToTail(a, b));
+    case Subtract:
+        return nc_Loop::SubtractContours(a, b);
+    case Intersect:
+        return nc_Loop::InterSectContours(nc_AddContoursToTail(a, b));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Two shapes A (tag 0) and B (tag 1), each operation: loops, holes and area of the result.
+TEST(TreskBoolean, SquaresTable)
+{
+    struct Case
+    {
+        const char* name;
+        double bx, by, bs;
+        Op op;
+        int loops, holes;
+        double area;
+    } cases[] = {
+        {"overlap weld", 5, 5, 10, Weld, 1, 0, 175},
+        {"overlap subtract", 5, 5, 10, Subtract, 1, 0, 75},
+        {"overlap intersect", 5, 5, 10, Intersect, 1, 0, 25},
+        {"disjoint weld", 20, 0, 10, Weld, 2, 0, 200},
+        {"disjoint subtract", 20, 0, 10, Subtract, 1, 0, 100},
+        {"disjoint intersect", 20, 0, 10, Intersect, 0, 0, 0},
+        {"contained weld", 2, 2, 4, Weld, 1, 0, 100},
+        {"contained subtract", 2, 2, 4, Subtract, 2, 1, 84},
+        {"contained intersect", 2, 2, 4, Intersect, 1, 0, 16},
+        {"container subtract", -5, -5, 30, Subtract, 0, 0, 0},
+        {"edge touching weld", 10, 0, 10, Weld, 1, 0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Summary s = Sum(Apply(c.op, Square(0, 0, 10, 0), Square(c.bx, c.by, c.bs, 1)));
+        EXPECT_EQ(s.loops, c.loops);
+        EXPECT_EQ(s.holes, c.holes);
+        EXPECT_NEAR(s.area, c.area, 1e-6);
+    }
+}
+
+// Circle minus circle: one outer loop and one hole, the ring's area within what flattening
+// can lose (perimeter times tolerance); the result reads back as chains.
+TEST(TreskBoolean, RingFromCircles)
+{
+    const double R = 10, r = 4, tol = TRESK_TOLERANCE;
+    nc_Loop* ring = nc_Loop::SubtractContours(Circle(0, 0, R, 0), Circle(0, 0, r, 1));
+    ASSERT_NE(ring, nullptr);
+    ASSERT_NE(ring->GetNext(), nullptr);
+    EXPECT_FALSE(ring->IsHole());
+    EXPECT_TRUE(ring->GetNext()->IsHole());
+    EXPECT_EQ(ring->GetNext()->GetNext(), nullptr);
+
+    nc_Curve* curves = nullptr;
+    for (const nc_Loop* l = ring; l; l = l->GetNext())
+        curves = nc_ExtractCurveFromLoop(curves, l);
+    const Summary s = Sum(ring);
+    EXPECT_NEAR(s.area, kPi * (R * R - r * r), 2 * kPi * (R + r) * tol);
+
+    int n = 0;
+    for (const nc_Curve* c = curves; c; c = c->GetNext(), ++n) {
+        EXPECT_TRUE(c->GetChain().IsClosed());
+        EXPECT_EQ(c->GetChain().GetSectCount(), 1);
+        EXPECT_LT(c->GetChain().GetStart().Distance(c->GetChain().GetEnd()), 1e-9);
+    }
+    EXPECT_EQ(n, 2);
+    nc_DeleteCurves(curves);
+    EXPECT_EQ(curves, nullptr);
+}
+
+// Loops sharing a tag are one shape (a nested loop is a hole, overlapping ones add up);
+// loops of different tags are separate shapes.
+TEST(TreskBoolean, TagsMakeShapes)
+{
+    struct Case
+    {
+        const char* name;
+        int innerTag;
+        double ix, iy, is;
+        int loops, holes;
+        double area;
+    } cases[] = {
+        {"nested, one shape: hole", 0, 2, 2, 4, 2, 1, 84},
+        {"nested, two shapes: filled", 1, 2, 2, 4, 1, 0, 100},
+        {"overlapping, one shape: union", 0, 5, 5, 10, 1, 0, 175},
+        {"drawn twice, one shape: filled", 0, 0, 0, 10, 1, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Summary s = Sum(nc_Loop::WeldContours(nc_AddContoursToTail(Square(0, 0, 10, 0), Square(c.ix, c.iy, c.is, c.innerTag))));
+        EXPECT_EQ(s.loops, c.loops);
+        EXPECT_EQ(s.holes, c.holes);
+        EXPECT_NEAR(s.area, c.area, 1e-6);
+    }
+    // Trimming by a ring (one shape of two loops) leaves the square's hole and an island.
+    const Summary t = Sum(nc_Loop::SubtractContours(Square(-10, -10, 20, 0),
+                                                    nc_AddContoursToTail(Square(-6, -6, 12, 1), Square(-3, -3, 6, 1))));
+    EXPECT_EQ(t.loops, 3);
+    EXPECT_EQ(t.holes, 1);
+    EXPECT_NEAR(t.area, 400 - 144 + 36, 1e-6);
+    // Intersection is common to every shape of the list.
+    const Summary i = Sum(nc_Loop::InterSectContours(
+        nc_AddContoursToTail(Square(0, 0, 10, 0), nc_AddContoursToTail(Square(5, 0, 10, 1), Square(0, 5, 10, 2)))));
+    EXPECT_EQ(i.loops, 1);
+    EXPECT_NEAR(i.area, 25, 1e-6);
+}
+
+// A figure-eight (one closed loop crossing itself) becomes its two lobes, both outer loops,
+// whether rebuilt as a loop or built from a curve; an open curve gives the area its own
+// crossing closes off, and none without one.
+TEST(TreskRebuild, SelfCrossing)
+{
+    const std::vector<Pt2d> eight{{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    const Summary r = Sum(nc_Loop::RebuildContour(nc_Loop::Create(eight, 7), 0));
+    EXPECT_EQ(r.loops, 2);
+    EXPECT_EQ(r.holes, 0);
+    EXPECT_NEAR(r.area, 50, 1e-6);
+
+    nc_Curve closed(Polyline(eight, 1));
+    EXPECT_EQ(closed.SelfIntersection(), 1);
+    closed.BreakByIntersection();
+    const Summary c = Sum(closed.BulidLoop());
+    EXPECT_EQ(c.loops, 2);
+    EXPECT_NEAR(c.area, 50, 1e-6);
+
+    nc_Curve open(Polyline({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -5}}, 0));
+    EXPECT_FALSE(open.IsClosed());
+    const Summary o = Sum(open.BulidLoop());
+    EXPECT_EQ(o.loops, 1);
+    EXPECT_NEAR(o.area, 50, 1e-6);
+
+    nc_Curve plain(Polyline({{0, 0}, {10, 0}, {10, 10}}, 0));
+    EXPECT_EQ(plain.BulidLoop(), nullptr);
+    // Closed with a line from its end to its start, it encloses its triangle.
+    EXPECT_EQ(plain.AddSect(new nc_Line(plain.GetPoint(1.0), plain.GetPoint(0.0))), 1);
+    EXPECT_TRUE(plain.IsClosed());
+    EXPECT_NEAR(Sum(plain.BulidLoop()).area, 50, 1e-6);
+}
+
+// Rebuild keeps shapes apart by tag, merges the loops within one, and keeps holes.
+TEST(TreskRebuild, ShapesByTag)
+{
+    nc_Loop* list = nc_AddContoursToTail(Square(0, 0, 10, 3), Square(5, 5, 10, 4));
+    nc_Loop* r = nc_Loop::RebuildContour(list, 0);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->GetNext(), nullptr);
+    EXPECT_EQ(r->GetTag(), 3);
+    EXPECT_EQ(r->GetNext()->GetTag(), 4);
+    EXPECT_NEAR(Sum(r).area, 200, 1e-6);
+
+    const Summary o = Sum(nc_Loop::RebuildContour(nc_AddContoursToTail(Circle(0, 0, 10), Circle(0, 0, 5)), 0));
+    EXPECT_EQ(o.loops, 2);
+    EXPECT_EQ(o.holes, 1);
+}
+
+TEST(TreskOffset, Table)
+{
+    struct Case
+    {
+        const char* name;
+        bool hole;
+        int direction, corner;
+        double distance;
+        int loops;
+        double area;   // signed
+        double tol;
+    } cases[] = {
+        {"outward sharp", false, -1, 3, 1, 1, 144, 1e-6},
+        {"inward sharp", false, 1, 3, 1, 1, 64, 1e-6},
+        {"outward round", false, -1, 1, 1, 1, 140 + kPi, 0.05},
+        {"inward to nothing", false, 1, 3, 6, 0, 0, 0},
+        {"hole towards the area grows", true, 1, 3, 1, 1, -144, 1e-6},
+        {"hole away from the area shrinks", true, -1, 3, 1, 1, -64, 1e-6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nc_Loop* loop = c.hole ? nc_Loop::Create({{0, 0}, {0, 10}, {10, 10}, {10, 0}}) : Square(0, 0, 10);
+        ASSERT_EQ(loop->IsHole(), c.hole ? 1 : 0);
+        const Summary s = Sum(loop->OffsetContour(c.direction, c.distance, c.corner));
+        EXPECT_EQ(s.loops, c.loops);
+        EXPECT_NEAR(s.area, c.area, c.tol);
+        nc_DeleteContours(loop);
+    }
+}
+
+// Chords of flattened arcs and circles stay within the tolerance of the true curve.
+TEST(TreskFlatten, ArcDeviationWithinTolerance)
+{
+    struct Case
+    {
+        double radius, tol;
+    } cases[] = {{50, 0.01}, {0.5, 0.01}, {200, 0.001}, {10, 0.1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        CSectChain chain;
+        chain.AddSectToTail(new CSectArc2d(Pt2d(0, 0), c.radius, 0.0, kPi));
+        chain.AddSectToTail(new CSectLine2d(Pt2d(-c.radius, 0), Pt2d(c.radius, 0)));
+        nc_Loop* loop = gf_ChainToLoop(chain, 0, c.tol);
+        ASSERT_NE(loop, nullptr);
+        const std::vector<Pt2d>& p = loop->GetPoints();
+        double worst = 0.0;
+        for (size_t i = 0; i + 1 < p.size(); ++i) {
+            if (p[i].y < 1e-9 && p[i + 1].y < 1e-9)
+                continue;   // the straight closing edge
+            for (double t : {0.25, 0.5, 0.75})
+                worst = std::max(worst, c.radius - (p[i] * (1 - t) + p[i + 1] * t).Length());
+            worst = std::max(worst, std::fabs(p[i].Length() - c.radius));
+        }
+        EXPECT_LE(worst, c.tol);
+        EXPECT_GT(loop->GetPtCount(), 3);
+        nc_DeleteContours(loop);
+    }
+}
+
+// Input the scale cannot hold, or that encloses nothing, gives no loop; operations on nothing
+// give nothing; no result carries NaN; equal input gives equal output.
+TEST(TreskDegenerate, RefusedInput)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(gf_ChainToLoop(CSectChain(), 0), nullptr);
+    EXPECT_EQ(gf_ChainToLoop(Polyline({{0, 0}, {10, 0}, {10, 10}}, 0), 0), nullptr);
+    EXPECT_EQ(gf_ChainToLoop(Polyline({{0, 0}, {10, 0}, {20, 0}}, 1), 0), nullptr);
+    EXPECT_EQ(gf_ChainToLoop(Polyline({{0, 0}, {nan, 0}, {10, 10}}, 1), 0), nullptr);
+    EXPECT_EQ(gf_ChainToLoop(Polyline({{0, 0}, {1e9, 0}, {10, 10}}, 1), 0), nullptr);
+    EXPECT_EQ(nc_Loop::Create({{0, 0}, {1e-7, 0}, {0, 1e-7}}), nullptr);
+    EXPECT_EQ(Circle(0, 0, 1e9), nullptr);
+    // Ends meeting within the tolerance close the chain.
+    EXPECT_NE(Sum(gf_ChainToLoop(Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 0.005}}, 0), 0)).loops, 0);
+    // A tolerance that is no number is replaced by the default.
+    EXPECT_NEAR(Sum(Circle(0, 0, 10, 0, nan)).area, 100 * kPi, 2 * kPi * 10 * TRESK_TOLERANCE);
+
+    EXPECT_EQ(nc_Loop::WeldContours(nullptr), nullptr);
+    EXPECT_EQ(nc_Loop::InterSectContours(nullptr), nullptr);
+    EXPECT_EQ(nc_Loop::RebuildContour(nullptr, 0), nullptr);
+    EXPECT_EQ(nc_Loop::SubtractContours(nullptr, Square(0, 0, 1)), nullptr);
+    EXPECT_NEAR(Sum(nc_Loop::SubtractContours(Square(0, 0, 1), nullptr)).area, 1, 1e-9);
+
+    nc_Loop* sq = Square(0, 0, 10);
+    EXPECT_EQ(sq->OffsetContour(-1, nan, 1), nullptr);
+    EXPECT_EQ(sq->OffsetContour(-1, 1e12, 1), nullptr);
+    nc_DeleteContours(sq);
+    EXPECT_EQ(sq, nullptr);
+
+    // Work at the edge of the range stays exact.
+    const double far = TRESK_MAX_COORD - 20;
+    EXPECT_NEAR(Sum(nc_Loop::WeldContours(nc_AddContoursToTail(Square(far, far, 10, 0), Square(far + 5, far, 10, 1)))).area,
+                150, 1e-6);
+
+    auto weld = []() {
+        nc_Loop* l = nullptr;
+        for (int i = 0; i < 5; ++i)
+            l = nc_AddContoursToTail(l, Circle(i * 3.0, 0, 2, i));
+        return nc_Loop::WeldContours(l);
+    };
+    nc_Loop* a = weld();
+    nc_Loop* b = weld();
+    const nc_Loop* la = a;
+    const nc_Loop* lb = b;
+    for (; la && lb; la = la->GetNext(), lb = lb->GetNext())
+        EXPECT_EQ(la->GetPoints(), lb->GetPoints());
+    EXPECT_EQ(la, lb);
+    nc_DeleteContours(a);
+    nc_DeleteContours(b);
+}
