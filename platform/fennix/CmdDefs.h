@@ -1,0 +1,42 @@
+#pragma once
+
+// Codes shared by the command framework, the commands and the windows that talk to them.
+
+// Control codes a window sends to the running command (CCmdMgr::OnCtrlMessage).
+constexpr int CTRLMSG_COPY = 259;
+constexpr int CTRLMSG_PASTE = 260;
+constexpr int CTRLMSG_CUT = 261;
+// The buttons of a navigation panel, numbered from this code in the order of the panel's buttons.
+constexpr int CTRLMSG_NAV_FIRST = 4097;
+
+// Mouse flags of the mouse handlers.
+constexpr unsigned MK_LBUTTON = 0x0001;
+constexpr unsigned MK_RBUTTON = 0x0002;
+constexpr unsigned MK_SHIFT = 0x0004;
+constexpr unsigned MK_CONTROL = 0x0008;
+constexpr unsigned MK_MBUTTON = 0x0010;
+
+// Messages broadcast to every command (CCmdMgr::OnMessage).
+constexpr int CMD_UNIT_CHANGED = 11;
+constexpr int CMD_DOCUMENT_OPENED = 12;
+
+// Command categories (CCommand::GetCategory).
+constexpr int CMDCAT_FILE = 1;    // file, edit and selection commands
+constexpr int CMDCAT_ZOOM = 2;
+constexpr int CMDCAT_DRAW = 3;
+constexpr int CMDCAT_CHANGE = 4;  // commands that change picked entities
+
+// Class values (CCommand::GetClassValue): how the manager remembers a command's runs.
+constexpr int CMDCLASS_NONE = 0;     // view helpers (zoom, guide lines, ...): runs are not remembered
+constexpr int CMDCLASS_REPEAT = 5;   // operations: runs are remembered for repeating (GetLastRunCommand)
+constexpr int CMDCLASS_DEFAULT = 10; // the default tool: runs are not remembered
+
+// The command that runs whenever no other does.
+constexpr const char* CMD_DEFAULT_NAME = "PICK";
+
+// Panes of the status window the manager writes (CStatusWnd::SetPaneText).
+constexpr int STATUS_PANE_TIP = 0;
+constexpr int STATUS_PANE_COOR = 1;
+constexpr int STATUS_PANE_SNAPOBJECT = 2;
+constexpr int STATUS_PANE_SNAPGUILDLINE = 3;
+constexpr int STATUS_PANE_SNAPGRID = 4;
