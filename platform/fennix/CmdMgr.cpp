@@ -3,7 +3,7 @@
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Command.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/NavCmdDlg.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/StatusWnd.h"
@@ -366,33 +366,30 @@ int CCmdMgr::OnMessage(int nMsg, quintptr wParam, quintptr lParam)
 
 // ---------------------------------------------------------------- entity windows
 
+// One process-wide list, so the data manager reaches the same windows.
 int CCmdMgr::AddEntityWnd(CEntityWnd* pWnd)
 {
-    if (!pWnd || std::find(m_entityWnds.begin(), m_entityWnds.end(), pWnd) != m_entityWnds.end())
-        return 0;
-    m_entityWnds.push_back(pWnd);
-    return 1;
+    return gf_AddEntityWnd(pWnd);
 }
 
 void CCmdMgr::RemoveEntityWnd(CEntityWnd* pWnd)
 {
-    m_entityWnds.erase(std::remove(m_entityWnds.begin(), m_entityWnds.end(), pWnd), m_entityWnds.end());
+    gf_RemoveEntityWnd(pWnd);
+}
+
+int CCmdMgr::GetEntityWndCount() const
+{
+    return gf_GetEntityWndCount();
 }
 
 CEntityWnd* CCmdMgr::GetEntityWnd(int i) const
 {
-    return i >= 0 && i < GetEntityWndCount() ? m_entityWnds[size_t(i)] : nullptr;
+    return gf_GetEntityWnd(i);
 }
 
 void CCmdMgr::SendEntityMessage(int nMsg, quintptr wParam, quintptr lParam)
 {
-    // A copy: a window may remove itself while it handles the notification.
-    const std::vector<CEntityWnd*> wnds = m_entityWnds;
-    for (CEntityWnd* wnd : wnds)
-    {
-        if (std::find(m_entityWnds.begin(), m_entityWnds.end(), wnd) != m_entityWnds.end())
-            wnd->OnEntityMessage(nMsg, wParam, lParam);
-    }
+    gf_SendEntityMessage(nMsg, wParam, lParam);
 }
 
 // ---------------------------------------------------------------- drawing

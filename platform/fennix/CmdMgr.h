@@ -110,7 +110,7 @@ public:
     int AddEntityWnd(CEntityWnd* pWnd);
     // An owner removes its window before deleting it.
     void RemoveEntityWnd(CEntityWnd* pWnd);
-    int GetEntityWndCount() const { return int(m_entityWnds.size()); }
+    int GetEntityWndCount() const;
     CEntityWnd* GetEntityWnd(int i) const;
     // Sends the notification to every entity window, in the order they were added.
     void SendEntityMessage(int nMsg, quintptr wParam, quintptr lParam);
@@ -174,7 +174,6 @@ private:
     };
     LastRun m_lastRun[2];
     QPoint m_ptMouseDev;
-    std::vector<CEntityWnd*> m_entityWnds;
     std::function<int(CDrawDC*, int)> m_drawDoc;
     CStatusWnd* m_pStatus = nullptr;
     QString m_strTip;                       // the tip while no command runs

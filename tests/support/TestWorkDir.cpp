@@ -1,6 +1,7 @@
 #include "tests/support/TestWorkDir.h"
 
 #include "platform/fennix/PathService.h"
+#include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Registry.h"
 
 #include <QDir>
@@ -23,12 +24,14 @@ TestWorkDir::TestWorkDir() : m_dir(QDir::tempPath() + "/tolvex-test-XXXXXX")
     qputenv(kWorkDirVar, path().toUtf8());
     // Each test starts from an empty registry whose folders point into this directory.
     gf_ResetRegistry();
+    gf_RemoveAllEntityWnd();
     gf_InitPaths(path());
 }
 
 TestWorkDir::~TestWorkDir()
 {
     gf_ResetRegistry();
+    gf_RemoveAllEntityWnd();
     if (m_hadOld)
         qputenv(kWorkDirVar, m_oldValue);
     else

@@ -1,0 +1,174 @@
+#include "platform/fennix/EntCircle2d.h"
+
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/gometa/SectCircle2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+REGISTER_ENTITY_KIND(CEntCircle2d, ENT_CIRCLE)
+
+namespace {
+
+// Coordinates beyond this are a broken transformation, not a drawing.
+constexpr double MAX_COORD = 1e12;
+// Largest factor of a matrix's linear part (a shear of about 89.99999994 degrees).
+constexpr double MAX_FACTOR = 1e9;
+
+bool IsMatrixSane(const CMatrix2d& m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (!std::isfinite(m.m[r][c]) || std::fabs(m.m[r][c]) > (r < 2 ? MAX_FACTOR : MAX_COORD))
+                return false;
+    const double det = m.GetDet();
+    return std::isfinite(det) && std::fabs(det) > 1e-300;
+}
+
+bool IsBoxSane(const Box2d& b)
+{
+    return !b.IsEmpty() && std::fabs(b.x1) <= MAX_COORD && std::fabs(b.x2) <= MAX_COORD &&
+           std::fabs(b.y1) <= MAX_COORD && std::fabs(b.y2) <= MAX_COORD;
+}
+
+// A rotation and uniform scale, with or without a mirror: circles stay circles.
+bool IsSimilarity(const CMatrix2d& m, bool& mirror)
+{
+    const double a = m.m[0][0], b = m.m[0][1], c = m.m[1][0], d = m.m[1][1];
+    const double tol = 1e-9 * std::max({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)});
+    if (std::fabs(a - d) <= tol && std::fabs(b + c) <= tol) {
+        mirror = false;
+        return true;
+    }
+    if (std::fabs(a + d) <= tol && std::fabs(b - c) <= tol) {
+        mirror = true;
+        return true;
+    }
+    return false;
+}
+
+void WriteMatrix(CRecordWriter& w, const CMatrix2d& m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            w.WriteDouble(m.m[r][c]);
+}
+
+int ReadMatrix(CRecordReader& r, CMatrix2d& m)
+{
+    CMatrix2d t;
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 2; ++c)
+            if (!r.ReadDouble(t.m[i][c]))
+                return 0;
+    m = t;
+    return 1;
+}
+
+} // namespace
+
+CEntCircle2d::CEntCircle2d(const Pt2d& centre, const Pt2d& onCircle)
+    : m_ptCenter(centre), m_dRadius(centre.Distance(onCircle)), m_dStartAngle(onCircle.GetAngle(centre))
+{
+    ReCalcCurve();
+}
+
+int CEntCircle2d::ReCalcCurve()
+{
+    if (!std::isfinite(m_dStartAngle))
+        return 0;
+    CSectCircle2d* circle = new CSectCircle2d;
+    if (!circle->Create(m_ptCenter, m_dRadius)) {
+        delete circle;
+        return 0;
+    }
+    const double turn = 2.0 * std::numbers::pi;
+    circle->SetStartAngle(m_dStartAngle);
+    circle->SetEndAngle(m_nDirection ? m_dStartAngle - turn : m_dStartAngle + turn);
+    CSectChain chain;
+    chain.AddSectToTail(circle);
+    if (m_bUseMatrix)
+        chain.Transform(m_matrix, TRANS_GENERAL);
+    chain.SetCloseFlag(1);
+    chain.UpdateBox();
+    m_chain = chain;
+    UpdateBox(UPDATEBOX_SELF);
+    return 1;
+}
+
+void CEntCircle2d::ApplyMatrix(const CMatrix2d& m)
+{
+    const CMatrix2d total = m_bUseMatrix ? m_matrix * m : m;
+    bool mirror = false;
+    if (!IsSimilarity(total, mirror)) {
+        m_matrix = total;
+        m_bUseMatrix = 1;
+        return;
+    }
+    const Pt2d start = m_ptCenter + Pt2d(std::cos(m_dStartAngle), std::sin(m_dStartAngle)) * m_dRadius;
+    m_ptCenter = m_ptCenter * total;
+    m_dRadius *= std::sqrt(std::fabs(total.GetDet()));
+    if (m_dRadius > 0.0)
+        m_dStartAngle = (start * total).GetAngle(m_ptCenter);
+    if (mirror)
+        m_nDirection = m_nDirection ? 0 : 1;
+    m_matrix.Identity();
+    m_bUseMatrix = 0;
+}
+
+int CEntCircle2d::Transform(const CMatrix2d& m, int kind)
+{
+    if (!IsMatrixSane(m))
+        return 0;
+    CEntCircle2d trial(*this);
+    trial.ApplyMatrix(m);
+    if ((trial.m_bUseMatrix && !IsMatrixSane(trial.m_matrix)) || !trial.ReCalcCurve() ||
+        !IsBoxSane(trial.m_chain.GetBox()))
+        return 0;
+    *this = trial;
+    return CEntity::Transform(m, kind);
+}
+
+int CEntCircle2d::MoveNode(const NodePosParam& node, const Pt2d& p)
+{
+    (void)node;
+    (void)p;
+    return 0;
+}
+
+int CEntCircle2d::WriteOwn(CRecordWriter& w) const
+{
+    w.WritePt(m_ptCenter);
+    w.WriteDouble(m_dRadius);
+    w.WriteDouble(m_dStartAngle);
+    w.WriteI32(m_nDirection);
+    WriteMatrix(w, m_matrix);
+    w.WriteI32(m_bUseMatrix);
+    return 1;
+}
+
+int CEntCircle2d::ReadOwn(CRecordReader& r)
+{
+    CEntCircle2d t;
+    qint32 dir, use;
+    if (!r.ReadPt(t.m_ptCenter) || !r.ReadDouble(t.m_dRadius) || !r.ReadDouble(t.m_dStartAngle) ||
+        !r.ReadI32(dir) || !ReadMatrix(r, t.m_matrix) || !r.ReadI32(use))
+        return 0;
+    t.m_nDirection = dir ? 1 : 0;
+    t.m_bUseMatrix = use ? 1 : 0;
+    if (t.m_bUseMatrix && !IsMatrixSane(t.m_matrix))
+        return 0;
+    if (!t.ReCalcCurve() || !IsBoxSane(t.m_chain.GetBox()))
+        return 0;
+    m_ptCenter = t.m_ptCenter;
+    m_dRadius = t.m_dRadius;
+    m_dStartAngle = t.m_dStartAngle;
+    m_nDirection = t.m_nDirection;
+    m_matrix = t.m_matrix;
+    m_bUseMatrix = t.m_bUseMatrix;
+    m_chain = t.m_chain;
+    return 1;
+}

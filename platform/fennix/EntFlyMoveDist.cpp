@@ -1,0 +1,37 @@
+#include "platform/fennix/EntFlyMoveDist.h"
+
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+
+#include <cmath>
+
+REGISTER_ENTITY_KIND(CEntFlyMoveDist, ENT_FLYMOVEDIST)
+
+CEntFlyMoveDist::CEntFlyMoveDist()
+{
+    UpdateName();
+}
+
+void CEntFlyMoveDist::UpdateName()
+{
+    SetName(QString::asprintf("%.3f", m_dDist) + gf_GetUnitStr());
+}
+
+int CEntFlyMoveDist::WriteOwn(CRecordWriter& w) const
+{
+    if (!std::isfinite(m_dDist))
+        return 0;
+    w.WriteDouble(m_dDist);
+    return 1;
+}
+
+int CEntFlyMoveDist::ReadOwn(CRecordReader& r)
+{
+    double d;
+    if (!r.ReadDouble(d))
+        return 0;
+    m_dDist = d;
+    return 1;
+}

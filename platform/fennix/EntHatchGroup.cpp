@@ -1,0 +1,107 @@
+#include "platform/fennix/EntHatchGroup.h"
+
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+REGISTER_ENTITY_KIND(CEntHatchGroup, ENT_HATCH)
+
+void CEntHatchGroup::CopyFromCfg(const CTolvexCfg& cfg)
+{
+    m_nMarkContour = cfg.m_nHatchMarkContour;
+    m_nToggleFlag = cfg.m_nHatchToggleFlag;
+    for (int i = 0; i < HATCH_BLOCKS; ++i)
+        m_hatchParam[i] = cfg.m_hatchParam[i];
+}
+
+void CEntHatchGroup::CopyToCfg(CTolvexCfg& cfg) const
+{
+    cfg.m_nHatchMarkContour = m_nMarkContour;
+    cfg.m_nHatchToggleFlag = m_nToggleFlag;
+    for (int i = 0; i < HATCH_BLOCKS; ++i)
+        cfg.m_hatchParam[i] = m_hatchParam[i];
+}
+
+void CEntHatchGroup::WriteHatchParam(CRecordWriter& w, const CHatchParam& p)
+{
+    w.WriteI32(p.m_bEnable);
+    w.WriteI32(p.m_nPen);
+    w.WriteI32(p.m_nFlags);
+    w.WriteDouble(p.m_dEdgeOffset);
+    w.WriteDouble(p.m_dLineDist);
+    w.WriteDouble(p.m_dStartOffset);
+    w.WriteDouble(p.m_dEndOffset);
+    w.WriteDouble(p.m_dAngle);
+    w.WriteDouble(p.m_dAutoRotateAngle);
+    w.WriteDouble(p.m_dLineReduction);
+    w.WriteDouble(p.m_dLoopDist);
+    w.WriteDouble(p.m_dBoardStep);
+    w.WriteI32(p.m_nLoopNum);
+    w.WriteI32(p.m_nCount);
+    w.WriteI32(p.m_bIncFill);
+    w.WriteDouble(p.m_dIncLineDist);
+    w.WriteDouble(p.m_dIncLoopDist);
+}
+
+int CEntHatchGroup::ReadHatchParam(CRecordReader& r, CHatchParam& p)
+{
+    CHatchParam t;
+    qint32 en, pen, flags, loops, count, inc;
+    if (!r.ReadI32(en) || !r.ReadI32(pen) || !r.ReadI32(flags) || !r.ReadDouble(t.m_dEdgeOffset) ||
+        !r.ReadDouble(t.m_dLineDist) || !r.ReadDouble(t.m_dStartOffset) || !r.ReadDouble(t.m_dEndOffset) ||
+        !r.ReadDouble(t.m_dAngle) || !r.ReadDouble(t.m_dAutoRotateAngle) ||
+        !r.ReadDouble(t.m_dLineReduction) || !r.ReadDouble(t.m_dLoopDist) || !r.ReadDouble(t.m_dBoardStep) ||
+        !r.ReadI32(loops) || !r.ReadI32(count) || !r.ReadI32(inc) || !r.ReadDouble(t.m_dIncLineDist) ||
+        !r.ReadDouble(t.m_dIncLoopDist))
+        return 0;
+    t.m_bEnable = en;
+    t.m_nPen = std::clamp(int(pen), 0, 255);
+    t.m_nFlags = flags;
+    t.m_nLoopNum = loops;
+    t.m_nCount = count;
+    t.m_bIncFill = inc;
+    p = t;
+    return 1;
+}
+
+static bool IsBlockFinite(const CHatchParam& p)
+{
+    const double d[] = {p.m_dEdgeOffset, p.m_dLineDist, p.m_dStartOffset, p.m_dEndOffset,
+                        p.m_dAngle, p.m_dAutoRotateAngle, p.m_dLineReduction, p.m_dLoopDist,
+                        p.m_dBoardStep, p.m_dIncLineDist, p.m_dIncLoopDist};
+    for (double v : d)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+int CEntHatchGroup::WriteOwn(CRecordWriter& w) const
+{
+    for (const CHatchParam& p : m_hatchParam)
+        if (!IsBlockFinite(p))
+            return 0;
+    w.WriteI32(m_nMarkContour);
+    w.WriteI32(m_nToggleFlag);
+    for (const CHatchParam& p : m_hatchParam)
+        WriteHatchParam(w, p);
+    return 1;
+}
+
+int CEntHatchGroup::ReadOwn(CRecordReader& r)
+{
+    qint32 contour, toggle;
+    CHatchParam blocks[HATCH_BLOCKS];
+    if (!r.ReadI32(contour) || !r.ReadI32(toggle))
+        return 0;
+    for (CHatchParam& p : blocks)
+        if (!ReadHatchParam(r, p))
+            return 0;
+    m_nMarkContour = contour;
+    m_nToggleFlag = toggle;
+    for (int i = 0; i < HATCH_BLOCKS; ++i)
+        m_hatchParam[i] = blocks[i];
+    return 1;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Hatch group: a container whose children are the contours to fill, with the hatch set that
+// says how: three hatch parameter blocks, each enabled on its own with its own pen, the
+// contour flag (mark the outlines too) and the toggle flag.
+
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/TolvexCfg.h"
+
+// One hatch parameter block; the same record as the configuration's default blocks, so whole
+// blocks pass between the two unchanged.
+using CHatchParam = CTolvexCfg::HatchBlock;
+
+class CEntHatchGroup : public CEntity
+{
+public:
+    static constexpr int HATCH_BLOCKS = 3;
+
+    CEntHatchGroup() = default;
+
+    ENTITY_COPY_IMPL(CEntHatchGroup)
+    int GetType() const override { return ENT_HATCH; }
+    bool IsContainer() const override { return true; }
+
+    // Block i (0..2), or null out of range.
+    CHatchParam* GetHatchParam(int i) { return (i >= 0 && i < HATCH_BLOCKS) ? &m_hatchParam[i] : nullptr; }
+    const CHatchParam* GetHatchParam(int i) const
+    {
+        return (i >= 0 && i < HATCH_BLOCKS) ? &m_hatchParam[i] : nullptr;
+    }
+    // The set from / into the configuration's default hatch set.
+    void CopyFromCfg(const CTolvexCfg& cfg);
+    void CopyToCfg(CTolvexCfg& cfg) const;
+
+    int WriteOwn(CRecordWriter& w) const override;
+    int ReadOwn(CRecordReader& r) override;
+
+    // A block as written by WriteOwn, for other holders of blocks.
+    static void WriteHatchParam(CRecordWriter& w, const CHatchParam& p);
+    static int ReadHatchParam(CRecordReader& r, CHatchParam& p);
+
+public:
+    int m_nMarkContour = 1;       // mark the children's outlines as well
+    int m_nToggleFlag = 0;
+    CHatchParam m_hatchParam[HATCH_BLOCKS];
+};

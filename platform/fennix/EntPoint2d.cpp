@@ -1,0 +1,102 @@
+#include "platform/fennix/EntPoint2d.h"
+
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/gometa/SectPoint2d.h"
+
+#include <cmath>
+
+REGISTER_ENTITY_KIND(CEntPoint2d, ENT_POINT)
+
+namespace {
+
+// Coordinates beyond this are a broken transformation, not a drawing.
+constexpr double MAX_COORD = 1e12;
+// Largest factor of the matrix's linear part (a shear of about 89.99999994 degrees).
+constexpr double MAX_FACTOR = 1e9;
+
+bool IsPtSane(const Pt2d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= MAX_COORD &&
+           std::fabs(p.y) <= MAX_COORD;
+}
+
+bool IsMatrixSane(const CMatrix2d& m)
+{
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (!std::isfinite(m.m[r][c]) || std::fabs(m.m[r][c]) > MAX_FACTOR)
+                return false;
+    const double det = m.GetDet();
+    return IsPtSane(Pt2d(m.m[2][0], m.m[2][1])) && std::isfinite(det) && std::fabs(det) > 1e-300;
+}
+
+} // namespace
+
+CEntPoint2d::CEntPoint2d(const Pt2d& p)
+{
+    AddPt(p);
+    UpdateBox(UPDATEBOX_SELF);
+}
+
+CEntPoint2d::CEntPoint2d(const Pt2d* pts, int count)
+{
+    for (int i = 0; pts && i < count; ++i)
+        AddPt(pts[i]);
+    UpdateBox(UPDATEBOX_SELF);
+}
+
+Pt2d CEntPoint2d::GetPt(int i) const
+{
+    int k = 0;
+    for (CSectObject* s = m_chain.GetSectHead(); s; s = s->GetNext(), ++k)
+        if (k == i)
+            return s->GetNode(0);
+    return Pt2d();
+}
+
+int CEntPoint2d::AddPt(const Pt2d& p)
+{
+    if (!IsPtSane(p))
+        return 0;
+    m_chain.AddSectToTail(new CSectPoint2d(p));
+    m_chain.UpdateBox();
+    return 1;
+}
+
+int CEntPoint2d::Transform(const CMatrix2d& m, int kind)
+{
+    if (!IsMatrixSane(m))
+        return 0;
+    for (CSectObject* s = m_chain.GetSectHead(); s; s = s->GetNext())
+        if (!IsPtSane(s->GetNode(0) * m))
+            return 0;
+    m_chain.Transform(m, kind);
+    return CEntity::Transform(m, kind);
+}
+
+int CEntPoint2d::WriteOwn(CRecordWriter& w) const
+{
+    w.WriteI32(GetPtCount());
+    for (CSectObject* s = m_chain.GetSectHead(); s; s = s->GetNext())
+        w.WritePt(s->GetNode(0));
+    return 1;
+}
+
+int CEntPoint2d::ReadOwn(CRecordReader& r)
+{
+    qint32 n;
+    if (!r.ReadI32(n) || n < 0 || qint64(n) * 16 > r.GetRemain())
+        return 0;
+    CSectChain chain;
+    for (qint32 i = 0; i < n; ++i) {
+        Pt2d p;
+        if (!r.ReadPt(p) || !IsPtSane(p))
+            return 0;
+        chain.AddSectToTail(new CSectPoint2d(p));
+    }
+    chain.UpdateBox();
+    m_chain = chain;
+    return 1;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// Regular polygon or star inside the rectangle between two corners: its vertices lie on the
+// ellipse inscribed in the rectangle, the first at the top, then counter-clockwise. A star
+// has an inner vertex between every two outer ones. Moves and scales along the axes (a
+// left-right mirror included) change the rectangle; anything else is kept as a matrix applied
+// to the polygon.
+
+#include "platform/fennix/Entity.h"
+#include "platform/gometa/SectChain.h"
+
+class CEntPolygon2d : public CEntity
+{
+public:
+    // Bits of m_nFlag.
+    enum { POLYF_STAR = 0x1 };
+    static constexpr int MIN_EDGES = 3;
+    static constexpr int MAX_EDGES = 500;
+
+    CEntPolygon2d() = default;
+    // A pentagon inside the rectangle between two opposite corners.
+    CEntPolygon2d(const Pt2d& p1, const Pt2d& p2);
+
+    ENTITY_COPY_IMPL(CEntPolygon2d)
+    int GetType() const override { return ENT_POLYGON; }
+
+    bool IsStar() const { return (m_nFlag & POLYF_STAR) != 0; }
+    // Inner vertices of a star of n points lie at this fraction of the outer radius: where the
+    // lines through every second outer vertex cross (0.382 for five points), 0.5 below five.
+    static double GetStarRatio(int n);
+
+    CSectChain* GetSectChain() override { return &m_chain; }
+    // Rebuilds the closed outline and the own box; an edge count outside 3..500 is brought
+    // into that range first. 0 (curve unchanged) for values that are not numbers.
+    int ReCalcCurve() override;
+    // 0 (unchanged) for a matrix that is not finite, cannot be inverted, or would throw the
+    // polygon out of any sensible range (a shear at 90 degrees).
+    int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    // The outline follows the parameters; single nodes cannot move.
+    int MoveNode(const NodePosParam& node, const Pt2d& p) override;
+
+    int WriteOwn(CRecordWriter& w) const override;
+    int ReadOwn(CRecordReader& r) override;
+
+public:
+    Pt2d m_ptMin;          // lower left corner of the rectangle, before m_matrix
+    Pt2d m_ptMax;          // upper right corner, before m_matrix
+    int m_nFlag = 0;       // POLYF_* bits
+    int m_nEdgeNum = 5;    // 3..500
+    CMatrix2d m_matrix;    // applied to the polygon while m_bUseMatrix is set
+    int m_bUseMatrix = 0;
+
+private:
+    void ApplyMatrix(const CMatrix2d& m);
+
+    CSectChain m_chain;
+};

@@ -1,0 +1,214 @@
+#include "platform/fennix/EntRect2d.h"
+
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/gometa/SectArc2d.h"
+#include "platform/gometa/SectLine2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+REGISTER_ENTITY_KIND(CEntRect2d, ENT_RECT)
+
+namespace {
+
+// Coordinates beyond this are a broken transformation, not a drawing.
+constexpr double MAX_COORD = 1e12;
+// Largest factor of a matrix's linear part (a shear of about 89.99999994 degrees).
+constexpr double MAX_FACTOR = 1e9;
+
+bool IsMatrixSane(const CMatrix2d& m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (!std::isfinite(m.m[r][c]) || std::fabs(m.m[r][c]) > (r < 2 ? MAX_FACTOR : MAX_COORD))
+                return false;
+    const double det = m.GetDet();
+    return std::isfinite(det) && std::fabs(det) > 1e-300;
+}
+
+bool IsBoxSane(const Box2d& b)
+{
+    return !b.IsEmpty() && std::fabs(b.x1) <= MAX_COORD && std::fabs(b.x2) <= MAX_COORD &&
+           std::fabs(b.y1) <= MAX_COORD && std::fabs(b.y2) <= MAX_COORD;
+}
+
+// Only a move and a scale along the axes (mirrors included).
+bool IsAxisAligned(const CMatrix2d& m)
+{
+    const double s = std::max(std::fabs(m.m[0][0]), std::fabs(m.m[1][1]));
+    return std::fabs(m.m[0][1]) <= 1e-12 * s && std::fabs(m.m[1][0]) <= 1e-12 * s;
+}
+
+void WriteMatrix(CRecordWriter& w, const CMatrix2d& m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            w.WriteDouble(m.m[r][c]);
+}
+
+int ReadMatrix(CRecordReader& r, CMatrix2d& m)
+{
+    CMatrix2d t;
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 2; ++c)
+            if (!r.ReadDouble(t.m[i][c]))
+                return 0;
+    m = t;
+    return 1;
+}
+
+} // namespace
+
+CEntRect2d::CEntRect2d(const Pt2d& p1, const Pt2d& p2)
+    : m_ptMin(std::min(p1.x, p2.x), std::min(p1.y, p2.y)),
+      m_ptMax(std::max(p1.x, p2.x), std::max(p1.y, p2.y))
+{
+    ReCalcCurve();
+}
+
+double CEntRect2d::GetCornerRadius(int corner) const
+{
+    if (corner < 0 || corner > 3)
+        return 0.0;
+    const double pct = std::isfinite(m_dRound[corner]) ? std::clamp(m_dRound[corner], 0.0, 100.0) : 0.0;
+    const double w = std::fabs(m_ptMax.x - m_ptMin.x);
+    const double h = std::fabs(m_ptMax.y - m_ptMin.y);
+    return pct * 0.01 * 0.5 * std::min(w, h);
+}
+
+int CEntRect2d::BuildLocal(CSectChain& chain) const
+{
+    const double x1 = std::min(m_ptMin.x, m_ptMax.x), x2 = std::max(m_ptMin.x, m_ptMax.x);
+    const double y1 = std::min(m_ptMin.y, m_ptMax.y), y2 = std::max(m_ptMin.y, m_ptMax.y);
+    if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2))
+        return 0;
+    double r[4];
+    for (int i = 0; i < 4; ++i)
+        r[i] = GetCornerRadius(i);
+    constexpr double pi = std::numbers::pi;
+
+    // Edges from the bottom one counter-clockwise, each between the roundings of its two
+    // corners; each rounding is a quarter arc. The outline starts and ends at the lower left.
+    const Pt2d edge[4][2] = {
+        {Pt2d(x1 + r[0], y1), Pt2d(x2 - r[1], y1)},
+        {Pt2d(x2, y1 + r[1]), Pt2d(x2, y2 - r[2])},
+        {Pt2d(x2 - r[2], y2), Pt2d(x1 + r[3], y2)},
+        {Pt2d(x1, y2 - r[3]), Pt2d(x1, y1 + r[0])},
+    };
+    const Pt2d centre[4] = {Pt2d(x1 + r[0], y1 + r[0]), Pt2d(x2 - r[1], y1 + r[1]),
+                            Pt2d(x2 - r[2], y2 - r[2]), Pt2d(x1 + r[3], y2 - r[3])};
+    const double arcStart[4] = {pi, -0.5 * pi, 0.0, 0.5 * pi};
+    for (int i = 0; i < 4; ++i) {
+        if (edge[i][0] != edge[i][1])
+            chain.AddSectToTail(new CSectLine2d(edge[i][0], edge[i][1]));
+        const int c = (i + 1) % 4;   // the corner at the end of edge i
+        if (r[c] > 0.0) {
+            CSectArc2d* arc = new CSectArc2d;
+            if (arc->Create(centre[c], r[c], arcStart[c], arcStart[c] + 0.5 * pi))
+                chain.AddSectToTail(arc);
+            else
+                delete arc;
+        }
+    }
+    if (chain.IsEmpty())
+        return 0;
+    chain.MergeSection();
+    return 1;
+}
+
+int CEntRect2d::ReCalcCurve()
+{
+    CSectChain chain;
+    if (!BuildLocal(chain))
+        return 0;
+    if (m_bUseMatrix)
+        chain.Transform(m_matrix, TRANS_GENERAL);
+    chain.SetCloseFlag(1);
+    chain.UpdateBox();
+    m_chain = chain;
+    UpdateBox(UPDATEBOX_SELF);
+    return 1;
+}
+
+void CEntRect2d::ApplyMatrix(const CMatrix2d& m)
+{
+    const CMatrix2d total = m_bUseMatrix ? m_matrix * m : m;
+    if (!IsAxisAligned(total)) {
+        m_matrix = total;
+        m_bUseMatrix = 1;
+        return;
+    }
+    const Pt2d a = m_ptMin * total, b = m_ptMax * total;
+    // A mirror brings each rounding to the mirrored corner.
+    if (total.m[0][0] < 0.0) {
+        std::swap(m_dRound[CORNER_LL], m_dRound[CORNER_LR]);
+        std::swap(m_dRound[CORNER_UL], m_dRound[CORNER_UR]);
+    }
+    if (total.m[1][1] < 0.0) {
+        std::swap(m_dRound[CORNER_LL], m_dRound[CORNER_UL]);
+        std::swap(m_dRound[CORNER_LR], m_dRound[CORNER_UR]);
+    }
+    m_ptMin.Set(std::min(a.x, b.x), std::min(a.y, b.y));
+    m_ptMax.Set(std::max(a.x, b.x), std::max(a.y, b.y));
+    m_matrix.Identity();
+    m_bUseMatrix = 0;
+}
+
+int CEntRect2d::Transform(const CMatrix2d& m, int kind)
+{
+    if (!IsMatrixSane(m))
+        return 0;
+    CEntRect2d trial(*this);
+    trial.ApplyMatrix(m);
+    if (!trial.ReCalcCurve() || !IsBoxSane(trial.m_chain.GetBox()))
+        return 0;
+    *this = trial;
+    return CEntity::Transform(m, kind);
+}
+
+int CEntRect2d::MoveNode(const NodePosParam& node, const Pt2d& p)
+{
+    (void)node;
+    (void)p;
+    return 0;
+}
+
+int CEntRect2d::WriteOwn(CRecordWriter& w) const
+{
+    w.WritePt(m_ptMin);
+    w.WritePt(m_ptMax);
+    for (double r : m_dRound)
+        w.WriteDouble(r);
+    WriteMatrix(w, m_matrix);
+    w.WriteI32(m_bUseMatrix);
+    return 1;
+}
+
+int CEntRect2d::ReadOwn(CRecordReader& r)
+{
+    CEntRect2d t;
+    qint32 use;
+    if (!r.ReadPt(t.m_ptMin) || !r.ReadPt(t.m_ptMax))
+        return 0;
+    // Roundings outside 0..100 are kept as written; the outline takes the nearest limit.
+    for (double& v : t.m_dRound)
+        if (!r.ReadDouble(v))
+            return 0;
+    if (!ReadMatrix(r, t.m_matrix) || !r.ReadI32(use))
+        return 0;
+    t.m_bUseMatrix = use ? 1 : 0;
+    if (t.m_bUseMatrix && !IsMatrixSane(t.m_matrix))
+        return 0;
+    if (!t.ReCalcCurve() || !IsBoxSane(t.m_chain.GetBox()))
+        return 0;
+    m_ptMin = t.m_ptMin;
+    m_ptMax = t.m_ptMax;
+    std::copy(t.m_dRound, t.m_dRound + 4, m_dRound);
+    m_matrix = t.m_matrix;
+    m_bUseMatrix = t.m_bUseMatrix;
+    m_chain = t.m_chain;
+    return 1;
+}

@@ -1,0 +1,44 @@
+#include "platform/fennix/EntSpiralHatchGroup.h"
+
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+REGISTER_ENTITY_KIND(CEntSpiralHatchGroup, ENT_SPIRAL)
+
+int CEntSpiralHatchGroup::WriteOwn(CRecordWriter& w) const
+{
+    const CSpiralHatchParam& p = m_spiralParam;
+    const double d[4] = {p.m_dMinPitch, p.m_dMaxPitch, p.m_dPitchInc, p.m_dMinRadius};
+    for (double v : d)
+        if (!std::isfinite(v))
+            return 0;
+    w.WriteI32(p.m_nPen);
+    w.WriteI32(p.m_nSpiralType);
+    for (double v : d)
+        w.WriteDouble(v);
+    w.WriteI32(p.m_nOutEdgeLoops);
+    w.WriteI32(p.m_nInEdgeLoops);
+    w.WriteI32(p.m_nDirection);
+    return 1;
+}
+
+int CEntSpiralHatchGroup::ReadOwn(CRecordReader& r)
+{
+    CSpiralHatchParam p;
+    qint32 pen, type, outLoops, inLoops, dir;
+    if (!r.ReadI32(pen) || !r.ReadI32(type) || !r.ReadDouble(p.m_dMinPitch) || !r.ReadDouble(p.m_dMaxPitch) ||
+        !r.ReadDouble(p.m_dPitchInc) || !r.ReadDouble(p.m_dMinRadius) || !r.ReadI32(outLoops) ||
+        !r.ReadI32(inLoops) || !r.ReadI32(dir))
+        return 0;
+    p.m_nPen = std::clamp(int(pen), 0, 255);
+    p.m_nSpiralType = type;
+    p.m_nOutEdgeLoops = outLoops;
+    p.m_nInEdgeLoops = inLoops;
+    p.m_nDirection = dir;
+    m_spiralParam = p;
+    return 1;
+}

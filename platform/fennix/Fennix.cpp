@@ -1,0 +1,706 @@
+#include "platform/fennix/Fennix.h"
+
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/gometa/Intersect.h"
+#include "platform/gometa/SectChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Holds the guide lines as its children so they link with GetNext like other entities.
+class CGuideHolder : public CEntity
+{
+public:
+    int GetType() const override { return ENT_ROOT; }
+    CEntity* GetSelfCopy() const override { return nullptr; }
+    int AssignFrom(const CEntity*) override { return 0; }
+};
+
+void Erase(std::vector<CEntity*>& v, CEntity* e)
+{
+    auto it = std::find(v.begin(), v.end(), e);
+    if (it != v.end())
+        v.erase(it);
+}
+
+bool Contains(const std::vector<CEntity*>& v, const CEntity* e)
+{
+    return std::find(v.begin(), v.end(), e) != v.end();
+}
+
+} // namespace
+
+CFennix::CFennix()
+{
+    m_pGuideHolder = new CGuideHolder;
+    m_pLocalUndo = new CUndoMgr(nullptr);
+    m_pLocalUndo->SetFennix(this);
+    m_pLocalUndo->ModifyMaxUndoTimes(0);
+    m_pLocalUndo->ModifyMaxRedoTimes(0);
+}
+
+CFennix::~CFennix()
+{
+    // The histories still point into the tree: empty them while it exists.
+    if (m_pUndoMgr) {
+        m_pUndoMgr->Destory();
+        m_pUndoMgr->SetFennix(nullptr);
+    }
+    delete m_pLocalUndo;
+    m_pick.clear();
+    m_lock.clear();
+    m_lockPick.clear();
+    DestroyAllChild();
+    delete m_pGuideHolder;
+}
+
+// ---------------------------------------------------------------- undo
+
+void CFennix::SetUndoMgr(CUndoMgr* mgr)
+{
+    m_pUndoMgr = mgr;
+    if (mgr)
+        mgr->SetFennix(this);
+}
+
+CUndoMgr* CFennix::GetStepMgr()
+{
+    return m_pUndoMgr ? m_pUndoMgr : m_pLocalUndo;
+}
+
+bool CFennix::IsUndoOpen() const
+{
+    return m_nUndoDepth > 0;
+}
+
+int CFennix::BeginUndo(const QString& name)
+{
+    if (m_nUndoDepth++ > 0)
+        return 1;
+    CUndoMgr* mgr = GetStepMgr();
+    if (mgr->GetOpenStep()) {
+        // Another document's step is open in the same manager.
+        --m_nUndoDepth;
+        return 0;
+    }
+    CUndoMgr::Step* s = mgr->OpenStep(name);
+    s->pickBefore = m_pick;
+    s->lockBefore = m_lock;
+    s->lockPickBefore = m_lockPick;
+    return 1;
+}
+
+int CFennix::EndUndo()
+{
+    if (m_nUndoDepth <= 0)
+        return 0;
+    if (--m_nUndoDepth > 0)
+        return 0;
+    CUndoMgr* mgr = GetStepMgr();
+    CUndoMgr::Step* s = mgr->GetOpenStep();
+    if (!s)
+        return 0;
+    PrunePick();
+    std::vector<CEntity*> touched;
+    touched.reserve(s->acts.size() * 2);
+    for (const CUndoMgr::Action& a : s->acts) {
+        touched.push_back(a.pEnt);
+        if (a.pOther && a.nKind == CUndoMgr::ACT_REPLACE)
+            touched.push_back(a.pOther);
+        if (a.pParent)
+            touched.push_back(a.pParent);
+    }
+    UpdateBoxesOf(touched);
+    UpdatePickBox();
+    s->pickAfter = m_pick;
+    s->lockAfter = m_lock;
+    s->lockPickAfter = m_lockPick;
+    const bool pickChanged = m_bPickChangedInStep;
+    m_bPickChangedInStep = false;
+    const int kept = mgr->CloseStep();
+    if (kept)
+        m_nModify = 1;
+    if (pickChanged && m_nPickDepth == 0)
+        gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+    return kept;
+}
+
+// ---------------------------------------------------------------- pick list
+
+bool CFennix::InDocument(const CEntity* e) const
+{
+    return e && e != this && e->GetRoot() == this;
+}
+
+void CFennix::PrunePick()
+{
+    auto drop = [this](std::vector<CEntity*>& v, bool clearPick) {
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [&](CEntity* e) {
+                                   if (InDocument(e))
+                                       return false;
+                                   if (clearPick) {
+                                       e->Pick(0);
+                                       m_bPickChangedInStep = true;
+                                   }
+                                   return true;
+                               }),
+                v.end());
+    };
+    drop(m_pick, true);
+    drop(m_lock, false);
+    drop(m_lockPick, false);
+}
+
+void CFennix::BeginPick()
+{
+    ++m_nPickDepth;
+}
+
+int CFennix::PickEntity(CEntity* e, int pick)
+{
+    if (!e || e == this || e->AsFennix())
+        return 0;
+    const bool listed = e->IsPicked() && Contains(m_pick, e);
+    if (pick) {
+        if (!listed) {
+            if (!Contains(m_pick, e))
+                m_pick.push_back(e);
+            e->Pick(1);
+        }
+    } else {
+        Erase(m_pick, e);
+        e->Pick(0);
+    }
+    return 1;
+}
+
+int CFennix::EndPick()
+{
+    if (m_nPickDepth > 0)
+        --m_nPickDepth;
+    if (m_nPickDepth == 0) {
+        if (!IsUndoOpen())
+            PrunePick();
+        UpdatePickBox();
+        m_bPickChangedInStep = false;
+        gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+    }
+    return GetPickCount();
+}
+
+void CFennix::ResetPickParam()
+{
+    for (CEntity* e : m_pick)
+        e->Pick(0);
+    m_pick.clear();
+    m_pickBox.EmptyBox();
+    m_pickArrayBox.EmptyBox();
+}
+
+CEntity* CFennix::GetPickEntity(int i) const
+{
+    return (i >= 0 && i < int(m_pick.size())) ? m_pick[size_t(i)] : nullptr;
+}
+
+int CFennix::CopyPickList(tagPickItem* items, int n) const
+{
+    if (!items || n <= 0)
+        return 0;
+    const int k = std::min(n, int(m_pick.size()));
+    for (int i = 0; i < k; ++i)
+        items[i].m_pEnt = m_pick[size_t(i)];
+    return k;
+}
+
+void CFennix::UpdatePickParam()
+{
+    PrunePick();
+    UpdatePickBox();
+}
+
+void CFennix::UpdatePickBox()
+{
+    m_pickBox.EmptyBox();
+    m_pickArrayBox.EmptyBox();
+    for (CEntity* e : m_pick) {
+        m_pickBox += e->GetBox();
+        m_pickArrayBox += e->GetArrayBox();
+    }
+}
+
+int CFennix::GetPickFrame(const Box2d& box, Pt2d* pts, QPointF* devPts, int n, CDrawDC* dc) const
+{
+    if (!pts || box.IsEmpty() || n < 0)
+        return 0;
+    const double cx = (box.x1 + box.x2) * 0.5, cy = (box.y1 + box.y2) * 0.5;
+    const Pt2d all[9] = {{box.x1, box.y1}, {cx, box.y1}, {box.x2, box.y1}, {box.x2, cy},
+                         {box.x2, box.y2}, {cx, box.y2}, {box.x1, box.y2}, {box.x1, cy},
+                         {cx, cy}};
+    const int count = std::min(n, 8) + 1;
+    if (devPts) {
+        if (!dc)
+            dc = gf_GetDrawDC();
+        if (!dc)
+            return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        pts[i] = all[i];
+        if (devPts)
+            devPts[i] = dc->LPtoDP(all[i]);
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- locks
+
+void CFennix::BeginLock()
+{
+    ++m_nLockDepth;
+}
+
+int CFennix::LockEntity(CEntity* e, int lock)
+{
+    if (!e || e == this || e->AsFennix())
+        return 0;
+    if (lock) {
+        if (!Contains(m_lock, e))
+            m_lock.push_back(e);
+        e->Lock(1);
+    } else {
+        Erase(m_lock, e);
+        Erase(m_lockPick, e);
+        e->Lock(0);
+    }
+    return 1;
+}
+
+void CFennix::EndLock()
+{
+    if (m_nLockDepth > 0)
+        --m_nLockDepth;
+    if (m_nLockDepth == 0)
+        gf_SendEntityMessage(WM_ENT_LOCKCHANGED);
+}
+
+void CFennix::ResetLockParam()
+{
+    for (CEntity* e : m_lock)
+        e->Lock(0);
+    m_lock.clear();
+    m_lockPick.clear();
+}
+
+int CFennix::AddToPickLockArray(CEntity* e)
+{
+    if (!e || !e->IsLock() || Contains(m_lockPick, e))
+        return 0;
+    m_lockPick.push_back(e);
+    return 1;
+}
+
+void CFennix::ResetPickLockParam()
+{
+    m_lockPick.clear();
+}
+
+int CFennix::CopyLockList(tagPickItem* items, int n, int flag) const
+{
+    const std::vector<CEntity*>& v = flag ? m_lockPick : m_lock;
+    if (!items || n <= 0)
+        return 0;
+    const int k = std::min(n, int(v.size()));
+    for (int i = 0; i < k; ++i)
+        items[i].m_pEnt = v[size_t(i)];
+    return k;
+}
+
+// ---------------------------------------------------------------- guide lines
+
+int CFennix::AddGuildLine(CEntity* line)
+{
+    if (!line || line->GetParent() || line->GetPrev() || line->GetNext() || line->AsFennix())
+        return 0;
+    return line->InsertToChildTail(m_pGuideHolder);
+}
+
+int CFennix::RemoveGuildLine(CEntity* line)
+{
+    if (!line || line->GetParent() != m_pGuideHolder)
+        return 0;
+    line->Remove();
+    delete line;
+    return 1;
+}
+
+CEntity* CFennix::GetGuildLineHead() const
+{
+    return m_pGuideHolder->GetChildHead();
+}
+
+int CFennix::GetGuildLineCount() const
+{
+    return m_pGuideHolder->GetChildCnt();
+}
+
+// ---------------------------------------------------------------- hit tests and snapping
+
+void CFennix::SetPickTol(double tol)
+{
+    if (std::isfinite(tol) && tol > 0.0)
+        m_dPickTol = tol;
+}
+
+int CFennix::GetPickParam(const Pt2d& p, CPickParam& param, CEntity* within)
+{
+    if (param.m_nHitCount < 0)
+        param.m_nHitCount = 0;
+    const int before = param.m_nHitCount;
+    if (within) {
+        within->HitTest(p, param);
+    } else {
+        for (CEntity* c = GetChildTail(); c && !param.IsDone(); c = c->GetPrev())
+            if (!c->IsLock())
+                c->HitTest(p, param);
+    }
+    return param.m_nHitCount > before ? 1 : 0;
+}
+
+int CFennix::GetLockPickParam(const Pt2d& p, CPickParam& param)
+{
+    if (param.m_nHitCount < 0)
+        param.m_nHitCount = 0;
+    const int before = param.m_nHitCount;
+    for (CEntity* c = GetChildTail(); c && !param.IsDone(); c = c->GetPrev())
+        if (c->IsLock())
+            c->HitTest(p, param);
+    return param.m_nHitCount > before ? 1 : 0;
+}
+
+int CFennix::GetPickParamGuildLine(const Pt2d& p, CPickParam& param)
+{
+    if (param.m_nHitCount < 0)
+        param.m_nHitCount = 0;
+    const int before = param.m_nHitCount;
+    for (CEntity* g = m_pGuideHolder->GetChildTail(); g && !param.IsDone(); g = g->GetPrev())
+        g->HitTest(p, param);
+    return param.m_nHitCount > before ? 1 : 0;
+}
+
+int CFennix::GetPickNodeParam(const Pt2d& p, NodePickParam& param, int flag, CEntity* ent)
+{
+    if (!ent)
+        return 0;
+    param.m_nFlag = flag;
+    param.m_result = NodePosParam();
+    return ent->HitTestNode(p, param);
+}
+
+namespace {
+
+// Straight pieces of the curves near a point, for crossing snaps.
+struct Piece
+{
+    Pt2d a, b;
+    const CEntity* owner;
+};
+
+void CollectPieces(const CEntity* e, const Pt2d& q, const Pt2d& o, double tol,
+                   std::vector<Piece>& out)
+{
+    if (e->IsHide() || !e->GetArrayBox().IsContains(q + o, tol))
+        return;
+    const std::vector<Pt2d> offs = e->IsArray() ? e->GetArrayOffsets() : std::vector<Pt2d>(1);
+    for (const Pt2d& d : offs) {
+        const Pt2d qq = q - d;
+        if (!e->GetBox().IsContains(qq, tol))
+            continue;
+        if (const CSectChain* chain = e->GetSectChain()) {
+            std::vector<Pt2d> pts;
+            for (CSectObject* s = chain->GetSectHead(); s; s = s->GetNext()) {
+                if (!s->GetBox().IsContains(qq, tol))
+                    continue;
+                pts.clear();
+                s->GetPolyline(tol * 0.1, pts);
+                for (size_t i = 1; i < pts.size(); ++i) {
+                    Box2d b(pts[i - 1], pts[i]);
+                    if (b.IsContains(qq, tol) && out.size() < 4096)
+                        out.push_back({pts[i - 1] + d + o, pts[i] + d + o, e});
+                }
+            }
+        }
+        for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
+            CollectPieces(c, qq, o + d, tol, out);
+    }
+}
+
+} // namespace
+
+int CFennix::GetAllSnapPoint(SnapPointParam& param)
+{
+    param.m_nKind = 0;
+    const double tol = param.m_dTol;
+    if (!std::isfinite(tol) || tol <= 0.0 || !std::isfinite(param.m_pt.x) || !std::isfinite(param.m_pt.y))
+        return 0;
+    const CTolvexCfg* cfg = gf_GetCfg();
+    int mask = param.m_nMask;
+    if (cfg) {
+        if (!cfg->m_bSnapObject)
+            mask &= ~SNAP_OBJECT_MASK;
+        if (!cfg->m_bSnapGrid)
+            mask &= ~SNAP_GRID;
+        if (!cfg->m_bSnapGuideLine)
+            mask &= ~SNAP_GUIDELINE;
+    }
+    const Pt2d p = param.m_pt;
+    double best = tol;
+    Pt2d pt;
+    int kind = 0;
+
+    if (mask & SNAP_OBJECT_MASK) {
+        for (CEntity* c = GetChildHead(); c; c = c->GetNext()) {
+            if (c->IsHide())
+                continue;
+            c->GetSnapPoint(p, mask, best, pt, kind);
+            if (mask & SNAP_BOXPOINT) {
+                Pt2d frame[9];
+                const int n = GetPickFrame(c->GetBox(), frame, nullptr, 8);
+                for (int i = 0; i < n; ++i) {
+                    const double d = frame[i].Distance(p);
+                    if (d < best) {
+                        best = d;
+                        pt = frame[i];
+                        kind = SNAP_BOXPOINT;
+                    }
+                }
+            }
+        }
+        if (mask & SNAP_CROSSING) {
+            std::vector<Piece> pieces;
+            for (CEntity* c = GetChildHead(); c; c = c->GetNext())
+                CollectPieces(c, p, Pt2d(), tol, pieces);
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                for (size_t j = i + 1; j < pieces.size(); ++j) {
+                    // Neighbouring pieces of one polyline meet at a node, not a crossing.
+                    if (pieces[i].b == pieces[j].a || pieces[i].a == pieces[j].b)
+                        continue;
+                    double t, u;
+                    Pt2d x;
+                    if (GetInt_TwoLineSeg_2D(pieces[i].a, pieces[i].b, pieces[j].a, pieces[j].b, t, u, x) &&
+                        t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0) {
+                        const double d = x.Distance(p);
+                        if (d < best) {
+                            best = d;
+                            pt = x;
+                            kind = SNAP_CROSSING;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    if ((mask & SNAP_GRID) && cfg && std::isfinite(cfg->m_dGridDist) && cfg->m_dGridDist > 0.0) {
+        const double g = cfg->m_dGridDist;
+        const Pt2d gp(std::round(p.x / g) * g, std::round(p.y / g) * g);
+        const double d = gp.Distance(p);
+        if (std::isfinite(d) && d < best) {
+            best = d;
+            pt = gp;
+            kind = SNAP_GRID;
+        }
+    }
+    if (mask & SNAP_GUIDELINE)
+        for (CEntity* g = m_pGuideHolder->GetChildHead(); g; g = g->GetNext())
+            g->GetSnapPoint(p, SNAP_GUIDELINE, best, pt, kind);
+
+    if (!kind)
+        return 0;
+    param.m_ptResult = pt;
+    param.m_nKind = kind;
+    return 1;
+}
+
+// ---------------------------------------------------------------- document state
+
+void CFennix::UpdataBoundBox(int mode)
+{
+    UpdateBox(mode == 1 ? UPDATEBOX_TREE : UPDATEBOX_SELF);
+}
+
+int CFennix::TransformPickEnt(const QString& name, const CMatrix2d& m, int kind, int flag)
+{
+    (void)flag;
+    if (m_pick.empty())
+        return 0;
+    if (!IsTransformable(m))
+        return 0;
+    if (!BeginUndo(name))
+        return 0;
+    int n = 0;
+    const std::vector<CEntity*> pick = m_pick;
+    for (CEntity* e : pick) {
+        if (!InDocument(e) || !e->UD_Modify(1))
+            continue;
+        if (e->Transform(m, kind))
+            ++n;
+    }
+    EndUndo();
+    UpdatePickBox();
+    return n;
+}
+
+void CFennix::DestoryAll()
+{
+    if (m_pUndoMgr)
+        m_pUndoMgr->Destory();
+    m_pLocalUndo->Destory();
+    for (CEntity* e : m_pick)
+        e->Pick(0);
+    m_pick.clear();
+    m_lock.clear();
+    m_lockPick.clear();
+    m_pickBox.EmptyBox();
+    m_pickArrayBox.EmptyBox();
+    DestroyAllChild();
+    m_pGuideHolder->DestroyAllChild();
+    UpdateBox(UPDATEBOX_SELF);
+    gf_SendEntityMessage(WM_ENT_LISTRESET);
+    gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+}
+
+void CFennix::SendUnitChanged()
+{
+    gf_SendEntityMessage(WM_ENT_UNITCHANGED);
+}
+
+// ---------------------------------------------------------------- drawing
+
+int CFennix::DrawAllEnt(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
+{
+    if (!dc)
+        return 0;
+    const Box2d view = dc->GetLogWndBox();
+    for (CEntity* c = GetChildHead(); c; c = c->GetNext())
+        if (view.IsEmpty() || c->GetArrayBox().IsIntersect(view) || m)
+            c->Draw(dc, flags, m, kind);
+    return 1;
+}
+
+int CFennix::DrawPickEnt(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
+{
+    if (!dc)
+        return 0;
+    for (CEntity* e : m_pick)
+        e->Draw(dc, flags, m, kind);
+    return 1;
+}
+
+int CFennix::DrawAllGuildLine(CDrawDC* dc, const CMatrix2d* m, int flag)
+{
+    if (!dc)
+        return 0;
+    for (CEntity* g = m_pGuideHolder->GetChildHead(); g; g = g->GetNext())
+        g->Draw(dc, flag, m, 0);
+    return 1;
+}
+
+// ---------------------------------------------------------------- internal
+
+void CFennix::OnEntityUnlinked(CEntity* e)
+{
+    // The marks say which lists to search; a listed entry whose mark a caller cleared is
+    // dropped by PrunePick at the end of the step.
+    if (e->IsPicked()) {
+        Erase(m_pick, e);
+        e->Pick(0);
+        m_bPickChangedInStep = true;
+    }
+    if (e->IsLock()) {
+        Erase(m_lock, e);
+        Erase(m_lockPick, e);
+    }
+}
+
+void CFennix::OnEntityReplaced(CEntity* oldEnt, CEntity* newEnt)
+{
+    bool picked = false;
+    if (oldEnt->IsPicked()) {
+        auto it = std::find(m_pick.begin(), m_pick.end(), oldEnt);
+        if (it != m_pick.end()) {
+            *it = newEnt;
+            picked = true;
+        }
+    }
+    newEnt->Pick(picked ? 1 : 0);
+    oldEnt->Pick(0);
+    if (oldEnt->IsLock() || newEnt->IsLock()) {
+        auto lt = std::find(m_lock.begin(), m_lock.end(), oldEnt);
+        if (lt != m_lock.end()) {
+            if (newEnt->IsLock())
+                *lt = newEnt;
+            else
+                m_lock.erase(lt);
+        } else if (newEnt->IsLock()) {
+            m_lock.push_back(newEnt);
+        }
+        auto pt = std::find(m_lockPick.begin(), m_lockPick.end(), oldEnt);
+        if (pt != m_lockPick.end()) {
+            if (newEnt->IsLock())
+                *pt = newEnt;
+            else
+                m_lockPick.erase(pt);
+        }
+    }
+}
+
+void CFennix::RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& lock,
+                           const std::vector<CEntity*>& lockPick)
+{
+    for (CEntity* e : m_pick)
+        e->Pick(0);
+    m_pick = pick;
+    for (CEntity* e : m_pick)
+        e->Pick(1);
+    for (CEntity* e : m_lock)
+        e->Lock(0);
+    m_lock = lock;
+    for (CEntity* e : m_lock)
+        e->Lock(1);
+    m_lockPick = lockPick;
+}
+
+void CFennix::UpdateBoxesOf(const std::vector<CEntity*>& ents)
+{
+    // Every entity in the document and its ancestors, each once, deepest first.
+    std::unordered_map<CEntity*, int> depth;
+    depth.reserve(ents.size() * 2);
+    for (CEntity* e : ents) {
+        if (!e || !InDocument(e)) {
+            if (e == this)
+                depth.emplace(this, 0);
+            continue;
+        }
+        int d = 0;
+        for (CEntity* a = e->GetParent(); a; a = a->GetParent())
+            ++d;
+        for (CEntity* a = e; a; a = a->GetParent(), --d)
+            if (!depth.emplace(a, d).second)
+                break;
+    }
+    std::vector<std::pair<int, CEntity*>> order;
+    order.reserve(depth.size());
+    for (const auto& [e, d] : depth)
+        order.emplace_back(d, e);
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [d, e] : order)
+        e->UpdateBox(UPDATEBOX_SELF);
+}

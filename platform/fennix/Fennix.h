@@ -1,0 +1,188 @@
+#pragma once
+
+// The document's data manager: the root of the entity tree (its children are the top-level
+// entities), the pick list, the locked lists, the guide lines, the modified flag and the
+// undo brackets.
+//
+// Notifications to the entity windows (gf_SendEntityMessage):
+//   EndPick (outermost)            WM_ENT_PICKCHANGED
+//   EndLock (outermost)            WM_ENT_LOCKCHANGED
+//   each undoable change of a top-level entity, at once:
+//                                  WM_ENT_ADDED (entity) after a link,
+//                                  WM_ENT_REMOVED (entity) after an unlink,
+//                                  WM_ENT_REPLACED (old, new) after a replace
+//   EndUndo, when the step changed the pick list: WM_ENT_PICKCHANGED
+//   Undo and Redo: WM_ENT_LISTRESET, then WM_ENT_PICKCHANGED
+//   DestoryAll: WM_ENT_LISTRESET, then WM_ENT_PICKCHANGED
+//   SendUnitChanged: WM_ENT_UNITCHANGED
+
+#include "platform/fennix/Entity.h"
+
+#include <QPointF>
+#include <vector>
+
+class CUndoMgr;
+class CPenBox;
+
+// One entry of a copied pick list.
+struct tagPickItem
+{
+    CEntity* m_pEnt = nullptr;
+};
+
+class CFennix : public CEntity
+{
+public:
+    CFennix();
+    // Deletes every entity and guide line; the undo manager is not owned (it is emptied).
+    ~CFennix() override;
+    CFennix(const CFennix&) = delete;
+    CFennix& operator=(const CFennix&) = delete;
+
+    int GetType() const override { return ENT_ROOT; }
+    CEntity* GetSelfCopy() const override { return nullptr; }
+    int AssignFrom(const CEntity*) override { return 0; }
+    CFennix* AsFennix() override { return this; }
+
+    // ---- undo ----
+    // Binds the undo manager (not owned). Without one, steps are applied and not kept.
+    void SetUndoMgr(CUndoMgr* mgr);
+    CUndoMgr* GetUndoMgr() const { return m_pUndoMgr; }
+    // Opens a step (brackets nest: only the outermost pair counts). 1 when a step is open.
+    int BeginUndo(const QString& name);
+    // Closes the step: a step that changed nothing is not recorded; 1 when it was recorded.
+    int EndUndo();
+    bool IsUndoOpen() const;
+
+    // ---- pick list (entities in pick order) ----
+    void BeginPick();
+    // Picks (1) or unpicks (0) an entity; it may be linked into the tree later in the same
+    // bracket (entries not in the document are dropped at EndPick outside an undo step and at
+    // EndUndo). 0 for null or the root.
+    int PickEntity(CEntity* e, int pick);
+    // Ends the bracket; the outermost EndPick sends WM_ENT_PICKCHANGED. Returns the pick count.
+    int EndPick();
+    // Unpicks everything.
+    void ResetPickParam();
+    int GetPickCount() const { return int(m_pick.size()); }
+    CEntity* GetPickHead() const { return m_pick.empty() ? nullptr : m_pick.front(); }
+    CEntity* GetPickTail() const { return m_pick.empty() ? nullptr : m_pick.back(); }
+    // Entry i, or null when out of range.
+    CEntity* GetPickEntity(int i) const;
+    // Copies up to n entries; the number copied.
+    int CopyPickList(tagPickItem* items, int n) const;
+    // Drops picks that are no longer in the document.
+    void UpdatePickParam();
+    // Recomputes the pick boxes from the picked entities' stored boxes.
+    void UpdatePickBox();
+    Box2d GetPickBox() const { return m_pickBox; }
+    Box2d GetPickArrayBox() const { return m_pickArrayBox; }
+    // The nine handle points of a box (0 lower-left, 1 bottom centre, 2 lower-right, 3 right
+    // centre, 4 upper-right, 5 top centre, 6 upper-left, 7 left centre, 8 centre): n + 1 points
+    // for n = 8 (n = 7: the eight without the centre). devPts, when given, gets them in device
+    // pixels through dc (or gf_GetDrawDC). Returns the number of points, 0 for an empty box or
+    // when device points are asked without a drawing context.
+    int GetPickFrame(const Box2d& box, Pt2d* pts, QPointF* devPts = nullptr, int n = 8,
+                     CDrawDC* dc = nullptr) const;
+
+    // ---- locks ----
+    void BeginLock();
+    // Sets (1) or clears (0) the entity's lock mark and keeps the locked list; clearing also
+    // drops it from the locked-pick list. 0 for null or the root.
+    int LockEntity(CEntity* e, int lock);
+    // The outermost EndLock sends WM_ENT_LOCKCHANGED.
+    void EndLock();
+    int GetLockCount() const { return int(m_lock.size()); }
+    // Unlocks every entity.
+    void ResetLockParam();
+    // The locked-pick list: locked entities the operator selected.
+    int GetPickLockCount() const { return int(m_lockPick.size()); }
+    // 0 when the entity is not locked or already listed.
+    int AddToPickLockArray(CEntity* e);
+    void ResetPickLockParam();
+    // Copies up to n entries: flag 1 the locked-pick list, 0 all locked entities.
+    int CopyLockList(tagPickItem* items, int n, int flag) const;
+
+    // ---- guide lines (owned; linked with GetNext) ----
+    // Takes ownership. 0 for null or a linked entity.
+    int AddGuildLine(CEntity* line);
+    // Unlinks and deletes the line; 0 when it is not one of ours.
+    int RemoveGuildLine(CEntity* line);
+    CEntity* GetGuildLineHead() const;
+    int GetGuildLineCount() const;
+
+    // ---- hit tests and snapping ----
+    double GetPickTol() const { return m_dPickTol; }
+    // Ignored unless finite and > 0.
+    void SetPickTol(double tol);
+    // Hit test of the visible, unlocked top-level entities (or of only within, when given)
+    // with param's tolerance and mode; hits are added to param. TRUE when something was hit.
+    int GetPickParam(const Pt2d& p, CPickParam& param, CEntity* within = nullptr);
+    // The same among the visible locked entities.
+    int GetLockPickParam(const Pt2d& p, CPickParam& param);
+    // The same among the guide lines.
+    int GetPickParamGuildLine(const Pt2d& p, CPickParam& param);
+    // Node hit test on one entity. flag 1: a picked node wins over nearer unpicked ones.
+    int GetPickNodeParam(const Pt2d& p, NodePickParam& param, int flag, CEntity* ent);
+    // Nearest snap point within param.m_dTol of the sources in param.m_nMask (SnapMask) that
+    // the configuration's snap switches allow; sets the result point and kind. 0 (kind 0)
+    // when none.
+    int GetAllSnapPoint(SnapPointParam& param);
+
+    // ---- document state ----
+    int GetModifyFlag() const { return m_nModify; }
+    void SetModifyFlag(int flag) { m_nModify = flag ? 1 : 0; }
+    // Recomputes the document box: 0 from the top-level entities' stored boxes, 1 after
+    // recomputing every entity's boxes.
+    void UpdataBoundBox(int mode = 0);
+    // Transforms every picked entity as one undo step of that name; updates the boxes.
+    // Returns the number transformed (0: nothing picked or a bad matrix, no step made).
+    int TransformPickEnt(const QString& name, const CMatrix2d& m, int kind, int flag = 0);
+    // Deletes every entity and guide line, empties the pick lists and the undo history.
+    void DestoryAll();
+    void SendUnitChanged();
+
+    // Pens: the pen box is the document's; until it exists this is a placeholder.
+    CPenBox* GetPenBox() const { return m_pPenBox; }
+    void SetPenBox(CPenBox* box) { m_pPenBox = box; }
+
+    // ---- drawing ----
+    int DrawAllEnt(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0);
+    int DrawPickEnt(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0);
+    int DrawAllGuildLine(CDrawDC* dc, const CMatrix2d* m = nullptr, int flag = 0);
+
+    // ---- internal: the UD_* operations and the undo manager ----
+    // Called when a linked entity leaves the document / is replaced.
+    void OnEntityUnlinked(CEntity* e);
+    void OnEntityReplaced(CEntity* oldEnt, CEntity* newEnt);
+    // Sets pick and lock lists (and the marks) to a saved state.
+    void RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& lock,
+                      const std::vector<CEntity*>& lockPick);
+    std::vector<CEntity*> GetPickList() const { return m_pick; }
+    std::vector<CEntity*> GetLockList() const { return m_lock; }
+    std::vector<CEntity*> GetLockPickList() const { return m_lockPick; }
+    // Updates the boxes of the entities and of their ancestors, each once, deepest first.
+    void UpdateBoxesOf(const std::vector<CEntity*>& ents);
+    // The step without an undo manager (applied and dropped at EndUndo).
+    CUndoMgr* GetStepMgr();
+
+private:
+    bool InDocument(const CEntity* e) const;
+    void PrunePick();
+
+    CUndoMgr* m_pUndoMgr = nullptr;
+    CUndoMgr* m_pLocalUndo = nullptr;   // used while no undo manager is bound
+    int m_nUndoDepth = 0;
+    int m_nPickDepth = 0;
+    int m_nLockDepth = 0;
+    bool m_bPickChangedInStep = false;
+    std::vector<CEntity*> m_pick;
+    std::vector<CEntity*> m_lock;
+    std::vector<CEntity*> m_lockPick;
+    Box2d m_pickBox;
+    Box2d m_pickArrayBox;
+    CEntity* m_pGuideHolder = nullptr;
+    double m_dPickTol = 0.4;
+    int m_nModify = 0;
+    CPenBox* m_pPenBox = nullptr;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+// Writer of typed, length-prefixed little-endian records: a record is a 32-bit tag, a 32-bit
+// body length and the body, so a reader can skip records it does not know.
+
+#include "platform/gometa/Pt2d.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+class CRecordWriter
+{
+public:
+    void WriteU8(quint8 v);
+    void WriteU16(quint16 v);
+    void WriteI32(qint32 v);
+    void WriteU32(quint32 v);
+    void WriteDouble(double v);
+    void WritePt(const Pt2d& p);
+    // UTF-8 bytes with a 32-bit length.
+    void WriteString(const QString& s);
+    void WriteBytes(const char* data, int size);
+    // Opens a record; records nest. EndRecord closes the innermost one (0 when none is open).
+    void BeginRecord(quint32 tag);
+    int EndRecord();
+    int GetOpenCount() const { return int(m_open.size()); }
+    const QByteArray& GetData() const { return m_data; }
+    void Clear();
+
+private:
+    QByteArray m_data;
+    std::vector<qsizetype> m_open;   // positions of the open records' length words
+};

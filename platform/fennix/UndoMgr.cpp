@@ -1,0 +1,350 @@
+#include "platform/fennix/UndoMgr.h"
+
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/RecordWriter.h"
+
+#include <algorithm>
+
+namespace {
+
+// The entity's own data as bytes, to tell a real change from a recorded non-change.
+QByteArray SelfBytes(const CEntity* e)
+{
+    CRecordWriter w;
+    w.WriteI32(e->GetPen());
+    w.WriteString(e->GetName());
+    w.WriteI32(e->GetState() & ~ENTSTATE_PICKED);
+    w.WriteDouble(e->m_dZ);
+    w.WriteI32(e->m_nArrayCntX);
+    w.WriteI32(e->m_nArrayCntY);
+    w.WriteDouble(e->m_dArrayDistX);
+    w.WriteDouble(e->m_dArrayDistY);
+    w.WriteU16(e->m_nArrayFlag);
+    w.WriteU16(e->m_nInputMustOn);
+    w.WriteU16(e->m_nInputMustOff);
+    w.WritePt(e->m_ptRotCen);
+    if (!e->WriteOwn(w))
+        return QByteArray();   // cannot tell: treat as changed
+    return w.GetData();
+}
+
+// Puts saved's data into live and keeps live's data in saved.
+void SwapData(CEntity* live, CEntity*& saved)
+{
+    CEntity* tmp = live->GetSelfCopy();
+    if (!tmp)
+        return;
+    const int keep = live->GetState() & (ENTSTATE_PICKED | ENTSTATE_LOCKED);
+    live->AssignFrom(saved);
+    live->Pick(keep & ENTSTATE_PICKED);
+    live->Lock(keep & ENTSTATE_LOCKED);
+    delete saved;
+    saved = tmp;
+}
+
+} // namespace
+
+CUndoMgr::CUndoMgr(CFennix* fennix) : m_pFennix(fennix)
+{
+    if (fennix && !fennix->GetUndoMgr())
+        fennix->SetUndoMgr(this);
+}
+
+CUndoMgr::~CUndoMgr()
+{
+    Destory();
+    if (m_pOpen) {
+        FreeStep(m_pOpen, true);
+        m_pOpen = nullptr;
+    }
+    if (m_pFennix && m_pFennix->GetUndoMgr() == this)
+        m_pFennix->SetUndoMgr(nullptr);
+}
+
+void CUndoMgr::ModifyMaxUndoTimes(int n)
+{
+    m_nMaxUndo = std::max(0, n);
+    TrimUndo();
+}
+
+void CUndoMgr::ModifyMaxRedoTimes(int n)
+{
+    m_nMaxRedo = std::max(0, n);
+    TrimRedo();
+}
+
+bool CUndoMgr::CanUndo() const
+{
+    return !m_pOpen && !m_undo.empty();
+}
+
+bool CUndoMgr::CanRedo() const
+{
+    return !m_pOpen && !m_redo.empty();
+}
+
+int CUndoMgr::CurPos() const
+{
+    return m_undo.empty() ? m_nBaseId : m_undo.back()->nId;
+}
+
+void CUndoMgr::UpdateModifyFlag()
+{
+    if (m_pFennix)
+        m_pFennix->SetModifyFlag(CurPos() != m_nCleanId);
+}
+
+int CUndoMgr::Undo(int n)
+{
+    int done = 0;
+    while (done < n && CanUndo()) {
+        Step* s = m_undo.back();
+        m_undo.pop_back();
+        ApplyStep(s, true);
+        m_redo.push_back(s);
+        ++done;
+    }
+    if (done) {
+        TrimRedo();
+        UpdateModifyFlag();
+        gf_SendEntityMessage(WM_ENT_LISTRESET);
+        gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+    }
+    return done;
+}
+
+int CUndoMgr::Redo(int n)
+{
+    int done = 0;
+    while (done < n && CanRedo()) {
+        Step* s = m_redo.back();
+        m_redo.pop_back();
+        ApplyStep(s, false);
+        m_undo.push_back(s);
+        ++done;
+    }
+    if (done) {
+        TrimUndo();
+        UpdateModifyFlag();
+        gf_SendEntityMessage(WM_ENT_LISTRESET);
+        gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+    }
+    return done;
+}
+
+void CUndoMgr::Destory()
+{
+    // Newest first, so each step frees what it alone owns.
+    while (!m_redo.empty()) {
+        FreeStep(m_redo.front(), false);
+        m_redo.erase(m_redo.begin());
+    }
+    while (!m_undo.empty()) {
+        FreeStep(m_undo.back(), true);
+        m_undo.pop_back();
+    }
+    m_nBaseId = m_nNextId++;
+}
+
+QString CUndoMgr::GetLastUndoName() const
+{
+    return m_undo.empty() ? QString() : m_undo.back()->strName;
+}
+
+QString CUndoMgr::GetLastRedoName() const
+{
+    return m_redo.empty() ? QString() : m_redo.back()->strName;
+}
+
+void CUndoMgr::SetModifyFlag(int flag)
+{
+    if (flag == 2) {
+        m_nCleanId = CurPos();
+        if (m_pFennix)
+            m_pFennix->SetModifyFlag(0);
+    } else if (m_pFennix) {
+        m_pFennix->SetModifyFlag(flag);
+    }
+}
+
+bool CUndoMgr::IsCleanPos() const
+{
+    return CurPos() == m_nCleanId;
+}
+
+int CUndoMgr::AddUndoData(UNDOCALLBACK callback, int n, void* data)
+{
+    if (!callback)
+        return 0;
+    if (!m_pOpen) {
+        callback(2, n, data);
+        return 0;
+    }
+    OuterData d;
+    d.cb = callback;
+    d.n = n;
+    d.data = data;
+    m_pOpen->outer.push_back(d);
+    return 1;
+}
+
+CUndoMgr::Step* CUndoMgr::OpenStep(const QString& name)
+{
+    if (m_pOpen)
+        return m_pOpen;
+    m_pOpen = new Step;
+    m_pOpen->strName = name;
+    return m_pOpen;
+}
+
+void CUndoMgr::Seen(CEntity* e)
+{
+    if (m_pOpen && e)
+        m_pOpen->seen.emplace(e, e->GetParent() != nullptr);
+}
+
+int CUndoMgr::CloseStep()
+{
+    Step* s = m_pOpen;
+    if (!s)
+        return 0;
+    m_pOpen = nullptr;
+
+    // Records of entities that did not change are dropped.
+    if (!s->modified.empty()) {
+        std::vector<Action> kept;
+        kept.reserve(s->acts.size());
+        for (Action& a : s->acts) {
+            if (a.nKind == ACT_MODIFY && a.pEnt->WritesAllOwnData()) {
+                const QByteArray now = SelfBytes(a.pEnt);
+                if (!now.isEmpty() && now == SelfBytes(a.pOther)) {
+                    delete a.pOther;
+                    continue;
+                }
+            }
+            kept.push_back(a);
+        }
+        s->acts.swap(kept);
+    }
+
+    for (const auto& [e, inBefore] : s->seen) {
+        if (!e->GetParent())
+            s->freeWhenApplied.push_back(e);
+        if (!inBefore)
+            s->freeWhenUndone.push_back(e);
+    }
+    s->seen.clear();
+    s->modified.clear();
+
+    if (s->IsEmpty()) {
+        FreeStep(s, true);
+        return 0;
+    }
+    s->nId = m_nNextId++;
+    while (!m_redo.empty()) {
+        FreeStep(m_redo.front(), false);
+        m_redo.erase(m_redo.begin());
+    }
+    m_undo.push_back(s);
+    TrimUndo();
+    return 1;
+}
+
+void CUndoMgr::FreeStep(Step* s, bool applied)
+{
+    for (OuterData& d : s->outer)
+        d.cb(2, d.n, d.data);
+    for (Action& a : s->acts)
+        if (a.nKind == ACT_MODIFY)
+            delete a.pOther;
+    // Only entities outside any tree are the step's; children go with their parent. Collect
+    // first: deleting one must not be followed by a look at a child it took along.
+    const std::vector<CEntity*>& cand = applied ? s->freeWhenApplied : s->freeWhenUndone;
+    std::vector<CEntity*> doomed;
+    for (CEntity* e : cand)
+        if (!e->GetParent() && !e->GetPrev() && !e->GetNext())
+            doomed.push_back(e);
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    for (CEntity* e : doomed)
+        delete e;
+    delete s;
+}
+
+void CUndoMgr::ApplyStep(Step* s, bool undo)
+{
+    std::vector<CEntity*> touched;
+    touched.reserve(s->acts.size() * 2);
+    auto apply = [&](Action& a) {
+        switch (a.nKind) {
+        case ACT_LINK:
+            if (undo)
+                a.pEnt->Unlink();
+            else
+                a.pEnt->LinkAfter(a.pParent, a.pPrev);
+            touched.push_back(a.pParent);
+            break;
+        case ACT_UNLINK:
+            if (undo)
+                a.pEnt->LinkAfter(a.pParent, a.pPrev);
+            else
+                a.pEnt->Unlink();
+            touched.push_back(a.pParent);
+            break;
+        case ACT_REPLACE: {
+            CEntity* out = undo ? a.pOther : a.pEnt;
+            CEntity* in = undo ? a.pEnt : a.pOther;
+            CEntity* parent = out->GetParent();
+            CEntity* prev = out->GetPrev();
+            out->Unlink();
+            in->LinkAfter(parent, prev);
+            touched.push_back(in);
+            break;
+        }
+        case ACT_MODIFY:
+            SwapData(a.pEnt, a.pOther);
+            touched.push_back(a.pEnt);
+            break;
+        }
+    };
+    if (undo) {
+        for (auto it = s->acts.rbegin(); it != s->acts.rend(); ++it)
+            apply(*it);
+        for (auto it = s->outer.rbegin(); it != s->outer.rend(); ++it)
+            it->cb(1, it->n, it->data);
+    } else {
+        for (Action& a : s->acts)
+            apply(a);
+        for (OuterData& d : s->outer)
+            d.cb(1, d.n, d.data);
+    }
+    if (m_pFennix) {
+        if (undo)
+            m_pFennix->RestoreLists(s->pickBefore, s->lockBefore, s->lockPickBefore);
+        else
+            m_pFennix->RestoreLists(s->pickAfter, s->lockAfter, s->lockPickAfter);
+        m_pFennix->UpdateBoxesOf(touched);
+        m_pFennix->UpdatePickBox();
+    }
+}
+
+void CUndoMgr::TrimUndo()
+{
+    while (int(m_undo.size()) > m_nMaxUndo) {
+        Step* s = m_undo.front();
+        m_undo.erase(m_undo.begin());
+        m_nBaseId = s->nId;
+        FreeStep(s, true);
+    }
+}
+
+void CUndoMgr::TrimRedo()
+{
+    // The steps undone first (newest) go first.
+    while (int(m_redo.size()) > m_nMaxRedo) {
+        FreeStep(m_redo.front(), false);
+        m_redo.erase(m_redo.begin());
+    }
+}
