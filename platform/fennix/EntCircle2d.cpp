@@ -13,27 +13,6 @@ REGISTER_ENTITY_KIND(CEntCircle2d, ENT_CIRCLE)
 
 namespace {
 
-// Coordinates beyond this are a broken transformation, not a drawing.
-constexpr double MAX_COORD = 1e12;
-// Largest factor of a matrix's linear part (a shear of about 89.99999994 degrees).
-constexpr double MAX_FACTOR = 1e9;
-
-bool IsMatrixSane(const CMatrix2d& m)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 2; ++c)
-            if (!std::isfinite(m.m[r][c]) || std::fabs(m.m[r][c]) > (r < 2 ? MAX_FACTOR : MAX_COORD))
-                return false;
-    const double det = m.GetDet();
-    return std::isfinite(det) && std::fabs(det) > 1e-300;
-}
-
-bool IsBoxSane(const Box2d& b)
-{
-    return !b.IsEmpty() && std::fabs(b.x1) <= MAX_COORD && std::fabs(b.x2) <= MAX_COORD &&
-           std::fabs(b.y1) <= MAX_COORD && std::fabs(b.y2) <= MAX_COORD;
-}
-
 // A rotation and uniform scale, with or without a mirror: circles stay circles.
 bool IsSimilarity(const CMatrix2d& m, bool& mirror)
 {
@@ -48,24 +27,6 @@ bool IsSimilarity(const CMatrix2d& m, bool& mirror)
         return true;
     }
     return false;
-}
-
-void WriteMatrix(CRecordWriter& w, const CMatrix2d& m)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 2; ++c)
-            w.WriteDouble(m.m[r][c]);
-}
-
-int ReadMatrix(CRecordReader& r, CMatrix2d& m)
-{
-    CMatrix2d t;
-    for (int i = 0; i < 3; ++i)
-        for (int c = 0; c < 2; ++c)
-            if (!r.ReadDouble(t.m[i][c]))
-                return 0;
-    m = t;
-    return 1;
 }
 
 } // namespace
@@ -119,49 +80,25 @@ void CEntCircle2d::ApplyMatrix(const CMatrix2d& m)
     m_bUseMatrix = 0;
 }
 
-int CEntCircle2d::Transform(const CMatrix2d& m, int kind)
-{
-    if (!IsMatrixSane(m))
-        return 0;
-    CEntCircle2d trial(*this);
-    trial.ApplyMatrix(m);
-    if ((trial.m_bUseMatrix && !IsMatrixSane(trial.m_matrix)) || !trial.ReCalcCurve() ||
-        !IsBoxSane(trial.m_chain.GetBox()))
-        return 0;
-    *this = trial;
-    return CEntity::Transform(m, kind);
-}
-
-int CEntCircle2d::MoveNode(const NodePosParam& node, const Pt2d& p)
-{
-    (void)node;
-    (void)p;
-    return 0;
-}
-
 int CEntCircle2d::WriteOwn(CRecordWriter& w) const
 {
     w.WritePt(m_ptCenter);
     w.WriteDouble(m_dRadius);
     w.WriteDouble(m_dStartAngle);
     w.WriteI32(m_nDirection);
-    WriteMatrix(w, m_matrix);
-    w.WriteI32(m_bUseMatrix);
+    WriteShapeMatrix(w);
     return 1;
 }
 
 int CEntCircle2d::ReadOwn(CRecordReader& r)
 {
     CEntCircle2d t;
-    qint32 dir, use;
+    qint32 dir;
     if (!r.ReadPt(t.m_ptCenter) || !r.ReadDouble(t.m_dRadius) || !r.ReadDouble(t.m_dStartAngle) ||
-        !r.ReadI32(dir) || !ReadMatrix(r, t.m_matrix) || !r.ReadI32(use))
+        !r.ReadI32(dir) || !t.ReadShapeMatrix(r))
         return 0;
     t.m_nDirection = dir ? 1 : 0;
-    t.m_bUseMatrix = use ? 1 : 0;
-    if (t.m_bUseMatrix && !IsMatrixSane(t.m_matrix))
-        return 0;
-    if (!t.ReCalcCurve() || !IsBoxSane(t.m_chain.GetBox()))
+    if (!t.IsShapeValid())
         return 0;
     m_ptCenter = t.m_ptCenter;
     m_dRadius = t.m_dRadius;

@@ -19,52 +19,6 @@ constexpr double TWO_TURNS = 12.56637061436;
 constexpr double MIN_SWEEP = 0.001;
 constexpr double ARC_LIMIT = 6.27318530718;
 
-// Coordinates beyond this are a broken transformation, not a drawing.
-constexpr double MAX_COORD = 1e12;
-// Largest factor of a matrix's linear part (a shear of about 89.99999994 degrees).
-constexpr double MAX_FACTOR = 1e9;
-
-bool IsMatrixSane(const CMatrix2d& m)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 2; ++c)
-            if (!std::isfinite(m.m[r][c]) || std::fabs(m.m[r][c]) > (r < 2 ? MAX_FACTOR : MAX_COORD))
-                return false;
-    const double det = m.GetDet();
-    return std::isfinite(det) && std::fabs(det) > 1e-300;
-}
-
-bool IsBoxSane(const Box2d& b)
-{
-    return !b.IsEmpty() && std::fabs(b.x1) <= MAX_COORD && std::fabs(b.x2) <= MAX_COORD &&
-           std::fabs(b.y1) <= MAX_COORD && std::fabs(b.y2) <= MAX_COORD;
-}
-
-// Only a move and a scale along the axes (mirrors included).
-bool IsAxisAligned(const CMatrix2d& m)
-{
-    const double s = std::max(std::fabs(m.m[0][0]), std::fabs(m.m[1][1]));
-    return std::fabs(m.m[0][1]) <= 1e-12 * s && std::fabs(m.m[1][0]) <= 1e-12 * s;
-}
-
-void WriteMatrix(CRecordWriter& w, const CMatrix2d& m)
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 2; ++c)
-            w.WriteDouble(m.m[r][c]);
-}
-
-int ReadMatrix(CRecordReader& r, CMatrix2d& m)
-{
-    CMatrix2d t;
-    for (int i = 0; i < 3; ++i)
-        for (int c = 0; c < 2; ++c)
-            if (!r.ReadDouble(t.m[i][c]))
-                return 0;
-    m = t;
-    return 1;
-}
-
 } // namespace
 
 CEntEllpise2d::CEntEllpise2d(const Pt2d& p1, const Pt2d& p2)
@@ -189,26 +143,6 @@ void CEntEllpise2d::ApplyMatrix(const CMatrix2d& m)
     m_bUseMatrix = 0;
 }
 
-int CEntEllpise2d::Transform(const CMatrix2d& m, int kind)
-{
-    if (!IsMatrixSane(m))
-        return 0;
-    CEntEllpise2d trial(*this);
-    trial.ApplyMatrix(m);
-    if ((trial.m_bUseMatrix && !IsMatrixSane(trial.m_matrix)) || !trial.ReCalcCurve() ||
-        !IsBoxSane(trial.m_chain.GetBox()))
-        return 0;
-    *this = trial;
-    return CEntity::Transform(m, kind);
-}
-
-int CEntEllpise2d::MoveNode(const NodePosParam& node, const Pt2d& p)
-{
-    (void)node;
-    (void)p;
-    return 0;
-}
-
 int CEntEllpise2d::WriteOwn(CRecordWriter& w) const
 {
     w.WritePt(m_ptMin);
@@ -216,24 +150,19 @@ int CEntEllpise2d::WriteOwn(CRecordWriter& w) const
     w.WriteI32(m_nFlag);
     w.WriteDouble(m_dStartAngle);
     w.WriteDouble(m_dEndAngle);
-    WriteMatrix(w, m_matrix);
-    w.WriteI32(m_bUseMatrix);
+    WriteShapeMatrix(w);
     return 1;
 }
 
 int CEntEllpise2d::ReadOwn(CRecordReader& r)
 {
     CEntEllpise2d t;
-    qint32 flag, use;
+    qint32 flag;
     if (!r.ReadPt(t.m_ptMin) || !r.ReadPt(t.m_ptMax) || !r.ReadI32(flag) ||
-        !r.ReadDouble(t.m_dStartAngle) || !r.ReadDouble(t.m_dEndAngle) || !ReadMatrix(r, t.m_matrix) ||
-        !r.ReadI32(use))
+        !r.ReadDouble(t.m_dStartAngle) || !r.ReadDouble(t.m_dEndAngle) || !t.ReadShapeMatrix(r))
         return 0;
     t.m_nFlag = flag;
-    t.m_bUseMatrix = use ? 1 : 0;
-    if (t.m_bUseMatrix && !IsMatrixSane(t.m_matrix))
-        return 0;
-    if (!t.ReCalcCurve() || !IsBoxSane(t.m_chain.GetBox()))
+    if (!t.IsShapeValid())
         return 0;
     m_ptMin = t.m_ptMin;
     m_ptMax = t.m_ptMax;

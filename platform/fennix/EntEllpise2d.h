@@ -6,10 +6,9 @@
 // the axes (mirrors included) change the parameters; a rotation or shear is kept as a matrix
 // applied to the ellipse.
 
-#include "platform/fennix/Entity.h"
-#include "platform/gometa/SectChain.h"
+#include "platform/fennix/EntShape2d.h"
 
-class CEntEllpise2d : public CEntity
+class CEntEllpise2d : public CEntShape2d
 {
 public:
     // Bits of m_nFlag.
@@ -36,15 +35,9 @@ public:
     bool IsClockwise() const { return (m_nFlag & ELLF_CLOCKWISE) != 0; }
     bool IsArc() const { return (m_nFlag & ELLF_ARC) != 0; }
 
-    CSectChain* GetSectChain() override { return &m_chain; }
     // Rebuilds the curve and the own box; the angles are brought into the stored form first.
     // 0 (curve unchanged) for an empty rectangle or values that are not numbers.
     int ReCalcCurve() override;
-    // 0 (unchanged) for a matrix that is not finite, cannot be inverted, or would throw the
-    // ellipse out of any sensible range (a shear at 90 degrees).
-    int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
-    // The outline follows the parameters; single nodes cannot move.
-    int MoveNode(const NodePosParam& node, const Pt2d& p) override;
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
@@ -55,11 +48,8 @@ public:
     int m_nFlag = 0;              // ELLF_* bits
     double m_dStartAngle = 0.0;   // radians
     double m_dEndAngle = 6.283185307179586;
-    CMatrix2d m_matrix;           // applied to the ellipse while m_bUseMatrix is set
-    int m_bUseMatrix = 0;
 
 private:
-    void ApplyMatrix(const CMatrix2d& m);
+    void ApplyMatrix(const CMatrix2d& m) override;
 
-    CSectChain m_chain;
 };

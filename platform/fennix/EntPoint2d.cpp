@@ -9,31 +9,6 @@
 
 REGISTER_ENTITY_KIND(CEntPoint2d, ENT_POINT)
 
-namespace {
-
-// Coordinates beyond this are a broken transformation, not a drawing.
-constexpr double MAX_COORD = 1e12;
-// Largest factor of the matrix's linear part (a shear of about 89.99999994 degrees).
-constexpr double MAX_FACTOR = 1e9;
-
-bool IsPtSane(const Pt2d& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= MAX_COORD &&
-           std::fabs(p.y) <= MAX_COORD;
-}
-
-bool IsMatrixSane(const CMatrix2d& m)
-{
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c)
-            if (!std::isfinite(m.m[r][c]) || std::fabs(m.m[r][c]) > MAX_FACTOR)
-                return false;
-    const double det = m.GetDet();
-    return IsPtSane(Pt2d(m.m[2][0], m.m[2][1])) && std::isfinite(det) && std::fabs(det) > 1e-300;
-}
-
-} // namespace
-
 CEntPoint2d::CEntPoint2d(const Pt2d& p)
 {
     AddPt(p);
@@ -58,20 +33,27 @@ Pt2d CEntPoint2d::GetPt(int i) const
 
 int CEntPoint2d::AddPt(const Pt2d& p)
 {
-    if (!IsPtSane(p))
+    if (!IsPtInRange(p))
         return 0;
     m_chain.AddSectToTail(new CSectPoint2d(p));
     m_chain.UpdateBox();
     return 1;
 }
 
+bool CEntPoint2d::CanTransform(const CMatrix2d& m) const
+{
+    if (!IsMatrixInRange(m))
+        return false;
+    for (const CSectObject* s = m_chain.GetSectHead(); s; s = s->GetNext())
+        if (!IsPtInRange(s->GetNode(0) * m))
+            return false;
+    return CEntity::CanTransform(m);
+}
+
 int CEntPoint2d::Transform(const CMatrix2d& m, int kind)
 {
-    if (!IsMatrixSane(m))
+    if (!CanTransform(m))
         return 0;
-    for (CSectObject* s = m_chain.GetSectHead(); s; s = s->GetNext())
-        if (!IsPtSane(s->GetNode(0) * m))
-            return 0;
     m_chain.Transform(m, kind);
     return CEntity::Transform(m, kind);
 }
@@ -92,7 +74,7 @@ int CEntPoint2d::ReadOwn(CRecordReader& r)
     CSectChain chain;
     for (qint32 i = 0; i < n; ++i) {
         Pt2d p;
-        if (!r.ReadPt(p) || !IsPtSane(p))
+        if (!r.ReadPt(p) || !IsPtInRange(p))
             return 0;
         chain.AddSectToTail(new CSectPoint2d(p));
     }

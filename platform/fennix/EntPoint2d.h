@@ -27,6 +27,7 @@ public:
     // 0 (unchanged) for a matrix that is not finite, cannot be inverted, or would throw the
     // points out of any sensible range (a shear at 90 degrees).
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    bool CanTransform(const CMatrix2d& m) const override;
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;

@@ -6,10 +6,9 @@
 // left-right mirror included) change the rectangle; anything else is kept as a matrix applied
 // to the polygon.
 
-#include "platform/fennix/Entity.h"
-#include "platform/gometa/SectChain.h"
+#include "platform/fennix/EntShape2d.h"
 
-class CEntPolygon2d : public CEntity
+class CEntPolygon2d : public CEntShape2d
 {
 public:
     // Bits of m_nFlag.
@@ -29,15 +28,9 @@ public:
     // lines through every second outer vertex cross (0.382 for five points), 0.5 below five.
     static double GetStarRatio(int n);
 
-    CSectChain* GetSectChain() override { return &m_chain; }
     // Rebuilds the closed outline and the own box; an edge count outside 3..500 is brought
     // into that range first. 0 (curve unchanged) for values that are not numbers.
     int ReCalcCurve() override;
-    // 0 (unchanged) for a matrix that is not finite, cannot be inverted, or would throw the
-    // polygon out of any sensible range (a shear at 90 degrees).
-    int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
-    // The outline follows the parameters; single nodes cannot move.
-    int MoveNode(const NodePosParam& node, const Pt2d& p) override;
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
@@ -47,11 +40,8 @@ public:
     Pt2d m_ptMax;          // upper right corner, before m_matrix
     int m_nFlag = 0;       // POLYF_* bits
     int m_nEdgeNum = 5;    // 3..500
-    CMatrix2d m_matrix;    // applied to the polygon while m_bUseMatrix is set
-    int m_bUseMatrix = 0;
 
 private:
-    void ApplyMatrix(const CMatrix2d& m);
+    void ApplyMatrix(const CMatrix2d& m) override;
 
-    CSectChain m_chain;
 };

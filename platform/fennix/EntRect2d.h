@@ -5,10 +5,9 @@
 // the axes change the corners themselves, so the corners stay round; a rotation or shear is
 // kept as a matrix applied to the rectangle.
 
-#include "platform/fennix/Entity.h"
-#include "platform/gometa/SectChain.h"
+#include "platform/fennix/EntShape2d.h"
 
-class CEntRect2d : public CEntity
+class CEntRect2d : public CEntShape2d
 {
 public:
     // Corner indices of m_dRound.
@@ -24,16 +23,10 @@ public:
     // Radius of a corner's rounding before m_matrix: its percentage of half the shorter side.
     double GetCornerRadius(int corner) const;
 
-    CSectChain* GetSectChain() override { return &m_chain; }
     // Rebuilds the curve and the own box: a closed outline from the lower left corner
     // counter-clockwise, arcs at rounded corners. 0 (curve unchanged) when the parameters are
     // not numbers.
     int ReCalcCurve() override;
-    // 0 (unchanged) for a matrix that is not finite, cannot be inverted, or would throw the
-    // rectangle out of any sensible range (a shear at 90 degrees).
-    int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
-    // The outline follows the parameters; single nodes cannot move.
-    int MoveNode(const NodePosParam& node, const Pt2d& p) override;
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
@@ -44,13 +37,10 @@ public:
     // Corner roundings in percent (0..100) of half the shorter side: lower left, lower right,
     // upper right, upper left. 100 on every corner of a square gives a circle.
     double m_dRound[4] = {0.0, 0.0, 0.0, 0.0};
-    CMatrix2d m_matrix;           // applied to the rectangle while m_bUseMatrix is set
-    int m_bUseMatrix = 0;
 
 private:
     int BuildLocal(CSectChain& chain) const;
     // Takes the matrix into the parameters where it can, else into m_matrix.
-    void ApplyMatrix(const CMatrix2d& m);
+    void ApplyMatrix(const CMatrix2d& m) override;
 
-    CSectChain m_chain;
 };

@@ -40,6 +40,47 @@ bool IsMatrixUsable(const CMatrix2d& m)
 
 } // namespace
 
+namespace {
+constexpr double MAX_COORD = 1e12;
+constexpr double MAX_FACTOR = 1e9;
+} // namespace
+
+bool CEntity::IsPtInRange(const Pt2d& p)
+{
+    return IsFinite(p.x) && IsFinite(p.y) && std::fabs(p.x) <= MAX_COORD && std::fabs(p.y) <= MAX_COORD;
+}
+
+bool CEntity::IsBoxInRange(const Box2d& b)
+{
+    return !b.IsEmpty() && IsPtInRange(Pt2d(b.x1, b.y1)) && IsPtInRange(Pt2d(b.x2, b.y2));
+}
+
+bool CEntity::IsMatrixInRange(const CMatrix2d& m)
+{
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (!IsFinite(m.m[r][c]) || std::fabs(m.m[r][c]) > MAX_FACTOR)
+                return false;
+    const double det = m.GetDet();
+    return IsPtInRange(Pt2d(m.m[2][0], m.m[2][1])) && IsFinite(det) && std::fabs(det) > 1e-300;
+}
+
+bool CEntity::IsAxisAligned(const CMatrix2d& m)
+{
+    const double s = std::max(std::fabs(m.m[0][0]), std::fabs(m.m[1][1]));
+    return std::fabs(m.m[0][1]) <= 1e-12 * s && std::fabs(m.m[1][0]) <= 1e-12 * s;
+}
+
+bool CEntity::CanTransform(const CMatrix2d& m) const
+{
+    if (!IsTransformable(m))
+        return false;
+    for (const CEntity* c = m_pChildHead; c; c = c->m_pNext)
+        if (!c->CanTransform(m))
+            return false;
+    return true;
+}
+
 bool CEntity::IsTransformable(const CMatrix2d& m)
 {
     for (int r = 0; r < 3; ++r)
@@ -590,7 +631,7 @@ void CEntity::UpdateBox(int mode)
 
 int CEntity::Transform(const CMatrix2d& m, int kind)
 {
-    if (!IsMatrixUsable(m))
+    if (!IsMatrixUsable(m) || (m_pChildHead && !CanTransform(m)))
         return 0;
     m_ptRotCen = m_ptRotCen * m;
     // A child's array spacings follow the matrix's scale along each axis (a mirror turns

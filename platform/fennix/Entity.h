@@ -237,6 +237,16 @@ public:
     // True when Transform accepts the matrix (finite and invertible). Kinds check it before
     // touching their own data.
     static bool IsTransformable(const CMatrix2d& m);
+    // True when every entity of the subtree accepts the matrix. A container checks this
+    // before touching a child, so a refused matrix leaves the whole container unchanged.
+    virtual bool CanTransform(const CMatrix2d& m) const;
+    // Ranges beyond which coordinates come only from a broken transformation (a shear at
+    // 90 degrees), never from a drawing: coordinates within 1e12, matrix factors within 1e9.
+    static bool IsPtInRange(const Pt2d& p);
+    static bool IsBoxInRange(const Box2d& b);
+    static bool IsMatrixInRange(const CMatrix2d& m);
+    // Only a move and a scale along the axes (mirrors included).
+    static bool IsAxisAligned(const CMatrix2d& m);
     // Rebuilds derived geometry (a parametric kind's chain) from the parameters.
     virtual int ReCalcCurve() { return 1; }
     // The entity's own curve, or null (containers, bitmaps ...).

@@ -123,3 +123,14 @@ int CRecordReader::ReadRecord(quint32& tag, CRecordReader& body)
     m_pos += len;
     return 1;
 }
+
+int CRecordReader::ReadMatrix(CMatrix2d& m)
+{
+    CMatrix2d t;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (!ReadDouble(t.m[r][c]))
+                return 0;
+    m = t;
+    return 1;
+}

@@ -4,6 +4,7 @@
 // past the end fails (returns 0), sets the failed state and leaves the value unchanged.
 // Doubles that are not finite are refused as damaged data.
 
+#include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QByteArray>
@@ -23,6 +24,8 @@ public:
     int ReadU32(quint32& v);
     int ReadDouble(double& v);
     int ReadPt(Pt2d& p);
+    // As written by CRecordWriter::WriteMatrix; m unchanged on failure.
+    int ReadMatrix(CMatrix2d& m);
     // A string of at most maxBytes UTF-8 bytes.
     int ReadString(QString& s, qint64 maxBytes = 1 << 20);
     int ReadBytes(char* out, qint64 size);

@@ -75,3 +75,10 @@ void CRecordWriter::Clear()
     m_data.clear();
     m_open.clear();
 }
+
+void CRecordWriter::WriteMatrix(const CMatrix2d& m)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            WriteDouble(m.m[r][c]);
+}

@@ -3,6 +3,7 @@
 // Writer of typed, length-prefixed little-endian records: a record is a 32-bit tag, a 32-bit
 // body length and the body, so a reader can skip records it does not know.
 
+#include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QByteArray>
@@ -18,6 +19,8 @@ public:
     void WriteU32(quint32 v);
     void WriteDouble(double v);
     void WritePt(const Pt2d& p);
+    // The six numbers of an affine matrix (linear part and translation).
+    void WriteMatrix(const CMatrix2d& m);
     // UTF-8 bytes with a 32-bit length.
     void WriteString(const QString& s);
     void WriteBytes(const char* data, int size);

@@ -1,4 +1,6 @@
 #include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntEllpise2d.h"
 #include "platform/fennix/EntExtAxis.h"
 #include "platform/fennix/EntFlyMoveDist.h"
@@ -421,6 +423,23 @@ TEST(EntityKinds, DegenerateTransformsFail)
             ExpectBoxNear(e->GetBox(), box, 0.0, k.name);
         }
     }
+}
+
+// A group whose last child refuses the matrix stays whole: no child is transformed.
+TEST(EntityKinds, GroupRefusingAChildIsLeftUnchanged)
+{
+    CEntGroup group;
+    auto* curve = new CEntCurve2d(Pt2d(0, 1), Pt2d(10, 1));
+    ASSERT_TRUE(curve->InsertToChildTail(&group));
+    ASSERT_TRUE((new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)))->InsertToChildTail(&group));
+    group.UpdateBox(UPDATEBOX_TREE);
+    const QByteArray before = Bytes(group);
+    CMatrix2d shear;
+    shear.ShearX(0, 0, 0.5 * PI);   // the curve takes it, the rectangle does not
+    EXPECT_FALSE(group.CanTransform(shear));
+    EXPECT_EQ(group.Transform(shear, TRANS_SHEAR), 0);
+    EXPECT_EQ(Bytes(group), before);
+    EXPECT_EQ(curve->GetSectChain()->GetEnd().x, 10.0);
 }
 
 // Every kind comes back from its record with all its values.

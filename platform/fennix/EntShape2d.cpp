@@ -1,0 +1,57 @@
+#include "platform/fennix/EntShape2d.h"
+
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+
+#include <memory>
+
+CEntShape2d* CEntShape2d::GetTransformedCopy(const CMatrix2d& m) const
+{
+    if (!IsMatrixInRange(m))
+        return nullptr;
+    std::unique_ptr<CEntShape2d> trial(static_cast<CEntShape2d*>(GetSelfCopy()));
+    trial->ApplyMatrix(m);
+    return trial->IsShapeValid() ? trial.release() : nullptr;
+}
+
+int CEntShape2d::Transform(const CMatrix2d& m, int kind)
+{
+    std::unique_ptr<CEntShape2d> trial(GetTransformedCopy(m));
+    if (!trial || !AssignFrom(trial.get()))
+        return 0;
+    return CEntity::Transform(m, kind);
+}
+
+bool CEntShape2d::CanTransform(const CMatrix2d& m) const
+{
+    return std::unique_ptr<CEntShape2d>(GetTransformedCopy(m)) != nullptr && CEntity::CanTransform(m);
+}
+
+int CEntShape2d::MoveNode(const NodePosParam& node, const Pt2d& p)
+{
+    (void)node;
+    (void)p;
+    return 0;
+}
+
+void CEntShape2d::WriteShapeMatrix(CRecordWriter& w) const
+{
+    w.WriteMatrix(m_matrix);
+    w.WriteI32(m_bUseMatrix);
+}
+
+int CEntShape2d::ReadShapeMatrix(CRecordReader& r)
+{
+    qint32 use = 0;
+    if (!r.ReadMatrix(m_matrix) || !r.ReadI32(use))
+        return 0;
+    m_bUseMatrix = use ? 1 : 0;
+    return 1;
+}
+
+bool CEntShape2d::IsShapeValid()
+{
+    if (m_bUseMatrix && !IsMatrixInRange(m_matrix))
+        return false;
+    return ReCalcCurve() && IsBoxInRange(m_chain.GetBox());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// Base of the kinds whose outline is rebuilt from their parameters (rectangle, circle,
+// ellipse, polygon). A transformation the parameters can take (a move, an axis scale ...)
+// changes them; any other is kept as a pending matrix that the outline is drawn through.
+// A transformation is tried on a copy first, so a refused one changes nothing.
+
+#include "platform/fennix/Entity.h"
+#include "platform/gometa/SectChain.h"
+
+class CEntShape2d : public CEntity
+{
+public:
+    CSectChain* GetSectChain() override { return &m_chain; }
+    // 0 (unchanged) for a matrix that is not finite, cannot be inverted, or would throw the
+    // shape out of any sensible range (a shear at 90 degrees).
+    int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    bool CanTransform(const CMatrix2d& m) const override;
+    // The outline follows the parameters; single nodes cannot move.
+    int MoveNode(const NodePosParam& node, const Pt2d& p) override;
+
+public:
+    CMatrix2d m_matrix;   // pending transformation, applied while m_bUseMatrix is set
+    int m_bUseMatrix = 0;
+
+protected:
+    // Takes the matrix into the parameters where they can hold it, else into m_matrix.
+    virtual void ApplyMatrix(const CMatrix2d& m) = 0;
+    void WriteShapeMatrix(CRecordWriter& w) const;
+    int ReadShapeMatrix(CRecordReader& r);
+    // Rebuilds the outline; false when the pending matrix or the outline is out of range.
+    bool IsShapeValid();
+
+    CSectChain m_chain;
+
+private:
+    // A transformed copy, or null when the matrix is refused.
+    CEntShape2d* GetTransformedCopy(const CMatrix2d& m) const;
+};
