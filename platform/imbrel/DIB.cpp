@@ -1,1 +1,320 @@
-// device-independent bitmaps
+#include "platform/imbrel/DIB.h"
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+bool SizeAccepted(int width, int height)
+{
+    return width > 0 && height > 0 && width <= CDIB::kMaxSide && height <= CDIB::kMaxSide;
+}
+
+QImage GreyFromRgb32(const QImage& rgb)
+{
+    QImage grey(rgb.size(), QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return grey;
+    grey.setDotsPerMeterX(rgb.dotsPerMeterX());
+    grey.setDotsPerMeterY(rgb.dotsPerMeterY());
+    for (int y = 0; y < rgb.height(); ++y)
+    {
+        const QRgb* src = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* dst = grey.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x)
+            dst[x] = uchar(CDIB::GreyLevel(src[x]));
+    }
+    return grey;
+}
+
+// Transparent parts become white, so a logo on a clear background previews and marks as one
+// on blank material.
+QImage Rgb32OverWhite(const QImage& image)
+{
+    const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage rgb(image.size(), QImage::Format_RGB32);
+    if (premultiplied.isNull() || rgb.isNull())
+        return QImage();
+    rgb.setDotsPerMeterX(image.dotsPerMeterX());
+    rgb.setDotsPerMeterY(image.dotsPerMeterY());
+    for (int y = 0; y < rgb.height(); ++y)
+    {
+        const QRgb* src = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(rgb.scanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+        {
+            const QRgb p = src[x];
+            const int white = 255 - qAlpha(p);
+            dst[x] = qRgb(qRed(p) + white, qGreen(p) + white, qBlue(p) + white);
+        }
+    }
+    return rgb;
+}
+
+} // namespace
+
+CDIB::CDIB(const QImage& image)
+{
+    Adopt(image);
+}
+
+const QImage& CDIB::GetImage() const
+{
+    return m_image;
+}
+
+int CDIB::GreyLevel(QRgb colour)
+{
+    return (299 * qRed(colour) + 587 * qGreen(colour) + 114 * qBlue(colour) + 500) / 1000;
+}
+
+int CDIB::Adopt(const QImage& image)
+{
+    Destroy();
+    if (image.isNull() || !SizeAccepted(image.width(), image.height()))
+        return 0;
+
+    const bool grey = !image.hasAlphaChannel()
+        && (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16
+            || (image.depth() <= 8 && image.allGray()));
+    const QImage rgb = image.hasAlphaChannel() ? Rgb32OverWhite(image)
+                                               : image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull())
+        return 0;
+    QImage result = grey ? GreyFromRgb32(rgb) : rgb;
+    if (result.isNull())
+        return 0;
+    m_image = result;
+    return 1;
+}
+
+int CDIB::LoadImageFile(const QString& path)
+{
+    Destroy();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // Refuse absurd sizes from the header, before anything is decoded.
+    const QSize size = reader.size();
+    if (size.isValid() && !SizeAccepted(size.width(), size.height()))
+        return 0;
+    QImage image;
+    if (!reader.read(&image))
+        return 0;
+    return Adopt(image);
+}
+
+int CDIB::Create(int width, int height, int bitCount, const uchar* bits)
+{
+    Destroy();
+    if (!SizeAccepted(width, height) || (bitCount != 8 && bitCount != 32))
+        return 0;
+    QImage image(width, height, bitCount == 8 ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image.isNull())
+        return 0;
+    if (bits)
+    {
+        const qsizetype stride = image.bytesPerLine();
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image.scanLine(y), bits + y * stride, size_t(stride));
+    }
+    else
+    {
+        image.fill(bitCount == 8 ? 0u : qRgb(0, 0, 0));
+    }
+    m_image = image;
+    return 1;
+}
+
+int CDIB::Create(const QImage& image)
+{
+    return Adopt(image);
+}
+
+int CDIB::SaveBMP(const QString& path) const
+{
+    if (m_image.isNull())
+        return 0;
+    QImage out = m_image;
+    if (m_image.format() == QImage::Format_Grayscale8)
+    {
+        // BMP has no grey format: an 8-bit palette of the 256 grey levels keeps the bytes as they are.
+        out = QImage(m_image.size(), QImage::Format_Indexed8);
+        if (out.isNull())
+            return 0;
+        QList<QRgb> palette(256);
+        for (int i = 0; i < 256; ++i)
+            palette[i] = qRgb(i, i, i);
+        out.setColorTable(palette);
+        out.setDotsPerMeterX(m_image.dotsPerMeterX());
+        out.setDotsPerMeterY(m_image.dotsPerMeterY());
+        for (int y = 0; y < m_image.height(); ++y)
+            std::memcpy(out.scanLine(y), m_image.constScanLine(y), size_t(m_image.width()));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    QImageWriter writer(&file, "bmp");
+    if (!writer.write(out))
+    {
+        file.cancelWriting();
+        return 0;
+    }
+    return file.commit() ? 1 : 0;
+}
+
+void CDIB::Destroy()
+{
+    m_image = QImage();
+}
+
+void CDIB::FreeDIB()
+{
+    Destroy();
+}
+
+bool CDIB::IsValid() const
+{
+    return !m_image.isNull();
+}
+
+int CDIB::GetWidth() const
+{
+    return m_image.width();
+}
+
+int CDIB::GetHeight() const
+{
+    return m_image.height();
+}
+
+int CDIB::GetBitCount() const
+{
+    return m_image.isNull() ? 0 : m_image.depth();
+}
+
+int CDIB::GetBytesPerLine() const
+{
+    return m_image.isNull() ? 0 : int(m_image.bytesPerLine());
+}
+
+uchar* CDIB::GetBits()
+{
+    return m_image.isNull() ? nullptr : m_image.bits();
+}
+
+const uchar* CDIB::GetBits() const
+{
+    return m_image.isNull() ? nullptr : m_image.constBits();
+}
+
+QRgb CDIB::GetPixel(int x, int y) const
+{
+    if (!m_image.valid(x, y))
+        return 0;
+    if (m_image.format() == QImage::Format_Grayscale8)
+    {
+        const int g = m_image.constScanLine(y)[x];
+        return qRgb(g, g, g);
+    }
+    return reinterpret_cast<const QRgb*>(m_image.constScanLine(y))[x] | 0xff000000u;
+}
+
+int CDIB::SetPixel(int x, int y, QRgb colour)
+{
+    if (!m_image.valid(x, y) || !m_image.bits())
+        return 0;
+    if (m_image.format() == QImage::Format_Grayscale8)
+        m_image.scanLine(y)[x] = uchar(GreyLevel(colour));
+    else
+        reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = colour | 0xff000000u;
+    return 1;
+}
+
+int CDIB::GetPixelGrayLever(int x, int y) const
+{
+    if (!m_image.valid(x, y))
+        return -1;
+    if (m_image.format() == QImage::Format_Grayscale8)
+        return m_image.constScanLine(y)[x];
+    return GreyLevel(reinterpret_cast<const QRgb*>(m_image.constScanLine(y))[x]);
+}
+
+int CDIB::MirrorX()
+{
+    if (m_image.isNull())
+        return 0;
+    QImage mirrored = m_image.mirrored(true, false);
+    if (mirrored.isNull())
+        return 0;
+    m_image = mirrored;
+    return 1;
+}
+
+int CDIB::MirrorY()
+{
+    if (m_image.isNull())
+        return 0;
+    QImage mirrored = m_image.mirrored(false, true);
+    if (mirrored.isNull())
+        return 0;
+    m_image = mirrored;
+    return 1;
+}
+
+int CDIB::ColorTransform(const std::function<QRgb(QRgb)>& transform)
+{
+    // bits() unshares a copied bitmap and is null when that fails.
+    if (m_image.isNull() || !transform || !m_image.bits())
+        return 0;
+    const bool grey = m_image.format() == QImage::Format_Grayscale8;
+    for (int y = 0; y < m_image.height(); ++y)
+    {
+        if (grey)
+        {
+            uchar* row = m_image.scanLine(y);
+            for (int x = 0; x < m_image.width(); ++x)
+                row[x] = uchar(GreyLevel(transform(qRgb(row[x], row[x], row[x]))));
+        }
+        else
+        {
+            QRgb* row = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+            for (int x = 0; x < m_image.width(); ++x)
+                row[x] = transform(row[x] | 0xff000000u) | 0xff000000u;
+        }
+    }
+    return 1;
+}
+
+int CDIB::Invert()
+{
+    return ColorTransform([](QRgb c) { return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c)); });
+}
+
+int CDIB::ToGreyScale()
+{
+    if (m_image.isNull())
+        return 0;
+    if (m_image.format() == QImage::Format_Grayscale8)
+        return 1;
+    QImage grey = GreyFromRgb32(m_image);
+    if (grey.isNull())
+        return 0;
+    m_image = grey;
+    return 1;
+}
+
+int CDIB::DrawDIB(QPainter* painter, const QRect& target) const
+{
+    if (m_image.isNull() || !painter || !painter->isActive() || !target.isValid())
+        return 0;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(target, m_image);
+    painter->restore();
+    return 1;
+}
