@@ -4,6 +4,7 @@
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/PenBox.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
@@ -926,14 +927,10 @@ int CEntity::GetSnapPoint(const Pt2d& p, int mask, double& best, Pt2d& pt, int& 
 
 unsigned int CEntity::GetPenColor(int pen)
 {
-    // Placeholder until the pen box exists: a fixed palette by pen index.
-    static const unsigned int palette[8] = {0xff000000, 0xff0000ff, 0xffff0000, 0xff00a000,
-                                            0xffa000a0, 0xff00a0a0, 0xffa0a000, 0xff808080};
-    if (pen < 0)
-        pen = 0;
-    if (pen < 8)
-        return palette[pen];
-    return QColor::fromHsv((pen * 47) % 360, 200, 200).rgba();
+    if (const CFennix* dm = gf_GetFennix())
+        if (const CPenBox* box = dm->GetPenBox())
+            return box->GetColor(pen);
+    return CPenBox::GetDefaultColor(pen);
 }
 
 static void DrawChain(CDrawDC* dc, const CSectChain* chain, const CMatrix2d& m, double tol)

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
@@ -38,7 +39,7 @@ bool Contains(const std::vector<CEntity*>& v, const CEntity* e)
 
 } // namespace
 
-CFennix::CFennix()
+CFennix::CFennix() : m_pPenBox(std::make_unique<CPenBox>())
 {
     m_pGuideHolder = new CGuideHolder;
     m_pLocalUndo = new CUndoMgr(nullptr);
@@ -574,6 +575,11 @@ void CFennix::DestoryAll()
     UpdateBox(UPDATEBOX_SELF);
     gf_SendEntityMessage(WM_ENT_LISTRESET);
     gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+}
+
+void CFennix::CreateDefaultPenbox()
+{
+    m_pPenBox->CreateDefaultPens();
 }
 
 void CFennix::SendUnitChanged()

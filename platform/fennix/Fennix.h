@@ -19,6 +19,7 @@
 #include "platform/fennix/Entity.h"
 
 #include <QPointF>
+#include <memory>
 #include <vector>
 
 class CUndoMgr;
@@ -142,9 +143,11 @@ public:
     void DestoryAll();
     void SendUnitChanged();
 
-    // Pens: the pen box is the document's; until it exists this is a placeholder.
-    CPenBox* GetPenBox() const { return m_pPenBox; }
-    void SetPenBox(CPenBox* box) { m_pPenBox = box; }
+    // ---- pens ----
+    // The document's 256 pens (owned, never null). DestoryAll leaves them alone.
+    CPenBox* GetPenBox() const { return m_pPenBox.get(); }
+    // Every pen back to its defaults (a new document).
+    void CreateDefaultPenbox();
 
     // ---- drawing ----
     int DrawAllEnt(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0);
@@ -184,5 +187,5 @@ private:
     CEntity* m_pGuideHolder = nullptr;
     double m_dPickTol = 0.4;
     int m_nModify = 0;
-    CPenBox* m_pPenBox = nullptr;
+    std::unique_ptr<CPenBox> m_pPenBox;
 };

@@ -1,5 +1,6 @@
 #include "platform/fennix/QUserMgr.h"
 
+#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/QUser.h"
@@ -7,10 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
-#include <array>
 
 const char* const TOLVEX_ADMIN_USER_NAME = "Administrator";
 
@@ -30,24 +29,6 @@ constexpr quint16 kFieldRights = 5;
 constexpr quint16 kFieldFlags = 6;
 constexpr quint32 kFlagAdmin = 1;
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
-
-quint32 crc32(const char* data, qsizetype size)
-{
-    static const auto table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    quint32 crc = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < size; ++i)
-        crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
 
 void putU16(QByteArray& out, quint16 v)
 {
@@ -283,7 +264,7 @@ int QUserMgr::ReadFile(const QString& path)
     }
     if (ok) {
         const qsizetype body = bytes.size() - 4;
-        ok = crc32(bytes.constData(), body) == qFromLittleEndian<quint32>(bytes.constData() + body)
+        ok = gf_Crc32(bytes.constData(), body) == qFromLittleEndian<quint32>(bytes.constData() + body)
              && qFromLittleEndian<quint32>(bytes.constData()) == kMagic
              && qFromLittleEndian<quint32>(bytes.constData() + 4) == kVersion;
     }
@@ -333,16 +314,9 @@ int QUserMgr::SaveFile(const QString& path) const
     putU32(out, kVersion);
     for (const QUser* u : m_users)
         putRecord(out, kRecUser, userRecord(*u));
-    putU32(out, crc32(out.constData(), out.size()));
+    putU32(out, gf_Crc32(out.constData(), out.size()));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
-        return 0;
-    }
-    return file.commit() ? 1 : 0;
+    return gf_SaveFileSafely(path, out);
 }
 
 QString gf_GetUserParamFileName()

@@ -1,0 +1,182 @@
+#include "platform/fennix/MarkParamLib.h"
+
+#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/PathService.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <memory>
+
+namespace {
+
+// File: little-endian; magic, version, one record per set (MarkParam::Write), then the
+// CRC-32 of everything before it.
+constexpr quint32 LIB_MAGIC = 0x4C505854;   // "TXPL"
+constexpr quint32 LIB_VERSION = 1;
+constexpr qint64 LIB_MAX_SIZE = 64ll << 20;
+
+CMarkParamLib& theLib()
+{
+    static CMarkParamLib lib;
+    static const bool init = [] {
+        lib.CreateDefault();
+        return true;
+    }();
+    (void)init;
+    return lib;
+}
+
+} // namespace
+
+CMarkParamLib::~CMarkParamLib()
+{
+    RemoveAll();
+}
+
+MarkParam* CMarkParamLib::GetParam(int i) const
+{
+    return i >= 0 && i < GetParamNum() ? m_params[i] : nullptr;
+}
+
+MarkParam* CMarkParamLib::FindParam(const QString& name) const
+{
+    return GetParam(FindParamIndex(name));
+}
+
+int CMarkParamLib::FindParamIndex(const QString& name) const
+{
+    for (int i = 0; i < GetParamNum(); ++i)
+        if (m_params[i]->m_strName == name)
+            return i;
+    return -1;
+}
+
+int CMarkParamLib::AddMarkParam(MarkParam* param)
+{
+    if (!param)
+        return -1;
+    m_params.push_back(param);
+    return GetParamNum() - 1;
+}
+
+int CMarkParamLib::DeleteParam(const QString& name)
+{
+    const int i = FindParamIndex(name);
+    if (i < 0)
+        return 0;
+    delete m_params[i];
+    m_params.erase(m_params.begin() + i);
+    return 1;
+}
+
+void CMarkParamLib::RemoveAll()
+{
+    for (MarkParam* p : m_params)
+        delete p;
+    m_params.clear();
+}
+
+void CMarkParamLib::CreateDefault()
+{
+    RemoveAll();
+    AddMarkParam(new MarkParam);
+}
+
+int CMarkParamLib::SaveParamLib(const QString& name) const
+{
+    const QString path = gf_ResolvePath(name);
+    CRecordWriter w;
+    w.WriteU32(LIB_MAGIC);
+    w.WriteU32(LIB_VERSION);
+    for (const MarkParam* p : m_params)
+        if (!p->Write(w))
+            return 0;
+    QByteArray out = w.GetData();
+    const quint32 crc = qToLittleEndian(gf_Crc32(out.constData(), out.size()));
+    out.append(reinterpret_cast<const char*>(&crc), 4);
+
+    return gf_SaveFileSafely(path, out);
+}
+
+int CMarkParamLib::LoadParamLib(const QString& name)
+{
+    const QString path = gf_ResolvePath(name);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return LOAD_MISSING;
+    if (!info.isFile() || info.size() > LIB_MAX_SIZE)
+        return LOAD_DAMAGED;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return LOAD_UNREADABLE;
+    const QByteArray bytes = file.read(LIB_MAX_SIZE + 1);
+    if (bytes.size() < 12 || bytes.size() > LIB_MAX_SIZE)
+        return LOAD_DAMAGED;
+    const qsizetype body = bytes.size() - 4;
+    if (gf_Crc32(bytes.constData(), body) != qFromLittleEndian<quint32>(bytes.constData() + body))
+        return LOAD_DAMAGED;
+    CRecordReader r(bytes.constData(), body);
+    quint32 magic = 0, version = 0;
+    if (!r.ReadU32(magic) || !r.ReadU32(version) || magic != LIB_MAGIC || version < 1 ||
+        version > LIB_VERSION)
+        return LOAD_DAMAGED;
+
+    std::vector<std::unique_ptr<MarkParam>> sets;
+    while (!r.IsAtEnd()) {
+        quint32 tag = 0;
+        CRecordReader rec;
+        if (!r.ReadRecord(tag, rec))
+            return LOAD_DAMAGED;
+        if (tag != MarkParam::RECORD_TAG)
+            continue;
+        auto p = std::make_unique<MarkParam>();
+        if (!p->Read(rec))
+            return LOAD_DAMAGED;
+        sets.push_back(std::move(p));
+    }
+    RemoveAll();
+    for (auto& p : sets)
+        m_params.push_back(p.release());
+    return LOAD_OK;
+}
+
+int CMarkParamLib::IsYagMode() const
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return cfg && (cfg->m_nPenLaserType == 1 || cfg->m_nPenLaserType == 2) ? 1 : 0;
+}
+
+QString gf_GetParamLibFileName()
+{
+    return gf_GetParamPath() + QStringLiteral("MarkParam.lib");
+}
+
+int gf_InitMarkParamLib()
+{
+    CMarkParamLib& lib = theLib();
+    const QString path = gf_ResolvePath(gf_GetParamLibFileName());
+    const int res = lib.LoadParamLib(path);
+    if (res == CMarkParamLib::LOAD_OK)
+        return 1;
+    lib.CreateDefault();
+    if (res == CMarkParamLib::LOAD_MISSING)
+        return 1;
+    // Damaged: keep it aside so that saving the library does not destroy what is left in it.
+    if (res == CMarkParamLib::LOAD_DAMAGED && QFileInfo(path).isFile()) {
+        QString bad = path + QStringLiteral(".bad");
+        for (int i = 1; QFileInfo::exists(bad) && i < 1000; ++i)
+            bad = path + QStringLiteral(".bad") + QString::number(i);
+        QFile::rename(path, bad);
+    }
+    return 0;
+}
+
+CMarkParamLib* gf_GetParamLib()
+{
+    return &theLib();
+}

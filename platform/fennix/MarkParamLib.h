@@ -1,0 +1,63 @@
+#pragma once
+
+// The parameter library "MarkParam.lib" in the parameter folder: named sets of laser
+// parameters, in the order they were added. The set named "Default" is the one pens with the
+// use-default flag follow.
+
+#include "platform/fennix/MarkParam.h"
+
+#include <QString>
+#include <vector>
+
+class CMarkParamLib
+{
+public:
+    // Result codes of LoadParamLib.
+    enum { LOAD_OK = 1, LOAD_MISSING = 2, LOAD_DAMAGED = 0, LOAD_UNREADABLE = -1 };
+
+    CMarkParamLib() = default;
+    ~CMarkParamLib();
+    CMarkParamLib(const CMarkParamLib&) = delete;
+    CMarkParamLib& operator=(const CMarkParamLib&) = delete;
+
+    int GetParamNum() const { return int(m_params.size()); }
+    // Set i, or null when out of range.
+    MarkParam* GetParam(int i) const;
+    // The first set of that name (exact, case-sensitive), or null.
+    MarkParam* FindParam(const QString& name) const;
+    // Its index, or -1.
+    int FindParamIndex(const QString& name) const;
+    // Appends the set and takes ownership of it. Returns its index, -1 for null.
+    int AddMarkParam(MarkParam* param);
+    // Deletes the first set of that name. 0 when there is none.
+    int DeleteParam(const QString& name);
+    // Empties the library and adds one new block (named "Default").
+    void CreateDefault();
+
+    // Paths are resolved by the path service (any letter case finds the existing file).
+    // Writes every set (atomically: on failure the old file stays as it was). 0 on failure.
+    int SaveParamLib(const QString& path) const;
+    // Replaces the sets by those of the file: LOAD_OK. Otherwise the library is unchanged:
+    // LOAD_MISSING without a file, LOAD_UNREADABLE when it cannot be opened, LOAD_DAMAGED
+    // when it is not a whole library file.
+    int LoadParamLib(const QString& path);
+
+    // Non-zero when the pen panel works for YAG lasers (the configuration's pen-panel laser
+    // kind is 1 or 2), which shows the pulse-point settings.
+    int IsYagMode() const;
+
+private:
+    void RemoveAll();
+
+    std::vector<MarkParam*> m_params;
+};
+
+// The full path of "MarkParam.lib" in the parameter folder.
+QString gf_GetParamLibFileName();
+// Loads the process-wide library from the parameter folder. A missing file gives a library
+// holding only "Default" (result 1). A damaged file gives the same, is renamed to
+// "MarkParam.lib.bad" so that a later save cannot destroy it, and the result is 0; so is a
+// file that cannot be read (left where it is).
+int gf_InitMarkParamLib();
+// The process-wide library; until gf_InitMarkParamLib it holds only "Default". Never null.
+CMarkParamLib* gf_GetParamLib();
