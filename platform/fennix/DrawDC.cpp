@@ -1,33 +1,604 @@
 #include "platform/fennix/DrawDC.h"
 
+#include "platform/fennix/DrawColors.h"
+#include "platform/gometa/Bezier.h"
+#include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectObject.h"
+
+#include <QPen>
+#include <QWidget>
+
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+bool Finite(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+Qt::PenStyle PenStyleOf(int style)
+{
+    switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+// Closed outline: every pixel is hit once, so an XOR outline shows whole and erases exactly.
+void DrawOutline(QPainter* p, const QPoint* q, int n)
+{
+    const QBrush brush = p->brush();
+    p->setBrush(Qt::NoBrush);
+    p->drawPolygon(q, n);
+    p->setBrush(brush);
+}
+
+// Outline (or filled) square of half-side half pixels about c, in the painter's pen colour.
+void DrawSquare(QPainter* p, const QPointF& c, int half, bool fill)
+{
+    if (std::fabs(c.x()) > 1.0e6 || std::fabs(c.y()) > 1.0e6)
+        return;   // far off the device (and beyond int pixels)
+    const QPoint ic = c.toPoint();
+    if (fill) {
+        p->fillRect(QRect(ic.x() - half, ic.y() - half, 2 * half + 1, 2 * half + 1), p->pen().color());
+        return;
+    }
+    const QPoint q[4] = {{ic.x() - half, ic.y() - half}, {ic.x() + half, ic.y() - half},
+                         {ic.x() + half, ic.y() + half}, {ic.x() - half, ic.y() + half}};
+    DrawOutline(p, q, 4);
+}
+
+} // namespace
+
+CDrawDC::CDrawDC() = default;
+
+CDrawDC::~CDrawDC()
+{
+    ReleaseCursor();
+    DropBuffers();
+}
+
+// ---------------------------------------------------------------- window and device contexts
+
+void CDrawDC::SetWnd(QWidget* wnd)
+{
+    if (m_bGrabbed)
+        ReleaseCursor();
+    m_pWnd = wnd;
+    if (wnd && wnd->width() > 0 && wnd->height() > 0)
+        SetWndSize(wnd->width(), wnd->height());
+}
+
+QWidget* CDrawDC::GetWnd() const
+{
+    return m_pWnd.data();
+}
+
+QPainter* CDrawDC::GetDC(int n)
+{
+    switch (n) {
+    case 0: return m_pWndDC;
+    case 1: return m_pWnd ? PainterOf(1) : nullptr;
+    case 2: return PainterOf(2);
+    default: return nullptr;
+    }
+}
+
+QPainter* CDrawDC::GetCurDC()
+{
+    return m_nCurBuffer == 0 ? m_pWndDC : PainterOf(m_nCurBuffer);
+}
+
+int CDrawDC::SetCurBuffer(int n)
+{
+    if (n < 0 || n > 2)
+        return 0;
+    m_nCurBuffer = n;
+    return 1;
+}
+
+const QImage* CDrawDC::GetBuffer(int n) const
+{
+    const QImage* img = n == 1 ? &m_buf1 : n == 2 ? &m_buf2 : nullptr;
+    return img && !img->isNull() ? img : nullptr;
+}
+
+QImage* CDrawDC::BufferOf(int n)
+{
+    QImage* img = n == 1 ? &m_buf1 : n == 2 ? &m_buf2 : nullptr;
+    return img && !img->isNull() ? img : nullptr;
+}
+
+QPainter* CDrawDC::PainterOf(int n)
+{
+    switch (n) {
+    case 0: return m_pWndDC;
+    case 1: return m_dc1.isActive() ? &m_dc1 : nullptr;
+    case 2: return m_dc2.isActive() ? &m_dc2 : nullptr;
+    default: return nullptr;
+    }
+}
+
+void CDrawDC::MakeBuffers()
+{
+    m_buf1 = QImage(m_nWidth, m_nHeight, QImage::Format_RGB32);
+    m_buf2 = QImage(m_nWidth, m_nHeight, QImage::Format_RGB32);
+    if (m_buf1.isNull() || m_buf2.isNull()) {
+        // Too large to allocate: no buffers rather than half of them.
+        m_buf1 = QImage();
+        m_buf2 = QImage();
+        return;
+    }
+    const QRgb bg = gf_GetColor(0);
+    m_buf1.fill(bg);
+    m_buf2.fill(bg);
+    const QPen pen(QColor::fromRgba(m_color), 0);
+    for (auto [dc, img] : {std::pair{&m_dc1, &m_buf1}, std::pair{&m_dc2, &m_buf2}}) {
+        dc->begin(img);
+        dc->setPen(pen);
+        dc->setBrush(Qt::NoBrush);
+        dc->setRenderHint(QPainter::Antialiasing, false);
+    }
+}
+
+void CDrawDC::DropBuffers()
+{
+    if (m_dc1.isActive())
+        m_dc1.end();
+    if (m_dc2.isActive())
+        m_dc2.end();
+    m_buf1 = QImage();
+    m_buf2 = QImage();
+}
+
+// ---------------------------------------------------------------- size, extent and mapping
+
+void CDrawDC::SetWndSize(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const bool haveBuffers = m_dc1.isActive();
+    if (width == m_nWidth && height == m_nHeight && haveBuffers == (width > 0 && height > 0))
+        return;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_dHalfW = width / 2.0;
+    m_dHalfH = height / 2.0;
+    DropBuffers();
+    if (width > 0 && height > 0)
+        MakeBuffers();
+    m_bRedraw = true;
+}
 
 void CDrawDC::SetScale(double unitsPerPixel)
 {
     // A zero, negative or non-finite scale would turn every mapping into NaN.
-    if (std::isfinite(unitsPerPixel) && unitsPerPixel > 0.0)
-        m_dScale = unitsPerPixel;
+    if (!std::isfinite(unitsPerPixel) || unitsPerPixel <= 0.0 || !std::isfinite(1.0 / unitsPerPixel))
+        return;
+    if (unitsPerPixel != m_dScale)
+        m_bRedraw = true;
+    m_dScale = unitsPerPixel;
+    m_dInvScale = 1.0 / unitsPerPixel;
 }
 
-void CDrawDC::SetWndSize(int width, int height)
+void CDrawDC::SetCenter(const Pt2d& center)
 {
-    m_nWidth = width > 0 ? width : 0;
-    m_nHeight = height > 0 ? height : 0;
+    if (!std::isfinite(center.x) || !std::isfinite(center.y))
+        return;
+    if (center != m_center)
+        m_bRedraw = true;
+    m_center = center;
 }
 
 Pt2d CDrawDC::DPtoLP(const QPointF& device) const
 {
-    return Pt2d(m_center.x + (device.x() - m_nWidth / 2.0) * m_dScale,
-                m_center.y - (device.y() - m_nHeight / 2.0) * m_dScale);
+    return Pt2d(m_center.x + (device.x() - m_dHalfW) * m_dScale,
+                m_center.y - (device.y() - m_dHalfH) * m_dScale);
 }
 
 QPointF CDrawDC::LPtoDP(const Pt2d& logical) const
 {
-    return QPointF(m_nWidth / 2.0 + (logical.x - m_center.x) / m_dScale,
-                   m_nHeight / 2.0 - (logical.y - m_center.y) / m_dScale);
+    return Map(logical);
 }
 
 Box2d CDrawDC::GetLogWndBox() const
 {
     return Box2d(DPtoLP(QPointF(0, m_nHeight)), DPtoLP(QPointF(m_nWidth, 0)));
+}
+
+// ---------------------------------------------------------------- repaint and buffers
+
+void CDrawDC::Invalidate()
+{
+    m_bRedraw = true;
+    if (m_pWnd)
+        m_pWnd->update();
+}
+
+void CDrawDC::InvalidateRect(const Box2d& box)
+{
+    if (box.IsEmpty())
+        return;
+    m_bRedraw = true;
+    if (!m_pWnd)
+        return;
+    const QPointF a = Map(box.GetMinPt());
+    const QPointF b = Map(box.GetMaxPt());
+    if (!Finite(a) || !Finite(b)) {
+        m_pWnd->update();
+        return;
+    }
+    // Clamp before converting to int: a box far outside the window must not overflow.
+    const QRectF wnd(0, 0, m_nWidth, m_nHeight);
+    const QRectF r = QRectF(a, b).normalized().adjusted(-4, -4, 4, 4).intersected(wnd);
+    if (!r.isEmpty())
+        m_pWnd->update(r.toAlignedRect());
+}
+
+int CDrawDC::ClearBuffer(int n, QRgb colour)
+{
+    QPainter* p = PainterOf(n);
+    if (!p)
+        return 0;
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->fillRect(QRect(0, 0, m_nWidth, m_nHeight), QColor::fromRgba(colour));
+    p->restore();
+    if (n == 2)
+        m_bRedraw = false;
+    return 1;
+}
+
+int CDrawDC::CopyBuffer(int mode, int dx, int dy, unsigned rop)
+{
+    if (rop != SRCCOPY)
+        return 0;
+    const int from = (mode == 4 || mode == 2) ? 2 : mode == 1 ? 1 : 0;
+    const QImage* src = from ? BufferOf(from) : nullptr;
+    QPainter* dst = GetCurDC();
+    if (!src || !dst)
+        return 0;
+    const bool self = dst == PainterOf(from);
+    if (self && dx == 0 && dy == 0)
+        return 1;
+    dst->save();
+    dst->resetTransform();
+    dst->setCompositionMode(QPainter::CompositionMode_Source);
+    if (self)
+        dst->drawImage(QPoint(dx, dy), src->copy());   // a shifted copy onto itself
+    else
+        dst->drawImage(QPoint(dx, dy), *src);
+    dst->restore();
+    return 1;
+}
+
+int CDrawDC::Show(int n)
+{
+    if (n != 1 && n != 2)
+        return 0;
+    if (!m_dc1.isActive())
+        return 0;
+    if (n == 2) {
+        m_dc1.save();
+        m_dc1.resetTransform();
+        m_dc1.setCompositionMode(QPainter::CompositionMode_Source);
+        m_dc1.drawImage(QPoint(0, 0), m_buf2);
+        m_dc1.restore();
+    }
+    if (m_pWndDC) {
+        m_pWndDC->save();
+        m_pWndDC->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_pWndDC->drawImage(QPoint(0, 0), m_buf1);
+        m_pWndDC->restore();
+    } else {
+        RequestShow();
+    }
+    return 1;
+}
+
+void CDrawDC::RequestShow()
+{
+    // Outside a paint: the window's next paint presents buffer 1.
+    if (m_pWnd && !m_pWndDC)
+        m_pWnd->update();
+}
+
+// ---------------------------------------------------------------- mouse capture
+
+void CDrawDC::CaptureCursor()
+{
+    m_bCapture = true;
+    // An explicit grab only for a shown window; a press already holds the mouse otherwise.
+    if (m_pWnd && m_pWnd->isVisible() && !m_bGrabbed) {
+        m_pWnd->grabMouse();
+        m_bGrabbed = true;
+    }
+}
+
+void CDrawDC::ReleaseCursor()
+{
+    m_bCapture = false;
+    if (m_bGrabbed) {
+        if (m_pWnd)
+            m_pWnd->releaseMouse();
+        m_bGrabbed = false;
+    }
+}
+
+// ---------------------------------------------------------------- primitives
+
+double CDrawDC::FlattenTol(const CMatrix2d* m) const
+{
+    double tol = m_dScale * 0.5;
+    if (m) {
+        // A matrix that enlarges needs a finer chord to stay within half a pixel on screen.
+        const double f = std::sqrt(std::fabs(m->GetDet()));
+        if (std::isfinite(f) && f > 1.0)
+            tol /= f;
+    }
+    return tol;
+}
+
+void CDrawDC::DrawDev(QPainter* p, bool closed)
+{
+    const size_t n = m_dev.size();
+    if (n == 0)
+        return;
+    double x0 = m_dev[0].x(), x1 = x0, y0 = m_dev[0].y(), y1 = y0;
+    for (const QPointF& q : m_dev) {
+        if (!Finite(q))
+            return;
+        x0 = std::min(x0, q.x());
+        x1 = std::max(x1, q.x());
+        y0 = std::min(y0, q.y());
+        y1 = std::max(y1, q.y());
+    }
+    // Nothing of it on the device: skip the rasteriser (entities drawn without culling).
+    if (m_nWidth > 0 && m_nHeight > 0 && p != m_pWndDC
+        && (x1 < -2 || y1 < -2 || x0 > m_nWidth + 2 || y0 > m_nHeight + 2))
+        return;
+    if (n == 1) {
+        p->drawPoint(m_dev[0]);
+        return;
+    }
+    if (closed && m_dev.front() != m_dev.back())
+        m_dev.push_back(m_dev.front());
+    p->drawPolyline(m_dev.data(), int(m_dev.size()));
+}
+
+int CDrawDC::XOR_DrawBox(QPainter* dc, const Pt2d& a, const Pt2d& b, QRgb colour, int penStyle,
+                         int width, int flag)
+{
+    QPainter* p = dc ? dc : PainterOf(1);
+    if (!p)
+        return 0;
+    const QPointF pa = MapAs(a, flag);
+    const QPointF pb = MapAs(b, flag);
+    if (!Finite(pa) || !Finite(pb))
+        return 0;
+    // Whole pixels, clamped, so that the second drawing hits exactly the same pixels.
+    const auto clampPx = [](double v) { return int(std::lround(std::clamp(v, -1.0e6, 1.0e6))); };
+    const int x0 = clampPx(pa.x()), y0 = clampPx(pa.y()), x1 = clampPx(pb.x()), y1 = clampPx(pb.y());
+    const QPoint q[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    QPen pen(QColor::fromRgb(gf_GetXORColor(colour)), width > 1 ? width : 0, PenStyleOf(penStyle));
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    p->drawPolygon(q, 4);
+    p->restore();
+    if (!dc)
+        RequestShow();
+    return 1;
+}
+
+int CDrawDC::Draw_Line(QPainter* dc, const Pt2d& a, const Pt2d& b, const CMatrix2d* m, int flag)
+{
+    QPainter* p = Target(dc);
+    if (!p)
+        return 0;
+    m_dev.clear();
+    m_dev.push_back(MapAs(m ? a * *m : a, flag));
+    m_dev.push_back(MapAs(m ? b * *m : b, flag));
+    DrawDev(p, false);
+    return 1;
+}
+
+int CDrawDC::Draw_PLine(QPainter* dc, const Pt2d* pts, int count, const CMatrix2d* m, int flag)
+{
+    QPainter* p = Target(dc);
+    if (!p || !pts || count <= 0)
+        return 0;
+    m_dev.clear();
+    for (int i = 0; i < count; ++i)
+        m_dev.push_back(MapAs(m ? pts[i] * *m : pts[i], flag));
+    DrawDev(p, false);
+    return 1;
+}
+
+int CDrawDC::Draw_Box(QPainter* dc, const Pt2d& a, const Pt2d& b, const CMatrix2d* m, int flag)
+{
+    const Pt2d c[4] = {a, Pt2d(b.x, a.y), b, Pt2d(a.x, b.y)};
+    QPainter* p = Target(dc);
+    if (!p)
+        return 0;
+    m_dev.clear();
+    for (const Pt2d& q : c)
+        m_dev.push_back(MapAs(m ? q * *m : q, flag));
+    DrawDev(p, true);
+    return 1;
+}
+
+int CDrawDC::Draw_Arc(QPainter* dc, const CSectObject* sect, int flag)
+{
+    QPainter* p = Target(dc);
+    if (!p || !sect)
+        return 0;
+    m_log.clear();
+    sect->GetPolyline(flag ? FlattenTol(nullptr) : 0.5, m_log);
+    m_dev.clear();
+    for (const Pt2d& q : m_log)
+        m_dev.push_back(MapAs(q, flag));
+    DrawDev(p, false);
+    return 1;
+}
+
+int CDrawDC::Draw_Bezier(QPainter* dc, const CBezier& bez, int flag)
+{
+    QPainter* p = Target(dc);
+    if (!p)
+        return 0;
+    // Mapping is affine, so the device curve is the bezier of the mapped control points.
+    QPointF c[4];
+    for (int i = 0; i < 4; ++i) {
+        c[i] = MapAs(bez.P[i], flag);
+        if (!Finite(c[i]))
+            return 0;
+    }
+    // Chord error of n equal steps <= 3/4 * max second difference / n^2; keep it within half a pixel.
+    const QPointF d1 = c[0] - 2 * c[1] + c[2];
+    const QPointF d2 = c[1] - 2 * c[2] + c[3];
+    const double d = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+    const int n = int(std::clamp(std::ceil(std::sqrt(0.75 * d / 0.5)), 1.0, 4096.0));
+    m_dev.clear();
+    for (int i = 0; i <= n; ++i) {
+        const double t = double(i) / n, u = 1.0 - t;
+        const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+        m_dev.push_back(b0 * c[0] + b1 * c[1] + b2 * c[2] + b3 * c[3]);
+    }
+    DrawDev(p, false);
+    return 1;
+}
+
+int CDrawDC::Draw_Chain(QPainter* dc, const CSectChain* chain, const CMatrix2d* m, int flag)
+{
+    QPainter* p = Target(dc);
+    if (!p || !chain)
+        return 0;
+    const double tol = flag ? FlattenTol(m) : 0.5;
+    for (const CSectObject* s = chain->GetSectHead(); s; s = s->GetNext()) {
+        m_log.clear();
+        s->GetPolyline(tol, m_log);
+        m_dev.clear();
+        for (const Pt2d& q : m_log)
+            m_dev.push_back(MapAs(m ? q * *m : q, flag));
+        DrawDev(p, false);
+    }
+    return 1;
+}
+
+int CDrawDC::Draw_BezCtrl(QPainter* dc, const CSectObject* sect, int seg)
+{
+    if (!sect || sect->GetType() != SECT_BEZIER)
+        return 0;
+    const auto* bez = static_cast<const CSectBezier2d*>(sect);
+    const Pt2d* pts = bez->GetPtArray();
+    if (!pts || seg < 0 || 3 * seg + 3 >= bez->GetPtCount())
+        return 0;
+    if (!Target(dc))
+        return 0;
+    Draw_Ctrl(dc, pts[3 * seg], pts[3 * seg + 1]);
+    Draw_Ctrl(dc, pts[3 * seg + 3], pts[3 * seg + 2]);
+    return 1;
+}
+
+int CDrawDC::Draw_Ctrl(QPainter* dc, const Pt2d& node, const Pt2d& handle)
+{
+    QPainter* p = Target(dc);
+    if (!p)
+        return 0;
+    const QPointF a = Map(node);
+    const QPointF h = Map(handle);
+    if (!Finite(a) || !Finite(h))
+        return 0;
+    p->drawLine(a, h);
+    DrawSquare(p, h, 2, false);
+    return 1;
+}
+
+int CDrawDC::Draw_Node(QPainter* dc, const Pt2d& pt, unsigned char flag, int size)
+{
+    QPainter* p = Target(dc);
+    if (!p)
+        return 0;
+    const QPointF c = Map(pt);
+    if (!Finite(c))
+        return 0;
+    DrawSquare(p, c, size > 0 ? size : 2, (flag & NODE_PICKED) != 0);
+    return 1;
+}
+
+int CDrawDC::Draw_NodeHead(QPainter* dc, const Pt2d& pt, unsigned char flag, int size)
+{
+    if (!Draw_Node(dc, pt, flag, size))
+        return 0;
+    DrawSquare(Target(dc), Map(pt), (size > 0 ? size : 2) + 2, false);
+    return 1;
+}
+
+int CDrawDC::Draw_PickPoint(QPainter* dc, const Pt2d& pt)
+{
+    QPainter* p = Target(dc);
+    if (!p)
+        return 0;
+    const QPointF c = Map(pt);
+    if (!Finite(c) || std::fabs(c.x()) > 1.0e6 || std::fabs(c.y()) > 1.0e6)
+        return 0;
+    const QPoint ic = c.toPoint();
+    const QPoint q[4] = {{ic.x(), ic.y() - 4}, {ic.x() + 4, ic.y()}, {ic.x(), ic.y() + 4},
+                         {ic.x() - 4, ic.y()}};
+    DrawOutline(p, q, 4);
+    return 1;
+}
+
+// ---------------------------------------------------------------- entity calls
+
+void CDrawDC::SetColor(QRgb color)
+{
+    m_color = color;
+    if (QPainter* p = GetCurDC()) {
+        if (p->pen().color().rgba() != color) {
+            QPen pen = p->pen();
+            pen.setColor(QColor::fromRgba(color));
+            p->setPen(pen);
+        }
+    }
+}
+
+void CDrawDC::DrawLine(const Pt2d& a, const Pt2d& b)
+{
+    Draw_Line(nullptr, a, b);
+}
+
+void CDrawDC::DrawPolyline(const Pt2d* pts, int count, bool closed)
+{
+    QPainter* p = GetCurDC();
+    if (!p || !pts || count <= 0)
+        return;
+    m_dev.clear();
+    for (int i = 0; i < count; ++i)
+        m_dev.push_back(Map(pts[i]));
+    DrawDev(p, closed);
+}
+
+void CDrawDC::DrawPoint(const Pt2d& pt)
+{
+    QPainter* p = GetCurDC();
+    if (!p)
+        return;
+    const QPointF c = Map(pt);
+    if (!Finite(c))
+        return;
+    if (m_nWidth > 0 && m_nHeight > 0 && p != m_pWndDC
+        && (c.x() < -4 || c.y() < -4 || c.x() > m_nWidth + 4 || c.y() > m_nHeight + 4))
+        return;
+    DrawSquare(p, c, 1, true);
 }

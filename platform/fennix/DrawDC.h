@@ -1,52 +1,240 @@
 #pragma once
 
-// The view's drawing context. Maps document units (Y up) to device pixels (Y down) and offers the
-// primitives every entity and command draws with. This base draws nothing; the window's
-// context derives from it and paints into its buffers.
+// The view's drawing context. Maps document units (Y up) to device pixels (Y down), keeps the
+// two picture buffers and offers the primitives every entity and command draws with.
+//
+// Buffers (QImage, one pixel per device pixel, the window's size):
+//   2  the cached picture of the document; redrawn only when the document or the mapping changes
+//   1  the picture shown: a copy of 2 with the running command's overlays drawn over it
+//   0  not a buffer: the device context given with SetWndDC (the window's painter during a
+//      paint, or a printer / image painter for a private context), drawn on directly
+// Each buffer keeps its own QPainter for as long as the buffer lives, so a pen or raster mode
+// selected into GetCurDC() stays until the caller restores it.
+//
+// Overlays are drawn in XOR (QPainter::RasterOp_SourceXorDestination, no antialiasing) into
+// buffer 1 and erased by drawing them again.
+//
+// Painting: the view's paint event gives its painter with SetWndDC, then
+//   - when IsRedrawNeeded(): CCmdMgr::Draw(dc, 1), which redraws buffer 2, copies it into 1,
+//     draws the overlays and ends with Show(1);
+//   - otherwise only Show(1): buffer 1 already holds the picture (an XOR overlay drawn outside a
+//     paint must not be wiped by a redraw the command does not know of);
+// and takes the painter back with SetWndDC(nullptr).
+//
+// Colours are QRgb (0xAARRGGBB).
 
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Pt2d.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPointF>
+#include <QPointer>
 #include <QRgb>
+
+#include <vector>
+
+class CBezier;
+class CCamera;
+class CMatrix2d;
+class CSectChain;
+class CSectObject;
+class QWidget;
+
+// Raster operation of CopyBuffer: plain copy (the only one supported).
+constexpr unsigned SRCCOPY = 0x00CC0020;
 
 class CDrawDC
 {
 public:
-    virtual ~CDrawDC() = default;
+    CDrawDC();
+    virtual ~CDrawDC();
+    CDrawDC(const CDrawDC&) = delete;
+    CDrawDC& operator=(const CDrawDC&) = delete;
 
-    // Scale: the length of one pixel in document units (> 0).
-    void SetScale(double unitsPerPixel);
-    double GetScale() const { return m_dScale; }
-    // The document point shown at the centre of the window, and the window size in pixels.
-    void SetCenter(const Pt2d& center) { m_center = center; }
-    Pt2d GetCenter() const { return m_center; }
+    // ------------------------------------------------------------ window and device contexts
+    // The window shown (not owned). Invalidate, InvalidateRect and Show ask it to repaint; its
+    // size becomes the device window size when it has one.
+    void SetWnd(QWidget* wnd);
+    QWidget* GetWnd() const;
+    // The device context of buffer 0: the window's painter during a paint, or a printer or image
+    // painter; null takes it back. Not owned.
+    void SetWndDC(QPainter* dc) { m_pWndDC = dc; }
+    // GetDC(0): the painter of SetWndDC. GetDC(1): buffer 1's painter, non-null only when a
+    // window is set and the buffers exist (the window can draw). GetDC(2): buffer 2's painter
+    // when the buffers exist. Null for other numbers.
+    QPainter* GetDC(int n);
+    // The painter of the current buffer; null when that buffer does not exist.
+    QPainter* GetCurDC();
+    // 0, 1 or 2; 0 for any other number, the current buffer is then unchanged.
+    int SetCurBuffer(int n);
+    int GetCurBuffer() const { return m_nCurBuffer; }
+    // The buffer image (1 or 2), null when there is none. Read only: draw through GetDC.
+    const QImage* GetBuffer(int n) const;
+
+    // ------------------------------------------------------------ size, extent and mapping
+    // Device window size in pixels; the buffers follow it (made at the new size, filled with the
+    // background colour). A size of 0 in either direction drops the buffers.
     void SetWndSize(int width, int height);
+    void OnSize(int width, int height) { SetWndSize(width, height); }
+    void SetDevWndWidth(int width) { SetWndSize(width, m_nHeight); }
+    void SetDevWndHeight(int height) { SetWndSize(m_nWidth, height); }
+    int GetDevWndWidth() const { return m_nWidth; }
+    int GetDevWndHeight() const { return m_nHeight; }
     int GetWndWidth() const { return m_nWidth; }
     int GetWndHeight() const { return m_nHeight; }
+
+    // Logical drawing extent: the area the scroll bars range over.
+    void SetLogMinX(double v) { m_logExtent.x1 = v; }
+    void SetLogMaxX(double v) { m_logExtent.x2 = v; }
+    void SetLogMinY(double v) { m_logExtent.y1 = v; }
+    void SetLogMaxY(double v) { m_logExtent.y2 = v; }
+    double GetLogMinX() const { return m_logExtent.x1; }
+    double GetLogMaxX() const { return m_logExtent.x2; }
+    double GetLogMinY() const { return m_logExtent.y1; }
+    double GetLogMaxY() const { return m_logExtent.y2; }
+
+    // Scale: the length of one pixel in document units (> 0; other values are ignored).
+    void SetScale(double unitsPerPixel);
+    double GetScale() const { return m_dScale; }
+    // The document point shown at the centre of the window.
+    void SetCenter(const Pt2d& center);
+    Pt2d GetCenter() const { return m_center; }
+    void SetLogWndCenter(const Pt2d& center) { SetCenter(center); }
+    Pt2d GetLogWndCenter() const { return m_center; }
+    // The document point at the window's top-left pixel corner (min X, max Y): the scroll position.
+    Pt2d GetLogWndOrigin() const { return DPtoLP(QPointF(0, 0)); }
 
     Pt2d DPtoLP(const QPointF& device) const;
     QPointF LPtoDP(const Pt2d& logical) const;
     double DevLenToLogLen(double pixels) const { return pixels * m_dScale; }
     double LogLenToDevLen(double length) const { return length / m_dScale; }
-    // The document box the window shows.
+    // The document box the window shows (left, bottom, right, top); the centre point alone
+    // while the window has no size.
     Box2d GetLogWndBox() const;
 
-    // Primitives in document units, drawn with the current colour.
-    virtual void SetColor(QRgb color) { m_color = color; }
+    // ------------------------------------------------------------ repaint and buffers
+    // Repaint the window; the cached picture must be redrawn.
+    void Invalidate();
+    // The same for the window area that shows a document box (grown by a few pixels for pens and
+    // marks). An empty box repaints nothing.
+    void InvalidateRect(const Box2d& box);
+    // True while buffer 2 does not match the document or the mapping: after Invalidate,
+    // InvalidateRect, a new size, scale or centre. ClearBuffer(2, ...) clears it, since every
+    // redraw of the document picture starts with it.
+    bool IsRedrawNeeded() const { return m_bRedraw; }
+
+    // Fills buffer n (0, 1, 2) with a colour. 0 when it does not exist.
+    int ClearBuffer(int n, QRgb colour);
+    // Copies a buffer into the current one, shifted by (dx, dy) device pixels (right, down).
+    // mode 4 or 2: the cached picture (buffer 2); mode 1: buffer 1. rop must be SRCCOPY.
+    // Pixels the shifted copy does not cover keep their colour. 0 on a bad argument or a
+    // missing buffer.
+    int CopyBuffer(int mode, int dx, int dy, unsigned rop = SRCCOPY);
+    // Puts a buffer on the screen. Show(1): buffer 1 as it is. Show(2): buffer 2, the picture
+    // without overlays (it is copied into buffer 1 first). With a device context from SetWndDC
+    // the buffer is drawn onto it at once; otherwise the window is asked to repaint and its
+    // paint presents buffer 1. 0 for other numbers or a missing buffer.
+    int Show(int n);
+
+    // ------------------------------------------------------------ mouse capture
+    // The window keeps the mouse while a drag runs.
+    void CaptureCursor();
+    void ReleaseCursor();
+    bool IsCaptureCursor() const { return m_bCapture; }
+
+    // ------------------------------------------------------------ primitives
+    // dc: the painter to draw on, null for the current one. Unless stated, the last argument 1
+    // means the points are document coordinates, 0 that they are already device pixels.
+    // The pen, brush and raster mode are those selected into the painter. Each returns 1, or 0
+    // when there is nothing to draw on.
+
+    // XOR rubber band between two corners: pen style (0 solid, 1 dash, 2 dot, 3 dash-dot,
+    // 4 dash-dot-dot), width in pixels (0 thinnest). colour is what the band shows over the
+    // background (gf_GetXORColor of it is XORed in). Without a dc it goes into buffer 1 and the
+    // window is asked to show it. Drawing the same band twice restores every pixel.
+    int XOR_DrawBox(QPainter* dc, const Pt2d& a, const Pt2d& b, QRgb colour, int penStyle,
+                    int width, int flag);
+
+    int Draw_Line(QPainter* dc, const Pt2d& a, const Pt2d& b, const CMatrix2d* m = nullptr,
+                  int flag = 1);
+    int Draw_PLine(QPainter* dc, const Pt2d* pts, int count, const CMatrix2d* m = nullptr,
+                   int flag = 1);
+    // The rectangle with the two opposite corners (through the matrix: its image).
+    int Draw_Box(QPainter* dc, const Pt2d& a, const Pt2d& b, const CMatrix2d* m = nullptr,
+                 int flag = 1);
+    // Any section (arc, circle, ellipse, ...), flattened to within half a pixel.
+    int Draw_Arc(QPainter* dc, const CSectObject* sect, int flag = 1);
+    int Draw_Bezier(QPainter* dc, const CBezier& bez, int flag = 1);
+    int Draw_Chain(QPainter* dc, const CSectChain* chain, const CMatrix2d* m = nullptr,
+                   int flag = 1);
+    // Handle lines of bezier segment seg of a bezier section: start node to its handle and end
+    // node to its handle. 0 for other sections or a bad segment.
+    int Draw_BezCtrl(QPainter* dc, const CSectObject* sect, int seg);
+    // One handle: a line from the node to the handle and a small square at the handle.
+    int Draw_Ctrl(QPainter* dc, const Pt2d& node, const Pt2d& handle);
+    // Node mark (document point): a square of half-side size pixels, filled when the flag byte
+    // has NODE_PICKED. The first node of a chain (Draw_NodeHead) gets a second square around.
+    int Draw_Node(QPainter* dc, const Pt2d& p, unsigned char flag = 0, int size = 2);
+    int Draw_NodeHead(QPainter* dc, const Pt2d& p, unsigned char flag = 0, int size = 2);
+    // Segment-pick mark: a diamond of 4 pixels about the document point.
+    int Draw_PickPoint(QPainter* dc, const Pt2d& p);
+
+    // The entities' calls: document coordinates, current painter. SetColor sets the colour of
+    // the current painter's pen (its style and width stay).
+    virtual void SetColor(QRgb color);
     QRgb GetColor() const { return m_color; }
-    virtual void DrawLine(const Pt2d& a, const Pt2d& b) { (void)a; (void)b; }
-    virtual void DrawPolyline(const Pt2d* pts, int count, bool closed = false)
-    {
-        (void)pts; (void)count; (void)closed;
-    }
-    // A point mark of a fixed size in pixels.
-    virtual void DrawPoint(const Pt2d& p) { (void)p; }
+    virtual void DrawLine(const Pt2d& a, const Pt2d& b);
+    virtual void DrawPolyline(const Pt2d* pts, int count, bool closed = false);
+    // A point mark of 3 x 3 pixels.
+    virtual void DrawPoint(const Pt2d& p);
+
+    // ------------------------------------------------------------ camera
+    // Set by the view; the context never owns the camera.
+    int m_bShowCamera = 0;            // the camera picture is on
+    CCamera* m_pCamera = nullptr;     // the current camera, null when there is none
+    Pt2d m_ptCamCorner1;              // lower-left corner of the camera picture (document)
+    Pt2d m_ptCamCorner2;              // upper-right corner
 
 private:
+    QPointF Map(const Pt2d& p) const
+    {
+        return QPointF(m_dHalfW + (p.x - m_center.x) * m_dInvScale,
+                       m_dHalfH - (p.y - m_center.y) * m_dInvScale);
+    }
+    QPointF MapAs(const Pt2d& p, int flag) const { return flag ? Map(p) : QPointF(p.x, p.y); }
+    QPainter* Target(QPainter* dc) { return dc ? dc : GetCurDC(); }
+    QImage* BufferOf(int n);
+    QPainter* PainterOf(int n);
+    void MakeBuffers();
+    void DropBuffers();
+    void RequestShow();
+    // Draws m_dev (already mapped) as a polyline; drops it when a point is not finite.
+    void DrawDev(QPainter* p, bool closed);
+    double FlattenTol(const CMatrix2d* m) const;
+
     double m_dScale = 0.1;
+    double m_dInvScale = 10.0;
     Pt2d m_center;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    double m_dHalfW = 0.0;
+    double m_dHalfH = 0.0;
+    Box2d m_logExtent;
+
+    QPointer<QWidget> m_pWnd;
+    QPainter* m_pWndDC = nullptr;
+    QImage m_buf1;
+    QImage m_buf2;
+    QPainter m_dc1;
+    QPainter m_dc2;
+    int m_nCurBuffer = 1;
+    bool m_bRedraw = true;
+    bool m_bCapture = false;
+    bool m_bGrabbed = false;
     QRgb m_color = 0xff000000;
+
+    // Scratch for flattening and mapping, reused so that drawing does not allocate per call.
+    std::vector<Pt2d> m_log;
+    std::vector<QPointF> m_dev;
 };

@@ -41,13 +41,13 @@ void DrawTree(CDrawDC* dc, const CEntity* e, const CMatrix2d& m, double tol)
 
 int CEntCombine::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
 {
-    (void)flags;
     (void)kind;
     if (!dc || IsHide())
         return 0;
     const double s = dc->GetScale();
     const double tol = (std::isfinite(s) && s > 0.0) ? s * 0.5 : 0.01;
-    dc->SetColor(GetPenColor(m_nPen));
+    if (!(flags & ENTDRAW_CALLERCOLOR))
+        dc->SetColor(GetPenColor(m_nPen));
     DrawTree(dc, this, m ? *m : CMatrix2d(), tol);
     return 1;
 }

@@ -957,7 +957,8 @@ int CEntity::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     for (const Pt2d& o : offsets) {
         const CMatrix2d mm = MoveThen(o, m);
         if (const CSectChain* chain = GetSectChain()) {
-            dc->SetColor(GetPenColor(m_nPen));
+            if (!(flags & ENTDRAW_CALLERCOLOR))
+                dc->SetColor(GetPenColor(m_nPen));
             DrawChain(dc, chain, mm, tol);
         }
         for (CEntity* c = m_pChildHead; c; c = c->m_pNext)

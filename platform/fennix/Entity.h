@@ -74,6 +74,11 @@ enum UpdateBoxMode {
     UPDATEBOX_UP = 2,       // as 0, then every ancestor up to the root (after insertion)
 };
 
+// Flag bits of CEntity::Draw.
+enum EntityDrawFlag {
+    ENTDRAW_CALLERCOLOR = 0x1,
+};
+
 // State bits of CEntity::m_nState.
 enum EntityState {
     ENTSTATE_PICKED = 0x1,
@@ -270,9 +275,10 @@ public:
     virtual int GetSnapPoint(const Pt2d& p, int mask, double& best, Pt2d& pt, int& kind) const;
 
     // ---- drawing ----
-    // Draws the entity (array copies included) in its pen's colour. m: extra transformation
-    // applied before drawing, or null. flags and kind are passed on to children; the base
-    // uses none of their bits. Hidden entities are not drawn. Returns 1.
+    // Draws the entity (array copies included) in its pen's colour, or with flag
+    // ENTDRAW_CALLERCOLOR in the colour the caller has set (previews, dragged copies).
+    // m: extra transformation applied before drawing, or null. flags and kind are passed on to
+    // children. Hidden entities are not drawn. Returns 1.
     virtual int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0);
     // Draws the node marks of the entity's curves.
     virtual int DrawNode(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0);

@@ -1,5 +1,6 @@
 #include "tests/platform/fennix/ModelTestUtil.h"
 
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntityFactory.h"
@@ -224,6 +225,38 @@ TEST(EntityBox, ArrayBoxCoversEveryCopyAndDegenerateBoxesStayFinite)
     g.m_dArrayDistX = 1;
     g.UpdateBox();
     EXPECT_TRUE(g.GetArrayBox().IsEmpty());
+}
+
+// Records the colour of every polyline drawn.
+class CColorLogDC : public CDrawDC
+{
+public:
+    void DrawPolyline(const Pt2d*, int, bool) override { colors.push_back(GetColor()); }
+    std::vector<QRgb> colors;
+};
+
+TEST(EntityDraw, PenColourUnlessTheCallerChoseOne)
+{
+    CEntGroup group;
+    auto* a = new CEntCurve2d(Pt2d(0, 0), Pt2d(1, 0));
+    a->SetPen(1);
+    a->InsertToChildTail(&group);
+    auto* combine = new CEntCombine();
+    combine->SetPen(2);
+    (new CEntCurve2d(Pt2d(0, 1), Pt2d(1, 1)))->InsertToChildTail(combine);
+    combine->InsertToChildTail(&group);
+    group.UpdateBox(UPDATEBOX_TREE);
+
+    CColorLogDC dc;
+    dc.SetWndSize(100, 100);
+    group.Draw(&dc);
+    EXPECT_EQ(dc.colors, (std::vector<QRgb>{CEntity::GetPenColor(1), CEntity::GetPenColor(2)}));
+
+    const QRgb preview = 0xff123456;
+    dc.colors.clear();
+    dc.SetColor(preview);
+    group.Draw(&dc, ENTDRAW_CALLERCOLOR);
+    EXPECT_EQ(dc.colors, (std::vector<QRgb>{preview, preview}));
 }
 
 TEST(EntityMark, CurvesCarryPensAndArrayCopies)
