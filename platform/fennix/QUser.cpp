@@ -1,38 +1,21 @@
 #include "platform/fennix/QUser.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
-#include <QRandomGenerator>
+#include "platform/fennix/PasswordHash.h"
 
 QUser::QUser() = default;
 
-QByteArray QUser::derive(const QString& password, const QByteArray& salt, int iterations)
-{
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, kHashSize);
-}
-
 void QUser::SetPassword(const QString& password)
 {
-    QByteArray salt(kSaltSize, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()),
-                                          kSaltSize / int(sizeof(quint32)));
-    m_salt = salt;
+    m_salt = gf_NewPasswordSalt();
     m_iterations = kDefaultIterations;
-    m_hash = derive(password, m_salt, m_iterations);
+    m_hash = gf_DerivePasswordKey(password, m_salt, m_iterations);
 }
 
 bool QUser::CheckPassword(const QString& password) const
 {
     if (m_hash.isEmpty())
         return password.isEmpty();
-    const QByteArray typed = derive(password, m_salt, m_iterations);
-    if (typed.size() != m_hash.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < typed.size(); ++i)
-        diff |= static_cast<unsigned char>(typed[i] ^ m_hash[i]);
-    return diff == 0;
+    return gf_MatchPasswordKey(password, m_salt, m_iterations, m_hash);
 }
 
 int QUser::SetPasswordHash(const QByteArray& salt, const QByteArray& hash, int iterations)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fennix/PasswordHash.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,9 +24,9 @@ public:
     static constexpr int kFirstRightWord = WORD_SAVEFILE;
     static constexpr int kLastRightWord = WORD_MARK;
     static constexpr int kRightCount = kLastRightWord - kFirstRightWord + 1;
-    static constexpr int kDefaultIterations = 100000;
-    static constexpr int kSaltSize = 16;
-    static constexpr int kHashSize = 32;
+    static constexpr int kDefaultIterations = TOLVEX_PWD_ITERATIONS;
+    static constexpr int kSaltSize = TOLVEX_PWD_SALT_SIZE;
+    static constexpr int kHashSize = TOLVEX_PWD_HASH_SIZE;
 
     QUser();
 
@@ -72,7 +74,6 @@ public:
     static constexpr int kMaxIterations = 10000000;   // bounds the work a damaged file can ask for
 
 private:
-    static QByteArray derive(const QString& password, const QByteArray& salt, int iterations);
 
     QString m_name;
     QByteArray m_salt;

@@ -1,0 +1,428 @@
+#include "platform/zel1/ZelCfg.h"
+
+#include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/MakeClock.h"
+#include "platform/zel1/QComByte.h"
+#include "platform/zel1/StartMarkDlg.h"
+#include "platform/zel1/UsbMonitor.h"
+
+#include "platform/fennix/Registry.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Every field away from its default, each with its own value, so a field that is not written
+// or read back shows up in the comparison.
+ZelCfg MakeEveryFieldSet()
+{
+    ZelCfg c;
+    gf_InitZelCfg(c);
+    int n = 1;
+    auto i = [&n]() { return 100 + n++; };
+    auto d = [&n]() { return 0.25 + n++; };
+    c.nLaserType = 4; c.nFiberType = 7; c.nPulseWidthFlag = i(); c.nPointDistFlag = i();
+    c.nLaserOutFlag = i(); c.nPowerAnalogOut = i(); c.nFreqAnalogOut = i(); c.nAnalogOut = i();
+    c.nMarkTimeFlag = i(); c.nMaxFreq = i(); c.nMinFreq = i(); c.dMinCurrent = d();
+    c.dMaxCurrent = d(); c.nMoDelay = i(); c.dClock = d(); c.nQSwitchOpt = i();
+    c.dFieldSize = d(); c.dFieldOffsetX = -d(); c.dFieldOffsetY = d(); c.nSwapXY = 1;
+    for (int k = 0; k < 2; ++k) {
+        c.dBarrel[k] = d(); c.dParallel[k] = d(); c.dTrapezium[k] = d(); c.dGalvoScale[k] = d();
+    }
+    c.nUseCorFile = 1; c.strCorFile = QStringLiteral("/tmp/cor é.cor");
+    c.nAnalogOut1Use = i(); c.nAnalogOut2Use = i(); c.nPwmUse = i(); c.nPwmFreq = i();
+    c.nStandbyEnable = i(); c.nStandbyFreq = i(); c.nStandbyPulseWidth = 4000000000u;
+    c.nFpkEnable = i(); c.nFpkLength = i(); c.nFpkMode = i(); c.nFpkParam1 = i();
+    c.dFpkParam2 = d(); c.dFpkParam3 = d(); c.nFpkParam4 = i(); c.nFpkParam5 = i();
+    c.nBoardShift = i();
+    for (int k = 0; k < ZEL_TABLE_SIZE; ++k)
+        for (int j = 0; j < 2; ++j) {
+            c.dAnalogTable1[k][j] = d(); c.dAnalogTable2[k][j] = d(); c.dPowerCurve[k][j] = d();
+        }
+    c.nDynFocus = 1;
+    for (int k = 0; k < ZEL_DYN_TABLE_SIZE; ++k) {
+        c.dDynTable[k] = d(); c.wDynTable[k] = quint16(60000 + k);
+    }
+    c.nDynSet1 = i(); c.nDynSet2 = i();
+    for (ZelAxisCfg& a : c.axis) {
+        a.nEnable = i(); a.nKind = i(); a.nDir = i(); a.nRotary = i(); a.nHoming = i();
+        a.dMin = -d(); a.dMax = d(); a.dPulsePerRev = d(); a.dLeadPerRev = d(); a.dRatio = d();
+        a.dDiameter = d(); a.dOriginSpeed = d(); a.dExtraRatio = d();
+        a.dRevFactor[0] = d(); a.dRevFactor[1] = d(); a.dRefCoor = d();
+    }
+    c.nPowerOutBit = 1; c.nPowerOutLow = 1; c.nLampOutBit = 2; c.nLampOutLow = 1;
+    c.nRedOutBit = 3; c.nRedOutLow = 1; c.nBusyOutBit = 4; c.nBusyOutLow = 1;
+    c.nErrorOutBit = 5; c.nErrorOutLow = 1; c.nFinishOutBit = 6; c.nFinishOutLow = 1;
+    c.nFinishPulseMs = i();
+    c.nStartInBit = 7; c.nStartInLow = 1; c.nStartInEdge = 1; c.nStartInLatch = 1;
+    c.nLightInBit = 8; c.nLightInLow = 1; c.nPowerOffInBit = 9; c.nPowerOffInLow = 1;
+    c.wStopHighMask = 0x8001; c.wStopLowMask = 0x0ff0;
+    for (int k = 0; k < ZEL_INPUT_COUNT; ++k)
+        c.strInputName[k] = QStringLiteral("Türe %1").arg(k);
+    c.nInListWait = 1;
+    c.nCmdFile = 1; c.nStartDelay = i(); c.nEndDelay = i(); c.nEndJumpMode = 6;
+    c.dEndX = d(); c.dEndY = -d(); c.nOnePartPerStart = 1; c.nCountReset = 1; c.nPartByPart = 1;
+    c.nConfirmMark = 1; c.nSaveEachPart = 1; c.nTotalMarked = 123456; c.nRunSwitch = 1;
+    c.nSleepTime = i(); c.nPointerIdle = 1;
+    c.nRedShowContour = 1; c.nRedContinue = 1; c.dRedSpeed = d(); c.dRedScaleX = d();
+    c.dRedScaleY = d(); c.dRedOffsetX = d(); c.dRedOffsetY = d();
+    c.nFly = 1; c.nEncoderFly = 1; c.nFlyNoWait = 1; c.nFlyLevel = 1; c.nFlyPerObject = 1;
+    c.nFlyKeepGroups = 1; c.nFlyDirection = 1; c.nFlyOffsetUse = 1; c.nFlyDelay = i();
+    c.nRemarkPrompt = 1; c.nEncoderUnit = 1; c.dEncoderScale = d(); c.dFlyJumpSpeed = d();
+    c.nFlyTrigger = 8;
+    gf_SetZelCfgPassword(c, QStringLiteral("Secret7"));
+    return c;
+}
+
+class ZelCfgTest : public TolvexTest
+{
+protected:
+    QString CfgPath() const { return workDir.filePath(QStringLiteral("PLUG/markcfg42")); }
+};
+
+TEST_F(ZelCfgTest, DefaultsOfKeyFields)
+{
+    ZelCfg c;
+    c.nLaserType = 0;
+    c.nTotalMarked = 99;
+    gf_SetZelCfgPassword(c, QStringLiteral("x"));
+    gf_InitZelCfg(c);
+    EXPECT_EQ(c.nLaserType, 3);
+    EXPECT_EQ(c.nTotalMarked, 0);
+    EXPECT_FALSE(gf_HasZelCfgPassword(c));
+    EXPECT_DOUBLE_EQ(c.dFieldSize, 100.0);
+    EXPECT_DOUBLE_EQ(c.dBarrel[1], 1.0);
+    EXPECT_DOUBLE_EQ(c.dGalvoScale[0], 100.0);
+    EXPECT_DOUBLE_EQ(c.dRedSpeed, 3000.0);
+    // No input or output is wired until the operator says so.
+    for (int bit : {c.nPowerOutBit, c.nLampOutBit, c.nRedOutBit, c.nBusyOutBit, c.nErrorOutBit,
+                    c.nFinishOutBit, c.nStartInBit, c.nLightInBit, c.nPowerOffInBit})
+        EXPECT_EQ(bit, -1);
+    EXPECT_EQ(c.wStopHighMask, 0);
+    EXPECT_EQ(c.strInputName[15], QStringLiteral("Input 15"));
+    // Linear tables: output follows input.
+    EXPECT_DOUBLE_EQ(c.dPowerCurve[10][0], 100.0);
+    EXPECT_DOUBLE_EQ(c.dPowerCurve[10][1], 100.0);
+    EXPECT_DOUBLE_EQ(c.dAnalogTable1[3][0], 30.0);
+    EXPECT_EQ(c.axis[1].nEnable, 0);
+}
+
+TEST_F(ZelCfgTest, SaveAndReadKeepEveryField)
+{
+    const ZelCfg saved = MakeEveryFieldSet();
+    ASSERT_TRUE(gf_SaveZelCfg(saved, CfgPath()));
+    ZelCfg read;
+    gf_InitZelCfg(read);
+    ASSERT_TRUE(gf_ReadZelCfg(read, CfgPath()));
+    EXPECT_TRUE(read == saved);
+    EXPECT_TRUE(gf_CheckZelCfgPassword(read, QStringLiteral("Secret7")));
+
+    // Saving again over the old file works and changes what is read.
+    ZelCfg next = saved;
+    next.nTotalMarked = 7;
+    ASSERT_TRUE(gf_SaveZelCfg(next, CfgPath()));
+    ASSERT_TRUE(gf_ReadZelCfg(read, CfgPath()));
+    EXPECT_EQ(read.nTotalMarked, 7);
+}
+
+TEST_F(ZelCfgTest, LongInputNamesAreCut)
+{
+    ZelCfg c;
+    gf_InitZelCfg(c);
+    c.strInputName[2] = QString(300, QLatin1Char('n'));
+    ASSERT_TRUE(gf_SaveZelCfg(c, CfgPath()));
+    ASSERT_TRUE(gf_ReadZelCfg(c, CfgPath()));
+    EXPECT_EQ(c.strInputName[2].size(), ZEL_INPUT_NAME_MAX);
+}
+
+TEST_F(ZelCfgTest, BadFilesAreRefusedAndLeaveTheConfiguration)
+{
+    ZelCfg good = MakeEveryFieldSet();
+    ASSERT_TRUE(gf_SaveZelCfg(good, CfgPath()));
+    const QByteArray bytes = workDir.readFile(QStringLiteral("PLUG/markcfg42"));
+    ASSERT_GT(bytes.size(), 100);
+
+    QByteArray flipped = bytes;
+    flipped[bytes.size() / 2] = char(flipped[bytes.size() / 2] ^ 0x10);
+    QByteArray wrongMagic = bytes;
+    wrongMagic[0] = 'X';
+    const struct {
+        const char* what;
+        QByteArray data;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"truncated", bytes.left(bytes.size() - 9)},
+        {"one byte flipped", flipped},
+        {"foreign magic", wrongMagic},
+        {"text file", QByteArray("[MARK]\nTOTAL=1\n")},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        ASSERT_TRUE(workDir.writeFile(QStringLiteral("PLUG/bad"), t.data));
+        ZelCfg c;
+        gf_InitZelCfg(c);
+        c.nTotalMarked = 5;
+        const ZelCfg before = c;
+        EXPECT_EQ(gf_ReadZelCfg(c, workDir.filePath(QStringLiteral("PLUG/bad"))), 0);
+        EXPECT_TRUE(c == before);
+    }
+    ZelCfg c;
+    EXPECT_EQ(gf_ReadZelCfg(c, workDir.filePath(QStringLiteral("PLUG/missing"))), 0);
+    EXPECT_EQ(gf_SaveZelCfg(c, workDir.filePath(QStringLiteral("nofolder/x/markcfg1"))), 0);
+}
+
+TEST_F(ZelCfgTest, FileNameFromPlugFolderAndSerial)
+{
+    EXPECT_EQ(gf_GetZelCfgFileName(QStringLiteral("/opt/t/PLUG/"), 1234),
+              QStringLiteral("/opt/t/PLUG/markcfg1234"));
+    EXPECT_EQ(gf_GetZelCfgFileName(42), gf_GetPlugPath() + QStringLiteral("markcfg42"));
+    EXPECT_EQ(gf_GetZelCfgFileName(42), CfgPath());
+}
+
+TEST_F(ZelCfgTest, PasswordIsKeptOnlyAsHash)
+{
+    ZelCfg c;
+    gf_InitZelCfg(c);
+    EXPECT_TRUE(gf_CheckZelCfgPassword(c, QString()));   // none set: anything opens
+    gf_SetZelCfgPassword(c, QStringLiteral("Laser42"));
+    ASSERT_TRUE(gf_SaveZelCfg(c, CfgPath()));
+    const QByteArray bytes = workDir.readFile(QStringLiteral("PLUG/markcfg42"));
+    for (const char* clear : {"Laser42", "LASER42"}) {
+        EXPECT_FALSE(bytes.contains(clear)) << clear;
+        EXPECT_FALSE(bytes.contains(QString::fromLatin1(clear).toUtf8()));
+    }
+    ZelCfg read;
+    ASSERT_TRUE(gf_ReadZelCfg(read, CfgPath()));
+    const struct {
+        const char* typed;
+        bool ok;
+    } cases[] = {{"Laser42", true}, {"laser42", true}, {"LASER42", true},
+                 {"Laser4", false}, {"", false}, {"Laser42 ", false}};
+    for (const auto& t : cases)
+        EXPECT_EQ(gf_CheckZelCfgPassword(read, QString::fromLatin1(t.typed)), t.ok) << t.typed;
+
+    // Same password, new salt: a copy of the hash does not reveal equal passwords.
+    ZelCfg other = c;
+    gf_SetZelCfgPassword(other, QStringLiteral("Laser42"));
+    EXPECT_NE(other.baPwdSalt, c.baPwdSalt);
+    gf_SetZelCfgPassword(other, QString());
+    EXPECT_FALSE(gf_HasZelCfgPassword(other));
+}
+
+TEST(MakeClockTest, ReportsTimeSinceStart)
+{
+    CMakeClock idle;
+    int h = -1, m = -1, s = -1, ms = -1;
+    EXPECT_FALSE(idle.IsStarted());
+    idle.GetUseTime(h, m, s, ms);
+    EXPECT_EQ(h + m + s + ms, 0);
+    EXPECT_EQ(idle.GetTotalTime(), 0.0);
+    EXPECT_TRUE(CMakeClock(1).IsStarted());
+
+    // A clock value of 3.6e6 turns each elapsed millisecond into an hour, so a short real wait
+    // fills every part of the split.
+    CMakeClock c(0);
+    c.SetClockValue(0.05);                 // ignored
+    EXPECT_EQ(c.GetClockValue(), 1.0);
+    c.SetClockValue(3600.0 * 1000.0);      // one real millisecond = one hour
+    c.Start();
+    QThread::msleep(30);
+    c.GetUseTime(h, m, s, ms);
+    const qint64 total = c.GetTotalMs();
+    EXPECT_GE(h, 30);
+    EXPECT_EQ(qint64(h) * 3600000 + m * 60000 + s * 1000 + ms, total);
+    EXPECT_TRUE(m >= 0 && m < 60 && s >= 0 && s < 60 && ms >= 0 && ms < 1000);
+    EXPECT_DOUBLE_EQ(c.GetTotalTime(), double(total) / 1000.0);
+
+    c.Reset();
+    EXPECT_FALSE(c.IsStarted());
+    EXPECT_EQ(c.GetTotalMs(), 0);
+}
+
+class UsbWindow : public QObject, public CZelUsbReceiver
+{
+public:
+    void OnZelUsbMessage(int msg, int index) override { got.push_back({msg, index}); }
+    std::vector<std::pair<int, int>> got;
+};
+
+TEST(UsbMonitorTest, NoticesArriveQueuedAtTheWindow)
+{
+    QObject notReceiver;
+    EXPECT_EQ(gf_InitUsbMonitor(&notReceiver), 0);
+    EXPECT_EQ(gf_UsbMonitorNotify(true, 0), 0);   // no monitor yet
+
+    UsbWindow w;
+    ASSERT_EQ(gf_InitUsbMonitor(&w), 1);
+    EXPECT_EQ(gf_UsbMonitorNotify(true, 3), 1);
+    EXPECT_EQ(gf_UsbMonitorNotify(false, 1), 1);
+    EXPECT_EQ(gf_UsbMonitorNotify(true, 8), 0);   // no such board slot
+    EXPECT_EQ(gf_UsbMonitorNotify(true, -1), 0);
+    EXPECT_TRUE(w.got.empty());                    // posted, not sent
+    QCoreApplication::processEvents();
+    const std::vector<std::pair<int, int>> want = {{WM_ZEL_ARRIVED, 3}, {WM_ZEL_REMOVED, 1}};
+    EXPECT_EQ(w.got, want);
+    EXPECT_EQ(gf_UsbMonitorGetNewDevice(), 3);
+    EXPECT_EQ(gf_UsbMonitorGetNewDevice(), -1);
+
+    // Closing drops what is still queued.
+    gf_UsbMonitorNotify(true, 2);
+    gf_CloseUsbMonitor();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.got.size(), 2u);
+    EXPECT_EQ(gf_UsbMonitorGetNewDevice(), -1);
+    EXPECT_EQ(gf_UsbMonitorNotify(true, 2), 0);
+
+    // A window deleted before delivery is not called.
+    auto gone = std::make_unique<UsbWindow>();
+    ASSERT_EQ(gf_InitUsbMonitor(gone.get()), 1);
+    gf_UsbMonitorNotify(false, 0);
+    gone.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gf_UsbMonitorNotify(true, 0), 0);
+    gf_CloseUsbMonitor();
+}
+
+using DlgSetCfgTest = TolvexTest;
+
+TEST_F(DlgSetCfgTest, OkTakesTheEditsCancelKeepsTheCopy)
+{
+    ZelCfg cfg;
+    gf_InitZelCfg(cfg);
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) {
+        EXPECT_EQ(d.GetDlgItemDouble(d.GetFieldId("FIELDSIZE")), 100.0);
+        d.SetDlgItemText(d.GetFieldId("FIELDSIZE"), "150.5");
+        d.SetDlgItemText(d.GetFieldId("AXIS1MAX"), "250");
+        d.SetDlgItemText(d.GetFieldId("STOPLOWMASK"), "65535");
+        d.SetDlgItemText(d.GetFieldId("INPUTNAME3"), "Door");
+        d.SetDlgItemText(d.GetFieldId("POWERCURVE"),
+                         "0 0 5 10 20 20 30 30 40 40 50 50 60 60 70 70 80 80 90 90 100 100");
+        d.SetCurSel(d.GetFieldId("LASERTYPE"), 0);
+        d.SetCheck(d.GetFieldId("CONFIRMMARK"), BST_CHECKED);   // on a page not shown
+        d.PressButton(IDOK);
+    });
+    ASSERT_EQ(gf_DlgSetCfg(0, nullptr, cfg, nullptr), 1);
+    EXPECT_EQ(cfg.dFieldSize, 150.5);
+    EXPECT_EQ(cfg.axis[1].dMax, 250.0);
+    EXPECT_EQ(cfg.wStopLowMask, 0xffff);
+    EXPECT_EQ(cfg.strInputName[3], QStringLiteral("Door"));
+    EXPECT_EQ(cfg.dPowerCurve[1][0], 5.0);
+    EXPECT_EQ(cfg.nLaserType, 0);
+    EXPECT_EQ(cfg.nConfirmMark, 1);
+
+    const ZelCfg before = cfg;
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) {
+        d.SetDlgItemText(d.GetFieldId("FIELDSIZE"), "10");
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(gf_DlgSetCfg(4096, nullptr, cfg, nullptr), IDCANCEL);
+    EXPECT_TRUE(cfg == before);
+}
+
+TEST_F(DlgSetCfgTest, BadValuesKeepTheDialogOpen)
+{
+    const struct {
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"BUSYOUT", "16"}, {"FIELDSIZE", "abc"}, {"STOPHIGHMASK", "65536"},
+        {"ANALOGTABLE1", "1 2 3"}, {"DYNWTABLE", "0 0 0 0 0 0 0 0 0 70000"},
+        {"MINFREQ", "200000"},   // above the maximum frequency
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.key);
+        ZelCfg cfg;
+        gf_InitZelCfg(cfg);
+        const ZelCfg before = cfg;
+        ExpectModal<CDlgSetCfg>([&t](CDlgSetCfg& d) {
+            d.SetDlgItemText(d.GetFieldId(t.key), t.text);
+            d.PressButton(IDOK);   // refused: a message, the dialog stays
+            d.PressButton(IDCANCEL);
+        });
+        AnswerBoxes({IDOK});
+        EXPECT_EQ(gf_DlgSetCfg(0, nullptr, cfg, nullptr), IDCANCEL);
+        EXPECT_EQ(BoxTexts().size(), 1);
+        EXPECT_TRUE(cfg == before);
+        ExpectUiScriptsUsed();
+    }
+}
+
+TEST_F(DlgSetCfgTest, PasswordGuardsAndIsSetInTheDialog)
+{
+    ZelCfg cfg;
+    gf_InitZelCfg(cfg);
+    // Set a password in the dialog; a mismatched confirmation is refused first.
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) {
+        d.SetDlgItemText(CDlgSetCfg::IDC_NEWPWD, "abc9");
+        d.SetDlgItemText(CDlgSetCfg::IDC_CONFIRMPWD, "abc8");
+        d.PressButton(IDOK);
+        d.SetDlgItemText(CDlgSetCfg::IDC_CONFIRMPWD, "abc9");
+        d.PressButton(IDOK);
+    });
+    AnswerBoxes({IDOK});
+    ASSERT_EQ(gf_DlgSetCfg(0, nullptr, cfg, nullptr), 1);
+    EXPECT_EQ(BoxTexts(), QStringList{"The two passwords differ!"});
+    EXPECT_TRUE(gf_CheckZelCfgPassword(cfg, "ABC9"));
+
+    // Wrong password: message, the editor does not open.
+    const ZelCfg before = cfg;
+    ExpectModal<CDialog>([](CDialog& d) {
+        d.SetDlgItemText(1001, "nope");
+        d.PressButton(IDOK);
+    });
+    AnswerBoxes({IDOK});
+    EXPECT_EQ(gf_DlgSetCfg(2, nullptr, cfg, nullptr), IDCANCEL);
+    EXPECT_EQ(BoxTexts().last(), QStringLiteral("The password is unvalid!"));
+    EXPECT_TRUE(cfg == before);
+
+    // Cancelled password: nothing at all.
+    ExpectModal<CDialog>([](CDialog& d) { d.PressButton(IDCANCEL); });
+    EXPECT_EQ(gf_DlgSetCfg(2, nullptr, cfg, nullptr), IDCANCEL);
+
+    // Right password (any case) opens it; "No password" clears it.
+    ExpectModal<CDialog>([](CDialog& d) {
+        d.SetDlgItemText(1001, "abc9");
+        d.PressButton(IDOK);
+    });
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) {
+        d.PressButton(CDlgSetCfg::IDC_CLEARPWD);
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(gf_DlgSetCfg(2, nullptr, cfg, nullptr), 1);
+    EXPECT_FALSE(gf_HasZelCfgPassword(cfg));
+}
+
+TEST_F(DlgSetCfgTest, StartMarkAsksOkOrCancel)
+{
+    AnswerBoxes({IDOK, IDCANCEL});
+    EXPECT_EQ(gf_StartMarkDlg("Is Realy start marking?", "Prompt"), IDOK);
+    EXPECT_EQ(gf_StartMarkDlg("Is Realy start marking?", "Prompt"), IDCANCEL);
+    EXPECT_EQ(BoxTexts(), (QStringList{"Is Realy start marking?", "Is Realy start marking?"}));
+}
+
+TEST(QComByteTest, PortNamesAndRefusals)
+{
+    CQComByte com;
+    EXPECT_EQ(com.GetPortName(), QString());
+    EXPECT_EQ(com.Connect(), 0);   // no port chosen
+    com.m_nPort = 3;
+    EXPECT_EQ(com.GetPortName(), QStringLiteral("/dev/ttyS2"));
+    com.SetPortName(QStringLiteral("/nonexistent/ttyX"));
+    EXPECT_EQ(com.Connect(), 0);
+    EXPECT_EQ(com.IsConnected(), 0);
+    char buf[8];
+    int len = -1;
+    EXPECT_EQ(com.Ask("ab", 2), 0);
+    EXPECT_EQ(com.WaitForAnswer(), 0);
+    EXPECT_EQ(com.GetAnswer(buf, 8, len), 0);
+    EXPECT_EQ(len, 0);
+}
+
+} // namespace
