@@ -275,8 +275,12 @@ Box2d SegCurve::Box(double t0, double t1) const
         if (hi - lo > 8.0 * kPi)
             hi = lo + 8.0 * kPi;
         for (double bs : base) {
-            double k = std::ceil((lo - bs) / kPi);
-            for (double a = bs + k * kPi; a <= hi; a += kPi) {
+            // Counted steps: at huge angles adding pi to a double no longer changes it.
+            const double k = std::ceil((lo - bs) / kPi);
+            for (int i = 0; i <= 9; ++i) {
+                const double a = bs + (k + i) * kPi;
+                if (!(a <= hi))
+                    break;
                 if (kind == KArc)
                     b += Pt2d(p[0].x + r * std::cos(a), p[0].y + r * std::sin(a));
                 else

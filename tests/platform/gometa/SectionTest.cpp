@@ -368,6 +368,17 @@ TEST(CSectObject, TransformKeepsKindsExactWhereTheyCan)
         ExpectPt(ell->GetPoint(0, t), circle.GetPoint(0, t) * stretch, 1e-12);
 }
 
+// Far from zero, adding a quarter turn no longer changes an angle: boxes must still end.
+TEST(CSectObject, HugeAnglesStillGiveABox)
+{
+    for (double start : {1e17, -1e17, 1e300}) {
+        CSectArc2d arc(Pt2d(0, 0), 1.0, start, start + 1.0);
+        const Box2d box = arc.GetBox();
+        EXPECT_TRUE(std::isfinite(box.x1) && std::isfinite(box.y2)) << start;
+        EXPECT_LE(box.Width(), 2.0 + 1e-9) << start;
+    }
+}
+
 TEST(CSectObject, DegenerateSectionsGiveFiniteAnswers)
 {
     auto finite = [](const Pt2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); };

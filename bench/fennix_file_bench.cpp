@@ -1,0 +1,136 @@
+// Document file figures for 100,000 entities: save (with and without the preview), open, and
+// reading the same bytes with the entity reader alone, which shows what the file layer adds
+// (file reading, checksum, swapping the tree in).
+
+#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TlxFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCount = 100000;
+
+// A grid of unit squares with a circle every tenth place.
+void Fill(CFennix& doc, int n)
+{
+    const int cols = 316;
+    for (int i = 0; i < n; ++i) {
+        const double x = (i % cols) * 2.0, y = (i / cols) * 2.0;
+        CEntity* e;
+        if (i % 10 == 0) {
+            e = new CEntCircle2d(Pt2d(x + 0.5, y + 0.5), Pt2d(x + 1, y + 0.5));
+        } else {
+            const Pt2d pts[5] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}, {x, y}};
+            auto* c = new CEntCurve2d(pts, 5);
+            c->m_chain.SetCloseFlag(1);
+            e = c;
+        }
+        e->SetPen(i % 8);
+        e->UpdateBox();
+        e->InsertToChildTail(&doc);
+    }
+    doc.UpdataBoundBox(0);
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        gf_SetFennix(&doc);
+        Fill(doc, kCount);
+        path = dir.filePath("bench.tlx");
+    }
+    ~Fixture() { gf_SetFennix(nullptr); }
+    CFennix doc;
+    QTemporaryDir dir;
+    QString path;
+};
+
+void BM_Save100k(benchmark::State& state)
+{
+    Fixture f;
+    const int flags = int(state.range(0));
+    for (auto _ : state)
+        if (SaveTlxFile(f.path, "a", "d", "c", flags) != 0)
+            state.SkipWithError("save failed");
+    state.counters["bytes"] = double(QFileInfo(f.path).size());
+}
+BENCHMARK(BM_Save100k)->Arg(0)->Arg(TLXSAVE_PREVIEW)->Unit(benchmark::kMillisecond);
+
+void BM_Open100k(benchmark::State& state)
+{
+    Fixture f;
+    if (SaveTlxFile(f.path, "a", "d", "c", TLXSAVE_PREVIEW) != 0)
+        state.SkipWithError("save failed");
+    QString a, d, c;
+    for (auto _ : state)
+        if (OpenTlxFile(f.path, a, d, c) != 0)
+            state.SkipWithError("open failed");
+    state.counters["entities"] = f.doc.GetChildCnt();
+}
+BENCHMARK(BM_Open100k)->Unit(benchmark::kMillisecond);
+
+// The same entity records read from memory: no file, no checksum, no swap.
+void BM_ReadRecords100k(benchmark::State& state)
+{
+    CFennix doc;
+    Fill(doc, kCount);
+    CRecordWriter w;
+    for (const CEntity* e = doc.GetChildHead(); e; e = e->GetNext())
+        e->Write(w);
+    const QByteArray data = w.GetData();
+    for (auto _ : state) {
+        CRecordReader r(data);
+        int n = 0;
+        while (!r.IsAtEnd()) {
+            std::unique_ptr<CEntity> e(gf_ReadEntity(r));
+            if (!e)
+                break;
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ReadRecords100k)->Unit(benchmark::kMillisecond);
+
+// Export and import of 100,000 entities through a memory buffer (the clipboard path).
+void BM_ExportImport100k(benchmark::State& state)
+{
+    CFennix doc;
+    Fill(doc, kCount);
+    std::vector<CEntity*> ents;
+    for (CEntity* e = doc.GetChildHead(); e; e = e->GetNext())
+        ents.push_back(e);
+    for (auto _ : state) {
+        QByteArray block;
+        QBuffer out(&block);
+        out.open(QIODevice::WriteOnly);
+        ExportTlxFile(&out, ents.data(), int(ents.size()));
+        QBuffer in(&block);
+        in.open(QIODevice::ReadOnly);
+        CEntGroup group;
+        if (ImportTlxFile(&in, &group) != 0)
+            state.SkipWithError("import failed");
+        group.DestroyAllChild();
+    }
+}
+BENCHMARK(BM_ExportImport100k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

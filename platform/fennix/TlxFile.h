@@ -1,0 +1,71 @@
+#pragma once
+
+// Document files (".tlx") and the private clipboard block.
+//
+// Document file, little-endian:
+//   "TLXD"  u32 version
+//   records (u32 tag, u32 body length, body); unknown records are skipped:
+//     'INFO'  author, date, comment (strings)
+//     'PREV'  preview picture, PNG bytes (only when saved with TLXSAVE_PREVIEW)
+//     'PBOX'  the pen box (CPenBox::Write)
+//     'ENTS'  u32 count, then that many entity records (CEntity::Write)
+//     'GUID'  u32 count, then that many guide-line records
+//   u32 CRC-32 of every byte before it
+//
+// Clipboard block (written at the device's position; bytes after it are ignored, so a block
+// with trailing padding reads back the same):
+//   "TLXC"  u32 version  u32 payload length  payload: one 'ENTS' record  u32 CRC-32 of the block
+//
+// Every "file object" is a QIODevice open for reading or writing (QBuffer for the clipboard,
+// QFile for the image library).
+
+#include <QString>
+
+class CDIB;
+class CEntity;
+class QIODevice;
+
+// Result codes; 0 is success.
+enum TlxFileResult {
+    TLXF_OK = 0,
+    TLXF_READ = 1,        // the file cannot be opened or read
+    TLXF_ERROR = 2,       // no data manager, a bad argument, or an entity that cannot be written
+    TLXF_WRITE = 3,       // the file cannot be written (the old one stays whole)
+    TLXF_FORMAT = 5,      // not a document, or damaged structure
+    TLXF_VERSION = 6,     // written by a newer version
+    TLXF_CRC = 7,         // the checksum does not match
+    TLXF_MEMORY = 13,     // sizes or counts that the file cannot hold
+};
+
+// SaveTlxFile flags; other bits are ignored.
+enum TlxSaveFlag {
+    TLXSAVE_PICKONLY = 0x1,      // only the picked top-level entities
+    TLXSAVE_PREVIEW = 0x1000,    // store a preview picture
+};
+
+// Loads a document into the registered data manager (gf_GetFennix): the entities, the pens
+// and the guide lines replace the old ones, the pick list and the undo history are emptied,
+// the modified flag is cleared and the entity windows get WM_ENT_LISTRESET and
+// WM_ENT_PICKCHANGED. The three strings get the file's information. On any failure the
+// document and the strings are left as they were.
+int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment);
+
+// Writes the registered data manager's document. The file is written beside the old one and
+// renamed over it, so a failed save leaves the old file whole.
+int SaveTlxFile(const QString& path, const QString& author, const QString& date,
+                const QString& comment, int flags);
+
+// Reads only the information record of a document file.
+int GetTlxFileInfo(const QString& path, QString& author, QString& date, QString& comment);
+
+// The stored preview picture as a new CDIB (the caller's), or null when the file has none or
+// cannot be read.
+CDIB* GetDibPreview(const QString& path);
+
+// Writes the entities (with their children) as one clipboard block at the device's position.
+// Null entries are refused (TLXF_ERROR) before anything is written.
+int ExportTlxFile(QIODevice* file, CEntity* const* ents, int count);
+
+// Reads one clipboard block from the device's position and appends its entities as children
+// of group. On failure group is left as it was.
+int ImportTlxFile(QIODevice* file, CEntity* group);
