@@ -51,22 +51,15 @@ int CEntCircle2d::ReCalcCurve()
     circle->SetEndAngle(m_nDirection ? m_dStartAngle - turn : m_dStartAngle + turn);
     CSectChain chain;
     chain.AddSectToTail(circle);
-    if (m_bUseMatrix)
-        chain.Transform(m_matrix, TRANS_GENERAL);
-    chain.SetCloseFlag(1);
-    chain.UpdateBox();
-    m_chain = chain;
-    UpdateBox(UPDATEBOX_SELF);
-    return 1;
+    return SetOutline(chain, 1);
 }
 
 void CEntCircle2d::ApplyMatrix(const CMatrix2d& m)
 {
-    const CMatrix2d total = m_bUseMatrix ? m_matrix * m : m;
+    const CMatrix2d total = GetTotalMatrix(m);
     bool mirror = false;
     if (!IsSimilarity(total, mirror)) {
-        m_matrix = total;
-        m_bUseMatrix = 1;
+        KeepPending(total);
         return;
     }
     const Pt2d start = m_ptCenter + Pt2d(std::cos(m_dStartAngle), std::sin(m_dStartAngle)) * m_dRadius;
@@ -76,8 +69,7 @@ void CEntCircle2d::ApplyMatrix(const CMatrix2d& m)
         m_dStartAngle = (start * total).GetAngle(m_ptCenter);
     if (mirror)
         m_nDirection = m_nDirection ? 0 : 1;
-    m_matrix.Identity();
-    m_bUseMatrix = 0;
+    ClearPending();
 }
 
 int CEntCircle2d::WriteOwn(CRecordWriter& w) const
@@ -104,8 +96,6 @@ int CEntCircle2d::ReadOwn(CRecordReader& r)
     m_dRadius = t.m_dRadius;
     m_dStartAngle = t.m_dStartAngle;
     m_nDirection = t.m_nDirection;
-    m_matrix = t.m_matrix;
-    m_bUseMatrix = t.m_bUseMatrix;
-    m_chain = t.m_chain;
+    TakeShapeFrom(t);
     return 1;
 }

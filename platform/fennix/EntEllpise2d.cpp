@@ -105,24 +105,16 @@ int CEntEllpise2d::ReCalcCurve()
     }
     CSectChain chain;
     chain.AddSectToTail(sect);
-    if (m_bUseMatrix)
-        chain.Transform(m_matrix, TRANS_GENERAL);
-    chain.SetCloseFlag(IsArc() ? 0 : 1);
-    chain.UpdateBox();
-    m_chain = chain;
-    UpdateBox(UPDATEBOX_SELF);
-    return 1;
+    return SetOutline(chain, IsArc() ? 0 : 1);
 }
 
 void CEntEllpise2d::ApplyMatrix(const CMatrix2d& m)
 {
-    const CMatrix2d total = m_bUseMatrix ? m_matrix * m : m;
+    const CMatrix2d total = GetTotalMatrix(m);
     if (!IsAxisAligned(total)) {
-        m_matrix = total;
-        m_bUseMatrix = 1;
+        KeepPending(total);
         return;
     }
-    const Pt2d a = m_ptMin * total, b = m_ptMax * total;
     double s = m_dStartAngle, e = m_dEndAngle;
     int cw = IsClockwise() ? 1 : 0;
     // A mirror reflects the parameter angles and turns the direction round.
@@ -137,10 +129,8 @@ void CEntEllpise2d::ApplyMatrix(const CMatrix2d& m)
         cw = !cw;
     }
     SetAngles(s, e, cw);
-    m_ptMin.Set(std::min(a.x, b.x), std::min(a.y, b.y));
-    m_ptMax.Set(std::max(a.x, b.x), std::max(a.y, b.y));
-    m_matrix.Identity();
-    m_bUseMatrix = 0;
+    TransformBox(total, m_ptMin, m_ptMax);
+    ClearPending();
 }
 
 int CEntEllpise2d::WriteOwn(CRecordWriter& w) const
@@ -169,8 +159,6 @@ int CEntEllpise2d::ReadOwn(CRecordReader& r)
     m_nFlag = t.m_nFlag;
     m_dStartAngle = t.m_dStartAngle;
     m_dEndAngle = t.m_dEndAngle;
-    m_matrix = t.m_matrix;
-    m_bUseMatrix = t.m_bUseMatrix;
-    m_chain = t.m_chain;
+    TakeShapeFrom(t);
     return 1;
 }

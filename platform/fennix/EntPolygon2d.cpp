@@ -51,30 +51,20 @@ int CEntPolygon2d::ReCalcCurve()
     pts.push_back(pts.front());
     CSectChain chain;
     chain.AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
-    if (m_bUseMatrix)
-        chain.Transform(m_matrix, TRANS_GENERAL);
-    chain.SetCloseFlag(1);
-    chain.UpdateBox();
-    m_chain = chain;
-    UpdateBox(UPDATEBOX_SELF);
-    return 1;
+    return SetOutline(chain, 1);
 }
 
 void CEntPolygon2d::ApplyMatrix(const CMatrix2d& m)
 {
-    const CMatrix2d total = m_bUseMatrix ? m_matrix * m : m;
+    const CMatrix2d total = GetTotalMatrix(m);
     // The outline is symmetric left to right but not top to bottom, so only an upward Y fits
     // into the rectangle.
     if (!IsAxisAligned(total) || !(total.m[1][1] > 0.0)) {
-        m_matrix = total;
-        m_bUseMatrix = 1;
+        KeepPending(total);
         return;
     }
-    const Pt2d a = m_ptMin * total, b = m_ptMax * total;
-    m_ptMin.Set(std::min(a.x, b.x), std::min(a.y, b.y));
-    m_ptMax.Set(std::max(a.x, b.x), std::max(a.y, b.y));
-    m_matrix.Identity();
-    m_bUseMatrix = 0;
+    TransformBox(total, m_ptMin, m_ptMax);
+    ClearPending();
 }
 
 int CEntPolygon2d::WriteOwn(CRecordWriter& w) const
@@ -102,8 +92,6 @@ int CEntPolygon2d::ReadOwn(CRecordReader& r)
     m_ptMax = t.m_ptMax;
     m_nFlag = t.m_nFlag;
     m_nEdgeNum = t.m_nEdgeNum;
-    m_matrix = t.m_matrix;
-    m_bUseMatrix = t.m_bUseMatrix;
-    m_chain = t.m_chain;
+    TakeShapeFrom(t);
     return 1;
 }

@@ -74,24 +74,16 @@ int CEntRect2d::ReCalcCurve()
     CSectChain chain;
     if (!BuildLocal(chain))
         return 0;
-    if (m_bUseMatrix)
-        chain.Transform(m_matrix, TRANS_GENERAL);
-    chain.SetCloseFlag(1);
-    chain.UpdateBox();
-    m_chain = chain;
-    UpdateBox(UPDATEBOX_SELF);
-    return 1;
+    return SetOutline(chain, 1);
 }
 
 void CEntRect2d::ApplyMatrix(const CMatrix2d& m)
 {
-    const CMatrix2d total = m_bUseMatrix ? m_matrix * m : m;
+    const CMatrix2d total = GetTotalMatrix(m);
     if (!IsAxisAligned(total)) {
-        m_matrix = total;
-        m_bUseMatrix = 1;
+        KeepPending(total);
         return;
     }
-    const Pt2d a = m_ptMin * total, b = m_ptMax * total;
     // A mirror brings each rounding to the mirrored corner.
     if (total.m[0][0] < 0.0) {
         std::swap(m_dRound[CORNER_LL], m_dRound[CORNER_LR]);
@@ -101,10 +93,8 @@ void CEntRect2d::ApplyMatrix(const CMatrix2d& m)
         std::swap(m_dRound[CORNER_LL], m_dRound[CORNER_UL]);
         std::swap(m_dRound[CORNER_LR], m_dRound[CORNER_UR]);
     }
-    m_ptMin.Set(std::min(a.x, b.x), std::min(a.y, b.y));
-    m_ptMax.Set(std::max(a.x, b.x), std::max(a.y, b.y));
-    m_matrix.Identity();
-    m_bUseMatrix = 0;
+    TransformBox(total, m_ptMin, m_ptMax);
+    ClearPending();
 }
 
 int CEntRect2d::WriteOwn(CRecordWriter& w) const
@@ -133,8 +123,6 @@ int CEntRect2d::ReadOwn(CRecordReader& r)
     m_ptMin = t.m_ptMin;
     m_ptMax = t.m_ptMax;
     std::copy(t.m_dRound, t.m_dRound + 4, m_dRound);
-    m_matrix = t.m_matrix;
-    m_bUseMatrix = t.m_bUseMatrix;
-    m_chain = t.m_chain;
+    TakeShapeFrom(t);
     return 1;
 }

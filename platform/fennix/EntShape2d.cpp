@@ -3,6 +3,7 @@
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 
+#include <algorithm>
 #include <memory>
 
 CEntShape2d* CEntShape2d::GetTransformedCopy(const CMatrix2d& m) const
@@ -54,4 +55,41 @@ bool CEntShape2d::IsShapeValid()
     if (m_bUseMatrix && !IsMatrixInRange(m_matrix))
         return false;
     return ReCalcCurve() && IsBoxInRange(m_chain.GetBox());
+}
+
+int CEntShape2d::SetOutline(CSectChain& chain, int closed)
+{
+    if (m_bUseMatrix)
+        chain.Transform(m_matrix, TRANS_GENERAL);
+    chain.SetCloseFlag(closed);
+    chain.UpdateBox();
+    m_chain = chain;
+    UpdateBox(UPDATEBOX_SELF);
+    return 1;
+}
+
+void CEntShape2d::KeepPending(const CMatrix2d& total)
+{
+    m_matrix = total;
+    m_bUseMatrix = 1;
+}
+
+void CEntShape2d::ClearPending()
+{
+    m_matrix.Identity();
+    m_bUseMatrix = 0;
+}
+
+void CEntShape2d::TransformBox(const CMatrix2d& m, Pt2d& ptMin, Pt2d& ptMax)
+{
+    const Pt2d a = ptMin * m, b = ptMax * m;
+    ptMin.Set(std::min(a.x, b.x), std::min(a.y, b.y));
+    ptMax.Set(std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
+void CEntShape2d::TakeShapeFrom(const CEntShape2d& t)
+{
+    m_matrix = t.m_matrix;
+    m_bUseMatrix = t.m_bUseMatrix;
+    m_chain = t.m_chain;
 }

@@ -30,6 +30,17 @@ protected:
     int ReadShapeMatrix(CRecordReader& r);
     // Rebuilds the outline; false when the pending matrix or the outline is out of range.
     bool IsShapeValid();
+    // Takes chain, built from the parameters, as the outline: through the pending matrix,
+    // closed or open as given, boxes updated. Returns 1.
+    int SetOutline(CSectChain& chain, int closed);
+    // The pending matrix followed by m.
+    CMatrix2d GetTotalMatrix(const CMatrix2d& m) const { return m_bUseMatrix ? m_matrix * m : m; }
+    void KeepPending(const CMatrix2d& total);
+    void ClearPending();
+    // The box given by two corners, through the matrix, with its corners ordered again.
+    static void TransformBox(const CMatrix2d& m, Pt2d& ptMin, Pt2d& ptMax);
+    // The pending matrix and outline of t (read into a scratch object first).
+    void TakeShapeFrom(const CEntShape2d& t);
 
     CSectChain m_chain;
 
