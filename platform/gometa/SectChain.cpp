@@ -232,19 +232,11 @@ int CSectChain::CopyAddChainToTail(const CSectChain* src, int reverse)
 
 int CSectChain::InsertBefore(CSectObject* newSect, CSectObject* existing)
 {
-    if (!existing)
+    if (!existing || existing == m_pHead)
         return AddSectToHead(newSect);
-    if (!newSect || newSect->GetPrev() || Contains(newSect) || !Contains(existing))
+    if (!Contains(existing))
         return 0;
-    if (existing == m_pHead)
-        return AddSectToHead(newSect);
-    CSectObject* last = RunTail(newSect);
-    CSectObject* prev = existing->GetPrev();
-    prev->SetNext(newSect);
-    newSect->SetPrev(prev);
-    last->SetNext(existing);
-    existing->SetPrev(last);
-    return 1;
+    return InsertAfter(newSect, existing->GetPrev());
 }
 
 int CSectChain::InsertAfter(CSectObject* newSect, CSectObject* existing)
