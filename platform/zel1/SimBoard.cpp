@@ -1,0 +1,851 @@
+#include "platform/zel1/SimBoard.h"
+
+#include "platform/zel1/UsbMonitor.h"
+#include "platform/zel1/ZelDefs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+std::mutex g_hookMx;
+std::function<void(int, int)> g_plugHook;
+
+void CallPlugHook(int index, int arrived)
+{
+    std::function<void(int, int)> hook;
+    {
+        std::lock_guard<std::mutex> lk(g_hookMx);
+        hook = g_plugHook;
+    }
+    if (hook)
+        hook(index, arrived);
+    else
+        gf_UsbMonitorNotify(arrived != 0, index);
+}
+
+void CallPump(const CSimBoard::Pump& pump)
+{
+    if (pump)
+        pump();
+}
+
+} // namespace
+
+CSimBoard::CSimBoard(int index, int serial, const SimSettings& settings)
+    : m_nIndex(index), m_nSerial(serial), m_settings(settings), m_dTimeRate(settings.dTimeRate)
+{
+    for (SimAxis& a : m_axis)
+        a.dSpeed = settings.dAxisSpeed > 0.0 ? settings.dAxisSpeed : 20.0;
+    m_dEncoderSpeed = settings.dEncoderSpeed;
+}
+
+int CSimBoard::GetSerial() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_nSerial;
+}
+
+int CSimBoard::GetLaserType() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_settings.nLaserType;
+}
+
+bool CSimBoard::IsAttached() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_bAttached;
+}
+
+// ---------------------------------------------------------------- list side
+
+int CSimBoard::BeginList()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    if (!m_bAttached)
+        return ZEL_ERR_INVALID_HAN;
+    if (!m_bRunning && m_list.empty()) {
+        m_params.clear();
+        m_nError = 0;
+        m_dListStart = m_dSimTime;
+        m_bLightList = false;
+    }
+    return ZEL_OK;
+}
+
+int CSimBoard::Append(const std::vector<SimCmd>& cmds, const std::atomic<int>& stop, const Pump& pump)
+{
+    size_t i = 0;
+    while (i < cmds.size()) {
+        int step = STEP_BUSY;
+        {
+            std::lock_guard<std::mutex> lk(m_mx);
+            if (!m_bAttached)
+                return ZEL_ERR_INVALID_HAN;
+            if (m_list.empty() && !m_bRunning) {
+                m_nError = 0;
+                if (m_params.empty())
+                    m_dListStart = m_dSimTime;
+            }
+            while (i < cmds.size() && int(m_list.size()) < m_nCapacity)
+                m_list.push_back(cmds[i++]);
+            if (i == cmds.size())
+                return ZEL_OK;
+            // Full: the board must run before more fits.
+            step = StepLocked(m_nChunk);
+        }
+        if (step > 0)
+            return step;
+        CallPump(pump);
+        if (stop.load()) {
+            Abort(ZEL_ERR_USERSTOPMARK);
+            return ZEL_ERR_USERSTOPMARK;
+        }
+        if (GetTimeRate() > 0.0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ZEL_OK;
+}
+
+int CSimBoard::AppendParam(const SimParam& p, const std::atomic<int>& stop, const Pump& pump)
+{
+    SimCmd c;
+    c.op = SIMOP_PARAM;
+    {
+        std::lock_guard<std::mutex> lk(m_mx);
+        if (!m_bAttached)
+            return ZEL_ERR_INVALID_HAN;
+        if (m_list.empty() && !m_bRunning)
+            m_params.clear();
+        c.n = int(m_params.size());
+        m_params.push_back(p);
+    }
+    return Append({c}, stop, pump);
+}
+
+double CSimBoard::AllowedSimTimeLocked() const
+{
+    const double wall = std::chrono::duration<double>(Clock::now() - m_runWallStart).count();
+    return m_dRunSimStart + wall * m_dTimeRate * 1e6;
+}
+
+int CSimBoard::Step(int maxCmds)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return StepLocked(maxCmds);
+}
+
+int CSimBoard::StepLocked(int maxCmds)
+{
+    if (!m_bAttached)
+        return ZEL_ERR_INVALID_HAN;
+    if (m_nError)
+        return m_nError;
+    if (m_list.empty() && !m_bRunning)
+        return STEP_IDLE;
+    if (!m_bRunning) {
+        m_bRunning = true;
+        m_runWallStart = Clock::now();
+        m_dRunSimStart = m_dSimTime;
+    }
+    const bool realTime = IsRealTimeLocked();
+    const double allowed = realTime ? AllowedSimTimeLocked() : 0.0;
+    int done = 0;
+    while (done < maxCmds && !m_list.empty()) {
+        // Levels seen since the last look, so a short pulse between two steps counts.
+        const unsigned short seenHigh = static_cast<unsigned short>(m_wInputs | m_wSeenHigh);
+        const unsigned short seenLow = static_cast<unsigned short>(~m_wInputs | m_wSeenLow);
+        if (StopInputsFireLocked()) {
+            AbortLocked(ZEL_ERR_STOPSIGNAL);
+            m_nError = ZEL_ERR_STOPSIGNAL;
+            return m_nError;
+        }
+        if (m_bLightList && MarkRequestLocked(seenHigh, seenLow)) {
+            AbortLocked(ZEL_ERR_REDLIGHT_MARK);
+            m_nError = ZEL_ERR_REDLIGHT_MARK;
+            return m_nError;
+        }
+        if (realTime && m_dSimTime > allowed)
+            return STEP_BUSY;
+        const int r = ExecLocked(m_list.front());
+        if (r == 1) {
+            if (realTime)
+                m_dSimTime = std::max(m_dSimTime, allowed);
+            return STEP_BUSY;
+        }
+        if (r > 1) {
+            AbortLocked(r);
+            m_nError = r;
+            return r;
+        }
+        m_list.pop_front();
+        ++done;
+    }
+    if (!m_list.empty())
+        return STEP_BUSY;
+    // The list has run; in real time it ends only when the clock has caught up.
+    if (realTime && m_dSimTime > allowed)
+        return STEP_BUSY;
+    FinishLocked();
+    return STEP_IDLE;
+}
+
+void CSimBoard::FinishLocked()
+{
+    if (m_bLaserOn)
+        LaserOffLocked();
+    TraceLocked(SIMTR_LISTEND, m_dX, m_dY);
+    m_bRunning = false;
+    m_dLastRunTime = m_dSimTime - m_dListStart;
+    m_params.clear();
+}
+
+int CSimBoard::RunToIdle(const std::atomic<int>& stop, const Pump& pump)
+{
+    for (;;) {
+        if (stop.load()) {
+            Abort(ZEL_ERR_USERSTOPMARK);
+            return ZEL_ERR_USERSTOPMARK;
+        }
+        int chunk;
+        {
+            std::lock_guard<std::mutex> lk(m_mx);
+            chunk = m_nChunk;
+        }
+        const int r = Step(chunk);
+        // At least one pump per chunk, also for a list that ran in one.
+        CallPump(pump);
+        if (r == STEP_IDLE)
+            return ZEL_OK;
+        if (r > 0)
+            return r;
+        if (GetTimeRate() > 0.0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int CSimBoard::TimedWait(double us, const std::atomic<int>& stop, const Pump& pump,
+                         const std::function<void(double)>& progress)
+{
+    // Steps of 10 ms of simulated time, at most 1000 of them.
+    const int steps = std::clamp(int(std::ceil(us / 10000.0)), 1, 1000);
+    const double dt = us / steps;
+    const Clock::time_point wallStart = Clock::now();
+    for (int k = 1; k <= steps; ++k) {
+        if (stop.load())
+            return ZEL_ERR_USERSTOPMARK;
+        double rate;
+        {
+            std::lock_guard<std::mutex> lk(m_mx);
+            if (!m_bAttached)
+                return ZEL_ERR_INVALID_HAN;
+            m_dSimTime += dt;
+            rate = m_dTimeRate;
+        }
+        if (progress)
+            progress(double(k) / steps);
+        CallPump(pump);
+        if (rate > 0.0) {
+            const auto due = wallStart + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(k * dt / 1e6 / rate));
+            while (Clock::now() < due && !stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                CallPump(pump);
+            }
+        }
+    }
+    return stop.load() ? ZEL_ERR_USERSTOPMARK : ZEL_OK;
+}
+
+void CSimBoard::Abort(int code)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    AbortLocked(code);
+}
+
+void CSimBoard::AbortLocked(int code)
+{
+    if (m_bLaserOn)
+        LaserOffLocked();
+    if (m_bRunning || !m_list.empty())
+        TraceLocked(SIMTR_STOP, m_dX, m_dY, 0, unsigned(code));
+    m_list.clear();
+    m_params.clear();
+    m_bWaiting = false;
+    if (m_bRunning) {
+        m_bRunning = false;
+        m_dLastRunTime = m_dSimTime - m_dListStart;
+    }
+}
+
+void CSimBoard::ResetBoard()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    AbortLocked(0);
+    m_nError = 0;
+    for (SimAxis& a : m_axis)
+        a.dPos = 0.0;
+}
+
+bool CSimBoard::IsRunning() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_bRunning || !m_list.empty();
+}
+
+int CSimBoard::GetPendingCount() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return int(m_list.size());
+}
+
+double CSimBoard::GetLastRunTime() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_bRunning ? m_dSimTime - m_dListStart : m_dLastRunTime;
+}
+
+double CSimBoard::GetSimTime() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_dSimTime;
+}
+
+void CSimBoard::SetLightList(int on)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_bLightList = on != 0;
+}
+
+// ---------------------------------------------------------------- execution
+
+void CSimBoard::TraceLocked(int kind, double x, double y, double v, unsigned a, unsigned b)
+{
+    SimTraceRec r;
+    r.m_nKind = kind;
+    r.m_dTime = m_dSimTime;
+    r.m_dX = x;
+    r.m_dY = y;
+    r.m_dValue = v;
+    r.m_nA = a;
+    r.m_nB = b;
+    if (m_trace.size() >= m_nTraceMax)
+        m_trace.pop_front();
+    m_trace.push_back(r);
+}
+
+void CSimBoard::LaserOffLocked()
+{
+    m_dSimTime += m_cur.dLaserOffTC;
+    TraceLocked(SIMTR_LASEROFF, m_dX, m_dY);
+    m_bLaserOn = false;
+    m_dSimTime += m_cur.dEndTC;
+}
+
+bool CSimBoard::StopInputsFireLocked()
+{
+    const unsigned short high = m_wInputs | m_wSeenHigh;
+    const unsigned short low = static_cast<unsigned short>(~m_wInputs) | m_wSeenLow;
+    m_wSeenHigh = m_wInputs;
+    m_wSeenLow = static_cast<unsigned short>(~m_wInputs);
+    if ((high & m_wStopHigh) || (low & m_wStopLow)) {
+        m_wStopSignal = m_wInputs;
+        if (!(m_wStopSignal & m_wStopHigh) && !(~m_wStopSignal & m_wStopLow))
+            m_wStopSignal = static_cast<unsigned short>(m_wInputs | (high & m_wStopHigh));
+        return true;
+    }
+    return false;
+}
+
+bool CSimBoard::MarkRequestLocked(unsigned short seenHigh, unsigned short seenLow) const
+{
+    if (m_nMarkReqBit < 0 || m_nMarkReqBit > 15)
+        return false;
+    const unsigned short bit = static_cast<unsigned short>(1u << m_nMarkReqBit);
+    return ((m_nMarkReqLow ? seenLow : seenHigh) & bit) != 0;
+}
+
+int CSimBoard::ExecLocked(const SimCmd& c)
+{
+    switch (c.op) {
+    case SIMOP_JUMP: {
+        if (m_bLaserOn)
+            LaserOffLocked();
+        const double d = std::hypot(c.x - m_dX, c.y - m_dY);
+        double delay = m_cur.dJumpPosTC;
+        if (m_cur.dMaxJumpLen > 0.0)
+            delay += m_cur.dJumpDistTC * std::min(d, m_cur.dMaxJumpLen) / m_cur.dMaxJumpLen;
+        TraceLocked(SIMTR_JUMP, c.x, c.y, delay);
+        m_dSimTime += d / m_cur.dJumpSpeed * 1e6 + delay;
+        m_dX = c.x;
+        m_dY = c.y;
+        return 0;
+    }
+    case SIMOP_MARK: {
+        if (!m_bLaserOn) {
+            m_dSimTime += m_cur.dLaserOnTC;
+            TraceLocked(SIMTR_LASERON, m_dX, m_dY);
+            m_bLaserOn = true;
+        } else {
+            m_dSimTime += m_cur.dPolygonTC;
+        }
+        const double d = std::hypot(c.x - m_dX, c.y - m_dY);
+        TraceLocked(SIMTR_MARK, c.x, c.y);
+        m_dSimTime += d / m_cur.dMarkSpeed * 1e6;
+        m_dX = c.x;
+        m_dY = c.y;
+        return 0;
+    }
+    case SIMOP_JUMPSPEED:
+        if (c.v != m_cur.dJumpSpeed)
+            TraceLocked(SIMTR_JUMPSPEED, m_dX, m_dY, c.v);
+        m_cur.dJumpSpeed = c.v;
+        return 0;
+    case SIMOP_MARKSPEED:
+        if (c.v != m_cur.dMarkSpeed)
+            TraceLocked(SIMTR_MARKSPEED, m_dX, m_dY, c.v);
+        m_cur.dMarkSpeed = c.v;
+        return 0;
+    case SIMOP_FREQ:
+        if (c.v != m_cur.dFreq)
+            TraceLocked(SIMTR_FREQ, m_dX, m_dY, c.v);
+        m_cur.dFreq = c.v;
+        return 0;
+    case SIMOP_LASERONTC: m_cur.dLaserOnTC = c.v; return 0;
+    case SIMOP_LASEROFFTC: m_cur.dLaserOffTC = c.v; return 0;
+    case SIMOP_POLYTC: m_cur.dPolygonTC = c.v; return 0;
+    case SIMOP_ENDTC: m_cur.dEndTC = c.v; return 0;
+    case SIMOP_JUMPTC: m_cur.dJumpPosTC = c.x; m_cur.dJumpDistTC = c.y; return 0;
+    case SIMOP_PARAM: {
+        if (c.n < 0 || c.n >= int(m_params.size()))
+            return ZEL_ERR_INVALID_CMD;
+        const SimParam& p = m_params[size_t(c.n)];
+        if (p.dJumpSpeed != m_cur.dJumpSpeed)
+            TraceLocked(SIMTR_JUMPSPEED, m_dX, m_dY, p.dJumpSpeed);
+        if (p.dMarkSpeed != m_cur.dMarkSpeed)
+            TraceLocked(SIMTR_MARKSPEED, m_dX, m_dY, p.dMarkSpeed);
+        if (p.dFreq != m_cur.dFreq)
+            TraceLocked(SIMTR_FREQ, m_dX, m_dY, p.dFreq);
+        m_cur = p;
+        return 0;
+    }
+    case SIMOP_DELAY:
+        if (m_bLaserOn)
+            LaserOffLocked();
+        TraceLocked(SIMTR_DELAY, m_dX, m_dY, c.v);
+        m_dSimTime += c.v;
+        return 0;
+    case SIMOP_OUTPUT:
+        m_wOutputs = static_cast<unsigned short>(c.a);
+        TraceLocked(SIMTR_OUTPUT, m_dX, m_dY, 0, m_wOutputs);
+        return 0;
+    case SIMOP_OUTBIT:
+        if (c.a < 16) {
+            const unsigned short bit = static_cast<unsigned short>(1u << c.a);
+            m_wOutputs = static_cast<unsigned short>(c.b ? (m_wOutputs | bit) : (m_wOutputs & ~bit));
+        }
+        TraceLocked(SIMTR_OUTPUT, m_dX, m_dY, 0, m_wOutputs);
+        return 0;
+    case SIMOP_WAITINPUT:
+    case SIMOP_FLYWAIT: {
+        if (m_bLaserOn)
+            LaserOffLocked();
+        if (!m_bWaiting) {
+            m_bWaiting = true;
+            m_dWaitStart = m_dSimTime;
+            m_wWaitHigh = m_wInputs;
+            m_wWaitLow = static_cast<unsigned short>(~m_wInputs);
+        }
+        unsigned short mustHigh, mustLow;
+        if (c.op == SIMOP_WAITINPUT) {
+            mustHigh = static_cast<unsigned short>(c.a);
+            mustLow = static_cast<unsigned short>(c.b);
+        } else {
+            const unsigned short bit = static_cast<unsigned short>(1u << (m_nTriggerBit & 15));
+            mustHigh = c.a ? bit : 0;
+            mustLow = c.a ? 0 : bit;
+        }
+        if ((m_wWaitHigh & mustHigh) != mustHigh || (m_wWaitLow & mustLow) != mustLow)
+            return 1;
+        m_bWaiting = false;
+        if (c.op == SIMOP_WAITINPUT) {
+            TraceLocked(SIMTR_INPUTWAIT, m_dX, m_dY, m_dSimTime - m_dWaitStart, mustHigh, mustLow);
+            m_trace.back().m_dTime = m_dWaitStart;
+        } else {
+            ++m_nFlyWaitCount;
+            m_nEncoderBase = m_nEncoder;
+            TraceLocked(SIMTR_FLYWAIT, m_dX, m_dY, m_dSimTime - m_dWaitStart, c.a);
+            m_trace.back().m_dTime = m_dWaitStart;
+        }
+        return 0;
+    }
+    case SIMOP_ENCRESET:
+        m_nEncoderBase = m_nEncoder;
+        TraceLocked(SIMTR_ENCODERRESET, m_dX, m_dY);
+        return 0;
+    case SIMOP_ENCWAIT: {
+        if (m_bLaserOn)
+            LaserOffLocked();
+        const long long moved = m_nEncoder - m_nEncoderBase;
+        if (moved < (long long)c.a) {
+            if (m_dEncoderSpeed <= 0.0)
+                return 1;
+            const long long need = (long long)c.a - moved;
+            const double start = m_dSimTime;
+            m_dSimTime += double(need) / m_dEncoderSpeed * 1e6;
+            m_nEncoder += need;
+            TraceLocked(SIMTR_ENCODERWAIT, m_dX, m_dY, m_dSimTime - start, c.a);
+            m_trace.back().m_dTime = start;
+            return 0;
+        }
+        TraceLocked(SIMTR_ENCODERWAIT, m_dX, m_dY, 0, c.a);
+        return 0;
+    }
+    case SIMOP_MARKCOUNT:
+        m_nMarkCount += c.n;
+        TraceLocked(SIMTR_MARKCOUNT, m_dX, m_dY, 0, unsigned(m_nMarkCount));
+        return 0;
+    case SIMOP_AXIS: {
+        if (m_bLaserOn)
+            LaserOffLocked();
+        const int ax = int(c.a);
+        if (ax < 0 || ax > 1)
+            return ZEL_ERR_INVALID_PARAM;
+        SimAxis& a = m_axis[ax];
+        const double target = c.n ? a.dPos + c.v : c.v;
+        if (a.bRangeCheck && (target < a.dMin || target > a.dMax))
+            return ZEL_ERR_OUTRANGE;
+        TraceLocked(SIMTR_AXISMOVE, m_dX, m_dY, target, unsigned(ax));
+        m_dSimTime += std::fabs(target - a.dPos) * c.x;
+        a.dPos = target;
+        return 0;
+    }
+    case SIMOP_FLY:
+        TraceLocked(SIMTR_FLYENABLE, m_dX, m_dY, 0, c.a);
+        return 0;
+    case SIMOP_POINT:
+        if (m_bLaserOn)
+            LaserOffLocked();
+        TraceLocked(SIMTR_POINT, m_dX, m_dY, c.v);
+        m_dSimTime += c.v;
+        return 0;
+    case SIMOP_NULL:
+        return 0;
+    default:
+        return ZEL_ERR_INVALID_CMD;
+    }
+}
+
+// ---------------------------------------------------------------- configuration
+
+void CSimBoard::SetStopMasks(unsigned short high, unsigned short low)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_wStopHigh = high;
+    m_wStopLow = low;
+    // Only what happens from now on counts.
+    m_wSeenHigh = m_wInputs;
+    m_wSeenLow = static_cast<unsigned short>(~m_wInputs);
+}
+
+void CSimBoard::SetMarkRequestInput(int bit, int low)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_nMarkReqBit = bit;
+    m_nMarkReqLow = low;
+}
+
+void CSimBoard::SetTriggerInput(int bit)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_nTriggerBit = (bit >= 0 && bit < 16) ? bit : 0;
+}
+
+void CSimBoard::SetAxisRange(int axis, double lo, double hi, int check)
+{
+    if (axis < 0 || axis > 1)
+        return;
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_axis[axis].dMin = std::min(lo, hi);
+    m_axis[axis].dMax = std::max(lo, hi);
+    m_axis[axis].bRangeCheck = check;
+}
+
+// ---------------------------------------------------------------- ports
+
+unsigned short CSimBoard::GetInputs() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_wInputs;
+}
+
+unsigned short CSimBoard::GetOutputs() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_wOutputs;
+}
+
+void CSimBoard::WriteOutputs(unsigned short word)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_wOutputs = word;
+    TraceLocked(SIMTR_OUTPUT, m_dX, m_dY, 0, word);
+}
+
+unsigned short CSimBoard::GetLatched() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_wLatched;
+}
+
+void CSimBoard::ClearLatched()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    // Inputs still high stay latched: the latch follows a level, not a past edge only.
+    m_wLatched = m_wInputs;
+}
+
+unsigned short CSimBoard::GetStopSignal() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_wStopSignal;
+}
+
+int CSimBoard::CheckStopInputs()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    if (!StopInputsFireLocked())
+        return 0;
+    AbortLocked(ZEL_ERR_STOPSIGNAL);
+    return ZEL_ERR_STOPSIGNAL;
+}
+
+void CSimBoard::SetInputsLocked(unsigned short word)
+{
+    m_wLatched |= static_cast<unsigned short>(word & ~m_wInputs);
+    m_wInputs = word;
+    m_wSeenHigh |= word;
+    m_wSeenLow |= static_cast<unsigned short>(~word);
+    if (m_bWaiting) {
+        m_wWaitHigh |= word;
+        m_wWaitLow |= static_cast<unsigned short>(~word);
+    }
+}
+
+void CSimBoard::SetInputs(unsigned short word)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    SetInputsLocked(word);
+}
+
+void CSimBoard::SetInput(int bit, int level)
+{
+    if (bit < 0 || bit > 15)
+        return;
+    std::lock_guard<std::mutex> lk(m_mx);
+    const unsigned short b = static_cast<unsigned short>(1u << bit);
+    SetInputsLocked(static_cast<unsigned short>(level ? (m_wInputs | b) : (m_wInputs & ~b)));
+}
+
+void CSimBoard::PulseInput(int bit)
+{
+    if (bit < 0 || bit > 15)
+        return;
+    std::lock_guard<std::mutex> lk(m_mx);
+    const unsigned short b = static_cast<unsigned short>(1u << bit);
+    const unsigned short old = m_wInputs;
+    SetInputsLocked(static_cast<unsigned short>(old | b));
+    SetInputsLocked(static_cast<unsigned short>(old & ~b));
+}
+
+// ---------------------------------------------------------------- laser, axes, counters
+
+SimLaserState CSimBoard::GetLaserState() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_laser;
+}
+
+void CSimBoard::UpdateLaserState(const std::function<void(SimLaserState&)>& f)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    f(m_laser);
+}
+
+SimAxis CSimBoard::GetAxis(int axis) const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_axis[axis == 1 ? 1 : 0];
+}
+
+void CSimBoard::SetAxisPos(int axis, double pos, int homed)
+{
+    if (axis < 0 || axis > 1)
+        return;
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_axis[axis].dPos = pos;
+    if (homed >= 0)
+        m_axis[axis].bHomed = homed;
+}
+
+double CSimBoard::GetHomeTimeoutUs() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_settings.nHomeTimeout * 1000.0;
+}
+
+int CSimBoard::GetMarkCount() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_nMarkCount;
+}
+
+void CSimBoard::ResetMarkCount()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_nMarkCount = 0;
+}
+
+int CSimBoard::GetFlyWaitCount() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_nFlyWaitCount;
+}
+
+void CSimBoard::ResetFlyWaitCount()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_nFlyWaitCount = 0;
+}
+
+// ---------------------------------------------------------------- faults
+
+int CSimBoard::CheckFault(const char* op)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    for (size_t i = 0; i < m_faults.size(); ++i) {
+        Fault& f = m_faults[i];
+        if (f.op != op)
+            continue;
+        if (--f.left <= 0) {
+            const int code = f.code;
+            m_faults.erase(m_faults.begin() + long(i));
+            return code;
+        }
+    }
+    return 0;
+}
+
+void CSimBoard::InjectFault(const std::string& op, int nth, int code)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_faults.push_back({op, nth < 1 ? 1 : nth, code});
+}
+
+void CSimBoard::ClearFaults()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_faults.clear();
+}
+
+// ---------------------------------------------------------------- control
+
+void CSimBoard::SetTimeRate(double rate)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_dTimeRate = rate > 0.0 ? rate : 0.0;
+}
+
+double CSimBoard::GetTimeRate() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_dTimeRate;
+}
+
+void CSimBoard::SetChunk(int cmds)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_nChunk = std::max(1, cmds);
+}
+
+void CSimBoard::SetListCapacity(int cmds)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_nCapacity = std::max(16, cmds);
+}
+
+void CSimBoard::MoveEncoder(long long pulses)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_nEncoder += pulses;
+}
+
+long long CSimBoard::GetEncoder() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_nEncoder;
+}
+
+void CSimBoard::SetEncoderSpeed(double pulsesPerSecond)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_dEncoderSpeed = std::max(0.0, pulsesPerSecond);
+}
+
+void CSimBoard::SetHomeSwitch(int axis, int found)
+{
+    if (axis < 0 || axis > 1)
+        return;
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_axis[axis].bHomeSwitch = found;
+}
+
+void CSimBoard::SetLaserReady(int ready)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_laser.bReady = ready;
+}
+
+void CSimBoard::Unplug()
+{
+    {
+        std::lock_guard<std::mutex> lk(m_mx);
+        if (!m_bAttached)
+            return;
+        AbortLocked(ZEL_ERR_INVALID_HAN);
+        m_bAttached = false;
+    }
+    CallPlugHook(m_nIndex, 0);
+}
+
+void CSimBoard::Replug()
+{
+    {
+        std::lock_guard<std::mutex> lk(m_mx);
+        if (m_bAttached)
+            return;
+        m_bAttached = true;
+        m_nError = 0;
+    }
+    CallPlugHook(m_nIndex, 1);
+}
+
+std::vector<SimTraceRec> CSimBoard::GetTrace() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return std::vector<SimTraceRec>(m_trace.begin(), m_trace.end());
+}
+
+void CSimBoard::ClearTrace()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_trace.clear();
+}
+
+void CSimBoard::SetPlugHook(const std::function<void(int, int)>& hook)
+{
+    std::lock_guard<std::mutex> lk(g_hookMx);
+    g_plugHook = hook;
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+// The simulated marking board: runs lists in simulated time and records what it did. The board
+// object (CZelDev) writes lists into it; tests drive and inspect it through the control part
+// below. Every operation locks the board, so the focus worker and the user-interface thread can
+// share it. Waiting operations call the pump (window messages, or a test's step) between steps,
+// never while holding the lock.
+
+#include "platform/zel1/SimTrace.h"
+#include "platform/zel1/SimTypes.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CSimBoard
+{
+public:
+    using Pump = std::function<void()>;
+    // Results of Step besides the error codes (which are positive).
+    static constexpr int STEP_IDLE = 0;
+    static constexpr int STEP_BUSY = -1;
+
+    CSimBoard(int index, int serial, const SimSettings& settings);
+    CSimBoard(const CSimBoard&) = delete;
+    CSimBoard& operator=(const CSimBoard&) = delete;
+
+    int GetIndex() const { return m_nIndex; }
+    int GetSerial() const;
+    int GetLaserType() const;
+    bool IsAttached() const;
+
+    // ---- list side (the board object) ----
+    // Opens a list: on an idle board clears what is left and any fault of the last run; while a
+    // list runs the new commands follow it (the board keeps counting parts). 101 when lost.
+    int BeginList();
+    // Appends commands; waits (pumping) while the list is full. 0, 100 (stop), 101, 10.
+    int Append(const std::vector<SimCmd>& cmds, const std::atomic<int>& stop, const Pump& pump);
+    int AppendParam(const SimParam& p, const std::atomic<int>& stop, const Pump& pump);
+    // Runs up to maxCmds commands (in real time: only what the clock allows). STEP_IDLE when the
+    // list has run, STEP_BUSY while it runs, else the code that ended it.
+    int Step(int maxCmds);
+    // Runs the list to its end: 0, 100 on the stop request, 101, or the code that ended it.
+    int RunToIdle(const std::atomic<int>& stop, const Pump& pump);
+    // Lets simulated time pass (an immediate move), calling progress with 0..1. 0, 100, 101.
+    int TimedWait(double us, const std::atomic<int>& stop, const Pump& pump,
+                  const std::function<void(double)>& progress);
+    // Aborts the list: laser off, list cleared, a STOP record with the code.
+    void Abort(int code);
+    // Clears the list, faults and laser state; axis counters from 0.
+    void ResetBoard();
+    bool IsRunning() const;
+    int GetPendingCount() const;
+    // Simulated time of the last finished list, µs.
+    double GetLastRunTime() const;
+    double GetSimTime() const;
+    // A light list: an active mark-request input ends it with 104.
+    void SetLightList(int on);
+
+    // ---- configuration from the board object ----
+    void SetStopMasks(unsigned short high, unsigned short low);
+    void SetMarkRequestInput(int bit, int low);
+    void SetTriggerInput(int bit);
+    void SetAxisRange(int axis, double lo, double hi, int check);
+
+    // ---- ports ----
+    unsigned short GetInputs() const;
+    unsigned short GetOutputs() const;
+    void WriteOutputs(unsigned short word);
+    unsigned short GetLatched() const;
+    void ClearLatched();
+    // The input word that fired a stop (110).
+    unsigned short GetStopSignal() const;
+    // 110 when the stop masks fire on the inputs now (also aborts a running list).
+    int CheckStopInputs();
+
+    // ---- laser source ----
+    SimLaserState GetLaserState() const;
+    void UpdateLaserState(const std::function<void(SimLaserState&)>& f);
+
+    // ---- axes ----
+    SimAxis GetAxis(int axis) const;
+    void SetAxisPos(int axis, double pos, int homed);
+    double GetHomeTimeoutUs() const;
+
+    // ---- counters ----
+    int GetMarkCount() const;
+    void ResetMarkCount();
+    int GetFlyWaitCount() const;
+    void ResetFlyWaitCount();
+
+    // ---- faults ----
+    // The code injected for the op's call now, or 0. Counts the call.
+    int CheckFault(const char* op);
+
+    // ---- control interface for tests ----
+    void SetTimeRate(double rate);      // 0 = instant
+    double GetTimeRate() const;
+    void SetChunk(int cmds);            // commands between two pump calls
+    void SetListCapacity(int cmds);
+    void SetInputs(unsigned short word);
+    void SetInput(int bit, int level);
+    void PulseInput(int bit);           // high then low: seen by latches and waits
+    void MoveEncoder(long long pulses);
+    long long GetEncoder() const;
+    void SetEncoderSpeed(double pulsesPerSecond);
+    void SetHomeSwitch(int axis, int found);
+    void SetLaserReady(int ready);
+    void Unplug();
+    void Replug();
+    // Returns code on the nth call (1 = the next) of op, counted from now.
+    void InjectFault(const std::string& op, int nth, int code);
+    void ClearFaults();
+    std::vector<SimTraceRec> GetTrace() const;
+    void ClearTrace();
+    // Called (outside the lock) on unplug (arrived 0) and replug (1); without a hook the USB
+    // monitor is told.
+    static void SetPlugHook(const std::function<void(int index, int arrived)>& hook);
+
+private:
+    struct Fault { std::string op; int left; int code; };
+    using Clock = std::chrono::steady_clock;
+
+    void SetInputsLocked(unsigned short word);
+    int ExecLocked(const SimCmd& c);          // 0 done, 1 blocked, else a code
+    void LaserOffLocked();
+    void TraceLocked(int kind, double x = 0, double y = 0, double v = 0, unsigned a = 0, unsigned b = 0);
+    void AbortLocked(int code);
+    void FinishLocked();
+    bool StopInputsFireLocked();
+    bool MarkRequestLocked(unsigned short seenHigh, unsigned short seenLow) const;
+    double AllowedSimTimeLocked() const;
+    bool IsRealTimeLocked() const { return m_dTimeRate > 0.0; }
+    int StepLocked(int maxCmds);
+
+    mutable std::mutex m_mx;
+    const int m_nIndex;
+    int m_nSerial;
+    SimSettings m_settings;
+    double m_dTimeRate;
+    int m_nChunk = 64;
+    int m_nCapacity = 65536;
+    bool m_bAttached = true;
+
+    // list and its run
+    std::deque<SimCmd> m_list;
+    std::vector<SimParam> m_params;
+    bool m_bRunning = false;
+    int m_nError = 0;
+    double m_dSimTime = 0.0;
+    double m_dListStart = 0.0;
+    double m_dLastRunTime = 0.0;
+    Clock::time_point m_runWallStart;
+    double m_dRunSimStart = 0.0;
+    bool m_bLightList = false;
+
+    // head and laser
+    double m_dX = 0.0;
+    double m_dY = 0.0;
+    bool m_bLaserOn = false;
+    SimParam m_cur;
+    bool m_bWaiting = false;
+    double m_dWaitStart = 0.0;
+    unsigned short m_wWaitHigh = 0;      // levels seen since the wait began
+    unsigned short m_wWaitLow = 0;
+    SimLaserState m_laser;
+
+    // ports
+    unsigned short m_wInputs = 0;
+    unsigned short m_wOutputs = 0;
+    unsigned short m_wLatched = 0;
+    unsigned short m_wSeenHigh = 0;     // levels seen since the last stop-mask check
+    unsigned short m_wSeenLow = 0xffff;
+    unsigned short m_wStopHigh = 0;
+    unsigned short m_wStopLow = 0;
+    unsigned short m_wStopSignal = 0;
+    int m_nMarkReqBit = -1;
+    int m_nMarkReqLow = 0;
+    int m_nTriggerBit = 0;
+
+    // axes, counters, encoder
+    SimAxis m_axis[2];
+    int m_nMarkCount = 0;
+    int m_nFlyWaitCount = 0;
+    long long m_nEncoder = 0;
+    long long m_nEncoderBase = 0;
+    double m_dEncoderSpeed = 0.0;
+
+    std::vector<Fault> m_faults;
+    std::deque<SimTraceRec> m_trace;
+    size_t m_nTraceMax = 1000000;     // oldest records go first
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+// Plain records of the simulated board: list commands, laser parameter blocks, the laser
+// source's state, one axis and the board's settings.
+
+#include <QString>
+
+enum SimOp {
+    SIMOP_JUMP = 1,       // x, y
+    SIMOP_MARK,           // x, y
+    SIMOP_JUMPSPEED,      // v
+    SIMOP_MARKSPEED,      // v
+    SIMOP_FREQ,           // v (Hz)
+    SIMOP_LASERONTC,      // v (µs)
+    SIMOP_LASEROFFTC,     // v
+    SIMOP_POLYTC,         // v
+    SIMOP_ENDTC,          // v
+    SIMOP_JUMPTC,         // x: position TC, y: distance TC (µs)
+    SIMOP_PARAM,          // n: index of a parameter block held by the board
+    SIMOP_DELAY,          // v (µs)
+    SIMOP_OUTPUT,         // a: the whole word
+    SIMOP_OUTBIT,         // a: bit, b: level
+    SIMOP_WAITINPUT,      // a: inputs that must be high, b: inputs that must be low
+    SIMOP_ENCRESET,
+    SIMOP_ENCWAIT,        // a: pulses since the last reset
+    SIMOP_MARKCOUNT,      // n: parts finished
+    SIMOP_AXIS,           // a: axis, v: target, n: relative, x: µs per unit of travel
+    SIMOP_FLY,            // a: 1 on, 0 off
+    SIMOP_FLYWAIT,        // a: trigger level to wait for
+    SIMOP_POINT,          // v (µs): a dot at the current position
+    SIMOP_NULL,
+};
+
+struct SimCmd
+{
+    int op = SIMOP_NULL;
+    int n = 0;
+    unsigned int a = 0;
+    unsigned int b = 0;
+    double x = 0.0;
+    double y = 0.0;
+    double v = 0.0;
+};
+
+// The timing part of a pen's parameters, as the board runs it.
+struct SimParam
+{
+    double dMarkSpeed = 1000.0;     // length/s
+    double dJumpSpeed = 4000.0;     // length/s
+    double dFreq = 20000.0;         // Hz
+    double dLaserOnTC = 0.0;        // µs
+    double dLaserOffTC = 0.0;
+    double dPolygonTC = 0.0;
+    double dEndTC = 0.0;
+    double dJumpPosTC = 0.0;        // fixed part of a jump delay
+    double dJumpDistTC = 0.0;       // part that grows with the jump's length ...
+    double dMaxJumpLen = 10.0;      // ... up to this length
+};
+
+// What the laser source was told, for tests and the IO monitor.
+struct SimLaserState
+{
+    int bReady = 1;                 // CheckLaserState answers this
+    int bSleeping = 0;
+    int bMOOpen = 0;
+    int bSpiGlobal = 0;
+    double dCurrent = 0.0;          // A
+    double dPowerAnalog = 0.0;      // percent
+    int nFreqAnalog = 0;            // Hz
+    double dSimmer = 0.0;
+    int nPulseWidth = 0;
+    int nPulseWidthIndex = 0;
+    int nQsOutput = -1;             // last Q-switch digital output value
+    int nCmdFile = -1;              // last ExecMarkCmdFile argument
+    int nFpkMode = 0;
+    int nFpkLength = 0;
+    double dFpk1 = 0.0;
+    double dFpk2 = 0.0;
+    int nFpk3 = 0;
+    int nFpk4 = 0;
+    int bDynFocus = 1;
+    int nDynFocusTable = 0;         // entries handed over by InitZData
+};
+
+struct SimAxis
+{
+    double dPos = 0.0;
+    double dMin = -100.0;
+    double dMax = 100.0;
+    int bRangeCheck = 0;
+    double dSpeed = 20.0;           // units/s
+    int bHomed = 0;
+    int bHomeSwitch = 1;            // 0: homing never finds the switch
+};
+
+// Settings of the simulated boards ("ZelSim.ini" in the work directory, [SIMBOARD]).
+struct SimSettings
+{
+    int nBoards = 1;                // BOARDCOUNT, 1..8
+    int nSerial[8] = {20001, 20002, 20003, 20004, 20005, 20006, 20007, 20008};  // SN1..SN8
+    int nLaserType = 3;             // LASERTYPE
+    double dTimeRate = 1.0;         // TIMERATE: simulated seconds per second; 0 = instant
+    double dAxisSpeed = 20.0;       // AXISSPEED, units/s
+    int nHomeTimeout = 5000;        // HOMETIMEOUT, ms
+    double dEncoderSpeed = 0.0;     // ENCODERSPEED, pulses/s; 0 = moved only by tests
+};

@@ -1,0 +1,565 @@
+#include "platform/zel1/ZelDev.h"
+
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/UsbMonitor.h"
+#include "platform/zel1/ZelDriver.h"
+
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntExtAxis.h"
+#include "platform/fennix/EntFlyMoveDist.h"
+#include "platform/fennix/EntInput.h"
+#include "platform/fennix/EntOutput.h"
+#include "platform/fennix/EntTimer.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/Registry.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Two instant boards, a document whose pen 0 has known timing, board 0 current.
+class ZelDevTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        ASSERT_TRUE(workDir.writeFile("ZelSim.ini",
+                                      "[SIMBOARD]\nBOARDCOUNT=2\nSN1=501\nSN2=502\nTIMERATE=0\n"
+                                      "HOMETIMEOUT=2000\n"));
+        Open();
+    }
+    void TearDown() override
+    {
+        Close();
+        TolvexTest::TearDown();
+    }
+    void Open()
+    {
+        pumps = 0;
+        step = nullptr;
+        fennix = std::make_unique<CFennix>();
+        gf_SetFennix(fennix.get());
+        MarkParam& p = fennix->GetPenBox()->GetPen(0)->GetParam();
+        p.m_dMarkSpeed = 1000.0;
+        p.m_dJumpSpeed = 2000.0;
+        p.m_nFrequency = 30000;
+        p.m_nLaserOnTC = 100;
+        p.m_nLaserOffTC = 200;
+        p.m_nPolygonTC = 50;
+        p.m_nEndTC = 30;
+        p.m_nJumpPositionTC = 400;
+        p.m_nJumpDistanceTC = 100;
+        p.m_dMaxJumpLength = 10.0;
+        p.m_nLoopCount = 1;
+        ASSERT_NE(zel_OpenDriver(0), 0);
+        CZelDev* devs[8] = {};
+        int count = 0;
+        ASSERT_EQ(zel_GetValidDev(devs, count), 0);
+        ASSERT_EQ(count, 2);
+        dev.reset(devs[0]);
+        other.reset(devs[1]);
+        sim = dev->GetSimBoard();
+        ASSERT_EQ(sim->GetTimeRate(), 0.0);
+        dev->SetPump([this] {
+            ++pumps;
+            if (step)
+                step();
+        });
+        ASSERT_EQ(dev->InitZel(0, 0), 0);
+    }
+    void Close()
+    {
+        gf_SetZelDev(nullptr);
+        dev.reset();
+        other.reset();
+        zel_CloseDriver();
+        gf_SetFennix(nullptr);
+        fennix.reset();
+    }
+    static std::unique_ptr<CEntCurve2d> Square(double x, double y, double side)
+    {
+        const Pt2d pts[5] = {Pt2d(x, y), Pt2d(x + side, y), Pt2d(x + side, y + side), Pt2d(x, y + side),
+                             Pt2d(x, y)};
+        return std::make_unique<CEntCurve2d>(pts, 5);
+    }
+    std::vector<SimTraceRec> Of(int kind) const
+    {
+        std::vector<SimTraceRec> out;
+        for (const SimTraceRec& r : sim->GetTrace())
+            if (r.m_nKind == kind)
+                out.push_back(r);
+        return out;
+    }
+
+public:
+    std::unique_ptr<CFennix> fennix;
+    std::unique_ptr<CZelDev> dev;
+    std::unique_ptr<CZelDev> other;
+    CSimBoard* sim = nullptr;
+    int pumps = 0;
+    std::function<void()> step;
+};
+
+TEST_F(ZelDevTest, DriverFindsTheBoardsOfTheSettings)
+{
+    EXPECT_EQ(dev->GetCardSN(), 501);
+    EXPECT_EQ(other->GetCardSN(), 502);
+    EXPECT_NE(dev->IsBoardSupportFun(0), 0);
+    EXPECT_NE(dev->IsBoardSupportFun(14), 0);
+    EXPECT_EQ(dev->IsBoardSupportFun(5), 0);
+    gf_SetZelDev(dev.get());
+    EXPECT_EQ(gf_GetZelDev(), dev.get());
+
+    // An unplugged board is not found again until it comes back.
+    other->GetSimBoard()->Unplug();
+    EXPECT_EQ(other->IsValidDev(), 0);
+    CZelDev* devs[8] = {};
+    int count = 0;
+    EXPECT_EQ(zel_GetValidDev(devs, count), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(devs[0]->GetCardSN(), 501);
+    DeleteZelDev(devs[0]);
+    other->GetSimBoard()->Replug();
+    EXPECT_EQ(other->IsValidDev(), 1);
+
+    // Without a settings file the board runs in real time, so an operator can watch it.
+    ASSERT_TRUE(QFile::remove(workDir.filePath("ZelSim.ini")));
+    EXPECT_EQ(gf_ReadSimSettings().dTimeRate, 1.0);
+    EXPECT_EQ(gf_ReadSimSettings().nBoards, 1);
+}
+
+// A 10 mm square with pen 0, field offset (1, 2): every record, its place and its time.
+TEST_F(ZelDevTest, SquareGivesTheExpectedTraceAndTime)
+{
+    dev->m_cfg.dFieldOffsetX = 1.0;
+    dev->m_cfg.dFieldOffsetY = 2.0;
+    ASSERT_EQ(dev->InitZel(0, 0), 0);
+    auto sq = Square(0, 0, 10);
+    ASSERT_EQ(dev->StartList(0), 0);
+    ASSERT_EQ(dev->MarkEntArray(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+    ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+
+    struct Rec { int kind; double t, x, y, v; };
+    const double j = 1118.034 + 422.361;   // jump to (1, 2): travel + 400 + 100 * len / 10
+    const Rec want[] = {
+        {SIMTR_JUMPSPEED, 0, 0, 0, 2000},
+        {SIMTR_FREQ, 0, 0, 0, 30000},
+        {SIMTR_JUMP, 0, 1, 2, 422.361},
+        {SIMTR_LASERON, j + 100, 1, 2, 0},
+        {SIMTR_MARK, j + 100, 11, 2, 0},
+        {SIMTR_MARK, j + 10150, 11, 12, 0},
+        {SIMTR_MARK, j + 20200, 1, 12, 0},
+        {SIMTR_MARK, j + 30250, 1, 2, 0},
+        {SIMTR_LASEROFF, j + 40450, 1, 2, 0},
+        {SIMTR_LISTEND, j + 40480, 1, 2, 0},
+    };
+    const std::vector<SimTraceRec> trace = sim->GetTrace();
+    ASSERT_EQ(trace.size(), std::size(want));
+    for (size_t i = 0; i < trace.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trace[i].m_nKind, want[i].kind);
+        EXPECT_NEAR(trace[i].m_dTime, want[i].t, 1e-3);
+        EXPECT_NEAR(trace[i].m_dX, want[i].x, 1e-9);
+        EXPECT_NEAR(trace[i].m_dY, want[i].y, 1e-9);
+        EXPECT_NEAR(trace[i].m_dValue, want[i].v, 1e-3);
+    }
+    EXPECT_NEAR(sim->GetLastRunTime(), j + 40480, 1e-3);
+    int h = -1, m = -1, s = -1, ms = -1;
+    ASSERT_EQ(dev->GetMarkTime(h, m, s, ms), 0);
+    EXPECT_EQ(h * 3600000 + m * 60000 + s * 1000 + ms, 42);
+    EXPECT_GE(pumps, 1);
+}
+
+TEST_F(ZelDevTest, ArrayCopiesLoopsAndSkippedPen)
+{
+    auto a = Square(0, 0, 1);
+    a->m_nArrayCntX = 3;
+    a->m_dArrayDistX = 20.0;
+    auto off = Square(50, 50, 1);
+    off->SetPen(1);
+    fennix->GetPenBox()->GetPen(1)->SetMark(0);
+    auto twice = Square(-10, -10, 1);
+    twice->SetPen(2);
+    fennix->GetPenBox()->GetPen(2)->GetParam().m_nLoopCount = 2;
+
+    ASSERT_EQ(dev->StartList(0), 0);
+    ASSERT_EQ(dev->MarkEntArray(a.get(), 0, 0.0, 0.0, nullptr), 0);
+    ASSERT_EQ(dev->MarkEntArray(off.get(), 0, 0.0, 0.0, nullptr), 0);
+    ASSERT_EQ(dev->MarkEntArray(twice.get(), 0, 5.0, 0.0, nullptr), 0);
+    ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+
+    const std::vector<SimTraceRec> jumps = Of(SIMTR_JUMP);
+    ASSERT_EQ(jumps.size(), 5u);
+    const double startX[] = {0, 20, 40, -5, -5};
+    for (size_t i = 0; i < jumps.size(); ++i) {
+        EXPECT_DOUBLE_EQ(jumps[i].m_dX, startX[i]);
+        EXPECT_GT(jumps[i].m_dY, -20.0);
+    }
+    EXPECT_EQ(Of(SIMTR_MARK).size(), 20u);
+    for (const SimTraceRec& r : Of(SIMTR_MARK))
+        EXPECT_LT(r.m_dX, 45.0) << "pen 1 is not marked";
+}
+
+// Every result code the callers act on, each from the situation that gives it.
+TEST_F(ZelDevTest, ResultCodesAreReachable)
+{
+    struct Case {
+        const char* name;
+        std::function<int(ZelDevTest&)> run;
+        int code;
+    };
+    auto longList = [](ZelDevTest& t) {
+        auto sq = Square(0, 0, 10);
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(t.dev->MarkEnt(sq.get(), 0, i * 0.1, 0.0, nullptr), 0);
+    };
+    const Case cases[] = {
+        {"stop request during the wait", [&](ZelDevTest& t) {
+             t.dev->StartList(0);
+             longList(t);
+             t.step = [&t] { if (t.pumps == 3) t.dev->m_nStopRequest = 1; };
+             return t.dev->WaitForMarkFinish();
+         }, 100},
+        {"stop input word", [&](ZelDevTest& t) {
+             t.dev->m_cfg.wStopHighMask = 0x0020;
+             t.dev->InitZel(0, 0);
+             t.dev->StartList(0);
+             longList(t);
+             t.step = [&t] { if (t.pumps == 2) t.sim->SetInputs(0x0021); };
+             const int r = t.dev->WaitForMarkFinish();
+             EXPECT_EQ(t.dev->GetStopSignal(), 0x0021);
+             return r;
+         }, 110},
+        {"stop-on-low input", [&](ZelDevTest& t) {
+             t.sim->SetInputs(0x0100);
+             t.dev->m_cfg.wStopLowMask = 0x0100;
+             t.dev->InitZel(0, 0);
+             EXPECT_EQ(t.dev->CheckStop(), 0);
+             t.step = [&t] { t.sim->SetInputs(0); };
+             return t.dev->CheckStop();
+         }, 110},
+        {"axis out of range", [&](ZelDevTest& t) {
+             t.dev->m_cfg.axis[0].nHoming = 1;
+             t.dev->m_cfg.axis[0].dMax = 50.0;
+             t.dev->InitZel(0, 0);
+             const int r = t.dev->AxisMoveTo(0, 60.0, 0, 1);
+             EXPECT_EQ(t.dev->GetCoor(0), 0.0);
+             EXPECT_EQ(t.dev->AxisMoveTo(0, 40.0, 0, 1), 0);
+             EXPECT_EQ(t.dev->GetCoor(0), 40.0);
+             return r;
+         }, 120},
+        {"homing time-out", [&](ZelDevTest& t) {
+             t.sim->SetHomeSwitch(1, 0);
+             const double t0 = t.sim->GetSimTime();
+             const int r = t.dev->AxisGotoOrigin(1, 0);
+             EXPECT_NEAR(t.sim->GetSimTime() - t0, 2000e3, 1.0);
+             EXPECT_EQ(t.dev->IsAxisGoHome(1), 0);
+             return r;
+         }, 4},
+        {"board lost during the wait", [&](ZelDevTest& t) {
+             t.dev->StartList(0);
+             t.dev->listWaitForInput(0x1, 1);
+             t.step = [&t] { if (t.pumps == 5) t.sim->Unplug(); };
+             const int r = t.dev->WaitForMarkFinish();
+             unsigned short state = 0;
+             EXPECT_EQ(t.dev->GetState(state), 101);
+             EXPECT_EQ(t.dev->listJumpTo(0, 0, 0), 101);
+             return r;
+         }, 101},
+        {"injected fault on the second call", [&](ZelDevTest& t) {
+             t.sim->InjectFault("listMarkTo", 2, 10);
+             EXPECT_EQ(t.dev->listMarkTo(1, 1, 0), 0);
+             return t.dev->listMarkTo(2, 2, 0);
+         }, 10},
+        {"stop request refuses list commands", [&](ZelDevTest& t) {
+             t.dev->m_nStopRequest = 1;
+             return t.dev->listJumpTo(3, 3, 0);
+         }, 100},
+        {"stop request during an axis move", [&](ZelDevTest& t) {
+             t.step = [&t] { if (t.pumps == 2) t.dev->m_nStopRequest = 1; };
+             const int r = t.dev->AxisMoveTo(1, 10.0, 0, 1);
+             EXPECT_GT(t.dev->GetCoor(1), 0.0);
+             EXPECT_LT(t.dev->GetCoor(1), 10.0);
+             return r;
+         }, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Close();
+        Open();
+        EXPECT_EQ(c.run(*this), c.code);
+    }
+}
+
+TEST_F(ZelDevTest, InputsLatchedAndCleared)
+{
+    sim->PulseInput(3);
+    unsigned short in = 0xffff, latched = 0;
+    ASSERT_EQ(dev->ReadPort(in), 0);
+    EXPECT_EQ(in, 0);
+    ASSERT_EQ(dev->GetLockInputPort(latched), 0);
+    EXPECT_EQ(latched, 0x0008);
+    ASSERT_EQ(dev->ClearLockInputPort(), 0);
+    ASSERT_EQ(dev->GetLockInputPort(latched), 0);
+    EXPECT_EQ(latched, 0);
+
+    // An input still high stays latched.
+    sim->SetInput(15, 1);
+    ASSERT_EQ(dev->ClearLockInputPort(), 0);
+    ASSERT_EQ(dev->GetLockInputPort(latched), 0);
+    EXPECT_EQ(latched, 0x8000);
+
+    ASSERT_EQ(dev->WritePort(0x00a5), 0);
+    EXPECT_EQ(dev->GetCurOutPortData(), 0x00a5);
+    EXPECT_EQ(sim->GetOutputs(), 0x00a5);
+}
+
+// Control entities run as their waits, outputs and moves, in document order.
+TEST_F(ZelDevTest, ControlEntitiesBecomeWaitsOutputsAndMoves)
+{
+    CEntTimer timer;
+    timer.m_dWaitTime = 250.0;
+    CEntOutput out;
+    out.m_nOutPort = 4;
+    out.m_nLevel = 1;
+    out.m_bPulse = 1;
+    out.m_dPulseTime = 10.0;
+    CEntInput input;
+    input.m_nMustOn = 0x0004;
+    input.m_nMustOff = 0x0001;
+    CEntExtAxis axis;
+    axis.m_nAxis = 1;
+    axis.m_nUnitType = 0;
+    axis.m_dTarget = 500.0;
+    axis.m_dMaxSpeed = 1000.0;
+    CEntFlyMoveDist fly;
+    fly.m_dDist = 2.0;
+    dev->m_cfg.dEncoderScale = 0.01;
+
+    sim->SetInputs(0x0001);
+    ASSERT_EQ(dev->StartList(0), 0);
+    for (const CEntity* e : {static_cast<const CEntity*>(&timer), static_cast<const CEntity*>(&out),
+                             static_cast<const CEntity*>(&input), static_cast<const CEntity*>(&axis),
+                             static_cast<const CEntity*>(&fly)})
+        ASSERT_EQ(dev->MarkEnt(e, 0, 0.0, 0.0, nullptr), 0);
+    // The input wait holds the list until the test's step sets the inputs, then the encoder
+    // wait until the line has moved 200 pulses.
+    step = [this] {
+        if (pumps == 3)
+            sim->SetInputs(0x0004);
+        if (pumps == 6)
+            sim->MoveEncoder(150);
+        if (pumps == 8)
+            sim->MoveEncoder(60);
+    };
+    ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+    EXPECT_GE(pumps, 8);
+
+    std::vector<int> kinds;
+    for (const SimTraceRec& r : sim->GetTrace())
+        kinds.push_back(r.m_nKind);
+    const std::vector<int> want = {SIMTR_DELAY, SIMTR_OUTPUT, SIMTR_DELAY, SIMTR_OUTPUT, SIMTR_INPUTWAIT,
+                                   SIMTR_AXISMOVE, SIMTR_ENCODERRESET, SIMTR_ENCODERWAIT, SIMTR_LISTEND};
+    EXPECT_EQ(kinds, want);
+    const std::vector<SimTraceRec> outs = Of(SIMTR_OUTPUT);
+    EXPECT_EQ(outs[0].m_nA, 0x0010u);
+    EXPECT_EQ(outs[1].m_nA, 0u);
+    EXPECT_NEAR(outs[1].m_dTime - outs[0].m_dTime, 10000.0, 1e-6);
+    EXPECT_EQ(Of(SIMTR_DELAY)[0].m_dValue, 250000.0);
+    EXPECT_EQ(Of(SIMTR_INPUTWAIT)[0].m_nA, 0x0004u);
+    EXPECT_EQ(Of(SIMTR_INPUTWAIT)[0].m_nB, 0x0001u);
+    EXPECT_EQ(Of(SIMTR_ENCODERWAIT)[0].m_nA, 200u);
+    EXPECT_EQ(dev->GetCoor(1), 500.0);
+    // 500 pulses at 1000 pulses/s.
+    EXPECT_NEAR(sim->GetLastRunTime(), 260000.0 + 500000.0, 1e-3);
+}
+
+TEST_F(ZelDevTest, RedLightTracesContourAndBoxWithTheLaserOff)
+{
+    dev->m_cfg.dRedSpeed = 500.0;
+    dev->m_cfg.dRedOffsetX = 1.0;
+    auto sq = Square(0, 0, 10);
+    ASSERT_EQ(dev->StartList(2), 0);
+    ASSERT_EQ(dev->MarkEntArray(sq.get(), 0x1002, 0.0, 0.0, nullptr), 0);
+    EXPECT_EQ(Of(SIMTR_JUMP).size(), 5u);
+    EXPECT_EQ(Of(SIMTR_JUMP)[1].m_dX, 11.0);
+    EXPECT_EQ(Of(SIMTR_JUMPSPEED).back().m_dValue, 500.0);
+    EXPECT_TRUE(Of(SIMTR_MARK).empty());
+    EXPECT_TRUE(Of(SIMTR_LASERON).empty());
+
+    sim->ClearTrace();
+    ASSERT_EQ(dev->MarkEnt(sq.get(), 0x1001, 0.0, 0.0, nullptr), 0);
+    const std::vector<SimTraceRec> box = Of(SIMTR_JUMP);
+    ASSERT_EQ(box.size(), 5u);
+    EXPECT_EQ(box[0].m_dX, 11.0);
+    EXPECT_EQ(box[0].m_dY, 0.0);
+    EXPECT_EQ(box[2].m_dX, 1.0);
+    EXPECT_EQ(box[2].m_dY, 10.0);
+
+    // The start input during a pass asks for marking: 104 and the status bit.
+    dev->m_cfg.nStartInBit = 2;
+    ASSERT_EQ(dev->InitZel(0, 0), 0);
+    step = [this] { sim->SetInput(2, 1); };
+    sim->SetChunk(2);
+    EXPECT_EQ(dev->MarkEntArray(sq.get(), 0x1002, 0.0, 0.0, nullptr), 104);
+    EXPECT_NE(dev->m_wStatus & 0x1000, 0);
+}
+
+// The board counts finished parts while the host writes parts ahead of it.
+TEST_F(ZelDevTest, BoardCountsPartsWrittenAhead)
+{
+    int count = -1;
+    ASSERT_EQ(dev->GetMarkCount(1, count), 0);
+    auto sq = Square(0, 0, 5);
+    ASSERT_EQ(dev->StartList(0), 0);
+    const int parts = 300;
+    int seen = 0;
+    for (int i = 0; i < parts; ++i) {
+        ASSERT_EQ(dev->MarkEntArray(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+        ASSERT_EQ(dev->listChangeMarkCount(1), 0);
+        ASSERT_EQ(dev->StartList(dev->m_wStatus), 0);   // while running: the list goes on
+        ASSERT_EQ(dev->GetMarkCount(0, count), 0);
+        EXPECT_GE(count, seen);
+        seen = count;
+        EXPECT_LE(i + 1 - count, 256 + 1);
+        while (i + 1 - count >= 256) {
+            ASSERT_EQ(dev->CheckStop(), 0);
+            ASSERT_EQ(dev->GetMarkCount(0, count), 0);
+        }
+    }
+    ASSERT_EQ(dev->listEndOfList(), 0);
+    unsigned short state = 1;
+    while (state) {
+        ASSERT_EQ(dev->GetState(state), 0);
+    }
+    ASSERT_EQ(dev->GetMarkCount(0, count), 0);
+    EXPECT_EQ(count, parts);
+    EXPECT_EQ(Of(SIMTR_MARKCOUNT).back().m_nA, unsigned(parts));
+}
+
+TEST_F(ZelDevTest, LaserSourceStateIsObservable)
+{
+    EXPECT_EQ(dev->SetCurrent(12.5), 0);
+    EXPECT_EQ(dev->SetPowerAnalogOutput(40.0), 0);
+    EXPECT_EQ(dev->IPG_OpenMO(), 0);
+    EXPECT_EQ(dev->IPGSetPulseWidthIndex(dev->m_nMaxPulseWidthIndex + 1), 2);
+    const SimLaserState s = sim->GetLaserState();
+    EXPECT_EQ(s.dCurrent, 12.5);
+    EXPECT_EQ(s.dPowerAnalog, 40.0);
+    EXPECT_EQ(s.bMOOpen, 1);
+    EXPECT_NE(dev->CheckLaserState(1), 0);
+    sim->SetLaserReady(0);
+    EXPECT_EQ(dev->CheckLaserState(1), 0);
+}
+
+TEST_F(ZelDevTest, FlyPartsWaitForTriggerAndEncoder)
+{
+    dev->m_cfg.nStartInBit = 1;
+    ASSERT_EQ(dev->InitZel(0, 0), 0);
+    int passed = -1;
+    ASSERT_EQ(dev->GetFlyWaitCount(1, passed), 0);
+    auto sq = Square(0, 0, 2);
+    ASSERT_EQ(dev->StartList(0x200), 0);
+    for (int part = 0; part < 2; ++part) {
+        ASSERT_EQ(dev->listFlyEnable(1), 0);
+        ASSERT_EQ(dev->lsFlyWaitInput(0, 1, 0), 0);
+        ASSERT_EQ(dev->listFlyEncoderCount(3, 0, 5, 1, 0), 0);   // 5 x 10 pulses
+        ASSERT_EQ(dev->MarkEnt(sq.get(), 2, 0.0, 0.0, nullptr), 0);
+        ASSERT_EQ(dev->listFlyEnable(0), 0);
+    }
+    // Each part: a trigger pulse, then the line moves on.
+    step = [this] {
+        if (pumps % 3 == 1)
+            sim->PulseInput(1);
+        if (pumps % 3 == 2)
+            sim->MoveEncoder(20);
+    };
+    ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+    ASSERT_EQ(dev->GetFlyWaitCount(0, passed), 0);
+    EXPECT_EQ(passed, 2);
+    EXPECT_EQ(Of(SIMTR_FLYWAIT).size(), 2u);
+    EXPECT_EQ(Of(SIMTR_ENCODERWAIT).size(), 2u);
+    EXPECT_EQ(Of(SIMTR_ENCODERWAIT)[0].m_nA, 50u);
+    EXPECT_EQ(Of(SIMTR_MARK).size(), 8u);
+}
+
+class UsbReceiver : public QObject, public CZelUsbReceiver
+{
+public:
+    void OnZelUsbMessage(int msg, int index) override { got.push_back({msg, index}); }
+    std::vector<std::pair<int, int>> got;
+};
+
+TEST_F(ZelDevTest, UnplugAndReplugReachTheUsbMonitor)
+{
+    UsbReceiver rx;
+    ASSERT_NE(gf_InitUsbMonitor(&rx), 0);
+    other->GetSimBoard()->Unplug();
+    other->GetSimBoard()->Replug();
+    QCoreApplication::processEvents();
+    gf_CloseUsbMonitor();
+    const std::vector<std::pair<int, int>> want = {{WM_ZEL_REMOVED, 1}, {WM_ZEL_ARRIVED, 1}};
+    EXPECT_EQ(rx.got, want);
+}
+
+// Real time (the program's default) runs the same list and lets messages through meanwhile.
+TEST_F(ZelDevTest, RealTimeRunsAndStops)
+{
+    sim->SetTimeRate(100.0);
+    ASSERT_EQ(dev->StartList(0), 0);
+    ASSERT_EQ(dev->listDelayTime(500.0), 0);   // 5 ms of wall time
+    ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+    EXPECT_GT(pumps, 1);
+    EXPECT_NEAR(sim->GetLastRunTime(), 500000.0, 1e-6);
+
+    ASSERT_EQ(dev->StartList(0), 0);
+    ASSERT_EQ(dev->listDelayTime(1.0e6), 0);   // far longer than the test
+    step = [this] { if (pumps > 20) dev->m_nStopRequest = 1; };
+    EXPECT_EQ(dev->WaitForMarkFinish(), 100);
+}
+
+// The focus worker and the user-interface thread on one board (run under ThreadSanitizer).
+TEST_F(ZelDevTest, WorkerAndUiThreadShareTheBoard)
+{
+    std::atomic<int> done{0};
+    std::thread worker([this, &done] {
+        for (int i = 0; i < 50 && !dev->m_nStopRequest.load(); ++i) {
+            dev->UpdateCurAxisCoor(0);
+            dev->AxisMoveTo(0, (i % 2) ? 1.0 : 0.0, 0, 1);
+            unsigned short w = 0;
+            dev->ReadPort(w);
+            dev->StartList(0);
+            dev->listJumpTo(i, 0, 0);
+            dev->listMarkTo(i, 1, 0);
+            dev->WaitForMarkFinish();
+        }
+        done = 1;
+    });
+    int polls = 0;
+    while (!done.load()) {
+        unsigned short w = 0;
+        dev->GetLockInputPort(w);
+        sim->PulseInput(polls % 16);
+        (void)sim->GetTrace().size();
+        dev->GetCoor(0);
+        if (++polls == 200)
+            dev->m_nStopRequest = 1;
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_TRUE(done.load());
+}
+
+} // namespace
