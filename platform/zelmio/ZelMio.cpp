@@ -1,0 +1,1 @@
+// low-level board calls
