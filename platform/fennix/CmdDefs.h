@@ -40,3 +40,25 @@ constexpr int STATUS_PANE_COOR = 1;
 constexpr int STATUS_PANE_SNAPOBJECT = 2;
 constexpr int STATUS_PANE_SNAPGUILDLINE = 3;
 constexpr int STATUS_PANE_SNAPGRID = 4;
+
+// Key codes of OnKeyDown / OnKeyUp: letters and digits are their upper-case character codes
+// ('Z' = 90), the other keys these.
+constexpr unsigned VK_BACK = 0x08;
+constexpr unsigned VK_TAB = 0x09;
+constexpr unsigned VK_RETURN = 0x0D;
+constexpr unsigned VK_SHIFT = 0x10;
+constexpr unsigned VK_CONTROL = 0x11;
+constexpr unsigned VK_MENU = 0x12;
+constexpr unsigned VK_ESCAPE = 0x1B;
+constexpr unsigned VK_SPACE = 0x20;
+constexpr unsigned VK_PRIOR = 0x21;
+constexpr unsigned VK_NEXT = 0x22;
+constexpr unsigned VK_END = 0x23;
+constexpr unsigned VK_HOME = 0x24;
+constexpr unsigned VK_LEFT = 0x25;
+constexpr unsigned VK_UP = 0x26;
+constexpr unsigned VK_RIGHT = 0x27;
+constexpr unsigned VK_DOWN = 0x28;
+constexpr unsigned VK_INSERT = 0x2D;
+constexpr unsigned VK_DELETE = 0x2E;
+constexpr unsigned VK_F1 = 0x70;   // F1 ... F12: 0x70 ... 0x7B
