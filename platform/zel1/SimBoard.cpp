@@ -373,14 +373,16 @@ int CSimBoard::ExecLocked(const SimCmd& c)
     case SIMOP_JUMP: {
         if (m_bLaserOn)
             LaserOffLocked();
-        const double d = std::hypot(c.x - m_dX, c.y - m_dY);
+        double x = c.x, y = c.y;
+        CorrectLocked(x, y);
+        const double d = std::hypot(x - m_dX, y - m_dY);
         double delay = m_cur.dJumpPosTC;
         if (m_cur.dMaxJumpLen > 0.0)
             delay += m_cur.dJumpDistTC * std::min(d, m_cur.dMaxJumpLen) / m_cur.dMaxJumpLen;
-        TraceLocked(SIMTR_JUMP, c.x, c.y, delay);
+        TraceLocked(SIMTR_JUMP, x, y, delay);
         m_dSimTime += d / m_cur.dJumpSpeed * 1e6 + delay;
-        m_dX = c.x;
-        m_dY = c.y;
+        m_dX = x;
+        m_dY = y;
         return 0;
     }
     case SIMOP_MARK: {
@@ -391,11 +393,13 @@ int CSimBoard::ExecLocked(const SimCmd& c)
         } else {
             m_dSimTime += m_cur.dPolygonTC;
         }
-        const double d = std::hypot(c.x - m_dX, c.y - m_dY);
-        TraceLocked(SIMTR_MARK, c.x, c.y);
+        double x = c.x, y = c.y;
+        CorrectLocked(x, y);
+        const double d = std::hypot(x - m_dX, y - m_dY);
+        TraceLocked(SIMTR_MARK, x, y);
         m_dSimTime += d / m_cur.dMarkSpeed * 1e6;
-        m_dX = c.x;
-        m_dY = c.y;
+        m_dX = x;
+        m_dY = y;
         return 0;
     }
     case SIMOP_JUMPSPEED:
@@ -673,6 +677,66 @@ void CSimBoard::UpdateLaserState(const std::function<void(SimLaserState&)>& f)
     std::lock_guard<std::mutex> lk(m_mx);
     f(m_laser);
 }
+
+// ---------------------------------------------------------------- galvo correction
+
+bool CSimBoard::SetCorTable(const std::vector<unsigned short>& words, int flag, double mmPerBitX,
+                            double mmPerBitY)
+{
+    if (words.size() != size_t(SIM_COR_WORDS) || !(mmPerBitX > 0.0) || !(mmPerBitY > 0.0))
+        return false;
+    std::vector<double> offsets(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const double size = words[i] & 0x7fff;
+        offsets[i] = (words[i] & 0x8000) ? -size : size;
+    }
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_corWords = words;
+    m_corOffsets = std::move(offsets);
+    m_nCorFlag = flag;
+    m_dCorScaleX = mmPerBitX;
+    m_dCorScaleY = mmPerBitY;
+    return true;
+}
+
+std::vector<unsigned short> CSimBoard::GetCorTable() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_corWords;
+}
+
+int CSimBoard::GetCorFlag() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_nCorFlag;
+}
+
+void CSimBoard::CorrectLocked(double& x, double& y) const
+{
+    if (!m_nCorFlag || m_corOffsets.empty() || !std::isfinite(x) || !std::isfinite(y))
+        return;
+    constexpr int last = SIM_COR_NODES - 1;
+    constexpr double centre = last / 2;
+    const double u = std::clamp(x / m_dCorScaleX / SIM_COR_STEP + centre, 0.0, double(last));
+    const double v = std::clamp(y / m_dCorScaleY / SIM_COR_STEP + centre, 0.0, double(last));
+    const int c0 = std::min(int(u), last - 1);
+    const int r0 = std::min(int(v), last - 1);
+    const double fu = u - c0;
+    const double fv = v - r0;
+    const auto at = [this](int r, int c, int k) {
+        return m_corOffsets[size_t((r * SIM_COR_NODES + c) * 2 + k)];
+    };
+    double off[2];
+    for (int k = 0; k < 2; ++k) {
+        const double lo = (1.0 - fu) * at(r0, c0, k) + fu * at(r0, c0 + 1, k);
+        const double hi = (1.0 - fu) * at(r0 + 1, c0, k) + fu * at(r0 + 1, c0 + 1, k);
+        off[k] = (1.0 - fv) * lo + fv * hi;
+    }
+    x += off[0] * m_dCorScaleX;
+    y += off[1] * m_dCorScaleY;
+}
+
+// ---------------------------------------------------------------- axes
 
 SimAxis CSimBoard::GetAxis(int axis) const
 {

@@ -82,6 +82,16 @@ public:
     SimLaserState GetLaserState() const;
     void UpdateLaserState(const std::function<void(SimLaserState&)>& f);
 
+    // ---- galvo correction (table layout in SimTypes.h) ----
+    // Loads a table of SIM_COR_WORDS words; flag 0 keeps it but runs uncorrected. mmPerBit turns
+    // the field positions the board receives into command bits. The traced positions of jumps
+    // and marks (and the head's place) are the corrected ones. False, keeping the table in use,
+    // for a table of another size or a scale that is not positive.
+    bool SetCorTable(const std::vector<unsigned short>& words, int flag, double mmPerBitX,
+                     double mmPerBitY);
+    std::vector<unsigned short> GetCorTable() const;    // empty before a table is loaded
+    int GetCorFlag() const;
+
     // ---- axes ----
     SimAxis GetAxis(int axis) const;
     void SetAxisPos(int axis, double pos, int homed);
@@ -136,6 +146,7 @@ private:
     double AllowedSimTimeLocked() const;
     bool IsRealTimeLocked() const { return m_dTimeRate > 0.0; }
     int StepLocked(int maxCmds);
+    void CorrectLocked(double& x, double& y) const;
 
     mutable std::mutex m_mx;
     const int m_nIndex;
@@ -168,6 +179,13 @@ private:
     unsigned short m_wWaitHigh = 0;      // levels seen since the wait began
     unsigned short m_wWaitLow = 0;
     SimLaserState m_laser;
+
+    // galvo correction
+    std::vector<unsigned short> m_corWords;
+    std::vector<double> m_corOffsets;   // the words as signed bits
+    int m_nCorFlag = 0;
+    double m_dCorScaleX = 0.0;          // mm per command bit
+    double m_dCorScaleY = 0.0;
 
     // ports
     unsigned short m_wInputs = 0;

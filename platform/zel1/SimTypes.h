@@ -80,7 +80,34 @@ struct SimLaserState
     int nFpk4 = 0;
     int bDynFocus = 1;
     int nDynFocusTable = 0;         // entries handed over by InitZData
+    // Low-level settings as the board last received them; -1 = never set.
+    int bLaserEnabled = 0;
+    int nControlMode = -1;
+    int nLaserMode = -1;
+    int nDelayMode = -1;
+    int nTick = -1;                 // timing tick, 50 ns units
+    int nStandbyHalfPeriod = -1;    // ticks
+    int nStandbyPulseWidth = -1;    // ticks
+    int bStandby = -1;
+    int nFirstPulseKiller = -1;
+    int nPwmHalfPeriod = -1;        // ticks
+    int nPwmPulseWidth = -1;        // ticks
+    int nAnalog1 = -1;              // DAC words, 0..4095 full scale
+    int nAnalog2 = -1;
+    int nAxisOriginSpeed = -1;
+    int nAxisOriginFlags = -1;      // bit 0 axis 0 homes, bit 4 axis 1 homes
 };
+
+// The galvo correction table: 65 x 65 nodes spanning the whole command range, row index = Y,
+// column index = X. Node (r, c) sits at the command position ((c - 32) * SIM_COR_STEP,
+// (r - 32) * SIM_COR_STEP) bits, so (32, 32) is the centre and the outer nodes are at +-32767.5.
+// Each node holds two words, the X then the Y offset added to a command near it, in command bits
+// and sign-magnitude form (bit 15 the sign, bits 0-14 the size). Between nodes the offsets are
+// interpolated bilinearly; beyond the outer nodes the edge values hold. An all-zero table is
+// the identity.
+constexpr int SIM_COR_NODES = 65;
+constexpr int SIM_COR_WORDS = SIM_COR_NODES * SIM_COR_NODES * 2;
+constexpr double SIM_COR_STEP = 65535.0 / 64.0;
 
 struct SimAxis
 {

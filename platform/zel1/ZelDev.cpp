@@ -97,6 +97,14 @@ bool IsControlKind(int type)
         || type == ENT_FLYMOVEDIST;
 }
 
+bool HasControlDescendant(const CEntity* ent)
+{
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if (IsControlKind(c->GetType() & 0xffff) || HasControlDescendant(c))
+            return true;
+    return false;
+}
+
 } // namespace
 
 CZelDev::CZelDev(std::shared_ptr<CSimBoard> board) : m_pSim(std::move(board))
@@ -739,6 +747,28 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
             break;
         }
         return Append(cmds);
+    }
+
+    // A container holding marking steps runs its children one by one, so each step comes
+    // between the curves around it, at every array position of the container.
+    if (!light && HasControlDescendant(ent)) {
+        if (ent->m_nInputMustOn || ent->m_nInputMustOff) {
+            SimCmd c = Cmd(SIMOP_WAITINPUT);
+            c.a = ent->m_nInputMustOn;
+            c.b = ent->m_nInputMustOff;
+            if (const int r = AppendOne(c))
+                return r;
+        }
+        const std::vector<Pt2d> offsets = ent->IsArray() ? ent->GetArrayOffsets() : std::vector<Pt2d>(1);
+        for (const Pt2d& o : offsets) {
+            CMatrix2d at;
+            at.Move(o.x, o.y);
+            const CMatrix2d childMatrix = at * mm;
+            for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+                if (const int r = MarkEntImpl(c, flags, 0.0, 0.0, &childMatrix, mode))
+                    return r;
+        }
+        return ZEL_OK;
     }
 
     if (light) {

@@ -9,11 +9,13 @@
 #include "platform/fennix/EntFlyMoveDist.h"
 #include "platform/fennix/EntInput.h"
 #include "platform/fennix/EntOutput.h"
+#include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
+#include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QCoreApplication>
@@ -35,9 +37,6 @@ protected:
     void SetUp() override
     {
         TolvexTest::SetUp();
-        ASSERT_TRUE(workDir.writeFile("ZelSim.ini",
-                                      "[SIMBOARD]\nBOARDCOUNT=2\nSN1=501\nSN2=502\nTIMERATE=0\n"
-                                      "HOMETIMEOUT=2000\n"));
         Open();
     }
     void TearDown() override
@@ -63,13 +62,10 @@ protected:
         p.m_nJumpDistanceTC = 100;
         p.m_dMaxJumpLength = 10.0;
         p.m_nLoopCount = 1;
-        ASSERT_NE(zel_OpenDriver(0), 0);
-        CZelDev* devs[8] = {};
-        int count = 0;
-        ASSERT_EQ(zel_GetValidDev(devs, count), 0);
-        ASSERT_EQ(count, 2);
-        dev.reset(devs[0]);
-        other.reset(devs[1]);
+        std::vector<std::unique_ptr<CZelDev>> devs;
+        ASSERT_TRUE(OpenSimBoards(workDir, 2, devs, "SN1=501\nSN2=502\nHOMETIMEOUT=2000\n"));
+        dev = std::move(devs[0]);
+        other = std::move(devs[1]);
         sim = dev->GetSimBoard();
         ASSERT_EQ(sim->GetTimeRate(), 0.0);
         dev->SetPump([this] {
@@ -384,6 +380,38 @@ TEST_F(ZelDevTest, ControlEntitiesBecomeWaitsOutputsAndMoves)
     EXPECT_EQ(dev->GetCoor(1), 500.0);
     // 500 pulses at 1000 pulses/s.
     EXPECT_NEAR(sim->GetLastRunTime(), 260000.0 + 500000.0, 1e-3);
+}
+
+// A wait inside a group comes between the group's curves, at each array copy of the group.
+TEST_F(ZelDevTest, StepsInsideAGroupRunBetweenItsCurves)
+{
+    CEntGroup group;
+    Square(0, 0, 1).release()->InsertToChildTail(&group);
+    auto* timer = new CEntTimer();
+    timer->m_dWaitTime = 5.0;
+    timer->InsertToChildTail(&group);
+    Square(2, 0, 1).release()->InsertToChildTail(&group);
+    group.m_nArrayCntX = 2;
+    group.m_dArrayDistX = 10.0;
+    group.UpdateBox(UPDATEBOX_TREE);
+
+    ASSERT_EQ(dev->StartList(0), 0);
+    ASSERT_EQ(dev->MarkEnt(&group, 0, 0.0, 0.0, nullptr), 0);
+    ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+
+    std::vector<double> jumpsX;
+    std::vector<int> order;
+    for (const SimTraceRec& r : sim->GetTrace()) {
+        if (r.m_nKind == SIMTR_JUMP) {
+            jumpsX.push_back(r.m_dX);
+            order.push_back(SIMTR_JUMP);
+        } else if (r.m_nKind == SIMTR_DELAY) {
+            order.push_back(SIMTR_DELAY);
+        }
+    }
+    EXPECT_EQ(jumpsX, (std::vector<double>{0.0, 2.0, 10.0, 12.0}));
+    EXPECT_EQ(order, (std::vector<int>{SIMTR_JUMP, SIMTR_DELAY, SIMTR_JUMP, SIMTR_JUMP, SIMTR_DELAY,
+                                       SIMTR_JUMP}));
 }
 
 TEST_F(ZelDevTest, RedLightTracesContourAndBoxWithTheLaserOff)
