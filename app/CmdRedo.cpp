@@ -1,0 +1,39 @@
+#include "app/CmdRedo.h"
+
+#include "app/CmdUndo.h"
+
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/UndoMgr.h"
+
+CCmdRedo::CCmdRedo(CCmdMgr* mgr) : CCommand(QStringLiteral("REDO"), mgr)
+{
+    m_nCategory = CMDCAT_FILE;
+    m_nClassValue = CMDCLASS_NONE;
+}
+
+CCmdRedo::~CCmdRedo() = default;
+
+QString CCmdRedo::GetSubCmdName(int nSubCmd) const
+{
+    Q_UNUSED(nSubCmd);
+    return QString();
+}
+
+bool CCmdRedo::IsEnable(int nSubCmd) const
+{
+    Q_UNUSED(nSubCmd);
+    const CUndoMgr* undo = gf_GetUndoMgr();
+    return IsCmdEnable() && undo && undo->CanRedo();
+}
+
+void CCmdRedo::Run(int nSubCmd, quintptr dwValue)
+{
+    Q_UNUSED(nSubCmd);
+    Q_UNUSED(dwValue);
+    CUndoMgr* undo = gf_GetUndoMgr();
+    if (undo && undo->CanRedo()) {
+        undo->Redo(1);
+        RefreshAfterUndoStep(GetDM());
+    }
+    StopBySelf();
+}

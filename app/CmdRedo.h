@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/fennix/Command.h"
+
+// "REDO": repeats the last undo step that was taken back and ends at once.
+class CCmdRedo : public CCommand
+{
+public:
+    explicit CCmdRedo(CCmdMgr* mgr = nullptr);
+    ~CCmdRedo() override;
+
+    QString GetSubCmdName(int nSubCmd) const override;
+    bool IsEnable(int nSubCmd) const override;
+    void Run(int nSubCmd, quintptr dwValue) override;
+};
