@@ -161,14 +161,11 @@ void CSectChain::InitAllNodeFlag(unsigned char flag)
 
 int CSectChain::AddSectToHead(CSectObject* s)
 {
+    if (!m_pHead)
+        return AddSectToTail(s);
     if (!s || s == m_pHead || s->GetPrev())
         return 0;
     CSectObject* last = RunTail(s);
-    if (!m_pHead) {
-        m_pHead = s;
-        m_pTail = last;
-        return 1;
-    }
     last->SetNext(m_pHead);
     m_pHead->SetPrev(last);
     m_pHead = s;
