@@ -1,5 +1,6 @@
 #include "app/TolvexView.h"
 
+#include "app/CmdFile.h"
 #include "app/CmdGuideLine.h"
 #include "app/CmdRedo.h"
 #include "app/CmdUnavailable.h"
@@ -91,6 +92,8 @@ CCommand* CTolvexView::NewCommand(const QString& name, int category)
         return new CCmdRedo();
     if (name == QLatin1String("GUILDLINE"))
         return new CCmdGuideLine();
+    if (name == QLatin1String("FILE"))
+        return new CCmdFile();
     // The other commands hold their place until their own classes are built.
     return new CCmdUnavailable(name, nullptr, category);
 }

@@ -1,0 +1,183 @@
+#include "app/CmdFile.h"
+
+#include "app/DlgOpenFile.h"
+#include "app/TolvexDoc.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QWidget>
+
+CCmdFile::CCmdFile(CCmdMgr* mgr) : CCommand(QStringLiteral("FILE"), mgr)
+{
+    m_nCategory = CMDCAT_FILE;
+    m_nClassValue = CMDCLASS_REPEAT;
+}
+
+CCmdFile::~CCmdFile() = default;
+
+QString CCmdFile::GetSubCmdName(int nSubCmd) const
+{
+    if (nSubCmd == 0)
+        return gf_Str(QStringLiteral("CMD_OPENFILE"), QStringLiteral("Open File"));
+    return QString();
+}
+
+bool CCmdFile::IsEnable(int nSubCmd) const
+{
+    Q_UNUSED(nSubCmd);
+    return IsCmdEnable() && gf_GetFennix() != nullptr;
+}
+
+void CCmdFile::Run(int nSubCmd, quintptr dwValue)
+{
+    Q_UNUSED(nSubCmd);
+    ShowNavWindow();
+    m_nLastResult = OpenFile(reinterpret_cast<const QString*>(dwValue));
+    if (CFennix* dm = GetDM()) {
+        // A loaded document keeps its entities picked; otherwise the pick starts afresh.
+        if (m_nLastResult != 0)
+            dm->ResetPickParam();
+        dm->EndPick();
+    }
+    StopBySelf();
+}
+
+QString CCmdFile::GetOpenErrorText(int code)
+{
+    switch (code) {
+    case 1: return gf_Str(QStringLiteral("ERR_READFILE"), QStringLiteral("Read File Error"));
+    case 5: return gf_Str(QStringLiteral("ERR_SERIAL_FORMA"), QStringLiteral(" File's format is error,maybe damaged!"));
+    case 6: return gf_Str(QStringLiteral("ERR_VERSION"), QStringLiteral("File version Error"));
+    case 7: return gf_Str(QStringLiteral("ERR_CRC"), QStringLiteral("File's Data verify error,maybe damaged!"));
+    case 13: return gf_Str(QStringLiteral("ERR_MEMORY"), QStringLiteral("No enough memory!"));
+    default: return gf_Str(QStringLiteral("ERR_OPENFILE"), QStringLiteral("Open file error"));
+    }
+}
+
+bool CCmdFile::SaveBeforeOpen()
+{
+    // The document's own save keeps its information strings and asks for a name when untitled.
+    if (CTolvexDoc* doc = CTolvexDoc::GetActiveDoc())
+        return doc->DoFileSave();
+
+    QString name = gf_GetCurFileName();
+    if (name.isEmpty()) {
+        CDlgOpenFile dlg(false);
+        dlg.SetTitle(QStringLiteral("Save As"));
+        dlg.SetDefExt(QStringLiteral("tlx"));
+        if (dlg.DoModal() != IDOK)
+            return false;
+        name = dlg.GetPathName();
+    }
+    const QString blank = QStringLiteral(" ");
+    if (SaveTlxFile(name, blank, blank, blank, CTolvexDoc::SAVE_FLAGS_DEFAULT) != 0) {
+        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save file error")), MB_OK);
+        return false;
+    }
+    gf_SetCurFileName(name);
+    return true;
+}
+
+int CCmdFile::OpenFile(const QString* pPath)
+{
+    QString path;
+    QString suffix;
+    if (pPath) {
+        path = *pPath;
+        suffix = QStringLiteral("tlx");
+    } else {
+        CDlgOpenFile dlg(true);
+        dlg.SetTitle(gf_Str(QStringLiteral("OPEN"), QStringLiteral("Open")));
+        if (dlg.DoModal() != IDOK)
+            return OPEN_CANCELLED;
+        path = dlg.GetPathName();
+        suffix = dlg.GetFileExt();
+    }
+
+    CFennix* dm = GetDM();
+    CTolvexDoc* doc = CTolvexDoc::GetActiveDoc();
+    const bool modified = doc ? doc->IsModified() : (dm && dm->GetModifyFlag());
+    if (modified) {
+        QString name = gf_GetCurFileName();
+        if (name.isEmpty())
+            name = gf_Str(QStringLiteral("TIP_NOTITLE"), QStringLiteral("No Title"));
+        CCmdMgr* mgr = GetCmdMgr();
+        const int answer = MessageBox(mgr ? mgr->GetParantWnd() : nullptr,
+                                      gf_Str(QStringLiteral("FILE_ISSAVEAS"),
+                                             QStringLiteral("Do you want to save the modified file to")) + name,
+                                      QStringLiteral("Tolvex"), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        if (answer == IDCANCEL)
+            return OPEN_CANCELLED;
+        // A failed or cancelled save keeps the work instead of discarding it.
+        if (answer == IDYES && !SaveBeforeOpen())
+            return OPEN_CANCELLED;
+    }
+
+    Reset();
+    if (doc)
+        doc->SetModifiedFlag(false);   // its work is saved or given up from here on
+    if (suffix.isEmpty()) {
+        suffix = QStringLiteral("tlx");
+        path += QStringLiteral(".tlx");
+    }
+
+    QString author, date, comment;
+    const int result = OpenTlxFile(path, author, date, comment);
+    if (result != 0) {
+        AfxMessageBox(GetOpenErrorText(result));
+        // The emptied document must not keep the old name: a later Save would overwrite that
+        // file with nothing.
+        gf_SetCurFileName(QString());
+        if (doc)
+            doc->SyncPathName();
+    } else {
+        if (dm) {
+            dm->UpdataBoundBox(0);
+            dm->SetModifyFlag(0);
+        }
+        if (CCmdMgr* mgr = GetCmdMgr()) {
+            if (QWidget* parent = mgr->GetParantWnd())
+                parent->update();
+        }
+        gf_SetCurFileName(path);
+        if (doc)
+            doc->SyncPathName();   // names the document and adds it to the recent files
+        if (!gf_GetDrawDC())
+            return result;
+        if (dm) {
+            dm->BeginPick();
+            for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext()) {
+                if (!e->IsHide() && !e->IsLock() && !e->IsPicked())
+                    dm->PickEntity(e, 1);
+            }
+            dm->EndPick();
+        }
+    }
+    if (dm)
+        dm->SetModifyFlag(0);
+    if (CCmdMgr* mgr = GetCmdMgr())
+        mgr->OnMessage(CMD_DOCUMENT_OPENED, 0, 0);
+    return result;
+}
+
+void CCmdFile::Reset()
+{
+    if (CUndoMgr* undo = gf_GetUndoMgr())
+        undo->Destory();
+    CFennix* dm = GetDM();
+    if (!dm)
+        return;
+    if (dm->GetPickCount() > 0)
+        dm->ResetPickParam();
+    dm->DestoryAll();
+    dm->SetModifyFlag(0);
+    dm->CreateDefaultPenbox();
+    if (CCmdMgr* mgr = GetCmdMgr())
+        mgr->OnMessage(CMD_DOCUMENT_OPENED, 0, 0);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/fennix/Command.h"
+
+// "FILE": loads a document file into the data manager, replacing the open document, and ends at
+// once. The run value is the address of a QString path (the caller keeps it alive), or 0 to ask
+// for the file in the open dialog.
+class CCmdFile : public CCommand
+{
+public:
+    // GetLastResult when the open stopped before anything was changed (dialog or save prompt
+    // cancelled, or the save before the open failed).
+    static constexpr int OPEN_CANCELLED = -1;
+
+    explicit CCmdFile(CCmdMgr* mgr = nullptr);
+    ~CCmdFile() override;
+
+    QString GetSubCmdName(int nSubCmd) const override;
+    bool IsEnable(int nSubCmd) const override;
+    void Run(int nSubCmd, quintptr dwValue) override;
+
+    // The open sequence; returns OPEN_CANCELLED or the result of OpenTlxFile (0 loaded).
+    int OpenFile(const QString* pPath);
+    // Empties the document: undo history, entities, pens.
+    void Reset();
+    // The result of the last run's OpenFile, for the document that ran it.
+    int GetLastResult() const { return m_nLastResult; }
+
+    // The message for a non-zero result of OpenTlxFile.
+    static QString GetOpenErrorText(int code);
+
+private:
+    // The prompt's Yes: false when the save failed or was cancelled, which stops the open.
+    bool SaveBeforeOpen();
+
+    int m_nLastResult = OPEN_CANCELLED;
+};

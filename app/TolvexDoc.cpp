@@ -1,0 +1,295 @@
+#include "app/TolvexDoc.h"
+
+#include "app/CmdFile.h"
+#include "app/MyDocManager.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/MarkParamLib.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PathService.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+QPointer<CTolvexDoc> g_activeDoc;
+
+const QString CUSTOM_INI = QStringLiteral("custom.ini");
+
+// The clean position of the undo history follows every new, open and save.
+void MarkUndoClean()
+{
+    if (CUndoMgr* undo = gf_GetUndoMgr())
+        undo->SetModifyFlag(2);
+}
+
+bool BeginWaitCursor()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    return true;
+}
+
+} // namespace
+
+CTolvexDoc::CTolvexDoc(QObject* parent) : QObject(parent)
+{
+    g_activeDoc = this;
+}
+
+CTolvexDoc::~CTolvexDoc() = default;
+
+CTolvexDoc* CTolvexDoc::GetActiveDoc()
+{
+    return g_activeDoc.data();
+}
+
+bool CTolvexDoc::CanSaveFiles()
+{
+    const QUserMgr* users = gf_GetUserMgr();
+    if (!users)
+        return true;
+    const QUser* user = users->GetCurUser();
+    return user && user->GetEnSaveFile();
+}
+
+bool CTolvexDoc::IsModified() const
+{
+    const CFennix* dm = gf_GetFennix();
+    return m_bModified || (dm && dm->GetModifyFlag());
+}
+
+void CTolvexDoc::SetTitle(const QString& title)
+{
+    if (m_strTitle == title)
+        return;
+    m_strTitle = title;
+    emit TitleChanged(m_strTitle);
+}
+
+void CTolvexDoc::SetPathName(const QString& path, bool bAddToMRU)
+{
+    m_strPathName = path;
+    if (path.isEmpty())
+        return;
+    SetTitle(QFileInfo(path).fileName());
+    if (bAddToMRU)
+        AddToRecentFileList(path);
+}
+
+void CTolvexDoc::AddToRecentFileList(const QString& path)
+{
+    if (!path.isEmpty())
+        emit RecentFileAdded(path);
+}
+
+void CTolvexDoc::SetFileInfo(const QString& author, const QString& date, const QString& comment)
+{
+    m_strAuthor = author;
+    m_strDate = date;
+    m_strComment = comment;
+}
+
+void CTolvexDoc::SetUntitled()
+{
+    m_strPathName.clear();
+    SetTitle(gf_Str(QStringLiteral("NOTITLE"), QStringLiteral("No title")));
+}
+
+void CTolvexDoc::SyncPathName()
+{
+    const QString cur = gf_GetCurFileName();
+    if (cur == m_strPathName)
+        return;
+    if (cur.isEmpty())
+        SetUntitled();
+    else
+        SetPathName(cur);
+}
+
+bool CTolvexDoc::OnNewDocument()
+{
+    m_strPathName.clear();
+    m_bModified = false;
+    m_strAuthor.clear();
+    m_strDate.clear();
+    m_strComment.clear();
+    if (CCmdMgr* cmds = gf_GetCmdMgr()) {
+        cmds->Reset();
+        // The command manager's reset leaves the drawing alone: empty it as an open does.
+        if (auto* file = dynamic_cast<CCmdFile*>(cmds->GetCmd(QStringLiteral("FILE"))))
+            file->Reset();
+    }
+    gf_SetCurFileName(m_strPathName);
+    SetDefaultPens();
+    emit PenPanelUpdate();
+    MarkUndoClean();
+    m_bModified = false;
+    SetTitle(gf_Str(QStringLiteral("NOTITLE"), QStringLiteral("No title")));
+    return true;
+}
+
+void CTolvexDoc::SetDefaultPens()
+{
+    CQIniFile ini(gf_GetWorkFile(CUSTOM_INI));
+    if (!ini.ReadFile())
+        return;
+    const QString section = QStringLiteral("USEDEFPEN");
+    const QString enable = ini.GetValue(section, QStringLiteral("ENABLE"));
+    if (enable.isEmpty() || enable.trimmed().toInt() == 0)
+        return;
+    CFennix* dm = gf_GetFennix();
+    CPenBox* pens = dm ? dm->GetPenBox() : nullptr;
+    if (!pens)
+        return;
+    const CMarkParamLib* lib = gf_GetParamLib();
+    for (int n = 1; n <= 256; ++n) {
+        const QString name = ini.GetValue(section, QStringLiteral("PEN%1").arg(n));
+        if (name.isEmpty())
+            break;
+        const MarkParam* param = lib ? lib->FindParam(name) : nullptr;
+        CMarkPen* pen = param ? pens->GetPen(n - 1) : nullptr;
+        if (!pen)
+            continue;
+        pen->SetName(name);
+        pen->SetParam(*param);
+        pen->SetUseDefault(0);
+    }
+}
+
+bool CTolvexDoc::OnOpenDocument(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AfxMessageBox(gf_Str(QStringLiteral("ERR_READFILE"), QStringLiteral("Read File Error"))
+                      + QStringLiteral("\n") + path);
+        return false;
+    }
+    file.close();
+
+    CCmdMgr* cmds = gf_GetCmdMgr();
+    CCmdFile* cmd = cmds ? dynamic_cast<CCmdFile*>(cmds->GetCmd(QStringLiteral("FILE"))) : nullptr;
+    if (!cmd)
+        return false;
+    QString value = path;
+    cmds->Run(cmd, 0, reinterpret_cast<quintptr>(&value));
+    const int result = cmd->GetLastResult();
+    if (result == CCmdFile::OPEN_CANCELLED)
+        return false;   // nothing was touched
+    MarkUndoClean();
+    m_bModified = false;
+    if (result != 0) {
+        // The document was emptied: keeping the old name would let a later Save destroy the old file.
+        SetUntitled();
+        return false;
+    }
+    return true;
+}
+
+bool CTolvexDoc::OnSaveDocument(const QString& path)
+{
+    const bool wait = BeginWaitCursor();
+    const int result = SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags);
+    if (wait)
+        QGuiApplication::restoreOverrideCursor();
+    // Saving only the picked entities is the choice of one save, not of the ones after it.
+    m_nSaveFlags &= ~SAVE_PICKONLY;
+    if (result != 0) {
+        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral(" Save file error")), MB_OK);
+        return false;
+    }
+    gf_SetCurFileName(path);
+    if (QWidget* wnd = gf_GetActiveWnd())
+        wnd->update();
+    MarkUndoClean();
+    if (CFennix* dm = gf_GetFennix())
+        dm->SetModifyFlag(0);
+    m_bModified = false;
+
+    CQIniFile ini(gf_GetWorkFile(CUSTOM_INI));
+    const QString section = QStringLiteral("LOADTLXFILE");
+    if (ini.ReadFile() && ini.GetValueI(section, QStringLiteral("ENABLE")) != 0
+        && ini.GetValueI(section, QStringLiteral("ALWAYOPENLAST")) != 0) {
+        ini.SetValue(section, QStringLiteral("FILE"), path, 1);
+        ini.WriteFile();
+    }
+    return true;
+}
+
+bool CTolvexDoc::SaveModified()
+{
+    if (!IsModified() || !CanSaveFiles())
+        return true;
+    SyncPathName();
+    QString name = m_strPathName;
+    if (name.isEmpty())
+        name = m_strTitle;
+    if (name.isEmpty())
+        name = QStringLiteral("Untitled");
+    const int answer = AfxMessageBox(
+        gf_Str(QStringLiteral("SAVECHANGETOFILE"), QStringLiteral("Save change to file ")) + QStringLiteral(" ") + name,
+        MB_YESNOCANCEL);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return DoFileSave();
+    if (CFennix* dm = gf_GetFennix())
+        dm->SetModifyFlag(0);
+    return true;
+}
+
+bool CTolvexDoc::DoSave(const QString& path, bool bReplace)
+{
+    QString name = path;
+    if (name.isEmpty()) {
+        name = m_strPathName;
+        CMyDocManager fallback;
+        CMyDocManager* mgr = m_pDocMgr ? m_pDocMgr : &fallback;
+        if (!mgr->DoPromptFileName(name, QStringLiteral("Save As"), false))
+            return false;
+    }
+    if (!OnSaveDocument(name))
+        return false;
+    if (bReplace)
+        SetPathName(name);
+    return true;
+}
+
+bool CTolvexDoc::DoFileSave()
+{
+    SyncPathName();
+    const QFileInfo info(m_strPathName);
+    if (m_strPathName.isEmpty() || (info.exists() && !info.isWritable()))
+        return DoSave(QString());
+    return DoSave(m_strPathName);
+}
+
+void CTolvexDoc::OnUpdateFileSave(CCmdUI* pCmdUI)
+{
+    const QString cur = gf_GetCurFileName();
+    if (!cur.isEmpty() && cur != m_strPathName)
+        SetPathName(cur);
+    if (pCmdUI)
+        pCmdUI->Enable(CanSaveFiles());
+}
+
+void CTolvexDoc::OnUpdateFileSaveAs(CCmdUI* pCmdUI)
+{
+    if (pCmdUI)
+        pCmdUI->Enable(CanSaveFiles());
+}

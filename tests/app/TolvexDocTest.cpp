@@ -1,0 +1,527 @@
+#include "app/CmdFile.h"
+#include "app/DlgOpenFile.h"
+#include "app/MyDocManager.h"
+#include "app/TolvexDoc.h"
+#include "app/TolvexView.h"
+#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/imbrel/DIB.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+const QString NOTITLE_PROMPT = "Save change to file  No title";
+
+class DocTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        gf_SetCfg(&cfg);
+        view = std::make_unique<CTolvexView>();
+        ASSERT_EQ(view->OnCreate(), 0);
+        mgr.AddDocument(&doc);
+        ASSERT_TRUE(doc.OnNewDocument());
+        cmds = gf_GetCmdMgr();
+        dm = gf_GetFennix();
+        ASSERT_TRUE(cmds && dm);
+    }
+    void TearDown() override
+    {
+        view->OnDestroy();
+        view.reset();
+        gf_SetCfg(nullptr);
+        TolvexTest::TearDown();
+    }
+
+    CEntity* AddRect(bool hidden = false)
+    {
+        auto* rect = new CEntRect2d(Pt2d(0, 0), Pt2d(10, 5));
+        rect->UpdateBox();
+        dm->BeginUndo("add");
+        rect->UD_AddToChildTail(dm);
+        dm->EndUndo();
+        if (hidden)
+            rect->Hide(1);
+        return rect;
+    }
+    int Count() const
+    {
+        int n = 0;
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+            ++n;
+        return n;
+    }
+    QString Path(const QString& name) const { return workDir.filePath(name); }
+    // A document file of n rectangles; the current document is left empty and untitled.
+    void MakeFile(const QString& path, int n, const QString& author = "ann")
+    {
+        for (int i = 0; i < n; ++i)
+            AddRect();
+        ASSERT_EQ(SaveTlxFile(path, author, "2026-01-02", "note", 0x1000), 0);
+        ASSERT_TRUE(doc.OnNewDocument());
+    }
+    // Entities stored in a file (loads it into the document).
+    int CountInFile(const QString& path)
+    {
+        QString a, d, c;
+        return OpenTlxFile(path, a, d, c) == 0 ? Count() : -1;
+    }
+    // A script for the next document dialog: choose path and confirm, or cancel.
+    static void ChooseFile(const QString& path)
+    {
+        ExpectModal<CDlgOpenFile>([path](CDlgOpenFile& d) {
+            d.SetFileName(path);
+            d.accept();
+        });
+    }
+    static void CancelFile()
+    {
+        ExpectModal<CDlgOpenFile>([](CDlgOpenFile& d) { d.reject(); });
+    }
+
+    CTolvexCfg cfg;
+    std::unique_ptr<CTolvexView> view;
+    CTolvexDoc doc;
+    CMyDocManager mgr;
+    CCmdMgr* cmds = nullptr;
+    CFennix* dm = nullptr;
+};
+
+// ---- the save prompt before New and Open
+
+TEST_F(DocTest, SavePromptBeforeNewAndOpen)
+{
+    const QString other = Path("other.tlx");
+    MakeFile(other, 3);
+
+    enum Dlg { NONE, CHOOSE, CANCEL };
+    struct Case
+    {
+        const char* name;
+        bool titled;        // saved once under a name before the change
+        bool unwritable;    // that name can no longer be written
+        int answer;         // 0: no question expected
+        Dlg dlg;
+        bool proceeds;
+        int saved;          // entities in the saved file, -1: nothing saved
+    };
+    const Case cases[] = {
+        {"unmodified", false, false, 0, NONE, true, -1},
+        {"cancel", true, false, IDCANCEL, NONE, false, -1},
+        {"no", true, false, IDNO, NONE, true, -1},
+        {"yes titled", true, false, IDYES, NONE, true, 2},
+        {"yes titled, save fails", true, true, IDYES, NONE, false, -1},
+        {"yes untitled names the file", false, false, IDYES, CHOOSE, true, 1},
+        {"yes untitled, naming cancelled", false, false, IDYES, CANCEL, false, -1},
+    };
+    for (const bool open : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(open ? "open: " : "new: ") + c.name);
+            ASSERT_TRUE(doc.OnNewDocument());
+            QDir(workDir.path()).mkdir("sub");
+            const QString titled = Path("sub/titled.tlx");
+            const QString chosen = Path("chosen.tlx");
+            QFile::remove(titled);
+            QFile::remove(chosen);
+            if (c.answer) {
+                AddRect();
+                if (c.titled) {
+                    ASSERT_TRUE(doc.DoSave(titled));
+                    AddRect();
+                }
+            }
+            if (c.unwritable)
+                QDir(Path("sub")).removeRecursively();
+            // Changes made through the data manager alone make the document modified.
+            ASSERT_EQ(doc.IsModified(), c.answer != 0);
+            const int before = Count();
+
+            if (c.answer)
+                AnswerBoxes({c.answer});
+            if (c.dlg == CHOOSE)
+                ChooseFile(chosen);
+            else if (c.dlg == CANCEL)
+                CancelFile();
+            const bool done = open ? mgr.OpenDocumentFile(other) != nullptr : mgr.OnFileNew();
+
+            EXPECT_EQ(done, c.proceeds);
+            QStringList boxes = BoxTexts();
+            if (c.answer) {
+                EXPECT_EQ(boxes.value(0), c.titled ? "Save change to file  " + titled : NOTITLE_PROMPT);
+            } else {
+                EXPECT_TRUE(boxes.isEmpty());
+            }
+            if (c.unwritable) {
+                EXPECT_EQ(boxes.value(1), " Save file error");
+            }
+            if (c.proceeds) {
+                EXPECT_EQ(Count(), open ? 3 : 0);
+                EXPECT_EQ(doc.GetPathName(), open ? other : QString());
+                EXPECT_FALSE(doc.IsModified());
+            } else {
+                EXPECT_EQ(Count(), before);
+                EXPECT_TRUE(doc.IsModified());
+            }
+            ExpectUiScriptsUsed();
+            const QString savedTo = c.dlg == CHOOSE ? chosen : titled;
+            if (c.saved >= 0) {
+                EXPECT_EQ(CountInFile(savedTo), c.saved);
+            } else {
+                EXPECT_FALSE(QFile::exists(chosen));
+            }
+        }
+    }
+}
+
+// ---- saving
+
+TEST_F(DocTest, SaveWritesInformationAndFlagsPickedOnlyOnce)
+{
+    AddRect();
+    CEntity* picked = AddRect();
+    dm->BeginPick();
+    dm->PickEntity(picked, 1);
+    dm->EndPick();
+    doc.SetFileInfo("bob", "today", "first");
+    doc.SetSaveFlags(CTolvexDoc::SAVE_PREVIEW | CTolvexDoc::SAVE_PICKONLY);
+    const QString path = Path("a.tlx");
+
+    ASSERT_TRUE(doc.DoSave(path));
+    EXPECT_EQ(doc.GetSaveFlags(), CTolvexDoc::SAVE_PREVIEW);
+    EXPECT_EQ(gf_GetCurFileName(), path);
+    EXPECT_EQ(doc.GetTitle(), "a.tlx");
+    QString a, d, c;
+    ASSERT_EQ(GetTlxFileInfo(path, a, d, c), 0);
+    EXPECT_EQ(QStringList({a, d, c}), QStringList({"bob", "today", "first"}));
+    std::unique_ptr<CDIB> preview(GetDibPreview(path));
+    EXPECT_TRUE(preview);
+    EXPECT_EQ(CountInFile(path), 1);
+
+    // The next save stores every entity again.
+    AddRect();
+    AddRect();
+    ASSERT_TRUE(doc.DoFileSave());
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_EQ(CountInFile(path), 3);
+}
+
+TEST_F(DocTest, SaveAsAsksForANameAndFailedSaveKeepsTheModification)
+{
+    AddRect();
+    CancelFile();
+    EXPECT_FALSE(doc.DoFileSave());   // untitled: Save As
+    EXPECT_TRUE(doc.IsModified());
+
+    AnswerBoxes({});
+    EXPECT_FALSE(doc.DoSave(Path("missing/x.tlx")));
+    EXPECT_EQ(BoxTexts(), QStringList({" Save file error"}));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), QString());
+}
+
+TEST_F(DocTest, SaveRemembersThePathOnlyWhenReopeningIsOn)
+{
+    const struct { const char* enable; bool written; } cases[] = {{"1", true}, {"0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enable);
+        workDir.writeFile("custom.ini", QByteArray("[LOADTLXFILE]\nENABLE=") + c.enable + "\nALWAYOPENLAST=1\n");
+        ASSERT_TRUE(doc.OnSaveDocument(Path("b.tlx")));
+        CQIniFile ini(Path("custom.ini"));
+        ASSERT_TRUE(ini.ReadFile());
+        EXPECT_EQ(ini.GetValue("LOADTLXFILE", "FILE"), c.written ? Path("b.tlx") : QString());
+    }
+}
+
+TEST_F(DocTest, SaveRightGatesTheItemsAndThePrompt)
+{
+    // Without a user manager nothing restricts saving.
+    CCmdUI ui(57603);
+    doc.OnUpdateFileSave(&ui);
+    EXPECT_TRUE(ui.IsEnabled());
+
+    // The Save item takes a file name that the FILE command set.
+    gf_SetCurFileName(Path("c.tlx"));
+    doc.OnUpdateFileSave(&ui);
+    EXPECT_EQ(doc.GetPathName(), Path("c.tlx"));
+
+    QUserMgr users;
+    auto* user = new QUser;
+    users.AddUser(user);
+    users.SetCurUser(user);
+    gf_SetUserMgr(&users);
+    AddRect();
+    CCmdUI save(57603), saveAs(57604);
+    doc.OnUpdateFileSave(&save);
+    doc.OnUpdateFileSaveAs(&saveAs);
+    EXPECT_FALSE(save.IsEnabled());
+    EXPECT_FALSE(saveAs.IsEnabled());
+    EXPECT_TRUE(doc.SaveModified());   // no question: the changes cannot be saved
+    EXPECT_TRUE(BoxTexts().isEmpty());
+
+    user->SetEnSaveFile(1);
+    doc.OnUpdateFileSave(&save);
+    EXPECT_TRUE(save.IsEnabled());
+    gf_SetUserMgr(nullptr);
+}
+
+// ---- opening
+
+TEST_F(DocTest, OpenPicksVisibleEntitiesAndNamesTheDocument)
+{
+    const QString path = Path("d.tlx");
+    AddRect();
+    AddRect(true);
+    ASSERT_EQ(SaveTlxFile(path, "x", "y", "z", 0), 0);
+    ASSERT_TRUE(doc.OnNewDocument());
+    AddRect();
+    dm->SetModifyFlag(0);
+
+    int opened = 0;
+    struct CCounter : CCommand
+    {
+        int* n;
+        CCounter(int* p) : CCommand("COUNTER", nullptr), n(p) {}
+        int OnMessage(int msg, quintptr, quintptr) override { return msg == CMD_DOCUMENT_OPENED ? ++*n : 0; }
+    };
+    cmds->RegisterCmd(new CCounter(&opened));
+
+    ASSERT_EQ(mgr.OpenDocumentFile(path), &doc);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(dm->GetPickCount(), 1);
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_EQ(doc.GetTitle(), "d.tlx");
+    EXPECT_EQ(gf_GetCurFileName(), path);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(gf_GetUndoMgr()->CanUndo());
+    EXPECT_EQ(opened, 2);
+    // Opening keeps the document's own information strings.
+    EXPECT_EQ(doc.GetAuthor(), QString());
+}
+
+TEST_F(DocTest, EveryOpenResultGivesItsMessage)
+{
+    const struct { int code; const char* text; } texts[] = {
+        {1, "Read File Error"},
+        {5, " File's format is error,maybe damaged!"},
+        {6, "File version Error"},
+        {7, "File's Data verify error,maybe damaged!"},
+        {13, "No enough memory!"},
+        {2, "Open file error"}, {3, "Open file error"}, {4, "Open file error"}, {8, "Open file error"},
+        {12, "Open file error"}, {14, "Open file error"}, {-1, "Open file error"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(CCmdFile::GetOpenErrorText(t.code), t.text) << t.code;
+}
+
+TEST_F(DocTest, FailedOpenLeavesAnUntitledDocument)
+{
+    const QString good = Path("good.tlx");
+    MakeFile(good, 2);
+    QByteArray damaged = workDir.readFile("good.tlx");
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+    ASSERT_TRUE(workDir.writeFile("crc.tlx", damaged));
+    ASSERT_TRUE(workDir.writeFile("format.tlx", "not a document at all"));
+    ASSERT_TRUE(workDir.writeFile("version.tlx", QByteArray("TLXD\xff\xff\xff\x7f", 8) + QByteArray(16, '\0')));
+
+    const struct { const char* file; int code; const char* text; } cases[] = {
+        {"missing.tlx", 1, "Read File Error"},
+        {"format.tlx", 5, " File's format is error,maybe damaged!"},
+        {"version.tlx", 6, "File version Error"},
+        {"crc.tlx", 7, "File's Data verify error,maybe damaged!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_NE(mgr.OpenDocumentFile(good), nullptr);
+        ASSERT_EQ(Count(), 2);
+
+        QString path = Path(c.file);
+        cmds->Run("FILE", 0, reinterpret_cast<quintptr>(&path));
+        auto* file = dynamic_cast<CCmdFile*>(cmds->GetCmd("FILE"));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->GetLastResult(), c.code);
+        EXPECT_EQ(BoxTexts(), QStringList({c.text}));
+        EXPECT_EQ(cmds->GetCurCmdName(), "PICK");
+        // Emptied and untitled: a later Save asks for a name instead of overwriting good.tlx.
+        EXPECT_EQ(Count(), 0);
+        EXPECT_EQ(gf_GetCurFileName(), QString());
+        EXPECT_EQ(doc.GetPathName(), QString());
+        AddRect();
+        CancelFile();
+        EXPECT_FALSE(doc.DoFileSave());
+        ExpectUiScriptsUsed();
+        EXPECT_EQ(CountInFile(good), 2);
+    }
+}
+
+TEST_F(DocTest, OpenThroughTheDocumentReportsUnreadableFile)
+{
+    EXPECT_EQ(mgr.OpenDocumentFile(Path("nothing.tlx")), nullptr);
+    EXPECT_EQ(BoxTexts().size(), 1);
+}
+
+TEST_F(DocTest, FileCommandPromptBeforeOpening)
+{
+    const QString other = Path("other.tlx");
+    MakeFile(other, 3);
+    struct { const char* name; int answer; bool nameIt; bool opens; } cases[] = {
+        {"cancel", IDCANCEL, false, false},
+        {"no", IDNO, false, true},
+        {"yes untitled asks for a name", IDYES, true, true},
+        {"yes untitled, name refused", IDYES, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(doc.OnNewDocument());
+        AddRect();
+        const QString chosen = Path("saved.tlx");
+        QFile::remove(chosen);
+        AnswerBoxes({c.answer});
+        // Run without a path: the open dialog first, then the name for the save.
+        ChooseFile(other);
+        if (c.answer == IDYES) {
+            if (c.nameIt)
+                ChooseFile(chosen);
+            else
+                CancelFile();
+        }
+        cmds->Run("FILE", 0, 0);
+        EXPECT_EQ(BoxTexts().value(0), "Do you want to save the modified file toNo Title");
+        EXPECT_EQ(Count(), c.opens ? 3 : 1);
+        EXPECT_EQ(doc.IsModified(), !c.opens);
+        ExpectUiScriptsUsed();
+        if (c.nameIt) {
+            EXPECT_EQ(CountInFile(chosen), 1);
+        }
+    }
+}
+
+TEST_F(DocTest, OpenDialogCancelledChangesNothing)
+{
+    AddRect();
+    CancelFile();
+    cmds->Run("FILE", 0, 0);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+// ---- new document
+
+TEST_F(DocTest, NewDocumentEmptiesAndSetsDefaultPens)
+{
+    doc.SetFileInfo("a", "b", "c");
+    AddRect();
+    workDir.writeFile("custom.ini", "[USEDEFPEN]\nENABLE=1\nPEN1=Default\nPEN2=Unknown\nPEN3=Default\nPEN4=\nPEN5=Default\n");
+    AnswerBoxes({IDNO});
+    ASSERT_TRUE(mgr.OnFileNew());
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(doc.GetTitle(), "No title");
+    EXPECT_EQ(QStringList({doc.GetAuthor(), doc.GetDate(), doc.GetComment()}), QStringList({"", "", ""}));
+    // A pen that took a named set stops following the library default; an unknown name is
+    // skipped and the first empty name ends the list.
+    const CPenBox* pens = dm->GetPenBox();
+    EXPECT_EQ(pens->GetPen(0)->IsUseDefault(), 0);
+    EXPECT_EQ(pens->GetPen(1)->IsUseDefault(), 1);
+    EXPECT_EQ(pens->GetPen(2)->IsUseDefault(), 0);
+    EXPECT_EQ(pens->GetPen(4)->IsUseDefault(), 1);
+}
+
+// ---- the file dialog
+
+TEST(DlgOpenFileStatic, SizeTextAndPreviewPlace)
+{
+    const struct { qint64 bytes; const char* text; } sizes[] = {
+        {700, "700B"}, {5000, "4K"}, {1048576, "1024K"}, {3000000, "2.86MB"}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(CDlgOpenFile::FormatFileSize(s.bytes), s.text);
+    EXPECT_EQ(CDlgOpenFile::PreviewRect(QSize(100, 100), QSize(300, 100)), QRect(0, 34, 100, 33));
+    EXPECT_EQ(CDlgOpenFile::PreviewRect(QSize(100, 100), QSize(50, 200)), QRect(38, 0, 25, 100));
+    EXPECT_EQ(CDlgOpenFile::PreviewRect(QSize(100, 100), QSize(40, 20)), QRect(30, 40, 40, 20));
+}
+
+TEST_F(DocTest, OpenDialogShowsFileInformationAndHandsItToTheDocument)
+{
+    const QString path = Path("info.tlx");
+    MakeFile(path, 1, "carl");
+    doc.SetSaveFlags(CTolvexDoc::SAVE_PICKONLY | 0x20);
+    ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+        EXPECT_FALSE(d.IsDlgItemEnabled(CDlgOpenFile::IDC_EDIT_AUTHOR));
+        EXPECT_FALSE(d.IsDlgItemVisible(CDlgOpenFile::IDC_RADIO_SAVEPICK));
+        d.SetFileName(path);
+        emit d.currentChanged(path);
+        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_AUTHOR), "carl");
+        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_COMMENT), "note");
+        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_VERSION), "");
+        EXPECT_FALSE(d.GetSizeText().isEmpty());
+        EXPECT_TRUE(d.GetPreview());
+        // An unreadable selection keeps the information and drops the preview.
+        emit d.currentChanged(Path("res"));
+        EXPECT_EQ(d.GetAuthor(), "carl");
+        EXPECT_FALSE(d.GetPreview());
+        d.SetFileName(path);
+        d.accept();
+    });
+    CDlgOpenFile dlg(true);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPathName(), path);
+    EXPECT_EQ(doc.GetAuthor(), "carl");
+    EXPECT_EQ(doc.GetDate(), "2026-01-02");
+    EXPECT_EQ(doc.GetSaveFlags(), CTolvexDoc::SAVE_PICKONLY | 0x20);
+}
+
+TEST_F(DocTest, SaveDialogEditsInformationAndSaveChoices)
+{
+    doc.SetFileInfo("old", "d", "c");
+    const QString path = Path("e.tlx");
+    ASSERT_TRUE(workDir.writeFile("e.tlx", "x"));
+    ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_AUTHOR), "old");
+        EXPECT_FALSE(d.IsDlgItemVisible(CDlgOpenFile::IDC_CHECK_SHOWPRE));
+        d.SetDlgItemText(CDlgOpenFile::IDC_EDIT_AUTHOR, "new");
+        d.PressButton(CDlgOpenFile::IDC_CHECK_SAVEPRE);
+        d.PressButton(CDlgOpenFile::IDC_RADIO_SAVEPICK);
+        d.SetFileName(Path("e"));   // the default suffix completes it
+        d.accept();   // refused: the file exists and the answer is No
+        EXPECT_EQ(doc.GetAuthor(), "old");
+        d.accept();
+    });
+    AnswerBoxes({IDNO, IDYES});
+    QString name;
+    ASSERT_TRUE(mgr.DoPromptFileName(name, "Save As", false));
+    EXPECT_EQ(name, path);
+    EXPECT_EQ(BoxTexts().size(), 2);
+    EXPECT_EQ(doc.GetAuthor(), "new");
+    EXPECT_EQ(doc.GetSaveFlags(), CTolvexDoc::SAVE_PICKONLY);
+}
+
+TEST_F(DocTest, ConfiguredSuffixReplacesTheDocumentSuffix)
+{
+    workDir.writeFile("Custom.ini", "[USERBC]\nENABLE=1\nSUFFIX=abc\n");
+    ExpectModal<CDlgOpenFile>([](CDlgOpenFile& d) {
+        EXPECT_EQ(d.nameFilters(), QStringList({"abc File(*.abc)"}));
+        EXPECT_EQ(d.defaultSuffix(), "abc");
+        d.reject();
+    });
+    QString name;
+    EXPECT_FALSE(mgr.DoPromptFileName(name, "Open", true));
+}
+
+} // namespace
