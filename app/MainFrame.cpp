@@ -1,8 +1,272 @@
 #include "app/MainFrame.h"
 
+#include "app/MyDocManager.h"
+#include "app/TolvexApp.h"
+#include "app/TolvexDoc.h"
+#include "app/TolvexView.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimerEvent>
+
+bool CMainFrame::s_bAutoSaving = false;
+
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Tolvex2"));
     resize(1024, 768);
+    // Seam: the splash window object is made here once it exists.
+}
+
+CMainFrame::~CMainFrame()
+{
+    KillTimer();
+    // The view and its services go first, with the frame still whole around them.
+    if (m_pView) {
+        CCmdMgr* cmds = gf_GetCmdMgr();
+        if (cmds)
+            cmds->SetStatusWnd(nullptr);
+        m_pView->OnDestroy();
+        delete m_pView;
+        m_pView = nullptr;
+    }
+    if (gf_GetMainFrame() == this)
+        gf_SetMainFrame(nullptr);
+    if (const CTolvexCfg* cfg = gf_GetCfg(); cfg && !cfg->m_strExitProgram.isEmpty())
+        CTolvexApp::RunProgram(cfg->m_strExitProgram);
+    // Seam: the mark bar is destroyed last, after the exit program started, once it exists.
+}
+
+int CMainFrame::OnCreate()
+{
+    gf_SetMainFrame(this);
+    // Seam: the splash window shows here (login, splash and About windows).
+
+    m_pView = new CTolvexView(this);
+    setCentralWidget(m_pView);
+    if (m_pView->OnCreate() != 0)
+        return -1;
+
+    // Seam: the five toolbars are built here.
+    CreateStatusBar();
+    if (CCmdMgr* cmds = gf_GetCmdMgr())
+        cmds->SetStatusWnd(this);
+    // Seam: the docking bars (object list, object property, mark parameter), their layout by
+    // the docking-layout code, the plug-ins' bars, the navigation panels with their binding to
+    // the commands, the entity-window registration of the docking bars, the mark bar, the
+    // object-list visibility and the stored bar sizes come here.
+
+    gf_SetClipboardFormat(QStringLiteral("Tolvex Clipboard Format 2x"));
+
+    // The function keys of the mark bar.
+    const struct { int key; void (CMainFrame::*handler)(); } keys[] = {
+        {Qt::Key_F1, &CMainFrame::OnLightKey},
+        {Qt::Key_F2, &CMainFrame::OnMarkKey},
+        {Qt::Key_F3, &CMainFrame::OnParamKey},
+    };
+    for (const auto& k : keys) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(k.key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, k.handler);
+        addAction(action);
+    }
+
+    m_nAutoSaveTicks = 0;
+    SetTimer(AUTOSAVE_PERIOD_MS);
+
+    m_strFrameTitle = gf_Str(QStringLiteral("TITLE"), QString());
+    if (m_strFrameTitle.isEmpty())
+        m_strFrameTitle =
+            gf_Str(QStringLiteral("TOLVEX"), QString()) + CTolvexApp::GetVersionString();
+    if (m_pDoc)
+        connect(m_pDoc, &CTolvexDoc::TitleChanged, this, &CMainFrame::UpdateTitle);
+    UpdateTitle();
+
+    // Seam: without the pen-parameter right the mark parameter bar's controls are disabled here.
+    return 0;
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const QString doc = m_pDoc ? m_pDoc->GetTitle() : QString();
+    setWindowTitle(doc.isEmpty() ? m_strFrameTitle : doc + QStringLiteral(" - ") + m_strFrameTitle);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    for (int i = 0; i < STATUS_PANE_COUNT; ++i) {
+        m_panes[i] = new QLabel(bar);
+        if (i == 0)
+            bar->addWidget(m_panes[i], 1);   // the message pane takes the free width
+        else
+            bar->addPermanentWidget(m_panes[i]);
+    }
+}
+
+void CMainFrame::SetPaneText(int pane, const QString& text)
+{
+    if (pane >= 0 && pane < STATUS_PANE_COUNT && m_panes[pane])
+        m_panes[pane]->setText(text);
+}
+
+QString CMainFrame::GetPaneText(int pane) const
+{
+    if (pane >= 0 && pane < STATUS_PANE_COUNT && m_panes[pane])
+        return m_panes[pane]->text();
+    return QString();
+}
+
+void CMainFrame::SetTimer(int ms)
+{
+    m_autoSaveTimer.start(ms, this);
+}
+
+void CMainFrame::KillTimer()
+{
+    m_autoSaveTimer.stop();
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_autoSaveTimer.timerId())
+        OnTimer(AUTOSAVE_TIMER);
+    else
+        QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::OnTimer(int id)
+{
+    if (s_bAutoSaving)
+        return;
+    if (id == AUTOSAVE_TIMER) {
+        const CTolvexCfg* cfg = gf_GetCfg();
+        const int interval = cfg ? cfg->m_nAutoSaveInterval : 0;
+        if (++m_nAutoSaveTicks >= interval) {
+            m_nAutoSaveTicks = 0;
+            if (cfg && cfg->m_bAutoSave) {
+                if (!gf_GetUndoMgr() || !m_pView || gf_GetActiveWnd() != m_pView || !m_pDoc
+                    || !m_pDoc->IsModified())
+                    return;
+                KillTimer();
+                s_bAutoSaving = true;
+                CCmdMgr* cmds = gf_GetCmdMgr();
+                const QString tip = cmds ? cmds->GetTip() : QString();
+                if (cmds)
+                    cmds->ShowTip(gf_Str(QStringLiteral("AUTOSAVEFILE"),
+                                         QStringLiteral("Auto Saving file...")), 1);
+                AutoSave();
+                if (cmds)
+                    cmds->ShowTip(tip, 1);
+                SetTimer(AUTOSAVE_PERIOD_MS);
+            }
+        }
+    }
+    s_bAutoSaving = false;
+}
+
+QString CMainFrame::AutoSaveFileName() const
+{
+    return QStringLiteral("AUTOSAVE.")
+           + gf_Str(QStringLiteral("FILESUFFIX"), QStringLiteral("TLX"));
+}
+
+namespace {
+bool saveWholeDocument(const QString& path)
+{
+    return SaveTlxFile(path, QString(), QString(), QString(), CTolvexDoc::SAVE_FLAGS_DEFAULT)
+           == TLXF_OK;
+}
+}  // namespace
+
+bool CMainFrame::AutoSave()
+{
+    const QString name = AutoSaveFileName();
+    QStringList tried;
+    QString path = gf_GetWorkPath() + name;
+    if (saveWholeDocument(path)) {
+        m_strLastAutoSave = path;
+        m_bAutoSaveFailReported = false;
+        return true;
+    }
+    tried << path;
+    // A work folder that takes no file (an installed program) must not lose the safety copy.
+    QString dir = m_strFallbackDir.isEmpty()
+                      ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                      : m_strFallbackDir;
+    if (!dir.isEmpty() && QDir().mkpath(dir)) {
+        path = QDir(dir).filePath(name);
+        if (saveWholeDocument(path)) {
+            m_strLastAutoSave = path;
+            m_bAutoSaveFailReported = false;
+            return true;
+        }
+        tried << path;
+    }
+    if (!m_bAutoSaveFailReported) {
+        m_bAutoSaveFailReported = true;
+        MessageBox(this, gf_Str(QStringLiteral("AUTOSAVEFAIL"), QStringLiteral("Auto save failed:"))
+                             + QStringLiteral("\n") + tried.join(QStringLiteral("\n")));
+    }
+    return false;
+}
+
+bool CMainFrame::OnClose()
+{
+    const CFennix* fennix = gf_GetFennix();
+    if (fennix && fennix->GetModifyFlag() && m_pDoc)
+        m_pDoc->SetModifiedFlag(true);
+    if (m_pDocMgr)
+        return m_pDocMgr->SaveAllModified();
+    return !m_pDoc || m_pDoc->SaveModified();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!OnClose()) {
+        event->ignore();
+        return;
+    }
+    KillTimer();
+    // Seam: the bar sizes and the dock state are stored here under "BarState".
+    event->accept();
+}
+
+void CMainFrame::OnLightKey()
+{
+    // Seam: the mark bar's red-light preview runs here once the mark bar exists.
+}
+
+void CMainFrame::OnMarkKey()
+{
+    // Seam: the mark bar's marking run starts here once the mark bar exists.
+}
+
+void CMainFrame::OnParamKey()
+{
+    if (!IsParamKeyEnabled())
+        return;
+    // Seam: the mark bar's board parameter dialog opens here once the mark bar exists.
+}
+
+bool CMainFrame::IsParamKeyEnabled() const
+{
+    const QUserMgr* users = gf_GetUserMgr();
+    const QUser* user = users ? users->GetCurUser() : nullptr;
+    return user && user->GetEnDevParam() != 0;
 }

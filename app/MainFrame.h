@@ -1,11 +1,93 @@
 #pragma once
 
-#include <QMainWindow>
+#include "platform/fennix/StatusWnd.h"
 
-// The program's one main window.
-class CMainFrame : public QMainWindow
+#include <QBasicTimer>
+#include <QMainWindow>
+#include <QString>
+
+class QLabel;
+class CTolvexDoc;
+class CMyDocManager;
+class CTolvexView;
+
+// The program's one main window: it holds the view, the status bar the command manager writes
+// to, and the autosave timer. The application creates it, calls OnCreate once (0 ok, -1 failure)
+// and deletes it at shut-down; the destructor removes the view (its services first) and then
+// starts the configured exit program.
+class CMainFrame : public QMainWindow, public CStatusWnd
 {
     Q_OBJECT
 public:
+    // Timer 0: one tick a minute drives the autosave.
+    static constexpr int AUTOSAVE_TIMER = 0;
+    static constexpr int AUTOSAVE_PERIOD_MS = 60000;
+    static constexpr int STATUS_PANE_COUNT = 5;
+    // Commands of the mark bar's function keys.
+    static constexpr int ID_LIGHT_KEY = 32826;   // F1
+    static constexpr int ID_MARK_KEY = 32824;    // F2
+    static constexpr int ID_PARAM_KEY = 32825;   // F3
+
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The document the view shows and the manager that asks to save it (neither owned).
+    void SetDocument(CTolvexDoc* doc) { m_pDoc = doc; }
+    CTolvexDoc* GetDocument() const { return m_pDoc; }
+    void SetDocManager(CMyDocManager* mgr) { m_pDocMgr = mgr; }
+
+    // Registers the frame, creates the view with its services, the status bar and the timer.
+    int OnCreate();
+    CTolvexView* GetActiveView() const { return m_pView; }
+
+    // CStatusWnd
+    void SetPaneText(int pane, const QString& text) override;
+    QString GetPaneText(int pane) const;
+
+    // One timer tick (public so that a test can drive the minutes itself).
+    void OnTimer(int id);
+    int GetAutoSaveTicks() const { return m_nAutoSaveTicks; }
+    bool IsAutoSaveTimerActive() const { return m_autoSaveTimer.isActive(); }
+    // Where the last autosave went (empty before the first).
+    QString GetLastAutoSavePath() const { return m_strLastAutoSave; }
+    // Where autosave writes when the work folder takes no file (tests point it elsewhere).
+    void SetAutoSaveFallbackDir(const QString& dir) { m_strFallbackDir = dir; }
+
+    // The frame's close: marks a changed drawing modified so that the save question is asked.
+    // False when the operator cancelled.
+    bool OnClose();
+
+    // The mark bar's function keys.
+    void OnLightKey();
+    void OnMarkKey();
+    void OnParamKey();
+    bool IsParamKeyEnabled() const;
+
+    // The title: "TITLE", else "TOLVEX" and the version, after the document's name.
+    void UpdateTitle();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void CreateStatusBar();
+    void SetTimer(int ms);
+    void KillTimer();
+    bool AutoSave();
+    QString AutoSaveFileName() const;
+
+    int m_nAutoSaveTicks = 0;
+    CTolvexView* m_pView = nullptr;
+    CTolvexDoc* m_pDoc = nullptr;
+    CMyDocManager* m_pDocMgr = nullptr;
+    QLabel* m_panes[STATUS_PANE_COUNT] = {};
+    QBasicTimer m_autoSaveTimer;
+    QString m_strFrameTitle;
+    QString m_strLastAutoSave;
+    QString m_strFallbackDir;
+    bool m_bAutoSaveFailReported = false;
+
+    // True while an autosave runs, so that a tick dispatched meanwhile does nothing.
+    static bool s_bAutoSaving;
 };

@@ -1,0 +1,351 @@
+#include "app/TolvexApp.h"
+
+#include "app/DlgLogin.h"
+#include "app/MainFrame.h"
+#include "app/MyDocManager.h"
+#include "app/TolvexDoc.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/MarkParamLib.h"
+#include "platform/fennix/PathService.h"
+#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLockFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const char* const kVersionMajor = "2";
+const char* const kVersionMinor = "14";
+const char* const kVersionBuild = "10";
+
+const char* const kMimeType = "application/x-tolvex2-document";
+
+// Never destroyed: plug-ins and late shut-down code may still read it.
+CTolvexCfg* cfgRecord()
+{
+    static CTolvexCfg* s_cfg = new CTolvexCfg;
+    return s_cfg;
+}
+
+int s_nFaceType = 0;
+
+// Keeps a damaged file for inspection instead of letting the defaults overwrite it.
+void setAside(const QString& path)
+{
+    QString bad = path + QStringLiteral(".bad");
+    for (int i = 1; QFileInfo::exists(bad) && i < 1000; ++i)
+        bad = path + QStringLiteral(".bad") + QString::number(i);
+    QFile::rename(path, bad);
+}
+
+// Writes data to path unless the file already holds exactly that.
+void writeIfDifferent(const QString& path, const QByteArray& data)
+{
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.readAll() == data)
+        return;
+    old.close();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size())
+        f.commit();
+    else
+        f.cancelWriting();
+}
+
+// A program path as one argument of a desktop entry's Exec key.
+QString desktopExecQuote(const QString& path)
+{
+    QString quoted;
+    for (QChar c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    // The key's value is itself an escaped string: backslashes are doubled once more.
+    quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    return '"' + quoted + '"';
+}
+
+}  // namespace
+
+CTolvexApp::CTolvexApp(const QStringList& args, QObject* parent)
+    : QObject(parent), m_args(args), m_clock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+CTolvexApp::~CTolvexApp()
+{
+    ExitInstance();
+}
+
+int CTolvexApp::GetFaceType()
+{
+    return s_nFaceType;
+}
+
+QString CTolvexApp::GetVersionString()
+{
+    return QStringLiteral("%1.%2.%3").arg(kVersionMajor, kVersionMinor, kVersionBuild);
+}
+
+QString CTolvexApp::GetVersionMinor()
+{
+    return QString::fromLatin1(kVersionMinor);
+}
+
+QString CTolvexApp::GetVersionBuild()
+{
+    return QString::fromLatin1(kVersionBuild);
+}
+
+CTolvexCfg* CTolvexApp::GetCfgRecord()
+{
+    return cfgRecord();
+}
+
+QString CTolvexApp::InstanceLockPath()
+{
+    QString dir = gf_GetWorkPath();
+    if (dir.isEmpty())
+        dir = gf_GetDefaultWorkPath();
+    // An installed program's folder may take no file; the session's runtime folder does.
+    if (!QFileInfo(dir).isWritable()) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty())
+            dir = runtime + '/';
+    }
+    return dir + QStringLiteral("TolvexV1Instance.lock");
+}
+
+bool CTolvexApp::TakeInstanceLock()
+{
+    m_pLock = std::make_unique<QLockFile>(InstanceLockPath());
+    m_pLock->setStaleLockTime(0);
+    if (m_pLock->tryLock(0))
+        return true;
+    m_pLock.reset();
+    return false;
+}
+
+bool CTolvexApp::IsChineseSystem() const
+{
+    const QLocale loc = QLocale::system();
+    return loc.language() == QLocale::Chinese && loc.script() == QLocale::SimplifiedHanScript;
+}
+
+bool CTolvexApp::InitInstance()
+{
+    gf_SetWinApp(this);
+
+    // Paths first: the instance lock lives in the work directory.
+    gf_InitPaths();
+
+    if (!TakeInstanceLock()) {
+        AfxMessageBox(IsChineseSystem() ? QStringLiteral("软件已经有一个实例在运行!")
+                                        : QStringLiteral("Software is open !"));
+        return false;
+    }
+
+    // Seam: the profile with its six-entry recent-file list is set up here once it exists.
+
+    s_nFaceType = 0;
+    CQIniFile param(gf_GetWorkFile(QStringLiteral("res/param.ini")));
+    if (param.ReadFile())
+        s_nFaceType = param.GetValueI(QStringLiteral("PARAM"), QStringLiteral("FACETYPE"));
+
+    CQIniFile custom(gf_GetWorkFile(QStringLiteral("custom.ini")));
+    custom.ReadFile();   // a missing file reads as empty
+    const QString cfgName = custom.GetValue(QStringLiteral("CFG"), QStringLiteral("NAME"));
+    if (!cfgName.isEmpty())
+        gf_SetCfgFileName(cfgName);
+
+    ReadCfg();
+
+    gf_InitLanguage();
+    SetAppCaption(gf_Str(QStringLiteral("TOLVEX"), QStringLiteral("Tolvex")));
+
+    m_pUserMgr = new QUserMgr;
+    gf_SetUserMgr(m_pUserMgr);
+    if (!gf_ReadUserParamFile())
+        gf_SaveUserParamFile();
+
+    if (cfgRecord()->m_bUserLogin) {
+        if (!DoLogin())
+            return false;
+        AppendLoginLine();
+    }
+
+    gf_InitMarkParamLib();
+
+    // The single document, its manager, the frame and the view.
+    m_pDocMgr = new CMyDocManager;
+    m_pDoc = new CTolvexDoc;
+    m_pDocMgr->AddDocument(m_pDoc);
+    m_pFrame = new CMainFrame;
+    m_pFrame->SetDocument(m_pDoc);
+    m_pFrame->SetDocManager(m_pDocMgr);
+    if (m_pFrame->OnCreate() != 0)
+        return false;
+
+    QString file;
+    for (const QString& a : m_args) {
+        if (!a.startsWith('-')) {
+            file = a;
+            break;
+        }
+    }
+    if (file.isEmpty()) {
+        if (!m_pDoc->OnNewDocument())
+            return false;
+    } else if (!m_pDocMgr->OpenDocumentFile(file)) {
+        return false;   // the document has told why
+    }
+
+    m_pFrame->showMaximized();
+    if (CDrawDC* dc = gf_GetDrawDC(); dc && dc->GetDC(1)) {
+        if (CCmdMgr* cmds = gf_GetCmdMgr())
+            cmds->Run(QStringLiteral("ZOOM"), 10, 0);
+    }
+
+    ReopenLastFile();
+    // Seam: the splash window closes here.
+    WriteFileAssociation();
+    if (!cfgRecord()->m_strStartProgram.isEmpty())
+        RunProgram(cfgRecord()->m_strStartProgram);
+    // No board driver files are installed: the board driver is not part of the program here.
+    return true;
+}
+
+void CTolvexApp::ReadCfg()
+{
+    CTolvexCfg* cfg = cfgRecord();
+    *cfg = CTolvexCfg();
+    gf_SetCfg(cfg);
+    const QString path = gf_GetWorkFile(gf_GetCfgFileName());
+    if (ReadTolvexCfg(path, cfg))
+        return;
+    if (QFileInfo::exists(path))
+        setAside(path);
+    SaveTolvexCfg(path, cfg);
+}
+
+bool CTolvexApp::DoLogin()
+{
+    CDlgLogin dlg;
+    return dlg.DoModal() == IDOK;
+}
+
+QString CTolvexApp::FormatLoginLine(const QDateTime& when, const QString& name)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return QStringLiteral("(%1/%2/%3 %4:%5:%6) %7 Login")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second())
+        .arg(name);
+}
+
+void CTolvexApp::AppendLoginLine()
+{
+    QFile f(gf_GetWorkFile(QStringLiteral("login.txt")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    f.write((FormatLoginLine(m_clock(), gf_GetCurUserName()) + '\n').toUtf8());
+}
+
+void CTolvexApp::ReopenLastFile()
+{
+    CQIniFile custom(gf_GetWorkFile(QStringLiteral("custom.ini")));
+    if (!custom.ReadFile())
+        return;
+    const QString section = QStringLiteral("LOADTLXFILE");
+    QString file = custom.GetValue(section, QStringLiteral("FILE"));
+    if (custom.GetValueI(section, QStringLiteral("ENABLE")) == 0 || file.isEmpty())
+        return;
+    CCmdMgr* cmds = gf_GetCmdMgr();
+    if (!cmds)
+        return;
+    cmds->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&file));
+    if (m_pDoc)
+        m_pDoc->SyncPathName();
+}
+
+void CTolvexApp::WriteFileAssociation()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return;
+    const QByteArray mime =
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                   "  <mime-type type=\"")
+        + kMimeType
+        + "\">\n"
+          "    <comment>Tolvex2.0 Document</comment>\n"
+          "    <glob pattern=\"*.tlx\"/>\n"
+          "  </mime-type>\n"
+          "</mime-info>\n";
+    writeIfDifferent(data + QStringLiteral("/mime/packages/Tolvex2.Document.xml"), mime);
+
+    const QString program = QCoreApplication::applicationFilePath();
+    const QByteArray desktop = QByteArray("[Desktop Entry]\n"
+                                          "Type=Application\n"
+                                          "Name=Tolvex2\n"
+                                          "Exec=")
+                               + desktopExecQuote(program).toUtf8()
+                               + " %f\n"
+                                 "MimeType="
+                               + kMimeType + ";\n" + "NoDisplay=true\n";
+    writeIfDifferent(data + QStringLiteral("/applications/Tolvex2.Document.desktop"), desktop);
+}
+
+bool CTolvexApp::RunProgram(const QString& commandLine)
+{
+    QStringList parts = QProcess::splitCommand(commandLine);
+    if (parts.isEmpty())
+        return false;
+    const QString program = parts.takeFirst();
+    return QProcess::startDetached(program, parts);
+}
+
+int CTolvexApp::ExitInstance()
+{
+    // The frame takes the view and its services with it; the document goes after it.
+    delete m_pFrame;
+    m_pFrame = nullptr;
+    delete m_pDoc;
+    m_pDoc = nullptr;
+    delete m_pDocMgr;
+    m_pDocMgr = nullptr;
+    if (m_pLock) {
+        m_pLock->unlock();
+        m_pLock.reset();
+    }
+    if (m_pUserMgr) {
+        gf_SetUserMgr(nullptr);
+        delete m_pUserMgr;
+        m_pUserMgr = nullptr;
+    }
+    if (gf_GetWinApp() == this)
+        gf_SetWinApp(nullptr);
+    return 0;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLockFile;
+class QUserMgr;
+class CTolvexCfg;
+class CTolvexDoc;
+class CMyDocManager;
+class CMainFrame;
+
+// The application object: the start-up in its fixed order (InitInstance) and the last step of
+// shut-down (ExitInstance, also run by the destructor). One per process; the configuration
+// record it registers is process-wide.
+class CTolvexApp : public QObject
+{
+    Q_OBJECT
+public:
+    // args: the command line without the program name; the first argument that is not an option
+    // names a document to open.
+    explicit CTolvexApp(const QStringList& args = QStringList(), QObject* parent = nullptr);
+    ~CTolvexApp() override;
+
+    // True when start-up completed and the event loop is to run; false ends the program (no
+    // window stays open).
+    bool InitInstance();
+    // Closes the document, the frame and the view, releases the instance lock and deletes the
+    // user manager, clearing the registrations. Safe to call twice.
+    int ExitInstance();
+
+    // The docking-layout code ("res\param.ini" [PARAM] FACETYPE), 0 when unread.
+    static int GetFaceType();
+    static QString GetVersionString();
+    static QString GetVersionMinor();
+    static QString GetVersionBuild();
+    // The process-wide configuration record.
+    static CTolvexCfg* GetCfgRecord();
+
+    // Starts a command line (program and arguments, quoted as a shell would split them, but never
+    // run through a shell) without waiting. False when it could not be started.
+    static bool RunProgram(const QString& commandLine);
+    // "(y/M/d h:m:s) name Login", without leading zeros.
+    static QString FormatLoginLine(const QDateTime& when, const QString& name);
+
+    CMainFrame* GetMainFrame() const { return m_pFrame; }
+    CTolvexDoc* GetDocument() const { return m_pDoc; }
+    CMyDocManager* GetDocManager() const { return m_pDocMgr; }
+
+    // The clock of the login line (tests set a fixed one).
+    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // The folder the single-instance lock lives in (default: the work directory).
+    static QString InstanceLockPath();
+
+protected:
+    // The login dialog: true when a user logged in (and became current), false when cancelled.
+    virtual bool DoLogin();
+    // Whether messages for the operator are shown in Simplified Chinese.
+    virtual bool IsChineseSystem() const;
+
+private:
+    bool TakeInstanceLock();
+    void ReadCfg();
+    void AppendLoginLine();
+    void ReopenLastFile();
+    void WriteFileAssociation();
+
+    QStringList m_args;
+    std::unique_ptr<QLockFile> m_pLock;
+    QUserMgr* m_pUserMgr = nullptr;
+    CMyDocManager* m_pDocMgr = nullptr;
+    CTolvexDoc* m_pDoc = nullptr;
+    CMainFrame* m_pFrame = nullptr;
+    std::function<QDateTime()> m_clock;
+};

@@ -1,0 +1,356 @@
+#include "app/DlgLogin.h"
+#include "app/MainFrame.h"
+#include "app/TolvexApp.h"
+#include "app/TolvexDoc.h"
+#include "app/TolvexView.h"
+#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// Start-up with its per-user folders (file association, autosave fallback) in the test's own
+// directory, so that nothing reaches the real home.
+class StartupTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        m_oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", workDir.filePath("xdg-data").toUtf8());
+    }
+    void TearDown() override
+    {
+        m_apps.clear();
+        qputenv("XDG_DATA_HOME", m_oldDataHome);
+        TolvexTest::TearDown();
+    }
+
+    template <class A = CTolvexApp>
+    A* NewApp(const QStringList& args = {})
+    {
+        auto* app = new A(args);
+        m_apps.emplace_back(app);
+        return app;
+    }
+
+    // Writes the configuration file under its default name with the given keys changed.
+    void WriteCfg(void (*change)(CTolvexCfg&))
+    {
+        CTolvexCfg cfg;
+        change(cfg);
+        ASSERT_TRUE(SaveTolvexCfg(workDir.filePath(gf_GetCfgFileName()), &cfg));
+    }
+
+    QByteArray m_oldDataHome;
+    std::vector<std::unique_ptr<CTolvexApp>> m_apps;
+};
+
+TEST_F(StartupTest, FreshWorkDirWritesDefaultsAndReachesPick)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+
+    EXPECT_FALSE(workDir.readFile(gf_GetCfgFileName()).isEmpty());
+    EXPECT_FALSE(workDir.readFile("user.dat").isEmpty());
+    EXPECT_EQ(gf_GetCfg(), CTolvexApp::GetCfgRecord());
+    ASSERT_NE(gf_GetUserMgr(), nullptr);
+    EXPECT_EQ(CTolvexApp::GetFaceType(), 0);   // no res/param.ini in the test directory
+
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(gf_GetMainFrame(), frame);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_NE(frame->GetActiveView(), nullptr);
+    ASSERT_NE(gf_GetCmdMgr(), nullptr);
+    EXPECT_EQ(gf_GetCmdMgr()->GetCurCmdName(), "PICK");
+    EXPECT_TRUE(frame->IsAutoSaveTimerActive());
+    EXPECT_EQ(CTolvexApp::GetVersionString(), "2.14.10");
+
+    // The command manager writes its panes into the frame's status bar.
+    gf_GetCmdMgr()->ShowTip("hello", 1);
+    EXPECT_EQ(frame->GetPaneText(STATUS_PANE_TIP), "hello");
+
+    // The association is written into the redirected data folder.
+    const QString desktop = workDir.filePath("xdg-data/applications/Tolvex2.Document.desktop");
+    const QString mime = workDir.filePath("xdg-data/mime/packages/Tolvex2.Document.xml");
+    EXPECT_TRUE(QFile::exists(desktop));
+    QFile m(mime);
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(m.readAll().contains("*.tlx"));
+}
+
+TEST_F(StartupTest, ReadsFaceTypeAndConfigurationName)
+{
+    ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nFACETYPE=2\n"));
+    ASSERT_TRUE(workDir.writeFile("custom.ini", "[CFG]\nNAME=mine.cfg\n"));
+    ASSERT_TRUE(NewApp()->InitInstance());
+    EXPECT_EQ(CTolvexApp::GetFaceType(), 2);
+    EXPECT_TRUE(QFile::exists(workDir.filePath("mine.cfg")));
+}
+
+TEST_F(StartupTest, DamagedConfigurationAndUserFileAreKeptAside)
+{
+    ASSERT_TRUE(workDir.writeFile(gf_GetCfgFileName(), "not a configuration"));
+    ASSERT_TRUE(workDir.writeFile("user.dat", "not a user file"));
+    ASSERT_TRUE(NewApp()->InitInstance());
+    EXPECT_EQ(workDir.readFile(gf_GetCfgFileName() + ".bad"), "not a configuration");
+    EXPECT_EQ(workDir.readFile("user.dat.bad"), "not a user file");
+    CTolvexCfg reread;
+    EXPECT_NE(ReadTolvexCfg(workDir.filePath(gf_GetCfgFileName()), &reread), 0);
+}
+
+TEST_F(StartupTest, SecondInstanceIsRefusedUntilTheFirstEnds)
+{
+    CTolvexApp* first = NewApp();
+    ASSERT_TRUE(first->InitInstance());
+
+    AnswerBoxes({IDOK});
+    CTolvexApp* second = NewApp();
+    EXPECT_FALSE(second->InitInstance());
+    EXPECT_EQ(BoxTexts(), QStringList{"Software is open !"});
+    EXPECT_EQ(second->GetMainFrame(), nullptr);
+    EXPECT_EQ(gf_GetMainFrame(), first->GetMainFrame());   // the first copy is untouched
+
+    first->ExitInstance();
+    second->ExitInstance();
+    EXPECT_TRUE(NewApp()->InitInstance());
+}
+
+TEST_F(StartupTest, MissingCommandLineFileEndsStartUpAfterItsMessage)
+{
+    AnswerBoxes({IDOK});
+    EXPECT_FALSE(NewApp({workDir.filePath("nothere.tlx")})->InitInstance());
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains("nothere.tlx"));
+}
+
+TEST_F(StartupTest, CommandLineFileIsOpened)
+{
+    // Make a document with the program itself, then start again with it.
+    const QString path = workDir.filePath("part.tlx");
+    {
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(app->GetDocument()->DoSave(path));
+        app->ExitInstance();
+    }
+    CTolvexApp* app = NewApp({"-style", path});   // options are not file names
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(app->GetDocument()->GetPathName(), path);
+}
+
+// Login: the default user file gets its administrator password from custom.ini.
+class LoginTest : public StartupTest
+{
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        CDlgLogin::ResetTries();
+        ASSERT_TRUE(workDir.writeFile("custom.ini", "[USER]\nDEFAULTPASSWORD=Secret\n"));
+        WriteCfg([](CTolvexCfg& c) { c.m_bUserLogin = 1; });
+    }
+
+    static void Type(const QString& password)
+    {
+        ExpectModal<CDlgLogin>([password](CDlgLogin& d) {
+            EXPECT_EQ(d.GetCurSel(CDlgLogin::IDC_USER), 0);
+            d.SetDlgItemText(CDlgLogin::IDC_PASSWORD, password);
+            d.PressButton(IDOK);
+        });
+    }
+
+    CTolvexApp* NewLoginApp()
+    {
+        CTolvexApp* app = NewApp();
+        app->SetClock([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2)); });
+        return app;
+    }
+};
+
+TEST_F(LoginTest, CancelEndsStartUpBeforeAnyWindow)
+{
+    ExpectModal<CDlgLogin>([](CDlgLogin& d) { d.PressButton(IDCANCEL); });
+    EXPECT_FALSE(NewLoginApp()->InitInstance());
+    EXPECT_EQ(gf_GetMainFrame(), nullptr);
+    EXPECT_FALSE(QFile::exists(workDir.filePath("login.txt")));
+}
+
+TEST_F(LoginTest, EachLoginAppendsOneLine)
+{
+    for (int i = 0; i < 2; ++i) {
+        Type("Secret");
+        CTolvexApp* app = NewLoginApp();
+        ASSERT_TRUE(app->InitInstance());
+        app->ExitInstance();
+    }
+    const QString line = "(2024/3/5 9:7:2) " + QString::fromLatin1(TOLVEX_ADMIN_USER_NAME) + " Login\n";
+    EXPECT_EQ(QString::fromUtf8(workDir.readFile("login.txt")), line + line);
+    EXPECT_EQ(CTolvexApp::FormatLoginLine(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 0)), "Ö"),
+              "(2024/12/31 23:59:0) Ö Login");
+}
+
+TEST_F(LoginTest, ThreeWrongPasswordsEndStartUp)
+{
+    // Case and blanks count; the allowance is the program run's, not the dialog's.
+    ExpectModal<CDlgLogin>([](CDlgLogin& d) {
+        for (const char* pwd : {"secret", "Secret "}) {
+            d.SetDlgItemText(CDlgLogin::IDC_PASSWORD, pwd);
+            d.PressButton(IDOK);
+        }
+        d.SetDlgItemText(CDlgLogin::IDC_PASSWORD, "Secret");
+        d.PressButton(IDOK);
+    });
+    AnswerBoxes({IDOK, IDOK});
+    ASSERT_TRUE(NewLoginApp()->InitInstance());
+    EXPECT_EQ(BoxTexts(), (QStringList{"The password is incorrect!", "The password is incorrect!"}));
+    EXPECT_EQ(CDlgLogin::GetTriesLeft(), 1);
+    m_apps.back()->ExitInstance();
+
+    Type("wrong");
+    AnswerBoxes({IDOK});
+    EXPECT_FALSE(NewLoginApp()->InitInstance());
+    EXPECT_EQ(gf_GetMainFrame(), nullptr);
+}
+
+TEST_F(StartupTest, ShutDownClearsTheRegistryAndReleasesTheLock)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    app->ExitInstance();
+    EXPECT_EQ(gf_GetMainFrame(), nullptr);
+    EXPECT_EQ(gf_GetCmdMgr(), nullptr);
+    EXPECT_EQ(gf_GetFennix(), nullptr);
+    EXPECT_EQ(gf_GetUndoMgr(), nullptr);
+    EXPECT_EQ(gf_GetDrawDC(), nullptr);
+    EXPECT_EQ(gf_GetActiveWnd(), nullptr);
+    EXPECT_EQ(gf_GetUserMgr(), nullptr);
+    EXPECT_EQ(gf_GetWinApp(), nullptr);
+    EXPECT_FALSE(QFile::exists(CTolvexApp::InstanceLockPath()));
+    app->ExitInstance();   // twice is harmless
+}
+
+TEST_F(StartupTest, ExitProgramRunsWhenTheFrameGoes)
+{
+    const QString marker = workDir.filePath("exited");
+    ASSERT_TRUE(NewApp()->InitInstance());
+    CTolvexApp::GetCfgRecord()->m_strExitProgram = "touch \"" + marker + "\"";
+    m_apps.back()->ExitInstance();
+    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_FALSE(CTolvexApp::RunProgram("   "));
+}
+
+// Autosave: each row is a run of timer ticks (minutes) with the document's state.
+struct AutoSaveCase
+{
+    const char* name;
+    int enabled;
+    int interval;
+    bool modified;
+    bool activeIsView;
+    int ticks;
+    bool saved;      // whether the autosave file exists afterwards
+    int countAfter;  // the tick count afterwards
+};
+
+class AutoSaveTest : public StartupTest, public ::testing::WithParamInterface<AutoSaveCase>
+{};
+
+TEST_P(AutoSaveTest, Ticks)
+{
+    const AutoSaveCase& c = GetParam();
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    CTolvexCfg* cfg = CTolvexApp::GetCfgRecord();
+    cfg->m_bAutoSave = c.enabled;
+    cfg->m_nAutoSaveInterval = c.interval;
+    CMainFrame* frame = app->GetMainFrame();
+    if (c.modified)
+        gf_GetFennix()->SetModifyFlag(1);
+    ASSERT_EQ(app->GetDocument()->IsModified(), c.modified);
+    QWidget other;
+    if (!c.activeIsView)
+        gf_SetActiveWnd(&other);
+    const QString file = workDir.filePath("AUTOSAVE.TLX");
+
+    for (int i = 0; i < c.ticks; ++i)
+        frame->OnTimer(CMainFrame::AUTOSAVE_TIMER);
+    EXPECT_EQ(QFile::exists(file), c.saved);
+    EXPECT_EQ(frame->GetAutoSaveTicks(), c.countAfter);
+    EXPECT_TRUE(frame->IsAutoSaveTimerActive());
+    if (c.saved) {
+        // Not the document's own file: its name and modified state stay.
+        EXPECT_TRUE(app->GetDocument()->IsModified());
+        EXPECT_TRUE(app->GetDocument()->GetPathName().isEmpty());
+    }
+    gf_SetActiveWnd(frame->GetActiveView());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoSaveTest,
+    ::testing::Values(AutoSaveCase{"BeforeInterval", 1, 5, true, true, 4, false, 4},
+                      AutoSaveCase{"AtInterval", 1, 5, true, true, 5, true, 0},
+                      AutoSaveCase{"WrapsAgain", 1, 5, true, true, 7, true, 2},
+                      AutoSaveCase{"NotModified", 1, 5, false, true, 5, false, 0},
+                      AutoSaveCase{"Off", 0, 5, true, true, 6, false, 1},
+                      AutoSaveCase{"DialogActive", 1, 2, true, false, 2, false, 0},
+                      AutoSaveCase{"EveryMinute", 1, 1, true, true, 1, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, AutoSaveFallsBackAndReportsAFailureOnce)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    CTolvexCfg* cfg = CTolvexApp::GetCfgRecord();
+    cfg->m_bAutoSave = 1;
+    cfg->m_nAutoSaveInterval = 1;
+    CMainFrame* frame = app->GetMainFrame();
+    gf_GetFennix()->SetModifyFlag(1);
+
+    // The work folder takes no file here: a folder stands where the file would go.
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("AUTOSAVE.TLX/x")));
+    const QString fallback = workDir.filePath("data");
+    frame->SetAutoSaveFallbackDir(fallback);
+    frame->OnTimer(CMainFrame::AUTOSAVE_TIMER);
+    EXPECT_EQ(frame->GetLastAutoSavePath(), fallback + "/AUTOSAVE.TLX");
+    EXPECT_TRUE(QFile::exists(fallback + "/AUTOSAVE.TLX"));
+
+    // Neither place takes it: one message, not one a minute.
+    ASSERT_TRUE(workDir.writeFile("blocked", "file, not a folder"));
+    frame->SetAutoSaveFallbackDir(workDir.filePath("blocked/sub"));
+    AnswerBoxes({IDOK});
+    frame->OnTimer(CMainFrame::AUTOSAVE_TIMER);
+    frame->OnTimer(CMainFrame::AUTOSAVE_TIMER);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains("AUTOSAVE.TLX"));
+    EXPECT_TRUE(frame->IsAutoSaveTimerActive());
+}
+
+TEST_F(StartupTest, CloseAsksToSaveAChangedDrawing)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    gf_GetFennix()->SetModifyFlag(1);
+    app->GetDocument()->SetModifiedFlag(false);
+    AnswerBoxes({IDCANCEL});
+    EXPECT_FALSE(app->GetMainFrame()->close());
+    EXPECT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(app->GetMainFrame()->isVisible());
+}
+
+}  // namespace
