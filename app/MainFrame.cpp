@@ -1,10 +1,12 @@
 #include "app/MainFrame.h"
 
+#include "app/MenuRouter.h"
 #include "app/MyDocManager.h"
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QUser.h"
@@ -18,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimerEvent>
@@ -55,6 +58,10 @@ int CMainFrame::OnCreate()
 {
     gf_SetMainFrame(this);
     // Seam: the splash window shows here (login, splash and About windows).
+
+    // The menu comes with the frame, before the view.
+    m_pMenuRouter = new CMenuRouter(this);
+    m_pMenuRouter->BuildMenus(menuBar());
 
     m_pView = new CTolvexView(this);
     setCentralWidget(m_pView);
@@ -98,7 +105,87 @@ int CMainFrame::OnCreate()
     UpdateTitle();
 
     // Seam: without the pen-parameter right the mark parameter bar's controls are disabled here.
+    m_pMenuRouter->UpdateAll();
     return 0;
+}
+
+namespace {
+
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+
+// Frame and application items whose targets are not part of the program yet: the toolbars, the
+// docking bars, scanning, the recent-file list and About. Their items stay, disabled.
+constexpr int UNAVAILABLE_IDS[] = {59392, 32815, 32816, 32794, 32817, 32863, 32823, 57616, 57664};
+
+} // namespace
+
+bool CMainFrame::OnCmdMsg(int id)
+{
+    switch (id) {
+    case ID_FILE_NEW:
+        if (m_pDocMgr)
+            m_pDocMgr->OnFileNew();
+        return true;
+    case ID_FILE_OPEN:
+        if (m_pDocMgr)
+            m_pDocMgr->OnFileOpen();
+        return true;
+    case ID_FILE_SAVE:
+        if (m_pDoc)
+            m_pDoc->OnFileSave();
+        return true;
+    case ID_FILE_SAVE_AS:
+        if (m_pDoc)
+            m_pDoc->OnFileSaveAs();
+        return true;
+    case ID_APP_EXIT:
+        close();
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        return true;
+    default:
+        break;
+    }
+    for (int u : UNAVAILABLE_IDS)
+        if (u == id)
+            return true;   // never enabled, so never run
+    return false;
+}
+
+bool CMainFrame::OnUpdateCmdUI(CCmdUI* pCmdUI)
+{
+    if (!pCmdUI)
+        return false;
+    switch (pCmdUI->m_nID) {
+    case ID_FILE_SAVE:
+        if (m_pDoc)
+            m_pDoc->OnUpdateFileSave(pCmdUI);
+        return true;
+    case ID_FILE_SAVE_AS:
+        if (m_pDoc)
+            m_pDoc->OnUpdateFileSaveAs(pCmdUI);
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        pCmdUI->SetCheck(statusBar()->isVisibleTo(this) ? 1 : 0);
+        return true;
+    default:
+        break;
+    }
+    for (int u : UNAVAILABLE_IDS) {
+        if (u == pCmdUI->m_nID) {
+            // Seam: the bars' toggles, scanning, the recent files and About get their handlers
+            // here once they exist.
+            pCmdUI->Enable(false);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CMainFrame::UpdateTitle()

@@ -7,6 +7,8 @@
 #include <QString>
 
 class QLabel;
+class CCmdUI;
+class CMenuRouter;
 class CTolvexDoc;
 class CMyDocManager;
 class CTolvexView;
@@ -39,6 +41,13 @@ public:
     // Registers the frame, creates the view with its services, the status bar and the timer.
     int OnCreate();
     CTolvexView* GetActiveView() const { return m_pView; }
+
+    // The menu bar's actions and the update pass.
+    CMenuRouter* GetMenuRouter() const { return m_pMenuRouter; }
+    // The command and update handlers of the frame's items, and of the document's and the
+    // application's, which the frame hands on. False when the frame has none for the id.
+    bool OnCmdMsg(int id);
+    bool OnUpdateCmdUI(CCmdUI* pCmdUI);
 
     // CStatusWnd
     void SetPaneText(int pane, const QString& text) override;
@@ -79,6 +88,7 @@ private:
 
     int m_nAutoSaveTicks = 0;
     CTolvexView* m_pView = nullptr;
+    CMenuRouter* m_pMenuRouter = nullptr;
     CTolvexDoc* m_pDoc = nullptr;
     CMyDocManager* m_pDocMgr = nullptr;
     QLabel* m_panes[STATUS_PANE_COUNT] = {};

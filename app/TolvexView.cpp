@@ -7,10 +7,12 @@
 #include "app/CmdUndo.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Command.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
@@ -380,4 +382,428 @@ void CTolvexView::OnChar(unsigned ch, unsigned repeat, unsigned flags)
 {
     if (m_pCmdMgr)
         m_pCmdMgr->OnChar(ch, repeat, flags);
+}
+
+// ---------------------------------------------------------------- command routing
+
+namespace {
+
+// How an item is marked: never, while its command runs, or while it runs a given sub-command.
+// ROUTE_NO_UPDATE: the entry has no update handler (context-menu entries stay enabled).
+enum RouteMark { ROUTE_MARK_NONE, ROUTE_MARK_NAME, ROUTE_MARK_NAME_SUB, ROUTE_NO_UPDATE };
+
+struct RouteEntry
+{
+    int id;
+    const char* name;
+    int runSub;
+    int enableSub;
+    RouteMark mark;
+};
+
+// The mark "name and sub" compares the current sub-command with the run sub-command.
+constexpr RouteEntry ROUTE_TABLE[] = {
+    // Edit menu and system toolbar
+    {57643, "UNDO", 0, 0, ROUTE_MARK_NONE},   // update: OnUpdateEditUndo
+    {57644, "REDO", 0, 0, ROUTE_MARK_NONE},   // update: OnUpdateEditRedo
+    {32796, "COMBINE", 0, 0, ROUTE_MARK_NONE},
+    {32812, "UNCOMBINE", 0, 0, ROUTE_MARK_NONE},
+    {32771, "GROUP", 0, 0, ROUTE_MARK_NONE},
+    {32772, "UNGROUP", 0, 0, ROUTE_MARK_NONE},
+    {32806, "HATCH", 0, 0, ROUTE_MARK_NONE},
+    {32795, "TOCURVE", 0, 0, ROUTE_MARK_NONE},
+    {32881, "TOCURVE", 1, 1, ROUTE_MARK_NONE},
+    {32882, "OFFSET", 0, 0, ROUTE_MARK_NONE},
+    {32887, "UNGROUPTEXT", 0, 0, ROUTE_MARK_NONE},
+    {32885, "RESORT", 0, 0, ROUTE_MARK_NONE},
+    // Draw menu and draw toolbar
+    {32786, "PICK", 0, 0, ROUTE_MARK_NAME},
+    {32787, "NODE", 0, 0, ROUTE_MARK_NAME},
+    {32774, "DRAWPOINT", 1, 1, ROUTE_MARK_NONE},
+    {32775, "DRAWBEZIER", 1, 0, ROUTE_MARK_NAME},
+    {32859, "DRAWLINE", 0, 0, ROUTE_MARK_NAME},
+    {32776, "DRAWRECT", 0, 0, ROUTE_MARK_NAME},
+    {32777, "DRAWCIRCLE", 0, 0, ROUTE_MARK_NAME},
+    {32778, "DRAWELLPISE", 0, 0, ROUTE_MARK_NAME},
+    {32779, "DRAWPOLYGON", 0, 0, ROUTE_MARK_NAME},
+    {32780, "TEXT", 0, 0, ROUTE_MARK_NAME_SUB},
+    {32862, "TEXT", 1, 1, ROUTE_MARK_NAME_SUB},
+    {32781, "IMPORTBMP", 0, 0, ROUTE_MARK_NONE},
+    {32807, "IMPORTVECFILE", 0, 0, ROUTE_MARK_NONE},
+    {32783, "ENTCONTROL", 1, 1, ROUTE_MARK_NONE},
+    {32784, "ENTCONTROL", 2, 2, ROUTE_MARK_NONE},
+    {32785, "ENTCONTROL", 3, 3, ROUTE_MARK_NONE},
+    {32873, "ENTCONTROL", 4, 4, ROUTE_MARK_NONE},
+    {32874, "ENTCONTROL", 5, 5, ROUTE_MARK_NONE},
+    {32886, "DRAWSPIRAL", 1, 0, ROUTE_MARK_NAME},
+    // Modify menu, align toolbar and modify toolbar
+    {32871, "ARRAY", 0, 0, ROUTE_MARK_NONE},
+    {32890, "ARRAYTEXT", 0, 0, ROUTE_MARK_NONE},
+    {32818, "TRANSFORM", 0, 0, ROUTE_MARK_NONE},
+    {32827, "PLASTIC", 0, 0, ROUTE_MARK_NONE},
+    {32883, "ALIGN", 7, 7, ROUTE_MARK_NONE},
+    {32875, "TRIM", 0, 0, ROUTE_MARK_NONE},
+    {32858, "CURVEEDIT", 0, 0, ROUTE_MARK_NONE},
+    {32872, "CURVEEDIT", 1, 1, ROUTE_MARK_NONE},
+    {32849, "ALIGN", 0, 0, ROUTE_MARK_NONE},
+    {32850, "ALIGN", 1, 1, ROUTE_MARK_NONE},
+    {32851, "ALIGN", 2, 2, ROUTE_MARK_NONE},
+    {32852, "ALIGN", 3, 3, ROUTE_MARK_NONE},
+    {32853, "ALIGN", 4, 4, ROUTE_MARK_NONE},
+    {32854, "ALIGN", 5, 5, ROUTE_MARK_NONE},
+    {32855, "ALIGN", 6, 6, ROUTE_MARK_NONE},
+    // Zoom toolbar
+    {32798, "ZOOM", 2, 2, ROUTE_MARK_NAME_SUB},
+    {32801, "ZOOM", 5, 5, ROUTE_MARK_NAME_SUB},
+    {32799, "ZOOM", 0, 0, ROUTE_MARK_NONE},
+    {32800, "ZOOM", 1, 1, ROUTE_MARK_NONE},
+    {32802, "ZOOM", 4, 4, ROUTE_MARK_NONE},
+    {32803, "ZOOM", 3, 3, ROUTE_MARK_NONE},
+    {32804, "ZOOM", 10, 10, ROUTE_MARK_NONE},
+    // Context menus of the drawing commands
+    {32810, "DRAWBEZIER", 2, 2, ROUTE_NO_UPDATE},
+    {32811, "DRAWBEZIER", 3, 3, ROUTE_NO_UPDATE},
+    {32860, "DRAWLINE", 2, 2, ROUTE_NO_UPDATE},
+    {32861, "DRAWLINE", 3, 3, ROUTE_NO_UPDATE},
+    // Object list context menu; "ORDER" 2 is used by no entry.
+    {32876, "ORDER", 0, 0, ROUTE_MARK_NONE},
+    {32877, "ORDER", 1, 1, ROUTE_MARK_NONE},
+    {32878, "ORDER", 3, 3, ROUTE_MARK_NONE},
+    {32879, "ORDER", 4, 4, ROUTE_MARK_NONE},
+};
+
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_EDIT_REDO = 57644;
+
+struct CtrlEntry
+{
+    int id;
+    quint16 code;
+};
+constexpr CtrlEntry CTRL_TABLE[] = {
+    {57635, CTRLMSG_CUT},
+    {57634, CTRLMSG_COPY},
+    {57637, CTRLMSG_PASTE},
+};
+
+constexpr int ID_VIEW_RULER = 32793;
+constexpr int ID_VIEW_GRID = 32791;
+constexpr int ID_VIEW_GUIDELINE = 32792;
+constexpr int ID_SNAP_GRID = 32790;
+constexpr int ID_SNAP_GUIDELINE = 32788;
+constexpr int ID_SNAP_OBJECT = 32789;
+constexpr int ID_VIEW_IOSTATE = 32884;
+constexpr int ID_REPEAT_COMMAND1 = 40004;
+constexpr int ID_REPEAT_COMMAND2 = 40005;
+
+struct ToggleEntry
+{
+    int id;
+    int CTolvexCfg::*flag;
+};
+constexpr ToggleEntry TOGGLE_TABLE[] = {
+    {ID_VIEW_RULER, &CTolvexCfg::m_bShowRuler},
+    {ID_VIEW_GRID, &CTolvexCfg::m_bShowGrid},
+    {ID_VIEW_GUIDELINE, &CTolvexCfg::m_bShowGuideLine},
+    {ID_SNAP_GRID, &CTolvexCfg::m_bSnapGrid},
+    {ID_SNAP_GUIDELINE, &CTolvexCfg::m_bSnapGuideLine},
+    {ID_SNAP_OBJECT, &CTolvexCfg::m_bSnapObject},
+};
+
+// Ids the view owns whose targets are not part of the program yet: File > System parameter,
+// File > Image library and the printing commands. Their items stay, disabled.
+constexpr int UNAVAILABLE_IDS[] = {32813, 32870, 57607, 57608, 57609};
+
+const RouteEntry* FindRoute(int id)
+{
+    for (const RouteEntry& e : ROUTE_TABLE)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+const ToggleEntry* FindToggle(int id)
+{
+    for (const ToggleEntry& e : TOGGLE_TABLE)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+const CtrlEntry* FindCtrl(int id)
+{
+    for (const CtrlEntry& e : CTRL_TABLE)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+// "<word> <step>\t<keys>": the blank stays when there is no step to name.
+QString UndoRedoText(const QString& word, const QString& step, const char* keys)
+{
+    return word + QLatin1Char(' ') + step + QLatin1Char('\t') + QLatin1String(keys);
+}
+
+} // namespace
+
+bool CTolvexView::OnCmdMsg(int id)
+{
+    CCmdMgr* cmds = gf_GetCmdMgr();
+    if (const RouteEntry* e = FindRoute(id)) {
+        if (cmds)
+            cmds->Run(QString::fromLatin1(e->name), e->runSub, 0);
+        return true;
+    }
+    if (const CtrlEntry* e = FindCtrl(id)) {
+        if (cmds)
+            cmds->OnCtrlMessage(e->code, nullptr);
+        return true;
+    }
+    if (OnViewToggle(id))
+        return true;
+    if (id == ID_VIEW_IOSTATE) {
+        OnViewIoState();
+        return true;
+    }
+    if (id == ID_REPEAT_COMMAND1) {
+        OnRepeatCommand1();
+        return true;
+    }
+    if (id == ID_REPEAT_COMMAND2) {
+        OnRepeatCommand2();
+        return true;
+    }
+    if (id >= PLUG_CMD_FIRST && id <= PLUG_CMD_LAST) {
+        OnPlugCommand(id);
+        return true;
+    }
+    for (int u : UNAVAILABLE_IDS)
+        if (u == id)
+            return true;   // never enabled, so never run
+    return false;
+}
+
+bool CTolvexView::OnUpdateCmdUI(CCmdUI* pCmdUI)
+{
+    if (!pCmdUI)
+        return false;
+    const int id = pCmdUI->m_nID;
+    CCmdMgr* cmds = gf_GetCmdMgr();
+    if (id == ID_EDIT_UNDO) {
+        OnUpdateEditUndo(pCmdUI);
+        return true;
+    }
+    if (id == ID_EDIT_REDO) {
+        OnUpdateEditRedo(pCmdUI);
+        return true;
+    }
+    if (const RouteEntry* e = FindRoute(id)) {
+        if (e->mark == ROUTE_NO_UPDATE)
+            return false;
+        if (!cmds)
+            return true;
+        const QString name = QString::fromLatin1(e->name);
+        pCmdUI->Enable(cmds->IsEnable(name, e->enableSub));
+        if (e->mark != ROUTE_MARK_NONE) {
+            const CCommand* cur = cmds->GetCurCmd();
+            bool marked = cur && cur->GetCmdName() == name;
+            if (e->mark == ROUTE_MARK_NAME_SUB)
+                marked = marked && cur->GetCurSubCmd() == e->runSub;
+            pCmdUI->SetCheck(marked ? 1 : 0);
+        }
+        return true;
+    }
+    if (const CtrlEntry* e = FindCtrl(id)) {
+        if (cmds)
+            cmds->OnUpdateCtrlMessage(e->code, pCmdUI);
+        return true;
+    }
+    if (OnUpdateViewToggle(pCmdUI))
+        return true;
+    if (id == ID_VIEW_IOSTATE) {
+        OnUpdateViewIoState(pCmdUI);
+        return true;
+    }
+    if (id == ID_REPEAT_COMMAND1) {
+        OnUpdateRepeatCommand1(pCmdUI);
+        return true;
+    }
+    if (id == ID_REPEAT_COMMAND2) {
+        OnUpdateRepeatCommand2(pCmdUI);
+        return true;
+    }
+    if (id >= PLUG_CMD_FIRST && id <= PLUG_CMD_LAST) {
+        OnUpdatePlugCommand(pCmdUI);
+        return true;
+    }
+    for (int u : UNAVAILABLE_IDS) {
+        if (u == id) {
+            // Seam: system parameter, image library and printing get their handlers here once
+            // their dialogs and the print layout exist.
+            pCmdUI->Enable(false);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CTolvexView::OnUpdateEditUndo(CCmdUI* pCmdUI)
+{
+    CCmdMgr* cmds = gf_GetCmdMgr();
+    if (!pCmdUI || !cmds)
+        return;
+    pCmdUI->Enable(cmds->IsEnable(QStringLiteral("UNDO"), 0));
+    const CUndoMgr* undo = gf_GetUndoMgr();
+    if (!undo)
+        return;
+    const QString step = undo->GetCurrUndoTimes() >= 1 ? undo->GetLastUndoName() : QString();
+    pCmdUI->SetText(UndoRedoText(gf_Str(QStringLiteral("UNDO"), QStringLiteral("Undo")), step, "Ctrl+Z"));
+}
+
+void CTolvexView::OnUpdateEditRedo(CCmdUI* pCmdUI)
+{
+    CCmdMgr* cmds = gf_GetCmdMgr();
+    if (!pCmdUI || !cmds)
+        return;
+    pCmdUI->Enable(cmds->IsEnable(QStringLiteral("REDO"), 0));
+    const CUndoMgr* undo = gf_GetUndoMgr();
+    if (!undo)
+        return;
+    const QString step = undo->GetCurrRedoTimes() >= 1 ? undo->GetLastRedoName() : QString();
+    pCmdUI->SetText(UndoRedoText(gf_Str(QStringLiteral("REDO"), QStringLiteral("Redo")), step, "Ctrl+Y"));
+}
+
+bool CTolvexView::OnViewToggle(int id)
+{
+    const ToggleEntry* e = FindToggle(id);
+    if (!e)
+        return false;
+    CTolvexCfg* cfg = gf_GetCfg();
+    if (!cfg)
+        return true;
+    int& flag = cfg->*(e->flag);
+    flag = flag == 0 ? 1 : 0;
+    switch (id) {
+    case ID_VIEW_RULER:
+        if (flag)
+            ShowRuler();
+        else
+            HideRuler();
+        break;
+    case ID_VIEW_GRID:
+    case ID_VIEW_GUIDELINE:
+        if (CCmdMgr* cmds = gf_GetCmdMgr())
+            cmds->Draw(gf_GetDrawDC(), id == ID_VIEW_GRID ? 1 : 0);
+        break;
+    default:
+        UpdateSnapStatus();
+        break;
+    }
+    return true;
+}
+
+bool CTolvexView::OnUpdateViewToggle(CCmdUI* pCmdUI)
+{
+    const ToggleEntry* e = FindToggle(pCmdUI->m_nID);
+    if (!e)
+        return false;
+    if (const CTolvexCfg* cfg = gf_GetCfg())
+        pCmdUI->SetCheck(cfg->*(e->flag));
+    return true;
+}
+
+void CTolvexView::OnViewIoState()
+{
+    // Seam: shows or closes the IO monitor and stores its visibility in the configuration once
+    // the IO monitor exists; until then the item is disabled.
+}
+
+void CTolvexView::OnUpdateViewIoState(CCmdUI* pCmdUI)
+{
+    // Seam: marked by the IO monitor's visibility once it exists.
+    if (pCmdUI)
+        pCmdUI->Enable(false);
+}
+
+void CTolvexView::RepeatCommand(int which)
+{
+    CCmdMgr* cmds = gf_GetCmdMgr();
+    if (!cmds)
+        return;
+    CCommand* last[2] = {};
+    int subs[2] = {};
+    cmds->GetLastRunCommand(last, subs);
+    CCommand* cmd = last[which];
+    if (!cmd)
+        return;
+    int sub = subs[which];
+    // Repeating the line's Finish would finish nothing: start a new line instead.
+    if (which == 0 && cmd->GetCmdName() == QLatin1String("DRAWLINE") && sub == 2)
+        sub = 0;
+    cmds->Run(cmd, sub, 0);
+}
+
+void CTolvexView::UpdateRepeatCommand(int which, CCmdUI* pCmdUI)
+{
+    CCmdMgr* cmds = gf_GetCmdMgr();
+    if (!pCmdUI || !cmds)
+        return;
+    CCommand* last[2] = {};
+    int subs[2] = {};
+    cmds->GetLastRunCommand(last, subs);
+    pCmdUI->Enable(last[which] && cmds->IsEnable(last[which], subs[which]));
+}
+
+void CTolvexView::OnRepeatCommand1()
+{
+    RepeatCommand(0);
+}
+
+void CTolvexView::OnRepeatCommand2()
+{
+    RepeatCommand(1);
+}
+
+void CTolvexView::OnUpdateRepeatCommand1(CCmdUI* pCmdUI)
+{
+    UpdateRepeatCommand(0, pCmdUI);
+}
+
+void CTolvexView::OnUpdateRepeatCommand2(CCmdUI* pCmdUI)
+{
+    UpdateRepeatCommand(1, pCmdUI);
+}
+
+void CTolvexView::OnPlugCommand(int id)
+{
+    if (id < PLUG_CMD_FIRST || id > PLUG_CMD_LAST || !gf_GetPlugMgr())
+        return;
+    // Seam: CPlugMgr::RunPlugCommand(id - PLUG_CMD_FIRST) once the plug-in manager exists.
+}
+
+void CTolvexView::OnUpdatePlugCommand(CCmdUI* pCmdUI)
+{
+    if (!pCmdUI || !gf_GetPlugMgr())
+        return;
+    // Seam: Enable(CPlugMgr::IsEnabledPlugCommand(m_nID - PLUG_CMD_FIRST)) once the plug-in
+    // manager exists.
+}
+
+void CTolvexView::UpdateSnapStatus()
+{
+    CCmdMgr* cmds = gf_GetCmdMgr();
+    const CTolvexCfg* cfg = gf_GetCfg();
+    if (!cmds || !cfg)
+        return;
+    const auto state = [](int flag) {
+        return flag ? gf_Str(QStringLiteral("ON"), QStringLiteral("On"))
+                    : gf_Str(QStringLiteral("OFF"), QStringLiteral("Off"));
+    };
+    const QString colon = QStringLiteral(":");
+    cmds->ShowSnapObject(gf_Str(QStringLiteral("OBJECT"), QStringLiteral("Object")) + colon
+                         + state(cfg->m_bSnapObject));
+    cmds->ShowSnapGuildLine(gf_Str(QStringLiteral("GUIDELINE"), QStringLiteral("Guildline"))
+                            + colon + state(cfg->m_bSnapGuideLine));
+    cmds->ShowSnapGrid(gf_Str(QStringLiteral("GRID"), QStringLiteral("Snap Grid")) + colon
+                       + state(cfg->m_bSnapGrid));
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class CCmdMgr;
+class CCmdUI;
 class CCommand;
 class CDrawDC;
 class CFennix;
@@ -28,6 +29,31 @@ public:
     int OnCreate();
     // Deletes the services in their fixed order, clearing each registration.
     void OnDestroy();
+
+    // --- command routing: the menu items, toolbar buttons, accelerators and context-menu entries
+    // that reach the view. Each command id has a command handler and most an update handler.
+    // OnCmdMsg: runs the command handler of id; false when the view has none for it.
+    bool OnCmdMsg(int id);
+    // OnUpdateCmdUI: runs the update handler of pCmdUI->m_nID; false when the view has none.
+    bool OnUpdateCmdUI(CCmdUI* pCmdUI);
+
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    void OnViewIoState();
+    void OnUpdateViewIoState(CCmdUI* pCmdUI);
+    // The two repeat entries of the pick tool's context menu.
+    void OnRepeatCommand1();
+    void OnRepeatCommand2();
+    void OnUpdateRepeatCommand1(CCmdUI* pCmdUI);
+    void OnUpdateRepeatCommand2(CCmdUI* pCmdUI);
+    // Plug-in commands, ids PLUG_CMD_FIRST to PLUG_CMD_LAST.
+    void OnPlugCommand(int id);
+    void OnUpdatePlugCommand(CCmdUI* pCmdUI);
+    // Writes the three snap states into the status bar.
+    void UpdateSnapStatus();
+
+    static constexpr int PLUG_CMD_FIRST = 41000;
+    static constexpr int PLUG_CMD_LAST = 41199;
 
     // Camera offsets from "res\param.ini", document units.
     double GetCameraOffsetX() const { return m_dCamOffsetX; }
@@ -61,6 +87,11 @@ private:
     // when full is set or it is stale, copied into the shown buffer, guide lines on top.
     int DrawDocument(CDrawDC* pDC, int full);
     void ReadParamIni();
+    // The view toggles: flip the configuration flag, then show its effect.
+    bool OnViewToggle(int id);
+    bool OnUpdateViewToggle(CCmdUI* pCmdUI);
+    void RepeatCommand(int which);
+    void UpdateRepeatCommand(int which, CCmdUI* pCmdUI);
 
     CFennix* m_pFennix = nullptr;
     CCmdMgr* m_pCmdMgr = nullptr;

@@ -1,0 +1,350 @@
+#include "app/MainFrame.h"
+#include "app/MenuRouter.h"
+#include "app/TolvexApp.h"
+#include "app/TolvexDoc.h"
+#include "app/TolvexView.h"
+#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/Command.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+// What the probes are asked, in order: "enable NAME sub", "run NAME sub value", "ctrl NAME code".
+QStringList g_log;
+
+class CProbeCmd : public CCommand
+{
+public:
+    // Runs of operations are remembered for the repeat entries; those of the default tool are not.
+    explicit CProbeCmd(const QString& name) : CCommand(name, nullptr)
+    {
+        m_nClassValue = name == "PICK" ? CMDCLASS_DEFAULT : CMDCLASS_REPEAT;
+    }
+    bool IsEnable(int nSubCmd) const override
+    {
+        g_log << QString("enable %1 %2").arg(GetCmdName()).arg(nSubCmd);
+        return IsCmdEnable();
+    }
+    void Run(int nSubCmd, quintptr dwValue) override
+    {
+        g_log << QString("run %1 %2 %3").arg(GetCmdName()).arg(nSubCmd).arg(dwValue);
+    }
+    int OnCtrlMessage(quint16 nCode, void*) override
+    {
+        g_log << QString("ctrl %1 %2").arg(GetCmdName()).arg(nCode);
+        return 1;
+    }
+};
+
+const QStringList PROBE_NAMES = {
+    "PICK", "ZOOM", "UNDO", "REDO", "DRAWRECT", "DRAWLINE", "DRAWPOINT", "DRAWCIRCLE",
+    "DRAWELLPISE", "DRAWPOLYGON", "DRAWBEZIER", "DRAWSPIRAL", "ENTCONTROL", "TOCURVE", "GROUP",
+    "ORDER", "UNGROUP", "COMBINE", "UNCOMBINE", "HATCH", "OFFSET", "TRIM", "ALIGN", "TRANSFORM",
+    "ARRAY", "PLASTIC", "CURVEEDIT", "IMPORTBMP", "IMPORTVECFILE", "TEXT", "NODE", "RESORT",
+    "UNGROUPTEXT", "ARRAYTEXT"};
+
+// The started program; the probe fixture swaps in a command manager of probes.
+class MenuRoutingTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        m_oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", workDir.filePath("xdg-data").toUtf8());
+        app = std::make_unique<CTolvexApp>();
+        ASSERT_TRUE(app->InitInstance());
+        frame = app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        router = frame->GetMenuRouter();
+        ASSERT_NE(router, nullptr);
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        qputenv("XDG_DATA_HOME", m_oldDataHome);
+        TolvexTest::TearDown();
+    }
+
+    QAction* Action(int id) const
+    {
+        QAction* a = router->GetAction(id);
+        EXPECT_NE(a, nullptr) << id;
+        return a;
+    }
+    QStringList Log(const QString& prefix) const { return g_log.filter(QRegularExpression("^" + prefix)); }
+
+    std::unique_ptr<CTolvexApp> app;
+    CMainFrame* frame = nullptr;
+    CMenuRouter* router = nullptr;
+    QByteArray m_oldDataHome;
+};
+
+class MenuRoutingProbeTest : public MenuRoutingTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuRoutingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_realMgr = gf_GetCmdMgr();
+        probes = std::make_unique<CCmdMgr>();
+        for (const QString& name : PROBE_NAMES)
+            probes->RegisterCmd(new CProbeCmd(name));
+        gf_SetCmdMgr(probes.get());
+        probes->Run("PICK", 0);
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        gf_SetCmdMgr(m_realMgr);
+        probes.reset();
+        MenuRoutingTest::TearDown();
+    }
+
+    CCmdMgr* m_realMgr = nullptr;
+    std::unique_ptr<CCmdMgr> probes;
+};
+
+TEST_F(MenuRoutingProbeTest, EveryIdReachesItsCommandWithItsSubCommands)
+{
+    struct Row
+    {
+        int id;
+        const char* name;
+        int runSub;
+        int enableSub;   // -1: no update handler
+    };
+    const Row rows[] = {
+        {57643, "UNDO", 0, 0},          {57644, "REDO", 0, 0},        {32796, "COMBINE", 0, 0},
+        {32812, "UNCOMBINE", 0, 0},     {32771, "GROUP", 0, 0},       {32772, "UNGROUP", 0, 0},
+        {32806, "HATCH", 0, 0},         {32795, "TOCURVE", 0, 0},     {32881, "TOCURVE", 1, 1},
+        {32882, "OFFSET", 0, 0},        {32887, "UNGROUPTEXT", 0, 0}, {32885, "RESORT", 0, 0},
+        {32786, "PICK", 0, 0},          {32787, "NODE", 0, 0},        {32774, "DRAWPOINT", 1, 1},
+        {32775, "DRAWBEZIER", 1, 0},    {32859, "DRAWLINE", 0, 0},    {32776, "DRAWRECT", 0, 0},
+        {32777, "DRAWCIRCLE", 0, 0},    {32778, "DRAWELLPISE", 0, 0}, {32779, "DRAWPOLYGON", 0, 0},
+        {32780, "TEXT", 0, 0},          {32862, "TEXT", 1, 1},        {32781, "IMPORTBMP", 0, 0},
+        {32807, "IMPORTVECFILE", 0, 0}, {32783, "ENTCONTROL", 1, 1},  {32784, "ENTCONTROL", 2, 2},
+        {32785, "ENTCONTROL", 3, 3},    {32873, "ENTCONTROL", 4, 4},  {32874, "ENTCONTROL", 5, 5},
+        {32886, "DRAWSPIRAL", 1, 0},    {32871, "ARRAY", 0, 0},       {32890, "ARRAYTEXT", 0, 0},
+        {32818, "TRANSFORM", 0, 0},     {32827, "PLASTIC", 0, 0},     {32883, "ALIGN", 7, 7},
+        {32875, "TRIM", 0, 0},          {32858, "CURVEEDIT", 0, 0},   {32872, "CURVEEDIT", 1, 1},
+        {32849, "ALIGN", 0, 0},         {32850, "ALIGN", 1, 1},       {32851, "ALIGN", 2, 2},
+        {32852, "ALIGN", 3, 3},         {32853, "ALIGN", 4, 4},       {32854, "ALIGN", 5, 5},
+        {32855, "ALIGN", 6, 6},         {32798, "ZOOM", 2, 2},        {32801, "ZOOM", 5, 5},
+        {32799, "ZOOM", 0, 0},          {32800, "ZOOM", 1, 1},        {32802, "ZOOM", 4, 4},
+        {32803, "ZOOM", 3, 3},          {32804, "ZOOM", 10, 10},      {32810, "DRAWBEZIER", 2, -1},
+        {32811, "DRAWBEZIER", 3, -1},   {32860, "DRAWLINE", 2, -1},   {32861, "DRAWLINE", 3, -1},
+        {32876, "ORDER", 0, 0},         {32877, "ORDER", 1, 1},       {32878, "ORDER", 3, 3},
+        {32879, "ORDER", 4, 4},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        g_log.clear();
+        CCmdUI ui(r.id);
+        const bool hasUpdate = router->UpdateCmdUI(&ui);
+        EXPECT_EQ(hasUpdate, r.enableSub >= 0);
+        if (hasUpdate) {
+            EXPECT_EQ(g_log, QStringList{QString("enable %1 %2").arg(r.name).arg(r.enableSub)});
+        }
+        g_log.clear();
+        EXPECT_TRUE(router->Execute(r.id));
+        EXPECT_EQ(Log("run"), QStringList{QString("run %1 %2 0").arg(r.name).arg(r.runSub)});
+        probes->Run("PICK", 0);
+    }
+}
+
+TEST_F(MenuRoutingProbeTest, CutCopyPasteAreControlCodesOfTheRunningCommand)
+{
+    probes->Run("NODE", 0);
+    const struct { int id; int code; } rows[] = {
+        {57635, CTRLMSG_CUT}, {57634, CTRLMSG_COPY}, {57637, CTRLMSG_PASTE}};
+    for (const auto& r : rows) {
+        g_log.clear();
+        Action(r.id)->trigger();
+        EXPECT_EQ(Log("ctrl|run"), QStringList{QString("ctrl NODE %1").arg(r.code)}) << r.id;
+    }
+}
+
+TEST_F(MenuRoutingProbeTest, MarksFollowTheRunningCommandAndItsSubCommand)
+{
+    struct Row
+    {
+        const char* name;
+        int sub;
+        QList<int> marked;
+    };
+    // Items that can be marked; the others (zoom in, point) never are.
+    const QList<int> markable = {32786, 32787, 32775, 32859, 32776, 32777, 32778,
+                                 32779, 32780, 32862, 32886, 32798, 32801};
+    const Row rows[] = {
+        {"PICK", 0, {32786}},       {"TEXT", 0, {32780}},      {"TEXT", 1, {32862}},
+        {"ZOOM", 2, {32798}},       {"ZOOM", 5, {32801}},      {"ZOOM", 0, {}},
+        {"DRAWBEZIER", 3, {32775}}, {"DRAWSPIRAL", 1, {32886}}, {"DRAWPOINT", 1, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(QString("%1 %2").arg(r.name).arg(r.sub).toStdString());
+        probes->Run(r.name, r.sub);
+        router->UpdateAll();
+        for (int id : markable)
+            EXPECT_EQ(Action(id)->isChecked(), r.marked.contains(id)) << id;
+        EXPECT_FALSE(Action(32799)->isChecked());
+        EXPECT_FALSE(Action(32774)->isChecked());
+    }
+}
+
+TEST_F(MenuRoutingProbeTest, DisabledItemIsNotRun)
+{
+    probes->GetCmd("GROUP")->EnableCmd(false);
+    router->UpdateAll();
+    EXPECT_FALSE(Action(32771)->isEnabled());
+    EXPECT_TRUE(Action(32772)->isEnabled());
+    g_log.clear();
+    EXPECT_FALSE(router->Execute(32771));
+    EXPECT_TRUE(Log("run").isEmpty());
+}
+
+TEST_F(MenuRoutingProbeTest, RepeatEntriesRunTheLastCommandsAndFinishOfLineStartsANewLine)
+{
+    CCmdUI ui1(40004);
+    router->UpdateCmdUI(&ui1);
+    EXPECT_FALSE(ui1.IsEnabled());   // nothing run yet
+    g_log.clear();
+    router->Execute(40004);
+    EXPECT_TRUE(Log("run").isEmpty());
+
+    probes->Run("DRAWRECT", 0);
+    probes->Run("DRAWLINE", 2);   // the line's Finish
+    g_log.clear();
+    CCmdUI ui2(40004);
+    router->UpdateCmdUI(&ui2);
+    EXPECT_TRUE(ui2.IsEnabled());
+    EXPECT_EQ(g_log, QStringList{"enable DRAWLINE 2"});
+
+    g_log.clear();
+    router->Execute(40004);
+    EXPECT_EQ(Log("run"), QStringList{"run DRAWLINE 0 0"});
+    g_log.clear();
+    router->Execute(40005);
+    EXPECT_EQ(Log("run"), QStringList{"run DRAWRECT 0 0"});
+
+    // In the second place the line's Finish is repeated as it was.
+    probes->Run("DRAWLINE", 2);
+    probes->Run("DRAWRECT", 0);
+    g_log.clear();
+    router->Execute(40005);
+    EXPECT_EQ(Log("run"), QStringList{"run DRAWLINE 2 0"});
+}
+
+TEST_F(MenuRoutingTest, UndoAndRedoFollowTheHistoryInTheirTexts)
+{
+    router->UpdateAll();
+    EXPECT_FALSE(Action(57643)->isEnabled());
+    EXPECT_EQ(Action(57643)->text(), "Undo \tCtrl+Z");
+    EXPECT_EQ(Action(57644)->text(), "Redo \tCtrl+Y");
+
+    CFennix* dm = gf_GetFennix();
+    ASSERT_NE(dm, nullptr);
+    dm->BeginUndo("Add rect");
+    (new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)))->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    router->UpdateAll();
+    EXPECT_TRUE(Action(57643)->isEnabled());
+    EXPECT_EQ(Action(57643)->text(), "Undo Add rect\tCtrl+Z");
+    EXPECT_FALSE(Action(57644)->isEnabled());
+
+    // The command updates the items itself.
+    Action(57643)->trigger();
+    EXPECT_FALSE(Action(57643)->isEnabled());
+    EXPECT_TRUE(Action(57644)->isEnabled());
+    EXPECT_EQ(Action(57644)->text(), "Redo Add rect\tCtrl+Y");
+}
+
+TEST_F(MenuRoutingTest, PickItemIsMarkedWhilePickRuns)
+{
+    router->UpdateAll();
+    EXPECT_TRUE(Action(32786)->isChecked());
+    EXPECT_FALSE(Action(32787)->isChecked());
+}
+
+TEST_F(MenuRoutingTest, ViewTogglesFlipTheirFlagAndShowTheEffect)
+{
+    CTolvexCfg* cfg = gf_GetCfg();
+    ASSERT_NE(cfg, nullptr);
+    CTolvexView* view = frame->GetActiveView();
+    const int ruler = cfg->m_bShowRuler;
+
+    Action(32793)->trigger();
+    EXPECT_NE(cfg->m_bShowRuler, ruler);
+    EXPECT_EQ(view->IsRulerShown(), cfg->m_bShowRuler != 0);
+    EXPECT_EQ(Action(32793)->isChecked(), cfg->m_bShowRuler != 0);
+    Action(32793)->trigger();
+    EXPECT_EQ(cfg->m_bShowRuler, ruler);
+    EXPECT_EQ(view->IsRulerShown(), ruler != 0);
+
+    cfg->m_bSnapGrid = 0;
+    cfg->m_bSnapObject = 1;
+    Action(32790)->trigger();   // Snap Grid
+    EXPECT_EQ(cfg->m_bSnapGrid, 1);
+    EXPECT_TRUE(Action(32790)->isChecked());
+    EXPECT_EQ(frame->GetPaneText(STATUS_PANE_SNAPGRID), "Snap Grid:On");
+    EXPECT_EQ(frame->GetPaneText(STATUS_PANE_SNAPOBJECT), "Object:On");
+    EXPECT_EQ(frame->GetPaneText(STATUS_PANE_SNAPGUILDLINE), "Guildline:Off");
+    Action(32790)->trigger();
+    EXPECT_EQ(frame->GetPaneText(STATUS_PANE_SNAPGRID), "Snap Grid:Off");
+}
+
+TEST_F(MenuRoutingTest, FileSaveReachesTheDocument)
+{
+    CTolvexDoc* doc = app->GetDocument();
+    ASSERT_NE(doc, nullptr);
+    const QString path = workDir.filePath("a.tlx");
+    CFennix* dm = gf_GetFennix();
+    dm->BeginUndo("Add rect");
+    (new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)))->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    ASSERT_TRUE(doc->DoSave(path));
+    QFile::remove(path);
+    doc->SetModifiedFlag(true);
+
+    router->UpdateAll();
+    ASSERT_TRUE(Action(57603)->isEnabled());
+    Action(57603)->trigger();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(MenuRoutingTest, MenusCarryTheirCaptionsAndMissingTargetsAreDisabled)
+{
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Draw", "&Modify", "&View", "Help"}));
+    QMenu* modify = frame->menuBar()->actions().at(3)->menu();
+    ASSERT_NE(modify, nullptr);
+    EXPECT_EQ(modify->actions().first()->text(), "Array...");
+    EXPECT_EQ(modify->actions().last()->text(), "Align");
+
+    router->UpdateAll();
+    for (int id : {57607, 32813, 32870, 32884, 57664, 59392})
+        EXPECT_FALSE(Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(Action(57600)->isEnabled());
+}
+
+} // namespace
