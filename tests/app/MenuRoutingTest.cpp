@@ -11,7 +11,7 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
-#include "tests/support/TolvexTest.h"
+#include "tests/support/AppTest.h"
 
 #include <QAction>
 #include <QFile>
@@ -58,27 +58,19 @@ const QStringList PROBE_NAMES = {
     "UNGROUPTEXT", "ARRAYTEXT"};
 
 // The started program; the probe fixture swaps in a command manager of probes.
-class MenuRoutingTest : public TolvexTest
+class MenuRoutingTest : public AppTest
 {
 protected:
     void SetUp() override
     {
-        TolvexTest::SetUp();
-        m_oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", workDir.filePath("xdg-data").toUtf8());
-        app = std::make_unique<CTolvexApp>();
+        AppTest::SetUp();
+        app = NewApp();
         ASSERT_TRUE(app->InitInstance());
         frame = app->GetMainFrame();
         ASSERT_NE(frame, nullptr);
         router = frame->GetMenuRouter();
         ASSERT_NE(router, nullptr);
         g_log.clear();
-    }
-    void TearDown() override
-    {
-        app.reset();
-        qputenv("XDG_DATA_HOME", m_oldDataHome);
-        TolvexTest::TearDown();
     }
 
     QAction* Action(int id) const
@@ -89,10 +81,9 @@ protected:
     }
     QStringList Log(const QString& prefix) const { return g_log.filter(QRegularExpression("^" + prefix)); }
 
-    std::unique_ptr<CTolvexApp> app;
+    CTolvexApp* app = nullptr;
     CMainFrame* frame = nullptr;
     CMenuRouter* router = nullptr;
-    QByteArray m_oldDataHome;
 };
 
 class MenuRoutingProbeTest : public MenuRoutingTest

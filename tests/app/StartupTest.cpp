@@ -9,7 +9,7 @@
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
-#include "tests/support/TolvexTest.h"
+#include "tests/support/AppTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,32 +20,9 @@
 
 namespace {
 
-// Start-up with its per-user folders (file association, autosave fallback) in the test's own
-// directory, so that nothing reaches the real home.
-class StartupTest : public TolvexTest
+class StartupTest : public AppTest
 {
 protected:
-    void SetUp() override
-    {
-        TolvexTest::SetUp();
-        m_oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", workDir.filePath("xdg-data").toUtf8());
-    }
-    void TearDown() override
-    {
-        m_apps.clear();
-        qputenv("XDG_DATA_HOME", m_oldDataHome);
-        TolvexTest::TearDown();
-    }
-
-    template <class A = CTolvexApp>
-    A* NewApp(const QStringList& args = {})
-    {
-        auto* app = new A(args);
-        m_apps.emplace_back(app);
-        return app;
-    }
-
     // Writes the configuration file under its default name with the given keys changed.
     void WriteCfg(void (*change)(CTolvexCfg&))
     {
@@ -53,9 +30,6 @@ protected:
         change(cfg);
         ASSERT_TRUE(SaveTolvexCfg(workDir.filePath(gf_GetCfgFileName()), &cfg));
     }
-
-    QByteArray m_oldDataHome;
-    std::vector<std::unique_ptr<CTolvexApp>> m_apps;
 };
 
 TEST_F(StartupTest, FreshWorkDirWritesDefaultsAndReachesPick)

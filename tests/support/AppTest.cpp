@@ -1,0 +1,16 @@
+#include "tests/support/AppTest.h"
+
+void AppTest::SetUp()
+{
+    TolvexTest::SetUp();
+    m_oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", workDir.filePath("xdg-data").toUtf8());
+}
+
+void AppTest::TearDown()
+{
+    while (!m_apps.empty())
+        m_apps.pop_back();
+    qputenv("XDG_DATA_HOME", m_oldDataHome);
+    TolvexTest::TearDown();
+}

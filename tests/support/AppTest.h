@@ -1,0 +1,35 @@
+#pragma once
+
+// The whole program in-process, offscreen: the fixture keeps the per-user folders (file
+// association, autosave fallback) inside the test's work directory and deletes every program
+// object it made, last made first, before the work directory goes.
+
+#include "tests/support/TolvexTest.h"
+
+#include "app/TolvexApp.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class AppTest : public TolvexTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new program object with the command-line arguments (not started: call InitInstance).
+    template <class A = CTolvexApp>
+    A* NewApp(const QStringList& args = {})
+    {
+        auto* app = new A(args);
+        m_apps.emplace_back(app);
+        return app;
+    }
+
+    std::vector<std::unique_ptr<CTolvexApp>> m_apps;
+
+private:
+    QByteArray m_oldDataHome;
+};
