@@ -562,6 +562,15 @@ int CEntity::GetArrayCount() const
     return int(std::min(nx * ny, MAX_ARRAY_COPIES));
 }
 
+const std::vector<Pt2d>& CEntity::GetCopyOffsets(std::vector<Pt2d>& storage) const
+{
+    static const std::vector<Pt2d> origin(1);
+    if (!IsArray())
+        return origin;
+    storage = GetArrayOffsets();
+    return storage;
+}
+
 std::vector<Pt2d> CEntity::GetArrayOffsets() const
 {
     std::vector<Pt2d> out;
@@ -662,7 +671,8 @@ int CEntity::HitTest(const Pt2d& p, CPickParam& param)
     if (!m_arrayBox.IsContains(p, tol))
         return 0;
     const int before = param.m_nHitCount < 0 ? 0 : param.m_nHitCount;
-    const std::vector<Pt2d> offsets = IsArray() ? GetArrayOffsets() : std::vector<Pt2d>(1);
+    std::vector<Pt2d> arrayOffsets;
+    const std::vector<Pt2d>& offsets = GetCopyOffsets(arrayOffsets);
     for (const Pt2d& o : offsets) {
         const Pt2d q = p - o;
         if (!m_box.IsContains(q, tol))
@@ -737,7 +747,8 @@ bool CEntity::IntersectWithBox(const Box2d& box, double tol) const
     if (!m_arrayBox.IsIntersect(box, tol))
         return false;
     Box2d grown(box.x1 - tol, box.y1 - tol, box.x2 + tol, box.y2 + tol);
-    const std::vector<Pt2d> offsets = IsArray() ? GetArrayOffsets() : std::vector<Pt2d>(1);
+    std::vector<Pt2d> arrayOffsets;
+    const std::vector<Pt2d>& offsets = GetCopyOffsets(arrayOffsets);
     for (const Pt2d& o : offsets) {
         Box2d q = grown;
         q.Move(-o);
@@ -885,7 +896,8 @@ int CEntity::GetSnapPoint(const Pt2d& p, int mask, double& best, Pt2d& pt, int& 
     if (!m_arrayBox.IsContains(p, best))
         return 0;
     int found = 0;
-    const std::vector<Pt2d> offsets = IsArray() ? GetArrayOffsets() : std::vector<Pt2d>(1);
+    std::vector<Pt2d> arrayOffsets;
+    const std::vector<Pt2d>& offsets = GetCopyOffsets(arrayOffsets);
     for (const Pt2d& o : offsets) {
         const Pt2d q = p - o;
         if (!m_box.IsContains(q, best))
@@ -935,7 +947,8 @@ unsigned int CEntity::GetPenColor(int pen)
 
 static void DrawChain(CDrawDC* dc, const CSectChain* chain, const CMatrix2d& m, double tol)
 {
-    std::vector<Pt2d> pts;
+    // Reused between entities: drawing runs on the window's thread, once per entity per repaint.
+    thread_local std::vector<Pt2d> pts;
     for (CSectObject* s = chain->GetSectHead(); s; s = s->GetNext()) {
         pts.clear();
         s->GetPolyline(tol, pts);
@@ -953,7 +966,8 @@ int CEntity::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     if (!dc || IsHide())
         return 0;
     const double tol = FlattenTol(dc);
-    const std::vector<Pt2d> offsets = IsArray() ? GetArrayOffsets() : std::vector<Pt2d>(1);
+    std::vector<Pt2d> arrayOffsets;
+    const std::vector<Pt2d>& offsets = GetCopyOffsets(arrayOffsets);
     for (const Pt2d& o : offsets) {
         const CMatrix2d mm = MoveThen(o, m);
         if (const CSectChain* chain = GetSectChain()) {
@@ -988,7 +1002,8 @@ int CEntity::GetMarkCurves(std::vector<MarkCurve>& out, const CMatrix2d* m) cons
     if (IsHide())
         return 0;
     const size_t before = out.size();
-    const std::vector<Pt2d> offsets = IsArray() ? GetArrayOffsets() : std::vector<Pt2d>(1);
+    std::vector<Pt2d> arrayOffsets;
+    const std::vector<Pt2d>& offsets = GetCopyOffsets(arrayOffsets);
     for (const Pt2d& o : offsets) {
         const CMatrix2d mm = MoveThen(o, m);
         if (const CSectChain* chain = GetSectChain()) {

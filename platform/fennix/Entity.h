@@ -223,6 +223,9 @@ public:
     int GetArrayCount() const;
     // Offsets of every array copy (the original first), in marking order.
     std::vector<Pt2d> GetArrayOffsets() const;
+    // The offsets to draw, hit-test or mark at: GetArrayOffsets, or the origin alone for an entity
+    // without copies (held in a shared constant, so the common case allocates nothing).
+    const std::vector<Pt2d>& GetCopyOffsets(std::vector<Pt2d>& storage) const;
 
     // ---- geometry ----
     // Box of the entity itself (children included, array copies not); empty when it has no

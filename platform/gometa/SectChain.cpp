@@ -12,6 +12,18 @@
 
 namespace {
 
+// Links c after the run first..last (an empty run when first is null).
+void AppendToRun(CSectObject*& first, CSectObject*& last, CSectObject* c)
+{
+    if (!first)
+        first = c;
+    else {
+        last->SetNext(c);
+        c->SetPrev(last);
+    }
+    last = c;
+}
+
 const double kTwoPi = 6.283185307179586;
 
 bool MultiNode(const CSectObject* s)
@@ -200,13 +212,7 @@ CSectObject* CopyRun(const CSectChain* src, int reverse)
         CSectObject* c = s->GetSelfCopy();
         if (reverse)
             c->Reverse();
-        if (!first)
-            first = c;
-        else {
-            last->SetNext(c);
-            c->SetPrev(last);
-        }
-        last = c;
+        AppendToRun(first, last, c);
     }
     return first;
 }
@@ -527,13 +533,7 @@ CSectObject* CSectChain::GetSubSectChainCopy(const CTagPoint* from, const CTagPo
                                  wholeEnd ? 1.0 : tT);
         if (!c)
             continue;
-        if (!first)
-            first = c;
-        else {
-            last->SetNext(c);
-            c->SetPrev(last);
-        }
-        last = c;
+        AppendToRun(first, last, c);
     }
     return first;
 }

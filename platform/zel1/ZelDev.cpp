@@ -759,7 +759,8 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
             if (const int r = AppendOne(c))
                 return r;
         }
-        const std::vector<Pt2d> offsets = ent->IsArray() ? ent->GetArrayOffsets() : std::vector<Pt2d>(1);
+        std::vector<Pt2d> arrayOffsets;
+        const std::vector<Pt2d>& offsets = ent->GetCopyOffsets(arrayOffsets);
         for (const Pt2d& o : offsets) {
             CMatrix2d at;
             at.Move(o.x, o.y);
