@@ -1,4 +1,5 @@
 #include "app/CmdFile.h"
+#include "app/CommandFactory.h"
 
 #include "app/DlgOpenFile.h"
 #include "app/TolvexDoc.h"
@@ -12,6 +13,8 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QWidget>
+
+REGISTER_TOLVEX_COMMAND("FILE", CCmdFile)
 
 CCmdFile::CCmdFile(CCmdMgr* mgr) : CCommand(QStringLiteral("FILE"), mgr)
 {

@@ -1,4 +1,5 @@
 #include "app/CmdGuideLine.h"
+#include "app/CommandFactory.h"
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawColors.h"
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QWidget>
+
+REGISTER_TOLVEX_COMMAND("GUILDLINE", CCmdGuideLine)
 
 CCmdGuideLine::CCmdGuideLine(CCmdMgr* mgr) : CCommand(QStringLiteral("GUILDLINE"), mgr)
 {

@@ -1,9 +1,12 @@
 #include "app/CmdRedo.h"
+#include "app/CommandFactory.h"
 
 #include "app/CmdUndo.h"
 
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/UndoMgr.h"
+
+REGISTER_TOLVEX_COMMAND("REDO", CCmdRedo)
 
 CCmdRedo::CCmdRedo(CCmdMgr* mgr) : CCommand(QStringLiteral("REDO"), mgr)
 {

@@ -1,9 +1,12 @@
 #include "app/CmdUndo.h"
+#include "app/CommandFactory.h"
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/UndoMgr.h"
+
+REGISTER_TOLVEX_COMMAND("UNDO", CCmdUndo)
 
 CCmdUndo::CCmdUndo(CCmdMgr* mgr) : CCommand(QStringLiteral("UNDO"), mgr)
 {

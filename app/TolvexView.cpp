@@ -1,10 +1,7 @@
 #include "app/TolvexView.h"
 
-#include "app/CmdFile.h"
-#include "app/CmdGuideLine.h"
-#include "app/CmdRedo.h"
 #include "app/CmdUnavailable.h"
-#include "app/CmdUndo.h"
+#include "app/CommandFactory.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
@@ -88,14 +85,8 @@ CTolvexView::~CTolvexView()
 
 CCommand* CTolvexView::NewCommand(const QString& name, int category)
 {
-    if (name == QLatin1String("UNDO"))
-        return new CCmdUndo();
-    if (name == QLatin1String("REDO"))
-        return new CCmdRedo();
-    if (name == QLatin1String("GUILDLINE"))
-        return new CCmdGuideLine();
-    if (name == QLatin1String("FILE"))
-        return new CCmdFile();
+    if (CCommand* cmd = CCommandFactory::Create(name))
+        return cmd;
     // The other commands hold their place until their own classes are built.
     return new CCmdUnavailable(name, nullptr, category);
 }
