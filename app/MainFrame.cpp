@@ -2,6 +2,7 @@
 
 #include "app/MenuRouter.h"
 #include "app/MyDocManager.h"
+#include "app/RecentFileList.h"
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -119,8 +121,8 @@ constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
 
 // Frame and application items whose targets are not part of the program yet: the toolbars, the
-// docking bars, scanning, the recent-file list and About. Their items stay, disabled.
-constexpr int UNAVAILABLE_IDS[] = {59392, 32815, 32816, 32794, 32817, 32863, 32823, 57616, 57664};
+// docking bars, scanning and About. Their items stay, disabled.
+constexpr int UNAVAILABLE_IDS[] = {59392, 32815, 32816, 32794, 32817, 32863, 32823, 57664};
 
 } // namespace
 
@@ -152,6 +154,10 @@ bool CMainFrame::OnCmdMsg(int id)
     default:
         break;
     }
+    if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
+        OnOpenRecentFile(id - ID_FILE_MRU_FIRST);
+        return true;
+    }
     for (int u : UNAVAILABLE_IDS)
         if (u == id)
             return true;   // never enabled, so never run
@@ -177,15 +183,49 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI* pCmdUI)
     default:
         break;
     }
+    if (pCmdUI->m_nID >= ID_FILE_MRU_FIRST && pCmdUI->m_nID <= ID_FILE_MRU_LAST) {
+        OnUpdateRecentFileMenu(pCmdUI);
+        return true;
+    }
     for (int u : UNAVAILABLE_IDS) {
         if (u == pCmdUI->m_nID) {
-            // Seam: the bars' toggles, scanning, the recent files and About get their handlers
+            // Seam: the bars' toggles, scanning and About get their handlers
             // here once they exist.
             pCmdUI->Enable(false);
             return true;
         }
     }
     return false;
+}
+
+void CMainFrame::OnOpenRecentFile(int index)
+{
+    if (!m_pRecentFiles || !m_pDocMgr)
+        return;
+    const QString path = m_pRecentFiles->GetAt(index);
+    if (path.isEmpty())
+        return;
+    if (m_pDocMgr->OpenDocumentFile(path))
+        return;
+    // A document that is gone leaves the list; one that only failed this time (or whose open the
+    // operator cancelled) stays.
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        m_pRecentFiles->Remove(index);
+}
+
+void CMainFrame::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
+{
+    const int index = pCmdUI->m_nID - ID_FILE_MRU_FIRST;
+    const int count = m_pRecentFiles ? m_pRecentFiles->GetCount() : 0;
+    if (count == 0 && index == 0) {
+        pCmdUI->SetText(gf_Str(QStringLiteral("MENU_FILE_MRU_FILE1"), QStringLiteral("Recent File")));
+        pCmdUI->Enable(false);
+        return;
+    }
+    // An entry past the end has no text; the menu does not show it.
+    pCmdUI->SetText(index < count ? m_pRecentFiles->GetMenuText(index) : QString());
+    pCmdUI->Enable(index < count);
 }
 
 void CMainFrame::UpdateTitle()

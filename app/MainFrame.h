@@ -11,6 +11,7 @@ class CCmdUI;
 class CMenuRouter;
 class CTolvexDoc;
 class CMyDocManager;
+class CRecentFileList;
 class CTolvexView;
 
 // The program's one main window: it holds the view, the status bar the command manager writes
@@ -37,6 +38,15 @@ public:
     void SetDocument(CTolvexDoc* doc) { m_pDoc = doc; }
     CTolvexDoc* GetDocument() const { return m_pDoc; }
     void SetDocManager(CMyDocManager* mgr) { m_pDocMgr = mgr; }
+    // The application's recent-file list behind the File menu's entries (not owned).
+    void SetRecentFileList(CRecentFileList* list) { m_pRecentFiles = list; }
+    // Opens the entry of the recent-file list; an entry whose file is gone is removed.
+    void OnOpenRecentFile(int index);
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+
+    // The recent-file entries of the File menu: the first, and the last of the list.
+    static constexpr int ID_FILE_MRU_FIRST = 57616;
+    static constexpr int ID_FILE_MRU_LAST = 57621;
 
     // Registers the frame, creates the view with its services, the status bar and the timer.
     int OnCreate();
@@ -91,6 +101,7 @@ private:
     CMenuRouter* m_pMenuRouter = nullptr;
     CTolvexDoc* m_pDoc = nullptr;
     CMyDocManager* m_pDocMgr = nullptr;
+    CRecentFileList* m_pRecentFiles = nullptr;
     QLabel* m_panes[STATUS_PANE_COUNT] = {};
     QBasicTimer m_autoSaveTimer;
     QString m_strFrameTitle;

@@ -43,6 +43,11 @@ constexpr MenuRow FILE_ROWS[] = {
     {32870, "TOLVEXSTR_MENU_FILE_IMGLIB", "I&mages library..", nullptr},
     SEPARATOR,
     {57616, "MENU_FILE_MRU_FILE1", "Recent File", nullptr},
+    {57617, nullptr, "", nullptr},
+    {57618, nullptr, "", nullptr},
+    {57619, nullptr, "", nullptr},
+    {57620, nullptr, "", nullptr},
+    {57621, nullptr, "", nullptr},
     SEPARATOR,
     {57665, "MENU_APP_EXIT", "E&xit", nullptr},
 };
@@ -272,6 +277,9 @@ void CMenuRouter::UpdateAction(QAction* action)
     }
     if (ui.IsTextSet())
         action->setText(ui.GetText());
+    // The recent-file entries after the first show only while they name a file.
+    if (ui.m_nID > CMainFrame::ID_FILE_MRU_FIRST && ui.m_nID <= CMainFrame::ID_FILE_MRU_LAST)
+        action->setVisible(!action->text().isEmpty());
 }
 
 void CMenuRouter::UpdateAll()

@@ -1,5 +1,7 @@
 #include "app/TolvexApp.h"
 
+#include "app/RecentFileList.h"
+
 #include "app/DlgLogin.h"
 #include "app/MainFrame.h"
 #include "app/MyDocManager.h"
@@ -32,6 +34,9 @@ const char* const kVersionMinor = "14";
 const char* const kVersionBuild = "10";
 
 const char* const kMimeType = "application/x-tolvex2-document";
+
+// Entries of the File menu's recent-file list.
+constexpr int RECENT_FILE_COUNT = 6;
 
 // Never destroyed: plug-ins and late shut-down code may still read it.
 CTolvexCfg* cfgRecord()
@@ -161,7 +166,8 @@ bool CTolvexApp::InitInstance()
         return false;
     }
 
-    // Seam: the profile with its six-entry recent-file list is set up here once it exists.
+    m_pRecentFiles = std::make_unique<CRecentFileList>(RECENT_FILE_COUNT);
+    m_pRecentFiles->ReadList();
 
     s_nFaceType = 0;
     CQIniFile param(gf_GetWorkFile(QStringLiteral("res/param.ini")));
@@ -196,9 +202,12 @@ bool CTolvexApp::InitInstance()
     m_pDocMgr = new CMyDocManager;
     m_pDoc = new CTolvexDoc;
     m_pDocMgr->AddDocument(m_pDoc);
+    connect(m_pDoc, &CTolvexDoc::RecentFileAdded, this,
+            [this](const QString& path) { m_pRecentFiles->Add(path); });
     m_pFrame = new CMainFrame;
     m_pFrame->SetDocument(m_pDoc);
     m_pFrame->SetDocManager(m_pDocMgr);
+    m_pFrame->SetRecentFileList(m_pRecentFiles.get());
     if (m_pFrame->OnCreate() != 0)
         return false;
 

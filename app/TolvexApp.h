@@ -14,6 +14,7 @@ class CTolvexCfg;
 class CTolvexDoc;
 class CMyDocManager;
 class CMainFrame;
+class CRecentFileList;
 
 // The application object: the start-up in its fixed order (InitInstance) and the last step of
 // shut-down (ExitInstance, also run by the destructor). One per process; the configuration
@@ -51,6 +52,7 @@ public:
     CMainFrame* GetMainFrame() const { return m_pFrame; }
     CTolvexDoc* GetDocument() const { return m_pDoc; }
     CMyDocManager* GetDocManager() const { return m_pDocMgr; }
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFiles.get(); }
 
     // The clock of the login line (tests set a fixed one).
     void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -72,6 +74,7 @@ private:
 
     QStringList m_args;
     std::unique_ptr<QLockFile> m_pLock;
+    std::unique_ptr<CRecentFileList> m_pRecentFiles;
     QUserMgr* m_pUserMgr = nullptr;
     CMyDocManager* m_pDocMgr = nullptr;
     CTolvexDoc* m_pDoc = nullptr;

@@ -1,5 +1,7 @@
 #include "app/DlgLogin.h"
 #include "app/MainFrame.h"
+#include "app/MenuRouter.h"
+#include "app/RecentFileList.h"
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
@@ -11,6 +13,7 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "tests/support/AppTest.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,6 +127,48 @@ TEST_F(StartupTest, CommandLineFileIsOpened)
     CTolvexApp* app = NewApp({"-style", path});   // options are not file names
     ASSERT_TRUE(app->InitInstance());
     EXPECT_EQ(app->GetDocument()->GetPathName(), path);
+}
+
+TEST_F(StartupTest, RecentFilesFollowTheDocumentsAndSurviveARestart)
+{
+    const QString a = workDir.filePath("a.tlx");
+    const QString b = workDir.filePath("b & c.tlx");
+    const auto entries = [](CTolvexApp* app) {
+        CMenuRouter* router = app->GetMainFrame()->GetMenuRouter();
+        router->UpdateAll();
+        QStringList shown;
+        for (int id = CMainFrame::ID_FILE_MRU_FIRST; id <= CMainFrame::ID_FILE_MRU_LAST; ++id) {
+            QAction* action = router->GetAction(id);
+            if (action->isVisible())
+                shown << action->text() + (action->isEnabled() ? "" : " (disabled)");
+        }
+        return shown;
+    };
+    {
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        EXPECT_EQ(entries(app), QStringList{"Recent File (disabled)"});
+        ASSERT_TRUE(app->GetDocument()->DoSave(a));
+        ASSERT_TRUE(app->GetDocument()->DoSave(b));
+        EXPECT_EQ(entries(app), (QStringList{"&1 " + QString(b).replace("&", "&&"), "&2 " + a}));
+        app->ExitInstance();
+    }
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(app->GetRecentFileList()->GetCount(), 2);
+
+    // The second entry opens its document, which moves to the head.
+    EXPECT_TRUE(app->GetMainFrame()->GetMenuRouter()->Execute(CMainFrame::ID_FILE_MRU_FIRST + 1));
+    EXPECT_EQ(app->GetDocument()->GetPathName(), a);
+    EXPECT_EQ(app->GetRecentFileList()->GetAt(0), a);
+
+    // A document that is gone is reported and leaves the list.
+    ASSERT_TRUE(QFile::remove(b));
+    AnswerBoxes({IDOK});
+    app->GetMainFrame()->GetMenuRouter()->Execute(CMainFrame::ID_FILE_MRU_FIRST + 1);
+    EXPECT_EQ(BoxTexts().size(), 1);
+    EXPECT_EQ(app->GetRecentFileList()->GetCount(), 1);
+    EXPECT_EQ(app->GetDocument()->GetPathName(), a);
 }
 
 // Login: the default user file gets its administrator password from custom.ini.

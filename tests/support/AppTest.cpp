@@ -4,7 +4,9 @@ void AppTest::SetUp()
 {
     TolvexTest::SetUp();
     m_oldDataHome = qgetenv("XDG_DATA_HOME");
+    m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_DATA_HOME", workDir.filePath("xdg-data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", workDir.filePath("xdg-config").toUtf8());
 }
 
 void AppTest::TearDown()
@@ -12,5 +14,6 @@ void AppTest::TearDown()
     while (!m_apps.empty())
         m_apps.pop_back();
     qputenv("XDG_DATA_HOME", m_oldDataHome);
+    qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
     TolvexTest::TearDown();
 }

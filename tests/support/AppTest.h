@@ -1,8 +1,8 @@
 #pragma once
 
 // The whole program in-process, offscreen: the fixture keeps the per-user folders (file
-// association, autosave fallback) inside the test's work directory and deletes every program
-// object it made, last made first, before the work directory goes.
+// association, autosave fallback, recent files) inside the test's work directory and deletes
+// every program object it made, last made first, before the work directory goes.
 
 #include "tests/support/TolvexTest.h"
 
@@ -32,4 +32,5 @@ protected:
 
 private:
     QByteArray m_oldDataHome;
+    QByteArray m_oldConfigHome;
 };
