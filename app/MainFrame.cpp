@@ -10,6 +10,7 @@
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
+#include "platform/fennix/NavCmdDlg.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
@@ -21,11 +22,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimerEvent>
+#include <QToolBar>
 
 bool CMainFrame::s_bAutoSaving = false;
 
@@ -75,9 +78,12 @@ int CMainFrame::OnCreate()
     if (CCmdMgr* cmds = gf_GetCmdMgr())
         cmds->SetStatusWnd(this);
     // Seam: the docking bars (object list, object property, mark parameter), their layout by
-    // the docking-layout code, the plug-ins' bars, the navigation panels with their binding to
-    // the commands, the entity-window registration of the docking bars, the mark bar, the
-    // object-list visibility and the stored bar sizes come here.
+    // the docking-layout code and the plug-ins' bars come here.
+    if (!CreateNavPanels())
+        return -1;
+    // Seam: the entity-window registration of the docking bars comes here.
+    // Seam: the mark bar is created here.
+    // Seam: the object-list visibility and the stored bar sizes come here.
 
     gf_SetClipboardFormat(QStringLiteral("Tolvex Clipboard Format 2x"));
 
@@ -119,6 +125,8 @@ constexpr int ID_FILE_SAVE = 57603;
 constexpr int ID_FILE_SAVE_AS = 57604;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
+// Template of the empty default navigation panel.
+constexpr int IDD_NAV_DEFAULT = 172;
 
 // Frame and application items whose targets are not part of the program yet: the toolbars, the
 // docking bars, scanning and About. Their items stay, disabled.
@@ -226,6 +234,35 @@ void CMainFrame::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
     // An entry past the end has no text; the menu does not show it.
     pCmdUI->SetText(index < count ? m_pRecentFiles->GetMenuText(index) : QString());
     pCmdUI->Enable(index < count);
+}
+
+bool CMainFrame::CreateNavPanels()
+{
+    auto* strip = new QToolBar(this);
+    strip->setObjectName(QStringLiteral("NavigationPanels"));
+    strip->setMovable(false);
+    strip->setFloatable(false);
+    strip->toggleViewAction()->setVisible(false);
+    m_pNavStrip = new QWidget(strip);
+    auto* layout = new QHBoxLayout(m_pNavStrip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    strip->addWidget(m_pNavStrip);
+    addToolBar(Qt::TopToolBarArea, strip);
+
+    m_pNavDefault = new CNavCmdDlg(IDD_NAV_DEFAULT);
+    if (!m_pNavDefault->Create(m_pNavStrip, IDD_NAV_DEFAULT, 0, ID_NAV_DEFAULT))
+        return false;
+    layout->addWidget(m_pNavDefault);
+    // Seam: the panels of PICK, NODE, DRAWPOINT, OFFSET and RESORT are created here, in this
+    // order, once they exist; every panel but PICK's starts hidden.
+    m_pNavDefault->hide();
+    layout->addStretch(1);
+
+    if (CCmdMgr* cmds = gf_GetCmdMgr()) {
+        cmds->SetDefaultNavDlg(m_pNavDefault);
+        // Seam: each panel is bound to its command here (CmdAttachNavWindow) once it exists.
+    }
+    return true;
 }
 
 void CMainFrame::UpdateTitle()

@@ -12,6 +12,7 @@ class CMenuRouter;
 class CTolvexDoc;
 class CMyDocManager;
 class CRecentFileList;
+class CNavCmdDlg;
 class CTolvexView;
 
 // The program's one main window: it holds the view, the status bar the command manager writes
@@ -85,12 +86,19 @@ public:
     // The title: "TITLE", else "TOLVEX" and the version, after the document's name.
     void UpdateTitle();
 
+    // The navigation panels: the strip under the menu that shows the running command's panel.
+    CNavCmdDlg* GetNavDefault() const { return m_pNavDefault; }
+    // Bar ids of the navigation panels.
+    static constexpr int ID_NAV_DEFAULT = 40100;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
     void CreateStatusBar();
+    // Creates the navigation panels in the strip and binds them to their commands.
+    bool CreateNavPanels();
     void SetTimer(int ms);
     void KillTimer();
     bool AutoSave();
@@ -102,6 +110,8 @@ private:
     CTolvexDoc* m_pDoc = nullptr;
     CMyDocManager* m_pDocMgr = nullptr;
     CRecentFileList* m_pRecentFiles = nullptr;
+    QWidget* m_pNavStrip = nullptr;            // holds the panels, one shown at a time
+    CNavCmdDlg* m_pNavDefault = nullptr;       // panel of commands without their own
     QLabel* m_panes[STATUS_PANE_COUNT] = {};
     QBasicTimer m_autoSaveTimer;
     QString m_strFrameTitle;

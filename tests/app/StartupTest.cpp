@@ -53,6 +53,7 @@ TEST_F(StartupTest, FreshWorkDirWritesDefaultsAndReachesPick)
     EXPECT_NE(frame->GetActiveView(), nullptr);
     ASSERT_NE(gf_GetCmdMgr(), nullptr);
     EXPECT_EQ(gf_GetCmdMgr()->GetCurCmdName(), "PICK");
+    EXPECT_EQ(gf_GetCmdMgr()->GetDefaultNavDlg(), frame->GetNavDefault());
     EXPECT_TRUE(frame->IsAutoSaveTimerActive());
     EXPECT_EQ(CTolvexApp::GetVersionString(), "2.14.10");
 
