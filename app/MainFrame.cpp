@@ -17,6 +17,7 @@
 #include "platform/fennix/TlxFile.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
+#include "settings/TwainSource.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -43,6 +44,7 @@ CMainFrame::CMainFrame(QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     KillTimer();
+    m_pTwainSource.reset();
     // The view and its services go first, with the frame still whole around them.
     if (m_pView) {
         CCmdMgr* cmds = gf_GetCmdMgr();
@@ -125,12 +127,13 @@ constexpr int ID_FILE_SAVE = 57603;
 constexpr int ID_FILE_SAVE_AS = 57604;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
+constexpr int ID_FILE_SCANIMAGE = 32823;
 // Template of the empty default navigation panel.
 constexpr int IDD_NAV_DEFAULT = 172;
 
 // Frame and application items whose targets are not part of the program yet: the toolbars, the
-// docking bars, scanning and About. Their items stay, disabled.
-constexpr int UNAVAILABLE_IDS[] = {59392, 32815, 32816, 32794, 32817, 32863, 32823, 57664};
+// docking bars and About. Their items stay, disabled.
+constexpr int UNAVAILABLE_IDS[] = {59392, 32815, 32816, 32794, 32817, 32863, 57664};
 
 } // namespace
 
@@ -158,6 +161,9 @@ bool CMainFrame::OnCmdMsg(int id)
         return true;
     case ID_VIEW_STATUS_BAR:
         statusBar()->setVisible(!statusBar()->isVisible());
+        return true;
+    case ID_FILE_SCANIMAGE:
+        OnScanImage();
         return true;
     default:
         break;
@@ -188,6 +194,12 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI* pCmdUI)
     case ID_VIEW_STATUS_BAR:
         pCmdUI->SetCheck(statusBar()->isVisibleTo(this) ? 1 : 0);
         return true;
+    case ID_FILE_SCANIMAGE: {
+        const QUserMgr* users = gf_GetUserMgr();
+        const QUser* user = users ? users->GetCurUser() : nullptr;
+        pCmdUI->Enable(user && user->GetEnDrawEntity() != 0);
+        return true;
+    }
     default:
         break;
     }
@@ -197,7 +209,7 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI* pCmdUI)
     }
     for (int u : UNAVAILABLE_IDS) {
         if (u == pCmdUI->m_nID) {
-            // Seam: the bars' toggles, scanning and About get their handlers
+            // Seam: the bars' toggles and About get their handlers
             // here once they exist.
             pCmdUI->Enable(false);
             return true;
@@ -426,6 +438,20 @@ void CMainFrame::OnParamKey()
     if (!IsParamKeyEnabled())
         return;
     // Seam: the mark bar's board parameter dialog opens here once the mark bar exists.
+}
+
+void CMainFrame::OnScanImage()
+{
+    if (!m_pTwainSource) {
+        m_pTwainSource = std::make_unique<CTwainSource>();
+        m_pTwainSource->Open(this);
+        if (!m_pTwainSource->IsReady()) {
+            // The source stays: the next scan goes straight to the acquisition.
+            MessageBox(this, QStringLiteral("Unable to load valid Twain Driver"), QString(), MB_OK);
+            return;
+        }
+    }
+    m_pTwainSource->Acquire();
 }
 
 bool CMainFrame::IsParamKeyEnabled() const

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class QLabel;
 class CCmdUI;
 class CMenuRouter;
@@ -13,6 +15,7 @@ class CTolvexDoc;
 class CMyDocManager;
 class CRecentFileList;
 class CNavCmdDlg;
+class CTwainSource;
 class CTolvexView;
 
 // The program's one main window: it holds the view, the status bar the command manager writes
@@ -83,6 +86,10 @@ public:
     void OnParamKey();
     bool IsParamKeyEnabled() const;
 
+    // File > ScanImage: opens the scanner source on first use, then acquires from it.
+    void OnScanImage();
+    CTwainSource* GetTwainSource() const { return m_pTwainSource.get(); }
+
     // The title: "TITLE", else "TOLVEX" and the version, after the document's name.
     void UpdateTitle();
 
@@ -112,6 +119,7 @@ private:
     CRecentFileList* m_pRecentFiles = nullptr;
     QWidget* m_pNavStrip = nullptr;            // holds the panels, one shown at a time
     CNavCmdDlg* m_pNavDefault = nullptr;       // panel of commands without their own
+    std::unique_ptr<CTwainSource> m_pTwainSource;   // made by the first scan
     QLabel* m_panes[STATUS_PANE_COUNT] = {};
     QBasicTimer m_autoSaveTimer;
     QString m_strFrameTitle;

@@ -9,6 +9,8 @@
 #include "platform/fennix/Command.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "tests/support/AppTest.h"
@@ -319,6 +321,23 @@ TEST_F(MenuRoutingTest, FileSaveReachesTheDocument)
     Action(57603)->trigger();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(MenuRoutingTest, ScanWithoutAScannerLayerSaysSoOnceAndFollowsTheDrawRight)
+{
+    router->UpdateAll();
+    ASSERT_TRUE(Action(32823)->isEnabled());
+    AnswerBoxes({IDOK});
+    Action(32823)->trigger();
+    EXPECT_EQ(BoxTexts(), QStringList{"Unable to load valid Twain Driver"});
+    ASSERT_NE(frame->GetTwainSource(), nullptr);
+    // The source is kept: the next scan goes to the acquisition, which has nothing to do.
+    Action(32823)->trigger();
+    EXPECT_EQ(BoxTexts().size(), 1);
+
+    gf_GetUserMgr()->GetCurUser()->SetWord(QUser::WORD_DRAWENTITY, 0);
+    router->UpdateAll();
+    EXPECT_FALSE(Action(32823)->isEnabled());
 }
 
 TEST_F(MenuRoutingTest, MenusCarryTheirCaptionsAndMissingTargetsAreDisabled)
