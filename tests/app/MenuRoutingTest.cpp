@@ -50,6 +50,11 @@ public:
         g_log << QString("ctrl %1 %2").arg(GetCmdName()).arg(nCode);
         return 1;
     }
+    int OnUpdateCtrlMessage(quint16, CCmdUI* pCmdUI) override
+    {
+        pCmdUI->Enable(true);
+        return 1;
+    }
 };
 
 const QStringList PROBE_NAMES = {
@@ -102,6 +107,8 @@ protected:
             probes->RegisterCmd(new CProbeCmd(name));
         gf_SetCmdMgr(probes.get());
         probes->Run("PICK", 0);
+        // The items take the probes' states, not those the real commands left.
+        router->UpdateAll();
         g_log.clear();
     }
     void TearDown() override
@@ -352,7 +359,7 @@ TEST_F(MenuRoutingTest, MenusCarryTheirCaptionsAndMissingTargetsAreDisabled)
     EXPECT_EQ(modify->actions().last()->text(), "Align");
 
     router->UpdateAll();
-    for (int id : {57607, 32813, 32870, 32884, 57664, 59392})
+    for (int id : {57607, 32813, 32870, 57664, 59392})
         EXPECT_FALSE(Action(id)->isEnabled()) << id;
     EXPECT_TRUE(Action(57600)->isEnabled());
 }

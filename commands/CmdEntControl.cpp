@@ -1,0 +1,57 @@
+#include "commands/CmdEntControl.h"
+
+#include "app/CommandFactory.h"
+#include "platform/fennix/EntExtAxis.h"
+#include "platform/fennix/EntFlyMoveDist.h"
+#include "platform/fennix/EntInput.h"
+#include "platform/fennix/EntOutput.h"
+#include "platform/fennix/EntTimer.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+
+REGISTER_TOLVEX_COMMAND("ENTCONTROL", CCmdEntControl)
+
+CCmdEntControl::CCmdEntControl() : CDrawCmd(QStringLiteral("ENTCONTROL"), 0)
+{
+}
+
+QString CCmdEntControl::GetSubCmdName(int nSubCmd) const
+{
+    switch (nSubCmd) {
+    case SUB_TIMER: return gf_Str(QStringLiteral("TIMER"), QStringLiteral("Timer"));
+    case SUB_INPUT: return gf_Str(QStringLiteral("IOINPUT"), QStringLiteral("IO Input"));
+    case SUB_OUTPUT: return gf_Str(QStringLiteral("IOOUTPUT"), QStringLiteral("IO Output"));
+    case SUB_EXTAXIS: return gf_Str(QStringLiteral("EXTAXIS"), QStringLiteral("Extend axis"));
+    case SUB_ENCODER: return gf_Str(QStringLiteral("ENCODEDIST"), QStringLiteral("Encoder distance"));
+    default: return QStringLiteral("NULL");
+    }
+}
+
+CEntity* CCmdEntControl::NewControlEntity(int nSubCmd)
+{
+    switch (nSubCmd) {
+    case SUB_TIMER: return new CEntTimer;
+    case SUB_INPUT: return new CEntInput;
+    case SUB_OUTPUT: return new CEntOutput;
+    case SUB_EXTAXIS: {
+        auto* axis = new CEntExtAxis;
+        // The values last applied on an extended-axis page.
+        if (const CTolvexCfg* cfg = gf_GetCfg())
+            axis->CopyFromCfg(*cfg);
+        return axis;
+    }
+    case SUB_ENCODER: return new CEntFlyMoveDist;
+    default: return nullptr;
+    }
+}
+
+void CCmdEntControl::Run(int nSubCmd, quintptr dwValue)
+{
+    CDrawCmd::Run(nSubCmd, dwValue);
+    if (CEntity* ent = NewControlEntity(nSubCmd)) {
+        UnpickAll();
+        CommitEntity(ent, nSubCmd, false);
+    }
+    StopBySelf();
+}

@@ -1,0 +1,239 @@
+#include "commands/DrawCmd.h"
+
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/DrawColors.h"
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+
+#include <QCursor>
+#include <QPainter>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Half the side of the snap marker's square, in pixels.
+constexpr int SNAP_MARK_HALF = 4;
+
+} // namespace
+
+CDrawCmd::CDrawCmd(const QString& name, int cursorId) : CCommand(name, nullptr), m_nCursorId(cursorId)
+{
+    m_nCategory = CMDCAT_DRAW;
+    m_nClassValue = CMDCLASS_REPEAT;
+}
+
+bool CDrawCmd::HasDrawRight()
+{
+    const QUserMgr* users = gf_GetUserMgr();
+    if (!users)
+        return true;
+    const QUser* user = users->GetCurUser();
+    return user && user->GetEnDrawEntity() != 0;
+}
+
+int CDrawCmd::GetDefaultPen()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return cfg ? cfg->m_nDefaultPen : 0;
+}
+
+bool CDrawCmd::IsEnable(int nSubCmd) const
+{
+    Q_UNUSED(nSubCmd);
+    return HasDrawRight() && IsCmdEnable();
+}
+
+void CDrawCmd::StopBySelf()
+{
+    ReleaseCursor();
+    RestoreCursor();
+    m_nState = 0;
+    ClearSnap();
+    CCommand::StopBySelf();
+    // The command that runs now draws the view without this one's preview.
+    RedrawView();
+}
+
+void CDrawCmd::StopByOther()
+{
+    ReleaseCursor();
+    RestoreCursor();
+    ClearSnap();
+    CCommand::StopByOther();
+}
+
+void CDrawCmd::BreakByOther()
+{
+    ReleaseCursor();
+    RestoreCursor();
+    ClearSnap();
+    CCommand::BreakByOther();
+}
+
+// ---------------------------------------------------------------- snapping
+
+Pt2d CDrawCmd::SnapPoint(const Pt2d& p, int mask)
+{
+    const CDrawDC* dc = gf_GetDrawDC();
+    CFennix* dm = GetDM();
+    m_snap.m_dTol = dc ? dc->DevLenToLogLen(SNAP_RADIUS_PIXELS) : 0.0;
+    m_snap.m_nMask = mask;
+    m_snap.m_pt = p;
+    m_snap.m_ptRef = p;
+    if (dm && dc && dm->GetAllSnapPoint(m_snap))
+        return m_snap.m_ptResult;
+    m_snap.m_nKind = 0;
+    return p;
+}
+
+// ---------------------------------------------------------------- cursor and capture
+
+void CDrawCmd::SetCmdCursor()
+{
+    if (!m_nCursorId)
+        return;
+    QWidget* wnd = GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr;
+    if (!wnd)
+        return;
+    // Every drawing cursor is a cross hair: the point that will be taken is its centre.
+    if (wnd->cursor().shape() != Qt::CrossCursor)
+        wnd->setCursor(Qt::CrossCursor);
+    m_bCursorSet = true;
+}
+
+void CDrawCmd::RestoreCursor()
+{
+    if (!m_bCursorSet)
+        return;
+    m_bCursorSet = false;
+    if (QWidget* wnd = GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr)
+        wnd->unsetCursor();
+}
+
+void CDrawCmd::CaptureCursor()
+{
+    if (CDrawDC* dc = gf_GetDrawDC()) {
+        dc->CaptureCursor();
+        m_bCaptured = true;
+    }
+}
+
+bool CDrawCmd::ReleaseCursor()
+{
+    if (!m_bCaptured)
+        return false;
+    m_bCaptured = false;
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->ReleaseCursor();
+    return true;
+}
+
+// ---------------------------------------------------------------- picks and drawing
+
+void CDrawCmd::UnpickAll()
+{
+    CFennix* dm = GetDM();
+    if (!dm || dm->GetPickCount() == 0)
+        return;
+    // Bracketed, so the object list and the property panel do not go on showing old picks
+    // when no entity follows.
+    dm->BeginPick();
+    std::vector<tagPickItem> items(size_t(dm->GetPickCount()));
+    const int n = dm->CopyPickList(items.data(), int(items.size()));
+    for (int i = 0; i < n; ++i)
+        items[size_t(i)].m_pEnt->Pick(0);
+    dm->ResetPickParam();
+    dm->EndPick();
+}
+
+void CDrawCmd::RedrawView()
+{
+    CDrawDC* dc = gf_GetDrawDC();
+    if (dc && GetCmdMgr())
+        GetCmdMgr()->Draw(dc, 0);
+}
+
+void CDrawCmd::DrawPreview(CDrawDC* dc, QPainter* p)
+{
+    Q_UNUSED(dc);
+    Q_UNUSED(p);
+}
+
+int CDrawCmd::Draw(CDrawDC* pDC, int full)
+{
+    const int drawn = CCommand::Draw(pDC, full);
+    if (!drawn || !pDC || (!HasPreview() && !m_snap.m_nKind))
+        return drawn;
+    const int oldBuffer = pDC->GetCurBuffer();
+    pDC->SetCurBuffer(1);
+    if (QPainter* p = pDC->GetCurDC()) {
+        // Another command may have left XOR mode or a brush on the shared painter.
+        p->save();
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->setBrush(Qt::NoBrush);
+        p->setPen(QPen(QColor::fromRgb(gf_GetColor(7)), 0));
+        if (HasPreview())
+            DrawPreview(pDC, p);
+        if (m_snap.m_nKind)
+            DrawSnapMarker(pDC, p);
+        p->restore();
+    }
+    pDC->SetCurBuffer(oldBuffer);
+    if (!pDC->GetDC(0))
+        pDC->Show(1);
+    return drawn;
+}
+
+void CDrawCmd::DrawSnapMarker(CDrawDC* dc, QPainter* p) const
+{
+    const QPointF c = dc->LPtoDP(m_snap.m_ptResult);
+    p->setPen(QPen(QColor::fromRgb(gf_GetColor(5)), 0));
+    const double h = SNAP_MARK_HALF;
+    p->drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h));
+    p->drawLine(QPointF(c.x() - h, c.y()), QPointF(c.x() + h, c.y()));
+    p->drawLine(QPointF(c.x(), c.y() - h), QPointF(c.x(), c.y() + h));
+}
+
+// ---------------------------------------------------------------- commit
+
+CEntity* CDrawCmd::CommitEntity(CEntity* ent, int nSubCmd, bool recalc)
+{
+    std::unique_ptr<CEntity> own(ent);
+    CFennix* dm = GetDM();
+    if (!own || !dm)
+        return nullptr;
+    CDrawDC* dc = gf_GetDrawDC();
+    dm->BeginUndo(GetSubCmdName(nSubCmd));
+    dm->BeginPick();
+    own->SetPen(GetDefaultPen());
+    if (recalc)
+        own->ReCalcCurve();
+    own->UpdateBox(UPDATEBOX_SELF);
+    if (!own->UD_AddToChildTail(dm)) {
+        dm->EndPick();
+        dm->EndUndo();
+        return nullptr;
+    }
+    CEntity* added = own.release();
+    dm->UpdateBox(UPDATEBOX_SELF);
+    dm->PickEntity(added, 1);
+    if (dc) {
+        // Into the cached picture, so the redraw below needs no full redraw of the document.
+        dc->SetCurBuffer(2);
+        added->Draw(dc, 0, nullptr, 0);
+        dc->SetCurBuffer(1);
+    }
+    dm->EndPick();
+    dm->EndUndo();
+    dm->UpdataBoundBox(0);
+    RedrawView();
+    return added;
+}

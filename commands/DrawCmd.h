@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/fennix/Command.h"
+#include "platform/fennix/PickParam.h"
+
+#include <QString>
+
+class CDrawDC;
+class CEntity;
+class QPainter;
+
+// The shared frame of every command that creates entities: the draw-entity right, snapping to
+// the document's snap points, the preview drawn over a fresh copy of the document's picture, and
+// the commit of a new entity as one undo step with the default pen, picked alone.
+class CDrawCmd : public CCommand
+{
+public:
+    // Every snap search of the drawing commands asks for all sources the configuration allows.
+    static constexpr int SNAP_MASK = 0x301F;
+    // Snap radius in device pixels, turned into a document length at every search.
+    static constexpr double SNAP_RADIUS_PIXELS = 10.0;
+
+    // cursorId: the command's cursor resource, 0 for a command without a cursor.
+    CDrawCmd(const QString& name, int cursorId);
+
+    // The current user's draw-entity right first, then the framework's gate.
+    bool IsEnable(int nSubCmd) const override;
+    // Leaving the command gives the mouse back and clears the preview.
+    void StopBySelf() override;
+    void StopByOther() override;
+    void BreakByOther() override;
+    // The document, then the command's preview and the snap marker over it.
+    int Draw(CDrawDC* pDC, int full) override;
+
+    int GetState() const { return m_nState; }
+    int GetCursorId() const { return m_nCursorId; }
+    // The last snap search: its found point and kind (0 when nothing was found).
+    const SnapPointParam& GetSnapParam() const { return m_snap; }
+
+    // True when the current user may draw entities. Without a user manager nobody is restricted.
+    static bool HasDrawRight();
+    // The configuration's default pen (0 without a configuration).
+    static int GetDefaultPen();
+
+protected:
+    // The snapped point: the nearest snap point within the radius, else p unchanged.
+    Pt2d SnapPoint(const Pt2d& p, int mask = SNAP_MASK);
+    void ClearSnap() { m_snap.m_nKind = 0; }
+
+    void SetCmdCursor();
+    void RestoreCursor();
+    void CaptureCursor();
+    // Gives back a capture this command took; true when it held one.
+    bool ReleaseCursor();
+
+    // Un-picks every entity; the entity windows are told when anything was picked.
+    void UnpickAll();
+    // Redraws the view through the command manager: the document and the running command's
+    // overlay.
+    void RedrawView();
+
+    // The command's preview in document coordinates on the shown buffer's painter; the frame
+    // has set the preview colour.
+    virtual void DrawPreview(CDrawDC* dc, QPainter* p);
+    // Whether DrawPreview has anything to draw now.
+    virtual bool HasPreview() const { return false; }
+
+    // Appends ent (the caller's until then) as the last top-level entity in one undo step named
+    // by the sub-command, with the default pen, its outline rebuilt when recalc is set, and
+    // picked alone. Returns the entity, or null when it could not be added (it is deleted).
+    CEntity* CommitEntity(CEntity* ent, int nSubCmd, bool recalc);
+
+    int m_nState = 0;   // 0 armed, 1 first point taken
+    Pt2d m_ptFirst;
+    Pt2d m_ptCur;
+    SnapPointParam m_snap;
+
+private:
+    void DrawSnapMarker(CDrawDC* dc, QPainter* p) const;
+
+    int m_nCursorId = 0;
+    bool m_bCursorSet = false;
+    bool m_bCaptured = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ui/Dialog.h"
+
+#include <QString>
+
+// Asks the operator for one line of text: a caption, a label above the edit and a note below it
+// (label and note hidden while empty). The edit starts with the caller's value.
+class CDlgInputText : public CDialog
+{
+    Q_OBJECT
+public:
+    enum { IDD = 3100, IDC_VALUE = 3101, IDC_LABEL = 3102, IDC_NOTE = 3103 };
+
+    CDlgInputText(const QString& caption, const QString& label, const QString& note,
+                 QWidget* parent = nullptr);
+
+    QString m_strValue;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    QString m_strCaption;
+    QString m_strLabel;
+    QString m_strNote;
+};
+
+// Shows the dialog with value in the edit; on IDOK value holds what was typed. Returns IDOK or
+// IDCANCEL.
+int gf_DlgInputOne(QString& value, const QString& caption, const QString& label,
+                   const QString& note);
