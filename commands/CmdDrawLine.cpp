@@ -186,19 +186,6 @@ int CCmdDrawLine::OnRButtonDown(unsigned nFlags, const Pt2d& point)
     return 1;
 }
 
-int CCmdDrawLine::OnCtrlMessage(quint16 nCode, void* pData)
-{
-    Q_UNUSED(pData);
-    return nCode == CTRLMSG_NAV_FIRST ? 1 : 0;
-}
-
-int CCmdDrawLine::OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI)
-{
-    Q_UNUSED(nCode);
-    Q_UNUSED(pCmdUI);
-    return 0;
-}
-
 void CCmdDrawLine::ShowPromptMsg()
 {
     ShowTip(QStringLiteral("%1:%2(%3)")

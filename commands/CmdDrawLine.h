@@ -28,8 +28,6 @@ public:
     int OnLButtonUp(unsigned nFlags, const Pt2d& point) override;
     int OnRButtonDown(unsigned nFlags, const Pt2d& point) override;
     int OnMouseMove(unsigned nFlags, const Pt2d& point) override;
-    int OnCtrlMessage(quint16 nCode, void* pData) override;
-    int OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI) override;
     void ShowPromptMsg() override;
 
     // Reads a typed point: "x,y" absolute, "@dx,dy" from base, "d<a" (a in degrees) from base;

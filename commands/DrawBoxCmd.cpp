@@ -84,19 +84,6 @@ int CDrawBoxCmd::OnRButtonDown(unsigned nFlags, const Pt2d& point)
     return 1;
 }
 
-int CDrawBoxCmd::OnCtrlMessage(quint16 nCode, void* pData)
-{
-    Q_UNUSED(pData);
-    return nCode == CTRLMSG_NAV_FIRST ? 1 : 0;
-}
-
-int CDrawBoxCmd::OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI)
-{
-    Q_UNUSED(nCode);
-    Q_UNUSED(pCmdUI);
-    return 0;
-}
-
 void CDrawBoxCmd::ShowPromptMsg()
 {
     if (m_nState != 0) {

@@ -18,8 +18,6 @@ public:
     int OnLButtonUp(unsigned nFlags, const Pt2d& point) override;
     int OnRButtonDown(unsigned nFlags, const Pt2d& point) override;
     int OnMouseMove(unsigned nFlags, const Pt2d& point) override;
-    int OnCtrlMessage(quint16 nCode, void* pData) override;
-    int OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI) override;
     void ShowPromptMsg() override;
 
     Pt2d GetFirstPoint() const { return m_ptFirst; }

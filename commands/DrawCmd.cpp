@@ -237,3 +237,16 @@ CEntity* CDrawCmd::CommitEntity(CEntity* ent, int nSubCmd, bool recalc)
     RedrawView();
     return added;
 }
+
+int CDrawCmd::OnCtrlMessage(quint16 nCode, void* pData)
+{
+    Q_UNUSED(pData);
+    return nCode == CTRLMSG_NAV_FIRST ? 1 : 0;
+}
+
+int CDrawCmd::OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI)
+{
+    Q_UNUSED(nCode);
+    Q_UNUSED(pCmdUI);
+    return 0;
+}

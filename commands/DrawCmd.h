@@ -31,6 +31,9 @@ public:
     void BreakByOther() override;
     // The document, then the command's preview and the snap marker over it.
     int Draw(CDrawDC* pDC, int full) override;
+    // The first navigation-panel code is taken (and ignored); no menu item is updated.
+    int OnCtrlMessage(quint16 nCode, void* pData) override;
+    int OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI) override;
 
     int GetState() const { return m_nState; }
     int GetCursorId() const { return m_nCursorId; }
