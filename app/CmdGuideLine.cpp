@@ -139,20 +139,19 @@ void CCmdGuideLine::DrawXorLine()
     CDrawDC* dc = gf_GetDrawDC();
     if (!GetDM() || !dc)
         return;
-    const Box2d box = dc->GetLogWndBox();
     const Pt2d p = dc->DPtoLP(QPointF(m_ptMouse));
-    Pt2d a, b;
-    if (m_nOrient == 'H') {
-        a = Pt2d(box.x1, p.y);
-        b = Pt2d(box.x2, p.y);
-    } else {
-        a = Pt2d(p.x, box.y1);
-        b = Pt2d(p.x, box.y2);
-    }
+    XorGuideLine(dc, m_nOrient == 'H', m_nOrient == 'H' ? p.y : p.x);
+}
+
+void CCmdGuideLine::XorGuideLine(CDrawDC* dc, bool horizontal, double coor)
+{
     // The shown picture of the view's window; no window, nothing to show the line on.
-    QPainter* painter = dc->GetDC(1);
+    QPainter* painter = dc ? dc->GetDC(1) : nullptr;
     if (!painter)
         return;
+    const Box2d box = dc->GetLogWndBox();
+    const Pt2d a = horizontal ? Pt2d(box.x1, coor) : Pt2d(coor, box.y1);
+    const Pt2d b = horizontal ? Pt2d(box.x2, coor) : Pt2d(coor, box.y2);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);

@@ -18,6 +18,7 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/TwainSource.h"
+#include "tools/NavPickDlg.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -265,16 +266,28 @@ bool CMainFrame::CreateNavPanels()
     if (!m_pNavDefault->Create(m_pNavStrip, IDD_NAV_DEFAULT, 0, ID_NAV_DEFAULT))
         return false;
     layout->addWidget(m_pNavDefault);
-    // Seam: the panels of PICK, NODE, DRAWPOINT, OFFSET and RESORT are created here, in this
-    // order, once they exist; every panel but PICK's starts hidden.
+    m_pNavPick = new CNavPickDlg;
+    if (!m_pNavPick->Create(m_pNavStrip, CNavPickDlg::IDD, 0, ID_NAV_PICK))
+        return false;
+    layout->addWidget(m_pNavPick);
+    // Seam: the panels of NODE, DRAWPOINT, OFFSET and RESORT are created here, in this order,
+    // once they exist.
+    // "PICK" runs at start, so only its panel is shown.
     m_pNavDefault->hide();
     layout->addStretch(1);
 
     if (CCmdMgr* cmds = gf_GetCmdMgr()) {
         cmds->SetDefaultNavDlg(m_pNavDefault);
-        // Seam: each panel is bound to its command here (CmdAttachNavWindow) once it exists.
+        cmds->CmdAttachNavWindow(QStringLiteral("PICK"), m_pNavPick);
+        // Seam: the other panels are bound to their commands here once they exist.
     }
     return true;
+}
+
+void CMainFrame::UpdateBars()
+{
+    if (m_pNavPick)
+        m_pNavPick->UpdateDialogControls();
 }
 
 void CMainFrame::UpdateTitle()

@@ -15,6 +15,7 @@ class CTolvexDoc;
 class CMyDocManager;
 class CRecentFileList;
 class CNavCmdDlg;
+class CNavPickDlg;
 class CTwainSource;
 class CTolvexView;
 
@@ -97,6 +98,10 @@ public:
     CNavCmdDlg* GetNavDefault() const { return m_pNavDefault; }
     // Bar ids of the navigation panels.
     static constexpr int ID_NAV_DEFAULT = 40100;
+    static constexpr int ID_NAV_PICK = 40101;
+    CNavPickDlg* GetNavPick() const { return m_pNavPick; }
+    // The update pass of the bars' and panels' buttons.
+    void UpdateBars();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +124,7 @@ private:
     CRecentFileList* m_pRecentFiles = nullptr;
     QWidget* m_pNavStrip = nullptr;            // holds the panels, one shown at a time
     CNavCmdDlg* m_pNavDefault = nullptr;       // panel of commands without their own
+    CNavPickDlg* m_pNavPick = nullptr;
     std::unique_ptr<CTwainSource> m_pTwainSource;   // made by the first scan
     QLabel* m_panes[STATUS_PANE_COUNT] = {};
     QBasicTimer m_autoSaveTimer;

@@ -287,6 +287,7 @@ void CMenuRouter::UpdateAll()
     m_bUpdateQueued = false;
     for (QAction* action : m_allActions)
         UpdateAction(action);
+    m_pFrame->UpdateBars();
 }
 
 bool CMenuRouter::Execute(int id)

@@ -8,6 +8,7 @@
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
+#include "tools/PointSnap.h"
 #include "platform/fennix/TolvexCfg.h"
 
 #include <QCursor>
@@ -82,16 +83,10 @@ void CDrawCmd::BreakByOther()
 
 Pt2d CDrawCmd::SnapPoint(const Pt2d& p, int mask)
 {
-    const CDrawDC* dc = gf_GetDrawDC();
-    CFennix* dm = GetDM();
-    m_snap.m_dTol = dc ? dc->DevLenToLogLen(SNAP_RADIUS_PIXELS) : 0.0;
-    m_snap.m_nMask = mask;
-    m_snap.m_pt = p;
-    m_snap.m_ptRef = p;
-    if (dm && dc && dm->GetAllSnapPoint(m_snap))
-        return m_snap.m_ptResult;
-    m_snap.m_nKind = 0;
-    return p;
+    CPointSnap snapper;
+    const Pt2d result = snapper.Snap(p, mask);
+    m_snap = snapper.GetParam();
+    return result;
 }
 
 // ---------------------------------------------------------------- cursor and capture

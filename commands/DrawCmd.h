@@ -17,8 +17,6 @@ class CDrawCmd : public CCommand
 public:
     // Every snap search of the drawing commands asks for all sources the configuration allows.
     static constexpr int SNAP_MASK = 0x301F;
-    // Snap radius in device pixels, turned into a document length at every search.
-    static constexpr double SNAP_RADIUS_PIXELS = 10.0;
 
     // cursorId: the command's cursor resource, 0 for a command without a cursor.
     CDrawCmd(const QString& name, int cursorId);

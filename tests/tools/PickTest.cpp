@@ -1,0 +1,759 @@
+#include "tools/CmdPick.h"
+#include "tools/DlgPickByPen.h"
+
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntGuideLine.h"
+#include "platform/fennix/EntPoint2d.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableWidget>
+#include <QTest>
+#include <QWidget>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr unsigned LB = MK_LBUTTON;
+
+// The view's services with a window of 400 x 300 pixels at 0.1 units a pixel around (0, 0): the
+// visible box is x -20..20, y -15..15, and every point on a 0.1 grid is a whole pixel.
+class PickTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        view.resize(400, 300);
+        dc.SetWnd(&view);
+        dc.SetWndSize(400, 300);
+        dc.SetScale(0.1);
+        dc.SetCenter(Pt2d(0, 0));
+        dm.SetUndoMgr(&undo);
+        dm.SetPickTol(dc.DevLenToLogLen(4));
+        mgr = std::make_unique<CCmdMgr>(&view);
+        pick = new CCmdPick;
+        mgr->RegisterCmd(pick);
+        gf_SetDrawDC(&dc);
+        gf_SetFennix(&dm);
+        gf_SetUndoMgr(&undo);
+        gf_SetCmdMgr(mgr.get());
+        gf_SetCfg(&cfg);
+        gf_SetClipboardFormat(QStringLiteral("Tolvex Clipboard Format 2x"));
+        mgr->Run(QStringLiteral("PICK"), 0);
+    }
+    void TearDown() override
+    {
+        gf_SetUserMgr(nullptr);
+        gf_SetCmdMgr(nullptr);
+        mgr.reset();
+        gf_SetUndoMgr(nullptr);
+        gf_SetFennix(nullptr);
+        gf_SetDrawDC(nullptr);
+        gf_SetCfg(nullptr);
+        if (QClipboard* cb = QGuiApplication::clipboard())
+            cb->clear();
+        TolvexTest::TearDown();
+    }
+
+    CEntity* Add(CEntity* e, const QString& name)
+    {
+        e->SetName(name);
+        e->UpdateBox();
+        dm.BeginUndo("add");
+        e->UD_AddToChildTail(&dm);
+        dm.EndUndo();
+        dm.UpdataBoundBox(0);
+        undo.Destory();
+        return e;
+    }
+    CEntity* AddRect(double x1, double y1, double x2, double y2, const QString& name)
+    {
+        return Add(new CEntRect2d(Pt2d(x1, y1), Pt2d(x2, y2)), name);
+    }
+    // Picks exactly these, as the tool would leave them (scale handles).
+    void PickOnly(std::initializer_list<CEntity*> ents)
+    {
+        dm.ResetPickParam();
+        dm.BeginPick();
+        for (CEntity* e : ents)
+            dm.PickEntity(e, 1);
+        dm.EndPick();
+        mgr->Run(QStringLiteral("PICK"), 0);
+    }
+
+    QPoint Dev(const Pt2d& p) const
+    {
+        const QPointF d = dc.LPtoDP(p);
+        return QPoint(int(std::lround(d.x())), int(std::lround(d.y())));
+    }
+    void Press(const Pt2d& p, unsigned mods = 0) { mgr->OnLButtonDown(LB | mods, Dev(p)); }
+    void Move(const Pt2d& p, unsigned mods = 0) { mgr->OnMouseMove(LB | mods, Dev(p)); }
+    void Release(const Pt2d& p, unsigned mods = 0) { mgr->OnLButtonUp(mods, Dev(p)); }
+    void Drag(const Pt2d& a, const Pt2d& b, unsigned mods = 0)
+    {
+        Press(a, mods);
+        Move((a + b) * 0.5, mods);
+        Move(b, mods);
+        Release(b, mods);
+    }
+    void Click(const Pt2d& p, unsigned mods = 0)
+    {
+        Press(p, mods);
+        Release(p, mods);
+    }
+
+    QString Picked() const
+    {
+        QStringList names;
+        for (CEntity* e = dm.GetChildHead(); e; e = e->GetNext())
+            if (e->IsPicked())
+                names << e->GetName();
+        return names.join(',');
+    }
+    int Count() const { return dm.GetChildCnt(); }
+    static void ExpectBox(const Box2d& b, double x1, double y1, double x2, double y2, const std::string& what = {})
+    {
+        EXPECT_NEAR(b.x1, x1, 1e-9) << what;
+        EXPECT_NEAR(b.y1, y1, 1e-9) << what;
+        EXPECT_NEAR(b.x2, x2, 1e-9) << what;
+        EXPECT_NEAR(b.y2, y2, 1e-9) << what;
+    }
+    void SetUser(int rightsOff)
+    {
+        users = std::make_unique<QUserMgr>();
+        auto* user = new QUser;
+        for (int w = QUser::kFirstRightWord; w <= QUser::kLastRightWord; ++w)
+            user->SetWord(w, w == rightsOff ? 0 : 1);
+        users->AddUser(user);
+        users->SetCurUser(user);
+        gf_SetUserMgr(users.get());
+    }
+
+    QWidget view;
+    CDrawDC dc;
+    CTolvexCfg cfg;
+    CUndoMgr undo;   // before the data manager, which empties it when it goes
+    CFennix dm;
+    std::unique_ptr<CCmdMgr> mgr;
+    std::unique_ptr<QUserMgr> users;
+    CCmdPick* pick = nullptr;
+};
+
+// ---------------------------------------------------------------- picking
+
+struct Gesture
+{
+    Pt2d a, b;
+    unsigned mods;
+};
+
+struct PickCase
+{
+    const char* what;
+    std::vector<Gesture> gestures;
+    const char* picked;
+};
+
+TEST_F(PickTest, ClickAndRubberBandPickWithShiftAndCtrl)
+{
+    // A, B and C side by side; H is hidden, L locked: never picked by click or band.
+    const PickCase cases[] = {
+        {"click on an edge", {{{0, 1}, {0, 1}, 0}}, "A"},
+        {"click on empty space unpicks", {{{0, 1}, {0, 1}, 0}, {{3, 10}, {3, 10}, 0}}, ""},
+        {"click on another replaces", {{{0, 1}, {0, 1}, 0}, {{5, 1}, {5, 1}, 0}}, "B"},
+        {"shift-click adds", {{{0, 1}, {0, 1}, 0}, {{5, 1}, {5, 1}, MK_SHIFT}}, "A,B"},
+        {"ctrl-click toggles an unpicked one on", {{{0, 1}, {0, 1}, 0}, {{5, 1}, {5, 1}, MK_CONTROL}}, "A,B"},
+        // A press on a picked entity starts a move drag; released in place it only toggles the
+        // handle mode, whatever the keys.
+        {"click on a picked one keeps it", {{{0, 1}, {0, 1}, 0}, {{5, 1}, {5, 1}, MK_SHIFT}, {{1, 2}, {1, 2}, MK_CONTROL}}, "A,B"},
+        {"a band of 4 pixels is a click", {{{0, 1}, {0.4, 1.4}, 0}}, "A"},
+        {"band left to right encloses", {{{-1, -1}, {7.5, 3}, 0}}, "A,B"},
+        {"band left to right ignores crossed", {{{-1, -1}, {5.5, 3}, 0}}, "A"},
+        {"band right to left crosses", {{{5.5, 3}, {-1, -1}, 0}}, "A,B"},
+        {"plain band replaces", {{{-1, -1}, {2.5, 3}, 0}, {{9.5, -1}, {12.5, 3}, 0}}, "C"},
+        {"shift band only adds", {{{-1, -1}, {2.5, 3}, 0}, {{9.5, -1}, {12.5, 3}, MK_SHIFT}}, "A,C"},
+        {"ctrl band only removes", {{{-1, -1}, {12.5, 3}, 0}, {{4.5, -1}, {7.5, 3}, MK_CONTROL}}, "A,C"},
+        {"hidden and locked stay out", {{{-1, -6}, {19, 3}, 0}}, "A,B,C"},
+        {"dragging from an unpicked entity bands", {{{6, 0}, {13, 3}, 0}}, "C"},
+    };
+    for (const PickCase& c : cases) {
+        dm.DestoryAll();
+        AddRect(0, 0, 2, 2, "A");
+        AddRect(5, 0, 7, 2, "B");
+        AddRect(10, 0, 12, 2, "C");
+        AddRect(14, 0, 16, 2, "H")->Hide(1);
+        CEntity* l = AddRect(0, -5, 2, -3, "L");
+        dm.BeginLock();
+        dm.LockEntity(l, 1);
+        dm.EndLock();
+        for (const Gesture& g : c.gestures)
+            Drag(g.a, g.b, g.mods);
+        EXPECT_EQ(Picked(), c.picked) << c.what;
+        EXPECT_EQ(dm.GetPickCount(), Picked().isEmpty() ? 0 : int(Picked().split(',').size())) << c.what;
+        EXPECT_FALSE(undo.CanUndo()) << c.what << ": picking makes no undo step";
+    }
+}
+
+TEST_F(PickTest, ClickOnLockedEntityShowsItAndUnlockPicksIt)
+{
+    CEntity* a = AddRect(0, 0, 2, 2, "A");
+    CEntity* l = AddRect(5, 0, 7, 2, "L");
+    dm.BeginLock();
+    dm.LockEntity(l, 1);
+    dm.EndLock();
+    PickOnly({a});
+    Click(Pt2d(5, 1));
+    EXPECT_EQ(Picked(), "");
+    EXPECT_EQ(pick->GetState(), PDS_LOCKED);
+    EXPECT_EQ(dm.GetPickLockCount(), 1);
+    EXPECT_TRUE(pick->IsEnable(6));
+    EXPECT_TRUE(pick->IsEnable(7));
+
+    mgr->Run("PICK", 6);
+    EXPECT_EQ(Picked(), "L");
+    EXPECT_FALSE(l->IsLock());
+    EXPECT_EQ(pick->GetState(), PDS_SCALE);
+    EXPECT_FALSE(pick->IsEnable(6));
+
+    // Lock, then unlock all: nothing locked, nothing picked, no undo step either way.
+    mgr->Run("PICK", 5);
+    EXPECT_TRUE(l->IsLock());
+    EXPECT_EQ(dm.GetPickCount(), 0);
+    EXPECT_EQ(pick->GetState(), PDS_LOCKED);
+    mgr->Run("PICK", 7);
+    EXPECT_FALSE(l->IsLock());
+    EXPECT_EQ(pick->GetState(), PDS_IDLE);
+    EXPECT_FALSE(undo.CanUndo());
+}
+
+// ---------------------------------------------------------------- handle drags
+
+struct DragCase
+{
+    const char* what;
+    Pt2d from, to;
+    unsigned mods;
+    double x1, y1, x2, y2;
+};
+
+TEST_F(PickTest, HandleDragsTransformAsOneUndoStepWithRedo)
+{
+    // The picked box is (0, 0) - (10, 5); its handles sit on its corners, side middles and centre.
+    const DragCase cases[] = {
+        {"corner keeps the ratio (smaller factor)", {10, 5}, {15, 12.5}, 0, 0, 0, 15, 7.5},
+        {"corner across the anchor mirrors in X", {0, 0}, {12, -2}, 0, 10, 4, 12, 5},
+        {"top side", {5, 5}, {5, 10}, 0, 0, 0, 10, 10},
+        {"top side below the bottom mirrors", {5, 5}, {5, -5}, 0, 0, -5, 10, 0},
+        {"bottom side", {5, 0}, {5, -5}, 0, 0, -5, 10, 5},
+        {"left side", {0, 2.5}, {-5, 2.5}, 0, -5, 0, 10, 5},
+        {"right side with Shift scales about the centre", {10, 2.5}, {15, 2.5}, MK_SHIFT, -5, 0, 15, 5},
+        {"centre handle puts the centre on the mouse", {5, 2.5}, {8, 4}, 0, 3, 1.5, 13, 6.5},
+        {"centre handle with Ctrl keeps the larger axis", {5, 2.5}, {8, 3.5}, MK_CONTROL, 3, 0, 13, 5},
+        {"an edge moves by the mouse displacement", {2, 0}, {4, 1}, 0, 2, 1, 12, 6},
+    };
+    for (const DragCase& c : cases) {
+        dm.DestoryAll();
+        CEntity* r = AddRect(0, 0, 10, 5, "R");
+        PickOnly({r});
+        Drag(c.from, c.to, c.mods);
+        ExpectBox(dm.GetPickBox(), c.x1, c.y1, c.x2, c.y2, c.what);
+        EXPECT_EQ(dm.GetPickCount(), 1) << c.what;
+        EXPECT_EQ(Count(), 1) << c.what;
+        EXPECT_EQ(pick->GetState(), PDS_SCALE) << c.what;
+        EXPECT_EQ(mgr->GetCaptureCmd(), nullptr) << c.what;
+        ASSERT_EQ(undo.GetCurrUndoTimes(), 1) << c.what;
+        EXPECT_EQ(undo.GetLastUndoName(), "Pick") << c.what;
+        undo.Undo();
+        dm.UpdataBoundBox(0);
+        ExpectBox(dm.GetChildHead()->GetBox(), 0, 0, 10, 5, c.what);
+        undo.Redo();
+        ExpectBox(dm.GetChildHead()->GetBox(), c.x1, c.y1, c.x2, c.y2, c.what);
+    }
+}
+
+TEST_F(PickTest, DragPreviewAndStatusTextFollowTheMouse)
+{
+    CEntity* r = AddRect(0, 0, 10, 5, "R");
+    PickOnly({r});
+    Press(Pt2d(5, 5));
+    Move(Pt2d(5, -5), MK_SHIFT);
+    EXPECT_EQ(pick->GetTip(), "Zoom scale : X = 10.000 (100.00%) Y = -5.000 (-100.00%)")
+        << "the text shows the anchor factor also with Shift";
+    EXPECT_EQ(pick->GetEngine().GetCursorId(), CUR_SCALECENTRE);
+    ExpectBox(r->GetBox(), 0, 0, 10, 5, "nothing changes before the release");
+    Release(Pt2d(5, -5), MK_SHIFT);
+    // Shift: about the centre by 2 * (-1) - 1 = -3.
+    ExpectBox(dm.GetChildHead()->GetBox(), 0, -5, 10, 10);
+
+    PickOnly({dm.GetChildHead()});
+    Press(Pt2d(5, 2.5));
+    Move(Pt2d(8, 3.5), MK_CONTROL);
+    EXPECT_EQ(pick->GetTip(), "Move distance : X = 3.000  Y = 0.000");
+    Release(Pt2d(8, 3.5), MK_CONTROL);
+}
+
+TEST_F(PickTest, RotateModeRotatesAndSkewsAndKeepsTheMode)
+{
+    CEntity* r = AddRect(0, 0, 10, 5, "R");
+    // A single entity turns about its own rotation centre.
+    r->m_ptRotCen = Pt2d(5, 2.5);
+    PickOnly({r});
+    // A click without movement on the picked entity toggles between the two handle modes.
+    Click(Pt2d(2, 0));
+    EXPECT_EQ(pick->GetState(), PDS_ROTATE);
+    Click(Pt2d(2, 0));
+    EXPECT_EQ(pick->GetState(), PDS_SCALE);
+    Click(Pt2d(2, 0));
+    ASSERT_EQ(pick->GetState(), PDS_ROTATE);
+    EXPECT_FALSE(undo.CanUndo());
+
+    // Corners answer within 7 pixels in rotate mode: a quarter turn about the centre (5, 2.5).
+    Press(Pt2d(10.6, 5.6));
+    EXPECT_EQ(pick->GetState(), PDS_ROTATEDRAG);
+    Move(Pt2d(2.5 - 0.6, 7.5 + 0.6));
+    EXPECT_TRUE(pick->GetTip().startsWith("Rotate angle : 90.000")) << pick->GetTip().toStdString();
+    Release(Pt2d(2.5 - 0.6, 7.5 + 0.6));
+    ExpectBox(dm.GetPickBox(), 2.5, -2.5, 7.5, 7.5);
+    EXPECT_EQ(pick->GetState(), PDS_ROTATE);
+    undo.Undo();
+
+    // The top handle skews along X: the top edge follows the mouse, the bottom stays.
+    PickOnly({dm.GetChildHead()});
+    Click(Pt2d(2, 0));
+    ASSERT_EQ(pick->GetState(), PDS_ROTATE);
+    Drag(Pt2d(5, 5), Pt2d(7, 5));
+    ExpectBox(dm.GetPickBox(), 0, 0, 12, 5);
+    EXPECT_EQ(pick->GetState(), PDS_ROTATE);
+    EXPECT_EQ(undo.GetCurrUndoTimes(), 1);
+
+    // Moving the rotation centre of a single entity stores it in the entity.
+    Drag(dm.GetPickBox().GetCenterPt(), Pt2d(1, 1));
+    EXPECT_EQ(dm.GetPickHead()->m_ptRotCen, Pt2d(1, 1));
+    EXPECT_EQ(pick->GetEngine().GetRotateCentre(), Pt2d(1, 1));
+    EXPECT_EQ(undo.GetCurrUndoTimes(), 1) << "the centre is no document change";
+}
+
+TEST_F(PickTest, CopyDragLeavesTheSourceAndPicksTheCopies)
+{
+    CEntity* r = AddRect(0, 0, 10, 5, "R");
+    PickOnly({r});
+    Drag(Pt2d(5, 2.5), Pt2d(8, 2.5), MK_SHIFT);
+    EXPECT_EQ(Count(), 2);
+    ExpectBox(r->GetBox(), 0, 0, 10, 5);
+    EXPECT_FALSE(r->IsPicked());
+    ExpectBox(dm.GetPickBox(), 3, 0, 13, 5);
+    undo.Undo();
+    EXPECT_EQ(Count(), 1);
+
+    // A Shift-click on the centre copies in place.
+    PickOnly({dm.GetChildHead()});
+    Click(Pt2d(5, 2.5), MK_SHIFT);
+    EXPECT_EQ(Count(), 2);
+    ExpectBox(dm.GetPickBox(), 0, 0, 10, 5);
+}
+
+TEST_F(PickTest, DegenerateDragsNeverMakeNonFiniteSizes)
+{
+    // A horizontal line dragged by its side handle moves instead of scaling.
+    CEntity* line = Add(new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 0)), "line");
+    PickOnly({line});
+    Drag(Pt2d(5, 0), Pt2d(5, 3));
+    ExpectBox(dm.GetPickBox(), 0, 3, 10, 3);
+
+    // A point has a box without size: a corner drag moves it.
+    dm.DestoryAll();
+    CEntity* pt = Add(new CEntPoint2d(Pt2d(2, 2)), "point");
+    PickOnly({pt});
+    Drag(Pt2d(2, 2), Pt2d(4, 5));
+    ExpectBox(dm.GetPickBox(), 4, 5, 4, 5);
+
+    // Dragging a side onto the opposite one would collapse the box: refused, no undo step.
+    dm.DestoryAll();
+    undo.Destory();
+    CEntity* r = AddRect(0, 0, 10, 5, "R");
+    PickOnly({r});
+    Drag(Pt2d(5, 5), Pt2d(5, 0));
+    ExpectBox(r->GetBox(), 0, 0, 10, 5);
+    EXPECT_FALSE(undo.CanUndo());
+    Drag(Pt2d(10, 5), Pt2d(0, 0));
+    ExpectBox(r->GetBox(), 0, 0, 10, 5);
+    EXPECT_FALSE(undo.CanUndo());
+    const Box2d b = dm.GetPickBox();
+    EXPECT_TRUE(std::isfinite(b.x1) && std::isfinite(b.y2));
+}
+
+TEST_F(PickTest, NoEditingModeRefusesEveryTransform)
+{
+    cfg.m_nWorkMode = 2;
+    CEntity* r = AddRect(0, 0, 10, 5, "R");
+    PickOnly({r});
+    Drag(Pt2d(5, 5), Pt2d(5, 10));
+    mgr->OnKeyDown(VK_LEFT, 1, 0);
+    mgr->Run("PICK", 23);
+    mgr->Run("PICK", 21);
+    ExpectBox(r->GetBox(), 0, 0, 10, 5);
+    EXPECT_FALSE(undo.CanUndo());
+}
+
+// ---------------------------------------------------------------- snapping
+
+TEST_F(PickTest, DragsSnapToGridGuideLinesAndObjects)
+{
+    CEntity* r = AddRect(0, 0, 10, 5, "R");
+
+    // Grid: the top side lands on the grid point within 10 pixels.
+    cfg.m_bSnapGrid = 1;
+    cfg.m_dGridDist = 1.0;
+    PickOnly({r});
+    Drag(Pt2d(5, 5), Pt2d(5.2, 9.8));
+    ExpectBox(dm.GetPickBox(), 0, 0, 10, 10, "grid");
+    undo.Undo();
+    cfg.m_bSnapGrid = 0;
+
+    // Guide line: the nearer edge of a moved box lands on a line closer than twice the pick
+    // tolerance; the catch wins over the point snap.
+    cfg.m_bSnapGuideLine = 1;
+    dm.AddGuildLine(new CEntGuideLine(7.0, 'H'));
+    PickOnly({dm.GetChildHead()});
+    Drag(Pt2d(5, 2.5), Pt2d(5, 4.3));
+    ExpectBox(dm.GetPickBox(), 0, 2, 10, 7, "guide line");
+    undo.Undo();
+    cfg.m_bSnapGuideLine = 0;
+
+    // Object: the right side lands exactly on the other rectangle's left middle point.
+    cfg.m_bSnapObject = 1;
+    AddRect(15, 2, 17, 3, "S");
+    PickOnly({dm.GetChildHead()});
+    Drag(Pt2d(10, 2.5), Pt2d(14.8, 2.4));
+    ExpectBox(dm.GetPickBox(), 0, 0, 15, 5, "object");
+    EXPECT_EQ(pick->GetEngine().GetSnapParam().m_nKind, 0) << "the marker goes with the release";
+}
+
+// ---------------------------------------------------------------- nodes and guide lines
+
+TEST_F(PickTest, NodeDragMovesOneNodeAsOneStep)
+{
+    const Pt2d pts[] = {{0, 0}, {3, 5}, {10, 0}};
+    CEntity* c = Add(new CEntCurve2d(pts, 3), "curve");
+    PickOnly({c});
+    Click(Pt2d(3, 5));
+    EXPECT_EQ(pick->GetState(), PDS_SCALE);
+    EXPECT_FALSE(undo.CanUndo()) << "a node drag that ends where it began changes nothing";
+
+    Drag(Pt2d(3, 5), Pt2d(3, 8));
+    EXPECT_EQ(pick->GetState(), PDS_SCALE);
+    ExpectBox(dm.GetPickBox(), 0, 0, 10, 8);
+    EXPECT_EQ(undo.GetCurrUndoTimes(), 1);
+    EXPECT_EQ(Picked(), "curve");
+    undo.Undo();
+    ExpectBox(dm.GetChildHead()->GetBox(), 0, 0, 10, 5);
+
+    // Not for a user without the pick-and-move right: the press bands instead.
+    SetUser(QUser::WORD_PICKMOVE);
+    PickOnly({dm.GetChildHead()});
+    Press(Pt2d(3, 5));
+    EXPECT_EQ(pick->GetState(), PDS_BAND);
+    Release(Pt2d(3, 5));
+}
+
+TEST_F(PickTest, GuideLinesAreDraggedEditedAndDroppedOutOfTheWindow)
+{
+    auto* line = new CEntGuideLine(7.0, 'H');
+    dm.AddGuildLine(line);
+    Drag(Pt2d(-15, 7), Pt2d(-15, 9));
+    EXPECT_EQ(line->GetCoor(), 9.0);
+    EXPECT_EQ(pick->GetState(), PDS_IDLE);
+
+    // A double click offers the coordinate; what is not a number changes nothing.
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgInputText::IDC_VALUE), "9.000");
+        d.SetDlgItemText(CDlgInputText::IDC_VALUE, "x");
+        d.PressButton(IDOK);
+    });
+    AnswerBoxes({IDOK});
+    EXPECT_EQ(mgr->OnLButtonDblClk(LB, Dev(Pt2d(-15, 9))), 1);
+    EXPECT_EQ(line->GetCoor(), 9.0);
+    EXPECT_EQ(BoxTexts(), QStringList{"Please input a number!"});
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) {
+        d.SetDlgItemText(CDlgInputText::IDC_VALUE, "4.5");
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(mgr->OnLButtonDblClk(LB, Dev(Pt2d(-15, 9))), 1);
+    EXPECT_EQ(line->GetCoor(), 4.5);
+    EXPECT_EQ(mgr->OnLButtonDblClk(LB, Dev(Pt2d(-15, 0))), 0) << "no line there";
+
+    Press(Pt2d(-15, 4.5));
+    Move(Pt2d(-15, 14));
+    Release(Pt2d(-15, 17));
+    EXPECT_EQ(dm.GetGuildLineCount(), 0);
+    EXPECT_FALSE(undo.CanUndo());
+}
+
+// ---------------------------------------------------------------- operations
+
+struct OpCase
+{
+    const char* what;
+    std::function<void(CCmdMgr&)> op;
+    const char* undoName;
+    double x1, y1, x2, y2;
+};
+
+TEST_F(PickTest, PickOperationsAreOneUndoStepWithRedo)
+{
+    cfg.m_nOriginPtNum = 1;
+    cfg.m_dToOriginX = -3;
+    cfg.m_dToOriginY = -2;
+    cfg.m_dNudgeDist = 0.5;
+    const OpCase cases[] = {
+        {"move to origin", [](CCmdMgr& m) { m.Run("PICK", 21); }, "Pick center", -3, -2, 7, 3},
+        {"mirror X", [](CCmdMgr& m) { m.Run("PICK", 23); }, "Mirror X", 0, 0, 10, 5},
+        {"mirror Y", [](CCmdMgr& m) { m.Run("PICK", 24); }, "Mirror Y", 0, 0, 10, 5},
+        {"panel origin keeps the current name", [](CCmdMgr& m) { m.OnCtrlMessage(4103, nullptr); }, "Pick", -3, -2, 7, 3},
+        {"key left", [](CCmdMgr& m) { m.OnKeyDown(VK_LEFT, 1, 0); }, "Pick", -0.5, 0, 9.5, 5},
+        {"key up", [](CCmdMgr& m) { m.OnKeyDown(VK_UP, 1, 0); }, "Pick", 0, 0.5, 10, 5.5},
+        {"hide", [](CCmdMgr& m) { m.Run("PICK", 26); }, "Hide", 0, 0, 10, 5},
+    };
+    for (const OpCase& c : cases) {
+        dm.DestoryAll();
+        // A diagonal line shows the mirrors: its ends trade places.
+        CEntity* e = Add(new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 5)), "E");
+        PickOnly({e});
+        c.op(*mgr);
+        ASSERT_EQ(undo.GetCurrUndoTimes(), 1) << c.what;
+        EXPECT_EQ(undo.GetLastUndoName(), c.undoName) << c.what;
+        ExpectBox(dm.GetChildHead()->GetBox(), c.x1, c.y1, c.x2, c.y2, c.what);
+        EXPECT_EQ(Picked(), "E") << c.what;
+        const bool mirrored = QString(c.what).startsWith("mirror");
+        EXPECT_EQ(pick->HitTestEntity(Pt2d(0, 5)) != nullptr, mirrored) << c.what;
+        const Box2d after = dm.GetChildHead()->GetBox();
+        undo.Undo();
+        ExpectBox(dm.GetChildHead()->GetBox(), 0, 0, 10, 5, c.what);
+        undo.Redo();
+        ExpectBox(dm.GetChildHead()->GetBox(), after.x1, after.y1, after.x2, after.y2, c.what);
+    }
+    // Hidden entities stay picked; Show makes them visible in the same place.
+    ASSERT_TRUE(dm.GetChildHead()->IsHide());
+    mgr->Run("PICK", 25);
+    EXPECT_FALSE(dm.GetChildHead()->IsHide());
+    EXPECT_EQ(undo.GetLastUndoName(), "Show");
+}
+
+TEST_F(PickTest, PickAllInvertAndEscape)
+{
+    AddRect(0, 0, 2, 2, "A");
+    AddRect(5, 0, 7, 2, "B");
+    AddRect(10, 0, 12, 2, "H")->Hide(1);
+    mgr->Run("PICK", 2);
+    EXPECT_EQ(Picked(), "A,B");
+    PickOnly({dm.GetChildHead()});
+    mgr->Run("PICK", 3);
+    EXPECT_EQ(Picked(), "B");
+    EXPECT_EQ(mgr->OnKeyDown(VK_ESCAPE, 1, 0), 1);
+    EXPECT_EQ(Picked(), "");
+    EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST_F(PickTest, DeleteHonoursTheEditRightOnKeyAndMenu)
+{
+    CEntity* a = AddRect(0, 0, 2, 2, "A");
+    PickOnly({a});
+    SetUser(QUser::WORD_EDITENTITY);
+    EXPECT_FALSE(mgr->IsEnable("PICK", 1));
+    EXPECT_EQ(mgr->OnKeyDown(VK_DELETE, 1, 0), 0);
+    EXPECT_EQ(Count(), 1);
+
+    gf_SetUserMgr(nullptr);
+    EXPECT_TRUE(mgr->IsEnable("PICK", 1));
+    EXPECT_EQ(mgr->OnKeyDown(VK_DELETE, 1, 0), 1);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(undo.GetLastUndoName(), "Delete");
+    undo.Undo();
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
+{
+    cfg.m_dPasteOffsetX = 1;
+    cfg.m_dPasteOffsetY = 2;
+    CEntity* a = AddRect(0, 0, 2, 2, "A");
+    EXPECT_FALSE(mgr->IsEnable("PICK", 20)) << "empty clipboard";
+    PickOnly({a});
+    mgr->Run("PICK", 19);
+    ASSERT_TRUE(mgr->IsEnable("PICK", 20));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("application/x-tolvex-clipboard-format-2x"));
+
+    mgr->Run("PICK", 20);
+    mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(undo.GetCurrUndoTimes(), 2);
+    EXPECT_EQ(undo.GetLastUndoName(), "Paste");
+    // Both pastes sit at the copied place moved by the offset, which does not grow.
+    const CEntity* second = a->GetNext();
+    ExpectBox(second->GetBox(), 1, 2, 3, 4);
+    ExpectBox(second->GetNext()->GetBox(), 1, 2, 3, 4);
+    EXPECT_EQ(dm.GetPickCount(), 1);
+    EXPECT_TRUE(second->GetNext()->IsPicked());
+    EXPECT_EQ(second->GetName(), "A");
+
+    // Cut: copy first, then one "Delete" step.
+    PickOnly({a});
+    mgr->OnCtrlMessage(CTRLMSG_CUT, nullptr);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(undo.GetLastUndoName(), "Delete");
+    mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
+    ExpectBox(dm.GetPickBox(), 1, 2, 3, 4);
+
+    // A damaged block pastes nothing and makes no step.
+    auto* bad = new QMimeData;
+    bad->setData("application/x-tolvex-clipboard-format-2x", QByteArray("TLXC garbage"));
+    QGuiApplication::clipboard()->setMimeData(bad);
+    const int steps = undo.GetCurrUndoTimes();
+    mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
+    EXPECT_EQ(undo.GetCurrUndoTimes(), steps);
+    EXPECT_EQ(Count(), 3);
+
+    CCmdUI ui;
+    EXPECT_EQ(mgr->OnUpdateCtrlMessage(CTRLMSG_COPY, &ui), 1);
+    EXPECT_TRUE(ui.IsEnabled());
+
+    // A picture cannot become an entity yet: the operator is told, nothing changes.
+    auto* picture = new QMimeData;
+    picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    EXPECT_TRUE(mgr->IsEnable("PICK", 20));
+    AnswerBoxes({IDOK});
+    mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
+    EXPECT_EQ(BoxTexts().size(), 1);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(undo.GetCurrUndoTimes(), steps);
+}
+
+TEST_F(PickTest, PickByPenPicksTheVisibleUnlockedEntitiesOfThatPen)
+{
+    CEntity* a = AddRect(0, 0, 2, 2, "A");
+    CEntity* b = AddRect(5, 0, 7, 2, "B");
+    CEntity* c = AddRect(10, 0, 12, 2, "C");
+    b->SetPen(2);
+    c->SetPen(2);
+    c->Hide(1);
+    PickOnly({a});
+    ExpectModal<CDlgPickByPen>([](CDlgPickByPen& d) {
+        d.GetPenList()->selectRow(2);
+        d.PressButton(IDOK);
+    });
+    mgr->OnCtrlMessage(4104, nullptr);
+    EXPECT_EQ(Picked(), "B");
+}
+
+TEST_F(PickTest, StatusLineShowsCountAndSize)
+{
+    CEntity* a = AddRect(0, 0, 2, 2, "A");
+    CEntity* b = AddRect(5, 0, 7, 1, "B");
+    PickOnly({});
+    EXPECT_EQ(pick->GetTip(), "No object pick");
+    PickOnly({a});
+    EXPECT_TRUE(pick->GetTip().startsWith("Pick: 1Pick object object:")) << pick->GetTip().toStdString();
+    EXPECT_TRUE(pick->GetTip().endsWith("Size: X2.000 Y2.000")) << pick->GetTip().toStdString();
+    PickOnly({a, b});
+    EXPECT_EQ(pick->GetTip(), "Pick: 2Pick object Size: X7.00 Y2.00");
+}
+
+TEST_F(PickTest, AnotherCommandDropsADragWithoutApplyingIt)
+{
+    mgr->RegisterCmd(new CCommand(QStringLiteral("OTHER"), nullptr));
+    CEntity* r = AddRect(0, 0, 10, 5, "R");
+    PickOnly({r});
+    Press(Pt2d(5, 5));
+    Move(Pt2d(5, 9));
+    mgr->SetCaptureCmd(nullptr);
+    mgr->Run("OTHER", 0);
+    EXPECT_EQ(pick->GetState(), PDS_SCALE);
+    EXPECT_FALSE(dc.IsCaptureCursor());
+    Release(Pt2d(5, 9));
+    ExpectBox(r->GetBox(), 0, 0, 10, 5);
+    EXPECT_FALSE(undo.CanUndo());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PickTest, CtrlArrowsRotateAndShiftArrowsNudgeFurther)
+{
+    cfg.m_dRotateAngle = 90;
+    cfg.m_dNudgeDist = 1;
+    cfg.m_dBigNudgeScale = 3;
+    CEntity* r = AddRect(0, 0, 10, 4, "R");
+    PickOnly({r});
+    view.show();
+    QTest::keyPress(&view, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+    EXPECT_EQ(mgr->OnKeyDown(VK_LEFT, 1, 0), 1);
+    QTest::keyRelease(&view, Qt::Key_Control);
+    ExpectBox(dm.GetPickBox(), 3, -3, 7, 7, "a quarter turn about the box centre");
+    QTest::keyPress(&view, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(mgr->OnKeyDown(VK_RIGHT, 1, 0), 1);
+    QTest::keyRelease(&view, Qt::Key_Shift);
+    ExpectBox(dm.GetPickBox(), 6, -3, 10, 7, "Shift multiplies the step");
+    EXPECT_EQ(undo.GetCurrUndoTimes(), 2);
+    EXPECT_EQ(mgr->OnKeyDown('Q', 1, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// An operation whose runs the manager remembers for the repeat entries.
+class CRepeatProbe : public CCommand
+{
+public:
+    CRepeatProbe() : CCommand(QStringLiteral("GROUP"), nullptr) { m_nClassValue = CMDCLASS_REPEAT; }
+    QString GetSubCmdName(int) const override { return QStringLiteral("Group"); }
+    void Run(int, quintptr) override { StopBySelf(); }
+};
+
+TEST_F(PickTest, ContextMenuOffersRepeatSnapsAndClipboard)
+{
+    mgr->RegisterCmd(new CRepeatProbe);
+    EXPECT_EQ(mgr->OnRButtonDown(MK_RBUTTON, Dev(Pt2d(1, 1))), 1);
+    QMenu* menu = pick->GetPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    QList<int> ids;
+    for (QAction* a : menu->actions())
+        ids << (a->isSeparator() ? 0 : a->data().toInt());
+    EXPECT_EQ(ids, (QList<int>{32790, 32788, 32789, 57635, 57634, 57637}));
+    EXPECT_EQ(menu->actions().at(3)->text(), "Cu&t\tCtrl+X");
+    menu->close();
+
+    mgr->Run("GROUP", 0);
+    mgr->OnRButtonDown(MK_RBUTTON, Dev(Pt2d(1, 1)));
+    menu = pick->GetPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().at(0)->data().toInt(), 40004);
+    EXPECT_EQ(menu->actions().at(0)->text(), "Repeat command1:Group");
+    EXPECT_TRUE(menu->actions().at(1)->isSeparator());
+    menu->close();
+}
+
+} // namespace
