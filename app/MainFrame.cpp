@@ -6,6 +6,7 @@
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
+#include "marking/MarkBar.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Fennix.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -59,7 +61,12 @@ CMainFrame::~CMainFrame()
         gf_SetMainFrame(nullptr);
     if (const CTolvexCfg* cfg = gf_GetCfg(); cfg && !cfg->m_strExitProgram.isEmpty())
         CTolvexApp::RunProgram(cfg->m_strExitProgram);
-    // Seam: the mark bar is destroyed last, after the exit program started, once it exists.
+    // The mark bar goes last: its destruction shuts the board down.
+    if (m_pMarkBar) {
+        m_pMarkBar->DestroyWindow();
+        delete m_pMarkBar;
+        m_pMarkBar = nullptr;
+    }
 }
 
 int CMainFrame::OnCreate()
@@ -85,7 +92,18 @@ int CMainFrame::OnCreate()
     if (!CreateNavPanels())
         return -1;
     // Seam: the entity-window registration of the docking bars comes here.
-    // Seam: the mark bar is created here.
+    {
+        // The mark bar, docked at the bottom; it opens the board once the message loop runs.
+        auto* dock = new QDockWidget(this);
+        dock->setObjectName(QStringLiteral("MarkBar"));
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setTitleBarWidget(new QLabel(dock));
+        m_pMarkBar = new CMarkBar(dock);
+        dock->setWidget(m_pMarkBar);
+        addDockWidget(Qt::BottomDockWidgetArea, dock);
+        if (!m_pMarkBar->Create(dock))
+            return -1;
+    }
     // Seam: the object-list visibility and the stored bar sizes come here.
 
     gf_SetClipboardFormat(QStringLiteral("Tolvex Clipboard Format 2x"));
@@ -438,19 +456,22 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::OnLightKey()
 {
-    // Seam: the mark bar's red-light preview runs here once the mark bar exists.
+    if (m_pMarkBar)
+        m_pMarkBar->OnLight();
 }
 
 void CMainFrame::OnMarkKey()
 {
-    // Seam: the mark bar's marking run starts here once the mark bar exists.
+    if (m_pMarkBar)
+        m_pMarkBar->OnMark();
 }
 
 void CMainFrame::OnParamKey()
 {
     if (!IsParamKeyEnabled())
         return;
-    // Seam: the mark bar's board parameter dialog opens here once the mark bar exists.
+    if (m_pMarkBar)
+        m_pMarkBar->OnParam();
 }
 
 void CMainFrame::OnScanImage()

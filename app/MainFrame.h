@@ -10,6 +10,7 @@
 
 class QLabel;
 class CCmdUI;
+class CMarkBar;
 class CMenuRouter;
 class CTolvexDoc;
 class CMyDocManager;
@@ -56,6 +57,8 @@ public:
     // Registers the frame, creates the view with its services, the status bar and the timer.
     int OnCreate();
     CTolvexView* GetActiveView() const { return m_pView; }
+    // The mark bar, docked at the bottom; it owns the marking board (null before OnCreate).
+    CMarkBar* GetMarkBar() const { return m_pMarkBar; }
 
     // The menu bar's actions and the update pass.
     CMenuRouter* GetMenuRouter() const { return m_pMenuRouter; }
@@ -118,6 +121,7 @@ private:
 
     int m_nAutoSaveTicks = 0;
     CTolvexView* m_pView = nullptr;
+    CMarkBar* m_pMarkBar = nullptr;
     CMenuRouter* m_pMenuRouter = nullptr;
     CTolvexDoc* m_pDoc = nullptr;
     CMyDocManager* m_pDocMgr = nullptr;

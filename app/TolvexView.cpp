@@ -2,6 +2,7 @@
 
 #include "app/CmdUnavailable.h"
 #include "app/CommandFactory.h"
+#include "marking/IoMonitor.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
@@ -177,14 +178,16 @@ int CTolvexView::OnCreate()
 
     // Seam: the camera set-up (drawing context's camera, calibration, timer 11) runs here when
     // "res\param.ini" asks for a camera, once the camera classes exist.
-    // Seam: the IO monitor is shown here when the configuration asks for it, once it exists.
+    if (cfg && cfg->m_bShowIoMonitor)
+        ShowIoMonitor(1);
     return 0;
 }
 
 void CTolvexView::OnDestroy()
 {
     m_bCreated = false;
-    // Seam: the IO monitor is destroyed and the camera timer stopped here once they exist.
+    ShowIoMonitor(0);
+    // Seam: the camera timer is stopped here once it exists.
     // Seam: the font manager is deleted here, first (gf_SetFontMgr(nullptr)).
     if (m_pUndoMgr) {
         m_pUndoMgr->Destory();
@@ -705,15 +708,15 @@ bool CTolvexView::OnUpdateViewToggle(CCmdUI* pCmdUI)
 
 void CTolvexView::OnViewIoState()
 {
-    // Seam: shows or closes the IO monitor and stores its visibility in the configuration once
-    // the IO monitor exists; until then the item is disabled.
+    ShowIoMonitor(IsIoMonitorVisible() ? 0 : 1);
+    if (CTolvexCfg* cfg = gf_GetCfg())
+        cfg->m_bShowIoMonitor = IsIoMonitorVisible() ? 1 : 0;
 }
 
 void CTolvexView::OnUpdateViewIoState(CCmdUI* pCmdUI)
 {
-    // Seam: marked by the IO monitor's visibility once it exists.
     if (pCmdUI)
-        pCmdUI->Enable(false);
+        pCmdUI->SetCheck(IsIoMonitorVisible() ? 1 : 0);
 }
 
 void CTolvexView::RepeatCommand(int which)

@@ -1,0 +1,1115 @@
+#include "marking/MarkBar.h"
+
+#include "app/MainFrame.h"
+#include "app/TolvexDoc.h"
+#include "marking/DlgMarkRun.h"
+#include "marking/DlgMarkWait.h"
+#include "marking/IoMonitor.h"
+#include "marking/MarkBarKeyFilter.h"
+#include "marking/ScaleBoardCfg.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/MarkParam.h"
+#include "platform/fennix/MarkParamLib.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PathService.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/MakeClock.h"
+#include "platform/zel1/MarkMutex.h"
+#include "platform/zel1/StartMarkDlg.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QThread>
+#include <QTime>
+#include <QVBoxLayout>
+
+unsigned short CMarkBar::s_wPrevInput = 0;
+
+namespace {
+
+bool BitUsable(int bit)
+{
+    return bit >= 0 && bit <= 15;
+}
+
+// The laser-ready lamp: green when ready, red when not.
+QPixmap LampPixmap(bool ready)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(ready ? QColor(0, 190, 0) : QColor(210, 0, 0));
+    p.setPen(Qt::darkGray);
+    p.drawEllipse(2, 2, 20, 20);
+    return pm;
+}
+
+int ReadIniInt(const CQIniFile& ini, const QString& section, const QString& key, int def)
+{
+    return ini.GetValue(section, key).isEmpty() ? def : ini.GetValueI(section, key);
+}
+
+double ReadIniDouble(const CQIniFile& ini, const QString& section, const QString& key, double def)
+{
+    return ini.GetValue(section, key).isEmpty() ? def : ini.GetValueF(section, key);
+}
+
+const QString MARK = QStringLiteral("MARK");
+
+} // namespace
+
+void WriteUsbLog(const QString& text)
+{
+    QFile file(gf_GetWorkPath() + QStringLiteral("Usb.log"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QTime now = QTime::currentTime();
+    const QString line = QString::asprintf("%2d:%2d:%2d ", now.hour(), now.minute(), now.second())
+                         + text + QStringLiteral("\r\n");
+    QByteArray bytes;
+    bytes.reserve(line.size() * 2);
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        bytes.append(char(u & 0xff));
+        bytes.append(char(u >> 8));
+    }
+    file.write(bytes);
+}
+
+CMarkBar::CMarkBar(QWidget* parent) : CDialogBar(IDD, parent)
+{
+    CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
+    custom.ReadFile();
+    m_nTotal = ReadIniInt(custom, MARK, QStringLiteral("TOTALNUM"), 0);
+    m_nContinuous = ReadIniInt(custom, MARK, QStringLiteral("CONTMODE"), 0);
+    m_nSelectOnly = ReadIniInt(custom, MARK, QStringLiteral("SELECTMODE"), 0);
+    m_nLongText = ReadIniInt(custom, MARK, QStringLiteral("DISABLELONGTEXT"), 0);
+    CQIniFile pens(gf_GetWorkFile(QStringLiteral("UsePenM.ini")));
+    pens.ReadFile();
+    const QString param = QStringLiteral("PARAM");
+    m_nUsePenM = ReadIniInt(pens, param, QStringLiteral("ENABLE"), 0);
+    m_dM1 = ReadIniDouble(pens, param, QStringLiteral("M1"), 1.0);
+    m_dM2 = ReadIniDouble(pens, param, QStringLiteral("M2"), 1.0);
+    m_dM3 = ReadIniDouble(pens, param, QStringLiteral("M3"), 2.0);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto big = [this](int id, const QString& text) {
+        QPushButton* b = AddButton(id, text);
+        b->setMinimumSize(64, 40);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    row->addWidget(big(IDC_LIGHT, QStringLiteral("Light(F1)")));
+    row->addWidget(big(IDC_MARK, QStringLiteral("Mark(F2)")));
+    auto* checks = new QVBoxLayout;
+    checks->addWidget(AddCheck(IDC_CONTINUOUS, QStringLiteral("Continuous")));
+    checks->addWidget(AddCheck(IDC_SELECTED, QStringLiteral("Mark Selected")));
+    row->addLayout(checks);
+    auto* counts = new QGridLayout;
+    counts->addWidget(AddStatic(IDC_PARTLABEL, QStringLiteral("Part")), 0, 0);
+    QLineEdit* part = AddEdit(IDC_PARTCOUNT);
+    part->setReadOnly(true);
+    part->setMaximumWidth(70);
+    counts->addWidget(part, 0, 1);
+    QPushButton* reset = AddButton(IDC_RESETCOUNT, QStringLiteral("R"));
+    reset->setMaximumWidth(24);
+    counts->addWidget(reset, 0, 2);
+    counts->addWidget(AddStatic(IDC_TOTALLABEL, QStringLiteral("Total num")), 1, 0);
+    QLineEdit* total = AddEdit(IDC_TOTAL);
+    total->setMaximumWidth(70);
+    counts->addWidget(total, 1, 1);
+    row->addLayout(counts);
+    auto* power = new QVBoxLayout;
+    power->addWidget(AddButton(IDC_POWER, QStringLiteral("Power Off")));
+    power->addWidget(AddButton(IDC_PARAM, QStringLiteral("Param(F3)")));
+    row->addLayout(power);
+    auto* times = new QVBoxLayout;
+    for (int id : {int(IDC_PARTTIME), int(IDC_TOTALTIME)}) {
+        QLabel* t = AddStatic(id, QStringLiteral("00:00:00"));
+        t->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        t->setMinimumWidth(90);
+        times->addWidget(t);
+    }
+    row->addLayout(times);
+    auto* red = new QVBoxLayout;
+    red->addWidget(AddCheck(IDC_SHOWCONTOUR, QStringLiteral("Show contour")));
+    red->addWidget(AddCheck(IDC_REDCONTINUE, QStringLiteral("Continue mode")));
+    row->addLayout(red);
+    row->addStretch();
+    row->addWidget(AddStatic(IDC_DYNFOCUS, QStringLiteral("Dynamic Focus: Using")));
+    QPushButton* lamp = AddButton(IDC_LAMP, QString());
+    lamp->setIconSize(QSize(24, 24));
+    lamp->setMinimumSize(64, 40);
+    row->addWidget(lamp);
+    row->addWidget(big(IDC_CAMERA, QStringLiteral("Camera\nON/OFF")));
+    ShowDlgItem(IDC_POWER, false);
+    ShowDlgItem(IDC_DYNFOCUS, false);
+    ShowDlgItem(IDC_LAMP, false);
+    ShowDlgItem(IDC_CAMERA, false);
+
+    HandleClick(IDC_MARK, [this] { OnMark(); });
+    HandleClick(IDC_LIGHT, [this] { OnLight(); });
+    HandleClick(IDC_PARAM, [this] { OnParam(); });
+    HandleClick(IDC_POWER, [this] { OnPower(); });
+    HandleClick(IDC_RESETCOUNT, [this] { OnResetCount(); });
+    HandleClick(IDC_SHOWCONTOUR, [this] { OnShowContour(); });
+    HandleClick(IDC_REDCONTINUE, [this] { OnRedContinue(); });
+    HandleClick(IDC_CAMERA, [this] { OnCamera(); });
+}
+
+CMarkBar::~CMarkBar()
+{
+    if (m_pKeyFilter) {
+        m_pKeyFilter->SetBar(nullptr);
+        if (qApp)
+            qApp->removeEventFilter(m_pKeyFilter.get());
+        m_pKeyFilter.reset();
+    }
+    if (m_pZelDev) {
+        CZelDev* dev = m_pZelDev;
+        ZelCfg& cfg = dev->m_cfg;
+        dev->SetOwen(nullptr);
+        JumpToCentre();
+        WriteOut(cfg.nLampOutBit, cfg.nLampOutLow, 0);
+        if (gf_GetZelDev() && cfg.nAnalogOut) {
+            if (cfg.nLaserType == 1 || cfg.nLaserType == 2)
+                dev->SetCurrent(0.0);
+            else
+                dev->SetPowerAnalogOutput(0.0);
+        }
+        if (cfg.nPointerIdle && !cfg.nRedContinue)
+            SetRedPointer(0, 0);
+        if (gf_GetZelDev() && cfg.nLaserType == 4)
+            dev->SetSPISimmerCurrent(0.0);
+        gf_SetZelDev(nullptr);
+        gf_SaveZelCfg(cfg, GetZelCfgPath());
+        DeleteZelDev(dev);
+        m_pZelDev = nullptr;
+        zel_CloseDriver();
+    }
+    delete m_pPartClock;
+    m_pPartClock = nullptr;
+    delete m_pTotalClock;
+    m_pTotalClock = nullptr;
+    gf_CloseUsbMonitor();
+    if (gf_GetMarkWnd() == this)
+        gf_SetMarkWnd(nullptr);
+    if (m_pOwnMutex && gf_GetMarkMutex() == m_pOwnMutex.get())
+        gf_SetMarkMutex(nullptr);
+}
+
+bool CMarkBar::OnInitDialog()
+{
+    CDialogBar::OnInitDialog();
+    // The board comes up once the frame's creation is over and the message loop runs.
+    QMetaObject::invokeMethod(this, &CMarkBar::OnStartMessage, Qt::QueuedConnection);
+    return true;
+}
+
+void CMarkBar::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_TOTAL, m_nTotal);
+    DDX_Check(pDX, IDC_CONTINUOUS, m_nContinuous);
+    DDX_Check(pDX, IDC_SELECTED, m_nSelectOnly);
+}
+
+void CMarkBar::OnStartMessage()
+{
+    UpdateData(false);
+    Create();
+}
+
+QString CMarkBar::GetZelCfgPath() const
+{
+    return m_pZelDev ? gf_GetZelCfgFileName(m_pZelDev->GetCardSN()) : QString();
+}
+
+int CMarkBar::Message(const QString& key, const QString& text)
+{
+    return MessageBox(gf_Str(key, text), QString(), MB_OK);
+}
+
+bool CMarkBar::FindBoard(bool& versionError, bool takeAfterError)
+{
+    versionError = false;
+    CZelDev* devs[8] = {};
+    int count = 0;
+    const int r = zel_GetValidDev(devs, count);
+    if (r != 0 || count < 1 || count > 8) {
+        Message(QStringLiteral("NOTFINDZEL"), QStringLiteral("Can not find a valid zel device"));
+        if (count < 1 || count > 8 || !takeAfterError) {
+            for (int i = 0; i < count && i < 8; ++i)
+                DeleteZelDev(devs[i]);
+            return false;
+        }
+    }
+    m_pZelDev = devs[0];
+    for (int i = 1; i < count; ++i)
+        DeleteZelDev(devs[i]);
+    if (m_pZelDev->InitGetBoardHardInfo() == 0 || m_pZelDev->IsBoardSupportFun(0) == 0) {
+        Message(QStringLiteral("ZELVERERROR"), QStringLiteral("Zel hardware version error!"));
+        DeleteZelDev(m_pZelDev);
+        m_pZelDev = nullptr;
+        versionError = true;
+        return false;
+    }
+    m_pZelDev->m_bAccepted = 1;
+    return true;
+}
+
+void CMarkBar::LoadBoardCfg()
+{
+    const QString path = GetZelCfgPath();
+    if (!gf_ReadZelCfg(m_pZelDev->m_cfg, path)) {
+        gf_InitZelCfg(m_pZelDev->m_cfg);
+        const CTolvexCfg* cfg = gf_GetCfg();
+        if (cfg && cfg->m_nUnitType != 0)
+            ScaleBoardCfgLengths(m_pZelDev->m_cfg, 1.0 / 25.4);
+        gf_SaveZelCfg(m_pZelDev->m_cfg, path);
+    }
+}
+
+void CMarkBar::Create()
+{
+    auto caption = [this](int id, const char* key, const char* text, const QString& prefix = QString()) {
+        SetDlgItemText(id, prefix + gf_Str(QString::fromLatin1(key), QString::fromLatin1(text)));
+    };
+    caption(IDC_PARTLABEL, "PART", "Part");
+    caption(IDC_TOTALLABEL, "TOTALNUM", "Total num");
+    caption(IDC_CONTINUOUS, "CONTINUES", "Continuous", QStringLiteral("[&C]"));
+    caption(IDC_SELECTED, "MARKSELECT", "Mark Selected", QStringLiteral("[&S]"));
+    caption(IDC_MARK, "BTNMARK", "Mark(F2)");
+    caption(IDC_PARAM, "BTNPARAM", "Param(F3)");
+    caption(IDC_LIGHT, "BTNLIGHT", "Light(F1)");
+    caption(IDC_SHOWCONTOUR, "ENSHOWCONTOUR", "Show contour");
+    caption(IDC_REDCONTINUE, "ENREDCONTMODE", "Continue mode");
+
+    if (!m_pPartClock)
+        m_pPartClock = new CMakeClock(0);
+    if (!m_pTotalClock)
+        m_pTotalClock = new CMakeClock(0);
+
+    if (!zel_OpenDriver(0))
+        Message(QStringLiteral("FAILOPENZEL"), QStringLiteral("Failed to open zel driver"));
+
+    bool versionError = false;
+    if (FindBoard(versionError, false)) {
+        LoadBoardCfg();
+        m_pZelDev->Reset();
+        m_pZelDev->m_cfg.nLaserOutFlag = 0;
+        m_pZelDev->InitZel(0, 0);
+        if (m_pZelDev->m_cfg.dClock > 0.1) {
+            m_pPartClock->SetClockValue(m_pZelDev->m_cfg.dClock);
+            m_pTotalClock->SetClockValue(m_pZelDev->m_cfg.dClock);
+        }
+        gf_SetZelDev(m_pZelDev);
+    } else if (versionError) {
+        UpdateControls();
+        return;
+    }
+
+    if (m_pZelDev && m_pZelDev->m_cfg.nPointerIdle && !m_pZelDev->m_cfg.nRedContinue)
+        SetRedPointer(1, 1);
+    UpdatePowerButton();
+    ShowPartCount();
+
+    SetTimer(POLL_TIMER, POLL_MS);
+    gf_SetMarkWnd(this);
+    // Seam: the pen panel refreshes itself for the board (CDlgPenParam::RefreshForBoard).
+
+    m_pKeyFilter = std::make_unique<CMarkBarKeyFilter>(this);
+    if (qApp)
+        qApp->installEventFilter(m_pKeyFilter.get());
+    gf_InitUsbMonitor(this);
+
+    SetDlgItemText(IDC_DYNFOCUS, gf_Str(QStringLiteral("DYNUSING"), QStringLiteral("Dynamic Focus: Using")));
+    ShowDlgItem(IDC_DYNFOCUS, false);
+    if (m_pZelDev) {
+        ZelCfg& cfg = m_pZelDev->m_cfg;
+        m_pZelDev->SetDisableZ();
+        if (cfg.nDynFocus
+            && m_pZelDev->InitZData(cfg.dDynTable, cfg.wDynTable, ZEL_DYN_TABLE_SIZE, cfg.nDynSet1,
+                                    cfg.nDynSet2)) {
+            ShowDlgItem(IDC_DYNFOCUS, true);
+            m_pZelDev->SetEnableZ();
+        }
+    }
+
+    EnableDlgItem(IDC_PARTCOUNT, true);
+    if (m_pZelDev) {
+        SetCheck(IDC_SHOWCONTOUR, m_pZelDev->m_cfg.nRedShowContour ? BST_CHECKED : BST_UNCHECKED);
+        SetCheck(IDC_REDCONTINUE, m_pZelDev->m_cfg.nRedContinue ? BST_CHECKED : BST_UNCHECKED);
+    }
+
+    m_nLampState = 1;
+    if (QPushButton* lamp = GetDlgItem<QPushButton>(IDC_LAMP))
+        lamp->setIcon(LampPixmap(true));
+    UpdateLaserLamp();
+
+    // Seam: the camera button shows when the drawing context shows a camera picture.
+
+    CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
+    custom.ReadFile();
+    const QString freqSection = QStringLiteral("INITSETFREQ");
+    if (ReadIniInt(custom, freqSection, QStringLiteral("ENABLE"), 0) != 0 && gf_GetZelDev()) {
+        const int freq = ReadIniInt(custom, freqSection, QStringLiteral("FREQ"), 10000);
+        CZelDev* dev = gf_GetZelDev();
+        dev->m_nStopRequest = 0;
+        if (dev->StartList(ZEL_LIST_IMMEDIATE) == 0 && dev->listMarkFreq(freq) == 0)
+            dev->WaitForMarkFinish();
+    }
+    m_bStarted = true;
+    UpdateControls();
+}
+
+// ---------------------------------------------------------------- hot-plug
+
+void CMarkBar::OnZelUsbMessage(int msg, int)
+{
+    if (msg == WM_ZEL_ARRIVED)
+        OnZelArrived();
+    else if (msg == WM_ZEL_REMOVED)
+        OnZelRemoved();
+}
+
+int CMarkBar::OnZelArrived()
+{
+    // A run holds the board: the arrival waits until it ends (the notice stays pending).
+    if (m_bBusy) {
+        m_bArrivalPending = true;
+        return 0;
+    }
+    m_bArrivalPending = false;
+    const int index = gf_UsbMonitorGetNewDevice();
+    if (index < 0 || index > 7)
+        return 0;
+    if (m_pZelDev) {
+        // The current board still attached: nothing arrived for us. A board that went and came
+        // back is opened afresh.
+        if (m_pZelDev->IsValidDev() && gf_GetZelDev() == m_pZelDev)
+            return 0;
+        if (gf_GetZelDev() == m_pZelDev)
+            gf_SetZelDev(nullptr);
+        DeleteZelDev(m_pZelDev);
+        m_pZelDev = nullptr;
+    }
+    bool versionError = false;
+    if (!FindBoard(versionError, true)) {
+        UpdateControls();
+        return 0;
+    }
+    LoadBoardCfg();
+    m_pZelDev->m_bArrived = 1;
+    m_pZelDev->Reset();
+    m_pZelDev->InitZel(0, 0);
+    gf_SetZelDev(m_pZelDev);
+    if (m_pZelDev->m_cfg.nPointerIdle && !m_pZelDev->m_cfg.nRedContinue)
+        SetRedPointer(1, 1);
+    m_nPowerState = 0;
+    SetPowerOutput(0);
+    UpdatePowerButton();
+    UpdateLaserLamp();
+    UpdateControls();
+    update();
+    WriteUsbLog(QStringLiteral("Zel arrived!"));
+    return 0;
+}
+
+int CMarkBar::OnZelRemoved()
+{
+    if (!m_pZelDev || m_pZelDev->IsValidDev())
+        return 0;
+    m_pZelDev->m_bArrived = 0;
+    gf_SetZelDev(nullptr);
+    m_nPowerState = 0;
+    SetPowerOutput(0);
+    UpdatePowerButton();
+    UpdateControls();
+    update();
+    WriteUsbLog(QStringLiteral("Zel removed!"));
+    return 0;
+}
+
+// ---------------------------------------------------------------- outputs
+
+void CMarkBar::WriteOut(int bit, int low, int state)
+{
+    if (!m_pZelDev || !BitUsable(bit))
+        return;
+    const unsigned short mask = static_cast<unsigned short>(1u << bit);
+    unsigned short word = m_pZelDev->GetCurOutPortData();
+    if ((state != 0) != (low != 0))
+        word |= mask;
+    else
+        word &= static_cast<unsigned short>(~mask);
+    m_pZelDev->WritePort(word);
+}
+
+bool CMarkBar::InputActive(unsigned short word, int bit, int low) const
+{
+    return BitUsable(bit) && (((word >> bit) & 1u) != 0) != (low != 0);
+}
+
+void CMarkBar::SetPowerOutput(int state)
+{
+    if (m_pZelDev)
+        WriteOut(m_pZelDev->m_cfg.nPowerOutBit, m_pZelDev->m_cfg.nPowerOutLow, state);
+}
+
+void CMarkBar::UpdatePowerButton()
+{
+    SetDlgItemText(IDC_POWER, m_nPowerState == 1
+                                  ? gf_Str(QStringLiteral("POWERON"), QStringLiteral("Power On"))
+                                  : gf_Str(QStringLiteral("POWEROFF"), QStringLiteral("Power Off")));
+    ShowDlgItem(IDC_POWER, m_pZelDev && BitUsable(m_pZelDev->m_cfg.nPowerOutBit));
+}
+
+void CMarkBar::UpdateLaserLamp()
+{
+    if (!m_pZelDev)
+        return;
+    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    if (!BitUsable(cfg.nLampOutBit)) {
+        ShowDlgItem(IDC_LAMP, false);
+        return;
+    }
+    ShowDlgItem(IDC_LAMP, true);
+    EnableDlgItem(IDC_LAMP, true);
+    int state = 1;
+    if (BitUsable(cfg.nPowerOutBit) && m_nPowerState == 0)
+        state = 0;
+    if (BitUsable(cfg.nPowerOffInBit) && m_nPowerOffState == 1)
+        state = 0;
+    if (m_pZelDev->CheckLaserState(0) == 0)
+        state = 0;
+    m_nLampState = state;
+    if (QPushButton* lamp = GetDlgItem<QPushButton>(IDC_LAMP))
+        lamp->setIcon(LampPixmap(state != 0));
+    WriteOut(cfg.nLampOutBit, cfg.nLampOutLow, state);
+}
+
+void CMarkBar::JumpToCentre()
+{
+    CZelDev* dev = m_pZelDev;
+    if (!dev)
+        return;
+    dev->m_nStopRequest = 0;
+    if (dev->StartList(ZEL_LIST_JUMP))
+        return;
+    double speed = 1000.0;
+    const CTolvexCfg* cfg = gf_GetCfg();
+    if (cfg && cfg->m_nUnitType != 0)
+        speed /= 25.4;
+    if (dev->listJumpSpeed(speed) || dev->listJumpTo(0.0, 0.0, 0))
+        return;
+    if (dev->m_bNeedRunList) {
+        if (dev->RunList())
+            return;
+        unsigned short state = 0;
+        for (;;) {
+            const int r = dev->GetState(state);
+            if (r == ZEL_ERR_INVALID_HAN)
+                return;
+            if (r == 0 && state == 0)
+                break;
+        }
+        dev->CloseList();
+    } else {
+        dev->WaitForMarkFinish();
+    }
+}
+
+void CMarkBar::SetRedPointer(int on, int prepare)
+{
+    CZelDev* dev = m_pZelDev;
+    if (!dev)
+        return;
+    const ZelCfg& cfg = dev->m_cfg;
+    const unsigned short guide = dev->IsBoardSupportFun(ZEL_FUN_GUIDEBIT8) ? 0x100 : 0x4;
+    const int model = cfg.nFiberType;
+    if (on) {
+        if (cfg.nLaserType == 3) {
+            if (model == 3 || model == 4 || model == 7 || model == 13)
+                dev->IPG_CloseMO();
+            dev->WritePort(dev->GetCurOutPortData() | guide);
+        }
+        WriteOut(cfg.nRedOutBit, cfg.nRedOutLow, 1);
+        return;
+    }
+    if (cfg.nLaserType == 3) {
+        dev->WritePort(dev->GetCurOutPortData() & static_cast<unsigned short>(~guide));
+        if (prepare) {
+            if (model == 3 || model == 4) {
+                dev->IPG_OpenMO();
+                QThread::msleep(40);
+                dev->IPG_CloseMO();
+                QThread::msleep(40);
+                dev->IPG_OpenMO();
+                QThread::msleep(40);
+            } else if (model == 7 || model == 13) {
+                dev->IPG_OpenMO();
+                if (cfg.nMoDelay > 0)
+                    QThread::msleep(static_cast<unsigned long>(cfg.nMoDelay));
+            }
+        }
+    } else if (cfg.nLaserType == 4 && prepare) {
+        dev->SPI_OpenGlobal();
+    }
+    WriteOut(cfg.nRedOutBit, cfg.nRedOutLow, 0);
+}
+
+void CMarkBar::ApplyUsePenM(MarkParam& p, double m1, double m2, double m3)
+{
+    p.m_nMinJumpDelay = 0;
+    p.m_nMaxJumpDelay = 0;
+    p.m_dMaxJumpLength = 0.01;
+    p.m_nLaserOnTC = static_cast<int>(m3);
+    p.m_nLaserOffTC = 0;
+    p.m_nEndTC = 50;
+    p.m_nPolygonTC = 0;
+    p.m_nOptimiseEnable = 1;
+    const double x = p.m_nLaserOnTC * p.m_dMarkSpeed / 1000000.0 * m2;
+    p.m_dEndCompensation = x * m1 / 2.0;
+    p.m_dAccelerationDistance = (1.0 - m1 / 2.0) * x;
+    p.m_dBreakAngle = 30.0;
+}
+
+void CMarkBar::ApplyUsePenM()
+{
+    if (CMarkParamLib* lib = gf_GetParamLib())
+        if (MarkParam* def = lib->FindParam(QStringLiteral("Default")))
+            ApplyUsePenM(*def, m_dM1, m_dM2, m_dM3);
+    CFennix* dm = gf_GetFennix();
+    CPenBox* box = dm ? dm->GetPenBox() : nullptr;
+    if (!box)
+        return;
+    for (int i = 0; i < 256; ++i) {
+        CMarkPen* pen = box->GetPen(i);
+        if (pen && !pen->IsUseDefault() && !pen->GetSecondFlag())
+            ApplyUsePenM(pen->GetParam(), m_dM1, m_dM2, m_dM3);
+    }
+}
+
+// ---------------------------------------------------------------- displays
+
+void CMarkBar::ShowSaveError(const QString& path)
+{
+    MessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save File Error"))
+                   + QStringLiteral("\n") + path,
+               QString(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMarkBar::ShowPartCount()
+{
+    SetDlgItemText(IDC_PARTCOUNT, QString::number(m_nPartCount));
+    if (QWidget* w = GetDlgItem(IDC_PARTCOUNT))
+        w->repaint();
+    if (!m_pZelDev || !m_pZelDev->m_cfg.nSaveEachPart)
+        return;
+    const QString path = gf_GetCurFileName();
+    if (path.isEmpty())
+        return;
+    // An operator relies on the saved file after each part: a failed save is said once.
+    if (SaveTlxFile(path, QString(), QString(), QString(), 0) == TLXF_OK) {
+        m_bSaveFailShown = false;
+    } else if (!m_bSaveFailShown) {
+        m_bSaveFailShown = true;
+        ShowSaveError(path);
+    }
+}
+
+QString CMarkBar::FormatTime(int h, int m, int s, int ms)
+{
+    return QString::asprintf("%02d:%02d:%02d.%03d", h, m, s, ms);
+}
+
+void CMarkBar::ShowPartTime()
+{
+    if (!m_pPartClock || !m_pPartClock->IsStarted())
+        return;
+    int h = 0, m = 0, s = 0, ms = 0;
+    m_pPartClock->GetUseTime(h, m, s, ms);
+    if (h == 0 && m == 0 && s < 10 && m_pZelDev && m_pZelDev->IsBoardSupportFun(ZEL_FUN_MARKTIME))
+        if (m_pZelDev->GetMarkTime(h, m, s, ms) != 0)
+            return;
+    SetDlgItemText(IDC_PARTTIME, FormatTime(h, m, s, ms));
+}
+
+void CMarkBar::ShowTotalTime()
+{
+    if (!m_pTotalClock || !m_pTotalClock->IsStarted())
+        return;
+    int h = 0, m = 0, s = 0, ms = 0;
+    m_pTotalClock->GetUseTime(h, m, s, ms);
+    SetDlgItemText(IDC_TOTALTIME, FormatTime(h, m, s, ms));
+}
+
+void CMarkBar::RepaintView()
+{
+    if (QWidget* view = gf_GetActiveWnd())
+        view->update();
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CMarkBar::UserHasMarkRight() const
+{
+    const QUserMgr* users = gf_GetUserMgr();
+    const QUser* user = users ? users->GetCurUser() : nullptr;
+    return user && user->GetEnMark();
+}
+
+bool CMarkBar::UserHasDevParamRight() const
+{
+    const QUserMgr* users = gf_GetUserMgr();
+    const QUser* user = users ? users->GetCurUser() : nullptr;
+    return user && user->GetEnDevParam();
+}
+
+bool CMarkBar::IsCommandEnabled(int id) const
+{
+    const bool valid = m_pZelDev && m_pZelDev->IsValidDev();
+    switch (id) {
+    case IDC_MARK: return UserHasMarkRight() && valid;
+    case IDC_LIGHT: return valid;
+    case IDC_PARAM: return UserHasDevParamRight() && valid;
+    case IDC_RESETCOUNT: return m_pZelDev != nullptr;
+    // Seam: the camera button also needs a camera calibration (GetCameraCalib).
+    case IDC_CAMERA: return false;
+    case IDC_LAMP: return valid && !m_bBusy;
+    case IDC_CTRLUP: case IDC_CTRLDOWN: return valid;
+    default: return true;
+    }
+}
+
+void CMarkBar::UpdateControls()
+{
+    for (int id : {int(IDC_MARK), int(IDC_LIGHT), int(IDC_PARAM), int(IDC_RESETCOUNT), int(IDC_CAMERA)})
+        EnableDlgItem(id, IsCommandEnabled(id));
+}
+
+void CMarkBar::PostCommand(int id)
+{
+    QMetaObject::invokeMethod(this, [this, id] { OnCommandId(id); }, Qt::QueuedConnection);
+}
+
+void CMarkBar::OnCommandId(int id)
+{
+    if (!IsCommandEnabled(id))
+        return;
+    switch (id) {
+    case IDC_MARK: OnMark(); break;
+    case IDC_LIGHT: OnLight(); break;
+    case IDC_PARAM: OnParam(); break;
+    case IDC_POWER: OnPower(); break;
+    case IDC_RESETCOUNT: OnResetCount(); break;
+    case IDC_SHOWCONTOUR: OnShowContour(); break;
+    case IDC_REDCONTINUE: OnRedContinue(); break;
+    case IDC_CAMERA: OnCamera(); break;
+    default: break;
+    }
+}
+
+bool CMarkBar::LockMarkMutex()
+{
+    CMarkMutex* mutex = gf_GetMarkMutex();
+    if (!mutex) {
+        m_pOwnMutex = std::make_unique<CMarkMutex>();
+        mutex = m_pOwnMutex.get();
+        gf_SetMarkMutex(mutex);
+    }
+    if (mutex->TryLock())
+        return true;
+    if (mutex->IsBroken()) {
+        // Without its lock file the run cannot be kept apart from the others: say so.
+        MessageBox(gf_Str(QStringLiteral("ERR_MARKLOCK"), QStringLiteral("Cannot open the marking lock"))
+                       + QStringLiteral("\n") + mutex->GetPath(),
+                   QString(), MB_OK | MB_ICONHAND);
+        return false;
+    }
+    // Another program marks: wait where the operator can see it and give up.
+    CDlgMarkWait wait(mutex, this);
+    return wait.DoModal() == IDOK && mutex->IsLocked();
+}
+
+void CMarkBar::UnlockMarkMutex()
+{
+    if (CMarkMutex* mutex = gf_GetMarkMutex())
+        mutex->Unlock();
+}
+
+void CMarkBar::EndBusy()
+{
+    m_bBusy = 0;
+    if (m_bArrivalPending)
+        QMetaObject::invokeMethod(this, &CMarkBar::OnZelArrived, Qt::QueuedConnection);
+}
+
+void CMarkBar::OnMark()
+{
+    // A board that was unplugged is refused here too, whatever path the command came by.
+    if (!UserHasMarkRight() || !m_pZelDev || !m_pZelDev->IsValidDev() || m_bBusy)
+        return;
+    m_bBusy = 1;
+    if (!UpdateData(true)) {
+        EndBusy();
+        return;
+    }
+    CZelDev* dev = m_pZelDev;
+    ZelCfg& zc = dev->m_cfg;
+    if (m_nUsePenM)
+        ApplyUsePenM();
+    if (!m_nContinuous && zc.nOnePartPerStart && m_nPartCount >= m_nTotal) {
+        Message(QStringLiteral("CURNUMGREATETOTALNUM"),
+                QStringLiteral("Current mark count already great total count!"));
+        EndBusy();
+        return;
+    }
+    if (zc.nConfirmMark
+        && gf_StartMarkDlg(gf_Str(QStringLiteral("ISREALYMARK"), QStringLiteral("Is Realy start marking?")),
+                           gf_Str(QStringLiteral("PROMPT"), QStringLiteral("Prompt")), this)
+               == IDCANCEL) {
+        EndBusy();
+        return;
+    }
+    CTolvexCfg* appCfg = gf_GetCfg();
+    const bool useMutex = appCfg && appCfg->m_bMarkMutex;
+    if (useMutex && !LockMarkMutex()) {
+        EndBusy();
+        return;
+    }
+    if (zc.nPointerIdle && !zc.nRedContinue)
+        SetRedPointer(0, 1);
+    if (m_nPowerState == 0 && BitUsable(zc.nPowerOutBit)) {
+        m_nPowerState = 1;
+        SetPowerOutput(1);
+        UpdatePowerButton();
+        UpdateLaserLamp();
+    } else if (m_nLampState == 0 && BitUsable(zc.nLampOutBit)) {
+        UpdateLaserLamp();
+    }
+
+    int marked = 0;
+    {
+        CDlgMarkRun dlg(this, this);
+        CMarkRun& run = dlg.m_run;
+        InitRun(run, CMarkRun::MODE_MARK, dev);
+        run.m_nLongText = m_nLongText;
+        dev->m_nRunSwitch = zc.nRunSwitch;
+        dev->m_dRunValue = 0.0;
+        const int autoSave = appCfg ? appCfg->m_bAutoSave : 0;
+        if (appCfg)
+            appCfg->m_bAutoSave = 0;
+        dlg.DoModal();
+        if (appCfg)
+            appCfg->m_bAutoSave = autoSave;
+        marked = run.GetPartsMarked();
+    }
+    if (useMutex)
+        UnlockMarkMutex();
+    // The board may have gone during the run.
+    if (m_pZelDev != dev) {
+        EndBusy();
+        return;
+    }
+    if (zc.nPointerIdle && !zc.nRedContinue)
+        SetRedPointer(1, 1);
+    EndBusy();
+    if (CFennix* dm = gf_GetFennix()) {
+        dm->BeginPick();
+        dm->EndPick();
+    }
+    RepaintView();
+    if (dev->m_bDocChanged && gf_GetUndoMgr()) {
+        if (CFennix* dm = gf_GetFennix())
+            dm->SetModifyFlag(1);
+        if (auto* frame = qobject_cast<CMainFrame*>(gf_GetMainFrame()); frame && frame->GetDocument())
+            frame->GetDocument()->SetModifiedFlag(true);
+        dev->m_bDocChanged = 0;
+        gf_GetUndoMgr()->Destory();
+    }
+    if (zc.nRedContinue)
+        PostCommand(IDC_LIGHT);
+    // Counted from the parts really marked (a count reset at the total would hide them), and
+    // saved at once so that a crash does not lose them.
+    if (marked > 0) {
+        zc.nTotalMarked += marked;
+        if (!gf_SaveZelCfg(zc, GetZelCfgPath()))
+            ShowSaveError(GetZelCfgPath());
+    }
+    UpdateControls();
+}
+
+void CMarkBar::InitRun(CMarkRun& run, int mode, CZelDev* dev) const
+{
+    run.m_pPartClock = m_pPartClock;
+    run.m_pTotalClock = m_pTotalClock;
+    run.m_nPartCount = m_nPartCount;
+    run.m_nTotalCount = m_nTotal;
+    run.m_nContinuous = m_nContinuous;
+    run.m_nMode = mode;
+    run.m_nSelectOnly = m_nSelectOnly;
+    run.m_pZelDev = dev;
+}
+
+void CMarkBar::OnLight()
+{
+    if (!m_pZelDev || !m_pZelDev->IsValidDev() || m_bBusy)
+        return;
+    m_bBusy = 1;
+    if (!UpdateData(true)) {
+        EndBusy();
+        return;
+    }
+    CZelDev* dev = m_pZelDev;
+    ZelCfg& zc = dev->m_cfg;
+    const bool idlePointer = zc.nPointerIdle && !zc.nRedContinue;
+    if (!idlePointer)
+        SetRedPointer(1, 1);
+    zc.nRedShowContour = GetCheck(IDC_SHOWCONTOUR) == BST_CHECKED ? 1 : 0;
+    zc.nRedContinue = GetCheck(IDC_REDCONTINUE) == BST_CHECKED ? 1 : 0;
+    int markRequested = 0, askMark = 0;
+    {
+        CDlgMarkRun dlg(this, this);
+        CMarkRun& run = dlg.m_run;
+        InitRun(run, CMarkRun::MODE_LIGHT, dev);
+        dev->m_nRunSwitch = 0;
+        dev->m_dRunValue = 0.0;
+        dlg.DoModal();
+        markRequested = run.m_nMarkRequested;
+        askMark = run.m_nPreviewAskMark;
+    }
+    if (m_pZelDev != dev) {
+        EndBusy();
+        return;
+    }
+    if (!(zc.nPointerIdle && !zc.nRedContinue))
+        SetRedPointer(0, 1);
+    EndBusy();
+    if ((zc.nRedContinue && markRequested) || askMark)
+        PostCommand(IDC_MARK);
+}
+
+void CMarkBar::OnParam()
+{
+    if (!UserHasDevParamRight())
+        return;
+    m_bBusy = 1;
+    if (CZelDev* dev = m_pZelDev) {
+        ZelCfg copy = dev->m_cfg;
+        for (;;) {
+            if (gf_DlgSetCfg(0, dev, copy, this) != 1) {
+                EndBusy();
+                return;
+            }
+            const auto on = [](int bit) { return BitUsable(bit); };
+            const bool outConflict =
+                (on(copy.nRedOutBit)
+                 && (copy.nRedOutBit == copy.nBusyOutBit || copy.nRedOutBit == copy.nPowerOutBit
+                     || copy.nRedOutBit == copy.nFinishOutBit))
+                || (on(copy.nBusyOutBit)
+                    && (copy.nBusyOutBit == copy.nPowerOutBit || copy.nBusyOutBit == copy.nFinishOutBit));
+            if (!outConflict)
+                break;
+            // One output cannot serve two signals: the edit goes back to the operator unapplied.
+            Message(QStringLiteral("OUTPORTCONFLIC"),
+                    QStringLiteral("Please attention the outport are conflict!"));
+        }
+        dev->m_cfg = copy;
+        dev->InitZel(0, 0);
+        gf_SaveZelCfg(dev->m_cfg, GetZelCfgPath());
+        UpdatePowerButton();
+        UpdateLaserLamp();
+        // Seam: the pen panel refreshes itself for the board (CDlgPenParam::RefreshForBoard).
+        const ZelCfg& cfg = dev->m_cfg;
+        if (BitUsable(cfg.nStartInBit)
+            && (((cfg.wStopHighMask | cfg.wStopLowMask) >> cfg.nStartInBit) & 1u))
+            Message(QStringLiteral("INPORTCONFLIC"),
+                    QStringLiteral("Please attention the inport are conflict!"));
+        ShowDlgItem(IDC_DYNFOCUS, cfg.nDynFocus != 0);
+        if (CTolvexCfg* appCfg = gf_GetCfg(); appCfg && appCfg->m_bWorkAreaFromBoard) {
+            appCfg->m_dWorkAreaWidth = cfg.dFieldSize;
+            appCfg->m_dWorkAreaHeight = cfg.dFieldSize;
+            appCfg->m_dWorkAreaLeft = -cfg.dFieldSize / 2.0;
+            appCfg->m_dWorkAreaBottom = -cfg.dFieldSize / 2.0;
+            RepaintView();
+        }
+        SetCheck(IDC_SHOWCONTOUR, cfg.nRedShowContour ? BST_CHECKED : BST_UNCHECKED);
+        SetCheck(IDC_REDCONTINUE, cfg.nRedContinue ? BST_CHECKED : BST_UNCHECKED);
+        if (cfg.nPointerIdle && !cfg.nRedContinue)
+            SetRedPointer(1, 1);
+    }
+    EndBusy();
+}
+
+void CMarkBar::OnPower()
+{
+    if (!m_pZelDev || !BitUsable(m_pZelDev->m_cfg.nPowerOutBit))
+        return;
+    m_nPowerState = m_nPowerState ? 0 : 1;
+    SetPowerOutput(m_nPowerState);
+    UpdatePowerButton();
+    UpdateLaserLamp();
+}
+
+void CMarkBar::OnResetCount()
+{
+    m_nPartCount = 0;
+    ShowPartCount();
+}
+
+void CMarkBar::OnShowContour()
+{
+    if (m_pZelDev)
+        m_pZelDev->m_cfg.nRedShowContour = GetCheck(IDC_SHOWCONTOUR) == BST_CHECKED ? 1 : 0;
+}
+
+void CMarkBar::OnRedContinue()
+{
+    if (m_pZelDev)
+        m_pZelDev->m_cfg.nRedContinue = GetCheck(IDC_REDCONTINUE) == BST_CHECKED ? 1 : 0;
+}
+
+void CMarkBar::OnCamera()
+{
+    // Seam: toggles the drawing context's camera picture when a camera calibration exists.
+}
+
+void CMarkBar::ToggleContinuous()
+{
+    UpdateData(true);
+    m_nContinuous = m_nContinuous ? 0 : 1;
+    UpdateData(false);
+}
+
+void CMarkBar::ToggleSelected()
+{
+    UpdateData(true);
+    m_nSelectOnly = m_nSelectOnly ? 0 : 1;
+    UpdateData(false);
+}
+
+void CMarkBar::ToggleCheck(int id)
+{
+    SetCheck(id, GetCheck(id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+}
+
+// ---------------------------------------------------------------- polling
+
+void CMarkBar::OnTimer(int id)
+{
+    if (id != POLL_TIMER || !m_pZelDev)
+        return;
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    auto ready = [this] { return !m_bBusy && gf_GetMarkWnd() == this; };
+
+    if (cfg.nSleepTime > 0 && ready() && dev->m_clock.IsStarted()
+        && dev->m_clock.GetTotalTime() > cfg.nSleepTime)
+        dev->IsSleepTimeCloseLaser();
+
+    if (ready() && BitUsable(cfg.nStartInBit)) {
+        if (cfg.nStartInLatch && cfg.nStartInEdge) {
+            for (;;) {
+                unsigned short word = 0;
+                if (dev->GetLockInputPort(word) != 0 || !((word >> cfg.nStartInBit) & 1u))
+                    break;
+                dev->ClearLockInputPort();
+                OnMark();
+                if (m_pZelDev != dev)
+                    return;
+            }
+        } else {
+            unsigned short word = 0;
+            if (dev->ReadPort(word) == 0) {
+                if (InputActive(word, cfg.nStartInBit, cfg.nStartInLow)) {
+                    const unsigned prevBit = (s_wPrevInput >> cfg.nStartInBit) & 1u;
+                    const unsigned inactive = cfg.nStartInLow ? 1u : 0u;
+                    s_wPrevInput = word;
+                    if (!cfg.nStartInEdge || prevBit == inactive)
+                        OnMark();
+                    if (m_pZelDev != dev)
+                        return;
+                } else {
+                    s_wPrevInput = word;
+                }
+            }
+        }
+    }
+
+    if (ready() && BitUsable(cfg.nLightInBit)) {
+        unsigned short word = 0;
+        if (dev->ReadPort(word) == 0) {
+            s_wPrevInput = word;
+            if (InputActive(word, cfg.nLightInBit, cfg.nLightInLow)) {
+                OnLight();
+                if (m_pZelDev != dev)
+                    return;
+            }
+        }
+    }
+
+    if (ready() && BitUsable(cfg.nPowerOffInBit)) {
+        unsigned short word = 0;
+        if (dev->ReadPort(word) == 0) {
+            const bool active = InputActive(word, cfg.nPowerOffInBit, cfg.nPowerOffInLow);
+            if (active && m_nPowerOffState == 0) {
+                m_nPowerOffState = 1;
+                if (BitUsable(cfg.nLampOutBit))
+                    UpdateLaserLamp();
+                if (BitUsable(cfg.nPowerOutBit) && m_nPowerState == 1) {
+                    m_nPowerState = 0;
+                    SetPowerOutput(0);
+                    UpdatePowerButton();
+                    UpdateLaserLamp();
+                }
+            } else if (!active && m_nPowerOffState == 1) {
+                m_nPowerOffState = 0;
+                if (BitUsable(cfg.nLampOutBit))
+                    UpdateLaserLamp();
+            }
+        }
+    }
+
+    if (ready()) {
+        if (++m_nRefreshCount > 10) {
+            if (IsIoMonitorVisible()) {
+                unsigned short word = 0;
+                dev->ReadPort(word);
+                UpdateIoMonitor(word, dev->GetCurOutPortData());
+            }
+            if (BitUsable(cfg.nLampOutBit))
+                UpdateLaserLamp();
+            m_nRefreshCount = 0;
+        }
+        UpdateControls();
+    }
+}
+
+void CMarkBar::OnDestroy()
+{
+    KillTimer(POLL_TIMER);
+    UpdateData(true);
+    CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
+    custom.ReadFile();
+    custom.SetValueI(MARK, QStringLiteral("TOTALNUM"), m_nTotal);
+    custom.SetValueI(MARK, QStringLiteral("CONTMODE"), m_nContinuous);
+    custom.SetValueI(MARK, QStringLiteral("SELECTMODE"), m_nSelectOnly);
+    custom.WriteFile();
+}

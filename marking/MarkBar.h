@@ -1,0 +1,159 @@
+#pragma once
+
+// The mark bar: docked at the bottom of the main frame, it owns the marking board from start-up
+// to shut-down, follows it over USB, carries Mark, Light, Param, Power and the part counter,
+// polls the board's inputs every 100 ms and serves the function keys.
+
+#include "marking/MarkOwner.h"
+#include "platform/ui/DialogBar.h"
+#include "platform/zel1/UsbMonitor.h"
+
+#include <QString>
+
+#include <memory>
+
+class CMakeClock;
+class CMarkBarKeyFilter;
+class CMarkMutex;
+class CMarkRun;
+class CZelDev;
+class QPixmap;
+struct MarkParam;
+
+class CMarkBar : public CDialogBar, public CMarkOwner, public CZelUsbReceiver
+{
+    Q_OBJECT
+public:
+    enum {
+        IDD = 136, BAR_ID = 40007,
+        IDC_LIGHT = 17023, IDC_MARK = 1321, IDC_CONTINUOUS = 17008, IDC_SELECTED = 17012,
+        IDC_PARTLABEL = 17009, IDC_TOTALLABEL = 17006, IDC_PARTCOUNT = 17005, IDC_TOTAL = 17007,
+        IDC_RESETCOUNT = 17013, IDC_POWER = 3062, IDC_PARAM = 17010, IDC_PARTTIME = 17019,
+        IDC_TOTALTIME = 17020, IDC_SHOWCONTOUR = 3325, IDC_REDCONTINUE = 3326, IDC_DYNFOCUS = 3158,
+        IDC_LAMP = 3320, IDC_CAMERA = 3354,
+        // Commands the keys post that this bar leaves alone.
+        IDC_F4 = 3163, IDC_F5 = 3164, IDC_F6 = 3322, IDC_F7 = 3323, IDC_CTRLUP = 3182,
+        IDC_CTRLDOWN = 3183,
+        POLL_TIMER = 111, POLL_MS = 100,
+    };
+
+    explicit CMarkBar(QWidget* parent = nullptr);
+    ~CMarkBar() override;
+
+    // The board start-up (queued from the bar's creation).
+    void OnStartMessage();
+    using CDialogBar::Create;
+    void Create();
+
+    // Hot-plug (the USB monitor's notices).
+    void OnZelUsbMessage(int msg, int index) override;
+    int OnZelArrived();
+    int OnZelRemoved();
+
+    // Commands.
+    void OnMark();
+    void OnLight();
+    void OnParam();
+    void OnPower();
+    void OnResetCount();
+    void OnShowContour();
+    void OnRedContinue();
+    void OnCamera();
+    void ToggleContinuous();
+    void ToggleSelected();
+    // A check box toggled as the operator would (its member follows at the next UpdateData).
+    void ToggleCheck(int id);
+    // A command as it arrives from a key or the bar itself: only when its enabling rule allows it.
+    void OnCommandId(int id);
+    void PostCommand(int id);
+    bool IsCommandEnabled(int id) const;
+
+    // Polling (timer 111).
+    void OnTimer(int id) override;
+
+    // Outputs and displays.
+    void SetPowerOutput(int state);
+    void UpdatePowerButton();
+    void UpdateLaserLamp();
+    void JumpToCentre();
+    void SetRedPointer(int on, int prepare);
+    void ApplyUsePenM();
+    static void ApplyUsePenM(MarkParam& p, double m1, double m2, double m3);
+    // "hh:mm:ss.mmm", as the time labels show it.
+    static QString FormatTime(int h, int m, int s, int ms);
+
+    // CMarkOwner
+    int GetPartCount() const override { return m_nPartCount; }
+    void SetPartCount(int count) override { m_nPartCount = count; }
+    void ShowPartCount() override;
+    void ShowPartTime() override;
+    void ShowTotalTime() override;
+
+    QString GetZelCfgPath() const;
+    CZelDev* GetZelDev() const { return m_pZelDev; }
+    bool IsBusy() const { return m_bBusy != 0; }
+    int GetPowerState() const { return m_nPowerState; }
+    int GetPowerOffState() const { return m_nPowerOffState; }
+    int GetLampState() const { return m_nLampState; }
+    int GetTotal() const { return m_nTotal; }
+    void SetTotal(int total) { m_nTotal = total; }
+    int GetContinuous() const { return m_nContinuous; }
+    int GetSelectOnly() const { return m_nSelectOnly; }
+    // True when start-up ran to its end (timer, hook and USB notices are on).
+    bool IsStarted() const { return m_bStarted; }
+
+    // Process-wide: the input word of the last start or light read.
+    static unsigned short s_wPrevInput;
+
+protected:
+    bool OnInitDialog() override;
+    void OnDestroy() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    // Hands the bar's clocks, counts and switches to a run of the given mode on dev.
+    void InitRun(CMarkRun& run, int mode, CZelDev* dev) const;
+    // Opens the first found board (deleting the others); false (after its message) when none.
+    // takeAfterError: a search that reported an error but found boards still takes the first.
+    bool FindBoard(bool& versionError, bool takeAfterError);
+    // Busy off; an arrival that came during the run is handled now.
+    void EndBusy();
+    void LoadBoardCfg();
+    void WriteOut(int bit, int low, int state);
+    bool InputActive(unsigned short word, int bit, int low) const;
+    void UpdateControls();
+    bool UserHasMarkRight() const;
+    bool UserHasDevParamRight() const;
+    bool LockMarkMutex();
+    void UnlockMarkMutex();
+    int Message(const QString& key, const QString& text);
+    void ShowSaveError(const QString& path);
+    void RepaintView();
+
+    CZelDev* m_pZelDev = nullptr;
+    CMakeClock* m_pPartClock = nullptr;
+    CMakeClock* m_pTotalClock = nullptr;
+    int m_nPowerState = 0;
+    int m_nPowerOffState = 0;
+    int m_bBusy = 0;
+    int m_nLampState = 0;
+    int m_nPartCount = 0;
+    int m_nTotal = 0;
+    int m_nContinuous = 0;
+    int m_nSelectOnly = 0;
+    int m_nLongText = 0;
+    int m_nUsePenM = 0;
+    double m_dM1 = 1.0;
+    double m_dM2 = 1.0;
+    double m_dM3 = 2.0;
+    int m_nRefreshCount = 0;
+    bool m_bStarted = false;
+    bool m_bSaveFailShown = false;
+    bool m_bArrivalPending = false;
+    std::unique_ptr<CMarkBarKeyFilter> m_pKeyFilter;
+    std::unique_ptr<CMarkMutex> m_pOwnMutex;   // the mutex this bar made and registered
+};
+
+// One line "hh:mm:ss text" (hours, minutes, seconds space-padded) appended to "Usb.log" in the
+// work directory, as UTF-16 with CR LF and no byte-order mark.
+void WriteUsbLog(const QString& text);

@@ -1,0 +1,637 @@
+#include "marking/MarkRun.h"
+
+#include "marking/MarkOwner.h"
+#include "marking/MarkRunUi.h"
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/zel1/MakeClock.h"
+#include "platform/zel1/ZelDev.h"
+
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+struct ErrorText
+{
+    int code;
+    const char* key;
+    const char* text;
+};
+
+constexpr ErrorText ERROR_TEXTS[] = {
+    {0, "ERR_SUCCESS", "Success"},
+    {1, "ERR_INVALID_CMD", "Invalid command"},
+    {2, "ERR_INVALID_PARAM", "Invalid command parameter"},
+    {3, "ERR_CANNT_RUN", "Can not run at current state"},
+    {4, "ERR_CMD_OUTTIME", "run command outtime"},
+    {7, "ERR_CLEARLISTFAIL", "Clear list failed,list is running"},
+    {10, "ERR_WRITELISTFAIL2", "Write list failed,list is full"},
+    {100, "ERR_USERSTOPMARK", "User stop the mark"},
+    {101, "ERR_INVALID_HAN", "Invalid device handle"},
+    {111, "RR_LASERSTATE", "Laser state error"},
+    {120, "ERR_OUTRANGE", "Axis out range!"},
+    {121, "ERR_FLYSPEEDFAST", "Fly speed is too fast"},
+    {130, "ERR_CONNECTHOST", "Connect host failed!"},
+    {131, "ERR_DOOROPEN", "Door is opened,please close it!"},
+    {140, "ERR_USERSTOPMARK", "User stop the mark"},
+};
+
+// How long an empty contour pass rests before it polls again, so that it does not spin.
+constexpr unsigned long IDLE_POLL_MS = 20;
+
+bool IsControlEntity(const CEntity* ent)
+{
+    const int type = ent->GetType() & 0xffff;
+    return type == ENT_TIMER || type == ENT_INPUT || type == ENT_OUTPUT;
+}
+
+} // namespace
+
+QString GetZelErrorText(unsigned short code)
+{
+    for (const ErrorText& e : ERROR_TEXTS)
+        if (e.code == code)
+            return gf_Str(QString::fromLatin1(e.key), QString::fromLatin1(e.text));
+    return QStringLiteral("%1:%2")
+        .arg(gf_Str(QStringLiteral("ERR_UNKNOW"), QStringLiteral("Unknow command")))
+        .arg(unsigned(code));
+}
+
+CMarkRun::CMarkRun(CMarkRunUi* ui, CMarkOwner* owner) : m_pUi(ui), m_pOwner(owner) {}
+
+void CMarkRun::Begin()
+{
+    m_bUserStop = false;
+    if (m_pZelDev)
+        m_pZelDev->m_nStopRequest = 0;
+}
+
+bool CMarkRun::Run()
+{
+    const int mode = m_nMode;
+    if (!m_pZelDev || (mode != MODE_LIGHT && mode != MODE_MARK)) {
+        m_nMode = MODE_NONE;
+        return false;
+    }
+    if (mode == MODE_LIGHT)
+        RunRedLight();
+    else
+        RunMark();
+    m_nMode = MODE_NONE;
+    return true;
+}
+
+void CMarkRun::RequestStop()
+{
+    m_bUserStop = true;
+    if (m_pZelDev)
+        m_pZelDev->m_nStopRequest = 1;
+}
+
+void CMarkRun::RequestMark()
+{
+    m_nMarkRequested = 1;
+    RequestStop();
+}
+
+void CMarkRun::SetStatus(const char* key, const char* text)
+{
+    if (m_pUi)
+        m_pUi->SetStatusText(gf_Str(QString::fromLatin1(key), QString::fromLatin1(text)));
+}
+
+void CMarkRun::SetOutput(int bit, int low, bool active)
+{
+    if (bit < 0 || bit > 15 || !m_pZelDev)
+        return;
+    const unsigned short mask = static_cast<unsigned short>(1u << bit);
+    unsigned short word = m_pZelDev->GetCurOutPortData();
+    if (active != (low != 0))
+        word |= mask;
+    else
+        word &= static_cast<unsigned short>(~mask);
+    m_pZelDev->WritePort(word);
+}
+
+void CMarkRun::UpdateBarPartCount()
+{
+    if (m_pOwner) {
+        m_pOwner->SetPartCount(m_nPartCount);
+        m_pOwner->ShowPartCount();
+    }
+}
+
+void CMarkRun::UpdateBarPartTime()
+{
+    if (m_pOwner)
+        m_pOwner->ShowPartTime();
+}
+
+void CMarkRun::UpdateBarTotalTime()
+{
+    if (m_pOwner)
+        m_pOwner->ShowTotalTime();
+}
+
+bool CMarkRun::TakesPart(const CEntity* ent) const
+{
+    return !m_nSelectOnly || ent->IsPicked();
+}
+
+bool CMarkRun::GetRunArea(Box2d& box, bool message)
+{
+    CFennix* dm = gf_GetFennix();
+    if (m_nSelectOnly) {
+        if (!dm || dm->GetPickCount() == 0) {
+            if (message && m_pUi)
+                m_pUi->ShowMessage(
+                    gf_Str(QStringLiteral("MARKSTR_NOENTITY_SELECT"),
+                           QStringLiteral("No data available. Check whether the object was selected ")),
+                    QString(), MB_OK);
+            return false;
+        }
+        box = dm->GetPickBox();
+        return true;
+    }
+    if (!dm || !dm->GetChildHead()) {
+        if (message && m_pUi)
+            m_pUi->ShowMessage(gf_Str(QStringLiteral("MARKSTR_NOENTITY"),
+                                      QStringLiteral("No data available. Check whether the file was loaded")),
+                               QString(), MB_OK);
+        return false;
+    }
+    dm->UpdataBoundBox(0);
+    box = dm->GetBox();
+    return true;
+}
+
+bool CMarkRun::EndPoint(const Box2d& box, double& x, double& y) const
+{
+    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    switch (cfg.nEndJumpMode) {
+    case 0:
+        return false;
+    case 2: x = box.x1; y = box.y2; break;
+    case 3: x = box.x2; y = box.y2; break;
+    case 4: x = box.x2; y = box.y1; break;
+    case 5: x = box.x1; y = box.y1; break;
+    case 6: x = cfg.dEndX; y = cfg.dEndY; break;
+    default: x = 0.0; y = 0.0; break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- marking
+
+void CMarkRun::RunMark()
+{
+    m_nPartsMarked = 0;
+    m_nResult = 0;
+    const CTolvexCfg* appCfg = gf_GetCfg();
+    if (appCfg && appCfg->m_nWorkMode == 3)
+        return;
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    const QString warn = gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn"));
+
+    // A run that cannot start says why instead of closing silently.
+    if (!dev->CheckLaserState(1)) {
+        m_nResult = ZEL_ERR_LASERSTATE;
+        if (m_pUi)
+            m_pUi->ShowMessage(GetZelErrorText(ZEL_ERR_LASERSTATE), warn, MB_OK | MB_ICONHAND);
+        return;
+    }
+    if (cfg.nCmdFile) {
+        if (const int r = dev->ExecMarkCmdFile(1)) {
+            m_nResult = r;
+            if (m_pUi && r != ZEL_ERR_USERSTOPMARK)
+                m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(r)), warn,
+                                   MB_OK | MB_ICONHAND);
+            return;
+        }
+    }
+
+    SetOutput(cfg.nBusyOutBit, cfg.nBusyOutLow, true);
+    // Seam: with the fly switch the run marks by input signal once that run exists.
+    const int r = MarkDocument();
+    m_nResult = r;
+    UpdateBarPartTime();
+    UpdateBarTotalTime();
+    if (r != 0) {
+        if (r != ZEL_ERR_USERSTOPMARK)
+            SetOutput(cfg.nErrorOutBit, cfg.nErrorOutLow, true);
+        if (r == ZEL_ERR_STOPSIGNAL)
+            ShowStopSignal(dev);
+        else if (r != ZEL_ERR_USERSTOPMARK && m_pUi)
+            m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(r)), warn,
+                               MB_OK | MB_ICONHAND);
+        if (r != ZEL_ERR_USERSTOPMARK)
+            SetOutput(cfg.nErrorOutBit, cfg.nErrorOutLow, false);
+        JumpToBox();
+    }
+    SetOutput(cfg.nBusyOutBit, cfg.nBusyOutLow, false);
+    // The finish pulse tells the line that parts are done: only for a run that marked some.
+    if (r == 0 && m_nPartsMarked > 0 && cfg.nFinishOutBit >= 0 && cfg.nFinishOutBit <= 15) {
+        SetOutput(cfg.nFinishOutBit, cfg.nFinishOutLow, true);
+        if (m_pUi)
+            m_pUi->Sleep(cfg.nFinishPulseMs);
+        SetOutput(cfg.nFinishOutBit, cfg.nFinishOutLow, false);
+    }
+    RefreshChangingEntities();
+    if (cfg.nCmdFile)
+        dev->ExecMarkCmdFile(0);
+}
+
+int CMarkRun::MarkDocument()
+{
+    Box2d area;
+    if (!GetRunArea(area, true))
+        return 0;
+    // Seam: a continuous run without an axis is counted by the board once that run exists;
+    // until then it marks part after part here until it is stopped.
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CFennix* dm = gf_GetFennix();
+
+    auto fail = [this](int code) {
+        SetStatus("READY", "Ready");
+        return code;
+    };
+
+    SetStatus("MARKING", "Marking...");
+    // The stop request is not cleared here: a Stop pressed since the run began still counts.
+    if (const int r = dev->StartList(ZEL_LIST_MARK))
+        return fail(r);
+    if (m_pTotalClock)
+        m_pTotalClock->Start();
+    UpdateBarTotalTime();
+    if (cfg.nStartDelay > 0 && !m_nAxisEnable)
+        if (const int r = dev->listDelayTime(cfg.nStartDelay))
+            return fail(r);
+
+    for (;;) {
+        m_dAxisPos = 0.0;
+        if (AxisUsable())
+            m_dAxisPos = dev->GetCoor(m_nAxis);
+        if (m_pPartClock)
+            m_pPartClock->Start();
+        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+            if (!TakesPart(ent))
+                continue;
+            if (AxisUsable() && !IsControlEntity(ent)) {
+                const double target =
+                    m_dBaseHeight - (m_dPartHeight + ent->GetZ() + m_dZAdjust) - m_dFocusLength;
+                if (std::fabs(m_dAxisPos - target) > 0.001) {
+                    if (const int r = dev->WaitForMarkFinish())
+                        return fail(r);
+                    if (const int r = dev->AxisMoveTo(m_nAxis, target, 0, 1))
+                        return fail(r);
+                    if (m_pOwner)
+                        m_pOwner->ShowZ();
+                    m_dAxisPos = target;
+                    if (cfg.nStartDelay > 0) {
+                        if (const int r = dev->StartList(ZEL_LIST_MARK))
+                            return fail(r);
+                        if (const int r = dev->listDelayTime(cfg.nStartDelay))
+                            return fail(r);
+                    }
+                }
+            }
+            if (const int r = dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr))
+                return fail(r);
+        }
+        double x = 0.0, y = 0.0;
+        if (EndPoint(area, x, y)) {
+            if (!dev->m_bNeedRunList)
+                dev->StartList(ZEL_LIST_MARK);
+            if (const int r = dev->listJumpTo(x, y, 0))
+                return r;
+        }
+        if (cfg.nEndDelay > 0)
+            if (const int r = dev->listDelayTime(cfg.nEndDelay))
+                return r;
+        if (const int r = dev->WaitForMarkFinish())
+            return r;
+
+        ++m_nPartCount;
+        ++m_nPartsMarked;
+        UpdateBarPartCount();
+        UpdateBarPartTime();
+        UpdateBarTotalTime();
+
+        if (m_nContinuous) {
+            if (const int r = dev->StartList(ZEL_LIST_MARK))
+                return fail(r);
+            if (cfg.nStartDelay > 0)
+                if (const int r = dev->listDelayTime(cfg.nStartDelay))
+                    return fail(r);
+            continue;
+        }
+        if (m_nPartCount < m_nTotalCount) {
+            if (cfg.nOnePartPerStart)
+                break;
+            if (const int r = dev->StartList(ZEL_LIST_MARK))
+                return fail(r);
+            continue;
+        }
+        if (cfg.nCountReset) {
+            m_nPartCount = 0;
+            UpdateBarPartCount();
+        }
+        break;
+    }
+    SetStatus("READY", "Ready");
+    return 0;
+}
+
+void CMarkRun::JumpToBox()
+{
+    CZelDev* dev = m_pZelDev;
+    if (!dev || dev->m_cfg.nEndJumpMode == 0)
+        return;
+    CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return;
+    Box2d area;
+    if (m_nSelectOnly) {
+        if (dm->GetPickCount() == 0)
+            return;
+        area = dm->GetPickBox();
+    } else {
+        if (!dm->GetChildHead())
+            return;
+        dm->UpdataBoundBox(0);
+        area = dm->GetBox();
+    }
+    double x = 0.0, y = 0.0;
+    EndPoint(area, x, y);
+    // A stopped run still parks the head.
+    dev->m_nStopRequest = 0;
+    if (dev->StartList(ZEL_LIST_IMMEDIATE) || dev->listJumpSpeed(dev->m_cfg.dRedSpeed)
+        || dev->listJumpTo(x, y, 0))
+        return;
+    dev->WaitForMarkFinish();
+}
+
+void CMarkRun::RefreshChangingEntities()
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm || !m_pZelDev)
+        return;
+    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent) && m_pZelDev->IsEntWillChange(ent))
+            RefreshChangingEntity(ent);
+}
+
+void CMarkRun::RefreshChangingEntity(CEntity* ent)
+{
+    if (!ent)
+        return;
+    switch (ent->GetType() & 0xffff) {
+    case ENT_GROUP:
+    case ENT_HATCH:
+        for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+            RefreshChangingEntity(c);
+        // Seam: a hatch refills itself (CEntHatchGroup::ReHatchFill) once hatches can.
+        break;
+    default:
+        // Seam: texts rebuild their curves here once variable texts exist.
+        break;
+    }
+}
+
+void CMarkRun::ShowStopSignal(CZelDev* board)
+{
+    CZelDev* dev = board ? board : m_pZelDev;
+    if (!dev)
+        return;
+    const unsigned short s = dev->GetStopSignal();
+    const ZelCfg& cfg = dev->m_cfg;
+    for (int n = 0; n < ZEL_INPUT_COUNT; ++n) {
+        const unsigned short mask = static_cast<unsigned short>(1u << n);
+        bool counts = false;
+        if (cfg.wStopHighMask & mask)
+            counts = (s & mask) != 0;
+        else if (cfg.wStopLowMask & mask)
+            counts = (s & mask) == 0;
+        if (!counts)
+            continue;
+        QString name = cfg.strInputName[n].left(ZEL_INPUT_NAME_MAX);
+        if (name.isEmpty())
+            name = QStringLiteral("IN%1").arg(n);
+        if (m_pUi)
+            m_pUi->ShowMessage(name, gf_Str(QStringLiteral("STOPSIGNAL"), QStringLiteral("Stop signal")),
+                               MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- red light
+
+void CMarkRun::RunRedLight()
+{
+    m_nPartsMarked = 0;
+    m_nResult = 0;
+    CZelDev* dev = m_pZelDev;
+    // A request left from an earlier preview must not turn this one into a mark.
+    dev->m_wStatus &= static_cast<unsigned short>(~ZEL_STATUS_MARKREQUEST);
+    for (;;) {
+        const int r = ShowRedLight();
+        m_nResult = r;
+        if (r == ZEL_ERR_REDLIGHT_MARK) {
+            m_nPreviewAskMark = 1;
+        } else if (r != 0 && r != ZEL_ERR_USERSTOPMARK) {
+            if (m_pUi)
+                m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(r)),
+                                   gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn")),
+                                   MB_OK | MB_ICONHAND);
+            break;
+        }
+        if (!m_nTransformPending || m_bUserStop)
+            break;
+        ApplyTransform();
+        m_nTransformPending = 0;
+    }
+    m_nTransformPending = 0;
+    JumpToBox();
+    if (!m_nMarkRequested && (dev->m_wStatus & ZEL_STATUS_MARKREQUEST))
+        m_nMarkRequested = 1;
+}
+
+int CMarkRun::ShowRedLight()
+{
+    Box2d area;
+    if (!GetRunArea(area, true))
+        return 0;
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CFennix* dm = gf_GetFennix();
+    auto fail = [this](int code) {
+        SetStatus("READY", "Ready");
+        return code;
+    };
+    SetStatus("LIGHTING", "Lighting...");
+
+    if (AxisUsable()) {
+        m_dAxisPos = dev->GetCoor(m_nAxis);
+        double z = 0.0;
+        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
+            if (TakesPart(ent) && !IsControlEntity(ent)) {
+                z = ent->GetZ();
+                break;
+            }
+        const double target = m_dBaseHeight - (z + m_dPartHeight + m_dZAdjust) - m_dFocusLength;
+        const int r = dev->AxisMoveTo(m_nAxis, target, 0, 1);
+        if (m_pOwner)
+            m_pOwner->ShowZ();
+        if (r)
+            return fail(r);
+        m_dAxisPos = target;
+    }
+
+    // Each pass starts afresh after a key ended the last one, but never past the operator's Stop.
+    dev->m_nStopRequest = m_bUserStop ? 1 : 0;
+    dev->StartList(ZEL_LIST_LIGHT);
+    if (const int r = dev->listJumpSpeed(cfg.dRedSpeed))
+        return fail(r);
+    if (const int r = dev->listMarkSpeed(cfg.dRedSpeed))
+        return fail(r);
+    if (const int r = dev->listLaserOnDelay(0))
+        return fail(r);
+    if (const int r = dev->listLaserOffDelay(0))
+        return fail(r);
+    if (const int r = dev->listPolygonDelay(0))
+        return fail(r);
+
+    if (cfg.nRedShowContour) {
+        for (;;) {
+            bool traced = false;
+            for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+                if (const int r = dev->CheckStop())
+                    return fail(r);
+                if (ent->IsHide() || !TakesPart(ent))
+                    continue;
+                traced = true;
+                if (const int r = dev->MarkEntArray(ent, ZEL_MARK_LIGHT_CONTOUR, 0.0, 0.0, nullptr))
+                    return fail(r);
+            }
+            if (!traced) {
+                // Nothing visible: wait for the stop without burning the processor.
+                if (const int r = dev->CheckStop())
+                    return fail(r);
+                QThread::msleep(IDLE_POLL_MS);
+            }
+        }
+    }
+
+    if (area.Width() < 0.01 && area.Height() < 0.01) {
+        area.x2 = area.x1 + 0.01;
+        area.y2 = area.y1 + 0.01;
+    }
+    auto cx = [&cfg](double x) { return x * cfg.dRedScaleX + cfg.dRedOffsetX; };
+    auto cy = [&cfg](double y) { return y * cfg.dRedScaleY + cfg.dRedOffsetY; };
+    const double corners[4][2] = {{cx(area.x2), cy(area.y1)},
+                                  {cx(area.x2), cy(area.y2)},
+                                  {cx(area.x1), cy(area.y2)},
+                                  {cx(area.x1), cy(area.y1)}};
+    for (;;)
+        for (const auto& c : corners)
+            if (const int r = dev->listJumpTo(c[0], c[1], 0))
+                return fail(r);
+}
+
+bool CMarkRun::OnPreviewKey(int key)
+{
+    if (m_nMode != MODE_LIGHT || !m_pZelDev)
+        return false;
+    switch (key) {
+    case KEY_LEFT: case KEY_RIGHT: case KEY_UP: case KEY_DOWN: case KEY_PRIOR: case KEY_NEXT:
+        break;
+    default:
+        return false;
+    }
+    const QUserMgr* users = gf_GetUserMgr();
+    const QUser* user = users ? users->GetCurUser() : nullptr;
+    if (!user || !user->GetEnPickMove())
+        return false;
+    const CTolvexCfg* appCfg = gf_GetCfg();
+    const double d = appCfg ? appCfg->m_dNudgeDist : 1.0;
+    CFennix* dm = gf_GetFennix();
+    auto centre = [this, dm]() {
+        if (!dm)
+            return Pt2d(0.0, 0.0);
+        if (m_nSelectOnly)
+            return dm->GetPickBox().GetCenterPt();
+        dm->UpdataBoundBox(0);
+        return dm->GetBox().GetCenterPt();
+    };
+    // Moves and scales each get their own kind, so shapes that keep parameters scale too.
+    switch (key) {
+    case KEY_LEFT: m_transform.Move(-d, 0.0); m_nTransformKind = TRANS_MOVE; break;
+    case KEY_RIGHT: m_transform.Move(d, 0.0); m_nTransformKind = TRANS_MOVE; break;
+    case KEY_UP: m_transform.Move(0.0, d); m_nTransformKind = TRANS_MOVE; break;
+    case KEY_DOWN: m_transform.Move(0.0, -d); m_nTransformKind = TRANS_MOVE; break;
+    case KEY_PRIOR: {
+        const Pt2d c = centre();
+        m_transform.Scale(c.x, c.y, 1.1, 1.1);
+        m_nTransformKind = TRANS_SCALE;
+        break;
+    }
+    default: {
+        const Pt2d c = centre();
+        m_transform.Scale(c.x, c.y, 0.90909, 0.90909);
+        m_nTransformKind = TRANS_SCALE;
+        break;
+    }
+    }
+    m_nTransformPending = 1;
+    m_pZelDev->m_nStopRequest = 1;
+    return true;
+}
+
+void CMarkRun::ApplyTransform()
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return;
+    dm->BeginPick();
+    dm->BeginUndo(gf_Str(QStringLiteral("PICK_MOVE"), QStringLiteral("Pick move")));
+    for (CEntity* ent = dm->GetChildHead(); ent;) {
+        if (!TakesPart(ent)) {
+            ent = ent->GetNext();
+            continue;
+        }
+        const bool picked = ent->IsPicked();
+        if (picked)
+            dm->PickEntity(ent, 0);
+        CEntity* copy = ent->GetTreeCopy();
+        const bool ok = copy && copy->Transform(m_transform, m_nTransformKind);
+        if (ok)
+            copy->UpdateBox(UPDATEBOX_TREE);
+        if (!ok || !ent->UD_Replace(copy)) {
+            delete copy;
+            if (picked)
+                dm->PickEntity(ent, 1);
+            ent = ent->GetNext();
+            continue;
+        }
+        copy->Pick(0);
+        if (picked)
+            dm->PickEntity(copy, 1);
+        ent = copy->GetNext();
+    }
+    dm->UpdataBoundBox(0);
+    dm->UpdatePickBox();
+    dm->EndUndo();
+    dm->EndPick();
+    if (m_pUi)
+        m_pUi->InvalidateView();
+}

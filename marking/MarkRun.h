@@ -1,0 +1,106 @@
+#pragma once
+
+// One marking run or red-light preview on a board, without any window: the mark-run dialog
+// owns one and forwards the operator's Stop, Mark and keys to it; tests drive it directly with
+// a recording window and a scripted board pump.
+
+#include "platform/gometa/Box2d.h"
+#include "platform/gometa/Matrix2d.h"
+
+#include <QString>
+
+class CEntity;
+class CMakeClock;
+class CMarkOwner;
+class CMarkRunUi;
+class CZelDev;
+
+// The text of a board result code; codes not in the table give "Unknow command:<code>".
+QString GetZelErrorText(unsigned short code);
+
+class CMarkRun
+{
+public:
+    enum Mode { MODE_NONE = 0, MODE_LIGHT = 1, MODE_MARK = 2 };
+    // Keys of the red-light preview (the platform's virtual-key codes).
+    enum Key { KEY_PRIOR = 0x21, KEY_NEXT = 0x22, KEY_LEFT = 0x25, KEY_UP = 0x26, KEY_RIGHT = 0x27,
+               KEY_DOWN = 0x28 };
+
+    CMarkRun(CMarkRunUi* ui, CMarkOwner* owner);
+
+    // Called once when the run's window opens: nothing the operator pressed before counts
+    // against this run, and everything pressed from now on does.
+    void Begin();
+    // Runs the mode (light or mark). False for an unknown mode: nothing ran.
+    bool Run();
+
+    // The operator's Stop, Escape or close box; the Mark button also asks for a mark.
+    void RequestStop();
+    void RequestMark();
+    // A red-light key (Key): true when it was taken (mode 1, pick-move right, a known key).
+    bool OnPreviewKey(int key);
+
+    // Mode 2: the run with its outputs, messages, final jump and command file.
+    void RunMark();
+    // 0 after a normal end or nothing to mark, else the board code that ended it.
+    int MarkDocument();
+    void JumpToBox();
+    void RefreshChangingEntities();
+    void RefreshChangingEntity(CEntity* ent);
+    // Mode 1.
+    void RunRedLight();
+    int ShowRedLight();
+    // Names the stop input that ended the run (board null: the run's board).
+    void ShowStopSignal(CZelDev* board = nullptr);
+
+    // Parts marked by this run.
+    int GetPartsMarked() const { return m_nPartsMarked; }
+    // Set when the last run ended because of this code (0 normal).
+    int GetResult() const { return m_nResult; }
+
+    // ---- run parameters, set by the caller before Run ----
+    CZelDev* m_pZelDev = nullptr;
+    int m_nSelectOnly = 0;
+    int m_nMode = MODE_NONE;
+    CMakeClock* m_pPartClock = nullptr;
+    CMakeClock* m_pTotalClock = nullptr;
+    int m_nPartCount = 0;
+    int m_nTotalCount = 0;
+    int m_nContinuous = 0;
+    int m_nLongText = 0;
+    int m_nAxisEnable = 0;
+    int m_nAxis = -1;
+    double m_dAxisPos = 0.0;
+    double m_dFocusLength = 160.0;
+    double m_dBaseHeight = 300.0;
+    double m_dPartHeight = 0.0;
+    double m_dZAdjust = 0.0;
+
+    // ---- read back by the caller ----
+    int m_nMarkRequested = 0;
+    int m_nPreviewAskMark = 0;
+
+    // ---- red-light keys ----
+    int m_nTransformPending = 0;
+    CMatrix2d m_transform;
+    int m_nTransformKind = 0;
+
+private:
+    // The area of the run; false (after the message) when there is nothing to mark.
+    bool GetRunArea(Box2d& box, bool message);
+    bool TakesPart(const CEntity* ent) const;
+    bool EndPoint(const Box2d& box, double& x, double& y) const;
+    void SetOutput(int bit, int low, bool active);
+    void UpdateBarPartCount();
+    void UpdateBarPartTime();
+    void UpdateBarTotalTime();
+    void SetStatus(const char* key, const char* text);
+    void ApplyTransform();
+    bool AxisUsable() const { return m_nAxisEnable && (m_nAxis == 0 || m_nAxis == 1); }
+
+    CMarkRunUi* m_pUi;
+    CMarkOwner* m_pOwner;
+    bool m_bUserStop = false;
+    int m_nPartsMarked = 0;
+    int m_nResult = 0;
+};

@@ -1,0 +1,460 @@
+#include "app/MainFrame.h"
+#include "app/TolvexApp.h"
+#include "app/TolvexView.h"
+#include "marking/DlgIoMonitor.h"
+#include "marking/DlgMarkRun.h"
+#include "marking/DlgMarkWait.h"
+#include "marking/IoMonitor.h"
+#include "marking/LedCtrl.h"
+#include "marking/MarkBar.h"
+
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/MarkParam.h"
+#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/MarkMutex.h"
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/ZelCfg.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+#include "tests/support/AppTest.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// The whole program on instant simulated boards, the mark bar started.
+class MarkBarTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        if (holder.state() != QProcess::NotRunning) {
+            holder.kill();
+            holder.waitForFinished();
+        }
+        AppTest::TearDown();
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    }
+    // Starts the program; unit: 0 mm, 1 inch (set before the bar opens the board).
+    void Start(int boards, const QByteArray& keys = QByteArray(), int unit = 0)
+    {
+        ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=" + QByteArray::number(boards)
+                                                        + "\nTIMERATE=0\n" + keys));
+        app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        gf_GetCfg()->m_nUnitType = unit;
+        frame = app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        bar = frame->GetMarkBar();
+        ASSERT_NE(bar, nullptr);
+        for (int i = 0; i < 100 && !bar->IsStarted(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(bar->IsStarted());
+        dev = bar->GetZelDev();
+    }
+    void AddSquare(double x = 0.0)
+    {
+        CFennix* dm = gf_GetFennix();
+        const Pt2d pts[5] = {Pt2d(x, 0), Pt2d(x + 10, 0), Pt2d(x + 10, 10), Pt2d(x, 10), Pt2d(x, 0)};
+        auto* sq = new CEntCurve2d(pts, 5);
+        dm->BeginUndo("add");
+        sq->UD_AddToChildTail(dm);
+        dm->EndUndo();
+        sq->UpdateBox(UPDATEBOX_UP);
+    }
+    // A mark or light window that runs its mode at once.
+    static void ExpectRun(std::function<void(CDlgMarkRun&)> before = nullptr)
+    {
+        ExpectModal<CDlgMarkRun>([before](CDlgMarkRun& d) {
+            if (before)
+                before(d);
+            d.OnTimer(CDlgMarkRun::RUN_TIMER);
+        });
+    }
+    static int RunWindows()
+    {
+        int n = 0;
+        for (const CUiScript::ModalRecord& r : CUiScript::Modals())
+            n += r.className.contains("CDlgMarkRun");
+        return n;
+    }
+    QString UsbLog() const
+    {
+        const QByteArray bytes = workDir.readFile("Usb.log");
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }
+
+    CTolvexApp* app = nullptr;
+    CMainFrame* frame = nullptr;
+    CMarkBar* bar = nullptr;
+    CZelDev* dev = nullptr;
+    QProcess holder;
+    QByteArray m_oldRuntime;
+};
+
+TEST_F(MarkBarTest, StartUpTakesTheFirstBoardAndWritesItsDefaultConfiguration)
+{
+    struct Case { int boards; int unit; double field; };
+    for (const Case& c : {Case{1, 0, 100.0}, Case{2, 1, 100.0 / 25.4}}) {
+        SCOPED_TRACE(c.boards);
+        Start(c.boards, "SN1=7001\nSN2=7002\n", c.unit);
+        ASSERT_NE(dev, nullptr);
+        EXPECT_EQ(gf_GetZelDev(), dev);
+        EXPECT_EQ(dev->GetCardSN(), 7001);
+        EXPECT_EQ(gf_GetMarkWnd(), bar);
+        EXPECT_EQ(bar->GetZelCfgPath(), gf_GetZelCfgFileName(7001));
+        ZelCfg saved;
+        ASSERT_TRUE(gf_ReadZelCfg(saved, gf_GetZelCfgFileName(7001)));
+        EXPECT_NEAR(saved.dFieldSize, c.field, 1e-12);
+        EXPECT_FALSE(QFile::exists(gf_GetZelCfgFileName(7002)));
+        EXPECT_TRUE(bar->IsDlgItemEnabled(CMarkBar::IDC_MARK));
+        m_apps.clear();
+        EXPECT_EQ(gf_GetZelDev(), nullptr);
+        QFile::remove(gf_GetZelCfgFileName(7001));
+    }
+}
+
+TEST_F(MarkBarTest, UnplugAndReplugAreLoggedAndFollowedByTheBar)
+{
+    Start(1);
+    dev->m_cfg.nPowerOutBit = 6;
+    bar->OnPower();
+    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_POWER), "Power On");
+    CSimBoard* sim = dev->GetSimBoard();
+    sim->Unplug();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gf_GetZelDev(), nullptr);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_POWER), "Power Off");
+    EXPECT_FALSE(bar->IsDlgItemEnabled(CMarkBar::IDC_MARK));
+    // The key takes the same refusal as the button.
+    frame->OnMarkKey();
+    EXPECT_EQ(RunWindows(), 0);
+
+    sim->Replug();
+    QCoreApplication::processEvents();
+    ASSERT_NE(gf_GetZelDev(), nullptr);
+    EXPECT_EQ(gf_GetZelDev()->IsValidDev(), 1);
+    EXPECT_EQ(gf_GetZelDev()->m_cfg.nPowerOutBit, -1) << "the saved configuration is read again";
+    const QString log = UsbLog();
+    const QRegularExpression line("^[ \\d]{2}:[ \\d]{2}:[ \\d]{2} Zel removed!\r\n[ \\d]{2}:[ \\d]{2}:[ \\d]{2} Zel arrived!\r\n$");
+    EXPECT_TRUE(line.match(log).hasMatch()) << log.toStdString();
+    EXPECT_FALSE(workDir.readFile("Usb.log").startsWith("\xff\xfe")) << "no byte-order mark";
+}
+
+TEST_F(MarkBarTest, MarkCountsPartsKeepsTheTotalMarkedAndRefusesPastTheTotal)
+{
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "2");
+    dev->m_cfg.nFinishOutBit = 3;
+    dev->m_cfg.nFinishPulseMs = 0;
+    dev->GetSimBoard()->ClearTrace();
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_PARTCOUNT), "2");
+    EXPECT_EQ(dev->m_cfg.nTotalMarked, 2);
+    ZelCfg saved;
+    ASSERT_TRUE(gf_ReadZelCfg(saved, bar->GetZelCfgPath()));
+    EXPECT_EQ(saved.nTotalMarked, 2) << "saved as soon as it changed";
+    EXPECT_FALSE(bar->IsBusy());
+
+    dev->m_cfg.nOnePartPerStart = 1;
+    AnswerBoxes({IDOK});
+    bar->OnMark();
+    EXPECT_EQ(BoxTexts(), QStringList{"Current mark count already great total count!"});
+    EXPECT_EQ(RunWindows(), 1);
+
+    // The bar's settings go to "Custom.ini" when it closes.
+    m_apps.clear();
+    CQIniFile custom(workDir.filePath("Custom.ini"));
+    custom.ReadFile();
+    EXPECT_EQ(custom.GetValueI("MARK", "TOTALNUM"), 2);
+}
+
+TEST_F(MarkBarTest, ConfirmationPromptCanCancelTheMark)
+{
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "5");
+    dev->m_cfg.nConfirmMark = 1;
+    AnswerBoxes({IDCANCEL, IDOK});
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 0);
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 1);
+    EXPECT_EQ(BoxTexts(), (QStringList{"Is Realy start marking?", "Is Realy start marking?"}));
+    EXPECT_EQ(bar->GetPartCount(), 5);
+}
+
+// Another process holds the marking lock: the mark waits in a window that can be cancelled, and
+// a holder that dies frees the lock.
+TEST_F(MarkBarTest, MarkingLockHeldByAnotherProcessMakesTheMarkWait)
+{
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "1");
+    gf_GetCfg()->m_bMarkMutex = 1;
+    const QString path = CMarkMutex().GetPath();
+    QFile(path).open(QIODevice::WriteOnly);
+    holder.start("flock", {"--no-fork", path, "sleep", "60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    CMarkMutex probe;
+    QElapsedTimer t;
+    t.start();
+    while (probe.TryLock() && t.elapsed() < 10000) {
+        probe.Unlock();
+        QThread::msleep(10);
+    }
+    ASSERT_FALSE(probe.IsLocked()) << "the other process holds the lock";
+
+    ExpectModal<CDlgMarkWait>([](CDlgMarkWait& d) {
+        d.OnTimer(CDlgMarkWait::POLL_TIMER);
+        EXPECT_TRUE(d.isVisible());
+        d.PressButton(IDCANCEL);
+    });
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 0);
+    EXPECT_FALSE(bar->IsBusy());
+
+    ExpectModal<CDlgMarkWait>([this](CDlgMarkWait& d) {
+        holder.kill();
+        holder.waitForFinished();
+        d.OnTimer(CDlgMarkWait::POLL_TIMER);
+    });
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 1);
+    EXPECT_EQ(bar->GetPartCount(), 1);
+    EXPECT_TRUE(probe.TryLock()) << "released after the run";
+}
+
+// The start and light inputs and F1 to F3 start what they should, once each.
+TEST_F(MarkBarTest, InputsAndFunctionKeysStartExactlyOnce)
+{
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100");
+    CSimBoard* sim = dev->GetSimBoard();
+    dev->m_cfg.nOnePartPerStart = 1;
+    dev->m_cfg.nStartInBit = 2;
+    dev->m_cfg.nStartInEdge = 1;
+    dev->m_cfg.nLightInBit = 3;
+    ExpectRun();
+    sim->SetInput(2, 1);
+    for (int i = 0; i < 3; ++i)
+        bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(RunWindows(), 1) << "an edge starts one mark however long the input stays";
+    EXPECT_EQ(bar->GetPartCount(), 1);
+    sim->SetInput(2, 0);
+
+    auto stopAtOnce = [](CDlgMarkRun& d) { d.m_run.RequestStop(); };
+    ExpectRun(stopAtOnce);
+    sim->SetInput(3, 1);
+    bar->OnTimer(CMarkBar::POLL_TIMER);
+    sim->SetInput(3, 0);
+    bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(RunWindows(), 2);
+
+    // The bar claims F1 to F3 before the frame's shortcuts can run them a second time.
+    for (int key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3}) {
+        QKeyEvent over(QEvent::ShortcutOverride, key, Qt::NoModifier);
+        over.ignore();
+        QCoreApplication::sendEvent(frame, &over);
+        EXPECT_TRUE(over.isAccepted()) << key;
+    }
+    // A held F2 (first press, auto-repeats, release) marks once.
+    ExpectRun();
+    QTest::simulateEvent(frame, true, Qt::Key_F2, Qt::NoModifier, QString(), false);
+    for (int i = 0; i < 3; ++i)
+        QTest::simulateEvent(frame, true, Qt::Key_F2, Qt::NoModifier, QString(), true);
+    QTest::simulateEvent(frame, false, Qt::Key_F2, Qt::NoModifier, QString(), false);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RunWindows(), 3);
+    EXPECT_EQ(bar->GetPartCount(), 2);
+
+    ExpectRun(stopAtOnce);
+    QTest::keyClick(frame, Qt::Key_F1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RunWindows(), 4);
+
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDCANCEL); });
+    QTest::keyClick(frame, Qt::Key_F3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CUiScript::Modals().size(), 5);
+
+    // Alt+C toggles the continuous switch, nothing more.
+    const int before = bar->GetCheck(CMarkBar::IDC_CONTINUOUS);
+    QTest::keyClick(frame, Qt::Key_C, Qt::AltModifier);
+    EXPECT_NE(bar->GetCheck(CMarkBar::IDC_CONTINUOUS), before);
+    EXPECT_EQ(CUiScript::Modals().size(), 5);
+}
+
+TEST_F(MarkBarTest, ParamRefusesConflictingOutputsAndKeepsTheEdit)
+{
+    Start(1);
+    dev->m_cfg.nRedOutBit = 4;
+    dev->m_cfg.nBusyOutBit = 4;
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDOK); });
+    AnswerBoxes({IDOK});
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDCANCEL); });
+    bar->OnParam();
+    EXPECT_EQ(BoxTexts(), QStringList{"Please attention the outport are conflict!"});
+    ZelCfg saved;
+    ASSERT_TRUE(gf_ReadZelCfg(saved, bar->GetZelCfgPath()));
+    EXPECT_EQ(saved.nRedOutBit, -1) << "the conflicting edit was not applied";
+
+    dev->m_cfg.nBusyOutBit = 5;
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDOK); });
+    bar->OnParam();
+    ASSERT_TRUE(gf_ReadZelCfg(saved, bar->GetZelCfgPath()));
+    EXPECT_EQ(saved.nBusyOutBit, 5);
+}
+
+TEST_F(MarkBarTest, IoMonitorShowsTheSixteenInputsAndOutputs)
+{
+    CTolvexCfg stored;
+    stored.m_bShowIoMonitor = 1;
+    ASSERT_TRUE(SaveTolvexCfg(workDir.filePath(gf_GetCfgFileName()), &stored));
+    Start(1);
+    EXPECT_TRUE(IsIoMonitorVisible()) << "shown at start when the configuration asks";
+    CTolvexView* view = frame->GetActiveView();
+    view->OnViewIoState();
+    EXPECT_FALSE(IsIoMonitorVisible());
+    EXPECT_EQ(gf_GetCfg()->m_bShowIoMonitor, 0);
+    view->OnViewIoState();
+    ASSERT_TRUE(IsIoMonitorVisible());
+    EXPECT_EQ(gf_GetCfg()->m_bShowIoMonitor, 1);
+    CDlgIoMonitor* mon = GetIoMonitor();
+    ASSERT_NE(mon, nullptr);
+    EXPECT_EQ(mon->windowTitle(), "IO");
+
+    UpdateIoMonitor(0x0003, 0x8000);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(mon->GetInputLed(i)->GetState(), i < 2 ? CLedCtrl::STATE_RED : CLedCtrl::STATE_OFF) << i;
+        EXPECT_EQ(mon->GetOutputLed(i)->GetState(), i == 15 ? CLedCtrl::STATE_GREEN : CLedCtrl::STATE_OFF) << i;
+    }
+    const int loads = mon->GetInputLed(0)->GetLoadCount();
+    UpdateIoMonitor(0x0003, 0x8000);
+    EXPECT_EQ(mon->GetInputLed(0)->GetLoadCount(), loads);
+
+    // The bar's polling refreshes it about once a second (every 11th tick).
+    dev->GetSimBoard()->SetInputs(0x0100);
+    dev->WritePort(0x0002);
+    for (int i = 0; i < 11; ++i)
+        bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(mon->GetInputLed(8)->GetState(), CLedCtrl::STATE_RED);
+    EXPECT_EQ(mon->GetInputLed(0)->GetState(), CLedCtrl::STATE_OFF);
+    EXPECT_EQ(mon->GetOutputLed(1)->GetState(), CLedCtrl::STATE_GREEN);
+
+    // The close box hides it and stops it showing at the next start.
+    mon->close();
+    EXPECT_FALSE(IsIoMonitorVisible());
+    EXPECT_EQ(gf_GetCfg()->m_bShowIoMonitor, 0);
+    view->OnViewIoState();
+    EXPECT_TRUE(IsIoMonitorVisible());
+    ShowIoMonitor(0);
+    EXPECT_EQ(GetIoMonitor(), nullptr);
+    EXPECT_FALSE(IsIoMonitorVisible());
+}
+
+// A part marked while the document cannot be saved after it says so once, not per part.
+TEST_F(MarkBarTest, SaveAfterEachPartReportsAFailedSave)
+{
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
+    dev->m_cfg.nSaveEachPart = 1;
+    const QString path = workDir.filePath("missing/folder/job.tlx");
+    gf_SetCurFileName(path);
+    AnswerBoxes({IDOK});
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(bar->GetPartCount(), 3);
+    EXPECT_EQ(BoxTexts(), QStringList{"Save File Error\n" + path});
+
+    gf_SetCurFileName(workDir.filePath("job.tlx"));
+    bar->OnResetCount();
+    EXPECT_TRUE(QFile::exists(workDir.filePath("job.tlx")));
+    gf_SetCurFileName(QString());
+}
+
+TEST_F(MarkBarTest, PowerOffInputSwitchesThePowerOffUntilTheNextMark)
+{
+    Start(1);
+    dev->m_cfg.nPowerOutBit = 6;
+    dev->m_cfg.nLampOutBit = 7;
+    dev->m_cfg.nPowerOffInBit = 1;
+    bar->OnPower();
+    ASSERT_EQ(bar->GetPowerState(), 1);
+    EXPECT_EQ(bar->GetLampState(), 1);
+    EXPECT_EQ(dev->GetCurOutPortData(), 0xC0);
+    dev->GetSimBoard()->SetInput(1, 1);
+    bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(bar->GetPowerState(), 0);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_POWER), "Power Off");
+    EXPECT_EQ(bar->GetLampState(), 0);
+    EXPECT_EQ(dev->GetCurOutPortData(), 0x00);
+    dev->GetSimBoard()->SetInput(1, 0);
+    bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(bar->GetPowerState(), 0) << "the power stays off";
+    EXPECT_EQ(bar->GetPowerOffState(), 0);
+}
+
+// A board that comes back while a run still holds the old object is opened after the run.
+TEST_F(MarkBarTest, ArrivalDuringARunWaitsForItsEnd)
+{
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "1");
+    CSimBoard* sim = dev->GetSimBoard();
+    ExpectRun([sim](CDlgMarkRun&) {
+        sim->Unplug();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(gf_GetZelDev(), nullptr);
+        sim->Replug();   // the arrival is delivered by the run's own message pumping
+    });
+    bar->OnMark();
+    EXPECT_EQ(bar->GetPartCount(), 1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(gf_GetZelDev(), nullptr);
+    EXPECT_EQ(gf_GetZelDev(), bar->GetZelDev());
+    EXPECT_TRUE(UsbLog().endsWith("Zel arrived!\r\n"));
+}
+
+TEST(MarkBarHelpers, PenFactorsAndTimeTexts)
+{
+    MarkParam p;
+    p.m_dMarkSpeed = 1000.0;
+    CMarkBar::ApplyUsePenM(p, 1.0, 1.0, 2.0);
+    EXPECT_EQ(p.m_nLaserOnTC, 2);
+    EXPECT_NEAR(p.m_dEndCompensation, 0.001, 1e-12);
+    EXPECT_NEAR(p.m_dAccelerationDistance, 0.001, 1e-12);
+    EXPECT_EQ(p.m_nEndTC, 50);
+    EXPECT_DOUBLE_EQ(p.m_dBreakAngle, 30.0);
+    EXPECT_DOUBLE_EQ(p.m_dMarkSpeed, 1000.0);
+
+    EXPECT_EQ(CMarkBar::FormatTime(0, 0, 0, 7), "00:00:00.007");
+    EXPECT_EQ(CMarkBar::FormatTime(1, 2, 3, 0), "01:02:03.000");
+}
+
+} // namespace

@@ -1,0 +1,511 @@
+#include "marking/DlgMarkRun.h"
+#include "marking/MarkOwner.h"
+#include "marking/MarkRun.h"
+#include "marking/MarkRunUi.h"
+
+#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntPoint2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/zel1/MakeClock.h"
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+#include "tests/support/SimBoards.h"
+#include "tests/support/TolvexTest.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The run's window, recorded: status texts, messages (with the outputs while each is shown)
+// and the pauses of the finish pulse.
+struct RecordingUi : CMarkRunUi
+{
+    CSimBoard* sim = nullptr;
+    QStringList status;
+    QStringList texts;
+    QStringList captions;
+    std::vector<unsigned short> outputsDuringMessage;
+    std::vector<int> sleeps;
+    int invalidates = 0;
+
+    void SetStatusText(const QString& text) override { status << text; }
+    int ShowMessage(const QString& text, const QString& caption, unsigned) override
+    {
+        texts << text;
+        captions << caption;
+        outputsDuringMessage.push_back(sim ? sim->GetOutputs() : 0);
+        return 1;
+    }
+    void Sleep(int ms) override { sleeps.push_back(ms); }
+    void InvalidateView() override { ++invalidates; }
+};
+
+struct CountingOwner : CMarkOwner
+{
+    int count = 0;
+    int countShows = 0;
+    int GetPartCount() const override { return count; }
+    void SetPartCount(int c) override { count = c; }
+    void ShowPartCount() override { ++countShows; }
+    void ShowPartTime() override {}
+    void ShowTotalTime() override {}
+};
+
+std::unique_ptr<CEntCurve2d> Square(double x, double y, double side)
+{
+    const Pt2d pts[5] = {Pt2d(x, y), Pt2d(x + side, y), Pt2d(x + side, y + side), Pt2d(x, y + side),
+                         Pt2d(x, y)};
+    return std::make_unique<CEntCurve2d>(pts, 5);
+}
+
+// One instant board, a document with two pens of known speeds, a user with every right.
+class MarkRunTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        gf_SetCfg(&cfg);
+        auto* user = new QUser;
+        for (int w = QUser::kFirstRightWord; w <= QUser::kLastRightWord; ++w)
+            user->SetWord(w, 1);
+        users.AddUser(user);
+        users.SetCurUser(user);
+        gf_SetUserMgr(&users);
+        fennix = std::make_unique<CFennix>();
+        undo = std::make_unique<CUndoMgr>();
+        fennix->SetUndoMgr(undo.get());
+        gf_SetFennix(fennix.get());
+        gf_SetUndoMgr(undo.get());
+        fennix->GetPenBox()->GetPen(0)->GetParam().m_dMarkSpeed = 800.0;
+        fennix->GetPenBox()->GetPen(1)->GetParam().m_dMarkSpeed = 500.0;
+        ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+        dev = devs[0].get();
+        sim = dev->GetSimBoard();
+        dev->SetPump([this] {
+            ++pumps;
+            if (step)
+                step();
+        });
+        ui.sim = sim;
+        run = std::make_unique<CMarkRun>(&ui, &owner);
+        run->m_pZelDev = dev;
+        run->m_pPartClock = &partClock;
+        run->m_pTotalClock = &totalClock;
+        run->m_nTotalCount = 1;
+        run->m_nMode = CMarkRun::MODE_MARK;
+    }
+    void TearDown() override
+    {
+        run.reset();
+        CloseSimBoards(devs);
+        gf_SetUndoMgr(nullptr);
+        gf_SetFennix(nullptr);
+        fennix.reset();
+        undo.reset();
+        gf_SetUserMgr(nullptr);
+        gf_SetCfg(nullptr);
+        TolvexTest::TearDown();
+    }
+    CEntity* Add(std::unique_ptr<CEntity> ent, int pen = 0)
+    {
+        ent->SetPen(pen);
+        CEntity* e = ent.release();
+        e->InsertToChildTail(fennix.get());
+        e->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        return e;
+    }
+    void AddSquares(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Add(Square(i * 0.5, 0, 10));
+    }
+    std::vector<SimTraceRec> Of(int kind) const
+    {
+        std::vector<SimTraceRec> out;
+        for (const SimTraceRec& r : sim->GetTrace())
+            if (r.m_nKind == kind)
+                out.push_back(r);
+        return out;
+    }
+    std::vector<unsigned> Outputs() const
+    {
+        std::vector<unsigned> out;
+        for (const SimTraceRec& r : Of(SIMTR_OUTPUT))
+            out.push_back(r.m_nA);
+        return out;
+    }
+    int RunOnce()
+    {
+        run->Begin();
+        EXPECT_TRUE(run->Run());
+        return run->GetResult();
+    }
+
+    CTolvexCfg cfg;
+    QUserMgr users;
+    std::unique_ptr<CFennix> fennix;
+    std::unique_ptr<CUndoMgr> undo;
+    std::vector<std::unique_ptr<CZelDev>> devs;
+    CZelDev* dev = nullptr;
+    CSimBoard* sim = nullptr;
+    CMakeClock partClock;
+    CMakeClock totalClock;
+    RecordingUi ui;
+    CountingOwner owner;
+    std::unique_ptr<CMarkRun> run;
+    int pumps = 0;
+    std::function<void()> step;
+};
+
+TEST_F(MarkRunTest, SquareAndCircleWithTwoPensGiveTraceOutputsAndCount)
+{
+    Add(Square(0, 0, 10), 0);
+    Add(std::make_unique<CEntCircle2d>(Pt2d(30, 0), Pt2d(35, 0)), 1);
+    ZelCfg& zc = dev->m_cfg;
+    zc.nBusyOutBit = 3;
+    zc.nFinishOutBit = 5;
+    zc.nFinishPulseMs = 50;
+    zc.nEndJumpMode = 6;
+    zc.dEndX = 20.0;
+    zc.dEndY = 30.0;
+    sim->ClearTrace();
+
+    EXPECT_EQ(RunOnce(), 0);
+
+    // Pen 0's speed for the square, pen 1's for the circle.
+    std::vector<double> speeds;
+    for (const SimTraceRec& r : Of(SIMTR_MARKSPEED))
+        speeds.push_back(r.m_dValue);
+    EXPECT_EQ(speeds, (std::vector<double>{800.0, 500.0}));
+    const std::vector<SimTraceRec> marks = Of(SIMTR_MARK);
+    ASSERT_GT(marks.size(), 8u);
+    const double corners[4][2] = {{10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(marks[i].m_dX, corners[i][0], 1e-9);
+        EXPECT_NEAR(marks[i].m_dY, corners[i][1], 1e-9);
+    }
+    for (size_t i = 4; i < marks.size(); ++i)
+        EXPECT_NEAR(std::hypot(marks[i].m_dX - 30.0, marks[i].m_dY), 5.0, 0.01);
+    const std::vector<SimTraceRec> jumps = Of(SIMTR_JUMP);
+    ASSERT_FALSE(jumps.empty());
+    EXPECT_DOUBLE_EQ(jumps.back().m_dX, 20.0);
+    EXPECT_DOUBLE_EQ(jumps.back().m_dY, 30.0);
+
+    // Busy on and off, then one finish pulse of the configured length.
+    EXPECT_EQ(Outputs(), (std::vector<unsigned>{0x08, 0x00, 0x20, 0x00}));
+    EXPECT_EQ(ui.sleeps, std::vector<int>{50});
+    EXPECT_EQ(owner.count, 1);
+    EXPECT_EQ(run->GetPartsMarked(), 1);
+    EXPECT_TRUE(ui.texts.isEmpty());
+    EXPECT_EQ(ui.status.first(), "Marking...");
+    EXPECT_EQ(ui.status.last(), "Ready");
+}
+
+TEST_F(MarkRunTest, PartsAreCountedToTheTotal)
+{
+    Add(Square(0, 0, 5));
+    struct Case { int total, start, onePerStart, countReset, marked, count; };
+    const Case cases[] = {
+        {3, 0, 0, 0, 3, 3},   // the whole total in one run
+        {3, 0, 1, 0, 1, 1},   // one part per start
+        {2, 5, 0, 1, 1, 0},   // already past the total: one part, then the count returns to 0
+        {2, 5, 0, 0, 1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.total << "/" << c.start << "/" << c.onePerStart);
+        dev->m_cfg.nOnePartPerStart = c.onePerStart;
+        dev->m_cfg.nCountReset = c.countReset;
+        run->m_nTotalCount = c.total;
+        run->m_nPartCount = c.start;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        sim->ClearTrace();
+        EXPECT_EQ(RunOnce(), 0);
+        EXPECT_EQ(run->GetPartsMarked(), c.marked);
+        EXPECT_EQ(owner.count, c.count);
+        EXPECT_EQ(int(Of(SIMTR_LISTEND).size()), c.marked);
+    }
+}
+
+// A Stop counts whenever it comes: before the first list or while the board works. A stopped
+// run shows no message, gives no finish pulse and counts no part, but still parks the head.
+TEST_F(MarkRunTest, StopAtAnyMomentEndsWith100WithoutFinishPulse)
+{
+    AddSquares(40);
+    dev->m_cfg.nBusyOutBit = 1;
+    dev->m_cfg.nFinishOutBit = 2;
+    dev->m_cfg.nEndJumpMode = 1;
+    for (int stopAt : {0, 3}) {
+        SCOPED_TRACE(stopAt);
+        sim->ClearTrace();
+        pumps = 0;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        run->Begin();
+        if (stopAt == 0)
+            run->RequestStop();
+        step = [&] { if (pumps == stopAt) run->RequestStop(); };
+        ASSERT_TRUE(run->Run());
+        step = nullptr;
+        EXPECT_EQ(run->GetResult(), 100);
+        EXPECT_EQ(run->GetPartsMarked(), 0);
+        EXPECT_EQ(owner.count, 0);
+        EXPECT_TRUE(ui.texts.isEmpty());
+        EXPECT_EQ(Outputs(), (std::vector<unsigned>{0x2, 0x0})) << "busy only";
+        const std::vector<SimTraceRec> jumps = Of(SIMTR_JUMP);
+        ASSERT_FALSE(jumps.empty());
+        EXPECT_DOUBLE_EQ(jumps.back().m_dX, 0.0);
+        EXPECT_DOUBLE_EQ(jumps.back().m_dY, 0.0);
+    }
+    EXPECT_LT(Of(SIMTR_MARK).size(), 40u * 4);
+}
+
+TEST_F(MarkRunTest, StopInputGives110AndNamesTheInput)
+{
+    AddSquares(40);
+    ZelCfg& zc = dev->m_cfg;
+    zc.wStopHighMask = 0x0010;
+    zc.strInputName[4] = QStringLiteral("Door open");
+    zc.nErrorOutBit = 7;
+    zc.nFinishOutBit = 2;
+    ASSERT_EQ(dev->InitZel(0, 0), 0);
+    step = [&] { if (pumps == 2) sim->SetInputs(0x0010); };
+    EXPECT_EQ(RunOnce(), 110);
+    EXPECT_EQ(ui.texts, QStringList{"Door open"});
+    EXPECT_EQ(ui.captions, QStringList{"Stop signal"});
+    ASSERT_EQ(ui.outputsDuringMessage.size(), 1u);
+    EXPECT_EQ(ui.outputsDuringMessage[0], 0x80) << "error output on while the message shows";
+    EXPECT_EQ(sim->GetOutputs(), 0);
+    EXPECT_EQ(run->GetPartsMarked(), 0);
+}
+
+// Every way a run can fail says why; the outputs show the error only while it is shown.
+TEST_F(MarkRunTest, FailuresAreReportedNeverSilent)
+{
+    Add(Square(0, 0, 5));
+    dev->m_cfg.nBusyOutBit = 0;
+    dev->m_cfg.nErrorOutBit = 1;
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        QString text;
+        unsigned short outputsDuring;
+    };
+    const Case cases[] = {
+        {"list full", [&] { sim->InjectFault("MarkEntArray", 1, 10); }, "Write list failed,list is full", 0x3},
+        {"laser not ready", [&] { sim->SetLaserReady(0); }, "Laser state error", 0x0},
+        {"command file", [&] { dev->m_cfg.nCmdFile = 1; sim->InjectFault("ExecMarkCmdFile", 1, 3); },
+         "Can not run at current state", 0x0},
+        {"list start", [&] { sim->InjectFault("StartList", 1, 101); }, "Invalid device handle", 0x3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->ClearFaults();
+        sim->SetLaserReady(1);
+        dev->m_cfg.nCmdFile = 0;
+        ui.texts.clear();
+        ui.outputsDuringMessage.clear();
+        c.setup();
+        run->m_nMode = CMarkRun::MODE_MARK;
+        EXPECT_NE(RunOnce(), 0);
+        EXPECT_EQ(ui.texts, QStringList{c.text});
+        ASSERT_EQ(ui.outputsDuringMessage.size(), 1u);
+        EXPECT_EQ(ui.outputsDuringMessage[0], c.outputsDuring);
+        EXPECT_EQ(sim->GetOutputs(), 0);
+        EXPECT_EQ(run->GetPartsMarked(), 0);
+    }
+}
+
+TEST_F(MarkRunTest, NothingToMarkSaysSoAndCountsNothing)
+{
+    dev->m_cfg.nFinishOutBit = 2;
+    EXPECT_EQ(RunOnce(), 0);
+    Add(Square(0, 0, 5));
+    run->m_nSelectOnly = 1;
+    run->m_nMode = CMarkRun::MODE_MARK;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_EQ(ui.texts, (QStringList{"No data available. Check whether the file was loaded",
+                                     "No data available. Check whether the object was selected "}));
+    EXPECT_EQ(owner.count, 0);
+    EXPECT_TRUE(Outputs().empty()) << "no finish pulse for nothing";
+}
+
+TEST_F(MarkRunTest, ErrorTexts)
+{
+    const struct { unsigned short code; const char* text; } rows[] = {
+        {0, "Success"}, {1, "Invalid command"}, {2, "Invalid command parameter"},
+        {3, "Can not run at current state"}, {4, "run command outtime"},
+        {7, "Clear list failed,list is running"}, {10, "Write list failed,list is full"},
+        {100, "User stop the mark"}, {101, "Invalid device handle"}, {111, "Laser state error"},
+        {120, "Axis out range!"}, {121, "Fly speed is too fast"}, {130, "Connect host failed!"},
+        {131, "Door is opened,please close it!"}, {140, "User stop the mark"},
+        {55, "Unknow command:55"}, {static_cast<unsigned short>(-1), "Unknow command:65535"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(GetZelErrorText(r.code), r.text) << r.code;
+}
+
+TEST_F(MarkRunTest, RedLightBoxOfAPointIsATinyCorrectedSquare)
+{
+    Add(std::make_unique<CEntPoint2d>(Pt2d(5, 5)));
+    ZelCfg& zc = dev->m_cfg;
+    zc.nRedShowContour = 0;
+    zc.dRedScaleX = 2.0;
+    zc.dRedOffsetX = 1.0;
+    zc.nEndJumpMode = 0;
+    sim->SetListCapacity(16);
+    run->m_nMode = CMarkRun::MODE_LIGHT;
+    step = [&] { if (pumps == 3) run->RequestStop(); };
+    EXPECT_EQ(RunOnce(), 100);
+    const std::vector<SimTraceRec> jumps = Of(SIMTR_JUMP);
+    ASSERT_GE(jumps.size(), 4u);
+    const double want[4][2] = {{11.02, 5.0}, {11.02, 5.01}, {11.0, 5.01}, {11.0, 5.0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(jumps[i].m_dX, want[i][0], 1e-9);
+        EXPECT_NEAR(jumps[i].m_dY, want[i][1], 1e-9);
+    }
+    EXPECT_TRUE(Of(SIMTR_LASERON).empty());
+    EXPECT_TRUE(ui.texts.isEmpty());
+    EXPECT_EQ(run->m_nMarkRequested, 0);
+}
+
+// An arrow key during a contour pass moves the entities once, as one undo step, and the
+// preview goes on over the new geometry until the operator stops it.
+TEST_F(MarkRunTest, RedLightKeysMoveAndScaleBetweenPasses)
+{
+    CEntity* sq = Add(Square(0, 0, 10));
+    cfg.m_dNudgeDist = 2.0;
+    dev->m_cfg.nRedShowContour = 1;
+    EXPECT_FALSE(run->OnPreviewKey(CMarkRun::KEY_LEFT)) << "not in a marking run";
+    run->m_nMode = CMarkRun::MODE_LIGHT;
+    int keys = 0;
+    step = [&] {
+        if (pumps == 2) {
+            keys += run->OnPreviewKey(CMarkRun::KEY_LEFT);
+            keys += run->OnPreviewKey(CMarkRun::KEY_LEFT);
+        }
+        if (pumps == 6)
+            run->RequestStop();
+    };
+    EXPECT_EQ(RunOnce(), 100);
+    EXPECT_EQ(keys, 2);
+    CEntity* moved = fennix->GetChildHead();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, sq);
+    EXPECT_NEAR(moved->GetBox().x1, -2.0, 1e-9) << "two presses in one pass move once";
+    EXPECT_EQ(undo->GetCurrUndoTimes(), 1);
+    EXPECT_EQ(undo->GetLastUndoName(), "Pick move");
+    EXPECT_EQ(ui.invalidates, 1);
+    EXPECT_TRUE(Of(SIMTR_LASERON).empty());
+    bool before = false, after = false;
+    for (const SimTraceRec& r : Of(SIMTR_JUMP)) {
+        before = before || std::fabs(r.m_dX - 10.0) < 1e-9;
+        after = after || std::fabs(r.m_dX - 8.0) < 1e-9;
+    }
+    EXPECT_TRUE(before && after) << "traced before and after the move";
+
+    // Page Up scales about the centre (a scale, not a move).
+    step = [&] {
+        if (pumps == 2)
+            run->OnPreviewKey(CMarkRun::KEY_PRIOR);
+        if (pumps == 6)
+            run->RequestStop();
+    };
+    pumps = 0;
+    run->m_nMode = CMarkRun::MODE_LIGHT;
+    EXPECT_EQ(RunOnce(), 100);
+    EXPECT_NEAR(fennix->GetChildHead()->GetBox().Width(), 11.0, 1e-9);
+}
+
+TEST_F(MarkRunTest, RedLightWithNothingVisibleOnlyWaitsAndBoardFaultsAreReported)
+{
+    CEntity* sq = Add(Square(0, 0, 10));
+    sq->Hide(1);
+    dev->m_cfg.nRedShowContour = 1;
+    run->m_nMode = CMarkRun::MODE_LIGHT;
+    step = [&] { if (pumps == 3) run->RequestStop(); };
+    EXPECT_EQ(RunOnce(), 100);
+    EXPECT_TRUE(Of(SIMTR_MARK).empty());
+    EXPECT_TRUE(ui.texts.isEmpty());
+
+    sq->Hide(0);
+    sim->InjectFault("listJumpSpeed", 1, 3);
+    run->m_nMode = CMarkRun::MODE_LIGHT;
+    EXPECT_EQ(RunOnce(), 3);
+    EXPECT_EQ(ui.texts, QStringList{"Can not run at current state"});
+}
+
+// The window: an unknown mode closes at once; a run detaches the window from the board.
+TEST_F(MarkRunTest, DialogRunsItsModeOnceAndLeavesTheBoardFree)
+{
+    Add(Square(0, 0, 5));
+    {
+        CDlgMarkRun dlg(&owner);
+        dlg.m_run.m_pZelDev = dev;
+        dlg.m_run.m_nMode = 7;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(CUiScript::Modals().size(), 0) << "no modal loop was entered";
+    }
+    CDlgMarkRun dlg(&owner);
+    dlg.m_run.m_pZelDev = dev;
+    dlg.m_run.m_nMode = CMarkRun::MODE_MARK;
+    dlg.m_run.m_nTotalCount = 1;
+    QWidget* ownerDuring = nullptr;
+    ExpectModal<CDlgMarkRun>([&](CDlgMarkRun& d) {
+        ownerDuring = dev->GetOwen();
+        d.PressButton(IDOK);   // Enter does nothing
+        EXPECT_TRUE(d.isVisible());
+        d.OnTimer(CDlgMarkRun::RUN_TIMER);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(ownerDuring, &dlg);
+    EXPECT_EQ(dev->GetOwen(), nullptr);
+    EXPECT_EQ(dev->m_pStatusCtrl, nullptr);
+    EXPECT_EQ(owner.count, 1);
+}
+
+// Stop in the window during the run (through the board's pump) ends it; with the red-light
+// continuous flag the window offers Mark instead, which also asks for a mark.
+TEST_F(MarkRunTest, DialogStopAndMarkButtons)
+{
+    AddSquares(40);
+    CDlgMarkRun dlg(&owner);
+    dlg.m_run.m_pZelDev = dev;
+    dlg.m_run.m_nMode = CMarkRun::MODE_MARK;
+    dlg.m_run.m_nTotalCount = 1;
+    ExpectModal<CDlgMarkRun>([&](CDlgMarkRun& d) {
+        step = [&] { if (pumps == 2) d.PressButton(IDCANCEL); };
+        d.OnTimer(CDlgMarkRun::RUN_TIMER);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(dlg.m_run.GetResult(), 100);
+
+    dev->m_cfg.nRedContinue = 1;
+    dev->m_cfg.nRedShowContour = 1;
+    CDlgMarkRun light(&owner);
+    light.m_run.m_pZelDev = dev;
+    light.m_run.m_nMode = CMarkRun::MODE_LIGHT;
+    pumps = 0;
+    ExpectModal<CDlgMarkRun>([&](CDlgMarkRun& d) {
+        EXPECT_TRUE(d.IsDlgItemVisible(CDlgMarkRun::IDC_MARK));
+        EXPECT_FALSE(d.IsDlgItemVisible(IDCANCEL));
+        step = [&] { if (pumps == 2) d.PressButton(CDlgMarkRun::IDC_MARK); };
+        d.OnTimer(CDlgMarkRun::RUN_TIMER);
+    });
+    light.DoModal();
+    EXPECT_EQ(light.m_run.m_nMarkRequested, 1);
+}
+
+} // namespace
