@@ -234,6 +234,7 @@ void CCmdDrawLine::AddSegment()
         auto* curve = new CEntCurve2d(m_ptSegStart, m_ptNew);
         curve->SetPen(GetDefaultPen());
         curve->UpdateBox(UPDATEBOX_SELF);
+        curve->m_ptRotCen = curve->GetBox().GetCenterPt();
         if (!curve->UD_AddToChildTail(dm)) {
             delete curve;
             dm->EndUndo();
@@ -251,6 +252,8 @@ void CCmdDrawLine::AddSegment()
         m_pCurve->m_chain.AddSectToTail(new CSectLine2d(m_ptSegStart, m_ptNew));
         m_pCurve->m_chain.UpdateBox();
         m_pCurve->UpdateBox(UPDATEBOX_UP);
+        // The pick tool turns a lone curve about its own centre, as it is now.
+        m_pCurve->m_ptRotCen = m_pCurve->GetBox().GetCenterPt();
         dm->EndUndo();
     }
     dm->UpdataBoundBox(0);

@@ -212,6 +212,9 @@ CEntity* CDrawCmd::CommitEntity(CEntity* ent, int nSubCmd, bool recalc)
     if (recalc)
         own->ReCalcCurve();
     own->UpdateBox(UPDATEBOX_SELF);
+    // Turned alone by the pick tool, a new shape turns about its own centre, not the origin.
+    if (!own->GetBox().IsEmpty())
+        own->m_ptRotCen = own->GetBox().GetCenterPt();
     if (!own->UD_AddToChildTail(dm)) {
         dm->EndPick();
         dm->EndUndo();

@@ -97,6 +97,8 @@ TEST_F(DrawViewTest, ClicksMakeOnePolylineEachPointOneUndoStep)
     EXPECT_EQ(undo->GetCurrUndoTimes(), 3);
     EXPECT_EQ(undo->GetLastUndoName(), "Line");
     EXPECT_NEAR(curve->GetBox().Height(), 4.0, 1e-9);
+    // Turned alone by the pick tool, the curve turns about its own centre.
+    EXPECT_NEAR(curve->m_ptRotCen.Distance(Pt2d(2.5, 2)), 0.0, 1e-9);
 
     ASSERT_EQ(undo->Undo(1), 1);
     ExpectPoints(curve, {a, b, c});

@@ -121,6 +121,7 @@ TEST_F(DrawViewTest, EachShapeIsMadeByADragAtTwoZoomScalesAsOneUndoStep)
             EXPECT_EQ(e->GetType(), s.type);
             s.check(e, a, b);
             EXPECT_EQ(e->GetPen(), 7) << "the default pen";
+            ExpectPt(e->m_ptRotCen, e->GetBox().GetCenterPt(), "turns about its own centre");
             EXPECT_EQ(dm->GetPickCount(), 1);
             EXPECT_EQ(dm->GetPickHead(), e) << "the new entity alone is picked";
             EXPECT_EQ(undo->GetLastUndoName(), s.stepName);
