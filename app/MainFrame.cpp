@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimerEvent>
 #include <QToolBar>
 
@@ -293,6 +294,8 @@ bool CMainFrame::CreateNavPanels()
     // "PICK" runs at start, so only its panel is shown.
     m_pNavDefault->hide();
     layout->addStretch(1);
+    // The strip keeps its height when an empty panel shows, so the view does not jump.
+    m_pNavStrip->setMinimumHeight(m_pNavPick->sizeHint().height());
 
     if (CCmdMgr* cmds = gf_GetCmdMgr()) {
         cmds->SetDefaultNavDlg(m_pNavDefault);
@@ -441,6 +444,16 @@ bool CMainFrame::OnClose()
     if (m_pDocMgr)
         return m_pDocMgr->SaveAllModified();
     return !m_pDoc || m_pDoc->SaveModified();
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Status tips go to the first pane, never over the panes as a temporary message.
+    if (event->type() == QEvent::StatusTip) {
+        OnStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class CCmdUI;
 class CMarkBar;
@@ -71,6 +72,25 @@ public:
     void SetPaneText(int pane, const QString& text) override;
     QString GetPaneText(int pane) const;
 
+    // Prompt texts: the status prompt, a line feed and the tooltip, in the current language;
+    // empty when the id has none. GetPanelPrompt knows the panels' controls, the align
+    // commands and Offset; false (text emptied) for any other id.
+    static QString GetCommandPrompt(unsigned id);
+    static bool GetPanelPrompt(unsigned id, QString& text);
+    // The part before the first line feed, and the part after it up to a second one (empty
+    // without a line feed), cut to TOOLTIP_MAX_CHARS.
+    static QString GetPromptPart(const QString& text);
+    static QString GetToolTipPart(const QString& text);
+    static constexpr int TOOLTIP_MAX_CHARS = 49;
+    // The tooltip of an id; false when the id has no prompt text (the default tooltip applies).
+    static bool OnToolTipText(unsigned id, QString& text);
+    // Shows the status prompt of id in the first pane, or text when given; ID_IDLE_MESSAGE
+    // shows the running command's tip again. Returns 0.
+    static constexpr unsigned ID_IDLE_MESSAGE = 57345;
+    int OnSetMessageString(unsigned id, const QString* text = nullptr);
+    // A menu's item was highlighted; its status tip follows.
+    void OnMenuHighlight(QAction* action);
+
     // One timer tick (public so that a test can drive the minutes itself).
     void OnTimer(int id);
     int GetAutoSaveTicks() const { return m_nAutoSaveTicks; }
@@ -107,11 +127,13 @@ public:
     void UpdateBars();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
     void CreateStatusBar();
+    void OnStatusTip(const QString& tip);
     // Creates the navigation panels in the strip and binds them to their commands.
     bool CreateNavPanels();
     void SetTimer(int ms);
@@ -136,6 +158,10 @@ private:
     QString m_strLastAutoSave;
     QString m_strFallbackDir;
     bool m_bAutoSaveFailReported = false;
+    // The menu item just highlighted, until its status tip arrives.
+    unsigned m_nHighlightId = 0;
+    QString m_strHighlightTip;
+    bool m_bHighlightPending = false;
 
     // True while an autosave runs, so that a tick dispatched meanwhile does nothing.
     static bool s_bAutoSaving;

@@ -193,6 +193,10 @@ QAction* CMenuRouter::NewAction(int id, const QString& text)
     auto* action = new QAction(text, m_pFrame);
     action->setData(id);
     connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
+    // For the bars that show the action; a highlighted menu item reads its prompt afresh.
+    action->setStatusTip(CMainFrame::GetPromptPart(CMainFrame::GetCommandPrompt(unsigned(id))));
+    if (QString tip; CMainFrame::OnToolTipText(unsigned(id), tip) && !tip.isEmpty())
+        action->setToolTip(tip);
     if (!m_actions.contains(id))
         m_actions.insert(id, action);
     m_allActions.push_back(action);
@@ -203,6 +207,7 @@ QMenu* CMenuRouter::AddPopup(QMenuBar* bar, const char* key, const char* english
 {
     QMenu* menu = bar->addMenu(gf_Str(QString::fromLatin1(key), QString::fromLatin1(english)));
     connect(menu, &QMenu::aboutToShow, this, &CMenuRouter::UpdateAll);
+    connect(menu, &QMenu::hovered, m_pFrame, &CMainFrame::OnMenuHighlight);
     return menu;
 }
 
@@ -237,9 +242,11 @@ void CMenuRouter::BuildMenus(QMenuBar* bar)
     fill(modify, ROWS(MODIFY_ROWS));
     QMenu* curveEdit = modify->addMenu(gf_Str(QStringLiteral("CURVEEDIT"), QStringLiteral("Curve edit")));
     connect(curveEdit, &QMenu::aboutToShow, this, &CMenuRouter::UpdateAll);
+    connect(curveEdit, &QMenu::hovered, m_pFrame, &CMainFrame::OnMenuHighlight);
     fill(curveEdit, ROWS(CURVEEDIT_ROWS));
     QMenu* align = modify->addMenu(gf_Str(QStringLiteral("ALIGN"), QStringLiteral("Align")));
     connect(align, &QMenu::aboutToShow, this, &CMenuRouter::UpdateAll);
+    connect(align, &QMenu::hovered, m_pFrame, &CMainFrame::OnMenuHighlight);
     fill(align, ROWS(ALIGN_ROWS));
     fill(AddPopup(bar, "MENU_VIEW", "&View"), ROWS(VIEW_ROWS));
     fill(AddPopup(bar, "MENU_HELP", "Help"), ROWS(HELP_ROWS));

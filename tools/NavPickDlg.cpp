@@ -1,5 +1,6 @@
 #include "tools/NavPickDlg.h"
 
+#include "app/MainFrame.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Registry.h"
@@ -93,9 +94,15 @@ CNavPickDlg::~CNavPickDlg() = default;
 
 void CNavPickDlg::InitNavCtrls()
 {
-    for (const ButtonDef& b : BUTTONS)
-        if (QPushButton* button = GetDlgItem<QPushButton>(b.id))
+    for (const ButtonDef& b : BUTTONS) {
+        if (QPushButton* button = GetDlgItem<QPushButton>(b.id)) {
             button->setIcon(LoadIcon(b.icon));
+            QString prompt;
+            CMainFrame::GetPanelPrompt(unsigned(b.id), prompt);
+            button->setToolTip(CMainFrame::GetToolTipPart(prompt));
+            button->setStatusTip(CMainFrame::GetPromptPart(prompt));
+        }
+    }
 }
 
 void CNavPickDlg::OnButton(int ctrlCode)

@@ -6,7 +6,9 @@
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QtEndian>
 
@@ -353,6 +355,8 @@ int gf_SaveZelCfg(const ZelCfg& cfg, const QString& path)
     QByteArray out = cw.w.GetData();
     const quint32 crc = qToLittleEndian(gf_Crc32(out.constData(), out.size()));
     out.append(reinterpret_cast<const char*>(&crc), sizeof(crc));
+    // A work directory without its board folder still keeps the board's settings.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     return gf_SaveFileSafely(path, out);
 }
 

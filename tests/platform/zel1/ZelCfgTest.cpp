@@ -130,6 +130,11 @@ TEST_F(ZelCfgTest, SaveAndReadKeepEveryField)
     ASSERT_TRUE(gf_SaveZelCfg(next, CfgPath()));
     ASSERT_TRUE(gf_ReadZelCfg(read, CfgPath()));
     EXPECT_EQ(read.nTotalMarked, 7);
+
+    // A missing board folder is made rather than losing the settings.
+    const QString elsewhere = workDir.filePath("gone/PLUG/markcfg9");
+    ASSERT_TRUE(gf_SaveZelCfg(next, elsewhere));
+    ASSERT_TRUE(gf_ReadZelCfg(read, elsewhere));
 }
 
 TEST_F(ZelCfgTest, LongInputNamesAreCut)
@@ -175,7 +180,8 @@ TEST_F(ZelCfgTest, BadFilesAreRefusedAndLeaveTheConfiguration)
     }
     ZelCfg c;
     EXPECT_EQ(gf_ReadZelCfg(c, workDir.filePath(QStringLiteral("PLUG/missing"))), 0);
-    EXPECT_EQ(gf_SaveZelCfg(c, workDir.filePath(QStringLiteral("nofolder/x/markcfg1"))), 0);
+    // A folder that cannot be made (a file stands in its place) fails the save.
+    EXPECT_EQ(gf_SaveZelCfg(c, workDir.filePath(QStringLiteral("PLUG/markcfg42/markcfg1"))), 0);
 }
 
 TEST_F(ZelCfgTest, FileNameFromPlugFolderAndSerial)
