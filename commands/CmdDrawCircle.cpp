@@ -12,7 +12,6 @@ REGISTER_TOLVEX_COMMAND("DRAWCIRCLE", CCmdDrawCircle)
 
 namespace {
 
-constexpr int CURSOR_CIRCLE = 154;
 constexpr double MIN_PREVIEW_RADIUS = 0.0001;
 constexpr double MIN_RADIUS = 0.001;
 // The outline starts at the top of the circle.

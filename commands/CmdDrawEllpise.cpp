@@ -10,14 +10,13 @@ REGISTER_TOLVEX_COMMAND("DRAWELLPISE", CCmdDrawEllpise)
 
 namespace {
 
-constexpr int CURSOR_ID = 197;
 constexpr double MIN_PREVIEW_HALF_EXTENT = 0.001;
 constexpr double MIN_EXTENT = 0.001;
 
 } // namespace
 
 CCmdDrawEllpise::CCmdDrawEllpise()
-    : CDrawBoxCmd(QStringLiteral("DRAWELLPISE"), CURSOR_ID, "ELLPISE", "Ellipse", "INPUTSTARTPT",
+    : CDrawBoxCmd(QStringLiteral("DRAWELLPISE"), CURSOR_ELLIPSE, "ELLPISE", "Ellipse", "INPUTSTARTPT",
                   "Input start point")
 {
 }

@@ -24,7 +24,6 @@ REGISTER_TOLVEX_COMMAND("DRAWLINE", CCmdDrawLine)
 
 namespace {
 
-constexpr int CURSOR_LINE = 326;
 // A point closer than this to the last one adds nothing.
 constexpr double MIN_SEGMENT = 0.0001;
 constexpr double DEG_TO_RAD = 0.0174532925199433;

@@ -10,14 +10,13 @@ REGISTER_TOLVEX_COMMAND("DRAWPOLYGON", CCmdDrawPolygon)
 
 namespace {
 
-constexpr int CURSOR_ID = 155;
 constexpr double MIN_PREVIEW_HALF_EXTENT = 0.001;
 constexpr double MIN_EXTENT = 0.001;
 
 } // namespace
 
 CCmdDrawPolygon::CCmdDrawPolygon()
-    : CDrawBoxCmd(QStringLiteral("DRAWPOLYGON"), CURSOR_ID, "POLYGON", "Polygon", "INPUTSTARTPT",
+    : CDrawBoxCmd(QStringLiteral("DRAWPOLYGON"), CURSOR_POLYGON, "POLYGON", "Polygon", "INPUTSTARTPT",
                   "Input start point")
 {
 }

@@ -8,7 +8,6 @@ REGISTER_TOLVEX_COMMAND("DRAWRECT", CCmdDrawRect)
 
 namespace {
 
-constexpr int CURSOR_RECT = 164;
 constexpr double MIN_DIAGONAL = 0.001;
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "commands/DrawCmd.h"
 
+#include "app/CursorImage.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
@@ -19,6 +20,12 @@
 #include <vector>
 
 namespace {
+
+#include "res/DrawCircleCursor.xpm"
+#include "res/DrawEllipseCursor.xpm"
+#include "res/DrawLineCursor.xpm"
+#include "res/DrawPolygonCursor.xpm"
+#include "res/DrawRectCursor.xpm"
 
 // Half the side of the snap marker's square, in pixels.
 constexpr int SNAP_MARK_HALF = 4;
@@ -98,10 +105,27 @@ void CDrawCmd::SetCmdCursor()
     QWidget* wnd = GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr;
     if (!wnd)
         return;
-    // Every drawing cursor is a cross hair: the point that will be taken is its centre.
-    if (wnd->cursor().shape() != Qt::CrossCursor)
-        wnd->setCursor(Qt::CrossCursor);
+    // Set on every move: another tool may have changed it meanwhile.
+    wnd->setCursor(GetCommandCursor(m_nCursorId));
     m_bCursorSet = true;
+}
+
+QCursor CDrawCmd::GetCommandCursor(int cursorId)
+{
+    // A cross hair with the shape drawn beside it; the point taken is the cross hair's centre.
+    static const struct
+    {
+        int id;
+        const char* const* xpm;
+    } CURSORS[] = {
+        {CURSOR_LINE, draw_line_cursor_xpm},         {CURSOR_RECT, draw_rect_cursor_xpm},
+        {CURSOR_CIRCLE, draw_circle_cursor_xpm},     {CURSOR_ELLIPSE, draw_ellipse_cursor_xpm},
+        {CURSOR_POLYGON, draw_polygon_cursor_xpm},
+    };
+    for (const auto& c : CURSORS)
+        if (c.id == cursorId)
+            return gf_MakeCursor(c.xpm, 8, 8, Qt::CrossCursor);
+    return QCursor(Qt::CrossCursor);
 }
 
 void CDrawCmd::RestoreCursor()

@@ -3,6 +3,7 @@
 #include "platform/fennix/Command.h"
 #include "platform/fennix/PickParam.h"
 
+#include <QCursor>
 #include <QString>
 
 class CDrawDC;
@@ -37,6 +38,15 @@ public:
     int GetCursorId() const { return m_nCursorId; }
     // The last snap search: its found point and kind (0 when nothing was found).
     const SnapPointParam& GetSnapParam() const { return m_snap; }
+
+    // Cursor resources of the drawing commands.
+    static constexpr int CURSOR_LINE = 326;
+    static constexpr int CURSOR_RECT = 164;
+    static constexpr int CURSOR_CIRCLE = 154;
+    static constexpr int CURSOR_ELLIPSE = 197;
+    static constexpr int CURSOR_POLYGON = 155;
+    // The cursor of a resource id; a cross hair for an id without an image.
+    static QCursor GetCommandCursor(int cursorId);
 
     // True when the current user may draw entities. Without a user manager nobody is restricted.
     static bool HasDrawRight();

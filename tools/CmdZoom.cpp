@@ -1,6 +1,7 @@
 #include "tools/CmdZoom.h"
 
 #include "app/CommandFactory.h"
+#include "app/CursorImage.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
@@ -10,8 +11,6 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/gometa/Matrix2d.h"
 
-#include <QGuiApplication>
-#include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
@@ -33,23 +32,12 @@ constexpr int BAND_PEN_WIDTH = 0;
 // Rulers cover the top and left edges; a fit moves the picture off them by this much.
 constexpr double RULER_PIXELS = 10.0;
 
-QCursor MakeCursor(const char* const* xpm, int hotX, int hotY, Qt::CursorShape fallback)
-{
-    // Pixmaps need the GUI application; without one the standard shape stands in.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return QCursor(fallback);
-    const QPixmap pixmap(xpm);
-    if (pixmap.isNull())
-        return QCursor(fallback);
-    return QCursor(pixmap, hotX, hotY);
-}
-
 } // namespace
 
 CCmdZoom::CCmdZoom(CCmdMgr* mgr)
     : CCommand(QStringLiteral("ZOOM"), mgr),
-      m_hZoomCursor(MakeCursor(zoom_cursor_xpm, 12, 12, Qt::CrossCursor)),
-      m_hPanCursor(MakeCursor(pan_cursor_xpm, 15, 15, Qt::OpenHandCursor))
+      m_hZoomCursor(gf_MakeCursor(zoom_cursor_xpm, 12, 12, Qt::CrossCursor)),
+      m_hPanCursor(gf_MakeCursor(pan_cursor_xpm, 15, 15, Qt::OpenHandCursor))
 {
     m_nCategory = CMDCAT_ZOOM;
     m_nClassValue = CMDCLASS_NONE;

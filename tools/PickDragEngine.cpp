@@ -1,6 +1,7 @@
 #include "tools/PickDragEngine.h"
 
 #include "app/CmdGuideLine.h"
+#include "app/CursorImage.h"
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
@@ -13,13 +14,9 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 
-#include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QHash>
 #include <QPainter>
 #include <QPen>
-#include <QPixmap>
 #include <QWidget>
 
 #include <cmath>
@@ -109,16 +106,7 @@ QCursor CPickDragEngine::LoadCursor(int id)
     for (const CursorRes& c : CURSORS) {
         if (c.id != id)
             continue;
-        // Pixmaps need the GUI application; without one the standard shape stands in.
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            return QCursor(c.fallback);
-        static QHash<int, QPixmap> cache;
-        auto it = cache.find(id);
-        if (it == cache.end())
-            it = cache.insert(id, QPixmap(c.xpm));
-        if (it->isNull())
-            return QCursor(c.fallback);
-        return QCursor(*it, c.hotX, c.hotY);
+        return gf_MakeCursor(c.xpm, c.hotX, c.hotY, c.fallback);
     }
     return QCursor(Qt::ArrowCursor);
 }

@@ -126,6 +126,10 @@ TEST_F(DrawViewTest, EachShapeIsMadeByADragAtTwoZoomScalesAsOneUndoStep)
             EXPECT_EQ(dm->GetPickHead(), e) << "the new entity alone is picked";
             EXPECT_EQ(undo->GetLastUndoName(), s.stepName);
             EXPECT_EQ(mgr->GetCurCmdName(), s.cmd) << "the command stays for the next shape";
+            // The command's own cursor: the cross hair's centre is the point taken.
+            const QCursor cursor = mgr->GetParantWnd()->cursor();
+            EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+            EXPECT_EQ(cursor.hotSpot(), QPoint(8, 8));
 
             ASSERT_EQ(undo->Undo(1), 1);
             EXPECT_EQ(TopLevel().size(), before);
