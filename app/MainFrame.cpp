@@ -275,18 +275,19 @@ bool CMainFrame::CreateNavPanels()
     strip->setMovable(false);
     strip->setFloatable(false);
     strip->toggleViewAction()->setVisible(false);
-    m_pNavStrip = new QWidget(strip);
-    auto* layout = new QHBoxLayout(m_pNavStrip);
+    // Holds the panels, one shown at a time.
+    auto* panels = new QWidget(strip);
+    auto* layout = new QHBoxLayout(panels);
     layout->setContentsMargins(0, 0, 0, 0);
-    strip->addWidget(m_pNavStrip);
+    strip->addWidget(panels);
     addToolBar(Qt::TopToolBarArea, strip);
 
     m_pNavDefault = new CNavCmdDlg(IDD_NAV_DEFAULT);
-    if (!m_pNavDefault->Create(m_pNavStrip, IDD_NAV_DEFAULT, 0, ID_NAV_DEFAULT))
+    if (!m_pNavDefault->Create(panels, IDD_NAV_DEFAULT, 0, ID_NAV_DEFAULT))
         return false;
     layout->addWidget(m_pNavDefault);
     m_pNavPick = new CNavPickDlg;
-    if (!m_pNavPick->Create(m_pNavStrip, CNavPickDlg::IDD, 0, ID_NAV_PICK))
+    if (!m_pNavPick->Create(panels, CNavPickDlg::IDD, 0, ID_NAV_PICK))
         return false;
     layout->addWidget(m_pNavPick);
     // Seam: the panels of NODE, DRAWPOINT, OFFSET and RESORT are created here, in this order,
@@ -295,7 +296,7 @@ bool CMainFrame::CreateNavPanels()
     m_pNavDefault->hide();
     layout->addStretch(1);
     // The strip keeps its height when an empty panel shows, so the view does not jump.
-    m_pNavStrip->setMinimumHeight(m_pNavPick->sizeHint().height());
+    panels->setMinimumHeight(m_pNavPick->sizeHint().height());
 
     if (CCmdMgr* cmds = gf_GetCmdMgr()) {
         cmds->SetDefaultNavDlg(m_pNavDefault);
@@ -396,38 +397,28 @@ QString CMainFrame::AutoSaveFileName() const
            + gf_Str(QStringLiteral("FILESUFFIX"), QStringLiteral("TLX"));
 }
 
-namespace {
-bool saveWholeDocument(const QString& path)
-{
-    return SaveTlxFile(path, QString(), QString(), QString(), CTolvexDoc::SAVE_FLAGS_DEFAULT)
-           == TLXF_OK;
-}
-}  // namespace
-
 bool CMainFrame::AutoSave()
 {
     const QString name = AutoSaveFileName();
     QStringList tried;
-    QString path = gf_GetWorkPath() + name;
-    if (saveWholeDocument(path)) {
+    const auto save = [&](const QString& path) {
+        if (SaveTlxFile(path, QString(), QString(), QString(), CTolvexDoc::SAVE_FLAGS_DEFAULT)
+            != TLXF_OK) {
+            tried << path;
+            return false;
+        }
         m_strLastAutoSave = path;
         m_bAutoSaveFailReported = false;
         return true;
-    }
-    tried << path;
+    };
+    if (save(gf_GetWorkPath() + name))
+        return true;
     // A work folder that takes no file (an installed program) must not lose the safety copy.
-    QString dir = m_strFallbackDir.isEmpty()
-                      ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                      : m_strFallbackDir;
-    if (!dir.isEmpty() && QDir().mkpath(dir)) {
-        path = QDir(dir).filePath(name);
-        if (saveWholeDocument(path)) {
-            m_strLastAutoSave = path;
-            m_bAutoSaveFailReported = false;
-            return true;
-        }
-        tried << path;
-    }
+    const QString dir = m_strFallbackDir.isEmpty()
+                            ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                            : m_strFallbackDir;
+    if (!dir.isEmpty() && QDir().mkpath(dir) && save(QDir(dir).filePath(name)))
+        return true;
     if (!m_bAutoSaveFailReported) {
         m_bAutoSaveFailReported = true;
         MessageBox(this, gf_Str(QStringLiteral("AUTOSAVEFAIL"), QStringLiteral("Auto save failed:"))
@@ -481,8 +472,7 @@ void CMainFrame::OnMarkKey()
 
 void CMainFrame::OnParamKey()
 {
-    if (!IsParamKeyEnabled())
-        return;
+    // The mark bar checks the device-parameter right itself.
     if (m_pMarkBar)
         m_pMarkBar->OnParam();
 }
@@ -501,9 +491,3 @@ void CMainFrame::OnScanImage()
     m_pTwainSource->Acquire();
 }
 
-bool CMainFrame::IsParamKeyEnabled() const
-{
-    const QUserMgr* users = gf_GetUserMgr();
-    const QUser* user = users ? users->GetCurUser() : nullptr;
-    return user && user->GetEnDevParam() != 0;
-}

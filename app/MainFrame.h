@@ -108,7 +108,6 @@ public:
     void OnLightKey();
     void OnMarkKey();
     void OnParamKey();
-    bool IsParamKeyEnabled() const;
 
     // File > ScanImage: opens the scanner source on first use, then acquires from it.
     void OnScanImage();
@@ -148,7 +147,6 @@ private:
     CTolvexDoc* m_pDoc = nullptr;
     CMyDocManager* m_pDocMgr = nullptr;
     CRecentFileList* m_pRecentFiles = nullptr;
-    QWidget* m_pNavStrip = nullptr;            // holds the panels, one shown at a time
     CNavCmdDlg* m_pNavDefault = nullptr;       // panel of commands without their own
     CNavPickDlg* m_pNavPick = nullptr;
     std::unique_ptr<CTwainSource> m_pTwainSource;   // made by the first scan

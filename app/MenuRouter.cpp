@@ -194,8 +194,9 @@ QAction* CMenuRouter::NewAction(int id, const QString& text)
     action->setData(id);
     connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
     // For the bars that show the action; a highlighted menu item reads its prompt afresh.
-    action->setStatusTip(CMainFrame::GetPromptPart(CMainFrame::GetCommandPrompt(unsigned(id))));
-    if (QString tip; CMainFrame::OnToolTipText(unsigned(id), tip) && !tip.isEmpty())
+    const QString prompt = CMainFrame::GetCommandPrompt(unsigned(id));
+    action->setStatusTip(CMainFrame::GetPromptPart(prompt));
+    if (const QString tip = CMainFrame::GetToolTipPart(prompt); !tip.isEmpty())
         action->setToolTip(tip);
     if (!m_actions.contains(id))
         m_actions.insert(id, action);
@@ -203,16 +204,15 @@ QAction* CMenuRouter::NewAction(int id, const QString& text)
     return action;
 }
 
-QMenu* CMenuRouter::AddPopup(QMenuBar* bar, const char* key, const char* english)
-{
-    QMenu* menu = bar->addMenu(gf_Str(QString::fromLatin1(key), QString::fromLatin1(english)));
-    connect(menu, &QMenu::aboutToShow, this, &CMenuRouter::UpdateAll);
-    connect(menu, &QMenu::hovered, m_pFrame, &CMainFrame::OnMenuHighlight);
-    return menu;
-}
-
 void CMenuRouter::BuildMenus(QMenuBar* bar)
 {
+    // A menu of the bar or a submenu; the update pass runs before it shows.
+    const auto popup = [this](auto* parent, const char* key, const char* english) {
+        QMenu* menu = parent->addMenu(gf_Str(QString::fromLatin1(key), QString::fromLatin1(english)));
+        connect(menu, &QMenu::aboutToShow, this, &CMenuRouter::UpdateAll);
+        connect(menu, &QMenu::hovered, m_pFrame, &CMainFrame::OnMenuHighlight);
+        return menu;
+    };
     const auto fill = [this](QMenu* menu, const MenuRow* rows, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             const MenuRow& row = rows[i];
@@ -235,21 +235,15 @@ void CMenuRouter::BuildMenus(QMenuBar* bar)
         }
     };
 #define ROWS(a) a, sizeof(a) / sizeof(a[0])
-    fill(AddPopup(bar, "MENU_FILE", "&File"), ROWS(FILE_ROWS));
-    fill(AddPopup(bar, "MENU_EDIT", "&Edit"), ROWS(EDIT_ROWS));
-    fill(AddPopup(bar, "MENU_DRAW", "&Draw"), ROWS(DRAW_ROWS));
-    QMenu* modify = AddPopup(bar, "MENU_MODI", "&Modify");
+    fill(popup(bar, "MENU_FILE", "&File"), ROWS(FILE_ROWS));
+    fill(popup(bar, "MENU_EDIT", "&Edit"), ROWS(EDIT_ROWS));
+    fill(popup(bar, "MENU_DRAW", "&Draw"), ROWS(DRAW_ROWS));
+    QMenu* modify = popup(bar, "MENU_MODI", "&Modify");
     fill(modify, ROWS(MODIFY_ROWS));
-    QMenu* curveEdit = modify->addMenu(gf_Str(QStringLiteral("CURVEEDIT"), QStringLiteral("Curve edit")));
-    connect(curveEdit, &QMenu::aboutToShow, this, &CMenuRouter::UpdateAll);
-    connect(curveEdit, &QMenu::hovered, m_pFrame, &CMainFrame::OnMenuHighlight);
-    fill(curveEdit, ROWS(CURVEEDIT_ROWS));
-    QMenu* align = modify->addMenu(gf_Str(QStringLiteral("ALIGN"), QStringLiteral("Align")));
-    connect(align, &QMenu::aboutToShow, this, &CMenuRouter::UpdateAll);
-    connect(align, &QMenu::hovered, m_pFrame, &CMainFrame::OnMenuHighlight);
-    fill(align, ROWS(ALIGN_ROWS));
-    fill(AddPopup(bar, "MENU_VIEW", "&View"), ROWS(VIEW_ROWS));
-    fill(AddPopup(bar, "MENU_HELP", "Help"), ROWS(HELP_ROWS));
+    fill(popup(modify, "CURVEEDIT", "Curve edit"), ROWS(CURVEEDIT_ROWS));
+    fill(popup(modify, "ALIGN", "Align"), ROWS(ALIGN_ROWS));
+    fill(popup(bar, "MENU_VIEW", "&View"), ROWS(VIEW_ROWS));
+    fill(popup(bar, "MENU_HELP", "Help"), ROWS(HELP_ROWS));
 #undef ROWS
     for (const MenuRow& row : BUTTON_ROWS)
         NewAction(row.id, QString::fromLatin1(row.english));

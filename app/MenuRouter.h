@@ -7,7 +7,6 @@
 #include <vector>
 
 class QAction;
-class QMenu;
 class QMenuBar;
 class CCmdUI;
 class CMainFrame;
@@ -47,7 +46,6 @@ protected:
 
 private:
     QAction* NewAction(int id, const QString& text);
-    QMenu* AddPopup(QMenuBar* bar, const char* key, const char* english);
     void UpdateAction(QAction* action);
     bool RunCommand(int id);
     void ScheduleUpdate();

@@ -8,6 +8,7 @@
 #include "app/TolvexDoc.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/PathService.h"
@@ -24,7 +25,6 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -47,15 +47,6 @@ CTolvexCfg* cfgRecord()
 
 int s_nFaceType = 0;
 
-// Keeps a damaged file for inspection instead of letting the defaults overwrite it.
-void setAside(const QString& path)
-{
-    QString bad = path + QStringLiteral(".bad");
-    for (int i = 1; QFileInfo::exists(bad) && i < 1000; ++i)
-        bad = path + QStringLiteral(".bad") + QString::number(i);
-    QFile::rename(path, bad);
-}
-
 // Writes data to path unless the file already holds exactly that.
 void writeIfDifferent(const QString& path, const QByteArray& data)
 {
@@ -63,13 +54,8 @@ void writeIfDifferent(const QString& path, const QByteArray& data)
     if (old.open(QIODevice::ReadOnly) && old.readAll() == data)
         return;
     old.close();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return;
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size())
-        f.commit();
-    else
-        f.cancelWriting();
+    if (QDir().mkpath(QFileInfo(path).absolutePath()))
+        gf_SaveFileSafely(path, data);
 }
 
 // A program path as one argument of a desktop entry's Exec key.
@@ -231,7 +217,7 @@ bool CTolvexApp::InitInstance()
             cmds->Run(QStringLiteral("ZOOM"), 10, 0);
     }
 
-    ReopenLastFile();
+    ReopenLastFile(custom);
     // Seam: the splash window closes here.
     WriteFileAssociation();
     if (!cfgRecord()->m_strStartProgram.isEmpty())
@@ -249,7 +235,7 @@ void CTolvexApp::ReadCfg()
     if (ReadTolvexCfg(path, cfg))
         return;
     if (QFileInfo::exists(path))
-        setAside(path);
+        gf_SetFileAside(path);
     SaveTolvexCfg(path, cfg);
 }
 
@@ -281,11 +267,8 @@ void CTolvexApp::AppendLoginLine()
     f.write((FormatLoginLine(m_clock(), gf_GetCurUserName()) + '\n').toUtf8());
 }
 
-void CTolvexApp::ReopenLastFile()
+void CTolvexApp::ReopenLastFile(const CQIniFile& custom)
 {
-    CQIniFile custom(gf_GetWorkFile(QStringLiteral("custom.ini")));
-    if (!custom.ReadFile())
-        return;
     const QString section = QStringLiteral("LOADTLXFILE");
     QString file = custom.GetValue(section, QStringLiteral("FILE"));
     if (custom.GetValueI(section, QStringLiteral("ENABLE")) == 0 || file.isEmpty())

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLockFile;
+class CQIniFile;
 class QUserMgr;
 class CTolvexCfg;
 class CTolvexDoc;
@@ -69,7 +70,8 @@ private:
     bool TakeInstanceLock();
     void ReadCfg();
     void AppendLoginLine();
-    void ReopenLastFile();
+    // custom: "custom.ini" as start-up read it.
+    void ReopenLastFile(const CQIniFile& custom);
     void WriteFileAssociation();
 
     QStringList m_args;

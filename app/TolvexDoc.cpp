@@ -140,7 +140,7 @@ bool CTolvexDoc::OnNewDocument()
     emit PenPanelUpdate();
     MarkUndoClean();
     m_bModified = false;
-    SetTitle(gf_Str(QStringLiteral("NOTITLE"), QStringLiteral("No title")));
+    SetUntitled();
     return true;
 }
 
@@ -176,8 +176,7 @@ bool CTolvexDoc::OnOpenDocument(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        AfxMessageBox(gf_Str(QStringLiteral("ERR_READFILE"), QStringLiteral("Read File Error"))
-                      + QStringLiteral("\n") + path);
+        AfxMessageBox(CCmdFile::GetOpenErrorText(TLXF_READ) + QStringLiteral("\n") + path);
         return false;
     }
     file.close();

@@ -69,7 +69,6 @@ const QString PARAM = QStringLiteral("PARAM");
 } // namespace
 
 int CTolvexView::s_bDrawing = 0;
-int CTolvexView::s_nCamRefreshCount = 0;
 
 CTolvexView::CTolvexView(QWidget* parent) : CQDrawView(parent)
 {
@@ -332,8 +331,8 @@ void CTolvexView::OnMButtonUp(unsigned flags, const QPoint& point)
 
 void CTolvexView::OnMouseMove(unsigned flags, const QPoint& point)
 {
-    // A moving mouse holds the camera refresh back.
-    s_nCamRefreshCount = 0;
+    // Seam: a moving mouse holds the camera refresh back (its tick count starts again) once the
+    // camera timer exists.
     if (m_pCmdMgr) {
         if (const CDrawDC* dc = gf_GetDrawDC()) {
             const Pt2d p = dc->DPtoLP(QPointF(point));

@@ -104,6 +104,4 @@ private:
     // Process-wide: 1 while a paint draws, so that a second one does not draw into the context
     // at the same time.
     static int s_bDrawing;
-    // Process-wide: ticks of the camera refresh timer since the last mouse move.
-    static int s_nCamRefreshCount;
 };

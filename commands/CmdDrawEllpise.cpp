@@ -1,16 +1,12 @@
 #include "commands/CmdDrawEllpise.h"
 
 #include "app/CommandFactory.h"
-#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntEllpise2d.h"
-
-#include <algorithm>
 
 REGISTER_TOLVEX_COMMAND("DRAWELLPISE", CCmdDrawEllpise)
 
 namespace {
 
-constexpr double MIN_PREVIEW_HALF_EXTENT = 0.001;
 constexpr double MIN_EXTENT = 0.001;
 
 } // namespace
@@ -21,18 +17,10 @@ CCmdDrawEllpise::CCmdDrawEllpise()
 {
 }
 
-bool CCmdDrawEllpise::HasPreview() const
-{
-    return m_nState == 1 && std::max(GetDx(), GetDy()) / 2.0 >= MIN_PREVIEW_HALF_EXTENT;
-}
-
 void CCmdDrawEllpise::DrawPreview(CDrawDC* dc, QPainter* p)
 {
-    // The outline the entity itself computes, so the preview is exactly what will be made.
     CEntEllpise2d shape(m_ptFirst, m_ptCur);
-    shape.SetPen(GetDefaultPen());
-    if (shape.ReCalcCurve())
-        dc->Draw_Chain(p, shape.GetSectChain(), nullptr, 1);
+    DrawInscribedPreview(dc, p, shape);
 }
 
 int CCmdDrawEllpise::CreateEllipseEntity()

@@ -34,9 +34,6 @@ public:
     // blanks are ignored anywhere. 1 with pt set, or 0 with pt untouched for anything else.
     static int ParseCoordinate(const QString& text, Pt2d& pt, const Pt2d& base);
 
-    // The curve being drawn (null before its second point).
-    CEntCurve2d* GetCurrentCurve() const { return m_pCurve; }
-    Pt2d GetLastPoint() const { return m_ptLast; }
     // The right-click menu while it is open.
     QMenu* GetPopupMenu() const { return m_pMenu.data(); }
 

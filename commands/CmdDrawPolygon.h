@@ -9,7 +9,7 @@ public:
     CCmdDrawPolygon();
 
 protected:
-    bool HasPreview() const override;
+    bool HasPreview() const override { return HasInscribedPreview(); }
     void DrawPreview(CDrawDC* dc, QPainter* p) override;
     int CreateShapeEntity() override { return CreatePolygonEntity(); }
 

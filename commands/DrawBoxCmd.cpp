@@ -1,11 +1,18 @@
 #include "commands/DrawBoxCmd.h"
 
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/Entity.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+constexpr double MIN_INSCRIBED_PREVIEW_HALF_EXTENT = 0.001;
+
+} // namespace
 
 CDrawBoxCmd::CDrawBoxCmd(const QString& name, int cursorId, const char* nameKey,
                          const char* nameText, const char* promptKey, const char* promptText)
@@ -61,11 +68,9 @@ int CDrawBoxCmd::OnMouseMove(unsigned nFlags, const Pt2d& point)
 
 int CDrawBoxCmd::OnLButtonUp(unsigned nFlags, const Pt2d& point)
 {
-    if (m_nState != 1) {
-        ReleaseCursor();
-        return 0;
-    }
     ReleaseCursor();
+    if (m_nState != 1)
+        return 0;
     m_ptCur = ApplyModifier(SnapPoint(point), nFlags);
     m_nState = 0;
     ClearSnap();
@@ -112,6 +117,18 @@ double CDrawBoxCmd::GetDx() const
 double CDrawBoxCmd::GetDy() const
 {
     return std::fabs(m_ptCur.y - m_ptFirst.y);
+}
+
+bool CDrawBoxCmd::HasInscribedPreview() const
+{
+    return m_nState == 1 && std::max(GetDx(), GetDy()) / 2.0 >= MIN_INSCRIBED_PREVIEW_HALF_EXTENT;
+}
+
+void CDrawBoxCmd::DrawInscribedPreview(CDrawDC* dc, QPainter* p, CEntity& shape)
+{
+    shape.SetPen(GetDefaultPen());
+    if (shape.ReCalcCurve())
+        dc->Draw_Chain(p, shape.GetSectChain(), nullptr, 1);
 }
 
 Pt2d CDrawBoxCmd::ApplyModifier(const Pt2d& p, unsigned nFlags) const

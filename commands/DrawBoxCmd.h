@@ -21,7 +21,6 @@ public:
     void ShowPromptMsg() override;
 
     Pt2d GetFirstPoint() const { return m_ptFirst; }
-    Pt2d GetCurrentPoint() const { return m_ptCur; }
 
 protected:
     // Ctrl makes the box a square in the quadrant of the drag, its side the shorter extent.
@@ -36,6 +35,11 @@ protected:
     // |current - first| along each axis.
     double GetDx() const;
     double GetDy() const;
+
+    // A shape inscribed in the box (ellipse, polygon): previewed once the box is more than a dot,
+    // from the outline the entity itself computes, so the preview is exactly what will be made.
+    bool HasInscribedPreview() const;
+    static void DrawInscribedPreview(CDrawDC* dc, QPainter* p, CEntity& shape);
 
 private:
     Pt2d ApplyModifier(const Pt2d& p, unsigned nFlags) const;

@@ -9,7 +9,6 @@
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
-#include "tools/PointSnap.h"
 #include "platform/fennix/TolvexCfg.h"
 
 #include <QCursor>
@@ -17,7 +16,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -90,10 +88,7 @@ void CDrawCmd::BreakByOther()
 
 Pt2d CDrawCmd::SnapPoint(const Pt2d& p, int mask)
 {
-    CPointSnap snapper;
-    const Pt2d result = snapper.Snap(p, mask);
-    m_snap = snapper.GetParam();
-    return result;
+    return m_snap.Snap(p, mask);
 }
 
 // ---------------------------------------------------------------- cursor and capture
@@ -165,10 +160,6 @@ void CDrawCmd::UnpickAll()
     // Bracketed, so the object list and the property panel do not go on showing old picks
     // when no entity follows.
     dm->BeginPick();
-    std::vector<tagPickItem> items(size_t(dm->GetPickCount()));
-    const int n = dm->CopyPickList(items.data(), int(items.size()));
-    for (int i = 0; i < n; ++i)
-        items[size_t(i)].m_pEnt->Pick(0);
     dm->ResetPickParam();
     dm->EndPick();
 }
@@ -189,7 +180,7 @@ void CDrawCmd::DrawPreview(CDrawDC* dc, QPainter* p)
 int CDrawCmd::Draw(CDrawDC* pDC, int full)
 {
     const int drawn = CCommand::Draw(pDC, full);
-    if (!drawn || !pDC || (!HasPreview() && !m_snap.m_nKind))
+    if (!drawn || !pDC || (!HasPreview() && !m_snap.IsSnapped()))
         return drawn;
     const int oldBuffer = pDC->GetCurBuffer();
     pDC->SetCurBuffer(1);
@@ -201,7 +192,7 @@ int CDrawCmd::Draw(CDrawDC* pDC, int full)
         p->setPen(QPen(QColor::fromRgb(gf_GetColor(7)), 0));
         if (HasPreview())
             DrawPreview(pDC, p);
-        if (m_snap.m_nKind)
+        if (m_snap.IsSnapped())
             DrawSnapMarker(pDC, p);
         p->restore();
     }
@@ -213,7 +204,7 @@ int CDrawCmd::Draw(CDrawDC* pDC, int full)
 
 void CDrawCmd::DrawSnapMarker(CDrawDC* dc, QPainter* p) const
 {
-    const QPointF c = dc->LPtoDP(m_snap.m_ptResult);
+    const QPointF c = dc->LPtoDP(m_snap.GetResult());
     p->setPen(QPen(QColor::fromRgb(gf_GetColor(5)), 0));
     const double h = SNAP_MARK_HALF;
     p->drawRect(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h));

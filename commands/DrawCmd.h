@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/fennix/Command.h"
-#include "platform/fennix/PickParam.h"
+#include "tools/PointSnap.h"
 
 #include <QCursor>
 #include <QString>
@@ -34,10 +34,8 @@ public:
     int OnCtrlMessage(quint16 nCode, void* pData) override;
     int OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI) override;
 
-    int GetState() const { return m_nState; }
-    int GetCursorId() const { return m_nCursorId; }
     // The last snap search: its found point and kind (0 when nothing was found).
-    const SnapPointParam& GetSnapParam() const { return m_snap; }
+    const SnapPointParam& GetSnapParam() const { return m_snap.GetParam(); }
 
     // Cursor resources of the drawing commands.
     static constexpr int CURSOR_LINE = 326;
@@ -56,7 +54,7 @@ public:
 protected:
     // The snapped point: the nearest snap point within the radius, else p unchanged.
     Pt2d SnapPoint(const Pt2d& p, int mask = SNAP_MASK);
-    void ClearSnap() { m_snap.m_nKind = 0; }
+    void ClearSnap() { m_snap.Clear(); }
 
     void SetCmdCursor();
     void RestoreCursor();
@@ -84,7 +82,7 @@ protected:
     int m_nState = 0;   // 0 armed, 1 first point taken
     Pt2d m_ptFirst;
     Pt2d m_ptCur;
-    SnapPointParam m_snap;
+    CPointSnap m_snap;
 
 private:
     void DrawSnapMarker(CDrawDC* dc, QPainter* p) const;

@@ -19,6 +19,7 @@
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TlxFile.h"
@@ -38,17 +39,6 @@
 
 namespace {
 
-quint32 Crc32(const char* data, qsizetype size)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < size; ++i) {
-        crc ^= quint8(data[i]);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return ~crc;
-}
-
 void PutU32(QByteArray& b, qsizetype at, quint32 v)
 {
     qToLittleEndian(v, b.data() + at);
@@ -61,7 +51,7 @@ QByteArray FixDoc(QByteArray b)
         return b;
     b.replace(0, 4, "TLXD");
     PutU32(b, 4, 1);
-    PutU32(b, b.size() - 4, Crc32(b.constData(), b.size() - 4));
+    PutU32(b, b.size() - 4, gf_Crc32(b.constData(), b.size() - 4));
     return b;
 }
 
@@ -73,7 +63,7 @@ QByteArray FixClip(QByteArray b)
     b.replace(0, 4, "TLXC");
     PutU32(b, 4, 1);
     PutU32(b, 8, quint32(b.size() - 16));
-    PutU32(b, b.size() - 4, Crc32(b.constData(), b.size() - 4));
+    PutU32(b, b.size() - 4, gf_Crc32(b.constData(), b.size() - 4));
     return b;
 }
 

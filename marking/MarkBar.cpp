@@ -6,6 +6,7 @@
 #include "marking/DlgMarkWait.h"
 #include "marking/IoMonitor.h"
 #include "marking/MarkBarKeyFilter.h"
+#include "marking/MarkRun.h"
 #include "marking/ScaleBoardCfg.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -33,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringEncoder>
 #include <QThread>
 #include <QTime>
 #include <QVBoxLayout>
@@ -81,14 +83,9 @@ void WriteUsbLog(const QString& text)
     const QTime now = QTime::currentTime();
     const QString line = QString::asprintf("%2d:%2d:%2d ", now.hour(), now.minute(), now.second())
                          + text + QStringLiteral("\r\n");
-    QByteArray bytes;
-    bytes.reserve(line.size() * 2);
-    for (QChar c : line) {
-        const char16_t u = c.unicode();
-        bytes.append(char(u & 0xff));
-        bytes.append(char(u >> 8));
-    }
-    file.write(bytes);
+    // The encoder writes no byte-order mark unless asked to.
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    file.write(utf16(line));
 }
 
 CMarkBar::CMarkBar(QWidget* parent) : CDialogBar(IDD, parent)
@@ -186,7 +183,7 @@ CMarkBar::~CMarkBar()
         ZelCfg& cfg = dev->m_cfg;
         dev->SetOwen(nullptr);
         JumpToCentre();
-        WriteOut(cfg.nLampOutBit, cfg.nLampOutLow, 0);
+        SetZelOutputBit(dev, cfg.nLampOutBit, cfg.nLampOutLow, false);
         if (gf_GetZelDev() && cfg.nAnalogOut) {
             if (cfg.nLaserType == 1 || cfg.nLaserType == 2)
                 dev->SetCurrent(0.0);
@@ -448,19 +445,6 @@ int CMarkBar::OnZelRemoved()
 
 // ---------------------------------------------------------------- outputs
 
-void CMarkBar::WriteOut(int bit, int low, int state)
-{
-    if (!m_pZelDev || !BitUsable(bit))
-        return;
-    const unsigned short mask = static_cast<unsigned short>(1u << bit);
-    unsigned short word = m_pZelDev->GetCurOutPortData();
-    if ((state != 0) != (low != 0))
-        word |= mask;
-    else
-        word &= static_cast<unsigned short>(~mask);
-    m_pZelDev->WritePort(word);
-}
-
 bool CMarkBar::InputActive(unsigned short word, int bit, int low) const
 {
     return BitUsable(bit) && (((word >> bit) & 1u) != 0) != (low != 0);
@@ -469,7 +453,7 @@ bool CMarkBar::InputActive(unsigned short word, int bit, int low) const
 void CMarkBar::SetPowerOutput(int state)
 {
     if (m_pZelDev)
-        WriteOut(m_pZelDev->m_cfg.nPowerOutBit, m_pZelDev->m_cfg.nPowerOutLow, state);
+        SetZelOutputBit(m_pZelDev, m_pZelDev->m_cfg.nPowerOutBit, m_pZelDev->m_cfg.nPowerOutLow, state != 0);
 }
 
 void CMarkBar::UpdatePowerButton()
@@ -501,7 +485,7 @@ void CMarkBar::UpdateLaserLamp()
     m_nLampState = state;
     if (QPushButton* lamp = GetDlgItem<QPushButton>(IDC_LAMP))
         lamp->setIcon(LampPixmap(state != 0));
-    WriteOut(cfg.nLampOutBit, cfg.nLampOutLow, state);
+    SetZelOutputBit(m_pZelDev, cfg.nLampOutBit, cfg.nLampOutLow, state != 0);
 }
 
 void CMarkBar::JumpToCentre()
@@ -549,7 +533,7 @@ void CMarkBar::SetRedPointer(int on, int prepare)
                 dev->IPG_CloseMO();
             dev->WritePort(dev->GetCurOutPortData() | guide);
         }
-        WriteOut(cfg.nRedOutBit, cfg.nRedOutLow, 1);
+        SetZelOutputBit(dev, cfg.nRedOutBit, cfg.nRedOutLow, true);
         return;
     }
     if (cfg.nLaserType == 3) {
@@ -571,7 +555,7 @@ void CMarkBar::SetRedPointer(int on, int prepare)
     } else if (cfg.nLaserType == 4 && prepare) {
         dev->SPI_OpenGlobal();
     }
-    WriteOut(cfg.nRedOutBit, cfg.nRedOutLow, 0);
+    SetZelOutputBit(dev, cfg.nRedOutBit, cfg.nRedOutLow, false);
 }
 
 void CMarkBar::ApplyUsePenM(MarkParam& p, double m1, double m2, double m3)
@@ -989,20 +973,6 @@ void CMarkBar::OnRedContinue()
 void CMarkBar::OnCamera()
 {
     // Seam: toggles the drawing context's camera picture when a camera calibration exists.
-}
-
-void CMarkBar::ToggleContinuous()
-{
-    UpdateData(true);
-    m_nContinuous = m_nContinuous ? 0 : 1;
-    UpdateData(false);
-}
-
-void CMarkBar::ToggleSelected()
-{
-    UpdateData(true);
-    m_nSelectOnly = m_nSelectOnly ? 0 : 1;
-    UpdateData(false);
 }
 
 void CMarkBar::ToggleCheck(int id)

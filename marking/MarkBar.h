@@ -17,7 +17,6 @@ class CMarkBarKeyFilter;
 class CMarkMutex;
 class CMarkRun;
 class CZelDev;
-class QPixmap;
 struct MarkParam;
 
 class CMarkBar : public CDialogBar, public CMarkOwner, public CZelUsbReceiver
@@ -59,8 +58,6 @@ public:
     void OnShowContour();
     void OnRedContinue();
     void OnCamera();
-    void ToggleContinuous();
-    void ToggleSelected();
     // A check box toggled as the operator would (its member follows at the next UpdateData).
     void ToggleCheck(int id);
     // A command as it arrives from a key or the bar itself: only when its enabling rule allows it.
@@ -95,10 +92,6 @@ public:
     int GetPowerState() const { return m_nPowerState; }
     int GetPowerOffState() const { return m_nPowerOffState; }
     int GetLampState() const { return m_nLampState; }
-    int GetTotal() const { return m_nTotal; }
-    void SetTotal(int total) { m_nTotal = total; }
-    int GetContinuous() const { return m_nContinuous; }
-    int GetSelectOnly() const { return m_nSelectOnly; }
     // True when start-up ran to its end (timer, hook and USB notices are on).
     bool IsStarted() const { return m_bStarted; }
 
@@ -119,7 +112,6 @@ private:
     // Busy off; an arrival that came during the run is handled now.
     void EndBusy();
     void LoadBoardCfg();
-    void WriteOut(int bit, int low, int state);
     bool InputActive(unsigned short word, int bit, int low) const;
     void UpdateControls();
     bool UserHasMarkRight() const;

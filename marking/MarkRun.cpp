@@ -65,6 +65,19 @@ QString GetZelErrorText(unsigned short code)
         .arg(unsigned(code));
 }
 
+void SetZelOutputBit(CZelDev* dev, int bit, int low, bool active)
+{
+    if (!dev || bit < 0 || bit > 15)
+        return;
+    const unsigned short mask = static_cast<unsigned short>(1u << bit);
+    unsigned short word = dev->GetCurOutPortData();
+    if (active != (low != 0))
+        word |= mask;
+    else
+        word &= static_cast<unsigned short>(~mask);
+    dev->WritePort(word);
+}
+
 CMarkRun::CMarkRun(CMarkRunUi* ui, CMarkOwner* owner) : m_pUi(ui), m_pOwner(owner) {}
 
 void CMarkRun::Begin()
@@ -106,19 +119,6 @@ void CMarkRun::SetStatus(const char* key, const char* text)
 {
     if (m_pUi)
         m_pUi->SetStatusText(gf_Str(QString::fromLatin1(key), QString::fromLatin1(text)));
-}
-
-void CMarkRun::SetOutput(int bit, int low, bool active)
-{
-    if (bit < 0 || bit > 15 || !m_pZelDev)
-        return;
-    const unsigned short mask = static_cast<unsigned short>(1u << bit);
-    unsigned short word = m_pZelDev->GetCurOutPortData();
-    if (active != (low != 0))
-        word |= mask;
-    else
-        word &= static_cast<unsigned short>(~mask);
-    m_pZelDev->WritePort(word);
 }
 
 void CMarkRun::UpdateBarPartCount()
@@ -219,7 +219,7 @@ void CMarkRun::RunMark()
         }
     }
 
-    SetOutput(cfg.nBusyOutBit, cfg.nBusyOutLow, true);
+    SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, true);
     // Seam: with the fly switch the run marks by input signal once that run exists.
     const int r = MarkDocument();
     m_nResult = r;
@@ -227,23 +227,23 @@ void CMarkRun::RunMark()
     UpdateBarTotalTime();
     if (r != 0) {
         if (r != ZEL_ERR_USERSTOPMARK)
-            SetOutput(cfg.nErrorOutBit, cfg.nErrorOutLow, true);
+            SetZelOutputBit(dev, cfg.nErrorOutBit, cfg.nErrorOutLow, true);
         if (r == ZEL_ERR_STOPSIGNAL)
             ShowStopSignal(dev);
         else if (r != ZEL_ERR_USERSTOPMARK && m_pUi)
             m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(r)), warn,
                                MB_OK | MB_ICONHAND);
         if (r != ZEL_ERR_USERSTOPMARK)
-            SetOutput(cfg.nErrorOutBit, cfg.nErrorOutLow, false);
+            SetZelOutputBit(dev, cfg.nErrorOutBit, cfg.nErrorOutLow, false);
         JumpToBox();
     }
-    SetOutput(cfg.nBusyOutBit, cfg.nBusyOutLow, false);
+    SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, false);
     // The finish pulse tells the line that parts are done: only for a run that marked some.
     if (r == 0 && m_nPartsMarked > 0 && cfg.nFinishOutBit >= 0 && cfg.nFinishOutBit <= 15) {
-        SetOutput(cfg.nFinishOutBit, cfg.nFinishOutLow, true);
+        SetZelOutputBit(dev, cfg.nFinishOutBit, cfg.nFinishOutLow, true);
         if (m_pUi)
             m_pUi->Sleep(cfg.nFinishPulseMs);
-        SetOutput(cfg.nFinishOutBit, cfg.nFinishOutLow, false);
+        SetZelOutputBit(dev, cfg.nFinishOutBit, cfg.nFinishOutLow, false);
     }
     RefreshChangingEntities();
     if (cfg.nCmdFile)
@@ -355,22 +355,9 @@ int CMarkRun::MarkDocument()
 void CMarkRun::JumpToBox()
 {
     CZelDev* dev = m_pZelDev;
-    if (!dev || dev->m_cfg.nEndJumpMode == 0)
-        return;
-    CFennix* dm = gf_GetFennix();
-    if (!dm)
-        return;
     Box2d area;
-    if (m_nSelectOnly) {
-        if (dm->GetPickCount() == 0)
-            return;
-        area = dm->GetPickBox();
-    } else {
-        if (!dm->GetChildHead())
-            return;
-        dm->UpdataBoundBox(0);
-        area = dm->GetBox();
-    }
+    if (!dev || dev->m_cfg.nEndJumpMode == 0 || !GetRunArea(area, false))
+        return;
     double x = 0.0, y = 0.0;
     EndPoint(area, x, y);
     // A stopped run still parks the head.

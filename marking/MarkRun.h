@@ -17,6 +17,9 @@ class CZelDev;
 
 // The text of a board result code; codes not in the table give "Unknow command:<code>".
 QString GetZelErrorText(unsigned short code);
+// Drives one output of the board (bit 0..15; low: the output is active low) and keeps the
+// others; nothing without a board or for another bit.
+void SetZelOutputBit(CZelDev* dev, int bit, int low, bool active);
 
 class CMarkRun
 {
@@ -90,7 +93,6 @@ private:
     bool GetRunArea(Box2d& box, bool message);
     bool TakesPart(const CEntity* ent) const;
     bool EndPoint(const Box2d& box, double& x, double& y) const;
-    void SetOutput(int bit, int low, bool active);
     void UpdateBarPartCount();
     void UpdateBarPartTime();
     void UpdateBarTotalTime();

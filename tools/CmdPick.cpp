@@ -529,10 +529,7 @@ int CCmdPick::DragUpExtra(unsigned flags, const Pt2d& p, bool moved)
 
 void CCmdPick::EndNodeDrag()
 {
-    if (m_pWorkCopy) {
-        m_pWorkCopy->DestroyAllChild();
-        delete m_pWorkCopy;
-    }
+    delete m_pWorkCopy;
     m_pWorkCopy = nullptr;
     m_pNodeEnt = nullptr;
     m_dragNode = NodePosParam();
@@ -708,21 +705,20 @@ int CCmdPick::Draw(CDrawDC* pDC, int full)
     CCommand::Draw(pDC, full);
     const int oldBuffer = pDC->GetCurBuffer();
     pDC->SetCurBuffer(1);
-    if (!pDC->GetCurDC()) {
+    QPainter* p = pDC->GetCurDC();
+    if (!p) {
         pDC->SetCurBuffer(oldBuffer);
         return 1;
     }
     // Nodes of a single picked entity: the ones a press can drag.
     if (dm->GetPickCount() == 1) {
-        if (QPainter* p = pDC->GetCurDC()) {
-            p->save();
-            const QRgb old = pDC->GetColor();
-            p->setPen(QPen(QColor::fromRgb(gf_GetColor(6)), 0));
-            pDC->SetColor(gf_GetColor(6));
-            dm->GetPickHead()->DrawNode(pDC, 0, nullptr, 0);
-            pDC->SetColor(old);
-            p->restore();
-        }
+        p->save();
+        const QRgb old = pDC->GetColor();
+        p->setPen(QPen(QColor::fromRgb(gf_GetColor(6)), 0));
+        pDC->SetColor(gf_GetColor(6));
+        dm->GetPickHead()->DrawNode(pDC, 0, nullptr, 0);
+        pDC->SetColor(old);
+        p->restore();
     }
     m_engine.DrawSnapMark(pDC);
     if (m_engine.GetState() == PDS_LOCKED)
@@ -1108,7 +1104,6 @@ void CCmdPick::PasteFromClipboard()
                 child->Transform(m, TRANS_MOVE);
                 child->UpdateBox(UPDATEBOX_SELF);
                 if (!child->UD_AddToChildTail(dm)) {
-                    child->DestroyAllChild();
                     delete child;
                     continue;
                 }
@@ -1122,7 +1117,6 @@ void CCmdPick::PasteFromClipboard()
             dm->EndUndo();
             pasted = true;
         }
-        group->DestroyAllChild();
         delete group;
         if (pasted) {
             m_engine.SetState(PDS_SCALE);

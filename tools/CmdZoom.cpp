@@ -10,6 +10,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/gometa/Matrix2d.h"
+#include "tools/PickDragEngine.h"
 
 #include <QWidget>
 
@@ -23,11 +24,6 @@ namespace {
 
 #include "res/ZoomCursor.xpm"
 #include "res/PanCursor.xpm"
-
-// The rubber band of the selection tools: this colour, dotted, thinnest pen.
-constexpr QRgb BAND_COLOUR = 0xFFFF;
-constexpr int BAND_PEN_STYLE = 2;
-constexpr int BAND_PEN_WIDTH = 0;
 
 // Rulers cover the top and left edges; a fit moves the picture off them by this much.
 constexpr double RULER_PIXELS = 10.0;
@@ -83,9 +79,7 @@ void CCmdZoom::Run(int nSubCmd, quintptr dwValue)
     case SUB_ZOOM_IN:
     case SUB_ZOOM_OUT:
         if (dc) {
-            const Pt2d centre = dc->GetLogWndCenter();
-            SetBoundedScale(dc, dc->GetScale() * (nSubCmd == SUB_ZOOM_IN ? 0.5 : 2.0));
-            dc->SetLogWndCenter(centre);
+            ZoomAbout(dc, dc->GetLogWndCenter(), nSubCmd == SUB_ZOOM_IN ? 0.5 : 2.0);
             dc->Invalidate();
         }
         StopBySelf();
@@ -151,6 +145,12 @@ void CCmdZoom::SetBoundedScale(CDrawDC* dc, double scale)
     dc->SetScale(std::clamp(scale, MIN_SCALE, MAX_SCALE));
 }
 
+void CCmdZoom::ZoomAbout(CDrawDC* dc, const Pt2d& centre, double factor)
+{
+    SetBoundedScale(dc, dc->GetScale() * factor);
+    dc->SetLogWndCenter(centre);
+}
+
 void CCmdZoom::FitBox(CDrawDC* dc, const Box2d& box)
 {
     const int w = dc ? dc->GetDevWndWidth() : 0;
@@ -182,8 +182,7 @@ QPoint CCmdZoom::DevPoint(const CDrawDC* dc, const Pt2d& point) const
 
 void CCmdZoom::XorBox(CDrawDC* dc, const QPoint& a, const QPoint& b) const
 {
-    dc->XOR_DrawBox(nullptr, dc->DPtoLP(QPointF(a)), dc->DPtoLP(QPointF(b)), BAND_COLOUR,
-                    BAND_PEN_STYLE, BAND_PEN_WIDTH, 1);
+    CPickDragEngine::XorBand(dc, dc->DPtoLP(QPointF(a)), dc->DPtoLP(QPointF(b)));
 }
 
 void CCmdZoom::ShowPanPreview(CDrawDC* dc, const QPoint& point)
@@ -306,14 +305,10 @@ int CCmdZoom::OnLButtonUp(unsigned nFlags, const Pt2d& point)
         if (dx > DRAG_SLOP && dy > DRAG_SLOP && w > 0 && h > 0) {
             const double ratio = std::max(double(dx) / w, double(dy) / h);
             const QPoint mid((m_ptStart.x() + m_ptLast.x()) / 2, (m_ptStart.y() + m_ptLast.y()) / 2);
-            const Pt2d centre = dc->DPtoLP(QPointF(mid));
-            SetBoundedScale(dc, dc->GetScale() * ratio);
-            dc->SetLogWndCenter(centre);
+            ZoomAbout(dc, dc->DPtoLP(QPointF(mid)), ratio);
         } else {
             // A click or a thin box zooms in about the release point.
-            const Pt2d centre = dc->DPtoLP(QPointF(dev));
-            SetBoundedScale(dc, dc->GetScale() * 0.5);
-            dc->SetLogWndCenter(centre);
+            ZoomAbout(dc, dc->DPtoLP(QPointF(dev)), 0.5);
         }
         dc->Invalidate();
     } else if (m_nCurSubCmd == SUB_PAN && m_bPanDrag) {
@@ -339,9 +334,7 @@ int CCmdZoom::OnRButtonDown(unsigned nFlags, const Pt2d& point)
         return 1;
     const QPoint dev = DevPoint(dc, point);
     CancelDrag();
-    const Pt2d centre = dc->DPtoLP(QPointF(dev));
-    SetBoundedScale(dc, dc->GetScale() * 2.0);
-    dc->SetLogWndCenter(centre);
+    ZoomAbout(dc, dc->DPtoLP(QPointF(dev)), 2.0);
     dc->Invalidate();
     return 1;
 }

@@ -61,9 +61,10 @@ public:
     static void SetBoundedScale(CDrawDC* dc, double scale);
 
     bool IsBoxDragging() const { return m_bBoxDrag != 0; }
-    bool IsPanDragging() const { return m_bPanDrag != 0; }
 
 private:
+    // Multiplies the scale by factor (within its bounds) and shows centre in the window's middle.
+    static void ZoomAbout(CDrawDC* dc, const Pt2d& centre, double factor);
     QPoint DevPoint(const CDrawDC* dc, const Pt2d& point) const;
     void XorBox(CDrawDC* dc, const QPoint& a, const QPoint& b) const;
     void ShowPanPreview(CDrawDC* dc, const QPoint& point);

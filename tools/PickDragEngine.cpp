@@ -497,7 +497,13 @@ void CPickDragEngine::DrawPickFrame(CDrawDC* dc)
 
 void CPickDragEngine::XorBand(const Pt2d& a, const Pt2d& b) const
 {
-    if (CDrawDC* dc = gf_GetDrawDC())
+    XorBand(gf_GetDrawDC(), a, b);
+}
+
+void CPickDragEngine::XorBand(CDrawDC* dc, const Pt2d& a, const Pt2d& b)
+{
+    // Colour 0xFFFF, dotted, the thinnest pen.
+    if (dc)
         dc->XOR_DrawBox(nullptr, a, b, 0xFFFF, 2, 0, 1);
 }
 

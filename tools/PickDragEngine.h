@@ -145,6 +145,8 @@ public:
     void DrawPickFrame(CDrawDC* dc);
     void DrawSnapMark(CDrawDC* dc) const;
     void XorBand(const Pt2d& a, const Pt2d& b) const;
+    // The rubber band of the selection tools between two document points, drawn in XOR.
+    static void XorBand(CDrawDC* dc, const Pt2d& a, const Pt2d& b);
     void XorGuideLine(CEntGuideLine* line) const;
     // Rotation-centre marker.
     static void DrawRotateCentre(CDrawDC* dc, const Pt2d& centre);
@@ -160,20 +162,13 @@ public:
     // ---- state
     int GetState() const { return m_nState; }
     void SetState(int state) { m_nState = state; }
-    int GetStateBeforeDrag() const { return m_nStateBeforeDrag; }
-    int GetHitHandle() const { return m_nHitHandle; }
-    Pt2d GetStartPoint() const { return m_ptStart; }
     Pt2d GetLastPoint() const { return m_ptLast; }
     void SetLastPoint(const Pt2d& p) { m_ptLast = p; }
     Pt2d GetRotateCentre() const { return m_ptRotCen; }
-    void SetRotateCentre(const Pt2d& p) { m_ptRotCen = p; }
     // The single picked object's own rotation centre, or the centre of the pick box.
     void SetRotateCentreFromPick();
-    CEntity* GetRotateFrameEnt() const { return m_pRotFrameEnt; }
     void SetRotateFrameEnt(CEntity* e) { m_pRotFrameEnt = e; }
     const SnapPointParam& GetSnapParam() const { return m_snap.GetParam(); }
-    void ClearSnap() { m_snap.Clear(); }
-    CEntGuideLine* GetDragGuideLine() const { return m_pDragGuide; }
     // Drops every drag without applying it (another command took over, a new document).
     void Reset(int state);
     // True when the release point is not the device pixel of the press point.

@@ -1,6 +1,5 @@
 #include "platform/fennix/CmdMgr.h"
 
-#include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Command.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntityWndList.h"

@@ -5,12 +5,16 @@
 
 QRgb gf_GetColor(int index)
 {
+    // Without a record, the record's own defaults.
+    static const CTolvexCfg defaults;
     const CTolvexCfg* cfg = gf_GetCfg();
+    if (!cfg)
+        cfg = &defaults;
     switch (index) {
-    case 0: return cfg ? cfg->m_crBackground : qRgb(255, 255, 255);
-    case 1: return cfg ? cfg->m_crWorkSpace : qRgb(128, 128, 128);
-    case 2: return cfg ? cfg->m_crGrid : qRgb(192, 192, 192);
-    case 3: return cfg ? cfg->m_crGuideLine : qRgb(0, 0, 255);
+    case 0: return cfg->m_crBackground;
+    case 1: return cfg->m_crWorkSpace;
+    case 2: return cfg->m_crGrid;
+    case 3: return cfg->m_crGuideLine;
     case 4: return qRgb(0, 0, 0);
     case 5: return qRgb(255, 0, 255);
     case 6: return qRgb(0, 0, 255);

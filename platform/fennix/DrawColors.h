@@ -20,8 +20,6 @@
 
 #include <QRgb>
 
-constexpr int DRAWCOLOR_COUNT = 9;
-
 QRgb gf_GetColor(int index);
 QRgb gf_GetXORColor(int index);
 QRgb gf_GetXORColor(QRgb colour);

@@ -93,7 +93,7 @@ QPainter* CDrawDC::GetDC(int n)
 
 QPainter* CDrawDC::GetCurDC()
 {
-    return m_nCurBuffer == 0 ? m_pWndDC : PainterOf(m_nCurBuffer);
+    return PainterOf(m_nCurBuffer);
 }
 
 int CDrawDC::SetCurBuffer(int n)
@@ -107,12 +107,6 @@ int CDrawDC::SetCurBuffer(int n)
 const QImage* CDrawDC::GetBuffer(int n) const
 {
     const QImage* img = n == 1 ? &m_buf1 : n == 2 ? &m_buf2 : nullptr;
-    return img && !img->isNull() ? img : nullptr;
-}
-
-QImage* CDrawDC::BufferOf(int n)
-{
-    QImage* img = n == 1 ? &m_buf1 : n == 2 ? &m_buf2 : nullptr;
     return img && !img->isNull() ? img : nullptr;
 }
 
@@ -261,7 +255,7 @@ int CDrawDC::CopyBuffer(int mode, int dx, int dy, unsigned rop)
     if (rop != SRCCOPY)
         return 0;
     const int from = (mode == 4 || mode == 2) ? 2 : mode == 1 ? 1 : 0;
-    const QImage* src = from ? BufferOf(from) : nullptr;
+    const QImage* src = GetBuffer(from);
     QPainter* dst = GetCurDC();
     if (!src || !dst)
         return 0;
@@ -400,19 +394,8 @@ int CDrawDC::XOR_DrawBox(QPainter* dc, const Pt2d& a, const Pt2d& b, QRgb colour
     return 1;
 }
 
-int CDrawDC::Draw_Line(QPainter* dc, const Pt2d& a, const Pt2d& b, const CMatrix2d* m, int flag)
-{
-    QPainter* p = Target(dc);
-    if (!p)
-        return 0;
-    m_dev.clear();
-    m_dev.push_back(MapAs(m ? a * *m : a, flag));
-    m_dev.push_back(MapAs(m ? b * *m : b, flag));
-    DrawDev(p, false);
-    return 1;
-}
-
-int CDrawDC::Draw_PLine(QPainter* dc, const Pt2d* pts, int count, const CMatrix2d* m, int flag)
+int CDrawDC::DrawPoints(QPainter* dc, const Pt2d* pts, int count, const CMatrix2d* m, int flag,
+                        bool closed)
 {
     QPainter* p = Target(dc);
     if (!p || !pts || count <= 0)
@@ -420,21 +403,25 @@ int CDrawDC::Draw_PLine(QPainter* dc, const Pt2d* pts, int count, const CMatrix2
     m_dev.clear();
     for (int i = 0; i < count; ++i)
         m_dev.push_back(MapAs(m ? pts[i] * *m : pts[i], flag));
-    DrawDev(p, false);
+    DrawDev(p, closed);
     return 1;
+}
+
+int CDrawDC::Draw_Line(QPainter* dc, const Pt2d& a, const Pt2d& b, const CMatrix2d* m, int flag)
+{
+    const Pt2d ends[2] = {a, b};
+    return DrawPoints(dc, ends, 2, m, flag, false);
+}
+
+int CDrawDC::Draw_PLine(QPainter* dc, const Pt2d* pts, int count, const CMatrix2d* m, int flag)
+{
+    return DrawPoints(dc, pts, count, m, flag, false);
 }
 
 int CDrawDC::Draw_Box(QPainter* dc, const Pt2d& a, const Pt2d& b, const CMatrix2d* m, int flag)
 {
     const Pt2d c[4] = {a, Pt2d(b.x, a.y), b, Pt2d(a.x, b.y)};
-    QPainter* p = Target(dc);
-    if (!p)
-        return 0;
-    m_dev.clear();
-    for (const Pt2d& q : c)
-        m_dev.push_back(MapAs(m ? q * *m : q, flag));
-    DrawDev(p, true);
-    return 1;
+    return DrawPoints(dc, c, 4, m, flag, true);
 }
 
 int CDrawDC::Draw_Arc(QPainter* dc, const CSectObject* sect, int flag)
@@ -580,13 +567,7 @@ void CDrawDC::DrawLine(const Pt2d& a, const Pt2d& b)
 
 void CDrawDC::DrawPolyline(const Pt2d* pts, int count, bool closed)
 {
-    QPainter* p = GetCurDC();
-    if (!p || !pts || count <= 0)
-        return;
-    m_dev.clear();
-    for (int i = 0; i < count; ++i)
-        m_dev.push_back(Map(pts[i]));
-    DrawDev(p, closed);
+    DrawPoints(nullptr, pts, count, nullptr, 1, closed);
 }
 
 void CDrawDC::DrawPoint(const Pt2d& pt)

@@ -81,8 +81,6 @@ public:
     void SetDevWndHeight(int height) { SetWndSize(m_nWidth, height); }
     int GetDevWndWidth() const { return m_nWidth; }
     int GetDevWndHeight() const { return m_nHeight; }
-    int GetWndWidth() const { return m_nWidth; }
-    int GetWndHeight() const { return m_nHeight; }
 
     // Logical drawing extent: the area the scroll bars range over.
     void SetLogMinX(double v) { m_logExtent.x1 = v; }
@@ -204,11 +202,14 @@ private:
     }
     QPointF MapAs(const Pt2d& p, int flag) const { return flag ? Map(p) : QPointF(p.x, p.y); }
     QPainter* Target(QPainter* dc) { return dc ? dc : GetCurDC(); }
-    QImage* BufferOf(int n);
     QPainter* PainterOf(int n);
     void MakeBuffers();
     void DropBuffers();
     void RequestShow();
+    // Maps the points (through m when given, as document points when flag is set) and draws
+    // them as a polyline.
+    int DrawPoints(QPainter* dc, const Pt2d* pts, int count, const CMatrix2d* m, int flag,
+                   bool closed);
     // Draws m_dev (already mapped) as a polyline; drops it when a point is not finite.
     void DrawDev(QPainter* p, bool closed);
     double FlattenTol(const CMatrix2d* m) const;

@@ -15,7 +15,6 @@ public:
     int GetType() const override { return ENT_COMBINE; }
     ENTITY_COPY_IMPL(CEntCombine)
     bool WritesAllOwnData() const override { return true; }
-    bool IsContainer() const override { return true; }
 
     int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0) override;
     int GetMarkCurves(std::vector<MarkCurve>& out, const CMatrix2d* m = nullptr) const override;

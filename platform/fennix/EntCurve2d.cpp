@@ -53,6 +53,18 @@ int CEntCurve2d::ReadOwn(CRecordReader& r)
 
 int CEntCurve2d::WriteChain(CRecordWriter& w, const CSectChain& chain)
 {
+    // Polylines and beziers are their points; arcs and circles their centre, radius and angles.
+    auto writePts = [&w](const auto* l) {
+        w.WriteU32(quint32(l->GetPtCount()));
+        for (int i = 0; i < l->GetPtCount(); ++i)
+            w.WritePt(l->GetPtArray()[i]);
+    };
+    auto writeArc = [&w](const auto* a) {
+        w.WritePt(a->GetCentre());
+        w.WriteDouble(a->GetRadius());
+        w.WriteDouble(a->GetStartAngle());
+        w.WriteDouble(a->GetEndAngle());
+    };
     w.WriteI32(chain.IsClosed());
     for (CSectObject* s = chain.GetSectHead(); s; s = s->GetNext()) {
         w.BeginRecord(quint32(s->GetType()));
@@ -64,36 +76,18 @@ int CEntCurve2d::WriteChain(CRecordWriter& w, const CSectChain& chain)
         case SECT_POINT:
             w.WritePt(s->GetNode(0));
             break;
-        case SECT_POLYLINE: {
-            const auto* l = static_cast<const CSectLine2d*>(s);
-            w.WriteU32(quint32(l->GetPtCount()));
-            for (int i = 0; i < l->GetPtCount(); ++i)
-                w.WritePt(l->GetPtArray()[i]);
+        case SECT_POLYLINE:
+            writePts(static_cast<const CSectLine2d*>(s));
             break;
-        }
-        case SECT_BEZIER: {
-            const auto* b = static_cast<const CSectBezier2d*>(s);
-            w.WriteU32(quint32(b->GetPtCount()));
-            for (int i = 0; i < b->GetPtCount(); ++i)
-                w.WritePt(b->GetPtArray()[i]);
+        case SECT_BEZIER:
+            writePts(static_cast<const CSectBezier2d*>(s));
             break;
-        }
-        case SECT_ARC: {
-            const auto* a = static_cast<const CSectArc2d*>(s);
-            w.WritePt(a->GetCentre());
-            w.WriteDouble(a->GetRadius());
-            w.WriteDouble(a->GetStartAngle());
-            w.WriteDouble(a->GetEndAngle());
+        case SECT_ARC:
+            writeArc(static_cast<const CSectArc2d*>(s));
             break;
-        }
-        case SECT_CIRCLE: {
-            const auto* c = static_cast<const CSectCircle2d*>(s);
-            w.WritePt(c->GetCentre());
-            w.WriteDouble(c->GetRadius());
-            w.WriteDouble(c->GetStartAngle());
-            w.WriteDouble(c->GetEndAngle());
+        case SECT_CIRCLE:
+            writeArc(static_cast<const CSectCircle2d*>(s));
             break;
-        }
         case SECT_ELLIPSE: {
             const auto* e = static_cast<const CSectEllipse2d*>(s);
             w.WritePt(e->GetCentre());

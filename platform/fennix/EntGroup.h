@@ -15,5 +15,4 @@ public:
     int GetType() const override { return ENT_GROUP; }
     ENTITY_COPY_IMPL(CEntGroup)
     bool WritesAllOwnData() const override { return true; }
-    bool IsContainer() const override { return true; }
 };

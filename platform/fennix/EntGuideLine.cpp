@@ -30,11 +30,16 @@ double CEntGuideLine::GetDist(const Pt2d& p) const
     return std::fabs((IsHorizontal() ? p.y : p.x) - m_dCoor);
 }
 
+double CEntGuideLine::MapCoor(const CMatrix2d& m) const
+{
+    const Pt2d q = (IsHorizontal() ? Pt2d(0.0, m_dCoor) : Pt2d(m_dCoor, 0.0)) * m;
+    return IsHorizontal() ? q.y : q.x;
+}
+
 int CEntGuideLine::Transform(const CMatrix2d& m, int kind)
 {
     (void)kind;
-    const Pt2d q = (IsHorizontal() ? Pt2d(0.0, m_dCoor) : Pt2d(m_dCoor, 0.0)) * m;
-    return SetCoor(IsHorizontal() ? q.y : q.x);
+    return SetCoor(MapCoor(m));
 }
 
 int CEntGuideLine::HitTest(const Pt2d& p, CPickParam& param)
@@ -92,13 +97,9 @@ int CEntGuideLine::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     if (wnd.IsEmpty())
         return 1;
     // Only the offset of the matrix matters for an endless axis-parallel line.
-    double c = m_dCoor;
-    if (m) {
-        const Pt2d q = (IsHorizontal() ? Pt2d(0.0, m_dCoor) : Pt2d(m_dCoor, 0.0)) * (*m);
-        c = IsHorizontal() ? q.y : q.x;
-        if (!std::isfinite(c))
-            return 0;
-    }
+    const double c = m ? MapCoor(*m) : m_dCoor;
+    if (!std::isfinite(c))
+        return 0;
     const CTolvexCfg* cfg = gf_GetCfg();
     dc->SetColor(cfg ? cfg->m_crGuideLine : 0xff0000ffu);
     if (IsHorizontal())

@@ -47,6 +47,9 @@ protected:
     Box2d CalcOwnBox() const override { return Box2d(); }
 
 private:
+    // The coordinate of the line where the matrix puts its point on the axis.
+    double MapCoor(const CMatrix2d& m) const;
+
     double m_dCoor = 0.0;
     unsigned short m_nOrient = 'H';
 };

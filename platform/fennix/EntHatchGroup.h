@@ -20,7 +20,6 @@ public:
 
     ENTITY_COPY_IMPL(CEntHatchGroup)
     int GetType() const override { return ENT_HATCH; }
-    bool IsContainer() const override { return true; }
 
     // Block i (0..2), or null out of range.
     CHatchParam* GetHatchParam(int i) { return (i >= 0 && i < HATCH_BLOCKS) ? &m_hatchParam[i] : nullptr; }

@@ -5,8 +5,6 @@
 #include "platform/fennix/RecordWriter.h"
 #include "platform/gometa/SectPoint2d.h"
 
-#include <cmath>
-
 REGISTER_ENTITY_KIND(CEntPoint2d, ENT_POINT)
 
 CEntPoint2d::CEntPoint2d(const Pt2d& p)

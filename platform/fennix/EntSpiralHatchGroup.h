@@ -18,7 +18,6 @@ public:
 
     ENTITY_COPY_IMPL(CEntSpiralHatchGroup)
     int GetType() const override { return ENT_SPIRAL; }
-    bool IsContainer() const override { return true; }
 
     const CSpiralHatchParam& GetSpiralParam() const { return m_spiralParam; }
     void SetSpiralParam(const CSpiralHatchParam& param) { m_spiralParam = param; }

@@ -14,7 +14,6 @@
 #include "platform/gometa/SectCircle2d.h"
 #include "platform/gometa/SectEllipse2d.h"
 
-#include <QColor>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,21 +28,14 @@ constexpr quint32 REC_CHILDREN = 3;
 // Array copies drawn and marked at most; more would only exhaust memory.
 constexpr long long MAX_ARRAY_COPIES = 1000000;
 
+constexpr double MAX_COORD = 1e12;
+constexpr double MAX_FACTOR = 1e9;
+
 bool IsFinite(double v)
 {
     return std::isfinite(v);
 }
 
-bool IsMatrixUsable(const CMatrix2d& m)
-{
-    return CEntity::IsTransformable(m);
-}
-
-} // namespace
-
-namespace {
-constexpr double MAX_COORD = 1e12;
-constexpr double MAX_FACTOR = 1e9;
 } // namespace
 
 bool CEntity::IsPtInRange(const Pt2d& p)
@@ -341,39 +333,24 @@ int CEntity::UD_Link(CEntity* parent, CEntity* prev, bool move)
     CUndoMgr* mgr = OpenMgr(doc);
     if (!mgr)
         return 0;
-    if (parent->IsDescendantOf(this) || prev == this)
+    if (parent->IsDescendantOf(this))
         return 0;
     if (prev && prev->m_pParent != parent)
         return 0;
     if (move) {
         if (!m_pParent || GetFennix() != doc)
             return 0;
-        if (m_pParent == parent && m_pPrev == prev)
-            return 1;   // already there: nothing to record
+        // Right after itself, or right after its own predecessor: already there.
+        if (prev == this || (m_pParent == parent && m_pPrev == prev))
+            return 1;   // nothing to record
     } else if (IsLinked(this)) {
         return 0;
     }
 
-    CUndoMgr::Step* step = mgr->GetOpenStep();
     mgr->Seen(this);
-    if (move) {
-        CUndoMgr::Action un;
-        un.nKind = CUndoMgr::ACT_UNLINK;
-        un.pEnt = this;
-        un.pParent = m_pParent;
-        un.pPrev = m_pPrev;
-        step->acts.push_back(un);
-        const bool wasTop = (m_pParent == doc);
-        Unlink();
-        if (wasTop)
-            gf_SendEntityMessage(WM_ENT_REMOVED, quintptr(this), 0);
-    }
-    CUndoMgr::Action ln;
-    ln.nKind = CUndoMgr::ACT_LINK;
-    ln.pEnt = this;
-    ln.pParent = parent;
-    ln.pPrev = prev;
-    step->acts.push_back(ln);
+    if (move)
+        UD_Unlink(mgr, doc, false);
+    mgr->GetOpenStep()->acts.push_back({CUndoMgr::ACT_LINK, this, nullptr, parent, prev});
     LinkAfter(parent, prev);
     if (!move && IsPicked()) {
         // A mark without a pick-list entry would show a pick nobody made.
@@ -412,11 +389,7 @@ int CEntity::UD_AddBefore(CEntity* anchor)
 
 int CEntity::UD_MoveToChildTail(CEntity* parent)
 {
-    if (!parent)
-        return 0;
-    if (parent->m_pChildTail == this)
-        return OpenMgr(parent->GetFennix()) ? 1 : 0;
-    return UD_Link(parent, parent->m_pChildTail, true);
+    return parent ? UD_Link(parent, parent->m_pChildTail, true) : 0;
 }
 
 int CEntity::UD_MoveToChildHead(CEntity* parent)
@@ -435,8 +408,6 @@ int CEntity::UD_MoveToBefore(CEntity* anchor)
 {
     if (!anchor || anchor == this || !anchor->m_pParent)
         return 0;
-    if (anchor->m_pPrev == this)
-        return OpenMgr(anchor->GetFennix()) ? 1 : 0;
     return UD_Link(anchor->m_pParent, anchor->m_pPrev, true);
 }
 
@@ -449,18 +420,19 @@ int CEntity::UD_Delete()
     if (!mgr)
         return 0;
     mgr->Seen(this);
-    CUndoMgr::Action un;
-    un.nKind = CUndoMgr::ACT_UNLINK;
-    un.pEnt = this;
-    un.pParent = m_pParent;
-    un.pPrev = m_pPrev;
-    mgr->GetOpenStep()->acts.push_back(un);
+    UD_Unlink(mgr, doc, true);
+    return 1;
+}
+
+void CEntity::UD_Unlink(CUndoMgr* mgr, CFennix* doc, bool leaving)
+{
+    mgr->GetOpenStep()->acts.push_back({CUndoMgr::ACT_UNLINK, this, nullptr, m_pParent, m_pPrev});
     const bool wasTop = (m_pParent == doc);
     Unlink();
-    doc->OnEntityUnlinked(this);
+    if (leaving)
+        doc->OnEntityUnlinked(this);
     if (wasTop)
         gf_SendEntityMessage(WM_ENT_REMOVED, quintptr(this), 0);
-    return 1;
 }
 
 int CEntity::UD_Remove()
@@ -480,11 +452,7 @@ int CEntity::UD_Replace(CEntity* newEnt)
         return 0;
     mgr->Seen(this);
     mgr->Seen(newEnt);
-    CUndoMgr::Action rp;
-    rp.nKind = CUndoMgr::ACT_REPLACE;
-    rp.pEnt = this;
-    rp.pOther = newEnt;
-    mgr->GetOpenStep()->acts.push_back(rp);
+    mgr->GetOpenStep()->acts.push_back({CUndoMgr::ACT_REPLACE, this, newEnt});
     CEntity* parent = m_pParent;
     CEntity* prev = m_pPrev;
     Unlink();
@@ -510,11 +478,7 @@ int CEntity::UD_Modify(int mode)
             return 0;
         mgr->Seen(this);
         step->modified.insert(this);
-        CUndoMgr::Action md;
-        md.nKind = CUndoMgr::ACT_MODIFY;
-        md.pEnt = this;
-        md.pOther = saved;
-        step->acts.push_back(md);
+        step->acts.push_back({CUndoMgr::ACT_MODIFY, this, saved});
     }
     if (mode == 1)
         for (CEntity* c = m_pChildHead; c; c = c->m_pNext)
@@ -641,7 +605,7 @@ void CEntity::UpdateBox(int mode)
 
 int CEntity::Transform(const CMatrix2d& m, int kind)
 {
-    if (!IsMatrixUsable(m) || (m_pChildHead && !CanTransform(m)))
+    if (!IsTransformable(m) || (m_pChildHead && !CanTransform(m)))
         return 0;
     m_ptRotCen = m_ptRotCen * m;
     // A child's array spacings follow the matrix's scale along each axis (a mirror turns
@@ -1031,19 +995,7 @@ int CEntity::Write(CRecordWriter& w) const
     const int open = w.GetOpenCount();
     w.BeginRecord(quint32(GetType()));
     w.BeginRecord(REC_COMMON);
-    w.WriteI32(m_nPen);
-    w.WriteString(m_strName);
-    // The pick mark belongs to the session, not to the document.
-    w.WriteI32(m_nState & ~ENTSTATE_PICKED);
-    w.WriteDouble(m_dZ);
-    w.WriteI32(m_nArrayCntX);
-    w.WriteI32(m_nArrayCntY);
-    w.WriteDouble(m_dArrayDistX);
-    w.WriteDouble(m_dArrayDistY);
-    w.WriteU16(m_nArrayFlag);
-    w.WriteU16(m_nInputMustOn);
-    w.WriteU16(m_nInputMustOff);
-    w.WritePt(m_ptRotCen);
+    WriteCommon(w);
     w.EndRecord();
     w.BeginRecord(REC_OWN);
     int ok = WriteOwn(w);
@@ -1057,6 +1009,23 @@ int CEntity::Write(CRecordWriter& w) const
     while (w.GetOpenCount() > open)
         w.EndRecord();
     return ok;
+}
+
+void CEntity::WriteCommon(CRecordWriter& w) const
+{
+    w.WriteI32(m_nPen);
+    w.WriteString(m_strName);
+    // The pick mark belongs to the session, not to the document.
+    w.WriteI32(m_nState & ~ENTSTATE_PICKED);
+    w.WriteDouble(m_dZ);
+    w.WriteI32(m_nArrayCntX);
+    w.WriteI32(m_nArrayCntY);
+    w.WriteDouble(m_dArrayDistX);
+    w.WriteDouble(m_dArrayDistY);
+    w.WriteU16(m_nArrayFlag);
+    w.WriteU16(m_nInputMustOn);
+    w.WriteU16(m_nInputMustOff);
+    w.WritePt(m_ptRotCen);
 }
 
 int CEntity::WriteOwn(CRecordWriter& w) const

@@ -23,6 +23,7 @@
 class CDrawDC;
 class CFennix;
 class CSectChain;
+class CUndoMgr;
 class CRecordWriter;
 class CRecordReader;
 
@@ -131,8 +132,6 @@ public:
     // Takes over src's own data (src must be of the same class); links and children stay.
     // 0 for another class. Made by ENTITY_COPY_IMPL.
     virtual int AssignFrom(const CEntity* src) = 0;
-    // True for containers whose children are part of them (group, combine, hatch ...).
-    virtual bool IsContainer() const { return false; }
     // The data manager when this entity is the root, else null.
     virtual CFennix* AsFennix() { return nullptr; }
 
@@ -297,6 +296,8 @@ public:
     // Writes the whole entity: one record of its type code holding the common fields, the
     // kind's fields (WriteOwn) and the children. 0 on failure.
     int Write(CRecordWriter& w) const;
+    // The common fields as Write puts them in the record (the pick mark left out).
+    void WriteCommon(CRecordWriter& w) const;
     // Reads the body of an entity record (what Write put inside the type record): common
     // fields, kind fields and children (children of unknown kinds are skipped). 0 for damaged
     // data; what was read before the damage is kept.
@@ -346,6 +347,9 @@ private:
     void Unlink();
     // Undoable move/link helper shared by the UD_* operations.
     int UD_Link(CEntity* parent, CEntity* prev, bool move);
+    // Unlinks this entity as an action of mgr's open step; leaving: it leaves doc (its pick and
+    // lock entries go). WM_ENT_REMOVED when it was top-level.
+    void UD_Unlink(CUndoMgr* mgr, CFennix* doc, bool leaving);
 
     CEntity* m_pParent = nullptr;
     CEntity* m_pChildHead = nullptr;

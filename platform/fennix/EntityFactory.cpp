@@ -73,7 +73,6 @@ CEntity* gf_ReadEntity(CRecordReader& r, int* result)
         res = READENT_DAMAGED;
         return nullptr;
     }
-    e->UpdateBox(UPDATEBOX_SELF);
     res = READENT_OK;
     return e;
 }

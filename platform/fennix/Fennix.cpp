@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -35,6 +34,17 @@ void Erase(std::vector<CEntity*>& v, CEntity* e)
 bool Contains(const std::vector<CEntity*>& v, const CEntity* e)
 {
     return std::find(v.begin(), v.end(), e) != v.end();
+}
+
+// Copies up to n entries of a list; the number copied.
+int CopyItems(const std::vector<CEntity*>& v, tagPickItem* items, int n)
+{
+    if (!items || n <= 0)
+        return 0;
+    const int k = std::min(n, int(v.size()));
+    for (int i = 0; i < k; ++i)
+        items[i].m_pEnt = v[size_t(i)];
+    return k;
 }
 
 } // namespace
@@ -170,13 +180,10 @@ int CFennix::PickEntity(CEntity* e, int pick)
 {
     if (!e || e == this || e->AsFennix())
         return 0;
-    const bool listed = e->IsPicked() && Contains(m_pick, e);
     if (pick) {
-        if (!listed) {
-            if (!Contains(m_pick, e))
-                m_pick.push_back(e);
-            e->Pick(1);
-        }
+        if (!Contains(m_pick, e))
+            m_pick.push_back(e);
+        e->Pick(1);
     } else {
         Erase(m_pick, e);
         e->Pick(0);
@@ -214,12 +221,7 @@ CEntity* CFennix::GetPickEntity(int i) const
 
 int CFennix::CopyPickList(tagPickItem* items, int n) const
 {
-    if (!items || n <= 0)
-        return 0;
-    const int k = std::min(n, int(m_pick.size()));
-    for (int i = 0; i < k; ++i)
-        items[i].m_pEnt = m_pick[size_t(i)];
-    return k;
+    return CopyItems(m_pick, items, n);
 }
 
 void CFennix::UpdatePickParam()
@@ -315,13 +317,7 @@ void CFennix::ResetPickLockParam()
 
 int CFennix::CopyLockList(tagPickItem* items, int n, int flag) const
 {
-    const std::vector<CEntity*>& v = flag ? m_lockPick : m_lock;
-    if (!items || n <= 0)
-        return 0;
-    const int k = std::min(n, int(v.size()));
-    for (int i = 0; i < k; ++i)
-        items[i].m_pEnt = v[size_t(i)];
-    return k;
+    return CopyItems(flag ? m_lockPick : m_lock, items, n);
 }
 
 // ---------------------------------------------------------------- guide lines
@@ -360,40 +356,42 @@ void CFennix::SetPickTol(double tol)
         m_dPickTol = tol;
 }
 
-int CFennix::GetPickParam(const Pt2d& p, CPickParam& param, CEntity* within)
+namespace {
+
+// Hit test of the children of parent, topmost first: locked 0 only the unlocked ones, 1 only
+// the locked ones, -1 all. TRUE when something was hit.
+int HitChildren(const CEntity* parent, const Pt2d& p, CPickParam& param, int locked)
 {
     if (param.m_nHitCount < 0)
         param.m_nHitCount = 0;
     const int before = param.m_nHitCount;
-    if (within) {
-        within->HitTest(p, param);
-    } else {
-        for (CEntity* c = GetChildTail(); c && !param.IsDone(); c = c->GetPrev())
-            if (!c->IsLock())
-                c->HitTest(p, param);
-    }
+    for (CEntity* c = parent->GetChildTail(); c && !param.IsDone(); c = c->GetPrev())
+        if (locked < 0 || c->IsLock() == (locked != 0))
+            c->HitTest(p, param);
+    return param.m_nHitCount > before ? 1 : 0;
+}
+
+} // namespace
+
+int CFennix::GetPickParam(const Pt2d& p, CPickParam& param, CEntity* within)
+{
+    if (!within)
+        return HitChildren(this, p, param, 0);
+    if (param.m_nHitCount < 0)
+        param.m_nHitCount = 0;
+    const int before = param.m_nHitCount;
+    within->HitTest(p, param);
     return param.m_nHitCount > before ? 1 : 0;
 }
 
 int CFennix::GetLockPickParam(const Pt2d& p, CPickParam& param)
 {
-    if (param.m_nHitCount < 0)
-        param.m_nHitCount = 0;
-    const int before = param.m_nHitCount;
-    for (CEntity* c = GetChildTail(); c && !param.IsDone(); c = c->GetPrev())
-        if (c->IsLock())
-            c->HitTest(p, param);
-    return param.m_nHitCount > before ? 1 : 0;
+    return HitChildren(this, p, param, 1);
 }
 
 int CFennix::GetPickParamGuildLine(const Pt2d& p, CPickParam& param)
 {
-    if (param.m_nHitCount < 0)
-        param.m_nHitCount = 0;
-    const int before = param.m_nHitCount;
-    for (CEntity* g = m_pGuideHolder->GetChildTail(); g && !param.IsDone(); g = g->GetPrev())
-        g->HitTest(p, param);
-    return param.m_nHitCount > before ? 1 : 0;
+    return HitChildren(m_pGuideHolder, p, param, -1);
 }
 
 int CFennix::GetPickNodeParam(const Pt2d& p, NodePickParam& param, int flag, CEntity* ent)
@@ -419,7 +417,8 @@ void CollectPieces(const CEntity* e, const Pt2d& q, const Pt2d& o, double tol,
 {
     if (e->IsHide() || !e->GetArrayBox().IsContains(q + o, tol))
         return;
-    const std::vector<Pt2d> offs = e->IsArray() ? e->GetArrayOffsets() : std::vector<Pt2d>(1);
+    std::vector<Pt2d> arrayOffsets;
+    const std::vector<Pt2d>& offs = e->GetCopyOffsets(arrayOffsets);
     for (const Pt2d& d : offs) {
         const Pt2d qq = q - d;
         if (!e->GetBox().IsContains(qq, tol))

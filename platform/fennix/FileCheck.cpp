@@ -1,6 +1,9 @@
 #include "platform/fennix/FileCheck.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <array>
 
@@ -22,6 +25,20 @@ quint32 gf_Crc32(const char* data, qint64 size, quint32 crc)
     return ~crc;
 }
 
+void gf_AppendCrc32(QByteArray& data)
+{
+    char b[4];
+    qToLittleEndian(gf_Crc32(data.constData(), data.size()), b);
+    data.append(b, 4);
+}
+
+bool gf_CheckCrc32(const QByteArray& data)
+{
+    const qsizetype body = data.size() - 4;
+    return body >= 0
+           && gf_Crc32(data.constData(), body) == qFromLittleEndian<quint32>(data.constData() + body);
+}
+
 int gf_SaveFileSafely(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
@@ -32,4 +49,13 @@ int gf_SaveFileSafely(const QString& path, const QByteArray& data)
         return 0;
     }
     return file.commit() ? 1 : 0;
+}
+
+void gf_SetFileAside(const QString& path)
+{
+    const QString stem = path + QStringLiteral(".bad");
+    QString bad = stem;
+    for (int i = 1; QFileInfo::exists(bad) && i < 1000; ++i)
+        bad = stem + QString::number(i);
+    QFile::rename(path, bad);
 }

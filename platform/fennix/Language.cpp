@@ -89,12 +89,13 @@ int gf_InitLanguage()
     const bool loaded = cfg && cfg->m_strLangFile.trimmed().compare(kBuiltInEnglish, Qt::CaseInsensitive) != 0
                         && readLangFile(cfg->m_strLangFile, ini);
     if (loaded) {
-        const QStringList keys = ini.GetKeyNames(kTextSection);
-        for (const QString& key : keys) {
+        // One pass over the section: a lookup per key would make loading quadratic.
+        const auto pairs = ini.GetKeyValues(kTextSection);
+        for (const auto& [key, value] : pairs) {
             const QString upper = key.toUpper();
             // The first of two spellings of one key wins, as the INI lookup does.
             if (!texts.contains(upper))
-                texts.insert(upper, gf_ExpandLineFeeds(ini.GetValue(kTextSection, key)));
+                texts.insert(upper, gf_ExpandLineFeeds(value));
         }
     }
     LanguageTable& t = table();

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 #include <memory>
 
 namespace {
@@ -97,8 +96,7 @@ int CMarkParamLib::SaveParamLib(const QString& name) const
         if (!p->Write(w))
             return 0;
     QByteArray out = w.GetData();
-    const quint32 crc = qToLittleEndian(gf_Crc32(out.constData(), out.size()));
-    out.append(reinterpret_cast<const char*>(&crc), 4);
+    gf_AppendCrc32(out);
 
     return gf_SaveFileSafely(path, out);
 }
@@ -115,12 +113,9 @@ int CMarkParamLib::LoadParamLib(const QString& name)
     if (!file.open(QIODevice::ReadOnly))
         return LOAD_UNREADABLE;
     const QByteArray bytes = file.read(LIB_MAX_SIZE + 1);
-    if (bytes.size() < 12 || bytes.size() > LIB_MAX_SIZE)
+    if (bytes.size() < 12 || bytes.size() > LIB_MAX_SIZE || !gf_CheckCrc32(bytes))
         return LOAD_DAMAGED;
-    const qsizetype body = bytes.size() - 4;
-    if (gf_Crc32(bytes.constData(), body) != qFromLittleEndian<quint32>(bytes.constData() + body))
-        return LOAD_DAMAGED;
-    CRecordReader r(bytes.constData(), body);
+    CRecordReader r(bytes.constData(), bytes.size() - 4);
     quint32 magic = 0, version = 0;
     if (!r.ReadU32(magic) || !r.ReadU32(version) || magic != LIB_MAGIC || version < 1 ||
         version > LIB_VERSION)
@@ -167,12 +162,8 @@ int gf_InitMarkParamLib()
     if (res == CMarkParamLib::LOAD_MISSING)
         return 1;
     // Damaged: keep it aside so that saving the library does not destroy what is left in it.
-    if (res == CMarkParamLib::LOAD_DAMAGED && QFileInfo(path).isFile()) {
-        QString bad = path + QStringLiteral(".bad");
-        for (int i = 1; QFileInfo::exists(bad) && i < 1000; ++i)
-            bad = path + QStringLiteral(".bad") + QString::number(i);
-        QFile::rename(path, bad);
-    }
+    if (res == CMarkParamLib::LOAD_DAMAGED && QFileInfo(path).isFile())
+        gf_SetFileAside(path);
     return 0;
 }
 

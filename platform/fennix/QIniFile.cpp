@@ -1,12 +1,12 @@
 #include "platform/fennix/QIniFile.h"
 
+#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/TextHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <climits>
@@ -132,15 +132,7 @@ int CQIniFile::WriteFile()
         for (const Line& line : sec.lines)
             text += line.raw + QLatin1Char('\n');
     }
-    QSaveFile file(gf_ResolvePath(m_path));
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return 0;
-    }
-    return file.commit() ? 1 : 0;
+    return gf_SaveFileSafely(gf_ResolvePath(m_path), text.toUtf8());
 }
 
 CQIniFile::Section* CQIniFile::findSection(const QString& name)
@@ -291,6 +283,18 @@ QStringList CQIniFile::GetKeyNames(const QString& section) const
         }
     }
     return names;
+}
+
+QList<std::pair<QString, QString>> CQIniFile::GetKeyValues(const QString& section) const
+{
+    QList<std::pair<QString, QString>> pairs;
+    if (const Section* sec = findSection(section)) {
+        for (const Line& line : sec->lines) {
+            if (!line.key.isEmpty())
+                pairs.append({line.key, line.value});
+        }
+    }
+    return pairs;
 }
 
 int CQIniFile::DeleteKey(const QString& section, const QString& key)

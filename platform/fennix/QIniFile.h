@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QList>
 
+#include <utility>
+
 // INI text file held in memory. Sections and keys are matched case-insensitively;
 // the order of sections, keys and comment lines is kept when the file is written back.
 // Missing values read as "" / 0. Writing is atomic: the old file stays whole on failure.
@@ -38,6 +40,8 @@ public:
     bool HasKey(const QString& section, const QString& key) const;
     QStringList GetSectionNames() const;
     QStringList GetKeyNames(const QString& section) const;
+    // The keys of a section with their values, in file order (a key spelt twice comes twice).
+    QList<std::pair<QString, QString>> GetKeyValues(const QString& section) const;
     int DeleteKey(const QString& section, const QString& key);
     int DeleteSection(const QString& section);
     void Clear();

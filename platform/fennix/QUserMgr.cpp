@@ -146,15 +146,6 @@ bool parseUser(QByteArrayView data, QUser& u)
     return u.SetPasswordHash(salt, hash, static_cast<int>(iterations)) == 1;
 }
 
-// Keeps a damaged file for inspection instead of letting the default overwrite it.
-void setAside(const QString& path)
-{
-    QString bad = path + QStringLiteral(".bad");
-    for (int i = 1; QFileInfo::exists(bad) && i < 1000; ++i)
-        bad = path + QStringLiteral(".bad") + QString::number(i);
-    QFile::rename(path, bad);
-}
-
 }  // namespace
 
 QUserMgr::QUserMgr() = default;
@@ -263,9 +254,7 @@ int QUserMgr::ReadFile(const QString& path)
         ok = bytes.size() <= kMaxFileSize && bytes.size() >= 12;
     }
     if (ok) {
-        const qsizetype body = bytes.size() - 4;
-        ok = gf_Crc32(bytes.constData(), body) == qFromLittleEndian<quint32>(bytes.constData() + body)
-             && qFromLittleEndian<quint32>(bytes.constData()) == kMagic
+        ok = gf_CheckCrc32(bytes) && qFromLittleEndian<quint32>(bytes.constData()) == kMagic
              && qFromLittleEndian<quint32>(bytes.constData() + 4) == kVersion;
     }
     QList<QUser*> users;
@@ -291,7 +280,7 @@ int QUserMgr::ReadFile(const QString& path)
     if (!ok) {
         qDeleteAll(users);
         if (info.isFile())
-            setAside(path);
+            gf_SetFileAside(path);
         return 0;
     }
     RemoveAll();
@@ -314,7 +303,7 @@ int QUserMgr::SaveFile(const QString& path) const
     putU32(out, kVersion);
     for (const QUser* u : m_users)
         putRecord(out, kRecUser, userRecord(*u));
-    putU32(out, gf_Crc32(out.constData(), out.size()));
+    gf_AppendCrc32(out);
 
     return gf_SaveFileSafely(path, out);
 }

@@ -69,11 +69,6 @@ void AppendU32(QByteArray& out, quint32 v)
     out.append(b, 4);
 }
 
-void AppendCrc(QByteArray& data)
-{
-    AppendU32(data, gf_Crc32(data.constData(), data.size()));
-}
-
 int CheckVersion(quint32 version)
 {
     if (version == 0)
@@ -211,7 +206,7 @@ int ParseDocument(const QByteArray& data, LoadedDoc& doc)
         return TLXF_FORMAT;
     if (int res = CheckVersion(GetU32(data.constData() + 4)))
         return res;
-    if (gf_Crc32(data.constData(), size - kCrcSize) != GetU32(data.constData() + size - kCrcSize))
+    if (!gf_CheckCrc32(data))
         return TLXF_CRC;
 
     CRecordReader r(data.constData() + kHeadSize, size - kHeadSize - kCrcSize);
@@ -422,7 +417,7 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
         return TLXF_ERROR;
     QByteArray data = w.GetData();
     w.Clear();
-    AppendCrc(data);
+    gf_AppendCrc32(data);
 
     return gf_SaveFileSafely(path, data) ? TLXF_OK : TLXF_WRITE;
 }
@@ -475,7 +470,7 @@ int ExportTlxFile(QIODevice* file, CEntity* const* ents, int count)
     AppendU32(block, kVersion);
     AppendU32(block, quint32(payload.size()));
     block.append(payload);
-    AppendCrc(block);
+    gf_AppendCrc32(block);
     return file->write(block) == block.size() ? TLXF_OK : TLXF_WRITE;
 }
 

@@ -13,18 +13,7 @@ namespace {
 QByteArray SelfBytes(const CEntity* e)
 {
     CRecordWriter w;
-    w.WriteI32(e->GetPen());
-    w.WriteString(e->GetName());
-    w.WriteI32(e->GetState() & ~ENTSTATE_PICKED);
-    w.WriteDouble(e->m_dZ);
-    w.WriteI32(e->m_nArrayCntX);
-    w.WriteI32(e->m_nArrayCntY);
-    w.WriteDouble(e->m_dArrayDistX);
-    w.WriteDouble(e->m_dArrayDistY);
-    w.WriteU16(e->m_nArrayFlag);
-    w.WriteU16(e->m_nInputMustOn);
-    w.WriteU16(e->m_nInputMustOff);
-    w.WritePt(e->m_ptRotCen);
+    e->WriteCommon(w);
     if (!e->WriteOwn(w))
         return QByteArray();   // cannot tell: treat as changed
     return w.GetData();
@@ -72,7 +61,7 @@ void CUndoMgr::ModifyMaxUndoTimes(int n)
 void CUndoMgr::ModifyMaxRedoTimes(int n)
 {
     m_nMaxRedo = std::max(0, n);
-    TrimRedo();
+    TrimRedo(m_nMaxRedo);
 }
 
 bool CUndoMgr::CanUndo() const
@@ -107,7 +96,7 @@ int CUndoMgr::Undo(int n)
         ++done;
     }
     if (done) {
-        TrimRedo();
+        TrimRedo(m_nMaxRedo);
         UpdateModifyFlag();
         gf_SendEntityMessage(WM_ENT_LISTRESET);
         gf_SendEntityMessage(WM_ENT_PICKCHANGED);
@@ -137,10 +126,7 @@ int CUndoMgr::Redo(int n)
 void CUndoMgr::Destory()
 {
     // Newest first, so each step frees what it alone owns.
-    while (!m_redo.empty()) {
-        FreeStep(m_redo.front(), false);
-        m_redo.erase(m_redo.begin());
-    }
+    TrimRedo(0);
     while (!m_undo.empty()) {
         FreeStep(m_undo.back(), true);
         m_undo.pop_back();
@@ -243,10 +229,7 @@ int CUndoMgr::CloseStep()
         return 0;
     }
     s->nId = m_nNextId++;
-    while (!m_redo.empty()) {
-        FreeStep(m_redo.front(), false);
-        m_redo.erase(m_redo.begin());
-    }
+    TrimRedo(0);
     m_undo.push_back(s);
     TrimUndo();
     return 1;
@@ -340,10 +323,10 @@ void CUndoMgr::TrimUndo()
     }
 }
 
-void CUndoMgr::TrimRedo()
+void CUndoMgr::TrimRedo(int keep)
 {
     // The steps undone first (newest) go first.
-    while (int(m_redo.size()) > m_nMaxRedo) {
+    while (int(m_redo.size()) > keep) {
         FreeStep(m_redo.front(), false);
         m_redo.erase(m_redo.begin());
     }

@@ -108,7 +108,8 @@ private:
     void FreeStep(Step* s, bool applied);
     void ApplyStep(Step* s, bool undo);
     void TrimUndo();
-    void TrimRedo();
+    // Drops the redo steps beyond keep.
+    void TrimRedo(int keep);
     void UpdateModifyFlag();
     int CurPos() const;
 

@@ -45,12 +45,8 @@ int CBezier::SplitToTwo(double t, CBezier& left, CBezier& right) const
         right = *this;
         return 0;
     }
-    const Pt2d p01 = P[0] + (P[1] - P[0]) * t, p12 = P[1] + (P[2] - P[1]) * t, p23 = P[2] + (P[3] - P[2]) * t;
-    const Pt2d a = p01 + (p12 - p01) * t, b = p12 + (p23 - p12) * t;
-    const Pt2d m = a + (b - a) * t;
     const CBezier src = *this;   // left or right may be this curve
-    left.Set(src.P[0], p01, a, m);
-    right.Set(m, b, p23, src.P[3]);
+    BezSplit(src.P, t, left.P, right.P);
     return 1;
 }
 

@@ -223,46 +223,42 @@ void Emit(const std::vector<Crossing>& cs, const std::vector<Item>& ia, const st
     }
 }
 
+// Shared by sections and chains: a and b are the first sections, oneSection keeps each to
+// that section. closed(tol) tells whether a search of a with itself wraps round its ends.
+template <class Closed>
+int AllInterPts(CSectObject* a, CSectObject* b, bool same, bool oneSection, Closed closed, CTagPtList& la,
+                CTagPtList& lb)
+{
+    std::vector<Item> ia, ib;
+    double ea = 0.0, eb = 0.0;
+    CollectItems(a, oneSection, ia, ea);
+    std::vector<Crossing> cs;
+    if (same) {
+        const double tol = 1e-9 * (1.0 + ea);
+        FindSelfCrossings(ia, tol, ia.size() > 1 && closed(tol), cs);
+        Emit(cs, ia, ia, true, la, lb);
+        return int(cs.size());
+    }
+    CollectItems(b, oneSection, ib, eb);
+    FindCrossings(ia, ib, 1e-9 * (1.0 + std::max(ea, eb)), cs);
+    Emit(cs, ia, ib, false, la, lb);
+    return int(cs.size());
+}
+
 } // namespace
 
 int GetSectSectAllInterPts(CSectObject* q, CSectObject* r, CTagPtList& onQ, CTagPtList& onR)
 {
     if (!q || !r)
         return 0;
-    std::vector<Item> iq, ir;
-    double eq = 0.0, er = 0.0;
-    CollectItems(q, true, iq, eq);
-    std::vector<Crossing> cs;
-    if (q == r) {
-        const double tol = 1e-9 * (1.0 + eq);
-        const bool wrap = iq.size() > 1 && Same(q->GetStart(), q->GetEnd(), tol);
-        FindSelfCrossings(iq, tol, wrap, cs);
-        Emit(cs, iq, iq, true, onQ, onR);
-        return int(cs.size());
-    }
-    CollectItems(r, true, ir, er);
-    FindCrossings(iq, ir, 1e-9 * (1.0 + std::max(eq, er)), cs);
-    Emit(cs, iq, ir, false, onQ, onR);
-    return int(cs.size());
+    return AllInterPts(q, r, q == r, true, [q](double tol) { return Same(q->GetStart(), q->GetEnd(), tol); }, onQ,
+                       onR);
 }
 
 int GetSectChainSectChainAllInterPts(CSectChain* a, CSectChain* b, CTagPtList& onA, CTagPtList& onB)
 {
     if (!a || !b)
         return 0;
-    std::vector<Item> ia, ib;
-    double ea = 0.0, eb = 0.0;
-    CollectItems(a->GetSectHead(), false, ia, ea);
-    std::vector<Crossing> cs;
-    if (a == b) {
-        const double tol = 1e-9 * (1.0 + ea);
-        const bool wrap = ia.size() > 1 && (a->IsClosed() || Same(a->GetStart(), a->GetEnd(), tol));
-        FindSelfCrossings(ia, tol, wrap, cs);
-        Emit(cs, ia, ia, true, onA, onB);
-        return int(cs.size());
-    }
-    CollectItems(b->GetSectHead(), false, ib, eb);
-    FindCrossings(ia, ib, 1e-9 * (1.0 + std::max(ea, eb)), cs);
-    Emit(cs, ia, ib, false, onA, onB);
-    return int(cs.size());
+    return AllInterPts(a->GetSectHead(), b->GetSectHead(), a == b, false,
+                       [a](double tol) { return a->IsClosed() || Same(a->GetStart(), a->GetEnd(), tol); }, onA, onB);
 }

@@ -37,12 +37,6 @@ bool Same(const Pt2d& a, const Pt2d& b)
     return a.Distance(b) <= 1e-9 * (1.0 + a.Length());
 }
 
-// Cuts the run that starts at s out of whatever list holds it; returns its last section.
-CSectObject* RunTail(CSectObject* s)
-{
-    return s->GetTail();
-}
-
 } // namespace
 
 CSectChain::~CSectChain()
@@ -177,7 +171,7 @@ int CSectChain::AddSectToHead(CSectObject* s)
         return AddSectToTail(s);
     if (!s || s == m_pHead || s->GetPrev())
         return 0;
-    CSectObject* last = RunTail(s);
+    CSectObject* last = s->GetTail();
     last->SetNext(m_pHead);
     m_pHead->SetPrev(last);
     m_pHead = s;
@@ -188,7 +182,7 @@ int CSectChain::AddSectToTail(CSectObject* s)
 {
     if (!s || s == m_pHead || s->GetPrev())
         return 0;
-    CSectObject* last = RunTail(s);
+    CSectObject* last = s->GetTail();
     if (!m_pHead) {
         m_pHead = s;
         m_pTail = last;
@@ -250,7 +244,7 @@ int CSectChain::InsertAfter(CSectObject* newSect, CSectObject* existing)
         return 0;
     if (existing == m_pTail)
         return AddSectToTail(newSect);
-    CSectObject* last = RunTail(newSect);
+    CSectObject* last = newSect->GetTail();
     CSectObject* next = existing->GetNext();
     existing->SetNext(newSect);
     newSect->SetPrev(existing);
@@ -420,20 +414,9 @@ int CSectChain::MoveEndTo(bool head, const Pt2d& p)
     case SECT_POLYLINE:
         s->SetNode(head ? 0 : s->GetNodeCount() - 1, p);
         return 1;
-    case SECT_BEZIER: {
-        CSectBezier2d* b = static_cast<CSectBezier2d*>(s);
-        const int n = b->GetPtCount();
-        if (n == 0)
-            return 0;
+    case SECT_BEZIER:
         // The node moves together with its handle.
-        Pt2d* pts = b->GetPtArray();
-        const int node = head ? 0 : n - 1;
-        const Pt2d d = p - pts[node];
-        pts[node] = p;
-        if (n > 1)
-            pts[head ? 1 : n - 2] += d;
-        return 1;
-    }
+        return s->SetNode(head ? 0 : s->GetNodeCount() - 1, p);
     case SECT_ARC: {
         const Pt2d mid = s->GetPoint(0, 0.5);
         const Pt2d start = head ? p : s->GetStart();

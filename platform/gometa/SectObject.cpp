@@ -134,7 +134,8 @@ int CSectObject::GetNormal(int seg, double t, Pt2d& normal) const
     SegCurve c;
     GetSegCurve(seg, c);
     Pt2d d = c.Deriv(t);
-    const double size = std::max(c.Box().Width(), c.Box().Height());
+    const Box2d box = c.Box();
+    const double size = std::max(box.Width(), box.Height());
     if (!(d.Length() > 1e-12 * size)) {
         // A handle lying on its node: take the direction just beside the end.
         const double h = 1e-6;

@@ -34,6 +34,29 @@ double AdaptiveGL(const F& f, double a, double b, double whole, double tol, int 
     return AdaptiveGL(f, a, m, left, tol * 0.5, depth - 1) + AdaptiveGL(f, m, b, right, tol * 0.5, depth - 1);
 }
 
+// Minimum of f on [a, b] by golden-section search; fx is f at the returned x.
+template <class F>
+double GoldenMin(const F& f, double a, double b, double& fx)
+{
+    const double g = 0.6180339887498949;
+    double x1 = b - g * (b - a), x2 = a + g * (b - a);
+    double f1 = f(x1), f2 = f(x2);
+    for (int it = 0; it < 100 && b - a > 1e-15; ++it) {
+        if (f1 <= f2) {
+            b = x2; x2 = x1; f2 = f1;
+            x1 = b - g * (b - a);
+            f1 = f(x1);
+        } else {
+            a = x1; x1 = x2; f1 = f2;
+            x2 = a + g * (b - a);
+            f2 = f(x2);
+        }
+    }
+    const double x = 0.5 * (a + b);
+    fx = f(x);
+    return x;
+}
+
 // Real roots of a t^2 + b t + c in (lo, hi).
 int QuadRoots(double a, double b, double c, double lo, double hi, double out[2])
 {
@@ -64,6 +87,15 @@ int QuadRoots(double a, double b, double c, double lo, double hi, double out[2])
     if (r2 > lo && r2 < hi && (n == 0 || std::fabs(r2 - r1) > 1e-15))
         out[n++] = r2;
     return n;
+}
+
+// Parameters in (lo, hi) where x' or y' of the cubic p vanishes (x roots first).
+int BezTurns(const Pt2d* p, double lo, double hi, double out[4])
+{
+    const Pt2d d0 = p[1] - p[0], d1 = p[2] - p[1], d2 = p[3] - p[2];
+    const Pt2d qa = d0 - d1 * 2.0 + d2, qb = (d1 - d0) * 2.0;
+    const int n = QuadRoots(qa.x, qb.x, d0.x, lo, hi, out);
+    return n + QuadRoots(qa.y, qb.y, d0.y, lo, hi, out + n);
 }
 
 double Clamp01(double t)
@@ -102,15 +134,6 @@ Pt2d BezPoint(const Pt2d* p, double t)
                 b0 * p[0].y + b1 * p[1].y + b2 * p[2].y + b3 * p[3].y);
 }
 
-void BezSplit(const Pt2d* p, double t, Pt2d* left, Pt2d* right)
-{
-    const Pt2d p01 = p[0] + (p[1] - p[0]) * t, p12 = p[1] + (p[2] - p[1]) * t, p23 = p[2] + (p[3] - p[2]) * t;
-    const Pt2d a = p01 + (p12 - p01) * t, b = p12 + (p23 - p12) * t;
-    const Pt2d m = a + (b - a) * t;
-    left[0] = p[0]; left[1] = p01; left[2] = a; left[3] = m;
-    right[0] = m; right[1] = b; right[2] = p23; right[3] = p[3];
-}
-
 double Scale(const Box2d& b)
 {
     if (b.IsEmpty())
@@ -119,6 +142,15 @@ double Scale(const Box2d& b)
 }
 
 } // namespace
+
+void BezSplit(const Pt2d* p, double t, Pt2d* left, Pt2d* right)
+{
+    const Pt2d p01 = p[0] + (p[1] - p[0]) * t, p12 = p[1] + (p[2] - p[1]) * t, p23 = p[2] + (p[3] - p[2]) * t;
+    const Pt2d a = p01 + (p12 - p01) * t, b = p12 + (p23 - p12) * t;
+    const Pt2d m = a + (b - a) * t;
+    left[0] = p[0]; left[1] = p01; left[2] = a; left[3] = m;
+    right[0] = m; right[1] = b; right[2] = p23; right[3] = p[3];
+}
 
 double AngleNorm(double a)
 {
@@ -290,13 +322,8 @@ Box2d SegCurve::Box(double t0, double t1) const
         break;
     }
     case KBezier: {
-        const Pt2d d0 = p[1] - p[0], d1 = p[2] - p[1], d2 = p[3] - p[2];
-        const Pt2d qa = d0 - d1 * 2.0 + d2, qb = (d1 - d0) * 2.0;
-        double roots[2];
-        int n = QuadRoots(qa.x, qb.x, d0.x, t0, t1, roots);
-        for (int i = 0; i < n; ++i)
-            b += BezPoint(p, roots[i]);
-        n = QuadRoots(qa.y, qb.y, d0.y, t0, t1, roots);
+        double roots[4];
+        const int n = BezTurns(p, t0, t1, roots);
         for (int i = 0; i < n; ++i)
             b += BezPoint(p, roots[i]);
         break;
@@ -415,22 +442,9 @@ void SegCurve::Near(const Pt2d& q, double& t, Pt2d& nearPt, double& dist) const
             if (!localMin)
                 continue;
             // Golden-section search around the sample.
-            double a = double(std::max(i - 1, 0)) / n, b = double(std::min(i + 1, n)) / n;
-            const double g = 0.6180339887498949;
-            double x1 = b - g * (b - a), x2 = a + g * (b - a);
-            double f1 = q.Distance(Point(x1)), f2 = q.Distance(Point(x2));
-            for (int it = 0; it < 80 && b - a > 1e-15; ++it) {
-                if (f1 <= f2) {
-                    b = x2; x2 = x1; f2 = f1;
-                    x1 = b - g * (b - a);
-                    f1 = q.Distance(Point(x1));
-                } else {
-                    a = x1; x1 = x2; f1 = f2;
-                    x2 = a + g * (b - a);
-                    f2 = q.Distance(Point(x2));
-                }
-            }
-            double cand = 0.5 * (a + b), fc = q.Distance(Point(cand));
+            double fc;
+            double cand = GoldenMin([&](double x) { return q.Distance(Point(x)); }, double(std::max(i - 1, 0)) / n,
+                                    double(std::min(i + 1, n)) / n, fc);
             if (d[i] < fc) {
                 cand = double(i) / n;
                 fc = d[i];
@@ -777,28 +791,6 @@ bool NewtonMeet(const SegCurve& a, const SegCurve& b, double& t, double& u, doub
     return (a.Point(t) - b.Point(u)).Length() <= tol;
 }
 
-template <class F>
-double GoldenMin(const F& f, double a, double b, double& fx)
-{
-    const double g = 0.6180339887498949;
-    double x1 = b - g * (b - a), x2 = a + g * (b - a);
-    double f1 = f(x1), f2 = f(x2);
-    for (int it = 0; it < 100 && b - a > 1e-15; ++it) {
-        if (f1 <= f2) {
-            b = x2; x2 = x1; f2 = f1;
-            x1 = b - g * (b - a);
-            f1 = f(x1);
-        } else {
-            a = x1; x1 = x2; f1 = f2;
-            x2 = a + g * (b - a);
-            f2 = f(x2);
-        }
-    }
-    const double x = 0.5 * (a + b);
-    fx = f(x);
-    return x;
-}
-
 // Where two curves touch, Newton lands anywhere in a short stretch along which they stay
 // within tolerance; such runs of hits are one touching point, found by the least distance.
 void MergeTouching(const SegCurve& a, const SegCurve& b, std::vector<SegHit>& found, double scale)
@@ -856,9 +848,9 @@ struct Pair
     double ta0, ta1, tb0, tb1;
 };
 
-void Generic(const SegCurve& a, const SegCurve& b, std::vector<SegHit>& hits)
+// ba and bb: the boxes of a and b.
+void Generic(const SegCurve& a, const SegCurve& b, const Box2d& ba, const Box2d& bb, std::vector<SegHit>& hits)
 {
-    const Box2d ba = a.Box(), bb = b.Box();
     const double scale = std::max({Scale(ba), Scale(bb), 1e-300});
     const double boxTol = 1e-12 * scale;
     const double stopSize = 1e-6 * scale;
@@ -944,7 +936,8 @@ int SegCurveCross(const SegCurve& a, const SegCurve& b, std::vector<SegHit>& hit
     hits.clear();
     if (a.kind == SegCurve::KPoint || b.kind == SegCurve::KPoint)
         return 0;
-    if (!a.Box().IsIntersect(b.Box(), 1e-12 * std::max({Scale(a.Box()), Scale(b.Box()), 1e-300})))
+    const Box2d ba = a.Box(), bb = b.Box();
+    if (!ba.IsIntersect(bb, 1e-12 * std::max({Scale(ba), Scale(bb), 1e-300})))
         return 0;
     if (a.kind == SegCurve::KLine && b.kind == SegCurve::KLine) {
         double t, u;
@@ -953,7 +946,7 @@ int SegCurveCross(const SegCurve& a, const SegCurve& b, std::vector<SegHit>& hit
         if (n == 1)
             AddHit(hits, t, u, pt);
         else if (n == 2)
-            OverlapEnds(a, b, 1e-10 * std::max(Scale(a.Box()), Scale(b.Box())), hits);
+            OverlapEnds(a, b, 1e-10 * std::max(Scale(ba), Scale(bb)), hits);
     } else if (a.kind == SegCurve::KLine && b.kind == SegCurve::KArc) {
         LineArc(a, b, false, hits);
     } else if (a.kind == SegCurve::KArc && b.kind == SegCurve::KLine) {
@@ -961,7 +954,7 @@ int SegCurveCross(const SegCurve& a, const SegCurve& b, std::vector<SegHit>& hit
     } else if (a.kind == SegCurve::KArc && b.kind == SegCurve::KArc) {
         ArcArc(a, b, hits);
     } else {
-        Generic(a, b, hits);
+        Generic(a, b, ba, bb, hits);
     }
     std::sort(hits.begin(), hits.end(), [](const SegHit& x, const SegHit& y) { return x.t < y.t; });
     return int(hits.size());
@@ -974,18 +967,15 @@ int SegCurveSelfCross(const SegCurve& a, std::vector<SegHit>& hits)
         return 0;
     // Split where x' or y' vanish: pieces monotone in x and y cannot cross themselves, and a
     // loop spans at least three of them, so only pieces that are not neighbours can meet.
+    double roots[4];
+    const int n = BezTurns(a.p, 1e-9, 1.0 - 1e-9, roots);
     std::vector<double> cuts{0.0, 1.0};
-    const Pt2d d0 = a.p[1] - a.p[0], d1 = a.p[2] - a.p[1], d2 = a.p[3] - a.p[2];
-    const Pt2d qa = d0 - d1 * 2.0 + d2, qb = (d1 - d0) * 2.0;
-    double roots[2];
-    int n = QuadRoots(qa.x, qb.x, d0.x, 1e-9, 1.0 - 1e-9, roots);
-    for (int i = 0; i < n; ++i)
-        cuts.push_back(roots[i]);
-    n = QuadRoots(qa.y, qb.y, d0.y, 1e-9, 1.0 - 1e-9, roots);
-    for (int i = 0; i < n; ++i)
-        cuts.push_back(roots[i]);
+    cuts.insert(cuts.end(), roots, roots + n);
     std::sort(cuts.begin(), cuts.end());
     const int pieces = int(cuts.size()) - 1;
+    if (pieces < 3)
+        return 0;
+    const double scale = std::max(Scale(a.Box()), 1e-300);
     for (int i = 0; i < pieces; ++i)
         for (int j = i + 2; j < pieces; ++j) {
             const SegCurve pa = a.Sub(cuts[i], cuts[i + 1]), pb = a.Sub(cuts[j], cuts[j + 1]);
@@ -996,7 +986,6 @@ int SegCurveSelfCross(const SegCurve& a, std::vector<SegHit>& hits)
                 const double u = cuts[j] + h.u * (cuts[j + 1] - cuts[j]);
                 // Polish on the whole curve, but never let it slide onto the trivial t == u.
                 double rt = t, ru = u;
-                const double scale = std::max(Scale(a.Box()), 1e-300);
                 if (NewtonMeet(a, a, rt, ru, 1e-9 * scale) && ru - rt > 1e-7 && std::fabs(rt - t) < 1e-4
                     && std::fabs(ru - u) < 1e-4)
                     AddHit(hits, rt, ru, a.Point(Clamp01(rt)));

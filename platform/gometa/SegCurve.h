@@ -58,5 +58,8 @@ int SegCurveSelfCross(const SegCurve& a, std::vector<SegHit>& hits);
 // Line segment crossing: 0 none, 1 one point, 2 collinear overlap (its first point given).
 int SegLineLine(const Pt2d& a0, const Pt2d& a1, const Pt2d& b0, const Pt2d& b1, double& t, double& u, Pt2d& pt);
 
+// De Casteljau halves of the cubic p at t; left and right must not overlap p.
+void BezSplit(const Pt2d* p, double t, Pt2d* left, Pt2d* right);
+
 // Normalises an angle into [0, 2 pi).
 double AngleNorm(double a);

@@ -55,6 +55,18 @@ QImage Rgb32OverWhite(const QImage& image)
     return rgb;
 }
 
+// Flips left and right (horizontal) or top and bottom; the image is kept when that fails.
+int Mirror(QImage& image, bool horizontal)
+{
+    if (image.isNull())
+        return 0;
+    QImage mirrored = image.mirrored(horizontal, !horizontal);
+    if (mirrored.isNull())
+        return 0;
+    image = mirrored;
+    return 1;
+}
+
 } // namespace
 
 CDIB::CDIB(const QImage& image)
@@ -245,24 +257,12 @@ int CDIB::GetPixelGrayLever(int x, int y) const
 
 int CDIB::MirrorX()
 {
-    if (m_image.isNull())
-        return 0;
-    QImage mirrored = m_image.mirrored(true, false);
-    if (mirrored.isNull())
-        return 0;
-    m_image = mirrored;
-    return 1;
+    return Mirror(m_image, true);
 }
 
 int CDIB::MirrorY()
 {
-    if (m_image.isNull())
-        return 0;
-    QImage mirrored = m_image.mirrored(false, true);
-    if (mirrored.isNull())
-        return 0;
-    m_image = mirrored;
-    return 1;
+    return Mirror(m_image, false);
 }
 
 int CDIB::ColorTransform(const std::function<QRgb(QRgb)>& transform)

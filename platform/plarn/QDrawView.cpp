@@ -231,10 +231,7 @@ void CQDrawView::SetScrollBarRange(const Box2d& extra)
     CDrawDC* dc = gf_GetDrawDC();
     if (!dc)
         return;
-    Box2d box(std::min(dc->GetLogMinX(), dc->GetLogMaxX()),
-              std::min(dc->GetLogMinY(), dc->GetLogMaxY()),
-              std::max(dc->GetLogMinX(), dc->GetLogMaxX()),
-              std::max(dc->GetLogMinY(), dc->GetLogMaxY()));
+    Box2d box(Pt2d(dc->GetLogMinX(), dc->GetLogMinY()), Pt2d(dc->GetLogMaxX(), dc->GetLogMaxY()));
     const Box2d win = dc->GetLogWndBox();
     box += win;
     box += extra;

@@ -73,19 +73,6 @@ bool InRange(const Pt2d& p)
         && std::fabs(p.y) <= TRESK_MAX_COORD;
 }
 
-void FlattenOpen(const CSectChain& chain, double tol, std::vector<Pt2d>& pts)
-{
-    pts.clear();
-    std::vector<Pt2d> part;
-    for (const CSectObject* s = chain.GetSectHead(); s; s = s->GetNext()) {
-        part.clear();
-        s->GetPolyline(tol, part);
-        for (const Pt2d& p : part)
-            if (pts.empty() || p != pts.back())
-                pts.push_back(p);
-    }
-}
-
 } // namespace
 
 int nc_Curve::SelfIntersection()
@@ -96,7 +83,7 @@ int nc_Curve::SelfIntersection()
     if (m_bClosed)
         FlattenChain(m_chain, m_dTol, m_poly);
     else
-        FlattenOpen(m_chain, m_dTol - 1.0 / TRESK_SCALE, m_poly);
+        FlattenSections(m_chain, m_dTol - 1.0 / TRESK_SCALE, m_poly);
     // Outlines the integer scale cannot hold give nothing (and keep NaN out of the sort).
     if (!std::all_of(m_poly.begin(), m_poly.end(), InRange))
         m_poly.clear();
@@ -175,8 +162,7 @@ nc_Loop* nc_Curve::BulidLoop()
 {
     if (m_nStage < 2)
         BreakByIntersection();
-    nc_Loop* result = nullptr;
-    try {
+    return NoThrow([this]() -> nc_Loop* {
         Clipper c;
         c.StrictlySimple(true);
         Path path;
@@ -187,10 +173,8 @@ nc_Loop* nc_Curve::BulidLoop()
             c.AddPaths(region, ptSubject, true);
         }
         PolyTree tree;
-        if (c.Execute(ctUnion, tree, pftNonZero, pftNonZero))
-            result = LoopsFromTree(tree, 0, m_dTol);
-    } catch (...) {
-        nc_DeleteContours(result);
-    }
-    return result;
+        if (!c.Execute(ctUnion, tree, pftNonZero, pftNonZero))
+            return nullptr;
+        return LoopsFromTree(tree, 0, m_dTol);
+    });
 }

@@ -74,24 +74,14 @@ CSectChain* nc_Loop::GetChain() const
 
 namespace {
 
-// Runs op on the input's shapes; Clipper's exceptions (range, memory) end as an empty result.
+// Runs op on the input's shapes, then frees the input.
 template <typename Op>
 nc_Loop* Guarded(nc_Loop* a, nc_Loop* b, Op op)
 {
-    nc_Loop* result = nullptr;
-    try {
-        result = op();
-    } catch (...) {
-        nc_DeleteContours(result);
-    }
+    nc_Loop* result = NoThrow(op);
     nc_DeleteContours(a);
     nc_DeleteContours(b);
     return result;
-}
-
-bool IsEmpty(const Paths& region)
-{
-    return region.empty();
 }
 
 } // namespace
@@ -145,7 +135,7 @@ nc_Loop* nc_Loop::InterSectContours(nc_Loop* list)
         std::vector<Paths> regions;
         ShapeRegions(list, regions);
         Paths acc = regions.front();
-        for (size_t k = 1; k < regions.size() && !IsEmpty(acc); ++k) {
+        for (size_t k = 1; k < regions.size() && !acc.empty(); ++k) {
             Clipper c;
             c.AddPaths(acc, ptSubject, true);
             c.AddPaths(regions[k], ptClip, true);
@@ -154,7 +144,7 @@ nc_Loop* nc_Loop::InterSectContours(nc_Loop* list)
                 return nullptr;
             acc.swap(next);
         }
-        if (IsEmpty(acc))
+        if (acc.empty())
             return nullptr;
         // One more pass for the nesting of the result.
         Clipper c;
@@ -192,8 +182,7 @@ nc_Loop* nc_Loop::OffsetContour(int direction, const double& distance, int corne
 {
     if (!std::isfinite(distance) || std::fabs(distance) > TRESK_MAX_COORD)
         return nullptr;
-    nc_Loop* result = nullptr;
-    try {
+    return NoThrow([&]() -> nc_Loop* {
         Path path;
         ToPath(*this, path);
         // A hole's area lies outside its polygon: its polygon moves the other way.
@@ -207,9 +196,6 @@ nc_Loop* nc_Loop::OffsetContour(int direction, const double& distance, int corne
         off.AddPath(path, join, etClosedPolygon);
         PolyTree tree;
         off.Execute(tree, delta);
-        result = LoopsFromTree(tree, m_nTag, m_dTol, hole);
-    } catch (...) {
-        nc_DeleteContours(result);
-    }
-    return result;
+        return LoopsFromTree(tree, m_nTag, m_dTol, hole);
+    });
 }

@@ -7,26 +7,41 @@
 
 #include <memory>
 
-nc_Loop* nc_AddContoursToTail(nc_Loop* list, nc_Loop* tail)
+namespace {
+
+// Loops and curves are linked the same way.
+template <class T>
+T* AddToTail(T* list, T* tail)
 {
     if (!list)
         return tail;
-    nc_Loop* last = list;
+    T* last = list;
     while (last->GetNext())
         last = last->GetNext();
     last->SetNext(tail);
     return list;
 }
 
+template <class T>
+void DeleteList(T*& list)
+{
+    while (list) {
+        T* next = list->GetNext();
+        delete list;
+        list = next;
+    }
+}
+
+} // namespace
+
+nc_Loop* nc_AddContoursToTail(nc_Loop* list, nc_Loop* tail)
+{
+    return AddToTail(list, tail);
+}
+
 nc_Curve* gf_AddCurvesToTail(nc_Curve* list, nc_Curve* tail)
 {
-    if (!list)
-        return tail;
-    nc_Curve* last = list;
-    while (last->GetNext())
-        last = last->GetNext();
-    last->SetNext(tail);
-    return list;
+    return AddToTail(list, tail);
 }
 
 nc_Curve* nc_ExtractCurveFromLoop(nc_Curve* curves, const nc_Loop* loop)
@@ -39,20 +54,12 @@ nc_Curve* nc_ExtractCurveFromLoop(nc_Curve* curves, const nc_Loop* loop)
 
 void nc_DeleteContours(nc_Loop*& list)
 {
-    while (list) {
-        nc_Loop* next = list->GetNext();
-        delete list;
-        list = next;
-    }
+    DeleteList(list);
 }
 
 void nc_DeleteCurves(nc_Curve*& list)
 {
-    while (list) {
-        nc_Curve* next = list->GetNext();
-        delete list;
-        list = next;
-    }
+    DeleteList(list);
 }
 
 nc_Loop* gf_ChainToLoop(const CSectChain& chain, int tag, double tol)

@@ -48,6 +48,19 @@ void ToPath(const nc_Loop& loop, Path& path)
     ToPath(loop.GetPoints(), path);
 }
 
+void FlattenSections(const CSectChain& chain, double tol, std::vector<Pt2d>& pts)
+{
+    pts.clear();
+    std::vector<Pt2d> part;
+    for (const CSectObject* s = chain.GetSectHead(); s; s = s->GetNext()) {
+        part.clear();
+        s->GetPolyline(tol, part);
+        for (const Pt2d& p : part)
+            if (pts.empty() || p != pts.back())
+                pts.push_back(p);
+    }
+}
+
 bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts)
 {
     pts.clear();
@@ -55,15 +68,7 @@ bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts)
     if (chain.IsEmpty() || !(chain.IsClosed() || chain.IsCanClose(tol)))
         return false;
     // Leave room for rounding the points to the scale.
-    const double flatTol = tol - 1.0 / TRESK_SCALE;
-    std::vector<Pt2d> part;
-    for (const CSectObject* s = chain.GetSectHead(); s; s = s->GetNext()) {
-        part.clear();
-        s->GetPolyline(flatTol, part);
-        for (const Pt2d& p : part)
-            if (pts.empty() || p != pts.back())
-                pts.push_back(p);
-    }
+    FlattenSections(chain, tol - 1.0 / TRESK_SCALE, pts);
     while (pts.size() > 1 && pts.back() == pts.front())
         pts.pop_back();
     return !pts.empty();

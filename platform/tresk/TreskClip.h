@@ -27,6 +27,8 @@ double ToDoc(cInt v);
 // The loop's polygon (always valid: loops are range-checked when made).
 void ToPath(const nc_Loop& loop, Path& path);
 void ToPath(const std::vector<Pt2d>& pts, Path& path);
+// The chain's sections flattened within tol, one after the other, no point repeated in a row.
+void FlattenSections(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
 // The chain flattened within tol into a closed polygon (no point repeated); false for an open
 // or empty chain.
 bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
@@ -38,5 +40,16 @@ void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<
 // The loops of a solution tree: each outer loop followed by its holes, then the loops inside
 // those holes. reverse flips every loop (offsets of holes). Tagged tag, tolerance tol.
 nc_Loop* LoopsFromTree(const ClipperLib::PolyTree& tree, int tag, double tol, bool reverse = false);
+
+// Runs op and gives its loops; Clipper's exceptions (range, memory) end as none.
+template <typename Op>
+nc_Loop* NoThrow(Op op)
+{
+    try {
+        return op();
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 } // namespace tresk

@@ -38,7 +38,11 @@ double CMakeClock::GetTotalTime() const
 
 void CMakeClock::GetUseTime(int& h, int& m, int& s, int& ms) const
 {
-    const qint64 t = GetTotalMs();
+    SplitMs(GetTotalMs(), h, m, s, ms);
+}
+
+void CMakeClock::SplitMs(qint64 t, int& h, int& m, int& s, int& ms)
+{
     ms = int(t % 1000);
     s = int(t / 1000 % 60);
     m = int(t / 60000 % 60);

@@ -22,6 +22,8 @@ public:
 
     // Time since Start, split into hours, minutes, seconds and milliseconds.
     void GetUseTime(int& h, int& m, int& s, int& ms) const;
+    // Splits a time in milliseconds the same way.
+    static void SplitMs(qint64 t, int& h, int& m, int& s, int& ms);
     // Time since Start in seconds.
     double GetTotalTime() const;
     qint64 GetTotalMs() const;

@@ -157,16 +157,10 @@ int CSimBoard::StepLocked(int maxCmds)
         // Levels seen since the last look, so a short pulse between two steps counts.
         const unsigned short seenHigh = static_cast<unsigned short>(m_wInputs | m_wSeenHigh);
         const unsigned short seenLow = static_cast<unsigned short>(~m_wInputs | m_wSeenLow);
-        if (StopInputsFireLocked()) {
-            AbortLocked(ZEL_ERR_STOPSIGNAL);
-            m_nError = ZEL_ERR_STOPSIGNAL;
-            return m_nError;
-        }
-        if (m_bLightList && MarkRequestLocked(seenHigh, seenLow)) {
-            AbortLocked(ZEL_ERR_REDLIGHT_MARK);
-            m_nError = ZEL_ERR_REDLIGHT_MARK;
-            return m_nError;
-        }
+        if (StopInputsFireLocked())
+            return FailLocked(ZEL_ERR_STOPSIGNAL);
+        if (m_bLightList && MarkRequestLocked(seenHigh, seenLow))
+            return FailLocked(ZEL_ERR_REDLIGHT_MARK);
         if (realTime && m_dSimTime > allowed)
             return STEP_BUSY;
         const int r = ExecLocked(m_list.front());
@@ -175,11 +169,8 @@ int CSimBoard::StepLocked(int maxCmds)
                 m_dSimTime = std::max(m_dSimTime, allowed);
             return STEP_BUSY;
         }
-        if (r > 1) {
-            AbortLocked(r);
-            m_nError = r;
-            return r;
-        }
+        if (r > 1)
+            return FailLocked(r);
         m_list.pop_front();
         ++done;
     }
@@ -278,6 +269,13 @@ void CSimBoard::AbortLocked(int code)
         m_bRunning = false;
         m_dLastRunTime = m_dSimTime - m_dListStart;
     }
+}
+
+int CSimBoard::FailLocked(int code)
+{
+    AbortLocked(code);
+    m_nError = code;
+    return code;
 }
 
 void CSimBoard::ResetBoard()

@@ -140,6 +140,8 @@ private:
     void LaserOffLocked();
     void TraceLocked(int kind, double x = 0, double y = 0, double v = 0, unsigned a = 0, unsigned b = 0);
     void AbortLocked(int code);
+    // Aborts the run with code and keeps it as the list's result.
+    int FailLocked(int code);
     void FinishLocked();
     bool StopInputsFireLocked();
     bool MarkRequestLocked(unsigned short seenHigh, unsigned short seenLow) const;

@@ -24,6 +24,17 @@ Monitor& GetMonitor()
     return m;
 }
 
+// Points the monitor at window (null: none) and forgets what was pending for the last one.
+void Attach(QObject* window, CZelUsbReceiver* receiver)
+{
+    Monitor& m = GetMonitor();
+    QMutexLocker hold(&m.lock);
+    m.window = window;
+    m.receiver = receiver;
+    m.arrived.clear();
+    ++m.generation;
+}
+
 } // namespace
 
 int gf_InitUsbMonitor(QObject* window)
@@ -31,12 +42,7 @@ int gf_InitUsbMonitor(QObject* window)
     CZelUsbReceiver* r = dynamic_cast<CZelUsbReceiver*>(window);
     if (!r)
         return 0;
-    Monitor& m = GetMonitor();
-    QMutexLocker hold(&m.lock);
-    m.window = window;
-    m.receiver = r;
-    m.arrived.clear();
-    ++m.generation;
+    Attach(window, r);
     return 1;
 }
 
@@ -53,12 +59,7 @@ int gf_UsbMonitorGetNewDevice()
 
 void gf_CloseUsbMonitor()
 {
-    Monitor& m = GetMonitor();
-    QMutexLocker hold(&m.lock);
-    m.window = nullptr;
-    m.receiver = nullptr;
-    m.arrived.clear();
-    ++m.generation;
+    Attach(nullptr, nullptr);
 }
 
 int gf_UsbMonitorNotify(bool arrived, int index)

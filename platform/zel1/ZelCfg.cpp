@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QtEndian>
 
 // File: little-endian; magic, version, one record per field (tag = the field's number, body =
 // its value), then the CRC-32 of everything before it. A reader skips tags it does not know and
@@ -107,7 +106,7 @@ struct CfgReader
     {
         if (CRecordReader* r = Find(tag)) {
             QString s;
-            const int ok = r->ReadString(s, 4 * ZEL_INPUT_NAME_MAX * 4);
+            const int ok = Get(*r, s);
             Check(*r, ok);
             if (ok)
                 v = s;
@@ -353,8 +352,7 @@ int gf_SaveZelCfg(const ZelCfg& cfg, const QString& path)
         s.truncate(ZEL_INPUT_NAME_MAX);
     VisitFields(cw, copy);
     QByteArray out = cw.w.GetData();
-    const quint32 crc = qToLittleEndian(gf_Crc32(out.constData(), out.size()));
-    out.append(reinterpret_cast<const char*>(&crc), sizeof(crc));
+    gf_AppendCrc32(out);
     // A work directory without its board folder still keeps the board's settings.
     QDir().mkpath(QFileInfo(path).absolutePath());
     return gf_SaveFileSafely(path, out);
@@ -366,12 +364,9 @@ int gf_ReadZelCfg(ZelCfg& cfg, const QString& path)
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray bytes = f.readAll();
-    if (bytes.size() < 12)
+    if (bytes.size() < 12 || !gf_CheckCrc32(bytes))
         return 0;
-    const qint64 body = bytes.size() - 4;
-    if (gf_Crc32(bytes.constData(), body) != qFromLittleEndian<quint32>(bytes.constData() + body))
-        return 0;
-    CRecordReader r(bytes.constData(), body);
+    CRecordReader r(bytes.constData(), bytes.size() - 4);
     quint32 magic = 0, version = 0;
     if (!r.ReadU32(magic) || !r.ReadU32(version) || magic != CFG_MAGIC || version < 1
         || version > CFG_VERSION)

@@ -44,6 +44,15 @@ SimCmd MoveCmd(int op, const Pt2d& p)
     return c;
 }
 
+// Waits until the inputs of mustOn are high and those of mustOff low.
+SimCmd InputWaitCmd(unsigned mustOn, unsigned mustOff)
+{
+    SimCmd c = Cmd(SIMOP_WAITINPUT);
+    c.a = mustOn;
+    c.b = mustOff;
+    return c;
+}
+
 SimParam ToSimParam(const MarkParam& p)
 {
     SimParam s;
@@ -82,12 +91,11 @@ void Flatten(const CSectChain& chain, std::vector<Pt2d>& line, std::vector<Pt2d>
             continue;
         }
         for (const Pt2d& p : pts) {
-            if (line.empty() || std::hypot(p.x - line.back().x, p.y - line.back().y) > 1e-9)
+            if (line.empty() || p.Distance(line.back()) > 1e-9)
                 line.push_back(p);
         }
     }
-    if (chain.IsClosed() && line.size() > 2
-        && std::hypot(line.front().x - line.back().x, line.front().y - line.back().y) > 1e-9)
+    if (chain.IsClosed() && line.size() > 2 && line.front().Distance(line.back()) > 1e-9)
         line.push_back(line.front());
 }
 
@@ -159,6 +167,21 @@ int CZelDev::AppendOne(const SimCmd& c)
     return Append(std::vector<SimCmd>{c});
 }
 
+int CZelDev::UpdateLaser(const char* op, const std::function<void(SimLaserState&)>& f)
+{
+    if (const int r = Enter(op))
+        return r;
+    m_pSim->UpdateLaserState(f);
+    return ZEL_OK;
+}
+
+int CZelDev::StartRun()
+{
+    m_bListStarted = 1;
+    const int r = m_pSim->Step(1);
+    return r > 0 ? r : ZEL_OK;
+}
+
 Pt2d CZelDev::ToField(const Pt2d& p) const
 {
     Pt2d f(p.x + m_cfg.dFieldOffsetX, p.y + m_cfg.dFieldOffsetY);
@@ -186,9 +209,7 @@ int CZelDev::RunList()
 {
     if (const int r = Enter("RunList"))
         return r;
-    m_bListStarted = 1;
-    const int r = m_pSim->Step(1);
-    return r > 0 ? r : ZEL_OK;
+    return StartRun();
 }
 
 int CZelDev::CloseList()
@@ -305,10 +326,7 @@ int CZelDev::CheckLaserState(int)
 
 int CZelDev::IsSleepTimeCloseLaser()
 {
-    if (const int r = Enter("IsSleepTimeCloseLaser"))
-        return r;
-    m_pSim->UpdateLaserState([](SimLaserState& s) { s.bSleeping = 1; });
-    return ZEL_OK;
+    return UpdateLaser("IsSleepTimeCloseLaser", [](SimLaserState& s) { s.bSleeping = 1; });
 }
 
 void CZelDev::SetDisableZ()
@@ -334,23 +352,14 @@ void CZelDev::SetEnableZ()
 
 int CZelDev::ExecMarkCmdFile(int beforeRun)
 {
-    if (const int r = Enter("ExecMarkCmdFile"))
-        return r;
-    m_pSim->UpdateLaserState([beforeRun](SimLaserState& s) { s.nCmdFile = beforeRun; });
-    return ZEL_OK;
+    return UpdateLaser("ExecMarkCmdFile", [beforeRun](SimLaserState& s) { s.nCmdFile = beforeRun; });
 }
 
 int CZelDev::GetMarkTime(int& h, int& m, int& s, int& ms)
 {
     if (const int r = Enter("GetMarkTime"))
         return r;
-    long long t = (long long)std::llround(m_pSim->GetLastRunTime() / 1000.0);
-    ms = int(t % 1000);
-    t /= 1000;
-    s = int(t % 60);
-    t /= 60;
-    m = int(t % 60);
-    h = int(t / 60);
+    CMakeClock::SplitMs(std::llround(m_pSim->GetLastRunTime() / 1000.0), h, m, s, ms);
     return ZEL_OK;
 }
 
@@ -444,9 +453,7 @@ int CZelDev::AppendNullCmdAndRun()
         return r;
     if (const int r = AppendOne(Cmd(SIMOP_NULL)))
         return r;
-    m_bListStarted = 1;
-    const int r = m_pSim->Step(1);
-    return r > 0 ? r : ZEL_OK;
+    return StartRun();
 }
 
 int CZelDev::listEndOfList()
@@ -565,10 +572,7 @@ int CZelDev::listWaitForInput(unsigned short mask, unsigned short level)
 {
     if (const int r = Enter("listWaitForInput"))
         return r;
-    SimCmd c = Cmd(SIMOP_WAITINPUT);
-    c.a = level ? mask : 0;
-    c.b = level ? 0 : mask;
-    return AppendOne(c);
+    return AppendOne(InputWaitCmd(level ? mask : 0, level ? 0 : mask));
 }
 
 int CZelDev::listChangeMarkCount(int parts)
@@ -689,10 +693,7 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
             break;
         case ENT_INPUT: {
             const CEntInput* in = static_cast<const CEntInput*>(ent);
-            SimCmd c = Cmd(SIMOP_WAITINPUT);
-            c.a = in->m_nMustOn;
-            c.b = in->m_nMustOff;
-            cmds.push_back(c);
+            cmds.push_back(InputWaitCmd(in->m_nMustOn, in->m_nMustOff));
             break;
         }
         case ENT_OUTPUT: {
@@ -753,10 +754,7 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
     // between the curves around it, at every array position of the container.
     if (!light && HasControlDescendant(ent)) {
         if (ent->m_nInputMustOn || ent->m_nInputMustOff) {
-            SimCmd c = Cmd(SIMOP_WAITINPUT);
-            c.a = ent->m_nInputMustOn;
-            c.b = ent->m_nInputMustOff;
-            if (const int r = AppendOne(c))
+            if (const int r = AppendOne(InputWaitCmd(ent->m_nInputMustOn, ent->m_nInputMustOff)))
                 return r;
         }
         std::vector<Pt2d> arrayOffsets;
@@ -808,12 +806,8 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
     }
 
     // An entity that waits for its input condition.
-    if (ent->m_nInputMustOn || ent->m_nInputMustOff) {
-        SimCmd c = Cmd(SIMOP_WAITINPUT);
-        c.a = ent->m_nInputMustOn;
-        c.b = ent->m_nInputMustOff;
-        cmds.push_back(c);
-    }
+    if (ent->m_nInputMustOn || ent->m_nInputMustOff)
+        cmds.push_back(InputWaitCmd(ent->m_nInputMustOn, ent->m_nInputMustOff));
 
     std::vector<MarkCurve> curves;
     ent->GetMarkCurves(curves, &mm);
@@ -821,13 +815,13 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
     std::vector<Item> items;
     items.reserve(curves.size());
     int maxLoops = 0;
+    const MarkParam def;
     for (const MarkCurve& mc : curves) {
         if (!mc.m_pChain)
             continue;
         const CMarkPen* pen = FindPen(mc.m_nPen);
         if (pen && !pen->IsMark())
             continue;
-        const MarkParam def;
         const MarkParam& p = pen ? pen->GetParam() : def;
         const int loops = std::max(1, p.m_nLoopCount);
         items.push_back({&mc, loops, ToSimParam(p), std::max(0.0, p.m_dPointTime) * 1000.0});
@@ -918,52 +912,34 @@ unsigned short CZelDev::GetStopSignal()
 
 int CZelDev::QS_Digtal_Output(int, int value)
 {
-    if (const int r = Enter("QS_Digtal_Output"))
-        return r;
-    m_pSim->UpdateLaserState([value](SimLaserState& s) { s.nQsOutput = value; });
-    return ZEL_OK;
+    return UpdateLaser("QS_Digtal_Output", [value](SimLaserState& s) { s.nQsOutput = value; });
 }
 
 // ---------------------------------------------------------------- laser source
 
 int CZelDev::SetCurrent(double amps)
 {
-    if (const int r = Enter("SetCurrent"))
-        return r;
-    m_pSim->UpdateLaserState([amps](SimLaserState& s) { s.dCurrent = amps; });
-    return ZEL_OK;
+    return UpdateLaser("SetCurrent", [amps](SimLaserState& s) { s.dCurrent = amps; });
 }
 
 int CZelDev::SetPowerAnalogOutput(double percent)
 {
-    if (const int r = Enter("SetPowerAnalogOutput"))
-        return r;
-    m_pSim->UpdateLaserState([percent](SimLaserState& s) { s.dPowerAnalog = percent; });
-    return ZEL_OK;
+    return UpdateLaser("SetPowerAnalogOutput", [percent](SimLaserState& s) { s.dPowerAnalog = percent; });
 }
 
 int CZelDev::SetFreqAnalogOutput(int hz)
 {
-    if (const int r = Enter("SetFreqAnalogOutput"))
-        return r;
-    m_pSim->UpdateLaserState([hz](SimLaserState& s) { s.nFreqAnalog = hz; });
-    return ZEL_OK;
+    return UpdateLaser("SetFreqAnalogOutput", [hz](SimLaserState& s) { s.nFreqAnalog = hz; });
 }
 
 int CZelDev::SetSPISimmerCurrent(double value)
 {
-    if (const int r = Enter("SetSPISimmerCurrent"))
-        return r;
-    m_pSim->UpdateLaserState([value](SimLaserState& s) { s.dSimmer = value; });
-    return ZEL_OK;
+    return UpdateLaser("SetSPISimmerCurrent", [value](SimLaserState& s) { s.dSimmer = value; });
 }
 
 int CZelDev::IPGSetPulseWidth(int width)
 {
-    if (const int r = Enter("IPGSetPulseWidth"))
-        return r;
-    m_pSim->UpdateLaserState([width](SimLaserState& s) { s.nPulseWidth = width; });
-    return ZEL_OK;
+    return UpdateLaser("IPGSetPulseWidth", [width](SimLaserState& s) { s.nPulseWidth = width; });
 }
 
 int CZelDev::IPGSetPulseWidthIndex(int index)
@@ -978,33 +954,22 @@ int CZelDev::IPGSetPulseWidthIndex(int index)
 
 int CZelDev::IPG_OpenMO()
 {
-    if (const int r = Enter("IPG_OpenMO"))
-        return r;
-    m_pSim->UpdateLaserState([](SimLaserState& s) { s.bMOOpen = 1; s.bSleeping = 0; });
-    return ZEL_OK;
+    return UpdateLaser("IPG_OpenMO", [](SimLaserState& s) { s.bMOOpen = 1; s.bSleeping = 0; });
 }
 
 int CZelDev::IPG_CloseMO()
 {
-    if (const int r = Enter("IPG_CloseMO"))
-        return r;
-    m_pSim->UpdateLaserState([](SimLaserState& s) { s.bMOOpen = 0; });
-    return ZEL_OK;
+    return UpdateLaser("IPG_CloseMO", [](SimLaserState& s) { s.bMOOpen = 0; });
 }
 
 int CZelDev::SPI_OpenGlobal()
 {
-    if (const int r = Enter("SPI_OpenGlobal"))
-        return r;
-    m_pSim->UpdateLaserState([](SimLaserState& s) { s.bSpiGlobal = 1; s.bSleeping = 0; });
-    return ZEL_OK;
+    return UpdateLaser("SPI_OpenGlobal", [](SimLaserState& s) { s.bSpiGlobal = 1; s.bSleeping = 0; });
 }
 
 int CZelDev::SetFPK(int mode, int length, double v1, double v2, int v3, int v4)
 {
-    if (const int r = Enter("SetFPK"))
-        return r;
-    m_pSim->UpdateLaserState([=](SimLaserState& s) {
+    return UpdateLaser("SetFPK", [=](SimLaserState& s) {
         s.nFpkMode = mode;
         s.nFpkLength = length;
         s.dFpk1 = v1;
@@ -1012,7 +977,6 @@ int CZelDev::SetFPK(int mode, int length, double v1, double v2, int v3, int v4)
         s.nFpk3 = v3;
         s.nFpk4 = v4;
     });
-    return ZEL_OK;
 }
 
 // ---------------------------------------------------------------- axes

@@ -24,6 +24,7 @@ class Pt2d;
 class QWidget;
 struct MarkParam;
 struct SimCmd;
+struct SimLaserState;
 
 class CZelDev
 {
@@ -198,6 +199,10 @@ private:
     int Enter(const char* op);
     int Append(const std::vector<SimCmd>& cmds);
     int AppendOne(const SimCmd& c);
+    // Enter(op), then f on the laser source's state.
+    int UpdateLaser(const char* op, const std::function<void(SimLaserState&)>& f);
+    // Lets the written list start running.
+    int StartRun();
     void Pump();
     Pt2d ToField(const Pt2d& p) const;
     int MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m, int mode);

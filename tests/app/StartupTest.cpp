@@ -33,6 +33,14 @@ protected:
         change(cfg);
         ASSERT_TRUE(SaveTolvexCfg(workDir.filePath(gf_GetCfgFileName()), &cfg));
     }
+    // Makes a document file with the program itself, which ends again.
+    void MakeDocument(const QString& path)
+    {
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(app->GetDocument()->DoSave(path));
+        app->ExitInstance();
+    }
 };
 
 TEST_F(StartupTest, FreshWorkDirWritesDefaultsAndReachesPick)
@@ -117,17 +125,27 @@ TEST_F(StartupTest, MissingCommandLineFileEndsStartUpAfterItsMessage)
 
 TEST_F(StartupTest, CommandLineFileIsOpened)
 {
-    // Make a document with the program itself, then start again with it.
     const QString path = workDir.filePath("part.tlx");
-    {
-        CTolvexApp* app = NewApp();
-        ASSERT_TRUE(app->InitInstance());
-        ASSERT_TRUE(app->GetDocument()->DoSave(path));
-        app->ExitInstance();
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeDocument(path));
     CTolvexApp* app = NewApp({"-style", path});   // options are not file names
     ASSERT_TRUE(app->InitInstance());
     EXPECT_EQ(app->GetDocument()->GetPathName(), path);
+}
+
+TEST_F(StartupTest, LastFileIsReopenedOnlyWhenEnabled)
+{
+    const QString path = workDir.filePath("last.tlx");
+    ASSERT_NO_FATAL_FAILURE(MakeDocument(path));
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        ASSERT_TRUE(workDir.writeFile("custom.ini", QByteArray("[LOADTLXFILE]\nENABLE=")
+                                                        + (enabled ? "1" : "0") + "\nFILE="
+                                                        + path.toUtf8() + "\n"));
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        EXPECT_EQ(app->GetDocument()->GetPathName(), enabled ? path : QString());
+        app->ExitInstance();
+    }
 }
 
 TEST_F(StartupTest, RecentFilesFollowTheDocumentsAndSurviveARestart)

@@ -320,3 +320,33 @@ TEST_F(DrawViewTest, WithoutTheDrawRightNoDrawingCommandIsEnabled)
     }
     gf_SetUserMgr(nullptr);
 }
+
+TEST_F(DrawViewTest, EveryShapeIsPreviewedInTheShownPictureOnly)
+{
+    // A point on each outline while dragging from (0, 0) to (6, 4).
+    const std::pair<const char*, Pt2d> cases[] = {
+        {"DRAWRECT", Pt2d(3, 4)},
+        {"DRAWCIRCLE", Pt2d(-std::hypot(6, 4), 0)},
+        {"DRAWELLPISE", Pt2d(3, 4)},
+        {"DRAWPOLYGON", Pt2d(3, 4)},
+    };
+    // The outline may fall on a neighbouring pixel.
+    const auto near = [this](const QImage* img, const Pt2d& p, QRgb colour) {
+        const QPoint d = Dev(p);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if ((img->pixel(d + QPoint(dx, dy)) & 0xffffff) == (colour & 0xffffff))
+                    return true;
+        return false;
+    };
+    for (const auto& [cmd, onOutline] : cases) {
+        SCOPED_TRACE(cmd);
+        mgr->Run(cmd, 0);
+        mgr->OnLButtonDown(MK_LBUTTON, Dev(Pt2d(0, 0)));
+        mgr->OnMouseMove(MK_LBUTTON, Dev(Pt2d(6, 4)));
+        EXPECT_TRUE(near(dc->GetBuffer(1), onOutline, gf_GetColor(7)));
+        EXPECT_FALSE(near(dc->GetBuffer(2), onOutline, gf_GetColor(7)));
+        mgr->OnRButtonDown(MK_LBUTTON | MK_RBUTTON, Dev(Pt2d(6, 4)));
+    }
+    EXPECT_TRUE(TopLevel().empty());
+}

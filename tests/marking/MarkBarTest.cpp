@@ -309,6 +309,34 @@ TEST_F(MarkBarTest, InputsAndFunctionKeysStartExactlyOnce)
     EXPECT_EQ(CUiScript::Modals().size(), 5);
 }
 
+// An active-low start input on edges marks when it falls, once, and again only after it rose.
+TEST_F(MarkBarTest, ActiveLowStartInputMarksOnEachFall)
+{
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100");
+    CSimBoard* sim = dev->GetSimBoard();
+    dev->m_cfg.nOnePartPerStart = 1;
+    dev->m_cfg.nStartInBit = 2;
+    dev->m_cfg.nStartInLow = 1;
+    dev->m_cfg.nStartInEdge = 1;
+    const struct { int level; int ticks; int runs; } steps[] = {
+        {1, 2, 0},   // idle
+        {0, 3, 1},   // falls and stays low
+        {1, 1, 1},
+        {0, 1, 2},
+    };
+    for (const auto& s : steps) {
+        if (s.level == 0)
+            ExpectRun();
+        sim->SetInput(2, s.level);
+        for (int i = 0; i < s.ticks; ++i)
+            bar->OnTimer(CMarkBar::POLL_TIMER);
+        EXPECT_EQ(RunWindows(), s.runs) << s.level;
+    }
+    EXPECT_EQ(bar->GetPartCount(), 2);
+}
+
 TEST_F(MarkBarTest, ParamRefusesConflictingOutputsAndKeepsTheEdit)
 {
     Start(1);

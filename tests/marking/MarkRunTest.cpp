@@ -215,6 +215,33 @@ TEST_F(MarkRunTest, SquareAndCircleWithTwoPensGiveTraceOutputsAndCount)
     EXPECT_EQ(ui.status.last(), "Ready");
 }
 
+// Busy (output 1) and the finish pulse (output 2) drive their own bit with its polarity and
+// leave every other output (here 9) as it was.
+TEST_F(MarkRunTest, OutputsFollowTheirPolarityAndKeepTheOthers)
+{
+    Add(Square(0, 0, 5));
+    ZelCfg& zc = dev->m_cfg;
+    zc.nBusyOutBit = 1;
+    zc.nFinishOutBit = 2;
+    struct Case { int low; unsigned short idle; std::vector<unsigned> outputs; };
+    const Case cases[] = {
+        {0, 0x200, {0x202, 0x200, 0x204, 0x200}},
+        {1, 0x206, {0x204, 0x206, 0x202, 0x206}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low);
+        zc.nBusyOutLow = c.low;
+        zc.nFinishOutLow = c.low;
+        dev->WritePort(c.idle);
+        sim->ClearTrace();
+        run->m_nPartCount = 0;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        EXPECT_EQ(RunOnce(), 0);
+        EXPECT_EQ(Outputs(), c.outputs);
+        EXPECT_EQ(sim->GetOutputs(), c.idle);
+    }
+}
+
 TEST_F(MarkRunTest, PartsAreCountedToTheTotal)
 {
     Add(Square(0, 0, 5));

@@ -257,6 +257,13 @@ TEST(EntityDraw, PenColourUnlessTheCallerChoseOne)
     dc.SetColor(preview);
     group.Draw(&dc, ENTDRAW_CALLERCOLOR);
     EXPECT_EQ(dc.colors, (std::vector<QRgb>{preview, preview}));
+
+    // Each array copy of a combine is drawn once, in the combine's pen.
+    combine->m_nArrayCntX = 2;
+    combine->m_dArrayDistX = 5;
+    dc.colors.clear();
+    combine->Draw(&dc);
+    EXPECT_EQ(dc.colors, (std::vector<QRgb>{CEntity::GetPenColor(2), CEntity::GetPenColor(2)}));
 }
 
 TEST(EntityMark, CurvesCarryPensAndArrayCopies)

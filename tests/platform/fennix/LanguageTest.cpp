@@ -19,6 +19,7 @@ const char* const kGerman =
     "[TOLVEX]\nDESCRIBABLE=Deutsch\nLANGUAGE=GERMAN\n"
     "[STRING]\n"
     "TOLVEX=Tolvex DE\n"
+    "Tolvex=Second spelling\n"   // the first spelling of a key wins
     "mm=Millimeter\n"
     "Inch=Zoll\n"
     "CMD_PICK=Auswahl\\nObjekte w\xc3\xa4hlen\n"

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
@@ -10,23 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A horizontal guide line at y for the snap test (the real guide-line kind lives elsewhere).
-class CTestGuide : public CEntCurve2d
-{
-public:
-    explicit CTestGuide(double y) : CEntCurve2d(Pt2d(-1000, y), Pt2d(1000, y)), m_y(y) { UpdateBox(); }
-    int GetSnapPoint(const Pt2d& p, int mask, double& best, Pt2d& pt, int& kind) const override
-    {
-        if (!(mask & SNAP_GUIDELINE) || std::fabs(p.y - m_y) >= best)
-            return 0;
-        best = std::fabs(p.y - m_y);
-        pt = Pt2d(p.x, m_y);
-        kind = SNAP_GUIDELINE;
-        return 1;
-    }
-    double m_y;
-};
 
 class PickTest : public ::testing::Test
 {
@@ -229,7 +213,7 @@ TEST_F(PickTest, SnapPointsByMaskAndSwitches)
     circ->m_chain.AddSectToTail(new CSectCircle2d(Pt2d(20, 20), 3));
     circ->UpdateBox();
     Add(circ);
-    ASSERT_TRUE(doc.AddGuildLine(new CTestGuide(50)));
+    ASSERT_TRUE(doc.AddGuildLine(new CEntGuideLine(50, 'H')));
 
     struct Case
     {

@@ -17,6 +17,7 @@
 #include "platform/fennix/EntSpiralHatchGroup.h"
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
@@ -59,23 +60,10 @@ QByteArray DocBytes(const CFennix& doc)
     return TreeBytes(doc) + w.GetData();
 }
 
-quint32 Crc32(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return ~crc;
-}
-
 // Gives the bytes before the checksum a correct checksum again.
 QByteArray WithCrc(QByteArray body)
 {
-    char b[4];
-    qToLittleEndian(Crc32(body), b);
-    body.append(b, 4);
+    gf_AppendCrc32(body);
     return body;
 }
 

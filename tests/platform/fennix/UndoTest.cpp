@@ -192,6 +192,7 @@ TEST_F(UndoTest, StepsThatChangeNothingAreNotRecorded)
 
     doc.BeginUndo("move nowhere");
     EXPECT_EQ(b->UD_MoveToAfter(a), 1);
+    EXPECT_EQ(a->UD_MoveToBefore(b), 1);
     EXPECT_EQ(c->UD_MoveToChildTail(&doc), 1);
     EXPECT_EQ(doc.EndUndo(), 0);
     EXPECT_FALSE(undo.CanUndo());

@@ -1,4 +1,5 @@
 #include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/Registry.h"
 
@@ -21,19 +22,12 @@ QUser* makeUser(const QString& name, const QString& password, bool admin = false
     return u;
 }
 
-// CRC-32 (IEEE) over all but the last four bytes, stored in them: damage that a reader must
-// catch by its bounds, not by the checksum.
+// The right checksum over all but the last four bytes, stored in them: damage that a reader
+// must catch by its bounds, not by the checksum.
 QByteArray withCrc(QByteArray bytes)
 {
-    quint32 crc = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < bytes.size() - 4; ++i) {
-        crc ^= static_cast<unsigned char>(bytes[i]);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    crc ^= 0xFFFFFFFFu;
-    for (int k = 0; k < 4; ++k)
-        bytes[bytes.size() - 4 + k] = char((crc >> (8 * k)) & 0xFF);
+    bytes.chop(4);
+    gf_AppendCrc32(bytes);
     return bytes;
 }
 

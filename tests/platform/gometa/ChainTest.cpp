@@ -135,6 +135,14 @@ TEST(CSectChain, MoveEndsAdaptOnlyTheEndSections)
     const CSectBezier2d* b = static_cast<const CSectBezier2d*>(c.GetSectTail());
     ExpectPt(b->GetEnd(), Pt2d(4.5, -2.5), 0);
     ExpectPt(b->GetPtArray()[2], Pt2d(5.5, -1.5), 1e-15);   // the handle follows its node
+    // At the head only the first handle follows.
+    CSectChain h;
+    h.AddSectToTail(new CSectBezier2d(Pt2d(0, 0), Pt2d(0, 1), Pt2d(1, 1), Pt2d(1, 0)));
+    EXPECT_EQ(h.MoveHeadTo(Pt2d(-1, 0)), 1);
+    const Pt2d* hp = static_cast<const CSectBezier2d*>(h.GetSectHead())->GetPtArray();
+    ExpectPt(hp[0], Pt2d(-1, 0), 0);
+    ExpectPt(hp[1], Pt2d(-1, 1), 0);
+    ExpectPt(hp[2], Pt2d(1, 1), 0);
 
     // An arc at the end is rebuilt through its middle.
     CSectChain a;

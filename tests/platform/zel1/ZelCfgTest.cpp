@@ -2,6 +2,7 @@
 
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/MakeClock.h"
+#include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/QComByte.h"
 #include "platform/zel1/StartMarkDlg.h"
 #include "platform/zel1/UsbMonitor.h"
@@ -10,12 +11,15 @@
 #include "tests/support/TolvexTest.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QObject>
 #include <QThread>
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -250,6 +254,55 @@ TEST(MakeClockTest, ReportsTimeSinceStart)
     c.Reset();
     EXPECT_FALSE(c.IsStarted());
     EXPECT_EQ(c.GetTotalMs(), 0);
+}
+
+// The marking lock between programs: one holder at a time (also two objects of one process), the
+// lock goes with its holder, and a link planted where the lock file belongs is not followed.
+TEST_F(ZelCfgTest, MarkMutexHasOneHolder)
+{
+    struct RuntimeDir
+    {
+        bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        ~RuntimeDir()
+        {
+            if (wasSet)
+                qputenv("XDG_RUNTIME_DIR", old);
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+        }
+    } restore;
+    const QString runtime = workDir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+    CMarkMutex a(QStringLiteral("TESTLOCK"));
+    EXPECT_EQ(a.GetPath(), QDir(runtime).filePath(QStringLiteral("TESTLOCK.lock")));
+    EXPECT_TRUE(a.TryLock());
+    EXPECT_TRUE(a.TryLock());
+    {
+        CMarkMutex b(QStringLiteral("TESTLOCK"));
+        EXPECT_FALSE(b.TryLock());
+        EXPECT_FALSE(b.IsBroken());
+        a.Unlock();
+        EXPECT_FALSE(a.IsLocked());
+        EXPECT_TRUE(b.TryLock());
+        EXPECT_FALSE(a.TryLock());
+    }
+    EXPECT_TRUE(a.TryLock()) << "released when its holder went";
+
+    const QString target = workDir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(target, QDir(runtime).filePath(QStringLiteral("PLANTED.lock"))));
+    CMarkMutex planted(QStringLiteral("PLANTED"));
+    EXPECT_FALSE(planted.TryLock());
+    EXPECT_TRUE(planted.IsBroken());
+    EXPECT_FALSE(QFile::exists(target));
+
+    // Without a runtime folder: the shared temporary folder, one file per user.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(workDir.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(CMarkMutex::GetRuntimeDir(), QString());
+    EXPECT_EQ(CMarkMutex(QStringLiteral("TESTLOCK")).GetPath(),
+              QDir(QDir::tempPath()).filePath(QStringLiteral("TESTLOCK-%1.lock").arg(quint64(::getuid()))));
 }
 
 class UsbWindow : public QObject, public CZelUsbReceiver

@@ -523,6 +523,35 @@ TEST_F(ZelDevTest, FlyPartsWaitForTriggerAndEncoder)
     EXPECT_EQ(Of(SIMTR_MARK).size(), 8u);
 }
 
+// Analog tables hold (output, input) pairs; the input dMax is looked up between them and the
+// result kept inside dMin..dMax.
+TEST(ZelDevMapTest, AnalogTableLookup)
+{
+    CZelDev dev(nullptr);
+    double identity[ZEL_TABLE_SIZE][2];
+    double half[ZEL_TABLE_SIZE][2];
+    for (int i = 0; i < ZEL_TABLE_SIZE; ++i) {
+        identity[i][0] = identity[i][1] = 10.0 * i;
+        half[i][0] = 5.0 * i;
+        half[i][1] = 10.0 * i;
+    }
+    const struct {
+        const char* what;
+        const double (*table)[2];
+        double dMin, dMax, want;
+    } cases[] = {
+        {"identity", identity, 0, 55, 55},
+        {"between two pairs", half, 0, 55, 27.5},
+        {"kept above dMin", half, 30, 55, 30},
+        {"input past the table", half, 0, 120, 120},
+        {"no table", nullptr, 0, 40, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DOUBLE_EQ(dev.GetRealMap(c.dMin, c.dMax, c.table), c.want);
+    }
+}
+
 class UsbReceiver : public QObject, public CZelUsbReceiver
 {
 public:

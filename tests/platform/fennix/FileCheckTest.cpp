@@ -1,0 +1,27 @@
+#include "platform/fennix/FileCheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Files written by earlier builds must keep reading: the check sum is the standard CRC-32,
+// stored little-endian after the bytes it covers.
+TEST(FileCheck, Crc32IsTheStandardChecksumStoredLittleEndian)
+{
+    const QByteArray text("123456789");
+    EXPECT_EQ(gf_Crc32(text.constData(), text.size()), 0xCBF43926u);
+    EXPECT_EQ(gf_Crc32(text.constData() + 4, text.size() - 4, gf_Crc32(text.constData(), 4)),
+              0xCBF43926u);
+
+    QByteArray file = text;
+    gf_AppendCrc32(file);
+    EXPECT_EQ(file, text + QByteArray("\x26\x39\xF4\xCB", 4));
+    EXPECT_TRUE(gf_CheckCrc32(file));
+    file[file.size() - 1] = char(file[file.size() - 1] ^ 0x01);
+    EXPECT_FALSE(gf_CheckCrc32(file));
+    // Too short to hold a check sum: refused without reading before the bytes.
+    for (const QByteArray& tiny : {QByteArray(), QByteArray("abc")})
+        EXPECT_FALSE(gf_CheckCrc32(tiny)) << tiny.size();
+}
+
+}  // namespace
