@@ -4,6 +4,7 @@
 #include "app/TolvexView.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Language.h"
+#include "platform/fennix/Registry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -300,6 +301,23 @@ bool CMenuRouter::Execute(int id)
     if (self)
         UpdateAll();
     return ran;
+}
+
+void CMenuRouter::PostCommand(int id)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [id] {
+            if (auto* frame = qobject_cast<CMainFrame*>(gf_GetMainFrame())) {
+                if (CMenuRouter* router = frame->GetMenuRouter()) {
+                    router->Execute(id);
+                    return;
+                }
+            }
+            if (auto* view = dynamic_cast<CTolvexView*>(gf_GetActiveWnd()))
+                view->OnCmdMsg(id);
+        },
+        Qt::QueuedConnection);
 }
 
 void CMenuRouter::ScheduleUpdate()

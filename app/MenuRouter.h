@@ -40,6 +40,9 @@ public:
     bool UpdateCmdUI(CCmdUI* pCmdUI);
     // The update pass over every action.
     void UpdateAll();
+    // Runs a context menu's chosen item once the menu has closed, as an item of any menu: queued,
+    // through the main frame's router, else the active view's handler.
+    static void PostCommand(int id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

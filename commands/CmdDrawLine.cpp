@@ -1,9 +1,7 @@
 #include "commands/CmdDrawLine.h"
 
 #include "app/CommandFactory.h"
-#include "app/MainFrame.h"
 #include "app/MenuRouter.h"
-#include "app/TolvexView.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/DrawDC.h"
@@ -14,7 +12,6 @@
 #include "platform/gometa/SectLine2d.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QRegularExpression>
 
@@ -38,25 +35,6 @@ bool ReadNumber(const QString& field, double& value)
     bool ok = false;
     value = field.toDouble(&ok);
     return ok && std::isfinite(value);
-}
-
-// The menu item reaches the view as a menu command once the menu has closed, as a chosen item
-// of any menu does.
-void PostMenuCommand(int id)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [id] {
-            if (auto* frame = qobject_cast<CMainFrame*>(gf_GetMainFrame())) {
-                if (CMenuRouter* router = frame->GetMenuRouter()) {
-                    router->Execute(id);
-                    return;
-                }
-            }
-            if (auto* view = dynamic_cast<CTolvexView*>(gf_GetActiveWnd()))
-                view->OnCmdMsg(id);
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -176,7 +154,7 @@ int CCmdDrawLine::OnRButtonDown(unsigned nFlags, const Pt2d& point)
     const auto addItem = [menu](int id, const QString& text) {
         QAction* action = menu->addAction(text);
         action->setData(id);
-        QObject::connect(action, &QAction::triggered, menu, [id] { PostMenuCommand(id); });
+        QObject::connect(action, &QAction::triggered, menu, [id] { CMenuRouter::PostCommand(id); });
     };
     addItem(ID_MENU_FINISH, gf_Str(QStringLiteral("MENU_FINISH"), QStringLiteral("&Finish")));
     addItem(ID_MENU_COOR, gf_Str(QStringLiteral("MENU_COOR"), QStringLiteral("&Input coordinate")));

@@ -2,7 +2,6 @@
 
 #include "app/CommandFactory.h"
 #include "app/EntityTypeName.h"
-#include "app/MainFrame.h"
 #include "app/MenuRouter.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
@@ -130,20 +129,6 @@ QClipboard* Clipboard()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
-// A chosen item reaches the frame's command routing once the menu has closed, as an item of any
-// menu does; cut, copy and paste come back to the running command as control codes.
-void PostMenuCommand(int id)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [id] {
-            if (auto* frame = qobject_cast<CMainFrame*>(gf_GetMainFrame()))
-                if (CMenuRouter* router = frame->GetMenuRouter())
-                    router->Execute(id);
-        },
-        Qt::QueuedConnection);
-}
-
 } // namespace
 
 CCmdPick::CCmdPick(CCmdMgr* mgr) : CCommand(QStringLiteral("PICK"), mgr), m_engine(this)
@@ -248,8 +233,9 @@ void CCmdPick::Run(int nSubCmd, quintptr dwValue)
     case SUB_UNLOCK: UnlockPicked(); break;
     case SUB_UNLOCKALL: UnlockAll(); break;
     case SUB_CUT:
-        CopyToClipboard();
-        DeletePicked();
+        // Deleting after a failed copy would lose the entities.
+        if (CopyToClipboard())
+            DeletePicked();
         break;
     case SUB_COPY: CopyToClipboard(); break;
     case SUB_PASTE: PasteFromClipboard(); break;
@@ -1051,13 +1037,13 @@ QString CCmdPick::GetClipboardMimeType()
     return QStringLiteral("application/x-") + mime;
 }
 
-void CCmdPick::CopyToClipboard()
+bool CCmdPick::CopyToClipboard()
 {
     CFennix* dm = GetDM();
     QClipboard* cb = Clipboard();
     const QString mime = GetClipboardMimeType();
     if (!dm || !cb || mime.isEmpty() || dm->GetPickCount() == 0)
-        return;
+        return false;
     std::vector<CEntity*> ents;
     for (int i = 0; i < dm->GetPickCount(); ++i)
         ents.push_back(dm->GetPickEntity(i));
@@ -1066,14 +1052,15 @@ void CCmdPick::CopyToClipboard()
     QByteArray bytes;
     QBuffer file(&bytes);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     if (ExportTlxFile(&file, ents.data(), int(ents.size())) != TLXF_OK || bytes.isEmpty())
-        return;
+        return false;
     // The block carries one spare byte after the entities.
     bytes.append('\0');
     auto* data = new QMimeData;
     data->setData(mime, bytes);
     cb->setMimeData(data);
+    return true;
 }
 
 void CCmdPick::PasteFromClipboard()
@@ -1112,6 +1099,9 @@ void CCmdPick::PasteFromClipboard()
                 if (dc && dc->GetCurDC())
                     child->Draw(dc, 0, nullptr, 0);
             }
+            // The rubber band and handles are drawn where the operator sees them.
+            if (dc)
+                dc->SetCurBuffer(1);
             dm->UpdataBoundBox(0);
             dm->EndPick();
             dm->EndUndo();
@@ -1122,6 +1112,9 @@ void CCmdPick::PasteFromClipboard()
             m_engine.SetState(PDS_SCALE);
             if (dc)
                 Draw(dc, 0);
+        } else {
+            MessageBox(GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr,
+                       gf_Str("PASTEFAIL", "The clipboard data is damaged and cannot be pasted!"));
         }
     }
     if (data->hasImage()) {
@@ -1141,8 +1134,8 @@ int CCmdPick::OnCtrlMessage(quint16 nCode, void* pData)
     case CTRLMSG_COPY: CopyToClipboard(); return 1;
     case CTRLMSG_PASTE: PasteFromClipboard(); return 1;
     case CTRLMSG_CUT:
-        CopyToClipboard();
-        DeletePicked();
+        if (CopyToClipboard())
+            DeletePicked();
         return 1;
     case PICKCTRL_DELETE: DeletePicked(); return 1;
     case PICKCTRL_ALL: PickAll(); return 1;
@@ -1249,7 +1242,7 @@ int CCmdPick::OnRButtonDown(unsigned nFlags, const Pt2d& point)
     const auto add = [menu](int id, const QString& text) {
         QAction* action = menu->addAction(text);
         action->setData(id);
-        QObject::connect(action, &QAction::triggered, menu, [id] { PostMenuCommand(id); });
+        QObject::connect(action, &QAction::triggered, menu, [id] { CMenuRouter::PostCommand(id); });
     };
     CDrawDC* dc = gf_GetDrawDC();
     if (dc && dc->m_pCamera && dc->m_bShowCamera)

@@ -68,7 +68,8 @@ public:
     // right swap) or the horizontal one.
     void Mirror(bool acrossVertical);
     void ShowHidePicked(bool hide);
-    void CopyToClipboard();
+    // False when nothing reached the clipboard (no format, no picks, the export failed).
+    bool CopyToClipboard();
     void PasteFromClipboard();
 
     // The clipboard MIME type of the registered private format name (empty when none).

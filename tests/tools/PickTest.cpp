@@ -15,8 +15,10 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
+#include "tests/commands/DrawViewTest.h"
 #include "tests/support/TolvexTest.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -604,7 +606,10 @@ TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
     ASSERT_TRUE(data && data->hasFormat("application/x-tolvex-clipboard-format-2x"));
 
     mgr->Run("PICK", 20);
+    // The next rubber band must land in the visible buffer, not the cached picture.
+    EXPECT_EQ(dc.GetCurBuffer(), 1);
     mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
+    EXPECT_EQ(dc.GetCurBuffer(), 1);
     EXPECT_EQ(Count(), 3);
     EXPECT_EQ(undo.GetCurrUndoTimes(), 2);
     EXPECT_EQ(undo.GetLastUndoName(), "Paste");
@@ -624,14 +629,7 @@ TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
     mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
     ExpectBox(dm.GetPickBox(), 1, 2, 3, 4);
 
-    // A damaged block pastes nothing and makes no step.
-    auto* bad = new QMimeData;
-    bad->setData("application/x-tolvex-clipboard-format-2x", QByteArray("TLXC garbage"));
-    QGuiApplication::clipboard()->setMimeData(bad);
     const int steps = undo.GetCurrUndoTimes();
-    mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
-    EXPECT_EQ(undo.GetCurrUndoTimes(), steps);
-    EXPECT_EQ(Count(), 3);
 
     CCmdUI ui;
     EXPECT_EQ(mgr->OnUpdateCtrlMessage(CTRLMSG_COPY, &ui), 1);
@@ -648,6 +646,74 @@ TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
     EXPECT_EQ(Count(), 3);
     EXPECT_EQ(undo.GetCurrUndoTimes(), steps);
 }
+
+TEST_F(PickTest, DamagedClipboardBlockIsReportedAndChangesNothing)
+{
+    CEntity* a = AddRect(0, 0, 2, 2, "A");
+    PickOnly({a});
+    auto* bad = new QMimeData;
+    bad->setData("application/x-tolvex-clipboard-format-2x", QByteArray("TLXC garbage"));
+    QGuiApplication::clipboard()->setMimeData(bad);
+    AnswerBoxes({IDOK});
+    mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
+    EXPECT_EQ(BoxTexts(), QStringList{"The clipboard data is damaged and cannot be pasted!"});
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(undo.GetCurrUndoTimes(), 0);
+    EXPECT_EQ(Picked(), "A");
+}
+
+// A rectangle whose data cannot be written, so no copy of it can reach the clipboard.
+class CUnwritableRect : public CEntRect2d
+{
+public:
+    using CEntRect2d::CEntRect2d;
+    ENTITY_COPY_IMPL(CUnwritableRect)
+    int WriteOwn(CRecordWriter&) const override { return 0; }
+};
+
+struct FailedCopyCase
+{
+    const char* name;
+    bool noFormat;
+    bool unwritable;
+    bool byCtrlMessage;
+};
+
+void PrintTo(const FailedCopyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PickFailedCutTest : public PickTest, public testing::WithParamInterface<FailedCopyCase>
+{
+};
+
+TEST_P(PickFailedCutTest, KeepsTheEntities)
+{
+    const FailedCopyCase& c = GetParam();
+    if (c.noFormat)
+        gf_SetClipboardFormat(QString());
+    CEntity* a = c.unwritable ? Add(new CUnwritableRect(Pt2d(0, 0), Pt2d(2, 2)), "A") : AddRect(0, 0, 2, 2, "A");
+    PickOnly({a});
+    if (c.byCtrlMessage)
+        mgr->OnCtrlMessage(CTRLMSG_CUT, nullptr);
+    else
+        mgr->Run("PICK", 18);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(Picked(), "A");
+    EXPECT_EQ(undo.GetCurrUndoTimes(), 0);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    EXPECT_FALSE(data && data->hasFormat("application/x-tolvex-clipboard-format-2x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyFails, PickFailedCutTest,
+                         testing::Values(FailedCopyCase{"NoFormatMenu", true, false, false},
+                                         FailedCopyCase{"NoFormatCtrlCode", true, false, true},
+                                         FailedCopyCase{"ExportFailsMenu", false, true, false},
+                                         FailedCopyCase{"ExportFailsCtrlCode", false, true, true}),
+                         [](const testing::TestParamInfo<FailedCopyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PickTest, PickByPenPicksTheVisibleUnlockedEntitiesOfThatPen)
 {
@@ -732,6 +798,32 @@ public:
     QString GetSubCmdName(int) const override { return QStringLiteral("Group"); }
     void Run(int, quintptr) override { StopBySelf(); }
 };
+
+// With no main frame (a view on its own), a chosen item still reaches the view, and only once
+// the menu has closed.
+TEST_F(DrawViewTest, PickContextMenuWithoutAFrameGoesToTheViewAfterTheMenu)
+{
+    gf_SetClipboardFormat(QStringLiteral("Tolvex Clipboard Format 2x"));
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(2, 2)));
+    mgr->Run("PICK", 0);
+    auto* pick = dynamic_cast<CCmdPick*>(mgr->GetCmd("PICK"));
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(mgr->OnRButtonDown(MK_RBUTTON, Dev(Pt2d(1, 1))), 1);
+    QMenu* menu = pick->GetPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* cut = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == 57635)
+            cut = a;
+    ASSERT_NE(cut, nullptr);
+    cut->trigger();
+    EXPECT_EQ(TopLevel().size(), 1u) << "ran while the menu was open";
+    menu->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(TopLevel().empty());
+    EXPECT_EQ(undo->GetLastUndoName(), "Delete");
+    QGuiApplication::clipboard()->clear();
+}
 
 TEST_F(PickTest, ContextMenuOffersRepeatSnapsAndClipboard)
 {
