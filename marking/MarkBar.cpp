@@ -9,6 +9,7 @@
 #include "marking/MarkRun.h"
 #include "marking/ScaleBoardCfg.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/MarkParam.h"
 #include "platform/fennix/MarkParamLib.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -274,6 +276,9 @@ void CMarkBar::LoadBoardCfg()
 {
     const QString path = GetZelCfgPath();
     if (!gf_ReadZelCfg(m_pZelDev->m_cfg, path)) {
+        // A damaged file still holds the operator's settings: the defaults must not replace it.
+        if (QFileInfo::exists(path))
+            gf_SetFileAside(path);
         gf_InitZelCfg(m_pZelDev->m_cfg);
         const CTolvexCfg* cfg = gf_GetCfg();
         if (cfg && cfg->m_nUnitType != 0)
@@ -917,7 +922,8 @@ void CMarkBar::OnParam()
         }
         dev->m_cfg = copy;
         dev->InitZel(0, 0);
-        gf_SaveZelCfg(dev->m_cfg, GetZelCfgPath());
+        if (const QString path = GetZelCfgPath(); !gf_SaveZelCfg(dev->m_cfg, path))
+            ShowSaveError(path);
         UpdatePowerButton();
         UpdateLaserLamp();
         // Seam: the pen panel refreshes itself for the board (CDlgPenParam::RefreshForBoard).

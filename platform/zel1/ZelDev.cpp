@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -612,6 +613,9 @@ int CZelDev::listFlyEncoderCount(int mode, int, int count, int scaleIndex, int)
     if (count < 0 || scaleIndex < 0 || scaleIndex > 2)
         return ZEL_ERR_INVALID_PARAM;
     static const unsigned int scale[3] = {1, 10, 100};
+    // The board takes the pulses as 32 bits: a larger product would wrap to a short wait.
+    if (unsigned(count) > UINT_MAX / scale[scaleIndex])
+        return ZEL_ERR_INVALID_PARAM;
     SimCmd c = Cmd(SIMOP_ENCWAIT);
     c.a = unsigned(count) * scale[scaleIndex];
     return AppendOne(c);

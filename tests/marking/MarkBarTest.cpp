@@ -24,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -130,6 +131,26 @@ TEST_F(MarkBarTest, StartUpTakesTheFirstBoardAndWritesItsDefaultConfiguration)
         EXPECT_EQ(gf_GetZelDev(), nullptr);
         QFile::remove(gf_GetZelCfgFileName(7001));
     }
+}
+
+// A damaged settings file is kept aside whole before the defaults take its place.
+TEST_F(MarkBarTest, StartUpKeepsADamagedBoardConfigurationAside)
+{
+    Start(1, "SN1=7001\n");
+    const QString path = bar->GetZelCfgPath();
+    m_apps.clear();
+    const QByteArray damaged("not a board configuration");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+
+    Start(1, "SN1=7001\n");
+    QFile aside(path + ".bad");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    ZelCfg saved;
+    EXPECT_TRUE(gf_ReadZelCfg(saved, path)) << "the defaults are written in its place";
 }
 
 TEST_F(MarkBarTest, UnplugAndReplugAreLoggedAndFollowedByTheBar)
@@ -356,6 +377,19 @@ TEST_F(MarkBarTest, ParamRefusesConflictingOutputsAndKeepsTheEdit)
     bar->OnParam();
     ASSERT_TRUE(gf_ReadZelCfg(saved, bar->GetZelCfgPath()));
     EXPECT_EQ(saved.nBusyOutBit, 5);
+}
+
+TEST_F(MarkBarTest, ParamReportsAnEditThatCannotBeSaved)
+{
+    Start(1);
+    const QString path = bar->GetZelCfgPath();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path)) << "a folder in the file's place makes the save fail";
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDOK); });
+    AnswerBoxes({IDOK});
+    bar->OnParam();
+    EXPECT_EQ(BoxTexts(), QStringList{"Save File Error\n" + path});
+    EXPECT_FALSE(bar->IsBusy());
 }
 
 TEST_F(MarkBarTest, IoMonitorShowsTheSixteenInputsAndOutputs)

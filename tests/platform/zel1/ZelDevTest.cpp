@@ -23,6 +23,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -521,6 +522,28 @@ TEST_F(ZelDevTest, FlyPartsWaitForTriggerAndEncoder)
     EXPECT_EQ(Of(SIMTR_ENCODERWAIT).size(), 2u);
     EXPECT_EQ(Of(SIMTR_ENCODERWAIT)[0].m_nA, 50u);
     EXPECT_EQ(Of(SIMTR_MARK).size(), 8u);
+}
+
+// The pulses (count x 1, 10 or 100) are 32 bits on the board: a count whose product does not fit
+// is refused before anything reaches the list, not sent as a wrapped short wait.
+TEST_F(ZelDevTest, FlyEncoderCountRefusesCountsThatDoNotFit)
+{
+    ASSERT_EQ(dev->StartList(0x200), 0);
+    const struct { int count, scaleIndex, result; } cases[] = {
+        {INT_MAX, 0, 0},
+        {429496729, 1, 0},
+        {429496730, 1, ZEL_ERR_INVALID_PARAM},
+        {42949672, 2, 0},
+        {42949673, 2, ZEL_ERR_INVALID_PARAM},
+        {INT_MAX, 2, ZEL_ERR_INVALID_PARAM},
+        {-1, 0, ZEL_ERR_INVALID_PARAM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " x scale " << c.scaleIndex);
+        const int before = sim->GetPendingCount();
+        EXPECT_EQ(dev->listFlyEncoderCount(3, 0, c.count, c.scaleIndex, 0), c.result);
+        EXPECT_EQ(sim->GetPendingCount() - before, c.result == 0 ? 1 : 0);
+    }
 }
 
 // Analog tables hold (output, input) pairs; the input dMax is looked up between them and the
