@@ -248,10 +248,10 @@ void CMainFrame::OnOpenRecentFile(int index)
     if (m_pDocMgr->OpenDocumentFile(path))
         return;
     // A document that is gone leaves the list; one that only failed this time (or whose open the
-    // operator cancelled) stays.
+    // operator cancelled) stays. By path: a save before the open may have moved the entries.
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
-        m_pRecentFiles->Remove(index);
+        m_pRecentFiles->Remove(path);
 }
 
 void CMainFrame::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)

@@ -75,6 +75,16 @@ void CRecentFileList::Remove(int index)
     WriteList();
 }
 
+void CRecentFileList::Remove(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    // Entries read from the profile are kept as written there, so match both forms.
+    const qsizetype removed = m_files.removeAll(path) + m_files.removeAll(normalised(path));
+    if (removed > 0)
+        WriteList();
+}
+
 QString CRecentFileList::GetMenuText(int index) const
 {
     QString path = QDir::toNativeSeparators(GetAt(index));

@@ -21,6 +21,9 @@ public:
     // so a crash loses none. Empty paths are ignored.
     void Add(const QString& path);
     void Remove(int index);
+    // Removes the entry of a document (found by its path, as the indices move when a document
+    // is added) and writes the list.
+    void Remove(const QString& path);
 
     int GetSize() const { return m_nSize; }
     int GetCount() const { return int(m_files.size()); }

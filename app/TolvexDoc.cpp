@@ -247,8 +247,10 @@ bool CTolvexDoc::SaveModified()
         return false;
     if (answer == IDYES)
         return DoFileSave();
+    // Both flags: the document's own would make the next New or Open ask again.
     if (CFennix* dm = gf_GetFennix())
         dm->SetModifyFlag(0);
+    m_bModified = false;
     return true;
 }
 

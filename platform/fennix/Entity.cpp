@@ -354,7 +354,7 @@ int CEntity::UD_Link(CEntity* parent, CEntity* prev, bool move)
     LinkAfter(parent, prev);
     if (!move && IsPicked()) {
         // A mark without a pick-list entry would show a pick nobody made.
-        const std::vector<CEntity*> pick = doc->GetPickList();
+        const std::vector<CEntity*>& pick = doc->GetPickList();
         if (std::find(pick.begin(), pick.end(), this) == pick.end())
             Pick(0);
     }
@@ -995,10 +995,10 @@ int CEntity::Write(CRecordWriter& w) const
     const int open = w.GetOpenCount();
     w.BeginRecord(quint32(GetType()));
     w.BeginRecord(REC_COMMON);
-    WriteCommon(w);
+    int ok = WriteCommon(w);
     w.EndRecord();
     w.BeginRecord(REC_OWN);
-    int ok = WriteOwn(w);
+    ok = ok && WriteOwn(w);
     w.EndRecord();
     if (m_pChildHead) {
         w.BeginRecord(REC_CHILDREN);
@@ -1011,7 +1011,7 @@ int CEntity::Write(CRecordWriter& w) const
     return ok;
 }
 
-void CEntity::WriteCommon(CRecordWriter& w) const
+int CEntity::WriteCommon(CRecordWriter& w) const
 {
     w.WriteI32(m_nPen);
     w.WriteString(m_strName);
@@ -1026,6 +1026,8 @@ void CEntity::WriteCommon(CRecordWriter& w) const
     w.WriteU16(m_nInputMustOn);
     w.WriteU16(m_nInputMustOff);
     w.WritePt(m_ptRotCen);
+    return IsFinite(m_dZ) && IsFinite(m_dArrayDistX) && IsFinite(m_dArrayDistY) &&
+           IsFinite(m_ptRotCen.x) && IsFinite(m_ptRotCen.y);
 }
 
 int CEntity::WriteOwn(CRecordWriter& w) const

@@ -296,8 +296,9 @@ public:
     // Writes the whole entity: one record of its type code holding the common fields, the
     // kind's fields (WriteOwn) and the children. 0 on failure.
     int Write(CRecordWriter& w) const;
-    // The common fields as Write puts them in the record (the pick mark left out).
-    void WriteCommon(CRecordWriter& w) const;
+    // The common fields as Write puts them in the record (the pick mark left out). Writes them
+    // all but returns 0 when one of them is not finite, which the reader would refuse.
+    int WriteCommon(CRecordWriter& w) const;
     // Reads the body of an entity record (what Write put inside the type record): common
     // fields, kind fields and children (children of unknown kinds are skipped). 0 for damaged
     // data; what was read before the damage is kept.

@@ -161,7 +161,7 @@ public:
     // Sets pick and lock lists (and the marks) to a saved state.
     void RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& lock,
                       const std::vector<CEntity*>& lockPick);
-    std::vector<CEntity*> GetPickList() const { return m_pick; }
+    const std::vector<CEntity*>& GetPickList() const { return m_pick; }
     std::vector<CEntity*> GetLockList() const { return m_lock; }
     std::vector<CEntity*> GetLockPickList() const { return m_lockPick; }
     // Updates the boxes of the entities and of their ancestors, each once, deepest first.

@@ -357,6 +357,9 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
         return TLXF_FORMAT;
 
     // Nothing can fail from here on: swap the new tree in.
+    // A file without pens must not keep the previous document's.
+    if (!doc.hasPens)
+        dm->CreateDefaultPenbox();
     dm->DestoryAll();
     bool locked = false;
     for (std::unique_ptr<CEntity>& e : doc.ents) {

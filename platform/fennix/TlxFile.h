@@ -44,10 +44,10 @@ enum TlxSaveFlag {
 };
 
 // Loads a document into the registered data manager (gf_GetFennix): the entities, the pens
-// and the guide lines replace the old ones, the pick list and the undo history are emptied,
-// the modified flag is cleared and the entity windows get WM_ENT_LISTRESET and
-// WM_ENT_PICKCHANGED. The three strings get the file's information. On any failure the
-// document and the strings are left as they were.
+// (the defaults when the file has none) and the guide lines replace the old ones, the pick
+// list and the undo history are emptied, the modified flag is cleared and the entity windows
+// get WM_ENT_LISTRESET and WM_ENT_PICKCHANGED. The three strings get the file's information.
+// On any failure the document and the strings are left as they were.
 int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment);
 
 // Writes the registered data manager's document. The file is written beside the old one and

@@ -1,4 +1,5 @@
 #include "app/DlgLogin.h"
+#include "app/DlgOpenFile.h"
 #include "app/MainFrame.h"
 #include "app/MenuRouter.h"
 #include "app/RecentFileList.h"
@@ -7,6 +8,7 @@
 #include "app/TolvexView.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
@@ -188,6 +190,28 @@ TEST_F(StartupTest, RecentFilesFollowTheDocumentsAndSurviveARestart)
     EXPECT_EQ(BoxTexts().size(), 1);
     EXPECT_EQ(app->GetRecentFileList()->GetCount(), 1);
     EXPECT_EQ(app->GetDocument()->GetPathName(), a);
+    ExpectUiScriptsUsed();
+
+    // The save asked for before the open puts a new name at the head: the gone document still
+    // is the entry that leaves.
+    const QString c = workDir.filePath("c.tlx");
+    ASSERT_TRUE(app->GetDocument()->DoSave(b));
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(app->GetDocument()->OnNewDocument());
+    CFennix* dm = gf_GetFennix();
+    dm->BeginUndo("Add rect");
+    (new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)))->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    AnswerBoxes({IDYES, IDOK});
+    ExpectModal<CDlgOpenFile>([c](CDlgOpenFile& d) {
+        d.SetFileName(c);
+        d.accept();
+    });
+    app->GetMainFrame()->GetMenuRouter()->Execute(CMainFrame::ID_FILE_MRU_FIRST + 1);
+    EXPECT_EQ(BoxTexts().size(), 2);
+    EXPECT_EQ(app->GetRecentFileList()->GetCount(), 2);
+    EXPECT_EQ(app->GetRecentFileList()->GetAt(0), c);
+    EXPECT_EQ(app->GetRecentFileList()->GetAt(1), b);
 }
 
 // Login: the default user file gets its administrator password from custom.ini.

@@ -414,6 +414,24 @@ TEST_F(DocTest, FileCommandPromptBeforeOpening)
     }
 }
 
+// No gives the changes up for good: when the close that asked is given up, the next Open
+// does not ask again.
+TEST_F(DocTest, AnsweringNoIsNotAskedAgain)
+{
+    const QString other = Path("other.tlx");
+    MakeFile(other, 3);
+    AddRect();
+    doc.SetModifiedFlag(true);   // as a close does before it asks
+    AnswerBoxes({IDNO});
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_FALSE(doc.IsModified());
+
+    QString path = other;
+    cmds->Run("FILE", 0, reinterpret_cast<quintptr>(&path));
+    EXPECT_EQ(BoxTexts(), QStringList({NOTITLE_PROMPT}));
+    EXPECT_EQ(Count(), 3);
+}
+
 TEST_F(DocTest, OpenDialogCancelledChangesNothing)
 {
     AddRect();

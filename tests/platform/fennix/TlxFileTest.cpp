@@ -30,6 +30,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -405,6 +406,23 @@ TEST_F(TlxFileTest, UnknownRecordsAndKindsAreSkipped)
     EXPECT_EQ(doc.GetChildHead()->GetType(), ENT_CURVE);
 }
 
+// A document without a pen record gets the default pens, not the previous document's.
+TEST_F(TlxFileTest, FileWithoutPensGetsTheDefaultPens)
+{
+    doc.GetPenBox()->SetColor(5, 0xff123456);
+    doc.GetPenBox()->SetName(5, QStringLiteral("Outline"));
+    const QByteArray data = CraftDoc([](CRecordWriter& w) {
+        w.BeginRecord(Tag("ENTS"));
+        w.WriteU32(1);
+        const std::unique_ptr<CEntity> line(MakeLine(Pt2d(0, 0), Pt2d(1, 1)));
+        line->Write(w);
+        w.EndRecord();
+    });
+    ASSERT_EQ(OpenBytes(data), 0);
+    EXPECT_EQ(doc.GetChildCnt(), 1);
+    EXPECT_TRUE(*doc.GetPenBox() == CPenBox());
+}
+
 // Cut short or with a bit flipped, a document opens with a non-zero code and leaves the open
 // document alone. With the checksum made right again the records themselves are damaged: any
 // code may come back, but a failure still changes nothing (checked by OpenBytes).
@@ -523,6 +541,39 @@ TEST_F(TlxFileTest, FailedSaveKeepsTheOldFile)
     Add(new CUnwritable);
     EXPECT_NE(SaveTlxFile(Path("doc.tlx"), "", "", "", TLXSAVE_PREVIEW), 0);
     EXPECT_EQ(workDir.readFile("doc.tlx"), old);
+
+    // Common fields that the reader refuses fail the save too, also inside a group.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        std::function<void(CEntity&)> spoil;
+    } fields[] = {
+        {"Z", [&](CEntity& e) { e.m_dZ = nan; }},
+        {"array spacing X", [&](CEntity& e) { e.m_dArrayDistX = inf; }},
+        {"array spacing Y", [&](CEntity& e) { e.m_dArrayDistY = -inf; }},
+        {"rotation centre x", [&](CEntity& e) { e.m_ptRotCen.x = nan; }},
+        {"rotation centre y", [&](CEntity& e) { e.m_ptRotCen.y = inf; }},
+    };
+    for (const auto& f : fields) {
+        for (const bool nested : {false, true}) {
+            SCOPED_TRACE(std::string(f.name) + (nested ? " in a group" : ""));
+            doc.DestoryAll();
+            FillSmall();
+            CEntity* rect = MakeRect(0, 0, 1, 1);
+            f.spoil(*rect);
+            if (nested) {
+                auto* group = new CEntGroup;
+                rect->InsertToChildTail(group);
+                Add(group);
+            } else {
+                Add(rect);
+            }
+            EXPECT_NE(SaveTlxFile(Path("doc.tlx"), "", "", "", 0), 0);
+            EXPECT_EQ(workDir.readFile("doc.tlx"), old);
+        }
+    }
 
     EXPECT_NE(SaveTlxFile(Path("no/such/dir/doc.tlx"), "", "", "", 0), 0);
     EXPECT_NE(SaveTlxFile(QString(), "", "", "", 0), 0);
