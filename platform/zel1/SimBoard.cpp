@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <thread>
 
 namespace {
@@ -70,12 +71,13 @@ int CSimBoard::BeginList()
         m_params.clear();
         m_nError = 0;
         m_dListStart = m_dSimTime;
+        m_dLastRunTime = 0.0;   // a job that marks nothing took no time
         m_bLightList = false;
     }
     return ZEL_OK;
 }
 
-int CSimBoard::Append(const std::vector<SimCmd>& cmds, const std::atomic<int>& stop, const Pump& pump)
+int CSimBoard::Append(std::span<const SimCmd> cmds, const std::atomic<int>& stop, const Pump& pump)
 {
     size_t i = 0;
     while (i < cmds.size()) {
@@ -122,7 +124,7 @@ int CSimBoard::AppendParam(const SimParam& p, const std::atomic<int>& stop, cons
         c.n = int(m_params.size());
         m_params.push_back(p);
     }
-    return Append({c}, stop, pump);
+    return Append(std::span<const SimCmd>(&c, 1), stop, pump);
 }
 
 double CSimBoard::AllowedSimTimeLocked() const
@@ -332,6 +334,24 @@ void CSimBoard::TraceLocked(int kind, double x, double y, double v, unsigned a, 
     if (m_trace.size() >= m_nTraceMax)
         m_trace.pop_front();
     m_trace.push_back(r);
+    // A laser-on lead never reaches back before a record.
+    m_dLeadRoom = 0.0;
+}
+
+void CSimBoard::LaserOnLocked()
+{
+    const double tc = m_cur.dLaserOnTC;
+    if (tc >= 0.0) {
+        m_dSimTime += tc;
+        TraceLocked(SIMTR_LASERON, m_dX, m_dY);
+    } else {
+        const double on = m_dSimTime - std::min(-tc, m_dLeadRoom);
+        TraceLocked(SIMTR_LASERON, m_dX, m_dY);
+        m_trace.back().m_dTime = on;
+        m_dSimTime = on - tc;
+    }
+    m_bLaserOn = true;
+    m_dDirX = m_dDirY = 0.0;
 }
 
 void CSimBoard::LaserOffLocked()
@@ -340,6 +360,15 @@ void CSimBoard::LaserOffLocked()
     TraceLocked(SIMTR_LASEROFF, m_dX, m_dY);
     m_bLaserOn = false;
     m_dSimTime += m_cur.dEndTC;
+}
+
+bool CSimBoard::IsCornerLocked(double dx, double dy) const
+{
+    if (m_dDirX == 0.0 && m_dDirY == 0.0)
+        return false;
+    const double cosTurn = std::clamp(m_dDirX * dx + m_dDirY * dy, -1.0, 1.0);
+    const double turn = std::acos(cosTurn) * 180.0 / std::numbers::pi;
+    return turn > m_cur.dBreakAngle;
 }
 
 bool CSimBoard::StopInputsFireLocked()
@@ -381,19 +410,23 @@ int CSimBoard::ExecLocked(const SimCmd& c)
         m_dSimTime += d / m_cur.dJumpSpeed * 1e6 + delay;
         m_dX = x;
         m_dY = y;
+        // The head stands at the target during the jump delay: a laser-on lead may use it.
+        m_dLeadRoom = delay;
         return 0;
     }
     case SIMOP_MARK: {
-        if (!m_bLaserOn) {
-            m_dSimTime += m_cur.dLaserOnTC;
-            TraceLocked(SIMTR_LASERON, m_dX, m_dY);
-            m_bLaserOn = true;
-        } else {
-            m_dSimTime += m_cur.dPolygonTC;
-        }
         double x = c.x, y = c.y;
         CorrectLocked(x, y);
         const double d = std::hypot(x - m_dX, y - m_dY);
+        if (!m_bLaserOn)
+            LaserOnLocked();
+        else if (d > 0.0 && IsCornerLocked((x - m_dX) / d, (y - m_dY) / d))
+            m_dSimTime += m_cur.dPolygonTC;
+        // A mark of no length keeps the direction the path had.
+        if (d > 0.0) {
+            m_dDirX = (x - m_dX) / d;
+            m_dDirY = (y - m_dY) / d;
+        }
         TraceLocked(SIMTR_MARK, x, y);
         m_dSimTime += d / m_cur.dMarkSpeed * 1e6;
         m_dX = x;
@@ -423,6 +456,9 @@ int CSimBoard::ExecLocked(const SimCmd& c)
     case SIMOP_PARAM: {
         if (c.n < 0 || c.n >= int(m_params.size()))
             return ZEL_ERR_INVALID_CMD;
+        // The curve of the last pen ends with that pen's own laser-off and end delays.
+        if (m_bLaserOn)
+            LaserOffLocked();
         const SimParam& p = m_params[size_t(c.n)];
         if (p.dJumpSpeed != m_cur.dJumpSpeed)
             TraceLocked(SIMTR_JUMPSPEED, m_dX, m_dY, p.dJumpSpeed);
@@ -430,6 +466,8 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             TraceLocked(SIMTR_MARKSPEED, m_dX, m_dY, p.dMarkSpeed);
         if (p.dFreq != m_cur.dFreq)
             TraceLocked(SIMTR_FREQ, m_dX, m_dY, p.dFreq);
+        if (p.dPower != m_cur.dPower)
+            TraceLocked(SIMTR_POWER, m_dX, m_dY, p.dPower);
         m_cur = p;
         return 0;
     }

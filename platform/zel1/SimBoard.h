@@ -5,6 +5,22 @@
 // below. Every operation locks the board, so the focus worker and the user-interface thread can
 // share it. Waiting operations call the pump (window messages, or a test's step) between steps,
 // never while holding the lock.
+//
+// Timing of a list, with the parameters in effect (a pen's block or the single commands):
+// - a jump takes its length / jump speed, then the jump delay: the position part plus the
+//   distance part scaled by the length up to the maximum jump length. A jump (and any wait,
+//   delay, dot or axis move) first turns the laser off.
+// - the first mark after the laser was off pays the laser-on delay, then each mark takes its
+//   length / mark speed. Where the path turns by more than the break angle (0 = straight on,
+//   180 = straight back) the polygon delay is paid before the mark; a smaller turn runs on.
+// - a negative laser-on delay switches the laser on that long before the marking motion
+//   starts. It overlaps the jump delay of the jump just before it (the head already stands at
+//   the start point); whatever the jump delay does not cover is waited at the start point with
+//   the laser on. It never reaches back over an earlier step or trace record.
+// - the laser goes off after the laser-off delay, then the end delay passes. A new parameter
+//   block turns the laser off with the delays of the block it replaces before it applies.
+// The model leaves out acceleration, end compensation and the minimum and maximum jump delays:
+// the motion runs at constant speed from the first to the last microsecond.
 
 #include "platform/zel1/SimTrace.h"
 #include "platform/zel1/SimTypes.h"
@@ -14,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,7 +56,7 @@ public:
     // list runs the new commands follow it (the board keeps counting parts). 101 when lost.
     int BeginList();
     // Appends commands; waits (pumping) while the list is full. 0, 100 (stop), 101, 10.
-    int Append(const std::vector<SimCmd>& cmds, const std::atomic<int>& stop, const Pump& pump);
+    int Append(std::span<const SimCmd> cmds, const std::atomic<int>& stop, const Pump& pump);
     int AppendParam(const SimParam& p, const std::atomic<int>& stop, const Pump& pump);
     // Runs up to maxCmds commands (in real time: only what the clock allows). STEP_IDLE when the
     // list has run, STEP_BUSY while it runs, else the code that ended it.
@@ -55,7 +72,8 @@ public:
     void ResetBoard();
     bool IsRunning() const;
     int GetPendingCount() const;
-    // Simulated time of the last finished list, µs.
+    // Simulated time of the last list, µs: of the running one while it runs; 0 for a list
+    // opened on an idle board that has not run anything yet.
     double GetLastRunTime() const;
     double GetSimTime() const;
     // A light list: an active mark-request input ends it with 104.
@@ -137,7 +155,10 @@ private:
 
     void SetInputsLocked(unsigned short word);
     int ExecLocked(const SimCmd& c);          // 0 done, 1 blocked, else a code
+    void LaserOnLocked();
     void LaserOffLocked();
+    // A mark in direction (dx, dy) (unit vector) turns by more than the break angle.
+    bool IsCornerLocked(double dx, double dy) const;
     void TraceLocked(int kind, double x = 0, double y = 0, double v = 0, unsigned a = 0, unsigned b = 0);
     void AbortLocked(int code);
     // Aborts the run with code and keeps it as the list's result.
@@ -175,6 +196,9 @@ private:
     double m_dX = 0.0;
     double m_dY = 0.0;
     bool m_bLaserOn = false;
+    double m_dDirX = 0.0;                // unit direction of the last mark, 0 before one
+    double m_dDirY = 0.0;
+    double m_dLeadRoom = 0.0;            // time a negative laser-on delay may reach back (µs)
     SimParam m_cur;
     bool m_bWaiting = false;
     double m_dWaitStart = 0.0;

@@ -23,6 +23,7 @@ enum SimTraceKind {
     SIMTR_STOP,            // a: the code that aborted the list
     SIMTR_FLYWAIT,         // a: trigger input level waited for
     SIMTR_ENCODERRESET,
+    SIMTR_POWER,           // v: percent
 };
 
 struct SimTraceRec

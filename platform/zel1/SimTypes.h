@@ -11,7 +11,7 @@ enum SimOp {
     SIMOP_JUMPSPEED,      // v
     SIMOP_MARKSPEED,      // v
     SIMOP_FREQ,           // v (Hz)
-    SIMOP_LASERONTC,      // v (µs)
+    SIMOP_LASERONTC,      // v (µs, may be negative)
     SIMOP_LASEROFFTC,     // v
     SIMOP_POLYTC,         // v
     SIMOP_ENDTC,          // v
@@ -48,13 +48,15 @@ struct SimParam
     double dMarkSpeed = 1000.0;     // length/s
     double dJumpSpeed = 4000.0;     // length/s
     double dFreq = 20000.0;         // Hz
-    double dLaserOnTC = 0.0;        // µs
+    double dPower = 50.0;           // percent
+    double dLaserOnTC = 0.0;        // µs; negative: the laser comes on before the motion starts
     double dLaserOffTC = 0.0;
     double dPolygonTC = 0.0;
     double dEndTC = 0.0;
     double dJumpPosTC = 0.0;        // fixed part of a jump delay
     double dJumpDistTC = 0.0;       // part that grows with the jump's length ...
     double dMaxJumpLen = 10.0;      // ... up to this length
+    double dBreakAngle = 89.0;      // degrees: a turn larger than this pays the polygon delay
 };
 
 // What the laser source was told, for tests and the IO monitor.

@@ -60,13 +60,17 @@ SimParam ToSimParam(const MarkParam& p)
     s.dMarkSpeed = p.m_dMarkSpeed > 0.0 ? p.m_dMarkSpeed : 1.0;
     s.dJumpSpeed = p.m_dJumpSpeed > 0.0 ? p.m_dJumpSpeed : 1.0;
     s.dFreq = p.m_nFrequency;
-    s.dLaserOnTC = std::max(0, p.m_nLaserOnTC);
+    s.dPower = p.m_dPower;
+    // A negative laser-on delay is meant: the laser comes on before the motion starts.
+    s.dLaserOnTC = p.m_nLaserOnTC;
     s.dLaserOffTC = std::max(0, p.m_nLaserOffTC);
     s.dPolygonTC = std::max(0, p.m_nPolygonTC);
     s.dEndTC = std::max(0, p.m_nEndTC);
     s.dJumpPosTC = std::max(0, p.m_nJumpPositionTC);
     s.dJumpDistTC = std::max(0, p.m_nJumpDistanceTC);
     s.dMaxJumpLen = p.m_dMaxJumpLength;
+    if (std::isfinite(p.m_dBreakAngle))
+        s.dBreakAngle = std::clamp(p.m_dBreakAngle, 0.0, 180.0);
     return s;
 }
 
@@ -156,16 +160,40 @@ int CZelDev::Enter(const char* op)
     return ZEL_OK;
 }
 
-int CZelDev::Append(const std::vector<SimCmd>& cmds)
+int CZelDev::CheckMoves(std::span<const SimCmd> cmds) const
+{
+    // The galvos take 16-bit commands around the field's centre.
+    const double maxX = 32768.0 * m_dScaleX * (1.0 + 1e-9);
+    const double maxY = 32768.0 * m_dScaleY * (1.0 + 1e-9);
+    for (const SimCmd& c : cmds) {
+        if (c.op != SIMOP_JUMP && c.op != SIMOP_MARK)
+            continue;
+        // Written so that NaN fails too.
+        if (!(std::fabs(c.x) <= maxX) || !(std::fabs(c.y) <= maxY))
+            return ZEL_ERR_INVALID_PARAM;
+    }
+    return ZEL_OK;
+}
+
+int CZelDev::Write(std::span<const SimCmd> cmds)
 {
     if (m_nStopRequest.load())
         return ZEL_ERR_USERSTOPMARK;
+    if (cmds.empty())
+        return ZEL_OK;
     return m_pSim->Append(cmds, m_nStopRequest, m_pumpCall);
+}
+
+int CZelDev::Append(std::span<const SimCmd> cmds)
+{
+    if (const int r = CheckMoves(cmds))
+        return r;
+    return Write(cmds);
 }
 
 int CZelDev::AppendOne(const SimCmd& c)
 {
-    return Append(std::vector<SimCmd>{c});
+    return Append(std::span<const SimCmd>(&c, 1));
 }
 
 int CZelDev::UpdateLaser(const char* op, const std::function<void(SimLaserState&)>& f)
@@ -512,7 +540,9 @@ int CZelDev::listLaserOnDelay(double us)
 {
     if (const int r = Enter("listLaserOnDelay"))
         return r;
-    return AppendOne(Cmd(SIMOP_LASERONTC, std::max(0.0, us)));
+    if (!std::isfinite(us))
+        return ZEL_ERR_INVALID_PARAM;
+    return AppendOne(Cmd(SIMOP_LASERONTC, us));
 }
 
 int CZelDev::listLaserOffDelay(double us)
@@ -832,18 +862,16 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
         maxLoops = std::max(maxLoops, loops);
     }
     int lastPen = -1;
+    // Each pen's parameter block goes in before cmds[at], in order with the moves around it.
+    struct PenAt { size_t at; const SimParam* param; };
+    std::vector<PenAt> pens;
     std::vector<Pt2d> line, points;
     for (int loop = 0; loop < maxLoops; ++loop) {
         for (const Item& it : items) {
             if (loop >= it.loops)
                 continue;
             if (it.mc->m_nPen != lastPen) {
-                // The parameter block goes in order with the moves around it.
-                if (const int r = Append(cmds))
-                    return r;
-                cmds.clear();
-                if (const int r = m_pSim->AppendParam(it.param, m_nStopRequest, m_pumpCall))
-                    return r;
+                pens.push_back({cmds.size(), &it.param});
                 lastPen = it.mc->m_nPen;
             }
             points.clear();
@@ -866,7 +894,19 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
             }
         }
     }
-    return Append(cmds);
+    // Nothing of an entity with a position the board cannot take reaches the list.
+    if (const int r = CheckMoves(cmds))
+        return r;
+    const std::span<const SimCmd> all(cmds);
+    size_t from = 0;
+    for (const PenAt& pen : pens) {
+        if (const int r = Write(all.subspan(from, pen.at - from)))
+            return r;
+        if (const int r = m_pSim->AppendParam(*pen.param, m_nStopRequest, m_pumpCall))
+            return r;
+        from = pen.at;
+    }
+    return Write(all.subspan(from));
 }
 
 // ---------------------------------------------------------------- ports

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -197,7 +198,13 @@ public:
 
 private:
     int Enter(const char* op);
-    int Append(const std::vector<SimCmd>& cmds);
+    // ZEL_ERR_INVALID_PARAM when a jump or mark goes to a position that is not finite or lies
+    // beyond the galvos' command range (32768 steps of m_dScaleX, m_dScaleY from the centre).
+    int CheckMoves(std::span<const SimCmd> cmds) const;
+    // Writes the commands as they are (100 after the stop request).
+    int Write(std::span<const SimCmd> cmds);
+    // CheckMoves, then Write.
+    int Append(std::span<const SimCmd> cmds);
     int AppendOne(const SimCmd& c);
     // Enter(op), then f on the laser source's state.
     int UpdateLaser(const char* op, const std::function<void(SimLaserState&)>& f);

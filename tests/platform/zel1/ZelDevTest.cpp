@@ -4,6 +4,7 @@
 #include "platform/zel1/UsbMonitor.h"
 #include "platform/zel1/ZelDriver.h"
 
+#include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntExtAxis.h"
 #include "platform/fennix/EntFlyMoveDist.h"
@@ -24,8 +25,11 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -91,6 +95,26 @@ protected:
                              Pt2d(x, y)};
         return std::make_unique<CEntCurve2d>(pts, 5);
     }
+public:
+    static std::unique_ptr<CEntCurve2d> Path(std::initializer_list<Pt2d> pts, int pen = 0)
+    {
+        const std::vector<Pt2d> v(pts);
+        auto e = std::make_unique<CEntCurve2d>(v.data(), int(v.size()));
+        e->SetPen(pen);
+        return e;
+    }
+    MarkParam& Pen(int pen) { return fennix->GetPenBox()->GetPen(pen)->GetParam(); }
+    // Marks the entities as one job; its simulated time.
+    double MarkJob(const std::vector<const CEntity*>& ents)
+    {
+        EXPECT_EQ(dev->StartList(0), 0);
+        for (const CEntity* e : ents)
+            EXPECT_EQ(dev->MarkEntArray(e, 0, 0.0, 0.0, nullptr), 0);
+        EXPECT_EQ(dev->WaitForMarkFinish(), 0);
+        return sim->GetLastRunTime();
+    }
+
+protected:
     std::vector<SimTraceRec> Of(int kind) const
     {
         std::vector<SimTraceRec> out;
@@ -640,6 +664,288 @@ TEST_F(ZelDevTest, WorkerAndUiThreadShareTheBoard)
     }
     worker.join();
     EXPECT_TRUE(done.load());
+}
+
+// Pen 0 of the fixture: mark 1000 mm/s, jump 2000 mm/s, laser on 100, off 200, polygon 50, end 30,
+// jump delay 400 + 100 x length / 10 (length up to 10 mm), break angle 89 degrees. Totals in µs,
+// from the board's rest at (0, 0).
+TEST_F(ZelDevTest, SmallJobsTakeTheirHandComputedTimes)
+{
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::unique_ptr<CEntity>>(ZelDevTest&)> job;
+        double us;
+    };
+    const Case cases[] = {
+        // jump 5 mm: 2500 travel + 450 delay; on 100; 10 mm: 10000; off 200; end 30.
+        {"one line", [](ZelDevTest&) {
+             std::vector<std::unique_ptr<CEntity>> v;
+             v.push_back(Path({Pt2d(3, 4), Pt2d(13, 4)}));
+             return v;
+         }, 2500 + 450 + 100 + 10000 + 200 + 30},
+        // jump 0 mm: 400; on 100; 4 x 10000; three 90-degree corners: 3 x 50; off 200; end 30.
+        {"square with three corners", [](ZelDevTest&) {
+             std::vector<std::unique_ptr<CEntity>> v;
+             v.push_back(Square(0, 0, 10));
+             return v;
+         }, 400 + 100 + 40000 + 150 + 200 + 30},
+        // Turns of 36.9, 53.1 and 90 degrees: only the last pays its 50.
+        {"bends below the break angle run on", [](ZelDevTest&) {
+             std::vector<std::unique_ptr<CEntity>> v;
+             v.push_back(Path({Pt2d(0, 0), Pt2d(10, 0), Pt2d(18, 6), Pt2d(18, 16), Pt2d(8, 16)}));
+             return v;
+         }, 400 + 100 + 40000 + 50 + 200 + 30},
+        // Pen 0: 400 + 100 + 10000, then its own off 200 and end 30 when pen 1 comes in.
+        // Pen 1 (mark 500, on 50, off 80, end 20, jump delay 300): 300 + 50 + 20000 + 80 + 20.
+        {"two pens", [](ZelDevTest& t) {
+             MarkParam& p = t.Pen(1);
+             p.m_dMarkSpeed = 500.0;
+             p.m_dJumpSpeed = 1000.0;
+             p.m_nLaserOnTC = 50;
+             p.m_nLaserOffTC = 80;
+             p.m_nPolygonTC = 10;
+             p.m_nEndTC = 20;
+             p.m_nJumpPositionTC = 300;
+             p.m_nJumpDistanceTC = 0;
+             std::vector<std::unique_ptr<CEntity>> v;
+             v.push_back(Path({Pt2d(0, 0), Pt2d(10, 0)}));
+             v.push_back(Path({Pt2d(10, 0), Pt2d(10, 10)}, 1));
+             return v;
+         }, 400 + 100 + 10000 + 200 + 30 + 300 + 50 + 20000 + 80 + 20},
+        // Three lines of 10 mm (100 + 10000 + 200 + 30 each) after jumps of 0 mm (400),
+        // 10 mm (5000 + 500) and 20 mm (10000 + 500: the distance part stops at 10 mm).
+        {"jumps between lines", [](ZelDevTest&) {
+             std::vector<std::unique_ptr<CEntity>> v;
+             v.push_back(Path({Pt2d(0, 0), Pt2d(10, 0)}));
+             v.push_back(Path({Pt2d(10, 10), Pt2d(0, 10)}));
+             v.push_back(Path({Pt2d(0, 30), Pt2d(10, 30)}));
+             return v;
+         }, 400 + 5500 + 10500 + 3 * (100 + 10000 + 200 + 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Close();
+        Open();
+        const auto job = c.job(*this);
+        std::vector<const CEntity*> ents;
+        for (const auto& e : job)
+            ents.push_back(e.get());
+        EXPECT_NEAR(MarkJob(ents), c.us, 1e-6);
+    }
+}
+
+TEST_F(ZelDevTest, JumpTurnsTheLaserOffWhereTheMarkEnded)
+{
+    ASSERT_EQ(dev->StartList(0), 0);
+    ASSERT_EQ(dev->listMarkSpeed(1000.0), 0);
+    ASSERT_EQ(dev->listLaserOffDelay(200.0), 0);
+    ASSERT_EQ(dev->listJumpTo(0, 0), 0);
+    ASSERT_EQ(dev->listMarkTo(5, 0), 0);
+    ASSERT_EQ(dev->listJumpTo(5, 5), 0);
+    ASSERT_EQ(dev->listMarkTo(0, 5), 0);
+    ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+
+    std::vector<int> kinds;
+    for (const SimTraceRec& r : sim->GetTrace())
+        kinds.push_back(r.m_nKind);
+    const std::vector<int> want = {SIMTR_JUMP, SIMTR_LASERON, SIMTR_MARK, SIMTR_LASEROFF, SIMTR_JUMP,
+                                   SIMTR_LASERON, SIMTR_MARK, SIMTR_LASEROFF, SIMTR_LISTEND};
+    ASSERT_EQ(kinds, want);
+    const SimTraceRec off = Of(SIMTR_LASEROFF)[0];
+    EXPECT_EQ(off.m_dX, 5.0);
+    EXPECT_EQ(off.m_dY, 0.0);
+    EXPECT_NEAR(off.m_dTime - Of(SIMTR_MARK)[0].m_dTime, 5000.0 + 200.0, 1e-6);
+    EXPECT_EQ(Of(SIMTR_JUMP)[1].m_dTime, off.m_dTime);
+}
+
+// No parameter of the next pen may show up while the last pen's curve still burns.
+TEST_F(ZelDevTest, PenChangeTurnsTheLaserOffWithTheOldPensDelaysFirst)
+{
+    MarkParam& p1 = Pen(1);
+    p1 = Pen(0);
+    p1.m_nFrequency = 40000;
+    p1.m_dPower = 80.0;
+    p1.m_nLaserOffTC = 80;
+    p1.m_nEndTC = 20;
+    auto a = Path({Pt2d(0, 0), Pt2d(10, 0)});
+    auto b = Path({Pt2d(10, 0), Pt2d(10, 10)}, 1);
+    MarkJob({a.get(), b.get()});
+
+    bool laserOn = false;
+    for (const SimTraceRec& r : sim->GetTrace()) {
+        if (r.m_nKind == SIMTR_LASERON || r.m_nKind == SIMTR_LASEROFF)
+            laserOn = r.m_nKind == SIMTR_LASERON;
+        const bool param = r.m_nKind == SIMTR_FREQ || r.m_nKind == SIMTR_POWER
+            || r.m_nKind == SIMTR_MARKSPEED || r.m_nKind == SIMTR_JUMPSPEED;
+        EXPECT_FALSE(param && laserOn) << "record " << r.m_nKind << " at " << r.m_dTime;
+    }
+    const std::vector<SimTraceRec> offs = Of(SIMTR_LASEROFF);
+    ASSERT_EQ(offs.size(), 2u);
+    EXPECT_NEAR(offs[0].m_dTime - Of(SIMTR_MARK)[0].m_dTime, 10000.0 + 200.0, 1e-6);
+    EXPECT_NEAR(Of(SIMTR_JUMP)[1].m_dTime - offs[0].m_dTime, 30.0, 1e-6);
+    EXPECT_NEAR(sim->GetLastRunTime() - offs[1].m_dTime, 20.0, 1e-6);
+}
+
+// Two pens that differ only in power give different traces.
+TEST_F(ZelDevTest, PowerChangesAreTracedLikeFrequencyChanges)
+{
+    Pen(1) = Pen(0);
+    Pen(1).m_dPower = 80.0;
+    auto a = Path({Pt2d(0, 0), Pt2d(10, 0)});
+    auto b = Path({Pt2d(0, 5), Pt2d(10, 5)}, 1);
+    auto c = Path({Pt2d(0, 10), Pt2d(10, 10)});
+    MarkJob({a.get(), b.get(), c.get()});
+    const std::vector<SimTraceRec> power = Of(SIMTR_POWER);
+    ASSERT_EQ(power.size(), 2u);
+    EXPECT_EQ(power[0].m_dValue, 80.0);
+    EXPECT_EQ(power[1].m_dValue, 50.0);
+    EXPECT_GT(power[0].m_dTime, Of(SIMTR_LASEROFF)[0].m_dTime);
+    EXPECT_LT(power[0].m_dTime, Of(SIMTR_LASERON)[1].m_dTime);
+}
+
+// A turn pays the polygon delay only when it is larger than the pen's break angle.
+TEST_F(ZelDevTest, PolygonDelayOnlyWhereThePathTurnsMoreThanTheBreakAngle)
+{
+    const struct { double turn, breakAngle; bool pays; } cases[] = {
+        {90.0, 89.0, true},  {88.9, 89.0, false}, {89.1, 89.0, true},  {45.0, 89.0, false},
+        {30.0, 20.0, true},  {180.0, 179.0, true}, {0.0, 0.0, false},  {10.0, 0.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "turn " << c.turn << ", break angle " << c.breakAngle);
+        Close();
+        Open();
+        Pen(0).m_dBreakAngle = c.breakAngle;
+        const double a = c.turn * std::numbers::pi / 180.0;
+        auto e = Path({Pt2d(0, 0), Pt2d(10, 0), Pt2d(10 + 10 * std::cos(a), 10 * std::sin(a))});
+        // jump 0 mm 400, on 100, 2 x 10000, off 200, end 30; 50 at the bend when it pays.
+        EXPECT_NEAR(MarkJob({e.get()}), 400 + 100 + 20000 + (c.pays ? 50 : 0) + 200 + 30, 1e-6);
+    }
+}
+
+// A round outline runs on through its many small turns: its time is its length, whatever the
+// number of sides it was flattened into.
+TEST_F(ZelDevTest, CurveTimeDoesNotDependOnHowFinelyItIsFlattened)
+{
+    const double r = 5.0;
+    for (int sides : {36, 360, 3600}) {
+        SCOPED_TRACE(sides);
+        std::vector<Pt2d> pts;
+        for (int i = 0; i <= sides; ++i) {
+            const double a = 2.0 * std::numbers::pi * i / sides;
+            pts.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        CEntCurve2d polygon(pts.data(), int(pts.size()));
+        sim->ClearTrace();
+        MarkJob({&polygon});
+        const double perimeter = 2.0 * sides * r * std::sin(std::numbers::pi / sides);
+        EXPECT_NEAR(Of(SIMTR_LASEROFF)[0].m_dTime - Of(SIMTR_LASERON)[0].m_dTime,
+                    perimeter / 1000.0 * 1e6 + 200.0, 1e-6);
+    }
+    // A circle entity, flattened by the board layer: its chords fall short of the arc by
+    // about 10 µs of marking.
+    CEntCircle2d circle(Pt2d(0, 0), Pt2d(r, 0));
+    sim->ClearTrace();
+    MarkJob({&circle});
+    EXPECT_NEAR(Of(SIMTR_LASEROFF)[0].m_dTime - Of(SIMTR_LASERON)[0].m_dTime,
+                2.0 * std::numbers::pi * r / 1000.0 * 1e6 + 200.0, 20.0);
+}
+
+// A negative laser-on delay switches the laser on before the motion: within the jump delay
+// before it, and by waiting at the start point for what that does not cover.
+TEST_F(ZelDevTest, NegativeLaserOnDelayLeadsTheMotion)
+{
+    const struct {
+        const char* name;
+        double onDelay;
+        bool delayBeforeMark;
+        double on, motion;   // µs after the jump began (jump delay 400, no travel)
+    } cases[] = {
+        {"positive", 100.0, false, 500.0, 500.0},
+        {"inside the jump delay", -100.0, false, 300.0, 400.0},
+        {"the whole jump delay", -400.0, false, 0.0, 400.0},
+        {"longer than the jump delay", -600.0, false, 0.0, 600.0},
+        {"after a list delay of 1000", -100.0, true, 1400.0, 1500.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Close();
+        Open();
+        ASSERT_EQ(dev->StartList(0), 0);
+        ASSERT_EQ(dev->SetJumpDelayTC(400.0, 0.0), 0);
+        ASSERT_EQ(dev->listLaserOnDelay(c.onDelay), 0);
+        ASSERT_EQ(dev->listMarkSpeed(1000.0), 0);
+        ASSERT_EQ(dev->listJumpTo(0, 0), 0);
+        if (c.delayBeforeMark)
+            ASSERT_EQ(dev->listDelayTimeUs(1000.0), 0);
+        ASSERT_EQ(dev->listMarkTo(10, 0), 0);
+        ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+        const double t0 = Of(SIMTR_JUMP)[0].m_dTime;
+        EXPECT_NEAR(Of(SIMTR_LASERON)[0].m_dTime - t0, c.on, 1e-6);
+        EXPECT_NEAR(Of(SIMTR_MARK)[0].m_dTime - t0, c.motion, 1e-6);
+        EXPECT_NEAR(Of(SIMTR_LASEROFF)[0].m_dTime - t0, c.motion + 10000.0, 1e-6);
+    }
+
+    // From a pen as well: on 150 µs before the motion, inside the 400 µs jump delay.
+    Close();
+    Open();
+    Pen(0).m_nLaserOnTC = -150;
+    auto line = Path({Pt2d(0, 0), Pt2d(10, 0)});
+    EXPECT_NEAR(MarkJob({line.get()}), 400 + 10000 + 200 + 30, 1e-6);
+    EXPECT_NEAR(Of(SIMTR_LASERON)[0].m_dTime - Of(SIMTR_JUMP)[0].m_dTime, 250.0, 1e-6);
+}
+
+TEST_F(ZelDevTest, JobThatMarksNothingReportsNoMarkTime)
+{
+    auto sq = Square(0, 0, 10);
+    EXPECT_GT(MarkJob({sq.get()}), 0.0);
+    fennix->GetPenBox()->GetPen(1)->SetMark(0);
+    auto unmarked = Path({Pt2d(0, 0), Pt2d(10, 0)}, 1);
+    EXPECT_EQ(MarkJob({unmarked.get()}), 0.0);
+    int h = -1, m = -1, s = -1, ms = -1;
+    ASSERT_EQ(dev->GetMarkTime(h, m, s, ms), 0);
+    EXPECT_EQ(h + m + s + ms, 0);
+}
+
+// Positions that are not numbers or lie beyond the galvos' range (a 100 mm field: +-50 mm) are
+// refused before anything reaches the list.
+TEST_F(ZelDevTest, PositionsTheBoardCannotTakeAreRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto far = Path({Pt2d(0, 0), Pt2d(10, 0), Pt2d(60, 0)});
+    auto sq = Square(0, 0, 10);
+    const struct {
+        const char* name;
+        std::function<int()> call;
+        int code;
+    } cases[] = {
+        {"jump to NaN", [&] { return dev->listJumpTo(nan, 0); }, ZEL_ERR_INVALID_PARAM},
+        {"mark to infinity", [&] { return dev->listMarkTo(0, inf); }, ZEL_ERR_INVALID_PARAM},
+        {"jump past the field", [&] { return dev->listJumpTo(50.001, 0); }, ZEL_ERR_INVALID_PARAM},
+        {"mark past the field", [&] { return dev->listMarkTo(0, -50.001); }, ZEL_ERR_INVALID_PARAM},
+        {"jump to the field's corner", [&] { return dev->listJumpTo(50, -50); }, ZEL_OK},
+        {"entity leaving the field", [&] { return dev->MarkEntArray(far.get(), 0, 0, 0, nullptr); },
+         ZEL_ERR_INVALID_PARAM},
+        {"entity moved by NaN", [&] { return dev->MarkEnt(sq.get(), 0, nan, 0, nullptr); },
+         ZEL_ERR_INVALID_PARAM},
+        {"red light leaving the field", [&] { return dev->MarkEntArray(far.get(), 0x1002, 0, 0, nullptr); },
+         ZEL_ERR_INVALID_PARAM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(dev->StartList(0), 0);
+        sim->ClearTrace();
+        const int before = sim->GetPendingCount();
+        EXPECT_EQ(c.call(), c.code);
+        if (c.code != ZEL_OK)
+            EXPECT_EQ(sim->GetPendingCount(), before);
+        ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+        for (const SimTraceRec& r : sim->GetTrace()) {
+            EXPECT_TRUE(std::isfinite(r.m_dX) && std::isfinite(r.m_dY));
+            EXPECT_LE(std::fabs(r.m_dX), 50.0);
+            EXPECT_LE(std::fabs(r.m_dY), 50.0);
+        }
+    }
 }
 
 } // namespace
