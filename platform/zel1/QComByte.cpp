@@ -47,10 +47,24 @@ int CQComByte::Ask(const char* data, int size, int retries)
 {
     if (!m_port.isOpen() || !data || size <= 0)
         return 0;
+    // A request of an earlier call that never got out would go out ahead of this one.
+    if (m_port.bytesToWrite() > 0)
+        m_port.clear(QSerialPort::Output);
     m_port.clear(QSerialPort::Input);
     m_answer.clear();
+    bool handedOver = false;
     for (int i = 0; i < qMax(1, retries); ++i) {
-        if (m_port.write(data, size) == size && m_port.waitForBytesWritten(m_nTimeoutMs))
+        // A retry writes again only when the port refused the request; one it has taken goes
+        // out on its own, so the retry waits for it rather than sending it twice.
+        if (!handedOver) {
+            handedOver = m_port.write(data, size) == size;
+            if (!handedOver) {
+                m_port.clear(QSerialPort::Output);
+                m_port.clearError();
+                continue;
+            }
+        }
+        if (m_port.waitForBytesWritten(m_nTimeoutMs) || m_port.bytesToWrite() == 0)
             return 1;
     }
     return 0;

@@ -29,7 +29,10 @@ public:
     int Connect();
     void Disconnect();
     int IsConnected() const { return m_port.isOpen(); }
-    // Sends size bytes of data (earlier unread input is dropped); tries up to retries times.
+    // Sends size bytes of data (earlier unread input and an earlier request still waiting to go
+    // out are dropped). retries bounds the tries: a write the port refused is tried again, a
+    // request it took is waited for up to the time-out each try and never sent twice. Non-zero
+    // once the request has gone out; on 0 a request the port took may still go out later.
     int Ask(const char* data, int size, int retries = 1);
     // Non-zero when an answer came within the time-out.
     int WaitForAnswer();
