@@ -166,6 +166,8 @@ int CZelDev::CheckMoves(std::span<const SimCmd> cmds) const
     const double maxX = 32768.0 * m_dScaleX * (1.0 + 1e-9);
     const double maxY = 32768.0 * m_dScaleY * (1.0 + 1e-9);
     for (const SimCmd& c : cmds) {
+        if (c.op == SIMOP_AXIS && !(std::isfinite(c.v) && std::isfinite(c.x)))
+            return ZEL_ERR_INVALID_PARAM;
         if (c.op != SIMOP_JUMP && c.op != SIMOP_MARK)
             continue;
         // Written so that NaN fails too.

@@ -199,7 +199,8 @@ public:
 private:
     int Enter(const char* op);
     // ZEL_ERR_INVALID_PARAM when a jump or mark goes to a position that is not finite or lies
-    // beyond the galvos' command range (32768 steps of m_dScaleX, m_dScaleY from the centre).
+    // beyond the galvos' command range (32768 steps of m_dScaleX, m_dScaleY from the centre),
+    // or an axis move has a target or a pace that is not finite.
     int CheckMoves(std::span<const SimCmd> cmds) const;
     // Writes the commands as they are (100 after the stop request).
     int Write(std::span<const SimCmd> cmds);

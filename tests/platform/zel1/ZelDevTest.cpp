@@ -906,14 +906,17 @@ TEST_F(ZelDevTest, JobThatMarksNothingReportsNoMarkTime)
     EXPECT_EQ(h + m + s + ms, 0);
 }
 
-// Positions that are not numbers or lie beyond the galvos' range (a 100 mm field: +-50 mm) are
-// refused before anything reaches the list.
+// Positions that are not numbers or lie beyond the galvos' range (a 100 mm field: +-50 mm), and
+// axis targets that are not numbers, are refused before anything reaches the list.
 TEST_F(ZelDevTest, PositionsTheBoardCannotTakeAreRefused)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     auto far = Path({Pt2d(0, 0), Pt2d(10, 0), Pt2d(60, 0)});
     auto sq = Square(0, 0, 10);
+    CEntExtAxis axis;
+    axis.m_nAxis = 1;
+    axis.m_dTarget = nan;
     const struct {
         const char* name;
         std::function<int()> call;
@@ -928,6 +931,7 @@ TEST_F(ZelDevTest, PositionsTheBoardCannotTakeAreRefused)
          ZEL_ERR_INVALID_PARAM},
         {"entity moved by NaN", [&] { return dev->MarkEnt(sq.get(), 0, nan, 0, nullptr); },
          ZEL_ERR_INVALID_PARAM},
+        {"axis entity to NaN", [&] { return dev->MarkEnt(&axis, 0, 0, 0, nullptr); }, ZEL_ERR_INVALID_PARAM},
         {"red light leaving the field", [&] { return dev->MarkEntArray(far.get(), 0x1002, 0, 0, nullptr); },
          ZEL_ERR_INVALID_PARAM},
     };
@@ -941,7 +945,7 @@ TEST_F(ZelDevTest, PositionsTheBoardCannotTakeAreRefused)
             EXPECT_EQ(sim->GetPendingCount(), before);
         ASSERT_EQ(dev->WaitForMarkFinish(), 0);
         for (const SimTraceRec& r : sim->GetTrace()) {
-            EXPECT_TRUE(std::isfinite(r.m_dX) && std::isfinite(r.m_dY));
+            EXPECT_TRUE(std::isfinite(r.m_dX) && std::isfinite(r.m_dY) && std::isfinite(r.m_dValue));
             EXPECT_LE(std::fabs(r.m_dX), 50.0);
             EXPECT_LE(std::fabs(r.m_dY), 50.0);
         }
