@@ -221,7 +221,8 @@ Pt2d SegCurve::Point(double t) const
     case KPoint:
         return p[0];
     case KLine:
-        return p[0] + (p[1] - p[0]) * t;
+        // The end is the stored point: p0 + (p1 - p0) may round away from p1.
+        return t >= 1.0 ? p[1] : p[0] + (p[1] - p[0]) * t;
     case KArc: {
         const double a = a0 + t * sw;
         return Pt2d(p[0].x + r * std::cos(a), p[0].y + r * std::sin(a));
