@@ -421,6 +421,31 @@ TEST(CSectObject, SubSegmentCopies)
     EXPECT_EQ(CSectPoint2d(Pt2d(1, 1)).GetSubSegCopy(0, 0.0, 0, 1.0), nullptr);
 }
 
+TEST(CSectObject, PartOfACircleEndingAtItsNodeKeepsTheNodeFlag)
+{
+    CSectCircle2d circle(Pt2d(0, 0), 1);
+    circle.SetNodeFlag(0, 5);
+    struct Case
+    {
+        const char* name;
+        double t0, t1;
+        unsigned char startFlag, endFlag;
+    };
+    const Case cases[] = {
+        {"from the node", 0.0, 0.5, 5, 0},
+        {"to the node", 0.25, 1.0, 0, 5},
+        {"between", 0.25, 0.5, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<CSectObject> part(circle.GetSubSegCopy(0, k.t0, 0, k.t1));
+        ASSERT_TRUE(part);
+        ASSERT_EQ(part->GetType(), SECT_ARC);
+        EXPECT_EQ(part->GetNodeFlag(0), k.startFlag);
+        EXPECT_EQ(part->GetNodeFlag(1), k.endFlag);
+    }
+}
+
 TEST(CSectObject, ReverseCarriesFlagsWithNodes)
 {
     const Pt2d bp[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {2, -1}, {2, 0}};
