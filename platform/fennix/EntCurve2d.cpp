@@ -32,10 +32,26 @@ CEntCurve2d::CEntCurve2d(const Pt2d* pts, int count)
     UpdateBox();
 }
 
+bool CEntCurve2d::CanTransform(const CMatrix2d& m) const
+{
+    if (!IsMatrixInRange(m))
+        return false;
+    // The curve lies in its box, so the image of the box's corners bounds the image of the
+    // curve. The sections' boxes, not the chain's cached one, which may be stale.
+    Box2d b;
+    for (const CSectObject* s = m_chain.GetSectHead(); s; s = s->GetNext())
+        b += s->GetBox();
+    if (!b.IsEmpty())
+        for (const Pt2d& p : {Pt2d(b.x1, b.y1), Pt2d(b.x2, b.y1), Pt2d(b.x1, b.y2), Pt2d(b.x2, b.y2)})
+            if (!IsPtInRange(p * m))
+                return false;
+    return CEntity::CanTransform(m);
+}
+
 int CEntCurve2d::Transform(const CMatrix2d& m, int kind)
 {
     // Check before touching the chain, so a refused matrix leaves everything as it was.
-    if (!IsTransformable(m))
+    if (!CanTransform(m))
         return 0;
     m_chain.Transform(m, kind);
     return CEntity::Transform(m, kind);

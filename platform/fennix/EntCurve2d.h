@@ -22,6 +22,8 @@ public:
 
     CSectChain* GetSectChain() override { return &m_chain; }
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    // The matrix is within range (IsMatrixInRange) and keeps the curve within range.
+    bool CanTransform(const CMatrix2d& m) const override;
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
 

@@ -92,6 +92,21 @@ double FlattenTol(const CDrawDC* dc)
     return (IsFinite(s) && s > 0.0) ? s * 0.5 : 0.01;
 }
 
+// One step of a child's array under its container's matrix: the step becomes its image, the
+// spacing taking its length and the axis its direction. The spacing's sign follows the
+// step's own coordinate, so matrices along the axes (mirrors included) keep the axes X and
+// Y exactly and only scale the spacing.
+void TurnArrayStep(const CMatrix2d& m, bool alongY, double& dist, Pt2d& axis)
+{
+    const Pt2d v = m.TransformVec(axis);
+    const double len = v.Length();
+    if (!(len > 0.0) || !IsFinite(len))
+        return;
+    const double signedLen = (alongY ? v.y : v.x) < 0.0 ? -len : len;
+    dist *= signedLen;
+    axis = Pt2d(v.x / signedLen, v.y / signedLen);
+}
+
 CMatrix2d MoveThen(const Pt2d& o, const CMatrix2d* m)
 {
     CMatrix2d t;
@@ -115,6 +130,8 @@ CEntity::CEntity(const CEntity& other)
       m_nInputMustOn(other.m_nInputMustOn),
       m_nInputMustOff(other.m_nInputMustOff),
       m_ptRotCen(other.m_ptRotCen),
+      m_ptArrayAxisX(other.m_ptArrayAxisX),
+      m_ptArrayAxisY(other.m_ptArrayAxisY),
       m_nPen(other.m_nPen),
       m_strName(other.m_strName),
       m_nState(other.m_nState),
@@ -135,6 +152,8 @@ CEntity& CEntity::operator=(const CEntity& other)
         m_nInputMustOn = other.m_nInputMustOn;
         m_nInputMustOff = other.m_nInputMustOff;
         m_ptRotCen = other.m_ptRotCen;
+        m_ptArrayAxisX = other.m_ptArrayAxisX;
+        m_ptArrayAxisY = other.m_ptArrayAxisY;
         m_nPen = other.m_nPen;
         m_strName = other.m_strName;
         m_nState = other.m_nState;
@@ -517,6 +536,8 @@ void CEntity::CopyEntComParam(const CEntity* src)
     m_nInputMustOn = src->m_nInputMustOn;
     m_nInputMustOff = src->m_nInputMustOff;
     m_ptRotCen = src->m_ptRotCen;
+    m_ptArrayAxisX = src->m_ptArrayAxisX;
+    m_ptArrayAxisY = src->m_ptArrayAxisY;
 }
 
 int CEntity::GetArrayCount() const
@@ -535,13 +556,28 @@ const std::vector<Pt2d>& CEntity::GetCopyOffsets(std::vector<Pt2d>& storage) con
     return storage;
 }
 
+void CEntity::GetArraySteps(Pt2d& stepX, Pt2d& stepY) const
+{
+    auto step = [](const Pt2d& axis, double dist) {
+        const Pt2d v = axis * dist;
+        return IsFinite(v.x) && IsFinite(v.y) ? v : Pt2d();
+    };
+    stepX = step(m_ptArrayAxisX, m_dArrayDistX);
+    stepY = step(m_ptArrayAxisY, m_dArrayDistY);
+}
+
+bool CEntity::HasTurnedArray() const
+{
+    return m_ptArrayAxisX != Pt2d(1.0, 0.0) || m_ptArrayAxisY != Pt2d(0.0, 1.0);
+}
+
 std::vector<Pt2d> CEntity::GetArrayOffsets() const
 {
     std::vector<Pt2d> out;
     const int nx = std::max(1, m_nArrayCntX);
     const int ny = std::max(1, m_nArrayCntY);
-    const double dx = IsFinite(m_dArrayDistX) ? m_dArrayDistX : 0.0;
-    const double dy = IsFinite(m_dArrayDistY) ? m_dArrayDistY : 0.0;
+    Pt2d stepX, stepY;
+    GetArraySteps(stepX, stepY);
     const bool colFirst = (m_nArrayFlag & ARRAYF_COLUMNFIRST) != 0;
     const bool zigzag = (m_nArrayFlag & ARRAYF_ZIGZAG) != 0;
     const int outer = colFirst ? nx : ny;
@@ -554,7 +590,7 @@ std::vector<Pt2d> CEntity::GetArrayOffsets() const
             const int b = (zigzag && (a & 1)) ? inner - 1 - b0 : b0;
             const int i = colFirst ? a : b;
             const int j = colFirst ? b : a;
-            out.emplace_back(i * dx, j * dy);
+            out.push_back(stepX * i + stepY * j);
         }
     }
     return out;
@@ -577,14 +613,18 @@ Box2d CEntity::ApplyArray(const Box2d& box) const
         return box;
     const int nx = std::max(1, m_nArrayCntX);
     const int ny = std::max(1, m_nArrayCntY);
-    const double dx = IsFinite(m_dArrayDistX) ? m_dArrayDistX : 0.0;
-    const double dy = IsFinite(m_dArrayDistY) ? m_dArrayDistY : 0.0;
-    Box2d last = box;
-    last.Move((nx - 1) * dx, (ny - 1) * dy);
-    if (!IsFinite(last.x1) || !IsFinite(last.y1) || !IsFinite(last.x2) || !IsFinite(last.y2))
-        return box;
+    Pt2d stepX, stepY;
+    GetArraySteps(stepX, stepY);
+    // The copies fill a parallelogram of offsets; its corners give the box.
+    const Pt2d lastX = stepX * (nx - 1), lastY = stepY * (ny - 1);
     Box2d r = box;
-    r += last;
+    for (const Pt2d& o : {lastX, lastY, lastX + lastY}) {
+        Box2d moved = box;
+        moved.Move(o);
+        if (!IsFinite(moved.x1) || !IsFinite(moved.y1) || !IsFinite(moved.x2) || !IsFinite(moved.y2))
+            return box;
+        r += moved;
+    }
     return r;
 }
 
@@ -608,16 +648,10 @@ int CEntity::Transform(const CMatrix2d& m, int kind)
     if (!IsTransformable(m) || (m_pChildHead && !CanTransform(m)))
         return 0;
     m_ptRotCen = m_ptRotCen * m;
-    // A child's array spacings follow the matrix's scale along each axis (a mirror turns
-    // them round), so the child's copies keep their place in this entity's shape.
-    const Pt2d ux = m.TransformVec(Pt2d(1.0, 0.0));
-    const Pt2d uy = m.TransformVec(Pt2d(0.0, 1.0));
-    const double fx = ux.Length() * (m.m[0][0] < 0.0 ? -1.0 : 1.0);
-    const double fy = uy.Length() * (m.m[1][1] < 0.0 ? -1.0 : 1.0);
     int ok = 1;
     for (CEntity* c = m_pChildHead; c; c = c->m_pNext) {
-        c->m_dArrayDistX *= fx;
-        c->m_dArrayDistY *= fy;
+        TurnArrayStep(m, false, c->m_dArrayDistX, c->m_ptArrayAxisX);
+        TurnArrayStep(m, true, c->m_dArrayDistY, c->m_ptArrayAxisY);
         if (!c->Transform(m, kind))
             ok = 0;
     }
@@ -1026,8 +1060,16 @@ int CEntity::WriteCommon(CRecordWriter& w) const
     w.WriteU16(m_nInputMustOn);
     w.WriteU16(m_nInputMustOff);
     w.WritePt(m_ptRotCen);
+    // Turned axes only, after the fields above: every other record reads as it always did.
+    const bool turned = HasTurnedArray();
+    if (turned) {
+        w.WritePt(m_ptArrayAxisX);
+        w.WritePt(m_ptArrayAxisY);
+    }
     return IsFinite(m_dZ) && IsFinite(m_dArrayDistX) && IsFinite(m_dArrayDistY) &&
-           IsFinite(m_ptRotCen.x) && IsFinite(m_ptRotCen.y);
+           IsFinite(m_ptRotCen.x) && IsFinite(m_ptRotCen.y) &&
+           (!turned || (IsFinite(m_ptArrayAxisX.x) && IsFinite(m_ptArrayAxisX.y) &&
+                        IsFinite(m_ptArrayAxisY.x) && IsFinite(m_ptArrayAxisY.y)));
 }
 
 int CEntity::WriteOwn(CRecordWriter& w) const
@@ -1060,6 +1102,10 @@ int CEntity::Read(CRecordReader& body)
                 !rec.ReadDouble(dx) || !rec.ReadDouble(dy) || !rec.ReadU16(aflag) ||
                 !rec.ReadU16(on) || !rec.ReadU16(off) || !rec.ReadPt(rc))
                 return 0;
+            Pt2d axisX(1.0, 0.0), axisY(0.0, 1.0);
+            if (!rec.IsAtEnd() && (!rec.ReadPt(axisX) || !rec.ReadPt(axisY) || !IsFinite(axisX.x) ||
+                                   !IsFinite(axisX.y) || !IsFinite(axisY.x) || !IsFinite(axisY.y)))
+                return 0;
             SetPen(pen);
             m_strName = name;
             m_nState = state & (ENTSTATE_LOCKED | ENTSTATE_HIDDEN);
@@ -1072,6 +1118,8 @@ int CEntity::Read(CRecordReader& body)
             m_nInputMustOn = on;
             m_nInputMustOff = off;
             m_ptRotCen = rc;
+            m_ptArrayAxisX = axisX;
+            m_ptArrayAxisY = axisY;
         } else if (tag == REC_OWN) {
             if (!ReadOwn(rec))
                 return 0;

@@ -217,7 +217,8 @@ public:
     void CopyEntComParam(const CEntity* src);
 
     // Array: counts (>= 1) and spacings between copies; copy (i, j) sits at
-    // (i * m_dArrayDistX, j * m_dArrayDistY) from the original.
+    // i * m_dArrayDistX * m_ptArrayAxisX + j * m_dArrayDistY * m_ptArrayAxisY from the
+    // original, which is (i * m_dArrayDistX, j * m_dArrayDistY) while the axes are X and Y.
     bool IsArray() const { return m_nArrayCntX > 1 || m_nArrayCntY > 1; }
     int GetArrayCount() const;
     // Offsets of every array copy (the original first), in marking order.
@@ -236,7 +237,8 @@ public:
     virtual void UpdateBox(int mode = UPDATEBOX_SELF);
     // Transforms every length of the entity (kind: TransformKind). Kinds transform their own
     // data and then call CEntity::Transform, which does the rotation centre, the children
-    // (their array spacings included: they are part of this entity's shape) and the boxes.
+    // (their arrays included: they are part of this entity's shape, so their copies land where
+    // the matrix puts them) and the boxes.
     // The entity's own array spacings say where its copies are marked and stay as they are
     // (a change of unit scales them itself). 0 (entity unchanged) for a matrix that is not
     // finite or cannot be inverted.
@@ -322,6 +324,11 @@ public:
     unsigned short m_nInputMustOn = 0;
     unsigned short m_nInputMustOff = 0;
     Pt2d m_ptRotCen;
+    // Directions of the array's steps: X and Y, unless the entity sits in a container that
+    // was rotated or sheared (the copies turned with it). Each keeps unit length under the
+    // container's transforms; the spacings take the steps' lengths.
+    Pt2d m_ptArrayAxisX = Pt2d(1.0, 0.0);
+    Pt2d m_ptArrayAxisY = Pt2d(0.0, 1.0);
 
 protected:
     // Copies only the own data (common parameters, marks, boxes), never links or children.
@@ -332,6 +339,11 @@ protected:
     virtual Box2d CalcOwnBox() const;
     // Applies the array to a box.
     Box2d ApplyArray(const Box2d& box) const;
+    // The offsets from one copy to the next along X and along Y (zero for a value that is
+    // not finite).
+    void GetArraySteps(Pt2d& stepX, Pt2d& stepY) const;
+    // The array axes are not X and Y.
+    bool HasTurnedArray() const;
     void SetStateBit(int bit, int on) { m_nState = on ? (m_nState | bit) : (m_nState & ~bit); }
 
     int m_nPen = 0;

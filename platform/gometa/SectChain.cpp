@@ -409,11 +409,9 @@ int CSectChain::MoveEndTo(bool head, const Pt2d& p)
         return 0;
     switch (s->GetType()) {
     case SECT_POINT:
-        s->SetNode(0, p);
-        return 1;
     case SECT_POLYLINE:
-        s->SetNode(head ? 0 : s->GetNodeCount() - 1, p);
-        return 1;
+        // An empty polyline has no end to move.
+        return s->SetNode(head ? 0 : s->GetNodeCount() - 1, p);
     case SECT_BEZIER:
         // The node moves together with its handle.
         return s->SetNode(head ? 0 : s->GetNodeCount() - 1, p);

@@ -75,6 +75,7 @@ CSectObject* CSectCircle2d::SubCopy(double p0, double p1) const
     const double sweep = m_endAngle - m_startAngle;
     CSectArc2d* c = new CSectArc2d(m_centre, m_radius, m_startAngle + p0 * sweep, m_startAngle + p1 * sweep);
     c->SetNodeFlag(0, FlagAtPos(p0));
-    c->SetNodeFlag(1, FlagAtPos(p1) ? GetNodeFlag(0) : 0);
+    // The circle's one node is both its start and its end.
+    c->SetNodeFlag(1, FlagAtPos(p1 >= 1.0 - 1e-12 ? 0.0 : p1));
     return c;
 }

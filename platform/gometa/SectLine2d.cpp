@@ -97,7 +97,7 @@ CSectObject* CSectLine2d::SubCopy(double p0, double p1) const
     auto at = [this](double p) {
         const int n = GetSegCount();
         const int s = std::min(int(p), n - 1);
-        return m_pts[size_t(s)] + (m_pts[size_t(s) + 1] - m_pts[size_t(s)]) * (p - s);
+        return SegCurve::MakeLine(m_pts[size_t(s)], m_pts[size_t(s) + 1]).Point(p - s);
     };
     c->m_pts.push_back(at(p0));
     c->m_flags.push_back(FlagAtPos(p0));

@@ -221,7 +221,8 @@ Pt2d SegCurve::Point(double t) const
     case KPoint:
         return p[0];
     case KLine:
-        return p[0] + (p[1] - p[0]) * t;
+        // The end is the stored point: p0 + (p1 - p0) may round away from p1.
+        return t >= 1.0 ? p[1] : p[0] + (p[1] - p[0]) * t;
     case KArc: {
         const double a = a0 + t * sw;
         return Pt2d(p[0].x + r * std::cos(a), p[0].y + r * std::sin(a));
@@ -523,19 +524,30 @@ SegCurve SegCurve::Sub(double t0, double t1) const
 
 namespace {
 
-void FlattenBezier(const Pt2d* p, double tol, int depth, std::vector<Pt2d>& out)
+// Largest distance of the cubic p from its chord segment. Each point of the curve is a blend of
+// the control points with the weight on the handles at most 3/4, so the curve keeps within 3/4
+// of the handles' offset across the chord and 3/4 of their overshoot beyond either end. The
+// chord line alone is not enough: handles that run past the end along the chord are off the
+// segment while on its line. The curve also spans the whole chord, so the bound holds both ways.
+double BezierChordError(const Pt2d* p)
 {
     const Pt2d chord = p[3] - p[0];
     const double len = chord.Length();
-    double d1, d2;
-    if (len > 1e-300) {
-        d1 = std::fabs((p[1] - p[0]).Cross(chord)) / len;
-        d2 = std::fabs((p[2] - p[0]).Cross(chord)) / len;
-    } else {
-        d1 = p[1].Distance(p[0]);
-        d2 = p[2].Distance(p[0]);
+    if (!(len > 1e-300))
+        return 0.75 * std::max(p[1].Distance(p[0]), p[2].Distance(p[0]));
+    double across = 0.0, beyond = 0.0;
+    for (int i = 1; i <= 2; ++i) {
+        const Pt2d v = p[i] - p[0];
+        across = std::max(across, std::fabs(v.Cross(chord)) / len);
+        const double along = v.Dot(chord) / len;
+        beyond = std::max({beyond, -along, along - len});
     }
-    if (depth <= 0 || std::max(d1, d2) * 0.75 <= tol) {
+    return 0.75 * std::hypot(across, beyond);
+}
+
+void FlattenBezier(const Pt2d* p, double tol, int depth, std::vector<Pt2d>& out)
+{
+    if (depth <= 0 || BezierChordError(p) <= tol) {
         out.push_back(p[3]);
         return;
     }

@@ -162,7 +162,7 @@ nc_Loop* nc_Curve::BulidLoop()
 {
     if (m_nStage < 2)
         BreakByIntersection();
-    return NoThrow([this]() -> nc_Loop* {
+    return NoThrow([this]() -> LoopList {
         Clipper c;
         c.StrictlySimple(true);
         Path path;
@@ -174,7 +174,7 @@ nc_Loop* nc_Curve::BulidLoop()
         }
         PolyTree tree;
         if (!c.Execute(ctUnion, tree, pftNonZero, pftNonZero))
-            return nullptr;
+            return {};
         return LoopsFromTree(tree, 0, m_dTol);
     });
 }

@@ -5,6 +5,7 @@
 #include "platform/tresk/TreskClip.h"
 
 #include <cmath>
+#include <memory>
 
 using namespace ClipperLib;
 using namespace tresk;
@@ -35,13 +36,13 @@ nc_Loop* nc_Loop::Create(const std::vector<Pt2d>& pts, int tag, double tol)
     if (flat)
         return nullptr;
 
-    nc_Loop* l = new nc_Loop;
+    std::unique_ptr<nc_Loop> l(new nc_Loop);
     l->m_pts.reserve(path.size());
     for (const IntPoint& q : path)
         l->m_pts.emplace_back(ToDoc(q.X), ToDoc(q.Y));
     l->m_nTag = tag;
     l->m_dTol = NormTol(tol);
-    return l;
+    return l.release();
 }
 
 double nc_Loop::GetArea() const
@@ -90,7 +91,7 @@ nc_Loop* nc_Loop::WeldContours(nc_Loop* list)
 {
     if (!list)
         return nullptr;
-    return Guarded(list, nullptr, [list]() -> nc_Loop* {
+    return Guarded(list, nullptr, [list]() -> LoopList {
         std::vector<Paths> regions;
         ShapeRegions(list, regions);
         Clipper c;
@@ -99,7 +100,7 @@ nc_Loop* nc_Loop::WeldContours(nc_Loop* list)
             c.AddPaths(r, ptSubject, true);
         PolyTree tree;
         if (!c.Execute(ctUnion, tree, pftNonZero, pftNonZero))
-            return nullptr;
+            return {};
         return LoopsFromTree(tree, list->m_nTag, list->m_dTol);
     });
 }
@@ -110,7 +111,7 @@ nc_Loop* nc_Loop::SubtractContours(nc_Loop* target, nc_Loop* source)
         nc_DeleteContours(source);
         return nullptr;
     }
-    return Guarded(target, source, [target, source]() -> nc_Loop* {
+    return Guarded(target, source, [target, source]() -> LoopList {
         std::vector<Paths> keep, cut;
         ShapeRegions(target, keep);
         ShapeRegions(source, cut);
@@ -122,7 +123,7 @@ nc_Loop* nc_Loop::SubtractContours(nc_Loop* target, nc_Loop* source)
             c.AddPaths(r, ptClip, true);
         PolyTree tree;
         if (!c.Execute(ctDifference, tree, pftNonZero, pftNonZero))
-            return nullptr;
+            return {};
         return LoopsFromTree(tree, target->m_nTag, target->m_dTol);
     });
 }
@@ -131,7 +132,7 @@ nc_Loop* nc_Loop::InterSectContours(nc_Loop* list)
 {
     if (!list)
         return nullptr;
-    return Guarded(list, nullptr, [list]() -> nc_Loop* {
+    return Guarded(list, nullptr, [list]() -> LoopList {
         std::vector<Paths> regions;
         ShapeRegions(list, regions);
         Paths acc = regions.front();
@@ -141,18 +142,18 @@ nc_Loop* nc_Loop::InterSectContours(nc_Loop* list)
             c.AddPaths(regions[k], ptClip, true);
             Paths next;
             if (!c.Execute(ctIntersection, next, pftNonZero, pftNonZero))
-                return nullptr;
+                return {};
             acc.swap(next);
         }
         if (acc.empty())
-            return nullptr;
+            return {};
         // One more pass for the nesting of the result.
         Clipper c;
         c.StrictlySimple(true);
         c.AddPaths(acc, ptSubject, true);
         PolyTree tree;
         if (!c.Execute(ctUnion, tree, pftNonZero, pftNonZero))
-            return nullptr;
+            return {};
         return LoopsFromTree(tree, list->m_nTag, list->m_dTol);
     });
 }
@@ -161,18 +162,18 @@ nc_Loop* nc_Loop::RebuildContour(nc_Loop* list, int /*mode*/)
 {
     if (!list)
         return nullptr;
-    return Guarded(list, nullptr, [list]() -> nc_Loop* {
+    return Guarded(list, nullptr, [list]() -> LoopList {
         std::vector<Paths> regions;
         std::vector<int> tags;
         ShapeRegions(list, regions, &tags);
-        nc_Loop* result = nullptr;
+        LoopList result;
         for (size_t g = 0; g < regions.size(); ++g) {
             Clipper c;
             c.StrictlySimple(true);
             c.AddPaths(regions[g], ptSubject, true);
             PolyTree tree;
             if (c.Execute(ctUnion, tree, pftNonZero, pftNonZero))
-                result = nc_AddContoursToTail(result, LoopsFromTree(tree, tags[g], list->m_dTol));
+                result.Append(LoopsFromTree(tree, tags[g], list->m_dTol));
         }
         return result;
     });
@@ -182,7 +183,7 @@ nc_Loop* nc_Loop::OffsetContour(int direction, const double& distance, int corne
 {
     if (!std::isfinite(distance) || std::fabs(distance) > TRESK_MAX_COORD)
         return nullptr;
-    return NoThrow([&]() -> nc_Loop* {
+    return NoThrow([&]() -> LoopList {
         Path path;
         ToPath(*this, path);
         // A hole's area lies outside its polygon: its polygon moves the other way.

@@ -168,9 +168,7 @@ void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region)
     c.Execute(ctUnion, region, pftPositive, pftPositive);
 }
 
-void EmitOuter(const PolyNode* outer, int tag, double tol, bool reverse, nc_Loop*& head, nc_Loop*& tail);
-
-void Emit(const Path& path, bool wantPositive, int tag, double tol, bool reverse, nc_Loop*& head, nc_Loop*& tail)
+void Emit(const Path& path, bool wantPositive, int tag, double tol, bool reverse, LoopList& out)
 {
     std::vector<Pt2d> pts;
     pts.reserve(path.size());
@@ -180,24 +178,17 @@ void Emit(const Path& path, bool wantPositive, int tag, double tol, bool reverse
         std::reverse(pts.begin(), pts.end());
     if (reverse)
         std::reverse(pts.begin(), pts.end());
-    nc_Loop* l = nc_Loop::Create(pts, tag, tol);
-    if (!l)
-        return;
-    if (tail)
-        tail->SetNext(l);
-    else
-        head = l;
-    tail = l;
+    out.Append(nc_Loop::Create(pts, tag, tol));
 }
 
-void EmitOuter(const PolyNode* outer, int tag, double tol, bool reverse, nc_Loop*& head, nc_Loop*& tail)
+void EmitOuter(const PolyNode* outer, int tag, double tol, bool reverse, LoopList& out)
 {
-    Emit(outer->Contour, true, tag, tol, reverse, head, tail);
+    Emit(outer->Contour, true, tag, tol, reverse, out);
     for (const PolyNode* hole : outer->Childs)
-        Emit(hole->Contour, false, tag, tol, reverse, head, tail);
+        Emit(hole->Contour, false, tag, tol, reverse, out);
     for (const PolyNode* hole : outer->Childs)
         for (const PolyNode* island : hole->Childs)
-            EmitOuter(island, tag, tol, reverse, head, tail);
+            EmitOuter(island, tag, tol, reverse, out);
 }
 
 } // namespace
@@ -224,14 +215,38 @@ void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<
         *tags = order;
 }
 
-nc_Loop* LoopsFromTree(const PolyTree& tree, int tag, double tol, bool reverse)
+LoopList::~LoopList()
 {
-    nc_Loop* head = nullptr;
-    nc_Loop* tail = nullptr;
+    nc_DeleteContours(m_pHead);
+}
+
+void LoopList::Append(nc_Loop* loops)
+{
+    if (!loops)
+        return;
+    if (m_pTail)
+        m_pTail->SetNext(loops);
+    else
+        m_pHead = loops;
+    m_pTail = loops;
+    while (m_pTail->GetNext())
+        m_pTail = m_pTail->GetNext();
+}
+
+nc_Loop* LoopList::Release()
+{
+    nc_Loop* head = m_pHead;
+    m_pHead = m_pTail = nullptr;
+    return head;
+}
+
+LoopList LoopsFromTree(const PolyTree& tree, int tag, double tol, bool reverse)
+{
+    LoopList out;
     for (const PolyNode* outer : tree.Childs)
         if (!outer->IsOpen())
-            EmitOuter(outer, tag, tol, reverse, head, tail);
-    return head;
+            EmitOuter(outer, tag, tol, reverse, out);
+    return out;
 }
 
 } // namespace tresk

@@ -37,16 +37,41 @@ void CleanRegion(const Path& path, Paths& region);
 // One clean region per tag (tags in order of first appearance), by the nesting rule of
 // Tresk.h; the tags go to tags.
 void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags = nullptr);
+// A list of loops owned while it is built: an exception part-way (the clipping library's)
+// frees every loop added so far. Release hands the list over.
+class LoopList
+{
+public:
+    LoopList() = default;
+    ~LoopList();
+    LoopList(LoopList&& other) noexcept : m_pHead(other.m_pHead), m_pTail(other.m_pTail)
+    {
+        other.m_pHead = other.m_pTail = nullptr;
+    }
+    LoopList(const LoopList&) = delete;
+    LoopList& operator=(const LoopList&) = delete;
+
+    // Takes the list that starts at loops over (none adds nothing).
+    void Append(nc_Loop* loops);
+    void Append(LoopList&& loops) { Append(loops.Release()); }
+    nc_Loop* Release();
+
+private:
+    nc_Loop* m_pHead = nullptr;
+    nc_Loop* m_pTail = nullptr;
+};
+
 // The loops of a solution tree: each outer loop followed by its holes, then the loops inside
 // those holes. reverse flips every loop (offsets of holes). Tagged tag, tolerance tol.
-nc_Loop* LoopsFromTree(const ClipperLib::PolyTree& tree, int tag, double tol, bool reverse = false);
+LoopList LoopsFromTree(const ClipperLib::PolyTree& tree, int tag, double tol, bool reverse = false);
 
-// Runs op and gives its loops; Clipper's exceptions (range, memory) end as none.
+// Runs op and gives its loops; Clipper's exceptions (range, memory) end as none, and the
+// LoopList op returns frees what it had built.
 template <typename Op>
 nc_Loop* NoThrow(Op op)
 {
     try {
-        return op();
+        return op().Release();
     } catch (...) {
         return nullptr;
     }

@@ -17,6 +17,7 @@
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectChain.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,14 @@ std::vector<Kind> GeometricKinds()
              e->ReCalcCurve();
              e->UpdateBox();
              return e;
+         }, true},
+        {"curve with an arc", [] {
+             auto* c = new CEntCurve2d(Pt2d(-3, 1), Pt2d(0, 0));
+             auto* arc = new CSectArc2d;
+             arc->Create(Pt2d(0, 0), Pt2d(5, 5), Pt2d(10, 0));
+             c->m_chain.AddSectToTail(arc);
+             c->UpdateBox();
+             return c;
          }, true},
         {"star", [] {
              auto* p = new CEntPolygon2d(Pt2d(0, 0), Pt2d(30, 20));
@@ -425,19 +434,39 @@ TEST(EntityKinds, DegenerateTransformsFail)
     }
 }
 
+// Curves refuse what the other kinds refuse: a matrix that would carry them beyond the range
+// of coordinates, or factors only a broken transformation makes.
+TEST(EntityKinds, CurveRefusesTransformsBeyondTheRange)
+{
+    CMatrix2d far, huge, farButIn;
+    far.Move(2e12, 0);
+    huge.Scale(0, 0, 1e10, 1e10);
+    farButIn.Move(9e11, 0);
+    CEntCurve2d curve(Pt2d(0, 1), Pt2d(10, 1));
+    for (const CMatrix2d& m : {far, huge}) {
+        const QByteArray before = Bytes(curve);
+        EXPECT_FALSE(curve.CanTransform(m));
+        EXPECT_EQ(curve.Transform(m, TRANS_GENERAL), 0);
+        EXPECT_EQ(Bytes(curve), before);
+    }
+    EXPECT_TRUE(curve.CanTransform(farButIn));
+    EXPECT_EQ(curve.Transform(farButIn, TRANS_MOVE), 1);
+}
+
 // A group whose last child refuses the matrix stays whole: no child is transformed.
 TEST(EntityKinds, GroupRefusingAChildIsLeftUnchanged)
 {
     CEntGroup group;
     auto* curve = new CEntCurve2d(Pt2d(0, 1), Pt2d(10, 1));
     ASSERT_TRUE(curve->InsertToChildTail(&group));
-    ASSERT_TRUE((new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)))->InsertToChildTail(&group));
+    ASSERT_TRUE((new CEntRect2d(Pt2d(5000, 5000), Pt2d(5005, 5005)))->InsertToChildTail(&group));
     group.UpdateBox(UPDATEBOX_TREE);
     const QByteArray before = Bytes(group);
-    CMatrix2d shear;
-    shear.ShearX(0, 0, 0.5 * PI);   // the curve takes it, the rectangle does not
-    EXPECT_FALSE(group.CanTransform(shear));
-    EXPECT_EQ(group.Transform(shear, TRANS_SHEAR), 0);
+    CMatrix2d scale;
+    scale.Scale(0, 0, 1e9, 1e9);   // the curve stays in range, the far rectangle does not
+    EXPECT_TRUE(curve->CanTransform(scale));
+    EXPECT_FALSE(group.CanTransform(scale));
+    EXPECT_EQ(group.Transform(scale, TRANS_SCALE), 0);
     EXPECT_EQ(Bytes(group), before);
     EXPECT_EQ(curve->GetSectChain()->GetEnd().x, 10.0);
 }

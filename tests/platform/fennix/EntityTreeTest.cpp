@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
+#include <random>
 
 namespace {
+
+constexpr double PI = std::numbers::pi;
 
 std::vector<CEntity*> Children(const CEntity* p)
 {
@@ -180,6 +185,100 @@ TEST(EntityTransform, EveryKindByEveryTransformKind)
                 EXPECT_NEAR(child->m_dArrayDistY, 5.0 * sy, 1e-12);
             }
         }
+    }
+}
+
+namespace {
+
+// Points of every marked curve, array copies placed, in marking order: the nodes of the
+// polylines the fixture is made of.
+std::vector<Pt2d> MarkedPoints(const CEntity& e)
+{
+    std::vector<MarkCurve> curves;
+    e.GetMarkCurves(curves);
+    std::vector<Pt2d> pts;
+    for (const MarkCurve& mc : curves)
+        for (const CSectObject* s = mc.m_pChain->GetSectHead(); s; s = s->GetNext())
+            for (int k = 0; k < s->GetNodeCount(); ++k)
+                pts.push_back(s->GetNode(k));
+    return pts;
+}
+
+// A group of arrayed children: a rectangle in a zigzag grid, and a group arrayed by columns
+// holding an arrayed rectangle.
+std::unique_ptr<CEntGroup> ArrayedChildren()
+{
+    auto g = std::make_unique<CEntGroup>();
+    CEntity* a = MakeRect(1, 2, 4, 3);
+    a->m_nArrayCntX = 3;
+    a->m_nArrayCntY = 2;
+    a->m_dArrayDistX = 10;
+    a->m_dArrayDistY = -4;
+    a->m_nArrayFlag = ARRAYF_ZIGZAG;
+    a->InsertToChildTail(g.get());
+    auto* inner = new CEntGroup;
+    CEntity* b = MakeRect(-5, 0, -3, 1);
+    b->m_nArrayCntX = 2;
+    b->m_dArrayDistX = 7;
+    b->InsertToChildTail(inner);
+    inner->m_nArrayCntY = 3;
+    inner->m_dArrayDistY = 6;
+    inner->m_nArrayFlag = ARRAYF_COLUMNFIRST;
+    inner->InsertToChildTail(g.get());
+    g->UpdateBox(UPDATEBOX_TREE);
+    return g;
+}
+
+void ExpectSamePoints(const std::vector<Pt2d>& got, const std::vector<Pt2d>& want, double tol)
+{
+    ASSERT_EQ(got.size(), want.size());
+    double worst = 0.0;
+    for (size_t i = 0; i < got.size(); ++i)
+        worst = std::max(worst, got[i].Distance(want[i]));
+    EXPECT_LE(worst, tol);
+}
+
+} // namespace
+
+// The copies of a child are part of its container's shape: under any matrix they land where
+// the matrix puts the copies' own geometry, also after a save, and a matrix followed by its
+// inverse puts them back.
+TEST(EntityTransform, ChildCopiesFollowEveryTransformOfTheirContainer)
+{
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> angle(-PI, PI), lean(-1.2, 1.2), size(0.3, 3.0), shift(-50, 50);
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        CMatrix2d rot, shear, scale, move;
+        rot.Rotate(shift(rng), shift(rng), angle(rng));
+        shear.ShearX(shift(rng), shift(rng), lean(rng));
+        scale.Scale(shift(rng), shift(rng), size(rng) * (i % 3 == 0 ? -1 : 1), size(rng) * (i % 4 == 0 ? -1 : 1));
+        move.Move(shift(rng), shift(rng));
+        const CMatrix2d m = i % 2 ? rot * shear * scale * move : scale * shear * rot * move;
+
+        std::unique_ptr<CEntGroup> g = ArrayedChildren();
+        const std::vector<Pt2d> before = MarkedPoints(*g);
+        std::vector<Pt2d> want;
+        Box2d wantBox;
+        for (const Pt2d& p : before) {
+            want.push_back(p * m);
+            wantBox += p * m;
+        }
+        ASSERT_EQ(g->Transform(m, TRANS_GENERAL), 1);
+        const std::vector<Pt2d> after = MarkedPoints(*g);
+        ExpectSamePoints(after, want, 1e-9);
+        EXPECT_TRUE(SameBox(g->GetArrayBox(), wantBox, 1e-9));
+
+        CRecordWriter w;
+        ASSERT_EQ(g->Write(w), 1);
+        const QByteArray data = w.GetData();
+        CRecordReader r(data);
+        std::unique_ptr<CEntity> back(gf_ReadEntity(r));
+        ASSERT_TRUE(back);
+        ExpectSamePoints(MarkedPoints(*back), after, 0.0);
+
+        ASSERT_EQ(g->Transform(m.GetInverse(), TRANS_GENERAL), 1);
+        ExpectSamePoints(MarkedPoints(*g), before, 1e-9);
     }
 }
 

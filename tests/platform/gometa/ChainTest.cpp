@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -169,6 +171,42 @@ TEST(CSectChain, MoveEndsAdaptOnlyTheEndSections)
     ExpectPt(o.GetStart(), Pt2d(2, 0), 0);
     CSectChain empty;
     EXPECT_EQ(empty.MoveTailTo(Pt2d(1, 1)), 0);
+}
+
+TEST(CSectChain, MovedPolylineEndIsExactlyThePointGiven)
+{
+    // Coordinates whose difference does not round-trip: p0 + (p1 - p0) differs from p1.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coord(-1000.0, 1000.0);
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        CSectChain c;
+        c.AddSectToTail(Poly({{coord(rng), coord(rng)}, {coord(rng), coord(rng)}}));
+        const Pt2d head(coord(rng) * 1e-3, coord(rng) * 1e3), tail(coord(rng) * 1e-3, coord(rng) * 1e3);
+        ASSERT_EQ(c.MoveHeadTo(head), 1);
+        ASSERT_EQ(c.MoveTailTo(tail), 1);
+        ExpectPt(c.GetStart(), head, 0);
+        ExpectPt(c.GetEnd(), tail, 0);
+        ExpectPt(c.GetSectTail()->GetPoint(1.0), tail, 0);
+        // A part running to the end keeps the stored end point too.
+        CSectObject* line = c.GetSectHead();
+        const CTagPoint from(line, 0, 0.5, line->GetPoint(0, 0.5));
+        std::unique_ptr<CSectObject> part(c.GetSubSectChainCopy(&from, nullptr));
+        ASSERT_TRUE(part);
+        ExpectPt(part->GetEnd(), tail, 0);
+    }
+}
+
+TEST(CSectChain, MovingTheEndOfAnEmptySectionFails)
+{
+    CSectChain c;
+    c.AddSectToTail(new CSectLine2d);
+    EXPECT_EQ(c.MoveTailTo(Pt2d(1, 1)), 0);
+    EXPECT_EQ(c.MoveHeadTo(Pt2d(1, 1)), 0);
+    EXPECT_EQ(c.GetSectHead()->GetNodeCount(), 0);
+    CSectChain b;
+    b.AddSectToTail(new CSectBezier2d);
+    EXPECT_EQ(b.MoveTailTo(Pt2d(1, 1)), 0);
 }
 
 TEST(CSectChain, TransformReplacesDistortedArcs)

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -214,6 +217,134 @@ TEST(CBezier, SplitLengthAndBox)
     EXPECT_EQ(t, 1.0);
 }
 
+namespace {
+
+// Independent of the library: plain Bernstein form.
+Pt2d Bernstein(const CBezier& b, double t)
+{
+    const double u = 1.0 - t;
+    const double w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+    Pt2d p;
+    for (int i = 0; i < 4; ++i)
+        p += b.P[i] * w[i];
+    return p;
+}
+
+double SegmentDistance(const Pt2d& q, const Pt2d& a, const Pt2d& b)
+{
+    const Pt2d d = b - a;
+    const double len2 = d.x * d.x + d.y * d.y;
+    const double t = len2 > 0.0 ? std::clamp(((q - a).x * d.x + (q - a).y * d.y) / len2, 0.0, 1.0) : 0.0;
+    return q.Distance(a + d * t);
+}
+
+// Distance from q to a polyline. The search starts at the segment nearest to the previous
+// query, as queries walk along the line, and skips blocks whose box is farther than the best.
+class PolylineNear
+{
+public:
+    explicit PolylineNear(std::vector<Pt2d> pts) : m_pts(std::move(pts))
+    {
+        for (size_t i = 0; i + 1 < m_pts.size(); i += kBlock) {
+            Box2d box;
+            for (size_t j = i; j <= std::min(i + kBlock, m_pts.size() - 1); ++j)
+                box += m_pts[j];
+            m_boxes.push_back(box);
+        }
+    }
+
+    double Distance(const Pt2d& q)
+    {
+        if (m_pts.size() < 2)
+            return m_pts.empty() ? 0.0 : q.Distance(m_pts[0]);
+        double best = SegmentDistance(q, m_pts[m_last], m_pts[m_last + 1]);
+        for (size_t k = 0; k < m_boxes.size(); ++k) {
+            const Box2d& b = m_boxes[k];
+            const double dx = std::max({b.x1 - q.x, 0.0, q.x - b.x2});
+            const double dy = std::max({b.y1 - q.y, 0.0, q.y - b.y2});
+            if (std::hypot(dx, dy) >= best)
+                continue;
+            const size_t i0 = k * kBlock, i1 = std::min(i0 + kBlock, m_pts.size() - 1);
+            for (size_t i = i0; i < i1; ++i) {
+                const double d = SegmentDistance(q, m_pts[i], m_pts[i + 1]);
+                if (d < best) {
+                    best = d;
+                    m_last = i;
+                }
+            }
+        }
+        return best;
+    }
+
+private:
+    static constexpr size_t kBlock = 64;
+    std::vector<Pt2d> m_pts;
+    std::vector<Box2d> m_boxes;
+    size_t m_last = 0;
+};
+
+// Largest distance between the flattened polyline and the curve, both ways.
+double FlattenError(const CBezier& b, double tol)
+{
+    CSectBezier2d sect(4, b.P);
+    std::vector<Pt2d> flat;
+    sect.GetPolyline(tol, flat);
+    const int n = 4096;
+    std::vector<Pt2d> dense;
+    for (int i = 0; i <= n; ++i)
+        dense.push_back(Bernstein(b, double(i) / n));
+    double err = 0.0;
+    PolylineNear toFlat(flat);
+    for (const Pt2d& p : dense)
+        err = std::max(err, toFlat.Distance(p));
+    PolylineNear toCurve(dense);
+    for (size_t i = 0; i + 1 < flat.size(); ++i)
+        for (int k = 0; k <= 8; ++k)
+            err = std::max(err, toCurve.Distance(flat[i] + (flat[i + 1] - flat[i]) * (k / 8.0)));
+    return err;
+}
+
+} // namespace
+
+TEST(CBezier, FlattenedChordsStayWithinToleranceOfTheCurve)
+{
+    struct Case
+    {
+        const char* name;
+        CBezier b;
+    };
+    const Case shapes[] = {
+        {"handles past the far end", CBezier(Pt2d(0, 0), Pt2d(30, 0), Pt2d(30, 0), Pt2d(10, 0))},
+        {"handles behind the start", CBezier(Pt2d(0, 0), Pt2d(-8, 0.001), Pt2d(4, 0), Pt2d(5, 0))},
+        {"handles on nodes", CBezier(Pt2d(0, 0), Pt2d(0, 0), Pt2d(40, 3), Pt2d(40, 3))},
+        {"loop", CBezier(Pt2d(0, 0), Pt2d(30, 30), Pt2d(-10, 30), Pt2d(20, 0))},
+        {"closed", CBezier(Pt2d(0, 0), Pt2d(10, 10), Pt2d(-10, 10), Pt2d(0, 0))},
+    };
+    const double tols[] = {0.005, 0.01, 0.1};
+    for (const Case& c : shapes)
+        for (double tol : tols) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(tol);
+            EXPECT_LE(FlattenError(c.b, tol), tol * (1.0 + 1e-3));
+        }
+
+    std::mt19937 rng(20240611);
+    std::uniform_real_distribution<double> coord(-50.0, 50.0);
+    int broken = 0;
+    for (int i = 0; i < 600; ++i) {
+        CBezier b;
+        for (Pt2d& p : b.P)
+            p = Pt2d(coord(rng), coord(rng));
+        const double tol = tols[i % 3];
+        const double err = FlattenError(b, tol);
+        if (err > tol * (1.0 + 1e-3)) {
+            ++broken;
+            ADD_FAILURE() << "cubic " << i << " tolerance " << tol << " error " << err;
+        }
+    }
+    EXPECT_EQ(broken, 0);
+}
+
 TEST(CSectObject, LengthParametersOnEachKind)
 {
     const Pt2d pl[] = {{0, 0}, {3, 0}, {3, 4}};
@@ -288,6 +419,31 @@ TEST(CSectObject, SubSegmentCopies)
     ExpectPt(c->GetStart(), Pt2d(0, 1));
     ExpectPt(c->GetEnd(), Pt2d(-1, 0));
     EXPECT_EQ(CSectPoint2d(Pt2d(1, 1)).GetSubSegCopy(0, 0.0, 0, 1.0), nullptr);
+}
+
+TEST(CSectObject, PartOfACircleEndingAtItsNodeKeepsTheNodeFlag)
+{
+    CSectCircle2d circle(Pt2d(0, 0), 1);
+    circle.SetNodeFlag(0, 5);
+    struct Case
+    {
+        const char* name;
+        double t0, t1;
+        unsigned char startFlag, endFlag;
+    };
+    const Case cases[] = {
+        {"from the node", 0.0, 0.5, 5, 0},
+        {"to the node", 0.25, 1.0, 0, 5},
+        {"between", 0.25, 0.5, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<CSectObject> part(circle.GetSubSegCopy(0, k.t0, 0, k.t1));
+        ASSERT_TRUE(part);
+        ASSERT_EQ(part->GetType(), SECT_ARC);
+        EXPECT_EQ(part->GetNodeFlag(0), k.startFlag);
+        EXPECT_EQ(part->GetNodeFlag(1), k.endFlag);
+    }
 }
 
 TEST(CSectObject, ReverseCarriesFlagsWithNodes)
