@@ -244,12 +244,21 @@ TEST(MakeClockTest, ReportsTimeSinceStart)
     c.SetClockValue(3600.0 * 1000.0);      // one real millisecond = one hour
     c.Start();
     QThread::msleep(30);
+    // The clock runs on between two readings (an hour a millisecond here): each reading lies
+    // between the ones taken before and after it.
+    const qint64 before = c.GetTotalMs();
     c.GetUseTime(h, m, s, ms);
-    const qint64 total = c.GetTotalMs();
+    const double seconds = c.GetTotalTime();
+    const qint64 after = c.GetTotalMs();
     EXPECT_GE(h, 30);
-    EXPECT_EQ(qint64(h) * 3600000 + m * 60000 + s * 1000 + ms, total);
+    const qint64 split = qint64(h) * 3600000 + m * 60000 + s * 1000 + ms;
+    EXPECT_GE(split, before);
+    EXPECT_LE(split, after);
     EXPECT_TRUE(m >= 0 && m < 60 && s >= 0 && s < 60 && ms >= 0 && ms < 1000);
-    EXPECT_DOUBLE_EQ(c.GetTotalTime(), double(total) / 1000.0);
+    EXPECT_GE(seconds, double(before) / 1000.0);
+    EXPECT_LE(seconds, double(after) / 1000.0);
+    CMakeClock::SplitMs(qint64(26) * 3600000 + 7 * 60000 + 5 * 1000 + 9, h, m, s, ms);
+    EXPECT_EQ(std::vector<int>({h, m, s, ms}), std::vector<int>({26, 7, 5, 9}));
 
     c.Reset();
     EXPECT_FALSE(c.IsStarted());
