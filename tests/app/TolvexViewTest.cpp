@@ -8,7 +8,7 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
 #include "platform/plarn/Ruler.h"
-#include "tests/support/TolvexTest.h"
+#include "tests/support/ViewHarness.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -96,56 +96,29 @@ public:
     }
 };
 
-class TolvexViewTest : public TolvexTest
+class TolvexViewTest : public ViewHarness
 {
 protected:
     void SetUp() override
     {
-        TolvexTest::SetUp();
+        ViewHarness::SetUp();
         g_log.clear();
-        gf_SetCfg(&cfg);
-    }
-    void TearDown() override
-    {
-        view.reset();
-        gf_SetCfg(nullptr);
-        TolvexTest::TearDown();
     }
 
-    // Creates the view and shows it with a drawing area of a known size.
+    // Creates the probed view with a drawing area of a known size.
     void Create()
     {
-        view = std::make_unique<CProbeView>();
-        ASSERT_EQ(view->OnCreate(), 0);
-        view->resize(400, 300);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        dc = gf_GetDrawDC();
-        mgr = gf_GetCmdMgr();
-        ASSERT_TRUE(dc && mgr);
+        CreateView(QSize(400, 300), std::make_unique<CProbeView>());
         g_log.clear();
     }
+    CProbeView* Probed() const { return static_cast<CProbeView*>(view.get()); }
     QWidget* Area() const { return view->GetDrawWnd(); }
     CProbeCmd* Probe(const QString& name) const { return dynamic_cast<CProbeCmd*>(mgr->GetCmd(name)); }
     template <class R = CEntRect2d>
     CEntity* AddRect(const Pt2d& a, const Pt2d& b)
     {
-        CFennix* doc = gf_GetFennix();
-        auto* rect = new R(a, b);
-        rect->UpdateBox();
-        doc->BeginUndo("add");
-        rect->UD_AddToChildTail(doc);
-        doc->EndUndo();
-        doc->UpdataBoundBox(0);
-        return rect;
+        return Add(new R(a, b));
     }
-
-    CTolvexCfg cfg;
-    std::unique_ptr<CProbeView> view;
-    CDrawDC* dc = nullptr;
-    CCmdMgr* mgr = nullptr;
 };
 
 TEST_F(TolvexViewTest, CreationRegistersTheServicesThenEveryCommandAndRunsPick)
@@ -159,8 +132,8 @@ TEST_F(TolvexViewTest, CreationRegistersTheServicesThenEveryCommandAndRunsPick)
     cfg.m_bShowRuler = 0;
     Create();
 
-    EXPECT_TRUE(view->m_bServicesFirst) << "services are registered before any command";
-    EXPECT_EQ(view->m_made, CMD_NAMES);
+    EXPECT_TRUE(Probed()->m_bServicesFirst) << "services are registered before any command";
+    EXPECT_EQ(Probed()->m_made, CMD_NAMES);
     for (const QString& name : CMD_NAMES) {
         ASSERT_TRUE(mgr->GetCmd(name)) << name.toStdString();
         EXPECT_EQ(mgr->GetCmd(name)->GetCmdName(), name);
