@@ -401,6 +401,27 @@ TEST_F(PickTest, DragsSnapToGridGuideLinesAndObjects)
     EXPECT_EQ(pick->GetEngine().GetSnapParam().m_nKind, 0) << "the marker goes with the release";
 }
 
+TEST_F(PickTest, GuideLinesCatchTheBoxAsTheBodyDragMovesIt)
+{
+    // The drag starts on the bottom edge, not on the centre: the box moves by the mouse
+    // displacement. The catch limit is twice the pick tolerance of 4 pixels: 0.8.
+    const DragCase cases[] = {
+        {"top edge within the limit lands on the line", {2, 0}, {2, 1.6}, 0, 0, 2, 10, 7},
+        {"beyond the limit nothing is caught", {2, 0}, {2, 4.3}, 0, 0, 4.3, 10, 9.3},
+        {"bottom edge lands on the line", {2, 0}, {2, 6.7}, 0, 0, 7, 10, 12},
+        {"X and Y are caught each by their line", {2, 0}, {3.7, 6.7}, 0, 2, 7, 12, 12},
+    };
+    cfg.m_bSnapGuideLine = 1;
+    for (const DragCase& c : cases) {
+        dm->DestoryAll();   // guide lines too
+        dm->AddGuildLine(new CEntGuideLine(7.0, 'H'));
+        dm->AddGuildLine(new CEntGuideLine(12.0, 'V'));
+        PickOnly({AddRect(0, 0, 10, 5, "R")});
+        Drag(c.from, c.to, c.mods);
+        ExpectBox(dm->GetPickBox(), c.x1, c.y1, c.x2, c.y2, c.what);
+    }
+}
+
 // ---------------------------------------------------------------- nodes and guide lines
 
 TEST_F(PickTest, NodeDragMovesOneNodeAsOneStep)
