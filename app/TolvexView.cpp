@@ -280,8 +280,10 @@ int CTolvexView::OnMsgViewChanged(quintptr, quintptr)
 
 int CTolvexView::OnMsgRulerGuideLine(quintptr wParam, quintptr)
 {
+    // Temporary from either ruler: the running command resumes when the line is dropped. The
+    // value only tells the orientation (0 horizontal).
     if (m_pDrawDC && m_pFennix && m_pCmdMgr)
-        m_pCmdMgr->Run(QStringLiteral("GUILDLINE"), 0, wParam);
+        m_pCmdMgr->RunTemporary(QStringLiteral("GUILDLINE"), 0, wParam);
     return 0;
 }
 

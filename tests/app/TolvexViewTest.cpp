@@ -286,6 +286,21 @@ TEST_F(TolvexViewTest, RulerGuideLineRunsGuildLineWithTheWParam)
     EXPECT_EQ(g_log, QStringList{"run GUILDLINE 0 1"});
 }
 
+TEST_F(TolvexViewTest, AGuideLineFromEitherRulerLetsTheRunningCommandGoOn)
+{
+    CreateView();
+    SetZoom(0.1);
+    for (const quintptr ruler : {quintptr(0), quintptr(1)}) {
+        mgr->Run("DRAWRECT", 0);
+        view->SendMessage(WM_RULER_GUIDELINE, ruler, 0);
+        EXPECT_EQ(mgr->GetCurCmdName(), "GUILDLINE") << ruler;
+        mgr->OnMouseMove(MK_LBUTTON, Dev(Pt2d(1, 2)));
+        mgr->OnLButtonUp(0, Dev(Pt2d(1, 2)));
+        EXPECT_EQ(mgr->GetCurCmdName(), "DRAWRECT") << "the line is dropped from ruler " << ruler;
+    }
+    EXPECT_EQ(dm->GetGuildLineCount(), 2);
+}
+
 TEST_F(TolvexViewTest, ViewChangeSetsScrollBarsOverTheDocumentAndPickTolerance)
 {
     Create();
