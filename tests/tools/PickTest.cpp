@@ -565,6 +565,25 @@ TEST_F(PickTest, DeleteHonoursTheEditRightOnKeyAndMenu)
     EXPECT_EQ(Count(), 1);
 }
 
+TEST_F(PickTest, AltArrowsAndAltDeleteThroughTheViewChangeNothing)
+{
+    cfg.m_dNudgeDist = 1;
+    PickOnly({AddRect(0, 0, 2, 2, "A")});
+    QWidget* area = view->GetDrawWnd();
+    QTest::keyClick(area, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(area, Qt::Key_Up, Qt::AltModifier);
+    QTest::keyClick(area, Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(Count(), 1);
+    ExpectBox(dm->GetPickBox(), 0, 0, 2, 2);
+    EXPECT_FALSE(undo->CanUndo());
+
+    // The same keys without Alt do reach the tool.
+    QTest::keyClick(area, Qt::Key_Left);
+    ExpectBox(dm->GetPickBox(), -1, 0, 1, 2);
+    QTest::keyClick(area, Qt::Key_Delete);
+    EXPECT_EQ(Count(), 0);
+}
+
 TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
 {
     cfg.m_dPasteOffsetX = 1;
