@@ -638,6 +638,24 @@ TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
 }
 
+TEST_F(PickTest, PasteThatCannotMoveEveryEntityAddsNothing)
+{
+    // Shapes and points refuse to leave the coordinate range; a curve would go along.
+    CEntity* a = AddRect(0, 0, 2, 2, "A");
+    CEntity* b = Add(new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 5)), "B");
+    CEntity* c = Add(new CEntPoint2d(Pt2d(3, 3)), "C");
+    PickOnly({a, b, c});
+    mgr->Run("PICK", 19);
+    cfg.m_dPasteOffsetX = 1e13;
+    AnswerBoxes({IDOK});
+    mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
+    EXPECT_EQ(BoxTexts(), QStringList{"The paste offset moves the objects out of range: nothing was pasted!"});
+    EXPECT_EQ(Count(), 3);
+    EXPECT_FALSE(undo->CanUndo());
+    EXPECT_EQ(Picked(), "A,B,C");
+    ExpectBox(dm->GetBox(), 0, 0, 10, 5);
+}
+
 TEST_F(PickTest, DamagedClipboardBlockIsReportedAndChangesNothing)
 {
     CEntity* a = AddRect(0, 0, 2, 2, "A");
