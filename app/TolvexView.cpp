@@ -221,8 +221,10 @@ int CTolvexView::DrawDocument(CDrawDC* pDC, int full)
     const int oldBuffer = pDC->GetCurBuffer();
     if (full || pDC->IsRedrawNeeded()) {
         pDC->SetCurBuffer(2);
-        if (pDC->ClearBuffer(2, gf_GetColor(0)))
+        if (pDC->ClearBuffer(2, gf_GetColor(0))) {
+            DrawGridAndWorkSpace(pDC);
             m_pFennix->DrawAllEnt(pDC);
+        }
     }
     // Guide lines go over the cached picture, so showing or hiding them needs no full redraw.
     pDC->SetCurBuffer(1);
@@ -235,6 +237,14 @@ int CTolvexView::DrawDocument(CDrawDC* pDC, int full)
     if (copied && !pDC->GetDC(0))
         pDC->Show(1);
     return copied;
+}
+
+void CTolvexView::DrawGridAndWorkSpace(CDrawDC* pDC)
+{
+    if (const CTolvexCfg* cfg = gf_GetCfg()) {
+        pDC->DrawGrid(*cfg);
+        pDC->DrawWorkSpace(*cfg);
+    }
 }
 
 void CTolvexView::OnDraw(QPainter* painter)

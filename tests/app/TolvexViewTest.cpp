@@ -301,6 +301,51 @@ TEST_F(TolvexViewTest, AGuideLineFromEitherRulerLetsTheRunningCommandGoOn)
     EXPECT_EQ(dm->GetGuildLineCount(), 2);
 }
 
+TEST_F(TolvexViewTest, ThePictureShowsTheWorkAreaAndTheGridUnderTheEntities)
+{
+    cfg.m_dWorkAreaLeft = -10;
+    cfg.m_dWorkAreaBottom = -5;
+    cfg.m_dWorkAreaWidth = 20;
+    cfg.m_dWorkAreaHeight = 10;
+    cfg.m_dGridDist = 1;
+    CreateView();
+    SetZoom(0.1);   // x -20..20, y -15..15
+    const QRgb white = qRgb(255, 255, 255);
+    const auto shown = [&] {
+        dc->Invalidate();
+        Area()->repaint();
+        return Area()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto at = [&](const QImage& img, const Pt2d& p) { return img.pixel(Dev(p)) | 0xff000000u; };
+
+    // An empty document: the work area's edges, nothing inside or outside it.
+    const QImage plain = shown();
+    EXPECT_NE(at(plain, Pt2d(-10, 0)), white) << "left edge";
+    EXPECT_NE(at(plain, Pt2d(3, 5)), white) << "top edge";
+    EXPECT_EQ(at(plain, Pt2d(0.5, 0.5)), white);
+    EXPECT_EQ(at(plain, Pt2d(13, 12)), white);
+
+    // View > Grid: lines on the multiples of the grid distance, and the picture changes.
+    ASSERT_TRUE(view->OnCmdMsg(32791));
+    ASSERT_EQ(cfg.m_bShowGrid, 1);
+    const QImage grid = shown();
+    EXPECT_NE(grid, plain);
+    EXPECT_NE(at(grid, Pt2d(13, 12.5)), white) << "a vertical grid line";
+    EXPECT_NE(at(grid, Pt2d(13.5, 12)), white) << "a horizontal grid line";
+    EXPECT_EQ(at(grid, Pt2d(13.5, 12.5)), white) << "between the lines";
+    EXPECT_NE(at(grid, Pt2d(-10, 0.5)), white) << "the work area stays";
+
+    // Lines a pixel apart are thinned out to every 8th (8 pixels), still on the grid.
+    cfg.m_dGridDist = 0.1;
+    const QImage thin = shown();
+    EXPECT_NE(at(thin, Pt2d(1.6, 12.5)), white);
+    EXPECT_EQ(at(thin, Pt2d(1.5, 12.5)), white);
+    EXPECT_EQ(at(thin, Pt2d(1.2, 12.5)), white);
+
+    ASSERT_TRUE(view->OnCmdMsg(32791));
+    EXPECT_EQ(shown(), plain) << "grid off again";
+}
+
 TEST_F(TolvexViewTest, ViewChangeSetsScrollBarsOverTheDocumentAndPickTolerance)
 {
     Create();
