@@ -86,8 +86,11 @@ int CMainFrame::OnCreate()
 
     // Seam: the five toolbars are built here.
     CreateStatusBar();
-    if (CCmdMgr* cmds = gf_GetCmdMgr())
+    if (CCmdMgr* cmds = gf_GetCmdMgr()) {
         cmds->SetStatusWnd(this);
+        // The snap panes are written by the view's toggles only: fill them at start.
+        m_pView->UpdateSnapStatus();
+    }
     // Seam: the docking bars (object list, object property, mark parameter), their layout by
     // the docking-layout code and the plug-ins' bars come here.
     if (!CreateNavPanels())

@@ -221,8 +221,10 @@ int CTolvexView::DrawDocument(CDrawDC* pDC, int full)
     const int oldBuffer = pDC->GetCurBuffer();
     if (full || pDC->IsRedrawNeeded()) {
         pDC->SetCurBuffer(2);
-        if (pDC->ClearBuffer(2, gf_GetColor(0)))
+        if (pDC->ClearBuffer(2, gf_GetColor(0))) {
+            DrawGridAndWorkSpace(pDC);
             m_pFennix->DrawAllEnt(pDC);
+        }
     }
     // Guide lines go over the cached picture, so showing or hiding them needs no full redraw.
     pDC->SetCurBuffer(1);
@@ -235,6 +237,14 @@ int CTolvexView::DrawDocument(CDrawDC* pDC, int full)
     if (copied && !pDC->GetDC(0))
         pDC->Show(1);
     return copied;
+}
+
+void CTolvexView::DrawGridAndWorkSpace(CDrawDC* pDC)
+{
+    if (const CTolvexCfg* cfg = gf_GetCfg()) {
+        pDC->DrawGrid(*cfg);
+        pDC->DrawWorkSpace(*cfg);
+    }
 }
 
 void CTolvexView::OnDraw(QPainter* painter)
@@ -280,8 +290,10 @@ int CTolvexView::OnMsgViewChanged(quintptr, quintptr)
 
 int CTolvexView::OnMsgRulerGuideLine(quintptr wParam, quintptr)
 {
+    // Temporary from either ruler: the running command resumes when the line is dropped. The
+    // value only tells the orientation (0 horizontal).
     if (m_pDrawDC && m_pFennix && m_pCmdMgr)
-        m_pCmdMgr->Run(QStringLiteral("GUILDLINE"), 0, wParam);
+        m_pCmdMgr->RunTemporary(QStringLiteral("GUILDLINE"), 0, wParam);
     return 0;
 }
 

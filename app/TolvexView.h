@@ -86,6 +86,8 @@ private:
     // The document picture, set on the command manager: the cached picture (buffer 2) redrawn
     // when full is set or it is stale, copied into the shown buffer, guide lines on top.
     int DrawDocument(CDrawDC* pDC, int full);
+    // Under the entities of the document picture, in the cached picture (buffer 2).
+    static void DrawGridAndWorkSpace(CDrawDC* pDC);
     void ReadParamIni();
     // The view toggles: flip the configuration flag, then show its effect.
     bool OnViewToggle(int id);

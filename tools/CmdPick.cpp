@@ -37,6 +37,16 @@ REGISTER_TOLVEX_COMMAND("PICK", CCmdPick)
 
 namespace {
 
+// Moves a pasted entity; false when the entity refuses the move or would leave the coordinate
+// range (an entity without geometry has no box to leave it).
+bool MoveByPasteOffset(CEntity* e, const CMatrix2d& m)
+{
+    if (!e->Transform(m, TRANS_MOVE))
+        return false;
+    e->UpdateBox(UPDATEBOX_SELF);
+    return e->GetBox().IsEmpty() || CEntity::IsBoxInRange(e->GetBox());
+}
+
 constexpr int WORKMODE_NOEDIT = 2;
 constexpr int MENU_REPEAT1 = 40004;
 constexpr int MENU_REPEAT2 = 40005;
@@ -1063,6 +1073,36 @@ bool CCmdPick::CopyToClipboard()
     return true;
 }
 
+void CCmdPick::AddPasted(std::vector<std::unique_ptr<CEntity>>& ents)
+{
+    CFennix* dm = GetDM();
+    CDrawDC* dc = gf_GetDrawDC();
+    if (dc)
+        dc->SetCurBuffer(2);
+    dm->ResetPickParam();
+    dm->BeginUndo(gf_Str("PICK_PASTE", "Paste"));
+    dm->BeginPick();
+    for (std::unique_ptr<CEntity>& own : ents) {
+        CEntity* child = own.get();
+        if (!child->UD_AddToChildTail(dm))
+            continue;
+        own.release();
+        child->Pick(0);
+        dm->PickEntity(child, 1);
+        if (dc && dc->GetCurDC())
+            child->Draw(dc, 0, nullptr, 0);
+    }
+    // The rubber band and handles are drawn where the operator sees them.
+    if (dc)
+        dc->SetCurBuffer(1);
+    dm->UpdataBoundBox(0);
+    dm->EndPick();
+    dm->EndUndo();
+    m_engine.SetState(PDS_SCALE);
+    if (dc)
+        Draw(dc, 0);
+}
+
 void CCmdPick::PasteFromClipboard()
 {
     CFennix* dm = GetDM();
@@ -1074,47 +1114,28 @@ void CCmdPick::PasteFromClipboard()
         return;
     CDrawDC* dc = gf_GetDrawDC();
     const CTolvexCfg* cfg = gf_GetCfg();
-    bool pasted = false;
     if (ClipboardHasPrivate(data)) {
         QByteArray bytes = data->data(GetClipboardMimeType());
         QBuffer file(&bytes);
-        auto* group = new CEntGroup;
-        if (file.open(QIODevice::ReadOnly) && ImportTlxFile(&file, group) == TLXF_OK) {
-            if (dc)
-                dc->SetCurBuffer(2);
-            dm->ResetPickParam();
-            dm->BeginUndo(gf_Str("PICK_PASTE", "Paste"));
-            dm->BeginPick();
+        CEntGroup group;
+        QWidget* owner = GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr;
+        if (!file.open(QIODevice::ReadOnly) || ImportTlxFile(&file, &group) != TLXF_OK) {
+            MessageBox(owner, gf_Str("PASTEFAIL", "The clipboard data is damaged and cannot be pasted!"));
+        } else {
+            std::vector<std::unique_ptr<CEntity>> ents;
+            for (CEntity* child : group.DetachAllChild())
+                ents.emplace_back(child);
             CMatrix2d m;
             m.Move(cfg ? cfg->m_dPasteOffsetX : 0.0, cfg ? cfg->m_dPasteOffsetY : 0.0);
-            for (CEntity* child : group->DetachAllChild()) {
-                child->Transform(m, TRANS_MOVE);
-                child->UpdateBox(UPDATEBOX_SELF);
-                if (!child->UD_AddToChildTail(dm)) {
-                    delete child;
-                    continue;
-                }
-                child->Pick(0);
-                dm->PickEntity(child, 1);
-                if (dc && dc->GetCurDC())
-                    child->Draw(dc, 0, nullptr, 0);
-            }
-            // The rubber band and handles are drawn where the operator sees them.
-            if (dc)
-                dc->SetCurBuffer(1);
-            dm->UpdataBoundBox(0);
-            dm->EndPick();
-            dm->EndUndo();
-            pasted = true;
-        }
-        delete group;
-        if (pasted) {
-            m_engine.SetState(PDS_SCALE);
-            if (dc)
-                Draw(dc, 0);
-        } else {
-            MessageBox(GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr,
-                       gf_Str("PASTEFAIL", "The clipboard data is damaged and cannot be pasted!"));
+            // All or nothing: a paste that left some entities behind would scatter the copy.
+            bool moved = true;
+            for (const std::unique_ptr<CEntity>& e : ents)
+                moved = MoveByPasteOffset(e.get(), m) && moved;
+            if (!moved)
+                MessageBox(owner, gf_Str("PASTE_OUTOFRANGE",
+                                         "The paste offset moves the objects out of range: nothing was pasted!"));
+            else
+                AddPasted(ents);
         }
     }
     if (data->hasImage()) {

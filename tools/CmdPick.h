@@ -12,7 +12,11 @@
 
 #include <QPointer>
 
+#include <memory>
+#include <vector>
+
 class CEntGuideLine;
+class CEntity;
 class QMenu;
 
 class CCmdPick : public CCommand, private CPickDragClient
@@ -70,6 +74,8 @@ public:
     void ShowHidePicked(bool hide);
     // False when nothing reached the clipboard (no format, no picks, the export failed).
     bool CopyToClipboard();
+    // Pastes the private format moved by the paste offset, as one undo step; when the offset
+    // cannot move every pasted entity, nothing is added and the operator is told.
     void PasteFromClipboard();
 
     // The clipboard MIME type of the registered private format name (empty when none).
@@ -82,6 +88,10 @@ public:
     QMenu* GetPopupMenu() const { return m_pPopup; }
 
 private:
+    // Adds the moved pasted entities as one undo step "Paste" and picks them; takes each one the
+    // document accepts.
+    void AddPasted(std::vector<std::unique_ptr<CEntity>>& ents);
+
     // CPickDragClient
     CCommand* DragCommand() override { return this; }
     Box2d DragPickBox() const override;

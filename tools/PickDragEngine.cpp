@@ -256,7 +256,11 @@ Pt2d CPickDragEngine::SnapPoint(const Pt2d& p, int mask)
 
 bool CPickDragEngine::SnapBoxToGuideLines(Pt2d& p) const
 {
-    return CPointSnap::SnapBoxToGuideLines(m_pClient->DragPickBox(), p);
+    // The drag moves the box by the mouse displacement from the press point, which lies on the
+    // box centre only for the centre handle.
+    Box2d moved = m_pClient->DragPickBox();
+    moved.Move(p - m_ptStart);
+    return CPointSnap::SnapBoxToGuideLines(moved, p);
 }
 
 // ---------------------------------------------------------------- transforms

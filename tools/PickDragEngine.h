@@ -128,8 +128,9 @@ public:
     // ---- snapping
     // The nearest snap point within 10 pixels for the mask, or p; keeps the snap kind.
     Pt2d SnapPoint(const Pt2d& p, int mask);
-    // Moves p so that the nearer edge of the box centred on it lands on a guide line closer
-    // than twice the pick tolerance, independently in X and Y. True when a line caught it.
+    // Moves p, the last point of a move drag, so that the nearer edge of the pick box as the drag
+    // moves it (shifted by p minus the start point) lands on a guide line closer than twice the
+    // pick tolerance, independently in X and Y. True when a line caught it.
     bool SnapBoxToGuideLines(Pt2d& p) const;
 
     // ---- transforms

@@ -45,14 +45,12 @@ void CPointSnap::DrawMark(CDrawDC* dc) const
     p->restore();
 }
 
-bool CPointSnap::SnapBoxToGuideLines(const Box2d& boxIn, Pt2d& p)
+bool CPointSnap::SnapBoxToGuideLines(const Box2d& box, Pt2d& p)
 {
     const CFennix* dm = gf_GetFennix();
     const CTolvexCfg* cfg = gf_GetCfg();
-    if (!dm || !cfg || !cfg->m_bSnapGuideLine || boxIn.IsEmpty())
+    if (!dm || !cfg || !cfg->m_bSnapGuideLine || box.IsEmpty())
         return false;
-    Box2d box = boxIn;
-    box.Move(p - box.GetCenterPt());
     double ex = 0.0, ey = 0.0;
     double bestH = FAR_DIST, bestV = FAR_DIST;
     bool caughtH = false, caughtV = false;

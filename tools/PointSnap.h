@@ -25,10 +25,10 @@ public:
     // Marks the last snap point in the current buffer; nothing when there is none.
     void DrawMark(CDrawDC* dc) const;
 
-    // Moves p, the wanted centre of the box, so that the nearer box edge lands on the nearest
-    // guide line closer than twice the pick tolerance, independently in X and Y (the upper or
-    // right edge on a tie). Only with the configuration's snap-to-guide-line on. True when a
-    // line caught the box.
+    // box is where a drag would put the moved box; p is moved by the correction that puts the
+    // nearer box edge on the nearest guide line closer than twice the pick tolerance,
+    // independently in X and Y (the upper or right edge on a tie). Only with the configuration's
+    // snap-to-guide-line on. True when a line caught the box.
     static bool SnapBoxToGuideLines(const Box2d& box, Pt2d& p);
 
 private:

@@ -73,10 +73,20 @@ int CCmdMgr::Run(const QString& name, int nSubCmd, quintptr dwValue)
 
 int CCmdMgr::Run(CCommand* pCmd, int nSubCmd, quintptr dwValue)
 {
+    return RunAs(pCmd, nSubCmd, dwValue, dwValue == 1);
+}
+
+int CCmdMgr::RunTemporary(const QString& name, int nSubCmd, quintptr dwValue)
+{
+    return RunAs(GetCmd(name), nSubCmd, dwValue, true);
+}
+
+int CCmdMgr::RunAs(CCommand* pCmd, int nSubCmd, quintptr dwValue, bool temporary)
+{
     if (!IsRegistered(pCmd))
         return 0;
     Remember(pCmd, nSubCmd);
-    if (dwValue == 1)
+    if (temporary)
         SwitchTemporary(pCmd);
     else
         SwitchNormal(pCmd);

@@ -62,6 +62,9 @@ public:
     // 1 when the command was started; 0 for an unknown name or a command not registered here.
     int Run(const QString& name, int nSubCmd, quintptr dwValue = 0);
     int Run(CCommand* pCmd, int nSubCmd, quintptr dwValue = 0);
+    // Runs the command as a temporary one whatever the value (which then carries the command's
+    // own meaning only). Results as Run.
+    int RunTemporary(const QString& name, int nSubCmd, quintptr dwValue);
     // The command's IsEnable; false for an unknown name.
     bool IsEnable(const QString& name, int nSubCmd) const;
     bool IsEnable(const CCommand* pCmd, int nSubCmd) const;
@@ -153,6 +156,7 @@ private:
     void SwitchNormal(CCommand* pCmd);
     void SwitchTemporary(CCommand* pCmd);
     void StartCmd(CCommand* pCmd, int nSubCmd, quintptr dwValue);
+    int RunAs(CCommand* pCmd, int nSubCmd, quintptr dwValue, bool temporary);
     void Remember(CCommand* pCmd, int nSubCmd);
     // From CCommand.
     void CmdStopBySelf(CCommand* pCmd);

@@ -1,6 +1,7 @@
 #include "platform/fennix/DrawDC.h"
 
 #include "platform/fennix/DrawColors.h"
+#include "platform/fennix/TolvexCfg.h"
 #include "platform/gometa/Bezier.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectBezier2d.h"
@@ -582,4 +583,63 @@ void CDrawDC::DrawPoint(const Pt2d& pt)
         && (c.x() < -4 || c.y() < -4 || c.x() > m_nWidth + 4 || c.y() > m_nHeight + 4))
         return;
     DrawSquare(p, c, 1, true);
+}
+
+// ---------------------------------------------------------------- grid and work area
+
+int CDrawDC::DrawGrid(const CTolvexCfg& cfg)
+{
+    QPainter* p = GetCurDC();
+    double step = cfg.m_dGridDist;
+    if (!p || !cfg.m_bShowGrid || !std::isfinite(step) || step <= 0.0 || m_nWidth <= 0 || m_nHeight <= 0)
+        return 0;
+    while (LogLenToDevLen(step) < GRID_MIN_PIXELS && std::isfinite(step))
+        step *= 2.0;
+    const Box2d box = GetLogWndBox();
+    const double first[2] = {std::ceil(box.x1 / step), std::ceil(box.y1 / step)};
+    const double last[2] = {std::floor(box.x2 / step), std::floor(box.y2 / step)};
+    if (!std::isfinite(step) || !std::isfinite(first[0]) || !std::isfinite(first[1]) || !std::isfinite(last[0])
+        || !std::isfinite(last[1]))
+        return 0;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(QPen(QColor::fromRgb(gf_GetColor(2)), 0));
+    // The window holds at most one line per GRID_MIN_PIXELS pixels, so the counts stay small.
+    for (double i = first[0]; i <= last[0]; ++i) {
+        const double x = Map(Pt2d(i * step, 0.0)).x();
+        p->drawLine(QLineF(x, 0.0, x, m_nHeight));
+    }
+    for (double i = first[1]; i <= last[1]; ++i) {
+        const double y = Map(Pt2d(0.0, i * step)).y();
+        p->drawLine(QLineF(0.0, y, m_nWidth, y));
+    }
+    p->restore();
+    return 1;
+}
+
+int CDrawDC::DrawWorkSpace(const CTolvexCfg& cfg)
+{
+    QPainter* p = GetCurDC();
+    if (!p || !cfg.m_bShowWorkSpace)
+        return 0;
+    const Pt2d a(cfg.m_dWorkAreaLeft, cfg.m_dWorkAreaBottom);
+    const Pt2d b(cfg.m_dWorkAreaLeft + cfg.m_dWorkAreaWidth, cfg.m_dWorkAreaBottom + cfg.m_dWorkAreaHeight);
+    const QRectF r = QRectF(Map(a), Map(b)).normalized();
+    if (!Finite(r.topLeft()) || !Finite(r.bottomRight()))
+        return 0;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(QPen(QColor::fromRgb(gf_GetColor(1)), 0));
+    p->setBrush(Qt::NoBrush);
+    if (cfg.m_bCircleWorkSpace)
+        p->drawEllipse(r);
+    else
+        p->drawRect(r);
+    if (cfg.m_bShowCenterCross) {
+        const QPointF c = r.center();
+        p->drawLine(QLineF(r.left(), c.y(), r.right(), c.y()));
+        p->drawLine(QLineF(c.x(), r.top(), c.x(), r.bottom()));
+    }
+    p->restore();
+    return 1;
 }

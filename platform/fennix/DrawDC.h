@@ -39,6 +39,7 @@ class CCamera;
 class CMatrix2d;
 class CSectChain;
 class CSectObject;
+class CTolvexCfg;
 class QWidget;
 
 // Raster operation of CopyBuffer: plain copy (the only one supported).
@@ -186,6 +187,19 @@ public:
     virtual void DrawPolyline(const Pt2d* pts, int count, bool closed = false);
     // A point mark of 3 x 3 pixels.
     virtual void DrawPoint(const Pt2d& p);
+
+    // ------------------------------------------------------------ grid and work area
+    // What the document picture shows under the entities, drawn on the current painter in the
+    // colour table's grid and work-space colours. Each returns 1 when it drew, 0 when switched
+    // off, without a painter, or for sizes that are not finite.
+    // The grid: lines on the multiples of the grid distance (where the grid snap lands) across
+    // the window; where they would lie closer than GRID_MIN_PIXELS only every 2nd, 4th, ...
+    // line is drawn, so a far zoom shows a thinner grid rather than a filled window.
+    static constexpr int GRID_MIN_PIXELS = 5;
+    int DrawGrid(const CTolvexCfg& cfg);
+    // The work area: its rectangle, or the ellipse inscribed in it with the circle setting, and
+    // with the centre-cross setting a cross through its centre across it.
+    int DrawWorkSpace(const CTolvexCfg& cfg);
 
     // ------------------------------------------------------------ camera
     // Set by the view; the context never owns the camera.

@@ -151,8 +151,18 @@ protected:
             e->ignore();
     }
 
+    static bool IsAltKey(const QKeyEvent* e)
+    {
+        return (e->modifiers() & Qt::AltModifier) || e->key() == Qt::Key_Alt;
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
+        // Alt combinations belong to the menu and the bars, never to the running command.
+        if (IsAltKey(e)) {
+            e->ignore();
+            return;
+        }
         if (const unsigned vk = VirtualKey(e->key()))
             m_pView->OnKeyDown(vk, 1, 0);
         const QString text = e->text();
@@ -165,6 +175,10 @@ protected:
         // A held key repeats its key-down only.
         if (e->isAutoRepeat())
             return;
+        if (IsAltKey(e)) {
+            e->ignore();
+            return;
+        }
         if (const unsigned vk = VirtualKey(e->key()))
             m_pView->OnKeyUp(vk, 1, 0);
     }

@@ -101,7 +101,8 @@ protected:
     virtual void OnMButtonUp(unsigned flags, const QPoint& point);
     virtual void OnMouseMove(unsigned flags, const QPoint& point);
     virtual bool OnMouseWheel(unsigned flags, short delta, const QPoint& point);
-    // key: VirtualKey of the key; repeat: the repeat count; flags: 0.
+    // key: VirtualKey of the key; repeat: the repeat count; flags: 0. Keys held with Alt (the
+    // menu's and the bars' keys) reach neither these nor OnChar.
     virtual void OnKeyDown(unsigned key, unsigned repeat, unsigned flags);
     virtual void OnKeyUp(unsigned key, unsigned repeat, unsigned flags);
     // ch: a character the key typed (control characters included: 13 Enter, 27 Escape, ...).

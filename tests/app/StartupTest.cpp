@@ -70,6 +70,10 @@ TEST_F(StartupTest, FreshWorkDirWritesDefaultsAndReachesPick)
     // The command manager writes its panes into the frame's status bar.
     gf_GetCmdMgr()->ShowTip("hello", 1);
     EXPECT_EQ(frame->GetPaneText(STATUS_PANE_TIP), "hello");
+    // The snap panes show the configuration from the start.
+    EXPECT_EQ(frame->GetPaneText(STATUS_PANE_SNAPOBJECT), "Object:Off");
+    EXPECT_EQ(frame->GetPaneText(STATUS_PANE_SNAPGUILDLINE), "Guildline:Off");
+    EXPECT_EQ(frame->GetPaneText(STATUS_PANE_SNAPGRID), "Snap Grid:Off");
 
     // The association is written into the redirected data folder.
     const QString desktop = workDir.filePath("xdg-data/applications/Tolvex2.Document.desktop");

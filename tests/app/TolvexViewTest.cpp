@@ -8,7 +8,7 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
 #include "platform/plarn/Ruler.h"
-#include "tests/support/TolvexTest.h"
+#include "tests/support/ViewHarness.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -96,56 +96,29 @@ public:
     }
 };
 
-class TolvexViewTest : public TolvexTest
+class TolvexViewTest : public ViewHarness
 {
 protected:
     void SetUp() override
     {
-        TolvexTest::SetUp();
+        ViewHarness::SetUp();
         g_log.clear();
-        gf_SetCfg(&cfg);
-    }
-    void TearDown() override
-    {
-        view.reset();
-        gf_SetCfg(nullptr);
-        TolvexTest::TearDown();
     }
 
-    // Creates the view and shows it with a drawing area of a known size.
+    // Creates the probed view with a drawing area of a known size.
     void Create()
     {
-        view = std::make_unique<CProbeView>();
-        ASSERT_EQ(view->OnCreate(), 0);
-        view->resize(400, 300);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        dc = gf_GetDrawDC();
-        mgr = gf_GetCmdMgr();
-        ASSERT_TRUE(dc && mgr);
+        CreateView(QSize(400, 300), std::make_unique<CProbeView>());
         g_log.clear();
     }
+    CProbeView* Probed() const { return static_cast<CProbeView*>(view.get()); }
     QWidget* Area() const { return view->GetDrawWnd(); }
     CProbeCmd* Probe(const QString& name) const { return dynamic_cast<CProbeCmd*>(mgr->GetCmd(name)); }
     template <class R = CEntRect2d>
     CEntity* AddRect(const Pt2d& a, const Pt2d& b)
     {
-        CFennix* doc = gf_GetFennix();
-        auto* rect = new R(a, b);
-        rect->UpdateBox();
-        doc->BeginUndo("add");
-        rect->UD_AddToChildTail(doc);
-        doc->EndUndo();
-        doc->UpdataBoundBox(0);
-        return rect;
+        return Add(new R(a, b));
     }
-
-    CTolvexCfg cfg;
-    std::unique_ptr<CProbeView> view;
-    CDrawDC* dc = nullptr;
-    CCmdMgr* mgr = nullptr;
 };
 
 TEST_F(TolvexViewTest, CreationRegistersTheServicesThenEveryCommandAndRunsPick)
@@ -159,8 +132,8 @@ TEST_F(TolvexViewTest, CreationRegistersTheServicesThenEveryCommandAndRunsPick)
     cfg.m_bShowRuler = 0;
     Create();
 
-    EXPECT_TRUE(view->m_bServicesFirst) << "services are registered before any command";
-    EXPECT_EQ(view->m_made, CMD_NAMES);
+    EXPECT_TRUE(Probed()->m_bServicesFirst) << "services are registered before any command";
+    EXPECT_EQ(Probed()->m_made, CMD_NAMES);
     for (const QString& name : CMD_NAMES) {
         ASSERT_TRUE(mgr->GetCmd(name)) << name.toStdString();
         EXPECT_EQ(mgr->GetCmd(name)->GetCmdName(), name);
@@ -311,6 +284,66 @@ TEST_F(TolvexViewTest, RulerGuideLineRunsGuildLineWithTheWParam)
     g_log.clear();
     view->SendMessage(WM_RULER_GUIDELINE, 1, 0);
     EXPECT_EQ(g_log, QStringList{"run GUILDLINE 0 1"});
+}
+
+TEST_F(TolvexViewTest, AGuideLineFromEitherRulerLetsTheRunningCommandGoOn)
+{
+    CreateView();
+    SetZoom(0.1);
+    for (const quintptr ruler : {quintptr(0), quintptr(1)}) {
+        mgr->Run("DRAWRECT", 0);
+        view->SendMessage(WM_RULER_GUIDELINE, ruler, 0);
+        EXPECT_EQ(mgr->GetCurCmdName(), "GUILDLINE") << ruler;
+        mgr->OnMouseMove(MK_LBUTTON, Dev(Pt2d(1, 2)));
+        mgr->OnLButtonUp(0, Dev(Pt2d(1, 2)));
+        EXPECT_EQ(mgr->GetCurCmdName(), "DRAWRECT") << "the line is dropped from ruler " << ruler;
+    }
+    EXPECT_EQ(dm->GetGuildLineCount(), 2);
+}
+
+TEST_F(TolvexViewTest, ThePictureShowsTheWorkAreaAndTheGridUnderTheEntities)
+{
+    cfg.m_dWorkAreaLeft = -10;
+    cfg.m_dWorkAreaBottom = -5;
+    cfg.m_dWorkAreaWidth = 20;
+    cfg.m_dWorkAreaHeight = 10;
+    cfg.m_dGridDist = 1;
+    CreateView();
+    SetZoom(0.1);   // x -20..20, y -15..15
+    const QRgb white = qRgb(255, 255, 255);
+    const auto shown = [&] {
+        dc->Invalidate();
+        Area()->repaint();
+        return Area()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto at = [&](const QImage& img, const Pt2d& p) { return img.pixel(Dev(p)) | 0xff000000u; };
+
+    // An empty document: the work area's edges, nothing inside or outside it.
+    const QImage plain = shown();
+    EXPECT_NE(at(plain, Pt2d(-10, 0)), white) << "left edge";
+    EXPECT_NE(at(plain, Pt2d(3, 5)), white) << "top edge";
+    EXPECT_EQ(at(plain, Pt2d(0.5, 0.5)), white);
+    EXPECT_EQ(at(plain, Pt2d(13, 12)), white);
+
+    // View > Grid: lines on the multiples of the grid distance, and the picture changes.
+    ASSERT_TRUE(view->OnCmdMsg(32791));
+    ASSERT_EQ(cfg.m_bShowGrid, 1);
+    const QImage grid = shown();
+    EXPECT_NE(grid, plain);
+    EXPECT_NE(at(grid, Pt2d(13, 12.5)), white) << "a vertical grid line";
+    EXPECT_NE(at(grid, Pt2d(13.5, 12)), white) << "a horizontal grid line";
+    EXPECT_EQ(at(grid, Pt2d(13.5, 12.5)), white) << "between the lines";
+    EXPECT_NE(at(grid, Pt2d(-10, 0.5)), white) << "the work area stays";
+
+    // Lines a pixel apart are thinned out to every 8th (8 pixels), still on the grid.
+    cfg.m_dGridDist = 0.1;
+    const QImage thin = shown();
+    EXPECT_NE(at(thin, Pt2d(1.6, 12.5)), white);
+    EXPECT_EQ(at(thin, Pt2d(1.5, 12.5)), white);
+    EXPECT_EQ(at(thin, Pt2d(1.2, 12.5)), white);
+
+    ASSERT_TRUE(view->OnCmdMsg(32791));
+    EXPECT_EQ(shown(), plain) << "grid off again";
 }
 
 TEST_F(TolvexViewTest, ViewChangeSetsScrollBarsOverTheDocumentAndPickTolerance)

@@ -147,21 +147,38 @@ TEST_F(DrawViewTest, ThePolylineGoesOnAfterABreakButNotAfterAnotherCommand)
 
 TEST_F(DrawViewTest, ACurveThatLeftTheDocumentIsNotExtended)
 {
-    mgr->Run("DRAWLINE", 0);
-    Click(Pt2d(0, 0));
-    Click(Pt2d(4, 0));
-    CEntity* curve = TopLevel().front();
-    // Taken out behind the command's back (as the object list could).
-    dm->BeginUndo("delete");
-    curve->UD_Delete();
-    dm->EndUndo();
-    Click(Pt2d(4, 4));
-    ASSERT_EQ(TopLevel().size(), 1u);
-    ExpectPoints(TopLevel().front(), {Pt2d(4, 0), Pt2d(4, 4)});
-    undo->Undo(2);
-    ASSERT_EQ(TopLevel().size(), 1u);
-    // The deleted curve comes back unchanged.
-    ExpectPoints(TopLevel().front(), {Pt2d(0, 0), Pt2d(4, 0)});
+    struct Case
+    {
+        const char* what;
+        std::vector<Pt2d> clicks;
+    };
+    // The next line starts at the last click, not at the start of the last segment.
+    const Case cases[] = {
+        {"one segment", {Pt2d(0, 0), Pt2d(4, 0)}},
+        {"two segments", {Pt2d(0, 0), Pt2d(4, 0), Pt2d(4, 4)}},
+        {"three segments", {Pt2d(0, 0), Pt2d(4, 0), Pt2d(4, 4), Pt2d(1, 5)}},
+    };
+    const Pt2d next(-3, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mgr->Run("PICK", 0);
+        dm->DestoryAll();
+        mgr->Run("DRAWLINE", 0);
+        for (const Pt2d& p : c.clicks)
+            Click(p);
+        CEntity* curve = TopLevel().front();
+        // Taken out behind the command's back (as the object list could).
+        dm->BeginUndo("delete");
+        curve->UD_Delete();
+        dm->EndUndo();
+        Click(next);
+        ASSERT_EQ(TopLevel().size(), 1u);
+        ExpectPoints(TopLevel().front(), {c.clicks.back(), next});
+        undo->Undo(2);
+        ASSERT_EQ(TopLevel().size(), 1u);
+        // The deleted curve comes back unchanged.
+        ExpectPoints(TopLevel().front(), c.clicks);
+    }
 }
 
 TEST_F(DrawViewTest, RightClickMenuFinishesOrAsksForACoordinate)

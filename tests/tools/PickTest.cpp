@@ -15,8 +15,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
-#include "tests/commands/DrawViewTest.h"
-#include "tests/support/TolvexTest.h"
+#include "tests/support/ViewHarness.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -36,55 +35,34 @@ namespace {
 
 constexpr unsigned LB = MK_LBUTTON;
 
-// The view's services with a window of 400 x 300 pixels at 0.1 units a pixel around (0, 0): the
+// A created view with a drawing area of 400 x 300 pixels at 0.1 units a pixel around (0, 0): the
 // visible box is x -20..20, y -15..15, and every point on a 0.1 grid is a whole pixel.
-class PickTest : public TolvexTest
+class PickTest : public ViewHarness
 {
 protected:
     void SetUp() override
     {
-        TolvexTest::SetUp();
-        view.resize(400, 300);
-        dc.SetWnd(&view);
-        dc.SetWndSize(400, 300);
-        dc.SetScale(0.1);
-        dc.SetCenter(Pt2d(0, 0));
-        dm.SetUndoMgr(&undo);
-        dm.SetPickTol(dc.DevLenToLogLen(4));
-        mgr = std::make_unique<CCmdMgr>(&view);
-        pick = new CCmdPick;
-        mgr->RegisterCmd(pick);
-        gf_SetDrawDC(&dc);
-        gf_SetFennix(&dm);
-        gf_SetUndoMgr(&undo);
-        gf_SetCmdMgr(mgr.get());
-        gf_SetCfg(&cfg);
+        ViewHarness::SetUp();
         gf_SetClipboardFormat(QStringLiteral("Tolvex Clipboard Format 2x"));
-        mgr->Run(QStringLiteral("PICK"), 0);
+        CreateView(QSize(400, 300));
+        SetZoom(0.1);
+        pick = dynamic_cast<CCmdPick*>(mgr->GetCmd(QStringLiteral("PICK")));
+        ASSERT_NE(pick, nullptr);
+        ASSERT_EQ(mgr->GetCurCmd(), pick);
     }
     void TearDown() override
     {
-        gf_SetUserMgr(nullptr);
-        gf_SetCmdMgr(nullptr);
-        mgr.reset();
-        gf_SetUndoMgr(nullptr);
-        gf_SetFennix(nullptr);
-        gf_SetDrawDC(nullptr);
-        gf_SetCfg(nullptr);
         if (QClipboard* cb = QGuiApplication::clipboard())
             cb->clear();
-        TolvexTest::TearDown();
+        ViewHarness::TearDown();
     }
 
+    // Adds a named entity with no undo history left behind.
     CEntity* Add(CEntity* e, const QString& name)
     {
         e->SetName(name);
-        e->UpdateBox();
-        dm.BeginUndo("add");
-        e->UD_AddToChildTail(&dm);
-        dm.EndUndo();
-        dm.UpdataBoundBox(0);
-        undo.Destory();
+        ViewHarness::Add(e);
+        undo->Destory();
         return e;
     }
     CEntity* AddRect(double x1, double y1, double x2, double y2, const QString& name)
@@ -94,44 +72,23 @@ protected:
     // Picks exactly these, as the tool would leave them (scale handles).
     void PickOnly(std::initializer_list<CEntity*> ents)
     {
-        dm.ResetPickParam();
-        dm.BeginPick();
+        dm->ResetPickParam();
+        dm->BeginPick();
         for (CEntity* e : ents)
-            dm.PickEntity(e, 1);
-        dm.EndPick();
+            dm->PickEntity(e, 1);
+        dm->EndPick();
         mgr->Run(QStringLiteral("PICK"), 0);
-    }
-
-    QPoint Dev(const Pt2d& p) const
-    {
-        const QPointF d = dc.LPtoDP(p);
-        return QPoint(int(std::lround(d.x())), int(std::lround(d.y())));
-    }
-    void Press(const Pt2d& p, unsigned mods = 0) { mgr->OnLButtonDown(LB | mods, Dev(p)); }
-    void Move(const Pt2d& p, unsigned mods = 0) { mgr->OnMouseMove(LB | mods, Dev(p)); }
-    void Release(const Pt2d& p, unsigned mods = 0) { mgr->OnLButtonUp(mods, Dev(p)); }
-    void Drag(const Pt2d& a, const Pt2d& b, unsigned mods = 0)
-    {
-        Press(a, mods);
-        Move((a + b) * 0.5, mods);
-        Move(b, mods);
-        Release(b, mods);
-    }
-    void Click(const Pt2d& p, unsigned mods = 0)
-    {
-        Press(p, mods);
-        Release(p, mods);
     }
 
     QString Picked() const
     {
         QStringList names;
-        for (CEntity* e = dm.GetChildHead(); e; e = e->GetNext())
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
             if (e->IsPicked())
                 names << e->GetName();
         return names.join(',');
     }
-    int Count() const { return dm.GetChildCnt(); }
+    int Count() const { return dm->GetChildCnt(); }
     static void ExpectBox(const Box2d& b, double x1, double y1, double x2, double y2, const std::string& what = {})
     {
         EXPECT_NEAR(b.x1, x1, 1e-9) << what;
@@ -150,12 +107,6 @@ protected:
         gf_SetUserMgr(users.get());
     }
 
-    QWidget view;
-    CDrawDC dc;
-    CTolvexCfg cfg;
-    CUndoMgr undo;   // before the data manager, which empties it when it goes
-    CFennix dm;
-    std::unique_ptr<CCmdMgr> mgr;
     std::unique_ptr<QUserMgr> users;
     CCmdPick* pick = nullptr;
 };
@@ -198,20 +149,20 @@ TEST_F(PickTest, ClickAndRubberBandPickWithShiftAndCtrl)
         {"dragging from an unpicked entity bands", {{{6, 0}, {13, 3}, 0}}, "C"},
     };
     for (const PickCase& c : cases) {
-        dm.DestoryAll();
+        dm->DestoryAll();
         AddRect(0, 0, 2, 2, "A");
         AddRect(5, 0, 7, 2, "B");
         AddRect(10, 0, 12, 2, "C");
         AddRect(14, 0, 16, 2, "H")->Hide(1);
         CEntity* l = AddRect(0, -5, 2, -3, "L");
-        dm.BeginLock();
-        dm.LockEntity(l, 1);
-        dm.EndLock();
+        dm->BeginLock();
+        dm->LockEntity(l, 1);
+        dm->EndLock();
         for (const Gesture& g : c.gestures)
             Drag(g.a, g.b, g.mods);
         EXPECT_EQ(Picked(), c.picked) << c.what;
-        EXPECT_EQ(dm.GetPickCount(), Picked().isEmpty() ? 0 : int(Picked().split(',').size())) << c.what;
-        EXPECT_FALSE(undo.CanUndo()) << c.what << ": picking makes no undo step";
+        EXPECT_EQ(dm->GetPickCount(), Picked().isEmpty() ? 0 : int(Picked().split(',').size())) << c.what;
+        EXPECT_FALSE(undo->CanUndo()) << c.what << ": picking makes no undo step";
     }
 }
 
@@ -219,14 +170,14 @@ TEST_F(PickTest, ClickOnLockedEntityShowsItAndUnlockPicksIt)
 {
     CEntity* a = AddRect(0, 0, 2, 2, "A");
     CEntity* l = AddRect(5, 0, 7, 2, "L");
-    dm.BeginLock();
-    dm.LockEntity(l, 1);
-    dm.EndLock();
+    dm->BeginLock();
+    dm->LockEntity(l, 1);
+    dm->EndLock();
     PickOnly({a});
     Click(Pt2d(5, 1));
     EXPECT_EQ(Picked(), "");
     EXPECT_EQ(pick->GetState(), PDS_LOCKED);
-    EXPECT_EQ(dm.GetPickLockCount(), 1);
+    EXPECT_EQ(dm->GetPickLockCount(), 1);
     EXPECT_TRUE(pick->IsEnable(6));
     EXPECT_TRUE(pick->IsEnable(7));
 
@@ -239,12 +190,12 @@ TEST_F(PickTest, ClickOnLockedEntityShowsItAndUnlockPicksIt)
     // Lock, then unlock all: nothing locked, nothing picked, no undo step either way.
     mgr->Run("PICK", 5);
     EXPECT_TRUE(l->IsLock());
-    EXPECT_EQ(dm.GetPickCount(), 0);
+    EXPECT_EQ(dm->GetPickCount(), 0);
     EXPECT_EQ(pick->GetState(), PDS_LOCKED);
     mgr->Run("PICK", 7);
     EXPECT_FALSE(l->IsLock());
     EXPECT_EQ(pick->GetState(), PDS_IDLE);
-    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo->CanUndo());
 }
 
 // ---------------------------------------------------------------- handle drags
@@ -273,22 +224,22 @@ TEST_F(PickTest, HandleDragsTransformAsOneUndoStepWithRedo)
         {"an edge moves by the mouse displacement", {2, 0}, {4, 1}, 0, 2, 1, 12, 6},
     };
     for (const DragCase& c : cases) {
-        dm.DestoryAll();
+        dm->DestoryAll();
         CEntity* r = AddRect(0, 0, 10, 5, "R");
         PickOnly({r});
         Drag(c.from, c.to, c.mods);
-        ExpectBox(dm.GetPickBox(), c.x1, c.y1, c.x2, c.y2, c.what);
-        EXPECT_EQ(dm.GetPickCount(), 1) << c.what;
+        ExpectBox(dm->GetPickBox(), c.x1, c.y1, c.x2, c.y2, c.what);
+        EXPECT_EQ(dm->GetPickCount(), 1) << c.what;
         EXPECT_EQ(Count(), 1) << c.what;
         EXPECT_EQ(pick->GetState(), PDS_SCALE) << c.what;
         EXPECT_EQ(mgr->GetCaptureCmd(), nullptr) << c.what;
-        ASSERT_EQ(undo.GetCurrUndoTimes(), 1) << c.what;
-        EXPECT_EQ(undo.GetLastUndoName(), "Pick") << c.what;
-        undo.Undo();
-        dm.UpdataBoundBox(0);
-        ExpectBox(dm.GetChildHead()->GetBox(), 0, 0, 10, 5, c.what);
-        undo.Redo();
-        ExpectBox(dm.GetChildHead()->GetBox(), c.x1, c.y1, c.x2, c.y2, c.what);
+        ASSERT_EQ(undo->GetCurrUndoTimes(), 1) << c.what;
+        EXPECT_EQ(undo->GetLastUndoName(), "Pick") << c.what;
+        undo->Undo();
+        dm->UpdataBoundBox(0);
+        ExpectBox(dm->GetChildHead()->GetBox(), 0, 0, 10, 5, c.what);
+        undo->Redo();
+        ExpectBox(dm->GetChildHead()->GetBox(), c.x1, c.y1, c.x2, c.y2, c.what);
     }
 }
 
@@ -304,9 +255,9 @@ TEST_F(PickTest, DragPreviewAndStatusTextFollowTheMouse)
     ExpectBox(r->GetBox(), 0, 0, 10, 5, "nothing changes before the release");
     Release(Pt2d(5, -5), MK_SHIFT);
     // Shift: about the centre by 2 * (-1) - 1 = -3.
-    ExpectBox(dm.GetChildHead()->GetBox(), 0, -5, 10, 10);
+    ExpectBox(dm->GetChildHead()->GetBox(), 0, -5, 10, 10);
 
-    PickOnly({dm.GetChildHead()});
+    PickOnly({dm->GetChildHead()});
     Press(Pt2d(5, 2.5));
     Move(Pt2d(8, 3.5), MK_CONTROL);
     EXPECT_EQ(pick->GetTip(), "Move distance : X = 3.000  Y = 0.000");
@@ -326,7 +277,7 @@ TEST_F(PickTest, RotateModeRotatesAndSkewsAndKeepsTheMode)
     EXPECT_EQ(pick->GetState(), PDS_SCALE);
     Click(Pt2d(2, 0));
     ASSERT_EQ(pick->GetState(), PDS_ROTATE);
-    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo->CanUndo());
 
     // Corners answer within 7 pixels in rotate mode: a quarter turn about the centre (5, 2.5).
     Press(Pt2d(10.6, 5.6));
@@ -334,24 +285,24 @@ TEST_F(PickTest, RotateModeRotatesAndSkewsAndKeepsTheMode)
     Move(Pt2d(2.5 - 0.6, 7.5 + 0.6));
     EXPECT_TRUE(pick->GetTip().startsWith("Rotate angle : 90.000")) << pick->GetTip().toStdString();
     Release(Pt2d(2.5 - 0.6, 7.5 + 0.6));
-    ExpectBox(dm.GetPickBox(), 2.5, -2.5, 7.5, 7.5);
+    ExpectBox(dm->GetPickBox(), 2.5, -2.5, 7.5, 7.5);
     EXPECT_EQ(pick->GetState(), PDS_ROTATE);
-    undo.Undo();
+    undo->Undo();
 
     // The top handle skews along X: the top edge follows the mouse, the bottom stays.
-    PickOnly({dm.GetChildHead()});
+    PickOnly({dm->GetChildHead()});
     Click(Pt2d(2, 0));
     ASSERT_EQ(pick->GetState(), PDS_ROTATE);
     Drag(Pt2d(5, 5), Pt2d(7, 5));
-    ExpectBox(dm.GetPickBox(), 0, 0, 12, 5);
+    ExpectBox(dm->GetPickBox(), 0, 0, 12, 5);
     EXPECT_EQ(pick->GetState(), PDS_ROTATE);
-    EXPECT_EQ(undo.GetCurrUndoTimes(), 1);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), 1);
 
     // Moving the rotation centre of a single entity stores it in the entity.
-    Drag(dm.GetPickBox().GetCenterPt(), Pt2d(1, 1));
-    EXPECT_EQ(dm.GetPickHead()->m_ptRotCen, Pt2d(1, 1));
+    Drag(dm->GetPickBox().GetCenterPt(), Pt2d(1, 1));
+    EXPECT_EQ(dm->GetPickHead()->m_ptRotCen, Pt2d(1, 1));
     EXPECT_EQ(pick->GetEngine().GetRotateCentre(), Pt2d(1, 1));
-    EXPECT_EQ(undo.GetCurrUndoTimes(), 1) << "the centre is no document change";
+    EXPECT_EQ(undo->GetCurrUndoTimes(), 1) << "the centre is no document change";
 }
 
 TEST_F(PickTest, CopyDragLeavesTheSourceAndPicksTheCopies)
@@ -362,15 +313,15 @@ TEST_F(PickTest, CopyDragLeavesTheSourceAndPicksTheCopies)
     EXPECT_EQ(Count(), 2);
     ExpectBox(r->GetBox(), 0, 0, 10, 5);
     EXPECT_FALSE(r->IsPicked());
-    ExpectBox(dm.GetPickBox(), 3, 0, 13, 5);
-    undo.Undo();
+    ExpectBox(dm->GetPickBox(), 3, 0, 13, 5);
+    undo->Undo();
     EXPECT_EQ(Count(), 1);
 
     // A Shift-click on the centre copies in place.
-    PickOnly({dm.GetChildHead()});
+    PickOnly({dm->GetChildHead()});
     Click(Pt2d(5, 2.5), MK_SHIFT);
     EXPECT_EQ(Count(), 2);
-    ExpectBox(dm.GetPickBox(), 0, 0, 10, 5);
+    ExpectBox(dm->GetPickBox(), 0, 0, 10, 5);
 }
 
 TEST_F(PickTest, DegenerateDragsNeverMakeNonFiniteSizes)
@@ -379,27 +330,27 @@ TEST_F(PickTest, DegenerateDragsNeverMakeNonFiniteSizes)
     CEntity* line = Add(new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 0)), "line");
     PickOnly({line});
     Drag(Pt2d(5, 0), Pt2d(5, 3));
-    ExpectBox(dm.GetPickBox(), 0, 3, 10, 3);
+    ExpectBox(dm->GetPickBox(), 0, 3, 10, 3);
 
     // A point has a box without size: a corner drag moves it.
-    dm.DestoryAll();
+    dm->DestoryAll();
     CEntity* pt = Add(new CEntPoint2d(Pt2d(2, 2)), "point");
     PickOnly({pt});
     Drag(Pt2d(2, 2), Pt2d(4, 5));
-    ExpectBox(dm.GetPickBox(), 4, 5, 4, 5);
+    ExpectBox(dm->GetPickBox(), 4, 5, 4, 5);
 
     // Dragging a side onto the opposite one would collapse the box: refused, no undo step.
-    dm.DestoryAll();
-    undo.Destory();
+    dm->DestoryAll();
+    undo->Destory();
     CEntity* r = AddRect(0, 0, 10, 5, "R");
     PickOnly({r});
     Drag(Pt2d(5, 5), Pt2d(5, 0));
     ExpectBox(r->GetBox(), 0, 0, 10, 5);
-    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo->CanUndo());
     Drag(Pt2d(10, 5), Pt2d(0, 0));
     ExpectBox(r->GetBox(), 0, 0, 10, 5);
-    EXPECT_FALSE(undo.CanUndo());
-    const Box2d b = dm.GetPickBox();
+    EXPECT_FALSE(undo->CanUndo());
+    const Box2d b = dm->GetPickBox();
     EXPECT_TRUE(std::isfinite(b.x1) && std::isfinite(b.y2));
 }
 
@@ -413,7 +364,7 @@ TEST_F(PickTest, NoEditingModeRefusesEveryTransform)
     mgr->Run("PICK", 23);
     mgr->Run("PICK", 21);
     ExpectBox(r->GetBox(), 0, 0, 10, 5);
-    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo->CanUndo());
 }
 
 // ---------------------------------------------------------------- snapping
@@ -427,27 +378,48 @@ TEST_F(PickTest, DragsSnapToGridGuideLinesAndObjects)
     cfg.m_dGridDist = 1.0;
     PickOnly({r});
     Drag(Pt2d(5, 5), Pt2d(5.2, 9.8));
-    ExpectBox(dm.GetPickBox(), 0, 0, 10, 10, "grid");
-    undo.Undo();
+    ExpectBox(dm->GetPickBox(), 0, 0, 10, 10, "grid");
+    undo->Undo();
     cfg.m_bSnapGrid = 0;
 
     // Guide line: the nearer edge of a moved box lands on a line closer than twice the pick
     // tolerance; the catch wins over the point snap.
     cfg.m_bSnapGuideLine = 1;
-    dm.AddGuildLine(new CEntGuideLine(7.0, 'H'));
-    PickOnly({dm.GetChildHead()});
+    dm->AddGuildLine(new CEntGuideLine(7.0, 'H'));
+    PickOnly({dm->GetChildHead()});
     Drag(Pt2d(5, 2.5), Pt2d(5, 4.3));
-    ExpectBox(dm.GetPickBox(), 0, 2, 10, 7, "guide line");
-    undo.Undo();
+    ExpectBox(dm->GetPickBox(), 0, 2, 10, 7, "guide line");
+    undo->Undo();
     cfg.m_bSnapGuideLine = 0;
 
     // Object: the right side lands exactly on the other rectangle's left middle point.
     cfg.m_bSnapObject = 1;
     AddRect(15, 2, 17, 3, "S");
-    PickOnly({dm.GetChildHead()});
+    PickOnly({dm->GetChildHead()});
     Drag(Pt2d(10, 2.5), Pt2d(14.8, 2.4));
-    ExpectBox(dm.GetPickBox(), 0, 0, 15, 5, "object");
+    ExpectBox(dm->GetPickBox(), 0, 0, 15, 5, "object");
     EXPECT_EQ(pick->GetEngine().GetSnapParam().m_nKind, 0) << "the marker goes with the release";
+}
+
+TEST_F(PickTest, GuideLinesCatchTheBoxAsTheBodyDragMovesIt)
+{
+    // The drag starts on the bottom edge, not on the centre: the box moves by the mouse
+    // displacement. The catch limit is twice the pick tolerance of 4 pixels: 0.8.
+    const DragCase cases[] = {
+        {"top edge within the limit lands on the line", {2, 0}, {2, 1.6}, 0, 0, 2, 10, 7},
+        {"beyond the limit nothing is caught", {2, 0}, {2, 4.3}, 0, 0, 4.3, 10, 9.3},
+        {"bottom edge lands on the line", {2, 0}, {2, 6.7}, 0, 0, 7, 10, 12},
+        {"X and Y are caught each by their line", {2, 0}, {3.7, 6.7}, 0, 2, 7, 12, 12},
+    };
+    cfg.m_bSnapGuideLine = 1;
+    for (const DragCase& c : cases) {
+        dm->DestoryAll();   // guide lines too
+        dm->AddGuildLine(new CEntGuideLine(7.0, 'H'));
+        dm->AddGuildLine(new CEntGuideLine(12.0, 'V'));
+        PickOnly({AddRect(0, 0, 10, 5, "R")});
+        Drag(c.from, c.to, c.mods);
+        ExpectBox(dm->GetPickBox(), c.x1, c.y1, c.x2, c.y2, c.what);
+    }
 }
 
 // ---------------------------------------------------------------- nodes and guide lines
@@ -459,19 +431,19 @@ TEST_F(PickTest, NodeDragMovesOneNodeAsOneStep)
     PickOnly({c});
     Click(Pt2d(3, 5));
     EXPECT_EQ(pick->GetState(), PDS_SCALE);
-    EXPECT_FALSE(undo.CanUndo()) << "a node drag that ends where it began changes nothing";
+    EXPECT_FALSE(undo->CanUndo()) << "a node drag that ends where it began changes nothing";
 
     Drag(Pt2d(3, 5), Pt2d(3, 8));
     EXPECT_EQ(pick->GetState(), PDS_SCALE);
-    ExpectBox(dm.GetPickBox(), 0, 0, 10, 8);
-    EXPECT_EQ(undo.GetCurrUndoTimes(), 1);
+    ExpectBox(dm->GetPickBox(), 0, 0, 10, 8);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), 1);
     EXPECT_EQ(Picked(), "curve");
-    undo.Undo();
-    ExpectBox(dm.GetChildHead()->GetBox(), 0, 0, 10, 5);
+    undo->Undo();
+    ExpectBox(dm->GetChildHead()->GetBox(), 0, 0, 10, 5);
 
     // Not for a user without the pick-and-move right: the press bands instead.
     SetUser(QUser::WORD_PICKMOVE);
-    PickOnly({dm.GetChildHead()});
+    PickOnly({dm->GetChildHead()});
     Press(Pt2d(3, 5));
     EXPECT_EQ(pick->GetState(), PDS_BAND);
     Release(Pt2d(3, 5));
@@ -480,7 +452,7 @@ TEST_F(PickTest, NodeDragMovesOneNodeAsOneStep)
 TEST_F(PickTest, GuideLinesAreDraggedEditedAndDroppedOutOfTheWindow)
 {
     auto* line = new CEntGuideLine(7.0, 'H');
-    dm.AddGuildLine(line);
+    dm->AddGuildLine(line);
     Drag(Pt2d(-15, 7), Pt2d(-15, 9));
     EXPECT_EQ(line->GetCoor(), 9.0);
     EXPECT_EQ(pick->GetState(), PDS_IDLE);
@@ -506,8 +478,8 @@ TEST_F(PickTest, GuideLinesAreDraggedEditedAndDroppedOutOfTheWindow)
     Press(Pt2d(-15, 4.5));
     Move(Pt2d(-15, 14));
     Release(Pt2d(-15, 17));
-    EXPECT_EQ(dm.GetGuildLineCount(), 0);
-    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_EQ(dm->GetGuildLineCount(), 0);
+    EXPECT_FALSE(undo->CanUndo());
 }
 
 // ---------------------------------------------------------------- operations
@@ -536,28 +508,28 @@ TEST_F(PickTest, PickOperationsAreOneUndoStepWithRedo)
         {"hide", [](CCmdMgr& m) { m.Run("PICK", 26); }, "Hide", 0, 0, 10, 5},
     };
     for (const OpCase& c : cases) {
-        dm.DestoryAll();
+        dm->DestoryAll();
         // A diagonal line shows the mirrors: its ends trade places.
         CEntity* e = Add(new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 5)), "E");
         PickOnly({e});
         c.op(*mgr);
-        ASSERT_EQ(undo.GetCurrUndoTimes(), 1) << c.what;
-        EXPECT_EQ(undo.GetLastUndoName(), c.undoName) << c.what;
-        ExpectBox(dm.GetChildHead()->GetBox(), c.x1, c.y1, c.x2, c.y2, c.what);
+        ASSERT_EQ(undo->GetCurrUndoTimes(), 1) << c.what;
+        EXPECT_EQ(undo->GetLastUndoName(), c.undoName) << c.what;
+        ExpectBox(dm->GetChildHead()->GetBox(), c.x1, c.y1, c.x2, c.y2, c.what);
         EXPECT_EQ(Picked(), "E") << c.what;
         const bool mirrored = QString(c.what).startsWith("mirror");
         EXPECT_EQ(pick->HitTestEntity(Pt2d(0, 5)) != nullptr, mirrored) << c.what;
-        const Box2d after = dm.GetChildHead()->GetBox();
-        undo.Undo();
-        ExpectBox(dm.GetChildHead()->GetBox(), 0, 0, 10, 5, c.what);
-        undo.Redo();
-        ExpectBox(dm.GetChildHead()->GetBox(), after.x1, after.y1, after.x2, after.y2, c.what);
+        const Box2d after = dm->GetChildHead()->GetBox();
+        undo->Undo();
+        ExpectBox(dm->GetChildHead()->GetBox(), 0, 0, 10, 5, c.what);
+        undo->Redo();
+        ExpectBox(dm->GetChildHead()->GetBox(), after.x1, after.y1, after.x2, after.y2, c.what);
     }
     // Hidden entities stay picked; Show makes them visible in the same place.
-    ASSERT_TRUE(dm.GetChildHead()->IsHide());
+    ASSERT_TRUE(dm->GetChildHead()->IsHide());
     mgr->Run("PICK", 25);
-    EXPECT_FALSE(dm.GetChildHead()->IsHide());
-    EXPECT_EQ(undo.GetLastUndoName(), "Show");
+    EXPECT_FALSE(dm->GetChildHead()->IsHide());
+    EXPECT_EQ(undo->GetLastUndoName(), "Show");
 }
 
 TEST_F(PickTest, PickAllInvertAndEscape)
@@ -567,12 +539,12 @@ TEST_F(PickTest, PickAllInvertAndEscape)
     AddRect(10, 0, 12, 2, "H")->Hide(1);
     mgr->Run("PICK", 2);
     EXPECT_EQ(Picked(), "A,B");
-    PickOnly({dm.GetChildHead()});
+    PickOnly({dm->GetChildHead()});
     mgr->Run("PICK", 3);
     EXPECT_EQ(Picked(), "B");
     EXPECT_EQ(mgr->OnKeyDown(VK_ESCAPE, 1, 0), 1);
     EXPECT_EQ(Picked(), "");
-    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo->CanUndo());
 }
 
 TEST_F(PickTest, DeleteHonoursTheEditRightOnKeyAndMenu)
@@ -588,9 +560,28 @@ TEST_F(PickTest, DeleteHonoursTheEditRightOnKeyAndMenu)
     EXPECT_TRUE(mgr->IsEnable("PICK", 1));
     EXPECT_EQ(mgr->OnKeyDown(VK_DELETE, 1, 0), 1);
     EXPECT_EQ(Count(), 0);
-    EXPECT_EQ(undo.GetLastUndoName(), "Delete");
-    undo.Undo();
+    EXPECT_EQ(undo->GetLastUndoName(), "Delete");
+    undo->Undo();
     EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(PickTest, AltArrowsAndAltDeleteThroughTheViewChangeNothing)
+{
+    cfg.m_dNudgeDist = 1;
+    PickOnly({AddRect(0, 0, 2, 2, "A")});
+    QWidget* area = view->GetDrawWnd();
+    QTest::keyClick(area, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(area, Qt::Key_Up, Qt::AltModifier);
+    QTest::keyClick(area, Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(Count(), 1);
+    ExpectBox(dm->GetPickBox(), 0, 0, 2, 2);
+    EXPECT_FALSE(undo->CanUndo());
+
+    // The same keys without Alt do reach the tool.
+    QTest::keyClick(area, Qt::Key_Left);
+    ExpectBox(dm->GetPickBox(), -1, 0, 1, 2);
+    QTest::keyClick(area, Qt::Key_Delete);
+    EXPECT_EQ(Count(), 0);
 }
 
 TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
@@ -607,17 +598,17 @@ TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
 
     mgr->Run("PICK", 20);
     // The next rubber band must land in the visible buffer, not the cached picture.
-    EXPECT_EQ(dc.GetCurBuffer(), 1);
+    EXPECT_EQ(dc->GetCurBuffer(), 1);
     mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
-    EXPECT_EQ(dc.GetCurBuffer(), 1);
+    EXPECT_EQ(dc->GetCurBuffer(), 1);
     EXPECT_EQ(Count(), 3);
-    EXPECT_EQ(undo.GetCurrUndoTimes(), 2);
-    EXPECT_EQ(undo.GetLastUndoName(), "Paste");
+    EXPECT_EQ(undo->GetCurrUndoTimes(), 2);
+    EXPECT_EQ(undo->GetLastUndoName(), "Paste");
     // Both pastes sit at the copied place moved by the offset, which does not grow.
     const CEntity* second = a->GetNext();
     ExpectBox(second->GetBox(), 1, 2, 3, 4);
     ExpectBox(second->GetNext()->GetBox(), 1, 2, 3, 4);
-    EXPECT_EQ(dm.GetPickCount(), 1);
+    EXPECT_EQ(dm->GetPickCount(), 1);
     EXPECT_TRUE(second->GetNext()->IsPicked());
     EXPECT_EQ(second->GetName(), "A");
 
@@ -625,11 +616,11 @@ TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
     PickOnly({a});
     mgr->OnCtrlMessage(CTRLMSG_CUT, nullptr);
     EXPECT_EQ(Count(), 2);
-    EXPECT_EQ(undo.GetLastUndoName(), "Delete");
+    EXPECT_EQ(undo->GetLastUndoName(), "Delete");
     mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
-    ExpectBox(dm.GetPickBox(), 1, 2, 3, 4);
+    ExpectBox(dm->GetPickBox(), 1, 2, 3, 4);
 
-    const int steps = undo.GetCurrUndoTimes();
+    const int steps = undo->GetCurrUndoTimes();
 
     CCmdUI ui;
     EXPECT_EQ(mgr->OnUpdateCtrlMessage(CTRLMSG_COPY, &ui), 1);
@@ -644,7 +635,25 @@ TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
     mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
     EXPECT_EQ(BoxTexts().size(), 1);
     EXPECT_EQ(Count(), 3);
-    EXPECT_EQ(undo.GetCurrUndoTimes(), steps);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+}
+
+TEST_F(PickTest, PasteThatCannotMoveEveryEntityAddsNothing)
+{
+    // Shapes and points refuse to leave the coordinate range; a curve would go along.
+    CEntity* a = AddRect(0, 0, 2, 2, "A");
+    CEntity* b = Add(new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 5)), "B");
+    CEntity* c = Add(new CEntPoint2d(Pt2d(3, 3)), "C");
+    PickOnly({a, b, c});
+    mgr->Run("PICK", 19);
+    cfg.m_dPasteOffsetX = 1e13;
+    AnswerBoxes({IDOK});
+    mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
+    EXPECT_EQ(BoxTexts(), QStringList{"The paste offset moves the objects out of range: nothing was pasted!"});
+    EXPECT_EQ(Count(), 3);
+    EXPECT_FALSE(undo->CanUndo());
+    EXPECT_EQ(Picked(), "A,B,C");
+    ExpectBox(dm->GetBox(), 0, 0, 10, 5);
 }
 
 TEST_F(PickTest, DamagedClipboardBlockIsReportedAndChangesNothing)
@@ -658,7 +667,7 @@ TEST_F(PickTest, DamagedClipboardBlockIsReportedAndChangesNothing)
     mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
     EXPECT_EQ(BoxTexts(), QStringList{"The clipboard data is damaged and cannot be pasted!"});
     EXPECT_EQ(Count(), 1);
-    EXPECT_EQ(undo.GetCurrUndoTimes(), 0);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), 0);
     EXPECT_EQ(Picked(), "A");
 }
 
@@ -701,7 +710,7 @@ TEST_P(PickFailedCutTest, KeepsTheEntities)
         mgr->Run("PICK", 18);
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Picked(), "A");
-    EXPECT_EQ(undo.GetCurrUndoTimes(), 0);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), 0);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     EXPECT_FALSE(data && data->hasFormat("application/x-tolvex-clipboard-format-2x"));
 }
@@ -755,10 +764,10 @@ TEST_F(PickTest, AnotherCommandDropsADragWithoutApplyingIt)
     mgr->SetCaptureCmd(nullptr);
     mgr->Run("OTHER", 0);
     EXPECT_EQ(pick->GetState(), PDS_SCALE);
-    EXPECT_FALSE(dc.IsCaptureCursor());
+    EXPECT_FALSE(dc->IsCaptureCursor());
     Release(Pt2d(5, 9));
     ExpectBox(r->GetBox(), 0, 0, 10, 5);
-    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo->CanUndo());
 }
 
 } // namespace
@@ -772,17 +781,16 @@ TEST_F(PickTest, CtrlArrowsRotateAndShiftArrowsNudgeFurther)
     cfg.m_dBigNudgeScale = 3;
     CEntity* r = AddRect(0, 0, 10, 4, "R");
     PickOnly({r});
-    view.show();
-    QTest::keyPress(&view, Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyPress(view.get(), Qt::Key_Control, Qt::ControlModifier);
     ASSERT_TRUE(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
     EXPECT_EQ(mgr->OnKeyDown(VK_LEFT, 1, 0), 1);
-    QTest::keyRelease(&view, Qt::Key_Control);
-    ExpectBox(dm.GetPickBox(), 3, -3, 7, 7, "a quarter turn about the box centre");
-    QTest::keyPress(&view, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyRelease(view.get(), Qt::Key_Control);
+    ExpectBox(dm->GetPickBox(), 3, -3, 7, 7, "a quarter turn about the box centre");
+    QTest::keyPress(view.get(), Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_EQ(mgr->OnKeyDown(VK_RIGHT, 1, 0), 1);
-    QTest::keyRelease(&view, Qt::Key_Shift);
-    ExpectBox(dm.GetPickBox(), 6, -3, 10, 7, "Shift multiplies the step");
-    EXPECT_EQ(undo.GetCurrUndoTimes(), 2);
+    QTest::keyRelease(view.get(), Qt::Key_Shift);
+    ExpectBox(dm->GetPickBox(), 6, -3, 10, 7, "Shift multiplies the step");
+    EXPECT_EQ(undo->GetCurrUndoTimes(), 2);
     EXPECT_EQ(mgr->OnKeyDown('Q', 1, 0), 0);
 }
 
@@ -794,20 +802,16 @@ namespace {
 class CRepeatProbe : public CCommand
 {
 public:
-    CRepeatProbe() : CCommand(QStringLiteral("GROUP"), nullptr) { m_nClassValue = CMDCLASS_REPEAT; }
+    CRepeatProbe() : CCommand(QStringLiteral("REPEATPROBE"), nullptr) { m_nClassValue = CMDCLASS_REPEAT; }
     QString GetSubCmdName(int) const override { return QStringLiteral("Group"); }
     void Run(int, quintptr) override { StopBySelf(); }
 };
 
 // With no main frame (a view on its own), a chosen item still reaches the view, and only once
 // the menu has closed.
-TEST_F(DrawViewTest, PickContextMenuWithoutAFrameGoesToTheViewAfterTheMenu)
+TEST_F(PickTest, PickContextMenuWithoutAFrameGoesToTheViewAfterTheMenu)
 {
-    gf_SetClipboardFormat(QStringLiteral("Tolvex Clipboard Format 2x"));
-    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(2, 2)));
-    mgr->Run("PICK", 0);
-    auto* pick = dynamic_cast<CCmdPick*>(mgr->GetCmd("PICK"));
-    ASSERT_NE(pick, nullptr);
+    PickOnly({AddRect(0, 0, 2, 2, "A")});
     EXPECT_EQ(mgr->OnRButtonDown(MK_RBUTTON, Dev(Pt2d(1, 1))), 1);
     QMenu* menu = pick->GetPopupMenu();
     ASSERT_NE(menu, nullptr);
@@ -817,12 +821,11 @@ TEST_F(DrawViewTest, PickContextMenuWithoutAFrameGoesToTheViewAfterTheMenu)
             cut = a;
     ASSERT_NE(cut, nullptr);
     cut->trigger();
-    EXPECT_EQ(TopLevel().size(), 1u) << "ran while the menu was open";
+    EXPECT_EQ(Count(), 1) << "ran while the menu was open";
     menu->close();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(TopLevel().empty());
+    EXPECT_EQ(Count(), 0);
     EXPECT_EQ(undo->GetLastUndoName(), "Delete");
-    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(PickTest, ContextMenuOffersRepeatSnapsAndClipboard)
@@ -838,7 +841,7 @@ TEST_F(PickTest, ContextMenuOffersRepeatSnapsAndClipboard)
     EXPECT_EQ(menu->actions().at(3)->text(), "Cu&t\tCtrl+X");
     menu->close();
 
-    mgr->Run("GROUP", 0);
+    mgr->Run("REPEATPROBE", 0);
     mgr->OnRButtonDown(MK_RBUTTON, Dev(Pt2d(1, 1)));
     menu = pick->GetPopupMenu();
     ASSERT_NE(menu, nullptr);

@@ -1,6 +1,5 @@
 #include "tools/CmdZoom.h"
 
-#include "app/TolvexView.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntPoint2d.h"
@@ -8,7 +7,7 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
-#include "tests/support/TolvexTest.h"
+#include "tests/support/ViewHarness.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -341,20 +340,16 @@ TEST_F(ZoomTest, ReplacedInTheMiddleOfADragGivesTheMouseBack)
 }
 
 // The registered tool in the real view: pixels of mouse events on the drawing area.
-TEST_F(ZoomTest, ViewRunsTheToolWithItsMouse)
+class ZoomViewTest : public ViewHarness
 {
-    gf_SetCmdMgr(nullptr);
-    gf_SetFennix(nullptr);
-    gf_SetDrawDC(nullptr);
-    auto view = std::make_unique<CTolvexView>();
-    ASSERT_EQ(view->OnCreate(), 0);
-    view->resize(500, 400);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QCoreApplication::processEvents();
-    CCmdMgr* vm = gf_GetCmdMgr();
-    CDrawDC* vdc = gf_GetDrawDC();
-    ASSERT_TRUE(vm && vdc);
+};
+
+TEST_F(ZoomViewTest, ViewRunsTheToolWithItsMouse)
+{
+    cfg.m_bShowRuler = 0;
+    CreateView(QSize(500, 400));
+    CCmdMgr* vm = mgr;
+    CDrawDC* vdc = dc;
     ASSERT_TRUE(dynamic_cast<CCmdZoom*>(vm->GetCmd(QStringLiteral("ZOOM"))));
 
     vm->Run(QStringLiteral("ZOOM"), 10);
@@ -377,7 +372,6 @@ TEST_F(ZoomTest, ViewRunsTheToolWithItsMouse)
     EXPECT_EQ(view->GetDrawWnd()->cursor().shape(), Qt::BitmapCursor);
     vm->Run(QStringLiteral("PICK"), 0);
     EXPECT_EQ(view->GetDrawWnd()->cursor().shape(), Qt::ArrowCursor);
-    view.reset();
 }
 
 } // namespace

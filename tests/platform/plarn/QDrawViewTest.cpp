@@ -230,6 +230,12 @@ TEST_F(QDrawViewTest, AreaInputReachesTheHandlersWithFlagsAndKeyCodes)
     QTest::keyClick(area, Qt::Key_Tab);
     EXPECT_EQ(view->keys, (std::vector<unsigned>{'Z', VK_ESCAPE, VK_TAB}));
     EXPECT_EQ(view->chars, (std::vector<unsigned>{'z', 27, 9}));
+
+    // Alt combinations are the menu's: neither keys nor characters, the Alt key itself included.
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Delete, Qt::Key_C, Qt::Key_Alt})
+        QTest::keyClick(area, key, Qt::AltModifier);
+    EXPECT_EQ(view->keys.size(), 3u);
+    EXPECT_EQ(view->chars.size(), 3u);
 }
 
 TEST(CQRulerTicks, PatternsInMillimetresAndInches)
