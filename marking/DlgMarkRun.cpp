@@ -92,6 +92,9 @@ void CDlgMarkRun::OnDestroy()
 bool CDlgMarkRun::PreTranslateMessage(int id, QKeyEvent* key)
 {
     if (key && key->type() == QEvent::KeyPress) {
+        // Enter would press the focused Stop button: only Stop, Escape and the close box stop.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return true;
         int vk = 0;
         switch (key->key()) {
         case Qt::Key_Left: vk = CMarkRun::KEY_LEFT; break;

@@ -31,6 +31,7 @@
 #include "platform/zel1/ZelDriver.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -493,35 +494,39 @@ void CMarkBar::UpdateLaserLamp()
     SetZelOutputBit(m_pZelDev, cfg.nLampOutBit, cfg.nLampOutLow, state != 0);
 }
 
-void CMarkBar::JumpToCentre()
+int CMarkBar::JumpToCentre(int waitMs)
 {
     CZelDev* dev = m_pZelDev;
     if (!dev)
-        return;
+        return ZEL_ERR_INVALID_HAN;
     dev->m_nStopRequest = 0;
-    if (dev->StartList(ZEL_LIST_JUMP))
-        return;
+    if (const int r = dev->StartList(ZEL_LIST_JUMP))
+        return r;
     double speed = 1000.0;
     const CTolvexCfg* cfg = gf_GetCfg();
     if (cfg && cfg->m_nUnitType != 0)
         speed /= 25.4;
-    if (dev->listJumpSpeed(speed) || dev->listJumpTo(0.0, 0.0, 0))
-        return;
-    if (dev->m_bNeedRunList) {
-        if (dev->RunList())
-            return;
+    if (const int r = dev->listJumpSpeed(speed))
+        return r;
+    if (const int r = dev->listJumpTo(0.0, 0.0, 0))
+        return r;
+    if (!dev->m_bNeedRunList)
+        return dev->WaitForMarkFinish();
+    if (const int r = dev->RunList())
+        return r;
+    // Shut-down must not hang on a board that never reports the jump done.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
         unsigned short state = 0;
-        for (;;) {
-            const int r = dev->GetState(state);
-            if (r == ZEL_ERR_INVALID_HAN)
-                return;
-            if (r == 0 && state == 0)
-                break;
-        }
-        dev->CloseList();
-    } else {
-        dev->WaitForMarkFinish();
+        if (const int r = dev->GetState(state))
+            return r;
+        if (state == 0)
+            break;
+        if (waited.hasExpired(waitMs))
+            return ZEL_ERR_CMD_OUTTIME;
     }
+    return dev->CloseList();
 }
 
 void CMarkBar::SetRedPointer(int on, int prepare)
@@ -994,88 +999,98 @@ void CMarkBar::OnTimer(int id)
         return;
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    auto ready = [this] { return !m_bBusy && gf_GetMarkWnd() == this; };
+    const bool ready = !m_bBusy && gf_GetMarkWnd() == this;
 
-    if (cfg.nSleepTime > 0 && ready() && dev->m_clock.IsStarted()
+    if (cfg.nSleepTime > 0 && ready && dev->m_clock.IsStarted()
         && dev->m_clock.GetTotalTime() > cfg.nSleepTime)
         dev->IsSleepTimeCloseLaser();
 
-    if (ready() && BitUsable(cfg.nStartInBit)) {
-        if (cfg.nStartInLatch && cfg.nStartInEdge) {
-            for (;;) {
-                unsigned short word = 0;
-                if (dev->GetLockInputPort(word) != 0 || !((word >> cfg.nStartInBit) & 1u))
-                    break;
-                dev->ClearLockInputPort();
-                OnMark();
-                if (m_pZelDev != dev)
-                    return;
-            }
-        } else {
-            unsigned short word = 0;
-            if (dev->ReadPort(word) == 0) {
-                if (InputActive(word, cfg.nStartInBit, cfg.nStartInLow)) {
-                    const unsigned prevBit = (s_wPrevInput >> cfg.nStartInBit) & 1u;
-                    const unsigned inactive = cfg.nStartInLow ? 1u : 0u;
-                    s_wPrevInput = word;
-                    if (!cfg.nStartInEdge || prevBit == inactive)
-                        OnMark();
-                    if (m_pZelDev != dev)
-                        return;
-                } else {
-                    s_wPrevInput = word;
-                }
-            }
-        }
+    // The inputs are read once for the whole tick, and only when a step needs them.
+    const bool latchedStart = cfg.nStartInLatch && cfg.nStartInEdge;
+    if (!latchedStart || !BitUsable(cfg.nStartInBit))
+        m_bStartHeld = false;
+    const bool startByLevel = BitUsable(cfg.nStartInBit) && !latchedStart;
+    const bool monitorDue = m_nRefreshCount + 1 > 10 && IsIoMonitorVisible();
+    const bool stepsRead =
+        startByLevel || BitUsable(cfg.nLightInBit) || BitUsable(cfg.nPowerOffInBit) || monitorDue;
+    const bool needInputs = m_bStartHeld || (ready && stepsRead);
+    unsigned short word = 0;
+    const bool read = needInputs && dev->ReadPort(word) == 0;
+    if (read && m_bStartHeld && !((word >> cfg.nStartInBit) & 1u)) {
+        // The press taken last is let go: from now on the latch holds new presses only.
+        m_bStartHeld = false;
+        dev->ClearLockInputPort();
     }
+    if (!ready)
+        return;
 
-    if (ready() && BitUsable(cfg.nLightInBit)) {
-        unsigned short word = 0;
-        if (dev->ReadPort(word) == 0) {
+    // A mark or preview started here ends the tick: the inputs read before it are old by then.
+    if (BitUsable(cfg.nStartInBit)) {
+        if (latchedStart) {
+            if (PollLatchedStart())
+                return;
+        } else if (read) {
+            const bool fire = InputActive(word, cfg.nStartInBit, cfg.nStartInLow)
+                              && (!cfg.nStartInEdge
+                                  || ((s_wPrevInput >> cfg.nStartInBit) & 1u) == (cfg.nStartInLow ? 1u : 0u));
             s_wPrevInput = word;
-            if (InputActive(word, cfg.nLightInBit, cfg.nLightInLow)) {
-                OnLight();
-                if (m_pZelDev != dev)
-                    return;
+            if (fire) {
+                OnMark();
+                return;
             }
         }
     }
 
-    if (ready() && BitUsable(cfg.nPowerOffInBit)) {
-        unsigned short word = 0;
-        if (dev->ReadPort(word) == 0) {
-            const bool active = InputActive(word, cfg.nPowerOffInBit, cfg.nPowerOffInLow);
-            if (active && m_nPowerOffState == 0) {
-                m_nPowerOffState = 1;
-                if (BitUsable(cfg.nLampOutBit))
-                    UpdateLaserLamp();
-                if (BitUsable(cfg.nPowerOutBit) && m_nPowerState == 1) {
-                    m_nPowerState = 0;
-                    SetPowerOutput(0);
-                    UpdatePowerButton();
-                    UpdateLaserLamp();
-                }
-            } else if (!active && m_nPowerOffState == 1) {
-                m_nPowerOffState = 0;
-                if (BitUsable(cfg.nLampOutBit))
-                    UpdateLaserLamp();
-            }
+    if (read && BitUsable(cfg.nLightInBit)) {
+        s_wPrevInput = word;
+        if (InputActive(word, cfg.nLightInBit, cfg.nLightInLow)) {
+            OnLight();
+            return;
         }
     }
 
-    if (ready()) {
-        if (++m_nRefreshCount > 10) {
-            if (IsIoMonitorVisible()) {
-                unsigned short word = 0;
-                dev->ReadPort(word);
-                UpdateIoMonitor(word, dev->GetCurOutPortData());
-            }
+    if (read && BitUsable(cfg.nPowerOffInBit)) {
+        const bool active = InputActive(word, cfg.nPowerOffInBit, cfg.nPowerOffInLow);
+        if (active && m_nPowerOffState == 0) {
+            m_nPowerOffState = 1;
             if (BitUsable(cfg.nLampOutBit))
                 UpdateLaserLamp();
-            m_nRefreshCount = 0;
+            if (BitUsable(cfg.nPowerOutBit) && m_nPowerState == 1) {
+                m_nPowerState = 0;
+                SetPowerOutput(0);
+                UpdatePowerButton();
+                UpdateLaserLamp();
+            }
+        } else if (!active && m_nPowerOffState == 1) {
+            m_nPowerOffState = 0;
+            if (BitUsable(cfg.nLampOutBit))
+                UpdateLaserLamp();
         }
-        UpdateControls();
     }
+
+    if (++m_nRefreshCount > 10) {
+        if (IsIoMonitorVisible())
+            UpdateIoMonitor(read ? word : 0, dev->GetCurOutPortData());
+        if (BitUsable(cfg.nLampOutBit))
+            UpdateLaserLamp();
+        m_nRefreshCount = 0;
+    }
+    UpdateControls();
+}
+
+bool CMarkBar::PollLatchedStart()
+{
+    CZelDev* dev = m_pZelDev;
+    const int bit = dev->m_cfg.nStartInBit;
+    unsigned short latched = 0;
+    // While the press taken last is held, a board that latches levels still shows it.
+    if (m_bStartHeld || dev->GetLockInputPort(latched) != 0 || !((latched >> bit) & 1u))
+        return false;
+    dev->ClearLockInputPort();
+    unsigned short after = 0;
+    m_bStartHeld = dev->GetLockInputPort(after) == 0 && ((after >> bit) & 1u);
+    OnMark();
+    return true;
 }
 
 void CMarkBar::OnDestroy()

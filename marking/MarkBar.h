@@ -33,7 +33,7 @@ public:
         // Commands the keys post that this bar leaves alone.
         IDC_F4 = 3163, IDC_F5 = 3164, IDC_F6 = 3322, IDC_F7 = 3323, IDC_CTRLUP = 3182,
         IDC_CTRLDOWN = 3183,
-        POLL_TIMER = 111, POLL_MS = 100,
+        POLL_TIMER = 111, POLL_MS = 100, CENTRE_WAIT_MS = 3000,
     };
 
     explicit CMarkBar(QWidget* parent = nullptr);
@@ -72,7 +72,9 @@ public:
     void SetPowerOutput(int state);
     void UpdatePowerButton();
     void UpdateLaserLamp();
-    void JumpToCentre();
+    // Parks the head at the field's centre: 0, a board code, or 4 (time-out) when the board
+    // still works after waitMs.
+    int JumpToCentre(int waitMs = CENTRE_WAIT_MS);
     void SetRedPointer(int on, int prepare);
     void ApplyUsePenM();
     static void ApplyUsePenM(MarkParam& p, double m1, double m2, double m3);
@@ -113,6 +115,8 @@ private:
     void EndBusy();
     void LoadBoardCfg();
     bool InputActive(unsigned short word, int bit, int low) const;
+    // A start the board latched: clears the latch and marks (true). One press gives one mark.
+    bool PollLatchedStart();
     void UpdateControls();
     bool UserHasMarkRight() const;
     bool UserHasDevParamRight() const;
@@ -139,6 +143,9 @@ private:
     double m_dM2 = 1.0;
     double m_dM3 = 2.0;
     int m_nRefreshCount = 0;
+    // The latched start taken last may still be held: a board that latches levels keeps it
+    // latched through the clear, so the latch counts again only once the input was let go.
+    bool m_bStartHeld = false;
     bool m_bStarted = false;
     bool m_bSaveFailShown = false;
     bool m_bArrivalPending = false;

@@ -7,14 +7,23 @@
 
 namespace {
 
-int CommandOfKey(const QKeyEvent* key)
+// What a key does on the bar.
+struct BarKey
+{
+    int id = 0;           // the command or check box
+    bool toggle = false;  // toggles the check box id instead of posting a command
+};
+
+BarKey KeyOf(const QKeyEvent* key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     switch (key->key()) {
-    case Qt::Key_F1: return mods == Qt::NoModifier ? int(CMarkBar::IDC_LIGHT) : 0;
-    case Qt::Key_F2: return mods == Qt::NoModifier ? int(CMarkBar::IDC_MARK) : 0;
-    case Qt::Key_F3: return mods == Qt::NoModifier ? int(CMarkBar::IDC_PARAM) : 0;
-    default: return 0;
+    case Qt::Key_F1: return {mods == Qt::NoModifier ? int(CMarkBar::IDC_LIGHT) : 0};
+    case Qt::Key_F2: return {mods == Qt::NoModifier ? int(CMarkBar::IDC_MARK) : 0};
+    case Qt::Key_F3: return {mods == Qt::NoModifier ? int(CMarkBar::IDC_PARAM) : 0};
+    case Qt::Key_C: return {(mods & Qt::AltModifier) ? int(CMarkBar::IDC_CONTINUOUS) : 0, true};
+    case Qt::Key_S: return {(mods & Qt::AltModifier) ? int(CMarkBar::IDC_SELECTED) : 0, true};
+    default: return {};
     }
 }
 
@@ -30,26 +39,22 @@ bool CMarkBarKeyFilter::Acts() const
 bool CMarkBarKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (!m_pBar || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride
-                    && type != QEvent::KeyRelease))
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (const int id = CommandOfKey(key)) {
-        if (type == QEvent::ShortcutOverride) {
-            // Claimed here, so the frame's shortcut does not run the command a second time.
-            event->accept();
-            return true;
-        }
-        if (type == QEvent::KeyPress && !key->isAutoRepeat() && Acts())
-            m_pBar->PostCommand(id);
+    const BarKey k = KeyOf(key);
+    if (!k.id || !Acts())
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claimed here, so no shortcut (the frame's F2, a dialog's Alt+C) runs as well.
+        event->accept();
         return true;
     }
-    // Taken here, so that a key passed up from a child does not toggle the switch back.
-    if (type == QEvent::KeyPress && !key->isAutoRepeat() && Acts()
-        && (key->modifiers() & Qt::AltModifier)
-        && (key->key() == Qt::Key_C || key->key() == Qt::Key_S)) {
-        m_pBar->ToggleCheck(key->key() == Qt::Key_C ? CMarkBar::IDC_CONTINUOUS : CMarkBar::IDC_SELECTED);
-        return true;
+    if (type == QEvent::KeyPress && !key->isAutoRepeat()) {
+        if (k.toggle)
+            m_pBar->ToggleCheck(k.id);
+        else
+            m_pBar->PostCommand(k.id);
     }
-    return QObject::eventFilter(watched, event);
+    return true;
 }

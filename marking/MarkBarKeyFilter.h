@@ -1,10 +1,11 @@
 #pragma once
 
 // The mark bar's keys, for the whole application: F1 Light, F2 Mark, F3 Param; Alt+C and Alt+S
-// toggle the continuous and selected-only switches (those two keys go no further). F1 to F3
-// take this one path (the frame's own shortcuts never see them), act on the first press only
-// (never on auto-repeat or release, so a held key cannot start a second run) and only while
-// the bar is the mark window and idle.
+// toggle the continuous and selected-only switches. While the bar is the mark window and idle,
+// these keys are the bar's: every event of them (shortcut check, press, auto-repeat, release)
+// is consumed, so the frame's shortcuts and the focused window never see them, and only the
+// first press acts (a held key cannot start a second run). Otherwise - another window holds
+// the mark window, or a run is going - they go on to their window like any other key.
 
 #include <QObject>
 

@@ -47,10 +47,32 @@ constexpr ErrorText ERROR_TEXTS[] = {
 // How long an empty contour pass rests before it polls again, so that it does not spin.
 constexpr unsigned long IDLE_POLL_MS = 20;
 
+constexpr int WORKMODE_NOEDIT = 2;
+
 bool IsControlEntity(const CEntity* ent)
 {
     const int type = ent->GetType() & 0xffff;
     return type == ENT_TIMER || type == ENT_INPUT || type == ENT_OUTPUT;
+}
+
+// The red-light keys move what the pick tool could move, under the same right and mode: the
+// pick-move right (nobody is restricted without a user manager), never in the no-editing mode.
+bool MayMoveEntities()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    if (cfg && cfg->m_nWorkMode == WORKMODE_NOEDIT)
+        return false;
+    const QUserMgr* users = gf_GetUserMgr();
+    if (!users)
+        return true;
+    const QUser* user = users->GetCurUser();
+    return user && user->GetWord(QUser::WORD_PICKMOVE) != 0;
+}
+
+// Locked and hidden entities cannot be picked, so the pick tool never moves them.
+bool IsMovable(const CEntity* ent)
+{
+    return !ent->IsLock() && !ent->IsHide();
 }
 
 } // namespace
@@ -186,7 +208,8 @@ bool CMarkRun::EndPoint(const Box2d& box, double& x, double& y) const
     case 6: x = cfg.dEndX; y = cfg.dEndY; break;
     default: x = 0.0; y = 0.0; break;
     }
-    return true;
+    // An area of control steps only has an empty box: its corners are no place for the head.
+    return CEntity::IsPtInRange(Pt2d(x, y));
 }
 
 // ---------------------------------------------------------------- marking
@@ -238,8 +261,9 @@ void CMarkRun::RunMark()
         JumpToBox();
     }
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, false);
-    // The finish pulse tells the line that parts are done: only for a run that marked some.
-    if (r == 0 && m_nPartsMarked > 0 && cfg.nFinishOutBit >= 0 && cfg.nFinishOutBit <= 15) {
+    // The finish pulse tells the line that parts are done: for every run that marked some,
+    // however it ended (a continuous run ends only by Stop).
+    if (m_nPartsMarked > 0 && cfg.nFinishOutBit >= 0 && cfg.nFinishOutBit <= 15) {
         SetZelOutputBit(dev, cfg.nFinishOutBit, cfg.nFinishOutLow, true);
         if (m_pUi)
             m_pUi->Sleep(cfg.nFinishPulseMs);
@@ -359,7 +383,8 @@ void CMarkRun::JumpToBox()
     if (!dev || dev->m_cfg.nEndJumpMode == 0 || !GetRunArea(area, false))
         return;
     double x = 0.0, y = 0.0;
-    EndPoint(area, x, y);
+    if (!EndPoint(area, x, y))
+        return;
     // A stopped run still parks the head.
     dev->m_nStopRequest = 0;
     if (dev->StartList(ZEL_LIST_IMMEDIATE) || dev->listJumpSpeed(dev->m_cfg.dRedSpeed)
@@ -498,6 +523,15 @@ int CMarkRun::ShowRedLight()
     if (const int r = dev->listPolygonDelay(0))
         return fail(r);
 
+    // Nothing to trace: wait for the stop without burning the processor.
+    auto idle = [dev, &fail]() {
+        for (;;) {
+            if (const int r = dev->CheckStop())
+                return fail(r);
+            QThread::msleep(IDLE_POLL_MS);
+        }
+    };
+
     if (cfg.nRedShowContour) {
         for (;;) {
             bool traced = false;
@@ -510,15 +544,14 @@ int CMarkRun::ShowRedLight()
                 if (const int r = dev->MarkEntArray(ent, ZEL_MARK_LIGHT_CONTOUR, 0.0, 0.0, nullptr))
                     return fail(r);
             }
-            if (!traced) {
-                // Nothing visible: wait for the stop without burning the processor.
-                if (const int r = dev->CheckStop())
-                    return fail(r);
-                QThread::msleep(IDLE_POLL_MS);
-            }
+            if (!traced)
+                return idle();
         }
     }
 
+    // Control steps only: the box is empty and has no corners to trace.
+    if (!CEntity::IsBoxInRange(area))
+        return idle();
     if (area.Width() < 0.01 && area.Height() < 0.01) {
         area.x2 = area.x1 + 0.01;
         area.y2 = area.y1 + 0.01;
@@ -545,39 +578,30 @@ bool CMarkRun::OnPreviewKey(int key)
     default:
         return false;
     }
-    const QUserMgr* users = gf_GetUserMgr();
-    const QUser* user = users ? users->GetCurUser() : nullptr;
-    if (!user || !user->GetEnPickMove())
+    CFennix* dm = gf_GetFennix();
+    if (!dm || !MayMoveEntities())
+        return false;
+    // The keys scale about the centre of what they move.
+    bool movable = false;
+    Box2d box;
+    for (const CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent) && IsMovable(ent)) {
+            movable = true;
+            box += ent->GetBox();
+        }
+    if (!movable)
         return false;
     const CTolvexCfg* appCfg = gf_GetCfg();
     const double d = appCfg ? appCfg->m_dNudgeDist : 1.0;
-    CFennix* dm = gf_GetFennix();
-    auto centre = [this, dm]() {
-        if (!dm)
-            return Pt2d(0.0, 0.0);
-        if (m_nSelectOnly)
-            return dm->GetPickBox().GetCenterPt();
-        dm->UpdataBoundBox(0);
-        return dm->GetBox().GetCenterPt();
-    };
+    const Pt2d c = box.GetCenterPt();
     // Moves and scales each get their own kind, so shapes that keep parameters scale too.
     switch (key) {
     case KEY_LEFT: m_transform.Move(-d, 0.0); m_nTransformKind = TRANS_MOVE; break;
     case KEY_RIGHT: m_transform.Move(d, 0.0); m_nTransformKind = TRANS_MOVE; break;
     case KEY_UP: m_transform.Move(0.0, d); m_nTransformKind = TRANS_MOVE; break;
     case KEY_DOWN: m_transform.Move(0.0, -d); m_nTransformKind = TRANS_MOVE; break;
-    case KEY_PRIOR: {
-        const Pt2d c = centre();
-        m_transform.Scale(c.x, c.y, 1.1, 1.1);
-        m_nTransformKind = TRANS_SCALE;
-        break;
-    }
-    default: {
-        const Pt2d c = centre();
-        m_transform.Scale(c.x, c.y, 0.90909, 0.90909);
-        m_nTransformKind = TRANS_SCALE;
-        break;
-    }
+    case KEY_PRIOR: m_transform.Scale(c.x, c.y, 1.1, 1.1); m_nTransformKind = TRANS_SCALE; break;
+    default: m_transform.Scale(c.x, c.y, 0.90909, 0.90909); m_nTransformKind = TRANS_SCALE; break;
     }
     m_nTransformPending = 1;
     m_pZelDev->m_nStopRequest = 1;
@@ -592,7 +616,7 @@ void CMarkRun::ApplyTransform()
     dm->BeginPick();
     dm->BeginUndo(gf_Str(QStringLiteral("PICK_MOVE"), QStringLiteral("Pick move")));
     for (CEntity* ent = dm->GetChildHead(); ent;) {
-        if (!TakesPart(ent)) {
+        if (!TakesPart(ent) || !IsMovable(ent)) {
             ent = ent->GetNext();
             continue;
         }

@@ -40,7 +40,9 @@ public:
     // The operator's Stop, Escape or close box; the Mark button also asks for a mark.
     void RequestStop();
     void RequestMark();
-    // A red-light key (Key): true when it was taken (mode 1, pick-move right, a known key).
+    // A red-light key (Key): true when it was taken (mode 1, a known key, and something the pick
+    // tool could move: the pick-move right, not the no-editing mode, neither locked nor hidden).
+    // Only such entities move; the scale keys scale about their box's centre.
     bool OnPreviewKey(int key);
 
     // Mode 2: the run with its outputs, messages, final jump and command file.

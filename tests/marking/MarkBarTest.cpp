@@ -21,6 +21,7 @@
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/SimBoards.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QSet>
 #include <QThread>
 
 namespace {
@@ -81,10 +83,11 @@ protected:
         dm->EndUndo();
         sq->UpdateBox(UPDATEBOX_UP);
     }
-    // A mark or light window that runs its mode at once.
+    // A mark or light window that runs its mode when the script says, never by its own timer.
     static void ExpectRun(std::function<void(CDlgMarkRun&)> before = nullptr)
     {
         ExpectModal<CDlgMarkRun>([before](CDlgMarkRun& d) {
+            d.KillTimer(CDlgMarkRun::RUN_TIMER);
             if (before)
                 before(d);
             d.OnTimer(CDlgMarkRun::RUN_TIMER);
@@ -330,6 +333,146 @@ TEST_F(MarkBarTest, InputsAndFunctionKeysStartExactlyOnce)
     EXPECT_EQ(CUiScript::Modals().size(), 5);
 }
 
+// With the start input latched on edges, a held input is one press: one mark, however many
+// ticks see it latched; the next press marks again, and so does a short pulse.
+TEST_F(MarkBarTest, HeldLatchedStartInputMarksOnce)
+{
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100");
+    CSimBoard* sim = dev->GetSimBoard();
+    dev->m_cfg.nOnePartPerStart = 1;
+    dev->m_cfg.nStartInBit = 2;
+    dev->m_cfg.nStartInEdge = 1;
+    dev->m_cfg.nStartInLatch = 1;
+    ExpectRun();
+    ExpectRun([sim](CDlgMarkRun&) { sim->SetInput(2, 0); });   // the second press is let go in its run
+    sim->SetInput(2, 1);
+    for (int i = 0; i < 3; ++i)
+        bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(RunWindows(), 1);
+
+    sim->SetInput(2, 0);
+    bar->OnTimer(CMarkBar::POLL_TIMER);
+    sim->SetInput(2, 1);
+    for (int i = 0; i < 3; ++i)
+        bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(RunWindows(), 2);
+
+    ExpectRun();
+    sim->PulseInput(2);
+    for (int i = 0; i < 3; ++i)
+        bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(RunWindows(), 3);
+    EXPECT_EQ(bar->GetPartCount(), 3);
+}
+
+// The polling reads the inputs once per tick, however many steps look at them.
+TEST_F(MarkBarTest, PollingReadsTheInputsOncePerTick)
+{
+    CTolvexCfg stored;
+    stored.m_bShowIoMonitor = 1;
+    ASSERT_TRUE(SaveTolvexCfg(workDir.filePath(gf_GetCfgFileName()), &stored));
+    Start(1);
+    ASSERT_TRUE(IsIoMonitorVisible());
+    dev->m_cfg.nStartInBit = 2;
+    dev->m_cfg.nLightInBit = 3;
+    dev->m_cfg.nPowerOffInBit = 4;
+    for (int tick = 1; tick <= 11; ++tick) {
+        SCOPED_TRACE(tick);
+        // A fault on the second read from now shows whether the tick made it.
+        dev->GetSimBoard()->InjectFault("ReadPort", 2, ZEL_ERR_CANNT_RUN);
+        bar->OnTimer(CMarkBar::POLL_TIMER);
+        unsigned short word = 0;
+        EXPECT_EQ(dev->ReadPort(word), ZEL_ERR_CANNT_RUN);
+    }
+    EXPECT_EQ(RunWindows(), 0);
+}
+
+// Parking the head at the centre ends on its own: when the board reports an error, and when it
+// still works after the time allowed.
+TEST_F(MarkBarTest, JumpToCentreEndsOnErrorAndAfterItsTimeLimit)
+{
+    Start(1);
+    CSimBoard* sim = dev->GetSimBoard();
+    dev->m_cfg.nEndJumpMode = 0;
+    dev->m_bNeedRunList = 1;
+    sim->ClearTrace();
+    EXPECT_EQ(bar->JumpToCentre(), 0);
+    const std::vector<SimTraceRec> jumps = TraceOf(*sim, SIMTR_JUMP);
+    ASSERT_FALSE(jumps.empty());
+    EXPECT_DOUBLE_EQ(jumps.back().m_dX, 0.0);
+    EXPECT_DOUBLE_EQ(jumps.back().m_dY, 0.0);
+
+    sim->InjectFault("GetState", 1, ZEL_ERR_CANNT_RUN);
+    EXPECT_EQ(bar->JumpToCentre(), ZEL_ERR_CANNT_RUN);
+
+    // A board so slow that the jump never ends while the test runs (from away from the centre).
+    ASSERT_EQ(dev->StartList(0), 0);
+    ASSERT_EQ(dev->listJumpTo(30.0, 30.0, 0), 0);
+    ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+    sim->SetTimeRate(1e-12);
+    EXPECT_EQ(bar->JumpToCentre(0), ZEL_ERR_CMD_OUTTIME);
+    sim->SetTimeRate(0.0);
+    sim->ResetBoard();
+    dev->m_bNeedRunList = 0;
+}
+
+// The bar's keys are its own only while it acts on them (it is the mark window and idle): then
+// nothing else sees them. Otherwise they reach the window they were typed in, whose own
+// shortcuts and mnemonics work as usual.
+TEST_F(MarkBarTest, KeysTheBarDoesNotActOnReachTheirWindow)
+{
+    Start(1);
+    AddSquare();
+    // A window that records the keys reaching it (its shortcut check or the key itself), as the
+    // plug-in's dialog uses F1 to F3 and a dialog its Alt+C mnemonic.
+    struct KeyLog : QObject
+    {
+        QSet<int> keys;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
+                keys.insert(static_cast<QKeyEvent*>(e)->key());
+            return false;
+        }
+    } log;
+    QDialog window;
+    window.installEventFilter(&log);
+    window.show();
+
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool barActs;
+        int runs;       // runs the key started
+        bool toggled;   // the continuous switch changed
+    };
+    const Case cases[] = {
+        {"F1 on the bar", Qt::Key_F1, Qt::NoModifier, true, 1, false},
+        {"F1 in the window", Qt::Key_F1, Qt::NoModifier, false, 0, false},
+        {"F2 in the window", Qt::Key_F2, Qt::NoModifier, false, 0, false},
+        {"Alt+C on the bar", Qt::Key_C, Qt::AltModifier, true, 0, true},
+        {"Alt+C in the window", Qt::Key_C, Qt::AltModifier, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf_SetMarkWnd(c.barActs ? static_cast<QWidget*>(bar) : &window);
+        if (c.runs)
+            ExpectRun([](CDlgMarkRun& d) { d.m_run.RequestStop(); });
+        log.keys.clear();
+        const int runsBefore = RunWindows();
+        const int checkBefore = bar->GetCheck(CMarkBar::IDC_CONTINUOUS);
+        QTest::keyClick(&window, c.key, c.mods);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log.keys.contains(c.key), !c.barActs) << "the window saw the key";
+        EXPECT_EQ(RunWindows() - runsBefore, c.runs);
+        EXPECT_EQ(bar->GetCheck(CMarkBar::IDC_CONTINUOUS) != checkBefore, c.toggled);
+    }
+    gf_SetMarkWnd(bar);
+}
+
 // An active-low start input on edges marks when it falls, once, and again only after it rose.
 TEST_F(MarkBarTest, ActiveLowStartInputMarksOnEachFall)
 {
@@ -489,6 +632,7 @@ TEST_F(MarkBarTest, ArrivalDuringARunWaitsForItsEnd)
     AddSquare();
     bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "1");
     CSimBoard* sim = dev->GetSimBoard();
+    // The run starts only when the script says (ExpectRun), however long the removal takes.
     ExpectRun([sim](CDlgMarkRun&) {
         sim->Unplug();
         QCoreApplication::processEvents();

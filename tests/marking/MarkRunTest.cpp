@@ -5,7 +5,9 @@
 
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntOutput.h"
 #include "platform/fennix/EntPoint2d.h"
+#include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
@@ -20,6 +22,9 @@
 #include "platform/zel1/ZelDriver.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 #include <functional>
@@ -133,21 +138,6 @@ protected:
         for (int i = 0; i < n; ++i)
             Add(Square(i * 0.5, 0, 10));
     }
-    std::vector<SimTraceRec> Of(int kind) const
-    {
-        std::vector<SimTraceRec> out;
-        for (const SimTraceRec& r : sim->GetTrace())
-            if (r.m_nKind == kind)
-                out.push_back(r);
-        return out;
-    }
-    std::vector<unsigned> Outputs() const
-    {
-        std::vector<unsigned> out;
-        for (const SimTraceRec& r : Of(SIMTR_OUTPUT))
-            out.push_back(r.m_nA);
-        return out;
-    }
     int RunOnce()
     {
         run->Begin();
@@ -188,10 +178,10 @@ TEST_F(MarkRunTest, SquareAndCircleWithTwoPensGiveTraceOutputsAndCount)
 
     // Pen 0's speed for the square, pen 1's for the circle.
     std::vector<double> speeds;
-    for (const SimTraceRec& r : Of(SIMTR_MARKSPEED))
+    for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARKSPEED))
         speeds.push_back(r.m_dValue);
     EXPECT_EQ(speeds, (std::vector<double>{800.0, 500.0}));
-    const std::vector<SimTraceRec> marks = Of(SIMTR_MARK);
+    const std::vector<SimTraceRec> marks = TraceOf(*sim, SIMTR_MARK);
     ASSERT_GT(marks.size(), 8u);
     const double corners[4][2] = {{10, 0}, {10, 10}, {0, 10}, {0, 0}};
     for (int i = 0; i < 4; ++i) {
@@ -200,13 +190,13 @@ TEST_F(MarkRunTest, SquareAndCircleWithTwoPensGiveTraceOutputsAndCount)
     }
     for (size_t i = 4; i < marks.size(); ++i)
         EXPECT_NEAR(std::hypot(marks[i].m_dX - 30.0, marks[i].m_dY), 5.0, 0.01);
-    const std::vector<SimTraceRec> jumps = Of(SIMTR_JUMP);
+    const std::vector<SimTraceRec> jumps = TraceOf(*sim, SIMTR_JUMP);
     ASSERT_FALSE(jumps.empty());
     EXPECT_DOUBLE_EQ(jumps.back().m_dX, 20.0);
     EXPECT_DOUBLE_EQ(jumps.back().m_dY, 30.0);
 
     // Busy on and off, then one finish pulse of the configured length.
-    EXPECT_EQ(Outputs(), (std::vector<unsigned>{0x08, 0x00, 0x20, 0x00}));
+    EXPECT_EQ(TraceOutputs(*sim), (std::vector<unsigned>{0x08, 0x00, 0x20, 0x00}));
     EXPECT_EQ(ui.sleeps, std::vector<int>{50});
     EXPECT_EQ(owner.count, 1);
     EXPECT_EQ(run->GetPartsMarked(), 1);
@@ -237,7 +227,7 @@ TEST_F(MarkRunTest, OutputsFollowTheirPolarityAndKeepTheOthers)
         run->m_nPartCount = 0;
         run->m_nMode = CMarkRun::MODE_MARK;
         EXPECT_EQ(RunOnce(), 0);
-        EXPECT_EQ(Outputs(), c.outputs);
+        EXPECT_EQ(TraceOutputs(*sim), c.outputs);
         EXPECT_EQ(sim->GetOutputs(), c.idle);
     }
 }
@@ -263,7 +253,7 @@ TEST_F(MarkRunTest, PartsAreCountedToTheTotal)
         EXPECT_EQ(RunOnce(), 0);
         EXPECT_EQ(run->GetPartsMarked(), c.marked);
         EXPECT_EQ(owner.count, c.count);
-        EXPECT_EQ(int(Of(SIMTR_LISTEND).size()), c.marked);
+        EXPECT_EQ(int(TraceOf(*sim, SIMTR_LISTEND).size()), c.marked);
     }
 }
 
@@ -290,13 +280,98 @@ TEST_F(MarkRunTest, StopAtAnyMomentEndsWith100WithoutFinishPulse)
         EXPECT_EQ(run->GetPartsMarked(), 0);
         EXPECT_EQ(owner.count, 0);
         EXPECT_TRUE(ui.texts.isEmpty());
-        EXPECT_EQ(Outputs(), (std::vector<unsigned>{0x2, 0x0})) << "busy only";
-        const std::vector<SimTraceRec> jumps = Of(SIMTR_JUMP);
+        EXPECT_EQ(TraceOutputs(*sim), (std::vector<unsigned>{0x2, 0x0})) << "busy only";
+        const std::vector<SimTraceRec> jumps = TraceOf(*sim, SIMTR_JUMP);
         ASSERT_FALSE(jumps.empty());
         EXPECT_DOUBLE_EQ(jumps.back().m_dX, 0.0);
         EXPECT_DOUBLE_EQ(jumps.back().m_dY, 0.0);
     }
-    EXPECT_LT(Of(SIMTR_MARK).size(), 40u * 4);
+    EXPECT_LT(TraceOf(*sim, SIMTR_MARK).size(), 40u * 4);
+}
+
+// The finish pulse follows the parts really marked, however the run ended: a continuous run
+// ends only by Stop, and a run can fail after some parts.
+TEST_F(MarkRunTest, FinishPulseFollowsThePartsMarkedAfterStopOrError)
+{
+    Add(Square(0, 0, 5));
+    dev->m_cfg.nFinishOutBit = 2;
+    dev->m_cfg.nFinishPulseMs = 40;
+    struct Case {
+        const char* name;
+        int continuous;
+        std::function<void()> setup;
+        int result;
+    };
+    const Case cases[] = {
+        {"continuous, stopped after two parts", 1,
+         [&] { step = [&] { if (owner.count == 2) run->RequestStop(); }; }, 100},
+        {"third part fails", 0, [&] { sim->InjectFault("MarkEntArray", 3, 10); }, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run->m_nContinuous = c.continuous;
+        run->m_nTotalCount = 5;
+        run->m_nPartCount = 0;
+        owner.count = 0;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        ui.sleeps.clear();
+        sim->ClearTrace();
+        c.setup();
+        EXPECT_EQ(RunOnce(), c.result);
+        step = nullptr;
+        EXPECT_GE(run->GetPartsMarked(), 2);
+        EXPECT_EQ(TraceOutputs(*sim), (std::vector<unsigned>{0x4, 0x0}));
+        EXPECT_EQ(ui.sleeps, std::vector<int>{40});
+    }
+}
+
+// A document of control steps only has an empty box. Whatever the end-jump mode and the
+// red-light mode, the head only goes where the board can go: no corner of the empty box.
+TEST_F(MarkRunTest, ControlStepsOnlySendNoCornerOfTheEmptyBox)
+{
+    Add(std::make_unique<CEntTimer>(5.0));
+    auto out = std::make_unique<CEntOutput>();
+    out->m_nOutPort = 4;
+    Add(std::move(out));
+    ZelCfg& zc = dev->m_cfg;
+    zc.dEndX = 20.0;
+    zc.dEndY = -10.0;
+    const double half = zc.dFieldSize / 2.0;
+    struct Run { const char* name; int mode; int contour; };
+    const Run runs[] = {{"mark", CMarkRun::MODE_MARK, 0},
+                        {"light box", CMarkRun::MODE_LIGHT, 0},
+                        {"light contour", CMarkRun::MODE_LIGHT, 1}};
+    for (const Run& r : runs) {
+        for (int endMode = 0; endMode <= 7; ++endMode) {
+            SCOPED_TRACE(testing::Message() << r.name << ", end jump " << endMode);
+            zc.nEndJumpMode = endMode;
+            zc.nRedShowContour = r.contour;
+            run->m_nMode = r.mode;
+            run->m_nPartCount = 0;
+            sim->ClearTrace();
+            pumps = 0;
+            step = [&] { if (pumps == 5) run->RequestStop(); };
+            RunOnce();
+            step = nullptr;
+            EXPECT_TRUE(ui.texts.isEmpty());
+            if (r.mode == CMarkRun::MODE_MARK)
+                EXPECT_EQ(run->GetPartsMarked(), 1);
+            const std::vector<SimTraceRec> moves = TraceOf(*sim, {SIMTR_JUMP, SIMTR_MARK});
+            for (const SimTraceRec& m : moves) {
+                EXPECT_TRUE(std::isfinite(m.m_dX) && std::isfinite(m.m_dY));
+                EXPECT_LE(std::fabs(m.m_dX), half);
+                EXPECT_LE(std::fabs(m.m_dY), half);
+            }
+            // Modes that do not depend on the box still park the head.
+            if (endMode == 1 || endMode == 6 || endMode == 7) {
+                ASSERT_FALSE(moves.empty());
+                EXPECT_DOUBLE_EQ(moves.back().m_dX, endMode == 6 ? 20.0 : 0.0);
+                EXPECT_DOUBLE_EQ(moves.back().m_dY, endMode == 6 ? -10.0 : 0.0);
+            } else {
+                EXPECT_TRUE(moves.empty());
+            }
+        }
+    }
 }
 
 TEST_F(MarkRunTest, StopInputGives110AndNamesTheInput)
@@ -366,7 +441,7 @@ TEST_F(MarkRunTest, NothingToMarkSaysSoAndCountsNothing)
     EXPECT_EQ(ui.texts, (QStringList{"No data available. Check whether the file was loaded",
                                      "No data available. Check whether the object was selected "}));
     EXPECT_EQ(owner.count, 0);
-    EXPECT_TRUE(Outputs().empty()) << "no finish pulse for nothing";
+    EXPECT_TRUE(TraceOutputs(*sim).empty()) << "no finish pulse for nothing";
 }
 
 TEST_F(MarkRunTest, ErrorTexts)
@@ -396,14 +471,14 @@ TEST_F(MarkRunTest, RedLightBoxOfAPointIsATinyCorrectedSquare)
     run->m_nMode = CMarkRun::MODE_LIGHT;
     step = [&] { if (pumps == 3) run->RequestStop(); };
     EXPECT_EQ(RunOnce(), 100);
-    const std::vector<SimTraceRec> jumps = Of(SIMTR_JUMP);
+    const std::vector<SimTraceRec> jumps = TraceOf(*sim, SIMTR_JUMP);
     ASSERT_GE(jumps.size(), 4u);
     const double want[4][2] = {{11.02, 5.0}, {11.02, 5.01}, {11.0, 5.01}, {11.0, 5.0}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(jumps[i].m_dX, want[i][0], 1e-9);
         EXPECT_NEAR(jumps[i].m_dY, want[i][1], 1e-9);
     }
-    EXPECT_TRUE(Of(SIMTR_LASERON).empty());
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_LASERON).empty());
     EXPECT_TRUE(ui.texts.isEmpty());
     EXPECT_EQ(run->m_nMarkRequested, 0);
 }
@@ -435,9 +510,9 @@ TEST_F(MarkRunTest, RedLightKeysMoveAndScaleBetweenPasses)
     EXPECT_EQ(undo->GetCurrUndoTimes(), 1);
     EXPECT_EQ(undo->GetLastUndoName(), "Pick move");
     EXPECT_EQ(ui.invalidates, 1);
-    EXPECT_TRUE(Of(SIMTR_LASERON).empty());
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_LASERON).empty());
     bool before = false, after = false;
-    for (const SimTraceRec& r : Of(SIMTR_JUMP)) {
+    for (const SimTraceRec& r : TraceOf(*sim, SIMTR_JUMP)) {
         before = before || std::fabs(r.m_dX - 10.0) < 1e-9;
         after = after || std::fabs(r.m_dX - 8.0) < 1e-9;
     }
@@ -456,6 +531,77 @@ TEST_F(MarkRunTest, RedLightKeysMoveAndScaleBetweenPasses)
     EXPECT_NEAR(fennix->GetChildHead()->GetBox().Width(), 11.0, 1e-9);
 }
 
+// The red-light keys move only what the pick tool could move, under its right and mode.
+TEST_F(MarkRunTest, RedLightKeysLeaveLockedAndHiddenEntitiesAndRespectRightAndMode)
+{
+    cfg.m_dNudgeDist = 2.0;
+    dev->m_cfg.nRedShowContour = 1;
+    struct Case {
+        const char* name;
+        int workMode;
+        int pickMove;
+        bool lockA, hideA, lockB;
+        bool taken;
+        double ax, bx;   // left edges of A and B after the preview
+    };
+    const Case cases[] = {
+        {"both move", 0, 1, false, false, false, true, -2.0, 18.0},
+        {"locked A stays", 0, 1, true, false, false, true, 0.0, 18.0},
+        {"hidden A stays", 0, 1, false, true, false, true, 0.0, 18.0},
+        {"nothing movable", 0, 1, true, false, true, false, 0.0, 20.0},
+        {"no pick-move right", 0, 0, false, false, false, false, 0.0, 20.0},
+        {"no-editing mode", 2, 1, false, false, false, false, 0.0, 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fennix->DestoryAll();
+        CEntity* a = Add(Square(0, 0, 10));
+        CEntity* b = Add(Square(20, 0, 10));
+        a->Lock(c.lockA);
+        a->Hide(c.hideA);
+        b->Lock(c.lockB);
+        cfg.m_nWorkMode = c.workMode;
+        users.GetCurUser()->SetEnPickMove(c.pickMove);
+        bool taken = false;
+        pumps = 0;
+        step = [&] {
+            if (pumps == 2)
+                taken = run->OnPreviewKey(CMarkRun::KEY_LEFT);
+            if (pumps == 6)
+                run->RequestStop();
+        };
+        run->m_nMode = CMarkRun::MODE_LIGHT;
+        EXPECT_EQ(RunOnce(), 100);
+        step = nullptr;
+        EXPECT_EQ(taken, c.taken);
+        ASSERT_NE(fennix->GetChildHead(), nullptr);
+        ASSERT_NE(fennix->GetChildHead()->GetNext(), nullptr);
+        EXPECT_NEAR(fennix->GetChildHead()->GetBox().x1, c.ax, 1e-9);
+        EXPECT_NEAR(fennix->GetChildHead()->GetNext()->GetBox().x1, c.bx, 1e-9);
+    }
+    cfg.m_nWorkMode = 0;
+}
+
+// Page Up scales what moves about its own centre, not about a locked neighbour's box.
+TEST_F(MarkRunTest, RedLightScaleKeyScalesAboutTheMovableEntities)
+{
+    dev->m_cfg.nRedShowContour = 1;
+    Add(Square(0, 0, 10));
+    Add(Square(100, 0, 10))->Lock(1);
+    step = [&] {
+        if (pumps == 2)
+            run->OnPreviewKey(CMarkRun::KEY_PRIOR);
+        if (pumps == 6)
+            run->RequestStop();
+    };
+    run->m_nMode = CMarkRun::MODE_LIGHT;
+    EXPECT_EQ(RunOnce(), 100);
+    const Box2d box = fennix->GetChildHead()->GetBox();
+    EXPECT_NEAR(box.x1, -0.5, 1e-9);
+    EXPECT_NEAR(box.x2, 10.5, 1e-9);
+    EXPECT_NEAR(fennix->GetChildHead()->GetNext()->GetBox().x1, 100.0, 1e-9);
+}
+
 TEST_F(MarkRunTest, RedLightWithNothingVisibleOnlyWaitsAndBoardFaultsAreReported)
 {
     CEntity* sq = Add(Square(0, 0, 10));
@@ -464,7 +610,7 @@ TEST_F(MarkRunTest, RedLightWithNothingVisibleOnlyWaitsAndBoardFaultsAreReported
     run->m_nMode = CMarkRun::MODE_LIGHT;
     step = [&] { if (pumps == 3) run->RequestStop(); };
     EXPECT_EQ(RunOnce(), 100);
-    EXPECT_TRUE(Of(SIMTR_MARK).empty());
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
     EXPECT_TRUE(ui.texts.isEmpty());
 
     sq->Hide(0);
@@ -493,10 +639,16 @@ TEST_F(MarkRunTest, DialogRunsItsModeOnceAndLeavesTheBoardFree)
     ExpectModal<CDlgMarkRun>([&](CDlgMarkRun& d) {
         ownerDuring = dev->GetOwen();
         d.PressButton(IDOK);   // Enter does nothing
+        // ... not even with the Stop button focused.
+        QPushButton* stop = d.GetDlgItem<QPushButton>(IDCANCEL);
+        stop->setFocus();
+        QTest::keyClick(stop, Qt::Key_Return);
+        QTest::keyClick(stop, Qt::Key_Enter, Qt::KeypadModifier);
         EXPECT_TRUE(d.isVisible());
         d.OnTimer(CDlgMarkRun::RUN_TIMER);
     });
     dlg.DoModal();
+    EXPECT_EQ(dlg.m_run.GetResult(), 0) << "not stopped";
     EXPECT_EQ(ownerDuring, &dlg);
     EXPECT_EQ(dev->GetOwen(), nullptr);
     EXPECT_EQ(dev->m_pStatusCtrl, nullptr);

@@ -1,5 +1,6 @@
 #include "tests/support/SimBoards.h"
 
+#include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 
@@ -27,4 +28,37 @@ void CloseSimBoards(std::vector<std::unique_ptr<CZelDev>>& devs)
     gf_SetZelDev(nullptr);
     devs.clear();
     zel_CloseDriver();
+}
+
+std::vector<SimTraceRec> TraceOf(const CSimBoard& sim, std::initializer_list<int> kinds)
+{
+    std::vector<SimTraceRec> out;
+    for (const SimTraceRec& r : sim.GetTrace())
+        for (int kind : kinds)
+            if (r.m_nKind == kind) {
+                out.push_back(r);
+                break;
+            }
+    return out;
+}
+
+std::vector<SimTraceRec> TraceOf(const CSimBoard& sim, int kind)
+{
+    return TraceOf(sim, {kind});
+}
+
+std::vector<int> TraceKinds(const CSimBoard& sim)
+{
+    std::vector<int> out;
+    for (const SimTraceRec& r : sim.GetTrace())
+        out.push_back(r.m_nKind);
+    return out;
+}
+
+std::vector<unsigned> TraceOutputs(const CSimBoard& sim)
+{
+    std::vector<unsigned> out;
+    for (const SimTraceRec& r : TraceOf(sim, SIMTR_OUTPUT))
+        out.push_back(r.m_nA);
+    return out;
 }

@@ -2,18 +2,31 @@
 
 // The simulated boards for tests: a fresh "ZelSim.ini" in the test's work directory (instant
 // time unless the extra keys say otherwise), the driver opened and every board handed over in
-// order. CloseSimBoards deletes them and closes the driver.
+// order. CloseSimBoards deletes them and closes the driver. The Trace helpers pick records out
+// of a board's trace, in the order the board made them.
 
+#include "platform/zel1/SimTrace.h"
 #include "tests/support/TestWorkDir.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+class CSimBoard;
 class CZelDev;
 
 ::testing::AssertionResult OpenSimBoards(const TestWorkDir& dir, int count,
                                          std::vector<std::unique_ptr<CZelDev>>& devs,
                                          const QByteArray& extraKeys = QByteArray());
 void CloseSimBoards(std::vector<std::unique_ptr<CZelDev>>& devs);
+
+// The records of the given kinds (SimTraceKind): TraceOf(sim, {SIMTR_JUMP, SIMTR_MARK}) are the
+// head's moves, {SIMTR_LASERON, SIMTR_LASEROFF} the laser's states.
+std::vector<SimTraceRec> TraceOf(const CSimBoard& sim, std::initializer_list<int> kinds);
+std::vector<SimTraceRec> TraceOf(const CSimBoard& sim, int kind);
+// The kind of every record.
+std::vector<int> TraceKinds(const CSimBoard& sim);
+// The output words the board was given.
+std::vector<unsigned> TraceOutputs(const CSimBoard& sim);
