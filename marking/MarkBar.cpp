@@ -1007,20 +1007,12 @@ void CMarkBar::OnTimer(int id)
 
     // The inputs are read once for the whole tick, and only when a step needs them.
     const bool latchedStart = cfg.nStartInLatch && cfg.nStartInEdge;
-    if (!latchedStart || !BitUsable(cfg.nStartInBit))
-        m_bStartHeld = false;
     const bool startByLevel = BitUsable(cfg.nStartInBit) && !latchedStart;
     const bool monitorDue = m_nRefreshCount + 1 > 10 && IsIoMonitorVisible();
     const bool stepsRead =
         startByLevel || BitUsable(cfg.nLightInBit) || BitUsable(cfg.nPowerOffInBit) || monitorDue;
-    const bool needInputs = m_bStartHeld || (ready && stepsRead);
     unsigned short word = 0;
-    const bool read = needInputs && dev->ReadPort(word) == 0;
-    if (read && m_bStartHeld && !((word >> cfg.nStartInBit) & 1u)) {
-        // The press taken last is let go: from now on the latch holds new presses only.
-        m_bStartHeld = false;
-        dev->ClearLockInputPort();
-    }
+    const bool read = ready && stepsRead && dev->ReadPort(word) == 0;
     if (!ready)
         return;
 
@@ -1083,12 +1075,10 @@ bool CMarkBar::PollLatchedStart()
     CZelDev* dev = m_pZelDev;
     const int bit = dev->m_cfg.nStartInBit;
     unsigned short latched = 0;
-    // While the press taken last is held, a board that latches levels still shows it.
-    if (m_bStartHeld || dev->GetLockInputPort(latched) != 0 || !((latched >> bit) & 1u))
+    // The board latches rising edges: a press held on is not seen again once cleared.
+    if (dev->GetLockInputPort(latched) != 0 || !((latched >> bit) & 1u))
         return false;
     dev->ClearLockInputPort();
-    unsigned short after = 0;
-    m_bStartHeld = dev->GetLockInputPort(after) == 0 && ((after >> bit) & 1u);
     OnMark();
     return true;
 }

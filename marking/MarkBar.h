@@ -143,9 +143,6 @@ private:
     double m_dM2 = 1.0;
     double m_dM3 = 2.0;
     int m_nRefreshCount = 0;
-    // The latched start taken last may still be held: a board that latches levels keeps it
-    // latched through the clear, so the latch counts again only once the input was let go.
-    bool m_bStartHeld = false;
     bool m_bStarted = false;
     bool m_bSaveFailShown = false;
     bool m_bArrivalPending = false;

@@ -643,8 +643,9 @@ unsigned short CSimBoard::GetLatched() const
 void CSimBoard::ClearLatched()
 {
     std::lock_guard<std::mutex> lk(m_mx);
-    // Inputs still high stay latched: the latch follows a level, not a past edge only.
-    m_wLatched = m_wInputs;
+    // The latch records rising edges: an input held on through the clear is not latched again
+    // until it is let go and rises once more.
+    m_wLatched = 0;
 }
 
 unsigned short CSimBoard::GetStopSignal() const

@@ -336,9 +336,16 @@ TEST_F(ZelDevTest, InputsLatchedAndCleared)
     ASSERT_EQ(dev->GetLockInputPort(latched), 0);
     EXPECT_EQ(latched, 0);
 
-    // An input still high stays latched.
+    // Rising edges only: an input held on through the clear is latched again only when it rises
+    // once more.
     sim->SetInput(15, 1);
+    ASSERT_EQ(dev->GetLockInputPort(latched), 0);
+    EXPECT_EQ(latched, 0x8000);
     ASSERT_EQ(dev->ClearLockInputPort(), 0);
+    ASSERT_EQ(dev->GetLockInputPort(latched), 0);
+    EXPECT_EQ(latched, 0);
+    sim->SetInput(15, 0);
+    sim->SetInput(15, 1);
     ASSERT_EQ(dev->GetLockInputPort(latched), 0);
     EXPECT_EQ(latched, 0x8000);
 
