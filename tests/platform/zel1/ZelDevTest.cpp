@@ -115,14 +115,7 @@ public:
     }
 
 protected:
-    std::vector<SimTraceRec> Of(int kind) const
-    {
-        std::vector<SimTraceRec> out;
-        for (const SimTraceRec& r : sim->GetTrace())
-            if (r.m_nKind == kind)
-                out.push_back(r);
-        return out;
-    }
+    std::vector<SimTraceRec> Of(int kind) const { return TraceOf(*sim, kind); }
 
 public:
     std::unique_ptr<CFennix> fennix;
@@ -395,9 +388,7 @@ TEST_F(ZelDevTest, ControlEntitiesBecomeWaitsOutputsAndMoves)
     ASSERT_EQ(dev->WaitForMarkFinish(), 0);
     EXPECT_GE(pumps, 8);
 
-    std::vector<int> kinds;
-    for (const SimTraceRec& r : sim->GetTrace())
-        kinds.push_back(r.m_nKind);
+    const std::vector<int> kinds = TraceKinds(*sim);
     const std::vector<int> want = {SIMTR_DELAY, SIMTR_OUTPUT, SIMTR_DELAY, SIMTR_OUTPUT, SIMTR_INPUTWAIT,
                                    SIMTR_AXISMOVE, SIMTR_ENCODERRESET, SIMTR_ENCODERWAIT, SIMTR_LISTEND};
     EXPECT_EQ(kinds, want);
@@ -752,9 +743,7 @@ TEST_F(ZelDevTest, JumpTurnsTheLaserOffWhereTheMarkEnded)
     ASSERT_EQ(dev->listMarkTo(0, 5), 0);
     ASSERT_EQ(dev->WaitForMarkFinish(), 0);
 
-    std::vector<int> kinds;
-    for (const SimTraceRec& r : sim->GetTrace())
-        kinds.push_back(r.m_nKind);
+    const std::vector<int> kinds = TraceKinds(*sim);
     const std::vector<int> want = {SIMTR_JUMP, SIMTR_LASERON, SIMTR_MARK, SIMTR_LASEROFF, SIMTR_JUMP,
                                    SIMTR_LASERON, SIMTR_MARK, SIMTR_LASEROFF, SIMTR_LISTEND};
     ASSERT_EQ(kinds, want);

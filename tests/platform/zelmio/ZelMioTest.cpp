@@ -74,9 +74,8 @@ protected:
             EXPECT_EQ(dev->listMarkTo(sq[i].first, sq[i].second), 0);
         EXPECT_EQ(dev->WaitForMarkFinish(), 0);
         std::vector<Pos> out;
-        for (const SimTraceRec& r : sim->GetTrace())
-            if (r.m_nKind == SIMTR_JUMP || r.m_nKind == SIMTR_MARK)
-                out.emplace_back(r.m_dX, r.m_dY);
+        for (const SimTraceRec& r : TraceOf(*sim, {SIMTR_JUMP, SIMTR_MARK}))
+            out.emplace_back(r.m_dX, r.m_dY);
         return out;
     }
 
