@@ -194,19 +194,15 @@ TEST_F(DocTest, SavePromptBeforeNewAndOpen)
 
 // ---- saving
 
-TEST_F(DocTest, SaveWritesInformationAndFlagsPickedOnlyOnce)
+TEST_F(DocTest, SaveWritesInformationAndPreview)
 {
     AddRect();
-    CEntity* picked = AddRect();
-    dm->BeginPick();
-    dm->PickEntity(picked, 1);
-    dm->EndPick();
+    AddRect();
     doc.SetFileInfo("bob", "today", "first");
-    doc.SetSaveFlags(CTolvexDoc::SAVE_PREVIEW | CTolvexDoc::SAVE_PICKONLY);
+    doc.SetSaveFlags(CTolvexDoc::SAVE_PREVIEW);
     const QString path = Path("a.tlx");
 
     ASSERT_TRUE(doc.DoSave(path));
-    EXPECT_EQ(doc.GetSaveFlags(), CTolvexDoc::SAVE_PREVIEW);
     EXPECT_EQ(gf_GetCurFileName(), path);
     EXPECT_EQ(doc.GetTitle(), "a.tlx");
     QString a, d, c;
@@ -214,14 +210,81 @@ TEST_F(DocTest, SaveWritesInformationAndFlagsPickedOnlyOnce)
     EXPECT_EQ(QStringList({a, d, c}), QStringList({"bob", "today", "first"}));
     std::unique_ptr<CDIB> preview(GetDibPreview(path));
     EXPECT_TRUE(preview);
-    EXPECT_EQ(CountInFile(path), 1);
+    EXPECT_EQ(CountInFile(path), 2);
+}
 
-    // The next save stores every entity again.
+// "Save pick" writes a file of the picked entities; the document is not that file: it keeps its
+// name and its changes, so whatever would drop them still asks first.
+TEST_F(DocTest, SavePickIsAnExportThatLeavesTheDocumentUnsaved)
+{
+    const QString base = Path("base.tlx");
+    const QString other = Path("other.tlx");
+    MakeFile(other, 3);
+    const struct
+    {
+        const char* name;
+        int picked;
+    } cases[] = {{"some picked", 1}, {"none picked", 0}};
+    enum Action { CLOSE, NEW, OPEN };
+    for (const auto& c : cases) {
+        for (const Action action : {CLOSE, NEW, OPEN}) {
+            SCOPED_TRACE(std::string(c.name) + (action == CLOSE ? ", close" : action == NEW ? ", new" : ", open"));
+            ASSERT_TRUE(doc.OnNewDocument());
+            AddRect();
+            ASSERT_TRUE(doc.DoSave(base));
+            CEntity* last = AddRect();
+            dm->BeginPick();
+            if (c.picked)
+                dm->PickEntity(last, 1);
+            dm->EndPick();
+            const QString exported = Path("picked.tlx");
+            QFile::remove(exported);
+
+            ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+                d.PressButton(CDlgOpenFile::IDC_RADIO_SAVEPICK);
+                d.SetFileName(exported);
+                d.accept();
+            });
+            doc.OnFileSaveAs();
+            EXPECT_EQ(BoxTexts(), c.picked ? QStringList() : QStringList({"Nothing is picked to save!"}));
+            EXPECT_EQ(doc.GetSaveFlags() & CTolvexDoc::SAVE_PICKONLY, 0);
+            EXPECT_EQ(doc.GetPathName(), base);
+            EXPECT_EQ(doc.GetTitle(), "base.tlx");
+            EXPECT_EQ(gf_GetCurFileName(), base);
+            EXPECT_TRUE(doc.IsModified());
+            ExpectUiScriptsUsed();
+
+            AnswerBoxes({IDCANCEL});
+            const bool done = action == CLOSE ? mgr.SaveAllModified()
+                              : action == NEW ? mgr.OnFileNew()
+                                              : mgr.OpenDocumentFile(other) != nullptr;
+            EXPECT_FALSE(done);
+            EXPECT_EQ(BoxTexts(), QStringList({"Save change to file  " + base}));
+            EXPECT_EQ(Count(), 2);
+            ExpectUiScriptsUsed();
+            // Counting loads the file, so last.
+            EXPECT_EQ(CountInFile(exported), c.picked ? 1 : -1);
+            EXPECT_EQ(CountInFile(base), 1);
+        }
+    }
+
+    // An untitled document whose save question is answered by a pick-only save is not dropped.
+    ASSERT_TRUE(doc.OnNewDocument());
+    CEntity* one = AddRect();
     AddRect();
-    AddRect();
-    ASSERT_TRUE(doc.DoFileSave());
-    EXPECT_TRUE(BoxTexts().isEmpty());
-    EXPECT_EQ(CountInFile(path), 3);
+    dm->BeginPick();
+    dm->PickEntity(one, 1);
+    dm->EndPick();
+    AnswerBoxes({IDYES});
+    ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+        d.PressButton(CDlgOpenFile::IDC_RADIO_SAVEPICK);
+        d.SetFileName(Path("part.tlx"));
+        d.accept();
+    });
+    EXPECT_FALSE(mgr.OnFileNew());
+    EXPECT_EQ(Count(), 2);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), QString());
 }
 
 TEST_F(DocTest, SaveAsAsksForANameAndFailedSaveKeepsTheModification)
