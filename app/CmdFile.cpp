@@ -150,8 +150,10 @@ int CCmdFile::OpenFile(const QString* pPath)
                 parent->update();
         }
         gf_SetCurFileName(path);
-        if (doc)
+        if (doc) {
             doc->SyncPathName();   // names the document and adds it to the recent files
+            doc->SetFileInfo(author, date, comment);
+        }
         if (!gf_GetDrawDC())
             return result;
         if (dm) {

@@ -234,8 +234,10 @@ void CDlgOpenFile::OnSelChange(const QString& path)
 void CDlgOpenFile::OnFileOK()
 {
     UpdateData(true);
+    // The strings shown in open mode are the chosen file's: they reach the document only once
+    // that file has opened, never the document still open, whose save may follow.
     CTolvexDoc* doc = CTolvexDoc::GetActiveDoc();
-    if (!doc)
+    if (!doc || m_bOpen)
         return;
     doc->SetFileInfo(m_strAuthor, m_strDate, m_strComment);
     int flags = doc->GetSaveFlags() & ~(CTolvexDoc::SAVE_PREVIEW | CTolvexDoc::SAVE_PICKONLY);

@@ -376,8 +376,53 @@ TEST_F(DocTest, OpenPicksVisibleEntitiesAndNamesTheDocument)
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(gf_GetUndoMgr()->CanUndo());
     EXPECT_EQ(opened, 2);
-    // Opening keeps the document's own information strings.
-    EXPECT_EQ(doc.GetAuthor(), QString());
+    // The opened file's information is the document's from now on.
+    EXPECT_EQ(QStringList({doc.GetAuthor(), doc.GetDate(), doc.GetComment()}), QStringList({"x", "y", "z"}));
+}
+
+// The open dialog shows the chosen file's information; the save asked before the open must
+// still write the old document's own.
+TEST_F(DocTest, FileInformationReachesTheDocumentOnlyWithItsFile)
+{
+    const QString other = Path("other.tlx");
+    MakeFile(other, 3, "carl");
+    const QString damaged = Path("damaged.tlx");
+    QByteArray bytes = workDir.readFile("other.tlx");
+    bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x55);
+    ASSERT_TRUE(workDir.writeFile("damaged.tlx", bytes));
+    const QString old = Path("old.tlx");
+    const struct
+    {
+        const char* name;
+        QString chosen;
+        int answer;
+        const char* docAuthor;   // afterwards
+    } cases[] = {
+        {"yes, then the file opens", other, IDYES, "carl"},
+        {"cancelled at the question", other, IDCANCEL, "ann"},
+        {"yes, then the file fails to load", damaged, IDYES, "ann"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.SetFileInfo("ann", "monday", "old note");
+        AddRect();
+        ASSERT_TRUE(doc.DoSave(old));
+        AddRect();
+        ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+            d.SetFileName(c.chosen);
+            emit d.currentChanged(c.chosen);
+            d.accept();
+        });
+        AnswerBoxes(c.answer == IDYES && c.chosen == damaged ? std::initializer_list<int>{IDYES, IDOK}
+                                                               : std::initializer_list<int>{c.answer});
+        mgr.OnFileOpen();
+        ExpectUiScriptsUsed();
+        EXPECT_EQ(doc.GetAuthor(), c.docAuthor);
+        QString a, d, n;
+        ASSERT_EQ(GetTlxFileInfo(old, a, d, n), 0);
+        EXPECT_EQ(QStringList({a, d, n}), QStringList({"ann", "monday", "old note"}));
+    }
 }
 
 TEST_F(DocTest, EveryOpenResultGivesItsMessage)
@@ -538,7 +583,7 @@ TEST(DlgOpenFileStatic, SizeTextAndPreviewPlace)
     EXPECT_EQ(CDlgOpenFile::PreviewRect(QSize(100, 100), QSize(40, 20)), QRect(30, 40, 40, 20));
 }
 
-TEST_F(DocTest, OpenDialogShowsFileInformationAndHandsItToTheDocument)
+TEST_F(DocTest, OpenDialogShowsFileInformation)
 {
     const QString path = Path("info.tlx");
     MakeFile(path, 1, "carl");
@@ -563,8 +608,8 @@ TEST_F(DocTest, OpenDialogShowsFileInformationAndHandsItToTheDocument)
     CDlgOpenFile dlg(true);
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.GetPathName(), path);
-    EXPECT_EQ(doc.GetAuthor(), "carl");
-    EXPECT_EQ(doc.GetDate(), "2026-01-02");
+    // The file is chosen, not opened: the document keeps its own.
+    EXPECT_EQ(doc.GetAuthor(), QString());
     EXPECT_EQ(doc.GetSaveFlags(), CTolvexDoc::SAVE_PICKONLY | 0x20);
 }
 
