@@ -218,6 +218,8 @@ void CDlgOpenFile::OnSelChange(const QString& path)
     m_pPreview.reset();
     const QFileInfo info(path);
     m_strSize = info.isFile() ? FormatFileSize(info.size()) : QString();
+    quint32 version = 0;
+    m_strVersion = GetTlxFileVersion(path, version) == 0 ? QString::number(version) : QString();
     UpdateData(false);
     QString author, date, comment;
     if (GetTlxFileInfo(path, author, date, comment) == 0) {

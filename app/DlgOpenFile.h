@@ -1,8 +1,8 @@
 #pragma once
 
 // The file dialog for document files: a non-native file dialog with a panel beside it. Open
-// mode shows the selected file's size, its stored author, date and comment and its preview;
-// save mode lets the operator edit the author, date and comment and choose whether a preview
+// mode shows the selected file's size, its format version, its stored author, date and comment
+// and its preview; save mode lets the operator edit the author, date and comment and choose whether a preview
 // is stored and whether all or only the picked entities are saved. On OK the save mode writes
 // the three strings and the two save choices into the active document; the open mode leaves it
 // alone (the document takes a file's strings when that file has opened).
@@ -67,6 +67,7 @@ public:
 
     // What the panel holds.
     QString GetSizeText() const { return m_strSize; }
+    QString GetVersionText() const { return m_strVersion; }
     QString GetAuthor() const { return m_strAuthor; }
     QString GetDate() const { return m_strDate; }
     QString GetComment() const { return m_strComment; }

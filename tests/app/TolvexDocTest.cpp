@@ -587,6 +587,7 @@ TEST_F(DocTest, OpenDialogShowsFileInformation)
 {
     const QString path = Path("info.tlx");
     MakeFile(path, 1, "carl");
+    ASSERT_TRUE(workDir.writeFile("version.tlx", QByteArray("TLXD\x07\0\0\0", 8) + QByteArray(16, '\0')));
     doc.SetSaveFlags(CTolvexDoc::SAVE_PICKONLY | 0x20);
     ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
         EXPECT_FALSE(d.IsDlgItemEnabled(CDlgOpenFile::IDC_EDIT_AUTHOR));
@@ -595,13 +596,17 @@ TEST_F(DocTest, OpenDialogShowsFileInformation)
         emit d.currentChanged(path);
         EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_AUTHOR), "carl");
         EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_COMMENT), "note");
-        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_VERSION), "");
+        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_VERSION), "1");
         EXPECT_FALSE(d.GetSizeText().isEmpty());
         EXPECT_TRUE(d.GetPreview());
-        // An unreadable selection keeps the information and drops the preview.
+        // An unreadable selection keeps the information and drops the preview and the version.
         emit d.currentChanged(Path("res"));
         EXPECT_EQ(d.GetAuthor(), "carl");
         EXPECT_FALSE(d.GetPreview());
+        EXPECT_EQ(d.GetVersionText(), "");
+        // A file of a newer program still shows its version.
+        emit d.currentChanged(Path("version.tlx"));
+        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_VERSION), "7");
         d.SetFileName(path);
         d.accept();
     });
