@@ -208,7 +208,10 @@ bool CTolvexApp::InitInstance()
         if (!m_pDoc->OnNewDocument())
             return false;
     } else if (!m_pDocMgr->OpenDocumentFile(file)) {
-        return false;   // the document has told why
+        // The document has told why. Only a file that is not there ends start-up; one that
+        // failed to load leaves the program with an empty, untitled document.
+        if (!QFileInfo::exists(file) || !m_pDoc->OnNewDocument())
+            return false;
     }
 
     m_pFrame->showMaximized();

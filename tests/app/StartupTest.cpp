@@ -117,12 +117,37 @@ TEST_F(StartupTest, SecondInstanceIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE(NewApp()->InitInstance());
 }
 
-TEST_F(StartupTest, MissingCommandLineFileEndsStartUpAfterItsMessage)
+TEST_F(StartupTest, OnlyAMissingCommandLineFileEndsStartUp)
 {
-    AnswerBoxes({IDOK});
-    EXPECT_FALSE(NewApp({workDir.filePath("nothere.tlx")})->InitInstance());
-    ASSERT_EQ(BoxTexts().size(), 1);
-    EXPECT_TRUE(BoxTexts()[0].contains("nothere.tlx"));
+    ASSERT_TRUE(workDir.writeFile("damaged.tlx", "not a document at all"));
+    const struct
+    {
+        const char* file;
+        bool starts;
+        const char* message;   // contained in the one message shown
+    } cases[] = {
+        {"nothere.tlx", false, "nothere.tlx"},
+        {"damaged.tlx", true, "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        AnswerBoxes({IDOK});
+        CTolvexApp* app = NewApp({workDir.filePath(c.file)});
+        EXPECT_EQ(app->InitInstance(), c.starts);
+        ASSERT_EQ(BoxTexts().size(), 1);
+        EXPECT_TRUE(BoxTexts()[0].contains(c.message)) << BoxTexts()[0].toStdString();
+        if (c.starts) {
+            EXPECT_TRUE(app->GetMainFrame()->isVisible());
+            EXPECT_EQ(app->GetDocument()->GetPathName(), QString());
+            EXPECT_EQ(app->GetDocument()->GetTitle(), "No title");
+            EXPECT_EQ(gf_GetFennix()->GetChildHead(), nullptr);
+            EXPECT_FALSE(app->GetDocument()->IsModified());
+        } else {
+            EXPECT_FALSE(app->GetMainFrame() && app->GetMainFrame()->isVisible());
+        }
+        app->ExitInstance();
+        ExpectUiScriptsUsed();
+    }
 }
 
 TEST_F(StartupTest, CommandLineFileIsOpened)
