@@ -315,7 +315,7 @@ void CMainFrame::UpdateBars()
 void CMainFrame::UpdateTitle()
 {
     const QString doc = m_pDoc ? m_pDoc->GetTitle() : QString();
-    setWindowTitle(doc.isEmpty() ? m_strFrameTitle : doc + QStringLiteral(" - ") + m_strFrameTitle);
+    setWindowTitle(doc.isEmpty() ? m_strFrameTitle : m_strFrameTitle + QStringLiteral(" - ") + doc);
 }
 
 void CMainFrame::CreateStatusBar()

@@ -66,6 +66,9 @@ TEST_F(StartupTest, FreshWorkDirWritesDefaultsAndReachesPick)
     EXPECT_EQ(gf_GetCmdMgr()->GetDefaultNavDlg(), frame->GetNavDefault());
     EXPECT_TRUE(frame->IsAutoSaveTimerActive());
     EXPECT_EQ(CTolvexApp::GetVersionString(), "2.14.10");
+    EXPECT_EQ(frame->windowTitle(), "2.14.10 - No title");
+    ASSERT_TRUE(app->GetDocument()->DoSave(workDir.filePath("part.tlx")));
+    EXPECT_EQ(frame->windowTitle(), "2.14.10 - part.tlx");
 
     // The command manager writes its panes into the frame's status bar.
     gf_GetCmdMgr()->ShowTip("hello", 1);
