@@ -83,6 +83,58 @@ TEST_F(StartupTest, FreshWorkDirWritesDefaultsAndReachesPick)
     EXPECT_TRUE(m.readAll().contains("*.tlx"));
 }
 
+// The association's MIME package is compiled into the database desktops read, by the system's
+// tool found on the PATH; a tool that fails or is missing does not hold up start-up.
+TEST_F(StartupTest, MimePackageIsCompiledForTheDesktop)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString tools = workDir.filePath("tools");
+    ASSERT_TRUE(QDir().mkpath(tools));
+    const QString tool = tools + "/update-mime-database";
+    const QString called = tools + "/called";
+    const struct
+    {
+        const char* name;
+        const char* script;   // null: no such program
+        bool runs;
+    } cases[] = {
+        // Builtins only: the PATH holds nothing else.
+        {"compiles", "printf '%s\\n' \"$@\" > \"${0%/*}/called\"", true},
+        {"tool fails", "exit 3", false},
+        {"tool missing", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tool);
+        QFile::remove(called);
+        QDir(workDir.filePath("xdg-data/mime")).removeRecursively();
+        if (c.script) {
+            ASSERT_TRUE(workDir.writeFile("tools/update-mime-database", QByteArray("#!/bin/sh\n") + c.script + "\n"));
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", tools.toUtf8());
+        CTolvexApp* app = NewApp();
+        const bool started = app->InitInstance();
+        qputenv("PATH", oldPath);
+        EXPECT_TRUE(started);
+        EXPECT_EQ(QString::fromUtf8(workDir.readFile("tools/called")),
+                  c.runs ? workDir.filePath("xdg-data/mime") + "\n" : QString());
+        app->ExitInstance();
+    }
+
+    const struct
+    {
+        const char* path;
+        const char* exec;
+    } quotes[] = {
+        {"/opt/Tolvex2/Tolvex2", "\"/opt/Tolvex2/Tolvex2\""},
+        {"/opt/100%/a b/Tolvex2", "\"/opt/100%%/a b/Tolvex2\""},
+        {"/o$t/\"q\"/`x`/b\\s", "\"/o\\\\$t/\\\\\"q\\\\\"/\\\\`x\\\\`/b\\\\\\\\s\""},
+    };
+    for (const auto& q : quotes)
+        EXPECT_EQ(CTolvexApp::DesktopExecQuote(q.path), q.exec) << q.path;
+}
+
 TEST_F(StartupTest, ReadsFaceTypeAndConfigurationName)
 {
     ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nFACETYPE=2\n"));
