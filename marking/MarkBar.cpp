@@ -197,7 +197,8 @@ CMarkBar::~CMarkBar()
         if (gf_GetZelDev() && cfg.nLaserType == 4)
             dev->SetSPISimmerCurrent(0.0);
         gf_SetZelDev(nullptr);
-        gf_SaveZelCfg(cfg, GetZelCfgPath());
+        if (const QString path = GetZelCfgPath(); !gf_SaveZelCfg(cfg, path))
+            m_unsavedAtExit << path;
         DeleteZelDev(dev);
         m_pZelDev = nullptr;
         zel_CloseDriver();
@@ -211,6 +212,10 @@ CMarkBar::~CMarkBar()
         gf_SetMarkWnd(nullptr);
     if (m_pOwnMutex && gf_GetMarkMutex() == m_pOwnMutex.get())
         gf_SetMarkMutex(nullptr);
+    // One message for every setting the shut-down could not keep.
+    if (!m_unsavedAtExit.isEmpty())
+        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVESETTINGS"), QStringLiteral("The settings could not be saved:"))
+                      + QStringLiteral("\n") + m_unsavedAtExit.join(QStringLiteral("\n")));
 }
 
 bool CMarkBar::OnInitDialog()
@@ -1087,5 +1092,6 @@ void CMarkBar::OnDestroy()
     custom.SetValueI(MARK, QStringLiteral("TOTALNUM"), m_nTotal);
     custom.SetValueI(MARK, QStringLiteral("CONTMODE"), m_nContinuous);
     custom.SetValueI(MARK, QStringLiteral("SELECTMODE"), m_nSelectOnly);
-    custom.WriteFile();
+    if (!custom.WriteFile())
+        m_unsavedAtExit << custom.GetPath();
 }

@@ -385,6 +385,18 @@ TEST_F(StartupTest, ShutDownClearsTheRegistryAndReleasesTheLock)
     app->ExitInstance();   // twice is harmless
 }
 
+TEST_F(StartupTest, SettingsThatCannotBeWrittenAtShutDownAreReportedOnce)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    // A folder where the settings file would go takes no file.
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("custom.ini")));
+    AnswerBoxes({IDOK});
+    app->ExitInstance();
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains(workDir.filePath("custom.ini"), Qt::CaseInsensitive));
+}
+
 TEST_F(StartupTest, ExitProgramRunsWhenTheFrameGoes)
 {
     const QString marker = workDir.filePath("exited");
