@@ -214,12 +214,9 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI* pCmdUI)
     case ID_VIEW_STATUS_BAR:
         pCmdUI->SetCheck(statusBar()->isVisibleTo(this) ? 1 : 0);
         return true;
-    case ID_FILE_SCANIMAGE: {
-        const QUserMgr* users = gf_GetUserMgr();
-        const QUser* user = users ? users->GetCurUser() : nullptr;
-        pCmdUI->Enable(user && user->GetEnDrawEntity() != 0);
+    case ID_FILE_SCANIMAGE:
+        pCmdUI->Enable(gf_HasRight(QUser::WORD_DRAWENTITY));
         return true;
-    }
     default:
         break;
     }

@@ -61,11 +61,7 @@ CTolvexDoc* CTolvexDoc::GetActiveDoc()
 
 bool CTolvexDoc::CanSaveFiles()
 {
-    const QUserMgr* users = gf_GetUserMgr();
-    if (!users)
-        return true;
-    const QUser* user = users->GetCurUser();
-    return user && user->GetEnSaveFile();
+    return gf_HasRight(QUser::WORD_SAVEFILE);
 }
 
 bool CTolvexDoc::IsModified() const

@@ -664,16 +664,12 @@ void CMarkBar::RepaintView()
 
 bool CMarkBar::UserHasMarkRight() const
 {
-    const QUserMgr* users = gf_GetUserMgr();
-    const QUser* user = users ? users->GetCurUser() : nullptr;
-    return user && user->GetEnMark();
+    return gf_HasRight(QUser::WORD_MARK);
 }
 
 bool CMarkBar::UserHasDevParamRight() const
 {
-    const QUserMgr* users = gf_GetUserMgr();
-    const QUser* user = users ? users->GetCurUser() : nullptr;
-    return user && user->GetEnDevParam();
+    return gf_HasRight(QUser::WORD_DEVPARAM);
 }
 
 bool CMarkBar::IsCommandEnabled(int id) const

@@ -545,9 +545,7 @@ bool CMarkRun::OnPreviewKey(int key)
     default:
         return false;
     }
-    const QUserMgr* users = gf_GetUserMgr();
-    const QUser* user = users ? users->GetCurUser() : nullptr;
-    if (!user || !user->GetEnPickMove())
+    if (!gf_HasRight(QUser::WORD_PICKMOVE))
         return false;
     const CTolvexCfg* appCfg = gf_GetCfg();
     const double d = appCfg ? appCfg->m_dNudgeDist : 1.0;
