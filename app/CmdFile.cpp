@@ -66,8 +66,9 @@ QString CCmdFile::GetOpenErrorText(int code)
 bool CCmdFile::SaveBeforeOpen()
 {
     // The document's own save keeps its information strings and asks for a name when untitled.
+    // A save of the picked entities alone leaves the rest unsaved, so the open must not go on.
     if (CTolvexDoc* doc = CTolvexDoc::GetActiveDoc())
-        return doc->DoFileSave();
+        return doc->DoFileSave() && !doc->IsModified();
 
     QString name = gf_GetCurFileName();
     if (name.isEmpty()) {
@@ -149,8 +150,10 @@ int CCmdFile::OpenFile(const QString* pPath)
                 parent->update();
         }
         gf_SetCurFileName(path);
-        if (doc)
+        if (doc) {
             doc->SyncPathName();   // names the document and adds it to the recent files
+            doc->SetFileInfo(author, date, comment);
+        }
         if (!gf_GetDrawDC())
             return result;
         if (dm) {

@@ -3,7 +3,7 @@
 #include "platform/fennix/Command.h"
 
 // "FILE": loads a document file into the data manager, replacing the open document, and ends at
-// once. The run value is the address of a QString path (the caller keeps it alive), or 0 to ask
+// once. A loaded file's author, date and comment become the active document's. The run value is the address of a QString path (the caller keeps it alive), or 0 to ask
 // for the file in the open dialog.
 class CCmdFile : public CCommand
 {

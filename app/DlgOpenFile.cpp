@@ -218,6 +218,8 @@ void CDlgOpenFile::OnSelChange(const QString& path)
     m_pPreview.reset();
     const QFileInfo info(path);
     m_strSize = info.isFile() ? FormatFileSize(info.size()) : QString();
+    quint32 version = 0;
+    m_strVersion = GetTlxFileVersion(path, version) == 0 ? QString::number(version) : QString();
     UpdateData(false);
     QString author, date, comment;
     if (GetTlxFileInfo(path, author, date, comment) == 0) {
@@ -234,8 +236,10 @@ void CDlgOpenFile::OnSelChange(const QString& path)
 void CDlgOpenFile::OnFileOK()
 {
     UpdateData(true);
+    // The strings shown in open mode are the chosen file's: they reach the document only once
+    // that file has opened, never the document still open, whose save may follow.
     CTolvexDoc* doc = CTolvexDoc::GetActiveDoc();
-    if (!doc)
+    if (!doc || m_bOpen)
         return;
     doc->SetFileInfo(m_strAuthor, m_strDate, m_strComment);
     int flags = doc->GetSaveFlags() & ~(CTolvexDoc::SAVE_PREVIEW | CTolvexDoc::SAVE_PICKONLY);

@@ -1,10 +1,11 @@
 #pragma once
 
 // The file dialog for document files: a non-native file dialog with a panel beside it. Open
-// mode shows the selected file's size, its stored author, date and comment and its preview;
-// save mode lets the operator edit the author, date and comment and choose whether a preview
-// is stored and whether all or only the picked entities are saved. On OK both modes write the
-// three strings and the two save choices into the active document.
+// mode shows the selected file's size, its format version, its stored author, date and comment
+// and its preview; save mode lets the operator edit the author, date and comment and choose whether a preview
+// is stored and whether all or only the picked entities are saved. On OK the save mode writes
+// the three strings and the two save choices into the active document; the open mode leaves it
+// alone (the document takes a file's strings when that file has opened).
 
 #include "platform/ui/CtrlHost.h"
 
@@ -66,6 +67,7 @@ public:
 
     // What the panel holds.
     QString GetSizeText() const { return m_strSize; }
+    QString GetVersionText() const { return m_strVersion; }
     QString GetAuthor() const { return m_strAuthor; }
     QString GetDate() const { return m_strDate; }
     QString GetComment() const { return m_strComment; }
@@ -79,7 +81,7 @@ public:
 
     // The selection moved to path (open mode): file information and preview.
     void OnSelChange(const QString& path);
-    // The operator confirmed: the document takes the strings and the save choices.
+    // The operator confirmed: in save mode the document takes the strings and the save choices.
     void OnFileOK();
     // Paints the preview again.
     void PaintPreview();

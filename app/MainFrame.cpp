@@ -217,12 +217,9 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI* pCmdUI)
     case ID_VIEW_STATUS_BAR:
         pCmdUI->SetCheck(statusBar()->isVisibleTo(this) ? 1 : 0);
         return true;
-    case ID_FILE_SCANIMAGE: {
-        const QUserMgr* users = gf_GetUserMgr();
-        const QUser* user = users ? users->GetCurUser() : nullptr;
-        pCmdUI->Enable(user && user->GetEnDrawEntity() != 0);
+    case ID_FILE_SCANIMAGE:
+        pCmdUI->Enable(gf_HasRight(QUser::WORD_DRAWENTITY));
         return true;
-    }
     default:
         break;
     }
@@ -318,7 +315,7 @@ void CMainFrame::UpdateBars()
 void CMainFrame::UpdateTitle()
 {
     const QString doc = m_pDoc ? m_pDoc->GetTitle() : QString();
-    setWindowTitle(doc.isEmpty() ? m_strFrameTitle : doc + QStringLiteral(" - ") + m_strFrameTitle);
+    setWindowTitle(doc.isEmpty() ? m_strFrameTitle : m_strFrameTitle + QStringLiteral(" - ") + doc);
 }
 
 void CMainFrame::CreateStatusBar()

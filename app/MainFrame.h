@@ -113,7 +113,7 @@ public:
     void OnScanImage();
     CTwainSource* GetTwainSource() const { return m_pTwainSource.get(); }
 
-    // The title: "TITLE", else "TOLVEX" and the version, after the document's name.
+    // The title: "TITLE", else "TOLVEX" and the version; then " - " and the document's name.
     void UpdateTitle();
 
     // The navigation panels: the strip under the menu that shows the running command's panel.

@@ -47,29 +47,25 @@ CTolvexCfg* cfgRecord()
 
 int s_nFaceType = 0;
 
-// Writes data to path unless the file already holds exactly that.
-void writeIfDifferent(const QString& path, const QByteArray& data)
+// Writes data to path unless the file already holds exactly that. True when it was written.
+bool writeIfDifferent(const QString& path, const QByteArray& data)
 {
     QFile old(path);
     if (old.open(QIODevice::ReadOnly) && old.readAll() == data)
-        return;
+        return false;
     old.close();
-    if (QDir().mkpath(QFileInfo(path).absolutePath()))
-        gf_SaveFileSafely(path, data);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && gf_SaveFileSafely(path, data);
 }
 
-// A program path as one argument of a desktop entry's Exec key.
-QString desktopExecQuote(const QString& path)
+// Desktops read the compiled MIME database, not the packages: compile it again. Bounded, so a
+// hanging tool cannot hold up start-up; whatever goes wrong is ignored.
+void updateMimeDatabase(const QString& mimeDir)
 {
-    QString quoted;
-    for (QChar c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    // The key's value is itself an escaped string: backslashes are doubled once more.
-    quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-    return '"' + quoted + '"';
+    constexpr int UPDATE_WAIT_MS = 10000;
+    QProcess update;
+    update.start(QStringLiteral("update-mime-database"), {mimeDir});
+    if (update.waitForStarted())
+        update.waitForFinished(UPDATE_WAIT_MS);
 }
 
 }  // namespace
@@ -208,7 +204,10 @@ bool CTolvexApp::InitInstance()
         if (!m_pDoc->OnNewDocument())
             return false;
     } else if (!m_pDocMgr->OpenDocumentFile(file)) {
-        return false;   // the document has told why
+        // The document has told why. Only a file that is not there ends start-up; one that
+        // failed to load leaves the program with an empty, untitled document.
+        if (!QFileInfo::exists(file) || !m_pDoc->OnNewDocument())
+            return false;
     }
 
     m_pFrame->showMaximized();
@@ -296,18 +295,38 @@ void CTolvexApp::WriteFileAssociation()
           "    <glob pattern=\"*.tlx\"/>\n"
           "  </mime-type>\n"
           "</mime-info>\n";
-    writeIfDifferent(data + QStringLiteral("/mime/packages/Tolvex2.Document.xml"), mime);
+    const QString mimeDir = data + QStringLiteral("/mime");
+    const QString package = mimeDir + QStringLiteral("/packages/Tolvex2.Document.xml");
+    // Also when an earlier start could not compile it (the tool was missing then).
+    if (writeIfDifferent(package, mime)
+        || (QFileInfo::exists(package) && !QFileInfo::exists(mimeDir + QStringLiteral("/mime.cache"))))
+        updateMimeDatabase(mimeDir);
 
     const QString program = QCoreApplication::applicationFilePath();
     const QByteArray desktop = QByteArray("[Desktop Entry]\n"
                                           "Type=Application\n"
                                           "Name=Tolvex2\n"
                                           "Exec=")
-                               + desktopExecQuote(program).toUtf8()
+                               + DesktopExecQuote(program).toUtf8()
                                + " %f\n"
                                  "MimeType="
                                + kMimeType + ";\n" + "NoDisplay=true\n";
     writeIfDifferent(data + QStringLiteral("/applications/Tolvex2.Document.desktop"), desktop);
+}
+
+QString CTolvexApp::DesktopExecQuote(const QString& path)
+{
+    QString quoted;
+    for (QChar c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    // The key's value is itself an escaped string: backslashes are doubled once more.
+    quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    // A lone '%' would start a field code.
+    quoted.replace(QStringLiteral("%"), QStringLiteral("%%"));
+    return '"' + quoted + '"';
 }
 
 bool CTolvexApp::RunProgram(const QString& commandLine)

@@ -47,6 +47,8 @@ public:
     // Starts a command line (program and arguments, quoted as a shell would split them, but never
     // run through a shell) without waiting. False when it could not be started.
     static bool RunProgram(const QString& commandLine);
+    // A program path as the quoted first argument of a desktop entry's Exec key.
+    static QString DesktopExecQuote(const QString& path);
     // "(y/M/d h:m:s) name Login", without leading zeros.
     static QString FormatLoginLine(const QDateTime& when, const QString& name);
 

@@ -61,11 +61,7 @@ CTolvexDoc* CTolvexDoc::GetActiveDoc()
 
 bool CTolvexDoc::CanSaveFiles()
 {
-    const QUserMgr* users = gf_GetUserMgr();
-    if (!users)
-        return true;
-    const QUser* user = users->GetCurUser();
-    return user && user->GetEnSaveFile();
+    return gf_HasRight(QUser::WORD_SAVEFILE);
 }
 
 bool CTolvexDoc::IsModified() const
@@ -202,12 +198,16 @@ bool CTolvexDoc::OnOpenDocument(const QString& path)
 
 bool CTolvexDoc::OnSaveDocument(const QString& path)
 {
+    // Saving only the picked entities is the choice of one save, not of the ones after it.
+    const bool pickOnly = (m_nSaveFlags & SAVE_PICKONLY) != 0;
+    m_nSaveFlags &= ~SAVE_PICKONLY;
+    if (pickOnly)
+        return ExportPicked(path);
+
     const bool wait = BeginWaitCursor();
     const int result = SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags);
     if (wait)
         QGuiApplication::restoreOverrideCursor();
-    // Saving only the picked entities is the choice of one save, not of the ones after it.
-    m_nSaveFlags &= ~SAVE_PICKONLY;
     if (result != 0) {
         AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral(" Save file error")), MB_OK);
         return false;
@@ -230,6 +230,26 @@ bool CTolvexDoc::OnSaveDocument(const QString& path)
     return true;
 }
 
+bool CTolvexDoc::ExportPicked(const QString& path)
+{
+    const CFennix* dm = gf_GetFennix();
+    if (!dm || dm->GetPickCount() <= 0) {
+        AfxMessageBox(gf_Str(QStringLiteral("NOPICKTOSAVE"), QStringLiteral("Nothing is picked to save!")),
+                      MB_OK);
+        return false;
+    }
+    const bool wait = BeginWaitCursor();
+    const int result = SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment,
+                                   m_nSaveFlags | SAVE_PICKONLY);
+    if (wait)
+        QGuiApplication::restoreOverrideCursor();
+    if (result != 0) {
+        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral(" Save file error")), MB_OK);
+        return false;
+    }
+    return true;
+}
+
 bool CTolvexDoc::SaveModified()
 {
     if (!IsModified() || !CanSaveFiles())
@@ -245,8 +265,9 @@ bool CTolvexDoc::SaveModified()
         MB_YESNOCANCEL);
     if (answer == IDCANCEL)
         return false;
+    // A save of the picked entities alone leaves the rest unsaved: the caller must not drop it.
     if (answer == IDYES)
-        return DoFileSave();
+        return DoFileSave() && !IsModified();
     // Both flags: the document's own would make the next New or Open ask again.
     if (CFennix* dm = gf_GetFennix())
         dm->SetModifyFlag(0);
@@ -264,9 +285,11 @@ bool CTolvexDoc::DoSave(const QString& path, bool bReplace)
         if (!mgr->DoPromptFileName(name, QStringLiteral("Save As"), false))
             return false;
     }
+    // The pick-only choice is read before the save clears it: an export names nothing.
+    const bool exported = (m_nSaveFlags & SAVE_PICKONLY) != 0;
     if (!OnSaveDocument(name))
         return false;
-    if (bReplace)
+    if (bReplace && !exported)
         SetPathName(name);
     return true;
 }

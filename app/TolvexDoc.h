@@ -38,12 +38,15 @@ public:
     // read, the load failed (the emptied document is then untitled) or the operator cancelled
     // (the document is unchanged).
     virtual bool OnOpenDocument(const QString& path);
+    // Writes the document under path; it then is the current file and unmodified. With the
+    // pick-only choice it is an export instead (ExportPicked): the document keeps its name and
+    // modified state. True when the file was written.
     virtual bool OnSaveDocument(const QString& path);
     // Asks to save a modified document. False cancels the close, New or Open that asked.
     virtual bool SaveModified();
 
     // Saves under path; an empty path asks for a name (Save As). bReplace: the saved name becomes
-    // the document's path name.
+    // the document's path name (not after an export of the picked entities).
     bool DoSave(const QString& path, bool bReplace = true);
     // File > Save: under the path name, or Save As when untitled or the file is read-only.
     bool DoFileSave();
@@ -87,6 +90,8 @@ signals:
     void PenPanelUpdate();
 
 private:
+    // Writes only the picked entities to path; refused with a message when nothing is picked.
+    bool ExportPicked(const QString& path);
     void SetDefaultPens();
     void SetUntitled();
 

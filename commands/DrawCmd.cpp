@@ -38,11 +38,7 @@ CDrawCmd::CDrawCmd(const QString& name, int cursorId) : CCommand(name, nullptr),
 
 bool CDrawCmd::HasDrawRight()
 {
-    const QUserMgr* users = gf_GetUserMgr();
-    if (!users)
-        return true;
-    const QUser* user = users->GetCurUser();
-    return user && user->GetEnDrawEntity() != 0;
+    return gf_HasRight(QUser::WORD_DRAWENTITY);
 }
 
 int CDrawCmd::GetDefaultPen()

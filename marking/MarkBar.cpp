@@ -198,7 +198,8 @@ CMarkBar::~CMarkBar()
         if (gf_GetZelDev() && cfg.nLaserType == 4)
             dev->SetSPISimmerCurrent(0.0);
         gf_SetZelDev(nullptr);
-        gf_SaveZelCfg(cfg, GetZelCfgPath());
+        if (const QString path = GetZelCfgPath(); !gf_SaveZelCfg(cfg, path))
+            m_unsavedAtExit << path;
         DeleteZelDev(dev);
         m_pZelDev = nullptr;
         zel_CloseDriver();
@@ -212,6 +213,10 @@ CMarkBar::~CMarkBar()
         gf_SetMarkWnd(nullptr);
     if (m_pOwnMutex && gf_GetMarkMutex() == m_pOwnMutex.get())
         gf_SetMarkMutex(nullptr);
+    // One message for every setting the shut-down could not keep.
+    if (!m_unsavedAtExit.isEmpty())
+        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVESETTINGS"), QStringLiteral("The settings could not be saved:"))
+                      + QStringLiteral("\n") + m_unsavedAtExit.join(QStringLiteral("\n")));
 }
 
 bool CMarkBar::OnInitDialog()
@@ -664,16 +669,12 @@ void CMarkBar::RepaintView()
 
 bool CMarkBar::UserHasMarkRight() const
 {
-    const QUserMgr* users = gf_GetUserMgr();
-    const QUser* user = users ? users->GetCurUser() : nullptr;
-    return user && user->GetEnMark();
+    return gf_HasRight(QUser::WORD_MARK);
 }
 
 bool CMarkBar::UserHasDevParamRight() const
 {
-    const QUserMgr* users = gf_GetUserMgr();
-    const QUser* user = users ? users->GetCurUser() : nullptr;
-    return user && user->GetEnDevParam();
+    return gf_HasRight(QUser::WORD_DEVPARAM);
 }
 
 bool CMarkBar::IsCommandEnabled(int id) const
@@ -1092,5 +1093,6 @@ void CMarkBar::OnDestroy()
     custom.SetValueI(MARK, QStringLiteral("TOTALNUM"), m_nTotal);
     custom.SetValueI(MARK, QStringLiteral("CONTMODE"), m_nContinuous);
     custom.SetValueI(MARK, QStringLiteral("SELECTMODE"), m_nSelectOnly);
-    custom.WriteFile();
+    if (!custom.WriteFile())
+        m_unsavedAtExit << custom.GetPath();
 }

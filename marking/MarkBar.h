@@ -9,6 +9,7 @@
 #include "platform/zel1/UsbMonitor.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -148,6 +149,7 @@ private:
     bool m_bArrivalPending = false;
     std::unique_ptr<CMarkBarKeyFilter> m_pKeyFilter;
     std::unique_ptr<CMarkMutex> m_pOwnMutex;   // the mutex this bar made and registered
+    QStringList m_unsavedAtExit;   // files the shut-down could not write, reported once
 };
 
 // One line "hh:mm:ss text" (hours, minutes, seconds space-padded) appended to "Usb.log" in the

@@ -62,11 +62,7 @@ bool MayMoveEntities()
     const CTolvexCfg* cfg = gf_GetCfg();
     if (cfg && cfg->m_nWorkMode == WORKMODE_NOEDIT)
         return false;
-    const QUserMgr* users = gf_GetUserMgr();
-    if (!users)
-        return true;
-    const QUser* user = users->GetCurUser();
-    return user && user->GetWord(QUser::WORD_PICKMOVE) != 0;
+    return gf_HasRight(QUser::WORD_PICKMOVE);
 }
 
 // Locked and hidden entities cannot be picked, so the pick tool never moves them.

@@ -95,18 +95,8 @@ enum PickSub {
     SUB_SINGLE = 100,
 };
 
-// The current user's right; without a user manager nobody is restricted.
-bool HasRight(int word)
-{
-    const QUserMgr* users = gf_GetUserMgr();
-    if (!users)
-        return true;
-    const QUser* user = users->GetCurUser();
-    return user && user->GetWord(word) != 0;
-}
-
-bool CanPickMove() { return HasRight(QUser::WORD_PICKMOVE); }
-bool CanEditEntity() { return HasRight(QUser::WORD_EDITENTITY); }
+bool CanPickMove() { return gf_HasRight(QUser::WORD_PICKMOVE); }
+bool CanEditEntity() { return gf_HasRight(QUser::WORD_EDITENTITY); }
 
 bool IsNoEditMode()
 {

@@ -333,6 +333,15 @@ int gf_SaveUserParamFile()
     return mgr ? mgr->SaveFile(gf_GetUserParamFileName()) : 0;
 }
 
+bool gf_HasRight(int word)
+{
+    const QUserMgr* mgr = gf_GetUserMgr();
+    if (!mgr)
+        return true;
+    const QUser* u = mgr->GetCurUser();
+    return u && u->GetWord(word) != 0;
+}
+
 QString gf_GetCurUserName()
 {
     const QUserMgr* mgr = gf_GetUserMgr();

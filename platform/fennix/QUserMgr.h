@@ -60,3 +60,9 @@ int gf_ReadUserParamFile();
 int gf_SaveUserParamFile();
 // Name of the current user; empty when there is none.
 QString gf_GetCurUserName();
+
+// Whether the current user holds the right of word (QUser::WORD_SAVEFILE ... WORD_MARK), the one
+// rule for every caller. Without a registered user manager nothing is restricted: the program
+// always registers one at start, so only a host that keeps no users has none. With one, rights
+// are the current user's: nobody current holds none.
+bool gf_HasRight(int word);

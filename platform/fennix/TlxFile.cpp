@@ -433,6 +433,18 @@ int GetTlxFileInfo(const QString& path, QString& author, QString& date, QString&
     return ReadInfo(CRecordReader(body), author, date, comment);
 }
 
+int GetTlxFileVersion(const QString& path, quint32& version)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return TLXF_READ;
+    char head[kHeadSize];
+    if (f.read(head, kHeadSize) != kHeadSize || GetU32(head) != kDocMagic || GetU32(head + 4) == 0)
+        return TLXF_FORMAT;
+    version = GetU32(head + 4);
+    return TLXF_OK;
+}
+
 CDIB* GetDibPreview(const QString& path)
 {
     QByteArray png;

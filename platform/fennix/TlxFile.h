@@ -58,6 +58,10 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
 // Reads only the information record of a document file.
 int GetTlxFileInfo(const QString& path, QString& author, QString& date, QString& comment);
 
+// The format version a document file's header gives (also a newer one than this program
+// reads). TLXF_READ or TLXF_FORMAT, version untouched, when the file has no document header.
+int GetTlxFileVersion(const QString& path, quint32& version);
+
 // The stored preview picture as a new CDIB (the caller's), or null when the file has none or
 // cannot be read.
 CDIB* GetDibPreview(const QString& path);

@@ -12,12 +12,16 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -825,7 +829,38 @@ bool CCtrlHost::CreateWindow()
         return false;
     m_bCreated = true;
     OnInitDialog();
+    // After OnInitDialog: it may show, hide or caption controls.
+    if (m_pWnd->isWindow()) {
+        if (const QScreen* screen = m_pWnd->screen())
+            FitWindowToContent(screen->availableGeometry());
+    }
     return true;
+}
+
+void CCtrlHost::FitWindowToContent(const QRect& available)
+{
+    if (QLayout* layout = m_pWnd->layout())
+        layout->activate();
+    QSize want = m_pWnd->sizeHint().expandedTo(m_pWnd->minimumSizeHint());
+    // A scroll area's hint is capped at a few dozen lines whatever it holds. Pages of a tab widget
+    // stand in the same place, so the largest lack counts, not their sum.
+    QSize lack(0, 0);
+    for (const QScrollArea* area : m_pWnd->findChildren<QScrollArea*>()) {
+        const QWidget* content = area->widget();
+        if (!content)
+            continue;
+        const int frame = 2 * area->frameWidth();
+        lack = lack.expandedTo(content->sizeHint() + QSize(frame, frame) - area->sizeHint());
+    }
+    want += lack;
+    // Qt's own first size cuts a window to two thirds of the screen; an explicit size is kept.
+    if (m_pWnd->testAttribute(Qt::WA_Resized))
+        want = want.expandedTo(m_pWnd->size());
+    const int title = m_pWnd->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_pWnd);
+    const int border = 2 * m_pWnd->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pWnd);
+    const QSize room = (available.size() - QSize(border, title + border)).expandedTo(QSize(1, 1));
+    want = want.boundedTo(room).expandedTo(m_pWnd->minimumSize()).boundedTo(m_pWnd->maximumSize());
+    m_pWnd->resize(want);
 }
 
 void CCtrlHost::DestroyWindow()

@@ -154,6 +154,12 @@ public:
     void DestroyWindow();
     bool IsCreated() const { return m_bCreated; }
 
+    // A top-level window takes the size that shows all its controls: its layout's size hint,
+    // grown by what its scroll areas lack to show their content whole, at least the size its
+    // code gave it, and at most available (less room for a title bar). CreateWindow applies it
+    // with the screen's available area; panels and pages are sized by their parent instead.
+    void FitWindowToContent(const QRect& available);
+
 protected:
     // Called when the window is created - by Create, and by every DoModal run - before it shows or a
     // script runs. The base loads the members into the controls (UpdateData(false)).

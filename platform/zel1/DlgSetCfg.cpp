@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double BIG = 1.0e9;
+constexpr int GROUP_COLUMNS = 3;
 
 } // namespace
 
@@ -56,14 +57,14 @@ int CDlgSetCfg::GetFieldId(const QString& key) const
     return it == m_ids.end() ? 0 : it->second;
 }
 
-// Groups fill the page's grid two to a row.
+// Groups fill the page's grid three to a row, so that the fullest page fits a 1366 x 768 screen.
 QFormLayout* CDlgSetCfg::Group(QWidget* page, const QString& key, const QString& text)
 {
     auto* grid = static_cast<QGridLayout*>(page->layout());
     QGroupBox* box = AddGroup(0, gf_Str(key, text));
     box->setParent(page);
     const int n = grid->count();
-    grid->addWidget(box, n / 2, n % 2, Qt::AlignTop);
+    grid->addWidget(box, n / GROUP_COLUMNS, n % GROUP_COLUMNS, Qt::AlignTop);
     return new QFormLayout(box);
 }
 

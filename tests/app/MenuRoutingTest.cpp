@@ -3,6 +3,8 @@
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
+#include "commands/DrawCmd.h"
+#include "marking/MarkBar.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
@@ -16,6 +18,7 @@
 #include "tests/support/AppTest.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -345,6 +348,50 @@ TEST_F(MenuRoutingTest, ScanWithoutAScannerLayerSaysSoOnceAndFollowsTheDrawRight
     gf_GetUserMgr()->GetCurUser()->SetWord(QUser::WORD_DRAWENTITY, 0);
     router->UpdateAll();
     EXPECT_FALSE(Action(32823)->isEnabled());
+}
+
+// Every rights check of the program follows one rule: no user manager restricts nothing; with
+// one, the rights are the current user's, and nobody current has none.
+TEST_F(MenuRoutingTest, RightsFollowOneRuleWithOrWithoutAUserManager)
+{
+    QCoreApplication::processEvents();   // the mark bar opens its board
+    CMarkBar* bar = frame->GetMarkBar();
+    ASSERT_NE(bar, nullptr);
+    QUserMgr* own = gf_GetUserMgr();
+    QUserMgr users;
+    auto* user = new QUser;
+    users.AddUser(user);
+
+    enum State { NO_MANAGER, NOBODY, ALL_RIGHTS, NO_RIGHTS };
+    const struct
+    {
+        const char* name;
+        State state;
+        bool granted;
+    } cases[] = {
+        {"no user manager", NO_MANAGER, true},
+        {"nobody logged in", NOBODY, false},
+        {"user with every right", ALL_RIGHTS, true},
+        {"user without rights", NO_RIGHTS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int w = QUser::kFirstRightWord; w <= QUser::kLastRightWord; ++w)
+            user->SetWord(w, c.state == ALL_RIGHTS ? 1 : 0);
+        users.SetCurUser(c.state == NOBODY ? nullptr : user);
+        gf_SetUserMgr(c.state == NO_MANAGER ? nullptr : &users);
+
+        EXPECT_EQ(CTolvexDoc::CanSaveFiles(), c.granted);
+        EXPECT_EQ(CDrawCmd::HasDrawRight(), c.granted);
+        CCmdUI scan(32823);
+        frame->OnUpdateCmdUI(&scan);
+        EXPECT_EQ(scan.IsEnabled(), c.granted);
+        EXPECT_EQ(bar->IsCommandEnabled(CMarkBar::IDC_MARK), c.granted);
+        EXPECT_EQ(bar->IsCommandEnabled(CMarkBar::IDC_PARAM), c.granted);
+        for (int w = QUser::kFirstRightWord; w <= QUser::kLastRightWord; ++w)
+            EXPECT_EQ(gf_HasRight(w), c.granted) << w;
+    }
+    gf_SetUserMgr(own);
 }
 
 TEST_F(MenuRoutingTest, MenusCarryTheirCaptionsAndMissingTargetsAreDisabled)

@@ -66,6 +66,9 @@ TEST_F(StartupTest, FreshWorkDirWritesDefaultsAndReachesPick)
     EXPECT_EQ(gf_GetCmdMgr()->GetDefaultNavDlg(), frame->GetNavDefault());
     EXPECT_TRUE(frame->IsAutoSaveTimerActive());
     EXPECT_EQ(CTolvexApp::GetVersionString(), "2.14.10");
+    EXPECT_EQ(frame->windowTitle(), "2.14.10 - No title");
+    ASSERT_TRUE(app->GetDocument()->DoSave(workDir.filePath("part.tlx")));
+    EXPECT_EQ(frame->windowTitle(), "2.14.10 - part.tlx");
 
     // The command manager writes its panes into the frame's status bar.
     gf_GetCmdMgr()->ShowTip("hello", 1);
@@ -82,6 +85,58 @@ TEST_F(StartupTest, FreshWorkDirWritesDefaultsAndReachesPick)
     QFile m(mime);
     ASSERT_TRUE(m.open(QIODevice::ReadOnly));
     EXPECT_TRUE(m.readAll().contains("*.tlx"));
+}
+
+// The association's MIME package is compiled into the database desktops read, by the system's
+// tool found on the PATH; a tool that fails or is missing does not hold up start-up.
+TEST_F(StartupTest, MimePackageIsCompiledForTheDesktop)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString tools = workDir.filePath("tools");
+    ASSERT_TRUE(QDir().mkpath(tools));
+    const QString tool = tools + "/update-mime-database";
+    const QString called = tools + "/called";
+    const struct
+    {
+        const char* name;
+        const char* script;   // null: no such program
+        bool runs;
+    } cases[] = {
+        // Builtins only: the PATH holds nothing else.
+        {"compiles", "printf '%s\\n' \"$@\" > \"${0%/*}/called\"", true},
+        {"tool fails", "exit 3", false},
+        {"tool missing", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tool);
+        QFile::remove(called);
+        QDir(workDir.filePath("xdg-data/mime")).removeRecursively();
+        if (c.script) {
+            ASSERT_TRUE(workDir.writeFile("tools/update-mime-database", QByteArray("#!/bin/sh\n") + c.script + "\n"));
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", tools.toUtf8());
+        CTolvexApp* app = NewApp();
+        const bool started = app->InitInstance();
+        qputenv("PATH", oldPath);
+        EXPECT_TRUE(started);
+        EXPECT_EQ(QString::fromUtf8(workDir.readFile("tools/called")),
+                  c.runs ? workDir.filePath("xdg-data/mime") + "\n" : QString());
+        app->ExitInstance();
+    }
+
+    const struct
+    {
+        const char* path;
+        const char* exec;
+    } quotes[] = {
+        {"/opt/Tolvex2/Tolvex2", "\"/opt/Tolvex2/Tolvex2\""},
+        {"/opt/100%/a b/Tolvex2", "\"/opt/100%%/a b/Tolvex2\""},
+        {"/o$t/\"q\"/`x`/b\\s", "\"/o\\\\$t/\\\\\"q\\\\\"/\\\\`x\\\\`/b\\\\\\\\s\""},
+    };
+    for (const auto& q : quotes)
+        EXPECT_EQ(CTolvexApp::DesktopExecQuote(q.path), q.exec) << q.path;
 }
 
 TEST_F(StartupTest, ReadsFaceTypeAndConfigurationName)
@@ -121,12 +176,37 @@ TEST_F(StartupTest, SecondInstanceIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE(NewApp()->InitInstance());
 }
 
-TEST_F(StartupTest, MissingCommandLineFileEndsStartUpAfterItsMessage)
+TEST_F(StartupTest, OnlyAMissingCommandLineFileEndsStartUp)
 {
-    AnswerBoxes({IDOK});
-    EXPECT_FALSE(NewApp({workDir.filePath("nothere.tlx")})->InitInstance());
-    ASSERT_EQ(BoxTexts().size(), 1);
-    EXPECT_TRUE(BoxTexts()[0].contains("nothere.tlx"));
+    ASSERT_TRUE(workDir.writeFile("damaged.tlx", "not a document at all"));
+    const struct
+    {
+        const char* file;
+        bool starts;
+        const char* message;   // contained in the one message shown
+    } cases[] = {
+        {"nothere.tlx", false, "nothere.tlx"},
+        {"damaged.tlx", true, "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        AnswerBoxes({IDOK});
+        CTolvexApp* app = NewApp({workDir.filePath(c.file)});
+        EXPECT_EQ(app->InitInstance(), c.starts);
+        ASSERT_EQ(BoxTexts().size(), 1);
+        EXPECT_TRUE(BoxTexts()[0].contains(c.message)) << BoxTexts()[0].toStdString();
+        if (c.starts) {
+            EXPECT_TRUE(app->GetMainFrame()->isVisible());
+            EXPECT_EQ(app->GetDocument()->GetPathName(), QString());
+            EXPECT_EQ(app->GetDocument()->GetTitle(), "No title");
+            EXPECT_EQ(gf_GetFennix()->GetChildHead(), nullptr);
+            EXPECT_FALSE(app->GetDocument()->IsModified());
+        } else {
+            EXPECT_FALSE(app->GetMainFrame() && app->GetMainFrame()->isVisible());
+        }
+        app->ExitInstance();
+        ExpectUiScriptsUsed();
+    }
 }
 
 TEST_F(StartupTest, CommandLineFileIsOpened)
@@ -307,6 +387,18 @@ TEST_F(StartupTest, ShutDownClearsTheRegistryAndReleasesTheLock)
     EXPECT_EQ(gf_GetWinApp(), nullptr);
     EXPECT_FALSE(QFile::exists(CTolvexApp::InstanceLockPath()));
     app->ExitInstance();   // twice is harmless
+}
+
+TEST_F(StartupTest, SettingsThatCannotBeWrittenAtShutDownAreReportedOnce)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    // A folder where the settings file would go takes no file.
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("custom.ini")));
+    AnswerBoxes({IDOK});
+    app->ExitInstance();
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains(workDir.filePath("custom.ini"), Qt::CaseInsensitive));
 }
 
 TEST_F(StartupTest, ExitProgramRunsWhenTheFrameGoes)

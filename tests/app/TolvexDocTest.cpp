@@ -194,19 +194,15 @@ TEST_F(DocTest, SavePromptBeforeNewAndOpen)
 
 // ---- saving
 
-TEST_F(DocTest, SaveWritesInformationAndFlagsPickedOnlyOnce)
+TEST_F(DocTest, SaveWritesInformationAndPreview)
 {
     AddRect();
-    CEntity* picked = AddRect();
-    dm->BeginPick();
-    dm->PickEntity(picked, 1);
-    dm->EndPick();
+    AddRect();
     doc.SetFileInfo("bob", "today", "first");
-    doc.SetSaveFlags(CTolvexDoc::SAVE_PREVIEW | CTolvexDoc::SAVE_PICKONLY);
+    doc.SetSaveFlags(CTolvexDoc::SAVE_PREVIEW);
     const QString path = Path("a.tlx");
 
     ASSERT_TRUE(doc.DoSave(path));
-    EXPECT_EQ(doc.GetSaveFlags(), CTolvexDoc::SAVE_PREVIEW);
     EXPECT_EQ(gf_GetCurFileName(), path);
     EXPECT_EQ(doc.GetTitle(), "a.tlx");
     QString a, d, c;
@@ -214,14 +210,81 @@ TEST_F(DocTest, SaveWritesInformationAndFlagsPickedOnlyOnce)
     EXPECT_EQ(QStringList({a, d, c}), QStringList({"bob", "today", "first"}));
     std::unique_ptr<CDIB> preview(GetDibPreview(path));
     EXPECT_TRUE(preview);
-    EXPECT_EQ(CountInFile(path), 1);
+    EXPECT_EQ(CountInFile(path), 2);
+}
 
-    // The next save stores every entity again.
+// "Save pick" writes a file of the picked entities; the document is not that file: it keeps its
+// name and its changes, so whatever would drop them still asks first.
+TEST_F(DocTest, SavePickIsAnExportThatLeavesTheDocumentUnsaved)
+{
+    const QString base = Path("base.tlx");
+    const QString other = Path("other.tlx");
+    MakeFile(other, 3);
+    const struct
+    {
+        const char* name;
+        int picked;
+    } cases[] = {{"some picked", 1}, {"none picked", 0}};
+    enum Action { CLOSE, NEW, OPEN };
+    for (const auto& c : cases) {
+        for (const Action action : {CLOSE, NEW, OPEN}) {
+            SCOPED_TRACE(std::string(c.name) + (action == CLOSE ? ", close" : action == NEW ? ", new" : ", open"));
+            ASSERT_TRUE(doc.OnNewDocument());
+            AddRect();
+            ASSERT_TRUE(doc.DoSave(base));
+            CEntity* last = AddRect();
+            dm->BeginPick();
+            if (c.picked)
+                dm->PickEntity(last, 1);
+            dm->EndPick();
+            const QString exported = Path("picked.tlx");
+            QFile::remove(exported);
+
+            ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+                d.PressButton(CDlgOpenFile::IDC_RADIO_SAVEPICK);
+                d.SetFileName(exported);
+                d.accept();
+            });
+            doc.OnFileSaveAs();
+            EXPECT_EQ(BoxTexts(), c.picked ? QStringList() : QStringList({"Nothing is picked to save!"}));
+            EXPECT_EQ(doc.GetSaveFlags() & CTolvexDoc::SAVE_PICKONLY, 0);
+            EXPECT_EQ(doc.GetPathName(), base);
+            EXPECT_EQ(doc.GetTitle(), "base.tlx");
+            EXPECT_EQ(gf_GetCurFileName(), base);
+            EXPECT_TRUE(doc.IsModified());
+            ExpectUiScriptsUsed();
+
+            AnswerBoxes({IDCANCEL});
+            const bool done = action == CLOSE ? mgr.SaveAllModified()
+                              : action == NEW ? mgr.OnFileNew()
+                                              : mgr.OpenDocumentFile(other) != nullptr;
+            EXPECT_FALSE(done);
+            EXPECT_EQ(BoxTexts(), QStringList({"Save change to file  " + base}));
+            EXPECT_EQ(Count(), 2);
+            ExpectUiScriptsUsed();
+            // Counting loads the file, so last.
+            EXPECT_EQ(CountInFile(exported), c.picked ? 1 : -1);
+            EXPECT_EQ(CountInFile(base), 1);
+        }
+    }
+
+    // An untitled document whose save question is answered by a pick-only save is not dropped.
+    ASSERT_TRUE(doc.OnNewDocument());
+    CEntity* one = AddRect();
     AddRect();
-    AddRect();
-    ASSERT_TRUE(doc.DoFileSave());
-    EXPECT_TRUE(BoxTexts().isEmpty());
-    EXPECT_EQ(CountInFile(path), 3);
+    dm->BeginPick();
+    dm->PickEntity(one, 1);
+    dm->EndPick();
+    AnswerBoxes({IDYES});
+    ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+        d.PressButton(CDlgOpenFile::IDC_RADIO_SAVEPICK);
+        d.SetFileName(Path("part.tlx"));
+        d.accept();
+    });
+    EXPECT_FALSE(mgr.OnFileNew());
+    EXPECT_EQ(Count(), 2);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), QString());
 }
 
 TEST_F(DocTest, SaveAsAsksForANameAndFailedSaveKeepsTheModification)
@@ -313,8 +376,53 @@ TEST_F(DocTest, OpenPicksVisibleEntitiesAndNamesTheDocument)
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(gf_GetUndoMgr()->CanUndo());
     EXPECT_EQ(opened, 2);
-    // Opening keeps the document's own information strings.
-    EXPECT_EQ(doc.GetAuthor(), QString());
+    // The opened file's information is the document's from now on.
+    EXPECT_EQ(QStringList({doc.GetAuthor(), doc.GetDate(), doc.GetComment()}), QStringList({"x", "y", "z"}));
+}
+
+// The open dialog shows the chosen file's information; the save asked before the open must
+// still write the old document's own.
+TEST_F(DocTest, FileInformationReachesTheDocumentOnlyWithItsFile)
+{
+    const QString other = Path("other.tlx");
+    MakeFile(other, 3, "carl");
+    const QString damaged = Path("damaged.tlx");
+    QByteArray bytes = workDir.readFile("other.tlx");
+    bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x55);
+    ASSERT_TRUE(workDir.writeFile("damaged.tlx", bytes));
+    const QString old = Path("old.tlx");
+    const struct
+    {
+        const char* name;
+        QString chosen;
+        int answer;
+        const char* docAuthor;   // afterwards
+    } cases[] = {
+        {"yes, then the file opens", other, IDYES, "carl"},
+        {"cancelled at the question", other, IDCANCEL, "ann"},
+        {"yes, then the file fails to load", damaged, IDYES, "ann"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.SetFileInfo("ann", "monday", "old note");
+        AddRect();
+        ASSERT_TRUE(doc.DoSave(old));
+        AddRect();
+        ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+            d.SetFileName(c.chosen);
+            emit d.currentChanged(c.chosen);
+            d.accept();
+        });
+        AnswerBoxes(c.answer == IDYES && c.chosen == damaged ? std::initializer_list<int>{IDYES, IDOK}
+                                                               : std::initializer_list<int>{c.answer});
+        mgr.OnFileOpen();
+        ExpectUiScriptsUsed();
+        EXPECT_EQ(doc.GetAuthor(), c.docAuthor);
+        QString a, d, n;
+        ASSERT_EQ(GetTlxFileInfo(old, a, d, n), 0);
+        EXPECT_EQ(QStringList({a, d, n}), QStringList({"ann", "monday", "old note"}));
+    }
 }
 
 TEST_F(DocTest, EveryOpenResultGivesItsMessage)
@@ -475,10 +583,11 @@ TEST(DlgOpenFileStatic, SizeTextAndPreviewPlace)
     EXPECT_EQ(CDlgOpenFile::PreviewRect(QSize(100, 100), QSize(40, 20)), QRect(30, 40, 40, 20));
 }
 
-TEST_F(DocTest, OpenDialogShowsFileInformationAndHandsItToTheDocument)
+TEST_F(DocTest, OpenDialogShowsFileInformation)
 {
     const QString path = Path("info.tlx");
     MakeFile(path, 1, "carl");
+    ASSERT_TRUE(workDir.writeFile("version.tlx", QByteArray("TLXD\x07\0\0\0", 8) + QByteArray(16, '\0')));
     doc.SetSaveFlags(CTolvexDoc::SAVE_PICKONLY | 0x20);
     ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
         EXPECT_FALSE(d.IsDlgItemEnabled(CDlgOpenFile::IDC_EDIT_AUTHOR));
@@ -487,21 +596,25 @@ TEST_F(DocTest, OpenDialogShowsFileInformationAndHandsItToTheDocument)
         emit d.currentChanged(path);
         EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_AUTHOR), "carl");
         EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_COMMENT), "note");
-        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_VERSION), "");
+        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_VERSION), "1");
         EXPECT_FALSE(d.GetSizeText().isEmpty());
         EXPECT_TRUE(d.GetPreview());
-        // An unreadable selection keeps the information and drops the preview.
+        // An unreadable selection keeps the information and drops the preview and the version.
         emit d.currentChanged(Path("res"));
         EXPECT_EQ(d.GetAuthor(), "carl");
         EXPECT_FALSE(d.GetPreview());
+        EXPECT_EQ(d.GetVersionText(), "");
+        // A file of a newer program still shows its version.
+        emit d.currentChanged(Path("version.tlx"));
+        EXPECT_EQ(d.GetDlgItemText(CDlgOpenFile::IDC_EDIT_VERSION), "7");
         d.SetFileName(path);
         d.accept();
     });
     CDlgOpenFile dlg(true);
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.GetPathName(), path);
-    EXPECT_EQ(doc.GetAuthor(), "carl");
-    EXPECT_EQ(doc.GetDate(), "2026-01-02");
+    // The file is chosen, not opened: the document keeps its own.
+    EXPECT_EQ(doc.GetAuthor(), QString());
     EXPECT_EQ(doc.GetSaveFlags(), CTolvexDoc::SAVE_PICKONLY | 0x20);
 }
 

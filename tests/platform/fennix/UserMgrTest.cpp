@@ -211,6 +211,9 @@ TEST_F(UserMgrTest, DamagedUserFileIsKeptAsideAndReported)
     const QByteArray iterations("\x04\x00\x04\x00\x00\x00\xA0\x86\x01\x00", 10);
     ASSERT_TRUE(endless.contains(iterations));
     endless.replace(endless.indexOf(iterations) + 6, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
+    QUserMgr nobody;                          // well formed, but it would lock everyone out
+    ASSERT_EQ(nobody.SaveFile(m_work + "empty.dat"), 1);
+    const QByteArray noUsers = readBytes(m_work + "empty.dat");
     const struct { const char* what; QByteArray bytes; } damaged[] = {
         {"empty", QByteArray()},
         {"truncated", good.left(good.size() - 7)},
@@ -220,6 +223,7 @@ TEST_F(UserMgrTest, DamagedUserFileIsKeptAsideAndReported)
         {"right CRC only", withCrc(QByteArray(64, '\0'))},
         {"junk", QByteArray(5000, '\xA5')},
         {"text", "[USER]\nName=Chief\n"},
+        {"no users", noUsers},
     };
     for (const auto& d : damaged) {
         QFile::remove(path + ".bad");

@@ -5,7 +5,13 @@
 #include <gtest/gtest-spi.h>
 
 #include <QDir>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -462,6 +468,94 @@ TEST_F(UiDialog, PanelInitialisesOnceAndExchangesData)
     EXPECT_FALSE(bar.UpdateData(true));
     EXPECT_DOUBLE_EQ(bar.m_dDistance, 2.5);
     EXPECT_EQ(BoxTexts(), QStringList{"Please enter a number."});
+}
+
+// A page of numbered edits in a scroll area, above OK and Cancel: the shape of the settings dialogs.
+class CDlgTall : public CDialog
+{
+public:
+    explicit CDlgTall(int rows) : CDialog(0), m_nRows(rows)
+    {
+        auto* top = new QVBoxLayout(this);
+        m_pArea = new QScrollArea(this);
+        auto* page = new QWidget;
+        auto* form = new QFormLayout(page);
+        for (int i = 0; i < rows; ++i)
+            form->addRow(QString("Setting number %1").arg(i), AddEdit(2000 + i));
+        m_pArea->setWidget(page);
+        m_pArea->setWidgetResizable(true);
+        top->addWidget(m_pArea);
+        top->addWidget(AddButton(IDOK, "OK"));
+        top->addWidget(AddButton(IDCANCEL, "Cancel"));
+    }
+    // Rows enough that the page is taller than share of the screen's height.
+    static int RowsTallerThan(double share)
+    {
+        const int limit = int(QGuiApplication::primaryScreen()->availableGeometry().height() * share);
+        int rows = 1;
+        while (CDlgTall(rows).m_pArea->widget()->sizeHint().height() <= limit)
+            ++rows;
+        return rows;
+    }
+    using CCtrlHost::FitWindowToContent;
+
+    // Shows the dialog; true when no scroll bar shows and every edit lies inside the dialog.
+    bool ShowsEverything()
+    {
+        show();
+        QCoreApplication::processEvents();
+        if (m_pArea->verticalScrollBar()->isVisible() || m_pArea->horizontalScrollBar()->isVisible())
+            return false;
+        for (int i = 0; i < m_nRows; ++i) {
+            const QWidget* edit = GetDlgItem(2000 + i);
+            const QRect inDialog(edit->mapTo(this, QPoint(0, 0)), edit->size());
+            if (!rect().contains(inDialog))
+                return false;
+        }
+        return true;
+    }
+
+    int m_nRows = 0;
+    QScrollArea* m_pArea = nullptr;
+};
+
+TEST_F(UiDialog, DialogOpensAtTheSizeOfItsContentWithinTheScreen)
+{
+    // Taller than the two thirds of the screen that Qt's own first size allows, but not taller
+    // than the screen.
+    CDlgTall modal(CDlgTall::RowsTallerThan(0.7));
+    ExpectModal<CDlgTall>([](CDlgTall& d) {
+        EXPECT_TRUE(d.ShowsEverything());
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(modal.DoModal(), IDOK);
+
+    const struct
+    {
+        const char* name;
+        QSize screen;
+        QSize own;   // the size the dialog's code gave it, empty: none
+        bool whole;
+    } cases[] = {
+        {"laptop screen", {1366, 768}, {}, true},
+        {"own larger size kept", {1366, 768}, {900, 700}, true},
+        {"small screen bounds it", {500, 300}, {}, false},
+        {"own size bounded too", {500, 300}, {900, 700}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgTall d(18);
+        if (!c.own.isEmpty())
+            d.resize(c.own);
+        d.FitWindowToContent(QRect(QPoint(0, 0), c.screen));
+        EXPECT_LE(d.width(), c.screen.width());
+        EXPECT_LE(d.height(), c.screen.height());
+        if (!c.own.isEmpty() && c.whole) {
+            EXPECT_GE(d.width(), c.own.width());
+            EXPECT_GE(d.height(), c.own.height());
+        }
+        EXPECT_EQ(d.ShowsEverything(), c.whole);
+    }
 }
 
 TEST_F(UiDialog, WorkDirectoryIsPrivateAndPublished)
