@@ -1,5 +1,5 @@
 #include "app/CmdFile.h"
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 
 #include "app/DlgOpenFile.h"
 #include "app/TolvexDoc.h"

@@ -1,5 +1,6 @@
 #include "app/CmdGuideLine.h"
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
+#include "core/GuideLineXor.h"
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawColors.h"
@@ -140,25 +141,6 @@ void CCmdGuideLine::DrawXorLine()
     if (!GetDM() || !dc)
         return;
     const Pt2d p = dc->DPtoLP(QPointF(m_ptMouse));
-    XorGuideLine(dc, m_nOrient == 'H', m_nOrient == 'H' ? p.y : p.x);
+    gf_XorGuideLine(dc, m_nOrient == 'H', m_nOrient == 'H' ? p.y : p.x);
 }
 
-void CCmdGuideLine::XorGuideLine(CDrawDC* dc, bool horizontal, double coor)
-{
-    // The shown picture of the view's window; no window, nothing to show the line on.
-    QPainter* painter = dc ? dc->GetDC(1) : nullptr;
-    if (!painter)
-        return;
-    const Box2d box = dc->GetLogWndBox();
-    const Pt2d a = horizontal ? Pt2d(box.x1, coor) : Pt2d(coor, box.y1);
-    const Pt2d b = horizontal ? Pt2d(box.x2, coor) : Pt2d(coor, box.y2);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    // A black dotted line over the background; XOR with plain black would leave no trace.
-    painter->setPen(QPen(QColor::fromRgb(gf_GetXORColor(qRgb(0, 0, 0))), 0, Qt::DotLine));
-    painter->setBrush(Qt::NoBrush);
-    dc->Draw_Line(painter, a, b, nullptr, 1);
-    painter->restore();
-    dc->Show(1);
-}

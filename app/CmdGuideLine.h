@@ -26,10 +26,6 @@ public:
     // Draws the preview line through the mouse point in XOR: a second call at the same point
     // erases it.
     void DrawXorLine();
-    // A guide line's XOR preview across the visible window at coor (y of a horizontal line, x of
-    // a vertical one); drawn twice it is gone. Also used by tools that drag guide lines.
-    static void XorGuideLine(CDrawDC* dc, bool horizontal, double coor);
-
     // 'H' or 'V'.
     quint16 GetOrient() const { return m_nOrient; }
     // View pixels.

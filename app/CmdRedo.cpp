@@ -1,5 +1,5 @@
 #include "app/CmdRedo.h"
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 
 #include "app/CmdUndo.h"
 

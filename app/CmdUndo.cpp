@@ -1,5 +1,5 @@
 #include "app/CmdUndo.h"
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"

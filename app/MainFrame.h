@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CmdPrompts.h"
 #include "platform/fennix/StatusWnd.h"
 
 #include <QBasicTimer>
@@ -81,7 +82,7 @@ public:
     // without a line feed), cut to TOOLTIP_MAX_CHARS.
     static QString GetPromptPart(const QString& text);
     static QString GetToolTipPart(const QString& text);
-    static constexpr int TOOLTIP_MAX_CHARS = 49;
+    static constexpr int TOOLTIP_MAX_CHARS = CCmdPrompts::TOOLTIP_MAX_CHARS;
     // The tooltip of an id; false when the id has no prompt text (the default tooltip applies).
     static bool OnToolTipText(unsigned id, QString& text);
     // Shows the status prompt of id in the first pane, or text when given; ID_IDLE_MESSAGE

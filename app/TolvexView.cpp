@@ -1,7 +1,7 @@
 #include "app/TolvexView.h"
 
 #include "app/CmdUnavailable.h"
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 #include "marking/IoMonitor.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"

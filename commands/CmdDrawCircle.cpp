@@ -1,6 +1,6 @@
 #include "commands/CmdDrawCircle.h"
 
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/Language.h"

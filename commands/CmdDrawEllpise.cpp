@@ -1,6 +1,6 @@
 #include "commands/CmdDrawEllpise.h"
 
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 #include "platform/fennix/EntEllpise2d.h"
 
 REGISTER_TOLVEX_COMMAND("DRAWELLPISE", CCmdDrawEllpise)

@@ -1,7 +1,7 @@
 #include "commands/CmdDrawLine.h"
 
-#include "app/CommandFactory.h"
-#include "app/MenuRouter.h"
+#include "core/CommandFactory.h"
+#include "core/ShellLink.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/DrawDC.h"
@@ -154,7 +154,7 @@ int CCmdDrawLine::OnRButtonDown(unsigned nFlags, const Pt2d& point)
     const auto addItem = [menu](int id, const QString& text) {
         QAction* action = menu->addAction(text);
         action->setData(id);
-        QObject::connect(action, &QAction::triggered, menu, [id] { CMenuRouter::PostCommand(id); });
+        QObject::connect(action, &QAction::triggered, menu, [id] { gf_PostCommand(id); });
     };
     addItem(ID_MENU_FINISH, gf_Str(QStringLiteral("MENU_FINISH"), QStringLiteral("&Finish")));
     addItem(ID_MENU_COOR, gf_Str(QStringLiteral("MENU_COOR"), QStringLiteral("&Input coordinate")));

@@ -1,6 +1,6 @@
 #include "commands/CmdDrawPolygon.h"
 
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 #include "platform/fennix/EntPolygon2d.h"
 
 REGISTER_TOLVEX_COMMAND("DRAWPOLYGON", CCmdDrawPolygon)

@@ -1,6 +1,6 @@
 #include "commands/CmdDrawRect.h"
 
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntRect2d.h"
 

@@ -1,6 +1,6 @@
 #include "commands/CmdEntControl.h"
 
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 #include "platform/fennix/EntExtAxis.h"
 #include "platform/fennix/EntFlyMoveDist.h"
 #include "platform/fennix/EntInput.h"

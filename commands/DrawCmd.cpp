@@ -1,6 +1,6 @@
 #include "commands/DrawCmd.h"
 
-#include "app/CursorImage.h"
+#include "core/CursorImage.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"

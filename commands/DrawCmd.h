@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/fennix/Command.h"
-#include "tools/PointSnap.h"
+#include "core/PointSnap.h"
 
 #include <QCursor>
 #include <QString>

@@ -1,7 +1,6 @@
 #include "marking/MarkBar.h"
 
-#include "app/MainFrame.h"
-#include "app/TolvexDoc.h"
+#include "core/ShellLink.h"
 #include "marking/DlgMarkRun.h"
 #include "marking/DlgMarkWait.h"
 #include "marking/IoMonitor.h"
@@ -834,8 +833,7 @@ void CMarkBar::OnMark()
     if (dev->m_bDocChanged && gf_GetUndoMgr()) {
         if (CFennix* dm = gf_GetFennix())
             dm->SetModifyFlag(1);
-        if (auto* frame = qobject_cast<CMainFrame*>(gf_GetMainFrame()); frame && frame->GetDocument())
-            frame->GetDocument()->SetModifiedFlag(true);
+        gf_SetDocumentModified();
         dev->m_bDocChanged = 0;
         gf_GetUndoMgr()->Destory();
     }

@@ -1,8 +1,8 @@
 #include "tools/CmdPick.h"
 
-#include "app/CommandFactory.h"
-#include "app/EntityTypeName.h"
-#include "app/MenuRouter.h"
+#include "core/CommandFactory.h"
+#include "core/EntityTypeName.h"
+#include "core/ShellLink.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/DlgInputText.h"
@@ -1253,7 +1253,7 @@ int CCmdPick::OnRButtonDown(unsigned nFlags, const Pt2d& point)
     const auto add = [menu](int id, const QString& text) {
         QAction* action = menu->addAction(text);
         action->setData(id);
-        QObject::connect(action, &QAction::triggered, menu, [id] { CMenuRouter::PostCommand(id); });
+        QObject::connect(action, &QAction::triggered, menu, [id] { gf_PostCommand(id); });
     };
     CDrawDC* dc = gf_GetDrawDC();
     if (dc && dc->m_pCamera && dc->m_bShowCamera)

@@ -1,7 +1,7 @@
 #include "tools/CmdZoom.h"
 
-#include "app/CommandFactory.h"
-#include "app/CursorImage.h"
+#include "core/CommandFactory.h"
+#include "core/CursorImage.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"

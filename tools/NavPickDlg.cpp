@@ -1,6 +1,6 @@
 #include "tools/NavPickDlg.h"
 
-#include "app/MainFrame.h"
+#include "core/CmdPrompts.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Registry.h"
@@ -98,9 +98,9 @@ void CNavPickDlg::InitNavCtrls()
         if (QPushButton* button = GetDlgItem<QPushButton>(b.id)) {
             button->setIcon(LoadIcon(b.icon));
             QString prompt;
-            CMainFrame::GetPanelPrompt(unsigned(b.id), prompt);
-            button->setToolTip(CMainFrame::GetToolTipPart(prompt));
-            button->setStatusTip(CMainFrame::GetPromptPart(prompt));
+            CCmdPrompts::GetPanelPrompt(unsigned(b.id), prompt);
+            button->setToolTip(CCmdPrompts::GetToolTipPart(prompt));
+            button->setStatusTip(CCmdPrompts::GetPromptPart(prompt));
         }
     }
 }

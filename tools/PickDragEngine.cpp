@@ -1,7 +1,7 @@
 #include "tools/PickDragEngine.h"
 
-#include "app/CmdGuideLine.h"
-#include "app/CursorImage.h"
+#include "core/CursorImage.h"
+#include "core/GuideLineXor.h"
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
@@ -514,7 +514,7 @@ void CPickDragEngine::XorBand(CDrawDC* dc, const Pt2d& a, const Pt2d& b)
 void CPickDragEngine::XorGuideLine(CEntGuideLine* line) const
 {
     if (line)
-        CCmdGuideLine::XorGuideLine(gf_GetDrawDC(), line->IsHorizontal(), line->GetCoor());
+        gf_XorGuideLine(gf_GetDrawDC(), line->IsHorizontal(), line->GetCoor());
 }
 
 // ---------------------------------------------------------------- mouse

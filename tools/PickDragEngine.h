@@ -10,7 +10,7 @@
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
-#include "tools/PointSnap.h"
+#include "core/PointSnap.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "app/CmdGuideLine.h"
 #include "app/CmdRedo.h"
 #include "app/CmdUndo.h"
-#include "app/EntityTypeName.h"
+#include "core/EntityTypeName.h"
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"

@@ -1,7 +1,7 @@
 #include "tools/DlgPickByPen.h"
 #include "tools/NavPickDlg.h"
 
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Command.h"

@@ -1,4 +1,4 @@
-#include "app/CommandFactory.h"
+#include "core/CommandFactory.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/PointSnap.h"
+#include "core/PointSnap.h"
 
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"

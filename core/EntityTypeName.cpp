@@ -1,4 +1,4 @@
-#include "app/EntityTypeName.h"
+#include "core/EntityTypeName.h"
 
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Language.h"

@@ -1,4 +1,4 @@
-#include "app/CursorImage.h"
+#include "core/CursorImage.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
