@@ -6,9 +6,7 @@
 #include "marking/IoMonitor.h"
 #include "marking/MarkBarKeyFilter.h"
 #include "marking/MarkRun.h"
-#include "marking/ScaleBoardCfg.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/MarkParam.h"
 #include "platform/fennix/MarkParamLib.h"
@@ -30,15 +28,9 @@
 #include "platform/zel1/ZelDriver.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
-#include <QStringEncoder>
-#include <QThread>
-#include <QTime>
 #include <QVBoxLayout>
 
 unsigned short CMarkBar::s_wPrevInput = 0;
@@ -77,20 +69,8 @@ const QString MARK = QStringLiteral("MARK");
 
 } // namespace
 
-void WriteUsbLog(const QString& text)
-{
-    QFile file(gf_GetWorkPath() + QStringLiteral("Usb.log"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QTime now = QTime::currentTime();
-    const QString line = QString::asprintf("%2d:%2d:%2d ", now.hour(), now.minute(), now.second())
-                         + text + QStringLiteral("\r\n");
-    // The encoder writes no byte-order mark unless asked to.
-    QStringEncoder utf16(QStringConverter::Utf16LE);
-    file.write(utf16(line));
-}
-
-CMarkBar::CMarkBar(QWidget* parent) : CDialogBar(IDD, parent)
+CMarkBar::CMarkBar(QWidget* parent)
+    : CDialogBar(IDD, parent), m_pBoard(std::make_unique<CMarkBarBoard>(*this))
 {
     CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
     custom.ReadFile();
@@ -180,29 +160,7 @@ CMarkBar::~CMarkBar()
             qApp->removeEventFilter(m_pKeyFilter.get());
         m_pKeyFilter.reset();
     }
-    if (m_pZelDev) {
-        CZelDev* dev = m_pZelDev;
-        ZelCfg& cfg = dev->m_cfg;
-        dev->SetOwen(nullptr);
-        JumpToCentre();
-        SetZelOutputBit(dev, cfg.nLampOutBit, cfg.nLampOutLow, false);
-        if (gf_GetZelDev() && cfg.nAnalogOut) {
-            if (cfg.nLaserType == 1 || cfg.nLaserType == 2)
-                dev->SetCurrent(0.0);
-            else
-                dev->SetPowerAnalogOutput(0.0);
-        }
-        if (cfg.nPointerIdle && !cfg.nRedContinue)
-            SetRedPointer(0, 0);
-        if (gf_GetZelDev() && cfg.nLaserType == 4)
-            dev->SetSPISimmerCurrent(0.0);
-        gf_SetZelDev(nullptr);
-        if (const QString path = GetZelCfgPath(); !gf_SaveZelCfg(cfg, path))
-            m_unsavedAtExit << path;
-        DeleteZelDev(dev);
-        m_pZelDev = nullptr;
-        zel_CloseDriver();
-    }
+    m_pBoard->Close(m_unsavedAtExit);
     delete m_pPartClock;
     m_pPartClock = nullptr;
     delete m_pTotalClock;
@@ -241,55 +199,17 @@ void CMarkBar::OnStartMessage()
 
 QString CMarkBar::GetZelCfgPath() const
 {
-    return m_pZelDev ? gf_GetZelCfgFileName(m_pZelDev->GetCardSN()) : QString();
+    return m_pBoard->GetZelCfgPath();
+}
+
+CZelDev* CMarkBar::GetZelDev() const
+{
+    return m_pBoard->GetZelDev();
 }
 
 int CMarkBar::Message(const QString& key, const QString& text)
 {
     return MessageBox(gf_Str(key, text), QString(), MB_OK);
-}
-
-bool CMarkBar::FindBoard(bool& versionError, bool takeAfterError)
-{
-    versionError = false;
-    CZelDev* devs[8] = {};
-    int count = 0;
-    const int r = zel_GetValidDev(devs, count);
-    if (r != 0 || count < 1 || count > 8) {
-        Message(QStringLiteral("NOTFINDZEL"), QStringLiteral("Can not find a valid zel device"));
-        if (count < 1 || count > 8 || !takeAfterError) {
-            for (int i = 0; i < count && i < 8; ++i)
-                DeleteZelDev(devs[i]);
-            return false;
-        }
-    }
-    m_pZelDev = devs[0];
-    for (int i = 1; i < count; ++i)
-        DeleteZelDev(devs[i]);
-    if (m_pZelDev->InitGetBoardHardInfo() == 0 || m_pZelDev->IsBoardSupportFun(0) == 0) {
-        Message(QStringLiteral("ZELVERERROR"), QStringLiteral("Zel hardware version error!"));
-        DeleteZelDev(m_pZelDev);
-        m_pZelDev = nullptr;
-        versionError = true;
-        return false;
-    }
-    m_pZelDev->m_bAccepted = 1;
-    return true;
-}
-
-void CMarkBar::LoadBoardCfg()
-{
-    const QString path = GetZelCfgPath();
-    if (!gf_ReadZelCfg(m_pZelDev->m_cfg, path)) {
-        // A damaged file still holds the operator's settings: the defaults must not replace it.
-        if (QFileInfo::exists(path))
-            gf_SetFileAside(path);
-        gf_InitZelCfg(m_pZelDev->m_cfg);
-        const CTolvexCfg* cfg = gf_GetCfg();
-        if (cfg && cfg->m_nUnitType != 0)
-            ScaleBoardCfgLengths(m_pZelDev->m_cfg, 1.0 / 25.4);
-        gf_SaveZelCfg(m_pZelDev->m_cfg, path);
-    }
 }
 
 void CMarkBar::Create()
@@ -312,26 +232,18 @@ void CMarkBar::Create()
     if (!m_pTotalClock)
         m_pTotalClock = new CMakeClock(0);
 
-    if (!zel_OpenDriver(0))
-        Message(QStringLiteral("FAILOPENZEL"), QStringLiteral("Failed to open zel driver"));
-
-    bool versionError = false;
-    if (FindBoard(versionError, false)) {
-        LoadBoardCfg();
-        m_pZelDev->Reset();
-        m_pZelDev->m_cfg.nLaserOutFlag = 0;
-        m_pZelDev->InitZel(0, 0);
-        if (m_pZelDev->m_cfg.dClock > 0.1) {
-            m_pPartClock->SetClockValue(m_pZelDev->m_cfg.dClock);
-            m_pTotalClock->SetClockValue(m_pZelDev->m_cfg.dClock);
-        }
-        gf_SetZelDev(m_pZelDev);
-    } else if (versionError) {
+    const CMarkBarBoard::OpenResult opened = m_pBoard->Open();
+    if (opened == CMarkBarBoard::OPEN_BADVERSION) {
         UpdateControls();
         return;
     }
+    CZelDev* dev = GetZelDev();
+    if (opened == CMarkBarBoard::OPEN_BOARD && dev->m_cfg.dClock > 0.1) {
+        m_pPartClock->SetClockValue(dev->m_cfg.dClock);
+        m_pTotalClock->SetClockValue(dev->m_cfg.dClock);
+    }
 
-    if (m_pZelDev && m_pZelDev->m_cfg.nPointerIdle && !m_pZelDev->m_cfg.nRedContinue)
+    if (dev && dev->m_cfg.nPointerIdle && !dev->m_cfg.nRedContinue)
         SetRedPointer(1, 1);
     UpdatePowerButton();
     ShowPartCount();
@@ -347,21 +259,13 @@ void CMarkBar::Create()
 
     SetDlgItemText(IDC_DYNFOCUS, gf_Str(QStringLiteral("DYNUSING"), QStringLiteral("Dynamic Focus: Using")));
     ShowDlgItem(IDC_DYNFOCUS, false);
-    if (m_pZelDev) {
-        ZelCfg& cfg = m_pZelDev->m_cfg;
-        m_pZelDev->SetDisableZ();
-        if (cfg.nDynFocus
-            && m_pZelDev->InitZData(cfg.dDynTable, cfg.wDynTable, ZEL_DYN_TABLE_SIZE, cfg.nDynSet1,
-                                    cfg.nDynSet2)) {
-            ShowDlgItem(IDC_DYNFOCUS, true);
-            m_pZelDev->SetEnableZ();
-        }
-    }
+    if (m_pBoard->InitDynFocus())
+        ShowDlgItem(IDC_DYNFOCUS, true);
 
     EnableDlgItem(IDC_PARTCOUNT, true);
-    if (m_pZelDev) {
-        SetCheck(IDC_SHOWCONTOUR, m_pZelDev->m_cfg.nRedShowContour ? BST_CHECKED : BST_UNCHECKED);
-        SetCheck(IDC_REDCONTINUE, m_pZelDev->m_cfg.nRedContinue ? BST_CHECKED : BST_UNCHECKED);
+    if (dev) {
+        SetCheck(IDC_SHOWCONTOUR, dev->m_cfg.nRedShowContour ? BST_CHECKED : BST_UNCHECKED);
+        SetCheck(IDC_REDCONTINUE, dev->m_cfg.nRedContinue ? BST_CHECKED : BST_UNCHECKED);
     }
 
     m_nLampState = 1;
@@ -397,60 +301,31 @@ void CMarkBar::OnZelUsbMessage(int msg, int)
 
 int CMarkBar::OnZelArrived()
 {
-    // A run holds the board: the arrival waits until it ends (the notice stays pending).
-    if (m_bBusy) {
-        m_bArrivalPending = true;
-        return 0;
-    }
-    m_bArrivalPending = false;
-    const int index = gf_UsbMonitorGetNewDevice();
-    if (index < 0 || index > 7)
-        return 0;
-    if (m_pZelDev) {
-        // The current board still attached: nothing arrived for us. A board that went and came
-        // back is opened afresh.
-        if (m_pZelDev->IsValidDev() && gf_GetZelDev() == m_pZelDev)
-            return 0;
-        if (gf_GetZelDev() == m_pZelDev)
-            gf_SetZelDev(nullptr);
-        DeleteZelDev(m_pZelDev);
-        m_pZelDev = nullptr;
-    }
-    bool versionError = false;
-    if (!FindBoard(versionError, true)) {
-        UpdateControls();
-        return 0;
-    }
-    LoadBoardCfg();
-    m_pZelDev->m_bArrived = 1;
-    m_pZelDev->Reset();
-    m_pZelDev->InitZel(0, 0);
-    gf_SetZelDev(m_pZelDev);
-    if (m_pZelDev->m_cfg.nPointerIdle && !m_pZelDev->m_cfg.nRedContinue)
-        SetRedPointer(1, 1);
+    return m_pBoard->OnArrived(m_bBusy != 0);
+}
+
+int CMarkBar::OnZelRemoved()
+{
+    return m_pBoard->OnRemoved();
+}
+
+void CMarkBar::BoardArrived()
+{
     m_nPowerState = 0;
     SetPowerOutput(0);
     UpdatePowerButton();
     UpdateLaserLamp();
     UpdateControls();
     update();
-    WriteUsbLog(QStringLiteral("Zel arrived!"));
-    return 0;
 }
 
-int CMarkBar::OnZelRemoved()
+void CMarkBar::BoardRemoved()
 {
-    if (!m_pZelDev || m_pZelDev->IsValidDev())
-        return 0;
-    m_pZelDev->m_bArrived = 0;
-    gf_SetZelDev(nullptr);
     m_nPowerState = 0;
     SetPowerOutput(0);
     UpdatePowerButton();
     UpdateControls();
     update();
-    WriteUsbLog(QStringLiteral("Zel removed!"));
-    return 0;
 }
 
 // ---------------------------------------------------------------- outputs
@@ -462,8 +337,8 @@ bool CMarkBar::InputActive(unsigned short word, int bit, int low) const
 
 void CMarkBar::SetPowerOutput(int state)
 {
-    if (m_pZelDev)
-        SetZelOutputBit(m_pZelDev, m_pZelDev->m_cfg.nPowerOutBit, m_pZelDev->m_cfg.nPowerOutLow, state != 0);
+    if (CZelDev* dev = GetZelDev())
+        SetZelOutputBit(dev, dev->m_cfg.nPowerOutBit, dev->m_cfg.nPowerOutLow, state != 0);
 }
 
 void CMarkBar::UpdatePowerButton()
@@ -471,14 +346,16 @@ void CMarkBar::UpdatePowerButton()
     SetDlgItemText(IDC_POWER, m_nPowerState == 1
                                   ? gf_Str(QStringLiteral("POWERON"), QStringLiteral("Power On"))
                                   : gf_Str(QStringLiteral("POWEROFF"), QStringLiteral("Power Off")));
-    ShowDlgItem(IDC_POWER, m_pZelDev && BitUsable(m_pZelDev->m_cfg.nPowerOutBit));
+    const CZelDev* dev = GetZelDev();
+    ShowDlgItem(IDC_POWER, dev && BitUsable(dev->m_cfg.nPowerOutBit));
 }
 
 void CMarkBar::UpdateLaserLamp()
 {
-    if (!m_pZelDev)
+    CZelDev* dev = GetZelDev();
+    if (!dev)
         return;
-    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    const ZelCfg& cfg = dev->m_cfg;
     if (!BitUsable(cfg.nLampOutBit)) {
         ShowDlgItem(IDC_LAMP, false);
         return;
@@ -490,86 +367,22 @@ void CMarkBar::UpdateLaserLamp()
         state = 0;
     if (BitUsable(cfg.nPowerOffInBit) && m_nPowerOffState == 1)
         state = 0;
-    if (m_pZelDev->CheckLaserState(0) == 0)
+    if (dev->CheckLaserState(0) == 0)
         state = 0;
     m_nLampState = state;
     if (QPushButton* lamp = GetDlgItem<QPushButton>(IDC_LAMP))
         lamp->setIcon(LampPixmap(state != 0));
-    SetZelOutputBit(m_pZelDev, cfg.nLampOutBit, cfg.nLampOutLow, state != 0);
+    SetZelOutputBit(dev, cfg.nLampOutBit, cfg.nLampOutLow, state != 0);
 }
 
 int CMarkBar::JumpToCentre(int waitMs)
 {
-    CZelDev* dev = m_pZelDev;
-    if (!dev)
-        return ZEL_ERR_INVALID_HAN;
-    dev->m_nStopRequest = 0;
-    if (const int r = dev->StartList(ZEL_LIST_JUMP))
-        return r;
-    double speed = 1000.0;
-    const CTolvexCfg* cfg = gf_GetCfg();
-    if (cfg && cfg->m_nUnitType != 0)
-        speed /= 25.4;
-    if (const int r = dev->listJumpSpeed(speed))
-        return r;
-    if (const int r = dev->listJumpTo(0.0, 0.0, 0))
-        return r;
-    if (!dev->m_bNeedRunList)
-        return dev->WaitForMarkFinish();
-    if (const int r = dev->RunList())
-        return r;
-    // Shut-down must not hang on a board that never reports the jump done.
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        unsigned short state = 0;
-        if (const int r = dev->GetState(state))
-            return r;
-        if (state == 0)
-            break;
-        if (waited.hasExpired(waitMs))
-            return ZEL_ERR_CMD_OUTTIME;
-    }
-    return dev->CloseList();
+    return m_pBoard->JumpToCentre(waitMs);
 }
 
 void CMarkBar::SetRedPointer(int on, int prepare)
 {
-    CZelDev* dev = m_pZelDev;
-    if (!dev)
-        return;
-    const ZelCfg& cfg = dev->m_cfg;
-    const unsigned short guide = dev->IsBoardSupportFun(ZEL_FUN_GUIDEBIT8) ? 0x100 : 0x4;
-    const int model = cfg.nFiberType;
-    if (on) {
-        if (cfg.nLaserType == 3) {
-            if (model == 3 || model == 4 || model == 7 || model == 13)
-                dev->IPG_CloseMO();
-            dev->WritePort(dev->GetCurOutPortData() | guide);
-        }
-        SetZelOutputBit(dev, cfg.nRedOutBit, cfg.nRedOutLow, true);
-        return;
-    }
-    if (cfg.nLaserType == 3) {
-        dev->WritePort(dev->GetCurOutPortData() & static_cast<unsigned short>(~guide));
-        if (prepare) {
-            if (model == 3 || model == 4) {
-                dev->IPG_OpenMO();
-                QThread::msleep(40);
-                dev->IPG_CloseMO();
-                QThread::msleep(40);
-                dev->IPG_OpenMO();
-                QThread::msleep(40);
-            } else if (model == 7 || model == 13) {
-                dev->IPG_OpenMO();
-                if (cfg.nMoDelay > 0)
-                    QThread::msleep(static_cast<unsigned long>(cfg.nMoDelay));
-            }
-        }
-    } else if (cfg.nLaserType == 4 && prepare) {
-        dev->SPI_OpenGlobal();
-    }
-    SetZelOutputBit(dev, cfg.nRedOutBit, cfg.nRedOutLow, false);
+    m_pBoard->SetRedPointer(on, prepare);
 }
 
 void CMarkBar::ApplyUsePenM(MarkParam& p, double m1, double m2, double m3)
@@ -618,7 +431,7 @@ void CMarkBar::ShowPartCount()
     SetDlgItemText(IDC_PARTCOUNT, QString::number(m_nPartCount));
     if (QWidget* w = GetDlgItem(IDC_PARTCOUNT))
         w->repaint();
-    if (!m_pZelDev || !m_pZelDev->m_cfg.nSaveEachPart)
+    if (const CZelDev* dev = GetZelDev(); !dev || !dev->m_cfg.nSaveEachPart)
         return;
     const QString path = gf_GetCurFileName();
     if (path.isEmpty())
@@ -643,8 +456,9 @@ void CMarkBar::ShowPartTime()
         return;
     int h = 0, m = 0, s = 0, ms = 0;
     m_pPartClock->GetUseTime(h, m, s, ms);
-    if (h == 0 && m == 0 && s < 10 && m_pZelDev && m_pZelDev->IsBoardSupportFun(ZEL_FUN_MARKTIME))
-        if (m_pZelDev->GetMarkTime(h, m, s, ms) != 0)
+    CZelDev* dev = GetZelDev();
+    if (h == 0 && m == 0 && s < 10 && dev && dev->IsBoardSupportFun(ZEL_FUN_MARKTIME))
+        if (dev->GetMarkTime(h, m, s, ms) != 0)
             return;
     SetDlgItemText(IDC_PARTTIME, FormatTime(h, m, s, ms));
 }
@@ -678,12 +492,13 @@ bool CMarkBar::UserHasDevParamRight() const
 
 bool CMarkBar::IsCommandEnabled(int id) const
 {
-    const bool valid = m_pZelDev && m_pZelDev->IsValidDev();
+    CZelDev* dev = GetZelDev();
+    const bool valid = dev && dev->IsValidDev();
     switch (id) {
     case IDC_MARK: return UserHasMarkRight() && valid;
     case IDC_LIGHT: return valid;
     case IDC_PARAM: return UserHasDevParamRight() && valid;
-    case IDC_RESETCOUNT: return m_pZelDev != nullptr;
+    case IDC_RESETCOUNT: return dev != nullptr;
     // Seam: the camera button also needs a camera calibration (GetCameraCalib).
     case IDC_CAMERA: return false;
     case IDC_LAMP: return valid && !m_bBusy;
@@ -751,21 +566,21 @@ void CMarkBar::UnlockMarkMutex()
 void CMarkBar::EndBusy()
 {
     m_bBusy = 0;
-    if (m_bArrivalPending)
+    if (m_pBoard->IsArrivalPending())
         QMetaObject::invokeMethod(this, &CMarkBar::OnZelArrived, Qt::QueuedConnection);
 }
 
 void CMarkBar::OnMark()
 {
     // A board that was unplugged is refused here too, whatever path the command came by.
-    if (!UserHasMarkRight() || !m_pZelDev || !m_pZelDev->IsValidDev() || m_bBusy)
+    CZelDev* dev = GetZelDev();
+    if (!UserHasMarkRight() || !dev || !dev->IsValidDev() || m_bBusy)
         return;
     m_bBusy = 1;
     if (!UpdateData(true)) {
         EndBusy();
         return;
     }
-    CZelDev* dev = m_pZelDev;
     ZelCfg& zc = dev->m_cfg;
     if (m_nUsePenM)
         ApplyUsePenM();
@@ -818,7 +633,7 @@ void CMarkBar::OnMark()
     if (useMutex)
         UnlockMarkMutex();
     // The board may have gone during the run.
-    if (m_pZelDev != dev) {
+    if (GetZelDev() != dev) {
         EndBusy();
         return;
     }
@@ -863,14 +678,14 @@ void CMarkBar::InitRun(CMarkRun& run, int mode, CZelDev* dev) const
 
 void CMarkBar::OnLight()
 {
-    if (!m_pZelDev || !m_pZelDev->IsValidDev() || m_bBusy)
+    CZelDev* dev = GetZelDev();
+    if (!dev || !dev->IsValidDev() || m_bBusy)
         return;
     m_bBusy = 1;
     if (!UpdateData(true)) {
         EndBusy();
         return;
     }
-    CZelDev* dev = m_pZelDev;
     ZelCfg& zc = dev->m_cfg;
     const bool idlePointer = zc.nPointerIdle && !zc.nRedContinue;
     if (!idlePointer)
@@ -888,7 +703,7 @@ void CMarkBar::OnLight()
         markRequested = run.m_nMarkRequested;
         askMark = run.m_nPreviewAskMark;
     }
-    if (m_pZelDev != dev) {
+    if (GetZelDev() != dev) {
         EndBusy();
         return;
     }
@@ -904,7 +719,7 @@ void CMarkBar::OnParam()
     if (!UserHasDevParamRight())
         return;
     m_bBusy = 1;
-    if (CZelDev* dev = m_pZelDev) {
+    if (CZelDev* dev = GetZelDev()) {
         ZelCfg copy = dev->m_cfg;
         for (;;) {
             if (gf_DlgSetCfg(0, dev, copy, this) != 1) {
@@ -954,7 +769,7 @@ void CMarkBar::OnParam()
 
 void CMarkBar::OnPower()
 {
-    if (!m_pZelDev || !BitUsable(m_pZelDev->m_cfg.nPowerOutBit))
+    if (const CZelDev* dev = GetZelDev(); !dev || !BitUsable(dev->m_cfg.nPowerOutBit))
         return;
     m_nPowerState = m_nPowerState ? 0 : 1;
     SetPowerOutput(m_nPowerState);
@@ -970,14 +785,14 @@ void CMarkBar::OnResetCount()
 
 void CMarkBar::OnShowContour()
 {
-    if (m_pZelDev)
-        m_pZelDev->m_cfg.nRedShowContour = GetCheck(IDC_SHOWCONTOUR) == BST_CHECKED ? 1 : 0;
+    if (CZelDev* dev = GetZelDev())
+        dev->m_cfg.nRedShowContour = GetCheck(IDC_SHOWCONTOUR) == BST_CHECKED ? 1 : 0;
 }
 
 void CMarkBar::OnRedContinue()
 {
-    if (m_pZelDev)
-        m_pZelDev->m_cfg.nRedContinue = GetCheck(IDC_REDCONTINUE) == BST_CHECKED ? 1 : 0;
+    if (CZelDev* dev = GetZelDev())
+        dev->m_cfg.nRedContinue = GetCheck(IDC_REDCONTINUE) == BST_CHECKED ? 1 : 0;
 }
 
 void CMarkBar::OnCamera()
@@ -994,9 +809,9 @@ void CMarkBar::ToggleCheck(int id)
 
 void CMarkBar::OnTimer(int id)
 {
-    if (id != POLL_TIMER || !m_pZelDev)
+    if (id != POLL_TIMER || !GetZelDev())
         return;
-    CZelDev* dev = m_pZelDev;
+    CZelDev* dev = GetZelDev();
     const ZelCfg& cfg = dev->m_cfg;
     const bool ready = !m_bBusy && gf_GetMarkWnd() == this;
 
@@ -1071,7 +886,7 @@ void CMarkBar::OnTimer(int id)
 
 bool CMarkBar::PollLatchedStart()
 {
-    CZelDev* dev = m_pZelDev;
+    CZelDev* dev = GetZelDev();
     const int bit = dev->m_cfg.nStartInBit;
     unsigned short latched = 0;
     // The board latches rising edges: a press held on is not seen again once cleared.

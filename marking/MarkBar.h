@@ -4,6 +4,8 @@
 // to shut-down, follows it over USB, carries Mark, Light, Param, Power and the part counter,
 // polls the board's inputs every 100 ms and serves the function keys.
 
+#include "marking/MarkBarBoard.h"
+#include "marking/MarkBarBoardClient.h"
 #include "marking/MarkOwner.h"
 #include "platform/ui/DialogBar.h"
 #include "platform/zel1/UsbMonitor.h"
@@ -20,7 +22,7 @@ class CMarkRun;
 class CZelDev;
 struct MarkParam;
 
-class CMarkBar : public CDialogBar, public CMarkOwner, public CZelUsbReceiver
+class CMarkBar : public CDialogBar, public CMarkOwner, public CMarkBarBoardClient, public CZelUsbReceiver
 {
     Q_OBJECT
 public:
@@ -34,7 +36,7 @@ public:
         // Commands the keys post that this bar leaves alone.
         IDC_F4 = 3163, IDC_F5 = 3164, IDC_F6 = 3322, IDC_F7 = 3323, IDC_CTRLUP = 3182,
         IDC_CTRLDOWN = 3183,
-        POLL_TIMER = 111, POLL_MS = 100, CENTRE_WAIT_MS = 3000,
+        POLL_TIMER = 111, POLL_MS = 100, CENTRE_WAIT_MS = CMarkBarBoard::CENTRE_WAIT_MS,
     };
 
     explicit CMarkBar(QWidget* parent = nullptr);
@@ -90,7 +92,7 @@ public:
     void ShowTotalTime() override;
 
     QString GetZelCfgPath() const;
-    CZelDev* GetZelDev() const { return m_pZelDev; }
+    CZelDev* GetZelDev() const;
     bool IsBusy() const { return m_bBusy != 0; }
     int GetPowerState() const { return m_nPowerState; }
     int GetPowerOffState() const { return m_nPowerOffState; }
@@ -109,25 +111,25 @@ protected:
 private:
     // Hands the bar's clocks, counts and switches to a run of the given mode on dev.
     void InitRun(CMarkRun& run, int mode, CZelDev* dev) const;
-    // Opens the first found board (deleting the others); false (after its message) when none.
-    // takeAfterError: a search that reported an error but found boards still takes the first.
-    bool FindBoard(bool& versionError, bool takeAfterError);
     // Busy off; an arrival that came during the run is handled now.
     void EndBusy();
-    void LoadBoardCfg();
     bool InputActive(unsigned short word, int bit, int low) const;
     // A start the board latched: clears the latch and marks (true). One press gives one mark.
     bool PollLatchedStart();
-    void UpdateControls();
+    // CMarkBarBoardClient
+    void BoardArrived() override;
+    void BoardRemoved() override;
+    void UpdateControls() override;
+    int Message(const QString& key, const QString& text) override;
+
     bool UserHasMarkRight() const;
     bool UserHasDevParamRight() const;
     bool LockMarkMutex();
     void UnlockMarkMutex();
-    int Message(const QString& key, const QString& text);
     void ShowSaveError(const QString& path);
     void RepaintView();
 
-    CZelDev* m_pZelDev = nullptr;
+    std::unique_ptr<CMarkBarBoard> m_pBoard;
     CMakeClock* m_pPartClock = nullptr;
     CMakeClock* m_pTotalClock = nullptr;
     int m_nPowerState = 0;
@@ -146,12 +148,7 @@ private:
     int m_nRefreshCount = 0;
     bool m_bStarted = false;
     bool m_bSaveFailShown = false;
-    bool m_bArrivalPending = false;
     std::unique_ptr<CMarkBarKeyFilter> m_pKeyFilter;
     std::unique_ptr<CMarkMutex> m_pOwnMutex;   // the mutex this bar made and registered
     QStringList m_unsavedAtExit;   // files the shut-down could not write, reported once
 };
-
-// One line "hh:mm:ss text" (hours, minutes, seconds space-padded) appended to "Usb.log" in the
-// work directory, as UTF-16 with CR LF and no byte-order mark.
-void WriteUsbLog(const QString& text);
