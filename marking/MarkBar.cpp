@@ -5,6 +5,7 @@
 #include "marking/DlgMarkWait.h"
 #include "marking/IoMonitor.h"
 #include "marking/MarkBarKeyFilter.h"
+#include "marking/MarkBarPoller.h"
 #include "marking/MarkRun.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -33,14 +34,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-unsigned short CMarkBar::s_wPrevInput = 0;
-
 namespace {
-
-bool BitUsable(int bit)
-{
-    return bit >= 0 && bit <= 15;
-}
 
 // The laser-ready lamp: green when ready, red when not.
 QPixmap LampPixmap(bool ready)
@@ -70,7 +64,8 @@ const QString MARK = QStringLiteral("MARK");
 } // namespace
 
 CMarkBar::CMarkBar(QWidget* parent)
-    : CDialogBar(IDD, parent), m_pBoard(std::make_unique<CMarkBarBoard>(*this))
+    : CDialogBar(IDD, parent), m_pBoard(std::make_unique<CMarkBarBoard>(*this)),
+      m_pPoller(std::make_unique<CMarkBarPoller>(*this))
 {
     CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
     custom.ReadFile();
@@ -207,6 +202,11 @@ CZelDev* CMarkBar::GetZelDev() const
     return m_pBoard->GetZelDev();
 }
 
+int CMarkBar::GetPowerOffState() const
+{
+    return m_pPoller->GetPowerOffState();
+}
+
 int CMarkBar::Message(const QString& key, const QString& text)
 {
     return MessageBox(gf_Str(key, text), QString(), MB_OK);
@@ -330,11 +330,6 @@ void CMarkBar::BoardRemoved()
 
 // ---------------------------------------------------------------- outputs
 
-bool CMarkBar::InputActive(unsigned short word, int bit, int low) const
-{
-    return BitUsable(bit) && (((word >> bit) & 1u) != 0) != (low != 0);
-}
-
 void CMarkBar::SetPowerOutput(int state)
 {
     if (CZelDev* dev = GetZelDev())
@@ -347,7 +342,7 @@ void CMarkBar::UpdatePowerButton()
                                   ? gf_Str(QStringLiteral("POWERON"), QStringLiteral("Power On"))
                                   : gf_Str(QStringLiteral("POWEROFF"), QStringLiteral("Power Off")));
     const CZelDev* dev = GetZelDev();
-    ShowDlgItem(IDC_POWER, dev && BitUsable(dev->m_cfg.nPowerOutBit));
+    ShowDlgItem(IDC_POWER, dev && ZelBitUsable(dev->m_cfg.nPowerOutBit));
 }
 
 void CMarkBar::UpdateLaserLamp()
@@ -356,16 +351,16 @@ void CMarkBar::UpdateLaserLamp()
     if (!dev)
         return;
     const ZelCfg& cfg = dev->m_cfg;
-    if (!BitUsable(cfg.nLampOutBit)) {
+    if (!ZelBitUsable(cfg.nLampOutBit)) {
         ShowDlgItem(IDC_LAMP, false);
         return;
     }
     ShowDlgItem(IDC_LAMP, true);
     EnableDlgItem(IDC_LAMP, true);
     int state = 1;
-    if (BitUsable(cfg.nPowerOutBit) && m_nPowerState == 0)
+    if (ZelBitUsable(cfg.nPowerOutBit) && m_nPowerState == 0)
         state = 0;
-    if (BitUsable(cfg.nPowerOffInBit) && m_nPowerOffState == 1)
+    if (ZelBitUsable(cfg.nPowerOffInBit) && m_pPoller->GetPowerOffState() == 1)
         state = 0;
     if (dev->CheckLaserState(0) == 0)
         state = 0;
@@ -605,12 +600,12 @@ void CMarkBar::OnMark()
     }
     if (zc.nPointerIdle && !zc.nRedContinue)
         SetRedPointer(0, 1);
-    if (m_nPowerState == 0 && BitUsable(zc.nPowerOutBit)) {
+    if (m_nPowerState == 0 && ZelBitUsable(zc.nPowerOutBit)) {
         m_nPowerState = 1;
         SetPowerOutput(1);
         UpdatePowerButton();
         UpdateLaserLamp();
-    } else if (m_nLampState == 0 && BitUsable(zc.nLampOutBit)) {
+    } else if (m_nLampState == 0 && ZelBitUsable(zc.nLampOutBit)) {
         UpdateLaserLamp();
     }
 
@@ -726,7 +721,7 @@ void CMarkBar::OnParam()
                 EndBusy();
                 return;
             }
-            const auto on = [](int bit) { return BitUsable(bit); };
+            const auto on = [](int bit) { return ZelBitUsable(bit); };
             const bool outConflict =
                 (on(copy.nRedOutBit)
                  && (copy.nRedOutBit == copy.nBusyOutBit || copy.nRedOutBit == copy.nPowerOutBit
@@ -747,7 +742,7 @@ void CMarkBar::OnParam()
         UpdateLaserLamp();
         // Seam: the pen panel refreshes itself for the board (CDlgPenParam::RefreshForBoard).
         const ZelCfg& cfg = dev->m_cfg;
-        if (BitUsable(cfg.nStartInBit)
+        if (ZelBitUsable(cfg.nStartInBit)
             && (((cfg.wStopHighMask | cfg.wStopLowMask) >> cfg.nStartInBit) & 1u))
             Message(QStringLiteral("INPORTCONFLIC"),
                     QStringLiteral("Please attention the inport are conflict!"));
@@ -769,7 +764,7 @@ void CMarkBar::OnParam()
 
 void CMarkBar::OnPower()
 {
-    if (const CZelDev* dev = GetZelDev(); !dev || !BitUsable(dev->m_cfg.nPowerOutBit))
+    if (const CZelDev* dev = GetZelDev(); !dev || !ZelBitUsable(dev->m_cfg.nPowerOutBit))
         return;
     m_nPowerState = m_nPowerState ? 0 : 1;
     SetPowerOutput(m_nPowerState);
@@ -811,90 +806,17 @@ void CMarkBar::OnTimer(int id)
 {
     if (id != POLL_TIMER || !GetZelDev())
         return;
-    CZelDev* dev = GetZelDev();
-    const ZelCfg& cfg = dev->m_cfg;
-    const bool ready = !m_bBusy && gf_GetMarkWnd() == this;
-
-    if (cfg.nSleepTime > 0 && ready && dev->m_clock.IsStarted()
-        && dev->m_clock.GetTotalTime() > cfg.nSleepTime)
-        dev->IsSleepTimeCloseLaser();
-
-    // The inputs are read once for the whole tick, and only when a step needs them.
-    const bool latchedStart = cfg.nStartInLatch && cfg.nStartInEdge;
-    const bool startByLevel = BitUsable(cfg.nStartInBit) && !latchedStart;
-    const bool monitorDue = m_nRefreshCount + 1 > 10 && IsIoMonitorVisible();
-    const bool stepsRead =
-        startByLevel || BitUsable(cfg.nLightInBit) || BitUsable(cfg.nPowerOffInBit) || monitorDue;
-    unsigned short word = 0;
-    const bool read = ready && stepsRead && dev->ReadPort(word) == 0;
-    if (!ready)
-        return;
-
-    // A mark or preview started here ends the tick: the inputs read before it are old by then.
-    if (BitUsable(cfg.nStartInBit)) {
-        if (latchedStart) {
-            if (PollLatchedStart())
-                return;
-        } else if (read) {
-            const bool fire = InputActive(word, cfg.nStartInBit, cfg.nStartInLow)
-                              && (!cfg.nStartInEdge
-                                  || ((s_wPrevInput >> cfg.nStartInBit) & 1u) == (cfg.nStartInLow ? 1u : 0u));
-            s_wPrevInput = word;
-            if (fire) {
-                OnMark();
-                return;
-            }
-        }
-    }
-
-    if (read && BitUsable(cfg.nLightInBit)) {
-        s_wPrevInput = word;
-        if (InputActive(word, cfg.nLightInBit, cfg.nLightInLow)) {
-            OnLight();
-            return;
-        }
-    }
-
-    if (read && BitUsable(cfg.nPowerOffInBit)) {
-        const bool active = InputActive(word, cfg.nPowerOffInBit, cfg.nPowerOffInLow);
-        if (active && m_nPowerOffState == 0) {
-            m_nPowerOffState = 1;
-            if (BitUsable(cfg.nLampOutBit))
-                UpdateLaserLamp();
-            if (BitUsable(cfg.nPowerOutBit) && m_nPowerState == 1) {
-                m_nPowerState = 0;
-                SetPowerOutput(0);
-                UpdatePowerButton();
-                UpdateLaserLamp();
-            }
-        } else if (!active && m_nPowerOffState == 1) {
-            m_nPowerOffState = 0;
-            if (BitUsable(cfg.nLampOutBit))
-                UpdateLaserLamp();
-        }
-    }
-
-    if (++m_nRefreshCount > 10) {
-        if (IsIoMonitorVisible())
-            UpdateIoMonitor(read ? word : 0, dev->GetCurOutPortData());
-        if (BitUsable(cfg.nLampOutBit))
-            UpdateLaserLamp();
-        m_nRefreshCount = 0;
-    }
-    UpdateControls();
+    m_pPoller->Tick(*GetZelDev(), !m_bBusy && gf_GetMarkWnd() == this);
 }
 
-bool CMarkBar::PollLatchedStart()
+void CMarkBar::OnPowerOffInput()
 {
-    CZelDev* dev = GetZelDev();
-    const int bit = dev->m_cfg.nStartInBit;
-    unsigned short latched = 0;
-    // The board latches rising edges: a press held on is not seen again once cleared.
-    if (dev->GetLockInputPort(latched) != 0 || !((latched >> bit) & 1u))
-        return false;
-    dev->ClearLockInputPort();
-    OnMark();
-    return true;
+    if (!ZelBitUsable(GetZelDev()->m_cfg.nPowerOutBit) || m_nPowerState != 1)
+        return;
+    m_nPowerState = 0;
+    SetPowerOutput(0);
+    UpdatePowerButton();
+    UpdateLaserLamp();
 }
 
 void CMarkBar::OnDestroy()

@@ -1,11 +1,13 @@
 #pragma once
 
-// The mark bar: docked at the bottom of the main frame, it owns the marking board from start-up
-// to shut-down, follows it over USB, carries Mark, Light, Param, Power and the part counter,
-// polls the board's inputs every 100 ms and serves the function keys.
+// The mark bar: docked at the bottom of the main frame, it carries Mark, Light, Param, Power and
+// the part counter and serves the function keys. It owns the marking board from start-up to
+// shut-down and follows it over USB through a CMarkBarBoard, and polls the board's inputs every
+// 100 ms through a CMarkBarPoller; the member functions of both pieces stay callable here.
 
 #include "marking/MarkBarBoard.h"
 #include "marking/MarkBarBoardClient.h"
+#include "marking/MarkBarPollClient.h"
 #include "marking/MarkOwner.h"
 #include "platform/ui/DialogBar.h"
 #include "platform/zel1/UsbMonitor.h"
@@ -17,12 +19,14 @@
 
 class CMakeClock;
 class CMarkBarKeyFilter;
+class CMarkBarPoller;
 class CMarkMutex;
 class CMarkRun;
 class CZelDev;
 struct MarkParam;
 
-class CMarkBar : public CDialogBar, public CMarkOwner, public CMarkBarBoardClient, public CZelUsbReceiver
+class CMarkBar : public CDialogBar, public CMarkOwner, public CMarkBarBoardClient,
+                 public CMarkBarPollClient, public CZelUsbReceiver
 {
     Q_OBJECT
 public:
@@ -53,8 +57,8 @@ public:
     int OnZelRemoved();
 
     // Commands.
-    void OnMark();
-    void OnLight();
+    void OnMark() override;
+    void OnLight() override;
     void OnParam();
     void OnPower();
     void OnResetCount();
@@ -74,9 +78,8 @@ public:
     // Outputs and displays.
     void SetPowerOutput(int state);
     void UpdatePowerButton();
-    void UpdateLaserLamp();
-    // Parks the head at the field's centre: 0, a board code, or 4 (time-out) when the board
-    // still works after waitMs.
+    void UpdateLaserLamp() override;
+    // As CMarkBarBoard's.
     int JumpToCentre(int waitMs = CENTRE_WAIT_MS);
     void SetRedPointer(int on, int prepare);
     void ApplyUsePenM();
@@ -95,13 +98,10 @@ public:
     CZelDev* GetZelDev() const;
     bool IsBusy() const { return m_bBusy != 0; }
     int GetPowerState() const { return m_nPowerState; }
-    int GetPowerOffState() const { return m_nPowerOffState; }
+    int GetPowerOffState() const;
     int GetLampState() const { return m_nLampState; }
     // True when start-up ran to its end (timer, hook and USB notices are on).
     bool IsStarted() const { return m_bStarted; }
-
-    // Process-wide: the input word of the last start or light read.
-    static unsigned short s_wPrevInput;
 
 protected:
     bool OnInitDialog() override;
@@ -113,14 +113,13 @@ private:
     void InitRun(CMarkRun& run, int mode, CZelDev* dev) const;
     // Busy off; an arrival that came during the run is handled now.
     void EndBusy();
-    bool InputActive(unsigned short word, int bit, int low) const;
-    // A start the board latched: clears the latch and marks (true). One press gives one mark.
-    bool PollLatchedStart();
-    // CMarkBarBoardClient
+    // CMarkBarBoardClient (UpdateControls serves the polling too)
+    int Message(const QString& key, const QString& text) override;
     void BoardArrived() override;
     void BoardRemoved() override;
     void UpdateControls() override;
-    int Message(const QString& key, const QString& text) override;
+    // CMarkBarPollClient
+    void OnPowerOffInput() override;
 
     bool UserHasMarkRight() const;
     bool UserHasDevParamRight() const;
@@ -130,10 +129,10 @@ private:
     void RepaintView();
 
     std::unique_ptr<CMarkBarBoard> m_pBoard;
+    std::unique_ptr<CMarkBarPoller> m_pPoller;
     CMakeClock* m_pPartClock = nullptr;
     CMakeClock* m_pTotalClock = nullptr;
     int m_nPowerState = 0;
-    int m_nPowerOffState = 0;
     int m_bBusy = 0;
     int m_nLampState = 0;
     int m_nPartCount = 0;
@@ -145,7 +144,6 @@ private:
     double m_dM1 = 1.0;
     double m_dM2 = 1.0;
     double m_dM3 = 2.0;
-    int m_nRefreshCount = 0;
     bool m_bStarted = false;
     bool m_bSaveFailShown = false;
     std::unique_ptr<CMarkBarKeyFilter> m_pKeyFilter;

@@ -20,6 +20,12 @@ QString GetZelErrorText(unsigned short code);
 // Drives one output of the board (bit 0..15; low: the output is active low) and keeps the
 // others; nothing without a board or for another bit.
 void SetZelOutputBit(CZelDev* dev, int bit, int low, bool active);
+// True for a port bit the board has (0..15); a configuration marks a signal it does not use
+// with -1.
+inline bool ZelBitUsable(int bit)
+{
+    return bit >= 0 && bit <= 15;
+}
 
 class CMarkRun
 {
