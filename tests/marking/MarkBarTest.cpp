@@ -156,6 +156,34 @@ TEST_F(MarkBarTest, StartUpKeepsADamagedBoardConfigurationAside)
     EXPECT_TRUE(gf_ReadZelCfg(saved, path)) << "the defaults are written in its place";
 }
 
+// Shut-down writes the board's settings as they are then, and names the file when it cannot.
+TEST_F(MarkBarTest, ShutDownKeepsTheBoardSettingsOrSaysWhichCouldNotBeSaved)
+{
+    struct Case { const char* name; bool blocked; };
+    for (const Case& c : {Case{"saved", false}, Case{"folder in the file's place", true}}) {
+        SCOPED_TRACE(c.name);
+        Start(1);
+        const QString path = bar->GetZelCfgPath();
+        dev->m_cfg.nTotalMarked = 42;
+        if (c.blocked) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QDir().mkdir(path));
+            AnswerBoxes({IDOK});
+        }
+        m_apps.clear();
+        EXPECT_EQ(gf_GetZelDev(), nullptr);
+        if (c.blocked) {
+            EXPECT_EQ(BoxTexts(), QStringList{"The settings could not be saved:\n" + path});
+            ASSERT_TRUE(QDir().rmdir(path));
+        } else {
+            EXPECT_TRUE(BoxTexts().isEmpty());
+            ZelCfg saved;
+            ASSERT_TRUE(gf_ReadZelCfg(saved, path));
+            EXPECT_EQ(saved.nTotalMarked, 42);
+        }
+    }
+}
+
 TEST_F(MarkBarTest, UnplugAndReplugAreLoggedAndFollowedByTheBar)
 {
     Start(1);
