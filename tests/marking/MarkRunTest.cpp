@@ -354,8 +354,9 @@ TEST_F(MarkRunTest, ControlStepsOnlySendNoCornerOfTheEmptyBox)
             RunOnce();
             step = nullptr;
             EXPECT_TRUE(ui.texts.isEmpty());
-            if (r.mode == CMarkRun::MODE_MARK)
+            if (r.mode == CMarkRun::MODE_MARK) {
                 EXPECT_EQ(run->GetPartsMarked(), 1);
+            }
             const std::vector<SimTraceRec> moves = TraceOf(*sim, {SIMTR_JUMP, SIMTR_MARK});
             for (const SimTraceRec& m : moves) {
                 EXPECT_TRUE(std::isfinite(m.m_dX) && std::isfinite(m.m_dY));
