@@ -1,5 +1,6 @@
 #include "tools/PickOps.h"
 
+#include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/Fennix.h"
@@ -18,6 +19,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <cmath>
 
 namespace {
 
@@ -39,6 +42,14 @@ bool MoveByPasteOffset(CEntity* e, const CMatrix2d& m)
     return e->GetBox().IsEmpty() || CEntity::IsBoxInRange(e->GetBox());
 }
 
+std::vector<CEntity*> TopLevel(const CFennix* dm)
+{
+    std::vector<CEntity*> out;
+    for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+        out.push_back(e);
+    return out;
+}
+
 bool ClipboardHasPrivate(const QMimeData* data)
 {
     const QString mime = CPickOps::GetClipboardMimeType();
@@ -56,14 +67,6 @@ CPickOps::CPickOps(CPickOpsClient* client, CPickDragEngine* engine) : m_pClient(
 {
 }
 
-std::vector<CEntity*> CPickOps::TopLevel(const CFennix* dm)
-{
-    std::vector<CEntity*> out;
-    for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
-        out.push_back(e);
-    return out;
-}
-
 void CPickOps::Repaint(const Box2d& before)
 {
     Box2d box = before;
@@ -75,6 +78,115 @@ void CPickOps::Repaint(const Box2d& before)
 }
 
 // ---------------------------------------------------------------- picking
+
+void CPickOps::PickByClickOrBox(unsigned flags, const Pt2d& start, const Pt2d& end)
+{
+    CFennix* dm = m_pClient->OpsDocument();
+    CDrawDC* dc = gf_GetDrawDC();
+    if (!dm || !dc)
+        return;
+    const bool shift = (flags & MK_SHIFT) != 0;
+    const bool ctrl = !shift && (flags & MK_CONTROL) != 0;
+    const QPointF ds = dc->LPtoDP(start), de = dc->LPtoDP(end);
+    const bool click = std::fabs(ds.x() - de.x()) <= PICK_CLICK_PIXELS && std::fabs(ds.y() - de.y()) <= PICK_CLICK_PIXELS;
+    const std::vector<CEntity*> tops = TopLevel(dm);
+
+    if (click) {
+        if (!shift && !ctrl) {
+            const std::vector<CEntity*> picked = dm->GetPickList();
+            dm->BeginPick();
+            for (CEntity* e : picked)
+                dm->PickEntity(e, 0);
+            dm->EndPick();
+            if (dm->GetPickLockCount())
+                dm->ResetPickLockParam();
+        }
+        CPickParam param(dm->GetPickTol(), 3);
+        if (dm->GetPickParam(end, param) && param.GetHead() && param.GetHead()->m_pEnt) {
+            CEntity* t = param.GetHead()->m_pEnt->GetTopEntity();
+            dm->BeginPick();
+            for (CEntity* e : tops) {
+                if (e->IsHide() || e->IsLock())
+                    continue;
+                if (shift) {
+                    if (e == t && !e->IsPicked())
+                        dm->PickEntity(e, 1);
+                } else if (ctrl) {
+                    if (e == t)
+                        dm->PickEntity(e, e->IsPicked() ? 0 : 1);
+                } else if (e->IsPicked() && e != t) {
+                    dm->PickEntity(e, 0);
+                } else if (e == t && !e->IsPicked()) {
+                    dm->PickEntity(e, 1);
+                }
+            }
+            dm->EndPick();
+            m_pEngine->SetState(PDS_SCALE);
+        } else {
+            if (!shift && dm->GetPickLockCount())
+                dm->ResetPickLockParam();
+            CPickParam lockParam(dm->GetPickTol(), 3);
+            if (dm->GetLockPickParam(end, lockParam) && lockParam.GetHead() && lockParam.GetHead()->m_pEnt) {
+                CEntity* t = lockParam.GetHead()->m_pEnt->GetTopEntity();
+                dm->BeginPick();
+                dm->BeginLock();
+                for (CEntity* e : tops) {
+                    if (e->IsHide())
+                        continue;
+                    if (e->IsPicked())
+                        dm->PickEntity(e, 0);
+                    if (e->IsLock() && e == t)
+                        dm->AddToPickLockArray(e);
+                }
+                dm->EndPick();
+                dm->EndLock();
+                m_pEngine->SetState(PDS_LOCKED);
+                m_pClient->OpsRedraw();
+                return;
+            }
+            m_pEngine->SetState(PDS_SCALE);
+        }
+    } else {
+        // Dragged from right to left: entities that merely cross the band count too.
+        const bool crossing = ds.x() > de.x();
+        Box2d band(start, end);
+        band.Adjust();
+        const double tol = dm->GetPickTol();
+        bool open = false;
+        const auto change = [&](CEntity* e, int pick) {
+            if (!open) {
+                dm->BeginPick();
+                open = true;
+            }
+            dm->PickEntity(e, pick);
+        };
+        for (CEntity* e : tops) {
+            if (e->IsHide() || e->IsLock())
+                continue;
+            const Box2d eb = e->GetBox();
+            const bool empty = eb.IsEmpty();
+            const bool inside = !empty && band.IsInclude(eb);
+            const bool crosses = crossing && !empty && e->IntersectWithBox(band, tol);
+            const bool match = inside || crosses;
+            if (shift) {
+                if (!e->IsPicked() && !empty && match)
+                    change(e, 1);
+            } else if (ctrl) {
+                if (e->IsPicked() && !empty && match)
+                    change(e, 0);
+            } else if (e->IsPicked()) {
+                if (empty || !match)
+                    change(e, 0);
+            } else if (!empty && match) {
+                change(e, 1);
+            }
+        }
+        if (open)
+            dm->EndPick();
+        m_pEngine->SetState(PDS_SCALE);
+    }
+    m_pClient->OpsRedraw();
+}
 
 void CPickOps::PickAll()
 {

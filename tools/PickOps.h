@@ -1,8 +1,9 @@
 #pragma once
 
 // The pick operations of the selection tool, on the data manager of the tool's document: pick
-// all, unpick all, invert, pick by pen, lock and unlock, delete, transform, move to origin,
-// mirror, show and hide, and cut, copy and paste through the private clipboard format.
+// by click or band, pick all, unpick all, invert, pick by pen, lock and unlock, delete,
+// transform, move to origin, mirror, show and hide, and cut, copy and paste through the private
+// clipboard format.
 //
 // What a caller can rely on:
 // - without a document every operation does nothing;
@@ -20,6 +21,7 @@
 
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/Pt2d.h"
 
 #include <QString>
 
@@ -55,6 +57,11 @@ public:
     CPickOps& operator=(const CPickOps&) = delete;
 
     // ---- picking; no drawing context: nothing happens (pick by pen excepted)
+    // A click (start and end within a few pixels) picks the entity under the end point, or
+    // shows the locked one there; a band picks what it encloses, and when drawn from right to
+    // left also what it crosses. Shift adds, Ctrl toggles (a click) or removes (a band),
+    // otherwise the result replaces the picks.
+    void PickByClickOrBox(unsigned flags, const Pt2d& start, const Pt2d& end);
     void PickAll();
     void UnpickAll();
     void InvertPick();
@@ -97,9 +104,7 @@ public:
     // The clipboard MIME type of the registered private format name (empty when none).
     static QString GetClipboardMimeType();
 
-    // ---- helpers for the tool
-    // The top-level entities in document order.
-    static std::vector<CEntity*> TopLevel(const CFennix* dm);
+    // ---- repaint
     // Redraws and repaints the union of the box before and the pick array box after.
     void Repaint(const Box2d& before);
 
