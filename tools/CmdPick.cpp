@@ -140,18 +140,11 @@ const PickOp OPS[] = {
     {SUB_SINGLE, 0, nullptr, nullptr, "", Need::OnePick, nullptr},
 };
 
-const PickOp* FindBySub(int sub)
+// The first row whose field (&PickOp::sub or &PickOp::ctrl) holds the value.
+const PickOp* FindOp(int PickOp::*field, int value)
 {
     for (const PickOp& op : OPS)
-        if (op.sub == sub)
-            return &op;
-    return nullptr;
-}
-
-const PickOp* FindByCtrl(int ctrl)
-{
-    for (const PickOp& op : OPS)
-        if (op.ctrl != 0 && op.ctrl == ctrl)
+        if (op.*field == value)
             return &op;
     return nullptr;
 }
@@ -184,7 +177,7 @@ CCmdPick::~CCmdPick()
 
 QString CCmdPick::GetSubCmdName(int nSubCmd) const
 {
-    const PickOp* op = FindBySub(nSubCmd);
+    const PickOp* op = FindOp(&PickOp::sub, nSubCmd);
     if (!op || !op->key)
         return QString();
     return gf_Str(op->key, op->text) + QLatin1String(op->suffix);
@@ -194,7 +187,7 @@ bool CCmdPick::IsEnable(int nSubCmd) const
 {
     if (!IsCmdEnable())
         return false;
-    const PickOp* op = FindBySub(nSubCmd);
+    const PickOp* op = FindOp(&PickOp::sub, nSubCmd);
     if (!op)
         return false;
     const CFennix* dm = GetDM();
@@ -227,7 +220,7 @@ void CCmdPick::Run(int nSubCmd, quintptr dwValue)
             m_engine.SetState(PDS_SCALE);
             RedrawPick(0);
         }
-    } else if (const PickOp* op = FindBySub(nSubCmd); op && op->run) {
+    } else if (const PickOp* op = FindOp(&PickOp::sub, nSubCmd); op && op->run) {
         op->run(m_ops);
     }
 }
@@ -659,8 +652,8 @@ QString CCmdPick::GetClipboardMimeType() { return CPickOps::GetClipboardMimeType
 int CCmdPick::OnCtrlMessage(quint16 nCode, void* pData)
 {
     Q_UNUSED(pData);
-    const PickOp* op = FindByCtrl(nCode);
-    if (!op)
+    const PickOp* op = FindOp(&PickOp::ctrl, nCode);
+    if (!op || !op->run)
         return 0;
     op->run(m_ops);
     return 1;
@@ -673,7 +666,7 @@ int CCmdPick::OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI)
     // Only the edit menu's items: the panel asks IsEnable for its buttons.
     if (nCode != CTRLMSG_COPY && nCode != CTRLMSG_CUT && nCode != CTRLMSG_PASTE)
         return 0;
-    pCmdUI->Enable(IsEnable(FindByCtrl(nCode)->sub));
+    pCmdUI->Enable(IsEnable(FindOp(&PickOp::ctrl, nCode)->sub));
     return 1;
 }
 

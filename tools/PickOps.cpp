@@ -10,9 +10,8 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
 #include "tools/DlgPickByPen.h"
-#include "tools/LockScope.h"
+#include "tools/FennixBracket.h"
 #include "tools/PickDragEngine.h"
-#include "tools/PickScope.h"
 #include "tools/UndoScope.h"
 
 #include <QBuffer>
@@ -48,6 +47,21 @@ std::vector<CEntity*> TopLevel(const CFennix* dm)
     for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
         out.push_back(e);
     return out;
+}
+
+// Picks exactly the visible, unlocked top-level entities the rule wants, in one pick bracket;
+// hidden and locked ones keep their state.
+template <class Want>
+void RepickVisible(CFennix* dm, Want want)
+{
+    CPickScope picks(dm);
+    for (CEntity* e : TopLevel(dm)) {
+        if (e->IsHide() || e->IsLock())
+            continue;
+        const bool picked = want(e);
+        if (picked != e->IsPicked())
+            dm->PickEntity(e, picked ? 1 : 0);
+    }
 }
 
 bool ClipboardHasPrivate(const QMimeData* data)
@@ -188,50 +202,36 @@ void CPickOps::PickByClickOrBox(unsigned flags, const Pt2d& start, const Pt2d& e
     m_pClient->OpsRedraw();
 }
 
-void CPickOps::PickAll()
+template <class Want>
+bool CPickOps::RepickShown(Want want)
 {
     CFennix* dm = m_pClient->OpsDocument();
     if (!dm || !gf_GetDrawDC())
-        return;
-    {
-        CPickScope picks(dm);
-        for (CEntity* e : TopLevel(dm))
-            if (!e->IsHide() && !e->IsLock() && !e->IsPicked())
-                dm->PickEntity(e, 1);
-    }
+        return false;
+    RepickVisible(dm, want);
     m_pClient->OpsRedraw();
-    m_pClient->OpsShowPrompt();
+    return true;
+}
+
+void CPickOps::PickAll()
+{
+    if (RepickShown([](const CEntity*) { return true; }))
+        m_pClient->OpsShowPrompt();
 }
 
 void CPickOps::UnpickAll()
 {
-    CFennix* dm = m_pClient->OpsDocument();
-    if (!dm || !gf_GetDrawDC())
+    if (!RepickShown([](const CEntity*) { return false; }))
         return;
-    {
-        CPickScope picks(dm);
-        for (CEntity* e : TopLevel(dm))
-            if (!e->IsHide() && !e->IsLock() && e->IsPicked())
-                dm->PickEntity(e, 0);
-    }
-    m_pClient->OpsRedraw();
-    dm->ResetPickParam();
+    // Hidden and locked picks go as well.
+    m_pClient->OpsDocument()->ResetPickParam();
     m_pClient->OpsShowPrompt();
 }
 
 void CPickOps::InvertPick()
 {
-    CFennix* dm = m_pClient->OpsDocument();
-    if (!dm || !gf_GetDrawDC())
-        return;
-    {
-        CPickScope picks(dm);
-        for (CEntity* e : TopLevel(dm))
-            if (!e->IsHide() && !e->IsLock())
-                dm->PickEntity(e, e->IsPicked() ? 0 : 1);
-    }
-    m_pClient->OpsRedraw();
-    m_pClient->OpsShowPrompt();
+    if (RepickShown([](const CEntity* e) { return !e->IsPicked(); }))
+        m_pClient->OpsShowPrompt();
 }
 
 void CPickOps::PickByPen()
@@ -243,16 +243,7 @@ void CPickOps::PickByPen()
     if (dlg.DoModal() != IDOK)
         return;
     const int pen = dlg.m_nChosenPen;
-    {
-        CPickScope picks(dm);
-        for (CEntity* e : TopLevel(dm)) {
-            if (e->IsHide() || e->IsLock())
-                continue;
-            const bool want = e->GetPen() == pen;
-            if (want != e->IsPicked())
-                dm->PickEntity(e, want ? 1 : 0);
-        }
-    }
+    RepickVisible(dm, [pen](const CEntity* e) { return e->GetPen() == pen; });
     m_pClient->OpsRedraw();
     m_pClient->OpsShowPrompt();
 }

@@ -109,6 +109,10 @@ public:
     void Repaint(const Box2d& before);
 
 private:
+    // With a document and a drawing context: picks exactly the visible, unlocked top-level
+    // entities the rule wants and redraws. False (nothing done) without either.
+    template <class Want>
+    bool RepickShown(Want want);
     // Adds the moved pasted entities and picks them; takes each one the document accepts.
     void AddPasted(std::vector<std::unique_ptr<CEntity>>& ents);
 

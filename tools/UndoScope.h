@@ -1,8 +1,8 @@
 #pragma once
 
 // One undo step of the data manager for the life of the object: BeginUndo on construction,
-// EndUndo on destruction, so no return path leaves the step open. Declared after a CPickScope,
-// the step closes first, as the data manager expects of nested brackets.
+// EndUndo on destruction, so no return path leaves the step open. Like the brackets of
+// FennixBracket.h, scopes close in reverse order of declaration.
 
 #include "platform/fennix/Fennix.h"
 
