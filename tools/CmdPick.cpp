@@ -8,24 +8,18 @@
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TlxFile.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
-#include "tools/DlgPickByPen.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPen>
 #include <QWidget>
@@ -37,17 +31,6 @@ REGISTER_TOLVEX_COMMAND("PICK", CCmdPick)
 
 namespace {
 
-// Moves a pasted entity; false when the entity refuses the move or would leave the coordinate
-// range (an entity without geometry has no box to leave it).
-bool MoveByPasteOffset(CEntity* e, const CMatrix2d& m)
-{
-    if (!e->Transform(m, TRANS_MOVE))
-        return false;
-    e->UpdateBox(UPDATEBOX_SELF);
-    return e->GetBox().IsEmpty() || CEntity::IsBoxInRange(e->GetBox());
-}
-
-constexpr int WORKMODE_NOEDIT = 2;
 constexpr int MENU_REPEAT1 = 40004;
 constexpr int MENU_REPEAT2 = 40005;
 constexpr int MENU_CAMERA = 10026;
@@ -83,6 +66,10 @@ enum PickSub {
     SUB_LOCK = 5,
     SUB_UNLOCK = 6,
     SUB_UNLOCKALL = 7,
+    SUB_SCALE = 10,        // 10 to 13, like the three after it: names of drag steps, never run
+    SUB_MOVE = 14,
+    SUB_DRAGCOPY = 15,
+    SUB_ROTATE = 16,
     SUB_CUT = 18,
     SUB_COPY = 19,
     SUB_PASTE = 20,
@@ -92,25 +79,78 @@ enum PickSub {
     SUB_MIRRORY = 24,
     SUB_SHOW = 25,
     SUB_HIDE = 26,
-    SUB_SINGLE = 100,
+    SUB_SINGLE = 100,      // an enable test only: exactly one pick
 };
+
+// What enables a sub-command, besides the command itself being enabled.
+enum class Need {
+    Always,
+    Never,
+    EditAndPicks,          // the edit right and a pick
+    MoveAndPicks,          // the pick-and-move right and a pick
+    MoveAndLockedPicks,    // the pick-and-move right and locked picks shown
+    MoveAndLocks,          // the pick-and-move right and a locked entity
+    EditAndPaste,          // the edit right and something on the clipboard
+    Entities,              // an entity in the document
+    OnePick,
+};
+
+// One row per sub-command: its name (the steps it makes take it), what enables it, the control
+// code that runs it too, and what it runs. SUB_PICK runs in CCmdPick::Run itself.
+struct PickOp
+{
+    int sub;
+    int ctrl;              // 0: none
+    const char* key;       // language key; null: no name
+    const char* text;
+    const char* suffix;    // appended untranslated
+    Need need;
+    void (*run)(CPickOps&);
+};
+
+const PickOp OPS[] = {
+    {SUB_PICK, 0, "PICK", "Pick", "", Need::Always, nullptr},
+    {SUB_DELETE, PICKCTRL_DELETE, "PICK_DEL", "Pick delete", "", Need::EditAndPicks,
+     [](CPickOps& o) { o.DeletePicked(); }},
+    {SUB_ALL, PICKCTRL_ALL, "PICK_ALL", "Pick All", "", Need::Always, [](CPickOps& o) { o.PickAll(); }},
+    {SUB_INVERT, PICKCTRL_INVERT, "PICK_INV", "Pick reverse", "", Need::Always, [](CPickOps& o) { o.InvertPick(); }},
+    {SUB_LOCK, PICKCTRL_LOCK, "PICK_LOCK", "Pick lock", "", Need::MoveAndPicks, [](CPickOps& o) { o.LockPicked(); }},
+    {SUB_UNLOCK, PICKCTRL_UNLOCK, "PICK_UNLOCK", "Pick unlock", "", Need::MoveAndLockedPicks,
+     [](CPickOps& o) { o.UnlockPicked(); }},
+    {SUB_UNLOCKALL, PICKCTRL_UNLOCKALL, nullptr, nullptr, "", Need::MoveAndLocks, [](CPickOps& o) { o.UnlockAll(); }},
+    {SUB_SCALE, 0, "PICK_SCALE", "Pick scale", "", Need::Never, nullptr},
+    {SUB_SCALE + 1, 0, "PICK_SCALE", "Pick scale", "", Need::Never, nullptr},
+    {SUB_SCALE + 2, 0, "PICK_SCALE", "Pick scale", "", Need::Never, nullptr},
+    {SUB_SCALE + 3, 0, "PICK_SCALE", "Pick scale", "", Need::Never, nullptr},
+    {SUB_MOVE, 0, "PICK_MOVE", "Pick move", "", Need::Never, nullptr},
+    {SUB_DRAGCOPY, 0, "PICK_COPY", "Pick copy", "", Need::Never, nullptr},
+    {SUB_ROTATE, 0, "PICK_ROTATE", "Pick rotate", "", Need::Never, nullptr},
+    {SUB_CUT, CTRLMSG_CUT, "PICK_CUT", "Pick cut", "", Need::EditAndPicks, [](CPickOps& o) { o.CutToClipboard(); }},
+    {SUB_COPY, CTRLMSG_COPY, "PICK_COPY", "Pick copy", "", Need::EditAndPicks,
+     [](CPickOps& o) { o.CopyToClipboard(); }},
+    {SUB_PASTE, CTRLMSG_PASTE, "PICK_PASTE", "Pick paste", "", Need::EditAndPaste,
+     [](CPickOps& o) { o.PasteFromClipboard(); }},
+    {SUB_ORIGIN, PICKCTRL_ORIGIN, "PICK_CENTER", "Pick center", "", Need::MoveAndPicks,
+     [](CPickOps& o) { o.MoveToOrigin(); }},
+    {SUB_BYPEN, PICKCTRL_BYPEN, "PICK_PEN", "Pick by pen", "", Need::Entities, [](CPickOps& o) { o.PickByPen(); }},
+    {SUB_MIRRORX, PICKCTRL_MIRRORX, "MIRROR", "Mirror", " X", Need::EditAndPicks, [](CPickOps& o) { o.Mirror(true); }},
+    {SUB_MIRRORY, PICKCTRL_MIRRORY, "MIRROR", "Mirror", " Y", Need::EditAndPicks, [](CPickOps& o) { o.Mirror(false); }},
+    {SUB_SHOW, PICKCTRL_SHOW, "SHOW", "Show", "", Need::EditAndPicks, [](CPickOps& o) { o.ShowHidePicked(false); }},
+    {SUB_HIDE, PICKCTRL_HIDE, "HIDE", "Hide", "", Need::EditAndPicks, [](CPickOps& o) { o.ShowHidePicked(true); }},
+    {SUB_SINGLE, 0, nullptr, nullptr, "", Need::OnePick, nullptr},
+};
+
+// The first row whose field (&PickOp::sub or &PickOp::ctrl) holds the value.
+const PickOp* FindOp(int PickOp::*field, int value)
+{
+    for (const PickOp& op : OPS)
+        if (op.*field == value)
+            return &op;
+    return nullptr;
+}
 
 bool CanPickMove() { return gf_HasRight(QUser::WORD_PICKMOVE); }
 bool CanEditEntity() { return gf_HasRight(QUser::WORD_EDITENTITY); }
-
-bool IsNoEditMode()
-{
-    const CTolvexCfg* cfg = gf_GetCfg();
-    return cfg && cfg->m_nWorkMode == WORKMODE_NOEDIT;
-}
-
-std::vector<CEntity*> TopLevel(const CFennix* dm)
-{
-    std::vector<CEntity*> out;
-    for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
-        out.push_back(e);
-    return out;
-}
 
 bool IsNodeKind(const CEntity* e)
 {
@@ -118,20 +158,9 @@ bool IsNodeKind(const CEntity* e)
     return (t >= ENT_CURVE && t <= ENT_POLYGON) || t == ENT_COMBINE;
 }
 
-bool ClipboardHasPrivate(const QMimeData* data)
-{
-    const QString mime = CCmdPick::GetClipboardMimeType();
-    return data && !mime.isEmpty() && data->hasFormat(mime);
-}
-
-QClipboard* Clipboard()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
-}
-
 } // namespace
 
-CCmdPick::CCmdPick(CCmdMgr* mgr) : CCommand(QStringLiteral("PICK"), mgr), m_engine(this)
+CCmdPick::CCmdPick(CCmdMgr* mgr) : CCommand(QStringLiteral("PICK"), mgr), m_engine(this), m_ops(this, &m_engine)
 {
     m_nCategory = CMDCAT_FILE;
     m_nClassValue = CMDCLASS_DEFAULT;
@@ -148,66 +177,34 @@ CCmdPick::~CCmdPick()
 
 QString CCmdPick::GetSubCmdName(int nSubCmd) const
 {
-    switch (nSubCmd) {
-    case 0: return gf_Str("PICK", "Pick");
-    case 1: return gf_Str("PICK_DEL", "Pick delete");
-    case 2: return gf_Str("PICK_ALL", "Pick All");
-    case 3: return gf_Str("PICK_INV", "Pick reverse");
-    case 5: return gf_Str("PICK_LOCK", "Pick lock");
-    case 6: return gf_Str("PICK_UNLOCK", "Pick unlock");
-    case 10:
-    case 11:
-    case 12:
-    case 13: return gf_Str("PICK_SCALE", "Pick scale");
-    case 14: return gf_Str("PICK_MOVE", "Pick move");
-    case 15: return gf_Str("PICK_COPY", "Pick copy");
-    case 16: return gf_Str("PICK_ROTATE", "Pick rotate");
-    case 18: return gf_Str("PICK_CUT", "Pick cut");
-    case 19: return gf_Str("PICK_COPY", "Pick copy");
-    case 20: return gf_Str("PICK_PASTE", "Pick paste");
-    case 21: return gf_Str("PICK_CENTER", "Pick center");
-    case 22: return gf_Str("PICK_PEN", "Pick by pen");
-    case 23: return gf_Str("MIRROR", "Mirror") + QStringLiteral(" X");
-    case 24: return gf_Str("MIRROR", "Mirror") + QStringLiteral(" Y");
-    case 25: return gf_Str("SHOW", "Show");
-    case 26: return gf_Str("HIDE", "Hide");
-    default: return QString();
-    }
+    const PickOp* op = FindOp(&PickOp::sub, nSubCmd);
+    if (!op || !op->key)
+        return QString();
+    return gf_Str(op->key, op->text) + QLatin1String(op->suffix);
 }
 
 bool CCmdPick::IsEnable(int nSubCmd) const
 {
     if (!IsCmdEnable())
         return false;
+    const PickOp* op = FindOp(&PickOp::sub, nSubCmd);
+    if (!op)
+        return false;
     const CFennix* dm = GetDM();
     const int picks = dm ? dm->GetPickCount() : 0;
-    switch (nSubCmd) {
-    case SUB_PICK:
-    case SUB_ALL:
-    case SUB_INVERT: return true;
-    case SUB_DELETE:
-    case SUB_CUT:
-    case SUB_COPY:
-    case SUB_MIRRORX:
-    case SUB_MIRRORY:
-    case SUB_SHOW:
-    case SUB_HIDE: return CanEditEntity() && picks > 0;
-    case SUB_LOCK:
-    case SUB_ORIGIN: return CanPickMove() && picks > 0;
-    case SUB_UNLOCK:
+    switch (op->need) {
+    case Need::Always: return true;
+    case Need::Never: return false;
+    case Need::EditAndPicks: return CanEditEntity() && picks > 0;
+    case Need::MoveAndPicks: return CanPickMove() && picks > 0;
+    case Need::MoveAndLockedPicks:
         return CanPickMove() && dm && dm->GetPickLockCount() > 0 && m_engine.GetState() == PDS_LOCKED;
-    case SUB_UNLOCKALL: return CanPickMove() && dm && dm->GetLockCount() > 0;
-    case SUB_PASTE: {
-        if (!CanEditEntity())
-            return false;
-        const QClipboard* cb = Clipboard();
-        const QMimeData* data = cb ? cb->mimeData() : nullptr;
-        return data && (ClipboardHasPrivate(data) || data->hasImage());
+    case Need::MoveAndLocks: return CanPickMove() && dm && dm->GetLockCount() > 0;
+    case Need::EditAndPaste: return CanEditEntity() && CPickOps::ClipboardHasPaste();
+    case Need::Entities: return dm && dm->GetChildHead();
+    case Need::OnePick: return picks == 1;
     }
-    case SUB_BYPEN: return dm && dm->GetChildHead();
-    case SUB_SINGLE: return picks == 1;
-    default: return false;
-    }
+    return false;
 }
 
 void CCmdPick::Run(int nSubCmd, quintptr dwValue)
@@ -216,36 +213,15 @@ void CCmdPick::Run(int nSubCmd, quintptr dwValue)
     ShowNavWindow();
     m_nCurSubCmd = nSubCmd;
     ShowPromptMsg();
-    switch (nSubCmd) {
-    case SUB_PICK: {
+    if (nSubCmd == SUB_PICK) {
         CFennix* dm = GetDM();
         CDrawDC* dc = gf_GetDrawDC();
         if (dm && dm->GetPickCount() > 0 && dc && dc->GetDC(2)) {
             m_engine.SetState(PDS_SCALE);
             RedrawPick(0);
         }
-        break;
-    }
-    case SUB_DELETE: DeletePicked(); break;
-    case SUB_ALL: PickAll(); break;
-    case SUB_INVERT: InvertPick(); break;
-    case SUB_LOCK: LockPicked(); break;
-    case SUB_UNLOCK: UnlockPicked(); break;
-    case SUB_UNLOCKALL: UnlockAll(); break;
-    case SUB_CUT:
-        // Deleting after a failed copy would lose the entities.
-        if (CopyToClipboard())
-            DeletePicked();
-        break;
-    case SUB_COPY: CopyToClipboard(); break;
-    case SUB_PASTE: PasteFromClipboard(); break;
-    case SUB_ORIGIN: MoveToOrigin(); break;
-    case SUB_BYPEN: PickByPen(); break;
-    case SUB_MIRRORX: Mirror(true); break;
-    case SUB_MIRRORY: Mirror(false); break;
-    case SUB_SHOW: ShowHidePicked(false); break;
-    case SUB_HIDE: ShowHidePicked(true); break;
-    default: break;
+    } else if (const PickOp* op = FindOp(&PickOp::sub, nSubCmd); op && op->run) {
+        op->run(m_ops);
     }
 }
 
@@ -573,111 +549,7 @@ void CCmdPick::DragDrawPicked(CDrawDC* dc, const CMatrix2d& m, int kind)
 
 void CCmdPick::PickByClickOrBox(unsigned flags, const Pt2d& start, const Pt2d& end)
 {
-    CFennix* dm = GetDM();
-    CDrawDC* dc = gf_GetDrawDC();
-    if (!dm || !dc)
-        return;
-    const bool shift = (flags & MK_SHIFT) != 0;
-    const bool ctrl = !shift && (flags & MK_CONTROL) != 0;
-    const QPointF ds = dc->LPtoDP(start), de = dc->LPtoDP(end);
-    const bool click = std::fabs(ds.x() - de.x()) <= PICK_CLICK_PIXELS && std::fabs(ds.y() - de.y()) <= PICK_CLICK_PIXELS;
-    const std::vector<CEntity*> tops = TopLevel(dm);
-
-    if (click) {
-        if (!shift && !ctrl) {
-            const std::vector<CEntity*> picked = dm->GetPickList();
-            dm->BeginPick();
-            for (CEntity* e : picked)
-                dm->PickEntity(e, 0);
-            dm->EndPick();
-            if (dm->GetPickLockCount())
-                dm->ResetPickLockParam();
-        }
-        CPickParam param(dm->GetPickTol(), 3);
-        if (dm->GetPickParam(end, param) && param.GetHead() && param.GetHead()->m_pEnt) {
-            CEntity* t = param.GetHead()->m_pEnt->GetTopEntity();
-            dm->BeginPick();
-            for (CEntity* e : tops) {
-                if (e->IsHide() || e->IsLock())
-                    continue;
-                if (shift) {
-                    if (e == t && !e->IsPicked())
-                        dm->PickEntity(e, 1);
-                } else if (ctrl) {
-                    if (e == t)
-                        dm->PickEntity(e, e->IsPicked() ? 0 : 1);
-                } else if (e->IsPicked() && e != t) {
-                    dm->PickEntity(e, 0);
-                } else if (e == t && !e->IsPicked()) {
-                    dm->PickEntity(e, 1);
-                }
-            }
-            dm->EndPick();
-            m_engine.SetState(PDS_SCALE);
-        } else {
-            if (!shift && dm->GetPickLockCount())
-                dm->ResetPickLockParam();
-            CPickParam lockParam(dm->GetPickTol(), 3);
-            if (dm->GetLockPickParam(end, lockParam) && lockParam.GetHead() && lockParam.GetHead()->m_pEnt) {
-                CEntity* t = lockParam.GetHead()->m_pEnt->GetTopEntity();
-                dm->BeginPick();
-                dm->BeginLock();
-                for (CEntity* e : tops) {
-                    if (e->IsHide())
-                        continue;
-                    if (e->IsPicked())
-                        dm->PickEntity(e, 0);
-                    if (e->IsLock() && e == t)
-                        dm->AddToPickLockArray(e);
-                }
-                dm->EndPick();
-                dm->EndLock();
-                m_engine.SetState(PDS_LOCKED);
-                RedrawPick(0);
-                return;
-            }
-            m_engine.SetState(PDS_SCALE);
-        }
-    } else {
-        // Dragged from right to left: entities that merely cross the band count too.
-        const bool crossing = ds.x() > de.x();
-        Box2d band(start, end);
-        band.Adjust();
-        const double tol = dm->GetPickTol();
-        bool open = false;
-        const auto change = [&](CEntity* e, int pick) {
-            if (!open) {
-                dm->BeginPick();
-                open = true;
-            }
-            dm->PickEntity(e, pick);
-        };
-        for (CEntity* e : tops) {
-            if (e->IsHide() || e->IsLock())
-                continue;
-            const Box2d eb = e->GetBox();
-            const bool empty = eb.IsEmpty();
-            const bool inside = !empty && band.IsInclude(eb);
-            const bool crosses = crossing && !empty && e->IntersectWithBox(band, tol);
-            const bool match = inside || crosses;
-            if (shift) {
-                if (!e->IsPicked() && !empty && match)
-                    change(e, 1);
-            } else if (ctrl) {
-                if (e->IsPicked() && !empty && match)
-                    change(e, 0);
-            } else if (e->IsPicked()) {
-                if (empty || !match)
-                    change(e, 0);
-            } else if (!empty && match) {
-                change(e, 1);
-            }
-        }
-        if (open)
-            dm->EndPick();
-        m_engine.SetState(PDS_SCALE);
-    }
-    RedrawPick(0);
+    m_ops.PickByClickOrBox(flags, start, end);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -747,433 +619,55 @@ void CCmdPick::RedrawPick(int full)
         Draw(dc, full);
 }
 
-void CCmdPick::Repaint(const Box2d& before)
-{
-    Box2d box = before;
-    if (const CFennix* dm = GetDM())
-        box += dm->GetPickArrayBox();
-    RedrawPick(0);
-    if (CDrawDC* dc = gf_GetDrawDC())
-        dc->InvalidateRect(box);
-}
-
-// ---------------------------------------------------------------- transform
-
-void CCmdPick::TransformPicked(const CMatrix2d& m, int kind, bool copy)
-{
-    CFennix* dm = GetDM();
-    if (IsNoEditMode() || !dm || kind == PICKTRANS_NONE || dm->GetPickCount() == 0)
-        return;
-    const std::vector<CEntity*> picked = dm->GetPickList();
-    // Every copy is made and checked first: a matrix one entity refuses changes nothing at all.
-    std::vector<CEntity*> copies;
-    bool ok = true;
-    for (CEntity* e : picked) {
-        CEntity* t = e->CanTransform(m) ? e->GetTreeCopy() : nullptr;
-        if (t && t->Transform(m, kind)) {
-            t->UpdateBox(UPDATEBOX_SELF);
-            if (!CEntity::IsBoxInRange(t->GetArrayBox()) && !t->GetArrayBox().IsEmpty())
-                ok = false;
-        } else {
-            ok = false;
-        }
-        copies.push_back(t);
-        if (!ok)
-            break;
-    }
-    if (!ok) {
-        for (CEntity* t : copies)
-            delete t;
-        return;
-    }
-    dm->ResetPickParam();
-    dm->BeginPick();
-    dm->BeginUndo(GetSubCmdName(m_nCurSubCmd));
-    for (size_t i = 0; i < picked.size(); ++i) {
-        CEntity* e = picked[i];
-        CEntity* t = copies[i];
-        e->Pick(0);
-        const int linked = copy ? t->UD_AddAfter(e) : e->UD_Replace(t);
-        if (!linked) {
-            delete t;
-            continue;
-        }
-        t->Pick(0);
-        dm->PickEntity(t, 1);
-    }
-    dm->UpdataBoundBox(0);
-    dm->UpdatePickBox();
-    dm->EndUndo();
-    dm->EndPick();
-    m_engine.SetRotateCentreFromPick();
-}
-
 // ---------------------------------------------------------------- pick operations
 
-void CCmdPick::PickAll()
+QString CCmdPick::OpsStepName() const
 {
-    CFennix* dm = GetDM();
-    if (!dm || !gf_GetDrawDC())
-        return;
-    dm->BeginPick();
-    for (CEntity* e : TopLevel(dm))
-        if (!e->IsHide() && !e->IsLock() && !e->IsPicked())
-            dm->PickEntity(e, 1);
-    dm->EndPick();
-    RedrawPick(0);
-    ShowPromptMsg();
+    return GetSubCmdName(m_nCurSubCmd);
 }
 
-void CCmdPick::UnpickAll()
+QWidget* CCmdPick::OpsOwner() const
 {
-    CFennix* dm = GetDM();
-    if (!dm || !gf_GetDrawDC())
-        return;
-    dm->BeginPick();
-    for (CEntity* e : TopLevel(dm))
-        if (!e->IsHide() && !e->IsLock() && e->IsPicked())
-            dm->PickEntity(e, 0);
-    dm->EndPick();
-    RedrawPick(0);
-    dm->ResetPickParam();
-    ShowPromptMsg();
+    return GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr;
 }
 
-void CCmdPick::InvertPick()
-{
-    CFennix* dm = GetDM();
-    if (!dm || !gf_GetDrawDC())
-        return;
-    dm->BeginPick();
-    for (CEntity* e : TopLevel(dm))
-        if (!e->IsHide() && !e->IsLock())
-            dm->PickEntity(e, e->IsPicked() ? 0 : 1);
-    dm->EndPick();
-    RedrawPick(0);
-    ShowPromptMsg();
-}
-
-void CCmdPick::PickByPen()
-{
-    CFennix* dm = GetDM();
-    if (!dm)
-        return;
-    CDlgPickByPen dlg(GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr);
-    if (dlg.DoModal() != IDOK)
-        return;
-    const int pen = dlg.m_nChosenPen;
-    dm->BeginPick();
-    for (CEntity* e : TopLevel(dm)) {
-        if (e->IsHide() || e->IsLock())
-            continue;
-        const bool want = e->GetPen() == pen;
-        if (want != e->IsPicked())
-            dm->PickEntity(e, want ? 1 : 0);
-    }
-    dm->EndPick();
-    RedrawPick(0);
-    ShowPromptMsg();
-}
-
-void CCmdPick::LockPicked()
-{
-    CFennix* dm = GetDM();
-    if (!dm || dm->GetPickCount() == 0)
-        return;
-    dm->ResetPickLockParam();
-    const std::vector<CEntity*> picked = dm->GetPickList();
-    dm->BeginPick();
-    dm->BeginLock();
-    for (CEntity* e : picked) {
-        dm->PickEntity(e, 0);
-        dm->LockEntity(e, 1);
-        dm->AddToPickLockArray(e);
-    }
-    dm->EndLock();
-    dm->EndPick();
-    m_engine.SetState(PDS_LOCKED);
-    RedrawPick(0);
-}
-
-void CCmdPick::UnlockPicked()
-{
-    CFennix* dm = GetDM();
-    if (!dm || dm->GetPickLockCount() == 0)
-        return;
-    const std::vector<CEntity*> locked = dm->GetLockPickList();
-    dm->BeginPick();
-    dm->BeginLock();
-    for (CEntity* e : locked) {
-        dm->PickEntity(e, 1);
-        dm->LockEntity(e, 0);
-        e->Lock(0);
-    }
-    dm->EndLock();
-    dm->EndPick();
-    dm->ResetPickLockParam();
-    m_engine.SetState(PDS_SCALE);
-    RedrawPick(0);
-}
-
-void CCmdPick::UnlockAll()
-{
-    CFennix* dm = GetDM();
-    if (!dm || dm->GetLockCount() == 0)
-        return;
-    dm->ResetPickLockParam();
-    dm->ResetLockParam();
-    m_engine.SetState(PDS_IDLE);
-    RedrawPick(0);
-}
-
-// ---------------------------------------------------------------- document operations
-
-void CCmdPick::DeletePicked()
-{
-    CFennix* dm = GetDM();
-    CDrawDC* dc = gf_GetDrawDC();
-    if (!dm || !dc || dm->GetPickCount() == 0)
-        return;
-    const Box2d before = dm->GetPickArrayBox();
-    const std::vector<CEntity*> picked = dm->GetPickList();
-    dm->ResetPickParam();
-    RedrawPick(0);
-    dm->BeginUndo(gf_Str("DELETE", "Delete"));
-    for (CEntity* e : picked)
-        e->UD_Delete();
-    dm->UpdataBoundBox(0);
-    dm->EndUndo();
-    dc->InvalidateRect(before);
-}
-
-void CCmdPick::MoveToOrigin()
-{
-    CFennix* dm = GetDM();
-    const CTolvexCfg* cfg = gf_GetCfg();
-    if (!dm || dm->GetPickCount() == 0)
-        return;
-    const Box2d b = dm->GetPickBox();
-    if (b.IsEmpty())
-        return;
-    const Box2d before = dm->GetPickArrayBox();
-    const Pt2d c = b.GetCenterPt();
-    Pt2d r;
-    switch (cfg ? cfg->m_nOriginPtNum : 0) {
-    case 1: r = Pt2d(b.x1, b.y1); break;
-    case 2: r = Pt2d(c.x, b.y1); break;
-    case 3: r = Pt2d(b.x2, b.y1); break;
-    case 4: r = Pt2d(b.x2, c.y); break;
-    case 5: r = Pt2d(b.x2, b.y2); break;
-    case 6: r = Pt2d(c.x, b.y2); break;
-    case 7: r = Pt2d(b.x1, b.y2); break;
-    case 8: r = Pt2d(b.x1, c.y); break;
-    default: r = c; break;
-    }
-    CMatrix2d toZero, toTarget;
-    toZero.Move(-r.x, -r.y);
-    toTarget.Move(cfg ? cfg->m_dToOriginX : 0.0, cfg ? cfg->m_dToOriginY : 0.0);
-    TransformPicked(toZero * toTarget, TRANS_MOVE, false);
-    Repaint(before);
-}
-
-void CCmdPick::Mirror(bool acrossVertical)
-{
-    CFennix* dm = GetDM();
-    if (!dm || dm->GetPickCount() == 0 || dm->GetPickBox().IsEmpty())
-        return;
-    const Pt2d c = dm->GetPickBox().GetCenterPt();
-    const Box2d before = dm->GetPickArrayBox();
-    CMatrix2d m;
-    if (acrossVertical)
-        m.Mirror(c.x, c.y, c.x, c.y + 100);
-    else
-        m.Mirror(c.x, c.y, c.x + 100, c.y);
-    // A mirror is no move: entities that keep parameters must see the general matrix.
-    TransformPicked(m, TRANS_GENERAL, false);
-    Repaint(before);
-}
-
-void CCmdPick::ShowHidePicked(bool hide)
-{
-    CFennix* dm = GetDM();
-    if (!dm)
-        return;
-    const Box2d before = dm->GetPickArrayBox();
-    if (dm->GetPickCount() > 0) {
-        const std::vector<CEntity*> picked = dm->GetPickList();
-        dm->ResetPickParam();
-        dm->BeginPick();
-        dm->BeginUndo(GetSubCmdName(m_nCurSubCmd));
-        for (CEntity* e : picked) {
-            e->Pick(0);
-            e->UD_Modify(1);
-            e->Hide(hide ? 1 : 0);
-            e->UpdateBox(UPDATEBOX_SELF);
-            e->Pick(0);
-            dm->PickEntity(e, 1);
-        }
-        dm->UpdataBoundBox(0);
-        dm->UpdatePickBox();
-        dm->EndUndo();
-        dm->EndPick();
-        m_engine.SetRotateCentreFromPick();
-    }
-    Repaint(before);
-    // Hidden entities leave the cached picture.
-    if (CDrawDC* dc = gf_GetDrawDC())
-        dc->InvalidateRect(before);
-}
-
-// ---------------------------------------------------------------- clipboard
-
-QString CCmdPick::GetClipboardMimeType()
-{
-    const QString name = gf_GetClipboardFormat();
-    if (name.isEmpty() || name.contains(QLatin1Char('/')))
-        return name;
-    // "Tolvex Clipboard Format 2x" -> "application/x-tolvex-clipboard-format-2x"
-    QString mime = name.trimmed().toLower();
-    mime.replace(QLatin1Char(' '), QLatin1Char('-'));
-    return QStringLiteral("application/x-") + mime;
-}
-
-bool CCmdPick::CopyToClipboard()
-{
-    CFennix* dm = GetDM();
-    QClipboard* cb = Clipboard();
-    const QString mime = GetClipboardMimeType();
-    if (!dm || !cb || mime.isEmpty() || dm->GetPickCount() == 0)
-        return false;
-    std::vector<CEntity*> ents;
-    for (int i = 0; i < dm->GetPickCount(); ++i)
-        ents.push_back(dm->GetPickEntity(i));
-    // A copy that fails leaves the clipboard empty, so no stale content is pasted afterwards.
-    cb->clear();
-    QByteArray bytes;
-    QBuffer file(&bytes);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (ExportTlxFile(&file, ents.data(), int(ents.size())) != TLXF_OK || bytes.isEmpty())
-        return false;
-    // The block carries one spare byte after the entities.
-    bytes.append('\0');
-    auto* data = new QMimeData;
-    data->setData(mime, bytes);
-    cb->setMimeData(data);
-    return true;
-}
-
-void CCmdPick::AddPasted(std::vector<std::unique_ptr<CEntity>>& ents)
-{
-    CFennix* dm = GetDM();
-    CDrawDC* dc = gf_GetDrawDC();
-    if (dc)
-        dc->SetCurBuffer(2);
-    dm->ResetPickParam();
-    dm->BeginUndo(gf_Str("PICK_PASTE", "Paste"));
-    dm->BeginPick();
-    for (std::unique_ptr<CEntity>& own : ents) {
-        CEntity* child = own.get();
-        if (!child->UD_AddToChildTail(dm))
-            continue;
-        own.release();
-        child->Pick(0);
-        dm->PickEntity(child, 1);
-        if (dc && dc->GetCurDC())
-            child->Draw(dc, 0, nullptr, 0);
-    }
-    // The rubber band and handles are drawn where the operator sees them.
-    if (dc)
-        dc->SetCurBuffer(1);
-    dm->UpdataBoundBox(0);
-    dm->EndPick();
-    dm->EndUndo();
-    m_engine.SetState(PDS_SCALE);
-    if (dc)
-        Draw(dc, 0);
-}
-
-void CCmdPick::PasteFromClipboard()
-{
-    CFennix* dm = GetDM();
-    const QClipboard* cb = Clipboard();
-    if (!dm || !cb)
-        return;
-    const QMimeData* data = cb->mimeData();
-    if (!data)
-        return;
-    CDrawDC* dc = gf_GetDrawDC();
-    const CTolvexCfg* cfg = gf_GetCfg();
-    if (ClipboardHasPrivate(data)) {
-        QByteArray bytes = data->data(GetClipboardMimeType());
-        QBuffer file(&bytes);
-        CEntGroup group;
-        QWidget* owner = GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr;
-        if (!file.open(QIODevice::ReadOnly) || ImportTlxFile(&file, &group) != TLXF_OK) {
-            MessageBox(owner, gf_Str("PASTEFAIL", "The clipboard data is damaged and cannot be pasted!"));
-        } else {
-            std::vector<std::unique_ptr<CEntity>> ents;
-            for (CEntity* child : group.DetachAllChild())
-                ents.emplace_back(child);
-            CMatrix2d m;
-            m.Move(cfg ? cfg->m_dPasteOffsetX : 0.0, cfg ? cfg->m_dPasteOffsetY : 0.0);
-            // All or nothing: a paste that left some entities behind would scatter the copy.
-            bool moved = true;
-            for (const std::unique_ptr<CEntity>& e : ents)
-                moved = MoveByPasteOffset(e.get(), m) && moved;
-            if (!moved)
-                MessageBox(owner, gf_Str("PASTE_OUTOFRANGE",
-                                         "The paste offset moves the objects out of range: nothing was pasted!"));
-            else
-                AddPasted(ents);
-        }
-    }
-    if (data->hasImage()) {
-        // Bitmap entities do not exist yet: say so rather than drop the picture silently.
-        MessageBox(GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr,
-                   gf_Str("PASTE_NOBITMAP", "A picture on the clipboard cannot be pasted: this version has no bitmap objects."));
-    }
-    ShowPromptMsg();
-}
+void CCmdPick::TransformPicked(const CMatrix2d& m, int kind, bool copy) { m_ops.TransformPicked(m, kind, copy); }
+void CCmdPick::DeletePicked() { m_ops.DeletePicked(); }
+void CCmdPick::PickAll() { m_ops.PickAll(); }
+void CCmdPick::UnpickAll() { m_ops.UnpickAll(); }
+void CCmdPick::InvertPick() { m_ops.InvertPick(); }
+void CCmdPick::LockPicked() { m_ops.LockPicked(); }
+void CCmdPick::UnlockPicked() { m_ops.UnlockPicked(); }
+void CCmdPick::UnlockAll() { m_ops.UnlockAll(); }
+void CCmdPick::MoveToOrigin() { m_ops.MoveToOrigin(); }
+void CCmdPick::PickByPen() { m_ops.PickByPen(); }
+void CCmdPick::Mirror(bool acrossVertical) { m_ops.Mirror(acrossVertical); }
+void CCmdPick::ShowHidePicked(bool hide) { m_ops.ShowHidePicked(hide); }
+bool CCmdPick::CopyToClipboard() { return m_ops.CopyToClipboard(); }
+void CCmdPick::PasteFromClipboard() { m_ops.PasteFromClipboard(); }
+QString CCmdPick::GetClipboardMimeType() { return CPickOps::GetClipboardMimeType(); }
 
 // ---------------------------------------------------------------- control codes and keys
 
 int CCmdPick::OnCtrlMessage(quint16 nCode, void* pData)
 {
     Q_UNUSED(pData);
-    switch (nCode) {
-    case CTRLMSG_COPY: CopyToClipboard(); return 1;
-    case CTRLMSG_PASTE: PasteFromClipboard(); return 1;
-    case CTRLMSG_CUT:
-        if (CopyToClipboard())
-            DeletePicked();
-        return 1;
-    case PICKCTRL_DELETE: DeletePicked(); return 1;
-    case PICKCTRL_ALL: PickAll(); return 1;
-    case PICKCTRL_INVERT: InvertPick(); return 1;
-    case PICKCTRL_LOCK: LockPicked(); return 1;
-    case PICKCTRL_UNLOCK: UnlockPicked(); return 1;
-    case PICKCTRL_UNLOCKALL: UnlockAll(); return 1;
-    case PICKCTRL_ORIGIN: MoveToOrigin(); return 1;
-    case PICKCTRL_BYPEN: PickByPen(); return 1;
-    case PICKCTRL_MIRRORX: Mirror(true); return 1;
-    case PICKCTRL_MIRRORY: Mirror(false); return 1;
-    case PICKCTRL_SHOW: ShowHidePicked(false); return 1;
-    case PICKCTRL_HIDE: ShowHidePicked(true); return 1;
-    default: return 0;
-    }
+    const PickOp* op = FindOp(&PickOp::ctrl, nCode);
+    if (!op || !op->run)
+        return 0;
+    op->run(m_ops);
+    return 1;
 }
 
 int CCmdPick::OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI)
 {
     if (!pCmdUI)
         return 0;
-    switch (nCode) {
-    case CTRLMSG_COPY:
-    case CTRLMSG_CUT: pCmdUI->Enable(IsEnable(SUB_COPY)); return 1;
-    case CTRLMSG_PASTE: pCmdUI->Enable(IsEnable(SUB_PASTE)); return 1;
-    default: return 0;
-    }
+    // Only the edit menu's items: the panel asks IsEnable for its buttons.
+    if (nCode != CTRLMSG_COPY && nCode != CTRLMSG_CUT && nCode != CTRLMSG_PASTE)
+        return 0;
+    pCmdUI->Enable(IsEnable(FindOp(&PickOp::ctrl, nCode)->sub));
+    return 1;
 }
 
 int CCmdPick::OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags)
@@ -1233,7 +727,7 @@ int CCmdPick::OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags)
         }
         TransformPicked(m, TRANS_MOVE, false);
     }
-    Repaint(before);
+    m_ops.Repaint(before);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/fennix/Command.h"
 #include "platform/fennix/PickParam.h"
 #include "tools/PickDragEngine.h"
+#include "tools/PickOps.h"
 
 #include <QPointer>
 
@@ -19,7 +20,7 @@ class CEntGuideLine;
 class CEntity;
 class QMenu;
 
-class CCmdPick : public CCommand, private CPickDragClient
+class CCmdPick : public CCommand, private CPickDragClient, private CPickOpsClient
 {
 public:
     explicit CCmdPick(CCmdMgr* mgr = nullptr);
@@ -54,7 +55,7 @@ public:
     void PickByClickOrBox(unsigned flags, const Pt2d& start, const Pt2d& end);
     void RedrawPick(int full);
 
-    // ---- operations
+    // ---- operations (CPickOps does them)
     // Applies the matrix to every picked entity as one undo step named after the current
     // sub-command; copy: transformed copies are added after the originals, which stay.
     // Refused as a whole when any entity cannot take the matrix.
@@ -88,10 +89,6 @@ public:
     QMenu* GetPopupMenu() const { return m_pPopup; }
 
 private:
-    // Adds the moved pasted entities as one undo step "Paste" and picks them; takes each one the
-    // document accepts.
-    void AddPasted(std::vector<std::unique_ptr<CEntity>>& ents);
-
     // CPickDragClient
     CCommand* DragCommand() override { return this; }
     Box2d DragPickBox() const override;
@@ -111,13 +108,19 @@ private:
     void DragShowPrompt() override { ShowPromptMsg(); }
     void DragDrawPicked(CDrawDC* dc, const CMatrix2d& m, int kind) override;
 
+    // CPickOpsClient
+    CFennix* OpsDocument() const override { return GetDM(); }
+    QString OpsStepName() const override;
+    QWidget* OpsOwner() const override;
+    void OpsRedraw() override { RedrawPick(0); }
+    void OpsShowPrompt() override { ShowPromptMsg(); }
+
     void DrawNodeDragPreview();
     void EndNodeDrag();
-    // Repaints after an operation: the union of the box before and the pick array box after.
-    void Repaint(const Box2d& before);
     void DrawPickLock(CDrawDC* dc) const;
 
     CPickDragEngine m_engine;
+    CPickOps m_ops;   // after the engine, which it drives
     int m_nStateBeforeNode = PDS_IDLE;
     NodePosParam m_dragNode;
     CEntity* m_pNodeEnt = nullptr;       // the entity owning the dragged node

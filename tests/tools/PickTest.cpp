@@ -741,6 +741,81 @@ TEST_F(PickTest, PickByPenPicksTheVisibleUnlockedEntitiesOfThatPen)
     EXPECT_EQ(Picked(), "B");
 }
 
+// The panel's buttons and the menu's sub-commands reach the same operations: each pair, run
+// on the same document, must leave the same document, clipboard, tool state and step count.
+struct PanelCodeCase
+{
+    const char* what;
+    quint16 code;
+    int sub;
+};
+
+TEST_F(PickTest, EachPanelCodeDoesWhatItsSubCommandDoes)
+{
+    const PanelCodeCase cases[] = {
+        {"delete", 4097, 1},       {"pick all", 4098, 2},    {"invert", 4099, 3},
+        {"lock", 4100, 5},         {"unlock", 4101, 6},      {"unlock all", 4102, 7},
+        {"origin", 4103, 21},      {"by pen", 4104, 22},     {"mirror X", 4105, 23},
+        {"mirror Y", 4106, 24},    {"show", 4107, 25},       {"hide", 4108, 26},
+        {"cut", CTRLMSG_CUT, 18},  {"copy", CTRLMSG_COPY, 19}, {"paste", CTRLMSG_PASTE, 20},
+    };
+    cfg.m_dToOriginX = -3;
+    cfg.m_dPasteOffsetX = 1;
+    const QString mime = QStringLiteral("application/x-tolvex-clipboard-format-2x");
+    // A and C picked (unequal, so both mirrors move them), B of pen 2, L locked.
+    const auto build = [&](const PanelCodeCase& c) {
+        if (QClipboard* cb = QGuiApplication::clipboard())
+            cb->clear();
+        dm->ResetPickLockParam();
+        dm->ResetLockParam();
+        dm->DestoryAll();
+        CEntity* a = AddRect(0, 0, 2, 2, "A");
+        CEntity* cc = AddRect(5, 0, 6, 1, "C");
+        AddRect(10, 0, 12, 2, "B")->SetPen(2);
+        CEntity* l = AddRect(15, 0, 17, 2, "L");
+        dm->BeginLock();
+        dm->LockEntity(l, 1);
+        dm->EndLock();
+        PickOnly({a, cc});
+        if (c.sub == 25)
+            a->Hide(1);
+        if (c.sub == 6)
+            Click(Pt2d(15, 1));
+        if (c.sub == 20)
+            mgr->Run("PICK", 19);
+        if (c.sub == 22)
+            ExpectModal<CDlgPickByPen>([](CDlgPickByPen& d) {
+                d.GetPenList()->selectRow(2);
+                d.PressButton(IDOK);
+            });
+        undo->Destory();
+    };
+    const auto snapshot = [&] {
+        QStringList s;
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext()) {
+            const Box2d b = e->GetBox();
+            s << QString::asprintf("%s %.3f %.3f %.3f %.3f %c%c%c", qUtf8Printable(e->GetName()), b.x1, b.y1, b.x2,
+                                   b.y2, e->IsPicked() ? 'p' : '-', e->IsLock() ? 'l' : '-', e->IsHide() ? 'h' : '-');
+        }
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        s << QString::asprintf("picks %d locked picks %d state %d steps %d clip %d", dm->GetPickCount(),
+                               dm->GetPickLockCount(), pick->GetState(), undo->GetCurrUndoTimes(),
+                               data && data->hasFormat(mime) ? 1 : 0);
+        return s.join(QLatin1Char('\n')).toStdString();
+    };
+    for (const PanelCodeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(c);
+        const std::string before = snapshot();
+        mgr->Run("PICK", c.sub);
+        const std::string bySub = snapshot();
+        EXPECT_NE(bySub, before) << "the case must change something to tell the operations apart";
+        build(c);
+        EXPECT_EQ(mgr->OnCtrlMessage(c.code, nullptr), 1);
+        EXPECT_EQ(snapshot(), bySub);
+    }
+}
+
 TEST_F(PickTest, StatusLineShowsCountAndSize)
 {
     CEntity* a = AddRect(0, 0, 2, 2, "A");
