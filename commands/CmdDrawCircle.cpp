@@ -7,6 +7,7 @@
 #include "platform/gometa/SectCircle2d.h"
 
 #include <cmath>
+#include <numbers>
 
 REGISTER_TOLVEX_COMMAND("DRAWCIRCLE", CCmdDrawCircle)
 
@@ -15,7 +16,7 @@ namespace {
 constexpr double MIN_PREVIEW_RADIUS = 0.0001;
 constexpr double MIN_RADIUS = 0.001;
 // The outline starts at the top of the circle.
-constexpr double START_ANGLE = 1.5707963268;
+constexpr double START_ANGLE = std::numbers::pi / 2.0;
 
 } // namespace
 

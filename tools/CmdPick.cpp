@@ -15,6 +15,7 @@
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/gometa/Angle.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -703,7 +704,7 @@ int CCmdPick::OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags)
     const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
     const Pt2d c = dm->GetPickBox().GetCenterPt();
     const CTolvexCfg* cfg = gf_GetCfg();
-    const double angle = (cfg ? cfg->m_dRotateAngle : 90.0) * 3.14159265359 / 180.0;
+    const double angle = (cfg ? cfg->m_dRotateAngle : 90.0) * GM_DEG_TO_RAD;
     double d = cfg ? cfg->m_dNudgeDist : 1.0;
     CMatrix2d m;
     if (mods & Qt::ControlModifier) {

@@ -1,5 +1,6 @@
 #include "platform/zel1/SimBoard.h"
 
+#include "platform/gometa/Angle.h"
 #include "platform/zel1/UsbMonitor.h"
 #include "platform/zel1/ZelDefs.h"
 
@@ -367,7 +368,7 @@ bool CSimBoard::IsCornerLocked(double dx, double dy) const
     if (m_dDirX == 0.0 && m_dDirY == 0.0)
         return false;
     const double cosTurn = std::clamp(m_dDirX * dx + m_dDirY * dy, -1.0, 1.0);
-    const double turn = std::acos(cosTurn) * 180.0 / std::numbers::pi;
+    const double turn = std::acos(cosTurn) * GM_RAD_TO_DEG;
     return turn > m_cur.dBreakAngle;
 }
 
