@@ -1,17 +1,29 @@
 #include "platform/fennix/RecordWriter.h"
 
 #include <QtEndian>
+
+#include <algorithm>
 #include <cstring>
+
+char* CRecordWriter::Room(qsizetype n)
+{
+    // Growing by the byte array's general insert costs more than the value written; grow the
+    // room geometrically and write in place.
+    const qsizetype at = m_data.size();
+    if (m_data.capacity() - at < n)
+        m_data.reserve(std::max(at + n, 2 * at + 64));
+    m_data.resize(at + n);
+    return m_data.data() + at;
+}
 
 void CRecordWriter::WriteU8(quint8 v)
 {
-    m_data.append(char(v));
+    *Room(1) = char(v);
 }
 
 void CRecordWriter::WriteU16(quint16 v)
 {
-    quint16 le = qToLittleEndian(v);
-    m_data.append(reinterpret_cast<const char*>(&le), 2);
+    qToLittleEndian(v, Room(2));
 }
 
 void CRecordWriter::WriteI32(qint32 v)
@@ -21,35 +33,37 @@ void CRecordWriter::WriteI32(qint32 v)
 
 void CRecordWriter::WriteU32(quint32 v)
 {
-    quint32 le = qToLittleEndian(v);
-    m_data.append(reinterpret_cast<const char*>(&le), 4);
+    qToLittleEndian(v, Room(4));
 }
 
 void CRecordWriter::WriteDouble(double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, 8);
-    bits = qToLittleEndian(bits);
-    m_data.append(reinterpret_cast<const char*>(&bits), 8);
+    qToLittleEndian(bits, Room(8));
 }
 
 void CRecordWriter::WritePt(const Pt2d& p)
 {
-    WriteDouble(p.x);
-    WriteDouble(p.y);
+    quint64 bits[2];
+    std::memcpy(&bits[0], &p.x, 8);
+    std::memcpy(&bits[1], &p.y, 8);
+    char* out = Room(16);
+    qToLittleEndian(bits[0], out);
+    qToLittleEndian(bits[1], out + 8);
 }
 
 void CRecordWriter::WriteString(const QString& s)
 {
     const QByteArray u = s.toUtf8();
     WriteU32(quint32(u.size()));
-    m_data.append(u);
+    WriteBytes(u.constData(), u.size());
 }
 
-void CRecordWriter::WriteBytes(const char* data, int size)
+void CRecordWriter::WriteBytes(const char* data, qsizetype size)
 {
     if (data && size > 0)
-        m_data.append(data, size);
+        std::memcpy(Room(size), data, size_t(size));
 }
 
 void CRecordWriter::BeginRecord(quint32 tag)

@@ -23,7 +23,7 @@ public:
     void WriteMatrix(const CMatrix2d& m);
     // UTF-8 bytes with a 32-bit length.
     void WriteString(const QString& s);
-    void WriteBytes(const char* data, int size);
+    void WriteBytes(const char* data, qsizetype size);
     // Opens a record; records nest. EndRecord closes the innermost one (0 when none is open).
     void BeginRecord(quint32 tag);
     int EndRecord();
@@ -32,6 +32,9 @@ public:
     void Clear();
 
 private:
+    // n more bytes at the end of the data, to be written by the caller.
+    char* Room(qsizetype n);
+
     QByteArray m_data;
     std::vector<qsizetype> m_open;   // positions of the open records' length words
 };

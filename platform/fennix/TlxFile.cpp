@@ -408,7 +408,7 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     if (flags & TLXSAVE_PREVIEW) {
         const QByteArray png = RenderPreview(ents);
         w.BeginRecord(TAG_PREVIEW);
-        w.WriteBytes(png.constData(), int(png.size()));
+        w.WriteBytes(png.constData(), png.size());
         w.EndRecord();
     }
     int ok = 1;
@@ -418,11 +418,8 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     WriteEntityList(w, TAG_GUIDES, guides, ok);
     if (!ok || w.GetOpenCount() != 0)
         return TLXF_ERROR;
-    QByteArray data = w.GetData();
-    w.Clear();
-    gf_AppendCrc32(data);
-
-    return gf_SaveFileSafely(path, data) ? TLXF_OK : TLXF_WRITE;
+    w.WriteU32(gf_Crc32(w.GetData().constData(), w.GetData().size()));
+    return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
 }
 
 int GetTlxFileInfo(const QString& path, QString& author, QString& date, QString& comment)
@@ -467,14 +464,19 @@ int ExportTlxFile(QIODevice* file, CEntity* const* ents, int count)
     if (!ok || w.GetOpenCount() != 0)
         return TLXF_ERROR;
     const QByteArray& payload = w.GetData();
-    QByteArray block;
-    block.reserve(payload.size() + 16);
-    AppendU32(block, kClipMagic);
-    AppendU32(block, kVersion);
-    AppendU32(block, quint32(payload.size()));
-    block.append(payload);
-    gf_AppendCrc32(block);
-    return file->write(block) == block.size() ? TLXF_OK : TLXF_WRITE;
+    QByteArray head;
+    AppendU32(head, kClipMagic);
+    AppendU32(head, kVersion);
+    AppendU32(head, quint32(payload.size()));
+    QByteArray crc;
+    AppendU32(crc, gf_Crc32(payload.constData(), payload.size(),
+                            gf_Crc32(head.constData(), head.size())));
+    // Three writes rather than one copy of a large payload.
+    const QByteArray* const parts[] = {&head, &payload, &crc};
+    for (const QByteArray* part : parts)
+        if (file->write(*part) != part->size())
+            return TLXF_WRITE;
+    return TLXF_OK;
 }
 
 int ImportTlxFile(QIODevice* file, CEntity* group)
