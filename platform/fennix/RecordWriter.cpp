@@ -7,13 +7,18 @@
 
 char* CRecordWriter::Room(qsizetype n)
 {
-    // Growing by the byte array's general insert costs more than the value written; grow the
-    // room geometrically and write in place.
-    const qsizetype at = m_data.size();
-    if (m_data.capacity() - at < n)
-        m_data.reserve(std::max(at + n, 2 * at + 64));
-    m_data.resize(at + n);
-    return m_data.data() + at;
+    // The byte array runs ahead of the written size, so most writes are a store and an add.
+    if (m_data.size() - m_nSize < n)
+        m_data.resize(std::max(m_nSize + n, 2 * m_nSize + 64));
+    char* at = m_data.data() + m_nSize;
+    m_nSize += n;
+    return at;
+}
+
+const QByteArray& CRecordWriter::GetData() const
+{
+    m_data.resize(m_nSize);
+    return m_data;
 }
 
 void CRecordWriter::WriteU8(quint8 v)
@@ -69,7 +74,7 @@ void CRecordWriter::WriteBytes(const char* data, qsizetype size)
 void CRecordWriter::BeginRecord(quint32 tag)
 {
     WriteU32(tag);
-    m_open.push_back(m_data.size());
+    m_open.push_back(m_nSize);
     WriteU32(0);
 }
 
@@ -79,7 +84,7 @@ int CRecordWriter::EndRecord()
         return 0;
     const qsizetype at = m_open.back();
     m_open.pop_back();
-    const quint32 len = qToLittleEndian(quint32(m_data.size() - at - 4));
+    const quint32 len = qToLittleEndian(quint32(m_nSize - at - 4));
     std::memcpy(m_data.data() + at, &len, 4);
     return 1;
 }
@@ -87,6 +92,7 @@ int CRecordWriter::EndRecord()
 void CRecordWriter::Clear()
 {
     m_data.clear();
+    m_nSize = 0;
     m_open.clear();
 }
 

@@ -28,13 +28,16 @@ public:
     void BeginRecord(quint32 tag);
     int EndRecord();
     int GetOpenCount() const { return int(m_open.size()); }
-    const QByteArray& GetData() const { return m_data; }
+    // The bytes written so far.
+    const QByteArray& GetData() const;
     void Clear();
 
 private:
     // n more bytes at the end of the data, to be written by the caller.
     char* Room(qsizetype n);
 
-    QByteArray m_data;
+    // Holds the written bytes and spare room after them; GetData trims the room away.
+    mutable QByteArray m_data;
+    qsizetype m_nSize = 0;
     std::vector<qsizetype> m_open;   // positions of the open records' length words
 };
