@@ -1,6 +1,7 @@
 // Drawing figures: a full redraw of a document of 100,000 small entities into a 1920 x 1080
 // picture (document picture, copy to the shown buffer, present), with the whole document in
-// view and zoomed in so that most entities are culled by the window box.
+// view and zoomed in so that most entities are culled by the window box; and the same with
+// 1,000,000 entities all in view, where each is smaller than a pixel.
 
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
@@ -95,6 +96,41 @@ void BM_WalkOnly100k(benchmark::State& state)
         doc.DrawAllEnt(&dc, 0, nullptr, 0);
 }
 BENCHMARK(BM_WalkOnly100k)->Unit(benchmark::kMillisecond);
+
+// A million entities, the whole document in view: the redraw and the bare walk side by side.
+struct Million
+{
+    Million()
+    {
+        Fill(doc, 1000000);
+        dc.SetWndSize(1920, 1080);
+        const Box2d box = doc.GetBox();
+        dc.SetScale(std::max(box.Width() / 1920, box.Height() / 1080) * 1.15);
+        dc.SetLogWndCenter(box.GetCenterPt());
+    }
+    CFennix doc;
+    CDrawDC dc;
+};
+
+void BM_Redraw1M(benchmark::State& state)
+{
+    Million m;
+    for (auto _ : state) {
+        FullRedraw(m.dc, m.doc);
+        benchmark::DoNotOptimize(m.dc.GetBuffer(1)->constBits());
+    }
+    state.counters["entities"] = 1000000;
+}
+BENCHMARK(BM_Redraw1M)->Unit(benchmark::kMillisecond);
+
+void BM_WalkOnly1M(benchmark::State& state)
+{
+    Million m;
+    m.dc.SetCurBuffer(0);
+    for (auto _ : state)
+        m.doc.DrawAllEnt(&m.dc, 0, nullptr, 0);
+}
+BENCHMARK(BM_WalkOnly1M)->Unit(benchmark::kMillisecond);
 
 // The overlay path of a drag: cached picture to the shown buffer, an XOR band, present.
 void BM_OverlayFrame(benchmark::State& state)

@@ -56,6 +56,62 @@ void DrawSquare(QPainter* p, const QPointF& c, int half, bool fill)
     DrawOutline(p, q, 4);
 }
 
+// One-pixel lines written straight into a 32-bit picture. The painter's general path costs more
+// for each short line than the whole entity walk, and the document picture is made of
+// thousands of them.
+struct PixelSink
+{
+    uchar* bits;
+    qsizetype stride;   // bytes per line
+    int width;
+    int height;
+    quint32 value;      // the pixel of the pen colour
+
+    void Put(int x, int y) const { reinterpret_cast<quint32*>(bits + y * stride)[x] = value; }
+
+    void Point(const QPointF& p) const
+    {
+        if (p.x() >= 0.0 && p.y() >= 0.0 && p.x() < width && p.y() < height)
+            Put(int(p.x()), int(p.y()));
+    }
+
+    // One pixel for each column (or row) the segment crosses along its longer direction, the
+    // other coordinate taken on the segment at the pixel's centre. The pixels of both ends are
+    // included, so the segments of a polyline join without gaps. Only pixels on the picture are
+    // visited, however far the ends lie.
+    void Segment(const QPointF& a, const QPointF& b) const
+    {
+        if (std::fabs(b.y() - a.y()) > std::fabs(b.x() - a.x()))
+            Run(a.y(), a.x(), b.y(), b.x(), height, width, stride, 4);
+        else
+            Run(a.x(), a.y(), b.x(), b.y(), width, height, 4, stride);
+    }
+
+    // The segment from (u0, v0) to (u1, v1) with u the longer direction; uBytes and vBytes are
+    // the distances in bytes of neighbouring pixels along each.
+    void Run(double u0, double v0, double u1, double v1, int uSize, int vSize, qsizetype uBytes,
+             qsizetype vBytes) const
+    {
+        if (u0 > u1) {
+            std::swap(u0, u1);
+            std::swap(v0, v1);
+        }
+        if (u1 < 0.0 || u0 >= uSize)
+            return;
+        // Non-negative and below the size here, so the conversions are floors.
+        const int first = u0 > 0.0 ? int(u0) : 0;
+        const int last = u1 < uSize - 1 ? int(u1) : uSize - 1;
+        const double slope = u1 > u0 ? (v1 - v0) / (u1 - u0) : 0.0;
+        // Clamped to the segment: the end pixels take its ends, not the line beyond them.
+        const double vLo = std::min(v0, v1), vHi = std::max(v0, v1);
+        for (int u = first; u <= last; ++u) {
+            const double v = std::clamp(v0 + (u + 0.5 - u0) * slope, vLo, vHi);
+            if (v >= 0.0 && v < vSize)
+                *reinterpret_cast<quint32*>(bits + u * uBytes + int(v) * vBytes) = value;
+        }
+    }
+};
+
 } // namespace
 
 CDrawDC::CDrawDC() = default;
@@ -84,6 +140,7 @@ QWidget* CDrawDC::GetWnd() const
 
 QPainter* CDrawDC::GetDC(int n)
 {
+    Settle();
     switch (n) {
     case 0: return m_pWndDC;
     case 1: return m_pWnd ? PainterOf(1) : nullptr;
@@ -94,6 +151,7 @@ QPainter* CDrawDC::GetDC(int n)
 
 QPainter* CDrawDC::GetCurDC()
 {
+    Settle();
     return PainterOf(m_nCurBuffer);
 }
 
@@ -101,6 +159,7 @@ int CDrawDC::SetCurBuffer(int n)
 {
     if (n < 0 || n > 2)
         return 0;
+    Settle();
     m_nCurBuffer = n;
     return 1;
 }
@@ -145,6 +204,9 @@ void CDrawDC::MakeBuffers()
 
 void CDrawDC::DropBuffers()
 {
+    Settle();
+    m_pens.clear();
+    m_pPenOwner = nullptr;
     if (m_dc1.isActive())
         m_dc1.end();
     if (m_dc2.isActive())
@@ -257,7 +319,7 @@ int CDrawDC::CopyBuffer(int mode, int dx, int dy, unsigned rop)
         return 0;
     const int from = (mode == 4 || mode == 2) ? 2 : mode == 1 ? 1 : 0;
     const QImage* src = GetBuffer(from);
-    QPainter* dst = GetCurDC();
+    QPainter* dst = PainterOf(m_nCurBuffer);
     if (!src || !dst)
         return 0;
     const bool self = dst == PainterOf(from);
@@ -359,13 +421,46 @@ void CDrawDC::DrawDev(QPainter* p, bool closed)
     if (m_nWidth > 0 && m_nHeight > 0 && p != m_pWndDC
         && (x1 < -2 || y1 < -2 || x0 > m_nWidth + 2 || y0 > m_nHeight + 2))
         return;
+    if (closed && n > 1 && m_dev.front() != m_dev.back())
+        m_dev.push_back(m_dev.front());
+    PixelSink sink{nullptr, 0, m_nWidth, m_nHeight, 0};
+    if (p == WalkPainter()) {
+        sink.bits = m_pWalkBits;
+        sink.stride = m_nWalkStride;
+        sink.value = m_nWalkPixel;
+    } else if (QImage* img = PlainBuffer(p)) {
+        sink.bits = img->bits();
+        sink.stride = img->bytesPerLine();
+        sink.value = 0xff000000u | p->pen().color().rgb();
+    }
+    if (sink.bits) {
+        if (n == 1)
+            sink.Point(m_dev[0]);
+        for (size_t i = 1; i < m_dev.size(); ++i)
+            sink.Segment(m_dev[i - 1], m_dev[i]);
+        return;
+    }
     if (n == 1) {
         p->drawPoint(m_dev[0]);
         return;
     }
-    if (closed && m_dev.front() != m_dev.back())
-        m_dev.push_back(m_dev.front());
     p->drawPolyline(m_dev.data(), int(m_dev.size()));
+}
+
+QImage* CDrawDC::PlainBuffer(QPainter* p)
+{
+    QImage* img = p == &m_dc1 ? &m_buf1 : p == &m_dc2 ? &m_buf2 : nullptr;
+    if (!img || !p->isActive() || img->depth() != 32)
+        return nullptr;
+    const QPen& pen = p->pen();
+    if (pen.style() != Qt::SolidLine || !pen.isSolid() || pen.widthF() > 1.0
+        || pen.color().alpha() != 255)
+        return nullptr;
+    if (p->compositionMode() != QPainter::CompositionMode_SourceOver
+        || p->testRenderHint(QPainter::Antialiasing) || p->hasClipping() || p->opacity() != 1.0
+        || !p->deviceTransform().isIdentity())
+        return nullptr;
+    return img;
 }
 
 int CDrawDC::XOR_DrawBox(QPainter* dc, const Pt2d& a, const Pt2d& b, QRgb colour, int penStyle,
@@ -500,7 +595,7 @@ int CDrawDC::Draw_BezCtrl(QPainter* dc, const CSectObject* sect, int seg)
 
 int CDrawDC::Draw_Ctrl(QPainter* dc, const Pt2d& node, const Pt2d& handle)
 {
-    QPainter* p = Target(dc);
+    QPainter* p = QtTarget(dc);
     if (!p)
         return 0;
     const QPointF a = Map(node);
@@ -514,7 +609,7 @@ int CDrawDC::Draw_Ctrl(QPainter* dc, const Pt2d& node, const Pt2d& handle)
 
 int CDrawDC::Draw_Node(QPainter* dc, const Pt2d& pt, unsigned char flag, int size)
 {
-    QPainter* p = Target(dc);
+    QPainter* p = QtTarget(dc);
     if (!p)
         return 0;
     const QPointF c = Map(pt);
@@ -528,13 +623,13 @@ int CDrawDC::Draw_NodeHead(QPainter* dc, const Pt2d& pt, unsigned char flag, int
 {
     if (!Draw_Node(dc, pt, flag, size))
         return 0;
-    DrawSquare(Target(dc), Map(pt), (size > 0 ? size : 2) + 2, false);
+    DrawSquare(QtTarget(dc), Map(pt), (size > 0 ? size : 2) + 2, false);
     return 1;
 }
 
 int CDrawDC::Draw_PickPoint(QPainter* dc, const Pt2d& pt)
 {
-    QPainter* p = Target(dc);
+    QPainter* p = QtTarget(dc);
     if (!p)
         return 0;
     const QPointF c = Map(pt);
@@ -552,13 +647,101 @@ int CDrawDC::Draw_PickPoint(QPainter* dc, const Pt2d& pt)
 void CDrawDC::SetColor(QRgb color)
 {
     m_color = color;
-    if (QPainter* p = GetCurDC()) {
-        if (p->pen().color().rgba() != color) {
-            QPen pen = p->pen();
-            pen.setColor(QColor::fromRgba(color));
-            p->setPen(pen);
-        }
+    if (qAlpha(color) == 255 && WalkPainter()) {
+        // Nobody else sees the pen inside a walk: it gets the colour when the walk ends or the
+        // painter is taken.
+        m_nWalkPixel = 0xff000000u | color;
+        m_bPenPending = true;
+        return;
     }
+    Settle();
+    ApplyColor(PainterOf(m_nCurBuffer), color);
+}
+
+void CDrawDC::ApplyColor(QPainter* p, QRgb color)
+{
+    if (!p || p->pen().color().rgba() == color)
+        return;
+    // Entities change colours all the time. The pens made here are kept for as long as the
+    // painter holds one of them (the same style and width), so a change exchanges pens
+    // instead of building a new one.
+    const bool ours = p == m_pPenOwner && m_nPenSet < m_pens.size()
+                      && p->pen() == m_pens[m_nPenSet].pen;
+    if (!ours || m_pens.size() >= 64) {
+        m_pens.clear();
+        m_pPenOwner = p;
+    }
+    size_t i = 0;
+    while (i < m_pens.size() && m_pens[i].color != color)
+        ++i;
+    if (i == m_pens.size()) {
+        QPen pen = p->pen();
+        pen.setColor(QColor::fromRgba(color));
+        m_pens.push_back({color, pen});
+    }
+    p->setPen(m_pens[i].pen);
+    m_nPenSet = i;
+}
+
+// ---------------------------------------------------------------- entity walks
+
+void CDrawDC::BeginEntityDraw()
+{
+    ++m_nEntityDraw;
+}
+
+void CDrawDC::EndEntityDraw()
+{
+    if (m_nEntityDraw == 0)
+        return;
+    if (--m_nEntityDraw == 0) {
+        Settle();
+        m_bWalkSpoiled = false;
+    }
+}
+
+QPainter* CDrawDC::WalkPainter()
+{
+    if (m_pWalk || m_nEntityDraw == 0 || m_bWalkSpoiled)
+        return m_pWalk;
+    QPainter* p = PainterOf(m_nCurBuffer);
+    QImage* img = p ? PlainBuffer(p) : nullptr;
+    if (!img) {
+        // Not plain now; the calls check the painter one by one.
+        m_bWalkSpoiled = true;
+        return nullptr;
+    }
+    m_pWalk = p;
+    m_pWalkBits = img->bits();
+    m_nWalkStride = img->bytesPerLine();
+    m_nWalkPixel = 0xff000000u | p->pen().color().rgb();
+    return p;
+}
+
+void CDrawDC::ApplyPending()
+{
+    if (m_bPenPending) {
+        m_bPenPending = false;
+        ApplyColor(m_pWalk, m_color);
+    }
+}
+
+void CDrawDC::Settle()
+{
+    ApplyPending();
+    if (m_pWalk || m_nEntityDraw > 0) {
+        // The painter may now change behind the context's back.
+        m_pWalk = nullptr;
+        m_bWalkSpoiled = m_nEntityDraw > 0;
+    }
+}
+
+QPainter* CDrawDC::QtTarget(QPainter* dc)
+{
+    QPainter* p = Target(dc);
+    if (p && p == m_pWalk)
+        ApplyPending();
+    return p;
 }
 
 void CDrawDC::DrawLine(const Pt2d& a, const Pt2d& b)
@@ -573,7 +756,7 @@ void CDrawDC::DrawPolyline(const Pt2d* pts, int count, bool closed)
 
 void CDrawDC::DrawPoint(const Pt2d& pt)
 {
-    QPainter* p = GetCurDC();
+    QPainter* p = PainterOf(m_nCurBuffer);
     if (!p)
         return;
     const QPointF c = Map(pt);
@@ -582,7 +765,7 @@ void CDrawDC::DrawPoint(const Pt2d& pt)
     if (m_nWidth > 0 && m_nHeight > 0 && p != m_pWndDC
         && (c.x() < -4 || c.y() < -4 || c.x() > m_nWidth + 4 || c.y() > m_nHeight + 4))
         return;
-    DrawSquare(p, c, 1, true);
+    DrawSquare(QtTarget(p), c, 1, true);
 }
 
 // ---------------------------------------------------------------- grid and work area

@@ -28,6 +28,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPointF>
 #include <QPointer>
 #include <QRgb>
@@ -201,6 +202,15 @@ public:
     // with the centre-cross setting a cross through its centre across it.
     int DrawWorkSpace(const CTolvexCfg& cfg);
 
+    // Brackets a walk of the entity calls above over the current buffer, such as the whole
+    // document picture (CEntityDrawScope closes it). Inside it the painter's state is checked
+    // once instead of on every call, and colour changes reach the painter's pen when the walk
+    // ends or when the painter is taken (GetDC, GetCurDC); taking the painter or changing the
+    // buffer inside a walk ends these savings for the rest of it. The picture is the same.
+    // Brackets nest.
+    void BeginEntityDraw();
+    void EndEntityDraw();
+
     // ------------------------------------------------------------ camera
     // Set by the view; the context never owns the camera.
     int m_bShowCamera = 0;            // the camera picture is on
@@ -215,7 +225,10 @@ private:
                        m_dHalfH - (p.y - m_center.y) * m_dInvScale);
     }
     QPointF MapAs(const Pt2d& p, int flag) const { return flag ? Map(p) : QPointF(p.x, p.y); }
-    QPainter* Target(QPainter* dc) { return dc ? dc : GetCurDC(); }
+    QPainter* Target(QPainter* dc) { return dc ? dc : PainterOf(m_nCurBuffer); }
+    // Target for drawing through the painter itself: a colour an entity walk holds back is
+    // given to its pen first.
+    QPainter* QtTarget(QPainter* dc);
     QPainter* PainterOf(int n);
     void MakeBuffers();
     void DropBuffers();
@@ -226,7 +239,21 @@ private:
                    bool closed);
     // Draws m_dev (already mapped) as a polyline; drops it when a point is not finite.
     void DrawDev(QPainter* p, bool closed);
+    // The buffer behind p when p is one of ours and draws plain lines: a solid, opaque pen of
+    // one pixel, source-over, no antialiasing, transform, clip or opacity. Such lines are
+    // written into the buffer directly. Null otherwise.
+    QImage* PlainBuffer(QPainter* p);
     double FlattenTol(const CMatrix2d* m) const;
+    // The pen of the painter p gets colour (its style and width stay).
+    void ApplyColor(QPainter* p, QRgb color);
+    // The painter of the running entity walk, checked plain once; null outside a walk, when
+    // it is not plain, or once the painter was taken.
+    QPainter* WalkPainter();
+    // Gives the walk's painter the colour it holds back.
+    void ApplyPending();
+    // Before the painter is handed out or changed: the pending colour is given and the walk's
+    // savings end.
+    void Settle();
 
     double m_dScale = 0.1;
     double m_dInvScale = 10.0;
@@ -249,7 +276,49 @@ private:
     bool m_bGrabbed = false;
     QRgb m_color = 0xff000000;
 
+    // Pens SetColor made from the owner painter's pen, one per colour; m_nPenSet is the one it
+    // set last.
+    struct ColorPen
+    {
+        QRgb color;
+        QPen pen;
+    };
+    std::vector<ColorPen> m_pens;
+    const QPainter* m_pPenOwner = nullptr;
+    size_t m_nPenSet = 0;
+
+    // The entity walk: its depth, its plain painter with the buffer's bits and the pixel of the
+    // colour set last, and whether that colour still has to reach the pen.
+    int m_nEntityDraw = 0;
+    bool m_bWalkSpoiled = false;
+    QPainter* m_pWalk = nullptr;
+    uchar* m_pWalkBits = nullptr;
+    qsizetype m_nWalkStride = 0;
+    quint32 m_nWalkPixel = 0;
+    bool m_bPenPending = false;
+
     // Scratch for flattening and mapping, reused so that drawing does not allocate per call.
     std::vector<Pt2d> m_log;
     std::vector<QPointF> m_dev;
+};
+
+// Brackets an entity walk of a drawing context (BeginEntityDraw ... EndEntityDraw).
+class CEntityDrawScope
+{
+public:
+    explicit CEntityDrawScope(CDrawDC* dc) : m_pDC(dc)
+    {
+        if (m_pDC)
+            m_pDC->BeginEntityDraw();
+    }
+    ~CEntityDrawScope()
+    {
+        if (m_pDC)
+            m_pDC->EndEntityDraw();
+    }
+    CEntityDrawScope(const CEntityDrawScope&) = delete;
+    CEntityDrawScope& operator=(const CEntityDrawScope&) = delete;
+
+private:
+    CDrawDC* m_pDC;
 };

@@ -964,6 +964,11 @@ int CEntity::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     if (!dc || IsHide())
         return 0;
     const double tol = FlattenTol(dc);
+    // Geometry smaller than a pixel shows as one pixel at its centre, without being flattened
+    // (a zoomed-out view of a large job is mostly such entities).
+    const double px = dc->GetScale();
+    const bool dot = !m && !m_pChildHead && !m_box.IsEmpty() && m_box.Width() < px
+                     && m_box.Height() < px;
     std::vector<Pt2d> arrayOffsets;
     const std::vector<Pt2d>& offsets = GetCopyOffsets(arrayOffsets);
     for (const Pt2d& o : offsets) {
@@ -971,7 +976,12 @@ int CEntity::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
         if (const CSectChain* chain = GetSectChain()) {
             if (!(flags & ENTDRAW_CALLERCOLOR))
                 dc->SetColor(GetPenColor(m_nPen));
-            DrawChain(dc, chain, mm, tol);
+            if (dot) {
+                const Pt2d c = m_box.GetCenterPt() + o;
+                dc->DrawPolyline(&c, 1);
+            } else {
+                DrawChain(dc, chain, mm, tol);
+            }
         }
         for (CEntity* c = m_pChildHead; c; c = c->m_pNext)
             c->Draw(dc, flags, &mm, kind);

@@ -593,6 +593,7 @@ int CFennix::DrawAllEnt(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     if (!dc)
         return 0;
     const Box2d view = dc->GetLogWndBox();
+    CEntityDrawScope walk(dc);
     for (CEntity* c = GetChildHead(); c; c = c->GetNext())
         if (view.IsEmpty() || c->GetArrayBox().IsIntersect(view) || m)
             c->Draw(dc, flags, m, kind);

@@ -5,24 +5,14 @@
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <array>
+#include <zlib.h>
 
 quint32 gf_Crc32(const char* data, qint64 size, quint32 crc)
 {
-    static const auto table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (qint64 i = 0; i < size; ++i)
-        crc = table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib's CRC-32 is the same IEEE checksum, computed several bytes per step.
+    if (!data || size <= 0)
+        return crc;
+    return quint32(crc32_z(crc, reinterpret_cast<const Bytef*>(data), z_size_t(size)));
 }
 
 void gf_AppendCrc32(QByteArray& data)

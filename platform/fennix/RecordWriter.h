@@ -23,15 +23,21 @@ public:
     void WriteMatrix(const CMatrix2d& m);
     // UTF-8 bytes with a 32-bit length.
     void WriteString(const QString& s);
-    void WriteBytes(const char* data, int size);
+    void WriteBytes(const char* data, qsizetype size);
     // Opens a record; records nest. EndRecord closes the innermost one (0 when none is open).
     void BeginRecord(quint32 tag);
     int EndRecord();
     int GetOpenCount() const { return int(m_open.size()); }
-    const QByteArray& GetData() const { return m_data; }
+    // The bytes written so far.
+    const QByteArray& GetData() const;
     void Clear();
 
 private:
-    QByteArray m_data;
+    // n more bytes at the end of the data, to be written by the caller.
+    char* Room(qsizetype n);
+
+    // Holds the written bytes and spare room after them; GetData trims the room away.
+    mutable QByteArray m_data;
+    qsizetype m_nSize = 0;
     std::vector<qsizetype> m_open;   // positions of the open records' length words
 };

@@ -1,5 +1,7 @@
 #include "platform/fennix/TlxFile.h"
 
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/EntityWnd.h"
 #include "platform/fennix/EntityWndList.h"
@@ -17,8 +19,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QPainter>
-#include <QPolygonF>
 #include <QtEndian>
 
 #include <algorithm>
@@ -141,6 +141,11 @@ bool IsGuideLine(const CEntity* e)
 // Guide lines belong to the guide-line list only; one inside the tree is damage.
 bool HasGuideLine(const CEntity* top)
 {
+    if (IsGuideLine(top))
+        return true;
+    // Most entities have no children: no stack for them.
+    if (!top->GetChildHead())
+        return false;
     std::vector<const CEntity*> stack{top};
     while (!stack.empty()) {
         const CEntity* e = stack.back();
@@ -153,10 +158,10 @@ bool HasGuideLine(const CEntity* top)
     return false;
 }
 
-using EntList = std::vector<std::unique_ptr<CEntity>>;
-
-// An entity list: a count, then that many entity records (unknown kinds are skipped).
-int ReadEntityList(CRecordReader body, bool guides, EntList& out)
+// An entity list: a count, then that many entity records (unknown kinds are skipped). The
+// entities become children of out, which owns them; a holder rather than a list of pointers
+// keeps one large block out of the allocator while an old document is being freed.
+int ReadEntityList(CRecordReader body, bool guides, CEntGroup& out)
 {
     quint32 count;
     if (!body.ReadU32(count))
@@ -173,7 +178,7 @@ int ReadEntityList(CRecordReader body, bool guides, EntList& out)
         }
         if (guides ? (!IsGuideLine(e.get()) || e->GetChildHead()) : HasGuideLine(e.get()))
             return TLXF_FORMAT;
-        out.push_back(std::move(e));
+        e.release()->InsertToChildTail(&out);
     }
     return body.IsAtEnd() ? TLXF_OK : TLXF_FORMAT;
 }
@@ -194,9 +199,18 @@ struct LoadedDoc
     QString author, date, comment;
     bool hasPens = false;
     CRecordReader pens;   // over the file's bytes
-    EntList ents;
-    EntList guides;
+    CEntGroup ents;
+    CEntGroup guides;
 };
+
+// Moves the children of holder to the end of parent's, in order.
+void MoveChildren(CEntGroup& holder, CEntity* parent)
+{
+    while (CEntity* c = holder.GetChildHead()) {
+        c->Remove();
+        c->InsertToChildTail(parent);
+    }
+}
 
 // Checks magic, version and CRC of a whole document and reads its records.
 int ParseDocument(const QByteArray& data, LoadedDoc& doc)
@@ -254,8 +268,10 @@ int ParseDocument(const QByteArray& data, LoadedDoc& doc)
 // The preview: the marking curves of the saved entities fitted into a small white square.
 QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
 {
-    QImage img(kPreviewSide, kPreviewSide, QImage::Format_RGB32);
-    img.fill(Qt::white);
+    CDrawDC dc;
+    dc.SetWndSize(kPreviewSide, kPreviewSide);
+    dc.SetCurBuffer(2);
+    dc.ClearBuffer(2, qRgb(255, 255, 255));
     Box2d box;
     for (const CEntity* e : ents)
         if (!e->IsHide())
@@ -264,13 +280,12 @@ QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
         const double margin = 6.0;
         const double side = std::max(box.Width(), box.Height());
         const double scale = (kPreviewSide - 2 * margin) / (side > 0.0 ? side : 1.0);
-        const Pt2d c = box.GetCenterPt();
-        const double half = kPreviewSide / 2.0;
+        dc.SetScale(1.0 / scale);
+        dc.SetCenter(box.GetCenterPt());
         const double tol = 0.5 / scale;
-        QPainter p(&img);
+        CEntityDrawScope walk(&dc);
         std::vector<MarkCurve> curves;
         std::vector<Pt2d> pts;
-        QPolygonF poly;
         // One top-level entity at a time keeps the copies of the curves small.
         for (const CEntity* e : ents) {
             curves.clear();
@@ -278,17 +293,12 @@ QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
             for (const MarkCurve& mc : curves) {
                 if (!mc.m_pChain)
                     continue;
-                p.setPen(QPen(QColor::fromRgba(CEntity::GetPenColor(mc.m_nPen)), 0));
+                dc.SetColor(CEntity::GetPenColor(mc.m_nPen));
                 for (const CSectObject* s = mc.m_pChain->GetSectHead(); s; s = s->GetNext()) {
                     pts.clear();
                     s->GetPolyline(tol, pts);
-                    poly.clear();
-                    for (const Pt2d& pt : pts)
-                        poly << QPointF(half + (pt.x - c.x) * scale, half - (pt.y - c.y) * scale);
-                    if (poly.size() == 1)
-                        p.drawPoint(poly.front());
-                    else if (poly.size() > 1)
-                        p.drawPolyline(poly);
+                    if (!pts.empty())
+                        dc.DrawPolyline(pts.data(), int(pts.size()));
                 }
             }
         }
@@ -296,7 +306,8 @@ QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
     QByteArray png;
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
+    if (const QImage* img = dc.GetBuffer(2))
+        img->save(&buf, "PNG");
     return png;
 }
 
@@ -362,13 +373,14 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
         dm->CreateDefaultPenbox();
     dm->DestoryAll();
     bool locked = false;
-    for (std::unique_ptr<CEntity>& e : doc.ents) {
-        CEntity* ent = e.release();
-        ent->InsertToChildTail(dm);
-        locked = locked || ent->IsLock();
+    for (const CEntity* e = doc.ents.GetChildHead(); e && !locked; e = e->GetNext())
+        locked = e->IsLock();
+    MoveChildren(doc.ents, dm);
+    while (CEntity* g = doc.guides.GetChildHead()) {
+        g->Remove();
+        if (!dm->AddGuildLine(g))
+            delete g;
     }
-    for (std::unique_ptr<CEntity>& g : doc.guides)
-        dm->AddGuildLine(g.release());
     if (locked) {
         dm->BeginLock();
         for (CEntity* c = dm->GetChildHead(); c; c = c->GetNext())
@@ -408,7 +420,7 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     if (flags & TLXSAVE_PREVIEW) {
         const QByteArray png = RenderPreview(ents);
         w.BeginRecord(TAG_PREVIEW);
-        w.WriteBytes(png.constData(), int(png.size()));
+        w.WriteBytes(png.constData(), png.size());
         w.EndRecord();
     }
     int ok = 1;
@@ -418,11 +430,8 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     WriteEntityList(w, TAG_GUIDES, guides, ok);
     if (!ok || w.GetOpenCount() != 0)
         return TLXF_ERROR;
-    QByteArray data = w.GetData();
-    w.Clear();
-    gf_AppendCrc32(data);
-
-    return gf_SaveFileSafely(path, data) ? TLXF_OK : TLXF_WRITE;
+    w.WriteU32(gf_Crc32(w.GetData().constData(), w.GetData().size()));
+    return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
 }
 
 int GetTlxFileInfo(const QString& path, QString& author, QString& date, QString& comment)
@@ -479,14 +488,19 @@ int ExportTlxFile(QIODevice* file, CEntity* const* ents, int count)
     if (!ok || w.GetOpenCount() != 0)
         return TLXF_ERROR;
     const QByteArray& payload = w.GetData();
-    QByteArray block;
-    block.reserve(payload.size() + 16);
-    AppendU32(block, kClipMagic);
-    AppendU32(block, kVersion);
-    AppendU32(block, quint32(payload.size()));
-    block.append(payload);
-    gf_AppendCrc32(block);
-    return file->write(block) == block.size() ? TLXF_OK : TLXF_WRITE;
+    QByteArray head;
+    AppendU32(head, kClipMagic);
+    AppendU32(head, kVersion);
+    AppendU32(head, quint32(payload.size()));
+    QByteArray crc;
+    AppendU32(crc, gf_Crc32(payload.constData(), payload.size(),
+                            gf_Crc32(head.constData(), head.size())));
+    // Three writes rather than one copy of a large payload.
+    const QByteArray* const parts[] = {&head, &payload, &crc};
+    for (const QByteArray* part : parts)
+        if (file->write(*part) != part->size())
+            return TLXF_WRITE;
+    return TLXF_OK;
 }
 
 int ImportTlxFile(QIODevice* file, CEntity* group)
@@ -514,7 +528,7 @@ int ImportTlxFile(QIODevice* file, CEntity* group)
         return TLXF_CRC;
 
     CRecordReader r(rest.constData(), len);
-    EntList ents;
+    CEntGroup ents;
     bool hasEnts = false;
     while (!r.IsAtEnd()) {
         quint32 tag;
@@ -531,8 +545,7 @@ int ImportTlxFile(QIODevice* file, CEntity* group)
     }
     if (!hasEnts)
         return TLXF_FORMAT;
-    for (std::unique_ptr<CEntity>& e : ents)
-        e.release()->InsertToChildTail(group);
+    MoveChildren(ents, group);
     group->UpdateBox(UPDATEBOX_SELF);
     return TLXF_OK;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Registry.h"
@@ -12,6 +14,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -299,6 +302,175 @@ TEST_F(DrawDCTest, PrimitivesHitTheirPixels)
 
     // Draw_BezCtrl refuses what is not a bezier segment.
     EXPECT_FALSE(dc.Draw_BezCtrl(nullptr, nullptr, 0));
+}
+
+
+// Lines a plain pen draws in device pixels: one pixel for every column (or row) of the longer
+// direction that the segment spans on the picture, none outside the pixels of its ends.
+TEST_F(DrawDCTest, PlainLinesLightOnePixelPerStepWithinTheirEnds)
+{
+    struct LineCase
+    {
+        const char* name;
+        QPointF a, b;
+    };
+    const LineCase cases[] = {
+        {"horizontal", {10.2, 20.7}, {50.6, 20.7}},
+        {"vertical, drawn upwards", {30.5, 80.9}, {30.5, 5.1}},
+        {"diagonal", {0.5, 0.5}, {99.5, 99.5}},
+        {"steep", {100.3, 10.2}, {110.8, 90.6}},
+        {"shallow, right to left", {190.4, 60.2}, {120.9, 52.7}},
+        {"a single point", {5.5, 5.5}, {5.5, 5.5}},
+        {"ends far off both sides", {-1e9, 50.5}, {1e9, 50.5}},
+        {"ends far off, steep", {77.7, -1e12}, {77.2, 1e12}},
+        {"off the picture", {-50, -50}, {-10, -10}},
+    };
+    dc.SetCurBuffer(1);
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dc.ClearBuffer(1, qRgb(255, 255, 255));
+        dc.GetCurDC()->setPen(QPen(Qt::black, 0));
+        ASSERT_TRUE(dc.Draw_Line(nullptr, Pt2d(c.a.x(), c.a.y()), Pt2d(c.b.x(), c.b.y()), nullptr, 0));
+
+        const bool steep = std::fabs(c.b.y() - c.a.y()) > std::fabs(c.b.x() - c.a.x());
+        const int size = steep ? 100 : 200;
+        const double u0 = std::min(steep ? c.a.y() : c.a.x(), steep ? c.b.y() : c.b.x());
+        const double u1 = std::max(steep ? c.a.y() : c.a.x(), steep ? c.b.y() : c.b.x());
+        const double first = std::max(std::floor(u0), 0.0);
+        const double last = std::min(std::floor(u1), size - 1.0);
+        const QRectF ends = QRectF(c.a, c.b).normalized();
+        std::vector<int> perStep(size, 0);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                if (Px(1, x, y) == 0xffffffu)
+                    continue;
+                ASSERT_EQ(Px(1, x, y), 0u);
+                EXPECT_TRUE(x >= std::floor(ends.left()) && x <= std::floor(ends.right())
+                            && y >= std::floor(ends.top()) && y <= std::floor(ends.bottom()))
+                    << "pixel " << x << ", " << y << " outside the segment";
+                ++perStep[steep ? y : x];
+            }
+        for (int u = 0; u < size; ++u)
+            EXPECT_EQ(perStep[u], u >= first && u <= last ? 1 : 0) << "step " << u;
+        for (const QPointF& end : {c.a, c.b}) {
+            if (end.x() >= 0 && end.x() < 200 && end.y() >= 0 && end.y() < 100) {
+                EXPECT_EQ(Px(1, int(end.x()), int(end.y())), 0u) << "end pixel";
+            }
+        }
+    }
+}
+
+// A painter set to XOR, moved or clipped keeps drawing through the painter, also inside an
+// entity walk once the painter has been taken: an XOR line still erases itself.
+TEST_F(DrawDCTest, PainterStatesOtherThanPlainStillApplyToLines)
+{
+    PaintBackdrop();
+    const QImage before = dc.GetBuffer(1)->copy();
+    {
+        CEntityDrawScope walk(&dc);
+        dc.SetColor(qRgb(255, 0, 0));
+        QPainter* p = dc.GetCurDC();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->pen().color().rgb(), qRgb(255, 0, 0)) << "the colour reached the pen";
+        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        dc.DrawLine(Pt2d(-6, -2), Pt2d(7, 3));
+        EXPECT_NE(*dc.GetBuffer(1), before);
+        dc.DrawLine(Pt2d(-6, -2), Pt2d(7, 3));
+        EXPECT_EQ(*dc.GetBuffer(1), before) << "drawn twice in XOR: erased";
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+
+    dc.ClearBuffer(1, qRgb(255, 255, 255));
+    QPainter* p = dc.GetCurDC();
+    p->setPen(QPen(Qt::black, 0));
+    p->translate(10, 0);
+    dc.Draw_Line(nullptr, Pt2d(20.5, 30.5), Pt2d(40.5, 30.5), nullptr, 0);
+    p->resetTransform();
+    EXPECT_EQ(Px(1, 35, 30), 0u);
+    EXPECT_EQ(Px(1, 25, 30), 0xffffffu) << "the painter's translation applies";
+
+    dc.ClearBuffer(1, qRgb(255, 255, 255));
+    p->setClipRect(QRect(0, 0, 50, 100));
+    dc.Draw_Line(nullptr, Pt2d(20.5, 30.5), Pt2d(80.5, 30.5), nullptr, 0);
+    p->setClipping(false);
+    EXPECT_EQ(Px(1, 40, 30), 0u);
+    EXPECT_EQ(Px(1, 60, 30), 0xffffffu) << "the painter's clip applies";
+}
+
+struct WalkFixture
+{
+    // Overlapping entities of three pens, the last one on top.
+    explicit WalkFixture()
+    {
+        ents.push_back(new CEntRect2d(Pt2d(-6, -3), Pt2d(5, 3)));
+        const Pt2d pts[4] = {{-8, -4}, {8, 4}, {8, -4}, {-8, 4}};
+        ents.push_back(new CEntCurve2d(pts, 4));
+        ents.push_back(new CEntCircle2d(Pt2d(0, 0), Pt2d(3.3, 0)));
+        int pen = 1;
+        for (CEntity* e : ents) {
+            e->SetPen(pen++);
+            e->UpdateBox();
+            e->InsertToChildTail(&doc);
+        }
+        doc.UpdataBoundBox(0);
+    }
+    CFennix doc;
+    std::vector<CEntity*> ents;
+};
+
+// The document picture drawn in one walk is the picture of the entities drawn one by one, and
+// the painter's pen ends in the colour set last, as without the walk.
+TEST_F(DrawDCTest, WalkDrawsTheSamePictureAndLeavesThePenInTheLastColour)
+{
+    WalkFixture f;
+    dc.SetCurBuffer(2);
+    dc.ClearBuffer(2, qRgb(255, 255, 255));
+    for (CEntity* e : f.ents)
+        e->Draw(&dc, 0, nullptr, 0);
+    const QImage oneByOne = dc.GetBuffer(2)->copy();
+    const QRgb last = dc.GetCurDC()->pen().color().rgb();
+    EXPECT_EQ(last, CEntity::GetPenColor(3) | 0xff000000u);
+
+    dc.SetColor(qRgb(1, 2, 3));
+    dc.ClearBuffer(2, qRgb(255, 255, 255));
+    ASSERT_TRUE(f.doc.DrawAllEnt(&dc, 0, nullptr, 0));
+    EXPECT_EQ(*dc.GetBuffer(2), oneByOne);
+    EXPECT_EQ(dc.GetCurDC()->pen().color().rgb(), last);
+    EXPECT_EQ(dc.GetColor() | 0xff000000u, last);
+}
+
+// Zoomed out, an entity smaller than a pixel is one pixel at its centre, in its pen's colour.
+TEST_F(DrawDCTest, EntitySmallerThanAPixelIsOnePixelAtItsCentre)
+{
+    CFennix doc;
+    auto* rect = new CEntRect2d(Pt2d(2.02, 1.02), Pt2d(2.07, 1.06));
+    rect->SetPen(2);
+    rect->UpdateBox();
+    rect->InsertToChildTail(&doc);
+    doc.UpdataBoundBox(0);
+    const QPointF c = dc.LPtoDP(rect->GetBox().GetCenterPt());
+
+    dc.SetCurBuffer(2);
+    for (const double scale : {0.1, 0.002}) {
+        SCOPED_TRACE(scale);
+        dc.SetScale(scale);
+        dc.SetCenter(scale < 0.01 ? Pt2d(2.04, 1.04) : Pt2d(0, 0));
+        dc.ClearBuffer(2, qRgb(255, 255, 255));
+        doc.DrawAllEnt(&dc, 0, nullptr, 0);
+        int lit = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (Px(2, x, y) != 0xffffffu) {
+                    ++lit;
+                    EXPECT_EQ(Px(2, x, y), CEntity::GetPenColor(2) & 0xffffffu);
+                }
+        if (scale > 0.01) {
+            EXPECT_EQ(lit, 1);
+            EXPECT_NE(Px(2, int(c.x()), int(c.y())), 0xffffffu);
+        } else {
+            EXPECT_GT(lit, 50) << "large enough to show its outline";
+        }
+    }
 }
 
 } // namespace
