@@ -358,4 +358,9 @@ private:
     CEntity* m_pNext = nullptr;
     CEntity* m_pPrev = nullptr;
     int m_nChildCnt = 0;
+    // Places in the data manager's pick, locked and locked-pick lists (-1: not listed), so that
+    // the lists never search. A copy is listed nowhere.
+    int m_nPickSlot = -1;
+    int m_nLockSlot = -1;
+    int m_nLockPickSlot = -1;
 };

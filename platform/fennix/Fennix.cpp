@@ -24,16 +24,15 @@ public:
     int AssignFrom(const CEntity*) override { return 0; }
 };
 
-void Erase(std::vector<CEntity*>& v, CEntity* e)
+// The next entity of root's subtree after e, depth first; null after the last.
+CEntity* NextInSubtree(CEntity* e, const CEntity* root)
 {
-    auto it = std::find(v.begin(), v.end(), e);
-    if (it != v.end())
-        v.erase(it);
-}
-
-bool Contains(const std::vector<CEntity*>& v, const CEntity* e)
-{
-    return std::find(v.begin(), v.end(), e) != v.end();
+    if (e->GetChildHead())
+        return e->GetChildHead();
+    for (; e && e != root; e = e->GetParent())
+        if (e->GetNext())
+            return e->GetNext();
+    return nullptr;
 }
 
 // Copies up to n entries of a list; the number copied.
@@ -48,6 +47,100 @@ int CopyItems(const std::vector<CEntity*>& v, tagPickItem* items, int n)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- entity lists
+
+bool CEntList::Add(CEntity* e)
+{
+    if (Has(e))
+        return false;
+    // Holes are closed up before they outgrow the list.
+    if (m_nHoles > 64 && m_nHoles > m_nCount)
+        Compact();
+    e->*m_slot = int(m_items.size());
+    m_items.push_back(e);
+    ++m_nCount;
+    return true;
+}
+
+bool CEntList::Remove(CEntity* e)
+{
+    if (!Has(e))
+        return false;
+    m_items[size_t(e->*m_slot)] = nullptr;
+    e->*m_slot = -1;
+    --m_nCount;
+    ++m_nHoles;
+    while (!m_items.empty() && !m_items.back()) {
+        m_items.pop_back();
+        --m_nHoles;
+    }
+    if (m_items.empty())
+        m_nFront = 0;
+    return true;
+}
+
+bool CEntList::Replace(CEntity* oldEnt, CEntity* newEnt)
+{
+    if (!Has(oldEnt))
+        return false;
+    if (Has(newEnt))
+        return Remove(oldEnt);
+    const int at = oldEnt->*m_slot;
+    oldEnt->*m_slot = -1;
+    newEnt->*m_slot = at;
+    m_items[size_t(at)] = newEnt;
+    return true;
+}
+
+void CEntList::Clear()
+{
+    for (CEntity* e : m_items)
+        if (e)
+            e->*m_slot = -1;
+    m_items.clear();
+    m_nFront = 0;
+    m_nHoles = 0;
+    m_nCount = 0;
+}
+
+void CEntList::Assign(const std::vector<CEntity*>& ents)
+{
+    Clear();
+    m_items.reserve(ents.size());
+    for (CEntity* e : ents)
+        Add(e);
+}
+
+CEntity* CEntList::Front() const
+{
+    while (m_nFront < m_items.size() && !m_items[m_nFront])
+        ++m_nFront;
+    return m_nFront < m_items.size() ? m_items[m_nFront] : nullptr;
+}
+
+const std::vector<CEntity*>& CEntList::Items() const
+{
+    if (m_nHoles)
+        Compact();
+    return m_items;
+}
+
+void CEntList::Compact() const
+{
+    size_t n = 0;
+    for (CEntity* e : m_items) {
+        if (!e)
+            continue;
+        e->*m_slot = int(n);
+        m_items[n++] = e;
+    }
+    m_items.resize(n);
+    m_nFront = 0;
+    m_nHoles = 0;
+}
+
+// ---------------------------------------------------------------- data manager
 
 CFennix::CFennix() : m_pPenBox(std::make_unique<CPenBox>())
 {
@@ -66,9 +159,9 @@ CFennix::~CFennix()
         m_pUndoMgr->SetFennix(nullptr);
     }
     delete m_pLocalUndo;
-    m_pick.clear();
-    m_lock.clear();
-    m_lockPick.clear();
+    m_pick.Clear();
+    m_lock.Clear();
+    m_lockPick.Clear();
     DestroyAllChild();
     delete m_pGuideHolder;
 }
@@ -103,9 +196,7 @@ int CFennix::BeginUndo(const QString& name)
         return 0;
     }
     CUndoMgr::Step* s = mgr->OpenStep(name);
-    s->pickBefore = m_pick;
-    s->lockBefore = m_lock;
-    s->lockPickBefore = m_lockPick;
+    s->pickBefore = m_pick.Items();
     return 1;
 }
 
@@ -131,9 +222,7 @@ int CFennix::EndUndo()
     }
     UpdateBoxesOf(touched);
     UpdatePickBox();
-    s->pickAfter = m_pick;
-    s->lockAfter = m_lock;
-    s->lockPickAfter = m_lockPick;
+    s->pickAfter = m_pick.Items();
     const bool pickChanged = m_bPickChangedInStep;
     m_bPickChangedInStep = false;
     const int kept = mgr->CloseStep();
@@ -153,22 +242,17 @@ bool CFennix::InDocument(const CEntity* e) const
 
 void CFennix::PrunePick()
 {
-    auto drop = [this](std::vector<CEntity*>& v, bool clearPick) {
-        v.erase(std::remove_if(v.begin(), v.end(),
-                               [&](CEntity* e) {
-                                   if (InDocument(e))
-                                       return false;
-                                   if (clearPick) {
-                                       e->Pick(0);
-                                       m_bPickChangedInStep = true;
-                                   }
-                                   return true;
-                               }),
-                v.end());
-    };
-    drop(m_pick, true);
-    drop(m_lock, false);
-    drop(m_lockPick, false);
+    m_pick.RemoveIf([this](CEntity* e) {
+        if (InDocument(e))
+            return false;
+        e->Pick(0);
+        m_bPickChangedInStep = true;
+        return true;
+    });
+    // Locks stay marked out of the document: an entity that comes back is locked again.
+    const auto outside = [this](CEntity* e) { return !InDocument(e); };
+    m_lock.RemoveIf(outside);
+    m_lockPick.RemoveIf(outside);
 }
 
 void CFennix::BeginPick()
@@ -181,11 +265,10 @@ int CFennix::PickEntity(CEntity* e, int pick)
     if (!e || e == this || e->AsFennix())
         return 0;
     if (pick) {
-        if (!Contains(m_pick, e))
-            m_pick.push_back(e);
+        m_pick.Add(e);
         e->Pick(1);
     } else {
-        Erase(m_pick, e);
+        m_pick.Remove(e);
         e->Pick(0);
     }
     return 1;
@@ -207,21 +290,22 @@ int CFennix::EndPick()
 
 void CFennix::ResetPickParam()
 {
-    for (CEntity* e : m_pick)
+    for (CEntity* e : m_pick.Items())
         e->Pick(0);
-    m_pick.clear();
+    m_pick.Clear();
     m_pickBox.EmptyBox();
     m_pickArrayBox.EmptyBox();
 }
 
 CEntity* CFennix::GetPickEntity(int i) const
 {
-    return (i >= 0 && i < int(m_pick.size())) ? m_pick[size_t(i)] : nullptr;
+    const std::vector<CEntity*>& pick = m_pick.Items();
+    return (i >= 0 && i < int(pick.size())) ? pick[size_t(i)] : nullptr;
 }
 
 int CFennix::CopyPickList(tagPickItem* items, int n) const
 {
-    return CopyItems(m_pick, items, n);
+    return CopyItems(m_pick.Items(), items, n);
 }
 
 void CFennix::UpdatePickParam()
@@ -234,7 +318,7 @@ void CFennix::UpdatePickBox()
 {
     m_pickBox.EmptyBox();
     m_pickArrayBox.EmptyBox();
-    for (CEntity* e : m_pick) {
+    for (CEntity* e : m_pick.Items()) {
         m_pickBox += e->GetBox();
         m_pickArrayBox += e->GetArrayBox();
     }
@@ -275,12 +359,11 @@ int CFennix::LockEntity(CEntity* e, int lock)
     if (!e || e == this || e->AsFennix())
         return 0;
     if (lock) {
-        if (!Contains(m_lock, e))
-            m_lock.push_back(e);
+        m_lock.Add(e);
         e->Lock(1);
     } else {
-        Erase(m_lock, e);
-        Erase(m_lockPick, e);
+        m_lock.Remove(e);
+        m_lockPick.Remove(e);
         e->Lock(0);
     }
     return 1;
@@ -296,28 +379,27 @@ void CFennix::EndLock()
 
 void CFennix::ResetLockParam()
 {
-    for (CEntity* e : m_lock)
+    for (CEntity* e : m_lock.Items())
         e->Lock(0);
-    m_lock.clear();
-    m_lockPick.clear();
+    m_lock.Clear();
+    m_lockPick.Clear();
 }
 
 int CFennix::AddToPickLockArray(CEntity* e)
 {
-    if (!e || !e->IsLock() || Contains(m_lockPick, e))
+    if (!e || !e->IsLock())
         return 0;
-    m_lockPick.push_back(e);
-    return 1;
+    return m_lockPick.Add(e) ? 1 : 0;
 }
 
 void CFennix::ResetPickLockParam()
 {
-    m_lockPick.clear();
+    m_lockPick.Clear();
 }
 
 int CFennix::CopyLockList(tagPickItem* items, int n, int flag) const
 {
-    return CopyItems(flag ? m_lockPick : m_lock, items, n);
+    return CopyItems(flag ? m_lockPick.Items() : m_lock.Items(), items, n);
 }
 
 // ---------------------------------------------------------------- guide lines
@@ -538,14 +620,14 @@ void CFennix::UpdataBoundBox(int mode)
 int CFennix::TransformPickEnt(const QString& name, const CMatrix2d& m, int kind, int flag)
 {
     (void)flag;
-    if (m_pick.empty())
+    if (m_pick.Count() == 0)
         return 0;
     if (!IsTransformable(m))
         return 0;
     if (!BeginUndo(name))
         return 0;
     int n = 0;
-    const std::vector<CEntity*> pick = m_pick;
+    const std::vector<CEntity*> pick = m_pick.Items();
     for (CEntity* e : pick) {
         if (!InDocument(e) || !e->UD_Modify(1))
             continue;
@@ -562,11 +644,11 @@ void CFennix::DestoryAll()
     if (m_pUndoMgr)
         m_pUndoMgr->Destory();
     m_pLocalUndo->Destory();
-    for (CEntity* e : m_pick)
+    for (CEntity* e : m_pick.Items())
         e->Pick(0);
-    m_pick.clear();
-    m_lock.clear();
-    m_lockPick.clear();
+    m_pick.Clear();
+    m_lock.Clear();
+    m_lockPick.Clear();
     m_pickBox.EmptyBox();
     m_pickArrayBox.EmptyBox();
     DestroyAllChild();
@@ -603,7 +685,7 @@ int CFennix::DrawPickEnt(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
 {
     if (!dc)
         return 0;
-    for (CEntity* e : m_pick)
+    for (CEntity* e : m_pick.Items())
         e->Draw(dc, flags, m, kind);
     return 1;
 }
@@ -621,65 +703,55 @@ int CFennix::DrawAllGuildLine(CDrawDC* dc, const CMatrix2d* m, int flag)
 
 void CFennix::OnEntityUnlinked(CEntity* e)
 {
-    // The marks say which lists to search; a listed entry whose mark a caller cleared is
-    // dropped by PrunePick at the end of the step.
-    if (e->IsPicked()) {
-        Erase(m_pick, e);
+    // A listed entry whose mark a caller cleared goes too.
+    if (m_pick.Remove(e) || e->IsPicked()) {
         e->Pick(0);
         m_bPickChangedInStep = true;
     }
-    if (e->IsLock()) {
-        Erase(m_lock, e);
-        Erase(m_lockPick, e);
-    }
+    // The lock mark stays with the entity, so it comes back locked.
+    m_lock.Remove(e);
+    m_lockPick.Remove(e);
 }
 
 void CFennix::OnEntityReplaced(CEntity* oldEnt, CEntity* newEnt)
 {
-    bool picked = false;
-    if (oldEnt->IsPicked()) {
-        auto it = std::find(m_pick.begin(), m_pick.end(), oldEnt);
-        if (it != m_pick.end()) {
-            *it = newEnt;
-            picked = true;
-        }
-    }
-    newEnt->Pick(picked ? 1 : 0);
+    // The new entity takes the old one's places, so the pick order stays.
+    if (m_pick.Replace(oldEnt, newEnt))
+        newEnt->Pick(1);
     oldEnt->Pick(0);
-    if (oldEnt->IsLock() || newEnt->IsLock()) {
-        auto lt = std::find(m_lock.begin(), m_lock.end(), oldEnt);
-        if (lt != m_lock.end()) {
-            if (newEnt->IsLock())
-                *lt = newEnt;
-            else
-                m_lock.erase(lt);
-        } else if (newEnt->IsLock()) {
-            m_lock.push_back(newEnt);
-        }
-        auto pt = std::find(m_lockPick.begin(), m_lockPick.end(), oldEnt);
-        if (pt != m_lockPick.end()) {
-            if (newEnt->IsLock())
-                *pt = newEnt;
-            else
-                m_lockPick.erase(pt);
-        }
+    if (newEnt->IsLock()) {
+        m_lock.Replace(oldEnt, newEnt);
+        m_lockPick.Replace(oldEnt, newEnt);
+    } else {
+        m_lock.Remove(oldEnt);
+        m_lockPick.Remove(oldEnt);
+    }
+    OnEntityLinked(newEnt);
+}
+
+void CFennix::OnEntityLinked(CEntity* e)
+{
+    for (CEntity* x = e; x; x = NextInSubtree(x, e)) {
+        if (x->IsPicked() && !m_pick.Has(x))
+            x->Pick(0);
+        if (x->IsLock())
+            m_lock.Add(x);
     }
 }
 
-void CFennix::RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& lock,
-                           const std::vector<CEntity*>& lockPick)
+void CFennix::RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& ents)
 {
-    for (CEntity* e : m_pick)
+    for (CEntity* e : m_pick.Items())
         e->Pick(0);
-    m_pick = pick;
-    for (CEntity* e : m_pick)
+    m_pick.Assign(pick);
+    for (CEntity* e : m_pick.Items())
         e->Pick(1);
-    for (CEntity* e : m_lock)
-        e->Lock(0);
-    m_lock = lock;
-    for (CEntity* e : m_lock)
-        e->Lock(1);
-    m_lockPick = lockPick;
+    const auto outside = [this](CEntity* e) { return !InDocument(e); };
+    m_lock.RemoveIf(outside);
+    m_lockPick.RemoveIf(outside);
+    for (CEntity* e : ents)
+        if (InDocument(e))
+            OnEntityLinked(e);
 }
 
 void CFennix::UpdateBoxesOf(const std::vector<CEntity*>& ents)

@@ -31,6 +31,56 @@ struct tagPickItem
     CEntity* m_pEnt = nullptr;
 };
 
+// A list of entities in the order they were added, each at most once. Every entity keeps its
+// place in the list, so adding, looking up and removing one never searches; a removed entry
+// leaves a hole that the next read of the whole list closes up.
+class CEntList
+{
+public:
+    // slot: the entity's member that holds its place in this list.
+    explicit CEntList(int CEntity::*slot) : m_slot(slot) {}
+    CEntList(const CEntList&) = delete;
+    CEntList& operator=(const CEntList&) = delete;
+
+    bool Has(const CEntity* e) const { return e->*m_slot >= 0; }
+    // Appends; false when already listed.
+    bool Add(CEntity* e);
+    // false when not listed.
+    bool Remove(CEntity* e);
+    // newEnt takes oldEnt's place (or oldEnt just goes when newEnt is listed already); false
+    // when oldEnt is not listed.
+    bool Replace(CEntity* oldEnt, CEntity* newEnt);
+    // Empties the list; the entities forget their places.
+    void Clear();
+    // Empties the list and lists the entities in that order.
+    void Assign(const std::vector<CEntity*>& ents);
+    int Count() const { return m_nCount; }
+    CEntity* Front() const;
+    CEntity* Back() const { return m_items.empty() ? nullptr : m_items.back(); }
+    // The entities in list order.
+    const std::vector<CEntity*>& Items() const;
+    // Removes the entities for which drop(entity) is true.
+    template <class F>
+    void RemoveIf(F drop)
+    {
+        // By index: a removal may shorten the list from its end.
+        const std::vector<CEntity*>& v = Items();
+        for (size_t i = 0; i < v.size(); ++i)
+            if (v[i] && drop(v[i]))
+                Remove(v[i]);
+    }
+
+private:
+    void Compact() const;
+
+    int CEntity::*m_slot;
+    // Null entries are holes; the last entry is never one.
+    mutable std::vector<CEntity*> m_items;
+    mutable size_t m_nFront = 0;   // no entity before this index
+    mutable int m_nHoles = 0;
+    int m_nCount = 0;
+};
+
 class CFennix : public CEntity
 {
 public:
@@ -56,6 +106,8 @@ public:
     bool IsUndoOpen() const;
 
     // ---- pick list (entities in pick order) ----
+    // Picking, unpicking and the look-up of one entity take the same time however long the
+    // list is.
     void BeginPick();
     // Picks (1) or unpicks (0) an entity; it may be linked into the tree later in the same
     // bracket (entries not in the document are dropped at EndPick outside an undo step and at
@@ -65,9 +117,9 @@ public:
     int EndPick();
     // Unpicks everything.
     void ResetPickParam();
-    int GetPickCount() const { return int(m_pick.size()); }
-    CEntity* GetPickHead() const { return m_pick.empty() ? nullptr : m_pick.front(); }
-    CEntity* GetPickTail() const { return m_pick.empty() ? nullptr : m_pick.back(); }
+    int GetPickCount() const { return m_pick.Count(); }
+    CEntity* GetPickHead() const { return m_pick.Front(); }
+    CEntity* GetPickTail() const { return m_pick.Back(); }
     // Entry i, or null when out of range.
     CEntity* GetPickEntity(int i) const;
     // Copies up to n entries; the number copied.
@@ -87,17 +139,21 @@ public:
                      CDrawDC* dc = nullptr) const;
 
     // ---- locks ----
+    // The locked list holds every entity of the document, at any depth, that carries the lock
+    // mark, and no other. Locking is no part of an undo step: undo and redo leave the lock of
+    // every entity that stays in the document as it is; an entity that comes back keeps the
+    // mark it left with, and one that leaves drops out of both lists.
     void BeginLock();
     // Sets (1) or clears (0) the entity's lock mark and keeps the locked list; clearing also
     // drops it from the locked-pick list. 0 for null or the root.
     int LockEntity(CEntity* e, int lock);
     // The outermost EndLock sends WM_ENT_LOCKCHANGED.
     void EndLock();
-    int GetLockCount() const { return int(m_lock.size()); }
+    int GetLockCount() const { return m_lock.Count(); }
     // Unlocks every entity.
     void ResetLockParam();
     // The locked-pick list: locked entities the operator selected.
-    int GetPickLockCount() const { return int(m_lockPick.size()); }
+    int GetPickLockCount() const { return m_lockPick.Count(); }
     // 0 when the entity is not locked or already listed.
     int AddToPickLockArray(CEntity* e);
     void ResetPickLockParam();
@@ -154,16 +210,21 @@ public:
     int DrawPickEnt(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0);
     int DrawAllGuildLine(CDrawDC* dc, const CMatrix2d* m = nullptr, int flag = 0);
 
-    // ---- internal: the UD_* operations and the undo manager ----
-    // Called when a linked entity leaves the document / is replaced.
+    // ---- internal: the UD_* operations, the undo manager and the file reader ----
+    // Called when a linked entity leaves the document (its descendants' entries go at the end
+    // of the step) / is replaced.
     void OnEntityUnlinked(CEntity* e);
     void OnEntityReplaced(CEntity* oldEnt, CEntity* newEnt);
-    // Sets pick and lock lists (and the marks) to a saved state.
-    void RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& lock,
-                      const std::vector<CEntity*>& lockPick);
-    const std::vector<CEntity*>& GetPickList() const { return m_pick; }
-    std::vector<CEntity*> GetLockList() const { return m_lock; }
-    std::vector<CEntity*> GetLockPickList() const { return m_lockPick; }
+    // Called when an entity and its descendants come into the document: their lock marks join
+    // the locked list, and a pick mark without a pick-list entry (a copy's) is cleared.
+    void OnEntityLinked(CEntity* e);
+    // After an undo or redo: the pick list (and marks) as saved with the step; locked entries
+    // that left the document go, and the entities that came in (ents, with descendants) are
+    // taken as by OnEntityLinked.
+    void RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& ents);
+    const std::vector<CEntity*>& GetPickList() const { return m_pick.Items(); }
+    std::vector<CEntity*> GetLockList() const { return m_lock.Items(); }
+    std::vector<CEntity*> GetLockPickList() const { return m_lockPick.Items(); }
     // Updates the boxes of the entities and of their ancestors, each once, deepest first.
     void UpdateBoxesOf(const std::vector<CEntity*>& ents);
     // The step without an undo manager (applied and dropped at EndUndo).
@@ -179,9 +240,9 @@ private:
     int m_nPickDepth = 0;
     int m_nLockDepth = 0;
     bool m_bPickChangedInStep = false;
-    std::vector<CEntity*> m_pick;
-    std::vector<CEntity*> m_lock;
-    std::vector<CEntity*> m_lockPick;
+    CEntList m_pick{&CEntity::m_nPickSlot};
+    CEntList m_lock{&CEntity::m_nLockSlot};
+    CEntList m_lockPick{&CEntity::m_nLockPickSlot};
     Box2d m_pickBox;
     Box2d m_pickArrayBox;
     CEntity* m_pGuideHolder = nullptr;

@@ -361,19 +361,15 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
     if (!doc.hasPens)
         dm->CreateDefaultPenbox();
     dm->DestoryAll();
-    bool locked = false;
     for (std::unique_ptr<CEntity>& e : doc.ents) {
         CEntity* ent = e.release();
         ent->InsertToChildTail(dm);
-        locked = locked || ent->IsLock();
+        dm->OnEntityLinked(ent);   // lists its locks, at any depth
     }
     for (std::unique_ptr<CEntity>& g : doc.guides)
         dm->AddGuildLine(g.release());
-    if (locked) {
+    if (dm->GetLockCount()) {
         dm->BeginLock();
-        for (CEntity* c = dm->GetChildHead(); c; c = c->GetNext())
-            if (c->IsLock())
-                dm->LockEntity(c, 1);
         dm->EndLock();
     }
     dm->UpdataBoundBox(0);

@@ -260,6 +260,9 @@ void CUndoMgr::ApplyStep(Step* s, bool undo)
 {
     std::vector<CEntity*> touched;
     touched.reserve(s->acts.size() * 2);
+    // Entities that may have come in or gone out.
+    std::vector<CEntity*> moved;
+    moved.reserve(s->acts.size());
     auto apply = [&](Action& a) {
         switch (a.nKind) {
         case ACT_LINK:
@@ -268,6 +271,7 @@ void CUndoMgr::ApplyStep(Step* s, bool undo)
             else
                 a.pEnt->LinkAfter(a.pParent, a.pPrev);
             touched.push_back(a.pParent);
+            moved.push_back(a.pEnt);
             break;
         case ACT_UNLINK:
             if (undo)
@@ -275,6 +279,7 @@ void CUndoMgr::ApplyStep(Step* s, bool undo)
             else
                 a.pEnt->Unlink();
             touched.push_back(a.pParent);
+            moved.push_back(a.pEnt);
             break;
         case ACT_REPLACE: {
             CEntity* out = undo ? a.pOther : a.pEnt;
@@ -284,6 +289,7 @@ void CUndoMgr::ApplyStep(Step* s, bool undo)
             out->Unlink();
             in->LinkAfter(parent, prev);
             touched.push_back(in);
+            moved.push_back(in);
             break;
         }
         case ACT_MODIFY:
@@ -304,10 +310,7 @@ void CUndoMgr::ApplyStep(Step* s, bool undo)
             d.cb(1, d.n, d.data);
     }
     if (m_pFennix) {
-        if (undo)
-            m_pFennix->RestoreLists(s->pickBefore, s->lockBefore, s->lockPickBefore);
-        else
-            m_pFennix->RestoreLists(s->pickAfter, s->lockAfter, s->lockPickAfter);
+        m_pFennix->RestoreLists(undo ? s->pickBefore : s->pickAfter, moved);
         m_pFennix->UpdateBoxesOf(touched);
         m_pFennix->UpdatePickBox();
     }

@@ -2,9 +2,10 @@
 
 // The undo history of one document. Steps are made by CFennix::BeginUndo / EndUndo; inside a
 // step the tree changes only through the entities' UD_* operations, and outside records come
-// in through AddUndoData. Undo and redo restore the tree, the pick list, the locked lists and
-// the boxes as they were before / after the step, then send WM_ENT_LISTRESET and
-// WM_ENT_PICKCHANGED to the entity windows.
+// in through AddUndoData. Undo and redo restore the tree, the pick list and the boxes as they
+// were before / after the step, then send WM_ENT_LISTRESET and WM_ENT_PICKCHANGED to the entity
+// windows. Locks are no part of a step: the locked lists only follow the entities that leave
+// or come back (CFennix).
 //
 // Ownership: an entity that a step took out of the tree (UD_Delete, UD_Replace's old entity)
 // belongs to the step while the step is in the undo history; an entity that a step put in
@@ -86,8 +87,8 @@ public:
         int nId = 0;
         std::vector<Action> acts;
         std::vector<OuterData> outer;
-        std::vector<CEntity*> pickBefore, pickAfter, lockBefore, lockAfter, lockPickBefore,
-            lockPickAfter;
+        // The pick list before and after the step (locks are no part of a step).
+        std::vector<CEntity*> pickBefore, pickAfter;
         // Entities seen by the step and whether each was in a tree before it.
         std::unordered_map<CEntity*, bool> seen;
         std::unordered_set<CEntity*> modified;
