@@ -96,34 +96,35 @@ double Seconds(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// The least time of a bare walk over the top-level entities that reads each one's marks, as
-// every pick operation does.
+// A bare walk over the top-level entities that reads each one's marks, as every pick operation
+// does.
 double WalkSeconds(const CFennix& doc)
 {
-    double best = 1e9;
-    for (int i = 0; i < 20; ++i) {
-        const auto t0 = Clock::now();
-        int sum = 0;
-        for (const CEntity* e = doc.GetChildHead(); e; e = e->GetNext())
-            sum += e->GetState();
-        benchmark::DoNotOptimize(sum);
-        best = std::min(best, Seconds(t0));
-    }
-    return best;
+    const auto t0 = Clock::now();
+    int sum = 0;
+    for (const CEntity* e = doc.GetChildHead(); e; e = e->GetNext())
+        sum += e->GetState();
+    benchmark::DoNotOptimize(sum);
+    return Seconds(t0);
 }
 
-// Times each iteration's measured part and reports it over the bare walk.
+// The least time of the measured part over the least time of a bare walk over the same
+// document, both taken in every iteration, so a busy machine disturbs both alike.
 struct OverWalk
 {
-    explicit OverWalk(const CFennix& doc) : walk(WalkSeconds(doc)) {}
+    explicit OverWalk(const CFennix& doc) : doc(doc) {}
+    // Call with the timing paused, while the document holds the entities.
+    void Walk() { walk = std::min(walk, WalkSeconds(doc)); }
+    void Add(double seconds) { best = std::min(best, seconds); }
     void Report(benchmark::State& state) const
     {
-        const double per = state.iterations() ? total / double(state.iterations()) : 0.0;
         state.counters["entities"] = kPickCount;
-        state.counters["over_walk"] = walk > 0.0 ? per / walk : 0.0;
+        state.counters["over_walk"] = best / walk;
+        state.counters["walk_ms"] = walk * 1e3;
     }
-    double walk;
-    double total = 0.0;
+    const CFennix& doc;
+    double walk = 1e9;
+    double best = 1e9;
 };
 
 // The pick tool's pick all: every visible, unlocked, unpicked top-level entity.
@@ -144,9 +145,10 @@ void BM_PickAll100k(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = Clock::now();
         PickAll(doc);
-        ratio.total += Seconds(t0);
+        ratio.Add(Seconds(t0));
         state.PauseTiming();
         doc.ResetPickParam();
+        ratio.Walk();
         state.ResumeTiming();
     }
     ratio.Report(state);
@@ -172,7 +174,10 @@ void BM_InvertPick100k(benchmark::State& state)
             if (!e->IsHide() && !e->IsLock())
                 doc.PickEntity(e, e->IsPicked() ? 0 : 1);
         doc.EndPick();
-        ratio.total += Seconds(t0);
+        ratio.Add(Seconds(t0));
+        state.PauseTiming();
+        ratio.Walk();
+        state.ResumeTiming();
     }
     ratio.Report(state);
 }
@@ -199,11 +204,12 @@ void BM_DeletePicked100k(benchmark::State& state)
     OverWalk ratio(doc);
     for (auto _ : state) {
         state.PauseTiming();
+        ratio.Walk();
         PickAll(doc);
         state.ResumeTiming();
         const auto t0 = Clock::now();
         DeletePicked(doc);
-        ratio.total += Seconds(t0);
+        ratio.Add(Seconds(t0));
         state.PauseTiming();
         undo.Undo(1);
         state.ResumeTiming();
@@ -219,13 +225,15 @@ void BM_UndoDelete100k(benchmark::State& state)
     Fill(doc, kPickCount);
     undo.Destory();
     OverWalk ratio(doc);
+    ratio.Walk();
     PickAll(doc);
     DeletePicked(doc);
     for (auto _ : state) {
         const auto t0 = Clock::now();
         undo.Undo(1);
-        ratio.total += Seconds(t0);
+        ratio.Add(Seconds(t0));
         state.PauseTiming();
+        ratio.Walk();
         undo.Redo(1);
         state.ResumeTiming();
     }

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
@@ -91,17 +90,6 @@ bool CEntList::Replace(CEntity* oldEnt, CEntity* newEnt)
     newEnt->*m_slot = at;
     m_items[size_t(at)] = newEnt;
     return true;
-}
-
-void CEntList::Clear()
-{
-    for (CEntity* e : m_items)
-        if (e)
-            e->*m_slot = -1;
-    m_items.clear();
-    m_nFront = 0;
-    m_nHoles = 0;
-    m_nCount = 0;
 }
 
 void CEntList::Assign(const std::vector<CEntity*>& ents)
@@ -214,7 +202,9 @@ int CFennix::EndUndo()
     std::vector<CEntity*> touched;
     touched.reserve(s->acts.size() * 2);
     for (const CUndoMgr::Action& a : s->acts) {
-        touched.push_back(a.pEnt);
+        // An unlinked entity's own box is as it was; a moved one has its link action too.
+        if (a.nKind != CUndoMgr::ACT_UNLINK)
+            touched.push_back(a.pEnt);
         if (a.pOther && a.nKind == CUndoMgr::ACT_REPLACE)
             touched.push_back(a.pOther);
         if (a.pParent)
@@ -242,6 +232,7 @@ bool CFennix::InDocument(const CEntity* e) const
 
 void CFennix::PrunePick()
 {
+    m_bListedOutside = false;
     m_pick.RemoveIf([this](CEntity* e) {
         if (InDocument(e))
             return false;
@@ -262,13 +253,20 @@ void CFennix::BeginPick()
 
 int CFennix::PickEntity(CEntity* e, int pick)
 {
-    if (!e || e == this || e->AsFennix())
+    if (!e || e == this)
         return 0;
+    // Neither an entity of the document nor a listed one can be another root: asked only
+    // otherwise, picking in a large document reads less of each entity.
     if (pick) {
-        m_pick.Add(e);
+        const bool inDoc = InDocument(e);
+        if (!inDoc && e->AsFennix())
+            return 0;
+        if (m_pick.Add(e) && !inDoc)
+            m_bListedOutside = true;
         e->Pick(1);
     } else {
-        m_pick.Remove(e);
+        if (!m_pick.Remove(e) && e->AsFennix())
+            return 0;
         e->Pick(0);
     }
     return 1;
@@ -279,7 +277,7 @@ int CFennix::EndPick()
     if (m_nPickDepth > 0)
         --m_nPickDepth;
     if (m_nPickDepth == 0) {
-        if (!IsUndoOpen())
+        if (!IsUndoOpen() && m_bListedOutside)
             PrunePick();
         UpdatePickBox();
         m_bPickChangedInStep = false;
@@ -290,9 +288,7 @@ int CFennix::EndPick()
 
 void CFennix::ResetPickParam()
 {
-    for (CEntity* e : m_pick.Items())
-        e->Pick(0);
-    m_pick.Clear();
+    m_pick.Clear([](CEntity* e) { e->Pick(0); });
     m_pickBox.EmptyBox();
     m_pickArrayBox.EmptyBox();
 }
@@ -318,10 +314,10 @@ void CFennix::UpdatePickBox()
 {
     m_pickBox.EmptyBox();
     m_pickArrayBox.EmptyBox();
-    for (CEntity* e : m_pick.Items()) {
+    m_pick.ForEach([this](const CEntity* e) {
         m_pickBox += e->GetBox();
         m_pickArrayBox += e->GetArrayBox();
-    }
+    });
 }
 
 int CFennix::GetPickFrame(const Box2d& box, Pt2d* pts, QPointF* devPts, int n, CDrawDC* dc) const
@@ -359,7 +355,8 @@ int CFennix::LockEntity(CEntity* e, int lock)
     if (!e || e == this || e->AsFennix())
         return 0;
     if (lock) {
-        m_lock.Add(e);
+        if (m_lock.Add(e) && !InDocument(e))
+            m_bListedOutside = true;
         e->Lock(1);
     } else {
         m_lock.Remove(e);
@@ -379,9 +376,7 @@ void CFennix::EndLock()
 
 void CFennix::ResetLockParam()
 {
-    for (CEntity* e : m_lock.Items())
-        e->Lock(0);
-    m_lock.Clear();
+    m_lock.Clear([](CEntity* e) { e->Lock(0); });
     m_lockPick.Clear();
 }
 
@@ -644,9 +639,7 @@ void CFennix::DestoryAll()
     if (m_pUndoMgr)
         m_pUndoMgr->Destory();
     m_pLocalUndo->Destory();
-    for (CEntity* e : m_pick.Items())
-        e->Pick(0);
-    m_pick.Clear();
+    m_pick.Clear([](CEntity* e) { e->Pick(0); });
     m_lock.Clear();
     m_lockPick.Clear();
     m_pickBox.EmptyBox();
@@ -739,45 +732,51 @@ void CFennix::OnEntityLinked(CEntity* e)
     }
 }
 
-void CFennix::RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& ents)
+void CFennix::RestoreLists(const std::vector<CEntity*>& pick)
 {
-    for (CEntity* e : m_pick.Items())
-        e->Pick(0);
+    m_pick.Clear([](CEntity* e) { e->Pick(0); });
     m_pick.Assign(pick);
     for (CEntity* e : m_pick.Items())
         e->Pick(1);
     const auto outside = [this](CEntity* e) { return !InDocument(e); };
     m_lock.RemoveIf(outside);
     m_lockPick.RemoveIf(outside);
-    for (CEntity* e : ents)
-        if (InDocument(e))
-            OnEntityLinked(e);
 }
 
 void CFennix::UpdateBoxesOf(const std::vector<CEntity*>& ents)
 {
-    // Every entity in the document and its ancestors, each once, deepest first.
-    std::unordered_map<CEntity*, int> depth;
-    depth.reserve(ents.size() * 2);
+    // Every entity in the document and its ancestors, each once (stamped with this pass),
+    // deepest first; then the root.
+    static unsigned s_nPass = 0;
+    if (++s_nPass == 0)
+        ++s_nPass;
+    const unsigned pass = s_nPass;
+    bool root = false;
+    std::vector<std::vector<CEntity*>> byDepth;   // [d - 1]: the entities d levels down
     for (CEntity* e : ents) {
-        if (!e || !InDocument(e)) {
-            if (e == this)
-                depth.emplace(this, 0);
+        if (e == this) {
+            root = true;
             continue;
         }
+        if (!e || e->m_nBoxStamp == pass)
+            continue;
         int d = 0;
-        for (CEntity* a = e->GetParent(); a; a = a->GetParent())
-            ++d;
-        for (CEntity* a = e; a; a = a->GetParent(), --d)
-            if (!depth.emplace(a, d).second)
-                break;
+        const CEntity* top = e;
+        for (const CEntity* a = e->GetParent(); a; a = a->GetParent(), ++d)
+            top = a;
+        if (top != this)
+            continue;
+        root = true;
+        if (byDepth.size() < size_t(d))
+            byDepth.resize(size_t(d));
+        for (CEntity* a = e; a != this && a->m_nBoxStamp != pass; a = a->GetParent(), --d) {
+            a->m_nBoxStamp = pass;
+            byDepth[size_t(d - 1)].push_back(a);
+        }
     }
-    std::vector<std::pair<int, CEntity*>> order;
-    order.reserve(depth.size());
-    for (const auto& [e, d] : depth)
-        order.emplace_back(d, e);
-    std::sort(order.begin(), order.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [d, e] : order)
-        e->UpdateBox(UPDATEBOX_SELF);
+    for (auto level = byDepth.rbegin(); level != byDepth.rend(); ++level)
+        for (CEntity* e : *level)
+            e->UpdateBox(UPDATEBOX_SELF);
+    if (root)
+        UpdateBox(UPDATEBOX_SELF);
 }

@@ -50,8 +50,25 @@ public:
     // newEnt takes oldEnt's place (or oldEnt just goes when newEnt is listed already); false
     // when oldEnt is not listed.
     bool Replace(CEntity* oldEnt, CEntity* newEnt);
-    // Empties the list; the entities forget their places.
-    void Clear();
+    // Empties the list; the entities forget their places, and each is handed to each(entity).
+    template <class F>
+    void Clear(F each)
+    {
+        for (CEntity* e : m_items) {
+            if (e) {
+                e->*m_slot = -1;
+                each(e);
+            }
+        }
+        m_items.clear();
+        m_nFront = 0;
+        m_nHoles = 0;
+        m_nCount = 0;
+    }
+    void Clear()
+    {
+        Clear([](CEntity*) {});
+    }
     // Empties the list and lists the entities in that order.
     void Assign(const std::vector<CEntity*>& ents);
     int Count() const { return m_nCount; }
@@ -59,6 +76,14 @@ public:
     CEntity* Back() const { return m_items.empty() ? nullptr : m_items.back(); }
     // The entities in list order.
     const std::vector<CEntity*>& Items() const;
+    // Hands each entity, in list order, to f(entity) without closing up holes first.
+    template <class F>
+    void ForEach(F f) const
+    {
+        for (CEntity* e : m_items)
+            if (e)
+                f(e);
+    }
     // Removes the entities for which drop(entity) is true.
     template <class F>
     void RemoveIf(F drop)
@@ -215,13 +240,13 @@ public:
     // of the step) / is replaced.
     void OnEntityUnlinked(CEntity* e);
     void OnEntityReplaced(CEntity* oldEnt, CEntity* newEnt);
-    // Called when an entity and its descendants come into the document: their lock marks join
-    // the locked list, and a pick mark without a pick-list entry (a copy's) is cleared.
+    // Called when an entity and its descendants come into the document (also by undo and
+    // redo): their lock marks join the locked list, and a pick mark without a pick-list entry
+    // (a copy's) is cleared.
     void OnEntityLinked(CEntity* e);
-    // After an undo or redo: the pick list (and marks) as saved with the step; locked entries
-    // that left the document go, and the entities that came in (ents, with descendants) are
-    // taken as by OnEntityLinked.
-    void RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& ents);
+    // At the end of an undo or redo: the pick list (and marks) as saved with the step; locked
+    // entries that left the document go.
+    void RestoreLists(const std::vector<CEntity*>& pick);
     const std::vector<CEntity*>& GetPickList() const { return m_pick.Items(); }
     std::vector<CEntity*> GetLockList() const { return m_lock.Items(); }
     std::vector<CEntity*> GetLockPickList() const { return m_lockPick.Items(); }
@@ -240,6 +265,8 @@ private:
     int m_nPickDepth = 0;
     int m_nLockDepth = 0;
     bool m_bPickChangedInStep = false;
+    // An entity outside the document was listed: the next EndPick looks for such entries.
+    bool m_bListedOutside = false;
     CEntList m_pick{&CEntity::m_nPickSlot};
     CEntList m_lock{&CEntity::m_nLockSlot};
     CEntList m_lockPick{&CEntity::m_nLockPickSlot};

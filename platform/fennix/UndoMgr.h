@@ -12,8 +12,8 @@
 // belongs to it while the step is in the redo history. It is freed when the step is dropped.
 
 #include <QString>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CEntity;
@@ -89,8 +89,9 @@ public:
         std::vector<OuterData> outer;
         // The pick list before and after the step (locks are no part of a step).
         std::vector<CEntity*> pickBefore, pickAfter;
-        // Entities seen by the step and whether each was in a tree before it.
-        std::unordered_map<CEntity*, bool> seen;
+        // Entities seen by the step, each once, and whether each was in a tree before it.
+        std::vector<std::pair<CEntity*, bool>> seen;
+        unsigned nStamp = 0;   // marks the entities this open step has seen
         std::unordered_set<CEntity*> modified;
         std::vector<CEntity*> freeWhenApplied;   // out of the tree after the step
         std::vector<CEntity*> freeWhenUndone;    // out of the tree before the step
