@@ -1,6 +1,7 @@
 #include "platform/fennix/Fennix.h"
 
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
@@ -403,7 +404,10 @@ int CFennix::AddGuildLine(CEntity* line)
 {
     if (!line || line->GetParent() || line->GetPrev() || line->GetNext() || line->AsFennix())
         return 0;
-    return line->InsertToChildTail(m_pGuideHolder);
+    if (!line->InsertToChildTail(m_pGuideHolder))
+        return 0;
+    SetChangedOutsideSteps();
+    return 1;
 }
 
 int CFennix::RemoveGuildLine(CEntity* line)
@@ -412,7 +416,27 @@ int CFennix::RemoveGuildLine(CEntity* line)
         return 0;
     line->Remove();
     delete line;
+    SetChangedOutsideSteps();
     return 1;
+}
+
+int CFennix::MoveGuildLine(CEntGuideLine* line, double coord)
+{
+    if (!line || line->GetParent() != m_pGuideHolder)
+        return 0;
+    const double old = line->GetCoor();
+    if (!line->SetCoor(coord))
+        return 0;
+    if (line->GetCoor() != old)
+        SetChangedOutsideSteps();
+    return 1;
+}
+
+int CFennix::MoveGuildLine(CEntGuideLine* line, const Pt2d& p)
+{
+    if (!line)
+        return 0;
+    return MoveGuildLine(line, line->IsHorizontal() ? p.y : p.x);
 }
 
 CEntity* CFennix::GetGuildLineHead() const
@@ -606,6 +630,19 @@ int CFennix::GetAllSnapPoint(SnapPointParam& param)
 }
 
 // ---------------------------------------------------------------- document state
+
+void CFennix::SetModifyFlag(int flag)
+{
+    m_nModify = flag ? 1 : 0;
+    if (!flag)
+        m_bChangedOutsideSteps = false;
+}
+
+void CFennix::SetChangedOutsideSteps()
+{
+    m_bChangedOutsideSteps = true;
+    m_nModify = 1;
+}
 
 void CFennix::UpdataBoundBox(int mode)
 {

@@ -24,6 +24,7 @@
 
 class CUndoMgr;
 class CPenBox;
+class CEntGuideLine;
 
 // One entry of a copied pick list.
 struct tagPickItem
@@ -186,10 +187,16 @@ public:
     int CopyLockList(tagPickItem* items, int n, int flag) const;
 
     // ---- guide lines (owned; linked with GetNext) ----
+    // Guide lines are saved with the document but are no part of an undo step: every change
+    // sets the modified flag, which undo and redo then keep until the next save, open or new.
     // Takes ownership. 0 for null or a linked entity.
     int AddGuildLine(CEntity* line);
     // Unlinks and deletes the line; 0 when it is not one of ours.
     int RemoveGuildLine(CEntity* line);
+    // Moves one of our lines to coord, or through p (its Y for a horizontal line, its X for a
+    // vertical one). 0 when the line is not ours or the value is not a number.
+    int MoveGuildLine(CEntGuideLine* line, double coord);
+    int MoveGuildLine(CEntGuideLine* line, const Pt2d& p);
     CEntity* GetGuildLineHead() const;
     int GetGuildLineCount() const;
 
@@ -213,7 +220,11 @@ public:
 
     // ---- document state ----
     int GetModifyFlag() const { return m_nModify; }
-    void SetModifyFlag(int flag) { m_nModify = flag ? 1 : 0; }
+    // Clearing also forgets the changes made outside undo steps (the document is saved or
+    // given up).
+    void SetModifyFlag(int flag);
+    // True after a change no undo step holds (guide lines) since the flag was last cleared.
+    bool IsChangedOutsideSteps() const { return m_bChangedOutsideSteps; }
     // Recomputes the document box: 0 from the top-level entities' stored boxes, 1 after
     // recomputing every entity's boxes.
     void UpdataBoundBox(int mode = 0);
@@ -258,6 +269,8 @@ public:
 private:
     bool InDocument(const CEntity* e) const;
     void PrunePick();
+    // A change the undo history does not hold.
+    void SetChangedOutsideSteps();
 
     CUndoMgr* m_pUndoMgr = nullptr;
     CUndoMgr* m_pLocalUndo = nullptr;   // used while no undo manager is bound
@@ -275,5 +288,6 @@ private:
     CEntity* m_pGuideHolder = nullptr;
     double m_dPickTol = 0.4;
     int m_nModify = 0;
+    bool m_bChangedOutsideSteps = false;
     std::unique_ptr<CPenBox> m_pPenBox;
 };

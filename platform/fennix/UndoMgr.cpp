@@ -81,8 +81,9 @@ int CUndoMgr::CurPos() const
 
 void CUndoMgr::UpdateModifyFlag()
 {
+    // A change no step holds keeps the document modified at the clean position too.
     if (m_pFennix)
-        m_pFennix->SetModifyFlag(CurPos() != m_nCleanId);
+        m_pFennix->SetModifyFlag(CurPos() != m_nCleanId || m_pFennix->IsChangedOutsideSteps());
 }
 
 int CUndoMgr::Undo(int n)

@@ -1,11 +1,13 @@
 #include "tests/platform/fennix/ModelTestUtil.h"
 
 #include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/UndoMgr.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <set>
@@ -671,4 +673,57 @@ TEST_F(UndoTest, LockAndPickMarksFollowTheirListsThroughRandomEditsUndoAndRedo)
                 return;
         }
     }
+}
+
+// ---- guide lines and the modified flag
+
+// Guide lines are saved but no step holds them: each change marks the document modified, and
+// moving through the history to the saved position keeps it so.
+TEST_F(UndoTest, GuideLineChangesMarkTheDocumentModifiedThroughUndoAndRedo)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int(CFennix&, CEntGuideLine*)> change;
+    };
+    const std::vector<Case> cases = {
+        {"add", [](CFennix& dm, CEntGuideLine*) { return dm.AddGuildLine(new CEntGuideLine(3, 'V')); }},
+        {"move", [](CFennix& dm, CEntGuideLine* l) { return dm.MoveGuildLine(l, 8.0); }},
+        {"move through a point", [](CFennix& dm, CEntGuideLine* l) { return dm.MoveGuildLine(l, Pt2d(1, 8)); }},
+        {"remove", [](CFennix& dm, CEntGuideLine* l) { return dm.RemoveGuildLine(l); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.DestoryAll();
+        SetUp();
+        auto* line = new CEntGuideLine(5, 'H');
+        ASSERT_TRUE(doc.AddGuildLine(line));
+        doc.BeginUndo("one");
+        a->UD_Delete();
+        doc.EndUndo();
+        undo.SetModifyFlag(2);   // saved
+        ASSERT_EQ(doc.GetModifyFlag(), 0);
+
+        ASSERT_TRUE(c.change(doc, line));
+        EXPECT_EQ(doc.GetModifyFlag(), 1);
+        EXPECT_EQ(undo.GetCurrUndoTimes(), 1) << "no undo step";
+        undo.Undo();
+        undo.Redo();
+        EXPECT_EQ(doc.GetModifyFlag(), 1) << "back at the saved step, the guide line still differs";
+        undo.SetModifyFlag(2);
+        EXPECT_EQ(doc.GetModifyFlag(), 0);
+        undo.Undo();
+        undo.Redo();
+        EXPECT_EQ(doc.GetModifyFlag(), 0) << "a save takes the guide lines along";
+    }
+
+    auto* line = new CEntGuideLine(5, 'H');
+    ASSERT_TRUE(doc.AddGuildLine(line));
+    doc.SetModifyFlag(0);
+    EXPECT_TRUE(doc.MoveGuildLine(line, 5.0));
+    EXPECT_EQ(doc.GetModifyFlag(), 0) << "a move to where it is changes nothing";
+    EXPECT_FALSE(doc.MoveGuildLine(line, std::nan("")));
+    CEntGuideLine foreign(1, 'H');
+    EXPECT_FALSE(doc.MoveGuildLine(&foreign, 2.0));
+    EXPECT_EQ(doc.GetModifyFlag(), 0);
 }
