@@ -120,15 +120,19 @@ int CFennix::EndUndo()
         return 0;
     PrunePick();
     std::vector<CEntity*> touched;
-    touched.reserve(s->acts.size() * 2);
+    const auto touch = [&touched](CEntity* e) {
+        // Runs of one parent are common (many children of one container): noted once.
+        if (touched.empty() || touched.back() != e)
+            touched.push_back(e);
+    };
     for (const CUndoMgr::Action& a : s->acts) {
         // An unlinked entity's own box is as it was; a moved one has its link action too.
         if (a.nKind != CUndoMgr::ACT_UNLINK)
-            touched.push_back(a.pEnt);
+            touch(a.pEnt);
         if (a.pOther && a.nKind == CUndoMgr::ACT_REPLACE)
-            touched.push_back(a.pOther);
+            touch(a.pOther);
         if (a.pParent)
-            touched.push_back(a.pParent);
+            touch(a.pParent);
     }
     UpdateBoxesOf(touched);
     UpdatePickBox();
@@ -147,7 +151,8 @@ int CFennix::EndUndo()
 
 bool CFennix::InDocument(const CEntity* e) const
 {
-    return e && e != this && e->GetRoot() == this;
+    // Top-level entities, the most asked about, need no climb.
+    return e && e != this && (e->GetParent() == this || e->GetRoot() == this);
 }
 
 void CFennix::PrunePick()
@@ -652,8 +657,8 @@ int CFennix::DrawAllGuildLine(CDrawDC* dc, const CMatrix2d* m, int flag)
 
 void CFennix::OnEntityUnlinked(CEntity* e)
 {
-    // A listed entry whose mark a caller cleared goes too.
-    if (m_pick.Remove(e) || e->IsPicked()) {
+    // A stray mark without an entry is cleared should the entity come back (OnEntityLinked).
+    if (m_pick.Remove(e)) {
         e->Pick(0);
         m_bPickChangedInStep = true;
     }
