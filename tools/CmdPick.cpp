@@ -294,7 +294,7 @@ int CCmdPick::OnLButtonDblClk(unsigned nFlags, const Pt2d& point)
                    gf_Str("INPUTNUMBER", "Please input a number!"));
         return 1;
     }
-    if (line->SetCoor(value))
+    if (CFennix* dm = GetDM(); dm && dm->MoveGuildLine(line, value))
         RedrawPick(0);
     return 1;
 }

@@ -692,8 +692,9 @@ int CPickDragEngine::OnMouseMove(unsigned flags, const Pt2d& p)
     case PDS_GUIDEDRAG:
         XorGuideLine(m_pDragGuide);
         SetCursor(CUR_MOVE);
-        if (m_pDragGuide)
-            m_pDragGuide->SetCoor(SnapPoint(p, PICK_SNAPMASK_GUIDE));
+        // Through the data manager, which marks the document changed.
+        if (CFennix* dm = gf_GetFennix(); dm && m_pDragGuide)
+            dm->MoveGuildLine(m_pDragGuide, SnapPoint(p, PICK_SNAPMASK_GUIDE));
         XorGuideLine(m_pDragGuide);
         return 1;
     case PDS_IDLE:

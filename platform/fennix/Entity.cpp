@@ -371,12 +371,8 @@ int CEntity::UD_Link(CEntity* parent, CEntity* prev, bool move)
         UD_Unlink(mgr, doc, false);
     mgr->GetOpenStep()->acts.push_back({CUndoMgr::ACT_LINK, this, nullptr, parent, prev});
     LinkAfter(parent, prev);
-    if (!move && IsPicked()) {
-        // A mark without a pick-list entry would show a pick nobody made.
-        const std::vector<CEntity*>& pick = doc->GetPickList();
-        if (std::find(pick.begin(), pick.end(), this) == pick.end())
-            Pick(0);
-    }
+    if (!move)
+        doc->OnEntityLinked(this);
     if (parent == doc)
         gf_SendEntityMessage(WM_ENT_ADDED, quintptr(this), 0);
     return 1;

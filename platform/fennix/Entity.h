@@ -364,10 +364,21 @@ private:
     // lock entries go). WM_ENT_REMOVED when it was top-level.
     void UD_Unlink(CUndoMgr* mgr, CFennix* doc, bool leaving);
 
+    // What walks over the document, picking and undo steps read of each entity lies together,
+    // the children last.
+    CEntity* m_pNext = nullptr;
     CEntity* m_pParent = nullptr;
+    CEntity* m_pPrev = nullptr;
+    // Places in the data manager's pick, locked and locked-pick lists (-1: not listed), so that
+    // the lists never search. A copy is listed nowhere.
+    int m_nPickSlot = -1;
+    int m_nLockSlot = -1;
+    int m_nLockPickSlot = -1;
+    // The open undo step that has seen this entity, and the last box pass of the data manager
+    // that reached it: each is noted once per step or pass without a look-up table.
+    unsigned m_nSeenStamp = 0;
+    unsigned m_nBoxStamp = 0;
+    int m_nChildCnt = 0;
     CEntity* m_pChildHead = nullptr;
     CEntity* m_pChildTail = nullptr;
-    CEntity* m_pNext = nullptr;
-    CEntity* m_pPrev = nullptr;
-    int m_nChildCnt = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/fennix/Fennix.h"
 
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
@@ -24,16 +24,15 @@ public:
     int AssignFrom(const CEntity*) override { return 0; }
 };
 
-void Erase(std::vector<CEntity*>& v, CEntity* e)
+// The next entity of root's subtree after e, depth first; null after the last.
+CEntity* NextInSubtree(CEntity* e, const CEntity* root)
 {
-    auto it = std::find(v.begin(), v.end(), e);
-    if (it != v.end())
-        v.erase(it);
-}
-
-bool Contains(const std::vector<CEntity*>& v, const CEntity* e)
-{
-    return std::find(v.begin(), v.end(), e) != v.end();
+    if (e->GetChildHead())
+        return e->GetChildHead();
+    for (; e && e != root; e = e->GetParent())
+        if (e->GetNext())
+            return e->GetNext();
+    return nullptr;
 }
 
 // Copies up to n entries of a list; the number copied.
@@ -48,6 +47,8 @@ int CopyItems(const std::vector<CEntity*>& v, tagPickItem* items, int n)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- data manager
 
 CFennix::CFennix() : m_pPenBox(std::make_unique<CPenBox>())
 {
@@ -66,9 +67,9 @@ CFennix::~CFennix()
         m_pUndoMgr->SetFennix(nullptr);
     }
     delete m_pLocalUndo;
-    m_pick.clear();
-    m_lock.clear();
-    m_lockPick.clear();
+    m_pick.Clear();
+    m_lock.Clear();
+    m_lockPick.Clear();
     DestroyAllChild();
     delete m_pGuideHolder;
 }
@@ -103,9 +104,7 @@ int CFennix::BeginUndo(const QString& name)
         return 0;
     }
     CUndoMgr::Step* s = mgr->OpenStep(name);
-    s->pickBefore = m_pick;
-    s->lockBefore = m_lock;
-    s->lockPickBefore = m_lockPick;
+    s->pickBefore = m_pick.Items();
     return 1;
 }
 
@@ -121,19 +120,23 @@ int CFennix::EndUndo()
         return 0;
     PrunePick();
     std::vector<CEntity*> touched;
-    touched.reserve(s->acts.size() * 2);
+    const auto touch = [&touched](CEntity* e) {
+        // Runs of one parent are common (many children of one container): noted once.
+        if (touched.empty() || touched.back() != e)
+            touched.push_back(e);
+    };
     for (const CUndoMgr::Action& a : s->acts) {
-        touched.push_back(a.pEnt);
+        // An unlinked entity's own box is as it was; a moved one has its link action too.
+        if (a.nKind != CUndoMgr::ACT_UNLINK)
+            touch(a.pEnt);
         if (a.pOther && a.nKind == CUndoMgr::ACT_REPLACE)
-            touched.push_back(a.pOther);
+            touch(a.pOther);
         if (a.pParent)
-            touched.push_back(a.pParent);
+            touch(a.pParent);
     }
     UpdateBoxesOf(touched);
     UpdatePickBox();
-    s->pickAfter = m_pick;
-    s->lockAfter = m_lock;
-    s->lockPickAfter = m_lockPick;
+    s->pickAfter = m_pick.Items();
     const bool pickChanged = m_bPickChangedInStep;
     m_bPickChangedInStep = false;
     const int kept = mgr->CloseStep();
@@ -148,27 +151,24 @@ int CFennix::EndUndo()
 
 bool CFennix::InDocument(const CEntity* e) const
 {
-    return e && e != this && e->GetRoot() == this;
+    // Top-level entities, the most asked about, need no climb.
+    return e && e != this && (e->GetParent() == this || e->GetRoot() == this);
 }
 
 void CFennix::PrunePick()
 {
-    auto drop = [this](std::vector<CEntity*>& v, bool clearPick) {
-        v.erase(std::remove_if(v.begin(), v.end(),
-                               [&](CEntity* e) {
-                                   if (InDocument(e))
-                                       return false;
-                                   if (clearPick) {
-                                       e->Pick(0);
-                                       m_bPickChangedInStep = true;
-                                   }
-                                   return true;
-                               }),
-                v.end());
-    };
-    drop(m_pick, true);
-    drop(m_lock, false);
-    drop(m_lockPick, false);
+    m_bListedOutside = false;
+    m_pick.RemoveIf([this](CEntity* e) {
+        if (InDocument(e))
+            return false;
+        e->Pick(0);
+        m_bPickChangedInStep = true;
+        return true;
+    });
+    // Locks stay marked out of the document: an entity that comes back is locked again.
+    const auto outside = [this](CEntity* e) { return !InDocument(e); };
+    m_lock.RemoveIf(outside);
+    m_lockPick.RemoveIf(outside);
 }
 
 void CFennix::BeginPick()
@@ -178,14 +178,20 @@ void CFennix::BeginPick()
 
 int CFennix::PickEntity(CEntity* e, int pick)
 {
-    if (!e || e == this || e->AsFennix())
+    if (!e || e == this)
         return 0;
+    // Neither an entity of the document nor a listed one can be another root: asked only
+    // otherwise, picking in a large document reads less of each entity.
     if (pick) {
-        if (!Contains(m_pick, e))
-            m_pick.push_back(e);
+        const bool inDoc = InDocument(e);
+        if (!inDoc && e->AsFennix())
+            return 0;
+        if (m_pick.Add(e) && !inDoc)
+            m_bListedOutside = true;
         e->Pick(1);
     } else {
-        Erase(m_pick, e);
+        if (!m_pick.Remove(e) && e->AsFennix())
+            return 0;
         e->Pick(0);
     }
     return 1;
@@ -196,7 +202,7 @@ int CFennix::EndPick()
     if (m_nPickDepth > 0)
         --m_nPickDepth;
     if (m_nPickDepth == 0) {
-        if (!IsUndoOpen())
+        if (!IsUndoOpen() && m_bListedOutside)
             PrunePick();
         UpdatePickBox();
         m_bPickChangedInStep = false;
@@ -207,21 +213,20 @@ int CFennix::EndPick()
 
 void CFennix::ResetPickParam()
 {
-    for (CEntity* e : m_pick)
-        e->Pick(0);
-    m_pick.clear();
+    m_pick.Clear([](CEntity* e) { e->Pick(0); });
     m_pickBox.EmptyBox();
     m_pickArrayBox.EmptyBox();
 }
 
 CEntity* CFennix::GetPickEntity(int i) const
 {
-    return (i >= 0 && i < int(m_pick.size())) ? m_pick[size_t(i)] : nullptr;
+    const std::vector<CEntity*>& pick = m_pick.Items();
+    return (i >= 0 && i < int(pick.size())) ? pick[size_t(i)] : nullptr;
 }
 
 int CFennix::CopyPickList(tagPickItem* items, int n) const
 {
-    return CopyItems(m_pick, items, n);
+    return CopyItems(m_pick.Items(), items, n);
 }
 
 void CFennix::UpdatePickParam()
@@ -234,10 +239,10 @@ void CFennix::UpdatePickBox()
 {
     m_pickBox.EmptyBox();
     m_pickArrayBox.EmptyBox();
-    for (CEntity* e : m_pick) {
+    m_pick.ForEach([this](const CEntity* e) {
         m_pickBox += e->GetBox();
         m_pickArrayBox += e->GetArrayBox();
-    }
+    });
 }
 
 int CFennix::GetPickFrame(const Box2d& box, Pt2d* pts, QPointF* devPts, int n, CDrawDC* dc) const
@@ -275,12 +280,12 @@ int CFennix::LockEntity(CEntity* e, int lock)
     if (!e || e == this || e->AsFennix())
         return 0;
     if (lock) {
-        if (!Contains(m_lock, e))
-            m_lock.push_back(e);
+        if (m_lock.Add(e) && !InDocument(e))
+            m_bListedOutside = true;
         e->Lock(1);
     } else {
-        Erase(m_lock, e);
-        Erase(m_lockPick, e);
+        m_lock.Remove(e);
+        m_lockPick.Remove(e);
         e->Lock(0);
     }
     return 1;
@@ -296,28 +301,25 @@ void CFennix::EndLock()
 
 void CFennix::ResetLockParam()
 {
-    for (CEntity* e : m_lock)
-        e->Lock(0);
-    m_lock.clear();
-    m_lockPick.clear();
+    m_lock.Clear([](CEntity* e) { e->Lock(0); });
+    m_lockPick.Clear();
 }
 
 int CFennix::AddToPickLockArray(CEntity* e)
 {
-    if (!e || !e->IsLock() || Contains(m_lockPick, e))
+    if (!e || !e->IsLock())
         return 0;
-    m_lockPick.push_back(e);
-    return 1;
+    return m_lockPick.Add(e) ? 1 : 0;
 }
 
 void CFennix::ResetPickLockParam()
 {
-    m_lockPick.clear();
+    m_lockPick.Clear();
 }
 
 int CFennix::CopyLockList(tagPickItem* items, int n, int flag) const
 {
-    return CopyItems(flag ? m_lockPick : m_lock, items, n);
+    return CopyItems(flag ? m_lockPick.Items() : m_lock.Items(), items, n);
 }
 
 // ---------------------------------------------------------------- guide lines
@@ -326,7 +328,10 @@ int CFennix::AddGuildLine(CEntity* line)
 {
     if (!line || line->GetParent() || line->GetPrev() || line->GetNext() || line->AsFennix())
         return 0;
-    return line->InsertToChildTail(m_pGuideHolder);
+    if (!line->InsertToChildTail(m_pGuideHolder))
+        return 0;
+    SetChangedOutsideSteps();
+    return 1;
 }
 
 int CFennix::RemoveGuildLine(CEntity* line)
@@ -335,7 +340,27 @@ int CFennix::RemoveGuildLine(CEntity* line)
         return 0;
     line->Remove();
     delete line;
+    SetChangedOutsideSteps();
     return 1;
+}
+
+int CFennix::MoveGuildLine(CEntGuideLine* line, double coord)
+{
+    if (!line || line->GetParent() != m_pGuideHolder)
+        return 0;
+    const double old = line->GetCoor();
+    if (!line->SetCoor(coord))
+        return 0;
+    if (line->GetCoor() != old)
+        SetChangedOutsideSteps();
+    return 1;
+}
+
+int CFennix::MoveGuildLine(CEntGuideLine* line, const Pt2d& p)
+{
+    if (!line)
+        return 0;
+    return MoveGuildLine(line, line->IsHorizontal() ? p.y : p.x);
 }
 
 CEntity* CFennix::GetGuildLineHead() const
@@ -530,6 +555,19 @@ int CFennix::GetAllSnapPoint(SnapPointParam& param)
 
 // ---------------------------------------------------------------- document state
 
+void CFennix::SetModifyFlag(int flag)
+{
+    m_nModify = flag ? 1 : 0;
+    if (!flag)
+        m_bChangedOutsideSteps = false;
+}
+
+void CFennix::SetChangedOutsideSteps()
+{
+    m_bChangedOutsideSteps = true;
+    m_nModify = 1;
+}
+
 void CFennix::UpdataBoundBox(int mode)
 {
     UpdateBox(mode == 1 ? UPDATEBOX_TREE : UPDATEBOX_SELF);
@@ -538,14 +576,14 @@ void CFennix::UpdataBoundBox(int mode)
 int CFennix::TransformPickEnt(const QString& name, const CMatrix2d& m, int kind, int flag)
 {
     (void)flag;
-    if (m_pick.empty())
+    if (m_pick.Count() == 0)
         return 0;
     if (!IsTransformable(m))
         return 0;
     if (!BeginUndo(name))
         return 0;
     int n = 0;
-    const std::vector<CEntity*> pick = m_pick;
+    const std::vector<CEntity*> pick = m_pick.Items();
     for (CEntity* e : pick) {
         if (!InDocument(e) || !e->UD_Modify(1))
             continue;
@@ -562,11 +600,9 @@ void CFennix::DestoryAll()
     if (m_pUndoMgr)
         m_pUndoMgr->Destory();
     m_pLocalUndo->Destory();
-    for (CEntity* e : m_pick)
-        e->Pick(0);
-    m_pick.clear();
-    m_lock.clear();
-    m_lockPick.clear();
+    m_pick.Clear([](CEntity* e) { e->Pick(0); });
+    m_lock.Clear();
+    m_lockPick.Clear();
     m_pickBox.EmptyBox();
     m_pickArrayBox.EmptyBox();
     DestroyAllChild();
@@ -604,7 +640,7 @@ int CFennix::DrawPickEnt(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
 {
     if (!dc)
         return 0;
-    for (CEntity* e : m_pick)
+    for (CEntity* e : m_pick.Items())
         e->Draw(dc, flags, m, kind);
     return 1;
 }
@@ -622,91 +658,87 @@ int CFennix::DrawAllGuildLine(CDrawDC* dc, const CMatrix2d* m, int flag)
 
 void CFennix::OnEntityUnlinked(CEntity* e)
 {
-    // The marks say which lists to search; a listed entry whose mark a caller cleared is
-    // dropped by PrunePick at the end of the step.
-    if (e->IsPicked()) {
-        Erase(m_pick, e);
+    // A stray mark without an entry is cleared should the entity come back (OnEntityLinked).
+    if (m_pick.Remove(e)) {
         e->Pick(0);
         m_bPickChangedInStep = true;
     }
-    if (e->IsLock()) {
-        Erase(m_lock, e);
-        Erase(m_lockPick, e);
-    }
+    // The lock mark stays with the entity, so it comes back locked.
+    m_lock.Remove(e);
+    m_lockPick.Remove(e);
 }
 
 void CFennix::OnEntityReplaced(CEntity* oldEnt, CEntity* newEnt)
 {
-    bool picked = false;
-    if (oldEnt->IsPicked()) {
-        auto it = std::find(m_pick.begin(), m_pick.end(), oldEnt);
-        if (it != m_pick.end()) {
-            *it = newEnt;
-            picked = true;
-        }
-    }
-    newEnt->Pick(picked ? 1 : 0);
+    // The new entity takes the old one's places, so the pick order stays.
+    if (m_pick.Replace(oldEnt, newEnt))
+        newEnt->Pick(1);
     oldEnt->Pick(0);
-    if (oldEnt->IsLock() || newEnt->IsLock()) {
-        auto lt = std::find(m_lock.begin(), m_lock.end(), oldEnt);
-        if (lt != m_lock.end()) {
-            if (newEnt->IsLock())
-                *lt = newEnt;
-            else
-                m_lock.erase(lt);
-        } else if (newEnt->IsLock()) {
-            m_lock.push_back(newEnt);
-        }
-        auto pt = std::find(m_lockPick.begin(), m_lockPick.end(), oldEnt);
-        if (pt != m_lockPick.end()) {
-            if (newEnt->IsLock())
-                *pt = newEnt;
-            else
-                m_lockPick.erase(pt);
-        }
+    if (newEnt->IsLock()) {
+        m_lock.Replace(oldEnt, newEnt);
+        m_lockPick.Replace(oldEnt, newEnt);
+    } else {
+        m_lock.Remove(oldEnt);
+        m_lockPick.Remove(oldEnt);
+    }
+    OnEntityLinked(newEnt);
+}
+
+void CFennix::OnEntityLinked(CEntity* e)
+{
+    for (CEntity* x = e; x; x = NextInSubtree(x, e)) {
+        if (x->IsPicked() && !m_pick.Has(x))
+            x->Pick(0);
+        if (x->IsLock())
+            m_lock.Add(x);
     }
 }
 
-void CFennix::RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& lock,
-                           const std::vector<CEntity*>& lockPick)
+void CFennix::RestoreLists(const std::vector<CEntity*>& pick)
 {
-    for (CEntity* e : m_pick)
-        e->Pick(0);
-    m_pick = pick;
-    for (CEntity* e : m_pick)
+    m_pick.Clear([](CEntity* e) { e->Pick(0); });
+    m_pick.Assign(pick);
+    for (CEntity* e : m_pick.Items())
         e->Pick(1);
-    for (CEntity* e : m_lock)
-        e->Lock(0);
-    m_lock = lock;
-    for (CEntity* e : m_lock)
-        e->Lock(1);
-    m_lockPick = lockPick;
+    const auto outside = [this](CEntity* e) { return !InDocument(e); };
+    m_lock.RemoveIf(outside);
+    m_lockPick.RemoveIf(outside);
 }
 
 void CFennix::UpdateBoxesOf(const std::vector<CEntity*>& ents)
 {
-    // Every entity in the document and its ancestors, each once, deepest first.
-    std::unordered_map<CEntity*, int> depth;
-    depth.reserve(ents.size() * 2);
+    // Every entity in the document and its ancestors, each once (stamped with this pass),
+    // deepest first; then the root.
+    static unsigned s_nPass = 0;
+    if (++s_nPass == 0)
+        ++s_nPass;
+    const unsigned pass = s_nPass;
+    bool root = false;
+    std::vector<std::vector<CEntity*>> byDepth;   // [d - 1]: the entities d levels down
     for (CEntity* e : ents) {
-        if (!e || !InDocument(e)) {
-            if (e == this)
-                depth.emplace(this, 0);
+        if (e == this) {
+            root = true;
             continue;
         }
+        if (!e || e->m_nBoxStamp == pass)
+            continue;
         int d = 0;
-        for (CEntity* a = e->GetParent(); a; a = a->GetParent())
-            ++d;
-        for (CEntity* a = e; a; a = a->GetParent(), --d)
-            if (!depth.emplace(a, d).second)
-                break;
+        const CEntity* top = e;
+        for (const CEntity* a = e->GetParent(); a; a = a->GetParent(), ++d)
+            top = a;
+        if (top != this)
+            continue;
+        root = true;
+        if (byDepth.size() < size_t(d))
+            byDepth.resize(size_t(d));
+        for (CEntity* a = e; a != this && a->m_nBoxStamp != pass; a = a->GetParent(), --d) {
+            a->m_nBoxStamp = pass;
+            byDepth[size_t(d - 1)].push_back(a);
+        }
     }
-    std::vector<std::pair<int, CEntity*>> order;
-    order.reserve(depth.size());
-    for (const auto& [e, d] : depth)
-        order.emplace_back(d, e);
-    std::sort(order.begin(), order.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [d, e] : order)
-        e->UpdateBox(UPDATEBOX_SELF);
+    for (auto level = byDepth.rbegin(); level != byDepth.rend(); ++level)
+        for (CEntity* e : *level)
+            e->UpdateBox(UPDATEBOX_SELF);
+    if (root)
+        UpdateBox(UPDATEBOX_SELF);
 }

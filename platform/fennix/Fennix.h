@@ -16,6 +16,7 @@
 //   DestoryAll: WM_ENT_LISTRESET, then WM_ENT_PICKCHANGED
 //   SendUnitChanged: WM_ENT_UNITCHANGED
 
+#include "platform/fennix/EntList.h"
 #include "platform/fennix/Entity.h"
 
 #include <QPointF>
@@ -24,6 +25,7 @@
 
 class CUndoMgr;
 class CPenBox;
+class CEntGuideLine;
 
 // One entry of a copied pick list.
 struct tagPickItem
@@ -56,6 +58,8 @@ public:
     bool IsUndoOpen() const;
 
     // ---- pick list (entities in pick order) ----
+    // Picking, unpicking and the look-up of one entity take the same time however long the
+    // list is.
     void BeginPick();
     // Picks (1) or unpicks (0) an entity; it may be linked into the tree later in the same
     // bracket (entries not in the document are dropped at EndPick outside an undo step and at
@@ -65,9 +69,9 @@ public:
     int EndPick();
     // Unpicks everything.
     void ResetPickParam();
-    int GetPickCount() const { return int(m_pick.size()); }
-    CEntity* GetPickHead() const { return m_pick.empty() ? nullptr : m_pick.front(); }
-    CEntity* GetPickTail() const { return m_pick.empty() ? nullptr : m_pick.back(); }
+    int GetPickCount() const { return m_pick.Count(); }
+    CEntity* GetPickHead() const { return m_pick.Front(); }
+    CEntity* GetPickTail() const { return m_pick.Back(); }
     // Entry i, or null when out of range.
     CEntity* GetPickEntity(int i) const;
     // Copies up to n entries; the number copied.
@@ -87,17 +91,21 @@ public:
                      CDrawDC* dc = nullptr) const;
 
     // ---- locks ----
+    // The locked list holds every entity of the document, at any depth, that carries the lock
+    // mark, and no other. Locking is no part of an undo step: undo and redo leave the lock of
+    // every entity that stays in the document as it is; an entity that comes back keeps the
+    // mark it left with, and one that leaves drops out of both lists.
     void BeginLock();
     // Sets (1) or clears (0) the entity's lock mark and keeps the locked list; clearing also
     // drops it from the locked-pick list. 0 for null or the root.
     int LockEntity(CEntity* e, int lock);
     // The outermost EndLock sends WM_ENT_LOCKCHANGED.
     void EndLock();
-    int GetLockCount() const { return int(m_lock.size()); }
+    int GetLockCount() const { return m_lock.Count(); }
     // Unlocks every entity.
     void ResetLockParam();
     // The locked-pick list: locked entities the operator selected.
-    int GetPickLockCount() const { return int(m_lockPick.size()); }
+    int GetPickLockCount() const { return m_lockPick.Count(); }
     // 0 when the entity is not locked or already listed.
     int AddToPickLockArray(CEntity* e);
     void ResetPickLockParam();
@@ -105,10 +113,16 @@ public:
     int CopyLockList(tagPickItem* items, int n, int flag) const;
 
     // ---- guide lines (owned; linked with GetNext) ----
+    // Guide lines are saved with the document but are no part of an undo step: every change
+    // sets the modified flag, which undo and redo then keep until the next save, open or new.
     // Takes ownership. 0 for null or a linked entity.
     int AddGuildLine(CEntity* line);
     // Unlinks and deletes the line; 0 when it is not one of ours.
     int RemoveGuildLine(CEntity* line);
+    // Moves one of our lines to coord, or through p (its Y for a horizontal line, its X for a
+    // vertical one). 0 when the line is not ours or the value is not a number.
+    int MoveGuildLine(CEntGuideLine* line, double coord);
+    int MoveGuildLine(CEntGuideLine* line, const Pt2d& p);
     CEntity* GetGuildLineHead() const;
     int GetGuildLineCount() const;
 
@@ -132,7 +146,11 @@ public:
 
     // ---- document state ----
     int GetModifyFlag() const { return m_nModify; }
-    void SetModifyFlag(int flag) { m_nModify = flag ? 1 : 0; }
+    // Clearing also forgets the changes made outside undo steps (the document is saved or
+    // given up).
+    void SetModifyFlag(int flag);
+    // True after a change no undo step holds (guide lines) since the flag was last cleared.
+    bool IsChangedOutsideSteps() const { return m_bChangedOutsideSteps; }
     // Recomputes the document box: 0 from the top-level entities' stored boxes, 1 after
     // recomputing every entity's boxes.
     void UpdataBoundBox(int mode = 0);
@@ -154,16 +172,21 @@ public:
     int DrawPickEnt(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0);
     int DrawAllGuildLine(CDrawDC* dc, const CMatrix2d* m = nullptr, int flag = 0);
 
-    // ---- internal: the UD_* operations and the undo manager ----
-    // Called when a linked entity leaves the document / is replaced.
+    // ---- internal: the UD_* operations, the undo manager and the file reader ----
+    // Called when a linked entity leaves the document (its descendants' entries go at the end
+    // of the step) / is replaced.
     void OnEntityUnlinked(CEntity* e);
     void OnEntityReplaced(CEntity* oldEnt, CEntity* newEnt);
-    // Sets pick and lock lists (and the marks) to a saved state.
-    void RestoreLists(const std::vector<CEntity*>& pick, const std::vector<CEntity*>& lock,
-                      const std::vector<CEntity*>& lockPick);
-    const std::vector<CEntity*>& GetPickList() const { return m_pick; }
-    std::vector<CEntity*> GetLockList() const { return m_lock; }
-    std::vector<CEntity*> GetLockPickList() const { return m_lockPick; }
+    // Called when an entity and its descendants come into the document (also by undo and
+    // redo): their lock marks join the locked list, and a pick mark without a pick-list entry
+    // (a copy's) is cleared.
+    void OnEntityLinked(CEntity* e);
+    // At the end of an undo or redo: the pick list (and marks) as saved with the step; locked
+    // entries that left the document go.
+    void RestoreLists(const std::vector<CEntity*>& pick);
+    const std::vector<CEntity*>& GetPickList() const { return m_pick.Items(); }
+    std::vector<CEntity*> GetLockList() const { return m_lock.Items(); }
+    std::vector<CEntity*> GetLockPickList() const { return m_lockPick.Items(); }
     // Updates the boxes of the entities and of their ancestors, each once, deepest first.
     void UpdateBoxesOf(const std::vector<CEntity*>& ents);
     // The step without an undo manager (applied and dropped at EndUndo).
@@ -172,6 +195,8 @@ public:
 private:
     bool InDocument(const CEntity* e) const;
     void PrunePick();
+    // A change the undo history does not hold.
+    void SetChangedOutsideSteps();
 
     CUndoMgr* m_pUndoMgr = nullptr;
     CUndoMgr* m_pLocalUndo = nullptr;   // used while no undo manager is bound
@@ -179,13 +204,16 @@ private:
     int m_nPickDepth = 0;
     int m_nLockDepth = 0;
     bool m_bPickChangedInStep = false;
-    std::vector<CEntity*> m_pick;
-    std::vector<CEntity*> m_lock;
-    std::vector<CEntity*> m_lockPick;
+    // An entity outside the document was listed: the next EndPick looks for such entries.
+    bool m_bListedOutside = false;
+    CEntList m_pick{&CEntity::m_nPickSlot};
+    CEntList m_lock{&CEntity::m_nLockSlot};
+    CEntList m_lockPick{&CEntity::m_nLockPickSlot};
     Box2d m_pickBox;
     Box2d m_pickArrayBox;
     CEntity* m_pGuideHolder = nullptr;
     double m_dPickTol = 0.4;
     int m_nModify = 0;
+    bool m_bChangedOutsideSteps = false;
     std::unique_ptr<CPenBox> m_pPenBox;
 };

@@ -372,20 +372,18 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
     if (!doc.hasPens)
         dm->CreateDefaultPenbox();
     dm->DestoryAll();
-    bool locked = false;
-    for (const CEntity* e = doc.ents.GetChildHead(); e && !locked; e = e->GetNext())
-        locked = e->IsLock();
-    MoveChildren(doc.ents, dm);
+    while (CEntity* e = doc.ents.GetChildHead()) {
+        e->Remove();
+        e->InsertToChildTail(dm);
+        dm->OnEntityLinked(e);   // lists its locks, at any depth
+    }
     while (CEntity* g = doc.guides.GetChildHead()) {
         g->Remove();
         if (!dm->AddGuildLine(g))
             delete g;
     }
-    if (locked) {
+    if (dm->GetLockCount()) {
         dm->BeginLock();
-        for (CEntity* c = dm->GetChildHead(); c; c = c->GetNext())
-            if (c->IsLock())
-                dm->LockEntity(c, 1);
         dm->EndLock();
     }
     dm->UpdataBoundBox(0);

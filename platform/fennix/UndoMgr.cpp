@@ -81,8 +81,9 @@ int CUndoMgr::CurPos() const
 
 void CUndoMgr::UpdateModifyFlag()
 {
+    // A change no step holds keeps the document modified at the clean position too.
     if (m_pFennix)
-        m_pFennix->SetModifyFlag(CurPos() != m_nCleanId);
+        m_pFennix->SetModifyFlag(CurPos() != m_nCleanId || m_pFennix->IsChangedOutsideSteps());
 }
 
 int CUndoMgr::Undo(int n)
@@ -180,15 +181,23 @@ CUndoMgr::Step* CUndoMgr::OpenStep(const QString& name)
 {
     if (m_pOpen)
         return m_pOpen;
+    // One count for every manager, so two documents' open steps never share a stamp.
+    static unsigned s_nStamp = 0;
+    if (++s_nStamp == 0)
+        ++s_nStamp;
     m_pOpen = new Step;
     m_pOpen->strName = name;
+    m_pOpen->nStamp = s_nStamp;
     return m_pOpen;
 }
 
 void CUndoMgr::Seen(CEntity* e)
 {
-    if (m_pOpen && e)
-        m_pOpen->seen.emplace(e, e->GetParent() != nullptr);
+    // The first look counts: whether it was in a tree before the step.
+    if (!m_pOpen || !e || e->m_nSeenStamp == m_pOpen->nStamp)
+        return;
+    e->m_nSeenStamp = m_pOpen->nStamp;
+    m_pOpen->seen.emplace_back(e, e->GetParent() != nullptr);
 }
 
 int CUndoMgr::CloseStep()
@@ -260,20 +269,21 @@ void CUndoMgr::ApplyStep(Step* s, bool undo)
 {
     std::vector<CEntity*> touched;
     touched.reserve(s->acts.size() * 2);
+    // One that comes into the document brings its lock marks along.
+    const auto linked = [this](CEntity* e) {
+        if (m_pFennix && e->GetFennix() == m_pFennix)
+            m_pFennix->OnEntityLinked(e);
+    };
     auto apply = [&](Action& a) {
         switch (a.nKind) {
         case ACT_LINK:
-            if (undo)
-                a.pEnt->Unlink();
-            else
-                a.pEnt->LinkAfter(a.pParent, a.pPrev);
-            touched.push_back(a.pParent);
-            break;
         case ACT_UNLINK:
-            if (undo)
-                a.pEnt->LinkAfter(a.pParent, a.pPrev);
-            else
+            if (undo == (a.nKind == ACT_LINK)) {
                 a.pEnt->Unlink();
+            } else {
+                a.pEnt->LinkAfter(a.pParent, a.pPrev);
+                linked(a.pEnt);
+            }
             touched.push_back(a.pParent);
             break;
         case ACT_REPLACE: {
@@ -283,6 +293,7 @@ void CUndoMgr::ApplyStep(Step* s, bool undo)
             CEntity* prev = out->GetPrev();
             out->Unlink();
             in->LinkAfter(parent, prev);
+            linked(in);
             touched.push_back(in);
             break;
         }
@@ -304,10 +315,7 @@ void CUndoMgr::ApplyStep(Step* s, bool undo)
             d.cb(1, d.n, d.data);
     }
     if (m_pFennix) {
-        if (undo)
-            m_pFennix->RestoreLists(s->pickBefore, s->lockBefore, s->lockPickBefore);
-        else
-            m_pFennix->RestoreLists(s->pickAfter, s->lockAfter, s->lockPickAfter);
+        m_pFennix->RestoreLists(undo ? s->pickBefore : s->pickAfter);
         m_pFennix->UpdateBoxesOf(touched);
         m_pFennix->UpdatePickBox();
     }

@@ -2,17 +2,18 @@
 
 // The undo history of one document. Steps are made by CFennix::BeginUndo / EndUndo; inside a
 // step the tree changes only through the entities' UD_* operations, and outside records come
-// in through AddUndoData. Undo and redo restore the tree, the pick list, the locked lists and
-// the boxes as they were before / after the step, then send WM_ENT_LISTRESET and
-// WM_ENT_PICKCHANGED to the entity windows.
+// in through AddUndoData. Undo and redo restore the tree, the pick list and the boxes as they
+// were before / after the step, then send WM_ENT_LISTRESET and WM_ENT_PICKCHANGED to the entity
+// windows. Locks are no part of a step: the locked lists only follow the entities that leave
+// or come back (CFennix).
 //
 // Ownership: an entity that a step took out of the tree (UD_Delete, UD_Replace's old entity)
 // belongs to the step while the step is in the undo history; an entity that a step put in
 // belongs to it while the step is in the redo history. It is freed when the step is dropped.
 
 #include <QString>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CEntity;
@@ -86,10 +87,11 @@ public:
         int nId = 0;
         std::vector<Action> acts;
         std::vector<OuterData> outer;
-        std::vector<CEntity*> pickBefore, pickAfter, lockBefore, lockAfter, lockPickBefore,
-            lockPickAfter;
-        // Entities seen by the step and whether each was in a tree before it.
-        std::unordered_map<CEntity*, bool> seen;
+        // The pick list before and after the step (locks are no part of a step).
+        std::vector<CEntity*> pickBefore, pickAfter;
+        // Entities seen by the step, each once, and whether each was in a tree before it.
+        std::vector<std::pair<CEntity*, bool>> seen;
+        unsigned nStamp = 0;   // marks the entities this open step has seen
         std::unordered_set<CEntity*> modified;
         std::vector<CEntity*> freeWhenApplied;   // out of the tree after the step
         std::vector<CEntity*> freeWhenUndone;    // out of the tree before the step

@@ -8,11 +8,13 @@
 #include "app/TolvexView.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
 #include "tests/support/AppTest.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -509,6 +512,64 @@ TEST_F(StartupTest, CloseAsksToSaveAChangedDrawing)
     EXPECT_FALSE(app->GetMainFrame()->close());
     EXPECT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(app->GetMainFrame()->isVisible());
+}
+
+// Guide lines are saved with the drawing but make no undo step: adding one from a ruler,
+// moving it and dragging it out of the window with the pick tool each make close ask to save.
+TEST_F(StartupTest, CloseAsksToSaveAfterEachGuideLineChange)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    CCmdMgr* mgr = gf_GetCmdMgr();
+    CFennix* dm = gf_GetFennix();
+    CDrawDC* dc = gf_GetDrawDC();
+    ASSERT_TRUE(mgr && dm && dc);
+    const Box2d box = dc->GetLogWndBox();
+    const double x = (box.x1 + box.x2) / 2, y = (box.y1 * 3 + box.y2) / 4;
+    const auto dev = [dc](double px, double py) { return dc->LPtoDP(Pt2d(px, py)).toPoint(); };
+    const QString path = workDir.filePath("guides.tlx");
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        int lines;
+    } cases[] = {
+        {"add from the ruler",
+         [&] {
+             mgr->Run("GUILDLINE", 0, 0);
+             mgr->OnMouseMove(MK_LBUTTON, dev(x, y));
+             mgr->OnLButtonUp(0, dev(x, y));
+         },
+         1},
+        {"move with the pick tool",
+         [&] {
+             mgr->OnLButtonDown(MK_LBUTTON, dev(x, y));
+             mgr->OnMouseMove(MK_LBUTTON, dev(x, y + 5));
+             mgr->OnLButtonUp(0, dev(x, y + 5));
+         },
+         1},
+        {"drag out of the window",
+         [&] {
+             const QPoint at = dev(x, y + 5);
+             mgr->OnLButtonDown(MK_LBUTTON, at);
+             mgr->OnMouseMove(MK_LBUTTON, QPoint(at.x(), -20));
+             mgr->OnLButtonUp(0, QPoint(at.x(), -20));
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(app->GetDocument()->DoSave(path));
+        ASSERT_FALSE(app->GetDocument()->IsModified());
+        c.change();
+        ASSERT_EQ(dm->GetGuildLineCount(), c.lines);
+        const qsizetype asked = BoxTexts().size();
+        AnswerBoxes({IDCANCEL});
+        EXPECT_FALSE(app->GetMainFrame()->close());
+        EXPECT_EQ(BoxTexts().size(), asked + 1) << "close asks to save";
+        EXPECT_EQ(gf_GetUndoMgr()->GetCurrUndoTimes(), 0);
+    }
 }
 
 }  // namespace

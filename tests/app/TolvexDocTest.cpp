@@ -123,6 +123,7 @@ TEST_F(DocTest, SavePromptBeforeNewAndOpen)
         Dlg dlg;
         bool proceeds;
         int saved;          // entities in the saved file, -1: nothing saved
+        bool undoAfterSave = false;   // after the save, the edit is undone instead of another
     };
     const Case cases[] = {
         {"unmodified", false, false, 0, NONE, true, -1},
@@ -132,6 +133,8 @@ TEST_F(DocTest, SavePromptBeforeNewAndOpen)
         {"yes titled, save fails", true, true, IDYES, NONE, false, -1},
         {"yes untitled names the file", false, false, IDYES, CHOOSE, true, 1},
         {"yes untitled, naming cancelled", false, false, IDYES, CANCEL, false, -1},
+        // The save moved the history's clean point: undoing the saved edit is a change.
+        {"no, saved edit undone", true, false, IDNO, NONE, true, -1, true},
     };
     for (const bool open : {false, true}) {
         for (const Case& c : cases) {
@@ -146,7 +149,10 @@ TEST_F(DocTest, SavePromptBeforeNewAndOpen)
                 AddRect();
                 if (c.titled) {
                     ASSERT_TRUE(doc.DoSave(titled));
-                    AddRect();
+                    if (c.undoAfterSave)
+                        cmds->Run("UNDO", 0);
+                    else
+                        AddRect();
                 }
             }
             if (c.unwritable)

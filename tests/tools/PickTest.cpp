@@ -453,9 +453,11 @@ TEST_F(PickTest, GuideLinesAreDraggedEditedAndDroppedOutOfTheWindow)
 {
     auto* line = new CEntGuideLine(7.0, 'H');
     dm->AddGuildLine(line);
+    dm->SetModifyFlag(0);
     Drag(Pt2d(-15, 7), Pt2d(-15, 9));
     EXPECT_EQ(line->GetCoor(), 9.0);
     EXPECT_EQ(pick->GetState(), PDS_IDLE);
+    EXPECT_EQ(dm->GetModifyFlag(), 1) << "guide lines are saved: a move is a change";
 
     // A double click offers the coordinate; what is not a number changes nothing.
     ExpectModal<CDlgInputText>([](CDlgInputText& d) {
@@ -471,14 +473,18 @@ TEST_F(PickTest, GuideLinesAreDraggedEditedAndDroppedOutOfTheWindow)
         d.SetDlgItemText(CDlgInputText::IDC_VALUE, "4.5");
         d.PressButton(IDOK);
     });
+    dm->SetModifyFlag(0);
     EXPECT_EQ(mgr->OnLButtonDblClk(LB, Dev(Pt2d(-15, 9))), 1);
     EXPECT_EQ(line->GetCoor(), 4.5);
+    EXPECT_EQ(dm->GetModifyFlag(), 1) << "a typed coordinate is a change";
     EXPECT_EQ(mgr->OnLButtonDblClk(LB, Dev(Pt2d(-15, 0))), 0) << "no line there";
 
     Press(Pt2d(-15, 4.5));
     Move(Pt2d(-15, 14));
+    dm->SetModifyFlag(0);
     Release(Pt2d(-15, 17));
     EXPECT_EQ(dm->GetGuildLineCount(), 0);
+    EXPECT_EQ(dm->GetModifyFlag(), 1) << "a line dropped out of the window is a change";
     EXPECT_FALSE(undo->CanUndo());
 }
 

@@ -123,8 +123,8 @@ protected:
         ASSERT_EQ(e->InsertToChildTail(&doc), 1);
     }
 
-    // One entity of every kind, containers with children, locked and hidden ones, changed
-    // pens and guide lines.
+    // One entity of every kind, containers with children, locked (one of them deep in a group)
+    // and hidden ones, changed pens and guide lines.
     void FillEveryKind()
     {
         const Pt2d pts[3] = {Pt2d(1, 2), Pt2d(-4, 7), Pt2d(3, -5)};
@@ -145,7 +145,9 @@ protected:
         auto* group = new CEntGroup(QStringLiteral("grp"));
         MakeLine(Pt2d(0, 0), Pt2d(5, 5))->InsertToChildTail(group);
         auto* inner = new CEntGroup;
-        MakeRect(1, 1, 2, 2, 4)->InsertToChildTail(inner);
+        CEntity* lockedChild = MakeRect(1, 1, 2, 2, 4);
+        lockedChild->Lock(1);
+        lockedChild->InsertToChildTail(inner);
         inner->InsertToChildTail(group);
         Add(group);
 
@@ -271,7 +273,7 @@ TEST_F(TlxFileTest, RoundTripEveryKind)
     EXPECT_FALSE(undo.CanUndo());
     EXPECT_EQ(doc.GetModifyFlag(), 0);
     EXPECT_EQ(doc.GetPickCount(), 0);
-    EXPECT_EQ(doc.GetLockCount(), 1);
+    EXPECT_EQ(doc.GetLockCount(), 2) << "the locked child of a group is listed too";
     EXPECT_EQ(doc.GetGuildLineCount(), 2);
     EXPECT_EQ(doc.GetPenBox()->GetColor(5), 0xff123456u);
     EXPECT_FALSE(doc.GetBox().IsEmpty());

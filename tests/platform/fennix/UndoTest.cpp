@@ -1,12 +1,16 @@
 #include "tests/platform/fennix/ModelTestUtil.h"
 
 #include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/UndoMgr.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -447,4 +451,279 @@ TEST_F(UndoTest, ModifyOfUnserialisedFieldsIsStillRecorded)
     EXPECT_EQ(doc.GetTopEntity(), nullptr);
     std::unique_ptr<CEntity> loose(new CEntGroup);
     EXPECT_EQ(loose->GetTopEntity(), loose.get()) << "a loose entity is its own top";
+}
+
+// ---- locks and undo
+
+TEST_F(UndoTest, LockAfterAStepIsKeptByItsUndoAndRedo)
+{
+    doc.BeginUndo("add");
+    MakeRect(9, 9, 10, 10)->UD_AddToChildTail(&doc);
+    doc.EndUndo();
+    doc.BeginLock();
+    doc.LockEntity(c, 1);
+    doc.AddToPickLockArray(c);
+    doc.EndLock();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "redo" : "undo");
+        ASSERT_EQ(round ? undo.Redo(1) : undo.Undo(1), 1);
+        EXPECT_TRUE(c->IsLock());
+        EXPECT_EQ(doc.GetLockList(), (std::vector<CEntity*>{c}));
+        EXPECT_EQ(doc.GetLockPickList(), (std::vector<CEntity*>{c}));
+    }
+}
+
+namespace {
+
+std::vector<CEntity*> DocEntities(const CEntity* p)
+{
+    std::vector<CEntity*> out;
+    for (CEntity* c = p->GetChildHead(); c; c = c->GetNext()) {
+        out.push_back(c);
+        const std::vector<CEntity*> sub = DocEntities(c);
+        out.insert(out.end(), sub.begin(), sub.end());
+    }
+    return out;
+}
+
+// Every entity of the document carries a pick or lock mark exactly when it is in that list,
+// the lists hold only entities of the document, each once, and locked picks are locked.
+void ExpectMarksMatchLists(CFennix& doc)
+{
+    const std::vector<CEntity*> all = DocEntities(&doc);
+    const std::set<CEntity*> inDoc(all.begin(), all.end());
+    const std::vector<CEntity*>& pickList = doc.GetPickList();
+    const std::vector<CEntity*> lockList = doc.GetLockList();
+    const std::vector<CEntity*> lockPickList = doc.GetLockPickList();
+    const std::set<CEntity*> pick(pickList.begin(), pickList.end());
+    const std::set<CEntity*> lock(lockList.begin(), lockList.end());
+    const std::set<CEntity*> lockPick(lockPickList.begin(), lockPickList.end());
+    EXPECT_EQ(pick.size(), pickList.size()) << "a pick listed twice";
+    EXPECT_EQ(lock.size(), lockList.size()) << "a lock listed twice";
+    EXPECT_EQ(lockPick.size(), lockPickList.size()) << "a locked pick listed twice";
+    EXPECT_EQ(doc.GetPickCount(), int(pickList.size()));
+    EXPECT_EQ(doc.GetLockCount(), int(lockList.size()));
+    for (CEntity* e : all) {
+        EXPECT_EQ(e->IsPicked(), pick.count(e) == 1) << "pick mark and list of " << e;
+        EXPECT_EQ(e->IsLock(), lock.count(e) == 1) << "lock mark and list of " << e;
+    }
+    for (CEntity* e : pickList)
+        EXPECT_TRUE(inDoc.count(e)) << "a pick outside the document";
+    for (CEntity* e : lockList)
+        EXPECT_TRUE(inDoc.count(e)) << "a lock outside the document";
+    for (CEntity* e : lockPickList)
+        EXPECT_TRUE(lock.count(e)) << "a locked pick that is not locked";
+}
+
+std::set<CEntity*> LockedInDoc(CFennix& doc)
+{
+    std::set<CEntity*> out;
+    for (CEntity* e : DocEntities(&doc))
+        if (e->IsLock())
+            out.insert(e);
+    return out;
+}
+
+} // namespace
+
+// Random steps, locks, picks, undos and redos: marks and lists agree after each, an undo or a
+// redo leaves the lock of every entity that stays in the document alone, and a redo right after
+// an undo brings back the lock state the step left.
+TEST_F(UndoTest, LockAndPickMarksFollowTheirListsThroughRandomEditsUndoAndRedo)
+{
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        doc.DestoryAll();
+        SetUp();
+        std::mt19937 rng(seed);
+        const auto pickOne = [&rng](const std::vector<CEntity*>& v) {
+            return v.empty() ? nullptr : v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng)];
+        };
+        const auto chance = [&rng](int percent) {
+            return std::uniform_int_distribution<int>(0, 99)(rng) < percent;
+        };
+        // A loose rectangle or group, some parts marked locked as a pasted locked one is.
+        const auto build = [&]() -> CEntity* {
+            const double x = std::uniform_int_distribution<int>(0, 50)(rng);
+            CEntity* e = MakeRect(x, 0, x + 1, 1);
+            if (chance(40)) {
+                auto* grp = new CEntGroup;
+                e->InsertToChildTail(grp);
+                for (int k = std::uniform_int_distribution<int>(0, 2)(rng); k > 0; --k) {
+                    CEntity* child = MakeRect(x, 2, x + 1, 3);
+                    child->Lock(chance(50));
+                    child->InsertToChildTail(grp);
+                }
+                grp->UpdateBox(UPDATEBOX_TREE);
+                e = grp;
+            }
+            e->Lock(chance(20));
+            return e;
+        };
+        std::string last;
+        for (int step = 0; step < 300; ++step) {
+            const std::vector<CEntity*> all = DocEntities(&doc);
+            std::vector<CEntity*> tops, groups;
+            for (CEntity* e = doc.GetChildHead(); e; e = e->GetNext()) {
+                tops.push_back(e);
+                if (e->GetType() == ENT_GROUP)
+                    groups.push_back(e);
+            }
+            CEntity* any = pickOne(all);
+            CEntity* top = pickOne(tops);
+            const int op = std::uniform_int_distribution<int>(0, 11)(rng);
+            const std::set<CEntity*> lockedBefore = LockedInDoc(doc);
+            bool undone = false, redone = false;
+            switch (op) {
+            case 0:
+            case 1: {
+                last = "add";
+                doc.BeginUndo("add");
+                CEntity* e = build();
+                if (!e->UD_AddToChildTail(chance(70) || groups.empty() ? static_cast<CEntity*>(&doc) : pickOne(groups)))
+                    delete e;
+                doc.EndUndo();
+                break;
+            }
+            case 2:
+                last = "delete";
+                doc.BeginUndo("delete");
+                if (any)
+                    any->UD_Delete();
+                doc.EndUndo();
+                break;
+            case 3:
+                last = "remove and re-add";
+                doc.BeginUndo("re-add");
+                if (any && any->UD_Remove())
+                    any->UD_AddToChildTail(&doc);
+                doc.EndUndo();
+                break;
+            case 4:
+                last = "replace";
+                doc.BeginUndo("replace");
+                if (top) {
+                    CEntity* copy = top->GetTreeCopy();
+                    if (!top->UD_Replace(copy))
+                        delete copy;
+                }
+                doc.EndUndo();
+                break;
+            case 5:
+                last = "move into a group";
+                doc.BeginUndo("move");
+                if (top && !groups.empty())
+                    top->UD_MoveToChildTail(pickOne(groups));
+                doc.EndUndo();
+                break;
+            case 6:
+                last = "modify";
+                doc.BeginUndo("modify");
+                if (any && any->UD_Modify(1))
+                    any->SetPen(any->GetPen() + 1);
+                doc.EndUndo();
+                break;
+            case 7:
+                last = "lock";
+                if (any) {
+                    doc.BeginLock();
+                    doc.LockEntity(any, chance(70));
+                    if (chance(50))
+                        doc.AddToPickLockArray(any);
+                    doc.EndLock();
+                }
+                break;
+            case 8:
+                last = "pick";
+                if (top) {
+                    doc.BeginPick();
+                    doc.PickEntity(top, chance(60));
+                    doc.EndPick();
+                }
+                break;
+            case 9:
+                last = "undo";
+                undone = undo.Undo(1) == 1;
+                break;
+            case 10:
+            case 11: {
+                last = "undo and redo";
+                if (!undo.Undo(1))
+                    break;
+                undone = true;
+                ExpectMarksMatchLists(doc);
+                redone = undo.Redo(1) == 1;
+                EXPECT_TRUE(redone);
+                EXPECT_EQ(LockedInDoc(doc), lockedBefore) << "redo brings back the step's lock state";
+                break;
+            }
+            }
+            SCOPED_TRACE(testing::Message() << "step " << step << ": " << last);
+            ExpectMarksMatchLists(doc);
+            if (undone && !redone) {
+                // Locks are no part of a step: whatever stayed keeps its lock.
+                const std::vector<CEntity*> now = DocEntities(&doc);
+                for (CEntity* e : now) {
+                    if (std::find(all.begin(), all.end(), e) != all.end()) {
+                        EXPECT_EQ(e->IsLock(), lockedBefore.count(e) == 1) << "undo changed a lock";
+                    }
+                }
+            }
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// ---- guide lines and the modified flag
+
+// Guide lines are saved but no step holds them: each change marks the document modified, and
+// moving through the history to the saved position keeps it so.
+TEST_F(UndoTest, GuideLineChangesMarkTheDocumentModifiedThroughUndoAndRedo)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int(CFennix&, CEntGuideLine*)> change;
+    };
+    const std::vector<Case> cases = {
+        {"add", [](CFennix& dm, CEntGuideLine*) { return dm.AddGuildLine(new CEntGuideLine(3, 'V')); }},
+        {"move", [](CFennix& dm, CEntGuideLine* l) { return dm.MoveGuildLine(l, 8.0); }},
+        {"move through a point", [](CFennix& dm, CEntGuideLine* l) { return dm.MoveGuildLine(l, Pt2d(1, 8)); }},
+        {"remove", [](CFennix& dm, CEntGuideLine* l) { return dm.RemoveGuildLine(l); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.DestoryAll();
+        SetUp();
+        auto* line = new CEntGuideLine(5, 'H');
+        ASSERT_TRUE(doc.AddGuildLine(line));
+        doc.BeginUndo("one");
+        a->UD_Delete();
+        doc.EndUndo();
+        undo.SetModifyFlag(2);   // saved
+        ASSERT_EQ(doc.GetModifyFlag(), 0);
+
+        ASSERT_TRUE(c.change(doc, line));
+        EXPECT_EQ(doc.GetModifyFlag(), 1);
+        EXPECT_EQ(undo.GetCurrUndoTimes(), 1) << "no undo step";
+        undo.Undo();
+        undo.Redo();
+        EXPECT_EQ(doc.GetModifyFlag(), 1) << "back at the saved step, the guide line still differs";
+        undo.SetModifyFlag(2);
+        EXPECT_EQ(doc.GetModifyFlag(), 0);
+        undo.Undo();
+        undo.Redo();
+        EXPECT_EQ(doc.GetModifyFlag(), 0) << "a save takes the guide lines along";
+    }
+
+    auto* line = new CEntGuideLine(5, 'H');
+    ASSERT_TRUE(doc.AddGuildLine(line));
+    doc.SetModifyFlag(0);
+    EXPECT_TRUE(doc.MoveGuildLine(line, 5.0));
+    EXPECT_EQ(doc.GetModifyFlag(), 0) << "a move to where it is changes nothing";
+    EXPECT_FALSE(doc.MoveGuildLine(line, std::nan("")));
+    CEntGuideLine foreign(1, 'H');
+    EXPECT_FALSE(doc.MoveGuildLine(&foreign, 2.0));
+    EXPECT_EQ(doc.GetModifyFlag(), 0);
 }
