@@ -871,8 +871,9 @@ TEST_F(ZelDevTest, NegativeLaserOnDelayLeadsTheMotion)
         ASSERT_EQ(dev->listLaserOnDelay(c.onDelay), 0);
         ASSERT_EQ(dev->listMarkSpeed(1000.0), 0);
         ASSERT_EQ(dev->listJumpTo(0, 0), 0);
-        if (c.delayBeforeMark)
+        if (c.delayBeforeMark) {
             ASSERT_EQ(dev->listDelayTimeUs(1000.0), 0);
+        }
         ASSERT_EQ(dev->listMarkTo(10, 0), 0);
         ASSERT_EQ(dev->WaitForMarkFinish(), 0);
         const double t0 = Of(SIMTR_JUMP)[0].m_dTime;
@@ -937,8 +938,9 @@ TEST_F(ZelDevTest, PositionsTheBoardCannotTakeAreRefused)
         sim->ClearTrace();
         const int before = sim->GetPendingCount();
         EXPECT_EQ(c.call(), c.code);
-        if (c.code != ZEL_OK)
+        if (c.code != ZEL_OK) {
             EXPECT_EQ(sim->GetPendingCount(), before);
+        }
         ASSERT_EQ(dev->WaitForMarkFinish(), 0);
         for (const SimTraceRec& r : sim->GetTrace()) {
             EXPECT_TRUE(std::isfinite(r.m_dX) && std::isfinite(r.m_dY) && std::isfinite(r.m_dValue));
