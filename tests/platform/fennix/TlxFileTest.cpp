@@ -336,7 +336,7 @@ TEST_F(TlxFileTest, ResultCodesOfCraftedFiles)
         {"count above the entities", CraftDoc([](CRecordWriter& w) {
              w.BeginRecord(Tag("ENTS"));
              w.WriteU32(2);
-             MakeLine(Pt2d(0, 0), Pt2d(1, 1))->Write(w);
+             std::unique_ptr<CEntity>(MakeLine(Pt2d(0, 0), Pt2d(1, 1)))->Write(w);
              w.WriteBytes("12345678", 8);
              w.EndRecord();
          }), TLXF_FORMAT},
@@ -358,7 +358,7 @@ TEST_F(TlxFileTest, ResultCodesOfCraftedFiles)
              w.EndRecord();
              w.BeginRecord(Tag("GUID"));
              w.WriteU32(1);
-             MakeLine(Pt2d(0, 0), Pt2d(1, 1))->Write(w);
+             std::unique_ptr<CEntity>(MakeLine(Pt2d(0, 0), Pt2d(1, 1)))->Write(w);
              w.EndRecord();
          }), TLXF_FORMAT},
         {"damaged pens", CraftDoc([](CRecordWriter& w) {
@@ -396,11 +396,11 @@ TEST_F(TlxFileTest, UnknownRecordsAndKindsAreSkipped)
         w.EndRecord();
         w.BeginRecord(Tag("ENTS"));
         w.WriteU32(3);
-        MakeLine(Pt2d(0, 0), Pt2d(1, 1))->Write(w);
+        std::unique_ptr<CEntity>(MakeLine(Pt2d(0, 0), Pt2d(1, 1)))->Write(w);
         w.BeginRecord(0x7D00);   // no such kind
         w.WriteU32(1);
         w.EndRecord();
-        MakeRect(0, 0, 1, 1)->Write(w);
+        std::unique_ptr<CEntity>(MakeRect(0, 0, 1, 1))->Write(w);
         w.EndRecord();
     });
     ASSERT_EQ(OpenBytes(data), 0);
