@@ -62,6 +62,13 @@ void Free(void* p) noexcept
 
 } // namespace
 
+// Under the leak checker: what the clipping library keeps when an exception passes through it
+// is its own (see above), not a leak of the code under test, which the counts check.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpolyclipping.so\n";
+}
+
 void* operator new(std::size_t n) { return Allocate(n, __builtin_return_address(0)); }
 void* operator new[](std::size_t n) { return Allocate(n, __builtin_return_address(0)); }
 void operator delete(void* p) noexcept { Free(p); }
