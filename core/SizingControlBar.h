@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QSize>
+#include <QString>
+
+class QMainWindow;
+
+// A docking panel of the main frame over a dock widget: docked on any side it keeps a width (or
+// height) that the operator drags, several on one side share the side's length, floating it keeps
+// its own size. It keeps separate sizes for docking at the top or bottom, at the left or right and
+// for floating, never below their minimums, and stores them in the program's profile under
+// "<profile>-SCBar-<bar id>". The dock layout itself (rows, edge drags, floating) is the dock
+// widget's.
+//
+// A derived panel makes its content in OnCreate and hands it over with setWidget: the one child
+// fills the bar (SIZING_FIT_CHILD).
+class CSizingControlBar : public QDockWidget
+{
+    Q_OBJECT
+
+public:
+    enum SizingStyle : unsigned {
+        SIZING_EDGE_LEFT = 0x01,    // the four edge bits are the bar's own: never set from outside
+        SIZING_EDGE_RIGHT = 0x02,
+        SIZING_EDGE_TOP = 0x04,
+        SIZING_EDGE_BOTTOM = 0x08,
+        SIZING_SHOW_EDGES = 0x10,   // sizing edges are shown
+        SIZING_FIT_CHILD = 0x20,    // the content fills the bar
+        SIZING_EDGES = 0x0F,
+    };
+
+    CSizingControlBar();
+    ~CSizingControlBar() override;
+
+    // Makes the bar a child of the frame with the title and bar id (its object name is the id in
+    // decimal); the bar-style part of style is kept (GetBarStyle). Calls OnCreate; false when
+    // that fails.
+    virtual bool CreateBar(const QString& title, QMainWindow* parent, unsigned barId, unsigned style);
+    // The same, with all three sizes set to size first.
+    virtual bool CreateWithSize(const QString& title, QMainWindow* parent, QSize size, bool unused,
+                                unsigned barId, unsigned style);
+    // The six sizes from and to the profile; a missing value keeps the current one, and every
+    // value read is raised to its minimum.
+    virtual void RestoreSizes(const QString& profile);
+    virtual void StoreSizes(const QString& profile);
+    // Every sizing bar of the frame.
+    static void RestoreAllBarSizes(QMainWindow* frame, const QString& profile);
+    static void StoreAllBarSizes(QMainWindow* frame, const QString& profile);
+
+    // The style word; setting it clears the four edge bits.
+    unsigned GetSizingStyle() const { return m_dwSizingStyle; }
+    void SetSizingStyle(unsigned style) { m_dwSizingStyle = style & ~unsigned(SIZING_EDGES); }
+    unsigned GetBarStyle() const { return m_dwBarStyle; }
+    void SetBarStyle(unsigned style) { m_dwBarStyle = style; }
+    unsigned GetBarId() const { return m_nBarId; }
+
+    bool IsDockedHorz() const;
+    bool IsDockedVert() const;
+    bool IsFloatingBar() const;
+
+    // The profile file (INI) the sizes go to; the shell sets it once, beside its recent files.
+    static void SetProfilePath(const QString& path);
+    static QString GetProfilePath();
+
+    QSize m_sizeHorz{180, 180};      // docked top or bottom
+    QSize m_sizeVert{180, 80};       // docked left or right
+    QSize m_sizeFloat{175, 180};     // floating
+    QSize m_sizeHorzMin{180, 32};
+    QSize m_sizeVertMin{180, 32};
+    QSize m_sizeFloatMin{175, 32};
+
+protected:
+    // The creation handler of a derived bar: makes its content; 0, or -1 to fail the creation.
+    virtual int OnCreate() { return 0; }
+
+    unsigned m_dwSizingStyle = 0;
+    unsigned m_dwBarStyle = 0;
+    unsigned m_nBarId = 0;
+};

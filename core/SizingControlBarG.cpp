@@ -1,0 +1,8 @@
+#include "core/SizingControlBarG.h"
+
+CSizingControlBarG::CSizingControlBarG() = default;
+
+bool CSizingControlBarG::ShowsCaption() const
+{
+    return !isFloating();
+}
