@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/DlgSplash.h"
 #include "app/MenuRouter.h"
 #include "app/MyDocManager.h"
 #include "app/RecentFileList.h"
@@ -42,12 +43,13 @@ CMainFrame::CMainFrame(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Tolvex2"));
     resize(1024, 768);
-    // Seam: the splash window object is made here once it exists.
+    m_pSplash = std::make_unique<CDlgSplash>();
 }
 
 CMainFrame::~CMainFrame()
 {
     KillTimer();
+    m_pSplash.reset();
     m_pTwainSource.reset();
     // The view and its services go first, with the frame still whole around them.
     if (m_pView) {
@@ -73,7 +75,7 @@ CMainFrame::~CMainFrame()
 int CMainFrame::OnCreate()
 {
     gf_SetMainFrame(this);
-    // Seam: the splash window shows here (login, splash and About windows).
+    m_pSplash->Show(this);
 
     // The menu comes with the frame, before the view.
     m_pMenuRouter = new CMenuRouter(this);
@@ -151,12 +153,13 @@ constexpr int ID_FILE_SAVE_AS = 57604;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
 constexpr int ID_FILE_SCANIMAGE = 32823;
+constexpr int ID_APP_ABOUT = 57664;
 // Template of the empty default navigation panel.
 constexpr int IDD_NAV_DEFAULT = 172;
 
 // Frame and application items whose targets are not part of the program yet: the toolbars, the
-// docking bars and About. Their items stay, disabled.
-constexpr int UNAVAILABLE_IDS[] = {59392, 32815, 32816, 32794, 32817, 32863, 57664};
+// docking bars. Their items stay, disabled.
+constexpr int UNAVAILABLE_IDS[] = {59392, 32815, 32816, 32794, 32817, 32863};
 
 } // namespace
 
@@ -187,6 +190,10 @@ bool CMainFrame::OnCmdMsg(int id)
         return true;
     case ID_FILE_SCANIMAGE:
         OnScanImage();
+        return true;
+    case ID_APP_ABOUT:
+        if (auto* app = qobject_cast<CTolvexApp*>(gf_GetWinApp()))
+            app->OnAppAbout();
         return true;
     default:
         break;
@@ -229,8 +236,7 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI* pCmdUI)
     }
     for (int u : UNAVAILABLE_IDS) {
         if (u == pCmdUI->m_nID) {
-            // Seam: the bars' toggles and About get their handlers
-            // here once they exist.
+            // Seam: the bars' toggles get their handlers here once they exist.
             pCmdUI->Enable(false);
             return true;
         }

@@ -21,6 +21,7 @@ class CNavCmdDlg;
 class CNavPickDlg;
 class CTwainSource;
 class CTolvexView;
+class CDlgSplash;
 
 // The program's one main window: it holds the view, the status bar the command manager writes
 // to, and the autosave timer. The application creates it, calls OnCreate once (0 ok, -1 failure)
@@ -61,6 +62,8 @@ public:
     CTolvexView* GetActiveView() const { return m_pView; }
     // The mark bar, docked at the bottom; it owns the marking board (null before OnCreate).
     CMarkBar* GetMarkBar() const { return m_pMarkBar; }
+    // The start-up picture, shown by OnCreate; start-up asks it to close at its end.
+    CDlgSplash* GetSplash() const { return m_pSplash.get(); }
 
     // The menu bar's actions and the update pass.
     CMenuRouter* GetMenuRouter() const { return m_pMenuRouter; }
@@ -142,6 +145,7 @@ private:
     QString AutoSaveFileName() const;
 
     int m_nAutoSaveTicks = 0;
+    std::unique_ptr<CDlgSplash> m_pSplash;
     CTolvexView* m_pView = nullptr;
     CMarkBar* m_pMarkBar = nullptr;
     CMenuRouter* m_pMenuRouter = nullptr;

@@ -2,9 +2,12 @@
 
 #include "app/RecentFileList.h"
 
+#include "app/DlgAbout.h"
 #include "app/DlgLogin.h"
+#include "app/DlgSplash.h"
 #include "app/MainFrame.h"
 #include "app/MyDocManager.h"
+#include "app/ShellOpen.h"
 #include "app/TolvexDoc.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"
@@ -26,6 +29,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -217,7 +221,8 @@ bool CTolvexApp::InitInstance()
     }
 
     ReopenLastFile(custom);
-    // Seam: the splash window closes here.
+    if (auto* frame = qobject_cast<CMainFrame*>(gf_GetMainFrame()); frame && frame->GetSplash())
+        frame->GetSplash()->Close();
     WriteFileAssociation();
     if (!cfgRecord()->m_strStartProgram.isEmpty())
         RunProgram(cfgRecord()->m_strStartProgram);
@@ -236,6 +241,16 @@ void CTolvexApp::ReadCfg()
     if (QFileInfo::exists(path))
         gf_SetFileAside(path);
     SaveTolvexCfg(path, cfg);
+}
+
+void CTolvexApp::OnAppAbout()
+{
+    const QString manual = gf_GetWorkFile(QStringLiteral("Tolvex2_Manual.CHM"));
+    if (QFileInfo(manual).isFile())
+        CShellOpen::Open(QUrl::fromLocalFile(manual));
+    // Owned by the frame, as every dialog of the program: it centres on it.
+    CDlgAbout dlg(gf_GetMainFrame());
+    dlg.DoModal();
 }
 
 bool CTolvexApp::DoLogin()

@@ -62,6 +62,10 @@ public:
     // The folder the single-instance lock lives in (default: the work directory).
     static QString InstanceLockPath();
 
+    // Help > About: opens the manual ("Tolvex2_Manual.CHM" in the work directory) when it is
+    // there, then shows the About window modally.
+    void OnAppAbout();
+
 protected:
     // The login dialog: true when a user logged in (and became current), false when cancelled.
     virtual bool DoLogin();
