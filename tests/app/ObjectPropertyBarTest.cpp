@@ -120,8 +120,8 @@ TEST_F(ObjectPropertyBarTest, WithoutDataManagerPickChangeLeavesTheCaption)
 
 TEST_F(ObjectPropertyBarTest, PanelFillsTheBarAndStaysThroughEnterAndEscape)
 {
-    EXPECT_EQ(bar->GetSizingStyle() & (CSizingControlBar::SIZING_SHOW_EDGES | CSizingControlBar::SIZING_FIT_CHILD),
-              unsigned(CSizingControlBar::SIZING_SHOW_EDGES | CSizingControlBar::SIZING_FIT_CHILD));
+    const unsigned added = CSizingControlBar::SIZING_SHOW_EDGES | CSizingControlBar::SIZING_FIT_CHILD;
+    EXPECT_EQ(bar->GetSizingStyle() & added, added);
     EXPECT_EQ(bar->widget(), panel);
     EXPECT_TRUE(panel->IsCreated());
 

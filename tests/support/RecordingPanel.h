@@ -1,7 +1,7 @@
 #pragma once
 
 // A docked panel that records what its bar hands it: every entity notification, with the bar's
-// caption as it stood when the notification arrived, and every SetTexts.
+// caption as it stood when the notification arrived.
 
 #include "core/DockPanel.h"
 
@@ -27,8 +27,7 @@ public:
         const QWidget* bar = parentWidget();
         notes.push_back({msg, wParam, lParam, bar ? bar->windowTitle() : QString()});
     }
-    void SetTexts() override { ++texts; }
+    void SetTexts() override {}
 
     std::vector<Note> notes;
-    int texts = 0;
 };
