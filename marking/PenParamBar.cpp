@@ -35,6 +35,9 @@ int CPenParamBar::OnCreate()
 void CPenParamBar::EnableForCurrentUser()
 {
     gf_EnableAllChildWnd(this, gf_HasRight(QUser::WORD_PENPARAM));
+    // The title band is the bar's, not the panel's: it stays usable so the bar can be closed.
+    if (QWidget* title = titleBarWidget())
+        title->setEnabled(true);
 }
 
 void CPenParamBar::OnEntityMessage(int msg, quintptr wParam, quintptr lParam)
