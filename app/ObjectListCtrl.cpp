@@ -154,6 +154,27 @@ bool CObjectListCtrl::RowsInRect(const QRect& r, int& first, int& last) const
     return first >= 0;
 }
 
+std::vector<char> CObjectListCtrl::BandSelection(Qt::KeyboardModifiers keys, bool release) const
+{
+    // With Shift or Ctrl the rows hit change state against the selection the band began with,
+    // so the rows a band selected while moving are not turned off again at the release.
+    const bool toggle = keys & (Qt::ShiftModifier | Qt::ControlModifier);
+    std::vector<char> sel = toggle ? m_bandBase : std::vector<char>();
+    sel.resize(size_t(GetRowCount()), 0);
+    const QRect band = BandRect();
+    // A click (an empty band) hits the row under the point.
+    const bool click = release && m_ptBandStart == m_ptBandEnd;
+    int first = 0, last = -1;
+    if (RowsInRect(band, first, last)) {
+        for (int row = first; row <= last; ++row) {
+            const QRect b = GetRowBounds(row);
+            if (click ? b.contains(band.center()) : b.intersects(band))
+                sel[size_t(row)] = toggle ? !sel[size_t(row)] : 1;
+        }
+    }
+    return sel;
+}
+
 void CObjectListCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -166,6 +187,7 @@ void CObjectListCtrl::mousePressEvent(QMouseEvent* event)
     if ((event->modifiers() & Qt::ShiftModifier) || row < 0 || !IsRowSelected(row)) {
         m_bBanding = true;
         m_ptBandStart = m_ptBandEnd = pt;
+        m_bandBase = GetSelectedRows();
         m_nPressRow = -1;
         viewport()->update();
     } else {
@@ -182,17 +204,7 @@ void CObjectListCtrl::mouseMoveEvent(QMouseEvent* event)
         m_pBar->OnDragMove(event->globalPosition().toPoint());
     } else if (m_bBanding) {
         m_ptBandEnd = pt;
-        const QRect band = BandRect();
-        std::vector<char> sel = (event->modifiers() & Qt::ShiftModifier) ? GetSelectedRows()
-                                                                       : std::vector<char>(size_t(GetRowCount()), 0);
-        int first = 0, last = -1;
-        if (RowsInRect(band, first, last)) {
-            for (int row = first; row <= last; ++row) {
-                if (GetRowBounds(row).intersects(band))
-                    sel[size_t(row)] = 1;
-            }
-        }
-        SetSelectedRows(sel);
+        SetSelectedRows(BandSelection(event->modifiers(), false));
         viewport()->update();
     } else if (m_nPressRow >= 0 && (pt - m_ptPress).manhattanLength() >= QApplication::startDragDistance()) {
         const int row = m_nPressRow;
@@ -217,25 +229,15 @@ void CObjectListCtrl::mouseReleaseEvent(QMouseEvent* event)
         m_ptBandEnd = event->position().toPoint();
         m_bBanding = false;
         viewport()->update();
-        const QRect band = QRect(m_ptBandStart, m_ptBandEnd).normalized();
-        const bool click = m_ptBandStart.x() == m_ptBandEnd.x() || m_ptBandStart.y() == m_ptBandEnd.y();
-        const bool toggle = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-        std::vector<char> sel = toggle ? GetSelectedRows() : std::vector<char>(size_t(GetRowCount()), 0);
-        int first = 0, last = -1;
-        if (RowsInRect(band, first, last)) {
-            for (int row = first; row <= last; ++row) {
-                const QRect b = GetRowBounds(row);
-                const bool hit = click ? b.contains(band.center()) : b.intersects(band);
-                if (hit)
-                    sel[size_t(row)] = toggle ? !sel[size_t(row)] : 1;
-            }
-        }
-        SetSelectedRows(sel);
+        SetSelectedRows(BandSelection(event->modifiers(), true));
+        m_bandBase.clear();
     } else if (m_nPressRow >= 0) {
-        // A click on a selected row without a drag: that row alone.
-        std::vector<char> sel(size_t(GetRowCount()), 0);
+        // A click on a selected row without a drag: with Ctrl the row leaves the selection,
+        // without it the row alone stays selected.
+        const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        std::vector<char> sel = ctrl ? GetSelectedRows() : std::vector<char>(size_t(GetRowCount()), 0);
         if (m_nPressRow < int(sel.size()))
-            sel[size_t(m_nPressRow)] = 1;
+            sel[size_t(m_nPressRow)] = ctrl ? 0 : 1;
         SetSelectedRows(sel);
         selectionModel()->setCurrentIndex(m_pModel->index(m_nPressRow, 0), QItemSelectionModel::NoUpdate);
     }

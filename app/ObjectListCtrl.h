@@ -53,6 +53,9 @@ protected:
 
 private:
     QRect BandRect() const;
+    // The selection a band gives: its rows alone, or with Shift or Ctrl the band's first
+    // selection with the rows hit toggled.
+    std::vector<char> BandSelection(Qt::KeyboardModifiers keys, bool release) const;
     // The first and last rows whose bounds meet the rectangle; false when none.
     bool RowsInRect(const QRect& r, int& first, int& last) const;
     void OnLButtonDblClk(QMouseEvent* event);
@@ -71,4 +74,5 @@ private:
     int m_nPressRow = -1;
     QPoint m_ptPress;
     int m_nDropRow = -1;
+    std::vector<char> m_bandBase;
 };
