@@ -180,7 +180,7 @@ void CObjectListBar::OnEntityMessage(int msg, quintptr wParam, quintptr lParam)
 
 void CObjectListBar::OnEntAdded(CEntity* ent)
 {
-    if (!ent || FindRow(ent) >= 0)
+    if (!ent)
         return;
     InsertRow(FindRow(ent->GetPrev()) + 1, ent);
 }
@@ -232,7 +232,7 @@ void CObjectListBar::OnPickChanged()
 {
     if (!m_wndList)
         return;
-    const int n = m_pModel->rowCount();
+    const int n = m_wndList->GetRowCount();
     std::vector<char> sel(size_t(n), 0);
     for (int row = 0; row < n; ++row)
         sel[size_t(row)] = m_pModel->GetEntity(row)->IsPicked() ? 1 : 0;
@@ -252,7 +252,7 @@ void CObjectListBar::OnLockChanged()
         for (int i = 0; i < got; ++i)
             lockPick.insert(items[size_t(i)].m_pEnt);
     }
-    const int n = m_pModel->rowCount();
+    const int n = m_wndList->GetRowCount();
     std::vector<char> sel(size_t(n), 0);
     for (int row = 0; row < n; ++row) {
         const CEntity* e = m_pModel->GetEntity(row);
@@ -379,7 +379,7 @@ void CObjectListBar::ShowOrderMenu(const QPoint& global)
     if (!gf_HasRight(QUser::WORD_EDITENTITY) || !m_wndList)
         return;
     const int selected = m_wndList->GetSelectedCount();
-    if (selected == 0 || selected == m_pModel->rowCount())
+    if (selected == 0 || selected == m_wndList->GetRowCount())
         return;
     if (!m_pMenu) {
         m_pMenu = std::make_unique<QMenu>(this);

@@ -47,17 +47,20 @@ CEntity* CObjectListCtrl::GetEntity(int row) const
 
 int CObjectListCtrl::GetRowCount() const
 {
+    m_pModel->Flush();
     return m_pModel->rowCount();
 }
 
 int CObjectListCtrl::HitTest(const QPoint& pt) const
 {
+    m_pModel->Flush();
     const QModelIndex idx = indexAt(pt);
     return idx.isValid() ? idx.row() : -1;
 }
 
 QRect CObjectListCtrl::GetRowBounds(int row) const
 {
+    m_pModel->Flush();
     const QRect r = visualRect(m_pModel->index(row, 0));
     if (r.isEmpty())
         return QRect();

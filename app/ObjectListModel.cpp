@@ -11,7 +11,7 @@ CObjectListModel::CObjectListModel(QObject* parent) : QAbstractTableModel(parent
 
 int CObjectListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_nShown;
 }
 
 int CObjectListModel::columnCount(const QModelIndex& parent) const
@@ -59,25 +59,49 @@ int CObjectListModel::FindRow(const CEntity* ent) const
     return -1;
 }
 
+void CObjectListModel::Flush()
+{
+    m_bFlushQueued = false;
+    const int total = int(m_rows.size());
+    if (m_nShown >= total)
+        return;
+    beginInsertRows(QModelIndex(), m_nShown, total - 1);
+    m_nShown = total;
+    endInsertRows();
+}
+
 void CObjectListModel::InsertRow(int row, CEntity* ent)
 {
-    row = std::clamp(row, 0, int(m_rows.size()));
+    if (row >= int(m_rows.size())) {
+        m_rows.push_back(ent);
+        if (!m_bFlushQueued) {
+            m_bFlushQueued = true;
+            QMetaObject::invokeMethod(this, &CObjectListModel::Flush, Qt::QueuedConnection);
+        }
+        return;
+    }
+    Flush();
+    row = std::max(row, 0);
     beginInsertRows(QModelIndex(), row, row);
     m_rows.insert(m_rows.begin() + row, ent);
+    ++m_nShown;
     endInsertRows();
 }
 
 void CObjectListModel::RemoveRow(int row)
 {
+    Flush();
     if (row < 0 || row >= int(m_rows.size()))
         return;
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
+    --m_nShown;
     endRemoveRows();
 }
 
 void CObjectListModel::UpdateRow(int row, CEntity* ent)
 {
+    Flush();
     if (row < 0 || row >= int(m_rows.size()))
         return;
     m_rows[size_t(row)] = ent;
@@ -88,5 +112,6 @@ void CObjectListModel::Reset(std::vector<CEntity*> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_nShown = int(m_rows.size());
     endResetModel();
 }

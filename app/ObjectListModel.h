@@ -23,6 +23,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void SetHeaders(const QString& name, const QString& type);
+    // Every row, also those not yet shown.
     CEntity* GetEntity(int row) const;
     // The row of the entity; -1 for null or when it has none.
     int FindRow(const CEntity* ent) const;
@@ -31,9 +32,16 @@ public:
     void RemoveRow(int row);
     void UpdateRow(int row, CEntity* ent);
     void Reset(std::vector<CEntity*> rows);
+    // Shows the rows appended since the last call. Appends are told to the views as one run
+    // after the current event (a big change adds thousands at the end); every other change,
+    // and every caller that needs the views to know all rows, calls this first.
+    void Flush();
 
 private:
     std::vector<CEntity*> m_rows;
+    // Rows the views know of; the rest of m_rows waits for Flush.
+    int m_nShown = 0;
+    bool m_bFlushQueued = false;
     QString m_strName;
     QString m_strType;
 };
