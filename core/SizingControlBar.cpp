@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <vector>
+
 namespace {
 
 QString& ProfilePath()
@@ -204,14 +206,32 @@ void CSizingControlBar::ApplySize()
     m_bApplyPending = false;
     if (!isVisible())
         return;
-    const QSize* size = CurrentSize();
+    QSize* size = CurrentSize();
     if (!size)
         return;
     if (isFloating()) {
         resize(*size);
     } else if (auto* frame = qobject_cast<QMainWindow*>(parentWidget())) {
-        frame->resizeDocks({this}, {size->width()}, Qt::Horizontal);
-        frame->resizeDocks({this}, {size->height()}, Qt::Vertical);
+        const bool vert = IsDockedVert();
+        // The bars of one column (or row) share its width: the widest one's, as all of them
+        // take it.
+        const auto across = [vert](const QSize& s) { return vert ? s.width() : s.height(); };
+        const Qt::DockWidgetArea area = frame->dockWidgetArea(this);
+        int widest = across(*size);
+        std::vector<CSizingControlBar*> line;
+        for (CSizingControlBar* bar : frame->findChildren<CSizingControlBar*>()) {
+            if (bar == this || !bar->isVisible() || bar->isFloating()
+                || frame->dockWidgetArea(bar) != area || (vert ? bar->x() != x() : bar->y() != y()))
+                continue;
+            line.push_back(bar);
+            widest = qMax(widest, across(*bar->CurrentSize()));
+        }
+        for (CSizingControlBar* bar : line)
+            (vert ? bar->CurrentSize()->rwidth() : bar->CurrentSize()->rheight()) = widest;
+        (vert ? size->rwidth() : size->rheight()) = widest;
+        frame->resizeDocks({this}, {vert ? size->height() : size->width()},
+                           vert ? Qt::Vertical : Qt::Horizontal);
+        frame->resizeDocks({this}, {widest}, vert ? Qt::Horizontal : Qt::Vertical);
     }
     m_bApplied = true;
 }
