@@ -1,17 +1,25 @@
 #include "app/MainFrame.h"
 
 #include "app/DlgSplash.h"
+#include "app/ImageToolBar.h"
 #include "app/MenuRouter.h"
+#include "app/ObjectListBar.h"
+#include "app/ObjectPropertyBar.h"
 #include "app/MyDocManager.h"
 #include "app/RecentFileList.h"
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
+#include "core/BarStyles.h"
+#include "core/ToolBarImages.h"
 #include "marking/MarkBar.h"
+#include "marking/PenParamBar.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Language.h"
+#include "platform/fennix/PathService.h"
 #include "platform/fennix/NavCmdDlg.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
@@ -30,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -37,6 +46,13 @@
 #include <QToolBar>
 
 bool CMainFrame::s_bAutoSaving = false;
+
+namespace {
+
+// The profile section of the bar sizes and the stored bar ids.
+const QString BAR_STATE = QStringLiteral("BarState");
+
+} // namespace
 
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent)
@@ -48,6 +64,15 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame()
 {
+    if (m_bBarsCreated) {
+        CSizingControlBar::StoreAllBarSizes(this, BAR_STATE);
+        SaveBarState(BAR_STATE);
+    }
+    // The bars go with the frame: no notification may reach them after this.
+    for (CEntityWnd* wnd : std::initializer_list<CEntityWnd*>{m_pObjectListBar, m_pObjectPropertyBar,
+                                                              m_pPenParamBar})
+        if (wnd)
+            gf_RemoveEntityWnd(wnd);
     KillTimer();
     m_pSplash.reset();
     m_pTwainSource.reset();
@@ -86,18 +111,25 @@ int CMainFrame::OnCreate()
     if (m_pView->OnCreate() != 0)
         return -1;
 
-    // Seam: the five toolbars are built here.
+    if (!CreateToolBars())
+        return -1;
     CreateStatusBar();
+    AddControlBar(AFX_IDW_STATUS_BAR, statusBar());
     if (CCmdMgr* cmds = gf_GetCmdMgr()) {
         cmds->SetStatusWnd(this);
         // The snap panes are written by the view's toggles only: fill them at start.
         m_pView->UpdateSnapStatus();
     }
-    // Seam: the docking bars (object list, object property, mark parameter), their layout by
-    // the docking-layout code and the plug-ins' bars come here.
+    if (!CreateDockingBars())
+        return -1;
+    LayoutBars(CTolvexApp::GetFaceType());
     if (!CreateNavPanels())
         return -1;
-    // Seam: the entity-window registration of the docking bars comes here.
+    if (CCmdMgr* cmds = gf_GetCmdMgr()) {
+        cmds->AddEntityWnd(m_pObjectListBar);
+        cmds->AddEntityWnd(m_pObjectPropertyBar);
+        cmds->AddEntityWnd(m_pPenParamBar);
+    }
     {
         // The mark bar, docked at the bottom; it opens the board once the message loop runs.
         auto* dock = new QDockWidget(this);
@@ -109,8 +141,14 @@ int CMainFrame::OnCreate()
         addDockWidget(Qt::BottomDockWidgetArea, dock);
         if (!m_pMarkBar->Create(dock))
             return -1;
+        AddControlBar(ID_MARK_BAR, dock);
     }
-    // Seam: the object-list visibility and the stored bar sizes come here.
+    if (const CTolvexCfg* cfg = gf_GetCfg(); cfg && !cfg->m_bShowObjectList)
+        m_pObjectListBar->hide();
+    // Only the sizes survive a restart; the places always come from the layout above.
+    if (VerifyBarState(BAR_STATE))
+        CSizingControlBar::RestoreAllBarSizes(this, BAR_STATE);
+    m_bBarsCreated = true;
 
     gf_SetClipboardFormat(QStringLiteral("Tolvex Clipboard Format 2x"));
 
@@ -139,7 +177,8 @@ int CMainFrame::OnCreate()
         connect(m_pDoc, &CTolvexDoc::TitleChanged, this, &CMainFrame::UpdateTitle);
     UpdateTitle();
 
-    // Seam: without the pen-parameter right the mark parameter bar's controls are disabled here.
+    if (!gf_HasRight(QUser::WORD_PENPARAM) && m_pPenParamBar->widget())
+        m_pPenParamBar->widget()->setEnabled(false);
     m_pMenuRouter->UpdateAll();
     return 0;
 }
@@ -152,14 +191,17 @@ constexpr int ID_FILE_SAVE = 57603;
 constexpr int ID_FILE_SAVE_AS = 57604;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_ENTLIST = 32794;
+constexpr int ID_VIEW_ZOOMBAR = 32815;
+constexpr int ID_VIEW_DRAW_BAR = 32816;
+constexpr int ID_VIEW_ENTPROP = 32817;
+constexpr int ID_VIEW_MARKPARAM = 32863;
 constexpr int ID_FILE_SCANIMAGE = 32823;
 constexpr int ID_APP_ABOUT = 57664;
 // Template of the empty default navigation panel.
 constexpr int IDD_NAV_DEFAULT = 172;
 
-// Frame and application items whose targets are not part of the program yet: the toolbars, the
-// docking bars. Their items stay, disabled.
-constexpr int UNAVAILABLE_IDS[] = {59392, 32815, 32816, 32794, 32817, 32863};
 
 } // namespace
 
@@ -185,9 +227,6 @@ bool CMainFrame::OnCmdMsg(int id)
     case ID_APP_EXIT:
         close();
         return true;
-    case ID_VIEW_STATUS_BAR:
-        statusBar()->setVisible(!statusBar()->isVisible());
-        return true;
     case ID_FILE_SCANIMAGE:
         OnScanImage();
         return true;
@@ -198,13 +237,19 @@ bool CMainFrame::OnCmdMsg(int id)
     default:
         break;
     }
+    if (QWidget* bar = ViewItemBar(id)) {
+        const bool show = !bar->isVisibleTo(this);
+        bar->setVisible(show);
+        if (id == ID_VIEW_ENTLIST) {
+            if (CTolvexCfg* cfg = gf_GetCfg())
+                cfg->m_bShowObjectList = show ? 1 : 0;
+        }
+        return true;
+    }
     if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
         OnOpenRecentFile(id - ID_FILE_MRU_FIRST);
         return true;
     }
-    for (int u : UNAVAILABLE_IDS)
-        if (u == id)
-            return true;   // never enabled, so never run
     return false;
 }
 
@@ -221,25 +266,20 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI* pCmdUI)
         if (m_pDoc)
             m_pDoc->OnUpdateFileSaveAs(pCmdUI);
         return true;
-    case ID_VIEW_STATUS_BAR:
-        pCmdUI->SetCheck(statusBar()->isVisibleTo(this) ? 1 : 0);
-        return true;
     case ID_FILE_SCANIMAGE:
         pCmdUI->Enable(gf_HasRight(QUser::WORD_DRAWENTITY));
         return true;
     default:
         break;
     }
+    if (QWidget* bar = ViewItemBar(pCmdUI->m_nID)) {
+        pCmdUI->Enable(true);
+        pCmdUI->SetCheck(bar->isVisibleTo(this) ? 1 : 0);
+        return true;
+    }
     if (pCmdUI->m_nID >= ID_FILE_MRU_FIRST && pCmdUI->m_nID <= ID_FILE_MRU_LAST) {
         OnUpdateRecentFileMenu(pCmdUI);
         return true;
-    }
-    for (int u : UNAVAILABLE_IDS) {
-        if (u == pCmdUI->m_nID) {
-            // Seam: the bars' toggles get their handlers here once they exist.
-            pCmdUI->Enable(false);
-            return true;
-        }
     }
     return false;
 }
@@ -278,6 +318,8 @@ bool CMainFrame::CreateNavPanels()
 {
     auto* strip = new QToolBar(this);
     strip->setObjectName(QStringLiteral("NavigationPanels"));
+    // Under the toolbars, on a row of its own.
+    addToolBarBreak(Qt::TopToolBarArea);
     strip->setMovable(false);
     strip->setFloatable(false);
     strip->toggleViewAction()->setVisible(false);
@@ -292,10 +334,12 @@ bool CMainFrame::CreateNavPanels()
     if (!m_pNavDefault->Create(panels, IDD_NAV_DEFAULT, 0, ID_NAV_DEFAULT))
         return false;
     layout->addWidget(m_pNavDefault);
+    AddControlBar(ID_NAV_DEFAULT, m_pNavDefault);
     m_pNavPick = new CNavPickDlg;
     if (!m_pNavPick->Create(panels, CNavPickDlg::IDD, 0, ID_NAV_PICK))
         return false;
     layout->addWidget(m_pNavPick);
+    AddControlBar(ID_NAV_PICK, m_pNavPick);
     // Seam: the panels of NODE, DRAWPOINT, OFFSET and RESORT are created here, in this order,
     // once they exist.
     // "PICK" runs at start, so only its panel is shown.
@@ -310,6 +354,174 @@ bool CMainFrame::CreateNavPanels()
         // Seam: the other panels are bound to their commands here once they exist.
     }
     return true;
+}
+
+bool CMainFrame::CreateToolBars()
+{
+    const struct
+    {
+        CImageToolBar* CMainFrame::*member;
+        int resource;
+        Qt::ToolBarArea area;
+        const char* name;
+    } bars[] = {
+        {&CMainFrame::m_pSysBar, 128, Qt::TopToolBarArea, "SysBar"},
+        {&CMainFrame::m_pDrawBar, 133, Qt::LeftToolBarArea, "DrawBar"},
+        {&CMainFrame::m_pZoomBar, 175, Qt::TopToolBarArea, "ZoomBar"},
+        {&CMainFrame::m_pAlignBar, 408, Qt::TopToolBarArea, "AlignBar"},
+        {&CMainFrame::m_pModifyBar, 410, Qt::TopToolBarArea, "ModifyBar"},
+    };
+    for (const auto& b : bars) {
+        auto* bar = new CImageToolBar(this);
+        this->*b.member = bar;
+        bar->setObjectName(QString::fromLatin1(b.name));
+        bar->toggleViewAction()->setVisible(false);
+        if (!bar->LoadToolBar(b.resource, m_pMenuRouter))
+            return false;
+        // Missing or unreadable strips leave the built-in pictures: not a failure.
+        const QString name = QString::fromLatin1(CToolBarImages::Find(b.resource)->name);
+        const QString normal = gf_GetWorkFile(QStringLiteral("res/") + name + QStringLiteral(".bmp"));
+        bar->LoadImagesFromFile(CToolBarImages::IMAGE_SIZE, normal, normal,
+                                gf_GetWorkFile(QStringLiteral("res/") + name + QStringLiteral("_dis.bmp")));
+        addToolBar(b.area, bar);
+        AddControlBar(AFX_IDW_TOOLBAR, bar);
+    }
+    return true;
+}
+
+bool CMainFrame::CreateDockingBars()
+{
+    const unsigned style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
+    m_pObjectListBar = new CObjectListBar;
+    m_pObjectPropertyBar = new CObjectPropertyBar;
+    m_pPenParamBar = new CPenParamBar;
+    const struct
+    {
+        CSizingControlBar* bar;
+        const char* key;
+        const char* title;
+        unsigned id;
+    } bars[] = {
+        {m_pObjectListBar, "OBJECTLIST", "Object list", ID_OBJECTLIST_BAR},
+        {m_pObjectPropertyBar, "ENTPROP", "Object property", ID_OBJECTPROPERTY_BAR},
+        {m_pPenParamBar, "MARKPARAM", "Mark parameter", ID_PENPARAM_BAR},
+    };
+    for (const auto& b : bars) {
+        if (!b.bar->CreateBar(gf_Str(QString::fromLatin1(b.key), QString::fromLatin1(b.title)), this,
+                              b.id, style))
+            return false;
+        b.bar->SetBarStyle(b.bar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+        b.bar->toggleViewAction()->setVisible(false);
+        AddControlBar(b.id, b.bar);
+    }
+    return true;
+}
+
+void CMainFrame::LayoutBars(int faceType)
+{
+    // The system toolbar heads the top row (CreateToolBars); the zoom toolbar follows it.
+    DockBarBeside(m_pZoomBar, m_pSysBar);
+    switch (faceType) {
+    case 1:
+    case 2: {
+        // The property bar with the list under it on one side, the draw toolbar on the other.
+        const Qt::DockWidgetArea side = faceType == 1 ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
+        addDockWidget(side, m_pObjectPropertyBar);
+        // On the right, the mark parameter bar is a column of its own at the outer edge; it is
+        // split off before the list joins the property bar's column.
+        if (faceType == 1)
+            splitDockWidget(m_pObjectPropertyBar, m_pPenParamBar, Qt::Horizontal);
+        splitDockWidget(m_pObjectPropertyBar, m_pObjectListBar, Qt::Vertical);
+        addToolBar(faceType == 1 ? Qt::LeftToolBarArea : Qt::RightToolBarArea, m_pDrawBar);
+        // The align and modify toolbars are not placed: they stay at the top, on a row below.
+        addToolBarBreak(Qt::TopToolBarArea);
+        addToolBar(Qt::TopToolBarArea, m_pAlignBar);
+        addToolBar(Qt::TopToolBarArea, m_pModifyBar);
+        break;
+    }
+    default:
+        DockBarBeside(m_pModifyBar, m_pZoomBar);
+        DockBarBeside(m_pAlignBar, m_pModifyBar);
+        addDockWidget(Qt::LeftDockWidgetArea, m_pObjectListBar);
+        splitDockWidget(m_pObjectListBar, m_pObjectPropertyBar, Qt::Vertical);
+        DockBarBeside(m_pDrawBar, m_pObjectListBar);
+        break;
+    }
+    if (faceType != 1)
+        addDockWidget(Qt::RightDockWidgetArea, m_pPenParamBar);
+}
+
+void CMainFrame::DockBarBeside(QWidget* bar, QWidget* ref)
+{
+    Qt::ToolBarArea toolArea = Qt::TopToolBarArea;
+    Qt::DockWidgetArea dockArea = Qt::TopDockWidgetArea;
+    if (auto* refBar = qobject_cast<QToolBar*>(ref)) {
+        toolArea = toolBarArea(refBar);
+        dockArea = toolArea == Qt::LeftToolBarArea    ? Qt::LeftDockWidgetArea
+                   : toolArea == Qt::RightToolBarArea ? Qt::RightDockWidgetArea
+                   : toolArea == Qt::BottomToolBarArea ? Qt::BottomDockWidgetArea
+                                                       : Qt::TopDockWidgetArea;
+    } else if (auto* refDock = qobject_cast<QDockWidget*>(ref)) {
+        dockArea = dockWidgetArea(refDock);
+        toolArea = dockArea == Qt::LeftDockWidgetArea    ? Qt::LeftToolBarArea
+                   : dockArea == Qt::RightDockWidgetArea ? Qt::RightToolBarArea
+                   : dockArea == Qt::BottomDockWidgetArea ? Qt::BottomToolBarArea
+                                                          : Qt::TopToolBarArea;
+    }
+    // A toolbar goes to the end of the area's last row, where the reference was placed last.
+    if (auto* toolBar = qobject_cast<QToolBar*>(bar))
+        addToolBar(toolArea, toolBar);
+    else if (auto* dock = qobject_cast<QDockWidget*>(bar))
+        addDockWidget(dockArea, dock);
+}
+
+void CMainFrame::AddControlBar(unsigned id, QWidget* bar)
+{
+    m_controlBars.emplace_back(id, bar);
+}
+
+QWidget* CMainFrame::GetControlBar(unsigned id) const
+{
+    for (const auto& [barId, bar] : m_controlBars)
+        if (barId == id)
+            return bar;
+    return nullptr;
+}
+
+bool CMainFrame::VerifyBarState(const QString& profile) const
+{
+    QSettings s(CSizingControlBar::GetProfilePath(), QSettings::IniFormat);
+    const QStringList ids = s.value(profile + QStringLiteral("/Bars")).toStringList();
+    for (const QString& text : ids) {
+        const unsigned id = text.toUInt() & 0xFFFFu;
+        if (id != 0 && !GetControlBar(id))
+            return false;
+    }
+    return true;
+}
+
+void CMainFrame::SaveBarState(const QString& profile) const
+{
+    QStringList ids;
+    for (const auto& entry : m_controlBars)
+        if (!ids.contains(QString::number(entry.first)))
+            ids << QString::number(entry.first);
+    QSettings s(CSizingControlBar::GetProfilePath(), QSettings::IniFormat);
+    s.setValue(profile + QStringLiteral("/Bars"), ids);
+}
+
+QWidget* CMainFrame::ViewItemBar(int id) const
+{
+    switch (id) {
+    case ID_VIEW_TOOLBAR: return GetControlBar(AFX_IDW_TOOLBAR);
+    case ID_VIEW_STATUS_BAR: return GetControlBar(AFX_IDW_STATUS_BAR);
+    case ID_VIEW_ENTLIST: return m_pObjectListBar;
+    case ID_VIEW_ZOOMBAR: return m_pZoomBar;
+    case ID_VIEW_DRAW_BAR: return m_pDrawBar;
+    case ID_VIEW_ENTPROP: return m_pObjectPropertyBar;
+    case ID_VIEW_MARKPARAM: return m_pPenParamBar;
+    default: return nullptr;
+    }
 }
 
 void CMainFrame::UpdateBars()

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -22,6 +24,11 @@ class CNavPickDlg;
 class CTwainSource;
 class CTolvexView;
 class CDlgSplash;
+class CImageToolBar;
+class CObjectListBar;
+class CObjectPropertyBar;
+class CPenParamBar;
+class QToolBar;
 
 // The program's one main window: it holds the view, the status bar the command manager writes
 // to, and the autosave timer. The application creates it, calls OnCreate once (0 ok, -1 failure)
@@ -129,6 +136,35 @@ public:
     // The update pass of the bars' and panels' buttons.
     void UpdateBars();
 
+    // The bars. Toolbars: system, draw, zoom, align, modify; docking bars: object list, object
+    // property, mark parameter (null before OnCreate).
+    CImageToolBar* GetSysBar() const { return m_pSysBar; }
+    CImageToolBar* GetDrawBar() const { return m_pDrawBar; }
+    CImageToolBar* GetZoomBar() const { return m_pZoomBar; }
+    CImageToolBar* GetAlignBar() const { return m_pAlignBar; }
+    CImageToolBar* GetModifyBar() const { return m_pModifyBar; }
+    CObjectListBar* GetObjectListBar() const { return m_pObjectListBar; }
+    CObjectPropertyBar* GetObjectPropertyBar() const { return m_pObjectPropertyBar; }
+    CPenParamBar* GetPenParamBar() const { return m_pPenParamBar; }
+    // Bar ids of the docking bars, the mark bar, the toolbars and the status bar.
+    static constexpr unsigned ID_OBJECTLIST_BAR = 135;
+    static constexpr unsigned ID_OBJECTPROPERTY_BAR = 2051;
+    static constexpr unsigned ID_PENPARAM_BAR = 2056;
+    static constexpr unsigned ID_MARK_BAR = 40007;
+    static constexpr unsigned AFX_IDW_TOOLBAR = 59392;
+    static constexpr unsigned AFX_IDW_STATUS_BAR = 59393;
+    // The first bar of the frame with the id (all five toolbars share AFX_IDW_TOOLBAR: the
+    // system toolbar comes first); null when the frame has none.
+    QWidget* GetControlBar(unsigned id) const;
+    // Docks bar on the side of ref, after it: a toolbar in ref's toolbar area, a docking bar
+    // in its dock area.
+    void DockBarBeside(QWidget* bar, QWidget* ref);
+    // True when the bar ids stored under the profile section name all belong to the frame (or
+    // nothing is stored): only then may the stored sizes be restored.
+    bool VerifyBarState(const QString& profile) const;
+    // Stores the ids of the frame's bars under the profile section name.
+    void SaveBarState(const QString& profile) const;
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -139,6 +175,13 @@ private:
     void OnStatusTip(const QString& tip);
     // Creates the navigation panels in the strip and binds them to their commands.
     bool CreateNavPanels();
+    // The five toolbars, the docking bars and their layout by the docking-layout code.
+    bool CreateToolBars();
+    bool CreateDockingBars();
+    void LayoutBars(int faceType);
+    void AddControlBar(unsigned id, QWidget* bar);
+    // The View items' bars: the bar a toggle shows and hides, null for another id.
+    QWidget* ViewItemBar(int id) const;
     void SetTimer(int ms);
     void KillTimer();
     bool AutoSave();
@@ -154,6 +197,17 @@ private:
     CRecentFileList* m_pRecentFiles = nullptr;
     CNavCmdDlg* m_pNavDefault = nullptr;       // panel of commands without their own
     CNavPickDlg* m_pNavPick = nullptr;
+    CImageToolBar* m_pSysBar = nullptr;
+    CImageToolBar* m_pDrawBar = nullptr;
+    CImageToolBar* m_pZoomBar = nullptr;
+    CImageToolBar* m_pAlignBar = nullptr;
+    CImageToolBar* m_pModifyBar = nullptr;
+    CObjectListBar* m_pObjectListBar = nullptr;
+    CObjectPropertyBar* m_pObjectPropertyBar = nullptr;
+    CPenParamBar* m_pPenParamBar = nullptr;
+    // Every bar with its id, in the order of creation.
+    std::vector<std::pair<unsigned, QWidget*>> m_controlBars;
+    bool m_bBarsCreated = false;
     std::unique_ptr<CTwainSource> m_pTwainSource;   // made by the first scan
     QLabel* m_panes[STATUS_PANE_COUNT] = {};
     QBasicTimer m_autoSaveTimer;

@@ -2,11 +2,17 @@
 
 #include "core/BarStyles.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <vector>
 
 namespace {
 
@@ -21,9 +27,44 @@ QString Section(const QString& profile, unsigned barId)
     return QStringLiteral("%1-SCBar-%2").arg(profile).arg(barId).left(255);
 }
 
+// A panel inside a bar is a dialog that ends on Escape; in a bar that would hide the panel and
+// leave the bar empty. An edit control's Escape is kept from the dialog that holds it.
+class EscapeKeeper : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress
+            || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || dialog->isWindow())
+            return false;
+        for (QWidget* w = dialog->parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<CSizingControlBar*>(w))
+                return true;
+        return false;
+    }
+};
+
+void InstallEscapeKeeper()
+{
+    static EscapeKeeper* keeper = nullptr;
+    if (!keeper && qApp) {
+        keeper = new EscapeKeeper;
+        keeper->setParent(qApp);
+        qApp->installEventFilter(keeper);
+    }
+}
+
 } // namespace
 
-CSizingControlBar::CSizingControlBar() = default;
+CSizingControlBar::CSizingControlBar()
+{
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    connect(this, &QDockWidget::dockLocationChanged, this, &CSizingControlBar::OnPlaceChanged);
+    connect(this, &QDockWidget::topLevelChanged, this, &CSizingControlBar::OnPlaceChanged);
+}
 
 CSizingControlBar::~CSizingControlBar() = default;
 
@@ -35,6 +76,8 @@ bool CSizingControlBar::CreateBar(const QString& title, QMainWindow* parent, uns
     setParent(parent);
     setWindowTitle(title);
     setObjectName(QString::number(barId));
+    InstallEscapeKeeper();
+    OnPlaceChanged();
     return OnCreate() == 0;
 }
 
@@ -71,6 +114,7 @@ void CSizingControlBar::RestoreSizes(const QString& profile)
                        read("sizeVertCY", m_sizeVert.height(), m_sizeVertMin.height()));
     m_sizeFloat = QSize(read("sizeFloatCX", m_sizeFloat.width(), m_sizeFloatMin.width()),
                         read("sizeFloatCY", m_sizeFloat.height(), m_sizeFloatMin.height()));
+    QueueApply();
 }
 
 void CSizingControlBar::StoreSizes(const QString& profile)
@@ -121,4 +165,94 @@ bool CSizingControlBar::IsDockedVert() const
 bool CSizingControlBar::IsFloatingBar() const
 {
     return !IsDockedHorz() && !IsDockedVert();
+}
+
+QSize* CSizingControlBar::CurrentSize()
+{
+    if (IsDockedHorz())
+        return &m_sizeHorz;
+    if (IsDockedVert())
+        return &m_sizeVert;
+    return isFloating() ? &m_sizeFloat : nullptr;
+}
+
+const QSize* CSizingControlBar::CurrentMin() const
+{
+    if (IsDockedHorz())
+        return &m_sizeHorzMin;
+    if (IsDockedVert())
+        return &m_sizeVertMin;
+    return &m_sizeFloatMin;
+}
+
+void CSizingControlBar::OnPlaceChanged()
+{
+    setMinimumSize(*CurrentMin());
+    m_bApplied = false;
+    QueueApply();
+}
+
+void CSizingControlBar::QueueApply()
+{
+    if (m_bApplyPending)
+        return;
+    m_bApplyPending = true;
+    // After the dock layout has taken the bar in: a size given before is overridden by it.
+    QMetaObject::invokeMethod(this, [this] { ApplySize(); }, Qt::QueuedConnection);
+}
+
+void CSizingControlBar::ApplySize()
+{
+    m_bApplyPending = false;
+    if (!isVisible())
+        return;
+    QSize* size = CurrentSize();
+    if (!size)
+        return;
+    if (isFloating()) {
+        resize(*size);
+    } else if (auto* frame = qobject_cast<QMainWindow*>(parentWidget())) {
+        const bool vert = IsDockedVert();
+        // The bars of one column (or row) share its width: the widest one's, as all of them
+        // take it.
+        const auto across = [vert](const QSize& s) { return vert ? s.width() : s.height(); };
+        const Qt::DockWidgetArea area = frame->dockWidgetArea(this);
+        int widest = across(*size);
+        std::vector<CSizingControlBar*> line;
+        for (CSizingControlBar* bar : frame->findChildren<CSizingControlBar*>()) {
+            if (bar == this || !bar->isVisible() || bar->isFloating()
+                || frame->dockWidgetArea(bar) != area || (vert ? bar->x() != x() : bar->y() != y()))
+                continue;
+            line.push_back(bar);
+            widest = qMax(widest, across(*bar->CurrentSize()));
+        }
+        for (CSizingControlBar* bar : line)
+            (vert ? bar->CurrentSize()->rwidth() : bar->CurrentSize()->rheight()) = widest;
+        (vert ? size->rwidth() : size->rheight()) = widest;
+        frame->resizeDocks({this}, {vert ? size->height() : size->width()},
+                           vert ? Qt::Vertical : Qt::Horizontal);
+        frame->resizeDocks({this}, {widest}, vert ? Qt::Horizontal : Qt::Vertical);
+    }
+    m_bApplied = true;
+}
+
+void CSizingControlBar::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    if (!m_bApplied || m_bApplyPending || !isVisible() || !window()->isVisible())
+        return;
+    if (QSize* size = CurrentSize())
+        *size = this->size().expandedTo(*CurrentMin());
+}
+
+void CSizingControlBar::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    m_bApplied = false;
+    QueueApply();
+}
+
+void CSizingControlBar::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }

@@ -15,6 +15,13 @@ class QMainWindow;
 //
 // A derived panel makes its content in OnCreate and hands it over with setWidget: the one child
 // fills the bar (SIZING_FIT_CHILD).
+//
+// Sizes: docked, the bar's width and height are those of m_sizeVert (left or right) or m_sizeHorz
+// (top or bottom), applied through the frame's dock layout whenever the bar is shown or docked
+// anew; the operator's resizing flows back into the member of the current place, so that
+// StoreSizes keeps it. Floating, the window takes m_sizeFloat. The minimum of the current place
+// holds throughout. A closing request to the bar (a key such as Escape in a panel inside it) is
+// refused: only the close button or the frame hides it.
 class CSizingControlBar : public QDockWidget
 {
     Q_OBJECT
@@ -55,6 +62,9 @@ public:
     void SetBarStyle(unsigned style) { m_dwBarStyle = style; }
     unsigned GetBarId() const { return m_nBarId; }
 
+    // Gives the bar the size of its current place now (docked: through the frame's layout).
+    void ApplySize();
+
     bool IsDockedHorz() const;
     bool IsDockedVert() const;
     bool IsFloatingBar() const;
@@ -74,7 +84,23 @@ protected:
     // The creation handler of a derived bar: makes its content; 0, or -1 to fail the creation.
     virtual int OnCreate() { return 0; }
 
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
     unsigned m_dwSizingStyle = 0;
     unsigned m_dwBarStyle = 0;
     unsigned m_nBarId = 0;
+
+private:
+    void OnPlaceChanged();
+    void QueueApply();
+    // The size member of the current place, null while the bar is not placed in a frame.
+    QSize* CurrentSize();
+    const QSize* CurrentMin() const;
+
+    bool m_bApplyPending = false;
+    // Set once a size was applied since the bar was last shown: resizes before that are the
+    // layout's first guess, not the operator's.
+    bool m_bApplied = false;
 };

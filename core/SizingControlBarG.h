@@ -2,8 +2,11 @@
 
 #include "core/SizingControlBar.h"
 
-// A sizing bar with a title band and a small close button while docked; the close button hides
-// the bar (its View item unchecks in the next update pass).
+class QLabel;
+class QToolButton;
+
+// A sizing bar with a title band and a small close button; the band shows the bar's title and
+// follows it. The close button hides the bar (its View item unchecks in the next update pass).
 class CSizingControlBarG : public CSizingControlBar
 {
     Q_OBJECT
@@ -13,5 +16,14 @@ public:
     // True while the band is shown: the bar is not floating.
     virtual bool ShowsCaption() const;
 
+    QWidget* GetCaptionBand() const { return m_pBand; }
+    QLabel* GetCaptionLabel() const { return m_pTitle; }
+    QToolButton* GetCloseButton() const { return m_pClose; }
+
     int m_nCaptionWidth = 12;
+
+protected:
+    QWidget* m_pBand = nullptr;
+    QLabel* m_pTitle = nullptr;
+    QToolButton* m_pClose = nullptr;
 };

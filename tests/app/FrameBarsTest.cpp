@@ -1,0 +1,289 @@
+#include "app/ImageToolBar.h"
+#include "app/MainFrame.h"
+#include "app/MenuRouter.h"
+#include "app/ObjectListBar.h"
+#include "app/ObjectPropertyBar.h"
+#include "app/TolvexApp.h"
+#include "core/ToolBarImages.h"
+#include "marking/PenParamBar.h"
+#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "tests/support/AppTest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+
+class FrameBarsTest : public AppTest
+{
+protected:
+    // Starts the program with the docking-layout code (-1: no param.ini) and lets the layout settle.
+    CMainFrame* Start(int faceType = -1)
+    {
+        if (faceType >= 0)
+            EXPECT_TRUE(workDir.writeFile("res/param.ini",
+                                          QByteArray("[PARAM]\nFACETYPE=") + QByteArray::number(faceType) + "\n"));
+        app = NewApp();
+        EXPECT_TRUE(app->InitInstance());
+        Pump();
+        return app->GetMainFrame();
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 6; ++i) {
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    }
+    static QImage Transparent(QImage image)
+    {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu)
+                    image.setPixel(x, y, 0);
+        return image;
+    }
+    static QImage Picture(QAction* action, QIcon::Mode mode = QIcon::Normal)
+    {
+        return action->icon().pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+    QSettings Profile() const { return QSettings(CSizingControlBar::GetProfilePath(), QSettings::IniFormat); }
+
+    CTolvexApp* app = nullptr;
+};
+
+TEST_F(FrameBarsTest, BarsAreLaidOutByTheDockingLayoutCode)
+{
+    const struct
+    {
+        const char* name;
+        int faceType;
+        Qt::DockWidgetArea column;      // object list and object property, one column
+        bool listFirst;                 // the list above the property bar
+        Qt::ToolBarArea draw;
+    } cases[] = {
+        {"absent", -1, Qt::LeftDockWidgetArea, true, Qt::LeftToolBarArea},
+        {"type 0", 0, Qt::LeftDockWidgetArea, true, Qt::LeftToolBarArea},
+        {"type 1", 1, Qt::RightDockWidgetArea, false, Qt::LeftToolBarArea},
+        {"type 2", 2, Qt::LeftDockWidgetArea, false, Qt::RightToolBarArea},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMainFrame* frame = Start(c.faceType);
+        ASSERT_NE(frame, nullptr);
+        QWidget* list = frame->GetObjectListBar();
+        QWidget* prop = frame->GetObjectPropertyBar();
+        CPenParamBar* mark = frame->GetPenParamBar();
+        EXPECT_EQ(frame->GetObjectListBar()->windowTitle(), "Object list");
+        EXPECT_EQ(frame->GetObjectPropertyBar()->objectName(), "2051");
+        EXPECT_EQ(mark->windowTitle(), "Mark parameter");
+
+        EXPECT_EQ(frame->dockWidgetArea(frame->GetObjectListBar()), c.column);
+        EXPECT_EQ(frame->dockWidgetArea(frame->GetObjectPropertyBar()), c.column);
+        EXPECT_EQ(list->x(), prop->x());
+        EXPECT_EQ(list->y() < prop->y(), c.listFirst);
+        EXPECT_EQ(frame->dockWidgetArea(mark), Qt::RightDockWidgetArea);
+        EXPECT_GE(mark->x(), prop->x());   // on the right, at the outer edge
+        EXPECT_EQ(frame->toolBarArea(frame->GetDrawBar()), c.draw);
+        for (QToolBar* bar : {static_cast<QToolBar*>(frame->GetSysBar()), static_cast<QToolBar*>(frame->GetZoomBar()),
+                              static_cast<QToolBar*>(frame->GetAlignBar()), static_cast<QToolBar*>(frame->GetModifyBar())})
+            EXPECT_EQ(frame->toolBarArea(bar), Qt::TopToolBarArea);
+        EXPECT_EQ(frame->GetControlBar(CMainFrame::AFX_IDW_TOOLBAR), frame->GetSysBar());
+        if (c.faceType <= 0) {
+            // One top row: system, zoom, modify, align.
+            const QWidget* row[] = {frame->GetSysBar(), frame->GetZoomBar(), frame->GetModifyBar(), frame->GetAlignBar()};
+            for (int i = 1; i < 4; ++i) {
+                EXPECT_EQ(row[i]->y(), row[0]->y()) << i;
+                EXPECT_GT(row[i]->x(), row[i - 1]->x()) << i;
+            }
+        } else {
+            EXPECT_EQ(frame->GetZoomBar()->y(), frame->GetSysBar()->y());
+            EXPECT_GT(frame->GetZoomBar()->x(), frame->GetSysBar()->x());
+        }
+        app->ExitInstance();
+    }
+}
+
+TEST_F(FrameBarsTest, SizesSurviveARestartButPlacesComeFromTheLayout)
+{
+    CMainFrame* frame = Start();
+    CObjectListBar* list = frame->GetObjectListBar();
+    frame->resizeDocks({list}, {260}, Qt::Horizontal);
+    Pump();
+    EXPECT_EQ(list->m_sizeVert.width(), 260);
+    frame->addDockWidget(Qt::RightDockWidgetArea, frame->GetObjectPropertyBar());
+    Pump();
+    app->ExitInstance();
+    EXPECT_EQ(Profile().value("BarState-SCBar-135/sizeVertCX").toInt(), 260);
+
+    frame = Start();
+    EXPECT_EQ(frame->GetObjectListBar()->width(), 260);
+    EXPECT_EQ(frame->dockWidgetArea(frame->GetObjectPropertyBar()), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(FrameBarsTest, StoredSizesAreRestoredOnlyWhenTheStoredBarsAllExist)
+{
+    const struct
+    {
+        const char* name;
+        const char* bars;   // null: no bar ids stored
+        int stored;
+        int width;
+    } cases[] = {
+        {"raised to the minimum", "135,2051,2056,59392", 50, 180},
+        {"no ids stored", nullptr, 240, 240},
+        {"an unknown bar id keeps the defaults", "135,2051,9999", 240, 180},
+        {"a high word is cut off", "65671,2051", 240, 240},   // 65671 = 0x10000 + 135
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSettings s = Profile();
+            s.clear();
+            if (c.bars)
+                s.setValue("BarState/Bars", QString::fromLatin1(c.bars).split(','));
+            s.setValue("BarState-SCBar-135/sizeVertCX", c.stored);
+        }
+        CMainFrame* frame = Start();
+        EXPECT_EQ(frame->GetObjectListBar()->m_sizeVert.width(), c.width);
+        EXPECT_EQ(frame->GetObjectListBar()->width(), c.width);
+        app->ExitInstance();
+    }
+}
+
+TEST_F(FrameBarsTest, ViewItemsShowHideAndCheckTheirBars)
+{
+    CMainFrame* frame = Start();
+    CMenuRouter* router = frame->GetMenuRouter();
+    const struct
+    {
+        int id;
+        QWidget* bar;
+    } items[] = {
+        {59392, frame->GetSysBar()},       {32815, frame->GetZoomBar()},
+        {32816, frame->GetDrawBar()},      {59393, frame->statusBar()},
+        {32794, frame->GetObjectListBar()}, {32817, frame->GetObjectPropertyBar()},
+        {32863, frame->GetPenParamBar()},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.id);
+        QAction* action = router->GetAction(item.id);
+        router->UpdateAll();
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_TRUE(action->isChecked());
+        EXPECT_TRUE(router->Execute(item.id));
+        EXPECT_FALSE(item.bar->isVisible());
+        EXPECT_FALSE(action->isChecked());
+        if (item.id == 32794)
+            EXPECT_EQ(gf_GetCfg()->m_bShowObjectList, 0);
+        EXPECT_TRUE(router->Execute(item.id));
+        EXPECT_TRUE(item.bar->isVisible());
+        EXPECT_TRUE(action->isChecked());
+        if (item.id == 32794)
+            EXPECT_EQ(gf_GetCfg()->m_bShowObjectList, 1);
+    }
+    // The close button of a docking bar hides it; its item unchecks.
+    frame->GetObjectPropertyBar()->GetCloseButton()->click();
+    router->UpdateAll();
+    EXPECT_FALSE(frame->GetObjectPropertyBar()->isVisible());
+    EXPECT_FALSE(router->GetAction(32817)->isChecked());
+}
+
+TEST_F(FrameBarsTest, ObjectListStartsHiddenWhenTheConfigurationSaysSo)
+{
+    CTolvexCfg cfg;
+    cfg.m_bShowObjectList = 0;
+    ASSERT_TRUE(SaveTolvexCfg(workDir.filePath(gf_GetCfgFileName()), &cfg));
+    CMainFrame* frame = Start();
+    EXPECT_FALSE(frame->GetObjectListBar()->isVisible());
+    EXPECT_TRUE(frame->GetObjectPropertyBar()->isVisible());
+    frame->GetMenuRouter()->UpdateAll();
+    EXPECT_FALSE(frame->GetMenuRouter()->GetAction(32794)->isChecked());
+}
+
+TEST_F(FrameBarsTest, DockingBarsReceiveEntityNotificationsWhileTheFrameLives)
+{
+    CMainFrame* frame = Start();
+    std::vector<CEntityWnd*> wnds;
+    for (int i = 0; i < gf_GetEntityWndCount(); ++i)
+        wnds.push_back(gf_GetEntityWnd(i));
+    const std::vector<CEntityWnd*> bars = {frame->GetObjectListBar(), frame->GetObjectPropertyBar(),
+                                           frame->GetPenParamBar()};
+    auto it = std::search(wnds.begin(), wnds.end(), bars.begin(), bars.end());
+    EXPECT_NE(it, wnds.end());
+    app->ExitInstance();
+    for (int i = 0; i < gf_GetEntityWndCount(); ++i)
+        for (CEntityWnd* bar : bars)
+            EXPECT_NE(gf_GetEntityWnd(i), bar);
+}
+
+TEST_F(FrameBarsTest, ToolbarsTakeTheirStripsFromTheWorkFolderElseTheBuiltInPictures)
+{
+    // A zoom strip of the operator's own: one dark pixel in the first picture, white elsewhere.
+    QImage strip(7 * 24, 24, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    strip.setPixel(5, 5, qRgb(10, 20, 30));
+    ASSERT_TRUE(strip.save(workDir.filePath("res/zoombar.bmp"), "BMP"));
+    CMainFrame* frame = Start();
+    CMenuRouter* router = frame->GetMenuRouter();
+
+    const QImage zoom = Picture(router->GetAction(32798));
+    EXPECT_EQ(zoom.pixel(5, 5), qRgb(10, 20, 30));
+    EXPECT_EQ(qAlpha(zoom.pixel(6, 6)), 0);   // white is transparent
+    // No disabled file: the built-in disabled pictures stay.
+    EXPECT_EQ(Picture(router->GetAction(32798), QIcon::Disabled),
+              Transparent(CToolBarImages::DrawStrip(175, true).copy(0, 0, 24, 24)));
+    // No files at all: the built-in pictures, for the system bar's New and the drawing's Pick.
+    EXPECT_EQ(Picture(router->GetAction(57600)), Transparent(CToolBarImages::DrawButton(57600)));
+    EXPECT_EQ(Picture(router->GetAction(32786)), Transparent(CToolBarImages::DrawButton(32786)));
+    // Each toolbar has one picture per button.
+    for (CImageToolBar* bar : {frame->GetSysBar(), frame->GetDrawBar(), frame->GetZoomBar(),
+                               frame->GetAlignBar(), frame->GetModifyBar()}) {
+        const auto& ids = bar->GetButtons();
+        EXPECT_EQ(bar->GetImageCount(CImageToolBar::TB_SETIMAGELIST), int(ids.size() - std::count(ids.begin(), ids.end(), 0)));
+    }
+}
+
+TEST_F(FrameBarsTest, StripFilesGiveOnePicturePerFullSquare)
+{
+    CImageToolBar bar;
+    const struct
+    {
+        const char* name;
+        int width;          // 0: no such file
+        bool ok;
+        int pictures;
+    } cases[] = {
+        {"168 wide", 168, true, 7},
+        {"170 wide: the rest is dropped", 170, true, 7},
+        {"narrower than one picture", 20, false, 0},
+        {"missing", 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = workDir.filePath(QString("strip%1.bmp").arg(c.width));
+        if (c.width > 0) {
+            QImage strip(c.width, 24, QImage::Format_RGB32);
+            strip.fill(Qt::white);
+            ASSERT_TRUE(strip.save(path, "BMP"));
+        }
+        CImageToolBar fresh;
+        EXPECT_EQ(fresh.SetImageListFromFile(CImageToolBar::TB_SETIMAGELIST, path, 24), c.ok);
+        EXPECT_EQ(fresh.GetImageCount(CImageToolBar::TB_SETIMAGELIST), c.pictures);
+    }
+    // A missing disabled file fails the whole load after normal and hot were set.
+    const QString normal = workDir.filePath("strip168.bmp");
+    EXPECT_FALSE(bar.LoadImagesFromFile(24, normal, normal, workDir.filePath("none_dis.bmp")));
+    EXPECT_EQ(bar.GetImageCount(CImageToolBar::TB_SETIMAGELIST), 7);
+    EXPECT_EQ(bar.GetImageCount(CImageToolBar::TB_SETHOTIMAGELIST), 7);
+    EXPECT_EQ(bar.GetImageCount(CImageToolBar::TB_SETDISABLEDIMAGELIST), 0);
+    EXPECT_TRUE(bar.LoadImagesFromFile(24, normal, QString(), normal));
+}
+
+} // namespace
