@@ -68,11 +68,18 @@ CMainFrame::~CMainFrame()
         CSizingControlBar::StoreAllBarSizes(this, BAR_STATE);
         SaveBarState(BAR_STATE);
     }
-    // The bars go with the frame: no notification may reach them after this.
+    // The docking bars show the entities of the view's document, which goes next; later events
+    // (the mark bar's shut-down waits on the board) must find no bar holding them.
     for (CEntityWnd* wnd : std::initializer_list<CEntityWnd*>{m_pObjectListBar, m_pObjectPropertyBar,
                                                               m_pPenParamBar})
         if (wnd)
             gf_RemoveEntityWnd(wnd);
+    delete m_pObjectListBar;
+    m_pObjectListBar = nullptr;
+    delete m_pObjectPropertyBar;
+    m_pObjectPropertyBar = nullptr;
+    delete m_pPenParamBar;
+    m_pPenParamBar = nullptr;
     KillTimer();
     m_pSplash.reset();
     m_pTwainSource.reset();
@@ -177,8 +184,6 @@ int CMainFrame::OnCreate()
         connect(m_pDoc, &CTolvexDoc::TitleChanged, this, &CMainFrame::UpdateTitle);
     UpdateTitle();
 
-    if (!gf_HasRight(QUser::WORD_PENPARAM) && m_pPenParamBar->widget())
-        m_pPenParamBar->widget()->setEnabled(false);
     m_pMenuRouter->UpdateAll();
     return 0;
 }

@@ -66,7 +66,11 @@ CSizingControlBar::CSizingControlBar()
     connect(this, &QDockWidget::topLevelChanged, this, &CSizingControlBar::OnPlaceChanged);
 }
 
-CSizingControlBar::~CSizingControlBar() = default;
+CSizingControlBar::~CSizingControlBar()
+{
+    // No place change may reach this part of the bar while the dock widget takes itself down.
+    disconnect(this, nullptr, this, nullptr);
+}
 
 bool CSizingControlBar::CreateBar(const QString& title, QMainWindow* parent, unsigned barId,
                                   unsigned style)

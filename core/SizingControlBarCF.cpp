@@ -16,6 +16,12 @@ CSizingControlBarCF::CSizingControlBarCF()
     PaintCaption();
 }
 
+CSizingControlBarCF::~CSizingControlBarCF()
+{
+    // The children go after this part of the bar; a focus change they cause must not reach it.
+    disconnect(qApp, &QApplication::focusChanged, this, &CSizingControlBarCF::OnFocusChanged);
+}
+
 void CSizingControlBarCF::OnFocusChanged(QWidget*, QWidget* now)
 {
     const bool inside = now && isAncestorOf(now);

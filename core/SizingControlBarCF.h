@@ -11,6 +11,7 @@ class CSizingControlBarCF : public CSizingControlBarG
 
 public:
     CSizingControlBarCF();
+    ~CSizingControlBarCF() override;
 
     bool m_bHasFocus = false;
     QString m_strCaptionFont;

@@ -25,9 +25,10 @@ protected:
     // Starts the program with the docking-layout code (-1: no param.ini) and lets the layout settle.
     CMainFrame* Start(int faceType = -1)
     {
-        if (faceType >= 0)
+        if (faceType >= 0) {
             EXPECT_TRUE(workDir.writeFile("res/param.ini",
                                           QByteArray("[PARAM]\nFACETYPE=") + QByteArray::number(faceType) + "\n"));
+        }
         app = NewApp();
         EXPECT_TRUE(app->InitInstance());
         Pump();
@@ -180,13 +181,15 @@ TEST_F(FrameBarsTest, ViewItemsShowHideAndCheckTheirBars)
         EXPECT_TRUE(router->Execute(item.id));
         EXPECT_FALSE(item.bar->isVisible());
         EXPECT_FALSE(action->isChecked());
-        if (item.id == 32794)
+        if (item.id == 32794) {
             EXPECT_EQ(gf_GetCfg()->m_bShowObjectList, 0);
+        }
         EXPECT_TRUE(router->Execute(item.id));
         EXPECT_TRUE(item.bar->isVisible());
         EXPECT_TRUE(action->isChecked());
-        if (item.id == 32794)
+        if (item.id == 32794) {
             EXPECT_EQ(gf_GetCfg()->m_bShowObjectList, 1);
+        }
     }
     // The close button of a docking bar hides it; its item unchecks.
     frame->GetObjectPropertyBar()->GetCloseButton()->click();
