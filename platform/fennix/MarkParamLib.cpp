@@ -13,10 +13,12 @@
 
 namespace {
 
-// File: little-endian; magic, version, one record per set (MarkParam::Write), then the
-// CRC-32 of everything before it.
+// File: little-endian; magic, version, the unit record, one record per set (MarkParam::Write),
+// then the CRC-32 of everything before it. Readers skip records they do not know, so the unit
+// record needs no new version: older files simply lack it.
 constexpr quint32 LIB_MAGIC = 0x4C505854;   // "TXPL"
 constexpr quint32 LIB_VERSION = 1;
+constexpr quint32 UNIT_TAG = 0x54494E55;    // "UNIT": one int, 0 millimetre, 1 inch
 constexpr qint64 LIB_MAX_SIZE = 64ll << 20;
 
 CMarkParamLib& theLib()
@@ -28,6 +30,13 @@ CMarkParamLib& theLib()
     }();
     (void)init;
     return lib;
+}
+
+// The unit the library's lengths are held in: the configuration's.
+int CurrentUnit()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return cfg && cfg->m_nUnitType ? 1 : 0;
 }
 
 } // namespace
@@ -92,6 +101,9 @@ int CMarkParamLib::SaveParamLib(const QString& name) const
     CRecordWriter w;
     w.WriteU32(LIB_MAGIC);
     w.WriteU32(LIB_VERSION);
+    w.BeginRecord(UNIT_TAG);
+    w.WriteI32(CurrentUnit());
+    w.EndRecord();
     for (const MarkParam* p : m_params)
         if (!p->Write(w))
             return 0;
@@ -122,11 +134,19 @@ int CMarkParamLib::LoadParamLib(const QString& name)
         return LOAD_DAMAGED;
 
     std::vector<std::unique_ptr<MarkParam>> sets;
+    int fileUnit = -1;   // not recorded: read as it is
     while (!r.IsAtEnd()) {
         quint32 tag = 0;
         CRecordReader rec;
         if (!r.ReadRecord(tag, rec))
             return LOAD_DAMAGED;
+        if (tag == UNIT_TAG) {
+            qint32 unit = 0;
+            if (!rec.ReadI32(unit))
+                return LOAD_DAMAGED;
+            fileUnit = unit ? 1 : 0;
+            continue;
+        }
         if (tag != MarkParam::RECORD_TAG)
             continue;
         auto p = std::make_unique<MarkParam>();
@@ -134,6 +154,11 @@ int CMarkParamLib::LoadParamLib(const QString& name)
             return LOAD_DAMAGED;
         sets.push_back(std::move(p));
     }
+    // Sets written in the other unit would otherwise be read as lengths of this one.
+    const int unit = CurrentUnit();
+    if (fileUnit >= 0 && fileUnit != unit)
+        for (auto& p : sets)
+            p->ChangeUnitTo(unit);
     RemoveAll();
     for (auto& p : sets)
         m_params.push_back(p.release());

@@ -35,9 +35,12 @@ public:
     void CreateDefault();
 
     // Paths are resolved by the path service (any letter case finds the existing file).
+    // The sets are held in the configuration's unit; the file records that unit.
     // Writes every set (atomically: on failure the old file stays as it was). 0 on failure.
     int SaveParamLib(const QString& path) const;
-    // Replaces the sets by those of the file: LOAD_OK. Otherwise the library is unchanged:
+    // Replaces the sets by those of the file, converted to the configuration's unit when the
+    // file records the other one (a file without a unit is taken as it is): LOAD_OK.
+    // Otherwise the library is unchanged:
     // LOAD_MISSING without a file, LOAD_UNREADABLE when it cannot be opened, LOAD_DAMAGED
     // when it is not a whole library file.
     int LoadParamLib(const QString& path);

@@ -8,6 +8,7 @@
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/MarkParam.h"
+#include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
@@ -79,6 +80,19 @@ const CMarkPen* FindPen(int pen)
     CFennix* dm = gf_GetFennix();
     CPenBox* box = dm ? dm->GetPenBox() : nullptr;
     return box ? box->GetPen(pen) : nullptr;
+}
+
+// The block a pen marks with: a pen that uses the library default marks with the library set
+// "Default" (its first set when none has that name), as the pen panel shows it.
+const MarkParam& PenParam(const CMarkPen& pen)
+{
+    if (!pen.IsUseDefault())
+        return pen.GetParam();
+    const CMarkParamLib* lib = gf_GetParamLib();
+    const MarkParam* def = lib ? lib->FindParam(QStringLiteral("Default")) : nullptr;
+    if (!def && lib)
+        def = lib->GetParam(0);
+    return def ? *def : pen.GetParam();
 }
 
 // The chain as one polyline (nodes shared by sections counted once; a closed chain returns to
@@ -858,7 +872,7 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
         const CMarkPen* pen = FindPen(mc.m_nPen);
         if (pen && !pen->IsMark())
             continue;
-        const MarkParam& p = pen ? pen->GetParam() : def;
+        const MarkParam& p = pen ? PenParam(*pen) : def;
         const int loops = std::max(1, p.m_nLoopCount);
         items.push_back({&mc, loops, ToSimParam(p), std::max(0.0, p.m_dPointTime) * 1000.0});
         maxLoops = std::max(maxLoops, loops);

@@ -94,6 +94,9 @@ protected:
         fennix->SetUndoMgr(undo.get());
         gf_SetFennix(fennix.get());
         gf_SetUndoMgr(undo.get());
+        // Own blocks, not the library default.
+        fennix->GetPenBox()->GetPen(0)->SetUseDefault(0);
+        fennix->GetPenBox()->GetPen(1)->SetUseDefault(0);
         fennix->GetPenBox()->GetPen(0)->GetParam().m_dMarkSpeed = 800.0;
         fennix->GetPenBox()->GetPen(1)->GetParam().m_dMarkSpeed = 500.0;
         ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));

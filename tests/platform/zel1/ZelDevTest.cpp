@@ -13,6 +13,7 @@
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
@@ -55,6 +56,9 @@ protected:
         step = nullptr;
         fennix = std::make_unique<CFennix>();
         gf_SetFennix(fennix.get());
+        // The tests tune the pens' own blocks, so no pen follows the library default.
+        for (int i = 0; i < CPenBox::PEN_COUNT; ++i)
+            fennix->GetPenBox()->GetPen(i)->SetUseDefault(0);
         MarkParam& p = fennix->GetPenBox()->GetPen(0)->GetParam();
         p.m_dMarkSpeed = 1000.0;
         p.m_dJumpSpeed = 2000.0;
@@ -951,3 +955,55 @@ TEST_F(ZelDevTest, PositionsTheBoardCannotTakeAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Frequency and jump speed of the last pen block the board took.
+std::pair<double, double> LastFreqAndJumpSpeed(const CSimBoard& sim)
+{
+    double freq = -1, jump = -1;
+    for (const SimTraceRec& r : sim.GetTrace()) {
+        if (r.m_nKind == SIMTR_FREQ)
+            freq = r.m_dValue;
+        if (r.m_nKind == SIMTR_JUMPSPEED)
+            jump = r.m_dValue;
+    }
+    return {freq, jump};
+}
+
+} // namespace
+
+// A pen that follows the library default marks with the set "Default", not with its own block;
+// without that set it takes the library's first set, as the pen panel shows it.
+TEST_F(ZelDevTest, UseDefaultPenMarksWithTheLibrarySetDefault)
+{
+    CMarkParamLib* lib = gf_GetParamLib();
+    lib->CreateDefault();
+    lib->GetParam(0)->m_nFrequency = 45000;
+    lib->GetParam(0)->m_dJumpSpeed = 3000.0;
+    auto* other = new MarkParam;
+    other->m_strName = QStringLiteral("other");
+    other->m_nFrequency = 12000;
+    other->m_dJumpSpeed = 1500.0;
+
+    auto sq = Square(0, 0, 5);
+    struct Case { const char* name; int useDefault; bool otherFirst; double freq, jump; };
+    const Case cases[] = {
+        {"own block", 0, false, 30000, 2000},
+        {"library Default", 1, false, 45000, 3000},
+        {"no Default: first set", 1, true, 12000, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherFirst) {
+            lib->DeleteParam(QStringLiteral("Default"));
+            lib->AddMarkParam(other);
+        }
+        fennix->GetPenBox()->GetPen(0)->SetUseDefault(c.useDefault);
+        MarkJob({sq.get()});
+        const auto [freq, jump] = LastFreqAndJumpSpeed(*sim);
+        EXPECT_EQ(freq, c.freq);
+        EXPECT_EQ(jump, c.jump);
+    }
+    lib->CreateDefault();
+}
