@@ -14,6 +14,7 @@
 #include "platform/ui/UpDownEdit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
@@ -152,7 +153,7 @@ void CDlgPenParam::BuildControls()
     auto* colors = new QHBoxLayout;
     for (int i = 0; i < 8; ++i) {
         QPushButton* b = AddButton(s_colorIds[i], QString());
-        b->setFixedSize(20, 20);
+        b->setFixedSize(16, 16);
         b->setFocusPolicy(Qt::NoFocus);
         colors->addWidget(b);
         HandleClick(s_colorIds[i], [this, i] { ApplyPenToPicks(i); });
@@ -208,6 +209,17 @@ void CDlgPenParam::BuildControls()
     buttons->addWidget(AddButton(IDC_APPLYDEF, QStringLiteral("Apply to &default")), 2, 0);
     buttons->addWidget(AddButton(IDC_SETANALOG, QStringLiteral("Set Analog")), 2, 1);
     box->addLayout(buttons);
+    // The panel shares its dock column with other bars: long captions must not widen it.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (qobject_cast<QPushButton*>(w) && GetDlgCtrlID(w) >= 3036 && GetDlgCtrlID(w) <= 3049)
+            continue;
+        if (qobject_cast<QPushButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)
+            || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w)) {
+            w->setMinimumWidth(0);
+            w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
+        }
+    }
+    m_pList->setMinimumWidth(0);
 
     HandleClick(IDC_USEDEFAULT, [this] {
         m_model.SetUseDefault(GetCheck(IDC_USEDEFAULT));
