@@ -13,6 +13,7 @@
 #include "core/BarStyles.h"
 #include "core/ToolBarImages.h"
 #include "marking/MarkBar.h"
+#include "marking/DlgPenParam.h"
 #include "marking/PenParamBar.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
@@ -180,8 +181,14 @@ int CMainFrame::OnCreate()
     if (m_strFrameTitle.isEmpty())
         m_strFrameTitle =
             gf_Str(QStringLiteral("TOLVEX"), QString()) + CTolvexApp::GetVersionString();
-    if (m_pDoc)
+    if (m_pDoc) {
         connect(m_pDoc, &CTolvexDoc::TitleChanged, this, &CMainFrame::UpdateTitle);
+        // A new document shows pen 0 in the pen panel.
+        connect(m_pDoc, &CTolvexDoc::PenPanelUpdate, this, [this] {
+            if (auto* panel = m_pPenParamBar ? qobject_cast<CDlgPenParam*>(m_pPenParamBar->GetPanel()) : nullptr)
+                panel->UpdateByLaserType(0);
+        });
+    }
     UpdateTitle();
 
     m_pMenuRouter->UpdateAll();

@@ -1,6 +1,7 @@
 #include "marking/MarkBar.h"
 
 #include "core/ShellLink.h"
+#include "marking/DlgPenParam.h"
 #include "marking/DlgMarkRun.h"
 #include "marking/DlgMarkWait.h"
 #include "marking/IoMonitor.h"
@@ -250,7 +251,7 @@ void CMarkBar::Create()
 
     SetTimer(POLL_TIMER, POLL_MS);
     gf_SetMarkWnd(this);
-    // Seam: the pen panel refreshes itself for the board (CDlgPenParam::RefreshForBoard).
+    RefreshPenPanel();
 
     m_pKeyFilter = std::make_unique<CMarkBarKeyFilter>(this);
     if (qApp)
@@ -316,7 +317,14 @@ void CMarkBar::BoardArrived()
     UpdatePowerButton();
     UpdateLaserLamp();
     UpdateControls();
+    RefreshPenPanel();
     update();
+}
+
+void CMarkBar::RefreshPenPanel()
+{
+    if (CDlgPenParam* panel = CDlgPenParam::GetPenPanel(); panel && panel->IsCreated())
+        panel->RefreshForBoard();
 }
 
 void CMarkBar::BoardRemoved()
@@ -740,7 +748,7 @@ void CMarkBar::OnParam()
             ShowSaveError(path);
         UpdatePowerButton();
         UpdateLaserLamp();
-        // Seam: the pen panel refreshes itself for the board (CDlgPenParam::RefreshForBoard).
+        RefreshPenPanel();
         const ZelCfg& cfg = dev->m_cfg;
         if (ZelBitUsable(cfg.nStartInBit)
             && (((cfg.wStopHighMask | cfg.wStopLowMask) >> cfg.nStartInBit) & 1u))

@@ -116,6 +116,8 @@ private:
     // CMarkBarBoardClient (UpdateControls serves the polling too)
     int Message(const QString& key, const QString& text) override;
     void BoardArrived() override;
+    // The pen panel shows the rows of the board now current.
+    void RefreshPenPanel();
     void BoardRemoved() override;
     void UpdateControls() override;
     // CMarkBarPollClient

@@ -852,6 +852,19 @@ void CSimBoard::ClearFaults()
     m_faults.clear();
 }
 
+void CSimBoard::SetSupportFun(int n, int on)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_supportFun[n] = on ? 1 : 0;
+}
+
+int CSimBoard::SupportFun(int n, int builtIn) const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    const auto it = m_supportFun.find(n);
+    return it == m_supportFun.end() ? builtIn : it->second;
+}
+
 // ---------------------------------------------------------------- control
 
 void CSimBoard::SetTimeRate(double rate)

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <span>
 #include <string>
@@ -143,6 +144,10 @@ public:
     // Returns code on the nth call (1 = the next) of op, counted from now.
     void InjectFault(const std::string& op, int nth, int code);
     void ClearFaults();
+    // Whether the board has capability n (IsBoardSupportFun): builtIn unless a test switched
+    // it with SetSupportFun.
+    void SetSupportFun(int n, int on);
+    int SupportFun(int n, int builtIn) const;
     std::vector<SimTraceRec> GetTrace() const;
     void ClearTrace();
     // Called (outside the lock) on unplug (arrived 0) and replug (1); without a hook the USB
@@ -172,6 +177,7 @@ private:
     void CorrectLocked(double& x, double& y) const;
 
     mutable std::mutex m_mx;
+    std::map<int, int> m_supportFun;
     const int m_nIndex;
     int m_nSerial;
     SimSettings m_settings;

@@ -305,6 +305,7 @@ int CZelDev::InitGetBoardHardInfo()
 
 int CZelDev::IsBoardSupportFun(int n)
 {
+    int builtIn = 0;
     switch (n) {
     case ZEL_FUN_FITS:
     case ZEL_FUN_FLYCHAR:
@@ -316,10 +317,12 @@ int CZelDev::IsBoardSupportFun(int n)
     case ZEL_FUN_ENCODERSCALE:
     case ZEL_FUN_SPIWAVESPIN:
     case ZEL_FUN_SPIWAVEPORT:
-        return 1;
+        builtIn = 1;
+        break;
     default:
-        return 0;
+        break;
     }
+    return m_pSim ? m_pSim->SupportFun(n, builtIn) : builtIn;
 }
 
 int CZelDev::GetCardSN()

@@ -1,0 +1,173 @@
+#include "app/MainFrame.h"
+#include "app/TolvexDoc.h"
+#include "marking/DlgPenParam.h"
+#include "marking/MarkBar.h"
+#include "marking/PenParamBar.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/Registry.h"
+#include "platform/ui/UpDownEdit.h"
+#include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/ZelCfg.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+#include "tests/support/AppTest.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using F = CPenEditModel;
+
+// The whole program on one simulated board, with its pen panel.
+class PenPanelAppTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+        ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
+        app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        frame = app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        bar = frame->GetMarkBar();
+        for (int i = 0; i < 100 && !bar->IsStarted(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(bar->IsStarted());
+        panel = qobject_cast<CDlgPenParam*>(frame->GetPenParamBar()->GetPanel());
+        ASSERT_NE(panel, nullptr);
+        dm = gf_GetFennix();
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    }
+    CEntity* AddLine(int pen)
+    {
+        auto* line = new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 0));
+        line->SetPen(pen);
+        dm->BeginUndo("add");
+        line->UD_AddToChildTail(dm);
+        dm->EndUndo();
+        line->UpdateBox(UPDATEBOX_UP);
+        return line;
+    }
+    MarkParam& Pen(int p) { return dm->GetPenBox()->GetPen(p)->GetParam(); }
+    bool SpiRowShown() const { return panel->IsDlgItemVisible(3191); }
+
+    CTolvexApp* app = nullptr;
+    CMainFrame* frame = nullptr;
+    CMarkBar* bar = nullptr;
+    CDlgPenParam* panel = nullptr;
+    CFennix* dm = nullptr;
+    QByteArray m_oldRuntime;
+};
+
+TEST_F(PenPanelAppTest, APickChangeReachesThePanelThroughTheBar)
+{
+    CEntity* line = AddLine(5);
+    dm->BeginPick();
+    dm->PickEntity(line, 1);
+    dm->EndPick();
+    EXPECT_EQ(panel->GetCurPen(), 5);
+    EXPECT_EQ(panel->GetDlgItemText(CDlgPenParam::IDC_CURPEN), "5");
+}
+
+TEST_F(PenPanelAppTest, NewDocumentShowsPenZero)
+{
+    panel->UpdateByLaserType(7);
+    ASSERT_EQ(panel->GetCurPen(), 7);
+    ASSERT_TRUE(CTolvexDoc::GetActiveDoc()->OnNewDocument());
+    EXPECT_EQ(panel->GetCurPen(), 0);
+}
+
+TEST_F(PenPanelAppTest, ParamAndBoardArrivalRefreshTheRows)
+{
+    CZelDev* dev = gf_GetZelDev();
+    ASSERT_NE(dev, nullptr);
+    EXPECT_FALSE(SpiRowShown());
+    dev->m_cfg.nLaserType = 4;
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDOK); });
+    bar->OnParam();
+    EXPECT_TRUE(SpiRowShown());
+
+    // The board goes with type 0 saved and comes back: the rows follow the board read again.
+    dev->m_cfg.nLaserType = 0;
+    ASSERT_TRUE(gf_SaveZelCfg(dev->m_cfg, bar->GetZelCfgPath()));
+    CSimBoard* sim = dev->GetSimBoard();
+    sim->Unplug();
+    QCoreApplication::processEvents();
+    sim->Replug();
+    QCoreApplication::processEvents();
+    ASSERT_NE(gf_GetZelDev(), nullptr);
+    EXPECT_EQ(gf_GetZelDev()->m_cfg.nLaserType, 0);
+    EXPECT_FALSE(SpiRowShown());
+}
+
+TEST_F(PenPanelAppTest, OnlyTheOperatorsEditsStoreIntoThePen)
+{
+    dm->GetPenBox()->GetPen(3)->SetUseDefault(0);
+    Pen(3).m_dMarkSpeed = 1234.5678;
+    const MarkParam before = Pen(3);
+    panel->UpdateByLaserType(3);
+    CUpDownEdit* speed = panel->GetEdit(F::F_SPEED);
+    CUpDownEdit* power = panel->GetEdit(F::F_POWER);
+    EXPECT_EQ(speed->text(), "1234.57");
+    // Focus passing through the power edit without a change stores nothing.
+    emit power->editingFinished();
+    EXPECT_EQ(Pen(3), before);
+
+    speed->selectAll();
+    QTest::keyClicks(speed, "900");
+    EXPECT_DOUBLE_EQ(Pen(3).m_dMarkSpeed, 900.0);
+    speed->DownButton()->click();
+    EXPECT_DOUBLE_EQ(Pen(3).m_dMarkSpeed, 850.0);
+    EXPECT_EQ(speed->text(), "850.00");
+
+    power->selectAll();
+    QTest::keyClicks(power, "150");
+    emit power->editingFinished();
+    EXPECT_DOUBLE_EQ(Pen(3).m_dPower, 100.0);
+    EXPECT_EQ(power->text(), "150") << "the edit keeps what was typed";
+}
+
+TEST_F(PenPanelAppTest, ColourDialogAndMarkToggleOfARow)
+{
+    ExpectModal<QColorDialog>([](QColorDialog& d) {
+        d.setCurrentColor(QColor(10, 20, 30));
+        d.accept();
+    });
+    panel->OnPenMenuCommand(CDlgPenParam::ID_MODIFYCOLOR, 4);
+    EXPECT_EQ(dm->GetPenBox()->GetColor(4) & 0xffffff, 0x0a141eu);
+
+    ExpectModal<QColorDialog>([](QColorDialog& d) { d.reject(); });
+    panel->OnPenMenuCommand(CDlgPenParam::ID_MODIFYCOLOR, 4);
+    EXPECT_EQ(dm->GetPenBox()->GetColor(4) & 0xffffff, 0x0a141eu);
+
+    const int mark = dm->GetPenBox()->IsMark(2);
+    panel->OnPenMenuCommand(CDlgPenParam::ID_MARKONOFF, 2);
+    EXPECT_NE(dm->GetPenBox()->IsMark(2), mark);
+}
+
+TEST_F(PenPanelAppTest, ColourButtonGivesItsPenToThePicks)
+{
+    CEntity* line = AddLine(1);
+    dm->BeginPick();
+    dm->PickEntity(line, 1);
+    dm->EndPick();
+    panel->PressButton(CDlgPenParam::s_colorIds[3]);
+    EXPECT_EQ(line->GetPen(), 3);
+    // The pick bracket's notice makes the panel show the picked line's new pen.
+    EXPECT_EQ(panel->GetCurPen(), 3);
+}
+
+} // namespace
