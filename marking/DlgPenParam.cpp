@@ -1,11 +1,18 @@
 #include "marking/DlgPenParam.h"
 
+#include "marking/DlgAdvanceMarkParam.h"
+#include "marking/DlgMarkParamLib.h"
+#include "marking/DlgSpotSize.h"
+
+#include "core/PenComboBox.h"
+
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/EntityWnd.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
+#include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
@@ -17,6 +24,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -118,7 +126,38 @@ CDlgPenParam* CDlgPenParam::GetPenPanel()
 
 PenPanelDialogs& CDlgPenParam::Dialogs()
 {
-    static PenPanelDialogs dialogs;
+    // The panel's own dialogs; a test may put others in their place.
+    static PenPanelDialogs dialogs{
+        [](QWidget* parent, MarkParam& block, int hideTCs, int penFactor) {
+            CDlgAdvanceMarkParam dlg(parent);
+            dlg.m_nHideTC = hideTCs;
+            dlg.m_nPenFactor = penFactor;
+            dlg.SetFrom(block);
+            const int result = dlg.DoModal();
+            if (result == IDOK)
+                dlg.ApplyTo(block);
+            return result;
+        },
+        [](QWidget* parent, double& speed, double& freq) {
+            CDlgSpotSize dlg(parent);
+            dlg.m_dSpeed = speed;
+            dlg.m_dFrequency = freq;
+            const int result = dlg.DoModal();
+            if (result == IDOK) {
+                speed = dlg.m_dSpeed;
+                freq = dlg.m_dFrequency;
+            }
+            return result;
+        },
+        [](QWidget* parent, MarkParam& block) {
+            CDlgMarkParamLib dlg(parent);
+            dlg.m_param = block;
+            const int result = dlg.DoModal();
+            if (result == IDOK)
+                block = dlg.m_param;
+            return result;
+        },
+    };
     return dialogs;
 }
 
@@ -152,7 +191,8 @@ void CDlgPenParam::BuildControls()
 
     auto* colors = new QHBoxLayout;
     for (int i = 0; i < 8; ++i) {
-        QPushButton* b = AddButton(s_colorIds[i], QString());
+        auto* b = new CColorSwatchButton(this);
+        Bind(s_colorIds[i], b);
         b->setFixedSize(16, 16);
         b->setFocusPolicy(Qt::NoFocus);
         colors->addWidget(b);
@@ -382,9 +422,8 @@ void CDlgPenParam::UpdateColorButtons()
 {
     const CPenBox* pens = PenBox();
     for (int i = 0; i < 8; ++i)
-        if (auto* b = GetDlgItem<QPushButton>(s_colorIds[i]))
-            b->setStyleSheet(pens ? QStringLiteral("background-color: %1").arg(ToColor(pens->GetColor(i)).name())
-                                  : QString());
+        if (auto* b = GetDlgItem<CColorSwatchButton>(s_colorIds[i]))
+            b->SetColor(pens ? ToColor(pens->GetColor(i)).rgba() : 0xff000000u);
 }
 
 void CDlgPenParam::UpdateByLaserType(int pen)
@@ -560,5 +599,8 @@ void CDlgPenParam::OnApplyDefault()
                           QStringLiteral("Are you sure apply current param to default param?")),
                    QString(), MB_OKCANCEL) != IDOK)
         return;
-    m_model.ApplyToDefault();
+    const bool hasDefault = gf_GetParamLib() && gf_GetParamLib()->FindParam(QStringLiteral("Default"));
+    if (!m_model.ApplyToDefault() && hasDefault)
+        MessageBox(gf_Str(QStringLiteral("SAVEPARAMLIBFAIL"), QStringLiteral("Can not save the param library:"))
+                   + QLatin1Char('\n') + QDir::toNativeSeparators(gf_GetParamLibFileName()));
 }

@@ -226,14 +226,9 @@ void CPenEditModel::OnUnitChanged()
     const CTolvexCfg* cfg = gf_GetCfg();
     const bool inch = cfg && cfg->m_nUnitType != 0;
     CMarkParamLib* lib = gf_GetParamLib();
-    for (int i = 0; i < lib->GetParamNum(); ++i) {
-        MarkParam* p = lib->GetParam(i);
-        const double f = inch ? 1.0 / 25.4 : 25.4;
-        p->m_dMarkSpeed *= f;
-        p->m_dJumpSpeed *= f;
-        p->m_dEndCompensation *= f;
-        p->m_dAccelerationDistance *= f;
-    }
+    // Every length of every set, as a load converts them: the library is saved in the new unit.
+    for (int i = 0; i < lib->GetParamNum(); ++i)
+        lib->GetParam(i)->ChangeUnitTo(inch ? 1 : 0);
     ShowPickedPen();
 }
 

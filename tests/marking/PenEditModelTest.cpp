@@ -644,3 +644,25 @@ TEST_F(PenEditModelTest, PenFactorsAndPanelKeysComeFromTheirFiles)
 }
 
 } // namespace
+
+namespace {
+
+// A change of unit converts every length of every library set, as a load of the library in the
+// other unit does, so the library saved in the new unit holds the same lengths.
+TEST_F(PenEditModelTest, UnitChangeConvertsEveryLengthOfTheLibrary)
+{
+    MarkParam* set = gf_GetParamLib()->GetParam(0);
+    ASSERT_NE(set, nullptr);
+    set->m_dMarkSpeed = 254.0;
+    set->m_dMaxJumpLength = 25.4;
+    set->m_dWobbleDiameter = 2.54;
+    set->m_dPointDistance = 0.254;
+    cfg.m_nUnitType = 1;
+    model.OnUnitChanged();
+    EXPECT_DOUBLE_EQ(set->m_dMarkSpeed, 10.0);
+    EXPECT_DOUBLE_EQ(set->m_dMaxJumpLength, 1.0);
+    EXPECT_DOUBLE_EQ(set->m_dWobbleDiameter, 0.1);
+    EXPECT_DOUBLE_EQ(set->m_dPointDistance, 0.01);
+}
+
+} // namespace
