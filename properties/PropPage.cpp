@@ -1,0 +1,99 @@
+#include "properties/PropPage.h"
+
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Registry.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+CPropPage::CPropPage(int idd, std::initializer_list<int> types, unsigned keys)
+    : CDialog(idd, nullptr), m_types(types), m_nKeys(keys)
+{
+    // Keys typed in any control of the page pass through the page first.
+    qApp->installEventFilter(this);
+}
+
+CPropPage::~CPropPage()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool CPropPage::HandlesType(int type) const
+{
+    return std::find(m_types.begin(), m_types.end(), type) != m_types.end();
+}
+
+void CPropPage::OnEntityMessage(int msg, quintptr, quintptr)
+{
+    CFennix* dm = gf_GetFennix();
+    const auto onePick = [dm, this]() -> CEntity* {
+        if (!dm || dm->GetPickCount() != 1)
+            return nullptr;
+        CEntity* ent = dm->GetPickList().front();
+        return ent && HandlesType(ent->GetType()) ? ent : nullptr;
+    };
+    switch (msg) {
+    case WM_ENT_PICKCHANGED:
+        if (CEntity* ent = onePick())
+            LoadFromEntity(ent);
+        break;
+    case WM_ENT_UNITCHANGED:
+        if (HasUnitTexts()) {
+            SetTexts();
+            if (CEntity* ent = onePick())
+                LoadFromEntity(ent);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+CEntity* CPropPage::ApplyToEntity(CEntity* ent)
+{
+    return ent;
+}
+
+void CPropPage::NotifyModified(int code)
+{
+    if (m_pNotify)
+        m_pNotify->OnPageModified(code);
+}
+
+bool CPropPage::HandleKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (m_nKeys & PAGEKEY_ENTER)
+        && !(event->modifiers() & Qt::AltModifier)) {
+        if (!TakesEnterFrom(QApplication::focusWidget()))
+            return false;
+        if (m_pNotify)
+            m_pNotify->OnPageApplyCommand();
+        return true;
+    }
+    if (key == Qt::Key_A && (event->modifiers() & Qt::AltModifier) && (m_nKeys & PAGEKEY_ALTA)) {
+        NotifyModified(PAGE_APPLY);
+        return true;
+    }
+    return false;
+}
+
+bool CPropPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w != this && isAncestorOf(w) && HandleKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return CDialog::eventFilter(watched, event);
+}
+
+void CPropPage::keyPressEvent(QKeyEvent* event)
+{
+    if (HandleKey(event))
+        return;
+    CDialog::keyPressEvent(event);
+}
