@@ -85,11 +85,7 @@ CDlgPropOutput::CDlgPropOutput() : CPropPage(IDD, {ENT_OUTPUT}, PAGEKEY_ENTER | 
     all->addWidget(AddCheck(IDC_ALLOUT, QString()));
     all->addWidget(AddStatic(IDC_MASKTEXT, QString()));
     gl->addLayout(all);
-    gl->addLayout(gf_PortGridLayout([this](int k) {
-        QCheckBox* c = AddCheck(IDC_BOX0 + k, QString());
-        c->setTristate(true);
-        return c;
-    }));
+    gl->addLayout(gf_PortGridLayout([this](int k) { return AddCheck(IDC_BOX0 + k, QString()); }));
     box->addWidget(grp);
     box->addStretch(1);
 
@@ -162,6 +158,10 @@ void CDlgPropOutput::UpdateControls()
         SetCheck(IDC_BOX0 + k, !offered ? BST_INDETERMINATE
                                : (m_nAllOutMask & (1 << k)) ? BST_CHECKED
                                                             : BST_UNCHECKED);
+        // An offered output is on or off: a click must not pass through "indeterminate".
+        if (offered)
+            if (auto* box = GetDlgItem<QCheckBox>(IDC_BOX0 + k))
+                box->setTristate(false);
     }
     EnableDlgItem(IDC_LEVEL, false);
     EnableDlgItem(IDC_PULSE, false);
