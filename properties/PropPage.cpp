@@ -38,13 +38,13 @@ void CPropPage::OnEntityMessage(int msg, quintptr, quintptr)
     switch (msg) {
     case WM_ENT_PICKCHANGED:
         if (CEntity* ent = onePick())
-            LoadFromEntity(ent);
+            Load(ent);
         break;
     case WM_ENT_UNITCHANGED:
         if (HasUnitTexts()) {
             SetTexts();
             if (CEntity* ent = onePick())
-                LoadFromEntity(ent);
+                Load(ent);
         }
         break;
     default:
@@ -57,9 +57,18 @@ CEntity* CPropPage::ApplyToEntity(CEntity* ent)
     return ent;
 }
 
+void CPropPage::Load(CEntity* ent)
+{
+    // The page's own writes into its controls are no change of the operator's.
+    const bool was = m_bLoading;
+    m_bLoading = true;
+    LoadFromEntity(ent);
+    m_bLoading = was;
+}
+
 void CPropPage::NotifyModified(int code)
 {
-    if (m_pNotify)
+    if (m_pNotify && !m_bLoading)
         m_pNotify->OnPageModified(code);
 }
 

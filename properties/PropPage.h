@@ -7,8 +7,9 @@
 //
 // - Entity notifications reach every page (the host forwards them after its own refresh). On a
 //   pick change with exactly one pick of one of the page's types, the page loads its fields from
-//   that entity (LoadFromEntity); otherwise its fields stay. On a unit change a page that shows
-//   unit texts sets them again and reloads (HasUnitTexts). The other notifications do nothing.
+//   that entity (LoadFromEntity, during which the page tells its host of no change); otherwise its
+//   fields stay. On a unit change a page that shows unit texts sets them again and reloads
+//   (HasUnitTexts). The other notifications do nothing.
 // - Page to host: NotifyModified(PAGE_CHANGED) when a value changed, PAGE_APPLY when a change is
 //   to be applied at once (an accepted sub-dialog or file, Alt+A), PAGE_CLEAN when nothing is
 //   left to apply.
@@ -75,7 +76,7 @@ protected:
     // A page may refuse a key of its set in some places (the input page's message edit).
     virtual bool TakesEnterFrom(QWidget* focus) const { (void)focus; return true; }
 
-    // Sends WM_PAGE_MODIFIED to the host; nothing without one.
+    // Sends WM_PAGE_MODIFIED to the host; nothing without one, nor while the page loads an entity.
     void NotifyModified(int code);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,8 +87,10 @@ protected:
 
 private:
     bool HandleKey(QKeyEvent* event);
+    void Load(CEntity* ent);
 
     std::vector<int> m_types;
     unsigned m_nKeys = 0;
     CPropPageHost* m_pNotify = nullptr;
+    bool m_bLoading = false;
 };
