@@ -408,10 +408,12 @@ void CDlgEntProp::OnApply()
         EnableDlgItem(IDC_APPLY, false);
         return;
     }
+    CFennix* dm = gf_GetFennix();
+    CArrayTextCopies* copies = ArrayTextCmd();
     PosSizeValues v;
-    if (!m_fields.ReadValues(v))
+    if (!m_fields.ReadValues(v, !copies && dm && dm->GetPickCount() == 1))
         return;
-    if (CArrayTextCopies* copies = ArrayTextCmd()) {
+    if (copies) {
         if (copies->GetPickedCopyCount() <= 0)
             return;
         ClampSize(v);
@@ -420,7 +422,6 @@ void CDlgEntProp::OnApply()
         copies->TransformPickedCopies(t.m, t.kind);
         return;
     }
-    CFennix* dm = gf_GetFennix();
     if (!dm || dm->GetPickCount() == 0)
         return;
     if (dm->GetPickCount() > 1)

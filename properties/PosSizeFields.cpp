@@ -197,12 +197,12 @@ bool CPosSizeFields::ReadValue(int id, double& value) const
     return true;
 }
 
-bool CPosSizeFields::ReadValues(PosSizeValues& v)
+bool CPosSizeFields::ReadValues(PosSizeValues& v, bool withZ)
 {
     const std::pair<int, double*> fields[] = {
         {IDC_X, &v.x}, {IDC_Y, &v.y}, {IDC_Z, &v.z}, {IDC_W, &v.w}, {IDC_H, &v.h}};
     for (const auto& [id, value] : fields) {
-        if (ReadValue(id, *value))
+        if ((id == IDC_Z && !withZ) || ReadValue(id, *value))
             continue;
         m_pHost->MessageBox(gf_Str("ENTERNUMBER", "Please enter a number."), QString(), MB_ICONEXCLAMATION);
         if (QWidget* w = m_pHost->GetDlgItem(id)) {

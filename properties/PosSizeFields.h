@@ -88,8 +88,9 @@ public:
     void WriteSize(double w, double h, const double* z);
     // The datum icon; with a box also X and Y := its datum point.
     void UpdateDatumButton(const Box2d* box);
-    // The five values; false (after the message) when one is no number.
-    bool ReadValues(PosSizeValues& v);
+    // The values; false (after the message) when one is no number. Z only withZ (a single
+    // pick): otherwise it keeps whatever it showed and is not used.
+    bool ReadValues(PosSizeValues& v, bool withZ);
 
     void WriteValue(int id, double value);
 
