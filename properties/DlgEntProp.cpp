@@ -75,30 +75,6 @@ bool WorkModeLocked()
     return cfg && cfg->m_nWorkMode == 2;
 }
 
-// The panel's undo step and pick bracket around a single-pick apply, closed on every path.
-class CApplyBracket
-{
-public:
-    CApplyBracket(CFennix* dm, const QString& name) : m_pDM(dm)
-    {
-        m_pDM->BeginUndo(name);
-        m_pDM->BeginPick();
-        m_pDM->ResetPickParam();
-    }
-    ~CApplyBracket()
-    {
-        m_pDM->UpdataBoundBox(0);
-        m_pDM->UpdatePickBox();
-        m_pDM->EndPick();
-        m_pDM->EndUndo();
-    }
-    CApplyBracket(const CApplyBracket&) = delete;
-    CApplyBracket& operator=(const CApplyBracket&) = delete;
-
-private:
-    CFennix* m_pDM;
-};
-
 } // namespace
 
 CDlgEntProp::CDlgEntProp() : CDlgEntProp(TablePages())
@@ -439,7 +415,7 @@ void CDlgEntProp::ApplyToOnePick(CEntity* e, PosSizeValues v)
         ClampSize(v);
     Box2d old = dm->GetPickArrayBox();
     {
-        CApplyBracket bracket(dm, gf_Str("MODIFY", "Modify"));
+        CApplyStep step(dm, gf_Str("MODIFY", "Modify"));
         if (m_bPageModified) {
             if (CPropPage* page = PageForType(e->GetType())) {
                 e->Pick(0);

@@ -118,6 +118,21 @@ void ShowAfterApply(const Box2d& oldBox)
         active->setFocus();
 }
 
+CApplyStep::CApplyStep(CFennix* dm, const QString& name) : m_pDM(dm)
+{
+    m_pDM->BeginUndo(name);
+    m_pDM->BeginPick();
+    m_pDM->ResetPickParam();
+}
+
+CApplyStep::~CApplyStep()
+{
+    m_pDM->UpdataBoundBox(0);
+    m_pDM->UpdatePickBox();
+    m_pDM->EndPick();
+    m_pDM->EndUndo();
+}
+
 CPosSizeFields::CPosSizeFields(CCtrlHost* host, std::function<void()> onModified)
     : m_pHost(host), m_onModified(std::move(onModified))
 {

@@ -60,6 +60,20 @@ bool TakesAnySize(int type);
 // Redraws the view over old box and the entity list after an apply, and gives the focus back.
 void ShowAfterApply(const Box2d& oldBox);
 
+// The undo step and pick bracket around a single-pick apply: opened with the pick emptied, closed
+// on every path with the boxes brought up to date (EndPick tells the entity windows).
+class CApplyStep
+{
+public:
+    CApplyStep(CFennix* dm, const QString& name);
+    ~CApplyStep();
+    CApplyStep(const CApplyStep&) = delete;
+    CApplyStep& operator=(const CApplyStep&) = delete;
+
+private:
+    CFennix* m_pDM;
+};
+
 class CPosSizeFields
 {
 public:
