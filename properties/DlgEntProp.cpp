@@ -1,15 +1,504 @@
 #include "properties/DlgEntProp.h"
 
-CDlgEntProp::CDlgEntProp() : CDockPanel(IDD)
+#include "properties/DlgPropCircle.h"
+#include "properties/DlgPropEllipse.h"
+#include "properties/DlgPropExtAxis.h"
+#include "properties/DlgPropFlyDist.h"
+#include "properties/DlgPropInput.h"
+#include "properties/DlgPropOutput.h"
+#include "properties/DlgPropPolygon.h"
+#include "properties/DlgPropRect.h"
+#include "properties/DlgPropTimer.h"
+
+#include "core/AppIcons.h"
+#include "core/ArrayTextCopies.h"
+#include "core/DlgTextArray.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/Command.h"
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/ui/ChildWnd.h"
+#include "properties/DlgInPort.h"
+#include "properties/DlgPosDatum.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// One page slot of the panel, in the order of the page table. A slot without a factory is a
+// page not built yet: its types have no page. Adding a page: its factory in its slot.
+using PageFactory = std::unique_ptr<CPropPage> (*)();
+struct PageSlot
+{
+    const char* name;
+    PageFactory make;
+};
+template <class P>
+std::unique_ptr<CPropPage> MakePage()
+{
+    return std::make_unique<P>();
+}
+const PageSlot PAGE_SLOTS[] = {
+    {"CDlgPropRect", &MakePage<CDlgPropRect>},       // 173: rectangle
+    {"CDlgPropVectorFile", nullptr},                 // 174: vector file
+    {"CHatchParamPage", nullptr},                    // 153: hatch
+    {"CDlgPropBitmap", nullptr},                     // 177: bitmap
+    {"CDlgPropText", nullptr},                       // 188: text, circle text, path text
+    {"CDlgPropSuperText", nullptr},                  // 15009: text with elements
+    {"CDlgPropCircle", &MakePage<CDlgPropCircle>},   // 2033: circle
+    {"CDlgPropEllipse", &MakePage<CDlgPropEllipse>}, // 2034: ellipse
+    {"CDlgPropPolygon", &MakePage<CDlgPropPolygon>}, // 2035: polygon
+    {"CDlgPropTimer", &MakePage<CDlgPropTimer>},     // 2036: timer
+    {"CDlgPropInput", &MakePage<CDlgPropInput>},     // 2037: input
+    {"CDlgPropOutput", &MakePage<CDlgPropOutput>},   // 2038: output
+    {"CDlgPropExtAxis", &MakePage<CDlgPropExtAxis>}, // 15007: extended axis
+    {"CDlgPropFlyDist", &MakePage<CDlgPropFlyDist>}, // 2073: encoder distance
+    {"CSpiralParamPage", nullptr},                   // 15028: spiral
+};
+
+std::vector<std::unique_ptr<CPropPage>> TablePages()
+{
+    std::vector<std::unique_ptr<CPropPage>> pages;
+    for (const PageSlot& slot : PAGE_SLOTS)
+        if (slot.make)
+            pages.push_back(slot.make());
+    return pages;
+}
+
+bool IsIoEntity(int type)
+{
+    return type == ENT_TIMER || type == ENT_INPUT || type == ENT_OUTPUT;
+}
+
+bool WorkModeLocked()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return cfg && cfg->m_nWorkMode == 2;
+}
+
+} // namespace
+
+CDlgEntProp::CDlgEntProp() : CDlgEntProp(TablePages())
 {
 }
 
-CDlgEntProp::~CDlgEntProp() = default;
-
-void CDlgEntProp::OnEntityMessage(int, quintptr, quintptr)
+CDlgEntProp::CDlgEntProp(std::vector<std::unique_ptr<CPropPage>> pages)
+    : CDockPanel(IDD), m_pages(std::move(pages)), m_fields(this, [this] { SetModified(); })
 {
+    BuildControls();
+}
+
+CDlgEntProp::~CDlgEntProp()
+{
+    // Last created first.
+    while (!m_pages.empty()) {
+        m_pages.back()->DestroyWindow();
+        m_pages.pop_back();
+    }
+}
+
+void CDlgEntProp::BuildControls()
+{
+    auto* fields = new QGridLayout;
+    fields->addWidget(AddStatic(CPosSizeFields::IDC_POSCAPTION, QStringLiteral("Position")), 0, 0, 1, 2);
+    const std::pair<const char*, int> pos[] = {{"X", CPosSizeFields::IDC_X}, {"Y", CPosSizeFields::IDC_Y},
+                                               {"Z", CPosSizeFields::IDC_Z}};
+    int row = 1;
+    for (const auto& [label, id] : pos) {
+        fields->addWidget(AddStatic(id == CPosSizeFields::IDC_Z ? 1040 : 0, QString::fromLatin1(label)), row, 0);
+        fields->addWidget(AddEdit(id), row++, 1);
+    }
+    fields->addWidget(AddStatic(CPosSizeFields::IDC_SIZECAPTION, QStringLiteral("Size")), row++, 0, 1, 2);
+    fields->addWidget(AddStatic(0, QStringLiteral("X")), row, 0);
+    fields->addWidget(AddEdit(CPosSizeFields::IDC_W), row++, 1);
+    fields->addWidget(AddStatic(0, QStringLiteral("Y")), row, 0);
+    fields->addWidget(AddEdit(CPosSizeFields::IDC_H), row++, 1);
+
+    auto* buttons = new QVBoxLayout;
+    for (int id : {CPosSizeFields::IDC_DATUM, CPosSizeFields::IDC_LOCKRATIO}) {
+        QPushButton* b = AddButton(id, QString());
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    for (int id : {IDC_ARRAY, IDC_IOCOND, IDC_APPLY}) {
+        QPushButton* b = AddButton(id, QString());
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(fields, 1);
+    top->addLayout(buttons);
+
+    m_pPageArea = Bind(IDC_PAGEAREA, new QWidget(this));
+    auto* pageLayout = new QVBoxLayout(m_pPageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addWidget(m_pPageArea, 1);
+
+    HandleClick(IDC_APPLY, [this] { OnApply(); });
+    HandleClick(CPosSizeFields::IDC_DATUM, [this] { OnPosDatum(); });
+    HandleClick(IDC_ARRAY, [this] { OnArray(); });
+    HandleClick(IDC_IOCOND, [this] { OnIOCondition(); });
+}
+
+bool CDlgEntProp::OnInitDialog()
+{
+    CDockPanel::OnInitDialog();
+    for (const auto& page : m_pages) {
+        page->Create(m_pPageArea, true);
+        m_pPageArea->layout()->addWidget(page.get());
+        page->ShowWindow(SW_HIDE);
+        page->SetNotifyWnd(this);
+    }
+    m_pCurPage = nullptr;
+    if (const CTolvexCfg* cfg = gf_GetCfg())
+        m_fields.SetDatum(cfg->m_nPosDatum);
+    SetTexts();
+    UpdateFromPick();
+    DisableIfLocked();
+    return true;
 }
 
 void CDlgEntProp::SetTexts()
 {
+    SetDlgItemText(CPosSizeFields::IDC_POSCAPTION, gf_Str("POSITION", "Position"));
+    SetDlgItemText(CPosSizeFields::IDC_SIZECAPTION, gf_Str("SIZE", "Size") + "[" + gf_GetUnitStr() + "]");
+    SetDlgItemText(IDC_APPLY, gf_Str("APPLY", "&Apply"));
+    SetDlgItemText(IDC_IOCOND, gf_Str("INPORT", "INPORT"));
+    SetDlgItemText(IDC_ARRAY, gf_Str("ARRAY", "Array"));
+}
+
+void CDlgEntProp::OnEntityMessage(int msg, quintptr wParam, quintptr lParam)
+{
+    switch (msg) {
+    case WM_ENT_UNITCHANGED:
+        SetTexts();
+        [[fallthrough]];
+    case WM_ENT_PICKCHANGED:
+        UpdateFromPick();
+        [[fallthrough]];
+    case WM_ENT_LOCKCHANGED:
+    case WM_ENT_ADDED:
+    case WM_ENT_REMOVED:
+    case WM_ENT_REPLACED:
+        ForwardToPages(msg, wParam, lParam);
+        DisableIfLocked();
+        break;
+    default:
+        // The list reset is not the panel's: the pick change that follows it refreshes.
+        break;
+    }
+}
+
+void CDlgEntProp::ForwardToPages(int msg, quintptr wParam, quintptr lParam)
+{
+    for (const auto& page : m_pages)
+        page->OnEntityMessage(msg, wParam, lParam);
+}
+
+void CDlgEntProp::DisableIfLocked()
+{
+    if (WorkModeLocked())
+        gf_EnableAllChildWnd(this, false);
+}
+
+CArrayTextCopies* CDlgEntProp::ArrayTextCmd()
+{
+    const CCmdMgr* mgr = gf_GetCmdMgr();
+    CCommand* cmd = mgr ? mgr->GetCurCmd() : nullptr;
+    if (!cmd || cmd->GetCmdName().compare(QLatin1String("ARRAYTEXT"), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return dynamic_cast<CArrayTextCopies*>(cmd);
+}
+
+void CDlgEntProp::ShowIoArray(bool show)
+{
+    ShowDlgItem(IDC_IOCOND, show);
+    ShowDlgItem(IDC_ARRAY, show);
+}
+
+void CDlgEntProp::SetModified()
+{
+    m_bGeoModified = true;
+    EnableDlgItem(IDC_APPLY, true);
+}
+
+void CDlgEntProp::UpdateFromPick()
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return;
+    // Controls a locked operating mode disabled come back with the refresh.
+    for (int id : {int(CPosSizeFields::IDC_DATUM), int(CPosSizeFields::IDC_LOCKRATIO), int(IDC_ARRAY), int(IDC_IOCOND), int(IDC_APPLY)})
+        EnableDlgItem(id, true);
+    const int count = dm->GetPickCount();
+    CArrayTextCopies* copies = ArrayTextCmd();
+    if (count == 0 && copies && copies->GetPickedCopyCount() > 0) {
+        m_fields.EnableFields(true, false);
+        ShowIoArray(false);
+        const Box2d box = copies->GetPickedCopyBox();
+        m_fields.SetRatioFrom(box.Width(), box.Height());
+        m_fields.UpdateLockIcon();
+        m_fields.WriteSize(box.Width(), box.Height(), nullptr);
+        m_fields.UpdateDatumButton(&box);
+        if (m_pCurPage)
+            gf_EnableAllChildWnd(m_pCurPage, false);
+        m_bGeoModified = m_bPageModified = false;
+        return;
+    }
+    if (count == 0) {
+        m_fields.EnableFields(false, false);
+        m_fields.SetRatioFrom(1.0, 1.0);
+        m_fields.UpdateLockIcon();
+        ShowIoArray(false);
+    } else if (count == 1) {
+        CEntity* e = dm->GetPickHead();
+        m_fields.EnableFields(true, true);
+        const bool io = IsIoEntity(e->GetType());
+        ShowIoArray(!io);
+        if (!io) {
+            m_nInputMustOn = e->m_nInputMustOn;
+            m_nInputMustOff = e->m_nInputMustOff;
+        }
+        m_nArrayCntX = e->m_nArrayCntX;
+        m_nArrayCntY = e->m_nArrayCntY;
+        m_dArrayDistX = e->m_dArrayDistX;
+        m_dArrayDistY = e->m_dArrayDistY;
+        m_bColumnFirst = (e->m_nArrayFlag & ARRAYF_COLUMNFIRST) ? 1 : 0;
+        m_bZigzag = (e->m_nArrayFlag & ARRAYF_ZIGZAG) ? 1 : 0;
+        const Box2d box = e->GetBox();
+        m_fields.SetRatioFrom(box.Width(), box.Height());
+        m_fields.UpdateLockIcon();
+        const double z = e->m_dZ;
+        m_fields.WriteSize(box.Width(), box.Height(), &z);
+    } else {
+        ShowIoArray(false);
+        m_fields.EnableFields(true, false);
+        const Box2d box = dm->GetPickBox();
+        m_fields.SetRatioFrom(box.Width(), box.Height());
+        m_fields.UpdateLockIcon();
+        m_fields.WriteSize(box.Width(), box.Height(), nullptr);
+    }
+    UpdateDatumButton(true);
+    ShowPageForPick();
+    m_bGeoModified = m_bPageModified = false;
+    EnableDlgItem(IDC_APPLY, false);
+    if (!gf_HasRight(QUser::WORD_PICKMOVE)) {
+        m_fields.EnableFields(false, false);
+        for (int id : {IDC_IOCOND, IDC_ARRAY, IDC_APPLY})
+            EnableDlgItem(id, false);
+    }
+}
+
+void CDlgEntProp::UpdateDatumButton(bool withCoordinates)
+{
+    if (!withCoordinates) {
+        m_fields.UpdateDatumButton(nullptr);
+        return;
+    }
+    if (CArrayTextCopies* copies = ArrayTextCmd(); copies && copies->GetPickedCopyCount() > 0) {
+        const Box2d box = copies->GetPickedCopyBox();
+        m_fields.UpdateDatumButton(&box);
+        return;
+    }
+    const CFennix* dm = gf_GetFennix();
+    if (dm && dm->GetPickCount() > 0) {
+        const Box2d box = dm->GetPickBox();
+        m_fields.UpdateDatumButton(&box);
+    } else {
+        m_fields.UpdateDatumButton(nullptr);
+    }
+}
+
+CPropPage* CDlgEntProp::PageForType(int type) const
+{
+    for (const auto& page : m_pages)
+        if (page->HandlesType(type))
+            return page.get();
+    return nullptr;
+}
+
+void CDlgEntProp::ShowPageForPick()
+{
+    const CFennix* dm = gf_GetFennix();
+    CPropPage* page = dm && dm->GetPickCount() == 1 ? PageForType(dm->GetPickHead()->GetType()) : nullptr;
+    m_pPageArea->setEnabled(true);
+    if (!page) {
+        if (m_pCurPage)
+            gf_EnableAllChildWnd(m_pCurPage, false);
+        return;
+    }
+    if (page != m_pCurPage) {
+        if (m_pCurPage)
+            m_pCurPage->ShowWindow(SW_HIDE);
+        gf_EnableAllChildWnd(page, true);
+        page->ShowWindow(SW_SHOW);
+        m_pCurPage = page;
+    } else {
+        gf_EnableAllChildWnd(page, true);
+    }
+    if (!gf_HasRight(QUser::WORD_EDITENTITY))
+        gf_EnableAllChildWnd(m_pCurPage, false);
+}
+
+void CDlgEntProp::OnPageModified(int code)
+{
+    switch (code) {
+    case CPropPage::PAGE_CHANGED:
+    case CPropPage::PAGE_APPLY:
+        m_bPageModified = true;
+        EnableDlgItem(IDC_APPLY, true);
+        if (code == CPropPage::PAGE_APPLY)
+            OnApply();
+        break;
+    case CPropPage::PAGE_CLEAN:
+        m_bPageModified = false;
+        EnableDlgItem(IDC_APPLY, false);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CDlgEntProp::PreTranslateMessage(int id, QKeyEvent* key)
+{
+    const bool enter = key->type() == QEvent::KeyPress
+        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+    const bool inField = id == CPosSizeFields::IDC_X || id == CPosSizeFields::IDC_Y || id == CPosSizeFields::IDC_Z
+        || id == CPosSizeFields::IDC_W || id == CPosSizeFields::IDC_H;
+    if (enter && inField) {
+        OnApply();
+        return true;
+    }
+    return CDockPanel::PreTranslateMessage(id, key);
+}
+
+void CDlgEntProp::OnApply()
+{
+    if (!gf_HasRight(QUser::WORD_EDITENTITY))
+        return;
+    if (!m_bGeoModified && !m_bPageModified) {
+        EnableDlgItem(IDC_APPLY, false);
+        return;
+    }
+    CFennix* dm = gf_GetFennix();
+    CArrayTextCopies* copies = ArrayTextCmd();
+    PosSizeValues v;
+    if (!m_fields.ReadValues(v, !copies && dm && dm->GetPickCount() == 1))
+        return;
+    if (copies) {
+        if (copies->GetPickedCopyCount() <= 0)
+            return;
+        ClampSize(v);
+        const BoxTransform t = ComputeBoxTransform(copies->GetPickedCopyBox(), m_fields.GetDatum(), v.x, v.y, v.w, v.h);
+        // The command's change brings the refresh.
+        copies->TransformPickedCopies(t.m, t.kind);
+        return;
+    }
+    if (!dm || dm->GetPickCount() == 0)
+        return;
+    if (dm->GetPickCount() > 1)
+        ApplyToSeveralPicks(dm, m_fields.GetDatum(), v);
+    else
+        ApplyToOnePick(dm->GetPickHead(), v);
+    m_bGeoModified = m_bPageModified = false;
+    EnableDlgItem(IDC_APPLY, false);
+}
+
+void CDlgEntProp::ApplyToOnePick(CEntity* e, PosSizeValues v)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!TakesAnySize(e->GetType()))
+        ClampSize(v);
+    Box2d old = dm->GetPickArrayBox();
+    {
+        CApplyStep step(dm, gf_Str("MODIFY", "Modify"));
+        if (m_bPageModified) {
+            if (CPropPage* page = PageForType(e->GetType())) {
+                e->Pick(0);
+                if (CEntity* r = page->ApplyToEntity(e))
+                    e = r;
+            }
+        }
+        if (m_bGeoModified) {
+            // The page's result sets the box the datum and the scale refer to.
+            const BoxTransform t = ComputeBoxTransform(e->GetBox(), m_fields.GetDatum(), v.x, v.y, v.w, v.h);
+            e = ApplyGeometryToEntity(e, t);
+            e->m_nArrayCntX = std::max(m_nArrayCntX, 1);
+            e->m_nArrayCntY = std::max(m_nArrayCntY, 1);
+            e->m_dArrayDistX = m_dArrayDistX;
+            e->m_dArrayDistY = m_dArrayDistY;
+            ApplyZToChildren(e, v.z);
+            e->m_nArrayFlag = (e->m_nArrayFlag & ~(ARRAYF_COLUMNFIRST | ARRAYF_ZIGZAG))
+                | (m_bColumnFirst ? ARRAYF_COLUMNFIRST : 0) | (m_bZigzag ? ARRAYF_ZIGZAG : 0);
+            if (!IsIoEntity(e->GetType())) {
+                e->m_nInputMustOn = m_nInputMustOn;
+                e->m_nInputMustOff = m_nInputMustOff;
+            }
+            e->UpdateBox(UPDATEBOX_SELF);
+        }
+        dm->PickEntity(e, 1);
+    }
+    old += e->GetArrayBox();
+    ShowAfterApply(old);
+}
+
+void CDlgEntProp::OnPosDatum()
+{
+    CDlgPosDatum dlg(this);
+    dlg.m_nDatum = m_fields.GetDatum();
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_fields.SetDatum(dlg.m_nDatum);
+    if (CTolvexCfg* cfg = gf_GetCfg())
+        cfg->m_nPosDatum = dlg.m_nDatum;
+    UpdateDatumButton(true);
+    OnApply();
+}
+
+void CDlgEntProp::OnArray()
+{
+    CDlgTextArray dlg(this);
+    dlg.m_bColumnFirst = m_bColumnFirst;
+    dlg.m_bZigzag = m_bZigzag;
+    dlg.m_nCountX = m_nArrayCntX;
+    dlg.m_nCountY = m_nArrayCntY;
+    dlg.m_dDistX = m_dArrayDistX;
+    dlg.m_dDistY = m_dArrayDistY;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_bColumnFirst = dlg.m_bColumnFirst;
+    m_bZigzag = dlg.m_bZigzag;
+    m_nArrayCntX = dlg.m_nCountX;
+    m_nArrayCntY = dlg.m_nCountY;
+    m_dArrayDistX = dlg.m_dDistX;
+    m_dArrayDistY = dlg.m_dDistY;
+    SetModified();
+    OnApply();
+}
+
+void CDlgEntProp::OnIOCondition()
+{
+    CDlgInPort dlg(this);
+    dlg.m_nMustOn = m_nInputMustOn;
+    dlg.m_nMustOff = m_nInputMustOff;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_nInputMustOn = dlg.m_nMustOn;
+    m_nInputMustOff = dlg.m_nMustOff;
+    SetModified();
+    OnApply();
 }

@@ -592,6 +592,9 @@ int CFennix::TransformPickEnt(const QString& name, const CMatrix2d& m, int kind,
     }
     EndUndo();
     UpdatePickBox();
+    // The pick box moved: windows that show it (the property panel) refresh.
+    if (n > 0)
+        gf_SendEntityMessage(WM_ENT_PICKCHANGED);
     return n;
 }
 

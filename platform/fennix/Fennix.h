@@ -154,7 +154,8 @@ public:
     // Recomputes the document box: 0 from the top-level entities' stored boxes, 1 after
     // recomputing every entity's boxes.
     void UpdataBoundBox(int mode = 0);
-    // Transforms every picked entity as one undo step of that name; updates the boxes.
+    // Transforms every picked entity as one undo step of that name; updates the boxes and,
+    // when something was transformed, sends WM_ENT_PICKCHANGED (the pick box changed).
     // Returns the number transformed (0: nothing picked or a bad matrix, no step made).
     int TransformPickEnt(const QString& name, const CMatrix2d& m, int kind, int flag = 0);
     // Deletes every entity and guide line, empties the pick lists and the undo history.

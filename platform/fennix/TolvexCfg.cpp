@@ -124,6 +124,7 @@ void visitFields(CTolvexCfg& c, V& v)
     v.length(edit, QStringLiteral("TOORIGINX"), c.m_dToOriginX);
     v.length(edit, QStringLiteral("TOORIGINY"), c.m_dToOriginY);
     v.flag(edit, QStringLiteral("KEEPRATIO"), c.m_bKeepRatio);
+    v.integer(edit, QStringLiteral("POSDATUM"), c.m_nPosDatum, 0, 8);
 
     const QString mark = QStringLiteral("MARK");
     v.integer(mark, QStringLiteral("PENLASERTYPE"), c.m_nPenLaserType, 0, 4);

@@ -116,6 +116,7 @@ public:
     double m_dToOriginX = 0.0;                // lengths
     double m_dToOriginY = 0.0;
     int m_bKeepRatio = 0;
+    int m_nPosDatum = 0;                      // point of a box typed X and Y stand for, 0..8
     int m_nDefaultPen = 0;                    // 0..255
     double m_dContourPrecision = 0.01;        // length
 

@@ -26,7 +26,7 @@ CTolvexCfg allChanged()
     c.m_bAutoSave = 1; c.m_nAutoSaveInterval = 7; c.m_nUndoDepth = 0; c.m_nRedoDepth = 99;
     c.m_dPasteOffsetX = 2.5; c.m_dPasteOffsetY = -2.5;
     c.m_dNudgeDist = 0.001; c.m_dBigNudgeScale = 3.5; c.m_dRotateAngle = 12.345;
-    c.m_nOriginPtNum = 8; c.m_dToOriginX = 1e-9; c.m_dToOriginY = -1e9; c.m_bKeepRatio = 1;
+    c.m_nOriginPtNum = 8; c.m_dToOriginX = 1e-9; c.m_dToOriginY = -1e9; c.m_bKeepRatio = 1; c.m_nPosDatum = 4;
     c.m_nDefaultPen = 255; c.m_dContourPrecision = 0.002;
     c.m_nWorkMode = 3; c.m_bUserLogin = 1;
     c.m_strStartProgram = QStringLiteral(" /opt/tools/start \"a b\" C:\\dir\\n ");

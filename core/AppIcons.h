@@ -1,0 +1,16 @@
+#pragma once
+
+// The program's small icons by their resource id, drawn by our own picture code: the nine
+// position-datum icons (221, 288 to 295: a three-by-three grid with the datum's cell filled), the
+// keep-ratio padlocks (185 closed, 186 open) and the array order icons (179, 187, 189, 190).
+// An unknown id gives an empty icon.
+
+#include <QIcon>
+
+class QAbstractButton;
+
+QIcon gf_LoadAppIcon(int id);
+// Shows the icon on an icon button and remembers its id (GetButtonIconId), as BM_SETIMAGE would.
+void gf_SetButtonIcon(QAbstractButton* button, int id);
+// The id last set with gf_SetButtonIcon; 0 when none.
+int gf_GetButtonIconId(const QAbstractButton* button);

@@ -1,0 +1,43 @@
+#include "core/DatumGrid.h"
+
+#include "platform/ui/CtrlHost.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QRadioButton>
+
+namespace {
+// Grid place (row from the top, column) of each index 0..8.
+const int PLACES[9][2] = {{2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {0, 0}, {1, 0}, {1, 1}};
+} // namespace
+
+CDatumGrid::CDatumGrid(CCtrlHost* host, QWidget* parent) : QWidget(parent), m_pHost(host)
+{
+    auto* grid = new QGridLayout(this);
+    for (int i = 0; i < 9; ++i) {
+        QAbstractButton* b = i < 8 ? static_cast<QAbstractButton*>(new QCheckBox(this))
+                                   : static_cast<QAbstractButton*>(new QRadioButton(this));
+        b->setAutoExclusive(false);
+        host->Bind(IdOfIndex(i), b);
+        grid->addWidget(b, PLACES[i][0], PLACES[i][1], Qt::AlignCenter);
+        connect(b, &QAbstractButton::clicked, this, [this, i] {
+            m_nIndex = i;
+            UpdateChecks();
+            emit IndexChosen(i);
+        });
+    }
+    UpdateChecks();
+}
+
+void CDatumGrid::SetIndex(int index)
+{
+    m_nIndex = index >= 0 && index < 8 ? index : 8;
+    UpdateChecks();
+}
+
+void CDatumGrid::UpdateChecks()
+{
+    for (int i = 0; i < 9; ++i)
+        m_pHost->SetCheck(IdOfIndex(i), i == m_nIndex ? BST_CHECKED : BST_UNCHECKED);
+}

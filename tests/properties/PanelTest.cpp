@@ -1,0 +1,560 @@
+#include "core/AppIcons.h"
+#include "core/ArrayTextCopies.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/Command.h"
+#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntInput.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/EntTimer.h"
+#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/UndoMgr.h"
+#include "properties/DlgEntProp.h"
+#include "properties/DlgPosDatum.h"
+#include "tests/support/ViewHarness.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+using F = CPosSizeFields;
+
+// A page for circles and rectangles that sets the pen it holds, to see the protocol from inside.
+class ProbePage : public CPropPage
+{
+public:
+    static constexpr int IDC_PEN = 5001;
+    ProbePage() : CPropPage(9001, {ENT_CIRCLE, ENT_RECT}, PAGEKEY_ENTER | PAGEKEY_ALTA)
+    {
+        AddEdit(IDC_PEN)->setParent(this);
+    }
+    void Send(int code) { NotifyModified(code); }
+
+    CEntity* ApplyToEntity(CEntity* e) override
+    {
+        if (!e || !HandlesType(e->GetType()))
+            return e;
+        ++applies;
+        CEntity* c = e->GetTreeCopy();
+        c->SetPen(GetDlgItemInt(IDC_PEN));
+        c->UpdateBox(UPDATEBOX_SELF);
+        e->UD_Replace(c);
+        return c;
+    }
+
+    int applies = 0;
+    int loads = 0;
+    bool shownAtLoad = false;
+
+protected:
+    void LoadFromEntity(CEntity* e) override
+    {
+        ++loads;
+        shownAtLoad = IsWindowVisible() && IsWindowEnabled();
+        SetDlgItemInt(IDC_PEN, e->GetPen());
+    }
+};
+
+// The running ARRAYTEXT command as the panel sees it: a box of picked copies it moves.
+class FakeArrayText : public CCommand, public CArrayTextCopies
+{
+public:
+    FakeArrayText() : CCommand("ARRAYTEXT", nullptr) {}
+    void Run(int, quintptr) override {}
+    int GetPickedCopyCount() const override { return count; }
+    Box2d GetPickedCopyBox() const override { return box; }
+    int TransformPickedCopies(const CMatrix2d& m, int kind) override
+    {
+        ++transforms;
+        lastKind = kind;
+        Pt2d a(box.x1, box.y1), b(box.x2, box.y2);
+        a = a * m;
+        b = b * m;
+        box = Box2d(a, b);
+        return 1;
+    }
+    int count = 2;
+    Box2d box{0, 0, 4, 2};
+    int transforms = 0;
+    int lastKind = 0;
+};
+
+// Counts the replacements the document reports.
+class ReplaceCounter : public CEntityWnd
+{
+public:
+    void OnEntityMessage(int msg, quintptr, quintptr) override
+    {
+        if (msg == WM_ENT_REPLACED)
+            ++replaced;
+    }
+    int replaced = 0;
+};
+
+class PanelTest : public ViewHarness
+{
+protected:
+    void SetUp() override
+    {
+        ViewHarness::SetUp();
+        CreateView();
+        auto p = std::make_unique<ProbePage>();
+        probe = p.get();
+        std::vector<std::unique_ptr<CPropPage>> pages;
+        pages.push_back(std::move(p));
+        panel = std::make_unique<CDlgEntProp>(std::move(pages));
+        host = std::make_unique<QWidget>();
+        ASSERT_TRUE(panel->Create(host.get(), true));
+        panel->ShowWindow(SW_SHOW);
+        host->show();
+        gf_AddEntityWnd(panel.get());
+    }
+    void TearDown() override
+    {
+        gf_SetCmdMgr(mgr);
+        arrayMgr.reset();
+        gf_RemoveEntityWnd(panel.get());
+        gf_SetUserMgr(nullptr);
+        panel->DestroyWindow();
+        panel.reset();
+        host.reset();
+        ViewHarness::TearDown();
+    }
+
+    QString Text(int id) const { return panel->GetDlgItemText(id); }
+    void Type(int id, const QString& text) { panel->SetDlgItemText(id, text); }
+    void Apply() { panel->PressButton(CDlgEntProp::IDC_APPLY); }
+    void Unpick()
+    {
+        dm->BeginPick();
+        dm->ResetPickParam();
+        dm->EndPick();
+    }
+    Box2d BoxOf(const CEntity* e) const { return e->GetBox(); }
+    CEntity* Picked() const { return dm->GetPickHead(); }
+    int Icon(int id) const { return gf_GetButtonIconId(panel->GetDlgItem<QAbstractButton>(id)); }
+
+    // Runs a fake ARRAYTEXT in a command manager of its own (the view's holds a stand-in of
+    // that name), and tells the panel.
+    FakeArrayText* StartArrayText()
+    {
+        arrayMgr = std::make_unique<CCmdMgr>();
+        auto* cmd = new FakeArrayText;
+        arrayMgr->RegisterCmd(cmd);
+        arrayMgr->Run(cmd, 0);
+        gf_SetCmdMgr(arrayMgr.get());
+        gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+        return cmd;
+    }
+    void StopArrayText()
+    {
+        gf_SetCmdMgr(mgr);
+        arrayMgr.reset();
+        gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+    }
+
+    std::unique_ptr<CCmdMgr> arrayMgr;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<CDlgEntProp> panel;
+    ProbePage* probe = nullptr;
+};
+
+void ExpectBox(const Box2d& b, double x1, double y1, double x2, double y2)
+{
+    EXPECT_NEAR(b.x1, x1, 1e-9);
+    EXPECT_NEAR(b.y1, y1, 1e-9);
+    EXPECT_NEAR(b.x2, x2, 1e-9);
+    EXPECT_NEAR(b.y2, y2, 1e-9);
+}
+
+TEST_F(PanelTest, RefreshShowsEachPickState)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> pick;
+        bool xy, z, ioArray, pageShown, pageEnabled;
+        QString x, w;
+    };
+    const Case cases[] = {
+        {"no pick", [&] { Unpick(); }, false, false, false, false, false, "", ""},
+        {"rectangle", [&] { Unpick(); AddPicked(new CEntRect2d(Pt2d(1, 2), Pt2d(11, 7))); },
+         true, true, true, true, true, "1.000", "10.000"},
+        {"timer after the rectangle", [&] { Unpick(); AddPicked(new CEntTimer()); },
+         true, true, false, true, false, nullptr, nullptr},
+        {"several", [&] { Unpick(); AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(2, 2)));
+                          AddPicked(new CEntCircle2d(Pt2d(10, 0), Pt2d(12, 0))); },
+         true, false, false, true, false, "0.000", "12.000"},
+        {"array text copies", [&] {
+             Unpick();
+             StartArrayText();
+         }, true, false, false, true, false, "0.000", "4.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.pick();
+        EXPECT_EQ(panel->IsDlgItemEnabled(F::IDC_X), c.xy);
+        EXPECT_EQ(panel->IsDlgItemEnabled(F::IDC_W), c.xy);
+        EXPECT_EQ(panel->IsDlgItemEnabled(F::IDC_Z), c.z);
+        EXPECT_EQ(panel->IsDlgItemVisible(CDlgEntProp::IDC_ARRAY), c.ioArray);
+        EXPECT_EQ(panel->IsDlgItemVisible(CDlgEntProp::IDC_IOCOND), c.ioArray);
+        EXPECT_EQ(probe->IsWindowVisible(), c.pageShown);
+        if (c.pageShown) {
+            EXPECT_EQ(probe->IsDlgItemEnabled(ProbePage::IDC_PEN), c.pageEnabled);
+        }
+        if (!c.x.isNull()) {
+            EXPECT_EQ(Text(F::IDC_X), c.x);
+            EXPECT_EQ(Text(F::IDC_W), c.w);
+        }
+        EXPECT_FALSE(panel->IsGeometryModified());
+        EXPECT_FALSE(panel->IsPageModified());
+    }
+    // Only the array-text state leaves Apply as its own writes left it.
+    EXPECT_TRUE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY));
+    StopArrayText();
+    EXPECT_FALSE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY));
+}
+
+TEST_F(PanelTest, DatumUpperRightShowsTheCornerAndItsIcon)
+{
+    cfg.m_nPosDatum = 4;
+    panel->DestroyWindow();
+    ASSERT_TRUE(panel->Create(host.get(), true));
+    AddPicked(new CEntRect2d(Pt2d(1, 2), Pt2d(11, 7)));
+    EXPECT_EQ(Text(F::IDC_X), "11.000");
+    EXPECT_EQ(Text(F::IDC_Y), "7.000");
+    EXPECT_EQ(Icon(F::IDC_DATUM), 291);
+}
+
+TEST_F(PanelTest, WithoutMoveRightTheFieldsAndApplyAreDisabled)
+{
+    QUserMgr users;
+    auto* u = new QUser;
+    u->SetName("op");
+    u->SetEnPickMove(0);
+    u->SetEnEditEntity(1);
+    users.AddUser(u);
+    users.SetCurUser(u);
+    gf_SetUserMgr(&users);
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(1, 1)));
+    for (int id : {int(F::IDC_X), int(F::IDC_Z), int(F::IDC_H), int(CDlgEntProp::IDC_ARRAY), int(CDlgEntProp::IDC_APPLY)})
+        EXPECT_FALSE(panel->IsDlgItemEnabled(id)) << id;
+    EXPECT_TRUE(probe->IsDlgItemEnabled(ProbePage::IDC_PEN));
+    gf_SetUserMgr(nullptr);
+}
+
+TEST_F(PanelTest, OperatingModeTwoDisablesEveryControlAfterANotification)
+{
+    cfg.m_nWorkMode = 2;
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(1, 1)));
+    for (int id : {int(F::IDC_X), int(F::IDC_W), int(F::IDC_LOCKRATIO), int(F::IDC_DATUM), int(CDlgEntProp::IDC_APPLY)})
+        EXPECT_FALSE(panel->IsDlgItemEnabled(id)) << id;
+    EXPECT_FALSE(probe->IsDlgItemEnabled(ProbePage::IDC_PEN));
+    cfg.m_nWorkMode = 0;
+    gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+    EXPECT_TRUE(panel->IsDlgItemEnabled(F::IDC_X));
+    EXPECT_TRUE(panel->IsDlgItemEnabled(F::IDC_DATUM));
+    EXPECT_TRUE(probe->IsDlgItemEnabled(ProbePage::IDC_PEN));
+}
+
+TEST_F(PanelTest, ApplyPlacesAndSizesTheSinglePick)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<CEntity*()> make;
+        int datum;
+        QString x, y, w, h;
+        Box2d expected;
+    };
+    const Case cases[] = {
+        {"datum 0 puts the lower left corner", [] { return new CEntRect2d(Pt2d(1, 1), Pt2d(11, 6)); },
+         0, "10", "20", "", "", Box2d(10, 20, 20, 25)},
+        {"datum 8 puts the centre", [] { return new CEntRect2d(Pt2d(1, 1), Pt2d(11, 6)); },
+         8, "10", "20", "", "", Box2d(5, 17.5, 15, 22.5)},
+        {"W 20 on 10 by 5 scales along X only", [] { return new CEntRect2d(Pt2d(0, 0), Pt2d(10, 5)); },
+         0, "", "", "20", "", Box2d(0, 0, 20, 5)},
+        {"a group at W 0 becomes 0.001 wide", [] {
+             auto* g = new CEntGroup;
+             (new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 4)))->InsertToChildTail(g);
+             g->UpdateBox(UPDATEBOX_TREE);
+             return g;
+         }, 0, "", "", "0", "", Box2d(0, 0, 0.001, 4)},
+        {"a curve at W -10 is mirrored about the datum", [] { return new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 4)); },
+         0, "", "", "-10", "", Box2d(-10, 0, 0, 4)},
+        {"a horizontal line keeps its height", [] { return new CEntCurve2d(Pt2d(0, 3), Pt2d(10, 3)); },
+         0, "", "", "", "5", Box2d(0, 3, 10, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Unpick();
+        cfg.m_nPosDatum = c.datum;
+        panel->DestroyWindow();
+        ASSERT_TRUE(panel->Create(host.get(), true));
+        AddPicked(c.make());
+        const int steps = undo->GetCurrUndoTimes();
+        if (!c.x.isEmpty()) {
+            Type(F::IDC_X, c.x);
+            Type(F::IDC_Y, c.y);
+        }
+        if (!c.w.isEmpty())
+            Type(F::IDC_W, c.w);
+        if (!c.h.isEmpty())
+            Type(F::IDC_H, c.h);
+        Apply();
+        EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
+        EXPECT_EQ(undo->GetLastUndoName(), "Modify");
+        ASSERT_EQ(dm->GetPickCount(), 1);
+        ExpectBox(BoxOf(Picked()), c.expected.x1, c.expected.y1, c.expected.x2, c.expected.y2);
+        EXPECT_FALSE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY));
+    }
+}
+
+TEST_F(PanelTest, SeveralPicksMoveAsOneBlockInOneStepWithoutZOrPage)
+{
+    auto* a = AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(2, 2)));
+    auto* b = AddPicked(new CEntCircle2d(Pt2d(10, 1), Pt2d(11, 1)));
+    const double za = a->m_dZ, zb = b->m_dZ;
+    const int steps = undo->GetCurrUndoTimes();
+    probe->Send(CPropPage::PAGE_CHANGED);
+    Type(F::IDC_X, "5");
+    Type(F::IDC_W, "22");
+    Apply();
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
+    EXPECT_EQ(probe->applies, 0);
+    ExpectBox(dm->GetPickBox(), 5, 0, 27, 2);
+    EXPECT_EQ(a->m_dZ, za);
+    EXPECT_EQ(b->m_dZ, zb);
+    // The transform of the pick told the panel: it shows the new box.
+    EXPECT_EQ(Text(F::IDC_X), "5.000");
+    EXPECT_EQ(Text(F::IDC_W), "22.000");
+}
+
+TEST_F(PanelTest, PageOnlyReplacesOnceAndPageWithPositionTwice)
+{
+    ReplaceCounter counter;
+    gf_AddEntityWnd(&counter);
+    AddPicked(new CEntCircle2d(Pt2d(0, 0), Pt2d(5, 0)));
+    const int steps = undo->GetCurrUndoTimes();
+    probe->SetDlgItemInt(ProbePage::IDC_PEN, 7);
+    probe->Send(CPropPage::PAGE_CHANGED);
+    EXPECT_TRUE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY));
+    Apply();
+    EXPECT_EQ(counter.replaced, 1);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
+    EXPECT_EQ(Picked()->GetPen(), 7);
+    ExpectBox(BoxOf(Picked()), -5, -5, 5, 5);
+
+    counter.replaced = 0;
+    probe->SetDlgItemInt(ProbePage::IDC_PEN, 9);
+    probe->Send(CPropPage::PAGE_CHANGED);
+    Type(F::IDC_X, "0");
+    Apply();
+    EXPECT_EQ(counter.replaced, 2);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 2);
+    EXPECT_EQ(Picked()->GetPen(), 9);
+    ExpectBox(BoxOf(Picked()), 0, -5, 10, 5);
+    gf_RemoveEntityWnd(&counter);
+}
+
+TEST_F(PanelTest, ApplyWritesZArrayAndConditionAndUndoRedoRestore)
+{
+    auto* r = AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(4, 2)));
+    r->m_nArrayFlag = 0x10;
+    gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+    panel->m_nArrayCntX = 0;
+    panel->m_nArrayCntY = 3;
+    panel->m_dArrayDistX = 1.5;
+    panel->m_bColumnFirst = 0;
+    panel->m_bZigzag = 1;
+    panel->m_nInputMustOn = 0x3;
+    Type(F::IDC_Z, "2.5");
+    Apply();
+    CEntity* e = Picked();
+    EXPECT_EQ(e->m_dZ, 2.5);
+    EXPECT_EQ(e->m_nArrayCntX, 1);
+    EXPECT_EQ(e->m_nArrayCntY, 3);
+    EXPECT_EQ(e->m_dArrayDistX, 1.5);
+    EXPECT_EQ(e->m_nArrayFlag, 0x10 | ARRAYF_ZIGZAG);
+    EXPECT_EQ(e->m_nInputMustOn, 0x3);
+
+    ASSERT_EQ(undo->Undo(), 1);
+    EXPECT_EQ(TopLevel().front()->m_dZ, 0.0);
+    EXPECT_EQ(TopLevel().front()->m_nArrayCntY, 1);
+    ASSERT_EQ(undo->Redo(), 1);
+    EXPECT_EQ(TopLevel().front()->m_dZ, 2.5);
+    EXPECT_EQ(TopLevel().front()->m_nArrayCntY, 3);
+}
+
+TEST_F(PanelTest, AnInputKeepsItsConditionWhenMoved)
+{
+    auto* in = new CEntInput;
+    in->m_nInputMustOn = 0x5;
+    in->m_nInputMustOff = 0x2;
+    AddPicked(in);
+    Type(F::IDC_X, "3");
+    Apply();
+    EXPECT_EQ(Picked()->m_nInputMustOn, 0x5);
+    EXPECT_EQ(Picked()->m_nInputMustOff, 0x2);
+}
+
+TEST_F(PanelTest, KeepRatioCouplesWidthAndHeight)
+{
+    cfg.m_bKeepRatio = 1;
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(10, 5)));
+    Type(F::IDC_W, "20");
+    EXPECT_EQ(Text(F::IDC_H), "10.000");
+    Type(F::IDC_H, "1");
+    EXPECT_EQ(Text(F::IDC_W), "2.000");
+
+    Unpick();
+    AddPicked(new CEntCurve2d(Pt2d(0, 3), Pt2d(10, 3)));   // ratio 1.0 without a height
+    Type(F::IDC_W, "7");
+    EXPECT_EQ(Text(F::IDC_H), "7.000");
+
+    Unpick();
+    AddPicked(new CEntCurve2d(Pt2d(2, 0), Pt2d(2, 10)));   // ratio 0: no height for a width
+    Type(F::IDC_W, "7");
+    EXPECT_EQ(Text(F::IDC_H), "10.000");
+    Apply();
+    ExpectBox(BoxOf(Picked()), 2, 0, 2, 10);
+
+    panel->PressButton(F::IDC_LOCKRATIO);
+    EXPECT_EQ(cfg.m_bKeepRatio, 0);
+    EXPECT_EQ(Icon(F::IDC_LOCKRATIO), F::ICON_UNLOCKED);
+}
+
+TEST_F(PanelTest, TextThatIsNoNumberIsRefusedAndNothingApplied)
+{
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(4, 2)));
+    const int steps = undo->GetCurrUndoTimes();
+    Type(F::IDC_X, "3");
+    Type(F::IDC_W, "abc");
+    AnswerBoxes({IDOK});
+    Apply();
+    EXPECT_EQ(BoxTexts(), QStringList{"Please enter a number."});
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    ExpectBox(BoxOf(Picked()), 0, 0, 4, 2);
+    EXPECT_TRUE(panel->IsGeometryModified());
+}
+
+TEST_F(PanelTest, ADatumChangeAppliesAtOnceAndLeavesTheEntityWhereItIs)
+{
+    auto* r = AddPicked(new CEntRect2d(Pt2d(0.00012, 0.00034), Pt2d(10.00056, 5.00078)));
+    const Box2d before = r->GetBox();
+    const int steps = undo->GetCurrUndoTimes();
+    ExpectModal<CDlgPosDatum>([](CDlgPosDatum& d) {
+        d.PressButton(1128);
+        d.PressButton(IDOK);
+    });
+    panel->PressButton(F::IDC_DATUM);
+    EXPECT_EQ(panel->GetDatum(), 8);
+    EXPECT_EQ(cfg.m_nPosDatum, 8);
+    EXPECT_EQ(Icon(F::IDC_DATUM), 295);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
+    const Box2d after = Picked()->GetBox();
+    EXPECT_EQ(after.x1, before.x1);
+    EXPECT_EQ(after.y2, before.y2);
+
+    // A one-field edit moves along that field only, exactly.
+    Type(F::IDC_X, "20");
+    Apply();
+    EXPECT_NEAR(Picked()->GetBox().GetCenterPt().x, 20.0, 1e-9);
+    EXPECT_DOUBLE_EQ(Picked()->GetBox().y1, before.y1);
+    EXPECT_DOUBLE_EQ(Picked()->GetBox().Width(), before.Width());
+
+    ExpectModal<CDlgPosDatum>([](CDlgPosDatum& d) {
+        d.PressButton(1130);
+        d.PressButton(IDCANCEL);
+    });
+    panel->PressButton(F::IDC_DATUM);
+    EXPECT_EQ(panel->GetDatum(), 8);
+}
+
+TEST_F(PanelTest, ArrayTextBranchMovesThePickedCopiesThroughTheCommand)
+{
+    FakeArrayText* cmd = StartArrayText();
+    const int steps = undo->GetCurrUndoTimes();
+    Type(F::IDC_X, "10");
+    Type(F::IDC_W, "0");
+    Apply();
+    EXPECT_EQ(cmd->transforms, 1);
+    EXPECT_EQ(cmd->lastKind, TRANS_GENERAL);
+    ExpectBox(cmd->box, 10, 0, 10.001, 2);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+
+    cmd->count = 0;
+    Apply();
+    EXPECT_EQ(cmd->transforms, 1);
+}
+
+TEST_F(PanelTest, PageProtocolCodesAndKeys)
+{
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(4, 2)));
+    EXPECT_TRUE(probe->shownAtLoad);   // the panel's refresh came first
+    EXPECT_EQ(probe->loads, 1);
+
+    probe->Send(CPropPage::PAGE_CHANGED);
+    EXPECT_TRUE(panel->IsPageModified());
+    EXPECT_TRUE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY));
+    probe->Send(CPropPage::PAGE_CLEAN);
+    EXPECT_FALSE(panel->IsPageModified());
+    EXPECT_FALSE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY));
+    probe->Send(7);
+    EXPECT_FALSE(panel->IsPageModified());
+
+    const int steps = undo->GetCurrUndoTimes();
+    probe->Send(CPropPage::PAGE_APPLY);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
+    EXPECT_EQ(probe->applies, 1);
+    // Enter in a field of the panel applies too.
+    auto* x = panel->GetDlgItem<QLineEdit>(F::IDC_X);
+    x->setText("1");
+    QTest::keyClick(x, Qt::Key_Return);
+    EXPECT_NEAR(Picked()->GetBox().x1, 1.0, 1e-9);
+
+    auto* edit = probe->GetDlgItem<QLineEdit>(ProbePage::IDC_PEN);
+    host->activateWindow();
+    edit->setFocus();
+    edit->setText("3");
+    QTest::keyClick(edit, Qt::Key_A);
+    EXPECT_EQ(edit->text(), "3a");
+    EXPECT_EQ(probe->applies, 1);
+    edit->setText("3");
+    QTest::keyClick(edit, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(probe->applies, 2);
+    EXPECT_EQ(Picked()->GetPen(), 3);
+    probe->SetDlgItemInt(ProbePage::IDC_PEN, 4);
+    probe->Send(CPropPage::PAGE_CHANGED);
+    QTest::keyClick(probe->GetDlgItem<QLineEdit>(ProbePage::IDC_PEN), Qt::Key_Return);
+    EXPECT_EQ(probe->applies, 3);
+    EXPECT_EQ(Picked()->GetPen(), 4);
+
+    // Without a host a page says nothing.
+    ProbePage alone;
+    alone.Send(CPropPage::PAGE_APPLY);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 4);
+}
+
+TEST_F(PanelTest, SizeCaptionFollowsTheUnit)
+{
+    EXPECT_EQ(Text(F::IDC_SIZECAPTION), "Size[mm]");
+    cfg.m_nUnitType = 1;
+    panel->SetTexts();
+    EXPECT_EQ(Text(F::IDC_SIZECAPTION), "Size[inch]");
+    cfg.m_nUnitType = 0;
+    gf_SendEntityMessage(WM_ENT_UNITCHANGED);
+    EXPECT_EQ(Text(F::IDC_SIZECAPTION), "Size[mm]");
+}
+
+} // namespace
