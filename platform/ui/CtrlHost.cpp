@@ -759,10 +759,15 @@ bool CCtrlHost::FilterEvent(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        // A key a control did not take travels on to its parents; it is pre-translated once.
-        if (key == m_pLastKey)
+        // A key a control did not take travels on to its parents; it is pre-translated once. A
+        // new key may reuse the address of an old one whose release never came: it is the same
+        // key only while it climbs from where it was last seen.
+        auto* at = qobject_cast<QWidget*>(watched);
+        auto* last = qobject_cast<QWidget*>(m_pLastKeyAt.data());
+        if (key == m_pLastKey && at && last && at != last && at->isAncestorOf(last))
             return false;
         m_pLastKey = key;
+        m_pLastKeyAt = watched;
         return PreTranslateMessage(watched == m_pWnd ? 0 : GetDlgCtrlID(watched), key);
     }
     case QEvent::KeyRelease:

@@ -189,6 +189,7 @@ private:
     bool m_bCreated = false;
     int m_nQuiet = 0;                     // >0 while the kit changes a selection itself
     const QKeyEvent* m_pLastKey = nullptr; // a key already pre-translated on its way up
+    QPointer<QObject> m_pLastKeyAt;         // where it was pre-translated
     std::unique_ptr<CCtrlHostFilter> m_pFilter;
     std::map<int, QPointer<QWidget>> m_ctrls;
     std::map<std::pair<int, int>, std::function<void()>> m_handlers;

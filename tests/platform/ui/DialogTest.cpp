@@ -248,6 +248,16 @@ TEST_F(UiDialog, KeysArePreTranslatedOnceWithTheReceivingControl)
     const QList<QPair<int, int>> expected = {{IDC_COUNT, Qt::Key_A}, {IDC_COUNT, Qt::Key_F2}, {IDC_NAME, Qt::Key_Return}};
     EXPECT_EQ(dlg.m_keys, expected);
     EXPECT_EQ(dlg.GetDlgItemText(IDC_COUNT), "5a");
+
+    // A new key whose event happens to reuse the address of an earlier one, eaten before its
+    // release came, is still a new key.
+    dlg.m_keys.clear();
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(dlg.GetDlgItem(IDC_NAME), &press);
+    }
+    const QList<QPair<int, int>> twice = {{IDC_NAME, Qt::Key_Return}, {IDC_NAME, Qt::Key_Return}};
+    EXPECT_EQ(dlg.m_keys, twice);
     dlg.DestroyWindow();
 }
 
