@@ -24,7 +24,6 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/ChildWnd.h"
 #include "properties/DlgInPort.h"
-#include "properties/DlgPosDatum.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -458,13 +457,8 @@ void CDlgEntProp::ApplyToOnePick(CEntity* e, PosSizeValues v)
 
 void CDlgEntProp::OnPosDatum()
 {
-    CDlgPosDatum dlg(this);
-    dlg.m_nDatum = m_fields.GetDatum();
-    if (dlg.DoModal() != IDOK)
+    if (!m_fields.ChooseDatum(this))
         return;
-    m_fields.SetDatum(dlg.m_nDatum);
-    if (CTolvexCfg* cfg = gf_GetCfg())
-        cfg->m_nPosDatum = dlg.m_nDatum;
     UpdateDatumButton(true);
     OnApply();
 }

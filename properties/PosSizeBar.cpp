@@ -8,7 +8,6 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/ChildWnd.h"
-#include "properties/DlgPosDatum.h"
 #include "properties/PropPage.h"
 
 #include <QHBoxLayout>
@@ -196,13 +195,8 @@ void CPosSizeBar::OnApply()
 
 void CPosSizeBar::OnPosDatum()
 {
-    CDlgPosDatum dlg(this);
-    dlg.m_nDatum = m_fields.GetDatum();
-    if (dlg.DoModal() != IDOK)
+    if (!m_fields.ChooseDatum(this))
         return;
-    m_fields.SetDatum(dlg.m_nDatum);
-    if (CTolvexCfg* cfg = gf_GetCfg())
-        cfg->m_nPosDatum = dlg.m_nDatum;
     const CFennix* dm = gf_GetFennix();
     const Box2d box = dm ? dm->GetPickBox() : Box2d();
     m_fields.UpdateDatumButton(dm && dm->GetPickCount() > 0 ? &box : nullptr);

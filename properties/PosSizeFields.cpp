@@ -9,6 +9,7 @@
 #include "platform/fennix/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/CtrlHost.h"
+#include "properties/DlgPosDatum.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -255,4 +256,16 @@ void CPosSizeFields::OnHeightChanged()
         m_bGuard = true;
     }
     m_onModified();
+}
+
+bool CPosSizeFields::ChooseDatum(QWidget* parent)
+{
+    CDlgPosDatum dlg(parent);
+    dlg.m_nDatum = m_nDatum;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    m_nDatum = dlg.m_nDatum;
+    if (CTolvexCfg* cfg = gf_GetCfg())
+        cfg->m_nPosDatum = dlg.m_nDatum;
+    return true;
 }

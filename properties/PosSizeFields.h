@@ -23,6 +23,7 @@
 #include <map>
 
 class CCtrlHost;
+class QWidget;
 class CEntity;
 class CFennix;
 
@@ -88,6 +89,9 @@ public:
 
     int GetDatum() const { return m_nDatum; }
     void SetDatum(int datum) { m_nDatum = datum; }
+    // Asks for the datum point; on OK it becomes these fields' and the configuration's. False when
+    // the operator cancels.
+    bool ChooseDatum(QWidget* parent);
     double GetRatio() const { return m_dRatio; }
     // ratio := w / h, 1.0 when h is 0.
     void SetRatioFrom(double w, double h);
