@@ -684,7 +684,6 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     KillTimer();
-    // Seam: the bar sizes and the dock state are stored here under "BarState".
     event->accept();
 }
 
