@@ -25,10 +25,7 @@ CDlgLogin::CDlgLogin(QWidget* parent)
     QLineEdit* pwd = AddEdit(IDC_PASSWORD);
     pwd->setEchoMode(QLineEdit::Password);
     grid->addWidget(pwd, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(AddButton(IDOK, QStringLiteral("OK")));
-    buttons->addWidget(AddButton(IDCANCEL, QStringLiteral("Cancel")));
+    QHBoxLayout* buttons = AddOkCancelRow(QStringLiteral("OK"), QStringLiteral("Cancel"));
     grid->addLayout(buttons, 2, 0, 1, 2);
 }
 

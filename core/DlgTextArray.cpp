@@ -32,10 +32,7 @@ CDlgTextArray::CDlgTextArray(QWidget* parent) : CDialog(IDD, parent)
     }
     grid->addLayout(flags, 3, 1, 1, 2);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(AddButton(IDOK, QStringLiteral("&OK")));
-    buttons->addWidget(AddButton(IDCANCEL, QStringLiteral("&Cancel")));
+    QHBoxLayout* buttons = AddOkCancelRow(QStringLiteral("&OK"), QStringLiteral("&Cancel"));
     auto* top = new QVBoxLayout(this);
     top->addWidget(group);
     top->addLayout(buttons);

@@ -127,10 +127,7 @@ CDlgAdvanceMarkParam::CDlgAdvanceMarkParam(QWidget* parent) : CDialog(IDD, paren
     row(tg, IDC_CAP_POLYTC, IDC_POLYTC, IDC_UNIT_POLYTC);
     box->addWidget(tcs);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(AddButton(IDOK, QStringLiteral("OK")));
-    buttons->addWidget(AddButton(IDCANCEL, QStringLiteral("Cancel")));
+    QHBoxLayout* buttons = AddOkCancelRow(QStringLiteral("OK"), QStringLiteral("Cancel"));
     box->addLayout(buttons);
 
     // What the template keeps hidden until OnInitDialog shows it.

@@ -104,10 +104,7 @@ CDlgSpotSize::CDlgSpotSize(QWidget* parent) : CDialog(IDD, parent)
     m_pPreview = new CSpotPreviewWnd(this);
     Bind(IDC_PREVIEW, m_pPreview);
     box->addWidget(m_pPreview, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(AddButton(IDOK, QStringLiteral("OK")));
-    buttons->addWidget(AddButton(IDCANCEL, QStringLiteral("Cancel")));
+    QHBoxLayout* buttons = AddOkCancelRow(QStringLiteral("OK"), QStringLiteral("Cancel"));
     box->addLayout(buttons);
 
     HandleControl(IDC_DIAMETER, EN_CHANGE, [this] { OnChangeDiameter(); });

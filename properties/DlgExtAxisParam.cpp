@@ -42,10 +42,7 @@ CDlgExtAxisParam::CDlgExtAxisParam(QWidget* parent) : CDialog(IDD, parent)
     row(IDC_CAP_MAXSPD, AddEdit(IDC_MAXSPD), IDC_MAXSPD_UNIT);
     row(IDC_CAP_ACCTIME, AddEdit(IDC_ACCTIME), IDC_ACCTIME_UNIT);
     box->addLayout(g);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(AddButton(IDOK, QStringLiteral("OK")));
-    buttons->addWidget(AddButton(IDCANCEL, QStringLiteral("Cancel")));
+    QHBoxLayout* buttons = AddOkCancelRow(QStringLiteral("OK"), QStringLiteral("Cancel"));
     box->addLayout(buttons);
 
     HandleControl(IDC_UNIT, CBN_SELCHANGE, [this] { OnUnitChanged(); });

@@ -29,10 +29,7 @@ CDlgInPort::CDlgInPort(QWidget* parent) : CDialog(IDD, parent)
         grid->addWidget(box, row, col, Qt::AlignCenter);
         grid->addWidget(new QLabel(QString::number(i), group), row + 1, col, Qt::AlignCenter);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(AddButton(IDOK, QStringLiteral("&OK")));
-    buttons->addWidget(AddButton(IDCANCEL, QStringLiteral("&Cancel")));
+    QHBoxLayout* buttons = AddOkCancelRow(QStringLiteral("&OK"), QStringLiteral("&Cancel"));
     auto* top = new QVBoxLayout(this);
     top->addWidget(group);
     top->addLayout(buttons);

@@ -18,10 +18,7 @@ CDlgInputText::CDlgInputText(const QString& caption, const QString& label, const
     QLabel* noteLabel = AddStatic(IDC_NOTE, QString());
     noteLabel->setWordWrap(true);
     box->addWidget(noteLabel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(AddButton(IDOK, QStringLiteral("OK")));
-    buttons->addWidget(AddButton(IDCANCEL, QStringLiteral("Cancel")));
+    QHBoxLayout* buttons = AddOkCancelRow(QStringLiteral("OK"), QStringLiteral("Cancel"));
     box->addLayout(buttons);
 }
 

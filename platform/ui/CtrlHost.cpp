@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -155,6 +156,15 @@ QPushButton* CCtrlHost::AddButton(int id, const QString& text)
         button->setDefault(true);
     Bind(id, button);
     return button;
+}
+
+QHBoxLayout* CCtrlHost::AddOkCancelRow(const QString& ok, const QString& cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(AddButton(IDOK, ok));
+    row->addWidget(AddButton(IDCANCEL, cancel));
+    return row;
 }
 
 QComboBox* CCtrlHost::AddCombo(int id, bool editable)

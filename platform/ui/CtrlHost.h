@@ -31,6 +31,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QEvent;
+class QHBoxLayout;
 class QKeyEvent;
 class QObject;
 class QTimer;
@@ -59,6 +60,8 @@ public:
     QRadioButton* AddRadio(int id, const QString& text, bool newGroup = false);
     // IDOK becomes the default button.
     QPushButton* AddButton(int id, const QString& text);
+    // The row of OK (the default) and Cancel at the right of a dialog's foot, for its layout.
+    QHBoxLayout* AddOkCancelRow(const QString& ok, const QString& cancel);
     // editable: a drop-down combo box with an edit field; otherwise a drop list.
     QComboBox* AddCombo(int id, bool editable = false);
     QListWidget* AddList(int id);

@@ -44,10 +44,7 @@ CDlgSetCfg::CDlgSetCfg(const ZelCfg& cfg, QWidget* parent)
         scroll->setWidgetResizable(true);
         tabs->addTab(scroll, gf_Str(p.key, p.text));
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(AddButton(IDOK, gf_Str("OK", "OK")));
-    buttons->addWidget(AddButton(IDCANCEL, gf_Str("CANCEL", "Cancel")));
+    QHBoxLayout* buttons = AddOkCancelRow(gf_Str("OK", "OK"), gf_Str("CANCEL", "Cancel"));
     top->addLayout(buttons);
 }
 
@@ -419,10 +416,7 @@ int gf_DlgInputPassword(QString& password, QWidget* owner)
     edit->setEchoMode(QLineEdit::Password);
     form->addRow(gf_Str("PASSWORD", "Password"), edit);
     top->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(dlg.AddButton(IDOK, gf_Str("OK", "OK")));
-    buttons->addWidget(dlg.AddButton(IDCANCEL, gf_Str("CANCEL", "Cancel")));
+    QHBoxLayout* buttons = dlg.AddOkCancelRow(gf_Str("OK", "OK"), gf_Str("CANCEL", "Cancel"));
     top->addLayout(buttons);
     if (dlg.DoModal() != IDOK)
         return 0;
