@@ -98,3 +98,40 @@ int CBezier::GetInt_Bezier(const CBezier& other, std::vector<double>& tThis, std
     }
     return int(hits.size());
 }
+
+int CBezier::DragPoint(double t, const Pt2d& f, const Pt2d& g)
+{
+    // The thresholds are single-precision values widened, as the stored files were made with.
+    const double minMove = static_cast<double>(0.001f);
+    const double minWeight = static_cast<double>(1e-6f);
+    const double maxShift = 20000.0;
+    const double dx = g.x - f.x;
+    const double dy = g.y - f.y;
+    if (std::fabs(dx) < minMove && std::fabs(dy) < minMove)
+        return 0;
+    const double m = 1.0 - t;
+    const double b1 = 3.0 * t * m * m;
+    const double b2 = 3.0 * t * t * m;
+    double w1 = m;
+    double w2 = t;
+    if (t < 0.3333) {
+        w1 = 1.0 - t * t;
+        w2 = t * t;
+    } else if (t >= 0.6666) {
+        w1 = m * m;
+        w2 = 1.0 - m * m;
+    }
+    Pt2d d1(0.0, 0.0);
+    Pt2d d2(0.0, 0.0);
+    if (b1 >= minWeight)
+        d1 = Pt2d(dx * w1 / b1, dy * w1 / b1);
+    if (b2 >= minWeight)
+        d2 = Pt2d(dx * w2 / b2, dy * w2 / b2);
+    // A huge correction of either sign would fling the handle off the page.
+    if (std::fabs(d1.x) > maxShift || std::fabs(d1.y) > maxShift || std::fabs(d2.x) > maxShift ||
+        std::fabs(d2.y) > maxShift)
+        return 0;
+    P[1] = Pt2d(P[1].x + d1.x, P[1].y + d1.y);
+    P[2] = Pt2d(P[2].x + d2.x, P[2].y + d2.y);
+    return 1;
+}

@@ -37,4 +37,8 @@ public:
     // by its ends. Returns the number found.
     int GetInt_Bezier(const CBezier& other, std::vector<double>& tThis, std::vector<double>& tOther,
                       std::vector<Pt2d>& pts) const;
+    // Moves the curve point at t from f to g by changing P[1] and P[2] only. Returns 0 and
+    // leaves the curve alone when the move is below 0.001 on both axes or a handle would
+    // move by more than 20000 on either axis (either sign).
+    int DragPoint(double t, const Pt2d& f, const Pt2d& g);
 };

@@ -582,3 +582,43 @@ TEST(CSectObject, DegenerateSectionsGiveFiniteAnswers)
     std::unique_ptr<CSectBezier2d> bez(flatArc.ConvertToBezier());
     EXPECT_TRUE(finite(bez->GetPoint(0.5)));
 }
+
+TEST(BezierDragPoint, CurvePassesThroughTargetInEachWeightRange)
+{
+    for (double t : {0.1, 0.5, 0.8}) {
+        CBezier b(Pt2d(0, 0), Pt2d(1, 2), Pt2d(3, 2), Pt2d(4, 0));
+        const Pt2d f = b.GetPoint(t);
+        const Pt2d g(f.x + 0.7, f.y - 1.3);
+        ASSERT_EQ(b.DragPoint(t, f, g), 1) << t;
+        ExpectPt(b.GetPoint(t), g, 1e-9);
+        ExpectPt(b.P[0], Pt2d(0, 0));
+        ExpectPt(b.P[3], Pt2d(4, 0));
+    }
+    // At the middle both handles move by 4/3 of the drag.
+    CBezier mid(Pt2d(0, 0), Pt2d(1, 2), Pt2d(3, 2), Pt2d(4, 0));
+    mid.DragPoint(0.5, mid.GetPoint(0.5), mid.GetPoint(0.5) + Pt2d(0, 3));
+    ExpectPt(mid.P[1], Pt2d(1, 6));
+    ExpectPt(mid.P[2], Pt2d(3, 6));
+}
+
+TEST(BezierDragPoint, RefusedMovesLeaveTheCurve)
+{
+    const CBezier start(Pt2d(0, 0), Pt2d(1, 2), Pt2d(3, 2), Pt2d(4, 0));
+    const struct
+    {
+        double t;
+        Pt2d d;
+    } cases[] = {
+        {0.5, Pt2d(0.0009, -0.0009)},  // too small a move
+        {1e-6, Pt2d(50, 0)},           // huge first-handle correction
+        {1e-6, Pt2d(-50, 0)},          // the same, negative
+        {1.0 - 1e-6, Pt2d(0, -50)},    // huge second-handle correction, negative
+    };
+    for (const auto& c : cases) {
+        CBezier b = start;
+        const Pt2d f = b.GetPoint(c.t);
+        EXPECT_EQ(b.DragPoint(c.t, f, f + c.d), 0) << c.t;
+        for (int i = 0; i < 4; ++i)
+            ExpectPt(b.P[i], start.P[i]);
+    }
+}
