@@ -1,0 +1,193 @@
+#include "platform/fennix/CurveJoin.h"
+
+#include "platform/fennix/Entity.h"
+#include "platform/gometa/SectChain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Below this the tolerance is taken as this: joining needs a cell size above zero.
+constexpr double MIN_TOL = 0.0001;
+// End points farther apart than this never count as near, whatever the tolerance.
+constexpr double FAR_LIMIT = 1e7;
+// Cell indexes beyond this are not kept in the grid (they could not be added safely).
+constexpr double MAX_CELL = 4.0e18;
+
+enum JoinCase { JOIN_START_START, JOIN_START_END, JOIN_END_START, JOIN_END_END };
+
+struct Ends
+{
+    Pt2d s, e;
+};
+
+Ends EndsOf(const CEntity* ent)
+{
+    const CSectChain* c = ent->GetSectChain();
+    return {c->GetStart(), c->GetEnd()};
+}
+
+// The four distances in the order of the cases.
+void Distances(const Ends& a, const Ends& b, double d[4])
+{
+    d[JOIN_START_START] = a.s.Distance(b.s);
+    d[JOIN_START_END] = a.s.Distance(b.e);
+    d[JOIN_END_START] = a.e.Distance(b.s);
+    d[JOIN_END_END] = a.e.Distance(b.e);
+}
+
+double Nearest(const double d[4])
+{
+    return std::min(std::min(d[0], d[1]), std::min(d[2], d[3]));
+}
+
+// The first case whose distance is not above any other.
+JoinCase ChooseCase(const double d[4])
+{
+    const double m = Nearest(d);
+    for (int k = 0; k < 4; ++k)
+        if (d[k] <= m)
+            return JoinCase(k);
+    return JOIN_END_END;
+}
+
+bool IsCurve(const CEntity* e)
+{
+    return e && (e->GetType() & 0xFFFF) == ENT_CURVE && e->GetSectChain() && !e->GetSectChain()->IsEmpty();
+}
+
+} // namespace
+
+CCurveJoin::CCurveJoin(std::vector<CEntity*> ents, double tol, CCurveJoinClient* client)
+    : m_ents(std::move(ents)), m_present(m_ents.size(), 1), m_dTol(std::isfinite(tol) ? std::max(tol, MIN_TOL) : MIN_TOL),
+      m_dCell(m_dTol), m_pClient(client), m_changed(m_ents.size(), 0)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (IsCurve(m_ents[size_t(i)]))
+            Index(i);
+}
+
+void CCurveJoin::Take(int i)
+{
+    m_present[size_t(i)] = 0;
+}
+
+bool CCurveJoin::CellOf(const Pt2d& p, std::int64_t& cx, std::int64_t& cy) const
+{
+    const double fx = std::floor(p.x / m_dCell), fy = std::floor(p.y / m_dCell);
+    if (!std::isfinite(fx) || !std::isfinite(fy) || std::fabs(fx) > MAX_CELL || std::fabs(fy) > MAX_CELL)
+        return false;
+    cx = std::int64_t(fx);
+    cy = std::int64_t(fy);
+    return true;
+}
+
+CCurveJoin::CellKey CCurveJoin::Key(std::int64_t cx, std::int64_t cy)
+{
+    // Cells that share a key share a bucket; the distance test sorts them out.
+    return (std::uint64_t(cx) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(cy) + 0x632BE59BD9B4E019ull);
+}
+
+void CCurveJoin::Index(int i)
+{
+    const Ends ends = EndsOf(m_ents[size_t(i)]);
+    for (const Pt2d& p : {ends.s, ends.e}) {
+        std::int64_t cx, cy;
+        if (CellOf(p, cx, cy))
+            m_grid[Key(cx, cy)].push_back({i, p});
+    }
+}
+
+bool CCurveJoin::IsCandidate(int j) const
+{
+    return m_present[size_t(j)] && IsCurve(m_ents[size_t(j)]);
+}
+
+int CCurveJoin::SearchGrid(int i, const Pt2d& s, const Pt2d& e) const
+{
+    const CEntity* a = m_ents[size_t(i)];
+    const Ends ea{s, e};
+    int best = -1;
+    double bestDist = 0.0;
+    for (const Pt2d& p : {s, e}) {
+        std::int64_t cx, cy;
+        if (!CellOf(p, cx, cy))
+            continue;
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = m_grid.find(Key(cx + dx, cy + dy));
+                if (it == m_grid.end())
+                    continue;
+                for (const EndPt& ep : it->second) {
+                    const int j = ep.ent;
+                    if (j <= i || !IsCandidate(j) || m_ents[size_t(j)]->GetPen() != a->GetPen())
+                        continue;
+                    double d[4];
+                    Distances(ea, EndsOf(m_ents[size_t(j)]), d);
+                    const double n = Nearest(d);
+                    if (!(n < FAR_LIMIT) || n > m_dTol)
+                        continue;
+                    if (best < 0 || n < bestDist || (n == bestDist && j < best)) {
+                        best = j;
+                        bestDist = n;
+                    }
+                }
+            }
+    }
+    return best;
+}
+
+int CCurveJoin::Join(int i)
+{
+    CEntity* a = m_ents[size_t(i)];
+    if (!IsCurve(a))
+        return 0;
+    CSectChain* ca = a->GetSectChain();
+    int joined = 0;
+    for (;;) {
+        const Ends ea = EndsOf(a);
+        const int j = SearchGrid(i, ea.s, ea.e);
+        if (j < 0)
+            break;
+        CEntity* b = m_ents[size_t(j)];
+        const CSectChain* cb = b->GetSectChain();
+        double d[4];
+        Distances(ea, EndsOf(b), d);
+        if (Nearest(d) > m_dTol)
+            break;
+        m_present[size_t(j)] = 0;
+        if (!m_changed[size_t(i)]) {
+            m_changed[size_t(i)] = 1;
+            if (m_pClient)
+                m_pClient->BeforeChange(a);
+        }
+        switch (ChooseCase(d)) {
+        case JOIN_START_START:
+            ca->MoveHeadTo(cb->GetStart());
+            ca->Reverse();
+            ca->CopyAddChainToTail(cb);
+            break;
+        case JOIN_START_END:
+            ca->MoveHeadTo(cb->GetEnd());
+            ca->CopyAddChainToHead(cb);
+            break;
+        case JOIN_END_START:
+            ca->MoveTailTo(cb->GetStart());
+            ca->CopyAddChainToTail(cb);
+            break;
+        case JOIN_END_END:
+            ca->MoveTailTo(cb->GetEnd());
+            ca->CopyAddChainToTail(cb, 1);
+            break;
+        }
+        a->UpdateBox(UPDATEBOX_SELF);
+        if (m_pClient)
+            m_pClient->Remove(b);
+        ++joined;
+        // The grown ends go into the grid, so later curves of the list find this one.
+        if (m_present[size_t(i)])
+            Index(i);
+    }
+    return joined;
+}

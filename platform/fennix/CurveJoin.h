@@ -1,0 +1,78 @@
+#pragma once
+
+// Joins curve entities whose end points lie within a tolerance into longer curves: the routine
+// of the curve edit command's auto connect, shared with every other place that connects
+// imported outlines.
+//
+// The joiner works on a list of entities in a fixed order. Only curves (ENT_CURVE) take part;
+// other entries are left to the caller. Join(i) grows curve i:
+// - the candidate is, among the curves still present after position i with the same pen, the
+//   one with the smallest of the four end-point distances (start-start, start-end, end-start,
+//   end-end); equally near candidates go to the earliest in the list;
+// - when that distance exceeds the tolerance, joining stops and the candidate stays present;
+// - otherwise the candidate's sections are added at the matching end of curve i, in that order
+//   of the four cases on ties (start-start, start-end, end-start, end-end), and the candidate
+//   leaves the list (the client removes it); the search starts again from the grown ends.
+// The search uses a grid of the end points, so it costs the same whether the list holds ten
+// curves or a hundred thousand, and returns the curve a scan of the whole list would.
+
+#include "platform/gometa/Pt2d.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class CEntity;
+
+// What the joiner asks of its owner.
+class CCurveJoinClient
+{
+public:
+    virtual ~CCurveJoinClient() = default;
+    // Curve a is about to change for the first time (record it for undo).
+    virtual void BeforeChange(CEntity* a) = 0;
+    // Curve b was joined into another and must leave the document.
+    virtual void Remove(CEntity* b) = 0;
+};
+
+class CCurveJoin
+{
+public:
+    // tol: the join tolerance (kept at 0.0001 or more). The list is the caller's.
+    CCurveJoin(std::vector<CEntity*> ents, double tol, CCurveJoinClient* client);
+
+    int GetCount() const { return int(m_ents.size()); }
+    CEntity* GetEnt(int i) const { return m_ents[size_t(i)]; }
+    // Still in the list: not taken and not joined into another curve.
+    bool IsPresent(int i) const { return m_present[size_t(i)] != 0; }
+    // Takes entry i out of the list, so no later join finds it.
+    void Take(int i);
+    // Joins entry i (a curve, taken or not) with the nearest present curves after it; the number
+    // of curves joined into it.
+    int Join(int i);
+
+private:
+    using CellKey = std::uint64_t;
+    struct EndPt
+    {
+        int ent;
+        Pt2d pt;
+    };
+
+    bool IsCandidate(int j) const;
+    bool CellOf(const Pt2d& p, std::int64_t& cx, std::int64_t& cy) const;
+    static CellKey Key(std::int64_t cx, std::int64_t cy);
+    void Index(int i);
+    // The present candidate after i whose nearest end lies within the tolerance of s or e, the
+    // nearest such, ties to the lower index; -1 when none.
+    int SearchGrid(int i, const Pt2d& s, const Pt2d& e) const;
+
+    std::vector<CEntity*> m_ents;
+    std::vector<char> m_present;
+    double m_dTol;
+    double m_dCell;
+    CCurveJoinClient* m_pClient;
+    std::unordered_map<CellKey, std::vector<EndPt>> m_grid;
+    std::vector<char> m_changed;
+};
