@@ -1,0 +1,148 @@
+// Curve edit figures. Auto connect of 50,000 line segments that form 500 closed outlines, in a
+// shuffled order as an imported drawing gives them, reported over the time of only walking
+// their end points (over_walk), both taken in the same run. Break at cross points of a grid of
+// 100 by 100 lines (10,000 crossings, each cut once).
+
+#include "commands/CmdCurveEdit.h"
+#include "platform/fennix/CurveJoin.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/gometa/SectChain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kOutlines = 500;
+constexpr int kSides = 100;
+
+double Seconds(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// kOutlines polygons of kSides segments each, every segment its own curve, shuffled.
+std::vector<CEntity*> FillOutlines(CFennix& doc)
+{
+    std::vector<CEntity*> ents;
+    doc.BeginUndo("fill");
+    for (int k = 0; k < kOutlines; ++k) {
+        const Pt2d c((k % 25) * 3.0, (k / 25) * 3.0);
+        for (int i = 0; i < kSides; ++i) {
+            const double a0 = 2 * std::numbers::pi * i / kSides, a1 = 2 * std::numbers::pi * (i + 1) / kSides;
+            auto* e = new CEntCurve2d(c + Pt2d(std::cos(a0), std::sin(a0)), c + Pt2d(std::cos(a1), std::sin(a1)));
+            e->UpdateBox();
+            e->UD_AddToChildTail(&doc);
+            ents.push_back(e);
+        }
+    }
+    doc.EndUndo();
+    std::mt19937 rng(7);
+    std::shuffle(ents.begin(), ents.end(), rng);
+    return ents;
+}
+
+class UndoClient : public CCurveJoinClient
+{
+public:
+    void BeforeChange(CEntity* a) override { a->UD_Modify(0); }
+    void Remove(CEntity* b) override { b->UD_Delete(); }
+};
+
+double WalkEnds(const std::vector<CEntity*>& ents)
+{
+    const auto t0 = Clock::now();
+    double sum = 0;
+    for (const CEntity* e : ents) {
+        const CSectChain* c = e->GetSectChain();
+        sum += c->GetStart().x + c->GetEnd().y;
+    }
+    benchmark::DoNotOptimize(sum);
+    return Seconds(t0);
+}
+
+void BM_AutoConnect50k(benchmark::State& state)
+{
+    double best = 1e9, walk = 1e9;
+    int left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CUndoMgr undo;
+        CFennix doc;
+        doc.SetUndoMgr(&undo);
+        const auto ents = FillOutlines(doc);
+        walk = std::min(walk, WalkEnds(ents));
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        doc.BeginUndo("Auto connect");
+        UndoClient client;
+        CCurveJoin join(ents, 0.01, &client);
+        for (int i = 0; i < join.GetCount(); ++i)
+            if (join.IsPresent(i)) {
+                join.Take(i);
+                join.Join(i);
+            }
+        doc.EndUndo();
+        best = std::min(best, Seconds(t0));
+        state.PauseTiming();
+        left = doc.GetChildCnt();
+        doc.SetUndoMgr(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["segments"] = kOutlines * kSides;
+    state.counters["curves_left"] = left;
+    state.counters["join_ms"] = best * 1e3;
+    state.counters["walk_ms"] = walk * 1e3;
+    state.counters["over_walk"] = best / walk;
+}
+BENCHMARK(BM_AutoConnect50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BreakGrid100x100(benchmark::State& state)
+{
+    int pieces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CUndoMgr undo;
+        CFennix doc;
+        doc.SetUndoMgr(&undo);
+        gf_SetFennix(&doc);
+        std::vector<tagPickItem> picks;
+        doc.BeginUndo("fill");
+        for (int k = 0; k < 200; ++k) {
+            const double at = (k % 100) + 0.5;
+            auto* e = k < 100 ? new CEntCurve2d(Pt2d(0, at), Pt2d(100, at)) : new CEntCurve2d(Pt2d(at, 0), Pt2d(at, 100));
+            e->UpdateBox();
+            e->UD_AddToChildTail(&doc);
+            picks.push_back({e});
+        }
+        doc.EndUndo();
+        CCmdCurveEdit cmd;
+        state.ResumeTiming();
+        for (size_t i = 0; i < picks.size(); ++i)
+            cmd.BreakEntity(picks[i].m_pEnt, 0.02, picks.data() + i, int(picks.size() - i));
+        if (doc.IsUndoOpen())
+            doc.EndUndo();
+        state.PauseTiming();
+        pieces = doc.GetChildCnt();
+        gf_SetFennix(nullptr);
+        doc.SetUndoMgr(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["entities_after"] = pieces;
+}
+BENCHMARK(BM_BreakGrid100x100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
