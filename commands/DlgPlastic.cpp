@@ -7,6 +7,7 @@
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntContour.h"
 #include "platform/fennix/Entity.h"
+#include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QUser.h"
@@ -157,11 +158,11 @@ CDlgPlastic::CDlgPlastic(CCommand* owner) : CDialog(IDD, nullptr), m_pOwner(owne
 
 CDlgPlastic::~CDlgPlastic()
 {
-    if (CCmdMgr* mgr = m_pOwner ? m_pOwner->GetCmdMgr() : nullptr) {
-        mgr->RemoveEntityWnd(this);
+    // The list is the program's, not the manager's: the manager may already be going.
+    gf_RemoveEntityWnd(this);
+    if (CCmdMgr* mgr = m_pOwner ? m_pOwner->GetCmdMgr() : nullptr)
         if (mgr->GetCaptureCmd() == m_pOwner)
             mgr->SetCaptureCmd(nullptr);
-    }
 }
 
 bool CDlgPlastic::OnInitDialog()

@@ -11,6 +11,7 @@
 #include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntTimer.h"
+#include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/tresk/Loop.h"
@@ -307,6 +308,12 @@ TEST_F(PlasticTest, ThePanelIsMadeOnceAndKeepsItsOptionsWhileHidden)
     panel->SendCommand(IDOK);
     panel->SendCommand(IDCANCEL);
     EXPECT_TRUE(panel->IsWindowVisible());
+
+    // The view's end deletes the command and the panel, which leaves the entity windows first.
+    const CEntityWnd* wnd = panel;
+    view.reset();
+    for (int i = 0; i < gf_GetEntityWndCount(); ++i)
+        EXPECT_NE(gf_GetEntityWnd(i), wnd);
 }
 
 TEST_F(PlasticTest, WithoutTheEditRightNothingRunsAndTheOpenPanelRefuses)

@@ -1,0 +1,82 @@
+#include "app/MainFrame.h"
+#include "app/MenuRouter.h"
+#include "app/TolvexApp.h"
+#include "commands/CmdPlastic.h"
+#include "commands/DlgBreakCross.h"
+#include "commands/DlgPlastic.h"
+#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/UndoMgr.h"
+#include "tests/support/AppTest.h"
+#include "tests/support/UiScripts.h"
+
+#include <QAction>
+
+namespace {
+
+CEntity* AddEnt(CFennix* dm, CEntity* e, bool picked)
+{
+    e->UpdateBox();
+    dm->BeginUndo("add");
+    e->UD_AddToChildTail(dm);
+    dm->BeginPick();
+    dm->PickEntity(e, picked ? 1 : 0);
+    dm->EndPick();
+    dm->EndUndo();
+    return e;
+}
+
+} // namespace
+
+// The whole program: Modify > plastic (Ctrl+I) and both Curve edit items reach their commands,
+// and the panel takes its target from a click in the view.
+TEST_F(AppTest, ModifyMenuPlasticAndCurveEditWorkInTheProgram)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    CMenuRouter* router = app->GetMainFrame()->GetMenuRouter();
+    CCmdMgr* mgr = gf_GetCmdMgr();
+    CDrawDC* dc = gf_GetDrawDC();
+    CFennix* dm = gf_GetFennix();
+    ASSERT_TRUE(router && mgr && dc && dm);
+    EXPECT_EQ(router->GetAction(32827)->shortcut(), QKeySequence("Ctrl+I"));
+
+    AddEnt(dm, new CEntRect2d(Pt2d(0, 0), Pt2d(10, 10)), true);
+    CEntity* target = AddEnt(dm, new CEntRect2d(Pt2d(5, 0), Pt2d(15, 10)), false);
+    router->UpdateAll();
+    ASSERT_TRUE(router->GetAction(32827)->isEnabled());
+    ASSERT_TRUE(router->Execute(32827));
+    auto* panel = dynamic_cast<CCmdPlastic*>(mgr->GetCmd("PLASTIC"))->GetPanel();
+    ASSERT_TRUE(panel && panel->IsWindowVisible());
+    ASSERT_TRUE(panel->PressButton(CDlgPlastic::IDC_APPLY));
+    const QPoint at = dc->LPtoDP(Pt2d(15, 5)).toPoint();
+    mgr->OnMouseMove(0, at);
+    mgr->OnLButtonDown(MK_LBUTTON, at);
+    mgr->OnLButtonUp(0, at);
+    ASSERT_EQ(dm->GetChildCnt(), 1);
+    EXPECT_NE(dm->GetChildHead(), target);
+    EXPECT_EQ(dm->GetChildHead()->GetType(), ENT_COMBINE);
+
+    dm->DestoryAll();
+    AddEnt(dm, new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 0)), true);
+    AddEnt(dm, new CEntCurve2d(Pt2d(10.005, 0), Pt2d(20, 0)), true);
+    AddEnt(dm, new CEntCurve2d(Pt2d(5, -5), Pt2d(5, 5)), true);
+    router->UpdateAll();
+    ASSERT_TRUE(router->GetAction(32858)->isEnabled());
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) { d.PressButton(IDOK); });
+    ASSERT_TRUE(router->Execute(32858));
+    EXPECT_EQ(dm->GetChildCnt(), 2);
+    ExpectModal<CDlgBreakCross>([](CDlgBreakCross& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgBreakCross::IDC_CROSSLEN), "0.02");
+        d.PressButton(IDOK);
+    });
+    ASSERT_TRUE(router->Execute(32872));
+    EXPECT_EQ(dm->GetChildCnt(), 3);
+    EXPECT_EQ(gf_GetUndoMgr()->GetLastUndoName(), "Break cross point");
+}
