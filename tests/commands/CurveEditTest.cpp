@@ -216,7 +216,7 @@ TEST_F(CurveEditTest, BreakCutsClosedShapesAndSelfCrossingsOnce)
         const char* name;
         std::vector<CEntity*> (*make)();
         size_t pieces;     // curves in the first pick's place
-        int cuts;
+        int cuts;          // -1: a piece vanished, the lengths do not add up
     };
     const Case cases[] = {
         {"rectangle crossed by a line", [] {
@@ -240,7 +240,7 @@ TEST_F(CurveEditTest, BreakCutsClosedShapesAndSelfCrossingsOnce)
         {"a piece shorter than the gap vanishes", [] {
              auto* c = Line({{0, 0}, {10, 0}, 4});
              return std::vector<CEntity*>{c, Line({{5, -1}, {5, 1}}), Line({{5.01, -1}, {5.01, 1}})};
-         }, 2, 2},
+         }, 2, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,9 +253,7 @@ TEST_F(CurveEditTest, BreakCutsClosedShapesAndSelfCrossingsOnce)
         auto ents = TopLevel();
         ASSERT_EQ(ents.size(), c.pieces + made.size() - 1);
         ents.resize(c.pieces);
-        if (c.name[0] == 'a')
-            EXPECT_EQ(ents.size(), 2u);   // the 0.01 piece between the cuts is gone
-        else
+        if (c.cuts >= 0)
             ExpectPieces(ents, 4, whole, c.cuts, 0.02);
         for (size_t k = 1; k < made.size(); ++k)
             EXPECT_EQ(TopLevel()[c.pieces + k - 1], made[k]) << "later picks stay whole";

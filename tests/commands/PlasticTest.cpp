@@ -196,24 +196,23 @@ TEST_F(PlasticTest, RefusedTargetsSayWhyAndChangeNothing)
     {
         const char* name;
         int mode;
-        bool rectPicked;   // the clicked rectangle
-        bool linePicked;   // an open line (no contours)
+        bool rectPicked;    // a rectangle
+        bool lineIsTarget;  // an open line (no contours) is clicked, else the rectangle
     };
     const Case cases[] = {
         {"trim to a picked target", CDlgPlastic::IDC_MODE_TRIM, true, false},
-        {"sources without contours", CDlgPlastic::IDC_MODE_WELD, false, true},
-        {"a target without contours", CDlgPlastic::IDC_MODE_TRIM, false, true},
+        {"sources without contours", CDlgPlastic::IDC_MODE_WELD, false, false},
+        {"a target without contours", CDlgPlastic::IDC_MODE_TRIM, true, true},
     };
     CDlgPlastic* panel = Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dm->DestoryAll();
-        const bool lineIsTarget = c.name[2] == 't';
-        Add(Rect({0, 0}, {10, 10}), c.rectPicked || lineIsTarget);
-        Add(new CEntCurve2d(Pt2d(-5, -5), Pt2d(-1, -1)), c.linePicked && !lineIsTarget);
+        Add(Rect({0, 0}, {10, 10}), c.rectPicked);
+        Add(new CEntCurve2d(Pt2d(-5, -5), Pt2d(-1, -1)), !c.rectPicked);
         const int steps = undo->GetCurrUndoTimes();
         AnswerBoxes({IDOK});
-        Apply(panel, c.mode, false, false, lineIsTarget ? Pt2d(-3, -3) : Pt2d(0, 5));
+        Apply(panel, c.mode, false, false, c.lineIsTarget ? Pt2d(-3, -3) : Pt2d(0, 5));
         EXPECT_EQ(BoxTexts().size(), 1u);
         EXPECT_EQ(TopLevel().size(), 2u);
         EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
