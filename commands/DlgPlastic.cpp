@@ -374,27 +374,21 @@ void CDlgPlastic::Operate(CEntity* target)
     CFennix* dm = gf_GetFennix();
     if (!dm || !target)
         return;
-    const QString prompt = Str("PROMPT", "Prompt");
-    if (target->IsPicked() && m_nMode != MODE_WELD) {
-        MessageBox(Str("PLASTICTARPICKED", "The target is one of the picked objects: pick another target."), prompt,
-                   MB_OK | MB_ICONEXCLAMATION);
+    // A picked target outside weld, no source outline or no target outline: picking ends and
+    // nothing changes.
+    if (target->IsPicked() && m_nMode != MODE_WELD)
         return;
-    }
     Sources src;
-    if (!CollectSources(dm, target, src)) {
-        MessageBox(Str("PLASTICNOSOURCE", "The picked objects have no closed outline."), prompt, MB_OK | MB_ICONEXCLAMATION);
+    if (!CollectSources(dm, target, src))
         return;
-    }
     LoopsOwner targetLoops;
     if (!target->IsPicked()) {
         targetLoops.p = gf_ConvertEntToLoop(target, dm->GetPickCount(), CONTOUR_TOL);
         if (targetLoops.p)
             src.pen = target->GetPen();
     }
-    if (!targetLoops.p && m_nMode != MODE_WELD) {
-        MessageBox(Str("PLASTICNOTARGET", "The target has no closed outline."), prompt, MB_OK | MB_ICONEXCLAMATION);
+    if (!targetLoops.p && m_nMode != MODE_WELD)
         return;
-    }
     // The sources' list stays in src for the entities; the loops go to the operation.
     LoopsOwner result{Combine(src.loops.release(), targetLoops.release())};
     CurvesOwner curves;
@@ -410,16 +404,8 @@ void CDlgPlastic::Operate(CEntity* target)
             }
         combine->SetPen(src.pen);
         combine->UpdateBox(UPDATEBOX_SELF);
-    } else {
-        const bool deletes = !m_bKeepSource || (!m_bKeepTarget && !target->IsPicked());
-        if (!deletes) {
-            MessageBox(Str("PLASTICEMPTY", "The result is empty."), prompt, MB_OK | MB_ICONINFORMATION);
-            return;
-        }
-        if (MessageBox(Str("PLASTICEMPTYASK", "The result is empty. Delete the source and target objects?"), prompt,
-                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-            return;
     }
+    // An empty result still deletes what is not kept, in one undo step.
     Commit(dm, target, src, combine.release());
 }
 

@@ -168,21 +168,15 @@ TEST_F(PlasticTest, OnlyEntitiesThatGaveContoursAreDeletedAsSources)
     EXPECT_FALSE(point->IsPicked());
 }
 
-TEST_F(PlasticTest, AnEmptyResultAsksBeforeItDeletes)
+TEST_F(PlasticTest, AnEmptyResultStillDeletesInOneStep)
 {
     AddPicked(Circle({20, 15}, 1));
     Add(Rect({0, 0}, {10, 10}));
     CDlgPlastic* panel = Open();
     const int steps = undo->GetCurrUndoTimes();
 
-    AnswerBoxes({IDCANCEL});
     Apply(panel, CDlgPlastic::IDC_MODE_INTERSECT, false, false, {0, 5});
-    EXPECT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(TopLevel().size(), 2u);
-    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
-
-    AnswerBoxes({IDOK});
-    Apply(panel, CDlgPlastic::IDC_MODE_INTERSECT, false, false, {0, 5});
+    EXPECT_TRUE(BoxTexts().empty());
     EXPECT_TRUE(TopLevel().empty());
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
     EXPECT_EQ(undo->GetLastUndoName(), "Intersect");
@@ -190,7 +184,7 @@ TEST_F(PlasticTest, AnEmptyResultAsksBeforeItDeletes)
     EXPECT_EQ(TopLevel().size(), 2u);
 }
 
-TEST_F(PlasticTest, RefusedTargetsSayWhyAndChangeNothing)
+TEST_F(PlasticTest, RefusedTargetsEndPickingSilently)
 {
     struct Case
     {
@@ -211,9 +205,8 @@ TEST_F(PlasticTest, RefusedTargetsSayWhyAndChangeNothing)
         Add(Rect({0, 0}, {10, 10}), c.rectPicked);
         Add(new CEntCurve2d(Pt2d(-5, -5), Pt2d(-1, -1)), !c.rectPicked);
         const int steps = undo->GetCurrUndoTimes();
-        AnswerBoxes({IDOK});
         Apply(panel, c.mode, false, false, c.lineIsTarget ? Pt2d(-3, -3) : Pt2d(0, 5));
-        EXPECT_EQ(BoxTexts().size(), 1u);
+        EXPECT_TRUE(BoxTexts().empty());
         EXPECT_EQ(TopLevel().size(), 2u);
         EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
         EXPECT_FALSE(panel->IsPicking());
