@@ -248,12 +248,9 @@ void CCmdCurveEdit::BreakCrossPoint()
     CFennix* dm = GetDM();
     if (!dm || dm->GetPickCount() <= 0)
         return;
-    if (!IsCrossLenValid(m_dCrossLen)) {
-        AfxMessageBox(gf_Str(QStringLiteral("CROSSLENERR"),
-                             QStringLiteral("The cross length must be above 0.001 and at most 10.")),
-                      MB_OK | MB_ICONEXCLAMATION);
+    // Out of range: kept as the next default, nothing broken.
+    if (!IsCrossLenValid(m_dCrossLen))
         return;
-    }
     std::vector<tagPickItem> items(size_t(dm->GetPickCount()));
     items.resize(size_t(dm->CopyPickList(items.data(), int(items.size()))));
     const Box2d oldBox = dm->GetPickBox();

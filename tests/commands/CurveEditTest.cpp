@@ -268,9 +268,8 @@ TEST_F(CurveEditTest, BreakLeavesEntitiesWithoutCurvesAndRefusesLengthsOutsideTh
     AddPicked(Line({{5, -5}, {5, 5}}));
     const int steps = undo->GetCurrUndoTimes();
 
-    AnswerBoxes({IDOK});
     Break("0.001");
-    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(TopLevel().size(), 4u);
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
     EXPECT_DOUBLE_EQ(Cmd()->GetCrossLen(), 0.001) << "kept as the next default";
