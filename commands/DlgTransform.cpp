@@ -1,6 +1,7 @@
 #include "commands/DlgTransform.h"
 
 #include "commands/EditIcons.h"
+#include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Language.h"
 
 #include <QCloseEvent>
@@ -45,6 +46,11 @@ CDlgTransform::CDlgTransform(QWidget* parent) : CDialog(IDD, parent), m_pFrame(n
     top->addLayout(row);
     top->addWidget(line);
     top->addWidget(m_pFrame);
+}
+
+CDlgTransform::~CDlgTransform()
+{
+    gf_RemoveEntityWnd(this);
 }
 
 CTransPage* CDlgTransform::GetPage(int page)

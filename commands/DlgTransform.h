@@ -30,6 +30,8 @@ public:
     enum Page { PAGE_POSITION = 0, PAGE_ROTATE = 1, PAGE_SCALE = 2, PAGE_SIZE = 3, PAGE_SHEAR = 4 };
 
     explicit CDlgTransform(QWidget* parent = nullptr);
+    // Leaves the entity windows, should its owner window delete it first.
+    ~CDlgTransform() override;
 
     void OnEntityMessage(int msg, quintptr wParam, quintptr lParam) override;
 
