@@ -1,5 +1,6 @@
 #include "commands/DlgDistribution.h"
 
+#include "commands/EditIcons.h"
 #include "platform/fennix/Language.h"
 
 #include <QGridLayout>
@@ -25,6 +26,9 @@ const Box BOXES[] = {
     {CDlgDistribution::IDC_RIGHT, "D_RIGHT", "Right(&R)"},
 };
 
+// The pictures 359 to 366 stand beside the boxes 1130 to 1137.
+constexpr int ICON_TOP = 359;
+
 bool IsVertical(int id) { return id < CDlgDistribution::IDC_LEFT; }
 int ModeOf(int id) { return (id - CDlgDistribution::IDC_TOP) % 4 + 1; }
 
@@ -35,8 +39,11 @@ CDlgDistribution::CDlgDistribution(const DistributionSettings& s, QWidget* paren
 {
     auto* grid = new QGridLayout;
     for (const Box& b : BOXES) {
-        const int col = IsVertical(b.id) ? 0 : 1;
-        grid->addWidget(AddCheck(b.id, QString::fromLatin1(b.text)), ModeOf(b.id) - 1, col);
+        const int col = IsVertical(b.id) ? 0 : 2;
+        auto* picture = new QLabel(this);
+        picture->setPixmap(gf_LoadEditIcon(ICON_TOP + b.id - IDC_TOP).pixmap(16, 16));
+        grid->addWidget(picture, ModeOf(b.id) - 1, col);
+        grid->addWidget(AddCheck(b.id, QString::fromLatin1(b.text)), ModeOf(b.id) - 1, col + 1);
         HandleClick(b.id, [this, id = b.id] { OnBox(id); });
     }
     auto* top = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include "platform/ui/UpDownEdit.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 
 #include <cmath>
 
@@ -33,8 +34,11 @@ CDlgTransScale::CDlgTransScale(QWidget* parent) : CTransPage(IDD, 8, parent)
     }
     Top()->addWidget(AddIconCheck(IDC_PROPORTIONAL, 185), 1, 3, 2, 1);
     Top()->addWidget(AddStatic(IDC_MIRRORLABEL, QStringLiteral("Mirror")), 3, 0, 1, 3);
-    Top()->addWidget(AddIconCheck(IDC_MIRRORH, 209), 4, 1);
-    Top()->addWidget(AddIconCheck(IDC_MIRRORV, 283), 4, 2);
+    auto* mirrors = new QHBoxLayout;
+    mirrors->addWidget(AddIconCheck(IDC_MIRRORH, 209));
+    mirrors->addWidget(AddIconCheck(IDC_MIRRORV, 283));
+    mirrors->addStretch();
+    Top()->addLayout(mirrors, 4, 0, 1, 4);
     for (int id : {IDC_PROPORTIONAL, IDC_MIRRORH, IDC_MIRRORV})
         HandleClick(id, [this] { UpdateData(true); });
 }

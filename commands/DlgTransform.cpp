@@ -28,10 +28,14 @@ CDlgTransform::CDlgTransform(QWidget* parent) : CDialog(IDD, parent), m_pFrame(n
 {
     auto* row = new QHBoxLayout;
     for (const PageButton& b : BUTTONS) {
-        QRadioButton* r = AddRadio(b.id, QString(), b.id == IDC_POSITION);
+        // Push-like: one of the five stays down.
+        QPushButton* r = AddButton(b.id, QString());
+        r->setCheckable(true);
+        r->setAutoExclusive(true);
+        r->setAutoDefault(false);
         r->setIconSize(QSize(16, 16));
         row->addWidget(r);
-        HandleClick(b.id, [this] { OnPageButton(); });
+        HandleClick(b.id, [this, page = int(&b - BUTTONS)] { OnPageButton(page); });
     }
     row->addStretch();
     auto* line = new QFrame(this);
@@ -69,7 +73,8 @@ bool CDlgTransform::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowText(gf_Str(QStringLiteral("TRANSFORM"), QStringLiteral("Transform")));
     for (const PageButton& b : BUTTONS)
-        gf_SetEditButtonIcon(GetDlgItem<QRadioButton>(b.id), b.icon);
+        gf_SetEditButtonIcon(GetDlgItem<QPushButton>(b.id), b.icon);
+    SetCheck(IDC_POSITION, BST_CHECKED);
     for (int p = PAGE_POSITION; p <= PAGE_SHEAR; ++p)
         GetPage(p)->Create(m_pFrame, true);
     for (int p = PAGE_POSITION; p <= PAGE_SHEAR; ++p)
@@ -77,14 +82,9 @@ bool CDlgTransform::OnInitDialog()
     return true;
 }
 
-void CDlgTransform::DoDataExchange(CDataExchange* pDX)
+void CDlgTransform::OnPageButton(int page)
 {
-    DDX_Radio(pDX, IDC_POSITION, m_nPage);
-}
-
-void CDlgTransform::OnPageButton()
-{
-    UpdateData(true);
+    m_nPage = page;
     const int shown = m_nPage >= PAGE_POSITION && m_nPage < PAGE_SHEAR ? m_nPage : PAGE_SHEAR;
     for (int p = PAGE_POSITION; p <= PAGE_SHEAR; ++p)
         GetPage(p)->ShowWindow(p == shown ? SW_SHOW : SW_HIDE);

@@ -20,7 +20,7 @@ class CDlgTransform : public CDialog, public CEntityWnd
 public:
     static constexpr int IDD = 205;
     enum {
-        IDC_POSITION = 1128,   // first of the page buttons' group
+        IDC_POSITION = 1128,   // the page buttons, one of them down
         IDC_ROTATE = 1261,
         IDC_SCALE = 1262,
         IDC_SIZE = 1263,
@@ -46,14 +46,13 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override {}
     void OnCancel() override {}
     void OnDestroy() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void OnPageButton();
+    void OnPageButton(int page);
 
     QWidget* m_pFrame;
 };

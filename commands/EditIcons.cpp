@@ -100,10 +100,43 @@ QPixmap PagePixmap(int id)
     return pm;
 }
 
+// Distribution choices: three blocks lined up on an edge or the centres, or spaced evenly;
+// horizontal choices line up along X, vertical ones along Y.
+QPixmap DistPixmap(bool vertical, int mode)
+{
+    QPixmap pm = Blank();
+    QPainter p(&pm);
+    const double len[3] = {6, 11, 8};
+    for (int i = 0; i < 3; ++i) {
+        double at = 0;   // start of the block along the aligned axis
+        switch (mode) {
+        case 1: at = 2; break;
+        case 2: at = 8 - len[i] / 2; break;
+        case 3: at = 1 + i * 5.5; break;
+        default: at = 14 - len[i]; break;
+        }
+        const double size = mode == 3 ? 3.5 : len[i];
+        const double across = 2 + i * 4.5;
+        QRectF r = vertical ? QRectF(across, at, 3, size) : QRectF(at, across, size, 3);
+        p.fillRect(r, INK);
+    }
+    p.setPen(QPen(QColor(200, 30, 30), 1));
+    if (mode != 3) {
+        const double line = mode == 1 ? 2 : (mode == 2 ? 8 : 14);
+        if (vertical)
+            p.drawLine(QPointF(0, line), QPointF(16, line));
+        else
+            p.drawLine(QPointF(line, 0), QPointF(line, 16));
+    }
+    return pm;
+}
+
 } // namespace
 
 QIcon gf_LoadEditIcon(int id)
 {
+    if (id >= 359 && id <= 366)
+        return QIcon(DistPixmap(id <= 362, (id - 359) % 4 + 1));
     switch (id) {
     case 156: return QIcon(TurnPixmap(true));
     case 270: return QIcon(TurnPixmap(false));
