@@ -11,10 +11,12 @@
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
+#include "platform/fennix/TextHelpers.h"
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -96,6 +98,11 @@ QString CCmdArray::RenumberName(const QString& name, int k)
     return name.left(start) + QString::number(value + k);
 }
 
+int CCmdArray::ReadCount(const QString& text)
+{
+    return int(std::clamp(std::trunc(ATOF(text)), 1.0, double(ArraySettings::MAX_COUNT)));
+}
+
 int CCmdArray::ArrayPicked(CFennix* dm, const ArraySettings& s)
 {
     if (!dm || dm->GetPickCount() < 1)
@@ -166,8 +173,8 @@ int CCmdArray::ArrayPicked(CFennix* dm, const ArraySettings& s)
         if (serial)
             for (CEntity* item : items)
                 item->StepArraySerial(0, total);
+        dm->UpdataBoundBox(0);
     }
-    dm->UpdataBoundBox(0);
     if (CDrawDC* dc = gf_GetDrawDC(); dc && !redraw.IsEmpty())
         dc->InvalidateRect(redraw);
     return made;

@@ -28,6 +28,7 @@ struct ArraySettings
 {
     enum { TYPE_GRID = 0, TYPE_CIRCLE = 1 };
     enum { DIST_OFFSET = 0, DIST_GAP = 1 };
+    static constexpr int MAX_COUNT = 1000;
 
     int nArrayType = TYPE_GRID;
     int bNoSerialChange = 0;   // 1: serial numbers are left alone
@@ -68,6 +69,8 @@ public:
     // name with its trailing digit run raised by k ("Part007", 1 -> "Part8"); a name without
     // trailing digits, or whose digits do not fit an int, stays as it is.
     static QString RenumberName(const QString& name, int k);
+    // A typed count as C's atoi reads it (leading digits, 0 for none), clamped to 1..MAX_COUNT.
+    static int ReadCount(const QString& text);
 
 private:
     ArraySettings m_settings;

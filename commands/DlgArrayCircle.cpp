@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int MAX_COUNT = 1000;
+constexpr int MAX_COUNT = ArraySettings::MAX_COUNT;
 
 } // namespace
 
@@ -95,7 +95,7 @@ bool CDlgArrayCircle::OnInitDialog()
 
 void CDlgArrayCircle::SaveValues(ArraySettings& s)
 {
-    m_nItemCount = std::clamp(GetDlgItemText(IDC_COUNT).trimmed().toInt(), 1, MAX_COUNT);
+    m_nItemCount = CCmdArray::ReadCount(GetDlgItemText(IDC_COUNT));
     m_dAngleStep = ATOF(GetDlgItemText(IDC_ANGLESTEP));
     m_dStartAngle = ATOF(GetDlgItemText(IDC_STARTANGLE));
     m_dRadius = ATOF(GetDlgItemText(IDC_RADIUS));

@@ -10,10 +10,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-constexpr int MAX_COUNT = 1000;
+constexpr int MAX_COUNT = ArraySettings::MAX_COUNT;
 
 QString CountText(int n) { return QString::number(n); }
 QString DistText(float d) { return QString::asprintf("%.2f", double(d)); }
@@ -109,8 +110,8 @@ void CDlgArrayRect::UpdateIcons()
 
 void CDlgArrayRect::SaveValues(ArraySettings& s)
 {
-    m_nCountX = std::clamp(GetDlgItemText(IDC_COUNTX).trimmed().toInt(), 1, MAX_COUNT);
-    m_nCountY = std::clamp(GetDlgItemText(IDC_COUNTY).trimmed().toInt(), 1, MAX_COUNT);
+    m_nCountX = CCmdArray::ReadCount(GetDlgItemText(IDC_COUNTX));
+    m_nCountY = CCmdArray::ReadCount(GetDlgItemText(IDC_COUNTY));
     m_fDistX = float(ATOF(GetDlgItemText(IDC_DISTX)));
     m_fDistY = float(ATOF(GetDlgItemText(IDC_DISTY)));
     m_nDistMode = GetCheck(IDC_OFFSETDIST) == BST_CHECKED ? ArraySettings::DIST_OFFSET : ArraySettings::DIST_GAP;

@@ -105,6 +105,14 @@ TEST_F(ArrayTest, GridCopiesTrailingDigitsAreRenumbered)
     }
 }
 
+TEST_F(ArrayTest, TypedCountsReadAsLeadingDigitsWithinBounds)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"12x", 12}, {"3.7", 3}, {"abc", 1}, {"", 1}, {"-4", 1}, {"5000", 1000}, {"1e30", 1000}};
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(CCmdArray::ReadCount(QString::fromLatin1(text)), want) << text;
+}
+
 TEST_F(ArrayTest, AGridAddsUnpickedRenumberedCopiesAsOneStep)
 {
     CEntity* src = Rect(0, 0, 2, 2, "Part007");
