@@ -56,11 +56,11 @@ std::vector<int> SortedOrder(int mode, const std::vector<double>& keys)
     return order;
 }
 
-// One direction of the distribution on intervals [lo, hi]: the move of each entry.
-// edge1 / edge2 name which end the modes 1 and 4 line up, so the vertical direction (top first)
-// can reuse this with its ends swapped.
+// One direction of a box.
 struct Span { double lo, hi; };
 
+// One direction of the distribution: the move of each entry. edge1IsHi: mode 1 lines up the high
+// ends and mode 4 the low ends (vertically, top edges come first).
 std::vector<double> DistributeSpans(int mode, const std::vector<Span>& spans, const std::vector<double>& keys,
                                     bool edge1IsHi)
 {
@@ -75,10 +75,12 @@ std::vector<double> DistributeSpans(int mode, const std::vector<Span>& spans, co
     const Span& first = spans[size_t(order.front())];
     const Span& last = spans[size_t(order.back())];
     const double steps = double(n - 1);
-    // Sizes of the inner entries in sorted order, summed from the second.
+    // sizeBefore[p]: the summed sizes of the sorted entries 1 to p - 1.
     std::vector<double> sizeBefore(n, 0.0);
-    for (size_t p = 1; p < n; ++p)
-        sizeBefore[p] = sizeBefore[p - 1] + (p > 1 ? spans[size_t(order[p - 1])].hi - spans[size_t(order[p - 1])].lo : 0.0);
+    for (size_t p = 2; p < n; ++p) {
+        const Span& s = spans[size_t(order[p - 1])];
+        sizeBefore[p] = sizeBefore[p - 1] + (s.hi - s.lo);
+    }
     const double inner = sizeBefore[n - 1];
     const double gap = (last.lo - first.hi - inner) / steps;
     for (size_t i = 0; i < n; ++i) {
