@@ -66,7 +66,7 @@ public:
     // The pitch from item to item: the distance itself, or with DIST_GAP the box size plus the
     // distance in the distance's direction.
     static double GridPitch(double dist, double size, int distMode);
-    // name with its trailing digit run raised by k ("Part007", 1 -> "Part8"); a name without
+    // name with its trailing digit run raised by k ("Tag007", 1 -> "Tag8"); a name without
     // trailing digits, or whose digits do not fit an int, stays as it is.
     static QString RenumberName(const QString& name, int k);
     // A typed count as C's atoi reads it (leading digits, 0 for none), clamped to 1..MAX_COUNT.

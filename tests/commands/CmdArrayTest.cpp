@@ -91,8 +91,8 @@ TEST_F(ArrayTest, GridCopiesTrailingDigitsAreRenumbered)
 {
     struct Case { const char* name; int k; const char* want; };
     const Case cases[] = {
-        {"Part007", 1, "Part8"},
-        {"Part007", 2, "Part9"},
+        {"Tag007", 1, "Tag8"},
+        {"Tag007", 2, "Tag9"},
         {"Logo", 3, "Logo"},
         {"", 1, ""},
         {"42", 1, "43"},
@@ -115,7 +115,7 @@ TEST_F(ArrayTest, TypedCountsReadAsLeadingDigitsWithinBounds)
 
 TEST_F(ArrayTest, AGridAddsUnpickedRenumberedCopiesAsOneStep)
 {
-    CEntity* src = Rect(0, 0, 2, 2, "Part007");
+    CEntity* src = Rect(0, 0, 2, 2, "Tag007");
     const int steps = undo->GetCurrUndoTimes();
     RunGrid(3, 1, 5, 0);
     EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
@@ -126,7 +126,7 @@ TEST_F(ArrayTest, AGridAddsUnpickedRenumberedCopiesAsOneStep)
         SCOPED_TRACE(k);
         EXPECT_NEAR(ents[size_t(k)]->GetBox().x1, 5.0 * k, EPS);
         EXPECT_FALSE(ents[size_t(k)]->IsPicked());
-        EXPECT_EQ(ents[size_t(k)]->GetName(), QStringLiteral("Part%1").arg(7 + k));
+        EXPECT_EQ(ents[size_t(k)]->GetName(), QStringLiteral("Tag%1").arg(7 + k));
     }
     EXPECT_EQ(dm->GetPickCount(), 1);
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
@@ -137,7 +137,7 @@ TEST_F(ArrayTest, AGridAddsUnpickedRenumberedCopiesAsOneStep)
 
 TEST_F(ArrayTest, ACircleTurnsClockwiseCopiesAboutACentreBelowThePick)
 {
-    Rect(-1, -1, 2, 2, "Part007");
+    Rect(-1, -1, 2, 2, "Tag007");
     ExpectModal<CDlgArray>([](CDlgArray& d) {
         d.PressButton(CDlgArray::IDC_CIRCLE);
         CDlgArrayCircle& c = d.CirclePage();
@@ -157,7 +157,7 @@ TEST_F(ArrayTest, ACircleTurnsClockwiseCopiesAboutACentreBelowThePick)
     for (int k = 1; k < 4; ++k) {
         SCOPED_TRACE(k);
         ExpectNear(ents[size_t(k)]->GetBox().GetCenterPt(), want[k - 1]);
-        EXPECT_EQ(ents[size_t(k)]->GetName(), "Part007") << "circle copies keep the name";
+        EXPECT_EQ(ents[size_t(k)]->GetName(), "Tag007") << "circle copies keep the name";
     }
 }
 
