@@ -1,0 +1,83 @@
+#include "commands/DlgTransRotate.h"
+
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/TextHelpers.h"
+#include "platform/gometa/Angle.h"
+
+#include <QGridLayout>
+
+CDlgTransRotate::CDlgTransRotate(QWidget* parent) : CTransPage(IDD, 0, parent)
+{
+    Top()->addWidget(AddStatic(IDC_ANGLELABEL, QStringLiteral("Angle")), 0, 0, 1, 3);
+    AddValueRow(1, QString(), IDC_ANGLE, IDC_DEGREE, QStringLiteral("Deg"), 5.0, 2);
+    Top()->addWidget(AddStatic(IDC_TITLE, QStringLiteral("Center")), 2, 0, 1, 3);
+    AddValueRow(3, QStringLiteral("X"), IDC_EDITX, IDC_UNITX, QStringLiteral("mm"), 1.0, 3);
+    AddValueRow(4, QStringLiteral("Y"), IDC_EDITY, IDC_UNITY, QStringLiteral("mm"), 1.0, 3);
+    Top()->addWidget(AddCheck(IDC_RELATIVE, QStringLiteral("Relatively center")), 5, 0, 1, 3);
+    HandleClick(IDC_RELATIVE, [this] { ShowReference(true); });
+}
+
+bool CDlgTransRotate::OnInitDialog()
+{
+    CTransPage::OnInitDialog();
+    SetDlgItemText(IDC_TITLE, gf_Str(QStringLiteral("CENTER"), QStringLiteral("Center")));
+    SetDlgItemText(IDC_RELATIVE, gf_Str(QStringLiteral("RELATCENTER"), QStringLiteral("Relatively center")));
+    SetDlgItemText(IDC_ANGLELABEL, gf_Str(QStringLiteral("ANGLE"), QStringLiteral("Angle")));
+    SetDlgItemText(IDC_DEGREE, gf_Str(QStringLiteral("DEGREE"), QStringLiteral("Deg")));
+    OnUnitChanged();
+    SetDlgItemText(IDC_ANGLE, QStringLiteral("45"));
+    Refresh();
+    return true;
+}
+
+void CDlgTransRotate::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Check(pDX, IDC_RELATIVE, m_bRelative);
+}
+
+void CDlgTransRotate::OnUnitChanged()
+{
+    SetDlgItemText(IDC_UNITX, gf_GetUnitStr());
+    SetDlgItemText(IDC_UNITY, gf_GetUnitStr());
+}
+
+void CDlgTransRotate::ShowValues(bool pickChanged)
+{
+    UpdateData(true);
+    // A typed offset survives a pick change.
+    ShowReference(!pickChanged || !m_bRelative);
+}
+
+Pt2d CDlgTransRotate::GetReference(const Box2d& box) const
+{
+    if (m_bRelative) {
+        const Pt2d o = RefOffset(m_nRefPoint);
+        return Pt2d(o.x * box.Width() / 2, o.y * box.Height() / 2);
+    }
+    return RefPoint(box, m_nRefPoint);
+}
+
+void CDlgTransRotate::ShowReference(bool write)
+{
+    UpdateData(true);
+    if (!write || PickCount() < 1)
+        return;
+    const Pt2d p = GetReference(PickBox());
+    SetDlgItemText(IDC_EDITX, gf_GetFloatStr(p.x, 3));
+    SetDlgItemText(IDC_EDITY, gf_GetFloatStr(p.y, 3));
+}
+
+bool CDlgTransRotate::Apply(bool copy)
+{
+    if (!CanEdit() || PickCount() < 1)
+        return false;
+    UpdateData(true);
+    Pt2d centre(ATOF(GetDlgItemText(IDC_EDITX)), ATOF(GetDlgItemText(IDC_EDITY)));
+    const double angle = ATOF(GetDlgItemText(IDC_ANGLE)) * GM_DEG_TO_RAD;
+    if (m_bRelative)
+        centre += PickBox().GetCenterPt();
+    CMatrix2d m;
+    m.Rotate(centre.x, centre.y, angle);
+    return ApplyMatrix(m, TRANS_ROTATE, copy, &centre);
+}

@@ -1,0 +1,209 @@
+#include "commands/TransPage.h"
+
+#include "commands/EditBrackets.h"
+#include "core/DatumGrid.h"
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TextHelpers.h"
+#include "platform/ui/ChildWnd.h"
+#include "platform/ui/UpDownEdit.h"
+#include "commands/EditIcons.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Offsets of the nine reference points from the centre, in units of the box's size.
+const Pt2d REF_OFFSETS[9] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {0, 0}};
+
+} // namespace
+
+Pt2d CTransPage::RefOffset(int index)
+{
+    return REF_OFFSETS[index >= 0 && index < 8 ? index : 8];
+}
+
+Pt2d CTransPage::RefPoint(const Box2d& box, int index)
+{
+    const Pt2d o = RefOffset(index);
+    const Pt2d c = box.GetCenterPt();
+    return Pt2d(c.x + o.x * box.Width() / 2, c.y + o.y * box.Height() / 2);
+}
+
+CTransPage::CTransPage(int idd, int refPoint, QWidget* parent)
+    : CDialog(idd, parent), m_pTop(new QGridLayout), m_nRefPoint(refPoint)
+{
+    m_pGrid = new CDatumGrid(this, this);
+    connect(m_pGrid, &CDatumGrid::IndexChosen, this, [this](int index) { SetRefPoint(index); });
+    auto* buttons = new QVBoxLayout;
+    for (int id : {IDC_APPLYCOPY, IDC_APPLY}) {
+        QPushButton* b = AddButton(id, QString());
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    HandleClick(IDC_APPLY, [this] { Apply(false); });
+    HandleClick(IDC_APPLYCOPY, [this] { Apply(true); });
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(m_pTop);
+    top->addStretch();
+    top->addWidget(m_pGrid, 0, Qt::AlignLeft);
+    top->addLayout(buttons);
+}
+
+void CTransPage::AddValueRow(int row, const QString& label, int editId, int unitId, const QString& unit,
+                             double step, int decimals)
+{
+    m_pTop->addWidget(new QLabel(label, this), row, 0);
+    auto* edit = new CUpDownEdit(this);
+    Bind(editId, edit);
+    m_pTop->addWidget(edit, row, 1);
+    if (unitId)
+        m_pTop->addWidget(AddStatic(unitId, unit), row, 2);
+    connect(edit, &CUpDownEdit::Stepped, this, [this, editId, step, decimals](int delta) {
+        const double v = ATOF(GetDlgItemText(editId)) + (delta > 0 ? step : -step);
+        SetDlgItemText(editId, gf_GetFloatStr(v, decimals));
+    });
+}
+
+QPushButton* CTransPage::AddIconCheck(int id, int icon)
+{
+    QPushButton* b = AddButton(id, QString());
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    gf_SetEditButtonIcon(b, icon);
+    return b;
+}
+
+bool CTransPage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetApplyTexts();
+    m_pGrid->SetIndex(m_nRefPoint);
+    return true;
+}
+
+void CTransPage::SetApplyTexts()
+{
+    SetDlgItemText(IDC_APPLYCOPY, gf_Str(QStringLiteral("APPLYTOCOPY"), QStringLiteral("Apply to &copy object")));
+    SetDlgItemText(IDC_APPLY, gf_Str(QStringLiteral("APPLY"), QStringLiteral("&Apply")));
+}
+
+void CTransPage::SetRefPoint(int index)
+{
+    m_nRefPoint = index >= 0 && index < 8 ? index : 8;
+    m_pGrid->SetIndex(m_nRefPoint);
+    ShowValues(false);
+}
+
+void CTransPage::OnEntityMessage(int msg, quintptr wParam, quintptr lParam)
+{
+    Q_UNUSED(wParam);
+    Q_UNUSED(lParam);
+    if (msg == WM_ENT_PICKCHANGED)
+        Refresh();
+    else if (msg == WM_ENT_UNITCHANGED)
+        OnUnitChanged();
+}
+
+void CTransPage::Refresh()
+{
+    if (PickCount() <= 0) {
+        gf_EnableAllChildWnd(this, false);
+        return;
+    }
+    gf_EnableAllChildWnd(this, true);
+    // Without the edit right the buttons say so instead of failing silently.
+    const bool edit = CanEdit();
+    EnableDlgItem(IDC_APPLY, edit);
+    EnableDlgItem(IDC_APPLYCOPY, edit);
+    m_pGrid->SetIndex(m_nRefPoint);
+    ShowValues(true);
+}
+
+CFennix* CTransPage::Doc()
+{
+    return gf_GetFennix();
+}
+
+int CTransPage::PickCount()
+{
+    const CFennix* dm = Doc();
+    return dm ? dm->GetPickCount() : 0;
+}
+
+Box2d CTransPage::PickBox()
+{
+    const CFennix* dm = Doc();
+    return dm ? dm->GetPickBox() : Box2d();
+}
+
+bool CTransPage::CanEdit()
+{
+    return Doc() && gf_HasRight(QUser::WORD_EDITENTITY);
+}
+
+bool CTransPage::Refuse(const QString& text)
+{
+    MessageBox(text, QString(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool CTransPage::ApplyMatrix(const CMatrix2d& m, int kind, bool copy, const Pt2d* centre)
+{
+    CFennix* dm = Doc();
+    if (!CanEdit() || PickCount() < 1)
+        return false;
+    // Nothing would change: no step either.
+    if (!copy && m.IsIdentity())
+        return false;
+    const std::vector<CEntity*> picked = dm->GetPickList();
+    // Every copy is made and checked first, so a refused matrix changes nothing at all.
+    std::vector<std::unique_ptr<CEntity>> copies;
+    const QString refused = gf_Str(QStringLiteral("TRANSFORM_REFUSED"),
+                                   QStringLiteral("The picked entities cannot be transformed with these values."));
+    if (!CEntity::IsMatrixInRange(m))
+        return Refuse(refused);
+    for (const CEntity* e : picked) {
+        std::unique_ptr<CEntity> t(e->CanTransform(m) ? e->GetTreeCopy() : nullptr);
+        if (!t || !t->Transform(m, kind))
+            return Refuse(refused);
+        t->UpdateBox(UPDATEBOX_SELF);
+        if (!t->GetArrayBox().IsEmpty() && !CEntity::IsBoxInRange(t->GetArrayBox()))
+            return Refuse(refused);
+        copies.push_back(std::move(t));
+    }
+    Box2d redraw = dm->GetPickArrayBox();
+    dm->ResetPickParam();
+    {
+        CEditPickBracket picks(dm);
+        CEditUndoStep step(dm, gf_Str(QStringLiteral("TRANSFORM"), QStringLiteral("Transform")));
+        for (size_t i = 0; i < picked.size(); ++i) {
+            CEntity* e = picked[i];
+            CEntity* t = copies[i].get();
+            e->Pick(0);
+            if (!(copy ? t->UD_AddAfter(e) : e->UD_Replace(t)))
+                continue;
+            copies[i].release();   // the document holds it now
+            if (centre)
+                t->m_ptRotCen = *centre;
+            t->Pick(0);
+            dm->PickEntity(t, 1);
+        }
+        dm->UpdataBoundBox(0);
+        dm->UpdatePickBox();
+    }
+    redraw += dm->GetPickArrayBox();
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->InvalidateRect(redraw);
+    return true;
+}
