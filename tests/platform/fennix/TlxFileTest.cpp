@@ -1,6 +1,7 @@
 #include "platform/fennix/TlxFile.h"
 
 #include "tests/platform/fennix/ModelTestUtil.h"
+#include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntEllpise2d.h"
@@ -180,6 +181,21 @@ protected:
         fly->m_dDist = 250.25;
         fly->UpdateName();
         Add(fly);
+        // A bitmap with every pixel different, so a lossy record would show.
+        QImage pic(7, 3, QImage::Format_RGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x)
+                pic.setPixel(x, y, qRgb(x * 30, y * 80, x * y * 10));
+        auto* bmp = new CEntBitmap;
+        ASSERT_EQ(bmp->Create(pic, Pt2d(-5, 2)), 1);
+        bmp->m_nScanFlags = CEntBitmap::BMP_INVERT | CEntBitmap::BMP_BIDIR;
+        bmp->m_nFlags = CEntBitmap::BMPFIX_DYNAMIC | CEntBitmap::BMPFIX_DPI;
+        bmp->m_dAccDist = 0.25;
+        bmp->m_greyTable[7] = 99;
+        bmp->m_nCurvePoints = 3;
+        bmp->m_curvePoints[2] = {128, 40};
+        bmp->SetFileName(QStringLiteral("pic.png"));
+        Add(bmp);
 
         CEntity* locked = MakeRect(-20, -20, -10, -10, 1);
         Add(locked);
