@@ -2,6 +2,8 @@
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/PathService.h"
+#include "platform/fennix/QIniFile.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
@@ -456,6 +458,33 @@ int CEntBitmap::GetPixelLines(std::vector<BmpPixelLine>& out, const CMatrix2d* m
         ++marked;
     }
     return int(out.size()) - before;
+}
+
+// ---------------------------------------------------------------- grey-to-power file
+
+namespace {
+
+const QString GREY_FILE = QStringLiteral("defaultparambmp.ini");
+
+} // namespace
+
+int CEntBitmap::ReadDefaultGreyTable(quint8 table[256])
+{
+    CQIniFile ini(gf_GetWorkFile(GREY_FILE));
+    if (!ini.ReadFile() || ini.GetValue(QStringLiteral("PARAM"), QStringLiteral("NAME")) != QStringLiteral("DEFAULT"))
+        return 0;
+    for (int i = 0; i < 256; ++i)
+        table[i] = quint8(ini.GetValueI(QStringLiteral("VALUE"), QStringLiteral("G%1").arg(i)) & 0xff);
+    return 1;
+}
+
+int CEntBitmap::WriteDefaultGreyTable(const quint8 table[256])
+{
+    CQIniFile ini(gf_GetWorkFile(GREY_FILE));
+    ini.SetValue(QStringLiteral("PARAM"), QStringLiteral("NAME"), QStringLiteral("DEFAULT"), 1);
+    for (int i = 0; i < 256; ++i)
+        ini.SetValueI(QStringLiteral("VALUE"), QStringLiteral("G%1").arg(i), table[i], 1);
+    return ini.WriteFile();
 }
 
 // ---------------------------------------------------------------- file

@@ -134,6 +134,12 @@ public:
     // change of unit; the placement itself follows Transform.
     void ScaleLengths(double factor);
 
+    // ---- the grey-to-power file "defaultparambmp.ini" in the work directory ----
+    // [PARAM] NAME=DEFAULT, [VALUE] G0 .. G255 with the levels. Read takes the low 8 bits of each
+    // value, and only from a file whose NAME is exactly "DEFAULT"; 0 leaves table as it was.
+    static int ReadDefaultGreyTable(quint8 table[256]);
+    static int WriteDefaultGreyTable(const quint8 table[256]);
+
     // ---- marking ----
     // The lines to mark under m (array copies not included); the number appended.
     int GetPixelLines(std::vector<BmpPixelLine>& out, const CMatrix2d* m = nullptr) const;
