@@ -165,7 +165,8 @@ void CDlgBmpPowerMap::OnReset()
             v = m_dMinPower;
         else if (i < m_nMaxGrey)
             v = m_dMinPower + (m_dMaxPower - m_dMinPower) * (i - m_nMinGrey) / (m_nMaxGrey - m_nMinGrey);
-        m_greyTable[i] = (unsigned char)std::clamp(int(v * 2.55 + 0.5), 0, 255);
+        // v * 255 / 100 rather than v * 2.55, which falls just short of whole levels (90 % is 230).
+        m_greyTable[i] = (unsigned char)std::clamp(int(v * 255.0 / 100.0 + 0.5), 0, 255);
     }
     UpdateList();
 }
