@@ -181,9 +181,27 @@ int CEntBitmap::FilterBitmap()
     return m_proc.IsValid() ? 1 : 0;
 }
 
+CEntBitmap::BuildKey CEntBitmap::CurrentKey() const
+{
+    BuildKey k;
+    k.flags = m_nFlags & BMPFIX_DPI;
+    k.scanFlags = m_nScanFlags & (BMP_MIRRORX | BMP_MIRRORY | BMP_INVERT | BMP_GRAY | BMP_LIGHTEN | BMP_DITHER);
+    k.bright = m_dBright;
+    k.contrast = m_dContrast;
+    // The grid follows the size only with fixed DPI.
+    if (k.flags) {
+        k.dpiX = m_nDpiX;
+        k.dpiY = m_nDpiY;
+        k.width = GetWidth();
+        k.height = GetHeight();
+    }
+    return k;
+}
+
 void CEntBitmap::Rebuild() const
 {
     m_bStale = false;
+    m_built = CurrentKey();
     m_proc = m_src;
     if (!m_proc.IsValid())
         return;
@@ -204,7 +222,8 @@ const CDIB* CEntBitmap::GetProcessedImage() const
 {
     if (!m_src.IsValid())
         return nullptr;
-    if (m_bStale || !m_proc.IsValid())
+    // Values set directly (the page, a file) are seen here as well as through FilterBitmap.
+    if (m_bStale || !m_proc.IsValid() || !(m_built == CurrentKey()))
         Rebuild();
     return m_proc.IsValid() ? &m_proc : nullptr;
 }
@@ -417,14 +436,22 @@ int CEntBitmap::GetPixelLines(std::vector<BmpPixelLine>& out, const CMatrix2d* m
     const bool malp = (m_nScanFlags & BMP_LINEFEEDMALP) != 0;
     const double dotMs = (m_nScanFlags & BMP_DRILL) ? std::clamp(m_dDrillTime, 0.0, 100000.0) : 0.0;
     const int before = int(out.size());
+    quint8 lut[256];
+    for (int g = 0; g < 256; ++g)
+        lut[g] = quint8(PixelLevel(g));
     std::vector<quint8> levels(size_t(count), 0);
     int marked = 0;
     for (int l = 0, grid = 0; l < lines; l += step, ++grid) {
+        // X scan: row l from the top, pixels left to right; Y scan: column l, bottom up.
+        const uchar* bits = img->GetBits();
+        const qsizetype stride = img->GetBytesPerLine();
+        const bool grey8 = img->GetBitCount() == 8;
         for (int k = 0; k < count; ++k) {
-            // X scan: row l from the top, pixels left to right; Y scan: column l, bottom up.
             const int x = yScan ? l : k;
             const int y = yScan ? h - 1 - k : l;
-            levels[size_t(k)] = quint8(PixelLevel(img->GetPixelGrayLever(x, y)));
+            const uchar* px = bits + y * stride;
+            const int g = grey8 ? px[x] : CDIB::GreyLevel(reinterpret_cast<const QRgb*>(px)[x]);
+            levels[size_t(k)] = lut[g];
         }
         int first = 0, last = count - 1;
         if (optimize) {

@@ -188,9 +188,19 @@ private:
     // The processed image from the source (fixed-DPI resampling, then ProcessImage).
     void Rebuild() const;
 
+    // What the processed image was made with; any other value makes it stale.
+    struct BuildKey
+    {
+        int flags = 0, scanFlags = 0, dpiX = 0, dpiY = 0;
+        double bright = 0.0, contrast = 0.0, width = 0.0, height = 0.0;
+        bool operator==(const BuildKey&) const = default;
+    };
+    BuildKey CurrentKey() const;
+
     CMatrix2d m_matrix;
     QString m_strFileName;
     CDIB m_src;
     mutable CDIB m_proc;
     mutable bool m_bStale = false;
+    mutable BuildKey m_built;
 };

@@ -501,6 +501,23 @@ TEST_F(TlxFileTest, SavePickedOnly)
     EXPECT_EQ(doc.GetChildCnt(), 0);
 }
 
+// A picture has no curves; the preview shows it all the same, in a group too.
+TEST_F(TlxFileTest, PreviewShowsBitmaps)
+{
+    QImage black(20, 10, QImage::Format_Grayscale8);
+    black.fill(0);
+    auto* group = new CEntGroup;
+    auto* bmp = new CEntBitmap;
+    ASSERT_EQ(bmp->Create(black, Pt2d(0, 0)), 1);
+    bmp->InsertToChildTail(group);
+    Add(group);
+    ASSERT_EQ(SaveTlxFile(Path("b.tlx"), "", "", "", TLXSAVE_PREVIEW), 0);
+    std::unique_ptr<CDIB> dib(GetDibPreview(Path("b.tlx")));
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->GetPixelGrayLever(100, 100), 0);
+    EXPECT_EQ(dib->GetPixelGrayLever(2, 2), 255);
+}
+
 // The information and the preview are read without touching the document.
 TEST_F(TlxFileTest, InfoAndPreviewWithoutLoading)
 {
