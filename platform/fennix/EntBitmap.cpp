@@ -270,6 +270,22 @@ void CEntBitmap::GetOutline(Pt2d corners[4], const CMatrix2d* m) const
         corners[i] = mm.TransformPt(uv[i]);
 }
 
+void CEntBitmap::GetShownDpi(double& dpiX, double& dpiY) const
+{
+    dpiX = dpiY = 0.0;
+    if (m_nFlags & BMPFIX_DPI) {
+        dpiX = m_nDpiX;
+        dpiY = m_nDpiY;
+        return;
+    }
+    const CDIB* img = GetProcessedImage();
+    const double w = GetWidth(), h = GetHeight();
+    if (!img || !(w > 0.0) || !(h > 0.0))
+        return;
+    dpiX = img->GetWidth() / w * UnitsPerInch();
+    dpiY = img->GetHeight() / h * UnitsPerInch();
+}
+
 void CEntBitmap::ScaleLengths(double factor)
 {
     if (!Finite(factor) || factor <= 0.0)

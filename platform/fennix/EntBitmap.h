@@ -128,6 +128,9 @@ public:
     Pt2d GetDatumPoint(int datum) const;
     // The four corners (lower left, lower right, upper right, upper left) under m.
     void GetOutline(Pt2d corners[4], const CMatrix2d* m = nullptr) const;
+    // The resolution the bitmap marks at, for the status line: the fixed pair with fixed DPI,
+    // else the shown image's pixels per inch of its size. 0 without a picture or a size.
+    void GetShownDpi(double& dpiX, double& dpiY) const;
     // Document units per inch now.
     static double UnitsPerInch();
     // Multiplies the lengths kept outside the placement (fixed size, offsets, distances), for a

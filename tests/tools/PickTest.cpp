@@ -852,6 +852,20 @@ TEST_F(PickTest, StatusLineShowsCountAndSize)
     EXPECT_TRUE(pick->GetTip().endsWith("Size: X2.000 Y2.000")) << pick->GetTip().toStdString();
     PickOnly({a, b});
     EXPECT_EQ(pick->GetTip(), "Pick: 2Pick object Size: X7.00 Y2.00");
+    // A bitmap adds the resolution it marks at: its pixels per inch, or the fixed pair.
+    QImage img(50, 20, QImage::Format_Grayscale8);
+    img.setDotsPerMeterX(10000);   // 254 dpi
+    img.setDotsPerMeterY(5000);
+    auto* bmp = new CEntBitmap;
+    ASSERT_EQ(bmp->Create(img, Pt2d(10, 10)), 1);
+    Add(bmp, "BMP");
+    PickOnly({bmp});
+    EXPECT_TRUE(pick->GetTip().endsWith("X5.000 Y4.000 DPI(254,127)")) << pick->GetTip().toStdString();
+    bmp->m_nFlags = CEntBitmap::BMPFIX_DPI;
+    bmp->m_nDpiX = 600;
+    bmp->m_nDpiY = 300;
+    PickOnly({bmp});
+    EXPECT_TRUE(pick->GetTip().endsWith(" DPI(600,300)")) << pick->GetTip().toStdString();
 }
 
 TEST_F(PickTest, AnotherCommandDropsADragWithoutApplyingIt)
