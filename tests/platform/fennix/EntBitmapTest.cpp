@@ -1,5 +1,6 @@
 #include "platform/fennix/EntBitmap.h"
 
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/PickParam.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
@@ -293,4 +294,41 @@ TEST_F(EntBitmapTest, DamagedRecordsAreRefused)
         std::unique_ptr<CEntity> back(gf_ReadEntity(r, &result));
         EXPECT_FALSE(back) << n;
     }
+}
+
+TEST_F(EntBitmapTest, DrawnUnderItsPlacementTopRowUp)
+{
+    CDrawDC dc;
+    dc.SetWndSize(200, 200);
+    dc.SetCurBuffer(2);
+    dc.ClearBuffer(2, qRgb(128, 128, 128));
+    dc.SetScale(0.05);                 // 20 pixels per millimetre
+    dc.SetCenter(Pt2d(2, 1));
+    auto at = [&dc](double x, double y) {
+        const QPointF p = dc.LPtoDP(Pt2d(x, y));
+        return qGray(dc.GetBuffer(2)->pixel(int(p.x()), int(p.y())));
+    };
+    {
+        CEntityDrawScope walk(&dc);
+        ASSERT_EQ(bmp.Draw(&dc), 1);
+    }
+    EXPECT_EQ(at(0.5, 1.5), 0);       // top row: black, white, black, white
+    EXPECT_EQ(at(1.5, 1.5), 255);
+    EXPECT_EQ(at(2.5, 0.5), 0);       // bottom row: only the third is black
+    EXPECT_EQ(at(0.5, 0.5), 255);
+    EXPECT_EQ(at(4.5, 0.5), 128);     // outside: untouched
+
+    // Turned a quarter about the origin, the top row runs up the left side of the Y axis.
+    CMatrix2d r;
+    r.Rotate(0.0, 0.0, std::numbers::pi / 2);
+    ASSERT_EQ(bmp.Transform(r), 1);
+    dc.ClearBuffer(2, qRgb(128, 128, 128));
+    dc.SetCenter(Pt2d(-1, 2));
+    {
+        CEntityDrawScope walk(&dc);
+        bmp.Draw(&dc);
+    }
+    EXPECT_EQ(at(-1.5, 0.5), 0);
+    EXPECT_EQ(at(-1.5, 1.5), 255);
+    EXPECT_EQ(at(-0.5, 2.5), 0);
 }
