@@ -332,3 +332,38 @@ TEST_F(EntBitmapTest, DrawnUnderItsPlacementTopRowUp)
     EXPECT_EQ(at(-1.5, 1.5), 255);
     EXPECT_EQ(at(-0.5, 2.5), 0);
 }
+
+// The import filter's formats all load (TGA and TIFF come from the image-format plug-ins).
+TEST_F(EntBitmapTest, FilterFormatsLoad)
+{
+    QImage img(3, 2, QImage::Format_RGB32);
+    img.fill(qRgb(10, 20, 30));
+    for (const char* suffix : {"bmp", "jpg", "png", "tif", "tiff", "gif"}) {
+        SCOPED_TRACE(suffix);
+        const QString path = workDir.filePath(QStringLiteral("pic.") + suffix);
+        if (!img.save(path))
+            continue;   // a format Qt reads but does not write
+        CEntBitmap b;
+        EXPECT_EQ(b.LoadImageFile(path, Pt2d(0, 0)), 1);
+        EXPECT_EQ(b.GetSourceImage().GetWidth(), 3);
+    }
+    // An uncompressed TGA (version 2: with its footer), top row first, written by hand.
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 3;
+    tga[14] = 2;
+    tga[16] = 24;
+    tga[17] = 0x20;
+    for (int i = 0; i < 6; ++i)
+        tga.append("\x1e\x14\x0a", 3);
+    tga.append(QByteArray(8, '\0'));
+    tga.append("TRUEVISION-XFILE.", 17);
+    tga.append('\0');
+    QFile f(workDir.filePath("pic.tga"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tga);
+    f.close();
+    CEntBitmap b;
+    ASSERT_EQ(b.LoadImageFile(workDir.filePath("pic.tga"), Pt2d(0, 0)), 1);
+    EXPECT_EQ(b.GetSourceImage().GetPixel(2, 1), qRgb(10, 20, 30));
+}
