@@ -373,6 +373,9 @@ int CEntBitmap::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     (void)kind;
     if (!dc || IsHide())
         return 0;
+    // Without a picture the bitmap has no place to show.
+    if (!m_src.IsValid())
+        return 1;
     const CDIB* img = GetProcessedImage();
     std::vector<Pt2d> arrayOffsets;
     for (const Pt2d& o : GetCopyOffsets(arrayOffsets)) {

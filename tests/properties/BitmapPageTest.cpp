@@ -264,6 +264,29 @@ TEST_F(BitmapPageTest, ScanParametersNeedTheSinglePickedBitmap)
     EXPECT_EQ(fresh.DoModal(), IDCANCEL);
 }
 
+TEST_F(BitmapPageTest, AdjustWithoutAPictureIsReported)
+{
+    auto* empty = new CEntBitmap;
+    fennix->BeginUndo("Add");
+    empty->UD_AddToChildTail(fennix.get());
+    fennix->EndUndo();
+    fennix->BeginPick();
+    fennix->PickEntity(empty, 1);
+    fennix->EndPick();
+    page->OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
+    AnswerBoxes({IDOK});
+    page->OnAdjust();
+    EXPECT_EQ(BoxTexts(), QStringList{"The bitmap holds no picture to adjust!"});
+    // The power map opens on no picture: the whole range, nothing drawn.
+    ExpectModal<CDlgBmpPowerMap>([](CDlgBmpPowerMap& d) {
+        EXPECT_EQ(d.m_nMinGrey, 0);
+        EXPECT_EQ(d.m_nMaxGrey, 255);
+        d.OnLButtonDown(QPoint(10, 10));
+        d.PressButton(IDCANCEL);
+    });
+    page->OnPowerMap();
+}
+
 TEST_F(BitmapPageTest, PowerMapOkWritesTheGreyFileOnlyAfterTheApply)
 {
     const QString ini = workDir.filePath("defaultparambmp.ini");
