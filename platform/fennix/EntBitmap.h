@@ -156,7 +156,8 @@ public:
     int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0) override;
     int GetMarkCurves(std::vector<MarkCurve>& out, const CMatrix2d* m = nullptr) const override;
     int WriteOwn(CRecordWriter& w) const override;
-    bool WritesAllOwnData() const override { return true; }
+    // Telling a change apart would encode the picture twice per undo step: records are kept.
+    bool WritesAllOwnData() const override { return false; }
     int ReadOwn(CRecordReader& r) override;
 
 public:
