@@ -10,6 +10,7 @@
 // or a runaway allocation is the failure; result codes are not checked here.
 // "tlx_fuzz_smoke --write-seeds DIR" writes the seed files as a start corpus for tlx_fuzz.
 
+#include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGroup.h"
@@ -204,6 +205,13 @@ Seeds MakeSeeds()
     (new CEntRect2d(Pt2d(50, 50), Pt2d(60, 60)))->InsertToChildTail(hatch);
     add(hatch);
     add(new CEntTimer(5.0));
+    QImage pic(3, 2, QImage::Format_Grayscale8);
+    pic.fill(90);
+    auto* bmp = new CEntBitmap;
+    if (bmp->Create(pic, Pt2d(1, 1)))
+        add(bmp);
+    else
+        delete bmp;
     doc.AddGuildLine(new CEntGuideLine(2.0, 'H'));
 
     Seeds s;

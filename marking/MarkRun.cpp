@@ -303,6 +303,11 @@ int CMarkRun::MarkDocument()
             m_dAxisPos = dev->GetCoor(m_nAxis);
         if (m_pPartClock)
             m_pPartClock->Start();
+        // A dynamic bitmap reads its file again for every part; one that cannot be read keeps
+        // the last picture.
+        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
+            if (TakesPart(ent) && dev->IsEntWillChange(ent))
+                dev->ChangeEnt(ent);
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;

@@ -1,5 +1,6 @@
 #include "properties/DlgEntProp.h"
 
+#include "properties/DlgPropBitmap.h"
 #include "properties/DlgPropCircle.h"
 #include "properties/DlgPropEllipse.h"
 #include "properties/DlgPropExtAxis.h"
@@ -50,7 +51,7 @@ const PageSlot PAGE_SLOTS[] = {
     {"CDlgPropRect", &MakePage<CDlgPropRect>},       // 173: rectangle
     {"CDlgPropVectorFile", nullptr},                 // 174: vector file
     {"CHatchParamPage", nullptr},                    // 153: hatch
-    {"CDlgPropBitmap", nullptr},                     // 177: bitmap
+    {"CDlgPropBitmap", &MakePage<CDlgPropBitmap>},   // 177: bitmap
     {"CDlgPropText", nullptr},                       // 188: text, circle text, path text
     {"CDlgPropSuperText", nullptr},                  // 15009: text with elements
     {"CDlgPropCircle", &MakePage<CDlgPropCircle>},   // 2033: circle

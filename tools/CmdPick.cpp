@@ -3,6 +3,7 @@
 #include "core/CommandFactory.h"
 #include "core/EntityTypeName.h"
 #include "core/ShellLink.h"
+#include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/DlgInputText.h"
@@ -792,6 +793,11 @@ void CCmdPick::ShowPromptMsg()
                                  qUtf8Printable(gf_Str("OBJECT", "object")),
                                  qUtf8Printable(GetEntityTypeName(dm->GetPickHead())),
                                  qUtf8Printable(gf_Str("SIZE", "Size")), box.Width(), box.Height());
+        if (const CEntity* head = dm->GetPickHead(); head && (head->GetType() & 0xffff) == ENT_BITMAP) {
+            double dx = 0.0, dy = 0.0;
+            static_cast<const CEntBitmap*>(head)->GetShownDpi(dx, dy);
+            text += QString::asprintf(" DPI(%d,%d)", int(dx), int(dy));
+        }
     } else {
         text = QString::asprintf("%s: %d%s %s: X%.2f Y%.2f", qUtf8Printable(gf_Str("PICK", "Pick")), n,
                                  qUtf8Printable(gf_Str("PICK_ENTITY", "Pick object")),

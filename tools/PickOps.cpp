@@ -2,6 +2,8 @@
 
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntBitmap.h"
+#include <QImage>
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -558,10 +560,19 @@ void CPickOps::PasteFromClipboard()
                 AddPasted(ents);
         }
     }
+    // A picture is pasted as well, as its own step, whatever became of the private format.
     if (data->hasImage()) {
-        // Bitmap entities do not exist yet: say so rather than drop the picture silently.
-        MessageBox(owner, gf_Str("PASTE_NOBITMAP",
-                                 "A picture on the clipboard cannot be pasted: this version has no bitmap objects."));
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        auto bmp = std::make_unique<CEntBitmap>();
+        if (image.isNull() || !bmp->Create(image, Pt2d(0.0, 0.0))) {
+            MessageBox(owner, gf_Str("PASTE_BADPICTURE", "The picture on the clipboard cannot be pasted!"));
+        } else {
+            bmp->SetPen(cfg ? cfg->m_nDefaultPen : 0);
+            bmp->UpdateBox(UPDATEBOX_SELF);
+            std::vector<std::unique_ptr<CEntity>> ents;
+            ents.push_back(std::move(bmp));
+            AddPasted(ents);
+        }
     }
     m_pClient->OpsShowPrompt();
 }

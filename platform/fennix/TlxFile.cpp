@@ -266,6 +266,8 @@ int ParseDocument(const QByteArray& data, LoadedDoc& doc)
 }
 
 // The preview: the marking curves of the saved entities fitted into a small white square.
+void DrawPreviewBitmaps(CDrawDC* dc, const CEntity* e, const CMatrix2d* m);
+
 QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
 {
     CDrawDC dc;
@@ -301,6 +303,7 @@ QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
                         dc.DrawPolyline(pts.data(), int(pts.size()));
                 }
             }
+            DrawPreviewBitmaps(&dc, e, nullptr);
         }
     }
     QByteArray png;
@@ -309,6 +312,29 @@ QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
     if (const QImage* img = dc.GetBuffer(2))
         img->save(&buf, "PNG");
     return png;
+}
+
+// Pictures have no curves: they are drawn as they are, at every array position of their
+// containers.
+void DrawPreviewBitmaps(CDrawDC* dc, const CEntity* e, const CMatrix2d* m)
+{
+    if (e->IsHide())
+        return;
+    if ((e->GetType() & 0xffff) == ENT_BITMAP) {
+        const_cast<CEntity*>(e)->Draw(dc, 0, m, 0);
+        return;
+    }
+    if (!e->GetChildHead())
+        return;
+    std::vector<Pt2d> storage;
+    for (const Pt2d& o : e->GetCopyOffsets(storage)) {
+        CMatrix2d mm;
+        mm.Move(o.x, o.y);
+        if (m)
+            mm = mm * *m;
+        for (const CEntity* c = e->GetChildHead(); c; c = c->GetNext())
+            DrawPreviewBitmaps(dc, c, &mm);
+    }
 }
 
 // Finds one top-level record of a document file without reading the rest (the CRC is not

@@ -5,7 +5,11 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -304,6 +308,87 @@ int CDIB::ToGreyScale()
     if (grey.isNull())
         return 0;
     m_image = grey;
+    return 1;
+}
+
+int CDIB::ToLighten(double brightness, double contrast)
+{
+    if (m_image.isNull() || !std::isfinite(brightness) || !std::isfinite(contrast))
+        return 0;
+    const double b = std::clamp(brightness, -1.0, 1.0) * 255.0;
+    const double k = std::tan((std::clamp(contrast, -1.0, 0.98) + 1.0) * std::numbers::pi / 4.0);
+    uchar lut[256];
+    for (int v = 0; v < 256; ++v)
+        lut[v] = uchar(std::clamp(std::lround((v - 127.5) * k + 127.5 + b), 0L, 255L));
+    if (!m_image.bits())
+        return 0;
+    const bool grey = m_image.format() == QImage::Format_Grayscale8;
+    for (int y = 0; y < m_image.height(); ++y)
+    {
+        uchar* row = m_image.scanLine(y);
+        if (grey)
+        {
+            for (int x = 0; x < m_image.width(); ++x)
+                row[x] = lut[row[x]];
+        }
+        else
+        {
+            QRgb* px = reinterpret_cast<QRgb*>(row);
+            for (int x = 0; x < m_image.width(); ++x)
+                px[x] = qRgb(lut[qRed(px[x])], lut[qGreen(px[x])], lut[qBlue(px[x])]);
+        }
+    }
+    return 1;
+}
+
+int CDIB::JarvisDither()
+{
+    if (!ToGreyScale() || !m_image.bits())
+        return 0;
+    const int w = m_image.width();
+    const int h = m_image.height();
+    // Three rows of errors (in 1/48 units), two pixels of margin on each side, so the inner
+    // loop needs no bounds checks.
+    const int stride = w + 4;
+    std::vector<int> err(size_t(stride) * 3, 0);
+    int* rows[3] = {err.data(), err.data() + stride, err.data() + 2 * stride};
+    for (int y = 0; y < h; ++y)
+    {
+        uchar* line = m_image.scanLine(y);
+        int* e0 = rows[0] + 2;
+        int* e1 = rows[1] + 2;
+        int* e2 = rows[2] + 2;
+        for (int x = 0; x < w; ++x)
+        {
+            const int v = line[x] * 48 + e0[x];
+            const int out = v >= 128 * 48 ? 255 : 0;
+            line[x] = uchar(out);
+            const int q = v - out * 48;
+            // q / 48 spread with the weights 7 5 / 3 5 7 5 3 / 1 3 5 3 1 (sum 48).
+            const int q1 = q / 48, q3 = q * 3 / 48, q5 = q * 5 / 48, q7 = q * 7 / 48;
+            e0[x + 1] += q7; e0[x + 2] += q5;
+            e1[x - 2] += q3; e1[x - 1] += q5; e1[x] += q7; e1[x + 1] += q5; e1[x + 2] += q3;
+            e2[x - 2] += q1; e2[x - 1] += q3; e2[x] += q5; e2[x + 1] += q3; e2[x + 2] += q1;
+        }
+        // The row just done is free for the row after next.
+        std::fill(rows[0], rows[0] + stride, 0);
+        std::rotate(rows, rows + 1, rows + 3);
+    }
+    return 1;
+}
+
+int CDIB::Resample(int width, int height)
+{
+    if (m_image.isNull() || !SizeAccepted(width, height))
+        return 0;
+    if (width == m_image.width() && height == m_image.height())
+        return 1;
+    QImage scaled = m_image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull())
+        return 0;
+    if (scaled.format() != m_image.format())
+        scaled = scaled.convertToFormat(m_image.format());
+    m_image = scaled;
     return 1;
 }
 

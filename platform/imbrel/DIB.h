@@ -70,6 +70,17 @@ public:
     int Invert();
     // Turns the bitmap into 8-bit grey by ITU-R 601 luma.
     int ToGreyScale();
+    // Brightness and contrast, each -1 .. 1 (0 changes nothing), on every colour channel:
+    // v' = (v - 127.5) * tan((contrast + 1) * pi / 4) + 127.5 + brightness * 255, rounded and
+    // limited to 0 .. 255. Contrast -1 makes every channel mid-grey; it is limited to 0.98 at
+    // the top, where the factor would grow without end. Values outside the range are limited.
+    int ToLighten(double brightness, double contrast);
+    // Two levels by Jarvis, Judice and Ninke error diffusion: the bitmap becomes 8-bit grey
+    // holding only 0 and 255, rows scanned left to right, the error spread over the twelve
+    // neighbours ahead (weights 7 5 / 3 5 7 5 3 / 1 3 5 3 1, over 48).
+    int JarvisDither();
+    // Scales the bitmap to width x height pixels, smooth, keeping its layout.
+    int Resample(int width, int height);
 
     // Stretches the whole bitmap into target, replacing what was there (no blending), with
     // smooth scaling.

@@ -572,6 +572,28 @@ int CSimBoard::ExecLocked(const SimCmd& c)
         TraceLocked(SIMTR_POINT, m_dX, m_dY, c.v);
         m_dSimTime += c.v;
         return 0;
+    case SIMOP_PIXELLINE: {
+        if (!c.line)
+            return ZEL_ERR_INVALID_PARAM;
+        const SimPixelLine& l = *c.line;
+        if (m_bLaserOn)
+            LaserOffLocked();
+        const double n = double(l.levels.size());
+        const double sx = m_dX + l.dirX * l.runIn, sy = m_dY + l.dirY * l.runIn;
+        const double travel = l.runIn + n * l.pitch + l.runOut;
+        TraceLocked(SIMTR_PIXELLINE, sx, sy, l.pitch);
+        m_trace.back().m_pLine = c.line;
+        m_dSimTime += travel / m_cur.dMarkSpeed * 1e6;
+        if (l.dotUs > 0.0)
+            for (unsigned char level : l.levels)
+                if (level)
+                    m_dSimTime += l.dotUs;
+        m_dX += l.dirX * travel;
+        m_dY += l.dirY * travel;
+        m_dDirX = l.dirX;
+        m_dDirY = l.dirY;
+        return 0;
+    }
     case SIMOP_NULL:
         return 0;
     default:

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/zel1/SimTypes.h"
+
+#include <memory>
+
 // One record of the simulated board's trace. Times are simulated microseconds since the board
 // was created; positions are field coordinates (mm).
 
@@ -24,6 +28,7 @@ enum SimTraceKind {
     SIMTR_FLYWAIT,         // a: trigger input level waited for
     SIMTR_ENCODERRESET,
     SIMTR_POWER,           // v: percent
+    SIMTR_PIXELLINE,       // x, y: where the first pixel begins; m_pLine: the line as run
 };
 
 struct SimTraceRec
@@ -35,4 +40,5 @@ struct SimTraceRec
     double m_dValue = 0.0;
     unsigned int m_nA = 0;
     unsigned int m_nB = 0;
+    std::shared_ptr<const SimPixelLine> m_pLine;
 };

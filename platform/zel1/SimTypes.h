@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 enum SimOp {
     SIMOP_JUMP = 1,       // x, y
     SIMOP_MARK,           // x, y
@@ -28,7 +31,22 @@ enum SimOp {
     SIMOP_FLY,            // a: 1 on, 0 off
     SIMOP_FLYWAIT,        // a: trigger level to wait for
     SIMOP_POINT,          // v (µs): a dot at the current position
+    SIMOP_PIXELLINE,      // line: a line of pixels from the current position
     SIMOP_NULL,
+};
+
+// A line of pixels: from where the head stands it travels the run-in, one pitch per pixel and
+// the run-out along dir at the mark speed, the laser at each pixel's level (0 off). With a dot
+// time each lit pixel gets one dot of that time at its centre instead.
+struct SimPixelLine
+{
+    double dirX = 1.0;              // unit direction
+    double dirY = 0.0;
+    double pitch = 0.0;             // length per pixel
+    double runIn = 0.0;
+    double runOut = 0.0;
+    double dotUs = 0.0;
+    std::vector<unsigned char> levels;
 };
 
 struct SimCmd
@@ -40,6 +58,7 @@ struct SimCmd
     double x = 0.0;
     double y = 0.0;
     double v = 0.0;
+    std::shared_ptr<const SimPixelLine> line;
 };
 
 // The timing part of a pen's parameters, as the board runs it.

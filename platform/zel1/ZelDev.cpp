@@ -1,5 +1,6 @@
 #include "platform/zel1/ZelDev.h"
 
+#include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/EntExtAxis.h"
 #include "platform/fennix/EntFlyMoveDist.h"
 #include "platform/fennix/EntInput.h"
@@ -128,6 +129,25 @@ bool HasControlDescendant(const CEntity* ent)
 {
     for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
         if (IsControlKind(c->GetType() & 0xffff) || HasControlDescendant(c))
+            return true;
+    return false;
+}
+
+bool HasBitmapDescendant(const CEntity* ent)
+{
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if ((c->GetType() & 0xffff) == ENT_BITMAP || HasBitmapDescendant(c))
+            return true;
+    return false;
+}
+
+// A dynamic bitmap, or a container holding one.
+bool HasDynamicBitmap(const CEntity* ent)
+{
+    if ((ent->GetType() & 0xffff) == ENT_BITMAP)
+        return static_cast<const CEntBitmap*>(ent)->IsDynamic();
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if (HasDynamicBitmap(c))
             return true;
     return false;
 }
@@ -693,17 +713,108 @@ int CZelDev::MarkBarcodePointMode(const CEntity* ent, int flags, double dx, doub
     return MarkEntImpl(ent, flags, dx, dy, m, 1);
 }
 
-int CZelDev::IsEntWillChange(const CEntity*)
+int CZelDev::IsEntWillChange(const CEntity* ent)
 {
-    // None of the kinds the model holds has variable content yet.
-    return 0;
+    // Of the kinds the model holds, only a dynamic bitmap changes from part to part.
+    return ent && HasDynamicBitmap(ent) ? 1 : 0;
 }
 
 int CZelDev::ChangeEnt(CEntity* ent)
 {
     if (const int r = Enter("ChangeEnt"))
         return r;
-    return ent ? ZEL_OK : ZEL_ERR_INVALID_PARAM;
+    if (!ent)
+        return ZEL_ERR_INVALID_PARAM;
+    int result = ZEL_OK;
+    if ((ent->GetType() & 0xffff) == ENT_BITMAP) {
+        auto* bmp = static_cast<CEntBitmap*>(ent);
+        if (bmp->IsDynamic() && !bmp->ReloadFile())
+            result = ZEL_ERR_INVALID_PARAM;
+    }
+    for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if (HasDynamicBitmap(c))
+            if (const int r = ChangeEnt(c))
+                result = r;
+    if (result == ZEL_OK)
+        ent->UpdateBox(UPDATEBOX_UP);
+    return result;
+}
+
+int CZelDev::MarkBitmap(const CEntBitmap* bmp, int flags, const CMatrix2d& mm)
+{
+    std::vector<Pt2d> arrayOffsets;
+    const std::vector<Pt2d>& offsets = bmp->GetCopyOffsets(arrayOffsets);
+    std::vector<SimCmd> cmds;
+    if (flags & ZEL_MARK_LIGHT) {
+        // Red light shows the outline box of every copy, as turned as the bitmap is.
+        cmds.push_back(Cmd(SIMOP_JUMPSPEED, m_cfg.dRedSpeed > 0.0 ? m_cfg.dRedSpeed : 1000.0));
+        for (const Pt2d& o : offsets) {
+            CMatrix2d at;
+            at.Move(o.x, o.y);
+            const CMatrix2d m = at * mm;
+            Pt2d c[4];
+            bmp->GetOutline(c, &m);
+            for (int i = 0; i <= 4; ++i) {
+                const Pt2d& p = c[i % 4];
+                cmds.push_back(MoveCmd(SIMOP_JUMP, ToField(Pt2d(p.x * m_cfg.dRedScaleX + m_cfg.dRedOffsetX,
+                                                               p.y * m_cfg.dRedScaleY + m_cfg.dRedOffsetY))));
+            }
+        }
+        if (const int r = Append(cmds))
+            return r;
+        return RunLight();
+    }
+    if (bmp->m_nInputMustOn || bmp->m_nInputMustOff)
+        cmds.push_back(InputWaitCmd(bmp->m_nInputMustOn, bmp->m_nInputMustOff));
+    const CMarkPen* pen = FindPen(bmp->GetPen());
+    if (pen && !pen->IsMark())
+        return Append(cmds);
+    const MarkParam def;
+    const MarkParam& param = pen ? PenParam(*pen) : def;
+    std::vector<BmpPixelLine> lines;
+    for (const Pt2d& o : offsets) {
+        CMatrix2d at;
+        at.Move(o.x, o.y);
+        const CMatrix2d m = at * mm;
+        bmp->GetPixelLines(lines, &m);
+    }
+    // The ends of every line must lie in the field too; checked as moves, never sent.
+    std::vector<SimCmd> ends;
+    std::vector<std::shared_ptr<const SimPixelLine>> steps;
+    steps.reserve(lines.size());
+    for (const BmpPixelLine& l : lines) {
+        auto s = std::make_shared<SimPixelLine>();
+        Pt2d dir = l.m_ptDir;
+        if (m_cfg.nSwapXY)
+            std::swap(dir.x, dir.y);
+        s->dirX = dir.x;
+        s->dirY = dir.y;
+        s->pitch = l.m_dPitch;
+        s->runIn = l.m_dRunIn;
+        s->runOut = l.m_dRunOut;
+        s->dotUs = l.m_dDotMs * 1000.0;
+        s->levels.assign(l.m_levels.begin(), l.m_levels.end());
+        const double len = l.m_dPitch * double(l.m_levels.size()) + l.m_dRunOut;
+        ends.push_back(MoveCmd(SIMOP_MARK, ToField(l.m_ptStart + l.m_ptDir * len)));
+        steps.push_back(std::move(s));
+    }
+    if (const int r = CheckMoves(ends))
+        return r;
+    const int loops = std::max(1, param.m_nLoopCount);
+    for (int loop = 0; loop < loops; ++loop) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const BmpPixelLine& l = lines[i];
+            cmds.push_back(MoveCmd(SIMOP_JUMP, ToField(l.m_ptStart - l.m_ptDir * l.m_dRunIn)));
+            SimCmd c = Cmd(SIMOP_PIXELLINE);
+            c.line = steps[i];
+            cmds.push_back(c);
+        }
+    }
+    if (const int r = CheckMoves(cmds))
+        return r;
+    if (const int r = m_pSim->AppendParam(ToSimParam(param), m_nStopRequest, m_pumpCall))
+        return r;
+    return Write(cmds);
 }
 
 int CZelDev::RunLight()
@@ -803,10 +914,13 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
         return Append(cmds);
     }
 
-    // A container holding marking steps runs its children one by one, so each step comes
-    // between the curves around it, at every array position of the container.
-    if (!light && HasControlDescendant(ent)) {
-        if (ent->m_nInputMustOn || ent->m_nInputMustOff) {
+    if (type == ENT_BITMAP)
+        return MarkBitmap(static_cast<const CEntBitmap*>(ent), flags, mm);
+
+    // A container holding marking steps or bitmaps runs its children one by one, so each step
+    // comes between the curves around it, at every array position of the container.
+    if ((!light && HasControlDescendant(ent)) || ((flags & 0x0fff) != 1 && HasBitmapDescendant(ent))) {
+        if (!light && (ent->m_nInputMustOn || ent->m_nInputMustOff)) {
             if (const int r = AppendOne(InputWaitCmd(ent->m_nInputMustOn, ent->m_nInputMustOff)))
                 return r;
         }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+class CEntBitmap;
 class CEntity;
 class CMatrix2d;
 class CSimBoard;
@@ -215,6 +216,8 @@ private:
     Pt2d ToField(const Pt2d& p) const;
     int MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m, int mode);
     int RunLight();
+    // A bitmap's lines of pixels at every array position (light: its outline boxes).
+    int MarkBitmap(const CEntBitmap* bmp, int flags, const CMatrix2d& mm);
 
     std::shared_ptr<CSimBoard> m_pSim;
     std::function<void()> m_pump;

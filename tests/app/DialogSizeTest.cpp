@@ -1,10 +1,14 @@
 #include "app/DlgLogin.h"
 #include "app/DlgOpenFile.h"
+#include "core/DlgImportBmp.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/zel1/DlgSetCfg.h"
 #include "tools/DlgPickByPen.h"
+#include "properties/DlgBmpAdjust.h"
+#include "properties/DlgBmpPowerMap.h"
+#include "properties/DlgBmpScanParam.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QAbstractScrollArea>
@@ -89,6 +93,16 @@ TEST_F(DialogSizeTest, DialogsShowAllTheirControlsOnALaptopScreen)
          }},
         {"document open", [] { CDlgOpenFile(true).DoModal(); }},
         {"document save", [] { CDlgOpenFile(false).DoModal(); }},
+        {"bitmap import", [] { CDlgImportBmp().DoModal(); }},
+        {"bitmap adjust", [] {
+             const CDIB pic(QImage(300, 200, QImage::Format_RGB32));
+             CDlgBmpAdjust d;
+             d.m_pImage = &pic;
+             d.m_bLighten = 1;
+             d.DoModal();
+         }},
+        {"bitmap scan parameters", [] { CDlgBmpScanParam().DoModal(); }},
+        {"bitmap power map", [] { CDlgBmpPowerMap().DoModal(); }},
     };
     for (const auto& dlg : dialogs) {
         SCOPED_TRACE(dlg.name);

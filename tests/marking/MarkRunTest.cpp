@@ -4,6 +4,7 @@
 #include "marking/MarkRunUi.h"
 
 #include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntOutput.h"
 #include "platform/fennix/EntPoint2d.h"
@@ -692,3 +693,29 @@ TEST_F(MarkRunTest, DialogStopAndMarkButtons)
 }
 
 } // namespace
+
+// A dynamic bitmap reads its file again before the part is marked; another keeps its picture.
+TEST_F(MarkRunTest, DynamicBitmapIsReadAgainForEveryPart)
+{
+    const QString path = workDir.filePath("serial.png");
+    auto save = [&path](int rows) {
+        QImage img(4, rows, QImage::Format_Grayscale8);
+        img.fill(0);
+        img.setDotsPerMeterX(1000);
+        img.setDotsPerMeterY(1000);
+        ASSERT_TRUE(img.save(path));
+    };
+    save(2);
+    auto dyn = std::make_unique<CEntBitmap>();
+    dyn->m_nFlags = CEntBitmap::BMPFIX_DYNAMIC;
+    ASSERT_EQ(dyn->LoadImageFile(path, Pt2d(0, 0)), 1);
+    auto fixed = std::make_unique<CEntBitmap>(*dyn);
+    fixed->m_nFlags = 0;
+    CEntBitmap* d = static_cast<CEntBitmap*>(Add(std::move(dyn)));
+    Add(std::move(fixed));
+    save(3);
+    EXPECT_EQ(RunOnce(), 0);
+    // Three lines of the new picture, then two of the kept one.
+    EXPECT_EQ(TraceOf(*sim, SIMTR_PIXELLINE).size(), 5u);
+    EXPECT_EQ(d->GetProcessedImage()->GetHeight(), 3);
+}

@@ -5,6 +5,7 @@
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/EntPoint2d.h"
@@ -632,16 +633,34 @@ TEST_F(PickTest, CopyPasteRoundTripWithThePasteOffset)
     EXPECT_EQ(mgr->OnUpdateCtrlMessage(CTRLMSG_COPY, &ui), 1);
     EXPECT_TRUE(ui.IsEnabled());
 
-    // A picture cannot become an entity yet: the operator is told, nothing changes.
+    // A picture becomes one bitmap at the origin, picked, in one step, every pixel kept; copied
+    // and pasted again through the private format it keeps them too.
+    QImage image(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            image.setPixel(x, y, qRgb(x * 50, y * 100, 255 - x * y * 10));
     auto* picture = new QMimeData;
-    picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    picture->setImageData(image);
     QGuiApplication::clipboard()->setMimeData(picture);
     EXPECT_TRUE(mgr->IsEnable("PICK", 20));
-    AnswerBoxes({IDOK});
+    cfg.m_nDefaultPen = 7;
     mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
-    EXPECT_EQ(BoxTexts().size(), 1);
-    EXPECT_EQ(Count(), 3);
-    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    ASSERT_EQ(Count(), 4);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
+    const CEntity* last = dm->GetChildTail();
+    ASSERT_EQ(last->GetType(), ENT_BITMAP);
+    EXPECT_TRUE(last->IsPicked());
+    EXPECT_EQ(last->GetPen(), 7);
+    const auto* pasted = static_cast<const CEntBitmap*>(last);
+    EXPECT_NEAR(pasted->GetPosPoint().x, 0.0, 1e-12);
+    EXPECT_EQ(pasted->GetSourceImage().GetImage().convertToFormat(QImage::Format_RGB32), image);
+
+    mgr->Run("PICK", 19);
+    mgr->OnCtrlMessage(CTRLMSG_PASTE, nullptr);
+    ASSERT_EQ(Count(), 5);
+    ASSERT_EQ(dm->GetChildTail()->GetType(), ENT_BITMAP);
+    EXPECT_EQ(static_cast<const CEntBitmap*>(dm->GetChildTail())->GetSourceImage().GetImage().convertToFormat(QImage::Format_RGB32),
+              image);
 }
 
 TEST_F(PickTest, PasteThatCannotMoveEveryEntityAddsNothing)
@@ -833,6 +852,20 @@ TEST_F(PickTest, StatusLineShowsCountAndSize)
     EXPECT_TRUE(pick->GetTip().endsWith("Size: X2.000 Y2.000")) << pick->GetTip().toStdString();
     PickOnly({a, b});
     EXPECT_EQ(pick->GetTip(), "Pick: 2Pick object Size: X7.00 Y2.00");
+    // A bitmap adds the resolution it marks at: its pixels per inch, or the fixed pair.
+    QImage img(50, 20, QImage::Format_Grayscale8);
+    img.setDotsPerMeterX(10000);   // 254 dpi
+    img.setDotsPerMeterY(5000);
+    auto* bmp = new CEntBitmap;
+    ASSERT_EQ(bmp->Create(img, Pt2d(10, 10)), 1);
+    Add(bmp, "BMP");
+    PickOnly({bmp});
+    EXPECT_TRUE(pick->GetTip().endsWith("X5.000 Y4.000 DPI(254,127)")) << pick->GetTip().toStdString();
+    bmp->m_nFlags = CEntBitmap::BMPFIX_DPI;
+    bmp->m_nDpiX = 600;
+    bmp->m_nDpiY = 300;
+    PickOnly({bmp});
+    EXPECT_TRUE(pick->GetTip().endsWith(" DPI(600,300)")) << pick->GetTip().toStdString();
 }
 
 TEST_F(PickTest, AnotherCommandDropsADragWithoutApplyingIt)

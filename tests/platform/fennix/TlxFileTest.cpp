@@ -1,6 +1,7 @@
 #include "platform/fennix/TlxFile.h"
 
 #include "tests/platform/fennix/ModelTestUtil.h"
+#include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntEllpise2d.h"
@@ -180,6 +181,21 @@ protected:
         fly->m_dDist = 250.25;
         fly->UpdateName();
         Add(fly);
+        // A bitmap with every pixel different, so a lossy record would show.
+        QImage pic(7, 3, QImage::Format_RGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x)
+                pic.setPixel(x, y, qRgb(x * 30, y * 80, x * y * 10));
+        auto* bmp = new CEntBitmap;
+        ASSERT_EQ(bmp->Create(pic, Pt2d(-5, 2)), 1);
+        bmp->m_nScanFlags = CEntBitmap::BMP_INVERT | CEntBitmap::BMP_BIDIR;
+        bmp->m_nFlags = CEntBitmap::BMPFIX_DYNAMIC | CEntBitmap::BMPFIX_DPI;
+        bmp->m_dAccDist = 0.25;
+        bmp->m_greyTable[7] = 99;
+        bmp->m_nCurvePoints = 3;
+        bmp->m_curvePoints[2] = {128, 40};
+        bmp->SetFileName(QStringLiteral("pic.png"));
+        Add(bmp);
 
         CEntity* locked = MakeRect(-20, -20, -10, -10, 1);
         Add(locked);
@@ -483,6 +499,23 @@ TEST_F(TlxFileTest, SavePickedOnly)
     SaveBytes(TLXSAVE_PICKONLY);
     ASSERT_EQ(OpenTlxFile(Path("doc.tlx"), a, d, c), 0);
     EXPECT_EQ(doc.GetChildCnt(), 0);
+}
+
+// A picture has no curves; the preview shows it all the same, in a group too.
+TEST_F(TlxFileTest, PreviewShowsBitmaps)
+{
+    QImage black(20, 10, QImage::Format_Grayscale8);
+    black.fill(0);
+    auto* group = new CEntGroup;
+    auto* bmp = new CEntBitmap;
+    ASSERT_EQ(bmp->Create(black, Pt2d(0, 0)), 1);
+    bmp->InsertToChildTail(group);
+    Add(group);
+    ASSERT_EQ(SaveTlxFile(Path("b.tlx"), "", "", "", TLXSAVE_PREVIEW), 0);
+    std::unique_ptr<CDIB> dib(GetDibPreview(Path("b.tlx")));
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib->GetPixelGrayLever(100, 100), 0);
+    EXPECT_EQ(dib->GetPixelGrayLever(2, 2), 255);
 }
 
 // The information and the preview are read without touching the document.

@@ -362,3 +362,75 @@ TEST_F(DIBTest, DrawStretchesIntoTheTargetAndLeavesTheRestAlone)
 }
 
 } // namespace
+
+namespace {
+
+QImage GreyImage(int w, int h, int level)
+{
+    QImage image(w, h, QImage::Format_Grayscale8);
+    image.fill(level);
+    return image;
+}
+
+} // namespace
+
+TEST(DIBAdjust, LightenFollowsItsFormulaOnEveryChannel)
+{
+    struct Case { const char* name; int in; double bright, contrast; int out; };
+    const Case cases[] = {
+        {"nothing", 100, 0.0, 0.0, 100},
+        {"brighter", 100, 0.5, 0.0, 228},
+        {"darker", 100, -1.0, 0.0, 0},
+        {"contrast -1 is mid-grey", 30, 0.0, -1.0, 128},
+        {"contrast stretches", 200, 0.0, 0.5, 255},
+        {"contrast stretches down", 100, 0.0, 0.5, 61},
+        {"contrast above 1 is limited to 0.98", 129, 0.0, 5.0, 223},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDIB grey(GreyImage(2, 2, c.in));
+        ASSERT_EQ(grey.ToLighten(c.bright, c.contrast), 1);
+        EXPECT_EQ(grey.GetPixelGrayLever(1, 1), c.out);
+        CDIB colour(QImage(1, 1, QImage::Format_RGB32));
+        colour.SetPixel(0, 0, qRgb(c.in, c.in, c.in));
+        ASSERT_EQ(colour.ToLighten(c.bright, c.contrast), 1);
+        EXPECT_EQ(qRed(colour.GetPixel(0, 0)), c.out);
+        EXPECT_EQ(qBlue(colour.GetPixel(0, 0)), c.out);
+    }
+    CDIB empty;
+    EXPECT_EQ(empty.ToLighten(0.1, 0.1), 0);
+}
+
+TEST(DIBAdjust, DitherKeepsTheMeanInTwoLevels)
+{
+    for (int level : {0, 64, 128, 200, 255}) {
+        SCOPED_TRACE(level);
+        CDIB dib(GreyImage(64, 64, level));
+        ASSERT_EQ(dib.JarvisDither(), 1);
+        ASSERT_EQ(dib.GetBitCount(), 8);
+        int white = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int g = dib.GetPixelGrayLever(x, y);
+                ASSERT_TRUE(g == 0 || g == 255);
+                white += g == 255;
+            }
+        EXPECT_NEAR(white / 4096.0, level / 255.0, 0.02);
+    }
+    // A colour picture is dithered on its grey levels.
+    CDIB colour(Colours());
+    ASSERT_EQ(colour.JarvisDither(), 1);
+    EXPECT_EQ(colour.GetBitCount(), 8);
+}
+
+TEST(DIBAdjust, ResampleKeepsTheLayout)
+{
+    CDIB grey(GreyImage(4, 2, 50));
+    ASSERT_EQ(grey.Resample(8, 3), 1);
+    EXPECT_EQ(grey.GetWidth(), 8);
+    EXPECT_EQ(grey.GetHeight(), 3);
+    EXPECT_EQ(grey.GetBitCount(), 8);
+    EXPECT_EQ(grey.GetPixelGrayLever(7, 2), 50);
+    EXPECT_EQ(grey.Resample(0, 3), 0);
+    EXPECT_EQ(grey.GetWidth(), 8);
+}

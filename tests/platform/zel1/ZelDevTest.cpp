@@ -4,6 +4,7 @@
 #include "platform/zel1/UsbMonitor.h"
 #include "platform/zel1/ZelDriver.h"
 
+#include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntExtAxis.h"
@@ -1006,4 +1007,131 @@ TEST_F(ZelDevTest, UseDefaultPenMarksWithTheLibrarySetDefault)
         EXPECT_EQ(jump, c.jump);
     }
     lib->CreateDefault();
+}
+
+namespace {
+
+// 4 x 2 pixels of 1 mm: top row black, white, black, white; bottom row white.
+std::unique_ptr<CEntBitmap> SmallBitmap(double x, double y)
+{
+    QImage img(4, 2, QImage::Format_Grayscale8);
+    img.fill(255);
+    img.scanLine(0)[0] = 0;
+    img.scanLine(0)[2] = 0;
+    img.setDotsPerMeterX(1000);
+    img.setDotsPerMeterY(1000);
+    auto b = std::make_unique<CEntBitmap>();
+    b->Create(img, Pt2d(x, y));
+    return b;
+}
+
+std::vector<int> Levels(const SimTraceRec& r)
+{
+    return r.m_pLine ? std::vector<int>(r.m_pLine->levels.begin(), r.m_pLine->levels.end()) : std::vector<int>();
+}
+
+} // namespace
+
+// A bitmap reaches the board as lines of pixels: a jump to each line's run-in, then the line at
+// the pen's mark speed with its levels; timing, copies, turning and drill dots follow the bitmap.
+TEST_F(ZelDevTest, BitmapMarksAsLinesOfPixels)
+{
+    auto bmp = SmallBitmap(0, 0);
+    bmp->m_dAccDist = 0.5;
+    bmp->m_dDecDist = 0.25;
+    bmp->FilterBitmap();
+    const double t = MarkJob({bmp.get()});
+    const std::vector<SimTraceRec> lines = Of(SIMTR_PIXELLINE);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Levels(lines[0]), (std::vector<int>{255, 0, 255, 0}));
+    EXPECT_EQ(Levels(lines[1]), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_DOUBLE_EQ(lines[0].m_dX, 0.0);
+    EXPECT_DOUBLE_EQ(lines[0].m_dY, 1.5);
+    EXPECT_DOUBLE_EQ(lines[0].m_dValue, 1.0);
+    const std::vector<SimTraceRec> jumps = Of(SIMTR_JUMP);
+    ASSERT_GE(jumps.size(), 2u);
+    EXPECT_DOUBLE_EQ(jumps[0].m_dX, -0.5);   // the run-in before the first pixel
+    // Each line travels 0.5 + 4 + 0.25 mm at 1000 mm/s.
+    const double lineUs = 4.75 / 1000.0 * 1e6;
+    const double jumpUs = jumps[0].m_dValue + jumps[1].m_dValue
+                        + (std::hypot(0.5, 1.5) + std::hypot(4.75 + 0.0, 1.0)) / 2000.0 * 1e6;
+    EXPECT_NEAR(t, 2 * lineUs + jumpUs, 1.0);
+
+    // Drill dots add their time at every lit pixel; the pen's loops repeat the lines.
+    sim->ClearTrace();
+    bmp->m_nScanFlags = CEntBitmap::BMP_DRILL | CEntBitmap::BMP_OPTIMIZE;
+    bmp->m_dDrillTime = 2.0;
+    bmp->m_dAccDist = bmp->m_dDecDist = 0.0;
+    bmp->FilterBitmap();
+    Pen(0).m_nLoopCount = 2;
+    const double drilled = MarkJob({bmp.get()});
+    ASSERT_EQ(Of(SIMTR_PIXELLINE).size(), 2u);
+    EXPECT_EQ(Of(SIMTR_PIXELLINE)[0].m_pLine->dotUs, 2000.0);
+    EXPECT_GT(drilled, 2 * 2 * 2000.0);
+    Pen(0).m_nLoopCount = 1;
+
+    // Array copies and a turned bitmap.
+    sim->ClearTrace();
+    bmp->m_nScanFlags = 0;
+    bmp->FilterBitmap();
+    bmp->m_nArrayCntX = 2;
+    bmp->m_dArrayDistX = 10.0;
+    CMatrix2d r;
+    r.Rotate(0.0, 0.0, std::numbers::pi / 2);
+    ASSERT_EQ(bmp->Transform(r), 1);
+    MarkJob({bmp.get()});
+    const std::vector<SimTraceRec> turned = Of(SIMTR_PIXELLINE);
+    ASSERT_EQ(turned.size(), 4u);
+    EXPECT_NEAR(turned[0].m_pLine->dirX, 0.0, 1e-12);
+    EXPECT_NEAR(turned[0].m_pLine->dirY, 1.0, 1e-12);
+    EXPECT_NEAR(turned[0].m_dX, -1.5, 1e-9);
+    EXPECT_NEAR(turned[2].m_dX, 8.5, 1e-9);
+
+    // A pen that does not mark gives nothing.
+    sim->ClearTrace();
+    bmp->SetPen(1);
+    fennix->GetPenBox()->GetPen(1)->SetMark(0);
+    MarkJob({bmp.get()});
+    EXPECT_TRUE(Of(SIMTR_PIXELLINE).empty());
+}
+
+TEST_F(ZelDevTest, BitmapLightOutlineGroupsAndStop)
+{
+    auto bmp = SmallBitmap(1, 1);
+    ASSERT_EQ(dev->StartList(2), 0);
+    ASSERT_EQ(dev->MarkEntArray(bmp.get(), 0x1002, 0.0, 0.0, nullptr), 0);
+    const std::vector<SimTraceRec> outline = Of(SIMTR_JUMP);
+    ASSERT_EQ(outline.size(), 5u);
+    EXPECT_DOUBLE_EQ(outline[2].m_dX, 5.0);
+    EXPECT_DOUBLE_EQ(outline[2].m_dY, 3.0);
+    EXPECT_TRUE(Of(SIMTR_PIXELLINE).empty());
+
+    // In a group the bitmap's lines come between the curves around it.
+    sim->ClearTrace();
+    auto group = std::make_unique<CEntGroup>();
+    Path({Pt2d(0, 0), Pt2d(1, 0)}).release()->InsertToChildTail(group.get());
+    SmallBitmap(0, 0).release()->InsertToChildTail(group.get());
+    Path({Pt2d(0, 5), Pt2d(1, 5)}).release()->InsertToChildTail(group.get());
+    group->UpdateBox(UPDATEBOX_TREE);
+    MarkJob({group.get()});
+    const std::vector<SimTraceRec> order = TraceOf(*sim, {SIMTR_MARK, SIMTR_PIXELLINE});
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0].m_nKind, SIMTR_MARK);
+    EXPECT_EQ(order[1].m_nKind, SIMTR_PIXELLINE);
+    EXPECT_EQ(order[3].m_nKind, SIMTR_MARK);
+
+    // Stop in the middle of a tall bitmap: the board ends with 100 before its last line.
+    sim->ClearTrace();
+    QImage tall(2, 150, QImage::Format_Grayscale8);   // 96 dpi: 40 mm tall
+    tall.fill(0);
+    CEntBitmap big;
+    ASSERT_EQ(big.Create(tall, Pt2d(0, -20)), 1);
+    sim->SetChunk(4);
+    sim->SetListCapacity(16);
+    step = [this] { if (pumps == 5) dev->m_nStopRequest = 1; };
+    pumps = 0;
+    ASSERT_EQ(dev->StartList(0), 0);
+    EXPECT_EQ(dev->MarkEntArray(&big, 0, 0.0, 0.0, nullptr), 100);
+    EXPECT_GT(Of(SIMTR_PIXELLINE).size(), 0u);
+    EXPECT_LT(Of(SIMTR_PIXELLINE).size(), 150u);
 }
