@@ -233,7 +233,9 @@ int CUndoMgr::CloseStep()
     s->seen.clear();
     s->modified.clear();
 
-    if (s->IsEmpty()) {
+    // A step of outside records alone (a selection snapshot) changed nothing in the document:
+    // keeping it would offer an empty Undo and cut the redo history.
+    if (s->acts.empty()) {
         FreeStep(s, true);
         return 0;
     }
