@@ -347,8 +347,10 @@ void CCmdNode::SelectEntityAt(const Pt2d& p)
         ClearEdit();
         m_pEdit = CNodeChain::IsNodeEditable(top) ? top : nullptr;
     }
-    if (m_pEdit)
+    if (m_pEdit) {
         ResetNodeFlags(m_pEdit);
+        ClearCtrl();
+    }
     UpdateEnableMask();
 }
 
