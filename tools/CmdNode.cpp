@@ -126,15 +126,16 @@ bool MovePicked(CEntity* e, const Pt2d& d, bool record)
         if (record)
             e->UD_Modify(0);
         CNodeChain::MoveChainNodes(*c, d);
-        e->UpdateBox(UPDATEBOX_SELF);
         return true;
     }
+    // The caller updates the top entity's box; children's boxes are updated here.
     bool moved = false;
     if ((e->GetType() & 0xFFFF) == ENT_COMBINE)
         for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
-            moved = MovePicked(c, d, record) || moved;
-    if (moved)
-        e->UpdateBox(UPDATEBOX_SELF);
+            if (MovePicked(c, d, record)) {
+                c->UpdateBox(UPDATEBOX_SELF);
+                moved = true;
+            }
     return moved;
 }
 
@@ -754,7 +755,6 @@ int CCmdNode::StretchNodes(double dx, double dy)
         } else if (MovePicked(m_pEdit, Pt2d(dx, dy), true)) {
             RefreshPathText(m_pEdit);
         }
-        m_pEdit->UpdateBox(UPDATEBOX_SELF);
         m_pEdit->UpdateBox(UPDATEBOX_UP);
         dm->UpdataBoundBox(0);
     }

@@ -569,20 +569,7 @@ bool CNodeChain::MoveChainNodes(CSectChain& chain, const Pt2d& d)
         CSectObject* tail = chain.GetSectTail();
         tail->SetNodeFlag(tail->GetNodeCount() - 1, f);
     }
-    chain.UpdateBox();
     return true;
-}
-
-bool CNodeChain::MoveEntityNodes(CEntity* e, const Pt2d& d)
-{
-    bool moved = false;
-    ForEachChain(e, [&](CEntity* owner, CSectChain& c) {
-        if (MoveChainNodes(c, d)) {
-            moved = true;
-            owner->UpdateBox(UPDATEBOX_SELF);
-        }
-    });
-    return moved;
 }
 
 void CNodeChain::SetChainTailPoint(CSectChain& chain, const Pt2d& p)

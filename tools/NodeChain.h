@@ -114,10 +114,9 @@ public:
     // ---- box picking: mode 0 replace, 1 add, 2 remove; tol at least 0.001
     static void BoxPickNodes(CEntity* e, const Box2d& box, int mode, double tol);
 
-    // ---- moving picked nodes (node drag, nudge). False when nothing was picked.
+    // ---- moving picked nodes (node drag, nudge). False when nothing was picked. The chain's
+    // box is left to the caller (CEntity::UpdateBox recomputes it).
     static bool MoveChainNodes(CSectChain& chain, const Pt2d& d);
-    // Every chain of the entity (combine children included).
-    static bool MoveEntityNodes(CEntity* e, const Pt2d& d);
     // Puts the last node of the chain's last section at p (a closed chain's end following its
     // start); that node's flag becomes 0.
     static void SetChainTailPoint(CSectChain& chain, const Pt2d& p);

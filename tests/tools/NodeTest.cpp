@@ -277,6 +277,19 @@ TEST_F(NodeTest, ClickOnASegmentThenDoubleClickAddsANodeThere)
     ExpectPt(s->GetNode(1), Pt2d(4, 0), 1e-9);
     EXPECT_FALSE(node->GetSegPick().IsSet());
     EXPECT_EQ(undo->GetLastUndoName(), QStringLiteral("Add node"));
+
+    // The tool's own Ctrl+Z: the segment pick named a section the undo rebuilds.
+    Click(Pt2d(7, 0));
+    ASSERT_TRUE(node->GetSegPick().IsSet());
+    QTest::keyPress(view.get(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(mgr->OnKeyDown('Z', 1, 0), 1);
+    QTest::keyRelease(view.get(), Qt::Key_Control);
+    EXPECT_EQ(curve->GetSectChain()->GetSectHead()->GetNodeCount(), 3);
+    EXPECT_EQ(node->GetEditEntity(), curve);
+    EXPECT_FALSE(node->GetSegPick().IsSet());
+    EXPECT_EQ(node->GetEnableMask(), 0) << "empty until the next press";
+    Click(Pt2d(7, 0));
+    EXPECT_TRUE(node->GetSegPick().IsSet()) << "the restored entity is edited again";
 }
 
 TEST_F(NodeTest, DeleteKeysRemoveNodesThenTheCurveAndCtrlZGivesItBack)
