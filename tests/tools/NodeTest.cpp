@@ -414,4 +414,28 @@ TEST_F(NodeTest, CombineLosesChildrenWithoutNodesAndGoesWhenNoneIsLeft)
     EXPECT_EQ(node->GetEditEntity(), nullptr);
 }
 
+TEST_F(NodeTest, ToolbarCommandStartsTheToolAndTheViewShowsNodesAndTheDragPreview)
+{
+    auto* curve = MakeCurve({Poly({{-10, 0}, {10, 0}})});
+    Add(curve, true);
+    ASSERT_TRUE(view->OnCmdMsg(32787));
+    ASSERT_EQ(mgr->GetCurCmd(), node);
+    EXPECT_EQ(node->GetEditEntity(), curve);
+    const auto overlay = [&](const Pt2d& p) {
+        const QPoint d = Dev(p);
+        return dc->GetBuffer(1)->pixel(d) != dc->GetBuffer(2)->pixel(d);
+    };
+    node->Redraw();
+    EXPECT_TRUE(overlay(Pt2d(-10, 0) + Pt2d(0.2, 0.2))) << "node marks over the picture";
+    EXPECT_FALSE(overlay(Pt2d(0, 5)));
+    Press(Pt2d(10, 0));
+    Move(Pt2d(10, 5));
+    EXPECT_TRUE(overlay(Pt2d(6, 4))) << "the moved line is previewed";
+    EXPECT_EQ(curve->GetSectChain()->GetSectHead()->GetNode(1).y, 0.0) << "nothing changes before the release";
+    Release(Pt2d(10, 5));
+    ExpectPt(curve->GetSectChain()->GetSectHead()->GetNode(1), Pt2d(10, 5), 1e-9);
+    node->Redraw();
+    EXPECT_FALSE(overlay(Pt2d(0, 5))) << "the preview is gone";
+}
+
 } // namespace
