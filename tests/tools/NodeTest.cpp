@@ -9,6 +9,7 @@
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/UndoMgr.h"
+#include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -375,6 +377,16 @@ TEST_F(NodeTest, AStepThatChangesNothingIsNotKept)
     EXPECT_FALSE(undo->CanUndo()) << "no empty Undo offered";
     EXPECT_TRUE(undo->CanRedo()) << "the redo history stays";
     ExpectPt(curve->GetSectChain()->GetSectHead()->GetNode(0), Pt2d(0, 0), 0);
+
+    // An arc dragged onto its chord cannot bend through the point: it stays, and so no step.
+    CEntity* arc = Edit(MakeCurve({new CSectArc2d(Pt2d(5, 10), 5, std::numbers::pi, 0)}));
+    Press(Pt2d(5, 15));
+    Move(Pt2d(5, 12));
+    Move(Pt2d(5, 10));
+    Release(Pt2d(5, 10));
+    EXPECT_EQ(node->GetEditEntity(), arc);
+    EXPECT_FALSE(undo->CanUndo());
+    EXPECT_NEAR(arc->GetSectChain()->GetSectHead()->GetPoint(0, 0.5).y, 15.0, 1e-9);
 }
 
 TEST_F(NodeTest, AnEntityThatLeftTheDocumentIsNoLongerEdited)
