@@ -990,10 +990,33 @@ int CEntity::DrawNode(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     if (!dc)
         return 0;
     const CMatrix2d mm = m ? *m : CMatrix2d();
-    if (const CSectChain* chain = GetSectChain())
-        for (CSectObject* s = chain->GetSectHead(); s; s = s->GetNext())
-            for (int k = 0; k < s->GetNodeCount(); ++k)
-                dc->DrawPoint(s->GetNode(k) * mm);
+    if (const CSectChain* chain = GetSectChain()) {
+        // A node two sections share is drawn once (an XOR mark drawn twice vanishes): as node 0
+        // of the later section, picked when either section has it picked.
+        const bool closed = chain->IsClosed() != 0;
+        for (CSectObject* s = chain->GetSectHead(); s; s = s->GetNext()) {
+            const int n = s->GetNodeCount();
+            const bool shares = s->GetType() == SECT_ARC || s->GetType() == SECT_POLYLINE
+                                || s->GetType() == SECT_BEZIER;
+            const bool lastKept = !shares || (!s->GetNext() && !closed);
+            for (int k = 0; k < n; ++k) {
+                if (k == n - 1 && k > 0 && !lastKept)
+                    continue;
+                unsigned char flag = s->GetNodeFlag(k);
+                if (k == 0 && s->GetPrev()) {
+                    const CSectObject* pv = s->GetPrev();
+                    flag |= pv->GetNodeFlag(pv->GetNodeCount() - 1) & NODE_PICKED;
+                } else if (k == 0 && closed && chain->GetSectTail() != s) {
+                    const CSectObject* tl = chain->GetSectTail();
+                    flag |= tl->GetNodeFlag(tl->GetNodeCount() - 1) & NODE_PICKED;
+                }
+                if (k == 0 && s == chain->GetSectHead())
+                    dc->Draw_NodeHead(nullptr, s->GetNode(k) * mm, flag);
+                else
+                    dc->Draw_Node(nullptr, s->GetNode(k) * mm, flag);
+            }
+        }
+    }
     for (CEntity* c = m_pChildHead; c; c = c->m_pNext)
         c->DrawNode(dc, flags, m, kind);
     return 1;

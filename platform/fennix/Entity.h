@@ -294,7 +294,8 @@ public:
     // m: extra transformation applied before drawing, or null. flags and kind are passed on to
     // children. Hidden entities are not drawn. Returns 1.
     virtual int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0);
-    // Draws the node marks of the entity's curves.
+    // Draws the node marks of the entity's curves with the current pen: picked nodes filled, the
+    // first node of each chain with the head mark, a node two sections share once.
     virtual int DrawNode(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0);
     // Colour of a pen for drawing.
     static unsigned int GetPenColor(int pen);

@@ -19,6 +19,12 @@ QByteArray SelfBytes(const CEntity* e)
     return w.GetData();
 }
 
+bool SameBox(const CEntity* a, const CEntity* b)
+{
+    const Box2d x = a->GetArrayBox(), y = b->GetArrayBox();
+    return (x.IsEmpty() && y.IsEmpty()) || (x.x1 == y.x1 && x.y1 == y.y1 && x.x2 == y.x2 && x.y2 == y.y2);
+}
+
 // Puts saved's data into live and keeps live's data in saved.
 void SwapData(CEntity* live, CEntity*& saved)
 {
@@ -212,7 +218,8 @@ int CUndoMgr::CloseStep()
         std::vector<Action> kept;
         kept.reserve(s->acts.size());
         for (Action& a : s->acts) {
-            if (a.nKind == ACT_MODIFY && a.pEnt->WritesAllOwnData()) {
+            // A box that moved is a change already: the bytes need not be compared.
+            if (a.nKind == ACT_MODIFY && a.pEnt->WritesAllOwnData() && SameBox(a.pEnt, a.pOther)) {
                 const QByteArray now = SelfBytes(a.pEnt);
                 if (!now.isEmpty() && now == SelfBytes(a.pOther)) {
                     delete a.pOther;
@@ -233,7 +240,9 @@ int CUndoMgr::CloseStep()
     s->seen.clear();
     s->modified.clear();
 
-    if (s->IsEmpty()) {
+    // A step of outside records alone (a selection snapshot) changed nothing in the document:
+    // keeping it would offer an empty Undo and cut the redo history.
+    if (s->acts.empty()) {
         FreeStep(s, true);
         return 0;
     }

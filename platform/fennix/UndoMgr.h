@@ -62,7 +62,8 @@ public:
     bool IsCleanPos() const;
 
     // Adds an outside record to the open step: 1 on success. Without an open step the
-    // record is freed at once (callback with 2) and 0 is returned.
+    // record is freed at once (callback with 2) and 0 is returned. Outside records alone do not
+    // keep a step: one without a tree change is dropped at its end and its records freed.
     int AddUndoData(UNDOCALLBACK callback, int n, void* data);
 
     // ---- internal: used by CFennix and CEntity ----
@@ -100,8 +101,8 @@ public:
     // The open step, or null.
     Step* GetOpenStep() const { return m_pOpen; }
     Step* OpenStep(const QString& name);
-    // Closes the open step: kept when it changed something (the redo history is dropped),
-    // else discarded. Returns 1 when kept.
+    // Closes the open step: kept when it changed the tree (the redo history is dropped), else
+    // discarded with its outside records. Returns 1 when kept.
     int CloseStep();
     // Notes an entity before the step touches it.
     void Seen(CEntity* e);

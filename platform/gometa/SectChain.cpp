@@ -24,8 +24,6 @@ void AppendToRun(CSectObject*& first, CSectObject*& last, CSectObject* c)
     last = c;
 }
 
-const double kTwoPi = 6.283185307179586;
-
 bool MultiNode(const CSectObject* s)
 {
     const int t = s->GetType();
@@ -326,7 +324,8 @@ void CSectChain::Replace(CSectObject* oldSect, CSectObject* newSect)
 
 namespace {
 
-// Joins b onto a when they can be one section; true when b is now to be dropped.
+// Joins b onto a when they can be one section; true when b is now to be dropped. Arcs are never
+// joined: the node between two arcs of one circle is the operator's and must stay.
 bool MergeInto(CSectObject* a, const CSectObject* b)
 {
     if (a->GetType() != b->GetType() || a->GetSegCount() <= 0 || b->GetSegCount() <= 0)
@@ -352,21 +351,6 @@ bool MergeInto(CSectObject* a, const CSectObject* b)
             static_cast<CSectLine2d*>(a)->SetPtArray(int(pts.size()), pts.data(), flags.data());
         else
             static_cast<CSectBezier2d*>(a)->SetPtArray(int(pts.size()), pts.data(), flags.data());
-        return true;
-    }
-    if (type == SECT_ARC) {
-        CSectArc2d* x = static_cast<CSectArc2d*>(a);
-        const CSectArc2d* y = static_cast<const CSectArc2d*>(b);
-        const double r = x->GetRadius();
-        const double s1 = x->GetSweep(), s2 = y->GetSweep();
-        if (x->GetCentre().Distance(y->GetCentre()) > 1e-9 * (1.0 + r) || std::fabs(r - y->GetRadius()) > 1e-9 * (1.0 + r))
-            return false;
-        if ((s1 > 0.0) != (s2 > 0.0) || std::fabs(s1 + s2) > kTwoPi + 1e-9)
-            return false;
-        const unsigned char f0 = x->GetNodeFlag(0), f1 = y->GetNodeFlag(1);
-        x->SetEndAngle(x->GetStartAngle() + s1 + s2);
-        x->SetNodeFlag(0, f0);
-        x->SetNodeFlag(1, f1);
         return true;
     }
     return false;

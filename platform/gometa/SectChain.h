@@ -64,9 +64,9 @@ public:
     CSectChain* GetChainCopy() const;
 
     void Reverse();
-    // Joins neighbouring sections that can be one (polyline + polyline, bezier + bezier,
-    // arcs of one circle turning the same way) without changing the geometry. Returns the
-    // number of joins.
+    // Joins neighbouring sections that can be one (polyline + polyline, bezier + bezier)
+    // without changing the geometry; every node stays, the junction included. Arcs are not
+    // joined, so a node set on an arc survives. Returns the number of joins.
     int MergeSection();
     // Moves the start (end) exactly onto p, adapting only the first (last) section: a polyline
     // or point moves its node, a bezier its node and that node's handle, an arc is rebuilt

@@ -156,6 +156,12 @@ Box2d CSectObject::GetBox() const
             box += GetNode(k);
         return box;
     }
+    // Straight segments lie within their ends: a polyline's box is that of its points.
+    if (GetType() == SECT_POLYLINE) {
+        for (int k = 0; k < GetNodeCount(); ++k)
+            box += GetNode(k);
+        return box;
+    }
     SegCurve c;
     for (int s = 0; s < n; ++s)
         if (GetSegCurve(s, c))

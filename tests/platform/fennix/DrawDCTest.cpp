@@ -10,6 +10,7 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/gometa/Bezier.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/SectLine2d.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QWidget>
@@ -304,6 +305,27 @@ TEST_F(DrawDCTest, PrimitivesHitTheirPixels)
     EXPECT_FALSE(dc.Draw_BezCtrl(nullptr, nullptr, 0));
 }
 
+
+TEST_F(DrawDCTest, EntityNodeMarksShowPicksTheChainStartAndEachSharedNodeOnce)
+{
+    dc.SetCurBuffer(1);
+    dc.ClearBuffer(1, qRgb(0, 0, 0));
+    QPainter* p = dc.GetCurDC();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p->setPen(QPen(QColor(255, 255, 255), 0));
+    // (-6,0)-(0,0) and (0,0)-(6,0): the node at (0,0) belongs to both sections.
+    CEntCurve2d curve(Pt2d(-6, 0), Pt2d(0, 0));
+    curve.m_chain.AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(6, 0)));
+    curve.m_chain.GetSectTail()->SetNodePickFlag(1, 1);
+    ASSERT_TRUE(curve.DrawNode(&dc));
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    EXPECT_EQ(Px(1, 160, 50), 0xffffffu) << "the picked node is filled";
+    EXPECT_EQ(Px(1, 100, 50), 0u) << "an unpicked node is an outline";
+    EXPECT_EQ(Px(1, 102, 52), 0xffffffu) << "drawn once: a second XOR mark would erase it";
+    EXPECT_EQ(Px(1, 44, 54), 0xffffffu) << "the chain's start has the head mark";
+    EXPECT_EQ(Px(1, 104, 54), 0u);
+}
 
 // Lines a plain pen draws in device pixels: one pixel for every column (or row) of the longer
 // direction that the segment spans on the picture, none outside the pixels of its ends.

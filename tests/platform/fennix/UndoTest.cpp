@@ -348,10 +348,21 @@ void Callback(int code, int n, void*& data)
 
 TEST_F(UndoTest, OutsideRecordsGetOneAtUndoRedoAndTwoOnceToFree)
 {
+    CbLog alone;
+    doc.BeginUndo("outer");
+    EXPECT_EQ(undo.AddUndoData(&Callback, 7, &alone), 1);
+    EXPECT_EQ(doc.EndUndo(), 0) << "a step with only an outside record changed nothing";
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_EQ(alone.freed, 1) << "the dropped step frees its record";
+
     CbLog log;
+    CEntity* e = doc.GetChildHead();
+    ASSERT_NE(e, nullptr);
     doc.BeginUndo("outer");
     EXPECT_EQ(undo.AddUndoData(&Callback, 7, &log), 1);
-    EXPECT_EQ(doc.EndUndo(), 1) << "a step with only an outside record is a change";
+    e->UD_Modify(0);
+    e->SetPen(e->GetPen() + 1);
+    EXPECT_EQ(doc.EndUndo(), 1);
     undo.Undo();
     undo.Redo();
     EXPECT_EQ(log.undoRedo, 2);

@@ -113,15 +113,18 @@ TEST(CSectChain, MergeJoinsSectionsWithoutChangingGeometry)
     c.AddSectToTail(Poly({{5.5, 0}, {6, 0}}));   // a gap: not joined
     c.GetSectHead()->SetNodePickFlag(1, 1);
     const double len = c.GetLength();
-    EXPECT_EQ(c.MergeSection(), 3);
-    ASSERT_EQ(c.GetSectCount(), 4);
+    EXPECT_EQ(c.MergeSection(), 2);
+    ASSERT_EQ(c.GetSectCount(), 5);
     const CSectObject* s = c.GetSectHead();
     EXPECT_EQ(s->GetNodeCount(), 4);
     EXPECT_EQ(s->GetNodeFlag(1), 1);   // the joint keeps its pick
     s = s->GetNext();
-    EXPECT_EQ(s->GetType(), SECT_ARC);
-    EXPECT_NEAR(static_cast<const CSectArc2d*>(s)->GetSweep(), -kPi / 2, 1e-12);
-    EXPECT_EQ(s->GetNext()->GetSegCount(), 2);
+    // Two arcs of one circle keep the node between them.
+    ASSERT_EQ(s->GetType(), SECT_ARC);
+    EXPECT_NEAR(static_cast<const CSectArc2d*>(s)->GetSweep(), -kPi / 4, 1e-12);
+    ASSERT_EQ(s->GetNext()->GetType(), SECT_ARC);
+    ExpectPt(s->GetNext()->GetStart(), s->GetEnd(), 1e-12);
+    EXPECT_EQ(s->GetNext()->GetNext()->GetSegCount(), 2);
     EXPECT_NEAR(c.GetLength(), len, 1e-12);
 }
 

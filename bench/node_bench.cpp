@@ -1,0 +1,122 @@
+// The node tool on one curve of 100,000 nodes: a rubber band over every node (picks, the count
+// and control-node search, the enable mask) and an arrow nudge of every picked node as one undo
+// step. Each figure reports over_walk: its time over that of one walk reading every node of the
+// same curve, both measured in the same run; the target is within 5.
+
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectLine2d.h"
+#include "tools/NodeChain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int kNodes = 100000;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+CEntCurve2d* WaveCurve()
+{
+    std::vector<Pt2d> pts(kNodes);
+    for (int i = 0; i < kNodes; ++i)
+        pts[i] = Pt2d(i * 0.01, std::sin(i * 0.01));
+    auto* e = new CEntCurve2d;
+    e->m_chain.AddSectToTail(new CSectLine2d(kNodes, pts.data()));
+    e->m_chain.UpdateBox();
+    e->UpdateBox();
+    return e;
+}
+
+double WalkSeconds(CEntity* e)
+{
+    const auto t0 = Clock::now();
+    double sum = 0.0;
+    for (CSectObject* s = e->GetSectChain()->GetSectHead(); s; s = s->GetNext())
+        for (int k = 0; k < s->GetNodeCount(); ++k)
+            sum += s->GetNode(k).x + s->GetNodeFlag(k);
+    benchmark::DoNotOptimize(sum);
+    return Seconds(t0);
+}
+
+struct Doc
+{
+    CFennix doc;
+    CUndoMgr undo{&doc};
+    CEntity* curve = nullptr;
+    Doc()
+    {
+        curve = WaveCurve();
+        doc.BeginUndo("add");
+        curve->UD_AddToChildTail(&doc);
+        doc.EndUndo();
+        undo.Destory();
+    }
+};
+
+void Report(benchmark::State& state, double best, double walk)
+{
+    state.counters["nodes"] = kNodes;
+    state.counters["over_walk"] = best / walk;
+}
+
+void BM_BandPickAllNodes(benchmark::State& state)
+{
+    Doc d;
+    const Box2d all = d.curve->GetBox();
+    double best = std::numeric_limits<double>::max(), walk = best;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.curve->InitAllNodeFlag(0);
+        walk = std::min(walk, WalkSeconds(d.curve));
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        CNodeChain::BoxPickNodes(d.curve, all, 0, 0.001);
+        CSectObject* last = nullptr;
+        int k = 0;
+        benchmark::DoNotOptimize(CNodeChain::CountPicked(d.curve, &last, &k));
+        benchmark::DoNotOptimize(CNodeChain::ComputeMask(d.curve, nullptr));
+        best = std::min(best, Seconds(t0));
+    }
+    Report(state, best, walk);
+}
+BENCHMARK(BM_BandPickAllNodes)->Unit(benchmark::kMillisecond);
+
+void BM_NudgeAllNodes(benchmark::State& state)
+{
+    Doc d;
+    d.curve->InitAllNodeFlag(NODE_PICKED);
+    double best = std::numeric_limits<double>::max(), walk = best;
+    for (auto _ : state) {
+        state.PauseTiming();
+        walk = std::min(walk, WalkSeconds(d.curve));
+        state.ResumeTiming();
+        // What an arrow key does: one undo step that records the curve and moves its nodes.
+        const auto t0 = Clock::now();
+        d.doc.BeginUndo("STRETH");
+        d.curve->UD_Modify(0);
+        CNodeChain::MoveChainNodes(*d.curve->GetSectChain(), Pt2d(0.1, 0));
+        d.curve->UpdateBox(UPDATEBOX_UP);
+        d.doc.EndUndo();
+        best = std::min(best, Seconds(t0));
+    }
+    Report(state, best, walk);
+}
+BENCHMARK(BM_NudgeAllNodes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
