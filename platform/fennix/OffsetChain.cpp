@@ -1,0 +1,417 @@
+#include "platform/fennix/OffsetChain.h"
+
+#include "platform/gometa/Gometa.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr double TWO_PI = 2.0 * std::numbers::pi;
+constexpr double EPS = 1e-9;
+// Ends closer than this are one point when pieces of the result are joined.
+constexpr double JOIN_EPS = 1e-6;
+constexpr double DEFAULT_TOL = 0.001;
+
+// One piece of the source: a straight segment or an arc from a0 to a1 (a1 > a0 counter-clockwise).
+struct Piece
+{
+    bool arc = false;
+    Pt2d p0, p1;
+    Pt2d c;
+    double r = 0.0;
+    double a0 = 0.0;
+    double a1 = 0.0;
+};
+
+Pt2d ArcPt(const Pt2d& c, double r, double a)
+{
+    return c + Pt2d(std::cos(a), std::sin(a)) * r;
+}
+
+void AddLine(std::vector<Piece>& out, const Pt2d& a, const Pt2d& b)
+{
+    if (a.Distance(b) <= EPS)
+        return;
+    Piece p;
+    p.p0 = a;
+    p.p1 = b;
+    out.push_back(p);
+}
+
+void AddArc(std::vector<Piece>& out, const Pt2d& c, double r, double a0, double a1)
+{
+    if (!(r > EPS) || std::fabs(a1 - a0) <= 1e-12)
+        return;
+    Piece p;
+    p.arc = true;
+    p.c = c;
+    p.r = r;
+    p.a0 = a0;
+    p.a1 = a1;
+    p.p0 = ArcPt(c, r, a0);
+    p.p1 = ArcPt(c, r, a1);
+    out.push_back(p);
+}
+
+std::vector<Piece> Flatten(const CSectChain& chain, double tol)
+{
+    std::vector<Piece> out;
+    for (const CSectObject* s = chain.GetSectHead(); s; s = s->GetNext()) {
+        switch (s->GetType()) {
+        case SECT_POINT:
+            break;
+        case SECT_POLYLINE:
+            for (int k = 0; k + 1 < s->GetNodeCount(); ++k)
+                AddLine(out, s->GetNode(k), s->GetNode(k + 1));
+            break;
+        case SECT_ARC: {
+            const auto* a = static_cast<const CSectArc2d*>(s);
+            AddArc(out, a->GetCentre(), a->GetRadius(), a->GetStartAngle(), a->GetEndAngle());
+            break;
+        }
+        case SECT_CIRCLE: {
+            const auto* c = static_cast<const CSectCircle2d*>(s);
+            AddArc(out, c->GetCentre(), c->GetRadius(), c->GetStartAngle(), c->GetEndAngle());
+            break;
+        }
+        default: {
+            std::vector<Pt2d> pts;
+            s->GetPolyline(tol, pts);
+            for (size_t k = 0; k + 1 < pts.size(); ++k)
+                AddLine(out, pts[k], pts[k + 1]);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+double Sweep(const Piece& p) { return p.a1 - p.a0; }
+
+Pt2d Unit(Pt2d v)
+{
+    v.Normalize();
+    return v;
+}
+
+Pt2d StartDir(const Piece& p)
+{
+    if (!p.arc)
+        return Unit(p.p1 - p.p0);
+    const double s = Sweep(p) > 0 ? 1.0 : -1.0;
+    return Pt2d(-std::sin(p.a0), std::cos(p.a0)) * s;
+}
+
+Pt2d EndDir(const Piece& p)
+{
+    if (!p.arc)
+        return Unit(p.p1 - p.p0);
+    const double s = Sweep(p) > 0 ? 1.0 : -1.0;
+    return Pt2d(-std::sin(p.a1), std::cos(p.a1)) * s;
+}
+
+// The piece moved by d to the left of its direction; false when an arc's radius would not stay
+// positive.
+bool OffsetPiece(const Piece& p, double d, Piece& out)
+{
+    out = p;
+    if (!p.arc) {
+        const Pt2d u = Unit(p.p1 - p.p0);
+        const Pt2d n(-u.y, u.x);
+        out.p0 = p.p0 + n * d;
+        out.p1 = p.p1 + n * d;
+        return true;
+    }
+    // Counter-clockwise, the left side is the centre's.
+    const double s = Sweep(p) > 0 ? 1.0 : -1.0;
+    out.r = p.r - d * s;
+    if (!(out.r > EPS * std::max(1.0, p.r)))
+        return false;
+    out.p0 = ArcPt(p.c, out.r, p.a0);
+    out.p1 = ArcPt(p.c, out.r, p.a1);
+    return true;
+}
+
+double DistTo(const Piece& p, const Pt2d& q)
+{
+    if (!p.arc) {
+        const Pt2d v = p.p1 - p.p0;
+        const double len2 = v.Dot(v);
+        const double t = len2 > 0.0 ? std::clamp((q - p.p0).Dot(v) / len2, 0.0, 1.0) : 0.0;
+        return q.Distance(p.p0 + v * t);
+    }
+    const double sweep = Sweep(p);
+    if (std::fabs(sweep) >= TWO_PI - 1e-12)
+        return std::fabs(q.Distance(p.c) - p.r);
+    const double ang = std::atan2(q.y - p.c.y, q.x - p.c.x);
+    double phi = std::fmod(sweep > 0 ? ang - p.a0 : p.a0 - ang, TWO_PI);
+    if (phi < 0.0)
+        phi += TWO_PI;
+    if (phi <= std::fabs(sweep) + 1e-12)
+        return std::fabs(q.Distance(p.c) - p.r);
+    return std::min(q.Distance(p.p0), q.Distance(p.p1));
+}
+
+double MinDist(const std::vector<Piece>& src, const Pt2d& q)
+{
+    double best = INFINITY;
+    for (const Piece& p : src)
+        best = std::min(best, DistTo(p, q));
+    return best;
+}
+
+CSectObject* MakeSect(const Piece& p)
+{
+    if (p.arc)
+        return new CSectArc2d(p.c, p.r, p.a0, p.a1);
+    return new CSectLine2d(p.p0, p.p1);
+}
+
+// The raw offset: the offset pieces and the joins between them, as one chain of one-segment
+// sections. The bevels and sharp corners are not tested for their distance: a bevel lies
+// nearer to its corner than the distance and still belongs to the offset.
+struct Raw
+{
+    CSectChain chain;
+    std::vector<CSectObject*> sects;
+    std::vector<bool> proper;
+
+    void Add(CSectObject* s, bool isProper)
+    {
+        chain.AddSectToTail(s);
+        sects.push_back(s);
+        proper.push_back(isProper);
+    }
+    void AddLine(const Pt2d& a, const Pt2d& b)
+    {
+        if (a.Distance(b) > EPS)
+            Add(new CSectLine2d(a, b), false);
+    }
+};
+
+// Leads from e (end of an offset piece, direction t1) to s (start of the next, direction t2)
+// around the original corner v.
+void Join(Raw& raw, const Pt2d& e, const Pt2d& t1, const Pt2d& s, const Pt2d& t2, const Pt2d& v, double d)
+{
+    if (e.Distance(s) <= EPS)
+        return;
+    const double turn = t1.Cross(t2);
+    // The offsets part on the outside of a turn away from the offset side, and at a U-turn.
+    const bool parting = d * turn < 0.0 || (std::fabs(turn) <= 1e-12 && t1.Dot(t2) < 0.0);
+    if (!parting) {
+        // They overlap: the loop this leaves is cut away later. The link lies nearer to the
+        // corner than the distance, so it is tested like the offset pieces and never kept.
+        if (e.Distance(s) > EPS)
+            raw.Add(new CSectLine2d(e, s), true);
+        return;
+    }
+    if (std::fabs(turn) > 1e-12) {
+        const Pt2d w = s - e;
+        const double a = w.Cross(t2) / turn;
+        const double b = t1.Cross(w) / turn;
+        const Pt2d m = e + t1 * a;
+        if (a >= -EPS && b >= -EPS && m.Distance(v) <= 2.0 * std::fabs(d) + EPS) {
+            raw.AddLine(e, m);
+            raw.AddLine(m, s);
+            return;
+        }
+    }
+    raw.AddLine(e, s);
+}
+
+std::unique_ptr<Chain> OffsetCircle(const CSectCircle2d* c, double d)
+{
+    const double s = c->GetEndAngle() > c->GetStartAngle() ? 1.0 : -1.0;
+    const double r = c->GetRadius() - d * s;
+    if (!(r > EPS * std::max(1.0, c->GetRadius())))
+        return nullptr;
+    auto* circle = new CSectCircle2d(c->GetCentre(), r);
+    circle->SetStartAngle(c->GetStartAngle());
+    circle->SetEndAngle(c->GetEndAngle());
+    auto out = std::make_unique<CSectChain>();
+    out->AddSectToTail(circle);
+    out->SetCloseFlag(1);
+    out->UpdateBox();
+    auto list = std::make_unique<Chain>();
+    list->AddTail(std::move(out));
+    return list;
+}
+
+} // namespace
+
+std::unique_ptr<CSectChain> Chain::RemoveHead()
+{
+    if (m_chains.empty())
+        return nullptr;
+    std::unique_ptr<CSectChain> head = std::move(m_chains.front());
+    m_chains.pop_front();
+    return head;
+}
+
+const CSectChain* Chain::GetAt(int i) const
+{
+    return i >= 0 && i < GetCount() ? m_chains[size_t(i)].get() : nullptr;
+}
+
+void Chain::AddTail(std::unique_ptr<CSectChain> chain)
+{
+    if (chain)
+        m_chains.push_back(std::move(chain));
+}
+
+std::unique_ptr<Chain> gf_GetOffsetChain(const CSectChain* chain, double tol, double dist, int mode)
+{
+    (void)mode;
+    if (!chain || chain->IsEmpty() || !std::isfinite(dist) || dist == 0.0)
+        return nullptr;
+    if (!(tol > 0.0) || !std::isfinite(tol))
+        tol = DEFAULT_TOL;
+    const CSectObject* head = chain->GetSectHead();
+    if (!head->GetNext() && head->GetType() == SECT_CIRCLE)
+        return OffsetCircle(static_cast<const CSectCircle2d*>(head), dist);
+
+    std::vector<Piece> src = Flatten(*chain, tol);
+    if (src.empty())
+        return nullptr;
+    const bool closed = chain->IsClosed() || chain->IsCanClose(EPS);
+    if (closed)
+        AddLine(src, src.back().p1, src.front().p0);
+
+    const int n = int(src.size());
+    std::vector<Piece> off(static_cast<size_t>(n));
+    Raw raw;
+    int first = -1;
+    int prev = -1;
+    for (int i = 0; i < n; ++i) {
+        if (!OffsetPiece(src[size_t(i)], dist, off[size_t(i)]))
+            continue;
+        if (prev >= 0) {
+            if (prev == i - 1)
+                Join(raw, off[size_t(prev)].p1, EndDir(src[size_t(prev)]), off[size_t(i)].p0,
+                     StartDir(src[size_t(i)]), src[size_t(prev)].p1, dist);
+            else
+                raw.AddLine(off[size_t(prev)].p1, off[size_t(i)].p0);
+        } else {
+            first = i;
+        }
+        raw.Add(MakeSect(off[size_t(i)]), true);
+        prev = i;
+    }
+    if (prev < 0)
+        return nullptr;
+    if (closed) {
+        if (first == 0 && prev == n - 1)
+            Join(raw, off[size_t(prev)].p1, EndDir(src[size_t(prev)]), off[size_t(first)].p0,
+                 StartDir(src[size_t(first)]), src[size_t(prev)].p1, dist);
+        else
+            raw.AddLine(off[size_t(prev)].p1, off[size_t(first)].p0);
+    }
+    raw.chain.SetCloseFlag(closed ? 1 : 0);
+
+    // Where the raw offset crosses itself, as positions: section index plus parameter.
+    const int count = int(raw.sects.size());
+    std::unordered_map<const CSectObject*, int> index;
+    for (int i = 0; i < count; ++i)
+        index[raw.sects[size_t(i)]] = i;
+    CTagPtList onA, onB;
+    GetSectChainSectChainAllInterPts(&raw.chain, &raw.chain, onA, onB);
+    std::vector<double> bounds{0.0};
+    for (int k = 0; k < onA.GetCount(); ++k) {
+        const CTagPoint* tp = onA.GetPoint(k);
+        const auto it = index.find(tp->GetSect());
+        if (it == index.end())
+            continue;
+        const double pos = it->second + std::clamp(tp->GetParam(), 0.0, 1.0);
+        if (pos > EPS && pos < count - EPS)
+            bounds.push_back(pos);
+    }
+    bounds.push_back(double(count));
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end(), [](double a, double b) { return b - a <= EPS; }),
+                 bounds.end());
+    if (bounds.back() < count)
+        bounds.back() = count;
+
+    // A piece between two crossings belongs to the offset when its offset parts keep the
+    // distance from the source; a loop comes closer.
+    const double limit = std::fabs(dist) - 1e-6 * std::max(1.0, std::fabs(dist));
+    auto valid = [&](double a, double b) {
+        for (int i = int(std::floor(a)); i < count && i < b; ++i) {
+            const double lo = std::max(a, double(i));
+            const double hi = std::min(b, double(i + 1));
+            if (hi - lo <= EPS || !raw.proper[size_t(i)])
+                continue;
+            const Pt2d q = raw.sects[size_t(i)]->GetPoint(0, (lo + hi) / 2.0 - i);
+            if (MinDist(src, q) < limit)
+                return false;
+        }
+        return true;
+    };
+    const int pieces = int(bounds.size()) - 1;
+    std::vector<bool> keep(static_cast<size_t>(pieces));
+    for (int k = 0; k < pieces; ++k)
+        keep[size_t(k)] = valid(bounds[size_t(k)], bounds[size_t(k) + 1]);
+    // On a closed offset the last piece runs on into the first.
+    if (closed && pieces > 1) {
+        const bool both = keep.front() && keep.back();
+        keep.front() = both;
+        keep.back() = both;
+    }
+
+    auto tagAt = [&](double pos) {
+        const int i = std::clamp(int(std::floor(pos)), 0, count - 1);
+        const double t = std::clamp(pos - i, 0.0, 1.0);
+        return CTagPoint(raw.sects[size_t(i)], 0, t, raw.sects[size_t(i)]->GetPoint(0, t));
+    };
+    // Where the raw offset runs twice over one stretch (the sharp corners over a narrow notch),
+    // the stretch is kept once.
+    struct Span
+    {
+        Pt2d a, m, b;
+    };
+    std::vector<Span> kept;
+    auto same = [](const Span& x, const Span& y) {
+        return x.a.Distance(y.a) <= JOIN_EPS && x.m.Distance(y.m) <= JOIN_EPS && x.b.Distance(y.b) <= JOIN_EPS;
+    };
+    std::vector<std::unique_ptr<CSectChain>> runs;
+    for (int k = 0; k < pieces; ++k) {
+        if (!keep[size_t(k)])
+            continue;
+        const double a = bounds[size_t(k)];
+        const double b = bounds[size_t(k) + 1];
+        const CTagPoint ta = tagAt(a);
+        const CTagPoint tb = tagAt(b);
+        const Span span{ta.GetPt(), tagAt((a + b) / 2.0).GetPt(), tb.GetPt()};
+        if (std::any_of(kept.begin(), kept.end(), [&](const Span& s) { return same(s, span); }))
+            continue;
+        kept.push_back(span);
+        CSectObject* part = raw.chain.GetSubSectChainCopy(a <= 0.0 ? nullptr : &ta, b >= count ? nullptr : &tb);
+        if (!part)
+            continue;
+        if (runs.empty() || runs.back()->GetEnd().Distance(part->GetStart()) > JOIN_EPS)
+            runs.push_back(std::make_unique<CSectChain>());
+        runs.back()->AddSectToTail(part);
+    }
+    if (closed && runs.size() > 1 && runs.back()->GetEnd().Distance(runs.front()->GetStart()) <= JOIN_EPS) {
+        runs.back()->AddSectToTail(runs.front()->DetachAll());
+        runs.front() = std::move(runs.back());
+        runs.pop_back();
+    }
+
+    auto list = std::make_unique<Chain>();
+    for (auto& r : runs) {
+        if (closed && r->GetEnd().Distance(r->GetStart()) <= JOIN_EPS)
+            r->SetCloseFlag(1);
+        r->MergeSection();
+        r->UpdateBox();
+        if (r->GetLength() > EPS)
+            list->AddTail(std::move(r));
+    }
+    if (list->IsEmpty())
+        return nullptr;
+    return list;
+}
