@@ -2,6 +2,7 @@
 
 #include "platform/fennix/Language.h"
 #include "platform/ui/CtrlHost.h"
+#include "platform/ui/DataExchange.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,38 +15,43 @@ double gf_AtofAtLeast(const QString& text, double min)
 
 namespace {
 
-void Refuse(CCtrlHost* host, int id, const QString& caption)
+void Refuse(CDataExchange* pDX, int id, const QString& caption)
 {
     QString name = caption;
     name.remove(QLatin1Char('&'));
-    host->MessageBox(gf_Str(QStringLiteral("NOTANUMBER"), QStringLiteral("%1 is not a number.")).arg(name),
-                     QString(), MB_OK | MB_ICONEXCLAMATION);
-    if (QWidget* w = host->GetDlgItem(id))
-        w->setFocus();
+    pDX->Fail(id, gf_Str(QStringLiteral("NOTANUMBER"), QStringLiteral("%1: please enter a number.")).arg(name));
 }
 
 } // namespace
 
-bool gf_ReadStrictDouble(CCtrlHost* host, int id, const QString& caption, double& value)
+void DDX_StrictText(CDataExchange* pDX, int id, const QString& caption, double& value)
 {
-    bool ok = false;
-    const double v = host->GetDlgItemText(id).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) {
-        Refuse(host, id, caption);
-        return false;
+    if (pDX->Skip(id))
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        pDX->m_pDlgWnd->SetDlgItemDouble(id, value);
+        return;
     }
-    value = v;
-    return true;
+    bool ok = false;
+    const double v = pDX->m_pDlgWnd->GetDlgItemText(id).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        Refuse(pDX, id, caption);
+    else
+        value = v;
 }
 
-bool gf_ReadStrictInt(CCtrlHost* host, int id, const QString& caption, int& value)
+void DDX_StrictText(CDataExchange* pDX, int id, const QString& caption, int& value)
 {
-    bool ok = false;
-    const int v = host->GetDlgItemText(id).trimmed().toInt(&ok);
-    if (!ok) {
-        Refuse(host, id, caption);
-        return false;
+    if (pDX->Skip(id))
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        pDX->m_pDlgWnd->SetDlgItemInt(id, value);
+        return;
     }
-    value = v;
-    return true;
+    bool ok = false;
+    const int v = pDX->m_pDlgWnd->GetDlgItemText(id).trimmed().toInt(&ok);
+    if (!ok)
+        Refuse(pDX, id, caption);
+    else
+        value = v;
 }
