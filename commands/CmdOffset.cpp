@@ -97,10 +97,21 @@ CNavOffsetDlg* CCmdOffset::GetPanel() const
     return qobject_cast<CNavOffsetDlg*>(GetNavWindow());
 }
 
+namespace {
+int s_nBeeps = 0;
+} // namespace
+
 void CCmdOffset::BeepTimes(int n)
 {
-    for (int i = 0; i < n && i < 3; ++i)
+    for (int i = 0; i < n && i < 3; ++i) {
         QApplication::beep();
+        ++s_nBeeps;
+    }
+}
+
+int CCmdOffset::GetBeepCount()
+{
+    return s_nBeeps;
 }
 
 void CCmdOffset::Run(int nSubCmd, quintptr dwValue)

@@ -60,6 +60,8 @@ public:
 
     // n system beeps (1 to 3).
     static void BeepTimes(int n);
+    // Beeps sounded since the program started (they cannot be heard in a test).
+    static int GetBeepCount();
 
 private:
     CNavOffsetDlg* GetPanel() const;
