@@ -20,13 +20,6 @@ public:
     ENTITY_COPY_IMPL(TestVectorFile)
 };
 
-CEntity* Named(CEntity* e, const char* name, int pen = 0)
-{
-    e->SetName(name);
-    e->SetPen(pen);
-    return e;
-}
-
 // A container holding new straight curves named by the letters, with the pens.
 template <class C>
 C* Holding(C* c, const char* names, std::vector<int> pens = {})

@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+// Names the entity and gives it a pen.
+inline CEntity* Named(CEntity* e, const char* name, int pen = 0)
+{
+    e->SetName(name);
+    e->SetPen(pen);
+    return e;
+}
+
 class EditViewTest : public DrawViewTest
 {
 protected:
