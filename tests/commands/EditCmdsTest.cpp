@@ -224,6 +224,7 @@ TEST_F(EditViewTest, ToDashedCutsDashesFromTheStartAndDropsAShortLastDash)
     const Case cases[] = {
         {"quarters", "0.25", "0.25", 1.0, {0.0, 0.5}},
         {"a gap below the minimum", "0.3", "0.001", 0.65, {0.0, 0.31}},
+        {"a dash below the minimum", "0.001", "0.5", 1.2, {0.0, 0.51, 1.02}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +247,7 @@ TEST_F(EditViewTest, ToDashedCutsDashesFromTheStartAndDropsAShortLastDash)
             const CSectChain* ch = k->GetSectChain();
             EXPECT_FALSE(ch->IsClosed());
             EXPECT_NEAR(ch->GetStart().x, c.starts[i], 1e-9);
-            EXPECT_NEAR(ch->GetLength(), std::atof(c.dash), 1e-9);
+            EXPECT_NEAR(ch->GetLength(), std::max(std::atof(c.dash), 0.01), 1e-9);
         }
     }
 }
