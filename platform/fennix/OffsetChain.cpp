@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,32 +137,57 @@ bool OffsetPiece(const Piece& p, double d, Piece& out)
     return true;
 }
 
-double DistTo(const Piece& p, const Pt2d& q)
+// Whether q lies strictly inside the band that piece p sweeps when it is moved by d: within
+// its length (or its angles) and between it and its offset. The offset region is the union of
+// these bands and of the corners' join areas; a point of the raw offset inside it lies in a
+// loop.
+bool InBand(const Piece& p, const Pt2d& q, double d, double eps)
 {
+    double side = 0.0;
     if (!p.arc) {
-        const Pt2d v = p.p1 - p.p0;
-        const double len2 = v.Dot(v);
-        const double t = len2 > 0.0 ? std::clamp((q - p.p0).Dot(v) / len2, 0.0, 1.0) : 0.0;
-        return q.Distance(p.p0 + v * t);
+        const Pt2d u = p.p1 - p.p0;
+        const double len = u.Length();
+        const double t = (q - p.p0).Dot(u) / (len * len);
+        if (t * len <= eps || (1.0 - t) * len <= eps)
+            return false;
+        side = u.Cross(q - p.p0) / len;
+    } else {
+        const double sweep = Sweep(p);
+        if (std::fabs(sweep) < TWO_PI - 1e-12) {
+            const double ang = std::atan2(q.y - p.c.y, q.x - p.c.x);
+            double phi = std::fmod(sweep > 0 ? ang - p.a0 : p.a0 - ang, TWO_PI);
+            if (phi < 0.0)
+                phi += TWO_PI;
+            const double margin = eps / std::max(p.r, eps);
+            if (phi <= margin || phi >= std::fabs(sweep) - margin)
+                return false;
+        }
+        const double r = q.Distance(p.c);
+        side = sweep > 0 ? p.r - r : r - p.r;
     }
-    const double sweep = Sweep(p);
-    if (std::fabs(sweep) >= TWO_PI - 1e-12)
-        return std::fabs(q.Distance(p.c) - p.r);
-    const double ang = std::atan2(q.y - p.c.y, q.x - p.c.x);
-    double phi = std::fmod(sweep > 0 ? ang - p.a0 : p.a0 - ang, TWO_PI);
-    if (phi < 0.0)
-        phi += TWO_PI;
-    if (phi <= std::fabs(sweep) + 1e-12)
-        return std::fabs(q.Distance(p.c) - p.r);
-    return std::min(q.Distance(p.p0), q.Distance(p.p1));
+    const double inward = d > 0 ? side : -side;
+    return inward > eps && inward < std::fabs(d) - eps;
 }
 
-double MinDist(const std::vector<Piece>& src, const Pt2d& q)
+// Whether q lies strictly inside the convex polygon.
+bool InConvex(const std::vector<Pt2d>& poly, const Pt2d& q, double eps)
 {
-    double best = INFINITY;
-    for (const Piece& p : src)
-        best = std::min(best, DistTo(p, q));
-    return best;
+    double area = 0.0;
+    for (size_t i = 0; i < poly.size(); ++i)
+        area += poly[i].Cross(poly[(i + 1) % poly.size()]);
+    if (std::fabs(area) <= eps * eps)
+        return false;
+    const double sign = area > 0 ? 1.0 : -1.0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Pt2d& a = poly[i];
+        const Pt2d edge = poly[(i + 1) % poly.size()] - a;
+        const double len = edge.Length();
+        if (len <= 0.0)
+            continue;
+        if (sign * edge.Cross(q - a) / len <= eps)
+            return false;
+    }
+    return true;
 }
 
 CSectObject* MakeSect(const Piece& p)
@@ -172,24 +198,22 @@ CSectObject* MakeSect(const Piece& p)
 }
 
 // The raw offset: the offset pieces and the joins between them, as one chain of one-segment
-// sections. The bevels and sharp corners are not tested for their distance: a bevel lies
-// nearer to its corner than the distance and still belongs to the offset.
+// sections, with the areas its sharp and bevelled corners add to the offset region.
 struct Raw
 {
     CSectChain chain;
     std::vector<CSectObject*> sects;
-    std::vector<bool> proper;
+    std::vector<std::vector<Pt2d>> corners;
 
-    void Add(CSectObject* s, bool isProper)
+    void Add(CSectObject* s)
     {
         chain.AddSectToTail(s);
         sects.push_back(s);
-        proper.push_back(isProper);
     }
     void AddLine(const Pt2d& a, const Pt2d& b)
     {
         if (a.Distance(b) > EPS)
-            Add(new CSectLine2d(a, b), false);
+            Add(new CSectLine2d(a, b));
     }
 };
 
@@ -203,10 +227,9 @@ void Join(Raw& raw, const Pt2d& e, const Pt2d& t1, const Pt2d& s, const Pt2d& t2
     // The offsets part on the outside of a turn away from the offset side, and at a U-turn.
     const bool parting = d * turn < 0.0 || (std::fabs(turn) <= 1e-12 && t1.Dot(t2) < 0.0);
     if (!parting) {
-        // They overlap: the loop this leaves is cut away later. The link lies nearer to the
-        // corner than the distance, so it is tested like the offset pieces and never kept.
-        if (e.Distance(s) > EPS)
-            raw.Add(new CSectLine2d(e, s), true);
+        // They overlap: the link lies nearer to the corner than the distance, so the loop it
+        // closes is cut away.
+        raw.AddLine(e, s);
         return;
     }
     if (std::fabs(turn) > 1e-12) {
@@ -217,10 +240,12 @@ void Join(Raw& raw, const Pt2d& e, const Pt2d& t1, const Pt2d& s, const Pt2d& t2
         if (a >= -EPS && b >= -EPS && m.Distance(v) <= 2.0 * std::fabs(d) + EPS) {
             raw.AddLine(e, m);
             raw.AddLine(m, s);
+            raw.corners.push_back({v, e, m, s});
             return;
         }
     }
     raw.AddLine(e, s);
+    raw.corners.push_back({v, e, s});
 }
 
 std::unique_ptr<Chain> OffsetCircle(const CSectCircle2d* c, double d)
@@ -263,6 +288,191 @@ void Chain::AddTail(std::unique_ptr<CSectChain> chain)
         m_chains.push_back(std::move(chain));
 }
 
+namespace {
+
+// The offset of flattened source pieces, in three steps: the raw offset with its joins, the
+// pieces between the places where it crosses itself, and the runs of pieces that keep the
+// distance.
+class COffsetBuilder
+{
+public:
+    COffsetBuilder(std::vector<Piece> src, bool closed, double dist)
+        : m_src(std::move(src)), m_bClosed(closed), m_dDist(dist)
+    {
+    }
+
+    std::unique_ptr<Chain> Build()
+    {
+        if (!BuildRaw())
+            return nullptr;
+        FindCuts();
+        return JoinKept();
+    }
+
+private:
+    bool BuildRaw();
+    void FindCuts();
+    bool IsKept(double a, double b) const;
+    std::unique_ptr<Chain> JoinKept();
+    CTagPoint TagAt(double pos) const;
+
+    std::vector<Piece> m_src;
+    bool m_bClosed;
+    double m_dDist;
+    Raw m_raw;
+    int m_nCount = 0;
+    // Positions (section index plus parameter) of the raw offset's ends and crossings, ascending.
+    std::vector<double> m_bounds;
+};
+
+bool COffsetBuilder::BuildRaw()
+{
+    const int n = int(m_src.size());
+    std::vector<Piece> off(static_cast<size_t>(n));
+    int first = -1;
+    int prev = -1;
+    auto link = [&](int from, int to) {
+        // Across a dropped arc the ends are joined straight.
+        if (from == to - 1 || (from == n - 1 && to == 0))
+            Join(m_raw, off[size_t(from)].p1, EndDir(m_src[size_t(from)]), off[size_t(to)].p0,
+                 StartDir(m_src[size_t(to)]), m_src[size_t(from)].p1, m_dDist);
+        else
+            m_raw.AddLine(off[size_t(from)].p1, off[size_t(to)].p0);
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!OffsetPiece(m_src[size_t(i)], m_dDist, off[size_t(i)]))
+            continue;
+        if (prev >= 0)
+            link(prev, i);
+        else
+            first = i;
+        m_raw.Add(MakeSect(off[size_t(i)]));
+        prev = i;
+    }
+    if (prev < 0)
+        return false;
+    if (m_bClosed)
+        link(prev, first);
+    m_raw.chain.SetCloseFlag(m_bClosed ? 1 : 0);
+    m_nCount = int(m_raw.sects.size());
+    return true;
+}
+
+void COffsetBuilder::FindCuts()
+{
+    std::unordered_map<const CSectObject*, int> index;
+    for (int i = 0; i < m_nCount; ++i)
+        index[m_raw.sects[size_t(i)]] = i;
+    CTagPtList onA, onB;
+    GetSectChainSectChainAllInterPts(&m_raw.chain, &m_raw.chain, onA, onB);
+    m_bounds = {0.0};
+    for (int k = 0; k < onA.GetCount(); ++k) {
+        const CTagPoint* tp = onA.GetPoint(k);
+        const auto it = index.find(tp->GetSect());
+        if (it == index.end())
+            continue;
+        const double pos = it->second + std::clamp(tp->GetParam(), 0.0, 1.0);
+        if (pos > EPS && pos < m_nCount - EPS)
+            m_bounds.push_back(pos);
+    }
+    m_bounds.push_back(double(m_nCount));
+    std::sort(m_bounds.begin(), m_bounds.end());
+    m_bounds.erase(std::unique(m_bounds.begin(), m_bounds.end(), [](double a, double b) { return b - a <= EPS; }),
+                   m_bounds.end());
+    m_bounds.back() = m_nCount;
+}
+
+// A piece between two crossings belongs to the offset when it runs on the edge of the offset
+// region; a loop runs inside it.
+bool COffsetBuilder::IsKept(double a, double b) const
+{
+    const double eps = 1e-7 * std::max(1.0, std::fabs(m_dDist));
+    for (int i = int(std::floor(a)); i < m_nCount && i < b; ++i) {
+        const double lo = std::max(a, double(i));
+        const double hi = std::min(b, double(i + 1));
+        if (hi - lo <= EPS)
+            continue;
+        const Pt2d q = m_raw.sects[size_t(i)]->GetPoint(0, (lo + hi) / 2.0 - i);
+        for (const Piece& p : m_src)
+            if (InBand(p, q, m_dDist, eps))
+                return false;
+        for (const auto& corner : m_raw.corners)
+            if (InConvex(corner, q, eps))
+                return false;
+    }
+    return true;
+}
+
+CTagPoint COffsetBuilder::TagAt(double pos) const
+{
+    const int i = std::clamp(int(std::floor(pos)), 0, m_nCount - 1);
+    const double t = std::clamp(pos - i, 0.0, 1.0);
+    return CTagPoint(m_raw.sects[size_t(i)], 0, t, m_raw.sects[size_t(i)]->GetPoint(0, t));
+}
+
+std::unique_ptr<Chain> COffsetBuilder::JoinKept()
+{
+    const int pieces = int(m_bounds.size()) - 1;
+    std::vector<bool> keep(static_cast<size_t>(pieces));
+    for (int k = 0; k < pieces; ++k)
+        keep[size_t(k)] = IsKept(m_bounds[size_t(k)], m_bounds[size_t(k) + 1]);
+    // On a closed offset the last piece runs on into the first.
+    if (m_bClosed && pieces > 1) {
+        const bool both = keep.front() && keep.back();
+        keep.front() = both;
+        keep.back() = both;
+    }
+    // Where the raw offset runs twice over one stretch (the sharp corners over a narrow notch),
+    // the stretch is kept once.
+    struct Span
+    {
+        Pt2d a, m, b;
+        bool Same(const Span& o) const
+        {
+            return a.Distance(o.a) <= JOIN_EPS && m.Distance(o.m) <= JOIN_EPS && b.Distance(o.b) <= JOIN_EPS;
+        }
+    };
+    std::vector<Span> kept;
+    std::vector<std::unique_ptr<CSectChain>> runs;
+    for (int k = 0; k < pieces; ++k) {
+        if (!keep[size_t(k)])
+            continue;
+        const double a = m_bounds[size_t(k)];
+        const double b = m_bounds[size_t(k) + 1];
+        const CTagPoint ta = TagAt(a);
+        const CTagPoint tb = TagAt(b);
+        const Span span{ta.GetPt(), TagAt((a + b) / 2.0).GetPt(), tb.GetPt()};
+        if (std::any_of(kept.begin(), kept.end(), [&](const Span& s) { return s.Same(span); }))
+            continue;
+        kept.push_back(span);
+        CSectObject* part = m_raw.chain.GetSubSectChainCopy(a <= 0.0 ? nullptr : &ta, b >= m_nCount ? nullptr : &tb);
+        if (!part)
+            continue;
+        if (runs.empty() || runs.back()->GetEnd().Distance(part->GetStart()) > JOIN_EPS)
+            runs.push_back(std::make_unique<CSectChain>());
+        runs.back()->AddSectToTail(part);
+    }
+    if (m_bClosed && runs.size() > 1 && runs.back()->GetEnd().Distance(runs.front()->GetStart()) <= JOIN_EPS) {
+        runs.back()->AddSectToTail(runs.front()->DetachAll());
+        runs.front() = std::move(runs.back());
+        runs.pop_back();
+    }
+    auto list = std::make_unique<Chain>();
+    for (auto& r : runs) {
+        if (m_bClosed && r->GetEnd().Distance(r->GetStart()) <= JOIN_EPS)
+            r->SetCloseFlag(1);
+        r->MergeSection();
+        r->UpdateBox();
+        if (r->GetLength() > EPS)
+            list->AddTail(std::move(r));
+    }
+    if (list->IsEmpty())
+        return nullptr;
+    return list;
+}
+
+} // namespace
+
 std::unique_ptr<Chain> gf_GetOffsetChain(const CSectChain* chain, double tol, double dist, int mode)
 {
     (void)mode;
@@ -273,145 +483,11 @@ std::unique_ptr<Chain> gf_GetOffsetChain(const CSectChain* chain, double tol, do
     const CSectObject* head = chain->GetSectHead();
     if (!head->GetNext() && head->GetType() == SECT_CIRCLE)
         return OffsetCircle(static_cast<const CSectCircle2d*>(head), dist);
-
     std::vector<Piece> src = Flatten(*chain, tol);
     if (src.empty())
         return nullptr;
     const bool closed = chain->IsClosed() || chain->IsCanClose(EPS);
     if (closed)
         AddLine(src, src.back().p1, src.front().p0);
-
-    const int n = int(src.size());
-    std::vector<Piece> off(static_cast<size_t>(n));
-    Raw raw;
-    int first = -1;
-    int prev = -1;
-    for (int i = 0; i < n; ++i) {
-        if (!OffsetPiece(src[size_t(i)], dist, off[size_t(i)]))
-            continue;
-        if (prev >= 0) {
-            if (prev == i - 1)
-                Join(raw, off[size_t(prev)].p1, EndDir(src[size_t(prev)]), off[size_t(i)].p0,
-                     StartDir(src[size_t(i)]), src[size_t(prev)].p1, dist);
-            else
-                raw.AddLine(off[size_t(prev)].p1, off[size_t(i)].p0);
-        } else {
-            first = i;
-        }
-        raw.Add(MakeSect(off[size_t(i)]), true);
-        prev = i;
-    }
-    if (prev < 0)
-        return nullptr;
-    if (closed) {
-        if (first == 0 && prev == n - 1)
-            Join(raw, off[size_t(prev)].p1, EndDir(src[size_t(prev)]), off[size_t(first)].p0,
-                 StartDir(src[size_t(first)]), src[size_t(prev)].p1, dist);
-        else
-            raw.AddLine(off[size_t(prev)].p1, off[size_t(first)].p0);
-    }
-    raw.chain.SetCloseFlag(closed ? 1 : 0);
-
-    // Where the raw offset crosses itself, as positions: section index plus parameter.
-    const int count = int(raw.sects.size());
-    std::unordered_map<const CSectObject*, int> index;
-    for (int i = 0; i < count; ++i)
-        index[raw.sects[size_t(i)]] = i;
-    CTagPtList onA, onB;
-    GetSectChainSectChainAllInterPts(&raw.chain, &raw.chain, onA, onB);
-    std::vector<double> bounds{0.0};
-    for (int k = 0; k < onA.GetCount(); ++k) {
-        const CTagPoint* tp = onA.GetPoint(k);
-        const auto it = index.find(tp->GetSect());
-        if (it == index.end())
-            continue;
-        const double pos = it->second + std::clamp(tp->GetParam(), 0.0, 1.0);
-        if (pos > EPS && pos < count - EPS)
-            bounds.push_back(pos);
-    }
-    bounds.push_back(double(count));
-    std::sort(bounds.begin(), bounds.end());
-    bounds.erase(std::unique(bounds.begin(), bounds.end(), [](double a, double b) { return b - a <= EPS; }),
-                 bounds.end());
-    if (bounds.back() < count)
-        bounds.back() = count;
-
-    // A piece between two crossings belongs to the offset when its offset parts keep the
-    // distance from the source; a loop comes closer.
-    const double limit = std::fabs(dist) - 1e-6 * std::max(1.0, std::fabs(dist));
-    auto valid = [&](double a, double b) {
-        for (int i = int(std::floor(a)); i < count && i < b; ++i) {
-            const double lo = std::max(a, double(i));
-            const double hi = std::min(b, double(i + 1));
-            if (hi - lo <= EPS || !raw.proper[size_t(i)])
-                continue;
-            const Pt2d q = raw.sects[size_t(i)]->GetPoint(0, (lo + hi) / 2.0 - i);
-            if (MinDist(src, q) < limit)
-                return false;
-        }
-        return true;
-    };
-    const int pieces = int(bounds.size()) - 1;
-    std::vector<bool> keep(static_cast<size_t>(pieces));
-    for (int k = 0; k < pieces; ++k)
-        keep[size_t(k)] = valid(bounds[size_t(k)], bounds[size_t(k) + 1]);
-    // On a closed offset the last piece runs on into the first.
-    if (closed && pieces > 1) {
-        const bool both = keep.front() && keep.back();
-        keep.front() = both;
-        keep.back() = both;
-    }
-
-    auto tagAt = [&](double pos) {
-        const int i = std::clamp(int(std::floor(pos)), 0, count - 1);
-        const double t = std::clamp(pos - i, 0.0, 1.0);
-        return CTagPoint(raw.sects[size_t(i)], 0, t, raw.sects[size_t(i)]->GetPoint(0, t));
-    };
-    // Where the raw offset runs twice over one stretch (the sharp corners over a narrow notch),
-    // the stretch is kept once.
-    struct Span
-    {
-        Pt2d a, m, b;
-    };
-    std::vector<Span> kept;
-    auto same = [](const Span& x, const Span& y) {
-        return x.a.Distance(y.a) <= JOIN_EPS && x.m.Distance(y.m) <= JOIN_EPS && x.b.Distance(y.b) <= JOIN_EPS;
-    };
-    std::vector<std::unique_ptr<CSectChain>> runs;
-    for (int k = 0; k < pieces; ++k) {
-        if (!keep[size_t(k)])
-            continue;
-        const double a = bounds[size_t(k)];
-        const double b = bounds[size_t(k) + 1];
-        const CTagPoint ta = tagAt(a);
-        const CTagPoint tb = tagAt(b);
-        const Span span{ta.GetPt(), tagAt((a + b) / 2.0).GetPt(), tb.GetPt()};
-        if (std::any_of(kept.begin(), kept.end(), [&](const Span& s) { return same(s, span); }))
-            continue;
-        kept.push_back(span);
-        CSectObject* part = raw.chain.GetSubSectChainCopy(a <= 0.0 ? nullptr : &ta, b >= count ? nullptr : &tb);
-        if (!part)
-            continue;
-        if (runs.empty() || runs.back()->GetEnd().Distance(part->GetStart()) > JOIN_EPS)
-            runs.push_back(std::make_unique<CSectChain>());
-        runs.back()->AddSectToTail(part);
-    }
-    if (closed && runs.size() > 1 && runs.back()->GetEnd().Distance(runs.front()->GetStart()) <= JOIN_EPS) {
-        runs.back()->AddSectToTail(runs.front()->DetachAll());
-        runs.front() = std::move(runs.back());
-        runs.pop_back();
-    }
-
-    auto list = std::make_unique<Chain>();
-    for (auto& r : runs) {
-        if (closed && r->GetEnd().Distance(r->GetStart()) <= JOIN_EPS)
-            r->SetCloseFlag(1);
-        r->MergeSection();
-        r->UpdateBox();
-        if (r->GetLength() > EPS)
-            list->AddTail(std::move(r));
-    }
-    if (list->IsEmpty())
-        return nullptr;
-    return list;
+    return COffsetBuilder(std::move(src), closed, dist).Build();
 }
