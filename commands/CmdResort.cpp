@@ -192,19 +192,10 @@ int CCmdResort::Draw(CDrawDC* pDC, int full)
     return 1;
 }
 
-void CCmdResort::SortPass(int by, int reverse)
+std::vector<CEntity*> CCmdResort::SortOrder(const std::vector<CEntity*>& picks, int by, int reverse)
 {
-    CFennix* dm = GetDM();
-    const std::vector<CEntity*> picks = CEditCmd::CopyPicks(dm);
-    if (picks.size() < 2 || !CEditCmd::ShareParent(picks))
-        return;
     const int n = int(picks.size());
-    // The picks stand behind the nearest entity before the first of them that is not picked.
-    CEntity* anchor = picks.front()->GetPrev();
-    while (anchor && anchor->IsPicked())
-        anchor = anchor->GetPrev();
-
-    std::vector<Pt2d> starts(size_t(n), Pt2d(0, 0));
+    std::vector<Pt2d> starts(static_cast<size_t>(n), Pt2d(0, 0));
     double low = 0.0, high = 0.0;
     for (int i = 0; i < n; ++i) {
         GetEntityStartPoint(picks[size_t(i)], starts[size_t(i)]);
@@ -212,7 +203,7 @@ void CCmdResort::SortPass(int by, int reverse)
         low = i ? std::min(low, c) : c;
         high = i ? std::max(high, c) : c;
     }
-    const int bandCount = std::min(MAX_BANDS, n);
+    const int bandCount = std::clamp(n, 1, MAX_BANDS);
     std::vector<CResortList> bands(static_cast<size_t>(bandCount));
     for (int i = 0; i < n; ++i) {
         auto* node = new CResortNode;
@@ -246,6 +237,20 @@ void CCmdResort::SortPass(int by, int reverse)
             order.push_back(node->m_pEntity);
     if (reverse)
         std::reverse(order.begin(), order.end());
+    return order;
+}
+
+void CCmdResort::SortPass(int by, int reverse)
+{
+    CFennix* dm = GetDM();
+    const std::vector<CEntity*> picks = CEditCmd::CopyPicks(dm);
+    if (picks.size() < 2 || !CEditCmd::ShareParent(picks))
+        return;
+    // The picks stand behind the nearest entity before the first of them that is not picked.
+    CEntity* anchor = picks.front()->GetPrev();
+    while (anchor && anchor->IsPicked())
+        anchor = anchor->GetPrev();
+    const std::vector<CEntity*> order = SortOrder(picks, by, reverse);
     {
         CUndoStep step(dm, GetSubCmdName(0));
         CPickStep pickStep(dm);

@@ -34,6 +34,8 @@ public:
 
     // Re-sorts the picks; nothing with fewer than two picks or picks of different parents.
     void SortPass(int by, int reverse);
+    // The new marking order of the entities (SortBy), reversed as a whole on request.
+    static std::vector<CEntity*> SortOrder(const std::vector<CEntity*>& picks, int by, int reverse);
 
     // The point an entity's marking starts at (by kind); false when it has none, the point then
     // (0, 0), or unchanged for a spiral without its fill.

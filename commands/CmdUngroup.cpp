@@ -111,7 +111,6 @@ void CCmdUngroup::Run(int nSubCmd, quintptr dwValue)
 
 void CCmdUngroup::UngroupEntity(CEntity* c, CEntity* a)
 {
-    CFennix* dm = GetDM();
     const int type = c->GetType();
     if ((type != ENT_GROUP && type != ENT_VECTORFILE) || !c->GetChildHead())
         return;
@@ -121,50 +120,61 @@ void CCmdUngroup::UngroupEntity(CEntity* c, CEntity* a)
         only->UD_Delete();
         return;
     }
-    if (type == ENT_VECTORFILE) {
-        bool allGroups = true;
-        bool pensDiffer = false;
-        const int pen = only->GetPen();
-        for (CEntity* k = only; k; k = k->GetNext()) {
-            allGroups = allGroups && k->GetType() == ENT_GROUP;
-            pensDiffer = pensDiffer || k->GetPen() != pen;
-        }
-        if (allGroups) {
-            for (CEntity* k = c->GetChildHead(); k;) {
-                CEntity* next = k->GetNext();
-                if (k->UD_MoveToBefore(c))
-                    dm->PickEntity(k, 1);
-                k = next;
-            }
-            return;
-        }
-        if (pensDiffer) {
-            // One group per pen, in the order the pens first appear.
-            while (CEntity* head = c->GetChildHead()) {
-                const int groupPen = head->GetPen();
-                CEntity* group = NewGroupBefore(a, groupPen, QString::asprintf("Pen%d", groupPen));
-                if (!group)
-                    return;
-                for (CEntity* k = c->GetChildHead(); k;) {
-                    CEntity* next = k->GetNext();
-                    if (k->GetPen() == groupPen && k->UD_MoveToChildTail(group))
-                        k->Pick(0);
-                    k = next;
-                }
-                FinishGroup(dm, group);
-            }
-            return;
-        }
-    }
-    const int n = c->GetChildCnt();
-    if (n <= MAX_LOOSE_CHILDREN) {
+    if (type == ENT_VECTORFILE && UngroupVectorFile(c, a))
+        return;
+    if (c->GetChildCnt() <= MAX_LOOSE_CHILDREN) {
         for (CEntity* k = c->GetChildHead(); k;) {
             CEntity* next = k->GetNext();
-            MoveOut(dm, k, a);
+            MoveOut(GetDM(), k, a);
             k = next;
         }
         return;
     }
+    SplitIntoGroups(c, a);
+}
+
+bool CCmdUngroup::UngroupVectorFile(CEntity* c, CEntity* a)
+{
+    CFennix* dm = GetDM();
+    bool allGroups = true;
+    bool pensDiffer = false;
+    const int pen = c->GetChildHead()->GetPen();
+    for (CEntity* k = c->GetChildHead(); k; k = k->GetNext()) {
+        allGroups = allGroups && k->GetType() == ENT_GROUP;
+        pensDiffer = pensDiffer || k->GetPen() != pen;
+    }
+    if (allGroups) {
+        // The groups come out unopened, before the file itself.
+        for (CEntity* k = c->GetChildHead(); k;) {
+            CEntity* next = k->GetNext();
+            if (k->UD_MoveToBefore(c))
+                dm->PickEntity(k, 1);
+            k = next;
+        }
+        return true;
+    }
+    if (!pensDiffer)
+        return false;
+    // One group per pen, in the order the pens first appear.
+    while (CEntity* head = c->GetChildHead()) {
+        const int groupPen = head->GetPen();
+        CEntity* group = NewGroupBefore(a, groupPen, QString::asprintf("Pen%d", groupPen));
+        if (!group)
+            return true;
+        for (CEntity* k = c->GetChildHead(); k;) {
+            CEntity* next = k->GetNext();
+            if (k->GetPen() == groupPen && k->UD_MoveToChildTail(group))
+                k->Pick(0);
+            k = next;
+        }
+        FinishGroup(dm, group);
+    }
+    return true;
+}
+
+void CCmdUngroup::SplitIntoGroups(CEntity* c, CEntity* a)
+{
+    const int n = c->GetChildCnt();
     const int per = n / 10;
     const int groups = n / per + (n % per ? 1 : 0);
     for (int g = 0; g < groups && c->GetChildHead(); ++g) {
@@ -178,6 +188,6 @@ void CCmdUngroup::UngroupEntity(CEntity* c, CEntity* a)
                 return;
             k->Pick(0);
         }
-        FinishGroup(dm, group);
+        FinishGroup(GetDM(), group);
     }
 }

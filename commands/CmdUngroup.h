@@ -26,4 +26,11 @@ public:
 
     // Moves child out before anchor and picks it.
     static void MoveOut(CFennix* dm, CEntity* child, CEntity* anchor);
+
+private:
+    // A vector file of groups gives its groups; one of several pens one group per pen. False
+    // when neither applies.
+    bool UngroupVectorFile(CEntity* c, CEntity* a);
+    // About ten groups of c's children before a, each of a tenth of them plus one.
+    void SplitIntoGroups(CEntity* c, CEntity* a);
 };
