@@ -267,3 +267,23 @@ TEST_F(EditViewTest, ToDashedCancelChangesNothingAndKeepsTheLengths)
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
     EXPECT_EQ(dm->GetChildHead(), line);
 }
+
+TEST_F(EditViewTest, ToCurveFlattensAVectorFileIntoOneCombineOfCurves)
+{
+    auto* file = new TestVectorFile;
+    file->SetPen(3);
+    (new CEntRect2d(Pt2d(0, 0), Pt2d(2, 1)))->InsertToChildTail(file);
+    auto* inner = Holding(new CEntGroup, "ab");
+    inner->InsertToChildTail(file);
+    file->UpdateBox(UPDATEBOX_TREE);
+    Add(file, true);
+    RunAndCheckUndo("TOCURVE", 0);
+    CEntity* combine = dm->GetChildHead();
+    ASSERT_EQ(combine->GetType(), ENT_COMBINE);
+    EXPECT_EQ(combine->GetPen(), 3);
+    ASSERT_EQ(combine->GetChildCnt(), 3) << "the rectangle's outline and the group's two curves";
+    for (CEntity* k = combine->GetChildHead(); k; k = k->GetNext())
+        EXPECT_EQ(k->GetType(), ENT_CURVE);
+    EXPECT_TRUE(combine->GetChildHead()->GetSectChain()->IsClosed());
+    EXPECT_EQ(dm->GetPickList(), std::vector<CEntity*>{combine});
+}
