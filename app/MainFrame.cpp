@@ -10,6 +10,8 @@
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
+#include "commands/NavOffsetDlg.h"
+#include "commands/NavResortDlg.h"
 #include "core/BarStyles.h"
 #include "core/ToolBarImages.h"
 #include "marking/MarkBar.h"
@@ -354,6 +356,18 @@ bool CMainFrame::CreateNavPanels()
     AddControlBar(ID_NAV_PICK, m_pNavPick);
     // Seam: the panels of NODE, DRAWPOINT, OFFSET and RESORT are created here, in this order,
     // once they exist.
+    m_pNavOffset = new CNavOffsetDlg;
+    if (!m_pNavOffset->Create(panels, CNavOffsetDlg::IDD, 0, ID_NAV_OFFSETRESORT))
+        return false;
+    layout->addWidget(m_pNavOffset);
+    m_pNavOffset->hide();
+    AddControlBar(ID_NAV_OFFSETRESORT, m_pNavOffset);
+    m_pNavResort = new CNavResortDlg;
+    if (!m_pNavResort->Create(panels, CNavResortDlg::IDD, 0, ID_NAV_OFFSETRESORT))
+        return false;
+    layout->addWidget(m_pNavResort);
+    m_pNavResort->hide();
+    AddControlBar(ID_NAV_OFFSETRESORT, m_pNavResort);
     // "PICK" runs at start, so only its panel is shown.
     m_pNavDefault->hide();
     layout->addStretch(1);
@@ -364,6 +378,8 @@ bool CMainFrame::CreateNavPanels()
         cmds->SetDefaultNavDlg(m_pNavDefault);
         cmds->CmdAttachNavWindow(QStringLiteral("PICK"), m_pNavPick);
         // Seam: the other panels are bound to their commands here once they exist.
+        cmds->CmdAttachNavWindow(QStringLiteral("OFFSET"), m_pNavOffset);
+        cmds->CmdAttachNavWindow(QStringLiteral("RESORT"), m_pNavResort);
     }
     return true;
 }
@@ -540,6 +556,8 @@ void CMainFrame::UpdateBars()
 {
     if (m_pNavPick)
         m_pNavPick->UpdateDialogControls();
+    if (m_pNavResort)
+        m_pNavResort->UpdateDialogControls();
 }
 
 void CMainFrame::UpdateTitle()

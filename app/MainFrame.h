@@ -21,6 +21,8 @@ class CMyDocManager;
 class CRecentFileList;
 class CNavCmdDlg;
 class CNavPickDlg;
+class CNavOffsetDlg;
+class CNavResortDlg;
 class CTwainSource;
 class CTolvexView;
 class CDlgSplash;
@@ -133,6 +135,10 @@ public:
     static constexpr int ID_NAV_DEFAULT = 40100;
     static constexpr int ID_NAV_PICK = 40101;
     CNavPickDlg* GetNavPick() const { return m_pNavPick; }
+    // The offset and resort panels share one bar id.
+    static constexpr int ID_NAV_OFFSETRESORT = 40117;
+    CNavOffsetDlg* GetNavOffset() const { return m_pNavOffset; }
+    CNavResortDlg* GetNavResort() const { return m_pNavResort; }
     // The update pass of the bars' and panels' buttons.
     void UpdateBars();
 
@@ -197,6 +203,8 @@ private:
     CRecentFileList* m_pRecentFiles = nullptr;
     CNavCmdDlg* m_pNavDefault = nullptr;       // panel of commands without their own
     CNavPickDlg* m_pNavPick = nullptr;
+    CNavOffsetDlg* m_pNavOffset = nullptr;
+    CNavResortDlg* m_pNavResort = nullptr;
     CImageToolBar* m_pSysBar = nullptr;
     CImageToolBar* m_pDrawBar = nullptr;
     CImageToolBar* m_pZoomBar = nullptr;

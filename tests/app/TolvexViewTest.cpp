@@ -140,10 +140,10 @@ TEST_F(TolvexViewTest, CreationRegistersTheServicesThenEveryCommandAndRunsPick)
     }
     EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
     // A placeholder keeps its name and category but never runs.
-    EXPECT_FALSE(mgr->IsEnable("TRIM", 0));
+    EXPECT_FALSE(mgr->IsEnable("UNGROUPTEXT", 0));
     EXPECT_EQ(mgr->GetCmd("OFFSET")->GetCategory(), CMDCAT_DRAW);
     EXPECT_EQ(mgr->GetCmd("NODE")->GetCategory(), CMDCAT_CHANGE);
-    EXPECT_EQ(mgr->Run("TRIM", 0), 1);
+    EXPECT_EQ(mgr->Run("UNGROUPTEXT", 0), 1);
     EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
 
     EXPECT_EQ(gf_GetActiveWnd(), view.get());

@@ -1,0 +1,242 @@
+#include "commands/CmdToCurve.h"
+
+#include "commands/DlgToDashed.h"
+#include "core/CommandFactory.h"
+#include "platform/fennix/EntCombine.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/Registry.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/TagPoint.h"
+
+#include <algorithm>
+#include <memory>
+
+REGISTER_TOLVEX_COMMAND("TOCURVE", CCmdToCurve)
+
+namespace {
+
+bool IsShape(int type)
+{
+    return type == ENT_RECT || type == ENT_CIRCLE || type == ENT_ELLIPSE || type == ENT_POLYGON;
+}
+
+bool IsText(int type)
+{
+    return type == ENT_TEXT || type == ENT_CIRCLETEXT || type == ENT_PATHTEXT || type == ENT_SUPERTEXT;
+}
+
+// A plain curve with e's outline (open or closed) and common parameters.
+CEntCurve2d* CurveOf(const CEntity* e)
+{
+    auto* curve = new CEntCurve2d;
+    curve->CopyEntComParam(e);
+    curve->m_chain.CopyAddChainToTail(e->GetSectChain());
+    curve->m_chain.SetCloseFlag(e->GetSectChain()->IsClosed());
+    curve->m_chain.UpdateBox();
+    curve->UpdateBox(UPDATEBOX_TREE);
+    curve->m_ptRotCen = curve->GetBox().GetCenterPt();
+    return curve;
+}
+
+} // namespace
+
+CCmdToCurve::CCmdToCurve() : CEditCmd(QStringLiteral("TOCURVE"))
+{
+    m_nClassValue = CMDCLASS_NONE;
+}
+
+QString CCmdToCurve::GetSubCmdName(int nSubCmd) const
+{
+    if (nSubCmd == SUB_TODASHED)
+        return gf_Str(QStringLiteral("MENU_EDIT_TODASHED"), QStringLiteral("To Dashed"));
+    return gf_Str(QStringLiteral("MENU_EDIT_TOCURVE"), QStringLiteral("To Curve\tCtrl+Q"));
+}
+
+bool CCmdToCurve::IsEnable(int nSubCmd) const
+{
+    const CFennix* dm = GetDM();
+    return CEditCmd::IsEnable(nSubCmd) && dm && dm->GetPickCount() > 0;
+}
+
+void CCmdToCurve::Run(int nSubCmd, quintptr dwValue)
+{
+    Q_UNUSED(dwValue);
+    CFennix* dm = GetDM();
+    if (!dm || dm->GetPickCount() == 0) {
+        StopBySelf();
+        return;
+    }
+    m_nCurSubCmd = nSubCmd;
+    if (nSubCmd == SUB_TODASHED) {
+        CDlgToDashed dlg;
+        dlg.m_dDashLen = m_dDashLen;
+        dlg.m_dGapLen = m_dGapLen;
+        if (dlg.DoModal() != IDOK) {
+            StopBySelf();
+            return;
+        }
+        m_dDashLen = std::max(dlg.m_dDashLen, CDlgToDashed::MIN_LENGTH);
+        m_dGapLen = std::max(dlg.m_dGapLen, CDlgToDashed::MIN_LENGTH);
+    }
+    const std::vector<CEntity*> picks = CopyPicks(dm);
+    const Box2d box = dm->GetPickArrayBox();
+    // The step is named as the operator reads it, without the menu's accelerator.
+    const QString name = GetSubCmdName(nSubCmd).section(QLatin1Char('\t'), 0, 0);
+    {
+        CPickStep pickStep(dm);
+        CUndoStep step(dm, name);
+        dm->ResetPickParam();
+        for (CEntity* e : picks)
+            ConvertEntity(e, true);
+        dm->UpdataBoundBox(1);
+    }
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->InvalidateRect(box);
+    RedrawView();
+    StopBySelf();
+}
+
+void CCmdToCurve::Replace(CEntity* e, CEntity* made, bool top)
+{
+    std::unique_ptr<CEntity> own(made);
+    own->Pick(0);
+    if (!e->UD_Replace(own.get()))
+        return;
+    CEntity* now = own.release();
+    // Only what stands at the top level is picked; a container keeps its own pick.
+    if (top)
+        GetDM()->PickEntity(now, 1);
+}
+
+void CCmdToCurve::ConvertEntity(CEntity* e, bool top)
+{
+    const int type = e->GetType();
+    const bool dashed = GetCurSubCmd() == SUB_TODASHED;
+    if (type == ENT_CURVE || IsShape(type)) {
+        if (dashed)
+            MakeDashed(e, top);
+        else if (type != ENT_CURVE)
+            Replace(e, CurveOf(e), top);
+        else if (top)
+            GetDM()->PickEntity(e, 1);
+        return;
+    }
+    if (type == ENT_VECTORFILE || (IsText(type) && !dashed)) {
+        // Seam: texts give their character curves and vector files their imported curves here,
+        // once those kinds exist; until then their children are the curves.
+        auto combine = std::make_unique<CEntCombine>();
+        combine->CopyEntComParam(e);
+        FlattenToCombine(e->GetChildHead(), combine.get());
+        if (combine->GetChildHead()) {
+            combine->UpdateBox(UPDATEBOX_TREE);
+            Replace(e, combine.release(), top);
+        } else if (top) {
+            GetDM()->PickEntity(e, 1);
+        }
+        return;
+    }
+    // Seam: a hatch group's and a spiral's generated fill entity is converted here first, once
+    // the hatch engine makes them; a spiral's children are not converted.
+    if (type != ENT_SPIRAL) {
+        for (CEntity* c = e->GetChildHead(); c;) {
+            CEntity* next = c->GetNext();
+            ConvertEntity(c, false);
+            c = next;
+        }
+        e->UpdateBox(UPDATEBOX_TREE);
+    }
+    if (top)
+        GetDM()->PickEntity(e, 1);
+}
+
+void CCmdToCurve::FlattenToCombine(CEntity* first, CEntity* combine)
+{
+    for (CEntity* e = first; e; e = e->GetNext()) {
+        const int type = e->GetType();
+        if (type == ENT_CURVE) {
+            CEntity* copy = e->GetTreeCopy();
+            if (copy)
+                copy->InsertToChildTail(combine);
+        } else if (IsShape(type)) {
+            CEntCurve2d* curve = CurveOf(e);
+            curve->m_dZ = e->GetZ();
+            curve->InsertToChildTail(combine);
+        } else if (type == ENT_SPIRAL) {
+            // Seam: a spiral gives its generated fill curves here.
+        } else {
+            // Seam: a hatch group gives its generated fill curves here, before its children.
+            FlattenToCombine(e->GetChildHead(), combine);
+        }
+    }
+}
+
+void CCmdToCurve::MakeDashed(CEntity* e, bool top)
+{
+    const CSectChain* chain = e->GetSectChain();
+    if (!chain || chain->IsEmpty()) {
+        if (top)
+            GetDM()->PickEntity(e, 1);
+        return;
+    }
+    auto group = std::make_unique<CEntGroup>();
+    group->CopyEntComParam(e);
+    CSectObject* head = chain->GetSectHead();
+    CTagPoint a(head, 0, 0.0, head->GetStart());
+    CTagPoint b = a;
+    bool dash = true;
+    double remaining = m_dDashLen;
+    for (CSectObject* s = head; s; s = s->GetNext()) {
+        const double len = s->GetLength();
+        double pos = 0.0;
+        while (pos < len) {
+            // The dash or gap runs on along the next section.
+            if (pos + remaining > len) {
+                remaining -= len - pos;
+                break;
+            }
+            double t = 0.0;
+            int seg = 0;
+            if (s->GetLenPtParam(pos + remaining, t, seg)) {
+                pos += remaining;
+            } else {
+                pos = len + 0.001;
+                t = 1.0;
+                seg = s->GetSegCount() - 1;
+            }
+            b = CTagPoint(s, seg, t, s->GetPoint(seg, t));
+            if (dash) {
+                AddDashPiece(e, &a, &b, group.get());
+                remaining = m_dGapLen;
+            } else {
+                remaining = m_dDashLen;
+            }
+            dash = !dash;
+            a = b;
+        }
+    }
+    group->UpdateBox(UPDATEBOX_TREE);
+    group->m_ptRotCen = group->GetBox().GetCenterPt();
+    if (group->GetChildHead())
+        Replace(e, group.release(), top);
+    else if (top)
+        GetDM()->PickEntity(e, 1);
+}
+
+void CCmdToCurve::AddDashPiece(CEntity* e, const CTagPoint* a, const CTagPoint* b, CEntity* group)
+{
+    CSectObject* part = e->GetSectChain()->GetSubSectChainCopy(a, b);
+    if (!part)
+        return;
+    auto* curve = new CEntCurve2d;
+    curve->CopyEntComParam(e);
+    curve->m_chain.AddChainToHead(part);
+    curve->m_chain.SetCloseFlag(0);
+    curve->m_chain.UpdateBox();
+    curve->UpdateBox(UPDATEBOX_TREE);
+    curve->m_ptRotCen = curve->GetBox().GetCenterPt();
+    curve->Pick(0);
+    curve->InsertToChildTail(group);
+}

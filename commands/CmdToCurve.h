@@ -1,0 +1,40 @@
+#pragma once
+
+// "TOCURVE": sub-command 0 turns the picked shapes into plain curves (texts and vector files
+// into combines of their curves); sub-command 1 replaces each curve-like entity by a group of
+// open dash curves, with the dash and gap lengths of the to-dashed dialog. One undo step each.
+
+#include "commands/EditCmd.h"
+
+class CTagPoint;
+
+class CCmdToCurve : public CEditCmd
+{
+public:
+    enum SubCmd { SUB_TOCURVE = 0, SUB_TODASHED = 1 };
+    // The lengths the dialog first offers, in the document unit.
+    static constexpr double START_LENGTH = 0.2;
+
+    CCmdToCurve();
+
+    QString GetSubCmdName(int nSubCmd) const override;
+    // At least one entity picked.
+    bool IsEnable(int nSubCmd) const override;
+    void Run(int nSubCmd, quintptr dwValue) override;
+
+    // Converts e (by its kind) for the current sub-command; replacements take e's place.
+    void ConvertEntity(CEntity* e, bool top);
+    // Replaces a curve-like e by a group of its dashes; e stays when no dash fits.
+    void MakeDashed(CEntity* e, bool top);
+    // Curves of first and its following siblings go to the end of combine (rules by kind).
+    static void FlattenToCombine(CEntity* first, CEntity* combine);
+    // A new open curve with e's common parameters for the part of e's curve from a to b, at
+    // the end of group; nothing when the part is empty.
+    static void AddDashPiece(CEntity* e, const CTagPoint* a, const CTagPoint* b, CEntity* group);
+
+    double m_dDashLen = START_LENGTH;
+    double m_dGapLen = START_LENGTH;
+
+private:
+    void Replace(CEntity* e, CEntity* made, bool top);
+};

@@ -1,0 +1,193 @@
+#include "commands/CmdUngroup.h"
+
+#include "core/CommandFactory.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/Language.h"
+
+#include <memory>
+
+REGISTER_TOLVEX_COMMAND("UNGROUP", CCmdUngroup)
+
+namespace {
+
+bool IsUngroupable(const CEntity* e)
+{
+    const int type = e->GetType();
+    return type == ENT_GROUP || type == ENT_HATCH || type == ENT_VECTORFILE;
+}
+
+// A new group for some of c's children, in the document before a; null when it cannot be
+// linked.
+CEntity* NewGroupBefore(CEntity* a, int pen, const QString& name)
+{
+    auto group = std::make_unique<CEntGroup>(name);
+    group->SetPen(pen);
+    if (!group->UD_AddBefore(a))
+        return nullptr;
+    return group.release();
+}
+
+void FinishGroup(CFennix* dm, CEntity* group)
+{
+    group->UpdateBox(UPDATEBOX_TREE);
+    group->UpdateBox(UPDATEBOX_UP);
+    group->m_ptRotCen = group->GetBox().GetCenterPt();
+    group->Pick(0);
+    dm->PickEntity(group, 1);
+}
+
+} // namespace
+
+CCmdUngroup::CCmdUngroup() : CEditCmd(QStringLiteral("UNGROUP")) {}
+
+QString CCmdUngroup::GetSubCmdName(int nSubCmd) const
+{
+    Q_UNUSED(nSubCmd);
+    return gf_Str(QStringLiteral("UNGROUP"), QStringLiteral("UnGroup"));
+}
+
+bool CCmdUngroup::IsEnable(int nSubCmd) const
+{
+    const CFennix* dm = GetDM();
+    if (!CEditCmd::IsEnable(nSubCmd) || !dm)
+        return false;
+    for (CEntity* e : dm->GetPickList())
+        if (IsUngroupable(e))
+            return true;
+    return false;
+}
+
+void CCmdUngroup::MoveOut(CFennix* dm, CEntity* child, CEntity* anchor)
+{
+    if (child->UD_MoveToBefore(anchor)) {
+        child->Pick(0);
+        dm->PickEntity(child, 1);
+    }
+}
+
+void CCmdUngroup::Run(int nSubCmd, quintptr dwValue)
+{
+    Q_UNUSED(nSubCmd);
+    Q_UNUSED(dwValue);
+    ShowNavWindow();
+    CFennix* dm = GetDM();
+    if (!dm || dm->GetPickCount() == 0) {
+        StopBySelf();
+        return;
+    }
+    const std::vector<CEntity*> picks = CopyPicks(dm);
+    {
+        CPickStep pickStep(dm);
+        CUndoStep step(dm, GetSubCmdName(GetCurSubCmd()));
+        dm->ResetPickParam();
+        for (CEntity* e : picks) {
+            switch (e->GetType()) {
+            case ENT_HATCH:
+                // Seam: the hatch group's generated fill lines are copied before it here, unpicked,
+                // once hatch groups hold them.
+                for (CEntity* c = e->GetChildHead(); c;) {
+                    CEntity* next = c->GetNext();
+                    MoveOut(dm, c, e);
+                    c = next;
+                }
+                e->UD_Delete();
+                break;
+            case ENT_GROUP:
+            case ENT_VECTORFILE:
+                UngroupEntity(e, e);
+                e->UD_Delete();
+                break;
+            default:
+                // Stays as it was, picked.
+                dm->PickEntity(e, 1);
+                break;
+            }
+        }
+        dm->UpdataBoundBox(1);
+    }
+    RedrawView();
+    StopBySelf();
+}
+
+void CCmdUngroup::UngroupEntity(CEntity* c, CEntity* a)
+{
+    const int type = c->GetType();
+    if ((type != ENT_GROUP && type != ENT_VECTORFILE) || !c->GetChildHead())
+        return;
+    CEntity* only = c->GetChildHead();
+    if (c->GetChildCnt() == 1 && only->GetType() == ENT_GROUP) {
+        UngroupEntity(only, a);
+        only->UD_Delete();
+        return;
+    }
+    if (type == ENT_VECTORFILE && UngroupVectorFile(c, a))
+        return;
+    if (c->GetChildCnt() <= MAX_LOOSE_CHILDREN) {
+        for (CEntity* k = c->GetChildHead(); k;) {
+            CEntity* next = k->GetNext();
+            MoveOut(GetDM(), k, a);
+            k = next;
+        }
+        return;
+    }
+    SplitIntoGroups(c, a);
+}
+
+bool CCmdUngroup::UngroupVectorFile(CEntity* c, CEntity* a)
+{
+    CFennix* dm = GetDM();
+    bool allGroups = true;
+    bool pensDiffer = false;
+    const int pen = c->GetChildHead()->GetPen();
+    for (CEntity* k = c->GetChildHead(); k; k = k->GetNext()) {
+        allGroups = allGroups && k->GetType() == ENT_GROUP;
+        pensDiffer = pensDiffer || k->GetPen() != pen;
+    }
+    if (allGroups) {
+        // The groups come out unopened, before the file itself.
+        for (CEntity* k = c->GetChildHead(); k;) {
+            CEntity* next = k->GetNext();
+            if (k->UD_MoveToBefore(c))
+                dm->PickEntity(k, 1);
+            k = next;
+        }
+        return true;
+    }
+    if (!pensDiffer)
+        return false;
+    // One group per pen, in the order the pens first appear.
+    while (CEntity* head = c->GetChildHead()) {
+        const int groupPen = head->GetPen();
+        CEntity* group = NewGroupBefore(a, groupPen, QString::asprintf("Pen%d", groupPen));
+        if (!group)
+            return true;
+        for (CEntity* k = c->GetChildHead(); k;) {
+            CEntity* next = k->GetNext();
+            if (k->GetPen() == groupPen && k->UD_MoveToChildTail(group))
+                k->Pick(0);
+            k = next;
+        }
+        FinishGroup(dm, group);
+    }
+    return true;
+}
+
+void CCmdUngroup::SplitIntoGroups(CEntity* c, CEntity* a)
+{
+    const int n = c->GetChildCnt();
+    const int per = n / 10;
+    const int groups = n / per + (n % per ? 1 : 0);
+    for (int g = 0; g < groups && c->GetChildHead(); ++g) {
+        // A group that would receive nothing never enters the document.
+        CEntity* group = NewGroupBefore(a, c->GetPen(), QString());
+        if (!group)
+            return;
+        for (int moved = 0; moved < per + 1 && c->GetChildHead(); ++moved) {
+            CEntity* k = c->GetChildHead();
+            if (!k->UD_MoveToChildTail(group))
+                return;
+            k->Pick(0);
+        }
+        FinishGroup(GetDM(), group);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// "UNGROUP": picked groups, hatch groups and imported vector files are dissolved: their
+// children move out into the container's place, picked, and the container is deleted; one undo
+// step. A group holding a single group is unwrapped down to the first one with other content;
+// a vector file whose children use several pens becomes one group per pen; a container of more
+// than 1000 children becomes about ten groups.
+
+#include "commands/EditCmd.h"
+
+class CCmdUngroup : public CEditCmd
+{
+public:
+    // More children than this are regrouped instead of flooding the top level.
+    static constexpr int MAX_LOOSE_CHILDREN = 1000;
+
+    CCmdUngroup();
+
+    QString GetSubCmdName(int nSubCmd) const override;
+    // At least one picked group, hatch group or vector file.
+    bool IsEnable(int nSubCmd) const override;
+    void Run(int nSubCmd, quintptr dwValue) override;
+
+    // The children of container c end up before anchor a in a's parent (rules above).
+    void UngroupEntity(CEntity* c, CEntity* a);
+
+    // Moves child out before anchor and picks it.
+    static void MoveOut(CFennix* dm, CEntity* child, CEntity* anchor);
+
+private:
+    // A vector file of groups gives its groups; one of several pens one group per pen. False
+    // when neither applies.
+    bool UngroupVectorFile(CEntity* c, CEntity* a);
+    // About ten groups of c's children before a, each of a tenth of them plus one.
+    void SplitIntoGroups(CEntity* c, CEntity* a);
+};

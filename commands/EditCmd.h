@@ -1,0 +1,64 @@
+#pragma once
+
+// The shared frame of the commands that change picked entities: the current user's
+// edit-entity right, category 4 and class value 5, and scope objects for the data manager's
+// undo step and pick bracket, so no return path leaves one open.
+
+#include "platform/fennix/Command.h"
+#include "platform/fennix/Fennix.h"
+
+#include <QString>
+
+#include <vector>
+
+class CEntity;
+
+class CEditCmd : public CCommand
+{
+public:
+    explicit CEditCmd(const QString& name);
+
+    // The edit-entity right first, then the framework's gate.
+    bool IsEnable(int nSubCmd) const override;
+
+    // True when the current user may edit entities. Without a user manager nobody is restricted.
+    static bool HasEditRight();
+    // The configuration's working mode without editing (2).
+    static bool IsNoEditMode();
+    // The configuration's default pen (0 without a configuration).
+    static int GetDefaultPen();
+    // The picked entities in pick-list order.
+    static std::vector<CEntity*> CopyPicks(const CFennix* dm);
+    // True when every entity has the same parent.
+    static bool ShareParent(const std::vector<CEntity*>& ents);
+
+protected:
+    // Redraws the view through the command manager.
+    void RedrawView();
+};
+
+// One undo step for the life of the object.
+class CUndoStep
+{
+public:
+    CUndoStep(CFennix* dm, const QString& name) : m_pDM(dm) { m_pDM->BeginUndo(name); }
+    ~CUndoStep() { m_pDM->EndUndo(); }
+    CUndoStep(const CUndoStep&) = delete;
+    CUndoStep& operator=(const CUndoStep&) = delete;
+
+private:
+    CFennix* m_pDM;
+};
+
+// One pick bracket for the life of the object: the entity windows hear of the new pick once.
+class CPickStep
+{
+public:
+    explicit CPickStep(CFennix* dm) : m_pDM(dm) { m_pDM->BeginPick(); }
+    ~CPickStep() { m_pDM->EndPick(); }
+    CPickStep(const CPickStep&) = delete;
+    CPickStep& operator=(const CPickStep&) = delete;
+
+private:
+    CFennix* m_pDM;
+};

@@ -1,0 +1,57 @@
+#include "commands/EditNumbers.h"
+
+#include "platform/fennix/Language.h"
+#include "platform/ui/CtrlHost.h"
+#include "platform/ui/DataExchange.h"
+
+#include <cmath>
+#include <cstdlib>
+
+double gf_AtofAtLeast(const QString& text, double min)
+{
+    const double v = std::atof(text.trimmed().toLatin1().constData());
+    return std::isfinite(v) && v >= min ? v : min;
+}
+
+namespace {
+
+void Refuse(CDataExchange* pDX, int id, const QString& caption)
+{
+    QString name = caption;
+    name.remove(QLatin1Char('&'));
+    pDX->Fail(id, gf_Str(QStringLiteral("NOTANUMBER"), QStringLiteral("%1: please enter a number.")).arg(name));
+}
+
+} // namespace
+
+void DDX_StrictText(CDataExchange* pDX, int id, const QString& caption, double& value)
+{
+    if (pDX->Skip(id))
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        pDX->m_pDlgWnd->SetDlgItemDouble(id, value);
+        return;
+    }
+    bool ok = false;
+    const double v = pDX->m_pDlgWnd->GetDlgItemText(id).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        Refuse(pDX, id, caption);
+    else
+        value = v;
+}
+
+void DDX_StrictText(CDataExchange* pDX, int id, const QString& caption, int& value)
+{
+    if (pDX->Skip(id))
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        pDX->m_pDlgWnd->SetDlgItemInt(id, value);
+        return;
+    }
+    bool ok = false;
+    const int v = pDX->m_pDlgWnd->GetDlgItemText(id).trimmed().toInt(&ok);
+    if (!ok)
+        Refuse(pDX, id, caption);
+    else
+        value = v;
+}

@@ -1,0 +1,289 @@
+#include "tests/commands/EditViewTest.h"
+
+#include "commands/DlgToDashed.h"
+#include "platform/fennix/EntCombine.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/gometa/SectChain.h"
+#include "tests/support/UiScripts.h"
+
+namespace {
+
+// An imported vector file as the commands see it: a container of type 80.
+class TestVectorFile : public CEntity
+{
+public:
+    TestVectorFile() = default;
+    TestVectorFile(const TestVectorFile&) = default;
+    TestVectorFile& operator=(const TestVectorFile&) = default;
+    int GetType() const override { return ENT_VECTORFILE; }
+    ENTITY_COPY_IMPL(TestVectorFile)
+};
+
+// A container holding new straight curves named by the letters, with the pens.
+template <class C>
+C* Holding(C* c, const char* names, std::vector<int> pens = {})
+{
+    for (int i = 0; names[i]; ++i) {
+        auto* k = new CEntCurve2d(Pt2d(i, 0), Pt2d(i, 1));
+        k->SetName(QString(QChar(names[i])));
+        k->SetPen(i < int(pens.size()) ? pens[size_t(i)] : 0);
+        k->InsertToChildTail(c);
+    }
+    c->UpdateBox(UPDATEBOX_TREE);
+    return c;
+}
+
+} // namespace
+
+TEST_F(EditViewTest, OrderMovesThePicksTogetherWithoutEverPlacingOneBesideItself)
+{
+    struct Case { const char* name; const char* picks; int sub; const char* want; };
+    const Case cases[] = {
+        {"previous", "CD", 0, "ACDBE"},
+        {"previous with the first pick already first", "AC", 0, "ACBDE"},
+        {"previous past a picked neighbour", "CB", 0, "CBADE"},
+        {"next", "BC", 1, "ADBCE"},
+        {"next when the first pick follows the last", "CB", 1, "ADCBE"},
+        {"top", "CE", 3, "CEABD"},
+        {"top with the first pick already first", "AC", 3, "ACBDE"},
+        {"bottom", "BD", 4, "ACEBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DestoryAll();
+        std::map<char, CEntity*> ents;
+        for (const char* n = "ABCDE"; *n; ++n)
+            ents[*n] = Line(std::string(1, *n).c_str(), Pt2d(0, 0), Pt2d(1, 1));
+        std::vector<CEntity*> picks;
+        for (const char* n = c.picks; *n; ++n)
+            picks.push_back(ents[*n]);
+        PickOnly(picks);
+        RunAndCheckUndo("ORDER", c.sub);
+        EXPECT_EQ(Names(dm), c.want);
+        EXPECT_EQ(dm->GetPickList(), picks);
+    }
+}
+
+TEST_F(EditViewTest, OrderRefusesPicksOfDifferentParents)
+{
+    CEntity* a = Line("A", Pt2d(0, 0), Pt2d(1, 1));
+    auto* g = Holding(new CEntGroup(QStringLiteral("G")), "xy");
+    Add(g);
+    PickOnly({g->GetChildTail(), a});
+    const int steps = undo->GetCurrUndoTimes();
+    mgr->Run("ORDER", 3);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    EXPECT_EQ(Names(dm), "AG");
+    EXPECT_EQ(Names(g), "xy");
+}
+
+TEST_F(EditViewTest, GroupTakesThePicksInDocumentOrderAtTheFirstsPlace)
+{
+    struct Case { const char* name; std::vector<int> pens; int wantPen; };
+    const Case cases[] = {{"three pens", {1, 2, 3}, 7}, {"one pen", {4, 4, 4}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DestoryAll();
+        Line("A", Pt2d(0, 0), Pt2d(1, 1));
+        CEntity* b = Line("B", Pt2d(0, 0), Pt2d(1, 1), c.pens[0]);
+        Line("C", Pt2d(0, 0), Pt2d(1, 1));
+        CEntity* d = Line("D", Pt2d(0, 0), Pt2d(1, 1), c.pens[1]);
+        CEntity* e = Line("E", Pt2d(0, 0), Pt2d(1, 1), c.pens[2]);
+        PickOnly({e, b, d});
+        RunAndCheckUndo("GROUP", 0);
+        EXPECT_EQ(Names(dm), "A?C");
+        CEntity* g = dm->GetChildHead()->GetNext();
+        EXPECT_EQ(g->GetType(), ENT_GROUP);
+        EXPECT_EQ(Names(g), "BDE");
+        EXPECT_EQ(g->GetPen(), c.wantPen);
+        EXPECT_EQ(dm->GetPickList(), std::vector<CEntity*>{g});
+    }
+}
+
+TEST_F(EditViewTest, UngroupRules)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<CEntity*()> make;
+        const char* wantTop;    // names at the top level after the command
+        int wantPicks;
+        std::function<void(CFennix*)> check;
+    };
+    const Case cases[] = {
+        {"nested single groups unwrap to the bottom",
+         [] {
+             auto* outer = new CEntGroup(QStringLiteral("O"));
+             auto* mid = new CEntGroup(QStringLiteral("M"));
+             Holding(new CEntGroup(QStringLiteral("I")), "abc")->InsertToChildTail(mid);
+             mid->InsertToChildTail(outer);
+             return outer;
+         },
+         "abcZ", 3, nullptr},
+        {"vector file split by pen",
+         [] { return Holding(new TestVectorFile, "abcd", {3, 5, 3, 7}); }, "Pen3Pen5Pen7Z", 3,
+         [](CFennix* doc) {
+             CEntity* pen3 = doc->GetChildHead();
+             EXPECT_EQ(Names(pen3), "ac");
+             EXPECT_EQ(pen3->GetPen(), 3);
+         }},
+        {"vector file of groups gives its groups unopened",
+         [] {
+             auto* v = new TestVectorFile;
+             Holding(new CEntGroup(QStringLiteral("G")), "ab")->InsertToChildTail(v);
+             Holding(new CEntGroup(QStringLiteral("H")), "c")->InsertToChildTail(v);
+             return v;
+         },
+         "GHZ", 2, nullptr},
+        {"hatch group gives its contours",
+         [] { return Holding(new CEntHatchGroup, "ab"); }, "abZ", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DestoryAll();
+        CEntity* container = Add(c.make());
+        CEntity* z = Line("Z", Pt2d(0, 0), Pt2d(1, 1));
+        PickOnly({container});
+        ASSERT_TRUE(mgr->IsEnable("UNGROUP", 0));
+        RunAndCheckUndo("UNGROUP", 0);
+        EXPECT_EQ(Names(dm), c.wantTop);
+        EXPECT_EQ(dm->GetPickCount(), c.wantPicks);
+        EXPECT_FALSE(z->IsPicked());
+        if (c.check)
+            c.check(dm);
+    }
+}
+
+TEST_F(EditViewTest, UngroupSplitsMoreThanAThousandChildrenIntoAboutTenGroups)
+{
+    struct Case { int children; int wantTop; std::vector<int> sizes; };
+    const Case cases[] = {
+        {1000, 1000, {}},
+        {1001, 10, {101, 101, 101, 101, 101, 101, 101, 101, 101, 92}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.children);
+        dm->DestoryAll();
+        auto* g = new CEntGroup;
+        g->SetPen(9);
+        for (int i = 0; i < c.children; ++i)
+            (new CEntCurve2d(Pt2d(i, 0), Pt2d(i, 1)))->InsertToChildTail(g);
+        g->UpdateBox(UPDATEBOX_TREE);
+        Add(g, true);
+        RunAndCheckUndo("UNGROUP", 0);
+        const auto top = TopLevel();
+        ASSERT_EQ(int(top.size()), c.wantTop);
+        EXPECT_EQ(dm->GetPickCount(), c.wantTop);
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            EXPECT_EQ(top[i]->GetType(), ENT_GROUP);
+            EXPECT_EQ(top[i]->GetChildCnt(), c.sizes[i]);
+            EXPECT_EQ(top[i]->GetPen(), 9);
+        }
+    }
+}
+
+TEST_F(EditViewTest, UncombineDissolvesOnlyTheCombines)
+{
+    CEntity* combine = Add(Named(Holding(new CEntCombine, "ab"), "C"));
+    CEntity* rect = Add(Named(new CEntRect2d(Pt2d(0, 0), Pt2d(2, 2)), "R"));
+    PickOnly({combine, rect});
+    RunAndCheckUndo("UNCOMBINE", 0);
+    EXPECT_EQ(Names(dm), "abR");
+    EXPECT_EQ(dm->GetPickCount(), 3);
+    EXPECT_EQ(rect->GetType(), ENT_RECT);
+}
+
+TEST_F(EditViewTest, ToCurveMakesShapesPlainCurvesInTheirPlace)
+{
+    CEntity* rect = Add(Named(new CEntRect2d(Pt2d(0, 0), Pt2d(4, 2)), "R", 5));
+    CEntity* curve = Line("L", Pt2d(0, 0), Pt2d(3, 0));
+    auto* hatch = Holding(new CEntHatchGroup, "");
+    (new CEntRect2d(Pt2d(0, 0), Pt2d(1, 1)))->InsertToChildTail(hatch);
+    hatch->UpdateBox(UPDATEBOX_TREE);
+    Add(hatch);
+    PickOnly({rect, curve, hatch});
+    RunAndCheckUndo("TOCURVE", 0);
+    EXPECT_EQ(undo->GetLastUndoName(), "To Curve");
+    const auto top = TopLevel();
+    ASSERT_EQ(top.size(), 3u);
+    auto* made = dynamic_cast<CEntCurve2d*>(top[0]);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetPen(), 5);
+    EXPECT_TRUE(made->m_chain.IsClosed());
+    EXPECT_NEAR(made->m_chain.GetLength(), 12.0, 1e-9);
+    EXPECT_EQ(top[1], curve);
+    EXPECT_EQ(top[2], hatch);
+    EXPECT_EQ(hatch->GetChildHead()->GetType(), ENT_CURVE);
+    EXPECT_EQ(dm->GetPickList(), (std::vector<CEntity*>{made, curve, hatch}));
+}
+
+TEST_F(EditViewTest, ToDashedCutsDashesFromTheStartAndDropsAShortLastDash)
+{
+    struct Case { const char* name; const char* dash; const char* gap; double length; std::vector<double> starts; };
+    const Case cases[] = {
+        {"quarters", "0.25", "0.25", 1.0, {0.0, 0.5}},
+        {"a gap below the minimum", "0.3", "0.001", 0.65, {0.0, 0.31}},
+        {"a dash below the minimum", "0.001", "0.5", 1.2, {0.0, 0.51, 1.02}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DestoryAll();
+        CEntity* line = Line("L", Pt2d(0, 0), Pt2d(c.length, 0), 6);
+        PickOnly({line});
+        ExpectModal<CDlgToDashed>([&](CDlgToDashed& d) {
+            d.SetDlgItemText(CDlgToDashed::IDC_DASH, c.dash);
+            d.SetDlgItemText(CDlgToDashed::IDC_GAP, c.gap);
+            d.PressButton(IDOK);
+        });
+        RunAndCheckUndo("TOCURVE", 1);
+        EXPECT_EQ(undo->GetLastUndoName(), "To Dashed");
+        CEntity* g = dm->GetChildHead();
+        ASSERT_EQ(g->GetType(), ENT_GROUP);
+        EXPECT_EQ(g->GetPen(), 6);
+        ASSERT_EQ(g->GetChildCnt(), int(c.starts.size()));
+        size_t i = 0;
+        for (CEntity* k = g->GetChildHead(); k; k = k->GetNext(), ++i) {
+            const CSectChain* ch = k->GetSectChain();
+            EXPECT_FALSE(ch->IsClosed());
+            EXPECT_NEAR(ch->GetStart().x, c.starts[i], 1e-9);
+            EXPECT_NEAR(ch->GetLength(), std::max(std::atof(c.dash), 0.01), 1e-9);
+        }
+    }
+}
+
+TEST_F(EditViewTest, ToDashedCancelChangesNothingAndKeepsTheLengths)
+{
+    CEntity* line = Line("L", Pt2d(0, 0), Pt2d(1, 0));
+    PickOnly({line});
+    QString shown;
+    ExpectModal<CDlgToDashed>([&](CDlgToDashed& d) {
+        shown = d.GetDlgItemText(CDlgToDashed::IDC_DASH) + "/" + d.GetDlgItemText(CDlgToDashed::IDC_GAP);
+        d.PressButton(IDCANCEL);
+    });
+    const int steps = undo->GetCurrUndoTimes();
+    mgr->Run("TOCURVE", 1);
+    EXPECT_EQ(shown, "0.20/0.20");
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    EXPECT_EQ(dm->GetChildHead(), line);
+}
+
+TEST_F(EditViewTest, ToCurveFlattensAVectorFileIntoOneCombineOfCurves)
+{
+    auto* file = new TestVectorFile;
+    file->SetPen(3);
+    (new CEntRect2d(Pt2d(0, 0), Pt2d(2, 1)))->InsertToChildTail(file);
+    auto* inner = Holding(new CEntGroup, "ab");
+    inner->InsertToChildTail(file);
+    file->UpdateBox(UPDATEBOX_TREE);
+    Add(file, true);
+    RunAndCheckUndo("TOCURVE", 0);
+    CEntity* combine = dm->GetChildHead();
+    ASSERT_EQ(combine->GetType(), ENT_COMBINE);
+    EXPECT_EQ(combine->GetPen(), 3);
+    ASSERT_EQ(combine->GetChildCnt(), 3) << "the rectangle's outline and the group's two curves";
+    for (CEntity* k = combine->GetChildHead(); k; k = k->GetNext())
+        EXPECT_EQ(k->GetType(), ENT_CURVE);
+    EXPECT_TRUE(combine->GetChildHead()->GetSectChain()->IsClosed());
+    EXPECT_EQ(dm->GetPickList(), std::vector<CEntity*>{combine});
+}
