@@ -29,6 +29,7 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/TwainSource.h"
+#include "commands/NavPointDlg.h"
 #include "tools/NavPickDlg.h"
 
 #include <QAction>
@@ -354,6 +355,12 @@ bool CMainFrame::CreateNavPanels()
     AddControlBar(ID_NAV_PICK, m_pNavPick);
     // Seam: the panels of NODE, DRAWPOINT, OFFSET and RESORT are created here, in this order,
     // once they exist.
+    m_pNavPoint = new CNavPointDlg;
+    if (!m_pNavPoint->Create(panels, CNavPointDlg::IDD, 0, ID_NAV_POINT))
+        return false;
+    layout->addWidget(m_pNavPoint);
+    AddControlBar(ID_NAV_POINT, m_pNavPoint);
+    m_pNavPoint->hide();
     // "PICK" runs at start, so only its panel is shown.
     m_pNavDefault->hide();
     layout->addStretch(1);
@@ -364,6 +371,7 @@ bool CMainFrame::CreateNavPanels()
         cmds->SetDefaultNavDlg(m_pNavDefault);
         cmds->CmdAttachNavWindow(QStringLiteral("PICK"), m_pNavPick);
         // Seam: the other panels are bound to their commands here once they exist.
+        cmds->CmdAttachNavWindow(QStringLiteral("DRAWPOINT"), m_pNavPoint);
     }
     return true;
 }
