@@ -1,0 +1,444 @@
+#include "tests/commands/DrawViewTest.h"
+
+#include "commands/CmdDrawBezier.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectLine2d.h"
+
+#include <QMenu>
+
+#include <functional>
+
+namespace {
+
+std::vector<CBezier> Sections(const CEntity* e)
+{
+    std::vector<CBezier> out;
+    const auto* c = dynamic_cast<const CEntCurve2d*>(e);
+    for (const CSectObject* s = c ? c->m_chain.GetSectHead() : nullptr; s; s = s->GetNext()) {
+        CBezier b;
+        static_cast<const CSectBezier2d*>(s)->GetBezier(0, b);
+        out.push_back(b);
+    }
+    return out;
+}
+
+void ExpectPt(const Pt2d& got, const Pt2d& want, const char* what)
+{
+    EXPECT_NEAR(got.Distance(want), 0.0, 1e-9) << what << ": (" << got.x << ", " << got.y << ") for (" << want.x
+                                               << ", " << want.y << ")";
+}
+
+void ExpectBez(const CBezier& b, const Pt2d& p0, const Pt2d& p1, const Pt2d& p2, const Pt2d& p3)
+{
+    ExpectPt(b.P[0], p0, "P0");
+    ExpectPt(b.P[1], p1, "P1");
+    ExpectPt(b.P[2], p2, "P2");
+    ExpectPt(b.P[3], p3, "P3");
+}
+
+Pt2d Mirror(const Pt2d& a, const Pt2d& n)
+{
+    return n * 2.0 - a;
+}
+
+// An open curve of single-segment Bezier sections through the points, handles a third along.
+CEntCurve2d* BezierCurve(std::initializer_list<Pt2d> nodes)
+{
+    auto* c = new CEntCurve2d;
+    const std::vector<Pt2d> n(nodes);
+    for (size_t i = 0; i + 1 < n.size(); ++i) {
+        const Pt2d d = (n[i + 1] - n[i]) * (1.0 / 3.0);
+        c->m_chain.AddSectToTail(new CSectBezier2d(n[i], n[i] + d + Pt2d(0, 0.5), n[i + 1] - d, n[i + 1]));
+    }
+    c->m_chain.UpdateBox();
+    return c;
+}
+
+} // namespace
+
+// The curve command at a zoom: 0.1 and 0.02 units a pixel. The points are on whole pixels at both.
+class CurveTest : public DrawViewTest, public ::testing::WithParamInterface<double>
+{
+protected:
+    void SetUp() override
+    {
+        DrawViewTest::SetUp();
+        SetZoom(GetParam());
+    }
+    CCmdDrawBezier* Cmd() const { return static_cast<CCmdDrawBezier*>(mgr->GetCmd("DRAWBEZIER")); }
+    void Start()
+    {
+        dm->BeginUndo("clear");
+        for (CEntity* e : TopLevel())
+            e->UD_Delete();
+        dm->EndUndo();
+        ASSERT_EQ(mgr->Run("DRAWBEZIER", 1), 1);
+    }
+    void Hover(const Pt2d& p, unsigned keys = 0) { mgr->OnMouseMove(keys, Dev(p)); }
+    // A node with a drag: press at p, pull to handle, release there.
+    void Pull(const Pt2d& p, const Pt2d& handle)
+    {
+        Hover(p);
+        Drag(p, handle);
+    }
+    void Key(unsigned key) { mgr->OnKeyDown(key, 1, 0); }
+    std::vector<CBezier> Drawn() const { return Sections(Cmd()->GetCurve()); }
+    // A pixel in document units.
+    double Px() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Zooms, CurveTest, ::testing::Values(0.1, 0.02));
+
+TEST_P(CurveTest, NodesAndHandlesFromClicksAndDrags)
+{
+    const Pt2d a(0, 0), b(2, 0), c(2, 2), d(3, 1);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> draw;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"clicks give handles on their nodes, each section in the document at its release",
+         [&] {
+             Click(a);
+             EXPECT_TRUE(TopLevel().empty());
+             Click(b);
+             ASSERT_EQ(TopLevel().size(), 1u);
+             Click(c);
+         },
+         [&] {
+             const auto s = Sections(TopLevel().front());
+             ASSERT_EQ(s.size(), 2u);
+             ExpectBez(s[0], a, a, b, b);
+             ExpectBez(s[1], b, b, c, c);
+             EXPECT_EQ(TopLevel().front()->GetPen(), 7);
+             EXPECT_FALSE(TopLevel().front()->IsPicked());
+         }},
+        {"a drag at every node gives symmetric handles; the first handle is the raw release point",
+         [&] {
+             Pull(a, Pt2d(0, 1));
+             Pull(b, Pt2d(2, 1));
+             Pull(c, Pt2d(3, 2));
+         },
+         [&] {
+             const auto s = Drawn();
+             ASSERT_EQ(s.size(), 2u);
+             ExpectBez(s[0], a, Pt2d(0, 1), Pt2d(2, -1), b);
+             ExpectBez(s[1], b, Pt2d(2, 1), Pt2d(1, 2), c);
+             ExpectPt(Cmd()->GetPending().P[0], c, "next start");
+             ExpectPt(Cmd()->GetPending().P[1], Pt2d(3, 2), "next handle");
+         }},
+        {"clicking the start node of one section closes the curve and starts afresh",
+         [&] {
+             Click(a);
+             Click(b);
+             Click(a);
+         },
+         [&] {
+             ASSERT_EQ(TopLevel().size(), 1u);
+             auto* curve = static_cast<CEntCurve2d*>(TopLevel().front());
+             EXPECT_TRUE(curve->m_chain.IsClosed());
+             const auto s = Sections(curve);
+             ASSERT_EQ(s.size(), 2u);
+             ExpectPt(s[1].P[3], a, "closing end");
+             EXPECT_FALSE(curve->IsPicked());
+             EXPECT_EQ(Cmd()->GetState(), CCmdDrawBezier::STATE_EMPTY);
+             EXPECT_FALSE(Cmd()->GetCurve());
+             EXPECT_EQ(mgr->GetCurCmdName(), "DRAWBEZIER");
+         }},
+        {"a drag from the end node appends a loop at that node",
+         [&] {
+             Click(a);
+             Click(b);
+             Pull(b, Pt2d(2, 1));
+         },
+         [&] {
+             const auto s = Drawn();
+             ASSERT_EQ(s.size(), 2u);
+             ExpectBez(s[1], b, b, Pt2d(2, -1), b);
+         }},
+        {"clicking the end node without a drag appends nothing",
+         [&] {
+             Click(a);
+             Click(b);
+             Click(b);
+             Click(c);
+         },
+         [&] {
+             const auto s = Drawn();
+             ASSERT_EQ(s.size(), 2u);
+             ExpectBez(s[1], b, b, c, c);
+         }},
+        {"clicking an inner node merges its sections, keeping the outer handles",
+         [&] {
+             Pull(a, Pt2d(0, 1));
+             Pull(b, Pt2d(2, 1));
+             Pull(c, Pt2d(3, 2));
+             Click(b);
+         },
+         [&] {
+             const auto s = Drawn();
+             ASSERT_EQ(s.size(), 1u);
+             ExpectBez(s[0], a, Pt2d(0, 1), Pt2d(1, 2), c);
+         }},
+        {"Escape keeps the sections drawn, picked, and drops the pending one",
+         [&] {
+             Click(a);
+             Click(b);
+             Click(c);
+             Hover(d);
+             Key(VK_ESCAPE);
+         },
+         [&] {
+             ASSERT_EQ(TopLevel().size(), 1u);
+             EXPECT_EQ(Sections(TopLevel().front()).size(), 2u);
+             EXPECT_TRUE(TopLevel().front()->IsPicked());
+             EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
+         }},
+        {"Finish keeps the curve open",
+         [&] {
+             Click(a);
+             Click(b);
+             Click(c);
+             mgr->Run("DRAWBEZIER", CCmdDrawBezier::SUB_FINISH);
+         },
+         [&] {
+             auto* curve = static_cast<CEntCurve2d*>(TopLevel().front());
+             EXPECT_EQ(Sections(curve).size(), 2u);
+             EXPECT_FALSE(curve->m_chain.IsClosed());
+             EXPECT_TRUE(curve->IsPicked());
+             EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
+         }},
+        {"Close and Finish closes with smooth joints",
+         [&] {
+             Pull(a, Pt2d(0, 1));
+             Pull(b, Pt2d(2, 1));
+             Pull(c, Pt2d(3, 2));
+             mgr->Run("DRAWBEZIER", CCmdDrawBezier::SUB_CLOSEFINISH);
+         },
+         [&] {
+             auto* curve = static_cast<CEntCurve2d*>(TopLevel().front());
+             const auto s = Sections(curve);
+             ASSERT_EQ(s.size(), 3u);
+             EXPECT_TRUE(curve->m_chain.IsClosed());
+             ExpectBez(s[2], c, Mirror(s[1].P[2], c), Mirror(s[0].P[1], a), a);
+             EXPECT_TRUE(curve->IsPicked());
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start();
+        k.draw();
+        k.check();
+    }
+}
+
+TEST_P(CurveTest, OnlyLaterNodesSnap)
+{
+    cfg.m_bSnapObject = 1;
+    Start();
+    Add(new CEntCurve2d(Pt2d(-3, -3), Pt2d(3, -3)));
+    ASSERT_EQ(mgr->Run("DRAWBEZIER", 1), 1);
+    const Pt2d first(3 + 3 * Px(), -3 + 2 * Px());
+    Pull(first, first + Pt2d(5 * Px(), 0));
+    Click(Pt2d(-3 + 3 * Px(), -3 - 2 * Px()));
+    const auto s = Drawn();
+    ASSERT_EQ(s.size(), 1u);
+    ExpectPt(s[0].P[0], first, "the first node as pressed");
+    ExpectPt(s[0].P[1], first + Pt2d(5 * Px(), 0), "the first handle as released");
+    ExpectPt(s[0].P[3], Pt2d(-3, -3), "the second node snapped");
+    EXPECT_EQ(TopLevel().size(), 2u) << "a straight curve is not continued";
+}
+
+TEST_P(CurveTest, InsertingANodeKeepsTheShape)
+{
+    for (bool drag : {false, true}) {
+        SCOPED_TRACE(drag ? "with a drag" : "a click");
+        Start();
+        Pull(Pt2d(0, 0), Pt2d(0, 2));
+        Pull(Pt2d(3, 0), Pt2d(3, -2));
+        Hover(Pt2d(4, 1));
+        const CBezier before = Drawn().front();
+        // A pixel on the section.
+        const Pt2d on = At(before.GetPoint(0.4));
+        double t = 0;
+        Pt2d nearPt;
+        double dist = 0;
+        before.GetNearPt(on, t, nearPt, dist);
+        ASSERT_LT(dist, 2 * Px());
+        const Pt2d pulled = At(nearPt + Pt2d(Px() * 10, 0));
+        if (drag) {
+            Pull(on, pulled);
+        } else {
+            Hover(on);
+            Click(on);
+        }
+        const auto s = Drawn();
+        ASSERT_EQ(s.size(), 2u);
+        ExpectPt(s[0].P[3], nearPt, "the new node");
+        ExpectPt(s[1].P[0], nearPt, "the new node");
+        const auto* head = Cmd()->GetCurve()->m_chain.GetSectHead();
+        EXPECT_TRUE(head->GetNodeFlag(1) & NODE_PICKED);
+        EXPECT_TRUE(head->GetNext()->GetNodeFlag(0) & NODE_PICKED);
+        if (drag) {
+            ExpectPt(s[1].P[1], pulled, "outgoing handle under the pointer");
+            ExpectPt(s[0].P[2], Mirror(pulled, nearPt), "incoming handle opposite");
+            continue;
+        }
+        // Sampled along t, both halves lie on the old section.
+        for (const CBezier& half : s) {
+            for (int i = 0; i <= 20; ++i) {
+                double u = 0;
+                Pt2d q;
+                double d = 1;
+                before.GetNearPt(half.GetPoint(i / 20.0), u, q, d);
+                EXPECT_LT(d, 1e-6) << i;
+            }
+        }
+    }
+}
+
+TEST_P(CurveTest, TakingBackSectionsAndUndoingThem)
+{
+    const Pt2d a(0, 0), b(2, 0), c(2, 2);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> takeBack;
+    };
+    const Case cases[] = {
+        {"U", [&] { Key('U'); }},
+        {"Ctrl+Z", [&] { QTest::keyClick(view->GetDrawWnd(), Qt::Key_Z, Qt::ControlModifier); }},
+        {"code 4097", [&] { mgr->OnCtrlMessage(4097, nullptr); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start();
+        Pull(a, Pt2d(0, 1));
+        Click(b);
+        ASSERT_EQ(TopLevel().size(), 1u);
+        k.takeBack();
+        EXPECT_TRUE(TopLevel().empty()) << "the only section goes with its curve";
+        EXPECT_EQ(undo->GetLastUndoName(), "Curve");
+        EXPECT_EQ(Cmd()->GetState(), CCmdDrawBezier::STATE_FIRSTNODE);
+        ExpectPt(Cmd()->GetPending().P[0], a, "back at the first node");
+        ExpectPt(Cmd()->GetPending().P[1], Pt2d(0, 1), "with its handle");
+        EXPECT_EQ(mgr->GetCurCmdName(), "DRAWBEZIER");
+        Click(b);
+        Click(c);
+        k.takeBack();
+        ASSERT_EQ(Drawn().size(), 1u);
+        Click(c);
+        ASSERT_EQ(Drawn().size(), 2u);
+    }
+
+    // Each section is its own step, undone and redone.
+    Start();
+    Click(a);
+    Click(b);
+    Click(c);
+    CEntity* curve = TopLevel().front();
+    ASSERT_EQ(undo->Undo(1), 1);
+    EXPECT_EQ(Sections(curve).size(), 1u);
+    ASSERT_EQ(undo->Undo(1), 1);
+    EXPECT_TRUE(TopLevel().empty());
+    ASSERT_EQ(undo->Redo(2), 2);
+    ASSERT_EQ(TopLevel().size(), 1u);
+    EXPECT_EQ(Sections(TopLevel().front()).size(), 2u);
+}
+
+TEST_P(CurveTest, AnOpenBezierCurveIsContinuedFromEitherEnd)
+{
+    const Pt2d s(-2, 0), m(0, 1), e(2, 0), n(3, 2);
+    for (bool fromStart : {false, true}) {
+        SCOPED_TRACE(fromStart ? "from the start" : "from the end");
+        Start();
+        auto* old = static_cast<CEntCurve2d*>(Add(BezierCurve({s, m, e})));
+        old->SetPen(3);
+        Hover(fromStart ? s : e);
+        Click(fromStart ? s : e);
+        EXPECT_EQ(Cmd()->GetCurve(), old);
+        EXPECT_EQ(undo->GetLastUndoName(), fromStart ? "Curve" : "add") << "the reversal is a step of its own";
+        ExpectPt(old->m_chain.GetEnd(), fromStart ? s : e, "the clicked end is the end");
+        const CBezier tail = Sections(old).back();
+        Click(n);
+        const auto after = Sections(old);
+        ASSERT_EQ(after.size(), 3u);
+        ExpectBez(after[2], tail.P[3], Mirror(tail.P[2], tail.P[3]), n, n);
+        EXPECT_EQ(old->GetPen(), 3);
+    }
+
+    // A drag from the end of a one-section curve makes the curve anew, with the default pen.
+    Start();
+    auto* one = static_cast<CEntCurve2d*>(Add(BezierCurve({s, e})));
+    one->SetPen(3);
+    const CBezier only = Sections(one).front();
+    Pull(e, Pt2d(2, 1));
+    ASSERT_EQ(TopLevel().size(), 1u);
+    EXPECT_NE(TopLevel().front(), one);
+    EXPECT_EQ(TopLevel().front()->GetPen(), 7);
+    const auto s1 = Sections(TopLevel().front());
+    ASSERT_EQ(s1.size(), 1u);
+    ExpectBez(s1[0], only.P[0], only.P[1], Pt2d(2, -1), e);
+}
+
+TEST_P(CurveTest, OnlyOpenCurvesOfSingleBezierSegmentsAreContinued)
+{
+    const Pt2d s(-2, 0), e(2, 0);
+    struct Case
+    {
+        const char* name;
+        std::function<CEntCurve2d*()> make;
+    };
+    const Case cases[] = {
+        {"closed", [&] {
+             CEntCurve2d* c = BezierCurve({s, Pt2d(0, 2), e});
+             c->m_chain.SetCloseFlag(1);
+             return c;
+         }},
+        {"a straight section", [&] {
+             CEntCurve2d* c = BezierCurve({s, Pt2d(0, 2)});
+             c->m_chain.AddSectToTail(new CSectLine2d(Pt2d(0, 2), e));
+             return c;
+         }},
+        {"a section of two segments", [&] {
+             const Pt2d pts[] = {s, s + Pt2d(0, 1), Pt2d(0, 1), Pt2d(0, 0), Pt2d(0, -1), e + Pt2d(0, 1), e};
+             auto* c = new CEntCurve2d;
+             c->m_chain.AddSectToTail(new CSectBezier2d(7, pts));
+             return c;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start();
+        CEntity* other = Add(k.make());
+        const int sections = other->GetSectChain()->GetSectCount();
+        Hover(e);
+        Click(e);
+        EXPECT_FALSE(Cmd()->GetCurve());
+        EXPECT_EQ(Cmd()->GetState(), CCmdDrawBezier::STATE_FIRSTNODE);
+        EXPECT_EQ(other->GetSectChain()->GetSectCount(), sections);
+    }
+}
+
+TEST_P(CurveTest, TheRightClickMenuFinishesAndARightClickWithNothingPlacedEnds)
+{
+    Start();
+    Click(Pt2d(0, 0));
+    Click(Pt2d(2, 0));
+    mgr->OnRButtonDown(MK_RBUTTON, Dev(Pt2d(2, 0)));
+    QMenu* menu = Cmd()->GetPopupMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->data().toInt(), CCmdDrawBezier::ID_MENU_FINISH);
+    EXPECT_EQ(menu->actions().at(1)->data().toInt(), CCmdDrawBezier::ID_MENU_CLOSEFINISH);
+    EXPECT_EQ(menu->actions().at(1)->text(), "&Close and Finish");
+    menu->close();
+    EXPECT_EQ(mgr->GetCurCmdName(), "DRAWBEZIER");
+
+    Start();
+    mgr->OnRButtonDown(MK_RBUTTON, Dev(Pt2d(2, 0)));
+    EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
+}
