@@ -442,3 +442,193 @@ TEST_P(CurveTest, TheRightClickMenuFinishesAndARightClickWithNothingPlacedEnds)
     mgr->OnRButtonDown(MK_RBUTTON, Dev(Pt2d(2, 0)));
     EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
 }
+
+TEST(CurveDragPoint, TheCurvePassesThroughTheTargetOrStaysAsItWas)
+{
+    const CBezier start(Pt2d(0, 0), Pt2d(1, 3), Pt2d(4, 3), Pt2d(5, 0));
+    struct Case
+    {
+        const char* name;
+        double t;
+        Pt2d move;
+        bool changed;   // the handles moved
+        bool through;   // the point at t lands on its target
+    };
+    const Case cases[] = {
+        {"t in the first third", 0.2, Pt2d(0.5, -1), true, true},
+        {"t in the middle", 0.5, Pt2d(-2, 1), true, true},
+        {"t in the last third", 0.8, Pt2d(1, 1), true, true},
+        {"a move below 0.001", 0.5, Pt2d(0.0009, -0.0009), false, false},
+        {"weights near zero change nothing", 1e-7, Pt2d(1, 1), false, false},
+        {"a huge positive correction", 0.001, Pt2d(100, 0), false, false},
+        {"a huge negative correction", 0.001, Pt2d(0, -100), false, false},
+        {"a huge negative correction of the end handle", 0.999, Pt2d(-100, 0), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBezier b = start;
+        const Pt2d f = b.GetPoint(c.t);
+        CCmdDrawBezier::DragBezierPoint(b, c.t, f, f + c.move);
+        ExpectPt(b.P[0], start.P[0], "P0 stays");
+        ExpectPt(b.P[3], start.P[3], "P3 stays");
+        EXPECT_EQ(b.P[1] != start.P[1] || b.P[2] != start.P[2], c.changed);
+        if (c.through)
+            EXPECT_NEAR(b.GetPoint(c.t).Distance(f + c.move), 0.0, 1e-9);
+    }
+}
+
+// Ctrl editing of the curve being drawn: a, b, c with symmetric handles, the pointer at d.
+class CurveCtrlTest : public CurveTest
+{
+protected:
+    void Draw3()
+    {
+        Start();
+        Pull(a, Pt2d(0, 1));
+        Pull(b, Pt2d(2, 1));
+        Pull(c, Pt2d(3, 2));
+        Hover(Pt2d(4, 0));
+    }
+    void CtrlDrag(const Pt2d& from, const Pt2d& to)
+    {
+        Hover(from, MK_CONTROL);
+        Press(from, MK_CONTROL);
+        Move((from + to) * 0.5, MK_CONTROL);
+        Move(to, MK_CONTROL);
+        Release(to, MK_CONTROL);
+    }
+    std::vector<bool> Picks() const
+    {
+        std::vector<bool> out;
+        for (const CSectObject* s = Cmd()->GetCurve()->m_chain.GetSectHead(); s; s = s->GetNext()) {
+            out.push_back(s->GetNodeFlag(0) & NODE_PICKED);
+            if (!s->GetNext())
+                out.push_back(s->GetNodeFlag(1) & NODE_PICKED);
+        }
+        return out;
+    }
+    const Pt2d a{0, 0}, b{2, 0}, c{2, 2};
+};
+
+INSTANTIATE_TEST_SUITE_P(Zooms, CurveCtrlTest, ::testing::Values(0.1, 0.02));
+
+TEST_P(CurveCtrlTest, NodesAndHandlesFollowTheCtrlDrags)
+{
+    // Before: (a, (0,1), (2,-1), b) and (b, (2,1), (1,2), c).
+    const Pt2d up(0, 1);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<CBezier> want;
+        std::vector<bool> picks;
+    };
+    const Case cases[] = {
+        {"an unpicked node is picked alone and dragged with its handles",
+         [&] { CtrlDrag(b, b + up); },
+         {CBezier(a, Pt2d(0, 1), Pt2d(2, 0), Pt2d(2, 1)), CBezier(Pt2d(2, 1), Pt2d(2, 2), Pt2d(1, 2), c)},
+         {false, true, false}},
+        {"box-picked nodes move together",
+         [&] {
+             CtrlDrag(Pt2d(3.5, -1.5), Pt2d(1.7, 2.5));
+             CtrlDrag(b, b + up);
+         },
+         {CBezier(a, Pt2d(0, 1), Pt2d(2, 0), Pt2d(2, 1)), CBezier(Pt2d(2, 1), Pt2d(2, 2), Pt2d(1, 3), Pt2d(2, 3))},
+         {false, true, true}},
+        {"the outgoing handle of a picked node turns the incoming one, keeping its length",
+         [&] {
+             CtrlDrag(b, b);
+             CtrlDrag(Pt2d(2, 1), Pt2d(3, 0));
+         },
+         {CBezier(a, Pt2d(0, 1), Pt2d(1, 0), b), CBezier(b, Pt2d(3, 0), Pt2d(1, 2), c)},
+         {false, true, false}},
+        {"the incoming handle of a picked node turns the outgoing one",
+         [&] {
+             CtrlDrag(b, b);
+             CtrlDrag(Pt2d(2, -1), Pt2d(4, 0));
+         },
+         {CBezier(a, Pt2d(0, 1), Pt2d(4, 0), b), CBezier(b, Pt2d(1, 0), Pt2d(1, 2), c)},
+         {false, true, false}},
+        {"the start node's handle turns nothing: head and tail are no neighbours",
+         [&] {
+             CtrlDrag(a, a);
+             CtrlDrag(Pt2d(0, 1), Pt2d(-1, 1));
+         },
+         {CBezier(a, Pt2d(-1, 1), Pt2d(2, -1), b), CBezier(b, Pt2d(2, 1), Pt2d(1, 2), c)},
+         {true, false, false}},
+        {"the end handle is grabbed without picking the end node",
+         [&] { CtrlDrag(Pt2d(1, 2), Pt2d(2, 1)); },
+         {CBezier(a, Pt2d(0, 1), Pt2d(2, -1), b), CBezier(b, Pt2d(2, 1), Pt2d(2, 1), c)},
+         {false, false, false}},
+        {"a box around no node leaves every node unpicked",
+         [&] {
+             CtrlDrag(b, b);
+             CtrlDrag(Pt2d(-3, -3), Pt2d(-2, -2));
+         },
+         {CBezier(a, Pt2d(0, 1), Pt2d(2, -1), b), CBezier(b, Pt2d(2, 1), Pt2d(1, 2), c)},
+         {false, false, false}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Draw3();
+        k.edit();
+        const auto s = Drawn();
+        ASSERT_EQ(s.size(), k.want.size());
+        for (size_t i = 0; i < s.size(); ++i) {
+            SCOPED_TRACE(i);
+            ExpectBez(s[i], k.want[i].P[0], k.want[i].P[1], k.want[i].P[2], k.want[i].P[3]);
+        }
+        EXPECT_EQ(Picks(), k.picks);
+        EXPECT_EQ(undo->GetLastUndoName(), "Curve");
+        // The pending section starts at the curve's end, leaving it smoothly.
+        const CBezier& pend = Cmd()->GetPending();
+        ExpectPt(pend.P[0], s.back().P[3], "pending start");
+        Pt2d out = pend.P[1] - pend.P[0];
+        Pt2d in = s.back().P[3] - s.back().P[2];
+        ASSERT_TRUE(out.Normalize() && in.Normalize());
+        ExpectPt(out, in, "pending direction");
+    }
+}
+
+TEST_P(CurveCtrlTest, AShapeDragBendsTheSectionThroughThePointer)
+{
+    Draw3();
+    const CBezier before = Drawn().back();
+    const Pt2d on = At(before.GetPoint(0.5));
+    double t = 0;
+    Pt2d nearPt;
+    double dist = 0;
+    before.GetNearPt(on, t, nearPt, dist);
+    const int steps = undo->GetCurrUndoTimes();
+    Hover(on, MK_CONTROL);
+    Press(on, MK_CONTROL);
+    EXPECT_EQ(Cmd()->GetGesture(), CCmdDrawBezier::G_SHAPE);
+    Release(on, MK_CONTROL);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps) << "no move, no step";
+    ExpectBez(Drawn().back(), before.P[0], before.P[1], before.P[2], before.P[3]);
+
+    const Pt2d to = on + Pt2d(20 * Px(), -10 * Px());
+    CtrlDrag(on, to);
+    const CBezier after = Drawn().back();
+    ExpectPt(after.P[0], before.P[0], "P0 stays");
+    ExpectPt(after.P[3], before.P[3], "P3 stays");
+    EXPECT_NEAR(after.GetPoint(t).Distance(nearPt + (to - on)), 0.0, 1e-9) << "the grabbed point follows the pointer";
+    EXPECT_EQ(undo->GetLastUndoName(), "Curve");
+    ASSERT_EQ(undo->Undo(1), 1);
+    const CBezier undone = Sections(TopLevel().front()).back();
+    ExpectBez(undone, before.P[0], before.P[1], before.P[2], before.P[3]);
+}
+
+TEST_P(CurveCtrlTest, ACtrlPressAwayFromTheCurveStartsABoxNotANode)
+{
+    Draw3();
+    Hover(Pt2d(-3, -3), MK_CONTROL);
+    Press(Pt2d(-3, -3), MK_CONTROL);
+    EXPECT_EQ(Cmd()->GetGesture(), CCmdDrawBezier::G_BOX);
+    // Letting Ctrl go does not end the gesture.
+    Move(Pt2d(-2, -2));
+    EXPECT_EQ(Cmd()->GetGesture(), CCmdDrawBezier::G_BOX);
+    Release(Pt2d(-2, -2));
+    EXPECT_EQ(Drawn().size(), 2u);
+    EXPECT_EQ(Cmd()->GetGesture(), CCmdDrawBezier::G_NONE);
+}
