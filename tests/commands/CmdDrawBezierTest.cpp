@@ -632,3 +632,117 @@ TEST_P(CurveCtrlTest, ACtrlPressAwayFromTheCurveStartsABoxNotANode)
     EXPECT_EQ(Drawn().size(), 2u);
     EXPECT_EQ(Cmd()->GetGesture(), CCmdDrawBezier::G_NONE);
 }
+
+TEST_P(CurveCtrlTest, ThePreviewShowsWhatTheGestureWillChange)
+{
+    struct Shown
+    {
+        size_t curves, arms, squares, handles, nodes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+        Shown want;
+    };
+    const Case cases[] = {
+        {"the first node's drag: two arms and four squares, no section",
+         [&] {
+             Hover(a);
+             Press(a);
+             Move(a + Pt2d(0, 1));
+         },
+         {0, 2, 4, 0, 0}},
+        {"hovering before any section: the first handle and its node",
+         [&] {
+             Click(a);
+             Hover(b);
+         },
+         {0, 1, 2, 0, 0}},
+        {"hovering after a section: only the outgoing handle",
+         [&] {
+             Click(a);
+             Click(b);
+             Hover(c);
+         },
+         {0, 1, 1, 0, 2}},
+        {"a held button shows the next section",
+         [&] {
+             Click(a);
+             Click(b);
+             Hover(c);
+             Press(c);
+             Move(c + Pt2d(0, 1));
+         },
+         {1, 3, 4, 0, 2}},
+        {"Ctrl hides the rubber band, leaving the nodes",
+         [&] {
+             Click(a);
+             Click(b);
+             Hover(c);
+             Press(c);
+             Key(VK_CONTROL);
+         },
+         {0, 0, 0, 0, 2}},
+        {"a move without Ctrl shows it again",
+         [&] {
+             Click(a);
+             Click(b);
+             Hover(c);
+             Press(c);
+             Key(VK_CONTROL);
+             Move(c + Pt2d(0, 1));
+         },
+         {1, 3, 4, 0, 2}},
+        {"a closing press before a move shows no closing section",
+         [&] {
+             Click(a);
+             Click(b);
+             Hover(a);
+             Press(a);
+         },
+         {0, 0, 0, 0, 3}},
+        {"a closing drag shows the start and closing sections",
+         [&] {
+             Click(a);
+             Click(b);
+             Hover(a);
+             Press(a);
+             Move(a + Pt2d(0, 1));
+         },
+         {2, 0, 0, 0, 3}},
+        {"one picked inner node shows the handles of both its sections",
+         [&] {
+             Draw3();
+             CtrlDrag(b, b);
+         },
+         {0, 1, 1, 4, 3}},
+        {"two picked nodes show no handles",
+         [&] {
+             Draw3();
+             CtrlDrag(Pt2d(3.5, -1.5), Pt2d(1.7, 2.5));
+         },
+         {0, 1, 1, 0, 3}},
+        {"a handle drag shows both sections it changes, with their arms",
+         [&] {
+             Draw3();
+             CtrlDrag(b, b);
+             Hover(Pt2d(2, 1), MK_CONTROL);
+             Press(Pt2d(2, 1), MK_CONTROL);
+             Move(Pt2d(3, 0), MK_CONTROL);
+         },
+         {2, 4, 4, 0, 3}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start();
+        k.act();
+        const CurveOverlay o = Cmd()->BuildOverlay();
+        EXPECT_EQ(o.curves.size(), k.want.curves);
+        EXPECT_EQ(o.arms.size(), k.want.arms);
+        EXPECT_EQ(o.squares.size(), k.want.squares);
+        EXPECT_EQ(o.handles.size(), k.want.handles);
+        EXPECT_EQ(o.nodes.size(), k.want.nodes);
+        Release(c);
+    }
+}
