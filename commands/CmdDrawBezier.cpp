@@ -113,6 +113,7 @@ void CCmdDrawBezier::Run(int nSubCmd, quintptr dwValue)
         UnpickAll();
     SetCmdCursor();
     m_nCurSubCmd = nSubCmd;
+    ForgetLostCurve();
     switch (nSubCmd) {
     case SUB_DRAW: ResetDrawing(); break;
     case SUB_FINISH: FinishCurve(false); return;
@@ -167,8 +168,7 @@ void CCmdDrawBezier::EndDrawing()
 void CCmdDrawBezier::Continue()
 {
     // An interrupting command may have taken the curve out of the document.
-    if (m_pCurve && !IsCurveInDocument())
-        ResetDrawing();
+    ForgetLostCurve();
     CDrawCmd::Continue();
 }
 
@@ -177,10 +177,23 @@ bool CCmdDrawBezier::IsCurveInDocument() const
     const CFennix* dm = GetDM();
     if (!dm || !m_pCurve)
         return false;
-    for (const CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+    // From the end: the curve being drawn is usually the last entity.
+    for (const CEntity* e = dm->GetChildTail(); e; e = e->GetPrev())
         if (e == m_pCurve)
             return true;
     return false;
+}
+
+void CCmdDrawBezier::ForgetLostCurve()
+{
+    // Another window (the object list, the property panel) may have deleted the curve: the
+    // drawing goes on as a new curve from the pending section.
+    if (m_pCurve && !IsCurveInDocument()) {
+        m_pCurve = nullptr;
+        m_gesture = G_NONE;
+        m_pGrabbed = nullptr;
+        m_pSplit = nullptr;
+    }
 }
 
 void CCmdDrawBezier::FinishCurve(bool close)
@@ -200,6 +213,7 @@ int CCmdDrawBezier::OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags)
 {
     Q_UNUSED(nRepCnt);
     Q_UNUSED(nFlags);
+    ForgetLostCurve();
     if (nChar == VK_ESCAPE) {
         StopBySelf();
         return 1;
@@ -226,6 +240,7 @@ int CCmdDrawBezier::OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags)
 int CCmdDrawBezier::OnCtrlMessage(quint16 nCode, void* pData)
 {
     Q_UNUSED(pData);
+    ForgetLostCurve();
     if (nCode == CODE_UNDO_SECTION) {
         RemoveLastSection();
         return 1;
@@ -272,6 +287,7 @@ int CCmdDrawBezier::OnRButtonDown(unsigned nFlags, const Pt2d& point)
 
 int CCmdDrawBezier::OnLButtonDown(unsigned nFlags, const Pt2d& point)
 {
+    ForgetLostCurve();
     if (m_nCurSubCmd != SUB_DRAW || m_nState == STATE_STOPPED)
         return 1;
     CaptureCursor();
@@ -309,6 +325,7 @@ int CCmdDrawBezier::OnLButtonDown(unsigned nFlags, const Pt2d& point)
 
 int CCmdDrawBezier::OnMouseMove(unsigned nFlags, const Pt2d& point)
 {
+    ForgetLostCurve();
     m_ptPointer = SnapPoint(point);
     if (m_nCurSubCmd != SUB_DRAW || m_nState == STATE_STOPPED)
         return 1;
@@ -347,6 +364,7 @@ int CCmdDrawBezier::OnMouseMove(unsigned nFlags, const Pt2d& point)
 int CCmdDrawBezier::OnLButtonUp(unsigned nFlags, const Pt2d& point)
 {
     Q_UNUSED(nFlags);
+    ForgetLostCurve();
     ReleaseCursor();
     ClearSnap();
     if (m_nCurSubCmd != SUB_DRAW)
@@ -882,8 +900,13 @@ void CCmdDrawBezier::CreateCurveEntity(const CBezier& bez)
     m_pCurve->m_ptRotCen = m_pCurve->GetBox().GetCenterPt();
     dm->UpdataBoundBox(0);
     m_pCurve->InitAllNodeFlag(0);
-    if (CDrawDC* dc = gf_GetDrawDC())
-        dc->InvalidateRect(m_pCurve->GetBox());
+    if (CDrawDC* dc = gf_GetDrawDC()) {
+        // Into the cached picture: a new section needs no redraw of the whole document.
+        const int old = dc->GetCurBuffer();
+        dc->SetCurBuffer(2);
+        m_pCurve->Draw(dc, 0, nullptr, 0);
+        dc->SetCurBuffer(old);
+    }
 }
 
 template <class F>

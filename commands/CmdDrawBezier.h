@@ -117,6 +117,7 @@ private:
     void EndDrawing();
     // The curve is still a top-level entity of the document.
     bool IsCurveInDocument() const;
+    void ForgetLostCurve();
     bool TryContinue(const Pt2d& p);
     bool PressSpecialSpot(const Pt2d& p);
     void PressCtrl(const Pt2d& p);

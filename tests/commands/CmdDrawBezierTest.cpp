@@ -746,3 +746,24 @@ TEST_P(CurveCtrlTest, ThePreviewShowsWhatTheGestureWillChange)
         Release(c);
     }
 }
+
+TEST_P(CurveTest, ACurveDeletedElsewhereIsLeftAloneAndDrawingGoesOnAsANewCurve)
+{
+    Start();
+    Click(Pt2d(0, 0));
+    Click(Pt2d(2, 0));
+    // The object list deletes it while the command runs.
+    dm->BeginUndo("delete");
+    TopLevel().front()->UD_Delete();
+    dm->EndUndo();
+    Hover(Pt2d(2, 2));
+    Click(Pt2d(2, 2));
+    ASSERT_EQ(TopLevel().size(), 1u);
+    const auto s = Sections(TopLevel().front());
+    ASSERT_EQ(s.size(), 1u);
+    ExpectPt(s[0].P[0], Pt2d(2, 0), "from where the deleted curve ended");
+    Key('U');
+    EXPECT_TRUE(TopLevel().empty());
+    Key(VK_ESCAPE);
+    EXPECT_EQ(dm->GetPickCount(), 0);
+}
