@@ -1,5 +1,6 @@
 #include "commands/CmdDrawBezier.h"
 
+#include "commands/CurveSections.h"
 #include "core/CommandFactory.h"
 #include "core/ShellLink.h"
 #include "platform/fennix/CmdMgr.h"
@@ -14,13 +15,14 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPainter>
 #include <QWidget>
 
 #include <cmath>
 #include <memory>
 
 REGISTER_TOLVEX_COMMAND("DRAWBEZIER", CCmdDrawBezier)
+
+using namespace CurveSections;
 
 namespace {
 
@@ -32,42 +34,6 @@ constexpr double SAME_POINT = 1e-5;
 constexpr double NEAR_PIXELS = 4.0;
 // The box pick's tolerance is never below this.
 constexpr double MIN_BOX_TOL = 0.001;
-// Half the side of a handle's square, in pixels.
-constexpr double SQUARE_HALF = 2.0;
-
-Pt2d Mirror(const Pt2d& a, const Pt2d& n)
-{
-    return n * 2.0 - a;
-}
-
-// The four points of a single-segment Bezier section, or null for any other section.
-Pt2d* PtsOf(CSectObject* s)
-{
-    auto* b = dynamic_cast<CSectBezier2d*>(s);
-    return (b && b->GetPtCount() >= 4) ? b->GetPtArray() : nullptr;
-}
-
-CBezier BezOf(const CSectObject* s)
-{
-    CBezier b;
-    if (const auto* z = dynamic_cast<const CSectBezier2d*>(s))
-        z->GetBezier(0, b);
-    return b;
-}
-
-// The handle other at node, turned to point away from moved, keeping its own length.
-Pt2d TurnAway(const Pt2d& node, const Pt2d& moved, const Pt2d& other)
-{
-    Pt2d u = node - moved;
-    if (!u.Normalize())
-        return other;
-    return node + u * other.Distance(node);
-}
-
-bool IsPicked(const CSectObject* s, int k)
-{
-    return (s->GetNodeFlag(k) & NODE_PICKED) != 0;
-}
 
 // A curve the command may continue: open, made only of single-segment Bezier sections.
 bool IsContinuable(const CEntity* e)
@@ -199,8 +165,8 @@ void CCmdDrawBezier::ForgetLostCurve()
 void CCmdDrawBezier::FinishCurve(bool close)
 {
     if (close && m_nState > STATE_EMPTY && m_pCurve && !m_pCurve->m_chain.IsEmpty()) {
-        const CBezier tail = BezOf(m_pCurve->m_chain.GetSectTail());
-        const CBezier head = BezOf(m_pCurve->m_chain.GetSectHead());
+        const CBezier tail = Bezier(m_pCurve->m_chain.GetSectTail());
+        const CBezier head = Bezier(m_pCurve->m_chain.GetSectHead());
         // Both joints stay smooth.
         CreateCurveEntity(CBezier(tail.P[3], Mirror(tail.P[2], tail.P[3]), Mirror(head.P[1], head.P[0]), head.P[0]));
     }
@@ -432,7 +398,7 @@ void CCmdDrawBezier::MoveHeld(const Pt2d& p)
         if (!m_bDragged && m_pCurve && dm) {
             // The last section comes back into the pending one, to be appended again.
             CSectObject* tail = m_pCurve->m_chain.GetSectTail();
-            m_pend = BezOf(tail);
+            m_pend = Bezier(tail);
             const Box2d tailBox = tail->GetBox();
             dm->BeginUndo(GetSubCmdName(SUB_DRAW));
             if (m_pCurve->m_chain.GetSectCount() < 2) {
@@ -465,8 +431,8 @@ void CCmdDrawBezier::MoveHeld(const Pt2d& p)
             break;
         if (!m_bDragged) {
             m_bDragged = true;
-            m_copy1 = BezOf(m_pCurve->m_chain.GetSectHead());
-            m_copy2 = BezOf(m_pCurve->m_chain.GetSectTail());
+            m_copy1 = Bezier(m_pCurve->m_chain.GetSectHead());
+            m_copy2 = Bezier(m_pCurve->m_chain.GetSectTail());
         }
         {
             // The start node's outgoing handle stays opposite the pointer, at its length.
@@ -522,7 +488,7 @@ bool CCmdDrawBezier::PressSpecialSpot(const Pt2d& p)
     CSectObject* head = chain.GetSectHead();
     if (!head)
         return false;
-    const CBezier h = BezOf(head);
+    const CBezier h = Bezier(head);
     if (IsNearPixels(h.P[0], p)) {
         m_pend.P[2] = Mirror(h.P[1], h.P[0]);
         m_pend.P[3] = h.P[0];
@@ -545,8 +511,8 @@ bool CCmdDrawBezier::PressSpecialSpot(const Pt2d& p)
         if (!IsNearPixels(s->GetStart(), p))
             continue;
         Commit([&chain, s] {
-            Pt2d* r = PtsOf(s->GetPrev());
-            const Pt2d* q = PtsOf(s);
+            Pt2d* r = Points(s->GetPrev());
+            const Pt2d* q = Points(s);
             if (r && q) {
                 r[2] = q[2];
                 r[3] = q[3];
@@ -562,9 +528,9 @@ bool CCmdDrawBezier::PressSpecialSpot(const Pt2d& p)
         return false;
     CBezier first;
     CBezier second;
-    BezOf(s).SplitToTwo(t, first, second);
+    Bezier(s).SplitToTwo(t, first, second);
     Commit([&chain, s, &first, &second] {
-        if (Pt2d* q = PtsOf(s))
+        if (Pt2d* q = Points(s))
             for (int i = 1; i < 4; ++i)
                 q[i] = first.P[i];
         chain.InsertAfter(new CSectBezier2d(second.P[0], second.P[1], second.P[2], second.P[3]), s);
@@ -603,7 +569,7 @@ void CCmdDrawBezier::PressCtrl(const Pt2d& p)
     };
     for (CSectObject* s = m_pCurve->m_chain.GetSectHead(); s; s = s->GetNext()) {
         CSectObject* r = s->GetPrev();
-        const CBezier b = BezOf(s);
+        const CBezier b = Bezier(s);
         if (isNear(b.P[0])) {
             if (!IsPicked(s, 0)) {
                 m_pCurve->InitAllNodeFlag(0);
@@ -617,7 +583,7 @@ void CCmdDrawBezier::PressCtrl(const Pt2d& p)
         int hit = -1;
         if (IsPicked(s, 0)) {
             if (r) {
-                const CBezier rb = BezOf(r);
+                const CBezier rb = Bezier(r);
                 if (isNear(rb.P[1]))
                     hit = H_PREV_START;
                 if (isNear(rb.P[2]))
@@ -699,7 +665,7 @@ void CCmdDrawBezier::ReleaseContinue()
     if (!m_pCurve)
         return;
     // The curve goes on smoothly from its end.
-    const CBezier tail = BezOf(m_pCurve->m_chain.GetSectTail());
+    const CBezier tail = Bezier(m_pCurve->m_chain.GetSectTail());
     m_ptLast = tail.P[3];
     m_pend.Set(tail.P[3], Mirror(tail.P[2], tail.P[3]), tail.P[3], tail.P[3]);
 }
@@ -711,8 +677,8 @@ void CCmdDrawBezier::ReleaseClose()
         const CBezier head = m_copy1;
         const CBezier tail = m_copy2;
         Commit([&chain, &head, &tail] {
-            Pt2d* h = PtsOf(chain.GetSectHead());
-            Pt2d* t = PtsOf(chain.GetSectTail());
+            Pt2d* h = Points(chain.GetSectHead());
+            Pt2d* t = Points(chain.GetSectTail());
             if (!h || !t)
                 return;
             h[1] = head.P[1];
@@ -735,8 +701,8 @@ void CCmdDrawBezier::ReleaseInsert()
         const CBezier first = m_copy1;
         const CBezier second = m_copy2;
         Commit([split, &first, &second] {
-            Pt2d* a = PtsOf(split);
-            Pt2d* b = PtsOf(split->GetNext());
+            Pt2d* a = Points(split);
+            Pt2d* b = Points(split->GetNext());
             if (!a || !b)
                 return;
             for (int i = 1; i < 4; ++i)
@@ -776,14 +742,14 @@ int CCmdDrawBezier::HandleDragResult(const Pt2d& pos, CSectObject* sects[2], CBe
     if (!moved)
         return 0;
     sects[0] = moved;
-    bez[0] = BezOf(moved);
+    bez[0] = Bezier(moved);
     bez[0].P[movedIndex] = pos;
     if (!turned)
         return 1;
     // The node both handles share: the moved section's start for P1, its end for P2.
     const Pt2d node = movedIndex == 1 ? bez[0].P[0] : bez[0].P[3];
     sects[1] = turned;
-    bez[1] = BezOf(turned);
+    bez[1] = Bezier(turned);
     bez[1].P[turnedIndex] = TurnAway(node, pos, bez[1].P[turnedIndex]);
     return 2;
 }
@@ -799,12 +765,12 @@ void CCmdDrawBezier::ReleaseHandle()
         return;
     Commit([&sects, &bez, n] {
         for (int i = 0; i < n; ++i)
-            if (Pt2d* q = PtsOf(sects[i]))
+            if (Pt2d* q = Points(sects[i]))
                 for (int k = 0; k < 4; ++k)
                     q[k] = bez[i].P[k];
     });
     // The pending section turns with the curve's end.
-    const CBezier tail = BezOf(m_pCurve->m_chain.GetSectTail());
+    const CBezier tail = Bezier(m_pCurve->m_chain.GetSectTail());
     Pt2d u = tail.P[3] - tail.P[2];
     if (tail.P[3].Distance(tail.P[2]) > SAME_POINT && u.Normalize()) {
         const double len = m_pend.P[1].Distance(m_pend.P[0]);
@@ -823,7 +789,7 @@ void CCmdDrawBezier::ReleaseNode()
     // A node moves together with its handles.
     Commit([&chain, d] {
         for (CSectObject* s = chain.GetSectHead(); s; s = s->GetNext()) {
-            Pt2d* q = PtsOf(s);
+            Pt2d* q = Points(s);
             if (!q)
                 continue;
             if (IsPicked(s, 0)) {
@@ -846,12 +812,12 @@ void CCmdDrawBezier::ReleaseShape()
     m_pGrabbed = nullptr;
     if (!s || !m_pCurve)
         return;
-    CBezier b = BezOf(s);
+    CBezier b = Bezier(s);
     // A move too small to change the section records no step.
     if (!DragBezierPoint(b, m_dGrabT, m_ptDragStart, m_ptDragStart + m_ptDragOffset))
         return;
     Commit([s, &b] {
-        if (Pt2d* q = PtsOf(s)) {
+        if (Pt2d* q = Points(s)) {
             q[1] = b.P[1];
             q[2] = b.P[2];
         }
@@ -939,7 +905,7 @@ void CCmdDrawBezier::RemoveLastSection()
     CSectChain& chain = m_pCurve->m_chain;
     if (chain.GetSectCount() == 1) {
         // Back to the first node, with its first handle.
-        const CBezier only = BezOf(chain.GetSectHead());
+        const CBezier only = Bezier(chain.GetSectHead());
         const Box2d box = m_pCurve->GetBox();
         dm->BeginUndo(GetSubCmdName(SUB_DRAW));
         m_pCurve->UD_Delete();
@@ -958,7 +924,7 @@ void CCmdDrawBezier::RemoveLastSection()
             delete tail;
         });
         if (m_nState > STATE_EMPTY) {
-            const CBezier tail = BezOf(chain.GetSectTail());
+            const CBezier tail = Bezier(chain.GetSectTail());
             const Pt2d out = Mirror(tail.P[2], tail.P[3]);
             m_pend.Set(tail.P[3], out, out, out);
             m_ptLast = tail.P[3];
@@ -1063,14 +1029,6 @@ CurveOverlay CCmdDrawBezier::BuildOverlay() const
     if (m_nState < STATE_FIRSTNODE)
         return o;
     const QRgb drag = gf_GetColor(8);
-    const QRgb plain = qRgb(0, 0, 0);
-    const auto withArms = [&o, drag](const CBezier& b) {
-        o.curves.push_back({b, drag});
-        o.arms.emplace_back(b.P[0], b.P[1]);
-        o.arms.emplace_back(b.P[3], b.P[2]);
-        o.squares.push_back(b.P[1]);
-        o.squares.push_back(b.P[2]);
-    };
 
     // The rubber band of the gesture in progress.
     if (m_nCurSubCmd == SUB_DRAW) {
@@ -1080,7 +1038,7 @@ CurveOverlay CCmdDrawBezier::BuildOverlay() const
             CBezier bez[2];
             const int n = HandleDragResult(m_ptDragStart, sects, bez);
             for (int i = 0; i < n; ++i)
-                withArms(bez[i]);
+                o.AddWithArms(bez[i], drag);
             break;
         }
         case G_NODE:
@@ -1089,7 +1047,7 @@ CurveOverlay CCmdDrawBezier::BuildOverlay() const
                 const bool end = IsPicked(s, 1);
                 if (!start && !end)
                     continue;
-                CBezier b = BezOf(s);
+                CBezier b = Bezier(s);
                 if (start) {
                     b.P[0] += m_ptDragOffset;
                     b.P[1] += m_ptDragOffset;
@@ -1103,9 +1061,9 @@ CurveOverlay CCmdDrawBezier::BuildOverlay() const
             break;
         case G_SHAPE:
             if (m_pGrabbed) {
-                CBezier b = BezOf(m_pGrabbed);
+                CBezier b = Bezier(m_pGrabbed);
                 DragBezierPoint(b, m_dGrabT, m_ptDragStart, m_ptDragStart + m_ptDragOffset);
-                withArms(b);
+                o.AddWithArms(b, drag);
             }
             break;
         case G_CLOSE:
@@ -1126,65 +1084,14 @@ CurveOverlay CCmdDrawBezier::BuildOverlay() const
         default:
             if (m_bCtrlDisplay || m_gesture == G_BOX)
                 break;
-            const CBezier& b = m_pend;
-            const Pt2d m = Mirror(b.P[2], m_ptLast);
-            if (m_bReleased) {
-                // Between presses only the last node's outgoing handle shows.
-                o.arms.emplace_back(b.P[0], b.P[1]);
-                o.squares.push_back(b.P[1]);
-                if (!m_pCurve)
-                    o.squares.push_back(b.P[0]);
-            } else if (!m_pCurve) {
-                if (m_nState == STATE_DRAWING)
-                    o.curves.push_back({b, plain});
-                o.arms.emplace_back(b.P[2], b.P[3]);
-                o.arms.emplace_back(b.P[3], m);
-                o.squares.insert(o.squares.end(), {b.P[0], b.P[2], b.P[3], m});
-            } else {
-                o.curves.push_back({b, plain});
-                o.arms.emplace_back(b.P[0], b.P[1]);
-                o.arms.emplace_back(b.P[2], b.P[3]);
-                o.arms.emplace_back(b.P[3], m);
-                o.squares.insert(o.squares.end(), {b.P[1], b.P[2], b.P[3], m});
-            }
+            o.AddPlainBand(m_pend, m_ptLast, !m_bReleased, m_pCurve != nullptr, m_nState == STATE_DRAWING);
             break;
         }
     }
 
     // The nodes of the curve, and the handles of a single picked node.
-    const CSectObject* head = m_pCurve ? m_pCurve->m_chain.GetSectHead() : nullptr;
-    int picked = 0;
-    const CSectObject* pickedStart = nullptr;
-    bool pickedEnd = false;
-    for (const CSectObject* s = head; s; s = s->GetNext()) {
-        o.nodes.push_back({s->GetStart(), IsPicked(s, 0)});
-        if (IsPicked(s, 0)) {
-            ++picked;
-            pickedStart = s;
-        }
-        if (!s->GetNext()) {
-            o.nodes.push_back({s->GetEnd(), IsPicked(s, 1)});
-            if (IsPicked(s, 1)) {
-                ++picked;
-                pickedEnd = true;
-            }
-        }
-    }
-    if (picked == 1 && m_gesture != G_HANDLE) {
-        if (pickedStart) {
-            if (const CSectObject* r = pickedStart->GetPrev()) {
-                const CBezier rb = BezOf(r);
-                o.handles.emplace_back(rb.P[0], rb.P[1]);
-                o.handles.emplace_back(rb.P[3], rb.P[2]);
-            }
-            const CBezier sb = BezOf(pickedStart);
-            o.handles.emplace_back(sb.P[0], sb.P[1]);
-            o.handles.emplace_back(sb.P[3], sb.P[2]);
-        } else if (pickedEnd) {
-            const CBezier tb = BezOf(m_pCurve->m_chain.GetSectTail());
-            o.handles.emplace_back(tb.P[3], tb.P[2]);
-        }
-    }
+    if (m_pCurve)
+        o.AddNodes(m_pCurve->m_chain, m_gesture != G_HANDLE);
 
     if (m_gesture == G_BOX) {
         o.box = true;
@@ -1196,37 +1103,5 @@ CurveOverlay CCmdDrawBezier::BuildOverlay() const
 
 void CCmdDrawBezier::DrawPreview(CDrawDC* dc, QPainter* p)
 {
-    const CurveOverlay o = BuildOverlay();
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p->setBrush(Qt::NoBrush);
-    for (const CurveOverlay::Curve& c : o.curves) {
-        p->setPen(QPen(QColor::fromRgb(gf_GetXORColor(c.colour)), 0));
-        dc->Draw_Bezier(p, c.bez, 1);
-    }
-    const QPen dotted(QColor::fromRgb(gf_GetXORColor(7)), 0, Qt::DotLine);
-    const QPen nodePen(QColor::fromRgb(gf_GetXORColor(6)), 0);
-    const auto square = [dc, p](const Pt2d& pt) {
-        const QPointF d = dc->LPtoDP(pt);
-        return QRectF(d.x() - SQUARE_HALF, d.y() - SQUARE_HALF, 2 * SQUARE_HALF, 2 * SQUARE_HALF);
-    };
-    p->setPen(dotted);
-    for (const auto& a : o.arms)
-        dc->Draw_Line(p, a.first, a.second, nullptr, 1);
-    p->setPen(nodePen);
-    for (const Pt2d& s : o.squares)
-        p->drawRect(square(s));
-    for (const auto& h : o.handles) {
-        p->setPen(dotted);
-        dc->Draw_Line(p, h.first, h.second, nullptr, 1);
-        // XOR with white inverts the square around the handle.
-        p->fillRect(square(h.second), Qt::white);
-    }
-    p->setPen(nodePen);
-    for (const CurveOverlay::Node& n : o.nodes)
-        dc->Draw_Node(p, n.pt, n.picked ? NODE_PICKED : 0, 2);
-    if (o.box)
-        dc->XOR_DrawBox(p, o.boxA, o.boxB, qRgb(255, 255, 0), 2, 0, 1);
-    p->restore();
+    BuildOverlay().Paint(dc, p);
 }

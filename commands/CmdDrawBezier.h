@@ -1,41 +1,14 @@
 #pragma once
 
+#include "commands/CurveOverlay.h"
 #include "commands/DrawCmd.h"
 #include "platform/gometa/Bezier.h"
 
 #include <QPointer>
-#include <QRgb>
-
-#include <utility>
-#include <vector>
 
 class CEntCurve2d;
 class CSectObject;
 class QMenu;
-
-// What the curve command shows over the document: a list of XOR items, built by one routine
-// from the command's state (CCmdDrawBezier::BuildOverlay) and painted as it stands.
-struct CurveOverlay
-{
-    struct Curve
-    {
-        CBezier bez;
-        QRgb colour;   // the colour shown over the background
-    };
-    struct Node
-    {
-        Pt2d pt;
-        bool picked;
-    };
-    std::vector<Curve> curves;
-    std::vector<std::pair<Pt2d, Pt2d>> arms;      // dotted handle arms
-    std::vector<Pt2d> squares;                    // small squares (handles, nodes being placed)
-    std::vector<std::pair<Pt2d, Pt2d>> handles;   // node to handle, the handle's square inverted
-    std::vector<Node> nodes;                      // the nodes of the curve being drawn
-    bool box = false;                             // the node pick box
-    Pt2d boxA;
-    Pt2d boxB;
-};
 
 // DRAWBEZIER: a curve of cubic Bezier sections drawn node by node. A press places a node and a
 // drag from it pulls out the node's handles symmetrically; every release after the first node

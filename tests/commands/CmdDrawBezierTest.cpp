@@ -472,8 +472,9 @@ TEST(CurveDragPoint, TheCurvePassesThroughTheTargetOrStaysAsItWas)
         ExpectPt(b.P[0], start.P[0], "P0 stays");
         ExpectPt(b.P[3], start.P[3], "P3 stays");
         EXPECT_EQ(b.P[1] != start.P[1] || b.P[2] != start.P[2], c.changed);
-        if (c.through)
+        if (c.through) {
             EXPECT_NEAR(b.GetPoint(c.t).Distance(f + c.move), 0.0, 1e-9);
+        }
     }
 }
 
