@@ -260,7 +260,7 @@ int CCmdDrawBezier::OnLButtonDown(unsigned nFlags, const Pt2d& point)
     if (m_nState == STATE_EMPTY) {
         if (TryContinue(point))
             return 1;
-        // The first node is where the press is: nothing to snap to yet that the operator chose.
+        // The first node is taken as pressed, without snapping.
         m_ptLast = point;
         m_pend.Set(point, point, point, point);
         m_nState = STATE_FIRSTNODE;
