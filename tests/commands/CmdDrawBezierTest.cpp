@@ -5,7 +5,9 @@
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectLine2d.h"
 
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 
 #include <functional>
 
@@ -767,4 +769,27 @@ TEST_P(CurveTest, ACurveDeletedElsewhereIsLeftAloneAndDrawingGoesOnAsANewCurve)
     EXPECT_TRUE(TopLevel().empty());
     Key(VK_ESCAPE);
     EXPECT_EQ(dm->GetPickCount(), 0);
+}
+
+TEST_P(CurveCtrlTest, TheOverlayIsDrawnInXorSoThatDrawingItAgainRemovesIt)
+{
+    Draw3();
+    CtrlDrag(b, b);
+    Hover(Pt2d(2, 1), MK_CONTROL);
+    Press(Pt2d(2, 1), MK_CONTROL);
+    Move(Pt2d(3, 0), MK_CONTROL);
+    CurveOverlay o = Cmd()->BuildOverlay();
+    o.box = true;
+    o.boxA = Pt2d(-1, -1);
+    o.boxB = Pt2d(1, 1);
+    QImage picture(dc->GetDevWndWidth(), dc->GetDevWndHeight(), QImage::Format_RGB32);
+    picture.fill(qRgb(250, 250, 240));
+    QImage shown = picture;
+    QPainter p(&shown);
+    o.Paint(dc, &p);
+    EXPECT_NE(shown, picture);
+    o.Paint(dc, &p);
+    p.end();
+    EXPECT_EQ(shown, picture);
+    Release(Pt2d(3, 0), MK_CONTROL);
 }

@@ -182,6 +182,13 @@ TEST_F(DrawPointTest, AFieldThatIsNoNumberIsNamedAndNothingIsMade)
         EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
         ExpectUiScriptsUsed();
     }
+    // A count below 1 makes nothing and leaves no step; the command waits for another pick.
+    RunWith(CNavPointDlg::MODE_COUNT, "0", "1", "0");
+    const int steps = undo->GetCurrUndoTimes();
+    Click(Pt2d(8, 0));
+    EXPECT_EQ(TopLevel().size(), 1u);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    EXPECT_EQ(mgr->GetCurCmdName(), "DRAWPOINT");
     // The count field plays no part in distance mode, but must still be a number.
     RunWith(CNavPointDlg::MODE_DISTANCE, "-4", "10", "0");
     Click(Pt2d(8, 0));
