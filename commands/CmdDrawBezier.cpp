@@ -32,8 +32,6 @@ constexpr double MIN_SECTION = 1e-6;
 constexpr double SAME_POINT = 1e-5;
 // A node is under the mouse within this many pixels in x and in y.
 constexpr double NEAR_PIXELS = 4.0;
-// The box pick's tolerance is never below this.
-constexpr double MIN_BOX_TOL = 0.001;
 
 // A curve the command may continue: open, made only of single-segment Bezier sections.
 bool IsContinuable(const CEntity* e)
@@ -50,7 +48,7 @@ bool IsContinuable(const CEntity* e)
 
 } // namespace
 
-CCmdDrawBezier::CCmdDrawBezier() : CDrawCmd(QStringLiteral("DRAWBEZIER"), CURSOR_CURVE)
+CCmdDrawBezier::CCmdDrawBezier() : CDrawCmd(QStringLiteral("DRAWBEZIER"), CURSOR_CURVE), m_ctrl(this)
 {
 }
 
@@ -97,7 +95,7 @@ void CCmdDrawBezier::ResetDrawing()
     m_bReleased = true;
     m_bCtrlDisplay = false;
     m_bDragged = false;
-    m_pGrabbed = nullptr;
+    m_ctrl.Clear();
     m_pSplit = nullptr;
     m_pend.Set(m_ptLast, m_ptLast, m_ptLast, m_ptLast);
     m_pCurve = nullptr;
@@ -157,7 +155,7 @@ void CCmdDrawBezier::ForgetLostCurve()
     if (m_pCurve && !IsCurveInDocument()) {
         m_pCurve = nullptr;
         m_gesture = G_NONE;
-        m_pGrabbed = nullptr;
+        m_ctrl.Clear();
         m_pSplit = nullptr;
     }
 }
@@ -299,12 +297,10 @@ int CCmdDrawBezier::OnMouseMove(unsigned nFlags, const Pt2d& point)
     if (!ctrl)
         m_bCtrlDisplay = false;
     // A Ctrl gesture goes on whatever the key does meanwhile.
-    switch (m_gesture) {
-    case G_HANDLE: m_ptDragStart = m_ptPointer; Redraw(); return 1;
-    case G_BOX: m_ptBoxB = m_ptPointer; Redraw(); return 1;
-    case G_NODE:
-    case G_SHAPE: m_ptDragOffset = m_ptPointer - m_ptDragStart; Redraw(); return 1;
-    default: break;
+    if (m_ctrl.GetKind() != CCurveCtrlEdit::NONE) {
+        m_ctrl.Move(m_ptPointer);
+        Redraw();
+        return 1;
     }
     if (ctrl) {
         if (m_pCurve) {
@@ -338,10 +334,10 @@ int CCmdDrawBezier::OnLButtonUp(unsigned nFlags, const Pt2d& point)
     const Gesture g = m_gesture;
     m_gesture = G_NONE;
     switch (g) {
-    case G_BOX: ReleaseBox(); break;
-    case G_HANDLE: ReleaseHandle(); break;
-    case G_NODE: ReleaseNode(); break;
-    case G_SHAPE: ReleaseShape(); break;
+    case G_BOX:
+    case G_HANDLE:
+    case G_NODE:
+    case G_SHAPE: ReleaseCtrl(); break;
     case G_CONTINUE: ReleaseContinue(); break;
     case G_CLOSE: ReleaseClose(); break;
     case G_INSERT: ReleaseInsert(); break;
@@ -558,80 +554,10 @@ void CCmdDrawBezier::Realign()
 
 void CCmdDrawBezier::PressCtrl(const Pt2d& p)
 {
-    const double tol = LogLen(3);
-    const auto isNear = [&p, tol](const Pt2d& q) { return q.Distance(p) < tol; };
-    const auto startNodeDrag = [this, &p] {
-        m_gesture = G_NODE;
-        m_ptDragStart = p;
-        m_ptDragOffset = Pt2d(0, 0);
+    m_gesture = GestureOf(m_ctrl.Press(m_pCurve, p));
+    // A box pick leaves the released flag as it was: no drag of the curve is held.
+    if (m_gesture != G_BOX)
         m_bReleased = false;
-        Redraw();
-    };
-    for (CSectObject* s = m_pCurve->m_chain.GetSectHead(); s; s = s->GetNext()) {
-        CSectObject* r = s->GetPrev();
-        const CBezier b = Bezier(s);
-        if (isNear(b.P[0])) {
-            if (!IsPicked(s, 0)) {
-                m_pCurve->InitAllNodeFlag(0);
-                s->SetNodePickFlag(0, 1);
-                if (r)
-                    r->SetNodePickFlag(1, 1);
-            }
-            startNodeDrag();
-            return;
-        }
-        int hit = -1;
-        if (IsPicked(s, 0)) {
-            if (r) {
-                const CBezier rb = Bezier(r);
-                if (isNear(rb.P[1]))
-                    hit = H_PREV_START;
-                if (isNear(rb.P[2]))
-                    hit = H_PREV_END;
-            }
-            if (isNear(b.P[1]))
-                hit = H_START;
-            if (isNear(b.P[2]))
-                hit = H_END;
-        }
-        if (hit < 0 && !s->GetNext()) {
-            if (isNear(b.P[3])) {
-                if (!IsPicked(s, 1)) {
-                    m_pCurve->InitAllNodeFlag(0);
-                    s->SetNodePickFlag(1, 1);
-                }
-                startNodeDrag();
-                return;
-            }
-            // The end handle can be grabbed without picking the end node.
-            if (isNear(b.P[2]))
-                hit = H_END;
-        }
-        if (hit >= 0) {
-            m_gesture = G_HANDLE;
-            m_nHandle = hit;
-            m_pGrabbed = s;
-            m_ptDragStart = p;
-            m_bReleased = false;
-            Redraw();
-            return;
-        }
-    }
-    double t = 0.0;
-    if (CSectObject* s = SectionAt(p, tol, t)) {
-        SetCursorId(CURSOR_ARROW);
-        m_gesture = G_SHAPE;
-        m_pGrabbed = s;
-        m_dGrabT = t;
-        m_ptDragStart = p;
-        m_ptDragOffset = Pt2d(0, 0);
-        m_bReleased = false;
-        m_pCurve->InitAllNodeFlag(0);
-        Redraw();
-        return;
-    }
-    m_gesture = G_BOX;
-    m_ptBoxA = m_ptBoxB = SnapPoint(p);
     Redraw();
 }
 
@@ -722,114 +648,42 @@ void CCmdDrawBezier::PickNewNode(CSectObject* split)
         next->SetNodePickFlag(0, 1);
 }
 
-int CCmdDrawBezier::HandleDragResult(const Pt2d& pos, CSectObject* sects[2], CBezier bez[2]) const
+void CCmdDrawBezier::ReleaseCtrl()
 {
-    CSectObject* s = m_pGrabbed;
-    if (!s)
-        return 0;
-    CSectObject* r = s->GetPrev();
-    CSectObject* n = s->GetNext();
-    CSectObject* moved = nullptr;
-    CSectObject* turned = nullptr;
-    int movedIndex = 0;
-    int turnedIndex = 0;
-    switch (m_nHandle) {
-    case H_PREV_START: moved = r; movedIndex = 1; turned = r ? r->GetPrev() : nullptr; turnedIndex = 2; break;
-    case H_PREV_END: moved = r; movedIndex = 2; turned = s; turnedIndex = 1; break;
-    case H_START: moved = s; movedIndex = 1; turned = r; turnedIndex = 2; break;
-    default: moved = s; movedIndex = 2; turned = n; turnedIndex = 1; break;
+    m_bReleased = true;
+    m_ctrl.Release(m_pCurve, m_pend);
+}
+
+CCmdDrawBezier::Gesture CCmdDrawBezier::GestureOf(CCurveCtrlEdit::Kind kind)
+{
+    switch (kind) {
+    case CCurveCtrlEdit::HANDLE: return G_HANDLE;
+    case CCurveCtrlEdit::NODE: return G_NODE;
+    case CCurveCtrlEdit::SHAPE: return G_SHAPE;
+    case CCurveCtrlEdit::BOX: return G_BOX;
+    case CCurveCtrlEdit::NONE: break;
     }
-    if (!moved)
-        return 0;
-    sects[0] = moved;
-    bez[0] = Bezier(moved);
-    bez[0].P[movedIndex] = pos;
-    if (!turned)
-        return 1;
-    // The node both handles share: the moved section's start for P1, its end for P2.
-    const Pt2d node = movedIndex == 1 ? bez[0].P[0] : bez[0].P[3];
-    sects[1] = turned;
-    bez[1] = Bezier(turned);
-    bez[1].P[turnedIndex] = TurnAway(node, pos, bez[1].P[turnedIndex]);
-    return 2;
+    return G_NONE;
 }
 
-void CCmdDrawBezier::ReleaseHandle()
+double CCmdDrawBezier::CtrlLogLen(double pixels) const
 {
-    m_bReleased = true;
-    CSectObject* sects[2] = {nullptr, nullptr};
-    CBezier bez[2];
-    const int n = HandleDragResult(m_ptDragStart, sects, bez);
-    m_pGrabbed = nullptr;
-    if (!n || !m_pCurve)
-        return;
-    Commit([&sects, &bez, n] {
-        for (int i = 0; i < n; ++i)
-            if (Pt2d* q = Points(sects[i]))
-                for (int k = 0; k < 4; ++k)
-                    q[k] = bez[i].P[k];
-    });
-    // The pending section turns with the curve's end.
-    const CBezier tail = Bezier(m_pCurve->m_chain.GetSectTail());
-    Pt2d u = tail.P[3] - tail.P[2];
-    if (tail.P[3].Distance(tail.P[2]) > SAME_POINT && u.Normalize()) {
-        const double len = m_pend.P[1].Distance(m_pend.P[0]);
-        m_pend.P[0] = tail.P[3];
-        m_pend.P[1] = m_pend.P[0] + u * len;
-    }
+    return LogLen(pixels);
 }
 
-void CCmdDrawBezier::ReleaseNode()
+Pt2d CCmdDrawBezier::CtrlSnap(const Pt2d& p)
 {
-    m_bReleased = true;
-    if (!m_pCurve)
-        return;
-    const Pt2d d = m_ptDragOffset;
-    CSectChain& chain = m_pCurve->m_chain;
-    // A node moves together with its handles.
-    Commit([&chain, d] {
-        for (CSectObject* s = chain.GetSectHead(); s; s = s->GetNext()) {
-            Pt2d* q = Points(s);
-            if (!q)
-                continue;
-            if (IsPicked(s, 0)) {
-                q[0] += d;
-                q[1] += d;
-            }
-            if (IsPicked(s, 1)) {
-                q[2] += d;
-                q[3] += d;
-            }
-        }
-    });
-    Realign();
+    return SnapPoint(p);
 }
 
-void CCmdDrawBezier::ReleaseShape()
+void CCmdDrawBezier::CtrlCommit(const std::function<void()>& change)
 {
-    m_bReleased = true;
-    CSectObject* s = m_pGrabbed;
-    m_pGrabbed = nullptr;
-    if (!s || !m_pCurve)
-        return;
-    CBezier b = Bezier(s);
-    // A move too small to change the section records no step.
-    if (!DragBezierPoint(b, m_dGrabT, m_ptDragStart, m_ptDragStart + m_ptDragOffset))
-        return;
-    Commit([s, &b] {
-        if (Pt2d* q = Points(s)) {
-            q[1] = b.P[1];
-            q[2] = b.P[2];
-        }
-    });
+    Commit(change);
 }
 
-void CCmdDrawBezier::ReleaseBox()
+void CCmdDrawBezier::CtrlShapeCursor()
 {
-    if (!m_pCurve)
-        return;
-    m_pCurve->InitAllNodeFlag(0);
-    PickNodesInBox(m_pCurve->m_chain.GetSectHead(), Box2d(m_ptBoxA, m_ptBoxB), LogLen(2));
+    SetCursorId(CURSOR_ARROW);
 }
 
 // ---------------------------------------------------------------- changes of the curve
@@ -938,20 +792,12 @@ void CCmdDrawBezier::RemoveLastSection()
 
 bool CCmdDrawBezier::DragBezierPoint(CBezier& bez, double t, const Pt2d& f, const Pt2d& g)
 {
-    return bez.DragPoint(t, f, g) != 0;
+    return CCurveCtrlEdit::DragBezierPoint(bez, t, f, g);
 }
 
 void CCmdDrawBezier::PickNodesInBox(CSectObject* head, const Box2d& box, double tol)
 {
-    if (tol < MIN_BOX_TOL)
-        tol = MIN_BOX_TOL;
-    for (CSectObject* s = head; s; s = s->GetNext()) {
-        for (int k = 0; k < s->GetNodeCount(); ++k) {
-            const bool inside = box.IsContains(s->GetNode(k), tol);
-            if (IsPicked(s, k) != inside)
-                s->SetNodePickFlag(k, inside ? 1 : 0);
-        }
-    }
+    CCurveCtrlEdit::PickNodesInBox(head, box, tol);
 }
 
 // ---------------------------------------------------------------- hit tests
@@ -1033,39 +879,10 @@ CurveOverlay CCmdDrawBezier::BuildOverlay() const
     // The rubber band of the gesture in progress.
     if (m_nCurSubCmd == SUB_DRAW) {
         switch (m_gesture) {
-        case G_HANDLE: {
-            CSectObject* sects[2] = {nullptr, nullptr};
-            CBezier bez[2];
-            const int n = HandleDragResult(m_ptDragStart, sects, bez);
-            for (int i = 0; i < n; ++i)
-                o.AddWithArms(bez[i], drag);
-            break;
-        }
+        case G_HANDLE:
         case G_NODE:
-            for (const CSectObject* s = m_pCurve ? m_pCurve->m_chain.GetSectHead() : nullptr; s; s = s->GetNext()) {
-                const bool start = IsPicked(s, 0);
-                const bool end = IsPicked(s, 1);
-                if (!start && !end)
-                    continue;
-                CBezier b = Bezier(s);
-                if (start) {
-                    b.P[0] += m_ptDragOffset;
-                    b.P[1] += m_ptDragOffset;
-                }
-                if (end) {
-                    b.P[2] += m_ptDragOffset;
-                    b.P[3] += m_ptDragOffset;
-                }
-                o.curves.push_back({b, drag});
-            }
-            break;
         case G_SHAPE:
-            if (m_pGrabbed) {
-                CBezier b = Bezier(m_pGrabbed);
-                DragBezierPoint(b, m_dGrabT, m_ptDragStart, m_ptDragStart + m_ptDragOffset);
-                o.AddWithArms(b, drag);
-            }
-            break;
+        case G_BOX: m_ctrl.AddToOverlay(m_pCurve, o); break;
         case G_CLOSE:
             // Before the first move the closing section is part of the curve already.
             if (m_bDragged) {
@@ -1082,7 +899,7 @@ CurveOverlay CCmdDrawBezier::BuildOverlay() const
             o.squares.push_back(m_copy2.P[1]);
             break;
         default:
-            if (m_bCtrlDisplay || m_gesture == G_BOX)
+            if (m_bCtrlDisplay)
                 break;
             o.AddPlainBand(m_pend, m_ptLast, !m_bReleased, m_pCurve != nullptr, m_nState == STATE_DRAWING);
             break;
@@ -1093,11 +910,6 @@ CurveOverlay CCmdDrawBezier::BuildOverlay() const
     if (m_pCurve)
         o.AddNodes(m_pCurve->m_chain, m_gesture != G_HANDLE);
 
-    if (m_gesture == G_BOX) {
-        o.box = true;
-        o.boxA = m_ptBoxA;
-        o.boxB = m_ptBoxB;
-    }
     return o;
 }
 

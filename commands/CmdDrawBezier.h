@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/CurveCtrlEdit.h"
 #include "commands/CurveOverlay.h"
 #include "commands/DrawCmd.h"
 #include "platform/gometa/Bezier.h"
@@ -19,7 +20,7 @@ class QMenu;
 // open curve made only of single-segment Bezier sections continues that curve. "U", Ctrl+Z and
 // code 4097 take back the last section; Escape, Finish and Close and Finish end the command with
 // the curve picked.
-class CCmdDrawBezier : public CDrawCmd
+class CCmdDrawBezier : public CDrawCmd, private CCurveCtrlClient
 {
 public:
     // Sub-commands: draw, Finish, Close and Finish.
@@ -35,13 +36,11 @@ public:
         G_CONTINUE,   // an existing curve is continued from its end
         G_CLOSE,      // the curve was closed on its start node; the drag turns the closing handles
         G_INSERT,     // a node was inserted into a section; the drag pulls its handles
-        G_HANDLE,     // Ctrl: one handle is dragged
+        G_HANDLE,     // Ctrl: one handle is dragged (CCurveCtrlEdit)
         G_NODE,       // Ctrl: the picked nodes are dragged
         G_SHAPE,      // Ctrl: a point of a section is dragged, bending it
         G_BOX,        // Ctrl: a box picks nodes
     };
-    // Handle indexes of a Ctrl handle drag at section S with previous section R.
-    enum { H_PREV_START = 0, H_PREV_END = 1, H_START = 2, H_END = 3 };
     static constexpr int CODE_UNDO_SECTION = 4097;
     static constexpr int CODE_NOTHING = 4098;
 
@@ -65,11 +64,8 @@ public:
     // The overlay of the present state, as the next redraw paints it.
     CurveOverlay BuildOverlay() const;
 
-    // The section with new handles such that its point at t moves from f to g; unchanged (and
-    // false) for a move below 0.001 on both axes or a handle correction beyond 20000 either way.
+    // The Ctrl gestures' routines (CCurveCtrlEdit).
     static bool DragBezierPoint(CBezier& bez, double t, const Pt2d& f, const Pt2d& g);
-    // Sets the pick flag of every node of the chain from head on by whether the box (grown by
-    // tol, at least 0.001) holds it.
     static void PickNodesInBox(CSectObject* head, const Box2d& box, double tol);
 
     // For tests and the shell.
@@ -100,10 +96,8 @@ private:
     void ReleaseContinue();
     void ReleaseClose();
     void ReleaseInsert();
-    void ReleaseHandle();
-    void ReleaseNode();
-    void ReleaseShape();
-    void ReleaseBox();
+    void ReleaseCtrl();
+    static Gesture GestureOf(CCurveCtrlEdit::Kind kind);
 
     // --- changes of the curve, each one undo step
     // Appends the section (a new curve with the default pen when none exists); a degenerate
@@ -113,8 +107,6 @@ private:
     void Commit(F change);
     void RemoveLastSection();
     void FinishCurve(bool close);
-    // The sections a handle drag to pos would change, as they would be.
-    int HandleDragResult(const Pt2d& pos, CSectObject* sects[2], CBezier bez[2]) const;
     // The pending section follows the curve's end when that moved.
     void Realign();
     void PickNewNode(CSectObject* split);
@@ -131,23 +123,23 @@ private:
     void Redraw() { RedrawView(); }
     void SetCursorId(int id);
 
+    // CCurveCtrlClient
+    double CtrlLogLen(double pixels) const override;
+    Pt2d CtrlSnap(const Pt2d& p) override;
+    void CtrlCommit(const std::function<void()>& change) override;
+    void CtrlShapeCursor() override;
+
     Pt2d m_ptPointer;          // the last mouse position, snapped
     bool m_bReleased = true;   // no plain, continuing or Ctrl drag press is held
     Gesture m_gesture = G_NONE;
     Pt2d m_ptLast;             // the node of the last plain press
     CBezier m_pend;            // the section the next release appends
     CEntCurve2d* m_pCurve = nullptr;   // the curve being drawn, the document's
-    CSectObject* m_pGrabbed = nullptr; // the section of a handle or shape drag
-    double m_dGrabT = 0.0;
-    Pt2d m_ptDragStart;        // press point; during a handle drag the handle's new position
-    Pt2d m_ptDragOffset;
-    int m_nHandle = 0;
     bool m_bCtrlDisplay = false;   // Ctrl went down: the plain rubber band hides
     bool m_bDragged = false;       // the pointer moved since a continuing, closing or insert press
-    Pt2d m_ptBoxA;
-    Pt2d m_ptBoxB;
     CSectObject* m_pSplit = nullptr;   // the section that received the inserted node
     CBezier m_copy1;               // insert: the halves; closing: the head and the tail
     CBezier m_copy2;
     QPointer<QMenu> m_pMenu;
+    CCurveCtrlEdit m_ctrl;         // the Ctrl gestures
 };
