@@ -793,3 +793,41 @@ TEST_P(CurveCtrlTest, TheOverlayIsDrawnInXorSoThatDrawingItAgainRemovesIt)
     EXPECT_EQ(shown, picture);
     Release(Pt2d(3, 0), MK_CONTROL);
 }
+
+TEST_P(CurveTest, TheCursorTellsWhatAPressWouldDo)
+{
+    const auto shownIs = [this](int id) {
+        const QImage shown = mgr->GetParantWnd()->cursor().pixmap().toImage();
+        return !shown.isNull() && shown == CDrawCmd::GetCommandCursor(id).pixmap().toImage();
+    };
+    Start();
+    Add(BezierCurve({Pt2d(-4, -3), Pt2d(-2, -3)}));
+    ASSERT_EQ(mgr->Run("DRAWBEZIER", 1), 1);
+    Hover(Pt2d(-2, -3));
+    EXPECT_TRUE(shownIs(CDrawCmd::CURSOR_CURVE_CONTINUE));
+    Hover(Pt2d(3, 3));
+    EXPECT_TRUE(shownIs(CDrawCmd::CURSOR_CURVE));
+    Click(Pt2d(0, 0));
+    Click(Pt2d(2, 0));
+    Click(Pt2d(2, 2));
+    struct Case
+    {
+        const char* name;
+        Pt2d at;
+        unsigned keys;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"the start node closes", Pt2d(0, 0), 0, CDrawCmd::CURSOR_CURVE_START},
+        {"the end node", Pt2d(2, 2), 0, CDrawCmd::CURSOR_CURVE_END},
+        {"an inner node is removed", Pt2d(2, 0), 0, CDrawCmd::CURSOR_CURVE_INNER},
+        {"a section takes a node", Pt2d(1, 0), 0, CDrawCmd::CURSOR_CURVE_SECTION},
+        {"Ctrl over a section bends it", Pt2d(1, 0), MK_CONTROL, CDrawCmd::CURSOR_ARROW},
+        {"elsewhere a new node", Pt2d(3, 1), 0, CDrawCmd::CURSOR_CURVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hover(c.at, c.keys);
+        EXPECT_TRUE(shownIs(c.cursor));
+    }
+}

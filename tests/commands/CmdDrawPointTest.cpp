@@ -136,6 +136,11 @@ TEST_F(DrawPointTest, PointsGoOnTheCurveItselfInsideAGroupAndEndTheCommand)
     EXPECT_EQ(mgr->GetTip(), "Point:Pick a curve");
     EXPECT_EQ(dm->GetPickCount(), 0) << "the run clears the picks";
 
+    const auto shownIs = [this](int id) {
+        return mgr->GetParantWnd()->cursor().pixmap().toImage() == CDrawCmd::GetCommandCursor(id).pixmap().toImage();
+    };
+    mgr->OnMouseMove(0, Dev(Pt2d(8, 0)));
+    EXPECT_TRUE(shownIs(CDrawCmd::CURSOR_ARROW_CURVE)) << "a curve under the cursor, even in a group";
     const int steps = undo->GetCurrUndoTimes();
     Click(Pt2d(8, 3));
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps) << "beside every curve: no step";
