@@ -10,6 +10,7 @@
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
+#include "commands/NavPointDlg.h"
 #include "core/BarStyles.h"
 #include "core/ToolBarImages.h"
 #include "marking/MarkBar.h"
@@ -29,7 +30,6 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
 #include "settings/TwainSource.h"
-#include "commands/NavPointDlg.h"
 #include "tools/NavPickDlg.h"
 
 #include <QAction>

@@ -113,25 +113,34 @@ void CDrawCmd::SetCmdCursor()
 QCursor CDrawCmd::GetCommandCursor(int cursorId)
 {
     // A cross hair with the shape drawn beside it; the point taken is the cross hair's centre.
-    // The arrows of 160 and 163 are the pick tool's pictures of the same resources.
     static const struct
     {
         int id;
         const char* const* xpm;
-        int hot;
     } CURSORS[] = {
-        {CURSOR_LINE, draw_line_cursor_xpm, 8},          {CURSOR_RECT, draw_rect_cursor_xpm, 8},
-        {CURSOR_CIRCLE, draw_circle_cursor_xpm, 8},      {CURSOR_ELLIPSE, draw_ellipse_cursor_xpm, 8},
-        {CURSOR_POLYGON, draw_polygon_cursor_xpm, 8},    {CURSOR_POINT, draw_point_cursor_xpm, 8},
-        {CURSOR_CURVE, draw_curve_cursor_xpm, 8},        {CURSOR_CURVE_START, curve_start_cursor_xpm, 8},
-        {CURSOR_CURVE_END, curve_end_cursor_xpm, 8},     {CURSOR_CURVE_INNER, curve_del_node_cursor_xpm, 8},
-        {CURSOR_CURVE_SECTION, curve_add_node_cursor_xpm, 8},
-        {CURSOR_CURVE_CONTINUE, curve_continue_cursor_xpm, 8},
-        {CURSOR_ARROW, pick_cursor_160_xpm, 1},          {CURSOR_ARROW_CURVE, pick_cursor_163_xpm, 1},
+        {CURSOR_LINE, draw_line_cursor_xpm},         {CURSOR_RECT, draw_rect_cursor_xpm},
+        {CURSOR_CIRCLE, draw_circle_cursor_xpm},     {CURSOR_ELLIPSE, draw_ellipse_cursor_xpm},
+        {CURSOR_POLYGON, draw_polygon_cursor_xpm},
+        {CURSOR_POINT, draw_point_cursor_xpm},       {CURSOR_CURVE, draw_curve_cursor_xpm},
+        {CURSOR_CURVE_START, curve_start_cursor_xpm}, {CURSOR_CURVE_END, curve_end_cursor_xpm},
+        {CURSOR_CURVE_INNER, curve_del_node_cursor_xpm}, {CURSOR_CURVE_SECTION, curve_add_node_cursor_xpm},
+        {CURSOR_CURVE_CONTINUE, curve_continue_cursor_xpm},
     };
     for (const auto& c : CURSORS)
         if (c.id == cursorId)
-            return gf_MakeCursor(c.xpm, c.hot, c.hot, Qt::CrossCursor);
+            return gf_MakeCursor(c.xpm, 8, 8, Qt::CrossCursor);
+    // Arrows pointing with their tip: the pick tool's pictures of the same resources.
+    static const struct
+    {
+        int id;
+        const char* const* xpm;
+    } ARROWS[] = {
+        {CURSOR_ARROW, pick_cursor_160_xpm},
+        {CURSOR_ARROW_CURVE, pick_cursor_163_xpm},
+    };
+    for (const auto& c : ARROWS)
+        if (c.id == cursorId)
+            return gf_MakeCursor(c.xpm, 1, 1, Qt::ArrowCursor);
     return QCursor(Qt::CrossCursor);
 }
 
