@@ -10,6 +10,7 @@
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
+#include "commands/NavPointDlg.h"
 #include "commands/NavOffsetDlg.h"
 #include "commands/NavResortDlg.h"
 #include "core/BarStyles.h"
@@ -356,6 +357,12 @@ bool CMainFrame::CreateNavPanels()
     AddControlBar(ID_NAV_PICK, m_pNavPick);
     // Seam: the panels of NODE, DRAWPOINT, OFFSET and RESORT are created here, in this order,
     // once they exist.
+    m_pNavPoint = new CNavPointDlg;
+    if (!m_pNavPoint->Create(panels, CNavPointDlg::IDD, 0, ID_NAV_POINT))
+        return false;
+    layout->addWidget(m_pNavPoint);
+    AddControlBar(ID_NAV_POINT, m_pNavPoint);
+    m_pNavPoint->hide();
     m_pNavOffset = new CNavOffsetDlg;
     if (!m_pNavOffset->Create(panels, CNavOffsetDlg::IDD, 0, ID_NAV_OFFSETRESORT))
         return false;
@@ -378,6 +385,7 @@ bool CMainFrame::CreateNavPanels()
         cmds->SetDefaultNavDlg(m_pNavDefault);
         cmds->CmdAttachNavWindow(QStringLiteral("PICK"), m_pNavPick);
         // Seam: the other panels are bound to their commands here once they exist.
+        cmds->CmdAttachNavWindow(QStringLiteral("DRAWPOINT"), m_pNavPoint);
         cmds->CmdAttachNavWindow(QStringLiteral("OFFSET"), m_pNavOffset);
         cmds->CmdAttachNavWindow(QStringLiteral("RESORT"), m_pNavResort);
     }

@@ -21,6 +21,7 @@ class CMyDocManager;
 class CRecentFileList;
 class CNavCmdDlg;
 class CNavPickDlg;
+class CNavPointDlg;
 class CNavOffsetDlg;
 class CNavResortDlg;
 class CTwainSource;
@@ -135,6 +136,8 @@ public:
     static constexpr int ID_NAV_DEFAULT = 40100;
     static constexpr int ID_NAV_PICK = 40101;
     CNavPickDlg* GetNavPick() const { return m_pNavPick; }
+    static constexpr int ID_NAV_POINT = 40119;
+    CNavPointDlg* GetNavPoint() const { return m_pNavPoint; }
     // The offset and resort panels share one bar id.
     static constexpr int ID_NAV_OFFSETRESORT = 40117;
     CNavOffsetDlg* GetNavOffset() const { return m_pNavOffset; }
@@ -203,6 +206,7 @@ private:
     CRecentFileList* m_pRecentFiles = nullptr;
     CNavCmdDlg* m_pNavDefault = nullptr;       // panel of commands without their own
     CNavPickDlg* m_pNavPick = nullptr;
+    CNavPointDlg* m_pNavPoint = nullptr;
     CNavOffsetDlg* m_pNavOffset = nullptr;
     CNavResortDlg* m_pNavResort = nullptr;
     CImageToolBar* m_pSysBar = nullptr;

@@ -19,11 +19,20 @@
 
 namespace {
 
+#include "res/CurveAddNodeCursor.xpm"
+#include "res/CurveContinueCursor.xpm"
+#include "res/CurveDelNodeCursor.xpm"
+#include "res/CurveEndCursor.xpm"
+#include "res/CurveStartCursor.xpm"
 #include "res/DrawCircleCursor.xpm"
+#include "res/DrawCurveCursor.xpm"
 #include "res/DrawEllipseCursor.xpm"
 #include "res/DrawLineCursor.xpm"
+#include "res/DrawPointCursor.xpm"
 #include "res/DrawPolygonCursor.xpm"
 #include "res/DrawRectCursor.xpm"
+#include "res/PickCursor160.xpm"
+#include "res/PickCursor163.xpm"
 
 // Half the side of the snap marker's square, in pixels.
 constexpr int SNAP_MARK_HALF = 4;
@@ -112,10 +121,26 @@ QCursor CDrawCmd::GetCommandCursor(int cursorId)
         {CURSOR_LINE, draw_line_cursor_xpm},         {CURSOR_RECT, draw_rect_cursor_xpm},
         {CURSOR_CIRCLE, draw_circle_cursor_xpm},     {CURSOR_ELLIPSE, draw_ellipse_cursor_xpm},
         {CURSOR_POLYGON, draw_polygon_cursor_xpm},
+        {CURSOR_POINT, draw_point_cursor_xpm},       {CURSOR_CURVE, draw_curve_cursor_xpm},
+        {CURSOR_CURVE_START, curve_start_cursor_xpm}, {CURSOR_CURVE_END, curve_end_cursor_xpm},
+        {CURSOR_CURVE_INNER, curve_del_node_cursor_xpm}, {CURSOR_CURVE_SECTION, curve_add_node_cursor_xpm},
+        {CURSOR_CURVE_CONTINUE, curve_continue_cursor_xpm},
     };
     for (const auto& c : CURSORS)
         if (c.id == cursorId)
             return gf_MakeCursor(c.xpm, 8, 8, Qt::CrossCursor);
+    // Arrows pointing with their tip: the pick tool's pictures of the same resources.
+    static const struct
+    {
+        int id;
+        const char* const* xpm;
+    } ARROWS[] = {
+        {CURSOR_ARROW, pick_cursor_160_xpm},
+        {CURSOR_ARROW_CURVE, pick_cursor_163_xpm},
+    };
+    for (const auto& c : ARROWS)
+        if (c.id == cursorId)
+            return gf_MakeCursor(c.xpm, 1, 1, Qt::ArrowCursor);
     return QCursor(Qt::CrossCursor);
 }
 

@@ -43,6 +43,15 @@ public:
     static constexpr int CURSOR_CIRCLE = 154;
     static constexpr int CURSOR_ELLIPSE = 197;
     static constexpr int CURSOR_POLYGON = 155;
+    static constexpr int CURSOR_POINT = 323;
+    static constexpr int CURSOR_CURVE = 322;            // drawing a curve
+    static constexpr int CURSOR_CURVE_START = 315;      // over the curve's start node
+    static constexpr int CURSOR_CURVE_END = 314;        // over the curve's end node
+    static constexpr int CURSOR_CURVE_INNER = 318;      // over an inner node
+    static constexpr int CURSOR_CURVE_SECTION = 320;    // over a section
+    static constexpr int CURSOR_CURVE_CONTINUE = 321;   // over an end of a curve to continue
+    static constexpr int CURSOR_ARROW = 160;            // Ctrl over a section; a shape drag
+    static constexpr int CURSOR_ARROW_CURVE = 163;      // over a curve to put points on
     // The cursor of a resource id; a cross hair for an id without an image.
     static QCursor GetCommandCursor(int cursorId);
 

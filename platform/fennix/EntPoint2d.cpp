@@ -15,8 +15,11 @@ CEntPoint2d::CEntPoint2d(const Pt2d& p)
 
 CEntPoint2d::CEntPoint2d(const Pt2d* pts, int count)
 {
+    // One box pass for all the points: thousands of points spread along a curve come at once.
     for (int i = 0; pts && i < count; ++i)
-        AddPt(pts[i]);
+        if (IsPtInRange(pts[i]))
+            m_chain.AddSectToTail(new CSectPoint2d(pts[i]));
+    m_chain.UpdateBox();
     UpdateBox(UPDATEBOX_SELF);
 }
 
