@@ -227,9 +227,16 @@ void CEntVectorFile::Optimize(CSectChain& chain, double tol)
 
 int CEntVectorFile::ImportFile(const QString& path)
 {
+    return ImportFile(path, VEC_MAX_FILE_SIZE, 0);
+}
+
+int CEntVectorFile::ImportFile(const QString& path, qint64 maxBytes, int timeBudgetMs)
+{
     const CTolvexCfg* cfg = gf_GetCfg();
     VecReadOptions opt;
     opt.m_bDxfUnitInch = cfg && cfg->m_bDxfUnitInch;
+    opt.m_nMaxBytes = maxBytes;
+    opt.m_nTimeBudgetMs = timeBudgetMs;
     VecReadResult res;
     if (!CVecImport::ReadFile(path, opt, res)) {
         m_nLastError = res.m_nError;

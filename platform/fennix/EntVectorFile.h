@@ -47,6 +47,8 @@ public:
     // curves the entity's children, placed as the header says. 1 on success; 0 leaves the
     // entity as it was.
     int ImportFile(const QString& path);
+    // The same within a budget (previews): larger files and longer reads give VECERR_BUDGET.
+    int ImportFile(const QString& path, qint64 maxBytes, int timeBudgetMs);
     // The last failure of ImportFile (VecReadError), VECERR_OK after a success.
     int GetLastError() const { return m_nLastError; }
     QString GetFileName() const { return m_strFileName; }

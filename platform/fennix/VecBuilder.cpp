@@ -34,11 +34,22 @@ bool CVecBuilder::IsFinite(const Pt2d& p)
 
 bool CVecBuilder::Count(long long sects, long long points)
 {
+    const long long before = m_nSects + m_nPoints;
     m_nSects += sects;
     m_nPoints += points;
     if (m_nSects > VEC_MAX_SECTS || m_nPoints > VEC_MAX_POINTS)
         return Fail();
+    if (m_nBudgetMs > 0 && (before >> 12) != ((m_nSects + m_nPoints) >> 12) && m_clock.elapsed() > m_nBudgetMs) {
+        m_bOverBudget = true;
+        return Fail();
+    }
     return true;
+}
+
+void CVecBuilder::SetTimeBudget(int ms)
+{
+    m_nBudgetMs = ms;
+    m_clock.start();
 }
 
 bool CVecBuilder::StartIfNeeded()

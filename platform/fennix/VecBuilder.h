@@ -14,6 +14,8 @@
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,9 @@ public:
     Pt2d GetCurrent() const { return m_cur; }
     Pt2d GetChainStart() const { return m_start; }
     bool IsFailed() const { return m_bFailed; }
+    // A build running longer than ms fails (checked every few thousand sections and points).
+    void SetTimeBudget(int ms);
+    bool IsOverBudget() const { return m_bOverBudget; }
     // Marks the import failed (a reader's own check).
     bool Fail() { m_bFailed = true; return false; }
 
@@ -91,6 +96,9 @@ private:
     CMatrix2d m_chainMatrix;
     bool m_bHasCur = false;
     bool m_bFailed = false;
+    bool m_bOverBudget = false;
+    int m_nBudgetMs = 0;
+    QElapsedTimer m_clock;
     long long m_nSects = 0;
     long long m_nPoints = 0;
 };

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 struct ExtRow
@@ -88,11 +90,13 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     result.m_chains.clear();
     result.m_bPoints = format == VECFMT_QPC;
     result.m_nError = VECERR_OK;
-    if (data.size() > VEC_MAX_FILE_SIZE) {
-        result.m_nError = VECERR_OPEN;
+    if (data.size() > std::min(VEC_MAX_FILE_SIZE, opt.m_nMaxBytes)) {
+        result.m_nError = opt.m_nMaxBytes < VEC_MAX_FILE_SIZE ? VECERR_BUDGET : VECERR_OPEN;
         return 0;
     }
     CVecBuilder b;
+    if (opt.m_nTimeBudgetMs > 0)
+        b.SetTimeBudget(opt.m_nTimeBudgetMs);
     int error = VECERR_OK;
     int ok = 0;
     switch (format) {
@@ -109,7 +113,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     if (ok && b.IsFailed())
         ok = 0;
     if (!ok) {
-        result.m_nError = error != VECERR_OK ? error : VECERR_DAMAGED;
+        result.m_nError = b.IsOverBudget() ? VECERR_BUDGET : error != VECERR_OK ? error : VECERR_DAMAGED;
         return 0;
     }
     result.m_chains = b.TakeChains();
@@ -129,8 +133,12 @@ int CVecImport::ReadFile(const QString& path, const VecReadOptions& opt, VecRead
 {
     result = VecReadResult();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > VEC_MAX_FILE_SIZE) {
+    if (!file.open(QIODevice::ReadOnly)) {
         result.m_nError = VECERR_OPEN;
+        return 0;
+    }
+    if (file.size() > std::min(VEC_MAX_FILE_SIZE, opt.m_nMaxBytes)) {
+        result.m_nError = opt.m_nMaxBytes < VEC_MAX_FILE_SIZE ? VECERR_BUDGET : VECERR_OPEN;
         return 0;
     }
     const QByteArray data = file.read(VEC_MAX_FILE_SIZE + 1);
@@ -151,6 +159,7 @@ QString CVecImport::ErrorText(int error)
     case VECERR_PDFAI:
         return gf_Str("VECERR_PDFAI",
                       "This AI file is PDF-based and holds no path text. Save it as an older AI version or as SVG.");
+    case VECERR_BUDGET: return gf_Str("VECERR_BUDGET", "The file is too large to preview.");
     case VECERR_BINARYDXF:
         return gf_Str("VECERR_BINARYDXF", "Binary DXF is not read. Save the drawing as text DXF.");
     default: return gf_Str("VECERR_DAMAGED", "The file is damaged or exceeds the import limits.");

@@ -36,6 +36,7 @@ enum VecReadError {
     VECERR_EMPTY,      // read, but nothing to draw
     VECERR_PDFAI,      // a PDF-based AI: refused (save as an older AI or as SVG)
     VECERR_BINARYDXF,  // binary DXF: refused
+    VECERR_BUDGET,     // the caller's size or time budget ran out (previews)
 };
 
 inline constexpr qint64 VEC_MAX_FILE_SIZE = 64LL << 20;
@@ -43,6 +44,8 @@ inline constexpr qint64 VEC_MAX_FILE_SIZE = 64LL << 20;
 struct VecReadOptions
 {
     bool m_bDxfUnitInch = false;   // a DXF without a unit of its own is in inches
+    qint64 m_nMaxBytes = VEC_MAX_FILE_SIZE;   // larger files are not read (VECERR_OPEN)
+    int m_nTimeBudgetMs = 0;       // > 0: a read running longer gives up (VECERR_BUDGET)
 };
 
 struct VecReadResult
