@@ -1,5 +1,6 @@
 #include "platform/zel1/ZelDev.h"
 
+#include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/EntExtAxis.h"
 #include "platform/fennix/EntFlyMoveDist.h"
 #include "platform/fennix/EntInput.h"
@@ -693,9 +694,16 @@ int CZelDev::MarkBarcodePointMode(const CEntity* ent, int flags, double dx, doub
     return MarkEntImpl(ent, flags, dx, dy, m, 1);
 }
 
-int CZelDev::IsEntWillChange(const CEntity*)
+int CZelDev::IsEntWillChange(const CEntity* ent)
 {
-    // None of the kinds the model holds has variable content yet.
+    // A dynamic vector file is read again before each part, also inside a container.
+    if (!ent)
+        return 0;
+    if ((ent->GetType() & 0xffff) == ENT_VECTORFILE)
+        return static_cast<const CEntVectorFile*>(ent)->IsDynamic() ? 1 : 0;
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if (IsEntWillChange(c))
+            return 1;
     return 0;
 }
 
@@ -703,7 +711,15 @@ int CZelDev::ChangeEnt(CEntity* ent)
 {
     if (const int r = Enter("ChangeEnt"))
         return r;
-    return ent ? ZEL_OK : ZEL_ERR_INVALID_PARAM;
+    if (!ent)
+        return ZEL_ERR_INVALID_PARAM;
+    if ((ent->GetType() & 0xffff) == ENT_VECTORFILE) {
+        auto* file = static_cast<CEntVectorFile*>(ent);
+        // A file that cannot be read now keeps the curves read last time.
+        if (file->IsDynamic())
+            file->ImportFile(file->GetFileName());
+    }
+    return ZEL_OK;
 }
 
 int CZelDev::RunLight()
