@@ -2,7 +2,9 @@
 // connect and optimize, and its record.
 
 #include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/TlxFile.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
@@ -15,6 +17,8 @@
 #include "tests/support/TestWorkDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QBuffer>
 
 namespace {
 
@@ -201,6 +205,28 @@ TEST_F(EntVectorFileTest, RecordRoundTripKeepsFileSettingsAndPlacement)
     v->SetFlag(0);
     ASSERT_EQ(v->ImportFile(path), 1);
     ExpectBox(v->GetBox(), 9, 9, 19, 14);
+}
+
+TEST_F(EntVectorFileTest, ClipboardBlockCarriesTheEntityAndItsCurves)
+{
+    CEntVectorFile e;
+    ASSERT_EQ(e.ImportFile(Write("a.plt", HpglRect(0, 0) + HpglRect(20, 0))), 1);
+    e.SetFlag(VF_DYNAMIC);
+    QByteArray block;
+    QBuffer out(&block);
+    out.open(QIODevice::WriteOnly);
+    CEntity* ents[] = {&e};
+    ASSERT_EQ(ExportTlxFile(&out, ents, 1), TLXF_OK);
+    QBuffer in(&block);
+    in.open(QIODevice::ReadOnly);
+    CEntGroup group;
+    ASSERT_EQ(ImportTlxFile(&in, &group), TLXF_OK);
+    ASSERT_EQ(group.GetChildCnt(), 1);
+    const auto* v = static_cast<const CEntVectorFile*>(group.GetChildHead());
+    ASSERT_EQ(v->GetType(), ENT_VECTORFILE);
+    EXPECT_EQ(v->GetChildCnt(), 2);
+    EXPECT_TRUE(v->IsDynamic());
+    ExpectBox(v->GetBox(), 0, 0, 30, 5);
 }
 
 TEST_F(EntVectorFileTest, UnitScaleCarriesTheFixedLengths)
