@@ -1,4 +1,5 @@
 #include "app/DlgLogin.h"
+#include "app/DlgImportVector.h"
 #include "app/DlgOpenFile.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/QUserMgr.h"
@@ -89,6 +90,7 @@ TEST_F(DialogSizeTest, DialogsShowAllTheirControlsOnALaptopScreen)
          }},
         {"document open", [] { CDlgOpenFile(true).DoModal(); }},
         {"document save", [] { CDlgOpenFile(false).DoModal(); }},
+        {"vector import", [] { CDlgImportVector().DoModal(); }},
     };
     for (const auto& dlg : dialogs) {
         SCOPED_TRACE(dlg.name);
