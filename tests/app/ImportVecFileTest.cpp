@@ -108,8 +108,8 @@ TEST_F(ImportVecFileTest, ImportAddsOnePickedEntityInOneStep)
         EXPECT_EQ(dm.GetChildCnt(), 0);
         undo.Redo(1);
         EXPECT_EQ(dm.GetChildCnt(), 1);
-        dm.DestroyAllChild();
         undo.Destory();
+        dm.DestoryAll();
     }
 }
 
