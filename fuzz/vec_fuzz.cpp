@@ -169,7 +169,7 @@ int main(int argc, char** argv)
             b[bit / 8] = char(b[bit / 8] ^ (1 << (bit % 8)));
             Run(b, count);
         }
-        for (int i = 0; i < 1500; ++i)
+        for (int i = 0; i < 6000; ++i)
             Run(mutate(seed, 1 + int(rng() % 8)), count);
         for (int i = 0; i < 200; ++i) {
             QByteArray b(qsizetype(rng() % 1024), '\0');
