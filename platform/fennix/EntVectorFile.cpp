@@ -243,22 +243,34 @@ int CEntVectorFile::ImportFile(const QString& path, qint64 maxBytes, int timeBud
         return 0;
     }
     m_nLastError = VECERR_OK;
-    const bool inch = cfg && cfg->m_nUnitType != 0;
-    const double toDoc = inch ? 1.0 / MM_PER_INCH : 1.0;
-    const double tol = JOIN_TOL_MM * toDoc;
+    const double toDoc = cfg && cfg->m_nUnitType != 0 ? 1.0 / MM_PER_INCH : 1.0;
     CMatrix2d unit;
     unit.Scale(0.0, 0.0, toDoc, toDoc);
-
-    std::vector<std::unique_ptr<CSectChain>>& chains = res.m_chains;
-    for (auto& c : chains)
+    for (auto& c : res.m_chains)
         c->Transform(unit);
+    const double tol = JOIN_TOL_MM * toDoc;
     if (m_nFlag & VF_AUTOCONNECT)
-        AutoConnect(chains, tol);
+        AutoConnect(res.m_chains, tol);
     if (m_nFlag & VF_OPTIMIZE)
-        for (auto& c : chains)
+        for (auto& c : res.m_chains)
             Optimize(*c, tol);
 
-    // The new children, in file order; the points of a cloud (and lone points) share one entity.
+    std::vector<std::unique_ptr<CEntity>> kids = MakeChildren(res.m_chains);
+    PlaceContent(kids);
+    DestroyAllChild();
+    for (auto& k : kids) {
+        k->SetPen(GetPen());
+        if (k->InsertToChildTail(this))
+            k.release();
+    }
+    m_strFileName = path;
+    UpdateBox(UPDATEBOX_TREE);
+    return 1;
+}
+
+std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeChildren(std::vector<std::unique_ptr<CSectChain>>& chains)
+{
+    // In file order; the points of a cloud (and lone points) share one entity.
     std::vector<std::unique_ptr<CEntity>> kids;
     CEntPoint2d* points = nullptr;
     for (auto& c : chains) {
@@ -277,6 +289,11 @@ int CEntVectorFile::ImportFile(const QString& path, qint64 maxBytes, int timeBud
         curve->m_chain.AddSectToTail(c->DetachAll());
         kids.push_back(std::move(curve));
     }
+    return kids;
+}
+
+void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids)
+{
     const auto applyAll = [&kids](const CMatrix2d& m) {
         for (auto& k : kids)
             k->Transform(m);
@@ -289,14 +306,16 @@ int CEntVectorFile::ImportFile(const QString& path, qint64 maxBytes, int timeBud
         }
         return box;
     };
+    // The old content's box, before the children are replaced.
     const Box2d oldBox = m_box;
     const bool hadContent = GetChildCnt() > 0 && !oldBox.IsEmpty();
 
     if (!m_matPlace.IsIdentity())
         applyAll(m_matPlace);
     Box2d box = contentBox();
-    const bool dynamic = IsDynamic();
-    if (dynamic && (m_nFlag & (VF_FIXSIZEX | VF_FIXSIZEY)) && !box.IsEmpty()) {
+    if (!IsDynamic())
+        return;
+    if ((m_nFlag & (VF_FIXSIZEX | VF_FIXSIZEY)) && !box.IsEmpty()) {
         const double sx = (m_nFlag & VF_FIXSIZEX) && m_dWidth > 0.0 && box.Width() > 1e-12 ? m_dWidth / box.Width() : 1.0;
         const double sy = (m_nFlag & VF_FIXSIZEY) && m_dHeight > 0.0 && box.Height() > 1e-12 ? m_dHeight / box.Height() : 1.0;
         if (sx != 1.0 || sy != 1.0) {
@@ -309,28 +328,16 @@ int CEntVectorFile::ImportFile(const QString& path, qint64 maxBytes, int timeBud
         }
     }
     Pt2d shift(0.0, 0.0);
-    if (dynamic && m_nFixedCoor) {
-        const Pt2d origin = m_matPlace.TransformPt(Pt2d(0.0, 0.0));
-        shift = Pt2d(m_dCoorX, m_dCoorY) - origin;
-    } else if (dynamic && hadContent && !box.IsEmpty()) {
+    if (m_nFixedCoor)
+        shift = Pt2d(m_dCoorX, m_dCoorY) - m_matPlace.TransformPt(Pt2d(0.0, 0.0));
+    else if (hadContent && !box.IsEmpty())
         shift = GetDatumPoint(oldBox, m_nDatum) - GetDatumPoint(box, m_nDatum);
-    }
     if (shift.x != 0.0 || shift.y != 0.0) {
         CMatrix2d mv;
         mv.Move(shift.x, shift.y);
         applyAll(mv);
         m_matPlace = m_matPlace * mv;
     }
-
-    DestroyAllChild();
-    for (auto& k : kids) {
-        k->SetPen(GetPen());
-        if (k->InsertToChildTail(this))
-            k.release();
-    }
-    m_strFileName = path;
-    UpdateBox(UPDATEBOX_TREE);
-    return 1;
 }
 
 int CEntVectorFile::Transform(const CMatrix2d& m, int kind)

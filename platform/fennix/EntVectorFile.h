@@ -80,6 +80,12 @@ public:
     double m_dCoorY = 0.0;
 
 private:
+    // The chains as curve entities (points gathered into one point entity).
+    static std::vector<std::unique_ptr<CEntity>> MakeChildren(std::vector<std::unique_ptr<class CSectChain>>& chains);
+    // New content to its place: the placement since the import, then for a dynamic file the
+    // fixed size and the fixed coordinate or datum point (see the header's model).
+    void PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids);
+
     QString m_strFileName;
     unsigned m_nFlag = 0;
     CMatrix2d m_matPlace;   // file content (document units) to its place in the document

@@ -63,6 +63,53 @@ double UnitScale(int code, bool inchDefault)
     }
 }
 
+// A control point with its weight, multiplied in.
+struct Homog
+{
+    double x, y, w;
+};
+
+// Knot insertion (Boehm) until every knot of the domain up to hi has multiplicity p: each span
+// is then a Bezier of the p + 1 control points before its end knot. false past the limits.
+bool RaiseKnots(int p, double hi, std::vector<double>& U, std::vector<Homog>& P)
+{
+    for (size_t s = size_t(p); s < U.size() && U[s] <= hi;) {
+        const double u = U[s];
+        size_t last = s;
+        while (last + 1 < U.size() && U[last + 1] == u)
+            ++last;
+        size_t first = last;
+        while (first > 0 && U[first - 1] == u)
+            --first;
+        for (int mult = int(last - first + 1); mult < p; ++mult) {
+            if (P.size() > size_t(VEC_MAX_SECTS))
+                return false;
+            // u lies in the span [U[last], U[last + 1]).
+            const size_t k = last;
+            std::vector<Homog> Q(P.size() + 1);
+            for (size_t i = 0; i < Q.size(); ++i) {
+                if (i + size_t(p) <= k) {
+                    Q[i] = P[i];
+                } else if (i > k) {
+                    Q[i] = P[i - 1];
+                } else {
+                    const double den = U[i + size_t(p)] - U[i];
+                    const double a = den > 0.0 ? (u - U[i]) / den : 0.0;
+                    Q[i] = {(1 - a) * P[i - 1].x + a * P[i].x, (1 - a) * P[i - 1].y + a * P[i].y,
+                            (1 - a) * P[i - 1].w + a * P[i].w};
+                }
+            }
+            P.swap(Q);
+            U.insert(U.begin() + std::ptrdiff_t(last) + 1, u);
+            ++last;
+        }
+        if (u >= hi)
+            break;
+        s = last + 1;
+    }
+    return true;
+}
+
 class CDxfParser
 {
 public:
@@ -396,8 +443,7 @@ bool CDxfParser::EmitSpline(const Record& r)
             rational = rational || std::fabs(w - weights[0]) > 1e-12;
         }
     }
-    struct H { double x, y, w; };
-    std::vector<H> P(n);
+    std::vector<Homog> P(n);
     for (size_t k = 0; k < n; ++k) {
         const double w = rational ? weights[k] : 1.0;
         P[k] = {ctrl[k].x * w, ctrl[k].y * w, w};
@@ -406,50 +452,15 @@ bool CDxfParser::EmitSpline(const Record& r)
     const double lo = U[size_t(p)], hi = U[n];
     if (!(hi > lo))
         return polyline(ctrl);
-    // Raise every knot of the domain to multiplicity p.
-    for (size_t s = size_t(p); s < U.size() && U[s] <= hi;) {
-        const double u = U[s];
-        size_t last = s;
-        while (last + 1 < U.size() && U[last + 1] == u)
-            ++last;
-        size_t first = last;
-        while (first > 0 && U[first - 1] == u)
-            --first;
-        int mult = int(last - first + 1);
-        while (mult < p) {
-            if (P.size() > size_t(VEC_MAX_SECTS))
-                return b.Fail();
-            // Insert u once: it lies in span [U[last], U[last + 1]).
-            const size_t k = last;
-            std::vector<H> Q(P.size() + 1);
-            for (size_t i = 0; i < Q.size(); ++i) {
-                if (i + size_t(p) <= k) {
-                    Q[i] = P[i];
-                } else if (i > k) {
-                    Q[i] = P[i - 1];
-                } else {
-                    const double den = U[i + size_t(p)] - U[i];
-                    const double a = den > 0.0 ? (u - U[i]) / den : 0.0;
-                    Q[i] = {(1 - a) * P[i - 1].x + a * P[i].x, (1 - a) * P[i - 1].y + a * P[i].y,
-                            (1 - a) * P[i - 1].w + a * P[i].w};
-                }
-            }
-            P.swap(Q);
-            U.insert(U.begin() + std::ptrdiff_t(last) + 1, u);
-            ++last;
-            ++mult;
-        }
-        if (u >= hi)
-            break;
-        s = last + 1;
-    }
+    if (!RaiseKnots(p, hi, U, P))
+        return b.Fail();
     // Spans: from each distinct knot of [lo, hi) to the next; control points P[s - p .. s].
     bool started = false;
     for (size_t s = 0; s + 1 < U.size(); ++s) {
         if (!(U[s] >= lo && U[s] < hi && U[s + 1] > U[s]) || s < size_t(p) || s >= P.size())
             continue;
-        const H* q = &P[s - size_t(p)];
-        const auto pt = [](const H& h) { return Pt2d(h.x / h.w, h.y / h.w); };
+        const Homog* q = &P[s - size_t(p)];
+        const auto pt = [](const Homog& h) { return Pt2d(h.x / h.w, h.y / h.w); };
         if (!started) {
             if (!b.MoveTo(pt(q[0])))
                 return false;
@@ -459,9 +470,9 @@ bool CDxfParser::EmitSpline(const Record& r)
             constexpr int STEPS = 16;
             for (int k = 1; k <= STEPS; ++k) {
                 const double t = double(k) / STEPS;
-                H acc{0, 0, 0};
+                Homog acc{0, 0, 0};
                 // de Casteljau on the homogeneous points.
-                H tmp[4];
+                Homog tmp[4];
                 for (int j = 0; j <= p; ++j)
                     tmp[j] = q[j];
                 for (int lvl = 1; lvl <= p; ++lvl)

@@ -102,6 +102,9 @@ TEST(VecImportTest, FixturesGiveTheirSectionsAndBoxesInMillimetres)
         {"dxf clamped cubic spline is one bezier", VECFMT_DXF,
          Dxf("", "", "0\nSPLINE\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
                      "10\n0\n20\n0\n10\n0\n20\n3\n10\n3\n20\n3\n10\n3\n20\n0\n"), false, 1, 0, 1, 0, 0, 0, 3, 2.25},
+        {"dxf two-span quadratic spline: the inner knot is raised", VECFMT_DXF,
+         Dxf("", "", "0\nSPLINE\n71\n2\n40\n0\n40\n0\n40\n0\n40\n0.5\n40\n1\n40\n1\n40\n1\n"
+                     "10\n0\n20\n0\n10\n2\n20\n2\n10\n4\n20\n2\n10\n6\n20\n0\n"), false, 1, 0, 2, 0, 0, 0, 6, 2},
         {"svg arc with the sweep flag bows up after the Y flip", VECFMT_SVG,
          "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
          "<path d='M0 0 A10 10 0 0 1 20 0'/></svg>", false, 1, -1, -1, 0, 0, 0, 20, 10},
