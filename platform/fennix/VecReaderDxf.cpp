@@ -284,7 +284,15 @@ bool CDxfParser::Emit(const Record& r, const CMatrix2d& m, int depth)
         return false;
     if (r.type == "INSERT")
         return EmitInsert(r, m, depth);
-    b.SetMatrix(m);
+    // A planar entity seen from below (extrusion Z negative) has its X axis mirrored.
+    const bool below = Num(r, 230, 1.0) < 0.0;
+    if (below && r.type != "ELLIPSE" && r.type != "LINE" && r.type != "POINT" && r.type != "SPLINE") {
+        CMatrix2d flip;
+        flip.Scale(0.0, 0.0, -1.0, 1.0);
+        b.SetMatrix(flip * m);
+    } else {
+        b.SetMatrix(m);
+    }
     const Pt2d c(Num(r, 10, 0.0), Num(r, 20, 0.0));
     if (r.type == "LINE")
         return b.MoveTo(c) && b.LineTo(Pt2d(Num(r, 11, 0.0), Num(r, 21, 0.0))) && b.EndChain();
@@ -311,7 +319,8 @@ bool CDxfParser::Emit(const Record& r, const CMatrix2d& m, int depth)
         if (!std::isfinite(t0) || !std::isfinite(t1) || !std::isfinite(ratio) || std::fabs(t0) > 1e6
             || std::fabs(t1) > 1e6)
             return b.Fail();
-        const Pt2d v = Pt2d(-u.y, u.x) * ratio;
+        // The minor axis is the extrusion turned onto the major one.
+        const Pt2d v = Pt2d(-u.y, u.x) * (below ? -ratio : ratio);
         const double twoPi = 2.0 * std::numbers::pi;
         t1 = t0 + std::fmod(std::fmod(t1 - t0, twoPi) + twoPi, twoPi);
         if (std::fabs(t1 - t0) < 1e-12)

@@ -99,6 +99,9 @@ TEST(VecImportTest, FixturesGiveTheirSectionsAndBoxesInMillimetres)
         {"dxf arc and circle", VECFMT_DXF,
          Dxf("", "", "0\nARC\n10\n0\n20\n0\n40\n2\n50\n0\n51\n90\n0\nCIRCLE\n10\n10\n20\n0\n40\n1\n"), false, 2, 1, 0, 1,
          0, -1, 11, 2},
+        {"dxf arc seen from below is mirrored in X", VECFMT_DXF,
+         Dxf("", "", "0\nARC\n10\n5\n20\n0\n40\n1\n50\n0\n51\n90\n210\n0\n220\n0\n230\n-1\n"), false, 1, 1, 0, 0,
+         -6, 0, -5, 1},
         {"dxf clamped cubic spline is one bezier", VECFMT_DXF,
          Dxf("", "", "0\nSPLINE\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
                      "10\n0\n20\n0\n10\n0\n20\n3\n10\n3\n20\n3\n10\n3\n20\n0\n"), false, 1, 0, 1, 0, 0, 0, 3, 2.25},
