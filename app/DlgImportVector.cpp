@@ -59,8 +59,13 @@ void CDlgImportVector::SaveBoxes()
 
 void CDlgImportVector::LoadPreview(const QString& path)
 {
+    // The inch box as it stands now, not as the configuration last saved it.
+    VecReadOptions opt = CEntVectorFile::GetDefaultOptions();
+    opt.m_bDxfUnitInch = GetCheck(IDC_CHECK_OPTION) != 0;
+    opt.m_nMaxBytes = PREVIEW_MAX_BYTES;
+    opt.m_nTimeBudgetMs = PREVIEW_BUDGET_MS;
     CEntVectorFile ent;
-    if (!ent.ImportFile(path, PREVIEW_MAX_BYTES, PREVIEW_BUDGET_MS)) {
+    if (!ent.ImportFile(path, opt)) {
         // Past the budget nothing is shown; an unreadable file leaves the last picture.
         if (ent.GetLastError() == VECERR_BUDGET)
             SetPreview(nullptr);

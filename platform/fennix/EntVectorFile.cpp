@@ -225,18 +225,22 @@ void CEntVectorFile::Optimize(CSectChain& chain, double tol)
     chain.UpdateBox();
 }
 
-int CEntVectorFile::ImportFile(const QString& path)
-{
-    return ImportFile(path, VEC_MAX_FILE_SIZE, 0);
-}
-
-int CEntVectorFile::ImportFile(const QString& path, qint64 maxBytes, int timeBudgetMs)
+VecReadOptions CEntVectorFile::GetDefaultOptions()
 {
     const CTolvexCfg* cfg = gf_GetCfg();
     VecReadOptions opt;
     opt.m_bDxfUnitInch = cfg && cfg->m_bDxfUnitInch;
-    opt.m_nMaxBytes = maxBytes;
-    opt.m_nTimeBudgetMs = timeBudgetMs;
+    return opt;
+}
+
+int CEntVectorFile::ImportFile(const QString& path)
+{
+    return ImportFile(path, GetDefaultOptions());
+}
+
+int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
     VecReadResult res;
     if (!CVecImport::ReadFile(path, opt, res)) {
         m_nLastError = res.m_nError;

@@ -16,6 +16,7 @@
 // fixed width, height and coordinate with the curves.
 
 #include "platform/fennix/Entity.h"
+#include "platform/fennix/VecImport.h"
 
 #include <QString>
 
@@ -47,8 +48,11 @@ public:
     // curves the entity's children, placed as the header says. 1 on success; 0 leaves the
     // entity as it was.
     int ImportFile(const QString& path);
-    // The same within a budget (previews): larger files and longer reads give VECERR_BUDGET.
-    int ImportFile(const QString& path, qint64 maxBytes, int timeBudgetMs);
+    // The same with the caller's options (previews: the dialog's inch box, a size and time
+    // budget whose breach gives VECERR_BUDGET).
+    int ImportFile(const QString& path, const VecReadOptions& opt);
+    // The options ImportFile(path) reads with: the configuration's inch box, no budget.
+    static VecReadOptions GetDefaultOptions();
     // The last failure of ImportFile (VecReadError), VECERR_OK after a success.
     int GetLastError() const { return m_nLastError; }
     QString GetFileName() const { return m_strFileName; }
