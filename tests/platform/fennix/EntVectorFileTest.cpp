@@ -4,6 +4,7 @@
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/Fennix.h"
 #include "platform/fennix/TlxFile.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/RecordReader.h"
@@ -205,6 +206,32 @@ TEST_F(EntVectorFileTest, RecordRoundTripKeepsFileSettingsAndPlacement)
     v->SetFlag(0);
     ASSERT_EQ(v->ImportFile(path), 1);
     ExpectBox(v->GetBox(), 9, 9, 19, 14);
+}
+
+TEST_F(EntVectorFileTest, DocumentFileKeepsTheEntityWithItsCurvesAndSettings)
+{
+    CFennix doc;
+    gf_SetFennix(&doc);
+    auto* e = new CEntVectorFile;
+    ASSERT_EQ(e->ImportFile(Write("a.plt", HpglRect(0, 0))), 1);
+    e->SetFlag(VF_DYNAMIC | VF_FIXSIZEX);
+    e->m_dWidth = 12;
+    e->InsertToChildTail(&doc);
+    e->UpdateBox(UPDATEBOX_TREE);
+    const QString tlx = m_dir.filePath("doc.tlx");
+    ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
+    doc.DestoryAll();
+    QString a, d, c;
+    ASSERT_EQ(OpenTlxFile(tlx, a, d, c), TLXF_OK);
+    ASSERT_EQ(doc.GetChildCnt(), 1);
+    const auto* v = static_cast<const CEntVectorFile*>(doc.GetChildHead());
+    ASSERT_EQ(v->GetType(), ENT_VECTORFILE);
+    EXPECT_EQ(v->GetFlag(), unsigned(VF_DYNAMIC | VF_FIXSIZEX));
+    EXPECT_EQ(v->m_dWidth, 12);
+    EXPECT_EQ(v->GetChildCnt(), 1);
+    ExpectBox(v->GetBox(), 0, 0, 10, 5);
+    doc.DestoryAll();
+    gf_SetFennix(nullptr);
 }
 
 TEST_F(EntVectorFileTest, ClipboardBlockCarriesTheEntityAndItsCurves)
