@@ -168,8 +168,8 @@ double Attr(const QXmlStreamAttributes& a, const char* name, double def, bool& o
     const QStringView s = a.value(QLatin1String(name));
     if (s.isEmpty())
         return def;
-    const std::string text = s.toString().trimmed().toStdString();
-    CNumScanner sc(text);
+    const QByteArray text = s.trimmed().toLatin1();
+    CNumScanner sc(std::string_view(text.constData(), size_t(text.size())));
     double v = def;
     if (!sc.Number(v)) {
         ok = false;
@@ -194,7 +194,10 @@ bool IsHidden(const QXmlStreamAttributes& a)
 {
     if (a.value(QLatin1String("display")) == QLatin1String("none"))
         return true;
-    QString style = a.value(QLatin1String("style")).toString();
+    const QStringView styleView = a.value(QLatin1String("style"));
+    if (!styleView.contains(QLatin1String("display")))
+        return false;
+    QString style = styleView.toString();
     style.remove(QLatin1Char(' '));
     return style.contains(QLatin1String("display:none"));
 }
@@ -245,8 +248,8 @@ bool CSvgParser::Shape(std::string_view name, const QXmlStreamAttributes& a, con
     bool ok = true;
     const auto num = [&](const char* key) { return Attr(a, key, 0.0, ok); };
     if (name == "path") {
-        const std::string d = a.value(QLatin1String("d")).toString().toStdString();
-        return CVecReaderSvg::ParsePathData(d, b) != 0;
+        const QByteArray d = a.value(QLatin1String("d")).toLatin1();
+        return CVecReaderSvg::ParsePathData(std::string_view(d.constData(), size_t(d.size())), b) != 0;
     }
     if (name == "line") {
         const Pt2d p1(num("x1"), num("y1")), p2(num("x2"), num("y2"));
@@ -292,8 +295,8 @@ bool CSvgParser::Shape(std::string_view name, const QXmlStreamAttributes& a, con
                && b.Close();
     }
     if (name == "polyline" || name == "polygon") {
-        const std::string text = a.value(QLatin1String("points")).toString().toStdString();
-        CNumScanner sc(text);
+        const QByteArray text = a.value(QLatin1String("points")).toLatin1();
+        CNumScanner sc(std::string_view(text.constData(), size_t(text.size())));
         bool first = true;
         while (!sc.AtEnd()) {
             double px = 0, py = 0;
@@ -312,7 +315,8 @@ bool CSvgParser::Element(QXmlStreamReader& xml, const CMatrix2d& parent, int dep
 {
     if (depth > VEC_MAX_NESTING)
         return m_out.Fail();
-    const std::string name = xml.name().toString().toStdString();
+    const QByteArray nameBytes = xml.name().toLatin1();
+    const std::string_view name(nameBytes.constData(), size_t(nameBytes.size()));
     const QXmlStreamAttributes a = xml.attributes();
     static const char* const SKIPPED[] = {"defs", "symbol", "clipPath", "mask", "pattern", "marker",
                                           "text", "style", "metadata", "title", "desc", "use",
@@ -331,7 +335,8 @@ bool CSvgParser::Element(QXmlStreamReader& xml, const CMatrix2d& parent, int dep
     const QStringView t = a.value(QLatin1String("transform"));
     if (!t.isEmpty()) {
         CMatrix2d own;
-        if (!CVecReaderSvg::ParseTransform(t.toString().toStdString(), own))
+        const QByteArray text = t.toLatin1();
+        if (!CVecReaderSvg::ParseTransform(std::string_view(text.constData(), size_t(text.size())), own))
             return m_out.Fail();
         m = own * m;
     }
