@@ -33,7 +33,7 @@ struct Block
 
 // Expanded block inserts per file (column and row copies counted): enough for any real
 // drawing, small enough that nested copies cannot run for hours.
-constexpr long long MAX_INSERTS = 1'000'000;
+constexpr long long MAX_INSERTS = 200'000;
 constexpr long long MAX_ARRAY = 10'000;
 
 std::string_view Trim(std::string_view s)

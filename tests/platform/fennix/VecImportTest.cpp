@@ -233,6 +233,19 @@ TEST(VecImportTest, DamagedInputsGiveNothing)
     }
 }
 
+// Blocks inserting ten copies of the block below, seven deep: ten million lines. The reader
+// stops at its limit instead of running out of time and memory.
+TEST(VecImportTest, NestedBlockCopiesAreBounded)
+{
+    QByteArray blocks = "0\nBLOCK\n2\nB0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n";
+    for (int level = 1; level <= 7; ++level)
+        blocks += "0\nBLOCK\n2\nB" + QByteArray::number(level) + "\n0\nINSERT\n2\nB" + QByteArray::number(level - 1)
+                  + "\n70\n10\n44\n1\n0\nENDBLK\n";
+    const Summary s = Read(VECFMT_DXF, Dxf("", blocks, "0\nINSERT\n2\nB7\n"));
+    EXPECT_EQ(s.ok, 0);
+    EXPECT_EQ(s.error, VECERR_DAMAGED);
+}
+
 TEST(VecImportTest, SharedExtensionsAreDecidedByContent)
 {
     const struct { const char* path; QByteArray head; VecFormat f; } cases[] = {
