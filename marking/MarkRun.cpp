@@ -7,6 +7,7 @@
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/UiDefs.h"
@@ -16,6 +17,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -298,6 +300,8 @@ int CMarkRun::MarkDocument()
             return fail(r);
 
     for (;;) {
+        // Entities with changing content (dynamic files) are brought up to date for each part.
+        RefreshChangingEntities();
         m_dAxisPos = 0.0;
         if (AxisUsable())
             m_dAxisPos = dev->GetCoor(m_nAxis);
@@ -399,9 +403,13 @@ void CMarkRun::RefreshChangingEntities()
     CFennix* dm = gf_GetFennix();
     if (!dm || !m_pZelDev)
         return;
-    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
+    for (CEntity* ent = dm->GetChildHead(); ent;) {
+        // A refreshed entity may be replaced: its follower is taken first.
+        CEntity* next = ent->GetNext();
         if (TakesPart(ent) && m_pZelDev->IsEntWillChange(ent))
             RefreshChangingEntity(ent);
+        ent = next;
+    }
 }
 
 void CMarkRun::RefreshChangingEntity(CEntity* ent)
@@ -411,14 +419,40 @@ void CMarkRun::RefreshChangingEntity(CEntity* ent)
     switch (ent->GetType() & 0xffff) {
     case ENT_GROUP:
     case ENT_HATCH:
-        for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        for (CEntity* c = ent->GetChildHead(); c;) {
+            CEntity* next = c->GetNext();
             RefreshChangingEntity(c);
+            c = next;
+        }
         // Seam: a hatch refills itself (CEntHatchGroup::ReHatchFill) once hatches can.
+        break;
+    case ENT_VECTORFILE:
+        ReReadVectorFile(ent);
         break;
     default:
         // Seam: texts rebuild their curves here once variable texts exist.
         break;
     }
+}
+
+void CMarkRun::ReReadVectorFile(CEntity* ent)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm || !m_pZelDev || !m_pZelDev->IsEntWillChange(ent))
+        return;
+    // The file is read into a copy that replaces the entity as an undo step, so that steps
+    // holding the old curves stay valid; an unchanged file changes nothing.
+    std::unique_ptr<CEntity> copy(ent->GetTreeCopy());
+    if (m_pZelDev->ChangeEnt(copy.get()) != ZEL_OK)
+        return;
+    CRecordWriter before, after;
+    if (ent->Write(before) && copy->Write(after) && before.GetData() == after.GetData())
+        return;
+    dm->BeginUndo(gf_Str(QStringLiteral("VECTORFILE"), QStringLiteral("VectorFile")));
+    if (ent->UD_Replace(copy.get()))
+        copy.release();
+    dm->UpdataBoundBox(0);
+    dm->EndUndo();
 }
 
 void CMarkRun::ShowStopSignal(CZelDev* board)

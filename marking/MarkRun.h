@@ -58,6 +58,8 @@ public:
     void JumpToBox();
     void RefreshChangingEntities();
     void RefreshChangingEntity(CEntity* ent);
+    // A dynamic vector file read again (CZelDev::ChangeEnt) into a copy that replaces it.
+    void ReReadVectorFile(CEntity* ent);
     // Mode 1.
     void RunRedLight();
     int ShowRedLight();

@@ -10,6 +10,7 @@
 #include "properties/DlgPropPolygon.h"
 #include "properties/DlgPropRect.h"
 #include "properties/DlgPropTimer.h"
+#include "properties/DlgPropVectorFile.h"
 
 #include "core/AppIcons.h"
 #include "core/ArrayTextCopies.h"
@@ -49,7 +50,7 @@ std::unique_ptr<CPropPage> MakePage()
 }
 const PageSlot PAGE_SLOTS[] = {
     {"CDlgPropRect", &MakePage<CDlgPropRect>},       // 173: rectangle
-    {"CDlgPropVectorFile", nullptr},                 // 174: vector file
+    {"CDlgPropVectorFile", &MakePage<CDlgPropVectorFile>}, // 174: vector file
     {"CHatchParamPage", nullptr},                    // 153: hatch
     {"CDlgPropBitmap", &MakePage<CDlgPropBitmap>},   // 177: bitmap
     {"CDlgPropText", nullptr},                       // 188: text, circle text, path text

@@ -8,6 +8,7 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FileCheck.h"
 #include "platform/fennix/PenBox.h"
+#include "platform/fennix/PrevBitmap.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
@@ -266,75 +267,15 @@ int ParseDocument(const QByteArray& data, LoadedDoc& doc)
 }
 
 // The preview: the marking curves of the saved entities fitted into a small white square.
-void DrawPreviewBitmaps(CDrawDC* dc, const CEntity* e, const CMatrix2d* m);
-
 QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
 {
-    CDrawDC dc;
-    dc.SetWndSize(kPreviewSide, kPreviewSide);
-    dc.SetCurBuffer(2);
-    dc.ClearBuffer(2, qRgb(255, 255, 255));
-    Box2d box;
-    for (const CEntity* e : ents)
-        if (!e->IsHide())
-            box += e->GetArrayBox();
-    if (!box.IsEmpty() && CEntity::IsBoxInRange(box)) {
-        const double margin = 6.0;
-        const double side = std::max(box.Width(), box.Height());
-        const double scale = (kPreviewSide - 2 * margin) / (side > 0.0 ? side : 1.0);
-        dc.SetScale(1.0 / scale);
-        dc.SetCenter(box.GetCenterPt());
-        const double tol = 0.5 / scale;
-        CEntityDrawScope walk(&dc);
-        std::vector<MarkCurve> curves;
-        std::vector<Pt2d> pts;
-        // One top-level entity at a time keeps the copies of the curves small.
-        for (const CEntity* e : ents) {
-            curves.clear();
-            e->GetMarkCurves(curves, nullptr);
-            for (const MarkCurve& mc : curves) {
-                if (!mc.m_pChain)
-                    continue;
-                dc.SetColor(CEntity::GetPenColor(mc.m_nPen));
-                for (const CSectObject* s = mc.m_pChain->GetSectHead(); s; s = s->GetNext()) {
-                    pts.clear();
-                    s->GetPolyline(tol, pts);
-                    if (!pts.empty())
-                        dc.DrawPolyline(pts.data(), int(pts.size()));
-                }
-            }
-            DrawPreviewBitmaps(&dc, e, nullptr);
-        }
-    }
+    const QImage img = gf_DrawPrevBitmap(ents, kPreviewSide, kPreviewSide);
     QByteArray png;
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
-    if (const QImage* img = dc.GetBuffer(2))
-        img->save(&buf, "PNG");
+    if (!img.isNull())
+        img.save(&buf, "PNG");
     return png;
-}
-
-// Pictures have no curves: they are drawn as they are, at every array position of their
-// containers.
-void DrawPreviewBitmaps(CDrawDC* dc, const CEntity* e, const CMatrix2d* m)
-{
-    if (e->IsHide())
-        return;
-    if ((e->GetType() & 0xffff) == ENT_BITMAP) {
-        const_cast<CEntity*>(e)->Draw(dc, 0, m, 0);
-        return;
-    }
-    if (!e->GetChildHead())
-        return;
-    std::vector<Pt2d> storage;
-    for (const Pt2d& o : e->GetCopyOffsets(storage)) {
-        CMatrix2d mm;
-        mm.Move(o.x, o.y);
-        if (m)
-            mm = mm * *m;
-        for (const CEntity* c = e->GetChildHead(); c; c = c->GetNext())
-            DrawPreviewBitmaps(dc, c, &mm);
-    }
 }
 
 // Finds one top-level record of a document file without reading the rest (the CRC is not

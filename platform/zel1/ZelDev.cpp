@@ -1,6 +1,7 @@
 #include "platform/zel1/ZelDev.h"
 
 #include "platform/fennix/EntBitmap.h"
+#include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/EntExtAxis.h"
 #include "platform/fennix/EntFlyMoveDist.h"
 #include "platform/fennix/EntInput.h"
@@ -715,8 +716,17 @@ int CZelDev::MarkBarcodePointMode(const CEntity* ent, int flags, double dx, doub
 
 int CZelDev::IsEntWillChange(const CEntity* ent)
 {
-    // Of the kinds the model holds, only a dynamic bitmap changes from part to part.
-    return ent && HasDynamicBitmap(ent) ? 1 : 0;
+    // Dynamic bitmaps and vector files are read again before each part, also inside a container.
+    if (!ent)
+        return 0;
+    if (HasDynamicBitmap(ent))
+        return 1;
+    if ((ent->GetType() & 0xffff) == ENT_VECTORFILE)
+        return static_cast<const CEntVectorFile*>(ent)->IsDynamic() ? 1 : 0;
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if (IsEntWillChange(c))
+            return 1;
+    return 0;
 }
 
 int CZelDev::ChangeEnt(CEntity* ent)
@@ -731,8 +741,14 @@ int CZelDev::ChangeEnt(CEntity* ent)
         if (bmp->IsDynamic() && !bmp->ReloadFile())
             result = ZEL_ERR_INVALID_PARAM;
     }
+    if ((ent->GetType() & 0xffff) == ENT_VECTORFILE) {
+        auto* file = static_cast<CEntVectorFile*>(ent);
+        // A file that cannot be read now keeps the curves read last time.
+        if (file->IsDynamic())
+            file->ImportFile(file->GetFileName());
+    }
     for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
-        if (HasDynamicBitmap(c))
+        if (IsEntWillChange(c))
             if (const int r = ChangeEnt(c))
                 result = r;
     if (result == ZEL_OK)

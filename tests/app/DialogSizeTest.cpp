@@ -1,4 +1,5 @@
 #include "app/DlgLogin.h"
+#include "app/DlgImportVector.h"
 #include "app/DlgOpenFile.h"
 #include "core/DlgImportBmp.h"
 #include "platform/fennix/DlgInputText.h"
@@ -103,6 +104,7 @@ TEST_F(DialogSizeTest, DialogsShowAllTheirControlsOnALaptopScreen)
          }},
         {"bitmap scan parameters", [] { CDlgBmpScanParam().DoModal(); }},
         {"bitmap power map", [] { CDlgBmpPowerMap().DoModal(); }},
+        {"vector import", [] { CDlgImportVector().DoModal(); }},
     };
     for (const auto& dlg : dialogs) {
         SCOPED_TRACE(dlg.name);

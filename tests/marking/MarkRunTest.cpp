@@ -9,6 +9,7 @@
 #include "platform/fennix/EntOutput.h"
 #include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/EntTimer.h"
+#include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
@@ -259,6 +260,53 @@ TEST_F(MarkRunTest, PartsAreCountedToTheTotal)
         EXPECT_EQ(owner.count, c.count);
         EXPECT_EQ(int(TraceOf(*sim, SIMTR_LISTEND).size()), c.marked);
     }
+}
+
+// A dynamic file is read again before each part: what the file holds when a part starts is
+// what that part marks, placed at the old datum point; the re-read is one undo step.
+TEST_F(MarkRunTest, DynamicVectorFileIsReadAgainBeforeEachPart)
+{
+    const auto hpglRect = [](int w) {
+        return "IN;PU0,0;PD" + QByteArray::number(w * 40) + ",0," + QByteArray::number(w * 40) + ",200,0,200,0,0;";
+    };
+    ASSERT_TRUE(workDir.writeFile("part.plt", hpglRect(10)));
+    auto file = std::make_unique<CEntVectorFile>();
+    ASSERT_EQ(file->ImportFile(workDir.filePath("part.plt")), 1);
+    file->SetFlag(VF_DYNAMIC);
+    CEntity* ent = Add(std::move(file));
+    CMatrix2d m;
+    m.Move(5, 5);
+    ent->Transform(m);
+    fennix->UpdataBoundBox(0);
+    // The file changes while the first part is marked.
+    bool rewritten = false;
+    step = [&] {
+        if (!rewritten && !TraceOf(*sim, SIMTR_LISTEND).empty()) {
+            rewritten = workDir.writeFile("part.plt", hpglRect(20));
+        }
+    };
+    run->m_nTotalCount = 2;
+    sim->ClearTrace();
+    EXPECT_EQ(RunOnce(), 0);
+    ASSERT_TRUE(rewritten);
+    double firstMax = 0, lastMax = 0;
+    bool secondPart = false;
+    for (const SimTraceRec& r : TraceOf(*sim, {SIMTR_MARK, SIMTR_LISTEND})) {
+        if (r.m_nKind == SIMTR_LISTEND) {
+            secondPart = true;
+            continue;
+        }
+        (secondPart ? lastMax : firstMax) = std::max(secondPart ? lastMax : firstMax, r.m_dX);
+    }
+    EXPECT_NEAR(firstMax, 15, 1e-6);
+    EXPECT_NEAR(lastMax, 25, 1e-6);
+    CEntity* now = fennix->GetChildHead();
+    ASSERT_EQ(now->GetType(), ENT_VECTORFILE);
+    EXPECT_NEAR(now->GetBox().x1, 5, 1e-9);
+    EXPECT_NEAR(now->GetBox().x2, 25, 1e-9);
+    EXPECT_TRUE(undo->CanUndo());
+    undo->Undo(1);
+    EXPECT_NEAR(fennix->GetChildHead()->GetBox().x2, 15, 1e-9);
 }
 
 // A Stop counts whenever it comes: before the first list or while the board works. A stopped

@@ -1,0 +1,86 @@
+#include "app/CmdImportVecFile.h"
+#include "core/CommandFactory.h"
+
+#include "app/DlgImportVector.h"
+
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/VecImport.h"
+#include "platform/ui/MessageBox.h"
+
+#include <memory>
+
+REGISTER_TOLVEX_COMMAND("IMPORTVECFILE", CCmdImportVecFile)
+
+CCmdImportVecFile::CCmdImportVecFile(CCmdMgr* mgr) : CCommand(QStringLiteral("IMPORTVECFILE"), mgr)
+{
+    m_nCategory = CMDCAT_FILE;
+    m_nClassValue = CMDCLASS_NONE;
+}
+
+CCmdImportVecFile::~CCmdImportVecFile() = default;
+
+QString CCmdImportVecFile::GetSubCmdName(int nSubCmd) const
+{
+    Q_UNUSED(nSubCmd);
+    return gf_Str(QStringLiteral("VECTORFILE"), QStringLiteral("VectorFile"));
+}
+
+bool CCmdImportVecFile::IsEnable(int nSubCmd) const
+{
+    Q_UNUSED(nSubCmd);
+    return gf_HasRight(QUser::WORD_DRAWENTITY) && IsCmdEnable();
+}
+
+void CCmdImportVecFile::Run(int nSubCmd, quintptr dwValue)
+{
+    Q_UNUSED(dwValue);
+    m_nCurSubCmd = nSubCmd;
+    CDlgImportVector dlg;
+    CFennix* dm = GetDM();
+    if (dlg.DoModal() != IDOK || !dm) {
+        StopBySelf();
+        return;
+    }
+    const QString path = dlg.GetPathName();
+    auto ent = std::make_unique<CEntVectorFile>();
+    const CTolvexCfg* cfg = gf_GetCfg();
+    ent->SetPen(cfg ? cfg->m_nDefaultPen : 0);
+    ent->SetName(dlg.GetFileName());
+    if (!ent->ImportFile(path)) {
+        QString text = gf_Str(QStringLiteral("VECFILEOPENFAIL"), QStringLiteral("Can not open the vector file %1!")).arg(path);
+        const QString why = CVecImport::ErrorText(ent->GetLastError());
+        if (!why.isEmpty())
+            text += QLatin1Char('\n') + why;
+        AfxMessageBox(text, MB_OK);
+        StopBySelf();
+        return;
+    }
+    dm->ResetPickParam();
+    dm->BeginPick();
+    dm->BeginUndo(GetSubCmdName(nSubCmd));
+    if (dlg.IsPutToCenter()) {
+        const Pt2d c = ent->GetBox().GetCenterPt();
+        CMatrix2d m;
+        m.Move(-c.x, -c.y);
+        ent->Transform(m, TRANS_MOVE);
+    }
+    ent->UpdateBox(UPDATEBOX_SELF);
+    CEntity* added = nullptr;
+    if (ent->UD_AddToChildTail(dm))
+        added = ent.release();
+    if (added)
+        dm->PickEntity(added, 1);
+    dm->UpdataBoundBox(0);
+    dm->EndUndo();
+    dm->EndPick();
+    if (CDrawDC* dc = gf_GetDrawDC(); dc && added)
+        dc->InvalidateRect(added->GetArrayBox());
+    StopBySelf();
+}

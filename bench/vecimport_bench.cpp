@@ -1,0 +1,144 @@
+// Vector import of 50,000-entity DXF and SVG files against only reading each file with its
+// tokens (DXF: the group-code pairs; SVG: one XML stream pass). The ratio import / read is the
+// figure; the aim is at most 5.
+
+#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/VecBuilder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+
+namespace {
+
+constexpr int kCount = 50000;
+
+// Lines, bulged polylines, arcs and circles on a grid.
+QByteArray MakeDxf()
+{
+    QByteArray d = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < kCount; ++i) {
+        const QByteArray x = QByteArray::number((i % 250) * 2.5), y = QByteArray::number((i / 250) * 2.5);
+        switch (i % 4) {
+        case 0: d += "0\nLINE\n8\n0\n10\n" + x + "\n20\n" + y + "\n11\n" + x + ".5\n21\n" + y + ".5\n"; break;
+        case 1:
+            d += "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n" + x + "\n20\n" + y + "\n42\n0.4\n10\n" + x + ".8\n20\n" + y
+                 + "\n10\n" + x + ".8\n20\n" + y + ".8\n";
+            break;
+        case 2: d += "0\nARC\n8\n0\n10\n" + x + "\n20\n" + y + "\n40\n1\n50\n15\n51\n200\n"; break;
+        default: d += "0\nCIRCLE\n8\n0\n10\n" + x + "\n20\n" + y + "\n40\n0.9\n"; break;
+        }
+    }
+    return d + "0\nENDSEC\n0\nEOF\n";
+}
+
+QByteArray MakeSvg()
+{
+    QByteArray d = "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' width='700mm' height='560mm' "
+                   "viewBox='0 0 700 560'>\n<g transform='translate(1 1)'>\n";
+    for (int i = 0; i < kCount; ++i) {
+        const QByteArray x = QByteArray::number((i % 250) * 2.5), y = QByteArray::number((i / 250) * 2.5);
+        switch (i % 4) {
+        case 0: d += "<line x1='" + x + "' y1='" + y + "' x2='" + x + ".5' y2='" + y + ".5'/>\n"; break;
+        case 1: d += "<path d='M" + x + " " + y + "l1 0c.5 .5 .5 1 0 1q-.5 0-1-1z'/>\n"; break;
+        case 2: d += "<path d='M" + x + " " + y + "a1 1 0 0 1 1 1'/>\n"; break;
+        default: d += "<circle cx='" + x + "' cy='" + y + "' r='0.9'/>\n"; break;
+        }
+    }
+    return d + "</g>\n</svg>\n";
+}
+
+struct Files
+{
+    QTemporaryDir dir;
+    QString dxf, svg;
+    Files()
+    {
+        dxf = dir.filePath(QStringLiteral("big.dxf"));
+        svg = dir.filePath(QStringLiteral("big.svg"));
+        for (const auto& [path, data] : {std::pair{dxf, MakeDxf()}, std::pair{svg, MakeSvg()}}) {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(data);
+        }
+    }
+};
+
+Files& GetFiles()
+{
+    static Files files;
+    return files;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void BM_DxfImport(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CEntVectorFile e;
+        benchmark::DoNotOptimize(e.ImportFile(GetFiles().dxf));
+    }
+}
+BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond);
+
+// Reading the file and splitting it into group-code pairs with their codes as numbers.
+void BM_DxfReadTokens(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const QByteArray data = ReadAll(GetFiles().dxf);
+        const char* p = data.constData();
+        const char* end = p + data.size();
+        long long sum = 0;
+        bool code = true;
+        while (p < end) {
+            const char* e = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+            if (!e)
+                e = end;
+            if (code) {
+                double v = 0;
+                CVecBuilder::ToNumber(std::string_view(p, size_t(e - p)), v);
+                sum += (long long)v;
+            }
+            code = !code;
+            p = e + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_DxfReadTokens)->Unit(benchmark::kMillisecond);
+
+void BM_SvgImport(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CEntVectorFile e;
+        benchmark::DoNotOptimize(e.ImportFile(GetFiles().svg));
+    }
+}
+BENCHMARK(BM_SvgImport)->Unit(benchmark::kMillisecond);
+
+// Reading the file and one XML stream pass over it (elements and their attributes).
+void BM_SvgReadTokens(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const QByteArray data = ReadAll(GetFiles().svg);
+        QXmlStreamReader xml(data);
+        long long n = 0;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement)
+                n += xml.attributes().size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_SvgReadTokens)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,185 @@
+// Fuzz entry for the vector-file readers (CVecImport::ReadData), then auto connect and optimize
+// on what a reader gave.
+//
+// Built with -fsanitize=fuzzer and VEC_FUZZ_FORMAT set to a VecFormat this is the libFuzzer
+// target of that reader (vec_fuzz_dxf, vec_fuzz_svg, ...). Built with VEC_FUZZ_SMOKE it is a
+// plain program (vec_fuzz_smoke) that feeds every reader a fixed corpus: its hand-written seeds,
+// every cut of them, single-bit flips, and mutations and random bytes from a fixed seed. A crash,
+// a hang or a runaway allocation is the failure; result codes are not checked here.
+// "vec_fuzz_smoke --write-seeds DIR" writes the seeds as start corpora (one folder per reader).
+
+#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/VecImport.h"
+#include "platform/gometa/SectChain.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+#ifdef VEC_FUZZ_FORMAT
+VecFormat g_format = VecFormat(VEC_FUZZ_FORMAT);
+#else
+VecFormat g_format = VECFMT_DXF;
+#endif
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    VecReadResult result;
+    VecReadOptions opt;
+    opt.m_bDxfUnitInch = (size & 1) != 0;
+    if (CVecImport::ReadData(g_format, bytes, opt, result)) {
+        CEntVectorFile::AutoConnect(result.m_chains, 0.001);
+        for (auto& c : result.m_chains)
+            CEntVectorFile::Optimize(*c, 0.001);
+    }
+    return 0;
+}
+
+#ifdef VEC_FUZZ_SMOKE
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+struct Seed
+{
+    VecFormat format;
+    const char* dir;
+    QByteArray data;
+};
+
+QByteArray DstSeed()
+{
+    QByteArray d = "LA:seed";
+    d.append(QByteArray(512 - d.size(), ' '));
+    d += QByteArray("\x05\x00\x03\xA0\x00\x03\x05\x00\x83\x00\x00\xC3\x0A\x21\x03\x00\x00\xF3", 18);
+    return d;
+}
+
+std::vector<Seed> Seeds()
+{
+    return {
+        {VECFMT_DXF, "dxf",
+         "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n"
+         "0\nCIRCLE\n10\n1\n20\n1\n40\n1\n0\nINSERT\n2\nC\n0\nENDBLK\n0\nBLOCK\n2\nC\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n"
+         "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n3\n70\n1\n10\n0\n20\n0\n42\n0.5\n10\n4\n20\n0\n"
+         "10\n4\n20\n3\n0\nARC\n10\n0\n20\n0\n40\n2\n50\n0\n51\n90\n0\nELLIPSE\n10\n0\n20\n0\n11\n3\n21\n0\n40\n0.5\n41\n0\n42\n3\n"
+         "0\nSPLINE\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n40\n0.5\n40\n1\n40\n1\n40\n1\n40\n1\n41\n1\n41\n2\n41\n1\n41\n1\n41\n1\n"
+         "10\n0\n20\n0\n10\n1\n20\n2\n10\n2\n20\n2\n10\n3\n20\n0\n10\n4\n20\n1\n"
+         "0\nPOLYLINE\n70\n0\n0\nVERTEX\n10\n0\n20\n0\n42\n1\n0\nVERTEX\n10\n1\n20\n1\n0\nSEQEND\n"
+         "0\nINSERT\n2\nB\n10\n5\n20\n5\n41\n2\n42\n-1\n50\n30\n70\n2\n71\n2\n44\n3\n45\n3\n0\nPOINT\n10\n1\n20\n1\n0\nENDSEC\n0\nEOF\n"},
+        {VECFMT_SVG, "svg",
+         "<svg width='100mm' height='50mm' viewBox='0 0 200 100'><g transform='translate(5 5) rotate(30 1 1) skewX(10)'>"
+         "<path d='M0 0L10 0H20V10h-5v5c1 1 2 2 3 3s1 1 2 0Q5 5 6 6t1 1A5 3 20 1 0 30 30a2 2 0 0 1 3 3zm1 1l2 2z'/>"
+         "<rect x='1' y='1' width='5' height='4' rx='1'/><circle cx='3' cy='3' r='2'/><ellipse cx='1' cy='1' rx='2' ry='1'/>"
+         "<line x1='0' y1='0' x2='3' y2='3'/><polyline points='0,0 1,1 2,0'/><polygon points='0 0 1 1 2 0'/></g>"
+         "<defs><circle r='1'/></defs></svg>"},
+        {VECFMT_HPGL, "hpgl", "IN;SP1;PU0,0;PD400,0,400,400;PR;PD-400,0;PA;CI40;AA0,0,90;AR10,10,-45;LBtext\x03PU;"},
+        {VECFMT_GCODE, "gcode",
+         "G21 G90\nG0 X0 Y0\nG1 X10 Y0 F100\nG2 X20 Y0 I5 J0\nG3 X10 Y0 R-5\nG91\nG1 X1 Y1\n(comment)\nG20 G1 X1 ; end\n"},
+        {VECFMT_GERBER, "gerber",
+         "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1.0*%\n%ADD11R,1X2*%\n%ADD12O,3X1*%\nD10*\nX0Y0D02*\nX100000Y0D01*\n"
+         "G03X100000Y100000I0J50000D01*\nD11*X5000Y5000D03*\nD12*X0Y0D03*\nG36*X0Y0D02*X10000Y0D01*X10000Y10000D01*G37*\nM02*\n"},
+        {VECFMT_DST, "dst", DstSeed()},
+        {VECFMT_AI, "ai", "%!PS\n%%x\n0 0 m\n72 0 l\n72 72 72 72 0 72 c\n0 36 0 0 v\n1 1 2 2 y\nh\nf\n0 0 10 10 re\nS\n(s) pop\n1 1 m 2 2 l n\n"},
+        {VECFMT_QPC, "qpc", "# points\n0 0\n1.5 2\n-3 4e1\n"},
+    };
+}
+
+constexpr unsigned kHangSeconds = 20;
+const QByteArray* g_current = nullptr;
+
+void OnHang(int)
+{
+    static const char msg[] = "vec_fuzz_smoke: an input hangs; written to vec_fuzz_hang.bin\n";
+    (void)!write(2, msg, sizeof msg - 1);
+    if (g_current) {
+        const int fd = open("vec_fuzz_hang.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            (void)!write(fd, g_current->constData(), size_t(g_current->size()));
+            close(fd);
+        }
+    }
+    _exit(2);
+}
+
+void Run(const QByteArray& b, long& count)
+{
+    g_current = &b;
+    alarm(kHangSeconds);
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
+    alarm(0);
+    g_current = nullptr;
+    ++count;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<Seed> seeds = Seeds();
+    if (argc == 3 && QByteArray(argv[1]) == "--write-seeds") {
+        const QDir out(QString::fromLocal8Bit(argv[2]));
+        for (const Seed& s : seeds) {
+            out.mkpath(QString::fromLatin1(s.dir));
+            QFile f(out.filePath(QString::fromLatin1(s.dir) + QStringLiteral("/seed")));
+            if (!f.open(QIODevice::WriteOnly) || f.write(s.data) != s.data.size())
+                return 1;
+        }
+        return 0;
+    }
+    std::signal(SIGALRM, OnHang);
+    long count = 0;
+    std::mt19937 rng(20261212);
+    const auto mutate = [&](QByteArray b, int changes) {
+        static const char tokens[][8] = {"0\n", "\n", "-", "e9", "1e308", "999999", "(", "<g>", "*", "%", ";", "nan"};
+        for (int k = 0; k < changes && !b.isEmpty(); ++k) {
+            const qsizetype at = qsizetype(rng() % quint32(b.size()));
+            switch (rng() % 5) {
+            case 0: b[at] = char(rng()); break;
+            case 1: b.insert(at, tokens[rng() % std::size(tokens)]); break;
+            case 2: b.remove(at, qsizetype(rng() % 16)); break;
+            case 3: b.insert(at, b.mid(qsizetype(rng() % quint32(b.size())), qsizetype(rng() % 64))); break;
+            default: b.insert(at, QByteArray(int(rng() % 16), char(rng()))); break;
+            }
+        }
+        return b;
+    };
+    for (const Seed& s : seeds) {
+        g_format = s.format;
+        const QByteArray& seed = s.data;
+        for (qsizetype n = 0; n <= seed.size(); ++n)
+            Run(seed.left(n), count);
+        const qsizetype bits = seed.size() * 8;
+        const qsizetype step = std::max<qsizetype>(1, bits / 3000);
+        for (qsizetype bit = 0; bit < bits; bit += step) {
+            QByteArray b = seed;
+            b[bit / 8] = char(b[bit / 8] ^ (1 << (bit % 8)));
+            Run(b, count);
+        }
+        for (int i = 0; i < 6000; ++i)
+            Run(mutate(seed, 1 + int(rng() % 8)), count);
+        for (int i = 0; i < 200; ++i) {
+            QByteArray b(qsizetype(rng() % 1024), '\0');
+            for (char& ch : b)
+                ch = char(rng());
+            Run(b, count);
+        }
+    }
+    std::printf("vec_fuzz_smoke: %ld inputs, no crash\n", count);
+    return 0;
+}
+
+#endif

@@ -1,0 +1,407 @@
+#include "platform/fennix/EntVectorFile.h"
+
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntPoint2d.h"
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/VecImport.h"
+#include "platform/gometa/SectArc2d.h"
+#include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectLine2d.h"
+#include "platform/gometa/SectPoint2d.h"
+
+#include <cmath>
+#include <unordered_map>
+
+REGISTER_ENTITY_KIND(CEntVectorFile, ENT_VECTORFILE)
+
+namespace {
+
+constexpr double MM_PER_INCH = 25.4;
+// Ends closer than this (millimetres) meet; an edge shorter than it has no length.
+constexpr double JOIN_TOL_MM = 0.001;
+
+bool SameNodes(const CSectObject* a, const CSectObject* b)
+{
+    if (a->GetType() != b->GetType() || a->GetNodeCount() != b->GetNodeCount())
+        return false;
+    for (int k = 0; k < a->GetNodeCount(); ++k)
+        if (a->GetNode(k) != b->GetNode(k))
+            return false;
+    if (a->GetType() == SECT_BEZIER) {
+        const auto* pa = static_cast<const CSectBezier2d*>(a);
+        const auto* pb = static_cast<const CSectBezier2d*>(b);
+        for (int k = 0; k < pa->GetPtCount(); ++k)
+            if (pa->GetPtArray()[k] != pb->GetPtArray()[k])
+                return false;
+    }
+    return true;
+}
+
+bool HasNoLength(const CSectObject* s, double tol)
+{
+    switch (s->GetType()) {
+    case SECT_POINT:
+        return false;
+    case SECT_POLYLINE:
+    case SECT_BEZIER: {
+        const Pt2d* pts = s->GetType() == SECT_POLYLINE ? static_cast<const CSectLine2d*>(s)->GetPtArray()
+                                                          : static_cast<const CSectBezier2d*>(s)->GetPtArray();
+        const int n = s->GetType() == SECT_POLYLINE ? static_cast<const CSectLine2d*>(s)->GetPtCount()
+                                                      : static_cast<const CSectBezier2d*>(s)->GetPtCount();
+        for (int k = 1; k < n; ++k)
+            if (pts[k].Distance(pts[0]) > tol)
+                return false;
+        return true;
+    }
+    case SECT_ARC: {
+        const auto* a = static_cast<const CSectArc2d*>(s);
+        return a->GetRadius() * std::fabs(a->GetSweep()) <= tol;
+    }
+    default:
+        return false;
+    }
+}
+
+// Repeated points and inner points on a straight run go.
+void SimplifyPolyline(CSectLine2d* line, double tol)
+{
+    const int n = line->GetPtCount();
+    const Pt2d* in = line->GetPtArray();
+    std::vector<Pt2d> out;
+    out.reserve(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const Pt2d p = in[k];
+        if (!out.empty() && out.back().Distance(p) <= tol)
+            continue;
+        while (out.size() >= 2) {
+            const Pt2d a = out[out.size() - 2], b = out.back();
+            const Pt2d ab = b - a, bp = p - b;
+            const double len = ab.Length() + bp.Length();
+            const double cross = ab.x * bp.y - ab.y * bp.x;
+            const double dot = ab.x * bp.x + ab.y * bp.y;
+            if (std::fabs(cross) <= tol * len && dot > 0.0)
+                out.pop_back();
+            else
+                break;
+        }
+        out.push_back(p);
+    }
+    if (int(out.size()) != n)
+        line->SetPtArray(int(out.size()), out.data());
+}
+
+struct CellKey
+{
+    long long x, y;
+    bool operator==(const CellKey& o) const { return x == o.x && y == o.y; }
+};
+struct CellHash
+{
+    size_t operator()(const CellKey& k) const { return std::hash<long long>()(k.x * 73856093LL ^ k.y * 19349663LL); }
+};
+
+} // namespace
+
+Pt2d CEntVectorFile::GetDatumPoint(const Box2d& box, int datum)
+{
+    const Pt2d c = box.GetCenterPt();
+    switch (datum) {
+    case 0: return Pt2d(box.x1, box.y1);
+    case 1: return Pt2d(c.x, box.y1);
+    case 2: return Pt2d(box.x2, box.y1);
+    case 3: return Pt2d(box.x2, c.y);
+    case 4: return Pt2d(box.x2, box.y2);
+    case 5: return Pt2d(c.x, box.y2);
+    case 6: return Pt2d(box.x1, box.y2);
+    case 7: return Pt2d(box.x1, c.y);
+    default: return c;
+    }
+}
+
+int CEntVectorFile::AutoConnect(std::vector<std::unique_ptr<CSectChain>>& chains, double tol)
+{
+    if (!(tol > 0.0))
+        return 0;
+    const auto cell = [tol](const Pt2d& p) { return CellKey{std::llround(p.x / tol), std::llround(p.y / tol)}; };
+    const auto joinable = [](const CSectChain* c) {
+        return c && !c->IsEmpty() && !c->IsClosed() && c->GetSectHead()->GetType() != SECT_POINT;
+    };
+    std::unordered_map<CellKey, std::vector<std::pair<int, int>>, CellHash> grid;
+    for (int j = 0; j < int(chains.size()); ++j)
+        if (joinable(chains[size_t(j)].get())) {
+            grid[cell(chains[size_t(j)]->GetStart())].push_back({j, 0});
+            grid[cell(chains[size_t(j)]->GetEnd())].push_back({j, 1});
+        }
+    std::vector<char> used(chains.size(), 0);
+    // A free end near p of a chain other than self: (chain, 0 start / 1 end), or (-1, 0).
+    const auto find = [&](const Pt2d& p, int self) {
+        const CellKey k = cell(p);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto it = grid.find(CellKey{k.x + dx, k.y + dy});
+                if (it == grid.end())
+                    continue;
+                for (const auto& [j, end] : it->second) {
+                    if (j == self || used[size_t(j)])
+                        continue;
+                    const CSectChain* c = chains[size_t(j)].get();
+                    if ((end ? c->GetEnd() : c->GetStart()).Distance(p) <= tol)
+                        return std::make_pair(j, end);
+                }
+            }
+        return std::make_pair(-1, 0);
+    };
+    int joins = 0;
+    for (int i = 0; i < int(chains.size()); ++i) {
+        CSectChain* a = chains[size_t(i)].get();
+        if (used[size_t(i)] || !joinable(a))
+            continue;
+        for (bool grew = true; grew && !a->IsClosed();) {
+            grew = false;
+            auto [j, end] = find(a->GetEnd(), i);
+            bool atTail = j >= 0;
+            if (j < 0) {
+                std::tie(j, end) = find(a->GetStart(), i);
+                if (j < 0)
+                    break;
+            }
+            CSectChain* b = chains[size_t(j)].get();
+            // At the tail b must start there; at the head b must end there.
+            if ((atTail && end == 1) || (!atTail && end == 0))
+                b->Reverse();
+            CSectObject* run = b->DetachAll();
+            if (atTail) {
+                a->MoveTailTo(run->GetNode(0));
+                a->AddSectToTail(run);
+            } else {
+                CSectObject* last = run;
+                while (last->GetNext())
+                    last = last->GetNext();
+                a->MoveHeadTo(last->GetNode(last->GetNodeCount() - 1));
+                a->AddSectToHead(run);
+            }
+            used[size_t(j)] = 1;
+            ++joins;
+            grew = true;
+            if (a->GetStart().Distance(a->GetEnd()) <= tol && a->GetSectCount() > 0) {
+                a->MoveTailTo(a->GetStart());
+                a->SetCloseFlag(1);
+            }
+        }
+    }
+    std::vector<std::unique_ptr<CSectChain>> kept;
+    kept.reserve(chains.size());
+    for (size_t k = 0; k < chains.size(); ++k)
+        if (!used[k])
+            kept.push_back(std::move(chains[k]));
+    chains.swap(kept);
+    return joins;
+}
+
+void CEntVectorFile::Optimize(CSectChain& chain, double tol)
+{
+    const CSectObject* prev = nullptr;
+    for (CSectObject* s = chain.GetSectHead(); s;) {
+        CSectObject* next = s->GetNext();
+        // Keep one section of a chain that has nothing else.
+        const bool alone = chain.GetSectCount() == 1;
+        if (!alone && (HasNoLength(s, tol) || (prev && SameNodes(prev, s)))) {
+            chain.RemoveSect(s);
+            delete s;
+        } else {
+            prev = s;
+        }
+        s = next;
+    }
+    chain.MergeSection();
+    for (CSectObject* s = chain.GetSectHead(); s; s = s->GetNext())
+        if (s->GetType() == SECT_POLYLINE)
+            SimplifyPolyline(static_cast<CSectLine2d*>(s), tol);
+    chain.UpdateBox();
+}
+
+VecReadOptions CEntVectorFile::GetDefaultOptions()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    VecReadOptions opt;
+    opt.m_bDxfUnitInch = cfg && cfg->m_bDxfUnitInch;
+    return opt;
+}
+
+int CEntVectorFile::ImportFile(const QString& path)
+{
+    return ImportFile(path, GetDefaultOptions());
+}
+
+int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    VecReadResult res;
+    if (!CVecImport::ReadFile(path, opt, res)) {
+        m_nLastError = res.m_nError;
+        return 0;
+    }
+    m_nLastError = VECERR_OK;
+    const double toDoc = cfg && cfg->m_nUnitType != 0 ? 1.0 / MM_PER_INCH : 1.0;
+    CMatrix2d unit;
+    unit.Scale(0.0, 0.0, toDoc, toDoc);
+    for (auto& c : res.m_chains)
+        c->Transform(unit);
+    const double tol = JOIN_TOL_MM * toDoc;
+    if (m_nFlag & VF_AUTOCONNECT)
+        AutoConnect(res.m_chains, tol);
+    if (m_nFlag & VF_OPTIMIZE)
+        for (auto& c : res.m_chains)
+            Optimize(*c, tol);
+
+    std::vector<std::unique_ptr<CEntity>> kids = MakeChildren(res.m_chains);
+    PlaceContent(kids);
+    DestroyAllChild();
+    for (auto& k : kids) {
+        k->SetPen(GetPen());
+        if (k->InsertToChildTail(this))
+            k.release();
+    }
+    m_strFileName = path;
+    UpdateBox(UPDATEBOX_TREE);
+    return 1;
+}
+
+std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeChildren(std::vector<std::unique_ptr<CSectChain>>& chains)
+{
+    // In file order; the points of a cloud (and lone points) share one entity.
+    std::vector<std::unique_ptr<CEntity>> kids;
+    CEntPoint2d* points = nullptr;
+    for (auto& c : chains) {
+        if (c->IsEmpty())
+            continue;
+        if (c->GetSectCount() == 1 && c->GetSectHead()->GetType() == SECT_POINT) {
+            if (!points) {
+                kids.push_back(std::make_unique<CEntPoint2d>());
+                points = static_cast<CEntPoint2d*>(kids.back().get());
+            }
+            points->AddPt(c->GetSectHead()->GetNode(0));
+            continue;
+        }
+        auto curve = std::make_unique<CEntCurve2d>();
+        curve->m_chain.SetCloseFlag(c->IsClosed());
+        curve->m_chain.AddSectToTail(c->DetachAll());
+        kids.push_back(std::move(curve));
+    }
+    return kids;
+}
+
+void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids)
+{
+    const auto applyAll = [&kids](const CMatrix2d& m) {
+        for (auto& k : kids)
+            k->Transform(m);
+    };
+    const auto contentBox = [&kids]() {
+        Box2d box;
+        for (auto& k : kids) {
+            k->UpdateBox(UPDATEBOX_SELF);
+            box += k->GetBox();
+        }
+        return box;
+    };
+    // The old content's box, before the children are replaced.
+    const Box2d oldBox = m_box;
+    const bool hadContent = GetChildCnt() > 0 && !oldBox.IsEmpty();
+
+    if (!m_matPlace.IsIdentity())
+        applyAll(m_matPlace);
+    Box2d box = contentBox();
+    if (!IsDynamic())
+        return;
+    if ((m_nFlag & (VF_FIXSIZEX | VF_FIXSIZEY)) && !box.IsEmpty()) {
+        const double sx = (m_nFlag & VF_FIXSIZEX) && m_dWidth > 0.0 && box.Width() > 1e-12 ? m_dWidth / box.Width() : 1.0;
+        const double sy = (m_nFlag & VF_FIXSIZEY) && m_dHeight > 0.0 && box.Height() > 1e-12 ? m_dHeight / box.Height() : 1.0;
+        if (sx != 1.0 || sy != 1.0) {
+            const Pt2d d = GetDatumPoint(box, m_nDatum);
+            CMatrix2d s;
+            s.Scale(d.x, d.y, sx, sy);
+            applyAll(s);
+            m_matPlace = m_matPlace * s;
+            box = contentBox();
+        }
+    }
+    Pt2d shift(0.0, 0.0);
+    if (m_nFixedCoor)
+        shift = Pt2d(m_dCoorX, m_dCoorY) - m_matPlace.TransformPt(Pt2d(0.0, 0.0));
+    else if (hadContent && !box.IsEmpty())
+        shift = GetDatumPoint(oldBox, m_nDatum) - GetDatumPoint(box, m_nDatum);
+    if (shift.x != 0.0 || shift.y != 0.0) {
+        CMatrix2d mv;
+        mv.Move(shift.x, shift.y);
+        applyAll(mv);
+        m_matPlace = m_matPlace * mv;
+    }
+}
+
+int CEntVectorFile::Transform(const CMatrix2d& m, int kind)
+{
+    const int r = CEntity::Transform(m, kind);
+    if (!r)
+        return 0;
+    m_matPlace = m_matPlace * m;
+    // A uniform scale about the origin is what a change of unit applies: lengths follow it.
+    const double s = m.m[0][0];
+    if (m.m[0][1] == 0.0 && m.m[1][0] == 0.0 && m.m[1][1] == s && s > 0.0 && m.m[2][0] == 0.0
+        && m.m[2][1] == 0.0) {
+        m_dWidth *= s;
+        m_dHeight *= s;
+        m_dCoorX *= s;
+        m_dCoorY *= s;
+    }
+    return r;
+}
+
+int CEntVectorFile::WriteOwn(CRecordWriter& w) const
+{
+    for (double v : {m_dWidth, m_dHeight, m_dCoorX, m_dCoorY})
+        if (!std::isfinite(v))
+            return 0;
+    w.WriteString(m_strFileName);
+    w.WriteU32(m_nFlag);
+    w.WriteDouble(m_dWidth);
+    w.WriteDouble(m_dHeight);
+    w.WriteI32(m_nDatum);
+    w.WriteI32(m_nFixedCoor);
+    w.WriteDouble(m_dCoorX);
+    w.WriteDouble(m_dCoorY);
+    w.WriteMatrix(m_matPlace);
+    return 1;
+}
+
+int CEntVectorFile::ReadOwn(CRecordReader& r)
+{
+    QString name;
+    quint32 flag = 0;
+    double w = 0, h = 0, x = 0, y = 0;
+    qint32 datum = 0, fixed = 0;
+    CMatrix2d place;
+    if (!r.ReadString(name, 4096) || !r.ReadU32(flag) || !r.ReadDouble(w) || !r.ReadDouble(h)
+        || !r.ReadI32(datum) || !r.ReadI32(fixed) || !r.ReadDouble(x) || !r.ReadDouble(y) || !r.ReadMatrix(place))
+        return 0;
+    if (!IsMatrixInRange(place) || !IsTransformable(place))
+        return 0;
+    for (double v : {w, h, x, y})
+        if (!std::isfinite(v))
+            return 0;
+    m_strFileName = name;
+    m_nFlag = flag;
+    m_dWidth = w;
+    m_dHeight = h;
+    m_nDatum = datum;
+    m_nFixedCoor = fixed;
+    m_dCoorX = x;
+    m_dCoorY = y;
+    m_matPlace = place;
+    return 1;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// A vector-file entity: the curves of an imported vector file (points for a point cloud) as
+// children, with the file they came from. It is a container like a group: ungroup, curve edit
+// and marking see its children.
+//
+// Placement: the entity keeps the transformation applied to it since the import (moves,
+// scales, a unit change ...) and applies it again to what a re-read brings, so a re-read of an
+// unchanged file leaves every curve where it was. For a dynamic file (VF_DYNAMIC) a re-read
+// then, in this order: scales the content to the fixed width and height (VF_FIXSIZEX,
+// VF_FIXSIZEY) about its datum point; puts the file's origin at the fixed coordinate when that
+// is on, else puts the datum point of the new content where that of the old content was.
+//
+// ImportFile never leaves a half-read entity: on failure the entity is unchanged and
+// GetLastError says why. A uniform scale about the origin (what a unit change does) scales the
+// fixed width, height and coordinate with the curves.
+
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/VecImport.h"
+
+#include <QString>
+
+// Bits of the flag word; the other bits are kept as they are.
+enum VectorFileFlag : unsigned {
+    VF_AUTOCONNECT = 1u << 8,    // join curves whose ends meet
+    VF_OPTIMIZE = 1u << 9,       // drop empty and repeated sections, merge collinear lines
+    VF_DYNAMIC = 1u << 12,       // read again before each part and at an apply
+    VF_FIXSIZEX = 1u << 13,
+    VF_FIXSIZEY = 1u << 14,
+};
+
+// Datum points of the box: 0 bottom left, counter-clockwise round the box to 7 middle left;
+// 8 (and any other value) the centre.
+enum VectorFileDatum { VFDATUM_CENTRE = 8 };
+
+class CEntVectorFile : public CEntity
+{
+public:
+    CEntVectorFile() = default;
+    CEntVectorFile(const CEntVectorFile& other) = default;
+    CEntVectorFile& operator=(const CEntVectorFile& other) = default;
+
+    int GetType() const override { return ENT_VECTORFILE; }
+    ENTITY_COPY_IMPL(CEntVectorFile)
+    bool WritesAllOwnData() const override { return true; }
+
+    // Reads the file (format by extension, by content where that is not enough) and makes its
+    // curves the entity's children, placed as the header says. 1 on success; 0 leaves the
+    // entity as it was.
+    int ImportFile(const QString& path);
+    // The same with the caller's options (previews: the dialog's inch box, a size and time
+    // budget whose breach gives VECERR_BUDGET).
+    int ImportFile(const QString& path, const VecReadOptions& opt);
+    // The options ImportFile(path) reads with: the configuration's inch box, no budget.
+    static VecReadOptions GetDefaultOptions();
+    // The last failure of ImportFile (VecReadError), VECERR_OK after a success.
+    int GetLastError() const { return m_nLastError; }
+    QString GetFileName() const { return m_strFileName; }
+    void SetFileName(const QString& path) { m_strFileName = path; }
+
+    bool IsDynamic() const { return (m_nFlag & VF_DYNAMIC) != 0; }
+    unsigned GetFlag() const { return m_nFlag; }
+    void SetFlag(unsigned flag) { m_nFlag = flag; }
+    void SetFlagBit(unsigned bit, bool on) { m_nFlag = on ? (m_nFlag | bit) : (m_nFlag & ~bit); }
+    const CMatrix2d& GetPlacement() const { return m_matPlace; }
+
+    // The datum point of a box (VectorFileDatum); the centre for an index out of 0..7.
+    static Pt2d GetDatumPoint(const Box2d& box, int datum);
+    // Joins chains whose ends meet within tol (reversing where needed); closes a chain whose
+    // ends meet. Returns the number of joins.
+    static int AutoConnect(std::vector<std::unique_ptr<class CSectChain>>& chains, double tol);
+    // Drops zero-length and repeated sections and repeated points, merges collinear lines.
+    static void Optimize(CSectChain& chain, double tol);
+
+    int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    int WriteOwn(CRecordWriter& w) const override;
+    int ReadOwn(CRecordReader& r) override;
+
+    double m_dWidth = 0.0;
+    double m_dHeight = 0.0;
+    int m_nDatum = 0;
+    int m_nFixedCoor = 0;
+    double m_dCoorX = 0.0;
+    double m_dCoorY = 0.0;
+
+private:
+    // The chains as curve entities (points gathered into one point entity).
+    static std::vector<std::unique_ptr<CEntity>> MakeChildren(std::vector<std::unique_ptr<class CSectChain>>& chains);
+    // New content to its place: the placement since the import, then for a dynamic file the
+    // fixed size and the fixed coordinate or datum point (see the header's model).
+    void PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids);
+
+    QString m_strFileName;
+    unsigned m_nFlag = 0;
+    CMatrix2d m_matPlace;   // file content (document units) to its place in the document
+    int m_nLastError = 0;
+};

@@ -1,0 +1,330 @@
+#include "platform/fennix/VecBuilder.h"
+
+#include "platform/gometa/SectArc2d.h"
+#include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectCircle2d.h"
+#include "platform/gometa/SectEllipse2d.h"
+#include "platform/gometa/SectLine2d.h"
+#include "platform/gometa/SectPoint2d.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Coordinates a file may give before its matrix; the finished chain is checked again in mm.
+constexpr double RAW_LIMIT = 1e12;
+
+bool InRaw(const Pt2d& p)
+{
+    return std::fabs(p.x) <= RAW_LIMIT && std::fabs(p.y) <= RAW_LIMIT;
+}
+
+} // namespace
+
+CVecBuilder::CVecBuilder() = default;
+CVecBuilder::~CVecBuilder() = default;
+
+bool CVecBuilder::IsFinite(const Pt2d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool CVecBuilder::Count(long long sects, long long points)
+{
+    const long long before = m_nSects + m_nPoints;
+    m_nSects += sects;
+    m_nPoints += points;
+    if (m_nSects > VEC_MAX_SECTS || m_nPoints > VEC_MAX_POINTS)
+        return Fail();
+    if (m_nBudgetMs > 0 && (before >> 12) != ((m_nSects + m_nPoints) >> 12) && m_clock.elapsed() > m_nBudgetMs) {
+        m_bOverBudget = true;
+        return Fail();
+    }
+    return true;
+}
+
+void CVecBuilder::SetTimeBudget(int ms)
+{
+    m_nBudgetMs = ms;
+    m_clock.start();
+}
+
+bool CVecBuilder::StartIfNeeded()
+{
+    if (m_pCur)
+        return true;
+    m_pCur = std::make_unique<CSectChain>();
+    m_chainMatrix = m_matrix;
+    if (!m_bHasCur) {
+        m_cur = Pt2d(0.0, 0.0);
+        m_bHasCur = true;
+    }
+    m_start = m_cur;
+    return true;
+}
+
+bool CVecBuilder::MoveTo(const Pt2d& p)
+{
+    if (m_bFailed)
+        return false;
+    if (!IsFinite(p) || !InRaw(p))
+        return Fail();
+    if (!EndChain())
+        return false;
+    m_cur = p;
+    m_start = p;
+    m_bHasCur = true;
+    return true;
+}
+
+bool CVecBuilder::FlushLine()
+{
+    if (m_line.size() < 2) {
+        m_line.clear();
+        return true;
+    }
+    auto* s = new CSectLine2d(int(m_line.size()), m_line.data());
+    const int n = int(m_line.size());
+    m_line.clear();
+    return AddSect(s, n);
+}
+
+bool CVecBuilder::AddSect(CSectObject* s, int points)
+{
+    std::unique_ptr<CSectObject> own(s);
+    if (!Count(1, points))
+        return false;
+    StartIfNeeded();
+    m_pCur->AddSectToTail(own.release());
+    return true;
+}
+
+bool CVecBuilder::LineTo(const Pt2d& p)
+{
+    if (m_bFailed)
+        return false;
+    if (!IsFinite(p) || !InRaw(p))
+        return Fail();
+    StartIfNeeded();
+    if (m_line.empty())
+        m_line.push_back(m_cur);
+    m_line.push_back(p);
+    if (!Count(0, 1))
+        return false;
+    m_cur = p;
+    return true;
+}
+
+bool CVecBuilder::CubicTo(const Pt2d& c1, const Pt2d& c2, const Pt2d& p)
+{
+    if (m_bFailed)
+        return false;
+    for (const Pt2d& q : {c1, c2, p})
+        if (!IsFinite(q) || !InRaw(q))
+            return Fail();
+    StartIfNeeded();
+    if (!FlushLine())
+        return false;
+    const Pt2d pts[4] = {m_cur, c1, c2, p};
+    m_cur = p;
+    return AddSect(new CSectBezier2d(4, pts), 4);
+}
+
+bool CVecBuilder::QuadTo(const Pt2d& c, const Pt2d& p)
+{
+    if (!HasCurrent())
+        StartIfNeeded();
+    const Pt2d a = m_cur;
+    // Degree elevation: the cubic with these handles is the same curve.
+    return CubicTo(a + (c - a) * (2.0 / 3.0), p + (c - p) * (2.0 / 3.0), p);
+}
+
+bool CVecBuilder::ArcTo(const Pt2d& centre, double radius, double a0, double a1)
+{
+    if (m_bFailed)
+        return false;
+    if (!IsFinite(centre) || !InRaw(centre) || !std::isfinite(radius) || !std::isfinite(a0)
+        || !std::isfinite(a1) || std::fabs(radius) > RAW_LIMIT)
+        return Fail();
+    auto arc = std::make_unique<CSectArc2d>();
+    const Pt2d from(centre.x + radius * std::cos(a0), centre.y + radius * std::sin(a0));
+    const Pt2d to(centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1));
+    if (!(radius > 0.0) || !arc->Create(centre, radius, a0, a1)) {
+        // A degenerate arc is the straight way to its end.
+        if (m_pCur && m_cur.Distance(from) > 1e-9)
+            LineTo(from);
+        return m_pCur ? LineTo(to) : MoveTo(to);
+    }
+    if (!m_pCur) {
+        m_cur = from;
+        m_bHasCur = true;
+    }
+    StartIfNeeded();
+    if (m_cur.Distance(from) > 1e-7 * (1.0 + radius) && !LineTo(from))
+        return false;
+    if (!FlushLine())
+        return false;
+    m_cur = to;
+    return AddSect(arc.release(), 2);
+}
+
+bool CVecBuilder::ArcSweepTo(const Pt2d& p, double sweep)
+{
+    if (m_bFailed)
+        return false;
+    if (!IsFinite(p) || !InRaw(p) || !std::isfinite(sweep))
+        return Fail();
+    StartIfNeeded();
+    auto arc = std::make_unique<CSectArc2d>();
+    if (std::fabs(sweep) < 1e-12 || std::fabs(sweep) >= 2.0 * std::numbers::pi
+        || !arc->Create(sweep, m_cur, p))
+        return LineTo(p);
+    if (!FlushLine())
+        return false;
+    m_cur = p;
+    return AddSect(arc.release(), 2);
+}
+
+bool CVecBuilder::EllipseTo(const Pt2d& centre, const Pt2d& u, const Pt2d& v, double t0, double t1)
+{
+    if (m_bFailed)
+        return false;
+    for (const Pt2d& q : {centre, u, v})
+        if (!IsFinite(q) || !InRaw(q))
+            return Fail();
+    if (!std::isfinite(t0) || !std::isfinite(t1))
+        return Fail();
+    const Pt2d from = centre + u * std::cos(t0) + v * std::sin(t0);
+    const Pt2d to = centre + u * std::cos(t1) + v * std::sin(t1);
+    auto e = std::make_unique<CSectEllipse2d>();
+    if (!e->Create(centre, u, v, t0, t1))
+        return m_pCur ? LineTo(to) : MoveTo(to);
+    if (!m_pCur) {
+        m_cur = from;
+        m_bHasCur = true;
+    }
+    StartIfNeeded();
+    if (m_cur.Distance(from) > 1e-7 * (1.0 + u.Length()) && !LineTo(from))
+        return false;
+    if (!FlushLine())
+        return false;
+    m_cur = to;
+    return AddSect(e.release(), 1);
+}
+
+bool CVecBuilder::Close()
+{
+    if (m_bFailed)
+        return false;
+    if (!m_pCur && m_line.empty())
+        return true;
+    if (m_cur.Distance(m_start) > 0.0 && !LineTo(m_start))
+        return false;
+    if (!FlushLine())
+        return false;
+    if (m_pCur)
+        m_pCur->SetCloseFlag(1);
+    const Pt2d start = m_start;
+    if (!EndChain())
+        return false;
+    m_cur = start;
+    return true;
+}
+
+bool CVecBuilder::EndChain()
+{
+    if (m_bFailed)
+        return false;
+    if (!FlushLine())
+        return false;
+    if (!m_pCur)
+        return true;
+    std::unique_ptr<CSectChain> chain = std::move(m_pCur);
+    m_start = m_cur;
+    if (chain->IsEmpty())
+        return true;
+    if (!m_chainMatrix.IsIdentity())
+        chain->Transform(m_chainMatrix);
+    chain->UpdateBox();
+    const Box2d b = chain->GetBox();
+    if (!std::isfinite(b.x1) || !std::isfinite(b.y1) || !std::isfinite(b.x2) || !std::isfinite(b.y2)
+        || std::fabs(b.x1) > VEC_MAX_COORD || std::fabs(b.x2) > VEC_MAX_COORD
+        || std::fabs(b.y1) > VEC_MAX_COORD || std::fabs(b.y2) > VEC_MAX_COORD)
+        return Fail();
+    m_chains.push_back(std::move(chain));
+    return true;
+}
+
+bool CVecBuilder::AddCircle(const Pt2d& centre, double radius)
+{
+    if (!EndChain())
+        return false;
+    if (!IsFinite(centre) || !InRaw(centre) || !std::isfinite(radius) || std::fabs(radius) > RAW_LIMIT)
+        return Fail();
+    if (!(radius > 0.0))
+        return true;
+    m_cur = centre + Pt2d(radius, 0.0);
+    m_bHasCur = true;
+    if (!AddSect(new CSectCircle2d(centre, radius), 1))
+        return false;
+    m_pCur->SetCloseFlag(1);
+    return EndChain();
+}
+
+bool CVecBuilder::AddEllipse(const Pt2d& centre, const Pt2d& u, const Pt2d& v)
+{
+    if (!EndChain())
+        return false;
+    for (const Pt2d& q : {centre, u, v})
+        if (!IsFinite(q) || !InRaw(q))
+            return Fail();
+    auto e = std::make_unique<CSectEllipse2d>();
+    if (!e->Create(centre, u, v, 0.0, 2.0 * std::numbers::pi))
+        return true;
+    m_cur = centre + u;
+    m_bHasCur = true;
+    if (!AddSect(e.release(), 1))
+        return false;
+    m_pCur->SetCloseFlag(1);
+    return EndChain();
+}
+
+bool CVecBuilder::AddPoint(const Pt2d& p)
+{
+    if (!EndChain())
+        return false;
+    if (!IsFinite(p) || !InRaw(p))
+        return Fail();
+    m_cur = p;
+    m_bHasCur = true;
+    if (!AddSect(new CSectPoint2d(p), 1))
+        return false;
+    return EndChain();
+}
+
+bool CVecBuilder::ToNumber(std::string_view text, double& value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+std::vector<std::unique_ptr<CSectChain>> CVecBuilder::TakeChains()
+{
+    EndChain();
+    return std::move(m_chains);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// Collects the curves a vector-file reader finds. A reader walks its file and calls MoveTo,
+// LineTo, CubicTo ... in the file's own coordinates; the builder's matrix (unit scale, SVG
+// transforms, DXF block inserts) takes them to millimetres when the chain ends, so arcs and
+// circles stay exact under any affine matrix (they become beziers or ellipses where the matrix
+// distorts them).
+//
+// Guarantees for every reader: only finite numbers enter a chain; every finished chain lies
+// within +-VEC_MAX_COORD mm; the counts of chains, sections and points stay below the limits.
+// A call that would break one of these returns false and sets the failed flag; the reader then
+// stops, and the import gives no entity.
+
+#include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/Pt2d.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class CSectChain;
+class CSectObject;
+
+inline constexpr double VEC_MAX_COORD = 1e7;       // mm, well inside the contour range
+inline constexpr long long VEC_MAX_SECTS = 2'000'000;
+inline constexpr long long VEC_MAX_POINTS = 8'000'000;
+inline constexpr int VEC_MAX_NESTING = 64;         // SVG groups, DXF block inserts
+
+class CVecBuilder
+{
+public:
+    CVecBuilder();
+    ~CVecBuilder();
+
+    // Applies to the points of chains started after the call.
+    void SetMatrix(const CMatrix2d& m) { m_matrix = m; }
+    const CMatrix2d& GetMatrix() const { return m_matrix; }
+
+    // Starts a new chain at p (the current one ends).
+    bool MoveTo(const Pt2d& p);
+    // Lines and curves from the current point; without a current point they start at the origin.
+    bool LineTo(const Pt2d& p);
+    bool CubicTo(const Pt2d& c1, const Pt2d& c2, const Pt2d& p);
+    // A quadratic, raised exactly to a cubic.
+    bool QuadTo(const Pt2d& c, const Pt2d& p);
+    // Arc around centre from the current point's angle ... given as centre, radius and angles
+    // (radians, end < start turns clockwise); joins the chain with a line when it does not start
+    // at the current point.
+    bool ArcTo(const Pt2d& centre, double radius, double startAngle, double endAngle);
+    // The arc of the given sweep (radians, positive counter-clockwise) from the current point to p.
+    bool ArcSweepTo(const Pt2d& p, double sweep);
+    // Elliptic arc centre + u cos t + v sin t, as its own section.
+    bool EllipseTo(const Pt2d& centre, const Pt2d& u, const Pt2d& v, double t0, double t1);
+    // Closes the current chain (a line back to its start when needed) and ends it.
+    bool Close();
+    // Ends the current chain, open.
+    bool EndChain();
+    // Whole closed shapes, each its own chain.
+    bool AddCircle(const Pt2d& centre, double radius);
+    bool AddEllipse(const Pt2d& centre, const Pt2d& u, const Pt2d& v);
+    // One point (a chain holding one point section).
+    bool AddPoint(const Pt2d& p);
+
+    bool HasCurrent() const { return m_bHasCur; }
+    Pt2d GetCurrent() const { return m_cur; }
+    Pt2d GetChainStart() const { return m_start; }
+    bool IsFailed() const { return m_bFailed; }
+    // A build running longer than ms fails (checked every few thousand sections and points).
+    void SetTimeBudget(int ms);
+    bool IsOverBudget() const { return m_bOverBudget; }
+    // Marks the import failed (a reader's own check).
+    bool Fail() { m_bFailed = true; return false; }
+
+    // Ends the current chain and hands over every chain built, in file order.
+    std::vector<std::unique_ptr<CSectChain>> TakeChains();
+    long long GetSectCount() const { return m_nSects; }
+
+    static bool IsFinite(const Pt2d& p);
+    // A whole field as a finite number (blanks around it and a leading '+' allowed).
+    static bool ToNumber(std::string_view text, double& value);
+
+private:
+    bool FlushLine();
+    bool AddSect(CSectObject* s, int points);
+    bool Count(long long sects, long long points);
+    bool StartIfNeeded();
+
+    CMatrix2d m_matrix;
+    std::vector<std::unique_ptr<CSectChain>> m_chains;
+    std::unique_ptr<CSectChain> m_pCur;
+    std::vector<Pt2d> m_line;     // the polyline being extended
+    Pt2d m_cur;
+    Pt2d m_start;
+    CMatrix2d m_chainMatrix;
+    bool m_bHasCur = false;
+    bool m_bFailed = false;
+    bool m_bOverBudget = false;
+    int m_nBudgetMs = 0;
+    QElapsedTimer m_clock;
+    long long m_nSects = 0;
+    long long m_nPoints = 0;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+// Reading vector files into curves: the format of a file, the reader for it and what it gave.
+// Every reader is our own bounded parser of outside input: the file size, the counts and the
+// nesting are limited (VecBuilder.h), only finite numbers within the contour range are taken,
+// and a count read from a file is checked against what is left before anything is allocated.
+// A file that breaks a limit or is damaged gives no curves at all, never a partial picture.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CSectChain;
+
+// File formats, by extension and, where that is not enough, by content.
+enum VecFormat {
+    VECFMT_UNKNOWN = 0,
+    VECFMT_AI,        // text PostScript paths
+    VECFMT_HPGL,
+    VECFMT_DXF,       // text group codes
+    VECFMT_SVG,
+    VECFMT_GCODE,
+    VECFMT_GERBER,    // RS-274X
+    VECFMT_DST,       // stitch file
+    VECFMT_QPC,       // our point cloud: "x y" per line
+};
+
+// Why a read gave nothing.
+enum VecReadError {
+    VECERR_OK = 0,
+    VECERR_OPEN,       // the file cannot be read or is too large
+    VECERR_FORMAT,     // no reader takes it
+    VECERR_DAMAGED,    // damaged, or a limit broken
+    VECERR_EMPTY,      // read, but nothing to draw
+    VECERR_PDFAI,      // a PDF-based AI: refused (save as an older AI or as SVG)
+    VECERR_BINARYDXF,  // binary DXF: refused
+    VECERR_BUDGET,     // the caller's size or time budget ran out (previews)
+};
+
+inline constexpr qint64 VEC_MAX_FILE_SIZE = 64LL << 20;
+
+struct VecReadOptions
+{
+    bool m_bDxfUnitInch = false;   // a DXF without a unit of its own is in inches
+    qint64 m_nMaxBytes = VEC_MAX_FILE_SIZE;   // larger files are not read (VECERR_OPEN)
+    int m_nTimeBudgetMs = 0;       // > 0: a read running longer gives up (VECERR_BUDGET)
+};
+
+struct VecReadResult
+{
+    std::vector<std::unique_ptr<CSectChain>> m_chains;   // in millimetres, file order
+    bool m_bPoints = false;                               // a point cloud: every chain is one point
+    int m_nError = VECERR_OK;
+};
+
+class CVecImport
+{
+public:
+    // The format of a file: its extension, or its first bytes where the extension is shared or
+    // unknown (".gbr", ".g", ".nc", ".bot" hold G code or Gerber).
+    static VecFormat DetectFormat(const QString& path, const QByteArray& head);
+    // The format the first bytes show, VECFMT_UNKNOWN when none.
+    static VecFormat SniffFormat(const QByteArray& head);
+    // Reads a file; 1 with at least one chain, else 0 with the reason in result.m_nError.
+    static int ReadFile(const QString& path, const VecReadOptions& opt, VecReadResult& result);
+    // Reads bytes of a known format (the fuzz targets and the benchmarks start here).
+    static int ReadData(VecFormat format, const QByteArray& data, const VecReadOptions& opt,
+                        VecReadResult& result);
+    // The operator's text for an error code (language lookup).
+    static QString ErrorText(int error);
+};

@@ -1,0 +1,146 @@
+#include "platform/fennix/VecReaderAi.h"
+
+#include "platform/fennix/VecBuilder.h"
+
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr double MM_PER_POINT = 25.4 / 72.0;
+constexpr size_t MAX_STACK = 64;
+
+// One operation of the path being built; it reaches the builder only when the path is painted.
+struct PathOp
+{
+    char op;   // 'm', 'l', 'c', 'h'
+    Pt2d p[3];
+};
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+bool Replay(const std::vector<PathOp>& ops, bool close, CVecBuilder& b)
+{
+    for (const PathOp& o : ops) {
+        bool ok = true;
+        switch (o.op) {
+        case 'm': ok = b.MoveTo(o.p[0]); break;
+        case 'l': ok = b.LineTo(o.p[0]); break;
+        case 'c': ok = b.CubicTo(o.p[0], o.p[1], o.p[2]); break;
+        case 'h': ok = b.Close(); break;
+        default: break;
+        }
+        if (!ok)
+            return false;
+    }
+    return close ? b.Close() : b.EndChain();
+}
+
+} // namespace
+
+int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
+{
+    if (data.startsWith("%PDF")) {
+        error = VECERR_PDFAI;
+        return 0;
+    }
+    CMatrix2d unit;
+    unit.Scale(0.0, 0.0, MM_PER_POINT, MM_PER_POINT);
+    b.SetMatrix(unit);
+    const std::string_view s(data.constData(), size_t(data.size()));
+    std::vector<double> stack;
+    std::vector<PathOp> path;
+    Pt2d cur(0, 0), start(0, 0);
+    const auto fail = [&] {
+        error = VECERR_DAMAGED;
+        b.Fail();
+        return 0;
+    };
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (IsSpace(c)) {
+            ++i;
+            continue;
+        }
+        if (c == '%') {
+            while (i < s.size() && s[i] != '\n' && s[i] != '\r')
+                ++i;
+            continue;
+        }
+        if (c == '(') {
+            // A string, brackets nested, backslash escapes.
+            int depth = 0;
+            for (; i < s.size(); ++i) {
+                if (s[i] == '\\') {
+                    ++i;
+                    continue;
+                }
+                if (s[i] == '(')
+                    ++depth;
+                else if (s[i] == ')' && --depth == 0)
+                    break;
+            }
+            ++i;
+            stack.clear();
+            continue;
+        }
+        size_t e = i;
+        while (e < s.size() && !IsSpace(s[e]) && s[e] != '%' && s[e] != '(')
+            ++e;
+        const std::string_view word = s.substr(i, e - i);
+        i = e;
+        double v = 0;
+        if (CVecBuilder::ToNumber(word, v)) {
+            if (stack.size() >= MAX_STACK)
+                stack.erase(stack.begin());
+            stack.push_back(v);
+            continue;
+        }
+        const size_t n = stack.size();
+        const auto arg = [&](size_t k, size_t count) { return Pt2d(stack[n - count + k], stack[n - count + k + 1]); };
+        if ((word == "m") && n >= 2) {
+            cur = start = arg(0, 2);
+            path.push_back({'m', {cur}});
+        } else if ((word == "l" || word == "L") && n >= 2) {
+            cur = arg(0, 2);
+            path.push_back({'l', {cur}});
+        } else if ((word == "c" || word == "C") && n >= 6) {
+            path.push_back({'c', {arg(0, 6), arg(2, 6), arg(4, 6)}});
+            cur = arg(4, 6);
+        } else if ((word == "v" || word == "V") && n >= 4) {
+            path.push_back({'c', {cur, arg(0, 4), arg(2, 4)}});
+            cur = arg(2, 4);
+        } else if ((word == "y" || word == "Y") && n >= 4) {
+            path.push_back({'c', {arg(0, 4), arg(2, 4), arg(2, 4)}});
+            cur = arg(2, 4);
+        } else if (word == "h" || word == "H") {
+            path.push_back({'h', {}});
+            cur = start;
+        } else if (word == "re" && n >= 4) {
+            const Pt2d o = arg(0, 4), d = arg(2, 4);
+            path.push_back({'m', {o}});
+            path.push_back({'l', {o + Pt2d(d.x, 0)}});
+            path.push_back({'l', {o + d}});
+            path.push_back({'l', {o + Pt2d(0, d.y)}});
+            path.push_back({'h', {}});
+            cur = start = o;
+        } else if (word == "f" || word == "s" || word == "b" || word == "F" || word == "S" || word == "B") {
+            if (!Replay(path, word == "f" || word == "s" || word == "b", b))
+                return fail();
+            path.clear();
+        } else if (word == "n" || word == "N") {
+            path.clear();   // a path that is not painted (clipping, guides)
+        }
+        if (path.size() > size_t(VEC_MAX_SECTS))
+            return fail();
+        stack.clear();
+    }
+    if (!b.EndChain())
+        return fail();
+    return 1;
+}

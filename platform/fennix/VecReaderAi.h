@@ -1,0 +1,16 @@
+#pragma once
+
+// AI of the text kind: the PostScript path operators m, l, c, v, y, h and re, painted with f, F,
+// s, S, b or B (s, f and b close the path) or dropped with n; coordinates in points (Y up).
+// Other operators, comments, strings and procedures are passed over. A PDF-based AI is refused
+// (VECERR_PDFAI): it holds its paths in PDF objects, not in this text.
+
+#include "platform/fennix/VecImport.h"
+
+class CVecBuilder;
+
+class CVecReaderAi
+{
+public:
+    static int Read(const QByteArray& data, CVecBuilder& out, int& error);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// Stitch files: a 512-byte header, then 3-byte records of 0.1 mm steps. Stitches draw, jumps
+// break the curve, a colour change starts a new one, the end record ends the file.
+
+#include "platform/fennix/VecImport.h"
+
+class CVecBuilder;
+
+class CVecReaderDst
+{
+public:
+    static int Read(const QByteArray& data, CVecBuilder& out, int& error);
+    // The step of one record in 0.1 mm (balanced ternary over the three bytes).
+    static void DecodeStep(unsigned char b0, unsigned char b1, unsigned char b2, int& dx, int& dy);
+};

@@ -1,0 +1,165 @@
+#include "platform/fennix/VecReaderGcode.h"
+
+#include "platform/fennix/VecBuilder.h"
+
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+namespace {
+
+// The modal state a program sets and the words of one line.
+struct GState
+{
+    bool absolute = true;
+    double unit = 1.0;   // millimetres per program unit
+    int motion = -1;     // 0 rapid, 1 line, 2 clockwise, 3 counter-clockwise
+};
+
+struct GWords
+{
+    bool hasX = false, hasY = false, hasI = false, hasJ = false, hasR = false;
+    double x = 0, y = 0, i = 0, j = 0, r = 0;
+};
+
+// The words of one line (comments left out); G words change the state at once. false for a
+// word of ours without a number.
+bool ParseLine(std::string_view line, GState& st, GWords& w)
+{
+    if (const size_t sc = line.find(';'); sc != std::string_view::npos)
+        line = line.substr(0, sc);
+    int paren = 0;
+    for (size_t k = 0; k < line.size();) {
+        const char c = char(std::toupper(static_cast<unsigned char>(line[k])));
+        if (c == '(' || c == ')') {
+            paren = c == '(' ? paren + 1 : std::max(0, paren - 1);
+            ++k;
+            continue;
+        }
+        if (paren || !std::isalpha(static_cast<unsigned char>(c))) {
+            ++k;
+            continue;
+        }
+        size_t n = k + 1;
+        while (n < line.size() && line[n] == ' ')
+            ++n;
+        const size_t start = n;
+        while (n < line.size() && (std::isdigit(static_cast<unsigned char>(line[n])) || line[n] == '.'
+                                   || line[n] == '-' || line[n] == '+'))
+            ++n;
+        double v = 0;
+        const bool num = n > start && CVecBuilder::ToNumber(line.substr(start, n - start), v);
+        k = n;
+        if (!num) {
+            if (c == 'G' || c == 'X' || c == 'Y' || c == 'I' || c == 'J' || c == 'R')
+                return false;
+            continue;   // words that draw nothing (N, F, S, M, T, ...)
+        }
+        switch (c) {
+        case 'G': {
+            const int g = std::fabs(v) < 1000 ? int(v) : -1;
+            if (g >= 0 && g <= 3)
+                st.motion = g;
+            else if (g == 90 || g == 91)
+                st.absolute = g == 90;
+            else if (g == 20 || g == 21)
+                st.unit = g == 20 ? 25.4 : 1.0;
+            break;
+        }
+        case 'X': w.x = v; w.hasX = true; break;
+        case 'Y': w.y = v; w.hasY = true; break;
+        case 'I': w.i = v; w.hasI = true; break;
+        case 'J': w.j = v; w.hasJ = true; break;
+        case 'R': w.r = v; w.hasR = true; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+// G2 / G3 from pos to to: by the centre offsets I and J (same ends: a whole turn), or by the
+// radius R (negative: the arc over half a turn); a line when neither fits.
+bool Arc(CVecBuilder& b, const GState& st, const GWords& w, const Pt2d& pos, const Pt2d& to)
+{
+    const bool cw = st.motion == 2;
+    if (w.hasI || w.hasJ) {
+        const Pt2d c = pos + Pt2d(w.i * st.unit, w.j * st.unit);
+        const double rad = (pos - c).Length();
+        const double a0 = std::atan2(pos.y - c.y, pos.x - c.x);
+        double a1 = std::atan2(to.y - c.y, to.x - c.x);
+        const double twoPi = 2 * std::numbers::pi;
+        if (cw) {
+            while (a1 >= a0 - 1e-12)
+                a1 -= twoPi;
+        } else {
+            while (a1 <= a0 + 1e-12)
+                a1 += twoPi;
+        }
+        return b.ArcTo(c, rad, a0, a1) && (b.GetCurrent().Distance(to) < 1e-6 || b.LineTo(to));
+    }
+    if (w.hasR) {
+        const double rad = std::fabs(w.r * st.unit);
+        const double chord = (to - pos).Length();
+        if (chord < 1e-12 || rad < chord / 2 - 1e-9)
+            return b.LineTo(to);
+        double sweep = 2 * std::asin(std::min(1.0, chord / (2 * rad)));
+        if (w.r < 0)
+            sweep = 2 * std::numbers::pi - sweep;
+        return b.ArcSweepTo(to, cw ? -sweep : sweep);
+    }
+    return b.LineTo(to);
+}
+
+} // namespace
+
+int CVecReaderGcode::Read(const QByteArray& data, CVecBuilder& b, int& error)
+{
+    const std::string_view s(data.constData(), size_t(data.size()));
+    GState st;
+    Pt2d pos(0, 0);
+    bool drawing = false;   // the builder's chain ends at pos
+    const auto fail = [&] {
+        error = VECERR_DAMAGED;
+        b.Fail();
+        return 0;
+    };
+    for (size_t i = 0; i < s.size();) {
+        size_t e = s.find('\n', i);
+        if (e == std::string_view::npos)
+            e = s.size();
+        const std::string_view line = s.substr(i, e - i);
+        i = e + 1;
+        GWords w;
+        if (!ParseLine(line, st, w))
+            return fail();
+        if (!w.hasX && !w.hasY)
+            continue;
+        Pt2d to = st.absolute ? pos : pos + Pt2d(w.hasX ? w.x * st.unit : 0.0, w.hasY ? w.y * st.unit : 0.0);
+        if (st.absolute) {
+            if (w.hasX)
+                to.x = w.x * st.unit;
+            if (w.hasY)
+                to.y = w.y * st.unit;
+        }
+        if (!CVecBuilder::IsFinite(to))
+            return fail();
+        if (st.motion <= 0) {
+            // A rapid move: the tool is off, the curve ends.
+            if (!b.EndChain())
+                return fail();
+            drawing = false;
+            pos = to;
+            continue;
+        }
+        if (!drawing && !b.MoveTo(pos))
+            return fail();
+        drawing = true;
+        if (!(st.motion == 1 ? b.LineTo(to) : Arc(b, st, w, pos, to)))
+            return fail();
+        pos = to;
+    }
+    if (!b.EndChain())
+        return fail();
+    return 1;
+}

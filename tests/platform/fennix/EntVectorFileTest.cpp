@@ -1,0 +1,275 @@
+// The vector-file entity: import, re-read in place, the dynamic-file placement rules, auto
+// connect and optimize, and its record.
+
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/VecImport.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectLine2d.h"
+
+#include "tests/support/TestWorkDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+namespace {
+
+// A 10 x 5 mm rectangle with its lower left corner at (x, y), as HPGL.
+QByteArray HpglRect(int x, int y, int w = 10, int h = 5)
+{
+    const auto u = [](int mm) { return QByteArray::number(mm * 40); };
+    return "IN;PU" + u(x) + "," + u(y) + ";PD" + u(x + w) + "," + u(y) + "," + u(x + w) + "," + u(y + h) + ","
+           + u(x) + "," + u(y + h) + "," + u(x) + "," + u(y) + ";";
+}
+
+void ExpectBox(const Box2d& b, double x1, double y1, double x2, double y2)
+{
+    EXPECT_NEAR(b.x1, x1, 1e-6);
+    EXPECT_NEAR(b.y1, y1, 1e-6);
+    EXPECT_NEAR(b.x2, x2, 1e-6);
+    EXPECT_NEAR(b.y2, y2, 1e-6);
+}
+
+class EntVectorFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { gf_SetCfg(&m_cfg); }
+    void TearDown() override { gf_SetCfg(nullptr); }
+
+    QString Write(const QString& name, const QByteArray& data)
+    {
+        EXPECT_TRUE(m_dir.writeFile(name, data));
+        return m_dir.filePath(name);
+    }
+
+    TestWorkDir m_dir;
+    CTolvexCfg m_cfg;
+};
+
+TEST_F(EntVectorFileTest, ImportMakesCurveChildrenAndAFailureChangesNothing)
+{
+    CEntVectorFile e;
+    e.SetPen(3);
+    const QString good = Write("a.plt", HpglRect(0, 0) + HpglRect(20, 0));
+    ASSERT_EQ(e.ImportFile(good), 1);
+    EXPECT_EQ(e.GetChildCnt(), 2);
+    EXPECT_EQ(e.GetChildHead()->GetType(), ENT_CURVE);
+    EXPECT_EQ(e.GetChildHead()->GetPen(), 3);
+    EXPECT_EQ(e.GetFileName(), good);
+    ExpectBox(e.GetBox(), 0, 0, 30, 5);
+
+    const QString bad = Write("b.plt", "IN;PD1x;");
+    EXPECT_EQ(e.ImportFile(bad), 0);
+    EXPECT_EQ(e.GetLastError(), VECERR_DAMAGED);
+    EXPECT_EQ(e.GetChildCnt(), 2);
+    EXPECT_EQ(e.GetFileName(), good);
+    EXPECT_EQ(e.ImportFile(m_dir.filePath("missing.dxf")), 0);
+    EXPECT_EQ(e.GetLastError(), VECERR_OPEN);
+    ExpectBox(e.GetBox(), 0, 0, 30, 5);
+}
+
+TEST_F(EntVectorFileTest, PointCloudBecomesOnePointEntity)
+{
+    CEntVectorFile e;
+    ASSERT_EQ(e.ImportFile(Write("c.qpc", "0 0\n1 1\n2 0\n")), 1);
+    ASSERT_EQ(e.GetChildCnt(), 1);
+    EXPECT_EQ(e.GetChildHead()->GetType(), ENT_POINT);
+    ExpectBox(e.GetBox(), 0, 0, 2, 1);
+}
+
+TEST_F(EntVectorFileTest, InchDocumentGetsInchLengths)
+{
+    m_cfg.m_nUnitType = 1;
+    CEntVectorFile e;
+    ASSERT_EQ(e.ImportFile(Write("a.plt", HpglRect(0, 0, 254, 127))), 1);
+    ExpectBox(e.GetBox(), 0, 0, 10, 5);
+}
+
+// A re-read of the same file after moves, turns and scales lands exactly on the old curves.
+TEST_F(EntVectorFileTest, ReReadKeepsThePlacementSinceTheImport)
+{
+    const QString path = Write("a.plt", HpglRect(0, 0));
+    CEntVectorFile e;
+    ASSERT_EQ(e.ImportFile(path), 1);
+    CMatrix2d m, r, s;
+    m.Move(5, 7);
+    r.Rotate(1, 2, 0.3);
+    s.Scale(0, 3, 2, -1);
+    e.Transform(m * r * s);
+    const Box2d before = e.GetBox();
+    ASSERT_EQ(e.ImportFile(path), 1);
+    ExpectBox(e.GetBox(), before.x1, before.y1, before.x2, before.y2);
+}
+
+TEST_F(EntVectorFileTest, DynamicReReadPlacesNewContent)
+{
+    const QString path = Write("a.plt", HpglRect(0, 0));
+    const struct {
+        const char* name;
+        unsigned flags;
+        int datum;
+        int fixedCoor;
+        double x1, y1, x2, y2;
+    } cases[] = {
+        // Old box (100,100)-(110,105); the new file is 20 x 10 at (50, 50).
+        {"datum bottom left stays", VF_DYNAMIC, 0, 0, 100, 100, 120, 110},
+        {"datum top right stays", VF_DYNAMIC, 4, 0, 90, 95, 110, 105},
+        {"datum above 8 is the centre", VF_DYNAMIC, 12, 0, 95, 97.5, 115, 107.5},
+        {"fixed size about the datum", VF_DYNAMIC | VF_FIXSIZEX | VF_FIXSIZEY, 0, 0, 100, 100, 130, 104},
+        {"fixed size X only", VF_DYNAMIC | VF_FIXSIZEX, 0, 0, 100, 100, 130, 110},
+        {"fixed coordinate puts the file origin there", VF_DYNAMIC, 0, 1, 145, 107, 165, 117},
+        {"not dynamic: the file's own place, moved as the entity was", 0, 0, 0, 150, 150, 170, 160},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("a.plt", HpglRect(0, 0));
+        CEntVectorFile e;
+        ASSERT_EQ(e.ImportFile(path), 1);
+        CMatrix2d m;
+        m.Move(100, 100);
+        e.Transform(m);
+        e.SetFlag(c.flags | 0x80000001u);
+        e.m_nDatum = c.datum;
+        e.m_nFixedCoor = c.fixedCoor;
+        e.m_dWidth = 30;
+        e.m_dHeight = 4;
+        e.m_dCoorX = 95;
+        e.m_dCoorY = 57;
+        Write("a.plt", HpglRect(50, 50, 20, 10));
+        ASSERT_EQ(e.ImportFile(path), 1);
+        ExpectBox(e.GetBox(), c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(e.GetFlag() & 0x80000001u, 0x80000001u);
+    }
+}
+
+TEST_F(EntVectorFileTest, AutoConnectAndOptimize)
+{
+    // Three lines meeting end to end (the middle one backwards), a repeated point and a
+    // collinear middle point.
+    const QString path = Write("a.plt", "IN;PU0,0;PD400,0,400,0,800,0;PU800,400;PD800,0;PU800,400;PD0,400;");
+    CEntVectorFile plain;
+    ASSERT_EQ(plain.ImportFile(path), 1);
+    EXPECT_EQ(plain.GetChildCnt(), 3);
+
+    CEntVectorFile e;
+    e.SetFlag(VF_AUTOCONNECT | VF_OPTIMIZE);
+    ASSERT_EQ(e.ImportFile(path), 1);
+    ASSERT_EQ(e.GetChildCnt(), 1);
+    const CSectChain* c = e.GetChildHead()->GetSectChain();
+    ASSERT_EQ(c->GetSectCount(), 1);
+    ASSERT_EQ(c->GetSectHead()->GetType(), SECT_POLYLINE);
+    // (0,0) (20,0) (20,10) (0,10): the repeated and the collinear points are gone.
+    EXPECT_EQ(static_cast<const CSectLine2d*>(c->GetSectHead())->GetPtCount(), 4);
+    ExpectBox(e.GetBox(), 0, 0, 20, 10);
+}
+
+TEST_F(EntVectorFileTest, RecordRoundTripKeepsFileSettingsAndPlacement)
+{
+    const QString path = Write("a.plt", HpglRect(0, 0));
+    CEntVectorFile e;
+    ASSERT_EQ(e.ImportFile(path), 1);
+    e.SetFlag(VF_DYNAMIC | VF_FIXSIZEY | 0x1u);
+    e.m_dWidth = 3;
+    e.m_dHeight = 4;
+    e.m_nDatum = 5;
+    e.m_nFixedCoor = 1;
+    e.m_dCoorX = 6;
+    e.m_dCoorY = 7;
+    CMatrix2d m;
+    m.Move(9, 9);
+    e.Transform(m);
+    CRecordWriter w;
+    ASSERT_EQ(e.Write(w), 1);
+    const QByteArray data = w.GetData();
+    CRecordReader r(data);
+    int res = -1;
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+    ASSERT_EQ(res, READENT_OK);
+    ASSERT_EQ(back->GetType(), ENT_VECTORFILE);
+    auto* v = static_cast<CEntVectorFile*>(back.get());
+    EXPECT_EQ(v->GetFileName(), path);
+    EXPECT_EQ(v->GetFlag(), e.GetFlag());
+    EXPECT_EQ(v->m_nDatum, 5);
+    EXPECT_EQ(v->m_dCoorY, 7);
+    EXPECT_EQ(v->GetChildCnt(), 1);
+    ExpectBox(v->GetBox(), 9, 9, 19, 14);
+    // The stored placement still holds: a re-read stays put.
+    v->SetFlag(0);
+    ASSERT_EQ(v->ImportFile(path), 1);
+    ExpectBox(v->GetBox(), 9, 9, 19, 14);
+}
+
+TEST_F(EntVectorFileTest, DocumentFileKeepsTheEntityWithItsCurvesAndSettings)
+{
+    CFennix doc;
+    gf_SetFennix(&doc);
+    auto* e = new CEntVectorFile;
+    ASSERT_EQ(e->ImportFile(Write("a.plt", HpglRect(0, 0))), 1);
+    e->SetFlag(VF_DYNAMIC | VF_FIXSIZEX);
+    e->m_dWidth = 12;
+    e->InsertToChildTail(&doc);
+    e->UpdateBox(UPDATEBOX_TREE);
+    const QString tlx = m_dir.filePath("doc.tlx");
+    ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
+    doc.DestoryAll();
+    QString a, d, c;
+    ASSERT_EQ(OpenTlxFile(tlx, a, d, c), TLXF_OK);
+    ASSERT_EQ(doc.GetChildCnt(), 1);
+    const auto* v = static_cast<const CEntVectorFile*>(doc.GetChildHead());
+    ASSERT_EQ(v->GetType(), ENT_VECTORFILE);
+    EXPECT_EQ(v->GetFlag(), unsigned(VF_DYNAMIC | VF_FIXSIZEX));
+    EXPECT_EQ(v->m_dWidth, 12);
+    EXPECT_EQ(v->GetChildCnt(), 1);
+    ExpectBox(v->GetBox(), 0, 0, 10, 5);
+    doc.DestoryAll();
+    gf_SetFennix(nullptr);
+}
+
+TEST_F(EntVectorFileTest, ClipboardBlockCarriesTheEntityAndItsCurves)
+{
+    CEntVectorFile e;
+    ASSERT_EQ(e.ImportFile(Write("a.plt", HpglRect(0, 0) + HpglRect(20, 0))), 1);
+    e.SetFlag(VF_DYNAMIC);
+    QByteArray block;
+    QBuffer out(&block);
+    out.open(QIODevice::WriteOnly);
+    CEntity* ents[] = {&e};
+    ASSERT_EQ(ExportTlxFile(&out, ents, 1), TLXF_OK);
+    QBuffer in(&block);
+    in.open(QIODevice::ReadOnly);
+    CEntGroup group;
+    ASSERT_EQ(ImportTlxFile(&in, &group), TLXF_OK);
+    ASSERT_EQ(group.GetChildCnt(), 1);
+    const auto* v = static_cast<const CEntVectorFile*>(group.GetChildHead());
+    ASSERT_EQ(v->GetType(), ENT_VECTORFILE);
+    EXPECT_EQ(v->GetChildCnt(), 2);
+    EXPECT_TRUE(v->IsDynamic());
+    ExpectBox(v->GetBox(), 0, 0, 30, 5);
+}
+
+TEST_F(EntVectorFileTest, UnitScaleCarriesTheFixedLengths)
+{
+    CEntVectorFile e;
+    e.m_dWidth = 25.4;
+    e.m_dCoorX = 50.8;
+    CMatrix2d s;
+    s.Scale(0, 0, 1 / 25.4, 1 / 25.4);
+    ASSERT_EQ(e.Transform(s), 1);
+    EXPECT_NEAR(e.m_dWidth, 1.0, 1e-12);
+    EXPECT_NEAR(e.m_dCoorX, 2.0, 1e-12);
+    CMatrix2d mv;
+    mv.Move(1, 0);
+    e.Transform(mv);
+    EXPECT_NEAR(e.m_dWidth, 1.0, 1e-12);
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// The vector-file readers: hand-written fixtures in, sections, counts and boxes in millimetres out.
+
+#include "platform/fennix/VecImport.h"
+#include "platform/fennix/VecReaderDst.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Summary
+{
+    int ok = 0;
+    int error = 0;
+    int chains = 0;
+    int sects[5] = {};   // point, arc, polyline, bezier, circle or ellipse
+    int closed = 0;
+    Box2d box;
+};
+
+Summary Read(VecFormat f, const QByteArray& data, bool dxfInch = false)
+{
+    VecReadOptions opt;
+    opt.m_bDxfUnitInch = dxfInch;
+    VecReadResult r;
+    Summary s;
+    s.ok = CVecImport::ReadData(f, data, opt, r);
+    s.error = r.m_nError;
+    s.chains = int(r.m_chains.size());
+    for (const auto& c : r.m_chains) {
+        s.box += c->GetBox();
+        s.closed += c->IsClosed();
+        for (const CSectObject* o = c->GetSectHead(); o; o = o->GetNext()) {
+            switch (o->GetType()) {
+            case SECT_POINT: ++s.sects[0]; break;
+            case SECT_ARC: ++s.sects[1]; break;
+            case SECT_POLYLINE: ++s.sects[2]; break;
+            case SECT_BEZIER: ++s.sects[3]; break;
+            default: ++s.sects[4]; break;
+            }
+        }
+    }
+    return s;
+}
+
+void ExpectBox(const Box2d& b, double x1, double y1, double x2, double y2)
+{
+    EXPECT_NEAR(b.x1, x1, 1e-6);
+    EXPECT_NEAR(b.y1, y1, 1e-6);
+    EXPECT_NEAR(b.x2, x2, 1e-6);
+    EXPECT_NEAR(b.y2, y2, 1e-6);
+}
+
+QByteArray Dxf(const QByteArray& header, const QByteArray& blocks, const QByteArray& ents)
+{
+    QByteArray d = "0\nSECTION\n2\nHEADER\n" + header + "0\nENDSEC\n";
+    d += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+    d += "0\nSECTION\n2\nENTITIES\n" + ents + "0\nENDSEC\n0\nEOF\n";
+    return d;
+}
+
+const QByteArray LINE_0_1 = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+
+struct BoxCase
+{
+    const char* name;
+    VecFormat format;
+    QByteArray data;
+    bool dxfInch;
+    int chains;
+    int arcs;       // arc sections expected (-1: not checked)
+    int beziers;
+    int closed;
+    double x1, y1, x2, y2;
+};
+
+// Each fixture draws one known shape; its box in mm shows the units, directions and transforms.
+TEST(VecImportTest, FixturesGiveTheirSectionsAndBoxesInMillimetres)
+{
+    const BoxCase cases[] = {
+        {"dxf bulge is a counter-clockwise half circle", VECFMT_DXF,
+         Dxf("", "", "0\nLWPOLYLINE\n90\n2\n70\n0\n10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n"), false, 1, 1, 0, 0,
+         0, -5, 10, 0},
+        {"dxf closed lwpolyline", VECFMT_DXF,
+         Dxf("", "", "0\nLWPOLYLINE\n90\n3\n70\n1\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n3\n"), false, 1, 0, 0, 1,
+         0, 0, 4, 3},
+        {"dxf old polyline with a bulge on its second vertex", VECFMT_DXF,
+         Dxf("", "", "0\nPOLYLINE\n66\n1\n70\n0\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n2\n20\n0\n42\n-1\n"
+                     "0\nVERTEX\n10\n4\n20\n0\n0\nSEQEND\n"), false, 1, 1, 0, 0, 0, 0, 4, 1},
+        {"dxf insert turns by 90 and scales by 2 about the block base", VECFMT_DXF,
+         Dxf("", "0\nBLOCK\n2\nB1\n10\n1\n20\n0\n" + QByteArray("0\nLINE\n10\n1\n20\n0\n11\n2\n21\n0\n") + "0\nENDBLK\n",
+             "0\nINSERT\n2\nB1\n10\n10\n20\n10\n41\n2\n42\n2\n50\n90\n"), false, 1, 0, 0, 0, 10, 10, 10, 12},
+        {"dxf $INSUNITS inch", VECFMT_DXF, Dxf("9\n$INSUNITS\n70\n1\n", "", LINE_0_1), false, 1, 0, 0, 0, 0, 0, 25.4, 25.4},
+        {"dxf $INSUNITS mm beats the inch box", VECFMT_DXF, Dxf("9\n$INSUNITS\n70\n4\n", "", LINE_0_1), true, 1, 0, 0, 0, 0, 0, 1, 1},
+        {"dxf without a unit takes the inch box", VECFMT_DXF, Dxf("", "", LINE_0_1), true, 1, 0, 0, 0, 0, 0, 25.4, 25.4},
+        {"dxf arc and circle", VECFMT_DXF,
+         Dxf("", "", "0\nARC\n10\n0\n20\n0\n40\n2\n50\n0\n51\n90\n0\nCIRCLE\n10\n10\n20\n0\n40\n1\n"), false, 2, 1, 0, 1,
+         0, -1, 11, 2},
+        {"dxf arc seen from below is mirrored in X", VECFMT_DXF,
+         Dxf("", "", "0\nARC\n10\n5\n20\n0\n40\n1\n50\n0\n51\n90\n210\n0\n220\n0\n230\n-1\n"), false, 1, 1, 0, 0,
+         -6, 0, -5, 1},
+        {"dxf clamped cubic spline is one bezier", VECFMT_DXF,
+         Dxf("", "", "0\nSPLINE\n71\n3\n72\n8\n73\n4\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+                     "10\n0\n20\n0\n10\n0\n20\n3\n10\n3\n20\n3\n10\n3\n20\n0\n"), false, 1, 0, 1, 0, 0, 0, 3, 2.25},
+        {"dxf two-span quadratic spline: the inner knot is raised", VECFMT_DXF,
+         Dxf("", "", "0\nSPLINE\n71\n2\n40\n0\n40\n0\n40\n0\n40\n0.5\n40\n1\n40\n1\n40\n1\n"
+                     "10\n0\n20\n0\n10\n2\n20\n2\n10\n4\n20\n2\n10\n6\n20\n0\n"), false, 1, 0, 2, 0, 0, 0, 6, 2},
+        {"svg arc with the sweep flag bows up after the Y flip", VECFMT_SVG,
+         "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
+         "<path d='M0 0 A10 10 0 0 1 20 0'/></svg>", false, 1, -1, -1, 0, 0, 0, 20, 10},
+        {"svg nested transforms on a rect", VECFMT_SVG,
+         "<svg width='100mm' height='100mm' viewBox='0 0 100 100'><g transform='translate(10,20)'>"
+         "<g transform='scale(2)'><rect width='5' height='5'/></g></g></svg>", false, 1, 0, 0, 1, 10, -30, 20, -20},
+        {"svg viewBox scales to the width", VECFMT_SVG,
+         "<svg width='50mm' height='50mm' viewBox='0 0 100 100'><line x1='0' y1='0' x2='100' y2='0'/></svg>", false, 1, 0,
+         0, 0, 0, 0, 50, 0},
+        {"svg user units are 96 per inch", VECFMT_SVG, "<svg><line x1='0' y1='0' x2='96' y2='0'/></svg>", false, 1, 0, 0, 0,
+         0, 0, 25.4, 0},
+        {"svg relative and smooth path commands", VECFMT_SVG,
+         "<svg width='10mm' height='10mm' viewBox='0 0 10 10'><path d='m1 1h4v4H1zM0 0q1 0 1 1t1 1'/></svg>", false, 2, 0, 2,
+         1, 0, -5, 5, 0},
+        {"svg hidden and defs are left out", VECFMT_SVG,
+         "<svg><defs><circle r='5'/></defs><circle r='5' display='none'/><circle cx='96' cy='0' r='96'/></svg>", false, 1,
+         -1, -1, 1, 0, -25.4, 50.8, 25.4},
+        {"hpgl absolute then relative pen moves", VECFMT_HPGL, "IN;PU0,0;PD400,0,400,400;PR;PD-400,0;", false, 1, 0, 0, 0,
+         0, 0, 10, 10},
+        {"hpgl circle at the pen", VECFMT_HPGL, "IN;PU200,200;CI40;", false, 1, -1, -1, 1, 4, 4, 6, 6},
+        {"hpgl arc absolute", VECFMT_HPGL, "IN;PU400,0;PD;AA0,0,90;", false, 1, 1, 0, 0, 0, 0, 10, 10},
+        {"gcode G2 with I and J turns clockwise", VECFMT_GCODE, "G21 G90\nG0 X0 Y0\nG2 X10 Y0 I5 J0\n", false, 1, 1, 0, 0,
+         0, 0, 10, 5},
+        {"gcode G3 with R turns counter-clockwise", VECFMT_GCODE, "G0 X0 Y0\nG3 X10 Y0 R5\n", false, 1, 1, 0, 0, 0, -5, 10, 0},
+        {"gcode inches, relative moves, G0 breaks the curve", VECFMT_GCODE,
+         "G20 G91\nG1 X1 Y0\nG1 X0 Y1\nG0 X1\nG1 Y-1 ; back down\n(comment X99)\n", false, 2, 0, 0, 0, 0, 0, 50.8, 25.4},
+        {"gerber flash of a circle aperture", VECFMT_GERBER, "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1.0*%\nD10*\nX0Y0D03*\nM02*\n",
+         false, 1, -1, -1, 1, -0.5, -0.5, 0.5, 0.5},
+        {"gerber region outline", VECFMT_GERBER,
+         "%FSLAX24Y24*%%MOMM*%G36*X0Y0D02*X100000Y0D01*X100000Y100000D01*X0Y100000D01*X0Y0D01*G37*M02*", false, 1, 0, 0, 1,
+         0, 0, 10, 10},
+        {"gerber inches and a centre line", VECFMT_GERBER,
+         "%FSLAX24Y24*%%MOIN*%%ADD11R,0.1X0.1*%D11*X0Y0D02*X10000Y0D01*M02*", false, 1, 0, 0, 0, 0, 0, 25.4, 0},
+        {"gerber obround flash", VECFMT_GERBER, "%FSLAX24Y24*%%MOMM*%%ADD12O,4X2*%D12*X0Y0D03*", false, 1, 2, 0, 1, -2, -1, 2,
+         1},
+        {"ai operators: m l c v y h and the unpainted n path", VECFMT_AI,
+         "%!PS\n%%comment 1 2 l\n0 0 m\n72 0 l\n72 72 72 72 72 72 c\n0 72 0 72 v\n0 0 0 0 y\nh\nf\n"
+         "(a string 5 5 m) pop\n10 10 m 500 500 l n\n",
+         false, 1, 0, 3, 1, 0, 0, 25.4, 25.4},
+        {"ai re is a closed rectangle", VECFMT_AI, "%!PS\n0 0 72 36 re\nS\n", false, 1, 0, 0, 1, 0, 0, 25.4, 12.7},
+        {"qpc points", VECFMT_QPC, "# cloud\n1 2\n\n3.5 -4\n", false, 2, 0, 0, 0, 1, -4, 3.5, 2},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Summary s = Read(c.format, c.data, c.dxfInch);
+        ASSERT_EQ(s.ok, 1) << "error " << s.error;
+        EXPECT_EQ(s.chains, c.chains);
+        if (c.arcs >= 0)
+            EXPECT_EQ(s.sects[1], c.arcs);
+        if (c.beziers >= 0)
+            EXPECT_EQ(s.sects[3], c.beziers);
+        EXPECT_EQ(s.closed, c.closed);
+        ExpectBox(s.box, c.x1, c.y1, c.x2, c.y2);
+    }
+}
+
+QByteArray DstFile(const QByteArray& records)
+{
+    QByteArray d = "LA:test";
+    d.append(QByteArray(512 - d.size(), ' '));
+    return d + records;
+}
+
+TEST(VecImportTest, DstStitchesJumpsAndColourChanges)
+{
+    // +10 in X is 0x05 (1 + 9) in byte 0; byte 2 carries the record kind (0x03 stitch, 0x83
+    // jump, 0xC3 colour change, 0xF3 end).
+    const QByteArray stitchX10("\x05\x00\x03", 3);
+    const QByteArray jumpX10("\x05\x00\x83", 3);
+    const QByteArray colour("\x00\x00\xC3", 3);
+    const QByteArray end("\x00\x00\xF3", 3);
+    const Summary s = Read(VECFMT_DST, DstFile(stitchX10 + stitchX10 + jumpX10 + stitchX10 + colour + stitchX10 + end
+                                               + stitchX10));
+    ASSERT_EQ(s.ok, 1);
+    EXPECT_EQ(s.chains, 3);   // the jump and the colour change each start a new curve
+    ExpectBox(s.box, 0, 0, 5, 0);   // 5 steps of 1 mm; what follows the end record is not read
+
+    // The Y bits and the large X step of byte 2.
+    int dx = 0, dy = 0;
+    CVecReaderDst::DecodeStep(0xA0, 0x00, 0x04, dx, dy);
+    EXPECT_EQ(dx, 81);
+    EXPECT_EQ(dy, 10);
+}
+
+TEST(VecImportTest, RefusedFilesSayWhy)
+{
+    EXPECT_EQ(Read(VECFMT_AI, "%PDF-1.5\n%stuff\n").error, VECERR_PDFAI);
+    QByteArray binary("\x30\x0d\x0a\x1a\x00binary", 11);
+    EXPECT_EQ(Read(VECFMT_DXF, binary).error, VECERR_BINARYDXF);
+    EXPECT_EQ(Read(VECFMT_SVG,
+                   "<!DOCTYPE svg [<!ENTITY a \"<circle r='5'/>\">]><svg>&a;&a;</svg>").error,
+              VECERR_DAMAGED);
+    EXPECT_EQ(Read(VECFMT_SVG, "<svg></svg>").error, VECERR_EMPTY);
+}
+
+TEST(VecImportTest, DamagedInputsGiveNothing)
+{
+    const struct { const char* name; VecFormat f; QByteArray data; } cases[] = {
+        {"dxf coordinate no number", VECFMT_DXF, Dxf("", "", "0\nLINE\n10\nabc\n20\n0\n11\n1\n21\n1\n")},
+        {"dxf odd pair count", VECFMT_DXF, "0\nSECTION\n2"},
+        {"dxf block inserting itself", VECFMT_DXF,
+         Dxf("", "0\nBLOCK\n2\nA\n0\nINSERT\n2\nA\n0\nENDBLK\n", "0\nINSERT\n2\nA\n")},
+        {"dxf coordinate out of range", VECFMT_DXF, Dxf("", "", "0\nLINE\n10\n1e20\n20\n0\n11\n1\n21\n1\n")},
+        {"dxf knots out of order", VECFMT_DXF,
+         Dxf("", "", "0\nSPLINE\n71\n1\n40\n0\n40\n1\n40\n0\n40\n1\n10\n0\n20\n0\n10\n1\n20\n0\n")},
+        {"svg bad path", VECFMT_SVG, "<svg><path d='M 0 0 L 1'/></svg>"},
+        {"svg nan", VECFMT_SVG, "<svg><line x1='nan' x2='1'/></svg>"},
+        {"svg bad transform", VECFMT_SVG, "<svg><g transform='spin(3)'><line x2='1'/></g></svg>"},
+        {"svg broken xml", VECFMT_SVG, "<svg><line x2='1'></svg>"},
+        {"hpgl bad number", VECFMT_HPGL, "IN;PD1x,2;"},
+        {"gcode out of range", VECFMT_GCODE, "G1 X99999999999 Y0\n"},
+        {"gerber bad coordinate", VECFMT_GERBER, "%FSLAX24Y24*%X1Q2D01*"},
+        {"qpc one number", VECFMT_QPC, "1 2\n3\n"},
+        {"dst short header", VECFMT_DST, "LA:x"},
+        {"ai huge", VECFMT_AI, "%!PS\n0 0 m 1e300 0 l S\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Summary s = Read(c.f, c.data);
+        EXPECT_EQ(s.ok, 0);
+        EXPECT_EQ(s.chains, 0);
+        EXPECT_NE(s.error, VECERR_OK);
+    }
+}
+
+// Blocks inserting ten copies of the block below, seven deep: ten million lines. The reader
+// stops at its limit instead of running out of time and memory.
+TEST(VecImportTest, NestedBlockCopiesAreBounded)
+{
+    QByteArray blocks = "0\nBLOCK\n2\nB0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n";
+    for (int level = 1; level <= 7; ++level)
+        blocks += "0\nBLOCK\n2\nB" + QByteArray::number(level) + "\n0\nINSERT\n2\nB" + QByteArray::number(level - 1)
+                  + "\n70\n10\n44\n1\n0\nENDBLK\n";
+    const Summary s = Read(VECFMT_DXF, Dxf("", blocks, "0\nINSERT\n2\nB7\n"));
+    EXPECT_EQ(s.ok, 0);
+    EXPECT_EQ(s.error, VECERR_DAMAGED);
+}
+
+TEST(VecImportTest, SharedExtensionsAreDecidedByContent)
+{
+    const struct { const char* path; QByteArray head; VecFormat f; } cases[] = {
+        {"a.gbr", "G21\nG1 X1 Y1\n", VECFMT_GCODE},
+        {"a.g", "%FSLAX24Y24*%\n", VECFMT_GERBER},
+        {"a.nc", "G0 X0\n", VECFMT_GCODE},
+        {"a.bot", "%MOMM*%", VECFMT_GERBER},
+        {"a.DXF", "", VECFMT_DXF},
+        {"a.txt", "<?xml version='1.0'?><svg/>", VECFMT_SVG},
+        {"a.dat", "%PDF-1.4", VECFMT_AI},
+        {"a.dat", "hello", VECFMT_UNKNOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CVecImport::DetectFormat(QString::fromLatin1(c.path), c.head), c.f);
+    }
+}
+
+} // namespace
