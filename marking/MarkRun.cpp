@@ -2,6 +2,7 @@
 
 #include "marking/MarkOwner.h"
 #include "marking/MarkRunUi.h"
+#include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -408,7 +409,9 @@ void CMarkRun::RefreshChangingEntity(CEntity* ent)
     case ENT_HATCH:
         for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
             RefreshChangingEntity(c);
-        // Seam: a hatch refills itself (CEntHatchGroup::ReHatchFill) once hatches can.
+        // Changed contours change the hatch lines.
+        if ((ent->GetType() & 0xffff) == ENT_HATCH)
+            static_cast<CEntHatchGroup*>(ent)->ReHatchFill();
         break;
     default:
         // Seam: texts rebuild their curves here once variable texts exist.

@@ -11,6 +11,8 @@
 #include "properties/DlgPropTimer.h"
 
 #include "core/AppIcons.h"
+#include "core/HatchParamPage.h"
+#include "core/SpiralParamPage.h"
 #include "core/ArrayTextCopies.h"
 #include "core/DlgTextArray.h"
 #include "platform/fennix/CmdMgr.h"
@@ -49,7 +51,7 @@ std::unique_ptr<CPropPage> MakePage()
 const PageSlot PAGE_SLOTS[] = {
     {"CDlgPropRect", &MakePage<CDlgPropRect>},       // 173: rectangle
     {"CDlgPropVectorFile", nullptr},                 // 174: vector file
-    {"CHatchParamPage", nullptr},                    // 153: hatch
+    {"CHatchParamPage", &MakePage<CHatchParamPage>}, // 153: hatch
     {"CDlgPropBitmap", nullptr},                     // 177: bitmap
     {"CDlgPropText", nullptr},                       // 188: text, circle text, path text
     {"CDlgPropSuperText", nullptr},                  // 15009: text with elements
@@ -61,7 +63,7 @@ const PageSlot PAGE_SLOTS[] = {
     {"CDlgPropOutput", &MakePage<CDlgPropOutput>},   // 2038: output
     {"CDlgPropExtAxis", &MakePage<CDlgPropExtAxis>}, // 15007: extended axis
     {"CDlgPropFlyDist", &MakePage<CDlgPropFlyDist>}, // 2073: encoder distance
-    {"CSpiralParamPage", nullptr},                   // 15028: spiral
+    {"CSpiralParamPage", &MakePage<CSpiralParamPage>}, // 15028: spiral
 };
 
 std::vector<std::unique_ptr<CPropPage>> TablePages()

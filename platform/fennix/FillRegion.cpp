@@ -14,14 +14,36 @@ struct LoopListDeleter
 };
 using LoopPtr = std::unique_ptr<nc_Loop, LoopListDeleter>;
 
+// A list built by appending at its end without walking it each time (the caller owns it).
+class ListBuilder
+{
+public:
+    void Append(nc_Loop* list)
+    {
+        if (!list)
+            return;
+        if (m_pTail)
+            m_pTail->SetNext(list);
+        else
+            m_pHead = list;
+        m_pTail = list;
+        while (m_pTail->GetNext())
+            m_pTail = m_pTail->GetNext();
+    }
+    nc_Loop* Head() const { return m_pHead; }
+
+private:
+    nc_Loop* m_pHead = nullptr;
+    nc_Loop* m_pTail = nullptr;
+};
+
 // The loops of a region's polygons, one tag (a list the caller owns).
 nc_Loop* ToLoops(const std::vector<FillPoly>& polys, size_t from, size_t to, int tag, double tol)
 {
-    nc_Loop* list = nullptr;
+    ListBuilder list;
     for (size_t k = from; k < to; ++k)
-        if (nc_Loop* l = nc_Loop::Create(polys[k].m_pts, tag, tol))
-            list = nc_AddContoursToTail(list, l);
-    return list;
+        list.Append(nc_Loop::Create(polys[k].m_pts, tag, tol));
+    return list.Head();
 }
 
 void AppendPolys(const nc_Loop* list, std::vector<FillPoly>& out)
@@ -53,11 +75,10 @@ bool CFillRegion::ChainOutline(const CSectChain& chain, double tol, std::vector<
 std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline>& outlines, double tol)
 {
     std::vector<CFillRegion> regions;
-    nc_Loop* list = nullptr;
+    ListBuilder list;
     for (const FillOutline& o : outlines)
-        if (nc_Loop* l = nc_Loop::Create(o.m_pts, o.m_nTag, tol))
-            list = nc_AddContoursToTail(list, l);
-    LoopPtr clean(nc_Loop::RebuildContour(list, 0));
+        list.Append(nc_Loop::Create(o.m_pts, o.m_nTag, tol));
+    LoopPtr clean(nc_Loop::RebuildContour(list.Head(), 0));
     // The result keeps each shape's loops together under its tag.
     int tag = 0;
     for (const nc_Loop* l = clean.get(); l; l = l->GetNext()) {
@@ -88,32 +109,33 @@ CFillRegion CFillRegion::Offset(double dOuter, double dHole, double tol) const
         return *this;
     // Each outer polygon with the holes that follow it is one piece; pieces do not overlap, so
     // each is offset on its own.
-    nc_Loop* pieces = nullptr;
+    ListBuilder pieces;
     for (size_t k = 0; k < m_polys.size();) {
         size_t end = k + 1;
         while (end < m_polys.size() && m_polys[end].m_bHole)
             ++end;
         LoopPtr outer(ToLoops(m_polys, k, k + 1, 0, tol));
         nc_Loop* shrunk = outer ? outer->OffsetContour(1, dOuter, 3) : nullptr;
-        nc_Loop* grown = nullptr;
+        ListBuilder grown;
         for (size_t h = k + 1; h < end && shrunk; ++h) {
             LoopPtr hole(ToLoops(m_polys, h, h + 1, 0, tol));
             if (hole)
-                grown = nc_AddContoursToTail(grown, hole->OffsetContour(1, dHole, 3));
+                grown.Append(hole->OffsetContour(1, dHole, 3));
         }
-        if (shrunk && grown)
-            shrunk = nc_Loop::SubtractContours(shrunk, nc_Loop::WeldContours(grown));
+        nc_Loop* holes = grown.Head();
+        if (shrunk && holes)
+            shrunk = nc_Loop::SubtractContours(shrunk, nc_Loop::WeldContours(holes));
         else
-            nc_DeleteContours(grown);
-        pieces = nc_AddContoursToTail(pieces, shrunk);
+            nc_DeleteContours(holes);
+        pieces.Append(shrunk);
         k = end;
     }
-    if (!pieces)
+    if (!pieces.Head())
         return result;
-    for (nc_Loop* l = pieces; l; l = l->GetNext())
+    for (nc_Loop* l = pieces.Head(); l; l = l->GetNext())
         l->SetTag(0);
     // Grown pieces may overlap: one clean shape again.
-    LoopPtr clean(dOuter < 0.0 || dHole < 0.0 ? nc_Loop::RebuildContour(pieces, 0) : pieces);
+    LoopPtr clean(dOuter < 0.0 || dHole < 0.0 ? nc_Loop::RebuildContour(pieces.Head(), 0) : pieces.Head());
     AppendPolys(clean.get(), result.m_polys);
     return result;
 }

@@ -6,9 +6,6 @@
 namespace {
 
 constexpr double DEG = 0.017453292519943295;
-// More lines than this in one set, or loops in one ring fill, is no drawing anyone marks.
-constexpr double MAX_LINES = 4.0e6;
-constexpr double MAX_RINGS = 1.0e5;
 // A link's midpoint this close to the edge counts as inside (links along straight edges).
 constexpr double ON_EDGE = 1.0e-7;
 
@@ -156,7 +153,7 @@ int CHatchFill::Fill(const CHatchParam* blocks, int count, std::vector<FillPath>
 
 int CHatchFill::FillBlock(const CHatchParam& b, std::vector<FillPath>& out)
 {
-    if (m_outlines.empty())
+    if (m_outlines.empty() || m_outlines.size() > MAX_OUTLINES)
         return 0;
     int n = 0;
     for (const CFillRegion& shape : Shapes((b.m_nFlags & HATCHF_ALLCALC) != 0))
@@ -164,12 +161,22 @@ int CHatchFill::FillBlock(const CHatchParam& b, std::vector<FillPath>& out)
     return n;
 }
 
-int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out) const
+bool CHatchFill::TakeOffsets(long long n)
+{
+    if (n > m_budget.offsets)
+        return false;
+    m_budget.offsets -= n;
+    return true;
+}
+
+int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out)
 {
     if (!Finite(b.m_dLineDist) || b.m_dLineDist <= 0.0 || !Finite(b.m_dAngle) || !Finite(b.m_dEdgeOffset) ||
         !Finite(b.m_dStartOffset) || !Finite(b.m_dEndOffset) || !Finite(b.m_dLineReduction))
         return 0;
     const size_t before = out.size();
+    if (b.m_dEdgeOffset != 0.0 && !TakeOffsets(1))
+        return 0;
     const CFillRegion region = base.Erode(b.m_dEdgeOffset, m_dTol);
     if (region.IsEmpty())
         return 0;
@@ -184,13 +191,13 @@ int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::ve
         if (!Finite(d) || d <= 0.0)
             continue;
         if (type == HATCHTYPE_RING) {
-            FillRings(region, d, (b.m_nFlags & HATCHF_REVERSE) != 0, b.m_nPen, m_dTol, out);
+            FillRings(region, d, (b.m_nFlags & HATCHF_REVERSE) != 0, b.m_nPen, m_dTol, out, &m_budget);
             continue;
         }
         const CFillRegion* lineRegion = &region;
         CFillRegion inner;
         const int loops = std::min(b.m_nLoopNum, 1000);
-        if (loops > 0 && Finite(ld) && ld > 0.0) {
+        if (loops > 0 && Finite(ld) && ld > 0.0 && TakeOffsets(loops)) {
             // Step by step: one deep offset of a finely flattened outline costs far more.
             inner = region;
             for (int j = 0; j < loops && !inner.IsEmpty(); ++j) {
@@ -208,10 +215,10 @@ int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::ve
         set.boardStep = b.m_dBoardStep;
         set.average = (b.m_nFlags & HATCHF_AVERAGE) != 0;
         set.type = type;
-        FillLines(*lineRegion, set, b.m_nPen, out);
+        FillLines(*lineRegion, set, b.m_nPen, out, &m_budget);
         if (b.m_nFlags & HATCHF_CROSS) {
             set.angle += 90.0;
-            FillLines(*lineRegion, set, b.m_nPen, out);
+            FillLines(*lineRegion, set, b.m_nPen, out, &m_budget);
         }
         if (i == 0)
             edgeRegion = *lineRegion;
@@ -222,13 +229,18 @@ int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::ve
 }
 
 int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, int pen, double tol,
-                          std::vector<FillPath>& out)
+                          std::vector<FillPath>& out, Budget* budget)
 {
     if (region.IsEmpty() || !Finite(dist) || dist <= 0.0)
         return 0;
+    // At most one ring per distance from the edge to the middle.
     const Box2d box = region.GetBox();
-    if (std::min(box.Width(), box.Height()) / 2.0 / dist > MAX_RINGS)
+    const double ringCount = std::floor(std::min(box.Width(), box.Height()) / 2.0 / dist) + 2.0;
+    const double left = budget ? double(budget->offsets) : double(MAX_OFFSETS);
+    if (ringCount > left)
         return 0;
+    if (budget)
+        budget->offsets -= (long long)ringCount;
     std::vector<FillPath> rings;
     for (CFillRegion ring = region; !ring.IsEmpty(); ring = ring.Erode(dist, tol))
         ring.AppendLoops(pen, rings);
@@ -240,8 +252,10 @@ int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, 
     return n;
 }
 
-int CHatchFill::FillLines(const CFillRegion& region, const LineSet& set, int pen, std::vector<FillPath>& out)
+int CHatchFill::FillLines(const CFillRegion& region, const LineSet& set, int pen, std::vector<FillPath>& out,
+                          Budget* budget)
 {
+    const double left = budget ? double(budget->lines) : double(MAX_LINES);
     if (region.IsEmpty() || !Finite(set.dist) || set.dist <= 0.0 || !Finite(set.angle))
         return 0;
     Frame f;
@@ -274,7 +288,7 @@ int CHatchFill::FillLines(const CFillRegion& region, const LineSet& set, int pen
     if (set.average) {
         const double h = vmax - vmin;
         const double nb = std::max(1.0, std::round(h / set.dist));
-        if (nb > MAX_LINES)
+        if (nb > left)
             return 0;
         lines = (long long)nb;
         step = h / nb;
@@ -287,11 +301,13 @@ int CHatchFill::FillLines(const CFillRegion& region, const LineSet& set, int pen
         if (v0 > vend)
             return 0;
         const double nb = std::floor((vend - v0) / set.dist + 1e-9) + 1.0;
-        if (nb > MAX_LINES)
+        if (nb > left)
             return 0;
         lines = (long long)nb;
     }
 
+    if (budget)
+        budget->lines -= lines;
     const size_t before = out.size();
     const bool bidir = set.type != HATCHTYPE_ONEWAY;
     const bool joined = set.type == HATCHTYPE_JOINED || set.type == HATCHTYPE_PIECES;

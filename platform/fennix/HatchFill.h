@@ -30,9 +30,12 @@
 //   HATCHF_AUTOROTATE is on, and with the incremental fill on adds i x its increments to the
 //   line and loop distances.
 //
-// Guards: a block whose line distance, angle or offsets are not finite, whose line distance is
-// not positive, or whose lines or loops would exceed a few million gives nothing (the engine
-// never runs on without end); passes stop at 1000.
+// Guards (so a file can never keep the engine busy without end): a block whose line distance,
+// angle or offsets are not finite, or whose line distance is not positive, gives nothing. One
+// Fill computes at most MAX_LINES lines and MAX_OFFSETS region offsets (loops, rings, edge
+// offsets) in all; a set of lines or loops that would pass what is left gives nothing, and so
+// do all after it. Passes stop at MAX_PASSES. More than MAX_OUTLINES outlines (a huge array)
+// give no fill at all.
 
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/FillRegion.h"
@@ -64,6 +67,16 @@ class CHatchFill
 {
 public:
     static constexpr int MAX_PASSES = 1000;
+    static constexpr long long MAX_LINES = 2000000;
+    static constexpr long long MAX_OFFSETS = 20000;
+    static constexpr size_t MAX_OUTLINES = 20000;
+
+    // What a fill may still compute; null where a caller sets no limit.
+    struct Budget
+    {
+        long long lines = MAX_LINES;
+        long long offsets = MAX_OFFSETS;
+    };
 
     explicit CHatchFill(double tol = 0.01) : m_dTol(tol > 0.0 ? tol : 0.01) {}
 
@@ -95,17 +108,21 @@ public:
         bool average = false;
         int type = HATCHTYPE_ONEWAY;
     };
-    static int FillLines(const CFillRegion& region, const LineSet& set, int pen, std::vector<FillPath>& out);
+    static int FillLines(const CFillRegion& region, const LineSet& set, int pen, std::vector<FillPath>& out,
+                         Budget* budget = nullptr);
     // Type 2: loops inward (outward when reverse) dist apart.
     static int FillRings(const CFillRegion& region, double dist, bool reverse, int pen, double tol,
-                         std::vector<FillPath>& out);
+                         std::vector<FillPath>& out, Budget* budget = nullptr);
 
 private:
     const std::vector<CFillRegion>& Shapes(bool allCalc);
-    int FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out) const;
+    int FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out);
+    // Takes n offsets from the budget; false (and nothing taken) when fewer are left.
+    bool TakeOffsets(long long n);
 
     double m_dTol;
     std::vector<FillOutline> m_outlines;
     bool m_bShapesAll = false, m_bShapesEach = false;
     std::vector<CFillRegion> m_all, m_each;
+    Budget m_budget;
 };

@@ -1,11 +1,13 @@
 #include "platform/fennix/SpiralFill.h"
 
+#include "platform/fennix/HatchFill.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int MAX_RINGS = 100000;
+constexpr int MAX_RINGS = 10000;
 constexpr int MAX_EDGE_LOOPS = 1000;
 
 bool Finite(double v)
@@ -55,6 +57,9 @@ int CSpiralFill::Fill(const CSpiralHatchParam& p, std::vector<FillPath>& out) co
     if (p.m_nSpiralType == SPIRAL_DENSE_CENTRE || p.m_nSpiralType == SPIRAL_DENSE_EDGE)
         if (!Finite(p.m_dMaxPitch) || !Finite(p.m_dPitchInc))
             return 0;
+    // As many outlines as a hatch takes at most.
+    if (m_outlines.size() > CHatchFill::MAX_OUTLINES)
+        return 0;
     const CFillRegion region = CFillRegion::OneShape(m_outlines, m_dTol);
     if (region.IsEmpty())
         return 0;

@@ -16,8 +16,8 @@
 //   pitch; otherwise it starts a new path.
 // - Direction flag set: the rings run outward (the same paths, backwards, last first).
 //
-// Guards: a pitch that is not a positive number, or values that are not finite, give nothing;
-// rings stop at 100000 and edge loops at 1000 each.
+// Guards: a pitch that is not a positive number, or values that are not finite, give nothing; a
+// region that would take more than 10000 rings gives none, and edge loops stop at 1000 each.
 
 #include "platform/fennix/EntSpiralHatchGroup.h"
 #include "platform/fennix/FillRegion.h"
