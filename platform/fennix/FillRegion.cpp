@@ -3,7 +3,9 @@
 #include "platform/tresk/Loop.h"
 #include "platform/tresk/Tresk.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -72,22 +74,75 @@ bool CFillRegion::ChainOutline(const CSectChain& chain, double tol, std::vector<
     return true;
 }
 
+namespace {
+
+int Find(std::vector<int>& parent, int k)
+{
+    while (parent[size_t(k)] != k)
+        k = parent[size_t(k)] = parent[size_t(parent[size_t(k)])];
+    return k;
+}
+
+// Groups of outlines of one tag whose boxes touch, directly or through others. Outlines in
+// different groups neither nest nor overlap, so each group makes its part of the shape alone:
+// many small contour passes cost far less than one over a whole page of letters.
+std::vector<std::vector<size_t>> TouchingGroups(const std::vector<FillOutline>& outlines)
+{
+    const size_t n = outlines.size();
+    std::vector<Box2d> boxes(n);
+    for (size_t k = 0; k < n; ++k)
+        for (const Pt2d& p : outlines[k].m_pts)
+            boxes[k] += p;
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxes[a].x1 < boxes[b].x1; });
+    std::vector<int> parent(n);
+    for (size_t k = 0; k < n; ++k)
+        parent[k] = int(k);
+    std::vector<size_t> active;
+    for (size_t i : order) {
+        const Box2d& b = boxes[i];
+        active.erase(std::remove_if(active.begin(), active.end(), [&](size_t a) { return boxes[a].x2 < b.x1; }),
+                     active.end());
+        for (size_t a : active)
+            if (outlines[a].m_nTag == outlines[i].m_nTag && boxes[a].y1 <= b.y2 && b.y1 <= boxes[a].y2)
+                parent[size_t(Find(parent, int(a)))] = Find(parent, int(i));
+        active.push_back(i);
+    }
+    std::vector<std::vector<size_t>> groups;
+    std::vector<int> groupOf(n, -1);
+    for (size_t k = 0; k < n; ++k) {
+        const int root = Find(parent, int(k));
+        if (groupOf[size_t(root)] < 0) {
+            groupOf[size_t(root)] = int(groups.size());
+            groups.emplace_back();
+        }
+        groups[size_t(groupOf[size_t(root)])].push_back(k);
+    }
+    return groups;
+}
+
+} // namespace
+
 std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline>& outlines, double tol)
 {
+    // One region per tag, in order of first appearance.
     std::vector<CFillRegion> regions;
-    ListBuilder list;
+    std::map<int, size_t> regionOf;
     for (const FillOutline& o : outlines)
-        list.Append(nc_Loop::Create(o.m_pts, o.m_nTag, tol));
-    LoopPtr clean(nc_Loop::RebuildContour(list.Head(), 0));
-    // The result keeps each shape's loops together under its tag.
-    int tag = 0;
-    for (const nc_Loop* l = clean.get(); l; l = l->GetNext()) {
-        if (regions.empty() || l->GetTag() != tag) {
+        if (regionOf.emplace(o.m_nTag, regions.size()).second)
             regions.emplace_back();
-            tag = l->GetTag();
-        }
-        regions.back().m_polys.push_back(FillPoly{l->GetPoints(), l->IsHole() != 0});
+    for (const std::vector<size_t>& group : TouchingGroups(outlines)) {
+        ListBuilder list;
+        for (size_t k : group)
+            list.Append(nc_Loop::Create(outlines[k].m_pts, outlines[k].m_nTag, tol));
+        LoopPtr clean(nc_Loop::RebuildContour(list.Head(), 0));
+        for (const nc_Loop* l = clean.get(); l; l = l->GetNext())
+            regions[regionOf[l->GetTag()]].m_polys.push_back(FillPoly{l->GetPoints(), l->IsHole() != 0});
     }
+    regions.erase(std::remove_if(regions.begin(), regions.end(), [](const CFillRegion& r) { return r.IsEmpty(); }),
+                  regions.end());
     return regions;
 }
 
