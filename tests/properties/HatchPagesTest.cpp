@@ -414,3 +414,22 @@ TEST_F(HatchPagesTest, SpiralPageLimitsTypesPenAndApply)
     EXPECT_EQ(applied->GetFillEntity()->GetChildHead()->GetPen(), 12);
     EXPECT_EQ(cfg.m_spiralParam.m_nPen, 12);
 }
+
+TEST_F(HatchPagesTest, UnitTextsFollowAChangeOfUnit)
+{
+    auto hatch = MakePage<Page>();
+    auto spiral = MakePage<CSpiralParamPage>();
+    EXPECT_EQ(hatch->GetDlgItemText(Page::IDC_UNIT6), "mm");
+    cfg.m_nUnitType = 1;
+    hatch->OnEntityMessage(WM_ENT_UNITCHANGED, 0, 0);
+    spiral->OnEntityMessage(WM_ENT_UNITCHANGED, 0, 0);
+    for (int id : {Page::IDC_UNIT1, Page::IDC_UNIT6})
+        EXPECT_EQ(hatch->GetDlgItemText(id), "inch");
+    EXPECT_EQ(spiral->GetDlgItemText(CSpiralParamPage::IDC_UNIT4), "inch");
+    ExpectModal<CDlgIncFill>([](CDlgIncFill& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgIncFill::IDC_UNIT1), "inch");
+        d.PressButton(IDCANCEL);
+    });
+    hatch->ShowDlgItem(Page::IDC_INCFILL, true);
+    hatch->PressButton(Page::IDC_INCFILL);
+}
