@@ -73,13 +73,212 @@ struct Seg
     double ra, rb; // ends on the region's edges (overlap tests)
 };
 
+// The region seen along the lines: its edges in the lines' frame, and a sweep that gives the
+// segments of each line in turn and tells whether a link between two lines stays inside.
+class LineScanner
+{
+public:
+    LineScanner(const CFillRegion& region, double angle)
+    {
+        m_frame.c = std::cos(angle * DEG);
+        m_frame.s = std::sin(angle * DEG);
+        for (const FillPoly& poly : region.m_polys) {
+            const size_t n = poly.m_pts.size();
+            Pt2d prev = m_frame.ToLines(poly.m_pts[n - 1]);
+            for (size_t k = 0; k < n; ++k) {
+                const Pt2d cur = m_frame.ToLines(poly.m_pts[k]);
+                m_vmin = std::min(m_vmin, cur.y);
+                m_vmax = std::max(m_vmax, cur.y);
+                if (cur.y != prev.y) {
+                    const Pt2d& lo = cur.y < prev.y ? cur : prev;
+                    const Pt2d& hi = cur.y < prev.y ? prev : cur;
+                    m_edges.push_back(Edge{lo.x, lo.y, hi.x, hi.y, (hi.x - lo.x) / (hi.y - lo.y)});
+                }
+                prev = cur;
+            }
+        }
+        std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.v1 < b.v1; });
+    }
+
+    bool IsEmpty() const { return m_edges.empty(); }
+    const Frame& GetFrame() const { return m_frame; }
+
+    // Where the lines lie across (first, spacing, count); false for none or more than left.
+    bool Place(const CHatchFill::LineSet& set, double left, double& v0, double& step, long long& lines) const
+    {
+        double nb = 0.0;
+        step = set.dist;
+        if (set.average) {
+            const double h = m_vmax - m_vmin;
+            nb = std::max(1.0, std::round(h / set.dist));
+            step = h / nb;
+            if (Finite(set.boardStep) && set.boardStep > 0.0)
+                step = std::max(1.0, std::round(step / set.boardStep)) * set.boardStep;
+            v0 = (m_vmin + m_vmax) / 2.0 - (nb - 1.0) / 2.0 * step;
+        } else {
+            v0 = m_vmin + set.startOffset;
+            const double vend = m_vmax - set.endOffset;
+            if (!(v0 <= vend))
+                return false;
+            nb = std::floor((vend - v0) / set.dist + 1e-9) + 1.0;
+        }
+        if (!(nb <= left))
+            return false;
+        lines = (long long)nb;
+        return true;
+    }
+
+    // The segments of the line at v (lines in ascending order), ends moved in by r.
+    void Segments(double v, double r, std::vector<Seg>& segs)
+    {
+        while (m_next < m_edges.size() && m_edges[m_next].v1 <= v)
+            m_active.push_back(&m_edges[m_next++]);
+        // Keep the edges that reach back to the previous line: the links between the two lie there.
+        m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
+                                      [this](const Edge* e) { return e->v2 < m_vPrev; }),
+                       m_active.end());
+        m_vPrev = v;
+        m_xs.clear();
+        for (const Edge* e : m_active)
+            if (e->v1 <= v && v < e->v2)
+                m_xs.push_back(e->UAt(v));
+        std::sort(m_xs.begin(), m_xs.end());
+        segs.clear();
+        for (size_t i = 0; i + 1 < m_xs.size(); i += 2) {
+            const double a = m_xs[i] + r, b = m_xs[i + 1] - r;
+            if (b > a)
+                segs.push_back(Seg{a, b, m_xs[i], m_xs[i + 1]});
+        }
+    }
+
+    // A link from a point of the previous line to one of the current line (lines' frame).
+    bool LinkInside(const Pt2d& p, const Pt2d& q) const { return ::LinkInside(m_active, p.x, p.y, q.x, q.y); }
+
+private:
+    Frame m_frame;
+    std::vector<Edge> m_edges;
+    double m_vmin = HUGE_VAL, m_vmax = -HUGE_VAL;
+    std::vector<const Edge*> m_active;
+    std::vector<double> m_xs;
+    size_t m_next = 0;
+    double m_vPrev = -HUGE_VAL;
+};
+
+// Appends each segment as a path, or to an open path when joined.
+class PathSink
+{
+public:
+    PathSink(std::vector<FillPath>& out, int pen, const Frame& f) : m_out(out), m_nPen(pen), m_frame(f) {}
+    // The segment (a..b on the line at v, drawn forward or back) as a new path, or on the end of
+    // path when join; path becomes the path it went to.
+    void Add(const Seg& s, double v, bool forward, size_t& path, bool join)
+    {
+        const Pt2d p = m_frame.ToDoc(forward ? s.a : s.b, v);
+        const Pt2d q = m_frame.ToDoc(forward ? s.b : s.a, v);
+        if (join && path != SIZE_MAX) {
+            m_out[path].m_pts.push_back(p);
+            m_out[path].m_pts.push_back(q);
+            return;
+        }
+        FillPath fp;
+        fp.m_nPen = m_nPen;
+        fp.m_pts = {p, q};
+        m_out.push_back(std::move(fp));
+        path = m_out.size() - 1;
+    }
+    Pt2d EndInLines(size_t path) const { return m_frame.ToLines(m_out[path].m_pts.back()); }
+
+private:
+    std::vector<FillPath>& m_out;
+    int m_nPen;
+    const Frame& m_frame;
+};
+
+// One piece of a type 4 fill: lines that follow on from each other one to one.
 struct Piece
 {
-    int lines = 0;          // lines taken so far: the direction of the next one
-    int lastLine = -1;
+    int lines = 0;            // lines taken so far: the direction of the next one
     size_t openPath = SIZE_MAX;
     std::vector<size_t> paths;
 };
+
+// Types 0, 1 and 3: line after line; back and forth for 1 and 3; 3 joins a line's first segment
+// to the previous line's last where the link stays inside.
+void ScanLines(LineScanner& scan, const CHatchFill::LineSet& set, double v0, double step, long long lines,
+               PathSink& sink)
+{
+    const bool bidir = set.type != HATCHTYPE_ONEWAY;
+    const bool joined = set.type == HATCHTYPE_JOINED;
+    std::vector<Seg> segs;
+    size_t openPath = SIZE_MAX;
+    long long openLine = -2;
+    Pt2d openEnd;
+    for (long long k = 0; k < lines; ++k) {
+        const double v = v0 + double(k) * step;
+        scan.Segments(v, set.reduction, segs);
+        const bool forward = !bidir || (k % 2) == 0;
+        for (size_t n = 0; n < segs.size(); ++n) {
+            const Seg& s = forward ? segs[n] : segs[segs.size() - 1 - n];
+            const bool join = joined && n == 0 && openLine == k - 1
+                              && scan.LinkInside(openEnd, Pt2d(forward ? s.a : s.b, v));
+            size_t path = join ? openPath : SIZE_MAX;
+            sink.Add(s, v, forward, path, join);
+            openPath = path;
+            openEnd = Pt2d(forward ? s.b : s.a, v);
+            openLine = k;
+        }
+    }
+}
+
+// Type 4: a segment continues the piece of the one segment of the previous line it overlaps,
+// when that one overlaps it alone; each piece runs back and forth, joined where the link stays
+// inside. Paths go to sink's list in scan order; pieces lists them piece by piece.
+void ScanPieces(LineScanner& scan, const CHatchFill::LineSet& set, double v0, double step, long long lines,
+                PathSink& sink, std::vector<Piece>& pieces)
+{
+    std::vector<Seg> segs, prevSegs;
+    std::vector<int> pieceOf, prevPieceOf;
+    for (long long k = 0; k < lines; ++k) {
+        const double v = v0 + double(k) * step;
+        scan.Segments(v, set.reduction, segs);
+        // Overlaps between the two lines' segments, both sorted along the line.
+        std::vector<int> cntCur(segs.size(), 0), cntPrev(prevSegs.size(), 0), with(segs.size(), -1);
+        for (size_t i = 0, j = 0; i < prevSegs.size() && j < segs.size();) {
+            if (prevSegs[i].rb >= segs[j].ra && segs[j].rb >= prevSegs[i].ra) {
+                ++cntPrev[i];
+                ++cntCur[j];
+                with[j] = int(i);
+            }
+            if (prevSegs[i].rb < segs[j].rb)
+                ++i;
+            else
+                ++j;
+        }
+        pieceOf.assign(segs.size(), -1);
+        for (size_t j = 0; j < segs.size(); ++j) {
+            const int i = with[j];
+            int piece = (cntCur[j] == 1 && i >= 0 && cntPrev[size_t(i)] == 1) ? prevPieceOf[size_t(i)] : -1;
+            if (piece < 0) {
+                pieces.emplace_back();
+                piece = int(pieces.size()) - 1;
+            }
+            Piece& pc = pieces[size_t(piece)];
+            const bool fw = (pc.lines % 2) == 0;
+            const Seg& s = segs[j];
+            const bool join = pc.openPath != SIZE_MAX
+                              && scan.LinkInside(sink.EndInLines(pc.openPath), Pt2d(fw ? s.a : s.b, v));
+            size_t path = join ? pc.openPath : SIZE_MAX;
+            sink.Add(s, v, fw, path, join);
+            if (!join)
+                pc.paths.push_back(path);
+            pc.openPath = path;
+            pc.lines++;
+            pieceOf[j] = piece;
+        }
+        prevSegs.swap(segs);
+        prevPieceOf.swap(pieceOf);
+    }
+}
 
 } // namespace
 
@@ -255,173 +454,28 @@ int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, 
 int CHatchFill::FillLines(const CFillRegion& region, const LineSet& set, int pen, std::vector<FillPath>& out,
                           Budget* budget)
 {
-    const double left = budget ? double(budget->lines) : double(MAX_LINES);
     if (region.IsEmpty() || !Finite(set.dist) || set.dist <= 0.0 || !Finite(set.angle))
         return 0;
-    Frame f;
-    f.c = std::cos(set.angle * DEG);
-    f.s = std::sin(set.angle * DEG);
-    std::vector<Edge> edges;
-    double vmin = HUGE_VAL, vmax = -HUGE_VAL;
-    for (const FillPoly& poly : region.m_polys) {
-        const size_t n = poly.m_pts.size();
-        Pt2d prev = f.ToLines(poly.m_pts[n - 1]);
-        for (size_t k = 0; k < n; ++k) {
-            const Pt2d cur = f.ToLines(poly.m_pts[k]);
-            vmin = std::min(vmin, cur.y);
-            vmax = std::max(vmax, cur.y);
-            if (cur.y != prev.y) {
-                const Pt2d& lo = cur.y < prev.y ? cur : prev;
-                const Pt2d& hi = cur.y < prev.y ? prev : cur;
-                edges.push_back(Edge{lo.x, lo.y, hi.x, hi.y, (hi.x - lo.x) / (hi.y - lo.y)});
-            }
-            prev = cur;
-        }
-    }
-    if (edges.empty())
-        return 0;
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.v1 < b.v1; });
-
-    // Where the lines lie across.
-    double v0 = 0.0, step = set.dist;
+    LineScanner scan(region, set.angle);
+    double v0 = 0.0, step = 0.0;
     long long lines = 0;
-    if (set.average) {
-        const double h = vmax - vmin;
-        const double nb = std::max(1.0, std::round(h / set.dist));
-        if (nb > left)
-            return 0;
-        lines = (long long)nb;
-        step = h / nb;
-        if (Finite(set.boardStep) && set.boardStep > 0.0)
-            step = std::max(1.0, std::round(step / set.boardStep)) * set.boardStep;
-        v0 = (vmin + vmax) / 2.0 - (nb - 1.0) / 2.0 * step;
-    } else {
-        v0 = vmin + set.startOffset;
-        const double vend = vmax - set.endOffset;
-        if (v0 > vend)
-            return 0;
-        const double nb = std::floor((vend - v0) / set.dist + 1e-9) + 1.0;
-        if (nb > left)
-            return 0;
-        lines = (long long)nb;
-    }
-
+    if (scan.IsEmpty() || !scan.Place(set, budget ? double(budget->lines) : double(MAX_LINES), v0, step, lines))
+        return 0;
     if (budget)
         budget->lines -= lines;
     const size_t before = out.size();
-    const bool bidir = set.type != HATCHTYPE_ONEWAY;
-    const bool joined = set.type == HATCHTYPE_JOINED || set.type == HATCHTYPE_PIECES;
-    const double r = set.reduction;
-    std::vector<const Edge*> active;
-    std::vector<double> xs;
-    std::vector<Seg> segs, prevSegs;
-    std::vector<int> pieceOf, prevPieceOf;
-    std::vector<Piece> pieces;
-    std::vector<FillPath> pieceOut;   // type 4 collects by piece, then emits piece after piece
-    std::vector<FillPath>& target = set.type == HATCHTYPE_PIECES ? pieceOut : out;
-    size_t next = 0;
-    double vPrev = -HUGE_VAL;
-    size_t openPath = SIZE_MAX;   // type 3: the path the next line may join
-    long long openLine = -2;
-    Pt2d openEnd;
-
-    auto addLine = [&](double a, double b, double v, bool forward, size_t& path, bool join) {
-        const Pt2d p = forward ? f.ToDoc(a, v) : f.ToDoc(b, v);
-        const Pt2d q = forward ? f.ToDoc(b, v) : f.ToDoc(a, v);
-        if (join && path != SIZE_MAX) {
-            target[path].m_pts.push_back(p);
-            target[path].m_pts.push_back(q);
-            return;
-        }
-        FillPath fp;
-        fp.m_nPen = pen;
-        fp.m_pts = {p, q};
-        target.push_back(std::move(fp));
-        path = target.size() - 1;
-    };
-
-    for (long long k = 0; k < lines; ++k) {
-        const double v = v0 + double(k) * step;
-        while (next < edges.size() && edges[next].v1 <= v)
-            active.push_back(&edges[next++]);
-        // Keep the edges that reach back to the previous line: the links between the two lie there.
-        active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return e->v2 < vPrev; }),
-                     active.end());
-        xs.clear();
-        for (const Edge* e : active)
-            if (e->v1 <= v && v < e->v2)
-                xs.push_back(e->UAt(v));
-        std::sort(xs.begin(), xs.end());
-        segs.clear();
-        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-            const double a = xs[i] + r, b = xs[i + 1] - r;
-            if (b > a)
-                segs.push_back(Seg{a, b, xs[i], xs[i + 1]});
-        }
-        const bool forward = !bidir || (k % 2) == 0;
-        if (set.type == HATCHTYPE_PIECES) {
-            // Which segment of the previous line each segment follows on from, one to one.
-            pieceOf.assign(segs.size(), -1);
-            std::vector<int> cntCur(segs.size(), 0), cntPrev(prevSegs.size(), 0), with(segs.size(), -1);
-            for (size_t i = 0, j = 0; i < prevSegs.size() && j < segs.size();) {
-                if (prevSegs[i].rb >= segs[j].ra && segs[j].rb >= prevSegs[i].ra) {
-                    ++cntPrev[i];
-                    ++cntCur[j];
-                    with[j] = int(i);
-                }
-                if (prevSegs[i].rb < segs[j].rb)
-                    ++i;
-                else
-                    ++j;
-            }
-            for (size_t j = 0; j < segs.size(); ++j) {
-                const int i = with[j];
-                int piece = -1;
-                if (cntCur[j] == 1 && i >= 0 && cntPrev[size_t(i)] == 1 && prevPieceOf[size_t(i)] >= 0
-                    && pieces[size_t(prevPieceOf[size_t(i)])].lastLine == k - 1)
-                    piece = prevPieceOf[size_t(i)];
-                if (piece < 0) {
-                    pieces.emplace_back();
-                    piece = int(pieces.size()) - 1;
-                }
-                Piece& pc = pieces[size_t(piece)];
-                const bool fw = (pc.lines % 2) == 0;
-                const Seg& s = segs[j];
-                bool join = false;
-                if (pc.openPath != SIZE_MAX) {
-                    const Pt2d end = f.ToLines(target[pc.openPath].m_pts.back());
-                    join = LinkInside(active, end.x, end.y, fw ? s.a : s.b, v);
-                }
-                size_t path = join ? pc.openPath : SIZE_MAX;
-                addLine(s.a, s.b, v, fw, path, join);
-                if (!join)
-                    pc.paths.push_back(path);
-                pc.openPath = path;
-                pc.lines++;
-                pc.lastLine = int(k);
-                pieceOf[j] = piece;
-            }
-            prevSegs.swap(segs);
-            prevPieceOf.swap(pieceOf);
-            vPrev = v;
-            continue;
-        }
-        for (size_t n = 0; n < segs.size(); ++n) {
-            const Seg& s = forward ? segs[n] : segs[segs.size() - 1 - n];
-            bool join = false;
-            if (joined && n == 0 && openLine == k - 1)
-                join = LinkInside(active, openEnd.x, openEnd.y, forward ? s.a : s.b, v);
-            size_t path = join ? openPath : SIZE_MAX;
-            addLine(s.a, s.b, v, forward, path, join);
-            openPath = path;
-            openEnd = Pt2d(forward ? s.b : s.a, v);
-            openLine = k;
-        }
-        vPrev = v;
+    if (set.type != HATCHTYPE_PIECES) {
+        PathSink sink(out, pen, scan.GetFrame());
+        ScanLines(scan, set, v0, step, lines, sink);
+        return int(out.size() - before);
     }
-    if (set.type == HATCHTYPE_PIECES)
-        for (const Piece& pc : pieces)
-            for (size_t p : pc.paths)
-                out.push_back(std::move(pieceOut[p]));
+    // Pieces are scanned together and written out one after the other.
+    std::vector<FillPath> scanned;
+    std::vector<Piece> pieces;
+    PathSink sink(scanned, pen, scan.GetFrame());
+    ScanPieces(scan, set, v0, step, lines, sink, pieces);
+    for (const Piece& pc : pieces)
+        for (size_t p : pc.paths)
+            out.push_back(std::move(scanned[p]));
     return int(out.size() - before);
 }
