@@ -10,10 +10,10 @@ CDlgIncFill::CDlgIncFill(QWidget* parent) : CDialog(IDD, parent)
 {
     auto* g = new QGridLayout;
     g->addWidget(AddCheck(IDC_ENABLE, QString()), 0, 0, 1, 3);
-    g->addWidget(new QLabel(gf_Str("INCFILL_LINEINC", "Increment of the line distance"), this), 1, 0, 1, 3);
+    g->addWidget(new QLabel(gf_Str("INCFILL_LINEINC", QStringLiteral("填充线的增量距离")), this), 1, 0, 1, 3);
     g->addWidget(AddEdit(IDC_LINEINC), 2, 0, 1, 2);
     g->addWidget(AddStatic(IDC_UNIT1, QString()), 2, 2);
-    g->addWidget(new QLabel(gf_Str("INCFILL_LOOPINC", "Increment of the loop distance"), this), 3, 0, 1, 3);
+    g->addWidget(new QLabel(gf_Str("INCFILL_LOOPINC", QStringLiteral("边界环的增量距离")), this), 3, 0, 1, 3);
     g->addWidget(AddEdit(IDC_LOOPINC), 4, 0, 1, 2);
     g->addWidget(AddStatic(IDC_UNIT2, QString()), 4, 2);
     auto* box = new QVBoxLayout(this);
@@ -24,8 +24,8 @@ CDlgIncFill::CDlgIncFill(QWidget* parent) : CDialog(IDD, parent)
 bool CDlgIncFill::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetWindowText(gf_Str("INCFILL", "Incremental fill"));
-    SetDlgItemText(IDC_ENABLE, gf_Str("INCFILL_ENABLE", "Enable incremental fill"));
+    SetWindowText(gf_Str("INCFILL", QStringLiteral("增量填充")));
+    SetDlgItemText(IDC_ENABLE, gf_Str("INCFILL_ENABLE", QStringLiteral("使能增量填充")));
     SetDlgItemText(IDOK, gf_Str("IDOK", "&OK"));
     SetDlgItemText(IDCANCEL, gf_Str("IDCANCEL", "&Cancel"));
     SetDlgItemText(IDC_UNIT1, gf_GetUnitStr());

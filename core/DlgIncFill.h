@@ -3,7 +3,8 @@
 // The incremental fill dialog (template 415): the three incremental fill values of the hatch
 // block on show. Its caller sets them before DoModal and reads them after IDOK; Cancel leaves
 // them as they were. A negative loop-distance increment becomes 0; the line-distance increment
-// may be negative.
+// may be negative. Its texts are the dialog's own; the language file gives them in its language
+// under the keys INCFILL, INCFILL_ENABLE, INCFILL_LINEINC and INCFILL_LOOPINC.
 
 #include "platform/ui/Dialog.h"
 
