@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -83,12 +84,18 @@ int Find(std::vector<int>& parent, int k)
     return k;
 }
 
+// Outlines whose boxes touch another's in more pairs than this (copies piled on each other)
+// would keep the contour library busy for seconds: such a set makes no region.
+constexpr size_t MAX_TOUCHING_PAIRS = 10000000;
+
 // Groups of outlines of one tag whose boxes touch, directly or through others. Outlines in
 // different groups neither nest nor overlap, so each group makes its part of the shape alone:
-// many small contour passes cost far less than one over a whole page of letters.
+// many small contour passes cost far less than one over a whole page of letters. No group at
+// all past MAX_TOUCHING_PAIRS.
 std::vector<std::vector<size_t>> TouchingGroups(const std::vector<FillOutline>& outlines)
 {
     const size_t n = outlines.size();
+    size_t pairs = 0;
     std::vector<Box2d> boxes(n);
     for (size_t k = 0; k < n; ++k)
         for (const Pt2d& p : outlines[k].m_pts)
@@ -106,8 +113,11 @@ std::vector<std::vector<size_t>> TouchingGroups(const std::vector<FillOutline>& 
         active.erase(std::remove_if(active.begin(), active.end(), [&](size_t a) { return boxes[a].x2 < b.x1; }),
                      active.end());
         for (size_t a : active)
-            if (outlines[a].m_nTag == outlines[i].m_nTag && boxes[a].y1 <= b.y2 && b.y1 <= boxes[a].y2)
+            if (outlines[a].m_nTag == outlines[i].m_nTag && boxes[a].y1 <= b.y2 && b.y1 <= boxes[a].y2) {
+                if (++pairs > MAX_TOUCHING_PAIRS)
+                    return {};
                 parent[size_t(Find(parent, int(a)))] = Find(parent, int(i));
+            }
         active.push_back(i);
     }
     std::vector<std::vector<size_t>> groups;
@@ -123,10 +133,33 @@ std::vector<std::vector<size_t>> TouchingGroups(const std::vector<FillOutline>& 
     return groups;
 }
 
+// The outlines without repeats: a loop drawn twice in one shape adds nothing to it (equal loops
+// do not contain each other), and array copies laid on one another would only cost time.
+std::vector<FillOutline> WithoutRepeats(const std::vector<FillOutline>& outlines)
+{
+    std::vector<FillOutline> kept;
+    std::unordered_map<size_t, std::vector<size_t>> seen;
+    for (const FillOutline& o : outlines) {
+        size_t h = std::hash<int>()(o.m_nTag);
+        for (const Pt2d& p : o.m_pts)
+            h = h * 1000003u ^ (std::hash<double>()(p.x) * 31u + std::hash<double>()(p.y));
+        std::vector<size_t>& same = seen[h];
+        bool repeat = false;
+        for (size_t k : same)
+            repeat = repeat || (kept[k].m_nTag == o.m_nTag && kept[k].m_pts == o.m_pts);
+        if (repeat)
+            continue;
+        same.push_back(kept.size());
+        kept.push_back(o);
+    }
+    return kept;
+}
+
 } // namespace
 
-std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline>& outlines, double tol)
+std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline>& all, double tol)
 {
+    const std::vector<FillOutline> outlines = WithoutRepeats(all);
     // One region per tag, in order of first appearance.
     std::vector<CFillRegion> regions;
     std::map<int, size_t> regionOf;

@@ -46,7 +46,9 @@ public:
     // The outline of a closed chain (or one whose ends meet), flattened within tol; false for an
     // open or empty chain or one that encloses nothing.
     static bool ChainOutline(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
-    // One region per tag, in order of the tags' first appearance, by the rule above.
+    // One region per tag, in order of the tags' first appearance, by the rule above. Outlines
+    // repeated within a tag count once. None at all for outlines piled on each other in more
+    // than 10000000 pairs (such a pile would keep the contour library busy for many seconds).
     static std::vector<CFillRegion> FromOutlines(const std::vector<FillOutline>& outlines, double tol);
     // All outlines as one shape.
     static CFillRegion OneShape(const std::vector<FillOutline>& outlines, double tol);

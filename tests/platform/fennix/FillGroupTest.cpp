@@ -118,3 +118,20 @@ TEST(FillGroup, TheFileHoldsNoFillAndReadingMakesItAgain)
     EXPECT_EQ(h->GetFillEntity()->GetChildCnt(), 10);
     EXPECT_EQ(MarkPens(*h), MarkPens(*hatch));
 }
+
+TEST(FillGroup, ArrayCopiesOfTheChildrenAreFilledAndPilesAreRefused)
+{
+    auto hatch = HatchedSquare();
+    CEntity* square = hatch->GetChildHead();
+    square->m_nArrayCntX = 3;
+    square->m_dArrayDistX = 20;
+    EXPECT_EQ(hatch->ReHatchFill(), 30);
+    // Copies on top of each other count once.
+    square->m_nArrayCntX = square->m_nArrayCntY = 100;
+    square->m_dArrayDistX = square->m_dArrayDistY = 0;
+    EXPECT_EQ(hatch->ReHatchFill(), 10);
+    // Ten thousand copies each overlapping all the others are no drawing to fill.
+    square->m_dArrayDistX = square->m_dArrayDistY = 0.001;
+    EXPECT_EQ(hatch->ReHatchFill(), 0);
+    EXPECT_FALSE(hatch->GetFillEntity());
+}
