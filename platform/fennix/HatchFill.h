@@ -69,7 +69,7 @@ public:
     static constexpr int MAX_PASSES = 1000;
     static constexpr long long MAX_LINES = 2000000;
     static constexpr long long MAX_OFFSETS = 20000;
-    static constexpr size_t MAX_OUTLINES = 20000;
+    static constexpr size_t MAX_OUTLINES = 100000;
 
     // What a fill may still compute; null where a caller sets no limit.
     struct Budget
