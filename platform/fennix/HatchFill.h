@@ -33,9 +33,10 @@
 // Guards (so a file can never keep the engine busy without end): a block whose line distance,
 // angle or offsets are not finite, or whose line distance is not positive, gives nothing. One
 // Fill computes at most MAX_LINES lines and MAX_OFFSETS region offsets (loops, rings, edge
-// offsets) in all; a set of lines or loops that would pass what is left gives nothing, and so
-// do all after it. Passes stop at MAX_PASSES. More than MAX_OUTLINES outlines (a huge array)
-// give no fill at all.
+// offsets) in all; a set of lines or loops that would pass what is left gives nothing (a
+// smaller one after it may still fit). Passes stop at MAX_PASSES. More than MAX_OUTLINES
+// outlines (a huge array) give no fill at all, and so do outlines piled on each other
+// (CFillRegion::FromOutlines).
 
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/FillRegion.h"
