@@ -13,6 +13,8 @@
 #include "platform/fennix/EntSpiralHatchGroup.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/fennix/QIniFile.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/RecordWriter.h"
 
 namespace {
@@ -246,4 +248,25 @@ TEST_F(HatchCmdTest, SpiralWrapsThePicksAndKeepsItsDefaults)
     });
     mgr->Run("DRAWSPIRAL", 1);
     EXPECT_EQ(cfg.m_spiralParam.m_dMinPitch, 0.25);
+}
+
+TEST_F(HatchCmdTest, HatchNeedsTheEditRightAndSpiralTheDrawRight)
+{
+    Circle(0, 0, 1);
+    QUserMgr users;
+    auto* drawer = new QUser;
+    drawer->SetName("drawer");
+    drawer->SetWord(QUser::WORD_DRAWENTITY, 1);
+    auto* editor = new QUser;
+    editor->SetName("editor");
+    editor->SetWord(QUser::WORD_EDITENTITY, 1);
+    users.AddUser(drawer);
+    users.AddUser(editor);
+    gf_SetUserMgr(&users);
+    for (QUser* user : {drawer, editor}) {
+        users.SetCurUser(user);
+        EXPECT_EQ(mgr->IsEnable("HATCH", 0), user == editor);
+        EXPECT_EQ(mgr->IsEnable("DRAWSPIRAL", 1), user == drawer);
+    }
+    gf_SetUserMgr(nullptr);
 }
