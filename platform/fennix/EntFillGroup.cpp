@@ -65,16 +65,15 @@ CEntFillGroup& CEntFillGroup::operator=(const CEntFillGroup& other)
 CEntFillGroup::~CEntFillGroup() = default;
 
 template <class Engine>
-void CEntFillGroup::CollectOutlines(Engine& engine, double tol) const
+void CEntFillGroup::CollectOutlines(Engine& engine) const
 {
-    (void)tol;
     int tag = 0;
     for (const CEntity* c = GetChildHead(); c; c = c->GetNext(), ++tag)
         Collect(c, CMatrix2d(), tag, engine);
 }
 
-template void CEntFillGroup::CollectOutlines<CHatchFill>(CHatchFill&, double) const;
-template void CEntFillGroup::CollectOutlines<CSpiralFill>(CSpiralFill&, double) const;
+template void CEntFillGroup::CollectOutlines<CHatchFill>(CHatchFill&) const;
+template void CEntFillGroup::CollectOutlines<CSpiralFill>(CSpiralFill&) const;
 
 void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
 {

@@ -41,7 +41,7 @@ protected:
     // The closed outlines of the children at any depth (hidden ones and fills left out), array
     // copies placed, each tagged with the index of the child it belongs to.
     template <class Engine>
-    void CollectOutlines(Engine& engine, double tol) const;
+    void CollectOutlines(Engine& engine) const;
     // Makes the fill entity from the paths (none for no path).
     void SetFillPaths(std::vector<FillPath>& paths);
     // The fill is to be generated again at the next box update (after reading, a transformation).

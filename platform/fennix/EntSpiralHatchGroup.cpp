@@ -13,7 +13,7 @@ REGISTER_ENTITY_KIND(CEntSpiralHatchGroup, ENT_SPIRAL)
 int CEntSpiralHatchGroup::ReSpiralHatchFill(double tol)
 {
     CSpiralFill engine(tol);
-    CollectOutlines(engine, tol);
+    CollectOutlines(engine);
     std::vector<FillPath> paths;
     engine.Fill(m_spiralParam, paths);
     const int n = int(paths.size());

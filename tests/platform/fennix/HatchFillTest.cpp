@@ -349,7 +349,7 @@ TEST(HatchFill, RandomPolygonsWithHolesKeepEveryLineInside)
         const Pt2d c(std::uniform_real_distribution<double>(-50, 50)(rng), 3.0);
         const auto outer = Star(rng, c, 3, 6, turn(rng));
         const auto hole = Star(rng, c, 0.5, 2.5, turn(rng));
-        CHatchParam b = Block(0x01 | CHatchFill::GetTypeBits(int(rng() % 5)) & ~HATCHF_RING);
+        CHatchParam b = Block(0x01 | (CHatchFill::GetTypeBits(int(rng() % 5)) & ~HATCHF_RING));
         b.m_dAngle = angle(rng);
         b.m_dLineDist = 0.17;
         const auto out = Hatch({outer, hole}, b);
