@@ -2,6 +2,7 @@
 
 #include "marking/MarkOwner.h"
 #include "marking/MarkRunUi.h"
+#include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -424,7 +425,9 @@ void CMarkRun::RefreshChangingEntity(CEntity* ent)
             RefreshChangingEntity(c);
             c = next;
         }
-        // Seam: a hatch refills itself (CEntHatchGroup::ReHatchFill) once hatches can.
+        // Changed contours change the hatch lines.
+        if ((ent->GetType() & 0xffff) == ENT_HATCH)
+            static_cast<CEntHatchGroup*>(ent)->ReHatchFill();
         break;
     case ENT_VECTORFILE:
         ReReadVectorFile(ent);

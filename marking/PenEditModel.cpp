@@ -81,9 +81,13 @@ void SetPenRecursive(CEntity* e, int pen, bool fillLines)
         auto* hatch = static_cast<CEntHatchGroup*>(e);
         for (CHatchParam& block : hatch->m_hatchParam)
             block.m_nPen = pen;
+        // The generated lines carry the blocks' pens.
+        hatch->ReHatchFill();
     } else if (fillLines && type == ENT_SPIRAL) {
         // The spiral's rings follow its parameter pen; its contours keep theirs.
-        static_cast<CEntSpiralHatchGroup*>(e)->m_spiralParam.m_nPen = pen;
+        auto* spiral = static_cast<CEntSpiralHatchGroup*>(e);
+        spiral->m_spiralParam.m_nPen = pen;
+        spiral->ReSpiralHatchFill(0.01);
         return;
     }
     for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())

@@ -13,6 +13,8 @@
 #include "properties/DlgPropVectorFile.h"
 
 #include "core/AppIcons.h"
+#include "core/HatchParamPage.h"
+#include "core/SpiralParamPage.h"
 #include "core/ArrayTextCopies.h"
 #include "core/DlgTextArray.h"
 #include "platform/fennix/CmdMgr.h"
@@ -51,7 +53,7 @@ std::unique_ptr<CPropPage> MakePage()
 const PageSlot PAGE_SLOTS[] = {
     {"CDlgPropRect", &MakePage<CDlgPropRect>},       // 173: rectangle
     {"CDlgPropVectorFile", &MakePage<CDlgPropVectorFile>}, // 174: vector file
-    {"CHatchParamPage", nullptr},                    // 153: hatch
+    {"CHatchParamPage", &MakePage<CHatchParamPage>}, // 153: hatch
     {"CDlgPropBitmap", &MakePage<CDlgPropBitmap>},   // 177: bitmap
     {"CDlgPropText", nullptr},                       // 188: text, circle text, path text
     {"CDlgPropSuperText", nullptr},                  // 15009: text with elements
@@ -63,7 +65,7 @@ const PageSlot PAGE_SLOTS[] = {
     {"CDlgPropOutput", &MakePage<CDlgPropOutput>},   // 2038: output
     {"CDlgPropExtAxis", &MakePage<CDlgPropExtAxis>}, // 15007: extended axis
     {"CDlgPropFlyDist", &MakePage<CDlgPropFlyDist>}, // 2073: encoder distance
-    {"CSpiralParamPage", nullptr},                   // 15028: spiral
+    {"CSpiralParamPage", &MakePage<CSpiralParamPage>}, // 15028: spiral
 };
 
 std::vector<std::unique_ptr<CPropPage>> TablePages()

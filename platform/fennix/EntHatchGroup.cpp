@@ -1,6 +1,7 @@
 #include "platform/fennix/EntHatchGroup.h"
 
 #include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/HatchFill.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 
@@ -8,6 +9,18 @@
 #include <cmath>
 
 REGISTER_ENTITY_KIND(CEntHatchGroup, ENT_HATCH)
+
+int CEntHatchGroup::ReHatchFill()
+{
+    CHatchFill engine;
+    CollectOutlines(engine);
+    std::vector<FillPath> paths;
+    engine.Fill(m_hatchParam, HATCH_BLOCKS, paths);
+    const int n = int(paths.size());
+    SetFillPaths(paths);
+    CEntity::UpdateBox(UPDATEBOX_SELF);
+    return n;
+}
 
 void CEntHatchGroup::CopyFromCfg(const CTolvexCfg& cfg)
 {
@@ -103,5 +116,7 @@ int CEntHatchGroup::ReadOwn(CRecordReader& r)
     m_nToggleFlag = toggle;
     for (int i = 0; i < HATCH_BLOCKS; ++i)
         m_hatchParam[i] = blocks[i];
+    // The fill is not in the file: made again once the children are read.
+    SetFillStale();
     return 1;
 }

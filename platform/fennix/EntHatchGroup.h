@@ -2,16 +2,18 @@
 
 // Hatch group: a container whose children are the contours to fill, with the hatch set that
 // says how: three hatch parameter blocks, each enabled on its own with its own pen, the
-// contour flag (mark the outlines too) and the toggle flag.
+// contour flag (mark the outlines too) and the toggle flag. Its fill (CEntFillGroup) holds the
+// hatch lines; the contours are marked only with the contour flag, before the fill when the
+// toggle flag is set and after it otherwise.
 
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/TolvexCfg.h"
 
 // One hatch parameter block; the same record as the configuration's default blocks, so whole
 // blocks pass between the two unchanged.
 using CHatchParam = CTolvexCfg::HatchBlock;
 
-class CEntHatchGroup : public CEntity
+class CEntHatchGroup : public CEntFillGroup
 {
 public:
     static constexpr int HATCH_BLOCKS = 3;
@@ -31,12 +33,20 @@ public:
     void CopyFromCfg(const CTolvexCfg& cfg);
     void CopyToCfg(CTolvexCfg& cfg) const;
 
+    // Generates the hatch lines from the children's closed outlines and the enabled blocks (see
+    // HatchFill.h); the number of fill curves.
+    int ReHatchFill();
+    int ReFill() override { return ReHatchFill(); }
+
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
 
     // A block as written by WriteOwn, for other holders of blocks.
     static void WriteHatchParam(CRecordWriter& w, const CHatchParam& p);
     static int ReadHatchParam(CRecordReader& r, CHatchParam& p);
+
+protected:
+    int MarksContours() const override { return m_nMarkContour ? (m_nToggleFlag ? 1 : 2) : 0; }
 
 public:
     int m_nMarkContour = 1;       // mark the children's outlines as well

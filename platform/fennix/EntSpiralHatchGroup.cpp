@@ -1,6 +1,7 @@
 #include "platform/fennix/EntSpiralHatchGroup.h"
 
 #include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/SpiralFill.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 
@@ -8,6 +9,18 @@
 #include <cmath>
 
 REGISTER_ENTITY_KIND(CEntSpiralHatchGroup, ENT_SPIRAL)
+
+int CEntSpiralHatchGroup::ReSpiralHatchFill(double tol)
+{
+    CSpiralFill engine(tol);
+    CollectOutlines(engine);
+    std::vector<FillPath> paths;
+    engine.Fill(m_spiralParam, paths);
+    const int n = int(paths.size());
+    SetFillPaths(paths);
+    CEntity::UpdateBox(UPDATEBOX_SELF);
+    return n;
+}
 
 int CEntSpiralHatchGroup::WriteOwn(CRecordWriter& w) const
 {
@@ -40,5 +53,6 @@ int CEntSpiralHatchGroup::ReadOwn(CRecordReader& r)
     p.m_nInEdgeLoops = inLoops;
     p.m_nDirection = dir;
     m_spiralParam = p;
+    SetFillStale();
     return 1;
 }

@@ -1,16 +1,17 @@
 #pragma once
 
 // Spiral hatch group: a container whose children are the contours to fill with rings, with
-// the spiral parameters that say how.
+// the spiral parameters that say how. Its fill (CEntFillGroup) holds the rings; only the fill is
+// marked.
 
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/TolvexCfg.h"
 
 // The spiral fill parameters; the same record as the configuration's spiral defaults, so the
 // parameters pass between the two unchanged.
 using CSpiralHatchParam = CTolvexCfg::SpiralParam;
 
-class CEntSpiralHatchGroup : public CEntity
+class CEntSpiralHatchGroup : public CEntFillGroup
 {
 public:
     CEntSpiralHatchGroup() = default;
@@ -21,6 +22,11 @@ public:
 
     const CSpiralHatchParam& GetSpiralParam() const { return m_spiralParam; }
     void SetSpiralParam(const CSpiralHatchParam& param) { m_spiralParam = param; }
+
+    // Generates the rings from the children's closed outlines (see SpiralFill.h), curves
+    // flattened within tol; the number of fill curves.
+    int ReSpiralHatchFill(double tol);
+    int ReFill() override { return ReSpiralHatchFill(0.01); }
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;

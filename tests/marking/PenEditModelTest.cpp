@@ -593,6 +593,23 @@ TEST_F(PenEditModelTest, GivingAPenToPicksFollowsCtrlAndTheKeepFillSwitch)
     }
 }
 
+TEST_F(PenEditModelTest, AHatchsLinesTakeTheNewPenOfItsBlocksAndUndoGivesTheOldOnesBack)
+{
+    auto* hatch = static_cast<CEntHatchGroup*>(Add(new CEntHatchGroup, 1));
+    hatch->m_hatchParam[0].m_bEnable = 1;
+    hatch->m_hatchParam[0].m_nPen = 1;
+    const Pt2d square[5] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0}};
+    (new CEntCurve2d(square, 5))->InsertToChildTail(hatch);
+    hatch->ReHatchFill();
+    Pick({hatch});
+    auto linePen = [hatch] { return hatch->GetFillEntity()->GetChildHead()->GetPen(); };
+    ASSERT_EQ(linePen(), 1);
+    model.ApplyPenToPicks(3, false);
+    EXPECT_EQ(linePen(), 3);
+    ASSERT_EQ(undo->Undo(), 1);
+    EXPECT_EQ(linePen(), 1);
+}
+
 TEST_F(PenEditModelTest, GivingAPenWithNothingPickedOnlyShowsIt)
 {
     CEntity* line = Line(1);

@@ -1,4 +1,9 @@
 #include "app/MainFrame.h"
+#include "app/MenuRouter.h"
+#include "commands/DlgSpiral.h"
+#include "core/DlgHatch.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntSpiralHatchGroup.h"
 #include "app/ObjectPropertyBar.h"
 #include "app/TolvexApp.h"
 #include "platform/fennix/EntRect2d.h"
@@ -44,3 +49,51 @@ TEST_F(PanelAppTest, ThePanelFollowsThePickInTheObjectPropertyBar)
 }
 
 } // namespace
+
+// The whole program: Ctrl+H's menu item hatches the pick through the dialog, the panel shows the
+// hatch on its page and applies an edit of it; the Spiral item does the same for a spiral.
+TEST_F(AppTest, HatchAndSpiralFromTheMenuAndTheirPages)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    QApplication::processEvents();
+    CMenuRouter* router = app->GetMainFrame()->GetMenuRouter();
+    auto* panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
+    CFennix* dm = gf_GetFennix();
+    ASSERT_TRUE(router && panel && dm);
+    auto addPicked = [dm] {
+        auto* r = new CEntRect2d(Pt2d(0, 0), Pt2d(10, 10));
+        r->UpdateBox(UPDATEBOX_SELF);
+        dm->BeginUndo("add");
+        dm->BeginPick();
+        dm->ResetPickParam();
+        r->UD_AddToChildTail(dm);
+        dm->PickEntity(r, 1);
+        dm->EndPick();
+        dm->EndUndo();
+    };
+
+    addPicked();
+    ExpectModal<CDlgHatch>([](CDlgHatch& d) {
+        d.GetPage().SetCheck(CHatchParamPage::IDC_ENABLE, BST_CHECKED);
+        d.PressButton(IDOK);
+    });
+    ASSERT_TRUE(router->Execute(32806));
+    auto* hatch = dynamic_cast<CEntHatchGroup*>(dm->GetPickHead());
+    ASSERT_TRUE(hatch);
+    ASSERT_TRUE(hatch->GetFillEntity());
+    auto* page = dynamic_cast<CHatchParamPage*>(panel->GetCurPage());
+    ASSERT_TRUE(page);
+    page->SetDlgItemText(CHatchParamPage::IDC_LINEDIST, "2");
+    panel->PressButton(CDlgEntProp::IDC_APPLY);
+    auto* applied = dynamic_cast<CEntHatchGroup*>(dm->GetPickHead());
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(applied->m_hatchParam[0].m_dLineDist, 2);
+    EXPECT_EQ(applied->GetFillEntity()->GetChildCnt(), 5);
+
+    addPicked();
+    ExpectModal<CDlgSpiral>([](CDlgSpiral& d) { d.PressButton(IDOK); });
+    ASSERT_TRUE(router->Execute(32886));
+    ASSERT_TRUE(dynamic_cast<CEntSpiralHatchGroup*>(dm->GetPickHead()));
+    EXPECT_TRUE(dynamic_cast<CSpiralParamPage*>(panel->GetCurPage()));
+}

@@ -156,6 +156,7 @@ protected:
         hatch->m_hatchParam[0].m_bEnable = 1;
         hatch->m_hatchParam[0].m_dLineDist = 0.5;
         MakeRect(50, 50, 60, 60)->InsertToChildTail(hatch);
+        hatch->ReHatchFill();
         Add(hatch);
         auto* combine = new CEntCombine;
         MakeRect(70, 0, 80, 10)->InsertToChildTail(combine);
@@ -165,6 +166,7 @@ protected:
         sp.m_nPen = 9;
         auto* spiral = new CEntSpiralHatchGroup(sp);
         MakeRect(90, 0, 100, 10)->InsertToChildTail(spiral);
+        spiral->ReSpiralHatchFill(0.01);
         Add(spiral);
 
         Add(new CEntTimer(12.5));

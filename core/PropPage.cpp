@@ -1,4 +1,4 @@
-#include "properties/PropPage.h"
+#include "core/PropPage.h"
 
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"

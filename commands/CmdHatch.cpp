@@ -1,0 +1,277 @@
+#include "commands/CmdHatch.h"
+
+#include "core/CommandFactory.h"
+#include "core/DlgHatch.h"
+#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+REGISTER_TOLVEX_COMMAND("HATCH", CCmdHatch)
+
+namespace {
+
+// Brackets that close themselves.
+class UndoStep
+{
+public:
+    UndoStep(CFennix* dm, const QString& name) : m_pDM(dm) { m_pDM->BeginUndo(name); }
+    ~UndoStep() { m_pDM->EndUndo(); }
+    UndoStep(const UndoStep&) = delete;
+    UndoStep& operator=(const UndoStep&) = delete;
+
+private:
+    CFennix* m_pDM;
+};
+
+class PickBracket
+{
+public:
+    explicit PickBracket(CFennix* dm) : m_pDM(dm) { m_pDM->BeginPick(); }
+    ~PickBracket() { m_pDM->EndPick(); }
+    PickBracket(const PickBracket&) = delete;
+    PickBracket& operator=(const PickBracket&) = delete;
+
+private:
+    CFennix* m_pDM;
+};
+
+std::vector<CEntity*> PickList(CFennix* dm)
+{
+    std::vector<tagPickItem> items(size_t(dm->GetPickCount()));
+    const int n = items.empty() ? 0 : dm->CopyPickList(items.data(), int(items.size()));
+    std::vector<CEntity*> ents;
+    for (int k = 0; k < n; ++k)
+        if (items[size_t(k)].m_pEnt)
+            ents.push_back(items[size_t(k)].m_pEnt);
+    return ents;
+}
+
+int DefaultPen()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return cfg ? cfg->m_nDefaultPen : 0;
+}
+
+void Redraw(const Box2d& box, bool showAll)
+{
+    if (CDrawDC* dc = gf_GetDrawDC()) {
+        if (showAll)
+            dc->Show(2);
+        dc->InvalidateRect(box);
+    }
+}
+
+} // namespace
+
+CCmdHatch::CCmdHatch() : CCommand(QStringLiteral("HATCH"), nullptr)
+{
+    m_nCategory = CMDCAT_CHANGE;
+    m_nClassValue = CMDCLASS_REPEAT;
+}
+
+QString CCmdHatch::GetSubCmdName(int) const
+{
+    return gf_Str("HATCH", "Hatch");
+}
+
+bool CCmdHatch::IsEnable(int) const
+{
+    if (!gf_HasRight(QUser::WORD_EDITENTITY) || !IsCmdEnable())
+        return false;
+    CFennix* dm = GetDM();
+    if (!dm || dm->GetPickCount() < 1)
+        return false;
+    // A hatch alone is edited on its page, not here.
+    return !(dm->GetPickCount() == 1 && dm->GetPickHead() && dm->GetPickHead()->GetType() == ENT_HATCH);
+}
+
+void CCmdHatch::ApplyBoardStep(CHatchParam& b)
+{
+    CZelDev* dev = gf_GetZelDev();
+    if (!dev || !b.m_bEnable || !(b.m_nFlags & HATCHF_AVERAGE))
+        return;
+    const int one = 1;
+    const double a = std::fabs(b.m_dAngle);
+    if (a < 0.0001)
+        b.m_dBoardStep = dev->P2D_Y(one);
+    else if (std::fabs(a - 90.0) < 0.0001)
+        b.m_dBoardStep = dev->P2D_X(one);
+}
+
+void CCmdHatch::HatchSet::ApplyTo(CEntHatchGroup* hatch) const
+{
+    hatch->m_nMarkContour = markContour;
+    hatch->m_nToggleFlag = toggleFlag;
+    for (int k = 0; k < CEntHatchGroup::HATCH_BLOCKS; ++k)
+        hatch->m_hatchParam[k] = blocks[k];
+}
+
+void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
+{
+    CCommand::Run(nSubCmd, dwValue);
+    CFennix* dm = GetDM();
+    if (!dm || !dm->GetPickEntity(0)) {
+        StopBySelf();
+        return;
+    }
+    CDlgHatch dlg(nullptr);
+    dlg.m_bShowOneByOne = 1;
+    const int result = dlg.DoModal();
+    if (result == IDOK) {
+        HatchSet set;
+        set.markContour = dlg.m_nMarkContour;
+        set.toggleFlag = dlg.m_nToggleFlag;
+        for (int k = 0; k < CEntHatchGroup::HATCH_BLOCKS; ++k) {
+            set.blocks[k] = dlg.m_hatchParam[k];
+            ApplyBoardStep(set.blocks[k]);
+        }
+        if (dm->GetPickCount() > 1 && dlg.m_bOneByOne)
+            HatchOneByOne(set);
+        else
+            HatchSingle(set);
+    } else if (result == CDlgHatch::DELETE_HATCH) {
+        DeleteHatch();
+    }
+    StopBySelf();
+}
+
+void CCmdHatch::HatchOneByOne(const HatchSet& set)
+{
+    CFennix* dm = GetDM();
+    Box2d redraw = dm->GetArrayBox();
+    {
+        UndoStep step(dm, GetSubCmdName(m_nCurSubCmd));
+        const std::vector<CEntity*> picks = PickList(dm);
+        dm->ResetPickParam();
+        PickBracket bracket(dm);
+        for (CEntity* ent : picks) {
+            if (ent->GetType() == ENT_HATCH) {
+                std::unique_ptr<CEntHatchGroup> copy(static_cast<CEntHatchGroup*>(ent->GetTreeCopy()));
+                set.ApplyTo(copy.get());
+                copy->ReHatchFill();
+                copy->UpdateBox(UPDATEBOX_SELF);
+                if (!ent->UD_Replace(copy.get()))
+                    continue;
+                CEntHatchGroup* placed = copy.release();
+                placed->Pick(0);
+                dm->PickEntity(placed, 1);
+                redraw += placed->GetArrayBox();
+                continue;
+            }
+            // Seam: a text with elements takes its hatch as its first child once such texts exist.
+            auto hatch = std::make_unique<CEntHatchGroup>();
+            hatch->SetPen(ent->GetPen());
+            set.ApplyTo(hatch.get());
+            // The hatch joins the document first, so moving the entity into it is one more
+            // recorded move of the same step.
+            if (!hatch->UD_AddToChildTail(dm))
+                continue;
+            CEntHatchGroup* placed = hatch.release();
+            ent->UD_MoveToChildTail(placed);
+            placed->ReHatchFill();
+            placed->UpdateBox(UPDATEBOX_UP);
+            dm->PickEntity(placed, 1);
+            redraw += placed->GetArrayBox();
+        }
+    }
+    redraw += dm->GetArrayBox();
+    Redraw(redraw, false);
+}
+
+void CCmdHatch::HatchSingle(const HatchSet& set)
+{
+    CFennix* dm = GetDM();
+    Box2d redraw = dm->GetArrayBox();
+    {
+        UndoStep step(dm, GetSubCmdName(m_nCurSubCmd));
+        const std::vector<CEntity*> picks = PickList(dm);
+        auto hatch = std::make_unique<CEntHatchGroup>();
+        hatch->SetPen(picks.size() == 1 ? picks.front()->GetPen() : DefaultPen());
+        if (!picks.empty())
+            hatch->SetZ(picks.front()->GetZ());
+        set.ApplyTo(hatch.get());
+        // Seam: a single text with elements takes the hatch as its first child once such texts exist.
+        dm->ResetPickParam();
+        PickBracket bracket(dm);
+        // The hatch joins the document first, so moving the picks into it are recorded moves of
+        // the same step.
+        if (!hatch->UD_AddToChildTail(dm))
+            return;
+        CEntHatchGroup* placed = hatch.release();
+        bool seeded = false;
+        double lowest = 0.0;
+        for (CEntity* ent : picks) {
+            ent->UD_MoveToChildTail(placed);
+            int has = 0;
+            double lo = 0.0, hi = 0.0;
+            ent->GetMinMaxZ(has, lo, hi);
+            if (!has)
+                lo = ent->GetZ();
+            if (!seeded || lo < lowest)
+                lowest = lo;
+            seeded = true;
+        }
+        placed->SetZ(lowest);
+        placed->ReHatchFill();
+        placed->UpdateBox(UPDATEBOX_UP);
+        dm->PickEntity(placed, 1);
+    }
+    redraw += dm->GetArrayBox();
+    Redraw(redraw, false);
+}
+
+void CCmdHatch::DeleteHatch()
+{
+    CFennix* dm = GetDM();
+    const std::vector<CEntity*> picks = PickList(dm);
+    Box2d redraw = dm->GetArrayBox();
+    {
+        UndoStep step(dm, gf_Str("DELHATCH", "Delete Hatch"));
+        PickBracket bracket(dm);
+        for (CEntity* ent : picks) {
+            // Seam: a text with elements drops its hatch and rebuilds its characters once such texts exist.
+            if (ent->GetType() != ENT_HATCH)
+                continue;
+            dm->PickEntity(ent, 0);
+            std::unique_ptr<CEntity> copy(ent->GetTreeCopy());
+            std::vector<CEntity*> children = copy->DetachAllChild();
+            if (children.empty()) {
+                // Nothing to put in its place: the hatch stays, un-picked.
+                continue;
+            }
+            CEntity* standIn = nullptr;
+            if (children.size() == 1) {
+                standIn = children.front();
+            } else {
+                auto* group = new CEntGroup;
+                group->SetPen(copy->GetPen());
+                group->SetZ(copy->GetZ());
+                for (CEntity* c : children)
+                    c->InsertToChildTail(group);
+                group->UpdateBox(UPDATEBOX_SELF);
+                standIn = group;
+            }
+            std::unique_ptr<CEntity> own(standIn);
+            if (!ent->UD_Replace(standIn))
+                continue;
+            own.release();
+            standIn->Pick(0);
+            dm->PickEntity(standIn, 1);
+        }
+        dm->UpdataBoundBox(0);
+    }
+    Redraw(redraw, true);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// HATCH: hatches the picked entities through the hatch dialog, as one undo step.
+// - OK, one hatch: every pick moves into one new hatch group (the default pen, or the pen of the
+//   single pick; Z the lowest of the picks) appended at the end of the document and picked alone.
+// - OK with "Hatch one by one" and more than one pick: a picked hatch is re-hatched in place with
+//   the new set; any other pick is wrapped in its own new hatch group with its own pen.
+// - "Delete Hatch": each picked hatch gives its place to its children (one child alone, else a
+//   plain group of them with the hatch's pen and Z); other picks stay as they are.
+// The block's board step follows the board at 0 and 90 degrees with even distribution. Cancel and
+// an empty pick change nothing.
+
+#include "platform/fennix/Command.h"
+#include "platform/fennix/EntHatchGroup.h"
+
+class CCmdHatch : public CCommand
+{
+public:
+    CCmdHatch();
+
+    QString GetSubCmdName(int nSubCmd) const override;
+    bool IsEnable(int nSubCmd) const override;
+    void Run(int nSubCmd, quintptr dwValue) override;
+    void ShowPromptMsg() override {}
+
+    // The board step rule of one block, with the current board (none: unchanged).
+    static void ApplyBoardStep(CHatchParam& block);
+
+    struct HatchSet
+    {
+        int markContour = 1;
+        int toggleFlag = 0;
+        CHatchParam blocks[CEntHatchGroup::HATCH_BLOCKS];
+        void ApplyTo(CEntHatchGroup* hatch) const;
+    };
+    void HatchOneByOne(const HatchSet& set);
+    void HatchSingle(const HatchSet& set);
+    void DeleteHatch();
+};

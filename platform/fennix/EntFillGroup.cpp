@@ -1,0 +1,168 @@
+#include "platform/fennix/EntFillGroup.h"
+
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/FillRegion.h"
+#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/SpiralFill.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectLine2d.h"
+
+namespace {
+
+CMatrix2d MoveThen(const Pt2d& o, const CMatrix2d* m)
+{
+    CMatrix2d mm;
+    if (o.x != 0.0 || o.y != 0.0)
+        mm.Move(o.x, o.y);
+    return m ? mm * *m : mm;
+}
+
+bool IsTranslation(const CMatrix2d& m)
+{
+    return m.m[0][0] == 1.0 && m.m[1][1] == 1.0 && m.m[0][1] == 0.0 && m.m[1][0] == 0.0;
+}
+
+template <class Engine>
+void Collect(const CEntity* ent, const CMatrix2d& m, int tag, Engine& engine)
+{
+    if (ent->IsHide())
+        return;
+    std::vector<Pt2d> storage;
+    for (const Pt2d& o : ent->GetCopyOffsets(storage)) {
+        const CMatrix2d mm = MoveThen(o, &m);
+        if (const CSectChain* chain = ent->GetSectChain()) {
+            if (mm.IsIdentity()) {
+                engine.AddChain(*chain, tag);
+            } else {
+                CSectChain moved(*chain);
+                moved.Transform(mm);
+                engine.AddChain(moved, tag);
+            }
+        }
+        for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+            Collect(c, mm, tag, engine);
+    }
+}
+
+} // namespace
+
+CEntFillGroup::CEntFillGroup(const CEntFillGroup& other) : CEntity(other), m_bStale(other.m_bStale)
+{
+    if (other.m_pFill)
+        m_pFill.reset(static_cast<CEntGroup*>(other.m_pFill->GetTreeCopy()));
+}
+
+CEntFillGroup& CEntFillGroup::operator=(const CEntFillGroup& other)
+{
+    if (this == &other)
+        return *this;
+    CEntity::operator=(other);
+    m_pFill.reset(other.m_pFill ? static_cast<CEntGroup*>(other.m_pFill->GetTreeCopy()) : nullptr);
+    m_bStale = other.m_bStale;
+    return *this;
+}
+
+CEntFillGroup::~CEntFillGroup() = default;
+
+template <class Engine>
+void CEntFillGroup::CollectOutlines(Engine& engine) const
+{
+    int tag = 0;
+    for (const CEntity* c = GetChildHead(); c; c = c->GetNext(), ++tag)
+        Collect(c, CMatrix2d(), tag, engine);
+}
+
+template void CEntFillGroup::CollectOutlines<CHatchFill>(CHatchFill&) const;
+template void CEntFillGroup::CollectOutlines<CSpiralFill>(CSpiralFill&) const;
+
+void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
+{
+    m_bStale = false;
+    if (paths.empty()) {
+        m_pFill.reset();
+        return;
+    }
+    auto fill = std::make_unique<CEntGroup>();
+    fill->SetZ(GetZ());
+    for (FillPath& p : paths) {
+        if (p.m_pts.size() < 2)
+            continue;
+        auto* curve = new CEntCurve2d(p.m_pts.data(), int(p.m_pts.size()));
+        curve->SetPen(p.m_nPen);
+        curve->SetZ(GetZ());
+        if (p.m_pts.size() > 2 && p.m_pts.front() == p.m_pts.back())
+            curve->m_chain.SetCloseFlag(1);
+        curve->UpdateBox(UPDATEBOX_SELF);
+        curve->InsertToChildTail(fill.get());
+    }
+    fill->UpdateBox(UPDATEBOX_SELF);
+    m_pFill = std::move(fill);
+}
+
+Box2d CEntFillGroup::CalcOwnBox() const
+{
+    return m_pFill ? m_pFill->GetBox() : Box2d();
+}
+
+void CEntFillGroup::UpdateBox(int mode)
+{
+    if (m_bStale) {
+        // The children first: the fill is made from their outlines.
+        if (mode == UPDATEBOX_TREE)
+            for (CEntity* c = GetChildHead(); c; c = c->GetNext())
+                c->UpdateBox(UPDATEBOX_TREE);
+        ReFill();
+    }
+    CEntity::UpdateBox(mode);
+}
+
+int CEntFillGroup::Transform(const CMatrix2d& m, int kind)
+{
+    const bool move = IsTranslation(m);
+    if (!move)
+        SetFillStale();
+    const int ok = CEntity::Transform(m, kind);
+    if (ok && move && m_pFill) {
+        m_pFill->Transform(m, TRANS_MOVE);
+        CEntity::UpdateBox(UPDATEBOX_SELF);
+    }
+    return ok;
+}
+
+int CEntFillGroup::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
+{
+    if (!dc || IsHide())
+        return 0;
+    CEntity::Draw(dc, flags, m, kind);
+    if (m_pFill) {
+        std::vector<Pt2d> storage;
+        for (const Pt2d& o : GetCopyOffsets(storage)) {
+            const CMatrix2d mm = MoveThen(o, m);
+            m_pFill->Draw(dc, flags, &mm, kind);
+        }
+    }
+    return 1;
+}
+
+int CEntFillGroup::GetMarkCurves(std::vector<MarkCurve>& out, const CMatrix2d* m) const
+{
+    if (IsHide())
+        return 0;
+    const size_t before = out.size();
+    const int contours = MarksContours();
+    std::vector<Pt2d> storage;
+    for (const Pt2d& o : GetCopyOffsets(storage)) {
+        const CMatrix2d mm = MoveThen(o, m);
+        auto children = [&] {
+            for (const CEntity* c = GetChildHead(); c; c = c->GetNext())
+                c->GetMarkCurves(out, &mm);
+        };
+        if (contours == 1)
+            children();
+        if (m_pFill)
+            m_pFill->GetMarkCurves(out, &mm);
+        if (contours == 2)
+            children();
+    }
+    return int(out.size() - before);
+}

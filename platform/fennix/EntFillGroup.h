@@ -1,0 +1,53 @@
+#pragma once
+
+// Base of the containers that fill their children's closed outlines (hatch and spiral groups).
+// Besides its children the container holds one fill entity: a group of curves, each with the pen
+// it is marked with, which the container generates (ReFill) and which is not one of its children.
+//
+// The fill is derived data: it is not written to document or clipboard files and is generated
+// again when the container is read, copied whole with the container, moved with it by a
+// translation and generated again after any other transformation. It is drawn with the children
+// and marked in the order MarksContours says.
+
+#include "platform/fennix/EntGroup.h"
+
+#include <memory>
+
+struct FillPath;
+
+class CEntFillGroup : public CEntity
+{
+public:
+    CEntFillGroup() = default;
+    CEntFillGroup(const CEntFillGroup& other);
+    CEntFillGroup& operator=(const CEntFillGroup& other);
+    ~CEntFillGroup() override;
+
+    // The generated fill (curves by pen), or null when the fill is empty.
+    CEntity* GetFillEntity() const { return m_pFill.get(); }
+    // Generates the fill from the children and the container's parameters; the number of fill
+    // curves.
+    virtual int ReFill() = 0;
+
+    void UpdateBox(int mode = UPDATEBOX_SELF) override;
+    int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0) override;
+    int GetMarkCurves(std::vector<MarkCurve>& out, const CMatrix2d* m = nullptr) const override;
+
+protected:
+    // Marking order: 0 the fill alone, 1 the children's contours before the fill, 2 after it.
+    virtual int MarksContours() const { return 0; }
+    Box2d CalcOwnBox() const override;
+    // The closed outlines of the children at any depth (hidden ones and fills left out), array
+    // copies placed, each tagged with the index of the child it belongs to.
+    template <class Engine>
+    void CollectOutlines(Engine& engine) const;
+    // Makes the fill entity from the paths (none for no path).
+    void SetFillPaths(std::vector<FillPath>& paths);
+    // The fill is to be generated again at the next box update (after reading, a transformation).
+    void SetFillStale() { m_bStale = true; }
+
+private:
+    std::unique_ptr<CEntGroup> m_pFill;
+    bool m_bStale = false;
+};

@@ -1,0 +1,242 @@
+#include "platform/fennix/FillRegion.h"
+
+#include "platform/tresk/Loop.h"
+#include "platform/tresk/Tresk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+struct LoopListDeleter
+{
+    void operator()(nc_Loop* list) const { nc_DeleteContours(list); }
+};
+using LoopPtr = std::unique_ptr<nc_Loop, LoopListDeleter>;
+
+// A list built by appending at its end without walking it each time (the caller owns it).
+class ListBuilder
+{
+public:
+    void Append(nc_Loop* list)
+    {
+        if (!list)
+            return;
+        if (m_pTail)
+            m_pTail->SetNext(list);
+        else
+            m_pHead = list;
+        m_pTail = list;
+        while (m_pTail->GetNext())
+            m_pTail = m_pTail->GetNext();
+    }
+    nc_Loop* Head() const { return m_pHead; }
+
+private:
+    nc_Loop* m_pHead = nullptr;
+    nc_Loop* m_pTail = nullptr;
+};
+
+// The loops of a region's polygons, one tag (a list the caller owns).
+nc_Loop* ToLoops(const std::vector<FillPoly>& polys, size_t from, size_t to, int tag, double tol)
+{
+    ListBuilder list;
+    for (size_t k = from; k < to; ++k)
+        list.Append(nc_Loop::Create(polys[k].m_pts, tag, tol));
+    return list.Head();
+}
+
+void AppendPolys(const nc_Loop* list, std::vector<FillPoly>& out)
+{
+    for (const nc_Loop* l = list; l; l = l->GetNext())
+        out.push_back(FillPoly{l->GetPoints(), l->IsHole() != 0});
+}
+
+} // namespace
+
+Box2d CFillRegion::GetBox() const
+{
+    Box2d b;
+    for (const FillPoly& p : m_polys)
+        for (const Pt2d& q : p.m_pts)
+            b += q;
+    return b;
+}
+
+bool CFillRegion::ChainOutline(const CSectChain& chain, double tol, std::vector<Pt2d>& pts)
+{
+    LoopPtr loop(gf_ChainToLoop(chain, 0, tol));
+    if (!loop)
+        return false;
+    pts = loop->GetPoints();
+    return true;
+}
+
+namespace {
+
+int Find(std::vector<int>& parent, int k)
+{
+    while (parent[size_t(k)] != k)
+        k = parent[size_t(k)] = parent[size_t(parent[size_t(k)])];
+    return k;
+}
+
+// Outlines whose boxes touch another's in more pairs than this (copies piled on each other)
+// would keep the contour library busy for seconds: such a set makes no region.
+constexpr size_t MAX_TOUCHING_PAIRS = 10000000;
+
+// Groups of outlines of one tag whose boxes touch, directly or through others. Outlines in
+// different groups neither nest nor overlap, so each group makes its part of the shape alone:
+// many small contour passes cost far less than one over a whole page of letters. No group at
+// all past MAX_TOUCHING_PAIRS.
+std::vector<std::vector<size_t>> TouchingGroups(const std::vector<FillOutline>& outlines)
+{
+    const size_t n = outlines.size();
+    size_t pairs = 0;
+    std::vector<Box2d> boxes(n);
+    for (size_t k = 0; k < n; ++k)
+        for (const Pt2d& p : outlines[k].m_pts)
+            boxes[k] += p;
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxes[a].x1 < boxes[b].x1; });
+    std::vector<int> parent(n);
+    for (size_t k = 0; k < n; ++k)
+        parent[k] = int(k);
+    std::vector<size_t> active;
+    for (size_t i : order) {
+        const Box2d& b = boxes[i];
+        active.erase(std::remove_if(active.begin(), active.end(), [&](size_t a) { return boxes[a].x2 < b.x1; }),
+                     active.end());
+        for (size_t a : active)
+            if (outlines[a].m_nTag == outlines[i].m_nTag && boxes[a].y1 <= b.y2 && b.y1 <= boxes[a].y2) {
+                if (++pairs > MAX_TOUCHING_PAIRS)
+                    return {};
+                parent[size_t(Find(parent, int(a)))] = Find(parent, int(i));
+            }
+        active.push_back(i);
+    }
+    std::vector<std::vector<size_t>> groups;
+    std::vector<int> groupOf(n, -1);
+    for (size_t k = 0; k < n; ++k) {
+        const int root = Find(parent, int(k));
+        if (groupOf[size_t(root)] < 0) {
+            groupOf[size_t(root)] = int(groups.size());
+            groups.emplace_back();
+        }
+        groups[size_t(groupOf[size_t(root)])].push_back(k);
+    }
+    return groups;
+}
+
+// The outlines without repeats: a loop drawn twice in one shape adds nothing to it (equal loops
+// do not contain each other), and array copies laid on one another would only cost time.
+std::vector<FillOutline> WithoutRepeats(const std::vector<FillOutline>& outlines)
+{
+    std::vector<FillOutline> kept;
+    std::unordered_map<size_t, std::vector<size_t>> seen;
+    for (const FillOutline& o : outlines) {
+        size_t h = std::hash<int>()(o.m_nTag);
+        for (const Pt2d& p : o.m_pts)
+            h = h * 1000003u ^ (std::hash<double>()(p.x) * 31u + std::hash<double>()(p.y));
+        std::vector<size_t>& same = seen[h];
+        bool repeat = false;
+        for (size_t k : same)
+            repeat = repeat || (kept[k].m_nTag == o.m_nTag && kept[k].m_pts == o.m_pts);
+        if (repeat)
+            continue;
+        same.push_back(kept.size());
+        kept.push_back(o);
+    }
+    return kept;
+}
+
+} // namespace
+
+std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline>& all, double tol)
+{
+    const std::vector<FillOutline> outlines = WithoutRepeats(all);
+    // One region per tag, in order of first appearance.
+    std::vector<CFillRegion> regions;
+    std::map<int, size_t> regionOf;
+    for (const FillOutline& o : outlines)
+        if (regionOf.emplace(o.m_nTag, regions.size()).second)
+            regions.emplace_back();
+    for (const std::vector<size_t>& group : TouchingGroups(outlines)) {
+        ListBuilder list;
+        for (size_t k : group)
+            list.Append(nc_Loop::Create(outlines[k].m_pts, outlines[k].m_nTag, tol));
+        LoopPtr clean(nc_Loop::RebuildContour(list.Head(), 0));
+        for (const nc_Loop* l = clean.get(); l; l = l->GetNext())
+            regions[regionOf[l->GetTag()]].m_polys.push_back(FillPoly{l->GetPoints(), l->IsHole() != 0});
+    }
+    regions.erase(std::remove_if(regions.begin(), regions.end(), [](const CFillRegion& r) { return r.IsEmpty(); }),
+                  regions.end());
+    return regions;
+}
+
+CFillRegion CFillRegion::OneShape(const std::vector<FillOutline>& outlines, double tol)
+{
+    std::vector<FillOutline> one = outlines;
+    for (FillOutline& o : one)
+        o.m_nTag = 0;
+    std::vector<CFillRegion> r = FromOutlines(one, tol);
+    return r.empty() ? CFillRegion() : std::move(r.front());
+}
+
+CFillRegion CFillRegion::Offset(double dOuter, double dHole, double tol) const
+{
+    CFillRegion result;
+    if (!std::isfinite(dOuter) || !std::isfinite(dHole))
+        return result;
+    if (dOuter == 0.0 && dHole == 0.0)
+        return *this;
+    // Each outer polygon with the holes that follow it is one piece; pieces do not overlap, so
+    // each is offset on its own.
+    ListBuilder pieces;
+    for (size_t k = 0; k < m_polys.size();) {
+        size_t end = k + 1;
+        while (end < m_polys.size() && m_polys[end].m_bHole)
+            ++end;
+        LoopPtr outer(ToLoops(m_polys, k, k + 1, 0, tol));
+        nc_Loop* shrunk = outer ? outer->OffsetContour(1, dOuter, 3) : nullptr;
+        ListBuilder grown;
+        for (size_t h = k + 1; h < end && shrunk; ++h) {
+            LoopPtr hole(ToLoops(m_polys, h, h + 1, 0, tol));
+            if (hole)
+                grown.Append(hole->OffsetContour(1, dHole, 3));
+        }
+        nc_Loop* holes = grown.Head();
+        if (shrunk && holes)
+            shrunk = nc_Loop::SubtractContours(shrunk, nc_Loop::WeldContours(holes));
+        else
+            nc_DeleteContours(holes);
+        pieces.Append(shrunk);
+        k = end;
+    }
+    if (!pieces.Head())
+        return result;
+    for (nc_Loop* l = pieces.Head(); l; l = l->GetNext())
+        l->SetTag(0);
+    // Grown pieces may overlap: one clean shape again.
+    LoopPtr clean(dOuter < 0.0 || dHole < 0.0 ? nc_Loop::RebuildContour(pieces.Head(), 0) : pieces.Head());
+    AppendPolys(clean.get(), result.m_polys);
+    return result;
+}
+
+void CFillRegion::AppendLoops(int pen, std::vector<FillPath>& out) const
+{
+    for (const FillPoly& p : m_polys) {
+        if (p.m_pts.size() < 3)
+            continue;
+        FillPath path;
+        path.m_nPen = pen;
+        path.m_pts = p.m_pts;
+        path.m_pts.push_back(p.m_pts.front());
+        out.push_back(std::move(path));
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The area a fill covers, and what a fill makes of it: the region layer shared by the hatch and
+// the spiral fill engines, on the contour library (tresk).
+//
+// A region is a list of clean polygons in document units: outer polygons counter-clockwise, each
+// followed by its holes (clockwise), then the islands inside those holes the same way. Outlines
+// become regions by the contour library's rule: outlines with one tag make one shape, in which
+// a loop inside an odd number of the others bounds a hole and overlapping loops merge.
+
+#include "platform/gometa/Box2d.h"
+#include "platform/gometa/Pt2d.h"
+
+#include <vector>
+
+class CSectChain;
+
+// One closed outline (the closing point not repeated) and the shape it belongs to.
+struct FillOutline
+{
+    std::vector<Pt2d> m_pts;
+    int m_nTag = 0;
+};
+
+// One polyline of a fill with the pen it is marked with; a closed loop repeats its first point.
+struct FillPath
+{
+    int m_nPen = 0;
+    std::vector<Pt2d> m_pts;
+};
+
+struct FillPoly
+{
+    std::vector<Pt2d> m_pts;   // closing point not repeated
+    bool m_bHole = false;
+};
+
+class CFillRegion
+{
+public:
+    std::vector<FillPoly> m_polys;
+
+    bool IsEmpty() const { return m_polys.empty(); }
+    Box2d GetBox() const;
+
+    // The outline of a closed chain (or one whose ends meet), flattened within tol; false for an
+    // open or empty chain or one that encloses nothing.
+    static bool ChainOutline(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
+    // One region per tag, in order of the tags' first appearance, by the rule above. Outlines
+    // repeated within a tag count once. None at all for outlines piled on each other in more
+    // than 10000000 pairs (such a pile would keep the contour library busy for many seconds).
+    static std::vector<CFillRegion> FromOutlines(const std::vector<FillOutline>& outlines, double tol);
+    // All outlines as one shape.
+    static CFillRegion OneShape(const std::vector<FillOutline>& outlines, double tol);
+
+    // The region with its outer polygons moved inward by dOuter and its holes moved out into the
+    // material by dHole (negative values move the other way); sharp corners. Empty when nothing
+    // remains or a distance is not finite.
+    CFillRegion Offset(double dOuter, double dHole, double tol) const;
+    CFillRegion Erode(double d, double tol) const { return Offset(d, d, tol); }
+
+    // Each polygon as a closed path (first point repeated) with the pen.
+    void AppendLoops(int pen, std::vector<FillPath>& out) const;
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+// The hatch fill engine: fills closed outlines with the three hatch parameter blocks of a hatch
+// group. Each enabled block, in order, adds its paths with its own pen.
+//
+// What a block's fields do:
+// - Region: "All calc" (HATCHF_ALLCALC) on takes every outline as one shape (CFillRegion's rule);
+//   off fills each tag's shape on its own, so overlaps are filled by each. The edge offset moves
+//   the region inward (a negative one outward).
+// - Border loops: m_nLoopNum loops, the first on the region's edge and each next one the loop
+//   distance further in; the lines then fill the region m_nLoopNum loop distances in. A loop
+//   distance that is not a positive number leaves the loops out.
+// - Lines at m_dAngle degrees, m_dLineDist apart. In the frame of the lines ("across" running from
+//   the region's lowest to its highest extent across them): the first line lies the start offset
+//   above the lowest extent, the next ones a line distance further, up to the end offset below the
+//   highest extent. A line exactly on an edge takes the edge below it and not the one above it.
+//   "Average distribute line" (HATCHF_AVERAGE) ignores both offsets: n = round(extent / distance)
+//   lines (at least 1), one in the middle of each of n equal bands, their spacing rounded to whole
+//   board steps (m_dBoardStep) when the step is a positive number. The line reduction shortens
+//   both ends of each line; a line not longer than twice the reduction goes.
+// - Cross hatch (HATCHF_CROSS): the same lines again at angle + 90.
+// - Types (see HatchType): 0 every line drawn the same way; 1 back and forth; 2 loops inward from
+//   the edge, line distance apart, until nothing remains (Reverse: the same loops outward),
+//   without border loops, cross or edge loop; 3 back and forth, each line joined to the next
+//   where the straight link stays inside the region, else a jump; 4 as 3 in each piece of the
+//   region that back-and-forth lines cover as one run (a line follows on from a line that
+//   overlaps it and only it, both ways), piece after piece.
+// - "Follow edge once" (HATCHF_EDGEONCE): after the lines, one loop round the region they fill.
+// - Count: passes; pass i (from 0) turns the lines by i x the auto-rotate angle when
+//   HATCHF_AUTOROTATE is on, and with the incremental fill on adds i x its increments to the
+//   line and loop distances.
+//
+// Guards (so a file can never keep the engine busy without end): a block whose line distance,
+// angle or offsets are not finite, or whose line distance is not positive, gives nothing. One
+// Fill computes at most MAX_LINES lines and MAX_OFFSETS region offsets (loops, rings, edge
+// offsets) in all; a set of lines or loops that would pass what is left gives nothing (a
+// smaller one after it may still fit). Passes stop at MAX_PASSES. More than MAX_OUTLINES
+// outlines (a huge array) give no fill at all, and so do outlines piled on each other
+// (CFillRegion::FromOutlines).
+
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/FillRegion.h"
+
+#include <vector>
+
+enum HatchFlag {
+    HATCHF_ALLCALC = 0x001,
+    HATCHF_EDGEONCE = 0x002,
+    HATCHF_JOINED = 0x004,
+    HATCHF_BIDIR = 0x008,
+    HATCHF_RING = 0x010,
+    HATCHF_REVERSE = 0x020,
+    HATCHF_AUTOROTATE = 0x040,
+    HATCHF_AVERAGE = 0x080,
+    HATCHF_TYPE4 = 0x200,
+    HATCHF_CROSS = 0x400,
+};
+
+enum HatchType {
+    HATCHTYPE_ONEWAY = 0,    // parallel lines, each drawn the same way
+    HATCHTYPE_BIDIR = 1,     // back and forth
+    HATCHTYPE_RING = 2,      // loops following the edge
+    HATCHTYPE_JOINED = 3,    // back and forth, joined where the link stays inside
+    HATCHTYPE_PIECES = 4,    // as 3, piece by piece
+};
+
+class CHatchFill
+{
+public:
+    static constexpr int MAX_PASSES = 1000;
+    static constexpr long long MAX_LINES = 2000000;
+    static constexpr long long MAX_OFFSETS = 20000;
+    static constexpr size_t MAX_OUTLINES = 100000;
+
+    // What a fill may still compute; null where a caller sets no limit.
+    struct Budget
+    {
+        long long lines = MAX_LINES;
+        long long offsets = MAX_OFFSETS;
+    };
+
+    explicit CHatchFill(double tol = 0.01) : m_dTol(tol > 0.0 ? tol : 0.01) {}
+
+    // The hatch type the flag bits say (first match: ring, then the back-and-forth kinds).
+    static int GetHatchType(int flags);
+    // The type bits of a type (0 for an unknown one).
+    static int GetTypeBits(int type);
+
+    // An outline of the shape tag. Outlines that are not closed are ignored.
+    void AddOutline(const std::vector<Pt2d>& pts, int tag);
+    void AddChain(const CSectChain& chain, int tag);
+    bool HasOutlines() const { return !m_outlines.empty(); }
+
+    // Appends the paths of the enabled blocks; returns the number appended.
+    int Fill(const CHatchParam* blocks, int count, std::vector<FillPath>& out);
+    // One block, enabled or not.
+    int FillBlock(const CHatchParam& block, std::vector<FillPath>& out);
+
+    // The lines of one region (the engine's core, for callers that have a region already).
+    // angle in degrees; dist > 0; reduction >= 0.
+    struct LineSet
+    {
+        double angle = 0.0;
+        double dist = 1.0;
+        double startOffset = 0.0;
+        double endOffset = 0.0;
+        double reduction = 0.0;
+        double boardStep = 0.0;
+        bool average = false;
+        int type = HATCHTYPE_ONEWAY;
+    };
+    static int FillLines(const CFillRegion& region, const LineSet& set, int pen, std::vector<FillPath>& out,
+                         Budget* budget = nullptr);
+    // Type 2: loops inward (outward when reverse) dist apart.
+    static int FillRings(const CFillRegion& region, double dist, bool reverse, int pen, double tol,
+                         std::vector<FillPath>& out, Budget* budget = nullptr);
+
+private:
+    const std::vector<CFillRegion>& Shapes(bool allCalc);
+    int FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out);
+    // Takes n offsets from the budget; false (and nothing taken) when fewer are left.
+    bool TakeOffsets(long long n);
+
+    double m_dTol;
+    std::vector<FillOutline> m_outlines;
+    bool m_bShapesAll = false, m_bShapesEach = false;
+    std::vector<CFillRegion> m_all, m_each;
+    Budget m_budget;
+};

@@ -1,0 +1,272 @@
+// HATCH and DRAWSPIRAL in a created view, their dialogs scripted: what each run makes of the pick,
+// and one undo that restores the document exactly.
+
+#include "tests/commands/DrawViewTest.h"
+
+#include "commands/CmdHatch.h"
+#include "commands/DlgSpiral.h"
+#include "core/DlgHatch.h"
+#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/RecordWriter.h"
+
+namespace {
+
+class HatchCmdTest : public DrawViewTest
+{
+protected:
+    CEntCircle2d* Circle(double x, double z, int pen, bool picked = true)
+    {
+        auto* c = new CEntCircle2d(Pt2d(x, 0), Pt2d(x + 5, 0));
+        c->SetPen(pen);
+        c->SetZ(z);
+        return static_cast<CEntCircle2d*>(Add(c, picked));
+    }
+    CEntHatchGroup* Hatch(std::vector<CEntity*> children, int pen, bool picked = true)
+    {
+        auto* h = new CEntHatchGroup;
+        h->SetPen(pen);
+        h->SetZ(2.5);
+        h->m_hatchParam[0].m_bEnable = 1;
+        for (CEntity* c : children)
+            c->InsertToChildTail(h);
+        h->ReHatchFill();
+        return static_cast<CEntHatchGroup*>(Add(h, picked));
+    }
+    // The document as it stands: the entities' bytes and which objects are on top.
+    std::pair<QByteArray, std::vector<CEntity*>> State() const
+    {
+        CRecordWriter w;
+        for (const CEntity* c = dm->GetChildHead(); c; c = c->GetNext())
+            c->Write(w);
+        return {w.GetData(), TopLevel()};
+    }
+    // Runs HATCH with the dialog ended by the script.
+    template <class F>
+    void RunHatch(F script)
+    {
+        ExpectModal<CDlgHatch>(script);
+        ASSERT_EQ(mgr->Run("HATCH", 0), 1);
+        EXPECT_NE(mgr->GetCurCmdName(), "HATCH");
+    }
+    static void OkOneByOne(CDlgHatch& d, bool oneByOne)
+    {
+        EXPECT_TRUE(d.IsDlgItemVisible(CDlgHatch::IDC_ONEBYONE));
+        d.SetCheck(CDlgHatch::IDC_ONEBYONE, oneByOne ? BST_CHECKED : BST_UNCHECKED);
+        d.GetPage().SetCheck(CHatchParamPage::IDC_ENABLE, BST_CHECKED);
+        d.PressButton(IDOK);
+    }
+    void ExpectOneUndoRestores(const std::pair<QByteArray, std::vector<CEntity*>>& before, const QString& name)
+    {
+        EXPECT_EQ(undo->GetLastUndoName(), name);
+        ASSERT_EQ(undo->Undo(1), 1);
+        EXPECT_EQ(State(), before);
+    }
+};
+
+} // namespace
+
+TEST_F(HatchCmdTest, OneHatchForAllPicks)
+{
+    Add(new CEntRect2d(Pt2d(100, 100), Pt2d(110, 110)));
+    auto* a = Circle(0, 3, 2);
+    auto* b = Circle(20, 1.5, 3);
+    const auto before = State();
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
+    const auto top = TopLevel();
+    ASSERT_EQ(top.size(), 2u);
+    auto* h = dynamic_cast<CEntHatchGroup*>(top.back());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->GetChildHead(), a);
+    EXPECT_EQ(h->GetChildTail(), b);
+    EXPECT_EQ(h->GetPen(), 7);
+    EXPECT_EQ(h->GetZ(), 1.5);
+    EXPECT_EQ(dm->GetPickCount(), 1);
+    EXPECT_EQ(dm->GetPickHead(), h);
+    ASSERT_TRUE(h->GetFillEntity());
+    EXPECT_EQ(h->m_hatchParam[0].m_bEnable, 1);
+    ExpectOneUndoRestores(before, "Hatch");
+}
+
+TEST_F(HatchCmdTest, OneByOneAndTheRememberedChoice)
+{
+    workDir.writeFile("custom.ini", "[HATCH]\nHATCHSINGLE=1\n");
+    auto* a = Circle(0, 0, 2);
+    auto* b = Circle(20, 0, 3);
+    const auto before = State();
+    RunHatch([](CDlgHatch& d) {
+        EXPECT_EQ(d.GetCheck(CDlgHatch::IDC_ONEBYONE), BST_CHECKED);
+        d.GetPage().SetCheck(CHatchParamPage::IDC_ENABLE, BST_CHECKED);
+        d.PressButton(IDOK);
+    });
+    const auto top = TopLevel();
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0]->GetChildHead(), a);
+    EXPECT_EQ(top[0]->GetPen(), 2);
+    EXPECT_EQ(top[1]->GetChildHead(), b);
+    EXPECT_EQ(top[1]->GetPen(), 3);
+    EXPECT_TRUE(top[0]->IsPicked() && top[1]->IsPicked());
+    ExpectOneUndoRestores(before, "Hatch");
+
+    // Unchecked, it is remembered as such.
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
+    CQIniFile ini(workDir.filePath("custom.ini"));
+    ASSERT_TRUE(ini.ReadFile());
+    EXPECT_EQ(ini.GetValueI("HATCH", "HATCHSINGLE"), 0);
+}
+
+TEST_F(HatchCmdTest, PickedHatchesAreReHatchedOrWrapped)
+{
+    // One circle alone: the hatch takes its pen.
+    auto* lone = Circle(0, 0, 4);
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
+    EXPECT_EQ(TopLevel().back()->GetPen(), 4);
+    EXPECT_EQ(TopLevel().back()->GetChildHead(), lone);
+
+    // A hatch and a circle one by one: the hatch in place with the new set, the circle wrapped.
+    auto* hatch = static_cast<CEntHatchGroup*>(TopLevel().back());
+    auto* circle = Circle(40, 0, 6);
+    dm->ResetPickParam();
+    dm->BeginPick();
+    dm->PickEntity(hatch, 1);
+    dm->PickEntity(circle, 1);
+    dm->EndPick();
+    const auto before = State();
+    RunHatch([](CDlgHatch& d) {
+        d.GetPage().SetDlgItemText(CHatchParamPage::IDC_ANGLE, "30");
+        OkOneByOne(d, true);
+    });
+    auto top = TopLevel();
+    ASSERT_EQ(top.size(), 2u);
+    auto* again = dynamic_cast<CEntHatchGroup*>(top[0]);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, hatch);
+    EXPECT_EQ(again->GetChildCnt(), 1);
+    EXPECT_EQ(again->m_hatchParam[0].m_dAngle, 30);
+    EXPECT_EQ(top[1]->GetChildHead(), circle);
+    ExpectOneUndoRestores(before, "Hatch");
+
+    // The same pick as one hatch: a new hatch holds the old hatch and the circle.
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
+    top = TopLevel();
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]->GetChildHead(), hatch);
+    EXPECT_EQ(top[0]->GetChildTail(), circle);
+}
+
+TEST_F(HatchCmdTest, DeleteHatchPutsTheOutlinesBack)
+{
+    std::vector<CEntity*> three;
+    for (int k = 0; k < 3; ++k)
+        three.push_back(new CEntRect2d(Pt2d(k * 20, 0), Pt2d(k * 20 + 10, 10)));
+    auto* big = Hatch(three, 9);
+    auto* single = Hatch({new CEntRect2d(Pt2d(0, 50), Pt2d(5, 55))}, 8);
+    auto* circle = Circle(100, 0, 1);
+    const auto before = State();
+    RunHatch([](CDlgHatch& d) {
+        d.GetPage().SetDlgItemText(CHatchParamPage::IDC_LINEDIST, "0.25");   // no edit counts
+        d.PressButton(CDlgHatch::IDC_DELHATCH);
+    });
+    const auto top = TopLevel();
+    ASSERT_EQ(top.size(), 3u);
+    auto* group = dynamic_cast<CEntGroup*>(top[0]);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetChildCnt(), 3);
+    EXPECT_EQ(group->GetPen(), 9);
+    EXPECT_EQ(group->GetZ(), 2.5);
+    EXPECT_EQ(top[1]->GetType(), ENT_RECT);
+    EXPECT_EQ(top[2], circle);
+    EXPECT_TRUE(circle->IsPicked() && top[0]->IsPicked() && top[1]->IsPicked());
+    EXPECT_EQ(cfg.m_hatchParam[0].m_dLineDist, CTolvexCfg().m_hatchParam[0].m_dLineDist);
+    (void)big;
+    (void)single;
+    ExpectOneUndoRestores(before, "Delete Hatch");
+}
+
+TEST_F(HatchCmdTest, EnableCancelAndNothingPicked)
+{
+    EXPECT_FALSE(mgr->IsEnable("HATCH", 0));
+    auto* hatch = Hatch({new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5))}, 1);
+    EXPECT_FALSE(mgr->IsEnable("HATCH", 0)) << "a hatch alone is edited on its page";
+    Circle(20, 0, 1);
+    EXPECT_TRUE(mgr->IsEnable("HATCH", 0));
+    const int steps = undo->GetCurrUndoTimes();
+    const auto before = State();
+    RunHatch([](CDlgHatch& d) { d.PressButton(IDCANCEL); });
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    EXPECT_TRUE(hatch->IsPicked());
+}
+
+TEST_F(HatchCmdTest, SpiralWrapsThePicksAndKeepsItsDefaults)
+{
+    auto* a = Circle(0, 0, 1);
+    auto* b = Circle(20, 0, 1);
+    const auto before = State();
+    ExpectModal<CDlgSpiral>([](CDlgSpiral& d) {
+        EXPECT_FALSE(d.GetPage().IsDlgItemVisible(CSpiralParamPage::IDC_DELSPIRAL));
+        d.GetPage().SetDlgItemText(CSpiralParamPage::IDC_MINPITCH, "0.5");
+        d.PressButton(IDOK);
+    });
+    ASSERT_EQ(mgr->Run("DRAWSPIRAL", 1), 1);
+    const auto top = TopLevel();
+    ASSERT_EQ(top.size(), 1u);
+    auto* s = dynamic_cast<CEntSpiralHatchGroup*>(top[0]);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->GetChildHead(), a);
+    EXPECT_EQ(s->GetChildTail(), b);
+    EXPECT_EQ(dm->GetPickHead(), s);
+    EXPECT_EQ(s->m_spiralParam.m_dMinPitch, 0.5);
+    EXPECT_TRUE(s->GetFillEntity());
+    EXPECT_EQ(cfg.m_spiralParam.m_dMinPitch, 0.5);
+    ExpectOneUndoRestores(before, "Spiral");
+
+    // Nothing picked: enabled, the dialog's values become the defaults, then the message.
+    dm->ResetPickParam();
+    EXPECT_TRUE(mgr->IsEnable("DRAWSPIRAL", 1));
+    const auto empty = State();
+    ExpectModal<CDlgSpiral>([](CDlgSpiral& d) {
+        d.GetPage().SetDlgItemText(CSpiralParamPage::IDC_MINPITCH, "0.25");
+        d.PressButton(IDOK);
+    });
+    AnswerBoxes({IDOK});
+    mgr->Run("DRAWSPIRAL", 1);
+    EXPECT_EQ(BoxTexts(), QStringList{"Please select entity first!"});
+    EXPECT_EQ(State(), empty);
+    EXPECT_EQ(cfg.m_spiralParam.m_dMinPitch, 0.25);
+    // Cancel keeps the defaults.
+    ExpectModal<CDlgSpiral>([](CDlgSpiral& d) {
+        d.GetPage().SetDlgItemText(CSpiralParamPage::IDC_MINPITCH, "3");
+        d.PressButton(IDCANCEL);
+    });
+    mgr->Run("DRAWSPIRAL", 1);
+    EXPECT_EQ(cfg.m_spiralParam.m_dMinPitch, 0.25);
+}
+
+TEST_F(HatchCmdTest, HatchNeedsTheEditRightAndSpiralTheDrawRight)
+{
+    Circle(0, 0, 1);
+    QUserMgr users;
+    auto* drawer = new QUser;
+    drawer->SetName("drawer");
+    drawer->SetWord(QUser::WORD_DRAWENTITY, 1);
+    auto* editor = new QUser;
+    editor->SetName("editor");
+    editor->SetWord(QUser::WORD_EDITENTITY, 1);
+    users.AddUser(drawer);
+    users.AddUser(editor);
+    gf_SetUserMgr(&users);
+    for (QUser* user : {drawer, editor}) {
+        users.SetCurUser(user);
+        EXPECT_EQ(mgr->IsEnable("HATCH", 0), user == editor);
+        EXPECT_EQ(mgr->IsEnable("DRAWSPIRAL", 1), user == drawer);
+    }
+    gf_SetUserMgr(nullptr);
+}

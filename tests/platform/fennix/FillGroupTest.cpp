@@ -1,0 +1,137 @@
+// Hatch and spiral groups hold a generated fill beside their children: marking order, copies,
+// transformations, and files that rebuild it.
+
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectLine2d.h"
+#include "tests/platform/fennix/ModelTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A 10 x 10 square (pen 1) hatched at distance 1 with block 1 (pen 5), average lines.
+std::unique_ptr<CEntHatchGroup> HatchedSquare()
+{
+    auto hatch = std::make_unique<CEntHatchGroup>();
+    hatch->m_hatchParam[0] = CHatchParam();
+    hatch->m_hatchParam[0].m_bEnable = 1;
+    hatch->m_hatchParam[0].m_nPen = 5;
+    hatch->m_hatchParam[0].m_dBoardStep = 0.0;
+    MakeRect(0, 0, 10, 10, 1)->InsertToChildTail(hatch.get());
+    hatch->ReHatchFill();
+    return hatch;
+}
+
+std::vector<int> MarkPens(const CEntity& e)
+{
+    std::vector<MarkCurve> curves;
+    e.GetMarkCurves(curves);
+    std::vector<int> pens;
+    for (const MarkCurve& c : curves)
+        pens.push_back(c.m_nPen);
+    return pens;
+}
+
+Pt2d FirstFillPoint(const CEntity& e)
+{
+    const CEntity* fill = static_cast<const CEntFillGroup&>(e).GetFillEntity();
+    const CSectObject* s = fill->GetChildHead()->GetSectChain()->GetSectHead();
+    return static_cast<const CSectLine2d*>(s)->GetPtArray()[0];
+}
+
+} // namespace
+
+TEST(FillGroup, ContoursAreMarkedByTheFlagsAroundTheFill)
+{
+    auto hatch = HatchedSquare();
+    ASSERT_TRUE(hatch->GetFillEntity());
+    EXPECT_EQ(hatch->GetFillEntity()->GetChildCnt(), 10);
+    const std::vector<int> lines(10, 5);
+    struct Case { int contour, toggle; std::vector<int> pens; };
+    std::vector<int> contourFirst = {1}, fillFirst = lines;
+    contourFirst.insert(contourFirst.end(), lines.begin(), lines.end());
+    fillFirst.push_back(1);
+    const Case cases[] = {{1, 1, contourFirst}, {1, 0, fillFirst}, {0, 1, lines}, {0, 0, lines}};
+    for (const Case& c : cases) {
+        hatch->m_nMarkContour = c.contour;
+        hatch->m_nToggleFlag = c.toggle;
+        EXPECT_EQ(MarkPens(*hatch), c.pens) << c.contour << c.toggle;
+    }
+    // A spiral marks its rings only.
+    auto spiral = std::make_unique<CEntSpiralHatchGroup>();
+    spiral->m_spiralParam.m_nPen = 4;
+    spiral->m_spiralParam.m_dMinPitch = 1;
+    MakeRect(0, 0, 10, 10, 1)->InsertToChildTail(spiral.get());
+    spiral->ReSpiralHatchFill(0.01);
+    EXPECT_EQ(MarkPens(*spiral), std::vector<int>{4});
+}
+
+TEST(FillGroup, CopiesMovesAndOtherTransformations)
+{
+    auto hatch = HatchedSquare();
+    std::unique_ptr<CEntity> copy(hatch->GetTreeCopy());
+    const CEntity* copyFill = static_cast<CEntHatchGroup*>(copy.get())->GetFillEntity();
+    ASSERT_TRUE(copyFill);
+    EXPECT_NE(copyFill, hatch->GetFillEntity());
+
+    // A move carries the lines along as they are.
+    CMatrix2d move;
+    move.Move(3, 4);
+    ASSERT_TRUE(hatch->Transform(move, TRANS_MOVE));
+    EXPECT_EQ(FirstFillPoint(*hatch), Pt2d(3, 4.5));
+    EXPECT_TRUE(SameBox(hatch->GetBox(), Box2d(3, 4, 13, 14)));
+    EXPECT_EQ(FirstFillPoint(*copy), Pt2d(0, 0.5));
+
+    // A stretch fills the new outline again: lines at the block's distance, not stretched apart.
+    CMatrix2d stretch;
+    stretch.Scale(0, 0, 1, 2);
+    ASSERT_TRUE(copy->Transform(stretch));
+    EXPECT_EQ(static_cast<CEntHatchGroup*>(copy.get())->GetFillEntity()->GetChildCnt(), 20);
+}
+
+TEST(FillGroup, TheFileHoldsNoFillAndReadingMakesItAgain)
+{
+    auto hatch = HatchedSquare();
+    auto bare = HatchedSquare();
+    bare->m_hatchParam[0].m_bEnable = 0;
+    bare->ReHatchFill();
+    EXPECT_FALSE(bare->GetFillEntity());
+    bare->m_hatchParam[0].m_bEnable = 1;
+    CRecordWriter a, b;
+    ASSERT_TRUE(hatch->Write(a));
+    ASSERT_TRUE(bare->Write(b));
+    EXPECT_EQ(a.GetData(), b.GetData()) << "the fill is not written";
+
+    CRecordReader r(a.GetData());
+    std::unique_ptr<CEntity> read(gf_ReadEntity(r));
+    ASSERT_TRUE(read);
+    auto* h = static_cast<CEntHatchGroup*>(read.get());
+    ASSERT_TRUE(h->GetFillEntity());
+    EXPECT_EQ(h->GetFillEntity()->GetChildCnt(), 10);
+    EXPECT_EQ(MarkPens(*h), MarkPens(*hatch));
+}
+
+TEST(FillGroup, ArrayCopiesOfTheChildrenAreFilledAndPilesAreRefused)
+{
+    auto hatch = HatchedSquare();
+    CEntity* square = hatch->GetChildHead();
+    square->m_nArrayCntX = 3;
+    square->m_dArrayDistX = 20;
+    EXPECT_EQ(hatch->ReHatchFill(), 30);
+    // Copies on top of each other count once.
+    square->m_nArrayCntX = square->m_nArrayCntY = 100;
+    square->m_dArrayDistX = square->m_dArrayDistY = 0;
+    EXPECT_EQ(hatch->ReHatchFill(), 10);
+    // Ten thousand copies each overlapping all the others are no drawing to fill.
+    square->m_dArrayDistX = square->m_dArrayDistY = 0.001;
+    EXPECT_EQ(hatch->ReHatchFill(), 0);
+    EXPECT_FALSE(hatch->GetFillEntity());
+}

@@ -1,0 +1,470 @@
+// The hatch and spiral fill engines: exact answers on small shapes, guards, and random shapes.
+
+#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/SpiralFill.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectLine2d.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+
+namespace {
+
+std::vector<Pt2d> Square(double x0, double y0, double side)
+{
+    return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
+}
+
+std::vector<Pt2d> Circle(Pt2d c, double r, int n = 180)
+{
+    std::vector<Pt2d> pts;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * k / n;
+        pts.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+    }
+    return pts;
+}
+
+// An enabled block: type 0, distance 1, angle 0, no board step, the given flags.
+CHatchParam Block(int flags)
+{
+    CHatchParam b;
+    b.m_bEnable = 1;
+    b.m_nFlags = flags;
+    b.m_dBoardStep = 0.0;
+    return b;
+}
+
+std::vector<FillPath> Hatch(const std::vector<std::vector<Pt2d>>& shapes, const CHatchParam& b,
+                            bool eachOwnTag = false)
+{
+    CHatchFill engine;
+    int tag = 0;
+    for (const auto& s : shapes)
+        engine.AddOutline(s, eachOwnTag ? tag++ : 0);
+    std::vector<FillPath> out;
+    engine.Fill(&b, 1, out);
+    return out;
+}
+
+constexpr double EPS = 1e-4;
+
+} // namespace
+
+// ---------------------------------------------------------------- lines on a 10 x 10 square
+
+struct SquareCase
+{
+    const char* name;
+    int flags;
+    double dist, start, end, reduction, boardStep, edge;
+    int lines;
+    double firstY, lastY, x0, x1;
+};
+
+TEST(HatchFill, SquareLinesAtDistanceOne)
+{
+    const SquareCase cases[] = {
+        {"average", 0x81, 1, 0, 0, 0, 0, 0, 10, 0.5, 9.5, 0, 10},
+        {"average ignores offsets", 0x81, 1, 2, 3, 0, 0, 0, 10, 0.5, 9.5, 0, 10},
+        {"from the edge", 0x01, 1, 0, 0, 0, 0, 0, 10, 0, 9, 0, 10},
+        {"half offsets", 0x01, 1, 0.5, 0.5, 0, 0, 0, 10, 0.5, 9.5, 0, 10},
+        {"start and end offsets", 0x01, 1, 2, 3, 0, 0, 0, 6, 2, 7, 0, 10},
+        {"offsets leave nothing", 0x01, 1, 6, 6, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"reduction", 0x81, 1, 0, 0, 1, 0, 0, 10, 0.5, 9.5, 1, 9},
+        {"reduction eats the lines", 0x81, 1, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0},
+        {"average rounds the count", 0x81, 3, 0, 0, 0, 0, 0, 3, 5.0 / 3, 25.0 / 3, 0, 10},
+        {"board steps", 0x81, 1, 0, 0, 0, 0.3, 0, 10, 0.95, 9.05, 0, 10},
+        {"edge offset", 0x81, 1, 0, 0, 0, 0, 1, 8, 1.5, 8.5, 1, 9},
+        {"negative edge offset", 0x81, 1, 0, 0, 0, 0, -1, 12, -0.5, 10.5, -1, 11},
+    };
+    for (const SquareCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHatchParam b = Block(c.flags);
+        b.m_dLineDist = c.dist;
+        b.m_dStartOffset = c.start;
+        b.m_dEndOffset = c.end;
+        b.m_dLineReduction = c.reduction;
+        b.m_dBoardStep = c.boardStep;
+        b.m_dEdgeOffset = c.edge;
+        b.m_nPen = 7;
+        const auto out = Hatch({Square(0, 0, 10)}, b);
+        ASSERT_EQ(int(out.size()), c.lines);
+        if (!c.lines)
+            continue;
+        EXPECT_NEAR(out.front().m_pts[0].y, c.firstY, EPS);
+        EXPECT_NEAR(out.back().m_pts[0].y, c.lastY, EPS);
+        for (const FillPath& p : out) {
+            ASSERT_EQ(p.m_pts.size(), 2u);
+            EXPECT_EQ(p.m_nPen, 7);
+            EXPECT_NEAR(p.m_pts[0].x, c.x0, EPS);   // type 0: every line left to right
+            EXPECT_NEAR(p.m_pts[1].x, c.x1, EPS);
+            EXPECT_DOUBLE_EQ(p.m_pts[0].y, p.m_pts[1].y);
+        }
+    }
+}
+
+TEST(HatchFill, AngleTurnsTheLines)
+{
+    CHatchParam b = Block(0x81);
+    b.m_dAngle = 90;
+    const auto out = Hatch({Square(0, 0, 10)}, b);
+    ASSERT_EQ(out.size(), 10u);
+    for (const FillPath& p : out) {
+        EXPECT_NEAR(p.m_pts[0].x, p.m_pts[1].x, EPS);
+        EXPECT_NEAR(std::fabs(p.m_pts[1].y - p.m_pts[0].y), 10, EPS);
+    }
+    // Lines at 45 degrees through a square: the longest is the diagonal.
+    b.m_dAngle = 45;
+    double longest = 0;
+    for (const FillPath& p : Hatch({Square(0, 0, 10)}, b))
+        longest = std::max(longest, p.m_pts[0].Distance(p.m_pts[1]));
+    EXPECT_GT(longest, 13);
+    EXPECT_LT(longest, 10 * std::sqrt(2.0) + EPS);
+}
+
+TEST(HatchFill, TypesOnTheSquare)
+{
+    struct TypeCase
+    {
+        int type;
+        bool reverse;
+        int paths;
+        size_t pointsOfFirst;
+    };
+    const TypeCase cases[] = {
+        {HATCHTYPE_ONEWAY, false, 10, 2},
+        {HATCHTYPE_BIDIR, false, 10, 2},
+        {HATCHTYPE_RING, false, 5, 5},
+        {HATCHTYPE_RING, true, 5, 5},
+        {HATCHTYPE_JOINED, false, 1, 20},
+        {HATCHTYPE_PIECES, false, 1, 20},
+    };
+    for (const TypeCase& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.reverse);
+        const auto out = Hatch({Square(0, 0, 10)}, Block(0x81 | CHatchFill::GetTypeBits(c.type) | (c.reverse ? HATCHF_REVERSE : 0)));
+        ASSERT_EQ(int(out.size()), c.paths);
+        EXPECT_EQ(out[0].m_pts.size(), c.pointsOfFirst);
+        if (c.type == HATCHTYPE_BIDIR || c.type == HATCHTYPE_JOINED) {
+            // The second line runs back.
+            const std::vector<Pt2d> pts = c.type == HATCHTYPE_BIDIR ? out[1].m_pts
+                                                                    : std::vector<Pt2d>(out[0].m_pts.begin() + 2, out[0].m_pts.end());
+            EXPECT_NEAR(pts[0].x, 10, EPS);
+            EXPECT_NEAR(pts[1].x, 0, EPS);
+        }
+        if (c.type == HATCHTYPE_RING) {
+            // Rings 10, 8, 6, 4, 2 wide; Reverse runs them from the centre out.
+            const Box2d first = [&] { Box2d bb; for (const Pt2d& p : out.front().m_pts) bb += p; return bb; }();
+            EXPECT_NEAR(first.Width(), c.reverse ? 2 : 10, EPS);
+            EXPECT_EQ(out[0].m_pts.front(), out[0].m_pts.back());
+        }
+    }
+}
+
+TEST(HatchFill, JoinedLinesJumpWhereTheLinkLeavesTheRegion)
+{
+    // A U: two arms joined at the bottom. Type 3 jumps between the arms; type 4 fills each piece
+    // as one path.
+    const std::vector<Pt2d> u = {{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}};
+    const auto joined = Hatch({u}, Block(0x81 | CHatchFill::GetTypeBits(HATCHTYPE_JOINED)));
+    const auto pieces = Hatch({u}, Block(0x81 | CHatchFill::GetTypeBits(HATCHTYPE_PIECES)));
+    // Lines 0.5 .. 2.5 span the base; 3.5 .. 9.5 cross both arms.
+    size_t segments = 0;
+    for (const FillPath& p : joined)
+        segments += p.m_pts.size() / 2;
+    EXPECT_EQ(segments, 3u + 2 * 7);
+    EXPECT_GT(joined.size(), 3u);
+    // Base (one piece) and the two arms.
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].m_pts.size(), 6u);
+    EXPECT_EQ(pieces[1].m_pts.size(), 14u);
+    EXPECT_EQ(pieces[2].m_pts.size(), 14u);
+    // Every link of a piece stays in its arm.
+    for (size_t k = 1; k < 3; ++k) {
+        const bool left = pieces[k].m_pts[0].x < 5;
+        for (const Pt2d& p : pieces[k].m_pts)
+            EXPECT_TRUE(left ? p.x <= 3 + EPS : p.x >= 7 - EPS);
+    }
+}
+
+TEST(HatchFill, CrossPassesLoopsAndEdge)
+{
+    {
+        SCOPED_TRACE("cross");
+        const auto out = Hatch({Square(0, 0, 10)}, Block(0x81 | HATCHF_CROSS));
+        ASSERT_EQ(out.size(), 20u);
+        EXPECT_NEAR(out[10].m_pts[0].x, out[10].m_pts[1].x, EPS);
+    }
+    {
+        SCOPED_TRACE("passes turn by the auto-rotate angle");
+        CHatchParam b = Block(0x81 | HATCHF_AUTOROTATE);
+        b.m_nCount = 3;
+        b.m_dAutoRotateAngle = 90;
+        const auto out = Hatch({Square(0, 0, 10)}, b);
+        ASSERT_EQ(out.size(), 30u);
+        EXPECT_NEAR(out[0].m_pts[0].y, out[0].m_pts[1].y, EPS);
+        EXPECT_NEAR(out[10].m_pts[0].x, out[10].m_pts[1].x, EPS);
+        EXPECT_NEAR(out[20].m_pts[0].y, out[20].m_pts[1].y, EPS);
+        b.m_nFlags &= ~HATCHF_AUTOROTATE;
+        EXPECT_EQ(Hatch({Square(0, 0, 10)}, b).size(), 30u);
+    }
+    {
+        SCOPED_TRACE("incremental distances per pass");
+        CHatchParam b = Block(0x81);
+        b.m_nCount = 2;
+        b.m_bIncFill = 1;
+        b.m_dIncLineDist = 1;   // 1, then 2
+        EXPECT_EQ(Hatch({Square(0, 0, 10)}, b).size(), 15u);
+        b.m_dIncLineDist = -1;   // 1, then 0: the second pass gives nothing
+        EXPECT_EQ(Hatch({Square(0, 0, 10)}, b).size(), 10u);
+    }
+    {
+        SCOPED_TRACE("border loops first, lines inside the innermost");
+        CHatchParam b = Block(0x81);
+        b.m_nLoopNum = 2;
+        b.m_dLoopDist = 1;
+        const auto out = Hatch({Square(0, 0, 10)}, b);
+        ASSERT_EQ(out.size(), 2u + 6u);
+        EXPECT_EQ(out[0].m_pts.size(), 5u);
+        EXPECT_NEAR(out[1].m_pts[0].Distance(out[1].m_pts[2]), 8 * std::sqrt(2.0), EPS);
+        EXPECT_NEAR(out[2].m_pts[0].y, 2.5, EPS);
+        EXPECT_NEAR(out[2].m_pts[0].x, 2, EPS);
+        b.m_dLoopDist = 0;   // no loops, lines everywhere
+        EXPECT_EQ(Hatch({Square(0, 0, 10)}, b).size(), 10u);
+    }
+    {
+        SCOPED_TRACE("follow edge once");
+        const auto out = Hatch({Square(0, 0, 10)}, Block(0x81 | HATCHF_EDGEONCE));
+        ASSERT_EQ(out.size(), 11u);
+        EXPECT_EQ(out.back().m_pts.size(), 5u);
+        EXPECT_EQ(out.back().m_pts.front(), out.back().m_pts.back());
+    }
+}
+
+TEST(HatchFill, RingAndOverlappingCircles)
+{
+    // A ring: lines through the hole are cut in two.
+    const auto ring = Hatch({Circle({0, 0}, 5), Circle({0, 0}, 2)}, Block(0x81));
+    ASSERT_EQ(ring.size(), 14u);
+    for (const FillPath& p : ring)
+        for (const Pt2d& q : p.m_pts) {
+            const double r = q.Length();
+            EXPECT_TRUE(std::fabs(r - 5) < 0.01 || std::fabs(r - 2) < 0.01) << r;
+        }
+    // Two overlapping circles: merged with "All calc", each filled on its own without.
+    const std::vector<std::vector<Pt2d>> two = {Circle({0, 0}, 5), Circle({6, 0}, 5)};
+    const auto merged = Hatch(two, Block(0x81), true);
+    const auto each = Hatch(two, Block(0x80), true);
+    EXPECT_EQ(merged.size(), 12u);
+    EXPECT_EQ(each.size(), 20u);
+    double widest = 0;
+    for (const FillPath& p : merged)
+        widest = std::max(widest, p.m_pts[1].x - p.m_pts[0].x);
+    EXPECT_GT(widest, 15.9);
+    for (const FillPath& p : each)
+        EXPECT_LE(p.m_pts[1].x - p.m_pts[0].x, 10 + EPS);
+}
+
+TEST(HatchFill, BadInputGivesNoFill)
+{
+    // An open outline cannot be filled; distances that are no positive number fill nothing.
+    CHatchFill open;
+    CSectChain chain;
+    chain.AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(10, 0)));
+    open.AddChain(chain, 0);
+    std::vector<FillPath> out;
+    CHatchParam b = Block(0x81);
+    EXPECT_EQ(open.Fill(&b, 1, out), 0);
+
+    const double bad[] = {0.0, -1.0, NAN, INFINITY, 1e-300};
+    for (double d : bad) {
+        for (int type : {HATCHTYPE_ONEWAY, HATCHTYPE_RING, HATCHTYPE_JOINED}) {
+            SCOPED_TRACE(d);
+            CHatchParam x = Block(0x81 | CHatchFill::GetTypeBits(type));
+            x.m_dLineDist = d;
+            EXPECT_TRUE(Hatch({Square(0, 0, 10)}, x).empty());
+            x.m_nFlags &= ~HATCHF_AVERAGE;
+            EXPECT_TRUE(Hatch({Square(0, 0, 10)}, x).empty());
+        }
+    }
+    CHatchParam nanAngle = Block(0x81);
+    nanAngle.m_dAngle = NAN;
+    EXPECT_TRUE(Hatch({Square(0, 0, 10)}, nanAngle).empty());
+    CHatchParam disabled = Block(0x81);
+    disabled.m_bEnable = 0;
+    CHatchFill engine;
+    engine.AddOutline(Square(0, 0, 10), 0);
+    EXPECT_EQ(engine.Fill(&disabled, 1, out), 0);
+}
+
+namespace {
+
+bool InPolygon(const std::vector<Pt2d>& poly, const Pt2d& p)
+{
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+            p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            in = !in;
+    return in;
+}
+
+double DistToPolygon(const std::vector<Pt2d>& poly, const Pt2d& p)
+{
+    double best = HUGE_VAL;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Pt2d a = poly[j], d = poly[i] - poly[j];
+        const double len2 = d.x * d.x + d.y * d.y;
+        const double t = std::clamp(((p - a).x * d.x + (p - a).y * d.y) / len2, 0.0, 1.0);
+        best = std::min(best, p.Distance(a + d * t));
+    }
+    return best;
+}
+
+std::vector<Pt2d> Star(std::mt19937& rng, Pt2d c, double rmin, double rmax, double turn)
+{
+    std::uniform_real_distribution<double> r(rmin, rmax);
+    std::vector<Pt2d> pts;
+    const int n = 7 + int(rng() % 20);
+    for (int k = 0; k < n; ++k) {
+        const double a = turn + 2 * M_PI * k / n;
+        const double rr = r(rng);
+        pts.emplace_back(c.x + rr * std::cos(a), c.y + rr * std::sin(a));
+    }
+    return pts;
+}
+
+} // namespace
+
+TEST(HatchFill, RandomPolygonsWithHolesKeepEveryLineInside)
+{
+    std::mt19937 rng(20261212);
+    std::uniform_real_distribution<double> angle(-180, 180), turn(0, 2 * M_PI);
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(trial);
+        const Pt2d c(std::uniform_real_distribution<double>(-50, 50)(rng), 3.0);
+        const auto outer = Star(rng, c, 3, 6, turn(rng));
+        const auto hole = Star(rng, c, 0.5, 2.5, turn(rng));
+        CHatchParam b = Block(0x01 | (CHatchFill::GetTypeBits(int(rng() % 5)) & ~HATCHF_RING));
+        b.m_dAngle = angle(rng);
+        b.m_dLineDist = 0.17;
+        const auto out = Hatch({outer, hole}, b);
+        ASSERT_FALSE(out.empty());
+        for (const FillPath& p : out)
+            for (size_t k = 0; k + 1 < p.m_pts.size(); ++k)
+                for (double t : {0.1, 0.5, 0.9}) {
+                    const Pt2d q = p.m_pts[k] + (p.m_pts[k + 1] - p.m_pts[k]) * t;
+                    const bool inside = InPolygon(outer, q) && !InPolygon(hole, q);
+                    EXPECT_TRUE(inside || std::min(DistToPolygon(outer, q), DistToPolygon(hole, q)) < 1e-4)
+                        << q.x << "," << q.y;
+                }
+    }
+}
+
+// ---------------------------------------------------------------- spiral
+
+namespace {
+
+std::vector<FillPath> Spiral(const std::vector<std::vector<Pt2d>>& shapes, const CSpiralHatchParam& p)
+{
+    CSpiralFill engine;
+    for (const auto& s : shapes)
+        engine.AddOutline(s, 0);
+    std::vector<FillPath> out;
+    engine.Fill(p, out);
+    return out;
+}
+
+// The distinct distances from the centre of a path's points, rounded to 0.05.
+std::set<int> Radii(const FillPath& p)
+{
+    std::set<int> r;
+    for (const Pt2d& q : p.m_pts)
+        r.insert(int(std::lround(q.Length() / 0.05)));
+    return r;
+}
+
+CSpiralHatchParam SpiralParam(int type, double minPitch, double maxPitch, double inc, double minRadius)
+{
+    CSpiralHatchParam p;
+    p.m_nPen = 3;
+    p.m_nSpiralType = type;
+    p.m_dMinPitch = minPitch;
+    p.m_dMaxPitch = maxPitch;
+    p.m_dPitchInc = inc;
+    p.m_dMinRadius = minRadius;
+    return p;
+}
+
+} // namespace
+
+TEST(SpiralFill, RingsByTypeAndMinimumRadius)
+{
+    struct Case
+    {
+        const char* name;
+        CSpiralHatchParam p;
+        std::set<int> radii;   // in 0.05 steps
+    };
+    const Case cases[] = {
+        {"even", SpiralParam(0, 1, 9, 9, 0), {100, 80, 60, 40, 20}},
+        {"minimum radius", SpiralParam(0, 1, 9, 9, 2.5), {100, 80, 60}},
+        {"dense at the centre", SpiralParam(1, 0.5, 2, 0.5, 0), {100, 60, 30, 10}},
+        {"dense at the edge", SpiralParam(2, 0.5, 2, 0.5, 0), {100, 90, 70, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto out = Spiral({Circle({0, 0}, 5)}, c.p);
+        ASSERT_EQ(out.size(), 1u);   // one joined path
+        EXPECT_EQ(out[0].m_nPen, 3);
+        // Ring radii, and the links between them (points on no ring) at most one per ring.
+        std::set<int> radii = Radii(out[0]);
+        for (int r : c.radii)
+            EXPECT_TRUE(radii.count(r)) << r;
+        EXPECT_EQ(radii.size(), c.radii.size());
+        EXPECT_NEAR(out[0].m_pts.front().Length(), 5, 0.01);
+    }
+}
+
+TEST(SpiralFill, EdgeLoopsDirectionAndBadPitch)
+{
+    // A square with a square hole: two loops along the outline, one round the hole, then the
+    // rings in between.
+    const std::vector<Pt2d> hole = {{4, 4}, {4, 6}, {6, 6}, {6, 4}};
+    CSpiralHatchParam p = SpiralParam(0, 1, 1, 0, 0);
+    p.m_nOutEdgeLoops = 2;
+    p.m_nInEdgeLoops = 1;
+    const auto out = Spiral({Square(0, 0, 10), hole}, p);
+    ASSERT_GE(out.size(), 4u);
+    auto width = [](const FillPath& f) { Box2d b; for (const Pt2d& q : f.m_pts) b += q; return b.Width(); };
+    EXPECT_NEAR(width(out[0]), 10, EPS);
+    EXPECT_NEAR(width(out[1]), 8, EPS);
+    EXPECT_NEAR(width(out[2]), 2, EPS);   // round the hole
+    // The rings start 2 in from the outline and 1 out from the hole.
+    Box2d rest;
+    for (size_t k = 3; k < out.size(); ++k)
+        for (const Pt2d& q : out[k].m_pts)
+            rest += q;
+    EXPECT_NEAR(rest.Width(), 6, EPS);
+
+    // The direction flag runs the spiral outward: it ends on the edge.
+    CSpiralHatchParam in = SpiralParam(0, 1, 1, 0, 0);
+    CSpiralHatchParam outward = in;
+    outward.m_nDirection = 1;
+    const auto a = Spiral({Circle({0, 0}, 5)}, in);
+    const auto b = Spiral({Circle({0, 0}, 5)}, outward);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].m_pts.front(), a[0].m_pts.back());
+    EXPECT_NEAR(b[0].m_pts.back().Length(), 5, 0.01);
+
+    for (double bad : {0.0, -1.0, double(NAN), 1e-300}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(Spiral({Circle({0, 0}, 5)}, SpiralParam(0, bad, 1, 0.1, 0)).empty());
+    }
+    EXPECT_TRUE(Spiral({Circle({0, 0}, 5)}, SpiralParam(1, 0.5, NAN, 0.1, 0)).empty());
+}

@@ -1,0 +1,96 @@
+// A hatch on the simulated board: its contours and lines in the order its flags say, each with
+// its own pen.
+
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/Registry.h"
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+#include "tests/support/SimBoards.h"
+#include "tests/support/TolvexTest.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class HatchMarkTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        fennix = std::make_unique<CFennix>();
+        gf_SetFennix(fennix.get());
+        // Pen 1 marks at 100, pen 5 at 500: the trace's speeds tell the pens apart.
+        for (int pen : {1, 5}) {
+            CMarkPen* p = fennix->GetPenBox()->GetPen(pen);
+            p->SetUseDefault(0);
+            p->GetParam().m_dMarkSpeed = pen * 100.0;
+        }
+        std::vector<std::unique_ptr<CZelDev>> devs;
+        ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+        dev = std::move(devs[0]);
+        ASSERT_EQ(dev->InitZel(0, 0), 0);
+    }
+    void TearDown() override
+    {
+        gf_SetZelDev(nullptr);
+        dev.reset();
+        zel_CloseDriver();
+        gf_SetFennix(nullptr);
+        fennix.reset();
+        TolvexTest::TearDown();
+    }
+    // The mark speeds of the trace, each change once.
+    std::vector<double> Speeds(CEntity& e)
+    {
+        // A curve of pen 0 first, so the board's speed changes at the hatch's first curve.
+        const Pt2d line[2] = {{20, 0}, {30, 0}};
+        CEntCurve2d reset(line, 2);
+        EXPECT_EQ(dev->StartList(0), 0);
+        EXPECT_EQ(dev->MarkEnt(&reset, 0, 0.0, 0.0, nullptr), 0);
+        EXPECT_EQ(dev->WaitForMarkFinish(), 0);
+        dev->GetSimBoard()->ClearTrace();
+        EXPECT_EQ(dev->StartList(0), 0);
+        EXPECT_EQ(dev->MarkEnt(&e, 0, 0.0, 0.0, nullptr), 0);
+        EXPECT_EQ(dev->WaitForMarkFinish(), 0);
+        std::vector<double> speeds;
+        for (const SimTraceRec& r : TraceOf(*dev->GetSimBoard(), SIMTR_MARKSPEED))
+            if (speeds.empty() || speeds.back() != r.m_dValue)
+                speeds.push_back(r.m_dValue);
+        return speeds;
+    }
+
+    std::unique_ptr<CFennix> fennix;
+    std::unique_ptr<CZelDev> dev;
+};
+
+} // namespace
+
+TEST_F(HatchMarkTest, ContoursAndLinesInTheFlagsOrderWithTheirPens)
+{
+    CEntHatchGroup hatch;
+    hatch.m_hatchParam[0].m_bEnable = 1;
+    hatch.m_hatchParam[0].m_nPen = 5;
+    const Pt2d pts[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    auto* square = new CEntCurve2d(pts, 5);
+    square->SetPen(1);
+    square->InsertToChildTail(&hatch);
+    hatch.ReHatchFill();
+    hatch.UpdateBox(UPDATEBOX_TREE);
+
+    hatch.m_nMarkContour = 1;
+    hatch.m_nToggleFlag = 1;
+    EXPECT_EQ(Speeds(hatch), (std::vector<double>{100, 500}));
+    hatch.m_nToggleFlag = 0;
+    EXPECT_EQ(Speeds(hatch), (std::vector<double>{500, 100}));
+    hatch.m_nMarkContour = 0;
+    EXPECT_EQ(Speeds(hatch), (std::vector<double>{500}));
+    // Ten lines of the block were marked.
+    EXPECT_EQ(TraceOf(*dev->GetSimBoard(), SIMTR_LASERON).size(), 10u);
+}
