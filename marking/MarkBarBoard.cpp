@@ -91,8 +91,9 @@ CMarkBarBoard::OpenResult CMarkBarBoard::Open()
         return versionError ? OPEN_BADVERSION : OPEN_NONE;
     LoadBoardCfg();
     m_pZelDev->Reset();
-    m_pZelDev->m_cfg.nLaserOutFlag = 0;
-    m_pZelDev->InitZel(0, 0);
+    if (!m_bZHead)
+        m_pZelDev->m_cfg.nLaserOutFlag = 0;
+    m_pZelDev->InitZel(GetInitArg(), GetInitArg());
     gf_SetZelDev(m_pZelDev);
     return OPEN_BOARD;
 }
@@ -170,9 +171,9 @@ int CMarkBarBoard::OnArrived(bool busy)
     LoadBoardCfg();
     m_pZelDev->m_bArrived = 1;
     m_pZelDev->Reset();
-    m_pZelDev->InitZel(0, 0);
+    m_pZelDev->InitZel(GetInitArg(), GetInitArg());
     gf_SetZelDev(m_pZelDev);
-    if (m_pZelDev->m_cfg.nPointerIdle && !m_pZelDev->m_cfg.nRedContinue)
+    if (!m_bZHead && m_pZelDev->m_cfg.nPointerIdle && !m_pZelDev->m_cfg.nRedContinue)
         SetRedPointer(1, 1);
     m_client.BoardArrived();
     WriteUsbLog(QStringLiteral("Zel arrived!"));
