@@ -17,7 +17,8 @@
 #include <cmath>
 #include <numbers>
 
-std::atomic<int> CDlgFindFocus::s_nWorkerRunning{0};
+std::atomic<int> CDlgFindFocus::s_nWorkersRunning{0};
+std::atomic<int> CDlgFindFocus::s_nWorkersPeak{0};
 std::atomic<int> CDlgFindFocus::s_nMoving{0};
 std::atomic<int> CDlgFindFocus::s_nWorkerStarts{0};
 
@@ -144,7 +145,9 @@ void CDlgFindFocus::StartLaserThread()
     // Cleared and flagged before the thread exists, so a stop right after this start waits for
     // the worker and cannot be undone by it.
     m_pZelDev->m_nStopRequest = 0;
-    s_nWorkerRunning = 1;
+    const int running = ++s_nWorkersRunning;
+    for (int peak = s_nWorkersPeak.load(); running > peak && !s_nWorkersPeak.compare_exchange_weak(peak, running);) {
+    }
     ++s_nWorkerStarts;
     m_worker = std::thread(LaserCircleThreadProc, m_pZelDev, param);
 }
@@ -168,5 +171,5 @@ void CDlgFindFocus::LaserCircleThreadProc(CZelDev* dev, MarkParam param)
                                      CIRCLE_RADIUS * std::sin(i * radPerDeg), 0)
                      == 0;
     }
-    s_nWorkerRunning = 0;
+    --s_nWorkersRunning;
 }

@@ -43,9 +43,9 @@ public:
     bool IsLaserOn() const { return m_nLaserOn != 0; }
     double GetStartPos() const { return m_dStartPos; }
 
-    // Process-wide: 1 while a worker runs.
-    static bool IsWorkerRunning() { return s_nWorkerRunning.load() != 0; }
-    // Workers started so far (each start counts one).
+    // Process-wide: workers that run now, the most that ever ran at once, and the starts so far.
+    static int GetWorkersRunning() { return s_nWorkersRunning.load(); }
+    static int GetWorkersPeak() { return s_nWorkersPeak.load(); }
     static int GetWorkerStarts() { return s_nWorkerStarts.load(); }
 
 protected:
@@ -60,7 +60,8 @@ private:
     int m_nLaserOn = 0;
     double m_dStartPos = 0.0;
     std::thread m_worker;
-    static std::atomic<int> s_nWorkerRunning;
+    static std::atomic<int> s_nWorkersRunning;
+    static std::atomic<int> s_nWorkersPeak;
     static std::atomic<int> s_nMoving;
     static std::atomic<int> s_nWorkerStarts;
 };
