@@ -236,9 +236,11 @@ void CMarkBarBoard::SetRedPointer(int on, int prepare)
     const ZelCfg& cfg = dev->m_cfg;
     const unsigned short guide = dev->IsBoardSupportFun(ZEL_FUN_GUIDEBIT8) ? 0x100 : 0x4;
     const int model = cfg.nFiberType;
+    // The Z head's machines run fibre model 1 on the master oscillator like models 7 and 13.
+    const bool moModel = model == 7 || model == 13 || (m_bZHead && model == 1);
     if (on) {
         if (cfg.nLaserType == 3) {
-            if (model == 3 || model == 4 || model == 7 || model == 13)
+            if (model == 3 || model == 4 || moModel)
                 dev->IPG_CloseMO();
             dev->WritePort(dev->GetCurOutPortData() | guide);
         }
@@ -255,7 +257,7 @@ void CMarkBarBoard::SetRedPointer(int on, int prepare)
                 QThread::msleep(40);
                 dev->IPG_OpenMO();
                 QThread::msleep(40);
-            } else if (model == 7 || model == 13) {
+            } else if (moModel) {
                 dev->IPG_OpenMO();
                 if (cfg.nMoDelay > 0)
                     QThread::msleep(static_cast<unsigned long>(cfg.nMoDelay));

@@ -29,7 +29,8 @@ public:
 
     explicit CMarkBarBoard(CMarkBarBoardClient& client);
     // A head on a Z axis (the Z bar): the board configuration is applied with InitZel (1, 1),
-    // start-up keeps the pen-panel switch, and an arrival leaves the red pointer alone.
+    // start-up keeps the pen-panel switch, an arrival leaves the red pointer alone, and fibre
+    // model 1 opens and closes the master oscillator around the red pointer.
     void SetZHead(bool on) { m_bZHead = on; }
     // The argument InitZel gets (both of its arguments).
     int GetInitArg() const { return m_bZHead ? 1 : 0; }

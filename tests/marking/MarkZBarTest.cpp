@@ -330,8 +330,13 @@ TEST_F(MarkZBarTest, HomingReportsTimeOutAndOtherFailuresAndLeavesTheAxisUnhomed
 
 TEST_F(MarkZBarTest, InputPortsJogOnEveryTickAndTheFirstMatchWins)
 {
-    StartHomed(Z_BAR + "[ZUPDOWMPORT]\nENABLE=1\nUP_PORT=2\nDOWN_PORT=3\nSTEP=0.25\n");
+    StartHomed(Z_BAR + "[ZUPDOWMPORT]\nENABLE=1\nUP_PORT=2\nDOWN_PORT=3\nSTEP=0.25\n" + SIM_SENSOR + "INPORT=4\n");
     const auto tick = [this] { bar->OnTimer(CMarkBar::POLL_TIMER); };
+    const auto requests = [this] { return bar->GetSimSensor()->GetRequestCount(); };
+    sim->SetInput(4, 1);
+    tick();
+    tick();
+    EXPECT_EQ(requests(), 2) << "auto focus on every tick the input is set";
     sim->SetInput(3, 1);
     tick();
     tick();
@@ -339,9 +344,11 @@ TEST_F(MarkZBarTest, InputPortsJogOnEveryTickAndTheFirstMatchWins)
     sim->SetInput(2, 1);
     tick();
     EXPECT_NEAR(Z(), 0.25, 1e-9) << "up wins over down";
+    EXPECT_EQ(requests(), 2) << "the jog ports come first";
     sim->SetInputs(0);
     tick();
     EXPECT_NEAR(Z(), 0.25, 1e-9);
+    EXPECT_EQ(requests(), 2);
 }
 
 TEST_F(MarkZBarTest, ValueButtonsStoreAbsoluteValuesAndASignedAdjustment)
