@@ -61,6 +61,9 @@ protected:
             QCoreApplication::processEvents();
         ASSERT_TRUE(plain->IsStarted());
         bar = dynamic_cast<CMarkZBar*>(plain);
+        // The simulated sensor answers at once; a loaded machine must not turn that into a time-out.
+        if (bar && bar->GetCom())
+            bar->GetCom()->m_nTimeoutMs = 10000;
         dev = plain->GetZelDev();
         sim = dev ? dev->GetSimBoard() : nullptr;
     }
@@ -593,14 +596,41 @@ TEST_F(MarkZBarTest, FocusDialogMarksCirclesAndRestartsTheWorkerAroundEveryMove)
     EXPECT_FALSE(bar->IsBusy());
 }
 
-TEST_F(MarkZBarTest, LaserOnOffAndAStartStopLoopNeverLeaveOrOverlapWorkers)
+// The focus dialog on a bare simulated board, small enough for a run under ThreadSanitizer.
+class FocusWorkerTest : public TolvexTest
 {
-    StartHomed();
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+        dev = devs[0].get();
+    }
+    void TearDown() override
+    {
+        CloseSimBoards(devs);
+        TolvexTest::TearDown();
+    }
+
+    std::vector<std::unique_ptr<CZelDev>> devs;
+    CZelDev* dev = nullptr;
+};
+
+TEST_F(FocusWorkerTest, LaserOnOffMovesAndAStartStopLoopNeverLeaveOrOverlapWorkers)
+{
+    CDlgFindFocus dlg(nullptr);
+    dlg.m_pZelDev = dev;
+    dlg.m_nZAxis = 1;
+    dlg.m_dStep = 0.1;
     ExpectModal<CDlgFindFocus>([](CDlgFindFocus& d) {
         d.PressButton(CDlgFindFocus::IDC_LASER);
         d.PressButton(CDlgFindFocus::IDC_LASER);
-        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0);
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0) << "On, Off leaves none";
         EXPECT_EQ(d.GetDlgItemText(CDlgFindFocus::IDC_LASER), "Laser On");
+        d.PressButton(CDlgFindFocus::IDC_LASER);
+        for (int i = 0; i < 20; ++i)
+            d.PressButton(i % 2 ? CDlgFindFocus::IDC_ZUP : CDlgFindFocus::IDC_ZDOWN);
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 1);
         for (int i = 0; i < 200; ++i) {
             d.StartLaserThread();
             if (i % 2)
@@ -608,10 +638,13 @@ TEST_F(MarkZBarTest, LaserOnOffAndAStartStopLoopNeverLeaveOrOverlapWorkers)
             d.StopLaserThread();
             ASSERT_EQ(CDlgFindFocus::GetWorkersRunning(), 0) << i;
         }
+        d.StartLaserThread();
         d.PressButton(IDCANCEL);
     });
-    bar->OnFindFocus();
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0) << "closing stops the worker";
     EXPECT_EQ(CDlgFindFocus::GetWorkersPeak(), 1);
+    EXPECT_EQ(dev->GetOwen(), nullptr);
 }
 
 TEST_F(MarkZBarTest, FocusDialogOkDerivesFocusLengthAndTheNewMethodKeepsTheSensorZero)
