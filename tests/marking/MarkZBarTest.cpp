@@ -11,6 +11,7 @@
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/QComByte.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/SimHeightSensor.h"
@@ -379,7 +380,43 @@ TEST_F(MarkZBarTest, ValueButtonsStoreAbsoluteValuesAndASignedAdjustment)
     }
 }
 
+TEST_F(MarkZBarTest, ParamComparesThreeOutputsAndChoosesTheZAxisAgain)
+{
+    Start();
+    ASSERT_EQ(bar->GetZAxis(), -1);
+    dev->m_cfg.nRedOutBit = 3;
+    dev->m_cfg.nFinishOutBit = 3;
+    dev->m_cfg.axis[1].nEnable = 1;
+    dev->m_cfg.axis[1].nKind = 2;
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDOK); });
+    bar->OnParam();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << "the finish output is not compared";
+    EXPECT_EQ(bar->GetZAxis(), 1);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "0.000");
+
+    // Only the output message, even with the start input in a stop mask.
+    dev->m_cfg.nPowerOutBit = 3;
+    dev->m_cfg.nStartInBit = 2;
+    dev->m_cfg.wStopHighMask = 1u << 2;
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDOK); });
+    AnswerBoxes({IDOK});
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDCANCEL); });
+    bar->OnParam();
+    EXPECT_EQ(BoxTexts(), QStringList{"Please attention the outport are conflict!"});
+    EXPECT_FALSE(bar->IsBusy());
+}
+
 // ---------------------------------------------------------------- auto focus
+
+TEST_F(MarkZBarTest, ASensorPortThatDoesNotOpenIsNamedAndLeavesTheFocusButtonsHidden)
+{
+    AnswerBoxes({IDOK});
+    Start(Z_BAR + "[AUTOFOCUSPORT]\nENABLE=1\nCOMPORT=250\n");
+    EXPECT_EQ(BoxTexts(), QStringList{"Open serial port failed!COM250:"});
+    EXPECT_EQ(bar->GetCom(), nullptr);
+    EXPECT_FALSE(bar->IsDlgItemVisible(CMarkZBar::IDC_AUTOFOCUS));
+    EXPECT_FALSE(bar->IsDlgItemVisible(CMarkZBar::IDC_FINDFOCUS));
+}
 
 TEST(MarkZBarSensor, AnswersGiveAReadingOnlyAfterTheHeaderAndNeverFromErr)
 {
