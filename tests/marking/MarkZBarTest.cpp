@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QThread>
 
 namespace {
@@ -215,9 +216,13 @@ TEST_F(MarkZBarTest, MarkMovesTheAxisToTheHeightOfEveryEntityAndLightMovesOnce)
     const std::vector<double> want = {139.5, 137.0, 134.5};
 
     sim->ClearTrace();
+    QStringList shown;
+    QObject::connect(bar->GetDlgItem<QLineEdit>(CMarkZBar::IDC_ZPOS), &QLineEdit::textChanged,
+                     [&shown](const QString& t) { shown << t; });
     ExpectRun();
     bar->OnMark();
     EXPECT_EQ(AxisMoves(), want);
+    EXPECT_EQ(shown, QStringList({"139.500", "137.000", "134.500"})) << "shown after every move";
     EXPECT_NEAR(Z(), 134.5, 1e-9);
     EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "134.500") << "shown after the moves";
     EXPECT_EQ(dev->m_cfg.nTotalMarked, 1);
