@@ -1,6 +1,9 @@
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
 #include "marking/DlgFindFocus.h"
+#include "marking/DlgIoMonitor.h"
+#include "marking/IoMonitor.h"
+#include "marking/LedCtrl.h"
 #include "marking/DlgMarkRun.h"
 #include "marking/DlgZWarning.h"
 #include "marking/MarkZBar.h"
@@ -409,6 +412,30 @@ TEST_F(MarkZBarTest, ParamComparesThreeOutputsAndChoosesTheZAxisAgain)
     bar->OnParam();
     EXPECT_EQ(BoxTexts(), QStringList{"Please attention the outport are conflict!"});
     EXPECT_FALSE(bar->IsBusy());
+}
+
+TEST_F(MarkZBarTest, IoMonitorIsRefreshedTwiceAsOftenWhenIdleAndAlsoDuringARun)
+{
+    Start();
+    ShowIoMonitor(1);
+    CDlgIoMonitor* mon = GetIoMonitor();
+    ASSERT_NE(mon, nullptr);
+    const auto ticks = [this](int n) {
+        for (int i = 0; i < n; ++i)
+            bar->OnTimer(CMarkBar::POLL_TIMER);
+    };
+    sim->SetInputs(0x0200);
+    ticks(6);
+    EXPECT_EQ(mon->GetInputLed(9)->GetState(), CLedCtrl::STATE_RED) << "two steps per idle tick";
+
+    AddSquareAtZ(0.0);
+    ExpectRun([&](CDlgMarkRun&) {
+        sim->SetInputs(0x0100);
+        ticks(11);
+        EXPECT_EQ(mon->GetInputLed(8)->GetState(), CLedCtrl::STATE_RED) << "while busy";
+    });
+    bar->OnMark();
+    ShowIoMonitor(0);
 }
 
 // ---------------------------------------------------------------- auto focus
