@@ -16,6 +16,7 @@
 #include "core/BarStyles.h"
 #include "core/ToolBarImages.h"
 #include "marking/MarkBar.h"
+#include "marking/MarkZBar.h"
 #include "marking/DlgPenParam.h"
 #include "marking/PenParamBar.h"
 #include "platform/fennix/CmdMgr.h"
@@ -25,6 +26,7 @@
 #include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/NavCmdDlg.h"
+#include "platform/fennix/QIniFile.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
@@ -147,7 +149,13 @@ int CMainFrame::OnCreate()
         dock->setObjectName(QStringLiteral("MarkBar"));
         dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
         dock->setTitleBarWidget(new QLabel(dock));
-        m_pMarkBar = new CMarkBar(dock);
+        // A head on a motor Z axis gets the Z bar (custom.ini [TOLVEX_FORZ] ZMARKBAR).
+        CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
+        custom.ReadFile();
+        if (custom.GetValue(QStringLiteral("TOLVEX_FORZ"), QStringLiteral("ZMARKBAR")).toInt() != 0)
+            m_pMarkBar = new CMarkZBar(dock);
+        else
+            m_pMarkBar = new CMarkBar(dock);
         dock->setWidget(m_pMarkBar);
         addDockWidget(Qt::BottomDockWidgetArea, dock);
         if (!m_pMarkBar->Create(dock))

@@ -64,8 +64,8 @@ const QString MARK = QStringLiteral("MARK");
 
 } // namespace
 
-CMarkBar::CMarkBar(QWidget* parent)
-    : CDialogBar(IDD, parent), m_pBoard(std::make_unique<CMarkBarBoard>(*this)),
+CMarkBar::CMarkBar(QWidget* parent, int idd)
+    : CDialogBar(idd, parent), m_pBoard(std::make_unique<CMarkBarBoard>(*this)),
       m_pPoller(std::make_unique<CMarkBarPoller>(*this))
 {
     CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
@@ -239,7 +239,7 @@ void CMarkBar::Create()
         return;
     }
     CZelDev* dev = GetZelDev();
-    if (opened == CMarkBarBoard::OPEN_BOARD && dev->m_cfg.dClock > 0.1) {
+    if (PlainStartUp() && opened == CMarkBarBoard::OPEN_BOARD && dev->m_cfg.dClock > 0.1) {
         m_pPartClock->SetClockValue(dev->m_cfg.dClock);
         m_pTotalClock->SetClockValue(dev->m_cfg.dClock);
     }
@@ -260,7 +260,7 @@ void CMarkBar::Create()
 
     SetDlgItemText(IDC_DYNFOCUS, gf_Str(QStringLiteral("DYNUSING"), QStringLiteral("Dynamic Focus: Using")));
     ShowDlgItem(IDC_DYNFOCUS, false);
-    if (m_pBoard->InitDynFocus())
+    if (PlainStartUp() ? m_pBoard->InitDynFocus() : dev && dev->m_cfg.nDynFocus)
         ShowDlgItem(IDC_DYNFOCUS, true);
 
     EnableDlgItem(IDC_PARTCOUNT, true);
@@ -279,13 +279,14 @@ void CMarkBar::Create()
     CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
     custom.ReadFile();
     const QString freqSection = QStringLiteral("INITSETFREQ");
-    if (ReadIniInt(custom, freqSection, QStringLiteral("ENABLE"), 0) != 0 && gf_GetZelDev()) {
+    if (PlainStartUp() && ReadIniInt(custom, freqSection, QStringLiteral("ENABLE"), 0) != 0 && gf_GetZelDev()) {
         const int freq = ReadIniInt(custom, freqSection, QStringLiteral("FREQ"), 10000);
         CZelDev* dev = gf_GetZelDev();
         dev->m_nStopRequest = 0;
         if (dev->StartList(ZEL_LIST_IMMEDIATE) == 0 && dev->listMarkFreq(freq) == 0)
             dev->WaitForMarkFinish();
     }
+    CreateExtra();
     m_bStarted = true;
     UpdateControls();
 }
@@ -498,8 +499,8 @@ bool CMarkBar::IsCommandEnabled(int id) const
     CZelDev* dev = GetZelDev();
     const bool valid = dev && dev->IsValidDev();
     switch (id) {
-    case IDC_MARK: return UserHasMarkRight() && valid;
-    case IDC_LIGHT: return valid;
+    case IDC_MARK: return UserHasMarkRight() && CanRun() && valid;
+    case IDC_LIGHT: return CanRun() && valid;
     case IDC_PARAM: return UserHasDevParamRight() && valid;
     case IDC_RESETCOUNT: return dev != nullptr;
     // Seam: the camera button also needs a camera calibration (GetCameraCalib).
@@ -577,7 +578,9 @@ void CMarkBar::OnMark()
 {
     // A board that was unplugged is refused here too, whatever path the command came by.
     CZelDev* dev = GetZelDev();
-    if (!UserHasMarkRight() || !dev || !dev->IsValidDev() || m_bBusy)
+    if (!UserHasMarkRight() || !CanRun() || !dev || !dev->IsValidDev() || m_bBusy)
+        return;
+    if (!BeforeMark() || GetZelDev() != dev)
         return;
     m_bBusy = 1;
     if (!UpdateData(true)) {
@@ -677,12 +680,13 @@ void CMarkBar::InitRun(CMarkRun& run, int mode, CZelDev* dev) const
     run.m_nMode = mode;
     run.m_nSelectOnly = m_nSelectOnly;
     run.m_pZelDev = dev;
+    InitRunAxis(run);
 }
 
 void CMarkBar::OnLight()
 {
     CZelDev* dev = GetZelDev();
-    if (!dev || !dev->IsValidDev() || m_bBusy)
+    if (!dev || !dev->IsValidDev() || m_bBusy || !CanRun())
         return;
     m_bBusy = 1;
     if (!UpdateData(true)) {
@@ -725,25 +729,19 @@ void CMarkBar::OnParam()
     if (CZelDev* dev = GetZelDev()) {
         ZelCfg copy = dev->m_cfg;
         for (;;) {
-            if (gf_DlgSetCfg(0, dev, copy, this) != 1) {
+            if (gf_DlgSetCfg(CfgDialogFlags(), dev, copy, this) != 1) {
                 EndBusy();
                 return;
             }
-            const auto on = [](int bit) { return ZelBitUsable(bit); };
-            const bool outConflict =
-                (on(copy.nRedOutBit)
-                 && (copy.nRedOutBit == copy.nBusyOutBit || copy.nRedOutBit == copy.nPowerOutBit
-                     || copy.nRedOutBit == copy.nFinishOutBit))
-                || (on(copy.nBusyOutBit)
-                    && (copy.nBusyOutBit == copy.nPowerOutBit || copy.nBusyOutBit == copy.nFinishOutBit));
-            if (!outConflict)
+            if (!OutputsConflict(copy))
                 break;
             // One output cannot serve two signals: the edit goes back to the operator unapplied.
             Message(QStringLiteral("OUTPORTCONFLIC"),
                     QStringLiteral("Please attention the outport are conflict!"));
         }
         dev->m_cfg = copy;
-        dev->InitZel(0, 0);
+        const int initArg = m_pBoard->GetInitArg();
+        dev->InitZel(initArg, initArg);
         if (const QString path = GetZelCfgPath(); !gf_SaveZelCfg(dev->m_cfg, path))
             ShowSaveError(path);
         UpdatePowerButton();
@@ -766,8 +764,18 @@ void CMarkBar::OnParam()
         SetCheck(IDC_REDCONTINUE, cfg.nRedContinue ? BST_CHECKED : BST_UNCHECKED);
         if (cfg.nPointerIdle && !cfg.nRedContinue)
             SetRedPointer(1, 1);
+        AfterParamAccepted();
     }
     EndBusy();
+}
+
+bool CMarkBar::OutputsConflict(const ZelCfg& c) const
+{
+    const auto on = [](int bit) { return ZelBitUsable(bit); };
+    return (on(c.nRedOutBit)
+            && (c.nRedOutBit == c.nBusyOutBit || c.nRedOutBit == c.nPowerOutBit
+                || c.nRedOutBit == c.nFinishOutBit))
+           || (on(c.nBusyOutBit) && (c.nBusyOutBit == c.nPowerOutBit || c.nBusyOutBit == c.nFinishOutBit));
 }
 
 void CMarkBar::OnPower()

@@ -4,6 +4,8 @@
 // the part counter and serves the function keys. It owns the marking board from start-up to
 // shut-down and follows it over USB through a CMarkBarBoard, and polls the board's inputs every
 // 100 ms through a CMarkBarPoller; the member functions of both pieces stay callable here.
+// It is also the common base of the Z bar (CMarkZBar): the protected virtual operations below
+// are the points where the two bars differ; everything else is shared.
 
 #include "marking/MarkBarBoard.h"
 #include "marking/MarkBarBoardClient.h"
@@ -24,6 +26,7 @@ class CMarkMutex;
 class CMarkRun;
 class CZelDev;
 struct MarkParam;
+struct ZelCfg;
 
 class CMarkBar : public CDialogBar, public CMarkOwner, public CMarkBarBoardClient,
                  public CMarkBarPollClient, public CZelUsbReceiver
@@ -43,7 +46,8 @@ public:
         POLL_TIMER = 111, POLL_MS = 100, CENTRE_WAIT_MS = CMarkBarBoard::CENTRE_WAIT_MS,
     };
 
-    explicit CMarkBar(QWidget* parent = nullptr);
+    // idd: the bar's template (the Z bar has its own).
+    explicit CMarkBar(QWidget* parent = nullptr, int idd = IDD);
     ~CMarkBar() override;
 
     // The board start-up (queued from the bar's creation).
@@ -68,9 +72,11 @@ public:
     // A check box toggled as the operator would (its member follows at the next UpdateData).
     void ToggleCheck(int id);
     // A command as it arrives from a key or the bar itself: only when its enabling rule allows it.
-    void OnCommandId(int id);
+    virtual void OnCommandId(int id);
     void PostCommand(int id);
-    bool IsCommandEnabled(int id) const;
+    virtual bool IsCommandEnabled(int id) const;
+    // Ctrl+Up and Ctrl+Down are keys of the bar (they jog an axis).
+    virtual bool TakesAxisKeys() const { return false; }
 
     // Polling (timer 111).
     void OnTimer(int id) override;
@@ -108,7 +114,25 @@ protected:
     void OnDestroy() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
-private:
+    // ---- where the Z bar differs ----
+    // False while the head's axis keeps Mark and Light back.
+    virtual bool CanRun() const { return true; }
+    // Asked after Mark's checks and before it takes the bar busy; false cancels the Mark.
+    virtual bool BeforeMark() { return true; }
+    // Axis data of a run.
+    virtual void InitRunAxis(CMarkRun& run) const { (void)run; }
+    // First argument of the board configuration dialog.
+    virtual int CfgDialogFlags() const { return 0; }
+    // Two signals on one output, in an accepted board configuration.
+    virtual bool OutputsConflict(const ZelCfg& cfg) const;
+    // After an accepted board configuration was applied.
+    virtual void AfterParamAccepted() {}
+    // The plain bar's own start-up steps: board clock into the clocks, dynamic focus, start
+    // frequency.
+    virtual bool PlainStartUp() const { return true; }
+    // The end of start-up, before the commands are enabled.
+    virtual void CreateExtra() {}
+
     // Hands the bar's clocks, counts and switches to a run of the given mode on dev.
     void InitRun(CMarkRun& run, int mode, CZelDev* dev) const;
     // Busy off; an arrival that came during the run is handled now.

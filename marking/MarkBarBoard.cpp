@@ -91,8 +91,9 @@ CMarkBarBoard::OpenResult CMarkBarBoard::Open()
         return versionError ? OPEN_BADVERSION : OPEN_NONE;
     LoadBoardCfg();
     m_pZelDev->Reset();
-    m_pZelDev->m_cfg.nLaserOutFlag = 0;
-    m_pZelDev->InitZel(0, 0);
+    if (!m_bZHead)
+        m_pZelDev->m_cfg.nLaserOutFlag = 0;
+    m_pZelDev->InitZel(GetInitArg(), GetInitArg());
     gf_SetZelDev(m_pZelDev);
     return OPEN_BOARD;
 }
@@ -170,9 +171,9 @@ int CMarkBarBoard::OnArrived(bool busy)
     LoadBoardCfg();
     m_pZelDev->m_bArrived = 1;
     m_pZelDev->Reset();
-    m_pZelDev->InitZel(0, 0);
+    m_pZelDev->InitZel(GetInitArg(), GetInitArg());
     gf_SetZelDev(m_pZelDev);
-    if (m_pZelDev->m_cfg.nPointerIdle && !m_pZelDev->m_cfg.nRedContinue)
+    if (!m_bZHead && m_pZelDev->m_cfg.nPointerIdle && !m_pZelDev->m_cfg.nRedContinue)
         SetRedPointer(1, 1);
     m_client.BoardArrived();
     WriteUsbLog(QStringLiteral("Zel arrived!"));
@@ -235,9 +236,11 @@ void CMarkBarBoard::SetRedPointer(int on, int prepare)
     const ZelCfg& cfg = dev->m_cfg;
     const unsigned short guide = dev->IsBoardSupportFun(ZEL_FUN_GUIDEBIT8) ? 0x100 : 0x4;
     const int model = cfg.nFiberType;
+    // The Z head's machines run fibre model 1 on the master oscillator like models 7 and 13.
+    const bool moModel = model == 7 || model == 13 || (m_bZHead && model == 1);
     if (on) {
         if (cfg.nLaserType == 3) {
-            if (model == 3 || model == 4 || model == 7 || model == 13)
+            if (model == 3 || model == 4 || moModel)
                 dev->IPG_CloseMO();
             dev->WritePort(dev->GetCurOutPortData() | guide);
         }
@@ -254,7 +257,7 @@ void CMarkBarBoard::SetRedPointer(int on, int prepare)
                 QThread::msleep(40);
                 dev->IPG_OpenMO();
                 QThread::msleep(40);
-            } else if (model == 7 || model == 13) {
+            } else if (moModel) {
                 dev->IPG_OpenMO();
                 if (cfg.nMoDelay > 0)
                     QThread::msleep(static_cast<unsigned long>(cfg.nMoDelay));

@@ -28,6 +28,12 @@ public:
     static constexpr int CENTRE_WAIT_MS = 3000;
 
     explicit CMarkBarBoard(CMarkBarBoardClient& client);
+    // A head on a Z axis (the Z bar): the board configuration is applied with InitZel (1, 1),
+    // start-up keeps the pen-panel switch, an arrival leaves the red pointer alone, and fibre
+    // model 1 opens and closes the master oscillator around the red pointer.
+    void SetZHead(bool on) { m_bZHead = on; }
+    // The argument InitZel gets (both of its arguments).
+    int GetInitArg() const { return m_bZHead ? 1 : 0; }
     CMarkBarBoard(const CMarkBarBoard&) = delete;
     CMarkBarBoard& operator=(const CMarkBarBoard&) = delete;
 
@@ -62,6 +68,7 @@ private:
     CMarkBarBoardClient& m_client;
     CZelDev* m_pZelDev = nullptr;
     bool m_bArrivalPending = false;
+    bool m_bZHead = false;
 };
 
 // One line "hh:mm:ss text" (hours, minutes, seconds space-padded) appended to "Usb.log" in the

@@ -14,10 +14,12 @@ struct BarKey
     bool toggle = false;  // toggles the check box id instead of posting a command
 };
 
-BarKey KeyOf(const QKeyEvent* key)
+BarKey KeyOf(const QKeyEvent* key, const CMarkBar& bar)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     switch (key->key()) {
+    case Qt::Key_Up: return {mods == Qt::ControlModifier && bar.TakesAxisKeys() ? int(CMarkBar::IDC_CTRLUP) : 0};
+    case Qt::Key_Down: return {mods == Qt::ControlModifier && bar.TakesAxisKeys() ? int(CMarkBar::IDC_CTRLDOWN) : 0};
     case Qt::Key_F1: return {mods == Qt::NoModifier ? int(CMarkBar::IDC_LIGHT) : 0};
     case Qt::Key_F2: return {mods == Qt::NoModifier ? int(CMarkBar::IDC_MARK) : 0};
     case Qt::Key_F3: return {mods == Qt::NoModifier ? int(CMarkBar::IDC_PARAM) : 0};
@@ -42,7 +44,7 @@ bool CMarkBarKeyFilter::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const BarKey k = KeyOf(key);
+    const BarKey k = m_pBar ? KeyOf(key, *m_pBar) : BarKey{};
     if (!k.id || !Acts())
         return QObject::eventFilter(watched, event);
     if (type == QEvent::ShortcutOverride) {

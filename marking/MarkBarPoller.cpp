@@ -25,11 +25,12 @@ void CMarkBarPoller::Tick(CZelDev& dev, bool ready)
         dev.IsSleepTimeCloseLaser();
 
     // The inputs are read once for the whole tick, and only when a step needs them.
-    const bool latchedStart = cfg.nStartInLatch && cfg.nStartInEdge;
+    const bool latchedStart = cfg.nStartInLatch && cfg.nStartInEdge && !m_bLatchIgnored;
     const bool startByLevel = ZelBitUsable(cfg.nStartInBit) && !latchedStart;
     const bool monitorDue = m_nRefreshCount + 1 > REFRESH_TICKS && IsIoMonitorVisible();
     const bool stepsRead =
-        startByLevel || ZelBitUsable(cfg.nLightInBit) || ZelBitUsable(cfg.nPowerOffInBit) || monitorDue;
+        startByLevel || ZelBitUsable(cfg.nLightInBit) || ZelBitUsable(cfg.nPowerOffInBit) || monitorDue
+        || m_client.ReadsOwnInputs();
     unsigned short word = 0;
     const bool read = ready && stepsRead && dev.ReadPort(word) == 0;
     if (!ready)
@@ -39,6 +40,8 @@ void CMarkBarPoller::Tick(CZelDev& dev, bool ready)
         return;
     if (read)
         PollPowerOff(cfg, word);
+    if (read && m_client.PollOwnInputs(word))
+        return;
 
     if (++m_nRefreshCount > REFRESH_TICKS) {
         if (IsIoMonitorVisible())
@@ -50,12 +53,22 @@ void CMarkBarPoller::Tick(CZelDev& dev, bool ready)
     m_client.UpdateControls();
 }
 
+void CMarkBarPoller::MonitorStep(CZelDev& dev)
+{
+    if (++m_nRefreshCount <= REFRESH_TICKS)
+        return;
+    m_nRefreshCount = 0;
+    unsigned short word = 0;
+    if (IsIoMonitorVisible() && dev.ReadPort(word) == 0)
+        UpdateIoMonitor(word, dev.GetCurOutPortData());
+}
+
 bool CMarkBarPoller::PollStart(CZelDev& dev, bool read, unsigned short word)
 {
     const ZelCfg& cfg = dev.m_cfg;
     if (!ZelBitUsable(cfg.nStartInBit))
         return false;
-    if (cfg.nStartInLatch && cfg.nStartInEdge)
+    if (cfg.nStartInLatch && cfg.nStartInEdge && !m_bLatchIgnored)
         return PollLatchedStart(dev);
     if (!read)
         return false;

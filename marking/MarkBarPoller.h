@@ -23,6 +23,11 @@ public:
     CMarkBarPoller& operator=(const CMarkBarPoller&) = delete;
 
     void Tick(CZelDev& dev, bool ready);
+    // The Z bar's second IO monitor step, on every tick whatever the bar does: the monitor (not
+    // the lamp) is refreshed when the shared counter passes REFRESH_TICKS.
+    void MonitorStep(CZelDev& dev);
+    // The start input is read by level or edge every tick; the board's latch is not used.
+    void SetLatchIgnored(bool on) { m_bLatchIgnored = on; }
     // 1 while the power-off input is seen active, else 0.
     int GetPowerOffState() const { return m_nPowerOffState; }
 
@@ -40,4 +45,5 @@ private:
     CMarkBarPollClient& m_client;
     int m_nPowerOffState = 0;
     int m_nRefreshCount = 0;
+    bool m_bLatchIgnored = false;
 };

@@ -814,6 +814,12 @@ void CSimBoard::SetAxisPos(int axis, double pos, int homed)
         m_axis[axis].bHomed = homed;
 }
 
+void CSimBoard::TraceAxisMove(int axis, double target)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    TraceLocked(SIMTR_AXISMOVE, m_dX, m_dY, target, unsigned(axis));
+}
+
 double CSimBoard::GetHomeTimeoutUs() const
 {
     std::lock_guard<std::mutex> lk(m_mx);

@@ -114,6 +114,8 @@ public:
     // ---- axes ----
     SimAxis GetAxis(int axis) const;
     void SetAxisPos(int axis, double pos, int homed);
+    // An immediate axis move (not from a list) that reached its target: an AXISMOVE record.
+    void TraceAxisMove(int axis, double target);
     double GetHomeTimeoutUs() const;
 
     // ---- counters ----

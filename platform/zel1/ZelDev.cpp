@@ -1209,6 +1209,8 @@ int CZelDev::AxisMoveTo(int axis, double pos, int relative, int)
     const int r = sim->TimedWait(us, m_nStopRequest, m_pumpCall, [=](double f) {
         sim->SetAxisPos(axis, from + (target - from) * f, -1);
     });
+    if (r == ZEL_OK)
+        sim->TraceAxisMove(axis, target);
     m_dCurCoor[axis] = sim->GetAxis(axis).dPos;
     return r;
 }

@@ -1,0 +1,783 @@
+#include "app/MainFrame.h"
+#include "app/TolvexApp.h"
+#include "marking/DlgFindFocus.h"
+#include "marking/DlgIoMonitor.h"
+#include "marking/IoMonitor.h"
+#include "marking/LedCtrl.h"
+#include "marking/DlgMarkRun.h"
+#include "marking/DlgZWarning.h"
+#include "marking/MarkZBar.h"
+
+#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/QComByte.h"
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/SimHeightSensor.h"
+#include "platform/zel1/ZelCfg.h"
+#include "platform/zel1/ZelDev.h"
+#include "tests/support/AppTest.h"
+#include "tests/support/SimBoards.h"
+#include "tests/support/UiScripts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QThread>
+
+namespace {
+
+const QByteArray Z_BAR = "[TOLVEX_FORZ]\nZMARKBAR=1\n";
+const QByteArray SIM_SENSOR = "[AUTOFOCUSPORT]\nENABLE=1\nPORTNAME=sim\n";
+
+// The whole program with the Z bar on an instant simulated board.
+class MarkZBarTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    }
+    // Starts the program with custom.ini as given; unit: 0 mm, 1 inch (set before the bar starts).
+    void Start(const QByteArray& custom = Z_BAR, int unit = 0)
+    {
+        ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
+        ASSERT_TRUE(workDir.writeFile("custom.ini", custom));
+        app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        gf_GetCfg()->m_nUnitType = unit;
+        frame = app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        CMarkBar* plain = frame->GetMarkBar();
+        ASSERT_NE(plain, nullptr);
+        for (int i = 0; i < 100 && !plain->IsStarted(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(plain->IsStarted());
+        bar = dynamic_cast<CMarkZBar*>(plain);
+        // The simulated sensor answers at once; a loaded machine must not turn that into a time-out.
+        if (bar && bar->GetCom())
+            bar->GetCom()->m_nTimeoutMs = 10000;
+        dev = plain->GetZelDev();
+        sim = dev ? dev->GetSimBoard() : nullptr;
+    }
+    // Starts with board axis `axis` as the Z axis (origin: its homing flag, range lo..hi), saved
+    // in the board's configuration before the bar starts.
+    void StartWithZ(int axis, int origin, const QByteArray& custom = Z_BAR, double lo = -50.0, double hi = 200.0)
+    {
+        Start(custom);
+        dev->m_cfg.axis[1 - axis].nEnable = 0;
+        ZelAxisCfg& a = dev->m_cfg.axis[axis];
+        a.nEnable = 1;
+        a.nKind = 2;
+        a.nHoming = origin;
+        a.dMin = lo;
+        a.dMax = hi;
+        ASSERT_TRUE(gf_SaveZelCfg(dev->m_cfg, bar->GetZelCfgPath()));
+        m_apps.clear();
+        Start(custom);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->GetZAxis(), axis);
+    }
+    void StartHomed(const QByteArray& custom = Z_BAR, double lo = -50.0, double hi = 200.0)
+    {
+        StartWithZ(0, 1, custom, lo, hi);
+        bar->OnOrigin();
+        ASSERT_EQ(bar->IsHomed(), 1);
+    }
+    double Z() const { return dev->GetCoor(bar->GetZAxis()); }
+    void AddSquareAtZ(double z, double x = 0.0)
+    {
+        CFennix* dm = gf_GetFennix();
+        const Pt2d pts[5] = {Pt2d(x, 0), Pt2d(x + 5, 0), Pt2d(x + 5, 5), Pt2d(x, 5), Pt2d(x, 0)};
+        auto* sq = new CEntCurve2d(pts, 5);
+        sq->SetZ(z);
+        dm->BeginUndo("add");
+        sq->UD_AddToChildTail(dm);
+        dm->EndUndo();
+        sq->UpdateBox(UPDATEBOX_UP);
+    }
+    std::vector<double> AxisMoves() const
+    {
+        std::vector<double> v;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_AXISMOVE))
+            v.push_back(r.m_dValue);
+        return v;
+    }
+    QString Ini(const QString& file, const QString& section, const QString& key) const
+    {
+        CQIniFile ini(workDir.path() + "/" + file);
+        ini.ReadFile();
+        return ini.GetValue(section, key);
+    }
+    QString ZPar(const char* key) const { return Ini("PLUG/MarkZ.par", "ZPARAM", key); }
+    // A run window that runs its mode at once.
+    static void ExpectRun(std::function<void(CDlgMarkRun&)> before = nullptr)
+    {
+        ExpectModal<CDlgMarkRun>([before](CDlgMarkRun& d) {
+            d.KillTimer(CDlgMarkRun::RUN_TIMER);
+            if (before)
+                before(d);
+            d.OnTimer(CDlgMarkRun::RUN_TIMER);
+        });
+    }
+
+    CTolvexApp* app = nullptr;
+    CMainFrame* frame = nullptr;
+    CMarkZBar* bar = nullptr;
+    CZelDev* dev = nullptr;
+    CSimBoard* sim = nullptr;
+    QByteArray m_oldRuntime;
+};
+
+TEST_F(MarkZBarTest, TheSwitchInCustomIniChoosesTheZBar)
+{
+    struct Case { const char* name; QByteArray custom; bool zbar; };
+    for (const Case& c : {Case{"no key", "", false}, Case{"zero", "[TOLVEX_FORZ]\nZMARKBAR=0\n", false},
+                          Case{"set", Z_BAR, true}}) {
+        SCOPED_TRACE(c.name);
+        Start(c.custom);
+        EXPECT_EQ(bar != nullptr, c.zbar);
+        EXPECT_EQ(gf_GetMarkWnd(), frame->GetMarkBar());
+        m_apps.clear();
+    }
+}
+
+TEST(MarkZBarAxis, ZAxisIsTheEnabledAxisOfKindTwoAndAxisOneWins)
+{
+    struct Axis { int enable; int kind; };
+    struct Case { const char* name; Axis a0; Axis a1; int z; };
+    const Case cases[] = {
+        {"none", {0, 2}, {0, 2}, -1},
+        {"axis 0", {1, 2}, {0, 0}, 0},
+        {"axis 1", {0, 0}, {1, 2}, 1},
+        {"both: axis 1", {1, 2}, {1, 2}, 1},
+        {"enabled of another kind", {1, 0}, {1, 1}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZelCfg cfg;
+        cfg.axis[0].nEnable = c.a0.enable;
+        cfg.axis[0].nKind = c.a0.kind;
+        cfg.axis[1].nEnable = c.a1.enable;
+        cfg.axis[1].nKind = c.a1.kind;
+        EXPECT_EQ(CMarkZBar::ChooseZAxis(cfg), c.z);
+    }
+}
+
+TEST_F(MarkZBarTest, MarkZParIsReadInTheConfigurationUnitAndSaved)
+{
+    const QByteArray mmFile = "[ZPARAM]\nUNIT=0\nFocusLength=254\nBaseHeight=508\nPartHeight=25.4\nZAdjustment=-2.54\n";
+    struct Case { const char* name; QByteArray file; int unit; double want[4]; };
+    const double in = 1.0 / 25.4;
+    const Case cases[] = {
+        {"mm file, mm", mmFile, 0, {254, 508, 25.4, -2.54}},
+        {"mm file, inch", mmFile, 1, {10, 20, 1, -0.1}},
+        {"inch file, mm", "[ZPARAM]\nUNIT=1\nFocusLength=10\nBaseHeight=20\nPartHeight=1\nZAdjustment=0\n", 0,
+         {254, 508, 25.4, 0}},
+        {"no file, mm", "", 0, {160, 300, 0, 0}},
+        {"no file, inch", "", 1, {160 * in, 300 * in, 0, 0}},
+        {"no UNIT key", "[ZPARAM]\nFocusLength=1\nBaseHeight=2\n", 0, {160, 300, 0, 0}},
+        {"one key missing", "[ZPARAM]\nUNIT=0\nFocusLength=100\nPartHeight=3\nZAdjustment=1\n", 0, {100, 300, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(workDir.path() + "/PLUG/MarkZ.par");
+        if (!c.file.isEmpty())
+            ASSERT_TRUE(workDir.writeFile("PLUG/MarkZ.par", c.file));
+        Start(Z_BAR, c.unit);
+        for (int i = 0; i < CMarkZBar::ZV_COUNT; ++i)
+            EXPECT_NEAR(bar->GetZValue(i), c.want[i], 1e-9) << i;
+        EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_FOCUSVALUE), QString::number(c.want[0], 'f', 3));
+        ASSERT_TRUE(bar->SaveZParam());
+        EXPECT_EQ(ZPar("UNIT"), QString::number(c.unit));
+        EXPECT_NEAR(ZPar("BaseHeight").toDouble(), c.want[1], 1e-9);
+        EXPECT_NEAR(ZPar("ZAdjustment").toDouble(), c.want[3], 1e-9);
+        m_apps.clear();
+    }
+}
+
+TEST_F(MarkZBarTest, MarkMovesTheAxisToTheHeightOfEveryEntityAndLightMovesOnce)
+{
+    StartHomed();
+    bar->SetZValue(CMarkZBar::ZV_PARTHEIGHT, 1.0);
+    bar->SetZValue(CMarkZBar::ZV_ZADJUSTMENT, -0.5);
+    for (double z : {0.0, 2.5, 5.0})
+        AddSquareAtZ(z, z * 4);
+    // Base Height - (Part Height + Z + Z Adjustment) - Focus Length
+    const std::vector<double> want = {139.5, 137.0, 134.5};
+
+    sim->ClearTrace();
+    QStringList shown;
+    QObject::connect(bar->GetDlgItem<QLineEdit>(CMarkZBar::IDC_ZPOS), &QLineEdit::textChanged,
+                     [&shown](const QString& t) { shown << t; });
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(AxisMoves(), want);
+    EXPECT_EQ(shown, QStringList({"139.500", "137.000", "134.500"})) << "shown after every move";
+    EXPECT_NEAR(Z(), 134.5, 1e-9);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "134.500") << "shown after the moves";
+    EXPECT_EQ(dev->m_cfg.nTotalMarked, 1);
+
+    sim->ClearTrace();
+    ExpectRun([this](CDlgMarkRun& d) {
+        // Stopped a few steps into the preview, once the axis is there.
+        dev->SetPump([this, &d, n = 0]() mutable {
+            if (std::fabs(Z() - 139.5) < 1e-9 && ++n == 5)
+                d.m_run.RequestStop();
+        });
+    });
+    bar->OnLight();
+    EXPECT_EQ(AxisMoves(), std::vector<double>{139.5}) << "to the first entity, once";
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "139.500");
+}
+
+TEST_F(MarkZBarTest, CommandsFollowTheZAxisItsOriginFlagHomingAndTheBoard)
+{
+    using B = CMarkZBar;
+    const int ids[] = {B::IDC_LIGHT, B::IDC_MARK, B::IDC_ZUP, B::IDC_ORIGIN, B::IDC_FOCUSLENGTH, B::IDC_FINDFOCUS};
+    struct Case { const char* name; int axis; int origin; bool home; bool unplug; bool want[6]; };
+    const Case cases[] = {
+        //                                      Light  Mark   Z+     Origin Value  Find
+        {"no Z axis", -1, 0, false, false, {true, true, true, false, false, false}},
+        {"origin flag, not homed", 0, 1, false, false, {false, false, false, true, true, false}},
+        {"origin flag, homed", 0, 1, true, false, {true, true, true, true, true, true}},
+        {"no origin flag", 1, 0, false, false, {false, false, true, false, true, true}},
+        {"board unplugged", 0, 1, true, true, {false, false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.axis < 0)
+            Start();
+        else
+            StartWithZ(c.axis, c.origin);
+        if (c.home)
+            bar->OnOrigin();
+        if (c.unplug) {
+            sim->Unplug();
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(bar->IsCommandEnabled(ids[i]), c.want[i]) << ids[i];
+        if (c.axis < 0)
+            EXPECT_TRUE(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS).isEmpty()) << "no axis to show";
+        m_apps.clear();
+    }
+}
+
+TEST_F(MarkZBarTest, JogsMoveByTheStepAndAreRefusedWhenHeldBusyOrOutOfRange)
+{
+    StartWithZ(0, 1, Z_BAR, -1.0, 1.0);
+    bar->SetDlgItemText(CMarkZBar::IDC_STEP, "0.5");
+    bar->OnZUp();
+    EXPECT_EQ(Z(), 0.0) << "held until homed";
+    bar->OnOrigin();
+
+    bar->OnZUp();
+    EXPECT_NEAR(Z(), -0.5, 1e-9) << "Z+ lowers the coordinate";
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "-0.500");
+    bar->OnZDown();
+    bar->OnZDown();
+    EXPECT_NEAR(Z(), 0.5, 1e-9);
+
+    // The same key event the operator sends: Ctrl+Down jogs like Z-.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
+    QCoreApplication::sendEvent(bar, &key);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(Z(), 1.0, 1e-9);
+
+    AnswerBoxes({IDOK});
+    bar->OnZDown();
+    EXPECT_EQ(BoxTexts(), QStringList{"Axis out range!"});
+    EXPECT_NEAR(Z(), 1.0, 1e-9);
+    EXPECT_FALSE(bar->IsBusy());
+
+    ExpectRun([this](CDlgMarkRun&) {
+        bar->JogZ(-0.25);
+        EXPECT_NEAR(Z(), 1.0, 1e-9) << "refused while a run holds the bar";
+    });
+    AddSquareAtZ(-139.0);
+    bar->OnMark();
+}
+
+TEST_F(MarkZBarTest, HomingReportsTimeOutAndOtherFailuresAndLeavesTheAxisUnhomed)
+{
+    struct Case { const char* name; int fault; bool noSwitch; const char* text; int homed; };
+    const Case cases[] = {
+        {"homed", 0, false, nullptr, 1},
+        {"time-out", 0, true, "Correct axis zero time out!", 0},
+        {"other failure", ZEL_ERR_CANNT_RUN, false, "Correct axis zero failed!", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWithZ(1, 1);
+        if (c.noSwitch)
+            sim->SetHomeSwitch(1, 0);
+        if (c.fault)
+            sim->InjectFault("AxisGotoOrigin", 1, c.fault);
+        if (c.text)
+            AnswerBoxes({IDOK});
+        bar->OnOrigin();
+        EXPECT_EQ(bar->IsHomed(), c.homed);
+        if (c.text) {
+            ASSERT_EQ(BoxTexts().size(), 1);
+            EXPECT_TRUE(BoxTexts()[0].startsWith(c.text)) << BoxTexts()[0].toStdString();
+        }
+        EXPECT_EQ(bar->IsCommandEnabled(CMarkZBar::IDC_MARK), c.homed == 1);
+        CUiScript::Reset();
+        m_apps.clear();
+    }
+}
+
+TEST_F(MarkZBarTest, InputPortsJogOnEveryTickAndTheFirstMatchWins)
+{
+    StartHomed(Z_BAR + "[ZUPDOWMPORT]\nENABLE=1\nUP_PORT=2\nDOWN_PORT=3\nSTEP=0.25\n" + SIM_SENSOR + "INPORT=4\n");
+    const auto tick = [this] { bar->OnTimer(CMarkBar::POLL_TIMER); };
+    const auto requests = [this] { return bar->GetSimSensor()->GetRequestCount(); };
+    sim->SetInput(4, 1);
+    tick();
+    tick();
+    EXPECT_EQ(requests(), 2) << "auto focus on every tick the input is set";
+    sim->SetInput(3, 1);
+    tick();
+    tick();
+    EXPECT_NEAR(Z(), 0.5, 1e-9) << "one port step per tick while held";
+    sim->SetInput(2, 1);
+    tick();
+    EXPECT_NEAR(Z(), 0.25, 1e-9) << "up wins over down";
+    EXPECT_EQ(requests(), 2) << "the jog ports come first";
+    sim->SetInputs(0);
+    tick();
+    EXPECT_NEAR(Z(), 0.25, 1e-9);
+    EXPECT_EQ(requests(), 2);
+}
+
+TEST_F(MarkZBarTest, ValueButtonsStoreAbsoluteValuesAndASignedAdjustment)
+{
+    StartHomed();
+    struct Case { const char* name; int which; int button; const char* typed; int answer; double want; const char* field; };
+    const Case cases[] = {
+        {"focus length", CMarkZBar::ZV_FOCUSLENGTH, CMarkZBar::IDC_FOCUSLENGTH, "-2.5", IDOK, 2.5, "FocusLength"},
+        {"part height", CMarkZBar::ZV_PARTHEIGHT, CMarkZBar::IDC_PARTHEIGHT, "-7", IDOK, 7.0, "PartHeight"},
+        {"z adjustment", CMarkZBar::ZV_ZADJUSTMENT, CMarkZBar::IDC_ZADJUSTMENT, "-2.5", IDOK, -2.5, "ZAdjustment"},
+        {"cancelled", CMarkZBar::ZV_BASEHEIGHT, CMarkZBar::IDC_BASEHEIGHT, "12", IDCANCEL, 300.0, "BaseHeight"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectModal<CDlgInputText>([&c](CDlgInputText& d) {
+            d.SetDlgItemText(CDlgInputText::IDC_VALUE, c.typed);
+            d.PressButton(c.answer);
+        });
+        bar->PressButton(c.button);
+        EXPECT_EQ(bar->GetZValue(c.which), c.want);
+        if (c.answer == IDOK)
+            EXPECT_EQ(ZPar(c.field).toDouble(), c.want);
+        else
+            EXPECT_TRUE(ZPar(c.field).isEmpty() || ZPar(c.field).toDouble() == 300.0);
+    }
+}
+
+TEST_F(MarkZBarTest, ParamComparesThreeOutputsAndChoosesTheZAxisAgain)
+{
+    Start();
+    ASSERT_EQ(bar->GetZAxis(), -1);
+    dev->m_cfg.nRedOutBit = 3;
+    dev->m_cfg.nFinishOutBit = 3;
+    dev->m_cfg.axis[1].nEnable = 1;
+    dev->m_cfg.axis[1].nKind = 2;
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDOK); });
+    bar->OnParam();
+    EXPECT_TRUE(BoxTexts().isEmpty()) << "the finish output is not compared";
+    EXPECT_EQ(bar->GetZAxis(), 1);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "0.000");
+
+    // Only the output message, even with the start input in a stop mask.
+    dev->m_cfg.nPowerOutBit = 3;
+    dev->m_cfg.nStartInBit = 2;
+    dev->m_cfg.wStopHighMask = 1u << 2;
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDOK); });
+    AnswerBoxes({IDOK});
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDCANCEL); });
+    bar->OnParam();
+    EXPECT_EQ(BoxTexts(), QStringList{"Please attention the outport are conflict!"});
+    EXPECT_FALSE(bar->IsBusy());
+}
+
+TEST_F(MarkZBarTest, IoMonitorIsRefreshedTwiceAsOftenWhenIdleAndAlsoDuringARun)
+{
+    Start();
+    ShowIoMonitor(1);
+    CDlgIoMonitor* mon = GetIoMonitor();
+    ASSERT_NE(mon, nullptr);
+    const auto ticks = [this](int n) {
+        for (int i = 0; i < n; ++i)
+            bar->OnTimer(CMarkBar::POLL_TIMER);
+    };
+    sim->SetInputs(0x0200);
+    ticks(6);
+    EXPECT_EQ(mon->GetInputLed(9)->GetState(), CLedCtrl::STATE_RED) << "two steps per idle tick";
+
+    AddSquareAtZ(0.0);
+    ExpectRun([&](CDlgMarkRun&) {
+        sim->SetInputs(0x0100);
+        ticks(11);
+        EXPECT_EQ(mon->GetInputLed(8)->GetState(), CLedCtrl::STATE_RED) << "while busy";
+    });
+    bar->OnMark();
+    ShowIoMonitor(0);
+}
+
+// ---------------------------------------------------------------- auto focus
+
+TEST_F(MarkZBarTest, ASensorPortThatDoesNotOpenIsNamedAndLeavesTheFocusButtonsHidden)
+{
+    AnswerBoxes({IDOK});
+    Start(Z_BAR + "[AUTOFOCUSPORT]\nENABLE=1\nCOMPORT=250\n");
+    EXPECT_EQ(BoxTexts(), QStringList{"Open serial port failed!COM250:"});
+    EXPECT_EQ(bar->GetCom(), nullptr);
+    EXPECT_FALSE(bar->IsDlgItemVisible(CMarkZBar::IDC_AUTOFOCUS));
+    EXPECT_FALSE(bar->IsDlgItemVisible(CMarkZBar::IDC_FINDFOCUS));
+}
+
+TEST(MarkZBarSensor, AnswersGiveAReadingOnlyAfterTheHeaderAndNeverFromErr)
+{
+    struct Case { const char* name; QByteArray answer; int result; double reading; };
+    const Case cases[] = {
+        {"value", "M0,1.250\r\n", CMarkZBar::SENSOR_OK, 1.25},
+        {"negative", "M0,-0.3\r\n", CMarkZBar::SENSOR_OK, -0.3},
+        {"out of range", "M0,Err\r\n", CMarkZBar::SENSOR_RANGE, 0},
+        {"wrong header", "M1,1.0\r\n", CMarkZBar::SENSOR_FORMAT, 0},
+        {"short", "M0\n", CMarkZBar::SENSOR_FORMAT, 0},
+        {"not a number", "M0,abc\r\n", CMarkZBar::SENSOR_FORMAT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double r = 0.0;
+        EXPECT_EQ(CMarkZBar::ParseSensorAnswer(c.answer, r), c.result);
+        EXPECT_DOUBLE_EQ(r, c.reading);
+    }
+}
+
+TEST_F(MarkZBarTest, TheSimulatedSensorAnswersOverTheSerialPort)
+{
+    StartHomed(Z_BAR + SIM_SENSOR);
+    CSimHeightSensor* sensor = bar->GetSimSensor();
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_TRUE(bar->IsDlgItemVisible(CMarkZBar::IDC_AUTOFOCUS));
+    sensor->SetZero(0.5);
+    sensor->SetGain(2.0);
+    sensor->SetFocusPos(1.0);
+    bar->JogZ(3.0);
+    struct Case { const char* name; int answer; const char* text; };
+    const Case cases[] = {
+        {"value", CSimHeightSensor::ANSWER_VALUE, nullptr},
+        {"Err", CSimHeightSensor::ANSWER_ERR, "Focus out range!"},
+        {"wrong header", CSimHeightSensor::ANSWER_HEADER, "Get focus failed! Format error!"},
+        {"short", CSimHeightSensor::ANSWER_SHORT, "Get focus failed! Format error!"},
+        {"silence", CSimHeightSensor::ANSWER_SILENT, "Get focus failed! Out time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sensor->SetAnswer(c.answer);
+        bar->GetCom()->m_nTimeoutMs = c.answer == CSimHeightSensor::ANSWER_SILENT ? 100 : 5000;
+        if (c.text)
+            AnswerBoxes({IDOK});
+        double r = -1.0;
+        EXPECT_EQ(bar->ReadFocusSensor(r), c.text ? 0 : 1);
+        if (c.text)
+            EXPECT_EQ(BoxTexts().value(0), c.text);
+        else
+            EXPECT_DOUBLE_EQ(r, 4.5) << "0.5 + 2 x (3 - 1)";
+        CUiScript::Reset();
+    }
+}
+
+TEST_F(MarkZBarTest, OldMethodConvertsOneReadingThroughTheCalibrationPoints)
+{
+    struct Case { const char* name; QByteArray keys; double reading; double want; const char* text; };
+    const Case cases[] = {
+        {"defaults", "", 0.7, 0.7, nullptr},
+        {"two points", "STD1=5\nSTD2=10\nREAL1=1\nREAL2=2\n", 1.5, 7.5, nullptr},
+        {"equal readings", "REAL1=2\nREAL2=2\n", 1.5, 0.0, "The two calibration readings are equal!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(workDir.path() + "/PLUG/MarkZ.par");
+        StartHomed(Z_BAR + SIM_SENSOR + c.keys);
+        bar->GetSimSensor()->SetGain(0.0);
+        bar->GetSimSensor()->SetZero(c.reading);
+        if (c.text)
+            AnswerBoxes({IDOK});
+        bar->PressButton(CMarkZBar::IDC_AUTOFOCUS);
+        EXPECT_NEAR(bar->GetZValue(CMarkZBar::ZV_PARTHEIGHT), c.want, 1e-9);
+        if (c.text)
+            EXPECT_EQ(BoxTexts(), QStringList{c.text});
+        else
+            EXPECT_NEAR(ZPar("PartHeight").toDouble(), c.want, 1e-9);
+        EXPECT_FALSE(bar->IsBusy());
+        CUiScript::Reset();
+        m_apps.clear();
+    }
+}
+
+TEST_F(MarkZBarTest, NewMethodMovesTheAxisToTheSensorZeroFromEitherSide)
+{
+    // The reading grows with the axis coordinate and is 0 at focus.
+    struct Case { const char* name; double focus; double end; };
+    const Case cases[] = {
+        {"from below: coarse up, fine back down", 3.35, 3.3},
+        {"from above: coarse down, fine back up", -2.45, -2.4},
+        {"first reading exactly zero", 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartHomed(Z_BAR + SIM_SENSOR + "USENEWMETHOD=1\nZEROVALUE=0\nMOVEDISTMAX=1\nMOVEDISTMIN=0.1\n");
+        EXPECT_FALSE(bar->IsDlgItemVisible(CMarkZBar::IDC_FOCUSLENGTH)) << "the new method hides it";
+        bar->GetSimSensor()->SetFocusPos(c.focus);
+        EXPECT_EQ(bar->AutoFocus(), 1);
+        EXPECT_NEAR(Z(), c.end, 1e-6);
+        const double part = 300.0 - 160.0 - 0.0 - Z();
+        EXPECT_NEAR(bar->GetZValue(CMarkZBar::ZV_PARTHEIGHT), part, 1e-9);
+        EXPECT_NEAR(ZPar("PartHeight").toDouble(), part, 1e-6);
+        m_apps.clear();
+    }
+}
+
+TEST_F(MarkZBarTest, NewMethodRefusesWithoutZAxisAndEndsASearchThatFindsNoZero)
+{
+    const QByteArray keys = Z_BAR + SIM_SENSOR + "USENEWMETHOD=1\nZEROVALUE=0\nMOVEDISTMAX=10\nMOVEDISTMIN=1\n";
+    Start(keys);
+    AnswerBoxes({IDOK});
+    EXPECT_EQ(bar->AutoFocus(), 0);
+    EXPECT_EQ(BoxTexts(), QStringList{"Auto focus needs a Z axis!"});
+    CUiScript::Reset();
+    m_apps.clear();
+
+    // An axis without an origin flag has no range check: only the search's own bound ends it.
+    StartWithZ(0, 0, keys, -100.0, 100.0);
+    bar->GetSimSensor()->SetGain(0.0);
+    bar->GetSimSensor()->SetZero(-1.0);
+    AnswerBoxes({IDOK});
+    EXPECT_EQ(bar->AutoFocus(), 0);
+    EXPECT_EQ(BoxTexts(), QStringList{"Focus not found within the axis range!"});
+    EXPECT_NEAR(Z(), 210.0, 1e-6) << "21 coarse steps over a range of 200";
+    EXPECT_FALSE(bar->IsBusy());
+}
+
+TEST_F(MarkZBarTest, AlwaysCheckFocusRunsAutoFocusBeforeMarkAndCancelsItOnFailure)
+{
+    StartHomed(Z_BAR + SIM_SENSOR + "ALWAYSFINDFOCUS=7\n");
+    AddSquareAtZ(0.0);
+    EXPECT_EQ(bar->GetCheck(CMarkZBar::IDC_ALWAYSCHECK), BST_CHECKED);
+
+    bar->GetSimSensor()->SetAnswer(CSimHeightSensor::ANSWER_ERR);
+    AnswerBoxes({IDOK});
+    bar->OnMark();
+    EXPECT_EQ(BoxTexts(), QStringList{"Focus out range!"});
+    EXPECT_EQ(Ini("custom.ini", "AUTOFOCUSPORT", "ALWAYSFINDFOCUS"), "1") << "written when set";
+    EXPECT_EQ(dev->m_cfg.nTotalMarked, 0) << "no run";
+    CUiScript::Reset();
+
+    bar->SetCheck(CMarkZBar::IDC_ALWAYSCHECK, BST_UNCHECKED);
+    workDir.writeFile("custom.ini", Z_BAR + SIM_SENSOR + "ALWAYSFINDFOCUS=7\n");
+    const int requests = bar->GetSimSensor()->GetRequestCount();
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(dev->m_cfg.nTotalMarked, 1);
+    EXPECT_EQ(bar->GetSimSensor()->GetRequestCount(), requests) << "no auto focus";
+    EXPECT_EQ(Ini("custom.ini", "AUTOFOCUSPORT", "ALWAYSFINDFOCUS"), "7") << "not written when clear";
+
+    // A Mark while one runs is refused before it asks the sensor.
+    bar->SetCheck(CMarkZBar::IDC_ALWAYSCHECK, BST_CHECKED);
+    bar->GetSimSensor()->SetAnswer(CSimHeightSensor::ANSWER_VALUE);
+    ExpectRun([this](CDlgMarkRun&) {
+        const int before = bar->GetSimSensor()->GetRequestCount();
+        bar->OnMark();
+        EXPECT_EQ(bar->GetSimSensor()->GetRequestCount(), before);
+    });
+    bar->OnMark();
+    EXPECT_EQ(bar->GetSimSensor()->GetRequestCount(), requests + 1) << "one auto focus, then the run";
+    EXPECT_EQ(dev->m_cfg.nTotalMarked, 2);
+}
+
+// ---------------------------------------------------------------- focus dialog
+
+// Waits (pumping) until the board has marked at least n pieces.
+::testing::AssertionResult MarksAppear(CSimBoard* sim, size_t n)
+{
+    QElapsedTimer t;
+    t.start();
+    while (TraceOf(*sim, SIMTR_MARK).size() < n) {
+        if (t.elapsed() > 60000)
+            return ::testing::AssertionFailure() << "no marks from the worker";
+        QThread::msleep(1);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(MarkZBarTest, FocusDialogMarksCirclesAndRestartsTheWorkerAroundEveryMove)
+{
+    StartHomed();
+    sim->SetListCapacity(64);
+    bar->SetDlgItemText(CMarkZBar::IDC_STEP, "0.1");
+    const int starts = CDlgFindFocus::GetWorkerStarts();
+    ExpectModal<CDlgFindFocus>([this, starts](CDlgFindFocus& d) {
+        EXPECT_EQ(dev->GetOwen(), &d);
+        d.PressButton(CDlgFindFocus::IDC_LASER);
+        EXPECT_EQ(d.GetDlgItemText(CDlgFindFocus::IDC_LASER), "Laser Off");
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 1);
+        sim->ClearTrace();
+        ASSERT_TRUE(MarksAppear(sim, 400));
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+            ASSERT_NEAR(std::hypot(r.m_dX, r.m_dY), 2.0, 1e-9);
+
+        for (int i = 0; i < 5; ++i)
+            d.PressButton(CDlgFindFocus::IDC_ZUP);
+        EXPECT_EQ(d.windowTitle(), "Find focus(0.500)");
+        EXPECT_EQ(CDlgFindFocus::GetWorkerStarts() - starts, 6) << "stopped and started again per move";
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 1);
+        EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "-0.500");
+
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.GetDlgItem(CDlgFindFocus::IDC_STEP), &down);
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.GetDlgItem(CDlgFindFocus::IDC_STEP), &up);
+        QCoreApplication::sendEvent(d.GetDlgItem(CDlgFindFocus::IDC_STEP), &up);
+        EXPECT_EQ(d.windowTitle(), "Find focus(0.600)");
+        d.PressButton(IDCANCEL);
+    });
+    bar->OnFindFocus();
+    EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0) << "Cancel stops the worker";
+    EXPECT_EQ(dev->GetOwen(), nullptr) << "the dialog leaves the board";
+    EXPECT_NEAR(Z(), -0.6, 1e-9) << "the axis stays";
+    EXPECT_EQ(bar->GetZValue(CMarkZBar::ZV_FOCUSLENGTH), 160.0) << "Cancel changes nothing";
+    EXPECT_FALSE(bar->IsBusy());
+}
+
+// The focus dialog on a bare simulated board, small enough for a run under ThreadSanitizer.
+class FocusWorkerTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+        dev = devs[0].get();
+    }
+    void TearDown() override
+    {
+        CloseSimBoards(devs);
+        TolvexTest::TearDown();
+    }
+
+    std::vector<std::unique_ptr<CZelDev>> devs;
+    CZelDev* dev = nullptr;
+};
+
+TEST_F(FocusWorkerTest, LaserOnOffMovesAndAStartStopLoopNeverLeaveOrOverlapWorkers)
+{
+    CDlgFindFocus dlg(nullptr);
+    dlg.m_pZelDev = dev;
+    dlg.m_nZAxis = 1;
+    dlg.m_dStep = 0.1;
+    ExpectModal<CDlgFindFocus>([](CDlgFindFocus& d) {
+        d.PressButton(CDlgFindFocus::IDC_LASER);
+        d.PressButton(CDlgFindFocus::IDC_LASER);
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0) << "On, Off leaves none";
+        EXPECT_EQ(d.GetDlgItemText(CDlgFindFocus::IDC_LASER), "Laser On");
+        d.PressButton(CDlgFindFocus::IDC_LASER);
+        for (int i = 0; i < 20; ++i)
+            d.PressButton(i % 2 ? CDlgFindFocus::IDC_ZUP : CDlgFindFocus::IDC_ZDOWN);
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 1);
+        for (int i = 0; i < 200; ++i) {
+            d.StartLaserThread();
+            if (i % 2)
+                d.StartLaserThread();
+            d.StopLaserThread();
+            ASSERT_EQ(CDlgFindFocus::GetWorkersRunning(), 0) << i;
+        }
+        d.StartLaserThread();
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0) << "closing stops the worker";
+    EXPECT_EQ(CDlgFindFocus::GetWorkersPeak(), 1);
+    EXPECT_EQ(dev->GetOwen(), nullptr);
+}
+
+TEST_F(MarkZBarTest, FocusDialogOkDerivesFocusLengthAndTheNewMethodKeepsTheSensorZero)
+{
+    struct Case { const char* name; QByteArray keys; bool zero; };
+    for (const Case& c : {Case{"old method", "", false}, Case{"new method", "USENEWMETHOD=1\nALWAYSFINDFOCUS=0\n", true}}) {
+        SCOPED_TRACE(c.name);
+        StartHomed(Z_BAR + SIM_SENSOR + c.keys);
+        bar->GetSimSensor()->SetZero(0.25);
+        bar->SetDlgItemText(CMarkZBar::IDC_STEP, "2");
+        ExpectModal<CDlgFindFocus>([](CDlgFindFocus& d) {
+            d.PressButton(CDlgFindFocus::IDC_ZDOWN);
+            d.PressButton(IDOK);
+        });
+        bar->OnFindFocus();
+        // Base Height - (Part Height + Z Adjustment) - position
+        EXPECT_NEAR(bar->GetZValue(CMarkZBar::ZV_FOCUSLENGTH), 298.0, 1e-9);
+        EXPECT_NEAR(ZPar("FocusLength").toDouble(), 298.0, 1e-9);
+        const QString zero = Ini("custom.ini", "AUTOFOCUSPORT", "ZEROVALUE");
+        if (c.zero) {
+            EXPECT_NEAR(zero.toDouble(), 2.25, 1e-9) << "the reading at the focus";
+            EXPECT_EQ(Ini("custom.ini", "AUTOFOCUSPORT", "ALWAYSFINDFOCUS"), "0");
+        } else {
+            EXPECT_TRUE(zero.isEmpty());
+        }
+        m_apps.clear();
+    }
+}
+
+// ---------------------------------------------------------------- Z warning
+
+class ZWarningTest : public TolvexTest
+{
+protected:
+    QByteArray RingPar() const { return workDir.readFile("PLUG/ring.par"); }
+};
+
+TEST_F(ZWarningTest, OkStoresTheCheckInRingParKeepingItsOtherLinesAndCancelStoresNothing)
+{
+    const QByteArray ring = "[RINGPARAM]\nDIAMETER=50\nDONNTSHOWAGAIN=1\n; the plug-in's note\n[HOME]\nX=1\n";
+    struct Case { const char* name; bool check; int button; const char* stored; };
+    const Case cases[] = {
+        {"OK, checked", true, IDOK, "1"},
+        {"OK, clear", false, IDOK, "0"},
+        {"Cancel", true, IDCANCEL, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", ring));
+        ExpectModal<CDlgZWarning>([&c](CDlgZWarning& d) {
+            EXPECT_EQ(d.GetCheck(CDlgZWarning::IDC_DONTSHOW), BST_UNCHECKED) << "cleared at opening";
+            d.SetCheck(CDlgZWarning::IDC_DONTSHOW, c.check ? BST_CHECKED : BST_UNCHECKED);
+            d.PressButton(c.button);
+        });
+        CDlgZWarning dlg;
+        EXPECT_EQ(dlg.DoModal(), c.button);
+        if (!c.stored) {
+            EXPECT_EQ(RingPar(), ring);
+            continue;
+        }
+        QByteArray want = ring;
+        want.replace("DONNTSHOWAGAIN=1", QByteArray("DONNTSHOWAGAIN=") + c.stored);
+        EXPECT_EQ(RingPar(), want);
+    }
+}
+
+} // namespace
