@@ -140,6 +140,5 @@ private:
     CSectObject* m_pSplit = nullptr;   // the section that received the inserted node
     CBezier m_copy1;               // insert: the halves; closing: the head and the tail
     CBezier m_copy2;
-    QPointer<QMenu> m_pMenu;
     CCurveCtrlEdit m_ctrl;         // the Ctrl gestures
 };

@@ -143,23 +143,8 @@ int CCmdDrawLine::OnRButtonDown(unsigned nFlags, const Pt2d& point)
 {
     Q_UNUSED(nFlags);
     Q_UNUSED(point);
-    CCmdMgr* mgr = GetCmdMgr();
-    QWidget* parent = mgr ? mgr->GetParantWnd() : nullptr;
-    if (!parent)
-        return 1;
-    if (m_pMenu)
-        m_pMenu->close();
-    auto* menu = new QMenu(parent);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const auto addItem = [menu](int id, const QString& text) {
-        QAction* action = menu->addAction(text);
-        action->setData(id);
-        QObject::connect(action, &QAction::triggered, menu, [id] { gf_PostCommand(id); });
-    };
-    addItem(ID_MENU_FINISH, gf_Str(QStringLiteral("MENU_FINISH"), QStringLiteral("&Finish")));
-    addItem(ID_MENU_COOR, gf_Str(QStringLiteral("MENU_COOR"), QStringLiteral("&Input coordinate")));
-    m_pMenu = menu;
-    menu->popup(parent->mapToGlobal(mgr->GetMouseDevPoint()));
+    PopupMenu({{ID_MENU_FINISH, gf_Str(QStringLiteral("MENU_FINISH"), QStringLiteral("&Finish"))},
+               {ID_MENU_COOR, gf_Str(QStringLiteral("MENU_COOR"), QStringLiteral("&Input coordinate"))}});
     return 1;
 }
 

@@ -54,5 +54,4 @@ private:
     Pt2d m_ptMouse;      // the snapped point under the cursor
     bool m_bHasMouse = false;
     CEntCurve2d* m_pCurve = nullptr;   // owned by the document
-    QPointer<QMenu> m_pMenu;
 };

@@ -1,6 +1,7 @@
 #include "commands/DrawCmd.h"
 
 #include "core/CursorImage.h"
+#include "core/ShellLink.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
@@ -11,7 +12,9 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 
+#include <QAction>
 #include <QCursor>
+#include <QMenu>
 #include <QPainter>
 #include <QWidget>
 
@@ -283,4 +286,24 @@ int CDrawCmd::OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI)
     Q_UNUSED(nCode);
     Q_UNUSED(pCmdUI);
     return 0;
+}
+
+void CDrawCmd::PopupMenu(std::initializer_list<MenuItem> items)
+{
+    CCmdMgr* mgr = GetCmdMgr();
+    QWidget* parent = mgr ? mgr->GetParantWnd() : nullptr;
+    if (!parent)
+        return;
+    if (m_pMenu)
+        m_pMenu->close();
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuItem& item : items) {
+        QAction* action = menu->addAction(item.text);
+        action->setData(item.id);
+        const int id = item.id;
+        QObject::connect(action, &QAction::triggered, menu, [id] { gf_PostCommand(id); });
+    }
+    m_pMenu = menu;
+    menu->popup(parent->mapToGlobal(mgr->GetMouseDevPoint()));
 }

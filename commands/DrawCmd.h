@@ -4,7 +4,10 @@
 #include "core/PointSnap.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <QString>
+
+#include <initializer_list>
 
 class CDrawDC;
 class CEntity;
@@ -13,6 +16,8 @@ class QPainter;
 // The shared frame of every command that creates entities: the draw-entity right, snapping to
 // the document's snap points, the preview drawn over a fresh copy of the document's picture, and
 // the commit of a new entity as one undo step with the default pen, picked alone.
+class QMenu;
+
 class CDrawCmd : public CCommand
 {
 public:
@@ -87,6 +92,16 @@ protected:
     // by the sub-command, with the default pen, its outline rebuilt when recalc is set, and
     // picked alone. Returns the entity, or null when it could not be added (it is deleted).
     CEntity* CommitEntity(CEntity* ent, int nSubCmd, bool recalc);
+
+    // The right-click menu at the mouse: each item posts its command id to the frame, so the
+    // running command gets it as a sub-command. An open one is closed first.
+    struct MenuItem
+    {
+        int id;
+        QString text;
+    };
+    void PopupMenu(std::initializer_list<MenuItem> items);
+    QPointer<QMenu> m_pMenu;
 
     int m_nState = 0;   // 0 armed, 1 first point taken
     Pt2d m_ptFirst;
