@@ -30,6 +30,7 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/TwainSource.h"
 #include "tools/NavPickDlg.h"
+#include "tools/NavNodeDlg.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -354,6 +355,12 @@ bool CMainFrame::CreateNavPanels()
     AddControlBar(ID_NAV_PICK, m_pNavPick);
     // Seam: the panels of NODE, DRAWPOINT, OFFSET and RESORT are created here, in this order,
     // once they exist.
+    m_pNavNode = new CNavNodeDlg;
+    if (!m_pNavNode->Create(panels, CNavNodeDlg::IDD, 0, ID_NAV_NODE))
+        return false;
+    m_pNavNode->hide();
+    layout->addWidget(m_pNavNode);
+    AddControlBar(ID_NAV_NODE, m_pNavNode);
     // "PICK" runs at start, so only its panel is shown.
     m_pNavDefault->hide();
     layout->addStretch(1);
@@ -364,6 +371,7 @@ bool CMainFrame::CreateNavPanels()
         cmds->SetDefaultNavDlg(m_pNavDefault);
         cmds->CmdAttachNavWindow(QStringLiteral("PICK"), m_pNavPick);
         // Seam: the other panels are bound to their commands here once they exist.
+        cmds->CmdAttachNavWindow(QStringLiteral("NODE"), m_pNavNode);
     }
     return true;
 }
@@ -540,6 +548,8 @@ void CMainFrame::UpdateBars()
 {
     if (m_pNavPick)
         m_pNavPick->UpdateDialogControls();
+    if (m_pNavNode)
+        m_pNavNode->UpdateDialogControls();
 }
 
 void CMainFrame::UpdateTitle()

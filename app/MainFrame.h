@@ -21,6 +21,7 @@ class CMyDocManager;
 class CRecentFileList;
 class CNavCmdDlg;
 class CNavPickDlg;
+class CNavNodeDlg;
 class CTwainSource;
 class CTolvexView;
 class CDlgSplash;
@@ -133,6 +134,8 @@ public:
     static constexpr int ID_NAV_DEFAULT = 40100;
     static constexpr int ID_NAV_PICK = 40101;
     CNavPickDlg* GetNavPick() const { return m_pNavPick; }
+    static constexpr int ID_NAV_NODE = 40113;
+    CNavNodeDlg* GetNavNode() const { return m_pNavNode; }
     // The update pass of the bars' and panels' buttons.
     void UpdateBars();
 
@@ -197,6 +200,7 @@ private:
     CRecentFileList* m_pRecentFiles = nullptr;
     CNavCmdDlg* m_pNavDefault = nullptr;       // panel of commands without their own
     CNavPickDlg* m_pNavPick = nullptr;
+    CNavNodeDlg* m_pNavNode = nullptr;
     CImageToolBar* m_pSysBar = nullptr;
     CImageToolBar* m_pDrawBar = nullptr;
     CImageToolBar* m_pZoomBar = nullptr;
