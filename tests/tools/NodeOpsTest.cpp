@@ -2,7 +2,9 @@
 #include "tools/DlgNodeAlign.h"
 
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCombine.h"
+#include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/UndoMgr.h"
@@ -537,4 +539,30 @@ TEST_F(NodeOpsTest, NodeAlignDialogStartsAtTopAndCancelChangesNothing)
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(node->GetPickedNodeCount(), 2) << "the node selection stays";
     ExpectPts(Nodes(curve), {{-2, 1}, {-2, 5}, {-2, 3}, {9, 9}});
+}
+
+TEST_F(NodeOpsTest, ShapeNodeDragsAreOneUndoStepInTheNodeAndPickTools)
+{
+    Edit(new CEntRect2d(Pt2d(0, 0), Pt2d(4, 2)));
+    Drag(Pt2d(4, 2), Pt2d(6, 3));
+    EXPECT_EQ(Steps(), 1);
+    auto* rect = dynamic_cast<CEntRect2d*>(node->GetEditEntity());
+    ASSERT_NE(rect, nullptr) << "still a rectangle";
+    EXPECT_EQ(rect->m_ptMin, Pt2d(0, 0));
+    EXPECT_EQ(rect->m_ptMax, Pt2d(6, 3));
+    CtrlZ();
+    ASSERT_EQ(TopLevel().size(), 1u);
+    EXPECT_EQ(static_cast<CEntRect2d*>(TopLevel()[0])->m_ptMax, Pt2d(4, 2));
+
+    dm->DestroyAllChild();
+    mgr->Run(QStringLiteral("PICK"), 0);
+    // The node away from the pick frame's handles.
+    Add(new CEntCircle2d(Pt2d(0, 0), Pt2d(1.2, 1.6)), true);
+    undo->Destory();
+    Drag(Pt2d(1.2, 1.6), Pt2d(0, 3));
+    EXPECT_EQ(Steps(), 1);
+    ASSERT_EQ(TopLevel().size(), 1u);
+    auto* circle = dynamic_cast<CEntCircle2d*>(TopLevel()[0]);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_DOUBLE_EQ(circle->m_dRadius, 3);
 }
