@@ -478,6 +478,17 @@ TEST_F(NodeOpsTest, ChangeDirectionReversesEveryChildWithItsFlags)
     const CSectObject* s = bez->GetSectChain()->GetSectHead();
     EXPECT_EQ(s->GetNodeFlag(1) & NODE_SYMMETRY, NODE_SYMMETRY);
     EXPECT_EQ(s->GetNodeFlag(2) & NODE_SMOOTH, NODE_SMOOTH) << "the flag went with its node";
+
+    // A clicked segment stays the one clicked: its index now counts from the other end.
+    dm->DestroyAllChild();
+    CEntity* three = Edit(MakeCurve({Bez({{-9, 0}, {-7, 2}, {-5, 2}, {-3, 0}, {-1, 2}, {1, 2}, {3, 0}, {5, 2},
+                                          {7, 2}, {9, 0}})}));
+    Click(Pt2d(-6, 1.5));
+    ASSERT_TRUE(node->GetSegPick().IsSet());
+    Run(CCmdNode::NODECODE_DIRECTION);
+    Run(CCmdNode::NODECODE_TOLINE);
+    EXPECT_EQ(Kinds(three), (std::vector<int>{SECT_BEZIER, SECT_POLYLINE}));
+    ExpectPts(Nodes(three), {{9, 0}, {3, 0}, {-3, 0}, {-9, 0}});
 }
 
 TEST_F(NodeOpsTest, CloseCurveClosesOpenChildrenAndUpdatesTheBoxes)

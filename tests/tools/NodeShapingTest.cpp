@@ -256,8 +256,9 @@ TEST(NodeShaping, KindFlagsOfChains)
 
 TEST(NodeShaping, AlignPutsPickedNodesOnTheReferenceLine)
 {
-    // Top and Left over three picked polyline nodes.
-    for (const auto& [dir, ref] : {std::pair{ALIGN_TOP, 5.0}, std::pair{ALIGN_LEFT, -2.0}}) {
+    // Each side's reference over three picked polyline nodes.
+    for (const auto& [dir, ref] : {std::pair{ALIGN_TOP, 5.0}, std::pair{ALIGN_RIGHT, 4.0},
+                                   std::pair{ALIGN_BOTTOM, 1.0}, std::pair{ALIGN_LEFT, -2.0}}) {
         SCOPED_TRACE(dir);
         CSectChain chain;
         Fill(chain, {Poly({{0, 1}, {-2, 5}, {4, 3}, {9, 9}})});
@@ -268,7 +269,7 @@ TEST(NodeShaping, AlignPutsPickedNodesOnTheReferenceLine)
         EXPECT_EQ(v, ref);
         EXPECT_EQ(CNodeShaping::AlignChainNodes(chain, dir, 1, v), 1);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(dir == ALIGN_TOP ? chain.GetSectHead()->GetNode(k).y : chain.GetSectHead()->GetNode(k).x, ref);
+            EXPECT_EQ(dir % 2 == 0 ? chain.GetSectHead()->GetNode(k).y : chain.GetSectHead()->GetNode(k).x, ref);
         ExpectPt(chain.GetSectHead()->GetNode(3), Pt2d(9, 9), 0);
     }
 
