@@ -11,6 +11,10 @@
 // nothing is not kept. Before every press, key and operation the tool checks that its edited
 // entity is still in the document; when it is not, nothing is edited until one is chosen.
 //
+// The node operations (NodeOps.cpp, codes 4099 to 4109 from the node panel and the letter keys)
+// unite and separate curves, convert the clicked segment, set the kind of the picked nodes,
+// reverse and close chains and align the picked nodes.
+//
 // The drag state is the current sub-command: 0 idle, 1 node drag, 2 segment drag, 20 handle drag.
 
 #include "core/PointSnap.h"
@@ -209,6 +213,9 @@ private:
     int ConvertSegment(int (CCmdNode::*worker)(Box2d&));
     int SetNodeKindOp(int kind, const char* key, const char* text);
     int ReplaceSegPick(Box2d& dirty, int target);
+    // Unite: both picked ends of e's own chain, or the picked ends of two curves.
+    void CloseAtPickedEnds(CEntity* e, Box2d& dirty);
+    static void UniteTwoCurves(const NodePosParam ends[2], Box2d& dirty);
 
     // The edit a release would make, done on a copy of the edited entity for the previews.
     void DrawDragPreview(CDrawDC* dc);

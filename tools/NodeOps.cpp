@@ -232,88 +232,98 @@ int CCmdNode::UniteNode()
     {
         CUndoScope step(dm, gf_Str("NODE_UNITE", "Unite node"));
         PushSelectionUndo();
-        CEntity* e1 = ends[0].m_pEnt;
-        CEntity* e2 = ends[1].m_pEnt;
-        if (e1 == e2) {
-            CSectChain* chain = e1->GetSectChain();
-            const int mode = CNodeShaping::GetChainCloseMode(*chain);
-            const bool path = TypeOf(e1) == ENT_PATHTEXT;
-            if (mode == CLOSEMODE_MIDPOINT || (mode == CLOSEMODE_LINE && !path)) {
-                e1->UD_Modify(0);
-                dirty = e1->GetArrayBox();
-                const Pt2d S = chain->GetSectHead()->GetStart();
-                const Pt2d E = chain->GetSectTail()->GetEnd();
-                if (mode == CLOSEMODE_MIDPOINT) {
-                    const Pt2d M = (S + E) * 0.5;
-                    chain->MoveHeadTo(M);
-                    chain->MoveTailTo(M);
-                } else {
-                    chain->AddSectToTail(new CSectLine2d(E, S));
-                }
-                chain->MergeSection();
-                chain->UpdateBox();
-                chain->InitAllNodeFlag(0);
-                chain->SetCloseFlag(1);
-                RefreshPathText(e1);
-                e1->UpdateBox(UPDATEBOX_SELF);
-                dirty += e1->GetArrayBox();
-                CSectObject* head = chain->GetSectHead();
-                CSectObject* tail = chain->GetSectTail();
-                head->SetNodePickFlag(0, 1);
-                tail->SetNodePickFlag(tail->GetNodeCount() - 1, 1);
-                const NodeCtrlSegs segs = FindControlSegments({e1, head, 0, 1, head->GetNode(0)});
-                if (segs.Any())
-                    m_ctrl = {e1, segs};
-            }
-        } else {
-            dirty = e1->GetArrayBox();
-            dirty += e2->GetArrayBox();
-            e1->UD_Modify(0);
-            e2->UD_Modify(0);
-            CSectChain* c1 = e1->GetSectChain();
-            CSectChain* c2 = e2->GetSectChain();
-            const Pt2d M = (ends[0].m_pt + ends[1].m_pt) * 0.5;
-            const bool start1 = IsChainStart(ends[0]);
-            const bool start2 = IsChainStart(ends[1]);
-            CEntity* keep = nullptr;
-            if (start1) {
-                c1->MoveHeadTo(M);
-                if (start2) {
-                    c2->MoveHeadTo(M);
-                    c2->Reverse();
-                } else {
-                    c2->MoveTailTo(M);
-                }
-                c2->AddChainToTail(c1->DetachAll());
-                c2->SetCloseFlag(0);
-                e1->UD_Delete();
-                keep = e2;
-            } else {
-                c1->MoveTailTo(M);
-                if (start2) {
-                    c2->MoveHeadTo(M);
-                } else {
-                    c2->MoveTailTo(M);
-                    c2->Reverse();
-                }
-                c1->AddChainToTail(c2->DetachAll());
-                c1->SetCloseFlag(0);
-                e2->UD_Delete();
-                keep = e1;
-            }
-            CSectChain* chain = keep->GetSectChain();
-            chain->MergeSection();
-            chain->InitAllNodeFlag(0);
-            chain->UpdateBox();
-            keep->UpdateBox(UPDATEBOX_TREE);
-            dirty += keep->GetArrayBox();
-        }
+        if (ends[0].m_pEnt == ends[1].m_pEnt)
+            CloseAtPickedEnds(ends[0].m_pEnt, dirty);
+        else
+            UniteTwoCurves(ends, dirty);
         m_pEdit->UpdateBox(UPDATEBOX_SELF);
         m_pEdit->UpdateBox(UPDATEBOX_UP);
         dm->UpdataBoundBox(0);
     }
     FinishOp(dirty);
     return 1;
+}
+
+void CCmdNode::CloseAtPickedEnds(CEntity* e, Box2d& dirty)
+{
+    CSectChain* chain = e->GetSectChain();
+    const int mode = CNodeShaping::GetChainCloseMode(*chain);
+    // A path text only closes by the midpoint.
+    if (mode == CLOSEMODE_NONE || (mode == CLOSEMODE_LINE && TypeOf(e) == ENT_PATHTEXT))
+        return;
+    e->UD_Modify(0);
+    dirty = e->GetArrayBox();
+    const Pt2d S = chain->GetSectHead()->GetStart();
+    const Pt2d E = chain->GetSectTail()->GetEnd();
+    if (mode == CLOSEMODE_MIDPOINT) {
+        const Pt2d M = (S + E) * 0.5;
+        chain->MoveHeadTo(M);
+        chain->MoveTailTo(M);
+    } else {
+        chain->AddSectToTail(new CSectLine2d(E, S));
+    }
+    chain->MergeSection();
+    chain->UpdateBox();
+    chain->InitAllNodeFlag(0);
+    chain->SetCloseFlag(1);
+    RefreshPathText(e);
+    e->UpdateBox(UPDATEBOX_SELF);
+    dirty += e->GetArrayBox();
+    // The joined node stays picked and shows its handles.
+    CSectObject* head = chain->GetSectHead();
+    CSectObject* tail = chain->GetSectTail();
+    head->SetNodePickFlag(0, 1);
+    tail->SetNodePickFlag(tail->GetNodeCount() - 1, 1);
+    const NodeCtrlSegs segs = FindControlSegments({e, head, 0, 1, head->GetNode(0)});
+    if (segs.Any())
+        m_ctrl = {e, segs};
+}
+
+void CCmdNode::UniteTwoCurves(const NodePosParam ends[2], Box2d& dirty)
+{
+    CEntity* e1 = ends[0].m_pEnt;
+    CEntity* e2 = ends[1].m_pEnt;
+    dirty = e1->GetArrayBox();
+    dirty += e2->GetArrayBox();
+    e1->UD_Modify(0);
+    e2->UD_Modify(0);
+    CSectChain* c1 = e1->GetSectChain();
+    CSectChain* c2 = e2->GetSectChain();
+    const Pt2d M = (ends[0].m_pt + ends[1].m_pt) * 0.5;
+    const bool start2 = IsChainStart(ends[1]);
+    CEntity* keep = nullptr;
+    // The curve whose end comes first in the joined chain takes the other's sections.
+    if (IsChainStart(ends[0])) {
+        c1->MoveHeadTo(M);
+        if (start2) {
+            c2->MoveHeadTo(M);
+            c2->Reverse();
+        } else {
+            c2->MoveTailTo(M);
+        }
+        c2->AddChainToTail(c1->DetachAll());
+        c2->SetCloseFlag(0);
+        e1->UD_Delete();
+        keep = e2;
+    } else {
+        c1->MoveTailTo(M);
+        if (start2) {
+            c2->MoveHeadTo(M);
+        } else {
+            c2->MoveTailTo(M);
+            c2->Reverse();
+        }
+        c1->AddChainToTail(c2->DetachAll());
+        c1->SetCloseFlag(0);
+        e2->UD_Delete();
+        keep = e1;
+    }
+    CSectChain* chain = keep->GetSectChain();
+    chain->MergeSection();
+    chain->InitAllNodeFlag(0);
+    chain->UpdateBox();
+    keep->UpdateBox(UPDATEBOX_TREE);
+    dirty += keep->GetArrayBox();
 }
 
 // ---------------------------------------------------------------- separate
