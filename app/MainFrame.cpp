@@ -35,6 +35,7 @@
 #include "platform/ui/MessageBox.h"
 #include "settings/TwainSource.h"
 #include "tools/NavPickDlg.h"
+#include "tools/NavNodeDlg.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -363,8 +364,13 @@ bool CMainFrame::CreateNavPanels()
         return false;
     layout->addWidget(m_pNavPick);
     AddControlBar(ID_NAV_PICK, m_pNavPick);
-    // Seam: the panels of NODE, DRAWPOINT, OFFSET and RESORT are created here, in this order,
-    // once they exist.
+    // The panels of NODE, DRAWPOINT, OFFSET and RESORT, in this order.
+    m_pNavNode = new CNavNodeDlg;
+    if (!m_pNavNode->Create(panels, CNavNodeDlg::IDD, 0, ID_NAV_NODE))
+        return false;
+    m_pNavNode->hide();
+    layout->addWidget(m_pNavNode);
+    AddControlBar(ID_NAV_NODE, m_pNavNode);
     m_pNavPoint = new CNavPointDlg;
     if (!m_pNavPoint->Create(panels, CNavPointDlg::IDD, 0, ID_NAV_POINT))
         return false;
@@ -392,7 +398,7 @@ bool CMainFrame::CreateNavPanels()
     if (CCmdMgr* cmds = gf_GetCmdMgr()) {
         cmds->SetDefaultNavDlg(m_pNavDefault);
         cmds->CmdAttachNavWindow(QStringLiteral("PICK"), m_pNavPick);
-        // Seam: the other panels are bound to their commands here once they exist.
+        cmds->CmdAttachNavWindow(QStringLiteral("NODE"), m_pNavNode);
         cmds->CmdAttachNavWindow(QStringLiteral("DRAWPOINT"), m_pNavPoint);
         cmds->CmdAttachNavWindow(QStringLiteral("OFFSET"), m_pNavOffset);
         cmds->CmdAttachNavWindow(QStringLiteral("RESORT"), m_pNavResort);
@@ -572,6 +578,8 @@ void CMainFrame::UpdateBars()
 {
     if (m_pNavPick)
         m_pNavPick->UpdateDialogControls();
+    if (m_pNavNode)
+        m_pNavNode->UpdateDialogControls();
     if (m_pNavResort)
         m_pNavResort->UpdateDialogControls();
 }

@@ -21,6 +21,7 @@ class CMyDocManager;
 class CRecentFileList;
 class CNavCmdDlg;
 class CNavPickDlg;
+class CNavNodeDlg;
 class CNavPointDlg;
 class CNavOffsetDlg;
 class CNavResortDlg;
@@ -136,6 +137,8 @@ public:
     static constexpr int ID_NAV_DEFAULT = 40100;
     static constexpr int ID_NAV_PICK = 40101;
     CNavPickDlg* GetNavPick() const { return m_pNavPick; }
+    static constexpr int ID_NAV_NODE = 40113;
+    CNavNodeDlg* GetNavNode() const { return m_pNavNode; }
     static constexpr int ID_NAV_POINT = 40119;
     CNavPointDlg* GetNavPoint() const { return m_pNavPoint; }
     // The offset and resort panels share one bar id.
@@ -206,6 +209,7 @@ private:
     CRecentFileList* m_pRecentFiles = nullptr;
     CNavCmdDlg* m_pNavDefault = nullptr;       // panel of commands without their own
     CNavPickDlg* m_pNavPick = nullptr;
+    CNavNodeDlg* m_pNavNode = nullptr;
     CNavPointDlg* m_pNavPoint = nullptr;
     CNavOffsetDlg* m_pNavOffset = nullptr;
     CNavResortDlg* m_pNavResort = nullptr;

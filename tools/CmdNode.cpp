@@ -724,7 +724,18 @@ int CCmdNode::RunNodeOp(quint16 code)
     switch (code) {
     case NODECODE_ADD: return AddNode();
     case NODECODE_DELETE: return DeleteNode();
-    default: return 0;   // the other node operations are not built yet
+    case NODECODE_UNITE: return UniteNode();
+    case NODECODE_SEPARATE: return SeparateNode();
+    case NODECODE_TOLINE: return ToLine();
+    case NODECODE_TOARC: return ToArc();
+    case NODECODE_TOBEZIER: return ToBezier();
+    case NODECODE_TOSHARP: return ToSharp();
+    case NODECODE_TOSMOOTH: return ToSmooth();
+    case NODECODE_TOSYMMETRY: return ToSymmetry();
+    case NODECODE_DIRECTION: return ChangeDirection();
+    case NODECODE_CLOSE: return CloseCurve();
+    case NODECODE_ALIGN: return AlignNodes();
+    default: return 0;
     }
 }
 

@@ -11,6 +11,10 @@
 // nothing is not kept. Before every press, key and operation the tool checks that its edited
 // entity is still in the document; when it is not, nothing is edited until one is chosen.
 //
+// The node operations (NodeOps.cpp, codes 4099 to 4109 from the node panel and the letter keys)
+// unite and separate curves, convert the clicked segment, set the kind of the picked nodes,
+// reverse and close chains and align the picked nodes.
+//
 // The drag state is the current sub-command: 0 idle, 1 node drag, 2 segment drag, 20 handle drag.
 
 #include "core/PointSnap.h"
@@ -77,6 +81,16 @@ public:
     enum NodeCode {
         NODECODE_ADD = 4097,
         NODECODE_DELETE = 4098,
+        NODECODE_UNITE = 4099,
+        NODECODE_SEPARATE = 4100,
+        NODECODE_TOLINE = 4101,
+        NODECODE_TOARC = 4102,
+        NODECODE_TOBEZIER = 4103,
+        NODECODE_TOSHARP = 4104,
+        NODECODE_TOSMOOTH = 4105,
+        NODECODE_TOSYMMETRY = 4106,
+        NODECODE_DIRECTION = 4107,
+        NODECODE_CLOSE = 4108,
         NODECODE_ALIGN = 4109,
         NODECODE_LAST = 4110,
     };
@@ -130,6 +144,39 @@ public:
     int RefreshPathText(CEntity* e);
     void PushSelectionUndo();
 
+    // ---- node operations (NodeOps.cpp), codes 4099 to 4109; each 0 without an edited entity.
+    // Every change is one undo step holding the node-selection record.
+    int UniteNode();
+    int SeparateNode();
+    // A cut at the segment pick / at every picked node; 1 when an undo step was opened.
+    int SeparateAtSegPick(Box2d& dirty);
+    int SeparateAtPickedNodes(Box2d& dirty);
+    // One new curve per piece between picked nodes, as children of combine (not undoable: the
+    // combine is outside the document); 1 when a piece was added.
+    static int SplitCurveAtPicked(CEntity* curve, CEntity* combine);
+    // A new open curve with e's pen holding its chain from node na of a (null: the start) to
+    // node nb of b (null: the end); null when that part is empty.
+    static CEntity* CopySubCurve(CEntity* e, CSectObject* a, int na, CSectObject* b, int nb);
+    int ToLine();
+    int ToArc();
+    int ToBezier();
+    // The segment pick's segment replaced by a line, arc or bezier; 1 when replaced.
+    int SegToLine(Box2d& dirty);
+    int SegToArc(Box2d& dirty);
+    int SegToBezier(Box2d& dirty);
+    int ToSharp();
+    int ToSmooth();
+    int ToSymmetry();
+    int SetEntityNodeKind(CEntity* e, int kind);
+    int ChangeDirection();
+    int CloseCurve();
+    // Asks for the side in the Node Align dialog; 1 also when cancelled.
+    int AlignNodes();
+    int ApplyNodeAlign(int dir, int ctrl);
+    void ReverseEntity(CEntity* e);
+    void CloseEntity(CEntity* e, Box2d& dirty);
+    int AlignEntityNodes(CEntity* e, int dir, int ctrl, double v);
+
     void Redraw();
 
     // ---- state, for the view and tests
@@ -161,6 +208,14 @@ private:
 
     // Operations of the frame: control codes 4097 to 4109.
     int RunNodeOp(quint16 code);
+    // The end of an operation: mask, repaint of dirty, overlay.
+    void FinishOp(const Box2d& dirty, bool overlay = true);
+    int ConvertSegment(int (CCmdNode::*worker)(Box2d&));
+    int SetNodeKindOp(int kind, const char* key, const char* text);
+    int ReplaceSegPick(Box2d& dirty, int target);
+    // Unite: both picked ends of e's own chain, or the picked ends of two curves.
+    void CloseAtPickedEnds(CEntity* e, Box2d& dirty);
+    static void UniteTwoCurves(const NodePosParam ends[2], Box2d& dirty);
 
     // The edit a release would make, done on a copy of the edited entity for the previews.
     void DrawDragPreview(CDrawDC* dc);

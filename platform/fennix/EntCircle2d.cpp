@@ -54,6 +54,16 @@ int CEntCircle2d::ReCalcCurve()
     return SetOutline(chain, 1);
 }
 
+int CEntCircle2d::MoveLocalNode(const Pt2d& from, const Pt2d& to)
+{
+    (void)from;
+    const double r = m_ptCenter.Distance(to);
+    if (!(r >= kMinShapeSize))
+        return 0;
+    m_dRadius = r;
+    return 1;
+}
+
 void CEntCircle2d::ApplyMatrix(const CMatrix2d& m)
 {
     const CMatrix2d total = GetTotalMatrix(m);

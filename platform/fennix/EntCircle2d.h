@@ -30,6 +30,9 @@ public:
     double m_dStartAngle = 0.0;   // radians, counter-clockwise from the X axis
     int m_nDirection = 0;         // 0 counter-clockwise, 1 clockwise
 
+protected:
+    int MoveLocalNode(const Pt2d& from, const Pt2d& to) override;
+
 private:
     // Takes the matrix into the parameters when it keeps a circle a circle, else into the
     // pending matrix.

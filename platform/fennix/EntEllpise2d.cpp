@@ -91,6 +91,26 @@ int CEntEllpise2d::SetAngles(double s, double e, int clockwise)
     return 1;
 }
 
+int CEntEllpise2d::MoveLocalNode(const Pt2d& from, const Pt2d& to)
+{
+    const Pt2d c = (m_ptMin + m_ptMax) * 0.5;
+    const double rx = 0.5 * std::fabs(m_ptMax.x - m_ptMin.x);
+    const double ry = 0.5 * std::fabs(m_ptMax.y - m_ptMin.y);
+    const double d = c.Distance(to);
+    if (!(d >= kMinShapeSize))
+        return 0;
+    // The node's parameter angle: |cos| against |sin| says which axis it lies nearer to.
+    const Pt2d q = from - c;
+    if (std::fabs(q.x) * ry >= std::fabs(q.y) * rx) {
+        m_ptMin.x = c.x - d;
+        m_ptMax.x = c.x + d;
+    } else {
+        m_ptMin.y = c.y - d;
+        m_ptMax.y = c.y + d;
+    }
+    return 1;
+}
+
 int CEntEllpise2d::ReCalcCurve()
 {
     if (!SetAngles(m_dStartAngle, m_dEndAngle, IsClockwise() ? 1 : 0))

@@ -49,6 +49,9 @@ public:
     double m_dStartAngle = 0.0;   // radians
     double m_dEndAngle = 6.283185307179586;
 
+protected:
+    int MoveLocalNode(const Pt2d& from, const Pt2d& to) override;
+
 private:
     void ApplyMatrix(const CMatrix2d& m) override;
 

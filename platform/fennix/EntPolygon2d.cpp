@@ -26,18 +26,19 @@ double CEntPolygon2d::GetStarRatio(int n)
     return std::cos(2.0 * std::numbers::pi / n) / std::cos(std::numbers::pi / n);
 }
 
-int CEntPolygon2d::ReCalcCurve()
+double CEntPolygon2d::GetInnerRatio() const
 {
-    if (!std::isfinite(m_ptMin.x) || !std::isfinite(m_ptMin.y) || !std::isfinite(m_ptMax.x) ||
-        !std::isfinite(m_ptMax.y))
-        return 0;
-    m_nEdgeNum = std::clamp(m_nEdgeNum, MIN_EDGES, MAX_EDGES);
-    const int n = m_nEdgeNum;
+    return m_dInnerRatio > 0.0 && std::isfinite(m_dInnerRatio) ? m_dInnerRatio : GetStarRatio(m_nEdgeNum);
+}
+
+std::vector<Pt2d> CEntPolygon2d::LocalVertices() const
+{
+    const int n = std::clamp(m_nEdgeNum, MIN_EDGES, MAX_EDGES);
     const Pt2d c = (m_ptMin + m_ptMax) * 0.5;
     const double rx = 0.5 * std::fabs(m_ptMax.x - m_ptMin.x);
     const double ry = 0.5 * std::fabs(m_ptMax.y - m_ptMin.y);
     const double step = 2.0 * std::numbers::pi / n;
-    const double inner = GetStarRatio(n);
+    const double inner = GetInnerRatio();
     std::vector<Pt2d> pts;
     pts.reserve(size_t(2 * n + 1));
     for (int k = 0; k < n; ++k) {
@@ -48,6 +49,51 @@ int CEntPolygon2d::ReCalcCurve()
             pts.push_back(c + Pt2d(inner * rx * std::cos(b), inner * ry * std::sin(b)));
         }
     }
+    return pts;
+}
+
+int CEntPolygon2d::MoveLocalNode(const Pt2d& from, const Pt2d& to)
+{
+    const std::vector<Pt2d> pts = LocalVertices();
+    size_t nearest = 0;
+    for (size_t i = 1; i < pts.size(); ++i)
+        if (pts[i].Distance(from) < pts[nearest].Distance(from))
+            nearest = i;
+    const Pt2d c = (m_ptMin + m_ptMax) * 0.5;
+    const Pt2d v = pts[nearest] - c;
+    const Pt2d q = to - c;
+    const double len = v.Length();
+    if (!(len >= kMinShapeSize) || !(q.Length() >= kMinShapeSize))
+        return 0;
+    if (IsStar() && nearest % 2 == 1) {
+        // The inner vertex moves along its ray: the ratio takes the part of p along it.
+        const double along = q.Dot(v) / len;
+        if (!(along >= kMinShapeSize))
+            return 0;
+        m_dInnerRatio = GetInnerRatio() * along / len;
+        return 1;
+    }
+    const double f = q.Length() / len;
+    const double half_w = 0.5 * std::fabs(m_ptMax.x - m_ptMin.x) * f;
+    const double half_h = 0.5 * std::fabs(m_ptMax.y - m_ptMin.y) * f;
+    m_ptMin = c - Pt2d(half_w, half_h);
+    m_ptMax = c + Pt2d(half_w, half_h);
+    const double turn = GetVectAng_2D(v, q);
+    if (std::fabs(turn) > 1e-12) {
+        CMatrix2d r;
+        r.Rotate(c.x, c.y, turn);
+        KeepPending(m_bUseMatrix ? r * m_matrix : r);
+    }
+    return 1;
+}
+
+int CEntPolygon2d::ReCalcCurve()
+{
+    if (!std::isfinite(m_ptMin.x) || !std::isfinite(m_ptMin.y) || !std::isfinite(m_ptMax.x) ||
+        !std::isfinite(m_ptMax.y))
+        return 0;
+    m_nEdgeNum = std::clamp(m_nEdgeNum, MIN_EDGES, MAX_EDGES);
+    std::vector<Pt2d> pts = LocalVertices();
     pts.push_back(pts.front());
     CSectChain chain;
     chain.AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
@@ -74,6 +120,7 @@ int CEntPolygon2d::WriteOwn(CRecordWriter& w) const
     w.WriteI32(m_nFlag);
     w.WriteI32(m_nEdgeNum);
     WriteShapeMatrix(w);
+    w.WriteDouble(m_dInnerRatio);
     return 1;
 }
 
@@ -84,6 +131,8 @@ int CEntPolygon2d::ReadOwn(CRecordReader& r)
     if (!r.ReadPt(t.m_ptMin) || !r.ReadPt(t.m_ptMax) || !r.ReadI32(flag) || !r.ReadI32(edges) ||
         !t.ReadShapeMatrix(r))
         return 0;
+    if (!r.IsAtEnd() && !r.ReadDouble(t.m_dInnerRatio))
+        return 0;
     t.m_nFlag = flag;
     t.m_nEdgeNum = std::clamp(int(edges), MIN_EDGES, MAX_EDGES);
     if (!t.IsShapeValid())
@@ -92,6 +141,7 @@ int CEntPolygon2d::ReadOwn(CRecordReader& r)
     m_ptMax = t.m_ptMax;
     m_nFlag = t.m_nFlag;
     m_nEdgeNum = t.m_nEdgeNum;
+    m_dInnerRatio = t.m_dInnerRatio;
     TakeShapeFrom(t);
     return 1;
 }

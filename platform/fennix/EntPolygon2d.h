@@ -8,6 +8,8 @@
 
 #include "platform/fennix/EntShape2d.h"
 
+#include <vector>
+
 class CEntPolygon2d : public CEntShape2d
 {
 public:
@@ -27,6 +29,8 @@ public:
     // Inner vertices of a star of n points lie at this fraction of the outer radius: where the
     // lines through every second outer vertex cross (0.382 for five points), 0.5 below five.
     static double GetStarRatio(int n);
+    // The ratio the outline uses: m_dInnerRatio when set, else GetStarRatio.
+    double GetInnerRatio() const;
 
     // Rebuilds the closed outline and the own box; an edge count outside 3..500 is brought
     // into that range first. 0 (curve unchanged) for values that are not numbers.
@@ -40,8 +44,16 @@ public:
     Pt2d m_ptMax;          // upper right corner, before m_matrix
     int m_nFlag = 0;       // POLYF_* bits
     int m_nEdgeNum = 5;    // 3..500
+    // Inner vertices' fraction of the outer radius as a node drag left it; 0: GetStarRatio.
+    // Written after the shape's matrix, so files without it read as 0.
+    double m_dInnerRatio = 0.0;
+
+protected:
+    int MoveLocalNode(const Pt2d& from, const Pt2d& to) override;
 
 private:
     void ApplyMatrix(const CMatrix2d& m) override;
+    // The vertices before m_matrix: outer ones, and after each an inner one for a star.
+    std::vector<Pt2d> LocalVertices() const;
 
 };

@@ -77,6 +77,23 @@ int CEntRect2d::ReCalcCurve()
     return SetOutline(chain, 1);
 }
 
+int CEntRect2d::MoveLocalNode(const Pt2d& from, const Pt2d& to)
+{
+    const double x1 = std::min(m_ptMin.x, m_ptMax.x), x2 = std::max(m_ptMin.x, m_ptMax.x);
+    const double y1 = std::min(m_ptMin.y, m_ptMax.y), y2 = std::max(m_ptMin.y, m_ptMax.y);
+    const Pt2d corners[4] = {Pt2d(x1, y1), Pt2d(x2, y1), Pt2d(x2, y2), Pt2d(x1, y2)};
+    int nearest = 0;
+    for (int i = 1; i < 4; ++i)
+        if (corners[i].Distance(from) < corners[nearest].Distance(from))
+            nearest = i;
+    const Pt2d stay = corners[(nearest + 2) % 4];
+    if (std::fabs(to.x - stay.x) < kMinShapeSize || std::fabs(to.y - stay.y) < kMinShapeSize)
+        return 0;
+    m_ptMin.Set(std::min(stay.x, to.x), std::min(stay.y, to.y));
+    m_ptMax.Set(std::max(stay.x, to.x), std::max(stay.y, to.y));
+    return 1;
+}
+
 void CEntRect2d::ApplyMatrix(const CMatrix2d& m)
 {
     const CMatrix2d total = GetTotalMatrix(m);

@@ -38,6 +38,9 @@ public:
     // upper right, upper left. 100 on every corner of a square gives a circle.
     double m_dRound[4] = {0.0, 0.0, 0.0, 0.0};
 
+protected:
+    int MoveLocalNode(const Pt2d& from, const Pt2d& to) override;
+
 private:
     int BuildLocal(CSectChain& chain) const;
     // Takes the matrix into the parameters where it can, else into m_matrix.

@@ -4,6 +4,7 @@
 #include "platform/fennix/RecordWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 CEntShape2d* CEntShape2d::GetTransformedCopy(const CMatrix2d& m) const
@@ -30,9 +31,17 @@ bool CEntShape2d::CanTransform(const CMatrix2d& m) const
 
 int CEntShape2d::MoveNode(const NodePosParam& node, const Pt2d& p)
 {
-    (void)node;
-    (void)p;
-    return 0;
+    if ((node.m_pEnt && node.m_pEnt != this) || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return 0;
+    CMatrix2d inv;
+    if (m_bUseMatrix && !m_matrix.GetInverse(inv))
+        return 0;
+    const Pt2d from = m_bUseMatrix ? node.m_pt * inv : node.m_pt;
+    const Pt2d to = m_bUseMatrix ? p * inv : p;
+    std::unique_ptr<CEntShape2d> trial(static_cast<CEntShape2d*>(GetSelfCopy()));
+    if (!trial->MoveLocalNode(from, to) || !trial->IsShapeValid())
+        return 0;
+    return AssignFrom(trial.get()) ? 1 : 0;
 }
 
 void CEntShape2d::WriteShapeMatrix(CRecordWriter& w) const
