@@ -136,8 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 namespace {
 
 // The input being run, for the watchdog: an input that runs longer than kHangSeconds is written
-// to "tlx_fuzz_hang.bin" in the working directory and the program fails.
-constexpr unsigned kHangSeconds = 20;
+// to "tlx_fuzz_hang.bin" in the working directory and the program fails (generous: the sanitizer
+// build on a busy machine is many times slower).
+constexpr unsigned kHangSeconds = 60;
 const QByteArray* g_current = nullptr;
 
 void OnHang(int)
@@ -266,6 +267,17 @@ int main(int argc, char** argv)
 
     std::signal(SIGALRM, OnHang);
     long count = 0;
+    // Given files run alone: a saved failing input is replayed this way.
+    if (argc > 1) {
+        for (int i = 1; i < argc; ++i) {
+            QFile f(QString::fromLocal8Bit(argv[i]));
+            if (!f.open(QIODevice::ReadOnly))
+                return 1;
+            Run(f.readAll(), count);
+        }
+        std::printf("tlx_fuzz_smoke: %ld inputs, no crash\n", count);
+        return 0;
+    }
     const QByteArray small[] = {seeds.smallDoc, seeds.clip};
     for (const QByteArray& seed : small) {
         for (qsizetype n = 0; n <= seed.size(); ++n)

@@ -239,6 +239,8 @@ TEST_F(MarkZBarTest, MarkMovesTheAxisToTheHeightOfEveryEntityAndLightMovesOnce)
         });
     });
     bar->OnLight();
+    // The pump holds the run dialog, which is gone now.
+    dev->SetPump({});
     EXPECT_EQ(AxisMoves(), std::vector<double>{139.5}) << "to the first entity, once";
     EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "139.500");
 }
