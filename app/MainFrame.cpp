@@ -574,6 +574,8 @@ void CMainFrame::UpdateBars()
         m_pNavPick->UpdateDialogControls();
     if (m_pNavResort)
         m_pNavResort->UpdateDialogControls();
+    if (m_pView)
+        m_pView->OnIdleUpdateCmdUI();
 }
 
 void CMainFrame::UpdateTitle()
