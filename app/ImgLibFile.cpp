@@ -17,6 +17,9 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -115,8 +118,37 @@ bool ReadAll(const QString& path, QByteArray& data)
         return false;
     if (f.size() > MAX_FILE_SIZE)
         return false;
-    data = f.readAll();
-    return f.error() == QFileDevice::NoError && data.size() == f.size();
+    const qint64 size = f.size();
+    data.resize(size);
+    return f.read(data.data(), size) == size;
+}
+
+// Copies len bytes of src from offset from to the end of dst, in the kernel where it can.
+bool CopyRange(QFile& src, qint64 from, qint64 len, QSaveFile& dst)
+{
+    if (!dst.flush())
+        return false;
+    loff_t in = from;
+    loff_t out = dst.pos();
+    qint64 left = len;
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(src.handle(), &in, dst.handle(), &out, size_t(left), 0);
+        if (n <= 0)
+            break;
+        left -= n;
+    }
+    if (!dst.seek(out) || !src.seek(in))
+        return false;
+    // Where the kernel cannot copy (another file system, an old kernel), by hand.
+    QByteArray buf;
+    while (left > 0) {
+        buf.resize(qsizetype(std::min<qint64>(left, 1 << 20)));
+        const qint64 n = src.read(buf.data(), buf.size());
+        if (n <= 0 || dst.write(buf.constData(), n) != n)
+            return false;
+        left -= n;
+    }
+    return true;
 }
 
 bool WriteAll(const QString& path, const QByteArray& data)
@@ -284,18 +316,25 @@ int CImgLibFile::AppendImage(const QString& path, const QString& name, float wid
                              const QByteArray& thumb, const QByteArray& records, quint32 recordCount,
                              int* newCount)
 {
-    QByteArray old;
-    if (!ReadAll(path, old) || !IsLibHeader(old))
+    // Only the header and the directory are read; the image data goes over file to file.
+    QFile src(path);
+    if (path.isEmpty() || !src.open(QIODevice::ReadOnly))
         return LIB_OPEN_ERROR;
-    const qint32 count = qint32(Get32(old.constData() + COUNT_POS));
+    const qint64 size = src.size();
+    QByteArray dir(HEAD_SIZE, '\0');
+    if (src.read(dir.data(), HEAD_SIZE) != HEAD_SIZE || !IsLibHeader(dir))
+        return LIB_OPEN_ERROR;
+    const qint32 count = qint32(Get32(dir.constData() + COUNT_POS));
     if (count >= MAX_IMAGES)
         return LIB_FULL;
-    const qint64 size = old.size();
     const qint64 dirEnd = HEAD_SIZE + qint64(count) * ITEM_SIZE;
     if (count < 0 || dirEnd > size)
         return LIB_DAMAGED;
     if (size + ITEM_SIZE + records.size() > MAX_FILE_SIZE)
         return LIB_TOO_LARGE;
+    dir.resize(dirEnd);
+    if (src.read(dir.data() + HEAD_SIZE, dirEnd - HEAD_SIZE) != dirEnd - HEAD_SIZE)
+        return LIB_WRITE_ERROR;
 
     QByteArray entry(ITEM_SIZE, '\0');
     QByteArray text = EncodeText(name, NAME_TEXT);
@@ -307,18 +346,20 @@ int CImgLibFile::AppendImage(const QString& path, const QString& name, float wid
     Put32(entry.data() + ITEM_RECORDS, recordCount);
     entry.replace(ITEM_THUMB, THUMB_BYTES, thumb.left(THUMB_BYTES).leftJustified(THUMB_BYTES, '\0'));
 
-    QByteArray out;
-    out.reserve(size + ITEM_SIZE + records.size());
-    out.append(old.constData(), dirEnd);
-    Put32(out.data() + COUNT_POS, quint32(count + 1));
+    Put32(dir.data() + COUNT_POS, quint32(count + 1));
     for (qint32 i = 0; i < count; ++i) {
-        char* p = out.data() + HEAD_SIZE + qint64(i) * ITEM_SIZE + ITEM_OFFSET;
+        char* p = dir.data() + HEAD_SIZE + qint64(i) * ITEM_SIZE + ITEM_OFFSET;
         Put32(p, Get32(p) + ITEM_SIZE);
     }
-    out.append(entry);
-    out.append(old.constData() + dirEnd, size - dirEnd);
-    out.append(records);
-    if (!WriteAll(path, out))
+    QSaveFile f(path);
+    const bool ok = f.open(QIODevice::WriteOnly) && f.write(dir) == dir.size() && f.write(entry) == entry.size()
+                    && CopyRange(src, dirEnd, size - dirEnd, f) && f.write(records) == records.size();
+    if (!ok) {
+        f.cancelWriting();
+        return LIB_WRITE_ERROR;
+    }
+    src.close();
+    if (!f.commit())
         return LIB_WRITE_ERROR;
     if (newCount)
         *newCount = count + 1;

@@ -83,6 +83,12 @@ int CImgLibInsert::ReadImage(const QString& path, int k, std::unique_ptr<CEntCom
     if (!CImgLibFile::DecodeRecords(block.constData(), block.size(), entry.nRecords, shapes))
         return INSERT_DAMAGED;
     out = BuildCombine(shapes);
+    out->UpdateBox(UPDATEBOX_TREE);
+    // Coordinates the document cannot hold count as damage, like non-finite ones.
+    if (out->GetChildHead() && !CEntity::IsBoxInRange(out->GetBox())) {
+        out.reset();
+        return INSERT_DAMAGED;
+    }
     return INSERT_OK;
 }
 
