@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <memory>
@@ -238,6 +239,31 @@ TEST_F(ImgLibDlgTest, DraggingOntoTheDrawingInsertsAtTheDropPoint)
     EXPECT_NEAR(c0.x, at.x, 1e-6);
     EXPECT_NEAR(c0.y, at.y, 1e-6);
     EXPECT_FALSE(prev->IsDragArmed());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImgLibDlgTest, TheViewMakesTheDialogOnceAndShowsItOnEveryUse)
+{
+    ASSERT_TRUE(view->OnCmdMsg(32870));
+    CDlgImgLib* made = view->GetImgLibDlg();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isVisible());
+    EXPECT_EQ(made->windowTitle(), "Image Library");
+    made->SetCheck(CDlgImgLib::IDC_ORIGSIZE, 0);
+    made->SendCommand(CDlgImgLib::IDC_ORIGSIZE);
+    made->close();
+    EXPECT_FALSE(made->isVisible());
+    view->OnCmdMsg(32870);
+    EXPECT_EQ(view->GetImgLibDlg(), made);
+    EXPECT_TRUE(made->isVisible());
+    EXPECT_EQ(made->GetPreview()->m_opt.bOriginalSize, 0) << "hiding keeps the export options";
+    EXPECT_TRUE(made->IsDlgItemEnabled(CDlgImgLib::IDC_WIDTH));
+    const QPointer<CDlgImgLib> alive(made);
+    view.reset();
+    EXPECT_TRUE(alive.isNull()) << "the view deletes the dialog";
 }
 
 } // namespace
