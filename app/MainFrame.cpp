@@ -582,6 +582,8 @@ void CMainFrame::UpdateBars()
         m_pNavNode->UpdateDialogControls();
     if (m_pNavResort)
         m_pNavResort->UpdateDialogControls();
+    if (m_pView)
+        m_pView->OnIdleUpdateCmdUI();
 }
 
 void CMainFrame::UpdateTitle()

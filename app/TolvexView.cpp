@@ -1,6 +1,7 @@
 #include "app/TolvexView.h"
 
 #include "app/CmdUnavailable.h"
+#include "app/DlgImgLib.h"
 #include "core/CommandFactory.h"
 #include "marking/IoMonitor.h"
 #include "platform/fennix/CmdDefs.h"
@@ -81,6 +82,7 @@ CTolvexView::~CTolvexView()
         OnDestroy();
     // Seam: the camera calibration, the image-library dialog and the print layout are deleted
     // here once they exist.
+    delete m_pDlgImgLib;
 }
 
 CCommand* CTolvexView::NewCommand(const QString& name, int category)
@@ -515,9 +517,10 @@ constexpr ToggleEntry TOGGLE_TABLE[] = {
     {ID_SNAP_OBJECT, &CTolvexCfg::m_bSnapObject},
 };
 
-// Ids the view owns whose targets are not part of the program yet: File > System parameter,
-// File > Image library and the printing commands. Their items stay, disabled.
-constexpr int UNAVAILABLE_IDS[] = {32813, 32870, 57607, 57608, 57609};
+// Ids the view owns whose targets are not part of the program yet: File > System parameter
+// and the printing commands. Their items stay, disabled.
+constexpr int UNAVAILABLE_IDS[] = {32813, 57607, 57608, 57609};
+constexpr int ID_FILE_IMGLIB = 32870;
 
 const RouteEntry* FindRoute(int id)
 {
@@ -568,6 +571,10 @@ bool CTolvexView::OnCmdMsg(int id)
         return true;
     if (id == ID_VIEW_IOSTATE) {
         OnViewIoState();
+        return true;
+    }
+    if (id == ID_FILE_IMGLIB) {
+        OnFileImgLib();
         return true;
     }
     if (id == ID_REPEAT_COMMAND1) {
@@ -639,6 +646,10 @@ bool CTolvexView::OnUpdateCmdUI(CCmdUI* pCmdUI)
     }
     if (id >= PLUG_CMD_FIRST && id <= PLUG_CMD_LAST) {
         OnUpdatePlugCommand(pCmdUI);
+        return true;
+    }
+    if (id == ID_FILE_IMGLIB) {
+        pCmdUI->Enable(true);
         return true;
     }
     for (int u : UNAVAILABLE_IDS) {
@@ -811,4 +822,20 @@ void CTolvexView::UpdateSnapStatus()
                             + colon + state(cfg->m_bSnapGuideLine));
     cmds->ShowSnapGrid(gf_Str(QStringLiteral("GRID"), QStringLiteral("Snap Grid")) + colon
                        + state(cfg->m_bSnapGrid));
+}
+
+void CTolvexView::OnFileImgLib()
+{
+    // Made once, owned by the main frame's window; closing it only hides it.
+    if (!m_pDlgImgLib) {
+        m_pDlgImgLib = new CDlgImgLib(gf_GetMainFrame() ? gf_GetMainFrame() : window());
+        m_pDlgImgLib->Create(gf_GetMainFrame() ? gf_GetMainFrame() : window());
+    }
+    m_pDlgImgLib->ShowWindow(SW_SHOW);
+}
+
+void CTolvexView::OnIdleUpdateCmdUI()
+{
+    if (m_pDlgImgLib)
+        m_pDlgImgLib->OnIdleUpdateCmdUI();
 }

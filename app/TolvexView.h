@@ -7,6 +7,7 @@
 class CCmdMgr;
 class CCmdUI;
 class CCommand;
+class CDlgImgLib;
 class CDrawDC;
 class CFennix;
 class CUndoMgr;
@@ -49,6 +50,11 @@ public:
     // Plug-in commands, ids PLUG_CMD_FIRST to PLUG_CMD_LAST.
     void OnPlugCommand(int id);
     void OnUpdatePlugCommand(CCmdUI* pCmdUI);
+    // File > Image library: makes the dialog once, shows it on every use.
+    void OnFileImgLib();
+    CDlgImgLib* GetImgLibDlg() const { return m_pDlgImgLib; }
+    // The idle update of the dialogs the view owns.
+    void OnIdleUpdateCmdUI();
     // Writes the three snap states into the status bar.
     void UpdateSnapStatus();
 
@@ -101,7 +107,8 @@ private:
     CDrawDC* m_pDrawDC = nullptr;
     double m_dCamOffsetX = 0.0;
     double m_dCamOffsetY = 0.0;
-    bool m_bCreated = false;   // OnCreate ran and OnDestroy did not yet
+    bool m_bCreated = false;
+    CDlgImgLib* m_pDlgImgLib = nullptr;   // OnCreate ran and OnDestroy did not yet
 
     // Process-wide: 1 while a paint draws, so that a second one does not draw into the context
     // at the same time.

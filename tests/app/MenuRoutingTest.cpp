@@ -406,8 +406,9 @@ TEST_F(MenuRoutingTest, MenusCarryTheirCaptionsAndMissingTargetsAreDisabled)
     EXPECT_EQ(modify->actions().last()->text(), "Align");
 
     router->UpdateAll();
-    for (int id : {57607, 32813, 32870})
+    for (int id : {57607, 32813})
         EXPECT_FALSE(Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(Action(32870)->isEnabled()) << "File > Image library";
     EXPECT_TRUE(Action(57600)->isEnabled());
 }
 

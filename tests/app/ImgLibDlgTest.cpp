@@ -1,0 +1,269 @@
+// The image-library dialog and its thumbnail window in a running view.
+
+#include "app/DlgImgLib.h"
+#include "app/ImgPrev.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/gometa/SectChain.h"
+#include "tests/support/ViewHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <memory>
+
+namespace {
+
+class ImgLibDlgTest : public ViewHarness
+{
+protected:
+    void SetUp() override
+    {
+        ViewHarness::SetUp();
+        CreateView();
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        ViewHarness::TearDown();
+    }
+    QString Lib(const QString& file) const { return workDir.filePath("ImgLib/" + file); }
+    void MakeLib(const QString& file, const QString& name, const QString& eng = {}, int images = 0)
+    {
+        workDir.writeFile("ImgLib/.keep", "");
+        ASSERT_EQ(CImgLibFile::CreateLib(Lib(file), name, eng, 0), ImgLib::LIB_OK);
+        for (int i = 0; i < images; ++i)
+            ASSERT_EQ(CImgLibFile::AppendImage(Lib(file), QString("i%1").arg(i), 12.5f, 10.0f, QByteArray(960, '\xff'), {}, 0),
+                      ImgLib::LIB_OK);
+    }
+    void Open()
+    {
+        dlg = std::make_unique<CDlgImgLib>(view.get());
+        ASSERT_TRUE(dlg->Create(view.get()));
+        dlg->ShowWindow(SW_SHOW);
+        prev = dlg->GetPreview();
+        prev->resize(240, 240);
+    }
+    QStringList Listed() const
+    {
+        QStringList out;
+        for (int i = 0; i < dlg->GetCount(CDlgImgLib::IDC_LIBLIST); ++i)
+            out << dlg->GetItemText(CDlgImgLib::IDC_LIBLIST, i);
+        return out;
+    }
+    bool Enabled(int id) const { return dlg->IsDlgItemEnabled(id); }
+
+    std::unique_ptr<CDlgImgLib> dlg;
+    CImgPrev* prev = nullptr;
+};
+
+TEST_F(ImgLibDlgTest, NewLibraryMakesTheMissingFolderAndRefusesAnEmptyFileName)
+{
+    Open();
+    EXPECT_TRUE(Listed().isEmpty());
+    EXPECT_EQ(dlg->GetDlgItemText(CDlgImgLib::IDC_TOTAL), "Image number:0");
+    EXPECT_EQ(prev->GetFirstImage(), 0);
+    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_DELLIB));
+
+    // The file name follows the library name; cleared, it is refused and the dialog stays.
+    ExpectModal<CDlgNewImgLib>([](CDlgNewImgLib& d) {
+        d.SetDlgItemText(1434, "Stars");
+        EXPECT_EQ(d.GetDlgItemText(1435), "Stars");
+        d.SetDlgItemText(1435, "");
+        d.PressButton(IDOK);
+        EXPECT_TRUE(d.isVisible() || d.result() == 0);
+        d.SetDlgItemText(1435, "stars");
+        d.PressButton(IDOK);
+    });
+    AnswerBoxes({IDOK});
+    dlg->PressButton(CDlgImgLib::IDC_NEWLIB);
+    EXPECT_EQ(BoxTexts(), QStringList({"Please Input FileName(.glb)"}));
+    EXPECT_FALSE(QFile::exists(Lib("User_.glb")));
+    ASSERT_EQ(QFileInfo(Lib("User_stars.glb")).size(), 218);
+    EXPECT_EQ(Listed(), QStringList({"Stars"}));
+    EXPECT_EQ(dlg->GetCurSel(CDlgImgLib::IDC_LIBLIST), 0);
+    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_DELLIB));
+    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_DELIMG));
+
+    // A second library of the same file is refused.
+    ExpectModal<CDlgNewImgLib>([](CDlgNewImgLib& d) {
+        d.SetDlgItemText(1434, "stars");
+        d.PressButton(IDOK);
+        d.PressButton(IDCANCEL);
+    });
+    AnswerBoxes({IDOK});
+    dlg->PressButton(CDlgImgLib::IDC_NEWLIB);
+    EXPECT_EQ(BoxTexts().last(), "The library specified has been existed,please input again");
+    EXPECT_EQ(Listed().size(), 1);
+}
+
+TEST_F(ImgLibDlgTest, LibrariesAreListedByCodeUnitsUnderTheNamesOfTheLanguage)
+{
+    MakeLib("User_a.glb", "apple");
+    MakeLib("User_z.glb", "Zoo");
+    MakeLib("User_s.glb", "Sterne", "Stars");
+    workDir.writeFile("ImgLib/other.glb", QByteArray(400, 'x'));
+    Open();
+    EXPECT_EQ(Listed(), QStringList({"Stars", "Zoo", "apple"}));
+    cfg.m_nLangPrimary = 4;
+    cfg.m_nLangSub = 2;
+    dlg->ReloadLibraries();
+    EXPECT_EQ(Listed(), QStringList({"Sterne", "Zoo", "apple"}));
+    EXPECT_EQ(prev->GetLibPath(), Lib("User_s.glb"));
+    EXPECT_TRUE(QFile::exists(workDir.filePath("ImgLib/other.glb"))) << "not a library, left alone";
+
+    // Deleting the libraries one by one ends with an empty list and preview.
+    for (int i = 0; i < 3; ++i) {
+        AnswerBoxes({IDYES});
+        dlg->PressButton(CDlgImgLib::IDC_DELLIB);
+    }
+    EXPECT_TRUE(Listed().isEmpty());
+    EXPECT_EQ(prev->GetFirstImage(), 0);
+    EXPECT_EQ(dlg->GetDlgItemText(CDlgImgLib::IDC_TOTAL), "Image number:0");
+}
+
+TEST_F(ImgLibDlgTest, RowsScrollByWheelAndBarAndFollowANewImage)
+{
+    MakeLib("User_a.glb", "a", {}, 10);
+    Open();
+    EXPECT_EQ(prev->GetFirstImage(), 1);
+    EXPECT_EQ(dlg->GetScrollBar()->maximum(), 4);
+
+    struct Step { const char* name; int delta; int first; int pos; };
+    const Step steps[] = {
+        {"down", -120, 4, 2}, {"down", -120, 7, 3}, {"down", -120, 10, 4},
+        {"at the last row", -120, 10, 4}, {"up", 120, 7, 3}, {"up", 120, 4, 2}, {"up", 120, 1, 1},
+        {"at the first row", 120, 1, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        prev->OnMouseWheel(s.delta);
+        EXPECT_EQ(prev->GetFirstImage(), s.first);
+        EXPECT_EQ(dlg->GetScrollBar()->value(), s.pos);
+    }
+    dlg->OnVScroll(3);
+    EXPECT_EQ(prev->GetFirstImage(), 10) << "page down, clamped to the last row";
+
+    // An eleventh image: its row comes into view and it is selected.
+    dlg->OnVScroll(5, 1);
+    ASSERT_EQ(prev->GetFirstImage(), 1);
+    Add(new CEntCurve2d(Pt2d(0, 0), Pt2d(5, 5)), true);
+    dlg->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_NEWIMG));
+    ExpectModal<CDlgNewImg>([](CDlgNewImg& d) {
+        d.SetDlgItemText(1121, "line");
+        d.PressButton(IDOK);
+    });
+    dlg->PressButton(CDlgImgLib::IDC_NEWIMG);
+    EXPECT_EQ(prev->GetImageCount(), 11);
+    EXPECT_EQ(prev->GetFirstImage(), 10);
+    EXPECT_EQ(prev->GetSelected(), 10);
+    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_DELIMG));
+    EXPECT_EQ(prev->GetCellTip(2), "line Width: 5.00 Height: 5.00");
+
+    ImgLibEntry e;
+    ASSERT_TRUE(CImgLibFile::ReadEntry(Lib("User_a.glb"), 10, e));
+    EXPECT_EQ(e.nRecords, 1u);
+    EXPECT_NE(e.thumb, QByteArray(960, '\xff')) << "the line is drawn into the thumbnail";
+
+    dm->ResetPickParam();
+    dlg->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_NEWIMG)) << "nothing picked";
+}
+
+TEST_F(ImgLibDlgTest, ClicksSelectImagesAndTipsNameThem)
+{
+    MakeLib("User_a.glb", "a", {}, 2);
+    Open();
+    EXPECT_EQ(prev->CellAt(QPoint(100, 10)), 2);
+    EXPECT_EQ(prev->GetCellTip(1), "i0 Width: 12.50 Height: 10.00");
+    EXPECT_EQ(prev->GetCellTip(3), "");
+
+    prev->OnLButtonDown(QPoint(200, 10));   // a white cell
+    prev->OnLButtonUp(QPoint(200, 10));
+    EXPECT_EQ(prev->GetSelected(), -1);
+    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_DELIMG));
+    prev->OnLButtonDown(QPoint(100, 10));
+    prev->OnLButtonUp(QPoint(100, 10));
+    EXPECT_EQ(prev->GetSelected(), 1);
+    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_DELIMG));
+
+    AnswerBoxes({IDYES});
+    dlg->PressButton(CDlgImgLib::IDC_DELIMG);
+    EXPECT_EQ(CImgLibFile::ReadImageCount(Lib("User_a.glb")), 1);
+    EXPECT_EQ(prev->GetSelected(), -1);
+    prev->OnLButtonDown(QPoint(10, 10));
+    prev->OnLButtonUp(QPoint(10, 10));
+    AnswerBoxes({IDYES});
+    dlg->PressButton(CDlgImgLib::IDC_DELIMG);
+    EXPECT_EQ(prev->GetImageCount(), 0);
+    EXPECT_EQ(prev->GetFirstImage(), 0) << "the only image gone: nothing shown";
+
+    // A cell whose entry cannot be read shows nothing and has no tip.
+    prev->SetImageCount(3);
+    prev->SetFirstImage(1);
+    EXPECT_EQ(prev->GetCellTip(1), "");
+    prev->grab();
+}
+
+TEST_F(ImgLibDlgTest, DraggingOntoTheDrawingInsertsAtTheDropPoint)
+{
+    MakeLib("User_a.glb", "a");
+    const Pt2d sq[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    CEntCurve2d c(sq, 5);
+    quint32 n = 0;
+    QByteArray recs;
+    CImgLibFile::WriteShapes(&c, n, recs);
+    ASSERT_EQ(CImgLibFile::AppendImage(Lib("User_a.glb"), "sq", 10, 10, QByteArray(960, '\xff'), recs, n), ImgLib::LIB_OK);
+    Open();
+    dlg->move(view->mapToGlobal(QPoint(0, 0)) + QPoint(view->width() + 50, 0));
+    const QPoint over = view->mapToGlobal(Dev(Pt2d(3, 4)));
+
+    prev->OnLButtonDown(QPoint(10, 10));
+    prev->OnMouseMove(Qt::LeftButton, prev->mapFromGlobal(over));
+    EXPECT_TRUE(prev->IsDropAllowed());
+    prev->OnMouseMove(Qt::LeftButton, QPoint(20, 20));
+    EXPECT_FALSE(prev->IsDropAllowed()) << "back over the dialog";
+    prev->OnLButtonUp(QPoint(20, 20));
+    EXPECT_EQ(dm->GetChildCnt(), 0);
+
+    prev->OnLButtonDown(QPoint(10, 10));
+    prev->OnMouseMove(Qt::LeftButton, prev->mapFromGlobal(over));
+    prev->OnLButtonUp(prev->mapFromGlobal(over));
+    ASSERT_EQ(dm->GetChildCnt(), 1);
+    const Pt2d c0 = dm->GetChildHead()->GetBox().GetCenterPt();
+    const Pt2d at = At(Pt2d(3, 4));
+    EXPECT_NEAR(c0.x, at.x, 1e-6);
+    EXPECT_NEAR(c0.y, at.y, 1e-6);
+    EXPECT_FALSE(prev->IsDragArmed());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImgLibDlgTest, TheViewMakesTheDialogOnceAndShowsItOnEveryUse)
+{
+    ASSERT_TRUE(view->OnCmdMsg(32870));
+    CDlgImgLib* made = view->GetImgLibDlg();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isVisible());
+    EXPECT_EQ(made->windowTitle(), "Image Library");
+    made->SetCheck(CDlgImgLib::IDC_ORIGSIZE, 0);
+    made->SendCommand(CDlgImgLib::IDC_ORIGSIZE);
+    made->close();
+    EXPECT_FALSE(made->isVisible());
+    view->OnCmdMsg(32870);
+    EXPECT_EQ(view->GetImgLibDlg(), made);
+    EXPECT_TRUE(made->isVisible());
+    EXPECT_EQ(made->GetPreview()->m_opt.bOriginalSize, 0) << "hiding keeps the export options";
+    EXPECT_TRUE(made->IsDlgItemEnabled(CDlgImgLib::IDC_WIDTH));
+    const QPointer<CDlgImgLib> alive(made);
+    view.reset();
+    EXPECT_TRUE(alive.isNull()) << "the view deletes the dialog";
+}
+
+} // namespace
