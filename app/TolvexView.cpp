@@ -1,6 +1,7 @@
 #include "app/TolvexView.h"
 
 #include "app/CmdUnavailable.h"
+#include "app/UnitChange.h"
 #include "core/CommandFactory.h"
 #include "marking/IoMonitor.h"
 #include "platform/fennix/CmdDefs.h"
@@ -12,6 +13,8 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
@@ -19,6 +22,9 @@
 #include "platform/gometa/Gometa.h"
 #include "platform/plarn/Ruler.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+#include "settings/DlgSysParam.h"
 
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -515,9 +521,11 @@ constexpr ToggleEntry TOGGLE_TABLE[] = {
     {ID_SNAP_OBJECT, &CTolvexCfg::m_bSnapObject},
 };
 
-// Ids the view owns whose targets are not part of the program yet: File > System parameter,
-// File > Image library and the printing commands. Their items stay, disabled.
-constexpr int UNAVAILABLE_IDS[] = {32813, 32870, 57607, 57608, 57609};
+// Ids the view owns whose targets are not part of the program yet: File > Image library and the
+// printing commands. Their items stay, disabled.
+constexpr int UNAVAILABLE_IDS[] = {32870, 57607, 57608, 57609};
+constexpr int ID_SYSTEM_PARAM = 32813;
+constexpr int ID_ZOOM_WORKAREA = 32804;
 
 const RouteEntry* FindRoute(int id)
 {
@@ -582,6 +590,10 @@ bool CTolvexView::OnCmdMsg(int id)
         OnPlugCommand(id);
         return true;
     }
+    if (id == ID_SYSTEM_PARAM) {
+        OnSystemParameter();
+        return true;
+    }
     for (int u : UNAVAILABLE_IDS)
         if (u == id)
             return true;   // never enabled, so never run
@@ -641,9 +653,13 @@ bool CTolvexView::OnUpdateCmdUI(CCmdUI* pCmdUI)
         OnUpdatePlugCommand(pCmdUI);
         return true;
     }
+    if (id == ID_SYSTEM_PARAM) {
+        OnUpdateSystemParameter(pCmdUI);
+        return true;
+    }
     for (int u : UNAVAILABLE_IDS) {
         if (u == id) {
-            // Seam: system parameter, image library and printing get their handlers here once
+            // Seam: image library and printing get their handlers here once
             // their dialogs and the print layout exist.
             pCmdUI->Enable(false);
             return true;
@@ -811,4 +827,47 @@ void CTolvexView::UpdateSnapStatus()
                             + colon + state(cfg->m_bSnapGuideLine));
     cmds->ShowSnapGrid(gf_Str(QStringLiteral("GRID"), QStringLiteral("Snap Grid")) + colon
                        + state(cfg->m_bSnapGrid));
+}
+
+void CTolvexView::OnSystemParameter()
+{
+    CTolvexCfg* live = gf_GetCfg();
+    if (!live)
+        return;
+    CTolvexCfg copy = *live;
+    {
+        CDlgSysParam dlg(this);
+        dlg.m_pCfg = &copy;
+        if (dlg.DoModal() != IDOK)
+            return;
+    }
+    const int oldUnit = live->m_nUnitType;
+    *live = copy;
+    if ((live->m_nUnitType != 0) != (oldUnit != 0)) {
+        const int newUnit = copy.m_nUnitType;
+        live->m_nUnitType = oldUnit;
+        CFennix* dm = gf_GetFennix();
+        if (!ChangeAllUnitTo(live, dm, newUnit))
+            AfxMessageBox(gf_Str(QStringLiteral("SAVEZELCFGFAILED"), QStringLiteral("Failed to save the board configuration!")));
+        if (CDrawDC* dc = gf_GetDrawDC())
+            dc->Invalidate();
+        // Panels and commands that show lengths take the new unit from these two notices.
+        if (dm)
+            dm->SendUnitChanged();
+        if (CCmdMgr* cmds = gf_GetCmdMgr())
+            cmds->OnMessage(CMD_UNIT_CHANGED, 0, 0);
+        OnCmdMsg(ID_ZOOM_WORKAREA);
+        if (CZelDev* dev = gf_GetZelDev())
+            dev->InitZel(0, 0);
+    }
+    if (!SaveTolvexCfg(gf_GetWorkPath() + gf_GetCfgFileName(), live))
+        AfxMessageBox(gf_Str(QStringLiteral("SAVECFGFAILED"), QStringLiteral("Failed to save the configuration file!")));
+    if (CFennix* dm = gf_GetFennix())
+        dm->UpdataBoundBox(1);
+    update();
+}
+
+void CTolvexView::OnUpdateSystemParameter(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(gf_HasRight(QUser::WORD_SYSTEMPARAM));
 }

@@ -49,6 +49,10 @@ public:
     // Plug-in commands, ids PLUG_CMD_FIRST to PLUG_CMD_LAST.
     void OnPlugCommand(int id);
     void OnUpdatePlugCommand(CCmdUI* pCmdUI);
+    // File > System parameter: the settings dialog on a copy of the configuration; OK takes the
+    // copy over (converting everything on a change of unit) and saves the configuration file.
+    void OnSystemParameter();
+    void OnUpdateSystemParameter(CCmdUI* pCmdUI);
     // Writes the three snap states into the status bar.
     void UpdateSnapStatus();
 
