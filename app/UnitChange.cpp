@@ -124,6 +124,7 @@ int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit)
         ChangeCfgUnitType(cfg, unit);
     if (CZelDev* dev = gf_GetZelDev()) {
         ScaleBoardCfgLengths(dev->m_cfg, UnitFactor(unit));
+        dev->m_cfg.nUnitType = unit ? 1 : 0;
         ok = gf_SaveZelCfg(dev->m_cfg, gf_GetZelCfgFileName(dev->GetCardSN())) ? 1 : 0;
     }
     if (dm)
