@@ -16,6 +16,7 @@
 #include "settings/SysGeneralPage.h"
 #include "tests/support/ViewHarness.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -141,6 +142,15 @@ TEST_F(SysParamCmdTest, OkWithoutUnitChangeSavesAndMakesNoStep)
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
     EXPECT_TRUE(QFileInfo::exists(CfgPath()));
     ExpectBox(TopLevel()[0], 0, 0, 10, 10);
+}
+
+TEST_F(SysParamCmdTest, FailedSaveOfTheConfigurationIsReported)
+{
+    // A folder where the file should be: it cannot be written.
+    ASSERT_TRUE(QDir().mkpath(CfgPath()));
+    AnswerBoxes({IDOK});
+    RunSysParam(-1);
+    EXPECT_EQ(BoxTexts(), QStringList{"Failed to save the configuration file!"});
 }
 
 TEST_F(SysParamCmdTest, CancelChangesAndSavesNothing)
