@@ -5,6 +5,7 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/plarn/QStaticColorBar.h"
 #include "settings/DlgIOMask.h"
+#include "settings/DlgPassword.h"
 #include "settings/DlgSysParam.h"
 #include "settings/DlgUserEdit.h"
 #include "settings/ProgramChooser.h"
@@ -260,6 +261,37 @@ TEST_F(SysParamDlgTest, ColourBarsReturnTheirColours)
     EXPECT_EQ(edited.m_crGuideLine, qRgb(1, 1, 1));
 }
 
+TEST_F(SysParamDlgTest, PasswordDialogNamesTheFirstFault)
+{
+    const struct { const char* name; QString user, pwd, confirm; const char* box; } cases[] = {
+        {"blank name", "   ", "a", "a", "Name is null!"},
+        {"long name", QString(201, 'n'), "a", "a", "Name is too long!"},
+        {"mismatch", "ann", "a", "b", "Password is not same!"},
+        {"long password", "ann", QString(101, 'p'), QString(101, 'p'), "Password is too long!"},
+        {"sound", "  ann ", "a", "a", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgPassword dlg;
+        dlg.m_bNameEditable = 1;
+        ExpectModal<CDlgPassword>([&](CDlgPassword& d) {
+            d.SetDlgItemText(CDlgPassword::IDC_NAME, c.user);
+            d.SetDlgItemText(CDlgPassword::IDC_PWD, c.pwd);
+            d.SetDlgItemText(CDlgPassword::IDC_CONFIRM, c.confirm);
+            if (c.box)
+                AnswerBoxes({IDOK});
+            d.PressButton(IDOK);
+            if (c.box)
+                d.PressButton(IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.box ? IDCANCEL : IDOK);
+        EXPECT_EQ(BoxTexts(), c.box ? QStringList{c.box} : QStringList{});
+        if (!c.box)
+            EXPECT_EQ(dlg.m_strName, "ann");
+        ExpectUiScriptsUsed();
+    }
+}
+
 // ------------------------------------------------------------------ plug-ins
 
 TEST_F(SysParamDlgTest, PlugStatesToggleAndReachTheManagerOnlyOnOk)
@@ -512,10 +544,11 @@ TEST_F(SysLanguagePageTest, ListsFilesThenEnglishAndStoresTheIdPairs)
     ASSERT_TRUE(workDir.writeFile("LANG/d_bad.ini", "[OTHER]\nX=1\n"));
     ASSERT_TRUE(workDir.writeFile("LANG/notes.txt", "[TOLVEX]\n"));
     cfg.m_strLangFile = "b_tw.ini";
-    cfg.m_nLangPrimary = 4;
-    cfg.m_nLangSub = 1;
+    cfg.m_nLangPrimary = 7;   // not the file's pair: keeping the stored file must not reread it
+    cfg.m_nLangSub = 7;
     EXPECT_EQ(Choose(-1, cfg), QStringList({"Simple\nChinese", "Traditional", "Deutsch", "English", "1"}));
     EXPECT_EQ(cfg.m_strLangFile, "b_tw.ini");
+    EXPECT_EQ(cfg.m_nLangPrimary, 7);
 
     const struct { int pick; const char* file; int primary, sub; } cases[] = {
         {0, "a_cn.ini", 4, 2}, {1, "b_tw.ini", 4, 1}, {2, "c_de.INI", 9, 1}, {3, "DEFENGLISH", 9, 1},
