@@ -2,6 +2,7 @@
 
 #include "app/CmdUnavailable.h"
 #include "app/DlgImgLib.h"
+#include "app/UnitChange.h"
 #include "core/CommandFactory.h"
 #include "marking/IoMonitor.h"
 #include "platform/fennix/CmdDefs.h"
@@ -13,6 +14,8 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
@@ -20,6 +23,9 @@
 #include "platform/gometa/Gometa.h"
 #include "platform/plarn/Ruler.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+#include "settings/DlgSysParam.h"
 
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -517,10 +523,12 @@ constexpr ToggleEntry TOGGLE_TABLE[] = {
     {ID_SNAP_OBJECT, &CTolvexCfg::m_bSnapObject},
 };
 
-// Ids the view owns whose targets are not part of the program yet: File > System parameter
-// and the printing commands. Their items stay, disabled.
-constexpr int UNAVAILABLE_IDS[] = {32813, 57607, 57608, 57609};
+// Ids the view owns whose targets are not part of the program yet: the printing commands.
+// Their items stay, disabled.
+constexpr int UNAVAILABLE_IDS[] = {57607, 57608, 57609};
 constexpr int ID_FILE_IMGLIB = 32870;
+constexpr int ID_SYSTEM_PARAM = 32813;
+constexpr int ID_ZOOM_WORKAREA = 32804;
 
 const RouteEntry* FindRoute(int id)
 {
@@ -589,6 +597,10 @@ bool CTolvexView::OnCmdMsg(int id)
         OnPlugCommand(id);
         return true;
     }
+    if (id == ID_SYSTEM_PARAM) {
+        OnSystemParameter();
+        return true;
+    }
     for (int u : UNAVAILABLE_IDS)
         if (u == id)
             return true;   // never enabled, so never run
@@ -652,9 +664,13 @@ bool CTolvexView::OnUpdateCmdUI(CCmdUI* pCmdUI)
         pCmdUI->Enable(true);
         return true;
     }
+    if (id == ID_SYSTEM_PARAM) {
+        OnUpdateSystemParameter(pCmdUI);
+        return true;
+    }
     for (int u : UNAVAILABLE_IDS) {
         if (u == id) {
-            // Seam: system parameter, image library and printing get their handlers here once
+            // Seam: image library and printing get their handlers here once
             // their dialogs and the print layout exist.
             pCmdUI->Enable(false);
             return true;
@@ -838,4 +854,47 @@ void CTolvexView::OnIdleUpdateCmdUI()
 {
     if (m_pDlgImgLib)
         m_pDlgImgLib->OnIdleUpdateCmdUI();
+}
+
+void CTolvexView::OnSystemParameter()
+{
+    CTolvexCfg* live = gf_GetCfg();
+    if (!live)
+        return;
+    CTolvexCfg copy = *live;
+    {
+        CDlgSysParam dlg(this);
+        dlg.m_pCfg = &copy;
+        if (dlg.DoModal() != IDOK)
+            return;
+    }
+    const int oldUnit = live->m_nUnitType;
+    *live = copy;
+    if ((live->m_nUnitType != 0) != (oldUnit != 0)) {
+        const int newUnit = copy.m_nUnitType;
+        live->m_nUnitType = oldUnit;
+        CFennix* dm = gf_GetFennix();
+        if (!ChangeAllUnitTo(live, dm, newUnit))
+            AfxMessageBox(gf_Str(QStringLiteral("SAVEZELCFGFAILED"), QStringLiteral("Failed to save the board configuration!")));
+        if (CDrawDC* dc = gf_GetDrawDC())
+            dc->Invalidate();
+        // Panels and commands that show lengths take the new unit from these two notices.
+        if (dm)
+            dm->SendUnitChanged();
+        if (CCmdMgr* cmds = gf_GetCmdMgr())
+            cmds->OnMessage(CMD_UNIT_CHANGED, 0, 0);
+        OnCmdMsg(ID_ZOOM_WORKAREA);
+        if (CZelDev* dev = gf_GetZelDev())
+            dev->InitZel(0, 0);
+    }
+    if (!SaveTolvexCfg(gf_GetWorkPath() + gf_GetCfgFileName(), live))
+        AfxMessageBox(gf_Str(QStringLiteral("SAVECFGFAILED"), QStringLiteral("Failed to save the configuration file!")));
+    if (CFennix* dm = gf_GetFennix())
+        dm->UpdataBoundBox(1);
+    update();
+}
+
+void CTolvexView::OnUpdateSystemParameter(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(gf_HasRight(QUser::WORD_SYSTEMPARAM));
 }

@@ -55,6 +55,10 @@ public:
     CDlgImgLib* GetImgLibDlg() const { return m_pDlgImgLib; }
     // The idle update of the dialogs the view owns.
     void OnIdleUpdateCmdUI();
+    // File > System parameter: the settings dialog on a copy of the configuration; OK takes the
+    // copy over (converting everything on a change of unit) and saves the configuration file.
+    void OnSystemParameter();
+    void OnUpdateSystemParameter(CCmdUI* pCmdUI);
     // Writes the three snap states into the status bar.
     void UpdateSnapStatus();
 

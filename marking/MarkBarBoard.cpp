@@ -70,15 +70,26 @@ bool CMarkBarBoard::FindBoard(bool& versionError, bool takeAfterError)
 void CMarkBarBoard::LoadBoardCfg()
 {
     const QString path = GetZelCfgPath();
-    if (!gf_ReadZelCfg(m_pZelDev->m_cfg, path)) {
+    const CTolvexCfg* cfg = gf_GetCfg();
+    const int unit = cfg && cfg->m_nUnitType != 0 ? 1 : 0;
+    ZelCfg& zc = m_pZelDev->m_cfg;
+    if (!gf_ReadZelCfg(zc, path)) {
         // A damaged file still holds the operator's settings: the defaults must not replace it.
         if (QFileInfo::exists(path))
             gf_SetFileAside(path);
-        gf_InitZelCfg(m_pZelDev->m_cfg);
-        const CTolvexCfg* cfg = gf_GetCfg();
-        if (cfg && cfg->m_nUnitType != 0)
-            ScaleBoardCfgLengths(m_pZelDev->m_cfg, 1.0 / 25.4);
-        gf_SaveZelCfg(m_pZelDev->m_cfg, path);
+        gf_InitZelCfg(zc);
+        if (unit)
+            ScaleBoardCfgLengths(zc, 1.0 / 25.4);
+        zc.nUnitType = unit;
+        gf_SaveZelCfg(zc, path);
+        return;
+    }
+    // The unit was switched while this board was absent: its file is still in the old unit.
+    if (zc.nUnitType != unit) {
+        if (zc.nUnitType >= 0)
+            ScaleBoardCfgLengths(zc, unit ? 1.0 / 25.4 : 25.4);
+        zc.nUnitType = unit;
+        gf_SaveZelCfg(zc, path);
     }
 }
 

@@ -309,6 +309,7 @@ void VisitFields(V& v, C& c)
     v.Field(900, c.baPwdSalt);
     v.Field(901, c.baPwdHash);
     v.Field(902, c.nPwdIterations);
+    v.Field(950, c.nUnitType);
 }
 
 // The password is checked without regard to letter case: its key is made of the upper case.

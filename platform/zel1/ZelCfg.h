@@ -177,6 +177,10 @@ struct ZelCfg
     QByteArray baPwdHash;
     int nPwdIterations = 0;
 
+    // Unit of the lengths above: 0 mm, 1 inch; -1 unknown (a file from before the unit was
+    // recorded), taken to be the program's unit. A reader converts a file in the other unit.
+    int nUnitType = -1;
+
     bool operator==(const ZelCfg&) const = default;
 };
 

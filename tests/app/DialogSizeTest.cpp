@@ -1,4 +1,6 @@
 #include "app/DlgLogin.h"
+#include "settings/DlgSysParam.h"
+#include "platform/fennix/TolvexCfg.h"
 #include "app/DlgImportVector.h"
 #include "app/DlgOpenFile.h"
 #include "core/DlgImportBmp.h"
@@ -105,6 +107,12 @@ TEST_F(DialogSizeTest, DialogsShowAllTheirControlsOnALaptopScreen)
         {"bitmap scan parameters", [] { CDlgBmpScanParam().DoModal(); }},
         {"bitmap power map", [] { CDlgBmpPowerMap().DoModal(); }},
         {"vector import", [] { CDlgImportVector().DoModal(); }},
+        {"system parameter", [] {
+             CTolvexCfg cfg;
+             CDlgSysParam d;
+             d.m_pCfg = &cfg;
+             d.DoModal();
+         }},
     };
     for (const auto& dlg : dialogs) {
         SCOPED_TRACE(dlg.name);

@@ -406,7 +406,7 @@ TEST_F(MenuRoutingTest, MenusCarryTheirCaptionsAndMissingTargetsAreDisabled)
     EXPECT_EQ(modify->actions().last()->text(), "Align");
 
     router->UpdateAll();
-    for (int id : {57607, 32813})
+    for (int id : {57607})
         EXPECT_FALSE(Action(id)->isEnabled()) << id;
     EXPECT_TRUE(Action(32870)->isEnabled()) << "File > Image library";
     EXPECT_TRUE(Action(57600)->isEnabled());

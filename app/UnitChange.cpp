@@ -1,0 +1,137 @@
+#include "app/UnitChange.h"
+
+#include "marking/ScaleBoardCfg.h"
+#include "platform/fennix/EntBitmap.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/gometa/Matrix2d.h"
+#include "platform/zel1/ZelCfg.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+#include "tools/FennixBracket.h"
+#include "tools/UndoScope.h"
+
+namespace {
+constexpr double MM_PER_INCH = 25.4;
+
+double UnitFactor(int unit)
+{
+    return unit == 0 ? MM_PER_INCH : 1.0 / MM_PER_INCH;
+}
+
+int TypeOf(const CEntity* e)
+{
+    return e->GetType() & 0xFFFF;
+}
+
+// Lengths that the kinds keep outside their geometry, at any depth.
+void ScaleKindLengths(CEntity* e, double f)
+{
+    if (TypeOf(e) == ENT_BITMAP)
+        static_cast<CEntBitmap*>(e)->ScaleLengths(f);
+    for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
+        ScaleKindLengths(c, f);
+}
+} // namespace
+
+void ChangeFillUnitTo(CEntity* ent, int unit)
+{
+    if (!ent)
+        return;
+    const double f = UnitFactor(unit);
+    switch (TypeOf(ent)) {
+    case ENT_HATCH: {
+        auto* hatch = static_cast<CEntHatchGroup*>(ent);
+        for (int i = 0; i < CEntHatchGroup::HATCH_BLOCKS; ++i) {
+            CHatchParam* p = hatch->GetHatchParam(i);
+            for (double* v : {&p->m_dEdgeOffset, &p->m_dLineDist, &p->m_dStartOffset, &p->m_dEndOffset,
+                              &p->m_dLineReduction, &p->m_dLoopDist, &p->m_dBoardStep, &p->m_dIncLineDist,
+                              &p->m_dIncLoopDist})
+                *v *= f;
+        }
+        hatch->ReHatchFill();
+        return;
+    }
+    case ENT_SPIRAL: {
+        auto* spiral = static_cast<CEntSpiralHatchGroup*>(ent);
+        CSpiralHatchParam p = spiral->GetSpiralParam();
+        for (double* v : {&p.m_dMinPitch, &p.m_dMaxPitch, &p.m_dPitchInc, &p.m_dMinRadius})
+            *v *= f;
+        spiral->SetSpiralParam(p);
+        spiral->ReSpiralHatchFill(unit == 0 ? 0.01 : 0.001);
+        return;
+    }
+    default:
+        for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+            ChangeFillUnitTo(c, unit);
+        return;
+    }
+}
+
+int ChangeDocUnitTo(CFennix* dm, int unit)
+{
+    if (!dm || dm->GetChildCnt() <= 0)
+        return 0;
+    const double f = UnitFactor(unit);
+    CMatrix2d m;
+    m.Scale(0.0, 0.0, f, f);
+    int done = 0;
+    dm->ResetPickParam();
+    {
+        CPickScope picks(dm);
+        CUndoScope step(dm, gf_Str(QStringLiteral("TRANSFORM"), QStringLiteral("Transform")));
+        CEntity* next = nullptr;
+        for (CEntity* e = dm->GetChildHead(); e; e = next) {
+            next = e->GetNext();
+            e->Pick(0);
+            std::unique_ptr<CEntity> copy(e->GetTreeCopy());
+            if (!copy)
+                continue;
+            copy->Transform(m, TRANS_SCALE);
+            copy->m_dArrayDistX *= f;
+            copy->m_dArrayDistY *= f;
+            copy->SetZ(e->GetZ() * f);
+            ScaleKindLengths(copy.get(), f);
+            ChangeFillUnitTo(copy.get(), unit);
+            copy->UpdateBox(UPDATEBOX_SELF);
+            CEntity* placed = copy.get();
+            if (!e->UD_Replace(copy.get()))
+                continue;
+            copy.release();
+            placed->Pick(0);
+            ++done;
+        }
+        dm->UpdataBoundBox(0);
+        dm->UpdatePickBox();
+    }
+    // Undoing the step would put the old unit's values under the new unit.
+    if (CUndoMgr* undo = dm->GetUndoMgr())
+        undo->Destory();
+    return done;
+}
+
+int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit)
+{
+    int ok = 1;
+    if (cfg)
+        ChangeCfgUnitType(cfg, unit);
+    if (CZelDev* dev = gf_GetZelDev()) {
+        ScaleBoardCfgLengths(dev->m_cfg, UnitFactor(unit));
+        dev->m_cfg.nUnitType = unit ? 1 : 0;
+        ok = gf_SaveZelCfg(dev->m_cfg, gf_GetZelCfgFileName(dev->GetCardSN())) ? 1 : 0;
+    }
+    if (dm)
+        if (CPenBox* pens = dm->GetPenBox())
+            for (int i = 0; i < 256; ++i)
+                if (CMarkPen* pen = pens->GetPen(i))
+                    pen->ChangeUnitTo(unit);
+    ChangeDocUnitTo(dm, unit);
+    return ok;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The change of unit between millimetres (0) and inches (any other value): configuration, board
+// configuration, pens and document, all scaled about the origin by 25.4 or 1/25.4.
+
+class CEntity;
+class CFennix;
+class CTolvexCfg;
+struct ZelCfg;
+
+// Fill parameters of hatches and spirals in the subtree (a hatch's own children are not visited;
+// a hatch or spiral is filled again in the new unit).
+void ChangeFillUnitTo(CEntity* ent, int unit);
+
+// The document as one undo step named "Transform" (none for an empty document); the undo
+// history is then emptied, since undoing would scale back under the new unit. Returns the number
+// of top-level entities converted.
+int ChangeDocUnitTo(CFennix* dm, int unit);
+
+// Everything that holds lengths: cfg (in its old unit) and the pens always, the current board's
+// configuration only when a board exists, which is saved at once. Returns 0 when the board's
+// configuration could not be saved.
+int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit);

@@ -1,0 +1,25 @@
+#pragma once
+
+// A name with a password typed twice. Nothing in the program opens it yet.
+
+#include "platform/ui/Dialog.h"
+
+class CDlgPassword : public CDialog
+{
+public:
+    enum {
+        IDD = 344, IDC_NAME_LABEL = 1004, IDC_NAME = 1005, IDC_PWD_LABEL = 3153, IDC_PWD = 3155,
+        IDC_CONFIRM_LABEL = 3154, IDC_CONFIRM = 1054,
+    };
+    explicit CDlgPassword(QWidget* parent = nullptr);
+
+    QString m_strPassword;
+    QString m_strConfirm;
+    QString m_strName;
+    int m_bNameEditable = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// A page of the system-parameter dialog: a child dialog that edits the configuration record its
+// owner hands it. Enter and Escape inside a page never end it; Apply writes the controls into the
+// record and is called only by the owner's OK.
+
+#include "platform/ui/Dialog.h"
+
+class CTolvexCfg;
+
+class CSysPage : public CDialog
+{
+public:
+    explicit CSysPage(int idd) : CDialog(idd, nullptr) {}
+
+    CTolvexCfg* m_pCfg = nullptr;   // not owned; set before the page window is created
+
+    virtual void Apply() = 0;
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
+// Texts the pages share: the unit name of a unit flag, and numbers with a fixed count of decimals.
+QString SysUnitText(int unitFlag);
+QString SysFixed(double value, int decimals);
+// The C library's whole-number reading: leading blanks and a sign, digits up to the first other
+// character, 0 when there are none (clamped to the int range).
+int SysAtoi(const QString& text);

@@ -1,0 +1,188 @@
+#include "app/TolvexView.h"
+#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "settings/DlgSysParam.h"
+#include "settings/SysGeneralPage.h"
+#include "tests/support/ViewHarness.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int ID_SYSTEM_PARAM = 32813;
+
+class SysParamCmdTest : public ViewHarness
+{
+protected:
+    void SetUp() override
+    {
+        ViewHarness::SetUp();
+        CreateView();
+    }
+
+    QString CfgPath() const { return gf_GetWorkPath() + gf_GetCfgFileName(); }
+
+    // Runs File > System parameter choosing the unit on the General page (-1: leave it) and
+    // ending with OK or Cancel.
+    void RunSysParam(int unit, int end = IDOK)
+    {
+        ExpectModal<CDlgSysParam>([unit, end](CDlgSysParam& d) {
+            if (unit >= 0)
+                d.GetPage(CDlgSysParam::PAGE_GENERAL)->SelectItem(CSysGeneralPage::IDC_UNIT, unit);
+            d.PressButton(end);
+        });
+        view->OnCmdMsg(ID_SYSTEM_PARAM);
+    }
+
+    static CEntity* Rect(double x1, double y1, double x2, double y2)
+    {
+        return new CEntRect2d(Pt2d(x1, y1), Pt2d(x2, y2));
+    }
+};
+
+void ExpectBox(const CEntity* e, double x1, double y1, double x2, double y2)
+{
+    const Box2d b = e->GetBox();
+    EXPECT_NEAR(b.x1, x1, 1e-6);
+    EXPECT_NEAR(b.y1, y1, 1e-6);
+    EXPECT_NEAR(b.x2, x2, 1e-6);
+    EXPECT_NEAR(b.y2, y2, 1e-6);
+}
+
+TEST_F(SysParamCmdTest, UnitSwitchConvertsDocumentPensAndConfigurationThereAndBack)
+{
+    Add(Rect(10, 10, 35.4, 35.4));
+    CEntity* arrayed = Add(Rect(0, 0, 1, 1));
+    arrayed->m_nArrayCntX = arrayed->m_nArrayCntY = 2;
+    arrayed->m_dArrayDistX = arrayed->m_dArrayDistY = 25.4;
+    arrayed->SetZ(2.54);
+    const double speed = dm->GetPenBox()->GetPen(7)->GetParam().m_dMarkSpeed;
+    const double grid = gf_GetCfg()->m_dGridDist;
+
+    RunSysParam(1);
+    ASSERT_EQ(gf_GetCfg()->m_nUnitType, 1);
+    std::vector<CEntity*> top = TopLevel();
+    ASSERT_EQ(top.size(), 2u);
+    ExpectBox(top[0], 10 / 25.4, 10 / 25.4, 35.4 / 25.4, 35.4 / 25.4);
+    EXPECT_NEAR(top[1]->m_dArrayDistX, 1.0, 1e-9);
+    EXPECT_NEAR(top[1]->m_dArrayDistY, 1.0, 1e-9);
+    EXPECT_NEAR(top[1]->GetZ(), 0.1, 1e-9);
+    EXPECT_NEAR(dm->GetPenBox()->GetPen(7)->GetParam().m_dMarkSpeed, speed / 25.4, 1e-9);
+    EXPECT_NEAR(gf_GetCfg()->m_dGridDist, grid / 25.4, 1e-9);
+    // Undoing would scale back under the new unit: nothing is left to undo.
+    EXPECT_EQ(undo->GetCurrUndoTimes(), 0);
+    CTolvexCfg saved;
+    ASSERT_TRUE(ReadTolvexCfg(CfgPath(), &saved));
+    EXPECT_EQ(saved.m_nUnitType, 1);
+
+    RunSysParam(0);
+    top = TopLevel();
+    ExpectBox(top[0], 10, 10, 35.4, 35.4);
+    EXPECT_NEAR(top[1]->m_dArrayDistX, 25.4, 1e-9);
+    EXPECT_NEAR(top[1]->GetZ(), 2.54, 1e-9);
+    EXPECT_NEAR(dm->GetPenBox()->GetPen(7)->GetParam().m_dMarkSpeed, speed, 1e-9);
+}
+
+TEST_F(SysParamCmdTest, FillsAreConvertedAtAnyDepthAndRefilled)
+{
+    auto* hatch = new CEntHatchGroup;
+    CHatchParam* hp = hatch->GetHatchParam(0);
+    hp->m_bEnable = 1;
+    hp->m_dLineDist = 2.54;
+    hp->m_dAngle = 30;
+    Rect(0, 0, 25.4, 25.4)->InsertToChildTail(hatch);
+    hatch->ReHatchFill();
+    auto* group = new CEntGroup;
+    hatch->InsertToChildTail(group);
+    Add(group);
+    CSpiralHatchParam sp;
+    sp.m_dMinPitch = 0.254;
+    sp.m_dMaxPitch = 2.54;
+    auto* spiral = new CEntSpiralHatchGroup(sp);
+    Rect(30, 0, 55.4, 25.4)->InsertToChildTail(spiral);
+    spiral->ReSpiralHatchFill(0.01);
+    Add(spiral);
+
+    RunSysParam(1);
+    const std::vector<CEntity*> top = TopLevel();
+    ASSERT_EQ(top.size(), 2u);
+    auto* newHatch = dynamic_cast<CEntHatchGroup*>(top[0]->GetChildHead());
+    ASSERT_NE(newHatch, nullptr);
+    EXPECT_NEAR(newHatch->GetHatchParam(0)->m_dLineDist, 0.1, 1e-9);
+    EXPECT_EQ(newHatch->GetHatchParam(0)->m_dAngle, 30);
+    // The hatch's outline is scaled once, by the transform, not again by the fill conversion.
+    ExpectBox(newHatch->GetChildHead(), 0, 0, 1, 1);
+    ASSERT_NE(newHatch->GetFillEntity(), nullptr);
+    EXPECT_GT(newHatch->GetFillEntity()->GetChildCnt(), 0);
+    auto* newSpiral = dynamic_cast<CEntSpiralHatchGroup*>(top[1]);
+    ASSERT_NE(newSpiral, nullptr);
+    EXPECT_NEAR(newSpiral->GetSpiralParam().m_dMinPitch, 0.01, 1e-9);
+    EXPECT_NEAR(newSpiral->GetSpiralParam().m_dMaxPitch, 0.1, 1e-9);
+    ASSERT_NE(newSpiral->GetFillEntity(), nullptr);
+    EXPECT_GT(newSpiral->GetFillEntity()->GetChildCnt(), 0);
+}
+
+TEST_F(SysParamCmdTest, OkWithoutUnitChangeSavesAndMakesNoStep)
+{
+    Add(Rect(0, 0, 10, 10));
+    const int steps = undo->GetCurrUndoTimes();
+    RunSysParam(-1);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    EXPECT_TRUE(QFileInfo::exists(CfgPath()));
+    ExpectBox(TopLevel()[0], 0, 0, 10, 10);
+}
+
+TEST_F(SysParamCmdTest, FailedSaveOfTheConfigurationIsReported)
+{
+    // A folder where the file should be: it cannot be written.
+    ASSERT_TRUE(QDir().mkpath(CfgPath()));
+    AnswerBoxes({IDOK});
+    RunSysParam(-1);
+    EXPECT_EQ(BoxTexts(), QStringList{"Failed to save the configuration file!"});
+}
+
+TEST_F(SysParamCmdTest, CancelChangesAndSavesNothing)
+{
+    Add(Rect(0, 0, 10, 10));
+    const CTolvexCfg before = *gf_GetCfg();
+    ExpectModal<CDlgSysParam>([](CDlgSysParam& d) {
+        d.GetPage(CDlgSysParam::PAGE_GENERAL)->SelectItem(CSysGeneralPage::IDC_UNIT, 1);
+        d.GetPage(CDlgSysParam::PAGE_GENERAL)->SetDlgItemText(CSysGeneralPage::IDC_GRID, "7");
+        d.PressButton(IDCANCEL);
+    });
+    view->OnCmdMsg(ID_SYSTEM_PARAM);
+    EXPECT_EQ(*gf_GetCfg(), before);
+    EXPECT_FALSE(QFileInfo::exists(CfgPath()));
+    ExpectBox(TopLevel()[0], 0, 0, 10, 10);
+}
+
+TEST_F(SysParamCmdTest, ItemFollowsTheSystemParameterRight)
+{
+    QUserMgr users;
+    auto* u = new QUser;
+    u->SetName("op");
+    users.AddUser(u);
+    users.SetCurUser(u);
+    gf_SetUserMgr(&users);
+    for (int right : {0, 1}) {
+        u->SetEnSystemParam(right);
+        CCmdUI ui(ID_SYSTEM_PARAM);
+        ASSERT_TRUE(view->OnUpdateCmdUI(&ui));
+        EXPECT_EQ(ui.IsEnabled(), right == 1);
+    }
+    gf_SetUserMgr(nullptr);
+}
+
+} // namespace
