@@ -252,8 +252,8 @@ void CCmdResort::SortPass(int by, int reverse)
         anchor = anchor->GetPrev();
     const std::vector<CEntity*> order = SortOrder(picks, by, reverse);
     {
-        CUndoStep step(dm, GetSubCmdName(0));
-        CPickStep pickStep(dm);
+        CUndoScope step(dm, GetSubCmdName(0));
+        CPickScope pickStep(dm);
         dm->ResetPickParam();
         for (CEntity* e : order) {
             if (anchor) {

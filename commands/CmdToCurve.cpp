@@ -86,8 +86,8 @@ void CCmdToCurve::Run(int nSubCmd, quintptr dwValue)
     // The step is named as the operator reads it, without the menu's accelerator.
     const QString name = GetSubCmdName(nSubCmd).section(QLatin1Char('\t'), 0, 0);
     {
-        CPickStep pickStep(dm);
-        CUndoStep step(dm, name);
+        CPickScope pickStep(dm);
+        CUndoScope step(dm, name);
         dm->ResetPickParam();
         for (CEntity* e : picks)
             ConvertEntity(e, true);

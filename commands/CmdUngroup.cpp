@@ -77,8 +77,8 @@ void CCmdUngroup::Run(int nSubCmd, quintptr dwValue)
     }
     const std::vector<CEntity*> picks = CopyPicks(dm);
     {
-        CPickStep pickStep(dm);
-        CUndoStep step(dm, GetSubCmdName(GetCurSubCmd()));
+        CPickScope pickStep(dm);
+        CUndoScope step(dm, GetSubCmdName(GetCurSubCmd()));
         dm->ResetPickParam();
         for (CEntity* e : picks) {
             switch (e->GetType()) {
