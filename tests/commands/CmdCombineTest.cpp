@@ -1,5 +1,5 @@
 #include "tests/commands/DrawViewTest.h"
-#include "tests/commands/FilledSquare.h"
+#include "tests/support/FilledSquare.h"
 
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCombine.h"

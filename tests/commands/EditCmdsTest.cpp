@@ -1,5 +1,5 @@
 #include "tests/commands/EditViewTest.h"
-#include "tests/commands/FilledSquare.h"
+#include "tests/support/FilledSquare.h"
 
 #include "commands/DlgToDashed.h"
 #include "platform/fennix/EntCombine.h"
