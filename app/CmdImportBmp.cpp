@@ -11,8 +11,8 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
-#include "tools/FennixBracket.h"
-#include "tools/UndoScope.h"
+#include "platform/fennix/FennixBracket.h"
+#include "platform/fennix/UndoScope.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,8 @@
 #include "commands/CmdAlign.h"
 
 #include "commands/DlgDistribution.h"
-#include "commands/EditBrackets.h"
+#include "platform/fennix/FennixBracket.h"
+#include "platform/fennix/UndoScope.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Entity.h"
@@ -208,9 +209,9 @@ void CCmdAlign::MovePicked(const QString& stepName, const std::vector<Pt2d>& off
     CFennix* dm = GetDM();
     const std::vector<CEntity*> picked = dm->GetPickList();
     {
-        CEditUndoStep step(dm, stepName);
+        CUndoScope step(dm, stepName);
         dm->ResetPickParam();
-        CEditPickBracket picks(dm);
+        CPickScope picks(dm);
         for (size_t i = 0; i < picked.size(); ++i) {
             CEntity* e = picked[i];
             std::unique_ptr<CEntity> copy(e->GetTreeCopy());

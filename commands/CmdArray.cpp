@@ -1,7 +1,8 @@
 #include "commands/CmdArray.h"
 
 #include "commands/DlgArray.h"
-#include "commands/EditBrackets.h"
+#include "platform/fennix/FennixBracket.h"
+#include "platform/fennix/UndoScope.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"
@@ -129,10 +130,10 @@ int CCmdArray::ArrayPicked(CFennix* dm, const ArraySettings& s)
 
     int made = 0;
     {
-        CEditUndoStep step(dm, gf_Str(QStringLiteral("TOLVEXSTR_CMD_ARRAY"), QStringLiteral("Array object")));
+        CUndoScope step(dm, gf_Str(QStringLiteral("TOLVEXSTR_CMD_ARRAY"), QStringLiteral("Array object")));
         if (serial) {
             // The serial data changes on clones, so undo brings the unchanged sources back.
-            CEditPickBracket picks(dm);
+            CPickScope picks(dm);
             for (CEntity*& item : items) {
                 std::unique_ptr<CEntity> clone(item->GetTreeCopy());
                 if (!clone || !clone->StepArraySerial(0, 1) || !item->UD_Replace(clone.get()))

@@ -5,6 +5,7 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QUser.h"
@@ -56,7 +57,7 @@ bool CCmdCombine::HasCurves(const CEntity* ent)
     if (!ent)
         return false;
     const int type = ent->GetType() & 0xffff;
-    if (IsCurveKind(type) || IsShapeKind(type))
+    if (IsCurveKind(type) || IsShapeKind(type) || CEntFillGroup::GetFillOf(ent))
         return true;
     for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
         if (HasCurves(c))
@@ -93,13 +94,39 @@ void CCmdCombine::MoveCurvesInto(CEntity* ent, CEntity* combine)
         ent->UD_Delete();
         return;
     }
+    // A hatch's or spiral's generated fill comes after its outlines; it is copied before they
+    // leave, since the fill is made from them.
+    std::vector<std::unique_ptr<CEntity>> fill;
+    if (const CEntity* f = CEntFillGroup::GetFillOf(ent))
+        CopyCurvesInto(f, fill);
     // The next child is taken first: handling a child takes it out of this entity.
     for (CEntity* c = ent->GetChildHead(); c;) {
         CEntity* next = c->GetNext();
         MoveCurvesInto(c, combine);
         c = next;
     }
+    for (auto& curve : fill)
+        if (curve->UD_AddToChildTail(combine))
+            curve.release();
     ent->UD_Delete();
+}
+
+void CCmdCombine::CopyCurvesInto(const CEntity* ent, std::vector<std::unique_ptr<CEntity>>& out)
+{
+    const int type = ent->GetType() & 0xffff;
+    if (IsCurveKind(type)) {
+        if (CEntity* copy = ent->GetTreeCopy()) {
+            copy->Pick(0);
+            out.emplace_back(copy);
+        }
+        return;
+    }
+    if (IsShapeKind(type)) {
+        out.emplace_back(NewCurveOf(ent));
+        return;
+    }
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        CopyCurvesInto(c, out);
 }
 
 void CCmdCombine::Run(int nSubCmd, quintptr dwValue)

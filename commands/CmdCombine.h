@@ -2,6 +2,9 @@
 
 #include "platform/fennix/Command.h"
 
+#include <memory>
+#include <vector>
+
 class CEntity;
 
 // COMBINE: puts the curves of every picked entity into one new combine, picked alone, in one
@@ -25,6 +28,8 @@ private:
     // Moves or converts the curves of ent into the combine (which is in the document) and
     // takes ent out, every change undoable.
     static void MoveCurvesInto(CEntity* ent, CEntity* combine);
+    // Copies of the curves in ent (shapes as curves of their outlines) onto out; ent unchanged.
+    static void CopyCurvesInto(const CEntity* ent, std::vector<std::unique_ptr<CEntity>>& out);
     // A new curve with the outline, common parameters and closed flag of a point or shape.
     static CEntity* NewCurveOf(const CEntity* ent);
 };

@@ -38,8 +38,8 @@ void CCmdGroup::Run(int nSubCmd, quintptr dwValue)
         if (e->IsPicked())
             members.push_back(e);
     {
-        CPickStep picks(dm);
-        CUndoStep step(dm, GetSubCmdName(GetCurSubCmd()));
+        CPickScope picks(dm);
+        CUndoScope step(dm, GetSubCmdName(GetCurSubCmd()));
         dm->ResetPickParam();
         if (!members.empty()) {
             CEntity* anchor = members.front()->GetPrev();

@@ -6,12 +6,14 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/FennixBracket.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoScope.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 
@@ -22,31 +24,6 @@
 REGISTER_TOLVEX_COMMAND("HATCH", CCmdHatch)
 
 namespace {
-
-// Brackets that close themselves.
-class UndoStep
-{
-public:
-    UndoStep(CFennix* dm, const QString& name) : m_pDM(dm) { m_pDM->BeginUndo(name); }
-    ~UndoStep() { m_pDM->EndUndo(); }
-    UndoStep(const UndoStep&) = delete;
-    UndoStep& operator=(const UndoStep&) = delete;
-
-private:
-    CFennix* m_pDM;
-};
-
-class PickBracket
-{
-public:
-    explicit PickBracket(CFennix* dm) : m_pDM(dm) { m_pDM->BeginPick(); }
-    ~PickBracket() { m_pDM->EndPick(); }
-    PickBracket(const PickBracket&) = delete;
-    PickBracket& operator=(const PickBracket&) = delete;
-
-private:
-    CFennix* m_pDM;
-};
 
 std::vector<CEntity*> PickList(CFennix* dm)
 {
@@ -153,10 +130,10 @@ void CCmdHatch::HatchOneByOne(const HatchSet& set)
     CFennix* dm = GetDM();
     Box2d redraw = dm->GetArrayBox();
     {
-        UndoStep step(dm, GetSubCmdName(m_nCurSubCmd));
+        CUndoScope step(dm, GetSubCmdName(m_nCurSubCmd));
         const std::vector<CEntity*> picks = PickList(dm);
         dm->ResetPickParam();
-        PickBracket bracket(dm);
+        CPickScope bracket(dm);
         for (CEntity* ent : picks) {
             if (ent->GetType() == ENT_HATCH) {
                 std::unique_ptr<CEntHatchGroup> copy(static_cast<CEntHatchGroup*>(ent->GetTreeCopy()));
@@ -196,7 +173,7 @@ void CCmdHatch::HatchSingle(const HatchSet& set)
     CFennix* dm = GetDM();
     Box2d redraw = dm->GetArrayBox();
     {
-        UndoStep step(dm, GetSubCmdName(m_nCurSubCmd));
+        CUndoScope step(dm, GetSubCmdName(m_nCurSubCmd));
         const std::vector<CEntity*> picks = PickList(dm);
         auto hatch = std::make_unique<CEntHatchGroup>();
         hatch->SetPen(picks.size() == 1 ? picks.front()->GetPen() : DefaultPen());
@@ -205,7 +182,7 @@ void CCmdHatch::HatchSingle(const HatchSet& set)
         set.ApplyTo(hatch.get());
         // Seam: a single text with elements takes the hatch as its first child once such texts exist.
         dm->ResetPickParam();
-        PickBracket bracket(dm);
+        CPickScope bracket(dm);
         // The hatch joins the document first, so moving the picks into it are recorded moves of
         // the same step.
         if (!hatch->UD_AddToChildTail(dm))
@@ -239,8 +216,8 @@ void CCmdHatch::DeleteHatch()
     const std::vector<CEntity*> picks = PickList(dm);
     Box2d redraw = dm->GetArrayBox();
     {
-        UndoStep step(dm, gf_Str("DELHATCH", "Delete Hatch"));
-        PickBracket bracket(dm);
+        CUndoScope step(dm, gf_Str("DELHATCH", "Delete Hatch"));
+        CPickScope bracket(dm);
         for (CEntity* ent : picks) {
             // Seam: a text with elements drops its hatch and rebuilds its characters once such texts exist.
             if (ent->GetType() != ENT_HATCH)

@@ -230,7 +230,7 @@ int CCmdOffset::OnLButtonDown(unsigned nFlags, const Pt2d& point)
         CPickPoint hit;
         if (HitTestCurve(point, hit)) {
             {
-                CPickStep picks(dm);
+                CPickScope picks(dm);
                 dm->PickEntity(hit.m_pEnt->GetTopEntity(), 1);
             }
             RedrawView();
@@ -281,9 +281,9 @@ void CCmdOffset::SideClick(const Pt2d& p)
     }
     Box2d box = curve->GetArrayBox();
     {
-        CUndoStep step(dm, GetSubCmdName(0));
+        CUndoScope step(dm, GetSubCmdName(0));
         // Inside the bracket, so the entity windows hear of the new pick.
-        CPickStep picks(dm);
+        CPickScope picks(dm);
         dm->ResetPickParam();
         if (deleteOld)
             curve->UD_Delete();
@@ -403,8 +403,8 @@ void CCmdOffset::OffsetByContour(int deleteOld, int inside, int arcCorner, doubl
         return;
     }
     {
-        CUndoStep step(dm, GetSubCmdName(0));
-        CPickStep pickStep(dm);
+        CUndoScope step(dm, GetSubCmdName(0));
+        CPickScope pickStep(dm);
         dm->ResetPickParam();
         if (deleteOld)
             for (CEntity* e : picks)

@@ -32,8 +32,8 @@ void CCmdOrder::Run(int nSubCmd, quintptr dwValue)
     CEntity* p0 = picks.front();
     CEntity* parent = p0->GetParent();
     {
-        CPickStep pickStep(dm);
-        CUndoStep step(dm, gf_Str(QStringLiteral("CHANGEORDER"), QStringLiteral("Change Order")));
+        CPickScope pickStep(dm);
+        CUndoScope step(dm, gf_Str(QStringLiteral("CHANGEORDER"), QStringLiteral("Change Order")));
         switch (nSubCmd) {
         case ORDER_PREV: {
             CEntity* before = p0->GetPrev();

@@ -7,6 +7,7 @@
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/Language.h"
 #include "platform/gometa/SectChain.h"
 
@@ -113,10 +114,17 @@ bool CCmdResort::GetEntityStartPoint(const CEntity* e, Pt2d& point)
     case ENT_BITMAP:
         point = e->GetBox().GetMinPt();
         return true;
-    case ENT_SPIRAL:
-        // Seam: a spiral starts where its generated fill starts, once the hatch engine makes it;
-        // without a fill it has no start and the point stays.
+    case ENT_SPIRAL: {
+        // A spiral starts where its generated fill starts; without a fill the point stays.
+        const CEntity* fill = CEntFillGroup::GetFillOf(e);
+        if (!fill)
+            return false;
+        for (const CEntity* c = fill->GetChildHead(); c; c = c->GetNext())
+            if (GetEntityStartPoint(c, point))
+                return true;
+        point = Pt2d(0, 0);
         return false;
+    }
     case ENT_GROUP:
     case ENT_HATCH:
     case ENT_COMBINE:
@@ -252,8 +260,8 @@ void CCmdResort::SortPass(int by, int reverse)
         anchor = anchor->GetPrev();
     const std::vector<CEntity*> order = SortOrder(picks, by, reverse);
     {
-        CUndoStep step(dm, GetSubCmdName(0));
-        CPickStep pickStep(dm);
+        CUndoScope step(dm, GetSubCmdName(0));
+        CPickScope pickStep(dm);
         dm->ResetPickParam();
         for (CEntity* e : order) {
             if (anchor) {

@@ -4,6 +4,7 @@
 #include "core/CommandFactory.h"
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/DrawDC.h"
@@ -86,8 +87,8 @@ void CCmdToCurve::Run(int nSubCmd, quintptr dwValue)
     // The step is named as the operator reads it, without the menu's accelerator.
     const QString name = GetSubCmdName(nSubCmd).section(QLatin1Char('\t'), 0, 0);
     {
-        CPickStep pickStep(dm);
-        CUndoStep step(dm, name);
+        CPickScope pickStep(dm);
+        CUndoScope step(dm, name);
         dm->ResetPickParam();
         for (CEntity* e : picks)
             ConvertEntity(e, true);
@@ -125,8 +126,9 @@ void CCmdToCurve::ConvertEntity(CEntity* e, bool top)
         return;
     }
     if (type == ENT_VECTORFILE || (IsText(type) && !dashed)) {
-        // Seam: texts give their character curves and vector files their imported curves here,
-        // once those kinds exist; until then their children are the curves.
+        // A vector file's children are its imported curves.
+        // Seam: texts give their character curves here, once those kinds exist; until then
+        // their children are the curves.
         auto combine = std::make_unique<CEntCombine>();
         combine->CopyEntComParam(e);
         FlattenToCombine(e->GetChildHead(), combine.get());
@@ -138,8 +140,9 @@ void CCmdToCurve::ConvertEntity(CEntity* e, bool top)
         }
         return;
     }
-    // Seam: a hatch group's and a spiral's generated fill entity is converted here first, once
-    // the hatch engine makes them; a spiral's children are not converted.
+    // A hatch's or spiral's generated fill is curves already and is made again from the
+    // outlines, so dashes put into it would not last: it is left to the container. A spiral's
+    // children are not converted.
     if (type != ENT_SPIRAL) {
         for (CEntity* c = e->GetChildHead(); c;) {
             CEntity* next = c->GetNext();
@@ -160,14 +163,19 @@ void CCmdToCurve::FlattenToCombine(CEntity* first, CEntity* combine)
             CEntity* copy = e->GetTreeCopy();
             if (copy)
                 copy->InsertToChildTail(combine);
-        } else if (IsShape(type)) {
+        } else if (IsShape(type) || type == ENT_POINT) {
+            // Points too: an imported point cloud is not to vanish from the combine.
             CEntCurve2d* curve = CurveOf(e);
             curve->m_dZ = e->GetZ();
             curve->InsertToChildTail(combine);
         } else if (type == ENT_SPIRAL) {
-            // Seam: a spiral gives its generated fill curves here.
+            if (CEntity* fill = CEntFillGroup::GetFillOf(e))
+                FlattenToCombine(fill, combine);
         } else {
-            // Seam: a hatch group gives its generated fill curves here, before its children.
+            // A hatch gives its generated fill before its outlines.
+            if (type == ENT_HATCH)
+                if (CEntity* fill = CEntFillGroup::GetFillOf(e))
+                    FlattenToCombine(fill, combine);
             FlattenToCombine(e->GetChildHead(), combine);
         }
     }

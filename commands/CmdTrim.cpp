@@ -273,7 +273,7 @@ bool CCmdTrim::CutPiece()
     }
     const Box2d box = ent->GetBox();
     {
-        CUndoStep step(dm, GetSubCmdName(0));
+        CUndoScope step(dm, GetSubCmdName(0));
         for (auto& part : parts) {
             if (!part || !part->UD_AddAfter(ent))
                 continue;

@@ -37,8 +37,8 @@ void CCmdUncombine::Run(int nSubCmd, quintptr dwValue)
     }
     const std::vector<CEntity*> picks = CopyPicks(dm);
     {
-        CPickStep pickStep(dm);
-        CUndoStep step(dm, GetSubCmdName(GetCurSubCmd()));
+        CPickScope pickStep(dm);
+        CUndoScope step(dm, GetSubCmdName(GetCurSubCmd()));
         dm->ResetPickParam();
         for (CEntity* e : picks) {
             if (e->GetType() != ENT_COMBINE) {

@@ -1,6 +1,7 @@
 #include "commands/CmdUngroup.h"
 
 #include "core/CommandFactory.h"
+#include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/Language.h"
 
@@ -77,14 +78,21 @@ void CCmdUngroup::Run(int nSubCmd, quintptr dwValue)
     }
     const std::vector<CEntity*> picks = CopyPicks(dm);
     {
-        CPickStep pickStep(dm);
-        CUndoStep step(dm, GetSubCmdName(GetCurSubCmd()));
+        CPickScope pickStep(dm);
+        CUndoScope step(dm, GetSubCmdName(GetCurSubCmd()));
         dm->ResetPickParam();
         for (CEntity* e : picks) {
             switch (e->GetType()) {
             case ENT_HATCH:
-                // Seam: the hatch group's generated fill lines are copied before it here, unpicked,
-                // once hatch groups hold them.
+                // The generated fill lines stay as lines of their own, unpicked.
+                if (const CEntity* fill = CEntFillGroup::GetFillOf(e)) {
+                    std::unique_ptr<CEntity> copy(fill->GetTreeCopy());
+                    if (copy) {
+                        copy->Pick(0);
+                        if (copy->UD_AddBefore(e))
+                            copy.release();
+                    }
+                }
                 for (CEntity* c = e->GetChildHead(); c;) {
                     CEntity* next = c->GetNext();
                     MoveOut(dm, c, e);

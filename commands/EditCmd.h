@@ -1,11 +1,13 @@
 #pragma once
 
 // The shared frame of the commands that change picked entities: the current user's
-// edit-entity right, category 4 and class value 5, and scope objects for the data manager's
-// undo step and pick bracket, so no return path leaves one open.
+// edit-entity right, category 4 and class value 5; with it the data manager's undo and pick
+// scopes, so no return path leaves one open.
 
 #include "platform/fennix/Command.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/FennixBracket.h"
+#include "platform/fennix/UndoScope.h"
 
 #include <QString>
 
@@ -35,30 +37,4 @@ public:
 protected:
     // Redraws the view through the command manager.
     void RedrawView();
-};
-
-// One undo step for the life of the object.
-class CUndoStep
-{
-public:
-    CUndoStep(CFennix* dm, const QString& name) : m_pDM(dm) { m_pDM->BeginUndo(name); }
-    ~CUndoStep() { m_pDM->EndUndo(); }
-    CUndoStep(const CUndoStep&) = delete;
-    CUndoStep& operator=(const CUndoStep&) = delete;
-
-private:
-    CFennix* m_pDM;
-};
-
-// One pick bracket for the life of the object: the entity windows hear of the new pick once.
-class CPickStep
-{
-public:
-    explicit CPickStep(CFennix* dm) : m_pDM(dm) { m_pDM->BeginPick(); }
-    ~CPickStep() { m_pDM->EndPick(); }
-    CPickStep(const CPickStep&) = delete;
-    CPickStep& operator=(const CPickStep&) = delete;
-
-private:
-    CFennix* m_pDM;
 };

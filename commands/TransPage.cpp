@@ -1,6 +1,7 @@
 #include "commands/TransPage.h"
 
-#include "commands/EditBrackets.h"
+#include "platform/fennix/FennixBracket.h"
+#include "platform/fennix/UndoScope.h"
 #include "core/DatumGrid.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Entity.h"
@@ -185,8 +186,8 @@ bool CTransPage::ApplyMatrix(const CMatrix2d& m, int kind, bool copy, const Pt2d
     Box2d redraw = dm->GetPickArrayBox();
     dm->ResetPickParam();
     {
-        CEditPickBracket picks(dm);
-        CEditUndoStep step(dm, gf_Str(QStringLiteral("TRANSFORM"), QStringLiteral("Transform")));
+        CPickScope picks(dm);
+        CUndoScope step(dm, gf_Str(QStringLiteral("TRANSFORM"), QStringLiteral("Transform")));
         for (size_t i = 0; i < picked.size(); ++i) {
             CEntity* e = picked[i];
             CEntity* t = copies[i].get();

@@ -34,9 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VecReadOptions opt;
     opt.m_bDxfUnitInch = (size & 1) != 0;
     if (CVecImport::ReadData(g_format, bytes, opt, result)) {
-        CEntVectorFile::AutoConnect(result.m_chains, 0.001);
-        for (auto& c : result.m_chains)
-            CEntVectorFile::Optimize(*c, 0.001);
+        CEntVectorFile::MakeContent(result.m_chains, VF_AUTOCONNECT | VF_OPTIMIZE, 0.001);
     }
     return 0;
 }

@@ -12,9 +12,9 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
 #include "tools/DlgPickByPen.h"
-#include "tools/FennixBracket.h"
+#include "platform/fennix/FennixBracket.h"
 #include "tools/PickDragEngine.h"
-#include "tools/UndoScope.h"
+#include "platform/fennix/UndoScope.h"
 
 #include <QBuffer>
 #include <QClipboard>

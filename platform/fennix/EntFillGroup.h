@@ -25,6 +25,12 @@ public:
 
     // The generated fill (curves by pen), or null when the fill is empty.
     CEntity* GetFillEntity() const { return m_pFill.get(); }
+    // The generated fill of a hatch group or a spiral; null for any other entity or no fill.
+    static CEntity* GetFillOf(const CEntity* e)
+    {
+        const int type = e ? e->GetType() & 0xffff : 0;
+        return type == ENT_HATCH || type == ENT_SPIRAL ? static_cast<const CEntFillGroup*>(e)->GetFillEntity() : nullptr;
+    }
     // Generates the fill from the children and the container's parameters; the number of fill
     // curves.
     virtual int ReFill() = 0;

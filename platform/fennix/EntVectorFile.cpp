@@ -1,5 +1,6 @@
 #include "platform/fennix/EntVectorFile.h"
 
+#include "platform/fennix/CurveJoin.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/EntityFactory.h"
@@ -15,7 +16,7 @@
 #include "platform/gometa/SectPoint2d.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <unordered_set>
 
 REGISTER_ENTITY_KIND(CEntVectorFile, ENT_VECTORFILE)
 
@@ -95,15 +96,43 @@ void SimplifyPolyline(CSectLine2d* line, double tol)
         line->SetPtArray(int(out.size()), out.data());
 }
 
-struct CellKey
+// Joins the curves whose ends meet, in file order; closed curves are left as they are and a
+// curve whose ends come to meet is closed. The joined-away curves leave the list.
+class ImportJoinClient : public CCurveJoinClient
 {
-    long long x, y;
-    bool operator==(const CellKey& o) const { return x == o.x && y == o.y; }
+public:
+    void BeforeChange(CEntity*) override {}
+    void Remove(CEntity* b) override { m_removed.insert(b); }
+    std::unordered_set<CEntity*> m_removed;
 };
-struct CellHash
+
+void ConnectCurves(std::vector<std::unique_ptr<CEntity>>& kids, double tol)
 {
-    size_t operator()(const CellKey& k) const { return std::hash<long long>()(k.x * 73856093LL ^ k.y * 19349663LL); }
-};
+    std::vector<CEntity*> ents;
+    ents.reserve(kids.size());
+    for (auto& k : kids)
+        ents.push_back(k.get());
+    ImportJoinClient client;
+    CCurveJoin join(std::move(ents), tol, &client);
+    for (int i = 0; i < join.GetCount(); ++i) {
+        const CSectChain* c = join.GetEnt(i)->GetSectChain();
+        if (!c || c->IsClosed())
+            join.Take(i);
+    }
+    for (int i = 0; i < join.GetCount(); ++i) {
+        if (!join.IsPresent(i))
+            continue;
+        join.Take(i);
+        if (!join.Join(i))
+            continue;
+        CSectChain* c = join.GetEnt(i)->GetSectChain();
+        if (c->GetSectCount() > 0 && c->GetStart().Distance(c->GetEnd()) <= tol) {
+            c->MoveTailTo(c->GetStart());
+            c->SetCloseFlag(1);
+        }
+    }
+    std::erase_if(kids, [&](const std::unique_ptr<CEntity>& k) { return client.m_removed.count(k.get()) != 0; });
+}
 
 } // namespace
 
@@ -121,86 +150,6 @@ Pt2d CEntVectorFile::GetDatumPoint(const Box2d& box, int datum)
     case 7: return Pt2d(box.x1, c.y);
     default: return c;
     }
-}
-
-int CEntVectorFile::AutoConnect(std::vector<std::unique_ptr<CSectChain>>& chains, double tol)
-{
-    if (!(tol > 0.0))
-        return 0;
-    const auto cell = [tol](const Pt2d& p) { return CellKey{std::llround(p.x / tol), std::llround(p.y / tol)}; };
-    const auto joinable = [](const CSectChain* c) {
-        return c && !c->IsEmpty() && !c->IsClosed() && c->GetSectHead()->GetType() != SECT_POINT;
-    };
-    std::unordered_map<CellKey, std::vector<std::pair<int, int>>, CellHash> grid;
-    for (int j = 0; j < int(chains.size()); ++j)
-        if (joinable(chains[size_t(j)].get())) {
-            grid[cell(chains[size_t(j)]->GetStart())].push_back({j, 0});
-            grid[cell(chains[size_t(j)]->GetEnd())].push_back({j, 1});
-        }
-    std::vector<char> used(chains.size(), 0);
-    // A free end near p of a chain other than self: (chain, 0 start / 1 end), or (-1, 0).
-    const auto find = [&](const Pt2d& p, int self) {
-        const CellKey k = cell(p);
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy) {
-                const auto it = grid.find(CellKey{k.x + dx, k.y + dy});
-                if (it == grid.end())
-                    continue;
-                for (const auto& [j, end] : it->second) {
-                    if (j == self || used[size_t(j)])
-                        continue;
-                    const CSectChain* c = chains[size_t(j)].get();
-                    if ((end ? c->GetEnd() : c->GetStart()).Distance(p) <= tol)
-                        return std::make_pair(j, end);
-                }
-            }
-        return std::make_pair(-1, 0);
-    };
-    int joins = 0;
-    for (int i = 0; i < int(chains.size()); ++i) {
-        CSectChain* a = chains[size_t(i)].get();
-        if (used[size_t(i)] || !joinable(a))
-            continue;
-        for (bool grew = true; grew && !a->IsClosed();) {
-            grew = false;
-            auto [j, end] = find(a->GetEnd(), i);
-            bool atTail = j >= 0;
-            if (j < 0) {
-                std::tie(j, end) = find(a->GetStart(), i);
-                if (j < 0)
-                    break;
-            }
-            CSectChain* b = chains[size_t(j)].get();
-            // At the tail b must start there; at the head b must end there.
-            if ((atTail && end == 1) || (!atTail && end == 0))
-                b->Reverse();
-            CSectObject* run = b->DetachAll();
-            if (atTail) {
-                a->MoveTailTo(run->GetNode(0));
-                a->AddSectToTail(run);
-            } else {
-                CSectObject* last = run;
-                while (last->GetNext())
-                    last = last->GetNext();
-                a->MoveHeadTo(last->GetNode(last->GetNodeCount() - 1));
-                a->AddSectToHead(run);
-            }
-            used[size_t(j)] = 1;
-            ++joins;
-            grew = true;
-            if (a->GetStart().Distance(a->GetEnd()) <= tol && a->GetSectCount() > 0) {
-                a->MoveTailTo(a->GetStart());
-                a->SetCloseFlag(1);
-            }
-        }
-    }
-    std::vector<std::unique_ptr<CSectChain>> kept;
-    kept.reserve(chains.size());
-    for (size_t k = 0; k < chains.size(); ++k)
-        if (!used[k])
-            kept.push_back(std::move(chains[k]));
-    chains.swap(kept);
-    return joins;
 }
 
 void CEntVectorFile::Optimize(CSectChain& chain, double tol)
@@ -253,13 +202,7 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     for (auto& c : res.m_chains)
         c->Transform(unit);
     const double tol = JOIN_TOL_MM * toDoc;
-    if (m_nFlag & VF_AUTOCONNECT)
-        AutoConnect(res.m_chains, tol);
-    if (m_nFlag & VF_OPTIMIZE)
-        for (auto& c : res.m_chains)
-            Optimize(*c, tol);
-
-    std::vector<std::unique_ptr<CEntity>> kids = MakeChildren(res.m_chains);
+    std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol);
     PlaceContent(kids);
     DestroyAllChild();
     for (auto& k : kids) {
@@ -270,6 +213,18 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     m_strFileName = path;
     UpdateBox(UPDATEBOX_TREE);
     return 1;
+}
+
+std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeContent(std::vector<std::unique_ptr<CSectChain>>& chains, unsigned flag, double tol)
+{
+    std::vector<std::unique_ptr<CEntity>> kids = MakeChildren(chains);
+    if (flag & VF_AUTOCONNECT)
+        ConnectCurves(kids, tol);
+    if (flag & VF_OPTIMIZE)
+        for (auto& k : kids)
+            if (k->GetType() == ENT_CURVE)
+                Optimize(*k->GetSectChain(), tol);
+    return kids;
 }
 
 std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeChildren(std::vector<std::unique_ptr<CSectChain>>& chains)

@@ -66,9 +66,10 @@ public:
 
     // The datum point of a box (VectorFileDatum); the centre for an index out of 0..7.
     static Pt2d GetDatumPoint(const Box2d& box, int datum);
-    // Joins chains whose ends meet within tol (reversing where needed); closes a chain whose
-    // ends meet. Returns the number of joins.
-    static int AutoConnect(std::vector<std::unique_ptr<class CSectChain>>& chains, double tol);
+    // The chains as the entity's children would be: curves (points gathered into one point
+    // entity), joined where their ends meet within tol and cleaned as the flags say
+    // (VF_AUTOCONNECT, VF_OPTIMIZE).
+    static std::vector<std::unique_ptr<CEntity>> MakeContent(std::vector<std::unique_ptr<class CSectChain>>& chains, unsigned flag, double tol);
     // Drops zero-length and repeated sections and repeated points, merges collinear lines.
     static void Optimize(CSectChain& chain, double tol);
 

@@ -1,4 +1,5 @@
 #include "tests/commands/DrawViewTest.h"
+#include "tests/support/FilledSquare.h"
 
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCombine.h"
@@ -68,6 +69,11 @@ TEST_F(DrawViewTest, CombineCollectsTheCurvesOfEveryPickedEntityInOneUndoStep)
          3, 1, {1, 1, 1}},
         {"a hatch gives its outlines",
          [] { return std::vector<CEntity*>{Holding(new CEntHatchGroup, {Line(0, 1)}), Line(1, 1)}; }, 2, 1, {1, 1}},
+        {"a hatch adds copies of its hatch lines after its outline",
+         [] { return std::vector<CEntity*>{HatchedSquare(), Line(20, 5)}; }, 12, 7,
+         {1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
+        {"a spiral adds a copy of its rings after its outline",
+         [] { return std::vector<CEntity*>{SpiralSquare(), Line(20, 4)}; }, 3, 7, {1, 4, 4}},
         {"an entity without curves is dropped",
          [] { return std::vector<CEntity*>{new CEntTimer, Line(1, 9)}; }, 1, 9, {9}},
     };

@@ -1,4 +1,5 @@
 #include "tests/commands/EditViewTest.h"
+#include "tests/support/FilledSquare.h"
 
 #include "commands/CmdResort.h"
 #include "commands/NavResortDlg.h"
@@ -231,4 +232,23 @@ TEST(ResortPath, ArrowsPointAlongTheOrderAndSkipCoincidingPoints)
     EXPECT_LT(arrows[0][2].x, 5.0);
     EXPECT_NEAR(arrows[1][1].y, 5.0, 1e-12);
     EXPECT_LT(arrows[1][0].y, 5.0);
+}
+
+TEST(ResortStart, ASpiralStartsWhereItsRingStartsAndWithoutRingHasNoStart)
+{
+    std::unique_ptr<CEntSpiralHatchGroup> spiral(SpiralSquare());
+    const CEntity* ring = spiral->GetFillEntity();
+    ASSERT_TRUE(ring);
+    const Pt2d ringStart = ring->GetChildHead()->GetSectChain()->GetStart();
+    Pt2d p(-1, -1);
+    ASSERT_TRUE(CCmdResort::GetEntityStartPoint(spiral.get(), p));
+    EXPECT_EQ(p, ringStart);
+    EXPECT_NE(p, Pt2d(0, 0)) << "not the outline's start";
+
+    // Without a fill the point is left as it was.
+    CEntSpiralHatchGroup bare;
+    SquareOutline("")->InsertToChildTail(&bare);
+    p = Pt2d(7, 7);
+    EXPECT_FALSE(CCmdResort::GetEntityStartPoint(&bare, p));
+    EXPECT_EQ(p, Pt2d(7, 7));
 }

@@ -1,8 +1,10 @@
 #include "tests/commands/EditViewTest.h"
+#include "tests/support/FilledSquare.h"
 
 #include "commands/DlgToDashed.h"
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/gometa/SectChain.h"
 #include "tests/support/UiScripts.h"
@@ -138,6 +140,17 @@ TEST_F(EditViewTest, UngroupRules)
          "GHZ", 2, nullptr},
         {"hatch group gives its contours",
          [] { return Holding(new CEntHatchGroup, "ab"); }, "abZ", 2, nullptr},
+        {"hatch group leaves an unpicked copy of its hatch lines before its contours",
+         [] { return HatchedSquare("r"); }, "?rZ", 1,
+         [](CFennix* doc) {
+             CEntity* lines = doc->GetChildHead();
+             ASSERT_EQ(lines->GetType(), ENT_GROUP);
+             EXPECT_FALSE(lines->IsPicked());
+             EXPECT_EQ(lines->GetChildCnt(), 10);
+             for (CEntity* k = lines->GetChildHead(); k; k = k->GetNext())
+                 EXPECT_EQ(k->GetPen(), 5);
+             EXPECT_TRUE(lines->GetNext()->IsPicked());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,4 +299,42 @@ TEST_F(EditViewTest, ToCurveFlattensAVectorFileIntoOneCombineOfCurves)
         EXPECT_EQ(k->GetType(), ENT_CURVE);
     EXPECT_TRUE(combine->GetChildHead()->GetSectChain()->IsClosed());
     EXPECT_EQ(dm->GetPickList(), std::vector<CEntity*>{combine});
+}
+
+TEST_F(EditViewTest, ToCurveTakesTheFillsOfHatchesAndSpiralsAndThePointsOfAVectorFile)
+{
+    auto* file = new TestVectorFile;
+    HatchedSquare()->InsertToChildTail(file);
+    SpiralSquare()->InsertToChildTail(file);
+    auto* points = new CEntPoint2d;
+    points->SetPen(8);
+    points->AddPt(Pt2d(1, 1));
+    points->AddPt(Pt2d(2, 1));
+    points->InsertToChildTail(file);
+    file->UpdateBox(UPDATEBOX_TREE);
+    Add(file, true);
+    RunAndCheckUndo("TOCURVE", 0);
+    CEntity* combine = dm->GetChildHead();
+    ASSERT_EQ(combine->GetType(), ENT_COMBINE);
+    std::vector<int> pens;
+    for (CEntity* k = combine->GetChildHead(); k; k = k->GetNext()) {
+        EXPECT_EQ(k->GetType(), ENT_CURVE);
+        pens.push_back(k->GetPen());
+    }
+    // The hatch lines before the hatch's outline, the spiral's ring without its outline, the
+    // points last.
+    std::vector<int> want(10, 5);
+    want.insert(want.end(), {1, 4, 8});
+    EXPECT_EQ(pens, want);
+}
+
+TEST_F(EditViewTest, ToCurveLeavesAHatchWithItsFillAndConvertsItsOutlines)
+{
+    CEntHatchGroup* hatch = HatchedSquare();
+    Add(hatch, true);
+    RunAndCheckUndo("TOCURVE", 0);
+    EXPECT_EQ(dm->GetChildHead(), hatch);
+    EXPECT_EQ(hatch->GetChildHead()->GetType(), ENT_CURVE);
+    ASSERT_TRUE(hatch->GetFillEntity());
+    EXPECT_EQ(hatch->GetFillEntity()->GetChildCnt(), 10);
 }

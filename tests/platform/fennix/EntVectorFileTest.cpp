@@ -172,6 +172,30 @@ TEST_F(EntVectorFileTest, AutoConnectAndOptimize)
     ExpectBox(e.GetBox(), 0, 0, 20, 10);
 }
 
+TEST_F(EntVectorFileTest, AutoConnectClosesARingOfLinesAndLeavesClosedOutlinesAlone)
+{
+    struct Case { const char* name; const char* file; QByteArray data; int children; std::vector<bool> closed; };
+    const Case cases[] = {
+        {"four lines round a square, one backwards", "a.plt",
+         "IN;PU0,0;PD400,0;PU400,0;PD400,400;PU0,400;PD400,400;PU0,400;PD0,0;", 1, {true}},
+        {"a line touching a closed rectangle", "a.svg",
+         "<svg width='100mm' height='100mm' viewBox='0 0 100 100'><rect x='0' y='0' width='10' height='5'/>"
+         "<line x1='0' y1='0' x2='-10' y2='0'/></svg>",
+         2, {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEntVectorFile e;
+        e.SetFlag(VF_AUTOCONNECT);
+        ASSERT_EQ(e.ImportFile(Write(c.file, c.data)), 1);
+        ASSERT_EQ(e.GetChildCnt(), c.children);
+        std::vector<bool> closed;
+        for (CEntity* k = e.GetChildHead(); k; k = k->GetNext())
+            closed.push_back(k->GetSectChain()->IsClosed());
+        EXPECT_EQ(closed, c.closed);
+    }
+}
+
 TEST_F(EntVectorFileTest, RecordRoundTripKeepsFileSettingsAndPlacement)
 {
     const QString path = Write("a.plt", HpglRect(0, 0));
