@@ -15,8 +15,8 @@
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
-#include "tools/FennixBracket.h"
-#include "tools/UndoScope.h"
+#include "platform/fennix/FennixBracket.h"
+#include "platform/fennix/UndoScope.h"
 
 namespace {
 constexpr double MM_PER_INCH = 25.4;

@@ -15,7 +15,7 @@
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
 #include "tools/PickDragEngine.h"
-#include "tools/UndoScope.h"
+#include "platform/fennix/UndoScope.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -19,7 +19,7 @@
 #include "platform/ui/UiDefs.h"
 #include "tools/DlgNodeAlign.h"
 #include "tools/NodeShaping.h"
-#include "tools/UndoScope.h"
+#include "platform/fennix/UndoScope.h"
 
 #include <memory>
 #include <vector>
