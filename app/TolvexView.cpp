@@ -1,5 +1,7 @@
 #include "app/TolvexView.h"
 
+#include "settings/PrintLayout.h"
+
 #include "app/CmdUnavailable.h"
 #include "core/CommandFactory.h"
 #include "marking/IoMonitor.h"
@@ -72,15 +74,15 @@ int CTolvexView::s_bDrawing = 0;
 
 CTolvexView::CTolvexView(QWidget* parent) : CQDrawView(parent)
 {
-    // Seam: the print layout (CPrintLayout) is created here once printing exists.
+    m_pPrintLayout = std::make_unique<CPrintLayout>();
 }
 
 CTolvexView::~CTolvexView()
 {
     if (m_bCreated)
         OnDestroy();
-    // Seam: the camera calibration, the image-library dialog and the print layout are deleted
-    // here once they exist.
+    // Seam: the camera calibration and the image-library dialog are deleted here once they
+    // exist; the print layout goes with its owner.
 }
 
 CCommand* CTolvexView::NewCommand(const QString& name, int category)
@@ -516,8 +518,12 @@ constexpr ToggleEntry TOGGLE_TABLE[] = {
 };
 
 // Ids the view owns whose targets are not part of the program yet: File > System parameter,
-// File > Image library and the printing commands. Their items stay, disabled.
-constexpr int UNAVAILABLE_IDS[] = {32813, 32870, 57607, 57608, 57609};
+// File > Image library. Their items stay, disabled.
+constexpr int UNAVAILABLE_IDS[] = {32813, 32870};
+
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_DIRECT = 57608;
+constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 
 const RouteEntry* FindRoute(int id)
 {
@@ -582,6 +588,12 @@ bool CTolvexView::OnCmdMsg(int id)
         OnPlugCommand(id);
         return true;
     }
+    switch (id) {
+    case ID_FILE_PRINT: OnFilePrint(); return true;
+    case ID_FILE_PRINT_DIRECT: OnFilePrintDirect(); return true;
+    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
+    default: break;
+    }
     for (int u : UNAVAILABLE_IDS)
         if (u == id)
             return true;   // never enabled, so never run
@@ -641,10 +653,14 @@ bool CTolvexView::OnUpdateCmdUI(CCmdUI* pCmdUI)
         OnUpdatePlugCommand(pCmdUI);
         return true;
     }
+    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW) {
+        pCmdUI->Enable(m_pDrawDC != nullptr);
+        return true;
+    }
     for (int u : UNAVAILABLE_IDS) {
         if (u == id) {
-            // Seam: system parameter, image library and printing get their handlers here once
-            // their dialogs and the print layout exist.
+            // Seam: system parameter and image library get their handlers here once their
+            // dialogs exist.
             pCmdUI->Enable(false);
             return true;
         }

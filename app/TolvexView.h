@@ -4,11 +4,15 @@
 
 #include <QString>
 
+#include <memory>
+
 class CCmdMgr;
 class CCmdUI;
 class CCommand;
 class CDrawDC;
 class CFennix;
+class CPrintLayout;
+class QPrinter;
 class CUndoMgr;
 
 // The one view of the document. It owns the per-view services (drawing context, data manager,
@@ -49,6 +53,15 @@ public:
     // Plug-in commands, ids PLUG_CMD_FIRST to PLUG_CMD_LAST.
     void OnPlugCommand(int id);
     void OnUpdatePlugCommand(CCmdUI* pCmdUI);
+    // Printing: File > Print (the print dialog, then one page), print direct (the printer and
+    // page setup as last chosen, no dialog) and print preview of the same page.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    // Prints the layout's page on a printer or preview printer; the view draws nothing
+    // meanwhile. 1 printed, 0 nothing to print, -1 the printer failed.
+    int OnPrint(QPrinter* printer);
+    CPrintLayout* GetPrintLayout() const { return m_pPrintLayout.get(); }
     // Writes the three snap states into the status bar.
     void UpdateSnapStatus();
 
@@ -101,6 +114,7 @@ private:
     CDrawDC* m_pDrawDC = nullptr;
     double m_dCamOffsetX = 0.0;
     double m_dCamOffsetY = 0.0;
+    std::unique_ptr<CPrintLayout> m_pPrintLayout;
     bool m_bCreated = false;   // OnCreate ran and OnDestroy did not yet
 
     // Process-wide: 1 while a paint draws, so that a second one does not draw into the context
