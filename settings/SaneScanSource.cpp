@@ -17,19 +17,21 @@ SANE_Handle H(void* h)
 CSaneScanSource::~CSaneScanSource()
 {
     CloseDevice();
-    if (m_bInit)
-        sane_exit();
 }
 
 bool CSaneScanSource::Init()
 {
     if (m_bInit)
         return true;
-    SANE_Int version = 0;
-    const SANE_Status s = sane_init(&version, nullptr);
-    m_bInit = s == SANE_STATUS_GOOD;
+    // SANE is started once per process and left running: started again after sane_exit, its
+    // backends find no devices.
+    static const SANE_Status started = [] {
+        SANE_Int version = 0;
+        return sane_init(&version, nullptr);
+    }();
+    m_bInit = started == SANE_STATUS_GOOD;
     if (!m_bInit)
-        m_strError = QString::fromLatin1(sane_strstatus(s));
+        m_strError = QString::fromLatin1(sane_strstatus(started));
     return m_bInit;
 }
 

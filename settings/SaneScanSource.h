@@ -1,6 +1,6 @@
 #pragma once
 
-// The scan source over SANE. Init starts the library once (sane_exit when the source goes);
+// The scan source over SANE. Init starts the library once for the process (it stays started);
 // the devices are SANE's; options given with SetOptionPresets are set on every device opened
 // (what an operator would set in the scanner's own settings: mode, resolution, source).
 
