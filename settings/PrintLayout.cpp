@@ -17,6 +17,9 @@ namespace {
 constexpr int PREVIEW_WIDTH = 300;
 constexpr int PREVIEW_MIN_HEIGHT = 2;
 constexpr double MM_PER_INCH = 25.4;
+// The drawing context keeps picture buffers of its pixel size; above this resolution it draws
+// at this one and the painter scales up, so a fine printer does not cost gigabytes.
+constexpr double MAX_DC_DPI = 300.0;
 
 // Draws the range through a private drawing context mapped onto a w x h pixel area.
 void DrawRange(CFennix* dm, QPainter* painter, const Box2d& extent, int w, int h, bool all, int flags)
@@ -98,12 +101,15 @@ int CPrintLayout::Print(QPainter* painter, double dpiX, double dpiY) const
     if (!painter || !dm || m_extent.IsEmpty() || m_placedBox.IsEmpty())
         return 0;
     const Box2d dev = DeviceBox(m_placedBox, dpiX, dpiY);
-    const int w = int(dev.Width());
-    const int h = int(dev.Height());
+    const double fx = std::max(1.0, dpiX / MAX_DC_DPI);
+    const double fy = std::max(1.0, dpiY / MAX_DC_DPI);
+    const int w = int(dev.Width() / fx);
+    const int h = int(dev.Height() / fy);
     if (w < 1 || h < 1)
         return 0;
     painter->save();
     painter->translate(std::trunc(dev.x1), std::trunc(dev.y1));
+    painter->scale(fx, fy);
     painter->setPen(QPen(Qt::black, 1));
     painter->setBrush(Qt::black);
     DrawRange(dm, painter, m_extent, w, h, IsPrintAll(), 1);

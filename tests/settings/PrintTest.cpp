@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -65,6 +66,31 @@ protected:
             {QStringLiteral("-r"), QString::number(RASTER_DPI), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
              QStringLiteral("-png"), pdf, base});
         return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    }
+    // Every dark pixel lies inside the box (mm from the paper's corner), and ink touches its
+    // four edges.
+    static void ExpectInkOnlyInBox(const QImage& page, const QRectF& mm)
+    {
+        ASSERT_FALSE(page.isNull());
+        const double k = RASTER_DPI / 25.4;
+        const QRectF box(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k);
+        const double tol = 2.0;
+        bool left = false, right = false, top = false, bottom = false;
+        int outside = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                if (page.constScanLine(y)[x] >= 250)
+                    continue;
+                const QPointF c(x + 0.5, y + 0.5);
+                if (!box.adjusted(-tol, -tol, tol, tol).contains(c))
+                    ++outside;
+                left |= std::abs(c.x() - box.left()) <= tol;
+                right |= std::abs(c.x() - box.right()) <= tol;
+                top |= std::abs(c.y() - box.top()) <= tol;
+                bottom |= std::abs(c.y() - box.bottom()) <= tol;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_TRUE(left && right && top && bottom);
     }
 };
 
@@ -124,27 +150,23 @@ TEST_F(PrintTest, PdfPageHasInkOnlyInsideThePlacedBox)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
 
-    const QImage page = Raster(pdf);
-    ASSERT_FALSE(page.isNull());
-    const double k = RASTER_DPI / 25.4;
-    const QRectF box(30 * k, 40 * k, 100 * k, 50 * k);
-    const double tol = 2.0;
-    bool left = false, right = false, top = false, bottom = false;
-    int outside = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            if (page.constScanLine(y)[x] > 200)
-                continue;
-            const QPointF c(x + 0.5, y + 0.5);
-            if (!box.adjusted(-tol, -tol, tol, tol).contains(c))
-                ++outside;
-            left |= std::abs(c.x() - box.left()) <= tol;
-            right |= std::abs(c.x() - box.right()) <= tol;
-            top |= std::abs(c.y() - box.top()) <= tol;
-            bottom |= std::abs(c.y() - box.bottom()) <= tol;
-        }
-    EXPECT_EQ(outside, 0);
-    EXPECT_TRUE(left && right && top && bottom);
+    ExpectInkOnlyInBox(Raster(pdf), QRectF(30, 40, 100, 50));
+}
+
+// A fine printer draws at a coarser context scaled up: the page is the same.
+TEST_F(PrintTest, HighResolutionPrinterPrintsTheSamePage)
+{
+    AddRect(0, 0, 100, 50);
+    CPrintLayout layout;
+    layout.UpdateExtent();
+    layout.SetPlacedBox(Box2d(30, 40, 130, 90));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(1200);
+    const QString pdf = workDir.filePath("fine.pdf");
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(layout.PrintTo(&printer), CPrintLayout::PRINT_DONE);
+    ExpectInkOnlyInBox(Raster(pdf), QRectF(30, 40, 100, 50));
 }
 
 TEST_F(PrintTest, PreviewShowsTheSamePage)
