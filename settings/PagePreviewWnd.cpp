@@ -20,10 +20,15 @@ CPagePreviewWnd::CPagePreviewWnd(QWidget* parent) : QWidget(parent)
 void CPagePreviewWnd::Layout()
 {
     const QRect client = rect();
-    const int top = client.top() + PAPER_GAP;
-    const int bottom = client.top() + client.height() - PAPER_GAP;
-    const int h = bottom - top;
-    const int w = m_dPaperHeight > 0 ? int(h * m_dPaperWidth / m_dPaperHeight) : 0;
+    int h = client.height() - 2 * PAPER_GAP;
+    int w = m_dPaperHeight > 0 ? int(h * m_dPaperWidth / m_dPaperHeight) : 0;
+    // A wide sheet (landscape) is fitted to the width so that all of it shows.
+    if (w > client.width() - 2 * PAPER_GAP && m_dPaperWidth > 0) {
+        w = client.width() - 2 * PAPER_GAP;
+        h = int(w * m_dPaperHeight / m_dPaperWidth);
+    }
+    const int top = client.top() + client.height() / 2 - h / 2;
+    const int bottom = top + h;
     const int left = client.left() + client.width() / 2 - w / 2;
     m_rcPaper = QRect(QPoint(left, top), QPoint(left + w, bottom));   // right, bottom exclusive
     const double s = m_dPaperHeight > 0 ? h / m_dPaperHeight : 0.0;
