@@ -8,7 +8,14 @@
 #include "tests/support/UiScripts.h"
 #include "tests/support/ViewHarness.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QtGlobal>
+
+#include <atomic>
+#include <thread>
 
 #include <cstring>
 
@@ -26,11 +33,21 @@ struct FakeScript
     int paramsFailAt = 0;    // page number whose description fails
     int readFailAt = 0;      // page number whose reading fails half way
     int badPageAt = 0;       // page number that cannot become a bitmap
+    int holdAt = 0;          // page number whose reading waits until the operator cancels
     // What the source saw.
     int starts = 0;
     int cancels = 0;
     QStringList opened;
 };
+
+// The operator presses Cancel on the scan's progress dialog.
+void PressCancelOnProgress()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w))
+            if (auto* button = p->findChild<QPushButton*>())
+                button->click();
+}
 
 class FakeScanSource : public CScanSource
 {
@@ -56,6 +73,8 @@ public:
         m_sent = 0;
         if (m_page > m->pages)
             return SCAN_NO_DOCS;
+        if (m_page == m->holdAt)
+            QTimer::singleShot(0, &PressCancelOnProgress);
         return m_page == m->startFailAt ? SCAN_ERROR : SCAN_OK;
     }
     bool GetParameters(ScanParams& p) override
@@ -72,6 +91,15 @@ public:
     int Read(unsigned char* buf, int max, int* len) override
     {
         *len = 0;
+        if (m_page == m->holdAt) {
+            // Bounded, so that a cancel that never comes fails the test instead of hanging it.
+            for (long spins = 0; !m_cancelled; ++spins) {
+                if (spins > 200'000'000L)
+                    return SCAN_ERROR;
+                std::this_thread::yield();
+            }
+            return SCAN_CANCELLED;
+        }
         if (m_page == m->readFailAt && m_sent >= 100)
             return SCAN_ERROR;
         if (m_sent >= 200)
@@ -82,7 +110,11 @@ public:
         *len = n;
         return SCAN_OK;
     }
-    void Cancel() override { ++m->cancels; }
+    void Cancel() override
+    {
+        ++m->cancels;
+        m_cancelled = true;
+    }
     double Resolution() override { return 254; }
     QString LastError() const override { return QStringLiteral("jammed"); }
 
@@ -90,6 +122,7 @@ private:
     FakeScript* m;
     int m_page = 0;
     int m_sent = 0;
+    std::atomic<bool> m_cancelled{false};
 };
 
 class ScanTest : public ViewHarness
@@ -196,6 +229,15 @@ TEST_F(ScanTest, FailuresAreReportedAndEarlierPagesStay)
         if (c.added)
             EXPECT_GE(script.cancels, 1);
     }
+}
+
+TEST_F(ScanTest, CancelDuringReadingEndsTheScanAndKeepsEarlierPages)
+{
+    script.holdAt = 2;
+    EXPECT_EQ(Scan(1), 1);
+    EXPECT_EQ(Bitmaps().size(), 1u);
+    EXPECT_EQ(script.starts, 2);
+    EXPECT_TRUE(BoxTexts().isEmpty());
 }
 
 TEST_F(ScanTest, PageThatIsNoBitmapIsDroppedAndTheNextComesIn)
