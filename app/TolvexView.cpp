@@ -1,5 +1,7 @@
 #include "app/TolvexView.h"
 
+#include "settings/PrintLayout.h"
+
 #include "app/CmdUnavailable.h"
 #include "app/DlgImgLib.h"
 #include "app/UnitChange.h"
@@ -79,15 +81,15 @@ int CTolvexView::s_bDrawing = 0;
 
 CTolvexView::CTolvexView(QWidget* parent) : CQDrawView(parent)
 {
-    // Seam: the print layout (CPrintLayout) is created here once printing exists.
+    m_pPrintLayout = std::make_unique<CPrintLayout>();
 }
 
 CTolvexView::~CTolvexView()
 {
     if (m_bCreated)
         OnDestroy();
-    // Seam: the camera calibration, the image-library dialog and the print layout are deleted
-    // here once they exist.
+    // Seam: the camera calibration is deleted here once it exists; the print layout goes with
+    // its owner.
     delete m_pDlgImgLib;
 }
 
@@ -523,12 +525,12 @@ constexpr ToggleEntry TOGGLE_TABLE[] = {
     {ID_SNAP_OBJECT, &CTolvexCfg::m_bSnapObject},
 };
 
-// Ids the view owns whose targets are not part of the program yet: the printing commands.
-// Their items stay, disabled.
-constexpr int UNAVAILABLE_IDS[] = {57607, 57608, 57609};
 constexpr int ID_FILE_IMGLIB = 32870;
 constexpr int ID_SYSTEM_PARAM = 32813;
 constexpr int ID_ZOOM_WORKAREA = 32804;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_DIRECT = 57608;
+constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 
 const RouteEntry* FindRoute(int id)
 {
@@ -601,9 +603,12 @@ bool CTolvexView::OnCmdMsg(int id)
         OnSystemParameter();
         return true;
     }
-    for (int u : UNAVAILABLE_IDS)
-        if (u == id)
-            return true;   // never enabled, so never run
+    switch (id) {
+    case ID_FILE_PRINT: OnFilePrint(); return true;
+    case ID_FILE_PRINT_DIRECT: OnFilePrintDirect(); return true;
+    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
+    default: break;
+    }
     return false;
 }
 
@@ -668,13 +673,9 @@ bool CTolvexView::OnUpdateCmdUI(CCmdUI* pCmdUI)
         OnUpdateSystemParameter(pCmdUI);
         return true;
     }
-    for (int u : UNAVAILABLE_IDS) {
-        if (u == id) {
-            // Seam: image library and printing get their handlers here once
-            // their dialogs and the print layout exist.
-            pCmdUI->Enable(false);
-            return true;
-        }
+    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW) {
+        pCmdUI->Enable(m_pDrawDC != nullptr);
+        return true;
     }
     return false;
 }

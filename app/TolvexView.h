@@ -4,12 +4,16 @@
 
 #include <QString>
 
+#include <memory>
+
 class CCmdMgr;
 class CCmdUI;
 class CCommand;
 class CDlgImgLib;
 class CDrawDC;
 class CFennix;
+class CPrintLayout;
+class QPrinter;
 class CUndoMgr;
 
 // The one view of the document. It owns the per-view services (drawing context, data manager,
@@ -59,6 +63,15 @@ public:
     // copy over (converting everything on a change of unit) and saves the configuration file.
     void OnSystemParameter();
     void OnUpdateSystemParameter(CCmdUI* pCmdUI);
+    // Printing: File > Print (the print dialog, then one page), print direct (the printer and
+    // page setup as last chosen, no dialog) and print preview of the same page.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    // Prints the layout's page on a printer or preview printer; the view draws nothing
+    // meanwhile. 1 printed, 0 nothing to print, -1 the printer failed.
+    int OnPrint(QPrinter* printer);
+    CPrintLayout* GetPrintLayout() const { return m_pPrintLayout.get(); }
     // Writes the three snap states into the status bar.
     void UpdateSnapStatus();
 
@@ -111,8 +124,9 @@ private:
     CDrawDC* m_pDrawDC = nullptr;
     double m_dCamOffsetX = 0.0;
     double m_dCamOffsetY = 0.0;
-    bool m_bCreated = false;
-    CDlgImgLib* m_pDlgImgLib = nullptr;   // OnCreate ran and OnDestroy did not yet
+    std::unique_ptr<CPrintLayout> m_pPrintLayout;
+    bool m_bCreated = false;   // OnCreate ran and OnDestroy did not yet
+    CDlgImgLib* m_pDlgImgLib = nullptr;
 
     // Process-wide: 1 while a paint draws, so that a second one does not draw into the context
     // at the same time.

@@ -15,6 +15,7 @@
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "settings/TwainSource.h"
 #include "tests/support/AppTest.h"
 
 #include <QAction>
@@ -333,8 +334,30 @@ TEST_F(MenuRoutingTest, FileSaveReachesTheDocument)
     EXPECT_FALSE(doc->IsModified());
 }
 
+namespace {
+
+// A scanner access layer that does not start.
+class DeadScanSource : public CScanSource
+{
+public:
+    bool Init() override { return false; }
+    QList<ScanDevice> Devices() override { return {}; }
+    bool OpenDevice(const QString&) override { return false; }
+    void CloseDevice() override {}
+    bool IsFeeder() override { return false; }
+    int Start() override { return SCAN_ERROR; }
+    bool GetParameters(ScanParams&) override { return false; }
+    int Read(unsigned char*, int, int* len) override { *len = 0; return SCAN_ERROR; }
+    void Cancel() override {}
+    double Resolution() override { return 0; }
+    QString LastError() const override { return QString(); }
+};
+
+} // namespace
+
 TEST_F(MenuRoutingTest, ScanWithoutAScannerLayerSaysSoOnceAndFollowsTheDrawRight)
 {
+    CTwainSource::SetSourceFactory([] { return std::make_unique<DeadScanSource>(); });
     router->UpdateAll();
     ASSERT_TRUE(Action(32823)->isEnabled());
     AnswerBoxes({IDOK});
@@ -348,6 +371,7 @@ TEST_F(MenuRoutingTest, ScanWithoutAScannerLayerSaysSoOnceAndFollowsTheDrawRight
     gf_GetUserMgr()->GetCurUser()->SetWord(QUser::WORD_DRAWENTITY, 0);
     router->UpdateAll();
     EXPECT_FALSE(Action(32823)->isEnabled());
+    CTwainSource::SetSourceFactory(nullptr);
 }
 
 // Every rights check of the program follows one rule: no user manager restricts nothing; with
@@ -406,10 +430,9 @@ TEST_F(MenuRoutingTest, MenusCarryTheirCaptionsAndMissingTargetsAreDisabled)
     EXPECT_EQ(modify->actions().last()->text(), "Align");
 
     router->UpdateAll();
-    for (int id : {57607})
-        EXPECT_FALSE(Action(id)->isEnabled()) << id;
     EXPECT_TRUE(Action(32870)->isEnabled()) << "File > Image library";
     EXPECT_TRUE(Action(57600)->isEnabled());
+    EXPECT_TRUE(Action(57607)->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,220 @@
+#include "settings/DlgPageSetup.h"
+#include "settings/DlgPrint.h"
+#include "settings/PrintLayout.h"
+
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/Fennix.h"
+#include "tests/support/UiScripts.h"
+#include "tests/support/ViewHarness.h"
+
+#include <QFile>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+constexpr double RASTER_DPI = 50;
+
+class PrintTest : public ViewHarness
+{
+protected:
+    void SetUp() override
+    {
+        ViewHarness::SetUp();
+        CreateView();
+    }
+    CEntity* AddRect(double x1, double y1, double x2, double y2, bool picked = false)
+    {
+        return Add(new CEntRect2d(Pt2d(x1, y1), Pt2d(x2, y2)), picked);
+    }
+    // The print dialog script: PDF output into path, the range, and optionally a page setup
+    // that places the picture at (x, y) from the margins.
+    void ScriptPrint(const QString& path, bool all, bool setup = false, double x = 0, double y = 0)
+    {
+        ExpectModal<CDlgPrint>([=](CDlgPrint& d) {
+            d.SelectItem(CDlgPrint::IDC_PRINTER, d.GetCount(CDlgPrint::IDC_PRINTER) - 1);
+            d.m_strPdfFile = path;
+            d.SetRadioIndex(CDlgPrint::IDC_PRINTALL, all ? 0 : 1);
+            if (setup) {
+                ExpectModal<CDlgPageSetup>([=](CDlgPageSetup& ps) {
+                    ps.SetDlgItemDouble(CDlgPageSetup::IDC_X, x);
+                    ps.SetDlgItemDouble(CDlgPageSetup::IDC_Y, y);
+                    ps.PressButton(IDOK);
+                });
+                d.PressButton(CDlgPrint::IDC_PAGESETUP);
+            }
+            d.PressButton(IDOK);
+        });
+    }
+    static QString Run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(60000))
+            return QString();
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+    // The page as an 8-bit gray raster at RASTER_DPI.
+    QImage Raster(const QString& pdf)
+    {
+        const QString base = workDir.filePath("page");
+        Run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(RASTER_DPI), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+             QStringLiteral("-png"), pdf, base});
+        return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    }
+    // Every dark pixel lies inside the box (mm from the paper's corner), and ink touches its
+    // four edges.
+    static void ExpectInkOnlyInBox(const QImage& page, const QRectF& mm)
+    {
+        ASSERT_FALSE(page.isNull());
+        const double k = RASTER_DPI / 25.4;
+        const QRectF box(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k);
+        const double tol = 2.0;
+        bool left = false, right = false, top = false, bottom = false;
+        int outside = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                if (page.constScanLine(y)[x] >= 250)
+                    continue;
+                const QPointF c(x + 0.5, y + 0.5);
+                if (!box.adjusted(-tol, -tol, tol, tol).contains(c))
+                    ++outside;
+                left |= std::abs(c.x() - box.left()) <= tol;
+                right |= std::abs(c.x() - box.right()) <= tol;
+                top |= std::abs(c.y() - box.top()) <= tol;
+                bottom |= std::abs(c.y() - box.bottom()) <= tol;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_TRUE(left && right && top && bottom);
+    }
+};
+
+} // namespace
+
+TEST_F(PrintTest, PreviewBitmapIs300WideAndAtLeast2High)
+{
+    struct Case
+    {
+        const char* name;
+        double w, h;
+        QSize size;
+    } const cases[] = {{"100 x 50", 100, 50, QSize(300, 150)}, {"100 x 0.1", 100, 0.1, QSize(300, 2)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DestoryAll();
+        AddRect(0, 0, c.w, c.h);
+        CPrintLayout layout;
+        ASSERT_EQ(layout.UpdateExtent(), 1);
+        EXPECT_EQ(layout.RenderPreview().size(), c.size);
+    }
+    // Nothing to draw: no bitmap.
+    dm->DestoryAll();
+    CPrintLayout empty;
+    empty.UpdateExtent();
+    EXPECT_TRUE(empty.RenderPreview().isNull());
+}
+
+TEST_F(PrintTest, PlacedBoxMapsToPrinterPixelsKeepingProportions)
+{
+    const Box2d dev = CPrintLayout::DeviceBox(Box2d(10, 10, 110, 60), 600, 600);
+    EXPECT_NEAR(dev.x1, 236.2, 0.05);
+    EXPECT_NEAR(dev.y1, 236.2, 0.05);
+    EXPECT_NEAR(dev.x2, 2598.4, 0.05);
+    EXPECT_NEAR(dev.y2, 1417.3, 0.05);
+    // A 100 x 20 extent in that box: the wider ratio wins, so the picture fits and is not stretched.
+    const double s = CPrintLayout::FitScale(Box2d(0, 0, 100, 20), dev.Width(), dev.Height());
+    EXPECT_DOUBLE_EQ(s, 100 / dev.Width());
+    EXPECT_LE(20 / s, dev.Height());
+}
+
+TEST_F(PrintTest, PdfPageHasInkOnlyInsideThePlacedBox)
+{
+    AddRect(0, 0, 100, 50);
+    const QString pdf = workDir.filePath("out.pdf");
+    ScriptPrint(pdf, true, true, 20, 30);
+    view->OnCmdMsg(ID_FILE_PRINT);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    ASSERT_TRUE(QFile::exists(pdf));
+    // Margins of 10: the box is (30, 40) to (130, 90) mm from the paper's corner.
+    const Box2d placed = view->GetPrintLayout()->GetPlacedBox();
+    EXPECT_NEAR(placed.x1, 30, 1e-9);
+    EXPECT_NEAR(placed.y1, 40, 1e-9);
+    EXPECT_NEAR(placed.Width(), 100, 1e-9);
+
+    const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
+
+    ExpectInkOnlyInBox(Raster(pdf), QRectF(30, 40, 100, 50));
+}
+
+// A fine printer draws at a coarser context scaled up: the page is the same.
+TEST_F(PrintTest, HighResolutionPrinterPrintsTheSamePage)
+{
+    AddRect(0, 0, 100, 50);
+    CPrintLayout layout;
+    layout.UpdateExtent();
+    layout.SetPlacedBox(Box2d(30, 40, 130, 90));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(1200);
+    const QString pdf = workDir.filePath("fine.pdf");
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(layout.PrintTo(&printer), CPrintLayout::PRINT_DONE);
+    ExpectInkOnlyInBox(Raster(pdf), QRectF(30, 40, 100, 50));
+}
+
+TEST_F(PrintTest, PreviewShowsTheSamePage)
+{
+    AddRect(0, 0, 100, 50);
+    int pages = -1;
+    CUiScript::PushModal([&](QDialog* d) {
+        auto* preview = d->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        pages = preview->pageCount();
+        d->reject();
+    });
+    view->OnCmdMsg(ID_FILE_PRINT_PREVIEW);
+    EXPECT_EQ(pages, 1);
+}
+
+TEST_F(PrintTest, PrintSelectReadOnOkPrintsThePickedOnly)
+{
+    AddRect(0, 0, 100, 50);
+    CEntity* picked = AddRect(200, 0, 240, 10, true);
+    const QString pdf = workDir.filePath("sel.pdf");
+    ScriptPrint(pdf, false);
+    view->OnCmdMsg(ID_FILE_PRINT);
+    const CPrintLayout* layout = view->GetPrintLayout();
+    EXPECT_FALSE(layout->IsPrintAll());
+    EXPECT_NEAR(layout->GetExtent().Width(), picked->GetBox().Width(), 1e-9);
+    EXPECT_NEAR(layout->GetPlacedBox().Width(), picked->GetBox().Width(), 1e-9);
+    EXPECT_NEAR(layout->GetPlacedBox().Height(), picked->GetBox().Height(), 1e-9);
+    EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(PrintTest, NothingToPrintIsReportedAndNoPageIsSent)
+{
+    AddRect(0, 0, 100, 50);
+    const QString pdf = workDir.filePath("none.pdf");
+    ScriptPrint(pdf, false);   // nothing picked
+    AnswerBoxes({IDOK});
+    view->OnCmdMsg(ID_FILE_PRINT);
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("There is nothing to print.")});
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PrintTest, PrinterFailureIsReported)
+{
+    AddRect(0, 0, 100, 50);
+    ScriptPrint(workDir.filePath("no/such/folder/out.pdf"), true);
+    AnswerBoxes({IDOK});
+    view->OnCmdMsg(ID_FILE_PRINT);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("failed")));
+}
