@@ -86,6 +86,18 @@ bool CCalibMap::Build(const double* nodes)
     return true;
 }
 
+namespace {
+
+// The fitted coefficients carry rounding noise; a source point a hair below a whole pixel would
+// truncate to the pixel before it, so an exact calibration would darken every pixel by one.
+double SnapToPixel(double v)
+{
+    const double n = std::round(v);
+    return std::fabs(v - n) < 1e-7 ? n : v;
+}
+
+} // namespace
+
 void CCalibMap::BuildPixelMap()
 {
     if (m_nWidth <= 0 || m_nHeight <= 0)
@@ -98,8 +110,8 @@ void CCalibMap::BuildPixelMap()
         for (int X = x1; X <= x2; ++X) {
             for (int Y = y1; Y <= y2; ++Y) {
                 CalibPixel& p = m_pixels[size_t(Y) * size_t(m_nWidth) + size_t(X)];
-                p.x = cell.a[0] + cell.a[1] * X + cell.a[2] * Y + cell.a[3] * X * Y;
-                p.y = cell.b[0] + cell.b[1] * X + cell.b[2] * Y + cell.b[3] * X * Y;
+                p.x = SnapToPixel(cell.a[0] + cell.a[1] * X + cell.a[2] * Y + cell.a[3] * X * Y);
+                p.y = SnapToPixel(cell.b[0] + cell.b[1] * X + cell.b[2] * Y + cell.b[3] * X * Y);
             }
         }
     }
