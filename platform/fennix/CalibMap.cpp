@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void CCalibMap::Init(int imageHeight, int imageWidth, int rows, int cols, int horDist, int verDist)
 {
@@ -168,14 +169,26 @@ struct Neighbours
     double dx, dy;
 };
 
+// Floor and ceiling clamped into [0, n - 1], without the library's rounding calls (they are
+// most of the per-pixel cost): at or below 0 both are 0, at or above n - 1 both are n - 1,
+// between them the truncation is the floor.
+inline void FloorCeil(double v, int n, int& lo, int& hi)
+{
+    if (!(v > 0)) {
+        lo = hi = 0;
+    } else if (v >= n - 1) {
+        lo = hi = n - 1;
+    } else {
+        lo = int(v);
+        hi = lo + (v > lo ? 1 : 0);
+    }
+}
+
 inline Neighbours NeighboursOf(const CalibPixel& p, int w, int h)
 {
     Neighbours n;
-    // Clamped as doubles first: a far point must not overflow the integer.
-    n.fx = int(std::clamp(std::floor(p.x), 0.0, double(w - 1)));
-    n.cx = int(std::clamp(std::ceil(p.x), 0.0, double(w - 1)));
-    n.fy = int(std::clamp(std::floor(p.y), 0.0, double(h - 1)));
-    n.cy = int(std::clamp(std::ceil(p.y), 0.0, double(h - 1)));
+    FloorCeil(p.x, w, n.fx, n.cx);
+    FloorCeil(p.y, h, n.fy, n.cy);
     n.dx = p.x - n.fx;
     n.dy = p.y - n.fy;
     return n;
@@ -205,4 +218,29 @@ unsigned char CCalibMap::Sample24(const CalibPixel& p, const unsigned char* src,
     const unsigned char* r0 = src + size_t(n.fy) * size_t(stride) + ch;
     const unsigned char* r1 = src + size_t(n.cy) * size_t(stride) + ch;
     return Blend(r0[3 * n.fx], r0[3 * n.cx], r1[3 * n.cx], r1[3 * n.fx], n.dx, n.dy);
+}
+
+void CCalibMap::Remap(const unsigned char* src, unsigned char* dst, int stride, int bits, int left,
+                      int top, int right, int bottom) const
+{
+    const int bpp = bits / 8;
+    const int j1 = std::max(left + 1, 0), j2 = std::min(right - 1, m_nWidth - 1);
+    for (int i = 0; i < m_nHeight; ++i) {
+        unsigned char* row = dst + size_t(i) * size_t(stride);
+        if (i <= top || i >= bottom || j1 > j2) {
+            std::memset(row, 255, size_t(m_nWidth) * size_t(bpp));
+            continue;
+        }
+        std::memset(row, 255, size_t(j1) * size_t(bpp));
+        std::memset(row + size_t(j2 + 1) * size_t(bpp), 255, size_t(m_nWidth - 1 - j2) * size_t(bpp));
+        const CalibPixel* px = m_pixels.data() + size_t(i) * size_t(m_nWidth);
+        if (bpp == 1) {
+            for (int j = j1; j <= j2; ++j)
+                row[j] = Sample8(px[j], src, stride);
+        } else {
+            for (int j = j1; j <= j2; ++j)
+                for (int ch = 0; ch < 3; ++ch)
+                    row[3 * j + ch] = Sample24(px[j], src, stride, ch);
+        }
+    }
 }

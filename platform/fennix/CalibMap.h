@@ -49,6 +49,11 @@ public:
     unsigned char Sample8(const CalibPixel& p, const unsigned char* src, int stride) const;
     unsigned char Sample24(const CalibPixel& p, const unsigned char* src, int stride, int ch) const;
 
+    // Writes every pixel of dst (width x height, rows of stride bytes, 8 or 24 bits): strictly
+    // inside the window (left < j < right, top < i < bottom) the sample of src, elsewhere 255.
+    void Remap(const unsigned char* src, unsigned char* dst, int stride, int bits, int left,
+               int top, int right, int bottom) const;
+
     const std::vector<CalibCell>& Cells() const { return m_cells; }
     const std::vector<CalibPixel>& Pixels() const { return m_pixels; }
     int Width() const { return m_nWidth; }

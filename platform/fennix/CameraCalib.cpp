@@ -120,28 +120,7 @@ void CCameraCalib::RectifyFrame(int width, int height, int bits, unsigned char* 
     const int stride = (width * bits + 31) / 32 * 4;
     const size_t size = size_t(height) * size_t(stride);
     std::vector<unsigned char> copy(frame, frame + size);
-    const CalibPixel* table = m_pMap->Pixels().data();
-    for (int i = 0; i < height; ++i) {
-        unsigned char* row = frame + size_t(i) * size_t(stride);
-        const bool rowIn = i > m_nTop && i < m_nBottom;
-        const CalibPixel* px = table + size_t(i) * size_t(width);
-        if (bits == 8) {
-            for (int j = 0; j < width; ++j)
-                row[j] = (rowIn && j > m_nLeft && j < m_nRight)
-                             ? m_pMap->Sample8(px[j], copy.data(), stride)
-                             : 255;
-        } else {
-            for (int j = 0; j < width; ++j) {
-                unsigned char* p = row + 3 * j;
-                if (rowIn && j > m_nLeft && j < m_nRight) {
-                    for (int ch = 0; ch < 3; ++ch)
-                        p[ch] = m_pMap->Sample24(px[j], copy.data(), stride, ch);
-                } else {
-                    p[0] = p[1] = p[2] = 255;
-                }
-            }
-        }
-    }
+    m_pMap->Remap(copy.data(), frame, stride, bits, m_nLeft, m_nTop, m_nRight, m_nBottom);
 }
 
 int CCameraCalib::GetFieldCorners(Pt2d& c1, Pt2d& c2) const
