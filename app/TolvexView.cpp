@@ -86,8 +86,7 @@ CTolvexView::~CTolvexView()
     if (m_bCreated)
         OnDestroy();
     ReleaseCamera();
-    // Seam: the camera calibration, the image-library dialog and the print layout are deleted
-    // here once they exist.
+    // Seam: the image-library dialog and the print layout are deleted here once they exist.
 }
 
 CCommand* CTolvexView::NewCommand(const QString& name, int category)

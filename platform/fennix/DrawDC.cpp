@@ -839,11 +839,17 @@ void CDrawDC::InvalidateCamera()
 
 int CDrawDC::DrawCameraPicture(QRgb background)
 {
+    const bool fresh = m_bCameraDirty || m_pGrabbedCamera != m_pCamera;
     m_bCameraDirty = false;
     if (!m_bShowCamera || !m_pCamera || m_buf1.isNull())
         return 0;
     Settle();
-    m_pCamera->Grab();
+    // A new frame only when the camera's timer asks (or for a new camera): other redraws,
+    // such as a zoom, show the last frame instead of waiting for the device.
+    if (fresh) {
+        m_pCamera->Grab();
+        m_pGrabbedCamera = m_pCamera;
+    }
     const QImage frame = m_pCamera->CopyImage().convertToFormat(QImage::Format_RGB32);
     if (frame.isNull())
         return 0;

@@ -218,7 +218,8 @@ public:
     Pt2d m_ptCamCorner1;              // lower-left corner of the camera picture (document)
     Pt2d m_ptCamCorner2;              // upper-right corner
 
-    // Grabs the current camera and lays its frame under the document in buffer 1: between the
+    // Lays the current camera's frame under the document in buffer 1 (grabbing a new frame
+    // after InvalidateCamera or for a camera not grabbed before): between the
     // two corners, every pixel of buffer 1 that shows the background colour takes the camera's
     // pixel (nearest). The entities (buffer 2) are not redrawn. 1 when a picture was laid.
     int DrawCameraPicture(QRgb background);
@@ -283,6 +284,7 @@ private:
     bool m_bCapture = false;
     bool m_bGrabbed = false;
     bool m_bCameraDirty = false;
+    const CCamera* m_pGrabbedCamera = nullptr;   // the camera of the last grab
     QRgb m_color = 0xff000000;
 
     // Pens SetColor made from the owner painter's pen, one per colour; m_nPenSet is the one it
