@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <atomic>
@@ -71,10 +72,12 @@ void CSimCameraDevice::DrawPlate(unsigned char* bits, int width, int height, int
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
-    p.setPen(Qt::black);
-    for (int x = PLATE_STEP; x < width; x += PLATE_STEP)
+    // Lines thick enough to survive the view's shrinking of a large frame.
+    const int step = std::max(PLATE_STEP, width / 16);
+    p.setPen(QPen(Qt::black, std::max(2, width / 320)));
+    for (int x = step; x < width; x += step)
         p.drawLine(x, 0, x, height - 1);
-    for (int y = PLATE_STEP; y < height; y += PLATE_STEP)
+    for (int y = step; y < height; y += step)
         p.drawLine(0, y, width - 1, y);
     QFont font = p.font();
     font.setPixelSize(std::max(12, height / 12));

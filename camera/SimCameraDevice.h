@@ -28,6 +28,7 @@ public:
 
     // One frame from the installed source or the grid plate.
     static bool Fill(unsigned char* bits, int width, int height, int bitsPerPixel, int stride);
-    // The grid plate: white with black lines every 32 pixels and the word "SIMULATED".
+    // The grid plate: white with black lines (every 32 pixels or a sixteenth of the width, the
+    // larger) and the word "SIMULATED".
     static void DrawPlate(unsigned char* bits, int width, int height, int bitsPerPixel, int stride);
 };
