@@ -5,8 +5,12 @@
 #include "app/CmdUnavailable.h"
 #include "app/DlgImgLib.h"
 #include "app/UnitChange.h"
+#include "camera/CameraTypes.h"
+#include "camera/DlgCameraCalib.h"
 #include "core/CommandFactory.h"
 #include "marking/IoMonitor.h"
+#include "platform/fennix/Camera.h"
+#include "platform/fennix/CameraCalib.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
@@ -33,6 +37,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -82,14 +87,15 @@ int CTolvexView::s_bDrawing = 0;
 CTolvexView::CTolvexView(QWidget* parent) : CQDrawView(parent)
 {
     m_pPrintLayout = std::make_unique<CPrintLayout>();
+    connect(&m_camTimer, &QTimer::timeout, this, [this] { OnTimer(CAMERA_TIMER); });
 }
 
 CTolvexView::~CTolvexView()
 {
     if (m_bCreated)
         OnDestroy();
-    // Seam: the camera calibration is deleted here once it exists; the print layout goes with
-    // its owner.
+    ReleaseCamera();
+    // The print layout goes with its owner.
     delete m_pDlgImgLib;
 }
 
@@ -115,9 +121,102 @@ void CTolvexView::ReadParamIni()
         r->SetColor(colour);
     m_dCamOffsetX = ini.GetValueF(PARAM, QStringLiteral("CAMERAOFFSETX"));
     m_dCamOffsetY = ini.GetValueF(PARAM, QStringLiteral("CAMERAOFFSETY"));
-    // Seam: the camera keys (CAMERA, CAMERACALI, CAMERATYPE, corners, mirror, CAMERATIMER,
-    // CAMERACALIFILENAME) and the calibration file's [Camera] section are read here once the
-    // camera classes exist.
+    CameraParam& c = m_cam;
+    c.enabled = ini.GetValueI(PARAM, QStringLiteral("CAMERA"));
+    c.calibrate = ini.GetValueI(PARAM, QStringLiteral("CAMERACALI"));
+    c.type = ini.GetValue(PARAM, QStringLiteral("CAMERATYPE"));
+    c.c1x = ini.GetValueF(PARAM, QStringLiteral("CAMERACORNER1X"));
+    c.c1y = ini.GetValueF(PARAM, QStringLiteral("CAMERACORNER1Y"));
+    c.c2x = ini.GetValueF(PARAM, QStringLiteral("CAMERACORNER2X"));
+    c.c2y = ini.GetValueF(PARAM, QStringLiteral("CAMERACORNER2Y"));
+    c.mirrorX = ini.GetValueI(PARAM, QStringLiteral("CAMERAMIRRORX"));
+    c.mirrorY = ini.GetValueI(PARAM, QStringLiteral("CAMERAMIRRORY"));
+    const QString period = ini.GetValue(PARAM, QStringLiteral("CAMERATIMER"));
+    c.timerMs = period.trimmed().isEmpty() ? 50 : ini.GetValueI(PARAM, QStringLiteral("CAMERATIMER"));
+    c.califile = ini.GetValue(PARAM, QStringLiteral("CAMERACALIFILENAME"));
+    if (c.califile.trimmed().isEmpty())
+        c.califile = QStringLiteral("CameraCalibration.cal");
+    if (!c.calibrate)
+        return;
+    CQIniFile cal(gf_GetWorkFile(c.califile));
+    cal.ReadFile();
+    const QString camera = QStringLiteral("Camera");
+    c.type = cal.GetValue(camera, QStringLiteral("Name"));
+    c.mirrorX = cal.GetValue(camera, QStringLiteral("MIRRORX")) == QLatin1String("True") ? 1 : 0;
+    c.mirrorY = cal.GetValue(camera, QStringLiteral("MIRRORY")) == QLatin1String("True") ? 1 : 0;
+    c.light = cal.GetValueI(camera, QStringLiteral("LIGHT"));
+    c.contrast = cal.GetValueI(camera, QStringLiteral("CONTRAST"));
+    c.exposure = cal.GetValueI(camera, QStringLiteral("EXPOSURE"));
+}
+
+void CTolvexView::SetupCamera()
+{
+    if (!m_cam.enabled || !m_pDrawDC)
+        return;
+    m_pDrawDC->m_bShowCamera = 1;
+    const CameraTypeRow* row = FindCameraType(m_cam.type);
+    if (!row) {
+        m_pDrawDC->m_bShowCamera = 0;
+        MessageBox(this, QStringLiteral("Invalid camera type!"));
+        return;
+    }
+    std::unique_ptr<CCamera> cam = NewCamera(*row);
+    if (!CreateCamera(cam.get(), *row, this)) {
+        // A camera that did not open shows nothing and gets no timer.
+        cam->Close();
+        m_pDrawDC->m_bShowCamera = 0;
+        MessageBox(this, QString::fromLatin1(row->failMessage));
+        return;
+    }
+    m_pCamera = std::move(cam);
+    m_pDrawDC->m_pCamera = m_pCamera.get();
+    m_pCamera->SetMirror(m_cam.mirrorX, m_cam.mirrorY);
+    m_pDrawDC->m_ptCamCorner1 = Pt2d(m_cam.c1x, m_cam.c1y);
+    m_pDrawDC->m_ptCamCorner2 = Pt2d(m_cam.c2x, m_cam.c2y);
+    if (m_cam.calibrate) {
+        m_pCamera->SetLightContrast(m_cam.light, m_cam.contrast);
+        m_pCamera->SetExposure(m_cam.exposure);
+        auto calib = std::make_unique<CCameraCalib>();
+        if (calib->ReadCalibFile(gf_GetWorkFile(m_cam.califile))) {
+            Pt2d c1 = m_pDrawDC->m_ptCamCorner1, c2 = m_pDrawDC->m_ptCamCorner2;
+            calib->GetFieldCorners(c1, c2);
+            const Pt2d shift(m_dCamOffsetX, m_dCamOffsetY);
+            m_pDrawDC->m_ptCamCorner1 = c1 + shift;
+            m_pDrawDC->m_ptCamCorner2 = c2 + shift;
+            m_pCalib = std::move(calib);
+            SetCameraCalib(m_pCalib.get());
+        }
+    }
+    m_camTimer.start(std::max(10, m_cam.timerMs));
+    m_nCamRefresh = 0;
+}
+
+void CTolvexView::ReleaseCamera()
+{
+    m_camTimer.stop();
+    // The camera goes first: a pushing camera may be rectifying through the calibration.
+    if (m_pCamera) {
+        m_pCamera->Close();
+        if (m_pDrawDC && m_pDrawDC->m_pCamera == m_pCamera.get())
+            m_pDrawDC->m_pCamera = nullptr;
+        m_pCamera.reset();
+    }
+    if (m_pCalib) {
+        if (GetCameraCalib() == m_pCalib.get())
+            SetCameraCalib(nullptr);
+        m_pCalib.reset();
+    }
+}
+
+void CTolvexView::OnTimer(int id)
+{
+    if (id != CAMERA_TIMER)
+        return;
+    if (++m_nCamRefresh > CAMERA_REFRESH_TICKS - 1) {
+        m_nCamRefresh = 0;
+        if (m_pDrawDC)
+            m_pDrawDC->InvalidateCamera();
+    }
 }
 
 int CTolvexView::OnCreate()
@@ -185,8 +284,7 @@ int CTolvexView::OnCreate()
     else
         HideRuler();
 
-    // Seam: the camera set-up (drawing context's camera, calibration, timer 11) runs here when
-    // "res\param.ini" asks for a camera, once the camera classes exist.
+    SetupCamera();
     if (cfg && cfg->m_bShowIoMonitor)
         ShowIoMonitor(1);
     return 0;
@@ -196,7 +294,7 @@ void CTolvexView::OnDestroy()
 {
     m_bCreated = false;
     ShowIoMonitor(0);
-    // Seam: the camera timer is stopped here once it exists.
+    ReleaseCamera();
     // Seam: the font manager is deleted here, first (gf_SetFontMgr(nullptr)).
     if (m_pUndoMgr) {
         m_pUndoMgr->Destory();
@@ -239,6 +337,9 @@ int CTolvexView::DrawDocument(CDrawDC* pDC, int full)
     // Guide lines go over the cached picture, so showing or hiding them needs no full redraw.
     pDC->SetCurBuffer(1);
     const int copied = pDC->CopyBuffer(2, 0, 0);
+    // The camera picture goes under the entities without redrawing them.
+    if (copied && pDC->m_bShowCamera && pDC->m_pCamera)
+        pDC->DrawCameraPicture(gf_GetColor(0));
     const CTolvexCfg* cfg = gf_GetCfg();
     if (copied && (!cfg || cfg->m_bShowGuideLine))
         m_pFennix->DrawAllGuildLine(pDC);
@@ -271,6 +372,8 @@ void CTolvexView::OnDraw(QPainter* painter)
         // overlay drawn outside a paint must not be wiped by a redraw.
         if (m_pCmdMgr && m_pDrawDC->IsRedrawNeeded())
             m_pCmdMgr->Draw(m_pDrawDC, 1);
+        else if (m_pCmdMgr && m_pDrawDC->IsCameraRefreshNeeded())
+            m_pCmdMgr->Draw(m_pDrawDC, 0);
         shown = m_pDrawDC->Show(1);
         m_pDrawDC->SetWndDC(nullptr);
     }
@@ -353,8 +456,8 @@ void CTolvexView::OnMButtonUp(unsigned flags, const QPoint& point)
 
 void CTolvexView::OnMouseMove(unsigned flags, const QPoint& point)
 {
-    // Seam: a moving mouse holds the camera refresh back (its tick count starts again) once the
-    // camera timer exists.
+    // A moving mouse holds the camera refresh back: its tick count starts again.
+    m_nCamRefresh = 0;
     if (m_pCmdMgr) {
         if (const CDrawDC* dc = gf_GetDrawDC()) {
             const Pt2d p = dc->DPtoLP(QPointF(point));
@@ -609,6 +712,10 @@ bool CTolvexView::OnCmdMsg(int id)
     case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
     default: break;
     }
+    if (id == ID_CAMERA_CORNERS) {
+        OnCameraCorners();
+        return true;
+    }
     return false;
 }
 
@@ -675,6 +782,10 @@ bool CTolvexView::OnUpdateCmdUI(CCmdUI* pCmdUI)
     }
     if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW) {
         pCmdUI->Enable(m_pDrawDC != nullptr);
+        return true;
+    }
+    if (id == ID_CAMERA_CORNERS) {
+        OnUpdateCameraCorners(pCmdUI);
         return true;
     }
     return false;
@@ -898,4 +1009,78 @@ void CTolvexView::OnSystemParameter()
 void CTolvexView::OnUpdateSystemParameter(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(gf_HasRight(QUser::WORD_SYSTEMPARAM));
+}
+
+// ---------------------------------------------------------------- camera corners
+
+void CTolvexView::OnUpdateCameraCorners(CCmdUI* pCmdUI)
+{
+    if (pCmdUI)
+        pCmdUI->Enable(m_pDrawDC && m_pDrawDC->m_bShowCamera);
+}
+
+void CTolvexView::OnCameraCorners()
+{
+    if (!m_pDrawDC || !m_pDrawDC->m_bShowCamera || !m_pDrawDC->m_pCamera)
+        return;
+    const QString path = gf_GetWorkFile(PARAM_INI);
+    CQIniFile ini(path);
+    Pt2d c1, c2;
+    int mirrorX = 0, mirrorY = 0;
+    if (ini.ReadFile()) {
+        c1 = Pt2d(ini.GetValueF(PARAM, QStringLiteral("CAMERACORNER1X")),
+                  ini.GetValueF(PARAM, QStringLiteral("CAMERACORNER1Y")));
+        c2 = Pt2d(ini.GetValueF(PARAM, QStringLiteral("CAMERACORNER2X")),
+                  ini.GetValueF(PARAM, QStringLiteral("CAMERACORNER2Y")));
+        mirrorX = ini.GetValueI(PARAM, QStringLiteral("CAMERAMIRRORX"));
+        mirrorY = ini.GetValueI(PARAM, QStringLiteral("CAMERAMIRRORY"));
+        m_dCamOffsetX = ini.GetValueF(PARAM, QStringLiteral("CAMERAOFFSETX"));
+        m_dCamOffsetY = ini.GetValueF(PARAM, QStringLiteral("CAMERAOFFSETY"));
+    }
+    const CCameraCalib* calib = GetCameraCalib();
+    CDlgCameraCalib dlg(this);
+    dlg.m_nMirrorX = mirrorX;
+    dlg.m_nMirrorY = mirrorY;
+    dlg.m_dX = c1.x;
+    dlg.m_dY = c1.y;
+    dlg.m_dWidth = c2.x - c1.x;
+    dlg.m_dHeight = c2.y - c1.y;
+    if (calib) {
+        dlg.m_bCalibrated = 1;
+        dlg.m_dX = m_dCamOffsetX;
+        dlg.m_dY = m_dCamOffsetY;
+    }
+    if (dlg.DoModal() == IDOK) {
+        mirrorX = dlg.m_nMirrorX;
+        mirrorY = dlg.m_nMirrorY;
+        ini.SetValueI(PARAM, QStringLiteral("CAMERAMIRRORX"), mirrorX, 1);
+        ini.SetValueI(PARAM, QStringLiteral("CAMERAMIRRORY"), mirrorY, 1);
+        if (calib) {
+            // The stored corners stay: the dialog edited only the shift of the field.
+            m_dCamOffsetX = dlg.m_dX;
+            m_dCamOffsetY = dlg.m_dY;
+        } else {
+            c1 = Pt2d(dlg.m_dX, dlg.m_dY);
+            c2 = Pt2d(dlg.m_dX + dlg.m_dWidth, dlg.m_dY + dlg.m_dHeight);
+            ini.SetValueF(PARAM, QStringLiteral("CAMERACORNER1X"), c1.x, 1);
+            ini.SetValueF(PARAM, QStringLiteral("CAMERACORNER1Y"), c1.y, 1);
+            ini.SetValueF(PARAM, QStringLiteral("CAMERACORNER2X"), c2.x, 1);
+            ini.SetValueF(PARAM, QStringLiteral("CAMERACORNER2Y"), c2.y, 1);
+        }
+        ini.SetValueF(PARAM, QStringLiteral("CAMERAOFFSETX"), m_dCamOffsetX, 1);
+        ini.SetValueF(PARAM, QStringLiteral("CAMERAOFFSETY"), m_dCamOffsetY, 1);
+        if (!ini.WriteFile())
+            MessageBox(this, QStringLiteral("Can not save ") + path);
+        if (calib) {
+            calib->GetFieldCorners(c1, c2);
+            const Pt2d shift(m_dCamOffsetX, m_dCamOffsetY);
+            m_pDrawDC->m_ptCamCorner1 = c1 + shift;
+            m_pDrawDC->m_ptCamCorner2 = c2 + shift;
+        } else {
+            m_pDrawDC->m_pCamera->SetMirror(mirrorX, mirrorY);
+            m_pDrawDC->m_ptCamCorner1 = c1;
+            m_pDrawDC->m_ptCamCorner2 = c2;
+        }
+    }
+    m_pDrawDC->Invalidate();
 }

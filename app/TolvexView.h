@@ -3,9 +3,12 @@
 #include "platform/plarn/QDrawView.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
+class CCamera;
+class CCameraCalib;
 class CCmdMgr;
 class CCmdUI;
 class CCommand;
@@ -82,6 +85,22 @@ public:
     double GetCameraOffsetX() const { return m_dCamOffsetX; }
     double GetCameraOffsetY() const { return m_dCamOffsetY; }
 
+    // --- the camera. When "res\param.ini" asks for one, OnCreate makes it (the drawing
+    // context's current camera; the view owns it), reads the calibration and starts timer 11,
+    // which refreshes the picture on every 4th tick since the last mouse move. A camera whose
+    // creation failed is closed and dropped. OnDestroy closes and deletes the camera before it
+    // unregisters and deletes the calibration.
+    enum { CAMERA_TIMER = 11, ID_CAMERA_CORNERS = 10026, CAMERA_REFRESH_TICKS = 4 };
+    void OnTimer(int id);
+    bool IsCameraTimerActive() const { return m_camTimer.isActive(); }
+    int GetCameraTimerPeriod() const { return m_camTimer.interval(); }
+    int GetCameraRefreshCount() const { return m_nCamRefresh; }
+    CCamera* GetCamera() const { return m_pCamera.get(); }
+    // Command 10026: places the picture (corners and mirror, or the offset of a calibrated
+    // field), stores it in "res\param.ini" and applies it.
+    void OnCameraCorners();
+    void OnUpdateCameraCorners(CCmdUI* pCmdUI);
+
 protected:
     // Makes the command registered under a name of the command table (category: the command's
     // CMDCAT_*). Called once per name, in table order, while the services are registered.
@@ -112,6 +131,8 @@ private:
     // Under the entities of the document picture, in the cached picture (buffer 2).
     static void DrawGridAndWorkSpace(CDrawDC* pDC);
     void ReadParamIni();
+    void SetupCamera();
+    void ReleaseCamera();
     // The view toggles: flip the configuration flag, then show its effect.
     bool OnViewToggle(int id);
     bool OnUpdateViewToggle(CCmdUI* pCmdUI);
@@ -125,6 +146,24 @@ private:
     double m_dCamOffsetX = 0.0;
     double m_dCamOffsetY = 0.0;
     std::unique_ptr<CPrintLayout> m_pPrintLayout;
+
+    // The camera keys of "res\param.ini" (and of the calibration file's [Camera] section).
+    struct CameraParam
+    {
+        int enabled = 0;
+        int calibrate = 0;
+        QString type;
+        double c1x = 0, c1y = 0, c2x = 0, c2y = 0;
+        int mirrorX = 0, mirrorY = 0;
+        int timerMs = 50;
+        QString califile;
+        int light = 0, contrast = 0, exposure = 0;
+    };
+    CameraParam m_cam;
+    std::unique_ptr<CCamera> m_pCamera;
+    std::unique_ptr<CCameraCalib> m_pCalib;
+    QTimer m_camTimer;
+    int m_nCamRefresh = 0;
     bool m_bCreated = false;   // OnCreate ran and OnDestroy did not yet
     CDlgImgLib* m_pDlgImgLib = nullptr;
 

@@ -8,6 +8,8 @@
 #include "marking/MarkBarKeyFilter.h"
 #include "marking/MarkBarPoller.h"
 #include "marking/MarkRun.h"
+#include "platform/fennix/CameraCalib.h"
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/MarkParam.h"
@@ -274,7 +276,10 @@ void CMarkBar::Create()
         lamp->setIcon(LampPixmap(true));
     UpdateLaserLamp();
 
-    // Seam: the camera button shows when the drawing context shows a camera picture.
+    if (const CDrawDC* dc = gf_GetDrawDC(); dc && dc->m_bShowCamera) {
+        SetDlgItemText(IDC_CAMERA, gf_Str("CAMERA", "Camera") + QStringLiteral("\nON/OFF"));
+        ShowDlgItem(IDC_CAMERA, true);
+    }
 
     CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
     custom.ReadFile();
@@ -503,8 +508,7 @@ bool CMarkBar::IsCommandEnabled(int id) const
     case IDC_LIGHT: return CanRun() && valid;
     case IDC_PARAM: return UserHasDevParamRight() && valid;
     case IDC_RESETCOUNT: return dev != nullptr;
-    // Seam: the camera button also needs a camera calibration (GetCameraCalib).
-    case IDC_CAMERA: return false;
+    case IDC_CAMERA: return dev != nullptr && GetCameraCalib() != nullptr && !m_bBusy;
     case IDC_LAMP: return valid && !m_bBusy;
     case IDC_CTRLUP: case IDC_CTRLDOWN: return valid;
     default: return true;
@@ -808,7 +812,12 @@ void CMarkBar::OnRedContinue()
 
 void CMarkBar::OnCamera()
 {
-    // Seam: toggles the drawing context's camera picture when a camera calibration exists.
+    if (!GetCameraCalib())
+        return;
+    if (CDrawDC* dc = gf_GetDrawDC()) {
+        dc->m_bShowCamera = dc->m_bShowCamera ? 0 : 1;
+        dc->Invalidate();
+    }
 }
 
 void CMarkBar::ToggleCheck(int id)

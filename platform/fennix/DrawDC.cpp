@@ -1,5 +1,6 @@
 #include "platform/fennix/DrawDC.h"
 
+#include "platform/fennix/Camera.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/gometa/Bezier.h"
@@ -824,5 +825,57 @@ int CDrawDC::DrawWorkSpace(const CTolvexCfg& cfg)
         p->drawLine(QLineF(c.x(), r.top(), c.x(), r.bottom()));
     }
     p->restore();
+    return 1;
+}
+
+// ---------------------------------------------------------------- camera picture
+
+void CDrawDC::InvalidateCamera()
+{
+    m_bCameraDirty = true;
+    if (m_pWnd)
+        m_pWnd->update();
+}
+
+int CDrawDC::DrawCameraPicture(QRgb background)
+{
+    const bool fresh = m_bCameraDirty || m_pGrabbedCamera != m_pCamera;
+    m_bCameraDirty = false;
+    if (!m_bShowCamera || !m_pCamera || m_buf1.isNull())
+        return 0;
+    Settle();
+    // A new frame only when the camera's timer asks (or for a new camera): other redraws,
+    // such as a zoom, show the last frame instead of waiting for the device.
+    if (fresh) {
+        m_pCamera->Grab();
+        m_pGrabbedCamera = m_pCamera;
+    }
+    const QImage frame = m_pCamera->CopyImage().convertToFormat(QImage::Format_RGB32);
+    if (frame.isNull())
+        return 0;
+    const QPointF a = Map(Pt2d(m_ptCamCorner1.x, m_ptCamCorner2.y));
+    const QPointF b = Map(Pt2d(m_ptCamCorner2.x, m_ptCamCorner1.y));
+    const QRectF place = QRectF(a, b).normalized();
+    if (!(place.width() > 0 && place.height() > 0))
+        return 0;
+    const QRect visible = place.toAlignedRect().intersected(m_buf1.rect());
+    if (visible.isEmpty())
+        return 0;
+    // The painter of buffer 1 may hold the bits; draw through the image while it is quiet.
+    const quint32 bg = background & 0xffffff;
+    const double sx = frame.width() / place.width();
+    const double sy = frame.height() / place.height();
+    const int fw = frame.width() - 1, fh = frame.height() - 1;
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const int fy = std::clamp(int((y + 0.5 - place.top()) * sy), 0, fh);
+        const quint32* src = reinterpret_cast<const quint32*>(frame.constScanLine(fy));
+        quint32* dst = reinterpret_cast<quint32*>(m_buf1.scanLine(y));
+        for (int x = visible.left(); x <= visible.right(); ++x) {
+            if ((dst[x] & 0xffffff) != bg)
+                continue;
+            const int fx = std::clamp(int((x + 0.5 - place.left()) * sx), 0, fw);
+            dst[x] = src[fx];
+        }
+    }
     return 1;
 }

@@ -218,6 +218,15 @@ public:
     Pt2d m_ptCamCorner1;              // lower-left corner of the camera picture (document)
     Pt2d m_ptCamCorner2;              // upper-right corner
 
+    // Lays the current camera's frame under the document in buffer 1 (grabbing a new frame
+    // after InvalidateCamera or for a camera not grabbed before): between the
+    // two corners, every pixel of buffer 1 that shows the background colour takes the camera's
+    // pixel (nearest). The entities (buffer 2) are not redrawn. 1 when a picture was laid.
+    int DrawCameraPicture(QRgb background);
+    // Only the camera picture changed: the window repaints, buffer 2 stays valid.
+    void InvalidateCamera();
+    bool IsCameraRefreshNeeded() const { return m_bCameraDirty; }
+
 private:
     QPointF Map(const Pt2d& p) const
     {
@@ -274,6 +283,8 @@ private:
     bool m_bRedraw = true;
     bool m_bCapture = false;
     bool m_bGrabbed = false;
+    bool m_bCameraDirty = false;
+    const CCamera* m_pGrabbedCamera = nullptr;   // the camera of the last grab
     QRgb m_color = 0xff000000;
 
     // Pens SetColor made from the owner painter's pen, one per colour; m_nPenSet is the one it

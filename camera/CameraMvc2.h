@@ -1,0 +1,26 @@
+#pragma once
+
+// The grey 1280 x 1024 USB camera reached through its own library. Nothing in the program
+// opens it, and its library does not exist here: Create fails without a message, as it does
+// whenever the library is missing. Its parameter file is that of CCameraMvc1000.
+
+#include "camera/MvcCaptureInfo.h"
+#include "platform/fennix/Camera.h"
+
+class CCameraMvc2 : public CCamera
+{
+public:
+    CCameraMvc2();
+    ~CCameraMvc2() override;
+
+    int Create(int width, int height, int bitsPerPixel) override;
+    void Close() override;
+    int Grab() override;
+    int LoadParameter(const QString& path) override;
+    int SaveParameter(const QString& path) override;
+    void SetMirror(int mirrorX, int mirrorY) override;
+
+private:
+    MvcCaptureInfo m_info;
+    float m_fFactor = 1.0f;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+// The simulated camera hardware behind every camera class whose device library is absent.
+// It answers the device's start-up (how many cameras are on the bus) and fills frames: by
+// default a grid plate marked as simulated, or whatever the installed frame source gives, so
+// tests and the ring scan can supply their own pictures.
+
+#include <functional>
+
+class CSimCameraDevice
+{
+public:
+    // Fills one frame (rows of stride bytes, 8 bits grey or 24 bits B, G, R); false when the
+    // device delivers no frame this time.
+    using FrameSource = std::function<bool(unsigned char* bits, int width, int height,
+                                           int bitsPerPixel, int stride)>;
+
+    // An empty source restores the grid plate.
+    static void SetFrameSource(FrameSource source);
+    // Cameras found on the bus at start-up (default 1): 0 fails the start, 2 or more are refused.
+    static void SetDeviceCount(int count);
+    static int GetDeviceCount();
+    // The period of a pushing camera's frames, milliseconds (default 20).
+    static void SetPushPeriod(int ms);
+    static int GetPushPeriod();
+    // Back to the defaults (tests).
+    static void Reset();
+
+    // One frame from the installed source or the grid plate.
+    static bool Fill(unsigned char* bits, int width, int height, int bitsPerPixel, int stride);
+    // The grid plate: white with black lines (every 32 pixels or a sixteenth of the width, the
+    // larger) and the word "SIMULATED".
+    static void DrawPlate(unsigned char* bits, int width, int height, int bitsPerPixel, int stride);
+};
