@@ -242,8 +242,7 @@ void CMarkRun::RunMark()
     }
 
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, true);
-    // Seam: with the fly switch the run marks by input signal once that run exists.
-    const int r = MarkDocument();
+    const int r = cfg.nFly ? MarkByInput() : MarkDocument();
     m_nResult = r;
     UpdateBarPartTime();
     UpdateBarTotalTime();
@@ -275,11 +274,11 @@ void CMarkRun::RunMark()
 
 int CMarkRun::MarkDocument()
 {
+    if (m_nContinuous && !AxisUsable())
+        return MarkByBoardCounter();
     Box2d area;
     if (!GetRunArea(area, true))
         return 0;
-    // Seam: a continuous run without an axis is counted by the board once that run exists;
-    // until then it marks part after part here until it is stopped.
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
     CFennix* dm = gf_GetFennix();
