@@ -56,7 +56,8 @@ void StepSerialBack(CTextElementSerialNo& sn)
         return;
     }
     sn.m_nIncrement = -sn.m_nIncrement;
-    if (sn.m_strCur == sn.m_strStart) {
+    // Without a limit there is nothing to wrap to.
+    if (sn.m_strCur == sn.m_strStart && !sn.m_strLimit.isEmpty()) {
         sn.m_strCur = sn.m_strLimit;
     } else if (sn.m_strCur == sn.m_strLimit) {
         const QString limit = sn.m_strLimit;
@@ -446,7 +447,11 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
-            if (const int r = dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)) {
+            // Serial numbers and file lines move on as each part is written.
+            int r = dev->IsEntWillChange(ent) ? dev->ChangeEnt(ent) : 0;
+            if (!r)
+                r = dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr);
+            if (r) {
                 if (!counting)
                     StepBackSerialsUpTo(1, ent->GetNext());
                 return r;
@@ -543,15 +548,13 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
             int n = 0;
             if (const int r = dev->GetMarkCount(0, n))
                 return r;
-            if (n > last) {
+            const bool grown = n > last;
+            if (grown)
                 seen(n);
-                if (partByPart)
-                    break;
-            }
             // Stop is seen between any two parts.
             if (const int r = dev->CheckStop())
                 return r;
-            if (!partByPart && sent < last + LOOK_AHEAD_PARTS)
+            if (partByPart ? grown : sent < last + LOOK_AHEAD_PARTS)
                 break;
             PollPause();
         }
