@@ -42,6 +42,7 @@ constexpr ErrorText ERROR_TEXTS[] = {
     {111, "RR_LASERSTATE", "Laser state error"},
     {120, "ERR_OUTRANGE", "Axis out range!"},
     {121, "ERR_FLYSPEEDFAST", "Fly speed is too fast"},
+    {200, "ERR_FLYTEXTLONG", "The text is too long, please decrease the length or increase the speed of work line"},
     {130, "ERR_CONNECTHOST", "Connect host failed!"},
     {131, "ERR_DOOROPEN", "Door is opened,please close it!"},
     {140, "ERR_USERSTOPMARK", "User stop the mark"},

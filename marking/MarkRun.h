@@ -80,6 +80,14 @@ public:
     void StepBackSerialsUpTo(int parts, CEntity* stop);
     // The curves of ent at all its array positions, shifted by (dx, dy), into comb.
     void CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy);
+    // Parts passing on a line the board measures with its encoder: one list per part that
+    // waits for the part's trigger, then marks it whole, object by object or character by
+    // character. 0, or the board code that ended the run (200: a text too long for the
+    // encoder's range).
+    int MarkFly();
+    int MarkFlyEntity(int& sentParts, Box2d box);
+    // Where the first curve of a part begins, and its pen; false when there is none.
+    bool GetFlyStartPoint(Pt2d& point, int& pen);
     // Mode 1.
     void RunRedLight();
     int ShowRedLight();
@@ -134,7 +142,9 @@ private:
     bool CheckStartBit(int bit);
     void PollPause();
     int AlreadyMarked(CEntity* ent, CEntity* comb);
-    int MarkFlyList(CEntity* comb);
+    int MarkFlyList(CEntity* comb, double dx = 0.0);
+    int FlyHead(bool found, const Pt2d& first, int pen);
+    int FlyByChar(int& sentParts, const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen);
     bool AxisUsable() const { return m_nAxisEnable && (m_nAxis == 0 || m_nAxis == 1); }
 
     CMarkRunUi* m_pUi;

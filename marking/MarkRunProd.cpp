@@ -9,8 +9,12 @@
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/VarText.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectObject.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/ZelDev.h"
@@ -21,11 +25,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 
 constexpr int LOOK_AHEAD_PARTS = 256;
+constexpr int ZEL_ERR_FLYTEXTLONG = 200;
 
 bool IsTextType(int type)
 {
@@ -159,7 +165,7 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
 }
 
 // The combine marked with the fly compensation; its children are gone afterwards.
-int CMarkRun::MarkFlyList(CEntity* comb)
+int CMarkRun::MarkFlyList(CEntity* comb, double dx)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
@@ -168,7 +174,7 @@ int CMarkRun::MarkFlyList(CEntity* comb)
     if (!r && cfg.nFlyOffsetUse && cfg.nFlyDelay != 0)
         r = dev->listDelayTimeUs(cfg.nFlyDelay);
     if (!r)
-        r = dev->MarkEnt(comb, ZEL_MARK_FLY, 0.0, 0.0, nullptr);
+        r = dev->MarkEnt(comb, ZEL_MARK_FLY, dx, 0.0, nullptr);
     comb->DestroyAllChild();
     if (!r)
         r = dev->listFlyEnable(0);
@@ -201,6 +207,8 @@ int CMarkRun::MarkByInput()
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
     CFennix* dm = gf_GetFennix();
+    if (cfg.nEncoderFly && dev->IsBoardSupportFun(ZEL_FUN_ENCODERFLY))
+        return MarkFly();
     const bool waits = m_nContinuous && !cfg.nFlyNoWait;
     if (waits && !CheckStartBit(cfg.nStartInBit))
         return ZEL_ERR_USERSTOPMARK;
@@ -622,4 +630,413 @@ void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)
                     StepSerialBack(*static_cast<CTextElementSerialNo*>(e));
         vt->RebuildAllStrCurve(mode, 0);
     }
+}
+
+// ---------------------------------------------------------------- fly marking
+
+namespace {
+
+bool FindFirstCurveStart(const CEntity* container, Pt2d& point, int& pen)
+{
+    for (const CEntity* c = container->GetChildHead(); c; c = c->GetNext()) {
+        const int type = c->GetType() & 0xffff;
+        const CSectChain* chain = c->GetSectChain();
+        if (type >= ENT_CURVE && type <= ENT_POLYGON && chain && !chain->IsEmpty()) {
+            point = chain->GetSectHead()->GetStartPt();
+            pen = c->GetPen();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsBarcode(CEntity* ent)
+{
+    const CVarText* vt = (ent->GetType() & 0xffff) == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
+    return vt && vt->IsBarCodeText();
+}
+
+bool IsPointModeBarcode(CEntity* ent)
+{
+    const CVarText* vt = (ent->GetType() & 0xffff) == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
+    // A barcode filled by a hatch is marked from its curves.
+    return vt && vt->IsBarCodeText() && vt->IsBarCodePointMode() && !(ent->GetChildHead()
+           && (ent->GetChildHead()->GetType() & 0xffff) == ENT_HATCH);
+}
+
+}
+
+bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
+{
+    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    CPartCombine local;
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent) || IsControlType(ent->GetType() & 0xffff))
+            continue;
+        if (cfg.nFlyPerObject) {
+            gf_GetCurveCombFromEnt(ent, &local, 0.0, 0.0);
+            local.UpdateBox(UPDATEBOX_SELF);
+            OrderCombine(&local, cfg.nFlyDirection);
+            if (FindFirstCurveStart(&local, point, pen))
+                return true;
+            local.DestroyAllChild();
+        } else if (cfg.nFlyKeepGroups) {
+            auto sub = std::make_unique<CPartCombine>();
+            if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
+                if (!IsBarcode(ent))
+                    OrderCombine(sub.get(), cfg.nFlyDirection);
+                sub->UpdateBox(UPDATEBOX_SELF);
+                sub.release()->InsertToChildTail(&local);
+            }
+        } else {
+            gf_GetCurveCombFromEnt(ent, &local, 0.0, 0.0);
+        }
+    }
+    if (cfg.nFlyPerObject)
+        return false;
+    local.UpdateBox(UPDATEBOX_SELF);
+    if (!cfg.nFlyKeepGroups)
+        OrderCombine(&local, cfg.nFlyDirection);
+    return FindFirstCurveStart(&local, point, pen);
+}
+
+int CMarkRun::FlyHead(bool found, const Pt2d& first, int pen)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (!found)
+        return 0;
+    const double off = cfg.nFlyOffsetUse ? 1.0 : 0.0;
+    if (const int r = dev->SetJumpDelayTC(0.0, 0.0))
+        return r;
+    if (const int r = dev->listJumpSpeed(cfg.dFlyJumpSpeed))
+        return r;
+    if (const int r = dev->listJumpTo(first.x + off, first.y + off, 0))
+        return r;
+    CFennix* dm = gf_GetFennix();
+    if (const CMarkPen* p = dm && dm->GetPenBox() ? dm->GetPenBox()->GetPen(pen) : nullptr)
+        return dev->listSetMarkParam(p->GetParam());
+    return 0;
+}
+
+int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    const int unit = cfg.nEncoderUnit ? 0 : 1;
+    const double scale = cfg.dEncoderScale > 0.0 ? cfg.dEncoderScale : 1.0;
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        const int type = ent->GetType() & 0xffff;
+        if (type == ENT_INPUT)
+            continue;
+        if (IsControlType(type)) {
+            if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
+                return r;
+            continue;
+        }
+        if (dev->IsEntWillChange(ent)) {
+            if (const int r = dev->ChangeEnt(ent))
+                return r;
+            if (!dev->m_bNeedRunList) {
+                if (const int r = dev->StartList(ZEL_LIST_FLY))
+                    return r;
+                if (const int r = FlyHead(found, first, pen))
+                    return r;
+            }
+        }
+        if (const int r = AlreadyMarked(ent, comb))
+            return r;
+        int index = 0;
+        double factor = 1.0;
+        if (dev->IsBoardSupportFun(ZEL_FUN_ENCODERSCALE)) {
+            const double count = std::floor(box.Width() * 100000.0 / scale);
+            if (count < 8388607.0) {
+                index = 0;
+                factor = 1.0;
+            } else if (count < 83886000.0) {
+                index = 1;
+                factor = 10.0;
+            } else if (count < 838860000.0) {
+                index = 2;
+                factor = 100.0;
+            } else {
+                return ZEL_ERR_FLYTEXTLONG;
+            }
+        }
+        if (const int r = dev->listFlyEncoderCount(0, unit, 0, index, 0))
+            return r;
+        // The items of this pass: characters of a text, else the object's ordered curves.
+        std::vector<std::unique_ptr<CEntity>> items;
+        const CVarText* vt = type == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
+        const bool pointMode = IsPointModeBarcode(ent);
+        if (vt && !vt->IsBarCodeText()) {
+            vt->SplitToChars(items);
+            std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+                return a->GetBox().x1 < b->GetBox().x1;
+            });
+            if (!cfg.nFlyDirection)
+                std::reverse(items.begin(), items.end());
+        } else if (pointMode) {
+            items.emplace_back(ent->GetTreeCopy());
+        } else {
+            auto c = std::make_unique<CPartCombine>();
+            gf_GetCurveCombFromEnt(ent, c.get(), 0.0, 0.0);
+            c->UpdateBox(UPDATEBOX_SELF);
+            OrderCombine(c.get(), cfg.nFlyDirection);
+            items.push_back(std::move(c));
+        }
+        if (items.empty())
+            continue;
+        const double refX = items.front()->GetBox().GetCenterPt().x;
+        for (size_t i = 0; i < items.size(); ++i) {
+            CEntity* item = items[i].get();
+            const double cx = item->GetBox().GetCenterPt().x;
+            int r = 0;
+            if (i == 0) {
+                r = dev->listFlyEncoderCount(1, unit, 0, index, 0);
+            } else {
+                const double distance = std::fabs(refX - cx);
+                const double count = cfg.nEncoderUnit ? distance * (100000.0 / factor) / scale
+                                                      : distance * 1000.0 / scale * 4.0;
+                r = dev->listFlyEncoderCount(3, unit, int(count), index, 0);
+            }
+            if (r)
+                return r;
+            const double dx = refX - cx;
+            if (pointMode) {
+                dev->m_dFlyOffset = 0.0;
+                r = dev->listFlyEnable(1);
+                if (!r && cfg.nFlyOffsetUse && cfg.nFlyDelay != 0)
+                    r = dev->listDelayTimeUs(cfg.nFlyDelay);
+                if (!r)
+                    r = dev->MarkBarcodePointMode(item, ZEL_MARK_FLY, dx, 0.0, nullptr);
+                if (!r)
+                    r = dev->listFlyEnable(0);
+            } else {
+                gf_GetCurveCombFromEnt(item, comb, 0.0, 0.0);
+                comb->UpdateBox(UPDATEBOX_SELF);
+                OrderCombine(comb, cfg.nFlyDirection);
+                r = MarkFlyList(comb, dx);
+            }
+            if (r)
+                return r;
+        }
+    }
+    ++sent;
+    return 0;
+}
+
+int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CFennix* dm = gf_GetFennix();
+    int last = 0;
+    if (const int r = dev->GetFlyWaitCount(1, last))
+        return r;
+    const bool partByPart = HasHostDependentContent() || cfg.nPartByPart;
+    dev->m_wStatus = 0;
+    if (const int r = dev->StartList(ZEL_LIST_FLY))
+        return r;
+    Pt2d first;
+    int pen = 0;
+    const bool found = GetFlyStartPoint(first, pen);
+    const int startPart = m_nPartCount;
+    const bool byChar = cfg.nFlyPerObject && dev->IsBoardSupportFun(ZEL_FUN_FLYCHAR) && !m_nLongText;
+    auto run = [dev] { return dev->m_bListStarted ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
+    CPartCombine comb;
+
+    // One part's content; sent parts grows once it is written.
+    auto content = [&]() -> int {
+        if (byChar)
+            return FlyByChar(sent, box, &comb, found, first, pen);
+        if (cfg.nFlyPerObject) {
+            for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+                if (!TakesPart(ent))
+                    continue;
+                const int type = ent->GetType() & 0xffff;
+                if (type == ENT_INPUT)
+                    continue;
+                if (IsControlType(type)) {
+                    if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
+                        return r;
+                    continue;
+                }
+                if (dev->IsEntWillChange(ent))
+                    if (const int r = dev->ChangeEnt(ent))
+                        return r;
+                if (const int r = AlreadyMarked(ent, &comb))
+                    return r;
+                if (IsPointModeBarcode(ent)) {
+                    ent->GetTreeCopy()->InsertToChildTail(&comb);
+                    comb.UpdateBox(UPDATEBOX_SELF);
+                } else {
+                    gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+                    comb.UpdateBox(UPDATEBOX_SELF);
+                    OrderCombine(&comb, cfg.nFlyDirection);
+                }
+                if (const int r = MarkFlyList(&comb))
+                    return r;
+            }
+            dev->listFlyEnable(0);
+            ++sent;
+            return 0;
+        }
+        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+            if (!TakesPart(ent))
+                continue;
+            if (dev->IsEntWillChange(ent))
+                if (const int r = dev->ChangeEnt(ent))
+                    return r;
+            if (const int r = AlreadyMarked(ent, &comb))
+                return r;
+            if (cfg.nFlyKeepGroups) {
+                auto sub = std::make_unique<CPartCombine>();
+                if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
+                    if (!IsBarcode(ent))
+                        OrderCombine(sub.get(), cfg.nFlyDirection);
+                    sub->UpdateBox(UPDATEBOX_SELF);
+                    sub.release()->InsertToChildTail(&comb);
+                }
+            } else {
+                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+            }
+        }
+        comb.UpdateBox(UPDATEBOX_SELF);
+        if (!cfg.nFlyKeepGroups)
+            OrderCombine(&comb, cfg.nFlyDirection);
+        ++sent;
+        return MarkFlyList(&comb);
+    };
+    auto seen = [&](int n) {
+        m_nPartCount = startPart + n;
+        m_nPartsMarked = n;
+        UpdateBarPartCount();
+        UpdateBarPartTime();
+        if (m_pPartClock)
+            m_pPartClock->Start();
+        last = n;
+    };
+
+    for (;;) {
+        if (const int r = FlyHead(found, first, pen))
+            return r;
+        const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
+        if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
+            return r;
+        if (cfg.nStartDelay > 0)
+            if (const int r = dev->listDelayTime(cfg.nStartDelay))
+                return r;
+        if (const int r = content()) {
+            comb.DestroyAllChild();
+            return r;
+        }
+        double x = 0.0, y = 0.0;
+        if (EndPoint(box, x, y))
+            if (const int r = dev->listJumpTo(x, y, 0))
+                return r;
+
+        if (partByPart || !m_nContinuous) {
+            if (const int r = run())
+                return r;
+            for (;;) {
+                int n = 0;
+                if (const int r = dev->GetFlyWaitCount(0, n))
+                    return r;
+                if (n > last)
+                    break;
+                if (const int r = dev->CheckStop())
+                    return r;
+                PollPause();
+            }
+            ++last;
+            ++m_nPartCount;
+            ++m_nPartsMarked;
+            UpdateBarPartCount();
+            UpdateBarPartTime();
+            UpdateBarTotalTime();
+            if (m_nContinuous) {
+                if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
+                    dev->WaitForMarkFinish();
+                    m_nPartCount = 0;
+                    UpdateBarPartCount();
+                    return 0;
+                }
+                continue;
+            }
+            if (m_nPartCount < m_nTotalCount)
+                continue;
+            if (cfg.nCountReset) {
+                m_nPartCount = 0;
+                UpdateBarPartCount();
+            }
+            if (cfg.nEndDelay > 0)
+                if (const int r = dev->listDelayTime(cfg.nEndDelay))
+                    return r;
+            return dev->WaitForMarkFinish();
+        }
+        // Continuous: write ahead of the line, up to 256 parts not yet passed.
+        for (;;) {
+            int n = 0;
+            if (const int r = dev->GetFlyWaitCount(0, n))
+                return r;
+            if (n > last)
+                seen(n);
+            if (const int r = dev->CheckStop())
+                return r;
+            if (sent < last + LOOK_AHEAD_PARTS)
+                break;
+            PollPause();
+        }
+        UpdateBarTotalTime();
+        if (cfg.nRemarkPrompt && sent >= m_nTotalCount) {
+            if (const int r = run())
+                return r;
+            while (last < sent) {
+                int n = 0;
+                if (const int r = dev->GetFlyWaitCount(0, n))
+                    return r;
+                if (n > last)
+                    seen(n);
+                if (last >= sent)
+                    break;
+                if (const int r = dev->CheckStop())
+                    return r;
+                PollPause();
+            }
+            dev->WaitForMarkFinish();
+            m_nPartCount = 0;
+            UpdateBarPartCount();
+            return 0;
+        }
+    }
+}
+
+int CMarkRun::MarkFly()
+{
+    Box2d box;
+    if (!GetRunArea(box, true))
+        return 0;
+    CZelDev* dev = m_pZelDev;
+    if (m_pTotalClock)
+        m_pTotalClock->Start();
+    if (m_pPartClock)
+        m_pPartClock->Start();
+    UpdateBarTotalTime();
+    SetStatus("MARKING", "Marking...");
+    int sent = 0;
+    const int r = MarkFlyEntity(sent, box);
+    int n = 0;
+    const int c = dev->GetFlyWaitCount(0, n);
+    // As in the counted run: only the board's count says which parts passed.
+    if ((c == 0 || (c == r && c != ZEL_ERR_INVALID_HAN)) && sent != n)
+        RollBackVariableTexts(sent - n);
+    else if (c != 0 && c != r && m_pUi)
+        m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(c)),
+                           gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn")), MB_OK | MB_ICONHAND);
+    SetStatus("READY", "Ready");
+    // 140 ends a fly run like a stop request; the caller reports every other code once.
+    return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
 }

@@ -98,7 +98,12 @@ public:
     bool ChecksMarked() const override { return blocks; }
     QString GetExportFile() const override { return exportFile; }
     void RebuildAllStrCurve(int, int) override { ++rebuilds; }
-    void SplitToChars(std::vector<std::unique_ptr<CEntity>>&) const override {}
+    // Every child is one character.
+    void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const override
+    {
+        for (const CEntity* c = GetChildHead(); c; c = c->GetNext())
+            out.emplace_back(c->GetTreeCopy());
+    }
 
     std::shared_ptr<CTextElementSerialNo> sn;
     std::vector<std::shared_ptr<CTextElement>> elements;
@@ -688,6 +693,101 @@ TEST_F(CountedTest, UnreadableFinalCountRollsNothingBack)
     EXPECT_EQ(owner.count, counted);
     EXPECT_EQ(ui.texts.size(), 1);
     EXPECT_EQ(t->rebuilds, 0);
+}
+
+// ---------------------------------------------------------------- fly marking
+
+class FlyTest : public ProdMarkTest
+{
+protected:
+    void SetUp() override
+    {
+        ProdMarkTest::SetUp();
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFly = 1;
+        zc.nEncoderFly = 1;
+        zc.dEncoderScale = 1.0;
+        // The line moves on its own; the part's trigger is there.
+        sim->SetEncoderSpeed(1e6);
+        sim->SetInput(0, 1);
+    }
+    // A text of two characters, squares of 5 at x = 0 and x = right.
+    TestVarText* AddTwoChars(double right)
+    {
+        auto t = std::make_unique<TestVarText>();
+        Square(0, 0, 5).release()->InsertToChildTail(t.get());
+        Square(right, 0, 5).release()->InsertToChildTail(t.get());
+        return Add(std::move(t));
+    }
+    std::vector<unsigned> EncoderWaits() const
+    {
+        std::vector<unsigned> out;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_ENCODERWAIT))
+            out.push_back(r.m_nA);
+        return out;
+    }
+};
+
+// Right to left: the right character first, marked where it is; the left one waits for its
+// distance and is marked at the first one's place.
+TEST_F(FlyTest, CharactersWaitForTheirDistanceAndLandOnTheFirst)
+{
+    AddTwoChars(10);
+    dev->m_cfg.nFlyPerObject = 1;
+    EXPECT_EQ(RunOnce(), 0);
+    // The first character starts the count (a wait of 0), the second waits for its distance.
+    EXPECT_EQ(EncoderWaits(), (std::vector<unsigned>{0, 40000}));
+    const std::vector<SimTraceRec> marks = TraceOf(*sim, SIMTR_MARK);
+    ASSERT_EQ(marks.size(), 8u);
+    for (const SimTraceRec& m : marks)
+        EXPECT_TRUE(m.m_dX >= 10.0 - 1e-9 && m.m_dX <= 15.0 + 1e-9) << m.m_dX;
+    EXPECT_EQ(TraceOf(*sim, SIMTR_FLYWAIT).size(), 1u);
+    EXPECT_EQ(owner.count, 1);
+}
+
+TEST_F(FlyTest, LongTextSwitchMarksObjectByObject)
+{
+    AddTwoChars(10);
+    dev->m_cfg.nFlyPerObject = 1;
+    run->m_nLongText = 1;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_TRUE(EncoderWaits().empty());
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_ENCODERRESET).empty());
+    EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 8u);
+}
+
+// The marking box bounds the encoder counts: a wide part counts in tens, a too wide one is
+// refused with one message of its own.
+TEST_F(FlyTest, EncoderRangeFollowsTheWidth)
+{
+    dev->m_cfg.nFlyPerObject = 1;
+    AddTwoChars(40);    // box 45 wide at half a unit per pulse: 9 million counts, range x10
+    dev->m_cfg.dEncoderScale = 0.5;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_EQ(EncoderWaits(), (std::vector<unsigned>{0, 320000 * 10}));
+
+    dev->m_cfg.dEncoderScale = 0.005;
+    sim->ClearTrace();
+    ui.texts.clear();
+    EXPECT_EQ(RunOnce(), 200);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("too long")));
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+}
+
+TEST_F(FlyTest, WholePartIsOneOrderedList)
+{
+    Add(Square(0, 0, 5));
+    Add(Square(20, 0, 5));
+    run->m_nTotalCount = 2;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_EQ(owner.count, 2);
+    EXPECT_EQ(TraceOf(*sim, SIMTR_FLYWAIT).size(), 2u);
+    // Right to left: the right square first.
+    const std::vector<SimTraceRec> marks = TraceOf(*sim, SIMTR_MARK);
+    ASSERT_EQ(marks.size(), 16u);
+    EXPECT_GE(marks[0].m_dX, 20.0);
+    EXPECT_LE(marks[7].m_dX, 5.0);
 }
 
 }
