@@ -790,4 +790,26 @@ TEST_F(FlyTest, WholePartIsOneOrderedList)
     EXPECT_LE(marks[7].m_dX, 5.0);
 }
 
+// The running program's board brings a part to the trigger at the configured interval.
+TEST_F(FlyTest, TriggerIntervalOfTheSettingsStartsEachPart)
+{
+    run.reset();
+    CloseSimBoards(devs);
+    ASSERT_TRUE(OpenSimBoards(workDir, 1, devs, "TRIGGERINTERVAL=100\n"));
+    dev = devs[0].get();
+    sim = dev->GetSimBoard();
+    dev->m_cfg.nFly = 1;
+    dev->m_cfg.nEncoderFly = 1;
+    run = std::make_unique<CMarkRun>(&ui, &owner);
+    run->m_pZelDev = dev;
+    run->m_nPollPauseMs = 0;
+    run->m_nTotalCount = 3;
+    Add(Square(0, 0, 5));
+    EXPECT_EQ(RunOnce(), 0);
+    const std::vector<SimTraceRec> waits = TraceOf(*sim, SIMTR_FLYWAIT);
+    ASSERT_EQ(waits.size(), 3u);
+    EXPECT_NEAR(waits[2].m_dTime + waits[2].m_dValue - (waits[1].m_dTime + waits[1].m_dValue), 100000.0, 1.0);
+    EXPECT_EQ(owner.count, 3);
+}
+
 }
