@@ -812,4 +812,28 @@ TEST_F(FlyTest, TriggerIntervalOfTheSettingsStartsEachPart)
     EXPECT_EQ(owner.count, 3);
 }
 
+// Written ahead of the line: a stop after three parts written and two passed gives the third
+// part's serial number back.
+TEST_F(FlyTest, StopTakesBackPartsWrittenButNotPassed)
+{
+    TestVarText* t = AddText();
+    t->sn->m_strCur = "0";
+    sim->SetInput(0, 0);
+    run->m_nContinuous = 1;
+    int parts = 0;
+    step = [&] {
+        ++parts;
+        if (parts == 1)
+            sim->SetInput(0, 1);
+        if (parts == 2)
+            sim->SetInput(0, 0);
+        if (parts == 3)
+            run->RequestStop();
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(sim->GetFlyWaitCount(), 2);
+    EXPECT_EQ(t->sn->m_strCur, "2");
+    EXPECT_EQ(owner.count, 2);
+}
+
 }
