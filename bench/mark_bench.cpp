@@ -1,6 +1,7 @@
 // A marking run of a large document: how long the operator waits from Mark until the board
 // gets its first list command, and how fast the run builds lists against the time the board
-// takes to mark them (host_over_sim well below 1 keeps the board fed).
+// takes to mark them (host_over_sim well below 1 keeps the board fed), also for one part of a
+// board-counted run and one part ordered for a moving line.
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
@@ -143,6 +144,50 @@ void BM_MarkRunListRate(benchmark::State& state)
     state.counters["host_over_sim"] = simSeconds > 0.0 ? hostSeconds / simSeconds : 0.0;
 }
 BENCHMARK(BM_MarkRunListRate)->Unit(benchmark::kMillisecond);
+
+// One part of the whole document written for a board-counted run, and one part ordered along
+// a moving line as one combine; host time over the part's simulated marking time.
+void PartRate(benchmark::State& state, bool fly)
+{
+    Fixture f;
+    if (!f.Open()) {
+        state.SkipWithError("no board");
+        return;
+    }
+    f.dev->SetPump(nullptr);
+    f.sim->SetListCapacity(1 << 22);
+    ZelCfg& zc = f.dev->m_cfg;
+    zc.nFly = fly ? 1 : 0;
+    zc.nOnePartPerStart = 1;
+    double hostSeconds = 0.0, simSeconds = 0.0;
+    for (auto _ : state) {
+        auto run = f.NewRun();
+        run->m_nPollPauseMs = 0;
+        run->m_nContinuous = fly ? 0 : 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        run->Begin();
+        run->Run();
+        hostSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        simSeconds += f.sim->GetLastRunTime() / 1e6;
+        state.PauseTiming();
+        f.sim->ClearTrace();
+        state.ResumeTiming();
+    }
+    state.counters["entities"] = ENTITIES;
+    state.counters["host_over_sim"] = simSeconds > 0.0 ? hostSeconds / simSeconds : 0.0;
+}
+
+void BM_CountedPartRate(benchmark::State& state)
+{
+    PartRate(state, false);
+}
+BENCHMARK(BM_CountedPartRate)->Unit(benchmark::kMillisecond);
+
+void BM_FlyOrderedPartRate(benchmark::State& state)
+{
+    PartRate(state, true);
+}
+BENCHMARK(BM_FlyOrderedPartRate)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -42,6 +42,7 @@ constexpr ErrorText ERROR_TEXTS[] = {
     {111, "RR_LASERSTATE", "Laser state error"},
     {120, "ERR_OUTRANGE", "Axis out range!"},
     {121, "ERR_FLYSPEEDFAST", "Fly speed is too fast"},
+    {200, "ERR_FLYTEXTLONG", "The text is too long, please decrease the length or increase the speed of work line"},
     {130, "ERR_CONNECTHOST", "Connect host failed!"},
     {131, "ERR_DOOROPEN", "Door is opened,please close it!"},
     {140, "ERR_USERSTOPMARK", "User stop the mark"},
@@ -242,8 +243,7 @@ void CMarkRun::RunMark()
     }
 
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, true);
-    // Seam: with the fly switch the run marks by input signal once that run exists.
-    const int r = MarkDocument();
+    const int r = cfg.nFly ? MarkByInput() : MarkDocument();
     m_nResult = r;
     UpdateBarPartTime();
     UpdateBarTotalTime();
@@ -275,11 +275,11 @@ void CMarkRun::RunMark()
 
 int CMarkRun::MarkDocument()
 {
+    if (m_nContinuous && !AxisUsable())
+        return MarkByBoardCounter();
     Box2d area;
     if (!GetRunArea(area, true))
         return 0;
-    // Seam: a continuous run without an axis is counted by the board once that run exists;
-    // until then it marks part after part here until it is stopped.
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
     CFennix* dm = gf_GetFennix();

@@ -60,6 +60,34 @@ public:
     void RefreshChangingEntity(CEntity* ent);
     // A dynamic vector file read again (CZelDev::ChangeEnt) into a copy that replaces it.
     void ReReadVectorFile(CEntity* ent);
+    // Parts on a moving line: each part one combine ordered along the line, marked with the
+    // fly compensation, in continuous mode each waiting for the start input. 0, 100 (a text
+    // already marked, or a stop), else the board code.
+    int MarkByInput();
+    // 0 once the start input has the level (0 or 1), else the code that ended the wait.
+    int WaitForInput(CZelDev* dev, int level);
+    // A continuous run whose parts the board counts, written up to 256 parts ahead of it.
+    int MarkByBoardCounter();
+    int DownloadMarkList(int& sentParts, Box2d box);
+    // A marked entity needs the host between parts (an input condition the list cannot wait
+    // for, a text element that only the host supplies).
+    bool HasHostDependentContent() const;
+    bool HasInputOrAxisEntities() const;
+    // Takes back whole parts of every marked variable text (serial numbers, file lines) and
+    // trims its export file at the current value.
+    void RollBackVariableTexts(int parts);
+    // Steps back only the serial numbers of the marked texts in front of stop (null: all).
+    void StepBackSerialsUpTo(int parts, CEntity* stop);
+    // The curves of ent at all its array positions, shifted by (dx, dy), into comb.
+    void CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy);
+    // Parts passing on a line the board measures with its encoder: one list per part that
+    // waits for the part's trigger, then marks it whole, object by object or character by
+    // character. 0, or the board code that ended the run (200: a text too long for the
+    // encoder's range).
+    int MarkFly();
+    int MarkFlyEntity(int& sentParts, Box2d box);
+    // Where the first curve of a part begins, and its pen; false when there is none.
+    bool GetFlyStartPoint(Pt2d& point, int& pen);
     // Mode 1.
     void RunRedLight();
     int ShowRedLight();
@@ -88,6 +116,8 @@ public:
     double m_dBaseHeight = 300.0;
     double m_dPartHeight = 0.0;
     double m_dZAdjust = 0.0;
+    // Pause between two polls of the board while waiting (ms).
+    int m_nPollPauseMs = 2;
 
     // ---- read back by the caller ----
     int m_nMarkRequested = 0;
@@ -108,11 +138,19 @@ private:
     void UpdateBarTotalTime();
     void SetStatus(const char* key, const char* text);
     void ApplyTransform();
+    // A start-input bit the board has; otherwise the message, false.
+    bool CheckStartBit(int bit);
+    void PollPause();
+    int AlreadyMarked(CEntity* ent, CEntity* comb);
+    int MarkFlyList(CEntity* comb, double dx = 0.0);
+    int FlyHead(bool found, const Pt2d& first, int pen);
+    int FlyByChar(int& sentParts, const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen);
     bool AxisUsable() const { return m_nAxisEnable && (m_nAxis == 0 || m_nAxis == 1); }
 
     CMarkRunUi* m_pUi;
     CMarkOwner* m_pOwner;
     bool m_bUserStop = false;
+    bool m_bBoardCounting = false;
     int m_nPartsMarked = 0;
     int m_nResult = 0;
 };

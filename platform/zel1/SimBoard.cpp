@@ -508,8 +508,14 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             mustHigh = c.a ? bit : 0;
             mustLow = c.a ? 0 : bit;
         }
-        if ((m_wWaitHigh & mustHigh) != mustHigh || (m_wWaitLow & mustLow) != mustLow)
-            return 1;
+        if ((m_wWaitHigh & mustHigh) != mustHigh || (m_wWaitLow & mustLow) != mustLow) {
+            // A line with parts at a fixed interval: the next part's trigger comes then.
+            if (c.op != SIMOP_FLYWAIT || m_settings.nTriggerInterval <= 0)
+                return 1;
+            m_dNextTrigger = std::max(m_dNextTrigger, m_dSimTime);
+            m_dSimTime = m_dNextTrigger;
+            m_dNextTrigger += m_settings.nTriggerInterval * 1000.0;
+        }
         m_bWaiting = false;
         if (c.op == SIMOP_WAITINPUT) {
             TraceLocked(SIMTR_INPUTWAIT, m_dX, m_dY, m_dSimTime - m_dWaitStart, mustHigh, mustLow);

@@ -241,6 +241,7 @@ private:
     long long m_nEncoder = 0;
     long long m_nEncoderBase = 0;
     double m_dEncoderSpeed = 0.0;
+    double m_dNextTrigger = 0.0;        // simulated time of the next part at the trigger interval
 
     std::vector<Fault> m_faults;
     std::deque<SimTraceRec> m_trace;

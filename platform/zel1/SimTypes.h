@@ -151,4 +151,6 @@ struct SimSettings
     double dAxisSpeed = 20.0;       // AXISSPEED, units/s
     int nHomeTimeout = 5000;        // HOMETIMEOUT, ms
     double dEncoderSpeed = 0.0;     // ENCODERSPEED, pulses/s; 0 = moved only by tests
+    int nTriggerInterval = 0;       // TRIGGERINTERVAL, ms between parts on the line; 0 = the
+                                    // trigger comes only from the input
 };

@@ -14,6 +14,7 @@
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
+#include "platform/fennix/VarText.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
@@ -721,6 +722,8 @@ int CZelDev::IsEntWillChange(const CEntity* ent)
         return 0;
     if (HasDynamicBitmap(ent))
         return 1;
+    if (const CVarText* text = gf_GetVarText(ent))
+        return text->WillChange() ? 1 : 0;
     if ((ent->GetType() & 0xffff) == ENT_VECTORFILE)
         return static_cast<const CEntVectorFile*>(ent)->IsDynamic() ? 1 : 0;
     for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
@@ -736,6 +739,9 @@ int CZelDev::ChangeEnt(CEntity* ent)
     if (!ent)
         return ZEL_ERR_INVALID_PARAM;
     int result = ZEL_OK;
+    if (CVarText* text = gf_GetVarText(ent))
+        if (text->WillChange() && text->NextValue() != 0)
+            result = ZEL_ERR_INVALID_PARAM;
     if ((ent->GetType() & 0xffff) == ENT_BITMAP) {
         auto* bmp = static_cast<CEntBitmap*>(ent);
         if (bmp->IsDynamic() && !bmp->ReloadFile())

@@ -48,6 +48,8 @@ SimSettings gf_ReadSimSettings()
         s.nHomeTimeout = std::clamp(ini.GetValueI(sec, QStringLiteral("HOMETIMEOUT")), 1, 600000);
     if (ini.HasKey(sec, QStringLiteral("ENCODERSPEED")))
         s.dEncoderSpeed = std::max(0.0, ini.GetValueF(sec, QStringLiteral("ENCODERSPEED")));
+    if (ini.HasKey(sec, QStringLiteral("TRIGGERINTERVAL")))
+        s.nTriggerInterval = std::clamp(ini.GetValueI(sec, QStringLiteral("TRIGGERINTERVAL")), 0, 3600000);
     return s;
 }
 

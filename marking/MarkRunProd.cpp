@@ -1,0 +1,1042 @@
+// Production runs of CMarkRun: parts on a moving line started by the start input, continuous
+// runs counted by the board, and the rollback of variable texts of parts not marked.
+
+#include "marking/FlyOrder.h"
+#include "marking/MarkOwner.h"
+#include "marking/MarkRun.h"
+#include "marking/MarkRunUi.h"
+#include "platform/fennix/CurveComb.h"
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/VarText.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectObject.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/zel1/MakeClock.h"
+#include "platform/zel1/ZelDev.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int LOOK_AHEAD_PARTS = 256;
+constexpr int ZEL_ERR_FLYTEXTLONG = 200;
+
+bool IsTextType(int type)
+{
+    return type == ENT_TEXT || type == ENT_PATHTEXT || type == ENT_CIRCLETEXT || type == ENT_SUPERTEXT;
+}
+
+bool IsControlType(int type)
+{
+    return type == ENT_TIMER || type == ENT_OUTPUT || type == ENT_INPUT || type == ENT_FLYMOVEDIST;
+}
+
+// A variable text with elements that the rollback looks at.
+CVarText* RollbackText(CEntity* ent)
+{
+    if ((ent->GetType() & 0xffff) != ENT_SUPERTEXT)
+        return nullptr;
+    CVarText* vt = gf_GetVarText(ent);
+    if (!vt || !vt->IsVariableText() || vt->GetElements().empty())
+        return nullptr;
+    return vt;
+}
+
+// One step back of a serial number, across the start and the limit.
+void StepSerialBack(CTextElementSerialNo& sn)
+{
+    if (sn.m_nCurMarkCount >= 1) {
+        --sn.m_nCurMarkCount;
+        return;
+    }
+    sn.m_nIncrement = -sn.m_nIncrement;
+    // Without a limit there is nothing to wrap to.
+    if (sn.m_strCur == sn.m_strStart && !sn.m_strLimit.isEmpty()) {
+        sn.m_strCur = sn.m_strLimit;
+    } else if (sn.m_strCur == sn.m_strLimit) {
+        const QString limit = sn.m_strLimit;
+        sn.m_strLimit.clear();
+        sn.IncrementSn();
+        sn.m_strLimit = limit;
+    } else {
+        sn.IncrementSn();
+    }
+    sn.m_nIncrement = -sn.m_nIncrement;
+    sn.m_nCurMarkCount = sn.m_nMarksPerNumber - 1;
+}
+
+// Cuts the export file at the last entry equal to key (plain: one line per value; blocks: an
+// entry between "&[" and "&]" lines). Written whole or not at all.
+void TrimExportFile(const QString& path, const QString& key, bool blocks)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    in.close();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    int match = -1;
+    bool open = false;
+    QString entry;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& l = lines[i];
+        if (!blocks) {
+            if (l == key)
+                match = i;
+            continue;
+        }
+        if (l.size() >= 2 && l.startsWith(QLatin1String("&["))) {
+            open = true;
+            entry.clear();
+        } else if (l.size() >= 2 && l.startsWith(QLatin1String("&]"))) {
+            if (open && entry == key)
+                match = i;
+            open = false;
+        } else if (open) {
+            entry += l;
+        }
+    }
+    if (match < 0)
+        return;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    QByteArray data;
+    for (int i = 0; i < match; ++i)
+        data += lines[i].toUtf8() + '\n';
+    out.write(data);
+    out.commit();
+}
+
+}
+
+bool CMarkRun::CheckStartBit(int bit)
+{
+    if (bit <= ZEL_INPUT_COUNT - 1)
+        return true;
+    if (m_pUi)
+        m_pUi->ShowMessage(gf_Str(QStringLiteral("ERR_STARTINBIT"),
+                                  QStringLiteral("The start input must be one of the inputs 0 to 15")),
+                           gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn")), MB_OK | MB_ICONHAND);
+    return false;
+}
+
+void CMarkRun::PollPause()
+{
+    if (m_nPollPauseMs > 0)
+        QThread::msleep(static_cast<unsigned long>(m_nPollPauseMs));
+}
+
+void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
+{
+    gf_GetCurveCombFromEnt(ent, comb, dx, dy);
+}
+
+int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
+{
+    if (!IsTextType(ent->GetType() & 0xffff))
+        return 0;
+    CVarText* vt = gf_GetVarText(ent);
+    if (!vt || vt->ExportTextToFile() != 0)
+        return 0;
+    comb->DestroyAllChild();
+    m_pZelDev->StopExecute();
+    if (m_pUi)
+        m_pUi->ShowMessage(vt->GetCurString() + QLatin1Char('\n')
+                               + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
+                           QString(), MB_OK);
+    return ZEL_ERR_USERSTOPMARK;
+}
+
+// The combine marked with the fly compensation; its children are gone afterwards.
+int CMarkRun::MarkFlyList(CEntity* comb, double dx)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    dev->m_dFlyOffset = 0.0;
+    int r = dev->listFlyEnable(1);
+    if (!r && cfg.nFlyOffsetUse && cfg.nFlyDelay != 0)
+        r = dev->listDelayTimeUs(cfg.nFlyDelay);
+    if (!r)
+        r = dev->MarkEnt(comb, ZEL_MARK_FLY, dx, 0.0, nullptr);
+    comb->DestroyAllChild();
+    if (!r)
+        r = dev->listFlyEnable(0);
+    return r;
+}
+
+int CMarkRun::WaitForInput(CZelDev* dev, int level)
+{
+    SetStatus("WAITIOINPUT", "Waiting for IO input signal...");
+    const int bit = dev->m_cfg.nStartInBit;
+    const unsigned short mask = static_cast<unsigned short>(bit > 0 ? 1u << bit : 1u);
+    for (;;) {
+        if (const int r = dev->CheckStop())
+            return r;
+        unsigned short word = 0;
+        const int r = dev->ReadPort(word);
+        if (r == ZEL_ERR_INVALID_HAN)
+            return r;
+        if (r == 0 && (((word & mask) != 0) == (level == 1)))
+            return 0;
+        PollPause();
+    }
+}
+
+int CMarkRun::MarkByInput()
+{
+    Box2d area;
+    if (!GetRunArea(area, true))
+        return 0;
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CFennix* dm = gf_GetFennix();
+    if (cfg.nEncoderFly && dev->IsBoardSupportFun(ZEL_FUN_ENCODERFLY))
+        return MarkFly();
+    const bool waits = m_nContinuous && !cfg.nFlyNoWait;
+    if (waits && !CheckStartBit(cfg.nStartInBit))
+        return ZEL_ERR_USERSTOPMARK;
+
+    SetStatus("MARKING", "Marking...");
+    dev->m_wStatus = 0;
+    if (m_pTotalClock)
+        m_pTotalClock->Start();
+    UpdateBarTotalTime();
+
+    CPartCombine comb;
+    auto fail = [&](int code) {
+        comb.DestroyAllChild();
+        SetStatus("READY", "Ready");
+        return code;
+    };
+    for (;;) {
+        if (waits) {
+            const int active = cfg.nStartInLow ? 0 : 1;
+            if (!cfg.nFlyLevel)
+                if (const int r = WaitForInput(dev, 1 - active))
+                    return fail(r);
+            if (const int r = WaitForInput(dev, active))
+                return fail(r);
+        }
+        SetStatus("MARKING", "Marking...");
+        if (m_pPartClock)
+            m_pPartClock->Start();
+        if (const int r = dev->StartList(ZEL_LIST_FLY))
+            return fail(r);
+        if (cfg.nStartDelay > 0)
+            if (const int r = dev->listDelayTime(cfg.nStartDelay))
+                return fail(r);
+
+        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+            if (!TakesPart(ent))
+                continue;
+            if (cfg.nFlyPerObject && IsControlType(ent->GetType() & 0xffff)) {
+                if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
+                    return fail(r);
+                continue;
+            }
+            if (dev->IsEntWillChange(ent))
+                if (const int r = dev->ChangeEnt(ent))
+                    return fail(r);
+            if (const int r = AlreadyMarked(ent, &comb)) {
+                // The status line keeps "Marking...": the message says why the run ended.
+                return r;
+            }
+            if (cfg.nFlyPerObject) {
+                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+                comb.UpdateBox(UPDATEBOX_SELF);
+                OrderCombine(&comb, cfg.nFlyDirection);
+                if (!dev->m_bNeedRunList)
+                    dev->StartList(ZEL_LIST_FLY);
+                if (const int r = MarkFlyList(&comb))
+                    return fail(r);
+            } else if (cfg.nFlyKeepGroups) {
+                auto sub = std::make_unique<CPartCombine>();
+                if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
+                    OrderCombine(sub.get(), cfg.nFlyDirection);
+                    sub->UpdateBox(UPDATEBOX_SELF);
+                    sub.release()->InsertToChildTail(&comb);
+                }
+            } else {
+                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+            }
+        }
+        if (!cfg.nFlyPerObject) {
+            comb.UpdateBox(UPDATEBOX_SELF);
+            if (!cfg.nFlyKeepGroups)
+                OrderCombine(&comb, cfg.nFlyDirection);
+            if (const int r = MarkFlyList(&comb))
+                return fail(r);
+        }
+        double x = 0.0, y = 0.0;
+        if (EndPoint(area, x, y))
+            if (const int r = dev->listJumpTo(x, y, 0))
+                return fail(r);
+        if (cfg.nEndDelay > 0)
+            if (const int r = dev->listDelayTime(cfg.nEndDelay))
+                return fail(r);
+        if (const int r = dev->WaitForMarkFinish())
+            return fail(r);
+
+        ++m_nPartCount;
+        ++m_nPartsMarked;
+        UpdateBarPartCount();
+        UpdateBarPartTime();
+        UpdateBarTotalTime();
+
+        if (m_nContinuous) {
+            if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
+                const int answer =
+                    m_pUi ? m_pUi->ShowMessage(
+                                gf_Str(QStringLiteral("MARKFINISHNUM"), QStringLiteral("Alreay mark finish!Is remark?")),
+                                gf_Str(QStringLiteral("PROMPT"), QStringLiteral("Prompt")), MB_OKCANCEL)
+                          : IDCANCEL;
+                m_nPartCount = 0;
+                UpdateBarPartCount();
+                if (answer != IDOK)
+                    break;
+            }
+            continue;
+        }
+        if (m_nPartCount < m_nTotalCount)
+            continue;
+        if (cfg.nCountReset) {
+            m_nPartCount = 0;
+            UpdateBarPartCount();
+        }
+        break;
+    }
+    SetStatus("READY", "Ready");
+    return 0;
+}
+
+// ---------------------------------------------------------------- counted by the board
+
+bool CMarkRun::HasHostDependentContent() const
+{
+    CZelDev* dev = m_pZelDev;
+    const bool listWaits = dev->m_cfg.nInListWait && dev->IsBoardSupportFun(ZEL_FUN_LISTINPUTWAIT);
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        const int type = ent->GetType() & 0xffff;
+        if (type != ENT_INPUT && (ent->m_nInputMustOn || ent->m_nInputMustOff) && !listWaits)
+            return true;
+        if (type == ENT_SUPERTEXT)
+            if (const CVarText* vt = gf_GetVarText(ent))
+                if (vt->IsVariableText() && vt->HasHostElement())
+                    return true;
+    }
+    return false;
+}
+
+bool CMarkRun::HasInputOrAxisEntities() const
+{
+    CZelDev* dev = m_pZelDev;
+    const bool listWaits = dev->m_cfg.nInListWait && dev->IsBoardSupportFun(ZEL_FUN_LISTINPUTWAIT);
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        const int type = ent->GetType() & 0xffff;
+        if (type == ENT_INPUT) {
+            if (!listWaits)
+                return true;
+        } else if (type == ENT_EXTAXIS || ent->m_nInputMustOn || ent->m_nInputMustOff) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int CMarkRun::MarkByBoardCounter()
+{
+    Box2d box;
+    if (!GetRunArea(box, true))
+        return 0;
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    const QString warn = gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn"));
+    if (cfg.nStartInBit >= 0 && cfg.nInListWait && !CheckStartBit(cfg.nStartInBit))
+        return ZEL_ERR_USERSTOPMARK;
+    SetStatus("MARKING", "Marking...");
+    if (m_pTotalClock)
+        m_pTotalClock->Start();
+    UpdateBarTotalTime();
+
+    const int startPart = m_nPartCount;
+    int sent = 0;
+    m_bBoardCounting = false;
+    int r = DownloadMarkList(sent, box);
+    // Only the board knows how many of the written parts it finished; without its count
+    // nothing is taken back by guess.
+    int countFail = 0;
+    if (m_bBoardCounting) {
+        int n = 0;
+        const int c = dev->GetMarkCount(0, n);
+        // The board repeats the code that ended its list with a count that is still good; a
+        // lost board or a failed read has none.
+        countFail = (c == 0 || (c == r && c != ZEL_ERR_INVALID_HAN)) ? 0 : c;
+        if (!countFail && sent != n) {
+            RollBackVariableTexts(sent - n);
+            m_nPartCount = startPart + n;
+            UpdateBarPartCount();
+        }
+        if (!countFail && n > 0)
+            m_nPartsMarked = n;
+    }
+    // The caller reports the run's code; a failed count read is told here.
+    if (countFail && countFail != r && m_pUi)
+        m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(countFail)), warn, MB_OK | MB_ICONHAND);
+    SetStatus("READY", "Ready");
+    // 140 ends a counted run like a stop request.
+    return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
+}
+
+int CMarkRun::DownloadMarkList(int& sent, Box2d box)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CFennix* dm = gf_GetFennix();
+    int last = 0;
+    bool counting = dev->GetMarkCount(1, last) == 0;
+    bool partByPart = HasHostDependentContent();
+    if (cfg.nPartByPart || HasInputOrAxisEntities()) {
+        partByPart = true;
+        counting = false;
+    }
+    m_bBoardCounting = counting;
+    if (const int r = dev->StartList(ZEL_LIST_MARK))
+        return r;
+    if (m_pPartClock)
+        m_pPartClock->Start();
+    const int startPart = m_nPartCount;
+    const bool listWait = cfg.nStartInBit >= 0 && cfg.nInListWait && dev->IsBoardSupportFun(ZEL_FUN_LISTINPUTWAIT);
+    auto run = [dev] { return dev->IsStartExeList() ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
+    auto seen = [&](int n) {
+        m_nPartCount = startPart + n;
+        m_nPartsMarked = n;
+        UpdateBarPartCount();
+        UpdateBarPartTime();
+        if (m_pPartClock)
+            m_pPartClock->Start();
+        last = n;
+    };
+
+    for (;;) {
+        if (listWait) {
+            const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
+            const unsigned short first = cfg.nStartInLow ? 0 : 1;
+            if (const int r = dev->listWaitForInput(mask, first))
+                return r;
+            if (const int r = dev->listWaitForInput(mask, static_cast<unsigned short>(1 - first)))
+                return r;
+        }
+        if (counting)
+            ++sent;
+        if (cfg.nStartDelay > 0)
+            if (const int r = dev->listDelayTime(cfg.nStartDelay))
+                return r;
+        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+            if (!TakesPart(ent))
+                continue;
+            // Serial numbers and file lines move on as each part is written.
+            int r = dev->IsEntWillChange(ent) ? dev->ChangeEnt(ent) : 0;
+            if (!r)
+                r = dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr);
+            if (r) {
+                if (!counting)
+                    StepBackSerialsUpTo(1, ent->GetNext());
+                return r;
+            }
+        }
+        if (!dev->m_bNeedRunList)
+            if (const int r = dev->StartList(dev->m_wStatus))
+                return r;
+        double x = 0.0, y = 0.0;
+        if (EndPoint(box, x, y))
+            if (const int r = dev->listJumpTo(x, y, 0))
+                return r;
+        if (cfg.nEndDelay > 0)
+            if (const int r = dev->listDelayTime(cfg.nEndDelay))
+                return r;
+
+        if (!counting) {
+            if (const int r = dev->WaitForMarkFinish()) {
+                RollBackVariableTexts(1);
+                return r;
+            }
+            ++m_nPartCount;
+            ++m_nPartsMarked;
+            UpdateBarPartCount();
+            UpdateBarPartTime();
+            UpdateBarTotalTime();
+            if (cfg.nOnePartPerStart && m_nPartCount >= m_nTotalCount)
+                return 0;
+            if (m_pPartClock)
+                m_pPartClock->Start();
+            if (const int r = dev->StartList(ZEL_LIST_MARK))
+                return r;
+            continue;
+        }
+
+        if (const int r = dev->listChangeMarkCount(1))
+            return r;
+        if (partByPart)
+            if (const int r = run())
+                return r;
+        if (cfg.nOnePartPerStart && startPart + sent >= m_nTotalCount) {
+            if (const int r = dev->listEndOfList())
+                return r;
+            if (const int r = run())
+                return r;
+            for (;;) {
+                int n = 0;
+                if (const int r = dev->GetMarkCount(0, n))
+                    return r;
+                if (n > last) {
+                    seen(n);
+                    if (m_nPartCount >= m_nTotalCount - 1)
+                        break;
+                }
+                if (const int r = dev->CheckStop())
+                    return r;
+                unsigned short state = 0;
+                const int r = dev->GetState(state);
+                if (r == ZEL_ERR_INVALID_HAN)
+                    return r;
+                if (r == 0 && state == 0) {
+                    m_nPartCount = startPart + sent;
+                    UpdateBarPartCount();
+                    UpdateBarPartTime();
+                    UpdateBarTotalTime();
+                    return 0;
+                }
+                PollPause();
+            }
+            if (const int r = dev->CheckStop())
+                return r;
+            for (;;) {
+                unsigned short state = 0;
+                const int r = dev->GetState(state);
+                if (r == ZEL_ERR_INVALID_HAN)
+                    return r;
+                if (r == 0 && state == 0)
+                    break;
+                if (const int s = dev->CheckStop())
+                    return s;
+                PollPause();
+            }
+            dev->CloseList();
+            int n = 0;
+            if (const int r = dev->GetMarkCount(0, n))
+                return r;
+            seen(n);
+            UpdateBarTotalTime();
+            return 0;
+        }
+        // Look ahead: write on while fewer than 256 parts wait on the board (part by part:
+        // once the board finished the last one).
+        for (;;) {
+            int n = 0;
+            if (const int r = dev->GetMarkCount(0, n))
+                return r;
+            const bool grown = n > last;
+            if (grown)
+                seen(n);
+            // Stop is seen between any two parts.
+            if (const int r = dev->CheckStop())
+                return r;
+            if (partByPart ? grown : sent < last + LOOK_AHEAD_PARTS)
+                break;
+            PollPause();
+        }
+        UpdateBarTotalTime();
+    }
+}
+
+// ---------------------------------------------------------------- rollback
+
+void CMarkRun::RollBackVariableTexts(int parts)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm || !m_pZelDev)
+        return;
+    const int mode = m_pZelDev->m_cfg.nFlyDirection ? 2 : 1;
+    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        CVarText* vt = RollbackText(ent);
+        if (!vt)
+            continue;
+        bool changed = false;
+        for (CTextElement* e : vt->GetElements()) {
+            if (e->GetType() == TEXTELEM_SERIAL) {
+                auto* sn = static_cast<CTextElementSerialNo*>(e);
+                const long long steps =
+                    (long long)parts * std::max(1, vt->GetArrayColumns()) * std::max(1, vt->GetArrayRows());
+                for (long long i = 0; i < steps; ++i)
+                    StepSerialBack(*sn);
+                changed = changed || steps > 0;
+            } else if (e->GetType() == TEXTELEM_FILE) {
+                auto* file = static_cast<CTextElementFile*>(e);
+                if (file->m_bReadAllLines)
+                    continue;
+                for (int i = 0; i < parts; ++i)
+                    file->m_nCurLine = std::max(0, file->m_nCurLine - file->m_nIncrement);
+                changed = changed || parts > 0;
+            }
+        }
+        vt->RebuildAllStrCurve(mode, 0);
+        // Nothing taken back: the export file keeps every line.
+        if (!changed || !vt->ExportsText() || vt->GetExportFile().isEmpty())
+            continue;
+        QString key = vt->GetCurString();
+        key.remove(QLatin1Char('\n'));
+        TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+    }
+}
+
+void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm || !m_pZelDev)
+        return;
+    const int mode = m_pZelDev->m_cfg.nFlyDirection ? 2 : 1;
+    for (CEntity* ent = dm->GetChildHead(); ent && ent != stop; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        CVarText* vt = RollbackText(ent);
+        if (!vt)
+            continue;
+        for (CTextElement* e : vt->GetElements())
+            if (e->GetType() == TEXTELEM_SERIAL)
+                for (int i = 0; i < parts; ++i)
+                    StepSerialBack(*static_cast<CTextElementSerialNo*>(e));
+        vt->RebuildAllStrCurve(mode, 0);
+    }
+}
+
+// ---------------------------------------------------------------- fly marking
+
+namespace {
+
+bool FindFirstCurveStart(const CEntity* container, Pt2d& point, int& pen)
+{
+    for (const CEntity* c = container->GetChildHead(); c; c = c->GetNext()) {
+        const int type = c->GetType() & 0xffff;
+        const CSectChain* chain = c->GetSectChain();
+        if (type >= ENT_CURVE && type <= ENT_POLYGON && chain && !chain->IsEmpty()) {
+            point = chain->GetSectHead()->GetStartPt();
+            pen = c->GetPen();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsBarcode(CEntity* ent)
+{
+    const CVarText* vt = (ent->GetType() & 0xffff) == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
+    return vt && vt->IsBarCodeText();
+}
+
+bool IsPointModeBarcode(CEntity* ent)
+{
+    const CVarText* vt = (ent->GetType() & 0xffff) == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
+    // A barcode filled by a hatch is marked from its curves.
+    return vt && vt->IsBarCodeText() && vt->IsBarCodePointMode() && !(ent->GetChildHead()
+           && (ent->GetChildHead()->GetType() & 0xffff) == ENT_HATCH);
+}
+
+}
+
+bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
+{
+    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    CPartCombine local;
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent) || IsControlType(ent->GetType() & 0xffff))
+            continue;
+        if (cfg.nFlyPerObject) {
+            gf_GetCurveCombFromEnt(ent, &local, 0.0, 0.0);
+            local.UpdateBox(UPDATEBOX_SELF);
+            OrderCombine(&local, cfg.nFlyDirection);
+            if (FindFirstCurveStart(&local, point, pen))
+                return true;
+            local.DestroyAllChild();
+        } else if (cfg.nFlyKeepGroups) {
+            auto sub = std::make_unique<CPartCombine>();
+            if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
+                if (!IsBarcode(ent))
+                    OrderCombine(sub.get(), cfg.nFlyDirection);
+                sub->UpdateBox(UPDATEBOX_SELF);
+                sub.release()->InsertToChildTail(&local);
+            }
+        } else {
+            gf_GetCurveCombFromEnt(ent, &local, 0.0, 0.0);
+        }
+    }
+    if (cfg.nFlyPerObject)
+        return false;
+    local.UpdateBox(UPDATEBOX_SELF);
+    if (!cfg.nFlyKeepGroups)
+        OrderCombine(&local, cfg.nFlyDirection);
+    return FindFirstCurveStart(&local, point, pen);
+}
+
+int CMarkRun::FlyHead(bool found, const Pt2d& first, int pen)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (!found)
+        return 0;
+    const double off = cfg.nFlyOffsetUse ? 1.0 : 0.0;
+    if (const int r = dev->SetJumpDelayTC(0.0, 0.0))
+        return r;
+    if (const int r = dev->listJumpSpeed(cfg.dFlyJumpSpeed))
+        return r;
+    if (const int r = dev->listJumpTo(first.x + off, first.y + off, 0))
+        return r;
+    CFennix* dm = gf_GetFennix();
+    if (const CMarkPen* p = dm && dm->GetPenBox() ? dm->GetPenBox()->GetPen(pen) : nullptr)
+        return dev->listSetMarkParam(p->GetParam());
+    return 0;
+}
+
+int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    const int unit = cfg.nEncoderUnit ? 0 : 1;
+    const double scale = cfg.dEncoderScale > 0.0 ? cfg.dEncoderScale : 1.0;
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        const int type = ent->GetType() & 0xffff;
+        if (type == ENT_INPUT)
+            continue;
+        if (IsControlType(type)) {
+            if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
+                return r;
+            continue;
+        }
+        if (dev->IsEntWillChange(ent)) {
+            if (const int r = dev->ChangeEnt(ent))
+                return r;
+            if (!dev->m_bNeedRunList) {
+                if (const int r = dev->StartList(ZEL_LIST_FLY))
+                    return r;
+                if (const int r = FlyHead(found, first, pen))
+                    return r;
+            }
+        }
+        if (const int r = AlreadyMarked(ent, comb))
+            return r;
+        int index = 0;
+        double factor = 1.0;
+        if (dev->IsBoardSupportFun(ZEL_FUN_ENCODERSCALE)) {
+            const double count = std::floor(box.Width() * 100000.0 / scale);
+            if (count < 8388607.0) {
+                index = 0;
+                factor = 1.0;
+            } else if (count < 83886000.0) {
+                index = 1;
+                factor = 10.0;
+            } else if (count < 838860000.0) {
+                index = 2;
+                factor = 100.0;
+            } else {
+                return ZEL_ERR_FLYTEXTLONG;
+            }
+        }
+        if (const int r = dev->listFlyEncoderCount(0, unit, 0, index, 0))
+            return r;
+        // The items of this pass: characters of a text, else the object's ordered curves.
+        std::vector<std::unique_ptr<CEntity>> items;
+        const CVarText* vt = type == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
+        const bool pointMode = IsPointModeBarcode(ent);
+        if (vt && !vt->IsBarCodeText()) {
+            vt->SplitToChars(items);
+            std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+                return a->GetBox().x1 < b->GetBox().x1;
+            });
+            if (!cfg.nFlyDirection)
+                std::reverse(items.begin(), items.end());
+        } else if (pointMode) {
+            items.emplace_back(ent->GetTreeCopy());
+        } else {
+            auto c = std::make_unique<CPartCombine>();
+            gf_GetCurveCombFromEnt(ent, c.get(), 0.0, 0.0);
+            c->UpdateBox(UPDATEBOX_SELF);
+            OrderCombine(c.get(), cfg.nFlyDirection);
+            items.push_back(std::move(c));
+        }
+        if (items.empty())
+            continue;
+        const double refX = items.front()->GetBox().GetCenterPt().x;
+        for (size_t i = 0; i < items.size(); ++i) {
+            CEntity* item = items[i].get();
+            const double cx = item->GetBox().GetCenterPt().x;
+            int r = 0;
+            if (i == 0) {
+                r = dev->listFlyEncoderCount(1, unit, 0, index, 0);
+            } else {
+                const double distance = std::fabs(refX - cx);
+                const double count = cfg.nEncoderUnit ? distance * (100000.0 / factor) / scale
+                                                      : distance * 1000.0 / scale * 4.0;
+                r = dev->listFlyEncoderCount(3, unit, int(count), index, 0);
+            }
+            if (r)
+                return r;
+            const double dx = refX - cx;
+            if (pointMode) {
+                dev->m_dFlyOffset = 0.0;
+                r = dev->listFlyEnable(1);
+                if (!r && cfg.nFlyOffsetUse && cfg.nFlyDelay != 0)
+                    r = dev->listDelayTimeUs(cfg.nFlyDelay);
+                if (!r)
+                    r = dev->MarkBarcodePointMode(item, ZEL_MARK_FLY, dx, 0.0, nullptr);
+                if (!r)
+                    r = dev->listFlyEnable(0);
+            } else {
+                gf_GetCurveCombFromEnt(item, comb, 0.0, 0.0);
+                comb->UpdateBox(UPDATEBOX_SELF);
+                OrderCombine(comb, cfg.nFlyDirection);
+                r = MarkFlyList(comb, dx);
+            }
+            if (r)
+                return r;
+        }
+    }
+    ++sent;
+    return 0;
+}
+
+int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CFennix* dm = gf_GetFennix();
+    int last = 0;
+    if (const int r = dev->GetFlyWaitCount(1, last))
+        return r;
+    const bool partByPart = HasHostDependentContent() || cfg.nPartByPart;
+    dev->m_wStatus = 0;
+    if (const int r = dev->StartList(ZEL_LIST_FLY))
+        return r;
+    Pt2d first;
+    int pen = 0;
+    const bool found = GetFlyStartPoint(first, pen);
+    const int startPart = m_nPartCount;
+    const bool byChar = cfg.nFlyPerObject && dev->IsBoardSupportFun(ZEL_FUN_FLYCHAR) && !m_nLongText;
+    auto run = [dev] { return dev->m_bListStarted ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
+    CPartCombine comb;
+
+    // One part's content; sent parts grows once it is written.
+    auto content = [&]() -> int {
+        if (byChar)
+            return FlyByChar(sent, box, &comb, found, first, pen);
+        if (cfg.nFlyPerObject) {
+            for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+                if (!TakesPart(ent))
+                    continue;
+                const int type = ent->GetType() & 0xffff;
+                if (type == ENT_INPUT)
+                    continue;
+                if (IsControlType(type)) {
+                    if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
+                        return r;
+                    continue;
+                }
+                if (dev->IsEntWillChange(ent))
+                    if (const int r = dev->ChangeEnt(ent))
+                        return r;
+                if (const int r = AlreadyMarked(ent, &comb))
+                    return r;
+                if (IsPointModeBarcode(ent)) {
+                    ent->GetTreeCopy()->InsertToChildTail(&comb);
+                    comb.UpdateBox(UPDATEBOX_SELF);
+                } else {
+                    gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+                    comb.UpdateBox(UPDATEBOX_SELF);
+                    OrderCombine(&comb, cfg.nFlyDirection);
+                }
+                if (const int r = MarkFlyList(&comb))
+                    return r;
+            }
+            dev->listFlyEnable(0);
+            ++sent;
+            return 0;
+        }
+        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+            if (!TakesPart(ent))
+                continue;
+            if (dev->IsEntWillChange(ent))
+                if (const int r = dev->ChangeEnt(ent))
+                    return r;
+            if (const int r = AlreadyMarked(ent, &comb))
+                return r;
+            if (cfg.nFlyKeepGroups) {
+                auto sub = std::make_unique<CPartCombine>();
+                if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
+                    if (!IsBarcode(ent))
+                        OrderCombine(sub.get(), cfg.nFlyDirection);
+                    sub->UpdateBox(UPDATEBOX_SELF);
+                    sub.release()->InsertToChildTail(&comb);
+                }
+            } else {
+                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+            }
+        }
+        comb.UpdateBox(UPDATEBOX_SELF);
+        if (!cfg.nFlyKeepGroups)
+            OrderCombine(&comb, cfg.nFlyDirection);
+        ++sent;
+        return MarkFlyList(&comb);
+    };
+    auto seen = [&](int n) {
+        m_nPartCount = startPart + n;
+        m_nPartsMarked = n;
+        UpdateBarPartCount();
+        UpdateBarPartTime();
+        if (m_pPartClock)
+            m_pPartClock->Start();
+        last = n;
+    };
+
+    for (;;) {
+        if (const int r = FlyHead(found, first, pen))
+            return r;
+        const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
+        if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
+            return r;
+        if (cfg.nStartDelay > 0)
+            if (const int r = dev->listDelayTime(cfg.nStartDelay))
+                return r;
+        if (const int r = content()) {
+            comb.DestroyAllChild();
+            return r;
+        }
+        double x = 0.0, y = 0.0;
+        if (EndPoint(box, x, y))
+            if (const int r = dev->listJumpTo(x, y, 0))
+                return r;
+
+        if (partByPart || !m_nContinuous) {
+            if (const int r = run())
+                return r;
+            for (;;) {
+                int n = 0;
+                if (const int r = dev->GetFlyWaitCount(0, n))
+                    return r;
+                if (n > last)
+                    break;
+                if (const int r = dev->CheckStop())
+                    return r;
+                PollPause();
+            }
+            ++last;
+            ++m_nPartCount;
+            ++m_nPartsMarked;
+            UpdateBarPartCount();
+            UpdateBarPartTime();
+            UpdateBarTotalTime();
+            if (m_nContinuous) {
+                if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
+                    dev->WaitForMarkFinish();
+                    m_nPartCount = 0;
+                    UpdateBarPartCount();
+                    return 0;
+                }
+                continue;
+            }
+            if (m_nPartCount < m_nTotalCount)
+                continue;
+            if (cfg.nCountReset) {
+                m_nPartCount = 0;
+                UpdateBarPartCount();
+            }
+            if (cfg.nEndDelay > 0)
+                if (const int r = dev->listDelayTime(cfg.nEndDelay))
+                    return r;
+            return dev->WaitForMarkFinish();
+        }
+        // Continuous: write ahead of the line, up to 256 parts not yet passed.
+        for (;;) {
+            int n = 0;
+            if (const int r = dev->GetFlyWaitCount(0, n))
+                return r;
+            if (n > last)
+                seen(n);
+            if (const int r = dev->CheckStop())
+                return r;
+            if (sent < last + LOOK_AHEAD_PARTS)
+                break;
+            PollPause();
+        }
+        UpdateBarTotalTime();
+        if (cfg.nRemarkPrompt && sent >= m_nTotalCount) {
+            if (const int r = run())
+                return r;
+            while (last < sent) {
+                int n = 0;
+                if (const int r = dev->GetFlyWaitCount(0, n))
+                    return r;
+                if (n > last)
+                    seen(n);
+                if (last >= sent)
+                    break;
+                if (const int r = dev->CheckStop())
+                    return r;
+                PollPause();
+            }
+            dev->WaitForMarkFinish();
+            m_nPartCount = 0;
+            UpdateBarPartCount();
+            return 0;
+        }
+    }
+}
+
+int CMarkRun::MarkFly()
+{
+    Box2d box;
+    if (!GetRunArea(box, true))
+        return 0;
+    CZelDev* dev = m_pZelDev;
+    if (m_pTotalClock)
+        m_pTotalClock->Start();
+    if (m_pPartClock)
+        m_pPartClock->Start();
+    UpdateBarTotalTime();
+    SetStatus("MARKING", "Marking...");
+    int sent = 0;
+    const int r = MarkFlyEntity(sent, box);
+    int n = 0;
+    const int c = dev->GetFlyWaitCount(0, n);
+    // As in the counted run: only the board's count says which parts passed.
+    if ((c == 0 || (c == r && c != ZEL_ERR_INVALID_HAN)) && sent != n)
+        RollBackVariableTexts(sent - n);
+    else if (c != 0 && c != r && m_pUi)
+        m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(c)),
+                           gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn")), MB_OK | MB_ICONHAND);
+    SetStatus("READY", "Ready");
+    // 140 ends a fly run like a stop request; the caller reports every other code once.
+    return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
+}

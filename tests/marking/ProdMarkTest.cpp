@@ -1,0 +1,839 @@
+#include "marking/FlyOrder.h"
+#include "marking/MarkOwner.h"
+#include "marking/MarkRun.h"
+#include "marking/MarkRunUi.h"
+
+#include "platform/fennix/CurveComb.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntOutput.h"
+#include "platform/fennix/EntTimer.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/VarText.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/zel1/MakeClock.h"
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/ZelDev.h"
+#include "tests/support/SimBoards.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QFile>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct RecordingUi : CMarkRunUi
+{
+    QStringList texts;
+    int answer = IDOK;
+    void SetStatusText(const QString&) override {}
+    int ShowMessage(const QString& text, const QString&, unsigned) override
+    {
+        texts << text;
+        return answer;
+    }
+    void Sleep(int) override {}
+};
+
+struct CountingOwner : CMarkOwner
+{
+    int count = 0;
+    int GetPartCount() const override { return count; }
+    void SetPartCount(int c) override { count = c; }
+    void ShowPartCount() override {}
+    void ShowPartTime() override {}
+    void ShowTotalTime() override {}
+};
+
+std::unique_ptr<CEntCurve2d> Square(double x, double y, double side)
+{
+    const Pt2d pts[5] = {Pt2d(x, y), Pt2d(x + side, y), Pt2d(x + side, y + side), Pt2d(x, y + side),
+                         Pt2d(x, y)};
+    return std::make_unique<CEntCurve2d>(pts, 5);
+}
+
+// A text with elements standing in for the text kinds: one serial number (and optionally a
+// file element), a square as its curves, values it reports as already marked.
+class TestVarText : public CEntity, public CVarText
+{
+public:
+    TestVarText()
+    {
+        sn = std::make_shared<CTextElementSerialNo>();
+        elements.push_back(sn);
+    }
+    int GetType() const override { return ENT_SUPERTEXT; }
+    ENTITY_COPY_IMPL(TestVarText)
+
+    bool IsVariableText() const override { return true; }
+    bool WillChange() const override { return true; }
+    int NextValue() override
+    {
+        if (++sn->m_nCurMarkCount >= sn->m_nMarksPerNumber) {
+            sn->m_nCurMarkCount = 0;
+            sn->IncrementSn();
+        }
+        return 0;
+    }
+    int ExportTextToFile() override { return marked.count(GetCurString()) ? 0 : 1; }
+    QString GetCurString() const override { return sn->m_strCur; }
+    int GetArrayColumns() const override { return cols; }
+    int GetArrayRows() const override { return rows; }
+    std::vector<CTextElement*> GetElements() const override
+    {
+        std::vector<CTextElement*> out;
+        for (const auto& e : elements)
+            out.push_back(e.get());
+        return out;
+    }
+    bool ExportsText() const override { return !exportFile.isEmpty(); }
+    bool ExportsTime() const override { return false; }
+    bool ChecksMarked() const override { return blocks; }
+    QString GetExportFile() const override { return exportFile; }
+    void RebuildAllStrCurve(int, int) override { ++rebuilds; }
+    // Every child is one character.
+    void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const override
+    {
+        for (const CEntity* c = GetChildHead(); c; c = c->GetNext())
+            out.emplace_back(c->GetTreeCopy());
+    }
+
+    std::shared_ptr<CTextElementSerialNo> sn;
+    std::vector<std::shared_ptr<CTextElement>> elements;
+    std::set<QString> marked;
+    int cols = 1;
+    int rows = 1;
+    bool blocks = false;
+    QString exportFile;
+    int rebuilds = 0;
+};
+
+class ProdMarkTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        gf_SetCfg(&cfg);
+        fennix = std::make_unique<CFennix>();
+        undo = std::make_unique<CUndoMgr>();
+        fennix->SetUndoMgr(undo.get());
+        gf_SetFennix(fennix.get());
+        gf_SetUndoMgr(undo.get());
+        ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+        dev = devs[0].get();
+        sim = dev->GetSimBoard();
+        dev->SetPump([this] {
+            ++pumps;
+            if (step)
+                step();
+        });
+        run = std::make_unique<CMarkRun>(&ui, &owner);
+        run->m_pZelDev = dev;
+        run->m_pPartClock = &partClock;
+        run->m_pTotalClock = &totalClock;
+        run->m_nTotalCount = 1;
+        run->m_nPollPauseMs = 0;
+    }
+    void TearDown() override
+    {
+        run.reset();
+        CloseSimBoards(devs);
+        gf_SetUndoMgr(nullptr);
+        gf_SetFennix(nullptr);
+        fennix.reset();
+        undo.reset();
+        gf_SetCfg(nullptr);
+        TolvexTest::TearDown();
+    }
+    template <class T>
+    T* Add(std::unique_ptr<T> ent)
+    {
+        T* e = ent.release();
+        e->InsertToChildTail(fennix.get());
+        e->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        return e;
+    }
+    TestVarText* AddText(double x = 0.0)
+    {
+        auto t = std::make_unique<TestVarText>();
+        Square(x, 0, 5).release()->InsertToChildTail(t.get());
+        return Add(std::move(t));
+    }
+    int RunOnce()
+    {
+        run->m_nMode = CMarkRun::MODE_MARK;
+        run->Begin();
+        EXPECT_TRUE(run->Run());
+        return run->GetResult();
+    }
+
+    CTolvexCfg cfg;
+    std::unique_ptr<CFennix> fennix;
+    std::unique_ptr<CUndoMgr> undo;
+    std::vector<std::unique_ptr<CZelDev>> devs;
+    CZelDev* dev = nullptr;
+    CSimBoard* sim = nullptr;
+    CMakeClock partClock;
+    CMakeClock totalClock;
+    RecordingUi ui;
+    CountingOwner owner;
+    std::unique_ptr<CMarkRun> run;
+    int pumps = 0;
+    std::function<void()> step;
+};
+
+std::vector<Pt2d> FirstPoints(const CEntity& comb)
+{
+    std::vector<Pt2d> out;
+    for (const CEntity* c = comb.GetChildHead(); c; c = c->GetNext())
+        out.push_back(c->GetSectChain()->GetSectHead()->GetStartPt());
+    return out;
+}
+
+// ---------------------------------------------------------------- ordering along the line
+
+TEST(FlyOrder, ArrayPositionsRunInTheArraysOrder)
+{
+    struct Case {
+        const char* name;
+        unsigned short flags;
+        std::vector<Pt2d> expected;   // column, row
+    };
+    const Case cases[] = {
+        {"rows, alternate", ARRAYF_ZIGZAG, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {0, 1}}},
+        {"columns first", ARRAYF_COLUMNFIRST, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}},
+        {"columns first, alternate", ARRAYF_COLUMNFIRST | ARRAYF_ZIGZAG,
+         {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {2, 0}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sq = Square(0, 0, 1);
+        sq->m_nArrayCntX = 3;
+        sq->m_nArrayCntY = 2;
+        sq->m_dArrayDistX = 10;
+        sq->m_dArrayDistY = 20;
+        sq->m_nArrayFlag = c.flags;
+        CPartCombine comb;
+        EXPECT_EQ(gf_GetCurveCombFromEnt(sq.get(), &comb, 100.0, 0.0), 6);
+        std::vector<Pt2d> got;
+        for (const Pt2d& p : FirstPoints(comb))
+            got.push_back(Pt2d((p.x - 100.0) / 10.0, p.y / 20.0));
+        EXPECT_EQ(got, c.expected);
+        // Each copy is one placed curve: marking it does not array it again.
+        for (const CEntity* ch = comb.GetChildHead(); ch; ch = ch->GetNext())
+            EXPECT_FALSE(ch->IsArray());
+    }
+}
+
+TEST(FlyOrder, NamedGroupInAnArrayGoesToEveryPosition)
+{
+    auto outer = std::make_unique<CEntGroup>();
+    auto named = std::make_unique<CEntGroup>();
+    named->SetName(QStringLiteral("logo"));
+    Square(0, 0, 1).release()->InsertToChildTail(named.get());
+    named.release()->InsertToChildTail(outer.get());
+    outer->m_nArrayCntX = 3;
+    outer->m_dArrayDistX = 10;
+    outer->UpdateBox(UPDATEBOX_TREE);
+    CPartCombine comb;
+    gf_GetCurveCombFromEnt(outer.get(), &comb, 0.0, 0.0);
+    std::vector<double> lefts;
+    for (const CEntity* c = comb.GetChildHead(); c; c = c->GetNext()) {
+        EXPECT_EQ(c->GetType(), ENT_GROUP);
+        lefts.push_back(c->GetBox().x1);
+    }
+    EXPECT_EQ(lefts, (std::vector<double>{0, 10, 20}));
+    // Ordering expands the groups into their curves, still one per position.
+    OrderCombineLeftToRight(&comb);
+    std::vector<double> xs;
+    for (const Pt2d& p : FirstPoints(comb))
+        xs.push_back(p.x);
+    EXPECT_EQ(xs, (std::vector<double>{0, 10, 20}));
+}
+
+// Two columns of three stacked squares, one line apart: right to left, the right column top
+// first, the next bottom first; every curve then runs right to left, and again nothing changes.
+TEST(FlyOrder, ColumnsAlternateAndCurvesRunOneWay)
+{
+    for (int direction : {0, 1}) {
+        SCOPED_TRACE(direction);
+        CPartCombine comb;
+        for (int col = 0; col < 2; ++col)
+            for (int row = 0; row < 3; ++row) {
+                const Pt2d line[2] = {Pt2d(col * 20.0, row * 10.0), Pt2d(col * 20.0 + 5.0, row * 10.0 + 1.0)};
+                auto c = std::make_unique<CEntCurve2d>(line, 2);
+                c->UpdateBox(UPDATEBOX_SELF);
+                c.release()->InsertToChildTail(&comb);
+            }
+        OrderCombine(&comb, direction);
+        std::vector<std::pair<double, double>> order;
+        for (const CEntity* c = comb.GetChildHead(); c; c = c->GetNext()) {
+            order.emplace_back(c->GetBox().x1, c->GetBox().y1);
+            const CSectChain* ch = c->GetSectChain();
+            const double sx = ch->GetSectHead()->GetStartPt().x, ex = ch->GetSectTail()->GetEndPt().x;
+            EXPECT_EQ(direction ? sx < ex : sx > ex, true);
+        }
+        const std::vector<std::pair<double, double>> expected =
+            direction ? std::vector<std::pair<double, double>>{{0, 20}, {0, 10}, {0, 0}, {20, 0}, {20, 10}, {20, 20}}
+                      : std::vector<std::pair<double, double>>{{20, 20}, {20, 10}, {20, 0}, {0, 0}, {0, 10}, {0, 20}};
+        EXPECT_EQ(order, expected);
+        const std::vector<Pt2d> before = FirstPoints(comb);
+        OrientCurves(comb.GetChildHead(), direction);
+        EXPECT_EQ(FirstPoints(comb), before);
+    }
+}
+
+TEST(FlyOrder, OneChildIsLeftAsItIs)
+{
+    CPartCombine comb;
+    auto group = std::make_unique<CEntGroup>();
+    Square(0, 0, 1).release()->InsertToChildTail(group.get());
+    CEntity* g = group.release();
+    g->InsertToChildTail(&comb);
+    OrderCombineRightToLeft(&comb);
+    EXPECT_EQ(comb.GetChildHead(), g);
+}
+
+// ---------------------------------------------------------------- rollback
+
+class RollbackTest : public ProdMarkTest
+{
+};
+
+TEST_F(RollbackTest, SerialNumbersGoBackWholeParts)
+{
+    struct Case {
+        const char* name;
+        QString start, limit, cur;
+        int marksPer, markCount, cols, rows, parts;
+        QString expected;
+        int expectedCount;
+    };
+    const Case cases[] = {
+        {"start wraps to the limit", "1", "9", "1", 1, 0, 1, 1, 1, "9", 0},
+        {"the limit steps back past itself", "1", "9", "9", 1, 0, 1, 1, 1, "8", 0},
+        {"marks per number: only the count", "1", "", "5", 3, 2, 1, 1, 1, "5", 1},
+        {"marks per number: into the last number", "1", "", "5", 3, 0, 1, 1, 1, "4", 2},
+        {"2 x 3 array: six steps", "1", "", "20", 1, 0, 2, 3, 1, "14", 0},
+        {"zero parts", "1", "", "20", 1, 0, 1, 1, 0, "20", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fennix->DestroyAllChild();
+        TestVarText* t = AddText();
+        t->sn->m_strStart = c.start;
+        t->sn->m_strLimit = c.limit;
+        t->sn->m_strCur = c.cur;
+        t->sn->m_nMarksPerNumber = c.marksPer;
+        t->sn->m_nCurMarkCount = c.markCount;
+        t->cols = c.cols;
+        t->rows = c.rows;
+        run->RollBackVariableTexts(c.parts);
+        EXPECT_EQ(t->sn->m_strCur, c.expected);
+        EXPECT_EQ(t->sn->m_nCurMarkCount, c.expectedCount);
+        EXPECT_EQ(t->sn->m_strLimit, c.limit);
+        EXPECT_EQ(t->rebuilds, 1);
+    }
+}
+
+TEST_F(RollbackTest, FileLinesGoBackNotBelowTheFirst)
+{
+    TestVarText* t = AddText();
+    auto file = std::make_shared<CTextElementFile>();
+    file->m_nCurLine = 1;
+    file->m_nIncrement = 5;
+    t->elements.push_back(file);
+    auto all = std::make_shared<CTextElementFile>();
+    all->m_bReadAllLines = 1;
+    all->m_nCurLine = 7;
+    t->elements.push_back(all);
+    run->RollBackVariableTexts(1);
+    EXPECT_EQ(file->m_nCurLine, 0);
+    EXPECT_EQ(all->m_nCurLine, 7);
+}
+
+TEST_F(RollbackTest, ExportFileIsCutAtTheLastEntryOfTheValue)
+{
+    struct Case {
+        const char* name;
+        bool blocks;
+        int parts;
+        QByteArray before, after;
+    };
+    // After one part back the current value is "3".
+    const Case cases[] = {
+        {"plain", false, 1, "1\n2\n3\n4\n", "1\n2\n"},
+        {"repeated value: the last one", false, 1, "3\n1\n3\n4\n", "3\n1\n"},
+        {"first line", false, 1, "3\n4\n", ""},
+        {"no match", false, 1, "1\n2\n", "1\n2\n"},
+        {"zero parts trims nothing", false, 0, "1\n3\n4\n", "1\n3\n4\n"},
+        {"blocks", true, 1, "&[\n2\n&]\n&[\n3\n&]\n&[\n4\n&]\n", "&[\n2\n&]\n&[\n3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fennix->DestroyAllChild();
+        TestVarText* t = AddText();
+        t->sn->m_strCur = c.parts ? "4" : "3";
+        t->blocks = c.blocks;
+        t->exportFile = workDir.filePath(QStringLiteral("export.txt"));
+        {
+            QFile f(t->exportFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.before);
+        }
+        run->RollBackVariableTexts(c.parts);
+        QFile f(t->exportFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.after);
+    }
+}
+
+TEST_F(RollbackTest, StepBackStopsAtTheEntityAndCrossesTheStart)
+{
+    TestVarText* a = AddText();
+    TestVarText* b = AddText(10);
+    a->sn->m_strLimit = "9";
+    a->sn->m_strCur = "1";
+    b->sn->m_strCur = "5";
+    run->StepBackSerialsUpTo(1, b);
+    EXPECT_EQ(a->sn->m_strCur, "9");
+    EXPECT_EQ(b->sn->m_strCur, "5");
+    EXPECT_EQ(b->rebuilds, 0);
+}
+
+// ---------------------------------------------------------------- marking by input
+
+class ByInputTest : public ProdMarkTest
+{
+protected:
+    void SetUp() override
+    {
+        ProdMarkTest::SetUp();
+        dev->m_cfg.nFly = 1;
+    }
+};
+
+// Low-active start input that is low already: the part waits for high, then low.
+TEST_F(ByInputTest, ContinuousPartWaitsForTheEdge)
+{
+    Add(Square(0, 0, 5));
+    ZelCfg& zc = dev->m_cfg;
+    zc.nStartInBit = 2;
+    zc.nStartInLow = 1;
+    run->m_nContinuous = 1;
+    size_t marksBeforeEdge = 99;
+    step = [&] {
+        if (pumps == 20) {
+            marksBeforeEdge = TraceOf(*sim, SIMTR_MARK).size();
+            sim->SetInput(2, 1);
+        }
+        if (pumps == 40)
+            sim->SetInput(2, 0);
+        if (owner.count == 1)
+            run->RequestStop();
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(marksBeforeEdge, 0u);
+    EXPECT_EQ(owner.count, 1);
+    EXPECT_FALSE(TraceOf(*sim, SIMTR_MARK).empty());
+    EXPECT_FALSE(TraceOf(*sim, SIMTR_FLYENABLE).empty());
+}
+
+TEST_F(ByInputTest, PartsWithoutWaiting)
+{
+    Add(Square(0, 0, 5));
+    struct Case {
+        const char* name;
+        int continuous, noWait, start, total, countReset, expected;
+    };
+    const Case cases[] = {
+        {"not continuous, 2 of 5", 0, 0, 2, 5, 0, 5},
+        {"count reset at the total", 0, 0, 4, 5, 1, 0},
+        {"continuous without wait until stop", 1, 1, 0, 1000, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->m_cfg.nFlyNoWait = c.noWait;
+        dev->m_cfg.nCountReset = c.countReset;
+        run->m_nContinuous = c.continuous;
+        run->m_nPartCount = c.start;
+        run->m_nTotalCount = c.total;
+        owner.count = c.start;
+        step = [&] {
+            if (c.continuous && owner.count == 3)
+                run->RequestStop();
+        };
+        RunOnce();
+        // A stop ends the continuous run within a part.
+        if (c.continuous)
+            EXPECT_GE(owner.count, c.expected);
+        else
+            EXPECT_EQ(owner.count, c.expected);
+    }
+}
+
+TEST_F(ByInputTest, RemarkPromptCancelEndsTheRunAtZero)
+{
+    Add(Square(0, 0, 5));
+    dev->m_cfg.nFlyNoWait = 1;
+    dev->m_cfg.nRemarkPrompt = 1;
+    run->m_nContinuous = 1;
+    run->m_nTotalCount = 2;
+    ui.answer = IDCANCEL;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_EQ(owner.count, 0);
+    EXPECT_EQ(ui.texts.size(), 1);
+    EXPECT_EQ(run->GetPartsMarked(), 2);
+}
+
+TEST_F(ByInputTest, AlreadyMarkedValueStopsBeforeMarking)
+{
+    TestVarText* t = AddText();
+    t->marked.insert(QStringLiteral("2"));
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].startsWith(QStringLiteral("2\n")));
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+}
+
+TEST_F(ByInputTest, StartInputBits)
+{
+    Add(Square(0, 0, 5));
+    dev->m_cfg.nFlyLevel = 1;
+    run->m_nContinuous = 1;
+    for (int bit : {0, -1, 16}) {
+        SCOPED_TRACE(bit);
+        dev->m_cfg.nStartInBit = bit;
+        owner.count = 0;
+        run->m_nPartCount = 0;
+        ui.texts.clear();
+        sim->SetInputs(0);
+        sim->ClearTrace();
+        step = [&] {
+            if (pumps % 10 == 0)
+                sim->SetInput(0, 1);
+            if (owner.count == 1)
+                run->RequestStop();
+        };
+        EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+        // Input 0 starts the part; a bit the board has not is refused before anything runs.
+        EXPECT_EQ(owner.count, bit == 16 ? 0 : 1);
+        EXPECT_EQ(ui.texts.size(), bit == 16 ? 1 : 0);
+    }
+}
+
+TEST_F(ByInputTest, ControlEntitiesPerObjectAreSentAlone)
+{
+    Add(std::make_unique<CEntTimer>(5.0));
+    auto out = std::make_unique<CEntOutput>();
+    out->m_nOutPort = 4;
+    Add(std::move(out));
+    dev->m_cfg.nFlyPerObject = 1;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_FLYENABLE).empty());
+    EXPECT_FALSE(TraceOf(*sim, SIMTR_OUTPUT).empty());
+    EXPECT_EQ(owner.count, 1);
+}
+
+// ---------------------------------------------------------------- counted by the board
+
+class CountedTest : public ProdMarkTest
+{
+protected:
+    void SetUp() override
+    {
+        ProdMarkTest::SetUp();
+        run->m_nContinuous = 1;
+    }
+    // A polygon of many points: the board runs one part over several polls.
+    void AddLongCurve()
+    {
+        std::vector<Pt2d> pts;
+        for (int i = 0; i < 400; ++i)
+            pts.emplace_back(i * 0.05, (i % 2) * 1.0);
+        Add(std::make_unique<CEntCurve2d>(pts.data(), int(pts.size())));
+    }
+};
+
+TEST_F(CountedTest, StopAfterSomePartsTakesBackTheOthers)
+{
+    AddLongCurve();
+    TestVarText* t = AddText(30);
+    t->sn->m_strCur = "100";
+    run->m_nPartCount = 10;
+    owner.count = 10;
+    int maxAhead = 0;
+    step = [&] {
+        maxAhead = std::max(maxAhead, std::stoi(t->sn->m_strCur.toStdString()) - 100 - sim->GetMarkCount());
+        if (sim->GetMarkCount() >= 3)
+            run->RequestStop();
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    const int n = sim->GetMarkCount();
+    EXPECT_GE(n, 3);
+    EXPECT_EQ(owner.count, 10 + n);
+    EXPECT_EQ(t->sn->m_strCur, QString::number(100 + n));
+    EXPECT_GT(maxAhead, 1);
+    EXPECT_LE(maxAhead, 256);
+}
+
+TEST_F(CountedTest, NeverMoreThan256PartsAhead)
+{
+    Add(Square(0, 0, 5));
+    TestVarText* t = AddText(30);
+    t->sn->m_strCur = "0";
+    // The board does not run while the line waits for the start input: the host fills ahead.
+    dev->m_cfg.nStartInBit = 1;
+    dev->m_cfg.nInListWait = 1;
+    int maxAhead = 0;
+    step = [&] {
+        maxAhead = std::max(maxAhead, t->sn->m_strCur.toInt() - sim->GetMarkCount());
+        if (pumps == 2000)
+            run->RequestStop();
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(maxAhead, 256);
+    EXPECT_EQ(sim->GetMarkCount(), 0);
+    EXPECT_EQ(t->sn->m_strCur, "0");
+    EXPECT_EQ(TraceOf(*sim, SIMTR_INPUTWAIT).size(), 0u);
+}
+
+TEST_F(CountedTest, PartByPartModes)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+    };
+    const Case cases[] = {
+        {"input condition",
+         [&] {
+             fennix->GetChildHead()->m_nInputMustOn = 1;
+             sim->SetInput(0, 1);
+         }},
+        {"keyboard element",
+         [&] {
+             auto* t = static_cast<TestVarText*>(fennix->GetChildTail());
+             t->elements.push_back(std::make_shared<CTextElement>(TEXTELEM_KEYBOARD));
+         }},
+        {"count start fails", [&] { sim->InjectFault("GetMarkCount", 1, ZEL_ERR_CMD_OUTTIME); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fennix->DestroyAllChild();
+        Add(Square(0, 0, 5));
+        TestVarText* t = AddText(30);
+        t->sn->m_strCur = "0";
+        c.setup();
+        owner.count = 0;
+        run->m_nPartCount = 0;
+        // Every part is finished before the next is written.
+        int worst = 0;
+        step = [&] {
+            worst = std::max(worst, t->sn->m_strCur.toInt() - owner.count);
+            if (owner.count == 4)
+                run->RequestStop();
+        };
+        EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+        EXPECT_LE(worst, 1);
+        EXPECT_GE(owner.count, 4);
+    }
+}
+
+TEST_F(CountedTest, OnePartPerStartEndsAtTheTotal)
+{
+    Add(Square(0, 0, 5));
+    dev->m_cfg.nOnePartPerStart = 1;
+    run->m_nPartCount = 3;
+    owner.count = 3;
+    run->m_nTotalCount = 5;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_EQ(owner.count, 5);
+    EXPECT_EQ(sim->GetMarkCount(), 2);
+}
+
+TEST_F(CountedTest, FailingWaitTakesBackOnePart)
+{
+    Add(Square(0, 0, 5));
+    TestVarText* t = AddText(30);
+    t->sn->m_strCur = "0";
+    dev->m_cfg.nPartByPart = 1;
+    sim->InjectFault("WaitForMarkFinish", 3, ZEL_ERR_CMD_OUTTIME);
+    EXPECT_EQ(RunOnce(), ZEL_ERR_CMD_OUTTIME);
+    EXPECT_EQ(owner.count, 2);
+    EXPECT_EQ(t->sn->m_strCur, "2");
+}
+
+// The count after the run cannot be read: nothing is guessed, and the operator is told.
+TEST_F(CountedTest, UnreadableFinalCountRollsNothingBack)
+{
+    Add(Square(0, 0, 5));
+    TestVarText* t = AddText(30);
+    t->sn->m_strCur = "0";
+    int reads = 0;
+    int counted = -1;
+    step = [&] {
+        if (++reads == 50) {
+            counted = owner.count;
+            run->RequestStop();
+            sim->InjectFault("GetMarkCount", 1, ZEL_ERR_CMD_OUTTIME);
+        }
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    const QString before = t->sn->m_strCur;
+    EXPECT_NE(before, "0");
+    EXPECT_EQ(owner.count, counted);
+    EXPECT_EQ(ui.texts.size(), 1);
+    EXPECT_EQ(t->rebuilds, 0);
+}
+
+// ---------------------------------------------------------------- fly marking
+
+class FlyTest : public ProdMarkTest
+{
+protected:
+    void SetUp() override
+    {
+        ProdMarkTest::SetUp();
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFly = 1;
+        zc.nEncoderFly = 1;
+        zc.dEncoderScale = 1.0;
+        // The line moves on its own; the part's trigger is there.
+        sim->SetEncoderSpeed(1e6);
+        sim->SetInput(0, 1);
+    }
+    // A text of two characters, squares of 5 at x = 0 and x = right.
+    TestVarText* AddTwoChars(double right)
+    {
+        auto t = std::make_unique<TestVarText>();
+        Square(0, 0, 5).release()->InsertToChildTail(t.get());
+        Square(right, 0, 5).release()->InsertToChildTail(t.get());
+        return Add(std::move(t));
+    }
+    std::vector<unsigned> EncoderWaits() const
+    {
+        std::vector<unsigned> out;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_ENCODERWAIT))
+            out.push_back(r.m_nA);
+        return out;
+    }
+};
+
+// Right to left: the right character first, marked where it is; the left one waits for its
+// distance and is marked at the first one's place.
+TEST_F(FlyTest, CharactersWaitForTheirDistanceAndLandOnTheFirst)
+{
+    AddTwoChars(10);
+    dev->m_cfg.nFlyPerObject = 1;
+    EXPECT_EQ(RunOnce(), 0);
+    // The first character starts the count (a wait of 0), the second waits for its distance.
+    EXPECT_EQ(EncoderWaits(), (std::vector<unsigned>{0, 40000}));
+    const std::vector<SimTraceRec> marks = TraceOf(*sim, SIMTR_MARK);
+    ASSERT_EQ(marks.size(), 8u);
+    for (const SimTraceRec& m : marks)
+        EXPECT_TRUE(m.m_dX >= 10.0 - 1e-9 && m.m_dX <= 15.0 + 1e-9) << m.m_dX;
+    EXPECT_EQ(TraceOf(*sim, SIMTR_FLYWAIT).size(), 1u);
+    EXPECT_EQ(owner.count, 1);
+}
+
+TEST_F(FlyTest, LongTextSwitchMarksObjectByObject)
+{
+    AddTwoChars(10);
+    dev->m_cfg.nFlyPerObject = 1;
+    run->m_nLongText = 1;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_TRUE(EncoderWaits().empty());
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_ENCODERRESET).empty());
+    EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 8u);
+}
+
+// The marking box bounds the encoder counts: a wide part counts in tens, a too wide one is
+// refused with one message of its own.
+TEST_F(FlyTest, EncoderRangeFollowsTheWidth)
+{
+    dev->m_cfg.nFlyPerObject = 1;
+    AddTwoChars(40);    // box 45 wide at half a unit per pulse: 9 million counts, range x10
+    dev->m_cfg.dEncoderScale = 0.5;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_EQ(EncoderWaits(), (std::vector<unsigned>{0, 320000 * 10}));
+
+    dev->m_cfg.dEncoderScale = 0.005;
+    sim->ClearTrace();
+    ui.texts.clear();
+    EXPECT_EQ(RunOnce(), 200);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("too long")));
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+}
+
+TEST_F(FlyTest, WholePartIsOneOrderedList)
+{
+    Add(Square(0, 0, 5));
+    Add(Square(20, 0, 5));
+    run->m_nTotalCount = 2;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_EQ(owner.count, 2);
+    EXPECT_EQ(TraceOf(*sim, SIMTR_FLYWAIT).size(), 2u);
+    // Right to left: the right square first.
+    const std::vector<SimTraceRec> marks = TraceOf(*sim, SIMTR_MARK);
+    ASSERT_EQ(marks.size(), 16u);
+    EXPECT_GE(marks[0].m_dX, 20.0);
+    EXPECT_LE(marks[7].m_dX, 5.0);
+}
+
+// The running program's board brings a part to the trigger at the configured interval.
+TEST_F(FlyTest, TriggerIntervalOfTheSettingsStartsEachPart)
+{
+    run.reset();
+    CloseSimBoards(devs);
+    ASSERT_TRUE(OpenSimBoards(workDir, 1, devs, "TRIGGERINTERVAL=100\n"));
+    dev = devs[0].get();
+    sim = dev->GetSimBoard();
+    dev->m_cfg.nFly = 1;
+    dev->m_cfg.nEncoderFly = 1;
+    run = std::make_unique<CMarkRun>(&ui, &owner);
+    run->m_pZelDev = dev;
+    run->m_nPollPauseMs = 0;
+    run->m_nTotalCount = 3;
+    Add(Square(0, 0, 5));
+    EXPECT_EQ(RunOnce(), 0);
+    const std::vector<SimTraceRec> waits = TraceOf(*sim, SIMTR_FLYWAIT);
+    ASSERT_EQ(waits.size(), 3u);
+    EXPECT_NEAR(waits[2].m_dTime + waits[2].m_dValue - (waits[1].m_dTime + waits[1].m_dValue), 100000.0, 1.0);
+    EXPECT_EQ(owner.count, 3);
+}
+
+// Written ahead of the line: a stop after three parts written and two passed gives the third
+// part's serial number back.
+TEST_F(FlyTest, StopTakesBackPartsWrittenButNotPassed)
+{
+    TestVarText* t = AddText();
+    t->sn->m_strCur = "0";
+    sim->SetInput(0, 0);
+    run->m_nContinuous = 1;
+    int parts = 0;
+    step = [&] {
+        ++parts;
+        if (parts == 1)
+            sim->SetInput(0, 1);
+        if (parts == 2)
+            sim->SetInput(0, 0);
+        if (parts == 3)
+            run->RequestStop();
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(sim->GetFlyWaitCount(), 2);
+    EXPECT_EQ(t->sn->m_strCur, "2");
+    EXPECT_EQ(owner.count, 2);
+}
+
+}
