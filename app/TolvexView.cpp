@@ -582,6 +582,10 @@ bool CTolvexView::OnCmdMsg(int id)
         OnPlugCommand(id);
         return true;
     }
+    if (id == ID_APPLY_POSFILE || id == ID_SAVE_POSFILE) {
+        id == ID_APPLY_POSFILE ? OnApplyPosFile() : OnSavePosFile();
+        return true;
+    }
     for (int u : UNAVAILABLE_IDS)
         if (u == id)
             return true;   // never enabled, so never run
@@ -639,6 +643,10 @@ bool CTolvexView::OnUpdateCmdUI(CCmdUI* pCmdUI)
     }
     if (id >= PLUG_CMD_FIRST && id <= PLUG_CMD_LAST) {
         OnUpdatePlugCommand(pCmdUI);
+        return true;
+    }
+    if (id == ID_APPLY_POSFILE || id == ID_SAVE_POSFILE) {
+        id == ID_APPLY_POSFILE ? OnUpdateApplyPosFile(pCmdUI) : OnUpdateSavePosFile(pCmdUI);
         return true;
     }
     for (int u : UNAVAILABLE_IDS) {
