@@ -157,9 +157,12 @@ TEST_F(PosFileTest, BadFilesAreRefusedAndChangeNothing)
         EXPECT_EQ(BoxTexts().size(), ++n);
         ExpectBox(dm->GetPickBox(), 10, 20, 40, 60);
     }
-    Choose(workDir.filePath("missing.pos"));
-    router->Execute(CTolvexView::ID_APPLY_POSFILE);
     EXPECT_EQ(gf_GetUndoMgr()->GetCurrUndoTimes(), steps);
+    // The open dialog takes only existing files; a file gone meanwhile is refused as unreadable.
+    CPosFile::Values v;
+    QString error;
+    EXPECT_FALSE(CPosFile::Read(workDir.filePath("missing.pos"), Box2d(0, 0, 1, 1), &v, &error));
+    EXPECT_TRUE(error.contains("missing.pos"));
 }
 
 TEST_F(PosFileTest, ConfirmedFileIsRememberedBesideOtherKeys)
