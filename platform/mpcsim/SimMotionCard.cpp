@@ -327,7 +327,7 @@ int CSimMotionCard::GetAbsPos(int ch, long* pos)
 
 int CSimMotionCard::CheckDone(int ch)
 {
-    // Polls are not traced: a wait makes thousands.
+    Log(QStringLiteral("check_done(%1)").arg(ch));
     if (!Valid(ch))
         return -1;
     Poll();
@@ -336,6 +336,7 @@ int CSimMotionCard::CheckDone(int ch)
 
 int CSimMotionCard::CheckHome(int ch)
 {
+    Log(QStringLiteral("check_home(%1)").arg(ch));
     if (!Valid(ch))
         return -1;
     Poll();
