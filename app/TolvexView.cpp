@@ -716,6 +716,10 @@ bool CTolvexView::OnCmdMsg(int id)
         OnCameraCorners();
         return true;
     }
+    if (id == ID_APPLY_POSFILE || id == ID_SAVE_POSFILE) {
+        id == ID_APPLY_POSFILE ? OnApplyPosFile() : OnSavePosFile();
+        return true;
+    }
     return false;
 }
 
@@ -786,6 +790,10 @@ bool CTolvexView::OnUpdateCmdUI(CCmdUI* pCmdUI)
     }
     if (id == ID_CAMERA_CORNERS) {
         OnUpdateCameraCorners(pCmdUI);
+        return true;
+    }
+    if (id == ID_APPLY_POSFILE || id == ID_SAVE_POSFILE) {
+        id == ID_APPLY_POSFILE ? OnUpdateApplyPosFile(pCmdUI) : OnUpdateSavePosFile(pCmdUI);
         return true;
     }
     return false;

@@ -75,6 +75,16 @@ public:
     // meanwhile. 1 printed, 0 nothing to print, -1 the printer failed.
     int OnPrint(QPrinter* printer);
     CPrintLayout* GetPrintLayout() const { return m_pPrintLayout.get(); }
+    // Position files: 3253 saves the pick box's corner and size, 3252 puts the pick onto a file's
+    // box as one undo step. Both need a pick; neither is on a menu.
+    void OnSavePosFile();
+    void OnApplyPosFile();
+    void OnUpdateSavePosFile(CCmdUI* pCmdUI);
+    void OnUpdateApplyPosFile(CCmdUI* pCmdUI);
+    static constexpr int ID_APPLY_POSFILE = 3252;
+    static constexpr int ID_SAVE_POSFILE = 3253;
+    // The file last applied or saved in this run; the open dialog starts with it.
+    QString GetLastPosFile() const { return m_strLastPosFile; }
     // Writes the three snap states into the status bar.
     void UpdateSnapStatus();
 
@@ -138,6 +148,8 @@ private:
     bool OnUpdateViewToggle(CCmdUI* pCmdUI);
     void RepeatCommand(int which);
     void UpdateRepeatCommand(int which, CCmdUI* pCmdUI);
+    // The position files' dialog; the chosen path, empty when not confirmed.
+    QString ChoosePosFile(bool open);
 
     CFennix* m_pFennix = nullptr;
     CCmdMgr* m_pCmdMgr = nullptr;
@@ -166,6 +178,7 @@ private:
     int m_nCamRefresh = 0;
     bool m_bCreated = false;   // OnCreate ran and OnDestroy did not yet
     CDlgImgLib* m_pDlgImgLib = nullptr;
+    QString m_strLastPosFile;
 
     // Process-wide: 1 while a paint draws, so that a second one does not draw into the context
     // at the same time.

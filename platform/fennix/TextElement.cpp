@@ -1,0 +1,23 @@
+#include "platform/fennix/TextElement.h"
+
+#include "platform/fennix/SerialParam.h"
+
+bool CTextElementFixed::Serialize(CSerialParam& ar)
+{
+    if (!ar.IsLoading())
+        return ar.WriteValueStr(m_strText);
+    if (!ar.ReadParam())
+        return false;
+    m_strText = ar.GetValueStr();
+    return true;
+}
+
+CTextElement* DynamicCreateTextElement(qint16 kind)
+{
+    switch (kind) {
+    case TEXTELEMENT_FIXED:
+        return new CTextElementFixed;
+    default:
+        return nullptr;
+    }
+}

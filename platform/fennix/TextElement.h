@@ -1,0 +1,33 @@
+#pragma once
+
+// Elements of a variable text, each serialised by itself. DynamicCreateTextElement makes an empty
+// element of a kind, null for a kind without a class. Only the fixed text exists so far; further
+// kinds extend TextElementType and the factory.
+
+#include <QString>
+
+class CSerialParam;
+
+enum TextElementType : qint16 {
+    TEXTELEMENT_FIXED = 0,
+};
+
+class CTextElement
+{
+public:
+    virtual ~CTextElement() = default;
+    virtual qint16 GetType() const = 0;
+    virtual bool Serialize(CSerialParam& ar) = 0;
+};
+
+// A fixed text.
+class CTextElementFixed : public CTextElement
+{
+public:
+    qint16 GetType() const override { return TEXTELEMENT_FIXED; }
+    bool Serialize(CSerialParam& ar) override;
+
+    QString m_strText;
+};
+
+CTextElement* DynamicCreateTextElement(qint16 kind);
