@@ -2,6 +2,7 @@
 
 #include "commands/CmdText.h"
 #include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
@@ -126,4 +127,61 @@ TEST(ConvertFontAttrTest, WidthAndHeightChangePlacesAndBoldItalicStay)
     ConvertFontAttr(CfgFontAttr{3, 1.5, 7.0, 0.25, 0.5, 2.0}, dst);
     const CFontAttrib want{3, 7.0, 1.5, 0.25, 0.5, 2.0, 1, 0};
     EXPECT_EQ(dst, want);
+}
+
+TEST_F(CmdTextTest, UngroupTextSplitsQualifyingTextsInOneStep)
+{
+    auto makeText = [&](const QString& s, double y) {
+        auto* t = new CEntSuperText;
+        t->m_strText = s;
+        t->m_ptPos = Pt2d(0, y);
+        t->SetPen(3);
+        t->RebuildAllStrCurve();
+        return t;
+    };
+    CEntSuperText* two = makeText(QStringLiteral("HI"), 0);
+    CEntSuperText* one = makeText(QStringLiteral("H"), 20);
+    CEntSuperText* hatched = makeText(QStringLiteral("OK"), 40);
+    // The hatch as first child holding the copy group.
+    auto* hatch = new CEntHatchGroup;
+    hatch->m_hatchParam[0].m_bEnable = 1;
+    hatch->m_hatchParam[0].m_dLineDist = 0.5;
+    hatch->m_nToggleFlag = 1;
+    CEntity* group = hatched->GetChildHead();
+    group->Remove();
+    ASSERT_TRUE(group->InsertToChildTail(hatch));
+    ASSERT_TRUE(hatch->InsertToChildTail(hatched));
+    hatched->UpdateBox(UPDATEBOX_TREE);
+    CEntSuperText* fontless = makeText(QStringLiteral("HH"), 60);
+    fontless->m_font.m_nFontID = 5;
+    fontless->DestroyAllChild();
+    for (CEntity* e : std::initializer_list<CEntity*>{two, one, hatched, fontless})
+        Add(e, true);
+    const int stepsBefore = undo->GetCurrUndoTimes();
+
+    ASSERT_EQ(mgr->Run("UNGROUPTEXT", 0), 1);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), stepsBefore + 1);
+    EXPECT_EQ(undo->GetLastUndoName(), "UnGroup Text");
+    const std::vector<CEntity*> top = TopLevel();
+    ASSERT_EQ(top.size(), 6u);
+    EXPECT_EQ(top[0]->GetType(), ENT_COMBINE);
+    EXPECT_EQ(top[1]->GetType(), ENT_COMBINE);
+    EXPECT_LT(top[0]->GetBox().x1, top[1]->GetBox().x1) << "character order";
+    EXPECT_EQ(top[0]->GetPen(), 3);
+    EXPECT_EQ(top[2], one) << "one character stays a text";
+    for (int i : {3, 4}) {
+        SCOPED_TRACE(i);
+        auto* h = dynamic_cast<CEntHatchGroup*>(top[size_t(i)]);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->m_nToggleFlag, 1);
+        EXPECT_EQ(h->m_hatchParam[0].m_dLineDist, 0.5);
+        ASSERT_NE(h->GetChildHead(), nullptr);
+        EXPECT_EQ(h->GetChildHead()->GetType(), ENT_COMBINE);
+    }
+    EXPECT_EQ(top[5], fontless) << "a text that gives nothing stays";
+    EXPECT_EQ(dm->GetPickCount(), 4 + 2) << "the new entities and the texts left alone";
+
+    undo->Undo();
+    EXPECT_EQ(TopLevel().size(), 4u);
+    EXPECT_EQ(TopLevel()[0], two);
 }
