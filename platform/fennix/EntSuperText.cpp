@@ -3,6 +3,7 @@
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/RecordReader.h"
@@ -200,6 +201,44 @@ CEntity* CEntSuperText::GetFirstCopyGroup() const
     return first;
 }
 
+CEntHatchGroup* CEntSuperText::GetHatch() const
+{
+    CEntity* first = GetChildHead();
+    return first && (first->GetType() & 0xFFFF) == ENT_HATCH ? static_cast<CEntHatchGroup*>(first) : nullptr;
+}
+
+CEntHatchGroup* CEntSuperText::AttachHatch(std::unique_ptr<CEntHatchGroup> h)
+{
+    if (!h)
+        return nullptr;
+    DropHatch();
+    for (CEntity* g : DetachAllChild())
+        if (!g->InsertToChildTail(h.get()))
+            delete g;
+    CEntHatchGroup* placed = h.get();
+    if (!placed->InsertToChildTail(this))
+        return nullptr;
+    h.release();
+    placed->ReHatchFill();
+    UpdateBox(UPDATEBOX_TREE);
+    return placed;
+}
+
+int CEntSuperText::DropHatch()
+{
+    CEntHatchGroup* hatch = GetHatch();
+    if (!hatch)
+        return 0;
+    hatch->Remove();
+    std::unique_ptr<CEntity> own(hatch);
+    for (CEntity* g : hatch->DetachAllChild()) {
+        if ((g->GetType() & 0xFFFF) != ENT_GROUP || !g->InsertToChildTail(this))
+            delete g;
+    }
+    UpdateBox(UPDATEBOX_TREE);
+    return 1;
+}
+
 int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
 {
     Q_UNUSED(flags);
@@ -314,6 +353,8 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
     }
     if (group->InsertToChildTail(holder))
         group.release();
+    if (hatch)
+        static_cast<CEntHatchGroup*>(hatch)->ReHatchFill();
     UpdateBox(UPDATEBOX_TREE);
     return made;
 }

@@ -99,6 +99,14 @@ public:
     const CMatrix2d& GetPlacement() const { return m_matPlace; }
     // The groups of the characters (first child, or the hatch's children when it has one).
     CEntity* GetFirstCopyGroup() const;
+    // The hatch (first child), or null. Attach and Drop work on a text outside the document
+    // (a copy that then replaces the text in one undo step).
+    class CEntHatchGroup* GetHatch() const;
+    // h (the caller's until then) becomes the first child and takes the copy groups, refilled;
+    // a hatch already there is replaced. Returns h.
+    CEntHatchGroup* AttachHatch(std::unique_ptr<CEntHatchGroup> h);
+    // The hatch goes and the copy groups come back; 0 when there was none.
+    int DropHatch();
 
     QString m_strText = QStringLiteral("TEXT");
     CFontAttrib m_font;
