@@ -4,6 +4,7 @@
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/RecordReader.h"
@@ -38,7 +39,7 @@ double ScaleY(const CMatrix2d& m)
 
 bool IsBlank(const FontGlyph* g)
 {
-    return !g || g->m_contours.empty();
+    return !g || g->IsBlank();
 }
 
 // The path as a polyline with the arc length at every point.
@@ -105,6 +106,26 @@ std::unique_ptr<CEntity> MakeCharEntity(const FontGlyph* g, const CMatrix2d& m, 
         curve->m_chain.UpdateBox();
         if (curve->InsertToChildTail(comb.get()))
             curve.release();
+    }
+    for (const auto& stroke : g->m_strokes) {
+        std::vector<Pt2d> pts;
+        pts.reserve(stroke.size());
+        for (const Pt2d& p : stroke)
+            pts.push_back(m.TransformPt(p));
+        auto curve = std::make_unique<CEntCurve2d>(pts.data(), int(pts.size()));
+        curve->SetPen(pen);
+        curve->UpdateBox();
+        if (curve->InsertToChildTail(comb.get()))
+            curve.release();
+    }
+    if (!g->m_dots.empty()) {
+        auto dots = std::make_unique<CEntPoint2d>();
+        dots->SetPen(pen);
+        for (const Pt2d& p : g->m_dots)
+            dots->AddPt(m.TransformPt(p));
+        dots->UpdateBox();
+        if (dots->InsertToChildTail(comb.get()))
+            dots.release();
     }
     return comb;
 }

@@ -1,6 +1,9 @@
 #include "platform/fennix/FontMgr.h"
 
+#include "platform/fennix/JsfFont.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <fontconfig/fontconfig.h>
@@ -94,6 +97,12 @@ int StyleOfFace(FT_Face face)
 
 } // namespace
 
+struct CFontMgr::JsfFile
+{
+    QByteArray data;
+    JSF_FontHeader header;
+};
+
 struct CFontMgr::Face
 {
     FT_Face face = nullptr;
@@ -116,6 +125,7 @@ CFontMgr::~CFontMgr()
 {
     m_glyphs.clear();
     m_faces.clear();
+    m_jsf.clear();
     if (m_pLibrary)
         FT_Done_FreeType(static_cast<FT_Library>(m_pLibrary));
 }
@@ -124,9 +134,8 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
 {
     m_glyphs.clear();
     m_faces.clear();
+    m_jsf.clear();
     m_fonts.clear();
-    if (!(m_nFlags & FONTATTR_TRUETYPE) || !m_pLibrary)
-        return 0;
     auto addFace = [this](const QString& file, int index, const QString& family, int style) {
         if (family.isEmpty())
             return;
@@ -150,7 +159,30 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
                                                            QStringLiteral("*.ttc"), QStringLiteral("*.TTF"),
                                                            QStringLiteral("*.OTF"), QStringLiteral("*.TTC")},
                                                           QDir::Files, QDir::Name);
-        for (const QString& name : files) {
+        // Stroke and dot-matrix fonts, named by their header (the file name when it has none).
+        const QStringList jsf = (m_nFlags & (FONTATTR_JSF | FONTATTR_DOTMATRIX))
+                                    ? QDir(fontDir).entryList({QStringLiteral("*.jsf"), QStringLiteral("*.JSF")}, QDir::Files, QDir::Name)
+                                    : QStringList();
+        for (const QString& name : jsf) {
+            const QString path = QDir(fontDir).filePath(name);
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly) || f.size() > MAX_FONT_FILE)
+                continue;
+            JSF_FontHeader h;
+            if (!IsJsfFont(f.readAll(), h))
+                continue;
+            const int attrib = h.m_nKind == JSF_KIND_DOTMATRIX ? FONTATTR_DOTMATRIX : FONTATTR_JSF;
+            const QString family = h.m_strName.isEmpty() ? QFileInfo(name).completeBaseName() : h.m_strName;
+            if (!(m_nFlags & attrib) || GetFontID(family) >= 0)
+                continue;
+            FontRecord r;
+            r.m_strName = family;
+            r.m_nAttrib = attrib;
+            for (QString& file : r.m_strFile)
+                file = path;
+            m_fonts.push_back(r);
+        }
+        for (const QString& name : (m_nFlags & FONTATTR_TRUETYPE) && m_pLibrary ? files : QStringList()) {
             const QString path = QDir(fontDir).filePath(name);
             FT_Face face = nullptr;
             if (FT_New_Face(static_cast<FT_Library>(m_pLibrary), QFile::encodeName(path).constData(), 0, &face) != 0)
@@ -161,7 +193,7 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
         }
     }
 
-    if (withSystem && FcInit()) {
+    if (withSystem && (m_nFlags & FONTATTR_TRUETYPE) && m_pLibrary && FcInit()) {
         std::vector<std::tuple<QString, QString, int, int>> sys;
         FcPattern* pat = FcPatternCreate();
         FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_SCALABLE, nullptr);
@@ -265,8 +297,58 @@ CFontMgr::Face* CFontMgr::OpenFace(int id, int style)
     return m_faces.emplace(key, std::move(face)).first->second.get();
 }
 
+CFontMgr::JsfFile* CFontMgr::OpenJsf(int id)
+{
+    const FontRecord* rec = GetFontRecord(id);
+    if (!rec || !(rec->m_nAttrib & (FONTATTR_JSF | FONTATTR_DOTMATRIX)))
+        return nullptr;
+    if (auto it = m_jsf.find(id); it != m_jsf.end())
+        return it->second.get();
+    auto file = std::make_unique<JsfFile>();
+    QFile f(rec->m_strFile[STYLE_REGULAR]);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > MAX_FONT_FILE)
+        return m_jsf.emplace(id, nullptr).first->second.get();
+    file->data = f.readAll();
+    if (!IsJsfFont(file->data, file->header))
+        return m_jsf.emplace(id, nullptr).first->second.get();
+    return m_jsf.emplace(id, std::move(file)).first->second.get();
+}
+
+const FontGlyph* CFontMgr::GetJsfGlyph(int id, char32_t code)
+{
+    JsfFile* f = OpenJsf(id);
+    if (!f)
+        return nullptr;
+    auto g = std::make_unique<FontGlyph>();
+    JsfGlyph jg;
+    const bool has = ReadJsfGlyph(f->data, f->header, quint32(code), jg);
+    bool first = true;
+    for (const JsfStroke& st : jg.m_strokes) {
+        for (const Pt2d& p : st.m_pts) {
+            g->m_dMinX = first ? p.x : std::min(g->m_dMinX, p.x);
+            g->m_dMaxX = first ? p.x : std::max(g->m_dMaxX, p.x);
+            first = false;
+        }
+        if (st.m_nKind == JSF_POINTS || st.m_pts.size() < 2)
+            g->m_dots.insert(g->m_dots.end(), st.m_pts.begin(), st.m_pts.end());
+        else
+            g->m_strokes.push_back(st.m_pts);
+    }
+    // Without its own advance a glyph takes its ink and a fifth of the space; a code without a
+    // glyph takes the space.
+    const double space = f->header.m_fNarrowAdvance;
+    g->m_dAdvance = jg.m_dAdvance > 0.0 ? jg.m_dAdvance : (has && !first ? g->m_dMaxX + space / 5.0 : space);
+    return m_glyphs.emplace(std::make_tuple(id, code, 0), std::move(g)).first->second.get();
+}
+
 bool CFontMgr::GetMetrics(int id, FontMetrics& out)
 {
+    if (JsfFile* f = OpenJsf(id)) {
+        out.m_dUnitsPerEm = f->header.m_fDesignHeight;
+        out.m_dCapHeight = f->header.m_fDesignHeight;
+        out.m_dLineHeight = f->header.m_fDesignHeight * 1.6;
+        return true;
+    }
     Face* f = OpenFace(id, STYLE_REGULAR);
     if (!f || !f->face->units_per_EM)
         return false;
@@ -287,6 +369,12 @@ bool CFontMgr::GetMetrics(int id, FontMetrics& out)
 
 const FontGlyph* CFontMgr::GetGlyph(int id, char32_t code, bool bold, bool italic)
 {
+    if (GetFontAttrib(id) & (FONTATTR_JSF | FONTATTR_DOTMATRIX)) {
+        // One glyph for every style: the layout slants the strokes for italic.
+        if (auto it = m_glyphs.find(std::make_tuple(id, code, 0)); it != m_glyphs.end())
+            return it->second.get();
+        return GetJsfGlyph(id, code);
+    }
     const int style = StyleOf(bold, italic);
     auto key = std::make_tuple(id, code, style);
     if (auto it = m_glyphs.find(key); it != m_glyphs.end())

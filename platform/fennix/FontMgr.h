@@ -40,10 +40,14 @@ struct FontRecord
 struct FontGlyph
 {
     std::vector<std::vector<Pt2d>> m_contours;
+    // Stroke fonts: open polylines and lone dots.
+    std::vector<std::vector<Pt2d>> m_strokes;
+    std::vector<Pt2d> m_dots;
     double m_dAdvance = 0.0;
     double m_dMinX = 0.0, m_dMaxX = 0.0;   // ink extent (0, 0 for a blank glyph)
     bool m_bBoldFace = false;              // the family's bold face gave it
     bool m_bItalicFace = false;            // the family's italic face gave it
+    bool IsBlank() const { return m_contours.empty() && m_strokes.empty() && m_dots.empty(); }
 };
 
 // Vertical metrics of a font in font units.
@@ -88,13 +92,20 @@ public:
     // is listed yet.
     virtual bool IsBarCodeFont(int id) const { return (GetFontAttrib(id) & FONTATTR_BARCODE) != 0; }
 
+    // Largest font file read.
+    static constexpr qint64 MAX_FONT_FILE = 32 * 1024 * 1024;
+
 private:
     struct Face;
+    struct JsfFile;
     Face* OpenFace(int id, int style);
+    JsfFile* OpenJsf(int id);
+    const FontGlyph* GetJsfGlyph(int id, char32_t code);
 
     int m_nFlags = 7;
     std::vector<FontRecord> m_fonts;
     void* m_pLibrary = nullptr;   // FT_Library
     std::map<std::pair<int, int>, std::unique_ptr<Face>> m_faces;
+    std::map<int, std::unique_ptr<JsfFile>> m_jsf;
     std::map<std::tuple<int, char32_t, int>, std::unique_ptr<FontGlyph>> m_glyphs;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
+#include "platform/fennix/JsfFont.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -306,4 +308,123 @@ TEST_F(TextLayoutTest, WithoutAFontTheOldCharactersStay)
     EXPECT_EQ(CharCount(*t), 2);
     std::vector<MarkCurve> marks;
     EXPECT_EQ(t->GetMarkCurves(marks), 2) << "H and I: one outline each";
+}
+
+namespace {
+
+// A font of two glyphs: 'A' one stroke of three points and a dot, 'B' two strokes.
+QByteArray SmallJsf(int kind = JSF_KIND_STROKE)
+{
+    JSF_FontHeader h;
+    h.m_nKind = quint32(kind);
+    h.m_fDesignHeight = 20.0f;
+    h.m_fNarrowAdvance = 8.0f;
+    h.m_strName = QStringLiteral("Tiny");
+    std::map<quint32, JsfGlyph> glyphs;
+    glyphs['A'] = JsfGlyph{{{JSF_LINESTRIP, {{0, 0}, {5, 20}, {10, 0}}}, {JSF_POINTS, {{5, 5}}}}, 12.0};
+    glyphs['B'] = JsfGlyph{{{JSF_LINESTRIP, {{0, 0}, {0, 20}}}, {JSF_LINESTRIP2, {{0, 10}, {6, 10}}}}, 0.0};
+    return WriteJsfFont(h, glyphs);
+}
+
+void PutU32At(QByteArray& b, qsizetype at, quint32 v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + k] = char((v >> (8 * k)) & 0xFF);
+}
+
+quint32 U32At(const QByteArray& b, qsizetype at)
+{
+    quint32 v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = (v << 8) | quint8(b[at + k]);
+    return v;
+}
+
+} // namespace
+
+TEST(JsfFontTest, ReaderTablesStayInsideTheFile)
+{
+    const QByteArray good = SmallJsf();
+    JSF_FontHeader h;
+    ASSERT_TRUE(IsJsfFont(good, h));
+    EXPECT_EQ(h.m_strName, QStringLiteral("Tiny"));
+    EXPECT_EQ(h.m_nMaxCode, quint32('B'));
+    JsfGlyph g;
+    ASSERT_TRUE(ReadJsfGlyph(good, h, 'A', g));
+    ASSERT_EQ(g.m_strokes.size(), 2u);
+    EXPECT_EQ(g.m_strokes[0].m_pts.size(), 3u);
+    EXPECT_EQ(g.m_dAdvance, 12.0);
+    EXPECT_FALSE(ReadJsfGlyph(good, h, 'C', g)) << "beyond the highest code";
+    EXPECT_FALSE(ReadJsfGlyph(good, h, '@', g)) << "offset 0";
+
+    const qsizetype slotA = h.m_nTablePos + 'A' * 4;
+    const qsizetype glyphA = U32At(good, slotA);
+    struct Case
+    {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        bool header;         // the header is still accepted
+        int strokesOfA;      // strokes read of 'A' (-1: no glyph)
+    };
+    const Case cases[] = {
+        {"intact", [](QByteArray&) {}, true, 2},
+        {"bad magic", [](QByteArray& b) { b[0] = 'X'; }, false, -1},
+        {"cut inside the header", [](QByteArray& b) { b.truncate(40); }, false, -1},
+        {"huge highest code", [](QByteArray& b) { PutU32At(b, 24, 0xFFFFFFFFu); }, false, -1},
+        {"table past the end", [](QByteArray& b) { PutU32At(b, 28, quint32(b.size() - 8)); }, false, -1},
+        {"advance table past the end", [](QByteArray& b) { PutU32At(b, 32, 0x7FFFFFF0u); }, false, -1},
+        {"glyph offset past the end", [&](QByteArray& b) { PutU32At(b, slotA, quint32(b.size() + 100)); }, true, -1},
+        {"huge stroke count", [&](QByteArray& b) { b[glyphA] = char(0xFF); b[glyphA + 1] = char(0xFF); }, true, 2},
+        {"huge point count", [&](QByteArray& b) { b[glyphA + 3] = char(0xFF); b[glyphA + 4] = char(0xFF); }, true, 0},
+        {"unknown stroke kind", [&](QByteArray& b) { b[glyphA + 2] = char(9); }, true, 1},
+        {"cut inside the glyph", [&](QByteArray& b) { b.truncate(glyphA + 2 + 3 + 8); }, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray b = good;
+        c.damage(b);
+        JSF_FontHeader hd;
+        ASSERT_EQ(IsJsfFont(b, hd) != 0, c.header);
+        if (!c.header)
+            continue;
+        JsfGlyph gd;
+        const bool has = ReadJsfGlyph(b, hd, 'A', gd);
+        EXPECT_EQ(has ? int(gd.m_strokes.size()) : -1, c.strokesOfA);
+    }
+}
+
+TEST(JsfFontTest, StrokeAndDotFontsAreListedAndLaidOutAsOpenStrokesAndDots)
+{
+    QTemporaryDir dir;
+    for (auto [file, kind] : {std::pair{"a.jsf", JSF_KIND_STROKE}, {"b.jsf", JSF_KIND_DOTMATRIX}}) {
+        QFile f(dir.filePath(QLatin1String(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray data = SmallJsf(kind);
+        if (kind == JSF_KIND_DOTMATRIX)
+            data.replace(36, 4, "Dots");
+        f.write(data);
+    }
+    CFontMgr fm(FONTATTR_JSF | FONTATTR_DOTMATRIX | FONTATTR_TRUETYPE);
+    ASSERT_EQ(fm.Create(dir.path(), false), 2);
+    EXPECT_EQ(fm.GetFontName(0), QStringLiteral("Tiny"));
+    EXPECT_EQ(fm.GetFontAttrib(0), FONTATTR_JSF);
+    EXPECT_EQ(fm.GetFontName(1), QStringLiteral("Dots"));
+    EXPECT_EQ(fm.GetFontAttrib(1), FONTATTR_DOTMATRIX);
+    CFontMgr onlyTrueType(FONTATTR_TRUETYPE);
+    EXPECT_EQ(onlyTrueType.Create(dir.path(), false), 0) << "kinds outside the flags are not listed";
+
+    gf_SetFontMgr(&fm);
+    CEntSuperText t;
+    t.m_strText = QStringLiteral("AB");
+    t.m_font.m_dHeight = 10.0;
+    t.m_font.m_dWidth = 5.0;
+    ASSERT_EQ(t.RebuildAllStrCurve(), 2);
+    EXPECT_NEAR(t.GetBox().Height(), 10.0, 1e-6) << "the design height is the capital height";
+    CEntity* a = t.GetFirstCopyGroup()->GetChildHead();
+    ASSERT_EQ(a->GetChildCnt(), 2);
+    ASSERT_NE(a->GetChildHead()->GetSectChain(), nullptr);
+    EXPECT_FALSE(a->GetChildHead()->GetSectChain()->IsClosed());
+    EXPECT_EQ(a->GetChildTail()->GetType(), ENT_POINT);
+    EXPECT_NEAR(a->GetNext()->GetBox().x1 - a->GetBox().x1, 6.0, 1e-6) << "A's own advance, 12 at half scale";
+    gf_SetFontMgr(nullptr);
 }
