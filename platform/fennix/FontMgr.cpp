@@ -1,6 +1,7 @@
 #include "platform/fennix/FontMgr.h"
 
 #include "platform/fennix/JsfFont.h"
+#include "platform/fennix/ShxFont.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,11 @@ struct CFontMgr::JsfFile
     JSF_FontHeader header;
 };
 
+struct CFontMgr::ShxFile
+{
+    CShxFont font;
+};
+
 struct CFontMgr::Face
 {
     FT_Face face = nullptr;
@@ -126,6 +132,7 @@ CFontMgr::~CFontMgr()
     m_glyphs.clear();
     m_faces.clear();
     m_jsf.clear();
+    m_shx.clear();
     if (m_pLibrary)
         FT_Done_FreeType(static_cast<FT_Library>(m_pLibrary));
 }
@@ -135,6 +142,7 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
     m_glyphs.clear();
     m_faces.clear();
     m_jsf.clear();
+    m_shx.clear();
     m_fonts.clear();
     auto addFace = [this](const QString& file, int index, const QString& family, int style) {
         if (family.isEmpty())
@@ -178,6 +186,22 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
             FontRecord r;
             r.m_strName = family;
             r.m_nAttrib = attrib;
+            for (QString& file : r.m_strFile)
+                file = path;
+            m_fonts.push_back(r);
+        }
+        for (const QString& name : QDir(fontDir).entryList({QStringLiteral("*.shx"), QStringLiteral("*.SHX")}, QDir::Files, QDir::Name)) {
+            const QString path = QDir(fontDir).filePath(name);
+            QFile f(path);
+            CShxFont shx;
+            if (!f.open(QIODevice::ReadOnly) || f.size() > MAX_FONT_FILE || !shx.Load(f.readAll()))
+                continue;
+            const QString family = QFileInfo(name).completeBaseName();
+            if (GetFontID(family) >= 0)
+                continue;
+            FontRecord r;
+            r.m_strName = family;
+            r.m_nAttrib = FONTATTR_SHX;
             for (QString& file : r.m_strFile)
                 file = path;
             m_fonts.push_back(r);
@@ -341,8 +365,54 @@ const FontGlyph* CFontMgr::GetJsfGlyph(int id, char32_t code)
     return m_glyphs.emplace(std::make_tuple(id, code, 0), std::move(g)).first->second.get();
 }
 
+CFontMgr::ShxFile* CFontMgr::OpenShx(int id)
+{
+    const FontRecord* rec = GetFontRecord(id);
+    if (!rec || !(rec->m_nAttrib & FONTATTR_SHX))
+        return nullptr;
+    if (auto it = m_shx.find(id); it != m_shx.end())
+        return it->second.get();
+    auto file = std::make_unique<ShxFile>();
+    QFile f(rec->m_strFile[STYLE_REGULAR]);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > MAX_FONT_FILE || !file->font.Load(f.readAll()))
+        return m_shx.emplace(id, nullptr).first->second.get();
+    return m_shx.emplace(id, std::move(file)).first->second.get();
+}
+
+const FontGlyph* CFontMgr::GetShxGlyph(int id, char32_t code)
+{
+    ShxFile* f = OpenShx(id);
+    if (!f)
+        return nullptr;
+    auto g = std::make_unique<FontGlyph>();
+    double advance = 0.0;
+    std::vector<std::vector<Pt2d>> strokes;
+    const bool has = f->font.DecodeShape(quint32(code), strokes, advance);
+    bool first = true;
+    for (auto& st : strokes) {
+        for (const Pt2d& p : st) {
+            g->m_dMinX = first ? p.x : std::min(g->m_dMinX, p.x);
+            g->m_dMaxX = first ? p.x : std::max(g->m_dMaxX, p.x);
+            first = false;
+        }
+        if (st.size() < 2)
+            g->m_dots.insert(g->m_dots.end(), st.begin(), st.end());
+        else
+            g->m_strokes.push_back(std::move(st));
+    }
+    const double above = f->font.GetAbove();
+    g->m_dAdvance = advance > 0.0 ? advance : (has && !first ? g->m_dMaxX + above / 5.0 : above * 0.6);
+    return m_glyphs.emplace(std::make_tuple(id, code, 0), std::move(g)).first->second.get();
+}
+
 bool CFontMgr::GetMetrics(int id, FontMetrics& out)
 {
+    if (ShxFile* f = OpenShx(id)) {
+        out.m_dUnitsPerEm = f->font.GetAbove();
+        out.m_dCapHeight = f->font.GetAbove();
+        out.m_dLineHeight = f->font.GetAbove() * 1.6;
+        return true;
+    }
     if (JsfFile* f = OpenJsf(id)) {
         out.m_dUnitsPerEm = f->header.m_fDesignHeight;
         out.m_dCapHeight = f->header.m_fDesignHeight;
@@ -369,11 +439,11 @@ bool CFontMgr::GetMetrics(int id, FontMetrics& out)
 
 const FontGlyph* CFontMgr::GetGlyph(int id, char32_t code, bool bold, bool italic)
 {
-    if (GetFontAttrib(id) & (FONTATTR_JSF | FONTATTR_DOTMATRIX)) {
+    if (GetFontAttrib(id) & (FONTATTR_JSF | FONTATTR_DOTMATRIX | FONTATTR_SHX)) {
         // One glyph for every style: the layout slants the strokes for italic.
         if (auto it = m_glyphs.find(std::make_tuple(id, code, 0)); it != m_glyphs.end())
             return it->second.get();
-        return GetJsfGlyph(id, code);
+        return (GetFontAttrib(id) & FONTATTR_SHX) ? GetShxGlyph(id, code) : GetJsfGlyph(id, code);
     }
     const int style = StyleOf(bold, italic);
     auto key = std::make_tuple(id, code, style);

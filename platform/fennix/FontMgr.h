@@ -98,6 +98,9 @@ public:
 private:
     struct Face;
     struct JsfFile;
+    struct ShxFile;
+    ShxFile* OpenShx(int id);
+    const FontGlyph* GetShxGlyph(int id, char32_t code);
     Face* OpenFace(int id, int style);
     JsfFile* OpenJsf(int id);
     const FontGlyph* GetJsfGlyph(int id, char32_t code);
@@ -107,5 +110,6 @@ private:
     void* m_pLibrary = nullptr;   // FT_Library
     std::map<std::pair<int, int>, std::unique_ptr<Face>> m_faces;
     std::map<int, std::unique_ptr<JsfFile>> m_jsf;
+    std::map<int, std::unique_ptr<ShxFile>> m_shx;
     std::map<std::tuple<int, char32_t, int>, std::unique_ptr<FontGlyph>> m_glyphs;
 };

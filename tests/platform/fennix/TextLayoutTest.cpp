@@ -5,6 +5,7 @@
 #include "platform/fennix/JsfFont.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/ShxFont.h"
 #include "platform/fennix/Registry.h"
 #include "platform/gometa/SectLine2d.h"
 
@@ -426,5 +427,146 @@ TEST(JsfFontTest, StrokeAndDotFontsAreListedAndLaidOutAsOpenStrokesAndDots)
     EXPECT_FALSE(a->GetChildHead()->GetSectChain()->IsClosed());
     EXPECT_EQ(a->GetChildTail()->GetType(), ENT_POINT);
     EXPECT_NEAR(a->GetNext()->GetBox().x1 - a->GetBox().x1, 6.0, 1e-6) << "A's own advance, 12 at half scale";
+    gf_SetFontMgr(nullptr);
+}
+
+namespace {
+
+QByteArray Le16(int v)
+{
+    return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF));
+}
+
+// A normal shape font: the description, and shapes by number with their programs.
+QByteArray ShapeFont(const std::vector<std::pair<int, QByteArray>>& shapes)
+{
+    std::vector<std::pair<int, QByteArray>> all{{0, QByteArray("Tiny\0", 5) + QByteArray("\x0a\x02\x00\x00", 4)}};
+    for (const auto& [n, prog] : shapes)
+        all.emplace_back(n, QByteArray("s\0", 2) + prog);
+    QByteArray b("TEST shapes 1.0\r\n\x1a");
+    b += Le16(0) + Le16(all.back().first) + Le16(int(all.size()));
+    for (const auto& [n, body] : all)
+        b += Le16(n) + Le16(int(body.size()));
+    for (const auto& [n, body] : all)
+        b += body;
+    return b;
+}
+
+double MinY(const std::vector<std::vector<Pt2d>>& strokes)
+{
+    double y = 1e9;
+    for (const auto& s : strokes)
+        for (const Pt2d& p : s)
+            y = std::min(y, p.y);
+    return y;
+}
+
+} // namespace
+
+TEST(ShxFontTest, ShapesDecodeVectorsArcsAndStayBoundedOnLoops)
+{
+    const QByteArray font = ShapeFont({
+        {'A', QByteArray("\x44\x40\x02\x4C\x00", 5)},        // up 4, right 4, pen up, down 4
+        {'B', QByteArray("\x07\x42\x10\x00", 4)},            // calls itself, then right 1
+        {'C', QByteArray("\x0A\x02\x44\x00", 4)},            // half circle of radius 2 from 180 deg
+        {'D', QByteArray("\x0C\x04\x00\x7F\x00", 5)},        // bulge arc, a half circle over 4
+        {'E', QByteArray("\x09\x01\x01\x02\x02", 5)},        // pairs without their end mark
+    });
+    CShxFont shx;
+    ASSERT_TRUE(shx.Load(font));
+    EXPECT_EQ(shx.GetForm(), SHX_SHAPES);
+    EXPECT_EQ(shx.GetName(), QStringLiteral("Tiny"));
+    EXPECT_EQ(shx.GetAbove(), 10.0);
+    std::vector<std::vector<Pt2d>> st;
+    double adv = 0;
+    ASSERT_TRUE(shx.DecodeShape('A', st, adv));
+    ASSERT_EQ(st.size(), 1u);
+    ASSERT_EQ(st[0].size(), 3u);
+    EXPECT_EQ(st[0][2], Pt2d(4, 4));
+    EXPECT_EQ(adv, 4.0) << "the pen's end, moved with the pen up";
+
+    ASSERT_TRUE(shx.DecodeShape('B', st, adv));
+    EXPECT_EQ(adv, double(SHX_MAX_DEPTH + 1)) << "the self call stops at the depth limit";
+
+    ASSERT_TRUE(shx.DecodeShape('C', st, adv));
+    EXPECT_NEAR(adv, 4.0, 1e-9);
+    EXPECT_NEAR(MinY(st), -2.0, 1e-9);
+    ASSERT_TRUE(shx.DecodeShape('D', st, adv));
+    EXPECT_NEAR(adv, 4.0, 1e-9);
+    EXPECT_NEAR(MinY(st), -2.0, 1e-9);
+    ASSERT_TRUE(shx.DecodeShape('E', st, adv));
+    EXPECT_EQ(adv, 3.0);
+    EXPECT_FALSE(shx.DecodeShape('Z', st, adv));
+
+    // Damaged files: refused or read as far as they go, never beyond.
+    struct Case { const char* name; QByteArray data; bool loads; };
+    QByteArray hugeCount = font;
+    hugeCount[font.indexOf('\x1a') + 5] = char(0x7F);
+    const Case cases[] = {
+        {"no header line", QByteArray("shapes 1.0 but no end"), false},
+        {"another kind of file", QByteArray("TEST fonts 2.0\r\n\x1a") + QByteArray(20, '\0'), false},
+        {"cut in the index", font.left(font.indexOf('\x1a') + 9), false},
+        {"cut in the shapes", font.left(font.size() - 6), true},
+        {"a count beyond the file", hugeCount, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CShxFont f;
+        EXPECT_EQ(f.Load(c.data), c.loads);
+        for (quint32 code : {quint32('A'), quint32('E')})
+            f.DecodeShape(code, st, adv);
+    }
+}
+
+TEST(ShxFontTest, UnicodeAndBigFontsFindTheirShapes)
+{
+    const QByteArray info = QByteArray("Uni\0", 4) + QByteArray("\x08\x02\x00\x00\x00\x00", 6);
+    const QByteArray prog = QByteArray("\0", 1) + QByteArray("\x44\x00", 2);
+    QByteArray uni("TEST unifont 1.0\r\n\x1a");
+    uni += QByteArray("\x02\x00\x00\x00", 4) + Le16(int(info.size())) + info;
+    uni += Le16(0x4E2D) + Le16(int(prog.size())) + prog;
+    CShxFont u;
+    ASSERT_TRUE(u.Load(uni));
+    EXPECT_EQ(u.GetForm(), SHX_UNIFONT);
+    EXPECT_EQ(u.GetAbove(), 8.0);
+    std::vector<std::vector<Pt2d>> st;
+    double adv = 0;
+    ASSERT_TRUE(u.DecodeShape(0x4E2D, st, adv));
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_EQ(st[0].back(), Pt2d(0, 4));
+
+    QByteArray big("TEST bigfont 1.0\r\n\x1a");
+    const int head = int(big.size());
+    const QByteArray desc = QByteArray("Big\0", 4) + QByteArray("\x0c\x02\x00\x00", 4);
+    const int tableEnd = head + 4 + 4 + 2 * 8;
+    big += Le16(2) + Le16(1) + Le16(0x81) + Le16(0xFE);
+    big += Le16(0) + Le16(int(desc.size())) + Le16(tableEnd) + Le16(0);
+    big += Le16(0x8140) + Le16(int(prog.size())) + Le16(tableEnd + int(desc.size())) + Le16(0);
+    big += desc + prog;
+    CShxFont b;
+    ASSERT_TRUE(b.Load(big));
+    EXPECT_EQ(b.GetForm(), SHX_BIGFONT);
+    EXPECT_EQ(b.GetName(), QStringLiteral("Big"));
+    EXPECT_EQ(b.GetAbove(), 12.0);
+    EXPECT_TRUE(b.DecodeShape(0x8140, st, adv));
+}
+
+TEST(ShxFontTest, AShapeFontInTheFontFolderLaysOutItsStrokes)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("tiny.shx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ShapeFont({{'A', QByteArray("\x44\x40\x02\x4C\x00", 5)}}));
+    f.close();
+    CFontMgr fm;
+    ASSERT_EQ(fm.Create(dir.path(), false), 1);
+    EXPECT_EQ(fm.GetFontAttrib(0), FONTATTR_SHX);
+    EXPECT_EQ(fm.GetFontName(0), QStringLiteral("tiny"));
+    gf_SetFontMgr(&fm);
+    CEntSuperText t;
+    t.m_strText = QStringLiteral("AA");
+    ASSERT_EQ(t.RebuildAllStrCurve(), 2);
+    EXPECT_NEAR(t.GetBox().Height(), 4.0, 1e-9) << "4 of the 10 units above the baseline";
+    EXPECT_NEAR(t.GetBox().Width(), 4.0 + 4.0, 1e-9) << "the second starts at the first's end";
     gf_SetFontMgr(nullptr);
 }
