@@ -82,7 +82,7 @@ public:
     // Lays the string out again and replaces the children (see the header). Returns the number
     // of character curves; 0 without a font manager or a font that does not open, and then the
     // old children stay.
-    int RebuildAllStrCurve(int flags = 0, int reserved = 0);
+    virtual int RebuildAllStrCurve(int flags = 0, int reserved = 0);
     // The path again from the second path copy (the path the operator gave), and the offset path.
     void UpdateTextPath();
     // The path the characters follow: the path as it is (the base mode moves the characters,

@@ -1,5 +1,6 @@
 #include "platform/fennix/EntSuperText.h"
 
+#include "platform/fennix/EntText.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/JsfFont.h"
@@ -569,4 +570,42 @@ TEST(ShxFontTest, AShapeFontInTheFontFolderLaysOutItsStrokes)
     EXPECT_NEAR(t.GetBox().Height(), 4.0, 1e-9) << "4 of the 10 units above the baseline";
     EXPECT_NEAR(t.GetBox().Width(), 4.0 + 4.0, 1e-9) << "the second starts at the first's end";
     gf_SetFontMgr(nullptr);
+}
+
+TEST_F(TextLayoutTest, PlainCircleAndPathTextsKeepTheirKindThroughAFile)
+{
+    CSectChain line;
+    line.AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(100, 0)));
+    struct Case { const char* name; int type; };
+    for (const Case c : {Case{"plain", ENT_TEXT}, Case{"circle", ENT_CIRCLETEXT}, Case{"path", ENT_PATHTEXT}}) {
+        SCOPED_TRACE(c.name);
+        CEntText t(c.type);
+        t.m_strText = QStringLiteral("HIH");
+        t.m_nAlign = 1;
+        t.m_dCircleDiameter = 40.0;
+        if (c.type == ENT_PATHTEXT)
+            t.SetPath(&line);
+        ASSERT_EQ(t.RebuildAllStrCurve(), 3);
+        EXPECT_EQ(t.GetType(), c.type);
+        if (c.type == ENT_CIRCLETEXT) {
+            // Centred on the top of the circle: the middle H upright over the centre, its
+            // baseline on the circle; the outer ones lower down the sides.
+            const Box2d mid = CharBox(t, 1);
+            EXPECT_NEAR(mid.GetCenterPt().x, 0.0, 0.1);
+            EXPECT_NEAR(mid.y1, 20.0, 0.2);
+            EXPECT_LT(CharBox(t, 0).GetCenterPt().x, 0.0);
+            EXPECT_LT(CharBox(t, 2).y1, mid.y1);
+        }
+        CRecordWriter w;
+        ASSERT_TRUE(t.Write(w));
+        CRecordReader r(w.GetData());
+        std::unique_ptr<CEntity> back(gf_ReadEntity(r));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetType(), c.type);
+        auto* b = dynamic_cast<CEntText*>(back.get());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->m_dCircleDiameter, 40.0);
+        EXPECT_EQ(b->m_strText, t.m_strText);
+        EXPECT_NEAR(b->GetBox().x1, t.GetBox().x1, 1e-9);
+    }
 }
