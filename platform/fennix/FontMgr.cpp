@@ -167,7 +167,10 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
                                                            QStringLiteral("*.ttc"), QStringLiteral("*.TTF"),
                                                            QStringLiteral("*.OTF"), QStringLiteral("*.TTC")},
                                                           QDir::Files, QDir::Name);
-        // Stroke and dot-matrix fonts, named by their header (the file name when it has none).
+        // Stroke fonts first, so that font 0 of a new work directory is an engraving font; the
+        // dot-matrix fonts after the folder's other fonts. JSF fonts are named by their header
+        // (the file name when it has none).
+        std::vector<FontRecord> dotFonts;
         const QStringList jsf = (m_nFlags & (FONTATTR_JSF | FONTATTR_DOTMATRIX))
                                     ? QDir(fontDir).entryList({QStringLiteral("*.jsf"), QStringLiteral("*.JSF")}, QDir::Files, QDir::Name)
                                     : QStringList();
@@ -188,7 +191,7 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
             r.m_nAttrib = attrib;
             for (QString& file : r.m_strFile)
                 file = path;
-            m_fonts.push_back(r);
+            (attrib == FONTATTR_DOTMATRIX ? dotFonts : m_fonts).push_back(r);
         }
         for (const QString& name : QDir(fontDir).entryList({QStringLiteral("*.shx"), QStringLiteral("*.SHX")}, QDir::Files, QDir::Name)) {
             const QString path = QDir(fontDir).filePath(name);
@@ -215,6 +218,9 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
                 addFace(path, 0, FamilyOf(face), StyleOfFace(face));
             FT_Done_Face(face);
         }
+        for (const FontRecord& r : dotFonts)
+            if (GetFontID(r.m_strName) < 0)
+                m_fonts.push_back(r);
     }
 
     if (withSystem && (m_nFlags & FONTATTR_TRUETYPE) && m_pLibrary && FcInit()) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The fonts a text can use, by id. Ids are indexes into one list made by Create: first the
-// font files of the work directory's font folder (sorted by file name), then the families
+// font files of the work directory's font folder (JSF stroke fonts, SHX fonts whatever the
+// flags, TrueType/OpenType files, dot-matrix fonts; each kind sorted by file name), then the families
 // installed on the system (fontconfig, sorted by name); a name already listed is not listed
 // again. Ids stay fixed for the manager's life.
 //
