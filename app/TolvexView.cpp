@@ -18,6 +18,7 @@
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/QUser.h"
@@ -266,8 +267,11 @@ int CTolvexView::OnCreate()
     }
     gf_SetUndoMgr(m_pUndoMgr);
 
-    // Seam: the font manager (CFontMgr, flags 7) is created, registered (gf_SetFontMgr) and
-    // given its fonts here once it exists; until then the registry holds none.
+    m_pFontMgr = new (std::nothrow) CFontMgr(7);
+    if (!m_pFontMgr)
+        return -1;
+    gf_SetFontMgr(m_pFontMgr);
+    m_pFontMgr->Create(gf_GetWorkFile(QStringLiteral("FONT")));
 
     gf_InitMemPool();
 
@@ -295,7 +299,11 @@ void CTolvexView::OnDestroy()
     m_bCreated = false;
     ShowIoMonitor(0);
     ReleaseCamera();
-    // Seam: the font manager is deleted here, first (gf_SetFontMgr(nullptr)).
+    if (m_pFontMgr) {
+        gf_SetFontMgr(nullptr);
+        delete m_pFontMgr;
+        m_pFontMgr = nullptr;
+    }
     if (m_pUndoMgr) {
         m_pUndoMgr->Destory();
         delete m_pUndoMgr;

@@ -17,6 +17,7 @@ class CDrawDC;
 class CFennix;
 class CPrintLayout;
 class QPrinter;
+class CFontMgr;
 class CUndoMgr;
 
 // The one view of the document. It owns the per-view services (drawing context, data manager,
@@ -154,6 +155,7 @@ private:
     CFennix* m_pFennix = nullptr;
     CCmdMgr* m_pCmdMgr = nullptr;
     CUndoMgr* m_pUndoMgr = nullptr;
+    CFontMgr* m_pFontMgr = nullptr;
     CDrawDC* m_pDrawDC = nullptr;
     double m_dCamOffsetX = 0.0;
     double m_dCamOffsetY = 0.0;

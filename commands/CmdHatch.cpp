@@ -5,6 +5,7 @@
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FennixBracket.h"
 #include "platform/fennix/HatchFill.h"
@@ -125,6 +126,24 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
     StopBySelf();
 }
 
+CEntity* CCmdHatch::HatchText(CEntity* text, const HatchSet& set)
+{
+    std::unique_ptr<CEntSuperText> copy(static_cast<CEntSuperText*>(text->GetTreeCopy()));
+    auto hatch = std::make_unique<CEntHatchGroup>();
+    if (CEntHatchGroup* old = copy->GetHatch())
+        hatch->AssignFrom(old);
+    else
+        hatch->SetPen(text->GetPen());
+    set.ApplyTo(hatch.get());
+    copy->AttachHatch(std::move(hatch));
+    copy->UpdateBox(UPDATEBOX_SELF);
+    if (!text->UD_Replace(copy.get()))
+        return nullptr;
+    CEntity* placed = copy.release();
+    placed->Pick(0);
+    return placed;
+}
+
 void CCmdHatch::HatchOneByOne(const HatchSet& set)
 {
     CFennix* dm = GetDM();
@@ -148,7 +167,14 @@ void CCmdHatch::HatchOneByOne(const HatchSet& set)
                 redraw += placed->GetArrayBox();
                 continue;
             }
-            // Seam: a text with elements takes its hatch as its first child once such texts exist.
+            // A text takes its hatch as its first child.
+            if (ent->GetType() == ENT_SUPERTEXT) {
+                if (CEntity* placed = HatchText(ent, set)) {
+                    dm->PickEntity(placed, 1);
+                    redraw += placed->GetArrayBox();
+                }
+                continue;
+            }
             auto hatch = std::make_unique<CEntHatchGroup>();
             hatch->SetPen(ent->GetPen());
             set.ApplyTo(hatch.get());
@@ -180,8 +206,15 @@ void CCmdHatch::HatchSingle(const HatchSet& set)
         if (!picks.empty())
             hatch->SetZ(picks.front()->GetZ());
         set.ApplyTo(hatch.get());
-        // Seam: a single text with elements takes the hatch as its first child once such texts exist.
         dm->ResetPickParam();
+        if (picks.size() == 1 && picks.front()->GetType() == ENT_SUPERTEXT) {
+            CPickScope bracket(dm);
+            if (CEntity* placed = HatchText(picks.front(), set))
+                dm->PickEntity(placed, 1);
+            redraw += dm->GetArrayBox();
+            Redraw(redraw, false);
+            return;
+        }
         CPickScope bracket(dm);
         // The hatch joins the document first, so moving the picks into it are recorded moves of
         // the same step.
@@ -219,7 +252,19 @@ void CCmdHatch::DeleteHatch()
         CUndoScope step(dm, gf_Str("DELHATCH", "Delete Hatch"));
         CPickScope bracket(dm);
         for (CEntity* ent : picks) {
-            // Seam: a text with elements drops its hatch and rebuilds its characters once such texts exist.
+            if (ent->GetType() == ENT_SUPERTEXT) {
+                std::unique_ptr<CEntSuperText> copy(static_cast<CEntSuperText*>(ent->GetTreeCopy()));
+                if (!copy->DropHatch())
+                    continue;
+                copy->RebuildAllStrCurve(0, 0);
+                dm->PickEntity(ent, 0);
+                if (!ent->UD_Replace(copy.get()))
+                    continue;
+                CEntity* placed = copy.release();
+                placed->Pick(0);
+                dm->PickEntity(placed, 1);
+                continue;
+            }
             if (ent->GetType() != ENT_HATCH)
                 continue;
             dm->PickEntity(ent, 0);

@@ -33,6 +33,9 @@ public:
         CHatchParam blocks[CEntHatchGroup::HATCH_BLOCKS];
         void ApplyTo(CEntHatchGroup* hatch) const;
     };
+    // A copy of the text with the set as its hatch (kept settings of a hatch it had) in
+    // the text's place, un-picked; null when the replace failed.
+    CEntity* HatchText(CEntity* text, const HatchSet& set);
     void HatchOneByOne(const HatchSet& set);
     void HatchSingle(const HatchSet& set);
     void DeleteHatch();

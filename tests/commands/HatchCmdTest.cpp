@@ -11,6 +11,8 @@
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/FontMgr.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/QUser.h"
@@ -269,4 +271,42 @@ TEST_F(HatchCmdTest, HatchNeedsTheEditRightAndSpiralTheDrawRight)
         EXPECT_EQ(mgr->IsEnable("DRAWSPIRAL", 1), user == drawer);
     }
     gf_SetUserMgr(nullptr);
+}
+
+TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
+{
+    const int font = gf_GetFontMgr() ? gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans")) : -1;
+    ASSERT_GE(font, 0);
+    auto* text = new CEntSuperText;
+    text->m_strText = QStringLiteral("HI");
+    text->m_font.m_nFontID = font;
+    text->SetPen(4);
+    ASSERT_EQ(text->RebuildAllStrCurve(), 2);
+    Add(text, true);
+    const auto before = State();
+    for (bool oneByOne : {true, false}) {
+        SCOPED_TRACE(oneByOne);
+        RunHatch([oneByOne](CDlgHatch& d) { OkOneByOne(d, oneByOne); });
+        const auto top = TopLevel();
+        ASSERT_EQ(top.size(), 1u);
+        auto* t = dynamic_cast<CEntSuperText*>(top[0]);
+        ASSERT_TRUE(t);
+        CEntHatchGroup* h = t->GetHatch();
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->GetPen(), 4);
+        EXPECT_TRUE(h->GetFillEntity());
+        ASSERT_TRUE(t->GetFirstCopyGroup());
+        EXPECT_EQ(t->GetFirstCopyGroup()->GetChildCnt(), 2);
+        EXPECT_TRUE(t->IsPicked());
+        ExpectOneUndoRestores(before, "Hatch");
+    }
+
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, true); });
+    RunHatch([](CDlgHatch& d) { d.PressButton(CDlgHatch::IDC_DELHATCH); });
+    auto* t = dynamic_cast<CEntSuperText*>(TopLevel()[0]);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetHatch(), nullptr);
+    EXPECT_EQ(t->GetChildCnt(), 1);
+    EXPECT_EQ(t->GetFirstCopyGroup()->GetChildCnt(), 2);
+    EXPECT_EQ(undo->GetLastUndoName(), "Delete Hatch");
 }

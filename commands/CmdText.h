@@ -1,0 +1,53 @@
+#pragma once
+
+#include "commands/DrawCmd.h"
+
+struct CFontAttrib;
+class CEntSuperText;
+class CEntity;
+
+// "TEXT": one click places a new text with the configuration's text defaults and ends the
+// command. Sub-command 0 lays the text along a copy of a clicked curve, rectangle, circle,
+// ellipse or polygon (the shape stays as it is), else puts it at the point; sub-command 1
+// always puts a free text with the barcode defaults. Each text is one undo step "Text".
+class CCmdText : public CDrawCmd
+{
+public:
+    enum { SUB_TEXT = 0, SUB_BARCODE = 1 };
+    static constexpr int CURSOR_TEXT = 194;
+    static constexpr int CURSOR_BARCODE = 327;
+
+    CCmdText();
+
+    QString GetSubCmdName(int nSubCmd) const override;
+    bool IsEnable(int nSubCmd) const override;
+    void Run(int nSubCmd, quintptr dwValue) override;
+    int OnLButtonDown(unsigned nFlags, const Pt2d& point) override;
+    int OnRButtonDown(unsigned nFlags, const Pt2d& point) override;
+    int OnMouseMove(unsigned nFlags, const Pt2d& point) override;
+    void ShowPromptMsg() override;
+
+    // The shape under p that a text can follow (its top-level entity), or null.
+    CEntity* FindCurveAt(const Pt2d& p) const;
+    CEntSuperText* CreateTextAt(const Pt2d& p);
+    CEntSuperText* CreateTextOnCurve(const Pt2d& p, CEntity* shape);
+
+private:
+    // A new text with the defaults every text takes; barcode picks the barcode record.
+    std::unique_ptr<CEntSuperText> NewText(const Pt2d& p, bool barcode) const;
+    CEntSuperText* Commit(std::unique_ptr<CEntSuperText> text);
+};
+
+// The configuration's font-attribute block (font, width, height, character space, angle,
+// space width) into a text's font record: width and height change places; bold and italic of
+// the target stay.
+struct CfgFontAttr
+{
+    int m_nFontId = 0;
+    double m_dWidth = 5.0;
+    double m_dHeight = 10.0;
+    double m_dCharSpace = 0.0;
+    double m_dCharAngle = 0.0;
+    double m_dSpaceWidth = 0.0;
+};
+void ConvertFontAttr(const CfgFontAttr& src, CFontAttrib& dst);

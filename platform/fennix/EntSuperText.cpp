@@ -1,0 +1,487 @@
+#include "platform/fennix/EntSuperText.h"
+
+#include "platform/fennix/EntCombine.h"
+#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntPoint2d.h"
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/Registry.h"
+#include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectObject.h"
+
+#include <cmath>
+#include <numbers>
+
+REGISTER_ENTITY_KIND(CEntSuperText, ENT_SUPERTEXT)
+
+namespace {
+
+constexpr double SYNTH_ITALIC_DEG = 12.0;
+// Strings longer than this are laid out only up to it: a pasted file must not stall the view.
+constexpr int MAX_TEXT_CHARS = 100000;
+// Samples per path section when the path is measured.
+constexpr int PATH_SAMPLES = 64;
+constexpr int TEXT_VERSION = 1;
+
+double ScaleX(const CMatrix2d& m)
+{
+    return std::hypot(m.m[0][0], m.m[0][1]);
+}
+
+double ScaleY(const CMatrix2d& m)
+{
+    return std::hypot(m.m[1][0], m.m[1][1]);
+}
+
+bool IsBlank(const FontGlyph* g)
+{
+    return !g || g->IsBlank();
+}
+
+// The path as a polyline with the arc length at every point.
+struct PathWalk
+{
+    std::vector<Pt2d> pts;
+    std::vector<double> len;
+
+    explicit PathWalk(const CSectChain* chain)
+    {
+        if (!chain)
+            return;
+        for (const CSectObject* s = chain->GetSectHead(); s; s = s->GetNext())
+            for (int seg = 0; seg < s->GetSegCount(); ++seg)
+                for (int k = 0; k <= PATH_SAMPLES; ++k) {
+                    const Pt2d p = s->GetPoint(seg, double(k) / PATH_SAMPLES);
+                    if (!pts.empty() && p == pts.back())
+                        continue;
+                    len.push_back(pts.empty() ? 0.0 : len.back() + p.Distance(pts.back()));
+                    pts.push_back(p);
+                }
+    }
+    double Length() const { return len.empty() ? 0.0 : len.back(); }
+    // Point and direction at arc length s; beyond the ends the end segment goes on straight.
+    void At(double s, Pt2d& p, double& angle) const
+    {
+        if (pts.size() < 2) {
+            p = pts.empty() ? Pt2d() : pts[0];
+            angle = 0.0;
+            return;
+        }
+        size_t i = 1;
+        while (i + 1 < pts.size() && len[i] < s)
+            ++i;
+        const Pt2d a = pts[i - 1], b = pts[i];
+        const double seg = len[i] - len[i - 1];
+        const double t = seg > 0.0 ? (s - len[i - 1]) / seg : 0.0;
+        p = a + (b - a) * t;
+        angle = std::atan2(b.y - a.y, b.x - a.x);
+    }
+};
+
+struct PlacedChar
+{
+    const FontGlyph* glyph = nullptr;
+    double x = 0.0;      // start of the character's advance
+    double adv = 0.0;
+    int line = 0;
+};
+
+std::unique_ptr<CEntity> MakeCharEntity(const FontGlyph* g, const CMatrix2d& m, int pen)
+{
+    auto comb = std::make_unique<CEntCombine>();
+    comb->SetPen(pen);
+    for (const auto& contour : g->m_contours) {
+        std::vector<Pt2d> pts;
+        pts.reserve(contour.size());
+        for (const Pt2d& p : contour)
+            pts.push_back(m.TransformPt(p));
+        auto curve = std::make_unique<CEntCurve2d>();
+        curve->SetPen(pen);
+        curve->m_chain.AddSectToTail(new CSectBezier2d(int(pts.size()), pts.data()));
+        curve->m_chain.SetCloseFlag(1);
+        curve->m_chain.UpdateBox();
+        if (curve->InsertToChildTail(comb.get()))
+            curve.release();
+    }
+    for (const auto& stroke : g->m_strokes) {
+        std::vector<Pt2d> pts;
+        pts.reserve(stroke.size());
+        for (const Pt2d& p : stroke)
+            pts.push_back(m.TransformPt(p));
+        auto curve = std::make_unique<CEntCurve2d>(pts.data(), int(pts.size()));
+        curve->SetPen(pen);
+        curve->UpdateBox();
+        if (curve->InsertToChildTail(comb.get()))
+            curve.release();
+    }
+    if (!g->m_dots.empty()) {
+        auto dots = std::make_unique<CEntPoint2d>();
+        dots->SetPen(pen);
+        for (const Pt2d& p : g->m_dots)
+            dots->AddPt(m.TransformPt(p));
+        dots->UpdateBox();
+        if (dots->InsertToChildTail(comb.get()))
+            dots.release();
+    }
+    return comb;
+}
+
+} // namespace
+
+void gf_CalcTextTrueSize(const CMatrix2d& m, tagFontSet& set)
+{
+    const double sx = ScaleX(m), sy = ScaleY(m);
+    if (!(sx > 0.0) || !(sy > 0.0) || !std::isfinite(sx) || !std::isfinite(sy))
+        return;
+    set.m_dWidth *= sx;
+    set.m_dHeight *= sy;
+    set.m_dCharSpace *= sx;
+    set.m_dSpaceWidth *= sx;
+}
+
+void gf_CalcTextFontSize(const CMatrix2d& m, tagFontSet& set)
+{
+    const double sx = ScaleX(m), sy = ScaleY(m);
+    if (!(sx > 0.0) || !(sy > 0.0) || !std::isfinite(sx) || !std::isfinite(sy))
+        return;
+    set.m_dWidth /= sx;
+    set.m_dHeight /= sy;
+    set.m_dCharSpace /= sx;
+    set.m_dSpaceWidth /= sx;
+}
+
+CEntSuperText::CEntSuperText() = default;
+
+CEntSuperText::CEntSuperText(const CEntSuperText& other) : CEntity(other)
+{
+    *this = other;
+}
+
+CEntSuperText& CEntSuperText::operator=(const CEntSuperText& other)
+{
+    if (this == &other)
+        return *this;
+    CEntity::operator=(other);
+    m_strText = other.m_strText;
+    m_font = other.m_font;
+    m_nAlign = other.m_nAlign;
+    m_bSameWidth = other.m_bSameWidth;
+    m_ptPos = other.m_ptPos;
+    m_dLineSpace = other.m_dLineSpace;
+    m_nSpaceMode = other.m_nSpaceMode;
+    m_dSpaceDist = other.m_dSpaceDist;
+    m_bVertical = other.m_bVertical;
+    m_nPathBase = other.m_nPathBase;
+    m_bCirclePath = other.m_bCirclePath;
+    m_strBarCodeFont = other.m_strBarCodeFont;
+    auto copy = [](const std::unique_ptr<CSectChain>& c) {
+        return c ? std::make_unique<CSectChain>(*c) : std::unique_ptr<CSectChain>();
+    };
+    m_pPath = copy(other.m_pPath);
+    m_pOffsetPath = copy(other.m_pOffsetPath);
+    m_pPathCopy = copy(other.m_pPathCopy);
+    m_matPlace = other.m_matPlace;
+    return *this;
+}
+
+void CEntSuperText::SetPath(const CSectChain* chain)
+{
+    if (!chain) {
+        m_pPath.reset();
+        m_pOffsetPath.reset();
+        m_pPathCopy.reset();
+        return;
+    }
+    m_pPath = std::make_unique<CSectChain>(*chain);
+    m_pPathCopy = std::make_unique<CSectChain>(*chain);
+    m_pOffsetPath = std::make_unique<CSectChain>(*chain);
+    m_pPath->UpdateBox();
+    m_pPathCopy->UpdateBox();
+    m_pOffsetPath->UpdateBox();
+}
+
+void CEntSuperText::UpdateTextPath()
+{
+    if (!m_pPathCopy)
+        return;
+    m_pPath = std::make_unique<CSectChain>(*m_pPathCopy);
+    m_pOffsetPath = std::make_unique<CSectChain>(*m_pPathCopy);
+    m_pPath->UpdateBox();
+    m_pOffsetPath->UpdateBox();
+}
+
+CEntity* CEntSuperText::GetFirstCopyGroup() const
+{
+    CEntity* first = GetChildHead();
+    if (first && (first->GetType() & 0xFFFF) == ENT_HATCH)
+        return first->GetChildHead();
+    return first;
+}
+
+CEntHatchGroup* CEntSuperText::GetHatch() const
+{
+    CEntity* first = GetChildHead();
+    return first && (first->GetType() & 0xFFFF) == ENT_HATCH ? static_cast<CEntHatchGroup*>(first) : nullptr;
+}
+
+CEntHatchGroup* CEntSuperText::AttachHatch(std::unique_ptr<CEntHatchGroup> h)
+{
+    if (!h)
+        return nullptr;
+    DropHatch();
+    for (CEntity* g : DetachAllChild())
+        if (!g->InsertToChildTail(h.get()))
+            delete g;
+    CEntHatchGroup* placed = h.get();
+    if (!placed->InsertToChildTail(this))
+        return nullptr;
+    h.release();
+    placed->ReHatchFill();
+    UpdateBox(UPDATEBOX_TREE);
+    return placed;
+}
+
+int CEntSuperText::DropHatch()
+{
+    CEntHatchGroup* hatch = GetHatch();
+    if (!hatch)
+        return 0;
+    hatch->Remove();
+    std::unique_ptr<CEntity> own(hatch);
+    for (CEntity* g : hatch->DetachAllChild()) {
+        if ((g->GetType() & 0xFFFF) != ENT_GROUP || !g->InsertToChildTail(this))
+            delete g;
+    }
+    UpdateBox(UPDATEBOX_TREE);
+    return 1;
+}
+
+int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
+{
+    Q_UNUSED(flags);
+    Q_UNUSED(reserved);
+    CFontMgr* fm = gf_GetFontMgr();
+    FontMetrics met;
+    // Hook of the barcode fonts: their coder builds the children, not this layout.
+    if (!fm || fm->IsBarCodeFont(m_font.m_nFontID) || !fm->GetMetrics(m_font.m_nFontID, met))
+        return 0;
+    const double height = m_font.m_dHeight;
+    if (!(height > 0.0) || !std::isfinite(height) || !std::isfinite(m_font.m_dWidth))
+        return 0;
+    const double sy = height / met.m_dCapHeight;
+    const double sx = 2.0 * m_font.m_dWidth / met.m_dCapHeight;
+    const double lineStep = met.m_dLineHeight * sy + m_dLineSpace;
+    const bool onPath = m_pOffsetPath && !m_pOffsetPath->IsEmpty();
+    const bool bold = m_font.m_bBold != 0, italic = m_font.m_bItalic != 0;
+
+    // Advances along each line (down a column when vertical).
+    const std::u32string text = m_strText.left(MAX_TEXT_CHARS).toStdU32String();
+    std::vector<PlacedChar> chars;
+    std::vector<double> lineWidth(1, 0.0);
+    double pen = 0.0;
+    int line = 0;
+    for (char32_t c : text) {
+        if (c == U'\r')
+            continue;
+        if (c == U'\n' && !onPath) {
+            ++line;
+            lineWidth.push_back(0.0);
+            pen = 0.0;
+            continue;
+        }
+        const FontGlyph* g = fm->GetGlyph(m_font.m_nFontID, c, bold, italic);
+        if (!g)
+            return 0;
+        PlacedChar pc;
+        pc.glyph = g;
+        pc.line = line;
+        double adv = m_bSameWidth ? m_font.m_dWidth : g->m_dAdvance * sx;
+        if (c == U' ' && m_font.m_dSpaceWidth > 0.0)
+            adv = m_font.m_dSpaceWidth;
+        pc.adv = adv;
+        if (m_bVertical && !onPath) {
+            pc.x = pen;
+            pen += height + m_font.m_dCharSpace;
+        } else if (m_nSpaceMode == 1 && !IsBlank(g)) {
+            pc.x = pen - g->m_dMinX * sx;
+            pen = pc.x + g->m_dMaxX * sx + m_dSpaceDist;
+        } else if (m_nSpaceMode == 2) {
+            pc.x = pen;
+            pen += m_dSpaceDist > 0.0 ? m_dSpaceDist : adv;
+        } else {
+            pc.x = pen;
+            pen += adv + (m_nSpaceMode == 0 ? m_font.m_dCharSpace : m_dSpaceDist);
+        }
+        lineWidth[size_t(line)] = std::max(lineWidth[size_t(line)], pc.x + (m_bVertical ? height : adv));
+        chars.push_back(pc);
+    }
+
+    double slant = std::tan(m_font.m_dCharAngle);
+    const PathWalk walk(onPath ? m_pOffsetPath.get() : nullptr);
+    auto group = std::make_unique<CEntGroup>();
+    int made = 0;
+    for (const PlacedChar& pc : chars) {
+        if (IsBlank(pc.glyph))
+            continue;
+        double shear = slant;
+        if (italic && !pc.glyph->m_bItalicFace)
+            shear += std::tan(SYNTH_ITALIC_DEG * std::numbers::pi / 180.0);
+        // Glyph units to the character's own frame: baseline at y 0, advance start at x 0.
+        CMatrix2d glyph;
+        glyph.m[0][0] = sx;
+        glyph.m[1][1] = sy;
+        glyph.m[1][0] = sy * shear;
+        CMatrix2d place;
+        if (onPath) {
+            const double align = m_nAlign == 1 ? (walk.Length() - lineWidth[0]) / 2.0
+                                : m_nAlign == 2 ? walk.Length() - lineWidth[0] : 0.0;
+            Pt2d p;
+            double angle = 0.0;
+            walk.At(align + pc.x + pc.adv / 2.0, p, angle);
+            const double base = m_nPathBase == 1 ? -height : m_nPathBase == 2 ? -height / 2.0 : 0.0;
+            place = CMatrix2d().Move(-pc.adv / 2.0, base) * CMatrix2d().Rotate(0, 0, angle) * CMatrix2d().Move(p.x, p.y);
+        } else if (m_bVertical) {
+            const double centre = (pc.glyph->m_dMinX + pc.glyph->m_dMaxX) * sx / 2.0;
+            place = CMatrix2d().Move(m_ptPos.x + pc.line * lineStep - centre, m_ptPos.y - height - pc.x);
+        } else {
+            const double w = lineWidth[size_t(pc.line)];
+            const double align = m_nAlign == 1 ? -w / 2.0 : m_nAlign == 2 ? -w : 0.0;
+            place = CMatrix2d().Move(m_ptPos.x + align + pc.x, m_ptPos.y - pc.line * lineStep);
+        }
+        std::unique_ptr<CEntity> ent = MakeCharEntity(pc.glyph, glyph * place * m_matPlace, GetPen());
+        if (ent->InsertToChildTail(group.get())) {
+            ent.release();
+            ++made;
+        }
+    }
+    group->SetPen(GetPen());
+    // A hatch keeps its place as first child and takes the new groups.
+    CEntity* hatch = GetChildHead();
+    if (hatch && (hatch->GetType() & 0xFFFF) != ENT_HATCH)
+        hatch = nullptr;
+    CEntity* holder = hatch ? hatch : this;
+    for (CEntity* old = holder->GetChildHead(); old;) {
+        CEntity* next = old->GetNext();
+        if (old != hatch) {
+            old->Remove();
+            delete old;
+        }
+        old = next;
+    }
+    if (group->InsertToChildTail(holder))
+        group.release();
+    if (hatch)
+        static_cast<CEntHatchGroup*>(hatch)->ReHatchFill();
+    UpdateBox(UPDATEBOX_TREE);
+    return made;
+}
+
+int CEntSuperText::Transform(const CMatrix2d& m, int kind)
+{
+    if (!CanTransform(m))
+        return 0;
+    const int r = CEntity::Transform(m, kind);
+    if (r)
+        m_matPlace = m_matPlace * m;
+    return r;
+}
+
+int CEntSuperText::WriteOwn(CRecordWriter& w) const
+{
+    for (double v : {m_font.m_dHeight, m_font.m_dWidth, m_font.m_dCharSpace, m_font.m_dCharAngle,
+                     m_font.m_dSpaceWidth, m_ptPos.x, m_ptPos.y, m_dLineSpace, m_dSpaceDist})
+        if (!std::isfinite(v))
+            return 0;
+    w.WriteI32(TEXT_VERSION);
+    w.WriteString(m_strText);
+    w.WriteI32(m_font.m_nFontID);
+    w.WriteDouble(m_font.m_dHeight);
+    w.WriteDouble(m_font.m_dWidth);
+    w.WriteDouble(m_font.m_dCharSpace);
+    w.WriteDouble(m_font.m_dCharAngle);
+    w.WriteDouble(m_font.m_dSpaceWidth);
+    w.WriteI32(m_font.m_bBold);
+    w.WriteI32(m_font.m_bItalic);
+    w.WriteI32(m_nAlign);
+    w.WriteI32(m_bSameWidth);
+    w.WritePt(m_ptPos);
+    w.WriteDouble(m_dLineSpace);
+    w.WriteI32(m_nSpaceMode);
+    w.WriteDouble(m_dSpaceDist);
+    w.WriteI32(m_bVertical);
+    w.WriteI32(m_nPathBase);
+    w.WriteI32(m_bCirclePath);
+    w.WriteString(m_strBarCodeFont);
+    w.WriteMatrix(m_matPlace);
+    // Each path in a record of its own: a chain reads to the end of its record.
+    for (const auto* c : {m_pPath.get(), m_pOffsetPath.get(), m_pPathCopy.get()}) {
+        w.WriteI32(c ? 1 : 0);
+        if (!c)
+            continue;
+        w.BeginRecord(1);
+        const int ok = CEntCurve2d::WriteChain(w, *c);
+        w.EndRecord();
+        if (!ok)
+            return 0;
+    }
+    return 1;
+}
+
+int CEntSuperText::ReadOwn(CRecordReader& r)
+{
+    qint32 version = 0;
+    CEntSuperText t;
+    qint32 font = 0, bold = 0, italic = 0, align = 0, same = 0, mode = 0, vert = 0, base = 0, circle = 0;
+    if (!r.ReadI32(version) || version < 1 || !r.ReadString(t.m_strText, 1 << 20) || !r.ReadI32(font)
+        || !r.ReadDouble(t.m_font.m_dHeight) || !r.ReadDouble(t.m_font.m_dWidth) || !r.ReadDouble(t.m_font.m_dCharSpace)
+        || !r.ReadDouble(t.m_font.m_dCharAngle) || !r.ReadDouble(t.m_font.m_dSpaceWidth) || !r.ReadI32(bold)
+        || !r.ReadI32(italic) || !r.ReadI32(align) || !r.ReadI32(same) || !r.ReadPt(t.m_ptPos)
+        || !r.ReadDouble(t.m_dLineSpace) || !r.ReadI32(mode) || !r.ReadDouble(t.m_dSpaceDist) || !r.ReadI32(vert)
+        || !r.ReadI32(base) || !r.ReadI32(circle) || !r.ReadString(t.m_strBarCodeFont, 4096)
+        || !r.ReadMatrix(t.m_matPlace))
+        return 0;
+    if (!IsMatrixInRange(t.m_matPlace) || !IsTransformable(t.m_matPlace) || font < 0)
+        return 0;
+    for (double v : {t.m_font.m_dHeight, t.m_font.m_dWidth, t.m_font.m_dCharSpace, t.m_font.m_dCharAngle,
+                     t.m_font.m_dSpaceWidth, t.m_ptPos.x, t.m_ptPos.y, t.m_dLineSpace, t.m_dSpaceDist})
+        if (!std::isfinite(v))
+            return 0;
+    std::unique_ptr<CSectChain>* chains[] = {&m_pPath, &m_pOffsetPath, &m_pPathCopy};
+    std::unique_ptr<CSectChain> read[3];
+    for (auto& c : read) {
+        qint32 has = 0;
+        if (!r.ReadI32(has))
+            return 0;
+        if (has) {
+            quint32 tag = 0;
+            CRecordReader body;
+            c = std::make_unique<CSectChain>();
+            if (!r.ReadRecord(tag, body) || !CEntCurve2d::ReadChain(body, *c))
+                return 0;
+            c->UpdateBox();
+        }
+    }
+    m_strText = t.m_strText;
+    m_font = t.m_font;
+    m_font.m_nFontID = font;
+    m_font.m_bBold = bold;
+    m_font.m_bItalic = italic;
+    m_nAlign = std::clamp(int(align), 0, 2);
+    m_bSameWidth = same;
+    m_ptPos = t.m_ptPos;
+    m_dLineSpace = t.m_dLineSpace;
+    m_nSpaceMode = std::clamp(int(mode), 0, 2);
+    m_dSpaceDist = t.m_dSpaceDist;
+    m_bVertical = vert;
+    m_nPathBase = std::clamp(int(base), 0, 2);
+    m_bCirclePath = circle;
+    m_strBarCodeFont = t.m_strBarCodeFont;
+    m_matPlace = t.m_matPlace;
+    for (int i = 0; i < 3; ++i)
+        *chains[i] = std::move(read[i]);
+    return 1;
+}

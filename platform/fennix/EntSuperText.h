@@ -1,0 +1,129 @@
+#pragma once
+
+// A text with elements: a string laid out in one of the font manager's fonts.
+//
+// Children, the one structure every tool reads: one group per array copy (one when the text
+// is not arrayed), each holding one curve entity per drawn character in string order (blank
+// characters give none). A hatch, when the text has one, is the first child and holds those
+// groups. RebuildAllStrCurve replaces the children from the fields; nothing else writes them.
+//
+// Layout, in the text's own frame, then mapped by the placement matrix:
+// - m_font.m_dHeight is the capital height; m_font.m_dWidth is the nominal character width,
+//   and a width of half the height keeps the font's proportions (5 on 10).
+// - Lines are split at '\n'. The first line's baseline passes through m_ptPos; each further
+//   line lies one font line height (scaled) plus m_dLineSpace lower. Alignment 0 puts the
+//   line's start at m_ptPos.x, 1 its middle, 2 its end.
+// - Spacing mode 0: the next character starts at this one's advance plus m_font.m_dCharSpace;
+//   1: the next character's ink starts m_dSpaceDist after this one's ink ends; 2: characters
+//   start every m_dSpaceDist (fixed pitch; the advance when that is not above 0). With
+//   m_bSameWidth every advance is m_font.m_dWidth. A space advances m_font.m_dSpaceWidth
+//   when that is above 0, else its own advance.
+// - m_font.m_dCharAngle slants every character (X += Y * tan(angle)); italic without an
+//   italic face slants by 12 degrees more; bold without a bold face widens the outline.
+// - m_bVertical: characters go down one under the other, one capital height plus the
+//   character space apart, each centred on the line's X; lines go right.
+// - On a path (m_pPath set): the characters' baselines follow the path from its start
+//   (alignment 1 centres the string on the path, 2 ends it at the path's end), each turned
+//   to the path's direction at its middle; m_nPathBase 1 puts the characters below the path
+//   (their tops on it), 2 centres them on it.
+//
+// Placement: Transform multiplies m_matPlace and moves the children; the fields keep the
+// entity sizes. The shown size of a length is the entity size times the matrix's scale
+// (gf_CalcTextTrueSize); unit change and the pick tool scale texts through the matrix.
+
+#include "platform/fennix/Entity.h"
+#include "platform/gometa/SectChain.h"
+
+#include <QString>
+#include <memory>
+
+// The text's font record.
+struct CFontAttrib
+{
+    int m_nFontID = 0;
+    double m_dHeight = 10.0;
+    double m_dWidth = 5.0;
+    double m_dCharSpace = 0.0;
+    double m_dCharAngle = 0.0;     // radians
+    double m_dSpaceWidth = 0.0;
+    int m_bBold = 0;
+    int m_bItalic = 0;
+    bool operator==(const CFontAttrib&) const = default;
+};
+
+// The font set the size conversions exchange.
+struct tagFontSet
+{
+    int m_nFontID = 0;
+    double m_dWidth = 5.0;
+    double m_dHeight = 10.0;
+    double m_dCharSpace = 0.0;
+    double m_dCharAngle = 0.0;
+    double m_dSpaceWidth = 0.0;
+};
+
+// Entity sizes to shown sizes: widths and spaces scale with the matrix's X scale, the height
+// with its Y scale. A matrix with a zero scale leaves the sizes as they are.
+void gf_CalcTextTrueSize(const CMatrix2d& m, tagFontSet& set);
+// Shown sizes to entity sizes (the inverse of gf_CalcTextTrueSize).
+void gf_CalcTextFontSize(const CMatrix2d& m, tagFontSet& set);
+
+class CEntSuperText : public CEntity
+{
+public:
+    CEntSuperText();
+    CEntSuperText(const CEntSuperText& other);
+    CEntSuperText& operator=(const CEntSuperText& other);
+
+    int GetType() const override { return ENT_SUPERTEXT; }
+    ENTITY_COPY_IMPL(CEntSuperText)
+    bool WritesAllOwnData() const override { return true; }
+
+    // Lays the string out again and replaces the children (see the header). Returns the number
+    // of character curves; 0 without a font manager or a font that does not open, and then the
+    // old children stay.
+    virtual int RebuildAllStrCurve(int flags = 0, int reserved = 0);
+    // The path again from the second path copy (the path the operator gave), and the offset path.
+    void UpdateTextPath();
+    // The path the characters follow: the path as it is (the base mode moves the characters,
+    // not the path). Null without a path.
+    const CSectChain* GetOffsetPath() const { return m_pOffsetPath.get(); }
+    // Takes a copy of chain as path, second copy and offset path; null removes the path.
+    void SetPath(const CSectChain* chain);
+    const CSectChain* GetPath() const { return m_pPath.get(); }
+
+    int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    int WriteOwn(CRecordWriter& w) const override;
+    int ReadOwn(CRecordReader& r) override;
+
+    const CMatrix2d& GetPlacement() const { return m_matPlace; }
+    // The groups of the characters (first child, or the hatch's children when it has one).
+    CEntity* GetFirstCopyGroup() const;
+    // The hatch (first child), or null. Attach and Drop work on a text outside the document
+    // (a copy that then replaces the text in one undo step).
+    class CEntHatchGroup* GetHatch() const;
+    // h (the caller's until then) becomes the first child and takes the copy groups, refilled;
+    // a hatch already there is replaced. Returns h.
+    CEntHatchGroup* AttachHatch(std::unique_ptr<CEntHatchGroup> h);
+    // The hatch goes and the copy groups come back; 0 when there was none.
+    int DropHatch();
+
+    QString m_strText = QStringLiteral("TEXT");
+    CFontAttrib m_font;
+    int m_nAlign = 0;            // 0 left, 1 centre, 2 right
+    int m_bSameWidth = 0;
+    Pt2d m_ptPos;
+    double m_dLineSpace = 0.0;
+    int m_nSpaceMode = 0;        // 0 advance + space, 1 gap between boxes, 2 fixed pitch
+    double m_dSpaceDist = 0.0;
+    int m_bVertical = 0;
+    int m_nPathBase = 0;         // 0 baseline on the path, 1 below it, 2 centred on it
+    int m_bCirclePath = 0;
+    QString m_strBarCodeFont;
+
+private:
+    std::unique_ptr<CSectChain> m_pPath;
+    std::unique_ptr<CSectChain> m_pOffsetPath;
+    std::unique_ptr<CSectChain> m_pPathCopy;
+    CMatrix2d m_matPlace;
+};

@@ -1,0 +1,187 @@
+#include "tests/commands/DrawViewTest.h"
+
+#include "commands/CmdText.h"
+#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/gometa/SectObject.h"
+
+#include <QFile>
+
+namespace {
+
+// The view with DejaVu Sans as font 0 of the work directory's font folder.
+class CmdTextTest : public ViewHarness
+{
+protected:
+    void SetUp() override
+    {
+        ViewHarness::SetUp();
+        QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
+        cfg.m_nDefaultPen = 7;
+        cfg.m_textParam.m_nFontId = 0;
+        cfg.m_textParam.m_dHeight = 4.0;
+        cfg.m_textParam.m_dWidth = 2.0;
+        cfg.m_textParam.m_nAlign = 1;
+        CreateView(QSize(500, 400));
+        SetZoom(0.1);
+    }
+
+    CEntSuperText* LastText() const
+    {
+        return TopLevel().empty() ? nullptr : dynamic_cast<CEntSuperText*>(TopLevel().back());
+    }
+};
+
+} // namespace
+
+TEST_F(CmdTextTest, AClickOnAnEmptySpotPlacesAPickedTextInOneStepAndEndsTheCommand)
+{
+    ASSERT_EQ(gf_GetFontMgr()->GetFontName(0), QStringLiteral("DejaVu Sans"));
+    auto* other = Add(new CEntRect2d(Pt2d(-40, -40), Pt2d(-30, -30)), true);
+    ASSERT_EQ(mgr->Run("TEXT", 0), 1);
+    EXPECT_FALSE(other->IsPicked()) << "picks go when the command starts";
+    EXPECT_EQ(mgr->GetTip(), "Input text position");
+    Click(Pt2d(5, 5));
+    CEntSuperText* t = LastText();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->m_strText, "TEXT");
+    EXPECT_EQ(t->m_ptPos.Distance(At(Pt2d(5, 5))), 0.0);
+    EXPECT_EQ(t->m_font.m_dHeight, 4.0);
+    EXPECT_EQ(t->m_font.m_dWidth, 2.0) << "width and height do not change places on the way";
+    EXPECT_EQ(t->m_nAlign, 1);
+    EXPECT_EQ(t->GetPen(), 7);
+    EXPECT_EQ(t->GetPath(), nullptr);
+    EXPECT_NEAR(t->GetBox().Height(), 4.0, 1e-6);
+    EXPECT_NEAR(t->GetBox().GetCenterPt().x, t->m_ptPos.x, 0.2) << "centred on the click";
+    EXPECT_TRUE(t->IsPicked());
+    EXPECT_EQ(dm->GetPickCount(), 1);
+    EXPECT_EQ(undo->GetLastUndoName(), "Text");
+    EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
+    std::vector<MarkCurve> marks;
+    EXPECT_EQ(t->GetMarkCurves(marks), 4) << "T, E, X, T: one outline each";
+    for (const MarkCurve& m : marks)
+        EXPECT_EQ(m.m_nPen, 7);
+
+    undo->Undo();
+    EXPECT_EQ(TopLevel().size(), 1u);
+}
+
+TEST_F(CmdTextTest, AClickedShapeGivesItsPathOnlyToAPlainText)
+{
+    auto* rect = Add(new CEntRect2d(Pt2d(0, 0), Pt2d(20, 10)));
+    auto* circle = new CEntCircle2d(Pt2d(50, 0), Pt2d(60, 0));
+    circle->ReCalcCurve();
+    Add(circle);
+    struct Case { const char* name; int sub; Pt2d at; bool path; int circleFlag; };
+    const Case cases[] = {
+        {"a rectangle's edge", 0, Pt2d(10, 0), true, 0},
+        {"a circle", 0, Pt2d(60, 0), true, 1},
+        {"a barcode text on a circle is free", 1, Pt2d(60, 0), false, 0},
+        {"an empty spot", 0, Pt2d(30, 30), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mgr->Run("TEXT", c.sub), 1);
+        Click(c.at);
+        CEntSuperText* t = LastText();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetPath() != nullptr, c.path);
+        EXPECT_EQ(t->m_bCirclePath, c.circleFlag);
+        if (c.path) {
+            EXPECT_TRUE(t->GetPath()->IsClosed());
+            EXPECT_NE(t->GetOffsetPath(), nullptr);
+        }
+    }
+    EXPECT_EQ(TopLevel().size(), 6u) << "the shapes stay";
+    EXPECT_EQ(rect->GetParent(), dm);
+}
+
+TEST_F(CmdTextTest, SpacingDefaultsComeFromDefaultIni)
+{
+    struct Case { const char* ini; int mode; double dist; };
+    const Case cases[] = {
+        {"[TEXT]\nSPACEMODE=2\nSPACEDIST=-5\n", 2, 0.0},
+        {"[TEXT]\nSPACEMODE=1\nSPACEDIST=-0.5\n", 1, -0.5},
+        {"[TEXT]\nSPACEMODE=\nSPACEDIST=3\n", 0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        ASSERT_TRUE(workDir.writeFile(QStringLiteral("default.ini"), c.ini));
+        ASSERT_EQ(mgr->Run("TEXT", 0), 1);
+        Click(Pt2d(-20, -20));
+        ASSERT_NE(LastText(), nullptr);
+        EXPECT_EQ(LastText()->m_nSpaceMode, c.mode);
+        EXPECT_EQ(LastText()->m_dSpaceDist, c.dist);
+    }
+}
+
+TEST(ConvertFontAttrTest, WidthAndHeightChangePlacesAndBoldItalicStay)
+{
+    CFontAttrib dst;
+    dst.m_bBold = 1;
+    ConvertFontAttr(CfgFontAttr{3, 1.5, 7.0, 0.25, 0.5, 2.0}, dst);
+    const CFontAttrib want{3, 7.0, 1.5, 0.25, 0.5, 2.0, 1, 0};
+    EXPECT_EQ(dst, want);
+}
+
+TEST_F(CmdTextTest, UngroupTextSplitsQualifyingTextsInOneStep)
+{
+    auto makeText = [&](const QString& s, double y) {
+        auto* t = new CEntSuperText;
+        t->m_strText = s;
+        t->m_ptPos = Pt2d(0, y);
+        t->SetPen(3);
+        t->RebuildAllStrCurve();
+        return t;
+    };
+    CEntSuperText* two = makeText(QStringLiteral("HI"), 0);
+    CEntSuperText* one = makeText(QStringLiteral("H"), 20);
+    CEntSuperText* hatched = makeText(QStringLiteral("OK"), 40);
+    // The hatch as first child holding the copy group.
+    auto* hatch = new CEntHatchGroup;
+    hatch->m_hatchParam[0].m_bEnable = 1;
+    hatch->m_hatchParam[0].m_dLineDist = 0.5;
+    hatch->m_nToggleFlag = 1;
+    CEntity* group = hatched->GetChildHead();
+    group->Remove();
+    ASSERT_TRUE(group->InsertToChildTail(hatch));
+    ASSERT_TRUE(hatch->InsertToChildTail(hatched));
+    hatched->UpdateBox(UPDATEBOX_TREE);
+    CEntSuperText* fontless = makeText(QStringLiteral("HH"), 60);
+    fontless->m_font.m_nFontID = 5;
+    fontless->DestroyAllChild();
+    for (CEntity* e : std::initializer_list<CEntity*>{two, one, hatched, fontless})
+        Add(e, true);
+    const int stepsBefore = undo->GetCurrUndoTimes();
+
+    ASSERT_EQ(mgr->Run("UNGROUPTEXT", 0), 1);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), stepsBefore + 1);
+    EXPECT_EQ(undo->GetLastUndoName(), "UnGroup Text");
+    const std::vector<CEntity*> top = TopLevel();
+    ASSERT_EQ(top.size(), 6u);
+    EXPECT_EQ(top[0]->GetType(), ENT_COMBINE);
+    EXPECT_EQ(top[1]->GetType(), ENT_COMBINE);
+    EXPECT_LT(top[0]->GetBox().x1, top[1]->GetBox().x1) << "character order";
+    EXPECT_EQ(top[0]->GetPen(), 3);
+    EXPECT_EQ(top[2], one) << "one character stays a text";
+    for (int i : {3, 4}) {
+        SCOPED_TRACE(i);
+        auto* h = dynamic_cast<CEntHatchGroup*>(top[size_t(i)]);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->m_nToggleFlag, 1);
+        EXPECT_EQ(h->m_hatchParam[0].m_dLineDist, 0.5);
+        ASSERT_NE(h->GetChildHead(), nullptr);
+        EXPECT_EQ(h->GetChildHead()->GetType(), ENT_COMBINE);
+    }
+    EXPECT_EQ(top[5], fontless) << "a text that gives nothing stays";
+    EXPECT_EQ(dm->GetPickCount(), 4 + 2) << "the new entities and the texts left alone";
+
+    undo->Undo();
+    EXPECT_EQ(TopLevel().size(), 4u);
+    EXPECT_EQ(TopLevel()[0], two);
+}

@@ -1,0 +1,611 @@
+#include "platform/fennix/EntSuperText.h"
+
+#include "platform/fennix/EntText.h"
+#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/JsfFont.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/ShxFont.h"
+#include "platform/fennix/Registry.h"
+#include "platform/gometa/SectLine2d.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+const QString DEJAVU_DIR = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+
+// A font folder holding the faces named, and a manager over it alone, registered.
+class TextLayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+            ASSERT_TRUE(QFile::copy(DEJAVU_DIR + QLatin1String(f), dir.filePath(QLatin1String(f)))) << f;
+        ASSERT_EQ(fm.Create(dir.path(), false), 1);
+        gf_SetFontMgr(&fm);
+    }
+    void TearDown() override { gf_SetFontMgr(nullptr); }
+
+    // The box of the idx-th character entity of the first copy group.
+    static Box2d CharBox(const CEntSuperText& t, int idx)
+    {
+        CEntity* e = t.GetFirstCopyGroup() ? t.GetFirstCopyGroup()->GetChildHead() : nullptr;
+        for (int i = 0; e && i < idx; ++i)
+            e = e->GetNext();
+        return e ? e->GetBox() : Box2d();
+    }
+    static int CharCount(const CEntSuperText& t)
+    {
+        return t.GetFirstCopyGroup() ? t.GetFirstCopyGroup()->GetChildCnt() : 0;
+    }
+
+    QTemporaryDir dir;
+    CFontMgr fm;
+};
+
+std::unique_ptr<CEntSuperText> MakeText(const QString& s)
+{
+    auto t = std::make_unique<CEntSuperText>();
+    t->m_strText = s;
+    return t;
+}
+
+} // namespace
+
+TEST(FontMgrFolder, ListsFontFilesByFamilyWithIdsNamesAndKinds)
+{
+    QTemporaryDir dir;
+    for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
+        ASSERT_TRUE(QFile::copy(DEJAVU_DIR + QLatin1String(f), dir.filePath(QLatin1String(f))));
+    // Not a font: skipped, not listed.
+    QFile junk(dir.filePath(QStringLiteral("broken.ttf")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a font at all");
+    junk.close();
+
+    CFontMgr fm;
+    ASSERT_EQ(fm.Create(dir.path(), false), 2);
+    EXPECT_EQ(fm.GetFontName(0), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(fm.GetFontName(1), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(fm.GetFontID(QStringLiteral("dejavu sans mono")), 1);
+    EXPECT_EQ(fm.GetFontID(QStringLiteral("Code 39")), -1);
+    EXPECT_EQ(fm.GetFontAttrib(0), FONTATTR_TRUETYPE);
+    EXPECT_EQ(fm.GetFontAttrib(2), 0);
+    EXPECT_EQ(fm.GetFontAttrib(-1), 0);
+    EXPECT_TRUE(fm.GetFontName(7).isEmpty());
+    EXPECT_EQ(fm.GetFontCount(FONTATTR_TRUETYPE), 2);
+    EXPECT_EQ(fm.GetFontCount(FONTATTR_JSF | FONTATTR_SHX), 0);
+
+    // The family's bold face gives bold; the mono family has none here and synthesises it.
+    const FontGlyph* b = fm.GetGlyph(0, U'A', true, false);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->m_bBoldFace);
+    const FontGlyph* m = fm.GetGlyph(1, U'A', true, false);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->m_bBoldFace);
+    EXPECT_GT(m->m_dMaxX - m->m_dMinX, fm.GetGlyph(1, U'A', false, false)->m_dMaxX - fm.GetGlyph(1, U'A', false, false)->m_dMinX);
+    EXPECT_EQ(fm.GetGlyph(5, U'A', false, false), nullptr);
+}
+
+TEST_F(TextLayoutTest, HeightIsTheCapitalHeightAndWidthScalesAgainstHalfTheHeight)
+{
+    auto t = MakeText(QStringLiteral("H"));
+    t->m_ptPos = Pt2d(3, 4);
+    ASSERT_EQ(t->RebuildAllStrCurve(), 1);
+    const Box2d h5 = t->GetBox();
+    EXPECT_NEAR(h5.Height(), 10.0, 1e-6);
+    EXPECT_NEAR(h5.y1, 4.0, 1e-6) << "baseline through the position";
+    t->m_font.m_dWidth = 10.0;
+    t->RebuildAllStrCurve();
+    EXPECT_NEAR(t->GetBox().Width(), 2.0 * h5.Width(), 1e-6);
+    EXPECT_NEAR(t->GetBox().Height(), 10.0, 1e-6);
+}
+
+TEST_F(TextLayoutTest, LinesAlignLeftCentreAndRight)
+{
+    struct Case { const char* name; int align; };
+    for (const Case c : {Case{"left", 0}, Case{"centre", 1}, Case{"right", 2}}) {
+        SCOPED_TRACE(c.name);
+        auto t = MakeText(QStringLiteral("HHHH\nH"));
+        t->m_nAlign = c.align;
+        ASSERT_EQ(t->RebuildAllStrCurve(), 5);
+        const Box2d wide = CharBox(*t, 0) + CharBox(*t, 3);
+        const Box2d narrow = CharBox(*t, 4);
+        EXPECT_LT(narrow.y2, wide.y1) << "second line below the first";
+        const double d = c.align == 0 ? narrow.x1 - wide.x1
+                       : c.align == 1 ? narrow.GetCenterPt().x - wide.GetCenterPt().x
+                                      : narrow.x2 - wide.x2;
+        EXPECT_NEAR(d, 0.0, 0.5);
+    }
+}
+
+TEST_F(TextLayoutTest, SpacingModesSpaceSlantAndVertical)
+{
+    auto pair = [&](int mode, double dist, double charSpace) {
+        auto t = MakeText(QStringLiteral("HI"));
+        t->m_nSpaceMode = mode;
+        t->m_dSpaceDist = dist;
+        t->m_font.m_dCharSpace = charSpace;
+        t->RebuildAllStrCurve();
+        return std::make_pair(CharBox(*t, 0), CharBox(*t, 1));
+    };
+    const auto [h0, i0] = pair(0, 0, 0);
+    const auto [h3, i3] = pair(0, 0, 3);
+    EXPECT_NEAR(i3.x1 - i0.x1, 3.0, 1e-6) << "mode 0: the character space adds to the advance";
+    const auto [hg, ig] = pair(1, 2.5, 0);
+    EXPECT_NEAR(ig.x1 - hg.x2, 2.5, 1e-6) << "mode 1: the gap between the ink boxes";
+    const auto [hp, ip] = pair(2, 20, 0);
+    const auto [hq, iq] = pair(2, 30, 0);
+    EXPECT_NEAR((iq.x1 - hq.x1) - (ip.x1 - hp.x1), 10.0, 1e-6) << "mode 2: a fixed pitch";
+    EXPECT_NEAR(h0.x1, hp.x1, 1e-9);
+
+    // A space takes the space width when one is set.
+    auto sp = MakeText(QStringLiteral("H H"));
+    sp->m_font.m_dSpaceWidth = 7.0;
+    ASSERT_EQ(sp->RebuildAllStrCurve(), 2) << "the space draws nothing";
+    auto nosp = MakeText(QStringLiteral("HH"));
+    nosp->RebuildAllStrCurve();
+    EXPECT_NEAR(CharBox(*sp, 1).x1 - CharBox(*nosp, 1).x1, 7.0, 1e-6);
+
+    auto slant = MakeText(QStringLiteral("I"));
+    slant->m_font.m_dCharAngle = std::numbers::pi / 4;
+    slant->RebuildAllStrCurve();
+    auto straight = MakeText(QStringLiteral("I"));
+    straight->RebuildAllStrCurve();
+    EXPECT_NEAR(slant->GetBox().Width() - straight->GetBox().Width(), 10.0, 1e-6) << "45 degrees over the cap height";
+
+    auto vert = MakeText(QStringLiteral("HI"));
+    vert->m_bVertical = 1;
+    vert->m_font.m_dCharSpace = 1.0;
+    vert->RebuildAllStrCurve();
+    EXPECT_NEAR(CharBox(*vert, 0).y1 - CharBox(*vert, 1).y1, 11.0, 1e-6);
+    EXPECT_NEAR(CharBox(*vert, 0).GetCenterPt().x, CharBox(*vert, 1).GetCenterPt().x, 1e-6);
+}
+
+TEST_F(TextLayoutTest, PathTextFollowsThePathPerAlignmentAndBase)
+{
+    CSectChain up;   // straight up the Y axis, length 100
+    up.AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(0, 100)));
+    up.UpdateBox();
+    struct Case { const char* name; int align; int base; double wantY1, wantY2; double wantX1, wantX2; };
+    // Turned by 90 degrees: the character's height lies along -X, its advance along +Y.
+    const Case cases[] = {
+        {"start, baseline on the path", 0, 0, 0.0, 0.0, -10.0, 0.0},
+        {"end, baseline on the path", 2, 0, 100.0, 100.0, -10.0, 0.0},
+        {"start, below the path", 0, 1, 0.0, 0.0, 0.0, 10.0},
+        {"start, centred on the path", 0, 2, 0.0, 0.0, -5.0, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = MakeText(QStringLiteral("HH"));
+        t->SetPath(&up);
+        t->m_nAlign = c.align;
+        t->m_nPathBase = c.base;
+        ASSERT_EQ(t->RebuildAllStrCurve(), 2);
+        const Box2d all = t->GetBox();
+        EXPECT_NEAR(all.x1, c.wantX1, 1e-6);
+        EXPECT_NEAR(all.x2, c.wantX2, 1e-6);
+        if (c.align == 0)
+            EXPECT_LT(all.y1, 3.0);
+        else
+            EXPECT_GT(all.y2, 97.0);
+        EXPECT_LT(CharBox(*t, 0).y1 + 1e-9, CharBox(*t, 1).y1) << "string order along the path";
+    }
+}
+
+TEST_F(TextLayoutTest, ScalingByAUnitFactorScalesEveryShownLengthAndSurvivesARebuild)
+{
+    auto t = MakeText(QStringLiteral("H\nHH"));
+    t->m_ptPos = Pt2d(1, 2);
+    t->m_dLineSpace = 2.0;
+    t->m_font.m_dCharSpace = 1.0;
+    t->RebuildAllStrCurve();
+    const Box2d before = t->GetBox();
+    CMatrix2d inch;
+    inch.Scale(0, 0, 25.4, 25.4);
+    ASSERT_TRUE(t->Transform(inch));
+    const Box2d after = t->GetBox();
+    for (auto [a, b] : {std::pair{after.x1, before.x1}, {after.y1, before.y1}, {after.x2, before.x2}, {after.y2, before.y2}})
+        EXPECT_NEAR(a, b * 25.4, 1e-6);
+    t->RebuildAllStrCurve();
+    const Box2d rebuilt = t->GetBox();
+    EXPECT_NEAR(rebuilt.x1, after.x1, 1e-6);
+    EXPECT_NEAR(rebuilt.y2, after.y2, 1e-6);
+    EXPECT_NEAR(rebuilt.Width(), after.Width(), 1e-6);
+    tagFontSet set{0, 5.0, 10.0, 1.0, 0.0, 0.0};
+    gf_CalcTextTrueSize(t->GetPlacement(), set);
+    EXPECT_NEAR(set.m_dHeight, 254.0, 1e-9);
+    EXPECT_NEAR(set.m_dCharSpace, 25.4, 1e-9);
+}
+
+TEST(TextSizeConversion, RoundTripsOnSkewedMatricesAndAZeroScaleChangesNothing)
+{
+    CMatrix2d skew = CMatrix2d().Scale(0, 0, 2.0, 0.5) * CMatrix2d().ShearX(0, 0, 0.3) * CMatrix2d().Rotate(1, 1, 0.7);
+    const tagFontSet start{3, 4.0, 9.0, 0.5, 0.1, 1.5};
+    tagFontSet s = start;
+    gf_CalcTextTrueSize(skew, s);
+    EXPECT_NE(s.m_dWidth, start.m_dWidth);
+    gf_CalcTextFontSize(skew, s);
+    for (auto [a, b] : {std::pair{s.m_dWidth, start.m_dWidth}, {s.m_dHeight, start.m_dHeight},
+                        {s.m_dCharSpace, start.m_dCharSpace}, {s.m_dSpaceWidth, start.m_dSpaceWidth}})
+        EXPECT_NEAR(a, b, 1e-12);
+    CMatrix2d flat;
+    flat.Scale(0, 0, 1.0, 0.0);
+    for (auto f : {gf_CalcTextTrueSize, gf_CalcTextFontSize}) {
+        tagFontSet z = start;
+        f(flat, z);
+        EXPECT_EQ(z.m_dWidth, start.m_dWidth);
+        EXPECT_EQ(z.m_dHeight, start.m_dHeight);
+    }
+}
+
+TEST_F(TextLayoutTest, SavedTextReadsBackEqualWithItsCharacters)
+{
+    auto t = MakeText(QStringLiteral("Ab\nc"));
+    t->m_font = CFontAttrib{0, 7.0, 3.0, 0.5, 0.1, 2.0, 1, 1};
+    t->m_nAlign = 2;
+    t->m_nSpaceMode = 1;
+    t->m_dSpaceDist = 0.25;
+    t->m_bSameWidth = 1;
+    CSectChain path;
+    path.AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(50, 10)));
+    t->SetPath(&path);
+    t->SetPen(4);
+    t->RebuildAllStrCurve();
+    t->Transform(CMatrix2d().Rotate(0, 0, 0.5));
+    CRecordWriter w;
+    ASSERT_TRUE(t->Write(w));
+    CRecordReader r(w.GetData());
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r));
+    ASSERT_NE(back, nullptr);
+    auto* b = dynamic_cast<CEntSuperText*>(back.get());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_strText, t->m_strText);
+    EXPECT_EQ(b->m_font, t->m_font);
+    EXPECT_EQ(b->m_nAlign, 2);
+    EXPECT_EQ(b->m_nSpaceMode, 1);
+    EXPECT_EQ(b->m_bSameWidth, 1);
+    EXPECT_EQ(b->GetPen(), 4);
+    ASSERT_NE(b->GetPath(), nullptr);
+    EXPECT_EQ(CharCount(*b), CharCount(*t));
+    EXPECT_NEAR(b->GetBox().x1, t->GetBox().x1, 1e-9);
+    EXPECT_NEAR(b->GetBox().y2, t->GetBox().y2, 1e-9);
+    const Box2d saved = b->GetBox();
+    b->RebuildAllStrCurve();
+    EXPECT_NEAR(b->GetBox().Width(), saved.Width(), 1e-6) << "the placement came back with the text";
+
+    // A damaged record is refused, not half read.
+    QByteArray cut = w.GetData();
+    cut.chop(cut.size() / 2);
+    CRecordReader rc(cut);
+    std::unique_ptr<CEntity> none(gf_ReadEntity(rc));
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(TextLayoutTest, WithoutAFontTheOldCharactersStay)
+{
+    auto t = MakeText(QStringLiteral("HI"));
+    ASSERT_EQ(t->RebuildAllStrCurve(), 2);
+    t->m_font.m_nFontID = 9;
+    EXPECT_EQ(t->RebuildAllStrCurve(), 0);
+    EXPECT_EQ(CharCount(*t), 2);
+    t->m_font.m_nFontID = 0;
+    t->m_font.m_dHeight = 0.0;
+    EXPECT_EQ(t->RebuildAllStrCurve(), 0);
+    gf_SetFontMgr(nullptr);
+    t->m_font.m_dHeight = 10.0;
+    EXPECT_EQ(t->RebuildAllStrCurve(), 0);
+    EXPECT_EQ(CharCount(*t), 2);
+    std::vector<MarkCurve> marks;
+    EXPECT_EQ(t->GetMarkCurves(marks), 2) << "H and I: one outline each";
+}
+
+namespace {
+
+// A font of two glyphs: 'A' one stroke of three points and a dot, 'B' two strokes.
+QByteArray SmallJsf(int kind = JSF_KIND_STROKE)
+{
+    JSF_FontHeader h;
+    h.m_nKind = quint32(kind);
+    h.m_fDesignHeight = 20.0f;
+    h.m_fNarrowAdvance = 8.0f;
+    h.m_strName = QStringLiteral("Tiny");
+    std::map<quint32, JsfGlyph> glyphs;
+    glyphs['A'] = JsfGlyph{{{JSF_LINESTRIP, {{0, 0}, {5, 20}, {10, 0}}}, {JSF_POINTS, {{5, 5}}}}, 12.0};
+    glyphs['B'] = JsfGlyph{{{JSF_LINESTRIP, {{0, 0}, {0, 20}}}, {JSF_LINESTRIP2, {{0, 10}, {6, 10}}}}, 0.0};
+    return WriteJsfFont(h, glyphs);
+}
+
+void PutU32At(QByteArray& b, qsizetype at, quint32 v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + k] = char((v >> (8 * k)) & 0xFF);
+}
+
+quint32 U32At(const QByteArray& b, qsizetype at)
+{
+    quint32 v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = (v << 8) | quint8(b[at + k]);
+    return v;
+}
+
+} // namespace
+
+TEST(JsfFontTest, ReaderTablesStayInsideTheFile)
+{
+    const QByteArray good = SmallJsf();
+    JSF_FontHeader h;
+    ASSERT_TRUE(IsJsfFont(good, h));
+    EXPECT_EQ(h.m_strName, QStringLiteral("Tiny"));
+    EXPECT_EQ(h.m_nMaxCode, quint32('B'));
+    JsfGlyph g;
+    ASSERT_TRUE(ReadJsfGlyph(good, h, 'A', g));
+    ASSERT_EQ(g.m_strokes.size(), 2u);
+    EXPECT_EQ(g.m_strokes[0].m_pts.size(), 3u);
+    EXPECT_EQ(g.m_dAdvance, 12.0);
+    EXPECT_FALSE(ReadJsfGlyph(good, h, 'C', g)) << "beyond the highest code";
+    EXPECT_FALSE(ReadJsfGlyph(good, h, '@', g)) << "offset 0";
+
+    const qsizetype slotA = h.m_nTablePos + 'A' * 4;
+    const qsizetype glyphA = U32At(good, slotA);
+    struct Case
+    {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        bool header;         // the header is still accepted
+        int strokesOfA;      // strokes read of 'A' (-1: no glyph)
+    };
+    const Case cases[] = {
+        {"intact", [](QByteArray&) {}, true, 2},
+        {"bad magic", [](QByteArray& b) { b[0] = 'X'; }, false, -1},
+        {"cut inside the header", [](QByteArray& b) { b.truncate(40); }, false, -1},
+        {"huge highest code", [](QByteArray& b) { PutU32At(b, 24, 0xFFFFFFFFu); }, false, -1},
+        {"table past the end", [](QByteArray& b) { PutU32At(b, 28, quint32(b.size() - 8)); }, false, -1},
+        {"advance table past the end", [](QByteArray& b) { PutU32At(b, 32, 0x7FFFFFF0u); }, false, -1},
+        {"glyph offset past the end", [&](QByteArray& b) { PutU32At(b, slotA, quint32(b.size() + 100)); }, true, -1},
+        {"huge stroke count", [&](QByteArray& b) { b[glyphA] = char(0xFF); b[glyphA + 1] = char(0xFF); }, true, 2},
+        {"huge point count", [&](QByteArray& b) { b[glyphA + 3] = char(0xFF); b[glyphA + 4] = char(0xFF); }, true, 0},
+        {"unknown stroke kind", [&](QByteArray& b) { b[glyphA + 2] = char(9); }, true, 1},
+        {"cut inside the glyph", [&](QByteArray& b) { b.truncate(glyphA + 2 + 3 + 8); }, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray b = good;
+        c.damage(b);
+        JSF_FontHeader hd;
+        ASSERT_EQ(IsJsfFont(b, hd) != 0, c.header);
+        if (!c.header)
+            continue;
+        JsfGlyph gd;
+        const bool has = ReadJsfGlyph(b, hd, 'A', gd);
+        EXPECT_EQ(has ? int(gd.m_strokes.size()) : -1, c.strokesOfA);
+    }
+}
+
+TEST(JsfFontTest, StrokeAndDotFontsAreListedAndLaidOutAsOpenStrokesAndDots)
+{
+    QTemporaryDir dir;
+    for (auto [file, kind] : {std::pair{"a.jsf", JSF_KIND_STROKE}, {"b.jsf", JSF_KIND_DOTMATRIX}}) {
+        QFile f(dir.filePath(QLatin1String(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray data = SmallJsf(kind);
+        if (kind == JSF_KIND_DOTMATRIX)
+            data.replace(36, 4, "Dots");
+        f.write(data);
+    }
+    CFontMgr fm(FONTATTR_JSF | FONTATTR_DOTMATRIX | FONTATTR_TRUETYPE);
+    ASSERT_EQ(fm.Create(dir.path(), false), 2);
+    EXPECT_EQ(fm.GetFontName(0), QStringLiteral("Tiny"));
+    EXPECT_EQ(fm.GetFontAttrib(0), FONTATTR_JSF);
+    EXPECT_EQ(fm.GetFontName(1), QStringLiteral("Dots"));
+    EXPECT_EQ(fm.GetFontAttrib(1), FONTATTR_DOTMATRIX);
+    CFontMgr onlyTrueType(FONTATTR_TRUETYPE);
+    EXPECT_EQ(onlyTrueType.Create(dir.path(), false), 0) << "kinds outside the flags are not listed";
+
+    gf_SetFontMgr(&fm);
+    CEntSuperText t;
+    t.m_strText = QStringLiteral("AB");
+    t.m_font.m_dHeight = 10.0;
+    t.m_font.m_dWidth = 5.0;
+    ASSERT_EQ(t.RebuildAllStrCurve(), 2);
+    EXPECT_NEAR(t.GetBox().Height(), 10.0, 1e-6) << "the design height is the capital height";
+    CEntity* a = t.GetFirstCopyGroup()->GetChildHead();
+    ASSERT_EQ(a->GetChildCnt(), 2);
+    ASSERT_NE(a->GetChildHead()->GetSectChain(), nullptr);
+    EXPECT_FALSE(a->GetChildHead()->GetSectChain()->IsClosed());
+    EXPECT_EQ(a->GetChildTail()->GetType(), ENT_POINT);
+    EXPECT_NEAR(a->GetNext()->GetBox().x1 - a->GetBox().x1, 6.0, 1e-6) << "A's own advance, 12 at half scale";
+    gf_SetFontMgr(nullptr);
+}
+
+namespace {
+
+QByteArray Le16(int v)
+{
+    return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF));
+}
+
+// A normal shape font: the description, and shapes by number with their programs.
+QByteArray ShapeFont(const std::vector<std::pair<int, QByteArray>>& shapes)
+{
+    std::vector<std::pair<int, QByteArray>> all{{0, QByteArray("Tiny\0", 5) + QByteArray("\x0a\x02\x00\x00", 4)}};
+    for (const auto& [n, prog] : shapes)
+        all.emplace_back(n, QByteArray("s\0", 2) + prog);
+    QByteArray b("TEST shapes 1.0\r\n\x1a");
+    b += Le16(0) + Le16(all.back().first) + Le16(int(all.size()));
+    for (const auto& [n, body] : all)
+        b += Le16(n) + Le16(int(body.size()));
+    for (const auto& [n, body] : all)
+        b += body;
+    return b;
+}
+
+double MinY(const std::vector<std::vector<Pt2d>>& strokes)
+{
+    double y = 1e9;
+    for (const auto& s : strokes)
+        for (const Pt2d& p : s)
+            y = std::min(y, p.y);
+    return y;
+}
+
+} // namespace
+
+TEST(ShxFontTest, ShapesDecodeVectorsArcsAndStayBoundedOnLoops)
+{
+    const QByteArray font = ShapeFont({
+        {'A', QByteArray("\x44\x40\x02\x4C\x00", 5)},        // up 4, right 4, pen up, down 4
+        {'B', QByteArray("\x07\x42\x10\x00", 4)},            // calls itself, then right 1
+        {'C', QByteArray("\x0A\x02\x44\x00", 4)},            // half circle of radius 2 from 180 deg
+        {'D', QByteArray("\x0C\x04\x00\x7F\x00", 5)},        // bulge arc, a half circle over 4
+        {'E', QByteArray("\x09\x01\x01\x02\x02", 5)},        // pairs without their end mark
+    });
+    CShxFont shx;
+    ASSERT_TRUE(shx.Load(font));
+    EXPECT_EQ(shx.GetForm(), SHX_SHAPES);
+    EXPECT_EQ(shx.GetName(), QStringLiteral("Tiny"));
+    EXPECT_EQ(shx.GetAbove(), 10.0);
+    std::vector<std::vector<Pt2d>> st;
+    double adv = 0;
+    ASSERT_TRUE(shx.DecodeShape('A', st, adv));
+    ASSERT_EQ(st.size(), 1u);
+    ASSERT_EQ(st[0].size(), 3u);
+    EXPECT_EQ(st[0][2], Pt2d(4, 4));
+    EXPECT_EQ(adv, 4.0) << "the pen's end, moved with the pen up";
+
+    ASSERT_TRUE(shx.DecodeShape('B', st, adv));
+    EXPECT_EQ(adv, double(SHX_MAX_DEPTH + 1)) << "the self call stops at the depth limit";
+
+    ASSERT_TRUE(shx.DecodeShape('C', st, adv));
+    EXPECT_NEAR(adv, 4.0, 1e-9);
+    EXPECT_NEAR(MinY(st), -2.0, 1e-9);
+    ASSERT_TRUE(shx.DecodeShape('D', st, adv));
+    EXPECT_NEAR(adv, 4.0, 1e-9);
+    EXPECT_NEAR(MinY(st), -2.0, 1e-9);
+    ASSERT_TRUE(shx.DecodeShape('E', st, adv));
+    EXPECT_EQ(adv, 3.0);
+    EXPECT_FALSE(shx.DecodeShape('Z', st, adv));
+
+    // Damaged files: refused or read as far as they go, never beyond.
+    struct Case { const char* name; QByteArray data; bool loads; };
+    QByteArray hugeCount = font;
+    hugeCount[font.indexOf('\x1a') + 5] = char(0x7F);
+    const Case cases[] = {
+        {"no header line", QByteArray("shapes 1.0 but no end"), false},
+        {"another kind of file", QByteArray("TEST fonts 2.0\r\n\x1a") + QByteArray(20, '\0'), false},
+        {"cut in the index", font.left(font.indexOf('\x1a') + 9), false},
+        {"cut in the shapes", font.left(font.size() - 6), true},
+        {"a count beyond the file", hugeCount, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CShxFont f;
+        EXPECT_EQ(f.Load(c.data), c.loads);
+        for (quint32 code : {quint32('A'), quint32('E')})
+            f.DecodeShape(code, st, adv);
+    }
+}
+
+TEST(ShxFontTest, UnicodeAndBigFontsFindTheirShapes)
+{
+    const QByteArray info = QByteArray("Uni\0", 4) + QByteArray("\x08\x02\x00\x00\x00\x00", 6);
+    const QByteArray prog = QByteArray("\0", 1) + QByteArray("\x44\x00", 2);
+    QByteArray uni("TEST unifont 1.0\r\n\x1a");
+    uni += QByteArray("\x02\x00\x00\x00", 4) + Le16(int(info.size())) + info;
+    uni += Le16(0x4E2D) + Le16(int(prog.size())) + prog;
+    CShxFont u;
+    ASSERT_TRUE(u.Load(uni));
+    EXPECT_EQ(u.GetForm(), SHX_UNIFONT);
+    EXPECT_EQ(u.GetAbove(), 8.0);
+    std::vector<std::vector<Pt2d>> st;
+    double adv = 0;
+    ASSERT_TRUE(u.DecodeShape(0x4E2D, st, adv));
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_EQ(st[0].back(), Pt2d(0, 4));
+
+    QByteArray big("TEST bigfont 1.0\r\n\x1a");
+    const int head = int(big.size());
+    const QByteArray desc = QByteArray("Big\0", 4) + QByteArray("\x0c\x02\x00\x00", 4);
+    const int tableEnd = head + 4 + 4 + 2 * 8;
+    big += Le16(2) + Le16(1) + Le16(0x81) + Le16(0xFE);
+    big += Le16(0) + Le16(int(desc.size())) + Le16(tableEnd) + Le16(0);
+    big += Le16(0x8140) + Le16(int(prog.size())) + Le16(tableEnd + int(desc.size())) + Le16(0);
+    big += desc + prog;
+    CShxFont b;
+    ASSERT_TRUE(b.Load(big));
+    EXPECT_EQ(b.GetForm(), SHX_BIGFONT);
+    EXPECT_EQ(b.GetName(), QStringLiteral("Big"));
+    EXPECT_EQ(b.GetAbove(), 12.0);
+    EXPECT_TRUE(b.DecodeShape(0x8140, st, adv));
+}
+
+TEST(ShxFontTest, AShapeFontInTheFontFolderLaysOutItsStrokes)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("tiny.shx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ShapeFont({{'A', QByteArray("\x44\x40\x02\x4C\x00", 5)}}));
+    f.close();
+    CFontMgr fm;
+    ASSERT_EQ(fm.Create(dir.path(), false), 1);
+    EXPECT_EQ(fm.GetFontAttrib(0), FONTATTR_SHX);
+    EXPECT_EQ(fm.GetFontName(0), QStringLiteral("tiny"));
+    gf_SetFontMgr(&fm);
+    CEntSuperText t;
+    t.m_strText = QStringLiteral("AA");
+    ASSERT_EQ(t.RebuildAllStrCurve(), 2);
+    EXPECT_NEAR(t.GetBox().Height(), 4.0, 1e-9) << "4 of the 10 units above the baseline";
+    EXPECT_NEAR(t.GetBox().Width(), 4.0 + 4.0, 1e-9) << "the second starts at the first's end";
+    gf_SetFontMgr(nullptr);
+}
+
+TEST_F(TextLayoutTest, PlainCircleAndPathTextsKeepTheirKindThroughAFile)
+{
+    CSectChain line;
+    line.AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(100, 0)));
+    struct Case { const char* name; int type; };
+    for (const Case c : {Case{"plain", ENT_TEXT}, Case{"circle", ENT_CIRCLETEXT}, Case{"path", ENT_PATHTEXT}}) {
+        SCOPED_TRACE(c.name);
+        CEntText t(c.type);
+        t.m_strText = QStringLiteral("HIH");
+        t.m_nAlign = 1;
+        t.m_dCircleDiameter = 40.0;
+        if (c.type == ENT_PATHTEXT)
+            t.SetPath(&line);
+        ASSERT_EQ(t.RebuildAllStrCurve(), 3);
+        EXPECT_EQ(t.GetType(), c.type);
+        if (c.type == ENT_CIRCLETEXT) {
+            // Centred on the top of the circle: the middle H upright over the centre, its
+            // baseline on the circle; the outer ones lower down the sides.
+            const Box2d mid = CharBox(t, 1);
+            EXPECT_NEAR(mid.GetCenterPt().x, 0.0, 0.1);
+            EXPECT_NEAR(mid.y1, 20.0, 0.2);
+            EXPECT_LT(CharBox(t, 0).GetCenterPt().x, 0.0);
+            EXPECT_LT(CharBox(t, 2).y1, mid.y1);
+        }
+        CRecordWriter w;
+        ASSERT_TRUE(t.Write(w));
+        CRecordReader r(w.GetData());
+        std::unique_ptr<CEntity> back(gf_ReadEntity(r));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetType(), c.type);
+        auto* b = dynamic_cast<CEntText*>(back.get());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->m_dCircleDiameter, 40.0);
+        EXPECT_EQ(b->m_strText, t.m_strText);
+        EXPECT_NEAR(b->GetBox().x1, t.GetBox().x1, 1e-9);
+    }
+}
