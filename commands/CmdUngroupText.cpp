@@ -83,8 +83,8 @@ void CCmdUngroupText::Run(int nSubCmd, quintptr dwValue)
     const Box2d box = dm->GetArrayBox();
     bool split = false;
     {
-        std::optional<CUndoStep> step;
-        std::optional<CPickStep> pickStep;
+        std::optional<CUndoScope> step;
+        std::optional<CPickScope> pickStep;
         for (CEntity* e : picks) {
             if (!Qualifies(e))
                 continue;
