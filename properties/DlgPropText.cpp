@@ -31,14 +31,7 @@ bool IsTextType(int type)
     return type == ENT_TEXT || type == ENT_CIRCLETEXT || type == ENT_PATHTEXT || type == ENT_SUPERTEXT;
 }
 
-QString ToPageText(const QString& s)
-{
-    QString out = s;
-    out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return out;
-}
-
-// Trailing white space goes, then every CR: the stored text has LF breaks only.
+// Trailing white space goes, then every CR (pasted CR LF): the stored text has LF breaks only.
 QString FromPageText(QString s)
 {
     while (!s.isEmpty() && s.back().isSpace())
@@ -186,7 +179,7 @@ void CDlgPropText::LoadFromEntity(CEntity* ent)
     if (item >= 0)
         SetCurSel(IDC_FONT, item);
 
-    m_strText = ToPageText(text->m_strText);
+    m_strText = text->m_strText;   // the edit holds LF breaks as the text does
     m_nAlign = text->m_nAlign;
     tagFontSet set;
     set.m_nFontID = text->m_font.m_nFontID;

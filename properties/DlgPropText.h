@@ -1,8 +1,7 @@
 #pragma once
 
-// The text page (template 188): font type and font, shown height, the string (CR LF while on the
-// page, LF in the text), and the tools of the text. It serves plain, circle and path texts and,
-// until the text-with-elements page exists, the texts that Draw > Text places (the same fields).
+// The text page (template 188): font type and font, shown height, the string (LF line breaks)
+// and the tools of the text. It serves plain, circle and path texts and, until the text-with-elements page exists, the texts that Draw > Text places (the same fields).
 //
 // Two ways to write: Modify (Enter outside the string, F5, the tools) is the page's own undo step
 // "Modify"; ApplyToEntity is the panel's Apply inside the panel's step. Both write a tree copy
