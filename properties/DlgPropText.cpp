@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +49,9 @@ CDlgPropText::CDlgPropText()
     auto* grid = new QGridLayout(this);
     grid->addWidget(AddStatic(IDC_FONT_CAPTION, QString()), 0, 0);
     grid->addWidget(AddCombo(IDC_FONTTYPE), 0, 1, 1, 2);
-    grid->addWidget(AddCombo(IDC_FONT), 1, 1, 1, 2);
+    m_pFontList = new CFontComboBox(this);
+    Bind(IDC_FONT, m_pFontList);
+    grid->addWidget(m_pFontList, 1, 1, 1, 2);
     grid->addWidget(AddStatic(IDC_HEIGHT_CAPTION, QString()), 2, 0);
     grid->addWidget(AddEdit(IDC_HEIGHT), 2, 1, 1, 2);
     grid->addWidget(AddStatic(IDC_TEXT_CAPTION, QString()), 3, 0);
@@ -72,6 +75,21 @@ CDlgPropText::CDlgPropText()
     HandleControl(IDC_TEXT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleControl(IDC_HEIGHT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleClick(IDC_HATCH, [this] { OnTextHatch(); });
+    connect(m_pFontList, &CFontComboBox::previewWanted, this, [this] { SetPreviewSample(); });
+}
+
+CDlgPropText::~CDlgPropText()
+{
+    m_pFontList->SetPreviewWnd(nullptr);
+}
+
+void CDlgPropText::SetPreviewSample()
+{
+    if (!m_pPreview)
+        return;
+    const QString text = GetDlgItemText(IDC_TEXT);
+    m_pPreview->m_strSample = text.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0);
+    m_pPreview->update();
 }
 
 void CDlgPropText::SetTexts()
@@ -117,6 +135,8 @@ bool CDlgPropText::OnInitDialog()
     ShowControlsForType(0);
     if (auto* edit = GetDlgItem<QPlainTextEdit>(IDC_TEXT))
         edit->setTabChangesFocus(true);
+    m_pPreview = std::make_unique<CTextPreviewWnd>();
+    m_pFontList->SetPreviewBeside(1);
     FillFontList();
     return true;
 }
@@ -132,6 +152,8 @@ int CDlgPropText::FontTypeOfAttrib(int attrib)
 void CDlgPropText::FillFontList()
 {
     const int type = GetCurSel(IDC_FONTTYPE);
+    // Barcode fonts have no outlines to preview.
+    m_pFontList->SetPreviewWnd(type == 3 ? nullptr : m_pPreview.get());
     if (type == m_nLastFontType)
         return;
     ResetContent(IDC_FONT);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The text page (template 188): font type and font, shown height, the string (LF line breaks)
-// and the tools of the text. It serves plain, circle and path texts and, until the text-with-elements page exists, the texts that Draw > Text places (the same fields).
+// and the tools of the text. It serves plain, circle and path texts and,
+// until the text-with-elements page exists, the texts that Draw > Text places (the same fields).
 //
 // Two ways to write: Modify (Enter outside the string, F5, the tools) is the page's own undo step
 // "Modify"; ApplyToEntity is the panel's Apply inside the panel's step. Both write a tree copy
@@ -14,7 +15,10 @@
 
 #include "properties/PropPage.h"
 
+#include "core/FontComboBox.h"
 #include "platform/fennix/EntSuperText.h"
+
+#include <memory>
 
 class CEntSuperText;
 
@@ -67,6 +71,7 @@ public:
     };
 
     CDlgPropText();
+    ~CDlgPropText() override;
 
     void SetTexts() override;
     CEntity* ApplyToEntity(CEntity* ent) override;
@@ -114,6 +119,11 @@ private:
     void StoreTextDefaults();
     CEntSuperText* PickedText() const;
 
+    // The preview's sample: the page's text up to its first line break.
+    void SetPreviewSample();
+
+    CFontComboBox* m_pFontList = nullptr;
+    std::unique_ptr<CTextPreviewWnd> m_pPreview;
     int m_nLastFontType = -1;
     tagFontSet m_lastSet;         // the converted set of the last write
     bool m_bSaveFailReported = false;
