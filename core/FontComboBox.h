@@ -6,6 +6,7 @@
 // stands to the right of the open list; otherwise below the closed box.
 
 #include <QComboBox>
+#include <QPainterPath>
 #include <QWidget>
 
 class CTextPreviewWnd : public QWidget

@@ -4,6 +4,7 @@
 #include "properties/DlgPropText.h"
 
 #include "core/DlgHatch.h"
+#include "core/FontComboBox.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/EntityWndList.h"
@@ -298,4 +299,21 @@ TEST_F(TextPageTest, F5MovesTheChosenPointOfThePickBoxToTheOrigin)
             EXPECT_NEAR(b.y2, 0, 1e-6);
         }
     }
+}
+
+TEST_F(TextPageTest, PreviewDrawsTheFirstLineInTheFontUnderTheMouse)
+{
+    const QString font = QStringLiteral("DejaVu Sans");
+    const QRectF one = CTextPreviewWnd::SamplePath(font, QStringLiteral("AB")).boundingRect();
+    EXPECT_GT(one.width(), 0);
+    EXPECT_EQ(CTextPreviewWnd::SamplePath(font, QStringLiteral("AB\r\nCDEFGH")).boundingRect(), one);
+    EXPECT_TRUE(CTextPreviewWnd::SamplePath(QStringLiteral("No Such Font"), QStringLiteral("AB")).isEmpty());
+
+    auto* list = page.GetDlgItem<CFontComboBox>(CDlgPropText::IDC_FONT);
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->GetPreviewWnd(), nullptr);
+    page.SelectItem(CDlgPropText::IDC_FONTTYPE, 3);   // barcode fonts: no preview
+    EXPECT_EQ(list->GetPreviewWnd(), nullptr);
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgPropText::IDC_BARCODE));
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_HEIGHT));
 }
