@@ -143,7 +143,7 @@ bool CDlgPropText::OnInitDialog()
 
 int CDlgPropText::FontTypeOfAttrib(int attrib)
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < FONTTYPE_COUNT; ++i)
         if (attrib & FONT_TYPE_BITS[i])
             return i;
     return -1;
@@ -153,12 +153,12 @@ void CDlgPropText::FillFontList()
 {
     const int type = GetCurSel(IDC_FONTTYPE);
     // Barcode fonts have no outlines to preview.
-    m_pFontList->SetPreviewWnd(type == 3 ? nullptr : m_pPreview.get());
+    m_pFontList->SetPreviewWnd(type == FONTTYPE_BCF ? nullptr : m_pPreview.get());
     if (type == m_nLastFontType)
         return;
     ResetContent(IDC_FONT);
     CFontMgr* fm = gf_GetFontMgr();
-    if (fm && type >= 0 && type < 5) {
+    if (fm && type >= 0 && type < FONTTYPE_COUNT) {
         for (int id = 0; id < fm->GetFontNumber(); ++id)
             if (fm->GetFontAttrib(id) & FONT_TYPE_BITS[type])
                 AddString(IDC_FONT, fm->GetFontName(id));
@@ -169,7 +169,7 @@ void CDlgPropText::FillFontList()
 
 void CDlgPropText::ShowControlsForType(int fontType)
 {
-    const bool barcode = fontType == 3;
+    const bool barcode = fontType == FONTTYPE_BCF;
     ShowDlgItem(IDC_VALID, barcode);
     ShowDlgItem(IDC_BARCODE, barcode);
     for (int id : {IDC_HEIGHT_CAPTION, IDC_HEIGHT, IDC_CHARPARAM})

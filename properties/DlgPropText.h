@@ -47,7 +47,8 @@ public:
         IDC_HATCH = 3066,
     };
     // Font type list index to font attribute bit.
-    static constexpr int FONT_TYPE_BITS[5] = {2, 1, 4, 8, 16};
+    enum FontType { FONTTYPE_TTF = 0, FONTTYPE_JSF, FONTTYPE_DMF, FONTTYPE_BCF, FONTTYPE_SHX, FONTTYPE_COUNT };
+    static constexpr int FONT_TYPE_BITS[FONTTYPE_COUNT] = {2, 1, 4, 8, 16};
     static constexpr double MIN_HEIGHT = 0.01;
     static constexpr double MIN_RATIO = 0.01;
     static constexpr double MAX_RATIO = 100.0;

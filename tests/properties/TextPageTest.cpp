@@ -312,7 +312,7 @@ TEST_F(TextPageTest, PreviewDrawsTheFirstLineInTheFontUnderTheMouse)
     auto* list = page.GetDlgItem<CFontComboBox>(CDlgPropText::IDC_FONT);
     ASSERT_NE(list, nullptr);
     EXPECT_NE(list->GetPreviewWnd(), nullptr);
-    page.SelectItem(CDlgPropText::IDC_FONTTYPE, 3);   // barcode fonts: no preview
+    page.SelectItem(CDlgPropText::IDC_FONTTYPE, CDlgPropText::FONTTYPE_BCF);   // no preview
     EXPECT_EQ(list->GetPreviewWnd(), nullptr);
     EXPECT_TRUE(page.IsDlgItemVisible(CDlgPropText::IDC_BARCODE));
     EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_HEIGHT));
