@@ -9,6 +9,7 @@
 #include "properties/DlgPropOutput.h"
 #include "properties/DlgPropPolygon.h"
 #include "properties/DlgPropRect.h"
+#include "properties/DlgPropText.h"
 #include "properties/DlgPropTimer.h"
 #include "properties/DlgPropVectorFile.h"
 
@@ -55,7 +56,7 @@ const PageSlot PAGE_SLOTS[] = {
     {"CDlgPropVectorFile", &MakePage<CDlgPropVectorFile>}, // 174: vector file
     {"CHatchParamPage", &MakePage<CHatchParamPage>}, // 153: hatch
     {"CDlgPropBitmap", &MakePage<CDlgPropBitmap>},   // 177: bitmap
-    {"CDlgPropText", nullptr},                       // 188: text, circle text, path text
+    {"CDlgPropText", &MakePage<CDlgPropText>},       // 188: text, circle text, path text
     {"CDlgPropSuperText", nullptr},                  // 15009: text with elements
     {"CDlgPropCircle", &MakePage<CDlgPropCircle>},   // 2033: circle
     {"CDlgPropEllipse", &MakePage<CDlgPropEllipse>}, // 2034: ellipse

@@ -1,0 +1,131 @@
+#pragma once
+
+// The text page (template 188): font type and font, shown height, the string (LF line breaks)
+// and the tools of the text. It serves plain, circle and path texts and,
+// until the text-with-elements page exists, the texts that Draw > Text places (the same fields).
+//
+// Two ways to write: Modify (Enter outside the string, F5, the tools) is the page's own undo step
+// "Modify"; ApplyToEntity is the panel's Apply inside the panel's step. Both write a tree copy
+// (WriteTextToClone) and store the font set and alignment as the defaults of new texts. Sizes on
+// the page are shown sizes: the placement matrix's scale is taken out when writing back.
+//
+// Clamps: height at least 0.01; width ratio 0.01..100; circle diameter at least 0.01.
+// Variable texts, character format, path layout, barcode and export dialogs come with their own
+// work: those controls are disabled here, their apply functions take plain values.
+
+#include "properties/PropPage.h"
+
+#include "core/FontComboBox.h"
+#include "platform/fennix/EntSuperText.h"
+
+#include <memory>
+
+class CEntSuperText;
+
+class CDlgPropText : public CPropPage
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 188;
+    enum CtrlId {
+        IDC_FONTTYPE = 1191,
+        IDC_FONT = 1192,
+        IDC_FONT_CAPTION = 1355,
+        IDC_HEIGHT_CAPTION = 5009,
+        IDC_HEIGHT = 1416,
+        IDC_TEXT_CAPTION = 1348,
+        IDC_TEXT = 1430,
+        IDC_VALID = 1347,
+        IDC_ENVARTEXT = 1198,
+        IDC_VARKIND = 1245,
+        IDC_VARFRAME = 1238,
+        IDC_CHARPARAM = 1186,
+        IDC_BARCODE = 1346,
+        IDC_PATHFONT = 1378,
+        IDC_EXPORT = 3099,
+        IDC_HATCH = 3066,
+    };
+    // Font type list index to font attribute bit.
+    enum FontType { FONTTYPE_TTF = 0, FONTTYPE_JSF, FONTTYPE_DMF, FONTTYPE_BCF, FONTTYPE_SHX, FONTTYPE_COUNT };
+    static constexpr int FONT_TYPE_BITS[FONTTYPE_COUNT] = {2, 1, 4, 8, 16};
+    static constexpr double MIN_HEIGHT = 0.01;
+    static constexpr double MIN_RATIO = 0.01;
+    static constexpr double MAX_RATIO = 100.0;
+    static constexpr double MIN_DIAMETER = 0.01;
+
+    // What the character-format dialog hands back.
+    struct CharParam
+    {
+        int align = 0;               // 0 left, 1 centre, 2 right
+        double widthPercent = 50.0;
+        double angleDegrees = 0.0;
+        double charSpace = 0.0;
+        double lineSpace = 0.0;
+    };
+    // What the path-layout dialog hands back.
+    struct PathParam
+    {
+        int baseMode = 0;            // 0 baseline on the path, 1 below it, 2 centred
+        double circleDiameter = 10.0;
+        double baseAngle = 0.0;      // radians
+    };
+
+    CDlgPropText();
+    ~CDlgPropText() override;
+
+    void SetTexts() override;
+    CEntity* ApplyToEntity(CEntity* ent) override;
+
+    // The page's own write, one undo step; nothing unless one text is picked and a font chosen.
+    void OnModify();
+    // The tools' results: clamped into the page, then written with OnModify.
+    void ApplyCharParam(const CharParam& p);
+    void ApplyPathFont(const PathParam& p);
+    // The hatch of the picked text: OK creates or edits it, "Delete Hatch" removes it.
+    void OnTextHatch();
+    // Moves the chosen point of the pick box (configuration's origin point) to the origin.
+    void MoveDatumToOrigin();
+
+    // Index of the font type list for the attribute bits of a font (-1 when none fits).
+    static int FontTypeOfAttrib(int attrib);
+
+    // Page values (shown sizes).
+    double m_dHeight = 10.0;
+    QString m_strText;
+    int m_nAlign = 0;
+    double m_dRatio = 0.5;
+    double m_dCharAngle = 0.0;   // radians
+    double m_dCharSpace = 0.0;
+    double m_dLineSpace = 0.0;
+    int m_bCircleOrPath = 0;
+    int m_bCircleText = 0;
+    double m_dCircleDiameter = 10.0;
+    double m_dBaseAngle = 0.0;
+    int m_nBaseMode = 0;
+
+protected:
+    bool OnInitDialog() override;
+    void LoadFromEntity(CEntity* ent) override;
+    bool HasUnitTexts() const override { return true; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillFontList();
+    void OnFontTypeChange();
+    void ShowControlsForType(int fontType);
+    // Reads height and text from the controls; false without a selected font.
+    bool ReadControls();
+    void WriteTextToClone(CEntSuperText* clone);
+    void StoreTextDefaults();
+    CEntSuperText* PickedText() const;
+
+    // The preview's sample: the page's text up to its first line break.
+    void SetPreviewSample();
+
+    CFontComboBox* m_pFontList = nullptr;
+    std::unique_ptr<CTextPreviewWnd> m_pPreview;
+    int m_nLastFontType = -1;
+    tagFontSet m_lastSet;         // the converted set of the last write
+    bool m_bSaveFailReported = false;
+};

@@ -1,0 +1,51 @@
+// The whole program: a text placed as Draw > Text places it gets its string from the text page
+// through the panel's Apply.
+
+#include "app/MainFrame.h"
+#include "app/ObjectPropertyBar.h"
+#include "app/TolvexApp.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Registry.h"
+#include "properties/DlgEntProp.h"
+#include "properties/DlgPropText.h"
+#include "tests/support/AppTest.h"
+
+#include <QApplication>
+#include <QFile>
+
+TEST_F(AppTest, ANewTextTakesTheStringTypedOnItsPage)
+{
+    QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    QApplication::processEvents();
+    auto* panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
+    CFennix* dm = gf_GetFennix();
+    ASSERT_TRUE(panel && dm && gf_GetFontMgr());
+
+    auto* t = new CEntSuperText;
+    t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
+    ASSERT_GT(t->RebuildAllStrCurve(), 0);
+    t->UpdateBox(UPDATEBOX_SELF);
+    dm->BeginUndo("Text");
+    dm->BeginPick();
+    dm->ResetPickParam();
+    t->UD_AddToChildTail(dm);
+    dm->PickEntity(t, 1);
+    dm->EndPick();
+    dm->EndUndo();
+
+    auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("TEXT"));
+    page->SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Lot 42"));
+    panel->PressButton(CDlgEntProp::IDC_APPLY);
+    auto* now = dynamic_cast<CEntSuperText*>(dm->GetPickHead());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->m_strText, QStringLiteral("Lot 42"));
+    EXPECT_GT(now->GetBox().Width(), 1.0);
+}

@@ -1,0 +1,319 @@
+// The text page on a document of texts: what Modify and the panel's Apply write, the clamps of the
+// page and its tools, the hatch tool, the defaults store and F5.
+
+#include "properties/DlgPropText.h"
+
+#include "core/DlgHatch.h"
+#include "core/FontComboBox.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntText.h"
+#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+int Children(const CEntity* e)
+{
+    int n = 0;
+    for (const CEntity* c = e->GetChildHead(); c; c = c->GetNext())
+        ++n;
+    return n;
+}
+
+class RecordingHost : public CPropPageHost
+{
+public:
+    void OnPageModified(int code) override { codes.push_back(code); }
+    void OnPageApplyCommand() override { ++applyCommands; }
+    std::vector<int> codes;
+    int applyCommands = 0;
+};
+
+// One installed outline font in FONT/, a document with undo, the configuration, the page on a
+// plain widget with a recording host.
+class TextPageTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
+        ASSERT_EQ(fm.Create(workDir.filePath(QStringLiteral("FONT")), false), 1);
+        gf_SetFontMgr(&fm);
+        gf_SetCfg(&cfg);
+        undo.ModifyMaxUndoTimes(20);
+        gf_SetFennix(&doc);
+        ASSERT_TRUE(page.Create(&parent, true));
+        page.SetNotifyWnd(&host);
+        gf_AddEntityWnd(&page);
+    }
+    void TearDown() override
+    {
+        gf_RemoveAllEntityWnd();
+        gf_SetFennix(nullptr);
+        gf_SetCfg(nullptr);
+        gf_SetFontMgr(nullptr);
+        TolvexTest::TearDown();
+    }
+
+    CEntText* AddText(int type = ENT_TEXT, const CMatrix2d* place = nullptr)
+    {
+        auto* t = new CEntText(type);
+        t->m_strText = QStringLiteral("AB");
+        if (place)
+            t->Transform(*place);
+        t->RebuildAllStrCurve();
+        t->UpdateBox(UPDATEBOX_SELF);
+        doc.BeginUndo("add");
+        t->UD_AddToChildTail(&doc);
+        doc.EndUndo();
+        doc.BeginPick();
+        doc.ResetPickParam();
+        doc.PickEntity(t, 1);
+        doc.EndPick();
+        return t;
+    }
+    CEntText* Picked() const { return static_cast<CEntText*>(doc.GetPickHead()); }
+    CEntity* PanelApply(CEntity* e)
+    {
+        doc.BeginUndo("Modify");
+        e->Pick(0);
+        CEntity* r = page.ApplyToEntity(e);
+        doc.EndUndo();
+        return r;
+    }
+    void Key(int id, int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(page.GetDlgItem<QWidget>(id), &press);
+    }
+
+    CFontMgr fm;
+    CTolvexCfg cfg;
+    CFennix doc;
+    CUndoMgr undo{&doc};
+    QWidget parent;
+    CDlgPropText page;
+    RecordingHost host;
+};
+
+} // namespace
+
+TEST_F(TextPageTest, ModifyWritesTheStringAsOneUndoStepAndTheNewTextIsShown)
+{
+    CEntSuperText* old = AddText();
+    EXPECT_EQ(page.GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("AB"));
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("XY\r\nZ  \r\n \t"));
+    page.OnModify();
+    CEntText* now = Picked();
+    ASSERT_NE(now, old);
+    EXPECT_EQ(now->m_strText, QStringLiteral("XY\nZ"));
+    EXPECT_GT(Children(now), 0);
+    // The pick change refreshed the page from the new text.
+    EXPECT_EQ(page.GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("XY\nZ"));
+    EXPECT_EQ(undo.GetLastUndoName(), QStringLiteral("Modify"));
+    undo.Undo();
+    EXPECT_EQ(static_cast<CEntSuperText*>(doc.GetChildHead())->m_strText, QStringLiteral("AB"));
+}
+
+TEST_F(TextPageTest, TheTextThatDrawTextPlacesIsEditedToo)
+{
+    auto* t = new CEntSuperText;
+    t->RebuildAllStrCurve();
+    doc.BeginUndo("add");
+    t->UD_AddToChildTail(&doc);
+    doc.EndUndo();
+    doc.BeginPick();
+    doc.PickEntity(t, 1);
+    doc.EndPick();
+    EXPECT_EQ(page.GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("TEXT"));
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Hello"));
+    Key(CDlgPropText::IDC_HEIGHT, Qt::Key_Return);
+    ASSERT_EQ(doc.GetPickHead()->GetType(), ENT_SUPERTEXT);
+    EXPECT_EQ(static_cast<CEntSuperText*>(doc.GetPickHead())->m_strText, QStringLiteral("Hello"));
+}
+
+TEST_F(TextPageTest, EnterInTheStringMakesALineAndWritesNothing)
+{
+    CEntText* t = AddText();
+    Key(CDlgPropText::IDC_TEXT, Qt::Key_Return);
+    EXPECT_EQ(Picked(), t);
+}
+
+TEST_F(TextPageTest, HeightIsClampedAndTheScaleOfThePlacementTakenOut)
+{
+    struct Case
+    {
+        const char* typed;
+        double sx, sy;       // placement scale
+        double height;       // stored entity height
+        double width;        // stored entity width (ratio 0.5 of the shown height)
+    };
+    const Case cases[] = {
+        {"4", 1, 1, 4, 2},
+        {"0", 1, 1, 0.01, 0.005},
+        {"-3", 1, 1, 0.01, 0.005},
+        {"abc", 1, 1, 0.01, 0.005},
+        {"10", 2, 4, 2.5, 2.5},
+        {"10", 0, 0, 10, 5},   // a zero scale leaves the sizes as they are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CMatrix2d m;
+        m.Scale(0, 0, c.sx, c.sy);
+        AddText(ENT_TEXT, c.sx == 1 ? nullptr : &m);
+        page.SetDlgItemText(CDlgPropText::IDC_HEIGHT, QString::fromLatin1(c.typed));
+        page.m_dRatio = 0.5;
+        page.OnModify();
+        EXPECT_NEAR(Picked()->m_font.m_dHeight, c.height, 1e-9);
+        EXPECT_NEAR(Picked()->m_font.m_dWidth, c.width, 1e-9);
+    }
+}
+
+TEST_F(TextPageTest, ShownSizesRoundTripOnASkewedPlacement)
+{
+    CMatrix2d m;
+    m.Scale(0, 0, 3, 1.5);
+    CMatrix2d shear;
+    shear.ShearX(0, 0, 0.3);
+    const CMatrix2d place = m * shear;
+    CEntText* t = AddText(ENT_TEXT, &place);
+    t->m_font.m_dHeight = 4;
+    t->m_font.m_dWidth = 1.5;
+    const CFontAttrib before = t->m_font;
+    page.OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
+    page.OnModify();
+    EXPECT_NEAR(Picked()->m_font.m_dHeight, before.m_dHeight, 1e-3);
+    EXPECT_NEAR(Picked()->m_font.m_dWidth, before.m_dWidth, 1e-3);
+}
+
+TEST_F(TextPageTest, PanelApplyReplacesInsideItsStepAndStoresTheDefaults)
+{
+    CEntText* t = AddText();
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Q"));
+    page.SetDlgItemText(CDlgPropText::IDC_HEIGHT, QStringLiteral("7"));
+    page.m_nAlign = 2;
+    CEntity* r = PanelApply(t);
+    ASSERT_NE(r, t);
+    EXPECT_EQ(static_cast<CEntText*>(r)->m_strText, QStringLiteral("Q"));
+    EXPECT_DOUBLE_EQ(cfg.m_textParam.m_dHeight, 7);
+    EXPECT_EQ(cfg.m_textParam.m_nAlign, 2);
+    EXPECT_TRUE(QFile::exists(gf_GetWorkPath() + gf_GetCfgFileName()));
+    // Not a text: handed back untouched.
+    CEntHatchGroup plain;
+    EXPECT_EQ(page.ApplyToEntity(&plain), &plain);
+}
+
+TEST_F(TextPageTest, AFailedConfigurationSaveIsReportedOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(gf_GetWorkPath() + gf_GetCfgFileName()));   // the file cannot be written
+    AddText();
+    AnswerBoxes({IDOK});
+    page.OnModify();
+    page.OnModify();
+    EXPECT_EQ(BoxTexts().size(), 1);
+}
+
+TEST_F(TextPageTest, ToolValuesAreClampedBeforeTheTextIsRebuilt)
+{
+    struct Case
+    {
+        double percent, ratio;
+    };
+    for (const Case& c : {Case{0, 0.01}, Case{20000, 100}, Case{80, 0.8}}) {
+        AddText();
+        page.ApplyCharParam({1, c.percent, 0, 0, 0});
+        EXPECT_NEAR(Picked()->m_font.m_dWidth / Picked()->m_font.m_dHeight, c.ratio, 1e-9) << c.percent;
+        EXPECT_EQ(Picked()->m_nAlign, 1);
+    }
+    AddText(ENT_CIRCLETEXT);
+    page.ApplyPathFont({0, 0.0, 0.5});
+    EXPECT_DOUBLE_EQ(Picked()->m_dCircleDiameter, 0.01);
+    EXPECT_DOUBLE_EQ(Picked()->m_dBaseAngle, 0.5);
+    // A change below 0.001 keeps the circle.
+    page.ApplyPathFont({0, 0.0105, 0.5});
+    EXPECT_DOUBLE_EQ(Picked()->m_dCircleDiameter, 0.01);
+}
+
+TEST_F(TextPageTest, HatchToolCreatesEditsAndDeletesTheTextsHatch)
+{
+    AddText();
+    const int groups = Children(Picked());
+    ExpectModal<CDlgHatch>([](CDlgHatch& d) { d.PressButton(IDOK); });
+    page.OnTextHatch();
+    CEntHatchGroup* h = Picked()->GetHatch();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(Children(h), groups);   // the hatch holds the text's former groups
+    h->m_nToggleFlag = 1;
+    ExpectModal<CDlgHatch>([](CDlgHatch& d) {
+        EXPECT_FALSE(d.m_bUseCfgDefaults);
+        d.PressButton(IDOK);
+    });
+    page.OnTextHatch();
+    ASSERT_NE(Picked()->GetHatch(), nullptr);
+    EXPECT_EQ(Picked()->GetHatch()->m_nToggleFlag, 1);   // the second setting stays
+    ExpectModal<CDlgHatch>([](CDlgHatch& d) { d.PressButton(CDlgHatch::DELETE_HATCH); });
+    page.OnTextHatch();
+    EXPECT_EQ(Picked()->GetHatch(), nullptr);
+    EXPECT_EQ(Children(Picked()), groups);
+    undo.Undo();
+    EXPECT_NE(static_cast<CEntSuperText*>(doc.GetChildHead())->GetHatch(), nullptr);
+}
+
+TEST_F(TextPageTest, F5MovesTheChosenPointOfThePickBoxToTheOrigin)
+{
+    struct Case
+    {
+        int origin;
+        bool minX, minY;   // which corner ends at 0 (centre for origin 0)
+    };
+    for (const Case& c : {Case{0, false, false}, Case{1, true, true}, Case{5, false, false}}) {
+        cfg.m_nOriginPtNum = c.origin;
+        AddText();
+        Key(CDlgPropText::IDC_HEIGHT, Qt::Key_F5);
+        const Box2d b = doc.GetPickBox();
+        SCOPED_TRACE(c.origin);
+        if (c.origin == 0) {
+            EXPECT_NEAR(b.GetCenterPt().x, 0, 1e-6);
+            EXPECT_NEAR(b.GetCenterPt().y, 0, 1e-6);
+        } else if (c.origin == 1) {
+            EXPECT_NEAR(b.x1, 0, 1e-6);
+            EXPECT_NEAR(b.y1, 0, 1e-6);
+        } else {
+            EXPECT_NEAR(b.x2, 0, 1e-6);
+            EXPECT_NEAR(b.y2, 0, 1e-6);
+        }
+    }
+}
+
+TEST_F(TextPageTest, PreviewDrawsTheFirstLineInTheFontUnderTheMouse)
+{
+    const QString font = QStringLiteral("DejaVu Sans");
+    const QRectF one = CTextPreviewWnd::SamplePath(font, QStringLiteral("AB")).boundingRect();
+    EXPECT_GT(one.width(), 0);
+    EXPECT_EQ(CTextPreviewWnd::SamplePath(font, QStringLiteral("AB\r\nCDEFGH")).boundingRect(), one);
+    EXPECT_TRUE(CTextPreviewWnd::SamplePath(QStringLiteral("No Such Font"), QStringLiteral("AB")).isEmpty());
+
+    auto* list = page.GetDlgItem<CFontComboBox>(CDlgPropText::IDC_FONT);
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list->GetPreviewWnd(), nullptr);
+    page.SelectItem(CDlgPropText::IDC_FONTTYPE, CDlgPropText::FONTTYPE_BCF);   // no preview
+    EXPECT_EQ(list->GetPreviewWnd(), nullptr);
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgPropText::IDC_BARCODE));
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_HEIGHT));
+}
