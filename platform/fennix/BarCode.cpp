@@ -1,6 +1,9 @@
 #include "platform/fennix/BarCode.h"
 
+#include <QUrl>
 #include <zint.h>
+
+#include <map>
 
 #include <algorithm>
 #include <cmath>
@@ -464,3 +467,105 @@ int CBarCodeFont::IsValid(const QString& text) const
 }
 
 int CBarCodeCoder::IsValid(const QString& text) const { return CBarCodeFont::IsValid(text); }
+
+void NormaliseBarCode(CBarCodeFont& f)
+{
+    f.m_nParam[0] = std::clamp(f.m_nParam[0], 3, 90);
+    f.m_nParam[1] = std::clamp(f.m_nParam[1], 3, 90);
+    f.m_nPointCount = std::clamp(f.m_nPointCount, 1, 5);
+    static const int pages[] = {0, 1252, 28591, 932, 949, 936, 950, 65001};
+    if (std::find(std::begin(pages), std::end(pages), f.m_nCodePage) == std::end(pages))
+        f.m_nCodePage = 65001;
+    if (f.Flag(BCF_RECTMODE))
+        f.SetFlag(BCF_CIRCLEMODE | BCF_POINTMODE, false);
+    else if (f.Flag(BCF_CIRCLEMODE))
+        f.SetFlag(BCF_POINTMODE, false);
+}
+
+namespace {
+
+// Every value of the record by name; the step-stored ones and the rest alike.
+template <typename Fn>
+void ForEachValue(CBarCodeFont& f, Fn&& fn)
+{
+        for (int i = 0; i < 16; ++i)
+        fn(QStringLiteral("d%1").arg(i), static_cast<int*>(nullptr), &f.m_dParam[i]);
+    for (int i = 0; i < 4; ++i) {
+        fn(QStringLiteral("n%1").arg(i), &f.m_nParam[i], nullptr);
+        fn(QStringLiteral("e%1").arg(i), static_cast<int*>(nullptr), &f.m_dExtra[i]);
+    }
+    fn(QStringLiteral("h"), static_cast<int*>(nullptr), &f.m_dHeight);
+    fn(QStringLiteral("w"), static_cast<int*>(nullptr), &f.m_dWidth);
+    fn(QStringLiteral("flags"), &f.m_nFlags, nullptr);
+    fn(QStringLiteral("page"), &f.m_nCodePage, nullptr);
+    fn(QStringLiteral("points"), &f.m_nPointCount, nullptr);
+    fn(QStringLiteral("interhatch"), &f.m_nInterHatch, nullptr);
+    fn(QStringLiteral("fixed"), &f.m_nFixedSize, nullptr);
+    fn(QStringLiteral("delcentre"), &f.m_nDelCenter, nullptr);
+    fn(QStringLiteral("delcount0"), &f.m_nDelCount[0], nullptr);
+    fn(QStringLiteral("delcount1"), &f.m_nDelCount[1], nullptr);
+    fn(QStringLiteral("textpen"), &f.m_nTextPen, nullptr);
+    fn(QStringLiteral("usertext"), &f.m_nUserText, nullptr);
+    fn(QStringLiteral("textfixed"), &f.m_nTextFixed, nullptr);
+    fn(QStringLiteral("contour"), &f.m_nContour, nullptr);
+    fn(QStringLiteral("th"), static_cast<int*>(nullptr), &f.m_dTextHeight);
+    fn(QStringLiteral("tw"), static_cast<int*>(nullptr), &f.m_dTextWidth);
+    fn(QStringLiteral("tx"), static_cast<int*>(nullptr), &f.m_dTextX);
+    fn(QStringLiteral("ty"), static_cast<int*>(nullptr), &f.m_dTextY);
+    fn(QStringLiteral("ts"), static_cast<int*>(nullptr), &f.m_dTextSpace);
+    fn(QStringLiteral("tfw"), static_cast<int*>(nullptr), &f.m_dTextFixedW);
+    fn(QStringLiteral("tfh"), static_cast<int*>(nullptr), &f.m_dTextFixedH);
+}
+
+}  // namespace
+
+QString BarCodeToText(const CBarCodeFont& f)
+{
+    QStringList parts;
+    CBarCodeFont& m = const_cast<CBarCodeFont&>(f);   // read only: ForEachValue serves both ways
+    parts << QStringLiteral("type=%1").arg(f.m_nType);
+    ForEachValue(m, [&](const QString& key, int* n, double* d) {
+        parts << key + u'=' + (n ? QString::number(*n) : QString::number(*d, 'g', 17));
+    });
+    auto str = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
+    parts << QStringLiteral("name=") + str(f.GetFontName()) << QStringLiteral("format=") + str(f.GetFormat())
+          << QStringLiteral("font=") + str(f.GetTextFontName()) << QStringLiteral("user=") + str(f.GetUserText());
+    return parts.join(u';');
+}
+
+void BarCodeFromText(const QString& s, CBarCodeFont& f)
+{
+    std::map<QString, QString> kv;
+    for (const QString& part : s.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq > 0)
+            kv[part.left(eq)] = part.mid(eq + 1);
+    }
+    if (const auto it = kv.find(QStringLiteral("type")); it != kv.end())
+        f.m_nType = qint16(it->second.toInt());
+    ForEachValue(f, [&](const QString& key, int* n, double* d) {
+        const auto it = kv.find(key);
+        if (it == kv.end())
+            return;
+        bool ok = false;
+        if (n) {
+            const int v = it->second.toInt(&ok);
+            if (ok)
+                *n = v;
+        } else {
+            const double v = it->second.toDouble(&ok);
+            if (ok && std::isfinite(v))
+                *d = v;
+        }
+    });
+    auto str = [&](const char* key, auto set) {
+        const auto it = kv.find(QString::fromLatin1(key));
+        if (it != kv.end())
+            set(QUrl::fromPercentEncoding(it->second.toLatin1()));
+    };
+    str("name", [&](const QString& v) { f.SetFontName(v); });
+    str("format", [&](const QString& v) { f.SetFormat(v); });
+    str("font", [&](const QString& v) { f.SetTextFontName(v); });
+    str("user", [&](const QString& v) { f.SetUserText(v); });
+    NormaliseBarCode(f);
+}

@@ -58,6 +58,14 @@ struct BarCodeGeometry
 
 bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& out);
 
+// The record as one line of text (the text entity keeps it) and back. FromText starts from
+// the record as it is and takes every value the line gives, normalised as NormaliseBarCode.
+QString BarCodeToText(const CBarCodeFont& f);
+void BarCodeFromText(const QString& s, CBarCodeFont& f);
+// Rows 3 to 90, columns at most 90, point count 1 to 5, a code page outside the list 65001,
+// one module shape (rectangle over circle over point).
+void NormaliseBarCode(CBarCodeFont& f);
+
 // The coder of a type: the record with the type's validity test.
 class CBarCodeCoder : public CBarCodeFont
 {
