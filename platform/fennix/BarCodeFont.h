@@ -20,6 +20,8 @@
 //   [3] compensation; m_nParam[0] rows, [1] columns, [2] level index, [3] size index.
 // Values no step stores follow the stored ones.
 
+#include "platform/fennix/TolvexCfg.h"
+
 #include <QString>
 
 #include <memory>
@@ -91,6 +93,7 @@ public:
     int m_nContour = 0;
     double m_dTextHeight = 2.0, m_dTextWidth = 1.0, m_dTextX = 0.0, m_dTextY = 0.0, m_dTextSpace = 0.0;
     double m_dTextFixedW = 0.0, m_dTextFixedH = 0.0;
+    CTolvexCfg::HatchBlock m_hatch[3];   // hatch of the readable text
 
     bool operator==(const CBarCodeFont&) const = default;
 
