@@ -128,7 +128,13 @@ bool OwnRules(const QString& type, const QString& text, QString& zintText)
         zintText = addon ? text.left(base) + u'+' + text.mid(base) : text;
         return true;
     }
-    if (type == QLatin1String("Code 128C") || type == QLatin1String("EAN 128C")) {
+    if (type == QLatin1String("Code 39") || type == QLatin1String("Code 93")) {
+        // zint would mark lower case as upper case: a different text than typed.
+        static const QString set = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%");
+        for (QChar c : text)
+            if (!set.contains(c))
+                return false;
+    } else if (type == QLatin1String("Code 128C") || type == QLatin1String("EAN 128C")) {
         for (QChar c : text)
             if (!c.isDigit() && c != u'[' && c != u']')
                 return false;

@@ -101,3 +101,206 @@ TEST(BarCode, RoundTripsThroughADecoder)
         EXPECT_EQ(Decode(Render(g, 3.0), c.fmt), c.expect);
     }
 }
+
+TEST(BarCode, ModulesMatchZintOrThePattern)
+{
+    struct Case { const char* type; int symbology; const char* text; };
+    const Case cases[] = {
+        {"Code 25", BARCODE_C25IND, "0123456789"},
+        {"CHINESE-SENSIBLE CODE", BARCODE_HANXIN, "Tolvex hanxin"},
+        {"GMCODE", BARCODE_GRIDMATRIX, "Tolvex grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BarCodeSymbol s;
+        ASSERT_TRUE(EncodeBarCode(Record(c.type), QString::fromUtf8(c.text), s));
+        zint_symbol* z = ZBarcode_Create();
+        z->symbology = c.symbology;
+        z->input_mode = c.symbology == BARCODE_C25IND ? DATA_MODE : UNICODE_MODE;
+        if (c.symbology != BARCODE_C25IND)
+            z->option_1 = 1;
+        const QByteArray b = QByteArray(c.text);
+        ASSERT_LT(ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(b.data()), int(b.size())), ZINT_ERROR);
+        ASSERT_EQ(s.cols, z->width);
+        for (int r = 0; r < s.rows; ++r)
+            for (int x = 0; x < s.cols; ++x)
+                ASSERT_EQ(s.At(r, x), ((z->encoded_data[r][x >> 3] >> (x & 7)) & 1) != 0) << r << "," << x;
+        ZBarcode_Delete(z);
+    }
+    CBarCodeFont user = Record("USER DEFINE");
+    user.m_nParam[0] = 3;
+    user.m_nParam[1] = 4;
+    BarCodeSymbol s;
+    ASSERT_TRUE(EncodeBarCode(user, QStringLiteral("1001 0110\n1111"), s));
+    EXPECT_EQ(s.dark, (std::vector<unsigned char>{1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1}));
+}
+
+TEST(BarCode, ValidityByType)
+{
+    struct Case { const char* type; const char* text; bool valid; int cols = 0; int page = 0; int flags = 0; };
+    const Case cases[] = {
+        {"EAN-13", "590123412345", true},
+        {"EAN-13", "5901234123457", true},      // with its right check digit
+        {"EAN-13", "5901234123450", false},     // with a wrong one
+        {"EAN-13", "12345", false},             // zint would pad it; the type has a length
+        {"EAN-13+5", "59012341234512", false},
+        {"EAN-8", "9638507", true},
+        {"UPC-A", "0360002914", false},
+        {"Code 39", "abc", false},
+        {"Code 128A", "abc", false},
+        {"Code 128B", "abc", true},
+        {"Code 128C", "12A4", false},
+        {"Code 128C", "12345", true},
+        {"ITF 25", "12A4", false},
+        {"CodaBar", "A12B", true},
+        {"GS1-128", "0109501101530003", false},  // no application identifier
+        {"PDF417", "text", true, 30},
+        {"PDF417", "text", false, 31},
+        {"QRCODE", "Grüße", true, 0, 28591},
+        {"QRCODE", "汉", false, 0, 28591},      // not in Latin-1
+        {"QRCODE", "汉", true, 0, 65001},
+        {"Code 39", "~d065", false},             // escapes only when asked
+        {"QRCODE", "~d065~~", true, 0, 0, BCF_TILDE},
+        {"QRCODE", "~x", false, 0, 0, BCF_TILDE},
+        {"USER DEFINE", "10101010", false},      // 3 x 3 wants nine
+        {"USER DEFINE", "101010102", false},
+        {"USER DEFINE", "101010101", true},
+        {"NOT A TYPE", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text);
+        CBarCodeFont f = Record(c.type);
+        f.m_nParam[0] = 3;
+        f.m_nParam[1] = c.cols ? c.cols : 3;
+        f.m_nCodePage = c.page;
+        f.m_nFlags = c.flags;
+        CBarCodeCoder coder;
+        static_cast<CBarCodeFont&>(coder) = f;
+        EXPECT_EQ(coder.Copy()->IsValid(QString::fromUtf8(c.text)) != 0, c.valid);
+    }
+}
+
+TEST(BarCode, TypeTableAndLists)
+{
+    ASSERT_EQ(BarCodeTypes().size(), 34u);
+    EXPECT_STREQ(FindBarCodeType("DATAMATRIX_GS1")->helpKey, FindBarCodeType("DATAMATRIX")->helpKey);
+    EXPECT_EQ(FindBarCodeType("DATAMATRIX_GS1")->picture, 5017);
+    EXPECT_FALSE(FindBarCodeType("Code 39")->matrix);
+    EXPECT_TRUE(FindBarCodeType("USER DEFINE")->matrix);
+    struct Sizes { const char* type; int count; const char* first; const char* last; };
+    const Sizes sizes[] = {
+        {"DATAMATRIX", 30, "10 x 10", "16 x 48"}, {"QRCODE", 40, "Version1(21x21)", "Version40(177x177)"},
+        {"MicroQRCODE", 4, "M1(11x11)", "M4(17x17)"}, {"CHINESE-SENSIBLE CODE", 84, "Version1(23x23)", "Version84(189x189)"},
+        {"GMCODE", 13, "Version1(18x18)", "Version13(162x162)"}, {"AZTECCODE", 36, "1(15x15)", "32(151x151)"},
+    };
+    for (const Sizes& s : sizes) {
+        const QStringList l = BarCodeSizes(s.type);
+        ASSERT_EQ(l.size(), s.count) << s.type;
+        EXPECT_EQ(l.front(), s.first);
+        EXPECT_EQ(l.back(), s.last);
+    }
+    EXPECT_EQ(BarCodeSizes("AZTECCODE")[4], "1(19x19)");
+    EXPECT_TRUE(BarCodeSizes("Code 39").isEmpty());
+    EXPECT_EQ(BarCodeLevels("QRCODE"), (QStringList{"L", "M", "Q", "H"}));
+    EXPECT_EQ(BarCodeLevels("AZTECCODE").size(), 100);
+    EXPECT_EQ(BarCodeLevels("PDF417").size(), 9);
+}
+
+TEST(BarCode, RecordSurvivesItsTextForm)
+{
+    CBarCodeFont f = Record("QRCODE");
+    f.m_nParam[2] = 2;
+    f.m_nCodePage = 932;
+    f.m_dTextX = -1.5;
+    f.SetTextFontName(QStringLiteral("Sans;a=b%"));
+    f.SetUserText(QStringLiteral("#?"));
+    CBarCodeFont back;
+    BarCodeFromText(BarCodeToText(f), back);
+    back.m_nParam[0] = f.m_nParam[0];   // rows and columns are normalised on load
+    back.m_nParam[1] = f.m_nParam[1];
+    EXPECT_TRUE(back == f);
+}
+
+TEST(BarCode, GeometryFollowsTheRecord)
+{
+    // Code 128 start is 2 1 1 4 1 2: bars of scale 2, 1, 1 and spaces of scale 1, 4, 2.
+    CBarCodeFont f = Record("Code 128B");
+    f.m_dWidth = 0.5;
+    f.m_dHeight = 8.0;
+    for (int i = 9; i <= 13; ++i)
+        f.m_dParam[i] = 0.0;
+    f.m_dParam[10] = 3.0;   // left quiet zone
+    f.m_dParam[13] = 1.0;   // bottom
+    f.m_dParam[1] = 1.5;    // bar scale 2
+    BarCodeGeometry g;
+    ASSERT_TRUE(BuildBarCode(f, "A", g));
+    ASSERT_GE(g.outlines.size(), 3u);
+    EXPECT_DOUBLE_EQ(g.outlines[0][0].x, 3.0);
+    EXPECT_DOUBLE_EQ(g.outlines[0][1].x, 3.0 + 0.75);          // scale 1.5 x 0.5
+    EXPECT_DOUBLE_EQ(g.outlines[0][0].y, 1.0);
+    EXPECT_DOUBLE_EQ(g.outlines[0][2].y, 9.0);
+    EXPECT_DOUBLE_EQ(g.outlines[1][0].x, 3.75 + 0.5);         // after a space of scale 1
+    const double width = g.width;
+
+    // Reverse mirrors within the same width.
+    f.SetFlag(BCF_REVERSE, true);
+    BarCodeGeometry m;
+    ASSERT_TRUE(BuildBarCode(f, "A", m));
+    EXPECT_DOUBLE_EQ(m.width, width);
+    EXPECT_DOUBLE_EQ(m.outlines[0][0].x, width - 3.0);
+
+    // Fixed size scales to the fixed box.
+    f.SetFlag(BCF_REVERSE, false);
+    f.m_nFixedSize = 1;
+    f.m_dExtra[1] = 2 * width;
+    f.m_dExtra[2] = 18.0;
+    ASSERT_TRUE(BuildBarCode(f, "A", m));
+    EXPECT_DOUBLE_EQ(m.width, 2 * width);
+    EXPECT_DOUBLE_EQ(m.height, 18.0);
+    EXPECT_DOUBLE_EQ(m.outlines[0][0].x, 6.0);
+
+    // Fill lines at the line distance, inset half the beam.
+    f.m_nFixedSize = 0;
+    f.m_dParam[15] = 1.0;
+    f.m_dExtra[0] = 0.2;
+    ASSERT_TRUE(BuildBarCode(f, "A", m));
+    ASSERT_FALSE(m.lines.empty());
+    EXPECT_DOUBLE_EQ(m.lines[0][0].x, 3.1);
+    EXPECT_DOUBLE_EQ(m.lines[0][1].x, 3.75 - 0.1);
+    EXPECT_DOUBLE_EQ(m.lines[0][0].y, 1.1);
+    EXPECT_EQ(m.lines.size() % 8, 0u);   // 1.1 to 8.9 by 1: eight lines a bar
+}
+
+TEST(BarCode, MatrixModuleShapesAndReverse)
+{
+    CBarCodeFont f = Record("USER DEFINE");
+    f.m_nParam[0] = f.m_nParam[1] = 3;
+    for (int i = 9; i <= 13; ++i)
+        f.m_dParam[i] = 1.0;   // one module of quiet zone all round
+    const QString text = QStringLiteral("110000001");
+    BarCodeGeometry g;
+    ASSERT_TRUE(BuildBarCode(f, text, g));
+    ASSERT_EQ(g.outlines.size(), 2u);   // a run of two and one module
+    EXPECT_DOUBLE_EQ(g.outlines[0][1].x - g.outlines[0][0].x, 2.0);
+    EXPECT_DOUBLE_EQ(g.outlines[0][0].y, 3.0);   // row 0 at the top
+
+    f.SetFlag(BCF_BWREVERSE, true);
+    ASSERT_TRUE(BuildBarCode(f, text, g));
+    double dark = 0.0;
+    for (const auto& o : g.outlines)
+        dark += (o[1].x - o[0].x) * (o[2].y - o[1].y);
+    EXPECT_DOUBLE_EQ(dark, 25.0 - 3.0);   // the 5 x 5 area less the three dark modules
+
+    f.m_nFlags = BCF_CIRCLEMODE | BCF_POINTMODE;
+    f.m_dParam[14] = 0.8;
+    ASSERT_TRUE(BuildBarCode(f, text, g));
+    ASSERT_EQ(g.outlines.size(), 3u);
+    EXPECT_NEAR(g.outlines[0][0].x - 1.5, 0.4, 1e-12);   // circle of diameter 0.8 about the centre
+    EXPECT_TRUE(g.points.empty());
+
+    f.m_nFlags = BCF_POINTMODE;
+    f.m_nPointCount = 2;
+    ASSERT_TRUE(BuildBarCode(f, text, g));
+    EXPECT_TRUE(g.outlines.empty());
+    EXPECT_EQ(g.points.size(), 6u);
+}
