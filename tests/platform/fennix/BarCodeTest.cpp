@@ -1,4 +1,8 @@
 #include "platform/fennix/BarCode.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Registry.h"
 
 #include <QImage>
 #include <QPainter>
@@ -303,4 +307,31 @@ TEST(BarCode, MatrixModuleShapesAndReverse)
     ASSERT_TRUE(BuildBarCode(f, text, g));
     EXPECT_TRUE(g.outlines.empty());
     EXPECT_EQ(g.points.size(), 6u);
+}
+
+TEST(BarCode, BarcodeTextBuildsItsChildrenFromItsRecord)
+{
+    CFontMgr fm(FONTATTR_BARCODE);
+    ASSERT_EQ(fm.Create(QString(), false), 34);
+    EXPECT_EQ(fm.GetFontCount(FONTATTR_BARCODE), 34);
+    ASSERT_NE(fm.GetBarCodeFont(QStringLiteral("QRCODE")), nullptr);
+    EXPECT_EQ(fm.GetBarCodeFont(QStringLiteral("Sans")), nullptr);
+    gf_SetFontMgr(&fm);
+    CEntSuperText t;
+    t.m_font.m_nFontID = fm.GetFontID(QStringLiteral("Code 39"));
+    t.m_ptPos = Pt2d(5.0, 7.0);
+    CBarCodeFont f = Record("Code 39");
+    f.m_dParam[10] = f.m_dParam[13] = 0.0;
+    t.m_strBarCodeFont = BarCodeToText(f);
+    t.m_strText = QStringLiteral("AB");
+    const int made = t.RebuildAllStrCurve();
+    EXPECT_GT(made, 10);
+    ASSERT_NE(t.GetFirstCopyGroup(), nullptr);
+    EXPECT_DOUBLE_EQ(t.GetFirstCopyGroup()->GetBox().x1, 5.0);
+    EXPECT_DOUBLE_EQ(t.GetFirstCopyGroup()->GetBox().y1, 7.0);
+    // A text the type refuses keeps the bars there are.
+    t.m_strText = QStringLiteral("ab");
+    EXPECT_EQ(t.RebuildAllStrCurve(), 0);
+    EXPECT_EQ(t.GetFirstCopyGroup()->GetChildCnt(), made);
+    gf_SetFontMgr(nullptr);
 }
