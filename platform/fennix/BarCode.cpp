@@ -33,10 +33,10 @@ const std::vector<BarCodeType> kTypes = {
     {"Code 128B", false, "INFO_CODE128B", 5013, BARCODE_CODE128},
     {"Code 128C", false, "INFO_CODE128C", 5013, BARCODE_CODE128},
     {"Code 128Optimized", false, "INFO_CODE128OPTMIZE", 5013, BARCODE_CODE128},
-    {"EAN 128A", false, "INFO_EAN128A", 5013, BARCODE_GS1_128},
-    {"EAN 128B", false, "INFO_EAN128B", 5013, BARCODE_GS1_128},
+    {"EAN 128A", false, "INFO_EAN128A", 5013, BARCODE_CODE128},
+    {"EAN 128B", false, "INFO_EAN128B", 5013, BARCODE_CODE128},
     {"GS1-128", false, "INFO_GS1", 398, BARCODE_GS1_128},
-    {"EAN 128C", false, "INFO_EAN128C", 5013, BARCODE_GS1_128},
+    {"EAN 128C", false, "INFO_EAN128C", 5013, BARCODE_CODE128},
     {"ITF 25", false, "INFO_CODEINTER25", 5008, BARCODE_C25INTER},
     {"CodaBar", false, "INFO_CODECODABAR", 5008, BARCODE_CODABAR},
     {"PDF417", true, "INFO_CODEPDF417", 5014, BARCODE_PDF417},
@@ -166,6 +166,66 @@ bool EncodeUserDefined(const CBarCodeFont& f, const QString& text, BarCodeSymbol
     return out.dark.size() == size_t(rows) * size_t(cols);
 }
 
+// Code 128 in one forced subset (zint always picks its own): A, B or C, with FNC1 after the
+// start for the EAN kinds. Returns false for a character outside the subset.
+const char* const kCode128[106] = {
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
+    "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
+    "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
+    "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
+    "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
+    "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
+    "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
+    "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
+    "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
+    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
+    "114131", "311141", "411131", "211412", "211214", "211232"};
+
+bool EncodeCode128Set(const QString& type, const QString& text, BarCodeSymbol& out)
+{
+    const QChar set = type.back();
+    const bool ean = type.startsWith(QLatin1String("EAN"));
+    std::vector<int> values{set == u'A' ? 103 : set == u'B' ? 104 : 105};
+    if (ean)
+        values.push_back(102);
+    if (set == u'C') {
+        // An odd count of digits takes a leading zero.
+        const QString digits = text.size() % 2 ? QStringLiteral("0") + text : text;
+        for (qsizetype i = 0; i < digits.size(); i += 2) {
+            if (!digits[i].isDigit() || !digits[i + 1].isDigit() || digits[i].unicode() > 127 || digits[i + 1].unicode() > 127)
+                return false;
+            values.push_back((digits[i].unicode() - '0') * 10 + digits[i + 1].unicode() - '0');
+        }
+    } else {
+        for (QChar c : text) {
+            const int u = c.unicode();
+            if (set == u'A' && u < 32)
+                values.push_back(u + 64);
+            else if (u >= 32 && u <= (set == u'A' ? 95 : 127))
+                values.push_back(u - 32);
+            else
+                return false;
+        }
+    }
+    int sum = values[0];
+    for (size_t i = 1; i < values.size(); ++i)
+        sum += int(i) * values[i];
+    values.push_back(sum % 103);
+    out = BarCodeSymbol();
+    auto put = [&](const char* widths) {
+        bool dark = true;
+        for (const char* w = widths; *w; ++w, dark = !dark)
+            out.dark.insert(out.dark.end(), size_t(*w - '0'), dark ? 1 : 0);
+    };
+    for (int v : values)
+        put(kCode128[v]);
+    put("2331112");
+    out.rows = 1;
+    out.cols = int(out.dark.size());
+    out.linear = true;
+    return true;
+}
+
 }  // namespace
 
 const std::vector<BarCodeType>& BarCodeTypes() { return kTypes; }
@@ -232,6 +292,9 @@ bool EncodeBarCode(const CBarCodeFont& f, const QString& text, BarCodeSymbol& ou
         return false;
     if (t->symbology == OWN)
         return EncodeUserDefined(f, text, out);
+    static const QStringList forced = {"Code 128A", "Code 128B", "Code 128C", "EAN 128A", "EAN 128B", "EAN 128C"};
+    if (forced.contains(type))
+        return EncodeCode128Set(type, text, out);
     QString zt;
     if (!OwnRules(type, text, zt))
         return false;

@@ -83,9 +83,9 @@ TEST(BarCode, RoundTripsThroughADecoder)
         {"Code 128C", "123456", F::Code128, "123456", 0},
         {"Code 128Optimized", "Tolvex 0012345678", F::Code128, "Tolvex 0012345678", 0},
         {"GS1-128", "[01]09501101530003", F::Code128, "0109501101530003", 0},
-        {"EAN 128A", "[10]ABC123", F::Code128, "10ABC123", 0},
-        {"EAN 128B", "[10]abc123", F::Code128, "10abc123", 0},
-        {"EAN 128C", "[01]09501101530003", F::Code128, "0109501101530003", 0},
+        {"EAN 128A", "10ABC123", F::Code128, "10ABC123", 0},
+        {"EAN 128B", "10abc123", F::Code128, "10abc123", 0},
+        {"EAN 128C", "0109501101530003", F::Code128, "0109501101530003", 0},
         {"ITF 25", "12345678", F::ITF, "12345678", 0},
         {"CodaBar", "A123456B", F::Codabar, "123456", 0},
         {"PDF417", "Tolvex PDF417", F::PDF417, "Tolvex PDF417", 0},
@@ -155,6 +155,8 @@ TEST(BarCode, ValidityByType)
         {"Code 128B", "abc", true},
         {"Code 128C", "12A4", false},
         {"Code 128C", "12345", true},
+        {"EAN 128A", "\t1", true},
+        {"EAN 128C", "[01]12", false},
         {"ITF 25", "12A4", false},
         {"CodaBar", "A12B", true},
         {"GS1-128", "0109501101530003", false},  // no application identifier
@@ -334,4 +336,31 @@ TEST(BarCode, BarcodeTextBuildsItsChildrenFromItsRecord)
     EXPECT_EQ(t.RebuildAllStrCurve(), 0);
     EXPECT_EQ(t.GetFirstCopyGroup()->GetChildCnt(), made);
     gf_SetFontMgr(nullptr);
+}
+
+TEST(BarCode, Code128KindsKeepTheirSubset)
+{
+    // Start A, B, C are 211412, 211214, 211232; FNC1 (411131) follows for the EAN kinds.
+    struct Case { const char* type; const char* text; const char* head; };
+    const Case cases[] = {
+        {"Code 128A", "12", "211412"}, {"Code 128B", "12", "211214"}, {"Code 128C", "12", "211232"},
+        {"EAN 128A", "12", "211412411131"}, {"EAN 128C", "123", "211232411131"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BarCodeSymbol s;
+        ASSERT_TRUE(EncodeBarCode(Record(c.type), c.text, s));
+        std::string widths;
+        for (int x = 0; x < s.cols;) {
+            int k = 1;
+            while (x + k < s.cols && s.At(0, x + k) == s.At(0, x))
+                ++k;
+            widths += char('0' + k);
+            x += k;
+        }
+        EXPECT_EQ(widths.substr(0, strlen(c.head)), c.head);
+        // "123" in C: 01 23 after the leading zero, so two symbols + check + stop.
+        if (std::string(c.type) == "EAN 128C")
+            EXPECT_EQ(s.cols, 11 * 5 + 13);
+    }
 }
