@@ -267,7 +267,7 @@ int CTolvexView::OnCreate()
     }
     gf_SetUndoMgr(m_pUndoMgr);
 
-    m_pFontMgr = new (std::nothrow) CFontMgr(7);
+    m_pFontMgr = new (std::nothrow) CFontMgr(7 | FONTATTR_BARCODE);
     if (!m_pFontMgr)
         return -1;
     gf_SetFontMgr(m_pFontMgr);

@@ -1,4 +1,5 @@
 #include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/BarCode.h"
 
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntCurve2d.h"
@@ -266,8 +267,10 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
     Q_UNUSED(reserved);
     CFontMgr* fm = gf_GetFontMgr();
     FontMetrics met;
-    // Hook of the barcode fonts: their coder builds the children, not this layout.
-    if (!fm || fm->IsBarCodeFont(m_font.m_nFontID) || !fm->GetMetrics(m_font.m_nFontID, met))
+    // A barcode font: its coder builds the children, not this layout.
+    if (fm && fm->IsBarCodeFont(m_font.m_nFontID))
+        return RebuildBarCode(fm->GetFontName(m_font.m_nFontID));
+    if (!fm || !fm->GetMetrics(m_font.m_nFontID, met))
         return 0;
     const double height = m_font.m_dHeight;
     if (!(height > 0.0) || !std::isfinite(height) || !std::isfinite(m_font.m_dWidth))
@@ -358,6 +361,57 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
             ++made;
         }
     }
+    return InstallGroup(std::move(group), made);
+}
+
+int CEntSuperText::RebuildBarCode(const QString& type)
+{
+    CBarCodeFont rec;
+    BarCodeFromText(m_strBarCodeFont, rec);
+    rec.SetFontName(type);
+    BarCodeGeometry g;
+    // A text the type refuses keeps the children it had.
+    if (!BuildBarCode(rec, m_strText, g))
+        return 0;
+    const CMatrix2d m = CMatrix2d().Move(m_ptPos.x, m_ptPos.y) * m_matPlace;
+    auto group = std::make_unique<CEntGroup>();
+    const int pen = GetPen();
+    int made = 0;
+    auto add = [&](std::unique_ptr<CEntity> e) {
+        if (e->InsertToChildTail(group.get())) {
+            e.release();
+            ++made;
+        }
+    };
+    auto curve = [&](const std::vector<Pt2d>& run, bool closed) {
+        std::vector<Pt2d> pts;
+        pts.reserve(run.size());
+        for (const Pt2d& p : run)
+            pts.push_back(m.TransformPt(p));
+        auto c = std::make_unique<CEntCurve2d>(pts.data(), int(pts.size()));
+        c->SetPen(pen);
+        if (closed)
+            c->m_chain.SetCloseFlag(1);
+        c->UpdateBox();
+        add(std::move(c));
+    };
+    for (const auto& run : g.outlines)
+        curve(run, true);
+    for (const auto& run : g.lines)
+        curve(run, false);
+    if (!g.points.empty()) {
+        auto dots = std::make_unique<CEntPoint2d>();
+        dots->SetPen(pen);
+        for (const Pt2d& p : g.points)
+            dots->AddPt(m.TransformPt(p));
+        dots->UpdateBox();
+        add(std::move(dots));
+    }
+    return InstallGroup(std::move(group), made);
+}
+
+int CEntSuperText::InstallGroup(std::unique_ptr<CEntGroup> group, int made)
+{
     group->SetPen(GetPen());
     // A hatch keeps its place as first child and takes the new groups.
     CEntity* hatch = GetChildHead();

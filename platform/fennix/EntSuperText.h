@@ -119,9 +119,13 @@ public:
     int m_bVertical = 0;
     int m_nPathBase = 0;         // 0 baseline on the path, 1 below it, 2 centred on it
     int m_bCirclePath = 0;
+    // A barcode's record as text (BarCodeToText) when the font is a barcode font.
     QString m_strBarCodeFont;
 
 private:
+    int RebuildBarCode(const QString& type);
+    int InstallGroup(std::unique_ptr<class CEntGroup> group, int made);
+
     std::unique_ptr<CSectChain> m_pPath;
     std::unique_ptr<CSectChain> m_pOffsetPath;
     std::unique_ptr<CSectChain> m_pPathCopy;

@@ -1,5 +1,6 @@
 #include "platform/fennix/FontMgr.h"
 
+#include "platform/fennix/BarCode.h"
 #include "platform/fennix/JsfFont.h"
 #include "platform/fennix/ShxFont.h"
 
@@ -266,7 +267,28 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
                 r.m_strFile[STYLE_REGULAR] = r.m_strFile[s];
                 r.m_nFaceIndex[STYLE_REGULAR] = r.m_nFaceIndex[s];
             }
+    // The barcode types last: a coder, not a file, draws them.
+    m_coders.clear();
+    if (m_nFlags & FONTATTR_BARCODE)
+        for (const BarCodeType& t : BarCodeTypes()) {
+            const QString name = QString::fromLatin1(t.name);
+            if (GetFontID(name) >= 0)
+                continue;
+            FontRecord r;
+            r.m_strName = name;
+            r.m_nAttrib = FONTATTR_BARCODE;
+            m_fonts.push_back(r);
+            auto coder = std::make_unique<CBarCodeCoder>();
+            coder->SetFontName(name);
+            m_coders[name] = std::move(coder);
+        }
     return GetFontNumber();
+}
+
+const CBarCodeFont* CFontMgr::GetBarCodeFont(const QString& name) const
+{
+    const auto it = m_coders.find(name);
+    return it == m_coders.end() ? nullptr : it->second.get();
 }
 
 int CFontMgr::GetFontAttrib(int id) const

@@ -11,6 +11,7 @@
 // family's own faces when it has them; otherwise the caller synthesises them (GetGlyph says
 // which it got).
 
+#include "platform/fennix/BarCodeFont.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QString>
@@ -89,9 +90,12 @@ public:
     // gives the font's missing glyph.
     const FontGlyph* GetGlyph(int id, char32_t code, bool bold, bool italic);
 
-    // Hook of the barcode fonts: a font whose text a coder draws rather than outlines. None
-    // is listed yet.
+    // A font whose text a coder draws rather than outlines: the barcode types, listed last
+    // when the flags hold FONTATTR_BARCODE.
     virtual bool IsBarCodeFont(int id) const { return (GetFontAttrib(id) & FONTATTR_BARCODE) != 0; }
+
+    // The coder of a barcode font by name; null for any other name.
+    const CBarCodeFont* GetBarCodeFont(const QString& name) const;
 
     // Largest font file read.
     static constexpr qint64 MAX_FONT_FILE = 32 * 1024 * 1024;
@@ -113,4 +117,5 @@ private:
     std::map<int, std::unique_ptr<JsfFile>> m_jsf;
     std::map<int, std::unique_ptr<ShxFile>> m_shx;
     std::map<std::tuple<int, char32_t, int>, std::unique_ptr<FontGlyph>> m_glyphs;
+    std::map<QString, std::unique_ptr<CBarCodeFont>> m_coders;
 };

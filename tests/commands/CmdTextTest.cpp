@@ -185,3 +185,15 @@ TEST_F(CmdTextTest, UngroupTextSplitsQualifyingTextsInOneStep)
     EXPECT_EQ(TopLevel().size(), 4u);
     EXPECT_EQ(TopLevel()[0], two);
 }
+
+TEST_F(CmdTextTest, DrawBarCodePlacesACode39TextThatMarksItsBars)
+{
+    ASSERT_EQ(mgr->Run("TEXT", CCmdText::SUB_BARCODE), 1);
+    Click(Pt2d(5, 5));
+    CEntSuperText* t = LastText();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(gf_GetFontMgr()->GetFontName(t->m_font.m_nFontID), QStringLiteral("Code 39"));
+    std::vector<MarkCurve> marks;
+    EXPECT_EQ(t->GetMarkCurves(marks), 30) << "*TEXT*: five bars a character";
+    EXPECT_NEAR(t->GetBox().x1, t->m_ptPos.x, 1e-9);
+}

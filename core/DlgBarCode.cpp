@@ -1,0 +1,471 @@
+#include "core/DlgBarCode.h"
+
+#include "core/DlgHatch.h"
+#include "core/PenComboBox.h"
+#include "platform/fennix/BarCode.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/Registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+enum {
+    IDC_INFO = 1349, IDC_TEXT_LABEL = 1413, IDC_TEXT = 1414, IDC_VALID = 1347,
+    IDC_CHECKNUM = 5001, IDC_REVERSE = 5044, IDC_SHORTPDF = 5036, IDC_TILDE = 3251, IDC_BWREVERSE = 5051,
+    IDC_POINTMODE = 1366, IDC_CIRCLEMODE = 3126, IDC_RECTMODE = 3261, IDC_FIXED = 3301, IDC_FIXEDX = 1119,
+    IDC_FIXEDY = 1120, IDC_BARHEIGHT_LABEL = 5009, IDC_BARHEIGHT = 1211, IDC_MODULEH = 3128,
+    IDC_NARROW = 5049, IDC_INTERHATCH = 3273, IDC_BEAM = 3275, IDC_HATCHDIST = 3276, IDC_POINTNUM = 3371,
+    IDC_SIZE = 5042, IDC_ROWS = 5028, IDC_COLS = 5029, IDC_LEVEL = 5034, IDC_BAR1 = 1412, IDC_BAR2 = 5016,
+    IDC_BAR3 = 5018, IDC_BAR4 = 5045, IDC_SPACE1 = 5015, IDC_SPACE2 = 5046, IDC_SPACE3 = 5047,
+    IDC_SPACE4 = 5048, IDC_INTERCHAR = 5020, IDC_COMP = 1212, IDC_DELCENTRE = 3388, IDC_DELCOUNT = 1213,
+    IDC_CODEPAGE = 3379, IDC_QTOP = 1100, IDC_QLEFT = 1410, IDC_QMID = 5011, IDC_QRIGHT = 1411,
+    IDC_QBOTTOM = 1092, IDC_SHOWTEXT = 1354, IDC_SHOWCHECKNUM = 5002, IDC_PEN = 1145, IDC_HATCHCHECK = 3127,
+    IDC_HATCHBTN = 3066, IDC_FONT = 1417, IDC_TEXTH = 1360, IDC_TEXTW = 1425, IDC_TEXTX = 1362,
+    IDC_TEXTY = 1077, IDC_TEXTSPACE = 1059, IDC_TFIXED = 3302, IDC_TFIXEDX = 1121, IDC_TFIXEDY = 1122,
+    IDC_USERTEXT_CHECK = 3375, IDC_USERTEXT = 3376,
+};
+
+struct CodePage { const char* key; const char* english; int page; };
+const CodePage kPages[] = {
+    {"DEFAULT", "Default", 0},
+    {"ANSI1252", "ANSI(7Bit 1252)", 1252},
+    {"LATIN1", "Latin-1(ISO 8859-1)", 28591},
+    {"JIS932", "Japanese(SHIFT-JIS,932)", 932},
+    {"KOREA949", "Korea(Hangul,949)", 949},
+    {"SIMCHINGB2312", "Simple Chinese(GB2312,936)", 936},
+    {"TRADCHINBIG5", "Trad chinese(BIG5,950)", 950},
+    {"UNICODEUTF8", "UNICODE(UTF8)", 65001},
+};
+
+bool IsPointType(const QString& t)
+{
+    return t == QLatin1String("DATAMATRIX") || t == QLatin1String("DATAMATRIX_GS1") || t == QLatin1String("QRCODE")
+        || t == QLatin1String("MicroQRCODE") || t == QLatin1String("GMCODE");
+}
+
+}  // namespace
+
+CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
+{
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto* info = AddStatic(IDC_INFO, QString());
+    info->setWordWrap(true);
+    grid->addWidget(info, row++, 0, 1, 4);
+    grid->addWidget(AddStatic(IDC_TEXT_LABEL, QString()), row, 0);
+    grid->addWidget(AddMultiEdit(IDC_TEXT), row++, 1, 1, 3);
+    AddCheck(IDC_VALID, QString())->setEnabled(false);
+    grid->addWidget(GetDlgItem<QWidget>(IDC_VALID), row++, 0);
+    const int checks[] = {IDC_CHECKNUM, IDC_REVERSE, IDC_SHORTPDF, IDC_TILDE, IDC_BWREVERSE, IDC_POINTMODE,
+                          IDC_CIRCLEMODE, IDC_RECTMODE, IDC_FIXED, IDC_INTERHATCH, IDC_DELCENTRE, IDC_SHOWTEXT,
+                          IDC_SHOWCHECKNUM, IDC_HATCHCHECK, IDC_TFIXED, IDC_USERTEXT_CHECK};
+    int col = 0;
+    for (int id : checks) {
+        grid->addWidget(AddCheck(id, QString()), row, col);
+        if (++col == 4) {
+            col = 0;
+            ++row;
+        }
+    }
+    ++row;
+    auto field = [&](int id, const QString& key, const QString& english) {
+        grid->addWidget(AddStatic(id + 100000, gf_Str(key, english)), row / 2 * 0 + row, (col % 2) * 2);
+        grid->addWidget(AddEdit(id), row, (col % 2) * 2 + 1);
+        if (++col % 2 == 0)
+            ++row;
+    };
+    col = 0;
+    m_doubles = {
+        {IDC_BARHEIGHT, [](CBarCodeFont& f) -> double& { return f.m_dHeight; }},
+        {IDC_NARROW, [](CBarCodeFont& f) -> double& { return f.m_dWidth; }},
+        {IDC_BAR1, [](CBarCodeFont& f) -> double& { return f.m_dParam[0]; }},
+        {IDC_BAR2, [](CBarCodeFont& f) -> double& { return f.m_dParam[1]; }},
+        {IDC_BAR3, [](CBarCodeFont& f) -> double& { return f.m_dParam[2]; }},
+        {IDC_BAR4, [](CBarCodeFont& f) -> double& { return f.m_dParam[3]; }},
+        {IDC_SPACE1, [](CBarCodeFont& f) -> double& { return f.m_dParam[4]; }},
+        {IDC_SPACE2, [](CBarCodeFont& f) -> double& { return f.m_dParam[5]; }},
+        {IDC_SPACE3, [](CBarCodeFont& f) -> double& { return f.m_dParam[6]; }},
+        {IDC_SPACE4, [](CBarCodeFont& f) -> double& { return f.m_dParam[7]; }},
+        {IDC_INTERCHAR, [](CBarCodeFont& f) -> double& { return f.m_dParam[8]; }},
+        {IDC_QTOP, [](CBarCodeFont& f) -> double& { return f.m_dParam[9]; }},
+        {IDC_QLEFT, [](CBarCodeFont& f) -> double& { return f.m_dParam[10]; }},
+        {IDC_QMID, [](CBarCodeFont& f) -> double& { return f.m_dParam[11]; }},
+        {IDC_QRIGHT, [](CBarCodeFont& f) -> double& { return f.m_dParam[12]; }},
+        {IDC_QBOTTOM, [](CBarCodeFont& f) -> double& { return f.m_dParam[13]; }},
+        {IDC_MODULEH, [](CBarCodeFont& f) -> double& { return f.m_dParam[14]; }},
+        {IDC_HATCHDIST, [](CBarCodeFont& f) -> double& { return f.m_dParam[15]; }},
+        {IDC_BEAM, [](CBarCodeFont& f) -> double& { return f.m_dExtra[0]; }},
+        {IDC_FIXEDX, [](CBarCodeFont& f) -> double& { return f.m_dExtra[1]; }},
+        {IDC_FIXEDY, [](CBarCodeFont& f) -> double& { return f.m_dExtra[2]; }},
+        {IDC_COMP, [](CBarCodeFont& f) -> double& { return f.m_dExtra[3]; }},
+        {IDC_TEXTH, [](CBarCodeFont& f) -> double& { return f.m_dTextHeight; }},
+        {IDC_TEXTW, [](CBarCodeFont& f) -> double& { return f.m_dTextWidth; }},
+        {IDC_TEXTX, [](CBarCodeFont& f) -> double& { return f.m_dTextX; }},
+        {IDC_TEXTY, [](CBarCodeFont& f) -> double& { return f.m_dTextY; }},
+        {IDC_TEXTSPACE, [](CBarCodeFont& f) -> double& { return f.m_dTextSpace; }},
+        {IDC_TFIXEDX, [](CBarCodeFont& f) -> double& { return f.m_dTextFixedW; }},
+        {IDC_TFIXEDY, [](CBarCodeFont& f) -> double& { return f.m_dTextFixedH; }},
+    };
+    const char* labels[][2] = {
+        {"BARHEIGHT", "Bar Height"}, {"NARROWBARW", "Narrow Width"}, {"BAR", "Bar 1"}, {"BAR", "Bar 2"},
+        {"BAR", "Bar 3"}, {"BAR", "Bar 4"}, {"SPACE", "Space 1"}, {"SPACE", "Space 2"}, {"SPACE", "Space 3"},
+        {"SPACE", "Space 4"}, {"INTERCHARSCALE", "Interchar space"}, {"TOP", "Top"}, {"LEFT", "Left"},
+        {"MID", "Middle"}, {"RIGHT", "Right"}, {"BOTTOM", "Bottom"}, {"DIAMETER", "Diameter"},
+        {"HATCHLINEDIST", "Hatch Line Distance"}, {"LASERBEAMDIA", "Laser Beam Diameter"}, {"FIXEDSIZE", "X"},
+        {"FIXEDSIZE", "Y"}, {"OPTIMIZECOMP", "OptimizeComp"}, {"TEXTHEIGHT", "Text height"},
+        {"TEXTWIDTH", "Text width"}, {"TEXTOFFSETX", "Text x offset"}, {"TEXTOFFSETY", "Text y offset"},
+        {"TEXTSPACE", "Text Space"}, {"FIXEDSIZE", "X"}, {"FIXEDSIZE", "Y"},
+    };
+    for (size_t i = 0; i < m_doubles.size(); ++i)
+        field(m_doubles[i].id, QString::fromLatin1(labels[i][0]), QString::fromLatin1(labels[i][1]));
+    if (col % 2)
+        ++row;
+    auto combo = [&](int id, const QString& key, const QString& english, QWidget* w) {
+        grid->addWidget(AddStatic(id + 100000, gf_Str(key, english)), row, 0);
+        grid->addWidget(w, row++, 1, 1, 3);
+    };
+    combo(IDC_LEVEL, QStringLiteral("ERRLEVEL"), QStringLiteral("Level"), AddCombo(IDC_LEVEL));
+    combo(IDC_SIZE, QStringLiteral("MATRIX"), QStringLiteral("Matrix"), AddCombo(IDC_SIZE));
+    combo(IDC_ROWS, QStringLiteral("ROW"), QStringLiteral("Row"), AddSpin(IDC_ROWS, 1, 90));
+    combo(IDC_COLS, QStringLiteral("COL"), QStringLiteral("Col"), AddSpin(IDC_COLS, 1, 90));
+    combo(IDC_POINTNUM, QStringLiteral("POINTNUM"), QStringLiteral("Point num"), AddCombo(IDC_POINTNUM));
+    combo(IDC_DELCOUNT, QStringLiteral("COUNT"), QStringLiteral("Count"), AddEdit(IDC_DELCOUNT));
+    combo(IDC_CODEPAGE, QStringLiteral("LANGPAGE"), QStringLiteral("Language page"), AddCombo(IDC_CODEPAGE));
+    combo(IDC_FONT, QStringLiteral("FONT"), QStringLiteral("Font"), AddCombo(IDC_FONT));
+    auto* pen = new CPenComboBox(this);
+    Bind(IDC_PEN, pen);
+    combo(IDC_PEN, QStringLiteral("PENNO"), QStringLiteral("Pen No."), pen);
+    combo(IDC_USERTEXT, QStringLiteral("BARCODEENDEFTEXT"), QStringLiteral("Text"), AddEdit(IDC_USERTEXT));
+    grid->addWidget(AddButton(IDC_HATCHBTN, gf_Str(QStringLiteral("HATCH"), QStringLiteral("Hatch"))), row++, 0);
+    for (int n = 1; n <= 5; ++n)
+        AddString(IDC_POINTNUM, QStringLiteral("N=%1").arg(n));
+
+    m_flags = {{IDC_CHECKNUM, BCF_CHECKNUM}, {IDC_REVERSE, BCF_REVERSE}, {IDC_SHORTPDF, BCF_SHORTPDF417},
+               {IDC_TILDE, BCF_TILDE}, {IDC_BWREVERSE, BCF_BWREVERSE}, {IDC_POINTMODE, BCF_POINTMODE},
+               {IDC_CIRCLEMODE, BCF_CIRCLEMODE}, {IDC_RECTMODE, BCF_RECTMODE}, {IDC_SHOWTEXT, BCF_SHOWTEXT},
+               {IDC_SHOWCHECKNUM, BCF_SHOWCHECKNUM}, {IDC_HATCHCHECK, BCF_HATCHTEXT}};
+    m_ints = {{IDC_FIXED, [](CBarCodeFont& f) -> int& { return f.m_nFixedSize; }},
+              {IDC_INTERHATCH, [](CBarCodeFont& f) -> int& { return f.m_nInterHatch; }},
+              {IDC_DELCENTRE, [](CBarCodeFont& f) -> int& { return f.m_nDelCenter; }},
+              {IDC_TFIXED, [](CBarCodeFont& f) -> int& { return f.m_nTextFixed; }},
+              {IDC_USERTEXT_CHECK, [](CBarCodeFont& f) -> int& { return f.m_nUserText; }}};
+
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(grid);
+    top->addLayout(AddOkCancelRow(gf_Str(QStringLiteral("IDOK"), QStringLiteral("&OK")),
+                                  gf_Str(QStringLiteral("IDCANCEL"), QStringLiteral("&Cancel"))));
+
+    // Every change re-tests the barcode, check boxes included.
+    auto recheck = [this] {
+        if (!m_bLoading)
+            CheckValid();
+    };
+    HandleControl(IDC_TEXT, EN_CHANGE, recheck);
+    for (int id : {IDC_LEVEL, IDC_SIZE, IDC_CODEPAGE, IDC_POINTNUM, IDC_FONT})
+        HandleControl(id, CBN_SELCHANGE, recheck);
+    for (const DoubleField& d : m_doubles)
+        HandleControl(d.id, EN_CHANGE, recheck);
+    for (int id : {IDC_ROWS, IDC_COLS, IDC_DELCOUNT, IDC_USERTEXT})
+        HandleControl(id, EN_CHANGE, recheck);
+    for (const FlagField& fl : m_flags)
+        HandleClick(fl.id, recheck);
+    for (const IntField& in : m_ints)
+        HandleClick(in.id, recheck);
+    for (int id : {IDC_POINTMODE, IDC_CIRCLEMODE, IDC_RECTMODE})
+        HandleClick(id, [this, id] { OnModeCheck(id); });
+    HandleClick(IDC_SHOWTEXT, [this] { OnShowText(); });
+    HandleClick(IDC_HATCHCHECK, [this] { ShowDlgItem(IDC_HATCHBTN, GetCheck(IDC_HATCHCHECK) == BST_CHECKED); });
+    HandleClick(IDC_DELCENTRE, [this] { EnableDlgItem(IDC_DELCOUNT, GetCheck(IDC_DELCENTRE) == BST_CHECKED); });
+    HandleClick(IDC_HATCHBTN, [this] { OnHatch(); });
+}
+
+CDlgBarCode::~CDlgBarCode() = default;
+
+int CDlgBarCode::CodePageFromIndex(int index)
+{
+    return index >= 0 && index < int(std::size(kPages)) ? kPages[index].page : 65001;
+}
+
+int CDlgBarCode::IndexFromCodePage(int page)
+{
+    for (int i = 0; i < int(std::size(kPages)); ++i)
+        if (kPages[i].page == page)
+            return i;
+    return 7;
+}
+
+int CDlgBarCode::ColumnLimit(const QString& type)
+{
+    return type == QLatin1String("USER DEFINE") ? 90 : 30;
+}
+
+bool CDlgBarCode::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_bLoading = true;
+    for (int p = 0; p < 256; ++p)
+        AddString(IDC_PEN, QString::number(p));
+    SetTexts();
+    UpdateForType();
+    m_bLoading = false;
+    CheckValid();
+    return true;
+}
+
+void CDlgBarCode::SetTexts()
+{
+    SetWindowText(gf_Str(QStringLiteral("BARCODE"), QStringLiteral("BarCode")));
+    const struct { int id; const char* key; const char* english; } texts[] = {
+        {IDC_TEXT_LABEL, "TEXT", "Text"}, {IDC_CHECKNUM, "CHECKNUM", "CheckNum"},
+        {IDC_SHOWCHECKNUM, "SHOWCHECKNUM", "ShowCheckNum"}, {IDC_REVERSE, "REVERSE", "Reverse"},
+        {IDC_BWREVERSE, "BWREVERSE", "BWReverse"}, {IDC_SHORTPDF, "SHORTPDF417", "Short pdf417"},
+        {IDC_POINTMODE, "POINTMODE", "Point mode"}, {IDC_VALID, "VALID", "Valid"},
+        {IDC_SHOWTEXT, "SHOWTEXT", "Show Text"}, {IDC_HATCHCHECK, "HATCH", "Hatch"},
+        {IDC_CIRCLEMODE, "CIRCLEMODE", "Circle mode"}, {IDC_TILDE, "ENABLETILDE", "Enable ~"},
+        {IDC_RECTMODE, "RECTMODE", "Rect. Mode"}, {IDC_INTERHATCH, "USERINTERLINE", "Use Inter Hatch Line"},
+        {IDC_FIXED, "FIXEDSIZE", "Fixed Size"}, {IDC_TFIXED, "FIXEDSIZE", "Fixed Size"},
+        {IDC_USERTEXT_CHECK, "BARCODEENDEFTEXT", "Enable define text (# is char, ? is del)"},
+        {IDC_DELCENTRE, "ENDELCENBLK", "Delete center bar"},
+    };
+    for (const auto& t : texts)
+        SetDlgItemText(t.id, gf_Str(QString::fromLatin1(t.key), QString::fromLatin1(t.english)));
+}
+
+void CDlgBarCode::UpdateForType()
+{
+    const QString type = m_barCode.GetFontName();
+    const BarCodeType* t = FindBarCodeType(type);
+    const bool matrix = t && t->matrix;
+    m_strInfo = t ? gf_Str(QString::fromLatin1(t->helpKey), QString::fromLatin1(t->helpKey)) : QString();
+    SetDlgItemText(IDC_INFO, m_strInfo);
+
+    auto show = [this](std::initializer_list<int> ids, bool on) {
+        for (int id : ids) {
+            ShowDlgItem(id, on);
+            ShowDlgItem(id + 100000, on);
+        }
+    };
+    const bool pdf = type == QLatin1String("PDF417"), user = type == QLatin1String("USER DEFINE");
+    const bool dm = type.startsWith(QLatin1String("DATAMATRIX"));
+    const bool sized = dm || type == QLatin1String("QRCODE") || type == QLatin1String("MicroQRCODE")
+        || type == QLatin1String("CHINESE-SENSIBLE CODE") || type == QLatin1String("GMCODE")
+        || type == QLatin1String("AZTECCODE");
+    show({IDC_BAR1, IDC_BAR2, IDC_BAR3, IDC_BAR4, IDC_SPACE1, IDC_SPACE2, IDC_SPACE3, IDC_SPACE4, IDC_INTERCHAR,
+          IDC_QMID, IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST}, !matrix);
+    show({IDC_BARHEIGHT}, !matrix || pdf);
+    show({IDC_BWREVERSE, IDC_COMP, IDC_CODEPAGE}, matrix);
+    show({IDC_SHORTPDF}, pdf);
+    show({IDC_TILDE}, pdf || dm);
+    show({IDC_ROWS, IDC_COLS}, pdf || user);
+    show({IDC_LEVEL}, pdf || (sized && type != QLatin1String("MicroQRCODE")));
+    show({IDC_SIZE}, sized);
+    show({IDC_POINTMODE, IDC_CIRCLEMODE, IDC_RECTMODE}, matrix && !pdf);
+    show({IDC_MODULEH}, matrix && !pdf && (m_barCode.Flag(BCF_CIRCLEMODE) || m_barCode.Flag(BCF_RECTMODE)));
+    show({IDC_POINTNUM}, IsPointType(type));
+    const bool del = dm || type == QLatin1String("QRCODE");
+    show({IDC_DELCENTRE, IDC_DELCOUNT}, del);
+    EnableDlgItem(IDC_CHECKNUM, !matrix);
+    ShowDlgItem(IDC_SHOWTEXT, !user);
+    qobject_cast<QSpinBox*>(GetDlgItem<QWidget>(IDC_COLS))->setMaximum(ColumnLimit(type));
+
+    // Linear enables by type.
+    if (!matrix && t) {
+        const bool ean = type.startsWith(QLatin1String("EAN-")) || type.startsWith(QLatin1String("UPC"));
+        const bool c39 = type == QLatin1String("Code 39"), c25 = type == QLatin1String("Code 25");
+        const bool c128 = type.contains(QLatin1String("128")), itf = type == QLatin1String("ITF 25");
+        const bool cbar = type == QLatin1String("CodaBar");
+        EnableDlgItem(IDC_CHECKNUM, c39 || itf);
+        EnableDlgItem(IDC_BAR2, c39 || c25 || c128 || itf || cbar);
+        EnableDlgItem(IDC_BAR3, c128);
+        EnableDlgItem(IDC_BAR4, c128);
+        EnableDlgItem(IDC_SPACE2, c39 || c128 || itf || cbar);
+        EnableDlgItem(IDC_SPACE3, c128);
+        EnableDlgItem(IDC_SPACE4, c128);
+        EnableDlgItem(IDC_INTERCHAR, c39 || cbar);
+        if (!ean)
+            EnableDlgItem(IDC_QMID, false);
+    }
+
+    if (user)
+        m_barCode.SetFlag(BCF_SHOWTEXT, false);
+    NormaliseBarCode(m_barCode);
+
+    ResetContent(IDC_CODEPAGE);
+    for (const CodePage& p : kPages)
+        AddString(IDC_CODEPAGE, gf_Str(QString::fromLatin1(p.key), QString::fromLatin1(p.english)));
+    ResetContent(IDC_FONT);
+    if (CFontMgr* fm = gf_GetFontMgr())
+        for (int i = 0; i < fm->GetFontNumber(); ++i)
+            if (!(fm->GetFontAttrib(i) & FONTATTR_BARCODE))
+                AddString(IDC_FONT, fm->GetFontName(i));
+    ResetContent(IDC_LEVEL);
+    for (const QString& l : BarCodeLevels(type))
+        AddString(IDC_LEVEL, l);
+    if (m_barCode.m_nParam[2] < 0 || m_barCode.m_nParam[2] >= GetCount(IDC_LEVEL))
+        m_barCode.m_nParam[2] = 0;
+    ResetContent(IDC_SIZE);
+    AddString(IDC_SIZE, gf_Str(QStringLiteral("SMALLEST"), QStringLiteral("SMALLEST")));
+    for (const QString& s : BarCodeSizes(type, gf_Str(QStringLiteral("VERSION"), QStringLiteral("Version"))))
+        AddString(IDC_SIZE, s);
+    if (m_barCode.m_nParam[3] < 0 || m_barCode.m_nParam[3] >= GetCount(IDC_SIZE))
+        m_barCode.m_nParam[3] = 0;
+    LoadFields();
+    OnShowText();
+}
+
+void CDlgBarCode::LoadFields()
+{
+    const bool was = m_bLoading;
+    m_bLoading = true;
+    GetDlgItem<QPlainTextEdit>(IDC_TEXT)->setPlainText(m_strText);
+    for (const DoubleField& d : m_doubles)
+        SetDlgItemDouble(d.id, d.ref(m_barCode));
+    for (const FlagField& fl : m_flags)
+        SetCheck(fl.id, m_barCode.Flag(fl.flag) ? BST_CHECKED : BST_UNCHECKED);
+    for (const IntField& in : m_ints)
+        SetCheck(in.id, in.ref(m_barCode) ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemInt(IDC_ROWS, m_barCode.m_nParam[0]);
+    SetDlgItemInt(IDC_COLS, m_barCode.m_nParam[1]);
+    SetDlgItemInt(IDC_DELCOUNT, m_barCode.m_nDelCount[0]);
+    SetDlgItemText(IDC_USERTEXT, m_barCode.GetUserText());
+    SetCurSel(IDC_LEVEL, m_barCode.m_nParam[2]);
+    SetCurSel(IDC_SIZE, m_barCode.m_nParam[3]);
+    SetCurSel(IDC_CODEPAGE, IndexFromCodePage(m_barCode.m_nCodePage));
+    SetCurSel(IDC_POINTNUM, m_barCode.m_nPointCount - 1);
+    SetCurSel(IDC_PEN, std::clamp(m_barCode.m_nTextPen, 0, 255));
+    const int font = FindStringExact(IDC_FONT, m_barCode.GetTextFontName());
+    SetCurSel(IDC_FONT, font >= 0 ? font : 0);
+    EnableDlgItem(IDC_DELCOUNT, m_barCode.m_nDelCenter != 0);
+    m_bLoading = was;
+}
+
+void CDlgBarCode::StoreFields()
+{
+    m_strText = GetDlgItem<QPlainTextEdit>(IDC_TEXT)->toPlainText();
+    for (const DoubleField& d : m_doubles) {
+        bool ok = false;
+        const double v = GetDlgItemDouble(d.id, &ok);
+        if (ok && std::isfinite(v))
+            d.ref(m_barCode) = v;
+    }
+    for (const FlagField& fl : m_flags)
+        m_barCode.SetFlag(fl.flag, GetCheck(fl.id) == BST_CHECKED);
+    for (const IntField& in : m_ints)
+        in.ref(m_barCode) = GetCheck(in.id) == BST_CHECKED ? 1 : 0;
+    const int count = GetDlgItemInt(IDC_DELCOUNT);
+    m_barCode.m_nDelCount[0] = m_barCode.m_nDelCount[1] = count;
+    m_barCode.SetUserText(GetDlgItemText(IDC_USERTEXT));
+    // An empty font list keeps the record's font name.
+    if (GetCount(IDC_FONT) > 0 && GetCurSel(IDC_FONT) >= 0)
+        m_barCode.SetTextFontName(GetItemText(IDC_FONT, GetCurSel(IDC_FONT)));
+    m_barCode.m_nParam[2] = std::max(0, GetCurSel(IDC_LEVEL));
+    m_barCode.m_nParam[3] = std::max(0, GetCurSel(IDC_SIZE));
+    m_barCode.m_nCodePage = CodePageFromIndex(GetCurSel(IDC_CODEPAGE));
+    m_barCode.m_nTextPen = std::max(0, GetCurSel(IDC_PEN));
+    m_barCode.m_nParam[0] = GetDlgItemInt(IDC_ROWS);
+    m_barCode.m_nParam[1] = GetDlgItemInt(IDC_COLS);
+    if (IsPointType(m_barCode.GetFontName()))
+        m_barCode.m_nPointCount = GetCurSel(IDC_POINTNUM) + 1;
+    NormaliseBarCode(m_barCode);
+}
+
+int CDlgBarCode::CheckValid()
+{
+    StoreFields();
+    CFontMgr* fm = gf_GetFontMgr();
+    const CBarCodeFont* coder = fm ? fm->GetBarCodeFont(m_barCode.GetFontName()) : nullptr;
+    if (!coder)
+        return 0;
+    std::unique_ptr<CBarCodeFont> copy = coder->Copy();
+    *copy = m_barCode;
+    const int r = copy->IsValid(m_strText.trimmed());
+    SetCheck(IDC_VALID, r ? BST_CHECKED : BST_UNCHECKED);
+    return r;
+}
+
+void CDlgBarCode::OnOK()
+{
+    if (CheckValid()) {
+        EndDialog(IDOK);
+        return;
+    }
+    MessageBox(gf_Str(QStringLiteral("BARCODENOTVALID"), QStringLiteral("Current barcode param is not valid!")),
+               QString(), MB_OK);
+}
+
+void CDlgBarCode::OnShowText()
+{
+    const bool on = GetCheck(IDC_SHOWTEXT) == BST_CHECKED && m_barCode.GetFontName() != QLatin1String("USER DEFINE");
+    for (int id : {IDC_SHOWCHECKNUM, IDC_TEXTH, IDC_TEXTW, IDC_TEXTX, IDC_TEXTY, IDC_TEXTSPACE, IDC_FONT,
+                   IDC_HATCHCHECK, IDC_PEN, IDC_TFIXED, IDC_TFIXEDX, IDC_TFIXEDY, IDC_USERTEXT_CHECK, IDC_USERTEXT}) {
+        ShowDlgItem(id, on);
+        ShowDlgItem(id + 100000, on);
+    }
+    ShowDlgItem(IDC_HATCHBTN, on && GetCheck(IDC_HATCHCHECK) == BST_CHECKED);
+}
+
+void CDlgBarCode::OnModeCheck(int id)
+{
+    const bool on = GetCheck(id) == BST_CHECKED;
+    if (on)
+        for (int other : {IDC_POINTMODE, IDC_CIRCLEMODE, IDC_RECTMODE})
+            if (other != id)
+                SetCheck(other, BST_UNCHECKED);
+    const bool module = on && id != IDC_POINTMODE;
+    ShowDlgItem(IDC_MODULEH, module);
+    ShowDlgItem(IDC_MODULEH + 100000, module);
+    if (module)
+        SetDlgItemText(IDC_MODULEH + 100000, id == IDC_CIRCLEMODE ? gf_Str(QStringLiteral("DIAMETER"), QStringLiteral("Diameter"))
+                                                                  : gf_Str(QStringLiteral("BARHEIGHT"), QStringLiteral("Bar Height")));
+    CheckValid();
+}
+
+void CDlgBarCode::OnHatch()
+{
+    CDlgHatch dlg(nullptr);
+    dlg.m_nMarkContour = m_barCode.m_nContour;
+    for (int i = 0; i < 3; ++i)
+        dlg.m_hatchParam[i] = m_barCode.m_hatch[i];
+    dlg.m_bShowDelete = 0;
+    dlg.m_bUseCfgDefaults = 0;
+    // The hatch dialog keeps its set as the defaults on OK; a barcode's text hatch is its own.
+    CTolvexCfg* cfg = gf_GetCfg();
+    std::unique_ptr<CTolvexCfg> kept = cfg ? std::make_unique<CTolvexCfg>(*cfg) : nullptr;
+    const int r = dlg.DoModal();
+    if (cfg && kept) {
+        cfg->m_nHatchMarkContour = kept->m_nHatchMarkContour;
+        cfg->m_nHatchToggleFlag = kept->m_nHatchToggleFlag;
+        for (int k = 0; k < 3; ++k)
+            cfg->m_hatchParam[k] = kept->m_hatchParam[k];
+    }
+    if (r != IDOK)
+        return;
+    m_barCode.m_nContour = dlg.m_nMarkContour;
+    for (int i = 0; i < 3; ++i)
+        m_barCode.m_hatch[i] = dlg.m_hatchParam[i];
+}
+
+bool EditBarCode(QWidget* parent, const QString& type, QString& text, QString& record)
+{
+    CBarCodeFont rec;
+    BarCodeFromText(record, rec);
+    rec.SetFontName(type);
+    CDlgBarCode dlg(parent);
+    dlg.m_strText = text;
+    dlg.m_barCode = rec;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    text = dlg.m_strText;
+    record = BarCodeToText(dlg.m_barCode);
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// CDlgBarCode: the modal editor of one barcode's record and text. The host sets m_strText and
+// m_barCode (whose font name is the type), runs DoModal and on IDOK takes both back. Only the
+// controls the type uses show; "Valid" follows every change; OK is refused while invalid.
+
+#include "platform/fennix/BarCodeFont.h"
+#include "platform/ui/Dialog.h"
+
+#include <functional>
+#include <vector>
+
+class CDlgBarCode : public CDialog
+{
+    Q_OBJECT
+
+public:
+    enum { IDD = 2029 };
+    explicit CDlgBarCode(QWidget* parent = nullptr);
+    ~CDlgBarCode() override;
+
+    QString m_strText;
+    QString m_strInfo;
+    CBarCodeFont m_barCode;
+
+    // Stores the fields into m_barCode and tests the text; checks "Valid" with the answer.
+    int CheckValid();
+    static int CodePageFromIndex(int index);
+    static int IndexFromCodePage(int page);
+    // The up-down limit of the columns by type.
+    static int ColumnLimit(const QString& type);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void SetTexts();
+    void UpdateForType();
+    void LoadFields();
+    void StoreFields();
+    void OnShowText();
+    void OnModeCheck(int id);
+    void OnHatch();
+
+    struct DoubleField { int id; std::function<double&(CBarCodeFont&)> ref; };
+    struct FlagField { int id; int flag; };
+    struct IntField { int id; std::function<int&(CBarCodeFont&)> ref; };
+    std::vector<DoubleField> m_doubles;
+    std::vector<FlagField> m_flags;
+    std::vector<IntField> m_ints;
+    bool m_bLoading = false;
+};
+
+// What a text page's barcode button runs: edits text and record (BarCodeToText form) of a
+// barcode of that type; true when the operator pressed OK and both were taken back.
+bool EditBarCode(QWidget* parent, const QString& type, QString& text, QString& record);

@@ -1,0 +1,640 @@
+#include "platform/fennix/BarCode.h"
+
+#include <QUrl>
+#include <zint.h>
+
+#include <map>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int OWN = 0;
+
+const std::vector<BarCodeType> kTypes = {
+    {"EAN-13", false, "INFO_EAN13", 316, BARCODE_EANX},
+    {"EAN-13+2", false, "INFO_EAN13_2", 10017, BARCODE_EANX},
+    {"EAN-13+5", false, "INFO_EAN13_5", 10018, BARCODE_EANX},
+    {"EAN-8", false, "INFO_EAN8", 5002, BARCODE_EANX},
+    {"EAN-8+2", false, "INFO_EAN8_2", 10020, BARCODE_EANX},
+    {"EAN-8+5", false, "INFO_EAN8_5", 10019, BARCODE_EANX},
+    {"UPC-A", false, "INFO_UPCA", 5003, BARCODE_UPCA},
+    {"UPC-A+2", false, "INFO_UPCA_2", 10021, BARCODE_UPCA},
+    {"UPC-A+5", false, "INFO_UPCA_5", 10022, BARCODE_UPCA},
+    {"UPC-E", false, "INFO_UPCE", 5004, BARCODE_UPCE},
+    {"UPC-E+2", false, "INFO_UPCE_2", 10023, BARCODE_UPCE},
+    {"UPC-E+5", false, "INFO_UPCE_5", 10024, BARCODE_UPCE},
+    {"Code 39", false, "INFO_CODE39", 5000, BARCODE_CODE39},
+    {"Code 93", false, "INFO_CODE93", 5010, BARCODE_CODE93},
+    {"Code 25", false, "INFO_CODE25", 5006, BARCODE_C25IND},
+    {"Code 128A", false, "INFO_CODE128A", 5013, BARCODE_CODE128},
+    {"Code 128B", false, "INFO_CODE128B", 5013, BARCODE_CODE128},
+    {"Code 128C", false, "INFO_CODE128C", 5013, BARCODE_CODE128},
+    {"Code 128Optimized", false, "INFO_CODE128OPTMIZE", 5013, BARCODE_CODE128},
+    {"EAN 128A", false, "INFO_EAN128A", 5013, BARCODE_CODE128},
+    {"EAN 128B", false, "INFO_EAN128B", 5013, BARCODE_CODE128},
+    {"GS1-128", false, "INFO_GS1", 398, BARCODE_GS1_128},
+    {"EAN 128C", false, "INFO_EAN128C", 5013, BARCODE_CODE128},
+    {"ITF 25", false, "INFO_CODEINTER25", 5008, BARCODE_C25INTER},
+    {"CodaBar", false, "INFO_CODECODABAR", 5008, BARCODE_CODABAR},
+    {"PDF417", true, "INFO_CODEPDF417", 5014, BARCODE_PDF417},
+    {"DATAMATRIX", true, "INFO_CODEDATAMTX", 5017, BARCODE_DATAMATRIX},
+    {"DATAMATRIX_GS1", true, "INFO_CODEDATAMTX", 5017, BARCODE_DATAMATRIX},
+    {"QRCODE", true, "INFO_QRCODE", 339, BARCODE_QRCODE},
+    {"MicroQRCODE", true, "INFO_MICROQRCODE", 10025, BARCODE_MICROQR},
+    {"CHINESE-SENSIBLE CODE", true, "INFO_CICODE", 10004, BARCODE_HANXIN},
+    {"GMCODE", true, "INFO_GMCODE", 396, BARCODE_GRIDMATRIX},
+    {"AZTECCODE", true, "INFO_AZTEC", 10026, BARCODE_AZTEC},
+    {"USER DEFINE", true, "INFO_USERDEFINE", 338, OWN},
+};
+
+struct ZintSymbol
+{
+    zint_symbol* p = ZBarcode_Create();
+    ~ZintSymbol() { ZBarcode_Delete(p); }
+};
+
+// Text to bytes: UTF-8 for the 2-D codes (zint converts to the ECI's page), Latin-1 for
+// the linear ones. Tilde escapes give raw bytes. False when a character has no byte.
+bool ToBytes(const QString& text, bool utf8, bool tilde, QByteArray& out, bool& raw)
+{
+    raw = false;
+    out.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (tilde && c == u'~') {
+            if (i + 1 < text.size() && text[i + 1] == u'~') {
+                out.append('~');
+                ++i;
+                continue;
+            }
+            if (i + 4 < text.size() && text[i + 1] == u'd') {
+                bool ok = false;
+                const int v = text.mid(i + 2, 3).toInt(&ok);
+                if (!ok || v > 255 || !text.mid(i + 2, 3).front().isDigit())
+                    return false;
+                out.append(char(v));
+                raw = true;
+                i += 4;
+                continue;
+            }
+            return false;
+        }
+        if (utf8) {
+            out.append(QString(c).toUtf8());
+        } else {
+            if (c.unicode() > 255)
+                return false;
+            out.append(char(c.unicode()));
+        }
+    }
+    return true;
+}
+
+int EciOfPage(int page)
+{
+    switch (page) {
+    case 1252: return 21;
+    case 28591: return 3;
+    case 932: return 20;
+    case 949: return 30;
+    case 936: return 29;
+    case 950: return 28;
+    case 65001: return 26;
+    default: return 0;
+    }
+}
+
+// Our rules beyond zint's: lengths of the EAN/UPC kinds, Code 128 subsets.
+bool OwnRules(const QString& type, const QString& text, QString& zintText)
+{
+    zintText = text;
+    struct Fixed { const char* base; int len; };
+    static const Fixed fixed[] = {{"EAN-13", 12}, {"EAN-8", 7}, {"UPC-A", 11}, {"UPC-E", 7}};
+    for (const Fixed& f : fixed) {
+        if (!type.startsWith(QLatin1String(f.base)))
+            continue;
+        int addon = type.endsWith(QLatin1String("+2")) ? 2 : type.endsWith(QLatin1String("+5")) ? 5 : 0;
+        if (addon == 0 && type != QLatin1String(f.base))
+            continue;
+        for (QChar c : text)
+            if (!c.isDigit() || c.unicode() > 127)
+                return false;
+        const qsizetype base = text.size() - addon;
+        if (base != f.len && base != f.len + 1)
+            return false;
+        zintText = addon ? text.left(base) + u'+' + text.mid(base) : text;
+        return true;
+    }
+    if (type == QLatin1String("Code 39") || type == QLatin1String("Code 93")) {
+        // zint would mark lower case as upper case: a different text than typed.
+        static const QString set = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ -.$/+%");
+        for (QChar c : text)
+            if (!set.contains(c))
+                return false;
+    } else if (type == QLatin1String("Code 128C") || type == QLatin1String("EAN 128C")) {
+        for (QChar c : text)
+            if (!c.isDigit() && c != u'[' && c != u']')
+                return false;
+    } else if (type == QLatin1String("Code 128A") || type == QLatin1String("EAN 128A")) {
+        for (QChar c : text)
+            if (c.unicode() > 95)
+                return false;
+    } else if (type == QLatin1String("Code 128B") || type == QLatin1String("EAN 128B")) {
+        for (QChar c : text)
+            if (c.unicode() < 32 || c.unicode() > 127)
+                return false;
+    }
+    return true;
+}
+
+bool EncodeUserDefined(const CBarCodeFont& f, const QString& text, BarCodeSymbol& out)
+{
+    const int rows = std::clamp(f.m_nParam[0], 3, 90), cols = std::clamp(f.m_nParam[1], 3, 90);
+    out.rows = rows;
+    out.cols = cols;
+    out.linear = false;
+    out.dark.clear();
+    for (QChar c : text) {
+        if (c == u'0' || c == u'1')
+            out.dark.push_back(c == u'1');
+        else if (!c.isSpace())
+            return false;
+    }
+    return out.dark.size() == size_t(rows) * size_t(cols);
+}
+
+// Code 128 in one forced subset (zint always picks its own): A, B or C, with FNC1 after the
+// start for the EAN kinds. Returns false for a character outside the subset.
+const char* const kCode128[106] = {
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
+    "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
+    "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
+    "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
+    "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
+    "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
+    "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
+    "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
+    "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
+    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
+    "114131", "311141", "411131", "211412", "211214", "211232"};
+
+bool EncodeCode128Set(const QString& type, const QString& text, BarCodeSymbol& out)
+{
+    const QChar set = type.back();
+    const bool ean = type.startsWith(QLatin1String("EAN"));
+    std::vector<int> values{set == u'A' ? 103 : set == u'B' ? 104 : 105};
+    if (ean)
+        values.push_back(102);
+    if (set == u'C') {
+        // An odd count of digits takes a leading zero.
+        const QString digits = text.size() % 2 ? QStringLiteral("0") + text : text;
+        for (qsizetype i = 0; i < digits.size(); i += 2) {
+            if (!digits[i].isDigit() || !digits[i + 1].isDigit() || digits[i].unicode() > 127 || digits[i + 1].unicode() > 127)
+                return false;
+            values.push_back((digits[i].unicode() - '0') * 10 + digits[i + 1].unicode() - '0');
+        }
+    } else {
+        for (QChar c : text) {
+            const int u = c.unicode();
+            if (set == u'A' && u < 32)
+                values.push_back(u + 64);
+            else if (u >= 32 && u <= (set == u'A' ? 95 : 127))
+                values.push_back(u - 32);
+            else
+                return false;
+        }
+    }
+    int sum = values[0];
+    for (size_t i = 1; i < values.size(); ++i)
+        sum += int(i) * values[i];
+    values.push_back(sum % 103);
+    out = BarCodeSymbol();
+    auto put = [&](const char* widths) {
+        bool dark = true;
+        for (const char* w = widths; *w; ++w, dark = !dark)
+            out.dark.insert(out.dark.end(), size_t(*w - '0'), dark ? 1 : 0);
+    };
+    for (int v : values)
+        put(kCode128[v]);
+    put("2331112");
+    out.rows = 1;
+    out.cols = int(out.dark.size());
+    out.linear = true;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<BarCodeType>& BarCodeTypes() { return kTypes; }
+
+const BarCodeType* FindBarCodeType(const QString& name)
+{
+    for (const BarCodeType& t : kTypes)
+        if (name == QLatin1String(t.name))
+            return &t;
+    return nullptr;
+}
+
+QStringList BarCodeLevels(const QString& type)
+{
+    if (type == QLatin1String("QRCODE"))
+        return {"L", "M", "Q", "H"};
+    if (type == QLatin1String("CHINESE-SENSIBLE CODE"))
+        return {"L1", "L2", "L3", "L4"};
+    if (type == QLatin1String("GMCODE"))
+        return {"L1", "L2", "L3", "L4", "L5"};
+    QStringList l;
+    const int n = type == QLatin1String("AZTECCODE") ? 100 : 9;
+    for (int i = 0; i < n; ++i)
+        l << QString::number(i);
+    return l;
+}
+
+QStringList BarCodeSizes(const QString& type, const QString& vword)
+{
+    QStringList l;
+    auto square = [&](int side, const QString& head) { l << QStringLiteral("%1(%2x%2)").arg(head).arg(side); };
+    if (type == QLatin1String("DATAMATRIX") || type == QLatin1String("DATAMATRIX_GS1")) {
+        for (int s : {10, 12, 14, 16, 18, 20, 22, 24, 26, 32, 36, 40, 44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144})
+            l << QStringLiteral("%1 x %1").arg(s);
+        l << "8 x 18" << "8 x 32" << "12 x 26" << "12 x 36" << "16 x 36" << "16 x 48";
+    } else if (type == QLatin1String("QRCODE")) {
+        for (int v = 1; v <= 40; ++v)
+            square(4 * v + 17, vword + QString::number(v));
+    } else if (type == QLatin1String("MicroQRCODE")) {
+        for (int v = 1; v <= 4; ++v)
+            square(2 * v + 9, QStringLiteral("M%1").arg(v));
+    } else if (type == QLatin1String("CHINESE-SENSIBLE CODE")) {
+        for (int v = 1; v <= 84; ++v)
+            square(2 * v + 21, vword + QString::number(v));
+    } else if (type == QLatin1String("GMCODE")) {
+        for (int v = 1; v <= 13; ++v)
+            square(12 * v + 6, vword + QString::number(v));
+    } else if (type == QLatin1String("AZTECCODE")) {
+        for (int v = 1; v <= 4; ++v)
+            square(4 * v + 11, QString::number(v));
+        for (int v = 1; v <= 32; ++v) {
+            const int add = v <= 4 ? 15 : v <= 11 ? 17 : v <= 19 ? 19 : v <= 26 ? 21 : 23;
+            square(4 * v + add, QString::number(v));
+        }
+    }
+    return l;
+}
+
+bool EncodeBarCode(const CBarCodeFont& f, const QString& text, BarCodeSymbol& out)
+{
+    const QString type = f.GetFontName();
+    const BarCodeType* t = FindBarCodeType(type);
+    if (!t || text.isEmpty())
+        return false;
+    if (t->symbology == OWN)
+        return EncodeUserDefined(f, text, out);
+    static const QStringList forced = {"Code 128A", "Code 128B", "Code 128C", "EAN 128A", "EAN 128B", "EAN 128C"};
+    if (forced.contains(type))
+        return EncodeCode128Set(type, text, out);
+    QString zt;
+    if (!OwnRules(type, text, zt))
+        return false;
+    QByteArray bytes;
+    bool raw = false;
+    if (!ToBytes(zt, t->matrix, f.Flag(BCF_TILDE), bytes, raw))
+        return false;
+
+    ZintSymbol s;
+    if (!s.p)
+        return false;
+    zint_symbol* z = s.p;
+    z->symbology = t->symbology;
+    z->input_mode = DATA_MODE;
+    const int level = f.m_nParam[2], size = f.m_nParam[3];
+    const bool gs1 = t->symbology == BARCODE_GS1_128 || type == QLatin1String("DATAMATRIX_GS1");
+    if (gs1) {
+        z->input_mode = GS1_MODE;
+    } else if (t->matrix && !raw) {
+        z->input_mode = UNICODE_MODE;
+        if (t->symbology != BARCODE_MICROQR)
+            z->eci = EciOfPage(f.m_nCodePage);
+    }
+    switch (t->symbology) {
+    case BARCODE_CODE39:
+    case BARCODE_C25INTER:
+        z->option_2 = f.Flag(BCF_CHECKNUM) ? 1 : 0;
+        break;
+    case BARCODE_PDF417: {
+        if (f.Flag(BCF_SHORTPDF417))
+            z->symbology = BARCODE_PDF417COMP;
+        z->option_1 = level >= 0 && level <= 8 ? level : -1;
+        const int cols = f.m_nParam[1];
+        if (cols > 30)
+            return false;
+        if (cols >= 1)
+            z->option_2 = cols;
+        if (f.m_nParam[0] > 3)
+            z->option_3 = std::min(f.m_nParam[0], 90);
+        break;
+    }
+    case BARCODE_DATAMATRIX:
+        if (size >= 1 && size <= 30)
+            z->option_2 = size;
+        z->option_3 = DM_SQUARE;
+        if (size > 24)
+            z->option_3 = 0;
+        break;
+    case BARCODE_QRCODE:
+        z->option_1 = level >= 0 && level <= 3 ? level + 1 : 1;
+        if (size >= 1 && size <= 40)
+            z->option_2 = size;
+        break;
+    case BARCODE_MICROQR:
+        if (size >= 1 && size <= 4)
+            z->option_2 = size;
+        break;
+    case BARCODE_HANXIN:
+        z->option_1 = level >= 0 && level <= 3 ? level + 1 : 1;
+        if (size >= 1 && size <= 84)
+            z->option_2 = size;
+        break;
+    case BARCODE_GRIDMATRIX:
+        z->option_1 = level >= 0 && level <= 4 ? level + 1 : 1;
+        if (size >= 1 && size <= 13)
+            z->option_2 = size;
+        break;
+    case BARCODE_AZTEC:
+        // The level is a percentage of error correction; zint knows four steps.
+        if (level > 0 && level <= 99)
+            z->option_1 = level <= 10 ? 1 : level <= 23 ? 2 : level <= 36 ? 3 : 4;
+        if (size >= 1 && size <= 36)
+            z->option_2 = size;
+        break;
+    default:
+        break;
+    }
+    const int r = ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
+    if (r >= ZINT_ERROR || r == ZINT_WARN_NONCOMPLIANT || z->rows < 1 || z->width < 1)
+        return false;
+    out.linear = !t->matrix;
+    out.rows = out.linear ? 1 : z->rows;
+    out.cols = z->width;
+    out.dark.assign(size_t(out.rows) * size_t(out.cols), 0);
+    for (int y = 0; y < out.rows; ++y)
+        for (int x = 0; x < out.cols; ++x)
+            out.dark[size_t(y) * size_t(out.cols) + size_t(x)] = (z->encoded_data[y][x >> 3] >> (x & 7)) & 1;
+    return true;
+}
+
+namespace {
+
+void AddRect(BarCodeGeometry& g, double x0, double y0, double x1, double y1)
+{
+    g.outlines.push_back({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+}
+
+void FillRect(BarCodeGeometry& g, const CBarCodeFont& f, double x0, double y0, double x1, double y1)
+{
+    const double dist = f.m_dParam[15];
+    if (!(dist > 0.0))
+        return;
+    const double inset = std::max(0.0, f.m_dExtra[0] / 2.0);
+    const double a = x0 + inset, b = x1 - inset;
+    if (a > b)
+        return;
+    const double lo = y0 + inset, hi = y1 - inset;
+    if (lo > hi) {
+        g.lines.push_back({{a, (y0 + y1) / 2.0}, {b, (y0 + y1) / 2.0}});
+        return;
+    }
+    const int n = int(std::floor((hi - lo) / dist + 1e-9)) + 1;
+    // Delete-centre drops the middle lines of each module.
+    const int drop = f.m_nDelCenter ? std::clamp(f.m_nDelCount[0], 0, n) : 0;
+    const int first = (n - drop) / 2;
+    for (int i = 0; i < n; ++i) {
+        if (i >= first && i < first + drop)
+            continue;
+        const double y = lo + i * dist;
+        g.lines.push_back({{a, y}, {b, y}});
+    }
+}
+
+}  // namespace
+
+bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g)
+{
+    g = BarCodeGeometry();
+    BarCodeSymbol s;
+    if (!EncodeBarCode(f, text.trimmed(), s))
+        return false;
+    const double narrow = f.m_dWidth > 0.0 ? f.m_dWidth : 0.25;
+    const double qt = std::max(0.0, f.m_dParam[9]), ql = std::max(0.0, f.m_dParam[10]);
+    const double qr = std::max(0.0, f.m_dParam[12]), qb = std::max(0.0, f.m_dParam[13]);
+    const bool bw = f.Flag(BCF_BWREVERSE);
+
+    if (s.linear) {
+        const double h = f.m_dHeight > 0.0 ? f.m_dHeight : 10.0;
+        double x = ql;
+        for (int c = 0; c < s.cols;) {
+            const bool dark = s.At(0, c);
+            int k = 1;
+            while (c + k < s.cols && s.At(0, c + k) == dark)
+                ++k;
+            const double scale = k <= 4 ? f.m_dParam[(dark ? 0 : 4) + k - 1] : 0.0;
+            const double w = scale > 0.0 ? scale * narrow : k * narrow;
+            if (dark) {
+                AddRect(g, x, qb, x + w, qb + h);
+                FillRect(g, f, x, qb, x + w, qb + h);
+            }
+            x += w;
+            c += k;
+        }
+        g.width = x + qr;
+        g.height = qb + h + qt;
+    } else {
+        const double side = narrow;
+        const bool circle = f.Flag(BCF_CIRCLEMODE) && !f.Flag(BCF_RECTMODE);
+        const bool rect = f.Flag(BCF_RECTMODE);
+        const bool point = f.Flag(BCF_POINTMODE) && !circle && !rect;
+        const double mh = f.m_dParam[14] > 0.0 ? f.m_dParam[14] : side;
+        g.width = ql + s.cols * side + qr;
+        g.height = qb + s.rows * side + qt;
+        // Black/white reverse: the light modules of the whole area within the quiet zone.
+        const int mr = bw ? int(std::ceil(qt / side - 1e-9)) : 0, ml = bw ? int(std::ceil(ql / side - 1e-9)) : 0;
+        const int mri = bw ? int(std::ceil(qr / side - 1e-9)) : 0, mb = bw ? int(std::ceil(qb / side - 1e-9)) : 0;
+        auto darkAt = [&](int r, int c) {
+            const bool in = r >= 0 && c >= 0 && r < s.rows && c < s.cols;
+            const bool d = in && s.At(r, c);
+            return bw ? !d : d;
+        };
+        for (int r = -mr; r < s.rows + mb; ++r) {
+            const double y0 = qb + (s.rows - 1 - r) * side;
+            for (int c = -ml; c < s.cols + mri;) {
+                if (!darkAt(r, c)) {
+                    ++c;
+                    continue;
+                }
+                int k = 1;
+                while (c + k < s.cols + mri && darkAt(r, c + k))
+                    ++k;
+                for (int i = 0; i < k; ++i) {
+                    const double x0 = ql + (c + i) * side, cx = x0 + side / 2.0, cy = y0 + side / 2.0;
+                    if (point) {
+                        const int n = std::clamp(f.m_nPointCount, 1, 5);
+                        for (int p = 0; p < n; ++p)
+                            g.points.push_back({cx, y0 + side * (p + 0.5) / n});
+                    } else if (circle) {
+                        std::vector<Pt2d> poly;
+                        for (int a = 0; a <= 24; ++a) {
+                            const double t = 2.0 * std::numbers::pi * (a % 24) / 24.0;
+                            poly.push_back({cx + mh / 2.0 * std::cos(t), cy + mh / 2.0 * std::sin(t)});
+                        }
+                        g.outlines.push_back(std::move(poly));
+                    } else if (rect) {
+                        AddRect(g, x0, cy - mh / 2.0, x0 + side, cy + mh / 2.0);
+                    }
+                    if (!point && !circle && !rect && !f.m_nInterHatch)
+                        FillRect(g, f, x0, y0, x0 + side, y0 + side);
+                }
+                if (!point && !circle && !rect) {
+                    AddRect(g, ql + c * side, y0, ql + (c + k) * side, y0 + side);
+                    if (f.m_nInterHatch)
+                        FillRect(g, f, ql + c * side, y0, ql + (c + k) * side, y0 + side);
+                }
+                c += k;
+            }
+        }
+    }
+
+    // Reverse mirrors; fixed size scales to the fixed width and height.
+    double sx = 1.0, sy = 1.0;
+    if (f.m_nFixedSize && f.m_dExtra[1] > 0.0 && f.m_dExtra[2] > 0.0 && g.width > 0.0 && g.height > 0.0) {
+        sx = f.m_dExtra[1] / g.width;
+        sy = f.m_dExtra[2] / g.height;
+    }
+    const bool mirror = f.Flag(BCF_REVERSE);
+    auto map = [&](Pt2d& p) {
+        p.x = (mirror ? g.width - p.x : p.x) * sx;
+        p.y *= sy;
+    };
+    for (auto& run : g.outlines)
+        for (Pt2d& p : run)
+            map(p);
+    for (auto& run : g.lines)
+        for (Pt2d& p : run)
+            map(p);
+    for (Pt2d& p : g.points)
+        map(p);
+    g.width *= sx;
+    g.height *= sy;
+    return true;
+}
+
+int CBarCodeFont::IsValid(const QString& text) const
+{
+    BarCodeSymbol s;
+    return EncodeBarCode(*this, text.trimmed(), s) ? 1 : 0;
+}
+
+int CBarCodeCoder::IsValid(const QString& text) const { return CBarCodeFont::IsValid(text); }
+
+void NormaliseBarCode(CBarCodeFont& f)
+{
+    f.m_nParam[0] = std::clamp(f.m_nParam[0], 3, 90);
+    f.m_nParam[1] = std::clamp(f.m_nParam[1], 3, 90);
+    f.m_nPointCount = std::clamp(f.m_nPointCount, 1, 5);
+    static const int pages[] = {0, 1252, 28591, 932, 949, 936, 950, 65001};
+    if (std::find(std::begin(pages), std::end(pages), f.m_nCodePage) == std::end(pages))
+        f.m_nCodePage = 65001;
+    if (f.Flag(BCF_RECTMODE))
+        f.SetFlag(BCF_CIRCLEMODE | BCF_POINTMODE, false);
+    else if (f.Flag(BCF_CIRCLEMODE))
+        f.SetFlag(BCF_POINTMODE, false);
+}
+
+namespace {
+
+// Every value of the record by name; the step-stored ones and the rest alike.
+template <typename Fn>
+void ForEachValue(CBarCodeFont& f, Fn&& fn)
+{
+        for (int i = 0; i < 16; ++i)
+        fn(QStringLiteral("d%1").arg(i), static_cast<int*>(nullptr), &f.m_dParam[i]);
+    for (int i = 0; i < 4; ++i) {
+        fn(QStringLiteral("n%1").arg(i), &f.m_nParam[i], nullptr);
+        fn(QStringLiteral("e%1").arg(i), static_cast<int*>(nullptr), &f.m_dExtra[i]);
+    }
+    fn(QStringLiteral("h"), static_cast<int*>(nullptr), &f.m_dHeight);
+    fn(QStringLiteral("w"), static_cast<int*>(nullptr), &f.m_dWidth);
+    fn(QStringLiteral("flags"), &f.m_nFlags, nullptr);
+    fn(QStringLiteral("page"), &f.m_nCodePage, nullptr);
+    fn(QStringLiteral("points"), &f.m_nPointCount, nullptr);
+    fn(QStringLiteral("interhatch"), &f.m_nInterHatch, nullptr);
+    fn(QStringLiteral("fixed"), &f.m_nFixedSize, nullptr);
+    fn(QStringLiteral("delcentre"), &f.m_nDelCenter, nullptr);
+    fn(QStringLiteral("delcount0"), &f.m_nDelCount[0], nullptr);
+    fn(QStringLiteral("delcount1"), &f.m_nDelCount[1], nullptr);
+    fn(QStringLiteral("textpen"), &f.m_nTextPen, nullptr);
+    fn(QStringLiteral("usertext"), &f.m_nUserText, nullptr);
+    fn(QStringLiteral("textfixed"), &f.m_nTextFixed, nullptr);
+    fn(QStringLiteral("contour"), &f.m_nContour, nullptr);
+    fn(QStringLiteral("th"), static_cast<int*>(nullptr), &f.m_dTextHeight);
+    fn(QStringLiteral("tw"), static_cast<int*>(nullptr), &f.m_dTextWidth);
+    fn(QStringLiteral("tx"), static_cast<int*>(nullptr), &f.m_dTextX);
+    fn(QStringLiteral("ty"), static_cast<int*>(nullptr), &f.m_dTextY);
+    fn(QStringLiteral("ts"), static_cast<int*>(nullptr), &f.m_dTextSpace);
+    fn(QStringLiteral("tfw"), static_cast<int*>(nullptr), &f.m_dTextFixedW);
+    fn(QStringLiteral("tfh"), static_cast<int*>(nullptr), &f.m_dTextFixedH);
+}
+
+}  // namespace
+
+QString BarCodeToText(const CBarCodeFont& f)
+{
+    QStringList parts;
+    CBarCodeFont& m = const_cast<CBarCodeFont&>(f);   // read only: ForEachValue serves both ways
+    parts << QStringLiteral("type=%1").arg(f.m_nType);
+    ForEachValue(m, [&](const QString& key, int* n, double* d) {
+        parts << key + u'=' + (n ? QString::number(*n) : QString::number(*d, 'g', 17));
+    });
+    auto str = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
+    parts << QStringLiteral("name=") + str(f.GetFontName()) << QStringLiteral("format=") + str(f.GetFormat())
+          << QStringLiteral("font=") + str(f.GetTextFontName()) << QStringLiteral("user=") + str(f.GetUserText());
+    return parts.join(u';');
+}
+
+void BarCodeFromText(const QString& s, CBarCodeFont& f)
+{
+    std::map<QString, QString> kv;
+    for (const QString& part : s.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq > 0)
+            kv[part.left(eq)] = part.mid(eq + 1);
+    }
+    if (const auto it = kv.find(QStringLiteral("type")); it != kv.end())
+        f.m_nType = qint16(it->second.toInt());
+    ForEachValue(f, [&](const QString& key, int* n, double* d) {
+        const auto it = kv.find(key);
+        if (it == kv.end())
+            return;
+        bool ok = false;
+        if (n) {
+            const int v = it->second.toInt(&ok);
+            if (ok)
+                *n = v;
+        } else {
+            const double v = it->second.toDouble(&ok);
+            if (ok && std::isfinite(v))
+                *d = v;
+        }
+    });
+    auto str = [&](const char* key, auto set) {
+        const auto it = kv.find(QString::fromLatin1(key));
+        if (it != kv.end())
+            set(QUrl::fromPercentEncoding(it->second.toLatin1()));
+    };
+    str("name", [&](const QString& v) { f.SetFontName(v); });
+    str("format", [&](const QString& v) { f.SetFormat(v); });
+    str("font", [&](const QString& v) { f.SetTextFontName(v); });
+    str("user", [&](const QString& v) { f.SetUserText(v); });
+    NormaliseBarCode(f);
+}

@@ -1,0 +1,366 @@
+#include "platform/fennix/BarCode.h"
+#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Registry.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+#include <zint.h>
+
+namespace {
+
+CBarCodeFont Record(const char* type)
+{
+    CBarCodeFont f;
+    f.SetFontName(QString::fromLatin1(type));
+    f.m_dWidth = 1.0;
+    f.m_dHeight = 40.0;
+    for (int i = 0; i < 4; ++i)
+        f.m_dParam[i] = f.m_dParam[4 + i] = i + 1;
+    for (int i = 9; i <= 13; ++i)
+        f.m_dParam[i] = 10.0;
+    return f;
+}
+
+// Renders the dark outlines (even-odd, as a fill sees them) at px pixels per unit.
+QImage Render(const BarCodeGeometry& g, double px)
+{
+    QImage img(int(std::ceil(g.width * px)) + 2, int(std::ceil(g.height * px)) + 2, QImage::Format_Grayscale8);
+    img.fill(255);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const auto& run : g.outlines) {
+        QPolygonF poly;
+        for (const Pt2d& q : run)
+            poly << QPointF(q.x * px, (g.height - q.y) * px);
+        path.addPolygon(poly);
+    }
+    p.fillPath(path, Qt::black);
+    p.end();
+    return img;
+}
+
+std::string Decode(const QImage& img, ZXing::BarcodeFormat fmt)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(fmt);
+    hints.setTryHarder(true);
+    hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
+    const ZXing::ImageView view(img.constBits(), img.width(), img.height(), ZXing::ImageFormat::Lum, int(img.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    return r.isValid() ? r.text() : std::string("<none>");
+}
+
+}  // namespace
+
+TEST(BarCode, RoundTripsThroughADecoder)
+{
+    using F = ZXing::BarcodeFormat;
+    struct Case { const char* type; const char* text; F fmt; const char* expect; int flags; };
+    const Case cases[] = {
+        {"EAN-13", "590123412345", F::EAN13, "5901234123457", 0},
+        {"EAN-13+2", "59012341234512", F::EAN13, "5901234123457 12", 0},
+        {"EAN-13+5", "59012341234552495", F::EAN13, "5901234123457 52495", 0},
+        {"EAN-8", "9638507", F::EAN8, "96385074", 0},
+        {"EAN-8+2", "963850712", F::EAN8, "96385074 12", 0},
+        {"EAN-8+5", "963850712345", F::EAN8, "96385074 12345", 0},
+        {"UPC-A", "03600029145", F::UPCA, "036000291452", 0},
+        {"UPC-A+2", "0360002914512", F::UPCA, "036000291452 12", 0},
+        {"UPC-A+5", "0360002914512345", F::UPCA, "036000291452 12345", 0},
+        {"UPC-E", "0123456", F::UPCE, "01234565", 0},
+        {"UPC-E+2", "012345612", F::UPCE, "01234565 12", 0},
+        {"UPC-E+5", "012345612345", F::UPCE, "01234565 12345", 0},
+        {"Code 39", "TOLVEX-39", F::Code39, "TOLVEX-39", 0},
+        {"Code 93", "TOLVEX 93", F::Code93, "TOLVEX 93", 0},
+        {"Code 128A", "ABC123", F::Code128, "ABC123", 0},
+        {"Code 128B", "Abc-123", F::Code128, "Abc-123", 0},
+        {"Code 128C", "123456", F::Code128, "123456", 0},
+        {"Code 128Optimized", "Tolvex 0012345678", F::Code128, "Tolvex 0012345678", 0},
+        {"GS1-128", "[01]09501101530003", F::Code128, "0109501101530003", 0},
+        {"EAN 128A", "10ABC123", F::Code128, "10ABC123", 0},
+        {"EAN 128B", "10abc123", F::Code128, "10abc123", 0},
+        {"EAN 128C", "0109501101530003", F::Code128, "0109501101530003", 0},
+        {"ITF 25", "12345678", F::ITF, "12345678", 0},
+        {"CodaBar", "A123456B", F::Codabar, "123456", 0},
+        {"PDF417", "Tolvex PDF417", F::PDF417, "Tolvex PDF417", 0},
+        {"PDF417", "Tolvex short", F::PDF417, "Tolvex short", BCF_SHORTPDF417},
+        {"DATAMATRIX", "Tolvex matrix", F::DataMatrix, "Tolvex matrix", 0},
+        {"DATAMATRIX_GS1", "[01]09501101530003", F::DataMatrix, "0109501101530003", 0},
+        {"QRCODE", "https://example.invalid/q", F::QRCode, "https://example.invalid/q", 0},
+        {"MicroQRCODE", "12345", F::MicroQRCode, "12345", 0},
+        {"AZTECCODE", "Tolvex aztec", F::Aztec, "Tolvex aztec", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CBarCodeFont f = Record(c.type);
+        f.m_nFlags = c.flags;
+        BarCodeGeometry g;
+        ASSERT_TRUE(BuildBarCode(f, QString::fromLatin1(c.text), g));
+        EXPECT_EQ(Decode(Render(g, 3.0), c.fmt), c.expect);
+    }
+}
+
+TEST(BarCode, ModulesMatchZintOrThePattern)
+{
+    struct Case { const char* type; int symbology; const char* text; };
+    const Case cases[] = {
+        {"Code 25", BARCODE_C25IND, "0123456789"},
+        {"CHINESE-SENSIBLE CODE", BARCODE_HANXIN, "Tolvex hanxin"},
+        {"GMCODE", BARCODE_GRIDMATRIX, "Tolvex grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BarCodeSymbol s;
+        ASSERT_TRUE(EncodeBarCode(Record(c.type), QString::fromUtf8(c.text), s));
+        zint_symbol* z = ZBarcode_Create();
+        z->symbology = c.symbology;
+        z->input_mode = c.symbology == BARCODE_C25IND ? DATA_MODE : UNICODE_MODE;
+        if (c.symbology != BARCODE_C25IND)
+            z->option_1 = 1;
+        const QByteArray b = QByteArray(c.text);
+        ASSERT_LT(ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(b.data()), int(b.size())), ZINT_ERROR);
+        ASSERT_EQ(s.cols, z->width);
+        for (int r = 0; r < s.rows; ++r)
+            for (int x = 0; x < s.cols; ++x)
+                ASSERT_EQ(s.At(r, x), ((z->encoded_data[r][x >> 3] >> (x & 7)) & 1) != 0) << r << "," << x;
+        ZBarcode_Delete(z);
+    }
+    CBarCodeFont user = Record("USER DEFINE");
+    user.m_nParam[0] = 3;
+    user.m_nParam[1] = 4;
+    BarCodeSymbol s;
+    ASSERT_TRUE(EncodeBarCode(user, QStringLiteral("1001 0110\n1111"), s));
+    EXPECT_EQ(s.dark, (std::vector<unsigned char>{1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1}));
+}
+
+TEST(BarCode, ValidityByType)
+{
+    struct Case { const char* type; const char* text; bool valid; int cols = 0; int page = 0; int flags = 0; };
+    const Case cases[] = {
+        {"EAN-13", "590123412345", true},
+        {"EAN-13", "5901234123457", true},      // with its right check digit
+        {"EAN-13", "5901234123450", false},     // with a wrong one
+        {"EAN-13", "12345", false},             // zint would pad it; the type has a length
+        {"EAN-13+5", "59012341234512", false},
+        {"EAN-8", "9638507", true},
+        {"UPC-A", "0360002914", false},
+        {"Code 39", "abc", false},
+        {"Code 128A", "abc", false},
+        {"Code 128B", "abc", true},
+        {"Code 128C", "12A4", false},
+        {"Code 128C", "12345", true},
+        {"EAN 128A", "\t1", true},
+        {"EAN 128C", "[01]12", false},
+        {"ITF 25", "12A4", false},
+        {"CodaBar", "A12B", true},
+        {"GS1-128", "0109501101530003", false},  // no application identifier
+        {"PDF417", "text", true, 30},
+        {"PDF417", "text", false, 31},
+        {"QRCODE", "Grüße", true, 0, 28591},
+        {"QRCODE", "汉", false, 0, 28591},      // not in Latin-1
+        {"QRCODE", "汉", true, 0, 65001},
+        {"Code 39", "~d065", false},             // escapes only when asked
+        {"QRCODE", "~d065~~", true, 0, 0, BCF_TILDE},
+        {"QRCODE", "~x", false, 0, 0, BCF_TILDE},
+        {"USER DEFINE", "10101010", false},      // 3 x 3 wants nine
+        {"USER DEFINE", "101010102", false},
+        {"USER DEFINE", "101010101", true},
+        {"NOT A TYPE", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text);
+        CBarCodeFont f = Record(c.type);
+        f.m_nParam[0] = 3;
+        f.m_nParam[1] = c.cols ? c.cols : 3;
+        f.m_nCodePage = c.page;
+        f.m_nFlags = c.flags;
+        CBarCodeCoder coder;
+        static_cast<CBarCodeFont&>(coder) = f;
+        EXPECT_EQ(coder.Copy()->IsValid(QString::fromUtf8(c.text)) != 0, c.valid);
+    }
+}
+
+TEST(BarCode, TypeTableAndLists)
+{
+    ASSERT_EQ(BarCodeTypes().size(), 34u);
+    EXPECT_STREQ(FindBarCodeType("DATAMATRIX_GS1")->helpKey, FindBarCodeType("DATAMATRIX")->helpKey);
+    EXPECT_EQ(FindBarCodeType("DATAMATRIX_GS1")->picture, 5017);
+    EXPECT_FALSE(FindBarCodeType("Code 39")->matrix);
+    EXPECT_TRUE(FindBarCodeType("USER DEFINE")->matrix);
+    struct Sizes { const char* type; int count; const char* first; const char* last; };
+    const Sizes sizes[] = {
+        {"DATAMATRIX", 30, "10 x 10", "16 x 48"}, {"QRCODE", 40, "Version1(21x21)", "Version40(177x177)"},
+        {"MicroQRCODE", 4, "M1(11x11)", "M4(17x17)"}, {"CHINESE-SENSIBLE CODE", 84, "Version1(23x23)", "Version84(189x189)"},
+        {"GMCODE", 13, "Version1(18x18)", "Version13(162x162)"}, {"AZTECCODE", 36, "1(15x15)", "32(151x151)"},
+    };
+    for (const Sizes& s : sizes) {
+        const QStringList l = BarCodeSizes(s.type);
+        ASSERT_EQ(l.size(), s.count) << s.type;
+        EXPECT_EQ(l.front(), s.first);
+        EXPECT_EQ(l.back(), s.last);
+    }
+    EXPECT_EQ(BarCodeSizes("AZTECCODE")[4], "1(19x19)");
+    EXPECT_TRUE(BarCodeSizes("Code 39").isEmpty());
+    EXPECT_EQ(BarCodeLevels("QRCODE"), (QStringList{"L", "M", "Q", "H"}));
+    EXPECT_EQ(BarCodeLevels("AZTECCODE").size(), 100);
+    EXPECT_EQ(BarCodeLevels("PDF417").size(), 9);
+}
+
+TEST(BarCode, RecordSurvivesItsTextForm)
+{
+    CBarCodeFont f = Record("QRCODE");
+    f.m_nParam[2] = 2;
+    f.m_nCodePage = 932;
+    f.m_dTextX = -1.5;
+    f.SetTextFontName(QStringLiteral("Sans;a=b%"));
+    f.SetUserText(QStringLiteral("#?"));
+    CBarCodeFont back;
+    BarCodeFromText(BarCodeToText(f), back);
+    back.m_nParam[0] = f.m_nParam[0];   // rows and columns are normalised on load
+    back.m_nParam[1] = f.m_nParam[1];
+    EXPECT_TRUE(back == f);
+}
+
+TEST(BarCode, GeometryFollowsTheRecord)
+{
+    // Code 128 start is 2 1 1 4 1 2: bars of scale 2, 1, 1 and spaces of scale 1, 4, 2.
+    CBarCodeFont f = Record("Code 128B");
+    f.m_dWidth = 0.5;
+    f.m_dHeight = 8.0;
+    for (int i = 9; i <= 13; ++i)
+        f.m_dParam[i] = 0.0;
+    f.m_dParam[10] = 3.0;   // left quiet zone
+    f.m_dParam[13] = 1.0;   // bottom
+    f.m_dParam[1] = 1.5;    // bar scale 2
+    BarCodeGeometry g;
+    ASSERT_TRUE(BuildBarCode(f, "A", g));
+    ASSERT_GE(g.outlines.size(), 3u);
+    EXPECT_DOUBLE_EQ(g.outlines[0][0].x, 3.0);
+    EXPECT_DOUBLE_EQ(g.outlines[0][1].x, 3.0 + 0.75);          // scale 1.5 x 0.5
+    EXPECT_DOUBLE_EQ(g.outlines[0][0].y, 1.0);
+    EXPECT_DOUBLE_EQ(g.outlines[0][2].y, 9.0);
+    EXPECT_DOUBLE_EQ(g.outlines[1][0].x, 3.75 + 0.5);         // after a space of scale 1
+    const double width = g.width;
+
+    // Reverse mirrors within the same width.
+    f.SetFlag(BCF_REVERSE, true);
+    BarCodeGeometry m;
+    ASSERT_TRUE(BuildBarCode(f, "A", m));
+    EXPECT_DOUBLE_EQ(m.width, width);
+    EXPECT_DOUBLE_EQ(m.outlines[0][0].x, width - 3.0);
+
+    // Fixed size scales to the fixed box.
+    f.SetFlag(BCF_REVERSE, false);
+    f.m_nFixedSize = 1;
+    f.m_dExtra[1] = 2 * width;
+    f.m_dExtra[2] = 18.0;
+    ASSERT_TRUE(BuildBarCode(f, "A", m));
+    EXPECT_DOUBLE_EQ(m.width, 2 * width);
+    EXPECT_DOUBLE_EQ(m.height, 18.0);
+    EXPECT_DOUBLE_EQ(m.outlines[0][0].x, 6.0);
+
+    // Fill lines at the line distance, inset half the beam.
+    f.m_nFixedSize = 0;
+    f.m_dParam[15] = 1.0;
+    f.m_dExtra[0] = 0.2;
+    ASSERT_TRUE(BuildBarCode(f, "A", m));
+    ASSERT_FALSE(m.lines.empty());
+    EXPECT_DOUBLE_EQ(m.lines[0][0].x, 3.1);
+    EXPECT_DOUBLE_EQ(m.lines[0][1].x, 3.75 - 0.1);
+    EXPECT_DOUBLE_EQ(m.lines[0][0].y, 1.1);
+    EXPECT_EQ(m.lines.size() % 8, 0u);   // 1.1 to 8.9 by 1: eight lines a bar
+}
+
+TEST(BarCode, MatrixModuleShapesAndReverse)
+{
+    CBarCodeFont f = Record("USER DEFINE");
+    f.m_nParam[0] = f.m_nParam[1] = 3;
+    for (int i = 9; i <= 13; ++i)
+        f.m_dParam[i] = 1.0;   // one module of quiet zone all round
+    const QString text = QStringLiteral("110000001");
+    BarCodeGeometry g;
+    ASSERT_TRUE(BuildBarCode(f, text, g));
+    ASSERT_EQ(g.outlines.size(), 2u);   // a run of two and one module
+    EXPECT_DOUBLE_EQ(g.outlines[0][1].x - g.outlines[0][0].x, 2.0);
+    EXPECT_DOUBLE_EQ(g.outlines[0][0].y, 3.0);   // row 0 at the top
+
+    f.SetFlag(BCF_BWREVERSE, true);
+    ASSERT_TRUE(BuildBarCode(f, text, g));
+    double dark = 0.0;
+    for (const auto& o : g.outlines)
+        dark += (o[1].x - o[0].x) * (o[2].y - o[1].y);
+    EXPECT_DOUBLE_EQ(dark, 25.0 - 3.0);   // the 5 x 5 area less the three dark modules
+
+    f.m_nFlags = BCF_CIRCLEMODE | BCF_POINTMODE;
+    f.m_dParam[14] = 0.8;
+    ASSERT_TRUE(BuildBarCode(f, text, g));
+    ASSERT_EQ(g.outlines.size(), 3u);
+    EXPECT_NEAR(g.outlines[0][0].x - 1.5, 0.4, 1e-12);   // circle of diameter 0.8 about the centre
+    EXPECT_TRUE(g.points.empty());
+
+    f.m_nFlags = BCF_POINTMODE;
+    f.m_nPointCount = 2;
+    ASSERT_TRUE(BuildBarCode(f, text, g));
+    EXPECT_TRUE(g.outlines.empty());
+    EXPECT_EQ(g.points.size(), 6u);
+}
+
+TEST(BarCode, BarcodeTextBuildsItsChildrenFromItsRecord)
+{
+    CFontMgr fm(FONTATTR_BARCODE);
+    ASSERT_EQ(fm.Create(QString(), false), 34);
+    EXPECT_EQ(fm.GetFontCount(FONTATTR_BARCODE), 34);
+    ASSERT_NE(fm.GetBarCodeFont(QStringLiteral("QRCODE")), nullptr);
+    EXPECT_EQ(fm.GetBarCodeFont(QStringLiteral("Sans")), nullptr);
+    gf_SetFontMgr(&fm);
+    CEntSuperText t;
+    t.m_font.m_nFontID = fm.GetFontID(QStringLiteral("Code 39"));
+    t.m_ptPos = Pt2d(5.0, 7.0);
+    CBarCodeFont f = Record("Code 39");
+    f.m_dParam[10] = f.m_dParam[13] = 0.0;
+    t.m_strBarCodeFont = BarCodeToText(f);
+    t.m_strText = QStringLiteral("AB");
+    const int made = t.RebuildAllStrCurve();
+    EXPECT_GT(made, 10);
+    ASSERT_NE(t.GetFirstCopyGroup(), nullptr);
+    EXPECT_DOUBLE_EQ(t.GetFirstCopyGroup()->GetBox().x1, 5.0);
+    EXPECT_DOUBLE_EQ(t.GetFirstCopyGroup()->GetBox().y1, 7.0);
+    // A text the type refuses keeps the bars there are.
+    t.m_strText = QStringLiteral("ab");
+    EXPECT_EQ(t.RebuildAllStrCurve(), 0);
+    EXPECT_EQ(t.GetFirstCopyGroup()->GetChildCnt(), made);
+    gf_SetFontMgr(nullptr);
+}
+
+TEST(BarCode, Code128KindsKeepTheirSubset)
+{
+    // Start A, B, C are 211412, 211214, 211232; FNC1 (411131) follows for the EAN kinds.
+    struct Case { const char* type; const char* text; const char* head; };
+    const Case cases[] = {
+        {"Code 128A", "12", "211412"}, {"Code 128B", "12", "211214"}, {"Code 128C", "12", "211232"},
+        {"EAN 128A", "12", "211412411131"}, {"EAN 128C", "123", "211232411131"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BarCodeSymbol s;
+        ASSERT_TRUE(EncodeBarCode(Record(c.type), c.text, s));
+        std::string widths;
+        for (int x = 0; x < s.cols;) {
+            int k = 1;
+            while (x + k < s.cols && s.At(0, x + k) == s.At(0, x))
+                ++k;
+            widths += char('0' + k);
+            x += k;
+        }
+        EXPECT_EQ(widths.substr(0, strlen(c.head)), c.head);
+        // "123" in C: 01 23 after the leading zero, so two symbols + check + stop.
+        if (std::string(c.type) == "EAN 128C")
+            EXPECT_EQ(s.cols, 11 * 5 + 13);
+    }
+}
