@@ -55,7 +55,7 @@ int CPlugMgr::LoadAllPlug(const QString& folder, CCmdMgr* cmds)
     ini.ReadFile();
     const auto states = ini.GetKeyValues(STATE_SECTION);
 
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*\\.(plg|so)$"));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+\\.(plg|so)$"));
     const QStringList names = dir.entryList({QStringLiteral("*.plg"), QStringLiteral("*.so")},
                                             QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     const QString canonFolder = QFileInfo(m_strFolder).canonicalFilePath();
@@ -80,6 +80,13 @@ bool CPlugMgr::LoadPlug(const QString& path, CCmdMgr* cmds, const QList<std::pai
     if (!lib->load()) {
         m_errors << gf_Str(QStringLiteral("PLUG_NOLOAD"), QStringLiteral("Plug-in %1 refused: %2"))
                         .arg(fileName, lib->errorString());
+        return false;
+    }
+    // QLibrary tries other spellings of a name it cannot load: only the file checked counts.
+    if (QFileInfo(lib->fileName()).canonicalFilePath() != QFileInfo(path).canonicalFilePath()) {
+        m_errors << gf_Str(QStringLiteral("PLUG_NOLOAD"), QStringLiteral("Plug-in %1 refused: %2"))
+                        .arg(fileName, lib->fileName());
+        lib->unload();
         return false;
     }
     auto abi = reinterpret_cast<PlugAbiFunc>(lib->resolve(TOLVEX_PLUG_ABI_SYMBOL));

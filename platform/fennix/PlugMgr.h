@@ -5,7 +5,7 @@
 // plug-in found, in load order. The system-parameter dialog reads the records and writes their
 // enabled flags; the flags are kept in "plug.ini" of the folder and honoured at the next start.
 //
-// Only files named like "Name.plg" or "Name.so" directly in the folder are opened; a library
+// Only files named like "Name.plg" or "Name.so" (one dot) directly in the folder are opened; a library
 // without the entry point or with another ABI number is refused with a message and not listed.
 // A listed plug-in that is incompatible, reports itself disabled or is switched off adds no
 // command. Command index i (id 41000 + i) counts over all plug-ins in load order.
