@@ -140,7 +140,8 @@ bool CPlugMgr::LoadPlug(const QString& path, CCmdMgr* cmds, const QList<std::pai
 
     const int plugIndex = GetPlugCount();
     if (rec.m_bEnabled == 1) {
-        for (int i = 0; GetPlugCmdCount() < MAX_PLUG_CMDS; ++i) {
+        // Bounded by the indices too: a plug-in whose commands are all refused still ends.
+        for (int i = 0; i < MAX_PLUG_CMDS && GetPlugCmdCount() < MAX_PLUG_CMDS; ++i) {
             auto info = std::make_unique<tagPlugCmdInfo>();
             block = {};
             block.nCode = PLUGREQ_COMMAND;

@@ -105,6 +105,16 @@ TEST_F(PlugMgrTest, CommandsCountOverAllPluginsAndRunThroughTheCommandManager)
     mgr.reset();
 }
 
+TEST_F(PlugMgrTest, APluginWhoseCommandsAreRefusedStillEnds)
+{
+    Put("plug_endless", "Endless.plg");
+    auto cmds = std::make_unique<CCmdMgr>(nullptr);
+    auto mgr = std::make_unique<CPlugMgr>();
+    EXPECT_EQ(mgr->LoadAllPlug(plug, cmds.get()), 1);
+    cmds.reset();
+    mgr.reset();
+}
+
 TEST_F(PlugMgrTest, EnabledStatesPersistInTheFolder)
 {
     Put("plug_two", "A_Two.plg");

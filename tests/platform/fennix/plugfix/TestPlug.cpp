@@ -10,6 +10,7 @@
 #define KIND_INCOMPATIBLE 3
 #define KIND_UNUSABLE 4
 #define KIND_TWO 5
+#define KIND_ENDLESS 6   // a command for every index, all of one name
 
 namespace {
 
@@ -59,11 +60,12 @@ extern "C" Q_DECL_EXPORT qint32 Tolvex2PlugMain(tagPlugBlock* b)
         b->nResult = TEST_PLUG_KIND == KIND_UNUSABLE ? 0 : 1;
         return 0;
     case PLUGREQ_COMMAND: {
-        const int count = TEST_PLUG_KIND == KIND_TWO ? 2 : 1;
+        const int count = TEST_PLUG_KIND == KIND_TWO ? 2 : TEST_PLUG_KIND == KIND_ENDLESS ? 1 << 30 : 1;
         if (b->nResult >= count)
             return 0;
         auto* info = static_cast<tagPlugCmdInfo*>(b->pData);
-        info->pCmd = new CTestPlugCmd(QStringLiteral("TESTPLUG%1").arg(b->nResult));
+        const int suffix = TEST_PLUG_KIND == KIND_ENDLESS ? 99 : b->nResult;
+        info->pCmd = new CTestPlugCmd(QStringLiteral("TESTPLUG%1").arg(suffix));
         Copy(b->nResult == 0 ? u"First" : u"Second", info->menuText);
         Copy(b->nResult == 0 ? u"&Extras" : u"&Edit", info->parentText);
         return 0;
