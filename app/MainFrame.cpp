@@ -124,6 +124,7 @@ int CMainFrame::OnCreate()
     setCentralWidget(m_pView);
     if (m_pView->OnCreate() != 0)
         return -1;
+    m_pMenuRouter->AddPlugMenus(menuBar());
 
     if (!CreateToolBars())
         return -1;

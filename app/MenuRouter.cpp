@@ -4,6 +4,7 @@
 #include "app/TolvexView.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Language.h"
+#include "platform/fennix/PlugMgr.h"
 #include "platform/fennix/Registry.h"
 
 #include <QAction>
@@ -244,10 +245,34 @@ void CMenuRouter::BuildMenus(QMenuBar* bar)
     fill(popup(modify, "CURVEEDIT", "Curve edit"), ROWS(CURVEEDIT_ROWS));
     fill(popup(modify, "ALIGN", "Align"), ROWS(ALIGN_ROWS));
     fill(popup(bar, "MENU_VIEW", "&View"), ROWS(VIEW_ROWS));
-    fill(popup(bar, "MENU_HELP", "Help"), ROWS(HELP_ROWS));
+    QMenu* help = popup(bar, "MENU_HELP", "Help");
+    fill(help, ROWS(HELP_ROWS));
+    m_pHelpMenuAction = help->menuAction();
 #undef ROWS
     for (const MenuRow& row : BUTTON_ROWS)
         NewAction(row.id, QString::fromLatin1(row.english));
+}
+
+void CMenuRouter::AddPlugMenus(QMenuBar* bar)
+{
+    const CPlugMgr* plugs = gf_GetPlugMgr();
+    if (!plugs || !bar)
+        return;
+    const auto plain = [](QString text) { return text.remove(QLatin1Char('&')).trimmed(); };
+    for (int i = 0; i < plugs->GetPlugCmdCount() && i < CPlugMgr::MAX_PLUG_CMDS; ++i) {
+        const PlugCommand* cmd = plugs->GetPlugCommand(i);
+        QMenu* parent = nullptr;
+        for (QAction* top : bar->actions())
+            if (top->menu() && plain(top->text()) == plain(cmd->strParentText))
+                parent = top->menu();
+        if (!parent) {
+            parent = new QMenu(cmd->strParentText, bar);
+            bar->insertMenu(m_pHelpMenuAction, parent);
+            connect(parent, &QMenu::aboutToShow, this, &CMenuRouter::UpdateAll);
+            connect(parent, &QMenu::hovered, m_pFrame, &CMainFrame::OnMenuHighlight);
+        }
+        parent->addAction(NewAction(CTolvexView::PLUG_CMD_FIRST + i, cmd->strMenuText));
+    }
 }
 
 bool CMenuRouter::UpdateCmdUI(CCmdUI* pCmdUI)

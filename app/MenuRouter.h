@@ -28,6 +28,10 @@ public:
     // Builds the actions and the frame's menu bar (captions in the current language).
     void BuildMenus(QMenuBar* bar);
 
+    // The plug-ins' commands (ids 41000 + index), each under the top-level menu that its parent
+    // text names (compared without '&'), made before Help when missing.
+    void AddPlugMenus(QMenuBar* bar);
+
     // The action of a command id (a menu's or a toolbar button's), null when none.
     QAction* GetAction(int id) const;
     static int GetActionId(const QAction* action);
@@ -57,4 +61,5 @@ private:
     QHash<int, QAction*> m_actions;      // the first action of each id
     std::vector<QAction*> m_allActions;  // every action, a command in two menus has two
     bool m_bUpdateQueued = false;
+    QAction* m_pHelpMenuAction = nullptr;   // the plug-ins' menus go before it
 };

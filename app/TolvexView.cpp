@@ -21,6 +21,7 @@
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
+#include "platform/fennix/PlugMgr.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/QIniFile.h"
@@ -280,8 +281,14 @@ int CTolvexView::OnCreate()
     m_pCmdMgr->Run(QStringLiteral("PICK"), 0, 0);
 
     // Seam: the menu captions (SetMenuTexts) are set here once the menu exists.
-    // Seam: the plug-in manager (CPlugMgr) is created, loads every plug-in and is registered
-    // (gf_SetPlugMgr) here, after every built-in command, once it exists.
+    // The plug-ins come after every built-in command, so none can take a built-in name.
+    m_pPlugMgr = new (std::nothrow) CPlugMgr;
+    if (m_pPlugMgr) {
+        m_pPlugMgr->LoadAllPlug(gf_GetPlugPath(), m_pCmdMgr);
+        gf_SetPlugMgr(m_pPlugMgr);
+        if (const QStringList errors = m_pPlugMgr->GetLoadErrors(); !errors.isEmpty())
+            MessageBox(this, errors.join(QLatin1Char('\n')));
+    }
 
     if (!cfg || cfg->m_bShowRuler)
         ShowRuler();
@@ -320,7 +327,13 @@ void CTolvexView::OnDestroy()
         m_pCmdMgr = nullptr;
         gf_SetCmdMgr(nullptr);
     }
-    // Seam: the plug-in manager is deleted here (gf_SetPlugMgr(nullptr)).
+    // After the command manager: the plug-ins' commands are gone before their libraries unload.
+    if (m_pPlugMgr) {
+        m_pPlugMgr->SaveStates();
+        gf_SetPlugMgr(nullptr);
+        delete m_pPlugMgr;
+        m_pPlugMgr = nullptr;
+    }
     if (m_pDrawDC) {
         delete m_pDrawDC;
         m_pDrawDC = nullptr;
@@ -938,15 +951,14 @@ void CTolvexView::OnPlugCommand(int id)
 {
     if (id < PLUG_CMD_FIRST || id > PLUG_CMD_LAST || !gf_GetPlugMgr())
         return;
-    // Seam: CPlugMgr::RunPlugCommand(id - PLUG_CMD_FIRST) once the plug-in manager exists.
+    gf_GetPlugMgr()->RunPlugCommand(id - PLUG_CMD_FIRST);
 }
 
 void CTolvexView::OnUpdatePlugCommand(CCmdUI* pCmdUI)
 {
     if (!pCmdUI || !gf_GetPlugMgr())
         return;
-    // Seam: Enable(CPlugMgr::IsEnabledPlugCommand(m_nID - PLUG_CMD_FIRST)) once the plug-in
-    // manager exists.
+    pCmdUI->Enable(gf_GetPlugMgr()->IsEnabledPlugCommand(int(pCmdUI->m_nID) - PLUG_CMD_FIRST));
 }
 
 void CTolvexView::UpdateSnapStatus()

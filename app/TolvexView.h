@@ -18,6 +18,7 @@ class CFennix;
 class CPrintLayout;
 class QPrinter;
 class CFontMgr;
+class CPlugMgr;
 class CUndoMgr;
 
 // The one view of the document. It owns the per-view services (drawing context, data manager,
@@ -156,6 +157,7 @@ private:
     CCmdMgr* m_pCmdMgr = nullptr;
     CUndoMgr* m_pUndoMgr = nullptr;
     CFontMgr* m_pFontMgr = nullptr;
+    CPlugMgr* m_pPlugMgr = nullptr;
     CDrawDC* m_pDrawDC = nullptr;
     double m_dCamOffsetX = 0.0;
     double m_dCamOffsetY = 0.0;

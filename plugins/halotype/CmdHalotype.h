@@ -1,0 +1,14 @@
+#pragma once
+
+// The plug-in's one command: runs the ring dialog as the window that owns marking.
+
+#include "platform/fennix/Command.h"
+
+class CCmdHalotype : public CCommand
+{
+public:
+    CCmdHalotype();
+    // False without a current board or for a sub-command other than 0 (or below).
+    bool IsEnable(int nSubCmd) const override;
+    void Run(int nSubCmd, quintptr dwParam) override;
+};

@@ -1,0 +1,96 @@
+#include "plugins/halotype/RingParam.h"
+
+#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString SECTION = QStringLiteral("RINGPARAM");
+
+struct Key
+{
+    const char* name;
+    double CRingParam::*member;
+};
+
+// Reading order; writing puts the current ring before the standard one.
+constexpr Key READ_KEYS[] = {
+    {"m_dStdRingDiameter", &CRingParam::m_dStdRingDiameter}, {"m_dStdRingHeight", &CRingParam::m_dStdRingHeight},
+    {"m_dStdRingL", &CRingParam::m_dStdRingL},               {"m_dStdRingAngle", &CRingParam::m_dStdRingAngle},
+    {"m_dRingDiameter", &CRingParam::m_dRingDiameter},       {"m_dRingHeight", &CRingParam::m_dRingHeight},
+    {"m_dRingL", &CRingParam::m_dRingL},                     {"m_dRingAngle", &CRingParam::m_dRingAngle},
+    {"m_dBaseHeight", &CRingParam::m_dBaseHeight},           {"m_dFocusLength", &CRingParam::m_dFocusLength},
+};
+constexpr Key WRITE_KEYS[] = {
+    {"m_dRingDiameter", &CRingParam::m_dRingDiameter},       {"m_dRingHeight", &CRingParam::m_dRingHeight},
+    {"m_dRingL", &CRingParam::m_dRingL},                     {"m_dRingAngle", &CRingParam::m_dRingAngle},
+    {"m_dStdRingDiameter", &CRingParam::m_dStdRingDiameter}, {"m_dStdRingHeight", &CRingParam::m_dStdRingHeight},
+    {"m_dStdRingL", &CRingParam::m_dStdRingL},               {"m_dStdRingAngle", &CRingParam::m_dStdRingAngle},
+    {"m_dBaseHeight", &CRingParam::m_dBaseHeight},           {"m_dFocusLength", &CRingParam::m_dFocusLength},
+};
+constexpr Key DIST_KEYS[] = {
+    {"DISTRX", &CRingParam::m_dDistRX},
+    {"DISTRY", &CRingParam::m_dDistRY},
+    {"TRAPEX", &CRingParam::m_dTrapeX},
+};
+
+} // namespace
+
+QString CRingParam::FileName()
+{
+    return gf_GetPlugPath() + QStringLiteral("ring.par");
+}
+
+void CRingParam::Load(const QString& path)
+{
+    CQIniFile ini(path);
+    ini.ReadFile();
+    const auto read = [&](const Key& k) {
+        const QString text = ini.GetValue(SECTION, QString::fromLatin1(k.name)).trimmed();
+        if (!text.isEmpty())
+            this->*k.member = text.toDouble();
+    };
+    for (const Key& k : READ_KEYS)
+        read(k);
+    for (const Key& k : DIST_KEYS)
+        read(k);
+}
+
+bool CRingParam::Save(const QString& path) const
+{
+    CQIniFile ini(path);
+    ini.ReadFile();
+    for (const Key& k : WRITE_KEYS)
+        ini.SetValueF(SECTION, QString::fromLatin1(k.name), this->*k.member, 1);
+    return ini.WriteFile() != 0;
+}
+
+bool CRingParam::SaveDistortion(const QString& path) const
+{
+    CQIniFile ini(path);
+    ini.ReadFile();
+    for (const Key& k : DIST_KEYS)
+        ini.SetValueF(SECTION, QString::fromLatin1(k.name), this->*k.member, 1);
+    return ini.WriteFile() != 0;
+}
+
+void CRingParam::ApplyWorkArea(CTolvexCfg* cfg) const
+{
+    if (!cfg)
+        return;
+    cfg->m_dWorkAreaWidth = m_dRingDiameter * 3.14159265359;
+    cfg->m_dWorkAreaHeight = m_dRingHeight;
+    cfg->m_dWorkAreaLeft = cfg->m_dWorkAreaWidth * -0.5;
+    cfg->m_dWorkAreaBottom = cfg->m_dWorkAreaHeight * -0.5;
+}
+
+double CRingParam::LimitDistortion(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return std::clamp(value, -0.2, 0.2);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The ring geometry and the operator's distortion additions, kept in "ring.par" ([RINGPARAM]).
+// Writers read the whole file first, so keys they do not own (the warning's choice, the
+// distortion keys) survive.
+
+#include <QString>
+
+class CTolvexCfg;
+
+struct CRingParam
+{
+    double m_dRingDiameter = 18;
+    double m_dRingHeight = 8;
+    double m_dRingL = 50;
+    double m_dRingAngle = 0;
+    double m_dStdRingDiameter = 18;
+    double m_dStdRingHeight = 8;
+    double m_dStdRingL = 50;
+    double m_dStdRingAngle = 0;
+    double m_dBaseHeight = 200;
+    double m_dFocusLength = 100;
+    double m_dDistRX = 0;
+    double m_dDistRY = 0;
+    double m_dTrapeX = 0;
+
+    static QString FileName();   // gf_GetPlugPath() + "ring.par"
+
+    // Missing or empty keys leave the members as they are.
+    void Load(const QString& path);
+    // The ten geometry keys; false when the file cannot be written.
+    bool Save(const QString& path) const;
+    // The three distortion keys; false when the file cannot be written.
+    bool SaveDistortion(const QString& path) const;
+    // The unrolled ring, centred on the origin.
+    void ApplyWorkArea(CTolvexCfg* cfg) const;
+
+    // A distortion addition as entered: limited to +-0.2 (shown with two decimals, kept whole).
+    static double LimitDistortion(double value);
+};

@@ -1,0 +1,96 @@
+#include "app/MainFrame.h"
+#include "app/MenuRouter.h"
+#include "app/TolvexApp.h"
+#include "marking/MarkBar.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/PlugMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/zel1/ZelDriver.h"
+#include "tests/support/AppTest.h"
+#include "tests/support/UiScripts.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// The program started with the built Halotype plug-in in its PLUG folder.
+class PlugAppTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+        ASSERT_TRUE(QFile::copy(HALOTYPE_PLG, workDir.filePath("PLUG/Halotype.plg")));
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    }
+
+    CMainFrame* Start(bool board)
+    {
+        if (board)
+            workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\nSN1=7001\n");
+        CTolvexApp* app = NewApp();
+        if (!app->InitInstance())
+            return nullptr;
+        CMarkBar* bar = app->GetMainFrame()->GetMarkBar();
+        for (int i = 0; board && i < 100 && !bar->IsStarted(); ++i)
+            QCoreApplication::processEvents();
+        return app->GetMainFrame();
+    }
+
+    QByteArray m_oldRuntime;
+};
+
+TEST_F(PlugAppTest, HalotypeIsListedAndSitsInTheLaserMenuBeforeHelp)
+{
+    CMainFrame* frame = Start(false);
+    ASSERT_NE(frame, nullptr);
+    CPlugMgr* plugs = gf_GetPlugMgr();
+    ASSERT_NE(plugs, nullptr);
+    ASSERT_EQ(plugs->GetPlugCount(), 1);
+    EXPECT_EQ(plugs->GetRecord(0)->m_strFileName, "Halotype.plg");
+    EXPECT_EQ(plugs->GetRecord(0)->m_nVersion, 0x02000000u);
+    EXPECT_EQ(plugs->GetRecord(0)->m_bEnabled, 1);
+    ASSERT_EQ(plugs->GetPlugCmdCount(), 1);
+
+    const QList<QAction*> tops = frame->menuBar()->actions();
+    ASSERT_GE(tops.size(), 2);
+    EXPECT_EQ(tops[tops.size() - 2]->text(), "&Laser");
+    QAction* item = frame->GetMenuRouter()->GetAction(41000);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Halotype");
+    EXPECT_TRUE(tops[tops.size() - 2]->menu()->actions().contains(item));
+
+    // No board: the command stays disabled and is dropped.
+    frame->GetMenuRouter()->UpdateAll();
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(frame->GetMenuRouter()->Execute(41000));
+}
+
+TEST_F(PlugAppTest, WithABoardLaserHalotypeOpensTheRingDialog)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(gf_GetZelDev(), nullptr);
+    QWidget* before = gf_GetMarkWnd();
+    bool shown = false;
+    // The dialog's class lives in the plug-in: it is known here by its window only.
+    ExpectModal<CDialog>([&](CDialog& d) {
+        shown = gf_GetMarkWnd() == &d && d.windowTitle() == "Halotype";
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(gf_GetMarkWnd(), before);
+}
+
+} // namespace
