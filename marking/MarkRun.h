@@ -58,6 +58,9 @@ public:
     void JumpToBox();
     void RefreshChangingEntities();
     void RefreshChangingEntity(CEntity* ent);
+    static bool IsChangingText(const CEntity* ent);
+    // The file a variable text could not read, for the run's message.
+    QString m_strUnreadSource;
     // A dynamic vector file read again (CZelDev::ChangeEnt) into a copy that replaces it.
     void ReReadVectorFile(CEntity* ent);
     // Parts on a moving line: each part one combine ordered along the line, marked with the

@@ -100,6 +100,10 @@ public:
     }
     // One entity per character, appended to out (copies owned by the caller).
     virtual void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const = 0;
+    // The value was written to the board: moves on to the next one (serial, file line); 0 on
+    // success. Back steps one part back.
+    virtual int StepValue() { return 0; }
+    virtual int StepValueBack() { return 0; }
     virtual bool IsBarCodeText() const { return false; }
     virtual bool IsBarCodePointMode() const { return false; }
 };
