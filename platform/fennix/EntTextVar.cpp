@@ -16,7 +16,8 @@ int Base(int mode)
     return mode == SN_MODE_DEC ? 10 : 16;
 }
 
-// The file as text: UTF-8 when it is valid, else the system's legacy code page.
+// The file as text: UTF-8 when it is valid, else the legacy single-byte code page (the
+// system's is UTF-8 here, which would only give replacement characters).
 bool ReadText(const QString& path, QString& text)
 {
     QFile f(path);
@@ -26,8 +27,8 @@ bool ReadText(const QString& path, QString& text)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = utf8.decode(data);
     if (utf8.hasError()) {
-        QStringDecoder legacy(QStringDecoder::System);
-        text = legacy.decode(data);
+        QStringDecoder legacy("windows-1252");
+        text = legacy.isValid() ? legacy.decode(data) : QString::fromLatin1(data);
     }
     if (text.startsWith(QChar(0xfeff)))
         text.remove(0, 1);
