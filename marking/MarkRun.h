@@ -79,6 +79,7 @@ public:
     // Takes back whole parts of every marked variable text (serial numbers, file lines) and
     // trims its export file at the current value.
     void RollBackVariableTexts(int parts);
+    void RollBackPlainText(CEntity* ent, int parts);
     // Steps back only the serial numbers of the marked texts in front of stop (null: all).
     void StepBackSerialsUpTo(int parts, CEntity* stop);
     // The curves of ent at all its array positions, shifted by (dx, dy), into comb.

@@ -582,8 +582,10 @@ void CMarkRun::RollBackVariableTexts(int parts)
         if (!TakesPart(ent))
             continue;
         CVarText* vt = RollbackText(ent);
-        if (!vt)
+        if (!vt) {
+            RollBackPlainText(ent, parts);
             continue;
+        }
         bool changed = false;
         for (CTextElement* e : vt->GetElements()) {
             if (e->GetType() == TEXTELEM_SERIAL) {
@@ -610,6 +612,23 @@ void CMarkRun::RollBackVariableTexts(int parts)
         key.remove(QLatin1Char('\n'));
         TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
     }
+}
+
+void CMarkRun::RollBackPlainText(CEntity* ent, int parts)
+{
+    // A plain variable text goes back one step per unmarked part (serials and file lines);
+    // its export file loses the values taken back.
+    CVarText* vt = gf_GetVarText(ent);
+    if ((ent->GetType() & 0xffff) != ENT_TEXT || !vt || !vt->IsVariableText() || parts <= 0)
+        return;
+    for (int i = 0; i < parts; ++i)
+        vt->StepValueBack();
+    vt->RebuildAllStrCurve(1, 0);
+    if (!vt->ExportsText() || vt->GetExportFile().isEmpty())
+        return;
+    QString key = vt->GetCurString();
+    key.remove(QLatin1Char('\n'));
+    TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
 }
 
 void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)

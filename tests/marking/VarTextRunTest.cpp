@@ -226,3 +226,18 @@ TEST_F(VarTextRunTest, AlreadyMarkedValueAndUnreadableFileStopTheRun)
     ASSERT_EQ(ui.texts.size(), 1);
     EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("lines.txt")));
 }
+
+// Two parts of three never marked: the serial goes back to the first of them and the export
+// file loses their values.
+TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsAndExportsBack)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_nSnMarksPer = 1;
+    Ready();
+    EXPECT_EQ(Run(3), 0);
+    ASSERT_EQ(Marked(), QByteArray("1\n2\n3\n"));
+    run->RollBackVariableTexts(2);
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("2"));
+    EXPECT_EQ(text->m_strText, QStringLiteral("2"));
+    EXPECT_EQ(Marked(), QByteArray("1\n"));
+}
