@@ -185,14 +185,34 @@ int CEntText::ExportValue()
     if (!m_bVarText || !m_bExport || m_strExportFile.isEmpty())
         return 1;
     QString value = m_strText;
-    value.remove(QLatin1Char('\n'));
     value.remove(QLatin1Char('\r'));
+    QString key = value;
+    key.remove(QLatin1Char('\n'));
     QString old;
     if (QFile::exists(m_strExportFile) && !ReadText(m_strExportFile, old))
         return 1;
-    if (m_bCheckMarked && Lines(old).contains(value))
-        return 0;
-    QString add = value + QLatin1Char('\n');
+    // Plain: a line per value. With the marked check: a block per value between "&[" and "&]"
+    // lines, its lines joined being the value; the rollback of unmarked parts reads the same.
+    QString add;
+    if (m_bCheckMarked) {
+        bool open = false;
+        QString entry;
+        for (const QString& l : Lines(old)) {
+            if (l.startsWith(QLatin1String("&["))) {
+                open = true;
+                entry.clear();
+            } else if (l.startsWith(QLatin1String("&]"))) {
+                if (open && entry == key)
+                    return 0;
+                open = false;
+            } else if (open) {
+                entry += l;
+            }
+        }
+        add = QStringLiteral("&[\n") + value + QStringLiteral("\n&]\n");
+    } else {
+        add = key + QLatin1Char('\n');
+    }
     if (m_bExportTime)
         add += gf_DateNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\n');
     if (!old.isEmpty() && !old.endsWith(QLatin1Char('\n')))

@@ -208,11 +208,11 @@ TEST_F(VarTextRunTest, AlreadyMarkedValueAndUnreadableFileStopTheRun)
 {
     text->m_nVarKind = VARTEXT_SERIAL;
     text->m_bCheckMarked = 1;
-    ASSERT_TRUE(workDir.writeFile("marked.txt", "2\n"));
+    ASSERT_TRUE(workDir.writeFile("marked.txt", "&[\n2\n&]\n"));
     Ready();
     sim->ClearTrace();
     EXPECT_EQ(Run(3), ZEL_ERR_USERSTOPMARK);
-    EXPECT_EQ(Marked(), QByteArray("2\n1\n"));
+    EXPECT_EQ(Marked(), QByteArray("&[\n2\n&]\n&[\n1\n&]\n"));
     EXPECT_EQ(owner.count, 1);
     ASSERT_EQ(ui.texts.size(), 1);
     EXPECT_TRUE(ui.texts[0].startsWith(QStringLiteral("2\n")));

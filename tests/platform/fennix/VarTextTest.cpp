@@ -211,12 +211,15 @@ TEST(VarTextExport, LinesTimesAndTheMarkedCheck)
     EXPECT_EQ(t.ExportValue(), 1);
     t.m_bExportTime = 0;
     t.m_bCheckMarked = 1;
-    t.m_strText = QStringLiteral("C");
+    t.m_strText = QStringLiteral("C\nD");
     EXPECT_EQ(t.ExportValue(), 1);
     EXPECT_EQ(t.ExportValue(), 0);
+    // A plain line equal to the value is no marked block.
+    t.m_strText = QStringLiteral("AB");
+    EXPECT_EQ(t.ExportValue(), 1);
     QFile f(t.m_strExportFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("AB\n2026-05-04 03:02:01\nC\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("AB\n2026-05-04 03:02:01\n&[\nC\nD\n&]\n&[\nAB\n&]\n"));
     gf_SetDateClock({});
 }
 
