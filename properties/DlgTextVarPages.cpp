@@ -3,6 +3,7 @@
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
 #include "platform/ui/DataExchange.h"
+#include "properties/DlgSerialNumber.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -175,7 +176,9 @@ CDlgTextSerialPage::CDlgTextSerialPage() : CDlgTextVarPage(IDD)
         grid->addWidget(AddStatic(row.label, gf_Str(row.key, row.text)), r, 0);
         grid->addWidget(AddEdit(row.edit), r++, 1);
     }
+    grid->addWidget(AddButton(IDC_EXTEND, gf_Str("EXTEND", "&Extend")), r++, 1);
     grid->setRowStretch(r, 1);
+    HandleClick(IDC_EXTEND, [this] { OnExtend(); });
     HandleControl(IDC_START, EN_CHANGE, [this] { OnStartChanged(); });
     auto preview = [this] {
         if (!m_bLoading)
@@ -228,6 +231,17 @@ bool CDlgTextSerialPage::SaveTo(CEntText& t)
     t.m_strSnCur = m_sn.m_strSnCur;
     t.m_nSnIncrement = LeadingInt(m_strInc);
     t.m_nSnMarksPer = m_sn.m_nSnMarksPer;
+    t.m_strSnPrefix = m_sn.m_strSnPrefix;
+    t.m_strSnSuffix = m_sn.m_strSnSuffix;
+    t.m_strSnLimit = m_sn.m_strSnLimit;
+    t.m_nSnFlag = m_sn.m_nSnFlag;
+    t.m_wSnArray = m_sn.m_wSnArray;
+    t.m_nSnCountX = m_sn.m_nSnCountX;
+    t.m_nSnCountY = m_sn.m_nSnCountY;
+    t.m_dSnIncX = m_sn.m_dSnIncX;
+    t.m_dSnIncY = m_sn.m_dSnIncY;
+    for (int i = 0; i < 20; ++i)
+        t.m_strSnFilter[i] = m_sn.m_strSnFilter[i];
     return true;
 }
 
@@ -255,6 +269,42 @@ void CDlgTextSerialPage::OnStartChanged()
         m_bLoading = false;
     }
     m_strOldStart = start;
+    UpdatePreview();
+}
+
+void CDlgTextSerialPage::OnExtend()
+{
+    CDlgSerialNumber dlg(this);
+    CTextVarFields& v = m_sn;
+    dlg.m_strPrefix = v.m_strSnPrefix;
+    dlg.m_strSuffix = v.m_strSnSuffix;
+    dlg.m_strLimit = v.m_strSnLimit;
+    dlg.m_bNoLeadZero = (v.m_nSnFlag & SN_FLAG_NOLEADZERO) ? 1 : 0;
+    dlg.m_bResetLimit = (v.m_nSnFlag & SN_FLAG_RESETLIMIT) ? 1 : 0;
+    dlg.m_bFilter = (v.m_nSnFlag & SN_FLAG_FILTER) ? 1 : 0;
+    dlg.m_bArray = (v.m_nSnFlag & SN_FLAG_ARRAY) ? 1 : 0;
+    for (int i = 0; i < 20; ++i)
+        dlg.m_strFilter[i] = v.m_strSnFilter[i];
+    dlg.m_nCountX = v.m_nSnCountX;
+    dlg.m_nCountY = v.m_nSnCountY;
+    dlg.m_dIncX = v.m_dSnIncX;
+    dlg.m_dIncY = v.m_dSnIncY;
+    dlg.m_nOrder = (v.m_wSnArray & 1) ? 1 : 0;
+    dlg.m_nDirection = (v.m_wSnArray & 2) ? 1 : 0;
+    if (dlg.DoModal() != IDOK)
+        return;
+    v.m_strSnPrefix = dlg.m_strPrefix;
+    v.m_strSnSuffix = dlg.m_strSuffix;
+    v.m_strSnLimit = dlg.m_strLimit;
+    v.m_nSnFlag = (dlg.m_bArray ? SN_FLAG_ARRAY : 0) | (dlg.m_bFilter ? SN_FLAG_FILTER : 0)
+                  | (dlg.m_bNoLeadZero ? SN_FLAG_NOLEADZERO : 0) | (dlg.m_bResetLimit ? SN_FLAG_RESETLIMIT : 0);
+    for (int i = 0; i < 20; ++i)
+        v.m_strSnFilter[i] = dlg.m_strFilter[i];
+    v.m_nSnCountX = dlg.m_nCountX;
+    v.m_nSnCountY = dlg.m_nCountY;
+    v.m_dSnIncX = dlg.m_dIncX;
+    v.m_dSnIncY = dlg.m_dIncY;
+    v.m_wSnArray = quint16((dlg.m_nOrder ? 1 : 0) | (dlg.m_nDirection ? 2 : 0));
     UpdatePreview();
 }
 

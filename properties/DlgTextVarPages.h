@@ -80,7 +80,7 @@ class CDlgTextSerialPage : public CDlgTextVarPage
     Q_OBJECT
 public:
     enum { IDD = 157, IDC_START = 1057, IDC_CUR = 1071, IDC_INC = 1073, IDC_MARKPER = 1078,
-           IDC_LSTART = 1308, IDC_LCUR = 1309, IDC_LINC = 1311, IDC_LMARKPER = 1367 };
+           IDC_LSTART = 1308, IDC_LCUR = 1309, IDC_LINC = 1311, IDC_LMARKPER = 1367, IDC_EXTEND = 1328 };
     CDlgTextSerialPage();
     void LoadFrom(const CEntText& t) override;
     bool SaveTo(CEntText& t) override;
@@ -95,6 +95,7 @@ protected:
 
 private:
     void OnStartChanged();
+    void OnExtend();
     QString m_strOldStart;
 };
 

@@ -1,7 +1,9 @@
+#include "properties/DlgSerialNumber.h"
 #include "properties/DlgTextVarPages.h"
 
 #include "platform/fennix/Registry.h"
 #include "tests/support/TolvexTest.h"
+#include "tests/support/UiScripts.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,4 +118,41 @@ TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)
     EXPECT_EQ(back.m_dateCode, t.m_dateCode);
     EXPECT_EQ(back.m_nDateOffsetKind, DATE_OFFSET_MONTH);
     EXPECT_EQ(back.m_nDateOffset, -2);
+}
+
+TEST_F(TextVarPagesTest, ExtendSplitsTheFilterTextOnEnterAndTheSerialPageTakesItBack)
+{
+    QString out[20];
+    CDlgSerialNumber::SplitFilter(QStringLiteral("1\r\n\r\n2\n  \r\n"), out);
+    EXPECT_EQ(out[0], QStringLiteral("1"));
+    EXPECT_EQ(out[1], QStringLiteral("2"));
+    EXPECT_EQ(out[2], QStringLiteral("  "));
+    EXPECT_TRUE(out[3].isEmpty());
+    QString many;
+    for (int i = 1; i <= 25; ++i)
+        many += QString::number(i) + QStringLiteral("\r\n");
+    CDlgSerialNumber::SplitFilter(many, out);
+    EXPECT_EQ(out[19], QStringLiteral("20"));
+
+    CDlgTextSerialPage page;
+    page.Create(nullptr, true);
+    CEntText t;
+    t.m_strSnFilter[0] = QStringLiteral("13");
+    page.LoadFrom(t);
+    ExpectModal<CDlgSerialNumber>([](CDlgSerialNumber& d) {
+        // One stored string per line (the edit shows CR LF as one line end).
+        EXPECT_EQ(d.GetDlgItemText(CDlgSerialNumber::IDC_FILTERTEXT).remove(QLatin1Char('\r')), QStringLiteral("13\n"));
+        EXPECT_FALSE(d.IsDlgItemVisible(CDlgSerialNumber::IDC_FILTERTEXT));
+        d.PressButton(CDlgSerialNumber::IDC_FILTER);
+        d.SetDlgItemText(CDlgSerialNumber::IDC_FILTERTEXT, QStringLiteral("4\r\n13"));
+        d.SetDlgItemText(CDlgSerialNumber::IDC_PREFIX, QStringLiteral("P"));
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &key);
+    });
+    page.PressButton(CDlgTextSerialPage::IDC_EXTEND);
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_strSnFilter[0], QStringLiteral("4"));
+    EXPECT_EQ(t.m_strSnFilter[1], QStringLiteral("13"));
+    EXPECT_EQ(t.m_strSnPrefix, QStringLiteral("P"));
+    EXPECT_EQ(t.m_nSnFlag, SN_FLAG_FILTER);
 }
