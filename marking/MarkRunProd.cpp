@@ -153,8 +153,14 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
     if (!IsTextType(ent->GetType() & 0xffff))
         return 0;
     CVarText* vt = gf_GetVarText(ent);
-    if (!vt || vt->ExportTextToFile() != 0)
+    if (!vt)
         return 0;
+    if (vt->ExportTextToFile() != 0) {
+        // Fly marks take the text's curves as they are now; its counters move on for the next
+        // part (a part never marked is taken back by the rollback).
+        vt->StepValue();
+        return 0;
+    }
     comb->DestroyAllChild();
     m_pZelDev->StopExecute();
     if (m_pUi)
