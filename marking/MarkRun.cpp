@@ -3,6 +3,7 @@
 #include "marking/MarkOwner.h"
 #include "marking/MarkRunUi.h"
 #include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntText.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -243,6 +244,8 @@ void CMarkRun::RunMark()
     }
 
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, true);
+    dev->m_strAlreadyMarked.clear();
+    m_strUnreadSource.clear();
     const int r = cfg.nFly ? MarkByInput() : MarkDocument();
     m_nResult = r;
     UpdateBarPartTime();
@@ -252,6 +255,14 @@ void CMarkRun::RunMark()
             SetZelOutputBit(dev, cfg.nErrorOutBit, cfg.nErrorOutLow, true);
         if (r == ZEL_ERR_STOPSIGNAL)
             ShowStopSignal(dev);
+        else if (r == ZEL_ERR_USERSTOPMARK && !dev->m_strAlreadyMarked.isEmpty() && m_pUi)
+            m_pUi->ShowMessage(dev->m_strAlreadyMarked + QLatin1Char('\n')
+                                   + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
+                               warn, MB_OK);
+        else if (r == ZEL_ERR_INVALID_PARAM && !m_strUnreadSource.isEmpty() && m_pUi)
+            m_pUi->ShowMessage(gf_Str(QStringLiteral("CANNOTREADFILE"), QStringLiteral("Cannot read"))
+                                   + QLatin1Char(' ') + m_strUnreadSource,
+                               warn, MB_OK | MB_ICONHAND);
         else if (r != ZEL_ERR_USERSTOPMARK && m_pUi)
             m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(r)), warn,
                                MB_OK | MB_ICONHAND);
@@ -310,9 +321,15 @@ int CMarkRun::MarkDocument()
             m_pPartClock->Start();
         // A dynamic bitmap reads its file again for every part; one that cannot be read keeps
         // the last picture.
+        // A changing text takes this part's value; one that cannot (a source unreadable, the
+        // operator cancelling) stops the run before anything stale is marked.
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
             if (TakesPart(ent) && dev->IsEntWillChange(ent))
-                dev->ChangeEnt(ent);
+                if (const int r = dev->ChangeEnt(ent); r != 0 && IsChangingText(ent)) {
+                    if (const auto* t = dynamic_cast<const CEntText*>(ent))
+                        m_strUnreadSource = t->GetLastError();
+                    return fail(r);
+                }
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
@@ -399,6 +416,12 @@ void CMarkRun::JumpToBox()
     dev->WaitForMarkFinish();
 }
 
+bool CMarkRun::IsChangingText(const CEntity* ent)
+{
+    const CVarText* vt = gf_GetVarText(ent);
+    return vt && vt->IsVariableText();
+}
+
 void CMarkRun::RefreshChangingEntities()
 {
     CFennix* dm = gf_GetFennix();
@@ -433,7 +456,14 @@ void CMarkRun::RefreshChangingEntity(CEntity* ent)
         ReReadVectorFile(ent);
         break;
     default:
-        // Seam: texts rebuild their curves here once variable texts exist.
+        // A variable text shows the value the next part marks. The run changes the text without
+        // an undo step, so the document is only marked modified.
+        if (auto* t = dynamic_cast<CEntText*>(ent); t && t->m_bVarText) {
+            if (t->UpdateValue())
+                t->RebuildAllStrCurve();
+            if (CFennix* dm = gf_GetFennix())
+                dm->SetModifyFlag(1);
+        }
         break;
     }
 }

@@ -58,6 +58,9 @@ public:
     void JumpToBox();
     void RefreshChangingEntities();
     void RefreshChangingEntity(CEntity* ent);
+    static bool IsChangingText(const CEntity* ent);
+    // The file a variable text could not read, for the run's message.
+    QString m_strUnreadSource;
     // A dynamic vector file read again (CZelDev::ChangeEnt) into a copy that replaces it.
     void ReReadVectorFile(CEntity* ent);
     // Parts on a moving line: each part one combine ordered along the line, marked with the
@@ -76,6 +79,7 @@ public:
     // Takes back whole parts of every marked variable text (serial numbers, file lines) and
     // trims its export file at the current value.
     void RollBackVariableTexts(int parts);
+    void RollBackPlainText(CEntity* ent, int parts);
     // Steps back only the serial numbers of the marked texts in front of stop (null: all).
     void StepBackSerialsUpTo(int parts, CEntity* stop);
     // The curves of ent at all its array positions, shifted by (dx, dy), into comb.

@@ -153,8 +153,14 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
     if (!IsTextType(ent->GetType() & 0xffff))
         return 0;
     CVarText* vt = gf_GetVarText(ent);
-    if (!vt || vt->ExportTextToFile() != 0)
+    if (!vt)
         return 0;
+    if (vt->ExportTextToFile() != 0) {
+        // Fly marks take the text's curves as they are now; its counters move on for the next
+        // part (a part never marked is taken back by the rollback).
+        vt->StepValue();
+        return 0;
+    }
     comb->DestroyAllChild();
     m_pZelDev->StopExecute();
     if (m_pUi)
@@ -582,8 +588,10 @@ void CMarkRun::RollBackVariableTexts(int parts)
         if (!TakesPart(ent))
             continue;
         CVarText* vt = RollbackText(ent);
-        if (!vt)
+        if (!vt) {
+            RollBackPlainText(ent, parts);
             continue;
+        }
         bool changed = false;
         for (CTextElement* e : vt->GetElements()) {
             if (e->GetType() == TEXTELEM_SERIAL) {
@@ -610,6 +618,23 @@ void CMarkRun::RollBackVariableTexts(int parts)
         key.remove(QLatin1Char('\n'));
         TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
     }
+}
+
+void CMarkRun::RollBackPlainText(CEntity* ent, int parts)
+{
+    // A plain variable text goes back one step per unmarked part (serials and file lines);
+    // its export file loses the values taken back.
+    CVarText* vt = gf_GetVarText(ent);
+    if ((ent->GetType() & 0xffff) != ENT_TEXT || !vt || !vt->IsVariableText() || parts <= 0)
+        return;
+    for (int i = 0; i < parts; ++i)
+        vt->StepValueBack();
+    vt->RebuildAllStrCurve(1, 0);
+    if (!vt->ExportsText() || vt->GetExportFile().isEmpty())
+        return;
+    QString key = vt->GetCurString();
+    key.remove(QLatin1Char('\n'));
+    TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
 }
 
 void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)

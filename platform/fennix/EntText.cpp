@@ -5,6 +5,7 @@
 #include "platform/fennix/RecordWriter.h"
 #include "platform/gometa/SectLine2d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -23,6 +24,25 @@ constexpr int CIRCLE_POINTS = 360;
 CEntText::CEntText(int type)
     : m_nTextType(type == ENT_CIRCLETEXT || type == ENT_PATHTEXT ? type : ENT_TEXT)
 {
+}
+
+CEntText::CEntText(const CEntText& o)
+    : CEntSuperText(o), CTextVarFields(o), m_dCircleDiameter(o.m_dCircleDiameter), m_dBaseAngle(o.m_dBaseAngle),
+      m_nTextType(o.m_nTextType), m_strError(o.m_strError)
+{
+}
+
+CEntText& CEntText::operator=(const CEntText& o)
+{
+    if (this == &o)
+        return *this;
+    CEntSuperText::operator=(o);
+    CTextVarFields::operator=(o);
+    m_dCircleDiameter = o.m_dCircleDiameter;
+    m_dBaseAngle = o.m_dBaseAngle;
+    m_nTextType = o.m_nTextType;
+    m_strError = o.m_strError;
+    return *this;
 }
 
 int CEntText::RebuildAllStrCurve(int flags, int reserved)
@@ -60,6 +80,24 @@ int CEntText::WriteOwn(CRecordWriter& w) const
         return 0;
     w.WriteDouble(m_dCircleDiameter);
     w.WriteDouble(m_dBaseAngle);
+    const CTextVarFields& v = *this;
+    w.WriteI32(1);
+    for (int i : {v.m_bVarText, v.m_nVarKind, v.m_nPromptMode, v.m_nDateOffsetKind, v.m_nDateOffset,
+                  v.m_nSnIncrement, v.m_nSnMarksPer, v.m_nSnMarkCount, v.m_nSnFlag, v.m_nSnMode, int(v.m_wSnArray),
+                  v.m_nSnCountX, v.m_nSnCountY, v.m_nListKind, v.m_nLineNo, v.m_nFileFlag, v.m_bExport,
+                  v.m_bExportTime, v.m_bCheckMarked, v.m_dateCode.m_nFlag})
+        w.WriteI32(i);
+    w.WriteDouble(std::isfinite(v.m_dSnIncX) ? v.m_dSnIncX : 0.0);
+    w.WriteDouble(std::isfinite(v.m_dSnIncY) ? v.m_dSnIncY : 0.0);
+    for (const QString* s : {&v.m_strPrompt, &v.m_strSnStart, &v.m_strSnCur, &v.m_strSnLimit, &v.m_strSnPrefix,
+                             &v.m_strSnSuffix, &v.m_strFileName, &v.m_strFieldName, &v.m_strExportFile,
+                             &v.m_dateCode.m_strName, &v.m_dateCode.m_strFormat, &v.m_dateCode.m_strAM,
+                             &v.m_dateCode.m_strPM})
+        w.WriteString(*s);
+    for (const QString& s : v.m_strSnFilter)
+        w.WriteString(s);
+    for (const QString& s : v.m_dateCode.m_strNum)
+        w.WriteString(s);
     return 1;
 }
 
@@ -70,5 +108,44 @@ int CEntText::ReadOwn(CRecordReader& r)
         return 0;
     m_dCircleDiameter = d;
     m_dBaseAngle = a;
+    // Texts written before variable texts end here.
+    if (r.IsAtEnd())
+        return 1;
+    qint32 version = 0;
+    if (!r.ReadI32(version) || version != 1)
+        return 0;
+    CTextVarFields v;
+    qint32 n[20] = {};
+    for (qint32& i : n)
+        if (!r.ReadI32(i))
+            return 0;
+    int* ints[] = {&v.m_bVarText, &v.m_nVarKind, &v.m_nPromptMode, &v.m_nDateOffsetKind, &v.m_nDateOffset,
+                   &v.m_nSnIncrement, &v.m_nSnMarksPer, &v.m_nSnMarkCount, &v.m_nSnFlag, &v.m_nSnMode, nullptr,
+                   &v.m_nSnCountX, &v.m_nSnCountY, &v.m_nListKind, &v.m_nLineNo, &v.m_nFileFlag, &v.m_bExport,
+                   &v.m_bExportTime, &v.m_bCheckMarked, &v.m_dateCode.m_nFlag};
+    for (int k = 0; k < 20; ++k)
+        if (ints[k])
+            *ints[k] = n[k];
+    v.m_wSnArray = quint16(n[10]);
+    if (!r.ReadDouble(v.m_dSnIncX) || !r.ReadDouble(v.m_dSnIncY) || !std::isfinite(v.m_dSnIncX)
+        || !std::isfinite(v.m_dSnIncY))
+        return 0;
+    for (QString* s : {&v.m_strPrompt, &v.m_strSnStart, &v.m_strSnCur, &v.m_strSnLimit, &v.m_strSnPrefix,
+                       &v.m_strSnSuffix, &v.m_strFileName, &v.m_strFieldName, &v.m_strExportFile,
+                       &v.m_dateCode.m_strName, &v.m_dateCode.m_strFormat, &v.m_dateCode.m_strAM,
+                       &v.m_dateCode.m_strPM})
+        if (!r.ReadString(*s))
+            return 0;
+    for (QString& s : v.m_strSnFilter)
+        if (!r.ReadString(s))
+            return 0;
+    for (QString& s : v.m_dateCode.m_strNum)
+        if (!r.ReadString(s))
+            return 0;
+    if (v.m_nVarKind < VARTEXT_KEYBOARD || v.m_nVarKind > VARTEXT_DYNFILE)
+        v.m_nVarKind = VARTEXT_SERIAL;
+    v.m_nSnMarksPer = std::clamp(v.m_nSnMarksPer, 1, 10000);
+    v.m_nLineNo = std::clamp(v.m_nLineNo, 0, 1000000);
+    static_cast<CTextVarFields&>(*this) = v;
     return 1;
 }

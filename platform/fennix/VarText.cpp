@@ -1,6 +1,6 @@
 #include "platform/fennix/VarText.h"
 
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/EntText.h"
 
 void CTextElementSerialNo::IncrementSn()
 {
@@ -13,10 +13,14 @@ void CTextElementSerialNo::IncrementSn()
 
 CVarText* gf_GetVarText(CEntity* ent)
 {
+    if (auto* t = dynamic_cast<CEntText*>(ent))
+        return t->GetVarText();
     return dynamic_cast<CVarText*>(ent);
 }
 
 const CVarText* gf_GetVarText(const CEntity* ent)
 {
+    if (auto* t = dynamic_cast<const CEntText*>(ent))
+        return t->GetVarText();
     return dynamic_cast<const CVarText*>(ent);
 }

@@ -62,6 +62,64 @@ public:
     int m_nIncrement = 1;       // lines per part
 };
 
+// A fixed part of a text.
+class CTextElementFixed : public CTextElement
+{
+public:
+    CTextElementFixed() : CTextElement(TEXTELEM_FIXED) {}
+    QString m_strText;
+};
+
+// The present date through a date format (DateCode.h), moved by an offset.
+class CTextElementDate : public CTextElement
+{
+public:
+    CTextElementDate();
+    ~CTextElementDate() override;
+    QString GetText() const;
+    std::unique_ptr<class CDateCode> m_pDate;
+    int m_nOffsetKind = 0;
+    int m_nOffset = 0;
+};
+
+// What the operator types for each part.
+class CTextElementKeyboard : public CTextElement
+{
+public:
+    CTextElementKeyboard() : CTextElement(TEXTELEM_KEYBOARD) {}
+    QString m_strPrompt;
+    QString m_strText;
+};
+
+// One answer line read from a serial port for each part: COM1 to COM8, each mapped to a device
+// (gf_SetComPortDevice). Rates, data bits and codes are kept as read even when no list shows
+// them.
+class CTextElementComPort : public CTextElement
+{
+public:
+    CTextElementComPort() : CTextElement(TEXTELEM_COMPORT) {}
+    int m_nPort = 1;
+    qint32 m_nBaudRate = 9600;
+    int m_nDataBits = 8;
+    int m_nParity = 0;       // 0 none, 1 odd, 2 even
+    int m_nStopBits = 1;
+    int m_nTimeoutMs = 3000;
+    int m_nMaxLength = 256;
+    QString m_strRequest;    // sent before the answer is read; empty sends nothing
+    QString m_strAllowed;    // characters an answer may hold; empty allows printable ones
+    qint64 m_tLastRead = 0;  // seconds since 1970 of the last answer
+    QString m_strText;
+    // Reads the answer into m_strText; 0 on success, else 1 with the reason in error and the
+    // old text kept.
+    int ReadAnswer(QString* error = nullptr);
+};
+
+// An element of the kind asked for (TEXTELEM_*), or null for a kind not built here.
+std::unique_ptr<CTextElement> DynamicCreateTextElement(int type);
+// COM1..COM8 to a device ("/dev/ttyS0" ... by default).
+void gf_SetComPortDevice(int port, const QString& device);
+QString gf_GetComPortDevice(int port);
+
 class CVarText
 {
 public:
@@ -100,6 +158,10 @@ public:
     }
     // One entity per character, appended to out (copies owned by the caller).
     virtual void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const = 0;
+    // The value was written to the board: moves on to the next one (serial, file line); 0 on
+    // success. Back steps one part back.
+    virtual int StepValue() { return 0; }
+    virtual int StepValueBack() { return 0; }
     virtual bool IsBarCodeText() const { return false; }
     virtual bool IsBarCodePointMode() const { return false; }
 };

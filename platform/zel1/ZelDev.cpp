@@ -698,14 +698,31 @@ int CZelDev::MarkEnt(const CEntity* ent, int flags, double dx, double dy, const 
 {
     if (const int r = Enter("MarkEnt"))
         return r;
-    return MarkEntImpl(ent, flags, dx, dy, m, 0);
+    return MarkChangingText(ent, flags, [&] { return MarkEntImpl(ent, flags, dx, dy, m, 0); });
 }
 
 int CZelDev::MarkEntArray(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m)
 {
     if (const int r = Enter("MarkEntArray"))
         return r;
-    return MarkEntImpl(ent, flags, dx, dy, m, 0);
+    return MarkChangingText(ent, flags, [&] { return MarkEntImpl(ent, flags, dx, dy, m, 0); });
+}
+
+int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function<int()>& mark)
+{
+    // Writing a changing text to the board marks its value, then steps it on; a value the
+    // export file already holds is not marked twice. The text changes, the drawing does not.
+    CVarText* text = ent ? gf_GetVarText(const_cast<CEntity*>(ent)) : nullptr;
+    if (!text || !text->IsVariableText() || (flags & ZEL_MARK_LIGHT))
+        return mark();
+    if (text->ExportsText() && text->ExportTextToFile() == 0) {
+        m_strAlreadyMarked = text->GetCurString();
+        return ZEL_ERR_USERSTOPMARK;
+    }
+    const int r = mark();
+    if (r == ZEL_OK)
+        text->StepValue();
+    return r;
 }
 
 int CZelDev::MarkBarcodePointMode(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m)
@@ -740,8 +757,9 @@ int CZelDev::ChangeEnt(CEntity* ent)
         return ZEL_ERR_INVALID_PARAM;
     int result = ZEL_OK;
     if (CVarText* text = gf_GetVarText(ent))
-        if (text->WillChange() && text->NextValue() != 0)
-            result = ZEL_ERR_INVALID_PARAM;
+        if (text->WillChange())
+            if (const int r = text->NextValue())
+                result = r == ZEL_ERR_USERSTOPMARK ? r : ZEL_ERR_INVALID_PARAM;
     if ((ent->GetType() & 0xffff) == ENT_BITMAP) {
         auto* bmp = static_cast<CEntBitmap*>(ent);
         if (bmp->IsDynamic() && !bmp->ReloadFile())

@@ -118,7 +118,11 @@ public:
     // Fires one dot at every node of the entity's curves.
     int MarkBarcodePointMode(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m);
     int IsEntWillChange(const CEntity* ent);
+    int MarkChangingText(const CEntity* ent, int flags, const std::function<int()>& mark);
     int ChangeEnt(CEntity* ent);
+    // The value of a changing text that stopped a mark because the export file holds it; the
+    // run clears it before it starts.
+    QString m_strAlreadyMarked;
 
     // ---- ports ----
     int ReadPort(unsigned short& word);

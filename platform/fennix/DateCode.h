@@ -1,0 +1,66 @@
+#pragma once
+
+// A named date format. Letters of the format: Y year, M month, D day, K weekday (1-7 from
+// Monday), W ISO week, N "AM"/"PM" text, H hour, F minute, S second, '\' a line feed; a digit
+// prints its fixed text; any other character stands as it is. Numbers take two digits (the
+// year four) unless a flag says otherwise.
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+enum {
+    DATE_FORMAT_FLAG_YEAR2 = 1,
+    DATE_FORMAT_FLAG_TIMENOLEADZERO = 2,
+    DATE_FORMAT_FLAG_HOUR12 = 4,
+    DATE_FORMAT_FLAG_SERIAL = 8,
+    DATE_FORMAT_FLAG_YEARNOLEADZERO = 16,
+    DATE_FORMAT_FLAG_PERSIAN = 32,
+};
+
+// Offset kinds of a date text.
+enum { DATE_OFFSET_DAY = 0, DATE_OFFSET_MONTH = 1, DATE_OFFSET_YEAR = 2 };
+
+class CDateCode
+{
+public:
+    explicit CDateCode(int kind = 0);
+
+    QString GetDateName() const { return m_strName; }
+    void SetDateName(const QString& s) { m_strName = s.left(100); }
+    void SetDateFormat(const QString& s) { m_strFormat = s.left(100); }
+    int GetDateFlag() const { return m_nFlag; }
+    void SetDateFlag(int f) { m_nFlag = f; }
+    void SetDateAM(const QString& s) { m_strAM = s.left(100); }
+    void SetDatePM(const QString& s) { m_strPM = s.left(100); }
+    void SetDateNumSeperator(int digit, const QString& s)
+    {
+        if (digit >= 0 && digit <= 9)
+            m_strNum[digit] = s.left(100);
+    }
+
+    // The format applied to the present moment moved by the offset.
+    QString GetDateText(int offsetKind, int offsetCount) const;
+    // The format applied to a given moment.
+    QString Format(const QDateTime& t) const;
+
+    // Reads and writes a ".date" settings file; 0 on failure (the write is all or nothing).
+    int ReadFile(const QString& path);
+    int WriteFile(const QString& path) const;
+
+    bool operator==(const CDateCode&) const = default;
+
+    QString m_strName;
+    QString m_strFormat;
+    int m_nFlag = 0;
+    QString m_strAM;
+    QString m_strPM;
+    QString m_strNum[10];
+};
+
+// The moment moved by count days, months or years; a month end clamps the day.
+QDateTime gf_OffsetDate(const QDateTime& t, int kind, int count);
+// The clock the date texts read; tests inject one. An empty function restores the system clock.
+void gf_SetDateClock(std::function<QDateTime()> clock);
+QDateTime gf_DateNow();

@@ -1,0 +1,106 @@
+#include "properties/DlgSerialNumber.h"
+
+#include "platform/fennix/Language.h"
+#include "platform/ui/DataExchange.h"
+
+#include <QGridLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+CDlgSerialNumber::CDlgSerialNumber(QWidget* parent) : CDialog(IDD, parent)
+{
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(AddStatic(IDC_LPREFIX, gf_Str("PREFIX", "Prefix")), 0, 0);
+    grid->addWidget(AddEdit(IDC_PREFIX), 0, 1, 1, 2);
+    grid->addWidget(AddStatic(IDC_LSUFFIX, gf_Str("SUFFIX", "Suffix")), 1, 0);
+    grid->addWidget(AddEdit(IDC_SUFFIX), 1, 1, 1, 2);
+    grid->addWidget(AddCheck(IDC_RESETLIMIT, gf_Str("RESETNO", "Reset sn limit")), 2, 0);
+    grid->addWidget(AddEdit(IDC_LIMIT), 2, 1, 1, 2);
+    grid->addWidget(AddCheck(IDC_NOLEADZERO, gf_Str("SUPRES_ZERO", "Forbid pre 0")), 3, 0, 1, 3);
+    grid->addWidget(AddCheck(IDC_ARRAY, gf_Str("SERAIL_ARRAY", "Array Serial number")), 4, 0, 1, 3);
+    grid->addWidget(AddStatic(IDC_LCOUNT, gf_Str("COUNT", "Count")), 5, 0);
+    grid->addWidget(AddEdit(IDC_COUNTX), 5, 1);
+    grid->addWidget(AddEdit(IDC_COUNTY), 5, 2);
+    grid->addWidget(AddStatic(IDC_LINC, gf_Str("INC", "Inc")), 6, 0);
+    grid->addWidget(AddEdit(IDC_INCX), 6, 1);
+    grid->addWidget(AddEdit(IDC_INCY), 6, 2);
+    grid->addWidget(AddButton(IDC_ORDER, QString()), 7, 1);
+    grid->addWidget(AddButton(IDC_DIRECTION, QString()), 7, 2);
+    grid->addWidget(AddCheck(IDC_FILTER, gf_Str("SNDLG_FILTER", "Filter belows:")), 8, 0, 1, 3);
+    grid->addWidget(AddMultiEdit(IDC_FILTERTEXT), 9, 0, 1, 3);
+    grid->addLayout(AddOkCancelRow(gf_Str("IDOK", "&OK"), gf_Str("IDCANCEL", "&Cancel")), 10, 0, 1, 3);
+    HandleClick(IDC_RESETLIMIT, [this] { ShowSwitched(); });
+    HandleClick(IDC_FILTER, [this] { ShowSwitched(); });
+    HandleClick(IDC_ORDER, [this] {
+        m_nOrder = !m_nOrder;
+        ShowToggles();
+    });
+    HandleClick(IDC_DIRECTION, [this] {
+        m_nDirection = !m_nDirection;
+        ShowToggles();
+    });
+}
+
+void CDlgSerialNumber::SplitFilter(const QString& text, QString (&out)[20])
+{
+    for (QString& s : out)
+        s.clear();
+    int n = 0;
+    for (const QString& line : QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'))) {
+        if (n >= 20)
+            break;
+        if (!line.isEmpty())
+            out[n++] = line;
+    }
+}
+
+bool CDlgSerialNumber::OnInitDialog()
+{
+    m_strFilterText.clear();
+    for (const QString& s : m_strFilter)
+        if (!s.isEmpty())
+            m_strFilterText += s + QStringLiteral("\r\n");
+    SetWindowText(gf_Str("SERIAL", "Serial number"));
+    CDialog::OnInitDialog();
+    ShowSwitched();
+    ShowToggles();
+    return true;
+}
+
+void CDlgSerialNumber::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_PREFIX, m_strPrefix);
+    DDX_Text(pDX, IDC_SUFFIX, m_strSuffix);
+    DDX_Check(pDX, IDC_RESETLIMIT, m_bResetLimit);
+    DDX_Text(pDX, IDC_LIMIT, m_strLimit);
+    DDX_Check(pDX, IDC_NOLEADZERO, m_bNoLeadZero);
+    DDX_Check(pDX, IDC_ARRAY, m_bArray);
+    DDX_Text(pDX, IDC_COUNTX, m_nCountX);
+    DDV_MinMaxInt(pDX, m_nCountX, 1, 1000);
+    DDX_Text(pDX, IDC_COUNTY, m_nCountY);
+    DDV_MinMaxInt(pDX, m_nCountY, 1, 1000);
+    DDX_Text(pDX, IDC_INCX, m_dIncX);
+    DDX_Text(pDX, IDC_INCY, m_dIncY);
+    DDX_Check(pDX, IDC_FILTER, m_bFilter);
+    DDX_Text(pDX, IDC_FILTERTEXT, m_strFilterText);
+}
+
+void CDlgSerialNumber::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    SplitFilter(m_strFilterText, m_strFilter);
+    EndDialog(IDOK);
+}
+
+void CDlgSerialNumber::ShowSwitched()
+{
+    ShowDlgItem(IDC_LIMIT, GetCheck(IDC_RESETLIMIT) == BST_CHECKED);
+    ShowDlgItem(IDC_FILTERTEXT, GetCheck(IDC_FILTER) == BST_CHECKED);
+}
+
+void CDlgSerialNumber::ShowToggles()
+{
+    SetDlgItemText(IDC_ORDER, m_nOrder ? QStringLiteral("Y \u2193") : QStringLiteral("X \u2192"));
+    SetDlgItemText(IDC_DIRECTION, m_nDirection ? QStringLiteral("\u21c4") : QStringLiteral("\u21c9"));
+}

@@ -1,0 +1,428 @@
+#include "properties/DlgTextVarPages.h"
+
+#include "platform/fennix/Language.h"
+#include "platform/fennix/Registry.h"
+#include "platform/ui/DataExchange.h"
+#include "properties/DlgSerialNumber.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+void CDlgTextVarPage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit enterPressed();
+        event->accept();
+        return;
+    }
+    CDialog::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+CDlgTextKeyboardPage::CDlgTextKeyboardPage() : CDlgTextVarPage(IDD)
+{
+    auto* box = new QVBoxLayout(this);
+    QGroupBox* grp = AddGroup(IDC_GROUP, gf_Str("PROMPT", "&Prompt"));
+    auto* gl = new QVBoxLayout(grp);
+    gl->addWidget(AddRadio(IDC_NEVER, gf_Str("PROMPT_NEVER", "&Nerver"), true));
+    gl->addWidget(AddRadio(IDC_PART, gf_Str("PROMPT_PART", "&Part")));
+    gl->addWidget(AddRadio(IDC_TRAY, gf_Str("PROMPT_TRAY", "&Tray")));
+    gl->addWidget(AddEdit(IDC_PROMPT));
+    box->addWidget(grp);
+    box->addStretch(1);
+    ShowDlgItem(IDC_TRAY, false);
+    auto changed = [this] {
+        if (!m_bLoading)
+            emit modified();
+    };
+    HandleClick(IDC_NEVER, changed);
+    HandleClick(IDC_PART, changed);
+    HandleControl(IDC_PROMPT, EN_CHANGE, changed);
+}
+
+void CDlgTextKeyboardPage::DoDataExchange(CDataExchange* pDX)
+{
+    // Radio order in the group: never, part, tray (ids 1240, 1242, 1241).
+    DDX_Radio(pDX, IDC_NEVER, m_nPromptMode);
+    DDX_Text(pDX, IDC_PROMPT, m_strPrompt);
+}
+
+void CDlgTextKeyboardPage::LoadFrom(const CEntText& t)
+{
+    m_nPromptMode = t.m_nPromptMode;
+    m_strPrompt = t.m_strPrompt;
+    m_bLoading = true;
+    UpdateData(false);
+    m_bLoading = false;
+}
+
+bool CDlgTextKeyboardPage::SaveTo(CEntText& t)
+{
+    if (!UpdateData(true))
+        return false;
+    t.m_nPromptMode = m_nPromptMode;
+    t.m_strPrompt = m_strPrompt;
+    return true;
+}
+
+// ---------------------------------------------------------------- date
+
+CDlgTextDatePage::CDlgTextDatePage() : CDlgTextVarPage(IDD)
+{
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(AddList(IDC_LIST), 0, 0, 1, 3);
+    grid->addWidget(AddStatic(IDC_OFFSETLABEL, gf_Str("DATEOFFSET", "Offset")), 1, 0);
+    QComboBox* kind = AddCombo(IDC_OFFSETKIND);
+    grid->addWidget(kind, 1, 1);
+    grid->addWidget(AddEdit(IDC_OFFSET), 1, 2);
+    AddString(IDC_OFFSETKIND, gf_Str("BYDAY", "Day"));
+    AddString(IDC_OFFSETKIND, gf_Str("BYMONTH", "Month"));
+    AddString(IDC_OFFSETKIND, gf_Str("BYYEAR", "Year"));
+    HandleControl(IDC_LIST, LBN_SELCHANGE, [this] { OnSelectFormat(); });
+    LoadFormats();
+}
+
+QString CDlgTextDatePage::DateFolder()
+{
+    return QDir(gf_GetWorkPath()).filePath(QStringLiteral("Date"));
+}
+
+void CDlgTextDatePage::LoadFormats()
+{
+    m_arrDateCode.assign(1, CDateCode(0));
+    const QDir dir(DateFolder());
+    const QStringList files = dir.entryList({QStringLiteral("*.date")}, QDir::Files, QDir::Name);
+    for (const QString& f : files.mid(0, 100)) {
+        CDateCode c;
+        if (c.ReadFile(dir.filePath(f)))
+            m_arrDateCode.push_back(c);
+    }
+    ResetContent(IDC_LIST);
+    for (const CDateCode& c : m_arrDateCode)
+        AddString(IDC_LIST, c.GetDateName() + QLatin1Char('(') + c.GetDateText(0, 0) + QLatin1Char(')'));
+}
+
+int CDlgTextDatePage::SaveFormat(const CDateCode& code, const QString& name, QString* error)
+{
+    // The name becomes a file name in the folder, never a path out of it.
+    const QString n = name.trimmed();
+    if (n.isEmpty() || n == QStringLiteral(".") || n.contains(QStringLiteral("..")) || n.contains(QLatin1Char('/'))
+        || n.contains(QLatin1Char('\\'))) {
+        if (error)
+            *error = gf_Str("BADFILENAME", "The name cannot be a file name:") + QLatin1Char(' ') + name;
+        return 0;
+    }
+    if (!QDir().mkpath(DateFolder()) || !code.WriteFile(QDir(DateFolder()).filePath(n + QStringLiteral(".date")))) {
+        if (error)
+            *error = gf_Str("SAVEFILEFAIL", "Cannot save the file:") + QLatin1Char(' ') + n + QStringLiteral(".date");
+        return 0;
+    }
+    return 1;
+}
+
+void CDlgTextDatePage::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_CBIndex(pDX, IDC_OFFSETKIND, m_nOffsetKind);
+    DDX_Text(pDX, IDC_OFFSET, m_nDateOffset);
+}
+
+void CDlgTextDatePage::LoadFrom(const CEntText& t)
+{
+    // A refresh shows the text's own format and selects no list entry, which would replace it.
+    m_dateCode = t.m_dateCode;
+    m_nOffsetKind = std::clamp(t.m_nDateOffsetKind, 0, 2);
+    m_nDateOffset = t.m_nDateOffset;
+    m_bLoading = true;
+    SetCurSel(IDC_LIST, -1);
+    UpdateData(false);
+    m_bLoading = false;
+}
+
+bool CDlgTextDatePage::SaveTo(CEntText& t)
+{
+    if (!UpdateData(true))
+        return false;
+    t.m_dateCode = m_dateCode;
+    t.m_nDateOffsetKind = m_nOffsetKind;
+    t.m_nDateOffset = m_nDateOffset;
+    return true;
+}
+
+void CDlgTextDatePage::OnSelectFormat()
+{
+    const int sel = GetCurSel(IDC_LIST);
+    if (sel < 0 || sel >= int(m_arrDateCode.size()))
+        return;
+    m_dateCode = m_arrDateCode[size_t(sel)];
+    emit textString(m_dateCode.GetDateText(0, 0));
+}
+
+// ---------------------------------------------------------------- serial number
+
+CDlgTextSerialPage::CDlgTextSerialPage() : CDlgTextVarPage(IDD)
+{
+    auto* grid = new QGridLayout(this);
+    const struct { int label; const char* key; const char* text; int edit; } rows[] = {
+        {IDC_LSTART, "STARTSN", "Start", IDC_START},
+        {IDC_LCUR, "CURSN", "Current", IDC_CUR},
+        {IDC_LINC, "INCSN", "Increment", IDC_INC},
+        {IDC_LMARKPER, "MARKPER", "Marks per", IDC_MARKPER},
+    };
+    int r = 0;
+    for (const auto& row : rows) {
+        grid->addWidget(AddStatic(row.label, gf_Str(row.key, row.text)), r, 0);
+        grid->addWidget(AddEdit(row.edit), r++, 1);
+    }
+    grid->addWidget(AddButton(IDC_EXTEND, gf_Str("EXTEND", "&Extend")), r++, 1);
+    grid->setRowStretch(r, 1);
+    HandleClick(IDC_EXTEND, [this] { OnExtend(); });
+    HandleControl(IDC_START, EN_CHANGE, [this] { OnStartChanged(); });
+    auto preview = [this] {
+        if (!m_bLoading)
+            UpdatePreview();
+    };
+    HandleControl(IDC_INC, EN_CHANGE, preview);
+    HandleControl(IDC_MARKPER, EN_CHANGE, preview);
+}
+
+void CDlgTextSerialPage::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_START, m_sn.m_strSnStart);
+    DDX_Text(pDX, IDC_CUR, m_sn.m_strSnCur);
+    DDX_Text(pDX, IDC_INC, m_strInc);
+    DDX_Text(pDX, IDC_MARKPER, m_sn.m_nSnMarksPer);
+    DDV_MinMaxInt(pDX, m_sn.m_nSnMarksPer, 1, 10000);
+}
+
+void CDlgTextSerialPage::LoadFrom(const CEntText& t)
+{
+    m_sn = t;
+    m_strInc = QString::number(t.m_nSnIncrement);
+    m_strOldStart = t.m_strSnStart;
+    m_bLoading = true;
+    UpdateData(false);
+    m_bLoading = false;
+}
+
+namespace {
+
+// The whole number at the start of the text; 0 without leading digits.
+int LeadingInt(const QString& s)
+{
+    const QString t = s.trimmed();
+    int n = 0;
+    while (n < t.size() && (t[n].isDigit() || (n == 0 && (t[n] == QLatin1Char('-') || t[n] == QLatin1Char('+')))))
+        ++n;
+    return t.left(n).toInt();
+}
+
+} // namespace
+
+bool CDlgTextSerialPage::SaveTo(CEntText& t)
+{
+    if (!UpdateData(true))
+        return false;
+    t.m_strSnStart = m_sn.m_strSnStart;
+    if (t.m_strSnCur != m_sn.m_strSnCur)
+        t.m_nSnMarkCount = 0;
+    t.m_strSnCur = m_sn.m_strSnCur;
+    t.m_nSnIncrement = LeadingInt(m_strInc);
+    t.m_nSnMarksPer = m_sn.m_nSnMarksPer;
+    t.m_strSnPrefix = m_sn.m_strSnPrefix;
+    t.m_strSnSuffix = m_sn.m_strSnSuffix;
+    t.m_strSnLimit = m_sn.m_strSnLimit;
+    t.m_nSnFlag = m_sn.m_nSnFlag;
+    t.m_wSnArray = m_sn.m_wSnArray;
+    t.m_nSnCountX = m_sn.m_nSnCountX;
+    t.m_nSnCountY = m_sn.m_nSnCountY;
+    t.m_dSnIncX = m_sn.m_dSnIncX;
+    t.m_dSnIncY = m_sn.m_dSnIncY;
+    for (int i = 0; i < 20; ++i)
+        t.m_strSnFilter[i] = m_sn.m_strSnFilter[i];
+    return true;
+}
+
+void CDlgTextSerialPage::UpdatePreview()
+{
+    m_sn.m_strSnStart = GetDlgItemText(IDC_START);
+    m_sn.m_strSnCur = GetDlgItemText(IDC_CUR);
+    CEntText t;
+    static_cast<CTextVarFields&>(t) = m_sn;
+    t.m_bVarText = 1;
+    t.m_nVarKind = VARTEXT_SERIAL;
+    emit textString(t.GetSerialFullString(m_sn.m_strSnCur));
+}
+
+void CDlgTextSerialPage::OnStartChanged()
+{
+    if (m_bLoading)
+        return;
+    const QString start = GetDlgItemText(IDC_START);
+    // Current follows Start only while it still equals the old start: a running series is
+    // not restarted by an edit of Start.
+    if (GetDlgItemText(IDC_CUR) == m_strOldStart) {
+        m_bLoading = true;
+        SetDlgItemText(IDC_CUR, start);
+        m_bLoading = false;
+    }
+    m_strOldStart = start;
+    UpdatePreview();
+}
+
+void CDlgTextSerialPage::OnExtend()
+{
+    CDlgSerialNumber dlg(this);
+    CTextVarFields& v = m_sn;
+    dlg.m_strPrefix = v.m_strSnPrefix;
+    dlg.m_strSuffix = v.m_strSnSuffix;
+    dlg.m_strLimit = v.m_strSnLimit;
+    dlg.m_bNoLeadZero = (v.m_nSnFlag & SN_FLAG_NOLEADZERO) ? 1 : 0;
+    dlg.m_bResetLimit = (v.m_nSnFlag & SN_FLAG_RESETLIMIT) ? 1 : 0;
+    dlg.m_bFilter = (v.m_nSnFlag & SN_FLAG_FILTER) ? 1 : 0;
+    dlg.m_bArray = (v.m_nSnFlag & SN_FLAG_ARRAY) ? 1 : 0;
+    for (int i = 0; i < 20; ++i)
+        dlg.m_strFilter[i] = v.m_strSnFilter[i];
+    dlg.m_nCountX = v.m_nSnCountX;
+    dlg.m_nCountY = v.m_nSnCountY;
+    dlg.m_dIncX = v.m_dSnIncX;
+    dlg.m_dIncY = v.m_dSnIncY;
+    dlg.m_nOrder = (v.m_wSnArray & 1) ? 1 : 0;
+    dlg.m_nDirection = (v.m_wSnArray & 2) ? 1 : 0;
+    if (dlg.DoModal() != IDOK)
+        return;
+    v.m_strSnPrefix = dlg.m_strPrefix;
+    v.m_strSnSuffix = dlg.m_strSuffix;
+    v.m_strSnLimit = dlg.m_strLimit;
+    v.m_nSnFlag = (dlg.m_bArray ? SN_FLAG_ARRAY : 0) | (dlg.m_bFilter ? SN_FLAG_FILTER : 0)
+                  | (dlg.m_bNoLeadZero ? SN_FLAG_NOLEADZERO : 0) | (dlg.m_bResetLimit ? SN_FLAG_RESETLIMIT : 0);
+    for (int i = 0; i < 20; ++i)
+        v.m_strSnFilter[i] = dlg.m_strFilter[i];
+    v.m_nSnCountX = dlg.m_nCountX;
+    v.m_nSnCountY = dlg.m_nCountY;
+    v.m_dSnIncX = dlg.m_dIncX;
+    v.m_dSnIncY = dlg.m_dIncY;
+    v.m_wSnArray = quint16((dlg.m_nOrder ? 1 : 0) | (dlg.m_nDirection ? 2 : 0));
+    UpdatePreview();
+}
+
+// ---------------------------------------------------------------- list file
+
+CDlgTextFilePage::CDlgTextFilePage() : CDlgTextVarPage(IDD)
+{
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(AddStatic(IDC_LFILE, gf_Str("FILENAME", "File name")), 0, 0);
+    grid->addWidget(AddEdit(IDC_FILE), 0, 1);
+    grid->addWidget(AddStatic(IDC_LLINE, gf_Str("LINENO", "Line no.")), 1, 0);
+    grid->addWidget(AddEdit(IDC_LINE), 1, 1);
+    grid->addWidget(AddCheck(IDC_AUTORESET, gf_Str("AUTORESET", "Auto reset")), 2, 0, 1, 2);
+    grid->addWidget(AddCheck(IDC_READALL, gf_Str("READALLLINE", "Read all line")), 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
+    auto preview = [this] {
+        if (!m_bLoading)
+            UpdatePreview();
+    };
+    HandleControl(IDC_FILE, EN_CHANGE, preview);
+    HandleControl(IDC_LINE, EN_CHANGE, preview);
+    HandleClick(IDC_AUTORESET, preview);
+    HandleClick(IDC_READALL, [this] {
+        UpdateReadAllState();
+        UpdatePreview();
+    });
+}
+
+void CDlgTextFilePage::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_FILE, m_strFileName);
+    DDX_Text(pDX, IDC_LINE, m_nLineNo);
+    DDV_MinMaxInt(pDX, m_nLineNo, 0, 1000000);
+    DDX_Check(pDX, IDC_AUTORESET, m_bAutoReset);
+    DDX_Check(pDX, IDC_READALL, m_bReadAll);
+}
+
+void CDlgTextFilePage::LoadFrom(const CEntText& t)
+{
+    m_strFileName = t.m_strFileName;
+    m_nLineNo = t.m_nLineNo;
+    m_bAutoReset = (t.m_nFileFlag & FILE_FLAG_AUTORESET) ? 1 : 0;
+    m_bReadAll = (t.m_nFileFlag & FILE_FLAG_READALL) ? 1 : 0;
+    m_bLoading = true;
+    UpdateData(false);
+    UpdateReadAllState();
+    m_bLoading = false;
+}
+
+bool CDlgTextFilePage::SaveTo(CEntText& t)
+{
+    if (!UpdateData(true))
+        return false;
+    t.m_nListKind = LISTFILE_TXT;
+    t.m_strFileName = m_strFileName;
+    t.m_nLineNo = m_nLineNo;
+    t.m_nFileFlag = (m_bAutoReset ? FILE_FLAG_AUTORESET : 0) | (m_bReadAll ? FILE_FLAG_READALL : 0);
+    return true;
+}
+
+void CDlgTextFilePage::UpdateReadAllState()
+{
+    const bool all = GetCheck(IDC_READALL) == BST_CHECKED;
+    m_bReadAll = all ? 1 : 0;
+    EnableDlgItem(IDC_AUTORESET, !all);
+    EnableDlgItem(IDC_LINE, !all);
+}
+
+void CDlgTextFilePage::UpdatePreview()
+{
+    CEntText t;
+    t.m_bVarText = 1;
+    t.m_nVarKind = VARTEXT_LISTFILE;
+    t.m_strFileName = GetDlgItemText(IDC_FILE);
+    t.m_nLineNo = std::clamp(GetDlgItemText(IDC_LINE).toInt(), 0, 1000000);
+    t.m_nFileFlag = GetCheck(IDC_READALL) == BST_CHECKED ? FILE_FLAG_READALL : 0;
+    // A file that cannot be read shows nothing rather than an old value.
+    emit textString(t.UpdateValue() ? t.m_strText : QString());
+}
+
+// ---------------------------------------------------------------- dynamic file
+
+CDlgTextDynFilePage::CDlgTextDynFilePage() : CDlgTextVarPage(IDD)
+{
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(AddStatic(IDC_LFILE, gf_Str("FILENAME", "File name")), 0, 0);
+    grid->addWidget(AddEdit(IDC_FILE), 0, 1);
+    grid->setRowStretch(1, 1);
+}
+
+void CDlgTextDynFilePage::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_FILE, m_strFileName);
+}
+
+void CDlgTextDynFilePage::LoadFrom(const CEntText& t)
+{
+    m_strFileName = t.m_strFileName;
+    m_bLoading = true;
+    UpdateData(false);
+    m_bLoading = false;
+}
+
+bool CDlgTextDynFilePage::SaveTo(CEntText& t)
+{
+    if (!UpdateData(true))
+        return false;
+    t.m_strFileName = m_strFileName;
+    return true;
+}
+
+std::vector<CDlgTextVarPage*> gf_CreateTextVarPages(QWidget* parent)
+{
+    std::vector<CDlgTextVarPage*> pages{new CDlgTextKeyboardPage, new CDlgTextDatePage, new CDlgTextSerialPage,
+                                        new CDlgTextFilePage, new CDlgTextDynFilePage};
+    for (CDlgTextVarPage* p : pages) {
+        p->Create(parent, true);
+        p->ShowWindow(SW_HIDE);
+    }
+    return pages;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+// The sub-pages of a plain text's variable kinds, shown one at a time by the text page in its
+// frame: keyboard, date, serial number, list file, dynamic file (kinds 0 to 4, VARTEXT_*).
+// A sub-page only holds values: LoadFrom fills it from a text, SaveTo writes them back (false
+// when a value is refused). Pages with a preview send it with textString; Enter sends
+// enterPressed, which the text page takes as its apply.
+
+#include "platform/fennix/EntText.h"
+#include "platform/ui/Dialog.h"
+
+#include <memory>
+#include <vector>
+
+class CDlgTextVarPage : public CDialog
+{
+    Q_OBJECT
+public:
+    using CDialog::CDialog;
+    virtual void LoadFrom(const CEntText& t) = 0;
+    virtual bool SaveTo(CEntText& t) = 0;
+
+signals:
+    void textString(const QString& text);
+    void enterPressed();
+    void modified();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool m_bLoading = false;   // our own writes into the controls are no change of the operator
+};
+
+class CDlgTextKeyboardPage : public CDlgTextVarPage
+{
+    Q_OBJECT
+public:
+    enum { IDD = 196, IDC_GROUP = 1239, IDC_NEVER = 1240, IDC_PART = 1242, IDC_TRAY = 1241, IDC_PROMPT = 1055 };
+    CDlgTextKeyboardPage();
+    void LoadFrom(const CEntText& t) override;
+    bool SaveTo(CEntText& t) override;
+    int m_nPromptMode = -1;
+    QString m_strPrompt;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// Formats of the "Date" folder of the work directory; the built-in default first.
+class CDlgTextDatePage : public CDlgTextVarPage
+{
+    Q_OBJECT
+public:
+    enum { IDD = 192, IDC_LIST = 1243, IDC_OFFSETKIND = 1244, IDC_OFFSET = 1245, IDC_OFFSETLABEL = 1246 };
+    CDlgTextDatePage();
+    void LoadFrom(const CEntText& t) override;
+    bool SaveTo(CEntText& t) override;
+    // Reads the folder again and lists every format with its present text.
+    void LoadFormats();
+    // Saves code as "<name>.date" in the folder; a name that is empty or holds a path is refused.
+    // 0 on failure, the message in error.
+    static int SaveFormat(const CDateCode& code, const QString& name, QString* error = nullptr);
+    static QString DateFolder();
+
+    CDateCode m_dateCode;
+    int m_nOffsetKind = DATE_OFFSET_DAY;
+    int m_nDateOffset = 0;
+    std::vector<CDateCode> m_arrDateCode;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void OnSelectFormat();
+};
+
+class CDlgTextSerialPage : public CDlgTextVarPage
+{
+    Q_OBJECT
+public:
+    enum { IDD = 157, IDC_START = 1057, IDC_CUR = 1071, IDC_INC = 1073, IDC_MARKPER = 1078,
+           IDC_LSTART = 1308, IDC_LCUR = 1309, IDC_LINC = 1311, IDC_LMARKPER = 1367, IDC_EXTEND = 1328 };
+    CDlgTextSerialPage();
+    void LoadFrom(const CEntText& t) override;
+    bool SaveTo(CEntText& t) override;
+    void UpdatePreview();
+
+    // The whole serial set of the text; the page edits start, current, increment, marks per.
+    CTextVarFields m_sn;
+    QString m_strInc = QStringLiteral("1");
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void OnStartChanged();
+    void OnExtend();
+    QString m_strOldStart;
+};
+
+class CDlgTextFilePage : public CDlgTextVarPage
+{
+    Q_OBJECT
+public:
+    enum { IDD = 2057, IDC_LFILE = 1219, IDC_FILE = 1056, IDC_LLINE = 1368, IDC_LINE = 1079,
+           IDC_AUTORESET = 3021, IDC_READALL = 1130 };
+    CDlgTextFilePage();
+    void LoadFrom(const CEntText& t) override;
+    bool SaveTo(CEntText& t) override;
+    void UpdatePreview();
+    void UpdateReadAllState();
+
+    QString m_strFileName;
+    int m_nLineNo = 0;
+    int m_bAutoReset = 0;
+    int m_bReadAll = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+class CDlgTextDynFilePage : public CDlgTextVarPage
+{
+    Q_OBJECT
+public:
+    enum { IDD = 2058, IDC_LFILE = 1219, IDC_FILE = 1056 };
+    CDlgTextDynFilePage();
+    void LoadFrom(const CEntText& t) override;
+    bool SaveTo(CEntText& t) override;
+    QString m_strFileName;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// The five pages in kind order, for the text page's frame.
+std::vector<CDlgTextVarPage*> gf_CreateTextVarPages(QWidget* parent);

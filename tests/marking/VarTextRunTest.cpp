@@ -1,0 +1,243 @@
+#include "marking/MarkOwner.h"
+#include "marking/MarkRun.h"
+#include "marking/MarkRunUi.h"
+
+#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/EntText.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/zel1/MakeClock.h"
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/ZelDev.h"
+#include "tests/support/SimBoards.h"
+#include "tests/support/TolvexTest.h"
+#include "tests/support/UiScripts.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct MessageUi : CMarkRunUi
+{
+    QStringList texts;
+    void SetStatusText(const QString&) override {}
+    int ShowMessage(const QString& text, const QString&, unsigned) override
+    {
+        texts << text;
+        return 1;
+    }
+    void Sleep(int) override {}
+    void InvalidateView() override {}
+};
+
+struct Owner : CMarkOwner
+{
+    int count = 0;
+    int GetPartCount() const override { return count; }
+    void SetPartCount(int c) override { count = c; }
+    void ShowPartCount() override {}
+    void ShowPartTime() override {}
+    void ShowTotalTime() override {}
+};
+
+// A document with one variable text on an instant board; the text exports every value it
+// marks, so the export file is the list of marked values.
+class VarTextRunTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        gf_SetCfg(&cfg);
+        auto* user = new QUser;
+        for (int w = QUser::kFirstRightWord; w <= QUser::kLastRightWord; ++w)
+            user->SetWord(w, 1);
+        users.AddUser(user);
+        users.SetCurUser(user);
+        gf_SetUserMgr(&users);
+        QDir(workDir.path()).mkpath(QStringLiteral("FONT"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                                workDir.filePath("FONT/DejaVuSans.ttf")));
+        ASSERT_EQ(fonts.Create(workDir.filePath("FONT"), false), 1);
+        gf_SetFontMgr(&fonts);
+        fennix = std::make_unique<CFennix>();
+        undo = std::make_unique<CUndoMgr>();
+        fennix->SetUndoMgr(undo.get());
+        gf_SetFennix(fennix.get());
+        gf_SetUndoMgr(undo.get());
+        ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+        dev = devs[0].get();
+        sim = dev->GetSimBoard();
+        run = std::make_unique<CMarkRun>(&ui, &owner);
+        run->m_pZelDev = dev;
+        run->m_pPartClock = &partClock;
+        run->m_pTotalClock = &totalClock;
+        run->m_nMode = CMarkRun::MODE_MARK;
+
+        auto t = std::make_unique<CEntText>();
+        t->m_font.m_dHeight = 2.0;
+        t->m_font.m_dWidth = 1.0;
+        t->m_bVarText = 1;
+        t->m_bExport = 1;
+        t->m_strExportFile = workDir.filePath("marked.txt");
+        text = t.get();
+        t.release()->InsertToChildTail(fennix.get());
+    }
+    void TearDown() override
+    {
+        run.reset();
+        CloseSimBoards(devs);
+        gf_SetUndoMgr(nullptr);
+        gf_SetFennix(nullptr);
+        fennix.reset();
+        undo.reset();
+        gf_SetFontMgr(nullptr);
+        gf_SetUserMgr(nullptr);
+        gf_SetCfg(nullptr);
+        gf_SetDateClock({});
+        ExpectUiScriptsUsed();
+        TolvexTest::TearDown();
+    }
+    // The text as the operator leaves it: value shown, curves built.
+    void Ready()
+    {
+        text->UpdateValue();
+        ASSERT_GT(text->RebuildAllStrCurve(), 0);
+        text->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        fennix->SetModifyFlag(0);
+    }
+    int Run(int parts)
+    {
+        // A run counts its parts from the owner's count.
+        owner.count = 0;
+        run = std::make_unique<CMarkRun>(&ui, &owner);
+        run->m_pZelDev = dev;
+        run->m_pPartClock = &partClock;
+        run->m_pTotalClock = &totalClock;
+        run->m_nTotalCount = parts;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        run->Begin();
+        EXPECT_TRUE(run->Run());
+        return run->GetResult();
+    }
+    QByteArray Marked() const
+    {
+        QFile f(text->m_strExportFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    size_t Marks() const { return TraceOf(*sim, SIMTR_MARK).size(); }
+
+    CTolvexCfg cfg;
+    QUserMgr users;
+    CFontMgr fonts;
+    std::unique_ptr<CFennix> fennix;
+    std::unique_ptr<CUndoMgr> undo;
+    std::vector<std::unique_ptr<CZelDev>> devs;
+    CZelDev* dev = nullptr;
+    CSimBoard* sim = nullptr;
+    CMakeClock partClock, totalClock;
+    MessageUi ui;
+    Owner owner;
+    std::unique_ptr<CMarkRun> run;
+    CEntText* text = nullptr;
+};
+
+} // namespace
+
+TEST_F(VarTextRunTest, SerialMarksSuccessiveValuesAndShowsTheNext)
+{
+    struct Case { int marksPer; QByteArray marked; const char* next; };
+    for (const Case& c : {Case{1, "1\n2\n3\n", "4"}, Case{2, "1\n1\n2\n", "2"}}) {
+        QFile::remove(text->m_strExportFile);
+        text->m_nVarKind = VARTEXT_SERIAL;
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1");
+        text->m_nSnMarkCount = 0;
+        text->m_nSnMarksPer = c.marksPer;
+        Ready();
+        EXPECT_EQ(Run(3), 0);
+        EXPECT_EQ(Marked(), c.marked) << "marks per " << c.marksPer;
+        EXPECT_EQ(text->m_strText, QString::fromUtf8(c.next));
+        EXPECT_EQ(fennix->GetModifyFlag(), 1);
+        EXPECT_FALSE(undo->CanUndo());
+    }
+}
+
+TEST_F(VarTextRunTest, DateMarksTheClocksDate)
+{
+    gf_SetDateClock([] { return QDateTime(QDate(2026, 1, 31), QTime(8, 0)); });
+    text->m_nVarKind = VARTEXT_DATE;
+    text->m_dateCode.SetDateFormat(QStringLiteral("Y-M-D"));
+    text->m_nDateOffsetKind = DATE_OFFSET_MONTH;
+    text->m_nDateOffset = 1;
+    Ready();
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_EQ(Marked(), QByteArray("2026-02-28\n")) << ui.texts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(VarTextRunTest, KeyboardMarksTheAnswerAndCancelStops)
+{
+    text->m_nVarKind = VARTEXT_KEYBOARD;
+    text->m_strPrompt = QStringLiteral("Lot");
+    text->m_strText = QStringLiteral("X");
+    Ready();
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) {
+        d.SetDlgItemText(CDlgInputText::IDC_VALUE, QStringLiteral("L-77"));
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_EQ(Marked(), QByteArray("L-77\n"));
+
+    sim->ClearTrace();
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) { d.PressButton(IDCANCEL); });
+    EXPECT_EQ(Run(1), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(Marks(), 0u);
+    EXPECT_EQ(Marked(), QByteArray("L-77\n"));
+}
+
+TEST_F(VarTextRunTest, AlreadyMarkedValueAndUnreadableFileStopTheRun)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_bCheckMarked = 1;
+    ASSERT_TRUE(workDir.writeFile("marked.txt", "&[\n2\n&]\n"));
+    Ready();
+    sim->ClearTrace();
+    EXPECT_EQ(Run(3), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(Marked(), QByteArray("&[\n2\n&]\n&[\n1\n&]\n"));
+    EXPECT_EQ(owner.count, 1);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].startsWith(QStringLiteral("2\n")));
+
+    ui.texts.clear();
+    text->m_nVarKind = VARTEXT_LISTFILE;
+    text->m_strFileName = workDir.filePath("lines.txt");
+    sim->ClearTrace();
+    EXPECT_NE(Run(1), 0);
+    EXPECT_EQ(Marks(), 0u);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("lines.txt")));
+}
+
+// Two parts of three never marked: the serial goes back to the first of them and the export
+// file loses their values.
+TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsAndExportsBack)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_nSnMarksPer = 1;
+    Ready();
+    EXPECT_EQ(Run(3), 0);
+    ASSERT_EQ(Marked(), QByteArray("1\n2\n3\n"));
+    run->RollBackVariableTexts(2);
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("2"));
+    EXPECT_EQ(text->m_strText, QStringLiteral("2"));
+    EXPECT_EQ(Marked(), QByteArray("1\n"));
+}

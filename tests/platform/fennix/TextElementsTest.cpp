@@ -1,0 +1,99 @@
+#include "platform/fennix/VarText.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A pty pair: the element reads the slave device, the test writes the answer on the master.
+struct Pty
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    Pty()
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        openpty(&master, &slave, name, &raw, nullptr);
+    }
+    ~Pty()
+    {
+        if (master >= 0)
+            close(master);
+        if (slave >= 0)
+            close(slave);
+    }
+    bool Write(const char* s) const { return write(master, s, strlen(s)) == ssize_t(strlen(s)); }
+};
+
+} // namespace
+
+TEST(TextElements, EveryBuiltKindIsCreatedByItsType)
+{
+    for (int type : {TEXTELEM_FIXED, TEXTELEM_DATE, TEXTELEM_SERIAL, TEXTELEM_COMPORT, TEXTELEM_FILE, TEXTELEM_KEYBOARD}) {
+        const std::unique_ptr<CTextElement> e = DynamicCreateTextElement(type);
+        ASSERT_TRUE(e) << type;
+        EXPECT_EQ(e->GetType(), type);
+    }
+    EXPECT_FALSE(DynamicCreateTextElement(TEXTELEM_SQL));
+    EXPECT_FALSE(DynamicCreateTextElement(-1));
+}
+
+TEST(TextElements, PortsMapToDevicesBySetting)
+{
+    EXPECT_EQ(gf_GetComPortDevice(1), QStringLiteral("/dev/ttyS0"));
+    gf_SetComPortDevice(8, QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_EQ(gf_GetComPortDevice(8), QStringLiteral("/dev/ttyUSB3"));
+    gf_SetComPortDevice(9, QStringLiteral("/dev/x"));
+    EXPECT_EQ(gf_GetComPortDevice(9), QString());
+    EXPECT_EQ(gf_GetComPortDevice(0), QString());
+    gf_SetComPortDevice(8, QString());
+}
+
+TEST(TextElements, SerialPortAnswerIsOneBoundedLineOfAllowedCharacters)
+{
+    struct Case { const char* answer; const char* allowed; int maxLen; int result; const char* text; };
+    const Case cases[] = {
+        {"AB-12\r\n", "", 20, 0, "AB-12"},
+        {"AB-12\r\n", "0123456789", 20, 1, "old"},
+        {"4711\n", "0123456789", 20, 0, "4711"},
+        {"TOO-LONG-FOR-IT\n", "", 5, 1, "old"},
+        {"\n", "", 5, 1, "old"},
+        // No line end within the time-out: nothing is taken.
+        {"partial", "", 20, 1, "old"},
+    };
+    for (const Case& c : cases) {
+        Pty pty;
+        ASSERT_GE(pty.master, 0);
+        gf_SetComPortDevice(3, QString::fromLocal8Bit(pty.name));
+        ASSERT_TRUE(pty.Write(c.answer));
+        CTextElementComPort e;
+        e.m_nPort = 3;
+        e.m_nBaudRate = 14400;   // not a listed rate: kept as it is
+        // The answer is waiting already: a long time-out costs only the case without a line end.
+        e.m_nTimeoutMs = std::strchr(c.answer, '\n') ? 5000 : 100;
+        e.m_nMaxLength = c.maxLen;
+        e.m_strAllowed = QString::fromUtf8(c.allowed);
+        e.m_strText = QStringLiteral("old");
+        QString error;
+        EXPECT_EQ(e.ReadAnswer(&error), c.result) << c.answer;
+        EXPECT_EQ(e.m_strText, QString::fromUtf8(c.text)) << c.answer;
+        EXPECT_EQ(e.m_nBaudRate, 14400);
+        if (c.result)
+            EXPECT_EQ(error, QString::fromLocal8Bit(pty.name));
+    }
+    gf_SetComPortDevice(3, QString());
+    CTextElementComPort missing;
+    missing.m_nPort = 5;
+    gf_SetComPortDevice(5, QStringLiteral("/nonexistent/tty"));
+    EXPECT_EQ(missing.ReadAnswer(), 1);
+    gf_SetComPortDevice(5, QString());
+}

@@ -1,0 +1,260 @@
+#include "platform/fennix/DateCode.h"
+#include "platform/fennix/EntText.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+bool WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// Serial values over n parts: the value marked, then the step the board makes.
+QStringList Series(CEntText& t, int n)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i) {
+        t.UpdateValue();
+        out << t.m_strText;
+        t.StepValue();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DateCode, LettersFlagsAndPersianAtAGivenMoment)
+{
+    struct Case { const char* format; int flag; QDateTime at; const char* text; };
+    const Case cases[] = {
+        {"Y-M-D H:F:S", 0, At(2026, 3, 5, 7, 8, 9), "2026-03-05 07:08:09"},
+        {"Y-M-D", DATE_FORMAT_FLAG_YEAR2, At(2007, 3, 5), "07-03-05"},
+        {"Y", DATE_FORMAT_FLAG_YEAR2 | DATE_FORMAT_FLAG_YEARNOLEADZERO, At(2007, 3, 5), "7"},
+        {"M/D H", DATE_FORMAT_FLAG_TIMENOLEADZERO, At(2026, 3, 5, 7), "3/5 7"},
+        // 2026-01-01 is a Thursday in ISO week 1; 2027-01-01 a Friday in week 53 of 2026.
+        {"K W", 0, At(2026, 1, 1), "4 01"},
+        {"K W", 0, At(2027, 1, 1), "5 53"},
+        {"HN", DATE_FORMAT_FLAG_HOUR12, At(2026, 1, 1, 0), "12AM"},
+        {"HN", DATE_FORMAT_FLAG_HOUR12, At(2026, 1, 1, 13), "01PM"},
+        {"D\\M", 0, At(2026, 1, 2), "02\n01"},
+        // Nowruz: 1 Farvardin 1405.
+        {"Y-M-D", DATE_FORMAT_FLAG_PERSIAN, At(2026, 3, 21), "1405-01-01"},
+    };
+    for (const Case& c : cases) {
+        CDateCode code;
+        code.SetDateFormat(QString::fromUtf8(c.format));
+        code.SetDateFlag(c.flag);
+        EXPECT_EQ(code.Format(c.at), QString::fromUtf8(c.text)) << c.format << " flag " << c.flag;
+    }
+    CDateCode digits;
+    digits.SetDateFormat(QStringLiteral("1Y"));
+    digits.SetDateNumSeperator(1, QStringLiteral("Lot "));
+    EXPECT_EQ(digits.Format(At(2026, 1, 1)), QStringLiteral("Lot 2026"));
+}
+
+TEST(DateCode, OffsetsAtAnInjectedClockClampMonthEnds)
+{
+    struct Case { QDateTime now; int kind; int count; const char* text; };
+    const Case cases[] = {
+        {At(2026, 1, 31), DATE_OFFSET_MONTH, 1, "2026-02-28"},
+        {At(2024, 1, 31), DATE_OFFSET_MONTH, 1, "2024-02-29"},
+        {At(2024, 2, 29), DATE_OFFSET_YEAR, 1, "2025-02-28"},
+        {At(2024, 2, 28), DATE_OFFSET_DAY, 1, "2024-02-29"},
+        {At(2026, 3, 1), DATE_OFFSET_DAY, -1, "2026-02-28"},
+        {At(2026, 12, 31), DATE_OFFSET_DAY, 1, "2027-01-01"},
+    };
+    CDateCode code;
+    code.SetDateFormat(QStringLiteral("Y-M-D"));
+    for (const Case& c : cases) {
+        gf_SetDateClock([&] { return c.now; });
+        EXPECT_EQ(code.GetDateText(c.kind, c.count), QString::fromUtf8(c.text)) << c.now.toString().toStdString();
+    }
+    gf_SetDateClock({});
+}
+
+TEST(DateCode, FileRoundTripKeepsEveryValueAndAMissingFileFails)
+{
+    QTemporaryDir dir;
+    CDateCode code;
+    code.SetDateName(QStringLiteral("Lot \"A\""));
+    code.SetDateFormat(QStringLiteral("Y\\M=D"));
+    code.SetDateFlag(DATE_FORMAT_FLAG_HOUR12 | DATE_FORMAT_FLAG_PERSIAN);
+    code.SetDateAM(QStringLiteral("vorm."));
+    code.SetDateNumSeperator(9, QStringLiteral("Nr;9"));
+    const QString path = dir.filePath(QStringLiteral("lot.date"));
+    ASSERT_EQ(code.WriteFile(path), 1);
+    CDateCode back;
+    ASSERT_EQ(back.ReadFile(path), 1);
+    EXPECT_EQ(back, code);
+    EXPECT_EQ(back.ReadFile(dir.filePath(QStringLiteral("none.date"))), 0);
+    EXPECT_EQ(back, code);
+    EXPECT_EQ(code.WriteFile(dir.filePath(QStringLiteral("no/such/dir.date"))), 0);
+}
+
+TEST(SerialText, ModesWidthsMarksPerLimitsAndFilters)
+{
+    struct Case {
+        const char* start; int inc; int marksPer; int flag; int mode; const char* limit; const char* filter;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"001", 1, 1, 0, SN_MODE_DEC, "", "", {"001", "002", "003"}},
+        {"001", 1, 1, SN_FLAG_NOLEADZERO, SN_MODE_DEC, "", "", {"1", "2", "3"}},
+        {"1", 1, 2, 0, SN_MODE_DEC, "", "", {"1", "1", "2", "2", "3"}},
+        {"09", 3, 1, 0, SN_MODE_DEC, "", "", {"09", "12", "15"}},
+        {"0E", 1, 1, 0, SN_MODE_HEX, "", "", {"0E", "0F", "10"}},
+        {"0e", 1, 1, 0, SN_MODE_HEXLOWER, "", "", {"0e", "0f", "10"}},
+        {"1", 1, 1, SN_FLAG_RESETLIMIT, SN_MODE_DEC, "3", "", {"1", "2", "3", "1", "2"}},
+        // Without the flag the limit is not used.
+        {"1", 1, 1, 0, SN_MODE_DEC, "3", "", {"1", "2", "3", "4"}},
+        {"1", 1, 1, SN_FLAG_FILTER, SN_MODE_DEC, "", "4", {"1", "2", "3", "5"}},
+        {"12", 1, 1, SN_FLAG_FILTER, SN_MODE_DEC, "", "4", {"12", "13", "15", "16"}},
+    };
+    for (const Case& c : cases) {
+        CEntText t;
+        t.m_bVarText = 1;
+        t.m_nVarKind = VARTEXT_SERIAL;
+        t.m_strSnStart = t.m_strSnCur = QString::fromUtf8(c.start);
+        t.m_nSnIncrement = c.inc;
+        t.m_nSnMarksPer = c.marksPer;
+        t.m_nSnFlag = c.flag;
+        t.m_nSnMode = c.mode;
+        t.m_strSnLimit = QString::fromUtf8(c.limit);
+        t.m_strSnFilter[3] = QString::fromUtf8(c.filter);
+        EXPECT_EQ(Series(t, int(c.values.size())), c.values) << c.start << " flag " << c.flag;
+    }
+    CEntText t;
+    t.m_bVarText = 1;
+    t.m_strSnPrefix = QStringLiteral("SN-");
+    t.m_strSnSuffix = QStringLiteral("/A");
+    t.m_strSnStart = QStringLiteral("0000");
+    EXPECT_EQ(t.GetSerialFullString(QStringLiteral("42")), QStringLiteral("SN-0042/A"));
+}
+
+// One part back after a step, over marks per and over the wrap at the limit, comes back to
+// the value that part marked.
+TEST(SerialText, StepBackUndoesOneStep)
+{
+    struct Case { const char* cur; int marksPer; int markCount; const char* limit; };
+    const Case cases[] = {{"5", 1, 0, ""}, {"5", 2, 1, ""}, {"5", 2, 0, ""}, {"3", 1, 0, "3"}};
+    for (const Case& c : cases) {
+        CEntText t;
+        t.m_bVarText = 1;
+        t.m_strSnStart = QStringLiteral("1");
+        t.m_strSnCur = QString::fromUtf8(c.cur);
+        t.m_nSnMarksPer = c.marksPer;
+        t.m_nSnMarkCount = c.markCount;
+        t.m_strSnLimit = QString::fromUtf8(c.limit);
+        t.m_nSnFlag = SN_FLAG_RESETLIMIT;
+        t.StepValue();
+        t.StepValueBack();
+        EXPECT_EQ(t.m_strSnCur, QString::fromUtf8(c.cur)) << c.cur << " per " << c.marksPer;
+        EXPECT_EQ(t.m_nSnMarkCount, c.markCount) << c.cur << " per " << c.marksPer;
+    }
+}
+
+TEST(FileText, LinesStepWrapReadAllLegacyAndUnreadable)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    ASSERT_TRUE(WriteFile(list, "\xEF\xBB\xBF" "A1\r\nB2\r\nC3\r\n"));
+    CEntText t;
+    t.m_bVarText = 1;
+    t.m_nVarKind = VARTEXT_LISTFILE;
+    t.m_strFileName = list;
+    EXPECT_EQ(Series(t, 3), (QStringList{"A1", "B2", "C3"}));
+    // Past the end without auto reset: nothing stale is marked.
+    t.m_strText = QStringLiteral("old");
+    EXPECT_FALSE(t.UpdateValue());
+    EXPECT_EQ(t.GetLastError(), list);
+    t.m_nFileFlag = FILE_FLAG_AUTORESET;
+    EXPECT_EQ(Series(t, 2), (QStringList{"A1", "B2"}));
+    t.m_nFileFlag = FILE_FLAG_READALL;
+    EXPECT_EQ(Series(t, 2), (QStringList{"A1\nB2\nC3", "A1\nB2\nC3"}));
+
+    // Not UTF-8: read in the legacy code page, never as replacement characters.
+    ASSERT_TRUE(WriteFile(list, "caf\xE9\n"));
+    t.m_nFileFlag = 0;
+    t.m_nLineNo = 0;
+    ASSERT_TRUE(t.UpdateValue());
+    EXPECT_FALSE(t.m_strText.contains(QChar(QChar::ReplacementCharacter)));
+    EXPECT_TRUE(t.m_strText.startsWith(QStringLiteral("caf")));
+
+    t.m_nVarKind = VARTEXT_DYNFILE;
+    t.m_strFileName = dir.filePath(QStringLiteral("gone.txt"));
+    EXPECT_FALSE(t.UpdateValue());
+}
+
+TEST(VarTextExport, LinesTimesAndTheMarkedCheck)
+{
+    QTemporaryDir dir;
+    gf_SetDateClock([] { return At(2026, 5, 4, 3, 2, 1); });
+    CEntText t;
+    t.m_bVarText = 1;
+    t.m_bExport = 1;
+    t.m_bExportTime = 1;
+    t.m_strExportFile = dir.filePath(QStringLiteral("out.txt"));
+    t.m_strText = QStringLiteral("A\nB");
+    EXPECT_EQ(t.ExportValue(), 1);
+    t.m_bExportTime = 0;
+    t.m_bCheckMarked = 1;
+    t.m_strText = QStringLiteral("C\nD");
+    EXPECT_EQ(t.ExportValue(), 1);
+    EXPECT_EQ(t.ExportValue(), 0);
+    // A plain line equal to the value is no marked block.
+    t.m_strText = QStringLiteral("AB");
+    EXPECT_EQ(t.ExportValue(), 1);
+    QFile f(t.m_strExportFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("AB\n2026-05-04 03:02:01\n&[\nC\nD\n&]\n&[\nAB\n&]\n"));
+    gf_SetDateClock({});
+}
+
+TEST(VarTextFile, EveryValueSurvivesWriteAndRead)
+{
+    CEntText t;
+    t.m_bVarText = 1;
+    t.m_nVarKind = VARTEXT_LISTFILE;
+    t.m_strSnCur = QStringLiteral("0042");
+    t.m_nSnMarksPer = 3;
+    t.m_nSnMarkCount = 2;
+    t.m_strSnFilter[19] = QStringLiteral("13");
+    t.m_strFileName = QStringLiteral("/tmp/ü.txt");
+    t.m_nLineNo = 7;
+    t.m_dateCode.SetDateFormat(QStringLiteral("Y"));
+    t.m_nDateOffset = -3;
+    t.m_strExportFile = QStringLiteral("e.txt");
+    CRecordWriter w;
+    ASSERT_EQ(t.WriteOwn(w), 1);
+    CEntText back;
+    CRecordReader r(w.GetData());
+    ASSERT_EQ(back.ReadOwn(r), 1);
+    const CTextVarFields& a = t;
+    const CTextVarFields& b = back;
+    EXPECT_EQ(b.m_nVarKind, a.m_nVarKind);
+    EXPECT_EQ(b.m_strSnCur, a.m_strSnCur);
+    EXPECT_EQ(b.m_nSnMarkCount, 2);
+    EXPECT_EQ(b.m_strSnFilter[19], a.m_strSnFilter[19]);
+    EXPECT_EQ(b.m_strFileName, a.m_strFileName);
+    EXPECT_EQ(b.m_nLineNo, 7);
+    EXPECT_EQ(b.m_dateCode, a.m_dateCode);
+    EXPECT_EQ(b.m_nDateOffset, -3);
+    EXPECT_EQ(b.m_strExportFile, a.m_strExportFile);
+    // A copy is a text of its own with a run view of its own.
+    CEntText copy(t);
+    EXPECT_EQ(gf_GetVarText(&copy)->GetCurString(), copy.m_strText);
+    EXPECT_NE(gf_GetVarText(&copy), gf_GetVarText(&t));
+}

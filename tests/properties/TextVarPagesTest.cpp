@@ -1,0 +1,158 @@
+#include "properties/DlgSerialNumber.h"
+#include "properties/DlgTextVarPages.h"
+
+#include "platform/fennix/Registry.h"
+#include "tests/support/TolvexTest.h"
+#include "tests/support/UiScripts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QSignalSpy>
+
+namespace {
+
+class TextVarPagesTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        oldWork = gf_GetWorkPath();
+        gf_SetWorkPath(workDir.path() + QLatin1Char('/'));
+    }
+    void TearDown() override
+    {
+        gf_SetWorkPath(oldWork);
+        TolvexTest::TearDown();
+    }
+    QString oldWork;
+};
+
+} // namespace
+
+TEST_F(TextVarPagesTest, SerialStartFollowsIntoCurrentOnlyWhileUnchangedAndPreviews)
+{
+    CDlgTextSerialPage page;
+    page.Create(nullptr, true);
+    CEntText t;
+    t.m_strSnStart = QStringLiteral("001");
+    t.m_strSnCur = QStringLiteral("001");
+    t.m_strSnPrefix = QStringLiteral("N");
+    page.LoadFrom(t);
+    QSignalSpy preview(&page, &CDlgTextVarPage::textString);
+    page.SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("0010"));
+    EXPECT_EQ(page.GetDlgItemText(CDlgTextSerialPage::IDC_CUR), QStringLiteral("0010"));
+    ASSERT_FALSE(preview.isEmpty());
+    EXPECT_EQ(preview.last().at(0).toString(), QStringLiteral("N0010"));
+
+    // A running series keeps its current value.
+    page.SetDlgItemText(CDlgTextSerialPage::IDC_CUR, QStringLiteral("0037"));
+    page.SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("5"));
+    EXPECT_EQ(page.GetDlgItemText(CDlgTextSerialPage::IDC_CUR), QStringLiteral("0037"));
+
+    // Increment without leading digits is 0; marks per is clamped by refusal.
+    page.SetDlgItemText(CDlgTextSerialPage::IDC_INC, QStringLiteral("x3"));
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_nSnIncrement, 0);
+    EXPECT_EQ(t.m_strSnCur, QStringLiteral("0037"));
+    EXPECT_EQ(t.m_strSnPrefix, QStringLiteral("N"));
+    AnswerBoxes({IDOK});
+    page.SetDlgItemText(CDlgTextSerialPage::IDC_MARKPER, QStringLiteral("10001"));
+    EXPECT_FALSE(page.SaveTo(t));
+    EXPECT_EQ(t.m_nSnMarksPer, 1);
+
+    // Enter is the text page's apply, never a close of the page.
+    QSignalSpy enter(&page, &CDlgTextVarPage::enterPressed);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&page, &key);
+    EXPECT_EQ(enter.size(), 1);
+}
+
+TEST_F(TextVarPagesTest, ListFilePreviewsLinesAndReadAllDisablesLineControls)
+{
+    ASSERT_TRUE(workDir.writeFile("l.txt", "a\nb\n"));
+    CDlgTextFilePage page;
+    page.Create(nullptr, true);
+    CEntText t;
+    t.m_strFileName = workDir.filePath("l.txt");
+    t.m_nLineNo = 1;
+    page.LoadFrom(t);
+    QSignalSpy preview(&page, &CDlgTextVarPage::textString);
+    page.UpdatePreview();
+    EXPECT_EQ(preview.last().at(0).toString(), QStringLiteral("b"));
+    page.PressButton(CDlgTextFilePage::IDC_READALL);
+    EXPECT_EQ(preview.last().at(0).toString(), QStringLiteral("a\nb"));
+    EXPECT_FALSE(page.IsDlgItemEnabled(CDlgTextFilePage::IDC_LINE));
+    EXPECT_FALSE(page.IsDlgItemEnabled(CDlgTextFilePage::IDC_AUTORESET));
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_nFileFlag, FILE_FLAG_READALL);
+    page.SetDlgItemText(CDlgTextFilePage::IDC_FILE, workDir.filePath("none.txt"));
+    EXPECT_EQ(preview.last().at(0).toString(), QString());
+}
+
+TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)
+{
+    CDateCode lot;
+    lot.SetDateName(QStringLiteral("Lot"));
+    lot.SetDateFormat(QStringLiteral("YW"));
+    ASSERT_EQ(CDlgTextDatePage::SaveFormat(lot, QStringLiteral("lot")), 1);
+    for (const char* bad : {"", "../x", "a/b", "a\\b", ".."}) {
+        QString error;
+        EXPECT_EQ(CDlgTextDatePage::SaveFormat(lot, QString::fromUtf8(bad), &error), 0) << bad;
+        EXPECT_FALSE(error.isEmpty()) << bad;
+    }
+    EXPECT_FALSE(QFile::exists(workDir.filePath("x.date")));
+
+    CDlgTextDatePage page;
+    page.Create(nullptr, true);
+    ASSERT_EQ(page.m_arrDateCode.size(), 2u);
+    CEntText t;
+    t.m_dateCode.SetDateFormat(QStringLiteral("D.M.Y"));
+    t.m_dateCode.SetDateName(QStringLiteral("Lot"));
+    t.m_nDateOffsetKind = DATE_OFFSET_MONTH;
+    t.m_nDateOffset = -2;
+    page.LoadFrom(t);
+    CEntText back;
+    ASSERT_TRUE(page.SaveTo(back));
+    EXPECT_EQ(back.m_dateCode, t.m_dateCode);
+    EXPECT_EQ(back.m_nDateOffsetKind, DATE_OFFSET_MONTH);
+    EXPECT_EQ(back.m_nDateOffset, -2);
+}
+
+TEST_F(TextVarPagesTest, ExtendSplitsTheFilterTextOnEnterAndTheSerialPageTakesItBack)
+{
+    QString out[20];
+    CDlgSerialNumber::SplitFilter(QStringLiteral("1\r\n\r\n2\n  \r\n"), out);
+    EXPECT_EQ(out[0], QStringLiteral("1"));
+    EXPECT_EQ(out[1], QStringLiteral("2"));
+    EXPECT_EQ(out[2], QStringLiteral("  "));
+    EXPECT_TRUE(out[3].isEmpty());
+    QString many;
+    for (int i = 1; i <= 25; ++i)
+        many += QString::number(i) + QStringLiteral("\r\n");
+    CDlgSerialNumber::SplitFilter(many, out);
+    EXPECT_EQ(out[19], QStringLiteral("20"));
+
+    CDlgTextSerialPage page;
+    page.Create(nullptr, true);
+    CEntText t;
+    t.m_strSnFilter[0] = QStringLiteral("13");
+    page.LoadFrom(t);
+    ExpectModal<CDlgSerialNumber>([](CDlgSerialNumber& d) {
+        // One stored string per line (the edit shows CR LF as one line end).
+        EXPECT_EQ(d.GetDlgItemText(CDlgSerialNumber::IDC_FILTERTEXT).remove(QLatin1Char('\r')), QStringLiteral("13\n"));
+        EXPECT_FALSE(d.IsDlgItemVisible(CDlgSerialNumber::IDC_FILTERTEXT));
+        d.PressButton(CDlgSerialNumber::IDC_FILTER);
+        d.SetDlgItemText(CDlgSerialNumber::IDC_FILTERTEXT, QStringLiteral("4\r\n13"));
+        d.SetDlgItemText(CDlgSerialNumber::IDC_PREFIX, QStringLiteral("P"));
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &key);
+    });
+    page.PressButton(CDlgTextSerialPage::IDC_EXTEND);
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_strSnFilter[0], QStringLiteral("4"));
+    EXPECT_EQ(t.m_strSnFilter[1], QStringLiteral("13"));
+    EXPECT_EQ(t.m_strSnPrefix, QStringLiteral("P"));
+    EXPECT_EQ(t.m_nSnFlag, SN_FLAG_FILTER);
+}
