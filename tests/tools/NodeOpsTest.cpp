@@ -460,6 +460,8 @@ TEST_F(NodeOpsTest, NodeKindsChangeOnlyChildrenThatCanTakeThem)
     EXPECT_EQ(Run(CCmdNode::NODECODE_TOSMOOTH), 1);
     EXPECT_EQ(Steps(), 1);
     CtrlZ();
+    // Undo rebuilt the chain: read its points afresh.
+    p = static_cast<CSectBezier2d*>(bez->GetSectChain()->GetSectHead())->GetPtArray();
     ExpectPts({p[2], p[4]}, {{-1, 1}, {1, 1}});
     EXPECT_EQ(node->GetEditEntity(), k);
 }
