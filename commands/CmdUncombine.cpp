@@ -29,31 +29,11 @@ void CCmdUncombine::Run(int nSubCmd, quintptr dwValue)
 {
     Q_UNUSED(nSubCmd);
     Q_UNUSED(dwValue);
-    ShowNavWindow();
-    CFennix* dm = GetDM();
-    if (!dm || dm->GetPickCount() == 0) {
-        StopBySelf();
-        return;
-    }
-    const std::vector<CEntity*> picks = CopyPicks(dm);
-    {
-        CPickScope pickStep(dm);
-        CUndoScope step(dm, GetSubCmdName(GetCurSubCmd()));
-        dm->ResetPickParam();
-        for (CEntity* e : picks) {
-            if (e->GetType() != ENT_COMBINE) {
-                dm->PickEntity(e, 1);
-                continue;
-            }
-            for (CEntity* c = e->GetChildHead(); c;) {
-                CEntity* next = c->GetNext();
-                CCmdUngroup::MoveOut(dm, c, e);
-                c = next;
-            }
-            e->UD_Delete();
-        }
-        dm->UpdataBoundBox(1);
-    }
-    RedrawView();
-    StopBySelf();
+    DissolvePicks([](CFennix* dm, CEntity* e) {
+        if (e->GetType() != ENT_COMBINE)
+            return false;
+        CCmdUngroup::MoveChildrenOut(dm, e, e);
+        e->UD_Delete();
+        return true;
+    });
 }

@@ -66,55 +66,44 @@ void CCmdUngroup::MoveOut(CFennix* dm, CEntity* child, CEntity* anchor)
     }
 }
 
+void CCmdUngroup::MoveChildrenOut(CFennix* dm, CEntity* c, CEntity* anchor)
+{
+    for (CEntity* k = c->GetChildHead(); k;) {
+        CEntity* next = k->GetNext();
+        MoveOut(dm, k, anchor);
+        k = next;
+    }
+}
+
 void CCmdUngroup::Run(int nSubCmd, quintptr dwValue)
 {
     Q_UNUSED(nSubCmd);
     Q_UNUSED(dwValue);
-    ShowNavWindow();
-    CFennix* dm = GetDM();
-    if (!dm || dm->GetPickCount() == 0) {
-        StopBySelf();
-        return;
-    }
-    const std::vector<CEntity*> picks = CopyPicks(dm);
-    {
-        CPickScope pickStep(dm);
-        CUndoScope step(dm, GetSubCmdName(GetCurSubCmd()));
-        dm->ResetPickParam();
-        for (CEntity* e : picks) {
-            switch (e->GetType()) {
-            case ENT_HATCH:
-                // The generated fill lines stay as lines of their own, unpicked.
-                if (const CEntity* fill = CEntFillGroup::GetFillOf(e)) {
-                    std::unique_ptr<CEntity> copy(fill->GetTreeCopy());
-                    if (copy) {
-                        copy->Pick(0);
-                        if (copy->UD_AddBefore(e))
-                            copy.release();
-                    }
+    DissolvePicks([this](CFennix* dm, CEntity* e) {
+        switch (e->GetType()) {
+        case ENT_HATCH:
+            // The generated fill lines stay as lines of their own, unpicked.
+            if (const CEntity* fill = CEntFillGroup::GetFillOf(e)) {
+                std::unique_ptr<CEntity> copy(fill->GetTreeCopy());
+                if (copy) {
+                    copy->Pick(0);
+                    if (copy->UD_AddBefore(e))
+                        copy.release();
                 }
-                for (CEntity* c = e->GetChildHead(); c;) {
-                    CEntity* next = c->GetNext();
-                    MoveOut(dm, c, e);
-                    c = next;
-                }
-                e->UD_Delete();
-                break;
-            case ENT_GROUP:
-            case ENT_VECTORFILE:
-                UngroupEntity(e, e);
-                e->UD_Delete();
-                break;
-            default:
-                // Stays as it was, picked.
-                dm->PickEntity(e, 1);
-                break;
             }
+            MoveChildrenOut(dm, e, e);
+            e->UD_Delete();
+            return true;
+        case ENT_GROUP:
+        case ENT_VECTORFILE:
+            UngroupEntity(e, e);
+            e->UD_Delete();
+            return true;
+        default:
+            // Stays as it was, picked.
+            return false;
         }
-        dm->UpdataBoundBox(1);
-    }
-    RedrawView();
-    StopBySelf();
+    });
 }
 
 void CCmdUngroup::UngroupEntity(CEntity* c, CEntity* a)
@@ -131,11 +120,7 @@ void CCmdUngroup::UngroupEntity(CEntity* c, CEntity* a)
     if (type == ENT_VECTORFILE && UngroupVectorFile(c, a))
         return;
     if (c->GetChildCnt() <= MAX_LOOSE_CHILDREN) {
-        for (CEntity* k = c->GetChildHead(); k;) {
-            CEntity* next = k->GetNext();
-            MoveOut(GetDM(), k, a);
-            k = next;
-        }
+        MoveChildrenOut(GetDM(), c, a);
         return;
     }
     SplitIntoGroups(c, a);

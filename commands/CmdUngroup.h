@@ -26,6 +26,8 @@ public:
 
     // Moves child out before anchor and picks it.
     static void MoveOut(CFennix* dm, CEntity* child, CEntity* anchor);
+    // MoveOut for every child of c, in order.
+    static void MoveChildrenOut(CFennix* dm, CEntity* c, CEntity* anchor);
 
 private:
     // A vector file of groups gives its groups; one of several pens one group per pen. False

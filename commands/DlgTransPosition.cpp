@@ -6,13 +6,10 @@
 
 #include <QGridLayout>
 
-CDlgTransPosition::CDlgTransPosition(QWidget* parent) : CTransPage(IDD, 0, parent)
+CDlgTransPosition::CDlgTransPosition(QWidget* parent) : CRefPointPage(IDD, parent)
 {
     Top()->addWidget(AddStatic(IDC_TITLE, QStringLiteral("Position")), 0, 0, 1, 3);
-    AddValueRow(1, QStringLiteral("X"), IDC_EDITX, IDC_UNITX, QStringLiteral("mm"), 1.0, 3);
-    AddValueRow(2, QStringLiteral("Y"), IDC_EDITY, IDC_UNITY, QStringLiteral("mm"), 1.0, 3);
-    Top()->addWidget(AddCheck(IDC_RELATIVE, QStringLiteral("Relatively position")), 3, 0, 1, 3);
-    HandleClick(IDC_RELATIVE, [this] { ShowReference(true); });
+    AddPointRows(1, QStringLiteral("Relatively position"));
 }
 
 bool CDlgTransPosition::OnInitDialog()
@@ -25,24 +22,6 @@ bool CDlgTransPosition::OnInitDialog()
     return true;
 }
 
-void CDlgTransPosition::DoDataExchange(CDataExchange* pDX)
-{
-    DDX_Check(pDX, IDC_RELATIVE, m_bRelative);
-}
-
-void CDlgTransPosition::OnUnitChanged()
-{
-    SetDlgItemText(IDC_UNITX, gf_GetUnitStr());
-    SetDlgItemText(IDC_UNITY, gf_GetUnitStr());
-}
-
-void CDlgTransPosition::ShowValues(bool pickChanged)
-{
-    UpdateData(true);
-    // A typed displacement survives a pick change.
-    ShowReference(!pickChanged || !m_bRelative);
-}
-
 Pt2d CDlgTransPosition::GetReference(const Box2d& box) const
 {
     const Pt2d o = RefOffset(m_nRefPoint);
@@ -51,29 +30,18 @@ Pt2d CDlgTransPosition::GetReference(const Box2d& box) const
     return RefPoint(box, m_nRefPoint);
 }
 
-void CDlgTransPosition::ShowReference(bool write)
-{
-    UpdateData(true);
-    if (!write || PickCount() < 1)
-        return;
-    const Pt2d p = GetReference(PickBox());
-    SetDlgItemText(IDC_EDITX, gf_GetFloatStr(p.x, 3));
-    SetDlgItemText(IDC_EDITY, gf_GetFloatStr(p.y, 3));
-}
-
 bool CDlgTransPosition::Apply(bool copy)
 {
     if (!CanEdit() || PickCount() < 1)
         return false;
     UpdateData(true);
-    const double x = ATOF(GetDlgItemText(IDC_EDITX));
-    const double y = ATOF(GetDlgItemText(IDC_EDITY));
+    const Pt2d t = TypedPoint();
     CMatrix2d m;
     if (m_bRelative) {
-        m.Move(x, y);
+        m.Move(t.x, t.y);
     } else {
         const Pt2d r = RefPoint(PickBox(), m_nRefPoint);
-        m.Move(x - r.x, y - r.y);
+        m.Move(t.x - r.x, t.y - r.y);
     }
     return ApplyMatrix(m, TRANS_MOVE, copy);
 }

@@ -7,29 +7,20 @@
 
 #include "commands/TransPage.h"
 
-class CDlgTransPosition : public CTransPage
+class CDlgTransPosition : public CRefPointPage
 {
     Q_OBJECT
 
 public:
     static constexpr int IDD = 2040;
-    enum { IDC_RELATIVE = 1448 };
 
     explicit CDlgTransPosition(QWidget* parent = nullptr);
 
     // With the relative flag the full offset of the point (0, 0 for the centre), else the
     // point of the box.
-    Pt2d GetReference(const Box2d& box) const;
+    Pt2d GetReference(const Box2d& box) const override;
     bool Apply(bool copy) override;
-
-    int m_bRelative = 0;
 
 protected:
     bool OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-    void OnUnitChanged() override;
-    void ShowValues(bool pickChanged) override;
-
-private:
-    void ShowReference(bool write);
 };

@@ -7,15 +7,12 @@
 
 #include <QGridLayout>
 
-CDlgTransRotate::CDlgTransRotate(QWidget* parent) : CTransPage(IDD, 0, parent)
+CDlgTransRotate::CDlgTransRotate(QWidget* parent) : CRefPointPage(IDD, parent)
 {
     Top()->addWidget(AddStatic(IDC_ANGLELABEL, QStringLiteral("Angle")), 0, 0, 1, 3);
     AddValueRow(1, QString(), IDC_ANGLE, IDC_DEGREE, QStringLiteral("Deg"), 5.0, 2);
     Top()->addWidget(AddStatic(IDC_TITLE, QStringLiteral("Center")), 2, 0, 1, 3);
-    AddValueRow(3, QStringLiteral("X"), IDC_EDITX, IDC_UNITX, QStringLiteral("mm"), 1.0, 3);
-    AddValueRow(4, QStringLiteral("Y"), IDC_EDITY, IDC_UNITY, QStringLiteral("mm"), 1.0, 3);
-    Top()->addWidget(AddCheck(IDC_RELATIVE, QStringLiteral("Relatively center")), 5, 0, 1, 3);
-    HandleClick(IDC_RELATIVE, [this] { ShowReference(true); });
+    AddPointRows(3, QStringLiteral("Relatively center"));
 }
 
 bool CDlgTransRotate::OnInitDialog()
@@ -31,24 +28,6 @@ bool CDlgTransRotate::OnInitDialog()
     return true;
 }
 
-void CDlgTransRotate::DoDataExchange(CDataExchange* pDX)
-{
-    DDX_Check(pDX, IDC_RELATIVE, m_bRelative);
-}
-
-void CDlgTransRotate::OnUnitChanged()
-{
-    SetDlgItemText(IDC_UNITX, gf_GetUnitStr());
-    SetDlgItemText(IDC_UNITY, gf_GetUnitStr());
-}
-
-void CDlgTransRotate::ShowValues(bool pickChanged)
-{
-    UpdateData(true);
-    // A typed offset survives a pick change.
-    ShowReference(!pickChanged || !m_bRelative);
-}
-
 Pt2d CDlgTransRotate::GetReference(const Box2d& box) const
 {
     if (m_bRelative) {
@@ -58,22 +37,12 @@ Pt2d CDlgTransRotate::GetReference(const Box2d& box) const
     return RefPoint(box, m_nRefPoint);
 }
 
-void CDlgTransRotate::ShowReference(bool write)
-{
-    UpdateData(true);
-    if (!write || PickCount() < 1)
-        return;
-    const Pt2d p = GetReference(PickBox());
-    SetDlgItemText(IDC_EDITX, gf_GetFloatStr(p.x, 3));
-    SetDlgItemText(IDC_EDITY, gf_GetFloatStr(p.y, 3));
-}
-
 bool CDlgTransRotate::Apply(bool copy)
 {
     if (!CanEdit() || PickCount() < 1)
         return false;
     UpdateData(true);
-    Pt2d centre(ATOF(GetDlgItemText(IDC_EDITX)), ATOF(GetDlgItemText(IDC_EDITY)));
+    Pt2d centre = TypedPoint();
     const double angle = ATOF(GetDlgItemText(IDC_ANGLE)) * GM_DEG_TO_RAD;
     if (m_bRelative)
         centre += PickBox().GetCenterPt();

@@ -7,14 +7,13 @@
 
 #include "commands/TransPage.h"
 
-class CDlgTransRotate : public CTransPage
+class CDlgTransRotate : public CRefPointPage
 {
     Q_OBJECT
 
 public:
     static constexpr int IDD = 1513;
     enum {
-        IDC_RELATIVE = 1448,
         IDC_ANGLE = 1390,
         IDC_ANGLELABEL = 1341,
         IDC_DEGREE = 1258,
@@ -23,17 +22,9 @@ public:
     explicit CDlgTransRotate(QWidget* parent = nullptr);
 
     // Half the offset of the point: from the box's centre when relative, else the point itself.
-    Pt2d GetReference(const Box2d& box) const;
+    Pt2d GetReference(const Box2d& box) const override;
     bool Apply(bool copy) override;
-
-    int m_bRelative = 0;
 
 protected:
     bool OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-    void OnUnitChanged() override;
-    void ShowValues(bool pickChanged) override;
-
-private:
-    void ShowReference(bool write);
 };

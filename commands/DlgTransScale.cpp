@@ -22,16 +22,7 @@ constexpr double MIRROR_ARM = 10.0;
 CDlgTransScale::CDlgTransScale(QWidget* parent) : CTransPage(IDD, 8, parent)
 {
     Top()->addWidget(AddStatic(IDC_TITLE_SCALE, QStringLiteral("Scale")), 0, 0, 1, 3);
-    for (int row : {1, 2}) {
-        const int id = row == 1 ? IDC_EDITX : IDC_EDITY;
-        Top()->addWidget(new QLabel(row == 1 ? QStringLiteral("X") : QStringLiteral("Y"), this), row, 0);
-        auto* edit = new CUpDownEdit(this);
-        Bind(id, edit);
-        Top()->addWidget(edit, row, 1);
-        Top()->addWidget(new QLabel(QStringLiteral("%"), this), row, 2);
-        connect(edit, &CUpDownEdit::Stepped, this, [this, id](int delta) { OnSpin(id, delta); });
-        connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnKillFocus(id); });
-    }
+    AddLinkedPair(1, new QLabel(QStringLiteral("%"), this), new QLabel(QStringLiteral("%"), this));
     Top()->addWidget(AddIconCheck(IDC_PROPORTIONAL, 185), 1, 3, 2, 1);
     Top()->addWidget(AddStatic(IDC_MIRRORLABEL, QStringLiteral("Mirror")), 3, 0, 1, 3);
     auto* mirrors = new QHBoxLayout;

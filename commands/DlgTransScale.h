@@ -25,7 +25,7 @@ public:
 
     bool Apply(bool copy) override;
     // The edit id lost the focus: with the link on, the other edit takes its text as typed.
-    void OnKillFocus(int id);
+    void OnKillFocus(int id) override;
 
     int m_bProportional = 1;
     int m_bMirrorH = 0;
@@ -38,5 +38,5 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
-    void OnSpin(int id, int delta);
+    void OnSpin(int id, int delta) override;
 };

@@ -20,7 +20,7 @@ public:
     explicit CDlgTransSize(QWidget* parent = nullptr);
 
     bool Apply(bool copy) override;
-    void OnKillFocus(int id);
+    void OnKillFocus(int id) override;
 
     int m_bProportional = 1;
     double m_dAspect = 1.0;   // width / height at the last refresh; 0 for a flat pick
@@ -32,7 +32,7 @@ protected:
     void ShowValues(bool pickChanged) override;
 
 private:
-    void OnSpin(int id, int delta);
+    void OnSpin(int id, int delta) override;
     // Writes the other edit from w (id is the width) or h by the aspect, with the link on.
     void Link(int id, double value);
 };

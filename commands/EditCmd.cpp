@@ -61,3 +61,25 @@ void CEditCmd::RedrawView()
     if (dc && GetCmdMgr())
         GetCmdMgr()->Draw(dc, 0);
 }
+
+void CEditCmd::DissolvePicks(const std::function<bool(CFennix* dm, CEntity* e)>& dissolve)
+{
+    ShowNavWindow();
+    CFennix* dm = GetDM();
+    if (!dm || dm->GetPickCount() == 0) {
+        StopBySelf();
+        return;
+    }
+    const std::vector<CEntity*> picks = CopyPicks(dm);
+    {
+        CPickScope pickStep(dm);
+        CUndoScope step(dm, GetSubCmdName(GetCurSubCmd()));
+        dm->ResetPickParam();
+        for (CEntity* e : picks)
+            if (!dissolve(dm, e))
+                dm->PickEntity(e, 1);
+        dm->UpdataBoundBox(1);
+    }
+    RedrawView();
+    StopBySelf();
+}

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class CEntity;
@@ -37,4 +38,8 @@ public:
 protected:
     // Redraws the view through the command manager.
     void RedrawView();
+    // The frame of a command that takes picked containers apart: dissolve runs on each picked
+    // entity in one undo step and pick bracket, after the pick is cleared; an entity it leaves
+    // (false) is picked again. Then the boxes, the redraw and the command's end.
+    void DissolvePicks(const std::function<bool(CFennix* dm, CEntity* e)>& dissolve);
 };

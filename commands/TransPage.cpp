@@ -76,6 +76,21 @@ void CTransPage::AddValueRow(int row, const QString& label, int editId, int unit
     });
 }
 
+void CTransPage::AddLinkedPair(int row, QWidget* unitX, QWidget* unitY)
+{
+    for (int id : {IDC_EDITX, IDC_EDITY}) {
+        const bool x = id == IDC_EDITX;
+        const int r = x ? row : row + 1;
+        m_pTop->addWidget(new QLabel(x ? QStringLiteral("X") : QStringLiteral("Y"), this), r, 0);
+        auto* edit = new CUpDownEdit(this);
+        Bind(id, edit);
+        m_pTop->addWidget(edit, r, 1);
+        m_pTop->addWidget(x ? unitX : unitY, r, 2);
+        connect(edit, &CUpDownEdit::Stepped, this, [this, id](int delta) { OnSpin(id, delta); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnKillFocus(id); });
+    }
+}
+
 QPushButton* CTransPage::AddIconCheck(int id, int icon)
 {
     QPushButton* b = AddButton(id, QString());
@@ -207,4 +222,46 @@ bool CTransPage::ApplyMatrix(const CMatrix2d& m, int kind, bool copy, const Pt2d
     if (CDrawDC* dc = gf_GetDrawDC())
         dc->InvalidateRect(redraw);
     return true;
+}
+
+CRefPointPage::CRefPointPage(int idd, QWidget* parent) : CTransPage(idd, 0, parent) {}
+
+void CRefPointPage::AddPointRows(int row, const QString& relativeText)
+{
+    AddValueRow(row, QStringLiteral("X"), IDC_EDITX, IDC_UNITX, QStringLiteral("mm"), 1.0, 3);
+    AddValueRow(row + 1, QStringLiteral("Y"), IDC_EDITY, IDC_UNITY, QStringLiteral("mm"), 1.0, 3);
+    Top()->addWidget(AddCheck(IDC_RELATIVE, relativeText), row + 2, 0, 1, 3);
+    HandleClick(IDC_RELATIVE, [this] { ShowReference(true); });
+}
+
+void CRefPointPage::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Check(pDX, IDC_RELATIVE, m_bRelative);
+}
+
+void CRefPointPage::OnUnitChanged()
+{
+    SetDlgItemText(IDC_UNITX, gf_GetUnitStr());
+    SetDlgItemText(IDC_UNITY, gf_GetUnitStr());
+}
+
+void CRefPointPage::ShowValues(bool pickChanged)
+{
+    UpdateData(true);
+    ShowReference(!pickChanged || !m_bRelative);
+}
+
+Pt2d CRefPointPage::TypedPoint() const
+{
+    return Pt2d(ATOF(GetDlgItemText(IDC_EDITX)), ATOF(GetDlgItemText(IDC_EDITY)));
+}
+
+void CRefPointPage::ShowReference(bool write)
+{
+    UpdateData(true);
+    if (!write || PickCount() < 1)
+        return;
+    const Pt2d p = GetReference(PickBox());
+    SetDlgItemText(IDC_EDITX, gf_GetFloatStr(p.x, 3));
+    SetDlgItemText(IDC_EDITY, gf_GetFloatStr(p.y, 3));
 }

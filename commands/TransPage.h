@@ -68,6 +68,11 @@ protected:
     // Adds an edit with arrows at row of Top(), with its label and unit id (0: none).
     void AddValueRow(int row, const QString& label, int editId, int unitId, const QString& unit,
                      double step, int decimals);
+    // The X and Y edits with arrows at row and row + 1 of Top(), unitX and unitY beside them;
+    // their arrows go to OnSpin and the end of typing to OnKillFocus, where the page links them.
+    void AddLinkedPair(int row, QWidget* unitX, QWidget* unitY);
+    virtual void OnSpin(int id, int delta) { Q_UNUSED(id); Q_UNUSED(delta); }
+    virtual void OnKillFocus(int id) { Q_UNUSED(id); }
     // Makes id a push-like check button with an icon.
     QPushButton* AddIconCheck(int id, int icon);
     void SetRefPoint(int index);
@@ -90,4 +95,34 @@ private:
 
 protected:
     int m_nRefPoint;
+};
+
+// A page that edits a point (X, Y in the document unit) with a "relative" check, shared by the
+// Position and Rotate pages. A pick change rewrites the shown point only while the page is not
+// relative, so a typed offset survives it; a reference button or the relative box always does.
+class CRefPointPage : public CTransPage
+{
+    Q_OBJECT
+
+public:
+    enum { IDC_RELATIVE = 1448 };
+
+    CRefPointPage(int idd, QWidget* parent);
+
+    // The point the page shows for box, in the relative or the absolute sense.
+    virtual Pt2d GetReference(const Box2d& box) const = 0;
+
+    int m_bRelative = 0;
+
+protected:
+    // The X and Y rows at row and row + 1 of Top(), and the relative check below them.
+    void AddPointRows(int row, const QString& relativeText);
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnUnitChanged() override;
+    void ShowValues(bool pickChanged) override;
+    // The typed point, as read from the X and Y edits.
+    Pt2d TypedPoint() const;
+
+private:
+    void ShowReference(bool write);
 };
