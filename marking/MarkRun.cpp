@@ -164,6 +164,25 @@ void CMarkRun::UpdateBarTotalTime()
         m_pOwner->ShowTotalTime();
 }
 
+void CMarkRun::PartDone()
+{
+    ++m_nPartCount;
+    ++m_nPartsMarked;
+    UpdateBarPartCount();
+    UpdateBarPartTime();
+    UpdateBarTotalTime();
+}
+
+void CMarkRun::PartsSeen(int startPart, int n)
+{
+    m_nPartCount = startPart + n;
+    m_nPartsMarked = n;
+    UpdateBarPartCount();
+    UpdateBarPartTime();
+    if (m_pPartClock)
+        m_pPartClock->Start();
+}
+
 bool CMarkRun::TakesPart(const CEntity* ent) const
 {
     return !m_nSelectOnly || ent->IsPicked();
@@ -368,11 +387,7 @@ int CMarkRun::MarkDocument()
         if (const int r = dev->WaitForMarkFinish())
             return r;
 
-        ++m_nPartCount;
-        ++m_nPartsMarked;
-        UpdateBarPartCount();
-        UpdateBarPartTime();
-        UpdateBarTotalTime();
+        PartDone();
 
         if (m_nContinuous) {
             if (const int r = dev->StartList(ZEL_LIST_MARK))

@@ -140,6 +140,10 @@ private:
     void UpdateBarPartCount();
     void UpdateBarPartTime();
     void UpdateBarTotalTime();
+    // One more part finished: counts and the bar follow.
+    void PartDone();
+    // The board reports n parts of this run done, counted from startPart.
+    void PartsSeen(int startPart, int n);
     void SetStatus(const char* key, const char* text);
     void ApplyTransform();
     // A start-input bit the board has; otherwise the message, false.

@@ -124,6 +124,14 @@ void TrimExportFile(const QString& path, const QString& key, bool blocks)
     out.commit();
 }
 
+// One fly list's set, in marking order unless each group keeps its own.
+void FinishPartCurves(CPartCombine& comb, const ZelCfg& cfg)
+{
+    comb.UpdateBox(UPDATEBOX_SELF);
+    if (!cfg.nFlyKeepGroups)
+        OrderCombine(&comb, cfg.nFlyDirection);
+}
+
 }
 
 bool CMarkRun::CheckStartBit(int bit)
@@ -284,9 +292,7 @@ int CMarkRun::MarkByInput()
             }
         }
         if (!cfg.nFlyPerObject) {
-            comb.UpdateBox(UPDATEBOX_SELF);
-            if (!cfg.nFlyKeepGroups)
-                OrderCombine(&comb, cfg.nFlyDirection);
+            FinishPartCurves(comb, cfg);
             if (const int r = MarkFlyList(&comb))
                 return fail(r);
         }
@@ -300,11 +306,7 @@ int CMarkRun::MarkByInput()
         if (const int r = dev->WaitForMarkFinish())
             return fail(r);
 
-        ++m_nPartCount;
-        ++m_nPartsMarked;
-        UpdateBarPartCount();
-        UpdateBarPartTime();
-        UpdateBarTotalTime();
+        PartDone();
 
         if (m_nContinuous) {
             if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
@@ -435,12 +437,7 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     const bool listWait = cfg.nStartInBit >= 0 && cfg.nInListWait && dev->IsBoardSupportFun(ZEL_FUN_LISTINPUTWAIT);
     auto run = [dev] { return dev->IsStartExeList() ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
     auto seen = [&](int n) {
-        m_nPartCount = startPart + n;
-        m_nPartsMarked = n;
-        UpdateBarPartCount();
-        UpdateBarPartTime();
-        if (m_pPartClock)
-            m_pPartClock->Start();
+        PartsSeen(startPart, n);
         last = n;
     };
 
@@ -487,11 +484,7 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
                 RollBackVariableTexts(1);
                 return r;
             }
-            ++m_nPartCount;
-            ++m_nPartsMarked;
-            UpdateBarPartCount();
-            UpdateBarPartTime();
-            UpdateBarTotalTime();
+            PartDone();
             if (cfg.nOnePartPerStart && m_nPartCount >= m_nTotalCount)
                 return 0;
             if (m_pPartClock)
@@ -689,6 +682,22 @@ bool IsPointModeBarcode(CEntity* ent)
            && (ent->GetChildHead()->GetType() & 0xffff) == ENT_HATCH);
 }
 
+// One entity's curves into a part's set: as its own group (a barcode keeps its order) or loose.
+void AddPartCurves(CEntity* ent, CPartCombine& comb, const ZelCfg& cfg)
+{
+    if (!cfg.nFlyKeepGroups) {
+        gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+        return;
+    }
+    auto sub = std::make_unique<CPartCombine>();
+    if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
+        if (!IsBarcode(ent))
+            OrderCombine(sub.get(), cfg.nFlyDirection);
+        sub->UpdateBox(UPDATEBOX_SELF);
+        sub.release()->InsertToChildTail(&comb);
+    }
+}
+
 }
 
 bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
@@ -705,23 +714,13 @@ bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
             if (FindFirstCurveStart(&local, point, pen))
                 return true;
             local.DestroyAllChild();
-        } else if (cfg.nFlyKeepGroups) {
-            auto sub = std::make_unique<CPartCombine>();
-            if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
-                if (!IsBarcode(ent))
-                    OrderCombine(sub.get(), cfg.nFlyDirection);
-                sub->UpdateBox(UPDATEBOX_SELF);
-                sub.release()->InsertToChildTail(&local);
-            }
         } else {
-            gf_GetCurveCombFromEnt(ent, &local, 0.0, 0.0);
+            AddPartCurves(ent, local, cfg);
         }
     }
     if (cfg.nFlyPerObject)
         return false;
-    local.UpdateBox(UPDATEBOX_SELF);
-    if (!cfg.nFlyKeepGroups)
-        OrderCombine(&local, cfg.nFlyDirection);
+    FinishPartCurves(local, cfg);
     return FindFirstCurveStart(&local, point, pen);
 }
 
@@ -917,31 +916,14 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                     return r;
             if (const int r = AlreadyMarked(ent, &comb))
                 return r;
-            if (cfg.nFlyKeepGroups) {
-                auto sub = std::make_unique<CPartCombine>();
-                if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
-                    if (!IsBarcode(ent))
-                        OrderCombine(sub.get(), cfg.nFlyDirection);
-                    sub->UpdateBox(UPDATEBOX_SELF);
-                    sub.release()->InsertToChildTail(&comb);
-                }
-            } else {
-                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
-            }
+            AddPartCurves(ent, comb, cfg);
         }
-        comb.UpdateBox(UPDATEBOX_SELF);
-        if (!cfg.nFlyKeepGroups)
-            OrderCombine(&comb, cfg.nFlyDirection);
+        FinishPartCurves(comb, cfg);
         ++sent;
         return MarkFlyList(&comb);
     };
     auto seen = [&](int n) {
-        m_nPartCount = startPart + n;
-        m_nPartsMarked = n;
-        UpdateBarPartCount();
-        UpdateBarPartTime();
-        if (m_pPartClock)
-            m_pPartClock->Start();
+        PartsSeen(startPart, n);
         last = n;
     };
 
@@ -977,11 +959,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                 PollPause();
             }
             ++last;
-            ++m_nPartCount;
-            ++m_nPartsMarked;
-            UpdateBarPartCount();
-            UpdateBarPartTime();
-            UpdateBarTotalTime();
+            PartDone();
             if (m_nContinuous) {
                 if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
                     dev->WaitForMarkFinish();
