@@ -4,11 +4,11 @@
 // 4097 to 4110 through the command manager and are enabled by the running command's update
 // handler (the node tool's enable mask). The fourteenth button is never shown.
 
-#include "platform/fennix/NavCmdDlg.h"
+#include "tools/NavIconStrip.h"
 
 class CCmdUI;
 
-class CNavNodeDlg : public CNavCmdDlg
+class CNavNodeDlg : public CNavIconStrip
 {
     Q_OBJECT
 
@@ -31,12 +31,8 @@ public:
     // The update handler of a button: the running command enables it or not. False for another
     // id; without a command manager the state is left as it is.
     bool OnUpdateNodeButton(CCmdUI* pCmdUI) const;
-    // The update pass: every button takes the state its update handler sets.
-    void UpdateDialogControls();
 
 protected:
     void InitNavCtrls() override;
-
-private:
-    void OnNodeButton(int ctrlCode);
+    bool UpdateButton(CCmdUI* pCmdUI) const override { return OnUpdateNodeButton(pCmdUI); }
 };

@@ -3,11 +3,11 @@
 // The pick tool's navigation panel: twelve icon buttons that send the pick tool's control codes
 // 4097 to 4108 through the command manager and follow its enable state.
 
-#include "platform/fennix/NavCmdDlg.h"
+#include "tools/NavIconStrip.h"
 
 class CCmdUI;
 
-class CNavPickDlg : public CNavCmdDlg
+class CNavPickDlg : public CNavIconStrip
 {
     Q_OBJECT
 
@@ -31,12 +31,8 @@ public:
     // The update handler of the button with that control id: enables it by the pick tool's
     // IsEnable; without a command manager it sets nothing. False for another id.
     bool OnUpdateCmdUI(CCmdUI* pCmdUI) const;
-    // The update pass: every button takes the state its update handler sets.
-    void UpdateDialogControls();
 
 protected:
     void InitNavCtrls() override;
-
-private:
-    void OnButton(int ctrlCode);
+    bool UpdateButton(CCmdUI* pCmdUI) const override { return OnUpdateCmdUI(pCmdUI); }
 };
