@@ -1,5 +1,20 @@
 #include "camera/CameraMvcF.h"
 
+#include "camera/SimCameraDevice.h"
+
+int CCameraMvcF::OpenDevice(int width, int height, int bitsPerPixel)
+{
+    if (!CCamera::Create(width, height, bitsPerPixel))
+        return 0;
+    m_info = MvcCaptureInfo::ForMvcF(width, height);
+    if (!CSimCameraDevice::FindSingleDevice("MVC2")) {
+        Close();
+        return 0;
+    }
+    m_nDevice = 1;
+    return 1;
+}
+
 void CCameraMvcF::SetMirror(int mirrorX, int mirrorY)
 {
     if (!m_nDevice)

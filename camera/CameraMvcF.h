@@ -18,6 +18,10 @@ public:
     const MvcCaptureInfo& GetCaptureInfo() const { return m_info; }
 
 protected:
+    // The start-up both share: the frame buffer, the capture block and the one device (two or
+    // more are refused). 0 leaves the camera closed.
+    int OpenDevice(int width, int height, int bitsPerPixel);
+
     MvcCaptureInfo m_info;
     std::atomic<int> m_nMirrorMode{0};   // bit 0 horizontal, bit 1 vertical
 };

@@ -18,15 +18,9 @@ CCameraMvcF24::~CCameraMvcF24()
 
 int CCameraMvcF24::Create(int width, int height, int bitsPerPixel)
 {
-    if (!CCamera::Create(width, height, bitsPerPixel))
+    if (!OpenDevice(width, height, bitsPerPixel))
         return 0;
     m_staging.assign(size_t(width) * size_t(height) * 3, 0);
-    m_info = MvcCaptureInfo::ForMvcF(width, height);
-    if (!CSimCameraDevice::FindSingleDevice("MVC2")) {
-        Close();
-        return 0;
-    }
-    m_nDevice = 1;
     StartCapture(0, 0);
     return 1;
 }

@@ -16,14 +16,8 @@ CCameraMvcF8::~CCameraMvcF8()
 
 int CCameraMvcF8::Create(int width, int height, int bitsPerPixel)
 {
-    if (!CCamera::Create(width, height, bitsPerPixel))
+    if (!OpenDevice(width, height, bitsPerPixel))
         return 0;
-    m_info = MvcCaptureInfo::ForMvcF(width, height);
-    if (!CSimCameraDevice::FindSingleDevice("MVC2")) {
-        Close();
-        return 0;
-    }
-    m_nDevice = 1;
     StartCapture(0, 0);
     return 1;
 }
