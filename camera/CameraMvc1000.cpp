@@ -1,7 +1,6 @@
 #include "camera/CameraMvc1000.h"
 
 #include "camera/SimCameraDevice.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -11,7 +10,7 @@
 
 namespace {
 constexpr int PARAM_FILE_SIZE = MvcCaptureInfo::SIZE + 4;
-bool g_bGrabbing = false;
+bool g_bGrabbing = false;   // one grab of this class at a time
 } // namespace
 
 CCameraMvc1000::CCameraMvc1000() = default;
@@ -28,42 +27,17 @@ int CCameraMvc1000::Create(int width, int height, int bitsPerPixel)
     if (m_raw.empty())
         m_raw.assign(size_t(width) * size_t(height), 0);
     m_info = MvcCaptureInfo::ForMvc1000(width, height, 44);
-    const int count = CSimCameraDevice::GetDeviceCount();
-    if (count <= 0) {
+    if (!CSimCameraDevice::FindSingleDevice("MVC1000")) {
         Close();
         return 0;
     }
     m_nDevice = 1;
-    if (count > 1) {
-        AfxMessageBox(QStringLiteral("There are more than 1 MVC1000 founded!"));
-        Close();
-        return 0;
-    }
     return 1;
 }
 
 int CCameraMvc1000::Grab()
 {
-    if (!m_nDevice || g_bGrabbing)
-        return 0;
-    g_bGrabbing = true;
-    int ok;
-    {
-        CCameraLock lock(this);
-        ok = CSimCameraDevice::Fill(GetBits(), m_nWidth, m_nHeight, m_nBitCount, m_nBytesPerRow)
-                 ? 1
-                 : 0;
-    }
-    if (ok)
-        MirrorBit(m_nMirrorX, m_nMirrorY);
-    g_bGrabbing = false;
-    return ok;
-}
-
-void CCameraMvc1000::SetMirror(int mirrorX, int mirrorY)
-{
-    m_nMirrorX = mirrorX;
-    m_nMirrorY = mirrorY;
+    return CSimCameraDevice::GrabInto(*this, g_bGrabbing);
 }
 
 void CCameraMvc1000::Close()

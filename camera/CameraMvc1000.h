@@ -21,7 +21,6 @@ public:
     int Grab() override;
     int LoadParameter(const QString& path) override;
     int SaveParameter(const QString& path) override;
-    void SetMirror(int mirrorX, int mirrorY) override;
 
     const MvcCaptureInfo& GetCaptureInfo() const { return m_info; }
 

@@ -15,11 +15,6 @@ int CCameraMvc2::Create(int, int, int)
     return 0;
 }
 
-void CCameraMvc2::Close()
-{
-    CCamera::Close();
-}
-
 int CCameraMvc2::Grab()
 {
     return 0;
@@ -33,10 +28,4 @@ int CCameraMvc2::LoadParameter(const QString& path)
 int CCameraMvc2::SaveParameter(const QString& path)
 {
     return CCameraMvc1000::SaveParamFile(path, m_info, m_fFactor);
-}
-
-void CCameraMvc2::SetMirror(int mirrorX, int mirrorY)
-{
-    m_nMirrorX = mirrorX;
-    m_nMirrorY = mirrorY;
 }

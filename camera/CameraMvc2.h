@@ -14,11 +14,9 @@ public:
     ~CCameraMvc2() override;
 
     int Create(int width, int height, int bitsPerPixel) override;
-    void Close() override;
     int Grab() override;
     int LoadParameter(const QString& path) override;
     int SaveParameter(const QString& path) override;
-    void SetMirror(int mirrorX, int mirrorY) override;
 
 private:
     MvcCaptureInfo m_info;

@@ -2,7 +2,6 @@
 
 #include "camera/SimCameraDevice.h"
 #include "platform/fennix/CameraCalib.h"
-#include "platform/ui/MessageBox.h"
 
 #include <chrono>
 #include <cstring>
@@ -17,20 +16,8 @@ CCameraMvcF8::~CCameraMvcF8()
 
 int CCameraMvcF8::Create(int width, int height, int bitsPerPixel)
 {
-    if (!CCamera::Create(width, height, bitsPerPixel))
+    if (!OpenDevice(width, height, bitsPerPixel))
         return 0;
-    m_info = MvcCaptureInfo::ForMvcF(width, height);
-    const int count = CSimCameraDevice::GetDeviceCount();
-    if (count <= 0) {
-        Close();
-        return 0;
-    }
-    m_nDevice = 1;
-    if (count > 1) {
-        AfxMessageBox(QStringLiteral("There are more than 1 MVC2 founded!"));
-        Close();
-        return 0;
-    }
     StartCapture(0, 0);
     return 1;
 }
@@ -85,28 +72,6 @@ int CCameraMvcF8::Grab()
                    && m_nFrames != before
                ? 1
                : 0;
-}
-
-void CCameraMvcF8::SetMirror(int mirrorX, int mirrorY)
-{
-    if (!m_nDevice)
-        return;
-    m_nMirrorMode = (mirrorX ? 1 : 0) + (mirrorY ? 2 : 0);
-    m_nMirrorX = mirrorX;
-    m_nMirrorY = mirrorY;
-}
-
-void CCameraMvcF8::SetLightContrast(int, int)
-{
-    // The simulated device has no image processing to set.
-}
-
-void CCameraMvcF8::SetExposure(int exposure)
-{
-    if (!m_nDevice)
-        return;
-    m_nExposure = exposure;
-    m_info.exposure = exposure;
 }
 
 void CCameraMvcF8::Close()

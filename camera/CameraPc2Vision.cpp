@@ -4,7 +4,7 @@
 #include "platform/ui/MessageBox.h"
 
 namespace {
-bool g_bGrabbing = false;
+bool g_bGrabbing = false;   // one grab of this class at a time
 } // namespace
 
 CCameraPc2Vision::CCameraPc2Vision() = default;
@@ -28,29 +28,5 @@ int CCameraPc2Vision::Create(int width, int height, int bitsPerPixel)
 
 int CCameraPc2Vision::Grab()
 {
-    if (!m_nDevice || g_bGrabbing)
-        return 0;
-    g_bGrabbing = true;
-    int ok;
-    {
-        CCameraLock lock(this);
-        ok = CSimCameraDevice::Fill(GetBits(), m_nWidth, m_nHeight, m_nBitCount, m_nBytesPerRow)
-                 ? 1
-                 : 0;
-    }
-    if (ok)
-        MirrorBit(m_nMirrorX, m_nMirrorY);
-    g_bGrabbing = false;
-    return ok;
-}
-
-void CCameraPc2Vision::SetMirror(int mirrorX, int mirrorY)
-{
-    m_nMirrorX = mirrorX;
-    m_nMirrorY = mirrorY;
-}
-
-void CCameraPc2Vision::Close()
-{
-    CCamera::Close();
+    return CSimCameraDevice::GrabInto(*this, g_bGrabbing);
 }

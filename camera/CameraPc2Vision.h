@@ -13,7 +13,5 @@ public:
 
     // "PC2V_Initial failed!" when no device answers.
     int Create(int width, int height, int bitsPerPixel) override;
-    void Close() override;
     int Grab() override;
-    void SetMirror(int mirrorX, int mirrorY) override;
 };

@@ -1,5 +1,8 @@
 #include "camera/SimCameraDevice.h"
 
+#include "platform/fennix/Camera.h"
+#include "platform/ui/MessageBox.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -90,4 +93,31 @@ void CSimCameraDevice::DrawPlate(unsigned char* bits, int width, int height, int
     const size_t n = size_t(width) * size_t(bitsPerPixel / 8);
     for (int y = 0; y < height; ++y)
         std::memcpy(bits + size_t(y) * size_t(stride), out.constScanLine(y), n);
+}
+
+bool CSimCameraDevice::FindSingleDevice(const char* model)
+{
+    const int count = GetDeviceCount();
+    if (count > 1)
+        AfxMessageBox(QStringLiteral("There are more than 1 %1 founded!").arg(QLatin1String(model)));
+    return count == 1;
+}
+
+int CSimCameraDevice::GrabInto(CCamera& cam, bool& busy)
+{
+    if (!cam.IsOpen() || busy)
+        return 0;
+    busy = true;
+    int ok;
+    {
+        CCameraLock lock(&cam);
+        ok = Fill(cam.GetBits(), cam.GetWidth(), cam.GetHeight(), cam.GetBitCount(),
+                  cam.BytesPerRow())
+                 ? 1
+                 : 0;
+    }
+    if (ok)
+        cam.MirrorBit(cam.GetMirrorX(), cam.GetMirrorY());
+    busy = false;
+    return ok;
 }

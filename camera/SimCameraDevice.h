@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class CCamera;
+
 class CSimCameraDevice
 {
 public:
@@ -31,4 +33,11 @@ public:
     // The grid plate: white with black lines (every 32 pixels or a sixteenth of the width, the
     // larger) and the word "SIMULATED".
     static void DrawPlate(unsigned char* bits, int width, int height, int bitsPerPixel, int stride);
+
+    // The start-up of a camera that drives a single device: true when exactly one answers;
+    // two or more are refused with a message naming the model.
+    static bool FindSingleDevice(const char* model);
+    // A grab on request: fills the open camera's buffer under its frame lock, then mirrors it by
+    // the stored flags. busy is the calling class's flag that keeps one grab at a time.
+    static int GrabInto(CCamera& cam, bool& busy);
 };
