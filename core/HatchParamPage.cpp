@@ -3,7 +3,6 @@
 #include "core/DlgIncFill.h"
 #include "core/FillIcons.h"
 #include "core/PenComboBox.h"
-#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/fennix/Language.h"
@@ -432,31 +431,7 @@ CEntity* CHatchParamPage::ApplyToEntity(CEntity* ent)
 
 void CHatchParamPage::OnDeleteHatch()
 {
-    CFennix* dm = gf_GetFennix();
-    if (!dm || dm->GetPickCount() != 1 || !dm->GetPickHead() || dm->GetPickHead()->GetType() != ENT_HATCH)
-        return;
-    CEntity* hatch = dm->GetPickHead();
-    Box2d redraw = dm->GetPickArrayBox();
-    dm->ResetPickParam();
-    dm->BeginPick();
-    dm->BeginUndo(gf_Str("DELHATCH", "Delete Hatch"));
-    // Each child after the one moved before it: the children keep their order.
-    CEntity* anchor = hatch;
-    while (CEntity* c = hatch->GetChildHead()) {
-        c->UD_MoveToAfter(anchor);
-        c->Pick(0);
-        dm->PickEntity(c, 1);
-        anchor = c;
-    }
-    hatch->UD_Delete();
-    dm->UpdataBoundBox(0);
-    dm->UpdatePickBox();
-    dm->EndPick();
-    dm->EndUndo();
-    if (CDrawDC* dc = gf_GetDrawDC()) {
-        dc->Show(2);
-        dc->InvalidateRect(redraw);
-    }
+    DissolvePickedGroup(ENT_HATCH, gf_Str("DELHATCH", "Delete Hatch"));
 }
 
 void CHatchParamPage::OnIncFill()

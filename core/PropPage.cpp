@@ -1,5 +1,6 @@
 #include "core/PropPage.h"
 
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Registry.h"
@@ -105,4 +106,33 @@ void CPropPage::keyPressEvent(QKeyEvent* event)
     if (HandleKey(event))
         return;
     CDialog::keyPressEvent(event);
+}
+
+void CPropPage::DissolvePickedGroup(int type, const QString& undoName)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm || dm->GetPickCount() != 1 || !dm->GetPickHead() || dm->GetPickHead()->GetType() != type)
+        return;
+    CEntity* group = dm->GetPickHead();
+    const Box2d redraw = dm->GetPickArrayBox();
+    dm->ResetPickParam();
+    dm->BeginPick();
+    dm->BeginUndo(undoName);
+    // Each child after the one moved before it: the children keep their order.
+    CEntity* anchor = group;
+    while (CEntity* c = group->GetChildHead()) {
+        c->UD_MoveToAfter(anchor);
+        c->Pick(0);
+        dm->PickEntity(c, 1);
+        anchor = c;
+    }
+    group->UD_Delete();
+    dm->UpdataBoundBox(0);
+    dm->UpdatePickBox();
+    dm->EndPick();
+    dm->EndUndo();
+    if (CDrawDC* dc = gf_GetDrawDC()) {
+        dc->Show(2);
+        dc->InvalidateRect(redraw);
+    }
 }

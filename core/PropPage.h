@@ -78,6 +78,9 @@ protected:
 
     // Sends WM_PAGE_MODIFIED to the host; nothing without one, nor while the page loads an entity.
     void NotifyModified(int code);
+    // Puts the children of the one picked group of the given type in its place, picked, in their
+    // order, as one undo step named undoName; nothing unless exactly such a group is picked.
+    static void DissolvePickedGroup(int type, const QString& undoName);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

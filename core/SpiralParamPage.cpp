@@ -2,7 +2,6 @@
 
 #include "core/FillIcons.h"
 #include "core/PenComboBox.h"
-#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
@@ -170,29 +169,5 @@ CEntity* CSpiralParamPage::ApplyToEntity(CEntity* ent)
 
 void CSpiralParamPage::OnDeleteSpiral()
 {
-    CFennix* dm = gf_GetFennix();
-    if (!dm || dm->GetPickCount() != 1 || !dm->GetPickHead() || dm->GetPickHead()->GetType() != ENT_SPIRAL)
-        return;
-    CEntity* spiral = dm->GetPickHead();
-    const Box2d redraw = dm->GetPickArrayBox();
-    dm->ResetPickParam();
-    dm->BeginPick();
-    dm->BeginUndo(gf_Str("DELETESPIRAL", "Delete Spiral"));
-    // Each child after the one moved before it: the children keep their order.
-    CEntity* anchor = spiral;
-    while (CEntity* c = spiral->GetChildHead()) {
-        c->UD_MoveToAfter(anchor);
-        c->Pick(0);
-        dm->PickEntity(c, 1);
-        anchor = c;
-    }
-    spiral->UD_Delete();
-    dm->UpdataBoundBox(0);
-    dm->UpdatePickBox();
-    dm->EndPick();
-    dm->EndUndo();
-    if (CDrawDC* dc = gf_GetDrawDC()) {
-        dc->Show(2);
-        dc->InvalidateRect(redraw);
-    }
+    DissolvePickedGroup(ENT_SPIRAL, gf_Str("DELETESPIRAL", "Delete Spiral"));
 }

@@ -324,6 +324,29 @@ TEST_F(HatchPagesTest, DeleteHatchAndDeleteSpiralLeaveTheOutlinesPickedInOrder)
     }
 }
 
+TEST_F(HatchPagesTest, EachDeleteButtonLeavesAGroupOfTheOtherKindAlone)
+{
+    auto hatchPage = MakePage<Page>();
+    auto spiralPage = MakePage<CSpiralParamPage>();
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "spiral picked, Delete Hatch" : "hatch picked, Delete Spiral");
+        CEntity* g = k == 0 ? static_cast<CEntity*>(AddGroup(new CEntSpiralHatchGroup))
+                            : static_cast<CEntity*>(AddGroup(new CEntHatchGroup));
+        const int steps = undo->GetCurrUndoTimes();
+        if (k == 0)
+            hatchPage->PressButton(Page::IDC_DELHATCH);
+        else
+            spiralPage->PressButton(CSpiralParamPage::IDC_DELSPIRAL);
+        EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+        EXPECT_EQ(fennix->GetChildHead(), g);
+        EXPECT_EQ(g->GetNext(), nullptr);
+        EXPECT_EQ(fennix->GetPickCount(), 1);
+        fennix->BeginUndo("Clear");
+        g->UD_Delete();
+        fennix->EndUndo();
+    }
+}
+
 TEST_F(HatchPagesTest, TheHatchDialogReturnsTheSetAndKeepsItAsDefault)
 {
     cfg.m_nHatchToggleFlag = 1;
