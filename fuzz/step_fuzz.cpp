@@ -51,7 +51,7 @@ QByteArray SeedStep()
     auto* r1 = static_cast<CStepRecord1*>(ex.m_records[1].get());
     r1->m_items = QByteArray(24, 'i');
     r1->m_nCount = 1;
-    ex.m_elements.emplace_back(DynamicCreateTextElement(TEXTELEMENT_FIXED));
+    ex.m_elements.emplace_back(steprec::DynamicCreateTextElement(steprec::TEXTELEMENT_FIXED));
     auto sub = std::make_unique<CSubStep>();
     sub->m_records.emplace_back(CreateStepRecord(5));
     ex.m_subSteps.push_back(std::move(sub));

@@ -182,7 +182,7 @@ bool CStepEx::SerializeTextElements(CSerialParam& ar)
         qint16 kind = 0;
         if (!ar.ReadRawW(&kind))
             return false;
-        std::unique_ptr<CTextElement> e(DynamicCreateTextElement(kind));
+        std::unique_ptr<steprec::CTextElement> e(steprec::DynamicCreateTextElement(kind));
         if (!e) {
             ar.SetError(SERIAL_NOCLASS);
             return false;

@@ -103,7 +103,7 @@ public:
     CBarCodeFont m_font;
     int m_nM = 0;
     CHatchParam m_hatch[3];
-    std::vector<std::unique_ptr<CTextElement>> m_elements;
+    std::vector<std::unique_ptr<steprec::CTextElement>> m_elements;
     std::vector<std::unique_ptr<CSubStep>> m_subSteps;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/fennix/SerialParam.h"
 
+namespace steprec {
+
 bool CTextElementFixed::Serialize(CSerialParam& ar)
 {
     if (!ar.IsLoading())
@@ -21,3 +23,5 @@ CTextElement* DynamicCreateTextElement(qint16 kind)
         return nullptr;
     }
 }
+
+} // namespace steprec

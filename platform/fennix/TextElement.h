@@ -1,12 +1,15 @@
 #pragma once
 
-// Elements of a variable text, each serialised by itself. DynamicCreateTextElement makes an empty
-// element of a kind, null for a kind without a class. Only the fixed text exists so far; further
-// kinds extend TextElementType and the factory.
+// Elements of a variable text as a step record serialises them, each by itself.
+// DynamicCreateTextElement makes an empty element of a kind, null for a kind without a class. Only
+// the fixed text exists so far. They live in their own namespace: the text entity's own elements
+// (VarText.h) carry the same names with other members.
 
 #include <QString>
 
 class CSerialParam;
+
+namespace steprec {
 
 enum TextElementType : qint16 {
     TEXTELEMENT_FIXED = 0,
@@ -31,3 +34,5 @@ public:
 };
 
 CTextElement* DynamicCreateTextElement(qint16 kind);
+
+} // namespace steprec
