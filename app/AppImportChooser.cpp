@@ -1,6 +1,7 @@
 #include "app/AppImportChooser.h"
 
 #include "app/DlgImportVector.h"
+#include "core/DlgImportBmp.h"
 #include "platform/ui/UiDefs.h"
 
 namespace {
@@ -28,7 +29,13 @@ int CAppImportChooser::Choose(int kind, QString& path)
         path = dlg.GetPathName();
         return IDOK;
     }
-    // Seam: IMPORTFILE_BITMAP runs CDlgImportBmp once that dialog exists.
+    case IMPORTFILE_BITMAP: {
+        CDlgImportBmp dlg;
+        if (dlg.DoModal() != IDOK)
+            return IDCANCEL;
+        path = dlg.GetPathName();
+        return IDOK;
+    }
     default:
         return IDCANCEL;
     }

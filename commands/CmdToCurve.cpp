@@ -126,9 +126,7 @@ void CCmdToCurve::ConvertEntity(CEntity* e, bool top)
         return;
     }
     if (type == ENT_VECTORFILE || (IsText(type) && !dashed)) {
-        // A vector file's children are its imported curves.
-        // Seam: texts give their character curves here, once those kinds exist; until then
-        // their children are the curves.
+        // A vector file's children are its imported curves, a text's its character curves.
         auto combine = std::make_unique<CEntCombine>();
         combine->CopyEntComParam(e);
         FlattenToCombine(e->GetChildHead(), combine.get());

@@ -303,15 +303,15 @@ void CShxFont::Run(const Span& s, Pen& pen, int depth) const
                 break;
             case 10:
             case 11: {
-                quint8 startOff = 0, endOff = 0, rHigh = 0, rLow, spec;
+                quint8 startOff = 0, endOff = 0, rHigh = 0, rLow, octSpec;
                 if (c == 11 && (!byte(startOff) || !byte(endOff) || !byte(rHigh)))
                     return;
-                if (!byte(rLow) || !byte(spec))
+                if (!byte(rLow) || !byte(octSpec))
                     return;
                 const double r = (rHigh * 256.0 + rLow) * pen.scale;
-                const double dirSign = (spec & 0x80) ? -1.0 : 1.0;
-                const int startOct = (spec >> 4) & 7;
-                int octs = spec & 7;
+                const double dirSign = (octSpec & 0x80) ? -1.0 : 1.0;
+                const int startOct = (octSpec >> 4) & 7;
+                int octs = octSpec & 7;
                 if (octs == 0)
                     octs = 8;
                 const double oct = std::numbers::pi / 4;
