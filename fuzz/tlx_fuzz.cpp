@@ -129,31 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 #ifdef TLX_FUZZ_SMOKE
 
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
+#include "fuzz/SmokeWatchdog.h"
+
 
 namespace {
 
-// The input being run, for the watchdog: an input that runs longer than kHangSeconds is written
-// to "tlx_fuzz_hang.bin" in the working directory and the program fails (generous: the sanitizer
-// build on a busy machine is many times slower).
+// Generous: the sanitizer build on a busy machine is many times slower.
 constexpr unsigned kHangSeconds = 60;
-const QByteArray* g_current = nullptr;
-
-void OnHang(int)
-{
-    static const char msg[] = "tlx_fuzz_smoke: an input hangs; written to tlx_fuzz_hang.bin\n";
-    (void)!write(2, msg, sizeof msg - 1);
-    if (g_current) {
-        const int fd = open("tlx_fuzz_hang.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            (void)!write(fd, g_current->constData(), size_t(g_current->size()));
-            close(fd);
-        }
-    }
-    _exit(2);
-}
 
 // Drops the top-level records with the tag (the pen box makes a document large) and makes the
 // checksum right again.
@@ -236,12 +218,7 @@ Seeds MakeSeeds()
 
 void Run(const QByteArray& b, long& count)
 {
-    g_current = &b;
-    alarm(kHangSeconds);
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
-    alarm(0);
-    g_current = nullptr;
-    ++count;
+    smoke::Run(b, count, kHangSeconds);
 }
 
 } // namespace
@@ -265,7 +242,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::signal(SIGALRM, OnHang);
+    smoke::Arm("tlx_fuzz");
     long count = 0;
     // Given files run alone: a saved failing input is replayed this way.
     if (argc > 1) {

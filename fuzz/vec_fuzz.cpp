@@ -44,10 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <fcntl.h>
+#include "fuzz/SmokeWatchdog.h"
+
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -97,30 +96,9 @@ std::vector<Seed> Seeds()
 }
 
 constexpr unsigned kHangSeconds = 20;
-const QByteArray* g_current = nullptr;
-
-void OnHang(int)
-{
-    static const char msg[] = "vec_fuzz_smoke: an input hangs; written to vec_fuzz_hang.bin\n";
-    (void)!write(2, msg, sizeof msg - 1);
-    if (g_current) {
-        const int fd = open("vec_fuzz_hang.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            (void)!write(fd, g_current->constData(), size_t(g_current->size()));
-            close(fd);
-        }
-    }
-    _exit(2);
-}
-
 void Run(const QByteArray& b, long& count)
 {
-    g_current = &b;
-    alarm(kHangSeconds);
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
-    alarm(0);
-    g_current = nullptr;
-    ++count;
+    smoke::Run(b, count, kHangSeconds);
 }
 
 } // namespace
@@ -138,7 +116,7 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::signal(SIGALRM, OnHang);
+    smoke::Arm("vec_fuzz");
     long count = 0;
     std::mt19937 rng(20261212);
     const auto mutate = [&](QByteArray b, int changes) {
