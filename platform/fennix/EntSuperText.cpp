@@ -11,6 +11,7 @@
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
+#include "platform/fennix/VarText.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectObject.h"
 
@@ -26,7 +27,10 @@ constexpr double SYNTH_ITALIC_DEG = 12.0;
 constexpr int MAX_TEXT_CHARS = 100000;
 // Samples per path section when the path is measured.
 constexpr int PATH_SAMPLES = 64;
-constexpr int TEXT_VERSION = 1;
+// 2: elements, array, export, circle and path layout and split settings after the paths.
+constexpr int TEXT_VERSION = 2;
+constexpr qint32 MAX_ELEMENTS = 10000;
+constexpr qint32 MAX_ARRAY_COPIES = 1000000;
 
 double ScaleX(const CMatrix2d& m)
 {
@@ -156,6 +160,7 @@ void gf_CalcTextFontSize(const CMatrix2d& m, tagFontSet& set)
 }
 
 CEntSuperText::CEntSuperText() = default;
+CEntSuperText::~CEntSuperText() = default;
 
 CEntSuperText::CEntSuperText(const CEntSuperText& other) : CEntity(other)
 {
@@ -186,6 +191,28 @@ CEntSuperText& CEntSuperText::operator=(const CEntSuperText& other)
     m_pOffsetPath = copy(other.m_pOffsetPath);
     m_pPathCopy = copy(other.m_pPathCopy);
     m_matPlace = other.m_matPlace;
+    m_bVarElements = other.m_bVarElements;
+    m_elements.clear();
+    for (const auto& e : other.m_elements)
+        if (e)
+            m_elements.push_back(e->GetCopy());
+    m_nTextArray = other.m_nTextArray;
+    m_matArrayCommon = other.m_matArrayCommon;
+    m_arrayCopyMats = other.m_arrayCopyMats;
+    m_nExportFlag = other.m_nExportFlag;
+    m_strExportPath = other.m_strExportPath;
+    m_nCircleOption = other.m_nCircleOption;
+    m_bAngleLimit = other.m_bAngleLimit;
+    m_dAngleRange = other.m_dAngleRange;
+    m_nPathTransMode = other.m_nPathTransMode;
+    m_bPathFlip = other.m_bPathFlip;
+    m_dPathBaseLen = other.m_dPathBaseLen;
+    m_dPathOffsetLen = other.m_dPathOffsetLen;
+    m_bSplit = other.m_bSplit;
+    m_bMarkSelf = other.m_bMarkSelf;
+    m_splits = other.m_splits;
+    m_bFixedWidth = other.m_bFixedWidth;
+    m_dFixedWidth = other.m_dFixedWidth;
     return *this;
 }
 
@@ -482,6 +509,117 @@ int CEntSuperText::WriteOwn(CRecordWriter& w) const
         if (!ok)
             return 0;
     }
+    return WriteExtension(w);
+}
+
+int CEntSuperText::WriteExtension(CRecordWriter& w) const
+{
+    for (double v : {m_dAngleRange, m_dPathBaseLen, m_dPathOffsetLen, m_dFixedWidth})
+        if (!std::isfinite(v))
+            return 0;
+    w.BeginRecord(2);
+    w.WriteI32(m_bVarElements);
+    w.WriteI32(qint32(m_elements.size()));
+    for (const auto& e : m_elements) {
+        w.WriteU16(quint16(e->GetType()));
+        w.BeginRecord(3);
+        const int ok = e->Write(w);
+        w.EndRecord();
+        if (!ok)
+            return 0;
+    }
+    w.WriteI32(m_nTextArray);
+    w.WriteMatrix(m_matArrayCommon);
+    w.WriteI32(qint32(m_arrayCopyMats.size()));
+    for (const CMatrix2d& m : m_arrayCopyMats)
+        w.WriteMatrix(m);
+    w.WriteI32(m_nExportFlag);
+    w.WriteString(m_strExportPath);
+    w.WriteI32(m_nCircleOption);
+    w.WriteI32(m_bAngleLimit);
+    w.WriteDouble(m_dAngleRange);
+    w.WriteI32(m_nPathTransMode);
+    w.WriteI32(m_bPathFlip);
+    w.WriteDouble(m_dPathBaseLen);
+    w.WriteDouble(m_dPathOffsetLen);
+    w.WriteI32(m_bSplit);
+    w.WriteI32(m_bMarkSelf);
+    w.WriteI32(m_bFixedWidth);
+    w.WriteDouble(m_dFixedWidth);
+    w.WriteI32(qint32(m_splits.size()));
+    for (const CTextSplitElement& e : m_splits) {
+        w.WriteU16(e.m_nType);
+        w.WriteU16(e.m_nFlags);
+        w.WriteI32(e.m_nPos);
+        w.WriteI32(e.m_nLen);
+        w.WriteString(e.m_strName);
+    }
+    return w.EndRecord();
+}
+
+int CEntSuperText::ReadExtension(CRecordReader& r)
+{
+    quint32 tag = 0;
+    CRecordReader b;
+    if (!r.ReadRecord(tag, b) || tag != 2)
+        return 0;
+    CEntSuperText t;
+    qint32 n = 0;
+    if (!b.ReadI32(n) || (t.m_bVarElements = n, !b.ReadI32(n)) || n < 0 || n > MAX_ELEMENTS)
+        return 0;
+    for (qint32 i = 0; i < n; ++i) {
+        quint16 kind = 0;
+        CRecordReader body;
+        if (!b.ReadU16(kind) || !b.ReadRecord(tag, body))
+            return 0;
+        std::unique_ptr<CTextElement> e = DynamicCreateTextElement(kind);
+        if (!e || !e->Read(body))
+            return 0;
+        t.m_elements.push_back(std::move(e));
+    }
+    if (!b.ReadI32(t.m_nTextArray) || !b.ReadMatrix(t.m_matArrayCommon) || !b.ReadI32(n) || n < 0 || n > MAX_ARRAY_COPIES)
+        return 0;
+    t.m_arrayCopyMats.resize(size_t(n));
+    for (CMatrix2d& m : t.m_arrayCopyMats)
+        if (!b.ReadMatrix(m) || !IsMatrixInRange(m))
+            return 0;
+    if (!b.ReadI32(t.m_nExportFlag) || !b.ReadString(t.m_strExportPath, 1 << 16) || !b.ReadI32(t.m_nCircleOption)
+        || !b.ReadI32(t.m_bAngleLimit) || !b.ReadDouble(t.m_dAngleRange) || !b.ReadI32(t.m_nPathTransMode)
+        || !b.ReadI32(t.m_bPathFlip) || !b.ReadDouble(t.m_dPathBaseLen) || !b.ReadDouble(t.m_dPathOffsetLen)
+        || !b.ReadI32(t.m_bSplit) || !b.ReadI32(t.m_bMarkSelf) || !b.ReadI32(t.m_bFixedWidth)
+        || !b.ReadDouble(t.m_dFixedWidth) || !b.ReadI32(n) || n < 0 || n > MAX_ELEMENTS)
+        return 0;
+    for (qint32 i = 0; i < n; ++i) {
+        CTextSplitElement e;
+        if (!b.ReadU16(e.m_nType) || !b.ReadU16(e.m_nFlags) || !b.ReadI32(e.m_nPos) || !b.ReadI32(e.m_nLen)
+            || !b.ReadString(e.m_strName, 1 << 16))
+            return 0;
+        t.m_splits.push_back(e);
+    }
+    for (double v : {t.m_dAngleRange, t.m_dPathBaseLen, t.m_dPathOffsetLen, t.m_dFixedWidth})
+        if (!std::isfinite(v))
+            return 0;
+    if (!IsMatrixInRange(t.m_matArrayCommon))
+        return 0;
+    m_bVarElements = t.m_bVarElements;
+    m_elements = std::move(t.m_elements);
+    m_nTextArray = t.m_nTextArray;
+    m_matArrayCommon = t.m_matArrayCommon;
+    m_arrayCopyMats = std::move(t.m_arrayCopyMats);
+    m_nExportFlag = t.m_nExportFlag;
+    m_strExportPath = t.m_strExportPath;
+    m_nCircleOption = t.m_nCircleOption;
+    m_bAngleLimit = t.m_bAngleLimit;
+    m_dAngleRange = t.m_dAngleRange;
+    m_nPathTransMode = t.m_nPathTransMode;
+    m_bPathFlip = t.m_bPathFlip;
+    m_dPathBaseLen = t.m_dPathBaseLen;
+    m_dPathOffsetLen = t.m_dPathOffsetLen;
+    m_bSplit = t.m_bSplit;
+    m_bMarkSelf = t.m_bMarkSelf;
+    m_bFixedWidth = t.m_bFixedWidth;
+    m_dFixedWidth = t.m_dFixedWidth;
+    m_splits = std::move(t.m_splits);
     return 1;
 }
 
@@ -535,6 +673,9 @@ int CEntSuperText::ReadOwn(CRecordReader& r)
     m_bCirclePath = circle;
     m_strBarCodeFont = t.m_strBarCodeFont;
     m_matPlace = t.m_matPlace;
+    // Texts written before elements and arrays end after their paths.
+    if (version >= 2 && !ReadExtension(r))
+        return 0;
     for (int i = 0; i < 3; ++i)
         *chains[i] = std::move(read[i]);
     return 1;

@@ -36,6 +36,25 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
+
+class CTextElement;
+
+// A piece of a text with elements that another text (by name) receives at marking.
+struct CTextSplitElement
+{
+    quint16 m_nType = 1;
+    quint16 m_nFlags = 0;       // TEXTSPLIT_ADDCHAR: the characters are added, not replacing
+    qint32 m_nPos = 0;          // first character taken, from 0
+    qint32 m_nLen = 1;
+    QString m_strName;
+};
+enum { TEXTSPLIT_ADDCHAR = 0x10 };
+
+// The text's own array switches (m_nTextArray).
+enum { TEXTARRAY_ON = 1, TEXTARRAY_SECOND = 2 };
+// Export switches (m_nExportFlag).
+enum { TEXTEXPORT_TEXT = 1, TEXTEXPORT_TIME = 2, TEXTEXPORT_CHECKMARKED = 4 };
 
 // The text's font record.
 struct CFontAttrib
@@ -74,6 +93,7 @@ public:
     CEntSuperText();
     CEntSuperText(const CEntSuperText& other);
     CEntSuperText& operator=(const CEntSuperText& other);
+    ~CEntSuperText() override;
 
     int GetType() const override { return ENT_SUPERTEXT; }
     ENTITY_COPY_IMPL(CEntSuperText)
@@ -122,8 +142,44 @@ public:
     // A barcode's record as text (BarCodeToText) when the font is a barcode font.
     QString m_strBarCodeFont;
 
+    // Variable text: the string is made from the elements, in list order (owned).
+    int m_bVarElements = 0;
+    std::vector<std::unique_ptr<CTextElement>> m_elements;
+
+    // The text's own array: columns and rows are CEntity's array counts, the distances its
+    // array distances. Every copy is laid out as a child; m_matArrayCommon applies to all of
+    // them, m_arrayCopyMats (rows x columns, copy order; empty until a copy is edited alone)
+    // to each its own.
+    int m_nTextArray = 0;
+    CMatrix2d m_matArrayCommon;
+    std::vector<CMatrix2d> m_arrayCopyMats;
+
+    // Export when marking.
+    int m_nExportFlag = 0;
+    QString m_strExportPath;
+
+    // Circle layout beside m_bCirclePath: options bit 0 and bit 1, the angle limit.
+    int m_nCircleOption = 0;
+    int m_bAngleLimit = 0;
+    double m_dAngleRange = 0.0;   // radians
+
+    // Path layout.
+    int m_nPathTransMode = 0;
+    int m_bPathFlip = 0;
+    double m_dPathBaseLen = 0.0;
+    double m_dPathOffsetLen = 0.0;
+
+    // Split at marking: pieces of this text's string go to other texts.
+    int m_bSplit = 0;
+    int m_bMarkSelf = 1;
+    std::vector<CTextSplitElement> m_splits;
+    int m_bFixedWidth = 0;
+    double m_dFixedWidth = 1.0;
+
 private:
     int RebuildBarCode(const QString& type);
+    int WriteExtension(CRecordWriter& w) const;
+    int ReadExtension(CRecordReader& r);
     int InstallGroup(std::unique_ptr<class CEntGroup> group, int made);
 
     std::unique_ptr<CSectChain> m_pPath;

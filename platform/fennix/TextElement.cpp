@@ -4,7 +4,7 @@
 
 namespace steprec {
 
-bool CTextElementFixed::Serialize(CSerialParam& ar)
+bool CTextElementStr::Serialize(CSerialParam& ar)
 {
     if (!ar.IsLoading())
         return ar.WriteValueStr(m_strText);
@@ -18,7 +18,7 @@ CTextElement* DynamicCreateTextElement(qint16 kind)
 {
     switch (kind) {
     case TEXTELEMENT_FIXED:
-        return new CTextElementFixed;
+        return new CTextElementStr;
     default:
         return nullptr;
     }

@@ -24,7 +24,7 @@ public:
 };
 
 // A fixed text.
-class CTextElementFixed : public CTextElement
+class CTextElementStr : public CTextElement
 {
 public:
     qint16 GetType() const override { return TEXTELEMENT_FIXED; }

@@ -18,8 +18,25 @@ std::array<QString, 8>& PortDevices()
 
 } // namespace
 
-CTextElementDate::CTextElementDate() : CTextElement(TEXTELEM_DATE), m_pDate(std::make_unique<CDateCode>(0)) {}
+CTextElementDate::CTextElementDate() : CTextElementKind(TEXTELEM_DATE), m_pDate(std::make_unique<CDateCode>(0)) {}
 CTextElementDate::~CTextElementDate() = default;
+
+CTextElementDate::CTextElementDate(const CTextElementDate& other)
+    : CTextElementKind(other), m_pDate(std::make_unique<CDateCode>(*other.m_pDate)), m_nOffsetKind(other.m_nOffsetKind),
+      m_nOffset(other.m_nOffset)
+{
+}
+
+CTextElementDate& CTextElementDate::operator=(const CTextElementDate& other)
+{
+    if (this != &other) {
+        CTextElementKind::operator=(other);
+        *m_pDate = *other.m_pDate;
+        m_nOffsetKind = other.m_nOffsetKind;
+        m_nOffset = other.m_nOffset;
+    }
+    return *this;
+}
 
 QString CTextElementDate::GetText() const
 {
@@ -29,10 +46,10 @@ QString CTextElementDate::GetText() const
 std::unique_ptr<CTextElement> DynamicCreateTextElement(int type)
 {
     switch (type) {
-    case TEXTELEM_FIXED: return std::make_unique<CTextElementFixed>();
+    case TEXTELEM_FIXED: return std::make_unique<CTextElementStr>();
     case TEXTELEM_DATE: return std::make_unique<CTextElementDate>();
     case TEXTELEM_SERIAL: return std::make_unique<CTextElementSerialNo>();
-    case TEXTELEM_COMPORT: return std::make_unique<CTextElementComPort>();
+    case TEXTELEM_COMPORT: return std::make_unique<CTextElementCom>();
     case TEXTELEM_FILE: return std::make_unique<CTextElementFile>();
     case TEXTELEM_KEYBOARD: return std::make_unique<CTextElementKeyboard>();
     default: return nullptr;
@@ -53,7 +70,7 @@ QString gf_GetComPortDevice(int port)
     return d.isEmpty() ? QStringLiteral("/dev/ttyS%1").arg(port - 1) : d;
 }
 
-int CTextElementComPort::ReadAnswer(QString* error)
+int CTextElementCom::ReadAnswer(QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error)

@@ -10,13 +10,15 @@
 
 class CEntity;
 
+class CRecordWriter;
+class CRecordReader;
+
 // Kinds of the elements of a text with elements.
 enum TextElementType {
-    TEXTELEM_FIXED = 0,
-    TEXTELEM_DATE = 1,
+    TEXTELEM_FIXED = 1,
     TEXTELEM_SERIAL = 2,
-    TEXTELEM_TIME = 3,
-    TEXTELEM_COUNTER = 4,
+    TEXTELEM_DATE = 3,
+    TEXTELEM_TIME = 4,
     TEXTELEM_TCP = 5,
     TEXTELEM_COMPORT = 6,
     TEXTELEM_FILE = 7,
@@ -24,22 +26,81 @@ enum TextElementType {
     TEXTELEM_SQL = 9,
 };
 
+// Flags every element carries.
+enum TextElementFlag {
+    TEXTELEM_FLAG_NOLEADZERO = 1,
+    TEXTELEM_FLAG_USERNAME = 2,
+    TEXTELEM_FLAG_CHANGELINE = 4,
+};
+
+// One piece of a text with elements. A kind without a class of its own stays a bare element
+// that keeps its kind and flags and gives an empty string.
 class CTextElement
 {
 public:
-    explicit CTextElement(int type) : m_nType(type) {}
+    explicit CTextElement(int type) : m_nType(quint16(type)) {}
     virtual ~CTextElement() = default;
     int GetType() const { return m_nType; }
+    quint16 GetFlags() const { return m_nFlags; }
+    void SetFlags(quint16 flags) { m_nFlags = flags; }
+
+    // The element's present text (mode and flag are the kind's own; 0, 0 for the list caption).
+    virtual QString GetStr(int mode = 0, int flag = 0) const;
+    // A copy of the same kind with all values.
+    virtual std::unique_ptr<CTextElement> GetCopy() const;
+    // Takes other's values when it is of the same kind; 0 otherwise, nothing changed.
+    virtual int Copy(const CTextElement& other);
+    // The element's own values (kind and flags included); Read returns 0 on a short or bad
+    // record and leaves the element as it was.
+    virtual int Write(CRecordWriter& w) const;
+    virtual int Read(CRecordReader& r);
+    // Every character the element can produce (fonts that need the set ahead of marking).
+    virtual QString GetAllUserChar() const { return GetStr(); }
+    // Elements that ask a host (network, serial port, database) before each part.
+    virtual bool IsMustConnectHost() const { return false; }
+    virtual int Connect() { return 1; }
+    virtual int SendAskCmd() { return 1; }
+    virtual bool IsAnswered() const { return true; }
+    // Moves on to the next part's value, or one part back (serial numbers, file lines).
+    virtual int StepNext() { return 0; }
+    virtual int StepBack() { return 0; }
+
+protected:
+    // Kind and flags, for the kinds' own Write and Read.
+    void WriteBase(CRecordWriter& w) const;
+    int ReadBase(CRecordReader& r);
 
 private:
-    int m_nType;
+    quint16 m_nType;
+    quint16 m_nFlags = 0;
+};
+
+// The copy operations of a kind with value semantics.
+template <class T>
+class CTextElementKind : public CTextElement
+{
+public:
+    using CTextElement::CTextElement;
+    std::unique_ptr<CTextElement> GetCopy() const override
+    {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
+    int Copy(const CTextElement& other) override
+    {
+        const T* o = other.GetType() == GetType() ? dynamic_cast<const T*>(&other) : nullptr;
+        if (!o || o == this)
+            return o ? 1 : 0;
+        static_cast<T&>(*this) = *o;
+        return 1;
+    }
 };
 
 // A serial number: decimal values as strings; an empty limit means no limit.
-class CTextElementSerialNo : public CTextElement
+class CTextElementSerialNo : public CTextElementKind<CTextElementSerialNo>
 {
 public:
-    CTextElementSerialNo() : CTextElement(TEXTELEM_SERIAL) {}
+    CTextElementSerialNo() : CTextElementKind(TEXTELEM_SERIAL) {}
+    QString GetStr(int = 0, int = 0) const override { return m_strCur; }
     // Adds the increment to the current value; at the limit the value goes back to the start.
     void IncrementSn();
 
@@ -52,10 +113,10 @@ public:
 };
 
 // Lines of a text file, one or more per part.
-class CTextElementFile : public CTextElement
+class CTextElementFile : public CTextElementKind<CTextElementFile>
 {
 public:
-    CTextElementFile() : CTextElement(TEXTELEM_FILE) {}
+    CTextElementFile() : CTextElementKind(TEXTELEM_FILE) {}
     int m_bAutoReset = 0;
     int m_bReadAllLines = 0;
     int m_nCurLine = 0;         // 0-based
@@ -63,19 +124,25 @@ public:
 };
 
 // A fixed part of a text.
-class CTextElementFixed : public CTextElement
+class CTextElementStr : public CTextElementKind<CTextElementStr>
 {
 public:
-    CTextElementFixed() : CTextElement(TEXTELEM_FIXED) {}
+    explicit CTextElementStr(const QString& text = QString()) : CTextElementKind(TEXTELEM_FIXED), m_strText(text) {}
+    QString GetStr(int = 0, int = 0) const override { return m_strText; }
+    int Write(CRecordWriter& w) const override;
+    int Read(CRecordReader& r) override;
     QString m_strText;
 };
 
 // The present date through a date format (DateCode.h), moved by an offset.
-class CTextElementDate : public CTextElement
+class CTextElementDate : public CTextElementKind<CTextElementDate>
 {
 public:
     CTextElementDate();
+    CTextElementDate(const CTextElementDate& other);
+    CTextElementDate& operator=(const CTextElementDate& other);
     ~CTextElementDate() override;
+    QString GetStr(int = 0, int = 0) const override { return GetText(); }
     QString GetText() const;
     std::unique_ptr<class CDateCode> m_pDate;
     int m_nOffsetKind = 0;
@@ -83,10 +150,11 @@ public:
 };
 
 // What the operator types for each part.
-class CTextElementKeyboard : public CTextElement
+class CTextElementKeyboard : public CTextElementKind<CTextElementKeyboard>
 {
 public:
-    CTextElementKeyboard() : CTextElement(TEXTELEM_KEYBOARD) {}
+    CTextElementKeyboard() : CTextElementKind(TEXTELEM_KEYBOARD) {}
+    QString GetStr(int = 0, int = 0) const override { return m_strText; }
     QString m_strPrompt;
     QString m_strText;
 };
@@ -94,10 +162,11 @@ public:
 // One answer line read from a serial port for each part: COM1 to COM8, each mapped to a device
 // (gf_SetComPortDevice). Rates, data bits and codes are kept as read even when no list shows
 // them.
-class CTextElementComPort : public CTextElement
+class CTextElementCom : public CTextElementKind<CTextElementCom>
 {
 public:
-    CTextElementComPort() : CTextElement(TEXTELEM_COMPORT) {}
+    CTextElementCom() : CTextElementKind(TEXTELEM_COMPORT) {}
+    QString GetStr(int = 0, int = 0) const override { return m_strText; }
     int m_nPort = 1;
     qint32 m_nBaudRate = 9600;
     int m_nDataBits = 8;

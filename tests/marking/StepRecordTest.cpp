@@ -225,7 +225,7 @@ TEST(StepRecordTest, StepsRoundTripWithTheirListsAndFields)
     ex.m_hatch[2].m_dAutoRotateAngle = 84;
     ex.m_hatch[0].m_dLineReduction = 85;
     ex.m_hatch[2].m_nLoopNum = 96;
-    auto* text = new steprec::CTextElementFixed;
+    auto* text = new steprec::CTextElementStr;
     text->m_strText = "lot 7";
     ex.m_elements.emplace_back(text);
     for (int i = 0; i < 2; ++i) {
@@ -251,7 +251,7 @@ TEST(StepRecordTest, StepsRoundTripWithTheirListsAndFields)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(b->m_hatch[i], ex.m_hatch[i]);
     ASSERT_EQ(b->m_elements.size(), 1u);
-    EXPECT_EQ(static_cast<steprec::CTextElementFixed*>(b->m_elements[0].get())->m_strText, "lot 7");
+    EXPECT_EQ(static_cast<steprec::CTextElementStr*>(b->m_elements[0].get())->m_strText, "lot 7");
     ASSERT_EQ(b->m_subSteps.size(), 2u);
     EXPECT_EQ(b->m_subSteps[1]->m_wValue, 2);
     EXPECT_EQ(b->m_subSteps[1]->m_records[0]->GetKind(), 6);

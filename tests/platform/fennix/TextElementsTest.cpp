@@ -75,7 +75,7 @@ TEST(TextElements, SerialPortAnswerIsOneBoundedLineOfAllowedCharacters)
         ASSERT_GE(pty.master, 0);
         gf_SetComPortDevice(3, QString::fromLocal8Bit(pty.name));
         ASSERT_TRUE(pty.Write(c.answer));
-        CTextElementComPort e;
+        CTextElementCom e;
         e.m_nPort = 3;
         e.m_nBaudRate = 14400;   // not a listed rate: kept as it is
         // The answer is waiting already: a long time-out costs only the case without a line end.
@@ -91,7 +91,7 @@ TEST(TextElements, SerialPortAnswerIsOneBoundedLineOfAllowedCharacters)
             EXPECT_EQ(error, QString::fromLocal8Bit(pty.name));
     }
     gf_SetComPortDevice(3, QString());
-    CTextElementComPort missing;
+    CTextElementCom missing;
     missing.m_nPort = 5;
     gf_SetComPortDevice(5, QStringLiteral("/nonexistent/tty"));
     EXPECT_EQ(missing.ReadAnswer(), 1);

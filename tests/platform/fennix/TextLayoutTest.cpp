@@ -7,6 +7,7 @@
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/ShxFont.h"
+#include "platform/fennix/VarText.h"
 #include "platform/fennix/Registry.h"
 #include "platform/gometa/SectLine2d.h"
 
@@ -263,6 +264,13 @@ TEST_F(TextLayoutTest, SavedTextReadsBackEqualWithItsCharacters)
     path.AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(50, 10)));
     t->SetPath(&path);
     t->SetPen(4);
+    t->m_bVarElements = 1;
+    t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("LOT-")));
+    t->m_elements.back()->SetFlags(TEXTELEM_FLAG_CHANGELINE);
+    t->m_nTextArray = TEXTARRAY_ON;
+    t->m_arrayCopyMats.assign(2, CMatrix2d().Move(1.5, -2));
+    t->m_splits.push_back(CTextSplitElement{1, TEXTSPLIT_ADDCHAR, 2, 3, QStringLiteral("target")});
+    t->m_strExportPath = QStringLiteral("/tmp/out.txt");
     t->RebuildAllStrCurve();
     t->Transform(CMatrix2d().Rotate(0, 0, 0.5));
     CRecordWriter w;
@@ -280,6 +288,22 @@ TEST_F(TextLayoutTest, SavedTextReadsBackEqualWithItsCharacters)
     EXPECT_EQ(b->GetPen(), 4);
     ASSERT_NE(b->GetPath(), nullptr);
     EXPECT_EQ(CharCount(*b), CharCount(*t));
+    ASSERT_EQ(b->m_elements.size(), 1u);
+    EXPECT_EQ(b->m_elements[0]->GetStr(), QStringLiteral("LOT-"));
+    EXPECT_EQ(b->m_elements[0]->GetFlags(), TEXTELEM_FLAG_CHANGELINE);
+    EXPECT_EQ(b->m_bVarElements, 1);
+    EXPECT_EQ(b->m_nTextArray, TEXTARRAY_ON);
+    ASSERT_EQ(b->m_arrayCopyMats.size(), 2u);
+    EXPECT_DOUBLE_EQ(b->m_arrayCopyMats[1].m[2][1], -2.0);
+    ASSERT_EQ(b->m_splits.size(), 1u);
+    EXPECT_EQ(b->m_splits[0].m_strName, QStringLiteral("target"));
+    EXPECT_EQ(b->m_splits[0].m_nFlags, TEXTSPLIT_ADDCHAR);
+    EXPECT_EQ(b->m_strExportPath, QStringLiteral("/tmp/out.txt"));
+    // A copy owns copies of the elements.
+    CEntSuperText copy(*b);
+    ASSERT_EQ(copy.m_elements.size(), 1u);
+    EXPECT_NE(copy.m_elements[0].get(), b->m_elements[0].get());
+    EXPECT_EQ(copy.m_elements[0]->GetStr(), QStringLiteral("LOT-"));
     EXPECT_NEAR(b->GetBox().x1, t->GetBox().x1, 1e-9);
     EXPECT_NEAR(b->GetBox().y2, t->GetBox().y2, 1e-9);
     const Box2d saved = b->GetBox();
