@@ -1,5 +1,10 @@
 #include "platform/fennix/DateCode.h"
+#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/TextElementIo.h"
 #include "platform/fennix/VarText.h"
+
+#include <QFile>
+#include <QStringDecoder>
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -14,6 +19,36 @@ std::array<QString, 8>& PortDevices()
 {
     static std::array<QString, 8> devices;
     return devices;
+}
+
+CExcelCellSource*& ExcelSource()
+{
+    static CExcelCellSource* source = nullptr;
+    return source;
+}
+
+constexpr qint64 MAX_TEXT_FILE = 64 << 20;
+
+// The lines of a text file: UTF-8 when valid, else the legacy single-byte code page.
+bool ReadTextLines(const QString& path, QStringList& lines)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > MAX_TEXT_FILE)
+        return false;
+    const QByteArray data = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError()) {
+        QStringDecoder legacy("windows-1252");
+        text = legacy.isValid() ? legacy.decode(data) : QString::fromLatin1(data);
+    }
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    text.remove(QLatin1Char('\r'));
+    lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return true;
 }
 
 } // namespace
@@ -43,6 +78,196 @@ QString CTextElementDate::GetText() const
     return m_pDate->GetDateText(m_nOffsetKind, m_nOffset);
 }
 
+int CTextElementDate::Write(CRecordWriter& w) const
+{
+    WriteBase(w);
+    const CDateCode& d = *m_pDate;
+    for (const QString* t : {&d.m_strName, &d.m_strFormat, &d.m_strAM, &d.m_strPM})
+        w.WriteString(*t);
+    w.WriteI32(d.m_nFlag);
+    for (const QString& n : d.m_strNum)
+        w.WriteString(n);
+    w.WriteI32(m_nOffsetKind);
+    w.WriteI32(m_nOffset);
+    return 1;
+}
+
+int CTextElementDate::Read(CRecordReader& r)
+{
+    CTextElementDate t;
+    if (!t.ReadBase(r))
+        return 0;
+    CDateCode& d = *t.m_pDate;
+    for (QString* s : {&d.m_strName, &d.m_strFormat, &d.m_strAM, &d.m_strPM})
+        if (!textelem::ReadStr(r, *s))
+            return 0;
+    if (!r.ReadI32(d.m_nFlag))
+        return 0;
+    for (QString& n : d.m_strNum)
+        if (!textelem::ReadStr(r, n))
+            return 0;
+    if (!r.ReadI32(t.m_nOffsetKind) || !r.ReadI32(t.m_nOffset))
+        return 0;
+    *this = t;
+    return 1;
+}
+
+int CTextElementCom::Write(CRecordWriter& w) const
+{
+    WriteBase(w);
+    for (int v : {m_nPort, int(m_nBaudRate), m_nDataBits, m_nParity, m_nStopBits, m_nTimeoutMs, m_nMaxLength})
+        w.WriteI32(v);
+    w.WriteString(m_strRequest);
+    w.WriteString(m_strAllowed);
+    textelem::WriteI64(w, m_tLastRead);
+    w.WriteString(m_strText);
+    return 1;
+}
+
+int CTextElementCom::Read(CRecordReader& r)
+{
+    CTextElementCom t;
+    if (!t.ReadBase(r))
+        return 0;
+    for (int* v : {&t.m_nPort, &t.m_nBaudRate, &t.m_nDataBits, &t.m_nParity, &t.m_nStopBits, &t.m_nTimeoutMs, &t.m_nMaxLength})
+        if (!r.ReadI32(*v))
+            return 0;
+    if (!textelem::ReadStr(r, t.m_strRequest) || !textelem::ReadStr(r, t.m_strAllowed)
+        || !textelem::ReadI64(r, t.m_tLastRead) || !textelem::ReadStr(r, t.m_strText))
+        return 0;
+    *this = t;
+    return 1;
+}
+
+int CTextElementKeyboard::Write(CRecordWriter& w) const
+{
+    WriteBase(w);
+    w.WriteString(m_strPrompt);
+    w.WriteString(m_strAllowed);
+    w.WriteI32(m_bFixedCount);
+    w.WriteI32(m_nCharCount);
+    w.WriteI32(m_bPenParam);
+    w.WriteString(m_strPenParam);
+    w.WriteString(m_strText);
+    return 1;
+}
+
+int CTextElementKeyboard::Read(CRecordReader& r)
+{
+    CTextElementKeyboard t;
+    if (!t.ReadBase(r) || !textelem::ReadStr(r, t.m_strPrompt) || !textelem::ReadStr(r, t.m_strAllowed)
+        || !r.ReadI32(t.m_bFixedCount) || !r.ReadI32(t.m_nCharCount) || !r.ReadI32(t.m_bPenParam)
+        || !textelem::ReadStr(r, t.m_strPenParam) || !textelem::ReadStr(r, t.m_strText))
+        return 0;
+    *this = t;
+    return 1;
+}
+
+int CTextElementKeyboard::IsTextValid(const QString& text) const
+{
+    if (m_bFixedCount && text.size() != m_nCharCount)
+        return 0;
+    if (!m_strAllowed.isEmpty())
+        for (QChar c : text)
+            if (!m_strAllowed.contains(c))
+                return 0;
+    return 1;
+}
+
+int CTextElementKeyboard::SendAskCmd()
+{
+    m_bAnswered = false;
+    QString value = m_strText;
+    const QString caption = m_strPrompt.isEmpty() ? QStringLiteral("Input") : m_strPrompt;
+    if (gf_DlgInputOne(value, caption, m_strPrompt, QString()) != IDOK || !IsTextValid(value))
+        return 0;
+    m_strText = value;
+    m_bAnswered = true;
+    return 1;
+}
+
+void gf_SetExcelCellSource(CExcelCellSource* source)
+{
+    ExcelSource() = source;
+}
+
+CExcelCellSource* gf_GetExcelCellSource()
+{
+    return ExcelSource();
+}
+
+void gf_ReadFieldFromExcel(const QString& path, const QString&, QStringList& fields)
+{
+    fields.clear();
+    if (CExcelCellSource* src = ExcelSource(); src && !path.isEmpty() && !src->ReadFields(path, fields))
+        fields.clear();
+}
+
+bool CTextElementFile::ReadLines(QStringList& lines) const
+{
+    lines.clear();
+    if (m_nFileKind != TEXTFILE_EXCEL)
+        return ReadTextLines(m_strPath, lines);
+    CExcelCellSource* src = ExcelSource();
+    return src && !m_strPath.isEmpty() && !m_strFieldName.isEmpty() && src->ReadColumn(m_strPath, m_strFieldName, lines);
+}
+
+QString CTextElementFile::GetStr(int, int) const
+{
+    QStringList lines;
+    if (!ReadLines(lines) || lines.isEmpty())
+        return QString();
+    if (m_bReadAllLines && m_nFileKind == TEXTFILE_TXT)
+        return lines.join(QLatin1Char('\n'));
+    int line = m_nCurLine;
+    if (line >= lines.size() && m_bAutoReset)
+        line %= int(lines.size());
+    return line >= 0 && line < lines.size() ? lines[line] : QString();
+}
+
+int CTextElementFile::StepNext()
+{
+    if (m_bReadAllLines && m_nFileKind == TEXTFILE_TXT)
+        return 0;
+    m_nCurLine = std::max(0, m_nCurLine + m_nIncrement);
+    QStringList lines;
+    if (m_bAutoReset && ReadLines(lines) && m_nCurLine >= lines.size())
+        m_nCurLine = 0;
+    return 1;
+}
+
+int CTextElementFile::StepBack()
+{
+    if (m_bReadAllLines && m_nFileKind == TEXTFILE_TXT)
+        return 0;
+    m_nCurLine = std::max(0, m_nCurLine - m_nIncrement);
+    return 1;
+}
+
+int CTextElementFile::Write(CRecordWriter& w) const
+{
+    WriteBase(w);
+    for (int v : {m_nFileKind, GetFlags32(), m_nCurLine, m_nIncrement})
+        w.WriteI32(v);
+    w.WriteString(m_strPath);
+    w.WriteString(m_strFieldName);
+    w.WriteString(m_strAllowed);
+    return 1;
+}
+
+int CTextElementFile::Read(CRecordReader& r)
+{
+    CTextElementFile t;
+    int flags = 0;
+    if (!t.ReadBase(r) || !r.ReadI32(t.m_nFileKind) || !r.ReadI32(flags) || !r.ReadI32(t.m_nCurLine)
+        || !r.ReadI32(t.m_nIncrement) || !textelem::ReadStr(r, t.m_strPath) || !textelem::ReadStr(r, t.m_strFieldName)
+        || !textelem::ReadStr(r, t.m_strAllowed))
+        return 0;
+    t.SetFlags32(flags);
+    *this = t;
+    return 1;
+}
+
 std::unique_ptr<CTextElement> DynamicCreateTextElement(int type)
 {
     switch (type) {
@@ -52,6 +277,9 @@ std::unique_ptr<CTextElement> DynamicCreateTextElement(int type)
     case TEXTELEM_COMPORT: return std::make_unique<CTextElementCom>();
     case TEXTELEM_FILE: return std::make_unique<CTextElementFile>();
     case TEXTELEM_KEYBOARD: return std::make_unique<CTextElementKeyboard>();
+    case TEXTELEM_TIME: return std::make_unique<CTextElementTime>();
+    case TEXTELEM_TCP: return std::make_unique<CTextElementTcp>();
+    case TEXTELEM_SQL: return std::make_unique<CTextElementSql>();
     default: return nullptr;
     }
 }

@@ -67,15 +67,6 @@ int CTextElementStr::Read(CRecordReader& r)
     return 1;
 }
 
-void CTextElementSerialNo::IncrementSn()
-{
-    if (!m_strLimit.isEmpty() && m_strCur == m_strLimit) {
-        m_strCur = m_strStart;
-        return;
-    }
-    m_strCur = QString::number(m_strCur.toLongLong() + m_nIncrement);
-}
-
 CVarText* gf_GetVarText(CEntity* ent)
 {
     if (auto* t = dynamic_cast<CEntText*>(ent))

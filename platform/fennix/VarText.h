@@ -4,7 +4,9 @@
 // implement it beside CEntity; the runs find it with dynamic_cast.
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,14 +97,41 @@ public:
     }
 };
 
-// A serial number: decimal values as strings; an empty limit means no limit.
+// Number systems of a serial number.
+enum { SNMODE_DEC = 0, SNMODE_HEX = 1, SNMODE_HEXLOWER = 2, SNMODE_USER = 0x1000 };
+
+// A serial number. Start, current and limit are written in the element's number system: decimal,
+// hexadecimal (either case is read; mode 1 writes upper, 2 lower case) or a user digit set (digit
+// 0 first; a digit may be several characters). Values keep the width of the start number with
+// leading digit 0, which TEXTELEM_FLAG_NOLEADZERO drops from the marked text. An empty or invalid
+// limit means no limit.
 class CTextElementSerialNo : public CTextElementKind<CTextElementSerialNo>
 {
 public:
     CTextElementSerialNo() : CTextElementKind(TEXTELEM_SERIAL) {}
-    QString GetStr(int = 0, int = 0) const override { return m_strCur; }
+    QString GetStr(int = 0, int = 0) const override;
+    QString GetAllUserChar() const override;
+    int Write(CRecordWriter& w) const override;
+    int Read(CRecordReader& r) override;
+    // After each mark: marks-per marks use one value; then the increment (past the limit the
+    // start comes again), filtered values skipped, then a due daily reset. 1 when the value moved.
+    int StepNext() override;
+    // Takes one StepNext back (the daily reset is not undone).
+    int StepBack() override;
     // Adds the increment to the current value; at the limit the value goes back to the start.
     void IncrementSn();
+    // Non-zero when text is a number in the present mode (and digit set).
+    int IsStrValid(const QString& text) const;
+    // Releases the user digit set.
+    void Destroy() { m_strUserDigits.clear(); }
+    // A reset entry due at now goes back to the start (count 0) and moves on by whole days past
+    // now. Returns 1 when the value was reset.
+    int ApplyDailyReset(qint64 now);
+
+    // Value of text in the present mode; false when it is no number.
+    bool ToValue(const QString& text, qint64& value) const;
+    // value in the present mode, at least width digits.
+    QString FromValue(qint64 value, int width) const;
 
     QString m_strStart = QStringLiteral("1");
     QString m_strCur = QStringLiteral("1");
@@ -110,17 +139,74 @@ public:
     int m_nIncrement = 1;
     int m_nMarksPerNumber = 1;
     int m_nCurMarkCount = 0;    // marks already made with the current value
+    int m_nMode = SNMODE_DEC;
+    QStringList m_strUserDigits;
+    int m_bFilter = 0;
+    QString m_strFilter[5];     // values holding one of these are skipped; empty: none
+    qint64 m_tSaveTime = 0;     // seconds since 1970
+    struct ResetEntry
+    {
+        qint64 m_tTime = 0;     // next reset moment, seconds since 1970
+        int m_bOn = 0;
+        int m_nReserved = 0;
+        bool operator==(const ResetEntry&) const = default;
+    };
+    ResetEntry m_resets[3];
 };
 
-// Lines of a text file, one or more per part.
+// Excel cells come from a reader the program installs (the text page's Excel reader); without
+// one an Excel file has no fields.
+class CExcelCellSource
+{
+public:
+    virtual ~CExcelCellSource() = default;
+    // The field names (first row) of the first sheet, in order; false when unreadable.
+    virtual bool ReadFields(const QString& path, QStringList& fields) = 0;
+    // The values under field, one per record, in order.
+    virtual bool ReadColumn(const QString& path, const QString& field, QStringList& values) = 0;
+};
+// Not owned; null removes it.
+void gf_SetExcelCellSource(CExcelCellSource* source);
+CExcelCellSource* gf_GetExcelCellSource();
+// The field names of an Excel file (an unreadable file leaves fields empty).
+void gf_ReadFieldFromExcel(const QString& path, const QString& sheet, QStringList& fields);
+
+// File kinds of a file element.
+enum { TEXTFILE_TXT = 0, TEXTFILE_EXCEL = 1 };
+// Flags of the file and database elements.
+enum { TEXTSRC_AUTORESET = 1, TEXTSRC_READALL = 2 };
+
+// A line of a text file or a cell of an Excel column, one record per part. The line index picks
+// the line (record); past the last one auto reset starts again at the first, else the text is
+// empty. Read all joins every line.
 class CTextElementFile : public CTextElementKind<CTextElementFile>
 {
 public:
     CTextElementFile() : CTextElementKind(TEXTELEM_FILE) {}
+    QString GetStr(int = 0, int = 0) const override;
+    QString GetAllUserChar() const override { return m_strAllowed.isEmpty() ? GetStr() : m_strAllowed; }
+    int Write(CRecordWriter& w) const override;
+    int Read(CRecordReader& r) override;
+    // The line index moves by the increment (read all stays); auto reset wraps past the end.
+    int StepNext() override;
+    int StepBack() override;
+    int GetFlags32() const { return (m_bAutoReset ? TEXTSRC_AUTORESET : 0) | (m_bReadAllLines ? TEXTSRC_READALL : 0); }
+    void SetFlags32(int f)
+    {
+        m_bAutoReset = (f & TEXTSRC_AUTORESET) ? 1 : 0;
+        m_bReadAllLines = (f & TEXTSRC_READALL) ? 1 : 0;
+    }
+    // The lines (records) of the file; false when it cannot be read.
+    bool ReadLines(QStringList& lines) const;
+
+    int m_nFileKind = TEXTFILE_TXT;
     int m_bAutoReset = 0;
     int m_bReadAllLines = 0;
     int m_nCurLine = 0;         // 0-based
     int m_nIncrement = 1;       // lines per part
+    QString m_strPath;
+    QString m_strFieldName;     // Excel column
+    QString m_strAllowed;
 };
 
 // A fixed part of a text.
@@ -143,11 +229,43 @@ public:
     CTextElementDate& operator=(const CTextElementDate& other);
     ~CTextElementDate() override;
     QString GetStr(int = 0, int = 0) const override { return GetText(); }
+    int Write(CRecordWriter& w) const override;
+    int Read(CRecordReader& r) override;
     QString GetText() const;
     std::unique_ptr<class CDateCode> m_pDate;
     int m_nOffsetKind = 0;
     int m_nOffset = 0;
 };
+
+// Kinds of a time element.
+enum { TEXTTIME_HOUR24 = 0, TEXTTIME_HOUR12 = 1, TEXTTIME_MINUTE = 2, TEXTTIME_SECOND = 3, TEXTTIME_SECTION = 4 };
+enum { TEXTTIME_SECTIONS = 24 };
+
+// The present time (the date clock, gf_DateNow): hour on a 24- or 12-hour clock, minute or
+// second in two digits (one with TEXTELEM_FLAG_NOLEADZERO), or the text of the first section
+// whose span (start to end, both included, seconds after midnight) holds the moment; none
+// gives an empty text.
+class CTextElementTime : public CTextElementKind<CTextElementTime>
+{
+public:
+    CTextElementTime() : CTextElementKind(TEXTELEM_TIME) {}
+    QString GetStr(int = 0, int = 0) const override;
+    QString GetAllUserChar() const override;
+    int Write(CRecordWriter& w) const override;
+    int Read(CRecordReader& r) override;
+    // "HH:MM:SS" of a section's ends; empty for a bad section.
+    QString GetStartTimeStr(int section) const;
+    QString GetEndTimeStr(int section) const;
+    // The text at a moment given as seconds after midnight.
+    QString GetStrAt(int secondOfDay) const;
+
+    int m_nKind = TEXTTIME_HOUR24;
+    QString m_strSecText[TEXTTIME_SECTIONS];
+    qint32 m_nSecStart[TEXTTIME_SECTIONS] = {};
+    qint32 m_nSecEnd[TEXTTIME_SECTIONS] = {};
+};
+// Splits seconds after midnight into hour, minute and second.
+void gf_GetTime(int seconds, int& hour, int& minute, int& second);
 
 // What the operator types for each part.
 class CTextElementKeyboard : public CTextElementKind<CTextElementKeyboard>
@@ -155,8 +273,25 @@ class CTextElementKeyboard : public CTextElementKind<CTextElementKeyboard>
 public:
     CTextElementKeyboard() : CTextElementKind(TEXTELEM_KEYBOARD) {}
     QString GetStr(int = 0, int = 0) const override { return m_strText; }
+    QString GetAllUserChar() const override { return m_strAllowed.isEmpty() ? GetStr() : m_strAllowed; }
+    int Write(CRecordWriter& w) const override;
+    int Read(CRecordReader& r) override;
+    bool IsMustConnectHost() const override { return true; }
+    // Asks the operator (the prompt); 0 when cancelled or the text is refused (fixed count,
+    // characters outside the allowed ones), the old text kept.
+    int SendAskCmd() override;
+    bool IsAnswered() const override { return m_bAnswered; }
+    // Non-zero when text may be taken.
+    int IsTextValid(const QString& text) const;
+
     QString m_strPrompt;
+    QString m_strAllowed;
+    int m_bFixedCount = 0;
+    int m_nCharCount = 0;
+    int m_bPenParam = 0;
+    QString m_strPenParam;      // upper case
     QString m_strText;
+    bool m_bAnswered = false;
 };
 
 // One answer line read from a serial port for each part: COM1 to COM8, each mapped to a device
@@ -167,6 +302,12 @@ class CTextElementCom : public CTextElementKind<CTextElementCom>
 public:
     CTextElementCom() : CTextElementKind(TEXTELEM_COMPORT) {}
     QString GetStr(int = 0, int = 0) const override { return m_strText; }
+    QString GetAllUserChar() const override { return m_strAllowed.isEmpty() ? GetStr() : m_strAllowed; }
+    int Write(CRecordWriter& w) const override;
+    int Read(CRecordReader& r) override;
+    bool IsMustConnectHost() const override { return true; }
+    int SendAskCmd() override { return (m_bAnswered = ReadAnswer(&m_strError) == 0) ? 1 : 0; }
+    bool IsAnswered() const override { return m_bAnswered; }
     int m_nPort = 1;
     qint32 m_nBaudRate = 9600;
     int m_nDataBits = 8;
@@ -178,10 +319,111 @@ public:
     QString m_strAllowed;    // characters an answer may hold; empty allows printable ones
     qint64 m_tLastRead = 0;  // seconds since 1970 of the last answer
     QString m_strText;
+    QString m_strError;
+    bool m_bAnswered = false;
     // Reads the answer into m_strText; 0 on success, else 1 with the reason in error and the
     // old text kept.
     int ReadAnswer(QString* error = nullptr);
 };
+
+// A connection of a host element; a copy of the element starts without one.
+class CHostLink
+{
+public:
+    CHostLink();
+    CHostLink(const CHostLink&);
+    CHostLink& operator=(const CHostLink&);
+    ~CHostLink();
+    std::unique_ptr<class QTcpSocket> m_pSocket;
+};
+
+// Waits for a host pump the application's events; this check (the marking's stop) ends them
+// early. Null: only the time-out ends a wait.
+void gf_SetHostWaitCancel(std::function<bool()> cancelled);
+bool gf_IsHostWaitCancelled();
+
+// The answer of a network host to the element's command, for each part. The command goes as
+// UTF-16 (little-endian) with the Unicode switch, else as UTF-8; one answer is taken: up to the
+// first line end, or all the host sent before closing, within the time-out and at most
+// m_nMaxLength characters (longer answers are refused). Only the allowed characters are kept
+// (printable ones when none are given).
+class CTextElementTcp : public CTextElementKind<CTextElementTcp>
+{
+public:
+    CTextElementTcp() : CTextElementKind(TEXTELEM_TCP) {}
+    QString GetStr(int = 0, int = 0) const override { return m_strText; }
+    QString GetAllUserChar() const override { return m_strAllowed.isEmpty() ? GetStr() : m_strAllowed; }
+    int Write(CRecordWriter& w) const override;
+    int Read(CRecordReader& r) override;
+    bool IsMustConnectHost() const override { return true; }
+    // 1 when connected (an open connection is kept).
+    int Connect() override;
+    // Sends the command and waits for the answer; 1 when answered, else 0 with m_strError.
+    int SendAskCmd() override;
+    bool IsAnswered() const override { return m_bAnswered; }
+
+    QString m_strAddress = QStringLiteral("127.0.0.1");
+    quint32 m_nPort = 0;
+    QString m_strCmd;
+    QString m_strAllowed;
+    int m_bUnicode = 0;
+    int m_nTimeoutMs = 3000;
+    int m_nMaxLength = 256;
+    QString m_strText;
+    QString m_strError;
+    bool m_bAnswered = false;
+    CHostLink m_link;
+};
+
+// A row of a database query through an ODBC driver. The connection names the driver, the file
+// (as DBQ and as Database), the user and the password; the password never goes into the
+// document but into the user's credentials file (gf_SetSqlPassword). The command runs as typed;
+// rows are read forward, first column, at most MAX_ROWS. The line index picks the row, moves by
+// the increment per part; auto reset wraps past the last row; read all joins the rows.
+class CTextElementSql : public CTextElementKind<CTextElementSql>
+{
+public:
+    enum { MAX_ROWS = 100000 };
+    CTextElementSql() : CTextElementKind(TEXTELEM_SQL) {}
+    QString GetStr(int = 0, int = 0) const override { return m_strText; }
+    QString GetAllUserChar() const override { return m_strAllowed.isEmpty() ? GetStr() : m_strAllowed; }
+    int Write(CRecordWriter& w) const override;
+    int Read(CRecordReader& r) override;
+    bool IsMustConnectHost() const override { return true; }
+    // Runs the query and takes the row; 1 when answered, else 0 with m_strError.
+    int SendAskCmd() override;
+    bool IsAnswered() const override { return m_bAnswered; }
+    int StepNext() override;
+    int StepBack() override;
+    // The ODBC connection text (values braced, so none can add a key of its own).
+    QString GetConnectString() const;
+
+    QString m_strDriver;
+    QString m_strDbq;
+    QString m_strUser;
+    QString m_strPassword;      // this session's; empty: from the credentials file
+    QString m_strCmd;
+    int m_nFlags = 0;           // TEXTSRC_*
+    int m_nLineIndex = 0;
+    int m_nIncrement = 1;
+    int m_bUnicode = 0;
+    QString m_strAllowed;
+    QString m_strText;
+    QString m_strError;
+    bool m_bAnswered = false;
+    int m_nRowCount = 0;        // rows of the last query
+};
+
+// Passwords of database connections, by driver, database and user, in a file only the user can
+// read (QStandardPaths' config folder, "Tolvex2/dbcredentials.ini"; a test sets its own path).
+void gf_SetSqlCredentialsFile(const QString& path);
+QString gf_GetSqlPassword(const QString& driver, const QString& database, const QString& user);
+bool gf_SetSqlPassword(const QString& driver, const QString& database, const QString& user, const QString& password);
+
+// The installed ODBC drivers, from the installer library (bound on first use); empty without it.
+QStringList gf_GetOdbcDrivers();
+// Names in an installer buffer: each ended by a NUL, the list by an empty name, at most len bytes.
+QStringList gf_ParseDriverBuffer(const char* buffer, int len);
 
 // An element of the kind asked for (TEXTELEM_*), or null for a kind not built here.
 std::unique_ptr<CTextElement> DynamicCreateTextElement(int type);

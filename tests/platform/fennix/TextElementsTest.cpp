@@ -36,14 +36,15 @@ struct Pty
 
 } // namespace
 
-TEST(TextElements, EveryBuiltKindIsCreatedByItsType)
+TEST(TextElements, EveryKindIsCreatedByItsType)
 {
-    for (int type : {TEXTELEM_FIXED, TEXTELEM_DATE, TEXTELEM_SERIAL, TEXTELEM_COMPORT, TEXTELEM_FILE, TEXTELEM_KEYBOARD}) {
+    for (int type = TEXTELEM_FIXED; type <= TEXTELEM_SQL; ++type) {
         const std::unique_ptr<CTextElement> e = DynamicCreateTextElement(type);
         ASSERT_TRUE(e) << type;
         EXPECT_EQ(e->GetType(), type);
     }
-    EXPECT_FALSE(DynamicCreateTextElement(TEXTELEM_SQL));
+    EXPECT_FALSE(DynamicCreateTextElement(0));
+    EXPECT_FALSE(DynamicCreateTextElement(TEXTELEM_SQL + 1));
     EXPECT_FALSE(DynamicCreateTextElement(-1));
 }
 

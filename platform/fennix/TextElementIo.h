@@ -1,0 +1,59 @@
+#pragma once
+
+// Field helpers of the text elements' Write and Read (their own records; every string bounded).
+
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
+
+#include <QStringList>
+
+namespace textelem {
+
+constexpr qint64 MAX_STRING = 1 << 16;
+constexpr int MAX_LIST = 4096;
+
+inline void WriteI64(CRecordWriter& w, qint64 v)
+{
+    w.WriteU32(quint32(quint64(v) & 0xffffffffu));
+    w.WriteI32(qint32(v >> 32));
+}
+
+inline int ReadI64(CRecordReader& r, qint64& v)
+{
+    quint32 lo = 0;
+    qint32 hi = 0;
+    if (!r.ReadU32(lo) || !r.ReadI32(hi))
+        return 0;
+    v = (qint64(hi) << 32) | qint64(lo);
+    return 1;
+}
+
+inline int ReadStr(CRecordReader& r, QString& s)
+{
+    return r.ReadString(s, MAX_STRING);
+}
+
+inline void WriteList(CRecordWriter& w, const QStringList& list)
+{
+    w.WriteI32(qint32(list.size()));
+    for (const QString& s : list)
+        w.WriteString(s);
+}
+
+inline int ReadList(CRecordReader& r, QStringList& list)
+{
+    qint32 n = 0;
+    if (!r.ReadI32(n) || n < 0 || n > MAX_LIST)
+        return 0;
+    QStringList out;
+    for (qint32 i = 0; i < n; ++i) {
+        QString s;
+        if (!ReadStr(r, s))
+            return 0;
+        out << s;
+    }
+    list = out;
+    return 1;
+}
+
+} // namespace textelem

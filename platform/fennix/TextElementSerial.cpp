@@ -1,0 +1,279 @@
+#include "platform/fennix/DateCode.h"
+#include "platform/fennix/TextElementIo.h"
+#include "platform/fennix/VarText.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr qint64 DAY = 24 * 3600;
+// A filter that holds every value must not hang the run.
+constexpr int MAX_FILTER_SKIPS = 100000;
+
+int StdBase(int mode)
+{
+    return mode == SNMODE_DEC ? 10 : 16;
+}
+
+bool IsStdDigit(QChar c, int base)
+{
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return true;
+    const QChar l = c.toLower();
+    return base == 16 && l >= QLatin1Char('a') && l <= QLatin1Char('f');
+}
+
+// The user digits of text, longest digit first at each place; false when a place matches none.
+bool SplitUserDigits(const QStringList& digits, const QString& text, QList<int>& out)
+{
+    out.clear();
+    int pos = 0;
+    while (pos < text.size()) {
+        int best = -1, bestLen = 0;
+        for (int i = 0; i < digits.size(); ++i) {
+            const QString& d = digits[i];
+            if (d.size() > bestLen && QStringView(text).mid(pos).startsWith(d)) {
+                best = i;
+                bestLen = int(d.size());
+            }
+        }
+        if (best < 0)
+            return false;
+        out << best;
+        pos += bestLen;
+    }
+    return !out.isEmpty();
+}
+
+bool UsableDigits(const QStringList& digits)
+{
+    return digits.size() >= 2 && std::none_of(digits.begin(), digits.end(), [](const QString& d) { return d.isEmpty(); });
+}
+
+} // namespace
+
+bool CTextElementSerialNo::ToValue(const QString& text, qint64& value) const
+{
+    if (m_nMode == SNMODE_USER) {
+        QList<int> places;
+        if (!UsableDigits(m_strUserDigits) || !SplitUserDigits(m_strUserDigits, text, places))
+            return false;
+        const qint64 base = m_strUserDigits.size();
+        qint64 v = 0;
+        for (int d : places) {
+            if (v > (std::numeric_limits<qint64>::max() - d) / base)
+                return false;
+            v = v * base + d;
+        }
+        value = v;
+        return true;
+    }
+    const int base = StdBase(m_nMode);
+    const QString t = text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
+    if (t.isEmpty() || t.size() > (base == 10 ? 18 : 15))
+        return false;
+    for (QChar c : t)
+        if (!IsStdDigit(c, base))
+            return false;
+    value = text.toLongLong(nullptr, base);
+    return true;
+}
+
+QString CTextElementSerialNo::FromValue(qint64 value, int width) const
+{
+    if (m_nMode == SNMODE_USER) {
+        if (!UsableDigits(m_strUserDigits))
+            return QString();
+        const qint64 base = m_strUserDigits.size();
+        QStringList places;
+        qint64 v = std::max<qint64>(0, value);
+        do {
+            places.prepend(m_strUserDigits[int(v % base)]);
+            v /= base;
+        } while (v > 0);
+        while (places.size() < width)
+            places.prepend(m_strUserDigits[0]);
+        return places.join(QString());
+    }
+    QString digits = QString::number(value < 0 ? -value : value, StdBase(m_nMode));
+    if (m_nMode == SNMODE_HEX)
+        digits = digits.toUpper();
+    digits = digits.rightJustified(width, QLatin1Char('0'));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+int CTextElementSerialNo::IsStrValid(const QString& text) const
+{
+    qint64 v = 0;
+    return ToValue(text, v) ? 1 : 0;
+}
+
+namespace {
+
+// Places of a number text (user digits count as one place each).
+int Width(const CTextElementSerialNo& sn, const QString& text)
+{
+    if (sn.m_nMode == SNMODE_USER) {
+        QList<int> places;
+        return SplitUserDigits(sn.m_strUserDigits, text, places) ? int(places.size()) : 0;
+    }
+    return int(text.size() - (text.startsWith(QLatin1Char('-')) ? 1 : 0));
+}
+
+// Values keep the start number's width (the current one's while the start is no number).
+int StartWidth(const CTextElementSerialNo& sn)
+{
+    const int w = Width(sn, sn.m_strStart);
+    return w > 0 ? w : Width(sn, sn.m_strCur);
+}
+
+} // namespace
+
+QString CTextElementSerialNo::GetStr(int, int) const
+{
+    if (!(GetFlags() & TEXTELEM_FLAG_NOLEADZERO))
+        return m_strCur;
+    qint64 v = 0;
+    return ToValue(m_strCur, v) ? FromValue(v, 1) : m_strCur;
+}
+
+QString CTextElementSerialNo::GetAllUserChar() const
+{
+    switch (m_nMode) {
+    case SNMODE_HEX: return QStringLiteral("0123456789ABCDEF");
+    case SNMODE_HEXLOWER: return QStringLiteral("0123456789abcdef");
+    case SNMODE_USER: return m_strUserDigits.join(QString());
+    default: return QStringLiteral("0123456789");
+    }
+}
+
+void CTextElementSerialNo::IncrementSn()
+{
+    if (!m_strLimit.isEmpty() && m_strCur == m_strLimit) {
+        m_strCur = m_strStart;
+        return;
+    }
+    qint64 v = 0;
+    if (ToValue(m_strCur, v))
+        m_strCur = FromValue(v + m_nIncrement, StartWidth(*this));
+}
+
+namespace {
+
+// One value on (dir 1) or back (dir -1), across the limit, past filtered values.
+bool Advance(CTextElementSerialNo& sn, int dir)
+{
+    qint64 v = 0, start = 0, limit = 0;
+    if (!sn.ToValue(sn.m_strCur, v))
+        return false;
+    if (!sn.ToValue(sn.m_strStart, start))
+        start = 0;
+    const bool hasLimit = sn.ToValue(sn.m_strLimit, limit);
+    const int width = StartWidth(sn);
+    const qint64 step = qint64(dir) * sn.m_nIncrement;
+    const bool up = sn.m_nIncrement >= 0;
+    QString text;
+    for (int tries = 0; tries < MAX_FILTER_SKIPS; ++tries) {
+        v += step;
+        if (hasLimit && dir > 0 && (up ? v > limit : v < limit))
+            v = start;
+        else if (hasLimit && dir < 0 && (up ? v < start : v > start))
+            v = limit;
+        text = sn.FromValue(v, width);
+        bool filtered = false;
+        if (sn.m_bFilter)
+            for (const QString& f : sn.m_strFilter)
+                filtered = filtered || (!f.isEmpty() && text.contains(f));
+        if (!filtered)
+            break;
+    }
+    sn.m_strCur = text;
+    return true;
+}
+
+} // namespace
+
+int CTextElementSerialNo::StepNext()
+{
+    int moved = 0;
+    if (++m_nCurMarkCount >= std::max(1, m_nMarksPerNumber)) {
+        m_nCurMarkCount = 0;
+        moved = Advance(*this, 1) ? 1 : 0;
+    }
+    if (ApplyDailyReset(gf_DateNow().toSecsSinceEpoch()))
+        moved = 1;
+    return moved;
+}
+
+int CTextElementSerialNo::StepBack()
+{
+    if (m_nCurMarkCount > 0) {
+        --m_nCurMarkCount;
+        return 1;
+    }
+    if (!Advance(*this, -1))
+        return 0;
+    m_nCurMarkCount = std::max(1, m_nMarksPerNumber) - 1;
+    return 1;
+}
+
+int CTextElementSerialNo::ApplyDailyReset(qint64 now)
+{
+    bool reset = false;
+    for (ResetEntry& e : m_resets) {
+        if (!e.m_bOn || e.m_tTime <= 0 || now < e.m_tTime)
+            continue;
+        reset = true;
+        e.m_tTime += ((now - e.m_tTime) / DAY + 1) * DAY;
+    }
+    if (!reset)
+        return 0;
+    m_strCur = m_strStart;
+    m_nCurMarkCount = 0;
+    return 1;
+}
+
+int CTextElementSerialNo::Write(CRecordWriter& w) const
+{
+    WriteBase(w);
+    for (const QString* s : {&m_strStart, &m_strCur, &m_strLimit})
+        w.WriteString(*s);
+    for (int v : {m_nIncrement, m_nMarksPerNumber, m_nCurMarkCount, m_nMode, m_bFilter})
+        w.WriteI32(v);
+    textelem::WriteList(w, m_strUserDigits);
+    for (const QString& f : m_strFilter)
+        w.WriteString(f);
+    textelem::WriteI64(w, m_tSaveTime);
+    for (const ResetEntry& e : m_resets) {
+        textelem::WriteI64(w, e.m_tTime);
+        w.WriteI32(e.m_bOn);
+        w.WriteI32(e.m_nReserved);
+    }
+    return 1;
+}
+
+int CTextElementSerialNo::Read(CRecordReader& r)
+{
+    CTextElementSerialNo t;
+    if (!t.ReadBase(r))
+        return 0;
+    for (QString* s : {&t.m_strStart, &t.m_strCur, &t.m_strLimit})
+        if (!textelem::ReadStr(r, *s))
+            return 0;
+    for (int* v : {&t.m_nIncrement, &t.m_nMarksPerNumber, &t.m_nCurMarkCount, &t.m_nMode, &t.m_bFilter})
+        if (!r.ReadI32(*v))
+            return 0;
+    if (!textelem::ReadList(r, t.m_strUserDigits))
+        return 0;
+    for (QString& f : t.m_strFilter)
+        if (!textelem::ReadStr(r, f))
+            return 0;
+    if (!textelem::ReadI64(r, t.m_tSaveTime))
+        return 0;
+    for (ResetEntry& e : t.m_resets)
+        if (!textelem::ReadI64(r, e.m_tTime) || !r.ReadI32(e.m_bOn) || !r.ReadI32(e.m_nReserved))
+            return 0;
+    *this = t;
+    return 1;
+}

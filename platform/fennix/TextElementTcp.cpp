@@ -1,0 +1,161 @@
+#include "platform/fennix/TextElementIo.h"
+#include "platform/fennix/VarText.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace {
+
+std::function<bool()>& HostWaitCancel()
+{
+    static std::function<bool()> cancel;
+    return cancel;
+}
+
+// Slices of a wait: short enough that Stop is seen, long enough not to spin.
+constexpr int WAIT_SLICE_MS = 20;
+
+QString Decode(const QByteArray& data, bool unicode)
+{
+    if (!unicode)
+        return QString::fromUtf8(data);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
+}
+
+QString KeepAllowed(const QString& text, const QString& allowed)
+{
+    QString out;
+    for (QChar c : text)
+        if (allowed.isEmpty() ? c.isPrint() : allowed.contains(c))
+            out += c;
+    return out;
+}
+
+} // namespace
+
+CHostLink::CHostLink() = default;
+CHostLink::CHostLink(const CHostLink&) {}
+CHostLink& CHostLink::operator=(const CHostLink&)
+{
+    return *this;
+}
+CHostLink::~CHostLink() = default;
+
+void gf_SetHostWaitCancel(std::function<bool()> cancelled)
+{
+    HostWaitCancel() = std::move(cancelled);
+}
+
+bool gf_IsHostWaitCancelled()
+{
+    const auto& c = HostWaitCancel();
+    return c && c();
+}
+
+int CTextElementTcp::Connect()
+{
+    QHostAddress address;
+    if (m_nPort < 1 || m_nPort > 65535 || !address.setAddress(m_strAddress)) {
+        m_strError = QStringLiteral("%1:%2").arg(m_strAddress).arg(m_nPort);
+        return 0;
+    }
+    auto& s = m_link.m_pSocket;
+    if (s && s->state() == QAbstractSocket::ConnectedState)
+        return 1;
+    s = std::make_unique<QTcpSocket>();
+    s->connectToHost(address, quint16(m_nPort));
+    QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
+    while (s->state() != QAbstractSocket::ConnectedState) {
+        if (deadline.hasExpired() || gf_IsHostWaitCancelled() || s->state() == QAbstractSocket::UnconnectedState) {
+            m_strError = QStringLiteral("%1:%2").arg(m_strAddress).arg(m_nPort);
+            s.reset();
+            return 0;
+        }
+        s->waitForConnected(WAIT_SLICE_MS);
+        QCoreApplication::processEvents();
+    }
+    return 1;
+}
+
+int CTextElementTcp::SendAskCmd()
+{
+    m_bAnswered = false;
+    m_strError.clear();
+    if (!Connect())
+        return 0;
+    QTcpSocket* s = m_link.m_pSocket.get();
+    auto fail = [this](const QString& why) {
+        m_strError = QStringLiteral("%1:%2 %3").arg(m_strAddress).arg(m_nPort).arg(why);
+        // What is left of a failed answer must not become the next part's answer.
+        m_link.m_pSocket.reset();
+        return 0;
+    };
+    s->readAll();
+    const bool unicode = m_bUnicode != 0;
+    if (!m_strCmd.isEmpty()) {
+        const QByteArray cmd = unicode ? QByteArray(reinterpret_cast<const char*>(m_strCmd.utf16()), m_strCmd.size() * 2)
+                                       : m_strCmd.toUtf8();
+        s->write(cmd);
+        s->flush();
+    }
+    const int maxLen = std::clamp(m_nMaxLength, 1, 1 << 16);
+    const qsizetype maxBytes = qsizetype(maxLen) * (unicode ? 2 : 4) + 8;
+    QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
+    QByteArray data;
+    QString answer;
+    for (;;) {
+        data += s->readAll();
+        const QString text = Decode(data, unicode);
+        const qsizetype end = std::min(text.indexOf(QLatin1Char('\n')) < 0 ? text.size() : text.indexOf(QLatin1Char('\n')),
+                                       text.indexOf(QLatin1Char('\r')) < 0 ? text.size() : text.indexOf(QLatin1Char('\r')));
+        if (end < text.size()) {
+            answer = text.left(end);
+            break;
+        }
+        if (data.size() > maxBytes || text.size() > maxLen)
+            return fail(QStringLiteral("answer too long"));
+        if (s->state() != QAbstractSocket::ConnectedState && s->bytesAvailable() == 0) {
+            if (text.isEmpty())
+                return fail(QStringLiteral("closed"));
+            answer = text;
+            break;
+        }
+        if (deadline.hasExpired() || gf_IsHostWaitCancelled())
+            return fail(QStringLiteral("no answer"));
+        s->waitForReadyRead(int(std::min<qint64>(WAIT_SLICE_MS, std::max<qint64>(1, deadline.remainingTime()))));
+        QCoreApplication::processEvents();
+    }
+    if (answer.size() > maxLen)
+        return fail(QStringLiteral("answer too long"));
+    m_strText = KeepAllowed(answer, m_strAllowed);
+    m_bAnswered = true;
+    return 1;
+}
+
+int CTextElementTcp::Write(CRecordWriter& w) const
+{
+    WriteBase(w);
+    w.WriteString(m_strAddress);
+    w.WriteU32(m_nPort);
+    w.WriteString(m_strCmd);
+    w.WriteString(m_strAllowed);
+    w.WriteI32(m_bUnicode);
+    w.WriteI32(m_nTimeoutMs);
+    w.WriteI32(m_nMaxLength);
+    return 1;
+}
+
+int CTextElementTcp::Read(CRecordReader& r)
+{
+    CTextElementTcp t;
+    if (!t.ReadBase(r) || !textelem::ReadStr(r, t.m_strAddress) || !r.ReadU32(t.m_nPort) || !textelem::ReadStr(r, t.m_strCmd)
+        || !textelem::ReadStr(r, t.m_strAllowed) || !r.ReadI32(t.m_bUnicode) || !r.ReadI32(t.m_nTimeoutMs)
+        || !r.ReadI32(t.m_nMaxLength))
+        return 0;
+    *this = t;
+    return 1;
+}
