@@ -1,4 +1,6 @@
 #include "platform/fennix/DateCode.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/VarText.h"
@@ -212,6 +214,34 @@ TEST(TextElementKinds, EveryKindRoundTripsAndAShortRecordLeavesItAsItWas)
         CRecordReader other(Bytes(CTextElementStr("x")));
         if (c.type != TEXTELEM_FIXED)
             EXPECT_EQ(fresh->Read(other), 0);
+    }
+}
+
+// The document keeps a text holding one element of every kind, in order, with their values.
+TEST(TextElementKinds, ATextWithEveryKindReadsBackFromItsDocumentRecord)
+{
+    CEntSuperText t;
+    t.m_bVarElements = 1;
+    for (int type = TEXTELEM_FIXED; type <= TEXTELEM_SQL; ++type) {
+        t.m_elements.push_back(DynamicCreateTextElement(type));
+        t.m_elements.back()->SetFlags(quint16(type));
+    }
+    static_cast<CTextElementSerialNo&>(*t.m_elements[1]).m_strCur = "0042";
+    static_cast<CTextElementTime&>(*t.m_elements[3]).m_nKind = TEXTTIME_SECOND;
+    static_cast<CTextElementTcp&>(*t.m_elements[4]).m_nPort = 9100;
+    static_cast<CTextElementFile&>(*t.m_elements[6]).m_strPath = "/data/lines.txt";
+    static_cast<CTextElementSql&>(*t.m_elements[8]).m_strCmd = "select 1";
+    CRecordWriter w;
+    ASSERT_TRUE(t.Write(w));
+    CRecordReader r(w.GetData());
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r));
+    auto* b = dynamic_cast<CEntSuperText*>(back.get());
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->m_elements.size(), t.m_elements.size());
+    for (size_t i = 0; i < t.m_elements.size(); ++i) {
+        EXPECT_EQ(b->m_elements[i]->GetType(), int(i) + 1);
+        EXPECT_EQ(b->m_elements[i]->GetFlags(), i + 1);
+        EXPECT_EQ(Bytes(*b->m_elements[i]), Bytes(*t.m_elements[i])) << i;
     }
 }
 
