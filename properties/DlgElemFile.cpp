@@ -154,6 +154,8 @@ bool CDlgElemFile::SaveToElement()
 {
     if (!UpdateData(true))
         return false;
+    // A path typed but never left still gets its fields.
+    RefreshFields();
     m_elem.m_nFileKind = m_nFileKind;
     m_elem.m_strPath = m_strPath;
     m_elem.m_nCurLine = std::max(0, m_nLine - 1);

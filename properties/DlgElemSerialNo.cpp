@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QTimeEdit>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MODE_OF_ENTRY[] = {SNMODE_DEC, SNMODE_HEX, SNMODE_HEXLOWER, SNMODE_USER};

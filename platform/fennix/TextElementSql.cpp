@@ -92,6 +92,8 @@ bool gf_SetSqlPassword(const QString& driver, const QString& database, const QSt
 {
     QMap<QByteArray, QByteArray> all = ReadCredentials();
     const QByteArray key = CredentialKey(driver, database, user);
+    if (all.value(key) == password.toUtf8().toHex())
+        return true;    // nothing to change: no file is made for a connection without password
     if (password.isEmpty())
         all.remove(key);
     else

@@ -133,8 +133,9 @@ TEST(TextElementHost, NetworkAnswerIsOneBoundedLineOfAllowedCharacters)
         EXPECT_EQ(e.SendAskCmd(), c.result);
         EXPECT_EQ(e.IsAnswered(), c.result != 0);
         EXPECT_EQ(e.GetStr(), QString::fromUtf8(c.text));
-        if (!c.result)
+        if (!c.result) {
             EXPECT_FALSE(e.m_strError.isEmpty());
+        }
         const QString cmd = e.m_strCmd;
         EXPECT_EQ(host.Received(), c.unicode ? QByteArray(reinterpret_cast<const char*>(cmd.utf16()), cmd.size() * 2)
                                              : cmd.toUtf8());
@@ -257,8 +258,11 @@ TEST_F(SqlElementTest, RowsByIndexIncrementAutoResetAndReadAll)
 
 TEST_F(SqlElementTest, PasswordLivesInAUserOnlyFileAndValuesCannotAddKeys)
 {
-    ASSERT_TRUE(gf_SetSqlPassword("SQLite3 Test", db, "op", "pa;ss}"));
     const QString file = workDir.filePath("creds/dbcredentials");
+    // A connection without password leaves no file behind.
+    ASSERT_TRUE(gf_SetSqlPassword("SQLite3 Test", db, "op", ""));
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_TRUE(gf_SetSqlPassword("SQLite3 Test", db, "op", "pa;ss}"));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_EQ(QFile::permissions(file) & others, QFileDevice::Permissions());
