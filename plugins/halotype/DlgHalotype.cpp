@@ -379,7 +379,8 @@ int CDlgHalotype::ApplyBoardSetup()
     }
     const RingDistortion add{m_param.m_dDistRX, m_param.m_dDistRY, m_param.m_dTrapeX};
     const int r = CRingBoard::Apply(m_pDev, add, m_bEnableDistortion != 0);
-    if (r == CRingBoard::RET_NINEPOINT && m_bEnableDistortion)
+    // 2 is also a board's code for a refused parameter: the file tells the two apart.
+    if (r == CRingBoard::RET_NINEPOINT && m_bEnableDistortion && m_pDev->m_bCorFileLoaded && m_pDev->m_bCorNinePoint)
         MessageBox(QStringLiteral("Halotype don't supported the 9 point correction mode!"));
     else if (r != 0)
         ShowStatus(Str("BOARDINITFAIL", "Board set-up failed: %1").arg(GetRingErrorText(r)));
