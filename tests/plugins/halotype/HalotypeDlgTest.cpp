@@ -1,3 +1,4 @@
+#include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -234,6 +236,62 @@ TEST_F(HalotypeDlgTest, ParamIsBehindThePasswordAndSavesTheBoardFile)
     CRingParam ring;
     ring.Load(CRingParam::FileName());
     EXPECT_DOUBLE_EQ(ring.m_dRingDiameter, 22);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HalotypeDlgTest, DistortionInputRebuildsTheBoardsTableCancelLeavesTheBoardAlone)
+{
+    Run([&](CDlgHalotype& d) {
+        CSimBoard* sim = dev->GetSimBoard();
+        ExpectModal<CDialog>([](CDialog& in) {
+            in.SetDlgItemText(CDlgInputText::IDC_VALUE, "0.1");
+            in.PressButton(IDOK);
+        });
+        d.OnDistortion(0);
+        EXPECT_EQ(sim->GetCorFlag(), 1);
+        EXPECT_EQ(sim->GetCorTable()[size_t(32 * 65 + 64) * 2], 3276);   // middle row, right edge
+
+        sim->ClearCallLog();
+        ExpectModal<CDialog>([](CDialog& in) { in.PressButton(IDCANCEL); });
+        d.OnDistortion(1);
+        const std::vector<std::string> calls = sim->GetCallLog();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "MIO_WriteCorTable"), 0);
+    });
+}
+
+TEST_F(HalotypeDlgTest, AxisPositionsShowTheRolesCoordinatesInDegreesOnRequest)
+{
+    cfg.axis[0].nEnable = 1;
+    cfg.axis[0].nKind = 2;   // Z on axis 0
+    cfg.axis[1].nEnable = 1;
+    cfg.axis[1].nKind = 0;   // rotary on axis 1
+    cfg.axis[1].nRotary = 1;
+    cfg.axis[1].dRevFactor[0] = 1000;
+    cfg.axis[1].dRevFactor[1] = 2;
+    struct Case
+    {
+        const char* name;
+        const char* custom;
+        const char* rotary;
+    };
+    const Case cases[] = {
+        {"coordinate", "", "12.500"},
+        {"degrees: 12.5 / 0.01 pulses of 2000 a turn", "[ROTARYPARAM]\nMOVEUSEANGLG=1\n", "225.000"},
+    };
+    for (const Case& c : cases) {
+        workDir.writeFile("custom.ini", c.custom);
+        Run([&](CDlgHalotype& d) {
+            dev->m_dDistPerPulse[1] = 0.01;
+            dev->m_dCurCoor[0] = -3.25;
+            dev->m_dCurCoor[1] = 12.5;
+            d.ShowAxisPositions();
+            EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_ROTARY_POS), c.rotary) << c.name;
+            EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_Z_POS), "-3.250") << c.name;
+        });
+    }
 }
 
 } // namespace
