@@ -88,19 +88,6 @@ QString GetZelErrorText(unsigned short code)
         .arg(unsigned(code));
 }
 
-void SetZelOutputBit(CZelDev* dev, int bit, int low, bool active)
-{
-    if (!dev || bit < 0 || bit > 15)
-        return;
-    const unsigned short mask = static_cast<unsigned short>(1u << bit);
-    unsigned short word = dev->GetCurOutPortData();
-    if (active != (low != 0))
-        word |= mask;
-    else
-        word &= static_cast<unsigned short>(~mask);
-    dev->WritePort(word);
-}
-
 CMarkRun::CMarkRun(CMarkRunUi* ui, CMarkOwner* owner) : m_pUi(ui), m_pOwner(owner) {}
 
 void CMarkRun::Begin()

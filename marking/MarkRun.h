@@ -6,6 +6,7 @@
 
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/zel1/ZelOutput.h"
 
 #include <QString>
 
@@ -17,15 +18,6 @@ class CZelDev;
 
 // The text of a board result code; codes not in the table give "Unknow command:<code>".
 QString GetZelErrorText(unsigned short code);
-// Drives one output of the board (bit 0..15; low: the output is active low) and keeps the
-// others; nothing without a board or for another bit.
-void SetZelOutputBit(CZelDev* dev, int bit, int low, bool active);
-// True for a port bit the board has (0..15); a configuration marks a signal it does not use
-// with -1.
-inline bool ZelBitUsable(int bit)
-{
-    return bit >= 0 && bit <= 15;
-}
 
 class CMarkRun
 {

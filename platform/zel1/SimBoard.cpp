@@ -861,6 +861,10 @@ void CSimBoard::ResetFlyWaitCount()
 int CSimBoard::CheckFault(const char* op)
 {
     std::lock_guard<std::mutex> lk(m_mx);
+    // Bounded, so a long program run does not grow it without end.
+    if (m_calls.size() >= 100000)
+        m_calls.erase(m_calls.begin(), m_calls.begin() + 50000);
+    m_calls.emplace_back(op);
     for (size_t i = 0; i < m_faults.size(); ++i) {
         Fault& f = m_faults[i];
         if (f.op != op)
@@ -872,6 +876,18 @@ int CSimBoard::CheckFault(const char* op)
         }
     }
     return 0;
+}
+
+std::vector<std::string> CSimBoard::GetCallLog() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_calls;
+}
+
+void CSimBoard::ClearCallLog()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_calls.clear();
 }
 
 void CSimBoard::InjectFault(const std::string& op, int nth, int code)

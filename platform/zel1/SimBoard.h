@@ -127,6 +127,9 @@ public:
     // ---- faults ----
     // The code injected for the op's call now, or 0. Counts the call.
     int CheckFault(const char* op);
+    // The ops checked so far, in order (every board-object and low-level call checks its op).
+    std::vector<std::string> GetCallLog() const;
+    void ClearCallLog();
 
     // ---- control interface for tests ----
     void SetTimeRate(double rate);      // 0 = instant
@@ -244,6 +247,7 @@ private:
     double m_dNextTrigger = 0.0;        // simulated time of the next part at the trigger interval
 
     std::vector<Fault> m_faults;
+    std::vector<std::string> m_calls;
     std::deque<SimTraceRec> m_trace;
     size_t m_nTraceMax = 1000000;     // oldest records go first
 };

@@ -53,3 +53,4 @@ constexpr int ZEL_FUN_SPIWAVEPORT = 102;
 
 constexpr int ZEL_PORT_BITS = 16;
 constexpr int ZEL_AXES = 2;
+constexpr int ZEL_COR_CAL_POINTS = 11;    // calibration points of a correction file

@@ -13,6 +13,7 @@
 #include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
+#include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/VarText.h"
 #include "platform/gometa/Matrix2d.h"
@@ -445,9 +446,30 @@ double CZelDev::P2D_Y(const int& steps)
 
 int CZelDev::ReadCorFile(const QString& path)
 {
-    // The simulated galvos need no correction: a readable file counts as loaded.
-    m_bCorFileLoaded = (!path.isEmpty() && QFileInfo(path).isReadable()) ? 1 : 0;
-    return m_bCorFileLoaded;
+    m_bCorFileLoaded = 0;
+    m_bCorNinePoint = 0;
+    const double field = m_cfg.dFieldSize > 0.0 ? m_cfg.dFieldSize : 100.0;
+    for (int p = 0; p < ZEL_COR_CAL_POINTS; ++p)
+        m_dCorCal[p][0] = m_dCorCal[p][1] = (p - 5) * field / 16.0;
+    if (path.isEmpty() || !QFileInfo(path).isReadable())
+        return 0;
+    CQIniFile ini(path);
+    if (!ini.ReadFile())
+        return 0;
+    const QString section = QStringLiteral("CORFILE");
+    m_bCorNinePoint = ini.GetValueI(section, QStringLiteral("MODE")) == 9 ? 1 : 0;
+    for (int p = 0; p < ZEL_COR_CAL_POINTS; ++p) {
+        const QStringList xy = ini.GetValue(section, QStringLiteral("P%1").arg(p)).simplified().split(QLatin1Char(' '));
+        bool okX = false, okY = false;
+        const double x = xy.size() == 2 ? xy[0].toDouble(&okX) : 0.0;
+        const double y = xy.size() == 2 ? xy[1].toDouble(&okY) : 0.0;
+        if (okX && okY && std::isfinite(x) && std::isfinite(y)) {
+            m_dCorCal[p][0] = x;
+            m_dCorCal[p][1] = y;
+        }
+    }
+    m_bCorFileLoaded = 1;
+    return 1;
 }
 
 double CZelDev::GetRealMap(double dMin, double dMax, const double table[ZEL_TABLE_SIZE][2])

@@ -72,6 +72,11 @@ public:
     // Length (mm) of that many board steps.
     double P2D_X(const int& steps);
     double P2D_Y(const int& steps);
+    // Loads a galvo correction file: an INI text with [CORFILE] MODE (9 = nine-point correction,
+    // anything else the grid form) and the calibration points P0..P10, each "x y" in mm: point p
+    // is where the command (p - 5) * 65535 / 16 bits landed. Missing or unreadable points are
+    // the ideal ones of the configured field. Sets and returns m_bCorFileLoaded (0 when the file
+    // cannot be read).
     int ReadCorFile(const QString& path);
     // The analog table's output at the input dMax, limited to dMin..dMax (percent).
     double GetRealMap(double dMin, double dMax, const double table[ZEL_TABLE_SIZE][2]);
@@ -192,6 +197,8 @@ public:
     double m_dScaleX = 100.0 / 65536.0;     // mm per board step
     double m_dScaleY = 100.0 / 65536.0;
     int m_bCorFileLoaded = 0;
+    int m_bCorNinePoint = 0;                // the loaded file is a nine-point correction
+    double m_dCorCal[ZEL_COR_CAL_POINTS][2] = {};   // its calibration points (x, y), mm
     int m_nTimingMode = 0;
     int m_nTick = 0;
     double m_dDistPerPulse[ZEL_AXES] = {0.001, 0.001};

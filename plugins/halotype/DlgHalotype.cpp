@@ -1,38 +1,65 @@
 #include "plugins/halotype/DlgHalotype.h"
 
 #include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
+#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
+#include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/ZelCfg.h"
+#include "platform/zel1/ZelDev.h"
+#include "plugins/halotype/RingBoard.h"
 
-#include <QFormLayout>
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <span>
 
 namespace {
 
+QString Str(const char* key, const char* english)
+{
+    return gf_Str(QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+// The ring's values: a button that asks for the value, the value, its unit.
 struct GeometryRow
 {
+    int button;
     int id;
+    int unit;
     const char* key;
     const char* english;
     double CRingParam::*member;
+    bool hidden;   // button never shown: the value is typed into its edit
 };
 
 constexpr GeometryRow GEOMETRY[] = {
-    {CDlgHalotype::IDC_RING_DIAMETER, "RING_DIAMETER", "Ring diameter", &CRingParam::m_dRingDiameter},
-    {CDlgHalotype::IDC_RING_HEIGHT, "RING_HEIGHT", "Ring height", &CRingParam::m_dRingHeight},
-    {CDlgHalotype::IDC_RING_L, "RING_L", "Ring L", &CRingParam::m_dRingL},
-    {CDlgHalotype::IDC_RING_ANGLE, "RING_ANGLE", "Ring angle", &CRingParam::m_dRingAngle},
-    {CDlgHalotype::IDC_BASE_HEIGHT, "BASE_HEIGHT", "Base height", &CRingParam::m_dBaseHeight},
-    {CDlgHalotype::IDC_FOCUS_LENGTH, "FOCUS_LENGTH", "Focus length", &CRingParam::m_dFocusLength},
+    {CDlgHalotype::IDC_RING_DIAMETER_BTN, CDlgHalotype::IDC_RING_DIAMETER, CDlgHalotype::IDC_RING_DIAMETER_UNIT,
+     "RINGDIAMETER", "Ring Diameter", &CRingParam::m_dRingDiameter, false},
+    {CDlgHalotype::IDC_RING_HEIGHT_BTN, CDlgHalotype::IDC_RING_HEIGHT, CDlgHalotype::IDC_RING_HEIGHT_UNIT,
+     "RINGHEIGHT", "Ring Height", &CRingParam::m_dRingHeight, false},
+    {CDlgHalotype::IDC_RING_L_BTN, CDlgHalotype::IDC_RING_L, CDlgHalotype::IDC_RING_L_UNIT, "RINGL", "L",
+     &CRingParam::m_dRingL, false},
+    {CDlgHalotype::IDC_RING_ANGLE_BTN, CDlgHalotype::IDC_RING_ANGLE, CDlgHalotype::IDC_RING_ANGLE_UNIT, "ANGLE",
+     "Angle", &CRingParam::m_dRingAngle, false},
+    {CDlgHalotype::IDC_FOCUS_LENGTH_BTN, CDlgHalotype::IDC_FOCUS_LENGTH, CDlgHalotype::IDC_FOCUS_LENGTH_UNIT,
+     "FOCUSLENGTH", "Focus Length", &CRingParam::m_dFocusLength, true},
+    {CDlgHalotype::IDC_BASE_HEIGHT_BTN, CDlgHalotype::IDC_BASE_HEIGHT, CDlgHalotype::IDC_BASE_HEIGHT_UNIT,
+     "BASEHEIGHT", "Base Height", &CRingParam::m_dBaseHeight, true},
 };
 
 struct DistRow
 {
+    int label;   // 0: none
     int button;
     int value;
     const char* key;
@@ -41,55 +68,372 @@ struct DistRow
 };
 
 constexpr DistRow DISTORTION[] = {
-    {CDlgHalotype::IDC_DISTRX, CDlgHalotype::IDC_DISTRX_VALUE, "DISTORTIONX", "X distortion", &CRingParam::m_dDistRX},
-    {CDlgHalotype::IDC_DISTRY, CDlgHalotype::IDC_DISTRY_VALUE, "DISTORTIONY", "Y distortion", &CRingParam::m_dDistRY},
-    {CDlgHalotype::IDC_TRAPEX, CDlgHalotype::IDC_TRAPEX_VALUE, "TRAPEZIUMX", "Trapezium", &CRingParam::m_dTrapeX},
+    {CDlgHalotype::IDC_DISTX_LABEL, CDlgHalotype::IDC_DISTRX, CDlgHalotype::IDC_DISTRX_VALUE, "INPUTDISTRCOFF",
+     "Please input distortion coefficient", &CRingParam::m_dDistRX},
+    {CDlgHalotype::IDC_DISTY_LABEL, CDlgHalotype::IDC_DISTRY, CDlgHalotype::IDC_DISTRY_VALUE, "INPUTDISTRCOFF",
+     "Please input distortion coefficient", &CRingParam::m_dDistRY},
+    {0, CDlgHalotype::IDC_TRAPEX, CDlgHalotype::IDC_TRAPEX_VALUE, "INPUTTRAPECOFF",
+     "Please input trapezia coefficient", &CRingParam::m_dTrapeX},
 };
 
-QString Str(const char* key, const char* english)
+// The jog steps: in angles or in lengths, with the item selected at start.
+constexpr double STEPS_ANGLE[] = {0.01, 0.05, 0.1, 0.5, 1, 2, 5, 10, 30, 45, 90};
+constexpr double STEPS_LENGTH[] = {0.01, 0.05, 0.1, 0.5, 1, 2, 5, 10, 20, 50, 100};
+constexpr int STEP_ANGLE_DEFAULT = 4;
+constexpr int STEP_LENGTH_DEFAULT = 6;
+
+QLabel* Sunken(QLabel* label)
 {
-    return gf_Str(QString::fromLatin1(key), QString::fromLatin1(english));
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+QPushButton* WithIcon(QPushButton* button, QStyle::StandardPixmap icon)
+{
+    button->setIcon(QApplication::style()->standardIcon(icon));
+    return button;
+}
+
+// The custom.ini integer under section/key, or fallback when the text is empty.
+int ReadIniInt(const CQIniFile& ini, const char* section, const char* key, int fallback)
+{
+    const QString text = ini.GetValue(QString::fromLatin1(section), QString::fromLatin1(key)).trimmed();
+    return text.isEmpty() ? fallback : text.toInt();
 }
 
 } // namespace
 
 CDlgHalotype::CDlgHalotype(QWidget* parent)
-    : CDialog(0, parent)
+    : CDialog(IDD, parent)
 {
-    setWindowTitle(Str("HALOTYPE", "Halotype"));
     auto* top = new QVBoxLayout(this);
 
-    auto* ring = new QGroupBox(Str("RING_GROUP", "Ring"), this);
-    auto* form = new QFormLayout(ring);
+    // Run: buttons, parts, times, status.
+    auto* run = new QGridLayout;
+    run->addWidget(AddButton(IDC_MARK, Str("BTNMARK", "Mark(F2)")), 0, 0);
+    run->addWidget(AddButton(IDC_LIGHT, Str("BTNLIGHT", "Light(F1)")), 0, 1);
+    run->addWidget(AddButton(IDC_PARAM, Str("BTNPARAM", "Param(F3)")), 0, 2);
+    run->addWidget(AddButton(IDC_QUIT, Str("BTNQUIT", "Quit(F5)")), 0, 3);
+    run->addWidget(AddStatic(IDC_PART_LABEL, Str("PART", "Part")), 1, 0);
+    QLineEdit* part = AddEdit(IDC_PART);
+    part->setReadOnly(true);
+    run->addWidget(part, 1, 1);
+    run->addWidget(AddButton(IDC_RESETPART, QStringLiteral("R")), 1, 2);
+    run->addWidget(AddStatic(IDC_TOTALPART_LABEL, Str("TOTALNUM", "Total num")), 2, 0);
+    run->addWidget(AddEdit(IDC_TOTALPART), 2, 1);
+    run->addWidget(AddStatic(IDC_PARTTIME_LABEL, Str("CURTIME", "Time part")), 3, 0);
+    run->addWidget(Sunken(AddStatic(IDC_PARTTIME, QStringLiteral("00:00:00"))), 3, 1);
+    run->addWidget(AddStatic(IDC_TOTALTIME_LABEL, Str("TOTALTIME", "Time Total")), 4, 0);
+    run->addWidget(Sunken(AddStatic(IDC_TOTALTIME, QStringLiteral("00:00:00"))), 4, 1);
+    run->addWidget(AddCheck(IDC_SELECTED, Str("MARKSELECT", "Mark Selected")), 1, 3);
+    top->addLayout(run);
+
+    // Axes: positions, jogs, homing, step.
+    auto* axes = new QGroupBox(this);
+    auto* ag = new QGridLayout(axes);
+    ag->addWidget(AddStatic(IDC_ROTARY_LABEL, QStringLiteral("X")), 0, 0);
+    ag->addWidget(Sunken(AddStatic(IDC_ROTARY_POS, QStringLiteral("0"))), 0, 1);
+    ag->addWidget(WithIcon(AddButton(IDC_LEFT, QString()), QStyle::SP_ArrowLeft), 0, 2);
+    ag->addWidget(WithIcon(AddButton(IDC_RIGHT, QString()), QStyle::SP_ArrowRight), 0, 3);
+    ag->addWidget(AddButton(IDC_ROTARYHOME, Str("X", "X") + QLatin1Char(' ') + Str("ORIGIN", "Origin")), 0, 4);
+    ag->addWidget(AddStatic(IDC_Z_LABEL, QStringLiteral("Z")), 1, 0);
+    ag->addWidget(Sunken(AddStatic(IDC_Z_POS, QStringLiteral("0"))), 1, 1);
+    ag->addWidget(WithIcon(AddButton(IDC_ZUP, QString()), QStyle::SP_ArrowUp), 1, 2);
+    ag->addWidget(WithIcon(AddButton(IDC_ZDOWN, QString()), QStyle::SP_ArrowDown), 1, 3);
+    ag->addWidget(AddButton(IDC_ZHOME, Str("Z", "Z") + QLatin1Char(' ') + Str("ORIGIN", "Origin")), 1, 4);
+    ag->addWidget(AddStatic(IDC_AXISSTEP_LABEL, Str("AXISSTEP", "Axis step")), 2, 0);
+    ag->addWidget(AddCombo(IDC_AXISSTEP), 2, 1);
+    ag->addWidget(AddCheck(IDC_RINGINSIDE, Str("RINGINSIDE", "Ring Inside")), 2, 2, 1, 3);
+    top->addWidget(axes);
+
+    // Ring geometry.
+    auto* ring = new QGroupBox(this);
+    auto* rg = new QGridLayout(ring);
+    int r = 0;
     for (const GeometryRow& row : GEOMETRY) {
+        QPushButton* button = AddButton(row.button, Str(row.key, row.english));
         QLineEdit* edit = AddEdit(row.id);
-        form->addRow(Str(row.key, row.english), edit);
+        rg->addWidget(button, r, 0);
+        rg->addWidget(edit, r, 1);
+        rg->addWidget(AddStatic(row.unit, QStringLiteral("mm")), r, 2);
         const int id = row.id;
-        connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnGeometryEdited(id); });
+        if (row.hidden) {
+            button->hide();
+            connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnGeometryEdited(id); });
+        } else {
+            edit->setEnabled(false);
+            HandleClick(row.button, [this, id] { OnRingValue(id); });
+        }
+        ++r;
     }
+    auto* letters = new QHBoxLayout;
+    QPushButton* setStd = AddButton(IDC_SETASSTD, Str("SETASSTD", "Set As Std"));
+    setStd->hide();
+    letters->addWidget(setStd);
+    letters->addWidget(AddButton(IDC_REFRESH, Str("REFRESH", "Refresh")));
+    QPushButton* scan = AddButton(IDC_SCANIMAGE, Str("SCANIMAGE", "Scan image"));
+    scan->hide();
+    letters->addWidget(scan);
+    rg->addLayout(letters, r, 0, 1, 3);
     top->addWidget(ring);
 
-    auto* dist = new QGroupBox(Str("DISTORTION_GROUP", "Distortion"), this);
-    auto* grid = new QGridLayout(dist);
-    int r = 0;
+    // The ring's own distortion and trapezium.
+    auto* dist = new QGroupBox(this);
+    auto* dg = new QGridLayout(dist);
+    r = 0;
     for (const DistRow& row : DISTORTION) {
-        QPushButton* button = AddButton(row.button, Str(row.key, row.english));
-        grid->addWidget(button, r, 0);
-        grid->addWidget(AddStatic(row.value, QString()), r, 1);
+        if (row.label)
+            dg->addWidget(AddStatic(row.label, r == 0 ? QStringLiteral("X") : QStringLiteral("Y")), r, 0);
+        dg->addWidget(WithIcon(AddButton(row.button, QString()),
+                               row.label ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogListView),
+                      r, 1);
+        dg->addWidget(Sunken(AddStatic(row.value, QString())), r, 2);
         const int which = r;
-        connect(button, &QPushButton::clicked, this, [this, which] { OnDistortion(which); });
+        HandleClick(row.button, [this, which] { OnDistortion(which); });
         ++r;
     }
     top->addWidget(dist);
 
-    top->addWidget(AddButton(IDCANCEL, Str("CLOSE", "Close")), 0, Qt::AlignRight);
+    top->addWidget(Sunken(AddStatic(IDC_STATUS, QString())));
+
+    HandleClick(IDC_PARAM, [this] { OnParam(); });
+    HandleClick(IDC_MARK, [this] { OnMark(); });
+    HandleClick(IDC_LIGHT, [this] { OnLight(); });
+    HandleClick(IDC_RESETPART, [this] { OnResetPart(); });
+}
+
+CDlgHalotype::~CDlgHalotype() = default;
+
+void CDlgHalotype::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_TOTALPART, m_nTotalPart);
+    DDX_Text(pDX, IDC_PART, m_nPart);
+    DDX_Check(pDX, IDC_SELECTED, m_bSelectedOnly);
 }
 
 bool CDlgHalotype::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    ReadCustomIni();
+    if (!m_bEnableDistortion)
+        for (int id : DISTORTION_CTRLS)
+            ShowDlgItem(id, false);
+
+    SetWindowText(Str("MARK", "Mark"));
+    const QString unit = gf_GetUnitStr();
+    for (int id : {IDC_RING_DIAMETER_UNIT, IDC_RING_HEIGHT_UNIT, IDC_RING_L_UNIT})
+        SetDlgItemText(id, unit);
+    SetDlgItemText(IDC_RING_ANGLE_UNIT, Str("DEGREE", "Degree"));
+
+    if (!m_pPartClock)
+        m_pPartClock = std::make_unique<CMakeClock>(0);
+    if (!m_pTotalClock)
+        m_pTotalClock = std::make_unique<CMakeClock>(0);
+    EnableDlgItem(IDC_TOTALPART, true);
+
+    if (m_pDev) {
+        const QString path = CRingBoard::GetZelCfgPath(m_pDev);
+        if (!gf_ReadZelCfg(m_pDev->m_cfg, path)) {
+            gf_InitZelCfg(m_pDev->m_cfg);
+            gf_SaveZelCfg(m_pDev->m_cfg, path);
+        }
+    }
+    ShowTotalTime();
+    ShowPartTime();
+
+    if (m_pDev) {
+        m_pPrevOwner = m_pDev->GetOwen();
+        m_pDev->SetOwen(this);
+        m_pDev->m_pStatusCtrl = GetDlgItem(IDC_STATUS);
+        m_pDev->m_nRunParam = 0;
+    }
+    ApplyBoardSetup();
+
+    if (CFennix* dm = gf_GetFennix(); dm && dm->GetPickCount() > 0)
+        m_bSelectedOnly = 1;
+    ReadRotaryParam();
+    FillStepCombo();
+    m_param.m_dDistRX = m_param.m_dDistRY = m_param.m_dTrapeX = 0;
     LoadRingParam();
+    // The letter list is built here by the marking part (BuildLetterList).
+    SetTimer(TIMER_POLL, 100);
+    UpdateData(false);
+
+    EnableDlgItem(IDC_PARAM, gf_HasRight(QUser::WORD_DEVPARAM));
+    EnableDlgItem(IDC_MARK, gf_HasRight(QUser::WORD_MARK));
+    ShowScanButton();
     return true;
+}
+
+void CDlgHalotype::ReadCustomIni()
+{
+    CQIniFile ini(gf_GetWorkPath() + QStringLiteral("custom.ini"));
+    ini.ReadFile();
+    m_bEnableDistortion = ReadIniInt(ini, "HALOTYPE", "ENABLEDISTOR", m_bEnableDistortion);
+    m_nRotationDirection = ReadIniInt(ini, "HALOTYPE", "ROTATION_DIRECTION", m_nRotationDirection);
+}
+
+void CDlgHalotype::ReadRotaryParam()
+{
+    CQIniFile ini(gf_GetWorkPath() + QStringLiteral("custom.ini"));
+    ini.ReadFile();
+    m_bMoveUseAngle = ReadIniInt(ini, "ROTARYPARAM", "MOVEUSEANGLG", m_bMoveUseAngle);
+}
+
+void CDlgHalotype::FillStepCombo()
+{
+    ResetContent(IDC_AXISSTEP);
+    if (m_bMoveUseAngle)
+        SetDlgItemText(IDC_AXISSTEP_LABEL, Str("MOVEANGLE", "Move Angle"));
+    for (double step : m_bMoveUseAngle ? std::span<const double>(STEPS_ANGLE) : std::span<const double>(STEPS_LENGTH))
+        AddString(IDC_AXISSTEP, QString::asprintf("%.2f", step));
+    SetCurSel(IDC_AXISSTEP, m_bMoveUseAngle ? STEP_ANGLE_DEFAULT : STEP_LENGTH_DEFAULT);
+}
+
+void CDlgHalotype::ShowScanButton()
+{
+    CQIniFile ini(gf_GetWorkPath() + QStringLiteral("Scanimage.ini"));
+    ini.ReadFile();
+    const int enable = ReadIniInt(ini, "PARAM", "ENABLE", 0);
+    const CDrawDC* dc = gf_GetDrawDC();
+    ShowDlgItem(IDC_SCANIMAGE, dc && dc->m_bShowCamera && enable != 0);
+}
+
+void CDlgHalotype::OnDestroy()
+{
+    UpdateData(true);
+    KillTimer(TIMER_POLL);
+    // The letter list is freed here by the marking part (FreeLetterList).
+    if (m_pDev) {
+        m_pDev->m_pStatusCtrl = nullptr;
+        // The closed dialog must not stay the board's owner.
+        if (m_pDev->GetOwen() == this)
+            m_pDev->SetOwen(m_pPrevOwner);
+    }
+    m_pPrevOwner = nullptr;
+    m_pDev = nullptr;
+    m_pPartClock.reset();
+    m_pTotalClock.reset();
+}
+
+void CDlgHalotype::OnTimer(int id)
+{
+    if (id == TIMER_POLL)
+        Poll();
+}
+
+void CDlgHalotype::OnCancel()
+{
+    // Escape and the close box leave the ring dialog open: only Quit ends it.
+}
+
+bool CDlgHalotype::IsMarkWindow() const
+{
+    return gf_GetMarkWnd() == this;
+}
+
+void CDlgHalotype::OnMark()
+{
+}
+
+void CDlgHalotype::OnLight()
+{
+}
+
+void CDlgHalotype::OnResetPart()
+{
+    m_nPart = 0;
+    UpdateData(false);
+}
+
+void CDlgHalotype::ShowStatus(const QString& text)
+{
+    SetDlgItemText(IDC_STATUS, text);
+}
+
+void CDlgHalotype::ShowClock(const CMakeClock* clock, int id)
+{
+    if (!clock || !clock->IsStarted())
+        return;
+    int h = 0, m = 0, s = 0, ms = 0;
+    clock->GetUseTime(h, m, s, ms);
+    SetDlgItemText(id, FormatRingTime(h, m, s, ms));
+}
+
+void CDlgHalotype::ShowPartTime()
+{
+    ShowClock(m_pPartClock.get(), IDC_PARTTIME);
+}
+
+void CDlgHalotype::ShowTotalTime()
+{
+    ShowClock(m_pTotalClock.get(), IDC_TOTALTIME);
+}
+
+int CDlgHalotype::ApplyBoardSetup()
+{
+    m_nRotaryAxis = m_nAxis1 = m_nZAxis = -1;
+    if (!m_pDev) {
+        ShowDlgItem(IDC_ROTARYHOME, false);
+        return 0;
+    }
+    const RingDistortion add{m_param.m_dDistRX, m_param.m_dDistRY, m_param.m_dTrapeX};
+    const int r = CRingBoard::Apply(m_pDev, add, m_bEnableDistortion != 0);
+    // 2 is also a board's code for a refused parameter: the file tells the two apart.
+    if (r == CRingBoard::RET_NINEPOINT && m_bEnableDistortion && m_pDev->m_bCorFileLoaded && m_pDev->m_bCorNinePoint)
+        MessageBox(QStringLiteral("Halotype don't supported the 9 point correction mode!"));
+    else if (r != 0)
+        ShowStatus(Str("BOARDINITFAIL", "Board set-up failed: %1").arg(GetRingErrorText(r)));
+
+    const RingAxisRoles roles = CRingBoard::GetAxisRoles(m_pDev->m_cfg);
+    m_nRotaryAxis = roles.nRotary;
+    m_nAxis1 = roles.nAxis1;
+    m_nZAxis = roles.nZ;
+    if (m_nRotaryAxis == 0 || m_nRotaryAxis == 1) {
+        const ZelAxisCfg& ax = m_pDev->m_cfg.axis[m_nRotaryAxis];
+        const bool dir = ax.nDir != 0;
+        SetCheck(IDC_RINGINSIDE, (m_nRotationDirection ? !dir : dir) ? BST_CHECKED : BST_UNCHECKED);
+        ShowDlgItem(IDC_ROTARYHOME, ax.nHoming != 0);
+    } else {
+        ShowDlgItem(IDC_ROTARYHOME, false);
+    }
+    ShowAxisPositions();
+    return r;
+}
+
+void CDlgHalotype::ShowAxisPositions()
+{
+    if (!m_pDev)
+        return;
+    const int rot = m_nRotaryAxis == 0 ? 0 : 1;
+    double v = m_pDev->m_dCurCoor[rot];
+    const ZelAxisCfg& ax = m_pDev->m_cfg.axis[rot];
+    const double revolution = ax.dRevFactor[0] * ax.dRevFactor[1];
+    // In degrees: the coordinate's pulses over the pulses of one revolution.
+    if (m_bMoveUseAngle && ax.nRotary && m_pDev->m_dDistPerPulse[rot] != 0.0 && revolution != 0.0)
+        v = v / m_pDev->m_dDistPerPulse[rot] * 360.0 / revolution;
+    SetDlgItemText(IDC_ROTARY_POS, QString::asprintf("%.3f", v));
+    SetDlgItemText(IDC_Z_POS, QString::asprintf("%.3f", m_pDev->m_dCurCoor[m_nZAxis == 0 ? 0 : 1]));
+}
+
+void CDlgHalotype::OnParam()
+{
+    if (!gf_HasRight(QUser::WORD_DEVPARAM) || !m_pDev)
+        return;
+    // The board parameter dialog asks for the parameter password itself when one is set.
+    ZelCfg copy = m_pDev->m_cfg;
+    if (gf_DlgSetCfg(2, m_pDev, copy, this) != 1)
+        return;
+    m_pDev->m_cfg = copy;
+    const QString path = CRingBoard::GetZelCfgPath(m_pDev);
+    if (!gf_SaveZelCfg(copy, path))
+        MessageBox(Str("ZELCFG_WRITEFAIL", "Cannot write the board parameters to %1").arg(path));
+    ApplyBoardSetup();
+    if (m_nRotaryAxis == 0 || m_nRotaryAxis == 1) {
+        m_param.m_dRingDiameter = m_pDev->m_cfg.axis[m_nRotaryAxis].dDiameter;
+        SaveRingParam();
+        SetDlgItemText(IDC_RING_DIAMETER, QString::asprintf("%.3f", m_param.m_dRingDiameter));
+    }
 }
 
 void CDlgHalotype::LoadRingParam()
@@ -98,6 +442,12 @@ void CDlgHalotype::LoadRingParam()
     for (const GeometryRow& row : GEOMETRY)
         SetDlgItemText(row.id, QString::asprintf("%.3f", m_param.*row.member));
     ShowDistortion();
+    if (m_pDev && (m_nRotaryAxis == 0 || m_nRotaryAxis == 1)) {
+        // In memory only: the file follows when an operation saves the configuration.
+        m_pDev->m_cfg.axis[m_nRotaryAxis].dDiameter = m_param.m_dRingDiameter;
+        ApplyBoardSetup();
+        ShowAxisPositions();
+    }
 }
 
 void CDlgHalotype::SaveRingParam()
@@ -107,6 +457,25 @@ void CDlgHalotype::SaveRingParam()
     m_param.ApplyWorkArea(gf_GetCfg());
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
+}
+
+void CDlgHalotype::OnRingValue(int id)
+{
+    for (const GeometryRow& row : GEOMETRY) {
+        if (row.id != id)
+            continue;
+        QString text = QString::asprintf("%.3f", m_param.*row.member);
+        if (gf_DlgInputOne(text, Str(row.key, row.english), QString(), QString()) != IDOK)
+            return;
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            return;
+        m_param.*row.member = value;
+        SetDlgItemText(id, QString::asprintf("%.3f", value));
+        SaveRingParam();
+        return;
+    }
 }
 
 void CDlgHalotype::OnGeometryEdited(int id)
@@ -131,13 +500,19 @@ void CDlgHalotype::OnDistortion(int which)
     if (which < 0 || which > 2)
         return;
     const DistRow& row = DISTORTION[which];
+    QWidget* previous = gf_GetActiveWnd();
+    gf_SetActiveWnd(this);
     QString text = QString::asprintf("%.2f", m_param.*row.member);
-    if (gf_DlgInputOne(text, Str(row.key, row.english), QStringLiteral("(-0.2--0.2)"), QString()) != IDOK)
+    if (gf_DlgInputOne(text, Str(row.key, row.english), QStringLiteral("(-0.2--0.2)"), QString()) != IDOK) {
+        gf_SetActiveWnd(previous);
         return;
+    }
     m_param.*row.member = CRingParam::LimitDistortion(text.trimmed().toDouble());
     if (!m_param.SaveDistortion(CRingParam::FileName()))
         MessageBox(Str("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
+    ApplyBoardSetup();
     ShowDistortion();
+    gf_SetActiveWnd(previous);
 }
 
 void CDlgHalotype::ShowDistortion()

@@ -5,6 +5,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/PlugMgr.h"
 #include "platform/fennix/Registry.h"
+#include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/UiScripts.h"
@@ -56,7 +57,7 @@ TEST_F(PlugAppTest, HalotypeIsListedAndSitsInTheLaserMenuBeforeHelp)
     ASSERT_NE(frame, nullptr);
     CPlugMgr* plugs = gf_GetPlugMgr();
     ASSERT_NE(plugs, nullptr);
-    ASSERT_EQ(plugs->GetPlugCount(), 1);
+    ASSERT_EQ(plugs->GetPlugCount(), 1) << plugs->GetLoadErrors().join("\n").toStdString();
     EXPECT_EQ(plugs->GetRecord(0)->m_strFileName, "Halotype.plg");
     EXPECT_EQ(plugs->GetRecord(0)->m_nVersion, 0x02000000u);
     EXPECT_EQ(plugs->GetRecord(0)->m_bEnabled, 1);
@@ -82,15 +83,17 @@ TEST_F(PlugAppTest, WithABoardLaserHalotypeOpensTheRingDialog)
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(gf_GetZelDev(), nullptr);
     QWidget* before = gf_GetMarkWnd();
+    QWidget* ownerBefore = gf_GetZelDev()->GetOwen();
     bool shown = false;
     // The dialog's class lives in the plug-in: it is known here by its window only.
     ExpectModal<CDialog>([&](CDialog& d) {
-        shown = gf_GetMarkWnd() == &d && d.windowTitle() == "Halotype";
-        d.PressButton(IDCANCEL);
+        shown = gf_GetMarkWnd() == &d && d.windowTitle() == "Mark" && gf_GetZelDev()->GetOwen() == &d;
+        d.PressButton(IDOK);   // Quit
     });
     EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
     EXPECT_TRUE(shown);
     EXPECT_EQ(gf_GetMarkWnd(), before);
+    EXPECT_EQ(gf_GetZelDev()->GetOwen(), ownerBefore);
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST_F(HalotypeTest, CommandNeedsABoardAndGivesTheMarkWindowBack)
     ExpectModal<CDlgHalotype>([&](CDlgHalotype& d) {
         during = gf_GetMarkWnd();
         EXPECT_EQ(during, &d);
-        d.PressButton(IDCANCEL);
+        d.PressButton(IDOK);
     });
     cmd.Run(0, 0);
     EXPECT_NE(during, nullptr);
