@@ -1,5 +1,7 @@
 #include "marking/MarkRun.h"
 
+#include "platform/fennix/VarText.h"
+
 #include "marking/MarkOwner.h"
 #include "marking/MarkRunUi.h"
 #include "platform/fennix/EntHatchGroup.h"
@@ -12,6 +14,7 @@
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/VarText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/ZelDev.h"
@@ -104,10 +107,13 @@ bool CMarkRun::Run()
         m_nMode = MODE_NONE;
         return false;
     }
+    // Waits for a network or database answer end with the operator's Stop.
+    gf_SetHostWaitCancel([this] { return m_bUserStop; });
     if (mode == MODE_LIGHT)
         RunRedLight();
     else
         RunMark();
+    gf_SetHostWaitCancel(nullptr);
     m_nMode = MODE_NONE;
     return true;
 }
