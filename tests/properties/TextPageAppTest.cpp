@@ -1,5 +1,5 @@
-// The whole program: a text placed as Draw > Text places it gets its string from the text page
-// through the panel's Apply.
+// The whole program: a text placed as Draw > Text places it gets its string from the page of
+// texts with elements through the panel's Apply.
 
 #include "app/MainFrame.h"
 #include "app/ObjectPropertyBar.h"
@@ -9,7 +9,7 @@
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Registry.h"
 #include "properties/DlgEntProp.h"
-#include "properties/DlgPropText.h"
+#include "properties/DlgPropSuperText.h"
 #include "tests/support/AppTest.h"
 
 #include <QApplication>
@@ -39,10 +39,10 @@ TEST_F(AppTest, ANewTextTakesTheStringTypedOnItsPage)
     dm->EndPick();
     dm->EndUndo();
 
-    auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
+    auto* page = dynamic_cast<CDlgPropSuperText*>(panel->GetCurPage());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("TEXT"));
-    page->SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Lot 42"));
+    EXPECT_EQ(page->GetDlgItemText(CDlgPropSuperText::IDC_TEXT), QStringLiteral("TEXT"));
+    page->SetDlgItemText(CDlgPropSuperText::IDC_TEXT, QStringLiteral("Lot 42"));
     panel->PressButton(CDlgEntProp::IDC_APPLY);
     auto* now = dynamic_cast<CEntSuperText*>(dm->GetPickHead());
     ASSERT_TRUE(now);
