@@ -227,6 +227,37 @@ TEST_F(SuperTextPageTest, EachFontKindListsItsFontsAndAKindOfItsOwnIsKept)
         QStringLiteral("-%1").arg(fm.GetFontCount(FONTATTR_BARCODE))));
 }
 
+TEST_F(SuperTextPageTest, ApplyTakesThePickedFontByItsPlaceModifyByItsName)
+{
+    std::vector<int> barcodes;
+    for (int id = 0; id < fm.GetFontNumber(); ++id)
+        if (fm.GetFontAttrib(id) & FONTATTR_BARCODE)
+            barcodes.push_back(id);
+    ASSERT_GE(barcodes.size(), 3u);
+    CEntSuperText* t = AddText();
+    page.SelectItem(CDlgPropSuperText::IDC_FONTTYPE, CTextPageModel::KIND_BCF);
+    page.SelectItem(CDlgPropSuperText::IDC_FONT, 2);
+    PanelApply(t);
+    EXPECT_EQ(First()->m_font.m_nFontID, barcodes[2]);
+    EXPECT_EQ(CTextPageModel::FontIdByCount(&fm, CTextPageModel::KIND_BCF, 99), 0) << "no such font";
+
+    Place(First());
+    page.SelectItem(CDlgPropSuperText::IDC_FONTTYPE, CTextPageModel::KIND_TTF);
+    page.SelectItem(CDlgPropSuperText::IDC_FONT, 0);
+    page.OnModify();
+    EXPECT_EQ(Picked()->m_font.m_nFontID, DejaVu());
+}
+
+TEST_F(SuperTextPageTest, AUnitChangeShowsTheHeightWithTheNewUnit)
+{
+    AddText();
+    EXPECT_TRUE(page.GetDlgItemText(CDlgPropSuperText::IDC_HEIGHT).endsWith(QStringLiteral("mm")));
+    cfg.m_nUnitType = 1;
+    page.OnEntityMessage(WM_ENT_UNITCHANGED, 0, 0);
+    EXPECT_TRUE(page.GetDlgItemText(CDlgPropSuperText::IDC_HEIGHT).endsWith(QStringLiteral("inch")));
+    EXPECT_EQ(page.GetCount(CDlgPropSuperText::IDC_FONTTYPE), CTextPageModel::KIND_COUNT);
+}
+
 TEST_F(SuperTextPageTest, AFontMissingFromTheListIsKeptUntilTheOperatorPicksOne)
 {
     CEntSuperText* t = AddText();
