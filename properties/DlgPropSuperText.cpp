@@ -47,38 +47,11 @@ const KindRow KIND_ROWS[CTextPageModel::KIND_COUNT] = {
     {"FONTTYPE_BCF", "BarCode Font"},  {"FONTTYPE_SHX", "SHX Font"},
 };
 
-struct ElemPrefix
-{
-    int kind;
-    const char* prefix;
-};
-const ElemPrefix ELEM_PREFIXES[] = {
-    {TEXTELEM_FIXED, "Text:"},  {TEXTELEM_SERIAL, "SN:"},          {TEXTELEM_DATE, "DATE:"},
-    {TEXTELEM_TIME, "TIME:"},   {TEXTELEM_TCP, "TCP\\IP:"},         {TEXTELEM_COMPORT, "SerialCom:"},
-    {TEXTELEM_FILE, "File:"},   {TEXTELEM_KEYBOARD, "KB:"},         {TEXTELEM_SQL, "SQL:"},
-};
-
-// The caption of an element's row, or a null string for a kind that gets no row. File and SQL
-// elements show what GetStr gives until their kinds say more.
-QString ElementCaption(const CTextElement& e)
-{
-    for (const ElemPrefix& p : ELEM_PREFIXES)
-        if (p.kind == e.GetType())
-            return QString::fromLatin1(p.prefix) + e.GetStr(0, 0);
-    return QString();
-}
-
 // Element list controls shown with variable text on.
 const int ELEMENT_CTRLS[] = {CDlgPropSuperText::IDC_ELEMLIST, CDlgPropSuperText::IDC_ADD,
                              CDlgPropSuperText::IDC_DELETE,   CDlgPropSuperText::IDC_PREV,
                              CDlgPropSuperText::IDC_NEXT,     CDlgPropSuperText::IDC_MODIFY,
                              CDlgPropSuperText::IDC_ARRAY,    CDlgPropSuperText::IDC_ADVANCE};
-
-QString WithCrLf(const QString& s)
-{
-    // The Qt edit holds LF line breaks: the text goes in as it is stored.
-    return s;
-}
 
 } // namespace
 
@@ -329,19 +302,13 @@ void CDlgPropSuperText::LoadFromEntity(CEntity* ent)
     SetCurSel(IDC_FONT, found ? n - 1 : 0);
     m_bFontPicked = false;
 
-    SetDlgItemText(IDC_TEXT, WithCrLf(m_model.m_strText));
+    // The edit holds LF line breaks, as the text does.
+    SetDlgItemText(IDC_TEXT, m_model.m_strText);
     SetDlgItemText(IDC_HEIGHT, gf_GetFloatStr(m_model.m_dHeight, 3) + gf_GetUnitStr());
 
     ResetContent(IDC_ELEMLIST);
-    m_rowElem.clear();
-    for (int i = 0; i < int(t->m_elements.size()); ++i) {
-        const CTextElement* e = t->m_elements[size_t(i)].get();
-        const QString caption = e ? ElementCaption(*e) : QString();
-        if (caption.isNull())
-            continue;
-        AddString(IDC_ELEMLIST, caption);
-        m_rowElem.push_back(i);
-    }
+    for (const QString& row : m_elements.Rows(*t))
+        AddString(IDC_ELEMLIST, row);
     SetCurSel(IDC_ELEMLIST, -1);
     SetCheck(IDC_ENVARTEXT, m_model.m_bVarText ? 1 : 0);
     const bool canEdit = gf_HasRight(QUser::WORD_EDITENTITY);
@@ -438,11 +405,7 @@ void CDlgPropSuperText::StoreDefaults(const tagFontSet& set, const CEntSuperText
 
 CEntSuperText* CDlgPropSuperText::PickedText() const
 {
-    CFennix* dm = gf_GetFennix();
-    if (!dm || dm->GetPickCount() != 1)
-        return nullptr;
-    CEntity* e = dm->GetPickHead();
-    return e && e->GetType() == ENT_SUPERTEXT ? static_cast<CEntSuperText*>(e) : nullptr;
+    return CSuperTextElements::Picked();
 }
 
 void CDlgPropSuperText::OnModify()
@@ -452,7 +415,6 @@ void CDlgPropSuperText::OnModify()
     if (!dm || dm->GetPickCount() != 1 || !fm)
         return;
     const bool haveFont = ReadControls();
-    SetDlgItemText(IDC_HEIGHT, gf_GetFloatStr(m_model.m_dHeight, 3) + gf_GetUnitStr());
     CEntSuperText* text = PickedText();
     if (!text || !haveFont)
         return;
@@ -583,37 +545,12 @@ bool CDlgPropSuperText::eventFilter(QObject* watched, QEvent* event)
 
 int CDlgPropSuperText::ElementOfRow(int row) const
 {
-    return row >= 0 && row < int(m_rowElem.size()) ? m_rowElem[size_t(row)] : -1;
+    return m_elements.ElementOfRow(row);
 }
 
-template <class F>
-void CDlgPropSuperText::ChangeText(F change)
+CSuperTextElements::Frame CDlgPropSuperText::ElementFrame() const
 {
-    CFennix* dm = gf_GetFennix();
-    CEntSuperText* text = PickedText();
-    if (!dm || !text)
-        return;
-    std::unique_ptr<CEntSuperText> clone(static_cast<CEntSuperText*>(text->GetTreeCopy()));
-    if (!clone)
-        return;
-    clone->m_bVarElements = m_model.m_bVarText;
-    clone->m_nSpaceMode = SpaceModeOfRadios();
-    if (!change(*clone))
-        return;
-    Box2d box = dm->GetArrayBox();
-    CEntSuperText* placed = text;
-    {
-        CApplyStep step(dm, gf_Str("TEXT", "TEXT"));
-        clone->RebuildAllStrCurve(0, 0);
-        clone->UpdateBox(UPDATEBOX_SELF);
-        text->Pick(0);
-        if (text->UD_Replace(clone.get()))
-            placed = clone.release();
-        placed->Pick(0);
-        dm->PickEntity(placed, 1);
-    }
-    box += placed->GetArrayBox();
-    ShowAfterApply(box);
+    return {m_model.m_bVarText, SpaceModeOfRadios()};
 }
 
 void CDlgPropSuperText::OnAddElement()
@@ -622,77 +559,36 @@ void CDlgPropSuperText::OnAddElement()
     if (!PickedText())
         return;
     CDlgTextElement dlg;
-    if (dlg.DoModal() != IDOK)
-        return;
-    std::unique_ptr<CTextElement> e = dlg.MakeElement();
-    if (!e)
-        return;
-    ChangeText([&e](CEntSuperText& clone) {
-        clone.m_elements.push_back(std::move(e));
-        return true;
-    });
+    if (dlg.DoModal() == IDOK)
+        m_elements.Add(dlg.MakeElement(), ElementFrame());
 }
 
 void CDlgPropSuperText::OnDelElement()
 {
-    const int index = ElementOfRow(GetCurSel(IDC_ELEMLIST));
-    if (index < 0)
-        return;
-    ChangeText([index](CEntSuperText& clone) {
-        if (index >= int(clone.m_elements.size()))
-            return false;
-        clone.m_elements.erase(clone.m_elements.begin() + index);
-        return true;
-    });
+    m_elements.Delete(GetCurSel(IDC_ELEMLIST), ElementFrame());
 }
 
 void CDlgPropSuperText::OnPrevElement()
 {
-    const int row = GetCurSel(IDC_ELEMLIST);
-    if (row < 1)
-        return;
-    const int a = ElementOfRow(row - 1), b = ElementOfRow(row);
-    ChangeText([a, b](CEntSuperText& clone) {
-        if (a < 0 || b < 0 || std::max(a, b) >= int(clone.m_elements.size()))
-            return false;
-        std::swap(clone.m_elements[size_t(a)], clone.m_elements[size_t(b)]);
-        return true;
-    });
+    m_elements.MoveUp(GetCurSel(IDC_ELEMLIST), ElementFrame());
 }
 
 void CDlgPropSuperText::OnNextElement()
 {
-    const int row = GetCurSel(IDC_ELEMLIST);
-    if (row < 0 || row >= GetCount(IDC_ELEMLIST) - 1)
-        return;
-    const int a = ElementOfRow(row), b = ElementOfRow(row + 1);
-    ChangeText([a, b](CEntSuperText& clone) {
-        if (a < 0 || b < 0 || std::max(a, b) >= int(clone.m_elements.size()))
-            return false;
-        std::swap(clone.m_elements[size_t(a)], clone.m_elements[size_t(b)]);
-        return true;
-    });
+    m_elements.MoveDown(GetCurSel(IDC_ELEMLIST), ElementFrame());
 }
 
 void CDlgPropSuperText::OnModifyElement()
 {
-    const int index = ElementOfRow(GetCurSel(IDC_ELEMLIST));
+    const int row = GetCurSel(IDC_ELEMLIST);
+    const int index = ElementOfRow(row);
     CEntSuperText* text = PickedText();
     if (index < 0 || !text || index >= int(text->m_elements.size()) || !text->m_elements[size_t(index)])
         return;
     CDlgTextElement dlg;
     dlg.SetFromElement(*text->m_elements[size_t(index)]);
-    if (dlg.DoModal() != IDOK)
-        return;
-    std::unique_ptr<CTextElement> e = dlg.MakeElement();
-    if (!e)
-        return;
-    ChangeText([index, &e](CEntSuperText& clone) {
-        if (index >= int(clone.m_elements.size()))
-            return false;
-        clone.m_elements[size_t(index)] = std::move(e);
-        return true;
-    });
+    if (dlg.DoModal() == IDOK)
+        m_elements.Replace(row, dlg.MakeElement(), ElementFrame());
 }
 
 void CDlgPropSuperText::OnArray()
@@ -701,26 +597,18 @@ void CDlgPropSuperText::OnArray()
     CEntSuperText* text = PickedText();
     if (!text)
         return;
+    CSuperTextElements::Array a = CSuperTextElements::ArrayOf(*text);
     CDlgTextArray dlg(this);
-    dlg.m_nCountX = text->m_nArrayCntX;
-    dlg.m_nCountY = text->m_nArrayCntY;
-    dlg.m_dDistX = text->m_dArrayDistX;
-    dlg.m_dDistY = text->m_dArrayDistY;
-    dlg.m_bColumnFirst = (text->m_nTextArray & TEXTARRAY_ON) ? 1 : 0;
-    dlg.m_bZigzag = (text->m_nTextArray & TEXTARRAY_SECOND) ? 1 : 0;
+    dlg.m_nCountX = a.countX;
+    dlg.m_nCountY = a.countY;
+    dlg.m_dDistX = a.distX;
+    dlg.m_dDistY = a.distY;
+    dlg.m_bColumnFirst = a.first;
+    dlg.m_bZigzag = a.second;
     if (dlg.DoModal() != IDOK)
         return;
-    ChangeText([&dlg](CEntSuperText& clone) {
-        clone.m_nArrayCntX = dlg.m_nCountX;
-        clone.m_nArrayCntY = dlg.m_nCountY;
-        clone.m_dArrayDistX = dlg.m_dDistX;
-        clone.m_dArrayDistY = dlg.m_dDistY;
-        clone.m_nArrayFlag = 0;
-        clone.m_nTextArray = (clone.m_nTextArray & ~(TEXTARRAY_ON | TEXTARRAY_SECOND))
-            | (dlg.m_bColumnFirst ? TEXTARRAY_ON : 0) | (dlg.m_bZigzag ? TEXTARRAY_SECOND : 0);
-        clone.m_arrayCopyMats.clear();
-        return true;
-    });
+    a = {dlg.m_nCountX, dlg.m_nCountY, dlg.m_dDistX, dlg.m_dDistY, dlg.m_bColumnFirst, dlg.m_bZigzag};
+    m_elements.SetArray(a, ElementFrame());
 }
 
 // ---------------------------------------------------------------- tools

@@ -22,6 +22,7 @@
 // pick's chosen point to the origin.
 
 #include "properties/PropPage.h"
+#include "properties/SuperTextElements.h"
 #include "properties/TextPageModel.h"
 
 #include <memory>
@@ -138,10 +139,8 @@ private:
     tagFontSet WriteTextToClone(CEntSuperText& clone, int fontId) const;
     void StoreDefaults(const tagFontSet& set, const CEntSuperText& clone, bool withStyle);
     CEntSuperText* PickedText() const;
-    // The list handlers' frame: change runs on a copy of the picked text that replaces it as
-    // one undo step; a change that answers false leaves the document as it was.
-    template <class F>
-    void ChangeText(F change);
+    // What every element list edit takes from the page.
+    CSuperTextElements::Frame ElementFrame() const;
     void SetPreviewSample();
 
     CTextPageModel m_model;
@@ -150,6 +149,6 @@ private:
     std::unique_ptr<CTextPreviewWnd> m_pPreview;
     int m_nLastFontType = -1;
     bool m_bFontPicked = false;
-    std::vector<int> m_rowElem;
+    CSuperTextElements m_elements;
     bool m_bSaveFailReported = false;
 };
