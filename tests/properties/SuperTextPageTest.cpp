@@ -15,6 +15,8 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/QIniFile.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
@@ -707,4 +709,20 @@ TEST_F(SuperTextPageTest, VariableTextSwitchShowsTheListAndLocksTheEdit)
     page.OnModify();
     EXPECT_EQ(Picked()->m_bVarElements, 0);
     EXPECT_EQ(Picked()->m_elements.size(), 1u) << "the elements stay for the next switch on";
+}
+
+TEST_F(SuperTextPageTest, WithoutTheRightToEditEntitiesTheTextEditIsDisabled)
+{
+    QUserMgr users;
+    auto* viewer = new QUser;
+    viewer->SetName(QStringLiteral("viewer"));
+    ASSERT_EQ(users.AddUser(viewer), 1);
+    users.SetCurUser(viewer);
+    gf_SetUserMgr(&users);
+    AddText();
+    EXPECT_FALSE(page.IsDlgItemEnabled(CDlgPropSuperText::IDC_TEXT));
+    viewer->SetWord(QUser::WORD_EDITENTITY, 1);
+    page.OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
+    EXPECT_TRUE(page.IsDlgItemEnabled(CDlgPropSuperText::IDC_TEXT));
+    gf_SetUserMgr(nullptr);
 }
