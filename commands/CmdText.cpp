@@ -1,5 +1,7 @@
 #include "commands/CmdText.h"
 
+#include "core/TextEditFocus.h"
+
 #include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"
@@ -209,5 +211,6 @@ CEntSuperText* CCmdText::Commit(std::unique_ptr<CEntSuperText> text)
     dm->EndUndo();
     dm->UpdataBoundBox(0);
     RedrawView();
+    gf_FocusTextEdit();
     return added;
 }

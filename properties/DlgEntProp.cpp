@@ -9,6 +9,7 @@
 #include "properties/DlgPropOutput.h"
 #include "properties/DlgPropPolygon.h"
 #include "properties/DlgPropRect.h"
+#include "properties/DlgPropSuperText.h"
 #include "properties/DlgPropText.h"
 #include "properties/DlgPropTimer.h"
 #include "properties/DlgPropVectorFile.h"
@@ -57,7 +58,7 @@ const PageSlot PAGE_SLOTS[] = {
     {"CHatchParamPage", &MakePage<CHatchParamPage>}, // 153: hatch
     {"CDlgPropBitmap", &MakePage<CDlgPropBitmap>},   // 177: bitmap
     {"CDlgPropText", &MakePage<CDlgPropText>},       // 188: text, circle text, path text
-    {"CDlgPropSuperText", nullptr},                  // 15009: text with elements
+    {"CDlgPropSuperText", &MakePage<CDlgPropSuperText>}, // 15009: text with elements
     {"CDlgPropCircle", &MakePage<CDlgPropCircle>},   // 2033: circle
     {"CDlgPropEllipse", &MakePage<CDlgPropEllipse>}, // 2034: ellipse
     {"CDlgPropPolygon", &MakePage<CDlgPropPolygon>}, // 2035: polygon

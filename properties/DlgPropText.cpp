@@ -44,7 +44,7 @@ QString FromPageText(QString s)
 } // namespace
 
 CDlgPropText::CDlgPropText()
-    : CPropPage(IDD, {ENT_TEXT, ENT_CIRCLETEXT, ENT_PATHTEXT, ENT_SUPERTEXT}, PAGEKEY_ALTA)
+    : CPropPage(IDD, {ENT_TEXT, ENT_CIRCLETEXT, ENT_PATHTEXT}, PAGEKEY_ALTA)
 {
     auto* grid = new QGridLayout(this);
     grid->addWidget(AddStatic(IDC_FONT_CAPTION, QString()), 0, 0);

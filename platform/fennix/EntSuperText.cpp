@@ -8,6 +8,7 @@
 #include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
+#include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
@@ -15,6 +16,7 @@
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -309,7 +311,7 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
     const bool bold = m_font.m_bBold != 0, italic = m_font.m_bItalic != 0;
 
     // Advances along each line (down a column when vertical).
-    const std::u32string text = m_strText.left(MAX_TEXT_CHARS).toStdU32String();
+    const std::u32string text = GetLayoutText().left(MAX_TEXT_CHARS).toStdU32String();
     std::vector<PlacedChar> chars;
     std::vector<double> lineWidth(1, 0.0);
     double pen = 0.0;
@@ -398,7 +400,7 @@ int CEntSuperText::RebuildBarCode(const QString& type)
     rec.SetFontName(type);
     BarCodeGeometry g;
     // A text the type refuses keeps the children it had.
-    if (!BuildBarCode(rec, m_strText, g))
+    if (!BuildBarCode(rec, GetLayoutText(), g))
         return 0;
     const CMatrix2d m = CMatrix2d().Move(m_ptPos.x, m_ptPos.y) * m_matPlace;
     auto group = std::make_unique<CEntGroup>();
@@ -679,4 +681,127 @@ int CEntSuperText::ReadOwn(CRecordReader& r)
     for (int i = 0; i < 3; ++i)
         *chains[i] = std::move(read[i]);
     return 1;
+}
+
+QString CEntSuperText::ElementsString(const std::vector<std::unique_ptr<CTextElement>>& elements)
+{
+    QString s;
+    for (const auto& e : elements) {
+        if (!e)
+            continue;
+        if (e->GetFlags() & TEXTELEM_FLAG_CHANGELINE)
+            s += QLatin1Char('\n');
+        else if (e->GetFlags() & TEXTELEM_FLAG_USERNAME)
+            s += gf_GetCurUserName();
+        else
+            s += e->GetStr(0, 0);
+    }
+    return s;
+}
+
+QString CEntSuperText::GetLayoutText() const
+{
+    return m_bVarElements ? ElementsString(m_elements) : m_strText;
+}
+
+// ---------------------------------------------------------------- the run's view
+
+bool CSuperTextVar::IsVariableText() const
+{
+    return m_pText->m_bVarElements != 0;
+}
+
+bool CSuperTextVar::WillChange() const
+{
+    if (!m_pText->m_bVarElements)
+        return false;
+    for (const auto& e : m_pText->m_elements)
+        if (e && e->GetType() != TEXTELEM_FIXED)
+            return true;
+    return false;
+}
+
+int CSuperTextVar::NextValue()
+{
+    RebuildAllStrCurve(0, 0);
+    return 0;
+}
+
+QString CSuperTextVar::GetCurString() const
+{
+    return m_pText->GetLayoutText();
+}
+
+int CSuperTextVar::GetArrayColumns() const
+{
+    return (m_pText->m_nTextArray & TEXTARRAY_ON) ? std::max(1, m_pText->m_nArrayCntX) : 1;
+}
+
+int CSuperTextVar::GetArrayRows() const
+{
+    return (m_pText->m_nTextArray & TEXTARRAY_ON) ? std::max(1, m_pText->m_nArrayCntY) : 1;
+}
+
+std::vector<CTextElement*> CSuperTextVar::GetElements() const
+{
+    std::vector<CTextElement*> out;
+    for (const auto& e : m_pText->m_elements)
+        if (e)
+            out.push_back(e.get());
+    return out;
+}
+
+bool CSuperTextVar::ExportsText() const { return (m_pText->m_nExportFlag & TEXTEXPORT_TEXT) != 0; }
+bool CSuperTextVar::ExportsTime() const { return (m_pText->m_nExportFlag & TEXTEXPORT_TIME) != 0; }
+bool CSuperTextVar::ChecksMarked() const { return (m_pText->m_nExportFlag & TEXTEXPORT_CHECKMARKED) != 0; }
+QString CSuperTextVar::GetExportFile() const { return m_pText->m_strExportPath; }
+
+void CSuperTextVar::RebuildAllStrCurve(int mode, int flag)
+{
+    m_pText->RebuildAllStrCurve(mode, flag);
+    m_pText->UpdateBox(UPDATEBOX_SELF);
+}
+
+void CSuperTextVar::SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const
+{
+    if (CEntity* g = m_pText->GetFirstCopyGroup())
+        for (const CEntity* c = g->GetChildHead(); c; c = c->GetNext())
+            out.emplace_back(c->GetTreeCopy());
+}
+
+int CSuperTextVar::StepValue()
+{
+    if (!m_pText->m_bVarElements)
+        return 0;
+    for (const auto& e : m_pText->m_elements)
+        if (e)
+            e->StepNext();
+    RebuildAllStrCurve(0, 0);
+    return 0;
+}
+
+int CSuperTextVar::StepValueBack()
+{
+    if (!m_pText->m_bVarElements)
+        return 0;
+    for (const auto& e : m_pText->m_elements)
+        if (e)
+            e->StepBack();
+    RebuildAllStrCurve(0, 0);
+    return 0;
+}
+
+bool CSuperTextVar::IsBarCodeText() const
+{
+    const CFontMgr* fm = gf_GetFontMgr();
+    return fm && fm->IsBarCodeFont(m_pText->m_font.m_nFontID);
+}
+
+bool CSuperTextVar::IsBarCodePointMode() const
+{
+    if (!IsBarCodeText())
+        return false;
+    CBarCodeFont rec;
+    BarCodeFromText(m_pText->m_strBarCodeFont, rec);
+    return rec.Flag(BCF_POINTMODE);
 }

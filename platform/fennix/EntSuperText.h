@@ -32,13 +32,49 @@
 // (gf_CalcTextTrueSize); unit change and the pick tool scale texts through the matrix.
 
 #include "platform/fennix/Entity.h"
+#include "platform/fennix/VarText.h"
 #include "platform/gometa/SectChain.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
 
-class CTextElement;
+class CEntSuperText;
+
+// The run's view of a text with elements (gf_GetVarText finds it): variable while the text is
+// built from its elements; each part steps every element on (StepNext) and lays the text out
+// again.
+class CSuperTextVar : public CVarText
+{
+public:
+    explicit CSuperTextVar(CEntSuperText* t) : m_pText(t) {}
+    CSuperTextVar(const CSuperTextVar&) = delete;
+    CSuperTextVar& operator=(const CSuperTextVar&) = delete;
+
+    bool IsVariableText() const override;
+    // Any element other than a fixed text (dates and times move on by themselves).
+    bool WillChange() const override;
+    int NextValue() override;
+    // Writing the export file is not done for texts with elements: 1 (never already marked).
+    int ExportTextToFile() override { return 1; }
+    QString GetCurString() const override;
+    int GetArrayColumns() const override;
+    int GetArrayRows() const override;
+    std::vector<CTextElement*> GetElements() const override;
+    bool ExportsText() const override;
+    bool ExportsTime() const override;
+    bool ChecksMarked() const override;
+    QString GetExportFile() const override;
+    void RebuildAllStrCurve(int mode, int flag) override;
+    void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const override;
+    int StepValue() override;
+    int StepValueBack() override;
+    bool IsBarCodeText() const override;
+    bool IsBarCodePointMode() const override;
+
+private:
+    CEntSuperText* m_pText;
+};
 
 // A piece of a text with elements that another text (by name) receives at marking.
 struct CTextSplitElement
@@ -117,6 +153,13 @@ public:
     int ReadOwn(CRecordReader& r) override;
 
     const CMatrix2d& GetPlacement() const { return m_matPlace; }
+    // What is laid out: with m_bVarElements the elements' strings in list order, else m_strText.
+    // An element flagged TEXTELEM_FLAG_CHANGELINE gives a line break in place of its string;
+    // one flagged TEXTELEM_FLAG_USERNAME gives the current user's name.
+    QString GetLayoutText() const;
+    static QString ElementsString(const std::vector<std::unique_ptr<CTextElement>>& elements);
+    CVarText* GetVarText() { return &m_var; }
+    const CVarText* GetVarText() const { return &m_var; }
     // The groups of the characters (first child, or the hatch's children when it has one).
     CEntity* GetFirstCopyGroup() const;
     // The hatch (first child), or null. Attach and Drop work on a text outside the document
@@ -142,7 +185,8 @@ public:
     // A barcode's record as text (BarCodeToText) when the font is a barcode font.
     QString m_strBarCodeFont;
 
-    // Variable text: the string is made from the elements, in list order (owned).
+    // Variable text: the string is made from the elements, in list order (owned). The typed
+    // m_strText stays as it is and comes back when variable text is switched off.
     int m_bVarElements = 0;
     std::vector<std::unique_ptr<CTextElement>> m_elements;
 
@@ -182,6 +226,7 @@ private:
     int ReadExtension(CRecordReader& r);
     int InstallGroup(std::unique_ptr<class CEntGroup> group, int made);
 
+    CSuperTextVar m_var{this};
     std::unique_ptr<CSectChain> m_pPath;
     std::unique_ptr<CSectChain> m_pOffsetPath;
     std::unique_ptr<CSectChain> m_pPathCopy;

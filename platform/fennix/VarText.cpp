@@ -71,12 +71,16 @@ CVarText* gf_GetVarText(CEntity* ent)
 {
     if (auto* t = dynamic_cast<CEntText*>(ent))
         return t->GetVarText();
+    if (auto* t = dynamic_cast<CEntSuperText*>(ent))
+        return t->GetVarText();
     return dynamic_cast<CVarText*>(ent);
 }
 
 const CVarText* gf_GetVarText(const CEntity* ent)
 {
     if (auto* t = dynamic_cast<const CEntText*>(ent))
+        return t->GetVarText();
+    if (auto* t = dynamic_cast<const CEntSuperText*>(ent))
         return t->GetVarText();
     return dynamic_cast<const CVarText*>(ent);
 }

@@ -1,6 +1,7 @@
 #include "tests/commands/DrawViewTest.h"
 
 #include "commands/CmdText.h"
+#include "core/TextEditFocus.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntRect2d.h"
@@ -196,4 +197,16 @@ TEST_F(CmdTextTest, DrawBarCodePlacesACode39TextThatMarksItsBars)
     std::vector<MarkCurve> marks;
     EXPECT_EQ(t->GetMarkCurves(marks), 30) << "*TEXT*: five bars a character";
     EXPECT_NEAR(t->GetBox().x1, t->m_ptPos.x, 1e-9);
+}
+
+TEST_F(CmdTextTest, APlacedTextPutsTheKeyboardIntoThePropertyTextEdit)
+{
+    int focused = 0;
+    gf_SetTextEditFocus([&focused] { ++focused; });
+    ASSERT_EQ(mgr->Run("TEXT", 0), 1);
+    EXPECT_EQ(focused, 0);
+    Click(Pt2d(5, 5));
+    ASSERT_NE(LastText(), nullptr);
+    EXPECT_EQ(focused, 1);
+    gf_SetTextEditFocus(nullptr);
 }

@@ -241,3 +241,37 @@ TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsAndExportsBack)
     EXPECT_EQ(text->m_strText, QStringLiteral("2"));
     EXPECT_EQ(Marked(), QByteArray("1\n"));
 }
+
+namespace {
+
+// An element that counts the parts it was stepped over.
+class CountingElement : public CTextElementKind<CountingElement>
+{
+public:
+    CountingElement() : CTextElementKind(TEXTELEM_SERIAL) {}
+    QString GetStr(int = 0, int = 0) const override { return QString::number(m_nValue); }
+    int StepNext() override { return ++m_nValue, 0; }
+    int m_nValue = 1;
+};
+
+} // namespace
+
+TEST_F(VarTextRunTest, ATextWithElementsStepsItsElementsAfterEachMarkedPart)
+{
+    text->m_bVarText = 0;
+    Ready();
+    auto t = std::make_unique<CEntSuperText>();
+    t->m_font.m_dHeight = 2.0;
+    t->m_font.m_dWidth = 1.0;
+    t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("N")));
+    t->m_elements.push_back(std::make_unique<CountingElement>());
+    t->m_bVarElements = 1;
+    ASSERT_EQ(t->RebuildAllStrCurve(), 2);
+    t->UpdateBox(UPDATEBOX_TREE);
+    CEntSuperText* placed = t.get();
+    t.release()->InsertToChildTail(fennix.get());
+    fennix->UpdataBoundBox(0);
+    EXPECT_EQ(Run(3), 0);
+    EXPECT_EQ(placed->GetLayoutText(), QStringLiteral("N4"));
+    EXPECT_EQ(placed->m_strText, QStringLiteral("TEXT")) << "the typed text stays";
+}

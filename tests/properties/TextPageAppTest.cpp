@@ -1,5 +1,5 @@
-// The whole program: a text placed as Draw > Text places it gets its string from the text page
-// through the panel's Apply.
+// The whole program: a text placed as Draw > Text places it gets its string from the page of
+// texts with elements through the panel's Apply.
 
 #include "app/MainFrame.h"
 #include "app/ObjectPropertyBar.h"
@@ -9,7 +9,9 @@
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Registry.h"
 #include "properties/DlgEntProp.h"
-#include "properties/DlgPropText.h"
+#include "properties/DlgPropSuperText.h"
+#include "properties/DlgTextElement.h"
+#include "platform/fennix/UndoMgr.h"
 #include "tests/support/AppTest.h"
 
 #include <QApplication>
@@ -39,13 +41,57 @@ TEST_F(AppTest, ANewTextTakesTheStringTypedOnItsPage)
     dm->EndPick();
     dm->EndUndo();
 
-    auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
+    auto* page = dynamic_cast<CDlgPropSuperText*>(panel->GetCurPage());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("TEXT"));
-    page->SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Lot 42"));
+    EXPECT_EQ(page->GetDlgItemText(CDlgPropSuperText::IDC_TEXT), QStringLiteral("TEXT"));
+    page->SetDlgItemText(CDlgPropSuperText::IDC_TEXT, QStringLiteral("Lot 42"));
     panel->PressButton(CDlgEntProp::IDC_APPLY);
     auto* now = dynamic_cast<CEntSuperText*>(dm->GetPickHead());
     ASSERT_TRUE(now);
     EXPECT_EQ(now->m_strText, QStringLiteral("Lot 42"));
     EXPECT_GT(now->GetBox().Width(), 1.0);
+}
+
+TEST_F(AppTest, ElementsAddedOnThePageBuildTheTextAndUndoOneByOne)
+{
+    QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    QApplication::processEvents();
+    auto* panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
+    CFennix* dm = gf_GetFennix();
+    ASSERT_TRUE(panel && dm && gf_GetFontMgr());
+
+    auto* t = new CEntSuperText;
+    t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
+    t->RebuildAllStrCurve();
+    t->UpdateBox(UPDATEBOX_SELF);
+    dm->BeginUndo("Text");
+    dm->BeginPick();
+    dm->ResetPickParam();
+    t->UD_AddToChildTail(dm);
+    dm->PickEntity(t, 1);
+    dm->EndPick();
+    dm->EndUndo();
+
+    auto* page = dynamic_cast<CDlgPropSuperText*>(panel->GetCurPage());
+    ASSERT_TRUE(page);
+    page->PressButton(CDlgPropSuperText::IDC_ENVARTEXT);
+    for (const char* s : {"Lot", "42"}) {
+        ExpectModal<CDlgTextElement>([s](CDlgTextElement& d) {
+            d.SetDlgItemText(CDlgTextElement::IDC_TEXT, QString::fromLatin1(s));
+            d.PressButton(IDOK);
+        });
+        page->PressButton(CDlgPropSuperText::IDC_ADD);
+    }
+    auto* now = dynamic_cast<CEntSuperText*>(dm->GetPickHead());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->GetLayoutText(), QStringLiteral("Lot42"));
+    EXPECT_EQ(page->GetCount(CDlgPropSuperText::IDC_ELEMLIST), 2);
+    CUndoMgr* undo = dm->GetUndoMgr();
+    ASSERT_TRUE(undo);
+    undo->Undo();
+    EXPECT_EQ(static_cast<CEntSuperText*>(dm->GetChildHead())->m_elements.size(), 1u);
 }

@@ -131,9 +131,10 @@ TEST_F(TextPageTest, ModifyWritesTheStringAsOneUndoStepAndTheNewTextIsShown)
     EXPECT_EQ(static_cast<CEntSuperText*>(doc.GetChildHead())->m_strText, QStringLiteral("AB"));
 }
 
-TEST_F(TextPageTest, TheTextThatDrawTextPlacesIsEditedToo)
+TEST_F(TextPageTest, ATextWithElementsIsNotThisPagesToLoad)
 {
     auto* t = new CEntSuperText;
+    t->m_strText = QStringLiteral("Other");
     t->RebuildAllStrCurve();
     doc.BeginUndo("add");
     t->UD_AddToChildTail(&doc);
@@ -141,11 +142,9 @@ TEST_F(TextPageTest, TheTextThatDrawTextPlacesIsEditedToo)
     doc.BeginPick();
     doc.PickEntity(t, 1);
     doc.EndPick();
-    EXPECT_EQ(page.GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("TEXT"));
-    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Hello"));
-    Key(CDlgPropText::IDC_HEIGHT, Qt::Key_Return);
-    ASSERT_EQ(doc.GetPickHead()->GetType(), ENT_SUPERTEXT);
-    EXPECT_EQ(static_cast<CEntSuperText*>(doc.GetPickHead())->m_strText, QStringLiteral("Hello"));
+    EXPECT_FALSE(page.HandlesType(ENT_SUPERTEXT));
+    EXPECT_NE(page.GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("Other"));
+    EXPECT_EQ(page.ApplyToEntity(t), t);
 }
 
 TEST_F(TextPageTest, EnterInTheStringMakesALineAndWritesNothing)

@@ -633,3 +633,85 @@ TEST_F(TextLayoutTest, PlainCircleAndPathTextsKeepTheirKindThroughAFile)
         EXPECT_NEAR(b->GetBox().x1, t.GetBox().x1, 1e-9);
     }
 }
+
+namespace {
+
+// An element whose value counts the parts it was stepped over.
+class SteppingElement : public CTextElementKind<SteppingElement>
+{
+public:
+    SteppingElement() : CTextElementKind(TEXTELEM_SERIAL) {}
+    QString GetStr(int = 0, int = 0) const override { return QString::number(m_nValue); }
+    int StepNext() override { return ++m_nValue, 0; }
+    int StepBack() override { return --m_nValue, 0; }
+    int m_nValue = 7;
+};
+
+std::unique_ptr<CTextElement> Fixed(const QString& s, quint16 flags = 0)
+{
+    auto e = std::make_unique<CTextElementStr>(s);
+    e->SetFlags(flags);
+    return e;
+}
+
+} // namespace
+
+TEST_F(TextLayoutTest, ElementsMakeTheLaidOutStringWithLineChangesAndTheTypedTextStays)
+{
+    auto t = MakeText(QStringLiteral("typed"));
+    t->m_elements.push_back(Fixed(QStringLiteral("AB")));
+    t->m_elements.push_back(Fixed(QStringLiteral("ignored"), TEXTELEM_FLAG_CHANGELINE));
+    t->m_elements.push_back(Fixed(QStringLiteral("C")));
+    t->m_elements.push_back(std::make_unique<CTextElement>(42));   // a kind of nothing: empty
+    EXPECT_EQ(t->GetLayoutText(), QStringLiteral("typed"));
+    ASSERT_GT(t->RebuildAllStrCurve(), 0);
+    EXPECT_EQ(CharCount(*t), 5);
+
+    t->m_bVarElements = 1;
+    EXPECT_EQ(t->GetLayoutText(), QStringLiteral("AB\nC"));
+    ASSERT_EQ(t->RebuildAllStrCurve(), 3);
+    EXPECT_LT(CharBox(*t, 2).y2, CharBox(*t, 0).y1);   // C on the second line
+    EXPECT_EQ(t->m_strText, QStringLiteral("typed"));
+}
+
+TEST_F(TextLayoutTest, TheRunStepsTheElementsOfAVariableTextAndLaysItOutAgain)
+{
+    auto t = MakeText(QStringLiteral("x"));
+    t->m_elements.push_back(Fixed(QStringLiteral("N")));
+    CVarText* vt = gf_GetVarText(t.get());
+    ASSERT_TRUE(vt);
+    EXPECT_FALSE(vt->IsVariableText());
+    EXPECT_FALSE(vt->WillChange());
+    t->m_bVarElements = 1;
+    EXPECT_TRUE(vt->IsVariableText());
+    EXPECT_FALSE(vt->WillChange()) << "fixed texts alone never change";
+    t->m_elements.push_back(std::make_unique<SteppingElement>());
+    EXPECT_TRUE(vt->WillChange());
+    EXPECT_EQ(vt->GetElements().size(), 2u);
+
+    vt->RebuildAllStrCurve(0, 0);
+    EXPECT_EQ(vt->GetCurString(), QStringLiteral("N7"));
+    const Box2d before = t->GetBox();
+    vt->StepValue();
+    vt->StepValue();
+    EXPECT_EQ(vt->GetCurString(), QStringLiteral("N9"));
+    EXPECT_EQ(CharCount(*t), 2);
+    vt->StepValueBack();
+    EXPECT_EQ(vt->GetCurString(), QStringLiteral("N8"));
+    EXPECT_TRUE(t->GetBox().Width() > 0.0 && before.Width() > 0.0);
+
+    // The copy of a text is a view of its own copy.
+    std::unique_ptr<CEntity> copy(t->GetTreeCopy());
+    CVarText* copied = gf_GetVarText(copy.get());
+    ASSERT_TRUE(copied && copied != vt);
+    copied->StepValue();
+    EXPECT_EQ(copied->GetCurString(), QStringLiteral("N9"));
+    EXPECT_EQ(vt->GetCurString(), QStringLiteral("N8"));
+
+    EXPECT_EQ(vt->GetArrayColumns(), 1);
+    t->m_nArrayCntX = 3;
+    t->m_nArrayCntY = 2;
+    EXPECT_EQ(vt->GetArrayColumns(), 1) << "the general array is not the text's own";
+    t->m_nTextArray = TEXTARRAY_ON;
+    EXPECT_EQ(vt->GetArrayColumns() * vt->GetArrayRows(), 6);
+}
