@@ -61,6 +61,8 @@ public:
     static bool IsChangingText(const CEntity* ent);
     // The file a variable text could not read, for the run's message.
     QString m_strUnreadSource;
+    // The name a split text gives that no text has, for the run's message.
+    QString m_strMissingSplitText;
     // A dynamic vector file read again (CZelDev::ChangeEnt) into a copy that replaces it.
     void ReReadVectorFile(CEntity* ent);
     // Parts on a moving line: each part one combine ordered along the line, marked with the

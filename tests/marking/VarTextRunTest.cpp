@@ -241,3 +241,103 @@ TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsAndExportsBack)
     EXPECT_EQ(text->m_strText, QStringLiteral("2"));
     EXPECT_EQ(Marked(), QByteArray("1\n"));
 }
+
+// ---- split at marking: the serial text hands pieces of each part's value to named texts
+
+namespace {
+
+class SplitRunTest : public VarTextRunTest
+{
+protected:
+    void SetUp() override
+    {
+        VarTextRunTest::SetUp();
+        text->m_nVarKind = VARTEXT_SERIAL;
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1234567");
+        text->m_bSplit = 1;
+    }
+    CEntText* AddTarget(const QString& name, const QString& own, double y)
+    {
+        auto t = std::make_unique<CEntText>();
+        t->m_font.m_dHeight = 2.0;
+        t->m_font.m_dWidth = 1.0;
+        t->m_strText = own;
+        t->m_ptPos = Pt2d(0.0, y);
+        t->SetName(name);
+        t->RebuildAllStrCurve();
+        t->UpdateBox(UPDATEBOX_TREE);
+        CEntText* raw = t.get();
+        t.release()->InsertToChildTail(fennix.get());
+        return raw;
+    }
+    void Split(int pos, int len, const QString& name, int flags = 0)
+    {
+        CTextSplitElement e;
+        e.m_nPos = pos;
+        e.m_nLen = len;
+        e.m_strName = name;
+        e.m_nFlags = quint16(flags);
+        text->m_splits.push_back(e);
+    }
+    // Lowest y of the marked moves.
+    double LowestMark() const
+    {
+        double low = 1e9;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+            low = std::min(low, r.m_dY);
+        return low;
+    }
+};
+
+} // namespace
+
+TEST_F(SplitRunTest, TwoTargetsTakeTheirPiecesOfEveryPartAndAddModeAddsToTheirOwnText)
+{
+    CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("LOT-"), 20.0);
+    CEntText* tail = AddTarget(QStringLiteral("TAIL"), QStringLiteral("old"), 40.0);
+    Split(0, 3, QStringLiteral("HEAD"), TEXTSPLIT_ADDCHAR);
+    Split(3, 2, QStringLiteral("TAIL"));
+    Split(5, 9, QStringLiteral("TAIL"), TEXTSPLIT_ADDCHAR); // past the end: what is there
+    Ready();
+    EXPECT_EQ(Run(2), 0);
+    EXPECT_EQ(Marked(), QByteArray("1234567\n1234568\n"));
+    // The last part's pieces; add mode starts from the text the run began with each part.
+    EXPECT_EQ(head->m_strText, QStringLiteral("LOT-123"));
+    EXPECT_EQ(tail->m_strText, QStringLiteral("4568"));
+    // Rebuilt: one curve per character of the new text.
+    ASSERT_NE(head->GetFirstCopyGroup(), nullptr);
+    int curves = 0;
+    for (const CEntity* c = head->GetFirstCopyGroup()->GetChildHead(); c; c = c->GetNext())
+        ++curves;
+    EXPECT_EQ(curves, 7);
+    EXPECT_LT(LowestMark(), 10.0);
+    EXPECT_EQ(fennix->GetModifyFlag(), 1);
+}
+
+TEST_F(SplitRunTest, MarkSelfOffMarksOnlyTheTargets)
+{
+    CEntText* head = AddTarget(QStringLiteral("HEAD"), QString(), 20.0);
+    Split(0, 7, QStringLiteral("HEAD"));
+    text->m_bMarkSelf = 0;
+    Ready();
+    sim->ClearTrace();
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_EQ(head->m_strText, QStringLiteral("1234567"));
+    ASSERT_FALSE(TraceOf(*sim, SIMTR_MARK).empty());
+    EXPECT_GT(LowestMark(), 15.0);
+}
+
+TEST_F(SplitRunTest, AMissingTargetStopsTheRunBeforeAnyValueIsUsedAndNamesIt)
+{
+    AddTarget(QStringLiteral("HEAD"), QString(), 20.0);
+    Split(0, 2, QStringLiteral("HEAD"));
+    Split(2, 2, QStringLiteral("GONE"));
+    Ready();
+    sim->ClearTrace();
+    EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
+    EXPECT_EQ(Marks(), 0u);
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("1234567"));
+    EXPECT_TRUE(Marked().isEmpty());
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].endsWith(QStringLiteral(" GONE"))) << ui.texts[0].toStdString();
+}
