@@ -371,8 +371,14 @@ int CMarkRun::MarkDocument()
             dm->SetModifyFlag(1);
         }
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-            if (!TakesPart(ent) || !CTextSplitter::MarksSelf(ent))
+            if (!TakesPart(ent))
                 continue;
+            if (!CTextSplitter::MarksSelf(ent)) {
+                // Not marked, but its value is used all the same: exported, checked, stepped on.
+                if (const int r = dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; }))
+                    return fail(r);
+                continue;
+            }
             if (AxisUsable() && !IsControlEntity(ent)) {
                 const double target =
                     m_dBaseHeight - (m_dPartHeight + ent->GetZ() + m_dZAdjust) - m_dFocusLength;

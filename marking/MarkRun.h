@@ -13,6 +13,7 @@ class CEntity;
 class CMakeClock;
 class CMarkOwner;
 class CMarkRunUi;
+class CTextSplitter;
 class CZelDev;
 
 // The text of a board result code; codes not in the table give "Unknow command:<code>".
@@ -135,6 +136,10 @@ public:
     int m_nTransformKind = 0;
 
 private:
+    // For runs that take each entity's value just before marking it: with split texts, every
+    // value of the part is taken first and the pieces handed on. 0, or the code of the value
+    // that could not be taken (*failed: that entity).
+    int TakeSplitPart(CTextSplitter& splitter, CEntity** failed);
     // The area of the run; false (after the message) when there is nothing to mark.
     bool GetRunArea(Box2d& box, bool message);
     bool TakesPart(const CEntity* ent) const;

@@ -325,6 +325,9 @@ TEST_F(SplitRunTest, MarkSelfOffMarksOnlyTheTargets)
     EXPECT_EQ(head->m_strText, QStringLiteral("1234567"));
     ASSERT_FALSE(TraceOf(*sim, SIMTR_MARK).empty());
     EXPECT_GT(LowestMark(), 15.0);
+    // Its value was used all the same: exported and stepped on.
+    EXPECT_EQ(Marked(), QByteArray("1234567\n"));
+    EXPECT_EQ(text->m_strText, QStringLiteral("1234568"));
 }
 
 TEST_F(SplitRunTest, AMissingTargetStopsTheRunBeforeAnyValueIsUsedAndNamesIt)
@@ -340,4 +343,48 @@ TEST_F(SplitRunTest, AMissingTargetStopsTheRunBeforeAnyValueIsUsedAndNamesIt)
     EXPECT_TRUE(Marked().isEmpty());
     ASSERT_EQ(ui.texts.size(), 1);
     EXPECT_TRUE(ui.texts[0].endsWith(QStringLiteral(" GONE"))) << ui.texts[0].toStdString();
+}
+
+TEST_F(SplitRunTest, EveryKindOfRunHandsPiecesOnAndLeavesAMarkSelfOffSourceUnmarked)
+{
+    struct Case { const char* name; int fly; int continuous; int parts; };
+    const Case cases[] = {
+        {"one part after another", 0, 0, 2},
+        {"parts on a line", 1, 0, 2},
+        {"counted by the board", 0, 1, 1000},
+    };
+    CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("old"), 20.0);
+    CEntText* tail = AddTarget(QStringLiteral("TAIL"), QStringLiteral("old"), 40.0);
+    Split(0, 5, QStringLiteral("HEAD"));
+    Split(5, 2, QStringLiteral("TAIL"));
+    text->m_bMarkSelf = 0;
+    dev->SetPump([this] {
+        if (sim->GetMarkCount() >= 2 && run)
+            run->RequestStop();
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text->m_strSnCur = QStringLiteral("1234567");
+        head->m_strText = tail->m_strText = QStringLiteral("old");
+        dev->m_cfg.nFly = c.fly;
+        dev->m_cfg.nFlyNoWait = 1;
+        Ready();
+        sim->ClearTrace();
+        owner.count = 0;
+        run = std::make_unique<CMarkRun>(&ui, &owner);
+        run->m_pZelDev = dev;
+        run->m_nTotalCount = c.parts;
+        run->m_nContinuous = c.continuous;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        run->Begin();
+        run->Run();
+        EXPECT_GE(owner.count, 2);
+        ASSERT_FALSE(TraceOf(*sim, SIMTR_MARK).empty());
+        EXPECT_GT(LowestMark(), 15.0);
+        EXPECT_EQ(head->m_strText, QStringLiteral("12345"));
+        if (!c.continuous)
+            EXPECT_EQ(tail->m_strText, QStringLiteral("68"));
+        else
+            EXPECT_EQ(tail->m_strText.size(), 2);
+    }
 }
