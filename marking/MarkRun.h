@@ -140,6 +140,9 @@ private:
     // value of the part is taken first and the pieces handed on. 0, or the code of the value
     // that could not be taken (*failed: that entity).
     int TakeSplitPart(CTextSplitter& splitter, CEntity** failed);
+    // Set while a part's values are all taken ahead (TakeSplitPart): the loops do not take
+    // them again.
+    bool m_bValuesTaken = false;
     // The area of the run; false (after the message) when there is nothing to mark.
     bool GetRunArea(Box2d& box, bool message);
     bool TakesPart(const CEntity* ent) const;

@@ -808,7 +808,7 @@ int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, 
                 return r;
             continue;
         }
-        if (dev->IsEntWillChange(ent)) {
+        if (!m_bValuesTaken && dev->IsEntWillChange(ent)) {
             if (const int r = dev->ChangeEnt(ent))
                 return r;
             if (!dev->m_bNeedRunList) {
@@ -820,6 +820,8 @@ int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, 
         }
         if (const int r = AlreadyMarked(ent, comb))
             return r;
+        if (!CTextSplitter::MarksSelf(ent))
+            continue;
         int index = 0;
         double factor = 1.0;
         if (dev->IsBoardSupportFun(ZEL_FUN_ENCODERSCALE)) {
@@ -919,9 +921,27 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     const bool byChar = cfg.nFlyPerObject && dev->IsBoardSupportFun(ZEL_FUN_FLYCHAR) && !m_nLongText;
     auto run = [dev] { return dev->m_bListStarted ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
     CPartCombine comb;
+    CTextSplitter splitter(dm);
+    if (splitter.IsActive() && !splitter.CheckTargets()) {
+        m_strMissingSplitText = splitter.MissingName();
+        return ZEL_ERR_INVALID_PARAM;
+    }
+    m_bValuesTaken = false;
 
     // One part's content; sent parts grows once it is written.
     auto content = [&]() -> int {
+        if (splitter.IsActive()) {
+            CEntity* failed = nullptr;
+            if (const int r = TakeSplitPart(splitter, &failed))
+                return r;
+            m_bValuesTaken = true;
+            if (!dev->m_bNeedRunList) {
+                if (const int r = dev->StartList(ZEL_LIST_FLY))
+                    return r;
+                if (const int r = FlyHead(found, first, pen))
+                    return r;
+            }
+        }
         if (byChar)
             return FlyByChar(sent, box, &comb, found, first, pen);
         if (cfg.nFlyPerObject) {
@@ -936,11 +956,13 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                         return r;
                     continue;
                 }
-                if (dev->IsEntWillChange(ent))
+                if (!m_bValuesTaken && dev->IsEntWillChange(ent))
                     if (const int r = dev->ChangeEnt(ent))
                         return r;
                 if (const int r = AlreadyMarked(ent, &comb))
                     return r;
+                if (!CTextSplitter::MarksSelf(ent))
+                    continue;
                 if (IsPointModeBarcode(ent)) {
                     ent->GetTreeCopy()->InsertToChildTail(&comb);
                     comb.UpdateBox(UPDATEBOX_SELF);
@@ -959,12 +981,13 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
-            if (dev->IsEntWillChange(ent))
+            if (!m_bValuesTaken && dev->IsEntWillChange(ent))
                 if (const int r = dev->ChangeEnt(ent))
                     return r;
             if (const int r = AlreadyMarked(ent, &comb))
                 return r;
-            AddPartCurves(ent, comb, cfg);
+            if (CTextSplitter::MarksSelf(ent))
+                AddPartCurves(ent, comb, cfg);
         }
         FinishPartCurves(comb, cfg);
         ++sent;

@@ -347,19 +347,25 @@ TEST_F(SplitRunTest, AMissingTargetStopsTheRunBeforeAnyValueIsUsedAndNamesIt)
 
 TEST_F(SplitRunTest, EveryKindOfRunHandsPiecesOnAndLeavesAMarkSelfOffSourceUnmarked)
 {
-    struct Case { const char* name; int fly; int continuous; int parts; };
+    struct Case { const char* name; int fly; int encoder; int perObject; int continuous; int parts; };
     const Case cases[] = {
-        {"one part after another", 0, 0, 2},
-        {"parts on a line", 1, 0, 2},
-        {"counted by the board", 0, 1, 1000},
+        {"one part after another", 0, 0, 0, 0, 2},
+        {"parts on a line", 1, 0, 0, 0, 2},
+        {"counted by the board", 0, 0, 0, 1, 1000},
+        {"on the encoder, whole parts", 1, 1, 0, 0, 2},
+        {"on the encoder, character by character", 1, 1, 1, 0, 2},
     };
+    sim->SetEncoderSpeed(1e6);
+    sim->SetInput(0, 1);
+    dev->m_cfg.dEncoderScale = 1.0;
     CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("old"), 20.0);
     CEntText* tail = AddTarget(QStringLiteral("TAIL"), QStringLiteral("old"), 40.0);
     Split(0, 5, QStringLiteral("HEAD"));
     Split(5, 2, QStringLiteral("TAIL"));
     text->m_bMarkSelf = 0;
-    dev->SetPump([this] {
-        if (sim->GetMarkCount() >= 2 && run)
+    bool stopAtTwo = false;
+    dev->SetPump([&] {
+        if (stopAtTwo && sim->GetMarkCount() >= 2 && run)
             run->RequestStop();
     });
     for (const Case& c : cases) {
@@ -367,6 +373,8 @@ TEST_F(SplitRunTest, EveryKindOfRunHandsPiecesOnAndLeavesAMarkSelfOffSourceUnmar
         text->m_strSnCur = QStringLiteral("1234567");
         head->m_strText = tail->m_strText = QStringLiteral("old");
         dev->m_cfg.nFly = c.fly;
+        dev->m_cfg.nEncoderFly = c.encoder;
+        dev->m_cfg.nFlyPerObject = c.perObject;
         dev->m_cfg.nFlyNoWait = 1;
         Ready();
         sim->ClearTrace();
@@ -376,6 +384,7 @@ TEST_F(SplitRunTest, EveryKindOfRunHandsPiecesOnAndLeavesAMarkSelfOffSourceUnmar
         run->m_nTotalCount = c.parts;
         run->m_nContinuous = c.continuous;
         run->m_nMode = CMarkRun::MODE_MARK;
+        stopAtTwo = c.continuous;
         run->Begin();
         run->Run();
         EXPECT_GE(owner.count, 2);
