@@ -4,6 +4,7 @@
 
 #include "marking/MarkOwner.h"
 #include "marking/MarkRunUi.h"
+#include "marking/TextSplit.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/Entity.h"
@@ -258,6 +259,7 @@ void CMarkRun::RunMark()
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, true);
     dev->m_strAlreadyMarked.clear();
     m_strUnreadSource.clear();
+    m_strMissingSplitText.clear();
     const int r = cfg.nFly ? MarkByInput() : MarkDocument();
     m_nResult = r;
     UpdateBarPartTime();
@@ -271,6 +273,11 @@ void CMarkRun::RunMark()
             m_pUi->ShowMessage(dev->m_strAlreadyMarked + QLatin1Char('\n')
                                    + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
                                warn, MB_OK);
+        else if (r == ZEL_ERR_INVALID_PARAM && !m_strMissingSplitText.isEmpty() && m_pUi)
+            m_pUi->ShowMessage(gf_Str(QStringLiteral("SPLITTEXTMISSING"),
+                                      QStringLiteral("No text entity has the name the split text gives:"))
+                                   + QLatin1Char(' ') + m_strMissingSplitText,
+                               warn, MB_OK | MB_ICONHAND);
         else if (r == ZEL_ERR_INVALID_PARAM && !m_strUnreadSource.isEmpty() && m_pUi)
             m_pUi->ShowMessage(gf_Str(QStringLiteral("CANNOTREADFILE"), QStringLiteral("Cannot read"))
                                    + QLatin1Char(' ') + m_strUnreadSource,
@@ -312,6 +319,12 @@ int CMarkRun::MarkDocument()
         return code;
     };
 
+    CTextSplitter splitter(dm);
+    if (splitter.IsActive() && !splitter.CheckTargets()) {
+        m_strMissingSplitText = splitter.MissingName();
+        return ZEL_ERR_INVALID_PARAM;
+    }
+
     SetStatus("MARKING", "Marking...");
     // The stop request is not cleared here: a Stop pressed since the run began still counts.
     if (const int r = dev->StartList(ZEL_LIST_MARK))
@@ -342,9 +355,23 @@ int CMarkRun::MarkDocument()
                         m_strUnreadSource = t->GetLastError();
                     return fail(r);
                 }
+        // Split texts hand their pieces on once this part's values are all taken.
+        if (splitter.IsActive()) {
+            if (!splitter.ApplyPart()) {
+                m_strMissingSplitText = splitter.MissingName();
+                return fail(ZEL_ERR_INVALID_PARAM);
+            }
+            dm->SetModifyFlag(1);
+        }
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
+            if (!CTextSplitter::MarksSelf(ent)) {
+                // Not marked, but its value is used all the same: exported, checked, stepped on.
+                if (const int r = dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; }))
+                    return fail(r);
+                continue;
+            }
             if (AxisUsable() && !IsControlEntity(ent)) {
                 const double target =
                     m_dBaseHeight - (m_dPartHeight + ent->GetZ() + m_dZAdjust) - m_dFocusLength;

@@ -14,6 +14,7 @@ class CEntity;
 class CMakeClock;
 class CMarkOwner;
 class CMarkRunUi;
+class CTextSplitter;
 class CZelDev;
 
 // The text of a board result code; codes not in the table give "Unknow command:<code>".
@@ -53,6 +54,8 @@ public:
     static bool IsChangingText(const CEntity* ent);
     // The file a variable text could not read, for the run's message.
     QString m_strUnreadSource;
+    // The name a split text gives that no text has, for the run's message.
+    QString m_strMissingSplitText;
     // A dynamic vector file read again (CZelDev::ChangeEnt) into a copy that replaces it.
     void ReReadVectorFile(CEntity* ent);
     // Parts on a moving line: each part one combine ordered along the line, marked with the
@@ -125,6 +128,13 @@ public:
     int m_nTransformKind = 0;
 
 private:
+    // For runs that take each entity's value just before marking it: with split texts, every
+    // value of the part is taken first and the pieces handed on. 0, or the code of the value
+    // that could not be taken (*failed: that entity).
+    int TakeSplitPart(CTextSplitter& splitter, CEntity** failed);
+    // Set while a part's values are all taken ahead (TakeSplitPart): the loops do not take
+    // them again.
+    bool m_bValuesTaken = false;
     // The area of the run; false (after the message) when there is nothing to mark.
     bool GetRunArea(Box2d& box, bool message);
     bool TakesPart(const CEntity* ent) const;

@@ -5,6 +5,7 @@
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
+#include "marking/TextSplit.h"
 #include "platform/fennix/CurveComb.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
@@ -134,6 +135,24 @@ void FinishPartCurves(CPartCombine& comb, const ZelCfg& cfg)
 
 }
 
+int CMarkRun::TakeSplitPart(CTextSplitter& splitter, CEntity** failed)
+{
+    *failed = nullptr;
+    CFennix* dm = gf_GetFennix();
+    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent) && m_pZelDev->IsEntWillChange(ent))
+            if (const int r = m_pZelDev->ChangeEnt(ent)) {
+                *failed = ent;
+                return r;
+            }
+    if (!splitter.ApplyPart()) {
+        m_strMissingSplitText = splitter.MissingName();
+        return ZEL_ERR_INVALID_PARAM;
+    }
+    dm->SetModifyFlag(1);
+    return 0;
+}
+
 bool CMarkRun::CheckStartBit(int bit)
 {
     if (bit <= ZEL_INPUT_COUNT - 1)
@@ -239,6 +258,11 @@ int CMarkRun::MarkByInput()
         SetStatus("READY", "Ready");
         return code;
     };
+    CTextSplitter splitter(dm);
+    if (splitter.IsActive() && !splitter.CheckTargets()) {
+        m_strMissingSplitText = splitter.MissingName();
+        return fail(ZEL_ERR_INVALID_PARAM);
+    }
     for (;;) {
         if (waits) {
             const int active = cfg.nStartInLow ? 0 : 1;
@@ -257,6 +281,11 @@ int CMarkRun::MarkByInput()
             if (const int r = dev->listDelayTime(cfg.nStartDelay))
                 return fail(r);
 
+        if (splitter.IsActive()) {
+            CEntity* failed = nullptr;
+            if (const int r = TakeSplitPart(splitter, &failed))
+                return fail(r);
+        }
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
@@ -265,13 +294,16 @@ int CMarkRun::MarkByInput()
                     return fail(r);
                 continue;
             }
-            if (dev->IsEntWillChange(ent))
+            if (!splitter.IsActive() && dev->IsEntWillChange(ent))
                 if (const int r = dev->ChangeEnt(ent))
                     return fail(r);
             if (const int r = AlreadyMarked(ent, &comb)) {
                 // The status line keeps "Marking...": the message says why the run ended.
                 return r;
             }
+            // A split text that does not mark itself has used its value now.
+            if (!CTextSplitter::MarksSelf(ent))
+                continue;
             if (cfg.nFlyPerObject) {
                 gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
                 comb.UpdateBox(UPDATEBOX_SELF);
@@ -429,6 +461,12 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         counting = false;
     }
     m_bBoardCounting = counting;
+    CTextSplitter splitter(dm);
+    if (splitter.IsActive() && !splitter.CheckTargets()) {
+        m_strMissingSplitText = splitter.MissingName();
+        m_bBoardCounting = false;
+        return ZEL_ERR_INVALID_PARAM;
+    }
     if (const int r = dev->StartList(ZEL_LIST_MARK))
         return r;
     if (m_pPartClock)
@@ -455,16 +493,26 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         if (cfg.nStartDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nStartDelay))
                 return r;
+        if (splitter.IsActive()) {
+            CEntity* failed = nullptr;
+            if (const int r = TakeSplitPart(splitter, &failed)) {
+                if (!counting)
+                    StepBackSerialsUpTo(1, failed ? failed->GetNext() : nullptr);
+                return r;
+            }
+        }
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
-            // Serial numbers and file lines move on as each part is written.
-            int r = dev->IsEntWillChange(ent) ? dev->ChangeEnt(ent) : 0;
+            // Serial numbers and file lines move on as each part is written (all at once
+            // before, when texts split).
+            int r = !splitter.IsActive() && dev->IsEntWillChange(ent) ? dev->ChangeEnt(ent) : 0;
             if (!r)
-                r = dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr);
+                r = CTextSplitter::MarksSelf(ent) ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
+                                                  : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
             if (r) {
                 if (!counting)
-                    StepBackSerialsUpTo(1, ent->GetNext());
+                    StepBackSerialsUpTo(1, splitter.IsActive() ? nullptr : ent->GetNext());
                 return r;
             }
         }
@@ -760,7 +808,7 @@ int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, 
                 return r;
             continue;
         }
-        if (dev->IsEntWillChange(ent)) {
+        if (!m_bValuesTaken && dev->IsEntWillChange(ent)) {
             if (const int r = dev->ChangeEnt(ent))
                 return r;
             if (!dev->m_bNeedRunList) {
@@ -772,6 +820,8 @@ int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, 
         }
         if (const int r = AlreadyMarked(ent, comb))
             return r;
+        if (!CTextSplitter::MarksSelf(ent))
+            continue;
         int index = 0;
         double factor = 1.0;
         if (dev->IsBoardSupportFun(ZEL_FUN_ENCODERSCALE)) {
@@ -871,9 +921,27 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     const bool byChar = cfg.nFlyPerObject && dev->IsBoardSupportFun(ZEL_FUN_FLYCHAR) && !m_nLongText;
     auto run = [dev] { return dev->m_bListStarted ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
     CPartCombine comb;
+    CTextSplitter splitter(dm);
+    if (splitter.IsActive() && !splitter.CheckTargets()) {
+        m_strMissingSplitText = splitter.MissingName();
+        return ZEL_ERR_INVALID_PARAM;
+    }
+    m_bValuesTaken = false;
 
     // One part's content; sent parts grows once it is written.
     auto content = [&]() -> int {
+        if (splitter.IsActive()) {
+            CEntity* failed = nullptr;
+            if (const int r = TakeSplitPart(splitter, &failed))
+                return r;
+            m_bValuesTaken = true;
+            if (!dev->m_bNeedRunList) {
+                if (const int r = dev->StartList(ZEL_LIST_FLY))
+                    return r;
+                if (const int r = FlyHead(found, first, pen))
+                    return r;
+            }
+        }
         if (byChar)
             return FlyByChar(sent, box, &comb, found, first, pen);
         if (cfg.nFlyPerObject) {
@@ -888,11 +956,13 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                         return r;
                     continue;
                 }
-                if (dev->IsEntWillChange(ent))
+                if (!m_bValuesTaken && dev->IsEntWillChange(ent))
                     if (const int r = dev->ChangeEnt(ent))
                         return r;
                 if (const int r = AlreadyMarked(ent, &comb))
                     return r;
+                if (!CTextSplitter::MarksSelf(ent))
+                    continue;
                 if (IsPointModeBarcode(ent)) {
                     ent->GetTreeCopy()->InsertToChildTail(&comb);
                     comb.UpdateBox(UPDATEBOX_SELF);
@@ -911,12 +981,13 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
-            if (dev->IsEntWillChange(ent))
+            if (!m_bValuesTaken && dev->IsEntWillChange(ent))
                 if (const int r = dev->ChangeEnt(ent))
                     return r;
             if (const int r = AlreadyMarked(ent, &comb))
                 return r;
-            AddPartCurves(ent, comb, cfg);
+            if (CTextSplitter::MarksSelf(ent))
+                AddPartCurves(ent, comb, cfg);
         }
         FinishPartCurves(comb, cfg);
         ++sent;

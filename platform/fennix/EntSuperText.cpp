@@ -290,6 +290,22 @@ int CEntSuperText::DropHatch()
     return 1;
 }
 
+std::vector<bool> CEntSuperText::GetVariableCharMask() const
+{
+    std::vector<bool> mask;
+    if (!m_bVarElements || m_elements.empty())
+        return mask;
+    QString joined;
+    for (const auto& e : m_elements) {
+        const QString str = e->GetStr();
+        joined += str;
+        mask.insert(mask.end(), str.toStdU32String().size(), e->GetType() != TEXTELEM_FIXED);
+    }
+    if (joined != m_strText)
+        mask.clear();
+    return mask;
+}
+
 int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
 {
     Q_UNUSED(flags);
@@ -316,7 +332,11 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
     std::vector<double> lineWidth(1, 0.0);
     double pen = 0.0;
     int line = 0;
+    const std::vector<bool> cells = m_bFixedWidth && m_dFixedWidth > 0.0 ? GetVariableCharMask() : std::vector<bool>();
+    size_t index = 0;
     for (char32_t c : text) {
+        const bool inCell = index < cells.size() && cells[index];
+        ++index;
         if (c == U'\r')
             continue;
         if (c == U'\n' && !onPath) {
@@ -338,6 +358,9 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
         if (m_bVertical && !onPath) {
             pc.x = pen;
             pen += height + m_font.m_dCharSpace;
+        } else if (inCell) {
+            pc.x = pen + (m_dFixedWidth - adv) / 2.0;
+            pen += m_dFixedWidth;
         } else if (m_nSpaceMode == 1 && !IsBlank(g)) {
             pc.x = pen - g->m_dMinX * sx;
             pen = pc.x + g->m_dMaxX * sx + m_dSpaceDist;
@@ -348,7 +371,8 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
             pc.x = pen;
             pen += adv + (m_nSpaceMode == 0 ? m_font.m_dCharSpace : m_dSpaceDist);
         }
-        lineWidth[size_t(line)] = std::max(lineWidth[size_t(line)], pc.x + (m_bVertical ? height : adv));
+        const double end = inCell && !m_bVertical ? pen : pc.x + (m_bVertical ? height : adv);
+        lineWidth[size_t(line)] = std::max(lineWidth[size_t(line)], end);
         chars.push_back(pc);
     }
 

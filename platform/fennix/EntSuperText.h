@@ -217,8 +217,13 @@ public:
     int m_bSplit = 0;
     int m_bMarkSelf = 1;
     std::vector<CTextSplitElement> m_splits;
+    // With elements, each character of a changing element (not a fixed text) is laid in a cell
+    // of m_dFixedWidth, centred; the fixed texts keep their spacing.
     int m_bFixedWidth = 0;
     double m_dFixedWidth = 1.0;
+    // One flag per character (code point) of m_strText: true where it comes from a changing
+    // element. Empty without elements or when the string is not their texts in order.
+    std::vector<bool> GetVariableCharMask() const;
 
 private:
     int RebuildBarCode(const QString& type);

@@ -275,3 +275,159 @@ TEST_F(VarTextRunTest, ATextWithElementsStepsItsElementsAfterEachMarkedPart)
     EXPECT_EQ(placed->GetLayoutText(), QStringLiteral("N4"));
     EXPECT_EQ(placed->m_strText, QStringLiteral("TEXT")) << "the typed text stays";
 }
+
+// ---- split at marking: the serial text hands pieces of each part's value to named texts
+
+namespace {
+
+class SplitRunTest : public VarTextRunTest
+{
+protected:
+    void SetUp() override
+    {
+        VarTextRunTest::SetUp();
+        text->m_nVarKind = VARTEXT_SERIAL;
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1234567");
+        text->m_bSplit = 1;
+    }
+    CEntText* AddTarget(const QString& name, const QString& own, double y)
+    {
+        auto t = std::make_unique<CEntText>();
+        t->m_font.m_dHeight = 2.0;
+        t->m_font.m_dWidth = 1.0;
+        t->m_strText = own;
+        t->m_ptPos = Pt2d(0.0, y);
+        t->SetName(name);
+        t->RebuildAllStrCurve();
+        t->UpdateBox(UPDATEBOX_TREE);
+        CEntText* raw = t.get();
+        t.release()->InsertToChildTail(fennix.get());
+        return raw;
+    }
+    void Split(int pos, int len, const QString& name, int flags = 0)
+    {
+        CTextSplitElement e;
+        e.m_nPos = pos;
+        e.m_nLen = len;
+        e.m_strName = name;
+        e.m_nFlags = quint16(flags);
+        text->m_splits.push_back(e);
+    }
+    // Lowest y of the marked moves.
+    double LowestMark() const
+    {
+        double low = 1e9;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+            low = std::min(low, r.m_dY);
+        return low;
+    }
+};
+
+} // namespace
+
+TEST_F(SplitRunTest, TwoTargetsTakeTheirPiecesOfEveryPartAndAddModeAddsToTheirOwnText)
+{
+    CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("LOT-"), 20.0);
+    CEntText* tail = AddTarget(QStringLiteral("TAIL"), QStringLiteral("old"), 40.0);
+    Split(0, 3, QStringLiteral("HEAD"), TEXTSPLIT_ADDCHAR);
+    Split(3, 2, QStringLiteral("TAIL"));
+    Split(5, 9, QStringLiteral("TAIL"), TEXTSPLIT_ADDCHAR); // past the end: what is there
+    Ready();
+    EXPECT_EQ(Run(2), 0);
+    EXPECT_EQ(Marked(), QByteArray("1234567\n1234568\n"));
+    // The last part's pieces; add mode starts from the text the run began with each part.
+    EXPECT_EQ(head->m_strText, QStringLiteral("LOT-123"));
+    EXPECT_EQ(tail->m_strText, QStringLiteral("4568"));
+    // Rebuilt: one curve per character of the new text.
+    ASSERT_NE(head->GetFirstCopyGroup(), nullptr);
+    int curves = 0;
+    for (const CEntity* c = head->GetFirstCopyGroup()->GetChildHead(); c; c = c->GetNext())
+        ++curves;
+    EXPECT_EQ(curves, 7);
+    EXPECT_LT(LowestMark(), 10.0);
+    EXPECT_EQ(fennix->GetModifyFlag(), 1);
+}
+
+TEST_F(SplitRunTest, MarkSelfOffMarksOnlyTheTargets)
+{
+    CEntText* head = AddTarget(QStringLiteral("HEAD"), QString(), 20.0);
+    Split(0, 7, QStringLiteral("HEAD"));
+    text->m_bMarkSelf = 0;
+    Ready();
+    sim->ClearTrace();
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_EQ(head->m_strText, QStringLiteral("1234567"));
+    ASSERT_FALSE(TraceOf(*sim, SIMTR_MARK).empty());
+    EXPECT_GT(LowestMark(), 15.0);
+    // Its value was used all the same: exported and stepped on.
+    EXPECT_EQ(Marked(), QByteArray("1234567\n"));
+    EXPECT_EQ(text->m_strText, QStringLiteral("1234568"));
+}
+
+TEST_F(SplitRunTest, AMissingTargetStopsTheRunBeforeAnyValueIsUsedAndNamesIt)
+{
+    AddTarget(QStringLiteral("HEAD"), QString(), 20.0);
+    Split(0, 2, QStringLiteral("HEAD"));
+    Split(2, 2, QStringLiteral("GONE"));
+    Ready();
+    sim->ClearTrace();
+    EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
+    EXPECT_EQ(Marks(), 0u);
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("1234567"));
+    EXPECT_TRUE(Marked().isEmpty());
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].endsWith(QStringLiteral(" GONE"))) << ui.texts[0].toStdString();
+}
+
+TEST_F(SplitRunTest, EveryKindOfRunHandsPiecesOnAndLeavesAMarkSelfOffSourceUnmarked)
+{
+    struct Case { const char* name; int fly; int encoder; int perObject; int continuous; int parts; };
+    const Case cases[] = {
+        {"one part after another", 0, 0, 0, 0, 2},
+        {"parts on a line", 1, 0, 0, 0, 2},
+        {"counted by the board", 0, 0, 0, 1, 1000},
+        {"on the encoder, whole parts", 1, 1, 0, 0, 2},
+        {"on the encoder, character by character", 1, 1, 1, 0, 2},
+    };
+    sim->SetEncoderSpeed(1e6);
+    sim->SetInput(0, 1);
+    dev->m_cfg.dEncoderScale = 1.0;
+    CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("old"), 20.0);
+    CEntText* tail = AddTarget(QStringLiteral("TAIL"), QStringLiteral("old"), 40.0);
+    Split(0, 5, QStringLiteral("HEAD"));
+    Split(5, 2, QStringLiteral("TAIL"));
+    text->m_bMarkSelf = 0;
+    bool stopAtTwo = false;
+    dev->SetPump([&] {
+        if (stopAtTwo && sim->GetMarkCount() >= 2 && run)
+            run->RequestStop();
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text->m_strSnCur = QStringLiteral("1234567");
+        head->m_strText = tail->m_strText = QStringLiteral("old");
+        dev->m_cfg.nFly = c.fly;
+        dev->m_cfg.nEncoderFly = c.encoder;
+        dev->m_cfg.nFlyPerObject = c.perObject;
+        dev->m_cfg.nFlyNoWait = 1;
+        Ready();
+        sim->ClearTrace();
+        owner.count = 0;
+        run = std::make_unique<CMarkRun>(&ui, &owner);
+        run->m_pZelDev = dev;
+        run->m_nTotalCount = c.parts;
+        run->m_nContinuous = c.continuous;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        stopAtTwo = c.continuous;
+        run->Begin();
+        run->Run();
+        EXPECT_GE(owner.count, 2);
+        ASSERT_FALSE(TraceOf(*sim, SIMTR_MARK).empty());
+        EXPECT_GT(LowestMark(), 15.0);
+        EXPECT_EQ(head->m_strText, QStringLiteral("12345"));
+        if (!c.continuous)
+            EXPECT_EQ(tail->m_strText, QStringLiteral("68"));
+        else
+            EXPECT_EQ(tail->m_strText.size(), 2);
+    }
+}

@@ -175,6 +175,36 @@ TEST_F(TextLayoutTest, SpacingModesSpaceSlantAndVertical)
     EXPECT_NEAR(CharBox(*vert, 0).GetCenterPt().x, CharBox(*vert, 1).GetCenterPt().x, 1e-6);
 }
 
+TEST_F(TextLayoutTest, FixedWidthPutsOnlyTheChangingElementsCharactersInCells)
+{
+    auto make = [](const QString& str, int fixed) {
+        auto t = MakeText(str);
+        auto lead = std::make_unique<CTextElementStr>();
+        lead->m_strText = QStringLiteral("AB");
+        auto sn = std::make_unique<CTextElementSerialNo>();
+        sn->m_strCur = QStringLiteral("11");
+        t->m_elements.push_back(std::move(lead));
+        t->m_elements.push_back(std::move(sn));
+        t->m_bVarElements = 1;
+        t->m_bFixedWidth = fixed;
+        t->m_dFixedWidth = 8.0;
+        EXPECT_EQ(t->RebuildAllStrCurve(), 4);
+        return t;
+    };
+    ASSERT_EQ(make(QStringLiteral("AB11"), 1)->GetVariableCharMask(), (std::vector<bool>{false, false, true, true}));
+    auto plain = make(QStringLiteral("AB11"), 0);
+    auto cells = make(QStringLiteral("AB11"), 1);
+    EXPECT_NEAR(CharBox(*cells, 1).x1, CharBox(*plain, 1).x1, 1e-9) << "fixed text keeps its place";
+    EXPECT_NEAR(CharBox(*cells, 3).x1 - CharBox(*cells, 2).x1, 8.0, 1e-6);
+    // The first cell starts where the fixed text ends; its character sits in the middle.
+    const double advance = CharBox(*plain, 3).x1 - CharBox(*plain, 2).x1;
+    EXPECT_NEAR(CharBox(*cells, 2).x1 - CharBox(*plain, 2).x1, (8.0 - advance) / 2.0, 1e-6);
+    // A string that is not the elements' texts cannot tell its changing characters: no cells.
+    auto stale = make(QStringLiteral("AB12"), 1);
+    EXPECT_TRUE(stale->GetVariableCharMask().empty());
+    EXPECT_NEAR(CharBox(*stale, 2).x1, CharBox(*plain, 2).x1, 1e-9);
+}
+
 TEST_F(TextLayoutTest, PathTextFollowsThePathPerAlignmentAndBase)
 {
     CSectChain up;   // straight up the Y axis, length 100
