@@ -297,3 +297,55 @@ void CDlgCharParam::ShowDirection()
     if (auto* b = GetDlgItem<QPushButton>(IDC_CIRCLEDIR))
         SetIconButton(b, DirectionPicture(m_nCircleDir));
 }
+
+void CDlgCharParam::SetFromPage(const CTextPageModel::CharParam& p)
+{
+    m_bHideCircleGroup = p.path;
+    m_bAlignLeft = p.align == 0;
+    m_bAlignCenter = p.align == 1;
+    m_bAlignRight = p.align != 0 && p.align != 1;
+    m_dCharWidth = p.widthPercent;
+    m_dCharAngle = p.angleDegrees;
+    m_dCharSpace = p.charSpace;
+    m_dLineSpace = p.lineSpace;
+    m_bShowLineSpace = p.lineSpaceSwitch;
+    m_dEmptyCharWidth = p.spaceWidthPercent;
+    m_bCircleText = p.circleText;
+    m_dCircleDiameter = p.circleDiameter;
+    m_dBaseAngle = p.baseAngle;
+    m_bAngleLimit = p.angleLimit;
+    m_dAngleRange = p.angleRange;
+    m_nCircleDir = p.circleOpt[0];
+    m_bRotateChar = p.circleOpt[1];
+    m_bSameWidth = p.sameWidth;
+    m_bEnableEmptyWidth = p.notTrueType;
+    m_bBold = p.bold;
+    m_bItalic = p.italic;
+    m_nOrientation = p.orientation;
+}
+
+CTextPageModel::CharParam CDlgCharParam::GetForPage() const
+{
+    CTextPageModel::CharParam p;
+    p.path = m_bHideCircleGroup;
+    p.align = m_bAlignLeft ? 0 : (m_bAlignCenter ? 1 : 2);
+    p.widthPercent = m_dCharWidth;
+    p.angleDegrees = m_dCharAngle;
+    p.charSpace = m_dCharSpace;
+    p.lineSpace = m_dLineSpace;
+    p.lineSpaceSwitch = m_bShowLineSpace;
+    p.spaceWidthPercent = m_dEmptyCharWidth;
+    p.circleText = m_bCircleText;
+    p.circleDiameter = m_dCircleDiameter;
+    p.baseAngle = m_dBaseAngle;
+    p.angleLimit = m_bAngleLimit;
+    p.angleRange = m_dAngleRange;
+    p.circleOpt[0] = m_nCircleDir;
+    p.circleOpt[1] = m_bRotateChar;
+    p.sameWidth = m_bSameWidth;
+    p.notTrueType = m_bEnableEmptyWidth;
+    p.bold = m_bBold;
+    p.italic = m_bItalic;
+    p.orientation = m_nOrientation;
+    return p;
+}

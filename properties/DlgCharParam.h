@@ -11,6 +11,7 @@
 // the other numbers are taken as typed.
 
 #include "platform/ui/Dialog.h"
+#include "properties/TextPageModel.h"
 
 #include <functional>
 
@@ -60,6 +61,11 @@ public:
     double m_dAngleRange = 3.14159265358979323846; // radians
     int m_bHideCircleGroup = 0;
     int m_nOrientation = 0;           // 0 horizontal, 1 vertical
+
+    // The text pages' character values in and out (angles of the page in radians, widths as
+    // ratios there; the path flag hides the circle group).
+    void SetFromPage(const CTextPageModel::CharParam& p);
+    CTextPageModel::CharParam GetForPage() const;
 
 protected:
     bool OnInitDialog() override;

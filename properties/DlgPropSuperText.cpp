@@ -1,5 +1,9 @@
 #include "properties/DlgPropSuperText.h"
 
+#include "properties/DlgCharParam.h"
+#include "properties/DlgExportText.h"
+#include "properties/DlgTextSplit.h"
+
 #include "properties/DlgTextElement.h"
 #include "properties/PosSizeFields.h"
 #include "properties/TextEdit.h"
@@ -151,9 +155,8 @@ bool CDlgPropSuperText::OnInitDialog()
         gf_SetButtonIcon(GetDlgItem<QAbstractButton>(id), icon);
     for (int id : {IDC_BARCODE, IDC_PATHFONT, IDC_OTHER})
         ShowDlgItem(id, false);
-    // Their dialogs come with their own work.
-    for (int id : {IDC_CHARPARAM, IDC_PATHFONT, IDC_EXPORT, IDC_ADVANCE})
-        EnableDlgItem(id, false);
+    // The path dialog comes with the text page's own work.
+    EnableDlgItem(IDC_PATHFONT, false);
     EnableDlgItem(IDC_VALID, false);
     SetRadioIndex(IDC_SPACE_AUTO, 0);
     ShowElementControls(false);
@@ -615,7 +618,18 @@ void CDlgPropSuperText::OnArray()
 
 void CDlgPropSuperText::OnCharParam()
 {
-    // The character-format dialog takes GiveCharParam and answers through ApplyCharParam.
+    if (!PickedText())
+        return;
+    // Apply hands the values over at once while the dialog stays open.
+    CDlgCharParam dlg(this, [this](const CDlgCharParam& d) {
+        CTextPageModel::CharParam p = d.GetForPage();
+        ApplyCharParam(p);
+    });
+    dlg.SetFromPage(m_model.GiveCharParam(FontKind()));
+    if (dlg.DoModal() != IDOK)
+        return;
+    CTextPageModel::CharParam p = dlg.GetForPage();
+    ApplyCharParam(p);
 }
 
 void CDlgPropSuperText::ApplyCharParam(CTextPageModel::CharParam& p)
@@ -639,12 +653,30 @@ void CDlgPropSuperText::ApplyPathFont(const CTextPageModel::PathParam& p)
 
 void CDlgPropSuperText::OnExportText()
 {
-    // The export dialog takes the model's export file and switches, then OnModify.
+    if (!PickedText())
+        return;
+    CDlgExportText dlg(nullptr);
+    dlg.m_strFileName = m_model.m_strExportFile;
+    dlg.m_bExportText = m_model.m_bExportText;
+    dlg.m_bExportTime = m_model.m_bExportTime;
+    dlg.m_bCheckMarked = m_model.m_bCheckMarked;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_model.m_strExportFile = dlg.m_strFileName;
+    m_model.m_bExportText = dlg.m_bExportText;
+    m_model.m_bExportTime = dlg.m_bExportTime;
+    m_model.m_bCheckMarked = dlg.m_bCheckMarked;
+    OnModify();
 }
 
 void CDlgPropSuperText::OnAdvance()
 {
-    // The split dialog edits a copy of the picked text; OK replaces the text with variable text on.
+    CEntSuperText* text = PickedText();
+    if (!text)
+        return;
+    // The split dialog edits a copy; OK replaces the text with variable text on.
+    if (CEntSuperText* now = CDlgTextSplit::EditInDocument(text, this))
+        LoadFromEntity(now);
 }
 
 void CDlgPropSuperText::OnBarcode()
