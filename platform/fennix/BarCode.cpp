@@ -557,7 +557,7 @@ namespace {
 template <typename Fn>
 void ForEachValue(CBarCodeFont& f, Fn&& fn)
 {
-        for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i)
         fn(QStringLiteral("d%1").arg(i), static_cast<int*>(nullptr), &f.m_dParam[i]);
     for (int i = 0; i < 4; ++i) {
         fn(QStringLiteral("n%1").arg(i), &f.m_nParam[i], nullptr);
@@ -584,6 +584,30 @@ void ForEachValue(CBarCodeFont& f, Fn&& fn)
     fn(QStringLiteral("ts"), static_cast<int*>(nullptr), &f.m_dTextSpace);
     fn(QStringLiteral("tfw"), static_cast<int*>(nullptr), &f.m_dTextFixedW);
     fn(QStringLiteral("tfh"), static_cast<int*>(nullptr), &f.m_dTextFixedH);
+    // The readable text's three hatch blocks.
+    for (int k = 0; k < 3; ++k) {
+        CTolvexCfg::HatchBlock& b = f.m_hatch[k];
+        const QString h = QStringLiteral("hatch%1.").arg(k);
+        auto i = [&](const char* key, int* v) { fn(h + QLatin1String(key), v, nullptr); };
+        auto d = [&](const char* key, double* v) { fn(h + QLatin1String(key), static_cast<int*>(nullptr), v); };
+        i("enable", &b.m_bEnable);
+        i("pen", &b.m_nPen);
+        i("flags", &b.m_nFlags);
+        d("edge", &b.m_dEdgeOffset);
+        d("dist", &b.m_dLineDist);
+        d("start", &b.m_dStartOffset);
+        d("end", &b.m_dEndOffset);
+        d("angle", &b.m_dAngle);
+        d("autorotate", &b.m_dAutoRotateAngle);
+        d("reduction", &b.m_dLineReduction);
+        d("loopdist", &b.m_dLoopDist);
+        d("step", &b.m_dBoardStep);
+        i("loops", &b.m_nLoopNum);
+        i("count", &b.m_nCount);
+        i("inc", &b.m_bIncFill);
+        d("incdist", &b.m_dIncLineDist);
+        d("incloop", &b.m_dIncLoopDist);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 
 #include <QImage>
@@ -227,6 +230,37 @@ TEST(BarCode, RecordSurvivesItsTextForm)
     EXPECT_TRUE(back == f);
 }
 
+TEST(BarCode, ReadableTextHatchSurvivesASavedDocument)
+{
+    CBarCodeFont f = Record("QRCODE");
+    f.SetFlag(BCF_SHOWTEXT | BCF_HATCHTEXT, true);
+    f.m_nContour = 1;
+    f.m_hatch[0].m_bEnable = 1;
+    f.m_hatch[0].m_nPen = 7;
+    f.m_hatch[0].m_dLineDist = 0.037;
+    f.m_hatch[0].m_dAngle = 45.0;
+    f.m_hatch[1].m_bEnable = 1;
+    f.m_hatch[1].m_nFlags = 0x12;
+    f.m_hatch[1].m_nLoopNum = 3;
+    f.m_hatch[2].m_dIncLineDist = -0.25;
+    f.m_hatch[2].m_bIncFill = 1;
+    CEntSuperText t;
+    t.m_strBarCodeFont = BarCodeToText(f);
+    t.m_strText = QStringLiteral("123");
+    CRecordWriter w;
+    ASSERT_EQ(t.Write(w), 1);
+    const QByteArray data = w.GetData();
+    CRecordReader r(data);
+    int res = -1;
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+    ASSERT_EQ(res, READENT_OK);
+    CBarCodeFont got;
+    BarCodeFromText(static_cast<CEntSuperText*>(back.get())->m_strBarCodeFont, got);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(got.m_hatch[k] == f.m_hatch[k]) << k;
+    EXPECT_EQ(got.m_nContour, 1);
+}
+
 TEST(BarCode, GeometryFollowsTheRecord)
 {
     // Code 128 start is 2 1 1 4 1 2: bars of scale 2, 1, 1 and spaces of scale 1, 4, 2.
@@ -360,7 +394,8 @@ TEST(BarCode, Code128KindsKeepTheirSubset)
         }
         EXPECT_EQ(widths.substr(0, strlen(c.head)), c.head);
         // "123" in C: 01 23 after the leading zero, so two symbols + check + stop.
-        if (std::string(c.type) == "EAN 128C")
+        if (std::string(c.type) == "EAN 128C") {
             EXPECT_EQ(s.cols, 11 * 5 + 13);
+        }
     }
 }
