@@ -168,6 +168,12 @@ TEST(BarCode, ValidityByType)
         {"QRCODE", "Grüße", true, 0, 28591},
         {"QRCODE", "汉", false, 0, 28591},      // not in Latin-1
         {"QRCODE", "汉", true, 0, 65001},
+        {"Code 128Optimized", "é", true},             // default page: Latin-1
+        {"Code 128Optimized", "€", false, 0, 28591},
+        {"Code 128Optimized", "€", true, 0, 1252},
+        {"Code 128Optimized", "Ж", false, 0, 1252},
+        {"Code 128Optimized", "Ж", true, 0, 65001},
+        {"QRCODE", "日本", true, 0, 932},
         {"Code 39", "~d065", false},             // escapes only when asked
         {"QRCODE", "~d065~~", true, 0, 0, BCF_TILDE},
         {"QRCODE", "~x", false, 0, 0, BCF_TILDE},
@@ -186,6 +192,31 @@ TEST(BarCode, ValidityByType)
         CBarCodeCoder coder;
         static_cast<CBarCodeFont&>(coder) = f;
         EXPECT_EQ(coder.Copy()->IsValid(QString::fromUtf8(c.text)) != 0, c.valid);
+    }
+}
+
+TEST(BarCode, LinearCodesEncodeTheCodePagesBytes)
+{
+    // The euro sign is byte 0x80 in page 1252 and three bytes in UTF-8.
+    struct Case { int page; const char* bytes; };
+    const Case cases[] = {{1252, "\x80"}, {65001, "\xE2\x82\xAC"}, {28591, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        CBarCodeFont f = Record("Code 128Optimized");
+        f.m_nCodePage = c.page;
+        BarCodeSymbol s;
+        ASSERT_EQ(EncodeBarCode(f, QStringLiteral("A€"), s), c.bytes != nullptr);
+        if (!c.bytes)
+            continue;
+        zint_symbol* z = ZBarcode_Create();
+        z->symbology = BARCODE_CODE128;
+        z->input_mode = DATA_MODE;
+        const std::string in = std::string("A") + c.bytes;
+        ASSERT_LT(ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(in.data()), int(in.size())), ZINT_ERROR);
+        ASSERT_EQ(s.cols, z->width);
+        for (int x = 0; x < z->width; ++x)
+            EXPECT_EQ(s.At(0, x), ((z->encoded_data[0][x >> 3] >> (x & 7)) & 1) != 0) << x;
+        ZBarcode_Delete(z);
     }
 }
 
