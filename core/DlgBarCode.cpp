@@ -8,6 +8,8 @@
 #include "platform/fennix/Registry.h"
 
 #include <QCheckBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,7 +22,7 @@
 namespace {
 
 enum {
-    IDC_INFO = 1349, IDC_TEXT_LABEL = 1413, IDC_TEXT = 1414, IDC_VALID = 1347,
+    IDC_SAMPLE = 1409, IDC_INFO = 1349, IDC_TEXT_LABEL = 1413, IDC_TEXT = 1414, IDC_VALID = 1347,
     IDC_CHECKNUM = 5001, IDC_REVERSE = 5044, IDC_SHORTPDF = 5036, IDC_TILDE = 3251, IDC_BWREVERSE = 5051,
     IDC_POINTMODE = 1366, IDC_CIRCLEMODE = 3126, IDC_RECTMODE = 3261, IDC_FIXED = 3301, IDC_FIXEDX = 1119,
     IDC_FIXEDY = 1120, IDC_BARHEIGHT_LABEL = 5009, IDC_BARHEIGHT = 1211, IDC_MODULEH = 3128,
@@ -35,6 +37,8 @@ enum {
     IDC_USERTEXT_CHECK = 3375, IDC_USERTEXT = 3376,
 };
 
+const QSize kSampleSize(220, 100);
+
 struct CodePage { const char* key; const char* english; int page; };
 const CodePage kPages[] = {
     {"DEFAULT", "Default", 0},
@@ -46,6 +50,128 @@ const CodePage kPages[] = {
     {"TRADCHINBIG5", "Trad chinese(BIG5,950)", 950},
     {"UNICODEUTF8", "UNICODE(UTF8)", 65001},
 };
+
+// Built-in help texts of the types by key; the language file may give better ones.
+struct Help { const char* key; const char* english; };
+const Help kHelp[] = {
+    {"INFO_EAN13", "EAN-13 is a fixed length format.The character set include'0'-'9'.EAN-13 has a length of thirteen(13),Twelve(12) didits are supplied as data.The final chech character is added by Tolvex."},
+    {"INFO_EAN13_2", "EAN-13+2 is EAN-13 add on 2 digits,EAN-13+2 has a length of 12+2"},
+    {"INFO_EAN13_5", "EAN-13+5 is EAN-13 add on 5 digits,EAN-13+5 has a length of 12+5"},
+    {"INFO_EAN8", "EAN-8 is a fixed length format.The character set include'0'-'9'.EAN-8 has a length of eight(8),Seven(7) didits are supplied as data.The final chech character is added by Tolvex."},
+    {"INFO_EAN8_2", "EAN-8+2 is EAN-8 add on 2 digits,EAN-8+2 has a length of 7+2"},
+    {"INFO_EAN8_5", "EAN-8+5 is EAN-8 add on 5 digits,EAN-8+5 has a length of 7+5"},
+    {"INFO_UPCA", "UPC-A is a fixed length format.The character set include '0'-'9'.UPC-A has a length of twelve(12).Eleven (11)digits are supplied as data.The final check character is added by Tolvex.Tolvex will use only the first eleven(11) charecters as data."},
+    {"INFO_UPCA_2", "UPC-A+2 is UPC-A add on 2 digits,UPC-A+2 has a length of 11+2"},
+    {"INFO_UPCA_5", "UPC-A+5 is UPC-A add on 5 digits,UPC-A+5 has a length of 11+5"},
+    {"INFO_UPCE", "UPC-E is a fixed length format.The character set include '0'-'9'.UPC-E has a length of eight(8).Seven(7)digits are supplied as data.The final check character is added by Tolvex.Tolvex will use only the first eleven(7) charecters as data."},
+    {"INFO_UPCE_2", "UPC-E+2 is UPC-E add on 2 digits,UPC-E+2 has a length of 6+2"},
+    {"INFO_UPCE_5", "UPC-E+5 is UPC-E add on 5 digits,UPC-E+5 has a length of 6+5"},
+    {"INFO_CODE39", "Code 39 is a non-continuous format.The character set include '0'-'9','A-Z',space,'$','/','+','-','.'and'%'.There are no size restriction.A check character is Optionally added in Tolvex."},
+    {"INFO_CODE93", "Code 93 is a continuous format.The character set include '0'-'9','A-Z',space,'$','/','+','-','.'ans'%'.There are no size restriction."},
+    {"INFO_CODE25", "Code 25 is a non-continuous format.The character set includes the digits '0' through '9'.No size restrictions."},
+    {"INFO_CODE128A", "Code 128A is a continuous format,The character set include ASCII values 0 through 95. There are no size restriction."},
+    {"INFO_CODE128B", "Code 128B is a continuous format,The character set include ASCII values 32 through 127. There are no size restriction."},
+    {"INFO_CODE128C", "Code 128C is a continuous format,The character set include digits '0' through '9'. Tolvex will pad the data with a leading zero to make the number of digits even."},
+    {"INFO_CODE128OPTMIZE", "Code 128 optimized is a continuous format,The character set include ASCII values 0 through 127. This is a full implementation of code 128 that switches between the subsets (Code 128 A,B and C) as needed to minimize the encoded length"},
+    {"INFO_EAN128A", "EAN 128A is a continuous format,The character set include ASCII values 0 through 95. There are no size restriction."},
+    {"INFO_EAN128B", "EAN 128B is a continuous format,The character set include ASCII values 32 through 127. There are no size restriction."},
+    {"INFO_GS1", "GS1-128 is a continuous format,The character set include ASCII values 0 through 127. There are no size restriction."},
+    {"INFO_EAN128C", "EAN 128C is a continuous format,The character set include digits '0' through '9'. Tolvex will pad the data with a leading zero to make the number of digits even."},
+    {"INFO_CODEINTER25", "Interleaved code 25 is a continuous format.The character set includes the digits '0' through '9'.Tolvex will pad the data with a leading zero to make the number of digits even.A Check character is optionally added in Tolvex."},
+    {"INFO_CODECODABAR", "Codabar is a non-continuous format;The character set include '0'-'9','A-D','-','$',':','/','.','+' and four special purpose start/stop characters,'A'-'D';There are no size restriction."},
+    {"INFO_CODEPDF417", "PDF417 is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_CODEDATAMTX", "INFO_CODEDATAMTX"},
+    {"INFO_QRCODE", "QR Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_MICROQRCODE", "Micro QR Code is small version of QR Code."},
+    {"INFO_CICODE", "Chinese-sensible Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_GMCODE", "Grid Matrix Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_AZTEC", "Actec Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_USERDEFINE", "USER DEFINE Code is user can define code format by self."},
+};
+
+QString HelpText(const char* key)
+{
+    for (const Help& h : kHelp)
+        if (qstrcmp(h.key, key) == 0)
+            return gf_Str(QString::fromLatin1(key), QString::fromLatin1(h.english));
+    return QString();
+}
+
+// The sample of a picture: the first type that bears it, with a text it encodes.
+struct Sample { const char* type; const char* text; };
+const Sample kSamples[] = {
+    {"EAN-13", "590123412345"}, {"EAN-13+2", "59012341234512"}, {"EAN-13+5", "59012341234512345"},
+    {"EAN-8", "9638507"}, {"EAN-8+2", "963850712"}, {"EAN-8+5", "963850712345"},
+    {"UPC-A", "03600029145"}, {"UPC-A+2", "0360002914512"}, {"UPC-A+5", "0360002914512345"},
+    {"UPC-E", "0425261"}, {"UPC-E+2", "042526112"}, {"UPC-E+5", "042526112345"},
+    {"Code 39", "CODE 39"}, {"Code 93", "CODE 93"}, {"Code 25", "123456"}, {"Code 128A", "CODE 128"},
+    {"GS1-128", "[01]09501101530003"}, {"ITF 25", "12345678"}, {"PDF417", "PDF417 sample"},
+    {"DATAMATRIX", "Data Matrix"}, {"QRCODE", "QR code sample"}, {"MicroQRCODE", "12345"},
+    {"CHINESE-SENSIBLE CODE", "Sample"}, {"GMCODE", "Grid Matrix"}, {"AZTECCODE", "Aztec sample"},
+    {"USER DEFINE", "1111110001101011000111111"},
+};
+
+// Draws the sample of a type's picture into size, dark on white, kept in proportion.
+QPixmap SamplePicture(int picture, const QSize& size)
+{
+    const BarCodeType* type = nullptr;
+    for (const BarCodeType& t : BarCodeTypes())
+        if (t.picture == picture) {
+            type = &t;
+            break;
+        }
+    const Sample* sample = nullptr;
+    for (const Sample& s : kSamples)
+        if (type && qstrcmp(s.type, type->name) == 0)
+            sample = &s;
+    if (!sample)
+        return QPixmap();
+    CBarCodeFont f;
+    f.SetFontName(QString::fromLatin1(sample->type));
+    f.m_dWidth = 1.0;
+    f.m_dHeight = type->matrix ? 1.0 : 30.0;
+    f.m_nParam[0] = f.m_nParam[1] = 5;
+    for (int i = 9; i <= 13; ++i)
+        f.m_dParam[i] = 2.0;
+    BarCodeGeometry g;
+    if (!BuildBarCode(f, QString::fromLatin1(sample->text), g) || !(g.width > 0.0) || !(g.height > 0.0))
+        return QPixmap();
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    const double k = std::min(size.width() / g.width, size.height() / g.height);
+    p.translate((size.width() - g.width * k) / 2.0, (size.height() + g.height * k) / 2.0);
+    p.scale(k, -k);
+    QPainterPath path;
+    for (const auto& run : g.outlines) {
+        QPolygonF poly;
+        for (const Pt2d& q : run)
+            poly << QPointF(q.x, q.y);
+        path.addPolygon(poly);
+    }
+    p.fillPath(path, Qt::black);
+    p.end();
+    return QPixmap::fromImage(img);
+}
+
+// Ranges of the fields that have one; a single-precision bound is taken as it widens, so that
+// 0.001 itself is below the least bar width and 0.01 itself is a scale.
+struct Range { int id; double min, max; };
+const Range kRanges[] = {
+    {IDC_BARHEIGHT, double(0.001f), 1000.0}, {IDC_NARROW, double(0.001f), 1000.0},
+    {IDC_BAR1, double(0.01f), 100.0}, {IDC_BAR2, double(0.01f), 100.0}, {IDC_BAR3, double(0.01f), 100.0},
+    {IDC_BAR4, double(0.01f), 100.0}, {IDC_SPACE1, double(0.01f), 100.0}, {IDC_SPACE2, double(0.01f), 100.0},
+    {IDC_SPACE3, double(0.01f), 100.0}, {IDC_SPACE4, double(0.01f), 100.0}, {IDC_INTERCHAR, double(0.01f), 100.0},
+    {IDC_TEXTH, double(0.01f), 1000.0}, {IDC_TEXTW, double(0.01f), 1000.0},
+};
+
+const Range* RangeOf(int id)
+{
+    for (const Range& r : kRanges)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
 
 bool IsPointType(const QString& t)
 {
@@ -59,9 +185,15 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
 {
     auto* grid = new QGridLayout;
     int row = 0;
+    auto* sample = AddStatic(IDC_SAMPLE, QString());
+    sample->setFixedSize(kSampleSize);
+    sample->setFrameShape(QFrame::Box);
+    grid->addWidget(sample, row, 0, 1, 2);
     auto* info = AddStatic(IDC_INFO, QString());
     info->setWordWrap(true);
-    grid->addWidget(info, row++, 0, 1, 4);
+    info->setFrameShape(QFrame::Box);
+    info->setMinimumWidth(320);
+    grid->addWidget(info, row++, 2, 1, 2);
     grid->addWidget(AddStatic(IDC_TEXT_LABEL, QString()), row, 0);
     grid->addWidget(AddMultiEdit(IDC_TEXT), row++, 1, 1, 3);
     AddCheck(IDC_VALID, QString())->setEnabled(false);
@@ -246,8 +378,10 @@ void CDlgBarCode::UpdateForType()
     const QString type = m_barCode.GetFontName();
     const BarCodeType* t = FindBarCodeType(type);
     const bool matrix = t && t->matrix;
-    m_strInfo = t ? gf_Str(QString::fromLatin1(t->helpKey), QString::fromLatin1(t->helpKey)) : QString();
+    m_strInfo = t ? HelpText(t->helpKey) : QString();
     SetDlgItemText(IDC_INFO, m_strInfo);
+    m_sample = t ? SamplePicture(t->picture, kSampleSize) : QPixmap();
+    GetDlgItem<QLabel>(IDC_SAMPLE)->setPixmap(m_sample);
 
     auto show = [this](std::initializer_list<int> ids, bool on) {
         for (int id : ids) {
@@ -349,14 +483,42 @@ void CDlgBarCode::LoadFields()
     m_bLoading = was;
 }
 
-void CDlgBarCode::StoreFields()
+bool CDlgBarCode::IsEditable(int id) const
+{
+    return IsDlgItemVisible(id) && IsDlgItemEnabled(id);
+}
+
+void CDlgBarCode::DoDataExchange(CDataExchange* pDX)
+{
+    // Loading is LoadFields' work; saving refuses a field the operator can edit that is no
+    // number or out of its range, with its message and the focus on it.
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    for (const DoubleField& d : m_doubles) {
+        if (!IsEditable(d.id))
+            continue;
+        double v = d.ref(m_barCode);
+        DDX_Text(pDX, d.id, v);
+        if (const Range* r = RangeOf(d.id))
+            DDV_MinMaxDouble(pDX, v, r->min, r->max);
+    }
+}
+
+bool CDlgBarCode::StoreFields()
 {
     m_strText = GetDlgItem<QPlainTextEdit>(IDC_TEXT)->toPlainText();
+    // A field that is no number or out of its range keeps the record's value and makes the
+    // barcode invalid until it is mended; only fields the operator can edit count.
+    bool fieldsOk = true;
     for (const DoubleField& d : m_doubles) {
         bool ok = false;
         const double v = GetDlgItemDouble(d.id, &ok);
-        if (ok && std::isfinite(v))
+        const Range* r = RangeOf(d.id);
+        const bool inRange = ok && std::isfinite(v) && (!r || (v >= r->min && v <= r->max));
+        if (inRange)
             d.ref(m_barCode) = v;
+        else if (IsEditable(d.id))
+            fieldsOk = false;
     }
     for (const FlagField& fl : m_flags)
         m_barCode.SetFlag(fl.flag, GetCheck(fl.id) == BST_CHECKED);
@@ -377,24 +539,28 @@ void CDlgBarCode::StoreFields()
     if (IsPointType(m_barCode.GetFontName()))
         m_barCode.m_nPointCount = GetCurSel(IDC_POINTNUM) + 1;
     NormaliseBarCode(m_barCode);
+    return fieldsOk;
 }
 
 int CDlgBarCode::CheckValid()
 {
-    StoreFields();
+    const bool fieldsOk = StoreFields();
     CFontMgr* fm = gf_GetFontMgr();
     const CBarCodeFont* coder = fm ? fm->GetBarCodeFont(m_barCode.GetFontName()) : nullptr;
     if (!coder)
         return 0;
     std::unique_ptr<CBarCodeFont> copy = coder->Copy();
     *copy = m_barCode;
-    const int r = copy->IsValid(m_strText.trimmed());
+    const int r = fieldsOk ? copy->IsValid(m_strText.trimmed()) : 0;
     SetCheck(IDC_VALID, r ? BST_CHECKED : BST_UNCHECKED);
     return r;
 }
 
 void CDlgBarCode::OnOK()
 {
+    // A refused field has told the operator why and holds the focus.
+    if (!UpdateData(true))
+        return;
     if (CheckValid()) {
         EndDialog(IDOK);
         return;
