@@ -523,6 +523,12 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
         // Black/white reverse: the light modules of the whole area within the quiet zone.
         const int mr = bw ? int(std::ceil(qt / side - 1e-9)) : 0, ml = bw ? int(std::ceil(ql / side - 1e-9)) : 0;
         const int mri = bw ? int(std::ceil(qr / side - 1e-9)) : 0, mb = bw ? int(std::ceil(qb / side - 1e-9)) : 0;
+        // One allocation for the runs and fill lines of every module, not one per growth.
+        const size_t cells = size_t(s.rows + mr + mb) * size_t(s.cols + ml + mri);
+        const double dist = f.m_dParam[15];
+        const size_t perModule = dist > 0.0 ? size_t(std::max(0.0, side / dist)) + 1 : 0;
+        g.outlines.reserve(cells / 2);
+        g.lines.reserve(cells / 2 * perModule);
         auto darkAt = [&](int r, int c) {
             const bool in = r >= 0 && c >= 0 && r < s.rows && c < s.cols;
             const bool d = in && s.At(r, c);
