@@ -500,7 +500,11 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
             double scale = k <= 4 ? f.m_dParam[(dark ? 0 : 4) + k - 1] : 0.0;
             if (perChar && !dark && run % perChar == perChar - 1 && c + k < s.cols && f.m_dParam[8] > 0.0)
                 scale = f.m_dParam[8];
-            const double w = scale > 0.0 ? scale * narrow : k * narrow;
+            double w = scale > 0.0 ? scale * narrow : k * narrow;
+            // The middle quiet zone parts an EAN or UPC code from its add-on (the one light
+            // run wider than four modules inside it).
+            if (!dark && k > 4 && c > 0 && c + k < s.cols && f.m_dParam[11] > 0.0)
+                w = f.m_dParam[11];
             if (dark) {
                 AddRect(g, x, qb, x + w, qb + h);
                 FillRect(g, f, x, qb, x + w, qb + h);

@@ -5,7 +5,8 @@
 // Geometry (lengths in the document unit, origin at the lower left of the quiet zone):
 // - linear: a run of k modules is a bar (or space) of bar scale k (space scale k) times the
 //   narrow width; a scale of 0 or a run longer than 4 takes k times the narrow width. The
-//   bars start after the left quiet zone and stand on the bottom one, bar height high.
+//   bars start after the left quiet zone and stand on the bottom one, bar height high. The
+//   middle quiet zone, when set, is the width of the gap before an EAN or UPC add-on.
 // - 2-D: each module is a square of the narrow width (or a circle of the module diameter,
 //   a rectangle of the module height, or the module's centre points), row 0 at the top.
 // - black/white reverse marks the light modules within the quiet zone; reverse mirrors

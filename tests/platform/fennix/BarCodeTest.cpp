@@ -310,6 +310,26 @@ TEST(BarCode, InterCharacterSpaceWidensOnlyTheGapsBetweenCharacters)
         EXPECT_DOUBLE_EQ(wide.width - plain.width, apart ? 4.0 : 0.0);
         EXPECT_EQ(wide.outlines.size(), plain.outlines.size());
     }
+
+    // The middle quiet zone is the gap before an add-on; a code without one keeps its width.
+    for (const char* type : {"EAN-13+2", "EAN-13"}) {
+        SCOPED_TRACE(type);
+        CBarCodeFont f = Record(type);
+        const QString text = QString::fromLatin1(std::string(type) == "EAN-13" ? "590123412345" : "59012341234512");
+        BarCodeGeometry plain, wide;
+        f.m_dParam[11] = 0.0;
+        ASSERT_TRUE(BuildBarCode(f, text, plain));
+        f.m_dParam[11] = 20.0;
+        ASSERT_TRUE(BuildBarCode(f, text, wide));
+        BarCodeSymbol s;
+        ASSERT_TRUE(EncodeBarCode(f, text, s));
+        int gap = 0;   // zint's own gap, in modules
+        for (int x = 1, run = 0; x < s.cols; ++x) {
+            run = s.At(0, x) ? 0 : run + 1;
+            gap = std::max(gap, run);
+        }
+        EXPECT_DOUBLE_EQ(wide.width - plain.width, std::string(type) == "EAN-13" ? 0.0 : 20.0 - gap);
+    }
 }
 
 TEST(BarCode, ReadableTextStringAndPlace)
