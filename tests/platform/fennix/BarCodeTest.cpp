@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <map>
+
 namespace {
 
 CBarCodeFont Record(const char* type)
@@ -440,6 +442,21 @@ TEST(BarCode, ReadableTextIsDrawnInItsFontPenAndHatch)
     EXPECT_EQ(hatch->m_nMarkContour, 0);
     EXPECT_DOUBLE_EQ(hatch->m_hatchParam[0].m_dLineDist, 0.1);
     EXPECT_GT(const_cast<CEntHatchGroup*>(hatch)->ReHatchFill(), 10);
+
+    // Marking: the bars in the barcode's pen, the fill lines in their block's pen and, with the
+    // contour flag, the characters' outlines in the text pen.
+    f.m_hatch[0].m_nPen = 4;
+    f.m_nContour = 1;
+    t.m_strBarCodeFont = BarCodeToText(f);
+    ASSERT_GT(t.RebuildAllStrCurve(), 0);
+    std::vector<MarkCurve> marks;
+    t.GetMarkCurves(marks);
+    std::map<int, int> byPen;
+    for (const MarkCurve& mc : marks)
+        ++byPen[mc.m_nPen];
+    EXPECT_EQ(marks.front().m_nPen, t.GetPen());
+    EXPECT_GT(byPen[4], 10);
+    EXPECT_GE(byPen[9], 2);
     gf_SetFontMgr(nullptr);
 }
 
