@@ -281,6 +281,8 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
     grid->addWidget(AddButton(IDC_HATCHBTN, gf_Str(QStringLiteral("HATCH"), QStringLiteral("Hatch"))), row++, 0);
     for (int n = 1; n <= 5; ++n)
         AddString(IDC_POINTNUM, QStringLiteral("N=%1").arg(n));
+    // Bar scale 1 is the unit of the others.
+    GetDlgItem<QLineEdit>(IDC_BAR1)->setReadOnly(true);
 
     m_flags = {{IDC_CHECKNUM, BCF_CHECKNUM}, {IDC_REVERSE, BCF_REVERSE}, {IDC_SHORTPDF, BCF_SHORTPDF417},
                {IDC_TILDE, BCF_TILDE}, {IDC_BWREVERSE, BCF_BWREVERSE}, {IDC_POINTMODE, BCF_POINTMODE},

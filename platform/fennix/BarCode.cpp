@@ -5,6 +5,7 @@
 #include <zint.h>
 
 #include <map>
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,8 @@ struct Iconv
 {
     iconv_t cd;
     explicit Iconv(const char* to) : cd(iconv_open(to, "UTF-8")) {}
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
     ~Iconv()
     {
         if (cd != iconv_t(-1))
@@ -108,7 +111,9 @@ bool ToBytes(const QString& text, bool utf8, int page, bool tilde, QByteArray& o
 {
     raw = false;
     out.clear();
-    const Iconv conv(IconvName(page));
+    std::optional<Iconv> conv;
+    if (!utf8)
+        conv.emplace(IconvName(page));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (tilde && c == u'~') {
@@ -140,7 +145,7 @@ bool ToBytes(const QString& text, bool utf8, int page, bool tilde, QByteArray& o
         i += n - 1;
         if (utf8)
             out.append(one);
-        else if (!conv.Convert(one, out))
+        else if (!conv->Convert(one, out))
             return false;
     }
     return true;
