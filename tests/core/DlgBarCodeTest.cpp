@@ -223,3 +223,41 @@ TEST_F(DlgBarCodeTest, HelpTextAndSamplePictureOfTheType)
     gf_SetCfg(was);
     gf_InitLanguage();
 }
+
+TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
+{
+    enum { CHECK = 5001, BAR2 = 5016, BAR3 = 5018, SPACE2 = 5046, SPACE3 = 5047, INTER = 5020, MID = 5011,
+           BARH = 1211, SHORTPDF = 5036, TILDE = 3251, POINT = 1366, CIRCLE = 3126, RECT = 3261,
+           POINTNUM = 3371, DELCENTRE = 3388, SHOWTEXT = 1354, BWREV = 5051, PAGE = 3379 };
+    struct Case { const char* type; std::vector<int> on, off, enabled, greyed; };
+    const Case cases[] = {
+        {"EAN-13", {BARH, MID, INTER}, {BWREV, PAGE, IDC_ROWS}, {}, {CHECK, BAR2, BAR3, SPACE2, SPACE3, INTER}},
+        {"Code 39", {}, {}, {CHECK, BAR2, SPACE2, INTER}, {BAR3, SPACE3, MID}},
+        {"Code 25", {}, {}, {BAR2}, {CHECK, SPACE2, INTER}},
+        {"GS1-128", {}, {}, {BAR2, BAR3, SPACE2, SPACE3}, {CHECK, INTER, MID}},
+        {"CodaBar", {}, {}, {BAR2, SPACE2, INTER}, {CHECK, BAR3}},
+        {"PDF417", {BARH, SHORTPDF, TILDE, IDC_ROWS, IDC_COLS, IDC_LEVEL, BWREV, PAGE},
+         {POINT, CIRCLE, RECT, IDC_SIZE, POINTNUM, DELCENTRE, BAR2}, {}, {CHECK}},
+        {"DATAMATRIX_GS1", {TILDE, POINT, CIRCLE, RECT, IDC_SIZE, IDC_LEVEL, POINTNUM, DELCENTRE},
+         {BARH, IDC_ROWS}, {}, {}},
+        {"MicroQRCODE", {IDC_SIZE, POINTNUM}, {IDC_LEVEL, DELCENTRE, TILDE}, {}, {}},
+        {"AZTECCODE", {IDC_SIZE, IDC_LEVEL}, {POINTNUM, DELCENTRE}, {}, {}},
+        {"USER DEFINE", {IDC_ROWS, IDC_COLS, POINT, CIRCLE, RECT}, {SHOWTEXT, IDC_SIZE, IDC_LEVEL}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QString text = QStringLiteral("1"), record;
+        ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
+            for (int id : c.on)
+                EXPECT_TRUE(d.IsDlgItemVisible(id)) << id;
+            for (int id : c.off)
+                EXPECT_FALSE(d.IsDlgItemVisible(id)) << id;
+            for (int id : c.enabled)
+                EXPECT_TRUE(d.IsDlgItemEnabled(id)) << id;
+            for (int id : c.greyed)
+                EXPECT_FALSE(d.IsDlgItemEnabled(id)) << id;
+            d.PressButton(IDCANCEL);
+        });
+        EditBarCode(nullptr, QString::fromLatin1(c.type), text, record);
+    }
+}
