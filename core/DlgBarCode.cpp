@@ -34,7 +34,7 @@ enum {
     IDC_QBOTTOM = 1092, IDC_SHOWTEXT = 1354, IDC_SHOWCHECKNUM = 5002, IDC_PEN = 1145, IDC_HATCHCHECK = 3127,
     IDC_HATCHBTN = 3066, IDC_FONT = 1417, IDC_TEXTH = 1360, IDC_TEXTW = 1425, IDC_TEXTX = 1362,
     IDC_TEXTY = 1077, IDC_TEXTSPACE = 1059, IDC_TFIXED = 3302, IDC_TFIXEDX = 1121, IDC_TFIXEDY = 1122,
-    IDC_USERTEXT_CHECK = 3375, IDC_USERTEXT = 3376,
+    IDC_USERTEXT_CHECK = 3375, IDC_USERTEXT = 3376, IDC_SCALEGROUP = 5024, IDC_QUIETGROUP = 5022,
 };
 
 const QSize kSampleSize(220, 100);
@@ -183,40 +183,6 @@ bool IsPointType(const QString& t)
 
 CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
 {
-    auto* grid = new QGridLayout;
-    int row = 0;
-    auto* sample = AddStatic(IDC_SAMPLE, QString());
-    sample->setFixedSize(kSampleSize);
-    sample->setFrameShape(QFrame::Box);
-    grid->addWidget(sample, row, 0, 1, 2);
-    auto* info = AddStatic(IDC_INFO, QString());
-    info->setWordWrap(true);
-    info->setFrameShape(QFrame::Box);
-    info->setMinimumWidth(320);
-    grid->addWidget(info, row++, 2, 1, 2);
-    grid->addWidget(AddStatic(IDC_TEXT_LABEL, QString()), row, 0);
-    grid->addWidget(AddMultiEdit(IDC_TEXT), row++, 1, 1, 3);
-    AddCheck(IDC_VALID, QString())->setEnabled(false);
-    grid->addWidget(GetDlgItem<QWidget>(IDC_VALID), row++, 0);
-    const int checks[] = {IDC_CHECKNUM, IDC_REVERSE, IDC_SHORTPDF, IDC_TILDE, IDC_BWREVERSE, IDC_POINTMODE,
-                          IDC_CIRCLEMODE, IDC_RECTMODE, IDC_FIXED, IDC_INTERHATCH, IDC_DELCENTRE, IDC_SHOWTEXT,
-                          IDC_SHOWCHECKNUM, IDC_HATCHCHECK, IDC_TFIXED, IDC_USERTEXT_CHECK};
-    int col = 0;
-    for (int id : checks) {
-        grid->addWidget(AddCheck(id, QString()), row, col);
-        if (++col == 4) {
-            col = 0;
-            ++row;
-        }
-    }
-    ++row;
-    auto field = [&](int id, const QString& key, const QString& english) {
-        grid->addWidget(AddStatic(id + 100000, gf_Str(key, english)), row / 2 * 0 + row, (col % 2) * 2);
-        grid->addWidget(AddEdit(id), row, (col % 2) * 2 + 1);
-        if (++col % 2 == 0)
-            ++row;
-    };
-    col = 0;
     m_doubles = {
         {IDC_BARHEIGHT, [](CBarCodeFont& f) -> double& { return f.m_dHeight; }},
         {IDC_NARROW, [](CBarCodeFont& f) -> double& { return f.m_dWidth; }},
@@ -248,39 +214,137 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
         {IDC_TFIXEDX, [](CBarCodeFont& f) -> double& { return f.m_dTextFixedW; }},
         {IDC_TFIXEDY, [](CBarCodeFont& f) -> double& { return f.m_dTextFixedH; }},
     };
-    const char* labels[][2] = {
-        {"BARHEIGHT", "Bar Height"}, {"NARROWBARW", "Narrow Width"}, {"BAR", "Bar 1"}, {"BAR", "Bar 2"},
-        {"BAR", "Bar 3"}, {"BAR", "Bar 4"}, {"SPACE", "Space 1"}, {"SPACE", "Space 2"}, {"SPACE", "Space 3"},
-        {"SPACE", "Space 4"}, {"INTERCHARSCALE", "Interchar space"}, {"TOP", "Top"}, {"LEFT", "Left"},
-        {"MID", "Middle"}, {"RIGHT", "Right"}, {"BOTTOM", "Bottom"}, {"DIAMETER", "Diameter"},
-        {"HATCHLINEDIST", "Hatch Line Distance"}, {"LASERBEAMDIA", "Laser Beam Diameter"}, {"FIXEDSIZE", "X"},
-        {"FIXEDSIZE", "Y"}, {"OPTIMIZECOMP", "OptimizeComp"}, {"TEXTHEIGHT", "Text height"},
-        {"TEXTWIDTH", "Text width"}, {"TEXTOFFSETX", "Text x offset"}, {"TEXTOFFSETY", "Text y offset"},
-        {"TEXTSPACE", "Text Space"}, {"FIXEDSIZE", "X"}, {"FIXEDSIZE", "Y"},
+
+    // Layout: sample and help on top, the text, then the barcode's own values at the right and
+    // the readable text's group at the left.
+    auto label = [this](int id, const char* key, const char* english) {
+        return AddStatic(id + 100000, gf_Str(QString::fromLatin1(key), QString::fromLatin1(english)));
     };
-    for (size_t i = 0; i < m_doubles.size(); ++i)
-        field(m_doubles[i].id, QString::fromLatin1(labels[i][0]), QString::fromLatin1(labels[i][1]));
-    if (col % 2)
-        ++row;
-    auto combo = [&](int id, const QString& key, const QString& english, QWidget* w) {
-        grid->addWidget(AddStatic(id + 100000, gf_Str(key, english)), row, 0);
-        grid->addWidget(w, row++, 1, 1, 3);
+    // A label and its edit in the next row of a grid.
+    auto field = [&](QGridLayout* g, int id, const char* key, const char* english) {
+        const int r = g->rowCount();
+        g->addWidget(label(id, key, english), r, 0);
+        g->addWidget(AddEdit(id), r, 1);
     };
-    combo(IDC_LEVEL, QStringLiteral("ERRLEVEL"), QStringLiteral("Level"), AddCombo(IDC_LEVEL));
-    combo(IDC_SIZE, QStringLiteral("MATRIX"), QStringLiteral("Matrix"), AddCombo(IDC_SIZE));
-    combo(IDC_ROWS, QStringLiteral("ROW"), QStringLiteral("Row"), AddSpin(IDC_ROWS, 1, 90));
-    combo(IDC_COLS, QStringLiteral("COL"), QStringLiteral("Col"), AddSpin(IDC_COLS, 1, 90));
-    combo(IDC_POINTNUM, QStringLiteral("POINTNUM"), QStringLiteral("Point num"), AddCombo(IDC_POINTNUM));
-    combo(IDC_DELCOUNT, QStringLiteral("COUNT"), QStringLiteral("Count"), AddEdit(IDC_DELCOUNT));
-    combo(IDC_CODEPAGE, QStringLiteral("LANGPAGE"), QStringLiteral("Language page"), AddCombo(IDC_CODEPAGE));
-    combo(IDC_FONT, QStringLiteral("FONT"), QStringLiteral("Font"), AddCombo(IDC_FONT));
+    auto fieldWith = [&](QGridLayout* g, int id, const char* key, const char* english, QWidget* w) {
+        const int r = g->rowCount();
+        g->addWidget(label(id, key, english), r, 0);
+        g->addWidget(w, r, 1);
+    };
+
+    auto* head = new QHBoxLayout;
+    auto* sample = AddStatic(IDC_SAMPLE, QString());
+    sample->setFixedSize(kSampleSize);
+    sample->setFrameShape(QFrame::Box);
+    head->addWidget(sample);
+    auto* info = AddStatic(IDC_INFO, QString());
+    info->setWordWrap(true);
+    info->setFrameShape(QFrame::Box);
+    info->setMinimumWidth(320);
+    info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    head->addWidget(info, 1);
+
+    auto* textRow = new QGridLayout;
+    textRow->addWidget(AddStatic(IDC_TEXT_LABEL, QString()), 0, 0);
+    auto* textEdit = AddMultiEdit(IDC_TEXT);
+    textEdit->setMaximumHeight(60);
+    textRow->addWidget(textEdit, 0, 1);
+    AddCheck(IDC_VALID, QString())->setEnabled(false);
+    textRow->addWidget(GetDlgItem<QWidget>(IDC_VALID), 0, 2, Qt::AlignTop);
+    textRow->setColumnStretch(1, 1);
+
+    // The readable text.
+    auto* textGroup = new QGroupBox(this);
+    auto* tg = new QGridLayout(textGroup);
+    tg->addWidget(AddCheck(IDC_SHOWTEXT, QString()), 0, 0);
+    tg->addWidget(AddCheck(IDC_SHOWCHECKNUM, QString()), 0, 1);
     auto* pen = new CPenComboBox(this);
     Bind(IDC_PEN, pen);
-    combo(IDC_PEN, QStringLiteral("PENNO"), QStringLiteral("Pen No."), pen);
-    combo(IDC_USERTEXT, QStringLiteral("BARCODEENDEFTEXT"), QStringLiteral("Text"), AddEdit(IDC_USERTEXT));
-    grid->addWidget(AddButton(IDC_HATCHBTN, gf_Str(QStringLiteral("HATCH"), QStringLiteral("Hatch"))), row++, 0);
-    for (int n = 1; n <= 5; ++n)
-        AddString(IDC_POINTNUM, QStringLiteral("N=%1").arg(n));
+    fieldWith(tg, IDC_PEN, "PENNO", "Pen No.", pen);
+    tg->addWidget(AddCheck(IDC_HATCHCHECK, QString()), tg->rowCount(), 0);
+    tg->addWidget(AddButton(IDC_HATCHBTN, gf_Str(QStringLiteral("HATCH"), QStringLiteral("Hatch"))), tg->rowCount() - 1, 1);
+    fieldWith(tg, IDC_FONT, "FONT", "Font", AddCombo(IDC_FONT));
+    field(tg, IDC_TEXTH, "TEXTHEIGHT", "Text height");
+    field(tg, IDC_TEXTW, "TEXTWIDTH", "Text width");
+    field(tg, IDC_TEXTX, "TEXTOFFSETX", "Text x offset");
+    field(tg, IDC_TEXTY, "TEXTOFFSETY", "Text y offset");
+    field(tg, IDC_TEXTSPACE, "TEXTSPACE", "Text Space");
+    tg->addWidget(AddCheck(IDC_TFIXED, QString()), tg->rowCount(), 0, 1, 2);
+    field(tg, IDC_TFIXEDX, "X", "X");
+    field(tg, IDC_TFIXEDY, "Y", "Y");
+    tg->addWidget(AddCheck(IDC_USERTEXT_CHECK, QString()), tg->rowCount(), 0, 1, 2);
+    tg->addWidget(AddEdit(IDC_USERTEXT), tg->rowCount(), 0, 1, 2);
+    tg->setRowStretch(tg->rowCount(), 1);
+
+    // The barcode's own values.
+    auto* right = new QVBoxLayout;
+    auto* checks = new QGridLayout;
+    int n = 0;
+    for (int id : {IDC_CHECKNUM, IDC_REVERSE, IDC_SHORTPDF, IDC_TILDE, IDC_BWREVERSE, IDC_POINTMODE, IDC_CIRCLEMODE,
+                   IDC_RECTMODE, IDC_INTERHATCH}) {
+        checks->addWidget(AddCheck(id, QString()), n / 3, n % 3);
+        ++n;
+    }
+    right->addLayout(checks);
+    auto* values = new QGridLayout;
+    values->addWidget(AddCheck(IDC_FIXED, QString()), 0, 0);
+    auto* fixedXY = new QHBoxLayout;
+    fixedXY->addWidget(label(IDC_FIXEDX, "X", "X"));
+    fixedXY->addWidget(AddEdit(IDC_FIXEDX));
+    fixedXY->addWidget(label(IDC_FIXEDY, "Y", "Y"));
+    fixedXY->addWidget(AddEdit(IDC_FIXEDY));
+    values->addLayout(fixedXY, 0, 1);
+    field(values, IDC_BARHEIGHT, "BARHEIGHT", "Bar Height");
+    field(values, IDC_MODULEH, "DIAMETER", "Diameter");
+    field(values, IDC_NARROW, "NARROWBARW", "Narrow Width");
+    field(values, IDC_BEAM, "LASERBEAMDIA", "Laser Beam Diameter");
+    field(values, IDC_HATCHDIST, "HATCHLINEDIST", "Hatch Line Distance");
+    fieldWith(values, IDC_POINTNUM, "POINTNUM", "Point num", AddCombo(IDC_POINTNUM));
+    fieldWith(values, IDC_SIZE, "MATRIX", "Matrix", AddCombo(IDC_SIZE));
+    fieldWith(values, IDC_ROWS, "ROW", "Row", AddSpin(IDC_ROWS, 1, 90));
+    fieldWith(values, IDC_COLS, "COL", "Col", AddSpin(IDC_COLS, 1, 90));
+    fieldWith(values, IDC_LEVEL, "ERRLEVEL", "Level", AddCombo(IDC_LEVEL));
+    field(values, IDC_COMP, "OPTIMIZECOMP", "OptimizeComp");
+    values->addWidget(AddCheck(IDC_DELCENTRE, QString()), values->rowCount(), 0);
+    field(values, IDC_DELCOUNT, "COUNT", "Count");
+    fieldWith(values, IDC_CODEPAGE, "LANGPAGE", "Language page", AddCombo(IDC_CODEPAGE));
+    right->addLayout(values);
+
+    // Scale: bars and spaces of runs 1 to 4, and the inter-character space.
+    auto* scale = AddGroup(IDC_SCALEGROUP, gf_Str(QStringLiteral("SCALE"), QStringLiteral("Scale")));
+    auto* sg = new QGridLayout(scale);
+    for (int k = 0; k < 4; ++k)
+        sg->addWidget(new QLabel(QString::number(k + 1), scale), 0, k + 1, Qt::AlignCenter);
+    sg->addWidget(label(IDC_BAR1, "BAR", "Bar"), 1, 0);
+    sg->addWidget(label(IDC_SPACE1, "SPACE", "Space"), 2, 0);
+    const int bars[] = {IDC_BAR1, IDC_BAR2, IDC_BAR3, IDC_BAR4}, spaces[] = {IDC_SPACE1, IDC_SPACE2, IDC_SPACE3, IDC_SPACE4};
+    for (int k = 0; k < 4; ++k) {
+        sg->addWidget(AddEdit(bars[k]), 1, k + 1);
+        sg->addWidget(AddEdit(spaces[k]), 2, k + 1);
+    }
+    sg->addWidget(label(IDC_INTERCHAR, "INTERCHARSCALE", "Interchar space"), 3, 0, 1, 2);
+    sg->addWidget(AddEdit(IDC_INTERCHAR), 3, 2);
+    right->addWidget(scale);
+
+    // Quiet zones.
+    auto* quiet = AddGroup(IDC_QUIETGROUP, gf_Str(QStringLiteral("QUIET"), QStringLiteral("Quiet")));
+    auto* qg = new QGridLayout(quiet);
+    const struct { int id; const char* key; const char* english; int r, c; } zones[] = {
+        {IDC_QTOP, "TOP", "Top", 0, 2}, {IDC_QLEFT, "LEFT", "Left", 1, 0}, {IDC_QMID, "MID", "Middle", 1, 2},
+        {IDC_QRIGHT, "RIGHT", "Right", 1, 4}, {IDC_QBOTTOM, "BOTTOM", "Bottom", 2, 2}};
+    for (const auto& z : zones) {
+        qg->addWidget(label(z.id, z.key, z.english), z.r, z.c);
+        qg->addWidget(AddEdit(z.id), z.r, z.c + 1);
+    }
+    right->addWidget(quiet);
+    right->addStretch(1);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(textGroup);
+    body->addLayout(right, 1);
+
+    for (int k = 1; k <= 5; ++k)
+        AddString(IDC_POINTNUM, QStringLiteral("N=%1").arg(k));
     // Bar scale 1 is the unit of the others.
     GetDlgItem<QLineEdit>(IDC_BAR1)->setReadOnly(true);
 
@@ -295,7 +359,9 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
               {IDC_USERTEXT_CHECK, [](CBarCodeFont& f) -> int& { return f.m_nUserText; }}};
 
     auto* top = new QVBoxLayout(this);
-    top->addLayout(grid);
+    top->addLayout(head);
+    top->addLayout(textRow);
+    top->addLayout(body);
     top->addLayout(AddOkCancelRow(gf_Str(QStringLiteral("IDOK"), QStringLiteral("&OK")),
                                   gf_Str(QStringLiteral("IDCANCEL"), QStringLiteral("&Cancel"))));
 
@@ -398,6 +464,7 @@ void CDlgBarCode::UpdateForType()
         || type == QLatin1String("AZTECCODE");
     show({IDC_BAR1, IDC_BAR2, IDC_BAR3, IDC_BAR4, IDC_SPACE1, IDC_SPACE2, IDC_SPACE3, IDC_SPACE4, IDC_INTERCHAR,
           IDC_QMID, IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST}, !matrix);
+    ShowDlgItem(IDC_SCALEGROUP, !matrix);
     show({IDC_BARHEIGHT}, !matrix || pdf);
     show({IDC_BWREVERSE, IDC_COMP, IDC_CODEPAGE}, matrix);
     show({IDC_SHORTPDF}, pdf);
