@@ -462,7 +462,7 @@ void FillRect(BarCodeGeometry& g, const CBarCodeFont& f, double x0, double y0, d
         return;
     const double lo = y0 + inset, hi = y1 - inset;
     if (lo > hi) {
-        g.lines.push_back({{a, (y0 + y1) / 2.0}, {b, (y0 + y1) / 2.0}});
+        g.lines.push_back({Pt2d{a, (y0 + y1) / 2.0}, Pt2d{b, (y0 + y1) / 2.0}});
         return;
     }
     const int n = int(std::floor((hi - lo) / dist + 1e-9)) + 1;
@@ -473,7 +473,7 @@ void FillRect(BarCodeGeometry& g, const CBarCodeFont& f, double x0, double y0, d
         if (i >= first && i < first + drop)
             continue;
         const double y = lo + i * dist;
-        g.lines.push_back({{a, y}, {b, y}});
+        g.lines.push_back({Pt2d{a, y}, Pt2d{b, y}});
     }
 }
 

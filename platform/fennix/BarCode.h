@@ -29,6 +29,8 @@
 #include "platform/gometa/Pt2d.h"
 
 #include <QStringList>
+
+#include <array>
 #include <vector>
 
 struct BarCodeType
@@ -64,7 +66,7 @@ bool EncodeBarCode(const CBarCodeFont& f, const QString& text, BarCodeSymbol& ou
 struct BarCodeGeometry
 {
     std::vector<std::vector<Pt2d>> outlines;   // closed dark areas
-    std::vector<std::vector<Pt2d>> lines;      // fill lines
+    std::vector<std::array<Pt2d, 2>> lines;    // fill lines (straight: no allocation each)
     std::vector<Pt2d> points;                  // point-mode modules
     double width = 0.0, height = 0.0;
     // Readable text: the string, the lower left of its first cell, the cell size and the step

@@ -410,7 +410,7 @@ int CEntSuperText::RebuildBarCode(const QString& type)
             ++made;
         }
     };
-    auto curve = [&](const std::vector<Pt2d>& run, bool closed) {
+    auto curve = [&](const auto& run, bool closed) {
         std::vector<Pt2d> pts;
         pts.reserve(run.size());
         for (const Pt2d& p : run)
