@@ -8,6 +8,8 @@
 #include "platform/fennix/Registry.h"
 
 #include <QCheckBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,7 +22,7 @@
 namespace {
 
 enum {
-    IDC_INFO = 1349, IDC_TEXT_LABEL = 1413, IDC_TEXT = 1414, IDC_VALID = 1347,
+    IDC_SAMPLE = 1409, IDC_INFO = 1349, IDC_TEXT_LABEL = 1413, IDC_TEXT = 1414, IDC_VALID = 1347,
     IDC_CHECKNUM = 5001, IDC_REVERSE = 5044, IDC_SHORTPDF = 5036, IDC_TILDE = 3251, IDC_BWREVERSE = 5051,
     IDC_POINTMODE = 1366, IDC_CIRCLEMODE = 3126, IDC_RECTMODE = 3261, IDC_FIXED = 3301, IDC_FIXEDX = 1119,
     IDC_FIXEDY = 1120, IDC_BARHEIGHT_LABEL = 5009, IDC_BARHEIGHT = 1211, IDC_MODULEH = 3128,
@@ -32,8 +34,10 @@ enum {
     IDC_QBOTTOM = 1092, IDC_SHOWTEXT = 1354, IDC_SHOWCHECKNUM = 5002, IDC_PEN = 1145, IDC_HATCHCHECK = 3127,
     IDC_HATCHBTN = 3066, IDC_FONT = 1417, IDC_TEXTH = 1360, IDC_TEXTW = 1425, IDC_TEXTX = 1362,
     IDC_TEXTY = 1077, IDC_TEXTSPACE = 1059, IDC_TFIXED = 3302, IDC_TFIXEDX = 1121, IDC_TFIXEDY = 1122,
-    IDC_USERTEXT_CHECK = 3375, IDC_USERTEXT = 3376,
+    IDC_USERTEXT_CHECK = 3375, IDC_USERTEXT = 3376, IDC_SCALEGROUP = 5024, IDC_QUIETGROUP = 5022,
 };
+
+const QSize kSampleSize(220, 100);
 
 struct CodePage { const char* key; const char* english; int page; };
 const CodePage kPages[] = {
@@ -47,6 +51,128 @@ const CodePage kPages[] = {
     {"UNICODEUTF8", "UNICODE(UTF8)", 65001},
 };
 
+// Built-in help texts of the types by key; the language file may give better ones.
+struct Help { const char* key; const char* english; };
+const Help kHelp[] = {
+    {"INFO_EAN13", "EAN-13 is a fixed length format.The character set include'0'-'9'.EAN-13 has a length of thirteen(13),Twelve(12) didits are supplied as data.The final chech character is added by Tolvex."},
+    {"INFO_EAN13_2", "EAN-13+2 is EAN-13 add on 2 digits,EAN-13+2 has a length of 12+2"},
+    {"INFO_EAN13_5", "EAN-13+5 is EAN-13 add on 5 digits,EAN-13+5 has a length of 12+5"},
+    {"INFO_EAN8", "EAN-8 is a fixed length format.The character set include'0'-'9'.EAN-8 has a length of eight(8),Seven(7) didits are supplied as data.The final chech character is added by Tolvex."},
+    {"INFO_EAN8_2", "EAN-8+2 is EAN-8 add on 2 digits,EAN-8+2 has a length of 7+2"},
+    {"INFO_EAN8_5", "EAN-8+5 is EAN-8 add on 5 digits,EAN-8+5 has a length of 7+5"},
+    {"INFO_UPCA", "UPC-A is a fixed length format.The character set include '0'-'9'.UPC-A has a length of twelve(12).Eleven (11)digits are supplied as data.The final check character is added by Tolvex.Tolvex will use only the first eleven(11) charecters as data."},
+    {"INFO_UPCA_2", "UPC-A+2 is UPC-A add on 2 digits,UPC-A+2 has a length of 11+2"},
+    {"INFO_UPCA_5", "UPC-A+5 is UPC-A add on 5 digits,UPC-A+5 has a length of 11+5"},
+    {"INFO_UPCE", "UPC-E is a fixed length format.The character set include '0'-'9'.UPC-E has a length of eight(8).Seven(7)digits are supplied as data.The final check character is added by Tolvex.Tolvex will use only the first eleven(7) charecters as data."},
+    {"INFO_UPCE_2", "UPC-E+2 is UPC-E add on 2 digits,UPC-E+2 has a length of 6+2"},
+    {"INFO_UPCE_5", "UPC-E+5 is UPC-E add on 5 digits,UPC-E+5 has a length of 6+5"},
+    {"INFO_CODE39", "Code 39 is a non-continuous format.The character set include '0'-'9','A-Z',space,'$','/','+','-','.'and'%'.There are no size restriction.A check character is Optionally added in Tolvex."},
+    {"INFO_CODE93", "Code 93 is a continuous format.The character set include '0'-'9','A-Z',space,'$','/','+','-','.'ans'%'.There are no size restriction."},
+    {"INFO_CODE25", "Code 25 is a non-continuous format.The character set includes the digits '0' through '9'.No size restrictions."},
+    {"INFO_CODE128A", "Code 128A is a continuous format,The character set include ASCII values 0 through 95. There are no size restriction."},
+    {"INFO_CODE128B", "Code 128B is a continuous format,The character set include ASCII values 32 through 127. There are no size restriction."},
+    {"INFO_CODE128C", "Code 128C is a continuous format,The character set include digits '0' through '9'. Tolvex will pad the data with a leading zero to make the number of digits even."},
+    {"INFO_CODE128OPTMIZE", "Code 128 optimized is a continuous format,The character set include ASCII values 0 through 127. This is a full implementation of code 128 that switches between the subsets (Code 128 A,B and C) as needed to minimize the encoded length"},
+    {"INFO_EAN128A", "EAN 128A is a continuous format,The character set include ASCII values 0 through 95. There are no size restriction."},
+    {"INFO_EAN128B", "EAN 128B is a continuous format,The character set include ASCII values 32 through 127. There are no size restriction."},
+    {"INFO_GS1", "GS1-128 is a continuous format,The character set include ASCII values 0 through 127. There are no size restriction."},
+    {"INFO_EAN128C", "EAN 128C is a continuous format,The character set include digits '0' through '9'. Tolvex will pad the data with a leading zero to make the number of digits even."},
+    {"INFO_CODEINTER25", "Interleaved code 25 is a continuous format.The character set includes the digits '0' through '9'.Tolvex will pad the data with a leading zero to make the number of digits even.A Check character is optionally added in Tolvex."},
+    {"INFO_CODECODABAR", "Codabar is a non-continuous format;The character set include '0'-'9','A-D','-','$',':','/','.','+' and four special purpose start/stop characters,'A'-'D';There are no size restriction."},
+    {"INFO_CODEPDF417", "PDF417 is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_CODEDATAMTX", "INFO_CODEDATAMTX"},
+    {"INFO_QRCODE", "QR Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_MICROQRCODE", "Micro QR Code is small version of QR Code."},
+    {"INFO_CICODE", "Chinese-sensible Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_GMCODE", "Grid Matrix Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_AZTEC", "Actec Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
+    {"INFO_USERDEFINE", "USER DEFINE Code is user can define code format by self."},
+};
+
+QString HelpText(const char* key)
+{
+    for (const Help& h : kHelp)
+        if (qstrcmp(h.key, key) == 0)
+            return gf_Str(QString::fromLatin1(key), QString::fromLatin1(h.english));
+    return QString();
+}
+
+// The sample of a picture: the first type that bears it, with a text it encodes.
+struct Sample { const char* type; const char* text; };
+const Sample kSamples[] = {
+    {"EAN-13", "590123412345"}, {"EAN-13+2", "59012341234512"}, {"EAN-13+5", "59012341234512345"},
+    {"EAN-8", "9638507"}, {"EAN-8+2", "963850712"}, {"EAN-8+5", "963850712345"},
+    {"UPC-A", "03600029145"}, {"UPC-A+2", "0360002914512"}, {"UPC-A+5", "0360002914512345"},
+    {"UPC-E", "0425261"}, {"UPC-E+2", "042526112"}, {"UPC-E+5", "042526112345"},
+    {"Code 39", "CODE 39"}, {"Code 93", "CODE 93"}, {"Code 25", "123456"}, {"Code 128A", "CODE 128"},
+    {"GS1-128", "[01]09501101530003"}, {"ITF 25", "12345678"}, {"PDF417", "PDF417 sample"},
+    {"DATAMATRIX", "Data Matrix"}, {"QRCODE", "QR code sample"}, {"MicroQRCODE", "12345"},
+    {"CHINESE-SENSIBLE CODE", "Sample"}, {"GMCODE", "Grid Matrix"}, {"AZTECCODE", "Aztec sample"},
+    {"USER DEFINE", "1111110001101011000111111"},
+};
+
+// Draws the sample of a type's picture into size, dark on white, kept in proportion.
+QPixmap SamplePicture(int picture, const QSize& size)
+{
+    const BarCodeType* type = nullptr;
+    for (const BarCodeType& t : BarCodeTypes())
+        if (t.picture == picture) {
+            type = &t;
+            break;
+        }
+    const Sample* sample = nullptr;
+    for (const Sample& s : kSamples)
+        if (type && qstrcmp(s.type, type->name) == 0)
+            sample = &s;
+    if (!sample)
+        return QPixmap();
+    CBarCodeFont f;
+    f.SetFontName(QString::fromLatin1(sample->type));
+    f.m_dWidth = 1.0;
+    f.m_dHeight = type->matrix ? 1.0 : 30.0;
+    f.m_nParam[0] = f.m_nParam[1] = 5;
+    for (int i = 9; i <= 13; ++i)
+        f.m_dParam[i] = 2.0;
+    BarCodeGeometry g;
+    if (!BuildBarCode(f, QString::fromLatin1(sample->text), g) || !(g.width > 0.0) || !(g.height > 0.0))
+        return QPixmap();
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    const double k = std::min(size.width() / g.width, size.height() / g.height);
+    p.translate((size.width() - g.width * k) / 2.0, (size.height() + g.height * k) / 2.0);
+    p.scale(k, -k);
+    QPainterPath path;
+    for (const auto& run : g.outlines) {
+        QPolygonF poly;
+        for (const Pt2d& q : run)
+            poly << QPointF(q.x, q.y);
+        path.addPolygon(poly);
+    }
+    p.fillPath(path, Qt::black);
+    p.end();
+    return QPixmap::fromImage(img);
+}
+
+// Ranges of the fields that have one; a single-precision bound is taken as it widens, so that
+// 0.001 itself is below the least bar width and 0.01 itself is a scale.
+struct Range { int id; double min, max; };
+const Range kRanges[] = {
+    {IDC_BARHEIGHT, double(0.001f), 1000.0}, {IDC_NARROW, double(0.001f), 1000.0},
+    {IDC_BAR1, double(0.01f), 100.0}, {IDC_BAR2, double(0.01f), 100.0}, {IDC_BAR3, double(0.01f), 100.0},
+    {IDC_BAR4, double(0.01f), 100.0}, {IDC_SPACE1, double(0.01f), 100.0}, {IDC_SPACE2, double(0.01f), 100.0},
+    {IDC_SPACE3, double(0.01f), 100.0}, {IDC_SPACE4, double(0.01f), 100.0}, {IDC_INTERCHAR, double(0.01f), 100.0},
+    {IDC_TEXTH, double(0.01f), 1000.0}, {IDC_TEXTW, double(0.01f), 1000.0},
+};
+
+const Range* RangeOf(int id)
+{
+    for (const Range& r : kRanges)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
 bool IsPointType(const QString& t)
 {
     return t == QLatin1String("DATAMATRIX") || t == QLatin1String("DATAMATRIX_GS1") || t == QLatin1String("QRCODE")
@@ -57,34 +183,6 @@ bool IsPointType(const QString& t)
 
 CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
 {
-    auto* grid = new QGridLayout;
-    int row = 0;
-    auto* info = AddStatic(IDC_INFO, QString());
-    info->setWordWrap(true);
-    grid->addWidget(info, row++, 0, 1, 4);
-    grid->addWidget(AddStatic(IDC_TEXT_LABEL, QString()), row, 0);
-    grid->addWidget(AddMultiEdit(IDC_TEXT), row++, 1, 1, 3);
-    AddCheck(IDC_VALID, QString())->setEnabled(false);
-    grid->addWidget(GetDlgItem<QWidget>(IDC_VALID), row++, 0);
-    const int checks[] = {IDC_CHECKNUM, IDC_REVERSE, IDC_SHORTPDF, IDC_TILDE, IDC_BWREVERSE, IDC_POINTMODE,
-                          IDC_CIRCLEMODE, IDC_RECTMODE, IDC_FIXED, IDC_INTERHATCH, IDC_DELCENTRE, IDC_SHOWTEXT,
-                          IDC_SHOWCHECKNUM, IDC_HATCHCHECK, IDC_TFIXED, IDC_USERTEXT_CHECK};
-    int col = 0;
-    for (int id : checks) {
-        grid->addWidget(AddCheck(id, QString()), row, col);
-        if (++col == 4) {
-            col = 0;
-            ++row;
-        }
-    }
-    ++row;
-    auto field = [&](int id, const QString& key, const QString& english) {
-        grid->addWidget(AddStatic(id + 100000, gf_Str(key, english)), row / 2 * 0 + row, (col % 2) * 2);
-        grid->addWidget(AddEdit(id), row, (col % 2) * 2 + 1);
-        if (++col % 2 == 0)
-            ++row;
-    };
-    col = 0;
     m_doubles = {
         {IDC_BARHEIGHT, [](CBarCodeFont& f) -> double& { return f.m_dHeight; }},
         {IDC_NARROW, [](CBarCodeFont& f) -> double& { return f.m_dWidth; }},
@@ -116,39 +214,139 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
         {IDC_TFIXEDX, [](CBarCodeFont& f) -> double& { return f.m_dTextFixedW; }},
         {IDC_TFIXEDY, [](CBarCodeFont& f) -> double& { return f.m_dTextFixedH; }},
     };
-    const char* labels[][2] = {
-        {"BARHEIGHT", "Bar Height"}, {"NARROWBARW", "Narrow Width"}, {"BAR", "Bar 1"}, {"BAR", "Bar 2"},
-        {"BAR", "Bar 3"}, {"BAR", "Bar 4"}, {"SPACE", "Space 1"}, {"SPACE", "Space 2"}, {"SPACE", "Space 3"},
-        {"SPACE", "Space 4"}, {"INTERCHARSCALE", "Interchar space"}, {"TOP", "Top"}, {"LEFT", "Left"},
-        {"MID", "Middle"}, {"RIGHT", "Right"}, {"BOTTOM", "Bottom"}, {"DIAMETER", "Diameter"},
-        {"HATCHLINEDIST", "Hatch Line Distance"}, {"LASERBEAMDIA", "Laser Beam Diameter"}, {"FIXEDSIZE", "X"},
-        {"FIXEDSIZE", "Y"}, {"OPTIMIZECOMP", "OptimizeComp"}, {"TEXTHEIGHT", "Text height"},
-        {"TEXTWIDTH", "Text width"}, {"TEXTOFFSETX", "Text x offset"}, {"TEXTOFFSETY", "Text y offset"},
-        {"TEXTSPACE", "Text Space"}, {"FIXEDSIZE", "X"}, {"FIXEDSIZE", "Y"},
+
+    // Layout: sample and help on top, the text, then the barcode's own values at the right and
+    // the readable text's group at the left.
+    auto label = [this](int id, const char* key, const char* english) {
+        return AddStatic(id + 100000, gf_Str(QString::fromLatin1(key), QString::fromLatin1(english)));
     };
-    for (size_t i = 0; i < m_doubles.size(); ++i)
-        field(m_doubles[i].id, QString::fromLatin1(labels[i][0]), QString::fromLatin1(labels[i][1]));
-    if (col % 2)
-        ++row;
-    auto combo = [&](int id, const QString& key, const QString& english, QWidget* w) {
-        grid->addWidget(AddStatic(id + 100000, gf_Str(key, english)), row, 0);
-        grid->addWidget(w, row++, 1, 1, 3);
+    // A label and its edit in the next row of a grid.
+    auto field = [&](QGridLayout* g, int id, const char* key, const char* english) {
+        const int r = g->rowCount();
+        g->addWidget(label(id, key, english), r, 0);
+        g->addWidget(AddEdit(id), r, 1);
     };
-    combo(IDC_LEVEL, QStringLiteral("ERRLEVEL"), QStringLiteral("Level"), AddCombo(IDC_LEVEL));
-    combo(IDC_SIZE, QStringLiteral("MATRIX"), QStringLiteral("Matrix"), AddCombo(IDC_SIZE));
-    combo(IDC_ROWS, QStringLiteral("ROW"), QStringLiteral("Row"), AddSpin(IDC_ROWS, 1, 90));
-    combo(IDC_COLS, QStringLiteral("COL"), QStringLiteral("Col"), AddSpin(IDC_COLS, 1, 90));
-    combo(IDC_POINTNUM, QStringLiteral("POINTNUM"), QStringLiteral("Point num"), AddCombo(IDC_POINTNUM));
-    combo(IDC_DELCOUNT, QStringLiteral("COUNT"), QStringLiteral("Count"), AddEdit(IDC_DELCOUNT));
-    combo(IDC_CODEPAGE, QStringLiteral("LANGPAGE"), QStringLiteral("Language page"), AddCombo(IDC_CODEPAGE));
-    combo(IDC_FONT, QStringLiteral("FONT"), QStringLiteral("Font"), AddCombo(IDC_FONT));
+    auto fieldWith = [&](QGridLayout* g, int id, const char* key, const char* english, QWidget* w) {
+        const int r = g->rowCount();
+        g->addWidget(label(id, key, english), r, 0);
+        g->addWidget(w, r, 1);
+    };
+
+    auto* head = new QHBoxLayout;
+    auto* sample = AddStatic(IDC_SAMPLE, QString());
+    sample->setFixedSize(kSampleSize);
+    sample->setFrameShape(QFrame::Box);
+    head->addWidget(sample);
+    auto* info = AddStatic(IDC_INFO, QString());
+    info->setWordWrap(true);
+    info->setFrameShape(QFrame::Box);
+    info->setMinimumWidth(320);
+    info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    head->addWidget(info, 1);
+
+    auto* textRow = new QGridLayout;
+    textRow->addWidget(AddStatic(IDC_TEXT_LABEL, QString()), 0, 0);
+    auto* textEdit = AddMultiEdit(IDC_TEXT);
+    textEdit->setMaximumHeight(60);
+    textRow->addWidget(textEdit, 0, 1);
+    AddCheck(IDC_VALID, QString())->setEnabled(false);
+    textRow->addWidget(GetDlgItem<QWidget>(IDC_VALID), 0, 2, Qt::AlignTop);
+    textRow->setColumnStretch(1, 1);
+
+    // The readable text.
+    auto* textGroup = new QGroupBox(this);
+    auto* tg = new QGridLayout(textGroup);
+    tg->addWidget(AddCheck(IDC_SHOWTEXT, QString()), 0, 0);
+    tg->addWidget(AddCheck(IDC_SHOWCHECKNUM, QString()), 0, 1);
     auto* pen = new CPenComboBox(this);
     Bind(IDC_PEN, pen);
-    combo(IDC_PEN, QStringLiteral("PENNO"), QStringLiteral("Pen No."), pen);
-    combo(IDC_USERTEXT, QStringLiteral("BARCODEENDEFTEXT"), QStringLiteral("Text"), AddEdit(IDC_USERTEXT));
-    grid->addWidget(AddButton(IDC_HATCHBTN, gf_Str(QStringLiteral("HATCH"), QStringLiteral("Hatch"))), row++, 0);
-    for (int n = 1; n <= 5; ++n)
-        AddString(IDC_POINTNUM, QStringLiteral("N=%1").arg(n));
+    fieldWith(tg, IDC_PEN, "PENNO", "Pen No.", pen);
+    tg->addWidget(AddCheck(IDC_HATCHCHECK, QString()), tg->rowCount(), 0);
+    tg->addWidget(AddButton(IDC_HATCHBTN, gf_Str(QStringLiteral("HATCH"), QStringLiteral("Hatch"))), tg->rowCount() - 1, 1);
+    fieldWith(tg, IDC_FONT, "FONT", "Font", AddCombo(IDC_FONT));
+    field(tg, IDC_TEXTH, "TEXTHEIGHT", "Text height");
+    field(tg, IDC_TEXTW, "TEXTWIDTH", "Text width");
+    field(tg, IDC_TEXTX, "TEXTOFFSETX", "Text x offset");
+    field(tg, IDC_TEXTY, "TEXTOFFSETY", "Text y offset");
+    field(tg, IDC_TEXTSPACE, "TEXTSPACE", "Text Space");
+    tg->addWidget(AddCheck(IDC_TFIXED, QString()), tg->rowCount(), 0, 1, 2);
+    field(tg, IDC_TFIXEDX, "X", "X");
+    field(tg, IDC_TFIXEDY, "Y", "Y");
+    tg->addWidget(AddCheck(IDC_USERTEXT_CHECK, QString()), tg->rowCount(), 0, 1, 2);
+    tg->addWidget(AddEdit(IDC_USERTEXT), tg->rowCount(), 0, 1, 2);
+    tg->setRowStretch(tg->rowCount(), 1);
+
+    // The barcode's own values.
+    auto* right = new QVBoxLayout;
+    auto* checks = new QGridLayout;
+    int n = 0;
+    for (int id : {IDC_CHECKNUM, IDC_REVERSE, IDC_SHORTPDF, IDC_TILDE, IDC_BWREVERSE, IDC_POINTMODE, IDC_CIRCLEMODE,
+                   IDC_RECTMODE, IDC_INTERHATCH}) {
+        checks->addWidget(AddCheck(id, QString()), n / 3, n % 3);
+        ++n;
+    }
+    right->addLayout(checks);
+    auto* values = new QGridLayout;
+    values->addWidget(AddCheck(IDC_FIXED, QString()), 0, 0);
+    auto* fixedXY = new QHBoxLayout;
+    fixedXY->addWidget(label(IDC_FIXEDX, "X", "X"));
+    fixedXY->addWidget(AddEdit(IDC_FIXEDX));
+    fixedXY->addWidget(label(IDC_FIXEDY, "Y", "Y"));
+    fixedXY->addWidget(AddEdit(IDC_FIXEDY));
+    values->addLayout(fixedXY, 0, 1);
+    field(values, IDC_BARHEIGHT, "BARHEIGHT", "Bar Height");
+    field(values, IDC_MODULEH, "DIAMETER", "Diameter");
+    field(values, IDC_NARROW, "NARROWBARW", "Narrow Width");
+    field(values, IDC_BEAM, "LASERBEAMDIA", "Laser Beam Diameter");
+    field(values, IDC_HATCHDIST, "HATCHLINEDIST", "Hatch Line Distance");
+    fieldWith(values, IDC_POINTNUM, "POINTNUM", "Point num", AddCombo(IDC_POINTNUM));
+    fieldWith(values, IDC_SIZE, "MATRIX", "Matrix", AddCombo(IDC_SIZE));
+    fieldWith(values, IDC_ROWS, "ROW", "Row", AddSpin(IDC_ROWS, 1, 90));
+    fieldWith(values, IDC_COLS, "COL", "Col", AddSpin(IDC_COLS, 1, 90));
+    fieldWith(values, IDC_LEVEL, "ERRLEVEL", "Level", AddCombo(IDC_LEVEL));
+    field(values, IDC_COMP, "OPTIMIZECOMP", "OptimizeComp");
+    values->addWidget(AddCheck(IDC_DELCENTRE, QString()), values->rowCount(), 0);
+    field(values, IDC_DELCOUNT, "COUNT", "Count");
+    fieldWith(values, IDC_CODEPAGE, "LANGPAGE", "Language page", AddCombo(IDC_CODEPAGE));
+    right->addLayout(values);
+
+    // Scale: bars and spaces of runs 1 to 4, and the inter-character space.
+    auto* scale = AddGroup(IDC_SCALEGROUP, gf_Str(QStringLiteral("SCALE"), QStringLiteral("Scale")));
+    auto* sg = new QGridLayout(scale);
+    for (int k = 0; k < 4; ++k)
+        sg->addWidget(new QLabel(QString::number(k + 1), scale), 0, k + 1, Qt::AlignCenter);
+    sg->addWidget(label(IDC_BAR1, "BAR", "Bar"), 1, 0);
+    sg->addWidget(label(IDC_SPACE1, "SPACE", "Space"), 2, 0);
+    const int bars[] = {IDC_BAR1, IDC_BAR2, IDC_BAR3, IDC_BAR4}, spaces[] = {IDC_SPACE1, IDC_SPACE2, IDC_SPACE3, IDC_SPACE4};
+    for (int k = 0; k < 4; ++k) {
+        sg->addWidget(AddEdit(bars[k]), 1, k + 1);
+        sg->addWidget(AddEdit(spaces[k]), 2, k + 1);
+    }
+    sg->addWidget(label(IDC_INTERCHAR, "INTERCHARSCALE", "Interchar space"), 3, 0, 1, 2);
+    sg->addWidget(AddEdit(IDC_INTERCHAR), 3, 2);
+    right->addWidget(scale);
+
+    // Quiet zones.
+    auto* quiet = AddGroup(IDC_QUIETGROUP, gf_Str(QStringLiteral("QUIET"), QStringLiteral("Quiet")));
+    auto* qg = new QGridLayout(quiet);
+    const struct { int id; const char* key; const char* english; int r, c; } zones[] = {
+        {IDC_QTOP, "TOP", "Top", 0, 2}, {IDC_QLEFT, "LEFT", "Left", 1, 0}, {IDC_QMID, "MID", "Middle", 1, 2},
+        {IDC_QRIGHT, "RIGHT", "Right", 1, 4}, {IDC_QBOTTOM, "BOTTOM", "Bottom", 2, 2}};
+    for (const auto& z : zones) {
+        qg->addWidget(label(z.id, z.key, z.english), z.r, z.c);
+        qg->addWidget(AddEdit(z.id), z.r, z.c + 1);
+    }
+    right->addWidget(quiet);
+    right->addStretch(1);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(textGroup);
+    body->addLayout(right, 1);
+
+    for (int k = 1; k <= 5; ++k)
+        AddString(IDC_POINTNUM, QStringLiteral("N=%1").arg(k));
+    // Bar scale 1 is the unit of the others.
+    GetDlgItem<QLineEdit>(IDC_BAR1)->setReadOnly(true);
 
     m_flags = {{IDC_CHECKNUM, BCF_CHECKNUM}, {IDC_REVERSE, BCF_REVERSE}, {IDC_SHORTPDF, BCF_SHORTPDF417},
                {IDC_TILDE, BCF_TILDE}, {IDC_BWREVERSE, BCF_BWREVERSE}, {IDC_POINTMODE, BCF_POINTMODE},
@@ -161,7 +359,9 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
               {IDC_USERTEXT_CHECK, [](CBarCodeFont& f) -> int& { return f.m_nUserText; }}};
 
     auto* top = new QVBoxLayout(this);
-    top->addLayout(grid);
+    top->addLayout(head);
+    top->addLayout(textRow);
+    top->addLayout(body);
     top->addLayout(AddOkCancelRow(gf_Str(QStringLiteral("IDOK"), QStringLiteral("&OK")),
                                   gf_Str(QStringLiteral("IDCANCEL"), QStringLiteral("&Cancel"))));
 
@@ -246,8 +446,10 @@ void CDlgBarCode::UpdateForType()
     const QString type = m_barCode.GetFontName();
     const BarCodeType* t = FindBarCodeType(type);
     const bool matrix = t && t->matrix;
-    m_strInfo = t ? gf_Str(QString::fromLatin1(t->helpKey), QString::fromLatin1(t->helpKey)) : QString();
+    m_strInfo = t ? HelpText(t->helpKey) : QString();
     SetDlgItemText(IDC_INFO, m_strInfo);
+    m_sample = t ? SamplePicture(t->picture, kSampleSize) : QPixmap();
+    GetDlgItem<QLabel>(IDC_SAMPLE)->setPixmap(m_sample);
 
     auto show = [this](std::initializer_list<int> ids, bool on) {
         for (int id : ids) {
@@ -262,6 +464,7 @@ void CDlgBarCode::UpdateForType()
         || type == QLatin1String("AZTECCODE");
     show({IDC_BAR1, IDC_BAR2, IDC_BAR3, IDC_BAR4, IDC_SPACE1, IDC_SPACE2, IDC_SPACE3, IDC_SPACE4, IDC_INTERCHAR,
           IDC_QMID, IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST}, !matrix);
+    ShowDlgItem(IDC_SCALEGROUP, !matrix);
     show({IDC_BARHEIGHT}, !matrix || pdf);
     show({IDC_BWREVERSE, IDC_COMP, IDC_CODEPAGE}, matrix);
     show({IDC_SHORTPDF}, pdf);
@@ -349,14 +552,42 @@ void CDlgBarCode::LoadFields()
     m_bLoading = was;
 }
 
-void CDlgBarCode::StoreFields()
+bool CDlgBarCode::IsEditable(int id) const
+{
+    return IsDlgItemVisible(id) && IsDlgItemEnabled(id);
+}
+
+void CDlgBarCode::DoDataExchange(CDataExchange* pDX)
+{
+    // Loading is LoadFields' work; saving refuses a field the operator can edit that is no
+    // number or out of its range, with its message and the focus on it.
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    for (const DoubleField& d : m_doubles) {
+        if (!IsEditable(d.id))
+            continue;
+        double v = d.ref(m_barCode);
+        DDX_Text(pDX, d.id, v);
+        if (const Range* r = RangeOf(d.id))
+            DDV_MinMaxDouble(pDX, v, r->min, r->max);
+    }
+}
+
+bool CDlgBarCode::StoreFields()
 {
     m_strText = GetDlgItem<QPlainTextEdit>(IDC_TEXT)->toPlainText();
+    // A field that is no number or out of its range keeps the record's value and makes the
+    // barcode invalid until it is mended; only fields the operator can edit count.
+    bool fieldsOk = true;
     for (const DoubleField& d : m_doubles) {
         bool ok = false;
         const double v = GetDlgItemDouble(d.id, &ok);
-        if (ok && std::isfinite(v))
+        const Range* r = RangeOf(d.id);
+        const bool inRange = ok && std::isfinite(v) && (!r || (v >= r->min && v <= r->max));
+        if (inRange)
             d.ref(m_barCode) = v;
+        else if (IsEditable(d.id))
+            fieldsOk = false;
     }
     for (const FlagField& fl : m_flags)
         m_barCode.SetFlag(fl.flag, GetCheck(fl.id) == BST_CHECKED);
@@ -377,24 +608,28 @@ void CDlgBarCode::StoreFields()
     if (IsPointType(m_barCode.GetFontName()))
         m_barCode.m_nPointCount = GetCurSel(IDC_POINTNUM) + 1;
     NormaliseBarCode(m_barCode);
+    return fieldsOk;
 }
 
 int CDlgBarCode::CheckValid()
 {
-    StoreFields();
+    const bool fieldsOk = StoreFields();
     CFontMgr* fm = gf_GetFontMgr();
     const CBarCodeFont* coder = fm ? fm->GetBarCodeFont(m_barCode.GetFontName()) : nullptr;
     if (!coder)
         return 0;
     std::unique_ptr<CBarCodeFont> copy = coder->Copy();
     *copy = m_barCode;
-    const int r = copy->IsValid(m_strText.trimmed());
+    const int r = fieldsOk ? copy->IsValid(m_strText.trimmed()) : 0;
     SetCheck(IDC_VALID, r ? BST_CHECKED : BST_UNCHECKED);
     return r;
 }
 
 void CDlgBarCode::OnOK()
 {
+    // A refused field has told the operator why and holds the focus.
+    if (!UpdateData(true))
+        return;
     if (CheckValid()) {
         EndDialog(IDOK);
         return;

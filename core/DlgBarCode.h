@@ -7,6 +7,8 @@
 #include "platform/fennix/BarCodeFont.h"
 #include "platform/ui/Dialog.h"
 
+#include <QPixmap>
+
 #include <functional>
 #include <vector>
 
@@ -21,6 +23,7 @@ public:
 
     QString m_strText;
     QString m_strInfo;
+    QPixmap m_sample;   // the type's sample picture, drawn once when the dialog opens
     CBarCodeFont m_barCode;
 
     // Stores the fields into m_barCode and tests the text; checks "Valid" with the answer.
@@ -33,12 +36,15 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+    void DoDataExchange(CDataExchange* pDX) override;
 
 private:
     void SetTexts();
     void UpdateForType();
     void LoadFields();
-    void StoreFields();
+    // False when a field the operator can edit is no number or out of its range.
+    bool StoreFields();
+    bool IsEditable(int id) const;
     void OnShowText();
     void OnModeCheck(int id);
     void OnHatch();

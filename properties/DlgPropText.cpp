@@ -2,6 +2,7 @@
 
 #include "properties/PosSizeFields.h"
 
+#include "core/DlgBarCode.h"
 #include "core/DlgHatch.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntText.h"
@@ -75,6 +76,7 @@ CDlgPropText::CDlgPropText()
     HandleControl(IDC_TEXT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleControl(IDC_HEIGHT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleClick(IDC_HATCH, [this] { OnTextHatch(); });
+    HandleClick(IDC_BARCODE, [this] { OnBarCode(); });
     connect(m_pFontList, &CFontComboBox::previewWanted, this, [this] { SetPreviewSample(); });
 }
 
@@ -127,7 +129,7 @@ bool CDlgPropText::OnInitDialog()
     CPropPage::OnInitDialog();
     SetTexts();
     // Their dialogs come with the variable-text, character, path, barcode and export work.
-    for (int id : {IDC_VALID, IDC_ENVARTEXT, IDC_VARKIND, IDC_VARFRAME, IDC_CHARPARAM, IDC_BARCODE,
+    for (int id : {IDC_VALID, IDC_ENVARTEXT, IDC_VARKIND, IDC_VARFRAME, IDC_CHARPARAM,
                    IDC_PATHFONT, IDC_EXPORT})
         EnableDlgItem(id, false);
     ShowDlgItem(IDC_VARKIND, false);
@@ -271,6 +273,8 @@ void CDlgPropText::WriteTextToClone(CEntSuperText* clone)
     // The angle is not a length: it stays as the page has it.
     clone->m_font.m_dCharAngle = m_dCharAngle;
     clone->m_dLineSpace = m_dLineSpace;
+    if (!m_strPendingBarCode.isNull())
+        clone->m_strBarCodeFont = m_strPendingBarCode;
     clone->RebuildAllStrCurve();
     clone->RebuildAllStrCurve(0, 1);
     clone->UpdateBox(UPDATEBOX_SELF);
@@ -493,4 +497,20 @@ bool CDlgPropText::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return CPropPage::eventFilter(watched, event);
+}
+
+void CDlgPropText::OnBarCode()
+{
+    // The barcode dialog edits the text and the record of the page's barcode font; OK writes
+    // both as one step.
+    CEntSuperText* text = PickedText();
+    if (!text || GetCurSel(IDC_FONTTYPE) != FONTTYPE_BCF || !ReadControls())
+        return;
+    QString str = m_strText, record = text->m_strBarCodeFont;
+    if (!EditBarCode(this, GetItemText(IDC_FONT, GetCurSel(IDC_FONT)), str, record))
+        return;
+    SetDlgItemText(IDC_TEXT, str);
+    m_strPendingBarCode = record;
+    OnModify();
+    m_strPendingBarCode = QString();
 }

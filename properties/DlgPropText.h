@@ -119,6 +119,9 @@ private:
     void WriteTextToClone(CEntSuperText* clone);
     void StoreTextDefaults();
     CEntSuperText* PickedText() const;
+    // The barcode button: the barcode dialog for the picked text, written back on OK.
+    void OnBarCode();
+    QString m_strPendingBarCode;   // a record from the barcode dialog for the next write
 
     // The preview's sample: the page's text up to its first line break.
     void SetPreviewSample();

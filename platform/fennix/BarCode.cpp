@@ -1,9 +1,11 @@
 #include "platform/fennix/BarCode.h"
 
 #include <QUrl>
+#include <iconv.h>
 #include <zint.h>
 
 #include <map>
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
@@ -56,12 +58,62 @@ struct ZintSymbol
     ~ZintSymbol() { ZBarcode_Delete(p); }
 };
 
-// Text to bytes: UTF-8 for the 2-D codes (zint converts to the ECI's page), Latin-1 for
-// the linear ones. Tilde escapes give raw bytes. False when a character has no byte.
-bool ToBytes(const QString& text, bool utf8, bool tilde, QByteArray& out, bool& raw)
+// The iconv name of a code page for the linear codes; the default page is Latin-1.
+const char* IconvName(int page)
+{
+    switch (page) {
+    case 1252: return "CP1252";
+    case 932: return "CP932";
+    case 949: return "CP949";
+    case 936: return "CP936";
+    case 950: return "CP950";
+    case 65001: return "UTF-8";
+    default: return "ISO-8859-1";
+    }
+}
+
+struct Iconv
+{
+    iconv_t cd;
+    explicit Iconv(const char* to) : cd(iconv_open(to, "UTF-8")) {}
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    ~Iconv()
+    {
+        if (cd != iconv_t(-1))
+            iconv_close(cd);
+    }
+    // One character's UTF-8 bytes in the page; false when the page has no such character.
+    bool Convert(const QByteArray& utf8, QByteArray& out) const
+    {
+        if (cd == iconv_t(-1))
+            return false;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        QByteArray in = utf8;
+        char buf[16];
+        char* ip = in.data();
+        size_t il = size_t(in.size());
+        char* op = buf;
+        size_t ol = sizeof buf;
+        if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || il != 0)
+            return false;
+        if (iconv(cd, nullptr, nullptr, &op, &ol) == size_t(-1))
+            return false;
+        out.append(buf, qsizetype(op - buf));
+        return true;
+    }
+};
+
+// Text to bytes: UTF-8 for the 2-D codes (zint converts to the ECI's page), the record's
+// code page for the linear ones. Tilde escapes give raw bytes. False when a character has no
+// byte in the page or an escape is malformed.
+bool ToBytes(const QString& text, bool utf8, int page, bool tilde, QByteArray& out, bool& raw)
 {
     raw = false;
     out.clear();
+    std::optional<Iconv> conv;
+    if (!utf8)
+        conv.emplace(IconvName(page));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (tilde && c == u'~') {
@@ -72,8 +124,9 @@ bool ToBytes(const QString& text, bool utf8, bool tilde, QByteArray& out, bool& 
             }
             if (i + 4 < text.size() && text[i + 1] == u'd') {
                 bool ok = false;
-                const int v = text.mid(i + 2, 3).toInt(&ok);
-                if (!ok || v > 255 || !text.mid(i + 2, 3).front().isDigit())
+                const QString digits = text.mid(i + 2, 3);
+                const int v = digits.toInt(&ok);
+                if (!ok || v > 255 || !digits.front().isDigit())
                     return false;
                 out.append(char(v));
                 raw = true;
@@ -82,13 +135,18 @@ bool ToBytes(const QString& text, bool utf8, bool tilde, QByteArray& out, bool& 
             }
             return false;
         }
-        if (utf8) {
-            out.append(QString(c).toUtf8());
-        } else {
-            if (c.unicode() > 255)
-                return false;
-            out.append(char(c.unicode()));
-        }
+        // A character outside the basic plane comes as a surrogate pair.
+        qsizetype n = 1;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            n = 2;
+        else if (c.isSurrogate())
+            return false;
+        const QByteArray one = text.mid(i, n).toUtf8();
+        i += n - 1;
+        if (utf8)
+            out.append(one);
+        else if (!conv->Convert(one, out))
+            return false;
     }
     return true;
 }
@@ -300,7 +358,7 @@ bool EncodeBarCode(const CBarCodeFont& f, const QString& text, BarCodeSymbol& ou
         return false;
     QByteArray bytes;
     bool raw = false;
-    if (!ToBytes(zt, t->matrix, f.Flag(BCF_TILDE), bytes, raw))
+    if (!ToBytes(zt, t->matrix, f.m_nCodePage, f.Flag(BCF_TILDE), bytes, raw))
         return false;
 
     ZintSymbol s;
@@ -376,6 +434,7 @@ bool EncodeBarCode(const CBarCodeFont& f, const QString& text, BarCodeSymbol& ou
     if (r >= ZINT_ERROR || r == ZINT_WARN_NONCOMPLIANT || z->rows < 1 || z->width < 1)
         return false;
     out.linear = !t->matrix;
+    out.text = QString::fromUtf8(reinterpret_cast<const char*>(z->text));
     out.rows = out.linear ? 1 : z->rows;
     out.cols = z->width;
     out.dark.assign(size_t(out.rows) * size_t(out.cols), 0);
@@ -403,7 +462,7 @@ void FillRect(BarCodeGeometry& g, const CBarCodeFont& f, double x0, double y0, d
         return;
     const double lo = y0 + inset, hi = y1 - inset;
     if (lo > hi) {
-        g.lines.push_back({{a, (y0 + y1) / 2.0}, {b, (y0 + y1) / 2.0}});
+        g.lines.push_back({Pt2d{a, (y0 + y1) / 2.0}, Pt2d{b, (y0 + y1) / 2.0}});
         return;
     }
     const int n = int(std::floor((hi - lo) / dist + 1e-9)) + 1;
@@ -414,7 +473,7 @@ void FillRect(BarCodeGeometry& g, const CBarCodeFont& f, double x0, double y0, d
         if (i >= first && i < first + drop)
             continue;
         const double y = lo + i * dist;
-        g.lines.push_back({{a, y}, {b, y}});
+        g.lines.push_back({Pt2d{a, y}, Pt2d{b, y}});
     }
 }
 
@@ -431,16 +490,26 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
     const double qr = std::max(0.0, f.m_dParam[12]), qb = std::max(0.0, f.m_dParam[13]);
     const bool bw = f.Flag(BCF_BWREVERSE);
 
+    double barLeft = ql, barRight = ql;
     if (s.linear) {
         const double h = f.m_dHeight > 0.0 ? f.m_dHeight : 10.0;
+        // Runs per character of the codes whose characters stand apart: the last is the gap.
+        const QString type = f.GetFontName();
+        const int perChar = type == QLatin1String("Code 39") ? 10 : type == QLatin1String("CodaBar") ? 8 : 0;
         double x = ql;
-        for (int c = 0; c < s.cols;) {
+        for (int c = 0, run = 0; c < s.cols; ++run) {
             const bool dark = s.At(0, c);
             int k = 1;
             while (c + k < s.cols && s.At(0, c + k) == dark)
                 ++k;
-            const double scale = k <= 4 ? f.m_dParam[(dark ? 0 : 4) + k - 1] : 0.0;
-            const double w = scale > 0.0 ? scale * narrow : k * narrow;
+            double scale = k <= 4 ? f.m_dParam[(dark ? 0 : 4) + k - 1] : 0.0;
+            if (perChar && !dark && run % perChar == perChar - 1 && c + k < s.cols && f.m_dParam[8] > 0.0)
+                scale = f.m_dParam[8];
+            double w = scale > 0.0 ? scale * narrow : k * narrow;
+            // The middle quiet zone parts an EAN or UPC code from its add-on (the one light
+            // run wider than four modules inside it).
+            if (!dark && k > 4 && c > 0 && c + k < s.cols && f.m_dParam[11] > 0.0)
+                w = f.m_dParam[11];
             if (dark) {
                 AddRect(g, x, qb, x + w, qb + h);
                 FillRect(g, f, x, qb, x + w, qb + h);
@@ -448,6 +517,7 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
             x += w;
             c += k;
         }
+        barRight = x;
         g.width = x + qr;
         g.height = qb + h + qt;
     } else {
@@ -456,11 +526,18 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
         const bool rect = f.Flag(BCF_RECTMODE);
         const bool point = f.Flag(BCF_POINTMODE) && !circle && !rect;
         const double mh = f.m_dParam[14] > 0.0 ? f.m_dParam[14] : side;
+        barRight = ql + s.cols * side;
         g.width = ql + s.cols * side + qr;
         g.height = qb + s.rows * side + qt;
         // Black/white reverse: the light modules of the whole area within the quiet zone.
         const int mr = bw ? int(std::ceil(qt / side - 1e-9)) : 0, ml = bw ? int(std::ceil(ql / side - 1e-9)) : 0;
         const int mri = bw ? int(std::ceil(qr / side - 1e-9)) : 0, mb = bw ? int(std::ceil(qb / side - 1e-9)) : 0;
+        // One allocation for the runs and fill lines of every module, not one per growth.
+        const size_t cells = size_t(s.rows + mr + mb) * size_t(s.cols + ml + mri);
+        const double dist = f.m_dParam[15];
+        const size_t perModule = dist > 0.0 ? size_t(std::max(0.0, side / dist)) + 1 : 0;
+        g.outlines.reserve(cells / 2);
+        g.lines.reserve(cells / 2 * perModule);
         auto darkAt = [&](int r, int c) {
             const bool in = r >= 0 && c >= 0 && r < s.rows && c < s.cols;
             const bool d = in && s.At(r, c);
@@ -526,7 +603,59 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
         map(p);
     g.width *= sx;
     g.height *= sy;
+
+    // The readable text under the bars: moved with them, never mirrored or stretched.
+    if (f.Flag(BCF_SHOWTEXT) && f.GetFontName() != QLatin1String("USER DEFINE") && f.m_dTextHeight > 0.0) {
+        g.text = BarCodeReadableText(f, text.trimmed(), s);
+        const int n = int(g.text.size());
+        if (n > 0) {
+            double cw = f.m_dTextWidth > 0.0 ? f.m_dTextWidth : f.m_dTextHeight / 2.0;
+            double step = cw + f.m_dTextSpace;
+            double w = (n - 1) * step + cw, h = f.m_dTextHeight;
+            if (f.m_nTextFixed && f.m_dTextFixedW > 0.0 && f.m_dTextFixedH > 0.0 && w > 0.0) {
+                const double k = f.m_dTextFixedW / w;
+                cw *= k;
+                step *= k;
+                w = f.m_dTextFixedW;
+                h = f.m_dTextFixedH;
+            }
+            double cx = (barLeft + barRight) / 2.0 * sx;
+            if (mirror)
+                cx = g.width - cx;
+            g.textOrigin = {cx - w / 2.0 + f.m_dTextX, qb * sy - h + f.m_dTextY};
+            g.cellWidth = cw;
+            g.cellHeight = h;
+            g.cellStep = step;
+        }
+    }
     return true;
+}
+
+QString BarCodeReadableText(const CBarCodeFont& f, const QString& text, const BarCodeSymbol& s)
+{
+    const QString type = f.GetFontName();
+    QString base = text;
+    if (!s.text.isEmpty() && (f.Flag(BCF_SHOWCHECKNUM) || type == QLatin1String("GS1-128"))) {
+        base = s.text;
+        if (type == QLatin1String("Code 39"))
+            base.remove(u'*');
+    }
+    if (!f.m_nUserText || f.GetUserText().isEmpty())
+        return base;
+    QString out;
+    qsizetype next = 0;
+    for (QChar c : f.GetUserText()) {
+        if (c == u'#') {
+            if (next < base.size())
+                out += base[next];
+            ++next;
+        } else if (c == u'?') {
+            ++next;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 int CBarCodeFont::IsValid(const QString& text) const
@@ -557,7 +686,7 @@ namespace {
 template <typename Fn>
 void ForEachValue(CBarCodeFont& f, Fn&& fn)
 {
-        for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i)
         fn(QStringLiteral("d%1").arg(i), static_cast<int*>(nullptr), &f.m_dParam[i]);
     for (int i = 0; i < 4; ++i) {
         fn(QStringLiteral("n%1").arg(i), &f.m_nParam[i], nullptr);
@@ -584,6 +713,30 @@ void ForEachValue(CBarCodeFont& f, Fn&& fn)
     fn(QStringLiteral("ts"), static_cast<int*>(nullptr), &f.m_dTextSpace);
     fn(QStringLiteral("tfw"), static_cast<int*>(nullptr), &f.m_dTextFixedW);
     fn(QStringLiteral("tfh"), static_cast<int*>(nullptr), &f.m_dTextFixedH);
+    // The readable text's three hatch blocks.
+    for (int k = 0; k < 3; ++k) {
+        CTolvexCfg::HatchBlock& b = f.m_hatch[k];
+        const QString h = QStringLiteral("hatch%1.").arg(k);
+        auto i = [&](const char* key, int* v) { fn(h + QLatin1String(key), v, nullptr); };
+        auto d = [&](const char* key, double* v) { fn(h + QLatin1String(key), static_cast<int*>(nullptr), v); };
+        i("enable", &b.m_bEnable);
+        i("pen", &b.m_nPen);
+        i("flags", &b.m_nFlags);
+        d("edge", &b.m_dEdgeOffset);
+        d("dist", &b.m_dLineDist);
+        d("start", &b.m_dStartOffset);
+        d("end", &b.m_dEndOffset);
+        d("angle", &b.m_dAngle);
+        d("autorotate", &b.m_dAutoRotateAngle);
+        d("reduction", &b.m_dLineReduction);
+        d("loopdist", &b.m_dLoopDist);
+        d("step", &b.m_dBoardStep);
+        i("loops", &b.m_nLoopNum);
+        i("count", &b.m_nCount);
+        i("inc", &b.m_bIncFill);
+        d("incdist", &b.m_dIncLineDist);
+        d("incloop", &b.m_dIncLoopDist);
+    }
 }
 
 }  // namespace

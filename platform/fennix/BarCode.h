@@ -5,18 +5,32 @@
 // Geometry (lengths in the document unit, origin at the lower left of the quiet zone):
 // - linear: a run of k modules is a bar (or space) of bar scale k (space scale k) times the
 //   narrow width; a scale of 0 or a run longer than 4 takes k times the narrow width. The
-//   bars start after the left quiet zone and stand on the bottom one, bar height high.
+//   bars start after the left quiet zone and stand on the bottom one, bar height high. The
+//   middle quiet zone, when set, is the width of the gap before an EAN or UPC add-on.
 // - 2-D: each module is a square of the narrow width (or a circle of the module diameter,
 //   a rectangle of the module height, or the module's centre points), row 0 at the top.
 // - black/white reverse marks the light modules within the quiet zone; reverse mirrors
 //   left to right; fixed size scales the whole to the fixed width and height.
 // - with a hatch line distance, dark areas are filled by horizontal lines inset half the
 //   beam diameter; inter-hatch lines run across a row's neighbouring modules.
+// - the inter-character space (Code 39 and CodaBar, whose characters stand apart) is the
+//   scale of the narrow space between two characters; 0 takes the space scale.
+// - the readable text (show text) is a row of equal cells, one per character, text width
+//   wide and text height high, text space apart; the row stands centred under the bars (the
+//   modules of a 2-D code), its top at their foot, moved by the text x and y offsets. A fixed
+//   text size stretches the row to the fixed width and height. Reverse and fixed size of the
+//   barcode move the row with the bars but never mirror or stretch it.
+// - the readable string: the text as typed, or with show check character zint's readable
+//   form (check characters, add-on, GS1 brackets; no Code 39 asterisks). A define-text
+//   pattern then rewrites it: '#' takes the next character, '?' drops it, any other
+//   character stands as it is; what the pattern does not reach is not shown.
 
 #include "platform/fennix/BarCodeFont.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QStringList>
+
+#include <array>
 #include <vector>
 
 struct BarCodeType
@@ -41,6 +55,7 @@ struct BarCodeSymbol
     int rows = 0, cols = 0;
     bool linear = true;
     std::vector<unsigned char> dark;
+    QString text;   // zint's readable text (check characters included); empty for our coders
     bool At(int r, int c) const { return dark[size_t(r) * size_t(cols) + size_t(c)] != 0; }
 };
 
@@ -51,10 +66,18 @@ bool EncodeBarCode(const CBarCodeFont& f, const QString& text, BarCodeSymbol& ou
 struct BarCodeGeometry
 {
     std::vector<std::vector<Pt2d>> outlines;   // closed dark areas
-    std::vector<std::vector<Pt2d>> lines;      // fill lines
+    std::vector<std::array<Pt2d, 2>> lines;    // fill lines (straight: no allocation each)
     std::vector<Pt2d> points;                  // point-mode modules
     double width = 0.0, height = 0.0;
+    // Readable text: the string, the lower left of its first cell, the cell size and the step
+    // from one cell to the next. Empty when the record shows no text.
+    QString text;
+    Pt2d textOrigin;
+    double cellWidth = 0.0, cellHeight = 0.0, cellStep = 0.0;
 };
+
+// The readable string of a text the record encodes (see above).
+QString BarCodeReadableText(const CBarCodeFont& f, const QString& text, const BarCodeSymbol& s);
 
 bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& out);
 

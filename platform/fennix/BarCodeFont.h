@@ -72,13 +72,15 @@ public:
     const QString& GetFontName() const { return m_strFontName; }
     const QString& GetFormat() const { return m_strFormat; }
 
+    // A new barcode starts with values its dialog accepts: scales k for a run of k modules,
+    // a 10 high code of 0.25 wide modules, 3 x 3 rows and columns.
     qint16 m_nType = 0;
-    double m_dParam[16] = {};
-    int m_nParam[4] = {};
+    double m_dParam[16] = {1.0, 2.0, 3.0, 4.0, 1.0, 2.0, 3.0, 4.0, 1.0};
+    int m_nParam[4] = {3, 3, 0, 0};
     double m_dExtra[4] = {};
-    double m_dHeight = 0.0;
+    double m_dHeight = 10.0;
     int m_nFlags = 0;
-    double m_dWidth = 0.0;
+    double m_dWidth = 0.25;
 
     // Not stored by a step.
     int m_nCodePage = 0;       // 0 default, 1252, 28591, 932, 949, 936, 950, 65001

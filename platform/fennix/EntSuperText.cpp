@@ -436,7 +436,7 @@ int CEntSuperText::RebuildBarCode(const QString& type)
             ++made;
         }
     };
-    auto curve = [&](const std::vector<Pt2d>& run, bool closed) {
+    auto curve = [&](const auto& run, bool closed) {
         std::vector<Pt2d> pts;
         pts.reserve(run.size());
         for (const Pt2d& p : run)
@@ -460,7 +460,63 @@ int CEntSuperText::RebuildBarCode(const QString& type)
         dots->UpdateBox();
         add(std::move(dots));
     }
+    if (std::unique_ptr<CEntity> readable = BuildReadableText(rec, g, m))
+        add(std::move(readable));
     return InstallGroup(std::move(group), made);
+}
+
+std::unique_ptr<CEntity> CEntSuperText::BuildReadableText(const CBarCodeFont& rec, const BarCodeGeometry& g,
+                                                          const CMatrix2d& m) const
+{
+    CFontMgr* fm = gf_GetFontMgr();
+    if (!fm || g.text.isEmpty())
+        return nullptr;
+    // The record's text font, or the first outline font when it names none there is.
+    int font = fm->GetFontID(rec.GetTextFontName());
+    if (font >= 0 && fm->IsBarCodeFont(font))
+        font = -1;
+    for (int id = 0; font < 0 && id < fm->GetFontNumber(); ++id)
+        if (!fm->IsBarCodeFont(id))
+            font = id;
+    FontMetrics met;
+    if (font < 0 || !fm->GetMetrics(font, met) || !(met.m_dCapHeight > 0.0))
+        return nullptr;
+    const int pen = std::clamp(rec.m_nTextPen, 0, 255);
+    auto chars = std::make_unique<CEntGroup>();
+    chars->SetPen(pen);
+    const double sy = g.cellHeight / met.m_dCapHeight;
+    int i = 0, made = 0;
+    for (char32_t c : g.text.toStdU32String()) {
+        const double x = g.textOrigin.x + i++ * g.cellStep;
+        const FontGlyph* glyph = fm->GetGlyph(font, c, false, false);
+        if (IsBlank(glyph))
+            continue;
+        // Each character fills its cell: its advance is the cell width, its capitals the height.
+        CMatrix2d scale;
+        scale.m[0][0] = glyph->m_dAdvance > 0.0 ? g.cellWidth / glyph->m_dAdvance : sy;
+        scale.m[1][1] = sy;
+        std::unique_ptr<CEntity> ent = MakeCharEntity(glyph, scale * CMatrix2d().Move(x, g.textOrigin.y) * m, pen);
+        if (ent->InsertToChildTail(chars.get())) {
+            ent.release();
+            ++made;
+        }
+    }
+    if (made == 0)
+        return nullptr;
+    chars->UpdateBox(UPDATEBOX_TREE);
+    if (!rec.Flag(BCF_HATCHTEXT))
+        return chars;
+    auto hatch = std::make_unique<CEntHatchGroup>();
+    hatch->SetPen(pen);
+    hatch->m_nMarkContour = rec.m_nContour;
+    for (int k = 0; k < CEntHatchGroup::HATCH_BLOCKS; ++k)
+        hatch->m_hatchParam[k] = rec.m_hatch[k];
+    if (!chars->InsertToChildTail(hatch.get()))
+        return chars;
+    chars.release();
+    hatch->ReHatchFill();
+    hatch->UpdateBox(UPDATEBOX_TREE);
+    return hatch;
 }
 
 int CEntSuperText::InstallGroup(std::unique_ptr<CEntGroup> group, int made)

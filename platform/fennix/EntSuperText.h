@@ -39,6 +39,9 @@
 #include <memory>
 #include <vector>
 
+class CBarCodeFont;
+struct BarCodeGeometry;
+class CMatrix2d;
 class CEntSuperText;
 
 // The run's view of a text with elements (gf_GetVarText finds it): variable while the text is
@@ -227,6 +230,10 @@ public:
 
 private:
     int RebuildBarCode(const QString& type);
+    // The readable text of a barcode: its characters in the record's text font and pen,
+    // hatched when the record asks; null when there is nothing to show.
+    std::unique_ptr<CEntity> BuildReadableText(const CBarCodeFont& rec, const BarCodeGeometry& g,
+                                               const CMatrix2d& m) const;
     int WriteExtension(CRecordWriter& w) const;
     int ReadExtension(CRecordReader& r);
     int InstallGroup(std::unique_ptr<class CEntGroup> group, int made);

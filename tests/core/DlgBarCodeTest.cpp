@@ -5,12 +5,17 @@
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"
 
+#include "platform/fennix/Language.h"
+#include "platform/fennix/TolvexCfg.h"
+
+#include <QLabel>
 #include <QPlainTextEdit>
 
 namespace {
 
 enum { IDC_TEXT = 1414, IDC_VALID = 1347, IDC_LEVEL = 5034, IDC_SIZE = 5042, IDC_ROWS = 5028, IDC_COLS = 5029,
-       IDC_USERTEXT = 3376, IDC_CHECKNUM = 5001, IDC_CODEPAGE = 3379 };
+       IDC_USERTEXT = 3376, IDC_CHECKNUM = 5001, IDC_CODEPAGE = 3379, IDC_NARROW = 5049, IDC_BAR2 = 5016,
+       IDC_INTERCHAR = 5020, IDC_TEXTH = 1360, IDC_SHOWTEXT = 1354, IDC_SAMPLE = 1409, IDC_INFO = 1349 };
 
 class DlgBarCodeTest : public TolvexTest
 {
@@ -130,4 +135,129 @@ TEST_F(DlgBarCodeTest, StoresFieldsWithinTheirLimits)
     EXPECT_EQ(back.m_nFlags & (BCF_POINTMODE | BCF_CIRCLEMODE | BCF_RECTMODE), BCF_RECTMODE);
     EXPECT_EQ(back.GetTextFontName(), QStringLiteral("Kept Font"));
     EXPECT_FALSE(back.Flag(BCF_SHOWTEXT));
+}
+
+TEST_F(DlgBarCodeTest, FieldsOutOfRangeAreRefusedWithTheirRange)
+{
+    // The least bar width is 0.001 as a single-precision value widens: 0.001 itself is below it.
+    struct Case { const char* type; int id; const char* typed; const char* box; bool showText; };
+    const Case cases[] = {
+        {"Code 128B", IDC_NARROW, "0.001", "Please enter a number between 0.001 and 1000.", false},
+        {"Code 128B", IDC_NARROW, "1001", "Please enter a number between 0.001 and 1000.", false},
+        {"Code 128B", IDC_BAR2, "0.0099", "Please enter a number between 0.01 and 100.", false},
+        {"Code 39", IDC_INTERCHAR, "wide", "Please enter a number.", false},
+        {"Code 128B", IDC_TEXTH, "0", "Please enter a number between 0.01 and 1000.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.typed);
+        CBarCodeFont f;
+        f.SetFlag(BCF_SHOWTEXT, c.showText);
+        QString text = QStringLiteral("AB"), record = BarCodeToText(f);
+        const QStringList before = BoxTexts();
+        ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
+            EXPECT_EQ(d.GetCheck(IDC_VALID), BST_CHECKED);
+            d.SetDlgItemText(c.id, QString::fromLatin1(c.typed));
+            EXPECT_EQ(d.GetCheck(IDC_VALID), BST_UNCHECKED);
+            d.PressButton(IDOK);   // refused with the field's message: the dialog stays
+            d.SetDlgItemText(c.id, QStringLiteral("0.01"));
+            EXPECT_EQ(d.GetCheck(IDC_VALID), BST_CHECKED);   // 0.01 itself is a scale
+            d.PressButton(IDOK);
+        });
+        ASSERT_TRUE(EditBarCode(nullptr, QString::fromLatin1(c.type), text, record));
+        EXPECT_EQ(BoxTexts(), before + QStringList{QString::fromLatin1(c.box)});
+    }
+
+    // A field the type hides is not checked: the readable text is off here.
+    CBarCodeFont f;
+    f.m_dTextHeight = 0.0;
+    QString text = QStringLiteral("AB"), record = BarCodeToText(f);
+    ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
+        EXPECT_FALSE(d.IsDlgItemVisible(IDC_TEXTH));
+        EXPECT_EQ(d.GetCheck(IDC_VALID), BST_CHECKED);
+        d.PressButton(IDOK);
+    });
+    EXPECT_TRUE(EditBarCode(nullptr, QStringLiteral("Code 128B"), text, record));
+}
+
+TEST_F(DlgBarCodeTest, HelpTextAndSamplePictureOfTheType)
+{
+    auto open = [](const char* type, QString& info, QImage& sample) {
+        QString text = QStringLiteral("1"), record;
+        ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
+            info = d.GetDlgItemText(IDC_INFO);
+            sample = d.GetDlgItem<QLabel>(IDC_SAMPLE)->pixmap().toImage();
+            d.PressButton(IDCANCEL);
+        });
+        EditBarCode(nullptr, QString::fromLatin1(type), text, record);
+    };
+    QString info, dmInfo;
+    QImage sample, dm, dmGs1;
+    open("Code 39", info, sample);
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Code 39 is a non-continuous format")));
+    ASSERT_FALSE(sample.isNull());
+    // A drawn code: dark and light pixels both.
+    const QImage grey = sample.convertToFormat(QImage::Format_Grayscale8);
+    int dark = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            dark += grey.pixelColor(x, y).lightness() < 128;
+    EXPECT_GT(dark, grey.width() * grey.height() / 10);
+    EXPECT_LT(dark, grey.width() * grey.height() * 9 / 10);
+    // The two Data Matrix kinds share help and picture.
+    open("DATAMATRIX", dmInfo, dm);
+    open("DATAMATRIX_GS1", info, dmGs1);
+    EXPECT_EQ(info, dmInfo);
+    EXPECT_FALSE(dm.isNull());
+    EXPECT_EQ(dm, dmGs1);
+
+    // The English language file mends the built-in texts.
+    CTolvexCfg* const was = gf_GetCfg();
+    CTolvexCfg cfg;
+    cfg.m_strLangFile = QStringLiteral(TOLVEX_LANG_FILE);
+    gf_SetCfg(&cfg);
+    ASSERT_EQ(gf_InitLanguage(), 1);
+    open("AZTECCODE", info, sample);
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Aztec Code is a two-dimensional")));
+    open("DATAMATRIX", info, sample);
+    EXPECT_TRUE(info.startsWith(QStringLiteral("Data Matrix is")));
+    gf_SetCfg(was);
+    gf_InitLanguage();
+}
+
+TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
+{
+    enum { CHECK = 5001, BAR2 = 5016, BAR3 = 5018, SPACE2 = 5046, SPACE3 = 5047, INTER = 5020, MID = 5011,
+           BARH = 1211, SHORTPDF = 5036, TILDE = 3251, POINT = 1366, CIRCLE = 3126, RECT = 3261,
+           POINTNUM = 3371, DELCENTRE = 3388, SHOWTEXT = 1354, BWREV = 5051, PAGE = 3379 };
+    struct Case { const char* type; std::vector<int> on, off, enabled, greyed; };
+    const Case cases[] = {
+        {"EAN-13", {BARH, MID, INTER}, {BWREV, PAGE, IDC_ROWS}, {}, {CHECK, BAR2, BAR3, SPACE2, SPACE3, INTER}},
+        {"Code 39", {}, {}, {CHECK, BAR2, SPACE2, INTER}, {BAR3, SPACE3, MID}},
+        {"Code 25", {}, {}, {BAR2}, {CHECK, SPACE2, INTER}},
+        {"GS1-128", {}, {}, {BAR2, BAR3, SPACE2, SPACE3}, {CHECK, INTER, MID}},
+        {"CodaBar", {}, {}, {BAR2, SPACE2, INTER}, {CHECK, BAR3}},
+        {"PDF417", {BARH, SHORTPDF, TILDE, IDC_ROWS, IDC_COLS, IDC_LEVEL, BWREV, PAGE},
+         {POINT, CIRCLE, RECT, IDC_SIZE, POINTNUM, DELCENTRE, BAR2}, {}, {CHECK}},
+        {"DATAMATRIX_GS1", {TILDE, POINT, CIRCLE, RECT, IDC_SIZE, IDC_LEVEL, POINTNUM, DELCENTRE},
+         {BARH, IDC_ROWS}, {}, {}},
+        {"MicroQRCODE", {IDC_SIZE, POINTNUM}, {IDC_LEVEL, DELCENTRE, TILDE}, {}, {}},
+        {"AZTECCODE", {IDC_SIZE, IDC_LEVEL}, {POINTNUM, DELCENTRE}, {}, {}},
+        {"USER DEFINE", {IDC_ROWS, IDC_COLS, POINT, CIRCLE, RECT}, {SHOWTEXT, IDC_SIZE, IDC_LEVEL}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QString text = QStringLiteral("1"), record;
+        ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
+            for (int id : c.on)
+                EXPECT_TRUE(d.IsDlgItemVisible(id)) << id;
+            for (int id : c.off)
+                EXPECT_FALSE(d.IsDlgItemVisible(id)) << id;
+            for (int id : c.enabled)
+                EXPECT_TRUE(d.IsDlgItemEnabled(id)) << id;
+            for (int id : c.greyed)
+                EXPECT_FALSE(d.IsDlgItemEnabled(id)) << id;
+            d.PressButton(IDCANCEL);
+        });
+        EditBarCode(nullptr, QString::fromLatin1(c.type), text, record);
+    }
 }

@@ -3,8 +3,10 @@
 
 #include "properties/DlgPropText.h"
 
+#include "core/DlgBarCode.h"
 #include "core/DlgHatch.h"
 #include "core/FontComboBox.h"
+#include "platform/fennix/BarCode.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/EntityWndList.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 
 #include <cmath>
 #include <memory>
@@ -315,4 +318,42 @@ TEST_F(TextPageTest, PreviewDrawsTheFirstLineInTheFontUnderTheMouse)
     EXPECT_EQ(list->GetPreviewWnd(), nullptr);
     EXPECT_TRUE(page.IsDlgItemVisible(CDlgPropText::IDC_BARCODE));
     EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_HEIGHT));
+}
+
+TEST_F(TextPageTest, BarcodeButtonWritesTheDialogsTextAndRecordAsOneStep)
+{
+    CFontMgr withCodes(FONTATTR_TRUETYPE | FONTATTR_BARCODE);
+    ASSERT_EQ(withCodes.Create(workDir.filePath(QStringLiteral("FONT")), false), 35);
+    gf_SetFontMgr(&withCodes);
+    CEntText* old = AddText();
+    page.SelectItem(CDlgPropText::IDC_FONTTYPE, CDlgPropText::FONTTYPE_BCF);
+    page.SelectItem(CDlgPropText::IDC_FONT, page.FindStringExact(CDlgPropText::IDC_FONT, QStringLiteral("Code 39")));
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("ABC"));
+    ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
+        EXPECT_EQ(d.m_strText, QStringLiteral("ABC"));
+        EXPECT_EQ(d.m_barCode.GetFontName(), QStringLiteral("Code 39"));
+        d.SetDlgItemText(5049, QStringLiteral("0.5"));   // narrow width
+        d.GetDlgItem<QPlainTextEdit>(1414)->setPlainText(QStringLiteral("HELLO"));
+        d.PressButton(IDOK);
+    });
+    page.PressButton(CDlgPropText::IDC_BARCODE);
+    CEntText* now = Picked();
+    ASSERT_NE(now, old);
+    EXPECT_EQ(now->m_strText, QStringLiteral("HELLO"));
+    EXPECT_EQ(withCodes.GetFontName(now->m_font.m_nFontID), QStringLiteral("Code 39"));
+    CBarCodeFont rec;
+    BarCodeFromText(now->m_strBarCodeFont, rec);
+    EXPECT_DOUBLE_EQ(rec.m_dWidth, 0.5);
+    EXPECT_GT(Children(now->GetFirstCopyGroup()), 20);   // the bars
+    EXPECT_EQ(undo.GetLastUndoName(), QStringLiteral("Modify"));
+    undo.Undo();
+    EXPECT_EQ(Picked()->m_strText, QStringLiteral("AB"));
+    EXPECT_TRUE(Picked()->m_strBarCodeFont.isEmpty());
+
+    // Cancel writes nothing.
+    const int steps = undo.GetCurrUndoTimes();
+    ExpectModal<CDlgBarCode>([](CDlgBarCode& d) { d.PressButton(IDCANCEL); });
+    page.SelectItem(CDlgPropText::IDC_FONTTYPE, CDlgPropText::FONTTYPE_BCF);
+    page.PressButton(CDlgPropText::IDC_BARCODE);
+    EXPECT_EQ(undo.GetCurrUndoTimes(), steps);
 }

@@ -1,15 +1,23 @@
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
+#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QPainterPath>
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 #include <zint.h>
+
+#include <map>
 
 namespace {
 
@@ -165,6 +173,12 @@ TEST(BarCode, ValidityByType)
         {"QRCODE", "Grüße", true, 0, 28591},
         {"QRCODE", "汉", false, 0, 28591},      // not in Latin-1
         {"QRCODE", "汉", true, 0, 65001},
+        {"Code 128Optimized", "é", true},             // default page: Latin-1
+        {"Code 128Optimized", "€", false, 0, 28591},
+        {"Code 128Optimized", "€", true, 0, 1252},
+        {"Code 128Optimized", "Ж", false, 0, 1252},
+        {"Code 128Optimized", "Ж", true, 0, 65001},
+        {"QRCODE", "日本", true, 0, 932},
         {"Code 39", "~d065", false},             // escapes only when asked
         {"QRCODE", "~d065~~", true, 0, 0, BCF_TILDE},
         {"QRCODE", "~x", false, 0, 0, BCF_TILDE},
@@ -183,6 +197,31 @@ TEST(BarCode, ValidityByType)
         CBarCodeCoder coder;
         static_cast<CBarCodeFont&>(coder) = f;
         EXPECT_EQ(coder.Copy()->IsValid(QString::fromUtf8(c.text)) != 0, c.valid);
+    }
+}
+
+TEST(BarCode, LinearCodesEncodeTheCodePagesBytes)
+{
+    // The euro sign is byte 0x80 in page 1252 and three bytes in UTF-8.
+    struct Case { int page; const char* bytes; };
+    const Case cases[] = {{1252, "\x80"}, {65001, "\xE2\x82\xAC"}, {28591, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        CBarCodeFont f = Record("Code 128Optimized");
+        f.m_nCodePage = c.page;
+        BarCodeSymbol s;
+        ASSERT_EQ(EncodeBarCode(f, QStringLiteral("A€"), s), c.bytes != nullptr);
+        if (!c.bytes)
+            continue;
+        zint_symbol* z = ZBarcode_Create();
+        z->symbology = BARCODE_CODE128;
+        z->input_mode = DATA_MODE;
+        const std::string in = std::string("A") + c.bytes;
+        ASSERT_LT(ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(in.data()), int(in.size())), ZINT_ERROR);
+        ASSERT_EQ(s.cols, z->width);
+        for (int x = 0; x < z->width; ++x)
+            EXPECT_EQ(s.At(0, x), ((z->encoded_data[0][x >> 3] >> (x & 7)) & 1) != 0) << x;
+        ZBarcode_Delete(z);
     }
 }
 
@@ -225,6 +264,200 @@ TEST(BarCode, RecordSurvivesItsTextForm)
     back.m_nParam[0] = f.m_nParam[0];   // rows and columns are normalised on load
     back.m_nParam[1] = f.m_nParam[1];
     EXPECT_TRUE(back == f);
+}
+
+TEST(BarCode, ReadableTextHatchSurvivesASavedDocument)
+{
+    CBarCodeFont f = Record("QRCODE");
+    f.SetFlag(BCF_SHOWTEXT | BCF_HATCHTEXT, true);
+    f.m_nContour = 1;
+    f.m_hatch[0].m_bEnable = 1;
+    f.m_hatch[0].m_nPen = 7;
+    f.m_hatch[0].m_dLineDist = 0.037;
+    f.m_hatch[0].m_dAngle = 45.0;
+    f.m_hatch[1].m_bEnable = 1;
+    f.m_hatch[1].m_nFlags = 0x12;
+    f.m_hatch[1].m_nLoopNum = 3;
+    f.m_hatch[2].m_dIncLineDist = -0.25;
+    f.m_hatch[2].m_bIncFill = 1;
+    CEntSuperText t;
+    t.m_strBarCodeFont = BarCodeToText(f);
+    t.m_strText = QStringLiteral("123");
+    CRecordWriter w;
+    ASSERT_EQ(t.Write(w), 1);
+    const QByteArray data = w.GetData();
+    CRecordReader r(data);
+    int res = -1;
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+    ASSERT_EQ(res, READENT_OK);
+    CBarCodeFont got;
+    BarCodeFromText(static_cast<CEntSuperText*>(back.get())->m_strBarCodeFont, got);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(got.m_hatch[k] == f.m_hatch[k]) << k;
+    EXPECT_EQ(got.m_nContour, 1);
+}
+
+TEST(BarCode, InterCharacterSpaceWidensOnlyTheGapsBetweenCharacters)
+{
+    // "*A*" and "A1B": three characters, two gaps; a gap of scale 3 adds two narrow widths each.
+    struct Case { const char* type; const char* text; };
+    for (const Case& c : {Case{"Code 39", "A"}, Case{"CodaBar", "A1B"}, Case{"Code 93", "A"}}) {
+        SCOPED_TRACE(c.type);
+        CBarCodeFont f = Record(c.type);
+        BarCodeGeometry plain, wide;
+        ASSERT_TRUE(BuildBarCode(f, c.text, plain));
+        f.m_dParam[8] = 3.0;
+        ASSERT_TRUE(BuildBarCode(f, c.text, wide));
+        const bool apart = std::string(c.type) != "Code 93";   // a continuous code has no gaps
+        EXPECT_DOUBLE_EQ(wide.width - plain.width, apart ? 4.0 : 0.0);
+        EXPECT_EQ(wide.outlines.size(), plain.outlines.size());
+    }
+
+    // The middle quiet zone is the gap before an add-on; a code without one keeps its width.
+    for (const char* type : {"EAN-13+2", "EAN-13"}) {
+        SCOPED_TRACE(type);
+        CBarCodeFont f = Record(type);
+        const QString text = QString::fromLatin1(std::string(type) == "EAN-13" ? "590123412345" : "59012341234512");
+        BarCodeGeometry plain, wide;
+        f.m_dParam[11] = 0.0;
+        ASSERT_TRUE(BuildBarCode(f, text, plain));
+        f.m_dParam[11] = 20.0;
+        ASSERT_TRUE(BuildBarCode(f, text, wide));
+        BarCodeSymbol s;
+        ASSERT_TRUE(EncodeBarCode(f, text, s));
+        int gap = 0;   // zint's own gap, in modules
+        for (int x = 1, run = 0; x < s.cols; ++x) {
+            run = s.At(0, x) ? 0 : run + 1;
+            gap = std::max(gap, run);
+        }
+        EXPECT_DOUBLE_EQ(wide.width - plain.width, std::string(type) == "EAN-13" ? 0.0 : 20.0 - gap);
+    }
+}
+
+TEST(BarCode, ReadableTextStringAndPlace)
+{
+    struct Case { const char* type; const char* text; int flags; const char* pattern; const char* shown; };
+    const Case cases[] = {
+        {"EAN-13", "590123412345", 0, "", "590123412345"},
+        {"EAN-13", "590123412345", BCF_SHOWCHECKNUM, "", "5901234123457"},
+        {"EAN-13+2", "59012341234512", BCF_SHOWCHECKNUM, "", "5901234123457+12"},
+        {"Code 39", "AB", BCF_CHECKNUM, "", "AB"},
+        {"Code 39", "AB", BCF_CHECKNUM | BCF_SHOWCHECKNUM, "", "ABL"},
+        {"GS1-128", "[01]09501101530003", 0, "", "(01)09501101530003"},
+        {"Code 128B", "AB-1234", 0, "SN:###??#", "SN:AB-3"},
+        {"Code 128B", "AB", 0, "##### x", "AB x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text);
+        CBarCodeFont f = Record(c.type);
+        f.m_nFlags = c.flags | BCF_SHOWTEXT;
+        f.m_nUserText = *c.pattern ? 1 : 0;
+        f.SetUserText(QString::fromLatin1(c.pattern));
+        BarCodeGeometry g;
+        ASSERT_TRUE(BuildBarCode(f, c.text, g));
+        EXPECT_EQ(g.text, QString::fromLatin1(c.shown));
+    }
+
+    // Cells of width 1.5, 0.5 apart, 3 high, centred under the bars, top at their foot (y 10).
+    CBarCodeFont f = Record("Code 128B");
+    f.m_nFlags = BCF_SHOWTEXT;
+    f.m_dTextHeight = 3.0;
+    f.m_dTextWidth = 1.5;
+    f.m_dTextSpace = 0.5;
+    BarCodeGeometry g;
+    ASSERT_TRUE(BuildBarCode(f, "ABCD", g));
+    const double centre = g.width / 2.0;   // equal quiet zones left and right
+    EXPECT_DOUBLE_EQ(g.cellStep, 2.0);
+    EXPECT_DOUBLE_EQ(g.textOrigin.x, centre - (3 * 2.0 + 1.5) / 2.0);
+    EXPECT_DOUBLE_EQ(g.textOrigin.y, 10.0 - 3.0);
+
+    // Offsets move it; a fixed text size stretches the row; reverse keeps its reading order.
+    f.m_dTextX = 1.0;
+    f.m_dTextY = -2.0;
+    f.m_nTextFixed = 1;
+    f.m_dTextFixedW = 15.0;
+    f.m_dTextFixedH = 4.0;
+    f.SetFlag(BCF_REVERSE, true);
+    ASSERT_TRUE(BuildBarCode(f, "ABCD", g));
+    EXPECT_EQ(g.text, QStringLiteral("ABCD"));
+    EXPECT_DOUBLE_EQ(g.cellStep * 3 + g.cellWidth, 15.0);
+    EXPECT_DOUBLE_EQ(g.cellHeight, 4.0);
+    EXPECT_DOUBLE_EQ(g.textOrigin.x, centre - 7.5 + 1.0);
+    EXPECT_DOUBLE_EQ(g.textOrigin.y, 10.0 - 4.0 - 2.0);
+
+    // Nothing for USER DEFINE, nor without show text.
+    f.SetFlag(BCF_SHOWTEXT, false);
+    ASSERT_TRUE(BuildBarCode(f, "ABCD", g));
+    EXPECT_TRUE(g.text.isEmpty());
+    CBarCodeFont u = Record("USER DEFINE");
+    u.m_nParam[0] = u.m_nParam[1] = 3;
+    u.m_nFlags = BCF_SHOWTEXT;
+    ASSERT_TRUE(BuildBarCode(u, "101010101", g));
+    EXPECT_TRUE(g.text.isEmpty());
+}
+
+TEST(BarCode, ReadableTextIsDrawnInItsFontPenAndHatch)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                            dir.filePath(QStringLiteral("DejaVuSans.ttf"))));
+    CFontMgr fm(FONTATTR_TRUETYPE | FONTATTR_BARCODE);
+    ASSERT_EQ(fm.Create(dir.path(), false), 35);
+    gf_SetFontMgr(&fm);
+    CEntSuperText t;
+    t.m_font.m_nFontID = fm.GetFontID(QStringLiteral("Code 128B"));
+    CBarCodeFont f = Record("Code 128B");
+    f.m_nFlags = BCF_SHOWTEXT;
+    f.SetTextFontName(QStringLiteral("no such font"));   // falls back to the outline font
+    f.m_nTextPen = 9;
+    f.m_dTextHeight = 3.0;
+    f.m_dTextWidth = 2.0;
+    t.m_strBarCodeFont = BarCodeToText(f);
+    t.m_strText = QStringLiteral("A B");
+    BarCodeGeometry g;
+    ASSERT_TRUE(BuildBarCode(f, t.m_strText, g));
+    ASSERT_GT(t.RebuildAllStrCurve(), 0);
+    CEntity* last = t.GetFirstCopyGroup()->GetChildTail();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetType() & 0xFFFF, ENT_GROUP);
+    EXPECT_EQ(last->GetChildCnt(), 2);   // the blank makes no character
+    EXPECT_EQ(last->GetPen(), 9);
+    // The second character stands in the third cell; its ink stays within the cells' row.
+    const auto& box = last->GetBox();
+    EXPECT_GT(box.x2, g.textOrigin.x + 2 * 2.0);
+    EXPECT_LE(box.x2, g.textOrigin.x + 3 * 2.0 + 1e-9);
+    EXPECT_NEAR(box.y2, g.textOrigin.y + 3.0, 0.05);
+    EXPECT_GE(box.y1, g.textOrigin.y - 1e-9);
+
+    // Hatched, the characters sit in a hatch group with the record's blocks and get fill lines.
+    f.SetFlag(BCF_HATCHTEXT, true);
+    f.m_hatch[0].m_bEnable = 1;
+    f.m_hatch[0].m_dLineDist = 0.1;
+    f.m_nContour = 0;
+    t.m_strBarCodeFont = BarCodeToText(f);
+    ASSERT_GT(t.RebuildAllStrCurve(), 0);
+    last = t.GetFirstCopyGroup()->GetChildTail();
+    ASSERT_EQ(last->GetType() & 0xFFFF, ENT_HATCH);
+    const auto* hatch = static_cast<CEntHatchGroup*>(last);
+    EXPECT_EQ(hatch->m_nMarkContour, 0);
+    EXPECT_DOUBLE_EQ(hatch->m_hatchParam[0].m_dLineDist, 0.1);
+    EXPECT_GT(const_cast<CEntHatchGroup*>(hatch)->ReHatchFill(), 10);
+
+    // Marking: the bars in the barcode's pen, the fill lines in their block's pen and, with the
+    // contour flag, the characters' outlines in the text pen.
+    f.m_hatch[0].m_nPen = 4;
+    f.m_nContour = 1;
+    t.m_strBarCodeFont = BarCodeToText(f);
+    ASSERT_GT(t.RebuildAllStrCurve(), 0);
+    std::vector<MarkCurve> marks;
+    t.GetMarkCurves(marks);
+    std::map<int, int> byPen;
+    for (const MarkCurve& mc : marks)
+        ++byPen[mc.m_nPen];
+    EXPECT_EQ(marks.front().m_nPen, t.GetPen());
+    EXPECT_GT(byPen[4], 10);
+    EXPECT_GE(byPen[9], 2);
+    gf_SetFontMgr(nullptr);
 }
 
 TEST(BarCode, GeometryFollowsTheRecord)
@@ -360,7 +593,8 @@ TEST(BarCode, Code128KindsKeepTheirSubset)
         }
         EXPECT_EQ(widths.substr(0, strlen(c.head)), c.head);
         // "123" in C: 01 23 after the leading zero, so two symbols + check + stop.
-        if (std::string(c.type) == "EAN 128C")
+        if (std::string(c.type) == "EAN 128C") {
             EXPECT_EQ(s.cols, 11 * 5 + 13);
+        }
     }
 }
