@@ -1,5 +1,6 @@
 #include "properties/DlgPropText.h"
 
+#include "properties/DlgTextVarPages.h"
 #include "properties/PosSizeFields.h"
 
 #include "core/DlgHatch.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +77,8 @@ CDlgPropText::CDlgPropText()
     HandleControl(IDC_TEXT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleControl(IDC_HEIGHT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleClick(IDC_HATCH, [this] { OnTextHatch(); });
+    HandleClick(IDC_ENVARTEXT, [this] { OnEnableVarText(); });
+    HandleControl(IDC_VARKIND, CBN_SELCHANGE, [this] { ShowVarTextPage(); });
     connect(m_pFontList, &CFontComboBox::previewWanted, this, [this] { SetPreviewSample(); });
 }
 
@@ -126,10 +130,18 @@ bool CDlgPropText::OnInitDialog()
 {
     CPropPage::OnInitDialog();
     SetTexts();
-    // Their dialogs come with the variable-text, character, path, barcode and export work.
-    for (int id : {IDC_VALID, IDC_ENVARTEXT, IDC_VARKIND, IDC_VARFRAME, IDC_CHARPARAM, IDC_BARCODE,
-                   IDC_PATHFONT, IDC_EXPORT})
+    // Their dialogs come with the character, barcode and export work.
+    for (int id : {IDC_VALID, IDC_CHARPARAM, IDC_BARCODE, IDC_EXPORT})
         EnableDlgItem(id, false);
+    auto* frame = GetDlgItem<QWidget>(IDC_VARFRAME);
+    auto* frameLayout = new QVBoxLayout(frame);
+    m_varPages = gf_CreateTextVarPages(frame);
+    for (CDlgTextVarPage* p : m_varPages) {
+        frameLayout->addWidget(p);
+        connect(p, &CDlgTextVarPage::textString, this, [this](const QString& t) { OnSetTextString(t); });
+        connect(p, &CDlgTextVarPage::enterPressed, this, [this] { OnModify(); });
+        connect(p, &CDlgTextVarPage::modified, this, [this] { NotifyModified(PAGE_CHANGED); });
+    }
     ShowDlgItem(IDC_VARKIND, false);
     ShowDlgItem(IDC_VARFRAME, false);
     ShowControlsForType(0);
@@ -184,6 +196,39 @@ void CDlgPropText::OnFontTypeChange()
     NotifyModified(PAGE_CHANGED);
 }
 
+CDlgTextVarPage* CDlgPropText::GetVarPage(int kind) const
+{
+    return kind >= 0 && kind < int(m_varPages.size()) ? m_varPages[size_t(kind)] : nullptr;
+}
+
+void CDlgPropText::ShowVarControls(bool plainText)
+{
+    ShowDlgItem(IDC_ENVARTEXT, plainText);
+    const bool on = plainText && GetCheck(IDC_ENVARTEXT) == BST_CHECKED;
+    ShowDlgItem(IDC_VARKIND, on);
+    ShowDlgItem(IDC_VARFRAME, on);
+}
+
+void CDlgPropText::ShowVarTextPage()
+{
+    const int kind = GetCurSel(IDC_VARKIND);
+    for (int k = 0; k < int(m_varPages.size()); ++k)
+        m_varPages[size_t(k)]->ShowWindow(k == kind ? SW_SHOW : SW_HIDE);
+}
+
+void CDlgPropText::OnEnableVarText()
+{
+    ShowVarControls(true);
+    ShowVarTextPage();
+    NotifyModified(PAGE_CHANGED);
+}
+
+void CDlgPropText::OnSetTextString(const QString& text)
+{
+    // The edit holds LF breaks as the text does; setting it is the text change.
+    SetDlgItemText(IDC_TEXT, text);
+}
+
 void CDlgPropText::LoadFromEntity(CEntity* ent)
 {
     CFontMgr* fm = gf_GetFontMgr();
@@ -224,6 +269,19 @@ void CDlgPropText::LoadFromEntity(CEntity* ent)
         m_dCircleDiameter = circle->m_dCircleDiameter;
         m_dBaseAngle = circle->m_dBaseAngle;
     }
+    const bool plain = type != ENT_SUPERTEXT;
+    if (plain) {
+        const auto* t = static_cast<const CEntText*>(text);
+        SetCheck(IDC_ENVARTEXT, t->m_bVarText ? BST_CHECKED : BST_UNCHECKED);
+        SetCurSel(IDC_VARKIND, t->m_nVarKind >= VARTEXT_KEYBOARD && t->m_nVarKind < VARTEXT_DYNFILE
+                                   ? t->m_nVarKind : VARTEXT_DYNFILE);
+        for (CDlgTextVarPage* p : m_varPages)
+            p->LoadFrom(*t);
+    } else {
+        SetCheck(IDC_ENVARTEXT, BST_UNCHECKED);
+    }
+    ShowVarControls(plain);
+    ShowVarTextPage();
     SetDlgItemText(IDC_HEIGHT, gf_GetFloatStr(m_dHeight, 3) + gf_GetUnitStr());
     SetDlgItemText(IDC_TEXT, m_strText);
     if (auto* edit = GetDlgItem<QPlainTextEdit>(IDC_TEXT))
@@ -239,8 +297,23 @@ bool CDlgPropText::ReadControls()
     return GetCurSel(IDC_FONT) >= 0 && !GetItemText(IDC_FONT, GetCurSel(IDC_FONT)).isEmpty();
 }
 
-void CDlgPropText::WriteTextToClone(CEntSuperText* clone)
+bool CDlgPropText::WriteVarText(CEntText* clone)
 {
+    const int kind = GetCurSel(IDC_VARKIND);
+    clone->m_bVarText = GetCheck(IDC_ENVARTEXT) == BST_CHECKED ? 1 : 0;
+    clone->m_nVarKind = kind >= VARTEXT_KEYBOARD && kind < VARTEXT_DYNFILE ? kind : VARTEXT_DYNFILE;
+    // The file pages share the text's file name: the page of the kind writes last.
+    const int filePage = clone->m_nVarKind == VARTEXT_DYNFILE ? VARTEXT_DYNFILE : VARTEXT_LISTFILE;
+    for (int k = 0; k < int(m_varPages.size()); ++k)
+        if (k != filePage && !m_varPages[size_t(k)]->SaveTo(*clone))
+            return false;
+    return !GetVarPage(filePage) || GetVarPage(filePage)->SaveTo(*clone);
+}
+
+bool CDlgPropText::WriteTextToClone(CEntSuperText* clone)
+{
+    if (clone->GetType() != ENT_SUPERTEXT && !WriteVarText(static_cast<CEntText*>(clone)))
+        return false;
     CFontMgr* fm = gf_GetFontMgr();
     clone->m_strText = m_strText;
     clone->m_nPathBase = m_nBaseMode;
@@ -274,6 +347,7 @@ void CDlgPropText::WriteTextToClone(CEntSuperText* clone)
     clone->RebuildAllStrCurve();
     clone->RebuildAllStrCurve(0, 1);
     clone->UpdateBox(UPDATEBOX_SELF);
+    return true;
 }
 
 void CDlgPropText::StoreTextDefaults()
@@ -307,9 +381,12 @@ CEntity* CDlgPropText::ApplyToEntity(CEntity* ent)
     if (!ReadControls())
         return ent;
     std::unique_ptr<CEntSuperText> clone(static_cast<CEntSuperText*>(ent->GetTreeCopy()));
-    if (!clone)
+    if (!clone || !WriteTextToClone(clone.get()))
         return ent;
-    WriteTextToClone(clone.get());
+    if (clone->GetType() != ENT_SUPERTEXT) {
+        auto* t = static_cast<CEntText*>(clone.get());
+        t->m_nLineNo = std::max(t->m_nLineNo, 0);
+    }
     if (!ent->UD_Replace(clone.get()))
         return ent;
     StoreTextDefaults();
@@ -332,15 +409,21 @@ void CDlgPropText::OnModify()
         return;
     const bool haveFont = ReadControls();
     CEntSuperText* text = PickedText();
+    // A value a sub-page refuses leaves the text as it is (the page said why).
+    std::unique_ptr<CEntSuperText> clone;
     if (text && haveFont) {
+        clone.reset(static_cast<CEntSuperText*>(text->GetTreeCopy()));
+        if (!WriteTextToClone(clone.get()))
+            clone.reset();
+    }
+    if (clone) {
         Box2d old = dm->GetPickArrayBox();
         CEntity* placed = nullptr;
         {
             // Named literally: the undo list shows the same word whatever the language.
             CApplyStep step(dm, QStringLiteral("Modify"));
             text->Pick(0);
-            std::unique_ptr<CEntSuperText> clone(static_cast<CEntSuperText*>(text->GetTreeCopy()));
-            WriteTextToClone(clone.get());
+            clone->Pick(0);
             if (text->UD_Replace(clone.get()))
                 placed = clone.release();
             else

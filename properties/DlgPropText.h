@@ -10,8 +10,13 @@
 // the page are shown sizes: the placement matrix's scale is taken out when writing back.
 //
 // Clamps: height at least 0.01; width ratio 0.01..100; circle diameter at least 0.01.
-// Variable texts, character format, path layout, barcode and export dialogs come with their own
-// work: those controls are disabled here, their apply functions take plain values.
+//
+// Variable text (plain, circle and path texts; not texts with elements): the switch shows the
+// kind list and the frame with the five sub-pages (kind order), one shown at a time. A sub-page's
+// preview replaces the page's string; Enter on a sub-page is Modify. A write takes the switch,
+// the kind and every sub-page's values; the shared file name comes from the dynamic-file page
+// for that kind, else from the list-file page. A value a sub-page refuses stops the write.
+// Changing only the kind neither marks the page modified nor writes anything.
 
 #include "properties/PropPage.h"
 
@@ -19,8 +24,11 @@
 #include "platform/fennix/EntSuperText.h"
 
 #include <memory>
+#include <vector>
 
 class CEntSuperText;
+class CEntText;
+class CDlgTextVarPage;
 
 class CDlgPropText : public CPropPage
 {
@@ -90,6 +98,11 @@ public:
     // Index of the font type list for the attribute bits of a font (-1 when none fits).
     static int FontTypeOfAttrib(int attrib);
 
+    // The sub-page of a variable kind (0 keyboard .. 4 dynamic file), null outside.
+    CDlgTextVarPage* GetVarPage(int kind) const;
+    // A sub-page's preview: the page's string becomes it (empty for none) as a text change.
+    void OnSetTextString(const QString& text);
+
     // Page values (shown sizes).
     double m_dHeight = 10.0;
     QString m_strText;
@@ -116,7 +129,12 @@ private:
     void ShowControlsForType(int fontType);
     // Reads height and text from the controls; false without a selected font.
     bool ReadControls();
-    void WriteTextToClone(CEntSuperText* clone);
+    // False when a sub-page refused a value: nothing is to be written then.
+    bool WriteTextToClone(CEntSuperText* clone);
+    bool WriteVarText(CEntText* clone);
+    void OnEnableVarText();
+    void ShowVarTextPage();
+    void ShowVarControls(bool plainText);
     void StoreTextDefaults();
     CEntSuperText* PickedText() const;
 
@@ -124,6 +142,7 @@ private:
     void SetPreviewSample();
 
     CFontComboBox* m_pFontList = nullptr;
+    std::vector<CDlgTextVarPage*> m_varPages;   // owned by the frame, kind order
     std::unique_ptr<CTextPreviewWnd> m_pPreview;
     int m_nLastFontType = -1;
     tagFontSet m_lastSet;         // the converted set of the last write

@@ -2,6 +2,7 @@
 // page and its tools, the hatch tool, the defaults store and F5.
 
 #include "properties/DlgPropText.h"
+#include "properties/DlgTextVarPages.h"
 
 #include "core/DlgHatch.h"
 #include "core/FontComboBox.h"
@@ -316,4 +317,99 @@ TEST_F(TextPageTest, PreviewDrawsTheFirstLineInTheFontUnderTheMouse)
     EXPECT_EQ(list->GetPreviewWnd(), nullptr);
     EXPECT_TRUE(page.IsDlgItemVisible(CDlgPropText::IDC_BARCODE));
     EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_HEIGHT));
+}
+
+TEST_F(TextPageTest, VariableKindIsSwitchedOnThePageAndWrittenWithItsSubPage)
+{
+    CEntText* t = AddText();
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgPropText::IDC_ENVARTEXT));
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_VARFRAME));
+
+    ASSERT_TRUE(page.PressButton(CDlgPropText::IDC_ENVARTEXT));
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgPropText::IDC_VARFRAME));
+    // Only the kind changes: nothing marked modified, nothing written.
+    host.codes.clear();
+    page.SelectItem(CDlgPropText::IDC_VARKIND, VARTEXT_SERIAL);
+    EXPECT_TRUE(host.codes.empty());
+    EXPECT_EQ(Picked(), t);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(page.GetVarPage(k)->IsWindowVisible(), k == VARTEXT_SERIAL) << k;
+
+    // The serial page's preview becomes the page's string.
+    CDlgTextVarPage* serial = page.GetVarPage(VARTEXT_SERIAL);
+    serial->SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("007"));
+    EXPECT_EQ(page.GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("007"));
+    EXPECT_FALSE(host.codes.empty());
+
+    // Enter on the sub-page is Modify.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(serial, &enter);
+    CEntText* now = Picked();
+    ASSERT_NE(now, t);
+    EXPECT_EQ(now->m_bVarText, 1);
+    EXPECT_EQ(now->m_nVarKind, VARTEXT_SERIAL);
+    EXPECT_EQ(now->m_strSnStart, QStringLiteral("007"));
+    EXPECT_EQ(now->m_strSnCur, QStringLiteral("007"));
+    EXPECT_EQ(now->m_strText, QStringLiteral("007"));
+    // The refresh from the new text shows the same kind.
+    EXPECT_EQ(page.GetCurSel(CDlgPropText::IDC_VARKIND), VARTEXT_SERIAL);
+    EXPECT_TRUE(page.GetVarPage(VARTEXT_SERIAL)->IsWindowVisible());
+}
+
+TEST_F(TextPageTest, TheSharedFileNameComesFromThePageOfTheKind)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"dynamic file", VARTEXT_DYNFILE, "dyn.txt"},
+        {"list file", VARTEXT_LISTFILE, "list.txt"},
+        {"not a file kind", VARTEXT_KEYBOARD, "list.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddText();
+        ASSERT_TRUE(page.PressButton(CDlgPropText::IDC_ENVARTEXT));
+        ASSERT_TRUE(page.SelectItem(CDlgPropText::IDC_VARKIND, c.kind));
+        page.GetVarPage(VARTEXT_LISTFILE)->SetDlgItemText(CDlgTextFilePage::IDC_FILE, QStringLiteral("list.txt"));
+        page.GetVarPage(VARTEXT_DYNFILE)->SetDlgItemText(CDlgTextDynFilePage::IDC_FILE, QStringLiteral("dyn.txt"));
+        page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("X"));
+        page.OnModify();
+        EXPECT_EQ(Picked()->m_nVarKind, c.kind);
+        EXPECT_EQ(Picked()->m_strFileName, QString::fromLatin1(c.file));
+    }
+}
+
+TEST_F(TextPageTest, ASubPageThatRefusesAValueStopsTheWrite)
+{
+    CEntText* t = AddText();
+    page.SetCheck(CDlgPropText::IDC_ENVARTEXT, BST_CHECKED);
+    page.GetVarPage(VARTEXT_SERIAL)->SetDlgItemText(CDlgTextSerialPage::IDC_MARKPER, QStringLiteral("0"));
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("changed"));
+    AnswerBoxes({IDOK, IDOK});
+    page.OnModify();
+    EXPECT_EQ(Picked(), t);
+    EXPECT_EQ(t->m_strText, QStringLiteral("AB"));
+    EXPECT_EQ(PanelApply(t), t);
+    EXPECT_EQ(BoxTexts().size(), 2);
+}
+
+TEST_F(TextPageTest, ATextWithElementsHasNoVariableKindOnThisPage)
+{
+    auto* t = new CEntSuperText;
+    t->RebuildAllStrCurve();
+    doc.BeginUndo("add");
+    t->UD_AddToChildTail(&doc);
+    doc.EndUndo();
+    doc.BeginPick();
+    doc.PickEntity(t, 1);
+    doc.EndPick();
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_ENVARTEXT));
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_VARFRAME));
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Hi"));
+    page.OnModify();
+    EXPECT_EQ(static_cast<CEntSuperText*>(doc.GetPickHead())->m_strText, QStringLiteral("Hi"));
 }
