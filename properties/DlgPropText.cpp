@@ -77,6 +77,7 @@ CDlgPropText::CDlgPropText()
     HandleControl(IDC_TEXT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleControl(IDC_HEIGHT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleClick(IDC_HATCH, [this] { OnTextHatch(); });
+    HandleClick(IDC_PATHFONT, [this] { OnPathFont(); });
     HandleClick(IDC_ENVARTEXT, [this] { OnEnableVarText(); });
     HandleControl(IDC_VARKIND, CBN_SELCHANGE, [this] { ShowVarTextPage(); });
     connect(m_pFontList, &CFontComboBox::previewWanted, this, [this] { SetPreviewSample(); });
@@ -261,13 +262,21 @@ void CDlgPropText::LoadFromEntity(CEntity* ent)
     m_dCharAngle = set.m_dCharAngle;
     m_dCharSpace = set.m_dCharSpace;
     m_dLineSpace = text->m_dLineSpace;
-    m_nBaseMode = text->m_nPathBase;
     m_bCircleText = 0;
+    if (m_bCircleOrPath) {
+        m_nTransMode = text->m_nPathTransMode;
+        m_nBaseMode = text->m_nPathBase;
+        m_bFlip = text->m_bPathFlip;
+        m_dBaseLen = text->m_dPathBaseLen;
+        m_dOffsetLen = text->m_dPathOffsetLen;
+    }
     if (type == ENT_CIRCLETEXT) {
         const auto* circle = static_cast<const CEntText*>(text);
         m_bCircleText = 1;
         m_dCircleDiameter = circle->m_dCircleDiameter;
         m_dBaseAngle = circle->m_dBaseAngle;
+        m_dAngleLimit = circle->m_dAngleRange;
+        m_bAngleLimit = circle->m_bAngleLimit;
     }
     const bool plain = type != ENT_SUPERTEXT;
     if (plain) {
@@ -316,9 +325,17 @@ bool CDlgPropText::WriteTextToClone(CEntSuperText* clone)
         return false;
     CFontMgr* fm = gf_GetFontMgr();
     clone->m_strText = m_strText;
-    clone->m_nPathBase = m_nBaseMode;
+    if (clone->GetType() == ENT_CIRCLETEXT || clone->GetType() == ENT_PATHTEXT) {
+        clone->m_nPathTransMode = m_nTransMode;
+        clone->m_nPathBase = m_nBaseMode;
+        clone->m_bPathFlip = m_bFlip;
+        clone->m_dPathBaseLen = m_dBaseLen;
+        clone->m_dPathOffsetLen = m_dOffsetLen;
+    }
     if (clone->GetType() == ENT_CIRCLETEXT) {
         auto* circle = static_cast<CEntText*>(clone);
+        circle->m_dAngleRange = m_dAngleLimit;
+        circle->m_bAngleLimit = m_bAngleLimit;
         // A change below 0.001 keeps the circle as it was.
         if (std::abs(circle->m_dCircleDiameter - m_dCircleDiameter) > 0.001)
             circle->m_dCircleDiameter = m_dCircleDiameter;
@@ -453,11 +470,34 @@ void CDlgPropText::ApplyCharParam(const CharParam& p)
     OnModify();
 }
 
-void CDlgPropText::ApplyPathFont(const PathParam& p)
+void CDlgPropText::OnPathFont()
 {
-    m_nBaseMode = std::clamp(p.baseMode, 0, 2);
-    m_dCircleDiameter = std::isfinite(p.circleDiameter) ? std::max(p.circleDiameter, MIN_DIAMETER) : MIN_DIAMETER;
-    m_dBaseAngle = p.baseAngle;
+    CDlgPathFont dlg(this, this);
+    dlg.m_nTransMode = m_nTransMode;
+    dlg.m_nBaseMode = m_nBaseMode;
+    dlg.m_bFlip = m_bFlip;
+    dlg.m_dBaseLen = m_dBaseLen;
+    dlg.m_dOffsetLen = m_dOffsetLen;
+    dlg.m_bCircle = m_bCircleText;
+    dlg.m_dDiameter = m_dCircleDiameter;
+    dlg.m_dBaseAngle = m_dBaseAngle;
+    dlg.m_dAngleLimit = m_dAngleLimit;
+    dlg.m_bAngleLimit = m_bAngleLimit;
+    if (dlg.DoModal() == IDOK)
+        ApplyPathFont(dlg);
+}
+
+void CDlgPropText::ApplyPathFont(const CDlgPathFont& dlg)
+{
+    m_nTransMode = dlg.m_nTransMode;
+    m_nBaseMode = std::clamp(dlg.m_nBaseMode, int(PATHBASE_BASE), int(PATHBASE_FREE));
+    m_bFlip = dlg.m_bFlip;
+    m_dBaseLen = std::isfinite(dlg.m_dBaseLen) ? dlg.m_dBaseLen : 0.0;
+    m_dOffsetLen = std::isfinite(dlg.m_dOffsetLen) ? dlg.m_dOffsetLen : 0.0;
+    m_dCircleDiameter = std::isfinite(dlg.m_dDiameter) ? std::max(dlg.m_dDiameter, MIN_DIAMETER) : MIN_DIAMETER;
+    m_dBaseAngle = dlg.m_dBaseAngle;
+    m_dAngleLimit = dlg.m_dAngleLimit;
+    m_bAngleLimit = dlg.m_bAngleLimit;
     NotifyModified(PAGE_CHANGED);
     OnModify();
 }

@@ -21,6 +21,7 @@
 #include "properties/PropPage.h"
 
 #include "core/FontComboBox.h"
+#include "properties/DlgTextPath.h"
 #include "platform/fennix/EntSuperText.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ class CEntSuperText;
 class CEntText;
 class CDlgTextVarPage;
 
-class CDlgPropText : public CPropPage
+class CDlgPropText : public CPropPage, public CPathFontOpener
 {
     Q_OBJECT
 
@@ -71,13 +72,6 @@ public:
         double charSpace = 0.0;
         double lineSpace = 0.0;
     };
-    // What the path-layout dialog hands back.
-    struct PathParam
-    {
-        int baseMode = 0;            // 0 baseline on the path, 1 below it, 2 centred
-        double circleDiameter = 10.0;
-        double baseAngle = 0.0;      // radians
-    };
 
     CDlgPropText();
     ~CDlgPropText() override;
@@ -89,7 +83,9 @@ public:
     void OnModify();
     // The tools' results: clamped into the page, then written with OnModify.
     void ApplyCharParam(const CharParam& p);
-    void ApplyPathFont(const PathParam& p);
+    void ApplyPathFont(const CDlgPathFont& dlg) override;
+    // The path tool (circle and path texts): the path dialog on the page's values.
+    void OnPathFont();
     // The hatch of the picked text: OK creates or edits it, "Delete Hatch" removes it.
     void OnTextHatch();
     // Moves the chosen point of the pick box (configuration's origin point) to the origin.
@@ -115,7 +111,13 @@ public:
     int m_bCircleText = 0;
     double m_dCircleDiameter = 10.0;
     double m_dBaseAngle = 0.0;
-    int m_nBaseMode = 0;
+    int m_nBaseMode = 0;         // PATHBASE_*
+    int m_nTransMode = 0;        // PATHTRANS_*
+    int m_bFlip = 0;
+    double m_dBaseLen = 0.0;
+    double m_dOffsetLen = 0.0;
+    double m_dAngleLimit = 0.0;  // radians
+    int m_bAngleLimit = 0;
 
 protected:
     bool OnInitDialog() override;

@@ -439,12 +439,14 @@ bool CFontMgr::GetMetrics(int id, FontMetrics& out)
         out.m_dUnitsPerEm = f->font.GetAbove();
         out.m_dCapHeight = f->font.GetAbove();
         out.m_dLineHeight = f->font.GetAbove() * 1.6;
+        out.m_dDescent = f->font.GetAbove() * 0.3;   // stroke fonts keep no descent of their own
         return true;
     }
     if (JsfFile* f = OpenJsf(id)) {
         out.m_dUnitsPerEm = f->header.m_fDesignHeight;
         out.m_dCapHeight = f->header.m_fDesignHeight;
         out.m_dLineHeight = f->header.m_fDesignHeight * 1.6;
+        out.m_dDescent = f->header.m_fDesignHeight * 0.3;
         return true;
     }
     Face* f = OpenFace(id, STYLE_REGULAR);
@@ -462,6 +464,7 @@ bool CFontMgr::GetMetrics(int id, FontMetrics& out)
             cap = double(box.yMax);
         }
     out.m_dCapHeight = cap > 0.0 ? cap : face->units_per_EM * 0.7;
+    out.m_dDescent = face->descender < 0 ? -double(face->descender) : out.m_dCapHeight * 0.3;
     return true;
 }
 

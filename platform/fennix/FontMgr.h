@@ -58,6 +58,7 @@ struct FontMetrics
     double m_dUnitsPerEm = 1000.0;
     double m_dCapHeight = 700.0;    // height of the capitals (the text height is measured on it)
     double m_dLineHeight = 1200.0;  // ascender - descender + line gap
+    double m_dDescent = 210.0;      // depth of the descenders below the baseline (positive)
 };
 
 class CFontMgr

@@ -15,6 +15,7 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
 #include "tests/support/TolvexTest.h"
+#include "tests/support/UiScripts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -242,13 +243,75 @@ TEST_F(TextPageTest, ToolValuesAreClampedBeforeTheTextIsRebuilt)
         EXPECT_NEAR(Picked()->m_font.m_dWidth / Picked()->m_font.m_dHeight, c.ratio, 1e-9) << c.percent;
         EXPECT_EQ(Picked()->m_nAlign, 1);
     }
+}
+
+TEST_F(TextPageTest, PathToolAppliesOnApplyAndOkWithTheDialogsBounds)
+{
     AddText(ENT_CIRCLETEXT);
-    page.ApplyPathFont({0, 0.0, 0.5});
+    ExpectModal<CDlgPathFont>([this](CDlgPathFont& d) {
+        EXPECT_FALSE(d.IsDlgItemEnabled(CDlgPathFont::IDC_BASELEN));   // a circle starts at its angle
+        EXPECT_TRUE(d.IsDlgItemVisible(CDlgPathFont::IDC_DIAMETER));
+        EXPECT_FALSE(d.IsDlgItemEnabled(CDlgPathFont::IDC_RANGE));
+        d.PressButton(CDlgPathFont::IDC_LIMIT);
+        EXPECT_TRUE(d.IsDlgItemEnabled(CDlgPathFont::IDC_RANGE));
+        d.SetDlgItemText(CDlgPathFont::IDC_DIAMETER, QStringLiteral("0"));
+        d.SetDlgItemText(CDlgPathFont::IDC_RANGE, QStringLiteral("500"));
+        d.SetDlgItemText(CDlgPathFont::IDC_ANGLE, QStringLiteral("30"));
+        d.PressButton(CDlgPathFont::IDC_APPLY);
+        // Applied while the dialog stays open.
+        EXPECT_DOUBLE_EQ(Picked()->m_dCircleDiameter, 0.01);
+        EXPECT_NEAR(Picked()->m_dAngleRange, 2.0 * M_PI, 1e-12);
+        EXPECT_EQ(Picked()->m_bAngleLimit, 1);
+        EXPECT_NEAR(Picked()->m_dBaseAngle, M_PI / 6.0, 1e-12);
+        // Cancel after Apply keeps what was applied.
+        d.SetDlgItemText(CDlgPathFont::IDC_RANGE, QStringLiteral("90"));
+        d.PressButton(IDCANCEL);
+    });
+    page.OnPathFont();
+    EXPECT_NEAR(Picked()->m_dAngleRange, 2.0 * M_PI, 1e-12);
+
+    ExpectModal<CDlgPathFont>([](CDlgPathFont& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgPathFont::IDC_DIAMETER), QStringLiteral("0.010"));
+        d.SetDlgItemText(CDlgPathFont::IDC_RANGE, QStringLiteral("0"));
+        // A change of the diameter below 0.001 keeps the circle.
+        d.SetDlgItemText(CDlgPathFont::IDC_DIAMETER, QStringLiteral("0.0105"));
+        d.PressButton(IDOK);
+    });
+    page.OnPathFont();
+    EXPECT_NEAR(Picked()->m_dAngleRange, M_PI / 180.0, 1e-12);
     EXPECT_DOUBLE_EQ(Picked()->m_dCircleDiameter, 0.01);
-    EXPECT_DOUBLE_EQ(Picked()->m_dBaseAngle, 0.5);
-    // A change below 0.001 keeps the circle.
-    page.ApplyPathFont({0, 0.0105, 0.5});
-    EXPECT_DOUBLE_EQ(Picked()->m_dCircleDiameter, 0.01);
+}
+
+TEST_F(TextPageTest, PathToolOnAPathTextWritesTheLayoutButNoCircleValues)
+{
+    AddText(ENT_PATHTEXT);
+    AnswerBoxes({IDOK});
+    ExpectModal<CDlgPathFont>([](CDlgPathFont& d) {
+        for (int id : {CDlgPathFont::IDC_ANGLE, CDlgPathFont::IDC_LIMIT, CDlgPathFont::IDC_RANGE,
+                       CDlgPathFont::IDC_DIAMETER})
+            EXPECT_FALSE(d.IsDlgItemVisible(id)) << id;
+        EXPECT_FALSE(d.IsDlgItemEnabled(CDlgPathFont::IDC_OFFSET));
+        d.SelectItem(CDlgPathFont::IDC_BASE, PATHBASE_FREE);
+        EXPECT_TRUE(d.IsDlgItemEnabled(CDlgPathFont::IDC_OFFSET));
+        d.SelectItem(CDlgPathFont::IDC_TRANS, 1);
+        d.PressButton(CDlgPathFont::IDC_FLIP);
+        d.SetDlgItemText(CDlgPathFont::IDC_BASELEN, QStringLiteral("abc"));
+        d.PressButton(IDOK);   // refused: the dialog stays
+        EXPECT_FALSE(d.isHidden());
+        d.SetDlgItemText(CDlgPathFont::IDC_BASELEN, QStringLiteral("4"));
+        d.SetDlgItemText(CDlgPathFont::IDC_OFFSET, QStringLiteral("-2.5"));
+        d.PressButton(IDOK);
+    });
+    page.OnPathFont();
+    EXPECT_EQ(BoxTexts().size(), 1);
+    const CEntText* t = Picked();
+    EXPECT_EQ(t->m_nPathBase, PATHBASE_FREE);
+    EXPECT_EQ(t->m_nPathTransMode, PATHTRANS_PROJECT);
+    EXPECT_EQ(t->m_bPathFlip, 1);
+    EXPECT_DOUBLE_EQ(t->m_dPathBaseLen, 4.0);
+    EXPECT_DOUBLE_EQ(t->m_dPathOffsetLen, -2.5);
+    EXPECT_EQ(t->m_bAngleLimit, 0);
+    EXPECT_DOUBLE_EQ(t->m_dAngleRange, 0.0);
 }
 
 TEST_F(TextPageTest, HatchToolCreatesEditsAndDeletesTheTextsHatch)
