@@ -99,40 +99,57 @@ private:
     QString m_strOldStart;
 };
 
+// A list file: a text read line by line (or whole), or a spreadsheet read row by row in one
+// field. A spreadsheet's preview is empty: the text takes its value when marked.
 class CDlgTextFilePage : public CDlgTextVarPage
 {
     Q_OBJECT
 public:
     enum { IDD = 2057, IDC_LFILE = 1219, IDC_FILE = 1056, IDC_LLINE = 1368, IDC_LINE = 1079,
-           IDC_AUTORESET = 3021, IDC_READALL = 1130 };
+           IDC_AUTORESET = 3021, IDC_READALL = 1130, IDC_TXT = 3042, IDC_EXCEL = 3044, IDC_BROWSE = 1115,
+           IDC_LFIELD = 3040, IDC_FIELD = 3046 };
     CDlgTextFilePage();
     void LoadFrom(const CEntText& t) override;
     bool SaveTo(CEntText& t) override;
     void UpdatePreview();
     void UpdateReadAllState();
+    // The open-file dialog of the list kind (none for an unknown kind).
+    void OnBrowse();
 
+    int m_nListKind = LISTFILE_TXT;
     QString m_strFileName;
     int m_nLineNo = 0;
     int m_bAutoReset = 0;
     int m_bReadAll = 0;
+    QString m_strFieldName;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void OnListKind(int kind);
+    void OnSelectField();
+    void ShowKind();
 };
 
 class CDlgTextDynFilePage : public CDlgTextVarPage
 {
     Q_OBJECT
 public:
-    enum { IDD = 2058, IDC_LFILE = 1219, IDC_FILE = 1056 };
+    enum { IDD = 2058, IDC_LFILE = 1219, IDC_FILE = 1056, IDC_BROWSE = 1115 };
     CDlgTextDynFilePage();
     void LoadFrom(const CEntText& t) override;
     bool SaveTo(CEntText& t) override;
+    void OnBrowse();
     QString m_strFileName;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
+
+// An open-file dialog for an existing file, starting at current; the chosen path, or empty
+// when the operator cancels.
+QString gf_BrowseOpenFile(QWidget* parent, const QString& current, const QString& suffix, const QString& filter);
 
 // The five pages in kind order, for the text page's frame.
 std::vector<CDlgTextVarPage*> gf_CreateTextVarPages(QWidget* parent);

@@ -48,7 +48,9 @@ struct CTextVarFields
     double m_dSnIncX = 0.0, m_dSnIncY = 0.0;
     QString m_strSnLimit, m_strSnPrefix, m_strSnSuffix;
     QString m_strSnFilter[20];
-    // List and dynamic files (one file name); lines are 0-based.
+    // List and dynamic files (one file name); lines are 0-based. A list file of another kind
+    // than text is a spreadsheet (ExcelReader.h): the line is its data row, m_strFieldName its
+    // column; read-all does not apply to it.
     int m_nListKind = LISTFILE_TXT;
     QString m_strFileName;
     int m_nLineNo = 0;
@@ -127,6 +129,11 @@ public:
     double m_dBaseAngle = 1.5707963267948966;   // the top of the circle
 
 private:
+    // The list file's value as a spreadsheet: the field's cell in data row m_nLineNo.
+    bool ReadExcelValue(QString& value);
+    // A list file moves by lines (rows) unless it is a text read whole.
+    bool StepsLines() const;
+
     int m_nTextType = ENT_TEXT;
     QString m_strError;
     CTextVar m_var{this};

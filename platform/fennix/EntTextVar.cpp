@@ -1,6 +1,7 @@
 #include "platform/fennix/EntText.h"
 
 #include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/ExcelReader.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -74,9 +75,17 @@ bool CEntText::UpdateValue()
         value = GetSerialFullString(m_strSnCur);
         break;
     case VARTEXT_LISTFILE:
+        if (m_nListKind != LISTFILE_TXT) {
+            if (!ReadExcelValue(value)) {
+                m_strError = m_strFileName;
+                return false;
+            }
+            break;
+        }
+        [[fallthrough]];
     case VARTEXT_DYNFILE: {
         QString text;
-        if (!ReadText(m_strFileName, text) || (m_nVarKind == VARTEXT_LISTFILE && m_nListKind != LISTFILE_TXT)) {
+        if (!ReadText(m_strFileName, text)) {
             m_strError = m_strFileName;
             return false;
         }
@@ -102,6 +111,22 @@ bool CEntText::UpdateValue()
     return true;
 }
 
+bool CEntText::StepsLines() const
+{
+    return m_nListKind != LISTFILE_TXT || !(m_nFileFlag & FILE_FLAG_READALL);
+}
+
+bool CEntText::ReadExcelValue(QString& value)
+{
+    CExcelReader xls;
+    if (!xls.Open(m_strFileName))
+        return false;
+    const int rows = xls.GetRowCount();
+    if (m_nLineNo >= rows && (m_nFileFlag & FILE_FLAG_AUTORESET) && rows > 0)
+        m_nLineNo = 0;
+    return xls.GetValue(m_nLineNo, m_strFieldName, value);
+}
+
 int CEntText::TakeValue()
 {
     if (m_bVarText && m_nVarKind == VARTEXT_KEYBOARD && m_nPromptMode == 1) {
@@ -121,7 +146,7 @@ void CEntText::StepValue()
 {
     if (!m_bVarText)
         return;
-    if (m_nVarKind == VARTEXT_LISTFILE && !(m_nFileFlag & FILE_FLAG_READALL)) {
+    if (m_nVarKind == VARTEXT_LISTFILE && StepsLines()) {
         ++m_nLineNo;
         return;
     }
@@ -158,7 +183,7 @@ void CEntText::StepValueBack()
 {
     if (!m_bVarText)
         return;
-    if (m_nVarKind == VARTEXT_LISTFILE && !(m_nFileFlag & FILE_FLAG_READALL)) {
+    if (m_nVarKind == VARTEXT_LISTFILE && StepsLines()) {
         m_nLineNo = std::max(0, m_nLineNo - 1);
         return;
     }

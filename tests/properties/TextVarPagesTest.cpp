@@ -4,9 +4,11 @@
 #include "platform/fennix/Registry.h"
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"
+#include "tests/support/XlsFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QSignalSpy>
 
@@ -89,6 +91,75 @@ TEST_F(TextVarPagesTest, ListFilePreviewsLinesAndReadAllDisablesLineControls)
     EXPECT_EQ(t.m_nFileFlag, FILE_FLAG_READALL);
     page.SetDlgItemText(CDlgTextFilePage::IDC_FILE, workDir.filePath("none.txt"));
     EXPECT_EQ(preview.last().at(0).toString(), QString());
+}
+
+TEST_F(TextVarPagesTest, ExcelListFillsItsFieldsEmptiesTheTextAndSavesTheField)
+{
+    const QString xls = workDir.filePath("parts.xls");
+    ASSERT_TRUE(WriteXls(xls, {{QStringLiteral("S"), {{"Part", "Lot"}, {"A", "7"}}}}));
+    CDlgTextFilePage page;
+    page.Create(nullptr, true);
+    CEntText t;
+    t.m_strFileName = xls;
+    t.m_strFieldName = QStringLiteral("Lot");
+    t.m_nFileFlag = FILE_FLAG_READALL;
+    page.LoadFrom(t);
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_FIELD));
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_READALL));
+
+    QSignalSpy text(&page, &CDlgTextVarPage::textString);
+    page.PressButton(CDlgTextFilePage::IDC_EXCEL);
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_FIELD));
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_READALL));
+    // Rows are read one by one: line and auto reset stay usable whatever read-all holds.
+    EXPECT_TRUE(page.IsDlgItemEnabled(CDlgTextFilePage::IDC_LINE));
+    ASSERT_EQ(page.GetCount(CDlgTextFilePage::IDC_FIELD), 2);
+    EXPECT_EQ(page.GetCurSel(CDlgTextFilePage::IDC_FIELD), 1);   // the text's field stays chosen
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.last().at(0).toString(), QString());
+    page.SelectItem(CDlgTextFilePage::IDC_FIELD, 0);
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_nListKind, LISTFILE_EXCEL);
+    EXPECT_EQ(t.m_strFieldName, QStringLiteral("Part"));
+    EXPECT_EQ(t.m_nFileFlag, FILE_FLAG_READALL);
+
+    // A field the sheet lacks becomes its first; an empty file name sends nothing.
+    t.m_strFieldName = QStringLiteral("Gone");
+    page.LoadFrom(t);
+    EXPECT_EQ(page.m_strFieldName, QStringLiteral("Part"));
+    const qsizetype sent = text.size();
+    page.SetDlgItemText(CDlgTextFilePage::IDC_FILE, QString());
+    EXPECT_EQ(text.size(), sent);
+}
+
+TEST_F(TextVarPagesTest, BrowseOpensTheDialogOfTheListKindOnly)
+{
+    ASSERT_TRUE(workDir.writeFile("pick.txt", "first\n"));
+    CDlgTextFilePage page;
+    page.Create(nullptr, true);
+    CEntText t;
+    t.m_nListKind = 7;   // neither text nor spreadsheet: shown as a spreadsheet, browses nothing
+    page.LoadFrom(t);
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_FIELD));
+    page.PressButton(CDlgTextFilePage::IDC_BROWSE);
+    EXPECT_TRUE(CUiScript::Modals().isEmpty());
+
+    page.PressButton(CDlgTextFilePage::IDC_TXT);
+    QString filter;
+    const QString chosen = workDir.filePath("pick.txt");
+    CUiScript::PushModal([&](QDialog* d) {
+        auto* f = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(f, nullptr);
+        filter = f->nameFilters().join(QLatin1Char(';'));
+        f->selectFile(chosen);
+        d->accept();   // QFileDialog's own accept, through the public base
+    });
+    QSignalSpy text(&page, &CDlgTextVarPage::textString);
+    page.PressButton(CDlgTextFilePage::IDC_BROWSE);
+    EXPECT_EQ(filter, QStringLiteral("Text files(*.txt)"));
+    EXPECT_EQ(page.GetDlgItemText(CDlgTextFilePage::IDC_FILE), chosen);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.last().at(0).toString(), QStringLiteral("first"));
 }
 
 TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)
