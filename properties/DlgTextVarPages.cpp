@@ -5,6 +5,8 @@
 #include "platform/fennix/Registry.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/UiScript.h"
+#include "platform/ui/UpDownEdit.h"
+#include "properties/DlgDateFormatDef.h"
 #include "properties/DlgSerialNumber.h"
 
 #include <QDir>
@@ -78,15 +80,25 @@ bool CDlgTextKeyboardPage::SaveTo(CEntText& t)
 CDlgTextDatePage::CDlgTextDatePage() : CDlgTextVarPage(IDD)
 {
     auto* grid = new QGridLayout(this);
-    grid->addWidget(AddList(IDC_LIST), 0, 0, 1, 3);
-    grid->addWidget(AddStatic(IDC_OFFSETLABEL, gf_Str("DATEOFFSET", "Offset")), 1, 0);
-    QComboBox* kind = AddCombo(IDC_OFFSETKIND);
-    grid->addWidget(kind, 1, 1);
-    grid->addWidget(AddEdit(IDC_OFFSET), 1, 2);
-    AddString(IDC_OFFSETKIND, gf_Str("BYDAY", "Day"));
-    AddString(IDC_OFFSETKIND, gf_Str("BYMONTH", "Month"));
-    AddString(IDC_OFFSETKIND, gf_Str("BYYEAR", "Year"));
+    grid->addWidget(AddStatic(IDC_LFORMAT, gf_Str("DATEFORMAT", "Date Format")), 0, 0, 1, 2);
+    grid->addWidget(AddList(IDC_LIST), 1, 0, 1, 2);
+    grid->addWidget(AddStatic(IDC_LOFFSET, gf_Str("DATEOFFSET", "Date Offset")), 2, 0, 1, 2);
+    grid->addWidget(AddCombo(IDC_OFFSETKIND), 3, 0);
+    auto* offset = new CUpDownEdit(this);
+    Bind(IDC_OFFSET, offset);
+    grid->addWidget(offset, 3, 1);
+    AddString(IDC_OFFSETKIND, gf_Str("BYDAY", "By Day"));
+    AddString(IDC_OFFSETKIND, gf_Str("BYMONTH", "By Month"));
+    AddString(IDC_OFFSETKIND, gf_Str("BYYEAR", "By Year"));
     HandleControl(IDC_LIST, LBN_SELCHANGE, [this] { OnSelectFormat(); });
+    HandleControl(IDC_LIST, LBN_DBLCLK, [this] { OnEditFormat(); });
+    auto changed = [this] {
+        if (!m_bLoading)
+            emit modified();
+    };
+    HandleControl(IDC_OFFSETKIND, CBN_SELCHANGE, changed);
+    HandleControl(IDC_OFFSET, EN_CHANGE, changed);
+    connect(offset, &CUpDownEdit::Stepped, this, [this](int d) { StepOffset(d); });
     LoadFormats();
 }
 
@@ -98,16 +110,44 @@ QString CDlgTextDatePage::DateFolder()
 void CDlgTextDatePage::LoadFormats()
 {
     m_arrDateCode.assign(1, CDateCode(0));
+    m_arrFilePath.clear();
+    ResetContent(IDC_LIST);
     const QDir dir(DateFolder());
     const QStringList files = dir.entryList({QStringLiteral("*.date")}, QDir::Files, QDir::Name);
-    for (const QString& f : files.mid(0, 100)) {
-        CDateCode c;
-        if (c.ReadFile(dir.filePath(f)))
-            m_arrDateCode.push_back(c);
+    if (files.isEmpty())
+        return;
+    for (const QString& f : files.mid(0, MAX_FORMAT_FILES)) {
+        CDateCode c(0);
+        if (!c.ReadFile(dir.filePath(f)))
+            continue;
+        m_arrFilePath.push_back(dir.filePath(f));
+        m_arrDateCode.push_back(c);
     }
-    ResetContent(IDC_LIST);
     for (const CDateCode& c : m_arrDateCode)
         AddString(IDC_LIST, c.GetDateName() + QLatin1Char('(') + c.GetDateText(0, 0) + QLatin1Char(')'));
+}
+
+void CDlgTextDatePage::SelectByName()
+{
+    int sel = -1;
+    for (int i = 0; i < int(m_arrDateCode.size()) && i < GetCount(IDC_LIST); ++i)
+        if (m_arrDateCode[size_t(i)].GetDateName() == m_dateCode.GetDateName())
+            sel = i;
+    SetCurSel(IDC_LIST, sel);
+}
+
+int CDlgTextDatePage::SaveDateFormat(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!m_dateCode.WriteFile(path)) {
+        MessageBox(gf_Str("SAVEFILEFAIL", "Cannot save the file:") + QLatin1Char(' ') + path, QString(),
+                   MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    LoadFormats();
+    SelectByName();
+    OnSelectFormat();
+    return 1;
 }
 
 int CDlgTextDatePage::SaveFormat(const CDateCode& code, const QString& name, QString* error)
@@ -163,6 +203,34 @@ void CDlgTextDatePage::OnSelectFormat()
         return;
     m_dateCode = m_arrDateCode[size_t(sel)];
     emit textString(m_dateCode.GetDateText(0, 0));
+}
+
+void CDlgTextDatePage::StepOffset(int delta)
+{
+    bool ok = false;
+    const int now = GetDlgItemText(IDC_OFFSET).trimmed().toInt(&ok);
+    SetDlgItemText(IDC_OFFSET, QString::number((ok ? now : m_nDateOffset) + delta));
+}
+
+void CDlgTextDatePage::OnEditFormat()
+{
+    const int sel = GetCurSel(IDC_LIST);
+    CDlgDateFormatDef dlg;
+    dlg.m_dateCode = m_dateCode;
+    const int result = dlg.DoModal();
+    if (result == IDOK) {
+        m_dateCode = dlg.m_dateCode;
+        if (sel >= 1 && sel <= int(m_arrFilePath.size())) {
+            // The format keeps its file, also under a new name.
+            SaveDateFormat(m_arrFilePath[sel - 1]);
+        } else {
+            // The built-in default has no file: the page keeps the edited format.
+            emit textString(m_dateCode.GetDateText(0, 0));
+        }
+    } else if (result == CDlgDateFormatDef::SAVE_TO_NEW_FILE) {
+        m_dateCode = dlg.m_dateCode;
+        SaveDateFormat(dlg.m_strNewFilePath);
+    }
 }
 
 // ---------------------------------------------------------------- serial number

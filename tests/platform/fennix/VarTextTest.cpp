@@ -104,6 +104,37 @@ TEST(DateCode, FileRoundTripKeepsEveryValueAndAMissingFileFails)
     EXPECT_EQ(code.WriteFile(dir.filePath(QStringLiteral("no/such/dir.date"))), 0);
 }
 
+TEST(DateCode, FormatFilesNeedANameAndKeepDefaultsForMissingValues)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.date"));
+    ASSERT_TRUE(WriteFile(path, "[TOLVEX_DATE_FORMAT]\nDATE_NAME=Short\n[DATE]\nHOUR12=2\n7=x\n"));
+    CDateCode c;
+    ASSERT_EQ(c.ReadFile(path), 1);
+    const CDateCode def(0);
+    EXPECT_EQ(c.GetDateName(), QStringLiteral("Short"));
+    EXPECT_EQ(c.m_strFormat, def.m_strFormat);
+    EXPECT_EQ(c.m_strAM, def.m_strAM);
+    EXPECT_EQ(c.GetDateFlag(), DATE_FORMAT_FLAG_HOUR12);   // any non-zero value sets the bit
+    EXPECT_EQ(c.m_strNum[7], QStringLiteral("x"));
+
+    ASSERT_TRUE(WriteFile(path, "[TOLVEX_DATE_FORMAT]\nDATE_NAME=\n[DATE]\nFORMAT=Y\n"));
+    EXPECT_EQ(c.ReadFile(path), 0);
+    EXPECT_EQ(c.GetDateName(), QStringLiteral("Short"));
+
+    // Empty texts are not written; every flag key is, as 0 or 1.
+    c.SetDateAM(QString());
+    c.SetDateFlag(DATE_FORMAT_FLAG_YEARNOLEADZERO);
+    ASSERT_EQ(c.WriteFile(path), 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    for (const char* key : {"YEAR_2DIGIT=0", "NOLEADZERO=0", "HOUR12=0", "HAVESERIAL=0", "YEARNOLEADZERO=1"})
+        EXPECT_TRUE(text.contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(text.contains(QStringLiteral("AM=")));
+    EXPECT_FALSE(text.contains(QStringLiteral("\n0=")));
+}
+
 TEST(SerialText, ModesWidthsMarksPerLimitsAndFilters)
 {
     struct Case {
