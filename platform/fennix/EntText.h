@@ -119,6 +119,9 @@ public:
     // Moves the serial or file line on for the next part, or one part back.
     void StepValue();
     void StepValueBack();
+    // A serial text as copy nSteps of an array of nTotal: nSteps values on, the increment times
+    // nTotal, the string rebuilt. 0 (nothing changed) for any other text.
+    int StepArraySerial(int nSteps, int nTotal) override;
     // Appends the value to the export file; 0 when the marked check finds it already there.
     int ExportValue();
     // prefix + cur in the serial's digits and width + suffix.
@@ -133,6 +136,8 @@ private:
     bool ReadExcelValue(QString& value);
     // A list file moves by lines (rows) unless it is a text read whole.
     bool StepsLines() const;
+    // One increment on from cur: past the limit (when set) back to the start, over filtered values.
+    QString NextSerial(const QString& cur) const;
 
     int m_nTextType = ENT_TEXT;
     QString m_strError;

@@ -7,10 +7,14 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 constexpr int USER_STOP = 100;
 constexpr qint64 MAX_FILE = 64 << 20;
+constexpr int MAX_ARRAY_SERIAL_STEPS = 1000000;
 
 int Base(int mode)
 {
@@ -155,12 +159,17 @@ void CEntText::StepValue()
     if (++m_nSnMarkCount < std::max(1, m_nSnMarksPer))
         return;
     m_nSnMarkCount = 0;
+    m_strSnCur = NextSerial(m_strSnCur);
+}
+
+QString CEntText::NextSerial(const QString& cur) const
+{
     const int base = Base(m_nSnMode);
     const qlonglong start = m_strSnStart.toLongLong(nullptr, base);
     bool hasLimit = false;
     const qlonglong limit = m_strSnLimit.toLongLong(&hasLimit, base);
     hasLimit = hasLimit && (m_nSnFlag & SN_FLAG_RESETLIMIT);
-    qlonglong v = m_strSnCur.toLongLong(nullptr, base);
+    qlonglong v = cur.toLongLong(nullptr, base);
     // A bounded search: a filter that matches every value leaves the plain next value.
     for (int tries = 0; tries < 10000; ++tries) {
         v += m_nSnIncrement;
@@ -176,7 +185,22 @@ void CEntText::StepValue()
         if (!filtered)
             break;
     }
-    m_strSnCur = QString::number(v, base);
+    return QString::number(v, base);
+}
+
+int CEntText::StepArraySerial(int nSteps, int nTotal)
+{
+    if (!m_bVarText || m_nVarKind != VARTEXT_SERIAL)
+        return 0;
+    // Copy k of an array starts k values on; every copy then steps over the whole array.
+    for (int k = 0; k < nSteps && k < MAX_ARRAY_SERIAL_STEPS; ++k)
+        m_strSnCur = NextSerial(m_strSnCur);
+    const qlonglong inc = qlonglong(m_nSnIncrement) * std::max(nTotal, 1);
+    m_nSnIncrement = int(std::clamp<qlonglong>(inc, INT_MIN, INT_MAX));
+    m_nSnMarkCount = 0;
+    if (UpdateValue())
+        RebuildAllStrCurve();
+    return 1;
 }
 
 void CEntText::StepValueBack()

@@ -197,6 +197,40 @@ TEST(SerialText, StepBackUndoesOneStep)
     }
 }
 
+TEST(SerialText, ArrayCopiesStartApartAndStepOverTheWholeArray)
+{
+    struct Case { const char* name; int flag; const char* limit; QStringList copy0, copy2; };
+    const Case cases[] = {
+        {"plain", 0, "", {"01", "04", "07"}, {"03", "06", "09"}},
+        {"a limit wraps each copy", SN_FLAG_RESETLIMIT, "5", {"01", "04", "01"}, {"03", "01", "04"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList got[3];
+        for (int k = 0; k < 3; ++k) {
+            CEntText t;
+            t.m_bVarText = 1;
+            t.m_nVarKind = VARTEXT_SERIAL;
+            t.m_strSnStart = t.m_strSnCur = QStringLiteral("01");
+            t.m_nSnFlag = c.flag;
+            t.m_strSnLimit = QString::fromLatin1(c.limit);
+            ASSERT_EQ(t.StepArraySerial(k, 3), 1);
+            got[k] = Series(t, 3);
+        }
+        EXPECT_EQ(got[0], c.copy0);
+        EXPECT_EQ(got[2], c.copy2);
+    }
+    // Not a serial text: nothing to step.
+    CEntText dateText;
+    dateText.m_bVarText = 1;
+    dateText.m_nVarKind = VARTEXT_DATE;
+    EXPECT_EQ(dateText.StepArraySerial(0, 1), 0);
+    CEntText plain;
+    plain.m_nVarKind = VARTEXT_SERIAL;
+    EXPECT_EQ(plain.StepArraySerial(2, 3), 0);
+    EXPECT_EQ(plain.m_strSnCur, QStringLiteral("1"));
+}
+
 TEST(FileText, LinesStepWrapReadAllLegacyAndUnreadable)
 {
     QTemporaryDir dir;
