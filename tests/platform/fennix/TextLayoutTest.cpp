@@ -649,6 +649,46 @@ TEST(ShxFontTest, AShapeFontInTheFontFolderLaysOutItsStrokes)
     gf_SetFontMgr(nullptr);
 }
 
+TEST(ShxFontTest, CharactersAbove127AreLookedUpInTheLegacyCodePage)
+{
+    // A shape font with é at 0xE9 (one byte of CP1252) and a big font with U+3000 at 0x8140 (CP932).
+    QTemporaryDir dir;
+    QFile sf(dir.filePath(QStringLiteral("latin.shx")));
+    ASSERT_TRUE(sf.open(QIODevice::WriteOnly));
+    sf.write(ShapeFont({{0xE9, QByteArray("\x44\x00", 2)}}));
+    sf.close();
+    const QByteArray prog = QByteArray("\0", 1) + QByteArray("\x44\x00", 2);
+    QByteArray big("TEST bigfont 1.0\r\n\x1a");
+    const int head = int(big.size());
+    const QByteArray desc = QByteArray("Big\0", 4) + QByteArray("\x0c\x02\x00\x00", 4);
+    const int tableEnd = head + 4 + 4 + 2 * 8;
+    big += Le16(2) + Le16(1) + Le16(0x81) + Le16(0xFE);
+    big += Le16(0) + Le16(int(desc.size())) + Le16(tableEnd) + Le16(0);
+    big += Le16(0x8140) + Le16(int(prog.size())) + Le16(tableEnd + int(desc.size())) + Le16(0);
+    big += desc + prog;
+    QFile bf(dir.filePath(QStringLiteral("wide.shx")));
+    ASSERT_TRUE(bf.open(QIODevice::WriteOnly));
+    bf.write(big);
+    bf.close();
+
+    CFontMgr fm(FONTATTR_SHX);
+    ASSERT_EQ(fm.Create(dir.path(), false), 2);
+    const int latin = fm.GetFontID(QStringLiteral("latin")), wide = fm.GetFontID(QStringLiteral("wide"));
+    ASSERT_GE(latin, 0);
+    ASSERT_GE(wide, 0);
+    EXPECT_EQ(fm.GetLegacyCodePage(), QStringLiteral("CP1252"));
+    EXPECT_FALSE(fm.GetGlyph(latin, U'\u00E9', false, false)->IsBlank());
+    EXPECT_TRUE(fm.GetGlyph(wide, U'\u3000', false, false)->IsBlank());   // not in CP1252
+
+    EXPECT_FALSE(fm.SetLegacyCodePage(QStringLiteral("NO-SUCH-PAGE")));
+    EXPECT_EQ(fm.GetLegacyCodePage(), QStringLiteral("CP1252"));
+    ASSERT_TRUE(fm.SetLegacyCodePage(QStringLiteral("CP932")));
+    // The glyph looked up in the old page is not kept.
+    EXPECT_FALSE(fm.GetGlyph(wide, U'\u3000', false, false)->IsBlank());
+    EXPECT_EQ(fm.LegacyCode(U'\u3000'), 0x8140u);
+    EXPECT_EQ(fm.LegacyCode(U'A'), quint32('A'));
+}
+
 TEST_F(TextLayoutTest, PlainCircleAndPathTextsKeepTheirKindThroughAFile)
 {
     CSectChain line;
