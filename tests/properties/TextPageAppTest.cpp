@@ -5,11 +5,13 @@
 #include "app/ObjectPropertyBar.h"
 #include "app/TolvexApp.h"
 #include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/EntText.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Registry.h"
 #include "properties/DlgEntProp.h"
 #include "properties/DlgPropText.h"
+#include "properties/DlgTextVarPages.h"
 #include "tests/support/AppTest.h"
 
 #include <QApplication>
@@ -48,4 +50,46 @@ TEST_F(AppTest, ANewTextTakesTheStringTypedOnItsPage)
     ASSERT_TRUE(now);
     EXPECT_EQ(now->m_strText, QStringLiteral("Lot 42"));
     EXPECT_GT(now->GetBox().Width(), 1.0);
+}
+
+TEST_F(AppTest, APlainTextBecomesASerialTextOnItsPage)
+{
+    QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    QApplication::processEvents();
+    auto* panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
+    CFennix* dm = gf_GetFennix();
+    ASSERT_TRUE(panel && dm && gf_GetFontMgr());
+
+    auto* t = new CEntText(ENT_TEXT);
+    t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
+    ASSERT_GT(t->RebuildAllStrCurve(), 0);
+    t->UpdateBox(UPDATEBOX_SELF);
+    dm->BeginUndo("Text");
+    dm->BeginPick();
+    dm->ResetPickParam();
+    t->UD_AddToChildTail(dm);
+    dm->PickEntity(t, 1);
+    dm->EndPick();
+    dm->EndUndo();
+
+    auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->PressButton(CDlgPropText::IDC_ENVARTEXT));
+    ASSERT_TRUE(page->SelectItem(CDlgPropText::IDC_VARKIND, VARTEXT_SERIAL));
+    page->GetVarPage(VARTEXT_SERIAL)->SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("0041"));
+    panel->PressButton(CDlgEntProp::IDC_APPLY);
+    auto* now = dynamic_cast<CEntText*>(dm->GetPickHead());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->m_bVarText, 1);
+    EXPECT_EQ(now->m_nVarKind, VARTEXT_SERIAL);
+    EXPECT_EQ(now->m_strSnCur, QStringLiteral("0041"));
+    EXPECT_EQ(now->m_strText, QStringLiteral("0041"));
+    // The next part marks the next number.
+    now->StepValue();
+    ASSERT_TRUE(now->UpdateValue());
+    EXPECT_EQ(now->m_strText, QStringLiteral("0042"));
 }
