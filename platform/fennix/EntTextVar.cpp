@@ -2,6 +2,7 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/LegacyCodePage.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -21,7 +22,7 @@ int Base(int mode)
     return mode == SN_MODE_DEC ? 10 : 16;
 }
 
-// The file as text: UTF-8 when it is valid, else the legacy single-byte code page (the
+// The file as text: UTF-8 when it is valid, else the legacy code page (LegacyCodePage.h; the
 // system's is UTF-8 here, which would only give replacement characters).
 bool ReadText(const QString& path, QString& text)
 {
@@ -31,10 +32,8 @@ bool ReadText(const QString& path, QString& text)
     const QByteArray data = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = utf8.decode(data);
-    if (utf8.hasError()) {
-        QStringDecoder legacy("windows-1252");
-        text = legacy.isValid() ? legacy.decode(data) : QString::fromLatin1(data);
-    }
+    if (utf8.hasError())
+        text = gf_DecodeLegacy(data);
     if (text.startsWith(QChar(0xfeff)))
         text.remove(0, 1);
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/JsfFont.h"
+#include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/ShxFont.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 
 #include <fontconfig/fontconfig.h>
-#include <iconv.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -127,45 +127,16 @@ CFontMgr::CFontMgr(int flags) : m_nFlags(flags)
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) == 0)
         m_pLibrary = lib;
-    SetLegacyCodePage(m_strCodePage);
 }
 
 bool CFontMgr::SetLegacyCodePage(const QString& name)
 {
-    const iconv_t cd = iconv_open(name.toLatin1().constData(), "UTF-32LE");
-    if (cd == iconv_t(-1))
+    if (!gf_SetLegacyCodePage(name))
         return false;
-    if (m_pIconv)
-        iconv_close(iconv_t(m_pIconv));
-    m_pIconv = cd;
-    m_strCodePage = name;
     // Shape glyphs looked up in the old page are stale.
     for (auto it = m_glyphs.begin(); it != m_glyphs.end();)
         it = (GetFontAttrib(std::get<0>(it->first)) & FONTATTR_SHX) ? m_glyphs.erase(it) : std::next(it);
     return true;
-}
-
-quint32 CFontMgr::LegacyCode(char32_t code) const
-{
-    if (code < 128 || !m_pIconv)
-        return quint32(code);
-    const quint32 in = quint32(code);
-    char inBuf[4];
-    for (int i = 0; i < 4; ++i)
-        inBuf[i] = char((in >> (8 * i)) & 0xFF);
-    char outBuf[8];
-    char* ip = inBuf;
-    char* op = outBuf;
-    size_t inLeft = sizeof inBuf, outLeft = sizeof outBuf;
-    iconv(iconv_t(m_pIconv), nullptr, nullptr, nullptr, nullptr);   // a fresh shift state
-    if (iconv(iconv_t(m_pIconv), &ip, &inLeft, &op, &outLeft) == size_t(-1))
-        return quint32(code);
-    const auto* b = reinterpret_cast<const unsigned char*>(outBuf);
-    switch (op - outBuf) {
-    case 1: return b[0];
-    case 2: return quint32(b[0]) << 8 | b[1];
-    default: return quint32(code);   // stateful or wider encodings index nothing here
-    }
 }
 
 CFontMgr::~CFontMgr()
@@ -174,8 +145,6 @@ CFontMgr::~CFontMgr()
     m_faces.clear();
     m_jsf.clear();
     m_shx.clear();
-    if (m_pIconv)
-        iconv_close(iconv_t(m_pIconv));
     if (m_pLibrary)
         FT_Done_FreeType(static_cast<FT_Library>(m_pLibrary));
 }
@@ -458,7 +427,7 @@ const FontGlyph* CFontMgr::GetShxGlyph(int id, char32_t code)
     double advance = 0.0;
     std::vector<std::vector<Pt2d>> strokes;
     // Unicode shape fonts index by the character; the others by its code in the legacy page.
-    const quint32 shape = f->font.GetForm() == SHX_UNIFONT ? quint32(code) : LegacyCode(code);
+    const quint32 shape = f->font.GetForm() == SHX_UNIFONT ? quint32(code) : gf_LegacyCode(code);
     const bool has = f->font.DecodeShape(shape, strokes, advance);
     bool first = true;
     for (auto& st : strokes) {

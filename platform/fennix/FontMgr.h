@@ -98,15 +98,10 @@ public:
     // The coder of a barcode font by name; null for any other name.
     const CBarCodeFont* GetBarCodeFont(const QString& name) const;
 
-    // The legacy code page (an iconv name such as "CP1252", "GBK", "CP932", "BIG5") in which
-    // shape fonts and big fonts index their characters above 127: such a character is looked up
-    // by its one byte, or its two bytes as lead * 256 + trail, in that page. Unicode shape fonts
-    // need none. False, the page unchanged, for a name iconv does not know. Default "CP1252".
+    // Sets the process's legacy code page (LegacyCodePage.h), in which shape fonts and big
+    // fonts index their characters above 127, and drops the shape glyphs of the old page.
+    // False, the page unchanged, for a name iconv does not know.
     bool SetLegacyCodePage(const QString& name);
-    QString GetLegacyCodePage() const { return m_strCodePage; }
-    // The shape index of a character in the legacy page; the character itself when the page
-    // cannot write it.
-    quint32 LegacyCode(char32_t code) const;
 
     // Largest font file read.
     static constexpr qint64 MAX_FONT_FILE = 32 * 1024 * 1024;
@@ -129,6 +124,4 @@ private:
     std::map<int, std::unique_ptr<ShxFile>> m_shx;
     std::map<std::tuple<int, char32_t, int>, std::unique_ptr<FontGlyph>> m_glyphs;
     std::map<QString, std::unique_ptr<CBarCodeFont>> m_coders;
-    QString m_strCodePage = QStringLiteral("CP1252");
-    void* m_pIconv = nullptr;     // iconv_t from UTF-32LE into the legacy page
 };

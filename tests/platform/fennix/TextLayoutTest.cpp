@@ -4,6 +4,7 @@
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/JsfFont.h"
+#include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/ShxFont.h"
@@ -676,17 +677,18 @@ TEST(ShxFontTest, CharactersAbove127AreLookedUpInTheLegacyCodePage)
     const int latin = fm.GetFontID(QStringLiteral("latin")), wide = fm.GetFontID(QStringLiteral("wide"));
     ASSERT_GE(latin, 0);
     ASSERT_GE(wide, 0);
-    EXPECT_EQ(fm.GetLegacyCodePage(), QStringLiteral("CP1252"));
+    ASSERT_EQ(gf_GetLegacyCodePage(), QStringLiteral("CP1252"));
     EXPECT_FALSE(fm.GetGlyph(latin, U'\u00E9', false, false)->IsBlank());
     EXPECT_TRUE(fm.GetGlyph(wide, U'\u3000', false, false)->IsBlank());   // not in CP1252
 
     EXPECT_FALSE(fm.SetLegacyCodePage(QStringLiteral("NO-SUCH-PAGE")));
-    EXPECT_EQ(fm.GetLegacyCodePage(), QStringLiteral("CP1252"));
+    ASSERT_EQ(gf_GetLegacyCodePage(), QStringLiteral("CP1252"));
     ASSERT_TRUE(fm.SetLegacyCodePage(QStringLiteral("CP932")));
     // The glyph looked up in the old page is not kept.
     EXPECT_FALSE(fm.GetGlyph(wide, U'\u3000', false, false)->IsBlank());
-    EXPECT_EQ(fm.LegacyCode(U'\u3000'), 0x8140u);
-    EXPECT_EQ(fm.LegacyCode(U'A'), quint32('A'));
+    EXPECT_EQ(gf_LegacyCode(U'\u3000'), 0x8140u);
+    EXPECT_EQ(gf_LegacyCode(U'A'), quint32('A'));
+    ASSERT_TRUE(gf_SetLegacyCodePage(QStringLiteral("CP1252")));
 }
 
 TEST_F(TextLayoutTest, PlainCircleAndPathTextsKeepTheirKindThroughAFile)

@@ -2,6 +2,7 @@
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/SerialReset.h"
 
 #include <QDir>
@@ -279,7 +280,13 @@ TEST(FileText, LinesStepWrapReadAllLegacyAndUnreadable)
     t.m_nLineNo = 0;
     ASSERT_TRUE(t.UpdateValue());
     EXPECT_FALSE(t.m_strText.contains(QChar(QChar::ReplacementCharacter)));
-    EXPECT_TRUE(t.m_strText.startsWith(QStringLiteral("caf")));
+    EXPECT_EQ(t.m_strText, QString::fromUtf8("café"));
+    // The legacy page is a setting; a byte it does not hold is marked, not dropped.
+    ASSERT_TRUE(WriteFile(list, "\xCF\xF0\xE8\x98\n"));
+    ASSERT_TRUE(gf_SetLegacyCodePage(QStringLiteral("CP1251")));
+    ASSERT_TRUE(t.UpdateValue());
+    EXPECT_EQ(t.m_strText, QString::fromUtf8("При\uFFFD"));
+    ASSERT_TRUE(gf_SetLegacyCodePage(QStringLiteral("CP1252")));
 
     t.m_nVarKind = VARTEXT_DYNFILE;
     t.m_strFileName = dir.filePath(QStringLiteral("gone.txt"));
