@@ -5,6 +5,7 @@
 #include "platform/fennix/TextHelpers.h"
 #include "platform/ui/UpDownEdit.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -31,6 +32,45 @@ QIcon FlipIcon()
     p.translate(32, 0);
     p.scale(-1, 1);
     p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("R"));
+    return QIcon(pm);
+}
+
+// A path (a line) and two letters as a list item shows them: turning with a curved path or
+// upright (transform), or which of their lines lies on a straight path (base).
+QIcon TransformIcon(int mode)
+{
+    QPixmap pm(40, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawArc(QRect(4, 6, 32, 20), 30 * 16, 120 * 16);
+    QFont f = p.font();
+    f.setPixelSize(9);
+    p.setFont(f);
+    for (int k = 0; k < 2; ++k) {
+        p.save();
+        p.translate(13 + 14 * k, 8);
+        if (mode == PATHTRANS_NORMAL)
+            p.rotate(k == 0 ? -25 : 25);
+        p.drawText(QRect(-5, -9, 10, 9), Qt::AlignCenter, QStringLiteral("A"));
+        p.restore();
+    }
+    return QIcon(pm);
+}
+
+QIcon BaseIcon(int mode)
+{
+    QPixmap pm(64, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f = p.font();
+    f.setPixelSize(10);
+    p.setFont(f);
+    // The letters' baseline in the picture for each line of them on the path at y 8.
+    const int base[] = {8, 18, 5, 13, 4};
+    p.drawText(QRect(16, base[mode] - 10, 32, 10), Qt::AlignCenter, QStringLiteral("Ag"));
+    p.setPen(QPen(Qt::blue, 1));
+    p.drawLine(2, 8, 62, 8);
     return QIcon(pm);
 }
 
@@ -97,6 +137,16 @@ bool CDlgPathFont::OnInitDialog()
     AddString(IDC_BASE, gf_Str("BOTTOM", "Bottom"));
     AddString(IDC_BASE, gf_Str("CENTER", "Center"));
     AddString(IDC_BASE, gf_Str("FREE", "Free"));
+    if (auto* trans = GetDlgItem<QComboBox>(IDC_TRANS)) {
+        trans->setIconSize(QSize(40, 16));
+        for (int i = 0; i < trans->count(); ++i)
+            trans->setItemIcon(i, TransformIcon(i));
+    }
+    if (auto* base = GetDlgItem<QComboBox>(IDC_BASE)) {
+        base->setIconSize(QSize(64, 16));
+        for (int i = 0; i < base->count(); ++i)
+            base->setItemIcon(i, BaseIcon(i));
+    }
     SetCurSel(IDC_TRANS, m_nTransMode == PATHTRANS_NORMAL ? 0 : 1);
     SetCurSel(IDC_BASE, m_nBaseMode >= PATHBASE_BASE && m_nBaseMode < PATHBASE_FREE ? m_nBaseMode : PATHBASE_FREE);
     SetCheck(IDC_FLIP, m_bFlip ? BST_CHECKED : BST_UNCHECKED);
