@@ -43,16 +43,16 @@ QIcon TransformIcon(int mode)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.drawArc(QRect(4, 6, 32, 20), 30 * 16, 120 * 16);
+    p.drawArc(QRect(4, 12, 32, 20), 30 * 16, 120 * 16);
     QFont f = p.font();
-    f.setPixelSize(9);
+    f.setPixelSize(11);
     p.setFont(f);
     for (int k = 0; k < 2; ++k) {
         p.save();
-        p.translate(13 + 14 * k, 8);
+        p.translate(13 + 14 * k, 13);
         if (mode == PATHTRANS_NORMAL)
             p.rotate(k == 0 ? -25 : 25);
-        p.drawText(QRect(-5, -9, 10, 9), Qt::AlignCenter, QStringLiteral("A"));
+        p.drawText(QRect(-6, -12, 12, 12), Qt::AlignCenter, QStringLiteral("A"));
         p.restore();
     }
     return QIcon(pm);
@@ -82,6 +82,7 @@ CDlgPathFont::CDlgPathFont(CPathFontOpener* opener, QWidget* parent) : CDialog(I
     QPushButton* flip = AddButton(IDC_FLIP, QString());
     flip->setCheckable(true);
     flip->setIcon(FlipIcon());
+    flip->setIconSize(QSize(32, 16));
     flip->setAutoDefault(false);
     grid->addWidget(flip, 0, 0);
     grid->addWidget(AddStatic(IDC_LTRANS, QString()), 1, 0);
