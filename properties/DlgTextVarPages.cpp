@@ -517,7 +517,7 @@ void CDlgTextFilePage::UpdatePreview()
     if (file.isEmpty())
         return;
     QStringList fields;
-    gf_ReadFieldFromExcel(file, QString(), fields);
+    const bool readable = gf_ReadFieldFromExcel(file, QString(), fields) >= 0;
     const bool loading = m_bLoading;
     m_bLoading = true;
     ResetContent(IDC_FIELD);
@@ -526,7 +526,9 @@ void CDlgTextFilePage::UpdatePreview()
     const int sel = int(fields.lastIndexOf(m_strFieldName));
     if (sel >= 0) {
         SetCurSel(IDC_FIELD, sel);
-    } else {
+    } else if (readable) {
+        // A field the sheet lacks becomes its first. A workbook that cannot be read (moved,
+        // being written) keeps the text's field: the next apply would otherwise lose it.
         m_strFieldName = fields.value(0);
         SetCurSel(IDC_FIELD, fields.isEmpty() ? -1 : 0);
     }

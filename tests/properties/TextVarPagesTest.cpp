@@ -125,10 +125,15 @@ TEST_F(TextVarPagesTest, ExcelListFillsItsFieldsEmptiesTheTextAndSavesTheField)
     EXPECT_EQ(t.m_strFieldName, QStringLiteral("Part"));
     EXPECT_EQ(t.m_nFileFlag, FILE_FLAG_READALL);
 
-    // A field the sheet lacks becomes its first; an empty file name sends nothing.
+    // A field the sheet lacks becomes its first; an unreadable workbook keeps the text's field;
+    // an empty file name sends nothing.
     t.m_strFieldName = QStringLiteral("Gone");
     page.LoadFrom(t);
     EXPECT_EQ(page.m_strFieldName, QStringLiteral("Part"));
+    t.m_strFileName = workDir.filePath("moved.xls");
+    page.LoadFrom(t);
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_strFieldName, QStringLiteral("Gone"));
     const qsizetype sent = text.size();
     page.SetDlgItemText(CDlgTextFilePage::IDC_FILE, QString());
     EXPECT_EQ(text.size(), sent);
