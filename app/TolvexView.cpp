@@ -273,6 +273,14 @@ int CTolvexView::OnCreate()
         return -1;
     gf_SetFontMgr(m_pFontMgr);
     m_pFontMgr->Create(gf_GetWorkFile(QStringLiteral("FONT")));
+    {
+        // The legacy code page of shape and big fonts: custom.ini [TOLVEX_FONT] CODEPAGE.
+        CQIniFile custom(gf_GetWorkFile(QStringLiteral("custom.ini")));
+        custom.ReadFile();
+        const QString page = custom.GetValue(QStringLiteral("TOLVEX_FONT"), QStringLiteral("CODEPAGE"));
+        if (!page.isEmpty())
+            m_pFontMgr->SetLegacyCodePage(page);
+    }
 
     gf_InitMemPool();
 

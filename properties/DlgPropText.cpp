@@ -1,5 +1,6 @@
 #include "properties/DlgPropText.h"
 
+#include "properties/DlgTextVarPages.h"
 #include "properties/PosSizeFields.h"
 
 #include "core/DlgBarCode.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +79,9 @@ CDlgPropText::CDlgPropText()
     HandleControl(IDC_HEIGHT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleClick(IDC_HATCH, [this] { OnTextHatch(); });
     HandleClick(IDC_BARCODE, [this] { OnBarCode(); });
+    HandleClick(IDC_PATHFONT, [this] { OnPathFont(); });
+    HandleClick(IDC_ENVARTEXT, [this] { OnEnableVarText(); });
+    HandleControl(IDC_VARKIND, CBN_SELCHANGE, [this] { ShowVarTextPage(); });
     connect(m_pFontList, &CFontComboBox::previewWanted, this, [this] { SetPreviewSample(); });
 }
 
@@ -128,10 +133,18 @@ bool CDlgPropText::OnInitDialog()
 {
     CPropPage::OnInitDialog();
     SetTexts();
-    // Their dialogs come with the variable-text, character, path, barcode and export work.
-    for (int id : {IDC_VALID, IDC_ENVARTEXT, IDC_VARKIND, IDC_VARFRAME, IDC_CHARPARAM,
-                   IDC_PATHFONT, IDC_EXPORT})
+    // Their dialogs come with the character and export work.
+    for (int id : {IDC_VALID, IDC_CHARPARAM, IDC_EXPORT})
         EnableDlgItem(id, false);
+    auto* frame = GetDlgItem<QWidget>(IDC_VARFRAME);
+    auto* frameLayout = new QVBoxLayout(frame);
+    m_varPages = gf_CreateTextVarPages(frame);
+    for (CDlgTextVarPage* p : m_varPages) {
+        frameLayout->addWidget(p);
+        connect(p, &CDlgTextVarPage::textString, this, [this](const QString& t) { OnSetTextString(t); });
+        connect(p, &CDlgTextVarPage::enterPressed, this, [this] { OnModify(); });
+        connect(p, &CDlgTextVarPage::modified, this, [this] { NotifyModified(PAGE_CHANGED); });
+    }
     ShowDlgItem(IDC_VARKIND, false);
     ShowDlgItem(IDC_VARFRAME, false);
     ShowControlsForType(0);
@@ -186,6 +199,39 @@ void CDlgPropText::OnFontTypeChange()
     NotifyModified(PAGE_CHANGED);
 }
 
+CDlgTextVarPage* CDlgPropText::GetVarPage(int kind) const
+{
+    return kind >= 0 && kind < int(m_varPages.size()) ? m_varPages[size_t(kind)] : nullptr;
+}
+
+void CDlgPropText::ShowVarControls(bool plainText)
+{
+    ShowDlgItem(IDC_ENVARTEXT, plainText);
+    const bool on = plainText && GetCheck(IDC_ENVARTEXT) == BST_CHECKED;
+    ShowDlgItem(IDC_VARKIND, on);
+    ShowDlgItem(IDC_VARFRAME, on);
+}
+
+void CDlgPropText::ShowVarTextPage()
+{
+    const int kind = GetCurSel(IDC_VARKIND);
+    for (int k = 0; k < int(m_varPages.size()); ++k)
+        m_varPages[size_t(k)]->ShowWindow(k == kind ? SW_SHOW : SW_HIDE);
+}
+
+void CDlgPropText::OnEnableVarText()
+{
+    ShowVarControls(true);
+    ShowVarTextPage();
+    NotifyModified(PAGE_CHANGED);
+}
+
+void CDlgPropText::OnSetTextString(const QString& text)
+{
+    // The edit holds LF breaks as the text does; setting it is the text change.
+    SetDlgItemText(IDC_TEXT, text);
+}
+
 void CDlgPropText::LoadFromEntity(CEntity* ent)
 {
     CFontMgr* fm = gf_GetFontMgr();
@@ -218,14 +264,35 @@ void CDlgPropText::LoadFromEntity(CEntity* ent)
     m_dCharAngle = set.m_dCharAngle;
     m_dCharSpace = set.m_dCharSpace;
     m_dLineSpace = text->m_dLineSpace;
-    m_nBaseMode = text->m_nPathBase;
     m_bCircleText = 0;
+    if (m_bCircleOrPath) {
+        m_nTransMode = text->m_nPathTransMode;
+        m_nBaseMode = text->m_nPathBase;
+        m_bFlip = text->m_bPathFlip;
+        m_dBaseLen = text->m_dPathBaseLen;
+        m_dOffsetLen = text->m_dPathOffsetLen;
+    }
     if (type == ENT_CIRCLETEXT) {
         const auto* circle = static_cast<const CEntText*>(text);
         m_bCircleText = 1;
         m_dCircleDiameter = circle->m_dCircleDiameter;
         m_dBaseAngle = circle->m_dBaseAngle;
+        m_dAngleLimit = circle->m_dAngleRange;
+        m_bAngleLimit = circle->m_bAngleLimit;
     }
+    const bool plain = type != ENT_SUPERTEXT;
+    if (plain) {
+        const auto* t = static_cast<const CEntText*>(text);
+        SetCheck(IDC_ENVARTEXT, t->m_bVarText ? BST_CHECKED : BST_UNCHECKED);
+        SetCurSel(IDC_VARKIND, t->m_nVarKind >= VARTEXT_KEYBOARD && t->m_nVarKind < VARTEXT_DYNFILE
+                                   ? t->m_nVarKind : VARTEXT_DYNFILE);
+        for (CDlgTextVarPage* p : m_varPages)
+            p->LoadFrom(*t);
+    } else {
+        SetCheck(IDC_ENVARTEXT, BST_UNCHECKED);
+    }
+    ShowVarControls(plain);
+    ShowVarTextPage();
     SetDlgItemText(IDC_HEIGHT, gf_GetFloatStr(m_dHeight, 3) + gf_GetUnitStr());
     SetDlgItemText(IDC_TEXT, m_strText);
     if (auto* edit = GetDlgItem<QPlainTextEdit>(IDC_TEXT))
@@ -241,13 +308,36 @@ bool CDlgPropText::ReadControls()
     return GetCurSel(IDC_FONT) >= 0 && !GetItemText(IDC_FONT, GetCurSel(IDC_FONT)).isEmpty();
 }
 
-void CDlgPropText::WriteTextToClone(CEntSuperText* clone)
+bool CDlgPropText::WriteVarText(CEntText* clone)
 {
+    const int kind = GetCurSel(IDC_VARKIND);
+    clone->m_bVarText = GetCheck(IDC_ENVARTEXT) == BST_CHECKED ? 1 : 0;
+    clone->m_nVarKind = kind >= VARTEXT_KEYBOARD && kind < VARTEXT_DYNFILE ? kind : VARTEXT_DYNFILE;
+    // The file pages share the text's file name: the page of the kind writes last.
+    const int filePage = clone->m_nVarKind == VARTEXT_DYNFILE ? VARTEXT_DYNFILE : VARTEXT_LISTFILE;
+    for (int k = 0; k < int(m_varPages.size()); ++k)
+        if (k != filePage && !m_varPages[size_t(k)]->SaveTo(*clone))
+            return false;
+    return !GetVarPage(filePage) || GetVarPage(filePage)->SaveTo(*clone);
+}
+
+bool CDlgPropText::WriteTextToClone(CEntSuperText* clone)
+{
+    if (clone->GetType() != ENT_SUPERTEXT && !WriteVarText(static_cast<CEntText*>(clone)))
+        return false;
     CFontMgr* fm = gf_GetFontMgr();
     clone->m_strText = m_strText;
-    clone->m_nPathBase = m_nBaseMode;
+    if (clone->GetType() == ENT_CIRCLETEXT || clone->GetType() == ENT_PATHTEXT) {
+        clone->m_nPathTransMode = m_nTransMode;
+        clone->m_nPathBase = m_nBaseMode;
+        clone->m_bPathFlip = m_bFlip;
+        clone->m_dPathBaseLen = m_dBaseLen;
+        clone->m_dPathOffsetLen = m_dOffsetLen;
+    }
     if (clone->GetType() == ENT_CIRCLETEXT) {
         auto* circle = static_cast<CEntText*>(clone);
+        circle->m_dAngleRange = m_dAngleLimit;
+        circle->m_bAngleLimit = m_bAngleLimit;
         // A change below 0.001 keeps the circle as it was.
         if (std::abs(circle->m_dCircleDiameter - m_dCircleDiameter) > 0.001)
             circle->m_dCircleDiameter = m_dCircleDiameter;
@@ -278,6 +368,7 @@ void CDlgPropText::WriteTextToClone(CEntSuperText* clone)
     clone->RebuildAllStrCurve();
     clone->RebuildAllStrCurve(0, 1);
     clone->UpdateBox(UPDATEBOX_SELF);
+    return true;
 }
 
 void CDlgPropText::StoreTextDefaults()
@@ -311,9 +402,12 @@ CEntity* CDlgPropText::ApplyToEntity(CEntity* ent)
     if (!ReadControls())
         return ent;
     std::unique_ptr<CEntSuperText> clone(static_cast<CEntSuperText*>(ent->GetTreeCopy()));
-    if (!clone)
+    if (!clone || !WriteTextToClone(clone.get()))
         return ent;
-    WriteTextToClone(clone.get());
+    if (clone->GetType() != ENT_SUPERTEXT) {
+        auto* t = static_cast<CEntText*>(clone.get());
+        t->m_nLineNo = std::max(t->m_nLineNo, 0);
+    }
     if (!ent->UD_Replace(clone.get()))
         return ent;
     StoreTextDefaults();
@@ -336,15 +430,21 @@ void CDlgPropText::OnModify()
         return;
     const bool haveFont = ReadControls();
     CEntSuperText* text = PickedText();
+    // A value a sub-page refuses leaves the text as it is (the page said why).
+    std::unique_ptr<CEntSuperText> clone;
     if (text && haveFont) {
+        clone.reset(static_cast<CEntSuperText*>(text->GetTreeCopy()));
+        if (!WriteTextToClone(clone.get()))
+            clone.reset();
+    }
+    if (clone) {
         Box2d old = dm->GetPickArrayBox();
         CEntity* placed = nullptr;
         {
             // Named literally: the undo list shows the same word whatever the language.
             CApplyStep step(dm, QStringLiteral("Modify"));
             text->Pick(0);
-            std::unique_ptr<CEntSuperText> clone(static_cast<CEntSuperText*>(text->GetTreeCopy()));
-            WriteTextToClone(clone.get());
+            clone->Pick(0);
             if (text->UD_Replace(clone.get()))
                 placed = clone.release();
             else
@@ -374,11 +474,34 @@ void CDlgPropText::ApplyCharParam(const CharParam& p)
     OnModify();
 }
 
-void CDlgPropText::ApplyPathFont(const PathParam& p)
+void CDlgPropText::OnPathFont()
 {
-    m_nBaseMode = std::clamp(p.baseMode, 0, 2);
-    m_dCircleDiameter = std::isfinite(p.circleDiameter) ? std::max(p.circleDiameter, MIN_DIAMETER) : MIN_DIAMETER;
-    m_dBaseAngle = p.baseAngle;
+    CDlgPathFont dlg(this, this);
+    dlg.m_nTransMode = m_nTransMode;
+    dlg.m_nBaseMode = m_nBaseMode;
+    dlg.m_bFlip = m_bFlip;
+    dlg.m_dBaseLen = m_dBaseLen;
+    dlg.m_dOffsetLen = m_dOffsetLen;
+    dlg.m_bCircle = m_bCircleText;
+    dlg.m_dDiameter = m_dCircleDiameter;
+    dlg.m_dBaseAngle = m_dBaseAngle;
+    dlg.m_dAngleLimit = m_dAngleLimit;
+    dlg.m_bAngleLimit = m_bAngleLimit;
+    if (dlg.DoModal() == IDOK)
+        ApplyPathFont(dlg);
+}
+
+void CDlgPropText::ApplyPathFont(const CDlgPathFont& dlg)
+{
+    m_nTransMode = dlg.m_nTransMode;
+    m_nBaseMode = std::clamp(dlg.m_nBaseMode, int(PATHBASE_BASE), int(PATHBASE_FREE));
+    m_bFlip = dlg.m_bFlip;
+    m_dBaseLen = std::isfinite(dlg.m_dBaseLen) ? dlg.m_dBaseLen : 0.0;
+    m_dOffsetLen = std::isfinite(dlg.m_dOffsetLen) ? dlg.m_dOffsetLen : 0.0;
+    m_dCircleDiameter = std::isfinite(dlg.m_dDiameter) ? std::max(dlg.m_dDiameter, MIN_DIAMETER) : MIN_DIAMETER;
+    m_dBaseAngle = dlg.m_dBaseAngle;
+    m_dAngleLimit = dlg.m_dAngleLimit;
+    m_bAngleLimit = dlg.m_bAngleLimit;
     NotifyModified(PAGE_CHANGED);
     OnModify();
 }

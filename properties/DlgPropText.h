@@ -10,19 +10,28 @@
 // the page are shown sizes: the placement matrix's scale is taken out when writing back.
 //
 // Clamps: height at least 0.01; width ratio 0.01..100; circle diameter at least 0.01.
-// Variable texts, character format, path layout, barcode and export dialogs come with their own
-// work: those controls are disabled here, their apply functions take plain values.
+//
+// Variable text (plain, circle and path texts; not texts with elements): the switch shows the
+// kind list and the frame with the five sub-pages (kind order), one shown at a time. A sub-page's
+// preview replaces the page's string; Enter on a sub-page is Modify. A write takes the switch,
+// the kind and every sub-page's values; the shared file name comes from the dynamic-file page
+// for that kind, else from the list-file page. A value a sub-page refuses stops the write.
+// Changing only the kind neither marks the page modified nor writes anything.
 
 #include "properties/PropPage.h"
 
 #include "core/FontComboBox.h"
+#include "properties/DlgTextPath.h"
 #include "platform/fennix/EntSuperText.h"
 
 #include <memory>
+#include <vector>
 
 class CEntSuperText;
+class CEntText;
+class CDlgTextVarPage;
 
-class CDlgPropText : public CPropPage
+class CDlgPropText : public CPropPage, public CPathFontOpener
 {
     Q_OBJECT
 
@@ -63,13 +72,6 @@ public:
         double charSpace = 0.0;
         double lineSpace = 0.0;
     };
-    // What the path-layout dialog hands back.
-    struct PathParam
-    {
-        int baseMode = 0;            // 0 baseline on the path, 1 below it, 2 centred
-        double circleDiameter = 10.0;
-        double baseAngle = 0.0;      // radians
-    };
 
     CDlgPropText();
     ~CDlgPropText() override;
@@ -81,7 +83,9 @@ public:
     void OnModify();
     // The tools' results: clamped into the page, then written with OnModify.
     void ApplyCharParam(const CharParam& p);
-    void ApplyPathFont(const PathParam& p);
+    void ApplyPathFont(const CDlgPathFont& dlg) override;
+    // The path tool (circle and path texts): the path dialog on the page's values.
+    void OnPathFont();
     // The hatch of the picked text: OK creates or edits it, "Delete Hatch" removes it.
     void OnTextHatch();
     // Moves the chosen point of the pick box (configuration's origin point) to the origin.
@@ -89,6 +93,11 @@ public:
 
     // Index of the font type list for the attribute bits of a font (-1 when none fits).
     static int FontTypeOfAttrib(int attrib);
+
+    // The sub-page of a variable kind (0 keyboard .. 4 dynamic file), null outside.
+    CDlgTextVarPage* GetVarPage(int kind) const;
+    // A sub-page's preview: the page's string becomes it (empty for none) as a text change.
+    void OnSetTextString(const QString& text);
 
     // Page values (shown sizes).
     double m_dHeight = 10.0;
@@ -102,7 +111,13 @@ public:
     int m_bCircleText = 0;
     double m_dCircleDiameter = 10.0;
     double m_dBaseAngle = 0.0;
-    int m_nBaseMode = 0;
+    int m_nBaseMode = 0;         // PATHBASE_*
+    int m_nTransMode = 0;        // PATHTRANS_*
+    int m_bFlip = 0;
+    double m_dBaseLen = 0.0;
+    double m_dOffsetLen = 0.0;
+    double m_dAngleLimit = 0.0;  // radians
+    int m_bAngleLimit = 0;
 
 protected:
     bool OnInitDialog() override;
@@ -116,7 +131,12 @@ private:
     void ShowControlsForType(int fontType);
     // Reads height and text from the controls; false without a selected font.
     bool ReadControls();
-    void WriteTextToClone(CEntSuperText* clone);
+    // False when a sub-page refused a value: nothing is to be written then.
+    bool WriteTextToClone(CEntSuperText* clone);
+    bool WriteVarText(CEntText* clone);
+    void OnEnableVarText();
+    void ShowVarTextPage();
+    void ShowVarControls(bool plainText);
     void StoreTextDefaults();
     CEntSuperText* PickedText() const;
     // The barcode button: the barcode dialog for the picked text, written back on OK.
@@ -127,6 +147,7 @@ private:
     void SetPreviewSample();
 
     CFontComboBox* m_pFontList = nullptr;
+    std::vector<CDlgTextVarPage*> m_varPages;   // owned by the frame, kind order
     std::unique_ptr<CTextPreviewWnd> m_pPreview;
     int m_nLastFontType = -1;
     tagFontSet m_lastSet;         // the converted set of the last write

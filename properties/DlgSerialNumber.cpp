@@ -61,6 +61,7 @@ bool CDlgSerialNumber::OnInitDialog()
         if (!s.isEmpty())
             m_strFilterText += s + QStringLiteral("\r\n");
     SetWindowText(gf_Str("SERIAL", "Serial number"));
+    SetDlgItemText(IDC_LINC, gf_Str("INC", "Inc") + QLatin1Char('[') + gf_GetUnitStr() + QLatin1Char(']'));
     CDialog::OnInitDialog();
     ShowSwitched();
     ShowToggles();

@@ -1,11 +1,18 @@
 #include "properties/DlgTextVarPages.h"
 
+#include "platform/fennix/ExcelReader.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/UiScript.h"
+#include "platform/ui/UpDownEdit.h"
+#include "properties/DlgDateFormatDef.h"
 #include "properties/DlgSerialNumber.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -73,15 +80,25 @@ bool CDlgTextKeyboardPage::SaveTo(CEntText& t)
 CDlgTextDatePage::CDlgTextDatePage() : CDlgTextVarPage(IDD)
 {
     auto* grid = new QGridLayout(this);
-    grid->addWidget(AddList(IDC_LIST), 0, 0, 1, 3);
-    grid->addWidget(AddStatic(IDC_OFFSETLABEL, gf_Str("DATEOFFSET", "Offset")), 1, 0);
-    QComboBox* kind = AddCombo(IDC_OFFSETKIND);
-    grid->addWidget(kind, 1, 1);
-    grid->addWidget(AddEdit(IDC_OFFSET), 1, 2);
-    AddString(IDC_OFFSETKIND, gf_Str("BYDAY", "Day"));
-    AddString(IDC_OFFSETKIND, gf_Str("BYMONTH", "Month"));
-    AddString(IDC_OFFSETKIND, gf_Str("BYYEAR", "Year"));
+    grid->addWidget(AddStatic(IDC_LFORMAT, gf_Str("DATEFORMAT", "Date Format")), 0, 0, 1, 2);
+    grid->addWidget(AddList(IDC_LIST), 1, 0, 1, 2);
+    grid->addWidget(AddStatic(IDC_LOFFSET, gf_Str("DATEOFFSET", "Date Offset")), 2, 0, 1, 2);
+    grid->addWidget(AddCombo(IDC_OFFSETKIND), 3, 0);
+    auto* offset = new CUpDownEdit(this);
+    Bind(IDC_OFFSET, offset);
+    grid->addWidget(offset, 3, 1);
+    AddString(IDC_OFFSETKIND, gf_Str("BYDAY", "By Day"));
+    AddString(IDC_OFFSETKIND, gf_Str("BYMONTH", "By Month"));
+    AddString(IDC_OFFSETKIND, gf_Str("BYYEAR", "By Year"));
     HandleControl(IDC_LIST, LBN_SELCHANGE, [this] { OnSelectFormat(); });
+    HandleControl(IDC_LIST, LBN_DBLCLK, [this] { OnEditFormat(); });
+    auto changed = [this] {
+        if (!m_bLoading)
+            emit modified();
+    };
+    HandleControl(IDC_OFFSETKIND, CBN_SELCHANGE, changed);
+    HandleControl(IDC_OFFSET, EN_CHANGE, changed);
+    connect(offset, &CUpDownEdit::Stepped, this, [this](int d) { StepOffset(d); });
     LoadFormats();
 }
 
@@ -93,16 +110,44 @@ QString CDlgTextDatePage::DateFolder()
 void CDlgTextDatePage::LoadFormats()
 {
     m_arrDateCode.assign(1, CDateCode(0));
+    m_arrFilePath.clear();
+    ResetContent(IDC_LIST);
     const QDir dir(DateFolder());
     const QStringList files = dir.entryList({QStringLiteral("*.date")}, QDir::Files, QDir::Name);
-    for (const QString& f : files.mid(0, 100)) {
-        CDateCode c;
-        if (c.ReadFile(dir.filePath(f)))
-            m_arrDateCode.push_back(c);
+    if (files.isEmpty())
+        return;
+    for (const QString& f : files.mid(0, MAX_FORMAT_FILES)) {
+        CDateCode c(0);
+        if (!c.ReadFile(dir.filePath(f)))
+            continue;
+        m_arrFilePath.push_back(dir.filePath(f));
+        m_arrDateCode.push_back(c);
     }
-    ResetContent(IDC_LIST);
     for (const CDateCode& c : m_arrDateCode)
         AddString(IDC_LIST, c.GetDateName() + QLatin1Char('(') + c.GetDateText(0, 0) + QLatin1Char(')'));
+}
+
+void CDlgTextDatePage::SelectByName()
+{
+    int sel = -1;
+    for (int i = 0; i < int(m_arrDateCode.size()) && i < GetCount(IDC_LIST); ++i)
+        if (m_arrDateCode[size_t(i)].GetDateName() == m_dateCode.GetDateName())
+            sel = i;
+    SetCurSel(IDC_LIST, sel);
+}
+
+int CDlgTextDatePage::SaveDateFormat(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!m_dateCode.WriteFile(path)) {
+        MessageBox(gf_Str("SAVEFILEFAIL", "Cannot save the file:") + QLatin1Char(' ') + path, QString(),
+                   MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    LoadFormats();
+    SelectByName();
+    OnSelectFormat();
+    return 1;
 }
 
 int CDlgTextDatePage::SaveFormat(const CDateCode& code, const QString& name, QString* error)
@@ -158,6 +203,34 @@ void CDlgTextDatePage::OnSelectFormat()
         return;
     m_dateCode = m_arrDateCode[size_t(sel)];
     emit textString(m_dateCode.GetDateText(0, 0));
+}
+
+void CDlgTextDatePage::StepOffset(int delta)
+{
+    bool ok = false;
+    const int now = GetDlgItemText(IDC_OFFSET).trimmed().toInt(&ok);
+    SetDlgItemText(IDC_OFFSET, QString::number((ok ? now : m_nDateOffset) + delta));
+}
+
+void CDlgTextDatePage::OnEditFormat()
+{
+    const int sel = GetCurSel(IDC_LIST);
+    CDlgDateFormatDef dlg;
+    dlg.m_dateCode = m_dateCode;
+    const int result = dlg.DoModal();
+    if (result == IDOK) {
+        m_dateCode = dlg.m_dateCode;
+        if (sel >= 1 && sel <= int(m_arrFilePath.size())) {
+            // The format keeps its file, also under a new name.
+            SaveDateFormat(m_arrFilePath[sel - 1]);
+        } else {
+            // The built-in default has no file: the page keeps the edited format.
+            emit textString(m_dateCode.GetDateText(0, 0));
+        }
+    } else if (result == CDlgDateFormatDef::SAVE_TO_NEW_FILE) {
+        m_dateCode = dlg.m_dateCode;
+        SaveDateFormat(dlg.m_strNewFilePath);
+    }
 }
 
 // ---------------------------------------------------------------- serial number
@@ -310,16 +383,40 @@ void CDlgTextSerialPage::OnExtend()
 
 // ---------------------------------------------------------------- list file
 
+QString gf_BrowseOpenFile(QWidget* parent, const QString& current, const QString& suffix, const QString& filter)
+{
+    QFileDialog dlg(parent);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(suffix);
+    dlg.setNameFilter(filter);
+    if (!current.isEmpty()) {
+        dlg.setDirectory(QFileInfo(current).absolutePath());
+        dlg.selectFile(current);
+    }
+    if (CUiScript::Exec(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+}
+
 CDlgTextFilePage::CDlgTextFilePage() : CDlgTextVarPage(IDD)
 {
     auto* grid = new QGridLayout(this);
-    grid->addWidget(AddStatic(IDC_LFILE, gf_Str("FILENAME", "File name")), 0, 0);
-    grid->addWidget(AddEdit(IDC_FILE), 0, 1);
-    grid->addWidget(AddStatic(IDC_LLINE, gf_Str("LINENO", "Line no.")), 1, 0);
-    grid->addWidget(AddEdit(IDC_LINE), 1, 1);
-    grid->addWidget(AddCheck(IDC_AUTORESET, gf_Str("AUTORESET", "Auto reset")), 2, 0, 1, 2);
-    grid->addWidget(AddCheck(IDC_READALL, gf_Str("READALLLINE", "Read all line")), 3, 0, 1, 2);
-    grid->setRowStretch(4, 1);
+    grid->addWidget(AddRadio(IDC_TXT, QStringLiteral("TxT"), true), 0, 0);
+    grid->addWidget(AddRadio(IDC_EXCEL, QStringLiteral("Excel")), 0, 1);
+    grid->addWidget(AddStatic(IDC_LFILE, gf_Str("FILENAME", "File name")), 1, 0);
+    grid->addWidget(AddEdit(IDC_FILE), 1, 1);
+    QPushButton* browse = AddButton(IDC_BROWSE, QStringLiteral(">>"));
+    browse->setAutoDefault(false);
+    grid->addWidget(browse, 1, 2);
+    grid->addWidget(AddStatic(IDC_LFIELD, gf_Str("FIELDNAME", "Field name")), 2, 0);
+    grid->addWidget(AddCombo(IDC_FIELD), 2, 1, 1, 2);
+    grid->addWidget(AddStatic(IDC_LLINE, gf_Str("LINENO", "Line no.")), 3, 0);
+    grid->addWidget(AddEdit(IDC_LINE), 3, 1, 1, 2);
+    grid->addWidget(AddCheck(IDC_AUTORESET, gf_Str("AUTORESET", "Auto reset")), 4, 0, 1, 3);
+    grid->addWidget(AddCheck(IDC_READALL, gf_Str("READALLLINE", "Read all line")), 5, 0, 1, 3);
+    grid->setRowStretch(6, 1);
     auto preview = [this] {
         if (!m_bLoading)
             UpdatePreview();
@@ -331,6 +428,11 @@ CDlgTextFilePage::CDlgTextFilePage() : CDlgTextVarPage(IDD)
         UpdateReadAllState();
         UpdatePreview();
     });
+    HandleClick(IDC_TXT, [this] { OnListKind(LISTFILE_TXT); });
+    HandleClick(IDC_EXCEL, [this] { OnListKind(LISTFILE_EXCEL); });
+    HandleControl(IDC_FIELD, CBN_SELCHANGE, [this] { OnSelectField(); });
+    HandleClick(IDC_BROWSE, [this] { OnBrowse(); });
+    ShowKind();
 }
 
 void CDlgTextFilePage::DoDataExchange(CDataExchange* pDX)
@@ -342,31 +444,56 @@ void CDlgTextFilePage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_READALL, m_bReadAll);
 }
 
+void CDlgTextFilePage::ShowKind()
+{
+    // Any kind but a text is shown as a spreadsheet.
+    const bool txt = m_nListKind == LISTFILE_TXT;
+    SetCheck(IDC_TXT, txt ? BST_CHECKED : BST_UNCHECKED);
+    SetCheck(IDC_EXCEL, txt ? BST_UNCHECKED : BST_CHECKED);
+    ShowDlgItem(IDC_LFIELD, !txt);
+    ShowDlgItem(IDC_FIELD, !txt);
+}
+
 void CDlgTextFilePage::LoadFrom(const CEntText& t)
 {
+    m_nListKind = t.m_nListKind;
     m_strFileName = t.m_strFileName;
     m_nLineNo = t.m_nLineNo;
     m_bAutoReset = (t.m_nFileFlag & FILE_FLAG_AUTORESET) ? 1 : 0;
     m_bReadAll = (t.m_nFileFlag & FILE_FLAG_READALL) ? 1 : 0;
+    m_strFieldName = t.m_strFieldName;
     m_bLoading = true;
+    ResetContent(IDC_FIELD);
     UpdateData(false);
+    ShowKind();
     UpdateReadAllState();
     m_bLoading = false;
+    if (m_nListKind != LISTFILE_TXT)
+        UpdatePreview();
 }
 
 bool CDlgTextFilePage::SaveTo(CEntText& t)
 {
     if (!UpdateData(true))
         return false;
-    t.m_nListKind = LISTFILE_TXT;
+    t.m_nListKind = m_nListKind;
     t.m_strFileName = m_strFileName;
     t.m_nLineNo = m_nLineNo;
     t.m_nFileFlag = (m_bAutoReset ? FILE_FLAG_AUTORESET : 0) | (m_bReadAll ? FILE_FLAG_READALL : 0);
+    t.m_strFieldName = m_strFieldName;
     return true;
 }
 
 void CDlgTextFilePage::UpdateReadAllState()
 {
+    if (m_nListKind != LISTFILE_TXT) {
+        // Rows of a spreadsheet are always read one by one; the switch keeps its value.
+        ShowDlgItem(IDC_READALL, false);
+        EnableDlgItem(IDC_AUTORESET, true);
+        EnableDlgItem(IDC_LINE, true);
+        return;
+    }
+    ShowDlgItem(IDC_READALL, true);
     const bool all = GetCheck(IDC_READALL) == BST_CHECKED;
     m_bReadAll = all ? 1 : 0;
     EnableDlgItem(IDC_AUTORESET, !all);
@@ -375,14 +502,77 @@ void CDlgTextFilePage::UpdateReadAllState()
 
 void CDlgTextFilePage::UpdatePreview()
 {
-    CEntText t;
-    t.m_bVarText = 1;
-    t.m_nVarKind = VARTEXT_LISTFILE;
-    t.m_strFileName = GetDlgItemText(IDC_FILE);
-    t.m_nLineNo = std::clamp(GetDlgItemText(IDC_LINE).toInt(), 0, 1000000);
-    t.m_nFileFlag = GetCheck(IDC_READALL) == BST_CHECKED ? FILE_FLAG_READALL : 0;
-    // A file that cannot be read shows nothing rather than an old value.
-    emit textString(t.UpdateValue() ? t.m_strText : QString());
+    const QString file = GetDlgItemText(IDC_FILE);
+    if (m_nListKind == LISTFILE_TXT) {
+        CEntText t;
+        t.m_bVarText = 1;
+        t.m_nVarKind = VARTEXT_LISTFILE;
+        t.m_strFileName = file;
+        t.m_nLineNo = std::clamp(GetDlgItemText(IDC_LINE).toInt(), 0, 1000000);
+        t.m_nFileFlag = GetCheck(IDC_READALL) == BST_CHECKED ? FILE_FLAG_READALL : 0;
+        // A file that cannot be read shows nothing rather than an old value.
+        emit textString(t.UpdateValue() ? t.m_strText : QString());
+        return;
+    }
+    if (file.isEmpty())
+        return;
+    QStringList fields;
+    const bool readable = gf_ReadFieldFromExcel(file, QString(), fields) >= 0;
+    const bool loading = m_bLoading;
+    m_bLoading = true;
+    ResetContent(IDC_FIELD);
+    for (const QString& f : fields)
+        AddString(IDC_FIELD, f);
+    const int sel = int(fields.lastIndexOf(m_strFieldName));
+    if (sel >= 0) {
+        SetCurSel(IDC_FIELD, sel);
+    } else if (readable) {
+        // A field the sheet lacks becomes its first. A workbook that cannot be read (moved,
+        // being written) keeps the text's field: the next apply would otherwise lose it.
+        m_strFieldName = fields.value(0);
+        SetCurSel(IDC_FIELD, fields.isEmpty() ? -1 : 0);
+    }
+    m_bLoading = loading;
+    if (!m_bLoading)
+        emit textString(QString());
+}
+
+void CDlgTextFilePage::OnListKind(int kind)
+{
+    m_nListKind = kind;
+    ShowKind();
+    UpdateReadAllState();
+    UpdatePreview();
+}
+
+void CDlgTextFilePage::OnSelectField()
+{
+    const int sel = GetCurSel(IDC_FIELD);
+    if (m_bLoading || sel < 0 || GetItemText(IDC_FIELD, sel) == m_strFieldName)
+        return;
+    m_strFieldName = GetItemText(IDC_FIELD, sel);
+    UpdatePreview();
+}
+
+void CDlgTextFilePage::OnBrowse()
+{
+    QString suffix, filter;
+    if (m_nListKind == LISTFILE_TXT) {
+        suffix = QStringLiteral("txt");
+        filter = QStringLiteral("Text files(*.txt)");
+    } else if (m_nListKind == LISTFILE_EXCEL) {
+        suffix = QStringLiteral("xls");
+        filter = QStringLiteral("Excel files(*.xls)");
+    } else {
+        return;
+    }
+    const QString path = gf_BrowseOpenFile(this, GetDlgItemText(IDC_FILE), suffix, filter);
+    if (path.isEmpty())
+        return;
+    m_bLoading = true;
+    SetDlgItemText(IDC_FILE, path);
+    m_bLoading = false;
+    UpdatePreview();
 }
 
 // ---------------------------------------------------------------- dynamic file
@@ -392,7 +582,19 @@ CDlgTextDynFilePage::CDlgTextDynFilePage() : CDlgTextVarPage(IDD)
     auto* grid = new QGridLayout(this);
     grid->addWidget(AddStatic(IDC_LFILE, gf_Str("FILENAME", "File name")), 0, 0);
     grid->addWidget(AddEdit(IDC_FILE), 0, 1);
+    QPushButton* browse = AddButton(IDC_BROWSE, QStringLiteral(">>"));
+    browse->setAutoDefault(false);
+    grid->addWidget(browse, 0, 2);
     grid->setRowStretch(1, 1);
+    HandleClick(IDC_BROWSE, [this] { OnBrowse(); });
+}
+
+void CDlgTextDynFilePage::OnBrowse()
+{
+    const QString path = gf_BrowseOpenFile(this, GetDlgItemText(IDC_FILE), QStringLiteral("txt"),
+                                           QStringLiteral("Text files(*.txt);;All files(*)"));
+    if (!path.isEmpty())
+        SetDlgItemText(IDC_FILE, path);
 }
 
 void CDlgTextDynFilePage::DoDataExchange(CDataExchange* pDX)

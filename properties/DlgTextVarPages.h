@@ -9,6 +9,8 @@
 #include "platform/fennix/EntText.h"
 #include "platform/ui/Dialog.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <vector>
 
@@ -47,32 +49,51 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-// Formats of the "Date" folder of the work directory; the built-in default first.
+// Named formats of the "Date" folder of the work directory. The list holds the built-in default
+// first, then one line per readable named file (at most 100), each as name(present text); an
+// empty folder lists nothing. Choosing a line applies its format and sends its text; a refresh
+// from a text shows the text's own format and selects nothing. A double click edits the chosen
+// format: OK saves it back to its file (the default has none: the page only keeps it), "save to
+// new file" to the chosen path; after a save the folder is read again and the saved format is
+// chosen. A failed save is reported. Offset changes and the arrows (up +1, down -1) are values
+// of the text, not of the format.
 class CDlgTextDatePage : public CDlgTextVarPage
 {
     Q_OBJECT
 public:
-    enum { IDD = 192, IDC_LIST = 1243, IDC_OFFSETKIND = 1244, IDC_OFFSET = 1245, IDC_OFFSETLABEL = 1246 };
+    enum { IDD = 192, IDC_LFORMAT = 1247, IDC_LIST = 1243, IDC_LOFFSET = 3095, IDC_OFFSETKIND = 3096,
+           IDC_OFFSET = 3097 };
+    static constexpr int MAX_FORMAT_FILES = 100;
     CDlgTextDatePage();
     void LoadFrom(const CEntText& t) override;
     bool SaveTo(CEntText& t) override;
     // Reads the folder again and lists every format with its present text.
     void LoadFormats();
+    // Writes m_dateCode to path, reads the folder again and chooses the saved format; 0 (after
+    // telling the operator) when it could not be written.
+    int SaveDateFormat(const QString& path);
     // Saves code as "<name>.date" in the folder; a name that is empty or holds a path is refused.
     // 0 on failure, the message in error.
     static int SaveFormat(const CDateCode& code, const QString& name, QString* error = nullptr);
     static QString DateFolder();
+    // The double click on the list: the definition dialog on the current format.
+    void OnEditFormat();
+    // The offset arrows: +1 up, -1 down.
+    void StepOffset(int delta);
 
     CDateCode m_dateCode;
     int m_nOffsetKind = DATE_OFFSET_DAY;
     int m_nDateOffset = 0;
     std::vector<CDateCode> m_arrDateCode;
+    QStringList m_arrFilePath;   // entry i is the file of m_arrDateCode[i + 1]
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
     void OnSelectFormat();
+    // The last line whose name is the current format's, else none.
+    void SelectByName();
 };
 
 class CDlgTextSerialPage : public CDlgTextVarPage
@@ -99,40 +120,57 @@ private:
     QString m_strOldStart;
 };
 
+// A list file: a text read line by line (or whole), or a spreadsheet read row by row in one
+// field. A spreadsheet's preview is empty: the text takes its value when marked.
 class CDlgTextFilePage : public CDlgTextVarPage
 {
     Q_OBJECT
 public:
     enum { IDD = 2057, IDC_LFILE = 1219, IDC_FILE = 1056, IDC_LLINE = 1368, IDC_LINE = 1079,
-           IDC_AUTORESET = 3021, IDC_READALL = 1130 };
+           IDC_AUTORESET = 3021, IDC_READALL = 1130, IDC_TXT = 3042, IDC_EXCEL = 3044, IDC_BROWSE = 1115,
+           IDC_LFIELD = 3040, IDC_FIELD = 3046 };
     CDlgTextFilePage();
     void LoadFrom(const CEntText& t) override;
     bool SaveTo(CEntText& t) override;
     void UpdatePreview();
     void UpdateReadAllState();
+    // The open-file dialog of the list kind (none for an unknown kind).
+    void OnBrowse();
 
+    int m_nListKind = LISTFILE_TXT;
     QString m_strFileName;
     int m_nLineNo = 0;
     int m_bAutoReset = 0;
     int m_bReadAll = 0;
+    QString m_strFieldName;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void OnListKind(int kind);
+    void OnSelectField();
+    void ShowKind();
 };
 
 class CDlgTextDynFilePage : public CDlgTextVarPage
 {
     Q_OBJECT
 public:
-    enum { IDD = 2058, IDC_LFILE = 1219, IDC_FILE = 1056 };
+    enum { IDD = 2058, IDC_LFILE = 1219, IDC_FILE = 1056, IDC_BROWSE = 1115 };
     CDlgTextDynFilePage();
     void LoadFrom(const CEntText& t) override;
     bool SaveTo(CEntText& t) override;
+    void OnBrowse();
     QString m_strFileName;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
+
+// An open-file dialog for an existing file, starting at current; the chosen path, or empty
+// when the operator cancels.
+QString gf_BrowseOpenFile(QWidget* parent, const QString& current, const QString& suffix, const QString& filter);
 
 // The five pages in kind order, for the text page's frame.
 std::vector<CDlgTextVarPage*> gf_CreateTextVarPages(QWidget* parent);

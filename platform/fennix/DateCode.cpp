@@ -18,8 +18,13 @@ QString Num(int v, int width, bool lead)
     return lead ? QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')) : QString::number(v);
 }
 
-const char* const s_numKeys[10] = {"NUM0", "NUM1", "NUM2", "NUM3", "NUM4",
-                                   "NUM5", "NUM6", "NUM7", "NUM8", "NUM9"};
+const char* const s_numKeys[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+// The flag keys in file order; PERSIAN is ours, beside the five of the format.
+const struct { const char* key; int bit; } s_flagKeys[] = {
+    {"YEAR_2DIGIT", DATE_FORMAT_FLAG_YEAR2}, {"NOLEADZERO", DATE_FORMAT_FLAG_TIMENOLEADZERO},
+    {"HOUR12", DATE_FORMAT_FLAG_HOUR12},     {"HAVESERIAL", DATE_FORMAT_FLAG_SERIAL},
+    {"YEARNOLEADZERO", DATE_FORMAT_FLAG_YEARNOLEADZERO}, {"PERSIAN", DATE_FORMAT_FLAG_PERSIAN}};
 
 } // namespace
 
@@ -89,23 +94,27 @@ int CDateCode::ReadFile(const QString& path)
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         return 0;
+    // A file without a name is no format.
+    const QString name = ini.value(QStringLiteral("TOLVEX_DATE_FORMAT/DATE_NAME")).toString();
+    if (name.isEmpty())
+        return 0;
     ini.beginGroup(QStringLiteral("DATE"));
-    CDateCode c;
-    c.SetDateName(ini.value(QStringLiteral("NAME")).toString());
-    c.SetDateFormat(ini.value(QStringLiteral("FORMAT")).toString());
-    int flag = 0;
-    const struct { const char* key; int bit; } bits[] = {
-        {"YEAR_2DIGIT", DATE_FORMAT_FLAG_YEAR2}, {"NOLEADZERO", DATE_FORMAT_FLAG_TIMENOLEADZERO},
-        {"HOUR12", DATE_FORMAT_FLAG_HOUR12},     {"HAVESERIAL", DATE_FORMAT_FLAG_SERIAL},
-        {"YEARNOLEADZERO", DATE_FORMAT_FLAG_YEARNOLEADZERO}, {"PERSIAN", DATE_FORMAT_FLAG_PERSIAN}};
-    for (const auto& b : bits)
+    // Missing or empty values keep the default's.
+    CDateCode c(0);
+    c.SetDateName(name);
+    auto text = [&ini](const char* key) { return ini.value(QLatin1String(key)).toString(); };
+    if (!text("FORMAT").isEmpty())
+        c.SetDateFormat(text("FORMAT"));
+    for (const auto& b : s_flagKeys)
         if (ini.value(QLatin1String(b.key)).toInt())
-            flag |= b.bit;
-    c.m_nFlag = flag;
-    c.SetDateAM(ini.value(QStringLiteral("AM")).toString());
-    c.SetDatePM(ini.value(QStringLiteral("PM")).toString());
+            c.m_nFlag |= b.bit;
+    if (!text("AM").isEmpty())
+        c.SetDateAM(text("AM"));
+    if (!text("PM").isEmpty())
+        c.SetDatePM(text("PM"));
     for (int i = 0; i < 10; ++i)
-        c.SetDateNumSeperator(i, ini.value(QLatin1String(s_numKeys[i])).toString());
+        if (!text(s_numKeys[i]).isEmpty())
+            c.SetDateNumSeperator(i, text(s_numKeys[i]));
     *this = c;
     return 1;
 }
@@ -118,20 +127,22 @@ int CDateCode::WriteFile(const QString& path) const
         e.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
         return QLatin1Char('"') + e + QLatin1Char('"');
     };
-    QString text = QStringLiteral("[DATE]\n");
+    QString text;
     auto add = [&text](const char* key, const QString& v) { text += QLatin1String(key) + QLatin1Char('=') + v + QLatin1Char('\n'); };
-    add("NAME", esc(m_strName));
+    text += QStringLiteral("[TOLVEX_DATE_FORMAT]\n");
+    add("DATE_NAME", esc(m_strName));
+    text += QStringLiteral("[DATE]\n");
     add("FORMAT", esc(m_strFormat));
-    add("YEAR_2DIGIT", QString::number(m_nFlag & DATE_FORMAT_FLAG_YEAR2 ? 1 : 0));
-    add("NOLEADZERO", QString::number(m_nFlag & DATE_FORMAT_FLAG_TIMENOLEADZERO ? 1 : 0));
-    add("HOUR12", QString::number(m_nFlag & DATE_FORMAT_FLAG_HOUR12 ? 1 : 0));
-    add("HAVESERIAL", QString::number(m_nFlag & DATE_FORMAT_FLAG_SERIAL ? 1 : 0));
-    add("YEARNOLEADZERO", QString::number(m_nFlag & DATE_FORMAT_FLAG_YEARNOLEADZERO ? 1 : 0));
-    add("PERSIAN", QString::number(m_nFlag & DATE_FORMAT_FLAG_PERSIAN ? 1 : 0));
-    add("AM", esc(m_strAM));
-    add("PM", esc(m_strPM));
+    for (const auto& b : s_flagKeys)
+        add(b.key, QString::number(m_nFlag & b.bit ? 1 : 0));
+    // Empty texts are left out: reading gives the default's for them.
+    if (!m_strAM.isEmpty())
+        add("AM", esc(m_strAM));
+    if (!m_strPM.isEmpty())
+        add("PM", esc(m_strPM));
     for (int i = 0; i < 10; ++i)
-        add(s_numKeys[i], esc(m_strNum[i]));
+        if (!m_strNum[i].isEmpty())
+            add(s_numKeys[i], esc(m_strNum[i]));
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return 0;

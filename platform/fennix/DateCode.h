@@ -45,7 +45,9 @@ public:
     // The format applied to a given moment.
     QString Format(const QDateTime& t) const;
 
-    // Reads and writes a ".date" settings file; 0 on failure (the write is all or nothing).
+    // Reads and writes a ".date" settings file: the name under [TOLVEX_DATE_FORMAT] DATE_NAME,
+    // the rest under [DATE]; empty texts are not written, and missing or empty values read as
+    // the default's. 0 on failure, also for a file without a name (the write is all or nothing).
     int ReadFile(const QString& path);
     int WriteFile(const QString& path) const;
 

@@ -393,12 +393,33 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
         glyph.m[1][0] = sy * shear;
         CMatrix2d place;
         if (onPath) {
-            const double align = m_nAlign == 1 ? (walk.Length() - lineWidth[0]) / 2.0
-                                : m_nAlign == 2 ? walk.Length() - lineWidth[0] : 0.0;
+            const double length = walk.Length();
+            // A range-limited circle text spreads or squeezes its spacing over the range.
+            double fit = 1.0;
+            if (m_bCirclePath && m_bAngleLimit && m_dAngleRange > 0.0 && lineWidth[0] > 0.0)
+                fit = length * std::min(m_dAngleRange, 2.0 * std::numbers::pi) / (2.0 * std::numbers::pi) / lineWidth[0];
+            const double used = lineWidth[0] * fit;
+            const double align = (m_nAlign == 1 ? (length - used) / 2.0 : m_nAlign == 2 ? length - used : 0.0)
+                                 + m_dPathBaseLen;
+            const double along = align + (pc.x + pc.adv / 2.0) * fit;
             Pt2d p;
             double angle = 0.0;
-            walk.At(align + pc.x + pc.adv / 2.0, p, angle);
-            const double base = m_nPathBase == 1 ? -height : m_nPathBase == 2 ? -height / 2.0 : 0.0;
+            if (m_bPathFlip) {
+                walk.At(length - along, p, angle);
+                angle += std::numbers::pi;
+            } else {
+                walk.At(along, p, angle);
+            }
+            if (m_nPathTransMode == PATHTRANS_PROJECT)
+                angle = 0.0;
+            double base = 0.0;
+            switch (m_nPathBase) {
+            case PATHBASE_TOP: base = -height; break;
+            case PATHBASE_BOTTOM: base = met.m_dDescent * sy; break;
+            case PATHBASE_CENTER: base = -height / 2.0; break;
+            case PATHBASE_FREE: base = m_dPathOffsetLen; break;
+            default: break;
+            }
             place = CMatrix2d().Move(-pc.adv / 2.0, base) * CMatrix2d().Rotate(0, 0, angle) * CMatrix2d().Move(p.x, p.y);
         } else if (m_bVertical) {
             const double centre = (pc.glyph->m_dMinX + pc.glyph->m_dMaxX) * sx / 2.0;
@@ -751,7 +772,7 @@ int CEntSuperText::ReadOwn(CRecordReader& r)
     m_nSpaceMode = std::clamp(int(mode), 0, 2);
     m_dSpaceDist = t.m_dSpaceDist;
     m_bVertical = vert;
-    m_nPathBase = std::clamp(int(base), 0, 2);
+    m_nPathBase = std::clamp(int(base), int(PATHBASE_BASE), int(PATHBASE_FREE));
     m_bCirclePath = circle;
     m_strBarCodeFont = t.m_strBarCodeFont;
     m_matPlace = t.m_matPlace;

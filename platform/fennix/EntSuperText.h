@@ -22,10 +22,13 @@
 //   italic face slants by 12 degrees more; bold without a bold face widens the outline.
 // - m_bVertical: characters go down one under the other, one capital height plus the
 //   character space apart, each centred on the line's X; lines go right.
-// - On a path (m_pPath set): the characters' baselines follow the path from its start
-//   (alignment 1 centres the string on the path, 2 ends it at the path's end), each turned
-//   to the path's direction at its middle; m_nPathBase 1 puts the characters below the path
-//   (their tops on it), 2 centres them on it.
+// - On a path (m_pPath set): the characters' baselines follow the path from its start plus
+//   m_dPathBaseLen (alignment 1 centres the string on the path, 2 ends it at the path's end),
+//   each turned to the path's direction at its middle (upright with PATHTRANS_PROJECT).
+//   m_nPathBase says which line lies on the path (PATHBASE_*); "free" lifts the baseline by
+//   m_dPathOffsetLen. m_bPathFlip turns the text over: it walks the path from its end, on the
+//   other side. A circle text with m_bAngleLimit spreads or squeezes its spacing (not its
+//   characters) so that the string spans m_dAngleRange of the circle.
 //
 // Placement: Transform multiplies m_matPlace and moves the children; the fields keep the
 // entity sizes. The shown size of a length is the entity size times the matrix's scale
@@ -89,6 +92,17 @@ struct CTextSplitElement
     QString m_strName;
 };
 enum { TEXTSPLIT_ADDCHAR = 0x10 };
+
+// The line of a path text that lies on the path (m_nPathBase).
+enum {
+    PATHBASE_BASE = 0,     // the baseline
+    PATHBASE_TOP = 1,      // the capitals' tops: the characters hang below the path
+    PATHBASE_BOTTOM = 2,   // the descender line
+    PATHBASE_CENTER = 3,   // half the capital height
+    PATHBASE_FREE = 4,     // the baseline, lifted by m_dPathOffsetLen
+};
+// How path characters turn (m_nPathTransMode): with the path, or staying upright.
+enum { PATHTRANS_NORMAL = 0, PATHTRANS_PROJECT = 1 };
 
 // The text's own array switches (m_nTextArray).
 enum { TEXTARRAY_ON = 1, TEXTARRAY_SECOND = 2 };
@@ -183,7 +197,7 @@ public:
     int m_nSpaceMode = 0;        // 0 advance + space, 1 gap between boxes, 2 fixed pitch
     double m_dSpaceDist = 0.0;
     int m_bVertical = 0;
-    int m_nPathBase = 0;         // 0 baseline on the path, 1 below it, 2 centred on it
+    int m_nPathBase = 0;         // PATHBASE_*
     int m_bCirclePath = 0;
     // A barcode's record as text (BarCodeToText) when the font is a barcode font.
     QString m_strBarCodeFont;

@@ -48,7 +48,9 @@ struct CTextVarFields
     double m_dSnIncX = 0.0, m_dSnIncY = 0.0;
     QString m_strSnLimit, m_strSnPrefix, m_strSnSuffix;
     QString m_strSnFilter[20];
-    // List and dynamic files (one file name); lines are 0-based.
+    // List and dynamic files (one file name); lines are 0-based. A list file of another kind
+    // than text is a spreadsheet (ExcelReader.h): the line is its data row, m_strFieldName its
+    // column; read-all does not apply to it.
     int m_nListKind = LISTFILE_TXT;
     QString m_strFileName;
     int m_nLineNo = 0;
@@ -117,6 +119,9 @@ public:
     // Moves the serial or file line on for the next part, or one part back.
     void StepValue();
     void StepValueBack();
+    // A serial text as copy nSteps of an array of nTotal: nSteps values on, the increment times
+    // nTotal, the string rebuilt. 0 (nothing changed) for any other text.
+    int StepArraySerial(int nSteps, int nTotal) override;
     // Appends the value to the export file; 0 when the marked check finds it already there.
     int ExportValue();
     // prefix + cur in the serial's digits and width + suffix.
@@ -127,6 +132,13 @@ public:
     double m_dBaseAngle = 1.5707963267948966;   // the top of the circle
 
 private:
+    // The list file's value as a spreadsheet: the field's cell in data row m_nLineNo.
+    bool ReadExcelValue(QString& value);
+    // A list file moves by lines (rows) unless it is a text read whole.
+    bool StepsLines() const;
+    // One increment on from cur: past the limit (when set) back to the start, over filtered values.
+    QString NextSerial(const QString& cur) const;
+
     int m_nTextType = ENT_TEXT;
     QString m_strError;
     CTextVar m_var{this};

@@ -1,22 +1,28 @@
 #include "platform/fennix/EntText.h"
 
 #include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/LegacyCodePage.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 constexpr int USER_STOP = 100;
 constexpr qint64 MAX_FILE = 64 << 20;
+constexpr int MAX_ARRAY_SERIAL_STEPS = 1000000;
 
 int Base(int mode)
 {
     return mode == SN_MODE_DEC ? 10 : 16;
 }
 
-// The file as text: UTF-8 when it is valid, else the legacy single-byte code page (the
+// The file as text: UTF-8 when it is valid, else the legacy code page (LegacyCodePage.h; the
 // system's is UTF-8 here, which would only give replacement characters).
 bool ReadText(const QString& path, QString& text)
 {
@@ -26,10 +32,8 @@ bool ReadText(const QString& path, QString& text)
     const QByteArray data = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = utf8.decode(data);
-    if (utf8.hasError()) {
-        QStringDecoder legacy("windows-1252");
-        text = legacy.isValid() ? legacy.decode(data) : QString::fromLatin1(data);
-    }
+    if (utf8.hasError())
+        text = gf_DecodeLegacy(data);
     if (text.startsWith(QChar(0xfeff)))
         text.remove(0, 1);
     return true;
@@ -74,9 +78,17 @@ bool CEntText::UpdateValue()
         value = GetSerialFullString(m_strSnCur);
         break;
     case VARTEXT_LISTFILE:
+        if (m_nListKind != LISTFILE_TXT) {
+            if (!ReadExcelValue(value)) {
+                m_strError = m_strFileName;
+                return false;
+            }
+            break;
+        }
+        [[fallthrough]];
     case VARTEXT_DYNFILE: {
         QString text;
-        if (!ReadText(m_strFileName, text) || (m_nVarKind == VARTEXT_LISTFILE && m_nListKind != LISTFILE_TXT)) {
+        if (!ReadText(m_strFileName, text)) {
             m_strError = m_strFileName;
             return false;
         }
@@ -102,6 +114,22 @@ bool CEntText::UpdateValue()
     return true;
 }
 
+bool CEntText::StepsLines() const
+{
+    return m_nListKind != LISTFILE_TXT || !(m_nFileFlag & FILE_FLAG_READALL);
+}
+
+bool CEntText::ReadExcelValue(QString& value)
+{
+    CExcelReader xls;
+    if (!xls.Open(m_strFileName))
+        return false;
+    const int rows = xls.GetRowCount();
+    if (m_nLineNo >= rows && (m_nFileFlag & FILE_FLAG_AUTORESET) && rows > 0)
+        m_nLineNo = 0;
+    return xls.GetValue(m_nLineNo, m_strFieldName, value);
+}
+
 int CEntText::TakeValue()
 {
     if (m_bVarText && m_nVarKind == VARTEXT_KEYBOARD && m_nPromptMode == 1) {
@@ -121,7 +149,7 @@ void CEntText::StepValue()
 {
     if (!m_bVarText)
         return;
-    if (m_nVarKind == VARTEXT_LISTFILE && !(m_nFileFlag & FILE_FLAG_READALL)) {
+    if (m_nVarKind == VARTEXT_LISTFILE && StepsLines()) {
         ++m_nLineNo;
         return;
     }
@@ -130,12 +158,17 @@ void CEntText::StepValue()
     if (++m_nSnMarkCount < std::max(1, m_nSnMarksPer))
         return;
     m_nSnMarkCount = 0;
+    m_strSnCur = NextSerial(m_strSnCur);
+}
+
+QString CEntText::NextSerial(const QString& cur) const
+{
     const int base = Base(m_nSnMode);
     const qlonglong start = m_strSnStart.toLongLong(nullptr, base);
     bool hasLimit = false;
     const qlonglong limit = m_strSnLimit.toLongLong(&hasLimit, base);
     hasLimit = hasLimit && (m_nSnFlag & SN_FLAG_RESETLIMIT);
-    qlonglong v = m_strSnCur.toLongLong(nullptr, base);
+    qlonglong v = cur.toLongLong(nullptr, base);
     // A bounded search: a filter that matches every value leaves the plain next value.
     for (int tries = 0; tries < 10000; ++tries) {
         v += m_nSnIncrement;
@@ -151,14 +184,29 @@ void CEntText::StepValue()
         if (!filtered)
             break;
     }
-    m_strSnCur = QString::number(v, base);
+    return QString::number(v, base);
+}
+
+int CEntText::StepArraySerial(int nSteps, int nTotal)
+{
+    if (!m_bVarText || m_nVarKind != VARTEXT_SERIAL)
+        return 0;
+    // Copy k of an array starts k values on; every copy then steps over the whole array.
+    for (int k = 0; k < nSteps && k < MAX_ARRAY_SERIAL_STEPS; ++k)
+        m_strSnCur = NextSerial(m_strSnCur);
+    const qlonglong inc = qlonglong(m_nSnIncrement) * std::max(nTotal, 1);
+    m_nSnIncrement = int(std::clamp<qlonglong>(inc, INT_MIN, INT_MAX));
+    m_nSnMarkCount = 0;
+    if (UpdateValue())
+        RebuildAllStrCurve();
+    return 1;
 }
 
 void CEntText::StepValueBack()
 {
     if (!m_bVarText)
         return;
-    if (m_nVarKind == VARTEXT_LISTFILE && !(m_nFileFlag & FILE_FLAG_READALL)) {
+    if (m_nVarKind == VARTEXT_LISTFILE && StepsLines()) {
         m_nLineNo = std::max(0, m_nLineNo - 1);
         return;
     }

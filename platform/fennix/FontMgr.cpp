@@ -2,6 +2,7 @@
 
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/JsfFont.h"
+#include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/ShxFont.h"
 
 #include <QDir>
@@ -126,6 +127,16 @@ CFontMgr::CFontMgr(int flags) : m_nFlags(flags)
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) == 0)
         m_pLibrary = lib;
+}
+
+bool CFontMgr::SetLegacyCodePage(const QString& name)
+{
+    if (!gf_SetLegacyCodePage(name))
+        return false;
+    // Shape glyphs looked up in the old page are stale.
+    for (auto it = m_glyphs.begin(); it != m_glyphs.end();)
+        it = (GetFontAttrib(std::get<0>(it->first)) & FONTATTR_SHX) ? m_glyphs.erase(it) : std::next(it);
+    return true;
 }
 
 CFontMgr::~CFontMgr()
@@ -415,7 +426,9 @@ const FontGlyph* CFontMgr::GetShxGlyph(int id, char32_t code)
     auto g = std::make_unique<FontGlyph>();
     double advance = 0.0;
     std::vector<std::vector<Pt2d>> strokes;
-    const bool has = f->font.DecodeShape(quint32(code), strokes, advance);
+    // Unicode shape fonts index by the character; the others by its code in the legacy page.
+    const quint32 shape = f->font.GetForm() == SHX_UNIFONT ? quint32(code) : gf_LegacyCode(code);
+    const bool has = f->font.DecodeShape(shape, strokes, advance);
     bool first = true;
     for (auto& st : strokes) {
         for (const Pt2d& p : st) {
@@ -439,12 +452,14 @@ bool CFontMgr::GetMetrics(int id, FontMetrics& out)
         out.m_dUnitsPerEm = f->font.GetAbove();
         out.m_dCapHeight = f->font.GetAbove();
         out.m_dLineHeight = f->font.GetAbove() * 1.6;
+        out.m_dDescent = f->font.GetAbove() * 0.3;   // stroke fonts keep no descent of their own
         return true;
     }
     if (JsfFile* f = OpenJsf(id)) {
         out.m_dUnitsPerEm = f->header.m_fDesignHeight;
         out.m_dCapHeight = f->header.m_fDesignHeight;
         out.m_dLineHeight = f->header.m_fDesignHeight * 1.6;
+        out.m_dDescent = f->header.m_fDesignHeight * 0.3;
         return true;
     }
     Face* f = OpenFace(id, STYLE_REGULAR);
@@ -462,6 +477,7 @@ bool CFontMgr::GetMetrics(int id, FontMetrics& out)
             cap = double(box.yMax);
         }
     out.m_dCapHeight = cap > 0.0 ? cap : face->units_per_EM * 0.7;
+    out.m_dDescent = face->descender < 0 ? -double(face->descender) : out.m_dCapHeight * 0.3;
     return true;
 }
 

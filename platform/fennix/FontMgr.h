@@ -58,6 +58,7 @@ struct FontMetrics
     double m_dUnitsPerEm = 1000.0;
     double m_dCapHeight = 700.0;    // height of the capitals (the text height is measured on it)
     double m_dLineHeight = 1200.0;  // ascender - descender + line gap
+    double m_dDescent = 210.0;      // depth of the descenders below the baseline (positive)
 };
 
 class CFontMgr
@@ -96,6 +97,11 @@ public:
 
     // The coder of a barcode font by name; null for any other name.
     const CBarCodeFont* GetBarCodeFont(const QString& name) const;
+
+    // Sets the process's legacy code page (LegacyCodePage.h), in which shape fonts and big
+    // fonts index their characters above 127, and drops the shape glyphs of the old page.
+    // False, the page unchanged, for a name iconv does not know.
+    bool SetLegacyCodePage(const QString& name);
 
     // Largest font file read.
     static constexpr qint64 MAX_FONT_FILE = 32 * 1024 * 1024;

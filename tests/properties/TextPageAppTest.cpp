@@ -9,6 +9,8 @@
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Registry.h"
 #include "properties/DlgEntProp.h"
+#include "properties/DlgTextVarPages.h"
+#include "properties/DlgPropText.h"
 #include "properties/DlgPropSuperText.h"
 #include "properties/DlgTextElement.h"
 #include "platform/fennix/UndoMgr.h"
@@ -94,4 +96,46 @@ TEST_F(AppTest, ElementsAddedOnThePageBuildTheTextAndUndoOneByOne)
     ASSERT_TRUE(undo);
     undo->Undo();
     EXPECT_EQ(static_cast<CEntSuperText*>(dm->GetChildHead())->m_elements.size(), 1u);
+}
+
+TEST_F(AppTest, APlainTextBecomesASerialTextOnItsPage)
+{
+    QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    QApplication::processEvents();
+    auto* panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
+    CFennix* dm = gf_GetFennix();
+    ASSERT_TRUE(panel && dm && gf_GetFontMgr());
+
+    auto* t = new CEntText(ENT_TEXT);
+    t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
+    ASSERT_GT(t->RebuildAllStrCurve(), 0);
+    t->UpdateBox(UPDATEBOX_SELF);
+    dm->BeginUndo("Text");
+    dm->BeginPick();
+    dm->ResetPickParam();
+    t->UD_AddToChildTail(dm);
+    dm->PickEntity(t, 1);
+    dm->EndPick();
+    dm->EndUndo();
+
+    auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->PressButton(CDlgPropText::IDC_ENVARTEXT));
+    ASSERT_TRUE(page->SelectItem(CDlgPropText::IDC_VARKIND, VARTEXT_SERIAL));
+    page->GetVarPage(VARTEXT_SERIAL)->SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("0041"));
+    panel->PressButton(CDlgEntProp::IDC_APPLY);
+    auto* now = dynamic_cast<CEntText*>(dm->GetPickHead());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->m_bVarText, 1);
+    EXPECT_EQ(now->m_nVarKind, VARTEXT_SERIAL);
+    EXPECT_EQ(now->m_strSnCur, QStringLiteral("0041"));
+    EXPECT_EQ(now->m_strText, QStringLiteral("0041"));
+    // The next part marks the next number.
+    now->StepValue();
+    ASSERT_TRUE(now->UpdateValue());
+    EXPECT_EQ(now->m_strText, QStringLiteral("0042"));
 }

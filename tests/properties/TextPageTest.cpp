@@ -2,6 +2,7 @@
 // page and its tools, the hatch tool, the defaults store and F5.
 
 #include "properties/DlgPropText.h"
+#include "properties/DlgTextVarPages.h"
 
 #include "core/DlgBarCode.h"
 #include "core/DlgHatch.h"
@@ -16,6 +17,7 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
 #include "tests/support/TolvexTest.h"
+#include "tests/support/UiScripts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -243,13 +245,75 @@ TEST_F(TextPageTest, ToolValuesAreClampedBeforeTheTextIsRebuilt)
         EXPECT_NEAR(Picked()->m_font.m_dWidth / Picked()->m_font.m_dHeight, c.ratio, 1e-9) << c.percent;
         EXPECT_EQ(Picked()->m_nAlign, 1);
     }
+}
+
+TEST_F(TextPageTest, PathToolAppliesOnApplyAndOkWithTheDialogsBounds)
+{
     AddText(ENT_CIRCLETEXT);
-    page.ApplyPathFont({0, 0.0, 0.5});
+    ExpectModal<CDlgPathFont>([this](CDlgPathFont& d) {
+        EXPECT_FALSE(d.IsDlgItemEnabled(CDlgPathFont::IDC_BASELEN));   // a circle starts at its angle
+        EXPECT_TRUE(d.IsDlgItemVisible(CDlgPathFont::IDC_DIAMETER));
+        EXPECT_FALSE(d.IsDlgItemEnabled(CDlgPathFont::IDC_RANGE));
+        d.PressButton(CDlgPathFont::IDC_LIMIT);
+        EXPECT_TRUE(d.IsDlgItemEnabled(CDlgPathFont::IDC_RANGE));
+        d.SetDlgItemText(CDlgPathFont::IDC_DIAMETER, QStringLiteral("0"));
+        d.SetDlgItemText(CDlgPathFont::IDC_RANGE, QStringLiteral("500"));
+        d.SetDlgItemText(CDlgPathFont::IDC_ANGLE, QStringLiteral("30"));
+        d.PressButton(CDlgPathFont::IDC_APPLY);
+        // Applied while the dialog stays open.
+        EXPECT_DOUBLE_EQ(Picked()->m_dCircleDiameter, 0.01);
+        EXPECT_NEAR(Picked()->m_dAngleRange, 2.0 * M_PI, 1e-12);
+        EXPECT_EQ(Picked()->m_bAngleLimit, 1);
+        EXPECT_NEAR(Picked()->m_dBaseAngle, M_PI / 6.0, 1e-12);
+        // Cancel after Apply keeps what was applied.
+        d.SetDlgItemText(CDlgPathFont::IDC_RANGE, QStringLiteral("90"));
+        d.PressButton(IDCANCEL);
+    });
+    page.OnPathFont();
+    EXPECT_NEAR(Picked()->m_dAngleRange, 2.0 * M_PI, 1e-12);
+
+    ExpectModal<CDlgPathFont>([](CDlgPathFont& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgPathFont::IDC_DIAMETER), QStringLiteral("0.010"));
+        d.SetDlgItemText(CDlgPathFont::IDC_RANGE, QStringLiteral("0"));
+        // A change of the diameter below 0.001 keeps the circle.
+        d.SetDlgItemText(CDlgPathFont::IDC_DIAMETER, QStringLiteral("0.0105"));
+        d.PressButton(IDOK);
+    });
+    page.OnPathFont();
+    EXPECT_NEAR(Picked()->m_dAngleRange, M_PI / 180.0, 1e-12);
     EXPECT_DOUBLE_EQ(Picked()->m_dCircleDiameter, 0.01);
-    EXPECT_DOUBLE_EQ(Picked()->m_dBaseAngle, 0.5);
-    // A change below 0.001 keeps the circle.
-    page.ApplyPathFont({0, 0.0105, 0.5});
-    EXPECT_DOUBLE_EQ(Picked()->m_dCircleDiameter, 0.01);
+}
+
+TEST_F(TextPageTest, PathToolOnAPathTextWritesTheLayoutButNoCircleValues)
+{
+    AddText(ENT_PATHTEXT);
+    AnswerBoxes({IDOK});
+    ExpectModal<CDlgPathFont>([](CDlgPathFont& d) {
+        for (int id : {CDlgPathFont::IDC_ANGLE, CDlgPathFont::IDC_LIMIT, CDlgPathFont::IDC_RANGE,
+                       CDlgPathFont::IDC_DIAMETER})
+            EXPECT_FALSE(d.IsDlgItemVisible(id)) << id;
+        EXPECT_FALSE(d.IsDlgItemEnabled(CDlgPathFont::IDC_OFFSET));
+        d.SelectItem(CDlgPathFont::IDC_BASE, PATHBASE_FREE);
+        EXPECT_TRUE(d.IsDlgItemEnabled(CDlgPathFont::IDC_OFFSET));
+        d.SelectItem(CDlgPathFont::IDC_TRANS, 1);
+        d.PressButton(CDlgPathFont::IDC_FLIP);
+        d.SetDlgItemText(CDlgPathFont::IDC_BASELEN, QStringLiteral("abc"));
+        d.PressButton(IDOK);   // refused: the dialog stays
+        EXPECT_FALSE(d.isHidden());
+        d.SetDlgItemText(CDlgPathFont::IDC_BASELEN, QStringLiteral("4"));
+        d.SetDlgItemText(CDlgPathFont::IDC_OFFSET, QStringLiteral("-2.5"));
+        d.PressButton(IDOK);
+    });
+    page.OnPathFont();
+    EXPECT_EQ(BoxTexts().size(), 1);
+    const CEntText* t = Picked();
+    EXPECT_EQ(t->m_nPathBase, PATHBASE_FREE);
+    EXPECT_EQ(t->m_nPathTransMode, PATHTRANS_PROJECT);
+    EXPECT_EQ(t->m_bPathFlip, 1);
+    EXPECT_DOUBLE_EQ(t->m_dPathBaseLen, 4.0);
+    EXPECT_DOUBLE_EQ(t->m_dPathOffsetLen, -2.5);
+    EXPECT_EQ(t->m_bAngleLimit, 0);
+    EXPECT_DOUBLE_EQ(t->m_dAngleRange, 0.0);
 }
 
 TEST_F(TextPageTest, HatchToolCreatesEditsAndDeletesTheTextsHatch)
@@ -356,4 +420,99 @@ TEST_F(TextPageTest, BarcodeButtonWritesTheDialogsTextAndRecordAsOneStep)
     page.SelectItem(CDlgPropText::IDC_FONTTYPE, CDlgPropText::FONTTYPE_BCF);
     page.PressButton(CDlgPropText::IDC_BARCODE);
     EXPECT_EQ(undo.GetCurrUndoTimes(), steps);
+}
+
+TEST_F(TextPageTest, VariableKindIsSwitchedOnThePageAndWrittenWithItsSubPage)
+{
+    CEntText* t = AddText();
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgPropText::IDC_ENVARTEXT));
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_VARFRAME));
+
+    ASSERT_TRUE(page.PressButton(CDlgPropText::IDC_ENVARTEXT));
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgPropText::IDC_VARFRAME));
+    // Only the kind changes: nothing marked modified, nothing written.
+    host.codes.clear();
+    page.SelectItem(CDlgPropText::IDC_VARKIND, VARTEXT_SERIAL);
+    EXPECT_TRUE(host.codes.empty());
+    EXPECT_EQ(Picked(), t);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(page.GetVarPage(k)->IsWindowVisible(), k == VARTEXT_SERIAL) << k;
+
+    // The serial page's preview becomes the page's string.
+    CDlgTextVarPage* serial = page.GetVarPage(VARTEXT_SERIAL);
+    serial->SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("007"));
+    EXPECT_EQ(page.GetDlgItemText(CDlgPropText::IDC_TEXT), QStringLiteral("007"));
+    EXPECT_FALSE(host.codes.empty());
+
+    // Enter on the sub-page is Modify.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(serial, &enter);
+    CEntText* now = Picked();
+    ASSERT_NE(now, t);
+    EXPECT_EQ(now->m_bVarText, 1);
+    EXPECT_EQ(now->m_nVarKind, VARTEXT_SERIAL);
+    EXPECT_EQ(now->m_strSnStart, QStringLiteral("007"));
+    EXPECT_EQ(now->m_strSnCur, QStringLiteral("007"));
+    EXPECT_EQ(now->m_strText, QStringLiteral("007"));
+    // The refresh from the new text shows the same kind.
+    EXPECT_EQ(page.GetCurSel(CDlgPropText::IDC_VARKIND), VARTEXT_SERIAL);
+    EXPECT_TRUE(page.GetVarPage(VARTEXT_SERIAL)->IsWindowVisible());
+}
+
+TEST_F(TextPageTest, TheSharedFileNameComesFromThePageOfTheKind)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"dynamic file", VARTEXT_DYNFILE, "dyn.txt"},
+        {"list file", VARTEXT_LISTFILE, "list.txt"},
+        {"not a file kind", VARTEXT_KEYBOARD, "list.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddText();
+        ASSERT_TRUE(page.PressButton(CDlgPropText::IDC_ENVARTEXT));
+        ASSERT_TRUE(page.SelectItem(CDlgPropText::IDC_VARKIND, c.kind));
+        page.GetVarPage(VARTEXT_LISTFILE)->SetDlgItemText(CDlgTextFilePage::IDC_FILE, QStringLiteral("list.txt"));
+        page.GetVarPage(VARTEXT_DYNFILE)->SetDlgItemText(CDlgTextDynFilePage::IDC_FILE, QStringLiteral("dyn.txt"));
+        page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("X"));
+        page.OnModify();
+        EXPECT_EQ(Picked()->m_nVarKind, c.kind);
+        EXPECT_EQ(Picked()->m_strFileName, QString::fromLatin1(c.file));
+    }
+}
+
+TEST_F(TextPageTest, ASubPageThatRefusesAValueStopsTheWrite)
+{
+    CEntText* t = AddText();
+    page.SetCheck(CDlgPropText::IDC_ENVARTEXT, BST_CHECKED);
+    page.GetVarPage(VARTEXT_SERIAL)->SetDlgItemText(CDlgTextSerialPage::IDC_MARKPER, QStringLiteral("0"));
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("changed"));
+    AnswerBoxes({IDOK, IDOK});
+    page.OnModify();
+    EXPECT_EQ(Picked(), t);
+    EXPECT_EQ(t->m_strText, QStringLiteral("AB"));
+    EXPECT_EQ(PanelApply(t), t);
+    EXPECT_EQ(BoxTexts().size(), 2);
+}
+
+TEST_F(TextPageTest, ATextWithElementsHasNoVariableKindOnThisPage)
+{
+    auto* t = new CEntSuperText;
+    t->RebuildAllStrCurve();
+    doc.BeginUndo("add");
+    t->UD_AddToChildTail(&doc);
+    doc.EndUndo();
+    doc.BeginPick();
+    doc.PickEntity(t, 1);
+    doc.EndPick();
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_ENVARTEXT));
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_VARFRAME));
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Hi"));
+    page.OnModify();
+    EXPECT_EQ(static_cast<CEntSuperText*>(doc.GetPickHead())->m_strText, QStringLiteral("Hi"));
 }

@@ -1,12 +1,16 @@
+#include "properties/DlgDateFormatDef.h"
 #include "properties/DlgSerialNumber.h"
 #include "properties/DlgTextVarPages.h"
 
 #include "platform/fennix/Registry.h"
+#include "platform/ui/UpDownEdit.h"
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"
+#include "tests/support/XlsFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QSignalSpy>
 
@@ -91,6 +95,80 @@ TEST_F(TextVarPagesTest, ListFilePreviewsLinesAndReadAllDisablesLineControls)
     EXPECT_EQ(preview.last().at(0).toString(), QString());
 }
 
+TEST_F(TextVarPagesTest, ExcelListFillsItsFieldsEmptiesTheTextAndSavesTheField)
+{
+    const QString xls = workDir.filePath("parts.xls");
+    ASSERT_TRUE(WriteXls(xls, {{QStringLiteral("S"), {{"Part", "Lot"}, {"A", "7"}}}}));
+    CDlgTextFilePage page;
+    page.Create(nullptr, true);
+    CEntText t;
+    t.m_strFileName = xls;
+    t.m_strFieldName = QStringLiteral("Lot");
+    t.m_nFileFlag = FILE_FLAG_READALL;
+    page.LoadFrom(t);
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_FIELD));
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_READALL));
+
+    QSignalSpy text(&page, &CDlgTextVarPage::textString);
+    page.PressButton(CDlgTextFilePage::IDC_EXCEL);
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_FIELD));
+    EXPECT_FALSE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_READALL));
+    // Rows are read one by one: line and auto reset stay usable whatever read-all holds.
+    EXPECT_TRUE(page.IsDlgItemEnabled(CDlgTextFilePage::IDC_LINE));
+    ASSERT_EQ(page.GetCount(CDlgTextFilePage::IDC_FIELD), 2);
+    EXPECT_EQ(page.GetCurSel(CDlgTextFilePage::IDC_FIELD), 1);   // the text's field stays chosen
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.last().at(0).toString(), QString());
+    page.SelectItem(CDlgTextFilePage::IDC_FIELD, 0);
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_nListKind, LISTFILE_EXCEL);
+    EXPECT_EQ(t.m_strFieldName, QStringLiteral("Part"));
+    EXPECT_EQ(t.m_nFileFlag, FILE_FLAG_READALL);
+
+    // A field the sheet lacks becomes its first; an unreadable workbook keeps the text's field;
+    // an empty file name sends nothing.
+    t.m_strFieldName = QStringLiteral("Gone");
+    page.LoadFrom(t);
+    EXPECT_EQ(page.m_strFieldName, QStringLiteral("Part"));
+    t.m_strFileName = workDir.filePath("moved.xls");
+    page.LoadFrom(t);
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_strFieldName, QStringLiteral("Gone"));
+    const qsizetype sent = text.size();
+    page.SetDlgItemText(CDlgTextFilePage::IDC_FILE, QString());
+    EXPECT_EQ(text.size(), sent);
+}
+
+TEST_F(TextVarPagesTest, BrowseOpensTheDialogOfTheListKindOnly)
+{
+    ASSERT_TRUE(workDir.writeFile("pick.txt", "first\n"));
+    CDlgTextFilePage page;
+    page.Create(nullptr, true);
+    CEntText t;
+    t.m_nListKind = 7;   // neither text nor spreadsheet: shown as a spreadsheet, browses nothing
+    page.LoadFrom(t);
+    EXPECT_TRUE(page.IsDlgItemVisible(CDlgTextFilePage::IDC_FIELD));
+    page.PressButton(CDlgTextFilePage::IDC_BROWSE);
+    EXPECT_TRUE(CUiScript::Modals().isEmpty());
+
+    page.PressButton(CDlgTextFilePage::IDC_TXT);
+    QString filter;
+    const QString chosen = workDir.filePath("pick.txt");
+    CUiScript::PushModal([&](QDialog* d) {
+        auto* f = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(f, nullptr);
+        filter = f->nameFilters().join(QLatin1Char(';'));
+        f->selectFile(chosen);
+        d->accept();   // QFileDialog's own accept, through the public base
+    });
+    QSignalSpy text(&page, &CDlgTextVarPage::textString);
+    page.PressButton(CDlgTextFilePage::IDC_BROWSE);
+    EXPECT_EQ(filter, QStringLiteral("Text files(*.txt)"));
+    EXPECT_EQ(page.GetDlgItemText(CDlgTextFilePage::IDC_FILE), chosen);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.last().at(0).toString(), QStringLiteral("first"));
+}
+
 TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)
 {
     CDateCode lot;
@@ -118,6 +196,145 @@ TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)
     EXPECT_EQ(back.m_dateCode, t.m_dateCode);
     EXPECT_EQ(back.m_nDateOffsetKind, DATE_OFFSET_MONTH);
     EXPECT_EQ(back.m_nDateOffset, -2);
+}
+
+namespace {
+
+CDateCode Named(const char* name, const char* format)
+{
+    CDateCode c(0);
+    c.SetDateName(QString::fromUtf8(name));
+    c.SetDateFormat(QString::fromUtf8(format));
+    return c;
+}
+
+} // namespace
+
+TEST_F(TextVarPagesTest, DateListShowsNamedFilesAfterTheDefaultAndAnEmptyFolderNothing)
+{
+    {
+        CDlgTextDatePage empty;
+        EXPECT_EQ(empty.GetCount(CDlgTextDatePage::IDC_LIST), 0);
+    }
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("Date")));
+    ASSERT_EQ(Named("Lot", "Y").WriteFile(workDir.filePath("Date/a.date")), 1);
+    ASSERT_TRUE(workDir.writeFile("Date/b.date", "[TOLVEX_DATE_FORMAT]\nDATE_NAME=\n"));   // no name: skipped
+    ASSERT_EQ(Named("Lot", "M").WriteFile(workDir.filePath("Date/c.date")), 1);
+    gf_SetDateClock([] { return QDateTime(QDate(2026, 3, 5), QTime(8, 0)); });
+    CDlgTextDatePage page;
+    page.Create(nullptr, true);
+    ASSERT_EQ(page.GetCount(CDlgTextDatePage::IDC_LIST), 3);
+    EXPECT_EQ(page.GetItemText(CDlgTextDatePage::IDC_LIST, 0), QStringLiteral("Default(2026-03-05)"));
+    EXPECT_EQ(page.GetItemText(CDlgTextDatePage::IDC_LIST, 2), QStringLiteral("Lot(03)"));
+    EXPECT_EQ(page.m_arrFilePath, (QStringList{workDir.filePath("Date/a.date"), workDir.filePath("Date/c.date")}));
+
+    // Choosing applies the format and sends its text; offsets are the text's values.
+    QSignalSpy text(&page, &CDlgTextVarPage::textString);
+    page.SelectItem(CDlgTextDatePage::IDC_LIST, 1);
+    EXPECT_EQ(page.m_dateCode.m_strFormat, QStringLiteral("Y"));
+    EXPECT_EQ(text.last().at(0).toString(), QStringLiteral("2026"));
+    auto* spin = page.GetDlgItem<CUpDownEdit>(CDlgTextDatePage::IDC_OFFSET);
+    spin->StepBy(-1);
+    spin->StepBy(-1);
+    spin->StepBy(1);
+    CEntText t;
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_nDateOffset, -1);
+    EXPECT_EQ(t.m_dateCode.m_strFormat, QStringLiteral("Y"));
+    gf_SetDateClock({});
+}
+
+TEST_F(TextVarPagesTest, EditingAFormatSavesItToItsFileOrANewOneAndFailuresAreTold)
+{
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("Date")));
+    const QString file = workDir.filePath("Date/lot.date");
+    ASSERT_EQ(Named("Lot", "Y").WriteFile(file), 1);
+    CDlgTextDatePage page;
+    page.Create(nullptr, true);
+    QSignalSpy text(&page, &CDlgTextVarPage::textString);
+
+    // A file's format: OK writes it back under its new name, and it stays chosen.
+    page.SelectItem(CDlgTextDatePage::IDC_LIST, 1);
+    ExpectModal<CDlgDateFormatDef>([](CDlgDateFormatDef& d) {
+        d.SetDlgItemText(CDlgDateFormatDef::IDC_NAME, QStringLiteral("  Batch "));
+        d.SetDlgItemText(CDlgDateFormatDef::IDC_FORMAT, QStringLiteral("D"));
+        d.PressButton(IDOK);
+    });
+    page.OnEditFormat();
+    CDateCode back;
+    ASSERT_EQ(back.ReadFile(file), 1);
+    EXPECT_EQ(back.GetDateName(), QStringLiteral("Batch"));
+    EXPECT_EQ(back.m_strFormat, QStringLiteral("D"));
+    EXPECT_EQ(page.GetCurSel(CDlgTextDatePage::IDC_LIST), 1);
+    EXPECT_EQ(page.m_dateCode, back);
+
+    // The built-in default: kept by the page, no file written.
+    page.SelectItem(CDlgTextDatePage::IDC_LIST, 0);
+    ExpectModal<CDlgDateFormatDef>([](CDlgDateFormatDef& d) {
+        d.SetDlgItemText(CDlgDateFormatDef::IDC_FORMAT, QStringLiteral("H:F"));
+        d.PressButton(IDOK);
+    });
+    page.OnEditFormat();
+    EXPECT_EQ(page.m_dateCode.m_strFormat, QStringLiteral("H:F"));
+    EXPECT_EQ(QDir(workDir.filePath("Date")).entryList(QDir::Files).size(), 1);
+
+    // Save to a new file: proposed in the folder under the name, never changing the directory.
+    const QString cwd = QDir::currentPath();
+    QString proposed;
+    ExpectModal<CDlgDateFormatDef>([&](CDlgDateFormatDef& d) {
+        d.SetDlgItemText(CDlgDateFormatDef::IDC_NAME, QStringLiteral("Week"));
+        CUiScript::PushModal([&](QDialog* f) {
+            auto* fd = qobject_cast<QFileDialog*>(f);
+            ASSERT_NE(fd, nullptr);
+            proposed = fd->selectedFiles().value(0);
+            fd->selectFile(workDir.filePath("Date/week.date"));
+            f->accept();
+        });
+        d.PressButton(CDlgDateFormatDef::SAVE_TO_NEW_FILE);
+    });
+    page.OnEditFormat();
+    EXPECT_EQ(proposed, workDir.filePath("Date/Week.date"));
+    EXPECT_EQ(QDir::currentPath(), cwd);
+    ASSERT_EQ(back.ReadFile(workDir.filePath("Date/week.date")), 1);
+    EXPECT_EQ(back.GetDateName(), QStringLiteral("Week"));
+    EXPECT_EQ(page.GetCount(CDlgTextDatePage::IDC_LIST), 3);
+    EXPECT_EQ(text.last().at(0).toString(), back.GetDateText(0, 0));
+
+    // A file that cannot be written is told, not passed over.
+    AnswerBoxes({IDOK});
+    EXPECT_EQ(page.SaveDateFormat(workDir.filePath("Date")), 0);
+    EXPECT_EQ(BoxTexts().size(), 1);
+}
+
+TEST_F(TextVarPagesTest, DateFormatDialogFlagsLabelsSampleAndNameCheck)
+{
+    gf_SetDateClock([] { return QDateTime(QDate(2026, 3, 5), QTime(8, 0)); });
+    CDlgDateFormatDef dlg;
+    dlg.m_dateCode = Named("N", "Y\\M");
+    dlg.m_dateCode.SetDateFlag(DATE_FORMAT_FLAG_YEARNOLEADZERO | DATE_FORMAT_FLAG_HOUR12);
+    AnswerBoxes({IDOK});
+    ExpectModal<CDlgDateFormatDef>([](CDlgDateFormatDef& d) {
+        EXPECT_EQ(d.GetCheck(CDlgDateFormatDef::IDC_YEARNOLEAD), BST_CHECKED);
+        EXPECT_EQ(d.m_strSample, QStringLiteral("2026\r\n03"));
+        EXPECT_EQ(d.GetDlgItemText(CDlgDateFormatDef::IDC_SAMPLE).remove(QLatin1Char('\r')).split(QLatin1Char('\n')),
+                  (QStringList{"2026", "03"}));
+        EXPECT_EQ(d.GetDlgItemText(CDlgDateFormatDef::IDC_LNUM0), QStringLiteral("0"));
+        d.PressButton(CDlgDateFormatDef::IDC_SERIAL);
+        EXPECT_EQ(d.GetDlgItemText(CDlgDateFormatDef::IDC_LNUM0), QStringLiteral("SN"));
+        EXPECT_EQ(d.GetDlgItemText(CDlgDateFormatDef::IDC_LNUM9), QStringLiteral("INC"));
+        d.PressButton(CDlgDateFormatDef::IDC_HOUR12);
+        d.SetDlgItemText(CDlgDateFormatDef::IDC_AM, QString(150, QLatin1Char('a')));
+        d.SetDlgItemText(CDlgDateFormatDef::IDC_NAME, QStringLiteral("   "));
+        d.PressButton(IDOK);   // a blank name is refused: the dialog stays
+        EXPECT_FALSE(d.isHidden());
+        d.SetDlgItemText(CDlgDateFormatDef::IDC_NAME, QStringLiteral("N"));
+        d.PressButton(IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Date name can not be null!")});
+    EXPECT_EQ(dlg.m_dateCode.GetDateFlag(), DATE_FORMAT_FLAG_YEARNOLEADZERO | DATE_FORMAT_FLAG_SERIAL);
+    EXPECT_EQ(dlg.m_dateCode.m_strAM.size(), 100);
+    gf_SetDateClock({});
 }
 
 TEST_F(TextVarPagesTest, ExtendSplitsTheFilterTextOnEnterAndTheSerialPageTakesItBack)

@@ -4,6 +4,7 @@
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/JsfFont.h"
+#include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/ShxFont.h"
@@ -205,18 +206,35 @@ TEST_F(TextLayoutTest, FixedWidthPutsOnlyTheChangingElementsCharactersInCells)
     EXPECT_NEAR(CharBox(*stale, 2).x1, CharBox(*plain, 2).x1, 1e-9);
 }
 
-TEST_F(TextLayoutTest, PathTextFollowsThePathPerAlignmentAndBase)
+TEST_F(TextLayoutTest, PathTextFollowsThePathPerAlignmentBaseFlipAndTransform)
 {
     CSectChain up;   // straight up the Y axis, length 100
     up.AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(0, 100)));
     up.UpdateBox();
-    struct Case { const char* name; int align; int base; double wantY1, wantY2; double wantX1, wantX2; };
+    FontMetrics met;
+    ASSERT_TRUE(fm.GetMetrics(0, met));
+    const double descent = met.m_dDescent * 10.0 / met.m_dCapHeight;
+    ASSERT_GT(descent, 1.0);
+    struct Case
+    {
+        const char* name;
+        int align, base, flip, trans;
+        double baseLen, offset;
+        double wantX1, wantX2;   // across the path
+        double wantStartY;       // where the first character sits along it
+        bool forward;            // string order up the path
+    };
     // Turned by 90 degrees: the character's height lies along -X, its advance along +Y.
     const Case cases[] = {
-        {"start, baseline on the path", 0, 0, 0.0, 0.0, -10.0, 0.0},
-        {"end, baseline on the path", 2, 0, 100.0, 100.0, -10.0, 0.0},
-        {"start, below the path", 0, 1, 0.0, 0.0, 0.0, 10.0},
-        {"start, centred on the path", 0, 2, 0.0, 0.0, -5.0, 5.0},
+        {"start, baseline on the path", 0, PATHBASE_BASE, 0, 0, 0, 0, -10.0, 0.0, 0, true},
+        {"end, baseline on the path", 2, PATHBASE_BASE, 0, 0, 0, 0, -10.0, 0.0, 100, true},
+        {"start, tops on the path", 0, PATHBASE_TOP, 0, 0, 0, 0, 0.0, 10.0, 0, true},
+        {"start, descender line on the path", 0, PATHBASE_BOTTOM, 0, 0, 0, 0, -10.0 - descent, -descent, 0, true},
+        {"start, centred on the path", 0, PATHBASE_CENTER, 0, 0, 0, 0, -5.0, 5.0, 0, true},
+        {"free, lifted by the offset", 0, PATHBASE_FREE, 0, 0, 0, 3, -13.0, -3.0, 0, true},
+        {"free, a negative offset goes below", 0, PATHBASE_FREE, 0, 0, 0, -2, -8.0, 2.0, 0, true},
+        {"start moved by the base length", 0, PATHBASE_BASE, 0, 0, 20, 0, -10.0, 0.0, 20, true},
+        {"turned over: from the end, other side", 0, PATHBASE_BASE, 1, 0, 0, 0, 0.0, 10.0, 100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,15 +242,51 @@ TEST_F(TextLayoutTest, PathTextFollowsThePathPerAlignmentAndBase)
         t->SetPath(&up);
         t->m_nAlign = c.align;
         t->m_nPathBase = c.base;
+        t->m_bPathFlip = c.flip;
+        t->m_nPathTransMode = c.trans;
+        t->m_dPathBaseLen = c.baseLen;
+        t->m_dPathOffsetLen = c.offset;
         ASSERT_EQ(t->RebuildAllStrCurve(), 2);
         const Box2d all = t->GetBox();
         EXPECT_NEAR(all.x1, c.wantX1, 1e-6);
         EXPECT_NEAR(all.x2, c.wantX2, 1e-6);
-        if (c.align == 0)
-            EXPECT_LT(all.y1, 3.0);
-        else
-            EXPECT_GT(all.y2, 97.0);
-        EXPECT_LT(CharBox(*t, 0).y1 + 1e-9, CharBox(*t, 1).y1) << "string order along the path";
+        EXPECT_NEAR(c.wantStartY < 50 ? all.y1 : all.y2, c.wantStartY, 3.0);
+        EXPECT_EQ(CharBox(*t, 0).y1 < CharBox(*t, 1).y1, c.forward) << "string order along the path";
+    }
+    // Projected characters stay upright: capital height along Y, on the baseline.
+    auto t = MakeText(QStringLiteral("HH"));
+    t->SetPath(&up);
+    t->m_nPathTransMode = PATHTRANS_PROJECT;
+    ASSERT_EQ(t->RebuildAllStrCurve(), 2);
+    const Box2d first = CharBox(*t, 0);
+    EXPECT_NEAR(first.Height(), 10.0, 1e-6);
+    EXPECT_LT(first.Width(), 10.0);
+    EXPECT_LT(first.y1 + 1.0, CharBox(*t, 1).y1);
+}
+
+TEST_F(TextLayoutTest, ARangeLimitedCircleTextSpansItsRange)
+{
+    // The centres of four equal characters span three quarters of the string's arc.
+    auto centreAngle = [](const Box2d& b) {
+        return std::atan2(b.GetCenterPt().y, b.GetCenterPt().x) * 180.0 / std::numbers::pi;
+    };
+    for (double range : {90.0, 180.0}) {
+        SCOPED_TRACE(range);
+        CEntText t(ENT_CIRCLETEXT);
+        t.m_strText = QStringLiteral("HHHH");
+        t.m_dCircleDiameter = 60.0;
+        t.m_nAlign = 1;
+        t.m_bAngleLimit = 1;
+        t.m_dAngleRange = range * std::numbers::pi / 180.0;
+        ASSERT_EQ(t.RebuildAllStrCurve(), 4);
+        const double first = centreAngle(CharBox(t, 0)), last = centreAngle(CharBox(t, 3));
+        EXPECT_NEAR(first - last, 0.75 * range, 1.0);   // clockwise over the top
+        EXPECT_NEAR((first + last) / 2.0, 90.0, 1.0);    // centred on the base angle
+        // Switched off, the characters keep their own spacing.
+        t.m_bAngleLimit = 0;
+        ASSERT_EQ(t.RebuildAllStrCurve(), 4);
+        EXPECT_GT(centreAngle(CharBox(t, 0)) - centreAngle(CharBox(t, 3)), 5.0);
+        EXPECT_LT(centreAngle(CharBox(t, 0)) - centreAngle(CharBox(t, 3)), 60.0);
     }
 }
 
@@ -624,6 +678,47 @@ TEST(ShxFontTest, AShapeFontInTheFontFolderLaysOutItsStrokes)
     EXPECT_NEAR(t.GetBox().Height(), 4.0, 1e-9) << "4 of the 10 units above the baseline";
     EXPECT_NEAR(t.GetBox().Width(), 4.0 + 4.0, 1e-9) << "the second starts at the first's end";
     gf_SetFontMgr(nullptr);
+}
+
+TEST(ShxFontTest, CharactersAbove127AreLookedUpInTheLegacyCodePage)
+{
+    // A shape font with é at 0xE9 (one byte of CP1252) and a big font with U+3000 at 0x8140 (CP932).
+    QTemporaryDir dir;
+    QFile sf(dir.filePath(QStringLiteral("latin.shx")));
+    ASSERT_TRUE(sf.open(QIODevice::WriteOnly));
+    sf.write(ShapeFont({{0xE9, QByteArray("\x44\x00", 2)}}));
+    sf.close();
+    const QByteArray prog = QByteArray("\0", 1) + QByteArray("\x44\x00", 2);
+    QByteArray big("TEST bigfont 1.0\r\n\x1a");
+    const int head = int(big.size());
+    const QByteArray desc = QByteArray("Big\0", 4) + QByteArray("\x0c\x02\x00\x00", 4);
+    const int tableEnd = head + 4 + 4 + 2 * 8;
+    big += Le16(2) + Le16(1) + Le16(0x81) + Le16(0xFE);
+    big += Le16(0) + Le16(int(desc.size())) + Le16(tableEnd) + Le16(0);
+    big += Le16(0x8140) + Le16(int(prog.size())) + Le16(tableEnd + int(desc.size())) + Le16(0);
+    big += desc + prog;
+    QFile bf(dir.filePath(QStringLiteral("wide.shx")));
+    ASSERT_TRUE(bf.open(QIODevice::WriteOnly));
+    bf.write(big);
+    bf.close();
+
+    CFontMgr fm(FONTATTR_SHX);
+    ASSERT_EQ(fm.Create(dir.path(), false), 2);
+    const int latin = fm.GetFontID(QStringLiteral("latin")), wide = fm.GetFontID(QStringLiteral("wide"));
+    ASSERT_GE(latin, 0);
+    ASSERT_GE(wide, 0);
+    ASSERT_EQ(gf_GetLegacyCodePage(), QStringLiteral("CP1252"));
+    EXPECT_FALSE(fm.GetGlyph(latin, U'\u00E9', false, false)->IsBlank());
+    EXPECT_TRUE(fm.GetGlyph(wide, U'\u3000', false, false)->IsBlank());   // not in CP1252
+
+    EXPECT_FALSE(fm.SetLegacyCodePage(QStringLiteral("NO-SUCH-PAGE")));
+    ASSERT_EQ(gf_GetLegacyCodePage(), QStringLiteral("CP1252"));
+    ASSERT_TRUE(fm.SetLegacyCodePage(QStringLiteral("CP932")));
+    // The glyph looked up in the old page is not kept.
+    EXPECT_FALSE(fm.GetGlyph(wide, U'\u3000', false, false)->IsBlank());
+    EXPECT_EQ(gf_LegacyCode(U'\u3000'), 0x8140u);
+    EXPECT_EQ(gf_LegacyCode(U'A'), quint32('A'));
+    ASSERT_TRUE(gf_SetLegacyCodePage(QStringLiteral("CP1252")));
 }
 
 TEST_F(TextLayoutTest, PlainCircleAndPathTextsKeepTheirKindThroughAFile)

@@ -2,6 +2,8 @@
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/LegacyCodePage.h"
+#include "platform/fennix/SerialReset.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +106,37 @@ TEST(DateCode, FileRoundTripKeepsEveryValueAndAMissingFileFails)
     EXPECT_EQ(code.WriteFile(dir.filePath(QStringLiteral("no/such/dir.date"))), 0);
 }
 
+TEST(DateCode, FormatFilesNeedANameAndKeepDefaultsForMissingValues)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.date"));
+    ASSERT_TRUE(WriteFile(path, "[TOLVEX_DATE_FORMAT]\nDATE_NAME=Short\n[DATE]\nHOUR12=2\n7=x\n"));
+    CDateCode c;
+    ASSERT_EQ(c.ReadFile(path), 1);
+    const CDateCode def(0);
+    EXPECT_EQ(c.GetDateName(), QStringLiteral("Short"));
+    EXPECT_EQ(c.m_strFormat, def.m_strFormat);
+    EXPECT_EQ(c.m_strAM, def.m_strAM);
+    EXPECT_EQ(c.GetDateFlag(), DATE_FORMAT_FLAG_HOUR12);   // any non-zero value sets the bit
+    EXPECT_EQ(c.m_strNum[7], QStringLiteral("x"));
+
+    ASSERT_TRUE(WriteFile(path, "[TOLVEX_DATE_FORMAT]\nDATE_NAME=\n[DATE]\nFORMAT=Y\n"));
+    EXPECT_EQ(c.ReadFile(path), 0);
+    EXPECT_EQ(c.GetDateName(), QStringLiteral("Short"));
+
+    // Empty texts are not written; every flag key is, as 0 or 1.
+    c.SetDateAM(QString());
+    c.SetDateFlag(DATE_FORMAT_FLAG_YEARNOLEADZERO);
+    ASSERT_EQ(c.WriteFile(path), 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    for (const char* key : {"YEAR_2DIGIT=0", "NOLEADZERO=0", "HOUR12=0", "HAVESERIAL=0", "YEARNOLEADZERO=1"})
+        EXPECT_TRUE(text.contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(text.contains(QStringLiteral("AM=")));
+    EXPECT_FALSE(text.contains(QStringLiteral("\n0=")));
+}
+
 TEST(SerialText, ModesWidthsMarksPerLimitsAndFilters)
 {
     struct Case {
@@ -166,6 +199,62 @@ TEST(SerialText, StepBackUndoesOneStep)
     }
 }
 
+TEST(SerialText, ArrayCopiesStartApartAndStepOverTheWholeArray)
+{
+    struct Case { const char* name; int flag; const char* limit; QStringList copy0, copy2; };
+    const Case cases[] = {
+        {"plain", 0, "", {"01", "04", "07"}, {"03", "06", "09"}},
+        {"a limit wraps each copy", SN_FLAG_RESETLIMIT, "5", {"01", "04", "01"}, {"03", "01", "04"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList got[3];
+        for (int k = 0; k < 3; ++k) {
+            CEntText t;
+            t.m_bVarText = 1;
+            t.m_nVarKind = VARTEXT_SERIAL;
+            t.m_strSnStart = t.m_strSnCur = QStringLiteral("01");
+            t.m_nSnFlag = c.flag;
+            t.m_strSnLimit = QString::fromLatin1(c.limit);
+            ASSERT_EQ(t.StepArraySerial(k, 3), 1);
+            got[k] = Series(t, 3);
+        }
+        EXPECT_EQ(got[0], c.copy0);
+        EXPECT_EQ(got[2], c.copy2);
+    }
+    // Not a serial text: nothing to step.
+    CEntText dateText;
+    dateText.m_bVarText = 1;
+    dateText.m_nVarKind = VARTEXT_DATE;
+    EXPECT_EQ(dateText.StepArraySerial(0, 1), 0);
+    CEntText plain;
+    plain.m_nVarKind = VARTEXT_SERIAL;
+    EXPECT_EQ(plain.StepArraySerial(2, 3), 0);
+    EXPECT_EQ(plain.m_strSnCur, QStringLiteral("1"));
+}
+
+TEST(SerialReset, DueWhenAResetTimeOfDayLiesBetweenTheLastStepAndNow)
+{
+    auto timeOfDay = [](int h, int m) { return QDateTime(QDate(2030, 6, 1), QTime(h, m)).toSecsSinceEpoch(); };
+    CSerialResetTime resets[SERIAL_RESET_TIMES];
+    resets[0] = {timeOfDay(8, 0), 1, 0};
+    resets[1] = {timeOfDay(20, 0), 0, 0};   // switched off
+    struct Case { const char* name; QDateTime last, now; bool due; };
+    const Case cases[] = {
+        {"just before and at the time", At(2026, 3, 5, 7, 59), At(2026, 3, 5, 8, 0), true},
+        {"both after it", At(2026, 3, 5, 8, 0), At(2026, 3, 5, 19, 0), false},
+        {"an entry that is off", At(2026, 3, 5, 19, 0), At(2026, 3, 5, 21, 0), false},
+        {"over midnight to the next morning", At(2026, 3, 5, 23, 0), At(2026, 3, 6, 9, 0), true},
+        {"over midnight, before the time", At(2026, 3, 5, 23, 0), At(2026, 3, 6, 7, 0), false},
+        {"days later", At(2026, 3, 1, 9, 0), At(2026, 3, 5, 7, 0), true},
+        {"never stepped", QDateTime(), At(2026, 3, 5, 9, 0), false},
+        {"clock set back", At(2026, 3, 5, 9, 0), At(2026, 3, 5, 7, 0), false},
+        {"after 2038", At(2040, 1, 1, 7, 0), At(2040, 1, 1, 8, 30), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gf_IsSerialResetDue(resets, c.last, c.now), c.due) << c.name;
+}
+
 TEST(FileText, LinesStepWrapReadAllLegacyAndUnreadable)
 {
     QTemporaryDir dir;
@@ -191,7 +280,13 @@ TEST(FileText, LinesStepWrapReadAllLegacyAndUnreadable)
     t.m_nLineNo = 0;
     ASSERT_TRUE(t.UpdateValue());
     EXPECT_FALSE(t.m_strText.contains(QChar(QChar::ReplacementCharacter)));
-    EXPECT_TRUE(t.m_strText.startsWith(QStringLiteral("caf")));
+    EXPECT_EQ(t.m_strText, QString::fromUtf8("café"));
+    // The legacy page is a setting; a byte it does not hold is marked, not dropped.
+    ASSERT_TRUE(WriteFile(list, "\xCF\xF0\xE8\x98\n"));
+    ASSERT_TRUE(gf_SetLegacyCodePage(QStringLiteral("CP1251")));
+    ASSERT_TRUE(t.UpdateValue());
+    EXPECT_EQ(t.m_strText, QString::fromUtf8("При\uFFFD"));
+    ASSERT_TRUE(gf_SetLegacyCodePage(QStringLiteral("CP1252")));
 
     t.m_nVarKind = VARTEXT_DYNFILE;
     t.m_strFileName = dir.filePath(QStringLiteral("gone.txt"));

@@ -1,0 +1,117 @@
+// Spreadsheet list files: field names from the first row, values by row and field, cell kinds,
+// sheets, and what a list text marks from them.
+
+#include "platform/fennix/EntText.h"
+#include "platform/fennix/ExcelReader.h"
+#include "tests/support/XlsFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExcelReaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        xls = dir.filePath(QStringLiteral("parts.xls"));
+        ASSERT_TRUE(WriteXls(xls, {
+            {QStringLiteral("First"), {{"Part", "Count", "Note", "Part"},
+                                       {"A-1", "12", "grün", "dup"},
+                                       {"B-2", "2.5", "", "dup"},
+                                       {"C-3", "-7", "last", "dup"}}},
+            {QStringLiteral("Other"), {{"Code"}, {"X9"}}},
+        })) << "python3-xlwt makes the fixtures";
+    }
+    QTemporaryDir dir;
+    QString xls;
+};
+
+} // namespace
+
+TEST_F(ExcelReaderTest, FieldsComeFromTheFirstRowAndValuesReadAsText)
+{
+    CExcelReader r;
+    ASSERT_TRUE(r.Open(xls));
+    EXPECT_EQ(r.GetFieldNames(), (QStringList{"Part", "Count", "Note", "Part"}));
+    EXPECT_EQ(r.GetRowCount(), 3);
+    struct Case { int row; const char* field; bool ok; const char* value; };
+    const Case cases[] = {
+        {0, "Part", true, "A-1"},     // a shared name means the first column
+        {0, "Count", true, "12"},     // a whole number without decimals
+        {1, "Count", true, "2.5"},
+        {2, "Count", true, "-7"},
+        {0, "Note", true, "grün"},
+        {1, "Note", true, ""},        // an empty cell is an empty value, not an error
+        {3, "Part", false, ""},       // past the last row
+        {-1, "Part", false, ""},
+        {0, "Missing", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + c.field);
+        QString v = QStringLiteral("unchanged");
+        EXPECT_EQ(r.GetValue(c.row, QString::fromUtf8(c.field), v), c.ok);
+        if (c.ok)
+            EXPECT_EQ(v, QString::fromUtf8(c.value));
+    }
+
+    QStringList fields;
+    EXPECT_EQ(gf_ReadFieldFromExcel(xls, QStringLiteral("Other"), fields), 1);
+    EXPECT_EQ(fields, QStringList{"Code"});
+    EXPECT_EQ(gf_ReadFieldFromExcel(xls, QStringLiteral("Nope"), fields), -1);
+    EXPECT_TRUE(fields.isEmpty());
+
+    // Not a workbook, missing, or cut short: errors, never values.
+    const QString bad = dir.filePath(QStringLiteral("bad.xls"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Part,Count\nA,1\n");
+    f.close();
+    EXPECT_EQ(gf_ReadFieldFromExcel(bad, QString(), fields), -1);
+    EXPECT_EQ(gf_ReadFieldFromExcel(dir.filePath(QStringLiteral("gone.xls")), QString(), fields), -1);
+    QFile whole(xls);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray data = whole.readAll();
+    QFile cut(dir.filePath(QStringLiteral("cut.xls")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(data.left(data.size() / 2));
+    cut.close();
+    EXPECT_FALSE(r.Open(cut.fileName()));
+}
+
+TEST_F(ExcelReaderTest, AListTextMarksTheFieldRowByRowAndWrapsOnAutoReset)
+{
+    CEntText t;
+    t.m_bVarText = 1;
+    t.m_nVarKind = VARTEXT_LISTFILE;
+    t.m_nListKind = LISTFILE_EXCEL;
+    t.m_strFileName = xls;
+    t.m_strFieldName = QStringLiteral("Count");
+    // Read-all does not apply to a spreadsheet.
+    t.m_nFileFlag = FILE_FLAG_READALL;
+    QStringList marked;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(t.UpdateValue());
+        marked << t.m_strText;
+        t.StepValue();
+    }
+    EXPECT_EQ(marked, (QStringList{"12", "2.5", "-7"}));
+    t.StepValueBack();
+    EXPECT_EQ(t.m_nLineNo, 2);
+    t.StepValue();
+    // Past the last row: nothing stale is marked unless auto reset wraps.
+    t.m_strText = QStringLiteral("old");
+    EXPECT_FALSE(t.UpdateValue());
+    EXPECT_EQ(t.m_strText, QStringLiteral("old"));
+    EXPECT_EQ(t.GetLastError(), xls);
+    t.m_nFileFlag = FILE_FLAG_AUTORESET;
+    ASSERT_TRUE(t.UpdateValue());
+    EXPECT_EQ(t.m_strText, QStringLiteral("12"));
+    // A field the sheet lacks stops the run.
+    t.m_strFieldName = QStringLiteral("Gone");
+    EXPECT_FALSE(t.UpdateValue());
+}
