@@ -114,7 +114,7 @@ void CDlgElemFile::RefreshFields()
     if (m_nFileKind == TEXTFILE_EXCEL && !m_strPath.isEmpty() && m_strPath != m_strFieldsOf) {
         m_strFieldsOf = m_strPath;
         QStringList fields;
-        gf_ReadFieldFromExcel(m_strPath, QString(), fields);
+        gf_ReadExcelFields(m_strPath, fields);
         ResetContent(IDC_FIELD);
         for (const QString& f : fields)
             AddString(IDC_FIELD, f);

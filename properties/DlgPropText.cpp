@@ -32,7 +32,7 @@ namespace {
 
 bool IsTextType(int type)
 {
-    return type == ENT_TEXT || type == ENT_CIRCLETEXT || type == ENT_PATHTEXT || type == ENT_SUPERTEXT;
+    return type == ENT_TEXT || type == ENT_CIRCLETEXT || type == ENT_PATHTEXT;
 }
 
 // Trailing white space goes, then every CR (pasted CR LF): the stored text has LF breaks only.

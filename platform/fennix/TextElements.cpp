@@ -1,5 +1,6 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/ExcelReader.h"
 #include "platform/fennix/TextElementIo.h"
 #include "platform/fennix/VarText.h"
 
@@ -21,10 +22,46 @@ std::array<QString, 8>& PortDevices()
     return devices;
 }
 
-CExcelCellSource*& ExcelSource()
+// Cells of the first sheet of a workbook.
+class CWorkbookCells : public CExcelCellSource
+{
+public:
+    bool ReadFields(const QString& path, QStringList& fields) override
+    {
+        CExcelReader book;
+        if (!book.Open(path))
+            return false;
+        fields = book.GetFieldNames();
+        return true;
+    }
+    bool ReadColumn(const QString& path, const QString& field, QStringList& values) override
+    {
+        CExcelReader book;
+        if (!book.Open(path) || !book.GetFieldNames().contains(field))
+            return false;
+        values.clear();
+        const int rows = book.GetRowCount();
+        for (int row = 0; row < rows; ++row) {
+            QString v;
+            if (!book.GetValue(row, field, v))
+                return false;
+            values.push_back(v);
+        }
+        return true;
+    }
+};
+
+CExcelCellSource*& InstalledExcelSource()
 {
     static CExcelCellSource* source = nullptr;
     return source;
+}
+
+CExcelCellSource* ExcelSource()
+{
+    static CWorkbookCells workbook;
+    CExcelCellSource* s = InstalledExcelSource();
+    return s ? s : &workbook;
 }
 
 constexpr qint64 MAX_TEXT_FILE = 64 << 20;
@@ -188,7 +225,7 @@ int CTextElementKeyboard::SendAskCmd()
 
 void gf_SetExcelCellSource(CExcelCellSource* source)
 {
-    ExcelSource() = source;
+    InstalledExcelSource() = source;
 }
 
 CExcelCellSource* gf_GetExcelCellSource()
@@ -196,7 +233,7 @@ CExcelCellSource* gf_GetExcelCellSource()
     return ExcelSource();
 }
 
-void gf_ReadFieldFromExcel(const QString& path, const QString&, QStringList& fields)
+void gf_ReadExcelFields(const QString& path, QStringList& fields)
 {
     fields.clear();
     if (CExcelCellSource* src = ExcelSource(); src && !path.isEmpty() && !src->ReadFields(path, fields))

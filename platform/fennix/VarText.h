@@ -154,8 +154,7 @@ public:
     ResetEntry m_resets[3];
 };
 
-// Excel cells come from a reader the program installs (the text page's Excel reader); without
-// one an Excel file has no fields.
+// Excel cells come from the workbook reader (ExcelReader.h) unless another source is installed.
 class CExcelCellSource
 {
 public:
@@ -165,11 +164,11 @@ public:
     // The values under field, one per record, in order.
     virtual bool ReadColumn(const QString& path, const QString& field, QStringList& values) = 0;
 };
-// Not owned; null removes it.
+// Not owned; null goes back to the workbook reader.
 void gf_SetExcelCellSource(CExcelCellSource* source);
 CExcelCellSource* gf_GetExcelCellSource();
-// The field names of an Excel file (an unreadable file leaves fields empty).
-void gf_ReadFieldFromExcel(const QString& path, const QString& sheet, QStringList& fields);
+// The field names of an Excel file through the source (an unreadable file leaves fields empty).
+void gf_ReadExcelFields(const QString& path, QStringList& fields);
 
 // File kinds of a file element.
 enum { TEXTFILE_TXT = 0, TEXTFILE_EXCEL = 1 };

@@ -500,7 +500,7 @@ TEST_F(TextPageTest, ASubPageThatRefusesAValueStopsTheWrite)
     EXPECT_EQ(BoxTexts().size(), 2);
 }
 
-TEST_F(TextPageTest, ATextWithElementsHasNoVariableKindOnThisPage)
+TEST_F(TextPageTest, ATextWithElementsIsLeftToItsOwnPage)
 {
     auto* t = new CEntSuperText;
     t->RebuildAllStrCurve();
@@ -510,9 +510,8 @@ TEST_F(TextPageTest, ATextWithElementsHasNoVariableKindOnThisPage)
     doc.BeginPick();
     doc.PickEntity(t, 1);
     doc.EndPick();
-    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_ENVARTEXT));
-    EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_VARFRAME));
     page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Hi"));
     page.OnModify();
-    EXPECT_EQ(static_cast<CEntSuperText*>(doc.GetPickHead())->m_strText, QStringLiteral("Hi"));
+    EXPECT_EQ(doc.GetPickHead(), t);
+    EXPECT_EQ(t->m_strText, QStringLiteral("TEXT"));
 }

@@ -3,6 +3,7 @@
 
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/VarText.h"
 #include "tests/support/XlsFixture.h"
 
 #include <QFile>
@@ -114,4 +115,24 @@ TEST_F(ExcelReaderTest, AListTextMarksTheFieldRowByRowAndWrapsOnAutoReset)
     // A field the sheet lacks stops the run.
     t.m_strFieldName = QStringLiteral("Gone");
     EXPECT_FALSE(t.UpdateValue());
+}
+
+TEST_F(ExcelReaderTest, AFileElementMarksTheCellsOfItsFieldRowByRow)
+{
+    CTextElementFile f;
+    f.m_nFileKind = TEXTFILE_EXCEL;
+    f.m_strPath = xls;
+    f.m_strFieldName = QStringLiteral("Count");
+    f.m_bAutoReset = 1;
+    QStringList seen;
+    for (int part = 0; part < 4; ++part) {
+        seen << f.GetStr();
+        f.StepNext();
+    }
+    EXPECT_EQ(seen, (QStringList{"12", "2.5", "-7", "12"}));
+    QStringList fields;
+    gf_ReadExcelFields(xls, fields);
+    EXPECT_EQ(fields, (QStringList{"Part", "Count", "Note", "Part"}));
+    f.m_strFieldName = QStringLiteral("Missing");
+    EXPECT_EQ(f.GetStr(), QString());
 }

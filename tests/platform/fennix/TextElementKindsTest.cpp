@@ -456,9 +456,9 @@ TEST_F(TextElementFileTest, LinesAndCellsStepWrapAndReadAll)
     gf_SetExcelCellSource(&excel);
     EXPECT_EQ(x.GetStr(), "L2");
     QStringList fields;
-    gf_ReadFieldFromExcel("book.xls", QString(), fields);
+    gf_ReadExcelFields("book.xls", fields);
     EXPECT_EQ(fields, (QStringList{"Lot", "Date"}));
-    gf_ReadFieldFromExcel("other.xls", QString(), fields);
+    gf_ReadExcelFields("other.xls", fields);
     EXPECT_TRUE(fields.isEmpty());
     gf_SetExcelCellSource(nullptr);
 }
