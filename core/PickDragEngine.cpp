@@ -1,4 +1,4 @@
-#include "tools/PickDragEngine.h"
+#include "core/PickDragEngine.h"
 
 #include "core/CursorImage.h"
 #include "core/GuideLineXor.h"
