@@ -652,8 +652,12 @@ TEST_F(CmdArrayTextTest, PanelShowsAndMovesThePickedCopies)
     ExpectBox(cmd->GetPickChildBox(), Moved(b, 2, 0), 1e-3);
     EXPECT_EQ(undo->GetLastUndoName(), QStringLiteral("Array Text"));
     EXPECT_EQ(Picked(), "1");
-    // The command's change brought the refresh.
-    EXPECT_EQ(panel->GetDlgItemText(F::IDC_X).toDouble(), x + 2);
+    // Every change of the copies refreshes the panel through the command manager.
+    const double y = panel->GetDlgItemText(F::IDC_Y).toDouble();
+    EXPECT_EQ(mgr->OnKeyDown(VK_UP, 1, 0), 1);
+    EXPECT_NEAR(panel->GetDlgItemText(F::IDC_Y).toDouble(), y + 1, 1e-9);
+    Click(Pt2d(5, -10));
+    EXPECT_FALSE(panel->IsDlgItemEnabled(F::IDC_X));
     gf_RemoveEntityWnd(panel.get());
     panel->DestroyWindow();
     panel.reset();
