@@ -469,7 +469,8 @@ TEST_F(CmdArrayTextTest, HandleDragsScaleMirrorMoveAndRotateTheCopies)
 
     // The status line shows the single factor while Shift doubles it about the centre.
     dm->DestoryAll();
-    Start();
+    CEntSuperText* start = Start();
+    const Box2d startBox = start->GetBox();
     Click(Edge(1));
     const Box2d b = cmd->GetPickChildBox();
     const Pt2d from = At(Pt2d(b.x2, (b.y1 + b.y2) / 2)), to = At(from + Pt2d(1, 0));
@@ -490,6 +491,12 @@ TEST_F(CmdArrayTextTest, HandleDragsScaleMirrorMoveAndRotateTheCopies)
     const auto* now = dynamic_cast<const CEntSuperText*>(TopLevel().front());
     ASSERT_NE(now, nullptr);
     EXPECT_GT(std::fabs(now->m_arrayCopyMats[1].m[0][1]), 0.1) << "a turn, not a scale";
+
+    // Both drags undone: the text as it was, without a copy list.
+    undo->Undo(2);
+    ASSERT_EQ(TopLevel().front(), start);
+    EXPECT_TRUE(start->m_arrayCopyMats.empty());
+    ExpectBox(start->GetBox(), startBox);
 }
 
 TEST_F(CmdArrayTextTest, ZeroWidthCopyNeverGetsANonFiniteMatrix)
