@@ -502,10 +502,12 @@ int CEntSuperText::Transform(const CMatrix2d& m, int kind)
     const int r = CEntity::Transform(m, kind);
     if (r) {
         m_matPlace = m_matPlace * m;
-        // The copies' matrices act in document space: conjugated, they keep acting on the
-        // same copies wherever the text goes.
+        // The copies are children and went with the text as one piece: the steps between
+        // them turn with it, and the copies' matrices, which act in document space, are
+        // conjugated, so the next layout puts every copy where it is now.
         CMatrix2d inv;
         if (HasOwnArrayLayout() && m.GetInverse(inv)) {
+            TurnArraySteps(m);
             m_matArrayCommon = inv * m_matArrayCommon * m;
             for (CMatrix2d& c : m_arrayCopyMats)
                 c = inv * c * m;

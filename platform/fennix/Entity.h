@@ -358,6 +358,8 @@ protected:
     void GetArraySteps(Pt2d& stepX, Pt2d& stepY) const;
     // The array axes are not X and Y.
     bool HasTurnedArray() const;
+    // Turns the array's steps as a container's matrix turns its children's copies.
+    void TurnArraySteps(const CMatrix2d& m);
     void SetStateBit(int bit, int on) { m_nState = on ? (m_nState | bit) : (m_nState & ~bit); }
 
     int m_nPen = 0;

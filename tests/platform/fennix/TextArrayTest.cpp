@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -106,18 +107,33 @@ TEST_F(TextArrayTest, CommonThenOwnMatrixPlaceEachCopyAndAWrongSizedListIsIgnore
         ExpectBox(copies[j]->GetBox(), single, CMatrix2d().Move(offsets[j].x, offsets[j].y) * common);
 }
 
-TEST_F(TextArrayTest, MovedTextKeepsItsEditedCopiesAcrossARebuild)
+TEST_F(TextArrayTest, TransformedTextKeepsItsCopiesWhereTheyAreAcrossARebuild)
 {
-    text.m_arrayCopyMats.assign(4, CMatrix2d());
-    text.m_arrayCopyMats[3] = CMatrix2d().Rotate(single.x1, single.y1, 0.5);
-    text.RebuildAllStrCurve();
-    ASSERT_TRUE(text.Transform(CMatrix2d().Move(7, -3), TRANS_MOVE));
-    std::vector<Box2d> moved;
-    for (CEntity* c : Copies())
-        moved.push_back(c->GetBox());
-    text.RebuildAllStrCurve();
-    const std::vector<CEntity*> copies = Copies();
-    ASSERT_EQ(copies.size(), moved.size());
-    for (size_t j = 0; j < copies.size(); ++j)
-        ExpectBox(copies[j]->GetBox(), moved[j]);
+    struct Case
+    {
+        const char* name;
+        CMatrix2d m;
+    };
+    const Case cases[] = {
+        {"move", CMatrix2d().Move(7, -3)},
+        {"quarter turn", CMatrix2d().Rotate(3, 4, std::numbers::pi / 2)},
+        {"mirror and stretch", CMatrix2d().Scale(1, 1, -1, 2)},
+        {"shear", CMatrix2d().ShearX(0, 0, 0.3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text.m_matArrayCommon = CMatrix2d().Move(0, 1);
+        text.m_arrayCopyMats.assign(4, CMatrix2d());
+        text.m_arrayCopyMats[3] = CMatrix2d().Rotate(single.x1, single.y1, 0.5);
+        text.RebuildAllStrCurve();
+        ASSERT_TRUE(text.Transform(c.m, TRANS_GENERAL));
+        std::vector<Box2d> shown;
+        for (CEntity* e : Copies())
+            shown.push_back(e->GetBox());
+        text.RebuildAllStrCurve();
+        const std::vector<CEntity*> copies = Copies();
+        ASSERT_EQ(copies.size(), shown.size());
+        for (size_t j = 0; j < copies.size(); ++j)
+            ExpectBox(copies[j]->GetBox(), shown[j]);
+    }
 }
