@@ -202,6 +202,9 @@ void CDlgEntProp::OnEntityMessage(int msg, quintptr wParam, quintptr lParam)
         ForwardToPages(msg, wParam, lParam);
         DisableIfLocked();
         break;
+    case CMD_CHILD_PICK_CHANGED:
+        UpdateFromPick();
+        break;
     default:
         // The list reset is not the panel's: the pick change that follows it refreshes.
         break;

@@ -14,7 +14,7 @@
 #include "platform/gometa/Bezier.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
-#include "tools/PickDragEngine.h"
+#include "core/PickDragEngine.h"
 #include "platform/fennix/UndoScope.h"
 
 #include <QGuiApplication>

@@ -281,23 +281,7 @@ int CCmdPick::OnLButtonUp(unsigned nFlags, const Pt2d& point)
 int CCmdPick::OnLButtonDblClk(unsigned nFlags, const Pt2d& point)
 {
     Q_UNUSED(nFlags);
-    CEntGuideLine* line = HitTestGuideLine(point);
-    if (!line)
-        return 0;
-    QString text = QString::asprintf("%.3f", line->GetCoor());
-    if (gf_DlgInputOne(text, gf_Str("GUIDELINE", "Guildline"), QString(), gf_GetUnitStr()) != IDOK)
-        return 1;
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    // A typing slip must not move the line to 0.
-    if (!ok || !std::isfinite(value)) {
-        MessageBox(GetCmdMgr() ? GetCmdMgr()->GetParantWnd() : nullptr,
-                   gf_Str("INPUTNUMBER", "Please input a number!"));
-        return 1;
-    }
-    if (CFennix* dm = GetDM(); dm && dm->MoveGuildLine(line, value))
-        RedrawPick(0);
-    return 1;
+    return m_engine.OnLButtonDblClk(point);
 }
 
 // ---------------------------------------------------------------- hit tests
@@ -703,32 +687,11 @@ int CCmdPick::OnKeyDown(unsigned nChar, unsigned nRepCnt, unsigned nFlags)
     const Box2d before = dm->GetPickArrayBox();
     // The state as of the key message being handled, as the key itself saw it.
     const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
-    const Pt2d c = dm->GetPickBox().GetCenterPt();
-    const CTolvexCfg* cfg = gf_GetCfg();
-    const double angle = (cfg ? cfg->m_dRotateAngle : 90.0) * GM_DEG_TO_RAD;
-    double d = cfg ? cfg->m_dNudgeDist : 1.0;
     CMatrix2d m;
-    if (mods & Qt::ControlModifier) {
-        switch (nChar) {
-        case VK_LEFT:
-        case VK_UP: m.Rotate(c.x, c.y, angle); break;
-        case VK_RIGHT:
-        case VK_DOWN: m.Rotate(c.x, c.y, -angle); break;
-        default: return 0;
-        }
-        TransformPicked(m, TRANS_ROTATE, false);
-    } else {
-        if (mods & Qt::ShiftModifier)
-            d *= cfg ? cfg->m_dBigNudgeScale : 1.0;
-        switch (nChar) {
-        case VK_LEFT: m.Move(-d, 0); break;
-        case VK_UP: m.Move(0, d); break;
-        case VK_RIGHT: m.Move(d, 0); break;
-        case VK_DOWN: m.Move(0, -d); break;
-        default: return 0;
-        }
-        TransformPicked(m, TRANS_MOVE, false);
-    }
+    const int kind = CPickDragEngine::KeyTransform(nChar, mods, dm->GetPickBox().GetCenterPt(), m);
+    if (kind == PICKTRANS_NONE)
+        return 0;
+    TransformPicked(m, kind, false);
     m_ops.Repaint(before);
     return 1;
 }

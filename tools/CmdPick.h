@@ -8,7 +8,7 @@
 
 #include "platform/fennix/Command.h"
 #include "platform/fennix/PickParam.h"
-#include "tools/PickDragEngine.h"
+#include "core/PickDragEngine.h"
 #include "tools/PickOps.h"
 
 #include <QPointer>

@@ -10,7 +10,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/gometa/Matrix2d.h"
-#include "tools/PickDragEngine.h"
+#include "core/PickDragEngine.h"
 
 #include <QWidget>
 

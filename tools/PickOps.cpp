@@ -13,7 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tools/DlgPickByPen.h"
 #include "platform/fennix/FennixBracket.h"
-#include "tools/PickDragEngine.h"
+#include "core/PickDragEngine.h"
 #include "platform/fennix/UndoScope.h"
 
 #include <QBuffer>

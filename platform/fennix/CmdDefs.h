@@ -17,6 +17,9 @@ constexpr unsigned MK_CONTROL = 0x0008;
 constexpr unsigned MK_MBUTTON = 0x0010;
 
 // Messages broadcast to every command (CCmdMgr::OnMessage).
+// The running command's picked parts (not the document's pick) or their places changed; the
+// manager passes it on to the entity windows with the same code.
+constexpr int CMD_CHILD_PICK_CHANGED = 4;
 constexpr int CMD_UNIT_CHANGED = 11;
 constexpr int CMD_DOCUMENT_OPENED = 12;
 

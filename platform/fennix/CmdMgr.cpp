@@ -364,6 +364,8 @@ int CCmdMgr::OnGetCtrlMessageString(quint16 nCode, QString& text)
 int CCmdMgr::OnMessage(int nMsg, quintptr wParam, quintptr lParam)
 {
     int answered = 0;
+    if (nMsg == CMD_CHILD_PICK_CHANGED)
+        gf_SendEntityMessage(nMsg, wParam, lParam);
     // By index: a command may register another while handling the message.
     for (size_t i = 0; i < m_cmds.size(); ++i)
     {

@@ -540,9 +540,42 @@ std::unique_ptr<CEntity> CEntSuperText::BuildReadableText(const CBarCodeFont& re
     return hatch;
 }
 
+bool CEntSuperText::HasOwnArrayLayout() const
+{
+    return (m_nTextArray & TEXTARRAY_ON) && GetArrayCount() > 1;
+}
+
+std::vector<std::unique_ptr<CEntity>> CEntSuperText::LayOutArrayCopies(std::unique_ptr<CEntGroup> group) const
+{
+    std::vector<std::unique_ptr<CEntity>> out;
+    if (!HasOwnArrayLayout()) {
+        out.push_back(std::move(group));
+        return out;
+    }
+    const std::vector<Pt2d> offsets = GetArrayOffsets();
+    // A list that does not match the copies belongs to other counts: it places nothing.
+    const bool own = m_arrayCopyMats.size() == offsets.size();
+    out.reserve(offsets.size());
+    for (size_t j = 0; j < offsets.size(); ++j) {
+        std::unique_ptr<CEntity> copy(group->GetTreeCopy());
+        if (!copy)
+            return {};
+        CMatrix2d m = CMatrix2d().Move(offsets[j].x, offsets[j].y) * m_matArrayCommon;
+        if (own)
+            m = m * m_arrayCopyMats[j];
+        if (!m.IsIdentity())
+            copy->Transform(m);
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
 int CEntSuperText::InstallGroup(std::unique_ptr<CEntGroup> group, int made)
 {
     group->SetPen(GetPen());
+    std::vector<std::unique_ptr<CEntity>> copies = LayOutArrayCopies(std::move(group));
+    if (copies.empty())
+        return 0;
     // A hatch keeps its place as first child and takes the new groups.
     CEntity* hatch = GetChildHead();
     if (hatch && (hatch->GetType() & 0xFFFF) != ENT_HATCH)
@@ -556,8 +589,9 @@ int CEntSuperText::InstallGroup(std::unique_ptr<CEntGroup> group, int made)
         }
         old = next;
     }
-    if (group->InsertToChildTail(holder))
-        group.release();
+    for (std::unique_ptr<CEntity>& copy : copies)
+        if (copy->InsertToChildTail(holder))
+            copy.release();
     if (hatch)
         static_cast<CEntHatchGroup*>(hatch)->ReHatchFill();
     UpdateBox(UPDATEBOX_TREE);
@@ -569,8 +603,19 @@ int CEntSuperText::Transform(const CMatrix2d& m, int kind)
     if (!CanTransform(m))
         return 0;
     const int r = CEntity::Transform(m, kind);
-    if (r)
+    if (r) {
         m_matPlace = m_matPlace * m;
+        // The copies are children and went with the text as one piece: the steps between
+        // them turn with it, and the copies' matrices, which act in document space, are
+        // conjugated, so the next layout puts every copy where it is now.
+        CMatrix2d inv;
+        if (HasOwnArrayLayout() && m.GetInverse(inv)) {
+            TurnArraySteps(m);
+            m_matArrayCommon = inv * m_matArrayCommon * m;
+            for (CMatrix2d& c : m_arrayCopyMats)
+                c = inv * c * m;
+        }
+    }
     return r;
 }
 

@@ -149,6 +149,8 @@ public:
     ~CEntSuperText() override;
 
     int GetType() const override { return ENT_SUPERTEXT; }
+    // The text's own array is on with more than one copy: the children are the copies.
+    bool HasOwnArrayLayout() const override;
     ENTITY_COPY_IMPL(CEntSuperText)
     bool WritesAllOwnData() const override { return true; }
 
@@ -208,9 +210,11 @@ public:
     std::vector<std::unique_ptr<CTextElement>> m_elements;
 
     // The text's own array: columns and rows are CEntity's array counts, the distances its
-    // array distances. Every copy is laid out as a child; m_matArrayCommon applies to all of
-    // them, m_arrayCopyMats (rows x columns, copy order; empty until a copy is edited alone)
-    // to each its own.
+    // array distances. Every copy is laid out as a child group, in the order of
+    // GetArrayOffsets: copy j is the text moved by offset j, then m_matArrayCommon, then
+    // m_arrayCopyMats[j]. The list (copy order; empty until a copy is edited alone) is used
+    // only while it holds exactly one matrix per copy. Transform carries both along, so the
+    // copies keep their places relative to the text.
     int m_nTextArray = 0;
     CMatrix2d m_matArrayCommon;
     std::vector<CMatrix2d> m_arrayCopyMats;
@@ -251,6 +255,7 @@ private:
     int WriteExtension(CRecordWriter& w) const;
     int ReadExtension(CRecordReader& r);
     int InstallGroup(std::unique_ptr<class CEntGroup> group, int made);
+    std::vector<std::unique_ptr<CEntity>> LayOutArrayCopies(std::unique_ptr<class CEntGroup> group) const;
 
     CSuperTextVar m_var{this};
     std::unique_ptr<CSectChain> m_pPath;

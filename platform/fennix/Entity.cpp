@@ -567,6 +567,12 @@ bool CEntity::HasTurnedArray() const
     return m_ptArrayAxisX != Pt2d(1.0, 0.0) || m_ptArrayAxisY != Pt2d(0.0, 1.0);
 }
 
+void CEntity::TurnArraySteps(const CMatrix2d& m)
+{
+    TurnArrayStep(m, false, m_dArrayDistX, m_ptArrayAxisX);
+    TurnArrayStep(m, true, m_dArrayDistY, m_ptArrayAxisY);
+}
+
 std::vector<Pt2d> CEntity::GetArrayOffsets() const
 {
     std::vector<Pt2d> out;
@@ -646,8 +652,7 @@ int CEntity::Transform(const CMatrix2d& m, int kind)
     m_ptRotCen = m_ptRotCen * m;
     int ok = 1;
     for (CEntity* c = m_pChildHead; c; c = c->m_pNext) {
-        TurnArrayStep(m, false, c->m_dArrayDistX, c->m_ptArrayAxisX);
-        TurnArrayStep(m, true, c->m_dArrayDistY, c->m_ptArrayAxisY);
+        c->TurnArraySteps(m);
         if (!c->Transform(m, kind))
             ok = 0;
     }

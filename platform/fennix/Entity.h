@@ -219,7 +219,10 @@ public:
     // Array: counts (>= 1) and spacings between copies; copy (i, j) sits at
     // i * m_dArrayDistX * m_ptArrayAxisX + j * m_dArrayDistY * m_ptArrayAxisY from the
     // original, which is (i * m_dArrayDistX, j * m_dArrayDistY) while the axes are X and Y.
-    bool IsArray() const { return m_nArrayCntX > 1 || m_nArrayCntY > 1; }
+    // An entity that lays its copies out itself, as children, has no generic copies: its offsets
+    // are the origin alone and its array box is its box.
+    bool IsArray() const { return (m_nArrayCntX > 1 || m_nArrayCntY > 1) && !HasOwnArrayLayout(); }
+    virtual bool HasOwnArrayLayout() const { return false; }
     int GetArrayCount() const;
     // Offsets of every array copy (the original first), in marking order.
     std::vector<Pt2d> GetArrayOffsets() const;
@@ -355,6 +358,8 @@ protected:
     void GetArraySteps(Pt2d& stepX, Pt2d& stepY) const;
     // The array axes are not X and Y.
     bool HasTurnedArray() const;
+    // Turns the array's steps as a container's matrix turns its children's copies.
+    void TurnArraySteps(const CMatrix2d& m);
     void SetStateBit(int bit, int on) { m_nState = on ? (m_nState | bit) : (m_nState & ~bit); }
 
     int m_nPen = 0;

@@ -12,6 +12,8 @@ constexpr int WM_ENT_REMOVED = 0x405;      // wParam: the entity
 constexpr int WM_ENT_REPLACED = 0x406;     // wParam: the old entity, lParam: the new one
 constexpr int WM_ENT_LISTRESET = 0x40c;
 constexpr int WM_ENT_UNITCHANGED = 0x40d;
+// From the command manager: CMD_CHILD_PICK_CHANGED (4), the running command's picked parts
+// changed (the property panel shows their box).
 
 class CEntityWnd
 {

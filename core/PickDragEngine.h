@@ -13,6 +13,7 @@
 #include "core/PointSnap.h"
 
 #include <QString>
+#include <Qt>
 
 class CCommand;
 class CDrawDC;
@@ -116,6 +117,9 @@ public:
     int OnLButtonDown(unsigned flags, const Pt2d& p);
     int OnMouseMove(unsigned flags, const Pt2d& p);
     int OnLButtonUp(unsigned flags, const Pt2d& p);
+    // A double click on a guide line offers its coordinate for typing; 1 when a line was hit
+    // (also when the typing was cancelled or was no number, which leaves the line).
+    int OnLButtonDblClk(const Pt2d& p);
 
     // ---- hit tests
     // The handle under the point (-1 for none); false when nothing is picked or no drawing
@@ -140,6 +144,11 @@ public:
     void DragTransform(CMatrix2d& m, int& kind, QString* tip = nullptr);
     // Shows the picked objects as the drag would leave them.
     void DrawDragPreview();
+    // The step of an arrow key about the centre of the picked objects: with Ctrl, Left and Up
+    // turn by the configured angle and Right and Down back; otherwise a move by the configured
+    // step (times the Shift factor with Shift), Up towards larger y. Returns the kind
+    // (TRANS_ROTATE, TRANS_MOVE), or PICKTRANS_NONE for any other key.
+    static int KeyTransform(unsigned key, Qt::KeyboardModifiers mods, const Pt2d& centre, CMatrix2d& m);
 
     // ---- drawing
     // The handle frame of the state (nothing in the drag states).

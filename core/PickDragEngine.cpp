@@ -1,10 +1,11 @@
-#include "tools/PickDragEngine.h"
+#include "core/PickDragEngine.h"
 
 #include "core/CursorImage.h"
 #include "core/GuideLineXor.h"
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
+#include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntGuideLine.h"
@@ -13,6 +14,8 @@
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/gometa/Angle.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -398,6 +401,32 @@ void CPickDragEngine::DragTransform(CMatrix2d& m, int& kind, QString* tip)
     if (kind != PICKTRANS_NONE && !IsFiniteMatrix(m)) {
         m.Identity();
         kind = PICKTRANS_NONE;
+    }
+}
+
+int CPickDragEngine::KeyTransform(unsigned key, Qt::KeyboardModifiers mods, const Pt2d& centre, CMatrix2d& m)
+{
+    m.Identity();
+    const CTolvexCfg* cfg = gf_GetCfg();
+    if (mods & Qt::ControlModifier) {
+        const double angle = (cfg ? cfg->m_dRotateAngle : 90.0) * GM_DEG_TO_RAD;
+        switch (key) {
+        case VK_LEFT:
+        case VK_UP: m.Rotate(centre.x, centre.y, angle); return TRANS_ROTATE;
+        case VK_RIGHT:
+        case VK_DOWN: m.Rotate(centre.x, centre.y, -angle); return TRANS_ROTATE;
+        default: return PICKTRANS_NONE;
+        }
+    }
+    double d = cfg ? cfg->m_dNudgeDist : 1.0;
+    if (mods & Qt::ShiftModifier)
+        d *= cfg ? cfg->m_dBigNudgeScale : 1.0;
+    switch (key) {
+    case VK_LEFT: m.Move(-d, 0); return TRANS_MOVE;
+    case VK_UP: m.Move(0, d); return TRANS_MOVE;
+    case VK_RIGHT: m.Move(d, 0); return TRANS_MOVE;
+    case VK_DOWN: m.Move(0, -d); return TRANS_MOVE;
+    default: return PICKTRANS_NONE;
     }
 }
 
@@ -822,4 +851,26 @@ int CPickDragEngine::OnLButtonUp(unsigned flags, const Pt2d& p)
     default:
         return m_pClient->DragUpExtra(flags, p, moved);
     }
+}
+
+int CPickDragEngine::OnLButtonDblClk(const Pt2d& p)
+{
+    CEntGuideLine* line = HitTestGuideLine(p);
+    if (!line)
+        return 0;
+    QString text = QString::asprintf("%.3f", line->GetCoor());
+    if (gf_DlgInputOne(text, gf_Str("GUIDELINE", "Guildline"), QString(), gf_GetUnitStr()) != IDOK)
+        return 1;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    // A typing slip must not move the line to 0.
+    if (!ok || !std::isfinite(value)) {
+        CCommand* cmd = m_pClient->DragCommand();
+        MessageBox(cmd && cmd->GetCmdMgr() ? cmd->GetCmdMgr()->GetParantWnd() : nullptr,
+                   gf_Str("INPUTNUMBER", "Please input a number!"));
+        return 1;
+    }
+    if (CFennix* dm = gf_GetFennix(); dm && dm->MoveGuildLine(line, value))
+        m_pClient->DragRedraw(0);
+    return 1;
 }
