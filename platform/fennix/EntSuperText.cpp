@@ -30,7 +30,8 @@ constexpr int MAX_TEXT_CHARS = 100000;
 // Samples per path section when the path is measured.
 constexpr int PATH_SAMPLES = 64;
 // 2: elements, array, export, circle and path layout and split settings after the paths.
-constexpr int TEXT_VERSION = 2;
+// 3: path base codes PATHBASE_* (before, 2 meant centred on the path).
+constexpr int TEXT_VERSION = 3;
 constexpr qint32 MAX_ELEMENTS = 10000;
 constexpr qint32 MAX_ARRAY_COPIES = 1000000;
 
@@ -817,6 +818,8 @@ int CEntSuperText::ReadOwn(CRecordReader& r)
     m_nSpaceMode = std::clamp(int(mode), 0, 2);
     m_dSpaceDist = t.m_dSpaceDist;
     m_bVertical = vert;
+    if (version < 3 && base == 2)
+        base = PATHBASE_CENTER;
     m_nPathBase = std::clamp(int(base), int(PATHBASE_BASE), int(PATHBASE_FREE));
     m_bCirclePath = circle;
     m_strBarCodeFont = t.m_strBarCodeFont;

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <tuple>
 
 namespace {
 
@@ -839,4 +840,26 @@ TEST_F(TextLayoutTest, TheRunStepsTheElementsOfAVariableTextAndLaysItOutAgain)
     EXPECT_EQ(vt->GetArrayColumns(), 1) << "the general array is not the text's own";
     t->m_nTextArray = TEXTARRAY_ON;
     EXPECT_EQ(vt->GetArrayColumns() * vt->GetArrayRows(), 6);
+}
+
+TEST_F(TextLayoutTest, OlderDocumentsKeepTheirCentredPathTexts)
+{
+    // Before the path base codes grew, 2 meant centred on the path.
+    for (const auto& [version, base, want] : {std::tuple{2, 2, int(PATHBASE_CENTER)}, std::tuple{2, 1, int(PATHBASE_TOP)},
+                                              std::tuple{3, 2, int(PATHBASE_BOTTOM)}}) {
+        auto t = MakeText(QStringLiteral("TEXT"));
+        t->m_nPathBase = base;
+        CRecordWriter w;
+        ASSERT_TRUE(t->Write(w));
+        QByteArray data = w.GetData();
+        // The text's own record starts with its version, then the string.
+        const QByteArray mark = QByteArray::fromHex("0300000004000000") + "TEXT";
+        const qsizetype at = data.indexOf(mark);
+        ASSERT_GE(at, 0);
+        data[at] = char(version);
+        CRecordReader r(data);
+        std::unique_ptr<CEntity> back(gf_ReadEntity(r));
+        ASSERT_NE(back, nullptr) << version;
+        EXPECT_EQ(static_cast<CEntSuperText*>(back.get())->m_nPathBase, want) << version << " " << base;
+    }
 }

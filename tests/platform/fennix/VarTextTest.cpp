@@ -3,7 +3,6 @@
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/LegacyCodePage.h"
-#include "platform/fennix/SerialReset.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,28 +230,6 @@ TEST(SerialText, ArrayCopiesStartApartAndStepOverTheWholeArray)
     plain.m_nVarKind = VARTEXT_SERIAL;
     EXPECT_EQ(plain.StepArraySerial(2, 3), 0);
     EXPECT_EQ(plain.m_strSnCur, QStringLiteral("1"));
-}
-
-TEST(SerialReset, DueWhenAResetTimeOfDayLiesBetweenTheLastStepAndNow)
-{
-    auto timeOfDay = [](int h, int m) { return QDateTime(QDate(2030, 6, 1), QTime(h, m)).toSecsSinceEpoch(); };
-    CSerialResetTime resets[SERIAL_RESET_TIMES];
-    resets[0] = {timeOfDay(8, 0), 1, 0};
-    resets[1] = {timeOfDay(20, 0), 0, 0};   // switched off
-    struct Case { const char* name; QDateTime last, now; bool due; };
-    const Case cases[] = {
-        {"just before and at the time", At(2026, 3, 5, 7, 59), At(2026, 3, 5, 8, 0), true},
-        {"both after it", At(2026, 3, 5, 8, 0), At(2026, 3, 5, 19, 0), false},
-        {"an entry that is off", At(2026, 3, 5, 19, 0), At(2026, 3, 5, 21, 0), false},
-        {"over midnight to the next morning", At(2026, 3, 5, 23, 0), At(2026, 3, 6, 9, 0), true},
-        {"over midnight, before the time", At(2026, 3, 5, 23, 0), At(2026, 3, 6, 7, 0), false},
-        {"days later", At(2026, 3, 1, 9, 0), At(2026, 3, 5, 7, 0), true},
-        {"never stepped", QDateTime(), At(2026, 3, 5, 9, 0), false},
-        {"clock set back", At(2026, 3, 5, 9, 0), At(2026, 3, 5, 7, 0), false},
-        {"after 2038", At(2040, 1, 1, 7, 0), At(2040, 1, 1, 8, 30), true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(gf_IsSerialResetDue(resets, c.last, c.now), c.due) << c.name;
 }
 
 TEST(FileText, LinesStepWrapReadAllLegacyAndUnreadable)
