@@ -3,6 +3,9 @@
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
+#include "plugins/halotype/RingDlgUi.h"
+#include "plugins/halotype/RingKeys.h"
+#include "plugins/halotype/RingMark.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -82,6 +85,12 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
     }
     top->addWidget(dist);
 
+    m_pRingUi = std::make_unique<CRingDlgUi>(this);
+    m_pRing = std::make_unique<CRingMark>(m_pDev, m_pRingUi.get(), &m_param);
+    m_pRingUi->m_pRing = m_pRing.get();
+    m_pRingUi->m_saveRingParam = [this] { SaveRingParam(); };
+    m_pRingUi->AddRingControls(top);
+
     top->addWidget(AddButton(IDCANCEL, Str("CLOSE", "Close")), 0, Qt::AlignRight);
 }
 
@@ -89,7 +98,18 @@ bool CDlgHalotype::OnInitDialog()
 {
     CDialog::OnInitDialog();
     LoadRingParam();
+    m_pRing->SetDev(m_pDev);
+    m_pRingUi->OnInitRing();
     return true;
+}
+
+CDlgHalotype::~CDlgHalotype() = default;
+
+bool CDlgHalotype::PreTranslateMessage(int id, QKeyEvent* key)
+{
+    if (m_pRing && m_pRing->m_pKeys->OnKey(key))
+        return true;
+    return CDialog::PreTranslateMessage(id, key);
 }
 
 void CDlgHalotype::LoadRingParam()

@@ -7,6 +7,10 @@
 #include "platform/ui/Dialog.h"
 #include "plugins/halotype/RingParam.h"
 
+#include <memory>
+
+class CRingDlgUi;
+class CRingMark;
 class CZelDev;
 
 class CDlgHalotype : public CDialog
@@ -30,6 +34,7 @@ public:
     };
 
     explicit CDlgHalotype(QWidget* parent = nullptr);
+    ~CDlgHalotype() override;
 
     CZelDev* m_pDev = nullptr;
     CRingParam m_param;
@@ -37,11 +42,16 @@ public:
     void LoadRingParam();
     // Writes the geometry and moves the host's work area; a failed write is reported.
     void SaveRingParam();
+    // Letter-by-letter marking, light, jogs, edits and scan.
+    std::unique_ptr<CRingDlgUi> m_pRingUi;
+    std::unique_ptr<CRingMark> m_pRing;
+
     // Asks for one distortion addition (0 DISTRX, 1 DISTRY, 2 TRAPEX); Cancel changes nothing.
     void OnDistortion(int which);
 
 protected:
     bool OnInitDialog() override;
+    bool PreTranslateMessage(int id, QKeyEvent* key) override;
 
 private:
     void OnGeometryEdited(int id);
