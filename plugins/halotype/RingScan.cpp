@@ -91,8 +91,8 @@ QString RingScanSettings::Check(int cameraWidth) const
     if (b.w < 1)
         return QStringLiteral("The camera picture is too narrow for a band.");
     // The plain band runs m - h .. m - h + w - 1, the mirrored one m + h - w + 1 .. m + h.
-    const int lo = std::min(b.m - b.h, b.m + b.h - b.w + 1) + nScanOffset;
-    const int hi = std::max(b.m - b.h + b.w - 1, b.m + b.h) + nScanOffset;
+    const int lo = (bMirrorX ? b.m + b.h - b.w + 1 : b.m - b.h) + nScanOffset;
+    const int hi = (bMirrorX ? b.m + b.h : b.m - b.h + b.w - 1) + nScanOffset;
     if (lo < 0 || hi >= cameraWidth)
         return QStringLiteral("SCANOFFSET moves the band out of the camera picture.");
     return QString();
