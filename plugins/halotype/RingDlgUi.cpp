@@ -305,6 +305,10 @@ void CRingDlgUi::OnInitRing()
     ApplyBoardSetup();
     m_pRing->BuildLetterList(0);
     UpdateData(false);
+    if (m_pRing->m_pDev) {
+        m_pRing->m_pDev->UpdateCurAxisCoor(0);
+        m_pRing->m_pDev->UpdateCurAxisCoor(1);
+    }
     m_pRing->m_axes.ShowAxisPositions();
     m_pRing->ShowTotalTime();
     if (m_pDlg)
