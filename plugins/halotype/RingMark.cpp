@@ -150,9 +150,11 @@ void CRingMark::ShowStopSignal()
                                                       : ((cfg.wStopLowMask & mask) && !(s & mask));
         if (!fires)
             continue;
-        const QString name = cfg.strInputName[n].left(ZEL_INPUT_NAME_MAX);
-        if (!name.isEmpty())
-            m_pUi->Box(name, gf_RingStr("STOPSIGNAL", "Stop signal"), MB_OK | MB_ICONEXCLAMATION);
+        // An input without a name is still named, as on the mark bar: the run did stop.
+        QString name = cfg.strInputName[n].left(ZEL_INPUT_NAME_MAX);
+        if (name.isEmpty())
+            name = QStringLiteral("IN%1").arg(n);
+        m_pUi->Box(name, gf_RingStr("STOPSIGNAL", "Stop signal"), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
 }

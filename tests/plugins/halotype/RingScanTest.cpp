@@ -117,6 +117,29 @@ TEST_F(RingScanTest, MirrorsOffsetAndDirection)
     }
 }
 
+TEST_F(RingScanTest, ColourFramesGiveTheirGreyAndBandsCanBeSaved)
+{
+    ASSERT_EQ(cam.Create(64, 3, 24), 1);
+    dc.m_pCamera = &cam;
+    CSimCameraDevice::SetFrameSource([](unsigned char* bits, int w, int h, int, int stride) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned char* p = bits + y * stride + x * 3;
+                p[0] = p[1] = p[2] = static_cast<unsigned char>(x);
+            }
+        return true;
+    });
+    WriteIni("[PARAM]\nRINGCOUNT=1\nSAVEBMP=1\n[RING1]\nDIAMETER=20\nCOUNT=4\nCOUNTWIDTH=8\n");
+    ASSERT_EQ(ring->m_pScan->OnScanImage(), 1);
+    EXPECT_NEAR(StripPx(4), 28, 1);
+    for (int i = 0; i <= 4; ++i) {
+        CDIB band;
+        ASSERT_TRUE(band.LoadImageFile(workDir.filePath(QStringLiteral("TestBmp%1.bmp").arg(i)))) << i;
+        EXPECT_EQ(band.GetWidth(), 8);
+    }
+    EXPECT_FALSE(QFile::exists(workDir.filePath("TestBmp5.bmp")));
+}
+
 TEST_F(RingScanTest, NearestRingSectionSuppliesTheSettings)
 {
     struct Case
