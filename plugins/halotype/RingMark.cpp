@@ -272,10 +272,9 @@ int CRingMark::MarkRing()
     int marked = 0;
     for (;;) {
         m_partClock.Start();
-        if (const int r = BuildLetterList(1)) {
+        if (BuildLetterList(1) != ZEL_OK) {
             // The variable texts could not all move on: this part is not marked half-updated.
             m_listLetters.clear();
-            (void)r;
             m_bBusy = 0;
             return marked;
         }

@@ -114,8 +114,8 @@ public:
     static QString GetRingErrorText(int code);
 
     // ---- the letters and the ring ----
-    // Rebuilds the list from the document; change: variable texts take their next content first
-    // (a failure reported and returned; the list is then left empty).
+    // Rebuilds the list from the document; change: variable texts take their next content first.
+    // A text that cannot change is reported and its code returned; the run then drops the part.
     int BuildLetterList(int change);
     static void SortLettersByX(LetterList& list);
     void OnMarkSelected();
