@@ -125,8 +125,8 @@ void CRingAxes::ShowAxisPositions()
         return;
     const int r = m_nRotaryAxis == 0 ? 0 : 1;
     const double rot = m_bMoveUseAngle ? AxisCoorToAngle(r) : CurCoor(r);
-    m_pUi->SetText(17029, QString::asprintf("%.3f", rot));
-    m_pUi->SetText(17032, QString::asprintf("%.3f", CurCoor(m_nZAxis == 0 ? 0 : 1)));
+    m_pUi->SetText(IDC_RING_XPOS, QString::asprintf("%.3f", rot));
+    m_pUi->SetText(IDC_RING_ZPOS, QString::asprintf("%.3f", CurCoor(m_nZAxis == 0 ? 0 : 1)));
 }
 
 void CRingAxes::TakeStartCoordinates()

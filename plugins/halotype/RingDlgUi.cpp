@@ -229,11 +229,11 @@ void CRingDlgUi::AddRingControls(QBoxLayout* layout)
         grid->addWidget(d.AddButton(id, gf_RingStr(key, english)), row, col);
         d.HandleClick(id, std::move(f));
     };
-    auto value = [&](int id, const char* key, const char* english, int col) {
+    auto value = [&](int id, const char* key, const char* english, int col, const char* initial) {
         if (d.GetDlgItem(id))
             return;
         grid->addWidget(new QLabel(gf_RingStr(key, english), &d), row, col);
-        grid->addWidget(d.AddStatic(id, QStringLiteral("0")), row, col + 1);
+        grid->addWidget(d.AddStatic(id, QString::fromLatin1(initial)), row, col + 1);
     };
     button(IDC_RING_MARK, "MARK_F2", "Mark(F2)", [&ring] { ring.OnMark(); }, 0);
     button(IDC_RING_LIGHT, "LIGHT_F1", "Light(F1)", [&ring] { ring.m_pLight->OnLight(); }, 1);
@@ -244,6 +244,11 @@ void CRingDlgUi::AddRingControls(QBoxLayout* layout)
     button(IDC_RING_RIGHT, "RIGHT", "Right", [&ring] { ring.m_pKeys->OnJog(CRingKeys::JOG_RIGHT); }, 1);
     button(IDC_RING_ZUP, "ZUP", "Z Up", [&ring] { ring.m_pKeys->OnJog(CRingKeys::JOG_ZUP); }, 2);
     button(IDC_RING_ZDOWN, "ZDOWN", "Z Down", [&ring] { ring.m_pKeys->OnJog(CRingKeys::JOG_ZDOWN); }, 3);
+    ++row;
+    button(IDC_RING_DIAMETER_BTN, "RINGDIAMETER", "Ring Diameter", [&ring] { ring.m_pKeys->OnEdit(CRingKeys::EDIT_DIAMETER); }, 0);
+    button(IDC_RING_HEIGHT_BTN, "RINGHEIGHT", "Ring Height", [&ring] { ring.m_pKeys->OnEdit(CRingKeys::EDIT_HEIGHT); }, 1);
+    button(IDC_RING_L_BTN, "RINGL", "L", [&ring] { ring.m_pKeys->OnEdit(CRingKeys::EDIT_L); }, 2);
+    button(IDC_RING_ANGLE_BTN, "RINGANGLE", "Angle", [&ring] { ring.m_pKeys->OnEdit(CRingKeys::EDIT_ANGLE); }, 3);
     ++row;
     button(IDC_RING_XHOME, "XORIGIN", "X Origin", [&ring] { ring.m_pKeys->OnRotaryHome(); }, 0);
     button(IDC_RING_ZHOME, "ZORIGIN", "Z Origin", [&ring] { ring.m_pKeys->OnZHome(); }, 1);
@@ -279,11 +284,11 @@ void CRingDlgUi::AddRingControls(QBoxLayout* layout)
         grid->addWidget(part, row, 3);
     }
     ++row;
-    value(IDC_RING_PARTTIME, "CURTIME", "Time part", 0);
-    value(IDC_RING_TOTALTIME, "TOTALTIME", "Time Total", 2);
+    value(IDC_RING_PARTTIME, "CURTIME", "Time part", 0, "00:00:00");
+    value(IDC_RING_TOTALTIME, "TOTALTIME", "Time Total", 2, "00:00:00");
     ++row;
-    value(IDC_RING_XPOS, "AXISX", "X", 0);
-    value(IDC_RING_ZPOS, "AXISZ", "Z", 2);
+    value(IDC_RING_XPOS, "AXISX", "X", 0, "0");
+    value(IDC_RING_ZPOS, "AXISZ", "Z", 2, "0");
     ++row;
     if (!d.GetDlgItem(IDC_RING_STATUS)) {
         QLabel* status = d.AddStatic(IDC_RING_STATUS, QString());

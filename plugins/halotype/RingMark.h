@@ -14,8 +14,9 @@
 // - the total counter and the finish pulse count only parts really marked;
 // - a variable text that cannot change aborts the part: nothing half-updated is marked.
 
-#include "plugins/halotype/RingAxes.h"
 #include "platform/zel1/MakeClock.h"
+#include "plugins/halotype/RingAxes.h"
+#include "plugins/halotype/RingUi.h"
 
 #include <QString>
 
@@ -32,31 +33,6 @@ class CRingUi;
 class CZelDev;
 struct CRingParam;
 
-// Ids of the ring dialog's controls that the ring operations use.
-enum RingCtrl : int
-{
-    IDC_RING_PART = 17005,
-    IDC_RING_TOTAL = 17007,
-    IDC_RING_MARK = 17009,
-    IDC_RING_SELECTED = 17012,
-    IDC_RING_PARTTIME = 17019,
-    IDC_RING_TOTALTIME = 17020,
-    IDC_RING_STATUS = 17021,
-    IDC_RING_LIGHT = 17023,
-    IDC_RING_XPOS = 17029,
-    IDC_RING_STEP = 17030,
-    IDC_RING_ZPOS = 17032,
-    IDC_RING_LEFT = 1000,
-    IDC_RING_RIGHT = 1001,
-    IDC_RING_SETSTD = 1005,
-    IDC_RING_REFRESH = 1006,
-    IDC_RING_ZHOME = 1007,
-    IDC_RING_XHOME = 1008,
-    IDC_RING_INSIDE = 1009,
-    IDC_RING_SCAN = 1011,
-    IDC_RING_ZUP = 17059,
-    IDC_RING_ZDOWN = 17065,
-};
 
 // An output bit switched as the configuration says: on sets the bit unless the output is active
 // low. Bits outside 0..15 are not wired. Returns the new word (unchanged for such bits).

@@ -9,6 +9,43 @@
 class CDialog;
 class CMarkMutex;
 
+// Ids of the ring dialog's controls that the ring operations use.
+enum RingCtrl : int
+{
+    IDC_RING_PART = 17005,
+    IDC_RING_TOTAL = 17007,
+    IDC_RING_MARK = 17009,
+    IDC_RING_SELECTED = 17012,
+    IDC_RING_PARTTIME = 17019,
+    IDC_RING_TOTALTIME = 17020,
+    IDC_RING_STATUS = 17021,
+    IDC_RING_LIGHT = 17023,
+    IDC_RING_XPOS = 17029,
+    IDC_RING_STEP = 17030,
+    IDC_RING_ZPOS = 17032,
+    IDC_RING_LEFT = 1000,
+    IDC_RING_RIGHT = 1001,
+    IDC_RING_SETSTD = 1005,
+    IDC_RING_REFRESH = 1006,
+    IDC_RING_ZHOME = 1007,
+    IDC_RING_XHOME = 1008,
+    IDC_RING_INSIDE = 1009,
+    IDC_RING_SCAN = 1011,
+    IDC_RING_ZUP = 17059,
+    IDC_RING_ZDOWN = 17065,
+    // The geometry: buttons that ask for a value, and the edits showing it.
+    IDC_RING_DIAMETER_BTN = 17043,
+    IDC_RING_HEIGHT_BTN = 17044,
+    IDC_RING_L_BTN = 17060,
+    IDC_RING_ANGLE_BTN = 17067,
+    IDC_RING_DIAMETER_EDIT = 17042,
+    IDC_RING_HEIGHT_EDIT = 17045,
+    IDC_RING_FOCUS_EDIT = 17047,
+    IDC_RING_BASE_EDIT = 17051,
+    IDC_RING_L_EDIT = 17061,
+    IDC_RING_ANGLE_EDIT = 17068,
+};
+
 class CRingUi
 {
 public:

@@ -92,6 +92,8 @@ TEST_F(RingAxesTest, AnglesConvertOnlyOnRotaryAxes)
 TEST_F(RingAxesTest, HomingPromptPerOperation)
 {
     enum Answer { ANS_NO, ANS_YES, ANS_TIMEOUT };
+    // What shows that the operation went on: a part marked, "Ready", or (for jogs) a move.
+    enum Sign { PART, READY, MOVED };
     struct Case
     {
         const char* name;
@@ -100,6 +102,7 @@ TEST_F(RingAxesTest, HomingPromptPerOperation)
         Answer answer;
         std::function<void(CRingMark&)> run;
         int questions;                // AXISMUSTGOHOME boxes
+        Sign sign;
         bool wentOn;                  // the operation did its work after the prompt
     };
     auto mark = [](CRingMark& r) { r.OnMark(); };
@@ -108,14 +111,14 @@ TEST_F(RingAxesTest, HomingPromptPerOperation)
     auto xorigin = [](CRingMark& r) { r.m_pKeys->OnRotaryHome(); };
     auto zorigin = [](CRingMark& r) { r.m_pKeys->OnZHome(); };
     const Case cases[] = {
-        {"mark, No", 0, false, ANS_NO, mark, 1, false},
-        {"mark, Yes: homes and marks", 0, false, ANS_YES, mark, 1, true},
-        {"mark, time-out", 0, false, ANS_TIMEOUT, mark, 1, false},
-        {"mark, already homed", 0, true, ANS_YES, mark, 0, true},
-        {"left, Yes: homes, no jog", 0, false, ANS_YES, left, 1, false},
-        {"z up, Yes: homes, no jog", 1, false, ANS_YES, zup, 1, false},
-        {"x origin asks although homed", 0, true, ANS_YES, xorigin, 1, true},
-        {"z origin homes without a question", 1, false, ANS_YES, zorigin, 0, true},
+        {"mark, No", 0, false, ANS_NO, mark, 1, PART, false},
+        {"mark, Yes: homes and marks", 0, false, ANS_YES, mark, 1, PART, true},
+        {"mark, time-out", 0, false, ANS_TIMEOUT, mark, 1, PART, false},
+        {"mark, already homed", 0, true, ANS_YES, mark, 0, PART, true},
+        {"left, Yes: homes, no jog", 0, false, ANS_YES, left, 1, MOVED, false},
+        {"z up, Yes: homes, no jog", 1, false, ANS_YES, zup, 1, MOVED, false},
+        {"x origin asks although homed", 0, true, ANS_YES, xorigin, 1, READY, true},
+        {"z origin homes without a question", 1, false, ANS_YES, zorigin, 0, READY, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,14 +143,14 @@ TEST_F(RingAxesTest, HomingPromptPerOperation)
             questions += b.text.startsWith("Axis Must Be Homed") ? 1 : 0;
         EXPECT_EQ(questions, c.questions);
         EXPECT_EQ(ui.BoxTexts().contains("Correct axis zero time out!"), c.answer == ANS_TIMEOUT);
-        if (c.run.target_type() == typeid(mark))
-            EXPECT_EQ(ring->m_nPart, c.wentOn ? 1 : 0);
-        else if (c.run.target_type() == typeid(xorigin) || c.run.target_type() == typeid(zorigin))
-            EXPECT_EQ(ui.texts[IDC_RING_STATUS] == "Ready", c.wentOn);
-        else
-            EXPECT_EQ(AxisMoves(c.axis).size(), 0u);   // homing is no AXISMOVE; the jog would be
-        if (c.answer == ANS_YES)
+        switch (c.sign) {
+        case PART: EXPECT_EQ(ring->m_nPart, c.wentOn ? 1 : 0); break;
+        case READY: EXPECT_EQ(ui.texts[IDC_RING_STATUS] == "Ready", c.wentOn); break;
+        case MOVED: EXPECT_EQ(!AxisMoves(c.axis).empty(), c.wentOn); break;   // homing is no AXISMOVE
+        }
+        if (c.answer == ANS_YES) {
             EXPECT_EQ(sim->GetAxis(c.axis).bHomed, 1);
+        }
         ui.texts.clear();
         sim->SetHomeSwitch(c.axis, 1);
     }
