@@ -12,6 +12,11 @@
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "plugins/halotype/RingBoard.h"
+#include "plugins/halotype/RingDlgUi.h"
+#include "plugins/halotype/RingKeys.h"
+#include "plugins/halotype/RingLight.h"
+#include "plugins/halotype/RingMark.h"
+#include "plugins/halotype/RingScan.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -21,7 +26,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <span>
 
 namespace {
 
@@ -76,9 +80,7 @@ constexpr DistRow DISTORTION[] = {
      "Please input trapezia coefficient", &CRingParam::m_dTrapeX},
 };
 
-// The jog steps: in angles or in lengths, with the item selected at start.
-constexpr double STEPS_ANGLE[] = {0.01, 0.05, 0.1, 0.5, 1, 2, 5, 10, 30, 45, 90};
-constexpr double STEPS_LENGTH[] = {0.01, 0.05, 0.1, 0.5, 1, 2, 5, 10, 20, 50, 100};
+// The jog step selected at start: 1 degree or 5 mm.
 constexpr int STEP_ANGLE_DEFAULT = 4;
 constexpr int STEP_LENGTH_DEFAULT = 6;
 
@@ -162,7 +164,7 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
             connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnGeometryEdited(id); });
         } else {
             edit->setEnabled(false);
-            HandleClick(row.button, [this, id] { OnRingValue(id); });
+            HandleClick(row.button, [this, id] { m_pRing->m_pKeys->OnEdit(CRingKeys::EditOfCtrl(id)); });
         }
         ++r;
     }
@@ -196,19 +198,40 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
 
     top->addWidget(Sunken(AddStatic(IDC_STATUS, QString())));
 
+    m_pRingUi = std::make_unique<CRingDlgUi>(this);
+    m_pRing = std::make_unique<CRingMark>(m_pDev, m_pRingUi.get(), &m_param);
+    m_pRingUi->m_pRing = m_pRing.get();
+    m_pRingUi->m_applyBoardSetup = [this] { ApplyBoardSetup(); };
+    m_pRingUi->m_saveRingParam = [this] { SaveRingParam(); };
+    m_pRingUi->m_runLetterLight = [this] { RunLetterLight(); };
+    CRingKeys& keys = *m_pRing->m_pKeys;
+    keys.m_onParam = [this] { OnParam(); };
+    keys.m_onQuit = [this] { OnOK(); };
+
     HandleClick(IDC_PARAM, [this] { OnParam(); });
     HandleClick(IDC_MARK, [this] { OnMark(); });
     HandleClick(IDC_LIGHT, [this] { OnLight(); });
     HandleClick(IDC_RESETPART, [this] { OnResetPart(); });
+    HandleClick(IDC_LEFT, [&keys] { keys.OnJog(CRingKeys::JOG_LEFT); });
+    HandleClick(IDC_RIGHT, [&keys] { keys.OnJog(CRingKeys::JOG_RIGHT); });
+    HandleClick(IDC_ZUP, [&keys] { keys.OnJog(CRingKeys::JOG_ZUP); });
+    HandleClick(IDC_ZDOWN, [&keys] { keys.OnJog(CRingKeys::JOG_ZDOWN); });
+    HandleClick(IDC_ROTARYHOME, [&keys] { keys.OnRotaryHome(); });
+    HandleClick(IDC_ZHOME, [&keys] { keys.OnZHome(); });
+    HandleClick(IDC_RINGINSIDE, [this, &keys] { keys.OnRingInside(GetCheck(IDC_RINGINSIDE)); });
+    HandleClick(IDC_SETASSTD, [this] { m_pRing->OnSetAsStd(); });
+    HandleClick(IDC_REFRESH, [this] { m_pRing->OnRefresh(); });
+    HandleClick(IDC_SELECTED, [this] { m_pRing->OnMarkSelected(); });
+    HandleClick(IDC_SCANIMAGE, [this] { m_pRing->m_pScan->OnScanImage(); });
 }
 
 CDlgHalotype::~CDlgHalotype() = default;
 
 void CDlgHalotype::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Text(pDX, IDC_TOTALPART, m_nTotalPart);
-    DDX_Text(pDX, IDC_PART, m_nPart);
-    DDX_Check(pDX, IDC_SELECTED, m_bSelectedOnly);
+    DDX_Text(pDX, IDC_TOTALPART, m_pRing->m_nTotalPart);
+    DDX_Text(pDX, IDC_PART, m_pRing->m_nPart);
+    DDX_Check(pDX, IDC_SELECTED, m_pRing->m_bSelectedOnly);
 }
 
 bool CDlgHalotype::OnInitDialog()
@@ -225,10 +248,6 @@ bool CDlgHalotype::OnInitDialog()
         SetDlgItemText(id, unit);
     SetDlgItemText(IDC_RING_ANGLE_UNIT, Str("DEGREE", "Degree"));
 
-    if (!m_pPartClock)
-        m_pPartClock = std::make_unique<CMakeClock>(0);
-    if (!m_pTotalClock)
-        m_pTotalClock = std::make_unique<CMakeClock>(0);
     EnableDlgItem(IDC_TOTALPART, true);
 
     if (m_pDev) {
@@ -241,27 +260,32 @@ bool CDlgHalotype::OnInitDialog()
     ShowTotalTime();
     ShowPartTime();
 
+    m_pRing->SetDev(m_pDev);
     if (m_pDev) {
         m_pPrevOwner = m_pDev->GetOwen();
         m_pDev->SetOwen(this);
         m_pDev->m_pStatusCtrl = GetDlgItem(IDC_STATUS);
         m_pDev->m_nRunParam = 0;
     }
+    if (m_pDev) {
+        m_pDev->UpdateCurAxisCoor(0);
+        m_pDev->UpdateCurAxisCoor(1);
+    }
     ApplyBoardSetup();
 
     if (CFennix* dm = gf_GetFennix(); dm && dm->GetPickCount() > 0)
-        m_bSelectedOnly = 1;
+        m_pRing->m_bSelectedOnly = 1;
     ReadRotaryParam();
     FillStepCombo();
     m_param.m_dDistRX = m_param.m_dDistRY = m_param.m_dTrapeX = 0;
     LoadRingParam();
-    // The letter list is built here by the marking part (BuildLetterList).
+    m_pRing->BuildLetterList(0);
     SetTimer(TIMER_POLL, 100);
     UpdateData(false);
 
     EnableDlgItem(IDC_PARAM, gf_HasRight(QUser::WORD_DEVPARAM));
     EnableDlgItem(IDC_MARK, gf_HasRight(QUser::WORD_MARK));
-    ShowScanButton();
+    ShowDlgItem(IDC_SCANIMAGE, CRingScan::EnableFromIni());
     return true;
 }
 
@@ -270,40 +294,34 @@ void CDlgHalotype::ReadCustomIni()
     CQIniFile ini(gf_GetWorkPath() + QStringLiteral("custom.ini"));
     ini.ReadFile();
     m_bEnableDistortion = ReadIniInt(ini, "HALOTYPE", "ENABLEDISTOR", m_bEnableDistortion);
-    m_nRotationDirection = ReadIniInt(ini, "HALOTYPE", "ROTATION_DIRECTION", m_nRotationDirection);
+    CRingAxes& axes = m_pRing->m_axes;
+    axes.m_nRotationDirection = ReadIniInt(ini, "HALOTYPE", "ROTATION_DIRECTION", axes.m_nRotationDirection);
 }
 
 void CDlgHalotype::ReadRotaryParam()
 {
     CQIniFile ini(gf_GetWorkPath() + QStringLiteral("custom.ini"));
     ini.ReadFile();
-    m_bMoveUseAngle = ReadIniInt(ini, "ROTARYPARAM", "MOVEUSEANGLG", m_bMoveUseAngle);
+    CRingAxes& axes = m_pRing->m_axes;
+    axes.m_bMoveUseAngle = ReadIniInt(ini, "ROTARYPARAM", "MOVEUSEANGLG", axes.m_bMoveUseAngle);
 }
 
 void CDlgHalotype::FillStepCombo()
 {
+    const bool angle = m_pRing->m_axes.m_bMoveUseAngle != 0;
     ResetContent(IDC_AXISSTEP);
-    if (m_bMoveUseAngle)
+    if (angle)
         SetDlgItemText(IDC_AXISSTEP_LABEL, Str("MOVEANGLE", "Move Angle"));
-    for (double step : m_bMoveUseAngle ? std::span<const double>(STEPS_ANGLE) : std::span<const double>(STEPS_LENGTH))
-        AddString(IDC_AXISSTEP, QString::asprintf("%.2f", step));
-    SetCurSel(IDC_AXISSTEP, m_bMoveUseAngle ? STEP_ANGLE_DEFAULT : STEP_LENGTH_DEFAULT);
-}
-
-void CDlgHalotype::ShowScanButton()
-{
-    CQIniFile ini(gf_GetWorkPath() + QStringLiteral("Scanimage.ini"));
-    ini.ReadFile();
-    const int enable = ReadIniInt(ini, "PARAM", "ENABLE", 0);
-    const CDrawDC* dc = gf_GetDrawDC();
-    ShowDlgItem(IDC_SCANIMAGE, dc && dc->m_bShowCamera && enable != 0);
+    for (int i = 0; i < RING_STEP_COUNT; ++i)
+        AddString(IDC_AXISSTEP, QString::asprintf("%.2f", angle ? gf_RingStepDeg(i) : gf_RingStepMm(i)));
+    SetCurSel(IDC_AXISSTEP, angle ? STEP_ANGLE_DEFAULT : STEP_LENGTH_DEFAULT);
 }
 
 void CDlgHalotype::OnDestroy()
 {
     UpdateData(true);
     KillTimer(TIMER_POLL);
-    // The letter list is freed here by the marking part (FreeLetterList).
+    m_pRing->m_listLetters.clear();
     if (m_pDev) {
         m_pDev->m_pStatusCtrl = nullptr;
         // The closed dialog must not stay the board's owner.
@@ -312,8 +330,7 @@ void CDlgHalotype::OnDestroy()
     }
     m_pPrevOwner = nullptr;
     m_pDev = nullptr;
-    m_pPartClock.reset();
-    m_pTotalClock.reset();
+    m_pRing->SetDev(nullptr);
 }
 
 void CDlgHalotype::OnTimer(int id)
@@ -327,22 +344,55 @@ void CDlgHalotype::OnCancel()
     // Escape and the close box leave the ring dialog open: only Quit ends it.
 }
 
+bool CDlgHalotype::PreTranslateMessage(int id, QKeyEvent* key)
+{
+    if (m_pRing->m_pKeys->OnKey(key))
+        return true;
+    return CDialog::PreTranslateMessage(id, key);
+}
+
 bool CDlgHalotype::IsMarkWindow() const
 {
     return gf_GetMarkWnd() == this;
 }
 
+bool CDlgHalotype::IsRunBusy() const
+{
+    return m_pRing->m_bBusy != 0;
+}
+
 void CDlgHalotype::OnMark()
 {
+    m_pRing->OnMark();
 }
 
 void CDlgHalotype::OnLight()
 {
+    m_pRing->m_pLight->OnLight();
+}
+
+void CDlgHalotype::RunLetterLight()
+{
+    CDlgLetterLight dlg(this);
+    dlg.m_pHost = this;
+    dlg.DoModal();
+}
+
+int CDlgHalotype::GetLetterCount()
+{
+    return static_cast<int>(m_pRing->m_listLetters.size());
+}
+
+int CDlgHalotype::LightLetter(int i)
+{
+    if (i < 0 || i >= GetLetterCount())
+        return 0;
+    return m_pRing->MarkLetter(m_pRing->m_listLetters[static_cast<size_t>(i)].get(), 1);
 }
 
 void CDlgHalotype::OnResetPart()
 {
-    m_nPart = 0;
+    m_pRing->m_nPart = 0;
     UpdateData(false);
 }
 
@@ -351,28 +401,20 @@ void CDlgHalotype::ShowStatus(const QString& text)
     SetDlgItemText(IDC_STATUS, text);
 }
 
-void CDlgHalotype::ShowClock(const CMakeClock* clock, int id)
-{
-    if (!clock || !clock->IsStarted())
-        return;
-    int h = 0, m = 0, s = 0, ms = 0;
-    clock->GetUseTime(h, m, s, ms);
-    SetDlgItemText(id, FormatRingTime(h, m, s, ms));
-}
-
 void CDlgHalotype::ShowPartTime()
 {
-    ShowClock(m_pPartClock.get(), IDC_PARTTIME);
+    m_pRing->ShowPartTime();
 }
 
 void CDlgHalotype::ShowTotalTime()
 {
-    ShowClock(m_pTotalClock.get(), IDC_TOTALTIME);
+    m_pRing->ShowTotalTime();
 }
 
 int CDlgHalotype::ApplyBoardSetup()
 {
-    m_nRotaryAxis = m_nAxis1 = m_nZAxis = -1;
+    CRingAxes& axes = m_pRing->m_axes;
+    axes.DeriveRoles();
     if (!m_pDev) {
         ShowDlgItem(IDC_ROTARYHOME, false);
         return 0;
@@ -385,14 +427,11 @@ int CDlgHalotype::ApplyBoardSetup()
     else if (r != 0)
         ShowStatus(Str("BOARDINITFAIL", "Board set-up failed: %1").arg(GetRingErrorText(r)));
 
-    const RingAxisRoles roles = CRingBoard::GetAxisRoles(m_pDev->m_cfg);
-    m_nRotaryAxis = roles.nRotary;
-    m_nAxis1 = roles.nAxis1;
-    m_nZAxis = roles.nZ;
-    if (m_nRotaryAxis == 0 || m_nRotaryAxis == 1) {
-        const ZelAxisCfg& ax = m_pDev->m_cfg.axis[m_nRotaryAxis];
+    const int rotary = axes.m_nRotaryAxis;
+    if (axes.IsValidAxis(rotary)) {
+        const ZelAxisCfg& ax = m_pDev->m_cfg.axis[rotary];
         const bool dir = ax.nDir != 0;
-        SetCheck(IDC_RINGINSIDE, (m_nRotationDirection ? !dir : dir) ? BST_CHECKED : BST_UNCHECKED);
+        SetCheck(IDC_RINGINSIDE, (axes.m_nRotationDirection ? !dir : dir) ? BST_CHECKED : BST_UNCHECKED);
         ShowDlgItem(IDC_ROTARYHOME, ax.nHoming != 0);
     } else {
         ShowDlgItem(IDC_ROTARYHOME, false);
@@ -403,17 +442,7 @@ int CDlgHalotype::ApplyBoardSetup()
 
 void CDlgHalotype::ShowAxisPositions()
 {
-    if (!m_pDev)
-        return;
-    const int rot = m_nRotaryAxis == 0 ? 0 : 1;
-    double v = m_pDev->m_dCurCoor[rot];
-    const ZelAxisCfg& ax = m_pDev->m_cfg.axis[rot];
-    const double revolution = ax.dRevFactor[0] * ax.dRevFactor[1];
-    // In degrees: the coordinate's pulses over the pulses of one revolution.
-    if (m_bMoveUseAngle && ax.nRotary && m_pDev->m_dDistPerPulse[rot] != 0.0 && revolution != 0.0)
-        v = v / m_pDev->m_dDistPerPulse[rot] * 360.0 / revolution;
-    SetDlgItemText(IDC_ROTARY_POS, QString::asprintf("%.3f", v));
-    SetDlgItemText(IDC_Z_POS, QString::asprintf("%.3f", m_pDev->m_dCurCoor[m_nZAxis == 0 ? 0 : 1]));
+    m_pRing->m_axes.ShowAxisPositions();
 }
 
 void CDlgHalotype::OnParam()
@@ -429,8 +458,8 @@ void CDlgHalotype::OnParam()
     if (!gf_SaveZelCfg(copy, path))
         MessageBox(Str("ZELCFG_WRITEFAIL", "Cannot write the board parameters to %1").arg(path));
     ApplyBoardSetup();
-    if (m_nRotaryAxis == 0 || m_nRotaryAxis == 1) {
-        m_param.m_dRingDiameter = m_pDev->m_cfg.axis[m_nRotaryAxis].dDiameter;
+    if (const int rotary = m_pRing->m_axes.m_nRotaryAxis; rotary == 0 || rotary == 1) {
+        m_param.m_dRingDiameter = m_pDev->m_cfg.axis[rotary].dDiameter;
         SaveRingParam();
         SetDlgItemText(IDC_RING_DIAMETER, QString::asprintf("%.3f", m_param.m_dRingDiameter));
     }
@@ -442,9 +471,9 @@ void CDlgHalotype::LoadRingParam()
     for (const GeometryRow& row : GEOMETRY)
         SetDlgItemText(row.id, QString::asprintf("%.3f", m_param.*row.member));
     ShowDistortion();
-    if (m_pDev && (m_nRotaryAxis == 0 || m_nRotaryAxis == 1)) {
+    if (const int rotary = m_pRing->m_axes.m_nRotaryAxis; m_pDev && (rotary == 0 || rotary == 1)) {
         // In memory only: the file follows when an operation saves the configuration.
-        m_pDev->m_cfg.axis[m_nRotaryAxis].dDiameter = m_param.m_dRingDiameter;
+        m_pDev->m_cfg.axis[rotary].dDiameter = m_param.m_dRingDiameter;
         ApplyBoardSetup();
         ShowAxisPositions();
     }
@@ -459,25 +488,6 @@ void CDlgHalotype::SaveRingParam()
         view->update();
 }
 
-void CDlgHalotype::OnRingValue(int id)
-{
-    for (const GeometryRow& row : GEOMETRY) {
-        if (row.id != id)
-            continue;
-        QString text = QString::asprintf("%.3f", m_param.*row.member);
-        if (gf_DlgInputOne(text, Str(row.key, row.english), QString(), QString()) != IDOK)
-            return;
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            return;
-        m_param.*row.member = value;
-        SetDlgItemText(id, QString::asprintf("%.3f", value));
-        SaveRingParam();
-        return;
-    }
-}
-
 void CDlgHalotype::OnGeometryEdited(int id)
 {
     for (const GeometryRow& row : GEOMETRY) {
@@ -485,12 +495,9 @@ void CDlgHalotype::OnGeometryEdited(int id)
             continue;
         bool ok = false;
         const double value = GetDlgItemText(id).trimmed().toDouble(&ok);
-        if (!ok || value == m_param.*row.member) {
+        // The same bounds and board update as the value buttons; a refused text shows the value kept.
+        if (!ok || value == m_param.*row.member || !m_pRing->m_pKeys->SetGeometry(CRingKeys::EditOfCtrl(id), value))
             SetDlgItemText(id, QString::asprintf("%.3f", m_param.*row.member));
-            return;
-        }
-        m_param.*row.member = value;
-        SaveRingParam();
         return;
     }
 }

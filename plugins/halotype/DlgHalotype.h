@@ -9,17 +9,24 @@
 // board up with the ring's own correction table (CRingBoard), loads "ring.par" and polls the
 // board every 100 ms (CRingPoll). Closing gives the board's owner window back to whoever had it.
 // Escape and the close box leave the dialog open; Quit closes it.
+//
+// The ring's run state (letters, parts, clocks, busy flag, axis roles and start coordinates) lives
+// in one CRingMark the dialog owns; its buttons, keys and polled inputs forward to it, and it
+// reaches the dialog back through CRingDlgUi. The letter light dialog lights through this
+// dialog as its CLetterLightHost.
 
 #include "platform/ui/Dialog.h"
-#include "platform/zel1/MakeClock.h"
+#include "plugins/halotype/DlgLetterLight.h"
 #include "plugins/halotype/RingParam.h"
 #include "plugins/halotype/RingPoll.h"
 
 #include <memory>
 
+class CRingDlgUi;
+class CRingMark;
 class CZelDev;
 
-class CDlgHalotype : public CDialog, public CRingPollClient
+class CDlgHalotype : public CDialog, public CRingPollClient, public CLetterLightHost
 {
     Q_OBJECT
 public:
@@ -96,22 +103,10 @@ public:
     CRingParam m_param;
 
     int m_bEnableDistortion = 1;      // custom.ini [HALOTYPE] ENABLEDISTOR
-    int m_bMoveUseAngle = 0;          // custom.ini [ROTARYPARAM] MOVEUSEANGLG
-    int m_nRotationDirection = 0;     // custom.ini [HALOTYPE] ROTATION_DIRECTION: inverts Ring Inside
-    int m_bBusy = 0;                  // a marking or light run is in progress
-    double m_dLetterOffset = 0;
-    std::unique_ptr<CMakeClock> m_pPartClock;
-    std::unique_ptr<CMakeClock> m_pTotalClock;
-    int m_nTotalPart = 0;
-    int m_nPart = 0;
-    int m_bSelectedOnly = 0;
-    // Board axis (0 or 1) of each role, -1 none; set by ApplyBoardSetup.
-    int m_nRotaryAxis = -1;
-    int m_nAxis1 = -1;
-    int m_nZAxis = -1;
-    double m_dRotaryStart = 0;
-    double m_dAxis1Start = 0;
-    double m_dZStart = 0;
+
+    // Letter-by-letter marking, light, jogs, edits and scan; the run's state.
+    std::unique_ptr<CRingDlgUi> m_pRingUi;
+    std::unique_ptr<CRingMark> m_pRing;
 
     void LoadRingParam();
     // Writes the geometry and moves the host's work area; a failed write is reported.
@@ -130,7 +125,7 @@ public:
     void ShowTotalTime();
     void ShowStatus(const QString& text) override;
     void OnResetPart();
-    // Seams of the marking and light runs; the polled inputs arrive here.
+    // Mark, Light and the polled inputs.
     void OnMark();
     void OnLight();
     // One tick of the 100 ms poll.
@@ -143,18 +138,23 @@ protected:
     void OnCancel() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
+    bool PreTranslateMessage(int id, QKeyEvent* key) override;
+
     // CRingPollClient
     bool IsMarkWindow() const override;
-    bool IsRunBusy() const override { return m_bBusy != 0; }
+    bool IsRunBusy() const override;
     void OnStartInput() override { OnMark(); }
     void OnLightInput() override { OnLight(); }
 
+    // CLetterLightHost: the letters of the ring's list, lit through the light form of MarkLetter.
+    CZelDev* GetLightDev() override { return m_pDev; }
+    int GetLetterCount() override;
+    int LightLetter(int i) override;
+
 private:
     void ReadCustomIni();
-    void ShowScanButton();
     void FillStepCombo();
-    void ShowClock(const CMakeClock* clock, int id);
-    void OnRingValue(int id);
+    void RunLetterLight();
     void OnGeometryEdited(int id);
     void ShowDistortion();
 
