@@ -47,13 +47,13 @@ struct GeometryRow
 };
 
 constexpr GeometryRow GEOMETRY[] = {
-    {CDlgHalotype::IDC_RING_DIAMETER_BTN, CDlgHalotype::IDC_RING_DIAMETER, CDlgHalotype::IDC_RING_DIAMETER_UNIT,
+    {IDC_RING_DIAMETER_BTN, CDlgHalotype::IDC_RING_DIAMETER, CDlgHalotype::IDC_RING_DIAMETER_UNIT,
      "RINGDIAMETER", "Ring Diameter", &CRingParam::m_dRingDiameter, false},
-    {CDlgHalotype::IDC_RING_HEIGHT_BTN, CDlgHalotype::IDC_RING_HEIGHT, CDlgHalotype::IDC_RING_HEIGHT_UNIT,
+    {IDC_RING_HEIGHT_BTN, CDlgHalotype::IDC_RING_HEIGHT, CDlgHalotype::IDC_RING_HEIGHT_UNIT,
      "RINGHEIGHT", "Ring Height", &CRingParam::m_dRingHeight, false},
-    {CDlgHalotype::IDC_RING_L_BTN, CDlgHalotype::IDC_RING_L, CDlgHalotype::IDC_RING_L_UNIT, "RINGL", "L",
+    {IDC_RING_L_BTN, CDlgHalotype::IDC_RING_L, CDlgHalotype::IDC_RING_L_UNIT, "RINGL", "L",
      &CRingParam::m_dRingL, false},
-    {CDlgHalotype::IDC_RING_ANGLE_BTN, CDlgHalotype::IDC_RING_ANGLE, CDlgHalotype::IDC_RING_ANGLE_UNIT, "ANGLE",
+    {IDC_RING_ANGLE_BTN, CDlgHalotype::IDC_RING_ANGLE, CDlgHalotype::IDC_RING_ANGLE_UNIT, "ANGLE",
      "Angle", &CRingParam::m_dRingAngle, false},
     {CDlgHalotype::IDC_FOCUS_LENGTH_BTN, CDlgHalotype::IDC_FOCUS_LENGTH, CDlgHalotype::IDC_FOCUS_LENGTH_UNIT,
      "FOCUSLENGTH", "Focus Length", &CRingParam::m_dFocusLength, true},
