@@ -29,11 +29,6 @@
 
 namespace {
 
-QString Str(const char* key, const char* english)
-{
-    return gf_Str(QString::fromLatin1(key), QString::fromLatin1(english));
-}
-
 // The ring's values: a button that asks for the value, the value, its unit.
 struct GeometryRow
 {
@@ -112,22 +107,22 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
 
     // Run: buttons, parts, times, status.
     auto* run = new QGridLayout;
-    run->addWidget(AddButton(IDC_MARK, Str("BTNMARK", "Mark(F2)")), 0, 0);
-    run->addWidget(AddButton(IDC_LIGHT, Str("BTNLIGHT", "Light(F1)")), 0, 1);
-    run->addWidget(AddButton(IDC_PARAM, Str("BTNPARAM", "Param(F3)")), 0, 2);
-    run->addWidget(AddButton(IDC_QUIT, Str("BTNQUIT", "Quit(F5)")), 0, 3);
-    run->addWidget(AddStatic(IDC_PART_LABEL, Str("PART", "Part")), 1, 0);
+    run->addWidget(AddButton(IDC_MARK, gf_RingStr("BTNMARK", "Mark(F2)")), 0, 0);
+    run->addWidget(AddButton(IDC_LIGHT, gf_RingStr("BTNLIGHT", "Light(F1)")), 0, 1);
+    run->addWidget(AddButton(IDC_PARAM, gf_RingStr("BTNPARAM", "Param(F3)")), 0, 2);
+    run->addWidget(AddButton(IDC_QUIT, gf_RingStr("BTNQUIT", "Quit(F5)")), 0, 3);
+    run->addWidget(AddStatic(IDC_PART_LABEL, gf_RingStr("PART", "Part")), 1, 0);
     QLineEdit* part = AddEdit(IDC_PART);
     part->setReadOnly(true);
     run->addWidget(part, 1, 1);
     run->addWidget(AddButton(IDC_RESETPART, QStringLiteral("R")), 1, 2);
-    run->addWidget(AddStatic(IDC_TOTALPART_LABEL, Str("TOTALNUM", "Total num")), 2, 0);
+    run->addWidget(AddStatic(IDC_TOTALPART_LABEL, gf_RingStr("TOTALNUM", "Total num")), 2, 0);
     run->addWidget(AddEdit(IDC_TOTALPART), 2, 1);
-    run->addWidget(AddStatic(IDC_PARTTIME_LABEL, Str("CURTIME", "Time part")), 3, 0);
+    run->addWidget(AddStatic(IDC_PARTTIME_LABEL, gf_RingStr("CURTIME", "Time part")), 3, 0);
     run->addWidget(Sunken(AddStatic(IDC_PARTTIME, QStringLiteral("00:00:00"))), 3, 1);
-    run->addWidget(AddStatic(IDC_TOTALTIME_LABEL, Str("TOTALTIME", "Time Total")), 4, 0);
+    run->addWidget(AddStatic(IDC_TOTALTIME_LABEL, gf_RingStr("TOTALTIME", "Time Total")), 4, 0);
     run->addWidget(Sunken(AddStatic(IDC_TOTALTIME, QStringLiteral("00:00:00"))), 4, 1);
-    run->addWidget(AddCheck(IDC_SELECTED, Str("MARKSELECT", "Mark Selected")), 1, 3);
+    run->addWidget(AddCheck(IDC_SELECTED, gf_RingStr("MARKSELECT", "Mark Selected")), 1, 3);
     top->addLayout(run);
 
     // Axes: positions, jogs, homing, step.
@@ -137,15 +132,15 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
     ag->addWidget(Sunken(AddStatic(IDC_ROTARY_POS, QStringLiteral("0"))), 0, 1);
     ag->addWidget(WithIcon(AddButton(IDC_LEFT, QString()), QStyle::SP_ArrowLeft), 0, 2);
     ag->addWidget(WithIcon(AddButton(IDC_RIGHT, QString()), QStyle::SP_ArrowRight), 0, 3);
-    ag->addWidget(AddButton(IDC_ROTARYHOME, Str("X", "X") + QLatin1Char(' ') + Str("ORIGIN", "Origin")), 0, 4);
+    ag->addWidget(AddButton(IDC_ROTARYHOME, gf_RingStr("X", "X") + QLatin1Char(' ') + gf_RingStr("ORIGIN", "Origin")), 0, 4);
     ag->addWidget(AddStatic(IDC_Z_LABEL, QStringLiteral("Z")), 1, 0);
     ag->addWidget(Sunken(AddStatic(IDC_Z_POS, QStringLiteral("0"))), 1, 1);
     ag->addWidget(WithIcon(AddButton(IDC_ZUP, QString()), QStyle::SP_ArrowUp), 1, 2);
     ag->addWidget(WithIcon(AddButton(IDC_ZDOWN, QString()), QStyle::SP_ArrowDown), 1, 3);
-    ag->addWidget(AddButton(IDC_ZHOME, Str("Z", "Z") + QLatin1Char(' ') + Str("ORIGIN", "Origin")), 1, 4);
-    ag->addWidget(AddStatic(IDC_AXISSTEP_LABEL, Str("AXISSTEP", "Axis step")), 2, 0);
+    ag->addWidget(AddButton(IDC_ZHOME, gf_RingStr("Z", "Z") + QLatin1Char(' ') + gf_RingStr("ORIGIN", "Origin")), 1, 4);
+    ag->addWidget(AddStatic(IDC_AXISSTEP_LABEL, gf_RingStr("AXISSTEP", "Axis step")), 2, 0);
     ag->addWidget(AddCombo(IDC_AXISSTEP), 2, 1);
-    ag->addWidget(AddCheck(IDC_RINGINSIDE, Str("RINGINSIDE", "Ring Inside")), 2, 2, 1, 3);
+    ag->addWidget(AddCheck(IDC_RINGINSIDE, gf_RingStr("RINGINSIDE", "Ring Inside")), 2, 2, 1, 3);
     top->addWidget(axes);
 
     // Ring geometry.
@@ -153,7 +148,7 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
     auto* rg = new QGridLayout(ring);
     int r = 0;
     for (const GeometryRow& row : GEOMETRY) {
-        QPushButton* button = AddButton(row.button, Str(row.key, row.english));
+        QPushButton* button = AddButton(row.button, gf_RingStr(row.key, row.english));
         QLineEdit* edit = AddEdit(row.id);
         rg->addWidget(button, r, 0);
         rg->addWidget(edit, r, 1);
@@ -169,11 +164,11 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
         ++r;
     }
     auto* letters = new QHBoxLayout;
-    QPushButton* setStd = AddButton(IDC_SETASSTD, Str("SETASSTD", "Set As Std"));
+    QPushButton* setStd = AddButton(IDC_SETASSTD, gf_RingStr("SETASSTD", "Set As Std"));
     setStd->hide();
     letters->addWidget(setStd);
-    letters->addWidget(AddButton(IDC_REFRESH, Str("REFRESH", "Refresh")));
-    QPushButton* scan = AddButton(IDC_SCANIMAGE, Str("SCANIMAGE", "Scan image"));
+    letters->addWidget(AddButton(IDC_REFRESH, gf_RingStr("REFRESH", "Refresh")));
+    QPushButton* scan = AddButton(IDC_SCANIMAGE, gf_RingStr("SCANIMAGE", "Scan image"));
     scan->hide();
     letters->addWidget(scan);
     rg->addLayout(letters, r, 0, 1, 3);
@@ -242,11 +237,11 @@ bool CDlgHalotype::OnInitDialog()
         for (int id : DISTORTION_CTRLS)
             ShowDlgItem(id, false);
 
-    SetWindowText(Str("MARK", "Mark"));
+    SetWindowText(gf_RingStr("MARK", "Mark"));
     const QString unit = gf_GetUnitStr();
     for (int id : {IDC_RING_DIAMETER_UNIT, IDC_RING_HEIGHT_UNIT, IDC_RING_L_UNIT})
         SetDlgItemText(id, unit);
-    SetDlgItemText(IDC_RING_ANGLE_UNIT, Str("DEGREE", "Degree"));
+    SetDlgItemText(IDC_RING_ANGLE_UNIT, gf_RingStr("DEGREE", "Degree"));
 
     EnableDlgItem(IDC_TOTALPART, true);
 
@@ -311,7 +306,7 @@ void CDlgHalotype::FillStepCombo()
     const bool angle = m_pRing->m_axes.m_bMoveUseAngle != 0;
     ResetContent(IDC_AXISSTEP);
     if (angle)
-        SetDlgItemText(IDC_AXISSTEP_LABEL, Str("MOVEANGLE", "Move Angle"));
+        SetDlgItemText(IDC_AXISSTEP_LABEL, gf_RingStr("MOVEANGLE", "Move Angle"));
     for (int i = 0; i < RING_STEP_COUNT; ++i)
         AddString(IDC_AXISSTEP, QString::asprintf("%.2f", angle ? gf_RingStepDeg(i) : gf_RingStepMm(i)));
     SetCurSel(IDC_AXISSTEP, angle ? STEP_ANGLE_DEFAULT : STEP_LENGTH_DEFAULT);
@@ -425,7 +420,7 @@ int CDlgHalotype::ApplyBoardSetup()
     if (r == CRingBoard::RET_NINEPOINT && m_bEnableDistortion && m_pDev->m_bCorFileLoaded && m_pDev->m_bCorNinePoint)
         MessageBox(QStringLiteral("Halotype don't supported the 9 point correction mode!"));
     else if (r != 0)
-        ShowStatus(Str("BOARDINITFAIL", "Board set-up failed: %1").arg(GetRingErrorText(r)));
+        ShowStatus(gf_RingStr("BOARDINITFAIL", "Board set-up failed: %1").arg(GetRingErrorText(r)));
 
     const int rotary = axes.m_nRotaryAxis;
     if (axes.IsValidAxis(rotary)) {
@@ -454,9 +449,7 @@ void CDlgHalotype::OnParam()
     if (gf_DlgSetCfg(2, m_pDev, copy, this) != 1)
         return;
     m_pDev->m_cfg = copy;
-    const QString path = CRingBoard::GetZelCfgPath(m_pDev);
-    if (!gf_SaveZelCfg(copy, path))
-        MessageBox(Str("ZELCFG_WRITEFAIL", "Cannot write the board parameters to %1").arg(path));
+    m_pRingUi->SaveBoardCfg();
     ApplyBoardSetup();
     if (const int rotary = m_pRing->m_axes.m_nRotaryAxis; rotary == 0 || rotary == 1) {
         m_param.m_dRingDiameter = m_pDev->m_cfg.axis[rotary].dDiameter;
@@ -482,7 +475,7 @@ void CDlgHalotype::LoadRingParam()
 void CDlgHalotype::SaveRingParam()
 {
     if (!m_param.Save(CRingParam::FileName()))
-        MessageBox(Str("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
+        MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     m_param.ApplyWorkArea(gf_GetCfg());
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
@@ -510,13 +503,13 @@ void CDlgHalotype::OnDistortion(int which)
     QWidget* previous = gf_GetActiveWnd();
     gf_SetActiveWnd(this);
     QString text = QString::asprintf("%.2f", m_param.*row.member);
-    if (gf_DlgInputOne(text, Str(row.key, row.english), QStringLiteral("(-0.2--0.2)"), QString()) != IDOK) {
+    if (gf_DlgInputOne(text, gf_RingStr(row.key, row.english), QStringLiteral("(-0.2--0.2)"), QString()) != IDOK) {
         gf_SetActiveWnd(previous);
         return;
     }
     m_param.*row.member = CRingParam::LimitDistortion(text.trimmed().toDouble());
     if (!m_param.SaveDistortion(CRingParam::FileName()))
-        MessageBox(Str("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
+        MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     ApplyBoardSetup();
     ShowDistortion();
     gf_SetActiveWnd(previous);

@@ -135,7 +135,8 @@ void CRingDlgUi::SaveBoardCfg()
     CZelDev* dev = m_pRing->m_pDev;
     const QString path = CRingBoard::GetZelCfgPath(dev);
     if (!gf_SaveZelCfg(dev->m_cfg, path))
-        Box(gf_RingStr("ERR_SAVEFILE", "Cannot write %1").arg(path), QString(), MB_OK | MB_ICONHAND);
+        Box(gf_RingStr("ZELCFG_WRITEFAIL", "Cannot write the board parameters to %1").arg(path), QString(),
+            MB_OK | MB_ICONHAND);
 }
 
 void CRingDlgUi::SaveRingParam()
