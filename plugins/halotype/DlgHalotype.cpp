@@ -154,12 +154,12 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
         rg->addWidget(edit, r, 1);
         rg->addWidget(AddStatic(row.unit, QStringLiteral("mm")), r, 2);
         const int id = row.id;
+        HandleClick(row.button, [this, id] { m_pRing->m_pKeys->OnEdit(CRingKeys::EditOfCtrl(id)); });
         if (row.hidden) {
             button->hide();
             connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnGeometryEdited(id); });
         } else {
             edit->setEnabled(false);
-            HandleClick(row.button, [this, id] { m_pRing->m_pKeys->OnEdit(CRingKeys::EditOfCtrl(id)); });
         }
         ++r;
     }
