@@ -1,7 +1,6 @@
 #include "plugins/halotype/DlgHalotype.h"
 
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QIniFile.h"
@@ -24,8 +23,6 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
