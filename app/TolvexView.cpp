@@ -370,6 +370,9 @@ int CTolvexView::DrawDocument(CDrawDC* pDC, int full)
     if (copied && pDC->m_bShowCamera && pDC->m_pCamera)
         pDC->DrawCameraPicture(gf_GetColor(0));
     const CTolvexCfg* cfg = gf_GetCfg();
+    // The unrolled ring of the plug-in's scan, under the document too.
+    if (copied && pDC->m_bRingScan)
+        pDC->DrawRingScanPicture(gf_GetColor(0), cfg ? cfg->m_dWorkAreaHeight : 0.0);
     if (copied && (!cfg || cfg->m_bShowGuideLine))
         m_pFennix->DrawAllGuildLine(pDC);
     pDC->SetCurBuffer(oldBuffer);

@@ -1,6 +1,7 @@
 #include "platform/fennix/DrawDC.h"
 
 #include "platform/fennix/Camera.h"
+#include "platform/fennix/CameraCalib.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/gometa/Bezier.h"
@@ -8,6 +9,7 @@
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
+#include "platform/imbrel/DIB.h"
 
 #include <QPen>
 #include <QWidget>
@@ -875,6 +877,51 @@ int CDrawDC::DrawCameraPicture(QRgb background)
                 continue;
             const int fx = std::clamp(int((x + 0.5 - place.left()) * sx), 0, fw);
             dst[x] = src[fx];
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- ring scan
+
+void CDrawDC::SetRingScanPicture(std::unique_ptr<CDIB> strip, double length)
+{
+    m_pScanDib = std::move(strip);
+    m_dScanLength = length;
+}
+
+int CDrawDC::DrawRingScanPicture(QRgb background, double workHeight)
+{
+    if (!m_bRingScan || !m_pScanDib || !m_pScanDib->IsValid() || m_buf1.isNull() || !(m_dScanLength > 0.0))
+        return 0;
+    double height = workHeight;
+    const CCameraCalib* calib = GetCameraCalib();
+    if (m_pCamera && calib && calib->IsCalibrated())
+        height = m_pCamera->GetHeight() * calib->GetScaleY();
+    if (!(height > 0.0))
+        return 0;
+    Settle();
+    const QImage& strip = m_pScanDib->GetImage();
+    const QPointF a = Map(Pt2d(-m_dScanLength / 2, height / 2));
+    const QPointF b = Map(Pt2d(m_dScanLength / 2, -height / 2));
+    const QRectF place = QRectF(a, b).normalized();
+    if (!(place.width() > 0 && place.height() > 0))
+        return 0;
+    const QRect visible = place.toAlignedRect().intersected(m_buf1.rect());
+    if (visible.isEmpty())
+        return 0;
+    const quint32 bg = background & 0xffffff;
+    const double sx = strip.width() / place.width();
+    const double sy = strip.height() / place.height();
+    const int fw = strip.width() - 1, fh = strip.height() - 1;
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const int fy = std::clamp(int((y + 0.5 - place.top()) * sy), 0, fh);
+        quint32* dst = reinterpret_cast<quint32*>(m_buf1.scanLine(y));
+        for (int x = visible.left(); x <= visible.right(); ++x) {
+            if ((dst[x] & 0xffffff) != bg)
+                continue;
+            const int fx = std::clamp(int((x + 0.5 - place.left()) * sx), 0, fw);
+            dst[x] = m_pScanDib->GetPixel(fx, fy);
         }
     }
     return 1;

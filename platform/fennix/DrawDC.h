@@ -33,10 +33,12 @@
 #include <QPointer>
 #include <QRgb>
 
+#include <memory>
 #include <vector>
 
 class CBezier;
 class CCamera;
+class CDIB;
 class CMatrix2d;
 class CSectChain;
 class CSectObject;
@@ -227,6 +229,19 @@ public:
     void InvalidateCamera();
     bool IsCameraRefreshNeeded() const { return m_bCameraDirty; }
 
+    // ------------------------------------------------------------ ring scan
+    // Set by the ring plug-in when its scan is enabled.
+    int m_bRingScan = 0;
+    // The unrolled ring (8-bit strip, owned) and its length in document units; the new strip
+    // replaces the old one, which is deleted.
+    void SetRingScanPicture(std::unique_ptr<CDIB> strip, double length);
+    const CDIB* GetRingScanPicture() const { return m_pScanDib.get(); }
+    double GetRingScanLength() const { return m_dScanLength; }
+    // Lays the strip under the document in buffer 1 as DrawCameraPicture does: centred on the
+    // origin, the length wide and as high as the camera's picture (camera height times the
+    // calibration's y scale), or workHeight without a calibrated camera. 1 when laid.
+    int DrawRingScanPicture(QRgb background, double workHeight);
+
 private:
     QPointF Map(const Pt2d& p) const
     {
@@ -285,6 +300,8 @@ private:
     bool m_bGrabbed = false;
     bool m_bCameraDirty = false;
     const CCamera* m_pGrabbedCamera = nullptr;   // the camera of the last grab
+    std::unique_ptr<CDIB> m_pScanDib;
+    double m_dScanLength = 0.0;
     QRgb m_color = 0xff000000;
 
     // Pens SetColor made from the owner painter's pen, one per colour; m_nPenSet is the one it

@@ -1,7 +1,6 @@
 #include "plugins/halotype/DlgHalotype.h"
 
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QIniFile.h"
@@ -12,6 +11,11 @@
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "plugins/halotype/RingBoard.h"
+#include "plugins/halotype/RingDlgUi.h"
+#include "plugins/halotype/RingKeys.h"
+#include "plugins/halotype/RingLight.h"
+#include "plugins/halotype/RingMark.h"
+#include "plugins/halotype/RingScan.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -20,15 +24,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <span>
-
 namespace {
-
-QString Str(const char* key, const char* english)
-{
-    return gf_Str(QString::fromLatin1(key), QString::fromLatin1(english));
-}
 
 // The ring's values: a button that asks for the value, the value, its unit.
 struct GeometryRow
@@ -43,13 +39,13 @@ struct GeometryRow
 };
 
 constexpr GeometryRow GEOMETRY[] = {
-    {CDlgHalotype::IDC_RING_DIAMETER_BTN, CDlgHalotype::IDC_RING_DIAMETER, CDlgHalotype::IDC_RING_DIAMETER_UNIT,
+    {IDC_RING_DIAMETER_BTN, CDlgHalotype::IDC_RING_DIAMETER, CDlgHalotype::IDC_RING_DIAMETER_UNIT,
      "RINGDIAMETER", "Ring Diameter", &CRingParam::m_dRingDiameter, false},
-    {CDlgHalotype::IDC_RING_HEIGHT_BTN, CDlgHalotype::IDC_RING_HEIGHT, CDlgHalotype::IDC_RING_HEIGHT_UNIT,
+    {IDC_RING_HEIGHT_BTN, CDlgHalotype::IDC_RING_HEIGHT, CDlgHalotype::IDC_RING_HEIGHT_UNIT,
      "RINGHEIGHT", "Ring Height", &CRingParam::m_dRingHeight, false},
-    {CDlgHalotype::IDC_RING_L_BTN, CDlgHalotype::IDC_RING_L, CDlgHalotype::IDC_RING_L_UNIT, "RINGL", "L",
+    {IDC_RING_L_BTN, CDlgHalotype::IDC_RING_L, CDlgHalotype::IDC_RING_L_UNIT, "RINGL", "L",
      &CRingParam::m_dRingL, false},
-    {CDlgHalotype::IDC_RING_ANGLE_BTN, CDlgHalotype::IDC_RING_ANGLE, CDlgHalotype::IDC_RING_ANGLE_UNIT, "ANGLE",
+    {IDC_RING_ANGLE_BTN, CDlgHalotype::IDC_RING_ANGLE, CDlgHalotype::IDC_RING_ANGLE_UNIT, "ANGLE",
      "Angle", &CRingParam::m_dRingAngle, false},
     {CDlgHalotype::IDC_FOCUS_LENGTH_BTN, CDlgHalotype::IDC_FOCUS_LENGTH, CDlgHalotype::IDC_FOCUS_LENGTH_UNIT,
      "FOCUSLENGTH", "Focus Length", &CRingParam::m_dFocusLength, true},
@@ -76,9 +72,7 @@ constexpr DistRow DISTORTION[] = {
      "Please input trapezia coefficient", &CRingParam::m_dTrapeX},
 };
 
-// The jog steps: in angles or in lengths, with the item selected at start.
-constexpr double STEPS_ANGLE[] = {0.01, 0.05, 0.1, 0.5, 1, 2, 5, 10, 30, 45, 90};
-constexpr double STEPS_LENGTH[] = {0.01, 0.05, 0.1, 0.5, 1, 2, 5, 10, 20, 50, 100};
+// The jog step selected at start: 1 degree or 5 mm.
 constexpr int STEP_ANGLE_DEFAULT = 4;
 constexpr int STEP_LENGTH_DEFAULT = 6;
 
@@ -110,22 +104,22 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
 
     // Run: buttons, parts, times, status.
     auto* run = new QGridLayout;
-    run->addWidget(AddButton(IDC_MARK, Str("BTNMARK", "Mark(F2)")), 0, 0);
-    run->addWidget(AddButton(IDC_LIGHT, Str("BTNLIGHT", "Light(F1)")), 0, 1);
-    run->addWidget(AddButton(IDC_PARAM, Str("BTNPARAM", "Param(F3)")), 0, 2);
-    run->addWidget(AddButton(IDC_QUIT, Str("BTNQUIT", "Quit(F5)")), 0, 3);
-    run->addWidget(AddStatic(IDC_PART_LABEL, Str("PART", "Part")), 1, 0);
+    run->addWidget(AddButton(IDC_MARK, gf_RingStr("BTNMARK", "Mark(F2)")), 0, 0);
+    run->addWidget(AddButton(IDC_LIGHT, gf_RingStr("BTNLIGHT", "Light(F1)")), 0, 1);
+    run->addWidget(AddButton(IDC_PARAM, gf_RingStr("BTNPARAM", "Param(F3)")), 0, 2);
+    run->addWidget(AddButton(IDC_QUIT, gf_RingStr("BTNQUIT", "Quit(F5)")), 0, 3);
+    run->addWidget(AddStatic(IDC_PART_LABEL, gf_RingStr("PART", "Part")), 1, 0);
     QLineEdit* part = AddEdit(IDC_PART);
     part->setReadOnly(true);
     run->addWidget(part, 1, 1);
     run->addWidget(AddButton(IDC_RESETPART, QStringLiteral("R")), 1, 2);
-    run->addWidget(AddStatic(IDC_TOTALPART_LABEL, Str("TOTALNUM", "Total num")), 2, 0);
+    run->addWidget(AddStatic(IDC_TOTALPART_LABEL, gf_RingStr("TOTALNUM", "Total num")), 2, 0);
     run->addWidget(AddEdit(IDC_TOTALPART), 2, 1);
-    run->addWidget(AddStatic(IDC_PARTTIME_LABEL, Str("CURTIME", "Time part")), 3, 0);
+    run->addWidget(AddStatic(IDC_PARTTIME_LABEL, gf_RingStr("CURTIME", "Time part")), 3, 0);
     run->addWidget(Sunken(AddStatic(IDC_PARTTIME, QStringLiteral("00:00:00"))), 3, 1);
-    run->addWidget(AddStatic(IDC_TOTALTIME_LABEL, Str("TOTALTIME", "Time Total")), 4, 0);
+    run->addWidget(AddStatic(IDC_TOTALTIME_LABEL, gf_RingStr("TOTALTIME", "Time Total")), 4, 0);
     run->addWidget(Sunken(AddStatic(IDC_TOTALTIME, QStringLiteral("00:00:00"))), 4, 1);
-    run->addWidget(AddCheck(IDC_SELECTED, Str("MARKSELECT", "Mark Selected")), 1, 3);
+    run->addWidget(AddCheck(IDC_SELECTED, gf_RingStr("MARKSELECT", "Mark Selected")), 1, 3);
     top->addLayout(run);
 
     // Axes: positions, jogs, homing, step.
@@ -135,15 +129,15 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
     ag->addWidget(Sunken(AddStatic(IDC_ROTARY_POS, QStringLiteral("0"))), 0, 1);
     ag->addWidget(WithIcon(AddButton(IDC_LEFT, QString()), QStyle::SP_ArrowLeft), 0, 2);
     ag->addWidget(WithIcon(AddButton(IDC_RIGHT, QString()), QStyle::SP_ArrowRight), 0, 3);
-    ag->addWidget(AddButton(IDC_ROTARYHOME, Str("X", "X") + QLatin1Char(' ') + Str("ORIGIN", "Origin")), 0, 4);
+    ag->addWidget(AddButton(IDC_ROTARYHOME, gf_RingStr("X", "X") + QLatin1Char(' ') + gf_RingStr("ORIGIN", "Origin")), 0, 4);
     ag->addWidget(AddStatic(IDC_Z_LABEL, QStringLiteral("Z")), 1, 0);
     ag->addWidget(Sunken(AddStatic(IDC_Z_POS, QStringLiteral("0"))), 1, 1);
     ag->addWidget(WithIcon(AddButton(IDC_ZUP, QString()), QStyle::SP_ArrowUp), 1, 2);
     ag->addWidget(WithIcon(AddButton(IDC_ZDOWN, QString()), QStyle::SP_ArrowDown), 1, 3);
-    ag->addWidget(AddButton(IDC_ZHOME, Str("Z", "Z") + QLatin1Char(' ') + Str("ORIGIN", "Origin")), 1, 4);
-    ag->addWidget(AddStatic(IDC_AXISSTEP_LABEL, Str("AXISSTEP", "Axis step")), 2, 0);
+    ag->addWidget(AddButton(IDC_ZHOME, gf_RingStr("Z", "Z") + QLatin1Char(' ') + gf_RingStr("ORIGIN", "Origin")), 1, 4);
+    ag->addWidget(AddStatic(IDC_AXISSTEP_LABEL, gf_RingStr("AXISSTEP", "Axis step")), 2, 0);
     ag->addWidget(AddCombo(IDC_AXISSTEP), 2, 1);
-    ag->addWidget(AddCheck(IDC_RINGINSIDE, Str("RINGINSIDE", "Ring Inside")), 2, 2, 1, 3);
+    ag->addWidget(AddCheck(IDC_RINGINSIDE, gf_RingStr("RINGINSIDE", "Ring Inside")), 2, 2, 1, 3);
     top->addWidget(axes);
 
     // Ring geometry.
@@ -151,27 +145,27 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
     auto* rg = new QGridLayout(ring);
     int r = 0;
     for (const GeometryRow& row : GEOMETRY) {
-        QPushButton* button = AddButton(row.button, Str(row.key, row.english));
+        QPushButton* button = AddButton(row.button, gf_RingStr(row.key, row.english));
         QLineEdit* edit = AddEdit(row.id);
         rg->addWidget(button, r, 0);
         rg->addWidget(edit, r, 1);
         rg->addWidget(AddStatic(row.unit, QStringLiteral("mm")), r, 2);
         const int id = row.id;
+        HandleClick(row.button, [this, id] { m_pRing->m_pKeys->OnEdit(CRingKeys::EditOfCtrl(id)); });
         if (row.hidden) {
             button->hide();
             connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnGeometryEdited(id); });
         } else {
             edit->setEnabled(false);
-            HandleClick(row.button, [this, id] { OnRingValue(id); });
         }
         ++r;
     }
     auto* letters = new QHBoxLayout;
-    QPushButton* setStd = AddButton(IDC_SETASSTD, Str("SETASSTD", "Set As Std"));
+    QPushButton* setStd = AddButton(IDC_SETASSTD, gf_RingStr("SETASSTD", "Set As Std"));
     setStd->hide();
     letters->addWidget(setStd);
-    letters->addWidget(AddButton(IDC_REFRESH, Str("REFRESH", "Refresh")));
-    QPushButton* scan = AddButton(IDC_SCANIMAGE, Str("SCANIMAGE", "Scan image"));
+    letters->addWidget(AddButton(IDC_REFRESH, gf_RingStr("REFRESH", "Refresh")));
+    QPushButton* scan = AddButton(IDC_SCANIMAGE, gf_RingStr("SCANIMAGE", "Scan image"));
     scan->hide();
     letters->addWidget(scan);
     rg->addLayout(letters, r, 0, 1, 3);
@@ -196,19 +190,40 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
 
     top->addWidget(Sunken(AddStatic(IDC_STATUS, QString())));
 
+    m_pRingUi = std::make_unique<CRingDlgUi>(this);
+    m_pRing = std::make_unique<CRingMark>(m_pDev, m_pRingUi.get(), &m_param);
+    m_pRingUi->m_pRing = m_pRing.get();
+    m_pRingUi->m_applyBoardSetup = [this] { ApplyBoardSetup(); };
+    m_pRingUi->m_saveRingParam = [this] { SaveRingParam(); };
+    m_pRingUi->m_runLetterLight = [this] { RunLetterLight(); };
+    CRingKeys& keys = *m_pRing->m_pKeys;
+    keys.m_onParam = [this] { OnParam(); };
+    keys.m_onQuit = [this] { OnOK(); };
+
     HandleClick(IDC_PARAM, [this] { OnParam(); });
     HandleClick(IDC_MARK, [this] { OnMark(); });
     HandleClick(IDC_LIGHT, [this] { OnLight(); });
     HandleClick(IDC_RESETPART, [this] { OnResetPart(); });
+    HandleClick(IDC_LEFT, [&keys] { keys.OnJog(CRingKeys::JOG_LEFT); });
+    HandleClick(IDC_RIGHT, [&keys] { keys.OnJog(CRingKeys::JOG_RIGHT); });
+    HandleClick(IDC_ZUP, [&keys] { keys.OnJog(CRingKeys::JOG_ZUP); });
+    HandleClick(IDC_ZDOWN, [&keys] { keys.OnJog(CRingKeys::JOG_ZDOWN); });
+    HandleClick(IDC_ROTARYHOME, [&keys] { keys.OnRotaryHome(); });
+    HandleClick(IDC_ZHOME, [&keys] { keys.OnZHome(); });
+    HandleClick(IDC_RINGINSIDE, [this, &keys] { keys.OnRingInside(GetCheck(IDC_RINGINSIDE)); });
+    HandleClick(IDC_SETASSTD, [this] { m_pRing->OnSetAsStd(); });
+    HandleClick(IDC_REFRESH, [this] { m_pRing->OnRefresh(); });
+    HandleClick(IDC_SELECTED, [this] { m_pRing->OnMarkSelected(); });
+    HandleClick(IDC_SCANIMAGE, [this] { m_pRing->m_pScan->OnScanImage(); });
 }
 
 CDlgHalotype::~CDlgHalotype() = default;
 
 void CDlgHalotype::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Text(pDX, IDC_TOTALPART, m_nTotalPart);
-    DDX_Text(pDX, IDC_PART, m_nPart);
-    DDX_Check(pDX, IDC_SELECTED, m_bSelectedOnly);
+    DDX_Text(pDX, IDC_TOTALPART, m_pRing->m_nTotalPart);
+    DDX_Text(pDX, IDC_PART, m_pRing->m_nPart);
+    DDX_Check(pDX, IDC_SELECTED, m_pRing->m_bSelectedOnly);
 }
 
 bool CDlgHalotype::OnInitDialog()
@@ -219,16 +234,12 @@ bool CDlgHalotype::OnInitDialog()
         for (int id : DISTORTION_CTRLS)
             ShowDlgItem(id, false);
 
-    SetWindowText(Str("MARK", "Mark"));
+    SetWindowText(gf_RingStr("MARK", "Mark"));
     const QString unit = gf_GetUnitStr();
     for (int id : {IDC_RING_DIAMETER_UNIT, IDC_RING_HEIGHT_UNIT, IDC_RING_L_UNIT})
         SetDlgItemText(id, unit);
-    SetDlgItemText(IDC_RING_ANGLE_UNIT, Str("DEGREE", "Degree"));
+    SetDlgItemText(IDC_RING_ANGLE_UNIT, gf_RingStr("DEGREE", "Degree"));
 
-    if (!m_pPartClock)
-        m_pPartClock = std::make_unique<CMakeClock>(0);
-    if (!m_pTotalClock)
-        m_pTotalClock = std::make_unique<CMakeClock>(0);
     EnableDlgItem(IDC_TOTALPART, true);
 
     if (m_pDev) {
@@ -241,27 +252,32 @@ bool CDlgHalotype::OnInitDialog()
     ShowTotalTime();
     ShowPartTime();
 
+    m_pRing->SetDev(m_pDev);
     if (m_pDev) {
         m_pPrevOwner = m_pDev->GetOwen();
         m_pDev->SetOwen(this);
         m_pDev->m_pStatusCtrl = GetDlgItem(IDC_STATUS);
         m_pDev->m_nRunParam = 0;
     }
+    if (m_pDev) {
+        m_pDev->UpdateCurAxisCoor(0);
+        m_pDev->UpdateCurAxisCoor(1);
+    }
     ApplyBoardSetup();
 
     if (CFennix* dm = gf_GetFennix(); dm && dm->GetPickCount() > 0)
-        m_bSelectedOnly = 1;
+        m_pRing->m_bSelectedOnly = 1;
     ReadRotaryParam();
     FillStepCombo();
     m_param.m_dDistRX = m_param.m_dDistRY = m_param.m_dTrapeX = 0;
     LoadRingParam();
-    // The letter list is built here by the marking part (BuildLetterList).
+    m_pRing->BuildLetterList(0);
     SetTimer(TIMER_POLL, 100);
     UpdateData(false);
 
     EnableDlgItem(IDC_PARAM, gf_HasRight(QUser::WORD_DEVPARAM));
     EnableDlgItem(IDC_MARK, gf_HasRight(QUser::WORD_MARK));
-    ShowScanButton();
+    ShowDlgItem(IDC_SCANIMAGE, CRingScan::EnableFromIni());
     return true;
 }
 
@@ -270,40 +286,34 @@ void CDlgHalotype::ReadCustomIni()
     CQIniFile ini(gf_GetWorkPath() + QStringLiteral("custom.ini"));
     ini.ReadFile();
     m_bEnableDistortion = ReadIniInt(ini, "HALOTYPE", "ENABLEDISTOR", m_bEnableDistortion);
-    m_nRotationDirection = ReadIniInt(ini, "HALOTYPE", "ROTATION_DIRECTION", m_nRotationDirection);
+    CRingAxes& axes = m_pRing->m_axes;
+    axes.m_nRotationDirection = ReadIniInt(ini, "HALOTYPE", "ROTATION_DIRECTION", axes.m_nRotationDirection);
 }
 
 void CDlgHalotype::ReadRotaryParam()
 {
     CQIniFile ini(gf_GetWorkPath() + QStringLiteral("custom.ini"));
     ini.ReadFile();
-    m_bMoveUseAngle = ReadIniInt(ini, "ROTARYPARAM", "MOVEUSEANGLG", m_bMoveUseAngle);
+    CRingAxes& axes = m_pRing->m_axes;
+    axes.m_bMoveUseAngle = ReadIniInt(ini, "ROTARYPARAM", "MOVEUSEANGLG", axes.m_bMoveUseAngle);
 }
 
 void CDlgHalotype::FillStepCombo()
 {
+    const bool angle = m_pRing->m_axes.m_bMoveUseAngle != 0;
     ResetContent(IDC_AXISSTEP);
-    if (m_bMoveUseAngle)
-        SetDlgItemText(IDC_AXISSTEP_LABEL, Str("MOVEANGLE", "Move Angle"));
-    for (double step : m_bMoveUseAngle ? std::span<const double>(STEPS_ANGLE) : std::span<const double>(STEPS_LENGTH))
-        AddString(IDC_AXISSTEP, QString::asprintf("%.2f", step));
-    SetCurSel(IDC_AXISSTEP, m_bMoveUseAngle ? STEP_ANGLE_DEFAULT : STEP_LENGTH_DEFAULT);
-}
-
-void CDlgHalotype::ShowScanButton()
-{
-    CQIniFile ini(gf_GetWorkPath() + QStringLiteral("Scanimage.ini"));
-    ini.ReadFile();
-    const int enable = ReadIniInt(ini, "PARAM", "ENABLE", 0);
-    const CDrawDC* dc = gf_GetDrawDC();
-    ShowDlgItem(IDC_SCANIMAGE, dc && dc->m_bShowCamera && enable != 0);
+    if (angle)
+        SetDlgItemText(IDC_AXISSTEP_LABEL, gf_RingStr("MOVEANGLE", "Move Angle"));
+    for (int i = 0; i < RING_STEP_COUNT; ++i)
+        AddString(IDC_AXISSTEP, QString::asprintf("%.2f", angle ? gf_RingStepDeg(i) : gf_RingStepMm(i)));
+    SetCurSel(IDC_AXISSTEP, angle ? STEP_ANGLE_DEFAULT : STEP_LENGTH_DEFAULT);
 }
 
 void CDlgHalotype::OnDestroy()
 {
     UpdateData(true);
     KillTimer(TIMER_POLL);
-    // The letter list is freed here by the marking part (FreeLetterList).
+    m_pRing->m_listLetters.clear();
     if (m_pDev) {
         m_pDev->m_pStatusCtrl = nullptr;
         // The closed dialog must not stay the board's owner.
@@ -312,8 +322,7 @@ void CDlgHalotype::OnDestroy()
     }
     m_pPrevOwner = nullptr;
     m_pDev = nullptr;
-    m_pPartClock.reset();
-    m_pTotalClock.reset();
+    m_pRing->SetDev(nullptr);
 }
 
 void CDlgHalotype::OnTimer(int id)
@@ -327,22 +336,55 @@ void CDlgHalotype::OnCancel()
     // Escape and the close box leave the ring dialog open: only Quit ends it.
 }
 
+bool CDlgHalotype::PreTranslateMessage(int id, QKeyEvent* key)
+{
+    if (m_pRing->m_pKeys->OnKey(key))
+        return true;
+    return CDialog::PreTranslateMessage(id, key);
+}
+
 bool CDlgHalotype::IsMarkWindow() const
 {
     return gf_GetMarkWnd() == this;
 }
 
+bool CDlgHalotype::IsRunBusy() const
+{
+    return m_pRing->m_bBusy != 0;
+}
+
 void CDlgHalotype::OnMark()
 {
+    m_pRing->OnMark();
 }
 
 void CDlgHalotype::OnLight()
 {
+    m_pRing->m_pLight->OnLight();
+}
+
+void CDlgHalotype::RunLetterLight()
+{
+    CDlgLetterLight dlg(this);
+    dlg.m_pHost = this;
+    dlg.DoModal();
+}
+
+int CDlgHalotype::GetLetterCount()
+{
+    return static_cast<int>(m_pRing->m_listLetters.size());
+}
+
+int CDlgHalotype::LightLetter(int i)
+{
+    if (i < 0 || i >= GetLetterCount())
+        return 0;
+    return m_pRing->MarkLetter(m_pRing->m_listLetters[static_cast<size_t>(i)].get(), 1);
 }
 
 void CDlgHalotype::OnResetPart()
 {
-    m_nPart = 0;
+    m_pRing->m_nPart = 0;
     UpdateData(false);
 }
 
@@ -351,28 +393,20 @@ void CDlgHalotype::ShowStatus(const QString& text)
     SetDlgItemText(IDC_STATUS, text);
 }
 
-void CDlgHalotype::ShowClock(const CMakeClock* clock, int id)
-{
-    if (!clock || !clock->IsStarted())
-        return;
-    int h = 0, m = 0, s = 0, ms = 0;
-    clock->GetUseTime(h, m, s, ms);
-    SetDlgItemText(id, FormatRingTime(h, m, s, ms));
-}
-
 void CDlgHalotype::ShowPartTime()
 {
-    ShowClock(m_pPartClock.get(), IDC_PARTTIME);
+    m_pRing->ShowPartTime();
 }
 
 void CDlgHalotype::ShowTotalTime()
 {
-    ShowClock(m_pTotalClock.get(), IDC_TOTALTIME);
+    m_pRing->ShowTotalTime();
 }
 
 int CDlgHalotype::ApplyBoardSetup()
 {
-    m_nRotaryAxis = m_nAxis1 = m_nZAxis = -1;
+    CRingAxes& axes = m_pRing->m_axes;
+    axes.DeriveRoles();
     if (!m_pDev) {
         ShowDlgItem(IDC_ROTARYHOME, false);
         return 0;
@@ -383,16 +417,13 @@ int CDlgHalotype::ApplyBoardSetup()
     if (r == CRingBoard::RET_NINEPOINT && m_bEnableDistortion && m_pDev->m_bCorFileLoaded && m_pDev->m_bCorNinePoint)
         MessageBox(QStringLiteral("Halotype don't supported the 9 point correction mode!"));
     else if (r != 0)
-        ShowStatus(Str("BOARDINITFAIL", "Board set-up failed: %1").arg(GetRingErrorText(r)));
+        ShowStatus(gf_RingStr("BOARDINITFAIL", "Board set-up failed: %1").arg(GetRingErrorText(r)));
 
-    const RingAxisRoles roles = CRingBoard::GetAxisRoles(m_pDev->m_cfg);
-    m_nRotaryAxis = roles.nRotary;
-    m_nAxis1 = roles.nAxis1;
-    m_nZAxis = roles.nZ;
-    if (m_nRotaryAxis == 0 || m_nRotaryAxis == 1) {
-        const ZelAxisCfg& ax = m_pDev->m_cfg.axis[m_nRotaryAxis];
+    const int rotary = axes.m_nRotaryAxis;
+    if (axes.IsValidAxis(rotary)) {
+        const ZelAxisCfg& ax = m_pDev->m_cfg.axis[rotary];
         const bool dir = ax.nDir != 0;
-        SetCheck(IDC_RINGINSIDE, (m_nRotationDirection ? !dir : dir) ? BST_CHECKED : BST_UNCHECKED);
+        SetCheck(IDC_RINGINSIDE, (axes.m_nRotationDirection ? !dir : dir) ? BST_CHECKED : BST_UNCHECKED);
         ShowDlgItem(IDC_ROTARYHOME, ax.nHoming != 0);
     } else {
         ShowDlgItem(IDC_ROTARYHOME, false);
@@ -403,17 +434,7 @@ int CDlgHalotype::ApplyBoardSetup()
 
 void CDlgHalotype::ShowAxisPositions()
 {
-    if (!m_pDev)
-        return;
-    const int rot = m_nRotaryAxis == 0 ? 0 : 1;
-    double v = m_pDev->m_dCurCoor[rot];
-    const ZelAxisCfg& ax = m_pDev->m_cfg.axis[rot];
-    const double revolution = ax.dRevFactor[0] * ax.dRevFactor[1];
-    // In degrees: the coordinate's pulses over the pulses of one revolution.
-    if (m_bMoveUseAngle && ax.nRotary && m_pDev->m_dDistPerPulse[rot] != 0.0 && revolution != 0.0)
-        v = v / m_pDev->m_dDistPerPulse[rot] * 360.0 / revolution;
-    SetDlgItemText(IDC_ROTARY_POS, QString::asprintf("%.3f", v));
-    SetDlgItemText(IDC_Z_POS, QString::asprintf("%.3f", m_pDev->m_dCurCoor[m_nZAxis == 0 ? 0 : 1]));
+    m_pRing->m_axes.ShowAxisPositions();
 }
 
 void CDlgHalotype::OnParam()
@@ -425,12 +446,10 @@ void CDlgHalotype::OnParam()
     if (gf_DlgSetCfg(2, m_pDev, copy, this) != 1)
         return;
     m_pDev->m_cfg = copy;
-    const QString path = CRingBoard::GetZelCfgPath(m_pDev);
-    if (!gf_SaveZelCfg(copy, path))
-        MessageBox(Str("ZELCFG_WRITEFAIL", "Cannot write the board parameters to %1").arg(path));
+    m_pRingUi->SaveBoardCfg();
     ApplyBoardSetup();
-    if (m_nRotaryAxis == 0 || m_nRotaryAxis == 1) {
-        m_param.m_dRingDiameter = m_pDev->m_cfg.axis[m_nRotaryAxis].dDiameter;
+    if (const int rotary = m_pRing->m_axes.m_nRotaryAxis; rotary == 0 || rotary == 1) {
+        m_param.m_dRingDiameter = m_pDev->m_cfg.axis[rotary].dDiameter;
         SaveRingParam();
         SetDlgItemText(IDC_RING_DIAMETER, QString::asprintf("%.3f", m_param.m_dRingDiameter));
     }
@@ -442,9 +461,9 @@ void CDlgHalotype::LoadRingParam()
     for (const GeometryRow& row : GEOMETRY)
         SetDlgItemText(row.id, QString::asprintf("%.3f", m_param.*row.member));
     ShowDistortion();
-    if (m_pDev && (m_nRotaryAxis == 0 || m_nRotaryAxis == 1)) {
+    if (const int rotary = m_pRing->m_axes.m_nRotaryAxis; m_pDev && (rotary == 0 || rotary == 1)) {
         // In memory only: the file follows when an operation saves the configuration.
-        m_pDev->m_cfg.axis[m_nRotaryAxis].dDiameter = m_param.m_dRingDiameter;
+        m_pDev->m_cfg.axis[rotary].dDiameter = m_param.m_dRingDiameter;
         ApplyBoardSetup();
         ShowAxisPositions();
     }
@@ -453,29 +472,10 @@ void CDlgHalotype::LoadRingParam()
 void CDlgHalotype::SaveRingParam()
 {
     if (!m_param.Save(CRingParam::FileName()))
-        MessageBox(Str("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
+        MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     m_param.ApplyWorkArea(gf_GetCfg());
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
-}
-
-void CDlgHalotype::OnRingValue(int id)
-{
-    for (const GeometryRow& row : GEOMETRY) {
-        if (row.id != id)
-            continue;
-        QString text = QString::asprintf("%.3f", m_param.*row.member);
-        if (gf_DlgInputOne(text, Str(row.key, row.english), QString(), QString()) != IDOK)
-            return;
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            return;
-        m_param.*row.member = value;
-        SetDlgItemText(id, QString::asprintf("%.3f", value));
-        SaveRingParam();
-        return;
-    }
 }
 
 void CDlgHalotype::OnGeometryEdited(int id)
@@ -485,12 +485,9 @@ void CDlgHalotype::OnGeometryEdited(int id)
             continue;
         bool ok = false;
         const double value = GetDlgItemText(id).trimmed().toDouble(&ok);
-        if (!ok || value == m_param.*row.member) {
+        // The same bounds and board update as the value buttons; a refused text shows the value kept.
+        if (!ok || value == m_param.*row.member || !m_pRing->m_pKeys->SetGeometry(CRingKeys::EditOfCtrl(id), value))
             SetDlgItemText(id, QString::asprintf("%.3f", m_param.*row.member));
-            return;
-        }
-        m_param.*row.member = value;
-        SaveRingParam();
         return;
     }
 }
@@ -503,13 +500,13 @@ void CDlgHalotype::OnDistortion(int which)
     QWidget* previous = gf_GetActiveWnd();
     gf_SetActiveWnd(this);
     QString text = QString::asprintf("%.2f", m_param.*row.member);
-    if (gf_DlgInputOne(text, Str(row.key, row.english), QStringLiteral("(-0.2--0.2)"), QString()) != IDOK) {
+    if (gf_DlgInputOne(text, gf_RingStr(row.key, row.english), QStringLiteral("(-0.2--0.2)"), QString()) != IDOK) {
         gf_SetActiveWnd(previous);
         return;
     }
     m_param.*row.member = CRingParam::LimitDistortion(text.trimmed().toDouble());
     if (!m_param.SaveDistortion(CRingParam::FileName()))
-        MessageBox(Str("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
+        MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     ApplyBoardSetup();
     ShowDistortion();
     gf_SetActiveWnd(previous);

@@ -9,65 +9,72 @@
 // board up with the ring's own correction table (CRingBoard), loads "ring.par" and polls the
 // board every 100 ms (CRingPoll). Closing gives the board's owner window back to whoever had it.
 // Escape and the close box leave the dialog open; Quit closes it.
+//
+// The ring's run state (letters, parts, clocks, busy flag, axis roles and start coordinates) lives
+// in one CRingMark the dialog owns; its buttons, keys and polled inputs forward to it, and it
+// reaches the dialog back through CRingDlgUi. The letter light dialog lights through this
+// dialog as its CLetterLightHost.
 
 #include "platform/ui/Dialog.h"
-#include "platform/zel1/MakeClock.h"
+#include "plugins/halotype/DlgLetterLight.h"
 #include "plugins/halotype/RingParam.h"
 #include "plugins/halotype/RingPoll.h"
+#include "plugins/halotype/RingUi.h"
 
 #include <memory>
 
+class CRingDlgUi;
+class CRingMark;
 class CZelDev;
 
-class CDlgHalotype : public CDialog, public CRingPollClient
+class CDlgHalotype : public CDialog, public CRingPollClient, public CLetterLightHost
 {
     Q_OBJECT
 public:
+    // The controls the ring operations use are named in RingUi.h (RingCtrl), the others here.
     enum : int
     {
         IDD = 1000,
         IDC_QUIT = 1,   // IDOK
-        IDC_LEFT = 1000,
-        IDC_RIGHT = 1001,
-        IDC_SETASSTD = 1005,
-        IDC_REFRESH = 1006,
-        IDC_ZHOME = 1007,
-        IDC_ROTARYHOME = 1008,
-        IDC_RINGINSIDE = 1009,
+        IDC_LEFT = IDC_RING_LEFT,
+        IDC_RIGHT = IDC_RING_RIGHT,
+        IDC_SETASSTD = IDC_RING_SETSTD,
+        IDC_REFRESH = IDC_RING_REFRESH,
+        IDC_ZHOME = IDC_RING_ZHOME,
+        IDC_ROTARYHOME = IDC_RING_XHOME,
+        IDC_RINGINSIDE = IDC_RING_INSIDE,
         IDC_TRAPEX = 1010,
-        IDC_SCANIMAGE = 1011,
+        IDC_SCANIMAGE = IDC_RING_SCAN,
         IDC_PART_LABEL = 17004,
-        IDC_PART = 17005,
+        IDC_PART = IDC_RING_PART,
         IDC_TOTALPART_LABEL = 17006,
-        IDC_TOTALPART = 17007,
-        IDC_MARK = 17009,
+        IDC_TOTALPART = IDC_RING_TOTAL,
+        IDC_MARK = IDC_RING_MARK,
         IDC_PARAM = 17010,
-        IDC_SELECTED = 17012,
+        IDC_SELECTED = IDC_RING_SELECTED,
         IDC_RESETPART = 17013,
         IDC_PARTTIME_LABEL = 17015,
         IDC_TOTALTIME_LABEL = 17016,
-        IDC_PARTTIME = 17019,
-        IDC_TOTALTIME = 17020,
-        IDC_STATUS = 17021,
-        IDC_LIGHT = 17023,
+        IDC_PARTTIME = IDC_RING_PARTTIME,
+        IDC_TOTALTIME = IDC_RING_TOTALTIME,
+        IDC_STATUS = IDC_RING_STATUS,
+        IDC_LIGHT = IDC_RING_LIGHT,
         IDC_ROTARY_LABEL = 17024,
         IDC_Z_LABEL = 17025,
-        IDC_ROTARY_POS = 17029,
-        IDC_AXISSTEP = 17030,
+        IDC_ROTARY_POS = IDC_RING_XPOS,
+        IDC_AXISSTEP = IDC_RING_STEP,
         IDC_AXISSTEP_LABEL = 17031,
-        IDC_Z_POS = 17032,
+        IDC_Z_POS = IDC_RING_ZPOS,
         IDC_DISTRX = 17033,
         IDC_RING_DIAMETER_UNIT = 17041,
-        IDC_RING_DIAMETER = 17042,
-        IDC_RING_DIAMETER_BTN = 17043,
-        IDC_RING_HEIGHT_BTN = 17044,
-        IDC_RING_HEIGHT = 17045,
+        IDC_RING_DIAMETER = IDC_RING_DIAMETER_EDIT,
+        IDC_RING_HEIGHT = IDC_RING_HEIGHT_EDIT,
         IDC_FOCUS_LENGTH_BTN = 17046,
-        IDC_FOCUS_LENGTH = 17047,
+        IDC_FOCUS_LENGTH = IDC_RING_FOCUS_EDIT,
         IDC_FOCUS_LENGTH_UNIT = 17048,
         IDC_BASE_HEIGHT_BTN = 17049,
         IDC_RING_HEIGHT_UNIT = 17050,
-        IDC_BASE_HEIGHT = 17051,
+        IDC_BASE_HEIGHT = IDC_RING_BASE_EDIT,
         IDC_BASE_HEIGHT_UNIT = 17052,
         IDC_DISTRX_VALUE = 17053,
         IDC_TRAPEX_VALUE = 17054,
@@ -75,13 +82,11 @@ public:
         IDC_DISTRY_VALUE = 17056,
         IDC_DISTX_LABEL = 17057,
         IDC_DISTY_LABEL = 17058,
-        IDC_ZUP = 17059,
-        IDC_RING_L_BTN = 17060,
-        IDC_RING_L = 17061,
-        IDC_ZDOWN = 17065,
+        IDC_ZUP = IDC_RING_ZUP,
+        IDC_RING_L = IDC_RING_L_EDIT,
+        IDC_ZDOWN = IDC_RING_ZDOWN,
         IDC_RING_L_UNIT = 17066,
-        IDC_RING_ANGLE_BTN = 17067,
-        IDC_RING_ANGLE = 17068,
+        IDC_RING_ANGLE = IDC_RING_ANGLE_EDIT,
         IDC_RING_ANGLE_UNIT = 17069,
         TIMER_POLL = 10,
     };
@@ -96,22 +101,10 @@ public:
     CRingParam m_param;
 
     int m_bEnableDistortion = 1;      // custom.ini [HALOTYPE] ENABLEDISTOR
-    int m_bMoveUseAngle = 0;          // custom.ini [ROTARYPARAM] MOVEUSEANGLG
-    int m_nRotationDirection = 0;     // custom.ini [HALOTYPE] ROTATION_DIRECTION: inverts Ring Inside
-    int m_bBusy = 0;                  // a marking or light run is in progress
-    double m_dLetterOffset = 0;
-    std::unique_ptr<CMakeClock> m_pPartClock;
-    std::unique_ptr<CMakeClock> m_pTotalClock;
-    int m_nTotalPart = 0;
-    int m_nPart = 0;
-    int m_bSelectedOnly = 0;
-    // Board axis (0 or 1) of each role, -1 none; set by ApplyBoardSetup.
-    int m_nRotaryAxis = -1;
-    int m_nAxis1 = -1;
-    int m_nZAxis = -1;
-    double m_dRotaryStart = 0;
-    double m_dAxis1Start = 0;
-    double m_dZStart = 0;
+
+    // Letter-by-letter marking, light, jogs, edits and scan; the run's state.
+    std::unique_ptr<CRingDlgUi> m_pRingUi;
+    std::unique_ptr<CRingMark> m_pRing;
 
     void LoadRingParam();
     // Writes the geometry and moves the host's work area; a failed write is reported.
@@ -130,7 +123,7 @@ public:
     void ShowTotalTime();
     void ShowStatus(const QString& text) override;
     void OnResetPart();
-    // Seams of the marking and light runs; the polled inputs arrive here.
+    // Mark, Light and the polled inputs.
     void OnMark();
     void OnLight();
     // One tick of the 100 ms poll.
@@ -143,18 +136,23 @@ protected:
     void OnCancel() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
+    bool PreTranslateMessage(int id, QKeyEvent* key) override;
+
     // CRingPollClient
     bool IsMarkWindow() const override;
-    bool IsRunBusy() const override { return m_bBusy != 0; }
+    bool IsRunBusy() const override;
     void OnStartInput() override { OnMark(); }
     void OnLightInput() override { OnLight(); }
 
+    // CLetterLightHost: the letters of the ring's list, lit through the light form of MarkLetter.
+    CZelDev* GetLightDev() override { return m_pDev; }
+    int GetLetterCount() override;
+    int LightLetter(int i) override;
+
 private:
     void ReadCustomIni();
-    void ShowScanButton();
     void FillStepCombo();
-    void ShowClock(const CMakeClock* clock, int id);
-    void OnRingValue(int id);
+    void RunLetterLight();
     void OnGeometryEdited(int id);
     void ShowDistortion();
 

@@ -3,11 +3,16 @@
 #include "app/TolvexApp.h"
 #include "marking/MarkBar.h"
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/Fennix.h"
 #include "platform/fennix/PlugMgr.h"
 #include "platform/fennix/Registry.h"
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/SimBoards.h"
 #include "tests/support/UiScripts.h"
 
 #include <QAction>
@@ -94,6 +99,68 @@ TEST_F(PlugAppTest, WithABoardLaserHalotypeOpensTheRingDialog)
     EXPECT_TRUE(shown);
     EXPECT_EQ(gf_GetMarkWnd(), before);
     EXPECT_EQ(gf_GetZelDev()->GetOwen(), ownerBefore);
+}
+
+TEST_F(PlugAppTest, HalotypeMarksAndLightsTheDocumentLetterByLetterOnTheSimulatedBoard)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CZelDev* dev = gf_GetZelDev();
+    ASSERT_NE(dev, nullptr);
+    CSimBoard* sim = dev->GetSimBoard();
+    ASSERT_NE(sim, nullptr);
+    // The ring's board file: a rotary axis 0 and the red light on output 4.
+    ZelCfg cfg = dev->m_cfg;
+    cfg.axis[0].nEnable = 1;
+    cfg.axis[0].nKind = 0;
+    cfg.axis[0].dMin = -1000;
+    cfg.axis[0].dMax = 1000;
+    cfg.nRedOutBit = 4;
+    ASSERT_TRUE(gf_SaveZelCfg(cfg, gf_GetZelCfgFileName(dev->m_nCardSN)));
+    auto* circle = new CEntCircle2d(Pt2d(2, 0), Pt2d(3, 0));
+    circle->InsertToChildTail(gf_GetFennix());
+    circle->UpdateBox(UPDATEBOX_TREE);
+    gf_GetFennix()->UpdataBoundBox(0);
+
+    enum { IDC_PART = 17005, IDC_TOTAL = 17007, IDC_MARK = 17009, IDC_STATUS = 17021, IDC_LIGHT = 17023 };
+    CDialog* light = nullptr;
+    bool redDuringLight = false;
+    dev->SetPump([&] {
+        // One pass of the light: the operator sees the letter lit, then cancels.
+        if (light) {
+            redDuringLight = (dev->GetCurOutPortData() & 0x10) != 0;
+            light->PressButton(IDCANCEL);
+            light = nullptr;
+        }
+    });
+    ExpectModal<CDialog>([&](CDialog& d) {
+        d.SetDlgItemText(IDC_TOTAL, "1");
+        sim->ClearTrace();
+        d.PressButton(IDC_MARK);
+        EXPECT_EQ(d.GetDlgItemText(IDC_PART), "1");
+        EXPECT_EQ(d.GetDlgItemText(IDC_STATUS), "Ready");
+        EXPECT_FALSE(TraceOf(*sim, SIMTR_MARK).empty());
+        std::vector<double> rotary;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_AXISMOVE))
+            if (r.m_nA == 0)
+                rotary.push_back(r.m_dValue);
+        EXPECT_EQ(rotary, (std::vector<double>{-2, 0}));
+
+        // The letter light dialog starts its light from its timer; the pump above cancels it.
+        ExpectModal<CDialog>([&](CDialog& l) {
+            light = &l;
+            while (l.isVisible())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            light = nullptr;
+        });
+        d.PressButton(IDC_LIGHT);
+        EXPECT_TRUE(redDuringLight);
+        EXPECT_EQ(dev->GetCurOutPortData() & 0x10, 0);
+        EXPECT_EQ(d.GetDlgItemText(IDC_STATUS), "Ready");
+        d.PressButton(IDOK);   // Quit
+    });
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+    dev->SetPump(nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/zel1/ZelDriver.h"
 #include "plugins/halotype/DlgHalotype.h"
 #include "plugins/halotype/RingBoard.h"
+#include "plugins/halotype/RingMark.h"
 #include "plugins/halotype/RingParam.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
@@ -127,7 +128,7 @@ TEST_F(HalotypeDlgTest, RingParDiameterReachesTheRotaryAxis)
     cfg.axis[1].nRotary = 1;
     workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nm_dRingDiameter=30\n");
     Run([](CDlgHalotype& d) {
-        EXPECT_EQ(d.m_nRotaryAxis, 1);
+        EXPECT_EQ(d.m_pRing->m_axes.m_nRotaryAxis, 1);
         EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_RING_DIAMETER), "30.000");
         EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_RING_HEIGHT), "8.000");
     });

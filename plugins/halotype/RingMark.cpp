@@ -1,0 +1,473 @@
+#include "plugins/halotype/RingMark.h"
+
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/QUser.h"
+#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/SuperTextSplit.h"
+#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoMgr.h"
+#include "platform/gometa/Pt2d.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/zel1/MarkMutex.h"
+#include "platform/zel1/StartMarkDlg.h"
+#include "platform/zel1/ZelDefs.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelOutput.h"
+#include "plugins/halotype/RingBoard.h"
+#include "plugins/halotype/RingKeys.h"
+#include "plugins/halotype/RingLight.h"
+#include "plugins/halotype/RingParam.h"
+#include "plugins/halotype/RingPoll.h"
+#include "plugins/halotype/RingScan.h"
+#include "plugins/halotype/RingUi.h"
+
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+// The factor the ring angle has always been turned to radians with.
+constexpr double RING_DEG_TO_RAD = 0.017453292519944444;
+
+QString ClockText(const CMakeClock& clock)
+{
+    int h = 0, m = 0, s = 0, ms = 0;
+    clock.GetUseTime(h, m, s, ms);
+    return FormatRingTime(h, m, s, ms);
+}
+
+} // namespace
+
+void gf_CalcRingPoint(double D, double H, double L, double angle, bool reversed, int rotationDirection,
+                      double& x, double& y)
+{
+    const double s = reversed ? -1.0 : 1.0;
+    double v[2] = {H * 0.5 + L, s * D * 0.5};
+    if (rotationDirection)
+        v[1] = -v[1];
+    VectorRotate_2D(v, angle);
+    x = v[0];
+    y = v[1];
+}
+
+CRingMark::CRingMark(CZelDev* dev, CRingUi* ui, CRingParam* param)
+    : m_pDev(dev), m_pUi(ui), m_pParam(param)
+{
+    m_axes.m_pDev = dev;
+    m_axes.m_pUi = ui;
+    m_axes.DeriveRoles();
+    m_pLight = std::make_unique<CRingLight>(*this);
+    m_pKeys = std::make_unique<CRingKeys>(*this);
+    m_pScan = std::make_unique<CRingScan>(*this);
+}
+
+CRingMark::~CRingMark() = default;
+
+void CRingMark::SetDev(CZelDev* dev)
+{
+    m_pDev = dev;
+    m_axes.m_pDev = dev;
+    m_axes.DeriveRoles();
+}
+
+void CRingMark::ShowStatus(const QString& text)
+{
+    if (m_pUi)
+        m_pUi->SetText(IDC_RING_STATUS, text);
+}
+
+void CRingMark::ShowTotalTime()
+{
+    if (m_pUi && m_totalClock.IsStarted())
+        m_pUi->SetText(IDC_RING_TOTALTIME, ClockText(m_totalClock));
+}
+
+void CRingMark::ShowPartTime()
+{
+    if (m_pUi && m_partClock.IsStarted())
+        m_pUi->SetText(IDC_RING_PARTTIME, ClockText(m_partClock));
+}
+
+void CRingMark::ReportBoardCode(int code)
+{
+    if (code == ZEL_ERR_STOPSIGNAL)
+        ShowStopSignal();
+    else if (code == ZEL_ERR_USERSTOPMARK2) {
+        if (m_pUi)
+            m_pUi->ApplyBoardSetup();
+    } else if (code != ZEL_ERR_USERSTOPMARK && m_pUi)
+        m_pUi->Box(GetRingErrorText(code), QString(), MB_OK);
+}
+
+void CRingMark::ShowStopSignal()
+{
+    if (!m_pDev || !m_pUi)
+        return;
+    const unsigned short s = m_pDev->GetStopSignal();
+    const ZelCfg& cfg = m_pDev->m_cfg;
+    for (int n = 0; n < ZEL_INPUT_COUNT; ++n) {
+        const unsigned short mask = static_cast<unsigned short>(1u << n);
+        const bool fires = (cfg.wStopHighMask & mask) ? (s & mask) != 0
+                                                      : ((cfg.wStopLowMask & mask) && !(s & mask));
+        if (!fires)
+            continue;
+        // An input without a name is still named, as on the mark bar: the run did stop.
+        QString name = cfg.strInputName[n].left(ZEL_INPUT_NAME_MAX);
+        if (name.isEmpty())
+            name = QStringLiteral("IN%1").arg(n);
+        m_pUi->Box(name, gf_RingStr("STOPSIGNAL", "Stop signal"), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- the run
+
+bool CRingMark::LockMarkMutex()
+{
+    CMarkMutex* mutex = gf_GetMarkMutex();
+    if (!mutex) {
+        m_pOwnMutex = std::make_unique<CMarkMutex>();
+        mutex = m_pOwnMutex.get();
+        gf_SetMarkMutex(mutex);
+    }
+    if (mutex->TryLock())
+        return true;
+    if (mutex->IsBroken()) {
+        if (m_pUi)
+            m_pUi->Box(gf_RingStr("ERR_MARKLOCK", "Cannot open the marking lock") + QStringLiteral("\n")
+                           + mutex->GetPath(),
+                       QString(), MB_OK | MB_ICONHAND);
+        return false;
+    }
+    return m_pUi && m_pUi->WaitMarkMutex(mutex) && mutex->IsLocked();
+}
+
+void CRingMark::UnlockMarkMutex()
+{
+    if (CMarkMutex* mutex = gf_GetMarkMutex())
+        mutex->Unlock();
+    // A mutex this run published must not outlive it in the registry.
+    if (m_pOwnMutex && gf_GetMarkMutex() == m_pOwnMutex.get()) {
+        gf_SetMarkMutex(nullptr);
+        m_pOwnMutex.reset();
+    }
+}
+
+void CRingMark::OnMark()
+{
+    if (!m_pDev || m_bBusy || !gf_HasRight(QUser::WORD_MARK))
+        return;
+    if (m_axes.HomingPrompt(m_axes.m_nRotaryAxis, 0) == CRingAxes::HOME_ENDED)
+        return;
+    ZelCfg& zc = m_pDev->m_cfg;
+    if (zc.nConfirmMark
+        && gf_StartMarkDlg(gf_RingStr("ISREALYMARK", "Is Realy start marking?"), gf_RingStr("PROMPT", "Prompt"),
+                           m_pDev->GetOwen())
+               == IDCANCEL)
+        return;
+    if (zc.nCmdFile && m_pDev->ExecMarkCmdFile(1))
+        return;
+    const CTolvexCfg* appCfg = gf_GetCfg();
+    const bool useMutex = appCfg && appCfg->m_bMarkMutex;
+    m_bBusy = 1;   // also while the lock is awaited: no second run starts meanwhile
+    if (useMutex && !LockMarkMutex()) {
+        m_bBusy = 0;
+        return;
+    }
+    SetZelOutputBit(m_pDev, zc.nBusyOutBit, zc.nBusyOutLow, true);
+    const int marked = MarkRing();
+    JumpToBox();
+    if (marked > 0)
+        zc.nTotalMarked += marked;
+    SetZelOutputBit(m_pDev, zc.nBusyOutBit, zc.nBusyOutLow, false);
+    if (marked > 0 && ZelBitUsable(zc.nFinishOutBit)) {
+        SetZelOutputBit(m_pDev, zc.nFinishOutBit, zc.nFinishOutLow, true);
+        if (m_pUi && zc.nFinishPulseMs > 0)
+            m_pUi->Sleep(zc.nFinishPulseMs);
+        SetZelOutputBit(m_pDev, zc.nFinishOutBit, zc.nFinishOutLow, false);
+    }
+    if (useMutex)
+        UnlockMarkMutex();
+    ShowStatus(gf_RingStr("READY", "Ready"));
+    if (zc.nCmdFile)
+        m_pDev->ExecMarkCmdFile(0);
+    if (CFennix* dm = gf_GetFennix()) {
+        dm->BeginPick();
+        dm->EndPick();
+    }
+    if (QWidget* view = gf_GetActiveWnd())
+        view->update();
+    if (m_pDev->m_bDocChanged && gf_GetUndoMgr()) {
+        m_pDev->m_bDocChanged = 0;
+        gf_GetUndoMgr()->Destory();
+    }
+    m_bBusy = 0;
+}
+
+int CRingMark::MarkRing()
+{
+    if (m_pUi)
+        m_pUi->UpdateData(true);
+    const QString noEntity = gf_RingStr("MARKSTR_NOENTITY", "No data available. Check whether the file was loaded");
+    if (m_listLetters.empty()) {
+        if (m_pUi)
+            m_pUi->Box(noEntity, QString(), MB_OK);
+        return 0;
+    }
+    m_bBusy = 1;
+    if (!m_pDev->CheckLaserState(1)) {
+        if (m_pUi)
+            m_pUi->Box(gf_RingStr("LASERNOTREADY", "Laser is not ready!"), QString(), MB_OK | MB_ICONEXCLAMATION);
+        m_bBusy = 0;
+        return 0;
+    }
+    m_pDev->m_nStopRequest = 0;
+    ShowStatus(gf_RingStr("MARKING", "Marking..."));
+    m_totalClock.Start();
+    ShowTotalTime();
+    m_axes.TakeStartCoordinates();
+    m_axes.ShowAxisPositions();
+
+    const ZelCfg& zc = m_pDev->m_cfg;
+    int marked = 0;
+    for (;;) {
+        m_partClock.Start();
+        if (BuildLetterList(1) != ZEL_OK) {
+            // The variable texts could not all move on: this part is not marked half-updated.
+            m_listLetters.clear();
+            m_bBusy = 0;
+            return marked;
+        }
+        if (m_listLetters.empty()) {
+            if (m_pUi)
+                m_pUi->Box(noEntity, QString(), MB_OK);
+            ShowStatus(gf_RingStr("READY", "Ready"));
+            m_bBusy = 0;
+            return marked;
+        }
+        for (const auto& letter : m_listLetters) {
+            if (!letter)
+                break;
+            if (const int r = MarkLetter(letter.get(), 0)) {
+                ReportBoardCode(r);
+                ShowStatus(gf_RingStr("READY", "Ready"));
+                m_bBusy = 0;
+                return marked;
+            }
+        }
+        ++marked;
+        ++m_nPart;
+        if (m_pUi)
+            m_pUi->UpdateData(false);
+        ShowPartTime();
+        ShowTotalTime();
+        if (m_nPart >= m_nTotalPart) {
+            if (zc.nCountReset) {
+                m_nPart = 0;
+                if (m_pUi)
+                    m_pUi->UpdateData(false);
+            }
+            break;
+        }
+        if (zc.nOnePartPerStart)
+            break;
+    }
+    if (m_axes.MoveRotaryAxis(m_axes.m_dRotaryStart, 1) == ZEL_OK)
+        m_axes.MoveAxis1(m_axes.m_dAxis1Start, 1);
+    ShowTotalTime();
+    ShowStatus(gf_RingStr("READY", "Ready"));
+    m_bBusy = 0;
+    return marked;
+}
+
+int CRingMark::MarkLetter(const CEntity* letter, int light)
+{
+    if (!m_pDev || !letter)
+        return ZEL_OK;
+    const Pt2d c = letter->GetBox().GetCenterPt();
+    if (const int r = m_axes.MoveZAxis(m_axes.m_dZStart + letter->GetZ(), 0))
+        return r;
+    if (const int r = m_axes.MoveRotaryAxis(m_axes.m_dRotaryStart - c.x, 0))
+        return r;
+    if (m_pDev->m_nStopRequest.load() == 1)
+        return ZEL_ERR_USERSTOPMARK;
+    m_bBusy = 1;
+    m_pDev->m_nStopRequest = 0;
+    const ZelCfg& zc = m_pDev->m_cfg;
+    if (light) {
+        ShowStatus(gf_RingStr("LIGHTING", "Lighting..."));
+        int r = m_pDev->StartList(ZEL_LIST_LIGHT);
+        if (!r)
+            r = m_pDev->listJumpSpeed(zc.dRedSpeed);
+        if (!r)
+            r = m_pDev->listMarkSpeed(zc.dRedSpeed);
+        if (!r)
+            r = m_pDev->listLaserOnDelay(0);
+        if (!r)
+            r = m_pDev->listLaserOffDelay(0);
+        if (!r)
+            r = m_pDev->listPolygonDelay(0);
+        while (!r)
+            r = m_pDev->MarkEnt(letter, ZEL_MARK_LIGHT_BOX, -c.x, m_dLetterOffset, nullptr);
+        return r;
+    }
+    ShowStatus(gf_RingStr("MARKING", "Marking..."));
+    if (const int r = m_pDev->StartList(ZEL_LIST_MARK))
+        return r;
+    if (zc.nStartDelay > 0)
+        if (const int r = m_pDev->listDelayTime(zc.nStartDelay))
+            return r;
+    if (const int r = m_pDev->MarkEnt(letter, ZEL_MARK_NORMAL1, -c.x, m_dLetterOffset, nullptr))
+        return r;
+    if (zc.nEndDelay > 0)
+        if (const int r = m_pDev->listDelayTime(zc.nEndDelay))
+            return r;
+    return m_pDev->WaitForMarkFinish();
+}
+
+void CRingMark::JumpToBox()
+{
+    if (!m_pDev)
+        return;
+    const int mode = m_pDev->m_cfg.nEndJumpMode;
+    if (mode == 0)
+        return;
+    CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return;
+    Box2d box;
+    if (m_bSelectedOnly) {
+        if (dm->GetPickCount() <= 0)
+            return;
+        box = dm->GetPickBox();
+    } else {
+        if (dm->GetChildCnt() <= 0)
+            return;
+        dm->UpdataBoundBox(0);
+        box = dm->GetBox();
+    }
+    Pt2d p(0.0, 0.0);
+    switch (mode) {
+    case 2: p = Pt2d(box.x1, box.y2); break;
+    case 3: p = Pt2d(box.x2, box.y2); break;
+    case 4: p = Pt2d(box.x2, box.y1); break;
+    case 5: p = Pt2d(box.x1, box.y1); break;
+    default: break;
+    }
+    m_bBusy = 1;
+    m_pDev->m_nStopRequest = 0;
+    m_pDev->StartList(ZEL_LIST_JUMP);
+    if (!m_pDev->listJumpSpeed(1000.0) && !m_pDev->listJumpTo(p.x, p.y, 0))
+        m_pDev->WaitForMarkFinish();
+    m_bBusy = 0;
+}
+
+// ---------------------------------------------------------------- letters and ring
+
+int CRingMark::BuildLetterList(int change)
+{
+    m_listLetters.clear();
+    CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return ZEL_OK;
+    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (m_bSelectedOnly && !ent->IsPicked())
+            continue;
+        if (change && m_pDev && m_pDev->IsEntWillChange(ent)) {
+            if (const int r = m_pDev->ChangeEnt(ent)) {
+                ReportBoardCode(r);
+                ShowStatus(gf_RingStr("READY", "Ready"));
+                m_bBusy = 0;
+                return r;
+            }
+        }
+        const int type = ent->GetType() & 0xffff;
+        if (type == ENT_SUPERTEXT) {
+            gf_SplitSuperTextToChar(static_cast<const CEntSuperText*>(ent), m_listLetters);
+            SortLettersByX(m_listLetters);
+        } else if (type == ENT_TIMER || type == ENT_INPUT || type == ENT_OUTPUT) {
+            continue;
+        } else {
+            m_listLetters.emplace_back(ent->GetTreeCopy());
+        }
+    }
+    return ZEL_OK;
+}
+
+void CRingMark::SortLettersByX(LetterList& list)
+{
+    if (list.size() < 2)
+        return;
+    LetterList entries = std::move(list);
+    list.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i])
+            continue;
+        std::unique_ptr<CEntity> taken = std::move(entries[i]);
+        double key = taken->GetBox().x1;
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            if (entries[j] && entries[j]->GetBox().x1 < key) {
+                std::swap(taken, entries[j]);
+                key = taken->GetBox().x1;
+            }
+        }
+        list.push_back(std::move(taken));
+    }
+}
+
+void CRingMark::OnMarkSelected()
+{
+    if (m_bBusy)
+        return;
+    if (m_pUi)
+        m_pUi->UpdateData(true);
+    BuildLetterList(0);
+}
+
+void CRingMark::CalcRingPoint(double D, double H, double L, double angle, double& x, double& y) const
+{
+    const int a = m_axes.m_nRotaryAxis;
+    const bool reversed = !m_pDev || !m_axes.IsValidAxis(a) || m_pDev->m_cfg.axis[a].nDir;
+    gf_CalcRingPoint(D, H, L, angle, reversed, m_axes.m_nRotationDirection, x, y);
+}
+
+void CRingMark::OnRefresh()
+{
+    if (m_bBusy || !m_pParam)
+        return;
+    double x = 0.0, y = 0.0;
+    CalcRingPoint(m_pParam->m_dRingDiameter, m_pParam->m_dRingHeight, m_pParam->m_dRingL,
+                  m_pParam->m_dRingAngle * RING_DEG_TO_RAD, x, y);
+    m_dLetterOffset = m_pParam->m_dRingL - x;
+    if (m_pUi)
+        m_pUi->SaveRingParam();
+    const int z = m_axes.m_nZAxis;
+    if (!m_pDev || !m_axes.IsValidAxis(z))
+        return;
+    if (m_axes.HomingPrompt(z, 1) == CRingAxes::HOME_ENDED)
+        return;
+    m_pDev->UpdateCurAxisCoor(z);
+    const double target = m_pDev->m_cfg.axis[z].dRefCoor - y;
+    // The last stretch always runs upwards, so the gear's play is taken up the same way.
+    if (target < m_pDev->m_dCurCoor[z])
+        m_pDev->AxisMoveTo(z, target - 1.0, 0, 1);
+    m_pDev->AxisMoveTo(z, target, 0, 1);
+    m_axes.ShowAxisPositions();
+}
+
+void CRingMark::OnSetAsStd()
+{
+    if (!m_pParam)
+        return;
+    m_pParam->m_dStdRingDiameter = m_pParam->m_dRingDiameter;
+    m_pParam->m_dStdRingHeight = m_pParam->m_dRingHeight;
+    m_pParam->m_dStdRingL = m_pParam->m_dRingL;
+    m_pParam->m_dStdRingAngle = m_pParam->m_dRingAngle;
+    m_dLetterOffset = 0.0;
+    if (m_pUi)
+        m_pUi->SaveRingParam();
+}

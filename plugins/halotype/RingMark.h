@@ -1,0 +1,102 @@
+#pragma once
+
+// Letter-by-letter marking around a ring: the document's text is split into letters, ordered
+// along the unrolled ring (x), and each letter is marked alone with its centre moved to x = 0
+// while the rotary axis has turned the ring by the letter's x distance from the start. The
+// letter list, the ring geometry (letter offset, Z height) and the run live here; the ring
+// dialog owns one CRingMark and forwards its buttons, keys and timer to it.
+//
+// Guarantees:
+// - no nested runs: Mark, Light, jogs, homing and edits are refused while m_bBusy is set;
+//   Escape then raises the board's stop request;
+// - the marking lock, when the configuration asks for it, is held around the run only, and
+//   waiting for it can be given up;
+// - the total counter and the finish pulse count only parts really marked;
+// - a variable text that cannot change aborts the part: nothing half-updated is marked.
+
+#include "platform/zel1/MakeClock.h"
+#include "plugins/halotype/RingAxes.h"
+#include "plugins/halotype/RingUi.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CDialog;
+class CEntity;
+class CMarkMutex;
+class CRingKeys;
+class CRingLight;
+class CRingScan;
+class CRingUi;
+class CZelDev;
+struct CRingParam;
+
+
+// Rotates (x, y) = (H / 2 + L, s D / 2) by angle (radians); s is -1 for a reversed rotary axis
+// (or none), +1 otherwise, and flips once more with rotationDirection.
+void gf_CalcRingPoint(double D, double H, double L, double angle, bool reversed, int rotationDirection,
+                      double& x, double& y);
+
+class CRingMark
+{
+public:
+    using LetterList = std::vector<std::unique_ptr<CEntity>>;
+
+    CRingMark(CZelDev* dev, CRingUi* ui, CRingParam* param);
+    ~CRingMark();
+    // The board (the dialog learns it after construction).
+    void SetDev(CZelDev* dev);
+    CRingMark(const CRingMark&) = delete;
+    CRingMark& operator=(const CRingMark&) = delete;
+
+    CZelDev* m_pDev;
+    CRingUi* m_pUi;
+    CRingParam* m_pParam;
+    CRingAxes m_axes;
+    LetterList m_listLetters;
+    int m_nTotalPart = 0;
+    int m_nPart = 0;
+    int m_bSelectedOnly = 0;
+    int m_bBusy = 0;
+    CMakeClock m_partClock;
+    CMakeClock m_totalClock;
+    double m_dLetterOffset = 0.0;
+
+    std::unique_ptr<CRingLight> m_pLight;
+    std::unique_ptr<CRingKeys> m_pKeys;
+    std::unique_ptr<CRingScan> m_pScan;
+
+    // ---- the run ----
+    // Mark(F2) and the start input.
+    void OnMark();
+    // Result: the parts marked.
+    int MarkRing();
+    // One letter: Z to its height, the ring turned to it, then marked once (light 0) or lit
+    // until the board stops (light 1). 0 or a board code; leaves m_bBusy at 1.
+    int MarkLetter(const CEntity* letter, int light);
+    // To the configured end position of the document (or the picked entities).
+    void JumpToBox();
+    void ShowStopSignal();
+    void ShowTotalTime();
+    void ShowPartTime();
+    void ShowStatus(const QString& text);
+
+    // ---- the letters and the ring ----
+    // Rebuilds the list from the document; change: variable texts take their next content first.
+    // A text that cannot change is reported and its code returned; the run then drops the part.
+    int BuildLetterList(int change);
+    static void SortLettersByX(LetterList& list);
+    void OnMarkSelected();
+    void CalcRingPoint(double D, double H, double L, double angle, double& x, double& y) const;
+    void OnRefresh();
+    void OnSetAsStd();
+
+private:
+    bool LockMarkMutex();
+    void UnlockMarkMutex();
+    void ReportBoardCode(int code);
+
+    std::unique_ptr<CMarkMutex> m_pOwnMutex;
+};

@@ -1,0 +1,386 @@
+// The letter list, the ring geometry and the letter-by-letter run on the simulated board.
+
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/EntText.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/zel1/MarkMutex.h"
+#include "plugins/halotype/RingKeys.h"
+#include "tests/plugins/halotype/RingFixture.h"
+
+#include <QFile>
+#include <QKeyEvent>
+
+namespace {
+
+class RingLettersTest : public RingTest
+{
+protected:
+    void SetUp() override
+    {
+        RingTest::SetUp();
+        QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
+        ASSERT_EQ(fonts.Create(workDir.filePath(QStringLiteral("FONT")), false), 1);
+        gf_SetFontMgr(&fonts);
+    }
+    void TearDown() override
+    {
+        gf_SetFontMgr(nullptr);
+        RingTest::TearDown();
+    }
+    CEntity* AddText(const char* s, double x)
+    {
+        auto* t = new CEntSuperText;
+        t->m_strText = QString::fromLatin1(s);
+        t->m_ptPos = Pt2d(x, 0);
+        t->SetZ(2.5);
+        t->SetPen(3);
+        EXPECT_GT(t->RebuildAllStrCurve(), 0);
+        t->InsertToChildTail(fennix.get());
+        t->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        return t;
+    }
+    std::vector<double> LetterX1() const
+    {
+        std::vector<double> v;
+        for (const auto& l : ring->m_listLetters)
+            v.push_back(l->GetBox().x1);
+        return v;
+    }
+
+    CFontMgr fonts;
+};
+
+TEST_F(RingLettersTest, TextIsSplitIntoLettersSortedAlongTheRing)
+{
+    CEntity* text = AddText("ABC", 0);
+    AddCircle(-50);   // after the text in the document: stays at the end
+    ASSERT_EQ(ring->BuildLetterList(0), 0);
+    ASSERT_EQ(ring->m_listLetters.size(), 4u);
+    const auto x = LetterX1();
+    EXPECT_LT(x[0], x[1]);
+    EXPECT_LT(x[1], x[2]);
+    EXPECT_EQ(ring->m_listLetters[3]->GetType() & 0xffff, ENT_CIRCLE);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ring->m_listLetters[i]->GetPen(), 3);
+        EXPECT_EQ(ring->m_listLetters[i]->GetZ(), 2.5);
+        EXPECT_TRUE(text->GetBox().IsInclude(ring->m_listLetters[i]->GetBox()));
+    }
+
+    // A circle before the text is sorted in among the letters by its box.
+    fennix->DestoryAll();
+    AddCircle(100);
+    AddText("ABC", 0);
+    AddCircle(-50);
+    ASSERT_EQ(ring->BuildLetterList(0), 0);
+    ASSERT_EQ(ring->m_listLetters.size(), 5u);
+    const auto y = LetterX1();
+    EXPECT_TRUE(std::is_sorted(y.begin(), y.begin() + 4));
+    EXPECT_EQ(y[3], 99);
+    EXPECT_EQ(y[4], -51);
+}
+
+TEST_F(RingLettersTest, SelectedOnlyTakesPickedEntitiesAndSkipsControlEntities)
+{
+    AddCircle(0)->Pick(1);
+    AddCircle(5);
+    ring->m_bSelectedOnly = 1;
+    ring->BuildLetterList(0);
+    EXPECT_EQ(LetterX1(), std::vector<double>{-1});
+    fennix->GetChildHead()->Pick(0);
+    ring->BuildLetterList(0);
+    EXPECT_TRUE(ring->m_listLetters.empty());
+    ring->MarkRing();
+    EXPECT_EQ(ui.BoxTexts(), QStringList{"No data available. Check whether the file was loaded"});
+}
+
+TEST_F(RingTest, RingPointGivesLetterOffsetAndZTarget)
+{
+    const struct
+    {
+        const char* name;
+        int inside;
+        int rotationDirection;
+        double y;
+    } cases[] = {
+        {"outside", 0, 0, 9},
+        {"ring inside", 1, 0, -9},
+        {"outside, direction inverted", 0, 1, -9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->m_cfg.axis[0].nDir = c.inside;
+        dev->m_cfg.axis[1].dRefCoor = 30;
+        ring->m_axes.m_nRotationDirection = c.rotationDirection;
+        param.m_dRingDiameter = 18;
+        param.m_dRingHeight = 8;
+        param.m_dRingL = 50;
+        param.m_dRingAngle = 0;
+        sim->SetAxisPos(1, 0, 0);
+        sim->ClearTrace();
+        ring->OnRefresh();
+        EXPECT_DOUBLE_EQ(ring->m_dLetterOffset, -4);
+        EXPECT_DOUBLE_EQ(sim->GetAxis(1).dPos, 30 - c.y);
+        ring->OnSetAsStd();
+        EXPECT_EQ(ring->m_dLetterOffset, 0);
+    }
+    double x = 0, y = 0;
+    dev->m_cfg.axis[0].nDir = 0;
+    ring->m_axes.m_nRotationDirection = 0;
+    ring->CalcRingPoint(18, 8, 50, 0, x, y);
+    EXPECT_DOUBLE_EQ(x, 54);
+    EXPECT_DOUBLE_EQ(y, 9);
+    EXPECT_EQ(param.m_dStdRingDiameter, 18);
+}
+
+TEST_F(RingTest, ZHeightIsAlwaysReachedMovingUp)
+{
+    dev->m_cfg.axis[1].dRefCoor = 30;   // target 21
+    for (double from : {40.0, 10.0}) {
+        sim->SetAxisPos(1, from, 0);
+        sim->ClearTrace();
+        ring->OnRefresh();
+        const std::vector<double> expected = from > 21 ? std::vector<double>{20, 21} : std::vector<double>{21};
+        EXPECT_EQ(AxisMoves(1), expected) << from;
+    }
+}
+
+// ---------------------------------------------------------------- the run
+
+TEST_F(RingTest, LetterIsMarkedAtTheCentreWithTheRingTurnedToIt)
+{
+    AddCircle(12.5, 3);
+    ring->BuildLetterList(0);
+    ring->m_dLetterOffset = -4;
+    ring->m_nTotalPart = 1;
+    sim->SetAxisPos(0, 40, 0);
+    sim->ClearTrace();
+    ring->OnMark();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(AxisMoves(0), (std::vector<double>{27.5, 40}));
+    const auto marks = TraceOf(*sim, SIMTR_MARK);
+    ASSERT_FALSE(marks.empty());
+    for (const auto& m : marks) {
+        EXPECT_NEAR(m.m_dX, 0, 1.0 + 1e-6);
+        EXPECT_NEAR(m.m_dY, -1, 1.0 + 1e-6);   // 3 - 4
+    }
+    EXPECT_EQ(ring->m_nPart, 1);
+    EXPECT_EQ(dev->m_cfg.nTotalMarked, 1);
+    EXPECT_EQ(ui.texts[IDC_RING_STATUS], "Ready");
+    EXPECT_EQ(ring->m_bBusy, 0);
+}
+
+TEST_F(RingTest, PartsCountAsConfigured)
+{
+    struct Case
+    {
+        const char* name;
+        int part, total, onePerStart, reset;
+        std::vector<int> after;   // m_nPart after each Mark
+        int letters;              // letters marked by all the Marks
+    };
+    const Case cases[] = {
+        {"already past the total", 5, 3, 0, 0, {6}, 2},
+        {"past the total, reset", 5, 3, 0, 1, {0}, 2},
+        {"up to the total", 0, 3, 0, 0, {3}, 6},
+        {"one part per start", 0, 2, 1, 0, {1, 2}, 4},
+        {"one part per start, reset", 0, 2, 1, 1, {1, 0}, 4},
+    };
+    AddCircle(1);
+    AddCircle(6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ring->BuildLetterList(0);
+        ring->m_nPart = c.part;
+        ring->m_nTotalPart = c.total;
+        dev->m_cfg.nOnePartPerStart = c.onePerStart;
+        dev->m_cfg.nCountReset = c.reset;
+        dev->m_cfg.nTotalMarked = 0;
+        sim->ClearTrace();
+        std::vector<int> after;
+        for (size_t i = 0; i < c.after.size(); ++i) {
+            ring->OnMark();
+            after.push_back(ring->m_nPart);
+        }
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(int(TraceOf(*sim, SIMTR_LASERON).size()), c.letters);
+        EXPECT_EQ(dev->m_cfg.nTotalMarked, c.letters / 2);
+    }
+}
+
+TEST_F(RingTest, StopInputIsNamedAndNothingIsCounted)
+{
+    dev->m_cfg.wStopHighMask = 1u << 3;
+    dev->m_cfg.strInputName[3] = QStringLiteral("Door open");
+    dev->m_cfg.nFinishOutBit = 5;
+    dev->m_cfg.nBusyOutBit = 6;
+    ui.ApplyBoardSetup();
+    AddCircle(1);
+    ring->BuildLetterList(0);
+    ring->m_nTotalPart = 1;
+    sim->SetAxisPos(0, 10, 0);
+    sim->SetInput(3, 1);
+    sim->ClearTrace();
+    ring->OnMark();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Door open");
+    EXPECT_EQ(ui.boxes[0].caption, "Stop signal");
+    EXPECT_EQ(AxisMoves(0), std::vector<double>{9});   // not moved back
+    EXPECT_EQ(ring->m_nPart, 0);
+    EXPECT_EQ(dev->m_cfg.nTotalMarked, 0);
+    // Busy on and off; no finish pulse.
+    EXPECT_EQ(TraceOutputs(*sim), (std::vector<unsigned>{0x40, 0}));
+    EXPECT_EQ(ui.texts[IDC_RING_STATUS], "Ready");
+}
+
+TEST_F(RingTest, FinishPulseFollowsAMarkedPart)
+{
+    dev->m_cfg.nFinishOutBit = 5;
+    dev->m_cfg.nFinishOutLow = 1;
+    dev->m_cfg.nFinishPulseMs = 70;
+    AddCircle(1);
+    ring->BuildLetterList(0);
+    ring->m_nTotalPart = 1;
+    dev->WritePort(0x20);
+    sim->ClearTrace();
+    ui.onSleep = [this](int) { EXPECT_EQ(sim->GetOutputs(), 0u); };
+    ring->OnMark();
+    EXPECT_EQ(TraceOutputs(*sim), (std::vector<unsigned>{0, 0x20}));
+    EXPECT_EQ(ui.sleeps, std::vector<int>{70});
+}
+
+TEST_F(RingTest, EmptyListAndLaserNotReadyAreReportedAndEndReady)
+{
+    ring->m_nTotalPart = 1;
+    ring->OnMark();
+    EXPECT_EQ(ui.BoxTexts(), QStringList{"No data available. Check whether the file was loaded"});
+    EXPECT_EQ(ui.texts[IDC_RING_STATUS], "Ready");
+
+    ui.boxes.clear();
+    AddCircle(1);
+    ring->BuildLetterList(0);
+    sim->SetLaserReady(0);
+    sim->ClearTrace();
+    ring->OnMark();
+    EXPECT_EQ(ui.BoxTexts(), QStringList{"Laser is not ready!"});
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+    EXPECT_EQ(dev->m_cfg.nTotalMarked, 0);
+    EXPECT_EQ(ring->m_bBusy, 0);
+}
+
+TEST_F(RingLettersTest, VariableTextThatCannotChangeAbortsThePart)
+{
+    AddCircle(-20);
+    auto* t = new CEntText;
+    t->m_bVarText = 1;   // a serial number: changes before every part
+    t->InsertToChildTail(fennix.get());
+    fennix->UpdataBoundBox(0);
+    ring->BuildLetterList(0);
+    ring->m_nTotalPart = 1;
+    ASSERT_TRUE(dev->IsEntWillChange(t));
+    sim->InjectFault("ChangeEnt", 1, ZEL_ERR_CONNECTHOST);
+    ring->OnMark();
+    EXPECT_EQ(ui.BoxTexts(), QStringList{"Connect host failed!"});
+    // The circle gathered before the text is not marked either.
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+    EXPECT_EQ(ring->m_nPart, 0);
+    EXPECT_EQ(dev->m_cfg.nTotalMarked, 0);
+    EXPECT_EQ(ui.texts[IDC_RING_STATUS], "Ready");
+}
+
+TEST_F(RingTest, EndJumpGoesToTheConfiguredCorner)
+{
+    AddCircle(10, 20);   // box 9..11 x 19..21
+    ring->BuildLetterList(0);
+    ring->m_nTotalPart = 1;
+    const struct
+    {
+        int mode;
+        double x, y;
+    } cases[] = {{2, 9, 21}, {3, 11, 21}, {4, 11, 19}, {5, 9, 19}, {1, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        dev->m_cfg.nEndJumpMode = c.mode;
+        sim->ClearTrace();
+        ring->OnMark();
+        const auto jumps = TraceOf(*sim, SIMTR_JUMP);
+        ASSERT_FALSE(jumps.empty());
+        EXPECT_NEAR(jumps.back().m_dX, c.x, 1e-6);
+        EXPECT_NEAR(jumps.back().m_dY, c.y, 1e-6);
+    }
+    // "Mark Selected" with nothing picked: no end jump.
+    dev->m_cfg.nEndJumpMode = 5;
+    ring->m_bSelectedOnly = 1;
+    sim->ClearTrace();
+    ring->JumpToBox();
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_JUMP).empty());
+}
+
+TEST_F(RingTest, MarkingLockHeldElsewhereIsAwaitedOrGivenUp)
+{
+    cfg.m_bMarkMutex = 1;
+    AddCircle(1);
+    ring->BuildLetterList(0);
+    ring->m_nTotalPart = 1;
+    CMarkMutex other;
+    ASSERT_TRUE(other.TryLock());
+    int waits = 0;
+    ui.onWait = [&](CMarkMutex*) {
+        ++waits;
+        EXPECT_EQ(ring->m_bBusy, 1);
+        return false;   // the operator gives up
+    };
+    ring->OnMark();
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(ring->m_nPart, 0);
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+    EXPECT_EQ(ring->m_bBusy, 0);
+
+    ui.onWait = [&](CMarkMutex* m) {
+        other.Unlock();
+        return m->TryLock();
+    };
+    ring->OnMark();
+    EXPECT_EQ(ring->m_nPart, 1);
+    // Released after the run: another program gets it at once.
+    EXPECT_TRUE(other.TryLock());
+    other.Unlock();
+}
+
+TEST_F(RingTest, EscapeStopsARunAndNothingNestsMeanwhile)
+{
+    AddCircle(1);
+    AddCircle(5);
+    ring->BuildLetterList(0);
+    ring->m_nTotalPart = 1;
+    sim->SetAxisPos(0, 10, 0);
+    int pumps = 0;
+    step = [&] {
+        // Once the first letter's list runs.
+        if (!sim->IsRunning() || ++pumps != 1)
+            return;
+        // Mark and a jog during the run are refused; Escape stops it.
+        ring->OnMark();
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::ControlModifier);
+        EXPECT_TRUE(ring->m_pKeys->OnKey(&left));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_TRUE(ring->m_pKeys->OnKey(&esc));
+    };
+    sim->SetChunk(1);   // the board pumps between the commands of a list
+    sim->ClearTrace();
+    ring->OnMark();
+    step = nullptr;
+    EXPECT_GE(pumps, 1);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(ring->m_nPart, 0);
+    EXPECT_EQ(AxisMoves(0), std::vector<double>{9});   // the first letter only, not moved back
+    EXPECT_EQ(TraceOf(*sim, SIMTR_STOP).size(), 1u);
+    EXPECT_EQ(ui.texts[IDC_RING_STATUS], "Ready");
+    // With nothing running Escape is the dialog's.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(ring->m_pKeys->OnKey(&esc));
+}
+
+} // namespace
