@@ -6,6 +6,7 @@
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
+#include "platform/ui/UpDownEdit.h"
 
 #include <QCheckBox>
 #include <QPainter>
@@ -301,8 +302,15 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
     field(values, IDC_HATCHDIST, "HATCHLINEDIST", "Hatch Line Distance");
     fieldWith(values, IDC_POINTNUM, "POINTNUM", "Point num", AddCombo(IDC_POINTNUM));
     fieldWith(values, IDC_SIZE, "MATRIX", "Matrix", AddCombo(IDC_SIZE));
-    fieldWith(values, IDC_ROWS, "ROW", "Row", AddSpin(IDC_ROWS, 1, 90));
-    fieldWith(values, IDC_COLS, "COL", "Col", AddSpin(IDC_COLS, 1, 90));
+    // Rows and columns are edits with arrows: a typed value is taken as typed (limited when
+    // stored), an arrow step stays within the up-down's own range.
+    for (int id : {IDC_ROWS, IDC_COLS}) {
+        auto* edit = new CUpDownEdit(this);
+        Bind(id, edit);
+        const bool rows = id == IDC_ROWS;
+        fieldWith(values, id, rows ? "ROW" : "COL", rows ? "Row" : "Col", edit);
+        connect(edit, &CUpDownEdit::Stepped, this, [this, id](int delta) { OnSpin(id, delta); });
+    }
     fieldWith(values, IDC_LEVEL, "ERRLEVEL", "Level", AddCombo(IDC_LEVEL));
     field(values, IDC_COMP, "OPTIMIZECOMP", "OptimizeComp");
     values->addWidget(AddCheck(IDC_DELCENTRE, QString()), values->rowCount(), 0);
@@ -479,7 +487,6 @@ void CDlgBarCode::UpdateForType()
     show({IDC_DELCENTRE, IDC_DELCOUNT}, del);
     EnableDlgItem(IDC_CHECKNUM, !matrix);
     ShowDlgItem(IDC_SHOWTEXT, !user);
-    qobject_cast<QSpinBox*>(GetDlgItem<QWidget>(IDC_COLS))->setMaximum(ColumnLimit(type));
 
     // Linear enables by type.
     if (!matrix && t) {
@@ -501,6 +508,9 @@ void CDlgBarCode::UpdateForType()
 
     if (user)
         m_barCode.SetFlag(BCF_SHOWTEXT, false);
+    // A point count outside the list opens on its first entry, not the nearest.
+    if (IsPointType(type) && (m_barCode.m_nPointCount < 1 || m_barCode.m_nPointCount > 5))
+        m_barCode.m_nPointCount = 1;
     NormaliseBarCode(m_barCode);
 
     ResetContent(IDC_CODEPAGE);
@@ -524,6 +534,24 @@ void CDlgBarCode::UpdateForType()
         m_barCode.m_nParam[3] = 0;
     LoadFields();
     OnShowText();
+    // The module height's label names what it holds: a diameter only in circle mode.
+    SetDlgItemText(IDC_MODULEH + 100000, m_barCode.Flag(BCF_CIRCLEMODE)
+                                             ? gf_Str(QStringLiteral("DIAMETER"), QStringLiteral("Diameter"))
+                                             : gf_Str(QStringLiteral("BARHEIGHT"), QStringLiteral("Bar Height")));
+}
+
+void CDlgBarCode::OnSpin(int id, int delta)
+{
+    const bool rows = id == IDC_ROWS;
+    const int limit = rows ? 90 : ColumnLimit(m_barCode.GetFontName());
+    StoreFields();
+    int& value = m_barCode.m_nParam[rows ? 0 : 1];
+    value = std::clamp(value + (delta > 0 ? 1 : -1), 3, limit);
+    const bool was = m_bLoading;
+    m_bLoading = true;
+    SetDlgItemInt(id, value);
+    m_bLoading = was;
+    CheckValid();
 }
 
 void CDlgBarCode::LoadFields()

@@ -48,6 +48,8 @@ private:
     void OnShowText();
     void OnModeCheck(int id);
     void OnHatch();
+    // An arrow step of the rows or columns: one up or down within 3 and the up-down's limit.
+    void OnSpin(int id, int delta);
 
     struct DoubleField { int id; std::function<double&(CBarCodeFont&)> ref; };
     struct FlagField { int id; int flag; };

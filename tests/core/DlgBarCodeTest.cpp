@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include "platform/ui/UpDownEdit.h"
 
 namespace {
 
@@ -259,5 +260,70 @@ TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
             d.PressButton(IDCANCEL);
         });
         EditBarCode(nullptr, QString::fromLatin1(c.type), text, record);
+    }
+}
+
+TEST_F(DlgBarCodeTest, RowAndColumnArrowsStayWithinTheTypesLimits)
+{
+    // Steps from the value shown: rows 3 to 90, columns 3 to 30 (USER DEFINE 90); a typed
+    // value is stored as typed, and PDF417 refuses more than 30 columns.
+    struct Case { const char* type; int id, start, delta, steps, shown; };
+    const Case cases[] = {
+        {"PDF417", IDC_ROWS, 3, -1, 1, 3},
+        {"PDF417", IDC_ROWS, 89, 1, 3, 90},
+        {"PDF417", IDC_COLS, 29, 1, 3, 30},
+        {"PDF417", IDC_COLS, 4, -1, 3, 3},
+        {"USER DEFINE", IDC_COLS, 88, 1, 5, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.id) + " " + std::to_string(c.start));
+        QString text = QStringLiteral("1"), record;
+        ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
+            d.SetDlgItemInt(c.id, c.start);
+            for (int k = 0; k < c.steps; ++k)
+                d.GetDlgItem<CUpDownEdit>(c.id)->StepBy(c.delta);
+            EXPECT_EQ(d.GetDlgItemInt(c.id), c.shown);
+            EXPECT_EQ(d.m_barCode.m_nParam[c.id == IDC_ROWS ? 0 : 1], c.shown);
+            d.PressButton(IDCANCEL);
+        });
+        EditBarCode(nullptr, QString::fromLatin1(c.type), text, record);
+    }
+
+    QString text = QStringLiteral("PDF"), record;
+    ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
+        d.SetDlgItemInt(IDC_COLS, 30);
+        EXPECT_EQ(d.GetCheck(IDC_VALID), BST_CHECKED);
+        d.SetDlgItemInt(IDC_COLS, 50);
+        EXPECT_EQ(d.m_barCode.m_nParam[1], 50);
+        EXPECT_EQ(d.GetCheck(IDC_VALID), BST_UNCHECKED);
+        d.PressButton(IDCANCEL);
+    });
+    EditBarCode(nullptr, QStringLiteral("PDF417"), text, record);
+}
+
+TEST_F(DlgBarCodeTest, OpensWithTheModuleLabelAndPointCountOfTheRecord)
+{
+    enum { IDC_MODULEH_LABEL = 3128 + 100000, IDC_POINTNUM = 3371 };
+    struct Case { int flags, points; const char* label; int pointSel; };
+    const Case cases[] = {
+        {BCF_RECTMODE, 3, "Bar Height", 2},
+        {BCF_RECTMODE | BCF_CIRCLEMODE | BCF_POINTMODE, 5, "Bar Height", 4},
+        {BCF_CIRCLEMODE | BCF_POINTMODE, 0, "Diameter", 0},
+        {BCF_CIRCLEMODE, 7, "Diameter", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CDlgBarCode dlg(nullptr);
+        dlg.m_barCode.SetFontName(QStringLiteral("QRCODE"));
+        dlg.m_barCode.m_nFlags = c.flags;
+        dlg.m_barCode.m_nPointCount = c.points;
+        dlg.m_strText = QStringLiteral("QR");
+        ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
+            EXPECT_EQ(d.GetDlgItemText(IDC_MODULEH_LABEL), QString::fromLatin1(c.label));
+            EXPECT_EQ(d.GetCurSel(IDC_POINTNUM), c.pointSel);
+            d.PressButton(IDOK);
+        });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_barCode.m_nPointCount, c.pointSel + 1);
     }
 }
