@@ -180,6 +180,43 @@ bool IsPointType(const QString& t)
         || t == QLatin1String("MicroQRCODE") || t == QLatin1String("GMCODE");
 }
 
+// The label of an edit or list, and its unit label; the bar height and the module height
+// share one label and one unit, as they share one place.
+enum { IDC_HEIGHT_LABEL = 5009, IDC_HEIGHT_UNIT = 1251, IDC_COMP_UNIT = 1264 };
+struct Partner { int id, label, unit; };
+const Partner kPartners[] = {
+    {IDC_BARHEIGHT, IDC_HEIGHT_LABEL, IDC_HEIGHT_UNIT}, {IDC_MODULEH, IDC_HEIGHT_LABEL, IDC_HEIGHT_UNIT},
+    {IDC_NARROW, 5050, 1252}, {IDC_BEAM, 3277, 1258}, {IDC_HATCHDIST, 3274, 1259}, {IDC_POINTNUM, 3370, 0},
+    {IDC_SIZE, 5043, 0}, {IDC_ROWS, 5040, 0}, {IDC_COLS, 5041, 0}, {IDC_LEVEL, 5039, 0},
+    {IDC_BAR1, 5026, 0}, {IDC_SPACE1, 1343, 0}, {IDC_INTERCHAR, 5027, 0}, {IDC_COMP, 5010, IDC_COMP_UNIT},
+    {IDC_DELCOUNT, 1217, 0}, {IDC_CODEPAGE, 3378, 0}, {IDC_QTOP, 1310, 0}, {IDC_QLEFT, 5005, 0},
+    {IDC_QMID, 5012, 0}, {IDC_QRIGHT, 5007, 0}, {IDC_QBOTTOM, 1306, 0}, {IDC_PEN, 1248, 0},
+    {IDC_FONT, 1355, 0}, {IDC_TEXTH, 1356, 1253}, {IDC_TEXTW, 3019, 1257}, {IDC_TEXTX, 1364, 1254},
+    {IDC_TEXTY, 1358, 1255}, {IDC_TEXTSPACE, 1381, 1256}, {IDC_TFIXEDX, 1370, 0}, {IDC_TFIXEDY, 1372, 0},
+    {IDC_FIXEDX, 0, 1260}, {IDC_FIXEDY, 0, 1261},
+};
+
+const Partner* PartnerOf(int id)
+{
+    for (const Partner& p : kPartners)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+// A label without an id of its own takes one far from the controls'.
+int LabelId(int id)
+{
+    const Partner* p = PartnerOf(id);
+    return p && p->label ? p->label : id + 100000;
+}
+
+int UnitId(int id)
+{
+    const Partner* p = PartnerOf(id);
+    return p ? p->unit : 0;
+}
+
 }  // namespace
 
 CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
@@ -219,13 +256,19 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
     // Layout: sample and help on top, the text, then the barcode's own values at the right and
     // the readable text's group at the left.
     auto label = [this](int id, const char* key, const char* english) {
-        return AddStatic(id + 100000, gf_Str(QString::fromLatin1(key), QString::fromLatin1(english)));
+        return AddStatic(LabelId(id), gf_Str(QString::fromLatin1(key), QString::fromLatin1(english)));
+    };
+    // The unit text beside an edit that has a unit label.
+    auto unit = [this](QGridLayout* g, int id, int r) {
+        if (const int u = UnitId(id); u && !GetDlgItem<QWidget>(u))
+            g->addWidget(AddStatic(u, gf_GetUnitStr()), r, 2);
     };
     // A label and its edit in the next row of a grid.
     auto field = [&](QGridLayout* g, int id, const char* key, const char* english) {
         const int r = g->rowCount();
         g->addWidget(label(id, key, english), r, 0);
         g->addWidget(AddEdit(id), r, 1);
+        unit(g, id, r);
     };
     auto fieldWith = [&](QGridLayout* g, int id, const char* key, const char* english, QWidget* w) {
         const int r = g->rowCount();
@@ -292,11 +335,21 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
     auto* fixedXY = new QHBoxLayout;
     fixedXY->addWidget(label(IDC_FIXEDX, "X", "X"));
     fixedXY->addWidget(AddEdit(IDC_FIXEDX));
+    fixedXY->addWidget(AddStatic(UnitId(IDC_FIXEDX), gf_GetUnitStr()));
     fixedXY->addWidget(label(IDC_FIXEDY, "Y", "Y"));
     fixedXY->addWidget(AddEdit(IDC_FIXEDY));
+    fixedXY->addWidget(AddStatic(UnitId(IDC_FIXEDY), gf_GetUnitStr()));
     values->addLayout(fixedXY, 0, 1);
-    field(values, IDC_BARHEIGHT, "BARHEIGHT", "Bar Height");
-    field(values, IDC_MODULEH, "DIAMETER", "Diameter");
+    {
+        // One place for the bar height and the module height; at most one of them shows.
+        const int r = values->rowCount();
+        values->addWidget(label(IDC_BARHEIGHT, "BARHEIGHT", "Bar Height"), r, 0);
+        auto* both = new QHBoxLayout;
+        both->addWidget(AddEdit(IDC_BARHEIGHT));
+        both->addWidget(AddEdit(IDC_MODULEH));
+        values->addLayout(both, r, 1);
+        unit(values, IDC_BARHEIGHT, r);
+    }
     field(values, IDC_NARROW, "NARROWBARW", "Narrow Width");
     field(values, IDC_BEAM, "LASERBEAMDIA", "Laser Beam Diameter");
     field(values, IDC_HATCHDIST, "HATCHLINEDIST", "Hatch Line Distance");
@@ -353,6 +406,7 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
 
     for (int k = 1; k <= 5; ++k)
         AddString(IDC_POINTNUM, QStringLiteral("N=%1").arg(k));
+    ShowDlgItem(IDC_COMP_UNIT, false);
     // Bar scale 1 is the unit of the others.
     GetDlgItem<QLineEdit>(IDC_BAR1)->setReadOnly(true);
 
@@ -459,12 +513,7 @@ void CDlgBarCode::UpdateForType()
     m_sample = t ? SamplePicture(t->picture, kSampleSize) : QPixmap();
     GetDlgItem<QLabel>(IDC_SAMPLE)->setPixmap(m_sample);
 
-    auto show = [this](std::initializer_list<int> ids, bool on) {
-        for (int id : ids) {
-            ShowDlgItem(id, on);
-            ShowDlgItem(id + 100000, on);
-        }
-    };
+    auto show = [this](std::initializer_list<int> ids, bool on) { ShowWithLabel(ids, on); };
     const bool pdf = type == QLatin1String("PDF417"), user = type == QLatin1String("USER DEFINE");
     const bool dm = type.startsWith(QLatin1String("DATAMATRIX"));
     const bool sized = dm || type == QLatin1String("QRCODE") || type == QLatin1String("MicroQRCODE")
@@ -482,6 +531,7 @@ void CDlgBarCode::UpdateForType()
     show({IDC_SIZE}, sized);
     show({IDC_POINTMODE, IDC_CIRCLEMODE, IDC_RECTMODE}, matrix && !pdf);
     show({IDC_MODULEH}, matrix && !pdf && (m_barCode.Flag(BCF_CIRCLEMODE) || m_barCode.Flag(BCF_RECTMODE)));
+    SyncHeightLabel();
     show({IDC_POINTNUM}, IsPointType(type));
     const bool del = dm || type == QLatin1String("QRCODE");
     show({IDC_DELCENTRE, IDC_DELCOUNT}, del);
@@ -535,9 +585,27 @@ void CDlgBarCode::UpdateForType()
     LoadFields();
     OnShowText();
     // The module height's label names what it holds: a diameter only in circle mode.
-    SetDlgItemText(IDC_MODULEH + 100000, m_barCode.Flag(BCF_CIRCLEMODE)
+    SetDlgItemText(IDC_HEIGHT_LABEL, m_barCode.Flag(BCF_CIRCLEMODE)
                                              ? gf_Str(QStringLiteral("DIAMETER"), QStringLiteral("Diameter"))
                                              : gf_Str(QStringLiteral("BARHEIGHT"), QStringLiteral("Bar Height")));
+}
+
+void CDlgBarCode::ShowWithLabel(std::initializer_list<int> ids, bool on)
+{
+    for (int id : ids) {
+        ShowDlgItem(id, on);
+        ShowDlgItem(LabelId(id), on);
+        // The compensation's unit never shows.
+        if (const int u = UnitId(id); u && u != IDC_COMP_UNIT)
+            ShowDlgItem(u, on);
+    }
+}
+
+void CDlgBarCode::SyncHeightLabel()
+{
+    const bool on = IsDlgItemVisible(IDC_BARHEIGHT) || IsDlgItemVisible(IDC_MODULEH);
+    ShowDlgItem(IDC_HEIGHT_LABEL, on);
+    ShowDlgItem(IDC_HEIGHT_UNIT, on);
 }
 
 void CDlgBarCode::OnSpin(int id, int delta)
@@ -670,10 +738,8 @@ void CDlgBarCode::OnShowText()
 {
     const bool on = GetCheck(IDC_SHOWTEXT) == BST_CHECKED && m_barCode.GetFontName() != QLatin1String("USER DEFINE");
     for (int id : {IDC_SHOWCHECKNUM, IDC_TEXTH, IDC_TEXTW, IDC_TEXTX, IDC_TEXTY, IDC_TEXTSPACE, IDC_FONT,
-                   IDC_HATCHCHECK, IDC_PEN, IDC_TFIXED, IDC_TFIXEDX, IDC_TFIXEDY, IDC_USERTEXT_CHECK, IDC_USERTEXT}) {
-        ShowDlgItem(id, on);
-        ShowDlgItem(id + 100000, on);
-    }
+                   IDC_HATCHCHECK, IDC_PEN, IDC_TFIXED, IDC_TFIXEDX, IDC_TFIXEDY, IDC_USERTEXT_CHECK, IDC_USERTEXT})
+        ShowWithLabel({id}, on);
     ShowDlgItem(IDC_HATCHBTN, on && GetCheck(IDC_HATCHCHECK) == BST_CHECKED);
 }
 
@@ -686,9 +752,9 @@ void CDlgBarCode::OnModeCheck(int id)
                 SetCheck(other, BST_UNCHECKED);
     const bool module = on && id != IDC_POINTMODE;
     ShowDlgItem(IDC_MODULEH, module);
-    ShowDlgItem(IDC_MODULEH + 100000, module);
+    SyncHeightLabel();
     if (module)
-        SetDlgItemText(IDC_MODULEH + 100000, id == IDC_CIRCLEMODE ? gf_Str(QStringLiteral("DIAMETER"), QStringLiteral("Diameter"))
+        SetDlgItemText(IDC_HEIGHT_LABEL, id == IDC_CIRCLEMODE ? gf_Str(QStringLiteral("DIAMETER"), QStringLiteral("Diameter"))
                                                                   : gf_Str(QStringLiteral("BARHEIGHT"), QStringLiteral("Bar Height")));
     CheckValid();
 }

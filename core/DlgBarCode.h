@@ -10,6 +10,7 @@
 #include <QPixmap>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class CDlgBarCode : public CDialog
@@ -50,6 +51,10 @@ private:
     void OnHatch();
     // An arrow step of the rows or columns: one up or down within 3 and the up-down's limit.
     void OnSpin(int id, int delta);
+    // Shows or hides controls with their labels and units.
+    void ShowWithLabel(std::initializer_list<int> ids, bool on);
+    // The shared label and unit of the bar and module heights show while either edit does.
+    void SyncHeightLabel();
 
     struct DoubleField { int id; std::function<double&(CBarCodeFont&)> ref; };
     struct FlagField { int id; int flag; };

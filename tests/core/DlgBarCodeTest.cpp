@@ -229,18 +229,21 @@ TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
 {
     enum { CHECK = 5001, BAR2 = 5016, BAR3 = 5018, SPACE2 = 5046, SPACE3 = 5047, INTER = 5020, MID = 5011,
            BARH = 1211, SHORTPDF = 5036, TILDE = 3251, POINT = 1366, CIRCLE = 3126, RECT = 3261,
-           POINTNUM = 3371, DELCENTRE = 3388, SHOWTEXT = 1354, BWREV = 5051, PAGE = 3379 };
+           POINTNUM = 3371, DELCENTRE = 3388, SHOWTEXT = 1354, BWREV = 5051, PAGE = 3379,
+           // labels and units go with their controls
+           HEIGHT_L = 5009, HEIGHT_U = 1251, NARROW_L = 5050, ROW_L = 5040, COL_L = 5041, LEVEL_L = 5039,
+           SIZE_L = 5043, POINTNUM_L = 3370, COUNT_L = 1217, PAGE_L = 3378, COMP_L = 5010, COMP_U = 1264 };
     struct Case { const char* type; std::vector<int> on, off, enabled, greyed; };
     const Case cases[] = {
-        {"EAN-13", {BARH, MID, INTER}, {BWREV, PAGE, IDC_ROWS}, {}, {CHECK, BAR2, BAR3, SPACE2, SPACE3, INTER}},
+        {"EAN-13", {BARH, MID, INTER, HEIGHT_L, HEIGHT_U, NARROW_L}, {BWREV, PAGE, IDC_ROWS, ROW_L, PAGE_L, COMP_L}, {}, {CHECK, BAR2, BAR3, SPACE2, SPACE3, INTER}},
         {"Code 39", {}, {}, {CHECK, BAR2, SPACE2, INTER}, {BAR3, SPACE3, MID}},
         {"Code 25", {}, {}, {BAR2}, {CHECK, SPACE2, INTER}},
         {"GS1-128", {}, {}, {BAR2, BAR3, SPACE2, SPACE3}, {CHECK, INTER, MID}},
         {"CodaBar", {}, {}, {BAR2, SPACE2, INTER}, {CHECK, BAR3}},
-        {"PDF417", {BARH, SHORTPDF, TILDE, IDC_ROWS, IDC_COLS, IDC_LEVEL, BWREV, PAGE},
-         {POINT, CIRCLE, RECT, IDC_SIZE, POINTNUM, DELCENTRE, BAR2}, {}, {CHECK}},
-        {"DATAMATRIX_GS1", {TILDE, POINT, CIRCLE, RECT, IDC_SIZE, IDC_LEVEL, POINTNUM, DELCENTRE},
-         {BARH, IDC_ROWS}, {}, {}},
+        {"PDF417", {BARH, SHORTPDF, TILDE, IDC_ROWS, IDC_COLS, IDC_LEVEL, BWREV, PAGE, HEIGHT_L, ROW_L, COL_L, LEVEL_L, PAGE_L, COMP_L},
+         {POINT, CIRCLE, RECT, IDC_SIZE, POINTNUM, DELCENTRE, BAR2, SIZE_L, POINTNUM_L, COUNT_L, COMP_U}, {}, {CHECK}},
+        {"DATAMATRIX_GS1", {TILDE, POINT, CIRCLE, RECT, IDC_SIZE, IDC_LEVEL, POINTNUM, DELCENTRE, SIZE_L, POINTNUM_L, COUNT_L},
+         {BARH, IDC_ROWS, HEIGHT_L, HEIGHT_U}, {}, {}},
         {"MicroQRCODE", {IDC_SIZE, POINTNUM}, {IDC_LEVEL, DELCENTRE, TILDE}, {}, {}},
         {"AZTECCODE", {IDC_SIZE, IDC_LEVEL}, {POINTNUM, DELCENTRE}, {}, {}},
         {"USER DEFINE", {IDC_ROWS, IDC_COLS, POINT, CIRCLE, RECT}, {SHOWTEXT, IDC_SIZE, IDC_LEVEL}, {}, {}},
@@ -303,7 +306,7 @@ TEST_F(DlgBarCodeTest, RowAndColumnArrowsStayWithinTheTypesLimits)
 
 TEST_F(DlgBarCodeTest, OpensWithTheModuleLabelAndPointCountOfTheRecord)
 {
-    enum { IDC_MODULEH_LABEL = 3128 + 100000, IDC_POINTNUM = 3371 };
+    enum { IDC_MODULEH_LABEL = 5009, IDC_POINTNUM = 3371 };
     struct Case { int flags, points; const char* label; int pointSel; };
     const Case cases[] = {
         {BCF_RECTMODE, 3, "Bar Height", 2},
@@ -326,4 +329,34 @@ TEST_F(DlgBarCodeTest, OpensWithTheModuleLabelAndPointCountOfTheRecord)
         ASSERT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(dlg.m_barCode.m_nPointCount, c.pointSel + 1);
     }
+}
+
+TEST_F(DlgBarCodeTest, ModuleShapeChecksShowTheHeightOrDiameter)
+{
+    enum { IDC_HEIGHT_LABEL = 5009, IDC_MODULEH = 3128, IDC_POINT = 1366, IDC_CIRCLE = 3126, IDC_RECT = 3261 };
+    QString text = QStringLiteral("QR"), record;
+    ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
+        EXPECT_FALSE(d.IsDlgItemVisible(IDC_HEIGHT_LABEL));
+        struct Step { int press; bool shown; const char* label; int point, circle, rect; };
+        const Step steps[] = {
+            {IDC_CIRCLE, true, "Diameter", 0, 1, 0},
+            {IDC_RECT, true, "Bar Height", 0, 0, 1},
+            {IDC_POINT, false, nullptr, 1, 0, 0},
+            {IDC_CIRCLE, true, "Diameter", 0, 1, 0},
+            {IDC_CIRCLE, false, nullptr, 0, 0, 0},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.press);
+            d.PressButton(s.press);
+            EXPECT_EQ(d.IsDlgItemVisible(IDC_HEIGHT_LABEL), s.shown);
+            EXPECT_EQ(d.IsDlgItemVisible(IDC_MODULEH), s.shown);
+            if (s.label)
+                EXPECT_EQ(d.GetDlgItemText(IDC_HEIGHT_LABEL), QString::fromLatin1(s.label));
+            EXPECT_EQ(d.GetCheck(IDC_POINT), s.point);
+            EXPECT_EQ(d.GetCheck(IDC_CIRCLE), s.circle);
+            EXPECT_EQ(d.GetCheck(IDC_RECT), s.rect);
+        }
+        d.PressButton(IDCANCEL);
+    });
+    EditBarCode(nullptr, QStringLiteral("QRCODE"), text, record);
 }
