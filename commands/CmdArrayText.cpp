@@ -201,6 +201,7 @@ void CCmdArrayText::Run(int nSubCmd, quintptr dwValue)
     }
     Attach(text);
     UnpickAllChildren();
+    m_engine.SetCursor(CUR_SCALECENTRE);
     ShowPromptMsg();
 }
 
@@ -209,6 +210,7 @@ void CCmdArrayText::StopBySelf()
     UnpickAllChildren();
     Detach();
     m_engine.Reset(m_engine.GetState());
+    RestoreCursor();
     if (CDrawDC* dc = gf_GetDrawDC())
         dc->Invalidate();
     CCommand::StopBySelf();
@@ -219,6 +221,7 @@ void CCmdArrayText::StopByOther()
     UnpickAllChildren();
     Detach();
     m_engine.Reset(m_engine.GetState());
+    RestoreCursor();
     if (CDrawDC* dc = gf_GetDrawDC())
         dc->Invalidate();
     CCommand::StopByOther();
@@ -427,7 +430,11 @@ int CCmdArrayText::OnLButtonDown(unsigned nFlags, const Pt2d& point)
 
 int CCmdArrayText::OnMouseMove(unsigned nFlags, const Pt2d& point)
 {
-    return m_engine.OnMouseMove(nFlags, point);
+    const int r = m_engine.OnMouseMove(nFlags, point);
+    // Over nothing of its own the view shows the command's cursor.
+    if (!r && m_pText)
+        m_engine.SetCursor(CUR_SCALECENTRE);
+    return r;
 }
 
 int CCmdArrayText::OnLButtonUp(unsigned nFlags, const Pt2d& point)
@@ -539,6 +546,13 @@ int CCmdArrayText::Draw(CDrawDC* pDC, int full)
         pDC->Show(1);
     ShowPromptMsg();
     return 1;
+}
+
+void CCmdArrayText::RestoreCursor()
+{
+    const CDrawDC* dc = gf_GetDrawDC();
+    if (QWidget* wnd = dc ? dc->GetWnd() : nullptr)
+        wnd->unsetCursor();
 }
 
 void CCmdArrayText::Redraw(int full)

@@ -111,6 +111,8 @@ private:
     void Attach(CEntSuperText* text);
     void Detach();
     void Redraw(int full);
+    // The view's own cursor again, when the command lets go.
+    void RestoreCursor();
     void DrawCopies(CDrawDC* dc, QRgb colour) const;
     void NotifyChildPick() const;
 

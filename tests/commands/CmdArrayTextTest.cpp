@@ -579,6 +579,35 @@ TEST_F(CmdArrayTextTest, StatesFollowPressesAndReleases)
     EXPECT_FALSE(undo->CanUndo());
 }
 
+TEST_F(CmdArrayTextTest, CursorsShowTheCommandHandlesAndCopiesUnderTheMouse)
+{
+    // The command's own cursor over nothing; no hover cursors before a pick; the view's own
+    // cursor again once the command lets go.
+    Start();
+    EXPECT_EQ(cmd->GetEngine().GetCursorId(), CUR_SCALECENTRE);
+    EXPECT_TRUE(dc->GetWnd()->testAttribute(Qt::WA_SetCursor));
+    Move(Edge(1));
+    EXPECT_EQ(cmd->GetEngine().GetCursorId(), CUR_SCALECENTRE);
+    Click(Edge(1));
+    const Box2d b = cmd->GetPickChildBox();
+    struct Case { const char* name; Pt2d at; int cursor; };
+    const Case cases[] = {
+        {"lower-left corner", Pt2d(b.x1, b.y1), CUR_DIAG_A},
+        {"lower-right corner", Pt2d(b.x2, b.y1), CUR_DIAG_B},
+        {"right middle", Pt2d(b.x2, (b.y1 + b.y2) / 2), CUR_HORZ},
+        {"another copy", Edge(3), CUR_ENTITY},
+        {"nothing", Pt2d(5, -10), CUR_SCALECENTRE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Move(c.at);
+        EXPECT_EQ(cmd->GetEngine().GetCursorId(), c.cursor);
+    }
+    mgr->Run(QStringLiteral("PICK"), 0);
+    EXPECT_EQ(cmd->GetText(), nullptr);
+    EXPECT_FALSE(dc->GetWnd()->testAttribute(Qt::WA_SetCursor));
+}
+
 // ---------------------------------------------------------------- the text changing under the command
 
 TEST_F(CmdArrayTextTest, FollowsAReplacedTextAndStopsWhenItIsGone)
