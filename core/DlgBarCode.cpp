@@ -584,8 +584,9 @@ void CDlgBarCode::UpdateForType()
         m_barCode.m_nParam[3] = 0;
     LoadFields();
     OnShowText();
-    // The module height's label names what it holds: a diameter only in circle mode.
-    SetDlgItemText(IDC_HEIGHT_LABEL, m_barCode.Flag(BCF_CIRCLEMODE)
+    // The height's label names what it holds: a diameter only for a type with module shapes in
+    // circle mode (a linear type's bars keep their height whatever the record says).
+    SetDlgItemText(IDC_HEIGHT_LABEL, matrix && !pdf && m_barCode.Flag(BCF_CIRCLEMODE)
                                              ? gf_Str(QStringLiteral("DIAMETER"), QStringLiteral("Diameter"))
                                              : gf_Str(QStringLiteral("BARHEIGHT"), QStringLiteral("Bar Height")));
 }

@@ -307,17 +307,19 @@ TEST_F(DlgBarCodeTest, RowAndColumnArrowsStayWithinTheTypesLimits)
 TEST_F(DlgBarCodeTest, OpensWithTheModuleLabelAndPointCountOfTheRecord)
 {
     enum { IDC_MODULEH_LABEL = 5009, IDC_POINTNUM = 3371 };
-    struct Case { int flags, points; const char* label; int pointSel; };
+    struct Case { const char* type; int flags, points; const char* label; int pointSel; };
     const Case cases[] = {
-        {BCF_RECTMODE, 3, "Bar Height", 2},
-        {BCF_RECTMODE | BCF_CIRCLEMODE | BCF_POINTMODE, 5, "Bar Height", 4},
-        {BCF_CIRCLEMODE | BCF_POINTMODE, 0, "Diameter", 0},
-        {BCF_CIRCLEMODE, 7, "Diameter", 0},
+        {"QRCODE", BCF_RECTMODE, 3, "Bar Height", 2},
+        {"QRCODE", BCF_RECTMODE | BCF_CIRCLEMODE | BCF_POINTMODE, 5, "Bar Height", 4},
+        {"QRCODE", BCF_CIRCLEMODE | BCF_POINTMODE, 0, "Diameter", 0},
+        {"QRCODE", BCF_CIRCLEMODE, 7, "Diameter", 0},
+        // Bars have a height, whatever shape flag the record carries.
+        {"Code 128B", BCF_CIRCLEMODE, 2, "Bar Height", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.flags);
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.flags));
         CDlgBarCode dlg(nullptr);
-        dlg.m_barCode.SetFontName(QStringLiteral("QRCODE"));
+        dlg.m_barCode.SetFontName(QString::fromLatin1(c.type));
         dlg.m_barCode.m_nFlags = c.flags;
         dlg.m_barCode.m_nPointCount = c.points;
         dlg.m_strText = QStringLiteral("QR");
@@ -327,6 +329,7 @@ TEST_F(DlgBarCodeTest, OpensWithTheModuleLabelAndPointCountOfTheRecord)
             d.PressButton(IDOK);
         });
         ASSERT_EQ(dlg.DoModal(), IDOK);
+        // The point count is the list's only for the types that show it.
         EXPECT_EQ(dlg.m_barCode.m_nPointCount, c.pointSel + 1);
     }
 }
