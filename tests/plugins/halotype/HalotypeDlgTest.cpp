@@ -263,6 +263,28 @@ TEST_F(HalotypeDlgTest, DistortionInputRebuildsTheBoardsTableCancelLeavesTheBoar
     });
 }
 
+TEST_F(HalotypeDlgTest, StoredDistortionReachesTheBoardWhenTheDialogOpens)
+{
+    struct Case
+    {
+        const char* name;
+        bool rotary;   // with a rotary axis ring.par's diameter sets the board up a second time
+    };
+    for (const Case c : {Case{"no rotary axis", false}, Case{"rotary axis", true}}) {
+        cfg.axis[0].nEnable = c.rotary ? 1 : 0;
+        cfg.axis[0].nKind = 0;
+        workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nDISTRX=0.1\nTRAPEX=-0.05\n");
+        Run([&](CDlgHalotype& d) {
+            CSimBoard* sim = dev->GetSimBoard();
+            EXPECT_EQ(sim->GetCorFlag(), 1) << c.name;
+            EXPECT_EQ(sim->GetCorTable()[size_t(32 * 65 + 64) * 2], 3276) << c.name;   // middle row, right edge
+            EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_DISTRX_VALUE), "0.10") << c.name;
+            EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_DISTRY_VALUE), "0.00") << c.name;
+            EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_TRAPEX_VALUE), "-0.05") << c.name;
+        });
+    }
+}
+
 TEST_F(HalotypeDlgTest, AxisPositionsShowTheRolesCoordinatesInDegreesOnRequest)
 {
     cfg.axis[0].nEnable = 1;
