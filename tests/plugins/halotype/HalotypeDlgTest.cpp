@@ -263,6 +263,38 @@ TEST_F(HalotypeDlgTest, DistortionInputRebuildsTheBoardsTableCancelLeavesTheBoar
     });
 }
 
+TEST_F(HalotypeDlgTest, CaptionsAreTheRingDialogsAndTheLetterLightsOwn)
+{
+    Run([&](CDlgHalotype& d) {
+        EXPECT_EQ(d.windowTitle(), "Mark");
+        const std::pair<int, const char*> captions[] = {
+            {CDlgHalotype::IDC_QUIT, "Quit(F5)"},      {CDlgHalotype::IDC_MARK, "Mark(F2)"},
+            {CDlgHalotype::IDC_PARAM, "Param(F3)"},    {CDlgHalotype::IDC_LIGHT, "Light(F1)"},
+            {CDlgHalotype::IDC_PART_LABEL, "Part"},    {CDlgHalotype::IDC_RESETPART, "R"},
+            {CDlgHalotype::IDC_TOTALPART_LABEL, "Total num"},
+            {CDlgHalotype::IDC_PARTTIME_LABEL, "Time part"},
+            {CDlgHalotype::IDC_TOTALTIME_LABEL, "Time Total"},
+            {CDlgHalotype::IDC_ROTARY_LABEL, "X"},     {CDlgHalotype::IDC_Z_LABEL, "Z"},
+            {CDlgHalotype::IDC_RINGINSIDE, "Ring Inside"}, {CDlgHalotype::IDC_SELECTED, "Mark Selected"},
+            {CDlgHalotype::IDC_AXISSTEP_LABEL, "Axis step"},
+            {CDlgHalotype::IDC_ROTARYHOME, "X Origin"}, {CDlgHalotype::IDC_ZHOME, "Z Origin"},
+            {IDC_RING_DIAMETER_BTN, "Ring Diameter"}, {IDC_RING_HEIGHT_BTN, "Ring Height"},
+            {IDC_RING_L_BTN, "L"},                      {IDC_RING_ANGLE_BTN, "Angle"},
+            {CDlgHalotype::IDC_RING_ANGLE_UNIT, "Degree"}, {CDlgHalotype::IDC_REFRESH, "Refresh"},
+            {CDlgHalotype::IDC_SETASSTD, "Set As Std"}, {CDlgHalotype::IDC_SCANIMAGE, "Scan image"},
+            {CDlgHalotype::IDC_FOCUS_LENGTH_BTN, "Focus Length"},
+            {CDlgHalotype::IDC_BASE_HEIGHT_BTN, "Base Height"},
+        };
+        for (const auto& [id, text] : captions)
+            EXPECT_EQ(d.GetDlgItemText(id), text) << id;
+    });
+    CDlgLetterLight light;
+    EXPECT_EQ(light.windowTitle(), "Light");
+    for (const auto& [id, text] : {std::pair<int, const char*>{CDlgLetterLight::IDC_PREV, "Prev"},
+                                   {CDlgLetterLight::IDC_NEXT, "Next"}, {IDCANCEL, "Cancel"}})
+        EXPECT_EQ(light.GetDlgItemText(id), text) << id;
+}
+
 TEST_F(HalotypeDlgTest, StoredDistortionReachesTheBoardWhenTheDialogOpens)
 {
     struct Case
