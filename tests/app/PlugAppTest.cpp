@@ -3,10 +3,12 @@
 #include "app/TolvexApp.h"
 #include "marking/MarkBar.h"
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/PlugMgr.h"
 #include "platform/fennix/Registry.h"
+#include "platform/imbrel/DIB.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
@@ -161,6 +163,41 @@ TEST_F(PlugAppTest, HalotypeMarksAndLightsTheDocumentLetterByLetterOnTheSimulate
     });
     EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
     dev->SetPump(nullptr);
+}
+
+TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
+{
+    // The camera shown in the view and ring scanning enabled.
+    ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nCAMERA=1\nCAMERATYPE=PC2VISION\n"));
+    ASSERT_TRUE(workDir.writeFile("Scanimage.ini", "[PARAM]\nENABLE=1\n"));
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CZelDev* dev = gf_GetZelDev();
+    ASSERT_NE(dev, nullptr);
+    CDrawDC* dc = gf_GetDrawDC();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(dc->m_bShowCamera, 1);
+    ZelCfg cfg = dev->m_cfg;
+    cfg.axis[0].nEnable = 1;
+    cfg.axis[0].nKind = 0;
+    cfg.axis[0].dMin = -1000;
+    cfg.axis[0].dMax = 1000;
+    ASSERT_TRUE(gf_SaveZelCfg(cfg, gf_GetZelCfgFileName(dev->m_nCardSN)));
+    ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nm_dRingDiameter=20\n"));
+
+    enum { IDC_SCAN = 1011, IDC_STATUS = 17021 };
+    ExpectModal<CDialog>([&](CDialog& d) {
+        EXPECT_TRUE(d.IsDlgItemVisible(IDC_SCAN));
+        EXPECT_EQ(dc->m_bRingScan, 1);
+        d.PressButton(IDC_SCAN);
+        d.PressButton(IDOK);   // Quit
+    });
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+    const CDIB* strip = dc->GetRingScanPicture();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetWidth(), 180 * 50);   // the default count and band width
+    EXPECT_DOUBLE_EQ(dc->GetRingScanLength(), 20 * 3.14159265359);
+    EXPECT_EQ(dev->GetSimBoard()->GetAxis(0).dPos, 0);   // the ring turned back
 }
 
 } // namespace
