@@ -93,7 +93,7 @@ QPushButton* WithIcon(QPushButton* button, QStyle::StandardPixmap icon)
 int ReadIniInt(const CQIniFile& ini, const char* section, const char* key, int fallback)
 {
     const QString text = ini.GetValue(QString::fromLatin1(section), QString::fromLatin1(key)).trimmed();
-    return text.isEmpty() ? fallback : text.toInt();
+    return text.isEmpty() ? fallback : gf_RingAtoi(text);
 }
 
 } // namespace

@@ -90,6 +90,8 @@ TEST_F(HalotypeDlgTest, CustomIniSwitchesTheDistortionControlsRotationAndJogStep
         {"distortion off", "[HALOTYPE]\nENABLEDISTOR=0\n", false, false, "5.00", "Axis step"},
         {"inverted rotation, angles", "[HALOTYPE]\nROTATION_DIRECTION=1\n[ROTARYPARAM]\nMOVEUSEANGLG=1\n", true, true,
          "1.00", "Move Angle"},
+        {"values read up to their first non-digit", "[HALOTYPE]\nENABLEDISTOR=0 (off)\nROTATION_DIRECTION=1 (inverted)\n",
+         false, true, "5.00", "Axis step"},
     };
     for (const Case& c : cases) {
         QFile::remove(workDir.filePath("custom.ini"));
