@@ -1,8 +1,10 @@
 #include "app/MainFrame.h"
 #include "app/MenuRouter.h"
+#include "app/TolvexView.h"
 #include "app/TolvexApp.h"
 #include "marking/MarkBar.h"
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/CmdUI.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/Fennix.h"
@@ -198,6 +200,41 @@ TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
     EXPECT_EQ(strip->GetWidth(), 180 * 50);   // the default count and band width
     EXPECT_DOUBLE_EQ(dc->GetRingScanLength(), 20 * 3.14159265359);
     EXPECT_EQ(dev->GetSimBoard()->GetAxis(0).dPos, 0);   // the ring turned back
+}
+
+TEST_F(PlugAppTest, PlugInIdsMapToCommandIndicesAndWithoutAManagerItemsKeepTheirState)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CTolvexView* view = frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    CPlugMgr* plugs = gf_GetPlugMgr();
+    ASSERT_NE(plugs, nullptr);
+    struct Case
+    {
+        int id;
+        bool manager;
+        bool touched;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {41000, true, true, true},     // index 0: Halotype, a board present
+        {41001, true, true, false},    // index 1: no such command
+        {41199, true, true, false},    // the last id of the range
+        {41000, false, false, false},  // no manager: the item keeps its state
+    };
+    for (const Case& c : cases) {
+        gf_SetPlugMgr(c.manager ? plugs : nullptr);
+        CCmdUI ui(c.id);
+        view->OnUpdatePlugCommand(&ui);
+        EXPECT_EQ(ui.IsEnableSet(), c.touched) << c.id;
+        if (c.touched)
+            EXPECT_EQ(ui.IsEnabled(), c.enabled) << c.id;
+        // An id without a command, or no manager: nothing runs (an unscripted dialog would fail).
+        if (!c.enabled)
+            view->OnPlugCommand(c.id);
+    }
+    gf_SetPlugMgr(plugs);
 }
 
 } // namespace
