@@ -33,6 +33,7 @@ bool CSysPlugPage::OnInitDialog()
     const int w = std::max(m_pList->width(), 400);
     m_pList->setColumnWidth(0, w * 10 / 20);
     m_pList->setColumnWidth(1, w * 5 / 20);
+    m_pList->setColumnWidth(2, w * 5 / 20);
     m_records.clear();
     m_enabled.clear();
     const CPlugMgr* mgr = gf_GetPlugMgr();

@@ -7,6 +7,7 @@
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
+#include "platform/fennix/TextHelpers.h"
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
@@ -35,7 +36,7 @@ struct GeometryRow
     const char* key;
     const char* english;
     double CRingParam::*member;
-    bool hidden;   // button never shown: the value is typed into its edit
+    bool hidden;   // the whole row is never shown
 };
 
 constexpr GeometryRow GEOMETRY[] = {
@@ -43,14 +44,14 @@ constexpr GeometryRow GEOMETRY[] = {
      "RINGDIAMETER", "Ring Diameter", &CRingParam::m_dRingDiameter, false},
     {IDC_RING_HEIGHT_BTN, CDlgHalotype::IDC_RING_HEIGHT, CDlgHalotype::IDC_RING_HEIGHT_UNIT,
      "RINGHEIGHT", "Ring Height", &CRingParam::m_dRingHeight, false},
-    {IDC_RING_L_BTN, CDlgHalotype::IDC_RING_L, CDlgHalotype::IDC_RING_L_UNIT, "RINGL", "L",
+    {IDC_RING_L_BTN, CDlgHalotype::IDC_RING_L, CDlgHalotype::IDC_RING_L_UNIT, nullptr, "L",
      &CRingParam::m_dRingL, false},
     {IDC_RING_ANGLE_BTN, CDlgHalotype::IDC_RING_ANGLE, CDlgHalotype::IDC_RING_ANGLE_UNIT, "ANGLE",
      "Angle", &CRingParam::m_dRingAngle, false},
     {CDlgHalotype::IDC_FOCUS_LENGTH_BTN, CDlgHalotype::IDC_FOCUS_LENGTH, CDlgHalotype::IDC_FOCUS_LENGTH_UNIT,
-     "FOCUSLENGTH", "Focus Length", &CRingParam::m_dFocusLength, true},
+     nullptr, "Focus Length", &CRingParam::m_dFocusLength, true},
     {CDlgHalotype::IDC_BASE_HEIGHT_BTN, CDlgHalotype::IDC_BASE_HEIGHT, CDlgHalotype::IDC_BASE_HEIGHT_UNIT,
-     "BASEHEIGHT", "Base Height", &CRingParam::m_dBaseHeight, true},
+     nullptr, "Base Height", &CRingParam::m_dBaseHeight, true},
 };
 
 struct DistRow
@@ -92,7 +93,7 @@ QPushButton* WithIcon(QPushButton* button, QStyle::StandardPixmap icon)
 int ReadIniInt(const CQIniFile& ini, const char* section, const char* key, int fallback)
 {
     const QString text = ini.GetValue(QString::fromLatin1(section), QString::fromLatin1(key)).trimmed();
-    return text.isEmpty() ? fallback : text.toInt();
+    return text.isEmpty() ? fallback : gf_RingAtoi(text);
 }
 
 } // namespace
@@ -145,27 +146,31 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
     auto* rg = new QGridLayout(ring);
     int r = 0;
     for (const GeometryRow& row : GEOMETRY) {
-        QPushButton* button = AddButton(row.button, gf_RingStr(row.key, row.english));
+        // Captions without a key keep their fixed text.
+        QPushButton* button =
+            AddButton(row.button, row.key ? gf_RingStr(row.key, row.english) : QString::fromLatin1(row.english));
         QLineEdit* edit = AddEdit(row.id);
-        rg->addWidget(button, r, 0);
-        rg->addWidget(edit, r, 1);
-        rg->addWidget(AddStatic(row.unit, QStringLiteral("mm")), r, 2);
+        QLabel* unit = AddStatic(row.unit, QStringLiteral("mm"));
+        edit->setEnabled(false);
         const int id = row.id;
         HandleClick(row.button, [this, id] { m_pRing->m_pKeys->OnEdit(CRingKeys::EditOfCtrl(id)); });
         if (row.hidden) {
             button->hide();
-            connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnGeometryEdited(id); });
-        } else {
-            edit->setEnabled(false);
+            edit->hide();
+            unit->hide();
+            continue;
         }
+        rg->addWidget(button, r, 0);
+        rg->addWidget(edit, r, 1);
+        rg->addWidget(unit, r, 2);
         ++r;
     }
     auto* letters = new QHBoxLayout;
-    QPushButton* setStd = AddButton(IDC_SETASSTD, gf_RingStr("SETASSTD", "Set As Std"));
+    QPushButton* setStd = AddButton(IDC_SETASSTD, QStringLiteral("Set As Std"));
     setStd->hide();
     letters->addWidget(setStd);
     letters->addWidget(AddButton(IDC_REFRESH, gf_RingStr("REFRESH", "Refresh")));
-    QPushButton* scan = AddButton(IDC_SCANIMAGE, gf_RingStr("SCANIMAGE", "Scan image"));
+    QPushButton* scan = AddButton(IDC_SCANIMAGE, QStringLiteral("Scan image"));
     scan->hide();
     letters->addWidget(scan);
     rg->addLayout(letters, r, 0, 1, 3);
@@ -258,19 +263,22 @@ bool CDlgHalotype::OnInitDialog()
         m_pDev->SetOwen(this);
         m_pDev->m_pStatusCtrl = GetDlgItem(IDC_STATUS);
         m_pDev->m_nRunParam = 0;
-    }
-    if (m_pDev) {
+        // The positions shown at start are the axes' own, not what the board last remembered.
         m_pDev->UpdateCurAxisCoor(0);
         m_pDev->UpdateCurAxisCoor(1);
     }
+    // The operator's additions stored in ring.par must reach the first set-up already: no later
+    // step before marking sets the board up again.
+    m_param.m_dDistRX = m_param.m_dDistRY = m_param.m_dTrapeX = 0;
+    m_param.LoadDistortion(CRingParam::FileName());
     ApplyBoardSetup();
 
     if (CFennix* dm = gf_GetFennix(); dm && dm->GetPickCount() > 0)
         m_pRing->m_bSelectedOnly = 1;
     ReadRotaryParam();
     FillStepCombo();
-    m_param.m_dDistRX = m_param.m_dDistRY = m_param.m_dTrapeX = 0;
     LoadRingParam();
+    ShowDistortion();
     m_pRing->BuildLetterList(0);
     SetTimer(TIMER_POLL, 100);
     UpdateData(false);
@@ -457,10 +465,9 @@ void CDlgHalotype::OnParam()
 
 void CDlgHalotype::LoadRingParam()
 {
-    m_param.Load(CRingParam::FileName());
+    m_param.LoadGeometry(CRingParam::FileName());
     for (const GeometryRow& row : GEOMETRY)
         SetDlgItemText(row.id, QString::asprintf("%.3f", m_param.*row.member));
-    ShowDistortion();
     if (const int rotary = m_pRing->m_axes.m_nRotaryAxis; m_pDev && (rotary == 0 || rotary == 1)) {
         // In memory only: the file follows when an operation saves the configuration.
         m_pDev->m_cfg.axis[rotary].dDiameter = m_param.m_dRingDiameter;
@@ -478,20 +485,6 @@ void CDlgHalotype::SaveRingParam()
         view->update();
 }
 
-void CDlgHalotype::OnGeometryEdited(int id)
-{
-    for (const GeometryRow& row : GEOMETRY) {
-        if (row.id != id)
-            continue;
-        bool ok = false;
-        const double value = GetDlgItemText(id).trimmed().toDouble(&ok);
-        // The same bounds and board update as the value buttons; a refused text shows the value kept.
-        if (!ok || value == m_param.*row.member || !m_pRing->m_pKeys->SetGeometry(CRingKeys::EditOfCtrl(id), value))
-            SetDlgItemText(id, QString::asprintf("%.3f", m_param.*row.member));
-        return;
-    }
-}
-
 void CDlgHalotype::OnDistortion(int which)
 {
     if (which < 0 || which > 2)
@@ -504,7 +497,7 @@ void CDlgHalotype::OnDistortion(int which)
         gf_SetActiveWnd(previous);
         return;
     }
-    m_param.*row.member = CRingParam::LimitDistortion(text.trimmed().toDouble());
+    m_param.*row.member = CRingParam::LimitDistortion(ATOF(text));
     if (!m_param.SaveDistortion(CRingParam::FileName()))
         MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     ApplyBoardSetup();

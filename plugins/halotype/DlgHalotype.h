@@ -153,7 +153,6 @@ private:
     void ReadCustomIni();
     void FillStepCombo();
     void RunLetterLight();
-    void OnGeometryEdited(int id);
     void ShowDistortion();
 
     CRingPoll m_poll;

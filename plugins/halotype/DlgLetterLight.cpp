@@ -1,6 +1,5 @@
 #include "plugins/halotype/DlgLetterLight.h"
 
-#include "platform/fennix/Language.h"
 #include "platform/zel1/ZelDev.h"
 
 #include <QGridLayout>
@@ -9,15 +8,15 @@
 CDlgLetterLight::CDlgLetterLight(QWidget* parent)
     : CDialog(IDD, parent)
 {
-    setWindowTitle(gf_Str(QStringLiteral("LIGHT"), QStringLiteral("Light")));
+    setWindowTitle(QStringLiteral("Light"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(AddStatic(0, gf_Str(QStringLiteral("CURLETTERINDEX"), QStringLiteral("Current Letter Index"))), 0, 0);
+    grid->addWidget(AddStatic(0, QStringLiteral("Current Letter Index")), 0, 0);
     QLineEdit* index = AddEdit(IDC_INDEX);
     index->setEnabled(false);
     grid->addWidget(index, 0, 1, 1, 2);
-    grid->addWidget(AddButton(IDC_PREV, gf_Str(QStringLiteral("PREV"), QStringLiteral("Prev"))), 1, 0);
-    grid->addWidget(AddButton(IDC_NEXT, gf_Str(QStringLiteral("NEXT"), QStringLiteral("Next"))), 1, 1);
-    grid->addWidget(AddButton(IDCANCEL, gf_Str(QStringLiteral("CANCEL"), QStringLiteral("Cancel"))), 1, 2);
+    grid->addWidget(AddButton(IDC_PREV, QStringLiteral("Prev")), 1, 0);
+    grid->addWidget(AddButton(IDC_NEXT, QStringLiteral("Next")), 1, 1);
+    grid->addWidget(AddButton(IDCANCEL, QStringLiteral("Cancel")), 1, 2);
     HandleClick(IDC_PREV, [this] { OnPrev(); });
     HandleClick(IDC_NEXT, [this] { OnNext(); });
 }

@@ -8,11 +8,20 @@
 #include "plugins/halotype/RingBoard.h"
 #include "plugins/halotype/RingUi.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 QString gf_RingStr(const char* key, const char* english)
 {
     return gf_Str(QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+int gf_RingAtoi(const QString& text)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const QRegularExpressionMatch m = leading.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 void CRingAxes::DeriveRoles()

@@ -70,3 +70,5 @@ private:
 
 // Keys of the texts shown by the ring operations.
 QString gf_RingStr(const char* key, const char* english);
+// The leading decimal integer of an INI value, as the C library reads one ("1 (on)" is 1); 0 without one.
+int gf_RingAtoi(const QString& text);

@@ -263,7 +263,9 @@ int CRingBoard::InitBoard(CZelDev* dev, const RingDistortion& add, int bAxis0, i
         dev->m_nPostQSwitch = 0;
     }
 
-    dev->SetFPK(cfg.nAnalogOut2Use ? 0 : cfg.nFpkMode, cfg.nFpkParam1, cfg.dFpkParam2, cfg.dFpkParam3,
+    if (cfg.nAnalogOut2Use)
+        cfg.nFpkMode = 0;
+    dev->SetFPK(cfg.nFpkMode, cfg.nFpkParam1, cfg.dFpkParam2, cfg.dFpkParam3,
                 cfg.nFpkParam4, cfg.nFpkParam5);
     return 0;
 }

@@ -191,7 +191,7 @@ void CRingKeys::OnEdit(int edit)
     const QString caption = row.key ? gf_RingStr(row.key, row.english) : QString::fromLatin1(row.english);
     const QString note = row.withUnit ? gf_GetUnitStr() : QString();
     if (ui->Input(text, caption, QString(), note) == IDOK)
-        SetGeometry(edit, text.trimmed().toDouble());
+        SetGeometry(edit, ATOF(text));
     else if (row.absolute)
         ui->SaveRingParam();   // the two heights are written whatever the answer, as they always were
 }

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
+#include "platform/fennix/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 
 #include <algorithm>
@@ -47,17 +48,34 @@ QString CRingParam::FileName()
 
 void CRingParam::Load(const QString& path)
 {
+    LoadGeometry(path);
+    LoadDistortion(path);
+}
+
+namespace {
+
+template <size_t N>
+void ReadKeys(CRingParam& param, const QString& path, const Key (&keys)[N])
+{
     CQIniFile ini(path);
     ini.ReadFile();
-    const auto read = [&](const Key& k) {
-        const QString text = ini.GetValue(SECTION, QString::fromLatin1(k.name)).trimmed();
-        if (!text.isEmpty())
-            this->*k.member = text.toDouble();
-    };
-    for (const Key& k : READ_KEYS)
-        read(k);
-    for (const Key& k : DIST_KEYS)
-        read(k);
+    for (const Key& k : keys) {
+        const QString text = ini.GetValue(SECTION, QString::fromLatin1(k.name));
+        if (!text.trimmed().isEmpty())
+            param.*k.member = ATOF(text);
+    }
+}
+
+} // namespace
+
+void CRingParam::LoadGeometry(const QString& path)
+{
+    ReadKeys(*this, path, READ_KEYS);
+}
+
+void CRingParam::LoadDistortion(const QString& path)
+{
+    ReadKeys(*this, path, DIST_KEYS);
 }
 
 bool CRingParam::Save(const QString& path) const

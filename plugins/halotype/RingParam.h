@@ -26,8 +26,11 @@ struct CRingParam
 
     static QString FileName();   // gf_GetPlugPath() + "ring.par"
 
-    // Missing or empty keys leave the members as they are.
+    // Missing or empty keys leave the members as they are. Load reads every key, the other two
+    // the ten geometry keys or the three distortion keys alone.
     void Load(const QString& path);
+    void LoadGeometry(const QString& path);
+    void LoadDistortion(const QString& path);
     // The ten geometry keys; false when the file cannot be written.
     bool Save(const QString& path) const;
     // The three distortion keys; false when the file cannot be written.

@@ -4,6 +4,7 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
+#include "platform/fennix/TextHelpers.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/ZelDev.h"
@@ -27,7 +28,7 @@ void ReadInt(const CQIniFile& ini, const QString& section, const char* key, int&
 {
     const QString text = ini.GetValue(section, QString::fromLatin1(key)).trimmed();
     if (!text.isEmpty())
-        value = text.toInt();
+        value = gf_RingAtoi(text);
 }
 
 // The grey level of a frame pixel: 8-bit frames as they are, 24-bit ones by their luma.
@@ -60,7 +61,7 @@ void RingScanSettings::Read(const QString& path, double diameter)
         const QString text = ini.GetValue(section, QStringLiteral("DIAMETER")).trimmed();
         if (text.isEmpty())
             continue;
-        const double d = text.toDouble();
+        const double d = ATOF(text);
         if (!(d > 0.01))
             continue;
         const double dist = std::fabs(d - diameter);

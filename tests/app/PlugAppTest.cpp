@@ -1,12 +1,16 @@
 #include "app/MainFrame.h"
 #include "app/MenuRouter.h"
+#include "app/TolvexView.h"
 #include "app/TolvexApp.h"
 #include "marking/MarkBar.h"
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/PlugMgr.h"
 #include "platform/fennix/Registry.h"
+#include "platform/imbrel/DIB.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
@@ -161,6 +165,76 @@ TEST_F(PlugAppTest, HalotypeMarksAndLightsTheDocumentLetterByLetterOnTheSimulate
     });
     EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
     dev->SetPump(nullptr);
+}
+
+TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
+{
+    // The camera shown in the view and ring scanning enabled.
+    ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nCAMERA=1\nCAMERATYPE=PC2VISION\n"));
+    ASSERT_TRUE(workDir.writeFile("Scanimage.ini", "[PARAM]\nENABLE=1\n"));
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CZelDev* dev = gf_GetZelDev();
+    ASSERT_NE(dev, nullptr);
+    CDrawDC* dc = gf_GetDrawDC();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(dc->m_bShowCamera, 1);
+    ZelCfg cfg = dev->m_cfg;
+    cfg.axis[0].nEnable = 1;
+    cfg.axis[0].nKind = 0;
+    cfg.axis[0].dMin = -1000;
+    cfg.axis[0].dMax = 1000;
+    ASSERT_TRUE(gf_SaveZelCfg(cfg, gf_GetZelCfgFileName(dev->m_nCardSN)));
+    ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nm_dRingDiameter=20\n"));
+
+    enum { IDC_SCAN = 1011, IDC_STATUS = 17021 };
+    ExpectModal<CDialog>([&](CDialog& d) {
+        EXPECT_TRUE(d.IsDlgItemVisible(IDC_SCAN));
+        EXPECT_EQ(dc->m_bRingScan, 1);
+        d.PressButton(IDC_SCAN);
+        d.PressButton(IDOK);   // Quit
+    });
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+    const CDIB* strip = dc->GetRingScanPicture();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->GetWidth(), 180 * 50);   // the default count and band width
+    EXPECT_DOUBLE_EQ(dc->GetRingScanLength(), 20 * 3.14159265359);
+    EXPECT_EQ(dev->GetSimBoard()->GetAxis(0).dPos, 0);   // the ring turned back
+}
+
+TEST_F(PlugAppTest, PlugInIdsMapToCommandIndicesAndWithoutAManagerItemsKeepTheirState)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CTolvexView* view = frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    CPlugMgr* plugs = gf_GetPlugMgr();
+    ASSERT_NE(plugs, nullptr);
+    struct Case
+    {
+        int id;
+        bool manager;
+        bool touched;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {41000, true, true, true},     // index 0: Halotype, a board present
+        {41001, true, true, false},    // index 1: no such command
+        {41199, true, true, false},    // the last id of the range
+        {41000, false, false, false},  // no manager: the item keeps its state
+    };
+    for (const Case& c : cases) {
+        gf_SetPlugMgr(c.manager ? plugs : nullptr);
+        CCmdUI ui(c.id);
+        view->OnUpdatePlugCommand(&ui);
+        EXPECT_EQ(ui.IsEnableSet(), c.touched) << c.id;
+        if (c.touched)
+            EXPECT_EQ(ui.IsEnabled(), c.enabled) << c.id;
+        // An id without a command, or no manager: nothing runs (an unscripted dialog would fail).
+        if (!c.enabled)
+            view->OnPlugCommand(c.id);
+    }
+    gf_SetPlugMgr(plugs);
 }
 
 } // namespace

@@ -90,6 +90,8 @@ TEST_F(HalotypeDlgTest, CustomIniSwitchesTheDistortionControlsRotationAndJogStep
         {"distortion off", "[HALOTYPE]\nENABLEDISTOR=0\n", false, false, "5.00", "Axis step"},
         {"inverted rotation, angles", "[HALOTYPE]\nROTATION_DIRECTION=1\n[ROTARYPARAM]\nMOVEUSEANGLG=1\n", true, true,
          "1.00", "Move Angle"},
+        {"values read up to their first non-digit", "[HALOTYPE]\nENABLEDISTOR=0 (off)\nROTATION_DIRECTION=1 (inverted)\n",
+         false, true, "5.00", "Axis step"},
     };
     for (const Case& c : cases) {
         QFile::remove(workDir.filePath("custom.ini"));
@@ -261,6 +263,60 @@ TEST_F(HalotypeDlgTest, DistortionInputRebuildsTheBoardsTableCancelLeavesTheBoar
         const std::vector<std::string> calls = sim->GetCallLog();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "MIO_WriteCorTable"), 0);
     });
+}
+
+TEST_F(HalotypeDlgTest, CaptionsAreTheRingDialogsAndTheLetterLightsOwn)
+{
+    Run([&](CDlgHalotype& d) {
+        EXPECT_EQ(d.windowTitle(), "Mark");
+        const std::pair<int, const char*> captions[] = {
+            {CDlgHalotype::IDC_QUIT, "Quit(F5)"},      {CDlgHalotype::IDC_MARK, "Mark(F2)"},
+            {CDlgHalotype::IDC_PARAM, "Param(F3)"},    {CDlgHalotype::IDC_LIGHT, "Light(F1)"},
+            {CDlgHalotype::IDC_PART_LABEL, "Part"},    {CDlgHalotype::IDC_RESETPART, "R"},
+            {CDlgHalotype::IDC_TOTALPART_LABEL, "Total num"},
+            {CDlgHalotype::IDC_PARTTIME_LABEL, "Time part"},
+            {CDlgHalotype::IDC_TOTALTIME_LABEL, "Time Total"},
+            {CDlgHalotype::IDC_ROTARY_LABEL, "X"},     {CDlgHalotype::IDC_Z_LABEL, "Z"},
+            {CDlgHalotype::IDC_RINGINSIDE, "Ring Inside"}, {CDlgHalotype::IDC_SELECTED, "Mark Selected"},
+            {CDlgHalotype::IDC_AXISSTEP_LABEL, "Axis step"},
+            {CDlgHalotype::IDC_ROTARYHOME, "X Origin"}, {CDlgHalotype::IDC_ZHOME, "Z Origin"},
+            {IDC_RING_DIAMETER_BTN, "Ring Diameter"}, {IDC_RING_HEIGHT_BTN, "Ring Height"},
+            {IDC_RING_L_BTN, "L"},                      {IDC_RING_ANGLE_BTN, "Angle"},
+            {CDlgHalotype::IDC_RING_ANGLE_UNIT, "Degree"}, {CDlgHalotype::IDC_REFRESH, "Refresh"},
+            {CDlgHalotype::IDC_SETASSTD, "Set As Std"}, {CDlgHalotype::IDC_SCANIMAGE, "Scan image"},
+            {CDlgHalotype::IDC_FOCUS_LENGTH_BTN, "Focus Length"},
+            {CDlgHalotype::IDC_BASE_HEIGHT_BTN, "Base Height"},
+        };
+        for (const auto& [id, text] : captions)
+            EXPECT_EQ(d.GetDlgItemText(id), text) << id;
+    });
+    CDlgLetterLight light;
+    EXPECT_EQ(light.windowTitle(), "Light");
+    for (const auto& [id, text] : {std::pair<int, const char*>{CDlgLetterLight::IDC_PREV, "Prev"},
+                                   {CDlgLetterLight::IDC_NEXT, "Next"}, {IDCANCEL, "Cancel"}})
+        EXPECT_EQ(light.GetDlgItemText(id), text) << id;
+}
+
+TEST_F(HalotypeDlgTest, StoredDistortionReachesTheBoardWhenTheDialogOpens)
+{
+    struct Case
+    {
+        const char* name;
+        bool rotary;   // with a rotary axis ring.par's diameter sets the board up a second time
+    };
+    for (const Case c : {Case{"no rotary axis", false}, Case{"rotary axis", true}}) {
+        cfg.axis[0].nEnable = c.rotary ? 1 : 0;
+        cfg.axis[0].nKind = 0;
+        workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nDISTRX=0.1\nTRAPEX=-0.05\n");
+        Run([&](CDlgHalotype& d) {
+            CSimBoard* sim = dev->GetSimBoard();
+            EXPECT_EQ(sim->GetCorFlag(), 1) << c.name;
+            EXPECT_EQ(sim->GetCorTable()[size_t(32 * 65 + 64) * 2], 3276) << c.name;   // middle row, right edge
+            EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_DISTRX_VALUE), "0.10") << c.name;
+            EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_DISTRY_VALUE), "0.00") << c.name;
+            EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_TRAPEX_VALUE), "-0.05") << c.name;
+        });
+    }
 }
 
 TEST_F(HalotypeDlgTest, AxisPositionsShowTheRolesCoordinatesInDegreesOnRequest)

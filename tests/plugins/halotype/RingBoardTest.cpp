@@ -66,6 +66,7 @@ TEST_F(RingBoardTest, PlainConfigurationWritesAZeroTableThenTheSettingsInOrder)
     c.nPwmUse = 1;
     c.nPwmFreq = 20000;
     c.nAnalogOut2Use = 1;
+    c.nFpkMode = 3;
     dev->m_dPower = 50;
     for (int a = 0; a < 2; ++a) {
         c.axis[a].nEnable = 1;
@@ -109,7 +110,8 @@ TEST_F(RingBoardTest, PlainConfigurationWritesAZeroTableThenTheSettingsInOrder)
     EXPECT_DOUBLE_EQ(dev->m_dDistPerPulse[0], 20 * 3.14159265359 / 2000);
     EXPECT_DOUBLE_EQ(dev->m_dDistPerPulse[1], 0.0025);
     EXPECT_EQ(dev->m_nShiftValue, 0x1000);
-    EXPECT_EQ(s.nFpkMode, 0);                // the second analog output clears the mode
+    EXPECT_EQ(s.nFpkMode, 0);                // the second analog output clears the mode,
+    EXPECT_EQ(c.nFpkMode, 0);                // in the configuration too
     EXPECT_NEAR(dev->m_dScaleX, 100.0 / 65535, 1e-15);
 }
 

@@ -7,9 +7,12 @@
 #include "plugins/halotype/DlgHalotype.h"
 #include "plugins/halotype/RingBoard.h"
 #include "plugins/halotype/RingDlgUi.h"
+#include "plugins/halotype/RingKeys.h"
+#include "plugins/halotype/RingMark.h"
 #include "tests/plugins/halotype/RingFixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -137,30 +140,42 @@ TEST_F(RingDialogTest, PolledInputsMarkAndLightThroughTheRingUnlessItIsBusy)
     });
 }
 
-TEST_F(RingDialogTest, TypedAndAskedGeometryShareTheBoundsAndTheBoardFollows)
+TEST_F(RingDialogTest, GeometryInputsAreBoundedSavedAndTheBoardFollows)
 {
     gf_SetPlugPath(workDir.filePath("PLUG/"));
     RunRingDialog(dev, [&](CDlgHalotype& d) {
-        auto type = [&](int id, const QString& text) {
-            d.SetDlgItemText(id, text);
-            emit qobject_cast<QLineEdit*>(d.GetDlgItem(id))->editingFinished();
+        // Focus length and base height: never shown, their edits neither.
+        for (int id : {int(CDlgHalotype::IDC_FOCUS_LENGTH_BTN), int(IDC_RING_FOCUS_EDIT), int(CDlgHalotype::IDC_BASE_HEIGHT_BTN),
+                       int(IDC_RING_BASE_EDIT)})
+            EXPECT_FALSE(d.IsDlgItemVisible(id)) << id;
+        auto answer = [](const char* text) {
+            ExpectModal<CDialog>([text](CDialog& in) {
+                in.SetDlgItemText(CDlgInputText::IDC_VALUE, text);
+                in.PressButton(IDOK);
+            });
         };
-        type(IDC_RING_FOCUS_EDIT, "-120.5");
-        EXPECT_DOUBLE_EQ(d.m_param.m_dFocusLength, 120.5);
+        CRingKeys& keys = *d.m_pRing->m_pKeys;
         CRingParam saved;
+
+        answer("-120.5");
+        keys.OnEdit(CRingKeys::EDIT_FOCUS);
+        EXPECT_DOUBLE_EQ(d.m_param.m_dFocusLength, 120.5);
+        EXPECT_EQ(d.GetDlgItemText(IDC_RING_FOCUS_EDIT), "120.500");
         saved.Load(CRingParam::FileName());
         EXPECT_DOUBLE_EQ(saved.m_dFocusLength, 120.5);
 
-        d.m_pRing->m_bBusy = 1;   // refused during a run: the edit shows the value kept
-        type(IDC_RING_BASE_EDIT, "7");
+        // A cancelled height still writes ring.par.
+        QFile::remove(CRingParam::FileName());
+        ExpectModal<CDialog>([](CDialog& in) { in.PressButton(IDCANCEL); });
+        keys.OnEdit(CRingKeys::EDIT_BASE);
+        EXPECT_TRUE(QFile::exists(CRingParam::FileName()));
+
+        d.m_pRing->m_bBusy = 1;   // refused during a run, nothing asked
+        EXPECT_FALSE(keys.SetGeometry(CRingKeys::EDIT_BASE, 7));
         EXPECT_DOUBLE_EQ(d.m_param.m_dBaseHeight, 200);
-        EXPECT_EQ(d.GetDlgItemText(IDC_RING_BASE_EDIT), "200.000");
         d.m_pRing->m_bBusy = 0;
 
-        ExpectModal<CDialog>([](CDialog& in) {
-            in.SetDlgItemText(CDlgInputText::IDC_VALUE, "0");
-            in.PressButton(IDOK);
-        });
+        answer("0 mm");   // read as the C library reads a number
         d.PressButton(IDC_RING_DIAMETER_BTN);
         EXPECT_EQ(d.GetDlgItemText(IDC_RING_DIAMETER_EDIT), "0.001");
         EXPECT_DOUBLE_EQ(dev->m_cfg.axis[0].dDiameter, 0.001);

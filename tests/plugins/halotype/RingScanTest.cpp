@@ -156,6 +156,8 @@ TEST_F(RingScanTest, NearestRingSectionSuppliesTheSettings)
          "[PARAM]\nRINGCOUNT=2\n[RING1]\nDIAMETER=30\nCOUNT=10\n[RING2]\nDIAMETER=18.5\nCOUNTWIDTH=9\n", 10, 9, 0},
         {"diameter too small to count", "[PARAM]\nRINGCOUNT=1\n[RING1]\nDIAMETER=0.01\nCOUNT=10\n", 180, 50, 0},
         {"delay limited", "[PARAM]\nRINGCOUNT=1\n[RING1]\nDIAMETER=5\nDELAYMS=20000\n", 180, 50, 10000},
+        {"numbers read up to their first stray character",
+         "[PARAM]\nRINGCOUNT=1 ring\n[RING1]\nDIAMETER=18 mm\nCOUNT=90 frames\nCOUNTWIDTH=12px\n", 90, 12, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
