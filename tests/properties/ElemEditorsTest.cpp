@@ -440,10 +440,11 @@ TEST_F(ElemEditorsTest, FileReadAllStateExcelFieldsAndLines)
     gf_SetExcelCellSource(&excel);
     {
         CDlgElemFile dlg;
-        dlg.m_elem.m_nFileKind = TEXTFILE_EXCEL;
+        dlg.m_elem.m_nFileKind = 5;   // any kind but a text file opens as Excel
         dlg.m_elem.m_strPath = "/data/book.xls";
         dlg.m_elem.m_strFieldName = "Serial";
         Open(dlg);
+        EXPECT_EQ(dlg.GetRadioIndex(CDlgElemFile::IDC_TXT), 1);
         // The stored field is not in the file: the first field is taken.
         EXPECT_EQ(dlg.GetCount(CDlgElemFile::IDC_FIELD), 2);
         EXPECT_EQ(dlg.GetCurSel(CDlgElemFile::IDC_FIELD), 0);
@@ -454,6 +455,7 @@ TEST_F(ElemEditorsTest, FileReadAllStateExcelFieldsAndLines)
         dlg.SelectItem(CDlgElemFile::IDC_FIELD, 1);
         ASSERT_TRUE(dlg.SaveToElement());
         EXPECT_EQ(dlg.m_elem.m_strFieldName, "Date");
+        EXPECT_EQ(dlg.m_elem.m_nFileKind, TEXTFILE_EXCEL);
         EXPECT_EQ(dlg.m_elem.m_nCurLine, 6);
         EXPECT_EQ(dlg.m_elem.m_bAutoReset, 1);
         // A file without fields empties the list and saves no field.
