@@ -414,8 +414,14 @@ int CTextElementCom::ReadAnswer(QString* error)
     if (!port.open(QIODevice::ReadWrite))
         return fail(device);
     if (!m_strRequest.isEmpty()) {
-        port.write(m_bUnicode ? QByteArray(reinterpret_cast<const char*>(m_strRequest.utf16()), m_strRequest.size() * 2)
-                              : m_strRequest.toUtf8());
+        QByteArray request;
+        if (m_bUnicode) {
+            for (const QChar c : m_strRequest)
+                request.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        } else {
+            request = m_strRequest.toUtf8();
+        }
+        port.write(request);
         port.waitForBytesWritten(m_nTimeoutMs);
     }
     // One line within the time-out and the length bound; nothing else counts as an answer.
@@ -440,8 +446,13 @@ int CTextElementCom::ReadAnswer(QString* error)
         line += port.read((maxLen + 2) * unit - line.size());
     }
     line.truncate(lineEnd(line));
-    QString text = m_bUnicode ? QString::fromUtf16(reinterpret_cast<const char16_t*>(line.constData()), line.size() / 2)
-                              : QString::fromUtf8(line);
+    QString text;
+    if (m_bUnicode) {
+        for (qsizetype i = 0; i + 1 < line.size(); i += 2)
+            text.append(QChar(char16_t(quint8(line[i]) | (quint8(line[i + 1]) << 8))));
+    } else {
+        text = QString::fromUtf8(line);
+    }
     if (text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     if (text.isEmpty() || text.size() > maxLen)
