@@ -229,7 +229,8 @@ TEST(TextElementKinds, EveryKindRoundTripsAndAShortRecordLeavesItAsItWas)
         }
         EXPECT_EQ(Bytes(*fresh), freshBytes);
         // An element of another kind is refused as well.
-        CRecordReader other(Bytes(CTextElementStr("x")));
+        const QByteArray otherBytes = Bytes(CTextElementStr("x"));   // the reader does not copy
+        CRecordReader other(otherBytes);
         if (c.type != TEXTELEM_FIXED)
             EXPECT_EQ(fresh->Read(other), 0);
     }
