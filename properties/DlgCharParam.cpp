@@ -119,6 +119,8 @@ CDlgCharParam::CDlgCharParam(QWidget* parent, ApplyFn apply) : CDialog(IDD, pare
     grid->addWidget(AddStatic(IDC_LANGLE, QString()), 0, 0);
     grid->addWidget(AddEdit(IDC_ANGLE), 0, 1);
     grid->addWidget(AddStatic(IDC_LDEGREE, QString()), 0, 2);
+    // The range hint only: the dialog takes any angle.
+    grid->addWidget(new QLabel(QStringLiteral("(-89,89)"), this), 0, 3);
     grid->addWidget(AddStatic(IDC_LCHARSPACE, QString()), 1, 0);
     grid->addWidget(AddEdit(IDC_CHARSPACE), 1, 1);
     grid->addWidget(AddStatic(IDC_LUNIT1, QString()), 1, 2);

@@ -4,6 +4,8 @@
 
 #include <QGridLayout>
 
+#include <algorithm>
+
 CDlgElemCom::CDlgElemCom(QWidget* parent) : CDlgElemBase(IDD, parent)
 {
     auto* grid = new QGridLayout(this);
@@ -13,74 +15,71 @@ CDlgElemCom::CDlgElemCom(QWidget* parent) : CDlgElemBase(IDD, parent)
         grid->addWidget(w, row++, 1);
     };
     add(IDC_LPORT, AddCombo(IDC_PORT));
-    add(IDC_LBAUD, AddCombo(IDC_BAUD, true));
+    add(IDC_LBAUD, AddCombo(IDC_BAUD));
     add(IDC_LDATABITS, AddCombo(IDC_DATABITS));
-    add(IDC_LPARITY, AddCombo(IDC_PARITY));
     add(IDC_LSTOPBITS, AddCombo(IDC_STOPBITS));
-    add(IDC_LREQUEST, AddEdit(IDC_REQUEST));
-    add(IDC_LTIMEOUT, AddEdit(IDC_TIMEOUT));
-    add(IDC_LMAXLEN, AddEdit(IDC_MAXLEN));
+    add(IDC_LPARITY, AddCombo(IDC_PARITY));
+    grid->addWidget(AddCheck(IDC_UNICODE, QStringLiteral("Unicode")), row++, 0, 1, 2);
+    add(IDC_LCOMMAND, AddEdit(IDC_COMMAND));
+    add(IDC_LALLOWED, AddMultiEdit(IDC_ALLOWED));
+    // The lists are the dialog's own: no language changes them.
     for (int i = 1; i <= 8; ++i)
         AddString(IDC_PORT, QStringLiteral("COM%1").arg(i));
-    for (int rate : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200})
+    for (int rate : BAUD_RATES)
         AddString(IDC_BAUD, QString::number(rate));
-    for (int bits = 5; bits <= 8; ++bits)
-        AddString(IDC_DATABITS, QString::number(bits));
-    AddString(IDC_STOPBITS, QStringLiteral("1"));
-    AddString(IDC_STOPBITS, QStringLiteral("2"));
+    for (const char* bits : {"7", "8"})
+        AddString(IDC_DATABITS, QString::fromLatin1(bits));
+    for (const char* stop : {"1", "1.5", "2"})
+        AddString(IDC_STOPBITS, QString::fromLatin1(stop));
+    for (const char* parity : {"NO", "ODD", "EVEN", "MARK", "SPACE"})
+        AddString(IDC_PARITY, QString::fromLatin1(parity));
 }
 
 bool CDlgElemCom::OnInitDialog()
 {
-    SetDlgItemText(IDC_LPORT, gf_Str("COMPORT", "Port"));
-    SetDlgItemText(IDC_LBAUD, gf_Str("BAUDRATE", "Baud rate"));
-    SetDlgItemText(IDC_LDATABITS, gf_Str("DATABITS", "Data bits"));
+    SetDlgItemText(IDC_LPORT, gf_Str("PORT", "Port"));
+    SetDlgItemText(IDC_LBAUD, gf_Str("BAUDRATE", "BaudRate"));
+    SetDlgItemText(IDC_LDATABITS, gf_Str("DATABIT", "DataBits"));
+    SetDlgItemText(IDC_LSTOPBITS, gf_Str("STOPBITS", "StopBits"));
     SetDlgItemText(IDC_LPARITY, gf_Str("PARITY", "Parity"));
-    SetDlgItemText(IDC_LSTOPBITS, gf_Str("STOPBITS", "Stop bits"));
-    SetDlgItemText(IDC_LREQUEST, gf_Str("COMMAND", "Command"));
-    SetDlgItemText(IDC_LTIMEOUT, gf_Str("TIMEOUTMS", "Time-out (ms)"));
-    SetDlgItemText(IDC_LMAXLEN, gf_Str("MAXLENGTH", "Max length"));
-    ResetContent(IDC_PARITY);
-    AddString(IDC_PARITY, gf_Str("PARITYNONE", "None"));
-    AddString(IDC_PARITY, gf_Str("PARITYODD", "Odd"));
-    AddString(IDC_PARITY, gf_Str("PARITYEVEN", "Even"));
-    m_nPortSel = std::clamp(m_elem.m_nPort, 1, 8) - 1;
-    m_nBaud = m_elem.m_nBaudRate;
-    m_nDataBitsSel = std::clamp(m_elem.m_nDataBits, 5, 8) - 5;
-    m_nParity = std::clamp(m_elem.m_nParity, 0, 2);
-    m_nStopSel = m_elem.m_nStopBits == 2 ? 1 : 0;
-    m_strRequest = m_elem.m_strRequest;
-    m_nTimeout = m_elem.m_nTimeoutMs;
-    m_nMaxLen = m_elem.m_nMaxLength;
+    SetDlgItemText(IDC_LCOMMAND, gf_Str("COMMAND", "Command"));
+    SetDlgItemText(IDC_LALLOWED, gf_Str("ALLCHARSUSES", "All chars that possiable be use"));
+    ShowDlgItem(IDC_LALLOWED, false);
+    ShowDlgItem(IDC_ALLOWED, false);
+
+    // The element counts ports from 1 (COM1); the list from 0.
+    const int port = m_elem.m_nPort - 1;
+    SetCurSel(IDC_PORT, port >= 0 && port < 8 ? port : -1);
+    const int* rate = std::find(std::begin(BAUD_RATES), std::end(BAUD_RATES), int(m_elem.m_nBaudRate));
+    SetCurSel(IDC_BAUD, rate == std::end(BAUD_RATES) ? 10 : int(rate - std::begin(BAUD_RATES)));
+    SetCurSel(IDC_DATABITS, m_elem.m_nDataBits == 7 ? 0 : 1);
+    SetCurSel(IDC_STOPBITS, m_elem.m_nStopBits == 0 || m_elem.m_nStopBits == 1 ? m_elem.m_nStopBits : 2);
+    SetCurSel(IDC_PARITY, m_elem.m_nParity >= 0 && m_elem.m_nParity <= 3 ? m_elem.m_nParity : 4);
+    m_strCommand = m_elem.m_strRequest;
+    m_strAllowedChars = m_elem.m_strAllowed;
+    m_bUnicode = m_elem.m_bUnicode ? 1 : 0;
     return CDlgElemBase::OnInitDialog();
 }
 
 void CDlgElemCom::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_CBIndex(pDX, IDC_PORT, m_nPortSel);
-    DDX_Text(pDX, IDC_BAUD, m_nBaud);
-    DDV_MinMaxInt(pDX, m_nBaud, 50, 4000000);
-    DDX_CBIndex(pDX, IDC_DATABITS, m_nDataBitsSel);
-    DDX_CBIndex(pDX, IDC_PARITY, m_nParity);
-    DDX_CBIndex(pDX, IDC_STOPBITS, m_nStopSel);
-    DDX_Text(pDX, IDC_REQUEST, m_strRequest);
-    DDX_Text(pDX, IDC_TIMEOUT, m_nTimeout);
-    DDV_MinMaxInt(pDX, m_nTimeout, 1, 600000);
-    DDX_Text(pDX, IDC_MAXLEN, m_nMaxLen);
-    DDV_MinMaxInt(pDX, m_nMaxLen, 1, 4096);
+    DDX_Text(pDX, IDC_COMMAND, m_strCommand);
+    DDX_Text(pDX, IDC_ALLOWED, m_strAllowedChars);
+    DDX_Check(pDX, IDC_UNICODE, m_bUnicode);
 }
 
 bool CDlgElemCom::SaveToElement()
 {
-    if (!UpdateData(true))
-        return false;
-    m_elem.m_nPort = std::max(0, m_nPortSel) + 1;
-    m_elem.m_nBaudRate = m_nBaud;
-    m_elem.m_nDataBits = std::max(0, m_nDataBitsSel) + 5;
-    m_elem.m_nParity = std::max(0, m_nParity);
-    m_elem.m_nStopBits = m_nStopSel == 1 ? 2 : 1;
-    m_elem.m_strRequest = m_strRequest;
-    m_elem.m_nTimeoutMs = m_nTimeout;
-    m_elem.m_nMaxLength = m_nMaxLen;
+    UpdateData(true);
+    // No port selected is saved as none (index -1), which opens no port.
+    m_elem.m_nPort = GetCurSel(IDC_PORT) + 1;
+    const int rate = GetCurSel(IDC_BAUD);
+    m_elem.m_nBaudRate = BAUD_RATES[rate >= 0 && rate < 11 ? rate : 10];
+    m_elem.m_nDataBits = GetCurSel(IDC_DATABITS) == 0 ? 7 : 8;
+    m_elem.m_nStopBits = GetCurSel(IDC_STOPBITS);
+    m_elem.m_nParity = GetCurSel(IDC_PARITY);
+    m_elem.m_strRequest = m_strCommand;
+    m_elem.m_strAllowed = m_strAllowedChars;
+    m_elem.m_bUnicode = m_bUnicode;
     return true;
 }

@@ -49,7 +49,8 @@ bool CDlgElemFile::OnInitDialog()
     SetDlgItemText(IDC_LALLOWED, gf_Str("ALLCHARSUSES", "All chars that possiable be use"));
     for (int id : {int(IDC_LALLOWED), int(IDC_ALLOWED), int(IDC_UNICODE)})
         ShowDlgItem(id, false);
-    m_nFileKind = m_elem.m_nFileKind == TEXTFILE_EXCEL ? TEXTFILE_EXCEL : TEXTFILE_TXT;
+    // Any kind but a text file opens as Excel.
+    m_nFileKind = m_elem.m_nFileKind == TEXTFILE_TXT ? TEXTFILE_TXT : TEXTFILE_EXCEL;
     m_strPath = m_elem.m_strPath;
     m_nLine = m_elem.m_nCurLine + 1;
     m_nInc = m_elem.m_nIncrement;

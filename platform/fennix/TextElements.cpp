@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <QCalendar>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -94,9 +95,9 @@ CTextElementDate::CTextElementDate() : CTextElementKind(TEXTELEM_DATE), m_pDate(
 CTextElementDate::~CTextElementDate() = default;
 
 CTextElementDate::CTextElementDate(const CTextElementDate& other)
-    : CTextElementKind(other), m_pDate(std::make_unique<CDateCode>(*other.m_pDate)), m_nOffsetKind(other.m_nOffsetKind),
-      m_nOffset(other.m_nOffset)
+    : CTextElementKind(other), m_pDate(std::make_unique<CDateCode>(*other.m_pDate))
 {
+    *this = other;
 }
 
 CTextElementDate& CTextElementDate::operator=(const CTextElementDate& other)
@@ -106,13 +107,44 @@ CTextElementDate& CTextElementDate::operator=(const CTextElementDate& other)
         *m_pDate = *other.m_pDate;
         m_nOffsetKind = other.m_nOffsetKind;
         m_nOffset = other.m_nOffset;
+        m_nDatePart = other.m_nDatePart;
+        std::copy(std::begin(other.m_strNames), std::end(other.m_strNames), std::begin(m_strNames));
+        m_bUserDefine = other.m_bUserDefine;
+        m_bCalendar = other.m_bCalendar;
     }
     return *this;
 }
 
 QString CTextElementDate::GetText() const
 {
-    return m_pDate->GetDateText(m_nOffsetKind, m_nOffset);
+    if (m_nDatePart == DATEPART_FORMAT)
+        return m_pDate->GetDateText(m_nOffsetKind, m_nOffset);
+    QDate day = gf_DateNow().date();
+    day = m_nOffsetKind == DATE_OFFSET_MONTH  ? day.addMonths(m_nOffset)
+          : m_nOffsetKind == DATE_OFFSET_YEAR ? day.addYears(m_nOffset)
+                                              : day.addDays(m_nOffset);
+    const QCalendar cal = m_bCalendar ? QCalendar(QCalendar::System::Jalali) : QCalendar();
+    const QCalendar::YearMonthDay ymd = cal.partsFromDate(day);
+    const int dayOfYear = int(day.toJulianDay() - cal.dateFromParts(ymd.year, 1, 1).toJulianDay()) + 1;
+    const int week = m_bCalendar ? (dayOfYear - 1) / 7 + 1 : day.weekNumber();
+    int value = 0, width = 2;
+    bool named = true;
+    switch (m_nDatePart) {
+    case DATEPART_YEAR4: value = ymd.year, width = 4, named = m_bUserDefine != 0; break;
+    case DATEPART_YEAR2: value = ymd.year % 100, named = false; break;
+    case DATEPART_MONTH: value = ymd.month; break;
+    case DATEPART_DAY: value = ymd.day; break;
+    case DATEPART_DAYOFYEAR: value = dayOfYear, width = 3, named = false; break;
+    case DATEPART_DAYOFWEEK: value = day.dayOfWeek(), width = 1; break;
+    case DATEPART_WEEK: value = week; break;
+    default: return QString();
+    }
+    const int name = m_nDatePart == DATEPART_YEAR4 ? value - 2001 : value - 1;
+    if (named && name >= 0 && name < NAME_COUNT && !m_strNames[name].isEmpty())
+        return m_strNames[name];
+    if (GetFlags() & TEXTELEM_FLAG_NOLEADZERO)
+        width = 1;
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
 int CTextElementDate::Write(CRecordWriter& w) const
@@ -126,6 +158,11 @@ int CTextElementDate::Write(CRecordWriter& w) const
         w.WriteString(n);
     w.WriteI32(m_nOffsetKind);
     w.WriteI32(m_nOffset);
+    w.WriteI32(m_nDatePart);
+    for (const QString& n : m_strNames)
+        w.WriteString(n);
+    w.WriteI32(m_bUserDefine);
+    w.WriteI32(m_bCalendar);
     return 1;
 }
 
@@ -145,6 +182,18 @@ int CTextElementDate::Read(CRecordReader& r)
             return 0;
     if (!r.ReadI32(t.m_nOffsetKind) || !r.ReadI32(t.m_nOffset))
         return 0;
+    if (r.IsAtEnd()) {
+        // Saved before the date parts: the element keeps giving its format.
+        t.m_nDatePart = DATEPART_FORMAT;
+    } else {
+        if (!r.ReadI32(t.m_nDatePart) || t.m_nDatePart < DATEPART_FORMAT || t.m_nDatePart > DATEPART_WEEK)
+            return 0;
+        for (QString& n : t.m_strNames)
+            if (!textelem::ReadStr(r, n))
+                return 0;
+        if (!r.ReadI32(t.m_bUserDefine) || !r.ReadI32(t.m_bCalendar))
+            return 0;
+    }
     *this = t;
     return 1;
 }
@@ -158,6 +207,7 @@ int CTextElementCom::Write(CRecordWriter& w) const
     w.WriteString(m_strAllowed);
     textelem::WriteI64(w, m_tLastRead);
     w.WriteString(m_strText);
+    w.WriteI32(m_bUnicode);
     return 1;
 }
 
@@ -172,6 +222,12 @@ int CTextElementCom::Read(CRecordReader& r)
     if (!textelem::ReadStr(r, t.m_strRequest) || !textelem::ReadStr(r, t.m_strAllowed)
         || !textelem::ReadI64(r, t.m_tLastRead) || !textelem::ReadStr(r, t.m_strText))
         return 0;
+    if (r.IsAtEnd()) {
+        // Written before the Unicode switch, when the stop bits were counted (1 or 2).
+        t.m_nStopBits = t.m_nStopBits == 2 ? 2 : 0;
+    } else if (!r.ReadI32(t.m_bUnicode)) {
+        return 0;
+    }
     *this = t;
     return 1;
 }
@@ -348,33 +404,57 @@ int CTextElementCom::ReadAnswer(QString* error)
     QSerialPort port(device);
     port.setBaudRate(m_nBaudRate);
     port.setDataBits(m_nDataBits >= 5 && m_nDataBits <= 8 ? QSerialPort::DataBits(m_nDataBits) : QSerialPort::Data8);
-    port.setParity(m_nParity == 1 ? QSerialPort::OddParity : m_nParity == 2 ? QSerialPort::EvenParity
-                                                                             : QSerialPort::NoParity);
-    port.setStopBits(m_nStopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    static constexpr QSerialPort::Parity PARITIES[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                       QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                       QSerialPort::SpaceParity};
+    port.setParity(m_nParity >= 0 && m_nParity <= 4 ? PARITIES[m_nParity] : QSerialPort::NoParity);
+    port.setStopBits(m_nStopBits == 2   ? QSerialPort::TwoStop
+                     : m_nStopBits == 1 ? QSerialPort::OneAndHalfStop
+                                        : QSerialPort::OneStop);
     if (!port.open(QIODevice::ReadWrite))
         return fail(device);
     if (!m_strRequest.isEmpty()) {
-        port.write(m_strRequest.toUtf8());
+        QByteArray request;
+        if (m_bUnicode) {
+            for (const QChar c : m_strRequest)
+                request.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        } else {
+            request = m_strRequest.toUtf8();
+        }
+        port.write(request);
         port.waitForBytesWritten(m_nTimeoutMs);
     }
     // One line within the time-out and the length bound; nothing else counts as an answer.
     const int maxLen = std::clamp(m_nMaxLength, 1, 4096);
+    const int unit = m_bUnicode ? 2 : 1;
+    auto lineEnd = [&](const QByteArray& b) {
+        for (qsizetype i = 0; i + unit <= b.size(); i += unit)
+            if (b[i] == '\n' && (unit == 1 || b[i + 1] == 0))
+                return i;
+        return qsizetype(-1);
+    };
     QByteArray line;
     QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
-    while (!line.contains('\n')) {
-        if (line.size() > maxLen + 1)
+    while (lineEnd(line) < 0) {
+        if (line.size() > (maxLen + 1) * unit)
             return fail(device);
         if (port.bytesAvailable() <= 0 && !port.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
             if (deadline.hasExpired())
                 return fail(device);
             continue;
         }
-        line += port.read(maxLen + 2 - line.size());
+        line += port.read((maxLen + 2) * unit - line.size());
     }
-    line.truncate(line.indexOf('\n'));
-    if (line.endsWith('\r'))
-        line.chop(1);
-    const QString text = QString::fromUtf8(line);
+    line.truncate(lineEnd(line));
+    QString text;
+    if (m_bUnicode) {
+        for (qsizetype i = 0; i + 1 < line.size(); i += 2)
+            text.append(QChar(char16_t(quint8(line[i]) | (quint8(line[i + 1]) << 8))));
+    } else {
+        text = QString::fromUtf8(line);
+    }
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
     if (text.isEmpty() || text.size() > maxLen)
         return fail(device);
     for (const QChar c : text)

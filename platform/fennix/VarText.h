@@ -223,6 +223,7 @@ public:
 class CTextElementDate : public CTextElementKind<CTextElementDate>
 {
 public:
+    enum { NAME_COUNT = 54 };
     CTextElementDate();
     CTextElementDate(const CTextElementDate& other);
     CTextElementDate& operator=(const CTextElementDate& other);
@@ -230,10 +231,25 @@ public:
     QString GetStr(int = 0, int = 0) const override { return GetText(); }
     int Write(CRecordWriter& w) const override;
     int Read(CRecordReader& r) override;
+    // The date part of the present day moved by the offset: the four-digit year, the two-digit
+    // year, month, day of month (two digits), day of year (three), day of week (1 Monday to 7)
+    // or week of year (two); one digit less with TEXTELEM_FLAG_NOLEADZERO. Name i replaces the
+    // value i + 1 of the month, day and week parts when it is not empty, and the year 2001 + i
+    // while user-define is on. The calendar switch counts years, months and days in the
+    // Persian calendar. Part DATEPART_FORMAT (elements saved before the parts) gives m_pDate's
+    // format.
     QString GetText() const;
     std::unique_ptr<class CDateCode> m_pDate;
     int m_nOffsetKind = 0;
     int m_nOffset = 0;
+    int m_nDatePart = 0;     // DATEPART_*
+    QString m_strNames[NAME_COUNT];
+    int m_bUserDefine = 0;
+    int m_bCalendar = 0;
+};
+enum {
+    DATEPART_FORMAT = -1, DATEPART_YEAR4 = 0, DATEPART_YEAR2 = 1, DATEPART_MONTH = 2, DATEPART_DAY = 3,
+    DATEPART_DAYOFYEAR = 4, DATEPART_DAYOFWEEK = 5, DATEPART_WEEK = 6,
 };
 
 // Kinds of a time element.
@@ -310,12 +326,13 @@ public:
     int m_nPort = 1;
     qint32 m_nBaudRate = 9600;
     int m_nDataBits = 8;
-    int m_nParity = 0;       // 0 none, 1 odd, 2 even
-    int m_nStopBits = 1;
+    int m_nParity = 0;       // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    int m_nStopBits = 0;     // 0 one, 1 one and a half, 2 two
     int m_nTimeoutMs = 3000;
     int m_nMaxLength = 256;
     QString m_strRequest;    // sent before the answer is read; empty sends nothing
     QString m_strAllowed;    // characters an answer may hold; empty allows printable ones
+    int m_bUnicode = 0;      // command and answer in UTF-16 (little-endian), else UTF-8
     qint64 m_tLastRead = 0;  // seconds since 1970 of the last answer
     QString m_strText;
     QString m_strError;

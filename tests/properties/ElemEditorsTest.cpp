@@ -15,6 +15,7 @@
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/ui/UpDownEdit.h"
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"
 
@@ -439,10 +440,11 @@ TEST_F(ElemEditorsTest, FileReadAllStateExcelFieldsAndLines)
     gf_SetExcelCellSource(&excel);
     {
         CDlgElemFile dlg;
-        dlg.m_elem.m_nFileKind = TEXTFILE_EXCEL;
+        dlg.m_elem.m_nFileKind = 5;   // any kind but a text file opens as Excel
         dlg.m_elem.m_strPath = "/data/book.xls";
         dlg.m_elem.m_strFieldName = "Serial";
         Open(dlg);
+        EXPECT_EQ(dlg.GetRadioIndex(CDlgElemFile::IDC_TXT), 1);
         // The stored field is not in the file: the first field is taken.
         EXPECT_EQ(dlg.GetCount(CDlgElemFile::IDC_FIELD), 2);
         EXPECT_EQ(dlg.GetCurSel(CDlgElemFile::IDC_FIELD), 0);
@@ -453,6 +455,7 @@ TEST_F(ElemEditorsTest, FileReadAllStateExcelFieldsAndLines)
         dlg.SelectItem(CDlgElemFile::IDC_FIELD, 1);
         ASSERT_TRUE(dlg.SaveToElement());
         EXPECT_EQ(dlg.m_elem.m_strFieldName, "Date");
+        EXPECT_EQ(dlg.m_elem.m_nFileKind, TEXTFILE_EXCEL);
         EXPECT_EQ(dlg.m_elem.m_nCurLine, 6);
         EXPECT_EQ(dlg.m_elem.m_bAutoReset, 1);
         // A file without fields empties the list and saves no field.
@@ -484,65 +487,126 @@ TEST_F(ElemEditorsTest, KeyboardCountAsAtoiAndUpperCasePen)
     EXPECT_EQ(dlg.m_elem.m_bPenParam, 1);
 }
 
-TEST_F(ElemEditorsTest, DateFormatFromTheFolderOrItsOwnAndOffset)
+TEST_F(ElemEditorsTest, DatePartsCaptionsNameListsAndOffset)
 {
-    CDateCode lot(0);
-    lot.SetDateName("Lot");
-    lot.SetDateFormat("YM");
-    ASSERT_TRUE(QDir().mkpath(workDir.filePath("Date")));
-    ASSERT_EQ(lot.WriteFile(workDir.filePath("Date/Lot.date")), 1);
     gf_SetDateClock([] { return QDateTime(QDate(2026, 5, 6), QTime(10, 0, 0)); });
+    CDlgElemDate dlg;
+    dlg.m_elem.m_nDatePart = DATEPART_DAYOFYEAR;
+    dlg.m_elem.m_strNames[0] = "Jan";
+    dlg.m_elem.m_strNames[6] = "w7";
+    Open(dlg);
+    // Captions show the present values; the day-of-year part has no list.
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_YEAR4), "Year-2026");
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_YEAR2), "Year-26");
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_DAYOFYEAR), "Day of year-126");
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_DAYOFWEEK), "Day of week-3");
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_LOFFSET), "Date Offset");
+    EXPECT_EQ(dlg.GetRadioIndex(CDlgElemDate::IDC_YEAR4), DATEPART_DAYOFYEAR);
+    EXPECT_FALSE(dlg.GetDlgItem(CDlgElemDate::IDC_NAMES)->isVisibleTo(&dlg));
+    EXPECT_TRUE(dlg.GetDlgItem(CDlgElemDate::IDC_CALENDAR)->isVisibleTo(&dlg));
 
-    CDlgElemDate own;
-    own.m_elem.m_pDate->SetDateName("Mine");
-    own.m_elem.m_pDate->SetDateFormat("D");
-    Open(own);
-    ASSERT_EQ(own.GetCount(CDlgElemDate::IDC_LIST), 2);
-    // The element's own format is in no file: nothing is chosen and the save keeps it.
-    EXPECT_EQ(own.GetCurSel(CDlgElemDate::IDC_LIST), -1);
-    EXPECT_EQ(own.GetDlgItemText(CDlgElemDate::IDC_PREVIEW), "06");
-    own.SelectItem(CDlgElemDate::IDC_OFFSETKIND, DATE_OFFSET_MONTH);
-    own.SetDlgItemText(CDlgElemDate::IDC_OFFSET, "-1");
-    ASSERT_TRUE(own.SaveToElement());
-    EXPECT_EQ(own.m_elem.m_pDate->m_strFormat, "D");
-    EXPECT_EQ(own.m_elem.m_nOffsetKind, DATE_OFFSET_MONTH);
-    EXPECT_EQ(own.m_elem.m_nOffset, -1);
-    own.SelectItem(CDlgElemDate::IDC_LIST, 1);
-    EXPECT_EQ(own.GetDlgItemText(CDlgElemDate::IDC_PREVIEW), "202604");
-    ASSERT_TRUE(own.SaveToElement());
-    EXPECT_EQ(own.m_elem.m_pDate->GetDateName(), "Lot");
-    own.SetDlgItemText(CDlgElemDate::IDC_OFFSET, "x");
+    struct Case { int radio; int lines; const char* first; const char* last; bool listShown; };
+    const Case cases[] = {
+        {CDlgElemDate::IDC_MONTH, 12, "Month 1=Jan", "Month12=", true},
+        {CDlgElemDate::IDC_DAYOFMONTH, 31, "Day 1=Jan", "Day31=", true},
+        {CDlgElemDate::IDC_DAYOFWEEK, 7, "Day 1=Jan", "Day 7=w7", true},
+        {CDlgElemDate::IDC_WEEKOFYEAR, 53, "Week 1=Jan", "Week53=", true},
+        {CDlgElemDate::IDC_YEAR4, 50, "2001=Jan", "2050=", false},   // User Define off
+    };
+    for (const Case& c : cases) {
+        dlg.PressButton(c.radio);
+        ASSERT_EQ(dlg.GetCount(CDlgElemDate::IDC_NAMES), c.lines) << c.radio;
+        EXPECT_EQ(dlg.GetItemText(CDlgElemDate::IDC_NAMES, 0), c.first);
+        EXPECT_EQ(dlg.GetItemText(CDlgElemDate::IDC_NAMES, c.lines - 1), c.last);
+        EXPECT_EQ(dlg.GetDlgItem(CDlgElemDate::IDC_NAMES)->isVisibleTo(&dlg), c.listShown) << c.radio;
+        EXPECT_EQ(dlg.GetDlgItem(CDlgElemDate::IDC_USERDEFINE)->isVisibleTo(&dlg), c.radio == CDlgElemDate::IDC_YEAR4);
+    }
+    dlg.PressButton(CDlgElemDate::IDC_USERDEFINE);
+    EXPECT_TRUE(dlg.GetDlgItem(CDlgElemDate::IDC_NAMES)->isVisibleTo(&dlg));
+
+    // Editing week 7's line changes name 6 at once; Cancel changes nothing.
+    dlg.PressButton(CDlgElemDate::IDC_WEEKOFYEAR);
+    dlg.SetCurSel(CDlgElemDate::IDC_NAMES, 6);
+    ScriptInput("KW7");
+    dlg.OnEditName();
+    EXPECT_EQ(dlg.m_elem.m_strNames[6], "KW7");
+    EXPECT_EQ(dlg.GetItemText(CDlgElemDate::IDC_NAMES, 6), "Week 7=KW7");
+    ScriptInput("no", IDCANCEL);
+    dlg.OnEditName();
+    EXPECT_EQ(dlg.m_elem.m_strNames[6], "KW7");
+    dlg.SetCurSel(CDlgElemDate::IDC_NAMES, -1);
+    dlg.OnEditName();   // nothing selected: nothing opens
+
+    // The arrows step the offset; a bad offset is reported and keeps its value, the save goes on.
+    dlg.SelectItem(CDlgElemDate::IDC_OFFSETKIND, DATE_OFFSET_MONTH);
+    dlg.SetDlgItemText(CDlgElemDate::IDC_OFFSET, "2");
+    dlg.GetDlgItem<CUpDownEdit>(CDlgElemDate::IDC_OFFSET)->StepBy(1);
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_OFFSET), "3");
+    ASSERT_TRUE(dlg.SaveToElement());
+    EXPECT_EQ(dlg.m_elem.m_nDatePart, DATEPART_WEEK);
+    EXPECT_EQ(dlg.m_elem.m_nOffsetKind, DATE_OFFSET_MONTH);
+    EXPECT_EQ(dlg.m_elem.m_nOffset, 3);
+    EXPECT_EQ(dlg.m_elem.m_bUserDefine, 1);
+    dlg.SetDlgItemText(CDlgElemDate::IDC_OFFSET, "x");
     AnswerBoxes({IDOK});
-    EXPECT_FALSE(own.SaveToElement());
+    EXPECT_TRUE(dlg.SaveToElement());
+    EXPECT_EQ(dlg.m_elem.m_nOffset, 3);
 
-    CDlgElemDate known;
-    *known.m_elem.m_pDate = lot;
-    Open(known);
-    EXPECT_EQ(known.GetCurSel(CDlgElemDate::IDC_LIST), 1);
+    // The Persian calendar switch changes the captions at once.
+    dlg.SetDlgItemText(CDlgElemDate::IDC_OFFSET, "3");
+    dlg.PressButton(CDlgElemDate::IDC_CALENDAR);
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_YEAR4), "Year-1405");
 }
 
-TEST_F(ElemEditorsTest, SerialPortEditorKeepsAnUnlistedRateAndRefusesBadNumbers)
+TEST_F(ElemEditorsTest, SerialPortEditorShowsOutOfListValuesAsTheListsGiveAndSavesThem)
 {
-    CDlgElemCom dlg;
-    dlg.m_elem.m_nPort = 3;
-    dlg.m_elem.m_nBaudRate = 14400;
-    dlg.m_elem.m_nParity = 2;
-    Open(dlg);
-    EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_PORT), 2);
-    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemCom::IDC_BAUD), "14400");
-    dlg.SelectItem(CDlgElemCom::IDC_STOPBITS, 1);
-    dlg.SetDlgItemText(CDlgElemCom::IDC_REQUEST, "?");
-    ASSERT_TRUE(dlg.SaveToElement());
-    EXPECT_EQ(dlg.m_elem.m_nBaudRate, 14400);
-    EXPECT_EQ(dlg.m_elem.m_nPort, 3);
-    EXPECT_EQ(dlg.m_elem.m_nParity, 2);
-    EXPECT_EQ(dlg.m_elem.m_nStopBits, 2);
-    EXPECT_EQ(dlg.m_elem.m_strRequest, "?");
-    for (int id : {int(CDlgElemCom::IDC_TIMEOUT), int(CDlgElemCom::IDC_MAXLEN), int(CDlgElemCom::IDC_BAUD)}) {
-        const QString old = dlg.GetDlgItemText(id);
-        dlg.SetDlgItemText(id, "0");
-        AnswerBoxes({IDOK});
-        EXPECT_FALSE(dlg.SaveToElement()) << id;
-        dlg.SetDlgItemText(id, old);
+    struct Case
+    {
+        int port, rate, dataBits, stopBits, parity;
+        // Shown: port, rate, data bits, stop bits and parity entries; saved back.
+        int portSel, rateSel, dataSel, stopSel, paritySel;
+        int savedPort, savedRate, savedDataBits, savedStop, savedParity;
+    };
+    const Case cases[] = {
+        {3, 300, 7, 1, 3, 2, 1, 0, 1, 3, 3, 300, 7, 1, 3},
+        // An unlisted rate opens as 115200; 5 data bits as 8; stop 5 as "2"; parity 7 as SPACE.
+        {1, 14400, 5, 5, 7, 0, 10, 1, 2, 4, 1, 115200, 8, 2, 4},
+        // A port outside COM1 to COM8 selects nothing and is saved as none.
+        {9, 110, 8, 0, 0, -1, 0, 1, 0, 0, 0, 110, 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CDlgElemCom dlg;
+        dlg.m_elem.m_nPort = c.port;
+        dlg.m_elem.m_nBaudRate = c.rate;
+        dlg.m_elem.m_nDataBits = c.dataBits;
+        dlg.m_elem.m_nStopBits = c.stopBits;
+        dlg.m_elem.m_nParity = c.parity;
+        dlg.m_elem.m_strAllowed = "0123";
+        dlg.m_elem.m_bUnicode = 1;
+        Open(dlg);
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_PORT), c.portSel) << c.port;
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_BAUD), c.rateSel) << c.rate;
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_DATABITS), c.dataSel);
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_STOPBITS), c.stopSel);
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_PARITY), c.paritySel);
+        EXPECT_FALSE(dlg.GetDlgItem(CDlgElemCom::IDC_ALLOWED)->isVisibleTo(&dlg));
+        EXPECT_FALSE(dlg.GetDlgItem(CDlgElemCom::IDC_LALLOWED)->isVisibleTo(&dlg));
+        EXPECT_EQ(dlg.GetCheck(CDlgElemCom::IDC_UNICODE), BST_CHECKED);
+        dlg.SetDlgItemText(CDlgElemCom::IDC_COMMAND, "?");
+        ASSERT_TRUE(dlg.SaveToElement());
+        EXPECT_EQ(dlg.m_elem.m_nPort, c.savedPort);
+        EXPECT_EQ(dlg.m_elem.m_nBaudRate, c.savedRate);
+        EXPECT_EQ(dlg.m_elem.m_nDataBits, c.savedDataBits);
+        EXPECT_EQ(dlg.m_elem.m_nStopBits, c.savedStop);
+        EXPECT_EQ(dlg.m_elem.m_nParity, c.savedParity);
+        EXPECT_EQ(dlg.m_elem.m_strRequest, "?");
+        EXPECT_EQ(dlg.m_elem.m_strAllowed, "0123");   // hidden, yet saved back unchanged
+        EXPECT_EQ(dlg.m_elem.m_bUnicode, 1);
     }
+    CDlgElemCom captions;
+    Open(captions);
+    EXPECT_EQ(captions.GetDlgItemText(CDlgElemCom::IDC_LBAUD), "BaudRate");
+    EXPECT_EQ(captions.GetDlgItemText(CDlgElemCom::IDC_LDATABITS), "DataBits");
+    EXPECT_EQ(captions.GetItemText(CDlgElemCom::IDC_STOPBITS, 1), "1.5");
+    EXPECT_EQ(captions.GetItemText(CDlgElemCom::IDC_PARITY, 3), "MARK");
 }

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 
 #include <memory>
 
@@ -100,6 +101,12 @@ TEST_F(TextDialogsTest, CharParamShowsItsValuesAndReturnsCircleValuesWhileCircle
                   EXPECT_TRUE(d.IsDlgItemEnabled(CDlgCharParam::IDC_ANGLERANGE));
                   d.PressButton(CDlgCharParam::IDC_CIRCLETEXT);
                   d.SetDlgItemText(CDlgCharParam::IDC_DIAMETER, QStringLiteral("20"));
+                  // The angle's range is only a hint beside it: 120 is taken as typed.
+                  bool hint = false;
+                  for (const QLabel* l : d.findChildren<QLabel*>())
+                      hint = hint || (l->text() == QStringLiteral("(-89,89)") && l->isVisibleTo(&d));
+                  EXPECT_TRUE(hint);
+                  d.SetDlgItemText(CDlgCharParam::IDC_ANGLE, QStringLiteral("120"));
                   d.PressButton(IDOK);
               }),
               IDOK);
@@ -109,7 +116,7 @@ TEST_F(TextDialogsTest, CharParamShowsItsValuesAndReturnsCircleValuesWhileCircle
     EXPECT_DOUBLE_EQ(dlg.m_dCircleDiameter, 20.0);
     EXPECT_NEAR(dlg.m_dBaseAngle, 0.5, 1e-5);
     EXPECT_DOUBLE_EQ(dlg.m_dCharWidth, 87.46);
-    EXPECT_DOUBLE_EQ(dlg.m_dCharAngle, 12.5);
+    EXPECT_DOUBLE_EQ(dlg.m_dCharAngle, 120.0);
     EXPECT_EQ(dlg.m_nOrientation, 1);
 }
 

@@ -44,6 +44,8 @@ TEST(TextElementKinds, EveryKindRoundTripsAndAShortRecordLeavesItAsItWas)
         int type;
         std::function<void(CTextElement&)> fill;
         std::function<void(const CTextElement&)> check;
+        // Bytes at the end that records written before those fields lack (such a record reads).
+        int laterBytes = 0;
     };
     const Case cases[] = {
         {"fixed", TEXTELEM_FIXED, [](CTextElement& e) { static_cast<CTextElementStr&>(e).m_strText = "LOT-"; },
@@ -81,13 +83,22 @@ TEST(TextElementKinds, EveryKindRoundTripsAndAShortRecordLeavesItAsItWas)
              d.m_pDate->SetDateNumSeperator(9, "ix");
              d.m_nOffsetKind = DATE_OFFSET_MONTH;
              d.m_nOffset = -2;
+             d.m_nDatePart = DATEPART_WEEK;
+             d.m_strNames[53] = "last";
+             d.m_bUserDefine = 1;
+             d.m_bCalendar = 1;
          },
          [](const CTextElement& e) {
              auto& d = static_cast<const CTextElementDate&>(e);
              EXPECT_EQ(d.m_pDate->m_strFormat, "YMD");
              EXPECT_EQ(d.m_pDate->m_strNum[9], "ix");
              EXPECT_EQ(d.m_nOffset, -2);
-         }},
+             EXPECT_EQ(d.m_nDatePart, DATEPART_WEEK);
+             EXPECT_EQ(d.m_strNames[53], "last");
+             EXPECT_EQ(d.m_bUserDefine, 1);
+             EXPECT_EQ(d.m_bCalendar, 1);
+         },
+         4 + 53 * 4 + (4 + 4) + 4 + 4},
         {"time", TEXTELEM_TIME,
          [](CTextElement& e) {
              auto& t = static_cast<CTextElementTime&>(e);
@@ -122,16 +133,21 @@ TEST(TextElementKinds, EveryKindRoundTripsAndAShortRecordLeavesItAsItWas)
              auto& c = static_cast<CTextElementCom&>(e);
              c.m_nPort = 7;
              c.m_nBaudRate = 14400;
-             c.m_nParity = 2;
+             c.m_nParity = 4;
+             c.m_nStopBits = 1;
+             c.m_bUnicode = 1;
              c.m_strRequest = "?";
          },
          [](const CTextElement& e) {
              auto& c = static_cast<const CTextElementCom&>(e);
              EXPECT_EQ(c.m_nPort, 7);
              EXPECT_EQ(c.m_nBaudRate, 14400);
-             EXPECT_EQ(c.m_nParity, 2);
+             EXPECT_EQ(c.m_nParity, 4);
+             EXPECT_EQ(c.m_nStopBits, 1);
+             EXPECT_EQ(c.m_bUnicode, 1);
              EXPECT_EQ(c.m_strRequest, "?");
-         }},
+         },
+         4},
         {"file", TEXTELEM_FILE,
          [](CTextElement& e) {
              auto& f = static_cast<CTextElementFile&>(e);
@@ -206,12 +222,15 @@ TEST(TextElementKinds, EveryKindRoundTripsAndAShortRecordLeavesItAsItWas)
         const std::unique_ptr<CTextElement> fresh = DynamicCreateTextElement(c.type);
         const QByteArray freshBytes = Bytes(*fresh);
         for (qsizetype n = 0; n < bytes.size(); ++n) {
+            if (c.laterBytes && n == bytes.size() - c.laterBytes)
+                continue;
             CRecordReader shortRead(bytes.constData(), n);
             ASSERT_EQ(fresh->Read(shortRead), 0) << n;
         }
         EXPECT_EQ(Bytes(*fresh), freshBytes);
         // An element of another kind is refused as well.
-        CRecordReader other(Bytes(CTextElementStr("x")));
+        const QByteArray otherBytes = Bytes(CTextElementStr("x"));   // the reader does not copy
+        CRecordReader other(otherBytes);
         if (c.type != TEXTELEM_FIXED)
             EXPECT_EQ(fresh->Read(other), 0);
     }
@@ -345,6 +364,78 @@ TEST(TextElementKinds, SerialUserDigitsValidityAndDailyReset)
     // A switched-off entry never resets.
     daily.m_resets[1].m_bOn = 0;
     EXPECT_EQ(daily.ApplyDailyReset(ten + 48 * 3600), 0);
+}
+
+TEST(TextElementKinds, DatePartsWithOffsetsNamesAndCalendar)
+{
+    // Wednesday 6 May 2026, day 126, ISO week 19; 16 Ordibehesht 1405 in the Persian calendar.
+    ClockAt clock(QDateTime(QDate(2026, 5, 6), QTime(10, 0, 0)));
+    struct Case
+    {
+        int part, offsetKind, offset;
+        quint16 flags;
+        int userDefine, calendar;
+        const char* text;
+    };
+    const Case cases[] = {
+        {DATEPART_YEAR4, DATE_OFFSET_DAY, 0, 0, 0, 0, "2026"},
+        {DATEPART_YEAR2, DATE_OFFSET_YEAR, -20, 0, 0, 0, "06"},
+        {DATEPART_YEAR2, DATE_OFFSET_YEAR, -20, TEXTELEM_FLAG_NOLEADZERO, 0, 0, "6"},
+        {DATEPART_MONTH, DATE_OFFSET_MONTH, 1, 0, 0, 0, "06"},
+        {DATEPART_DAY, DATE_OFFSET_DAY, -6, 0, 0, 0, "30"},
+        {DATEPART_DAYOFYEAR, DATE_OFFSET_DAY, 0, 0, 0, 0, "126"},
+        {DATEPART_DAYOFYEAR, DATE_OFFSET_DAY, -120, TEXTELEM_FLAG_NOLEADZERO, 0, 0, "6"},
+        {DATEPART_DAYOFWEEK, DATE_OFFSET_DAY, 0, 0, 0, 0, "3"},
+        {DATEPART_WEEK, DATE_OFFSET_DAY, 0, 0, 0, 0, "19"},
+        // Names replace the values they stand for; the year's only with user-define.
+        {DATEPART_MONTH, DATE_OFFSET_MONTH, -4, 0, 0, 0, "Jan"},
+        {DATEPART_DAYOFWEEK, DATE_OFFSET_DAY, -2, 0, 0, 0, "Jan"},
+        {DATEPART_YEAR4, DATE_OFFSET_YEAR, -25, 0, 0, 0, "2001"},
+        {DATEPART_YEAR4, DATE_OFFSET_YEAR, -25, 0, 1, 0, "Jan"},
+        {DATEPART_YEAR4, DATE_OFFSET_DAY, 0, 0, 0, 1, "1405"},
+        {DATEPART_MONTH, DATE_OFFSET_DAY, 0, 0, 0, 1, "Feb"},
+        {DATEPART_DAY, DATE_OFFSET_DAY, 0, 0, 0, 1, "16"},
+    };
+    for (const Case& c : cases) {
+        CTextElementDate d;
+        d.m_nDatePart = c.part;
+        d.m_nOffsetKind = c.offsetKind;
+        d.m_nOffset = c.offset;
+        d.SetFlags(c.flags);
+        d.m_bUserDefine = c.userDefine;
+        d.m_bCalendar = c.calendar;
+        d.m_strNames[0] = "Jan";
+        d.m_strNames[1] = "Feb";
+        EXPECT_EQ(d.GetStr(), c.text) << c.part << " " << c.offset;
+    }
+}
+
+// Records written before the newer fields still read: a date keeps giving its format, a
+// serial port's counted stop bits become the stop-bit code.
+TEST(TextElementKinds, OlderRecordsReadWithTheirMeaning)
+{
+    ClockAt clock(QDateTime(QDate(2026, 5, 6), QTime(10, 0, 0)));
+    CTextElementDate date;
+    date.m_pDate->SetDateFormat("M");
+    QByteArray bytes = Bytes(date);
+    bytes.chop(4 + CTextElementDate::NAME_COUNT * 4 + 4 + 4);
+    CTextElementDate oldDate;
+    CRecordReader r(bytes);
+    ASSERT_EQ(oldDate.Read(r), 1);
+    EXPECT_EQ(oldDate.m_nDatePart, DATEPART_FORMAT);
+    EXPECT_EQ(oldDate.GetStr(), "05");
+
+    for (const auto& [counted, code] : {std::pair{1, 0}, std::pair{2, 2}}) {
+        CTextElementCom com;
+        com.m_nStopBits = counted;
+        QByteArray comBytes = Bytes(com);
+        comBytes.chop(4);
+        CTextElementCom oldCom;
+        CRecordReader cr(comBytes);
+        ASSERT_EQ(oldCom.Read(cr), 1);
+        EXPECT_EQ(oldCom.m_nStopBits, code);
+        EXPECT_EQ(oldCom.m_bUnicode, 0);
+    }
 }
 
 TEST(TextElementKinds, TimeKindsAndSectionsAtInjectedMoments)

@@ -31,7 +31,8 @@ struct Pty
         if (slave >= 0)
             close(slave);
     }
-    bool Write(const char* s) const { return write(master, s, strlen(s)) == ssize_t(strlen(s)); }
+    bool Write(const char* s) const { return Write(QByteArray(s)); }
+    bool Write(const QByteArray& b) const { return write(master, b.constData(), size_t(b.size())) == ssize_t(b.size()); }
 };
 
 } // namespace
@@ -90,6 +91,20 @@ TEST(TextElements, SerialPortAnswerIsOneBoundedLineOfAllowedCharacters)
         EXPECT_EQ(e.m_nBaudRate, 14400);
         if (c.result)
             EXPECT_EQ(error, QString::fromLocal8Bit(pty.name));
+    }
+    // With the Unicode switch the answer comes in UTF-16: its line ends at a whole "\n" unit.
+    {
+        Pty pty;
+        ASSERT_GE(pty.master, 0);
+        gf_SetComPortDevice(3, QString::fromLocal8Bit(pty.name));
+        const QString answer = QStringLiteral("\u00c4\u010a9\r\n");   // U+010A holds a 0x0A byte
+        ASSERT_TRUE(pty.Write(QByteArray(reinterpret_cast<const char*>(answer.utf16()), answer.size() * 2)));
+        CTextElementCom e;
+        e.m_nPort = 3;
+        e.m_bUnicode = 1;
+        e.m_nTimeoutMs = 5000;
+        EXPECT_EQ(e.ReadAnswer(), 0);
+        EXPECT_EQ(e.m_strText, QStringLiteral("\u00c4\u010a9"));
     }
     gf_SetComPortDevice(3, QString());
     CTextElementCom missing;
