@@ -63,6 +63,9 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // The names are the font manager's: without it there is nothing to show.
+        if (!gf_GetFontMgr() || !index.isValid())
+            return;
         const QRect r = option.rect;
         const bool enabled = option.state & QStyle::State_Enabled;
         QColor text = option.palette.color(QPalette::Text);
@@ -367,7 +370,7 @@ void CFontComboBox::paintEvent(QPaintEvent*)
     opt.currentText.clear();
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
     const QRect edit = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-    if (currentIndex() < 0)
+    if (currentIndex() < 0 || !gf_GetFontMgr())
         return;
     const QRect mark(edit.left() + 2, edit.center().y() - MARK_H / 2, MARK_W, MARK_H);
     p.drawPixmap(mark.topLeft() + QPoint(0, 1), MarkPixmap(MarkOfName(name)));

@@ -280,18 +280,19 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
             }
     // The barcode types last: a coder, not a file, draws them.
     m_coders.clear();
-    for (const BarCodeType& t : BarCodeTypes()) {
-        const QString name = QString::fromLatin1(t.name);
-        if (GetFontID(name) >= 0)
-            continue;
-        FontRecord r;
-        r.m_strName = name;
-        r.m_nAttrib = FONTATTR_BARCODE;
-        m_fonts.push_back(r);
-        auto coder = std::make_unique<CBarCodeCoder>();
-        coder->SetFontName(name);
-        m_coders[name] = std::move(coder);
-    }
+    if (withSystem || (m_nFlags & FONTATTR_BARCODE))
+        for (const BarCodeType& t : BarCodeTypes()) {
+            const QString name = QString::fromLatin1(t.name);
+            if (GetFontID(name) >= 0)
+                continue;
+            FontRecord r;
+            r.m_strName = name;
+            r.m_nAttrib = FONTATTR_BARCODE;
+            m_fonts.push_back(r);
+            auto coder = std::make_unique<CBarCodeCoder>();
+            coder->SetFontName(name);
+            m_coders[name] = std::move(coder);
+        }
     return GetFontNumber();
 }
 

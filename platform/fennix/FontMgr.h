@@ -64,15 +64,16 @@ struct FontMetrics
 class CFontMgr
 {
 public:
-    // flags: the attribute bits of the font files to list (7, the view's: JSF, TrueType and
-    // dot-matrix). Shape fonts and the barcode types are listed whatever the flags.
+    // flags: the attribute bits of the kinds to list (7, the view's: JSF, TrueType and
+    // dot-matrix); shape fonts are listed whatever the flags, the barcode types with
+    // FONTATTR_BARCODE or with the program's full list (Create's withSystem).
     explicit CFontMgr(int flags = 7);
     virtual ~CFontMgr();
     CFontMgr(const CFontMgr&) = delete;
     CFontMgr& operator=(const CFontMgr&) = delete;
 
-    // Lists the fonts of fontDir (may be empty) and, with withSystem, the installed families.
-    // Returns the number of fonts.
+    // Lists the fonts of fontDir (may be empty) and, with withSystem (the program's full list),
+    // the installed families and the barcode types. Returns the number of fonts.
     int Create(const QString& fontDir, bool withSystem = true);
 
     int GetFontNumber() const { return int(m_fonts.size()); }

@@ -77,7 +77,7 @@ protected:
         return cols;
     }
 
-    CFontMgr fm{7};
+    CFontMgr fm{7 | FONTATTR_BARCODE};
     CTextPreviewWnd preview;
 };
 
