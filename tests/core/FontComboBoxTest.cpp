@@ -15,7 +15,7 @@
 namespace {
 
 // A stroke font "Strokes" (design height 10, narrow advance 10, wide 20) with:
-// 'I' a vertical bar at x 0; 'L' one stroke of 1500 points along y 5 from x 0 to 15;
+// 'I' a vertical bar at x 0; 'D' a lone point at (0, 5); 'L' one stroke of 1500 points along y 5 from x 0 to 15;
 // 'Z' (the last glyph in the file) a bar at x 0 and a second stroke whose header the file lacks.
 QByteArray StrokeFont()
 {
@@ -26,6 +26,7 @@ QByteArray StrokeFont()
     h.m_strName = QStringLiteral("Strokes");
     std::map<quint32, JsfGlyph> glyphs;
     glyphs['I'].m_strokes.push_back({JSF_LINESTRIP, {Pt2d(0, 0), Pt2d(0, 10)}});
+    glyphs['D'].m_strokes.push_back({JSF_POINTS, {Pt2d(0, 5)}});
     JsfStroke longStroke;
     for (int k = 0; k < 1500; ++k)
         longStroke.m_pts.emplace_back(k * 0.01, 5.0);
@@ -123,6 +124,7 @@ TEST_F(FontComboBoxTest, StrokeSamplesAdvanceByTheHeaderAndStopAtTheEdge)
         {"a code above 255 takes the wide advance undrawn", QStringLiteral("字I"), {78}},
         {"a code the font lacks still advances", QStringLiteral("qI"), {46}},
         {"a stroke header cut short ends the sample", QStringLiteral("IZI"), {14, 46}},
+        {"a point is a dot of five pixels", QStringLiteral("D"), {13, 14, 15}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
