@@ -268,7 +268,7 @@ int CTolvexView::OnCreate()
     }
     gf_SetUndoMgr(m_pUndoMgr);
 
-    m_pFontMgr = new (std::nothrow) CFontMgr(7 | FONTATTR_BARCODE);
+    m_pFontMgr = new (std::nothrow) CFontMgr(7);
     if (!m_pFontMgr)
         return -1;
     gf_SetFontMgr(m_pFontMgr);

@@ -30,22 +30,12 @@ bool IsTextPathShape(const CEntity* e)
     return type == ENT_CURVE || (type >= ENT_RECT && type <= ENT_POLYGON);
 }
 
-CfgFontAttr FromCfg(const CTolvexCfg::TextParam& t)
+tagFontSet FromCfg(const CTolvexCfg::TextParam& t)
 {
     return {t.m_nFontId, t.m_dWidth, t.m_dHeight, t.m_dCharSpace, t.m_dCharAngle, t.m_dSpaceWidth};
 }
 
 } // namespace
-
-void ConvertFontAttr(const CfgFontAttr& src, CFontAttrib& dst)
-{
-    dst.m_nFontID = src.m_nFontId;
-    dst.m_dHeight = src.m_dHeight;
-    dst.m_dWidth = src.m_dWidth;
-    dst.m_dCharSpace = src.m_dCharSpace;
-    dst.m_dCharAngle = src.m_dCharAngle;
-    dst.m_dSpaceWidth = src.m_dSpaceWidth;
-}
 
 CCmdText::CCmdText() : CDrawCmd(QStringLiteral("TEXT"), CURSOR_TEXT)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "commands/DrawCmd.h"
+#include "core/FontAttr.h"
 
-struct CFontAttrib;
 class CEntSuperText;
 class CEntity;
 
@@ -37,17 +37,3 @@ private:
     std::unique_ptr<CEntSuperText> NewText(const Pt2d& p, bool barcode) const;
     CEntSuperText* Commit(std::unique_ptr<CEntSuperText> text);
 };
-
-// The configuration's font-attribute block (font, width, height, character space, angle,
-// space width) into a text's font record: width and height change places; bold and italic of
-// the target stay.
-struct CfgFontAttr
-{
-    int m_nFontId = 0;
-    double m_dWidth = 5.0;
-    double m_dHeight = 10.0;
-    double m_dCharSpace = 0.0;
-    double m_dCharAngle = 0.0;
-    double m_dSpaceWidth = 0.0;
-};
-void ConvertFontAttr(const CfgFontAttr& src, CFontAttrib& dst);

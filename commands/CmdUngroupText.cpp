@@ -24,7 +24,8 @@ bool CCmdUngroupText::IsEnable(int nSubCmd) const
 bool CCmdUngroupText::Qualifies(const CEntity* e)
 {
     const auto* t = dynamic_cast<const CEntSuperText*>(e);
-    if (!t || (t->GetType() & 0xFFFF) != ENT_SUPERTEXT || t->m_strText.size() < 2)
+    // Characters, not UTF-16 units: one character outside the BMP is still one character.
+    if (!t || (t->GetType() & 0xFFFF) != ENT_SUPERTEXT || t->GetLayoutText().toUcs4().size() < 2)
         return false;
     const CFontMgr* fm = gf_GetFontMgr();
     return !(fm && (fm->GetFontAttrib(t->m_font.m_nFontID) & FONTATTR_BARCODE));
@@ -104,11 +105,13 @@ void CCmdUngroupText::Run(int nSubCmd, quintptr dwValue)
         // The pick bracket closes before the undo step.
         pickStep.reset();
     }
-    if (split)
+    // Nothing split: no redraw either.
+    if (split) {
         if (CDrawDC* dc = gf_GetDrawDC()) {
             dc->Show(2);
             dc->InvalidateRect(box);
         }
-    RedrawView();
+        RedrawView();
+    }
     StopBySelf();
 }

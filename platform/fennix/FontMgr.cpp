@@ -280,7 +280,7 @@ int CFontMgr::Create(const QString& fontDir, bool withSystem)
             }
     // The barcode types last: a coder, not a file, draws them.
     m_coders.clear();
-    if (m_nFlags & FONTATTR_BARCODE)
+    if (withSystem || (m_nFlags & FONTATTR_BARCODE))
         for (const BarCodeType& t : BarCodeTypes()) {
             const QString name = QString::fromLatin1(t.name);
             if (GetFontID(name) >= 0)

@@ -3,8 +3,8 @@
 // The fonts a text can use, by id. Ids are indexes into one list made by Create: first the
 // font files of the work directory's font folder (JSF stroke fonts, SHX fonts whatever the
 // flags, TrueType/OpenType files, dot-matrix fonts; each kind sorted by file name), then the families
-// installed on the system (fontconfig, sorted by name); a name already listed is not listed
-// again. Ids stay fixed for the manager's life.
+// installed on the system (fontconfig, sorted by name), then the barcode types; a name already
+// listed is not listed again. Ids stay fixed for the manager's life.
 //
 // Outlines come from FreeType in font units with Y up; a face opens when it is first used and
 // every glyph is read once (one cache for layout and previews). Bold and italic use the
@@ -64,14 +64,16 @@ struct FontMetrics
 class CFontMgr
 {
 public:
-    // flags: the attribute bits of the kinds to list (7: JSF, TrueType and dot-matrix).
+    // flags: the attribute bits of the kinds to list (7, the view's: JSF, TrueType and
+    // dot-matrix); shape fonts are listed whatever the flags, the barcode types with
+    // FONTATTR_BARCODE or with the program's full list (Create's withSystem).
     explicit CFontMgr(int flags = 7);
     virtual ~CFontMgr();
     CFontMgr(const CFontMgr&) = delete;
     CFontMgr& operator=(const CFontMgr&) = delete;
 
-    // Lists the fonts of fontDir (may be empty) and, with withSystem, the installed families.
-    // Returns the number of fonts.
+    // Lists the fonts of fontDir (may be empty) and, with withSystem (the program's full list),
+    // the installed families and the barcode types. Returns the number of fonts.
     int Create(const QString& fontDir, bool withSystem = true);
 
     int GetFontNumber() const { return int(m_fonts.size()); }
@@ -91,8 +93,7 @@ public:
     // gives the font's missing glyph.
     const FontGlyph* GetGlyph(int id, char32_t code, bool bold, bool italic);
 
-    // A font whose text a coder draws rather than outlines: the barcode types, listed last
-    // when the flags hold FONTATTR_BARCODE.
+    // A font whose text a coder draws rather than outlines: the barcode types, listed last.
     virtual bool IsBarCodeFont(int id) const { return (GetFontAttrib(id) & FONTATTR_BARCODE) != 0; }
 
     // The coder of a barcode font by name; null for any other name.

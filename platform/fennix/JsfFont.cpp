@@ -82,9 +82,11 @@ int IsJsfFont(const QByteArray& data, JSF_FontHeader& h)
     return 1;
 }
 
-bool ReadJsfGlyph(const QByteArray& data, const JSF_FontHeader& h, quint32 code, JsfGlyph& out)
+bool ReadJsfGlyph(const QByteArray& data, const JSF_FontHeader& h, quint32 code, JsfGlyph& out, bool* headCut)
 {
     out = JsfGlyph();
+    if (headCut)
+        *headCut = false;
     if (code > h.m_nMaxCode)
         return false;
     const char* p = data.constData();
@@ -102,8 +104,11 @@ bool ReadJsfGlyph(const QByteArray& data, const JSF_FontHeader& h, quint32 code,
     const int strokes = U16(p + pos);
     pos += 2;
     for (int s = 0; s < strokes; ++s) {
-        if (pos + STROKE_HEAD > size)
+        if (pos + STROKE_HEAD > size) {
+            if (headCut)
+                *headCut = true;
             break;
+        }
         JsfStroke st;
         st.m_nKind = quint8(p[pos]);
         const int count = U16(p + pos + 1);

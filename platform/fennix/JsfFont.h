@@ -56,7 +56,9 @@ constexpr int JSF_HEADER_SIZE = 64;
 // Non-zero when data starts with a valid header whose tables lie within it.
 int IsJsfFont(const QByteArray& data, JSF_FontHeader& header);
 // The glyph of code; false when the code has none (beyond the highest code, offset 0 or past
-// the end). Strokes as far as the file holds them.
-bool ReadJsfGlyph(const QByteArray& data, const JSF_FontHeader& header, quint32 code, JsfGlyph& out);
+// the end). Strokes as far as the file holds them; headCut, when given, tells whether the glyph
+// ended at a stroke header the file cuts short (a preview stops drawing there).
+bool ReadJsfGlyph(const QByteArray& data, const JSF_FontHeader& header, quint32 code, JsfGlyph& out,
+                  bool* headCut = nullptr);
 // A whole file from the header's values (tables placed by the writer) and the glyphs by code.
 QByteArray WriteJsfFont(const JSF_FontHeader& header, const std::map<quint32, JsfGlyph>& glyphs);

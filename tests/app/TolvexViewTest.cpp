@@ -89,7 +89,8 @@ public:
     using CEntRect2d::CEntRect2d;
     ~CLoggedRect() override
     {
-        g_log << QString("entity deleted: undo %1 fennix %2 cmdmgr %3")
+        g_log << QString("entity deleted: font %1 undo %2 fennix %3 cmdmgr %4")
+                     .arg(gf_GetFontMgr() ? 1 : 0)
                      .arg(gf_GetUndoMgr() ? 1 : 0)
                      .arg(gf_GetFennix() ? 1 : 0)
                      .arg(gf_GetCmdMgr() ? 1 : 0);
@@ -168,9 +169,10 @@ TEST_F(TolvexViewTest, DestructionDeletesInOrderAndClearsEveryRegistration)
     ASSERT_TRUE(gf_GetUndoMgr()->CanUndo());
 
     view->OnDestroy();
-    // The undo manager before the data manager, the data manager before the command manager
-    // (whose commands go with it, registered until it is gone), the drawing context last.
-    EXPECT_EQ(g_log.value(0), "entity deleted: undo 0 fennix 1 cmdmgr 1");
+    // The font manager first, the undo manager before the data manager, the data manager before
+    // the command manager (whose commands go with it, registered until it is gone), the drawing
+    // context last.
+    EXPECT_EQ(g_log.value(0), "entity deleted: font 0 undo 0 fennix 1 cmdmgr 1");
     for (const QString& name : QStringList{"ZOOM", "UNDO", "REDO", "GUILDLINE"})
         EXPECT_TRUE(g_log.contains(QString("delete %1: fennix 0 undo 0 cmdmgr 1 dc 1").arg(name)))
             << g_log.join('\n').toStdString();

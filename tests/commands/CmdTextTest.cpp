@@ -6,6 +6,8 @@
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/EntText.h"
+#include "platform/fennix/VarText.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/gometa/SectObject.h"
 
@@ -125,7 +127,7 @@ TEST(ConvertFontAttrTest, WidthAndHeightChangePlacesAndBoldItalicStay)
 {
     CFontAttrib dst;
     dst.m_bBold = 1;
-    ConvertFontAttr(CfgFontAttr{3, 1.5, 7.0, 0.25, 0.5, 2.0}, dst);
+    ConvertFontAttr(tagFontSet{3, 1.5, 7.0, 0.25, 0.5, 2.0}, dst);
     const CFontAttrib want{3, 7.0, 1.5, 0.25, 0.5, 2.0, 1, 0};
     EXPECT_EQ(dst, want);
 }
@@ -194,6 +196,7 @@ TEST_F(CmdTextTest, DrawBarCodePlacesACode39TextThatMarksItsBars)
     CEntSuperText* t = LastText();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(gf_GetFontMgr()->GetFontName(t->m_font.m_nFontID), QStringLiteral("Code 39"));
+    EXPECT_EQ(t->m_strBarCodeFont, QStringLiteral("Code 39"));
     std::vector<MarkCurve> marks;
     EXPECT_EQ(t->GetMarkCurves(marks), 30) << "*TEXT*: five bars a character";
     EXPECT_NEAR(t->GetBox().x1, t->m_ptPos.x, 1e-9);
@@ -209,4 +212,43 @@ TEST_F(CmdTextTest, APlacedTextPutsTheKeyboardIntoThePropertyTextEdit)
     ASSERT_NE(LastText(), nullptr);
     EXPECT_EQ(focused, 1);
     gf_SetTextEditFocus(nullptr);
+}
+
+TEST_F(CmdTextTest, UngroupTextLeavesTextsThatDoNotQualifyWithoutAStep)
+{
+    auto text = [](CEntSuperText* t, const QString& s) {
+        t->m_strText = s;
+        t->RebuildAllStrCurve();
+        return t;
+    };
+    CEntSuperText* barcode = text(new CEntSuperText, QStringLiteral("AB"));
+    barcode->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("Code 39"));
+    ASSERT_GE(barcode->m_font.m_nFontID, 0);
+    const std::vector<CEntity*> stay = {
+        text(new CEntSuperText, QStringLiteral("H")),
+        text(new CEntSuperText, QString::fromUcs4(U"\U0001F600")),   // one character, two UTF-16 units
+        barcode,
+        text(new CEntText, QStringLiteral("HI")),
+    };
+    for (CEntity* e : stay)
+        Add(e, true);
+    const int stepsBefore = undo->GetCurrUndoTimes();
+    ASSERT_EQ(mgr->Run("UNGROUPTEXT", 0), 1);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), stepsBefore);
+    EXPECT_EQ(TopLevel(), stay);
+
+    // A text of elements splits by the string its elements make, not by its own.
+    auto* elements = text(new CEntSuperText, QStringLiteral("X"));
+    elements->m_bVarElements = 1;
+    elements->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("OK")));
+    elements->RebuildAllStrCurve();
+    dm->BeginPick();
+    for (CEntity* e : stay)
+        dm->PickEntity(e, 0);
+    dm->EndPick();
+    Add(elements, true);
+    const int stepsThen = undo->GetCurrUndoTimes();
+    ASSERT_EQ(mgr->Run("UNGROUPTEXT", 0), 1);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), stepsThen + 1);
+    EXPECT_EQ(TopLevel().size(), stay.size() + 2);
 }
