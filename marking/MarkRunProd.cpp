@@ -141,7 +141,7 @@ int CMarkRun::TakeSplitPart(CTextSplitter& splitter, CEntity** failed)
     CFennix* dm = gf_GetFennix();
     for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
         if (TakesPart(ent) && m_pZelDev->IsEntWillChange(ent))
-            if (const int r = m_pZelDev->ChangeEnt(ent)) {
+            if (const int r = TakePartValue(ent)) {
                 *failed = ent;
                 return r;
             }
@@ -295,7 +295,7 @@ int CMarkRun::MarkByInput()
                 continue;
             }
             if (!splitter.IsActive() && dev->IsEntWillChange(ent))
-                if (const int r = dev->ChangeEnt(ent))
+                if (const int r = TakePartValue(ent))
                     return fail(r);
             if (const int r = AlreadyMarked(ent, &comb)) {
                 // The status line keeps "Marking...": the message says why the run ended.
@@ -506,7 +506,7 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
                 continue;
             // Serial numbers and file lines move on as each part is written (all at once
             // before, when texts split).
-            int r = !splitter.IsActive() && dev->IsEntWillChange(ent) ? dev->ChangeEnt(ent) : 0;
+            int r = !splitter.IsActive() && dev->IsEntWillChange(ent) ? TakePartValue(ent) : 0;
             if (!r)
                 r = CTextSplitter::MarksSelf(ent) ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
                                                   : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
@@ -642,13 +642,10 @@ void CMarkRun::RollBackVariableTexts(int parts)
                 for (long long i = 0; i < steps; ++i)
                     StepSerialBack(*sn);
                 changed = changed || steps > 0;
-            } else if (e->GetType() == TEXTELEM_FILE) {
-                auto* file = static_cast<CTextElementFile*>(e);
-                if (file->m_bReadAllLines)
-                    continue;
+            } else {
+                // File lines, database rows: each kind knows its own step back.
                 for (int i = 0; i < parts; ++i)
-                    file->m_nCurLine = std::max(0, file->m_nCurLine - file->m_nIncrement);
-                changed = changed || parts > 0;
+                    changed = e->StepBack() != 0 || changed;
             }
         }
         vt->RebuildAllStrCurve(mode, 0);
@@ -809,7 +806,7 @@ int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, 
             continue;
         }
         if (!m_bValuesTaken && dev->IsEntWillChange(ent)) {
-            if (const int r = dev->ChangeEnt(ent))
+            if (const int r = TakePartValue(ent))
                 return r;
             if (!dev->m_bNeedRunList) {
                 if (const int r = dev->StartList(ZEL_LIST_FLY))
@@ -957,7 +954,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                     continue;
                 }
                 if (!m_bValuesTaken && dev->IsEntWillChange(ent))
-                    if (const int r = dev->ChangeEnt(ent))
+                    if (const int r = TakePartValue(ent))
                         return r;
                 if (const int r = AlreadyMarked(ent, &comb))
                     return r;
@@ -982,7 +979,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
             if (!TakesPart(ent))
                 continue;
             if (!m_bValuesTaken && dev->IsEntWillChange(ent))
-                if (const int r = dev->ChangeEnt(ent))
+                if (const int r = TakePartValue(ent))
                     return r;
             if (const int r = AlreadyMarked(ent, &comb))
                 return r;

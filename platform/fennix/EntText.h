@@ -72,6 +72,7 @@ public:
     bool IsVariableText() const override;
     bool WillChange() const override;
     int NextValue() override;
+    QString GetLastError() const override;
     int ExportTextToFile() override;
     QString GetCurString() const override;
     int GetArrayColumns() const override { return 1; }
