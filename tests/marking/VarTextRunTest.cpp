@@ -744,3 +744,45 @@ TEST_F(ElemTextRunTest, RollbackOfUnmarkedPartsStepsEveryElementBack)
     run->RollBackVariableTexts(1);
     EXPECT_EQ(sql->m_nLineIndex, 1);
 }
+
+TEST_F(ElemTextRunTest, EveryKindOfRunStopsAtAnElementWithoutItsValueAndNamesIt)
+{
+    struct Case { const char* name; int fly; int encoder; int perObject; int continuous; };
+    const Case cases[] = {
+        {"parts on a line", 1, 0, 0, 0},
+        {"counted by the board", 0, 0, 0, 1},
+        {"on the encoder, whole parts", 1, 1, 0, 0},
+        {"on the encoder, character by character", 1, 1, 1, 0},
+    };
+    sim->SetEncoderSpeed(1e6);
+    sim->SetInput(0, 1);
+    dev->m_cfg.dEncoderScale = 1.0;
+    dev->m_cfg.nFlyNoWait = 1;
+    AddSerial("1");
+    AddFile(workDir.filePath("gone.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->m_cfg.nFly = c.fly;
+        dev->m_cfg.nEncoderFly = c.encoder;
+        dev->m_cfg.nFlyPerObject = c.perObject;
+        ElemReady();
+        sim->ClearTrace();
+        ui.texts.clear();
+        owner.count = 0;
+        run = std::make_unique<CMarkRun>(&ui, &owner);
+        run->m_pZelDev = dev;
+        run->m_nTotalCount = 2;
+        run->m_nContinuous = c.continuous;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        run->Begin();
+        run->Run();
+        EXPECT_EQ(run->GetResult(), ZEL_ERR_INVALID_PARAM);
+        // Entities before it in the part may have gone to the board; the text itself did not.
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+            ASSERT_LT(r.m_dY, 15.0);
+        EXPECT_EQ(owner.count, 0);
+        EXPECT_TRUE(Exported().isEmpty());
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("gone.txt"))) << ui.texts[0].toStdString();
+    }
+}
