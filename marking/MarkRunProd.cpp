@@ -649,10 +649,12 @@ void CMarkRun::RollBackVariableTexts(int parts)
             }
         }
         vt->RebuildAllStrCurve(mode, 0);
+        QString key = vt->TakeBackExports(parts);
         // Nothing taken back: the export file keeps every line.
-        if (!changed || !vt->ExportsText() || vt->GetExportFile().isEmpty())
+        if ((!changed && key.isEmpty()) || !vt->ExportsText() || vt->GetExportFile().isEmpty())
             continue;
-        QString key = vt->GetCurString();
+        if (key.isEmpty())
+            key = vt->GetCurString();
         key.remove(QLatin1Char('\n'));
         TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
     }

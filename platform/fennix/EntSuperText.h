@@ -36,6 +36,7 @@
 #include "platform/gometa/SectChain.h"
 
 #include <QString>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
     void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const override;
     int StepValue() override;
     int StepValueBack() override;
+    // Host answers cannot be stepped back, so the exported values are kept (the last
+    // MAX_EXPORTS of them).
+    QString TakeBackExports(int parts) override;
     bool IsBarCodeText() const override;
     bool IsBarCodePointMode() const override;
 
@@ -85,6 +89,7 @@ private:
 
     CEntSuperText* m_pText;
     QString m_strError;
+    std::deque<QString> m_exported;
 };
 
 // A piece of a text with elements that another text (by name) receives at marking.

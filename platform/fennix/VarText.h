@@ -501,6 +501,10 @@ public:
     // success. Back steps one part back.
     virtual int StepValue() { return 0; }
     virtual int StepValueBack() { return 0; }
+    // Forgets the exported values of the last parts (parts the board never marked) and returns
+    // the first of them, where the export file is cut; empty when the text does not keep them
+    // (its value is then made again by stepping back).
+    virtual QString TakeBackExports(int) { return QString(); }
     virtual bool IsBarCodeText() const { return false; }
     virtual bool IsBarCodePointMode() const { return false; }
 };

@@ -786,3 +786,27 @@ TEST_F(ElemTextRunTest, EveryKindOfRunStopsAtAnElementWithoutItsValueAndNamesIt)
         EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("gone.txt"))) << ui.texts[0].toStdString();
     }
 }
+
+// A host's answers cannot be stepped back: the export file is cut at the first answer of the
+// parts never marked all the same.
+TEST_F(ElemTextRunTest, RollbackCutsTheExportOfAHostTextAtItsFirstUnmarkedAnswer)
+{
+    int asked = 0;
+    LoopbackLineHost net([&](const QByteArray&) { return "N" + QByteArray::number(++asked) + "\n"; });
+    auto tcp = std::make_unique<CTextElementTcp>();
+    tcp->m_nPort = net.Port();
+    tcp->m_strCmd = QStringLiteral("NEXT");
+    tcp->m_nTimeoutMs = 60000;
+    Add(std::move(tcp));
+    for (int flags : {int(TEXTEXPORT_TEXT), TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED}) {
+        SCOPED_TRACE(flags);
+        QFile::remove(elem->m_strExportPath);
+        asked = 0;
+        elem->m_nExportFlag = flags;
+        ElemReady();
+        EXPECT_EQ(Run(3), 0);
+        run->RollBackVariableTexts(2);
+        // Blocks are cut at the closing line of the matching entry, as for every variable text.
+        EXPECT_EQ(Exported(), flags & TEXTEXPORT_CHECKMARKED ? QByteArray("&[\nN1\n&]\n&[\nN2\n") : QByteArray("N1\n"));
+    }
+}
