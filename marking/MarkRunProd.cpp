@@ -378,10 +378,10 @@ bool CMarkRun::HasHostDependentContent() const
         const int type = ent->GetType() & 0xffff;
         if (type != ENT_INPUT && (ent->m_nInputMustOn || ent->m_nInputMustOff) && !listWaits)
             return true;
-        if (type == ENT_SUPERTEXT)
-            if (const CVarText* vt = gf_GetVarText(ent))
-                if (vt->IsVariableText() && vt->HasHostElement())
-                    return true;
+        // The operator or a host answers one part at a time: nothing is written ahead.
+        if (const CVarText* vt = gf_GetVarText(ent))
+            if (vt->IsVariableText() && vt->HasHostElement())
+                return true;
     }
     return false;
 }

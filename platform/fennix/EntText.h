@@ -78,6 +78,8 @@ public:
     int GetArrayColumns() const override { return 1; }
     int GetArrayRows() const override { return 1; }
     std::vector<CTextElement*> GetElements() const override { return {}; }
+    // The keyboard kind asking the operator for each part.
+    bool HasHostElement() const override;
     bool ExportsText() const override;
     bool ExportsTime() const override;
     bool ChecksMarked() const override;

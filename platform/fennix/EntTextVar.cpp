@@ -241,6 +241,11 @@ int gf_ExportTextValue(const QString& path, const QString& text, bool checkMarke
 
 bool CTextVar::IsVariableText() const { return m_pText->m_bVarText != 0; }
 
+bool CTextVar::HasHostElement() const
+{
+    return m_pText->m_bVarText && m_pText->m_nVarKind == VARTEXT_KEYBOARD && m_pText->m_nPromptMode == 1;
+}
+
 bool CTextVar::WillChange() const
 {
     if (!m_pText->m_bVarText)

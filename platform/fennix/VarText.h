@@ -485,8 +485,8 @@ public:
     virtual QString GetExportFile() const = 0;
     // Builds the curves from the current values (mode 1 right to left, 2 left to right).
     virtual void RebuildAllStrCurve(int mode, int flag) = 0;
-    // Elements that only the host supplies between parts (network, port, keyboard, database).
-    bool HasHostElement() const
+    // Values that only the host supplies between parts (network, port, keyboard, database).
+    virtual bool HasHostElement() const
     {
         for (const CTextElement* e : GetElements()) {
             const int t = e->GetType();

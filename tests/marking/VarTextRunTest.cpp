@@ -810,3 +810,36 @@ TEST_F(ElemTextRunTest, RollbackCutsTheExportOfAHostTextAtItsFirstUnmarkedAnswer
         EXPECT_EQ(Exported(), flags & TEXTEXPORT_CHECKMARKED ? QByteArray("&[\nN1\n&]\n&[\nN2\n") : QByteArray("N1\n"));
     }
 }
+
+// A text whose value the operator or a host gives for each part is never written ahead of
+// the board.
+TEST_F(ElemTextRunTest, TextsAskedForEachPartMakeACountedRunGoPartByPart)
+{
+    struct Case { const char* name; std::function<void()> setup; bool partByPart; };
+    const Case cases[] = {
+        {"serial only", [&] { AddSerial("1"); }, false},
+        {"network element", [&] { Add(std::make_unique<CTextElementTcp>()); }, true},
+        {"keyboard element", [&] { Add(std::make_unique<CTextElementKeyboard>()); }, true},
+        {"plain keyboard text asking each part",
+         [&] {
+             text->m_bVarText = 1;
+             text->m_nVarKind = VARTEXT_KEYBOARD;
+             text->m_nPromptMode = 1;
+         },
+         true},
+        {"plain keyboard text asking once",
+         [&] {
+             text->m_bVarText = 1;
+             text->m_nVarKind = VARTEXT_KEYBOARD;
+             text->m_nPromptMode = 0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        elem->m_elements.clear();
+        text->m_bVarText = 0;
+        c.setup();
+        EXPECT_EQ(run->HasHostDependentContent(), c.partByPart);
+    }
+}
