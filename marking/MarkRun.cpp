@@ -6,7 +6,6 @@
 #include "marking/MarkRunUi.h"
 #include "marking/TextSplit.h"
 #include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntText.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
