@@ -6,7 +6,6 @@
 #include "marking/MarkRunUi.h"
 #include "marking/TextSplit.h"
 #include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntText.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -350,11 +349,8 @@ int CMarkRun::MarkDocument()
         // operator cancelling) stops the run before anything stale is marked.
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
             if (TakesPart(ent) && dev->IsEntWillChange(ent))
-                if (const int r = dev->ChangeEnt(ent); r != 0 && IsChangingText(ent)) {
-                    if (const auto* t = dynamic_cast<const CEntText*>(ent))
-                        m_strUnreadSource = t->GetLastError();
+                if (const int r = TakePartValue(ent); r != 0 && IsChangingText(ent))
                     return fail(r);
-                }
         // Split texts hand their pieces on once this part's values are all taken.
         if (splitter.IsActive()) {
             if (!splitter.ApplyPart()) {
@@ -493,14 +489,22 @@ void CMarkRun::RefreshChangingEntity(CEntity* ent)
     default:
         // A variable text shows the value the next part marks. The run changes the text without
         // an undo step, so the document is only marked modified.
-        if (auto* t = dynamic_cast<CEntText*>(ent); t && t->m_bVarText) {
-            if (t->UpdateValue())
-                t->RebuildAllStrCurve();
+        if (CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText()) {
+            vt->RebuildAllStrCurve(0, 0);
             if (CFennix* dm = gf_GetFennix())
                 dm->SetModifyFlag(1);
         }
         break;
     }
+}
+
+int CMarkRun::TakePartValue(CEntity* ent)
+{
+    const int r = m_pZelDev->ChangeEnt(ent);
+    if (r != 0 && r != ZEL_ERR_USERSTOPMARK)
+        if (const CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText())
+            m_strUnreadSource = vt->GetLastError();
+    return r;
 }
 
 void CMarkRun::ReReadVectorFile(CEntity* ent)

@@ -52,7 +52,10 @@ public:
     void RefreshChangingEntities();
     void RefreshChangingEntity(CEntity* ent);
     static bool IsChangingText(const CEntity* ent);
-    // The file a variable text could not read, for the run's message.
+    // The board's per-part fetch of an entity's value (CZelDev::ChangeEnt); a variable text that
+    // cannot give its value names its source in m_strUnreadSource.
+    int TakePartValue(CEntity* ent);
+    // The file or element a variable text could not read, for the run's message.
     QString m_strUnreadSource;
     // The name a split text gives that no text has, for the run's message.
     QString m_strMissingSplitText;

@@ -141,7 +141,7 @@ int CMarkRun::TakeSplitPart(CTextSplitter& splitter, CEntity** failed)
     CFennix* dm = gf_GetFennix();
     for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
         if (TakesPart(ent) && m_pZelDev->IsEntWillChange(ent))
-            if (const int r = m_pZelDev->ChangeEnt(ent)) {
+            if (const int r = TakePartValue(ent)) {
                 *failed = ent;
                 return r;
             }
@@ -295,7 +295,7 @@ int CMarkRun::MarkByInput()
                 continue;
             }
             if (!splitter.IsActive() && dev->IsEntWillChange(ent))
-                if (const int r = dev->ChangeEnt(ent))
+                if (const int r = TakePartValue(ent))
                     return fail(r);
             if (const int r = AlreadyMarked(ent, &comb)) {
                 // The status line keeps "Marking...": the message says why the run ended.
@@ -378,10 +378,10 @@ bool CMarkRun::HasHostDependentContent() const
         const int type = ent->GetType() & 0xffff;
         if (type != ENT_INPUT && (ent->m_nInputMustOn || ent->m_nInputMustOff) && !listWaits)
             return true;
-        if (type == ENT_SUPERTEXT)
-            if (const CVarText* vt = gf_GetVarText(ent))
-                if (vt->IsVariableText() && vt->HasHostElement())
-                    return true;
+        // The operator or a host answers one part at a time: nothing is written ahead.
+        if (const CVarText* vt = gf_GetVarText(ent))
+            if (vt->IsVariableText() && vt->HasHostElement())
+                return true;
     }
     return false;
 }
@@ -506,7 +506,7 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
                 continue;
             // Serial numbers and file lines move on as each part is written (all at once
             // before, when texts split).
-            int r = !splitter.IsActive() && dev->IsEntWillChange(ent) ? dev->ChangeEnt(ent) : 0;
+            int r = !splitter.IsActive() && dev->IsEntWillChange(ent) ? TakePartValue(ent) : 0;
             if (!r)
                 r = CTextSplitter::MarksSelf(ent) ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
                                                   : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
@@ -642,20 +642,19 @@ void CMarkRun::RollBackVariableTexts(int parts)
                 for (long long i = 0; i < steps; ++i)
                     StepSerialBack(*sn);
                 changed = changed || steps > 0;
-            } else if (e->GetType() == TEXTELEM_FILE) {
-                auto* file = static_cast<CTextElementFile*>(e);
-                if (file->m_bReadAllLines)
-                    continue;
+            } else {
+                // File lines, database rows: each kind knows its own step back.
                 for (int i = 0; i < parts; ++i)
-                    file->m_nCurLine = std::max(0, file->m_nCurLine - file->m_nIncrement);
-                changed = changed || parts > 0;
+                    changed = e->StepBack() != 0 || changed;
             }
         }
         vt->RebuildAllStrCurve(mode, 0);
+        QString key = vt->TakeBackExports(parts);
         // Nothing taken back: the export file keeps every line.
-        if (!changed || !vt->ExportsText() || vt->GetExportFile().isEmpty())
+        if ((!changed && key.isEmpty()) || !vt->ExportsText() || vt->GetExportFile().isEmpty())
             continue;
-        QString key = vt->GetCurString();
+        if (key.isEmpty())
+            key = vt->GetCurString();
         key.remove(QLatin1Char('\n'));
         TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
     }
@@ -809,7 +808,7 @@ int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, 
             continue;
         }
         if (!m_bValuesTaken && dev->IsEntWillChange(ent)) {
-            if (const int r = dev->ChangeEnt(ent))
+            if (const int r = TakePartValue(ent))
                 return r;
             if (!dev->m_bNeedRunList) {
                 if (const int r = dev->StartList(ZEL_LIST_FLY))
@@ -957,7 +956,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                     continue;
                 }
                 if (!m_bValuesTaken && dev->IsEntWillChange(ent))
-                    if (const int r = dev->ChangeEnt(ent))
+                    if (const int r = TakePartValue(ent))
                         return r;
                 if (const int r = AlreadyMarked(ent, &comb))
                     return r;
@@ -982,7 +981,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
             if (!TakesPart(ent))
                 continue;
             if (!m_bValuesTaken && dev->IsEntWillChange(ent))
-                if (const int r = dev->ChangeEnt(ent))
+                if (const int r = TakePartValue(ent))
                     return r;
             if (const int r = AlreadyMarked(ent, &comb))
                 return r;

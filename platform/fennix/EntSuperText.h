@@ -39,6 +39,7 @@
 #include "platform/gometa/SectChain.h"
 
 #include <QString>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -48,8 +49,10 @@ class CMatrix2d;
 class CEntSuperText;
 
 // The run's view of a text with elements (gf_GetVarText finds it): variable while the text is
-// built from its elements; each part steps every element on (StepNext) and lays the text out
-// again.
+// built from its elements. Before each part NextValue asks the host elements (network, serial
+// port, database: Connect, SendAskCmd, then up to the element's time-out for IsAnswered, events
+// pumped, the marking's stop ending the wait) and the keyboard element (the operator); a file
+// element's source must be readable. After a marked part every element steps on (StepNext).
 class CSuperTextVar : public CVarText
 {
 public:
@@ -61,8 +64,10 @@ public:
     // Any element other than a fixed text (dates and times move on by themselves).
     bool WillChange() const override;
     int NextValue() override;
-    // Writing the export file is not done for texts with elements: 1 (never already marked).
-    int ExportTextToFile() override { return 1; }
+    // The element that could not give its value, by kind, with its reason.
+    QString GetLastError() const override { return m_strError; }
+    // The laid-out text into the export file (gf_ExportTextValue) when the text asks for it.
+    int ExportTextToFile() override;
     QString GetCurString() const override;
     int GetArrayColumns() const override;
     int GetArrayRows() const override;
@@ -75,11 +80,19 @@ public:
     void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const override;
     int StepValue() override;
     int StepValueBack() override;
+    // Host answers cannot be stepped back, so the exported values are kept (the last
+    // MAX_EXPORTS of them).
+    QString TakeBackExports(int parts) override;
     bool IsBarCodeText() const override;
     bool IsBarCodePointMode() const override;
 
 private:
+    // 0, VARTEXT_USERSTOP or 1 with m_strError set.
+    int TakeElementValue(CTextElement& e);
+
     CEntSuperText* m_pText;
+    QString m_strError;
+    std::deque<QString> m_exported;
 };
 
 // A piece of a text with elements that another text (by name) receives at marking.

@@ -74,11 +74,14 @@ public:
     bool IsVariableText() const override;
     bool WillChange() const override;
     int NextValue() override;
+    QString GetLastError() const override;
     int ExportTextToFile() override;
     QString GetCurString() const override;
     int GetArrayColumns() const override { return 1; }
     int GetArrayRows() const override { return 1; }
     std::vector<CTextElement*> GetElements() const override { return {}; }
+    // The keyboard kind asking the operator for each part.
+    bool HasHostElement() const override;
     bool ExportsText() const override;
     bool ExportsTime() const override;
     bool ChecksMarked() const override;

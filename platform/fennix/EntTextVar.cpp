@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int USER_STOP = 100;
 constexpr qint64 MAX_FILE = 64 << 20;
 constexpr int MAX_ARRAY_SERIAL_STEPS = 1000000;
 
@@ -134,9 +133,8 @@ int CEntText::TakeValue()
 {
     if (m_bVarText && m_nVarKind == VARTEXT_KEYBOARD && m_nPromptMode == 1) {
         QString value = m_strText;
-        if (gf_DlgInputOne(value, m_strPrompt.isEmpty() ? QStringLiteral("Input") : m_strPrompt, m_strPrompt,
-                           QString()) != IDOK)
-            return USER_STOP;
+        if (!gf_AskOperatorText(value, m_strPrompt))
+            return VARTEXT_USERSTOP;
         m_strText = value;
     }
     if (!UpdateValue())
@@ -232,17 +230,31 @@ int CEntText::ExportValue()
 {
     if (!m_bVarText || !m_bExport || m_strExportFile.isEmpty())
         return 1;
-    QString value = m_strText;
+    return gf_ExportTextValue(m_strExportFile, m_strText, m_bCheckMarked != 0, m_bExportTime != 0);
+}
+
+bool gf_AskOperatorText(QString& value, const QString& prompt)
+{
+    QString typed = value;
+    if (gf_DlgInputOne(typed, prompt.isEmpty() ? QStringLiteral("Input") : prompt, prompt, QString()) != IDOK)
+        return false;
+    value = typed;
+    return true;
+}
+
+int gf_ExportTextValue(const QString& path, const QString& text, bool checkMarked, bool withTime)
+{
+    QString value = text;
     value.remove(QLatin1Char('\r'));
     QString key = value;
     key.remove(QLatin1Char('\n'));
     QString old;
-    if (QFile::exists(m_strExportFile) && !ReadText(m_strExportFile, old))
+    if (QFile::exists(path) && !ReadText(path, old))
         return 1;
     // Plain: a line per value. With the marked check: a block per value between "&[" and "&]"
     // lines, its lines joined being the value; the rollback of unmarked parts reads the same.
     QString add;
-    if (m_bCheckMarked) {
+    if (checkMarked) {
         bool open = false;
         QString entry;
         for (const QString& l : Lines(old)) {
@@ -261,11 +273,11 @@ int CEntText::ExportValue()
     } else {
         add = key + QLatin1Char('\n');
     }
-    if (m_bExportTime)
+    if (withTime)
         add += gf_DateNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\n');
     if (!old.isEmpty() && !old.endsWith(QLatin1Char('\n')))
         old += QLatin1Char('\n');
-    QSaveFile f(m_strExportFile);
+    QSaveFile f(path);
     const QByteArray data = (old + add).toUtf8();
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
         return 1;
@@ -277,6 +289,11 @@ int CEntText::ExportValue()
 
 bool CTextVar::IsVariableText() const { return m_pText->m_bVarText != 0; }
 
+bool CTextVar::HasHostElement() const
+{
+    return m_pText->m_bVarText && m_pText->m_nVarKind == VARTEXT_KEYBOARD && m_pText->m_nPromptMode == 1;
+}
+
 bool CTextVar::WillChange() const
 {
     if (!m_pText->m_bVarText)
@@ -285,6 +302,7 @@ bool CTextVar::WillChange() const
 }
 
 int CTextVar::NextValue() { return m_pText->TakeValue(); }
+QString CTextVar::GetLastError() const { return m_pText->GetLastError(); }
 int CTextVar::ExportTextToFile() { return m_pText->ExportValue(); }
 QString CTextVar::GetCurString() const { return m_pText->m_strText; }
 bool CTextVar::ExportsText() const { return m_pText->m_bExport != 0; }

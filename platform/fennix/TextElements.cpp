@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <QCalendar>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -66,6 +67,8 @@ CExcelCellSource* ExcelSource()
 }
 
 constexpr qint64 MAX_TEXT_FILE = 64 << 20;
+// Slices of a port wait: short enough that Stop is seen.
+constexpr qint64 WAIT_SLICE_MS = 20;
 
 // The lines of a text file: UTF-8 when valid, else the legacy single-byte code page.
 bool ReadTextLines(const QString& path, QStringList& lines)
@@ -270,10 +273,17 @@ int CTextElementKeyboard::IsTextValid(const QString& text) const
 int CTextElementKeyboard::SendAskCmd()
 {
     m_bAnswered = false;
+    m_bCancelled = false;
+    m_strError.clear();
     QString value = m_strText;
-    const QString caption = m_strPrompt.isEmpty() ? QStringLiteral("Input") : m_strPrompt;
-    if (gf_DlgInputOne(value, caption, m_strPrompt, QString()) != IDOK || !IsTextValid(value))
+    if (!gf_AskOperatorText(value, m_strPrompt)) {
+        m_bCancelled = true;
         return 0;
+    }
+    if (!IsTextValid(value)) {
+        m_strError = value;
+        return 0;
+    }
     m_strText = value;
     m_bAnswered = true;
     return 1;
@@ -438,9 +448,10 @@ int CTextElementCom::ReadAnswer(QString* error)
     while (lineEnd(line) < 0) {
         if (line.size() > (maxLen + 1) * unit)
             return fail(device);
-        if (port.bytesAvailable() <= 0 && !port.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            if (deadline.hasExpired())
+        if (port.bytesAvailable() <= 0 && !port.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, WAIT_SLICE_MS)))) {
+            if (deadline.hasExpired() || gf_IsHostWaitCancelled())
                 return fail(device);
+            QCoreApplication::processEvents();
             continue;
         }
         line += port.read((maxLen + 2) * unit - line.size());

@@ -63,6 +63,10 @@ public:
     virtual int Connect() { return 1; }
     virtual int SendAskCmd() { return 1; }
     virtual bool IsAnswered() const { return true; }
+    // How long a host element's answer may take (0: SendAskCmd answers before it returns), and
+    // why the last ask failed.
+    virtual int GetTimeoutMs() const { return 0; }
+    virtual QString GetError() const { return QString(); }
     // Moves on to the next part's value, or one part back (serial numbers, file lines).
     virtual int StepNext() { return 0; }
     virtual int StepBack() { return 0; }
@@ -296,6 +300,7 @@ public:
     // characters outside the allowed ones), the old text kept.
     int SendAskCmd() override;
     bool IsAnswered() const override { return m_bAnswered; }
+    QString GetError() const override { return m_strError; }
     // Non-zero when text may be taken.
     int IsTextValid(const QString& text) const;
 
@@ -307,6 +312,8 @@ public:
     QString m_strPenParam;      // upper case
     QString m_strText;
     bool m_bAnswered = false;
+    bool m_bCancelled = false;  // the last ask ended with Cancel (no error then)
+    QString m_strError;         // the refused text
 };
 
 // One answer line read from a serial port for each part: COM1 to COM8, each mapped to a device
@@ -323,6 +330,8 @@ public:
     bool IsMustConnectHost() const override { return true; }
     int SendAskCmd() override { return (m_bAnswered = ReadAnswer(&m_strError) == 0) ? 1 : 0; }
     bool IsAnswered() const override { return m_bAnswered; }
+    int GetTimeoutMs() const override { return m_nTimeoutMs; }
+    QString GetError() const override { return m_strError; }
     int m_nPort = 1;
     qint32 m_nBaudRate = 9600;
     int m_nDataBits = 8;
@@ -338,7 +347,7 @@ public:
     QString m_strError;
     bool m_bAnswered = false;
     // Reads the answer into m_strText; 0 on success, else 1 with the reason in error and the
-    // old text kept.
+    // old text kept. The wait pumps events and ends with the marking's stop.
     int ReadAnswer(QString* error = nullptr);
 };
 
@@ -377,6 +386,8 @@ public:
     // Sends the command and waits for the answer; 1 when answered, else 0 with m_strError.
     int SendAskCmd() override;
     bool IsAnswered() const override { return m_bAnswered; }
+    int GetTimeoutMs() const override { return m_nTimeoutMs; }
+    QString GetError() const override { return m_strError; }
 
     QString m_strAddress = QStringLiteral("127.0.0.1");
     quint32 m_nPort = 0;
@@ -409,6 +420,7 @@ public:
     // Runs the query and takes the row; 1 when answered, else 0 with m_strError.
     int SendAskCmd() override;
     bool IsAnswered() const override { return m_bAnswered; }
+    QString GetError() const override { return m_strError; }
     int StepNext() override;
     int StepBack() override;
     // The ODBC connection text (values braced, so none can add a key of its own).
@@ -447,6 +459,19 @@ std::unique_ptr<CTextElement> DynamicCreateTextElement(int type);
 void gf_SetComPortDevice(int port, const QString& device);
 QString gf_GetComPortDevice(int port);
 
+// The result of taking a value when the operator cancelled or stopped the run (the board's
+// user-stop code, so a run ends as by Stop).
+enum { VARTEXT_USERSTOP = 100 };
+
+// Asks the operator for a part's text under the prompt (the input dialog); false on Cancel,
+// value unchanged then.
+bool gf_AskOperatorText(QString& value, const QString& prompt);
+
+// Appends a marked value to the export file: a line per value, or with checkMarked a block per
+// value between "&[" and "&]" lines; withTime adds the present time under it. Returns 0 when
+// checkMarked finds the value there already (nothing written), else 1.
+int gf_ExportTextValue(const QString& path, const QString& value, bool checkMarked, bool withTime);
+
 class CVarText
 {
 public:
@@ -456,8 +481,11 @@ public:
     virtual bool IsVariableText() const = 0;
     // True when the content moves on for the next part (serial numbers, file lines ...).
     virtual bool WillChange() const = 0;
-    // Takes the next value and rebuilds the curves; 0 on success.
+    // Takes the next value (asking hosts and the operator) and rebuilds the curves; 0 on
+    // success, VARTEXT_USERSTOP when the operator cancelled or the run was stopped, else 1 with
+    // GetLastError naming the source.
     virtual int NextValue() = 0;
+    virtual QString GetLastError() const { return QString(); }
     // Writes the current value to the export file when the text asks for it; 0 when the check
     // for marked values finds it already there, else 1.
     virtual int ExportTextToFile() = 0;
@@ -473,8 +501,8 @@ public:
     virtual QString GetExportFile() const = 0;
     // Builds the curves from the current values (mode 1 right to left, 2 left to right).
     virtual void RebuildAllStrCurve(int mode, int flag) = 0;
-    // Elements that only the host supplies between parts (network, port, keyboard, database).
-    bool HasHostElement() const
+    // Values that only the host supplies between parts (network, port, keyboard, database).
+    virtual bool HasHostElement() const
     {
         for (const CTextElement* e : GetElements()) {
             const int t = e->GetType();
@@ -489,6 +517,10 @@ public:
     // success. Back steps one part back.
     virtual int StepValue() { return 0; }
     virtual int StepValueBack() { return 0; }
+    // Forgets the exported values of the last parts (parts the board never marked) and returns
+    // the first of them, where the export file is cut; empty when the text does not keep them
+    // (its value is then made again by stepping back).
+    virtual QString TakeBackExports(int) { return QString(); }
     virtual bool IsBarCodeText() const { return false; }
     virtual bool IsBarCodePointMode() const { return false; }
 };

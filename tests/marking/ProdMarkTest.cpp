@@ -680,19 +680,21 @@ TEST_F(CountedTest, UnreadableFinalCountRollsNothingBack)
     t->sn->m_strCur = "0";
     int reads = 0;
     int counted = -1;
+    QString atStop;
     step = [&] {
         if (++reads == 50) {
             counted = owner.count;
+            atStop = t->sn->m_strCur;
             run->RequestStop();
             sim->InjectFault("GetMarkCount", 1, ZEL_ERR_CMD_OUTTIME);
         }
     };
     EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
-    const QString before = t->sn->m_strCur;
-    EXPECT_NE(before, "0");
+    EXPECT_NE(atStop, "0");
+    // Nothing taken back: the serial stays where the written parts left it.
+    EXPECT_EQ(t->sn->m_strCur, atStop);
     EXPECT_EQ(owner.count, counted);
     EXPECT_EQ(ui.texts.size(), 1);
-    EXPECT_EQ(t->rebuilds, 0);
 }
 
 // ---------------------------------------------------------------- fly marking

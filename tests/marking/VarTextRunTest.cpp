@@ -14,12 +14,15 @@
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
+#include "tests/support/HostStandIns.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -429,5 +432,414 @@ TEST_F(SplitRunTest, EveryKindOfRunHandsPiecesOnAndLeavesAMarkSelfOffSourceUnmar
             EXPECT_EQ(tail->m_strText, QStringLiteral("68"));
         else
             EXPECT_EQ(tail->m_strText.size(), 2);
+    }
+}
+
+// ---- texts with elements at marking: each part takes every element's value first
+
+namespace {
+
+// The Excel reader the program installs, with one column.
+class ExcelStandIn : public CExcelCellSource
+{
+public:
+    bool ReadFields(const QString&, QStringList& fields) override { return fields = {"LOT"}, true; }
+    bool ReadColumn(const QString&, const QString& field, QStringList& values) override
+    {
+        values = {"X1", "X2", "X3"};
+        return field == "LOT";
+    }
+};
+
+class ElemTextRunTest : public VarTextRunTest
+{
+protected:
+    void SetUp() override
+    {
+        VarTextRunTest::SetUp();
+        text->m_bVarText = 0;
+        gf_SetSqlCredentialsFile(workDir.filePath("creds/dbcredentials"));
+        gf_SetDateClock([] { return QDateTime(QDate(2026, 1, 31), QTime(8, 0)); });
+        auto t = std::make_unique<CEntSuperText>();
+        t->m_font.m_dHeight = 2.0;
+        t->m_font.m_dWidth = 1.0;
+        t->m_ptPos = Pt2d(0.0, 20.0);
+        t->m_bVarElements = 1;
+        t->m_nExportFlag = TEXTEXPORT_TEXT;
+        t->m_strExportPath = workDir.filePath("elem.txt");
+        elem = t.get();
+        t.release()->InsertToChildTail(fennix.get());
+    }
+    void TearDown() override
+    {
+        gf_SetExcelCellSource(nullptr);
+        gf_SetComPortDevice(2, QString());
+        gf_SetSqlCredentialsFile(QString());
+        VarTextRunTest::TearDown();
+    }
+    template <class T>
+    T* Add(std::unique_ptr<T> e)
+    {
+        T* raw = e.get();
+        elem->m_elements.push_back(std::move(e));
+        return raw;
+    }
+    CTextElementSerialNo* AddSerial(const char* start)
+    {
+        auto sn = std::make_unique<CTextElementSerialNo>();
+        sn->m_strStart = sn->m_strCur = QString::fromLatin1(start);
+        return Add(std::move(sn));
+    }
+    CTextElementFile* AddFile(const QString& path)
+    {
+        auto f = std::make_unique<CTextElementFile>();
+        f->m_strPath = path;
+        return Add(std::move(f));
+    }
+    CTextElementSql* AddSql(const QString& cmd)
+    {
+        QString why;
+        EXPECT_TRUE(odbc.Install(workDir.path(), &why)) << why.toStdString();
+        auto e = std::make_unique<CTextElementSql>();
+        e->m_strDriver = SqliteOdbc::DRIVER;
+        e->m_strDbq = workDir.filePath("lots.db");
+        if (!QFile::exists(e->m_strDbq))
+            EXPECT_TRUE(SqliteOdbc::CreateLots(e->m_strDbq, {"S1", "S2", "S3"}));
+        e->m_strCmd = cmd;
+        return Add(std::move(e));
+    }
+    void ElemReady()
+    {
+        Ready();
+        elem->RebuildAllStrCurve();
+        elem->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+    }
+    QByteArray Exported() const
+    {
+        QFile f(elem->m_strExportPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Asks for a Stop once the run has begun waiting.
+    void StopSoon()
+    {
+        QTimer::singleShot(50, [this] {
+            if (run)
+                run->RequestStop();
+        });
+    }
+
+    CEntSuperText* elem = nullptr;
+    SqliteOdbc odbc;
+    ExcelStandIn excel;
+};
+
+} // namespace
+
+TEST_F(ElemTextRunTest, OneElementOfEveryKindMarksWhatItsStandInAnswersForEachPart)
+{
+    int asked = 0;
+    LoopbackLineHost net([&](const QByteArray& r) { return r == "NEXT" ? "N" + QByteArray::number(++asked) + "\r\n" : ""; });
+    int read = 0;
+    PtyHost port([&](const QByteArray& r) { return r == "?" ? "C" + QByteArray::number(++read) + "\n" : ""; });
+    ASSERT_TRUE(port.IsOpen());
+    gf_SetComPortDevice(2, port.Device());
+    ASSERT_TRUE(workDir.writeFile("lines.txt", "T1\nT2\nT3\n"));
+    gf_SetExcelCellSource(&excel);
+
+    Add(std::make_unique<CTextElementStr>(QStringLiteral("F")));
+    AddSerial("07");
+    auto date = std::make_unique<CTextElementDate>();
+    date->m_pDate->SetDateFormat(QStringLiteral("Y-M-D"));
+    Add(std::move(date));
+    Add(std::make_unique<CTextElementTime>());
+    auto tcp = std::make_unique<CTextElementTcp>();
+    tcp->m_nPort = net.Port();
+    tcp->m_strCmd = QStringLiteral("NEXT");
+    tcp->m_nTimeoutMs = 60000;
+    Add(std::move(tcp));
+    auto com = std::make_unique<CTextElementCom>();
+    com->m_nPort = 2;
+    com->m_strRequest = QStringLiteral("?");
+    com->m_nTimeoutMs = 60000;
+    Add(std::move(com));
+    AddFile(workDir.filePath("lines.txt"));
+    CTextElementFile* cells = AddFile(workDir.filePath("lots.xls"));
+    cells->m_nFileKind = TEXTFILE_EXCEL;
+    cells->m_strFieldName = QStringLiteral("LOT");
+    Add(std::make_unique<CTextElementKeyboard>())->m_strPrompt = QStringLiteral("Lot");
+    AddSql(QStringLiteral("select lot from lots order by id"));
+    ASSERT_EQ(elem->m_elements.size(), size_t(TEXTELEM_SQL + 1));
+    ElemReady();
+    for (const char* typed : {"K1", "K2"})
+        ExpectModal<CDlgInputText>([typed](CDlgInputText& d) {
+            d.SetDlgItemText(CDlgInputText::IDC_VALUE, QString::fromLatin1(typed));
+            d.PressButton(IDOK);
+        });
+    sim->ClearTrace();
+    EXPECT_EQ(Run(2), 0) << ui.texts.join('|').toStdString();
+    EXPECT_EQ(Exported(), QByteArray("F072026-01-3108N1C1T1X1K1S1\n"
+                                     "F082026-01-3108N2C2T2X2K2S2\n"));
+    EXPECT_GT(Marks(), 0u);
+    EXPECT_EQ(net.Requests().size(), 2);
+    EXPECT_EQ(port.Requests().size(), 2);
+    EXPECT_TRUE(ui.texts.isEmpty());
+}
+
+TEST_F(ElemTextRunTest, StopDuringASilentHostsWaitEndsTheRunWithoutMarking)
+{
+    LoopbackLineHost net([](const QByteArray&) { return QByteArray(); });
+    PtyHost port([](const QByteArray&) { return QByteArray(); });
+    ASSERT_TRUE(port.IsOpen());
+    gf_SetComPortDevice(2, port.Device());
+    for (int kind : {TEXTELEM_TCP, TEXTELEM_COMPORT}) {
+        SCOPED_TRACE(kind);
+        elem->m_elements.clear();
+        if (kind == TEXTELEM_TCP) {
+            auto tcp = std::make_unique<CTextElementTcp>();
+            tcp->m_nPort = net.Port();
+            tcp->m_strCmd = QStringLiteral("NEXT");
+            tcp->m_nTimeoutMs = 30000;
+            Add(std::move(tcp));
+        } else {
+            auto com = std::make_unique<CTextElementCom>();
+            com->m_nPort = 2;
+            com->m_strRequest = QStringLiteral("?");
+            com->m_nTimeoutMs = 30000;
+            Add(std::move(com));
+        }
+        ElemReady();
+        sim->ClearTrace();
+        StopSoon();
+        EXPECT_EQ(Run(1), ZEL_ERR_USERSTOPMARK);
+        EXPECT_EQ(Marks(), 0u);
+        EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+    }
+    EXPECT_EQ(net.Requests().size(), 1);
+    EXPECT_EQ(port.Requests().size(), 1);
+}
+
+TEST_F(ElemTextRunTest, KeyboardCancelStopsTheRunAsAStop)
+{
+    AddSerial("1");
+    Add(std::make_unique<CTextElementKeyboard>());
+    ElemReady();
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) { d.PressButton(IDCANCEL); });
+    sim->ClearTrace();
+    EXPECT_EQ(Run(1), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(Marks(), 0u);
+    EXPECT_TRUE(ui.texts.isEmpty());
+    EXPECT_TRUE(Exported().isEmpty());
+    EXPECT_EQ(static_cast<CTextElementSerialNo*>(elem->m_elements[0].get())->m_strCur, QStringLiteral("1"));
+}
+
+// Nothing stale is marked: the run stops before the part and its message names the element.
+TEST_F(ElemTextRunTest, AnElementThatCannotGiveItsValueStopsTheRunNamingIt)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer gone;
+        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
+        closedPort = gone.serverPort();
+    }
+    struct Case
+    {
+        const char* name;
+        std::function<void()> add;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"network host not there",
+         [&] {
+             auto tcp = std::make_unique<CTextElementTcp>();
+             tcp->m_nPort = closedPort;
+             Add(std::move(tcp));
+         },
+         "TCP/IP communication"},
+        {"database command refused", [&] { AddSql(QStringLiteral("select nothing from nowhere")); }, "SQL database"},
+        {"file missing", [&] { AddFile(workDir.filePath("gone.txt")); }, "gone.txt"},
+        {"file past its last line",
+         [&] {
+             ASSERT_TRUE(workDir.writeFile("one.txt", "T1\n"));
+             AddFile(workDir.filePath("one.txt"))->m_nCurLine = 1;
+         },
+         "one.txt"},
+        {"keyboard text of the wrong length",
+         [&] {
+             auto k = std::make_unique<CTextElementKeyboard>();
+             k->m_bFixedCount = 1;
+             k->m_nCharCount = 3;
+             Add(std::move(k));
+             ExpectModal<CDlgInputText>([](CDlgInputText& d) {
+                 d.SetDlgItemText(CDlgInputText::IDC_VALUE, QStringLiteral("toolong"));
+                 d.PressButton(IDOK);
+             });
+         },
+         "Keyboard"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        elem->m_elements.clear();
+        ui.texts.clear();
+        c.add();
+        ElemReady();
+        sim->ClearTrace();
+        EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
+        EXPECT_EQ(Marks(), 0u);
+        EXPECT_TRUE(Exported().isEmpty());
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].contains(QLatin1String(c.named))) << ui.texts[0].toStdString();
+    }
+}
+
+TEST_F(ElemTextRunTest, ExportWritesTextAndTimeAndAMarkedValueIsNotMarkedTwice)
+{
+    Add(std::make_unique<CTextElementStr>(QStringLiteral("F")));
+    AddSerial("1");
+    elem->m_nExportFlag = TEXTEXPORT_TEXT | TEXTEXPORT_TIME;
+    ElemReady();
+    EXPECT_EQ(Run(2), 0);
+    EXPECT_EQ(Exported(), QByteArray("F1\n2026-01-31 08:00:00\nF2\n2026-01-31 08:00:00\n"));
+
+    // Time alone is not written: it goes with the text.
+    QFile::remove(elem->m_strExportPath);
+    elem->m_nExportFlag = TEXTEXPORT_TIME;
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_FALSE(QFile::exists(elem->m_strExportPath));
+
+    elem->m_nExportFlag = TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED;
+    static_cast<CTextElementSerialNo*>(elem->m_elements[1].get())->m_strCur = QStringLiteral("1");
+    ASSERT_TRUE(workDir.writeFile("elem.txt", "&[\nF2\n&]\n"));
+    ElemReady();
+    sim->ClearTrace();
+    ui.texts.clear();
+    EXPECT_EQ(Run(3), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(owner.count, 1);
+    EXPECT_EQ(Exported(), QByteArray("&[\nF2\n&]\n&[\nF1\n&]\n"));
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].startsWith(QStringLiteral("F2\n"))) << ui.texts[0].toStdString();
+}
+
+// Two parts of three never marked: every element that moves per part goes back two parts and
+// the export file loses their values.
+TEST_F(ElemTextRunTest, RollbackOfUnmarkedPartsStepsEveryElementBack)
+{
+    ASSERT_TRUE(workDir.writeFile("lines.txt", "T1\nT2\nT3\nT4\n"));
+    CTextElementSerialNo* sn = AddSerial("1");
+    CTextElementFile* file = AddFile(workDir.filePath("lines.txt"));
+    ElemReady();
+    EXPECT_EQ(Run(3), 0);
+    ASSERT_EQ(Exported(), QByteArray("1T1\n2T2\n3T3\n"));
+    run->RollBackVariableTexts(2);
+    EXPECT_EQ(sn->m_strCur, QStringLiteral("2"));
+    EXPECT_EQ(file->m_nCurLine, 1);
+    EXPECT_EQ(elem->GetLayoutText(), QStringLiteral("2T2"));
+    EXPECT_EQ(Exported(), QByteArray("1T1\n"));
+
+    // A database row goes back like a file line.
+    CTextElementSql* sql = AddSql(QStringLiteral("select lot from lots order by id"));
+    ElemReady();
+    EXPECT_EQ(Run(2), 0);
+    EXPECT_EQ(sql->m_nLineIndex, 2);
+    run->RollBackVariableTexts(1);
+    EXPECT_EQ(sql->m_nLineIndex, 1);
+}
+
+TEST_F(ElemTextRunTest, EveryKindOfRunStopsAtAnElementWithoutItsValueAndNamesIt)
+{
+    struct Case { const char* name; int fly; int encoder; int perObject; int continuous; };
+    const Case cases[] = {
+        {"parts on a line", 1, 0, 0, 0},
+        {"counted by the board", 0, 0, 0, 1},
+        {"on the encoder, whole parts", 1, 1, 0, 0},
+        {"on the encoder, character by character", 1, 1, 1, 0},
+    };
+    sim->SetEncoderSpeed(1e6);
+    sim->SetInput(0, 1);
+    dev->m_cfg.dEncoderScale = 1.0;
+    dev->m_cfg.nFlyNoWait = 1;
+    AddSerial("1");
+    AddFile(workDir.filePath("gone.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->m_cfg.nFly = c.fly;
+        dev->m_cfg.nEncoderFly = c.encoder;
+        dev->m_cfg.nFlyPerObject = c.perObject;
+        ElemReady();
+        sim->ClearTrace();
+        ui.texts.clear();
+        owner.count = 0;
+        run = std::make_unique<CMarkRun>(&ui, &owner);
+        run->m_pZelDev = dev;
+        run->m_nTotalCount = 2;
+        run->m_nContinuous = c.continuous;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        run->Begin();
+        run->Run();
+        EXPECT_EQ(run->GetResult(), ZEL_ERR_INVALID_PARAM);
+        // Entities before it in the part may have gone to the board; the text itself did not.
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+            ASSERT_LT(r.m_dY, 15.0);
+        EXPECT_EQ(owner.count, 0);
+        EXPECT_TRUE(Exported().isEmpty());
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("gone.txt"))) << ui.texts[0].toStdString();
+    }
+}
+
+// A host's answers cannot be stepped back: the export file is cut at the first answer of the
+// parts never marked all the same.
+TEST_F(ElemTextRunTest, RollbackCutsTheExportOfAHostTextAtItsFirstUnmarkedAnswer)
+{
+    int asked = 0;
+    LoopbackLineHost net([&](const QByteArray&) { return "N" + QByteArray::number(++asked) + "\n"; });
+    auto tcp = std::make_unique<CTextElementTcp>();
+    tcp->m_nPort = net.Port();
+    tcp->m_strCmd = QStringLiteral("NEXT");
+    tcp->m_nTimeoutMs = 60000;
+    Add(std::move(tcp));
+    for (int flags : {int(TEXTEXPORT_TEXT), TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED}) {
+        SCOPED_TRACE(flags);
+        QFile::remove(elem->m_strExportPath);
+        asked = 0;
+        elem->m_nExportFlag = flags;
+        ElemReady();
+        EXPECT_EQ(Run(3), 0);
+        run->RollBackVariableTexts(2);
+        // Blocks are cut at the closing line of the matching entry, as for every variable text.
+        EXPECT_EQ(Exported(), flags & TEXTEXPORT_CHECKMARKED ? QByteArray("&[\nN1\n&]\n&[\nN2\n") : QByteArray("N1\n"));
+    }
+}
+
+// A text whose value the operator or a host gives for each part is never written ahead of
+// the board.
+TEST_F(ElemTextRunTest, TextsAskedForEachPartMakeACountedRunGoPartByPart)
+{
+    struct Case { const char* name; std::function<void()> setup; bool partByPart; };
+    const Case cases[] = {
+        {"serial only", [&] { AddSerial("1"); }, false},
+        {"network element", [&] { Add(std::make_unique<CTextElementTcp>()); }, true},
+        {"keyboard element", [&] { Add(std::make_unique<CTextElementKeyboard>()); }, true},
+        {"plain keyboard text asking each part",
+         [&] {
+             text->m_bVarText = 1;
+             text->m_nVarKind = VARTEXT_KEYBOARD;
+             text->m_nPromptMode = 1;
+         },
+         true},
+        {"plain keyboard text asking once",
+         [&] {
+             text->m_bVarText = 1;
+             text->m_nVarKind = VARTEXT_KEYBOARD;
+             text->m_nPromptMode = 0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        elem->m_elements.clear();
+        text->m_bVarText = 0;
+        c.setup();
+        EXPECT_EQ(run->HasHostDependentContent(), c.partByPart);
     }
 }

@@ -1,10 +1,9 @@
 #include "platform/fennix/VarText.h"
+#include "tests/support/HostStandIns.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <atomic>
 #include <thread>
@@ -166,14 +165,6 @@ TEST(TextElementHost, StopEndsAWaitForASilentHost)
 
 namespace {
 
-QString SqliteDriverPath()
-{
-    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList({"*-linux-gnu"}, QDir::Dirs))
-        if (QFile::exists("/usr/lib/" + dir + "/odbc/libsqlite3odbc.so"))
-            return "/usr/lib/" + dir + "/odbc/libsqlite3odbc.so";
-    return QString();
-}
-
 // The SQLite ODBC driver registered in a temporary odbcinst.ini, and a database of five lots.
 class SqlElementTest : public TolvexTest
 {
@@ -181,30 +172,14 @@ protected:
     void SetUp() override
     {
         TolvexTest::SetUp();
-        const QString driver = SqliteDriverPath();
-        ASSERT_FALSE(driver.isEmpty()) << "the SQLite ODBC driver (libsqliteodbc) is missing";
-        ASSERT_TRUE(workDir.writeFile("odbcinst.ini", "[SQLite3 Test]\nDriver=" + driver.toUtf8() + "\n"));
-        oldSysIni = qgetenv("ODBCSYSINI");
-        qputenv("ODBCSYSINI", workDir.path().toUtf8());
+        QString why;
+        ASSERT_TRUE(odbc.Install(workDir.path(), &why)) << why.toStdString();
         gf_SetSqlCredentialsFile(workDir.filePath("creds/dbcredentials"));
         db = workDir.filePath("lots.db");
-        {
-            QSqlDatabase c = QSqlDatabase::addDatabase("QODBC", "fixture");
-            c.setDatabaseName("DRIVER={SQLite3 Test};Database=" + db + ";");
-            ASSERT_TRUE(c.open());
-            {
-                QSqlQuery q(c);
-                ASSERT_TRUE(q.exec("create table lots(id integer, lot text)"));
-                for (int i = 1; i <= 5; ++i)
-                    ASSERT_TRUE(q.exec(QStringLiteral("insert into lots values(%1, 'L%1')").arg(i)));
-            }
-            c.close();
-        }
-        QSqlDatabase::removeDatabase("fixture");
+        ASSERT_TRUE(SqliteOdbc::CreateLots(db, {"L1", "L2", "L3", "L4", "L5"}));
     }
     void TearDown() override
     {
-        qputenv("ODBCSYSINI", oldSysIni);
         gf_SetSqlCredentialsFile(QString());
         TolvexTest::TearDown();
     }
@@ -225,7 +200,7 @@ protected:
         }
         return out;
     }
-    QByteArray oldSysIni;
+    SqliteOdbc odbc;
     QString db;
 };
 

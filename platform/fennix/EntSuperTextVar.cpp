@@ -1,0 +1,224 @@
+// The marking side of a text with elements: taking each part's values, exporting, stepping.
+
+#include "platform/fennix/BarCode.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/VarText.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// Slices of the wait for an answer that comes after SendAskCmd returned.
+constexpr int WAIT_SLICE_MS = 20;
+// Exported values kept for a rollback: more than a run writes ahead of the board.
+constexpr size_t MAX_EXPORTS = 1024;
+
+struct KindName
+{
+    int type;
+    const char* key;
+    const char* text;
+};
+// The element dialog's captions, so a message names the element as the operator chose it.
+const KindName KIND_NAMES[] = {
+    {TEXTELEM_FIXED, "FIXEDTEXT", "Fixed text"},  {TEXTELEM_SERIAL, "SERIAL", "Serial number"},
+    {TEXTELEM_DATE, "DATE", "Date"},              {TEXTELEM_TIME, "TIME", "Time"},
+    {TEXTELEM_TCP, "TCPIPCOM", "TCP/IP communication"}, {TEXTELEM_COMPORT, "SERIALCOM", "Serial communication"},
+    {TEXTELEM_FILE, "FILE", "File"},              {TEXTELEM_KEYBOARD, "KEYBOARD", "Keyboard"},
+    {TEXTELEM_SQL, "SQLDB", "SQL database"},
+};
+
+QString ElementName(int type)
+{
+    for (const KindName& k : KIND_NAMES)
+        if (k.type == type)
+            return gf_Str(QString::fromLatin1(k.key), QString::fromLatin1(k.text));
+    return QString::number(type);
+}
+
+// The line a file element marks exists (read all takes the whole file).
+bool FileLineReadable(const CTextElementFile& f)
+{
+    QStringList lines;
+    if (!f.ReadLines(lines))
+        return false;
+    if (f.m_bReadAllLines && f.m_nFileKind == TEXTFILE_TXT)
+        return true;
+    const int line = f.m_nCurLine >= lines.size() && f.m_bAutoReset && !lines.isEmpty() ? 0 : f.m_nCurLine;
+    return line >= 0 && line < lines.size();
+}
+
+} // namespace
+
+int CSuperTextVar::TakeElementValue(CTextElement& e)
+{
+    const auto fail = [&](const QString& why) {
+        // A wait ended by Stop is the operator's stop, not a fault of the source.
+        if (gf_IsHostWaitCancelled())
+            return int(VARTEXT_USERSTOP);
+        m_strError = ElementName(e.GetType()) + QLatin1Char(' ') + why;
+        return 1;
+    };
+    if (e.GetType() == TEXTELEM_FILE) {
+        const auto* f = dynamic_cast<const CTextElementFile*>(&e);
+        // Past the last line nothing stale is marked, as with a plain text's file.
+        return !f || FileLineReadable(*f) ? 0 : fail(f->m_strPath);
+    }
+    if (!e.IsMustConnectHost())
+        return 0;
+    if (e.GetType() == TEXTELEM_KEYBOARD) {
+        if (e.SendAskCmd())
+            return 0;
+        const auto* k = dynamic_cast<const CTextElementKeyboard*>(&e);
+        if (!k || k->m_bCancelled)
+            return VARTEXT_USERSTOP;
+        return fail(k->GetError());
+    }
+    if (!e.Connect() || !e.SendAskCmd())
+        return fail(e.GetError());
+    QDeadlineTimer deadline(std::max(0, e.GetTimeoutMs()));
+    while (!e.IsAnswered()) {
+        if (gf_IsHostWaitCancelled())
+            return VARTEXT_USERSTOP;
+        if (deadline.hasExpired())
+            return fail(e.GetError());
+        QCoreApplication::processEvents();
+        QThread::msleep(WAIT_SLICE_MS);
+    }
+    return 0;
+}
+
+bool CSuperTextVar::IsVariableText() const
+{
+    return m_pText->m_bVarElements != 0;
+}
+
+bool CSuperTextVar::WillChange() const
+{
+    if (!m_pText->m_bVarElements)
+        return false;
+    for (const auto& e : m_pText->m_elements)
+        if (e && e->GetType() != TEXTELEM_FIXED)
+            return true;
+    return false;
+}
+
+int CSuperTextVar::NextValue()
+{
+    m_strError.clear();
+    if (m_pText->m_bVarElements)
+        for (const auto& e : m_pText->m_elements)
+            if (e)
+                if (const int r = TakeElementValue(*e))
+                    return r;
+    RebuildAllStrCurve(0, 0);
+    return 0;
+}
+
+int CSuperTextVar::ExportTextToFile()
+{
+    if (!m_pText->m_bVarElements || !ExportsText() || GetExportFile().isEmpty())
+        return 1;
+    const QString value = GetCurString();
+    if (gf_ExportTextValue(GetExportFile(), value, ChecksMarked(), ExportsTime()) == 0)
+        return 0;
+    m_exported.push_back(value);
+    if (m_exported.size() > MAX_EXPORTS)
+        m_exported.pop_front();
+    return 1;
+}
+
+QString CSuperTextVar::TakeBackExports(int parts)
+{
+    if (parts <= 0 || size_t(parts) > m_exported.size())
+        return QString();
+    const QString first = m_exported[m_exported.size() - size_t(parts)];
+    m_exported.resize(m_exported.size() - size_t(parts));
+    return first;
+}
+
+QString CSuperTextVar::GetCurString() const
+{
+    return m_pText->GetLayoutText();
+}
+
+int CSuperTextVar::GetArrayColumns() const
+{
+    return (m_pText->m_nTextArray & TEXTARRAY_ON) ? std::max(1, m_pText->m_nArrayCntX) : 1;
+}
+
+int CSuperTextVar::GetArrayRows() const
+{
+    return (m_pText->m_nTextArray & TEXTARRAY_ON) ? std::max(1, m_pText->m_nArrayCntY) : 1;
+}
+
+std::vector<CTextElement*> CSuperTextVar::GetElements() const
+{
+    std::vector<CTextElement*> out;
+    for (const auto& e : m_pText->m_elements)
+        if (e)
+            out.push_back(e.get());
+    return out;
+}
+
+bool CSuperTextVar::ExportsText() const { return (m_pText->m_nExportFlag & TEXTEXPORT_TEXT) != 0; }
+bool CSuperTextVar::ExportsTime() const { return (m_pText->m_nExportFlag & TEXTEXPORT_TIME) != 0; }
+bool CSuperTextVar::ChecksMarked() const { return (m_pText->m_nExportFlag & TEXTEXPORT_CHECKMARKED) != 0; }
+QString CSuperTextVar::GetExportFile() const { return m_pText->m_strExportPath; }
+
+void CSuperTextVar::RebuildAllStrCurve(int mode, int flag)
+{
+    m_pText->RebuildAllStrCurve(mode, flag);
+    m_pText->UpdateBox(UPDATEBOX_SELF);
+}
+
+void CSuperTextVar::SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const
+{
+    if (CEntity* g = m_pText->GetFirstCopyGroup())
+        for (const CEntity* c = g->GetChildHead(); c; c = c->GetNext())
+            out.emplace_back(c->GetTreeCopy());
+}
+
+int CSuperTextVar::StepValue()
+{
+    if (!m_pText->m_bVarElements)
+        return 0;
+    for (const auto& e : m_pText->m_elements)
+        if (e)
+            e->StepNext();
+    RebuildAllStrCurve(0, 0);
+    return 0;
+}
+
+int CSuperTextVar::StepValueBack()
+{
+    if (!m_pText->m_bVarElements)
+        return 0;
+    for (const auto& e : m_pText->m_elements)
+        if (e)
+            e->StepBack();
+    RebuildAllStrCurve(0, 0);
+    return 0;
+}
+
+bool CSuperTextVar::IsBarCodeText() const
+{
+    const CFontMgr* fm = gf_GetFontMgr();
+    return fm && fm->IsBarCodeFont(m_pText->m_font.m_nFontID);
+}
+
+bool CSuperTextVar::IsBarCodePointMode() const
+{
+    if (!IsBarCodeText())
+        return false;
+    CBarCodeFont rec;
+    BarCodeFromText(m_pText->m_strBarCodeFont, rec);
+    return rec.Flag(BCF_POINTMODE);
+}
