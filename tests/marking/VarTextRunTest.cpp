@@ -550,6 +550,7 @@ TEST_F(ElemTextRunTest, OneElementOfEveryKindMarksWhatItsStandInAnswersForEachPa
     Add(std::make_unique<CTextElementStr>(QStringLiteral("F")));
     AddSerial("07");
     auto date = std::make_unique<CTextElementDate>();
+    date->m_nDatePart = DATEPART_FORMAT;
     date->m_pDate->SetDateFormat(QStringLiteral("Y-M-D"));
     Add(std::move(date));
     Add(std::make_unique<CTextElementTime>());
