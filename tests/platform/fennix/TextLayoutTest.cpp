@@ -853,7 +853,7 @@ TEST_F(TextLayoutTest, OlderDocumentsKeepTheirCentredPathTexts)
         ASSERT_TRUE(t->Write(w));
         QByteArray data = w.GetData();
         // The text's own record starts with its version, then the string.
-        const QByteArray mark = QByteArray::fromHex("0300000004000000") + "TEXT";
+        const QByteArray mark = QByteArray::fromHex("0400000004000000") + "TEXT";
         const qsizetype at = data.indexOf(mark);
         ASSERT_GE(at, 0);
         data[at] = char(version);
