@@ -182,7 +182,7 @@ TEST_F(TextPageTest, HeightIsClampedAndTheScaleOfThePlacementTakenOut)
         m.Scale(0, 0, c.sx, c.sy);
         AddText(ENT_TEXT, c.sx == 1 ? nullptr : &m);
         page.SetDlgItemText(CDlgPropText::IDC_HEIGHT, QString::fromLatin1(c.typed));
-        page.m_dRatio = 0.5;
+        page.Model().m_dRatio = 0.5;
         page.OnModify();
         EXPECT_NEAR(Picked()->m_font.m_dHeight, c.height, 1e-9);
         EXPECT_NEAR(Picked()->m_font.m_dWidth, c.width, 1e-9);
@@ -211,7 +211,7 @@ TEST_F(TextPageTest, PanelApplyReplacesInsideItsStepAndStoresTheDefaults)
     CEntText* t = AddText();
     page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Q"));
     page.SetDlgItemText(CDlgPropText::IDC_HEIGHT, QStringLiteral("7"));
-    page.m_nAlign = 2;
+    page.Model().m_nAlign = 2;
     CEntity* r = PanelApply(t);
     ASSERT_NE(r, t);
     EXPECT_EQ(static_cast<CEntText*>(r)->m_strText, QStringLiteral("Q"));
