@@ -395,13 +395,16 @@ void CTextPageModel::WritePath(CEntSuperText& clone) const
 
 void CTextPageModel::TakeCharParam(CharParam& p)
 {
-    // A plain, circle or path text is a circle text by its kind, not by a switch.
-    if (m_nEntType == ENT_SUPERTEXT)
-        m_bCircleText = p.circleText;
-    m_dCircleDiameter = p.circleDiameter;
-    m_dBaseAngle = p.baseAngle;
-    m_bAngleLimit = p.angleLimit;
-    m_dAngleRange = p.angleRange;
+    // Circle values only from a dialog that showed them; a plain, circle or path text is a
+    // circle text by its kind, not by a switch.
+    if (!p.path) {
+        if (m_nEntType == ENT_SUPERTEXT)
+            m_bCircleText = p.circleText;
+        m_dCircleDiameter = p.circleDiameter;
+        m_dBaseAngle = p.baseAngle;
+        m_bAngleLimit = p.angleLimit;
+        m_dAngleRange = p.angleRange;
+    }
     // The dialog's own value is corrected too, so its Apply shows what was taken.
     p.angleDegrees = Finite(p.angleDegrees, 0.0);
     if (m_rules.clampAngle)

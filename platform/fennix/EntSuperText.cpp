@@ -457,7 +457,7 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
             }
             place = CMatrix2d().Move(-pc.adv / 2.0, base);
             if (turnLetters)
-                place = place * CMatrix2d().Rotate(0, base + height / 2.0, std::numbers::pi);
+                place = place * CMatrix2d().Rotate(0, 0, std::numbers::pi);
             place = place * CMatrix2d().Rotate(0, 0, angle) * CMatrix2d().Move(p.x, p.y);
         } else if (m_bVertical) {
             const double centre = (pc.glyph->m_dMinX + pc.glyph->m_dMaxX) * sx / 2.0;

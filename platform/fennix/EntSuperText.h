@@ -231,7 +231,8 @@ public:
     // elements whose circle switch is on and that has no path of its own lies on the circle of
     // m_dCircleDiameter about m_ptPos, its alignment point at m_dBaseAngle (radians,
     // counter-clockwise from +X), running clockwise; bit 0 runs it counter-clockwise (letters
-    // read along the bottom), bit 1 turns each letter half a turn about its middle.
+    // read along the bottom), bit 1 turns each letter half a turn about its point on the
+    // circle (it stands on the other side, read from the centre).
     double m_dCircleDiameter = 10.0;
     double m_dBaseAngle = 1.5707963267948966;   // the top of the circle
     int m_nCircleOption = 0;
