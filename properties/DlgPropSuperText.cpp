@@ -1,13 +1,12 @@
 #include "properties/DlgPropSuperText.h"
 
 #include "properties/DlgCharParam.h"
-#include "properties/DlgExportText.h"
 #include "properties/DlgTextSplit.h"
 
 #include "properties/DlgTextElement.h"
 #include "properties/PosSizeFields.h"
 #include "properties/TextEdit.h"
-#include "properties/TextHatchTool.h"
+#include "properties/TextPageTools.h"
 
 #include "core/AppIcons.h"
 #include "core/DlgBarCode.h"
@@ -606,37 +605,13 @@ void CDlgPropSuperText::ApplyCharParam(CTextPageModel::CharParam& p)
 
 void CDlgPropSuperText::OnPathFont()
 {
-    if (!PickedText())
-        return;
-    const CTextPageModel::PathParam p = m_model.GivePathParam();
-    CDlgPathFont dlg(this, this);
-    dlg.m_nTransMode = p.transMode;
-    dlg.m_nBaseMode = p.baseMode;
-    dlg.m_bFlip = p.flip;
-    dlg.m_dBaseLen = p.baseLen;
-    dlg.m_dOffsetLen = p.offsetLen;
-    dlg.m_bCircle = p.circle;
-    dlg.m_dDiameter = p.diameter;
-    dlg.m_dBaseAngle = p.baseAngle;
-    dlg.m_dAngleLimit = p.angleRange;
-    dlg.m_bAngleLimit = p.angleLimit;
-    if (dlg.DoModal() == IDOK)
-        ApplyPathFont(dlg);
+    if (PickedText())
+        gf_RunTextPathTool(this, this, m_model);
 }
 
 void CDlgPropSuperText::ApplyPathFont(const CDlgPathFont& dlg)
 {
-    CTextPageModel::PathParam p = m_model.GivePathParam();
-    p.transMode = dlg.m_nTransMode;
-    p.baseMode = dlg.m_nBaseMode;
-    p.flip = dlg.m_bFlip;
-    p.baseLen = dlg.m_dBaseLen;
-    p.offsetLen = dlg.m_dOffsetLen;
-    p.diameter = dlg.m_dDiameter;
-    p.baseAngle = dlg.m_dBaseAngle;
-    p.angleRange = dlg.m_dAngleLimit;
-    p.angleLimit = dlg.m_bAngleLimit;
-    ApplyPathFont(p);
+    ApplyPathFont(gf_PathParamFromDialog(m_model.GivePathParam(), dlg));
 }
 
 void CDlgPropSuperText::ApplyPathFont(const CTextPageModel::PathParam& p)
@@ -648,20 +623,8 @@ void CDlgPropSuperText::ApplyPathFont(const CTextPageModel::PathParam& p)
 
 void CDlgPropSuperText::OnExportText()
 {
-    if (!PickedText())
-        return;
-    CDlgExportText dlg(nullptr);
-    dlg.m_strFileName = m_model.m_strExportFile;
-    dlg.m_bExportText = m_model.m_bExportText;
-    dlg.m_bExportTime = m_model.m_bExportTime;
-    dlg.m_bCheckMarked = m_model.m_bCheckMarked;
-    if (dlg.DoModal() != IDOK)
-        return;
-    m_model.m_strExportFile = dlg.m_strFileName;
-    m_model.m_bExportText = dlg.m_bExportText;
-    m_model.m_bExportTime = dlg.m_bExportTime;
-    m_model.m_bCheckMarked = dlg.m_bCheckMarked;
-    OnModify();
+    if (PickedText() && gf_RunTextExportTool(m_model))
+        OnModify();
 }
 
 void CDlgPropSuperText::OnAdvance()

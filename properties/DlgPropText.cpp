@@ -1,10 +1,9 @@
 #include "properties/DlgPropText.h"
 
 #include "properties/DlgCharParam.h"
-#include "properties/DlgExportText.h"
 #include "properties/DlgTextVarPages.h"
 #include "properties/PosSizeFields.h"
-#include "properties/TextHatchTool.h"
+#include "properties/TextPageTools.h"
 
 #include "core/DlgBarCode.h"
 #include "platform/fennix/EntText.h"
@@ -409,53 +408,19 @@ void CDlgPropText::ApplyCharParam(CTextPageModel::CharParam p)
 
 void CDlgPropText::OnExportText()
 {
-    if (!PickedText())
-        return;
-    CDlgExportText dlg(nullptr);
-    dlg.m_strFileName = m_model.m_strExportFile;
-    dlg.m_bExportText = m_model.m_bExportText;
-    dlg.m_bExportTime = m_model.m_bExportTime;
-    dlg.m_bCheckMarked = m_model.m_bCheckMarked;
-    if (dlg.DoModal() != IDOK)
-        return;
-    m_model.m_strExportFile = dlg.m_strFileName;
-    m_model.m_bExportText = dlg.m_bExportText;
-    m_model.m_bExportTime = dlg.m_bExportTime;
-    m_model.m_bCheckMarked = dlg.m_bCheckMarked;
-    OnModify();
+    if (PickedText() && gf_RunTextExportTool(m_model))
+        OnModify();
 }
 
 void CDlgPropText::OnPathFont()
 {
-    const CTextPageModel::PathParam p = m_model.GivePathParam();
-    CDlgPathFont dlg(this, this);
-    dlg.m_nTransMode = p.transMode;
-    dlg.m_nBaseMode = p.baseMode;
-    dlg.m_bFlip = p.flip;
-    dlg.m_dBaseLen = p.baseLen;
-    dlg.m_dOffsetLen = p.offsetLen;
-    dlg.m_bCircle = p.circle;
-    dlg.m_dDiameter = p.diameter;
-    dlg.m_dBaseAngle = p.baseAngle;
-    dlg.m_dAngleLimit = p.angleRange;
-    dlg.m_bAngleLimit = p.angleLimit;
-    if (dlg.DoModal() == IDOK)
-        ApplyPathFont(dlg);
+    if (PickedText())
+        gf_RunTextPathTool(this, this, m_model);
 }
 
 void CDlgPropText::ApplyPathFont(const CDlgPathFont& dlg)
 {
-    CTextPageModel::PathParam p = m_model.GivePathParam();
-    p.transMode = dlg.m_nTransMode;
-    p.baseMode = std::clamp(dlg.m_nBaseMode, int(PATHBASE_BASE), int(PATHBASE_FREE));
-    p.flip = dlg.m_bFlip;
-    p.baseLen = std::isfinite(dlg.m_dBaseLen) ? dlg.m_dBaseLen : 0.0;
-    p.offsetLen = std::isfinite(dlg.m_dOffsetLen) ? dlg.m_dOffsetLen : 0.0;
-    p.diameter = dlg.m_dDiameter;
-    p.baseAngle = dlg.m_dBaseAngle;
-    p.angleRange = dlg.m_dAngleLimit;
-    p.angleLimit = dlg.m_bAngleLimit;
-    m_model.TakePathParam(p);
+    m_model.TakePathParam(gf_PathParamFromDialog(m_model.GivePathParam(), dlg));
     NotifyModified(PAGE_CHANGED);
     OnModify();
 }

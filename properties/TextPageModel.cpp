@@ -453,10 +453,10 @@ CTextPageModel::CharParam CTextPageModel::GiveCharParam(int fontKind) const
 void CTextPageModel::TakePathParam(const PathParam& p)
 {
     m_nPathTransMode = p.transMode;
-    m_nPathBase = p.baseMode;
+    m_nPathBase = std::clamp(p.baseMode, int(PATHBASE_BASE), int(PATHBASE_FREE));
     m_bPathFlip = p.flip;
-    m_dPathBaseLen = p.baseLen;
-    m_dPathOffsetLen = p.offsetLen;
+    m_dPathBaseLen = Finite(p.baseLen, 0.0);
+    m_dPathOffsetLen = Finite(p.offsetLen, 0.0);
     const double diameter = std::max(Finite(p.diameter, MIN_DIAMETER), MIN_DIAMETER);
     if (m_rules.circleTool) {
         // A path text has no circle: the dialog's circle values are not its own.
