@@ -9,9 +9,11 @@
 // by its matrix shows the size it is drawn with. Width and empty width are held as ratios to
 // the height. Angles are radians.
 //
-// Writing (WriteText): text, alignment, variable switch, barcode record, the font record, the
-// character values and the spacing; the export switches and the path layout only with
-// WriteExportAndPath (the page's own Modify writes them, the panel's Apply does not).
+// Writing (WriteText): text, alignment, variable switch, barcode record (for barcode fonts and
+// where one exists), the font record, the character and circle values and the spacing; the
+// export switches (WriteExport: the page's own Modify only) and the path layout (WritePath:
+// Modify, and the panel's Apply where the rules say so). A plain, circle or path text keeps its
+// export with its variable-text values and is a circle text by its kind.
 //
 // Clamps: height at least 0.01; width ratio 0.01..100; empty-width ratio at least 0.01;
 // character angle -89..89 degrees (texts with elements); path diameter at least 0.01.

@@ -168,6 +168,8 @@ TEST_F(SuperTextPageTest, EveryFieldLoadsAndWritesBackEqualThroughAScaledMatrix)
     t->m_dSpaceDist = 0.4;
     t->m_bCirclePath = 1;
     t->m_nCircleOption = 3;
+    t->m_dCircleDiameter = 33.0;
+    t->m_dBaseAngle = -0.4;
     t->m_bAngleLimit = 1;
     t->m_dAngleRange = 1.2;
     t->m_nExportFlag = TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED;
@@ -192,7 +194,9 @@ TEST_F(SuperTextPageTest, EveryFieldLoadsAndWritesBackEqualThroughAScaledMatrix)
                             {now->m_font.m_dSpaceWidth, before.m_font.m_dSpaceWidth},
                             {now->m_dSpaceDist, before.m_dSpaceDist},
                             {now->m_dLineSpace, before.m_dLineSpace},
-                            {now->m_dAngleRange, before.m_dAngleRange}})
+                            {now->m_dAngleRange, before.m_dAngleRange},
+                            {now->m_dCircleDiameter, before.m_dCircleDiameter},
+                            {now->m_dBaseAngle, before.m_dBaseAngle}})
             EXPECT_NEAR(a, b, 1e-3);
         EXPECT_EQ(now->m_font.m_bBold, 1);
         EXPECT_EQ(now->m_font.m_bItalic, 1);
