@@ -1,16 +1,15 @@
 #include "properties/DlgPropSuperText.h"
 
 #include "properties/DlgCharParam.h"
-#include "properties/DlgExportText.h"
 #include "properties/DlgTextSplit.h"
 
 #include "properties/DlgTextElement.h"
 #include "properties/PosSizeFields.h"
 #include "properties/TextEdit.h"
+#include "properties/TextPageTools.h"
 
 #include "core/AppIcons.h"
 #include "core/DlgBarCode.h"
-#include "core/DlgHatch.h"
 #include "core/DlgTextArray.h"
 #include "core/FontComboBox.h"
 #include "core/TextEditFocus.h"
@@ -155,8 +154,6 @@ bool CDlgPropSuperText::OnInitDialog()
         gf_SetButtonIcon(GetDlgItem<QAbstractButton>(id), icon);
     for (int id : {IDC_BARCODE, IDC_PATHFONT, IDC_OTHER})
         ShowDlgItem(id, false);
-    // The path dialog comes with the text page's own work.
-    EnableDlgItem(IDC_PATHFONT, false);
     EnableDlgItem(IDC_VALID, false);
     SetRadioIndex(IDC_SPACE_AUTO, 0);
     ShowElementControls(false);
@@ -207,10 +204,8 @@ void CDlgPropSuperText::FillFontList()
     if (!fm)
         return;
     ResetContent(IDC_FONT);
-    if (kind >= 0 && kind < CTextPageModel::KIND_COUNT)
-        for (int id = 0; id < fm->GetFontNumber(); ++id)
-            if (fm->GetFontAttrib(id) & CTextPageModel::KIND_BITS[kind])
-                AddString(IDC_FONT, fm->GetFontName(id));
+    for (const QString& name : CTextPageModel::FontNames(fm, kind))
+        AddString(IDC_FONT, name);
     m_nLastFontType = kind;
     SetCurSel(IDC_FONT, 0);
 }
@@ -295,14 +290,8 @@ void CDlgPropSuperText::LoadFromEntity(CEntity* ent)
     ShowForKind(FontKind(), true);
     FillFontList();
     // The font's place among the fonts of the kind; the first font when it is not there.
-    const int shown = FontKind();
-    int n = 0;
-    if (shown >= 0 && shown < CTextPageModel::KIND_COUNT)
-        for (int id = 0; id <= std::min(fontId, fm->GetFontNumber() - 1); ++id)
-            if (fm->GetFontAttrib(id) & CTextPageModel::KIND_BITS[shown])
-                ++n;
-    const bool found = n > 0 && GetItemText(IDC_FONT, n - 1) == fm->GetFontName(fontId);
-    SetCurSel(IDC_FONT, found ? n - 1 : 0);
+    const int row = CTextPageModel::FontRow(fm, FontKind(), fontId);
+    SetCurSel(IDC_FONT, row >= 0 ? row : 0);
     m_bFontPicked = false;
 
     // The edit holds LF line breaks, as the text does.
@@ -392,18 +381,9 @@ tagFontSet CDlgPropSuperText::WriteTextToClone(CEntSuperText& clone, int fontId)
 
 void CDlgPropSuperText::StoreDefaults(const tagFontSet& set, const CEntSuperText& clone, bool withStyle)
 {
-    const bool saved = m_model.StoreTextDefaults(set, clone, withStyle);
-    const bool spaced = CTextPageModel::StoreSpacingDefaults(clone);
-    if (saved && spaced) {
-        m_bSaveFailReported = false;
-        return;
-    }
-    // Every apply saves: a folder that stays unwritable is told once, not on each apply.
-    if (!m_bSaveFailReported) {
-        m_bSaveFailReported = true;
+    if (m_model.StoreAfterWrite(set, clone, withStyle))
         MessageBox(gf_Str("SAVECFGFAILED", "Failed to save the configuration file!"), QString(),
                    MB_OK | MB_ICONEXCLAMATION);
-    }
 }
 
 CEntSuperText* CDlgPropSuperText::PickedText() const
@@ -474,22 +454,7 @@ CEntity* CDlgPropSuperText::ApplyToEntity(CEntity* ent)
 
 void CDlgPropSuperText::TransformPick(const CMatrix2d& m)
 {
-    CFennix* dm = gf_GetFennix();
-    if (!dm || dm->GetPickCount() < 1)
-        return;
-    const std::vector<CEntity*> picks = dm->GetPickList();
-    CApplyStep step(dm, QStringLiteral("Modify"));
-    for (CEntity* e : picks) {
-        e->Pick(0);
-        std::unique_ptr<CEntity> copy(e->GetTreeCopy());
-        if (!copy)
-            continue;
-        copy->Transform(m, TRANS_MOVE);
-        copy->UpdateBox(UPDATEBOX_SELF);
-        CEntity* placed = e->UD_Replace(copy.get()) ? copy.release() : e;
-        placed->Pick(0);
-        dm->PickEntity(placed, 1);
-    }
+    CTextPageModel::TransformPick(gf_GetFennix(), m);
 }
 
 void CDlgPropSuperText::MoveDatumToOrigin()
@@ -499,8 +464,7 @@ void CDlgPropSuperText::MoveDatumToOrigin()
         return;
     Box2d old = dm->GetPickArrayBox();
     const CTolvexCfg* cfg = gf_GetCfg();
-    const Pt2d p = CTextPageModel::OriginPoint(dm->GetPickBox(), cfg ? cfg->m_nOriginPtNum : 0);
-    TransformPick(CMatrix2d().Move(-p.x, -p.y));
+    CTextPageModel::MovePickToOrigin(dm, cfg ? cfg->m_nOriginPtNum : 0);
     old += dm->GetPickArrayBox();
     ShowAfterApply(old);
 }
@@ -641,7 +605,13 @@ void CDlgPropSuperText::ApplyCharParam(CTextPageModel::CharParam& p)
 
 void CDlgPropSuperText::OnPathFont()
 {
-    // The path dialog takes GivePathParam and answers through ApplyPathFont.
+    if (PickedText())
+        gf_RunTextPathTool(this, this, m_model);
+}
+
+void CDlgPropSuperText::ApplyPathFont(const CDlgPathFont& dlg)
+{
+    ApplyPathFont(gf_PathParamFromDialog(m_model.GivePathParam(), dlg));
 }
 
 void CDlgPropSuperText::ApplyPathFont(const CTextPageModel::PathParam& p)
@@ -653,20 +623,8 @@ void CDlgPropSuperText::ApplyPathFont(const CTextPageModel::PathParam& p)
 
 void CDlgPropSuperText::OnExportText()
 {
-    if (!PickedText())
-        return;
-    CDlgExportText dlg(nullptr);
-    dlg.m_strFileName = m_model.m_strExportFile;
-    dlg.m_bExportText = m_model.m_bExportText;
-    dlg.m_bExportTime = m_model.m_bExportTime;
-    dlg.m_bCheckMarked = m_model.m_bCheckMarked;
-    if (dlg.DoModal() != IDOK)
-        return;
-    m_model.m_strExportFile = dlg.m_strFileName;
-    m_model.m_bExportText = dlg.m_bExportText;
-    m_model.m_bExportTime = dlg.m_bExportTime;
-    m_model.m_bCheckMarked = dlg.m_bCheckMarked;
-    OnModify();
+    if (PickedText() && gf_RunTextExportTool(m_model))
+        OnModify();
 }
 
 void CDlgPropSuperText::OnAdvance()
@@ -714,67 +672,5 @@ void CDlgPropSuperText::OnTextHatch()
     CEntSuperText* text = PickedText();
     if (!dm || !text)
         return;
-    CEntHatchGroup* old = text->GetHatch();
-    CDlgHatch dlg(nullptr);
-    if (old) {
-        dlg.m_nMarkContour = old->m_nMarkContour;
-        dlg.m_nToggleFlag = old->m_nToggleFlag;
-        for (int k = 0; k < CEntHatchGroup::HATCH_BLOCKS; ++k)
-            dlg.m_hatchParam[k] = old->m_hatchParam[k];
-        dlg.m_bShowDelete = 1;
-        dlg.m_bUseCfgDefaults = 0;
-    }
-    const int result = dlg.DoModal();
-    if (result == IDOK) {
-        Box2d box = dm->GetArrayBox();
-        {
-            CUndoScope step(dm, gf_Str("HATCH", "Hatch"));
-            CEntHatchGroup* hatch = old;
-            if (hatch) {
-                hatch->UD_Modify(0);
-            } else {
-                auto made = std::make_unique<CEntHatchGroup>();
-                made->SetPen(text->GetPen());
-                made->SetZ(text->GetZ());
-                if (!made->UD_AddToChildHead(text))
-                    return;
-                hatch = made.release();
-                // The text's former children go, in order, under the new hatch.
-                std::vector<CEntity*> former;
-                for (CEntity* c = hatch->GetNext(); c; c = c->GetNext())
-                    former.push_back(c);
-                for (CEntity* c : former)
-                    c->UD_MoveToChildTail(hatch);
-            }
-            hatch->m_nMarkContour = dlg.m_nMarkContour;
-            hatch->m_nToggleFlag = dlg.m_nToggleFlag;
-            for (int k = 0; k < CEntHatchGroup::HATCH_BLOCKS; ++k)
-                hatch->m_hatchParam[k] = dlg.m_hatchParam[k];
-            hatch->UpdateBox(UPDATEBOX_SELF);
-            hatch->ReHatchFill();
-            text->UpdateBox(UPDATEBOX_UP);
-            dm->UpdataBoundBox(0);
-        }
-        box += dm->GetArrayBox();
-        ShowAfterApply(box);
-        return;
-    }
-    if (result != CDlgHatch::DELETE_HATCH)
-        return;
-    Box2d box = dm->GetArrayBox();
-    CEntity* placed = text;
-    {
-        CApplyStep step(dm, gf_Str("DELHATCH", "Delete Hatch"));
-        std::unique_ptr<CEntSuperText> copy(static_cast<CEntSuperText*>(text->GetTreeCopy()));
-        copy->DestroyAllChild();
-        copy->RebuildAllStrCurve(0, 0);
-        copy->UpdateBox(UPDATEBOX_SELF);
-        text->Pick(0);
-        if (text->UD_Replace(copy.get()))
-            placed = copy.release();
-        placed->Pick(0);
-        dm->PickEntity(placed, 1);
-    }
-    box += placed->GetArrayBox();
-    ShowAfterApply(box);
+    gf_RunTextHatchTool(m_model, dm, text);
 }

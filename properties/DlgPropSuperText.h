@@ -2,8 +2,7 @@
 
 // The page of the property panel for texts with elements (template 15009): font kind and font,
 // height, spacing, the text (CTextEdit) and, with variable text on, the element list with its
-// buttons; icon buttons open the tools (hatch, barcode, and the character-format, path and
-// export dialogs once they exist). The page's values live in a CTextPageModel.
+// buttons; icon buttons open the tools (hatch, barcode, character format, path and export). The page's values live in a CTextPageModel.
 //
 // Writing: Modify (Enter outside the text edit, F5, a double click's OK, the tools) is the page's
 // own undo step "Modify" and writes the export and path settings too; ApplyToEntity is the
@@ -22,6 +21,7 @@
 // pick's chosen point to the origin.
 
 #include "properties/PropPage.h"
+#include "properties/DlgTextPath.h"
 #include "properties/SuperTextElements.h"
 #include "properties/TextPageModel.h"
 
@@ -33,7 +33,7 @@ class CFontComboBox;
 class CTextEdit;
 class CTextPreviewWnd;
 
-class CDlgPropSuperText : public CPropPage
+class CDlgPropSuperText : public CPropPage, public CPathFontOpener
 {
     Q_OBJECT
 
@@ -100,12 +100,12 @@ public:
     // The element index of a list row, -1 for none.
     int ElementOfRow(int row) const;
 
-    // Tools. The character-format, path, export and split dialogs come with their own work:
-    // their buttons stay disabled and these seams open nothing yet.
+    // Tools: each edits the page's values and applies them with OnModify.
     void OnCharParam();
     void ApplyCharParam(CTextPageModel::CharParam& p);
     void OnPathFont();
     void ApplyPathFont(const CTextPageModel::PathParam& p);
+    void ApplyPathFont(const CDlgPathFont& dlg) override;
     void OnBarcode();
     void OnExportText();
     void OnTextHatch();
@@ -150,5 +150,4 @@ private:
     int m_nLastFontType = -1;
     bool m_bFontPicked = false;
     CSuperTextElements m_elements;
-    bool m_bSaveFailReported = false;
 };

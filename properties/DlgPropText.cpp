@@ -1,15 +1,16 @@
 #include "properties/DlgPropText.h"
 
+#include "properties/DlgCharParam.h"
 #include "properties/DlgTextVarPages.h"
 #include "properties/PosSizeFields.h"
+#include "properties/TextPageTools.h"
 
 #include "core/DlgBarCode.h"
-#include "core/DlgHatch.h"
-#include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Language.h"
+#include "platform/fennix/BarCode.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TextHelpers.h"
@@ -44,6 +45,14 @@ QString FromPageText(QString s)
     return s;
 }
 
+// The text's two rebuilds, as every write ends.
+void Rebuild(CEntSuperText& clone)
+{
+    clone.RebuildAllStrCurve();
+    clone.RebuildAllStrCurve(0, 1);
+    clone.UpdateBox(UPDATEBOX_SELF);
+}
+
 } // namespace
 
 CDlgPropText::CDlgPropText()
@@ -74,12 +83,17 @@ CDlgPropText::CDlgPropText()
     grid->setRowStretch(7, 1);
 
     HandleControl(IDC_FONTTYPE, CBN_SELCHANGE, [this] { OnFontTypeChange(); });
-    HandleControl(IDC_FONT, CBN_SELCHANGE, [this] { NotifyModified(PAGE_CHANGED); });
+    HandleControl(IDC_FONT, CBN_SELCHANGE, [this] {
+        m_bFontPicked = true;
+        NotifyModified(PAGE_CHANGED);
+    });
     HandleControl(IDC_TEXT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleControl(IDC_HEIGHT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleClick(IDC_HATCH, [this] { OnTextHatch(); });
     HandleClick(IDC_BARCODE, [this] { OnBarCode(); });
     HandleClick(IDC_PATHFONT, [this] { OnPathFont(); });
+    HandleClick(IDC_CHARPARAM, [this] { OnCharParam(); });
+    HandleClick(IDC_EXPORT, [this] { OnExportText(); });
     HandleClick(IDC_ENVARTEXT, [this] { OnEnableVarText(); });
     HandleControl(IDC_VARKIND, CBN_SELCHANGE, [this] { ShowVarTextPage(); });
     connect(m_pFontList, &CFontComboBox::previewWanted, this, [this] { SetPreviewSample(); });
@@ -133,9 +147,7 @@ bool CDlgPropText::OnInitDialog()
 {
     CPropPage::OnInitDialog();
     SetTexts();
-    // Their dialogs come with the character and export work.
-    for (int id : {IDC_VALID, IDC_CHARPARAM, IDC_EXPORT})
-        EnableDlgItem(id, false);
+    EnableDlgItem(IDC_VALID, false);
     auto* frame = GetDlgItem<QWidget>(IDC_VARFRAME);
     auto* frameLayout = new QVBoxLayout(frame);
     m_varPages = gf_CreateTextVarPages(frame);
@@ -158,10 +170,7 @@ bool CDlgPropText::OnInitDialog()
 
 int CDlgPropText::FontTypeOfAttrib(int attrib)
 {
-    for (int i = 0; i < FONTTYPE_COUNT; ++i)
-        if (attrib & FONT_TYPE_BITS[i])
-            return i;
-    return -1;
+    return CTextPageModel::KindOfAttrib(attrib);
 }
 
 void CDlgPropText::FillFontList()
@@ -172,12 +181,8 @@ void CDlgPropText::FillFontList()
     if (type == m_nLastFontType)
         return;
     ResetContent(IDC_FONT);
-    CFontMgr* fm = gf_GetFontMgr();
-    if (fm && type >= 0 && type < FONTTYPE_COUNT) {
-        for (int id = 0; id < fm->GetFontNumber(); ++id)
-            if (fm->GetFontAttrib(id) & FONT_TYPE_BITS[type])
-                AddString(IDC_FONT, fm->GetFontName(id));
-    }
+    for (const QString& name : CTextPageModel::FontNames(gf_GetFontMgr(), type))
+        AddString(IDC_FONT, name);
     SetCurSel(IDC_FONT, 0);
     m_nLastFontType = type;
 }
@@ -195,6 +200,7 @@ void CDlgPropText::ShowControlsForType(int fontType)
 void CDlgPropText::OnFontTypeChange()
 {
     FillFontList();
+    m_bFontPicked = true;
     ShowControlsForType(GetCurSel(IDC_FONTTYPE));
     NotifyModified(PAGE_CHANGED);
 }
@@ -235,76 +241,44 @@ void CDlgPropText::OnSetTextString(const QString& text)
 void CDlgPropText::LoadFromEntity(CEntity* ent)
 {
     CFontMgr* fm = gf_GetFontMgr();
-    if (!fm)
+    if (!fm || !ent || !IsTextType(ent->GetType()))
         return;
-    const auto* text = static_cast<const CEntSuperText*>(ent);
+    const auto* text = static_cast<const CEntText*>(ent);
     const int type = ent->GetType();
     m_bCircleOrPath = type == ENT_CIRCLETEXT || type == ENT_PATHTEXT;
-    const int fontType = FontTypeOfAttrib(fm->GetFontAttrib(text->m_font.m_nFontID));
+    const int fontId = text->m_font.m_nFontID;
+    const int fontType = FontTypeOfAttrib(fm->GetFontAttrib(fontId));
     if (fontType >= 0)
         SetCurSel(IDC_FONTTYPE, fontType);
     ShowControlsForType(GetCurSel(IDC_FONTTYPE));
     FillFontList();
-    const int item = FindStringExact(IDC_FONT, fm->GetFontName(text->m_font.m_nFontID));
-    if (item >= 0)
-        SetCurSel(IDC_FONT, item);
+    // The font's place among the fonts of the kind; the first font when it is not there.
+    const int row = CTextPageModel::FontRow(fm, GetCurSel(IDC_FONTTYPE), fontId);
+    SetCurSel(IDC_FONT, row >= 0 ? row : 0);
+    m_bFontPicked = false;
 
-    m_strText = text->m_strText;   // the edit holds LF breaks as the text does
-    m_nAlign = text->m_nAlign;
-    tagFontSet set;
-    set.m_nFontID = text->m_font.m_nFontID;
-    set.m_dWidth = text->m_font.m_dWidth;
-    set.m_dHeight = text->m_font.m_dHeight;
-    set.m_dCharSpace = text->m_font.m_dCharSpace;
-    set.m_dCharAngle = text->m_font.m_dCharAngle;
-    set.m_dSpaceWidth = text->m_font.m_dSpaceWidth;
-    gf_CalcTextTrueSize(text->GetPlacement(), set);
-    m_dHeight = set.m_dHeight;
-    m_dRatio = m_dHeight > 0.0 ? set.m_dWidth / m_dHeight : 0.5;
-    m_dCharAngle = set.m_dCharAngle;
-    m_dCharSpace = set.m_dCharSpace;
-    m_dLineSpace = text->m_dLineSpace;
-    m_bCircleText = 0;
-    if (m_bCircleOrPath) {
-        m_nTransMode = text->m_nPathTransMode;
-        m_nBaseMode = text->m_nPathBase;
-        m_bFlip = text->m_bPathFlip;
-        m_dBaseLen = text->m_dPathBaseLen;
-        m_dOffsetLen = text->m_dPathOffsetLen;
-    }
-    if (type == ENT_CIRCLETEXT) {
-        const auto* circle = static_cast<const CEntText*>(text);
-        m_bCircleText = 1;
-        m_dCircleDiameter = circle->m_dCircleDiameter;
-        m_dBaseAngle = circle->m_dBaseAngle;
-        m_dAngleLimit = circle->m_dAngleRange;
-        m_bAngleLimit = circle->m_bAngleLimit;
-    }
-    const bool plain = type != ENT_SUPERTEXT;
-    if (plain) {
-        const auto* t = static_cast<const CEntText*>(text);
-        SetCheck(IDC_ENVARTEXT, t->m_bVarText ? BST_CHECKED : BST_UNCHECKED);
-        SetCurSel(IDC_VARKIND, t->m_nVarKind >= VARTEXT_KEYBOARD && t->m_nVarKind < VARTEXT_DYNFILE
-                                   ? t->m_nVarKind : VARTEXT_DYNFILE);
-        for (CDlgTextVarPage* p : m_varPages)
-            p->LoadFrom(*t);
-    } else {
-        SetCheck(IDC_ENVARTEXT, BST_UNCHECKED);
-    }
-    ShowVarControls(plain);
+    m_model.Load(*text, fm);
+    SetCheck(IDC_ENVARTEXT, text->m_bVarText ? BST_CHECKED : BST_UNCHECKED);
+    SetCurSel(IDC_VARKIND, text->m_nVarKind >= VARTEXT_KEYBOARD && text->m_nVarKind < VARTEXT_DYNFILE
+                               ? text->m_nVarKind : VARTEXT_DYNFILE);
+    for (CDlgTextVarPage* p : m_varPages)
+        p->LoadFrom(*text);
+    ShowVarControls(true);
     ShowVarTextPage();
-    SetDlgItemText(IDC_HEIGHT, gf_GetFloatStr(m_dHeight, 3) + gf_GetUnitStr());
-    SetDlgItemText(IDC_TEXT, m_strText);
+    SetDlgItemText(IDC_HEIGHT, gf_GetFloatStr(m_model.m_dHeight, 3) + gf_GetUnitStr());
+    // The edit holds LF breaks as the text does.
+    SetDlgItemText(IDC_TEXT, m_model.m_strText);
     if (auto* edit = GetDlgItem<QPlainTextEdit>(IDC_TEXT))
         edit->selectAll();
 }
 
 bool CDlgPropText::ReadControls()
 {
-    m_dHeight = std::max(ATOF(GetDlgItemText(IDC_HEIGHT)), MIN_HEIGHT);
-    if (!std::isfinite(m_dHeight))
-        m_dHeight = MIN_HEIGHT;
-    m_strText = FromPageText(GetDlgItemText(IDC_TEXT));
+    double h = ATOF(GetDlgItemText(IDC_HEIGHT));
+    if (!std::isfinite(h) || h < CTextPageModel::MIN_HEIGHT)
+        h = CTextPageModel::MIN_HEIGHT;
+    m_model.m_dHeight = h;
+    m_model.m_strText = FromPageText(GetDlgItemText(IDC_TEXT));
     return GetCurSel(IDC_FONT) >= 0 && !GetItemText(IDC_FONT, GetCurSel(IDC_FONT)).isEmpty();
 }
 
@@ -321,78 +295,28 @@ bool CDlgPropText::WriteVarText(CEntText* clone)
     return !GetVarPage(filePage) || GetVarPage(filePage)->SaveTo(*clone);
 }
 
+int CDlgPropText::FontIdToWrite(const CEntSuperText& text) const
+{
+    CFontMgr* fm = gf_GetFontMgr();
+    const int id = m_bFontPicked && fm ? fm->GetFontID(GetItemText(IDC_FONT, GetCurSel(IDC_FONT))) : -1;
+    return id >= 0 ? id : text.m_font.m_nFontID;
+}
+
 bool CDlgPropText::WriteTextToClone(CEntSuperText* clone)
 {
-    if (clone->GetType() != ENT_SUPERTEXT && !WriteVarText(static_cast<CEntText*>(clone)))
+    if (!WriteVarText(static_cast<CEntText*>(clone)))
         return false;
-    CFontMgr* fm = gf_GetFontMgr();
-    clone->m_strText = m_strText;
-    if (clone->GetType() == ENT_CIRCLETEXT || clone->GetType() == ENT_PATHTEXT) {
-        clone->m_nPathTransMode = m_nTransMode;
-        clone->m_nPathBase = m_nBaseMode;
-        clone->m_bPathFlip = m_bFlip;
-        clone->m_dPathBaseLen = m_dBaseLen;
-        clone->m_dPathOffsetLen = m_dOffsetLen;
-    }
-    if (clone->GetType() == ENT_CIRCLETEXT) {
-        auto* circle = static_cast<CEntText*>(clone);
-        circle->m_dAngleRange = m_dAngleLimit;
-        circle->m_bAngleLimit = m_bAngleLimit;
-        // A change below 0.001 keeps the circle as it was.
-        if (std::abs(circle->m_dCircleDiameter - m_dCircleDiameter) > 0.001)
-            circle->m_dCircleDiameter = m_dCircleDiameter;
-        circle->m_dBaseAngle = m_dBaseAngle;
-    }
-    const int fontId = fm->GetFontID(GetItemText(IDC_FONT, GetCurSel(IDC_FONT)));
-    if (fontId >= 0)
-        clone->m_font.m_nFontID = fontId;
-    clone->m_nAlign = m_nAlign;
-
-    tagFontSet set;
-    set.m_nFontID = clone->m_font.m_nFontID;
-    set.m_dHeight = m_dHeight;
-    set.m_dWidth = m_dRatio * m_dHeight;
-    set.m_dCharSpace = m_dCharSpace;
-    set.m_dCharAngle = m_dCharAngle;
-    set.m_dSpaceWidth = clone->m_font.m_dSpaceWidth;
-    m_lastSet = set;
-    gf_CalcTextFontSize(clone->GetPlacement(), set);
-    clone->m_font.m_dHeight = set.m_dHeight;
-    clone->m_font.m_dWidth = set.m_dWidth;
-    clone->m_font.m_dCharSpace = set.m_dCharSpace;
-    // The angle is not a length: it stays as the page has it.
-    clone->m_font.m_dCharAngle = m_dCharAngle;
-    clone->m_dLineSpace = m_dLineSpace;
-    if (!m_strPendingBarCode.isNull())
-        clone->m_strBarCodeFont = m_strPendingBarCode;
-    clone->RebuildAllStrCurve();
-    clone->RebuildAllStrCurve(0, 1);
-    clone->UpdateBox(UPDATEBOX_SELF);
+    // The text page has no spacing controls: the text's spacing goes back as loaded.
+    m_lastSet = m_model.WriteText(*clone, FontIdToWrite(*clone), m_model.m_dSpaceValue, m_model.m_nSpaceMode);
+    m_model.WritePath(*clone);
     return true;
 }
 
-void CDlgPropText::StoreTextDefaults()
+void CDlgPropText::StoreTextDefaults(const tagFontSet& set, const CEntSuperText& clone, bool modify)
 {
-    CTolvexCfg* cfg = gf_GetCfg();
-    if (!cfg)
-        return;
-    cfg->m_textParam.m_nFontId = m_lastSet.m_nFontID;
-    cfg->m_textParam.m_dWidth = m_lastSet.m_dWidth;
-    cfg->m_textParam.m_dHeight = m_lastSet.m_dHeight;
-    cfg->m_textParam.m_dCharSpace = m_lastSet.m_dCharSpace;
-    cfg->m_textParam.m_dCharAngle = m_lastSet.m_dCharAngle;
-    cfg->m_textParam.m_dSpaceWidth = m_lastSet.m_dSpaceWidth;
-    cfg->m_textParam.m_nAlign = m_nAlign;
-    if (SaveTolvexCfg(gf_GetWorkPath() + gf_GetCfgFileName(), cfg)) {
-        m_bSaveFailReported = false;
-        return;
-    }
-    // Every apply saves: a folder that stays unwritable is told once, not on each apply.
-    if (!m_bSaveFailReported) {
-        m_bSaveFailReported = true;
+    if (m_model.StoreAfterWrite(set, clone, modify))
         MessageBox(gf_Str("SAVECFGFAILED", "Failed to save the configuration file!"), QString(),
                    MB_OK | MB_ICONEXCLAMATION);
-    }
 }
 
 CEntity* CDlgPropText::ApplyToEntity(CEntity* ent)
@@ -404,13 +328,12 @@ CEntity* CDlgPropText::ApplyToEntity(CEntity* ent)
     std::unique_ptr<CEntSuperText> clone(static_cast<CEntSuperText*>(ent->GetTreeCopy()));
     if (!clone || !WriteTextToClone(clone.get()))
         return ent;
-    if (clone->GetType() != ENT_SUPERTEXT) {
-        auto* t = static_cast<CEntText*>(clone.get());
-        t->m_nLineNo = std::max(t->m_nLineNo, 0);
-    }
+    Rebuild(*clone);
+    auto* t = static_cast<CEntText*>(clone.get());
+    t->m_nLineNo = std::max(t->m_nLineNo, 0);
     if (!ent->UD_Replace(clone.get()))
         return ent;
-    StoreTextDefaults();
+    StoreTextDefaults(m_lastSet, *clone, false);
     return clone.release();
 }
 
@@ -434,12 +357,16 @@ void CDlgPropText::OnModify()
     std::unique_ptr<CEntSuperText> clone;
     if (text && haveFont) {
         clone.reset(static_cast<CEntSuperText*>(text->GetTreeCopy()));
-        if (!WriteTextToClone(clone.get()))
+        if (WriteTextToClone(clone.get())) {
+            m_model.WriteExport(*clone);
+            Rebuild(*clone);
+        } else {
             clone.reset();
+        }
     }
     if (clone) {
         Box2d old = dm->GetPickArrayBox();
-        CEntity* placed = nullptr;
+        CEntSuperText* placed = nullptr;
         {
             // Named literally: the undo list shows the same word whatever the language.
             CApplyStep step(dm, QStringLiteral("Modify"));
@@ -454,148 +381,63 @@ void CDlgPropText::OnModify()
         old += placed->GetArrayBox();
         ShowAfterApply(old);
         if (placed != text)
-            StoreTextDefaults();
+            StoreTextDefaults(m_lastSet, *placed, true);
         return;
     }
     if (QWidget* active = gf_GetActiveWnd())
         active->setFocus();
 }
 
-void CDlgPropText::ApplyCharParam(const CharParam& p)
+void CDlgPropText::OnCharParam()
 {
-    m_dCharAngle = p.angleDegrees * 0.0174532925199433;
-    m_dCharSpace = p.charSpace;
-    m_dLineSpace = p.lineSpace;
-    m_dRatio = std::clamp(p.widthPercent * 0.01, MIN_RATIO, MAX_RATIO);
-    if (!std::isfinite(m_dRatio))
-        m_dRatio = 0.5;
-    m_nAlign = p.align == 0 ? 0 : (p.align == 1 ? 1 : 2);
+    if (!PickedText())
+        return;
+    // Apply hands the values over at once while the dialog stays open.
+    CDlgCharParam dlg(this, [this](const CDlgCharParam& d) { ApplyCharParam(d.GetForPage()); });
+    dlg.SetFromPage(m_model.GiveCharParam(GetCurSel(IDC_FONTTYPE)));
+    if (dlg.DoModal() == IDOK)
+        ApplyCharParam(dlg.GetForPage());
+}
+
+void CDlgPropText::ApplyCharParam(CTextPageModel::CharParam p)
+{
+    m_model.TakeCharParam(p);
     NotifyModified(PAGE_CHANGED);
     OnModify();
 }
 
+void CDlgPropText::OnExportText()
+{
+    if (PickedText() && gf_RunTextExportTool(m_model))
+        OnModify();
+}
+
 void CDlgPropText::OnPathFont()
 {
-    CDlgPathFont dlg(this, this);
-    dlg.m_nTransMode = m_nTransMode;
-    dlg.m_nBaseMode = m_nBaseMode;
-    dlg.m_bFlip = m_bFlip;
-    dlg.m_dBaseLen = m_dBaseLen;
-    dlg.m_dOffsetLen = m_dOffsetLen;
-    dlg.m_bCircle = m_bCircleText;
-    dlg.m_dDiameter = m_dCircleDiameter;
-    dlg.m_dBaseAngle = m_dBaseAngle;
-    dlg.m_dAngleLimit = m_dAngleLimit;
-    dlg.m_bAngleLimit = m_bAngleLimit;
-    if (dlg.DoModal() == IDOK)
-        ApplyPathFont(dlg);
+    if (PickedText())
+        gf_RunTextPathTool(this, this, m_model);
 }
 
 void CDlgPropText::ApplyPathFont(const CDlgPathFont& dlg)
 {
-    m_nTransMode = dlg.m_nTransMode;
-    m_nBaseMode = std::clamp(dlg.m_nBaseMode, int(PATHBASE_BASE), int(PATHBASE_FREE));
-    m_bFlip = dlg.m_bFlip;
-    m_dBaseLen = std::isfinite(dlg.m_dBaseLen) ? dlg.m_dBaseLen : 0.0;
-    m_dOffsetLen = std::isfinite(dlg.m_dOffsetLen) ? dlg.m_dOffsetLen : 0.0;
-    m_dCircleDiameter = std::isfinite(dlg.m_dDiameter) ? std::max(dlg.m_dDiameter, MIN_DIAMETER) : MIN_DIAMETER;
-    m_dBaseAngle = dlg.m_dBaseAngle;
-    m_dAngleLimit = dlg.m_dAngleLimit;
-    m_bAngleLimit = dlg.m_bAngleLimit;
+    m_model.TakePathParam(gf_PathParamFromDialog(m_model.GivePathParam(), dlg));
     NotifyModified(PAGE_CHANGED);
     OnModify();
 }
 
 void CDlgPropText::OnTextHatch()
 {
-    CFennix* dm = gf_GetFennix();
-    CEntSuperText* text = PickedText();
-    if (!dm || !text)
-        return;
-    CEntHatchGroup* old = text->GetHatch();
-    CDlgHatch dlg(nullptr);
-    if (old) {
-        dlg.m_nMarkContour = old->m_nMarkContour;
-        for (int k = 0; k < CEntHatchGroup::HATCH_BLOCKS; ++k)
-            dlg.m_hatchParam[k] = old->m_hatchParam[k];
-        dlg.m_bShowDelete = 1;
-        dlg.m_bUseCfgDefaults = 0;
-    }
-    const int result = dlg.DoModal();
-    if (result != IDOK && result != CDlgHatch::DELETE_HATCH)
-        return;
-    Box2d redraw = dm->GetArrayBox();
-    CEntity* placed = text;
-    {
-        const bool remove = result == CDlgHatch::DELETE_HATCH;
-        CApplyStep step(dm, remove ? gf_Str("DELHATCH", "Delete Hatch") : gf_Str("HATCH", "Hatch"));
-        text->Pick(0);
-        std::unique_ptr<CEntSuperText> copy(static_cast<CEntSuperText*>(text->GetTreeCopy()));
-        if (remove) {
-            copy->DropHatch();
-            copy->RebuildAllStrCurve(0, 1);
-        } else {
-            auto hatch = std::make_unique<CEntHatchGroup>();
-            if (old) {
-                hatch->AssignFrom(old);
-            } else {
-                hatch->SetPen(text->GetPen());
-            }
-            // The second setting of a hatch that exists stays as it was.
-            hatch->m_nMarkContour = dlg.m_nMarkContour;
-            if (!old)
-                hatch->m_nToggleFlag = dlg.m_nToggleFlag;
-            for (int k = 0; k < CEntHatchGroup::HATCH_BLOCKS; ++k)
-                hatch->m_hatchParam[k] = dlg.m_hatchParam[k];
-            copy->AttachHatch(std::move(hatch));
-        }
-        copy->UpdateBox(UPDATEBOX_SELF);
-        if (text->UD_Replace(copy.get()))
-            placed = copy.release();
-        dm->PickEntity(placed, 1);
-    }
-    redraw += dm->GetArrayBox();
-    redraw += placed->GetArrayBox();
-    ShowAfterApply(redraw);
+    gf_RunTextHatchTool(m_model, gf_GetFennix(), PickedText());
 }
 
 void CDlgPropText::MoveDatumToOrigin()
 {
     CFennix* dm = gf_GetFennix();
-    CTolvexCfg* cfg = gf_GetCfg();
     if (!dm || dm->GetPickCount() < 1)
         return;
     Box2d old = dm->GetPickArrayBox();
-    const Box2d box = dm->GetPickBox();
-    const Pt2d c = box.GetCenterPt();
-    Pt2d p = c;
-    switch (cfg ? cfg->m_nOriginPtNum : 0) {
-    case 1: p = Pt2d(box.x1, box.y1); break;
-    case 2: p = Pt2d(c.x, box.y1); break;
-    case 3: p = Pt2d(box.x2, box.y1); break;
-    case 4: p = Pt2d(box.x2, c.y); break;
-    case 5: p = Pt2d(box.x2, box.y2); break;
-    case 6: p = Pt2d(c.x, box.y2); break;
-    case 7: p = Pt2d(box.x1, box.y2); break;
-    case 8: p = Pt2d(box.x1, c.y); break;
-    default: break;
-    }
-    CMatrix2d m;
-    m.Move(-p.x, -p.y);
-    std::vector<CEntity*> picks;
-    for (int i = 0; i < dm->GetPickCount(); ++i)
-        picks.push_back(dm->GetPickEntity(i));
-    {
-        CApplyStep step(dm, QStringLiteral("Modify"));
-        for (CEntity* e : picks) {
-            e->Pick(0);
-            std::unique_ptr<CEntity> copy(e->GetTreeCopy());
-            copy->Transform(m, TRANS_MOVE);
-            copy->UpdateBox(UPDATEBOX_SELF);
-            CEntity* placed = e->UD_Replace(copy.get()) ? copy.release() : e;
-            dm->PickEntity(placed, 1);
-        }
-    }
+    const CTolvexCfg* cfg = gf_GetCfg();
+    CTextPageModel::MovePickToOrigin(dm, cfg ? cfg->m_nOriginPtNum : 0);
     old += dm->GetPickArrayBox();
     ShowAfterApply(old);
 }
@@ -629,11 +471,13 @@ void CDlgPropText::OnBarCode()
     CEntSuperText* text = PickedText();
     if (!text || GetCurSel(IDC_FONTTYPE) != FONTTYPE_BCF || !ReadControls())
         return;
-    QString str = m_strText, record = text->m_strBarCodeFont;
+    QString str = m_model.m_strText, record = text->m_strBarCodeFont;
     if (!EditBarCode(this, GetItemText(IDC_FONT, GetCurSel(IDC_FONT)), str, record))
         return;
     SetDlgItemText(IDC_TEXT, str);
-    m_strPendingBarCode = record;
+    m_model.m_barCode = CBarCodeFont();
+    BarCodeFromText(record, m_model.m_barCode);
+    // The barcode font chosen here is the one to write.
+    m_bFontPicked = true;
     OnModify();
-    m_strPendingBarCode = QString();
 }

@@ -4,10 +4,17 @@
 // and the tools of the text. It serves plain, circle and path texts and,
 // until the text-with-elements page exists, the texts that Draw > Text places (the same fields).
 //
+// The page's values live in a CTextPageModel made with the text page's rules (no angle clamp,
+// the path tool edits a circle text's own circle, the panel's Apply writes the path layout too).
+//
 // Two ways to write: Modify (Enter outside the string, F5, the tools) is the page's own undo step
-// "Modify"; ApplyToEntity is the panel's Apply inside the panel's step. Both write a tree copy
-// (WriteTextToClone) and store the font set and alignment as the defaults of new texts. Sizes on
-// the page are shown sizes: the placement matrix's scale is taken out when writing back.
+// "Modify" and writes the export settings too; ApplyToEntity is the panel's Apply inside the
+// panel's step. Both write a tree copy (WriteTextToClone) and store the font set and alignment as
+// the defaults of new texts; a failed save is reported once until a save succeeds again. Sizes
+// on the page are shown sizes: the placement matrix's scale is taken out when writing back.
+//
+// Font: the text keeps its font unless the operator picks a kind or a font on the page (a font
+// missing from the list shows the kind's first font without taking it).
 //
 // Clamps: height at least 0.01; width ratio 0.01..100; circle diameter at least 0.01.
 //
@@ -22,6 +29,7 @@
 
 #include "core/FontComboBox.h"
 #include "properties/DlgTextPath.h"
+#include "properties/TextPageModel.h"
 #include "platform/fennix/EntSuperText.h"
 
 #include <memory>
@@ -55,22 +63,10 @@ public:
         IDC_EXPORT = 3099,
         IDC_HATCH = 3066,
     };
-    // Font type list index to font attribute bit.
-    enum FontType { FONTTYPE_TTF = 0, FONTTYPE_JSF, FONTTYPE_DMF, FONTTYPE_BCF, FONTTYPE_SHX, FONTTYPE_COUNT };
-    static constexpr int FONT_TYPE_BITS[FONTTYPE_COUNT] = {2, 1, 4, 8, 16};
-    static constexpr double MIN_HEIGHT = 0.01;
-    static constexpr double MIN_RATIO = 0.01;
-    static constexpr double MAX_RATIO = 100.0;
-    static constexpr double MIN_DIAMETER = 0.01;
-
-    // What the character-format dialog hands back.
-    struct CharParam
-    {
-        int align = 0;               // 0 left, 1 centre, 2 right
-        double widthPercent = 50.0;
-        double angleDegrees = 0.0;
-        double charSpace = 0.0;
-        double lineSpace = 0.0;
+    // Font type list index to font attribute bit (the model's kinds).
+    enum FontType {
+        FONTTYPE_TTF = CTextPageModel::KIND_TTF, FONTTYPE_JSF, FONTTYPE_DMF, FONTTYPE_BCF, FONTTYPE_SHX,
+        FONTTYPE_COUNT
     };
 
     CDlgPropText();
@@ -82,8 +78,12 @@ public:
     // The page's own write, one undo step; nothing unless one text is picked and a font chosen.
     void OnModify();
     // The tools' results: clamped into the page, then written with OnModify.
-    void ApplyCharParam(const CharParam& p);
+    void ApplyCharParam(CTextPageModel::CharParam p);
     void ApplyPathFont(const CDlgPathFont& dlg) override;
+    // The character-format dialog on the page's values; its Apply writes at once.
+    void OnCharParam();
+    // The export dialog; OK writes with OnModify.
+    void OnExportText();
     // The path tool (circle and path texts): the path dialog on the page's values.
     void OnPathFont();
     // The hatch of the picked text: OK creates or edits it, "Delete Hatch" removes it.
@@ -99,25 +99,8 @@ public:
     // A sub-page's preview: the page's string becomes it (empty for none) as a text change.
     void OnSetTextString(const QString& text);
 
-    // Page values (shown sizes).
-    double m_dHeight = 10.0;
-    QString m_strText;
-    int m_nAlign = 0;
-    double m_dRatio = 0.5;
-    double m_dCharAngle = 0.0;   // radians
-    double m_dCharSpace = 0.0;
-    double m_dLineSpace = 0.0;
-    int m_bCircleOrPath = 0;
-    int m_bCircleText = 0;
-    double m_dCircleDiameter = 10.0;
-    double m_dBaseAngle = 0.0;
-    int m_nBaseMode = 0;         // PATHBASE_*
-    int m_nTransMode = 0;        // PATHTRANS_*
-    int m_bFlip = 0;
-    double m_dBaseLen = 0.0;
-    double m_dOffsetLen = 0.0;
-    double m_dAngleLimit = 0.0;  // radians
-    int m_bAngleLimit = 0;
+    // The page's values (shown sizes).
+    CTextPageModel& Model() { return m_model; }
 
 protected:
     bool OnInitDialog() override;
@@ -137,19 +120,22 @@ private:
     void OnEnableVarText();
     void ShowVarTextPage();
     void ShowVarControls(bool plainText);
-    void StoreTextDefaults();
+    void StoreTextDefaults(const tagFontSet& set, const CEntSuperText& clone, bool modify);
+    // The font id to write: the text's own unless the operator picked one.
+    int FontIdToWrite(const CEntSuperText& text) const;
     CEntSuperText* PickedText() const;
     // The barcode button: the barcode dialog for the picked text, written back on OK.
     void OnBarCode();
-    QString m_strPendingBarCode;   // a record from the barcode dialog for the next write
 
     // The preview's sample: the page's text up to its first line break.
     void SetPreviewSample();
 
+    CTextPageModel m_model{CTextPageModel::TEXT_PAGE};
+    bool m_bCircleOrPath = false;
+    bool m_bFontPicked = false;
     CFontComboBox* m_pFontList = nullptr;
     std::vector<CDlgTextVarPage*> m_varPages;   // owned by the frame, kind order
     std::unique_ptr<CTextPreviewWnd> m_pPreview;
     int m_nLastFontType = -1;
     tagFontSet m_lastSet;         // the converted set of the last write
-    bool m_bSaveFailReported = false;
 };

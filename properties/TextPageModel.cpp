@@ -1,11 +1,16 @@
 #include "properties/TextPageModel.h"
 
 #include "platform/fennix/BarCode.h"
+#include "platform/fennix/EntText.h"
+#include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Language.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/UndoScope.h"
 #include "platform/gometa/SectObject.h"
+#include "properties/PosSizeFields.h"
 
 #include <QDir>
 
@@ -17,6 +22,12 @@ namespace {
 double Finite(double v, double fallback)
 {
     return std::isfinite(v) ? v : fallback;
+}
+
+// Plain, circle and path texts (not texts with elements).
+bool IsTextKind(const CEntSuperText& t)
+{
+    return t.GetType() != ENT_SUPERTEXT;
 }
 
 tagFontSet SetOf(int id, double height, double width, double space, double angle, double empty)
@@ -39,6 +50,110 @@ int CTextPageModel::KindOfAttrib(int attrib)
         if (attrib & KIND_BITS[i])
             return i;
     return -1;
+}
+
+QStringList CTextPageModel::FontNames(const CFontMgr* fm, int kind)
+{
+    QStringList names;
+    if (fm && kind >= 0 && kind < KIND_COUNT)
+        for (int id = 0; id < fm->GetFontNumber(); ++id)
+            if (fm->GetFontAttrib(id) & KIND_BITS[kind])
+                names << fm->GetFontName(id);
+    return names;
+}
+
+int CTextPageModel::FontRow(const CFontMgr* fm, int kind, int fontId)
+{
+    if (!fm || kind < 0 || kind >= KIND_COUNT || fontId < 0 || fontId >= fm->GetFontNumber()
+        || !(fm->GetFontAttrib(fontId) & KIND_BITS[kind]))
+        return -1;
+    int row = 0;
+    for (int id = 0; id < fontId; ++id)
+        if (fm->GetFontAttrib(id) & KIND_BITS[kind])
+            ++row;
+    return row;
+}
+
+void CTextPageModel::TransformPick(CFennix* dm, const CMatrix2d& m)
+{
+    if (!dm || dm->GetPickCount() < 1)
+        return;
+    const std::vector<CEntity*> picks = dm->GetPickList();
+    CApplyStep step(dm, QStringLiteral("Modify"));
+    for (CEntity* e : picks) {
+        e->Pick(0);
+        std::unique_ptr<CEntity> copy(e->GetTreeCopy());
+        if (!copy)
+            continue;
+        copy->Transform(m, TRANS_MOVE);
+        copy->UpdateBox(UPDATEBOX_SELF);
+        CEntity* placed = e->UD_Replace(copy.get()) ? copy.release() : e;
+        placed->Pick(0);
+        dm->PickEntity(placed, 1);
+    }
+}
+
+void CTextPageModel::MovePickToOrigin(CFennix* dm, int originNum)
+{
+    if (!dm || dm->GetPickCount() < 1)
+        return;
+    const Pt2d p = OriginPoint(dm->GetPickBox(), originNum);
+    TransformPick(dm, CMatrix2d().Move(-p.x, -p.y));
+}
+
+bool CTextPageModel::SetHatch(CFennix* dm, CEntSuperText* text, const HatchValues& v) const
+{
+    if (!dm || !text)
+        return false;
+    CUndoScope step(dm, gf_Str("HATCH", "Hatch"));
+    CEntHatchGroup* hatch = text->GetHatch();
+    const bool made = !hatch;
+    if (hatch) {
+        hatch->UD_Modify(0);
+    } else {
+        auto fresh = std::make_unique<CEntHatchGroup>();
+        fresh->SetPen(text->GetPen());
+        if (m_rules.hatchWithZ)
+            fresh->SetZ(text->GetZ());
+        if (!fresh->UD_AddToChildHead(text))
+            return false;
+        hatch = fresh.release();
+        // The text's former children go, in order, under the new hatch.
+        std::vector<CEntity*> former;
+        for (CEntity* c = hatch->GetNext(); c; c = c->GetNext())
+            former.push_back(c);
+        for (CEntity* c : former)
+            c->UD_MoveToChildTail(hatch);
+    }
+    hatch->m_nMarkContour = v.markContour;
+    // Without both settings the second one of a hatch that exists stays as it was.
+    if (m_rules.hatchBothSettings || made)
+        hatch->m_nToggleFlag = v.toggle;
+    for (int k = 0; k < CEntHatchGroup::HATCH_BLOCKS; ++k)
+        hatch->m_hatchParam[k] = v.blocks[k];
+    hatch->UpdateBox(UPDATEBOX_SELF);
+    hatch->ReHatchFill();
+    text->UpdateBox(UPDATEBOX_UP);
+    dm->UpdataBoundBox(0);
+    return true;
+}
+
+CEntSuperText* CTextPageModel::DeleteHatch(CFennix* dm, CEntSuperText* text) const
+{
+    if (!dm || !text)
+        return text;
+    CEntSuperText* placed = text;
+    CApplyStep step(dm, gf_Str("DELHATCH", "Delete Hatch"));
+    std::unique_ptr<CEntSuperText> copy(static_cast<CEntSuperText*>(text->GetTreeCopy()));
+    copy->DestroyAllChild();
+    copy->RebuildAllStrCurve(0, m_rules.deleteHatchRebuild);
+    copy->UpdateBox(UPDATEBOX_SELF);
+    text->Pick(0);
+    if (text->UD_Replace(copy.get()))
+        placed = copy.release();
+    placed->Pick(0);
+    dm->PickEntity(placed, 1);
+    return placed;
 }
 
 int CTextPageModel::FontIdByCount(const CFontMgr* fm, int kind, int sel)
@@ -109,7 +224,11 @@ void CTextPageModel::Load(const CEntSuperText& t, const CFontMgr* fm)
     m_bArc = 0;
 
     m_dLineSpace = t.m_dLineSpace;
-    m_bCircleText = t.m_bCirclePath;
+    m_nEntType = t.GetType();
+    // A plain, circle or path text is a circle text by its kind.
+    m_bCircleText = IsTextKind(t) ? (m_nEntType == ENT_CIRCLETEXT ? 1 : 0) : t.m_bCirclePath;
+    m_dCircleDiameter = t.m_dCircleDiameter;
+    m_dBaseAngle = t.m_dBaseAngle;
     m_bAngleLimit = t.m_bAngleLimit;
     m_dAngleRange = t.m_dAngleRange;
     m_bSameWidth = t.m_bSameWidth;
@@ -135,14 +254,31 @@ void CTextPageModel::Load(const CEntSuperText& t, const CFontMgr* fm)
     gf_CalcTextTrueSize(t.GetPlacement(), spacing);
     m_dSpaceValue = spacing.m_dCharSpace;
 
-    m_bExportText = (t.m_nExportFlag & TEXTEXPORT_TEXT) ? 1 : 0;
-    m_bExportTime = (t.m_nExportFlag & TEXTEXPORT_TIME) ? 1 : 0;
-    m_bCheckMarked = (t.m_nExportFlag & TEXTEXPORT_CHECKMARKED) ? 1 : 0;
-    m_strExportFile = t.m_strExportPath;
+    if (IsTextKind(t)) {
+        // Plain texts keep their export with their variable-text values, where marking reads it.
+        const auto& v = static_cast<const CEntText&>(t);
+        m_bExportText = v.m_bExport ? 1 : 0;
+        m_bExportTime = v.m_bExportTime ? 1 : 0;
+        m_bCheckMarked = v.m_bCheckMarked ? 1 : 0;
+        m_strExportFile = v.m_strExportFile;
+    } else {
+        m_bExportText = (t.m_nExportFlag & TEXTEXPORT_TEXT) ? 1 : 0;
+        m_bExportTime = (t.m_nExportFlag & TEXTEXPORT_TIME) ? 1 : 0;
+        m_bCheckMarked = (t.m_nExportFlag & TEXTEXPORT_CHECKMARKED) ? 1 : 0;
+        m_strExportFile = t.m_strExportPath;
+    }
 
     const CSectChain* path = t.GetPath();
     m_bPath = path ? 1 : 0;
-    if (path) {
+    if (IsTextKind(t)) {
+        // The path layout of a circle or path text, whatever its curve is.
+        m_bPath = m_nEntType == ENT_TEXT ? 0 : 1;
+        m_nPathTransMode = t.m_nPathTransMode;
+        m_nPathBase = t.m_nPathBase;
+        m_bPathFlip = t.m_bPathFlip;
+        m_dPathBaseLen = t.m_dPathBaseLen;
+        m_dPathOffsetLen = t.m_dPathOffsetLen;
+    } else if (path) {
         m_nPathTransMode = t.m_nPathTransMode;
         m_nPathBase = t.m_nPathBase;
         m_bPathFlip = t.m_bPathFlip;
@@ -166,7 +302,10 @@ tagFontSet CTextPageModel::WriteText(CEntSuperText& clone, int fontId, double ty
         if (id >= 0)
             fontId = id;
     }
-    clone.m_strBarCodeFont = BarCodeToText(m_barCode);
+    // A record is written for barcode fonts and kept up to date where one exists.
+    const CFontMgr* fmgr = gf_GetFontMgr();
+    if ((fmgr && (fmgr->GetFontAttrib(fontId) & FONTATTR_BARCODE)) || !clone.m_strBarCodeFont.isEmpty())
+        clone.m_strBarCodeFont = BarCodeToText(m_barCode);
     clone.m_nAlign = m_nAlign;
     clone.m_bVarElements = m_bVarText;
 
@@ -189,7 +328,13 @@ tagFontSet CTextPageModel::WriteText(CEntSuperText& clone, int fontId, double ty
     clone.m_font.m_bItalic = m_bItalic;
     clone.m_bVertical = m_nOrientation;
     clone.m_dLineSpace = m_dLineSpace;
-    clone.m_bCirclePath = m_bCircleText;
+    if (!IsTextKind(clone))
+        clone.m_bCirclePath = m_bCircleText;
+    // A change below 0.001 keeps the circle as it was.
+    const double diameter = std::max(Finite(m_dCircleDiameter, MIN_DIAMETER), MIN_DIAMETER);
+    if (std::abs(clone.m_dCircleDiameter - diameter) > 0.001)
+        clone.m_dCircleDiameter = diameter;
+    clone.m_dBaseAngle = Finite(m_dBaseAngle, clone.m_dBaseAngle);
     clone.m_bAngleLimit = m_bAngleLimit;
     clone.m_dAngleRange = m_dAngleRange;
     clone.m_bSameWidth = m_bSameWidth;
@@ -202,18 +347,37 @@ tagFontSet CTextPageModel::WriteText(CEntSuperText& clone, int fontId, double ty
 
 void CTextPageModel::WriteExportAndPath(CEntSuperText& clone) const
 {
+    WriteExport(clone);
+    WritePath(clone);
+}
+
+void CTextPageModel::WriteExport(CEntSuperText& clone) const
+{
+    if (IsTextKind(clone)) {
+        auto& v = static_cast<CEntText&>(clone);
+        v.m_bExport = m_bExportText;
+        v.m_bExportTime = m_bExportTime;
+        v.m_bCheckMarked = m_bCheckMarked;
+        v.m_strExportFile = m_strExportFile;
+        return;
+    }
     clone.m_nExportFlag = (m_bExportText ? TEXTEXPORT_TEXT : 0) | (m_bExportTime ? TEXTEXPORT_TIME : 0)
         | (m_bCheckMarked ? TEXTEXPORT_CHECKMARKED : 0);
     clone.m_strExportPath = m_strExportFile;
+}
+
+void CTextPageModel::WritePath(CEntSuperText& clone) const
+{
     const CSectChain* path = clone.GetPath();
-    if (!path)
+    if (IsTextKind(clone) ? clone.GetType() == ENT_TEXT : !path)
         return;
     clone.m_nPathTransMode = m_nPathTransMode;
-    clone.m_nPathBase = std::clamp(m_nPathBase, 0, 2);
+    clone.m_nPathBase = std::clamp(m_nPathBase, int(PATHBASE_BASE), int(PATHBASE_FREE));
     clone.m_bPathFlip = m_bPathFlip;
     clone.m_dPathBaseLen = m_dPathBaseLen;
     clone.m_dPathOffsetLen = m_dPathOffsetLen;
-    if (!m_bArc)
+    // A circle text's own circle is written with the character values.
+    if (m_rules.circleTool || !m_bArc || !path)
         return;
     clone.m_dAngleRange = m_dPathAngleRange;
     clone.m_bAngleLimit = m_bPathAngleLimit;
@@ -231,13 +395,20 @@ void CTextPageModel::WriteExportAndPath(CEntSuperText& clone) const
 
 void CTextPageModel::TakeCharParam(CharParam& p)
 {
-    m_bCircleText = p.circleText;
-    m_dCircleDiameter = p.circleDiameter;
-    m_dBaseAngle = p.baseAngle;
-    m_bAngleLimit = p.angleLimit;
-    m_dAngleRange = p.angleRange;
+    // Circle values only from a dialog that showed them; a plain, circle or path text is a
+    // circle text by its kind, not by a switch.
+    if (!p.path) {
+        if (m_nEntType == ENT_SUPERTEXT)
+            m_bCircleText = p.circleText;
+        m_dCircleDiameter = p.circleDiameter;
+        m_dBaseAngle = p.baseAngle;
+        m_bAngleLimit = p.angleLimit;
+        m_dAngleRange = p.angleRange;
+    }
     // The dialog's own value is corrected too, so its Apply shows what was taken.
-    p.angleDegrees = std::clamp(Finite(p.angleDegrees, 0.0), -MAX_ANGLE_DEG, MAX_ANGLE_DEG);
+    p.angleDegrees = Finite(p.angleDegrees, 0.0);
+    if (m_rules.clampAngle)
+        p.angleDegrees = std::clamp(p.angleDegrees, -MAX_ANGLE_DEG, MAX_ANGLE_DEG);
     m_dCharAngle = p.angleDegrees * DEG;
     m_dCharSpace = p.charSpace;
     m_dLineSpace = p.lineSpace;
@@ -255,7 +426,8 @@ void CTextPageModel::TakeCharParam(CharParam& p)
 CTextPageModel::CharParam CTextPageModel::GiveCharParam(int fontKind) const
 {
     CharParam p;
-    p.path = m_bPath;
+    // The circle group is hidden on a path and on plain and path texts.
+    p.path = m_nEntType == ENT_SUPERTEXT ? m_bPath : (m_bCircleText ? 0 : 1);
     p.align = m_nAlign == 0 ? 0 : (m_nAlign == 1 ? 1 : 2);
     p.widthPercent = m_dRatio * 100.0;
     p.angleDegrees = m_dCharAngle * RAD;
@@ -281,11 +453,22 @@ CTextPageModel::CharParam CTextPageModel::GiveCharParam(int fontKind) const
 void CTextPageModel::TakePathParam(const PathParam& p)
 {
     m_nPathTransMode = p.transMode;
-    m_nPathBase = p.baseMode;
+    m_nPathBase = std::clamp(p.baseMode, int(PATHBASE_BASE), int(PATHBASE_FREE));
     m_bPathFlip = p.flip;
-    m_dPathBaseLen = p.baseLen;
-    m_dPathOffsetLen = p.offsetLen;
-    m_dPathDiameter = std::max(Finite(p.diameter, MIN_DIAMETER), MIN_DIAMETER);
+    m_dPathBaseLen = Finite(p.baseLen, 0.0);
+    m_dPathOffsetLen = Finite(p.offsetLen, 0.0);
+    const double diameter = std::max(Finite(p.diameter, MIN_DIAMETER), MIN_DIAMETER);
+    if (m_rules.circleTool) {
+        // A path text has no circle: the dialog's circle values are not its own.
+        if (!m_bCircleText)
+            return;
+        m_dCircleDiameter = diameter;
+        m_dBaseAngle = Finite(p.baseAngle, m_dBaseAngle);
+        m_dAngleRange = Finite(p.angleRange, m_dAngleRange);
+        m_bAngleLimit = p.angleLimit;
+        return;
+    }
+    m_dPathDiameter = diameter;
     m_dPathBaseAngle = p.baseAngle;
     m_dPathAngleRange = p.angleRange;
     m_bPathAngleLimit = p.angleLimit;
@@ -299,6 +482,14 @@ CTextPageModel::PathParam CTextPageModel::GivePathParam() const
     p.flip = m_bPathFlip;
     p.baseLen = m_dPathBaseLen;
     p.offsetLen = m_dPathOffsetLen;
+    if (m_rules.circleTool) {
+        p.circle = m_bCircleText;
+        p.diameter = m_dCircleDiameter;
+        p.baseAngle = m_dBaseAngle;
+        p.angleRange = m_dAngleRange;
+        p.angleLimit = m_bAngleLimit;
+        return p;
+    }
     p.circle = m_bArc;
     p.diameter = m_dPathDiameter;
     p.baseAngle = m_dPathBaseAngle;
@@ -339,4 +530,20 @@ bool CTextPageModel::StoreSpacingDefaults(const CEntSuperText& clone)
     ini.SetValueI(sec, QStringLiteral("SPACEMODE"), clone.m_nSpaceMode);
     ini.SetValueF(sec, QStringLiteral("SPACEDIST"), clone.m_dSpaceDist);
     return ini.WriteFile() != 0;
+}
+
+bool CTextPageModel::StoreAfterWrite(const tagFontSet& set, const CEntSuperText& clone, bool modify)
+{
+    bool saved = StoreTextDefaults(set, clone, modify && m_rules.storeStyleOnModify);
+    if (m_rules.storeSpacing)
+        saved = StoreSpacingDefaults(clone) && saved;
+    if (saved) {
+        m_bSaveFailReported = false;
+        return false;
+    }
+    // Every apply saves: a folder that stays unwritable is told once, not on each apply.
+    if (m_bSaveFailReported)
+        return false;
+    m_bSaveFailReported = true;
+    return true;
 }

@@ -9,23 +9,51 @@
 // by its matrix shows the size it is drawn with. Width and empty width are held as ratios to
 // the height. Angles are radians.
 //
-// Writing (WriteText): text, alignment, variable switch, barcode record, the font record, the
-// character values and the spacing; the export switches and the path layout only with
-// WriteExportAndPath (the page's own Modify writes them, the panel's Apply does not).
+// Writing (WriteText): text, alignment, variable switch, barcode record (for barcode fonts and
+// where one exists), the font record, the character and circle values and the spacing; the
+// export switches (WriteExport: the page's own Modify only) and the path layout (WritePath:
+// Modify, and the panel's Apply where the rules say so). A plain, circle or path text keeps its
+// export with its variable-text values and is a circle text by its kind.
 //
 // Clamps: height at least 0.01; width ratio 0.01..100; empty-width ratio at least 0.01;
-// character angle -89..89 degrees; path diameter at least 0.01.
+// character angle -89..89 degrees (texts with elements); path diameter at least 0.01.
+//
+// The text page (plain, circle and path texts) and the page of texts with elements differ only
+// in the Rules a model is made with; both also share the font lists, the hatch tool, the F5
+// move and the once-only report of a failed save.
 
 #include "platform/fennix/BarCodeFont.h"
+#include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"
 
 #include <QString>
+#include <QStringList>
 
+class CFennix;
 class CFontMgr;
 
 class CTextPageModel
 {
 public:
+    // What the two pages do differently.
+    struct Rules
+    {
+        bool clampAngle;         // the character angle kept within +-89 degrees
+        bool circleTool;         // the path tool edits the circle text's own circle (not the path's copies)
+        bool pathOnApply;        // the panel's Apply writes the path layout too (not only Modify)
+        bool applyFontByCount;   // Apply finds the font by its place in the list, Modify by its name
+        bool storeStyleOnModify; // Modify stores same width, bold, italic and orientation as defaults
+        bool storeSpacing;       // "default.ini" [TEXT] spacing is stored with the defaults
+        bool hatchWithZ;         // a new hatch lies at the text's Z
+        bool hatchBothSettings;  // the hatch takes the dialog's second setting too
+        int deleteHatchRebuild;  // second argument of the rebuild after "Delete Hatch"
+    };
+    static constexpr Rules TEXT_PAGE{false, true, true, false, false, false, false, false, 1};
+    static constexpr Rules SUPERTEXT_PAGE{true, false, false, true, true, true, true, true, 0};
+
+    explicit CTextPageModel(const Rules& rules = SUPERTEXT_PAGE) : m_rules(rules) {}
+    const Rules& GetRules() const { return m_rules; }
+
     // Font kind list index to font attribute bit.
     enum FontKind { KIND_TTF = 0, KIND_JSF, KIND_DMF, KIND_BCF, KIND_SHX, KIND_COUNT };
     static constexpr int KIND_BITS[KIND_COUNT] = {2, 1, 4, 8, 16};
@@ -83,6 +111,28 @@ public:
     // factor leaves its lengths as they are.
     static void ScaleBarcode(CBarCodeFont& rec, const CMatrix2d& m, bool multiply);
 
+    // The names of the font manager's fonts of a kind, in the manager's order.
+    static QStringList FontNames(const CFontMgr* fm, int kind);
+    // The row of fontId among FontNames(kind); -1 when it is not there.
+    static int FontRow(const CFontMgr* fm, int kind, int fontId);
+    // Replaces every picked entity by a copy moved by m, one undo step "Modify".
+    static void TransformPick(CFennix* dm, const CMatrix2d& m);
+    // F5: moves the chosen point of the pick box (the configuration's origin number) to the origin.
+    static void MovePickToOrigin(CFennix* dm, int originNum);
+
+    // The hatch dialog's values.
+    struct HatchValues
+    {
+        int markContour = 1, toggle = 0;
+        CHatchParam blocks[CEntHatchGroup::HATCH_BLOCKS];
+    };
+    // Creates the hatch of text (holding the text's former children) or edits it in place, as
+    // one undo step "Hatch". False when the hatch could not be added.
+    bool SetHatch(CFennix* dm, CEntSuperText* text, const HatchValues& v) const;
+    // Replaces text by a copy without children, rebuilt, as one undo step "Delete Hatch"; returns
+    // the text now in the document, picked.
+    CEntSuperText* DeleteHatch(CFennix* dm, CEntSuperText* text) const;
+
     // Fills every value from t (shown sizes through t's matrix); the barcode record's font name
     // becomes the name of t's font.
     void Load(const CEntSuperText& t, const CFontMgr* fm);
@@ -91,6 +141,8 @@ public:
     tagFontSet WriteText(CEntSuperText& clone, int fontId, double typedSpace, int spaceMode) const;
     // The export switches and file, and the path layout (scaling a circle path to its diameter).
     void WriteExportAndPath(CEntSuperText& clone) const;
+    void WriteExport(CEntSuperText& clone) const;
+    void WritePath(CEntSuperText& clone) const;
 
     // The tools' results, clamped into the model.
     void TakeCharParam(CharParam& p);
@@ -101,6 +153,9 @@ public:
     // Stores set and alignment as the defaults of new texts (and, withStyle, same width, bold,
     // italic and orientation of clone) and saves the configuration. False when it cannot save.
     bool StoreTextDefaults(const tagFontSet& set, const CEntSuperText& clone, bool withStyle) const;
+    // After a write: the defaults as the rules say (withStyle on Modify). True when a failed save
+    // is to be reported now: once, until a save succeeds again.
+    bool StoreAfterWrite(const tagFontSet& set, const CEntSuperText& clone, bool modify);
     // "default.ini" [TEXT] SPACEMODE and SPACEDIST from clone. False when it cannot be written.
     static bool StoreSpacingDefaults(const CEntSuperText& clone);
 
@@ -118,14 +173,15 @@ public:
     int m_bBold = 0, m_bItalic = 0, m_nOrientation = 0, m_bSameWidth = 0;
     int m_bCircleOpt[2] = {0, 0};
     int m_bCircleText = 0;
-    double m_dCircleDiameter = 10.0;   // shown by the character dialog; the text keeps none
-    double m_dBaseAngle = 0.0;         // likewise
+    double m_dCircleDiameter = 10.0;
+    double m_dBaseAngle = 0.0;
     int m_bAngleLimit = 0;
     double m_dAngleRange = 0.0;
     // Spacing as loaded: mode and shown value.
     int m_nSpaceMode = 0;
     double m_dSpaceValue = 0.0;
     int m_bVarText = 0;
+    int m_nEntType = ENT_SUPERTEXT;    // the loaded text's type
     // Path layout.
     int m_bPath = 0;
     int m_nPathTransMode = 0, m_nPathBase = 0, m_bPathFlip = 0;
@@ -138,4 +194,8 @@ public:
     QString m_strExportFile;
     int m_bExportText = 0, m_bExportTime = 0, m_bCheckMarked = 0;
     CBarCodeFont m_barCode;
+
+private:
+    Rules m_rules;
+    bool m_bSaveFailReported = false;
 };

@@ -14,6 +14,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/VarText.h"
 #include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/SectObject.h"
 
 #include <algorithm>
@@ -31,7 +32,8 @@ constexpr int MAX_TEXT_CHARS = 100000;
 constexpr int PATH_SAMPLES = 64;
 // 2: elements, array, export, circle and path layout and split settings after the paths.
 // 3: path base codes PATHBASE_* (before, 2 meant centred on the path).
-constexpr int TEXT_VERSION = 3;
+// 4: the circle diameter and base angle at the end of the extension record.
+constexpr int TEXT_VERSION = 4;
 constexpr qint32 MAX_ELEMENTS = 10000;
 constexpr qint32 MAX_ARRAY_COPIES = 1000000;
 
@@ -204,6 +206,8 @@ CEntSuperText& CEntSuperText::operator=(const CEntSuperText& other)
     m_arrayCopyMats = other.m_arrayCopyMats;
     m_nExportFlag = other.m_nExportFlag;
     m_strExportPath = other.m_strExportPath;
+    m_dCircleDiameter = other.m_dCircleDiameter;
+    m_dBaseAngle = other.m_dBaseAngle;
     m_nCircleOption = other.m_nCircleOption;
     m_bAngleLimit = other.m_bAngleLimit;
     m_dAngleRange = other.m_dAngleRange;
@@ -307,6 +311,30 @@ std::vector<bool> CEntSuperText::GetVariableCharMask() const
     return mask;
 }
 
+std::unique_ptr<CSectChain> CEntSuperText::MakeCirclePath(const Pt2d& centre, double diameter, double baseAngle,
+                                                          int align, bool counterClockwise)
+{
+    constexpr int CIRCLE_POINTS = 360;
+    const double r = diameter / 2.0;
+    if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(baseAngle))
+        return nullptr;
+    // From the angle that puts the chosen point of the string at the base angle: the layout
+    // places the start, middle or end of the string at the path's start, middle or end.
+    const double dir = counterClockwise ? 1.0 : -1.0;
+    const double start = baseAngle - dir * (align == 1 ? std::numbers::pi : align == 2 ? 2.0 * std::numbers::pi : 0.0);
+    std::vector<Pt2d> pts;
+    pts.reserve(CIRCLE_POINTS + 1);
+    for (int k = 0; k <= CIRCLE_POINTS; ++k) {
+        const double a = start + dir * 2.0 * std::numbers::pi * k / CIRCLE_POINTS;
+        pts.emplace_back(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
+    }
+    auto circle = std::make_unique<CSectChain>();
+    circle->AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
+    circle->SetCloseFlag(1);
+    circle->UpdateBox();
+    return circle;
+}
+
 int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
 {
     Q_UNUSED(flags);
@@ -324,7 +352,13 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
     const double sy = height / met.m_dCapHeight;
     const double sx = 2.0 * m_font.m_dWidth / met.m_dCapHeight;
     const double lineStep = met.m_dLineHeight * sy + m_dLineSpace;
-    const bool onPath = m_pOffsetPath && !m_pOffsetPath->IsEmpty();
+    // A text with elements and its circle switch on lies on its own circle unless it has a path.
+    std::unique_ptr<CSectChain> ownCircle;
+    if (GetType() == ENT_SUPERTEXT && m_bCirclePath && !(m_pOffsetPath && !m_pOffsetPath->IsEmpty()))
+        ownCircle = MakeCirclePath(m_ptPos, m_dCircleDiameter, m_dBaseAngle, m_nAlign, (m_nCircleOption & 1) != 0);
+    const CSectChain* pathChain = ownCircle ? ownCircle.get() : m_pOffsetPath.get();
+    const bool onPath = pathChain && !pathChain->IsEmpty();
+    const bool turnLetters = ownCircle && (m_nCircleOption & 2);
     const bool bold = m_font.m_bBold != 0, italic = m_font.m_bItalic != 0;
 
     // Advances along each line (down a column when vertical).
@@ -378,7 +412,7 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
     }
 
     double slant = std::tan(m_font.m_dCharAngle);
-    const PathWalk walk(onPath ? m_pOffsetPath.get() : nullptr);
+    const PathWalk walk(onPath ? pathChain : nullptr);
     auto group = std::make_unique<CEntGroup>();
     int made = 0;
     for (const PlacedChar& pc : chars) {
@@ -421,7 +455,10 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
             case PATHBASE_FREE: base = m_dPathOffsetLen; break;
             default: break;
             }
-            place = CMatrix2d().Move(-pc.adv / 2.0, base) * CMatrix2d().Rotate(0, 0, angle) * CMatrix2d().Move(p.x, p.y);
+            place = CMatrix2d().Move(-pc.adv / 2.0, base);
+            if (turnLetters)
+                place = place * CMatrix2d().Rotate(0, 0, std::numbers::pi);
+            place = place * CMatrix2d().Rotate(0, 0, angle) * CMatrix2d().Move(p.x, p.y);
         } else if (m_bVertical) {
             const double centre = (pc.glyph->m_dMinX + pc.glyph->m_dMaxX) * sx / 2.0;
             place = CMatrix2d().Move(m_ptPos.x + pc.line * lineStep - centre, m_ptPos.y - height - pc.x);
@@ -663,7 +700,7 @@ int CEntSuperText::WriteOwn(CRecordWriter& w) const
 
 int CEntSuperText::WriteExtension(CRecordWriter& w) const
 {
-    for (double v : {m_dAngleRange, m_dPathBaseLen, m_dPathOffsetLen, m_dFixedWidth})
+    for (double v : {m_dAngleRange, m_dPathBaseLen, m_dPathOffsetLen, m_dFixedWidth, m_dCircleDiameter, m_dBaseAngle})
         if (!std::isfinite(v))
             return 0;
     w.BeginRecord(2);
@@ -703,10 +740,12 @@ int CEntSuperText::WriteExtension(CRecordWriter& w) const
         w.WriteI32(e.m_nLen);
         w.WriteString(e.m_strName);
     }
+    w.WriteDouble(m_dCircleDiameter);
+    w.WriteDouble(m_dBaseAngle);
     return w.EndRecord();
 }
 
-int CEntSuperText::ReadExtension(CRecordReader& r)
+int CEntSuperText::ReadExtension(CRecordReader& r, int version)
 {
     quint32 tag = 0;
     CRecordReader b;
@@ -745,7 +784,11 @@ int CEntSuperText::ReadExtension(CRecordReader& r)
             return 0;
         t.m_splits.push_back(e);
     }
-    for (double v : {t.m_dAngleRange, t.m_dPathBaseLen, t.m_dPathOffsetLen, t.m_dFixedWidth})
+    // Older records have no circle of their own: the defaults stay.
+    if (version >= 4 && (!b.ReadDouble(t.m_dCircleDiameter) || !b.ReadDouble(t.m_dBaseAngle)))
+        return 0;
+    for (double v : {t.m_dAngleRange, t.m_dPathBaseLen, t.m_dPathOffsetLen, t.m_dFixedWidth, t.m_dCircleDiameter,
+                     t.m_dBaseAngle})
         if (!std::isfinite(v))
             return 0;
     if (!IsMatrixInRange(t.m_matArrayCommon))
@@ -757,6 +800,8 @@ int CEntSuperText::ReadExtension(CRecordReader& r)
     m_arrayCopyMats = std::move(t.m_arrayCopyMats);
     m_nExportFlag = t.m_nExportFlag;
     m_strExportPath = t.m_strExportPath;
+    m_dCircleDiameter = t.m_dCircleDiameter;
+    m_dBaseAngle = t.m_dBaseAngle;
     m_nCircleOption = t.m_nCircleOption;
     m_bAngleLimit = t.m_bAngleLimit;
     m_dAngleRange = t.m_dAngleRange;
@@ -825,7 +870,7 @@ int CEntSuperText::ReadOwn(CRecordReader& r)
     m_strBarCodeFont = t.m_strBarCodeFont;
     m_matPlace = t.m_matPlace;
     // Texts written before elements and arrays end after their paths.
-    if (version >= 2 && !ReadExtension(r))
+    if (version >= 2 && !ReadExtension(r, version))
         return 0;
     for (int i = 0; i < 3; ++i)
         *chains[i] = std::move(read[i]);

@@ -171,6 +171,10 @@ public:
     // of character curves; 0 without a font manager or a font that does not open, and then the
     // old children stay.
     virtual int RebuildAllStrCurve(int flags = 0, int reserved = 0);
+    // A closed polyline circle of the diameter about centre whose start puts the start, middle
+    // or end (align 0, 1, 2) of a string at baseAngle; null for a diameter that is not positive.
+    static std::unique_ptr<CSectChain> MakeCirclePath(const Pt2d& centre, double diameter, double baseAngle, int align,
+                                                      bool counterClockwise);
     // The path again from the second path copy (the path the operator gave), and the offset path.
     void UpdateTextPath();
     // The path the characters follow: the path as it is (the base mode moves the characters,
@@ -236,7 +240,14 @@ public:
     int m_nExportFlag = 0;
     QString m_strExportPath;
 
-    // Circle layout beside m_bCirclePath: options bit 0 and bit 1, the angle limit.
+    // Circle layout beside m_bCirclePath: options bit 0 and bit 1, the angle limit. A text with
+    // elements whose circle switch is on and that has no path of its own lies on the circle of
+    // m_dCircleDiameter about m_ptPos, its alignment point at m_dBaseAngle (radians,
+    // counter-clockwise from +X), running clockwise; bit 0 runs it counter-clockwise (letters
+    // read along the bottom), bit 1 turns each letter half a turn about its point on the
+    // circle (it stands on the other side, read from the centre).
+    double m_dCircleDiameter = 10.0;
+    double m_dBaseAngle = 1.5707963267948966;   // the top of the circle
     int m_nCircleOption = 0;
     int m_bAngleLimit = 0;
     double m_dAngleRange = 0.0;   // radians
@@ -266,7 +277,7 @@ private:
     std::unique_ptr<CEntity> BuildReadableText(const CBarCodeFont& rec, const BarCodeGeometry& g,
                                                const CMatrix2d& m) const;
     int WriteExtension(CRecordWriter& w) const;
-    int ReadExtension(CRecordReader& r);
+    int ReadExtension(CRecordReader& r, int version);
     int InstallGroup(std::unique_ptr<class CEntGroup> group, int made);
     std::vector<std::unique_ptr<CEntity>> LayOutArrayCopies(std::unique_ptr<class CEntGroup> group) const;
 

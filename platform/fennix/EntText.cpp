@@ -17,7 +17,6 @@ namespace {
 [[maybe_unused]] const int s_regPath =
     CEntityFactory::Register(ENT_PATHTEXT, []() -> CEntity* { return new CEntText(ENT_PATHTEXT); });
 
-constexpr int CIRCLE_POINTS = 360;
 
 } // namespace
 
@@ -27,7 +26,7 @@ CEntText::CEntText(int type)
 }
 
 CEntText::CEntText(const CEntText& o)
-    : CEntSuperText(o), CTextVarFields(o), m_dCircleDiameter(o.m_dCircleDiameter), m_dBaseAngle(o.m_dBaseAngle),
+    : CEntSuperText(o), CTextVarFields(o),
       m_nTextType(o.m_nTextType), m_strError(o.m_strError)
 {
 }
@@ -38,8 +37,6 @@ CEntText& CEntText::operator=(const CEntText& o)
         return *this;
     CEntSuperText::operator=(o);
     CTextVarFields::operator=(o);
-    m_dCircleDiameter = o.m_dCircleDiameter;
-    m_dBaseAngle = o.m_dBaseAngle;
     m_nTextType = o.m_nTextType;
     m_strError = o.m_strError;
     return *this;
@@ -48,25 +45,10 @@ CEntText& CEntText::operator=(const CEntText& o)
 int CEntText::RebuildAllStrCurve(int flags, int reserved)
 {
     if (m_nTextType == ENT_CIRCLETEXT) {
-        const double r = m_dCircleDiameter / 2.0;
-        if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(m_dBaseAngle))
+        std::unique_ptr<CSectChain> circle = MakeCirclePath(m_ptPos, m_dCircleDiameter, m_dBaseAngle, m_nAlign, false);
+        if (!circle)
             return 0;
-        // Clockwise from the angle that puts the chosen point of the string at the base angle:
-        // the layout places the start, middle or end of the string at the path's start,
-        // middle or end.
-        const double start = m_nAlign == 1 ? m_dBaseAngle + std::numbers::pi
-                             : m_nAlign == 2 ? m_dBaseAngle + 2.0 * std::numbers::pi
-                                             : m_dBaseAngle;
-        std::vector<Pt2d> pts;
-        pts.reserve(CIRCLE_POINTS + 1);
-        for (int k = 0; k <= CIRCLE_POINTS; ++k) {
-            const double a = start - 2.0 * std::numbers::pi * k / CIRCLE_POINTS;
-            pts.emplace_back(m_ptPos.x + r * std::cos(a), m_ptPos.y + r * std::sin(a));
-        }
-        CSectChain circle;
-        circle.AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
-        circle.SetCloseFlag(1);
-        SetPath(&circle);
+        SetPath(circle.get());
         m_bCirclePath = 1;
     } else if (m_nTextType == ENT_TEXT) {
         SetPath(nullptr);

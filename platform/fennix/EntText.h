@@ -131,9 +131,6 @@ public:
     QString GetSerialFullString(const QString& cur) const;
     QString GetLastError() const { return m_strError; }
 
-    double m_dCircleDiameter = 10.0;
-    double m_dBaseAngle = 1.5707963267948966;   // the top of the circle
-
 private:
     // The list file's value as a spreadsheet: the field's cell in data row m_nLineNo.
     bool ReadExcelValue(QString& value);

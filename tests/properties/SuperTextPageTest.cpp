@@ -2,6 +2,8 @@
 // element list, the tools, the text edit and the page's keys.
 
 #include "properties/DlgPropSuperText.h"
+#include "properties/DlgCharParam.h"
+#include "properties/DlgTextPath.h"
 #include "properties/DlgEditText.h"
 #include "properties/DlgTextElement.h"
 #include "properties/TextEdit.h"
@@ -166,6 +168,8 @@ TEST_F(SuperTextPageTest, EveryFieldLoadsAndWritesBackEqualThroughAScaledMatrix)
     t->m_dSpaceDist = 0.4;
     t->m_bCirclePath = 1;
     t->m_nCircleOption = 3;
+    t->m_dCircleDiameter = 33.0;
+    t->m_dBaseAngle = -0.4;
     t->m_bAngleLimit = 1;
     t->m_dAngleRange = 1.2;
     t->m_nExportFlag = TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED;
@@ -190,7 +194,9 @@ TEST_F(SuperTextPageTest, EveryFieldLoadsAndWritesBackEqualThroughAScaledMatrix)
                             {now->m_font.m_dSpaceWidth, before.m_font.m_dSpaceWidth},
                             {now->m_dSpaceDist, before.m_dSpaceDist},
                             {now->m_dLineSpace, before.m_dLineSpace},
-                            {now->m_dAngleRange, before.m_dAngleRange}})
+                            {now->m_dAngleRange, before.m_dAngleRange},
+                            {now->m_dCircleDiameter, before.m_dCircleDiameter},
+                            {now->m_dBaseAngle, before.m_dBaseAngle}})
             EXPECT_NEAR(a, b, 1e-3);
         EXPECT_EQ(now->m_font.m_bBold, 1);
         EXPECT_EQ(now->m_font.m_bItalic, 1);
@@ -353,6 +359,55 @@ TEST_F(SuperTextPageTest, ACirclePathIsScaledToItsDiameterOnlyBeyondAThousandth)
         page.ApplyPathFont(p);
         EXPECT_NEAR(Picked()->GetPath()->GetBox().Width(), c.width, 1e-6);
     }
+}
+
+TEST_F(SuperTextPageTest, PathToolOpensFromTheButtonOfATextOnAPath)
+{
+    CEntSuperText* t = AddText();
+    CSectChain circle;
+    circle.AddSectToTail(new CSectCircle2d(Pt2d(0, 0), 10));
+    t->SetPath(&circle);
+    page.OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
+    ASSERT_TRUE(page.IsDlgItemVisible(CDlgPropSuperText::IDC_BARCODE)) << "the path's icon on a text on a path";
+    const int steps = undo.GetCurrUndoTimes();
+    ExpectModal<CDlgPathFont>([](CDlgPathFont& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgPathFont::IDC_DIAMETER), QStringLiteral("20.000"));
+        d.SelectItem(CDlgPathFont::IDC_BASE, PATHBASE_FREE);
+        d.SetDlgItemText(CDlgPathFont::IDC_OFFSET, QStringLiteral("1.5"));
+        d.SetDlgItemText(CDlgPathFont::IDC_DIAMETER, QStringLiteral("0"));
+        d.PressButton(IDOK);
+    });
+    page.PressButton(CDlgPropSuperText::IDC_BARCODE);
+    EXPECT_EQ(Picked()->m_nPathBase, PATHBASE_FREE);
+    EXPECT_DOUBLE_EQ(Picked()->m_dPathOffsetLen, 1.5);
+    EXPECT_NEAR(Picked()->GetPath()->GetBox().Width(), 0.01, 1e-6);
+    EXPECT_EQ(undo.GetCurrUndoTimes(), steps + 1);
+    ExpectModal<CDlgPathFont>([](CDlgPathFont& d) { d.PressButton(IDCANCEL); });
+    page.OnPathFont();
+    EXPECT_EQ(undo.GetCurrUndoTimes(), steps + 1);
+}
+
+TEST_F(SuperTextPageTest, TheCharacterDialogsCircleLaysTheTextOnItsCircle)
+{
+    AddText();
+    const double straight = Picked()->GetBox().Height();
+    ExpectModal<CDlgCharParam>([](CDlgCharParam& d) {
+        EXPECT_TRUE(d.IsDlgItemVisible(CDlgCharParam::IDC_DIAMETER));
+        d.PressButton(CDlgCharParam::IDC_CIRCLETEXT);
+        d.SetDlgItemText(CDlgCharParam::IDC_DIAMETER, QStringLiteral("40"));
+        d.SetDlgItemText(CDlgCharParam::IDC_BASEANGLE, QStringLiteral("0"));
+        d.PressButton(IDOK);
+    });
+    page.PressButton(CDlgPropSuperText::IDC_CHARPARAM);
+    const CEntSuperText* t = Picked();
+    EXPECT_EQ(t->m_bCirclePath, 1);
+    EXPECT_DOUBLE_EQ(t->m_dCircleDiameter, 40.0);
+    EXPECT_DOUBLE_EQ(t->m_dBaseAngle, 0.0);
+    // At angle 0 the string stands on the right of the circle: up the side, not along a line.
+    EXPECT_GT(t->GetBox().x1, 10.0);
+    EXPECT_GT(t->GetBox().Height(), straight);
+    page.OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
+    EXPECT_DOUBLE_EQ(page.Model().GiveCharParam(CTextPageModel::KIND_TTF).circleDiameter, 40.0);
 }
 
 TEST_F(SuperTextPageTest, TheNineOriginPointsOfABox)

@@ -2,6 +2,8 @@
 // page and its tools, the hatch tool, the defaults store and F5.
 
 #include "properties/DlgPropText.h"
+#include "properties/DlgCharParam.h"
+#include "properties/DlgExportText.h"
 #include "properties/DlgTextVarPages.h"
 
 #include "core/DlgBarCode.h"
@@ -182,7 +184,7 @@ TEST_F(TextPageTest, HeightIsClampedAndTheScaleOfThePlacementTakenOut)
         m.Scale(0, 0, c.sx, c.sy);
         AddText(ENT_TEXT, c.sx == 1 ? nullptr : &m);
         page.SetDlgItemText(CDlgPropText::IDC_HEIGHT, QString::fromLatin1(c.typed));
-        page.m_dRatio = 0.5;
+        page.Model().m_dRatio = 0.5;
         page.OnModify();
         EXPECT_NEAR(Picked()->m_font.m_dHeight, c.height, 1e-9);
         EXPECT_NEAR(Picked()->m_font.m_dWidth, c.width, 1e-9);
@@ -211,7 +213,7 @@ TEST_F(TextPageTest, PanelApplyReplacesInsideItsStepAndStoresTheDefaults)
     CEntText* t = AddText();
     page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("Q"));
     page.SetDlgItemText(CDlgPropText::IDC_HEIGHT, QStringLiteral("7"));
-    page.m_nAlign = 2;
+    page.Model().m_nAlign = 2;
     CEntity* r = PanelApply(t);
     ASSERT_NE(r, t);
     EXPECT_EQ(static_cast<CEntText*>(r)->m_strText, QStringLiteral("Q"));
@@ -245,6 +247,75 @@ TEST_F(TextPageTest, ToolValuesAreClampedBeforeTheTextIsRebuilt)
         EXPECT_NEAR(Picked()->m_font.m_dWidth / Picked()->m_font.m_dHeight, c.ratio, 1e-9) << c.percent;
         EXPECT_EQ(Picked()->m_nAlign, 1);
     }
+}
+
+TEST_F(TextPageTest, CharacterButtonAppliesOnApplyAndOkWithoutTheAngleClampOfTextsWithElements)
+{
+    struct Case
+    {
+        int type;
+        bool circleShown;
+    };
+    for (const Case& c : {Case{ENT_TEXT, false}, Case{ENT_CIRCLETEXT, true}}) {
+        SCOPED_TRACE(c.type);
+        AddText(c.type);
+        const int steps = undo.GetCurrUndoTimes();
+        ExpectModal<CDlgCharParam>([&](CDlgCharParam& d) {
+            EXPECT_EQ(d.IsDlgItemVisible(CDlgCharParam::IDC_DIAMETER), c.circleShown);
+            d.SetDlgItemText(CDlgCharParam::IDC_CHARWIDTH, QStringLiteral("80"));
+            d.PressButton(CDlgCharParam::IDC_APPLY);
+            EXPECT_EQ(undo.GetCurrUndoTimes(), steps + 1) << "Apply writes while the dialog stays";
+            d.SetDlgItemText(CDlgCharParam::IDC_ANGLE, QStringLiteral("120"));
+            d.SetDlgItemText(CDlgCharParam::IDC_DIAMETER, QStringLiteral("40"));
+            d.PressButton(IDOK);
+        });
+        page.PressButton(CDlgPropText::IDC_CHARPARAM);
+        const CEntText* t = Picked();
+        EXPECT_NEAR(t->m_font.m_dWidth / t->m_font.m_dHeight, 0.8, 1e-9);
+        EXPECT_NEAR(t->m_font.m_dCharAngle, 120 * CTextPageModel::DEG, 1e-12);
+        EXPECT_DOUBLE_EQ(t->m_dCircleDiameter, c.circleShown ? 40.0 : 10.0);
+        if (c.circleShown)
+            EXPECT_NEAR(t->GetPath()->GetBox().Width(), 40.0, 0.01);
+        EXPECT_EQ(undo.GetCurrUndoTimes(), steps + 2);
+    }
+}
+
+TEST_F(TextPageTest, ExportButtonWritesWithModifyAndThePanelsApplyLeavesIt)
+{
+    AddText();
+    ExpectModal<CDlgExportText>([](CDlgExportText& d) { d.PressButton(IDCANCEL); });
+    page.PressButton(CDlgPropText::IDC_EXPORT);
+    EXPECT_EQ(Picked()->m_bExport, 0);
+    ExpectModal<CDlgExportText>([](CDlgExportText& d) {
+        d.PressButton(CDlgExportText::IDC_EXPORTTEXT);
+        d.PressButton(CDlgExportText::IDC_EXPORTTIME);
+        d.SetDlgItemText(CDlgExportText::IDC_FILENAME, QStringLiteral("/tmp/out.txt"));
+        d.PressButton(IDOK);
+    });
+    page.PressButton(CDlgPropText::IDC_EXPORT);
+    CEntText* t = Picked();
+    EXPECT_EQ(t->m_bExport, 1);
+    EXPECT_EQ(t->m_bExportTime, 1);
+    EXPECT_EQ(t->m_strExportFile, QStringLiteral("/tmp/out.txt"));
+    EXPECT_EQ(t->m_nExportFlag, 0) << "a plain text exports through its variable-text values";
+    EXPECT_EQ(undo.GetLastUndoName(), QStringLiteral("Modify"));
+    page.Model().m_bExportText = 0;
+    auto* r = static_cast<CEntText*>(PanelApply(t));
+    EXPECT_EQ(r->m_bExport, 1);
+}
+
+TEST_F(TextPageTest, AFontMissingFromTheListIsKeptUntilTheOperatorPicksOne)
+{
+    CEntText* t = AddText();
+    const int own = t->m_font.m_nFontID;
+    t->m_font.m_nFontID = fm.GetFontNumber() + 5;
+    page.OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("X"));
+    page.OnModify();
+    EXPECT_EQ(Picked()->m_font.m_nFontID, fm.GetFontNumber() + 5);
+    page.SelectItem(CDlgPropText::IDC_FONT, 0);
+    page.OnModify();
+    EXPECT_EQ(Picked()->m_font.m_nFontID, own);
 }
 
 TEST_F(TextPageTest, PathToolAppliesOnApplyAndOkWithTheDialogsBounds)

@@ -291,6 +291,71 @@ TEST_F(TextLayoutTest, ARangeLimitedCircleTextSpansItsRange)
     }
 }
 
+TEST_F(TextLayoutTest, ATextWithElementsLiesOnItsCircleWithBothOptions)
+{
+    // Four characters centred on the base angle at the top, about the position (5, 5).
+    auto centreAngle = [](const Box2d& b) {
+        return std::atan2(b.GetCenterPt().y - 5.0, b.GetCenterPt().x - 5.0) * 180.0 / std::numbers::pi;
+    };
+    auto centreRadius = [](const Box2d& b) { return b.GetCenterPt().Distance(Pt2d(5, 5)); };
+    auto t = MakeText(QStringLiteral("HHHH"));
+    t->m_ptPos = Pt2d(5, 5);
+    t->m_dCircleDiameter = 60.0;
+    t->m_nAlign = 1;
+    ASSERT_EQ(t->RebuildAllStrCurve(), 4);
+    EXPECT_LT(CharBox(*t, 3).x2, 30.0) << "switch off: one straight line";
+
+    t->m_bCirclePath = 1;
+    struct Case
+    {
+        int option;
+        double firstMinusLast;   // sign: clockwise over the top, or counter-clockwise
+        double baseAngle;        // where the middle of the string lies
+    };
+    for (const Case& c : {Case{0, 1, 90}, Case{1, -1, 90}, Case{2, 1, 90}, Case{0, 1, 0}}) {
+        SCOPED_TRACE(c.option);
+        t->m_nCircleOption = c.option;
+        t->m_dBaseAngle = c.baseAngle * std::numbers::pi / 180.0;
+        ASSERT_EQ(t->RebuildAllStrCurve(), 4);
+        const double first = centreAngle(CharBox(*t, 0)), last = centreAngle(CharBox(*t, 3));
+        EXPECT_GT((first - last) * c.firstMinusLast, 5.0);
+        EXPECT_NEAR((first + last) / 2.0, c.baseAngle, 1.0);
+        // Counter-clockwise letters stand inside the circle, and so do letters turned about
+        // their point on it; clockwise ones stand outside (the baseline on the circle).
+        EXPECT_EQ(centreRadius(CharBox(*t, 1)) < 30.0, c.option == 2 || c.option == 1);
+    }
+
+    // A path of its own wins over the circle.
+    t->m_nCircleOption = 0;
+    CSectChain line;
+    line.AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(100, 0)));
+    t->SetPath(&line);
+    ASSERT_EQ(t->RebuildAllStrCurve(), 4);
+    EXPECT_NEAR(CharBox(*t, 0).y1, 0.0, 1e-6);
+}
+
+TEST_F(TextLayoutTest, TheCircleOfATextWithElementsIsSavedAndOlderRecordsKeepTheDefaults)
+{
+    auto t = MakeText(QStringLiteral("TEXT"));
+    t->m_dCircleDiameter = 42.0;
+    t->m_dBaseAngle = 0.5;
+    for (int version : {4, 3}) {
+        SCOPED_TRACE(version);
+        CRecordWriter w;
+        ASSERT_TRUE(t->Write(w));
+        QByteArray data = w.GetData();
+        const qsizetype at = data.indexOf(QByteArray::fromHex("0400000004000000") + "TEXT");
+        ASSERT_GE(at, 0);
+        data[at] = char(version);
+        CRecordReader r(data);
+        std::unique_ptr<CEntity> back(gf_ReadEntity(r));
+        ASSERT_NE(back, nullptr);
+        const auto* b = static_cast<const CEntSuperText*>(back.get());
+        EXPECT_DOUBLE_EQ(b->m_dCircleDiameter, version == 4 ? 42.0 : CEntSuperText().m_dCircleDiameter);
+        EXPECT_DOUBLE_EQ(b->m_dBaseAngle, version == 4 ? 0.5 : CEntSuperText().m_dBaseAngle);
+    }
+}
+
 TEST_F(TextLayoutTest, ScalingByAUnitFactorScalesEveryShownLengthAndSurvivesARebuild)
 {
     auto t = MakeText(QStringLiteral("H\nHH"));
@@ -853,7 +918,7 @@ TEST_F(TextLayoutTest, OlderDocumentsKeepTheirCentredPathTexts)
         ASSERT_TRUE(t->Write(w));
         QByteArray data = w.GetData();
         // The text's own record starts with its version, then the string.
-        const QByteArray mark = QByteArray::fromHex("0300000004000000") + "TEXT";
+        const QByteArray mark = QByteArray::fromHex("0400000004000000") + "TEXT";
         const qsizetype at = data.indexOf(mark);
         ASSERT_GE(at, 0);
         data[at] = char(version);
