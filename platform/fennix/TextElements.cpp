@@ -348,9 +348,13 @@ int CTextElementCom::ReadAnswer(QString* error)
     QSerialPort port(device);
     port.setBaudRate(m_nBaudRate);
     port.setDataBits(m_nDataBits >= 5 && m_nDataBits <= 8 ? QSerialPort::DataBits(m_nDataBits) : QSerialPort::Data8);
-    port.setParity(m_nParity == 1 ? QSerialPort::OddParity : m_nParity == 2 ? QSerialPort::EvenParity
-                                                                             : QSerialPort::NoParity);
-    port.setStopBits(m_nStopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
+                                            QSerialPort::MarkParity, QSerialPort::SpaceParity};
+    port.setParity(m_nParity >= COMPARITY_NONE && m_nParity <= COMPARITY_SPACE ? parities[m_nParity]
+                                                                               : QSerialPort::NoParity);
+    port.setStopBits(m_nStopBits == COMSTOP_TWO       ? QSerialPort::TwoStop
+                     : m_nStopBits == COMSTOP_ONEHALF ? QSerialPort::OneAndHalfStop
+                                                      : QSerialPort::OneStop);
     if (!port.open(QIODevice::ReadWrite))
         return fail(device);
     if (!m_strRequest.isEmpty()) {
@@ -358,23 +362,34 @@ int CTextElementCom::ReadAnswer(QString* error)
         port.waitForBytesWritten(m_nTimeoutMs);
     }
     // One line within the time-out and the length bound; nothing else counts as an answer.
+    // A Unicode answer comes in two-byte units, its line feed too.
+    const bool wide = GetFlags() & TEXTELEM_FLAG_UNICODE;
+    const int unit = wide ? 2 : 1;
     const int maxLen = std::clamp(m_nMaxLength, 1, 4096);
+    const int maxBytes = (maxLen + 2) * unit;
+    auto lineEnd = [&](const QByteArray& b) {
+        for (qsizetype i = 0; i + unit <= b.size(); i += unit)
+            if (b[i] == '\n' && (!wide || b[i + 1] == '\0'))
+                return i;
+        return qsizetype(-1);
+    };
     QByteArray line;
     QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
-    while (!line.contains('\n')) {
-        if (line.size() > maxLen + 1)
+    while (lineEnd(line) < 0) {
+        if (line.size() >= maxBytes)
             return fail(device);
         if (port.bytesAvailable() <= 0 && !port.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
             if (deadline.hasExpired())
                 return fail(device);
             continue;
         }
-        line += port.read(maxLen + 2 - line.size());
+        line += port.read(maxBytes - line.size());
     }
-    line.truncate(line.indexOf('\n'));
-    if (line.endsWith('\r'))
-        line.chop(1);
-    const QString text = QString::fromUtf8(line);
+    line.truncate(lineEnd(line));
+    QString text = wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(line.constData()), line.size() / 2)
+                        : QString::fromUtf8(line);
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
     if (text.isEmpty() || text.size() > maxLen)
         return fail(device);
     for (const QChar c : text)

@@ -33,6 +33,7 @@ enum TextElementFlag {
     TEXTELEM_FLAG_NOLEADZERO = 1,
     TEXTELEM_FLAG_USERNAME = 2,
     TEXTELEM_FLAG_CHANGELINE = 4,
+    TEXTELEM_FLAG_UNICODE = 8,   // a serial port's answer comes as UTF-16 (little-endian), else UTF-8
 };
 
 // One piece of a text with elements. A kind without a class of its own stays a bare element
@@ -296,6 +297,10 @@ public:
 // One answer line read from a serial port for each part: COM1 to COM8, each mapped to a device
 // (gf_SetComPortDevice). Rates, data bits and codes are kept as read even when no list shows
 // them.
+// Parity and stop bits of a serial-port element (stop-bit codes as the port driver numbers them).
+enum { COMPARITY_NONE = 0, COMPARITY_ODD = 1, COMPARITY_EVEN = 2, COMPARITY_MARK = 3, COMPARITY_SPACE = 4 };
+enum { COMSTOP_ONE = 1, COMSTOP_TWO = 2, COMSTOP_ONEHALF = 3 };
+
 class CTextElementCom : public CTextElementKind<CTextElementCom>
 {
 public:
@@ -310,8 +315,8 @@ public:
     int m_nPort = 1;
     qint32 m_nBaudRate = 9600;
     int m_nDataBits = 8;
-    int m_nParity = 0;       // 0 none, 1 odd, 2 even
-    int m_nStopBits = 1;
+    int m_nParity = 0;       // COMPARITY_*
+    int m_nStopBits = 1;     // COMSTOP_*
     int m_nTimeoutMs = 3000;
     int m_nMaxLength = 256;
     QString m_strRequest;    // sent before the answer is read; empty sends nothing

@@ -521,28 +521,58 @@ TEST_F(ElemEditorsTest, DateFormatFromTheFolderOrItsOwnAndOffset)
     EXPECT_EQ(known.GetCurSel(CDlgElemDate::IDC_LIST), 1);
 }
 
-TEST_F(ElemEditorsTest, SerialPortEditorKeepsAnUnlistedRateAndRefusesBadNumbers)
+TEST_F(ElemEditorsTest, SerialPortEditorShowsTheListsAndKeepsUnlistedValuesUnlessChanged)
 {
-    CDlgElemCom dlg;
-    dlg.m_elem.m_nPort = 3;
-    dlg.m_elem.m_nBaudRate = 14400;
-    dlg.m_elem.m_nParity = 2;
-    Open(dlg);
-    EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_PORT), 2);
-    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemCom::IDC_BAUD), "14400");
-    dlg.SelectItem(CDlgElemCom::IDC_STOPBITS, 1);
-    dlg.SetDlgItemText(CDlgElemCom::IDC_REQUEST, "?");
-    ASSERT_TRUE(dlg.SaveToElement());
-    EXPECT_EQ(dlg.m_elem.m_nBaudRate, 14400);
-    EXPECT_EQ(dlg.m_elem.m_nPort, 3);
-    EXPECT_EQ(dlg.m_elem.m_nParity, 2);
-    EXPECT_EQ(dlg.m_elem.m_nStopBits, 2);
-    EXPECT_EQ(dlg.m_elem.m_strRequest, "?");
-    for (int id : {int(CDlgElemCom::IDC_TIMEOUT), int(CDlgElemCom::IDC_MAXLEN), int(CDlgElemCom::IDC_BAUD)}) {
-        const QString old = dlg.GetDlgItemText(id);
-        dlg.SetDlgItemText(id, "0");
-        AnswerBoxes({IDOK});
-        EXPECT_FALSE(dlg.SaveToElement()) << id;
-        dlg.SetDlgItemText(id, old);
+    // element value -> entry shown at opening; saved back unchanged
+    const struct { int port, baud, dataBits, stop, parity; int selPort, selBaud, selData, selStop, selParity; } rows[] = {
+        {3, 300, 7, COMSTOP_ONE, COMPARITY_EVEN, 2, 1, 0, 0, 2},
+        {1, 14400, 5, 5, 7, 0, 10, 1, 2, 4},
+        {9, 115200, 8, COMSTOP_ONEHALF, COMPARITY_MARK, -1, 10, 1, 1, 3},
+    };
+    for (const auto& r : rows) {
+        CDlgElemCom dlg;
+        dlg.m_elem.m_nPort = r.port;
+        dlg.m_elem.m_nBaudRate = r.baud;
+        dlg.m_elem.m_nDataBits = r.dataBits;
+        dlg.m_elem.m_nStopBits = r.stop;
+        dlg.m_elem.m_nParity = r.parity;
+        dlg.m_elem.m_strAllowed = "0123";
+        Open(dlg);
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_PORT), r.selPort) << r.baud;
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_BAUD), r.selBaud) << r.baud;
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_DATABITS), r.selData) << r.baud;
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_STOPBITS), r.selStop) << r.baud;
+        EXPECT_EQ(dlg.GetCurSel(CDlgElemCom::IDC_PARITY), r.selParity) << r.baud;
+        EXPECT_FALSE(dlg.IsDlgItemVisible(CDlgElemCom::IDC_ALLOWED));
+        EXPECT_FALSE(dlg.IsDlgItemVisible(CDlgElemCom::IDC_LALLOWED));
+        ASSERT_TRUE(dlg.SaveToElement());
+        EXPECT_EQ(dlg.m_elem.m_nPort, r.port);
+        EXPECT_EQ(dlg.m_elem.m_nBaudRate, r.baud);
+        EXPECT_EQ(dlg.m_elem.m_nDataBits, r.dataBits);
+        EXPECT_EQ(dlg.m_elem.m_nStopBits, r.stop);
+        EXPECT_EQ(dlg.m_elem.m_nParity, r.parity);
+        EXPECT_EQ(dlg.m_elem.m_strAllowed, "0123");
     }
+
+    // Chosen entries are stored by the lists' tables; the captions are the table's.
+    CDlgElemCom dlg;
+    dlg.m_elem.m_nBaudRate = 14400;
+    Open(dlg);
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemCom::IDC_LBAUD), "BaudRate");
+    EXPECT_EQ(dlg.GetItemText(CDlgElemCom::IDC_PARITY, 0), "NO");
+    dlg.SelectItem(CDlgElemCom::IDC_PORT, 7);
+    dlg.SelectItem(CDlgElemCom::IDC_BAUD, 0);
+    dlg.SelectItem(CDlgElemCom::IDC_DATABITS, 0);
+    dlg.SelectItem(CDlgElemCom::IDC_STOPBITS, 1);
+    dlg.SelectItem(CDlgElemCom::IDC_PARITY, 4);
+    dlg.PressButton(CDlgElemCom::IDC_UNICODE);
+    dlg.SetDlgItemText(CDlgElemCom::IDC_COMMAND, "?");
+    ASSERT_TRUE(dlg.SaveToElement());
+    EXPECT_EQ(dlg.m_elem.m_nPort, 8);
+    EXPECT_EQ(dlg.m_elem.m_nBaudRate, 110);
+    EXPECT_EQ(dlg.m_elem.m_nDataBits, 7);
+    EXPECT_EQ(dlg.m_elem.m_nStopBits, COMSTOP_ONEHALF);
+    EXPECT_EQ(dlg.m_elem.m_nParity, COMPARITY_SPACE);
+    EXPECT_TRUE(dlg.m_elem.GetFlags() & TEXTELEM_FLAG_UNICODE);
+    EXPECT_EQ(dlg.m_elem.m_strRequest, "?");
 }

@@ -91,6 +91,19 @@ TEST(TextElements, SerialPortAnswerIsOneBoundedLineOfAllowedCharacters)
         if (c.result)
             EXPECT_EQ(error, QString::fromLocal8Bit(pty.name));
     }
+    {
+        // A Unicode answer: two-byte units, its line ends included.
+        Pty pty;
+        ASSERT_GE(pty.master, 0);
+        gf_SetComPortDevice(3, QString::fromLocal8Bit(pty.name));
+        const QString answer = QStringLiteral("\u00c47\r\nX");
+        ASSERT_EQ(write(pty.master, answer.utf16(), size_t(answer.size()) * 2), ssize_t(answer.size()) * 2);
+        CTextElementCom e;
+        e.m_nPort = 3;
+        e.SetFlags(TEXTELEM_FLAG_UNICODE);
+        EXPECT_EQ(e.ReadAnswer(), 0);
+        EXPECT_EQ(e.m_strText, QStringLiteral("\u00c47"));
+    }
     gf_SetComPortDevice(3, QString());
     CTextElementCom missing;
     missing.m_nPort = 5;
