@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <QCalendar>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -15,6 +16,8 @@
 #include <array>
 
 namespace {
+
+constexpr quint32 DATE_RECORD_PARTS = 0xFFFF'FFFEu;
 
 std::array<QString, 8>& PortDevices()
 {
@@ -94,9 +97,9 @@ CTextElementDate::CTextElementDate() : CTextElementKind(TEXTELEM_DATE), m_pDate(
 CTextElementDate::~CTextElementDate() = default;
 
 CTextElementDate::CTextElementDate(const CTextElementDate& other)
-    : CTextElementKind(other), m_pDate(std::make_unique<CDateCode>(*other.m_pDate)), m_nOffsetKind(other.m_nOffsetKind),
-      m_nOffset(other.m_nOffset)
+    : CTextElementKind(other), m_pDate(std::make_unique<CDateCode>(*other.m_pDate))
 {
+    *this = other;
 }
 
 CTextElementDate& CTextElementDate::operator=(const CTextElementDate& other)
@@ -106,18 +109,71 @@ CTextElementDate& CTextElementDate::operator=(const CTextElementDate& other)
         *m_pDate = *other.m_pDate;
         m_nOffsetKind = other.m_nOffsetKind;
         m_nOffset = other.m_nOffset;
+        m_nDatePart = other.m_nDatePart;
+        m_bUserDefine = other.m_bUserDefine;
+        m_bCalendar = other.m_bCalendar;
+        std::copy(std::begin(other.m_strNames), std::end(other.m_strNames), std::begin(m_strNames));
     }
     return *this;
 }
 
 QString CTextElementDate::GetText() const
 {
-    return m_pDate->GetDateText(m_nOffsetKind, m_nOffset);
+    if (m_nDatePart == DATEPART_CODE)
+        return m_pDate->GetDateText(m_nOffsetKind, m_nOffset);
+    return GetTextAt(gf_OffsetDate(gf_DateNow(), m_nOffsetKind, m_nOffset));
+}
+
+QString CTextElementDate::GetTextAt(const QDateTime& t) const
+{
+    if (m_nDatePart == DATEPART_CODE)
+        return m_pDate->Format(t);
+    const QDate d = t.date();
+    int year = d.year(), month = d.month(), day = d.day(), dayOfYear = d.dayOfYear(), week = d.weekNumber();
+    if (m_bCalendar) {
+        const QCalendar persian(QCalendar::System::Jalali);
+        const QCalendar::YearMonthDay p = persian.partsFromDate(d);
+        year = p.year;
+        month = p.month;
+        day = p.day;
+        dayOfYear = int(persian.dateFromParts(p.year, 1, 1).daysTo(d)) + 1;
+        week = (dayOfYear - 1) / 7 + 1;
+    }
+    const bool lead = !(GetFlags() & TEXTELEM_FLAG_NOLEADZERO);
+    auto num = [lead](int v, int width) {
+        return lead ? QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')) : QString::number(v);
+    };
+    auto named = [this](int value, const QString& number) {
+        const int i = value - 1;
+        return i >= 0 && i < TEXTDATE_NAMES && !m_strNames[i].isEmpty() ? m_strNames[i] : number;
+    };
+    switch (m_nDatePart) {
+    case DATEPART_YEAR4: {
+        const int i = year - TEXTDATE_FIRSTYEAR;
+        if (m_bUserDefine && i >= 0 && i < TEXTDATE_YEARNAMES && !m_strNames[i].isEmpty())
+            return m_strNames[i];
+        return QString::number(year);
+    }
+    case DATEPART_YEAR2: return num(year % 100, 2);
+    case DATEPART_MONTH: return named(month, num(month, 2));
+    case DATEPART_DAY: return named(day, num(day, 2));
+    case DATEPART_DAYOFYEAR: return num(dayOfYear, 3);
+    case DATEPART_DAYOFWEEK: return named(d.dayOfWeek(), QString::number(d.dayOfWeek()));
+    case DATEPART_WEEK: return named(week, num(week, 2));
+    default: return QString();
+    }
 }
 
 int CTextElementDate::Write(CRecordWriter& w) const
 {
     WriteBase(w);
+    // The part values lead, behind a mark no string length can take; older records have none.
+    w.WriteU32(DATE_RECORD_PARTS);
+    w.WriteI32(m_nDatePart);
+    w.WriteI32(m_bUserDefine);
+    w.WriteI32(m_bCalendar);
+    for (const QString& n : m_strNames)
+        w.WriteString(n);
     const CDateCode& d = *m_pDate;
     for (const QString* t : {&d.m_strName, &d.m_strFormat, &d.m_strAM, &d.m_strPM})
         w.WriteString(*t);
@@ -134,6 +190,18 @@ int CTextElementDate::Read(CRecordReader& r)
     CTextElementDate t;
     if (!t.ReadBase(r))
         return 0;
+    // Older documents' records start with the format's name: their element prints the whole
+    // format (DATEPART_CODE).
+    CRecordReader probe = r;
+    quint32 mark = 0;
+    if (probe.ReadU32(mark) && mark == DATE_RECORD_PARTS) {
+        r = probe;
+        if (!r.ReadI32(t.m_nDatePart) || !r.ReadI32(t.m_bUserDefine) || !r.ReadI32(t.m_bCalendar))
+            return 0;
+        for (QString& n : t.m_strNames)
+            if (!textelem::ReadStr(r, n))
+                return 0;
+    }
     CDateCode& d = *t.m_pDate;
     for (QString* s : {&d.m_strName, &d.m_strFormat, &d.m_strAM, &d.m_strPM})
         if (!textelem::ReadStr(r, *s))

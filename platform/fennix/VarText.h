@@ -14,6 +14,7 @@ class CEntity;
 
 class CRecordWriter;
 class CRecordReader;
+class QDateTime;
 
 // Kinds of the elements of a text with elements.
 enum TextElementType {
@@ -220,7 +221,20 @@ public:
     QString m_strText;
 };
 
-// The present date through a date format (DateCode.h), moved by an offset.
+// Parts of the date a date element prints; DATEPART_CODE prints its whole date format instead.
+enum {
+    DATEPART_CODE = -1, DATEPART_YEAR4 = 0, DATEPART_YEAR2 = 1, DATEPART_MONTH = 2, DATEPART_DAY = 3,
+    DATEPART_DAYOFYEAR = 4, DATEPART_DAYOFWEEK = 5, DATEPART_WEEK = 6,
+};
+enum { TEXTDATE_NAMES = 54, TEXTDATE_FIRSTYEAR = 2001, TEXTDATE_YEARNAMES = 50 };
+
+// The present date (gf_DateNow) moved by an offset (days, months or years; month ends clamp the
+// day), printed as one part: the year in four or two digits, the month, day of month, week of year
+// (ISO) in two digits, the day of year in three, the day of week as 1 (Monday) to 7; leading
+// zeros go with TEXTELEM_FLAG_NOLEADZERO. Name i stands for the value i + 1 of the month, day,
+// weekday and week (a non-empty name replaces the number) and, with the user-define switch, for the
+// year 2001 + i. The calendar switch reads year, month and days in the Persian calendar. Older
+// documents' elements print a whole date format (DATEPART_CODE) and keep doing so.
 class CTextElementDate : public CTextElementKind<CTextElementDate>
 {
 public:
@@ -232,9 +246,15 @@ public:
     int Write(CRecordWriter& w) const override;
     int Read(CRecordReader& r) override;
     QString GetText() const;
+    // The text for the moment t, the offset not applied.
+    QString GetTextAt(const QDateTime& t) const;
     std::unique_ptr<class CDateCode> m_pDate;
     int m_nOffsetKind = 0;
     int m_nOffset = 0;
+    int m_nDatePart = DATEPART_CODE;
+    int m_bUserDefine = 0;
+    int m_bCalendar = 0;
+    QString m_strNames[TEXTDATE_NAMES];
 };
 
 // Kinds of a time element.

@@ -12,6 +12,7 @@
 
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/DlgInputText.h"
+#include "platform/ui/UpDownEdit.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
@@ -484,41 +485,84 @@ TEST_F(ElemEditorsTest, KeyboardCountAsAtoiAndUpperCasePen)
     EXPECT_EQ(dlg.m_elem.m_bPenParam, 1);
 }
 
-TEST_F(ElemEditorsTest, DateFormatFromTheFolderOrItsOwnAndOffset)
+TEST_F(ElemEditorsTest, DateEditorChoosesAPartListsItsNamesAndEditsThemAtOnce)
 {
-    CDateCode lot(0);
-    lot.SetDateName("Lot");
-    lot.SetDateFormat("YM");
-    ASSERT_TRUE(QDir().mkpath(workDir.filePath("Date")));
-    ASSERT_EQ(lot.WriteFile(workDir.filePath("Date/Lot.date")), 1);
     gf_SetDateClock([] { return QDateTime(QDate(2026, 5, 6), QTime(10, 0, 0)); });
+    CDlgElemDate dlg;
+    dlg.m_elem.m_nDatePart = DATEPART_MONTH;
+    for (int i = 0; i < TEXTDATE_NAMES; ++i)
+        dlg.m_elem.m_strNames[i] = QStringLiteral("n%1").arg(i);
+    Open(dlg);
+    // Captions carry the present values (numbers: the captions use no names).
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_YEAR4), "Year-2026");
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_YEAR2), "Year-26");
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_MONTH), "Month-05");
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_DAYOFWEEK), "Day of week-3");
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_DAYOFYEAR), "Day of year-126");
+    EXPECT_EQ(dlg.GetRadioIndex(CDlgElemDate::IDC_YEAR4), DATEPART_MONTH);
+    ASSERT_EQ(dlg.GetCount(CDlgElemDate::IDC_NAMES), 12);
+    EXPECT_EQ(dlg.GetItemText(CDlgElemDate::IDC_NAMES, 0), "Month 1=n0");
+    EXPECT_EQ(dlg.GetItemText(CDlgElemDate::IDC_NAMES, 11), "Month12=n11");
+    EXPECT_FALSE(dlg.IsDlgItemVisible(CDlgElemDate::IDC_USERDEF));
 
-    CDlgElemDate own;
-    own.m_elem.m_pDate->SetDateName("Mine");
-    own.m_elem.m_pDate->SetDateFormat("D");
-    Open(own);
-    ASSERT_EQ(own.GetCount(CDlgElemDate::IDC_LIST), 2);
-    // The element's own format is in no file: nothing is chosen and the save keeps it.
-    EXPECT_EQ(own.GetCurSel(CDlgElemDate::IDC_LIST), -1);
-    EXPECT_EQ(own.GetDlgItemText(CDlgElemDate::IDC_PREVIEW), "06");
-    own.SelectItem(CDlgElemDate::IDC_OFFSETKIND, DATE_OFFSET_MONTH);
-    own.SetDlgItemText(CDlgElemDate::IDC_OFFSET, "-1");
-    ASSERT_TRUE(own.SaveToElement());
-    EXPECT_EQ(own.m_elem.m_pDate->m_strFormat, "D");
-    EXPECT_EQ(own.m_elem.m_nOffsetKind, DATE_OFFSET_MONTH);
-    EXPECT_EQ(own.m_elem.m_nOffset, -1);
-    own.SelectItem(CDlgElemDate::IDC_LIST, 1);
-    EXPECT_EQ(own.GetDlgItemText(CDlgElemDate::IDC_PREVIEW), "202604");
-    ASSERT_TRUE(own.SaveToElement());
-    EXPECT_EQ(own.m_elem.m_pDate->GetDateName(), "Lot");
-    own.SetDlgItemText(CDlgElemDate::IDC_OFFSET, "x");
+    // part -> lines, list shown, first line
+    const struct { int id; int lines; bool shown; const char* first; } parts[] = {
+        {CDlgElemDate::IDC_DAY, 31, true, "Day 1=n0"},
+        {CDlgElemDate::IDC_DAYOFWEEK, 7, true, "Day 1=n0"},
+        {CDlgElemDate::IDC_WEEK, 53, true, "Week 1=n0"},
+        {CDlgElemDate::IDC_DAYOFYEAR, 53, false, "Week 1=n0"},   // hidden, keeps its lines
+        {CDlgElemDate::IDC_YEAR4, 50, false, "2001=n0"},         // shown only with User Define
+    };
+    for (const auto& p : parts) {
+        dlg.PressButton(p.id);
+        EXPECT_EQ(dlg.GetCount(CDlgElemDate::IDC_NAMES), p.lines) << p.id;
+        EXPECT_EQ(dlg.IsDlgItemVisible(CDlgElemDate::IDC_NAMES), p.shown) << p.id;
+        EXPECT_EQ(dlg.GetItemText(CDlgElemDate::IDC_NAMES, 0), p.first) << p.id;
+    }
+    EXPECT_TRUE(dlg.IsDlgItemVisible(CDlgElemDate::IDC_USERDEF));
+    dlg.PressButton(CDlgElemDate::IDC_USERDEF);
+    EXPECT_TRUE(dlg.IsDlgItemVisible(CDlgElemDate::IDC_NAMES));
+    EXPECT_EQ(dlg.GetItemText(CDlgElemDate::IDC_NAMES, 49), "2050=n49");
+
+    // A name edited by double click is the element's at once.
+    dlg.PressButton(CDlgElemDate::IDC_WEEK);
+    dlg.SetCurSel(CDlgElemDate::IDC_NAMES, 6);
+    QString prompt;
+    ExpectModal<CDlgInputText>([&prompt](CDlgInputText& d) {
+        prompt = d.GetWindowText();
+        d.SetDlgItemText(CDlgInputText::IDC_VALUE, "KW7");
+        d.PressButton(IDOK);
+    });
+    dlg.SendCommand(CDlgElemDate::IDC_NAMES, LBN_DBLCLK);
+    EXPECT_EQ(prompt, "Week 7=");
+    EXPECT_EQ(dlg.m_elem.m_strNames[6], "KW7");
+    EXPECT_EQ(dlg.GetItemText(CDlgElemDate::IDC_NAMES, 6), "Week 7=KW7");
+
+    // The Persian calendar recaptions; the arrows step the offset; the rest on save.
+    dlg.PressButton(CDlgElemDate::IDC_CALENDAR);
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgElemDate::IDC_YEAR4), "Year-1405");
+    dlg.SelectItem(CDlgElemDate::IDC_OFFSETKIND, DATE_OFFSET_YEAR);
+    dlg.GetDlgItem<CUpDownEdit>(CDlgElemDate::IDC_OFFSET)->StepBy(-1);
+    dlg.GetDlgItem<CUpDownEdit>(CDlgElemDate::IDC_OFFSET)->StepBy(-1);
+    ASSERT_TRUE(dlg.SaveToElement());
+    EXPECT_EQ(dlg.m_elem.m_nDatePart, DATEPART_WEEK);
+    EXPECT_EQ(dlg.m_elem.m_nOffset, -2);
+    EXPECT_EQ(dlg.m_elem.m_nOffsetKind, DATE_OFFSET_YEAR);
+    EXPECT_EQ(dlg.m_elem.m_bUserDefine, 1);
+    EXPECT_EQ(dlg.m_elem.m_bCalendar, 1);
+    dlg.SetDlgItemText(CDlgElemDate::IDC_OFFSET, "x");
     AnswerBoxes({IDOK});
-    EXPECT_FALSE(own.SaveToElement());
+    EXPECT_FALSE(dlg.SaveToElement());
 
-    CDlgElemDate known;
-    *known.m_elem.m_pDate = lot;
-    Open(known);
-    EXPECT_EQ(known.GetCurSel(CDlgElemDate::IDC_LIST), 1);
+    // An older element printing a whole format shows no part and keeps its format.
+    CDlgElemDate old;
+    old.m_elem.m_pDate->SetDateFormat("D");
+    Open(old);
+    EXPECT_EQ(old.GetRadioIndex(CDlgElemDate::IDC_YEAR4), -1);
+    EXPECT_FALSE(old.IsDlgItemVisible(CDlgElemDate::IDC_NAMES));
+    ASSERT_TRUE(old.SaveToElement());
+    EXPECT_EQ(old.m_elem.m_nDatePart, DATEPART_CODE);
+    EXPECT_EQ(old.m_elem.GetStr(), "06");
 }
 
 TEST_F(ElemEditorsTest, SerialPortEditorShowsTheListsAndKeepsUnlistedValuesUnlessChanged)

@@ -81,12 +81,20 @@ TEST(TextElementKinds, EveryKindRoundTripsAndAShortRecordLeavesItAsItWas)
              d.m_pDate->SetDateNumSeperator(9, "ix");
              d.m_nOffsetKind = DATE_OFFSET_MONTH;
              d.m_nOffset = -2;
+             d.m_nDatePart = DATEPART_WEEK;
+             d.m_bUserDefine = 1;
+             d.m_bCalendar = 1;
+             d.m_strNames[53] = "last";
          },
          [](const CTextElement& e) {
              auto& d = static_cast<const CTextElementDate&>(e);
              EXPECT_EQ(d.m_pDate->m_strFormat, "YMD");
              EXPECT_EQ(d.m_pDate->m_strNum[9], "ix");
              EXPECT_EQ(d.m_nOffset, -2);
+             EXPECT_EQ(d.m_nDatePart, DATEPART_WEEK);
+             EXPECT_EQ(d.m_bUserDefine, 1);
+             EXPECT_EQ(d.m_bCalendar, 1);
+             EXPECT_EQ(d.m_strNames[53], "last");
          }},
         {"time", TEXTELEM_TIME,
          [](CTextElement& e) {
@@ -345,6 +353,75 @@ TEST(TextElementKinds, SerialUserDigitsValidityAndDailyReset)
     // A switched-off entry never resets.
     daily.m_resets[1].m_bOn = 0;
     EXPECT_EQ(daily.ApplyDailyReset(ten + 48 * 3600), 0);
+}
+
+TEST(TextElementKinds, DatePartsAtInjectedMomentsWithOffsetsNamesAndThePersianCalendar)
+{
+    struct Case { QDate day; int part; int offsetKind; int offset; bool noLead; bool persian; const char* text; };
+    const Case cases[] = {
+        {{2026, 3, 5}, DATEPART_YEAR4, DATE_OFFSET_DAY, 0, false, false, "2026"},
+        {{2026, 3, 5}, DATEPART_YEAR2, DATE_OFFSET_DAY, 0, false, false, "26"},
+        {{2009, 3, 5}, DATEPART_YEAR2, DATE_OFFSET_DAY, 0, true, false, "9"},
+        {{2026, 3, 5}, DATEPART_MONTH, DATE_OFFSET_DAY, 0, false, false, "03"},
+        {{2026, 3, 5}, DATEPART_MONTH, DATE_OFFSET_DAY, 0, true, false, "3"},
+        {{2026, 3, 5}, DATEPART_DAY, DATE_OFFSET_DAY, 0, false, false, "05"},
+        {{2026, 3, 5}, DATEPART_DAYOFYEAR, DATE_OFFSET_DAY, 0, false, false, "064"},
+        {{2026, 3, 5}, DATEPART_DAYOFWEEK, DATE_OFFSET_DAY, 0, false, false, "4"},   // Thursday
+        {{2026, 1, 1}, DATEPART_WEEK, DATE_OFFSET_DAY, 0, false, false, "01"},
+        {{2027, 1, 1}, DATEPART_WEEK, DATE_OFFSET_DAY, 0, false, false, "53"},       // ISO week of 2026
+        // Offsets: month ends clamp the day, leap days.
+        {{2026, 1, 31}, DATEPART_DAY, DATE_OFFSET_MONTH, 1, false, false, "28"},
+        {{2024, 2, 29}, DATEPART_DAY, DATE_OFFSET_YEAR, 1, false, false, "28"},
+        {{2024, 2, 28}, DATEPART_DAY, DATE_OFFSET_DAY, 1, false, false, "29"},
+        {{2026, 3, 1}, DATEPART_MONTH, DATE_OFFSET_DAY, -1, false, false, "02"},
+        // Persian: 2026-03-21 is 1 Farvardin 1405.
+        {{2026, 3, 21}, DATEPART_YEAR4, DATE_OFFSET_DAY, 0, false, true, "1405"},
+        {{2026, 3, 21}, DATEPART_MONTH, DATE_OFFSET_DAY, 0, false, true, "01"},
+        {{2026, 3, 22}, DATEPART_DAYOFYEAR, DATE_OFFSET_DAY, 0, false, true, "002"},
+        {{2026, 3, 20}, DATEPART_YEAR2, DATE_OFFSET_DAY, 0, false, true, "04"},
+    };
+    for (const Case& c : cases) {
+        gf_SetDateClock([&c] { return QDateTime(c.day, QTime(9, 0)); });
+        CTextElementDate e;
+        e.m_nDatePart = c.part;
+        e.m_nOffsetKind = c.offsetKind;
+        e.m_nOffset = c.offset;
+        e.m_bCalendar = c.persian;
+        e.SetFlags(c.noLead ? TEXTELEM_FLAG_NOLEADZERO : 0);
+        EXPECT_EQ(e.GetStr(), QString::fromUtf8(c.text)) << c.day.toString(Qt::ISODate).toStdString() << " " << c.part;
+    }
+
+    // Names stand for values; the year's only with the user-define switch.
+    gf_SetDateClock([] { return QDateTime(QDate(2026, 3, 5), QTime(9, 0)); });
+    CTextElementDate e;
+    e.m_strNames[2] = "MAR";
+    e.m_strNames[25] = "Y26";
+    e.m_nDatePart = DATEPART_MONTH;
+    EXPECT_EQ(e.GetStr(), "MAR");
+    e.m_nDatePart = DATEPART_DAYOFWEEK;   // Thursday is 4: name 3 is empty, the number stays
+    EXPECT_EQ(e.GetStr(), "4");
+    e.m_nDatePart = DATEPART_YEAR4;
+    EXPECT_EQ(e.GetStr(), "2026");
+    e.m_bUserDefine = 1;
+    EXPECT_EQ(e.GetStr(), "Y26");
+
+    // An older document's record (a whole format, no part values) reads and prints that format.
+    CRecordWriter w;
+    w.WriteU16(TEXTELEM_DATE);
+    w.WriteU16(0);
+    for (const char* t : {"Old", "D.M", "", ""})
+        w.WriteString(QString::fromUtf8(t));
+    w.WriteI32(0);
+    for (int i = 0; i < 10; ++i)
+        w.WriteString(QString());
+    w.WriteI32(DATE_OFFSET_DAY);
+    w.WriteI32(1);
+    CTextElementDate old;
+    CRecordReader r(w.GetData());
+    ASSERT_EQ(old.Read(r), 1);
+    EXPECT_EQ(old.m_nDatePart, DATEPART_CODE);
+    EXPECT_EQ(old.GetStr(), "06.03");
+    gf_SetDateClock({});
 }
 
 TEST(TextElementKinds, TimeKindsAndSectionsAtInjectedMoments)
