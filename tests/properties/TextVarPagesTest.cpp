@@ -1,4 +1,5 @@
 #include "properties/DlgDateFormatDef.h"
+#include "properties/DlgEditText.h"
 #include "properties/DlgSerialNumber.h"
 #include "properties/DlgTextVarPages.h"
 
@@ -441,4 +442,21 @@ TEST_F(TextVarPagesTest, ExtendSplitsTheFilterTextOnEnterAndTheSerialPageTakesIt
     EXPECT_EQ(t.m_nSnCountX, 2);
     EXPECT_EQ(t.m_strSnPrefix, QStringLiteral("P"));
     EXPECT_EQ(t.m_nSnFlag, SN_FLAG_FILTER);
+}
+
+TEST_F(TextVarPagesTest, EditTextDialogPlacesItsEditAndButtonsByTheButtonHeight)
+{
+    CDlgEditText dlg;
+    dlg.m_strText = QStringLiteral("a\nb");
+    ASSERT_TRUE(dlg.Create(nullptr, true));
+    EXPECT_EQ(dlg.GetWindowText(), QStringLiteral("Text"));
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgEditText::IDC_TEXT), QStringLiteral("a\nb"));
+    auto* ok = dlg.GetDlgItem<QPushButton>(IDOK);
+    ok->setFixedSize(80, 24);
+    dlg.resize(600, 400);
+    dlg.RecalcLayout();
+    EXPECT_EQ(dlg.GetDlgItem<QWidget>(CDlgEditText::IDC_TEXT)->geometry(), QRect(12, 12, 576, 340));
+    EXPECT_EQ(ok->geometry(), QRect(300 - 80 - 24, 364, 80, 24));
+    EXPECT_EQ(dlg.GetDlgItem<QWidget>(IDCANCEL)->geometry(), QRect(324, 364, 80, 24));
+    dlg.DestroyWindow();
 }
