@@ -1,5 +1,6 @@
 #include "properties/DlgSerialNumber.h"
 
+#include "core/AppIcons.h"
 #include "platform/fennix/Language.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/UpDownEdit.h"
@@ -124,6 +125,6 @@ void CDlgSerialNumber::ShowSwitched()
 
 void CDlgSerialNumber::ShowToggles()
 {
-    SetDlgItemText(IDC_ORDER, m_nOrder ? QStringLiteral("Y \u2193") : QStringLiteral("X \u2192"));
-    SetDlgItemText(IDC_DIRECTION, m_nDirection ? QStringLiteral("\u21c4") : QStringLiteral("\u21c9"));
+    gf_SetButtonIcon(GetDlgItem<QAbstractButton>(IDC_ORDER), m_nOrder ? ICON_ALONG_Y : ICON_ALONG_X);
+    gf_SetButtonIcon(GetDlgItem<QAbstractButton>(IDC_DIRECTION), m_nDirection ? ICON_ALTERNATING : ICON_SAME_WAY);
 }

@@ -18,6 +18,8 @@ public:
         IDC_INCY = 1036, IDC_ORDER = 1037, IDC_DIRECTION = 1039, IDC_FILTER = 1330, IDC_FILTERTEXT = 1097,
         IDC_ARRAYGROUP = 1031, IDC_LX = 1370, IDC_LY = 1372, IDC_OKBUTTON = 1334, IDC_CANCELBUTTON = 1336,
     };
+    // Icons of the order and direction toggles: arrow along x or y; rows the same way or alternating.
+    enum { ICON_ALONG_X = 179, ICON_ALONG_Y = 187, ICON_SAME_WAY = 189, ICON_ALTERNATING = 190 };
     explicit CDlgSerialNumber(QWidget* parent = nullptr);
 
     QString m_strPrefix, m_strSuffix, m_strLimit, m_strFilterText;

@@ -3,6 +3,7 @@
 #include "properties/DlgSerialNumber.h"
 #include "properties/DlgTextVarPages.h"
 
+#include "core/AppIcons.h"
 #include "platform/fennix/Registry.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/TolvexTest.h"
@@ -426,6 +427,12 @@ TEST_F(TextVarPagesTest, ExtendSplitsTheFilterTextOnEnterAndTheSerialPageTakesIt
     ExpectModal<CDlgSerialNumber>([](CDlgSerialNumber& d) {
         EXPECT_EQ(d.GetDlgItemText(CDlgSerialNumber::IDC_LX), QStringLiteral("X"));
         EXPECT_EQ(d.GetDlgItemText(CDlgSerialNumber::IDC_LY), QStringLiteral("Y"));
+        auto icon = [&d](int id) { return gf_GetButtonIconId(d.GetDlgItem<QAbstractButton>(id)); };
+        EXPECT_EQ(icon(CDlgSerialNumber::IDC_ORDER), CDlgSerialNumber::ICON_ALONG_X);
+        d.PressButton(CDlgSerialNumber::IDC_ORDER);
+        d.PressButton(CDlgSerialNumber::IDC_DIRECTION);
+        EXPECT_EQ(icon(CDlgSerialNumber::IDC_ORDER), CDlgSerialNumber::ICON_ALONG_Y);
+        EXPECT_EQ(icon(CDlgSerialNumber::IDC_DIRECTION), CDlgSerialNumber::ICON_ALTERNATING);
         d.GetDlgItem<CUpDownEdit>(CDlgSerialNumber::IDC_COUNTX)->StepBy(1);
         d.SetDlgItemText(CDlgSerialNumber::IDC_FILTERTEXT, QStringLiteral("7\n\n8"));
         d.PressButton(CDlgSerialNumber::IDC_OKBUTTON);
@@ -440,6 +447,7 @@ TEST_F(TextVarPagesTest, ExtendSplitsTheFilterTextOnEnterAndTheSerialPageTakesIt
     EXPECT_EQ(t.m_strSnFilter[0], QStringLiteral("7"));
     EXPECT_EQ(t.m_strSnFilter[1], QStringLiteral("8"));
     EXPECT_EQ(t.m_nSnCountX, 2);
+    EXPECT_EQ(t.m_wSnArray, 3);
     EXPECT_EQ(t.m_strSnPrefix, QStringLiteral("P"));
     EXPECT_EQ(t.m_nSnFlag, SN_FLAG_FILTER);
 }
