@@ -1,7 +1,9 @@
 #include "properties/DlgSerialNumber.h"
 
+#include "core/AppIcons.h"
 #include "platform/fennix/Language.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/UpDownEdit.h"
 
 #include <QGridLayout>
 #include <QPlainTextEdit>
@@ -18,17 +20,38 @@ CDlgSerialNumber::CDlgSerialNumber(QWidget* parent) : CDialog(IDD, parent)
     grid->addWidget(AddEdit(IDC_LIMIT), 2, 1, 1, 2);
     grid->addWidget(AddCheck(IDC_NOLEADZERO, gf_Str("SUPRES_ZERO", "Forbid pre 0")), 3, 0, 1, 3);
     grid->addWidget(AddCheck(IDC_ARRAY, gf_Str("SERAIL_ARRAY", "Array Serial number")), 4, 0, 1, 3);
-    grid->addWidget(AddStatic(IDC_LCOUNT, gf_Str("COUNT", "Count")), 5, 0);
-    grid->addWidget(AddEdit(IDC_COUNTX), 5, 1);
-    grid->addWidget(AddEdit(IDC_COUNTY), 5, 2);
-    grid->addWidget(AddStatic(IDC_LINC, gf_Str("INC", "Inc")), 6, 0);
-    grid->addWidget(AddEdit(IDC_INCX), 6, 1);
-    grid->addWidget(AddEdit(IDC_INCY), 6, 2);
-    grid->addWidget(AddButton(IDC_ORDER, QString()), 7, 1);
-    grid->addWidget(AddButton(IDC_DIRECTION, QString()), 7, 2);
+    QGroupBox* arrayBox = AddGroup(IDC_ARRAYGROUP, QString());
+    auto* ag = new QGridLayout(arrayBox);
+    ag->addWidget(AddStatic(IDC_LX, QStringLiteral("X")), 0, 1);
+    ag->addWidget(AddStatic(IDC_LY, QStringLiteral("Y")), 0, 2);
+    ag->addWidget(AddStatic(IDC_LCOUNT, gf_Str("COUNT", "Count")), 1, 0);
+    ag->addWidget(AddStatic(IDC_LINC, gf_Str("INC", "Inc")), 2, 0);
+    const struct { int id, row, col; } spins[] = {
+        {IDC_COUNTX, 1, 1}, {IDC_COUNTY, 1, 2}, {IDC_INCX, 2, 1}, {IDC_INCY, 2, 2}};
+    for (const auto& sp : spins) {
+        auto* edit = new CUpDownEdit(this);
+        Bind(sp.id, edit);
+        // The arrows set the whole-number value, as a spin beside an edit does.
+        connect(edit, &CUpDownEdit::Stepped, this, [this, id = sp.id](int d) {
+            SetDlgItemText(id, QString::number(int(GetDlgItemDouble(id)) + d));
+        });
+        ag->addWidget(edit, sp.row, sp.col);
+    }
+    ag->addWidget(AddButton(IDC_ORDER, QString()), 3, 1);
+    ag->addWidget(AddButton(IDC_DIRECTION, QString()), 3, 2);
+    grid->addWidget(arrayBox, 5, 0, 1, 3);
     grid->addWidget(AddCheck(IDC_FILTER, gf_Str("SNDLG_FILTER", "Filter belows:")), 8, 0, 1, 3);
     grid->addWidget(AddMultiEdit(IDC_FILTERTEXT), 9, 0, 1, 3);
-    grid->addLayout(AddOkCancelRow(gf_Str("IDOK", "&OK"), gf_Str("IDCANCEL", "&Cancel")), 10, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {AddButton(IDC_OKBUTTON, gf_Str("IDOK", "&OK")), AddButton(IDC_CANCELBUTTON, gf_Str("IDCANCEL", "&Cancel"))}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    grid->addLayout(buttons, 10, 0, 1, 3);
+    // Enter (outside the filter box) is OK too, so the filter text is always split.
+    HandleClick(IDC_OKBUTTON, [this] { OnOK(); });
+    HandleClick(IDC_CANCELBUTTON, [this] { OnCancel(); });
     HandleClick(IDC_RESETLIMIT, [this] { ShowSwitched(); });
     HandleClick(IDC_FILTER, [this] { ShowSwitched(); });
     HandleClick(IDC_ORDER, [this] {
@@ -102,6 +125,6 @@ void CDlgSerialNumber::ShowSwitched()
 
 void CDlgSerialNumber::ShowToggles()
 {
-    SetDlgItemText(IDC_ORDER, m_nOrder ? QStringLiteral("Y \u2193") : QStringLiteral("X \u2192"));
-    SetDlgItemText(IDC_DIRECTION, m_nDirection ? QStringLiteral("\u21c4") : QStringLiteral("\u21c9"));
+    gf_SetButtonIcon(GetDlgItem<QAbstractButton>(IDC_ORDER), m_nOrder ? ICON_ALONG_Y : ICON_ALONG_X);
+    gf_SetButtonIcon(GetDlgItem<QAbstractButton>(IDC_DIRECTION), m_nDirection ? ICON_ALTERNATING : ICON_SAME_WAY);
 }

@@ -16,7 +16,10 @@ public:
         IDC_RESETLIMIT = 1338, IDC_LIMIT = 1089, IDC_NOLEADZERO = 1329, IDC_ARRAY = 1327,
         IDC_LCOUNT = 1369, IDC_LINC = 1311, IDC_COUNTX = 1032, IDC_COUNTY = 1034, IDC_INCX = 1035,
         IDC_INCY = 1036, IDC_ORDER = 1037, IDC_DIRECTION = 1039, IDC_FILTER = 1330, IDC_FILTERTEXT = 1097,
+        IDC_ARRAYGROUP = 1031, IDC_LX = 1370, IDC_LY = 1372, IDC_OKBUTTON = 1334, IDC_CANCELBUTTON = 1336,
     };
+    // Icons of the order and direction toggles: arrow along x or y; rows the same way or alternating.
+    enum { ICON_ALONG_X = 179, ICON_ALONG_Y = 187, ICON_SAME_WAY = 189, ICON_ALTERNATING = 190 };
     explicit CDlgSerialNumber(QWidget* parent = nullptr);
 
     QString m_strPrefix, m_strSuffix, m_strLimit, m_strFilterText;

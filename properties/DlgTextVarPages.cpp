@@ -92,9 +92,13 @@ CDlgTextDatePage::CDlgTextDatePage() : CDlgTextVarPage(IDD)
     AddString(IDC_OFFSETKIND, gf_Str("BYYEAR", "By Year"));
     HandleControl(IDC_LIST, LBN_SELCHANGE, [this] { OnSelectFormat(); });
     HandleControl(IDC_LIST, LBN_DBLCLK, [this] { OnEditFormat(); });
+    // An offset change applies the chosen format again and shows its text (the sample is the
+    // format without offset).
     auto changed = [this] {
-        if (!m_bLoading)
-            emit modified();
+        if (m_bLoading)
+            return;
+        OnSelectFormat();
+        emit modified();
     };
     HandleControl(IDC_OFFSETKIND, CBN_SELCHANGE, changed);
     HandleControl(IDC_OFFSET, EN_CHANGE, changed);
@@ -114,6 +118,7 @@ void CDlgTextDatePage::LoadFormats()
     ResetContent(IDC_LIST);
     const QDir dir(DateFolder());
     const QStringList files = dir.entryList({QStringLiteral("*.date")}, QDir::Files, QDir::Name);
+    // Without files nothing is listed, not even the default, and no format is applied.
     if (files.isEmpty())
         return;
     for (const QString& f : files.mid(0, MAX_FORMAT_FILES)) {
@@ -125,11 +130,13 @@ void CDlgTextDatePage::LoadFormats()
     }
     for (const CDateCode& c : m_arrDateCode)
         AddString(IDC_LIST, c.GetDateName() + QLatin1Char('(') + c.GetDateText(0, 0) + QLatin1Char(')'));
+    SelectByName();
+    OnSelectFormat();
 }
 
 void CDlgTextDatePage::SelectByName()
 {
-    int sel = -1;
+    int sel = GetCount(IDC_LIST) > 0 ? 0 : -1;
     for (int i = 0; i < int(m_arrDateCode.size()) && i < GetCount(IDC_LIST); ++i)
         if (m_arrDateCode[size_t(i)].GetDateName() == m_dateCode.GetDateName())
             sel = i;
@@ -145,8 +152,6 @@ int CDlgTextDatePage::SaveDateFormat(const QString& path)
         return 0;
     }
     LoadFormats();
-    SelectByName();
-    OnSelectFormat();
     return 1;
 }
 
@@ -223,10 +228,8 @@ void CDlgTextDatePage::OnEditFormat()
         if (sel >= 1 && sel <= int(m_arrFilePath.size())) {
             // The format keeps its file, also under a new name.
             SaveDateFormat(m_arrFilePath[sel - 1]);
-        } else {
-            // The built-in default has no file: the page keeps the edited format.
-            emit textString(m_dateCode.GetDateText(0, 0));
         }
+        // The built-in default has no file: the page keeps the edited format as it is.
     } else if (result == CDlgDateFormatDef::SAVE_TO_NEW_FILE) {
         m_dateCode = dlg.m_dateCode;
         SaveDateFormat(dlg.m_strNewFilePath);
@@ -322,10 +325,17 @@ void CDlgTextSerialPage::UpdatePreview()
 {
     m_sn.m_strSnStart = GetDlgItemText(IDC_START);
     m_sn.m_strSnCur = GetDlgItemText(IDC_CUR);
+    // Only what shapes the shown number: filter, limit and array play no part in the preview.
     CEntText t;
-    static_cast<CTextVarFields&>(t) = m_sn;
     t.m_bVarText = 1;
     t.m_nVarKind = VARTEXT_SERIAL;
+    t.m_nSnFlag = m_sn.m_nSnFlag & SN_FLAG_NOLEADZERO;
+    t.m_strSnStart = m_sn.m_strSnStart;
+    t.m_strSnCur = m_sn.m_strSnCur;
+    t.m_nSnIncrement = LeadingInt(GetDlgItemText(IDC_INC));
+    t.m_nSnMarksPer = std::clamp(GetDlgItemInt(IDC_MARKPER), 1, 10000);
+    t.m_strSnPrefix = m_sn.m_strSnPrefix;
+    t.m_strSnSuffix = m_sn.m_strSnSuffix;
     emit textString(t.GetSerialFullString(m_sn.m_strSnCur));
 }
 
@@ -591,10 +601,17 @@ CDlgTextDynFilePage::CDlgTextDynFilePage() : CDlgTextVarPage(IDD)
 
 void CDlgTextDynFilePage::OnBrowse()
 {
-    const QString path = gf_BrowseOpenFile(this, GetDlgItemText(IDC_FILE), QStringLiteral("txt"),
-                                           QStringLiteral("Text files(*.txt);;All files(*)"));
-    if (!path.isEmpty())
-        SetDlgItemText(IDC_FILE, path);
+    const QString path =
+        gf_BrowseOpenFile(this, GetDlgItemText(IDC_FILE), QStringLiteral("txt"), QStringLiteral("Text files(*.txt)"));
+    if (path.isEmpty())
+        return;
+    SetDlgItemText(IDC_FILE, path);
+    CEntText t;
+    t.m_bVarText = 1;
+    t.m_nVarKind = VARTEXT_DYNFILE;
+    t.m_strFileName = path;
+    // A file that cannot be read shows nothing rather than an old text.
+    emit textString(t.UpdateValue() ? t.m_strText : QString());
 }
 
 void CDlgTextDynFilePage::DoDataExchange(CDataExchange* pDX)

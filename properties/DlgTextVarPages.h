@@ -53,10 +53,10 @@ protected:
 // first, then one line per readable named file (at most 100), each as name(present text); an
 // empty folder lists nothing. Choosing a line applies its format and sends its text; a refresh
 // from a text shows the text's own format and selects nothing. A double click edits the chosen
-// format: OK saves it back to its file (the default has none: the page only keeps it), "save to
-// new file" to the chosen path; after a save the folder is read again and the saved format is
-// chosen. A failed save is reported. Offset changes and the arrows (up +1, down -1) are values
-// of the text, not of the format.
+// format: OK saves it back to its file (the default has none: the page only keeps it, sending
+// nothing), "save to new file" to the chosen path; after a save the folder is read again and the
+// format of the saved name is chosen. A failed save is reported. Offset changes and the arrows
+// (up +1, down -1) are values of the text; they apply the chosen line's format again.
 class CDlgTextDatePage : public CDlgTextVarPage
 {
     Q_OBJECT
@@ -92,7 +92,7 @@ protected:
 
 private:
     void OnSelectFormat();
-    // The last line whose name is the current format's, else none.
+    // The last line whose name is the current format's, else the default (line 0).
     void SelectByName();
 };
 
@@ -157,10 +157,11 @@ class CDlgTextDynFilePage : public CDlgTextVarPage
 {
     Q_OBJECT
 public:
-    enum { IDD = 2058, IDC_LFILE = 1219, IDC_FILE = 1056, IDC_BROWSE = 1115 };
+    enum { IDD = 198, IDC_LFILE = 1219, IDC_FILE = 1056, IDC_BROWSE = 1115 };
     CDlgTextDynFilePage();
     void LoadFrom(const CEntText& t) override;
     bool SaveTo(CEntText& t) override;
+    // Browsing takes the chosen path and sends the file's present text; a typed path loads nothing.
     void OnBrowse();
     QString m_strFileName;
 

@@ -133,8 +133,11 @@ int CDateCode::WriteFile(const QString& path) const
     add("DATE_NAME", esc(m_strName));
     text += QStringLiteral("[DATE]\n");
     add("FORMAT", esc(m_strFormat));
+    // The five keys of the format always; our Persian key only when set, so that every other
+    // file holds just the format's keys.
     for (const auto& b : s_flagKeys)
-        add(b.key, QString::number(m_nFlag & b.bit ? 1 : 0));
+        if (b.bit != DATE_FORMAT_FLAG_PERSIAN || (m_nFlag & b.bit))
+            add(b.key, QString::number(m_nFlag & b.bit ? 1 : 0));
     // Empty texts are left out: reading gives the default's for them.
     if (!m_strAM.isEmpty())
         add("AM", esc(m_strAM));

@@ -1,7 +1,9 @@
 #include "properties/DlgDateFormatDef.h"
+#include "properties/DlgEditText.h"
 #include "properties/DlgSerialNumber.h"
 #include "properties/DlgTextVarPages.h"
 
+#include "core/AppIcons.h"
 #include "platform/fennix/Registry.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/TolvexTest.h"
@@ -169,6 +171,39 @@ TEST_F(TextVarPagesTest, BrowseOpensTheDialogOfTheListKindOnly)
     EXPECT_EQ(text.last().at(0).toString(), QStringLiteral("first"));
 }
 
+TEST_F(TextVarPagesTest, DynamicFilePageSendsTheTextOfABrowsedFileButNotOfATypedPath)
+{
+    ASSERT_TRUE(workDir.writeFile("lot.txt", "L1\nL2\n"));
+    CDlgTextDynFilePage page;
+    EXPECT_EQ(page.GetDlgId(), 198);
+    page.Create(nullptr, true);
+    QSignalSpy text(&page, &CDlgTextVarPage::textString);
+    page.SetDlgItemText(CDlgTextDynFilePage::IDC_FILE, workDir.filePath("lot.txt"));
+    EXPECT_TRUE(text.isEmpty());
+
+    QString filter;
+    CUiScript::PushModal([&](QDialog* d) {
+        auto* f = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(f, nullptr);
+        filter = f->nameFilters().join(QLatin1Char(';'));
+        f->selectFile(workDir.filePath("lot.txt"));
+        d->accept();
+    });
+    page.PressButton(CDlgTextDynFilePage::IDC_BROWSE);
+    EXPECT_EQ(filter, QStringLiteral("Text files(*.txt)"));
+    ASSERT_EQ(text.size(), 1);
+    EXPECT_EQ(text.last().at(0).toString(), QStringLiteral("L1\nL2"));
+    CEntText t;
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_strFileName, workDir.filePath("lot.txt"));
+
+    // A cancelled browse changes nothing.
+    CUiScript::PushModal([](QDialog* d) { d->reject(); });
+    page.PressButton(CDlgTextDynFilePage::IDC_BROWSE);
+    EXPECT_EQ(text.size(), 1);
+    EXPECT_EQ(page.GetDlgItemText(CDlgTextDynFilePage::IDC_FILE), workDir.filePath("lot.txt"));
+}
+
 TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)
 {
     CDateCode lot;
@@ -191,11 +226,18 @@ TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)
     t.m_nDateOffsetKind = DATE_OFFSET_MONTH;
     t.m_nDateOffset = -2;
     page.LoadFrom(t);
+    // Nothing is chosen after a refresh, so neither an offset step nor a kind change replaces
+    // the text's own format or sends a text.
+    EXPECT_EQ(page.GetCurSel(CDlgTextDatePage::IDC_LIST), -1);
+    QSignalSpy text(&page, &CDlgTextVarPage::textString);
+    page.GetDlgItem<CUpDownEdit>(CDlgTextDatePage::IDC_OFFSET)->StepBy(1);
+    page.SelectItem(CDlgTextDatePage::IDC_OFFSETKIND, DATE_OFFSET_YEAR);
+    EXPECT_TRUE(text.isEmpty());
     CEntText back;
     ASSERT_TRUE(page.SaveTo(back));
     EXPECT_EQ(back.m_dateCode, t.m_dateCode);
-    EXPECT_EQ(back.m_nDateOffsetKind, DATE_OFFSET_MONTH);
-    EXPECT_EQ(back.m_nDateOffset, -2);
+    EXPECT_EQ(back.m_nDateOffsetKind, DATE_OFFSET_YEAR);
+    EXPECT_EQ(back.m_nDateOffset, -1);
 }
 
 namespace {
@@ -224,19 +266,26 @@ TEST_F(TextVarPagesTest, DateListShowsNamedFilesAfterTheDefaultAndAnEmptyFolderN
     CDlgTextDatePage page;
     page.Create(nullptr, true);
     ASSERT_EQ(page.GetCount(CDlgTextDatePage::IDC_LIST), 3);
+    // A load chooses the format of the page's name, else the default.
+    EXPECT_EQ(page.GetCurSel(CDlgTextDatePage::IDC_LIST), 0);
     EXPECT_EQ(page.GetItemText(CDlgTextDatePage::IDC_LIST, 0), QStringLiteral("Default(2026-03-05)"));
     EXPECT_EQ(page.GetItemText(CDlgTextDatePage::IDC_LIST, 2), QStringLiteral("Lot(03)"));
     EXPECT_EQ(page.m_arrFilePath, (QStringList{workDir.filePath("Date/a.date"), workDir.filePath("Date/c.date")}));
 
-    // Choosing applies the format and sends its text; offsets are the text's values.
+    // Choosing applies the format and sends its text; offsets are the text's values, and each
+    // change of them applies the chosen format again (its text without the offset).
     QSignalSpy text(&page, &CDlgTextVarPage::textString);
     page.SelectItem(CDlgTextDatePage::IDC_LIST, 1);
     EXPECT_EQ(page.m_dateCode.m_strFormat, QStringLiteral("Y"));
     EXPECT_EQ(text.last().at(0).toString(), QStringLiteral("2026"));
+    page.m_dateCode.SetDateFormat(QStringLiteral("D"));
     auto* spin = page.GetDlgItem<CUpDownEdit>(CDlgTextDatePage::IDC_OFFSET);
     spin->StepBy(-1);
+    EXPECT_EQ(page.m_dateCode.m_strFormat, QStringLiteral("Y"));
     spin->StepBy(-1);
     spin->StepBy(1);
+    EXPECT_EQ(text.size(), 4);
+    EXPECT_EQ(text.last().at(0).toString(), QStringLiteral("2026"));
     CEntText t;
     ASSERT_TRUE(page.SaveTo(t));
     EXPECT_EQ(t.m_nDateOffset, -1);
@@ -274,8 +323,10 @@ TEST_F(TextVarPagesTest, EditingAFormatSavesItToItsFileOrANewOneAndFailuresAreTo
         d.SetDlgItemText(CDlgDateFormatDef::IDC_FORMAT, QStringLiteral("H:F"));
         d.PressButton(IDOK);
     });
+    const qsizetype sent = text.size();
     page.OnEditFormat();
     EXPECT_EQ(page.m_dateCode.m_strFormat, QStringLiteral("H:F"));
+    EXPECT_EQ(text.size(), sent);
     EXPECT_EQ(QDir(workDir.filePath("Date")).entryList(QDir::Files).size(), 1);
 
     // Save to a new file: proposed in the folder under the name, never changing the directory.
@@ -370,6 +421,50 @@ TEST_F(TextVarPagesTest, ExtendSplitsTheFilterTextOnEnterAndTheSerialPageTakesIt
     ASSERT_TRUE(page.SaveTo(t));
     EXPECT_EQ(t.m_strSnFilter[0], QStringLiteral("4"));
     EXPECT_EQ(t.m_strSnFilter[1], QStringLiteral("13"));
+
+    // The dialog's own OK (1334) splits as well; Cancel (1336) gives nothing back; the count
+    // arrows step the whole number.
+    ExpectModal<CDlgSerialNumber>([](CDlgSerialNumber& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgSerialNumber::IDC_LX), QStringLiteral("X"));
+        EXPECT_EQ(d.GetDlgItemText(CDlgSerialNumber::IDC_LY), QStringLiteral("Y"));
+        auto icon = [&d](int id) { return gf_GetButtonIconId(d.GetDlgItem<QAbstractButton>(id)); };
+        EXPECT_EQ(icon(CDlgSerialNumber::IDC_ORDER), CDlgSerialNumber::ICON_ALONG_X);
+        d.PressButton(CDlgSerialNumber::IDC_ORDER);
+        d.PressButton(CDlgSerialNumber::IDC_DIRECTION);
+        EXPECT_EQ(icon(CDlgSerialNumber::IDC_ORDER), CDlgSerialNumber::ICON_ALONG_Y);
+        EXPECT_EQ(icon(CDlgSerialNumber::IDC_DIRECTION), CDlgSerialNumber::ICON_ALTERNATING);
+        d.GetDlgItem<CUpDownEdit>(CDlgSerialNumber::IDC_COUNTX)->StepBy(1);
+        d.SetDlgItemText(CDlgSerialNumber::IDC_FILTERTEXT, QStringLiteral("7\n\n8"));
+        d.PressButton(CDlgSerialNumber::IDC_OKBUTTON);
+    });
+    page.PressButton(CDlgTextSerialPage::IDC_EXTEND);
+    ExpectModal<CDlgSerialNumber>([](CDlgSerialNumber& d) {
+        d.SetDlgItemText(CDlgSerialNumber::IDC_PREFIX, QStringLiteral("Q"));
+        d.PressButton(CDlgSerialNumber::IDC_CANCELBUTTON);
+    });
+    page.PressButton(CDlgTextSerialPage::IDC_EXTEND);
+    ASSERT_TRUE(page.SaveTo(t));
+    EXPECT_EQ(t.m_strSnFilter[0], QStringLiteral("7"));
+    EXPECT_EQ(t.m_strSnFilter[1], QStringLiteral("8"));
+    EXPECT_EQ(t.m_nSnCountX, 2);
+    EXPECT_EQ(t.m_wSnArray, 3);
     EXPECT_EQ(t.m_strSnPrefix, QStringLiteral("P"));
     EXPECT_EQ(t.m_nSnFlag, SN_FLAG_FILTER);
+}
+
+TEST_F(TextVarPagesTest, EditTextDialogPlacesItsEditAndButtonsByTheButtonHeight)
+{
+    CDlgEditText dlg;
+    dlg.m_strText = QStringLiteral("a\nb");
+    ASSERT_TRUE(dlg.Create(nullptr, true));
+    EXPECT_EQ(dlg.GetWindowText(), QStringLiteral("Text"));
+    EXPECT_EQ(dlg.GetDlgItemText(CDlgEditText::IDC_TEXT), QStringLiteral("a\nb"));
+    auto* ok = dlg.GetDlgItem<QPushButton>(IDOK);
+    ok->setFixedSize(80, 24);
+    dlg.resize(600, 400);
+    dlg.RecalcLayout();
+    EXPECT_EQ(dlg.GetDlgItem<QWidget>(CDlgEditText::IDC_TEXT)->geometry(), QRect(12, 12, 576, 340));
+    EXPECT_EQ(ok->geometry(), QRect(300 - 80 - 24, 364, 80, 24));
+    EXPECT_EQ(dlg.GetDlgItem<QWidget>(IDCANCEL)->geometry(), QRect(324, 364, 80, 24));
+    dlg.DestroyWindow();
 }

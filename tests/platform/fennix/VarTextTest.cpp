@@ -134,6 +134,8 @@ TEST(DateCode, FormatFilesNeedANameAndKeepDefaultsForMissingValues)
         EXPECT_TRUE(text.contains(QLatin1String(key))) << key;
     EXPECT_FALSE(text.contains(QStringLiteral("AM=")));
     EXPECT_FALSE(text.contains(QStringLiteral("\n0=")));
+    // Only the format's keys: our calendar key appears only when it is set.
+    EXPECT_FALSE(text.contains(QStringLiteral("PERSIAN")));
 }
 
 TEST(SerialText, ModesWidthsMarksPerLimitsAndFilters)
