@@ -19,29 +19,49 @@
 #include <QApplication>
 #include <QFile>
 
-TEST_F(AppTest, ANewTextTakesTheStringTypedOnItsPage)
-{
-    QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
-    CTolvexApp* app = NewApp();
-    ASSERT_TRUE(app->InitInstance());
-    QApplication::processEvents();
-    auto* panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
-    CFennix* dm = gf_GetFennix();
-    ASSERT_TRUE(panel && dm && gf_GetFontMgr());
+namespace {
 
-    auto* t = new CEntSuperText;
-    t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
-    ASSERT_GT(t->RebuildAllStrCurve(), 0);
-    t->UpdateBox(UPDATEBOX_SELF);
-    dm->BeginUndo("Text");
-    dm->BeginPick();
-    dm->ResetPickParam();
-    t->UD_AddToChildTail(dm);
-    dm->PickEntity(t, 1);
-    dm->EndPick();
-    dm->EndUndo();
+// The whole program with one outline font in its font folder and a text picked on the panel.
+class TextPageAppTest : public AppTest
+{
+protected:
+    void Start()
+    {
+        QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        QApplication::processEvents();
+        panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
+        dm = gf_GetFennix();
+        ASSERT_TRUE(panel && dm && gf_GetFontMgr());
+    }
+    // t (new, taken over) in the DejaVu font, added and picked as one step.
+    void Place(CEntSuperText* t)
+    {
+        t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
+        ASSERT_GT(t->RebuildAllStrCurve(), 0);
+        t->UpdateBox(UPDATEBOX_SELF);
+        dm->BeginUndo("Text");
+        dm->BeginPick();
+        dm->ResetPickParam();
+        t->UD_AddToChildTail(dm);
+        dm->PickEntity(t, 1);
+        dm->EndPick();
+        dm->EndUndo();
+    }
+    CDlgEntProp* panel = nullptr;
+    CFennix* dm = nullptr;
+};
+
+} // namespace
+
+TEST_F(TextPageAppTest, ANewTextTakesTheStringTypedOnItsPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    ASSERT_NO_FATAL_FAILURE(Place(new CEntSuperText));
 
     auto* page = dynamic_cast<CDlgPropSuperText*>(panel->GetCurPage());
     ASSERT_TRUE(page);
@@ -54,29 +74,11 @@ TEST_F(AppTest, ANewTextTakesTheStringTypedOnItsPage)
     EXPECT_GT(now->GetBox().Width(), 1.0);
 }
 
-TEST_F(AppTest, ElementsAddedOnThePageBuildTheTextAndUndoOneByOne)
+TEST_F(TextPageAppTest, ElementsAddedOnThePageBuildTheTextAndUndoOneByOne)
 {
-    QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
-    CTolvexApp* app = NewApp();
-    ASSERT_TRUE(app->InitInstance());
-    QApplication::processEvents();
-    auto* panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
-    CFennix* dm = gf_GetFennix();
-    ASSERT_TRUE(panel && dm && gf_GetFontMgr());
+    ASSERT_NO_FATAL_FAILURE(Start());
 
-    auto* t = new CEntSuperText;
-    t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
-    t->RebuildAllStrCurve();
-    t->UpdateBox(UPDATEBOX_SELF);
-    dm->BeginUndo("Text");
-    dm->BeginPick();
-    dm->ResetPickParam();
-    t->UD_AddToChildTail(dm);
-    dm->PickEntity(t, 1);
-    dm->EndPick();
-    dm->EndUndo();
+    ASSERT_NO_FATAL_FAILURE(Place(new CEntSuperText));
 
     auto* page = dynamic_cast<CDlgPropSuperText*>(panel->GetCurPage());
     ASSERT_TRUE(page);
@@ -98,29 +100,11 @@ TEST_F(AppTest, ElementsAddedOnThePageBuildTheTextAndUndoOneByOne)
     EXPECT_EQ(static_cast<CEntSuperText*>(dm->GetChildHead())->m_elements.size(), 1u);
 }
 
-TEST_F(AppTest, APlainTextBecomesASerialTextOnItsPage)
+TEST_F(TextPageAppTest, APlainTextBecomesASerialTextOnItsPage)
 {
-    QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
-    CTolvexApp* app = NewApp();
-    ASSERT_TRUE(app->InitInstance());
-    QApplication::processEvents();
-    auto* panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
-    CFennix* dm = gf_GetFennix();
-    ASSERT_TRUE(panel && dm && gf_GetFontMgr());
+    ASSERT_NO_FATAL_FAILURE(Start());
 
-    auto* t = new CEntText(ENT_TEXT);
-    t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
-    ASSERT_GT(t->RebuildAllStrCurve(), 0);
-    t->UpdateBox(UPDATEBOX_SELF);
-    dm->BeginUndo("Text");
-    dm->BeginPick();
-    dm->ResetPickParam();
-    t->UD_AddToChildTail(dm);
-    dm->PickEntity(t, 1);
-    dm->EndPick();
-    dm->EndUndo();
+    ASSERT_NO_FATAL_FAILURE(Place(new CEntText(ENT_TEXT)));
 
     auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
     ASSERT_TRUE(page);
