@@ -288,7 +288,6 @@ int CTolvexView::OnCreate()
         m_pCmdMgr->RegisterCmd(NewCommand(QString::fromLatin1(e.name), e.category));
     m_pCmdMgr->Run(QStringLiteral("PICK"), 0, 0);
 
-    // Seam: the menu captions (SetMenuTexts) are set here once the menu exists.
     // The plug-ins come after every built-in command, so none can take a built-in name.
     m_pPlugMgr = new (std::nothrow) CPlugMgr;
     if (m_pPlugMgr) {
