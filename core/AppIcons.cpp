@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QVariant>
 
+
 namespace {
 
 constexpr int ICON_SIZE = 16;
@@ -74,6 +75,66 @@ QPixmap ArrayPixmap(bool vertical, bool zigzag)
     return pm;
 }
 
+// The text tools' buttons: small drawings of what each tool edits.
+enum TextToolIcon { TI_HATCH, TI_CHARFORMAT, TI_EXPORT, TI_BARCODE, TI_PATH, TI_AUTO, TI_GAP, TI_PITCH };
+
+QPixmap TextToolPixmap(TextToolIcon kind)
+{
+    QPixmap pm(ICON_SIZE, ICON_SIZE);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 40, 120);
+    p.setPen(QPen(ink, 1.2));
+    QFont f = p.font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    switch (kind) {
+    case TI_HATCH:
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.setClipRect(QRectF(1.5, 1.5, 13, 13));
+        for (double d = 4.0; d < 28.0; d += 4.0)
+            p.drawLine(QPointF(d, 1.5), QPointF(d - 14.0, 15.5));
+        break;
+    case TI_CHARFORMAT:
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("Aa"));
+        break;
+    case TI_EXPORT:
+        p.drawRect(QRectF(1.5, 3.5, 8, 11));
+        p.drawLine(QPointF(6, 8), QPointF(15, 8));
+        p.drawLine(QPointF(15, 8), QPointF(12, 5));
+        p.drawLine(QPointF(15, 8), QPointF(12, 11));
+        break;
+    case TI_BARCODE:
+        for (int x : {2, 4, 7, 8, 11, 13})
+            p.fillRect(QRectF(x, 2, x % 3 == 1 ? 1.5 : 1, 12), ink);
+        break;
+    case TI_PATH:
+        p.drawArc(QRectF(1.5, 6.5, 13, 14), 20 * 16, 140 * 16);
+        p.drawText(QRectF(0, -2, 16, 12), Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    case TI_AUTO:
+        f.setPixelSize(7);
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("Auto"));
+        break;
+    case TI_GAP:
+        p.drawRect(QRectF(1.5, 4.5, 4, 7));
+        p.drawRect(QRectF(10.5, 4.5, 4, 7));
+        p.drawLine(QPointF(6.5, 8), QPointF(9.5, 8));
+        break;
+    case TI_PITCH:
+        p.drawRect(QRectF(1.5, 4.5, 4, 7));
+        p.drawRect(QRectF(10.5, 4.5, 4, 7));
+        p.drawLine(QPointF(3.5, 14), QPointF(12.5, 14));
+        p.drawLine(QPointF(3.5, 12.5), QPointF(3.5, 15.5));
+        p.drawLine(QPointF(12.5, 12.5), QPointF(12.5, 15.5));
+        break;
+    }
+    return pm;
+}
+
 } // namespace
 
 QIcon gf_LoadAppIcon(int id)
@@ -88,6 +149,14 @@ QIcon gf_LoadAppIcon(int id)
     case 187: return QIcon(ArrayPixmap(false, false));
     case 189: return QIcon(ArrayPixmap(false, false));
     case 190: return QIcon(ArrayPixmap(false, true));
+    case 296: return QIcon(TextToolPixmap(TI_HATCH));
+    case 193: return QIcon(TextToolPixmap(TI_CHARFORMAT));
+    case 297: return QIcon(TextToolPixmap(TI_EXPORT));
+    case 268: return QIcon(TextToolPixmap(TI_BARCODE));
+    case 269: return QIcon(TextToolPixmap(TI_PATH));
+    case 17016: return QIcon(TextToolPixmap(TI_AUTO));
+    case 335: return QIcon(TextToolPixmap(TI_GAP));
+    case 336: return QIcon(TextToolPixmap(TI_PITCH));
     default: return QIcon();
     }
 }
