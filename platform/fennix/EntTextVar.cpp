@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <climits>
@@ -19,33 +18,6 @@ constexpr int MAX_ARRAY_SERIAL_STEPS = 1000000;
 int Base(int mode)
 {
     return mode == SN_MODE_DEC ? 10 : 16;
-}
-
-// The file as text: UTF-8 when it is valid, else the legacy code page (LegacyCodePage.h; the
-// system's is UTF-8 here, which would only give replacement characters).
-bool ReadText(const QString& path, QString& text)
-{
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > MAX_FILE)
-        return false;
-    const QByteArray data = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = utf8.decode(data);
-    if (utf8.hasError())
-        text = gf_DecodeLegacy(data);
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
-    return true;
-}
-
-QStringList Lines(const QString& text)
-{
-    QString t = text;
-    t.remove(QLatin1Char('\r'));
-    QStringList lines = t.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 } // namespace
@@ -87,15 +59,15 @@ bool CEntText::UpdateValue()
         [[fallthrough]];
     case VARTEXT_DYNFILE: {
         QString text;
-        if (!ReadText(m_strFileName, text)) {
+        if (!gf_ReadTextFile(m_strFileName, text, MAX_FILE)) {
             m_strError = m_strFileName;
             return false;
         }
         if (m_nVarKind == VARTEXT_DYNFILE || (m_nFileFlag & FILE_FLAG_READALL)) {
-            value = Lines(text).join(QLatin1Char('\n'));
+            value = gf_TextLines(text).join(QLatin1Char('\n'));
             break;
         }
-        const QStringList lines = Lines(text);
+        const QStringList lines = gf_TextLines(text);
         if (m_nLineNo >= lines.size() && (m_nFileFlag & FILE_FLAG_AUTORESET) && !lines.isEmpty())
             m_nLineNo = 0;
         if (m_nLineNo < 0 || m_nLineNo >= lines.size()) {
@@ -249,7 +221,7 @@ int gf_ExportTextValue(const QString& path, const QString& text, bool checkMarke
     QString key = value;
     key.remove(QLatin1Char('\n'));
     QString old;
-    if (QFile::exists(path) && !ReadText(path, old))
+    if (QFile::exists(path) && !gf_ReadTextFile(path, old, MAX_FILE))
         return 1;
     // Plain: a line per value. With the marked check: a block per value between "&[" and "&]"
     // lines, its lines joined being the value; the rollback of unmarked parts reads the same.
@@ -257,7 +229,7 @@ int gf_ExportTextValue(const QString& path, const QString& text, bool checkMarke
     if (checkMarked) {
         bool open = false;
         QString entry;
-        for (const QString& l : Lines(old)) {
+        for (const QString& l : gf_TextLines(old)) {
             if (l.startsWith(QLatin1String("&["))) {
                 open = true;
                 entry.clear();

@@ -1,5 +1,8 @@
 #include "platform/fennix/LegacyCodePage.h"
 
+#include <QFile>
+#include <QStringDecoder>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -100,4 +103,29 @@ quint32 gf_LegacyCode(char32_t code)
     case 2: return quint32(b[0]) << 8 | b[1];
     default: return quint32(code);   // stateful or wider encodings index nothing here
     }
+}
+
+bool gf_ReadTextFile(const QString& path, QString& text, qint64 maxBytes)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > maxBytes)
+        return false;
+    const QByteArray data = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8.decode(data);
+    if (utf8.hasError())
+        text = gf_DecodeLegacy(data);
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    return true;
+}
+
+QStringList gf_TextLines(const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('\r'));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // False, the page unchanged, for a name iconv does not know.
 bool gf_SetLegacyCodePage(const QString& name);
@@ -17,3 +18,10 @@ QString gf_DecodeLegacy(const QByteArray& data);
 // A character's code in the page: its one byte, or two bytes as lead * 256 + trail; the
 // character itself below 128 or when the page cannot write it.
 quint32 gf_LegacyCode(char32_t code);
+
+// A text file: UTF-8 when it is valid, else the legacy page (the system's is UTF-8 here, which
+// would only give replacement characters); a leading byte-order mark dropped. False when the file
+// cannot be read or holds more than maxBytes.
+bool gf_ReadTextFile(const QString& path, QString& text, qint64 maxBytes);
+// The lines of a text: carriage returns dropped, split at line feeds, a last empty line dropped.
+QStringList gf_TextLines(const QString& text);

@@ -56,4 +56,29 @@ inline int ReadList(CRecordReader& r, QStringList& list)
     return 1;
 }
 
+// The characters of text that allowed holds; with none given, the printable ones when
+// printableWhenNone, else all of them. keepBreaks keeps line feeds (rows joined by them).
+inline QString KeepAllowed(const QString& text, const QString& allowed, bool printableWhenNone, bool keepBreaks)
+{
+    if (allowed.isEmpty() && !printableWhenNone)
+        return text;
+    QString out;
+    for (QChar c : text)
+        if ((allowed.isEmpty() ? c.isPrint() : allowed.contains(c)) || (keepBreaks && c == QLatin1Char('\n')))
+            out += c;
+    return out;
+}
+
+// A host's answer: UTF-16 (little-endian) with the Unicode switch, else UTF-8.
+inline QString DecodeAnswer(const QByteArray& data, bool unicode)
+{
+    if (!unicode)
+        return QString::fromUtf8(data);
+    QString text;
+    text.reserve(data.size() / 2);
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2)
+        text.append(QChar(char16_t(quint8(data[i]) | (quint8(data[i + 1]) << 8))));
+    return text;
+}
+
 } // namespace textelem

@@ -63,17 +63,6 @@ QString OdbcValue(const QString& v)
     return QLatin1Char('{') + b + QLatin1Char('}');
 }
 
-QString KeepAllowed(const QString& text, const QString& allowed)
-{
-    if (allowed.isEmpty())
-        return text;
-    QString out;
-    for (QChar c : text)
-        if (allowed.contains(c) || c == QLatin1Char('\n'))
-            out += c;
-    return out;
-}
-
 using GetDriversFn = int (*)(char*, unsigned short, unsigned short*);
 
 } // namespace
@@ -202,7 +191,7 @@ int CTextElementSql::SendAskCmd()
         }
         text = rows[m_nLineIndex];
     }
-    m_strText = KeepAllowed(text, m_strAllowed);
+    m_strText = textelem::KeepAllowed(text, m_strAllowed, false, true);
     m_bAnswered = true;
     return 1;
 }

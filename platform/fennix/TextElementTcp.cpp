@@ -19,22 +19,6 @@ std::function<bool()>& HostWaitCancel()
 // Slices of a wait: short enough that Stop is seen, long enough not to spin.
 constexpr int WAIT_SLICE_MS = 20;
 
-QString Decode(const QByteArray& data, bool unicode)
-{
-    if (!unicode)
-        return QString::fromUtf8(data);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2);
-}
-
-QString KeepAllowed(const QString& text, const QString& allowed)
-{
-    QString out;
-    for (QChar c : text)
-        if (allowed.isEmpty() ? c.isPrint() : allowed.contains(c))
-            out += c;
-    return out;
-}
-
 } // namespace
 
 CHostLink::CHostLink() = default;
@@ -109,7 +93,7 @@ int CTextElementTcp::SendAskCmd()
     QString answer;
     for (;;) {
         data += s->readAll();
-        const QString text = Decode(data, unicode);
+        const QString text = textelem::DecodeAnswer(data, unicode);
         const qsizetype end = std::min(text.indexOf(QLatin1Char('\n')) < 0 ? text.size() : text.indexOf(QLatin1Char('\n')),
                                        text.indexOf(QLatin1Char('\r')) < 0 ? text.size() : text.indexOf(QLatin1Char('\r')));
         if (end < text.size()) {
@@ -131,7 +115,7 @@ int CTextElementTcp::SendAskCmd()
     }
     if (answer.size() > maxLen)
         return fail(QStringLiteral("answer too long"));
-    m_strText = KeepAllowed(answer, m_strAllowed);
+    m_strText = textelem::KeepAllowed(answer, m_strAllowed, true, false);
     m_bAnswered = true;
     return 1;
 }

@@ -1,11 +1,9 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/TextElementIo.h"
 #include "platform/fennix/VarText.h"
-
-#include <QFile>
-#include <QStringDecoder>
 
 #include <QCalendar>
 #include <QCoreApplication>
@@ -70,25 +68,13 @@ constexpr qint64 MAX_TEXT_FILE = 64 << 20;
 // Slices of a port wait: short enough that Stop is seen.
 constexpr qint64 WAIT_SLICE_MS = 20;
 
-// The lines of a text file: UTF-8 when valid, else the legacy single-byte code page.
+// The lines of a text file (LegacyCodePage.h reads it).
 bool ReadTextLines(const QString& path, QStringList& lines)
 {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > MAX_TEXT_FILE)
+    QString text;
+    if (!gf_ReadTextFile(path, text, MAX_TEXT_FILE))
         return false;
-    const QByteArray data = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (utf8.hasError()) {
-        QStringDecoder legacy("windows-1252");
-        text = legacy.isValid() ? legacy.decode(data) : QString::fromLatin1(data);
-    }
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
-    text.remove(QLatin1Char('\r'));
-    lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    lines = gf_TextLines(text);
     return true;
 }
 
@@ -457,13 +443,7 @@ int CTextElementCom::ReadAnswer(QString* error)
         line += port.read((maxLen + 2) * unit - line.size());
     }
     line.truncate(lineEnd(line));
-    QString text;
-    if (m_bUnicode) {
-        for (qsizetype i = 0; i + 1 < line.size(); i += 2)
-            text.append(QChar(char16_t(quint8(line[i]) | (quint8(line[i + 1]) << 8))));
-    } else {
-        text = QString::fromUtf8(line);
-    }
+    QString text = textelem::DecodeAnswer(line, m_bUnicode);
     if (text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     if (text.isEmpty() || text.size() > maxLen)
