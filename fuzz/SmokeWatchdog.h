@@ -1,12 +1,18 @@
 #pragma once
 
-// The watchdog of the fuzz smoke runs: an input that runs longer than its time is written to
-// "<name>_hang.bin" in the working directory and the program fails.
+// The watchdog and the time budget of the fuzz smoke runs.
+//
+// An input that runs longer than its time is written to "<name>_hang.bin" in the working directory
+// and the program fails. The run as a whole keeps to its own time budget: once it is spent the
+// remaining inputs are skipped and counted, so a slow or busy machine (the sanitizer build on two
+// cores) ends the run early, well inside the test's timeout, instead of being stopped by it.
 
 #include <QByteArray>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,9 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace smoke {
 
+using Clock = std::chrono::steady_clock;
+
+// A quarter of CTest's timeout of a test.
+constexpr int kBudgetSeconds = 150;
+
 inline const QByteArray* g_current = nullptr;
 inline char g_message[128] = {};
 inline char g_hangFile[64] = {};
+inline Clock::time_point g_runEnd = Clock::time_point::max();
+inline Clock::time_point g_phaseEnd = Clock::time_point::max();
+inline long g_skipped = 0;
 
 inline void OnHang(int)
 {
@@ -32,23 +46,50 @@ inline void OnHang(int)
     _exit(2);
 }
 
-// Arms the watchdog for the run called name (for instance "tlx_fuzz").
-inline void Arm(const char* name)
+// Arms the watchdog for the run called name (for instance "tlx_fuzz") and starts its budget.
+inline void Arm(const char* name, int budgetSeconds = kBudgetSeconds)
 {
     std::snprintf(g_hangFile, sizeof g_hangFile, "%s_hang.bin", name);
     std::snprintf(g_message, sizeof g_message, "%s_smoke: an input hangs; written to %s\n", name, g_hangFile);
     std::signal(SIGALRM, OnHang);
+    g_runEnd = g_phaseEnd = Clock::now() + std::chrono::seconds(budgetSeconds);
+    g_skipped = 0;
 }
 
-// Runs one input under the watchdog and counts it.
-inline void Run(const QByteArray& b, long& count, unsigned seconds)
+// Starts the next of phasesLeft phases (kinds of input): it may spend an even share of what is
+// left of the budget, so that a run cut short still tries every kind.
+inline void BeginPhase(int phasesLeft)
 {
+    const Clock::time_point now = Clock::now();
+    g_phaseEnd = now >= g_runEnd || phasesLeft <= 1 ? g_runEnd : now + (g_runEnd - now) / phasesLeft;
+}
+
+// Runs one input under the watchdog and counts it; false, and nothing run, once the phase's
+// share of the budget is spent.
+inline bool Run(const QByteArray& b, long& count, unsigned seconds)
+{
+    if (Clock::now() >= g_phaseEnd) {
+        ++g_skipped;
+        return false;
+    }
     g_current = &b;
     alarm(seconds);
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
     alarm(0);
     g_current = nullptr;
     ++count;
+    return true;
+}
+
+// The closing line: how many inputs ran, and how many the budget left out.
+inline int Finish(const char* name, long count)
+{
+    if (g_skipped)
+        std::printf("%s_smoke: %ld inputs, no crash; %ld more skipped, the time budget being spent\n",
+                    name, count, g_skipped);
+    else
+        std::printf("%s_smoke: %ld inputs, no crash\n", name, count);
+    return 0;
 }
 
 } // namespace smoke

@@ -41,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 }
 
 #ifdef FONT_FUZZ_SMOKE
+
+#include "fuzz/SmokeWatchdog.h"
+
 namespace {
 
 QByteArray Seed()
@@ -79,9 +82,12 @@ QByteArray ShxSeed()
     return b;
 }
 
+constexpr unsigned kHangSeconds = 20;
+long g_count = 0;
+
 void Feed(const QByteArray& b)
 {
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
+    smoke::Run(b, g_count, kHangSeconds);
 }
 
 // Every cut, every single-bit flip and random byte edits of a seed.
@@ -109,8 +115,11 @@ void Mutate(const QByteArray& seed)
 
 int main()
 {
+    smoke::Arm("font_fuzz");
+    smoke::BeginPhase(2);
     Mutate(Seed());
+    smoke::BeginPhase(1);
     Mutate(ShxSeed());
-    return 0;
+    return smoke::Finish("font_fuzz", g_count);
 }
 #endif

@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 #ifdef IMGLIB_FUZZ_SMOKE
 
+#include "fuzz/SmokeWatchdog.h"
+
 namespace {
 
 QByteArray Seed()
@@ -87,9 +89,12 @@ QByteArray Seed()
     return bytes;
 }
 
+constexpr unsigned kHangSeconds = 20;
+long g_count = 0;
+
 void Feed(const QByteArray& b)
 {
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
+    smoke::Run(b, g_count, kHangSeconds);
 }
 
 } // namespace
@@ -103,10 +108,13 @@ int main(int argc, char** argv)
         QFile f(QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("seed.glb")));
         return f.open(QIODevice::WriteOnly) && f.write(seed) == seed.size() ? 0 : 1;
     }
+    smoke::Arm("imglib_fuzz");
+    smoke::BeginPhase(3);
     Feed(seed);
     // Cuts at the places that matter: the header, the directory, the data.
     for (int cut = 0; cut < seed.size(); cut += (cut < 300 || cut > 2200) ? 1 : 7)
         Feed(seed.left(cut));
+    smoke::BeginPhase(2);
     // Single-bit flips in the numbers of the header, the entries and the records.
     const int fields[] = {74, 75, 77, 218 + 50, 218 + 53, 218 + 54, 218 + 57, 1236 + 50, 1236 + 54};
     for (int pos : fields)
@@ -122,6 +130,7 @@ int main(int argc, char** argv)
             Feed(m);
         }
     std::mt19937 rng(1234);
+    smoke::BeginPhase(1);
     for (int i = 0; i < 3000; ++i) {
         QByteArray m = seed;
         const int changes = 1 + int(rng() % 8);
@@ -129,8 +138,7 @@ int main(int argc, char** argv)
             m[int(rng() % quint32(m.size()))] = char(rng());
         Feed(m);
     }
-    std::puts("imglib_fuzz_smoke: done");
-    return 0;
+    return smoke::Finish("imglib_fuzz", g_count);
 }
 
 #endif

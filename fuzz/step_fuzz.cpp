@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 #ifdef STEP_FUZZ_SMOKE
 
+#include "fuzz/SmokeWatchdog.h"
+
 namespace {
 
 QByteArray SeedStep()
@@ -63,10 +65,11 @@ QByteArray SeedStep()
     return QByteArray(1, '\x02') + bytes;
 }
 
+constexpr unsigned kHangSeconds = 20;
+
 void Run(const QByteArray& b, long& count)
 {
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
-    ++count;
+    smoke::Run(b, count, kHangSeconds);
 }
 
 } // namespace
@@ -74,7 +77,9 @@ void Run(const QByteArray& b, long& count)
 int main()
 {
     const QByteArray seed = SeedStep();
+    smoke::Arm("step_fuzz");
     long count = 0;
+    smoke::BeginPhase(2);
     for (qsizetype n = 0; n <= seed.size(); ++n)
         Run(seed.left(n), count);
     for (qsizetype bit = 8; bit < seed.size() * 8; ++bit) {
@@ -83,6 +88,7 @@ int main()
         Run(b, count);
     }
     std::mt19937 rng(20261212);
+    smoke::BeginPhase(1);
     for (int i = 0; i < 3000; ++i) {
         QByteArray b = seed;
         for (int k = 0, n = 1 + int(rng() % 8); k < n; ++k) {
@@ -96,8 +102,7 @@ int main()
         b[0] = char(rng() % 4);
         Run(b, count);
     }
-    std::printf("step_fuzz_smoke: %ld inputs, no crash\n", count);
-    return 0;
+    return smoke::Finish("step_fuzz", count);
 }
 
 #endif

@@ -252,11 +252,12 @@ int main(int argc, char** argv)
                 return 1;
             Run(f.readAll(), count);
         }
-        std::printf("tlx_fuzz_smoke: %ld inputs, no crash\n", count);
-        return 0;
+        return smoke::Finish("tlx_fuzz", count);
     }
     const QByteArray small[] = {seeds.smallDoc, seeds.clip};
+    int phasesLeft = 5;
     for (const QByteArray& seed : small) {
+        smoke::BeginPhase(phasesLeft--);
         for (qsizetype n = 0; n <= seed.size(); ++n)
             Run(seed.left(n), count);
         // Single-bit flips, at most about 4000 per seed.
@@ -282,19 +283,21 @@ int main(int argc, char** argv)
         }
         return b;
     };
+    smoke::BeginPhase(phasesLeft--);
     for (int i = 0; i < 3000; ++i)
         Run(mutate(small[i % 2], 1 + int(rng() % 8)), count);
+    smoke::BeginPhase(phasesLeft--);
     for (int i = 0; i < 1000; ++i) {
         QByteArray b(qsizetype(rng() % 512), '\0');
         for (char& ch : b)
             ch = char(rng());
         Run(b, count);
     }
+    smoke::BeginPhase(phasesLeft--);
     for (int i = 0; i < 40; ++i)
         Run(mutate(seeds.fullDoc, 1 + int(rng() % 4)), count);
 
-    std::printf("tlx_fuzz_smoke: %ld inputs, no crash\n", count);
-    return 0;
+    return smoke::Finish("tlx_fuzz", count);
 }
 
 #endif

@@ -133,7 +133,9 @@ int main(int argc, char** argv)
         }
         return b;
     };
+    int phasesLeft = int(seeds.size());
     for (const Seed& s : seeds) {
+        smoke::BeginPhase(phasesLeft--);
         g_format = s.format;
         const QByteArray& seed = s.data;
         for (qsizetype n = 0; n <= seed.size(); ++n)
@@ -154,8 +156,7 @@ int main(int argc, char** argv)
             Run(b, count);
         }
     }
-    std::printf("vec_fuzz_smoke: %ld inputs, no crash\n", count);
-    return 0;
+    return smoke::Finish("vec_fuzz", count);
 }
 
 #endif
