@@ -8,8 +8,12 @@
 char* CRecordWriter::Room(qsizetype n)
 {
     // The byte array runs ahead of the written size, so most writes are a store and an add.
-    if (m_data.size() - m_nSize < n)
-        m_data.resize(std::max(m_nSize + n, 2 * m_nSize + 64));
+    // Room it already holds is taken first: GetData trims the size but keeps the capacity, and
+    // the file's closing checksum must not double a document-sized buffer for four bytes.
+    if (m_data.size() - m_nSize < n) {
+        const qsizetype need = m_nSize + n;
+        m_data.resize(need <= m_data.capacity() ? m_data.capacity() : std::max(need, 2 * m_nSize + 64));
+    }
     char* at = m_data.data() + m_nSize;
     m_nSize += n;
     return at;
