@@ -19,9 +19,12 @@ add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
 # The header and its use named by driver options, whose paths ccache makes relative to the tree
 # (the compiler's own options keep them absolute, so no other folder would hit). The extension is
 # not ".pch": the driver would take "<header>.pch" for the header itself while making it anew.
+# The header holds the files it was made from: one that ccache hands to another folder must not
+# need the folder it was made in, which may be gone.
 set(CMAKE_PCH_EXTENSION .clangpch)
 set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE>)
-set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -include <PCH_HEADER> -x c++-header)
+set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH
+  -Xclang -emit-pch -Xclang -fmodules-embed-all-files -include <PCH_HEADER> -x c++-header)
 
 set(TOLVEX_PCH_HEADERS
   <QApplication> <QByteArray> <QDir> <QFile> <QFileInfo> <QGridLayout> <QHBoxLayout> <QImage>
