@@ -47,12 +47,12 @@ inline void OnHang(int)
 }
 
 // Arms the watchdog for the run called name (for instance "tlx_fuzz") and starts its budget.
-inline void Arm(const char* name, int budgetSeconds = kBudgetSeconds)
+inline void Arm(const char* name)
 {
     std::snprintf(g_hangFile, sizeof g_hangFile, "%s_hang.bin", name);
     std::snprintf(g_message, sizeof g_message, "%s_smoke: an input hangs; written to %s\n", name, g_hangFile);
     std::signal(SIGALRM, OnHang);
-    g_runEnd = g_phaseEnd = Clock::now() + std::chrono::seconds(budgetSeconds);
+    g_runEnd = g_phaseEnd = Clock::now() + std::chrono::seconds(kBudgetSeconds);
     g_skipped = 0;
 }
 
@@ -64,13 +64,13 @@ inline void BeginPhase(int phasesLeft)
     g_phaseEnd = now >= g_runEnd || phasesLeft <= 1 ? g_runEnd : now + (g_runEnd - now) / phasesLeft;
 }
 
-// Runs one input under the watchdog and counts it; false, and nothing run, once the phase's
-// share of the budget is spent.
-inline bool Run(const QByteArray& b, long& count, unsigned seconds)
+// Runs one input under the watchdog and counts it; once the phase's share of the budget is
+// spent, counts it as skipped instead.
+inline void Run(const QByteArray& b, long& count, unsigned seconds)
 {
     if (Clock::now() >= g_phaseEnd) {
         ++g_skipped;
-        return false;
+        return;
     }
     g_current = &b;
     alarm(seconds);
@@ -78,7 +78,6 @@ inline bool Run(const QByteArray& b, long& count, unsigned seconds)
     alarm(0);
     g_current = nullptr;
     ++count;
-    return true;
 }
 
 // The closing line: how many inputs ran, and how many the budget left out.
