@@ -1,5 +1,6 @@
 #include "marking/DlgMarkRun.h"
 
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
 #include "platform/zel1/ZelDev.h"
@@ -131,6 +132,9 @@ void CDlgMarkRun::Sleep(int ms)
 
 void CDlgMarkRun::InvalidateView()
 {
+    // The view shows a cached picture: the texts the run changed are drawn anew.
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->Invalidate();
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
 }

@@ -483,6 +483,9 @@ void CMarkBar::ShowTotalTime()
 
 void CMarkBar::RepaintView()
 {
+    // The view shows a cached picture: the texts the run changed are drawn anew.
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->Invalidate();
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
 }

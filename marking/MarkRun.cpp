@@ -257,6 +257,9 @@ void CMarkRun::RunMark()
 
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, true);
     dev->m_strAlreadyMarked.clear();
+    dev->m_strExportFailed.clear();
+    dev->m_partTexts.clear();
+    m_strValueMessage.clear();
     m_strUnreadSource.clear();
     m_strMissingSplitText.clear();
     const int r = cfg.nFly ? MarkByInput() : MarkDocument();
@@ -277,6 +280,14 @@ void CMarkRun::RunMark()
                                       QStringLiteral("No text entity has the name the split text gives:"))
                                    + QLatin1Char(' ') + m_strMissingSplitText,
                                warn, MB_OK | MB_ICONHAND);
+        else if (r == ZEL_ERR_INVALID_PARAM && !dev->m_strExportFailed.isEmpty() && m_pUi)
+            m_pUi->ShowMessage(gf_Str(QStringLiteral("EXPORTFAILED"),
+                                      QStringLiteral("The marked values cannot be written to %1, so the run stops: "
+                                                     "without that file a value could be marked twice."))
+                                   .arg(dev->m_strExportFailed),
+                               warn, MB_OK | MB_ICONHAND);
+        else if (r == ZEL_ERR_INVALID_PARAM && !m_strValueMessage.isEmpty() && m_pUi)
+            m_pUi->ShowMessage(m_strValueMessage, warn, MB_OK | MB_ICONHAND);
         else if (r == ZEL_ERR_INVALID_PARAM && !m_strUnreadSource.isEmpty() && m_pUi)
             m_pUi->ShowMessage(gf_Str(QStringLiteral("CANNOTREADFILE"), QStringLiteral("Cannot read"))
                                    + QLatin1Char(' ') + m_strUnreadSource,
@@ -313,8 +324,14 @@ int CMarkRun::MarkDocument()
     const ZelCfg& cfg = dev->m_cfg;
     CFennix* dm = gf_GetFennix();
 
+    // A part that did not finish was not marked: what it stepped on goes back.
     auto fail = [this](int code) {
+        TakeBackPart();
         SetStatus("READY", "Ready");
+        return code;
+    };
+    auto unfinished = [this](int code) {
+        TakeBackPart();
         return code;
     };
 
@@ -336,6 +353,7 @@ int CMarkRun::MarkDocument()
             return fail(r);
 
     for (;;) {
+        BeginPart();
         // Entities with changing content (dynamic files) are brought up to date for each part.
         RefreshChangingEntities();
         m_dAxisPos = 0.0;
@@ -395,15 +413,16 @@ int CMarkRun::MarkDocument()
             if (!dev->m_bNeedRunList)
                 dev->StartList(ZEL_LIST_MARK);
             if (const int r = dev->listJumpTo(x, y, 0))
-                return r;
+                return unfinished(r);
         }
         if (cfg.nEndDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                return r;
+                return unfinished(r);
         if (const int r = dev->WaitForMarkFinish())
-            return r;
+            return unfinished(r);
 
         PartDone();
+        BeginPart();
 
         if (m_nContinuous) {
             if (const int r = dev->StartList(ZEL_LIST_MARK))
@@ -502,8 +521,11 @@ int CMarkRun::TakePartValue(CEntity* ent)
 {
     const int r = m_pZelDev->ChangeEnt(ent);
     if (r != 0 && r != ZEL_ERR_USERSTOPMARK)
-        if (const CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText())
-            m_strUnreadSource = vt->GetLastError();
+        if (const CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText()) {
+            m_strValueMessage = vt->GetLastMessage();
+            if (m_strValueMessage.isEmpty())
+                m_strUnreadSource = vt->GetLastError();
+        }
     return r;
 }
 

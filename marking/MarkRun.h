@@ -57,6 +57,8 @@ public:
     int TakePartValue(CEntity* ent);
     // The file or element a variable text could not read, for the run's message.
     QString m_strUnreadSource;
+    // Why a variable text has no value for the part (a serial number at the end of its series).
+    QString m_strValueMessage;
     // The name a split text gives that no text has, for the run's message.
     QString m_strMissingSplitText;
     // A dynamic vector file read again (CZelDev::ChangeEnt) into a copy that replaces it.
@@ -74,10 +76,17 @@ public:
     // for, a text element that only the host supplies).
     bool HasHostDependentContent() const;
     bool HasInputOrAxisEntities() const;
-    // Takes back whole parts of every marked variable text (serial numbers, file lines) and
-    // trims its export file at the current value.
+    // Takes back whole parts of every marked variable text (serial numbers, file lines), one
+    // value per part whatever copies the part holds, and trims its export file.
     void RollBackVariableTexts(int parts);
-    void RollBackPlainText(CEntity* ent, int parts);
+    // Parts of one text back (stepped: only its export when it was exported but not stepped).
+    void TakeBackText(CEntity* ent, int parts, bool stepped);
+    // A part begins: nothing of it was exported or stepped yet.
+    void BeginPart();
+    // The part was not finished: every value it exported or stepped goes back.
+    void TakeBackPart();
+    // A text's curves were collected for the part: its value steps on.
+    void StepCollected(CEntity* ent);
     // Steps back only the serial numbers of the marked texts in front of stop (null: all).
     void StepBackSerialsUpTo(int parts, CEntity* stop);
     // The curves of ent at all its array positions, shifted by (dx, dy), into comb.
@@ -157,7 +166,7 @@ private:
     int AlreadyMarked(CEntity* ent, CEntity* comb);
     int MarkFlyList(CEntity* comb, double dx = 0.0);
     int FlyHead(bool found, const Pt2d& first, int pen);
-    int FlyByChar(int& sentParts, const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen);
+    int FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen);
     bool AxisUsable() const { return m_nAxisEnable && (m_nAxis == 0 || m_nAxis == 1); }
 
     CMarkRunUi* m_pUi;

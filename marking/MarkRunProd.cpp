@@ -44,38 +44,13 @@ bool IsControlType(int type)
     return type == ENT_TIMER || type == ENT_OUTPUT || type == ENT_INPUT || type == ENT_FLYMOVEDIST;
 }
 
-// A variable text with elements that the rollback looks at.
+// A variable text the rollback looks at: every text kind whose value changes from part to part.
 CVarText* RollbackText(CEntity* ent)
 {
-    if ((ent->GetType() & 0xffff) != ENT_SUPERTEXT)
+    if (!IsTextType(ent->GetType() & 0xffff))
         return nullptr;
     CVarText* vt = gf_GetVarText(ent);
-    if (!vt || !vt->IsVariableText() || vt->GetElements().empty())
-        return nullptr;
-    return vt;
-}
-
-// One step back of a serial number, across the start and the limit.
-void StepSerialBack(CTextElementSerialNo& sn)
-{
-    if (sn.m_nCurMarkCount >= 1) {
-        --sn.m_nCurMarkCount;
-        return;
-    }
-    sn.m_nIncrement = -sn.m_nIncrement;
-    // Without a limit there is nothing to wrap to.
-    if (sn.m_strCur == sn.m_strStart && !sn.m_strLimit.isEmpty()) {
-        sn.m_strCur = sn.m_strLimit;
-    } else if (sn.m_strCur == sn.m_strLimit) {
-        const QString limit = sn.m_strLimit;
-        sn.m_strLimit.clear();
-        sn.IncrementSn();
-        sn.m_strLimit = limit;
-    } else {
-        sn.IncrementSn();
-    }
-    sn.m_nIncrement = -sn.m_nIncrement;
-    sn.m_nCurMarkCount = sn.m_nMarksPerNumber - 1;
+    return vt && vt->IsVariableText() ? vt : nullptr;
 }
 
 // Cuts the export file at the last entry equal to key (plain: one line per value; blocks: an
@@ -182,10 +157,16 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
     CVarText* vt = gf_GetVarText(ent);
     if (!vt)
         return 0;
-    if (vt->ExportTextToFile() != 0) {
-        // Fly marks take the text's curves as they are now; its counters move on for the next
-        // part (a part never marked is taken back by the rollback).
-        vt->StepValue();
+    const int e = vt->ExportTextToFile();
+    if (e == VARTEXT_EXPORTFAILED) {
+        comb->DestroyAllChild();
+        m_pZelDev->m_strExportFailed = vt->GetExportFile();
+        return ZEL_ERR_INVALID_PARAM;
+    }
+    if (e != 0) {
+        // Exported; the value steps on once its curves are collected (StepCollected).
+        if (vt->ExportsText())
+            m_pZelDev->m_partTexts.push_back({ent, false});
         return 0;
     }
     comb->DestroyAllChild();
@@ -253,8 +234,10 @@ int CMarkRun::MarkByInput()
     UpdateBarTotalTime();
 
     CPartCombine comb;
+    // A part that did not finish was not marked: what it stepped on goes back.
     auto fail = [&](int code) {
         comb.DestroyAllChild();
+        TakeBackPart();
         SetStatus("READY", "Ready");
         return code;
     };
@@ -264,6 +247,7 @@ int CMarkRun::MarkByInput()
         return fail(ZEL_ERR_INVALID_PARAM);
     }
     for (;;) {
+        BeginPart();
         if (waits) {
             const int active = cfg.nStartInLow ? 0 : 1;
             if (!cfg.nFlyLevel)
@@ -299,13 +283,17 @@ int CMarkRun::MarkByInput()
                     return fail(r);
             if (const int r = AlreadyMarked(ent, &comb)) {
                 // The status line keeps "Marking...": the message says why the run ended.
+                TakeBackPart();
                 return r;
             }
             // A split text that does not mark itself has used its value now.
-            if (!CTextSplitter::MarksSelf(ent))
+            if (!CTextSplitter::MarksSelf(ent)) {
+                StepCollected(ent);
                 continue;
+            }
             if (cfg.nFlyPerObject) {
                 gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+                StepCollected(ent);
                 comb.UpdateBox(UPDATEBOX_SELF);
                 OrderCombine(&comb, cfg.nFlyDirection);
                 if (!dev->m_bNeedRunList)
@@ -319,8 +307,10 @@ int CMarkRun::MarkByInput()
                     sub->UpdateBox(UPDATEBOX_SELF);
                     sub.release()->InsertToChildTail(&comb);
                 }
+                StepCollected(ent);
             } else {
                 gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+                StepCollected(ent);
             }
         }
         if (!cfg.nFlyPerObject) {
@@ -339,6 +329,7 @@ int CMarkRun::MarkByInput()
             return fail(r);
 
         PartDone();
+        BeginPart();
 
         if (m_nContinuous) {
             if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
@@ -479,7 +470,8 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         last = n;
     };
 
-    for (;;) {
+    // One part's list; a part whose writing fails was not sent, so what it stepped goes back.
+    auto writePart = [&]() -> int {
         if (listWait) {
             const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
             const unsigned short first = cfg.nStartInLow ? 0 : 1;
@@ -488,18 +480,13 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
             if (const int r = dev->listWaitForInput(mask, static_cast<unsigned short>(1 - first)))
                 return r;
         }
-        if (counting)
-            ++sent;
         if (cfg.nStartDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nStartDelay))
                 return r;
         if (splitter.IsActive()) {
             CEntity* failed = nullptr;
-            if (const int r = TakeSplitPart(splitter, &failed)) {
-                if (!counting)
-                    StepBackSerialsUpTo(1, failed ? failed->GetNext() : nullptr);
+            if (const int r = TakeSplitPart(splitter, &failed))
                 return r;
-            }
         }
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
@@ -510,11 +497,8 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
             if (!r)
                 r = CTextSplitter::MarksSelf(ent) ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
                                                   : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
-            if (r) {
-                if (!counting)
-                    StepBackSerialsUpTo(1, splitter.IsActive() ? nullptr : ent->GetNext());
+            if (r)
                 return r;
-            }
         }
         if (!dev->m_bNeedRunList)
             if (const int r = dev->StartList(dev->m_wStatus))
@@ -526,13 +510,27 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         if (cfg.nEndDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nEndDelay))
                 return r;
+        // The board counts the part once it has run its marker.
+        if (counting)
+            if (const int r = dev->listChangeMarkCount(1))
+                return r;
+        return 0;
+    };
 
+    for (;;) {
+        BeginPart();
+        if (const int r = writePart()) {
+            TakeBackPart();
+            return r;
+        }
         if (!counting) {
             if (const int r = dev->WaitForMarkFinish()) {
-                RollBackVariableTexts(1);
+                // Not finished: the part goes back.
+                TakeBackPart();
                 return r;
             }
             PartDone();
+            BeginPart();
             if (cfg.nOnePartPerStart && m_nPartCount >= m_nTotalCount)
                 return 0;
             if (m_pPartClock)
@@ -542,8 +540,9 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
             continue;
         }
 
-        if (const int r = dev->listChangeMarkCount(1))
-            return r;
+        // Written whole: from now on the board's count says whether it was marked.
+        ++sent;
+        BeginPart();
         if (partByPart)
             if (const int r = run())
                 return r;
@@ -619,62 +618,73 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
 
 // ---------------------------------------------------------------- rollback
 
+void CMarkRun::TakeBackText(CEntity* ent, int parts, bool stepped)
+{
+    CVarText* vt = RollbackText(ent);
+    if (!vt)
+        return;
+    bool changed = false;
+    if (stepped) {
+        // Every element (or the plain text's serial or line) steps back exactly as it stepped on.
+        const std::vector<CTextElement*> elements = vt->GetElements();
+        for (int i = 0; i < parts; ++i) {
+            if (elements.empty())
+                changed = vt->StepValueBack() == 0 || changed;
+            for (CTextElement* e : elements)
+                changed = e->StepBack() != 0 || changed;
+        }
+        vt->RebuildAllStrCurve(m_pZelDev->m_cfg.nFlyDirection ? 2 : 1, 0);
+    }
+    QString key = vt->TakeBackExports(parts);
+    // Nothing taken back: the export file keeps every line.
+    if ((!changed && stepped && key.isEmpty()) || !vt->ExportsText() || vt->GetExportFile().isEmpty())
+        return;
+    if (key.isEmpty())
+        key = vt->GetCurString();
+    key.remove(QLatin1Char('\n'));
+    TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+}
+
+void CMarkRun::BeginPart()
+{
+    if (m_pZelDev)
+        m_pZelDev->m_partTexts.clear();
+}
+
+void CMarkRun::TakeBackPart()
+{
+    if (!m_pZelDev)
+        return;
+    // Latest first, so that a text met twice goes back in the order it went on.
+    std::vector<CZelDev::TextMark> marks;
+    marks.swap(m_pZelDev->m_partTexts);
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it)
+        TakeBackText(it->ent, 1, it->stepped);
+}
+
+void CMarkRun::StepCollected(CEntity* ent)
+{
+    CVarText* vt = RollbackText(ent);
+    if (!vt)
+        return;
+    vt->StepValue();
+    auto& marks = m_pZelDev->m_partTexts;
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it)
+        if (it->ent == ent && !it->stepped) {
+            it->stepped = true;
+            return;
+        }
+    marks.push_back({ent, true});
+}
+
 void CMarkRun::RollBackVariableTexts(int parts)
 {
     CFennix* dm = gf_GetFennix();
     if (!dm || !m_pZelDev)
         return;
-    const int mode = m_pZelDev->m_cfg.nFlyDirection ? 2 : 1;
-    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-        if (!TakesPart(ent))
-            continue;
-        CVarText* vt = RollbackText(ent);
-        if (!vt) {
-            RollBackPlainText(ent, parts);
-            continue;
-        }
-        bool changed = false;
-        for (CTextElement* e : vt->GetElements()) {
-            if (e->GetType() == TEXTELEM_SERIAL) {
-                auto* sn = static_cast<CTextElementSerialNo*>(e);
-                const long long steps =
-                    (long long)parts * std::max(1, vt->GetArrayColumns()) * std::max(1, vt->GetArrayRows());
-                for (long long i = 0; i < steps; ++i)
-                    StepSerialBack(*sn);
-                changed = changed || steps > 0;
-            } else {
-                // File lines, database rows: each kind knows its own step back.
-                for (int i = 0; i < parts; ++i)
-                    changed = e->StepBack() != 0 || changed;
-            }
-        }
-        vt->RebuildAllStrCurve(mode, 0);
-        QString key = vt->TakeBackExports(parts);
-        // Nothing taken back: the export file keeps every line.
-        if ((!changed && key.isEmpty()) || !vt->ExportsText() || vt->GetExportFile().isEmpty())
-            continue;
-        if (key.isEmpty())
-            key = vt->GetCurString();
-        key.remove(QLatin1Char('\n'));
-        TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
-    }
-}
-
-void CMarkRun::RollBackPlainText(CEntity* ent, int parts)
-{
-    // A plain variable text goes back one step per unmarked part (serials and file lines);
-    // its export file loses the values taken back.
-    CVarText* vt = gf_GetVarText(ent);
-    if ((ent->GetType() & 0xffff) != ENT_TEXT || !vt || !vt->IsVariableText() || parts <= 0)
-        return;
-    for (int i = 0; i < parts; ++i)
-        vt->StepValueBack();
-    vt->RebuildAllStrCurve(1, 0);
-    if (!vt->ExportsText() || vt->GetExportFile().isEmpty())
-        return;
-    QString key = vt->GetCurString();
-    key.remove(QLatin1Char('\n'));
-    TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent))
+            TakeBackText(ent, std::max(0, parts), true);
 }
 
 void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)
@@ -684,15 +694,13 @@ void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)
         return;
     const int mode = m_pZelDev->m_cfg.nFlyDirection ? 2 : 1;
     for (CEntity* ent = dm->GetChildHead(); ent && ent != stop; ent = ent->GetNext()) {
-        if (!TakesPart(ent))
-            continue;
-        CVarText* vt = RollbackText(ent);
+        CVarText* vt = TakesPart(ent) ? RollbackText(ent) : nullptr;
         if (!vt)
             continue;
         for (CTextElement* e : vt->GetElements())
             if (e->GetType() == TEXTELEM_SERIAL)
                 for (int i = 0; i < parts; ++i)
-                    StepSerialBack(*static_cast<CTextElementSerialNo*>(e));
+                    e->StepBack();
         vt->RebuildAllStrCurve(mode, 0);
     }
 }
@@ -790,7 +798,7 @@ int CMarkRun::FlyHead(bool found, const Pt2d& first, int pen)
     return 0;
 }
 
-int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen)
+int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
@@ -819,8 +827,10 @@ int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, 
         }
         if (const int r = AlreadyMarked(ent, comb))
             return r;
-        if (!CTextSplitter::MarksSelf(ent))
+        if (!CTextSplitter::MarksSelf(ent)) {
+            StepCollected(ent);
             continue;
+        }
         int index = 0;
         double factor = 1.0;
         if (dev->IsBoardSupportFun(ZEL_FUN_ENCODERSCALE)) {
@@ -860,6 +870,7 @@ int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, 
             OrderCombine(c.get(), cfg.nFlyDirection);
             items.push_back(std::move(c));
         }
+        StepCollected(ent);
         if (items.empty())
             continue;
         const double refX = items.front()->GetBox().GetCenterPt().x;
@@ -897,7 +908,6 @@ int CMarkRun::FlyByChar(int& sent, const Box2d& box, CEntity* comb, bool found, 
                 return r;
         }
     }
-    ++sent;
     return 0;
 }
 
@@ -942,7 +952,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
             }
         }
         if (byChar)
-            return FlyByChar(sent, box, &comb, found, first, pen);
+            return FlyByChar(box, &comb, found, first, pen);
         if (cfg.nFlyPerObject) {
             for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
                 if (!TakesPart(ent))
@@ -960,8 +970,10 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                         return r;
                 if (const int r = AlreadyMarked(ent, &comb))
                     return r;
-                if (!CTextSplitter::MarksSelf(ent))
+                if (!CTextSplitter::MarksSelf(ent)) {
+                    StepCollected(ent);
                     continue;
+                }
                 if (IsPointModeBarcode(ent)) {
                     ent->GetTreeCopy()->InsertToChildTail(&comb);
                     comb.UpdateBox(UPDATEBOX_SELF);
@@ -970,11 +982,11 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                     comb.UpdateBox(UPDATEBOX_SELF);
                     OrderCombine(&comb, cfg.nFlyDirection);
                 }
+                StepCollected(ent);
                 if (const int r = MarkFlyList(&comb))
                     return r;
             }
             dev->listFlyEnable(0);
-            ++sent;
             return 0;
         }
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
@@ -987,9 +999,9 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                 return r;
             if (CTextSplitter::MarksSelf(ent))
                 AddPartCurves(ent, comb, cfg);
+            StepCollected(ent);
         }
         FinishPartCurves(comb, cfg);
-        ++sent;
         return MarkFlyList(&comb);
     };
     auto seen = [&](int n) {
@@ -1006,10 +1018,15 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         if (cfg.nStartDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nStartDelay))
                 return r;
+        BeginPart();
         if (const int r = content()) {
             comb.DestroyAllChild();
+            // Not written whole, so not sent: what it stepped goes back.
+            TakeBackPart();
             return r;
         }
+        ++sent;
+        BeginPart();
         double x = 0.0, y = 0.0;
         if (EndPoint(box, x, y))
             if (const int r = dev->listJumpTo(x, y, 0))

@@ -614,6 +614,12 @@ int CEntSuperText::InstallGroup(std::unique_ptr<CEntGroup> group, int made)
     std::vector<std::unique_ptr<CEntity>> copies = LayOutArrayCopies(std::move(group));
     if (copies.empty())
         return 0;
+    InstallCopies(std::move(copies));
+    return made;
+}
+
+void CEntSuperText::InstallCopies(std::vector<std::unique_ptr<CEntity>> copies)
+{
     // A hatch keeps its place as first child and takes the new groups.
     CEntity* hatch = GetChildHead();
     if (hatch && (hatch->GetType() & 0xFFFF) != ENT_HATCH)
@@ -633,7 +639,6 @@ int CEntSuperText::InstallGroup(std::unique_ptr<CEntGroup> group, int made)
     if (hatch)
         static_cast<CEntHatchGroup*>(hatch)->ReHatchFill();
     UpdateBox(UPDATEBOX_TREE);
-    return made;
 }
 
 int CEntSuperText::Transform(const CMatrix2d& m, int kind)

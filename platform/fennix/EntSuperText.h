@@ -66,6 +66,7 @@ public:
     int NextValue() override;
     // The element that could not give its value, by kind, with its reason.
     QString GetLastError() const override { return m_strError; }
+    QString GetLastMessage() const override { return m_strMessage; }
     // The laid-out text into the export file (gf_ExportTextValue) when the text asks for it.
     int ExportTextToFile() override;
     QString GetCurString() const override;
@@ -87,11 +88,12 @@ public:
     bool IsBarCodePointMode() const override;
 
 private:
-    // 0, VARTEXT_USERSTOP or 1 with m_strError set.
+    // 0, VARTEXT_USERSTOP or 1 with m_strError (or m_strMessage) set.
     int TakeElementValue(CTextElement& e);
 
     CEntSuperText* m_pText;
     QString m_strError;
+    QString m_strMessage;
     std::deque<QString> m_exported;
 };
 
@@ -269,6 +271,8 @@ public:
     // One flag per character (code point) of m_strText: true where it comes from a changing
     // element. Empty without elements or when the string is not their texts in order.
     std::vector<bool> GetVariableCharMask() const;
+    // The laid-out copies become the text's children (inside its hatch when it has one).
+    void InstallCopies(std::vector<std::unique_ptr<CEntity>> copies);
 
 private:
     int RebuildBarCode(const QString& type);

@@ -1,6 +1,7 @@
 // The marking side of a text with elements: taking each part's values, exporting, stepping.
 
 #include "platform/fennix/BarCode.h"
+#include "platform/fennix/DateCode.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Language.h"
@@ -66,6 +67,12 @@ int CSuperTextVar::TakeElementValue(CTextElement& e)
         m_strError = ElementName(e.GetType()) + QLatin1Char(' ') + why;
         return 1;
     };
+    if (e.GetType() == TEXTELEM_SERIAL) {
+        auto* sn = dynamic_cast<CTextElementSerialNo*>(&e);
+        if (sn && sn->PrepareValue(gf_DateNow().toSecsSinceEpoch(), m_strMessage))
+            return 1;
+        return 0;
+    }
     if (e.GetType() == TEXTELEM_FILE) {
         const auto* f = dynamic_cast<const CTextElementFile*>(&e);
         // Past the last line nothing stale is marked, as with a plain text's file.
@@ -113,6 +120,7 @@ bool CSuperTextVar::WillChange() const
 int CSuperTextVar::NextValue()
 {
     m_strError.clear();
+    m_strMessage.clear();
     if (m_pText->m_bVarElements)
         for (const auto& e : m_pText->m_elements)
             if (e)
@@ -127,8 +135,11 @@ int CSuperTextVar::ExportTextToFile()
     if (!m_pText->m_bVarElements || !ExportsText() || GetExportFile().isEmpty())
         return 1;
     const QString value = GetCurString();
-    if (gf_ExportTextValue(GetExportFile(), value, ChecksMarked(), ExportsTime()) == 0)
-        return 0;
+    if (const int r = gf_ExportTextValue(GetExportFile(), value, ChecksMarked(), ExportsTime()); r <= 0) {
+        if (r == VARTEXT_EXPORTFAILED)
+            m_strError = GetExportFile();
+        return r;
+    }
     m_exported.push_back(value);
     if (m_exported.size() > MAX_EXPORTS)
         m_exported.pop_front();

@@ -27,7 +27,7 @@ CEntText::CEntText(int type)
 
 CEntText::CEntText(const CEntText& o)
     : CEntSuperText(o), CTextVarFields(o),
-      m_nTextType(o.m_nTextType), m_strError(o.m_strError)
+      m_nTextType(o.m_nTextType), m_strError(o.m_strError), m_strMessage(o.m_strMessage)
 {
 }
 
@@ -39,6 +39,7 @@ CEntText& CEntText::operator=(const CEntText& o)
     CTextVarFields::operator=(o);
     m_nTextType = o.m_nTextType;
     m_strError = o.m_strError;
+    m_strMessage = o.m_strMessage;
     return *this;
 }
 
@@ -53,7 +54,33 @@ int CEntText::RebuildAllStrCurve(int flags, int reserved)
     } else if (m_nTextType == ENT_TEXT) {
         SetPath(nullptr);
     }
-    return CEntSuperText::RebuildAllStrCurve(flags, reserved);
+    if (!HasSerialArray())
+        return CEntSuperText::RebuildAllStrCurve(flags, reserved);
+    // Each copy of a serial array is laid out with its own value and moved to its place.
+    const QStringList texts = GetSerialArrayTexts();
+    const std::vector<Pt2d> offsets = GetSerialArrayOffsets();
+    const QString first = m_strText;
+    std::vector<std::unique_ptr<CEntity>> copies;
+    int made = 0;
+    for (int k = 0; k < texts.size() && size_t(k) < offsets.size(); ++k) {
+        m_strText = texts[k];
+        const int r = CEntSuperText::RebuildAllStrCurve(flags, reserved);
+        if (r <= 0)
+            break;
+        made += r;
+        const CEntity* g = GetFirstCopyGroup();
+        for (; g; g = g->GetNext()) {
+            std::unique_ptr<CEntity> copy(g->GetTreeCopy());
+            if (offsets[size_t(k)].x != 0.0 || offsets[size_t(k)].y != 0.0)
+                copy->Transform(CMatrix2d().Move(offsets[size_t(k)].x, offsets[size_t(k)].y));
+            copies.push_back(std::move(copy));
+        }
+    }
+    m_strText = first;
+    if (copies.empty() || made <= 0)
+        return CEntSuperText::RebuildAllStrCurve(flags, reserved);
+    InstallCopies(std::move(copies));
+    return made;
 }
 
 int CEntText::WriteOwn(CRecordWriter& w) const

@@ -75,6 +75,7 @@ public:
     bool WillChange() const override;
     int NextValue() override;
     QString GetLastError() const override;
+    QString GetLastMessage() const override;
     int ExportTextToFile() override;
     QString GetCurString() const override;
     int GetArrayColumns() const override { return 1; }
@@ -125,21 +126,37 @@ public:
     // A serial text as copy nSteps of an array of nTotal: nSteps values on, the increment times
     // nTotal, the string rebuilt. 0 (nothing changed) for any other text.
     int StepArraySerial(int nSteps, int nTotal) override;
-    // Appends the value to the export file; 0 when the marked check finds it already there.
+    // Appends the value (every copy's value of a serial array) to the export file; 0 when the
+    // marked check finds one already there, VARTEXT_EXPORTFAILED when it cannot be written.
     int ExportValue();
     // prefix + cur in the serial's digits and width + suffix.
     QString GetSerialFullString(const QString& cur) const;
     QString GetLastError() const { return m_strError; }
+    QString GetLastMessage() const { return m_strMessage; }
+    // The serial array is on: each copy of the array marks its own value.
+    bool HasSerialArray() const;
+    // The full texts of the serial array's copies, in the array's order (one without the array).
+    QStringList GetSerialArrayTexts() const;
+    // Where each copy of the serial array lies from the first.
+    std::vector<Pt2d> GetSerialArrayOffsets() const;
+    // Start, limit, increment and filters of the serial number.
+    SerialSeries GetSerialSeries() const;
 
 private:
     // The list file's value as a spreadsheet: the field's cell in data row m_nLineNo.
     bool ReadExcelValue(QString& value);
     // A list file moves by lines (rows) unless it is a text read whole.
     bool StepsLines() const;
-    // One increment on from cur: past the limit (when set) back to the start, over filtered values.
-    QString NextSerial(const QString& cur) const;
+    // One mark of the serial number on (dir 1) or back (-1): marks-per marks use one value; a
+    // value without a next one stays used up. False when the value could not move.
+    bool StepSerialMark(QString& cur, int& count, int dir) const;
+    // Before a part: the current value and those of the array's copies exist; else false with
+    // m_strMessage.
+    bool PrepareSerial();
+    int SerialCopies() const;
 
     int m_nTextType = ENT_TEXT;
     QString m_strError;
+    QString m_strMessage;
     CTextVar m_var{this};
 };

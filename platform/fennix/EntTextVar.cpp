@@ -2,6 +2,7 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/Language.h"
 #include "platform/fennix/LegacyCodePage.h"
 
 #include <QFile>
@@ -109,10 +110,149 @@ int CEntText::TakeValue()
             return VARTEXT_USERSTOP;
         m_strText = value;
     }
+    m_strMessage.clear();
+    if (m_bVarText && m_nVarKind == VARTEXT_SERIAL && !PrepareSerial())
+        return 1;
     if (!UpdateValue())
         return 1;
     RebuildAllStrCurve();
     return 0;
+}
+
+SerialSeries CEntText::GetSerialSeries() const
+{
+    const int base = Base(m_nSnMode);
+    SerialSeries s;
+    bool ok = false;
+    s.start = m_strSnStart.toLongLong(&ok, base);
+    if (!ok)
+        s.start = 0;
+    s.limit = m_strSnLimit.toLongLong(&ok, base);
+    s.hasLimit = ok && (m_nSnFlag & SN_FLAG_RESETLIMIT);
+    s.increment = m_nSnIncrement;
+    if (m_nSnFlag & SN_FLAG_FILTER)
+        s.filtered = [this, base](qint64 v) {
+            const QString full = GetSerialFullString(QString::number(v, base));
+            return std::any_of(std::begin(m_strSnFilter), std::end(m_strSnFilter),
+                               [&](const QString& f) { return !f.isEmpty() && full.contains(f); });
+        };
+    return s;
+}
+
+bool CEntText::StepSerialMark(QString& cur, int& count, int dir) const
+{
+    const int per = std::max(1, m_nSnMarksPer);
+    const int base = Base(m_nSnMode);
+    bool ok = false;
+    qint64 v = cur.toLongLong(&ok, base);
+    if (dir > 0) {
+        if (++count < per)
+            return true;
+        if (!ok || gf_SerialStep(GetSerialSeries(), v, 1) != SERIAL_STEP_OK) {
+            count = per;
+            return false;
+        }
+        cur = QString::number(v, base);
+        count = 0;
+        return true;
+    }
+    if (count > 0) {
+        count = std::min(count, per) - 1;
+        return true;
+    }
+    if (!ok || gf_SerialStep(GetSerialSeries(), v, -1) != SERIAL_STEP_OK)
+        return false;
+    cur = QString::number(v, base);
+    count = per - 1;
+    return true;
+}
+
+bool CEntText::PrepareSerial()
+{
+    const int base = Base(m_nSnMode);
+    bool ok = false;
+    qint64 v = m_strSnCur.toLongLong(&ok, base);
+    if (!ok) {
+        m_strMessage = gf_Str(QStringLiteral("SN_NOTANUMBER"),
+                              QStringLiteral("The serial number's current value \"%1\" is not a number of its digits."))
+                           .arg(m_strSnCur);
+        return false;
+    }
+    const int per = std::max(1, m_nSnMarksPer);
+    if (m_nSnMarkCount >= per) {
+        // Used up when it was last marked: the series may go on now (its settings changed).
+        if (const int r = gf_SerialStep(GetSerialSeries(), v, 1)) {
+            m_strMessage = gf_SerialStepMessage(r, GetSerialFullString(m_strSnCur));
+            return false;
+        }
+        m_strSnCur = QString::number(v, base);
+        m_nSnMarkCount = 0;
+    }
+    // Every copy of a serial array needs a value of its own.
+    QString cur = m_strSnCur;
+    int count = m_nSnMarkCount;
+    for (int k = 1; k < SerialCopies(); ++k) {
+        const QString before = cur;
+        if (!StepSerialMark(cur, count, 1)) {
+            qint64 last = before.toLongLong(nullptr, base);
+            const int r = gf_SerialStep(GetSerialSeries(), last, 1);
+            m_strMessage = gf_SerialStepMessage(r ? r : SERIAL_STEP_RANGE, GetSerialFullString(before));
+            return false;
+        }
+    }
+    return true;
+}
+
+int CEntText::SerialCopies() const
+{
+    if (!HasSerialArray())
+        return 1;
+    return int(std::min<qint64>(qint64(m_nSnCountX) * m_nSnCountY, MAX_ARRAY_SERIAL_STEPS));
+}
+
+bool CEntText::HasSerialArray() const
+{
+    return m_bVarText && m_nVarKind == VARTEXT_SERIAL && (m_nSnFlag & SN_FLAG_ARRAY) && m_nSnCountX >= 1
+           && m_nSnCountY >= 1 && qint64(m_nSnCountX) * m_nSnCountY > 1;
+}
+
+QStringList CEntText::GetSerialArrayTexts() const
+{
+    QStringList out;
+    QString cur = m_strSnCur;
+    int count = m_nSnMarkCount;
+    const int n = SerialCopies();
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && !StepSerialMark(cur, count, 1))
+            break;
+        out << GetSerialFullString(cur);
+    }
+    return out;
+}
+
+std::vector<Pt2d> CEntText::GetSerialArrayOffsets() const
+{
+    std::vector<Pt2d> out;
+    const int n = SerialCopies();
+    const int cx = std::max(1, m_nSnCountX), cy = std::max(1, m_nSnCountY);
+    const bool alongY = (m_wSnArray & 1) != 0, alternate = (m_wSnArray & 2) != 0;
+    out.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        int col = 0, row = 0;
+        if (alongY) {
+            col = i / cy;
+            row = i % cy;
+            if (alternate && (col & 1))
+                row = cy - 1 - row;
+        } else {
+            row = i / cx;
+            col = i % cx;
+            if (alternate && (row & 1))
+                col = cx - 1 - col;
+        }
+        out.emplace_back(col * m_dSnIncX, row * m_dSnIncY);
+    }
+    return out;
 }
 
 void CEntText::StepValue()
@@ -125,36 +265,10 @@ void CEntText::StepValue()
     }
     if (m_nVarKind != VARTEXT_SERIAL)
         return;
-    if (++m_nSnMarkCount < std::max(1, m_nSnMarksPer))
-        return;
-    m_nSnMarkCount = 0;
-    m_strSnCur = NextSerial(m_strSnCur);
-}
-
-QString CEntText::NextSerial(const QString& cur) const
-{
-    const int base = Base(m_nSnMode);
-    const qlonglong start = m_strSnStart.toLongLong(nullptr, base);
-    bool hasLimit = false;
-    const qlonglong limit = m_strSnLimit.toLongLong(&hasLimit, base);
-    hasLimit = hasLimit && (m_nSnFlag & SN_FLAG_RESETLIMIT);
-    qlonglong v = cur.toLongLong(nullptr, base);
-    // A bounded search: a filter that matches every value leaves the plain next value.
-    for (int tries = 0; tries < 10000; ++tries) {
-        v += m_nSnIncrement;
-        if (hasLimit && (m_nSnIncrement >= 0 ? v > limit : v < limit))
-            v = start;
-        if (!(m_nSnFlag & SN_FLAG_FILTER))
+    // A part of a serial array uses one value per copy.
+    for (int k = SerialCopies(); k > 0; --k)
+        if (!StepSerialMark(m_strSnCur, m_nSnMarkCount, 1))
             break;
-        const QString full = GetSerialFullString(QString::number(v, base));
-        bool filtered = false;
-        for (const QString& f : m_strSnFilter)
-            if (!f.isEmpty() && full.contains(f))
-                filtered = true;
-        if (!filtered)
-            break;
-    }
-    return QString::number(v, base);
 }
 
 int CEntText::StepArraySerial(int nSteps, int nTotal)
@@ -162,8 +276,13 @@ int CEntText::StepArraySerial(int nSteps, int nTotal)
     if (!m_bVarText || m_nVarKind != VARTEXT_SERIAL)
         return 0;
     // Copy k of an array starts k values on; every copy then steps over the whole array.
+    const int base = Base(m_nSnMode);
+    const SerialSeries series = GetSerialSeries();
+    qint64 v = m_strSnCur.toLongLong(nullptr, base);
     for (int k = 0; k < nSteps && k < MAX_ARRAY_SERIAL_STEPS; ++k)
-        m_strSnCur = NextSerial(m_strSnCur);
+        if (gf_SerialStep(series, v, 1) != SERIAL_STEP_OK)
+            break;
+    m_strSnCur = QString::number(v, base);
     const qlonglong inc = qlonglong(m_nSnIncrement) * std::max(nTotal, 1);
     m_nSnIncrement = int(std::clamp<qlonglong>(inc, INT_MIN, INT_MAX));
     m_nSnMarkCount = 0;
@@ -182,27 +301,20 @@ void CEntText::StepValueBack()
     }
     if (m_nVarKind != VARTEXT_SERIAL)
         return;
-    if (m_nSnMarkCount > 0) {
-        --m_nSnMarkCount;
-        return;
-    }
-    const int base = Base(m_nSnMode);
-    qlonglong v = m_strSnCur.toLongLong(nullptr, base) - m_nSnIncrement;
-    bool hasLimit = false;
-    const qlonglong limit = m_strSnLimit.toLongLong(&hasLimit, base);
-    const qlonglong start = m_strSnStart.toLongLong(nullptr, base);
-    // Back over the start goes to the limit the series wrapped from.
-    if (hasLimit && (m_nSnFlag & SN_FLAG_RESETLIMIT) && (m_nSnIncrement >= 0 ? v < start : v > start))
-        v = limit;
-    m_strSnCur = QString::number(v, base);
-    m_nSnMarkCount = std::max(1, m_nSnMarksPer) - 1;
+    for (int k = SerialCopies(); k > 0; --k)
+        if (!StepSerialMark(m_strSnCur, m_nSnMarkCount, -1))
+            break;
 }
 
 int CEntText::ExportValue()
 {
     if (!m_bVarText || !m_bExport || m_strExportFile.isEmpty())
         return 1;
-    return gf_ExportTextValue(m_strExportFile, m_strText, m_bCheckMarked != 0, m_bExportTime != 0);
+    const QStringList values = HasSerialArray() ? GetSerialArrayTexts() : QStringList{m_strText};
+    const int r = gf_ExportTextValues(m_strExportFile, values, m_bCheckMarked != 0, m_bExportTime != 0);
+    if (r == VARTEXT_EXPORTFAILED)
+        m_strError = m_strExportFile;
+    return r;
 }
 
 bool gf_AskOperatorText(QString& value, const QString& prompt)
@@ -216,16 +328,20 @@ bool gf_AskOperatorText(QString& value, const QString& prompt)
 
 int gf_ExportTextValue(const QString& path, const QString& text, bool checkMarked, bool withTime)
 {
-    QString value = text;
-    value.remove(QLatin1Char('\r'));
-    QString key = value;
-    key.remove(QLatin1Char('\n'));
+    return gf_ExportTextValues(path, QStringList{text}, checkMarked, withTime);
+}
+
+int gf_ExportTextValues(const QString& path, const QStringList& texts, bool checkMarked, bool withTime)
+{
     QString old;
+    // The file guards against marking a value twice: one that cannot be read or written stops
+    // the run rather than marking without the guard.
     if (QFile::exists(path) && !gf_ReadTextFile(path, old, MAX_FILE))
-        return 1;
+        return VARTEXT_EXPORTFAILED;
     // Plain: a line per value. With the marked check: a block per value between "&[" and "&]"
     // lines, its lines joined being the value; the rollback of unmarked parts reads the same.
-    QString add;
+    // Every value is checked before any is written.
+    QStringList marked;
     if (checkMarked) {
         bool open = false;
         QString entry;
@@ -234,26 +350,36 @@ int gf_ExportTextValue(const QString& path, const QString& text, bool checkMarke
                 open = true;
                 entry.clear();
             } else if (l.startsWith(QLatin1String("&]"))) {
-                if (open && entry == key)
-                    return 0;
+                if (open)
+                    marked << entry;
                 open = false;
             } else if (open) {
                 entry += l;
             }
         }
-        add = QStringLiteral("&[\n") + value + QStringLiteral("\n&]\n");
-    } else {
-        add = key + QLatin1Char('\n');
     }
-    if (withTime)
-        add += gf_DateNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\n');
+    QString add;
+    for (const QString& text : texts) {
+        QString value = text;
+        value.remove(QLatin1Char('\r'));
+        QString key = value;
+        key.remove(QLatin1Char('\n'));
+        if (checkMarked) {
+            if (marked.contains(key))
+                return 0;
+            add += QStringLiteral("&[\n") + value + QStringLiteral("\n&]\n");
+        } else {
+            add += key + QLatin1Char('\n');
+        }
+        if (withTime)
+            add += gf_DateNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\n');
+    }
     if (!old.isEmpty() && !old.endsWith(QLatin1Char('\n')))
         old += QLatin1Char('\n');
     QSaveFile f(path);
     const QByteArray data = (old + add).toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-        return 1;
-    f.commit();
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+        return VARTEXT_EXPORTFAILED;
     return 1;
 }
 
@@ -275,6 +401,7 @@ bool CTextVar::WillChange() const
 
 int CTextVar::NextValue() { return m_pText->TakeValue(); }
 QString CTextVar::GetLastError() const { return m_pText->GetLastError(); }
+QString CTextVar::GetLastMessage() const { return m_pText->GetLastMessage(); }
 int CTextVar::ExportTextToFile() { return m_pText->ExportValue(); }
 QString CTextVar::GetCurString() const { return m_pText->m_strText; }
 bool CTextVar::ExportsText() const { return m_pText->m_bExport != 0; }

@@ -1,4 +1,5 @@
 #include "platform/fennix/DateCode.h"
+#include "platform/fennix/Language.h"
 #include "platform/fennix/TextElementIo.h"
 #include "platform/fennix/VarText.h"
 
@@ -8,9 +9,6 @@
 namespace {
 
 constexpr qint64 DAY = 24 * 3600;
-// A filter that holds every value must not hang the run.
-constexpr int MAX_FILTER_SKIPS = 100000;
-
 int StdBase(int mode)
 {
     return mode == SNMODE_DEC ? 10 : 16;
@@ -161,60 +159,95 @@ void CTextElementSerialNo::IncrementSn()
 
 namespace {
 
-// One value on (dir 1) or back (dir -1), across the limit, past filtered values.
-bool Advance(CTextElementSerialNo& sn, int dir)
+// The largest magnitude the standard digits write (ToValue reads at most 18 decimal or 15
+// hexadecimal places).
+qint64 StdMax(int mode)
 {
-    qint64 v = 0, start = 0, limit = 0;
-    if (!sn.ToValue(sn.m_strCur, v))
-        return false;
-    if (!sn.ToValue(sn.m_strStart, start))
-        start = 0;
-    const bool hasLimit = sn.ToValue(sn.m_strLimit, limit);
-    const int width = StartWidth(sn);
-    const qint64 step = qint64(dir) * sn.m_nIncrement;
-    const bool up = sn.m_nIncrement >= 0;
-    QString text;
-    for (int tries = 0; tries < MAX_FILTER_SKIPS; ++tries) {
-        v += step;
-        if (hasLimit && dir > 0 && (up ? v > limit : v < limit))
-            v = start;
-        else if (hasLimit && dir < 0 && (up ? v < start : v > start))
-            v = limit;
-        text = sn.FromValue(v, width);
-        bool filtered = false;
-        if (sn.m_bFilter)
-            for (const QString& f : sn.m_strFilter)
-                filtered = filtered || (!f.isEmpty() && text.contains(f));
-        if (!filtered)
-            break;
-    }
-    sn.m_strCur = text;
-    return true;
+    return mode == SNMODE_DEC ? 999999999999999999LL : 0xFFFFFFFFFFFFFFFLL;
 }
 
 } // namespace
 
+SerialSeries CTextElementSerialNo::GetSeries() const
+{
+    SerialSeries s;
+    if (!ToValue(m_strStart, s.start))
+        s.start = 0;
+    s.hasLimit = ToValue(m_strLimit, s.limit);
+    s.increment = m_nIncrement;
+    if (m_nMode == SNMODE_USER) {
+        s.minValue = 0;
+    } else {
+        s.maxValue = StdMax(m_nMode);
+        s.minValue = -s.maxValue;
+    }
+    if (m_bFilter) {
+        const int width = StartWidth(*this);
+        s.filtered = [this, width](qint64 v) {
+            const QString text = FromValue(v, width);
+            return std::any_of(std::begin(m_strFilter), std::end(m_strFilter),
+                               [&](const QString& f) { return !f.isEmpty() && text.contains(f); });
+        };
+    }
+    return s;
+}
+
+bool CTextElementSerialNo::Step(int dir)
+{
+    qint64 v = 0;
+    if (!ToValue(m_strCur, v) || gf_SerialStep(GetSeries(), v, dir) != SERIAL_STEP_OK)
+        return false;
+    m_strCur = FromValue(v, StartWidth(*this));
+    return true;
+}
+
+int CTextElementSerialNo::PrepareValue(qint64 now, QString& message)
+{
+    ApplyDailyReset(now);
+    qint64 v = 0;
+    if (!ToValue(m_strCur, v)) {
+        message = gf_Str(QStringLiteral("SN_NOTANUMBER"),
+                         QStringLiteral("The serial number's current value \"%1\" is not a number of its digits."))
+                      .arg(m_strCur);
+        return 1;
+    }
+    const int per = std::max(1, m_nMarksPerNumber);
+    if (m_nCurMarkCount < per)
+        return 0;
+    // Used up when it was last marked: the series may go on now (its settings changed).
+    if (const int r = gf_SerialStep(GetSeries(), v, 1)) {
+        message = gf_SerialStepMessage(r, m_strCur);
+        return 1;
+    }
+    m_strCur = FromValue(v, StartWidth(*this));
+    m_nCurMarkCount = 0;
+    return 0;
+}
+
 int CTextElementSerialNo::StepNext()
 {
-    int moved = 0;
-    if (++m_nCurMarkCount >= std::max(1, m_nMarksPerNumber)) {
-        m_nCurMarkCount = 0;
-        moved = Advance(*this, 1) ? 1 : 0;
+    const int per = std::max(1, m_nMarksPerNumber);
+    if (++m_nCurMarkCount < per)
+        return 0;
+    // Without a next value the current one stays used up, and the next part is refused.
+    if (!Step(1)) {
+        m_nCurMarkCount = per;
+        return 0;
     }
-    if (ApplyDailyReset(gf_DateNow().toSecsSinceEpoch()))
-        moved = 1;
-    return moved;
+    m_nCurMarkCount = 0;
+    return 1;
 }
 
 int CTextElementSerialNo::StepBack()
 {
+    const int per = std::max(1, m_nMarksPerNumber);
     if (m_nCurMarkCount > 0) {
-        --m_nCurMarkCount;
+        m_nCurMarkCount = std::min(m_nCurMarkCount, per) - 1;
         return 1;
     }
-    if (!Advance(*this, -1))
+    if (!Step(-1))
         return 0;
-    m_nCurMarkCount = std::max(1, m_nMarksPerNumber) - 1;
+    m_nCurMarkCount = per - 1;
     return 1;
 }
 

@@ -329,6 +329,12 @@ int CTextElementFile::StepBack()
 {
     if (m_bReadAllLines && m_nFileKind == TEXTFILE_TXT)
         return 0;
+    // Back over the wrap of an auto reset: the last line the increments reach from line 0.
+    QStringList lines;
+    if (m_nCurLine == 0 && m_bAutoReset && m_nIncrement > 0 && ReadLines(lines) && !lines.isEmpty()) {
+        m_nCurLine = int((lines.size() - 1) / m_nIncrement) * m_nIncrement;
+        return 1;
+    }
     m_nCurLine = std::max(0, m_nCurLine - m_nIncrement);
     return 1;
 }

@@ -3,6 +3,8 @@
 // What a text whose content changes from part to part offers the marking runs. Text kinds
 // implement it beside CEntity; the runs find it with dynamic_cast.
 
+#include "platform/fennix/SerialSeries.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -117,13 +119,23 @@ public:
     QString GetAllUserChar() const override;
     int Write(CRecordWriter& w) const override;
     int Read(CRecordReader& r) override;
-    // After each mark: marks-per marks use one value; then the increment (past the limit the
-    // start comes again), filtered values skipped, then a due daily reset. 1 when the value moved.
+    // After each mark: marks-per marks use one value; then the next value of the series. A
+    // value without a next one stays used up. 1 when the value moved.
     int StepNext() override;
-    // Takes one StepNext back (the daily reset is not undone).
+    // The exact inverse of StepNext (a daily reset is not undone).
     int StepBack() override;
+    // Before a mark: a due daily reset applies; 0 when the current value may be marked, else 1
+    // with the operator's message (no number, or used up with no value after it).
+    int PrepareValue(qint64 now, QString& message);
+    // Start, limit, increment, filters and the range of the number system.
+    SerialSeries GetSeries() const;
     // Adds the increment to the current value; at the limit the value goes back to the start.
     void IncrementSn();
+private:
+    // One value of the series on (1) or back (-1); false when there is none.
+    bool Step(int dir);
+
+public:
     // Non-zero when text is a number in the present mode (and digit set).
     int IsStrValid(const QString& text) const;
     // Releases the user digit set.
@@ -462,6 +474,8 @@ QString gf_GetComPortDevice(int port);
 // The result of taking a value when the operator cancelled or stopped the run (the board's
 // user-stop code, so a run ends as by Stop).
 enum { VARTEXT_USERSTOP = 100 };
+// ExportTextToFile could not write the export file.
+enum { VARTEXT_EXPORTFAILED = -1 };
 
 // Asks the operator for a part's text under the prompt (the input dialog); false on Cancel,
 // value unchanged then.
@@ -469,8 +483,11 @@ bool gf_AskOperatorText(QString& value, const QString& prompt);
 
 // Appends a marked value to the export file: a line per value, or with checkMarked a block per
 // value between "&[" and "&]" lines; withTime adds the present time under it. Returns 0 when
-// checkMarked finds the value there already (nothing written), else 1.
+// checkMarked finds the value there already (nothing written), VARTEXT_EXPORTFAILED when the
+// file cannot be read or written, else 1.
 int gf_ExportTextValue(const QString& path, const QString& value, bool checkMarked, bool withTime);
+// The same for several values marked together: none is written when one is there already.
+int gf_ExportTextValues(const QString& path, const QStringList& values, bool checkMarked, bool withTime);
 
 class CVarText
 {
@@ -486,8 +503,12 @@ public:
     // GetLastError naming the source.
     virtual int NextValue() = 0;
     virtual QString GetLastError() const { return QString(); }
+    // When the value could not be taken for another reason than a source (a serial number at
+    // the end of its series): the operator's message; else empty.
+    virtual QString GetLastMessage() const { return QString(); }
     // Writes the current value to the export file when the text asks for it; 0 when the check
-    // for marked values finds it already there, else 1.
+    // for marked values finds it already there, VARTEXT_EXPORTFAILED when the file cannot be
+    // written (GetLastError names it), else 1.
     virtual int ExportTextToFile() = 0;
     virtual QString GetCurString() const = 0;
     // The text's own array: every part marks columns x rows copies.

@@ -737,13 +737,24 @@ int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function
     CVarText* text = ent ? gf_GetVarText(const_cast<CEntity*>(ent)) : nullptr;
     if (!text || !text->IsVariableText() || (flags & ZEL_MARK_LIGHT))
         return mark();
-    if (text->ExportsText() && text->ExportTextToFile() == 0) {
-        m_strAlreadyMarked = text->GetCurString();
-        return ZEL_ERR_USERSTOPMARK;
+    bool exported = false;
+    if (text->ExportsText()) {
+        const int e = text->ExportTextToFile();
+        if (e == 0) {
+            m_strAlreadyMarked = text->GetCurString();
+            return ZEL_ERR_USERSTOPMARK;
+        }
+        if (e == VARTEXT_EXPORTFAILED) {
+            m_strExportFailed = text->GetExportFile();
+            return ZEL_ERR_INVALID_PARAM;
+        }
+        exported = true;
     }
     const int r = mark();
     if (r == ZEL_OK)
         text->StepValue();
+    if (r == ZEL_OK || exported)
+        m_partTexts.push_back({const_cast<CEntity*>(ent), r == ZEL_OK});
     return r;
 }
 

@@ -128,6 +128,16 @@ public:
     // The value of a changing text that stopped a mark because the export file holds it; the
     // run clears it before it starts.
     QString m_strAlreadyMarked;
+    // The export file a changing text could not write (the mark was refused).
+    QString m_strExportFailed;
+    // The changing texts whose values were exported or stepped on since the run last emptied
+    // it (at the start of each part), in order, so that a part that fails takes them back.
+    struct TextMark
+    {
+        CEntity* ent;
+        bool stepped;   // false: exported, but its mark was refused
+    };
+    std::vector<TextMark> m_partTexts;
 
     // ---- ports ----
     int ReadPort(unsigned short& word);

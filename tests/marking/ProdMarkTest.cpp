@@ -323,7 +323,7 @@ TEST_F(RollbackTest, SerialNumbersGoBackWholeParts)
         {"the limit steps back past itself", "1", "9", "9", 1, 0, 1, 1, 1, "8", 0},
         {"marks per number: only the count", "1", "", "5", 3, 2, 1, 1, 1, "5", 1},
         {"marks per number: into the last number", "1", "", "5", 3, 0, 1, 1, 1, "4", 2},
-        {"2 x 3 array: six steps", "1", "", "20", 1, 0, 2, 3, 1, "14", 0},
+        {"2 x 3 array: all copies carry one value", "1", "", "20", 1, 0, 2, 3, 1, "19", 0},
         {"zero parts", "1", "", "20", 1, 0, 1, 1, 0, "20", 0},
     };
     for (const Case& c : cases) {

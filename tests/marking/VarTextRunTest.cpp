@@ -3,6 +3,7 @@
 #include "marking/MarkRunUi.h"
 
 #include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
@@ -24,6 +25,9 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <array>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -119,9 +123,9 @@ protected:
         fennix->UpdataBoundBox(0);
         fennix->SetModifyFlag(0);
     }
-    int Run(int parts)
+    // A new run of parts; it counts its parts from the owner's count.
+    void NewRun(int parts)
     {
-        // A run counts its parts from the owner's count.
         owner.count = 0;
         run = std::make_unique<CMarkRun>(&ui, &owner);
         run->m_pZelDev = dev;
@@ -129,6 +133,10 @@ protected:
         run->m_pTotalClock = &totalClock;
         run->m_nTotalCount = parts;
         run->m_nMode = CMarkRun::MODE_MARK;
+    }
+    int Run(int parts)
+    {
+        NewRun(parts);
         run->Begin();
         EXPECT_TRUE(run->Run());
         return run->GetResult();
@@ -842,5 +850,248 @@ TEST_F(ElemTextRunTest, TextsAskedForEachPartMakeACountedRunGoPartByPart)
         text->m_bVarText = 0;
         c.setup();
         EXPECT_EQ(run->HasHostDependentContent(), c.partByPart);
+    }
+}
+
+// ---- the values each part marks, read from the board's trace
+
+namespace {
+
+// One marked stroke, ends in micrometres, the smaller end first (order and direction of strokes
+// change with the run's ordering, the shape does not).
+using Stroke = std::array<qint64, 4>;
+using Strokes = std::vector<Stroke>;
+
+constexpr double END_X = -40.0, END_Y = -40.0;
+
+// Every part ends with the jump to the end point; a fixed text of each value tells the values
+// apart by the strokes it marks.
+class PartValuesTest : public VarTextRunTest
+{
+protected:
+    void SetUp() override
+    {
+        VarTextRunTest::SetUp();
+        ZelCfg& zc = dev->m_cfg;
+        zc.nEndJumpMode = 6;
+        zc.dEndX = END_X;
+        zc.dEndY = END_Y;
+        text->m_nVarKind = VARTEXT_SERIAL;
+        serial = text;
+    }
+    // The serial text becomes a text with one serial element, exporting to the same file (the
+    // plain text leaves the document).
+    CTextElementSerialNo* UseElements()
+    {
+        text->Remove();
+        plainText.reset(text);
+        auto t = std::make_unique<CEntSuperText>();
+        t->m_font.m_dHeight = 2.0;
+        t->m_font.m_dWidth = 1.0;
+        t->m_bVarElements = 1;
+        t->m_nExportFlag = TEXTEXPORT_TEXT;
+        t->m_strExportPath = workDir.filePath("marked.txt");
+        auto sn = std::make_unique<CTextElementSerialNo>();
+        element = sn.get();
+        t->m_elements.push_back(std::move(sn));
+        serial = t.get();
+        t.release()->InsertToChildTail(fennix.get());
+        return element;
+    }
+    // The series starts again at 1 with an empty export file.
+    void Restart()
+    {
+        QFile::remove(workDir.filePath("marked.txt"));
+        if (element) {
+            element->m_strStart = element->m_strCur = QStringLiteral("1");
+            element->m_nCurMarkCount = 0;
+        } else {
+            text->m_strSnStart = text->m_strSnCur = QStringLiteral("1");
+            text->m_nSnMarkCount = 0;
+        }
+        SerialReady();
+    }
+    void SerialReady()
+    {
+        if (serial == text)
+            Ready();
+        serial->RebuildAllStrCurve();
+        serial->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+    }
+    static Strokes StrokesOf(const std::vector<SimTraceRec>& trace, size_t from, size_t to, Pt2d* at)
+    {
+        Strokes out;
+        auto um = [](double v) { return qint64(std::llround(v * 1000.0)); };
+        for (size_t i = from; i < to; ++i) {
+            const SimTraceRec& r = trace[i];
+            if (r.m_nKind == SIMTR_MARK) {
+                Stroke s{um(at->x), um(at->y), um(r.m_dX), um(r.m_dY)};
+                if (std::make_pair(s[2], s[3]) < std::make_pair(s[0], s[1]))
+                    s = {s[2], s[3], s[0], s[1]};
+                out.push_back(s);
+            }
+            if (r.m_nKind == SIMTR_MARK || r.m_nKind == SIMTR_JUMP)
+                *at = Pt2d(r.m_dX, r.m_dY);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The strokes of a fixed copy of the serial text showing each value (the board's trace is
+    // emptied afterwards).
+    void LearnValues(int last)
+    {
+        for (int v = 0; v <= last; ++v) {
+            std::unique_ptr<CEntity> copy(serial->GetTreeCopy());
+            auto* t = static_cast<CEntSuperText*>(copy.get());
+            t->m_bVarElements = 0;
+            if (auto* plain = dynamic_cast<CEntText*>(t))
+                plain->m_bVarText = 0;
+            t->m_strText = QString::number(v);
+            ASSERT_GT(t->RebuildAllStrCurve(), 0);
+            t->UpdateBox(UPDATEBOX_TREE);
+            sim->ClearTrace();
+            ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+            ASSERT_EQ(dev->MarkEntArray(t, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+            ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+            Pt2d at;
+            const std::vector<SimTraceRec> trace = sim->GetTrace();
+            values[StrokesOf(trace, 0, trace.size(), &at)] = QString::number(v);
+        }
+        sim->ClearTrace();
+    }
+    // The value each part marked, in order ("?" for strokes of no known value).
+    QStringList MarkedValues() const
+    {
+        QStringList out;
+        const std::vector<SimTraceRec> trace = sim->GetTrace();
+        size_t from = 0;
+        Pt2d at;
+        for (size_t i = 0; i <= trace.size(); ++i) {
+            const bool end = i == trace.size()
+                             || (trace[i].m_nKind == SIMTR_JUMP && std::fabs(trace[i].m_dX - END_X) < 1e-6
+                                 && std::fabs(trace[i].m_dY - END_Y) < 1e-6);
+            if (!end)
+                continue;
+            const Strokes part = StrokesOf(trace, from, i, &at);
+            if (!part.empty()) {
+                const auto it = values.find(part);
+                out << (it == values.end() ? QStringLiteral("?") : it->second);
+            }
+            from = i;
+        }
+        return out;
+    }
+    int RunKind(int parts, int continuous, int stopAt)
+    {
+        NewRun(parts);
+        run->m_nContinuous = continuous;
+        run->m_nPollPauseMs = 0;
+        run->m_nLongText = longTextSwitch;
+        CMarkRun* r = run.get();
+        dev->SetPump([r, stopAt, this] {
+            if (stopAt > 0 && owner.count >= stopAt)
+                r->RequestStop();
+        });
+        run->Begin();
+        EXPECT_TRUE(run->Run());
+        dev->SetPump([] {});
+        return run->GetResult();
+    }
+    void Fly(int encoder, int perObject, int longText = 0)
+    {
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFly = 1;
+        zc.nFlyNoWait = 1;
+        zc.nEncoderFly = encoder;
+        zc.nFlyPerObject = perObject;
+        zc.dEncoderScale = 1.0;
+        sim->SetEncoderSpeed(1e6);
+        sim->SetInput(0, 1);
+        longTextSwitch = longText;
+    }
+
+    CEntSuperText* serial = nullptr;
+    CTextElementSerialNo* element = nullptr;
+    // The plain text, out of the document once the serial text has elements.
+    std::unique_ptr<CEntText> plainText;
+    std::map<Strokes, QString> values;
+    int longTextSwitch = 0;
+};
+
+} // namespace
+
+// With the fly switch every way of marking a part marks the value it exports, the first part
+// the current value; for plain texts and texts with elements alike.
+TEST_F(PartValuesTest, FlyRunsMarkTheValueTheyExport)
+{
+    struct Case { const char* name; int encoder, perObject, longText; };
+    const Case cases[] = {
+        {"by input, whole part", 0, 0, 0},        {"by input, object by object", 0, 1, 0},
+        {"encoder, whole part", 1, 0, 0},         {"encoder, character by character", 1, 1, 0},
+        {"encoder, object by object", 1, 1, 1},
+    };
+    for (bool elements : {false, true}) {
+        if (elements)
+            UseElements();
+        SerialReady();
+        LearnValues(9);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (elements ? ", elements" : ", plain"));
+            Restart();
+            Fly(c.encoder, c.perObject, c.longText);
+            sim->ClearTrace();
+            EXPECT_EQ(RunKind(3, 0, 0), 0);
+            EXPECT_EQ(MarkedValues(), (QStringList{"1", "2", "3"}));
+            EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n"));
+            EXPECT_EQ(serial->GetLayoutText(), QStringLiteral("4"));
+        }
+    }
+}
+
+// A run that ends early (Stop, or a write the board refuses) leaves every value it did not mark
+// for the next run: over both runs each value is marked once, in order.
+TEST_F(PartValuesTest, ARunEndedEarlyLeavesTheNextValueForTheNextPart)
+{
+    struct Case { const char* name; bool elements; int fly; int faultAt; bool counting; };
+    const Case cases[] = {
+        {"counted, stopped", false, 0, 0, true},
+        {"counted, a write refused", false, 0, 3, true},
+        {"by input, stopped", false, 1, 0, false},
+        {"encoder fly, stopped", false, 2, 0, false},
+        {"elements, counted, stopped", true, 0, 0, true},
+        {"elements, counted, a write refused", true, 0, 3, true},
+        {"elements, not counted, a write refused", true, 0, 3, false},
+        {"elements, encoder fly, stopped", true, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.elements && !element)
+            UseElements();
+        dev->m_cfg.nFly = 0;
+        Restart();
+        LearnValues(20);
+        sim->ClearFaults();
+        if (c.fly)
+            Fly(c.fly == 2, 0);
+        if (!c.counting && !c.fly)
+            sim->InjectFault("GetMarkCount", 1, ZEL_ERR_CANNT_RUN);
+        if (c.faultAt)
+            sim->InjectFault("MarkEntArray", c.faultAt, ZEL_ERR_INVALID_PARAM);
+        RunKind(1000, 1, c.faultAt ? 0 : 2);
+        QStringList first = MarkedValues();
+        sim->ClearFaults();
+        dev->m_cfg.nFly = 0;
+        EXPECT_EQ(RunKind(2, 0, 0), 0);
+        QStringList all = MarkedValues();
+        // A part the Stop cut short is marked again whole.
+        if (!first.isEmpty() && first.last() == QStringLiteral("?"))
+            all.removeAt(first.size() - 1);
+        ASSERT_GE(all.size(), 3) << first.join(' ').toStdString();
+        QStringList expected;
+        for (int v = 1; v <= all.size(); ++v)
+            expected << QString::number(v);
+        EXPECT_EQ(all, expected) << "first run " << first.join(' ').toStdString();
+        EXPECT_EQ(Marked(), expected.join('\n').toUtf8() + '\n');
     }
 }

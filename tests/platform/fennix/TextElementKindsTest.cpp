@@ -1,5 +1,6 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/EntText.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
@@ -7,6 +8,7 @@
 #include "tests/support/TolvexTest.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <functional>
 
@@ -264,6 +266,25 @@ TEST(TextElementKinds, ATextWithEveryKindReadsBackFromItsDocumentRecord)
     }
 }
 
+namespace {
+
+// A serial element from start (also its current value), with the user digits a, b and c.
+CTextElementSerialNo Serial(int mode, const char* start, const char* limit, int inc, const QStringList& filters)
+{
+    CTextElementSerialNo sn;
+    sn.m_nMode = mode;
+    sn.m_strUserDigits = QStringList{"a", "b", "c"};
+    sn.m_strStart = sn.m_strCur = QString::fromUtf8(start);
+    sn.m_strLimit = QString::fromUtf8(limit);
+    sn.m_nIncrement = inc;
+    sn.m_bFilter = !filters.isEmpty();
+    for (int i = 0; i < filters.size(); ++i)
+        sn.m_strFilter[i] = filters[i];
+    return sn;
+}
+
+} // namespace
+
 TEST(TextElementKinds, SerialStepsThroughModesMarksPerLimitsAndFilters)
 {
     struct Case
@@ -287,19 +308,15 @@ TEST(TextElementKinds, SerialStepsThroughModesMarksPerLimitsAndFilters)
         {"lower hex", SNMODE_HEXLOWER, "fe", "", 1, 1, {}, 0, {"fe", "ff", "100"}},
         {"filters skip values holding them", SNMODE_DEC, "2", "", 1, 1, {"4", "13", "7"}, 0,
          {"2", "3", "5", "6", "8", "9", "10", "11", "12", "15"}},
+        {"an increment that passes the limit", SNMODE_DEC, "1", "10", 2, 1, {}, 0, {"1", "3", "5", "7", "9", "1", "3"}},
+        {"a filtered value before the limit", SNMODE_DEC, "1", "6", 1, 1, {"4"}, 0, {"1", "2", "3", "5", "6", "1", "2"}},
+        {"user digits counting down to a limit", SNMODE_USER, "c", "a", -1, 1, {}, 0, {"c", "b", "a", "c", "b"}},
     };
     ClockAt clock(At(12, 0, 0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTextElementSerialNo sn;
-        sn.m_nMode = c.mode;
-        sn.m_strStart = sn.m_strCur = QString::fromUtf8(c.start);
-        sn.m_strLimit = QString::fromUtf8(c.limit);
-        sn.m_nIncrement = c.inc;
+        CTextElementSerialNo sn = Serial(c.mode, c.start, c.limit, c.inc, c.filters);
         sn.m_nMarksPerNumber = c.marksPer;
-        sn.m_bFilter = !c.filters.isEmpty();
-        for (int i = 0; i < c.filters.size(); ++i)
-            sn.m_strFilter[i] = c.filters[i];
         sn.SetFlags(c.flags);
         QStringList marked;
         for (int i = 0; i < c.expected.size(); ++i) {
@@ -342,28 +359,97 @@ TEST(TextElementKinds, SerialUserDigitsValidityAndDailyReset)
     sn.m_nMode = SNMODE_HEX;
     EXPECT_TRUE(sn.IsStrValid("1A"));
 
-    // A reset at 10:00 is due for the first part stepped at or after it, then tomorrow.
+    // A reset at 10:00 applies before the first part marked at or after it, then tomorrow.
     CTextElementSerialNo daily;
     daily.m_strStart = daily.m_strCur = "1";
     const qint64 ten = At(10, 0, 0).toSecsSinceEpoch();
     daily.m_resets[1] = {ten, 1, 0};
-    {
-        ClockAt before(At(9, 59, 59));
+    QString why;
+    QStringList dailyMarked;
+    for (const QDateTime& now : {At(9, 59, 58), At(9, 59, 59), At(10, 0, 0), At(10, 0, 1)}) {
+        ClockAt at(now);
+        EXPECT_EQ(daily.PrepareValue(now.toSecsSinceEpoch(), why), 0);
+        dailyMarked << daily.GetStr();
         daily.StepNext();
-        daily.StepNext();
-        EXPECT_EQ(daily.GetStr(), "3");
     }
-    {
-        ClockAt after(At(10, 0, 0));
-        daily.StepNext();
-        EXPECT_EQ(daily.GetStr(), "1");
-        EXPECT_EQ(daily.m_resets[1].m_tTime, ten + 24 * 3600);
-        daily.StepNext();
-        EXPECT_EQ(daily.GetStr(), "2");
-    }
+    EXPECT_EQ(dailyMarked, (QStringList{"1", "2", "1", "2"}));
+    EXPECT_EQ(daily.m_resets[1].m_tTime, ten + 24 * 3600);
     // A switched-off entry never resets.
     daily.m_resets[1].m_bOn = 0;
     EXPECT_EQ(daily.ApplyDailyReset(ten + 48 * 3600), 0);
+}
+
+// A series that cannot go on (past what its digits write, or every value filtered) keeps its
+// last value used up: the next part is refused with a message, a step back frees it again.
+TEST(TextElementKinds, SerialWithoutANextValueRefusesTheNextPart)
+{
+    struct Case { const char* name; int mode; const char* cur; const char* limit; int inc; QStringList filters; const char* says; };
+    const Case cases[] = {
+        {"user digits counting down past 0", SNMODE_USER, "b", "", -1, {}, "digits"},
+        {"the largest decimal", SNMODE_DEC, "999999999999999998", "", 1, {}, "digits"},
+        {"every value filtered", SNMODE_DEC, "1", "3", 1, {"1", "2", "3"}, "filter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTextElementSerialNo sn = Serial(c.mode, c.cur, c.limit, c.inc, c.filters);
+        QString why;
+        QStringList marked;
+        for (int part = 0; part < 4 && sn.PrepareValue(0, why) == 0; ++part) {
+            marked << sn.GetStr();
+            sn.StepNext();
+        }
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+        EXPECT_EQ(marked.size(), QSet<QString>(marked.begin(), marked.end()).size()) << marked.join(' ').toStdString();
+        EXPECT_LE(marked.size(), 2);
+        const QString last = sn.GetStr();
+        sn.StepBack();
+        why.clear();
+        EXPECT_EQ(sn.PrepareValue(0, why), 0);
+        EXPECT_EQ(sn.GetStr(), last);
+    }
+    CTextElementSerialNo bad;
+    bad.m_strCur = "12a";
+    QString why;
+    EXPECT_EQ(bad.PrepareValue(0, why), 1);
+    EXPECT_TRUE(why.contains("12a"));
+}
+
+// A plain text's serial steps with the same arithmetic: back is the exact inverse of on, and
+// a part of a serial array uses one value per copy.
+TEST(TextElementKinds, PlainSerialStepsBackAsItSteppedOn)
+{
+    struct Case { const char* name; const char* start; const char* limit; int inc, flag, copies; QStringList filters; QStringList expected; };
+    const Case cases[] = {
+        {"an increment that passes the limit", "1", "10", 2, SN_FLAG_RESETLIMIT, 1, {}, {"1", "3", "5", "7", "9", "1", "3"}},
+        {"a filtered value", "1", "6", 1, SN_FLAG_RESETLIMIT | SN_FLAG_FILTER, 1, {"4"}, {"1", "2", "3", "5", "6", "1"}},
+        {"counting down", "3", "", -1, 0, 1, {}, {"3", "2", "1", "0", "-1"}},
+        {"three copies a part", "1", "", 1, SN_FLAG_ARRAY, 3, {}, {"1", "4", "7", "10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEntText t;
+        t.m_bVarText = 1;
+        t.m_nVarKind = VARTEXT_SERIAL;
+        t.m_strSnStart = t.m_strSnCur = QString::fromUtf8(c.start);
+        t.m_strSnLimit = QString::fromUtf8(c.limit);
+        t.m_nSnIncrement = c.inc;
+        t.m_nSnFlag = c.flag;
+        t.m_nSnCountX = c.copies;
+        for (int i = 0; i < c.filters.size(); ++i)
+            t.m_strSnFilter[i] = c.filters[i];
+        QStringList marked;
+        for (int i = 0; i < c.expected.size(); ++i) {
+            marked << t.m_strSnCur;
+            t.StepValue();
+        }
+        EXPECT_EQ(marked, c.expected);
+        QStringList back;
+        for (int i = 0; i < c.expected.size(); ++i) {
+            t.StepValueBack();
+            back.prepend(t.m_strSnCur);
+        }
+        EXPECT_EQ(back, c.expected);
+    }
 }
 
 TEST(TextElementKinds, DatePartsWithOffsetsNamesAndCalendar)
