@@ -156,8 +156,14 @@ void CDlgFindFocus::StopLaserThread()
 {
     if (m_pZelDev)
         m_pZelDev->m_nStopRequest = 1;
-    if (m_worker.joinable())
-        m_worker.join();
+    if (!m_worker.joinable())
+        return;
+    m_worker.join();
+    // The list calls refused after the stop leave what was queued before it on the board, and a
+    // list opened on a board that still holds commands follows them: the next job would start
+    // with the rest of the circle.
+    if (m_pZelDev)
+        m_pZelDev->StopExecute();
 }
 
 void CDlgFindFocus::LaserCircleThreadProc(CZelDev* dev, MarkParam param)

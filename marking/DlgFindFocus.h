@@ -4,8 +4,9 @@
 // while a worker thread keeps the laser marking a circle of radius 2 around the field's centre
 // with pen 0, until the head is in focus. At most one worker runs: every start stops the
 // previous one, every move stops it before the axis moves and starts it again afterwards, and
-// StopLaserThread returns only when the worker has ended (also right after a start). The worker
-// ends when the board refuses a list command, normally because the stop request was raised.
+// StopLaserThread returns only when the worker has ended (also right after a start) and the
+// board's list is aborted, so no circle waits on the board for the next job. The worker ends
+// when the board refuses a list command, normally because the stop request was raised.
 // The caption shows how far the axis moved since the dialog opened. The dialog is the board's
 // owner window while it is open.
 

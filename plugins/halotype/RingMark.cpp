@@ -297,6 +297,16 @@ int CRingMark::MarkLetter(const CEntity* letter, int light)
         return ZEL_ERR_USERSTOPMARK;
     m_bBusy = 1;
     m_pDev->m_nStopRequest = 0;
+    const int r = WriteLetter(letter, light, c);
+    // A list opened on a board that still holds commands follows them: what a failed letter
+    // queued must not lead the next letter or run.
+    if (r)
+        m_pDev->StopExecute();
+    return r;
+}
+
+int CRingMark::WriteLetter(const CEntity* letter, int light, const Pt2d& c)
+{
     const ZelCfg& zc = m_pDev->m_cfg;
     if (light) {
         ShowStatus(gf_RingStr("LIGHTING", "Lighting..."));
@@ -363,6 +373,8 @@ void CRingMark::JumpToBox()
     m_pDev->StartList(ZEL_LIST_JUMP);
     if (!m_pDev->listJumpSpeed(1000.0) && !m_pDev->listJumpTo(p.x, p.y, 0))
         m_pDev->WaitForMarkFinish();
+    else
+        m_pDev->StopExecute();   // the speed must not stay queued for the next list
     m_bBusy = 0;
 }
 

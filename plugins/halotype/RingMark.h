@@ -31,6 +31,7 @@ class CRingLight;
 class CRingScan;
 class CRingUi;
 class CZelDev;
+class Pt2d;
 struct CRingParam;
 
 
@@ -74,7 +75,8 @@ public:
     // Result: the parts marked.
     int MarkRing();
     // One letter: Z to its height, the ring turned to it, then marked once (light 0) or lit
-    // until the board stops (light 1). 0 or a board code; leaves m_bBusy at 1.
+    // until the board stops (light 1). 0 or a board code; leaves m_bBusy at 1. A letter that
+    // fails leaves nothing of it queued on the board.
     int MarkLetter(const CEntity* letter, int light);
     // To the configured end position of the document (or the picked entities).
     void JumpToBox();
@@ -97,6 +99,8 @@ private:
     bool LockMarkMutex();
     void UnlockMarkMutex();
     void ReportBoardCode(int code);
+    // The letter's list, moved by -c.x across and the letter offset up, as MarkLetter describes.
+    int WriteLetter(const CEntity* letter, int light, const Pt2d& c);
 
     std::unique_ptr<CMarkMutex> m_pOwnMutex;
 };

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
 const QByteArray Z_BAR = "[TOLVEX_FORZ]\nZMARKBAR=1\n";
@@ -665,6 +667,61 @@ TEST_F(MarkZBarTest, FocusDialogMarksCirclesAndRestartsTheWorkerAroundEveryMove)
     EXPECT_NEAR(Z(), -0.6, 1e-9) << "the axis stays";
     EXPECT_EQ(bar->GetZValue(CMarkZBar::ZV_FOCUSLENGTH), 160.0) << "Cancel changes nothing";
     EXPECT_FALSE(bar->IsBusy());
+}
+
+TEST_F(MarkZBarTest, LeavingTheFocusDialogAnyWayTakesTheCircleOffTheBoardBeforeTheNextJob)
+{
+    StartHomed();
+    AddSquareAtZ(0.0, 10.0);
+    // The next job marks the square's four sides and nothing else.
+    const auto expectSquareAlone = [this] {
+        EXPECT_FALSE(sim->IsRunning()) << "the board is left idle";
+        EXPECT_EQ(sim->GetPendingCount(), 0);
+        sim->ClearTrace();
+        ExpectRun();
+        bar->OnMark();
+        const auto marks = TraceOf(*sim, SIMTR_MARK);
+        EXPECT_EQ(marks.size(), 4u);
+        for (const SimTraceRec& r : marks) {
+            ASSERT_TRUE(r.m_dX >= 10.0 - 1e-9 && r.m_dX <= 15.0 + 1e-9 && r.m_dY >= -1e-9 && r.m_dY <= 5.0 + 1e-9)
+                << "a mark off the square at " << r.m_dX << ", " << r.m_dY;
+        }
+    };
+    const auto press = [](int id) { return [id](CDlgFindFocus& d) { d.PressButton(id); }; };
+    struct Case { const char* name; std::function<void(CDlgFindFocus&)> leave; };
+    const Case cases[] = {
+        {"OK", press(IDOK)},
+        {"Cancel", press(IDCANCEL)},
+        {"Escape", [](CDlgFindFocus& d) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&d, &esc);
+         }},
+        {"close box", [](CDlgFindFocus& d) { d.close(); }},
+        {"Laser Off, then OK", [](CDlgFindFocus& d) {
+             d.PressButton(CDlgFindFocus::IDC_LASER);
+             d.PressButton(IDOK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectModal<CDlgFindFocus>([this, &c](CDlgFindFocus& d) {
+            d.PressButton(CDlgFindFocus::IDC_LASER);
+            ASSERT_TRUE(WaitForQueued(*sim, 1000));
+            c.leave(d);
+        });
+        bar->OnFindFocus();
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0);
+        expectSquareAlone();
+    }
+
+    SCOPED_TRACE("destroyed while the laser is on");
+    {
+        CDlgFindFocus d(nullptr);
+        d.m_pZelDev = dev;
+        d.StartLaserThread();
+        ASSERT_TRUE(WaitForQueued(*sim, 1000));
+    }
+    expectSquareAlone();
 }
 
 // The focus dialog on a bare simulated board, small enough for a run under ThreadSanitizer.

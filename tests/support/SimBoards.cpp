@@ -4,6 +4,9 @@
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 ::testing::AssertionResult OpenSimBoards(const TestWorkDir& dir, int count,
                                          std::vector<std::unique_ptr<CZelDev>>& devs,
                                          const QByteArray& extraKeys)
@@ -61,4 +64,16 @@ std::vector<unsigned> TraceOutputs(const CSimBoard& sim)
     for (const SimTraceRec& r : TraceOf(sim, SIMTR_OUTPUT))
         out.push_back(r.m_nA);
     return out;
+}
+
+::testing::AssertionResult WaitForQueued(const CSimBoard& sim, int n)
+{
+    QElapsedTimer t;
+    t.start();
+    while (sim.GetPendingCount() < n) {
+        if (t.elapsed() > 60000)
+            return ::testing::AssertionFailure() << sim.GetPendingCount() << " commands queued, awaited " << n;
+        QThread::msleep(1);
+    }
+    return ::testing::AssertionSuccess();
 }

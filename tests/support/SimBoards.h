@@ -30,3 +30,5 @@ std::vector<SimTraceRec> TraceOf(const CSimBoard& sim, int kind);
 std::vector<int> TraceKinds(const CSimBoard& sim);
 // The output words the board was given.
 std::vector<unsigned> TraceOutputs(const CSimBoard& sim);
+// Waits until another thread has queued at least n commands on the board (a minute at most).
+::testing::AssertionResult WaitForQueued(const CSimBoard& sim, int n);

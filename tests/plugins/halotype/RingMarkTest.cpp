@@ -1,7 +1,9 @@
 // The letter list, the ring geometry and the letter-by-letter run on the simulated board.
 
+#include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/EntText.h"
+#include "platform/fennix/EntTimer.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/zel1/MarkMutex.h"
 #include "plugins/halotype/RingKeys.h"
@@ -316,6 +318,56 @@ TEST_F(RingTest, EndJumpGoesToTheConfiguredCorner)
     sim->ClearTrace();
     ring->JumpToBox();
     EXPECT_TRUE(TraceOf(*sim, SIMTR_JUMP).empty());
+}
+
+TEST_F(RingTest, AFailedLetterOrEndJumpLeavesNothingOnTheBoardForTheNextRun)
+{
+    AddCircle(12.5, 3);
+    ring->m_dLetterOffset = -4;
+    ring->m_nTotalPart = 1;
+    const auto run = [this] {
+        ring->BuildLetterList(0);
+        sim->ClearTrace();
+        ring->OnMark();
+        return TraceKinds(*sim);
+    };
+    run();
+    // A second run: the board already holds the pen's speeds and traces no change of them.
+    const std::vector<int> clean = run();
+    ASSERT_FALSE(TraceOf(*sim, SIMTR_MARK).empty());
+
+    struct Case { const char* name; int endJump; std::function<CEntity*()> add; const char* box; };
+    const Case cases[] = {
+        // A letter that waits between its curves goes to the board curve by curve; the one after
+        // the wait lies beyond the field.
+        {"letter half written", 0, [this]() -> CEntity* {
+             auto* g = new CEntGroup;
+             (new CEntCircle2d(Pt2d(30, 0), Pt2d(31, 0)))->InsertToChildTail(g);
+             (new CEntTimer(5.0))->InsertToChildTail(g);
+             (new CEntCircle2d(Pt2d(30, 120), Pt2d(31, 120)))->InsertToChildTail(g);
+             g->InsertToChildTail(fennix.get());
+             g->UpdateBox(UPDATEBOX_TREE);
+             return g;
+         }, "Invalid command parameter"},
+        // The letters fit, the document's corner does not.
+        {"end jump beyond the field", 3, [this] { return AddCircle(150); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CEntity> added(c.add());
+        fennix->UpdataBoundBox(0);
+        dev->m_cfg.nEndJumpMode = c.endJump;
+        ui.boxes.clear();
+        run();
+        EXPECT_EQ(ui.BoxTexts(), c.box ? QStringList{c.box} : QStringList{});
+        EXPECT_FALSE(sim->IsRunning());
+        EXPECT_EQ(sim->GetPendingCount(), 0);
+
+        added->Remove();
+        fennix->UpdataBoundBox(0);
+        dev->m_cfg.nEndJumpMode = 0;
+        EXPECT_EQ(run(), clean) << "the next run holds its own letter alone";
+    }
 }
 
 TEST_F(RingTest, MarkingLockHeldElsewhereIsAwaitedOrGivenUp)
