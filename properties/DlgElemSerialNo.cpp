@@ -152,14 +152,8 @@ bool CDlgElemSerialNo::SaveToElement()
         m_elem.m_nMode = SNMODE_USER;
     }
     // Checked in the new mode, so a number refused in one system may pass in another.
-    if (!m_elem.IsStrValid(m_elem.m_strStart)) {
-        MessageBox(QStringLiteral("Start sn is unvalid!"));
+    if (!gf_CheckSerialNumbers(this, m_elem, m_elem.m_strStart, m_elem.m_strCur))
         return false;
-    }
-    if (!m_elem.IsStrValid(m_elem.m_strCur)) {
-        MessageBox(QStringLiteral("Current sn is unvalid!"));
-        return false;
-    }
     const QDateTime now = gf_DateNow();
     m_elem.m_tSaveTime = now.toSecsSinceEpoch();
     for (int i = 0; i < 3; ++i) {
@@ -204,4 +198,18 @@ void CDlgElemSerialNo::OnSetDigits()
     for (int i = 0; i < dlg.m_nMaxNumber; ++i)
         digits << dlg.m_strDigits[i];
     m_elem.m_strUserDigits = digits;
+}
+
+bool gf_CheckSerialNumbers(QWidget* owner, const CTextElementSerialNo& sn, const QString& start, const QString& cur)
+{
+    // Shown as they stand, whatever the language.
+    if (!sn.IsStrValid(start)) {
+        MessageBox(owner, QStringLiteral("Start sn is unvalid!"));
+        return false;
+    }
+    if (!sn.IsStrValid(cur)) {
+        MessageBox(owner, QStringLiteral("Current sn is unvalid!"));
+        return false;
+    }
+    return true;
 }

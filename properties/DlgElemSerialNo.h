@@ -43,3 +43,7 @@ private:
     int m_bReset[3] = {};
     int m_bResetOnSave = 0;
 };
+
+// Start and current checked in the number system of sn, as every serial editor checks them:
+// false after telling the operator which of the two is refused (start first).
+bool gf_CheckSerialNumbers(QWidget* owner, const CTextElementSerialNo& sn, const QString& start, const QString& cur);

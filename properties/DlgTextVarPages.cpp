@@ -7,6 +7,7 @@
 #include "platform/ui/UiScript.h"
 #include "platform/ui/UpDownEdit.h"
 #include "properties/DlgDateFormatDef.h"
+#include "properties/DlgElemSerialNo.h"
 #include "properties/DlgSerialNumber.h"
 
 #include <QDir>
@@ -277,7 +278,6 @@ void CDlgTextSerialPage::LoadFrom(const CEntText& t)
 {
     m_sn = t;
     m_strInc = QString::number(t.m_nSnIncrement);
-    m_strOldStart = t.m_strSnStart;
     m_bLoading = true;
     UpdateData(false);
     m_bLoading = false;
@@ -295,11 +295,25 @@ int LeadingInt(const QString& s)
     return t.left(n).toInt();
 }
 
+// The digits a plain serial is written in: it has no user digit set, so any mode other than
+// decimal is hexadecimal, as the text steps it.
+CTextElementSerialNo PlainSerialDigits(int snMode)
+{
+    CTextElementSerialNo sn;
+    sn.m_nMode = snMode == SN_MODE_DEC ? SNMODE_DEC : SNMODE_HEX;
+    return sn;
+}
+
 } // namespace
 
 bool CDlgTextSerialPage::SaveTo(CEntText& t)
 {
     if (!UpdateData(true))
+        return false;
+    // Checked only for a serial text (the text page sets the kind before the pages write), and
+    // before anything is written, so a refusal leaves the text as it was.
+    if (t.m_bVarText && t.m_nVarKind == VARTEXT_SERIAL
+        && !gf_CheckSerialNumbers(this, PlainSerialDigits(t.m_nSnMode), m_sn.m_strSnStart, m_sn.m_strSnCur))
         return false;
     t.m_strSnStart = m_sn.m_strSnStart;
     if (t.m_strSnCur != m_sn.m_strSnCur)
@@ -343,15 +357,10 @@ void CDlgTextSerialPage::OnStartChanged()
 {
     if (m_bLoading)
         return;
-    const QString start = GetDlgItemText(IDC_START);
-    // Current follows Start only while it still equals the old start: a running series is
-    // not restarted by an edit of Start.
-    if (GetDlgItemText(IDC_CUR) == m_strOldStart) {
-        m_bLoading = true;
-        SetDlgItemText(IDC_CUR, start);
-        m_bLoading = false;
-    }
-    m_strOldStart = start;
+    // A new start restarts the series: every keystroke goes into Current too.
+    m_bLoading = true;
+    SetDlgItemText(IDC_CUR, GetDlgItemText(IDC_START));
+    m_bLoading = false;
     UpdatePreview();
 }
 

@@ -96,6 +96,8 @@ private:
     void SelectByName();
 };
 
+// The serial number of a plain text. Typing in Start restarts the series (Current follows).
+// SaveTo refuses start and current of a serial text as the serial element's editor does.
 class CDlgTextSerialPage : public CDlgTextVarPage
 {
     Q_OBJECT
@@ -117,7 +119,6 @@ protected:
 private:
     void OnStartChanged();
     void OnExtend();
-    QString m_strOldStart;
 };
 
 // A list file: a text read line by line (or whole), or a spreadsheet read row by row in one

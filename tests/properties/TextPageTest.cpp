@@ -571,6 +571,30 @@ TEST_F(TextPageTest, ASubPageThatRefusesAValueStopsTheWrite)
     EXPECT_EQ(BoxTexts().size(), 2);
 }
 
+TEST_F(TextPageTest, AnInvalidSerialNumberStopsModifyAndApplyAndStaysOnThePage)
+{
+    CEntText* t = AddText();
+    ASSERT_TRUE(page.PressButton(CDlgPropText::IDC_ENVARTEXT));
+    ASSERT_TRUE(page.SelectItem(CDlgPropText::IDC_VARKIND, VARTEXT_SERIAL));
+    CDlgTextVarPage* serial = page.GetVarPage(VARTEXT_SERIAL);
+    const QString typed = QStringLiteral("12345678901234567890");
+    serial->SetDlgItemText(CDlgTextSerialPage::IDC_START, typed);
+    AnswerBoxes({IDOK, IDOK});
+    page.OnModify();
+    EXPECT_EQ(Picked(), t);
+    EXPECT_EQ(t->m_bVarText, 0);
+    EXPECT_EQ(PanelApply(t), t);
+    EXPECT_EQ(BoxTexts(), (QStringList{QStringLiteral("Start sn is unvalid!"), QStringLiteral("Start sn is unvalid!")}));
+    EXPECT_EQ(serial->GetDlgItemText(CDlgTextSerialPage::IDC_START), typed);
+    EXPECT_EQ(serial->GetDlgItemText(CDlgTextSerialPage::IDC_CUR), typed);
+
+    serial->SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("0042"));
+    page.OnModify();
+    ASSERT_NE(Picked(), t);
+    EXPECT_EQ(Picked()->m_strSnCur, QStringLiteral("0042"));
+    EXPECT_EQ(Picked()->m_strText, QStringLiteral("0042"));
+}
+
 TEST_F(TextPageTest, ATextWithElementsIsLeftToItsOwnPage)
 {
     auto* t = new CEntSuperText;

@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -37,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(TextVarPagesTest, SerialStartFollowsIntoCurrentOnlyWhileUnchangedAndPreviews)
+TEST_F(TextVarPagesTest, SerialStartCopiesIntoCurrentAndPreviews)
 {
     CDlgTextSerialPage page;
     page.Create(nullptr, true);
@@ -52,10 +54,17 @@ TEST_F(TextVarPagesTest, SerialStartFollowsIntoCurrentOnlyWhileUnchangedAndPrevi
     ASSERT_FALSE(preview.isEmpty());
     EXPECT_EQ(preview.last().at(0).toString(), QStringLiteral("N0010"));
 
-    // A running series keeps its current value.
+    // A current value of its own is replaced too, keystroke by keystroke.
     page.SetDlgItemText(CDlgTextSerialPage::IDC_CUR, QStringLiteral("0037"));
-    page.SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("5"));
-    EXPECT_EQ(page.GetDlgItemText(CDlgTextSerialPage::IDC_CUR), QStringLiteral("0037"));
+    auto* start = page.GetDlgItem<QLineEdit>(CDlgTextSerialPage::IDC_START);
+    start->clear();
+    QTest::keyClick(start, Qt::Key_5);
+    EXPECT_EQ(page.GetDlgItemText(CDlgTextSerialPage::IDC_CUR), QStringLiteral("5"));
+    QTest::keyClick(start, Qt::Key_2);
+    EXPECT_EQ(page.GetDlgItemText(CDlgTextSerialPage::IDC_CUR), QStringLiteral("52"));
+    // Editing Current leaves Start alone.
+    page.SetDlgItemText(CDlgTextSerialPage::IDC_CUR, QStringLiteral("0037"));
+    EXPECT_EQ(page.GetDlgItemText(CDlgTextSerialPage::IDC_START), QStringLiteral("52"));
 
     // Increment without leading digits is 0; marks per is clamped by refusal.
     page.SetDlgItemText(CDlgTextSerialPage::IDC_INC, QStringLiteral("x3"));
@@ -73,6 +82,71 @@ TEST_F(TextVarPagesTest, SerialStartFollowsIntoCurrentOnlyWhileUnchangedAndPrevi
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(&page, &key);
     EXPECT_EQ(enter.size(), 1);
+}
+
+TEST_F(TextVarPagesTest, SerialStartAndCurrentAreCheckedAsTheElementsBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        int kind, mode;
+        const char* start;
+        const char* cur;
+        const char* refusal;   // null: accepted
+    };
+    const char* badStart = "Start sn is unvalid!";
+    const char* badCur = "Current sn is unvalid!";
+    const Case cases[] = {
+        {"20 decimal digits", VARTEXT_SERIAL, SN_MODE_DEC, "12345678901234567890", "1", badStart},
+        {"19 decimal digits", VARTEXT_SERIAL, SN_MODE_DEC, "1000000000000000000", "1", badStart},
+        {"largest decimal", VARTEXT_SERIAL, SN_MODE_DEC, "999999999999999999", "999999999999999999", nullptr},
+        {"letters in decimal", VARTEXT_SERIAL, SN_MODE_DEC, "1A", "1", badStart},
+        {"empty start", VARTEXT_SERIAL, SN_MODE_DEC, "", "1", badStart},
+        {"blank in the number", VARTEXT_SERIAL, SN_MODE_DEC, "1 2", "1", badStart},
+        {"bad current", VARTEXT_SERIAL, SN_MODE_DEC, "0010", "x", badCur},
+        {"20 digit current", VARTEXT_SERIAL, SN_MODE_DEC, "1", "99999999999999999999", badCur},
+        {"hex in hex mode", VARTEXT_SERIAL, SN_MODE_HEX, "1F", "1f", nullptr},
+        {"hex in lower hex mode", VARTEXT_SERIAL, SN_MODE_HEXLOWER, "ff", "0A", nullptr},
+        {"largest hex", VARTEXT_SERIAL, SN_MODE_HEX, "FFFFFFFFFFFFFFF", "0", nullptr},
+        {"16 hex digits", VARTEXT_SERIAL, SN_MODE_HEX, "1000000000000000", "0", badStart},
+        {"no hex digit", VARTEXT_SERIAL, SN_MODE_HEX, "1G", "1", badStart},
+        {"not the text's kind", VARTEXT_DATE, SN_MODE_DEC, "abc", "abc", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgTextSerialPage page;
+        page.Create(nullptr, true);
+        CEntText t;
+        t.m_bVarText = 1;
+        t.m_nVarKind = c.kind;
+        t.m_nSnMode = c.mode;
+        t.m_strSnStart = QStringLiteral("7");
+        t.m_strSnCur = QStringLiteral("9");
+        t.m_nSnMarkCount = 3;
+        page.LoadFrom(t);
+        page.SetDlgItemText(CDlgTextSerialPage::IDC_START, QString::fromLatin1(c.start));
+        page.SetDlgItemText(CDlgTextSerialPage::IDC_CUR, QString::fromLatin1(c.cur));
+        page.SetDlgItemText(CDlgTextSerialPage::IDC_INC, QStringLiteral("4"));
+        const qsizetype boxes = BoxTexts().size();
+        if (c.refusal) {
+            AnswerBoxes({IDOK});
+            EXPECT_FALSE(page.SaveTo(t));
+            EXPECT_EQ(BoxTexts().mid(boxes), QStringList{QString::fromLatin1(c.refusal)});
+            // Nothing written, nothing the operator typed lost.
+            EXPECT_EQ(t.m_strSnStart, QStringLiteral("7"));
+            EXPECT_EQ(t.m_strSnCur, QStringLiteral("9"));
+            EXPECT_EQ(t.m_nSnIncrement, 1);
+            EXPECT_EQ(t.m_nSnMarkCount, 3);
+            EXPECT_EQ(page.GetDlgItemText(CDlgTextSerialPage::IDC_START), QString::fromLatin1(c.start));
+            EXPECT_EQ(page.GetDlgItemText(CDlgTextSerialPage::IDC_CUR), QString::fromLatin1(c.cur));
+        } else {
+            EXPECT_TRUE(page.SaveTo(t));
+            EXPECT_EQ(BoxTexts().size(), boxes);
+            EXPECT_EQ(t.m_strSnStart, QString::fromLatin1(c.start));
+            EXPECT_EQ(t.m_strSnCur, QString::fromLatin1(c.cur));
+            EXPECT_EQ(t.m_nSnIncrement, 4);
+        }
+    }
 }
 
 TEST_F(TextVarPagesTest, ListFilePreviewsLinesAndReadAllDisablesLineControls)
