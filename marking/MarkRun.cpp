@@ -4,6 +4,7 @@
 
 #include "marking/MarkOwner.h"
 #include "marking/MarkRunUi.h"
+#include "marking/RunField.h"
 #include "marking/TextSplit.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/Entity.h"
@@ -52,6 +53,9 @@ constexpr ErrorText ERROR_TEXTS[] = {
     {140, "ERR_USERSTOPMARK", "User stop the mark"},
 };
 
+// A fly run's text too long for the encoder's range.
+constexpr int RESULT_FLYTEXTLONG = 200;
+
 // How long an empty contour pass rests before it polls again, so that it does not spin.
 constexpr unsigned long IDLE_POLL_MS = 20;
 
@@ -89,6 +93,27 @@ QString GetZelErrorText(unsigned short code)
     return QStringLiteral("%1:%2")
         .arg(gf_Str(QStringLiteral("ERR_UNKNOW"), QStringLiteral("Unknow command")))
         .arg(unsigned(code));
+}
+
+QString GetZelErrorSentence(int code, int partsMarked)
+{
+    if (code == ZEL_ERR_INVALID_HAN)
+        return gf_Str(QStringLiteral("MARKSTR_BOARDLOST"),
+                      QStringLiteral("The marking board was lost (unplugged or switched off). "
+                                     "Parts marked in this run: %1."))
+            .arg(partsMarked);
+    // The fly run's own text is a sentence already.
+    if (code == RESULT_FLYTEXTLONG)
+        return GetZelErrorText(static_cast<unsigned short>(code));
+    for (const ErrorText& e : ERROR_TEXTS)
+        if (e.code == code)
+            return gf_Str(QStringLiteral("MARKSTR_BOARDERROR"),
+                          QStringLiteral("The board reported an error: %1 (code %2)."))
+                .arg(GetZelErrorText(static_cast<unsigned short>(code)))
+                .arg(code);
+    return gf_Str(QStringLiteral("MARKSTR_BOARDERRORCODE"),
+                  QStringLiteral("The board reported an unknown error (code %1)."))
+        .arg(code);
 }
 
 CMarkRun::CMarkRun(CMarkRunUi* ui, CMarkOwner* owner) : m_pUi(ui), m_pOwner(owner) {}
@@ -242,15 +267,21 @@ void CMarkRun::RunMark()
     if (!dev->CheckLaserState(1)) {
         m_nResult = ZEL_ERR_LASERSTATE;
         if (m_pUi)
-            m_pUi->ShowMessage(GetZelErrorText(ZEL_ERR_LASERSTATE), warn, MB_OK | MB_ICONHAND);
+            m_pUi->ShowMessage(GetZelErrorSentence(ZEL_ERR_LASERSTATE), warn, MB_OK | MB_ICONHAND);
+        return;
+    }
+    // A position beyond the field would be refused only when it reaches the board, part-way.
+    if (const QString outside = CheckRunField(dev, m_nSelectOnly != 0); !outside.isEmpty()) {
+        m_nResult = ZEL_ERR_INVALID_PARAM;
+        if (m_pUi)
+            m_pUi->ShowMessage(outside, warn, MB_OK | MB_ICONHAND);
         return;
     }
     if (cfg.nCmdFile) {
         if (const int r = dev->ExecMarkCmdFile(1)) {
             m_nResult = r;
             if (m_pUi && r != ZEL_ERR_USERSTOPMARK)
-                m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(r)), warn,
-                                   MB_OK | MB_ICONHAND);
+                m_pUi->ShowMessage(GetZelErrorSentence(r), warn, MB_OK | MB_ICONHAND);
             return;
         }
     }
@@ -264,6 +295,10 @@ void CMarkRun::RunMark()
     m_strMissingSplitText.clear();
     const int r = cfg.nFly ? MarkByInput() : MarkDocument();
     m_nResult = r;
+    // What the run wrote and the board has not marked goes, before the operator reads why:
+    // neither the final jump nor the next run may start it.
+    if (r != 0)
+        dev->StopExecute();
     UpdateBarPartTime();
     UpdateBarTotalTime();
     if (r != 0) {
@@ -293,8 +328,7 @@ void CMarkRun::RunMark()
                                    + QLatin1Char(' ') + m_strUnreadSource,
                                warn, MB_OK | MB_ICONHAND);
         else if (r != ZEL_ERR_USERSTOPMARK && m_pUi)
-            m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(r)), warn,
-                               MB_OK | MB_ICONHAND);
+            m_pUi->ShowMessage(GetZelErrorSentence(r, m_nPartsMarked), warn, MB_OK | MB_ICONHAND);
         if (r != ZEL_ERR_USERSTOPMARK)
             SetZelOutputBit(dev, cfg.nErrorOutBit, cfg.nErrorOutLow, false);
         JumpToBox();
@@ -591,7 +625,7 @@ void CMarkRun::RunRedLight()
             m_nPreviewAskMark = 1;
         } else if (r != 0 && r != ZEL_ERR_USERSTOPMARK) {
             if (m_pUi)
-                m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(r)),
+                m_pUi->ShowMessage(GetZelErrorSentence(r),
                                    gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn")),
                                    MB_OK | MB_ICONHAND);
             break;

@@ -19,6 +19,9 @@ class CZelDev;
 
 // The text of a board result code; codes not in the table give "Unknow command:<code>".
 QString GetZelErrorText(unsigned short code);
+// The operator's message for a board result code: a sentence holding the text and the code; a
+// lost board (101) says so with the parts the run marked.
+QString GetZelErrorSentence(int code, int partsMarked = 0);
 
 class CMarkRun
 {

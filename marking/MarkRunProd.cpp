@@ -414,6 +414,9 @@ int CMarkRun::MarkByBoardCounter()
     int sent = 0;
     m_bBoardCounting = false;
     int r = DownloadMarkList(sent, box);
+    // The parts still in the list are not marked once the run has ended: the count below is final.
+    if (r != 0)
+        dev->StopExecute();
     // Only the board knows how many of the written parts it finished; without its count
     // nothing is taken back by guess.
     int countFail = 0;
@@ -433,7 +436,7 @@ int CMarkRun::MarkByBoardCounter()
     }
     // The caller reports the run's code; a failed count read is told here.
     if (countFail && countFail != r && m_pUi)
-        m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(countFail)), warn, MB_OK | MB_ICONHAND);
+        m_pUi->ShowMessage(GetZelErrorSentence(countFail), warn, MB_OK | MB_ICONHAND);
     SetStatus("READY", "Ready");
     // 140 ends a counted run like a stop request.
     return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
@@ -1118,13 +1121,15 @@ int CMarkRun::MarkFly()
     SetStatus("MARKING", "Marking...");
     int sent = 0;
     const int r = MarkFlyEntity(sent, box);
+    if (r != 0)
+        dev->StopExecute();
     int n = 0;
     const int c = dev->GetFlyWaitCount(0, n);
     // As in the counted run: only the board's count says which parts passed.
     if ((c == 0 || (c == r && c != ZEL_ERR_INVALID_HAN)) && sent != n)
         RollBackVariableTexts(sent - n);
     else if (c != 0 && c != r && m_pUi)
-        m_pUi->ShowMessage(GetZelErrorText(static_cast<unsigned short>(c)),
+        m_pUi->ShowMessage(GetZelErrorSentence(c),
                            gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn")), MB_OK | MB_ICONHAND);
     SetStatus("READY", "Ready");
     // 140 ends a fly run like a stop request; the caller reports every other code once.

@@ -459,11 +459,16 @@ TEST_F(MarkRunTest, FailuresAreReportedNeverSilent)
         unsigned short outputsDuring;
     };
     const Case cases[] = {
-        {"list full", [&] { sim->InjectFault("MarkEntArray", 1, 10); }, "Write list failed,list is full", 0x3},
-        {"laser not ready", [&] { sim->SetLaserReady(0); }, "Laser state error", 0x0},
+        {"list full", [&] { sim->InjectFault("MarkEntArray", 1, 10); },
+         "The board reported an error: Write list failed,list is full (code 10).", 0x3},
+        {"code without a text", [&] { sim->InjectFault("MarkEntArray", 1, 55); },
+         "The board reported an unknown error (code 55).", 0x3},
+        {"laser not ready", [&] { sim->SetLaserReady(0); },
+         "The board reported an error: Laser state error (code 111).", 0x0},
         {"command file", [&] { dev->m_cfg.nCmdFile = 1; sim->InjectFault("ExecMarkCmdFile", 1, 3); },
-         "Can not run at current state", 0x0},
-        {"list start", [&] { sim->InjectFault("StartList", 1, 101); }, "Invalid device handle", 0x3},
+         "The board reported an error: Can not run at current state (code 3).", 0x0},
+        {"list start", [&] { sim->InjectFault("StartList", 1, 101); },
+         "The marking board was lost (unplugged or switched off). Parts marked in this run: 0.", 0x3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -670,7 +675,7 @@ TEST_F(MarkRunTest, RedLightWithNothingVisibleOnlyWaitsAndBoardFaultsAreReported
     sim->InjectFault("listJumpSpeed", 1, 3);
     run->m_nMode = CMarkRun::MODE_LIGHT;
     EXPECT_EQ(RunOnce(), 3);
-    EXPECT_EQ(ui.texts, QStringList{"Can not run at current state"});
+    EXPECT_EQ(ui.texts, QStringList{"The board reported an error: Can not run at current state (code 3)."});
 }
 
 // The window: an unknown mode closes at once; a run detaches the window from the board.

@@ -9,6 +9,8 @@
 #include "platform/fennix/EntOutput.h"
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
@@ -25,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -694,7 +697,7 @@ TEST_F(CountedTest, UnreadableFinalCountRollsNothingBack)
     // Nothing taken back: the serial stays where the written parts left it.
     EXPECT_EQ(t->sn->m_strCur, atStop);
     EXPECT_EQ(owner.count, counted);
-    EXPECT_EQ(ui.texts.size(), 1);
+    EXPECT_EQ(ui.texts, QStringList{"The board reported an error: run command outtime (code 4)."});
 }
 
 // ---------------------------------------------------------------- fly marking
@@ -836,6 +839,165 @@ TEST_F(FlyTest, StopTakesBackPartsWrittenButNotPassed)
     EXPECT_EQ(sim->GetFlyWaitCount(), 2);
     EXPECT_EQ(t->sn->m_strCur, "2");
     EXPECT_EQ(owner.count, 2);
+}
+
+// ---------------------------------------------------------------- runs that do not end normally
+
+// The four kinds of mark run, each set up to mark one part of the same document.
+class RunEndTest : public ProdMarkTest
+{
+protected:
+    enum Kind { NORMAL, COUNTED, BY_INPUT, FLY };
+    static constexpr Kind KINDS[] = {NORMAL, COUNTED, BY_INPUT, FLY};
+    static const char* KindName(Kind kind)
+    {
+        const char* names[] = {"normal", "counted", "by input", "fly"};
+        return names[kind];
+    }
+    void SetKind(Kind kind)
+    {
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFly = kind == BY_INPUT || kind == FLY;
+        zc.nEncoderFly = kind == FLY;
+        zc.dEncoderScale = 1.0;
+        // A counted run ends by itself only with one part per start.
+        zc.nOnePartPerStart = kind == COUNTED;
+        run->m_nContinuous = kind == COUNTED;
+        // The line moves and the part's trigger is there.
+        sim->SetEncoderSpeed(1e6);
+        sim->SetInput(0, 1);
+    }
+    // One run from part 0 of 1: the marks it made.
+    std::vector<std::pair<double, double>> MarkJob(int expected)
+    {
+        sim->ClearTrace();
+        run->m_nPartCount = 0;
+        owner.count = 0;
+        EXPECT_EQ(RunOnce(), expected);
+        std::vector<std::pair<double, double>> out;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+            out.emplace_back(r.m_dX, r.m_dY);
+        return out;
+    }
+};
+
+// Three runs refused (or failing, or stopped) after the first square was written, then a good
+// one: the failed runs mark nothing, leave the board empty and idle, and the good run marks its
+// own job once.
+TEST_F(RunEndTest, FailedRunLeavesNothingForTheNext)
+{
+    Add(Square(0, 0, 5));
+    Add(Square(20, 0, 5));
+    for (Kind kind : KINDS) {
+        SetKind(kind);
+        const std::vector<std::pair<double, double>> job = MarkJob(0);
+        ASSERT_FALSE(job.empty()) << KindName(kind);
+        // The second call fails: the first square, or the fly runs' whole part, is written.
+        const char* op = kind == NORMAL || kind == COUNTED ? "MarkEntArray" : "listFlyEnable";
+        for (int code : {ZEL_ERR_INVALID_PARAM, ZEL_ERR_WRITELISTFAIL2, ZEL_ERR_USERSTOPMARK}) {
+            SCOPED_TRACE(testing::Message() << KindName(kind) << ", code " << code);
+            for (int i = 0; i < 3; ++i) {
+                sim->InjectFault(op, 2, code);
+                EXPECT_TRUE(MarkJob(code).empty());
+                EXPECT_EQ(sim->GetPendingCount(), 0);
+                EXPECT_FALSE(sim->IsRunning());
+            }
+            EXPECT_EQ(MarkJob(0), job);
+        }
+    }
+}
+
+// An object beyond the field stops the run before anything reaches the board; the message
+// names the object, where it lies and the field.
+TEST_F(RunEndTest, ObjectOutsideTheFieldIsNamedAndNothingIsSent)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        QStringList says;   // empty: the run marks
+        bool fly;           // also for fly runs
+    };
+    const Case cases[] = {
+        {"named", [&] { Add(Square(45, 0, 10))->SetName(QStringLiteral("Logo")); },
+         {"\"Logo\" (x 45.000 to 55.000, y 0.000 to 10.000 mm)", "field of 100.000 x 100.000 mm"}, true},
+        {"array copy beyond the edge",
+         [&] {
+             auto sq = Square(30, 0, 5);
+             sq->m_nArrayCntX = 3;
+             sq->m_dArrayDistX = 10.0;
+             Add(std::move(sq));
+         },
+         {"Curve (x 30.000 to 55.000"}, true},
+        {"field offset",
+         [&] {
+             dev->m_cfg.dFieldOffsetX = 20.0;
+             Add(Square(25, 0, 10));
+         },
+         {"Curve (x 25.000 to 35.000", "(x -70.000 to 30.000, y -50.000 to 50.000)"}, true},
+        {"end position",
+         [&] {
+             dev->m_cfg.nEndJumpMode = 6;
+             dev->m_cfg.dEndX = 80.0;
+         },
+         {"The end position (x 80.000, y 0.000 mm)"}, true},
+        {"at the edge", [&] { Add(Square(40, -50, 10)); }, {}, true},
+        // Fly runs jump to the first curve whatever its pen.
+        {"pen that does not mark",
+         [&] {
+             fennix->GetPenBox()->GetPen(3)->SetMark(0);
+             Add(Square(60, 0, 5))->SetPen(3);
+         },
+         {}, false},
+    };
+    for (Kind kind : KINDS) {
+        for (const Case& c : cases) {
+            if (kind == FLY && !c.fly)
+                continue;
+            SCOPED_TRACE(testing::Message() << KindName(kind) << ", " << c.name);
+            fennix->DestroyAllChild();
+            gf_InitZelCfg(dev->m_cfg);
+            dev->m_cfg.nBusyOutBit = 0;
+            SetKind(kind);
+            Add(Square(0, 0, 5));
+            c.setup();
+            ui.texts.clear();
+            const bool refused = !c.says.isEmpty();
+            const std::vector<std::pair<double, double>> marks = MarkJob(refused ? ZEL_ERR_INVALID_PARAM : 0);
+            if (!refused) {
+                EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+                EXPECT_FALSE(marks.empty());
+                continue;
+            }
+            ASSERT_EQ(ui.texts.size(), 1);
+            for (const QString& s : c.says)
+                EXPECT_TRUE(ui.texts[0].contains(s)) << ui.texts[0].toStdString();
+            EXPECT_TRUE(sim->GetTrace().empty());
+            EXPECT_EQ(sim->GetPendingCount(), 0);
+            EXPECT_EQ(owner.count, 0);
+        }
+    }
+}
+
+// The board lost in a counted run: the operator reads that it was lost and how many parts the
+// run marked, not a bare code.
+TEST_F(RunEndTest, BoardLostInACountedRunSaysSoAndCountsTheParts)
+{
+    Add(Square(0, 0, 5));
+    SetKind(COUNTED);
+    dev->m_cfg.nOnePartPerStart = 0;
+    run->m_nPartCount = 5;
+    owner.count = 5;
+    step = [&] {
+        if (owner.count == 7)
+            sim->Unplug();
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_INVALID_HAN);
+    EXPECT_EQ(run->GetPartsMarked(), 2);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("board was lost"))) << ui.texts[0].toStdString();
+    EXPECT_TRUE(ui.texts[0].endsWith(QStringLiteral("Parts marked in this run: 2.")))
+        << ui.texts[0].toStdString();
+    sim->Replug();
 }
 
 }

@@ -1,0 +1,103 @@
+#include "marking/RunField.h"
+
+#include "core/EntityTypeName.h"
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/TextHelpers.h"
+#include "platform/gometa/Box2d.h"
+#include "platform/zel1/ZelDev.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int END_JUMP_POINT = 6;
+
+bool SendsNoPosition(const CEntity* ent)
+{
+    switch (ent->GetType() & 0xffff) {
+    case ENT_TIMER: case ENT_INPUT: case ENT_OUTPUT: case ENT_EXTAXIS: case ENT_FLYMOVEDIST:
+        return true;
+    default:
+        break;
+    }
+    if (ent->IsHide() || ent->GetArrayBox().IsEmpty())
+        return true;
+    // A single shape with a pen that does not mark never reaches the board.
+    if (ent->GetChildHead())
+        return false;
+    const CFennix* dm = gf_GetFennix();
+    const CMarkPen* pen = dm && dm->GetPenBox() ? dm->GetPenBox()->GetPen(ent->GetPen()) : nullptr;
+    return pen && !pen->IsMark();
+}
+
+QString Mm(double v)
+{
+    return gf_GetFloatStr(v, 3);
+}
+
+QString Range(const Box2d& b)
+{
+    return QStringLiteral("x %1 to %2, y %3 to %4").arg(Mm(b.x1), Mm(b.x2), Mm(b.y1), Mm(b.y2));
+}
+
+// The field in document coordinates, as the board takes them: 16-bit commands around the
+// field's centre, after the offset and the swap of the axes.
+Box2d FieldBox(const CZelDev& dev)
+{
+    // As loose as the board's own check, so that nothing it takes is refused here.
+    double hx = 32768.0 * dev.m_dScaleX * (1.0 + 1e-9);
+    double hy = 32768.0 * dev.m_dScaleY * (1.0 + 1e-9);
+    if (dev.m_cfg.nSwapXY)
+        std::swap(hx, hy);
+    const double cx = -dev.m_cfg.dFieldOffsetX;
+    const double cy = -dev.m_cfg.dFieldOffsetY;
+    return Box2d(cx - hx, cy - hy, cx + hx, cy + hy);
+}
+
+bool Inside(const Box2d& field, const Box2d& b)
+{
+    return b.x1 >= field.x1 && b.x2 <= field.x2 && b.y1 >= field.y1 && b.y2 <= field.y2;
+}
+
+QString Message(const QString& what, const QString& where, const Box2d& field)
+{
+    return gf_Str(QStringLiteral("MARKSTR_OUTOFFIELD"),
+                  QStringLiteral("%1 (%2) lies outside the marking field of %3 x %4 mm (%5). Nothing was marked."))
+        .arg(what, where, Mm(field.Width()), Mm(field.Height()), Range(field));
+}
+
+} // namespace
+
+QString CheckRunField(CZelDev* dev, bool selectOnly)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dev || !dm)
+        return QString();
+    const Box2d field = FieldBox(*dev);
+    bool sends = false;
+    for (const CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+        if ((selectOnly && !ent->IsPicked()) || SendsNoPosition(ent))
+            continue;
+        sends = true;
+        const Box2d box = ent->GetArrayBox();
+        if (Inside(field, box))
+            continue;
+        QString what = ent->GetName().isEmpty() ? GetEntityTypeName(ent)
+                                                : QStringLiteral("\"%1\"").arg(ent->GetName());
+        if (what.isEmpty())
+            what = gf_Str(QStringLiteral("MARKSTR_OBJECT"), QStringLiteral("An object"));
+        return Message(what, Range(box) + QStringLiteral(" mm"), field);
+    }
+    // The head goes to the configured end position after each part.
+    const ZelCfg& cfg = dev->m_cfg;
+    if (sends && cfg.nEndJumpMode == END_JUMP_POINT
+        && !Inside(field, Box2d(cfg.dEndX, cfg.dEndY, cfg.dEndX, cfg.dEndY)))
+        return Message(gf_Str(QStringLiteral("MARKSTR_ENDPOINT"), QStringLiteral("The end position")),
+                       QStringLiteral("x %1, y %2 mm").arg(Mm(cfg.dEndX), Mm(cfg.dEndY)), field);
+    return QString();
+}
