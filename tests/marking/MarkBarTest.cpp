@@ -15,6 +15,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/MakeClock.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"
@@ -629,6 +630,30 @@ TEST_F(MarkBarTest, SaveAfterEachPartReportsAFailedSave)
     bar->OnResetCount();
     EXPECT_TRUE(QFile::exists(workDir.filePath("job.tlx")));
     gf_SetCurFileName(QString());
+}
+
+// A continuous run's parts run in one list that the board counts: "Part" shows one part's time
+// as the board measured it (from one part's end to the next), never the whole list's.
+TEST_F(MarkBarTest, PartTimeOfAContinuousRunIsOnePartsTime)
+{
+    Start(1);
+    for (int i = 0; i < 10; ++i)
+        AddSquare(i * 3.0);
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
+    bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+    dev->m_cfg.nOnePartPerStart = 1;
+    CSimBoard* sim = dev->GetSimBoard();
+    sim->ClearTrace();
+    ExpectRun();
+    bar->OnMark();
+    ASSERT_EQ(bar->GetPartCount(), 3);
+    const std::vector<SimTraceRec> counts = TraceOf(*sim, SIMTR_MARKCOUNT);
+    ASSERT_EQ(counts.size(), 3u);
+    const qint64 partMs = std::llround((counts[2].m_dTime - counts[1].m_dTime) / 1000.0);
+    ASSERT_GT(partMs, 0);
+    int h = 0, m = 0, s = 0, ms = 0;
+    CMakeClock::SplitMs(partMs, h, m, s, ms);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_PARTTIME), CMarkBar::FormatTime(h, m, s, ms));
 }
 
 TEST_F(MarkBarTest, PowerOffInputSwitchesThePowerOffUntilTheNextMark)
