@@ -611,24 +611,46 @@ TEST_F(MarkBarTest, IoMonitorShowsTheSixteenInputsAndOutputs)
     EXPECT_FALSE(IsIoMonitorVisible());
 }
 
-// A part marked while the document cannot be saved after it says so once, not per part.
-TEST_F(MarkBarTest, SaveAfterEachPartReportsAFailedSave)
+// The saves of a run (the document after each part, the total-marked counter after the run)
+// that fail are told once per run, after it, naming each file: no box stops the parts, and the
+// next run tells it again.
+TEST_F(MarkBarTest, SavesThatFailDuringARunAreToldOncePerRun)
 {
     Start(1);
     AddSquare();
     bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
     dev->m_cfg.nSaveEachPart = 1;
-    const QString path = workDir.filePath("missing/folder/job.tlx");
-    gf_SetCurFileName(path);
-    AnswerBoxes({IDOK});
+    dev->m_cfg.nCountReset = 1;
+    const QString doc = workDir.filePath("missing/folder/job.tlx");
+    gf_SetCurFileName(doc);
+    const QString cfgPath = bar->GetZelCfgPath();
+    ASSERT_TRUE(QFile::remove(cfgPath));
+    ASSERT_TRUE(QDir().mkdir(cfgPath)) << "a folder in the file's place makes the save fail";
+    const QString told = "Save File Error\n" + doc + "\n" + cfgPath;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        qsizetype duringRun = -1;
+        ExpectModal<CDlgMarkRun>([&duringRun](CDlgMarkRun& d) {
+            d.KillTimer(CDlgMarkRun::RUN_TIMER);
+            d.OnTimer(CDlgMarkRun::RUN_TIMER);
+            duringRun = BoxTexts().size();
+        });
+        AnswerBoxes({IDOK});
+        bar->OnMark();
+        EXPECT_EQ(duringRun, run - 1) << "no box while the parts are marked";
+        EXPECT_EQ(dev->m_cfg.nTotalMarked, 3 * run);
+        EXPECT_EQ(BoxTexts(), QStringList(run, told));
+        EXPECT_FALSE(bar->IsBusy());
+    }
+    ASSERT_TRUE(QDir().rmdir(cfgPath));
+
+    // A save that works again is silent.
+    gf_SetCurFileName(workDir.filePath("job.tlx"));
     ExpectRun();
     bar->OnMark();
-    EXPECT_EQ(bar->GetPartCount(), 3);
-    EXPECT_EQ(BoxTexts(), QStringList{"Save File Error\n" + path});
-
-    gf_SetCurFileName(workDir.filePath("job.tlx"));
-    bar->OnResetCount();
     EXPECT_TRUE(QFile::exists(workDir.filePath("job.tlx")));
+    EXPECT_TRUE(QFile::exists(cfgPath));
+    EXPECT_EQ(BoxTexts().size(), 2);
     gf_SetCurFileName(QString());
 }
 
