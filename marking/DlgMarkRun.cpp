@@ -23,6 +23,7 @@ CDlgMarkRun::CDlgMarkRun(CMarkOwner* owner, QWidget* parent)
     QPushButton* reset = AddButton(IDC_RESET, QStringLiteral("Reset"));
     buttons->addWidget(reset);
     layout->addLayout(buttons);
+    layout->addWidget(AddProgress(IDC_PROGRESS, 0, 100));
     QLabel* status = AddStatic(IDC_STATUS, QString());
     status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status->setAlignment(Qt::AlignCenter);
@@ -56,6 +57,7 @@ bool CDlgMarkRun::OnInitDialog()
     }
     dev->SetOwen(this);
     dev->m_pStatusCtrl = GetDlgItem(IDC_STATUS);
+    dev->SetProgressHook([this](int percent) { SetDlgItemInt(IDC_PROGRESS, percent); });
     m_run.Begin();
     SetTimer(RUN_TIMER, 100);
     return true;
@@ -84,6 +86,7 @@ void CDlgMarkRun::OnDestroy()
 {
     if (CZelDev* dev = m_run.m_pZelDev) {
         dev->m_pStatusCtrl = nullptr;
+        dev->SetProgressHook(nullptr);
         // The board must not keep a window that is gone.
         if (dev->GetOwen() == this)
             dev->SetOwen(nullptr);

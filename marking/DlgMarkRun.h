@@ -1,9 +1,10 @@
 #pragma once
 
 // The modal window of a marking run or red-light preview: a Stop button (or Mark, in the red
-// light's continuous mode) and a status line. The run itself is CMarkRun; it starts in the
-// first timer tick and closes the window when it ends. Stop, Escape and the close box only
-// raise the board's stop request.
+// light's continuous mode), a progress bar and a status line. The bar shows how far the board is
+// with the part (or with a long axis move); the board tells it while the run waits for it. The
+// run itself is CMarkRun; it starts in the first timer tick and closes the window when it ends.
+// Stop, Escape and the close box only raise the board's stop request.
 
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
@@ -15,7 +16,10 @@ class CDlgMarkRun : public CDialog, public CMarkRunUi
 {
     Q_OBJECT
 public:
-    enum { IDD = 219, IDC_STATUS = 1349, IDC_MARK = 1321, IDC_RESET = 17013, RUN_TIMER = 10 };
+    enum {
+        IDD = 219, IDC_STATUS = 1349, IDC_PROGRESS = 1350, IDC_MARK = 1321, IDC_RESET = 17013,
+        RUN_TIMER = 10
+    };
 
     explicit CDlgMarkRun(CMarkOwner* owner, QWidget* parent = nullptr);
 

@@ -435,6 +435,13 @@ void CMarkBar::ShowSaveError(const QString& path)
                QString(), MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CMarkBar::TellRunUnsaved()
+{
+    if (!m_runUnsaved.isEmpty())
+        ShowSaveError(m_runUnsaved.join(QLatin1Char('\n')));
+    m_runUnsaved.clear();
+}
+
 void CMarkBar::ShowPartCount()
 {
     SetDlgItemText(IDC_PARTCOUNT, QString::number(m_nPartCount));
@@ -445,13 +452,14 @@ void CMarkBar::ShowPartCount()
     const QString path = gf_GetCurFileName();
     if (path.isEmpty())
         return;
-    // An operator relies on the saved file after each part: a failed save is said once.
-    if (SaveTlxFile(path, QString(), QString(), QString(), 0) == TLXF_OK) {
-        m_bSaveFailShown = false;
-    } else if (!m_bSaveFailShown) {
-        m_bSaveFailShown = true;
+    // An operator relies on the saved file after each part: a failed save is told, during a
+    // run once at its end.
+    if (SaveTlxFile(path, QString(), QString(), QString(), 0) == TLXF_OK)
+        return;
+    if (!m_bInRun)
         ShowSaveError(path);
-    }
+    else if (!m_runUnsaved.contains(path))
+        m_runUnsaved << path;
 }
 
 QString CMarkBar::FormatTime(int h, int m, int s, int ms)
@@ -638,7 +646,10 @@ void CMarkBar::OnMark()
         const int autoSave = appCfg ? appCfg->m_bAutoSave : 0;
         if (appCfg)
             appCfg->m_bAutoSave = 0;
+        m_runUnsaved.clear();
+        m_bInRun = true;
         dlg.DoModal();
+        m_bInRun = false;
         if (appCfg)
             appCfg->m_bAutoSave = autoSave;
         marked = run.GetPartsMarked();
@@ -648,6 +659,7 @@ void CMarkBar::OnMark()
     // The board may have gone during the run.
     if (GetZelDev() != dev) {
         EndBusy();
+        TellRunUnsaved();
         return;
     }
     if (zc.nPointerIdle && !zc.nRedContinue)
@@ -672,8 +684,9 @@ void CMarkBar::OnMark()
     if (marked > 0) {
         zc.nTotalMarked += marked;
         if (!gf_SaveZelCfg(zc, GetZelCfgPath()))
-            ShowSaveError(GetZelCfgPath());
+            m_runUnsaved << GetZelCfgPath();
     }
+    TellRunUnsaved();
     UpdateControls();
 }
 

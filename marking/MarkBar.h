@@ -151,7 +151,10 @@ protected:
     bool UserHasDevParamRight() const;
     bool LockMarkMutex();
     void UnlockMarkMutex();
+    // "Save File Error" and the files, one a line.
     void ShowSaveError(const QString& path);
+    // The saves of the run just ended that failed, in one box.
+    void TellRunUnsaved();
     void RepaintView();
 
     std::unique_ptr<CMarkBarBoard> m_pBoard;
@@ -171,7 +174,10 @@ protected:
     double m_dM2 = 1.0;
     double m_dM3 = 2.0;
     bool m_bStarted = false;
-    bool m_bSaveFailShown = false;
+    // A run's saves that failed are told once, after it: a box during the run would hold the
+    // parts up (a line waiting for its start input).
+    bool m_bInRun = false;
+    QStringList m_runUnsaved;
     std::unique_ptr<CMarkBarKeyFilter> m_pKeyFilter;
     std::unique_ptr<CMarkMutex> m_pOwnMutex;   // the mutex this bar made and registered
     QStringList m_unsavedAtExit;   // files the shut-down could not write, reported once

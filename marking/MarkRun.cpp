@@ -184,6 +184,9 @@ void CMarkRun::UpdateBarTotalTime()
 
 void CMarkRun::PartDone()
 {
+    // A stopped clock keeps showing this part while the line waits for the next.
+    if (m_pPartClock)
+        m_pPartClock->Stop();
     ++m_nPartCount;
     ++m_nPartsMarked;
     UpdateBarPartCount();
@@ -191,13 +194,15 @@ void CMarkRun::PartDone()
     UpdateBarTotalTime();
 }
 
-void CMarkRun::PartsSeen(int startPart, int n)
+void CMarkRun::PartsSeen(int startPart, int n, bool more)
 {
+    if (m_pPartClock)
+        m_pPartClock->Stop();
     m_nPartCount = startPart + n;
     m_nPartsMarked = n;
     UpdateBarPartCount();
     UpdateBarPartTime();
-    if (m_pPartClock)
+    if (more && m_pPartClock)
         m_pPartClock->Start();
 }
 

@@ -157,10 +157,12 @@ private:
     void UpdateBarPartCount();
     void UpdateBarPartTime();
     void UpdateBarTotalTime();
-    // One more part finished: counts and the bar follow.
+    // One more part finished: counts and the bar follow; the part clock holds its time until
+    // the next part starts it.
     void PartDone();
-    // The board reports n parts of this run done, counted from startPart.
-    void PartsSeen(int startPart, int n);
+    // The board reports n parts of this run done, counted from startPart; more: it is on the
+    // next part already (the part clock starts again).
+    void PartsSeen(int startPart, int n, bool more);
     void SetStatus(const char* key, const char* text);
     void ApplyTransform();
     // A start-input bit the board has; otherwise the message, false.

@@ -469,7 +469,7 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     const bool listWait = cfg.nStartInBit >= 0 && cfg.nInListWait && dev->IsBoardSupportFun(ZEL_FUN_LISTINPUTWAIT);
     auto run = [dev] { return dev->IsStartExeList() ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
     auto seen = [&](int n) {
-        PartsSeen(startPart, n);
+        PartsSeen(startPart, n, sent > n);
         last = n;
     };
 
@@ -521,6 +521,9 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     };
 
     for (;;) {
+        // Part by part, the next part starts when it is written.
+        if (partByPart && m_pPartClock)
+            m_pPartClock->Start();
         BeginPart();
         if (const int r = writePart()) {
             TakeBackPart();
@@ -1008,11 +1011,14 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         return MarkFlyList(&comb);
     };
     auto seen = [&](int n) {
-        PartsSeen(startPart, n);
+        PartsSeen(startPart, n, sent > n);
         last = n;
     };
 
     for (;;) {
+        // Parts that wait for each other start their clock when they are written.
+        if ((partByPart || !m_nContinuous) && m_pPartClock)
+            m_pPartClock->Start();
         if (const int r = FlyHead(found, first, pen))
             return r;
         const int a = cfg.nFlyTrigger == 8 ? 1 : 0;

@@ -10,11 +10,19 @@ CMakeClock::CMakeClock(int start)
 
 void CMakeClock::Start()
 {
+    m_nHeldMs = -1;
     m_timer.start();
+}
+
+void CMakeClock::Stop()
+{
+    if (m_timer.isValid() && m_nHeldMs < 0)
+        m_nHeldMs = GetTotalMs();
 }
 
 void CMakeClock::Reset()
 {
+    m_nHeldMs = -1;
     m_timer.invalidate();
 }
 
@@ -28,6 +36,8 @@ qint64 CMakeClock::GetTotalMs() const
 {
     if (!m_timer.isValid())
         return 0;
+    if (m_nHeldMs >= 0)
+        return m_nHeldMs;
     return qint64(std::llround(double(m_timer.elapsed()) * m_dRate));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A stopwatch for part and total times and the board's idle time. Times run from the last
-// Start; a clock that was never started (or was Reset) reports zero.
+// Start; a clock that was never started (or was Reset) reports zero; a stopped clock keeps the
+// time it had until the next Start.
 
 #include <QElapsedTimer>
 #include <QtGlobal>
@@ -13,6 +14,8 @@ public:
     explicit CMakeClock(int start = 0);
 
     void Start();
+    // Holds the time since Start (a started clock only).
+    void Stop();
     void Reset();
     bool IsStarted() const { return m_timer.isValid(); }
     // The board configuration's clock value: a rate by which elapsed time is multiplied
@@ -31,4 +34,5 @@ public:
 private:
     QElapsedTimer m_timer;
     double m_dRate = 1.0;
+    qint64 m_nHeldMs = -1;   // the time a stopped clock shows; -1 while it runs
 };

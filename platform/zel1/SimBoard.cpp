@@ -74,6 +74,7 @@ int CSimBoard::BeginList()
         m_dListStart = m_dSimTime;
         m_dLastRunTime = 0.0;   // a job that marks nothing took no time
         m_bLightList = false;
+        BeginPartsLocked();
     }
     return ZEL_OK;
 }
@@ -89,11 +90,18 @@ int CSimBoard::Append(std::span<const SimCmd> cmds, const std::atomic<int>& stop
                 return ZEL_ERR_INVALID_HAN;
             if (m_list.empty() && !m_bRunning) {
                 m_nError = 0;
-                if (m_params.empty())
+                if (m_params.empty()) {
                     m_dListStart = m_dSimTime;
+                    BeginPartsLocked();
+                }
             }
-            while (i < cmds.size() && int(m_list.size()) < m_nCapacity)
-                m_list.push_back(cmds[i++]);
+            while (i < cmds.size() && int(m_list.size()) < m_nCapacity) {
+                const SimCmd& c = cmds[i++];
+                if (c.op == SIMOP_MARKCOUNT || c.op == SIMOP_FLYWAIT)
+                    m_partEnds.push_back(m_nSeqWritten);
+                ++m_nSeqWritten;
+                m_list.push_back(c);
+            }
             if (i == cmds.size())
                 return ZEL_OK;
             // Full: the board must run before more fits.
@@ -174,7 +182,9 @@ int CSimBoard::StepLocked(int maxCmds)
         }
         if (r > 1)
             return FailLocked(r);
+        const int op = m_list.front().op;
         m_list.pop_front();
+        RanLocked(op);
         ++done;
     }
     if (!m_list.empty())
@@ -193,7 +203,43 @@ void CSimBoard::FinishLocked()
     TraceLocked(SIMTR_LISTEND, m_dX, m_dY);
     m_bRunning = false;
     m_dLastRunTime = m_dSimTime - m_dListStart;
+    EndPartsLocked();
+    m_bListRan = true;
     m_params.clear();
+}
+
+void CSimBoard::BeginPartsLocked()
+{
+    m_nSeqPartStart = m_nSeqRun;
+    m_dPartStart = m_dSimTime;
+    m_dPartTime = 0.0;
+    m_bPartWork = false;
+    m_bPartEnded = false;
+    m_bListRan = false;
+}
+
+void CSimBoard::RanLocked(int op)
+{
+    const long long seq = m_nSeqRun++;
+    if (!m_partEnds.empty() && m_partEnds.front() == seq) {
+        m_partEnds.pop_front();
+        m_dPartTime = m_dSimTime - m_dPartStart;
+        m_dPartStart = m_dSimTime;
+        m_nSeqPartStart = m_nSeqRun;
+        m_bPartWork = false;
+        m_bPartEnded = true;
+    } else if (op != SIMOP_NULL) {
+        m_bPartWork = true;
+    }
+}
+
+void CSimBoard::EndPartsLocked()
+{
+    // Null commands after the last count mark are no part of their own.
+    if (m_bPartWork || !m_bPartEnded)
+        m_dPartTime = m_dSimTime - m_dPartStart;
+    m_bPartWork = false;
+    m_bPartEnded = true;
 }
 
 int CSimBoard::RunToIdle(const std::atomic<int>& stop, const Pump& pump)
@@ -227,6 +273,17 @@ int CSimBoard::TimedWait(double us, const std::atomic<int>& stop, const Pump& pu
     const int steps = std::clamp(int(std::ceil(us / 10000.0)), 1, 1000);
     const double dt = us / steps;
     const Clock::time_point wallStart = Clock::now();
+    // The share done is told only for a move whose way is known.
+    struct ShareDone
+    {
+        CSimBoard& board;
+        bool told;
+        ~ShareDone()
+        {
+            std::lock_guard<std::mutex> lk(board.m_mx);
+            board.m_dWaitProgress = -1.0;
+        }
+    } share{*this, bool(progress)};
     for (int k = 1; k <= steps; ++k) {
         if (stop.load())
             return ZEL_ERR_USERSTOPMARK;
@@ -237,6 +294,8 @@ int CSimBoard::TimedWait(double us, const std::atomic<int>& stop, const Pump& pu
                 return ZEL_ERR_INVALID_HAN;
             m_dSimTime += dt;
             rate = m_dTimeRate;
+            if (share.told)
+                m_dWaitProgress = double(k) / steps;
         }
         if (progress)
             progress(double(k) / steps);
@@ -266,11 +325,15 @@ void CSimBoard::AbortLocked(int code)
     if (m_bRunning || !m_list.empty())
         TraceLocked(SIMTR_STOP, m_dX, m_dY, 0, unsigned(code));
     m_list.clear();
+    m_nSeqRun = m_nSeqWritten;
+    m_partEnds.clear();
+    m_bListRan = false;
     m_params.clear();
     m_bWaiting = false;
     if (m_bRunning) {
         m_bRunning = false;
         m_dLastRunTime = m_dSimTime - m_dListStart;
+        EndPartsLocked();
     }
 }
 
@@ -306,6 +369,28 @@ double CSimBoard::GetLastRunTime() const
 {
     std::lock_guard<std::mutex> lk(m_mx);
     return m_bRunning ? m_dSimTime - m_dListStart : m_dLastRunTime;
+}
+
+double CSimBoard::GetPartTime() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_bRunning && !m_bPartEnded ? m_dSimTime - m_dPartStart : m_dPartTime;
+}
+
+double CSimBoard::GetProgress() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    if (m_dWaitProgress >= 0.0)
+        return m_dWaitProgress;
+    // A red-light list runs until it is stopped: it has no share done.
+    if (m_bLightList)
+        return -1.0;
+    if (!m_bRunning && m_list.empty())
+        return m_bListRan ? 1.0 : -1.0;
+    const long long end = m_partEnds.empty() ? m_nSeqWritten : m_partEnds.front() + 1;
+    if (end <= m_nSeqPartStart)
+        return -1.0;
+    return double(m_nSeqRun - m_nSeqPartStart) / double(end - m_nSeqPartStart);
 }
 
 double CSimBoard::GetSimTime() const

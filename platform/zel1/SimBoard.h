@@ -64,7 +64,8 @@ public:
     int Step(int maxCmds);
     // Runs the list to its end: 0, 100 on the stop request, 101, or the code that ended it.
     int RunToIdle(const std::atomic<int>& stop, const Pump& pump);
-    // Lets simulated time pass (an immediate move), calling progress with 0..1. 0, 100, 101.
+    // Lets simulated time pass (an immediate move), calling progress with 0..1 (also the share
+    // GetProgress reports meanwhile). 0, 100, 101.
     int TimedWait(double us, const std::atomic<int>& stop, const Pump& pump,
                   const std::function<void(double)>& progress);
     // Aborts the list: laser off, list cleared, a STOP record with the code.
@@ -76,6 +77,13 @@ public:
     // Simulated time of the last list, µs: of the running one while it runs; 0 for a list
     // opened on an idle board that has not run anything yet.
     double GetLastRunTime() const;
+    // Parts of a list: a part ends where the board counts one (a count mark, a fly trigger) and
+    // with its list. Time of the last part that ended, µs (of the running one until one ended).
+    double GetPartTime() const;
+    // Share (0..1) of what the board does now: of an immediate move's time while one runs, else
+    // of the running part's commands (1 once its list has run); -1 when there is nothing to
+    // tell (idle, a red-light list, a wait of unknown length).
+    double GetProgress() const;
     double GetSimTime() const;
     // A light list: an active mark-request input ends it with 104.
     void SetLightList(int on);
@@ -174,6 +182,12 @@ private:
     // Aborts the run with code and keeps it as the list's result.
     int FailLocked(int code);
     void FinishLocked();
+    // A list opened on an idle board starts its first part.
+    void BeginPartsLocked();
+    // The command at the head of the list has run.
+    void RanLocked(int op);
+    // The list ended (run or aborted): its last part ends with it if it did anything.
+    void EndPartsLocked();
     bool StopInputsFireLocked();
     bool MarkRequestLocked(unsigned short seenHigh, unsigned short seenLow) const;
     double AllowedSimTimeLocked() const;
@@ -202,6 +216,18 @@ private:
     Clock::time_point m_runWallStart;
     double m_dRunSimStart = 0.0;
     bool m_bLightList = false;
+
+    // parts of the list (GetPartTime, GetProgress); sequence numbers count commands written
+    long long m_nSeqWritten = 0;
+    long long m_nSeqRun = 0;             // commands run or dropped
+    long long m_nSeqPartStart = 0;       // m_nSeqRun when the running part began
+    std::deque<long long> m_partEnds;    // written commands that end a part, not yet run
+    double m_dPartStart = 0.0;
+    double m_dPartTime = 0.0;
+    bool m_bPartWork = false;            // the running part ran more than null commands
+    bool m_bPartEnded = false;           // a part of this list has ended
+    bool m_bListRan = false;             // the last list ran to its end
+    double m_dWaitProgress = -1.0;       // share of the immediate move running, -1 none
 
     // head and laser
     double m_dX = 0.0;

@@ -179,10 +179,25 @@ void CZelDev::SetPump(const std::function<void()>& pump)
     m_pumpThread = std::this_thread::get_id();
 }
 
+void CZelDev::SetProgressHook(const std::function<void(int)>& hook)
+{
+    m_progressHook = hook;
+    m_nProgressTold = -1;
+}
+
 void CZelDev::Pump()
 {
     // Window messages belong to the thread that set the pump; the focus worker only waits.
-    if (m_pump && std::this_thread::get_id() == m_pumpThread)
+    if (std::this_thread::get_id() != m_pumpThread)
+        return;
+    if (m_progressHook) {
+        const int p = GetPartProgress();
+        if (p >= 0 && p != m_nProgressTold) {
+            m_nProgressTold = p;
+            m_progressHook(p);
+        }
+    }
+    if (m_pump)
         m_pump();
 }
 
@@ -430,8 +445,15 @@ int CZelDev::GetMarkTime(int& h, int& m, int& s, int& ms)
 {
     if (const int r = Enter("GetMarkTime"))
         return r;
-    CMakeClock::SplitMs(std::llround(m_pSim->GetLastRunTime() / 1000.0), h, m, s, ms);
+    CMakeClock::SplitMs(std::llround(m_pSim->GetPartTime() / 1000.0), h, m, s, ms);
     return ZEL_OK;
+}
+
+int CZelDev::GetPartProgress() const
+{
+    const double share = m_pSim ? m_pSim->GetProgress() : -1.0;
+    // Full only when it is done.
+    return share < 0.0 ? -1 : int(std::floor(std::clamp(share, 0.0, 1.0) * 100.0 + 1e-9));
 }
 
 double CZelDev::P2D_X(const int& steps)

@@ -67,8 +67,13 @@ public:
     int InitZData(const double* dTable, const unsigned short* wTable, int count, int set1, int set2);
     void SetEnableZ();
     int ExecMarkCmdFile(int beforeRun);
-    // Simulated duration of the last run.
+    // The board's time of the last part it marked: of its list, or in a list of several parts
+    // counted by the board (continuous, fly) from one count to the next.
     int GetMarkTime(int& h, int& m, int& s, int& ms);
+    // How far the board is with what it does now, in percent: an immediate axis move's share
+    // of its way, else the share of the running part's commands; -1 when there is nothing to
+    // tell (idle before a list, a red-light pass, homing).
+    int GetPartProgress() const;
     // Length (mm) of that many board steps.
     double P2D_X(const int& steps);
     double P2D_Y(const int& steps);
@@ -178,6 +183,9 @@ public:
     // Window messages during waits: called between steps on the thread that set it (the program
     // sets processEvents; tests their own step). The default pumps the application's events.
     void SetPump(const std::function<void()>& pump);
+    // Called on the pump's thread before every pump with GetPartProgress when that changed
+    // (not with -1); the run window's progress bar. Empty: none.
+    void SetProgressHook(const std::function<void(int)>& hook);
     CSimBoard* GetSimBoard() const { return m_pSim.get(); }
 
     // ---- data members read and written by the program ----
@@ -244,5 +252,7 @@ private:
     std::function<void()> m_pump;
     std::thread::id m_pumpThread;
     std::function<void()> m_pumpCall;       // m_pump guarded by the thread check
+    std::function<void(int)> m_progressHook;
+    int m_nProgressTold = -1;
     int m_nListMode = 0;
 };

@@ -15,6 +15,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/MakeClock.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"
@@ -610,25 +611,71 @@ TEST_F(MarkBarTest, IoMonitorShowsTheSixteenInputsAndOutputs)
     EXPECT_FALSE(IsIoMonitorVisible());
 }
 
-// A part marked while the document cannot be saved after it says so once, not per part.
-TEST_F(MarkBarTest, SaveAfterEachPartReportsAFailedSave)
+// The saves of a run (the document after each part, the total-marked counter after the run)
+// that fail are told once per run, after it, naming each file: no box stops the parts, and the
+// next run tells it again.
+TEST_F(MarkBarTest, SavesThatFailDuringARunAreToldOncePerRun)
 {
     Start(1);
     AddSquare();
     bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
     dev->m_cfg.nSaveEachPart = 1;
-    const QString path = workDir.filePath("missing/folder/job.tlx");
-    gf_SetCurFileName(path);
-    AnswerBoxes({IDOK});
+    dev->m_cfg.nCountReset = 1;
+    const QString doc = workDir.filePath("missing/folder/job.tlx");
+    gf_SetCurFileName(doc);
+    const QString cfgPath = bar->GetZelCfgPath();
+    ASSERT_TRUE(QFile::remove(cfgPath));
+    ASSERT_TRUE(QDir().mkdir(cfgPath)) << "a folder in the file's place makes the save fail";
+    const QString told = "Save File Error\n" + doc + "\n" + cfgPath;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        qsizetype duringRun = -1;
+        ExpectModal<CDlgMarkRun>([&duringRun](CDlgMarkRun& d) {
+            d.KillTimer(CDlgMarkRun::RUN_TIMER);
+            d.OnTimer(CDlgMarkRun::RUN_TIMER);
+            duringRun = BoxTexts().size();
+        });
+        AnswerBoxes({IDOK});
+        bar->OnMark();
+        EXPECT_EQ(duringRun, run - 1) << "no box while the parts are marked";
+        EXPECT_EQ(dev->m_cfg.nTotalMarked, 3 * run);
+        EXPECT_EQ(BoxTexts(), QStringList(run, told));
+        EXPECT_FALSE(bar->IsBusy());
+    }
+    ASSERT_TRUE(QDir().rmdir(cfgPath));
+
+    // A save that works again is silent.
+    gf_SetCurFileName(workDir.filePath("job.tlx"));
     ExpectRun();
     bar->OnMark();
-    EXPECT_EQ(bar->GetPartCount(), 3);
-    EXPECT_EQ(BoxTexts(), QStringList{"Save File Error\n" + path});
-
-    gf_SetCurFileName(workDir.filePath("job.tlx"));
-    bar->OnResetCount();
     EXPECT_TRUE(QFile::exists(workDir.filePath("job.tlx")));
+    EXPECT_TRUE(QFile::exists(cfgPath));
+    EXPECT_EQ(BoxTexts().size(), 2);
     gf_SetCurFileName(QString());
+}
+
+// A continuous run's parts run in one list that the board counts: "Part" shows one part's time
+// as the board measured it (from one part's end to the next), never the whole list's.
+TEST_F(MarkBarTest, PartTimeOfAContinuousRunIsOnePartsTime)
+{
+    Start(1);
+    for (int i = 0; i < 10; ++i)
+        AddSquare(i * 3.0);
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
+    bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+    dev->m_cfg.nOnePartPerStart = 1;
+    CSimBoard* sim = dev->GetSimBoard();
+    sim->ClearTrace();
+    ExpectRun();
+    bar->OnMark();
+    ASSERT_EQ(bar->GetPartCount(), 3);
+    const std::vector<SimTraceRec> counts = TraceOf(*sim, SIMTR_MARKCOUNT);
+    ASSERT_EQ(counts.size(), 3u);
+    const qint64 partMs = std::llround((counts[2].m_dTime - counts[1].m_dTime) / 1000.0);
+    ASSERT_GT(partMs, 0);
+    int h = 0, m = 0, s = 0, ms = 0;
+    CMakeClock::SplitMs(partMs, h, m, s, ms);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_PARTTIME), CMarkBar::FormatTime(h, m, s, ms));
 }
 
 TEST_F(MarkBarTest, PowerOffInputSwitchesThePowerOffUntilTheNextMark)

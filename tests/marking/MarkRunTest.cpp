@@ -25,11 +25,14 @@
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -743,6 +746,44 @@ TEST_F(MarkRunTest, DialogStopAndMarkButtons)
     });
     light.DoModal();
     EXPECT_EQ(light.m_run.m_nMarkRequested, 1);
+}
+
+// A continuous run writes its parts into one list that the board counts: the window's bar
+// starts again with each part and grows while the board marks it.
+TEST_F(MarkRunTest, DialogBarStartsAgainWithEachPartOfAContinuousRun)
+{
+    for (int i = 0; i < 200; ++i)
+        Add(Square((i % 40) * 1.0, (i / 40) * 2.0, 5));
+    CDlgMarkRun dlg(&owner);
+    dlg.m_run.m_pZelDev = dev;
+    dlg.m_run.m_nMode = CMarkRun::MODE_MARK;
+    dlg.m_run.m_nContinuous = 1;
+    dlg.m_run.m_nTotalCount = 1000;
+    dlg.m_run.m_nPollPauseMs = 0;
+    std::map<int, std::vector<int>> shown;   // board's count of finished parts -> bar meanwhile
+    ExpectModal<CDlgMarkRun>([&](CDlgMarkRun& d) {
+        auto* progress = d.findChild<QProgressBar*>();
+        if (!progress)
+            ADD_FAILURE() << "no progress bar";
+        step = [&, progress] {
+            const int n = sim->GetMarkCount();
+            if (progress)
+                shown[n].push_back(progress->value());
+            if (n >= 3)
+                d.m_run.RequestStop();
+        };
+        d.OnTimer(CDlgMarkRun::RUN_TIMER);
+    });
+    dlg.DoModal();
+    step = nullptr;
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<int>& v = shown[n];
+        ASSERT_FALSE(v.empty());
+        EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+        EXPECT_LT(v.front(), 30);
+        EXPECT_GT(v.back(), 70);
+    }
 }
 
 } // namespace

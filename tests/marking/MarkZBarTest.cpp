@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QThread>
 
 #include <functional>
@@ -245,6 +246,43 @@ TEST_F(MarkZBarTest, MarkMovesTheAxisToTheHeightOfEveryEntityAndLightMovesOnce)
     dev->SetPump({});
     EXPECT_EQ(AxisMoves(), std::vector<double>{139.5}) << "to the first entity, once";
     EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "139.500");
+}
+
+// The run window's bar shows how far the run is: during a long axis move the share of the move
+// done, then the share of the part the board has marked, up to full.
+TEST_F(MarkZBarTest, RunWindowBarFollowsTheAxisMoveAndThePart)
+{
+    StartHomed();
+    for (int i = 0; i < 10; ++i)
+        AddSquareAtZ(0.0, i * 4.0);   // one move, to 140 (7 s at the board's axis speed)
+    sim->SetChunk(4);
+    struct Sample { double z; int shown; };
+    std::vector<Sample> samples;
+    ExpectRun([&](CDlgMarkRun& d) {
+        auto* progress = d.findChild<QProgressBar*>();
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->value(), 0);
+        dev->SetPump([&, progress] { samples.push_back({Z(), progress->value()}); });
+    });
+    bar->OnMark();
+    dev->SetPump({});
+    ASSERT_NEAR(Z(), 140.0, 1e-9);
+    ASSERT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 40u) << "all ten squares marked";
+    int moving = 0;
+    std::vector<int> marking;
+    for (const Sample& s : samples) {
+        if (s.z > 0.0 && s.z < 140.0) {
+            ++moving;
+            EXPECT_NEAR(s.shown, s.z / 140.0 * 100.0, 1.0) << s.z;
+        } else if (s.z == 140.0 && (!marking.empty() || s.shown < 100)) {
+            marking.push_back(s.shown);
+        }
+    }
+    EXPECT_GT(moving, 100);
+    ASSERT_FALSE(marking.empty());
+    EXPECT_TRUE(std::is_sorted(marking.begin(), marking.end()));
+    EXPECT_TRUE(std::any_of(marking.begin(), marking.end(), [](int v) { return v > 0 && v < 100; }));
+    EXPECT_EQ(marking.back(), 100);
 }
 
 TEST_F(MarkZBarTest, CommandsFollowTheZAxisItsOriginFlagHomingAndTheBoard)

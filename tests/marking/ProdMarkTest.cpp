@@ -23,6 +23,7 @@
 #include "tests/support/TolvexTest.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -48,10 +49,15 @@ struct RecordingUi : CMarkRunUi
 struct CountingOwner : CMarkOwner
 {
     int count = 0;
+    std::function<void()> partTime;   // called where the bar shows the part time
     int GetPartCount() const override { return count; }
     void SetPartCount(int c) override { count = c; }
     void ShowPartCount() override {}
-    void ShowPartTime() override {}
+    void ShowPartTime() override
+    {
+        if (partTime)
+            partTime();
+    }
     void ShowTotalTime() override {}
 };
 
@@ -451,6 +457,33 @@ TEST_F(ByInputTest, ContinuousPartWaitsForTheEdge)
     EXPECT_FALSE(TraceOf(*sim, SIMTR_FLYENABLE).empty());
 }
 
+// While the line waits for the next start, the part clock keeps the last part's time: a run
+// stopped then does not show the wait as a part.
+TEST_F(ByInputTest, PartClockKeepsThePartsTimeWhileTheLineWaits)
+{
+    Add(Square(0, 0, 5));
+    dev->m_cfg.nStartInBit = 2;
+    run->m_nContinuous = 1;
+    std::vector<qint64> shown;
+    owner.partTime = [&] { shown.push_back(partClock.GetTotalMs()); };
+    bool waited = false;
+    step = [&] {
+        if (owner.count == 0 && pumps >= 3)
+            sim->SetInput(2, 1);
+        if (owner.count == 1) {
+            if (!waited)
+                QThread::msleep(30);
+            else
+                run->RequestStop();
+            waited = true;
+        }
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(owner.count, 1);
+    ASSERT_EQ(shown.size(), 2u) << "after the part and at the end of the run";
+    EXPECT_EQ(shown[1], shown[0]);
+}
+
 TEST_F(ByInputTest, PartsWithoutWaiting)
 {
     Add(Square(0, 0, 5));
@@ -793,6 +826,27 @@ TEST_F(FlyTest, WholePartIsOneOrderedList)
     ASSERT_EQ(marks.size(), 16u);
     EXPECT_GE(marks[0].m_dX, 20.0);
     EXPECT_LE(marks[7].m_dX, 5.0);
+}
+
+// Part by part on the line (continuous), the part clock starts with each part: a part's time
+// leaves out the parts before it.
+TEST_F(FlyTest, PartClockStartsWithEachPartOfAContinuousRun)
+{
+    Add(Square(0, 0, 5));
+    dev->m_cfg.nPartByPart = 1;
+    run->m_nContinuous = 1;
+    std::vector<std::pair<qint64, qint64>> shown;   // part and total clock
+    owner.partTime = [&] {
+        shown.emplace_back(partClock.GetTotalMs(), totalClock.GetTotalMs());
+        if (shown.size() == 1)
+            QThread::msleep(30);   // the first part's time, as far as later parts are concerned
+        if (owner.count >= 3)
+            run->RequestStop();
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    ASSERT_GE(shown.size(), 3u);
+    for (size_t i = 1; i < 3; ++i)
+        EXPECT_LE(shown[i].first, shown[i].second - 30) << i;
 }
 
 // The running program's board brings a part to the trigger at the configured interval.
