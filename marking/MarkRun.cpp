@@ -369,8 +369,9 @@ int CMarkRun::MarkDocument()
         SetStatus("READY", "Ready");
         return code;
     };
+    // Ended after the part's marks were written: the board's count says whether they were done.
     auto unfinished = [this](int code) {
-        TakeBackPart();
+        SettleUnfinishedPart();
         return code;
     };
 
@@ -381,6 +382,7 @@ int CMarkRun::MarkDocument()
     }
 
     SetStatus("MARKING", "Marking...");
+    StartMarksCounter();
     // The stop request is not cleared here: a Stop pressed since the run began still counts.
     if (const int r = dev->StartList(ZEL_LIST_MARK))
         return fail(r);
@@ -447,6 +449,8 @@ int CMarkRun::MarkDocument()
             if (const int r = dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr))
                 return fail(r);
         }
+        if (const int r = WriteMarksDone())
+            return fail(r);
         double x = 0.0, y = 0.0;
         if (EndPoint(area, x, y)) {
             if (!dev->m_bNeedRunList)

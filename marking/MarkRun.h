@@ -90,6 +90,14 @@ public:
     void TakeBackPart();
     // A text's curves were collected for the part: its value steps on.
     void StepCollected(CEntity* ent);
+    // A run whose parts the board does not count ahead still has it count each part once its
+    // marks are done (a marker after them), when it can: a run that ends in a part's end jump or
+    // end delay then keeps that part as marked.
+    void StartMarksCounter();
+    int WriteMarksDone();
+    // The run ended inside a part: a part whose marks were all done counts as marked (true),
+    // otherwise what it stepped goes back.
+    bool SettleUnfinishedPart();
     // Steps back only the serial numbers of the marked texts in front of stop (null: all).
     void StepBackSerialsUpTo(int parts, CEntity* stop);
     // The curves of ent at all its array positions, shifted by (dx, dy), into comb.
@@ -178,6 +186,7 @@ private:
     CMarkOwner* m_pOwner;
     bool m_bUserStop = false;
     bool m_bBoardCounting = false;
+    bool m_bMarksCounted = false;
     int m_nPartsMarked = 0;
     int m_nResult = 0;
 };

@@ -241,11 +241,18 @@ int CMarkRun::MarkByInput()
         SetStatus("READY", "Ready");
         return code;
     };
+    // Ended after the part's marks were written: the board's count says whether they were done.
+    auto unfinished = [&](int code) {
+        SettleUnfinishedPart();
+        SetStatus("READY", "Ready");
+        return code;
+    };
     CTextSplitter splitter(dm);
     if (splitter.IsActive() && !splitter.CheckTargets()) {
         m_strMissingSplitText = splitter.MissingName();
         return fail(ZEL_ERR_INVALID_PARAM);
     }
+    StartMarksCounter();
     for (;;) {
         BeginPart();
         if (waits) {
@@ -318,15 +325,17 @@ int CMarkRun::MarkByInput()
             if (const int r = MarkFlyList(&comb))
                 return fail(r);
         }
+        if (const int r = WriteMarksDone())
+            return fail(r);
         double x = 0.0, y = 0.0;
         if (EndPoint(area, x, y))
             if (const int r = dev->listJumpTo(x, y, 0))
-                return fail(r);
+                return unfinished(r);
         if (cfg.nEndDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                return fail(r);
+                return unfinished(r);
         if (const int r = dev->WaitForMarkFinish())
-            return fail(r);
+            return unfinished(r);
 
         PartDone();
         BeginPart();
@@ -449,6 +458,7 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     CFennix* dm = gf_GetFennix();
     int last = 0;
     bool counting = dev->GetMarkCount(1, last) == 0;
+    m_bMarksCounted = counting;
     bool partByPart = HasHostDependentContent();
     if (cfg.nPartByPart || HasInputOrAxisEntities()) {
         partByPart = true;
@@ -506,16 +516,17 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         if (!dev->m_bNeedRunList)
             if (const int r = dev->StartList(dev->m_wStatus))
                 return r;
+        // The board counts the part once its marks are done, before the end jump and delay: a
+        // run stopped in those keeps the part as marked.
+        return WriteMarksDone();
+    };
+    auto writeEnd = [&]() -> int {
         double x = 0.0, y = 0.0;
         if (EndPoint(box, x, y))
             if (const int r = dev->listJumpTo(x, y, 0))
                 return r;
         if (cfg.nEndDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                return r;
-        // The board counts the part once it has run its marker.
-        if (counting)
-            if (const int r = dev->listChangeMarkCount(1))
                 return r;
         return 0;
     };
@@ -530,9 +541,11 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
             return r;
         }
         if (!counting) {
-            if (const int r = dev->WaitForMarkFinish()) {
-                // Not finished: the part goes back.
-                TakeBackPart();
+            int r = writeEnd();
+            if (!r)
+                r = dev->WaitForMarkFinish();
+            if (r) {
+                SettleUnfinishedPart();
                 return r;
             }
             PartDone();
@@ -546,9 +559,11 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
             continue;
         }
 
-        // Written whole: from now on the board's count says whether it was marked.
+        // Its marks written: from now on the board's count says whether it was marked.
         ++sent;
         BeginPart();
+        if (const int r = writeEnd())
+            return r;
         if (partByPart)
             if (const int r = run())
                 return r;
@@ -681,6 +696,31 @@ void CMarkRun::StepCollected(CEntity* ent)
             return;
         }
     marks.push_back({ent, true});
+}
+
+void CMarkRun::StartMarksCounter()
+{
+    int n = 0;
+    m_bMarksCounted = m_pZelDev->GetMarkCount(1, n) == 0;
+}
+
+int CMarkRun::WriteMarksDone()
+{
+    return m_bMarksCounted ? m_pZelDev->listChangeMarkCount(1) : 0;
+}
+
+bool CMarkRun::SettleUnfinishedPart()
+{
+    // Reading the count lets the board run on: what is left of the part goes first.
+    m_pZelDev->StopExecute();
+    int n = 0;
+    if (m_bMarksCounted && m_pZelDev->GetMarkCount(0, n) == 0 && n > m_nPartsMarked) {
+        PartDone();
+        BeginPart();
+        return true;
+    }
+    TakeBackPart();
+    return false;
 }
 
 void CMarkRun::RollBackVariableTexts(int parts)

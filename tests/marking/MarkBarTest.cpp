@@ -8,6 +8,7 @@
 #include "marking/LedCtrl.h"
 #include "marking/MarkBar.h"
 
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/MarkParam.h"
@@ -240,6 +241,21 @@ TEST_F(MarkBarTest, MarkCountsPartsKeepsTheTotalMarkedAndRefusesPastTheTotal)
     CQIniFile custom(workDir.filePath("Custom.ini"));
     custom.ReadFile();
     EXPECT_EQ(custom.GetValueI("MARK", "TOTALNUM"), 2);
+}
+
+// The view shows a cached picture: after a run it is drawn anew, so changed texts show their
+// next values.
+TEST_F(MarkBarTest, AfterAMarkTheViewIsDrawnAnew)
+{
+    Start(1);
+    AddSquare();
+    CDrawDC* dc = gf_GetDrawDC();
+    ASSERT_NE(dc, nullptr);
+    dc->ClearBuffer(2, 0);
+    ASSERT_FALSE(dc->IsRedrawNeeded());
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_TRUE(dc->IsRedrawNeeded());
 }
 
 TEST_F(MarkBarTest, ConfirmationPromptCanCancelTheMark)

@@ -7,6 +7,7 @@
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntOutput.h"
+#include "platform/fennix/EntText.h"
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/MarkPen.h"
@@ -354,6 +355,22 @@ TEST_F(RollbackTest, SerialNumbersGoBackWholeParts)
     }
 }
 
+// Every kind of variable text goes back, not only plain texts and texts with elements.
+TEST_F(RollbackTest, CircleAndPathTextsGoBackToo)
+{
+    for (int type : {ENT_TEXT, ENT_CIRCLETEXT, ENT_PATHTEXT}) {
+        SCOPED_TRACE(type);
+        fennix->DestroyAllChild();
+        auto t = std::make_unique<CEntText>(type);
+        t->m_bVarText = 1;
+        t->m_nVarKind = VARTEXT_SERIAL;
+        t->m_strSnCur = QStringLiteral("5");
+        CEntText* text = Add(std::move(t));
+        run->RollBackVariableTexts(2);
+        EXPECT_EQ(text->m_strSnCur, QStringLiteral("3"));
+    }
+}
+
 TEST_F(RollbackTest, FileLinesGoBackNotBelowTheFirst)
 {
     TestVarText* t = AddText();
@@ -368,6 +385,17 @@ TEST_F(RollbackTest, FileLinesGoBackNotBelowTheFirst)
     run->RollBackVariableTexts(1);
     EXPECT_EQ(file->m_nCurLine, 0);
     EXPECT_EQ(all->m_nCurLine, 7);
+
+    // With auto reset, back over the wrap to the last line the increments reach.
+    ASSERT_TRUE(workDir.writeFile("lines.txt", "a\nb\nc\nd\ne\n"));
+    file->m_strPath = workDir.filePath("lines.txt");
+    file->m_bAutoReset = 1;
+    file->m_nIncrement = 2;
+    file->m_nCurLine = 0;
+    run->RollBackVariableTexts(1);
+    EXPECT_EQ(file->m_nCurLine, 4);
+    file->StepNext();
+    EXPECT_EQ(file->m_nCurLine, 0);
 }
 
 TEST_F(RollbackTest, ExportFileIsCutAtTheLastEntryOfTheValue)

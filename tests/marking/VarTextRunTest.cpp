@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -960,10 +961,10 @@ protected:
         }
         sim->ClearTrace();
     }
-    // The value each part marked, in order ("?" for strokes of no known value).
-    QStringList MarkedValues() const
+    // The strokes of each part that marked any, in order.
+    std::vector<Strokes> PartStrokes() const
     {
-        QStringList out;
+        std::vector<Strokes> out;
         const std::vector<SimTraceRec> trace = sim->GetTrace();
         size_t from = 0;
         Pt2d at;
@@ -973,13 +974,36 @@ protected:
                                  && std::fabs(trace[i].m_dY - END_Y) < 1e-6);
             if (!end)
                 continue;
-            const Strokes part = StrokesOf(trace, from, i, &at);
-            if (!part.empty()) {
-                const auto it = values.find(part);
-                out << (it == values.end() ? QStringLiteral("?") : it->second);
-            }
+            Strokes part = StrokesOf(trace, from, i, &at);
+            if (!part.empty())
+                out.push_back(std::move(part));
             from = i;
         }
+        return out;
+    }
+    // The value each part marked, in order ("?" for strokes of no known value).
+    QStringList MarkedValues() const
+    {
+        QStringList out;
+        for (const Strokes& part : PartStrokes()) {
+            const auto it = values.find(part);
+            out << (it == values.end() ? QStringLiteral("?") : it->second);
+        }
+        return out;
+    }
+    // The strokes of copies of the learnt values, each moved along x.
+    Strokes CopiesAt(const std::vector<std::pair<QString, double>>& copies) const
+    {
+        Strokes out;
+        for (const auto& [value, dx] : copies)
+            for (const auto& [strokes, v] : values)
+                if (v == value)
+                    for (Stroke st : strokes) {
+                        st[0] += std::llround(dx * 1000.0);
+                        st[2] += std::llround(dx * 1000.0);
+                        out.push_back(st);
+                    }
+        std::sort(out.begin(), out.end());
         return out;
     }
     int RunKind(int parts, int continuous, int stopAt)
@@ -990,7 +1014,7 @@ protected:
         run->m_nLongText = longTextSwitch;
         CMarkRun* r = run.get();
         dev->SetPump([r, stopAt, this] {
-            if (stopAt > 0 && owner.count >= stopAt)
+            if ((stopAt > 0 && owner.count >= stopAt) || (stopWhen && stopWhen()))
                 r->RequestStop();
         });
         run->Begin();
@@ -1017,6 +1041,8 @@ protected:
     std::unique_ptr<CEntText> plainText;
     std::map<Strokes, QString> values;
     int longTextSwitch = 0;
+    // Asked between the board's steps: true stops the run.
+    std::function<bool()> stopWhen;
 };
 
 } // namespace
@@ -1053,11 +1079,14 @@ TEST_F(PartValuesTest, FlyRunsMarkTheValueTheyExport)
 // for the next run: over both runs each value is marked once, in order.
 TEST_F(PartValuesTest, ARunEndedEarlyLeavesTheNextValueForTheNextPart)
 {
-    struct Case { const char* name; bool elements; int fly; int faultAt; bool counting; };
+    struct Case { const char* name; bool elements; int fly; int faultAt; bool counting; bool inEndDelay = false; };
     const Case cases[] = {
         {"counted, stopped", false, 0, 0, true},
+        {"counted, stopped in the end delay", false, 0, 0, true, true},
+        {"not counted, stopped in the end delay", false, 0, 0, false, true},
         {"counted, a write refused", false, 0, 3, true},
         {"by input, stopped", false, 1, 0, false},
+        {"by input, stopped in the end delay", false, 1, 0, false, true},
         {"encoder fly, stopped", false, 2, 0, false},
         {"elements, counted, stopped", true, 0, 0, true},
         {"elements, counted, a write refused", true, 0, 3, true},
@@ -1074,11 +1103,22 @@ TEST_F(PartValuesTest, ARunEndedEarlyLeavesTheNextValueForTheNextPart)
         sim->ClearFaults();
         if (c.fly)
             Fly(c.fly == 2, 0);
-        if (!c.counting && !c.fly)
-            sim->InjectFault("GetMarkCount", 1, ZEL_ERR_CANNT_RUN);
+        dev->m_cfg.nPartByPart = !c.counting && !c.fly;
         if (c.faultAt)
             sim->InjectFault("MarkEntArray", c.faultAt, ZEL_ERR_INVALID_PARAM);
-        RunKind(1000, 1, c.faultAt ? 0 : 2);
+        // In real time, so that the Stop lands while the second part's end delay runs, its
+        // marks done.
+        dev->m_cfg.nEndDelay = c.inEndDelay ? 300 : 0;
+        sim->SetTimeRate(c.inEndDelay ? 1.0 : 0.0);
+        stopWhen = [&] {
+            const std::vector<SimTraceRec> t = sim->GetTrace();
+            return owner.count > 20
+                   || (c.inEndDelay && !t.empty() && t.back().m_nKind == SIMTR_DELAY && MarkedValues().size() == 2);
+        };
+        RunKind(1000, 1, c.faultAt || c.inEndDelay ? 0 : 2);
+        stopWhen = nullptr;
+        sim->SetTimeRate(0.0);
+        dev->m_cfg.nEndDelay = 0;
         QStringList first = MarkedValues();
         sim->ClearFaults();
         dev->m_cfg.nFly = 0;
@@ -1093,5 +1133,77 @@ TEST_F(PartValuesTest, ARunEndedEarlyLeavesTheNextValueForTheNextPart)
             expected << QString::number(v);
         EXPECT_EQ(all, expected) << "first run " << first.join(' ').toStdString();
         EXPECT_EQ(Marked(), expected.join('\n').toUtf8() + '\n');
+    }
+}
+
+// The serial array of a plain text: each copy of a part marks its own value, the next part goes
+// on after the last copy, and a part taken back is all its copies.
+TEST_F(PartValuesTest, EachCopyOfASerialArrayMarksItsOwnValue)
+{
+    SerialReady();
+    LearnValues(9);
+    text->m_nSnFlag |= SN_FLAG_ARRAY;
+    text->m_nSnCountX = 3;
+    text->m_dSnIncX = 10.0;
+    Restart();
+    EXPECT_EQ(RunKind(2, 0, 0), 0);
+    const std::vector<Strokes> parts = PartStrokes();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(parts[0] == CopiesAt({{"1", 0.0}, {"2", 10.0}, {"3", 20.0}}));
+    EXPECT_TRUE(parts[1] == CopiesAt({{"4", 0.0}, {"5", 10.0}, {"6", 20.0}}));
+    EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n4\n5\n6\n"));
+    run->RollBackVariableTexts(1);
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("4"));
+    EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n"));
+}
+
+// A series with no value for the next part stops the run before that part, saying why; a
+// current value that is no number is never marked.
+TEST_F(PartValuesTest, ASerialWithoutAValueForThePartStopsTheRunAndSaysWhy)
+{
+    UseElements();
+    element->m_nMode = SNMODE_USER;
+    element->m_strUserDigits = QStringList{"0", "1", "2"};
+    element->m_strStart = element->m_strCur = QStringLiteral("2");
+    element->m_nIncrement = -1;
+    SerialReady();
+    LearnValues(2);
+    ui.texts.clear();
+    EXPECT_NE(RunKind(5, 0, 0), 0);
+    EXPECT_EQ(MarkedValues(), (QStringList{"2", "1", "0"}));
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("after 0"))) << ui.texts[0].toStdString();
+
+    element->m_nMode = SNMODE_DEC;
+    element->m_strCur = QStringLiteral("12345678901234567890");
+    element->m_nCurMarkCount = 0;
+    sim->ClearTrace();
+    ui.texts.clear();
+    EXPECT_NE(RunKind(1, 0, 0), 0);
+    EXPECT_TRUE(MarkedValues().isEmpty());
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("12345678901234567890")));
+}
+
+// An export file that cannot be written turns off the guard against marking a value twice: the
+// run stops before the value is marked, naming the file.
+TEST_F(PartValuesTest, AnExportFileThatCannotBeWrittenStopsTheRun)
+{
+    struct Case { const char* name; int continuous, fly; };
+    const Case cases[] = {{"one part", 0, 0}, {"counted", 1, 0}, {"by input", 0, 1}, {"encoder fly", 0, 2}};
+    text->m_strExportFile = workDir.filePath("no-such-folder/marked.txt");
+    SerialReady();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->m_cfg.nFly = 0;
+        if (c.fly)
+            Fly(c.fly == 2, 0);
+        sim->ClearTrace();
+        ui.texts.clear();
+        EXPECT_NE(RunKind(3, c.continuous, 0), 0);
+        EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].contains(text->m_strExportFile)) << ui.texts[0].toStdString();
+        EXPECT_EQ(text->m_strSnCur, QStringLiteral("1"));
     }
 }
