@@ -219,10 +219,15 @@ bool CPenEditModel::ShowPickedPen()
     return true;
 }
 
-void CPenEditModel::RefreshForBoard()
+void CPenEditModel::ShowPickedOrCurrentPen()
 {
     if (!ShowPickedPen())
         ShowPen(m_nCurPen);
+}
+
+void CPenEditModel::RefreshForBoard()
+{
+    ShowPickedOrCurrentPen();
 }
 
 void CPenEditModel::OnUnitChanged()
@@ -233,7 +238,9 @@ void CPenEditModel::OnUnitChanged()
     // Every length of every set, as a load converts them: the library is saved in the new unit.
     for (int i = 0; i < lib->GetParamNum(); ++i)
         lib->GetParam(i)->ChangeUnitTo(inch ? 1 : 0);
-    ShowPickedPen();
+    // The pens are converted before this notice, and the conversion drops the picks: the working
+    // block is read again in any case, or the next edit would store old-unit values into the pen.
+    ShowPickedOrCurrentPen();
 }
 
 QString CPenEditModel::FieldText(Field f) const

@@ -111,7 +111,8 @@ public:
     bool ShowPickedPen();
     // After the board was opened or its parameters changed.
     void RefreshForBoard();
-    // After a change of unit: the library's lengths follow, then the picked pen is shown.
+    // After a change of unit (the pens already converted): the library's lengths follow, then
+    // the picked pen, or else the current one, is shown again.
     void OnUnitChanged();
 
     // The text an edit shows for the working block (with its display offset).
@@ -151,6 +152,7 @@ public:
 
 private:
     CPenBox* Pens() const;
+    void ShowPickedOrCurrentPen();
     const PenBoardInfo* Board() const;
     void StoreLoaded();
     void PulseMessage(int freq);

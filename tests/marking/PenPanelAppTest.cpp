@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 #include "app/TolvexDoc.h"
+#include "app/TolvexView.h"
+#include "marking/DlgMarkRun.h"
 #include "marking/DlgPenParam.h"
 #include "marking/MarkBar.h"
 #include "marking/PenParamBar.h"
@@ -7,13 +9,17 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
+#include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/UpDownEdit.h"
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
+#include "settings/DlgSysParam.h"
+#include "settings/SysGeneralPage.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/SimBoards.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -62,6 +68,39 @@ protected:
         return line;
     }
     MarkParam& Pen(int p) { return dm->GetPenBox()->GetPen(p)->GetParam(); }
+    // File > System parameter with the unit chosen on the General page (0 mm, 1 inch).
+    void SwitchUnit(int unit)
+    {
+        ExpectModal<CDlgSysParam>([unit](CDlgSysParam& d) {
+            d.GetPage(CDlgSysParam::PAGE_GENERAL)->SelectItem(CSysGeneralPage::IDC_UNIT, unit);
+            d.PressButton(IDOK);
+        });
+        frame->GetActiveView()->OnCmdMsg(32813);
+    }
+    // The operator types a frequency in kHz and leaves the edit.
+    void TypeFrequency(const char* khz)
+    {
+        CUpDownEdit* freq = panel->GetEdit(F::F_FREQ);
+        freq->selectAll();
+        QTest::keyClicks(freq, khz);
+        emit freq->editingFinished();
+    }
+    // Marks the document once; the mark speeds the board was given, in mm/s.
+    std::vector<double> MarkSpeedsInMm()
+    {
+        CSimBoard* sim = gf_GetZelDev()->GetSimBoard();
+        sim->ClearTrace();
+        ExpectModal<CDlgMarkRun>([](CDlgMarkRun& d) {
+            d.KillTimer(CDlgMarkRun::RUN_TIMER);
+            d.OnTimer(CDlgMarkRun::RUN_TIMER);
+        });
+        bar->OnMark();
+        const double toMm = gf_GetCfg()->m_nUnitType ? 25.4 : 1.0;
+        std::vector<double> speeds;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARKSPEED))
+            speeds.push_back(r.m_dValue * toMm);
+        return speeds;
+    }
     bool SpiRowShown() const { return panel->IsDlgItemVisible(3191); }
 
     CTolvexApp* app = nullptr;
@@ -168,6 +207,51 @@ TEST_F(PenPanelAppTest, ColourButtonGivesItsPenToThePicks)
     EXPECT_EQ(line->GetPen(), 3);
     // The pick bracket's notice makes the panel show the picked line's new pen.
     EXPECT_EQ(panel->GetCurPen(), 3);
+}
+
+// The switch converts the pens; the panel then shows the converted pen, and a later edit of
+// another field keeps that pen's speed, so the board marks at the speed it had.
+TEST_F(PenPanelAppTest, AfterAUnitSwitchThePanelShowsAndKeepsTheConvertedPen)
+{
+    AddLine(2);
+    dm->GetPenBox()->GetPen(2)->SetUseDefault(0);
+    CUpDownEdit* speed = panel->GetEdit(F::F_SPEED);
+    for (bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "line picked" : "nothing picked");
+        Pen(2).m_dMarkSpeed = 500.0;
+        if (picked) {
+            // The switch replaces every entity by its converted copy.
+            dm->BeginPick();
+            dm->PickEntity(dm->GetChildHead(), 1);
+            dm->EndPick();
+        } else {
+            panel->UpdateByLaserType(2);
+        }
+        ASSERT_EQ(panel->GetCurPen(), 2);
+        ASSERT_EQ(speed->text(), "500.00");
+
+        SwitchUnit(1);
+        ASSERT_EQ(gf_GetCfg()->m_nUnitType, 1);
+        EXPECT_NEAR(Pen(2).m_dMarkSpeed, 500.0 / 25.4, 1e-9);
+        EXPECT_EQ(speed->text(), "19.69");
+        EXPECT_EQ(panel->GetDlgItemText(1285), "Speed(inch/s)");
+        TypeFrequency("30");
+        EXPECT_EQ(Pen(2).m_nFrequency, 30000);
+        EXPECT_NEAR(Pen(2).m_dMarkSpeed, 500.0 / 25.4, 1e-9);
+        std::vector<double> speeds = MarkSpeedsInMm();
+        ASSERT_FALSE(speeds.empty());
+        EXPECT_NEAR(speeds.back(), 500.0, 1e-6);
+
+        SwitchUnit(0);
+        EXPECT_EQ(speed->text(), "500.00");
+        EXPECT_EQ(panel->GetDlgItemText(1285), "Speed(mm/s)");
+        TypeFrequency("40");
+        EXPECT_EQ(Pen(2).m_nFrequency, 40000);
+        EXPECT_NEAR(Pen(2).m_dMarkSpeed, 500.0, 1e-9);
+        speeds = MarkSpeedsInMm();
+        ASSERT_FALSE(speeds.empty());
+        EXPECT_NEAR(speeds.back(), 500.0, 1e-6);
+    }
 }
 
 } // namespace
