@@ -1,6 +1,7 @@
 #include "plugins/halotype/DlgHalotype.h"
 
 #include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QIniFile.h"
@@ -478,6 +479,9 @@ void CDlgHalotype::SaveRingParam()
     if (!m_param.Save(CRingParam::FileName()))
         MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     m_param.ApplyWorkArea(gf_GetCfg());
+    // The work area is part of the view's cached picture: it must be drawn again, not just shown.
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->Invalidate();
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
 }

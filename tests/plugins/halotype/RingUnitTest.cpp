@@ -276,4 +276,25 @@ TEST_F(RingUnitTest, BoardFileInTheOtherUnitIsConverted)
     }
 }
 
+TEST_F(RingUnitTest, SavingARingValueRedrawsTheWorkArea)
+{
+    ASSERT_TRUE(gf_SaveZelCfg(zc, ZelPath()));
+    cfg.m_bShowWorkSpace = 1;
+    cfg.m_dWorkAreaLeft = cfg.m_dWorkAreaBottom = -20;
+    cfg.m_dWorkAreaWidth = cfg.m_dWorkAreaHeight = 40;
+    dc->Invalidate();
+    ASSERT_TRUE(OutlineAt(Pt2d(10, 20)));
+    ASSERT_FALSE(OutlineAt(Pt2d(10, 4)));
+    Run([&](CDlgHalotype& d) {
+        ExpectModal<CDialog>([](CDialog& in) {
+            in.SetDlgItemText(CDlgInputText::IDC_VALUE, "8");
+            in.PressButton(IDOK);
+        });
+        d.m_pRing->m_pKeys->OnEdit(CRingKeys::EDIT_HEIGHT);
+    });
+    // The unrolled 18 mm ring, 8 high, centred on the origin.
+    EXPECT_TRUE(OutlineAt(Pt2d(10, 4)));
+    EXPECT_FALSE(OutlineAt(Pt2d(10, 20)));
+}
+
 } // namespace
