@@ -1,6 +1,6 @@
 #include "app/UnitChange.h"
 
-#include "marking/ScaleBoardCfg.h"
+#include "platform/zel1/ScaleBoardCfg.h"
 #include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntSpiralHatchGroup.h"

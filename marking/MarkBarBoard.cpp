@@ -2,17 +2,15 @@
 
 #include "marking/MarkBarBoardClient.h"
 #include "marking/MarkRun.h"
-#include "marking/ScaleBoardCfg.h"
-#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/zel1/UsbMonitor.h"
+#include "platform/zel1/ZelCfgUnit.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringEncoder>
 #include <QThread>
 #include <QTime>
@@ -69,28 +67,8 @@ bool CMarkBarBoard::FindBoard(bool& versionError, bool takeAfterError)
 
 void CMarkBarBoard::LoadBoardCfg()
 {
-    const QString path = GetZelCfgPath();
     const CTolvexCfg* cfg = gf_GetCfg();
-    const int unit = cfg && cfg->m_nUnitType != 0 ? 1 : 0;
-    ZelCfg& zc = m_pZelDev->m_cfg;
-    if (!gf_ReadZelCfg(zc, path)) {
-        // A damaged file still holds the operator's settings: the defaults must not replace it.
-        if (QFileInfo::exists(path))
-            gf_SetFileAside(path);
-        gf_InitZelCfg(zc);
-        if (unit)
-            ScaleBoardCfgLengths(zc, 1.0 / 25.4);
-        zc.nUnitType = unit;
-        gf_SaveZelCfg(zc, path);
-        return;
-    }
-    // The unit was switched while this board was absent: its file is still in the old unit.
-    if (zc.nUnitType != unit) {
-        if (zc.nUnitType >= 0)
-            ScaleBoardCfgLengths(zc, unit ? 1.0 / 25.4 : 25.4);
-        zc.nUnitType = unit;
-        gf_SaveZelCfg(zc, path);
-    }
+    gf_ReadZelCfgInUnit(m_pZelDev->m_cfg, GetZelCfgPath(), cfg && cfg->m_nUnitType != 0 ? 1 : 0);
 }
 
 CMarkBarBoard::OpenResult CMarkBarBoard::Open()

@@ -1,6 +1,7 @@
 #include "plugins/halotype/DlgHalotype.h"
 
 #include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QIniFile.h"
@@ -240,20 +241,17 @@ bool CDlgHalotype::OnInitDialog()
             ShowDlgItem(id, false);
 
     SetWindowText(gf_RingStr("MARK", "Mark"));
-    const QString unit = gf_GetUnitStr();
-    for (int id : {IDC_RING_DIAMETER_UNIT, IDC_RING_HEIGHT_UNIT, IDC_RING_L_UNIT})
-        SetDlgItemText(id, unit);
+    // Every ring length is in the configuration's unit: the board's, ring.par's and the shown.
+    const int unit = CRingParam::CfgUnit();
+    for (const GeometryRow& row : GEOMETRY)
+        if (row.member != &CRingParam::m_dRingAngle)
+            SetDlgItemText(row.unit, gf_GetUnitStr());
     SetDlgItemText(IDC_RING_ANGLE_UNIT, gf_RingStr("DEGREE", "Degree"));
 
     EnableDlgItem(IDC_TOTALPART, true);
 
-    if (m_pDev) {
-        const QString path = CRingBoard::GetZelCfgPath(m_pDev);
-        if (!gf_ReadZelCfg(m_pDev->m_cfg, path)) {
-            gf_InitZelCfg(m_pDev->m_cfg);
-            gf_SaveZelCfg(m_pDev->m_cfg, path);
-        }
-    }
+    CRingBoard::LoadZelCfg(m_pDev, unit);
+    m_param.ChangeUnitTo(unit);
     ShowTotalTime();
     ShowPartTime();
 
@@ -481,6 +479,9 @@ void CDlgHalotype::SaveRingParam()
     if (!m_param.Save(CRingParam::FileName()))
         MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     m_param.ApplyWorkArea(gf_GetCfg());
+    // The work area is part of the view's cached picture: it must be drawn again, not just shown.
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->Invalidate();
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
 }

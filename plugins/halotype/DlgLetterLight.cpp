@@ -25,7 +25,6 @@ bool CDlgLetterLight::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_bStop = 0;
-    m_bMoved = false;
     ShowIndex();
     if (CZelDev* dev = m_pHost ? m_pHost->GetLightDev() : nullptr) {
         dev->SetOwen(this);
@@ -49,14 +48,15 @@ void CDlgLetterLight::LightCurrentLetter()
     CZelDev* dev = m_pHost ? m_pHost->GetLightDev() : nullptr;
     const int count = m_pHost ? m_pHost->GetLetterCount() : 0;
     while (!m_bStop && m_nCurLetter >= 0 && m_nCurLetter < count) {
-        m_bMoved = false;
+        const int lit = m_nCurLetter;
         if (dev)
             dev->m_nStopRequest = 0;
         m_bLighting = true;
-        m_pHost->LightLetter(m_nCurLetter);
+        m_pHost->LightLetter(lit);
         m_bLighting = false;
-        // Only Prev or Next go on: a light that ended by itself (a lost board) closes too.
-        if (!m_bMoved)
+        // Only a Prev or Next that reached another letter goes on; with a single letter they
+        // end the light, and a light that ended by itself (a lost board) closes too.
+        if (m_nCurLetter == lit)
             break;
     }
     if (dev)
@@ -69,7 +69,6 @@ void CDlgLetterLight::OnPrev()
     const int count = m_pHost ? m_pHost->GetLetterCount() : 0;
     m_nCurLetter = (m_nCurLetter >= 1 ? m_nCurLetter : count) - 1;
     ShowIndex();
-    m_bMoved = true;
     StopLight();
 }
 
@@ -78,7 +77,6 @@ void CDlgLetterLight::OnNext()
     const int count = m_pHost ? m_pHost->GetLetterCount() : 0;
     m_nCurLetter = m_nCurLetter + 1 < count ? m_nCurLetter + 1 : 0;
     ShowIndex();
-    m_bMoved = true;
     StopLight();
 }
 

@@ -5,8 +5,9 @@
 // Next, the arrow keys; both wrap round) or ends the light (Cancel, Escape). Enter does nothing.
 // The letters and their light come from the ring dialog through CLetterLightHost.
 //
-// A move restarts the light on the new current letter, also when there is only one letter;
-// Cancel closes the dialog once the running light has returned, at once when none runs.
+// A move to another letter restarts the light on it; a move that leaves the index where it was
+// (a single letter) ends the light and closes the dialog, as Cancel does once the running light
+// has returned (at once when none runs).
 
 #include "platform/ui/Dialog.h"
 
@@ -53,5 +54,4 @@ private:
     void StopLight();
 
     bool m_bLighting = false;
-    bool m_bMoved = false;
 };

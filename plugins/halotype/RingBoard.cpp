@@ -2,6 +2,7 @@
 
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
+#include "platform/zel1/ZelCfgUnit.h"
 #include "platform/zel1/ZelDefs.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelOutput.h"
@@ -128,6 +129,12 @@ RingAxisRoles CRingBoard::GetAxisRoles(const ZelCfg& cfg)
 QString CRingBoard::GetZelCfgPath(const CZelDev* dev)
 {
     return gf_GetZelCfgFileName(gf_GetPlugPath(), dev ? dev->m_nCardSN : 0);
+}
+
+void CRingBoard::LoadZelCfg(CZelDev* dev, int unit)
+{
+    if (dev)
+        gf_ReadZelCfgInUnit(dev->m_cfg, GetZelCfgPath(dev), unit);
 }
 
 void CRingBoard::CorFileScale(const double cal[][2], double& scaleX, double& scaleY)

@@ -51,6 +51,10 @@ public:
     static RingAxisRoles GetAxisRoles(const ZelCfg& cfg);
     // The board configuration file: the plug-in folder, "markcfg" and the card's serial number.
     static QString GetZelCfgPath(const CZelDev* dev);
+    // Reads the board's configuration file into the board in unit (0 mm, other inch). A file
+    // that cannot be read is set aside and replaced by the defaults in unit; one written in the
+    // other unit is converted; both are written back at once.
+    static void LoadZelCfg(CZelDev* dev, int unit);
     // Scale (mm per command bit) from a loaded correction file's calibration points: the mean of
     // |position| / command over the ten points beside the centre.
     static void CorFileScale(const double cal[][2], double& scaleX, double& scaleY);

@@ -25,7 +25,7 @@ struct EditRow
     const char* key;       // caption key and its default ("" for the fixed captions)
     const char* english;
     bool withUnit;         // the unit text as the note
-    double min;            // bound below (the two heights take the absolute value instead)
+    double min;            // bound below, mm for a length (the two heights take the absolute value instead)
     bool absolute;
     double CRingParam::*member;
 };
@@ -205,7 +205,8 @@ bool CRingKeys::SetGeometry(int edit, double v)
     const EditRow& row = EDITS[edit];
     if (!std::isfinite(v))
         v = 0.0;
-    v = row.absolute ? std::fabs(v) : (v < row.min ? row.min : v);
+    const double min = param->m_nUnit ? row.min / 25.4 : row.min;
+    v = row.absolute ? std::fabs(v) : (v < min ? min : v);
     param->*row.member = v;
     ui->SaveRingParam();
     ui->SetText(row.edit, row.absolute ? gf_GetFloatStr(v, 3) : QString::asprintf("%.3f", v));

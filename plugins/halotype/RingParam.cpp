@@ -4,13 +4,37 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "plugins/halotype/RingAxes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 const QString SECTION = QStringLiteral("RINGPARAM");
+const QString UNIT_KEY = QStringLiteral("UNITTYPE");
+constexpr double MM_PER_INCH = 25.4;
+
+// The lengths; the two angles and the distortion additions are not.
+constexpr double CRingParam::*LENGTHS[] = {
+    &CRingParam::m_dRingDiameter,    &CRingParam::m_dRingHeight,    &CRingParam::m_dRingL,
+    &CRingParam::m_dStdRingDiameter, &CRingParam::m_dStdRingHeight, &CRingParam::m_dStdRingL,
+    &CRingParam::m_dBaseHeight,      &CRingParam::m_dFocusLength,
+};
+
+bool IsLength(double CRingParam::*member)
+{
+    return std::find(std::begin(LENGTHS), std::end(LENGTHS), member) != std::end(LENGTHS);
+}
+
+// Factor from lengths in unit from to lengths in unit to.
+double UnitFactor(int from, int to)
+{
+    if ((from != 0) == (to != 0))
+        return 1.0;
+    return to ? 1.0 / MM_PER_INCH : MM_PER_INCH;
+}
 
 struct Key
 {
@@ -46,6 +70,21 @@ QString CRingParam::FileName()
     return gf_GetPlugPath() + QStringLiteral("ring.par");
 }
 
+int CRingParam::CfgUnit()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return cfg && cfg->m_nUnitType != 0 ? 1 : 0;
+}
+
+void CRingParam::ChangeUnitTo(int unit)
+{
+    unit = unit ? 1 : 0;
+    const double f = UnitFactor(m_nUnit, unit);
+    for (double CRingParam::*m : LENGTHS)
+        this->*m *= f;
+    m_nUnit = unit;
+}
+
 void CRingParam::Load(const QString& path)
 {
     LoadGeometry(path);
@@ -59,10 +98,13 @@ void ReadKeys(CRingParam& param, const QString& path, const Key (&keys)[N])
 {
     CQIniFile ini(path);
     ini.ReadFile();
+    const QString unitText = ini.GetValue(SECTION, UNIT_KEY).trimmed();
+    const int fileUnit = unitText.isEmpty() ? param.m_nUnit : gf_RingAtoi(unitText);
+    const double f = UnitFactor(fileUnit, param.m_nUnit);
     for (const Key& k : keys) {
         const QString text = ini.GetValue(SECTION, QString::fromLatin1(k.name));
         if (!text.trimmed().isEmpty())
-            param.*k.member = ATOF(text);
+            param.*k.member = ATOF(text) * (IsLength(k.member) ? f : 1.0);
     }
 }
 
@@ -84,6 +126,7 @@ bool CRingParam::Save(const QString& path) const
     ini.ReadFile();
     for (const Key& k : WRITE_KEYS)
         ini.SetValueF(SECTION, QString::fromLatin1(k.name), this->*k.member, 1);
+    ini.SetValueI(SECTION, UNIT_KEY, m_nUnit ? 1 : 0, 1);
     return ini.WriteFile() != 0;
 }
 

@@ -3,6 +3,11 @@
 // The ring geometry and the operator's distortion additions, kept in "ring.par" ([RINGPARAM]).
 // Writers read the whole file first, so keys they do not own (the warning's choice, the
 // distortion keys) survive.
+//
+// The lengths are held in m_nUnit, which the ring dialog sets to the configuration's unit before
+// it loads. The file records the unit its lengths were written in ("UNITTYPE"), so a change of
+// unit while the dialog was closed is converted once, when the file is next read; a file without
+// the record is taken to be in the unit it is read in.
 
 #include <QString>
 
@@ -23,15 +28,22 @@ struct CRingParam
     double m_dDistRX = 0;
     double m_dDistRY = 0;
     double m_dTrapeX = 0;
+    int m_nUnit = 0;   // of the lengths above: 0 mm, 1 inch (the initial values are millimetres)
 
     static QString FileName();   // gf_GetPlugPath() + "ring.par"
+    // The configuration's unit (0 mm, 1 inch); millimetres without a configuration.
+    static int CfgUnit();
 
-    // Missing or empty keys leave the members as they are. Load reads every key, the other two
-    // the ten geometry keys or the three distortion keys alone.
+    // The lengths in unit (0 mm, other inch); angles and distortion additions stay.
+    void ChangeUnitTo(int unit);
+
+    // Missing or empty keys leave the members as they are; lengths read are converted into
+    // m_nUnit. Load reads every key, the other two the ten geometry keys or the three distortion
+    // keys alone.
     void Load(const QString& path);
     void LoadGeometry(const QString& path);
     void LoadDistortion(const QString& path);
-    // The ten geometry keys; false when the file cannot be written.
+    // The ten geometry keys and their unit; false when the file cannot be written.
     bool Save(const QString& path) const;
     // The three distortion keys; false when the file cannot be written.
     bool SaveDistortion(const QString& path) const;

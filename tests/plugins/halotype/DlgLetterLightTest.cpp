@@ -119,18 +119,29 @@ TEST_F(LetterLightTest, PrevAndNextWrapAndRestartTheLightCancelClosesAfterIt)
     EXPECT_EQ(dev->m_nStopRequest.load(), 0);
 }
 
-TEST_F(LetterLightTest, WithOneLetterPrevAndNextLightItAgain)
+TEST_F(LetterLightTest, WithOneLetterPrevOrNextEndsTheLightAndCloses)
 {
     Letters(1);
-    Run([&](CDlgLetterLight& d) {
-        actions = {
-            [&] { d.PressButton(CDlgLetterLight::IDC_NEXT); },
-            [&] { Key(d, Qt::Key_Left); },
-            [&] { d.PressButton(IDCANCEL); },
-        };
-        d.LightCurrentLetter();
-    });
-    EXPECT_EQ(host.lit, (std::vector<int>{0, 0, 0}));
+    const std::pair<const char*, std::function<void(CDlgLetterLight&)>> moves[] = {
+        {"Next", [](CDlgLetterLight& d) { d.PressButton(CDlgLetterLight::IDC_NEXT); }},
+        {"Prev", [](CDlgLetterLight& d) { d.PressButton(CDlgLetterLight::IDC_PREV); }},
+        {"Left", [](CDlgLetterLight& d) { Key(d, Qt::Key_Left); }},
+        {"Right", [](CDlgLetterLight& d) { Key(d, Qt::Key_Right); }},
+    };
+    for (const auto& m : moves) {
+        const char* name = m.first;
+        const auto& move = m.second;
+        host.lit.clear();
+        const bool closed = Run([&](CDlgLetterLight& d) {
+            // Cancel only ends a light that went on.
+            actions = {[&] { move(d); }, [&] { d.PressButton(IDCANCEL); }};
+            d.LightCurrentLetter();
+        });
+        EXPECT_TRUE(closed) << name;
+        EXPECT_EQ(host.lit, std::vector<int>{0}) << name;
+        EXPECT_EQ(dev->m_nStopRequest.load(), 0) << name;
+        actions.clear();
+    }
 }
 
 TEST_F(LetterLightTest, EmptyListOrCancelBeforeTheLightClosesAtOnce)

@@ -10,6 +10,7 @@
 #include "plugins/halotype/RingBoard.h"
 #include "plugins/halotype/RingMark.h"
 #include "plugins/halotype/RingParam.h"
+#include "tests/plugins/halotype/RingDialogRun.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 
@@ -52,18 +53,7 @@ protected:
     {
         if (writeCfg)
             EXPECT_TRUE(gf_SaveZelCfg(cfg, CfgPath()));
-        CDlgHalotype dlg;
-        dlg.m_pDev = dev.get();
-        gf_SetMarkWnd(&dlg);
-        bool closed = false;
-        QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
-        ExpectModal<CDlgHalotype>([&](CDlgHalotype& d) {
-            script(d);
-            d.PressButton(IDOK);
-        });
-        dlg.DoModal();
-        gf_SetMarkWnd(nullptr);
-        return closed;
+        return RunRingDialogScript(dev.get(), script);
     }
 
     std::unique_ptr<CZelDev> dev;
@@ -116,6 +106,7 @@ TEST_F(HalotypeDlgTest, BoardFileIsReadOrWrittenWithDefaults)
     ASSERT_TRUE(gf_ReadZelCfg(read, CfgPath()));
     ZelCfg defaults;
     gf_InitZelCfg(defaults);
+    defaults.nUnitType = 0;   // in the program's unit, recorded
     EXPECT_EQ(read, defaults);
 
     cfg.nStartInBit = 5;

@@ -9,6 +9,7 @@
 #include "plugins/halotype/RingDlgUi.h"
 #include "plugins/halotype/RingKeys.h"
 #include "plugins/halotype/RingMark.h"
+#include "tests/plugins/halotype/RingDialogRun.h"
 #include "tests/plugins/halotype/RingFixture.h"
 
 #include <QCoreApplication>
@@ -98,15 +99,7 @@ TEST_F(RingDialogTest, ButtonsAndKeysMarkAndLightLetterByLetter)
 void RunRingDialog(CZelDev* dev, const std::function<void(CDlgHalotype&)>& script)
 {
     ASSERT_TRUE(gf_SaveZelCfg(dev->m_cfg, CRingBoard::GetZelCfgPath(dev)));
-    CDlgHalotype dlg;
-    dlg.m_pDev = dev;
-    gf_SetMarkWnd(&dlg);
-    ExpectModal<CDlgHalotype>([&](CDlgHalotype& d) {
-        script(d);
-        d.PressButton(IDOK);
-    });
-    dlg.DoModal();
-    gf_SetMarkWnd(nullptr);
+    RunRingDialogScript(dev, script);
 }
 
 TEST_F(RingDialogTest, PolledInputsMarkAndLightThroughTheRingUnlessItIsBusy)

@@ -1,4 +1,4 @@
-#include "marking/ScaleBoardCfg.h"
+#include "platform/zel1/ScaleBoardCfg.h"
 
 #include "platform/zel1/ZelCfg.h"
 
