@@ -4,7 +4,6 @@
 #include "settings/ProgramChooser.h"
 
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 
 #include <QGridLayout>
@@ -97,9 +96,9 @@ bool CSysGeneralPage::OnInitDialog()
     AddString(IDC_UNIT, SysUnitText(0));
     AddString(IDC_UNIT, SysUnitText(1));
     SetCurSel(IDC_UNIT, c.m_nUnitType ? 1 : 0);
-    SetDlgItemText(IDC_GRID, SysFixed(c.m_dGridDist, 2));
-    SetDlgItemText(IDC_PASTEX, SysFixed(c.m_dPasteOffsetX, 4));
-    SetDlgItemText(IDC_PASTEY, SysFixed(c.m_dPasteOffsetY, 4));
+    ShowNumber(IDC_GRID, c.m_dGridDist, 2);
+    ShowNumber(IDC_PASTEX, c.m_dPasteOffsetX, 4);
+    ShowNumber(IDC_PASTEY, c.m_dPasteOffsetY, 4);
     SetCheck(IDC_SHOWGRID, c.m_bShowGrid ? BST_CHECKED : BST_UNCHECKED);
     SetCheck(IDC_MARKMUTEX, c.m_bMarkMutex ? BST_CHECKED : BST_UNCHECKED);
     SetCheck(IDC_REMOTE, c.m_bRemoteMark ? BST_CHECKED : BST_UNCHECKED);
@@ -116,9 +115,9 @@ void CSysGeneralPage::Apply()
         return;
     CTolvexCfg& c = *m_pCfg;
     c.m_nUnitType = GetCurSel(IDC_UNIT) != 0 ? 1 : 0;
-    c.m_dGridDist = ATOF(GetDlgItemText(IDC_GRID));
-    c.m_dPasteOffsetX = ATOF(GetDlgItemText(IDC_PASTEX));
-    c.m_dPasteOffsetY = ATOF(GetDlgItemText(IDC_PASTEY));
+    c.m_dGridDist = ReadNumber(IDC_GRID);
+    c.m_dPasteOffsetX = ReadNumber(IDC_PASTEX);
+    c.m_dPasteOffsetY = ReadNumber(IDC_PASTEY);
     c.m_bShowGrid = GetCheck(IDC_SHOWGRID) == BST_CHECKED;
     c.m_bMarkMutex = GetCheck(IDC_MARKMUTEX) == BST_CHECKED;
     c.m_bRemoteMark = GetCheck(IDC_REMOTE) == BST_CHECKED;

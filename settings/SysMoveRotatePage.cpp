@@ -1,7 +1,6 @@
 #include "settings/SysMoveRotatePage.h"
 
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 
 #include <QGridLayout>
@@ -59,12 +58,12 @@ bool CSysMoveRotatePage::OnInitDialog()
         return true;
     const CTolvexCfg& c = *m_pCfg;
     SetDlgItemText(IDC_UNIT1, SysUnitText(c.m_nUnitType));
-    SetDlgItemText(IDC_NUDGE, SysFixed(c.m_dNudgeDist, 3));
-    SetDlgItemText(IDC_BIG, SysFixed(c.m_dBigNudgeScale, 2));
-    SetDlgItemText(IDC_ROTATE, SysFixed(c.m_dRotateAngle, 3));
+    ShowNumber(IDC_NUDGE, c.m_dNudgeDist, 3);
+    ShowNumber(IDC_BIG, c.m_dBigNudgeScale, 2);
+    ShowNumber(IDC_ROTATE, c.m_dRotateAngle, 3);
     SetDlgItemText(IDC_PTNUM, QString::number(c.m_nOriginPtNum));
-    SetDlgItemText(IDC_TOX, SysFixed(c.m_dToOriginX, 2));
-    SetDlgItemText(IDC_TOY, SysFixed(c.m_dToOriginY, 2));
+    ShowNumber(IDC_TOX, c.m_dToOriginX, 2);
+    ShowNumber(IDC_TOY, c.m_dToOriginY, 2);
     return true;
 }
 
@@ -73,10 +72,10 @@ void CSysMoveRotatePage::Apply()
     if (!m_pCfg)
         return;
     CTolvexCfg& c = *m_pCfg;
-    c.m_dNudgeDist = ATOF(GetDlgItemText(IDC_NUDGE));
-    c.m_dBigNudgeScale = ATOF(GetDlgItemText(IDC_BIG));
-    c.m_dRotateAngle = ATOF(GetDlgItemText(IDC_ROTATE));
+    c.m_dNudgeDist = ReadNumber(IDC_NUDGE);
+    c.m_dBigNudgeScale = ReadNumber(IDC_BIG);
+    c.m_dRotateAngle = ReadNumber(IDC_ROTATE);
     c.m_nOriginPtNum = std::clamp(SysAtoi(GetDlgItemText(IDC_PTNUM).left(1)), 0, 8);
-    c.m_dToOriginX = ATOF(GetDlgItemText(IDC_TOX));
-    c.m_dToOriginY = ATOF(GetDlgItemText(IDC_TOY));
+    c.m_dToOriginX = ReadNumber(IDC_TOX);
+    c.m_dToOriginY = ReadNumber(IDC_TOY);
 }

@@ -1,6 +1,7 @@
 #include "settings/SysPage.h"
 
 #include "platform/fennix/Language.h"
+#include "platform/fennix/TextHelpers.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,21 @@ QString SysUnitText(int unitFlag)
 QString SysFixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
+}
+
+void CSysPage::ShowNumber(int id, double value, int decimals)
+{
+    const QString text = SysFixed(value, decimals);
+    // Recorded first: setting the text already tells the page's change handlers.
+    m_shown.insert(id, {text, value});
+    SetDlgItemText(id, text);
+}
+
+double CSysPage::ReadNumber(int id) const
+{
+    const QString text = GetDlgItemText(id);
+    const auto it = m_shown.constFind(id);
+    return it != m_shown.cend() && it->text == text ? it->value : ATOF(text);
 }
 
 int SysAtoi(const QString& text)

@@ -6,6 +6,8 @@
 
 #include "platform/ui/Dialog.h"
 
+#include <QHash>
+
 class CTolvexCfg;
 
 class CSysPage : public CDialog
@@ -20,6 +22,20 @@ public:
 protected:
     void OnOK() override {}
     void OnCancel() override {}
+
+    // A number shown with a fixed count of decimals. Reading it back gives the exact value while
+    // its text is the one shown, so a value the operator left alone is not rounded to the display
+    // (in inches it would drift on every OK).
+    void ShowNumber(int id, double value, int decimals);
+    double ReadNumber(int id) const;
+
+private:
+    struct Shown
+    {
+        QString text;
+        double value;
+    };
+    QHash<int, Shown> m_shown;
 };
 
 // Texts the pages share: the unit name of a unit flag, and numbers with a fixed count of decimals.

@@ -1,7 +1,6 @@
 #include "settings/SysWorkSpacePage.h"
 
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 
 #include <QGridLayout>
@@ -59,7 +58,7 @@ CSysWorkSpacePage::CSysWorkSpacePage() : CSysPage(IDD)
     for (const LengthEdit& e : LENGTHS)
         HandleControl(e.id, EN_CHANGE, [this, e] {
             if (m_pCfg)
-                m_pCfg->*e.value = ATOF(GetDlgItemText(e.id));
+                m_pCfg->*e.value = ReadNumber(e.id);
         });
 }
 
@@ -79,7 +78,7 @@ bool CSysWorkSpacePage::OnInitDialog()
         SetCheck(f.id, m_pCfg->*f.flag ? BST_CHECKED : BST_UNCHECKED);
     for (const LengthEdit& e : LENGTHS) {
         SetDlgItemText(e.unitId, SysUnitText(m_pCfg->m_nUnitType));
-        SetDlgItemText(e.id, SysFixed(m_pCfg->*e.value, 2));
+        ShowNumber(e.id, m_pCfg->*e.value, 2);
     }
     return true;
 }
@@ -91,5 +90,5 @@ void CSysWorkSpacePage::Apply()
     for (const FlagCheck& f : FLAGS)
         m_pCfg->*f.flag = GetCheck(f.id) == BST_CHECKED;
     for (const LengthEdit& e : LENGTHS)
-        m_pCfg->*e.value = ATOF(GetDlgItemText(e.id));
+        m_pCfg->*e.value = ReadNumber(e.id);
 }

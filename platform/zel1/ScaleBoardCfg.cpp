@@ -8,14 +8,9 @@ void ScaleBoardCfgLengths(ZelCfg& cfg, double factor)
                       &cfg.dRedSpeed, &cfg.dRedOffsetX, &cfg.dRedOffsetY, &cfg.dEncoderScale,
                       &cfg.dFlyJumpSpeed})
         *v *= factor;
-    for (ZelAxisCfg& a : cfg.axis) {
-        a.dLeadPerRev *= factor;
-        a.dDiameter *= factor;
-        // A turning axis counts in degrees.
-        if (!a.nRotary) {
-            a.dMin *= factor;
-            a.dMax *= factor;
-            a.dRefCoor *= factor;
-        }
-    }
+    // A turning axis counts its coordinate along the workpiece's surface, so its range and
+    // reference are lengths as much as those of a straight one.
+    for (ZelAxisCfg& a : cfg.axis)
+        for (double* v : {&a.dLeadPerRev, &a.dDiameter, &a.dMin, &a.dMax, &a.dRefCoor})
+            *v *= factor;
 }

@@ -95,6 +95,48 @@ TEST_F(SysParamCmdTest, UnitSwitchConvertsDocumentPensAndConfigurationThereAndBa
     EXPECT_NEAR(dm->GetPenBox()->GetPen(7)->GetParam().m_dMarkSpeed, speed, 1e-9);
 }
 
+// The dialog shows the inch values with two to four decimals: what the operator leaves alone
+// must not come back from its rounded text.
+TEST_F(SysParamCmdTest, ConfigurationLengthsSurviveASwitchThereAndBack)
+{
+    struct Length
+    {
+        const char* name;
+        double CTolvexCfg::*value;
+        double mm;
+    };
+    const Length lengths[] = {
+        {"grid", &CTolvexCfg::m_dGridDist, 10},
+        {"nudge", &CTolvexCfg::m_dNudgeDist, 0.1},
+        {"work-area left", &CTolvexCfg::m_dWorkAreaLeft, -50},
+        {"work-area bottom", &CTolvexCfg::m_dWorkAreaBottom, -50},
+        {"work-area width", &CTolvexCfg::m_dWorkAreaWidth, 100},
+        {"work-area height", &CTolvexCfg::m_dWorkAreaHeight, 100},
+        {"paste X", &CTolvexCfg::m_dPasteOffsetX, 1},
+        {"paste Y", &CTolvexCfg::m_dPasteOffsetY, -2.5},
+        {"to-origin X", &CTolvexCfg::m_dToOriginX, 5},
+        {"to-origin Y", &CTolvexCfg::m_dToOriginY, 0.3},
+    };
+    CTolvexCfg* cfg = gf_GetCfg();
+    for (const Length& l : lengths)
+        cfg->*l.value = l.mm;
+    cfg->m_dBigNudgeScale = 2.345;
+    cfg->m_dRotateAngle = 12.3456;
+
+    RunSysParam(1);
+    ASSERT_EQ(cfg->m_nUnitType, 1);
+    EXPECT_NEAR(cfg->m_dGridDist, 10 / 25.4, 1e-12);
+    RunSysParam(0);
+    ASSERT_EQ(cfg->m_nUnitType, 0);
+    for (const Length& l : lengths)
+        EXPECT_NEAR(cfg->*l.value, l.mm, 1e-9) << l.name;
+    EXPECT_EQ(cfg->m_dBigNudgeScale, 2.345);
+    EXPECT_EQ(cfg->m_dRotateAngle, 12.3456);
+    CTolvexCfg saved;
+    ASSERT_TRUE(ReadTolvexCfg(CfgPath(), &saved));
+    EXPECT_NEAR(saved.m_dGridDist, 10, 1e-9);
+}
+
 TEST_F(SysParamCmdTest, FillsAreConvertedAtAnyDepthAndRefilled)
 {
     auto* hatch = new CEntHatchGroup;

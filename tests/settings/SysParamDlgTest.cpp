@@ -127,22 +127,44 @@ TEST_F(SysParamDlgTest, OkAppliesPagesInOrderAndCancelAppliesNone)
                                   CDlgSysParam::PAGE_LANGUAGE, CDlgSysParam::PAGE_USER}));
 }
 
-TEST_F(SysParamDlgTest, OkWithoutEditsNormalisesOnlyWhatThePagesShow)
+// Untouched values keep every digit, although their edits show only two to four decimals; a
+// text the operator changed is read, and a text typed back to what was shown restores the value.
+TEST_F(SysParamDlgTest, OnlyChangedTextsAreReadBack)
 {
     cfg.m_dGridDist = 1.234;
     cfg.m_dPasteOffsetX = 1.23456;
+    cfg.m_dPasteOffsetY = 10 / 25.4;
     cfg.m_dWorkAreaWidth = 110.456;
+    cfg.m_dWorkAreaLeft = -50 / 25.4;
     cfg.m_dNudgeDist = 0.12345;
+    cfg.m_dBigNudgeScale = 2.345;
+    cfg.m_dRotateAngle = 12.3456;
+    cfg.m_dToOriginX = 5 / 25.4;
     cfg.m_strRemoteIP = "10.0.0.7";
     cfg.m_bRemoteMark = 1;
     cfg.m_crGrid = qRgb(1, 2, 3);
-    CTolvexCfg expected = cfg;
-    expected.m_dGridDist = 1.23;
-    expected.m_dPasteOffsetX = 1.2346;
-    expected.m_dWorkAreaWidth = 110.46;
-    expected.m_dNudgeDist = 0.123;
     CTolvexCfg edited = cfg;
     EXPECT_EQ(Run(edited, [](CDlgSysParam& d) { d.PressButton(IDOK); }), IDOK);
+    EXPECT_EQ(edited, cfg);
+
+    CTolvexCfg expected = cfg;
+    expected.m_dGridDist = 2.5;
+    expected.m_dNudgeDist = 0.123;
+    expected.m_dWorkAreaLeft = -1;
+    edited = cfg;
+    Run(edited, [](CDlgSysParam& d) {
+        CSysPage* general = d.GetPage(CDlgSysParam::PAGE_GENERAL);
+        CSysPage* ws = d.GetPage(CDlgSysParam::PAGE_WORKSPACE);
+        CSysPage* move = d.GetPage(CDlgSysParam::PAGE_MOVEROTATE);
+        EXPECT_EQ(general->GetDlgItemText(CSysGeneralPage::IDC_GRID), "1.23");
+        general->SetDlgItemText(CSysGeneralPage::IDC_GRID, "2.5");
+        // The same number in other words is still the operator's entry.
+        move->SetDlgItemText(CSysMoveRotatePage::IDC_NUDGE, "0.1230");
+        ws->SetDlgItemText(CSysWorkSpacePage::IDC_LEFT, "-1");
+        ws->SetDlgItemText(CSysWorkSpacePage::IDC_WIDTH, "7");
+        ws->SetDlgItemText(CSysWorkSpacePage::IDC_WIDTH, "110.46");
+        d.PressButton(IDOK);
+    });
     EXPECT_EQ(edited, expected);
 }
 
