@@ -3,6 +3,7 @@
 #include "marking/MarkBarPoller.h"
 #include "marking/MarkRun.h"
 #include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/QIniFile.h"
@@ -126,9 +127,14 @@ CMarkZBar::CMarkZBar(QWidget* parent) : CMarkBar(parent, IDD)
         HandleClick(r.button, [this, id = r.button] { OnCommandId(id); });
     HandleClick(IDC_FINDFOCUS, [this] { OnCommandId(IDC_FINDFOCUS); });
     HandleClick(IDC_AUTOFOCUS, [this] { OnCommandId(IDC_AUTOFOCUS); });
+    // For the notice of a switch of the length unit.
+    gf_AddEntityWnd(this);
 }
 
-CMarkZBar::~CMarkZBar() = default;
+CMarkZBar::~CMarkZBar()
+{
+    gf_RemoveEntityWnd(this);
+}
 
 // ---------------------------------------------------------------- start-up and life
 
@@ -284,15 +290,19 @@ void CMarkZBar::ChooseZAxis()
     m_nZAxis = dev ? ChooseZAxis(dev->m_cfg) : -1;
 }
 
-void CMarkZBar::ShowZ()
+QString CMarkZBar::ZPosText() const
 {
     CZelDev* dev = GetZelDev();
-    if (!dev || (m_nZAxis != 0 && m_nZAxis != 1)) {
-        SetDlgItemText(IDC_ZPOS, QString());
-        return;
-    }
-    SetDlgItemText(IDC_ZPOS, gf_GetFloatStr(dev->GetCoor(m_nZAxis), 3));
-    if (QWidget* w = GetDlgItem(IDC_ZPOS))
+    if (!dev || (m_nZAxis != 0 && m_nZAxis != 1))
+        return QString();
+    return gf_GetFloatStr(dev->GetCoor(m_nZAxis), 3);
+}
+
+void CMarkZBar::ShowZ()
+{
+    const QString text = ZPosText();
+    SetDlgItemText(IDC_ZPOS, text);
+    if (QWidget* w = GetDlgItem(IDC_ZPOS); w && !text.isEmpty())
         w->repaint();
 }
 
@@ -314,16 +324,21 @@ void CMarkZBar::JogZ(double distance)
     EndBusy();
 }
 
+double CMarkZBar::StepFromField()
+{
+    if (const QString text = GetDlgItemText(IDC_STEP); text != gf_GetFloatStr(m_dStep, 3))
+        m_dStep = ATOF(text);
+    return m_dStep;
+}
+
 void CMarkZBar::OnZUp()
 {
-    m_dStep = ATOF(GetDlgItemText(IDC_STEP));
-    JogZ(-m_dStep);
+    JogZ(-StepFromField());
 }
 
 void CMarkZBar::OnZDown()
 {
-    m_dStep = ATOF(GetDlgItemText(IDC_STEP));
-    JogZ(m_dStep);
+    JogZ(StepFromField());
 }
 
 void CMarkZBar::OnOrigin()
@@ -384,8 +399,13 @@ void CMarkZBar::OnTimer(int id)
         return;
     // The held-back axis commands follow the homing state on the poll as the others do.
     m_pPoller->Tick(*dev, !m_bBusy && gf_GetMarkWnd() == this);
-    if (GetZelDev() == dev)
-        m_pPoller->MonitorStep(*dev);
+    if (GetZelDev() != dev)
+        return;
+    m_pPoller->MonitorStep(*dev);
+    // The ring plug-in and the board's own resets move the axis too; while busy, the bar's own
+    // moves show it after each step.
+    if (!m_bBusy && GetDlgItemText(IDC_ZPOS) != ZPosText())
+        ShowZ();
 }
 
 // ---------------------------------------------------------------- Z values
@@ -419,10 +439,10 @@ bool CMarkZBar::SaveZParam()
 {
     CQIniFile ini(GetZParamPath());
     ini.ReadFile();
-    ini.SetValueI(ZPARAM, QStringLiteral("UNIT"), UnitFlag());
+    // The unit of the numbers written, so the file is read right whatever the configuration says.
+    ini.SetValueI(ZPARAM, QStringLiteral("UNIT"), m_nZUnit);
     for (int i = 0; i < ZV_COUNT; ++i)
         ini.SetValueF(ZPARAM, QString::fromLatin1(Z_VALUES[i].fileKey), m_dZ[i]);
-    m_nZUnit = UnitFlag();
     if (ini.WriteFile())
         return true;
     ShowSaveError(ini.GetPath());
@@ -439,10 +459,26 @@ void CMarkZBar::RescaleZValues(double factor)
 {
     for (double& v : m_dZ)
         v *= factor;
-    m_dStep *= factor;
+    m_dStep = StepFromField() * factor;
     ShowZValues();
     SetDlgItemText(IDC_STEP, gf_GetFloatStr(m_dStep, 3));
     ShowZ();
+}
+
+void CMarkZBar::OnUnitChanged()
+{
+    const int unit = UnitFlag();
+    if (m_nZUnit == unit)
+        return;
+    RescaleZValues(unit ? INCH_PER_MM : MM_PER_INCH);
+    m_nZUnit = unit;
+    SaveZParam();
+}
+
+void CMarkZBar::OnEntityMessage(int msg, quintptr, quintptr)
+{
+    if (msg == WM_ENT_UNITCHANGED)
+        OnUnitChanged();
 }
 
 void CMarkZBar::OnValueButton(int which)

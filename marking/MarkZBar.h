@@ -14,8 +14,13 @@
 // ([AUTOFOCUSPORT] of custom.ini) sets Part Height from one reading through two calibration
 // points (old method) or by moving the axis until the sensor reads its zero value (new method).
 // Every search step is bounded by the axis range, so a search always ends.
+//
+// A live switch of the length unit reaches the bar as the unit notice of the entity windows: the
+// values and the step are converted once, and "MarkZ.par" is written in the new unit. The field
+// of the axis position follows the axis on the poll, also when something else moved it.
 
 #include "marking/MarkBar.h"
+#include "platform/fennix/EntityWnd.h"
 
 #include <QByteArray>
 
@@ -24,7 +29,7 @@
 class CQComByte;
 class CSimHeightSensor;
 
-class CMarkZBar : public CMarkBar
+class CMarkZBar : public CMarkBar, public CEntityWnd
 {
     Q_OBJECT
 public:
@@ -78,6 +83,9 @@ public:
     static QString GetZParamPath();
     void RescaleZValues(double factor);
     void ShowZValues();
+    // Brings the values into the configuration's unit and writes "MarkZ.par"; nothing when they
+    // are in it already, so a repeated notice converts nothing twice.
+    void OnUnitChanged();
 
     // ---- focus ----
     void ReadAutoFocusSettings();
@@ -99,6 +107,8 @@ public:
     bool IsCommandEnabled(int id) const override;
     bool TakesAxisKeys() const override { return true; }
     void OnTimer(int id) override;
+    // CEntityWnd
+    void OnEntityMessage(int msg, quintptr wParam, quintptr lParam) override;
 
 protected:
     void OnDestroy() override;
@@ -118,6 +128,11 @@ protected:
 
 private:
     bool HasOriginFlag() const;
+    // The text of field 1041: the axis position, empty without a Z axis or board.
+    QString ZPosText() const;
+    // The step of field 3185: the held step while the field shows it, so its three decimals
+    // do not round it; the typed number once the operator changed the text.
+    double StepFromField();
     void OpenSensorPort();
     // The work of AutoFocus while the bar is busy.
     int RunAutoFocus();

@@ -275,12 +275,11 @@ void CMarkZBar::OnFindFocus()
     if (m_bBusy)
         return;
     m_bBusy = 1;
-    m_dStep = ATOF(GetDlgItemText(IDC_STEP));
     int result = IDCANCEL;
     {
         CDlgFindFocus dlg(this, this);
         dlg.m_pZelDev = GetZelDev();
-        dlg.m_dStep = m_dStep;
+        dlg.m_dStep = StepFromField();
         dlg.m_nZAxis = m_nZAxis;
         result = dlg.DoModal();
     }

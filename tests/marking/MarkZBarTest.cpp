@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
+#include "app/TolvexView.h"
 #include "marking/DlgFindFocus.h"
 #include "marking/DlgIoMonitor.h"
 #include "marking/IoMonitor.h"
@@ -10,6 +11,8 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
@@ -20,6 +23,8 @@
 #include "platform/zel1/SimHeightSensor.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
+#include "settings/DlgSysParam.h"
+#include "settings/SysGeneralPage.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/UiScripts.h"
@@ -125,6 +130,25 @@ protected:
         return ini.GetValue(section, key);
     }
     QString ZPar(const char* key) const { return Ini("PLUG/MarkZ.par", "ZPARAM", key); }
+    // The operator's switch of the length unit in the system parameters (0 mm, 1 inch).
+    void SwitchUnit(int unit)
+    {
+        ExpectModal<CDlgSysParam>([unit](CDlgSysParam& d) {
+            d.GetPage(CDlgSysParam::PAGE_GENERAL)->SelectItem(CSysGeneralPage::IDC_UNIT, unit);
+            d.PressButton(IDOK);
+        });
+        frame->GetActiveView()->OnCmdMsg(32813);
+        ASSERT_EQ(gf_GetCfg()->m_nUnitType, unit);
+    }
+    // The axis target of one Mark of the document.
+    double MarkTarget()
+    {
+        sim->ClearTrace();
+        ExpectRun();
+        bar->OnMark();
+        const std::vector<double> moves = AxisMoves();
+        return moves.size() == 1 ? moves[0] : std::nan("");
+    }
     // A run window that runs its mode at once.
     static void ExpectRun(std::function<void(CDlgMarkRun&)> before = nullptr)
     {
@@ -428,6 +452,96 @@ TEST_F(MarkZBarTest, ValueButtonsStoreAbsoluteValuesAndASignedAdjustment)
         else
             EXPECT_TRUE(ZPar(c.field).isEmpty() || ZPar(c.field).toDouble() == 300.0);
     }
+}
+
+// The values, the step and "MarkZ.par" follow a live switch of the unit once, the next Mark goes
+// to the same place in either unit, and a value edited after the switch is stored in its unit.
+TEST_F(MarkZBarTest, ALiveUnitSwitchConvertsTheZValuesAndMarkZParOnceAndBack)
+{
+    ASSERT_TRUE(workDir.writeFile("PLUG/MarkZ.par",
+                                  "[ZPARAM]\nUNIT=0\nFocusLength=160\nBaseHeight=300\nPartHeight=12.7\nZAdjustment=-2.54\n"));
+    StartHomed();
+    AddSquareAtZ(5.08);
+    const char* keys[4] = {"FocusLength", "BaseHeight", "PartHeight", "ZAdjustment"};
+    const double mm[4] = {160.0, 300.0, 12.7, -2.54};
+    const double mmTarget = MarkTarget();
+    ASSERT_NEAR(mmTarget, 300.0 - (12.7 + 5.08 - 2.54) - 160.0, 1e-9);
+
+    SwitchUnit(1);
+    for (int i = 0; i < CMarkZBar::ZV_COUNT; ++i) {
+        EXPECT_NEAR(bar->GetZValue(i), mm[i] / 25.4, 1e-12) << keys[i];
+        EXPECT_NEAR(ZPar(keys[i]).toDouble(), mm[i] / 25.4, 1e-12) << keys[i];
+    }
+    EXPECT_EQ(ZPar("UNIT"), "1");
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_FOCUSVALUE), "6.299");
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_BASEVALUE), "11.811");
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_STEP), "0.039");
+    EXPECT_NEAR(MarkTarget() * 25.4, mmTarget, 1e-9) << "the same place in inches";
+
+    // A second notice of the same switch converts nothing.
+    gf_SendEntityMessage(WM_ENT_UNITCHANGED);
+    EXPECT_NEAR(bar->GetZValue(CMarkZBar::ZV_FOCUSLENGTH), 160.0 / 25.4, 1e-12);
+    EXPECT_NEAR(ZPar("FocusLength").toDouble(), 160.0 / 25.4, 1e-12);
+
+    // The step is still 1 mm, not the three decimals its field shows.
+    const double z = Z();
+    bar->OnZDown();
+    EXPECT_NEAR(Z() - z, 1.0 / 25.4, 1e-12);
+
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) {
+        d.SetDlgItemText(CDlgInputText::IDC_VALUE, "1");
+        d.PressButton(IDOK);
+    });
+    bar->PressButton(CMarkZBar::IDC_PARTHEIGHT);
+    EXPECT_EQ(ZPar("UNIT"), "1") << "inch numbers under the inch flag";
+    EXPECT_NEAR(ZPar("FocusLength").toDouble(), 160.0 / 25.4, 1e-12);
+    EXPECT_EQ(ZPar("PartHeight").toDouble(), 1.0);
+
+    SwitchUnit(0);
+    const double back[4] = {160.0, 300.0, 25.4, -2.54};
+    for (int i = 0; i < CMarkZBar::ZV_COUNT; ++i) {
+        EXPECT_NEAR(bar->GetZValue(i), back[i], 1e-12) << keys[i];
+        EXPECT_NEAR(ZPar(keys[i]).toDouble(), back[i], 1e-12) << keys[i];
+    }
+    EXPECT_EQ(ZPar("UNIT"), "0");
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_FOCUSVALUE), "160.000");
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_STEP), "1.000");
+    EXPECT_NEAR(MarkTarget(), 300.0 - (25.4 + 5.08 - 2.54) - 160.0, 1e-9);
+}
+
+// An inch value stored after the switch is read as inches after a restart.
+TEST_F(MarkZBarTest, AValueEditedAfterASwitchToInchesIsReadBackAfterARestart)
+{
+    StartHomed();
+    SwitchUnit(1);
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) {
+        d.SetDlgItemText(CDlgInputText::IDC_VALUE, "0.5");
+        d.PressButton(IDOK);
+    });
+    bar->PressButton(CMarkZBar::IDC_ZADJUSTMENT);
+    m_apps.clear();
+    Start(Z_BAR, 1);
+    EXPECT_NEAR(bar->GetZValue(CMarkZBar::ZV_FOCUSLENGTH), 160.0 / 25.4, 1e-12);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_FOCUSVALUE), "6.299");
+    EXPECT_EQ(bar->GetZValue(CMarkZBar::ZV_ZADJUSTMENT), 0.5);
+}
+
+// The field of the axis position follows the axis when something else moves it, as the ring
+// plug-in does while its own window is the mark window.
+TEST_F(MarkZBarTest, TheZFieldShowsTheAxisAfterAMoveOutsideTheBar)
+{
+    StartHomed();
+    bar->JogZ(2.0);
+    ASSERT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "2.000");
+    QWidget ring;
+    gf_SetMarkWnd(&ring);
+    ASSERT_EQ(dev->AxisMoveTo(bar->GetZAxis(), -3.0, 0, 1), ZEL_OK);
+    QElapsedTimer t;
+    t.start();
+    while (bar->GetDlgItemText(CMarkZBar::IDC_ZPOS) != "-3.000" && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "-3.000");
+    gf_SetMarkWnd(bar);
 }
 
 TEST_F(MarkZBarTest, ParamComparesThreeOutputsAndChoosesTheZAxisAgain)
