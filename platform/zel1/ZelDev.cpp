@@ -392,6 +392,17 @@ int CZelDev::InitZel(int, int)
     m_pSim->SetTriggerInput(startBit);
     for (int a = 0; a < ZEL_AXES; ++a)
         m_pSim->SetAxisRange(a, m_cfg.axis[a].dMin, m_cfg.axis[a].dMax, m_cfg.axis[a].nHoming);
+    // The board counts an axis in pulses: in the configuration's new unit the same pulses are
+    // the same place, a length in that unit.
+    const int unit = m_cfg.nUnitType == 1 ? 1 : 0;
+    if (m_nAxisUnit >= 0 && unit != m_nAxisUnit) {
+        const double f = unit ? 1.0 / 25.4 : 25.4;
+        for (int a = 0; a < ZEL_AXES; ++a) {
+            m_pSim->SetAxisPos(a, m_pSim->GetAxis(a).dPos * f, -1);
+            m_dCurCoor[a] *= f;
+        }
+    }
+    m_nAxisUnit = unit;
     m_dFieldOffsetX = m_cfg.dFieldOffsetX;
     m_dFieldOffsetY = m_cfg.dFieldOffsetY;
     m_dScaleX = m_dScaleY = (m_cfg.dFieldSize > 0.0 ? m_cfg.dFieldSize : 100.0) / 65536.0;

@@ -221,6 +221,8 @@ public:
     int m_nTick = 0;
     double m_dDistPerPulse[ZEL_AXES] = {0.001, 0.001};
     double m_dCurCoor[ZEL_AXES] = {0.0, 0.0};
+    // The unit the axes' positions were last applied in (-1 before the first InitZel).
+    int m_nAxisUnit = -1;
     int m_nShiftValue = 0;
     int m_nPostQSwitch = 0;
     double m_dPower = 0.0;

@@ -8,9 +8,13 @@
 #include "marking/DlgMarkRun.h"
 #include "marking/DlgZWarning.h"
 #include "marking/MarkZBar.h"
+#include "marking/DlgPenParam.h"
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/PenBox.h"
 #include "platform/fennix/EntityWnd.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
@@ -23,6 +27,7 @@
 #include "platform/zel1/SimHeightSensor.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
+#include "plugins/halotype/RingParam.h"
 #include "settings/DlgSysParam.h"
 #include "settings/SysGeneralPage.h"
 #include "tests/support/AppTest.h"
@@ -140,14 +145,13 @@ protected:
         frame->GetActiveView()->OnCmdMsg(32813);
         ASSERT_EQ(gf_GetCfg()->m_nUnitType, unit);
     }
-    // The axis target of one Mark of the document.
+    // Where one Mark of the document leaves the Z axis (at most one move; none when it is there).
     double MarkTarget()
     {
         sim->ClearTrace();
         ExpectRun();
         bar->OnMark();
-        const std::vector<double> moves = AxisMoves();
-        return moves.size() == 1 ? moves[0] : std::nan("");
+        return AxisMoves().size() <= 1 ? Z() : std::nan("");
     }
     // A run window that runs its mode at once.
     static void ExpectRun(std::function<void(CDlgMarkRun&)> before = nullptr)
@@ -992,3 +996,114 @@ TEST_F(ZWarningTest, OkStoresTheCheckInRingParKeepingItsOtherLinesAndCancelStore
 }
 
 } // namespace
+
+// Every kind of stored length through a switch mm -> inch -> mm in the running program: each is
+// converted once, a Mark marks and moves the same in both units, and all come back unchanged.
+TEST_F(MarkZBarTest, EveryStoredLengthIsConvertedOnceAndMarksTheSameInBothUnits)
+{
+    ASSERT_TRUE(workDir.writeFile("PLUG/MarkZ.par",
+                                  "[ZPARAM]\nUNIT=0\nFocusLength=160\nBaseHeight=300\nPartHeight=12.7\nZAdjustment=-2.54\n"));
+    ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nUNITTYPE=0\nm_dRingDiameter=18\n"));
+    StartHomed();
+    CFennix* dm = gf_GetFennix();
+    CTolvexCfg* cfg = gf_GetCfg();
+    cfg->m_dGridDist = 10.0;
+    cfg->m_dNudgeDist = 0.1;
+    cfg->m_dWorkAreaWidth = 100.0;
+    // A rotary axis beside the Z axis.
+    ZelAxisCfg& rotary = dev->m_cfg.axis[0];
+    rotary.nEnable = 1;
+    rotary.nKind = 0;
+    rotary.nRotary = 1;
+    rotary.dDiameter = 18.0;
+    rotary.dMin = -40.0;
+    rotary.dMax = 60.0;
+    // A square at Z 5.08 arrayed twice 20 apart, and a hatched square.
+    AddSquareAtZ(5.08);
+    CEntity* square = dm->GetChildTail();
+    square->m_nArrayCntX = 2;
+    square->m_dArrayDistX = 20.0;
+    {
+        auto hatch = std::make_unique<CEntHatchGroup>();
+        hatch->m_hatchParam[0] = CHatchParam();
+        hatch->m_hatchParam[0].m_bEnable = 1;
+        hatch->m_hatchParam[0].m_dLineDist = 0.5;
+        const Pt2d pts[5] = {Pt2d(0, 10), Pt2d(5, 10), Pt2d(5, 15), Pt2d(0, 15), Pt2d(0, 10)};
+        (new CEntCurve2d(pts, 5))->InsertToChildTail(hatch.get());
+        hatch->ReHatchFill();
+        hatch->SetZ(5.08);
+        dm->BeginUndo("add");
+        hatch.release()->UD_AddToChildTail(dm);
+        dm->EndUndo();
+    }
+    dm->UpdataBoundBox(0);
+    CMarkPen* pen = dm->GetPenBox()->GetPen(0);
+    pen->SetUseDefault(0);
+    pen->GetParam().m_dMarkSpeed = 500.0;
+    CDlgPenParam* panel = CDlgPenParam::GetPenPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->UpdateByLaserType(0);
+
+    // The ring as the plug-in reads it in the configuration's unit.
+    auto ring = [] {
+        CRingParam p;
+        p.ChangeUnitTo(CRingParam::CfgUnit());
+        p.Load(CRingParam::FileName());
+        return p.m_dRingDiameter;
+    };
+    auto hatchDist = [dm] {
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+            if ((e->GetType() & 0xffff) == ENT_HATCH)
+                return static_cast<CEntHatchGroup*>(e)->GetHatchParam(0)->m_dLineDist;
+        return std::nan("");
+    };
+    struct Length { const char* name; std::function<double()> now; double mm; };
+    const Length lengths[] = {
+        {"document: width", [dm] { return dm->GetChildHead()->GetBox().Width(); }, 5.0},
+        {"document: array step", [dm] { return dm->GetChildHead()->m_dArrayDistX; }, 20.0},
+        {"document: Z", [dm] { return dm->GetChildHead()->GetZ(); }, 5.08},
+        {"hatch line distance", hatchDist, 0.5},
+        {"pen speed", [pen] { return pen->GetParam().m_dMarkSpeed; }, 500.0},
+        {"pen panel's block", [panel] { return panel->GetModel().GetBlock().m_dMarkSpeed; }, 500.0},
+        {"board field", [this] { return dev->m_cfg.dFieldSize; }, dev->m_cfg.dFieldSize},
+        {"rotary diameter", [this] { return dev->m_cfg.axis[0].dDiameter; }, 18.0},
+        {"rotary minimum", [this] { return dev->m_cfg.axis[0].dMin; }, -40.0},
+        {"rotary maximum", [this] { return dev->m_cfg.axis[0].dMax; }, 60.0},
+        {"ring diameter", ring, 18.0},
+        {"Z focus length", [this] { return bar->GetZValue(CMarkZBar::ZV_FOCUSLENGTH); }, 160.0},
+        {"Z part height", [this] { return bar->GetZValue(CMarkZBar::ZV_PARTHEIGHT); }, 12.7},
+        {"grid", [cfg] { return cfg->m_dGridDist; }, 10.0},
+        {"nudge", [cfg] { return cfg->m_dNudgeDist; }, 0.1},
+        {"work area width", [cfg] { return cfg->m_dWorkAreaWidth; }, 100.0},
+    };
+    // One Mark: the marks' ends, where it left the Z axis, and the simulated time of its marks.
+    struct Run { std::vector<double> coords; double time = 0.0; };
+    auto mark = [this] {
+        sim->ClearTrace();
+        ExpectRun();
+        bar->OnMark();
+        Run run;
+        const std::vector<SimTraceRec> marks = TraceOf(*sim, SIMTR_MARK);
+        for (const SimTraceRec& r : marks)
+            run.coords.insert(run.coords.end(), {r.m_dX, r.m_dY});
+        run.coords.push_back(Z());
+        if (!marks.empty())
+            run.time = marks.back().m_dTime - marks.front().m_dTime;
+        return run;
+    };
+    const Run inMm = mark();
+    ASSERT_FALSE(inMm.coords.empty());
+
+    for (int unit : {1, 0}) {
+        SCOPED_TRACE(unit ? "in inch" : "back in mm");
+        SwitchUnit(unit);
+        const double f = unit ? 1.0 / 25.4 : 1.0;
+        for (const Length& l : lengths)
+            EXPECT_NEAR(l.now(), l.mm * f, 1e-9 * std::max(1.0, std::fabs(l.mm))) << l.name;
+        const Run now = mark();
+        ASSERT_EQ(now.coords.size(), inMm.coords.size()) << BoxTexts().join('|').toStdString();
+        for (size_t i = 0; i < now.coords.size(); ++i)
+            EXPECT_NEAR(now.coords[i] / f, inMm.coords[i], 1e-4) << i;   // 0.1 µm
+        EXPECT_NEAR(now.time, inMm.time, 1e-6 * inMm.time) << "the same run in simulated time";
+    }
+}
