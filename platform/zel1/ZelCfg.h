@@ -20,7 +20,7 @@ struct ZelAxisCfg
     int nEnable = 0;             // axis in use
     int nKind = 0;               // 0 rotary, 1 second axis, 2 (any other) Z
     int nDir = 0;                // reversed direction
-    int nRotary = 0;             // turns: coordinate converts to degrees
+    int nRotary = 0;             // turns: a coordinate is a length on the surface (diameter x pi a turn)
     int nHoming = 0;             // must be homed before use; targets are range-tested
     double dMin = -100.0;        // allowed range while homing is on
     double dMax = 100.0;
