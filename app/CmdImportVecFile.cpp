@@ -72,6 +72,7 @@ void CCmdImportVecFile::Run(int nSubCmd, quintptr dwValue)
         ent->Transform(m, TRANS_MOVE);
     }
     ent->UpdateBox(UPDATEBOX_SELF);
+    const QStringList notes = ent->GetLastNotes();
     CEntity* added = nullptr;
     if (ent->UD_AddToChildTail(dm))
         added = ent.release();
@@ -82,5 +83,9 @@ void CCmdImportVecFile::Run(int nSubCmd, quintptr dwValue)
     dm->EndPick();
     if (CDrawDC* dc = gf_GetDrawDC(); dc && added)
         dc->InvalidateRect(added->GetArrayBox());
+    if (added && !notes.isEmpty()) {
+        const QString head = gf_Str(QStringLiteral("VECFILENOTES"), QStringLiteral("The vector file %1 was imported, with these remarks:")).arg(path);
+        AfxMessageBox(head + QLatin1Char('\n') + notes.join(QLatin1Char('\n')), MB_OK);
+    }
     StopBySelf();
 }

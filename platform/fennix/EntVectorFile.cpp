@@ -191,11 +191,13 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
 {
     const CTolvexCfg* cfg = gf_GetCfg();
     VecReadResult res;
+    m_lastNotes.clear();
     if (!CVecImport::ReadFile(path, opt, res)) {
         m_nLastError = res.m_nError;
         return 0;
     }
     m_nLastError = VECERR_OK;
+    m_lastNotes = res.m_notes;
     const double toDoc = cfg && cfg->m_nUnitType != 0 ? 1.0 / MM_PER_INCH : 1.0;
     CMatrix2d unit;
     unit.Scale(0.0, 0.0, toDoc, toDoc);

@@ -55,6 +55,8 @@ public:
     static VecReadOptions GetDefaultOptions();
     // The last failure of ImportFile (VecReadError), VECERR_OK after a success.
     int GetLastError() const { return m_nLastError; }
+    // What the last successful import left out or replaced, for the operator; empty when nothing.
+    const QStringList& GetLastNotes() const { return m_lastNotes; }
     QString GetFileName() const { return m_strFileName; }
     void SetFileName(const QString& path) { m_strFileName = path; }
 
@@ -95,4 +97,5 @@ private:
     unsigned m_nFlag = 0;
     CMatrix2d m_matPlace;   // file content (document units) to its place in the document
     int m_nLastError = 0;
+    QStringList m_lastNotes;
 };

@@ -328,3 +328,9 @@ std::vector<std::unique_ptr<CSectChain>> CVecBuilder::TakeChains()
     EndChain();
     return std::move(m_chains);
 }
+
+void CVecBuilder::AddNote(const QString& text)
+{
+    if (!text.isEmpty() && !m_notes.contains(text))
+        m_notes.append(text);
+}

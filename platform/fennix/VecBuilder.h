@@ -15,6 +15,7 @@
 #include "platform/gometa/Pt2d.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <memory>
 #include <string_view>
@@ -72,6 +73,10 @@ public:
     bool IsOverBudget() const { return m_bOverBudget; }
     // Marks the import failed (a reader's own check).
     bool Fail() { m_bFailed = true; return false; }
+    // What the operator should know of a read that succeeded: what was left out, replaced or cut
+    // short. Each text is kept once, in the order first said.
+    void AddNote(const QString& text);
+    const QStringList& GetNotes() const { return m_notes; }
 
     // Ends the current chain and hands over every chain built, in file order.
     std::vector<std::unique_ptr<CSectChain>> TakeChains();
@@ -97,6 +102,7 @@ private:
     bool m_bHasCur = false;
     bool m_bFailed = false;
     bool m_bOverBudget = false;
+    QStringList m_notes;
     int m_nBudgetMs = 0;
     QElapsedTimer m_clock;
     long long m_nSects = 0;

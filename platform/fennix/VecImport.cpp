@@ -88,6 +88,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
                          VecReadResult& result)
 {
     result.m_chains.clear();
+    result.m_notes.clear();
     result.m_bPoints = format == VECFMT_QPC;
     result.m_nError = VECERR_OK;
     if (data.size() > std::min(VEC_MAX_FILE_SIZE, opt.m_nMaxBytes)) {
@@ -117,6 +118,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
         return 0;
     }
     result.m_chains = b.TakeChains();
+    result.m_notes = b.GetNotes();
     if (b.IsFailed()) {
         result.m_chains.clear();
         result.m_nError = VECERR_DAMAGED;

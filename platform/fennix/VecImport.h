@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -53,6 +54,7 @@ struct VecReadResult
     std::vector<std::unique_ptr<CSectChain>> m_chains;   // in millimetres, file order
     bool m_bPoints = false;                               // a point cloud: every chain is one point
     int m_nError = VECERR_OK;
+    QStringList m_notes;   // a successful read's texts for the operator (CVecBuilder::AddNote)
 };
 
 class CVecImport
