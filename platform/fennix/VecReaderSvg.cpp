@@ -1,11 +1,16 @@
 #include "platform/fennix/VecReaderSvg.h"
 
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/Registry.h"
 #include "platform/fennix/VecBuilder.h"
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Matrix2d.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -149,33 +154,61 @@ bool SvgArc(CVecBuilder& b, double rx, double ry, double phiDeg, bool large, boo
     return b.EllipseTo(centre, u, v, t0, t0 + dt);
 }
 
-class CSvgParser
+// Elements kept of one file, and elements drawn (copies by <use> included): a file of empty
+// elements, or copies of copies, stops at these instead of running out of memory or time.
+constexpr int MAX_ELEMENTS = 2'000'000;
+constexpr long long MAX_DRAWN = 2'000'000;
+
+// One element of the file, kept so that <use> can draw any element by its id.
+struct SvgNode
 {
-public:
-    explicit CSvgParser(CVecBuilder& out) : m_out(out) {}
-    int Run(const QByteArray& data, int& error);
-
-private:
-    bool Element(QXmlStreamReader& xml, const CMatrix2d& parent, int depth);
-    bool Shape(std::string_view name, const QXmlStreamAttributes& a, const CMatrix2d& m);
-    CMatrix2d RootMatrix(const QXmlStreamAttributes& a, bool& ok);
-
-    CVecBuilder& m_out;
+    QByteArray name;                                       // local name; "#" for character data
+    std::vector<std::pair<QByteArray, QByteArray>> attrs;  // qualified name, value (UTF-8)
+    std::vector<int> kids;
+    QString text;                                          // character data
 };
 
-double Attr(const QXmlStreamAttributes& a, const char* name, double def, bool& ok)
+QByteArray Get(const SvgNode& n, std::string_view key)
 {
-    const QStringView s = a.value(QLatin1String(name));
-    if (s.isEmpty())
-        return def;
-    const QByteArray text = s.trimmed().toLatin1();
-    CNumScanner sc(std::string_view(text.constData(), size_t(text.size())));
-    double v = def;
-    if (!sc.Number(v)) {
-        ok = false;
-        return def;
+    for (const auto& [k, v] : n.attrs)
+        if (std::string_view(k.constData(), size_t(k.size())) == key)
+            return v;
+    return QByteArray();
+}
+
+// A presentation property: the style attribute's declaration wins over the attribute.
+QByteArray Prop(const SvgNode& n, std::string_view key)
+{
+    const QByteArray style = Get(n, "style");
+    if (style.contains(QByteArray(key.data(), qsizetype(key.size())))) {
+        for (const QByteArray& decl : style.split(';')) {
+            const int colon = decl.indexOf(':');
+            if (colon > 0 && decl.left(colon).trimmed() == QByteArray(key.data(), qsizetype(key.size()))) {
+                QByteArray v = decl.mid(colon + 1).trimmed();
+                if (v.endsWith("!important"))
+                    v = v.chopped(10).trimmed();
+                return v;
+            }
+        }
     }
-    // A unit after the number (user units are pixels).
+    return Get(n, key).trimmed();
+}
+
+std::string_view View(const QByteArray& b)
+{
+    return std::string_view(b.constData(), size_t(b.size()));
+}
+
+// A length: user units after its unit, or a percentage of base.
+bool ScanLength(CNumScanner& sc, double base, double& v)
+{
+    if (!sc.Number(v))
+        return false;
+    if (sc.Peek() == '%') {
+        sc.Take();
+        v *= base / 100.0;
+        return true;
+    }
     const std::string_view unit = sc.Word();
     if (unit == "mm")
         v /= MM_PER_PX;
@@ -187,89 +220,329 @@ double Attr(const QXmlStreamAttributes& a, const char* name, double def, bool& o
         v *= 96.0 / 72.0;
     else if (unit == "pc")
         v *= 16.0;
-    return v;
+    return true;
 }
 
-bool IsHidden(const QXmlStreamAttributes& a)
+enum LengthKind { LEN_ABSENT = 0, LEN_USER, LEN_PERCENT, LEN_BAD };
+
+// An attribute's length; a percentage comes back in percent.
+LengthKind Length(const SvgNode& n, std::string_view key, double& v)
 {
-    if (a.value(QLatin1String("display")) == QLatin1String("none"))
-        return true;
-    const QStringView styleView = a.value(QLatin1String("style"));
-    if (!styleView.contains(QLatin1String("display")))
-        return false;
-    QString style = styleView.toString();
-    style.remove(QLatin1Char(' '));
-    return style.contains(QLatin1String("display:none"));
+    const QByteArray text = Get(n, key).trimmed();
+    if (text.isEmpty())
+        return LEN_ABSENT;
+    CNumScanner sc(View(text));
+    const bool percent = text.endsWith('%');
+    if (!ScanLength(sc, 100.0, v) || !sc.AtEnd())
+        return LEN_BAD;
+    return percent ? LEN_PERCENT : LEN_USER;
 }
 
-CMatrix2d CSvgParser::RootMatrix(const QXmlStreamAttributes& a, bool& ok)
+// A length attribute in user units; a percentage is one of base.
+double Attr(const SvgNode& n, const char* key, double def, bool& ok, double base = 100.0)
+{
+    double v = def;
+    switch (Length(n, key, v)) {
+    case LEN_ABSENT: return def;
+    case LEN_BAD: ok = false; return def;
+    case LEN_PERCENT: return v * base / 100.0;
+    default: return v;
+    }
+}
+
+// A list of lengths (text positions).
+std::vector<double> LengthList(const SvgNode& n, std::string_view key, double base, bool& ok)
+{
+    const QByteArray text = Get(n, key);
+    std::vector<double> out;
+    CNumScanner sc(View(text));
+    while (!sc.AtEnd()) {
+        double v = 0;
+        if (!ScanLength(sc, base, v)) {
+            ok = false;
+            break;
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+bool IsHidden(const SvgNode& n)
+{
+    return Prop(n, "display") == "none";
+}
+
+bool ParseViewBox(const SvgNode& n, double vb[4], bool& ok)
+{
+    const QByteArray text = Get(n, "viewBox");
+    if (text.trimmed().isEmpty())
+        return false;
+    CNumScanner sc(View(text));
+    for (int i = 0; i < 4; ++i)
+        if (!sc.Number(vb[i]))
+            ok = false;
+    if (!(vb[2] > 0.0) || !(vb[3] > 0.0))
+        ok = false;
+    return ok;
+}
+
+// The matrix taking the viewBox into the viewport (x, y, w, h) as preserveAspectRatio says:
+// "none" stretches, else one scale (meet: the smaller, slice: the larger) and the alignment.
+CMatrix2d ViewBoxMatrix(const SvgNode& n, const double vb[4], double x, double y, double w, double h)
+{
+    const QList<QByteArray> words = Get(n, "preserveAspectRatio").simplified().split(' ');
+    int i = !words.isEmpty() && words[0] == "defer" ? 1 : 0;
+    const QByteArray align = i < words.size() && !words[i].isEmpty() ? words[i] : QByteArray("xMidYMid");
+    const bool slice = i + 1 < words.size() && words[i + 1] == "slice";
+    double sx = w / vb[2], sy = h / vb[3];
+    double tx = 0.0, ty = 0.0;
+    if (align != "none") {
+        const double s = slice ? std::max(sx, sy) : std::min(sx, sy);
+        const auto share = [](const QByteArray& a) { return a == "Min" ? 0.0 : a == "Max" ? 1.0 : 0.5; };
+        tx = (w - vb[2] * s) * share(align.mid(1, 3));
+        ty = (h - vb[3] * s) * share(align.mid(5, 3));
+        sx = sy = s;
+    }
+    return FromSvg(sx, 0, 0, sy, x + tx - vb[0] * sx, y + ty - vb[1] * sy);
+}
+
+struct TextStyle
+{
+    QByteArray family;
+    double size = 16.0;   // user units
+    double anchor = 0.0;  // share of the advance left of the text position: 0, 0.5, 1
+    bool bold = false;
+    bool italic = false;
+};
+
+// What an element hands its children: the matrix to the file's user units in millimetres, the
+// viewport size that percentages refer to, the inherited font.
+struct Ctx
+{
+    CMatrix2d m;
+    double vw = 100.0, vh = 100.0;
+    TextStyle font;
+
+    double Diag() const { return std::sqrt((vw * vw + vh * vh) / 2.0); }
+};
+
+void InheritFont(const SvgNode& n, TextStyle& f)
+{
+    const QByteArray family = Prop(n, "font-family");
+    if (!family.isEmpty() && family != "inherit")
+        f.family = family;
+    // A size in em or % is one of the parent's.
+    const QByteArray size = Prop(n, "font-size");
+    CNumScanner sc(View(size));
+    double v = 0;
+    if (size.endsWith("em") ? sc.Number(v) && (v *= f.size, true) : ScanLength(sc, f.size, v)) {
+        if (v > 0.0 && v < 1e9)
+            f.size = v;
+    }
+    const QByteArray anchor = Prop(n, "text-anchor");
+    if (!anchor.isEmpty())
+        f.anchor = anchor == "middle" ? 0.5 : anchor == "end" ? 1.0 : 0.0;
+    const QByteArray weight = Prop(n, "font-weight");
+    if (!weight.isEmpty())
+        f.bold = weight == "bold" || weight == "bolder" || weight.toInt() >= 600;
+    const QByteArray style = Prop(n, "font-style");
+    if (!style.isEmpty())
+        f.italic = style == "italic" || style == "oblique";
+}
+
+class CSvgParser
+{
+public:
+    explicit CSvgParser(CVecBuilder& out) : m_out(out) {}
+    int Run(const QByteArray& data, int& error);
+
+private:
+    int Load(QXmlStreamReader& xml);
+    bool Walk(int idx, const Ctx& parent, int depth);
+    bool Kids(int idx, const Ctx& c, int depth);
+    bool Use(const SvgNode& n, const Ctx& c, int depth);
+    bool Shape(const SvgNode& n, const Ctx& c);
+    bool Root(const SvgNode& n, Ctx& c);
+    bool Nested(const SvgNode& n, Ctx& c, double w, double h);
+
+    // Texts: characters are placed in chunks (each starts at an absolute position, the anchor
+    // moves a whole chunk), then drawn as their glyphs' outlines.
+    struct Placed
+    {
+        const FontGlyph* glyph;
+        double x, y, scale;
+        CMatrix2d m;
+    };
+    bool Text(int idx, const Ctx& c, int depth);
+    bool TextRun(int idx, const Ctx& c, int depth, bool preserve);
+    bool FlushChunk();
+    int FontFor(const TextStyle& f, double& scale);
+
+    CVecBuilder& m_out;
+    std::vector<SvgNode> m_nodes;
+    QHash<QByteArray, int> m_ids;
+    std::vector<int> m_stack;   // the elements being drawn, <use> copies included
+    long long m_nDrawn = 0;
+
+    CFontMgr* m_pFonts = nullptr;
+    QHash<QByteArray, int> m_fontIds;
+    std::vector<Placed> m_chunk;
+    double m_dChunkX = 0.0, m_dChunkEnd = 0.0, m_dAnchor = 0.0;
+    Pt2d m_pen;
+    bool m_bSpace = true;   // the last character placed was a blank (or none was)
+};
+
+int CSvgParser::Load(QXmlStreamReader& xml)
+{
+    // Never drawn and never named by <use>: not kept. SVG 1.2 flowed text (its frame is no
+    // shape) is left out, said in a note.
+    static const char* const DROPPED[] = {"metadata", "title", "desc", "style", "script", "foreignObject",
+                                          "namedview", "flowRoot", "flowRegion"};
+    std::vector<int> open;
+    bool seenRoot = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType tok = xml.readNext();
+        if (tok == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty())
+            return VECERR_DAMAGED;
+        if (tok == QXmlStreamReader::StartElement) {
+            const QByteArray name = xml.name().toUtf8();
+            if (!seenRoot && name != "svg")
+                return VECERR_FORMAT;
+            seenRoot = true;
+            bool dropped = false;
+            for (const char* d : DROPPED)
+                dropped = dropped || name == d;
+            if (dropped) {
+                if (name == "flowRoot")
+                    m_out.AddNote(gf_Str("VEC_SVG_FLOWTEXT", "Flowed texts were left out: convert them to texts."));
+                xml.skipCurrentElement();
+                continue;
+            }
+            if (int(open.size()) > VEC_MAX_NESTING || m_nodes.size() >= size_t(MAX_ELEMENTS))
+                return VECERR_DAMAGED;
+            SvgNode node;
+            node.name = name;
+            for (const QXmlStreamAttribute& a : xml.attributes())
+                node.attrs.emplace_back(a.qualifiedName().toUtf8(), a.value().toUtf8());
+            const int idx = int(m_nodes.size());
+            const QByteArray id = Get(node, "id");
+            if (!id.isEmpty() && !m_ids.contains(id))
+                m_ids.insert(id, idx);
+            m_nodes.push_back(std::move(node));
+            if (!open.empty())
+                m_nodes[size_t(open.back())].kids.push_back(idx);
+            open.push_back(idx);
+        } else if (tok == QXmlStreamReader::EndElement) {
+            if (open.empty())
+                break;
+            open.pop_back();
+            if (open.empty())
+                break;
+        } else if (tok == QXmlStreamReader::Characters && !open.empty()) {
+            const QByteArray& parent = m_nodes[size_t(open.back())].name;
+            if (parent != "text" && parent != "tspan")
+                continue;
+            if (m_nodes.size() >= size_t(MAX_ELEMENTS))
+                return VECERR_DAMAGED;
+            SvgNode chars;
+            chars.name = "#";
+            chars.text = xml.text().toString();
+            m_nodes[size_t(open.back())].kids.push_back(int(m_nodes.size()));
+            m_nodes.push_back(std::move(chars));
+        }
+    }
+    if (xml.hasError() || !open.empty())
+        return VECERR_DAMAGED;
+    return VECERR_OK;
+}
+
+bool CSvgParser::Root(const SvgNode& n, Ctx& c)
 {
     CMatrix2d toMm;
     toMm.Scale(0.0, 0.0, MM_PER_PX, -MM_PER_PX);   // pixels to millimetres, Y up
-    const QStringView vbText = a.value(QLatin1String("viewBox"));
-    if (vbText.isEmpty())
-        return toMm;
-    const std::string text = vbText.toString().toStdString();
-    CNumScanner sc(text);
-    double vb[4];
-    for (double& v : vb)
-        if (!sc.Number(v)) {
-            ok = false;
-            return toMm;
-        }
-    if (!(vb[2] > 0.0) || !(vb[3] > 0.0)) {
-        ok = false;
-        return toMm;
+    double w = 0, h = 0;
+    const LengthKind wk = Length(n, "width", w), hk = Length(n, "height", h);
+    if (wk == LEN_BAD || hk == LEN_BAD)
+        return false;
+    double vb[4] = {0, 0, 0, 0};
+    bool ok = true;
+    if (!ParseViewBox(n, vb, ok)) {
+        c.m = toMm;
+        c.vw = wk == LEN_USER ? w : 100.0;
+        c.vh = hk == LEN_USER ? h : 100.0;
+        return ok;
     }
-    bool attrOk = true;
-    const double w = Attr(a, "width", vb[2], attrOk);
-    const double h = Attr(a, "height", vb[3], attrOk);
-    if (!attrOk || !(w > 0.0) || !(h > 0.0)) {
-        ok = false;
-        return toMm;
-    }
-    double sx = w / vb[2], sy = h / vb[3];
-    double tx = 0.0, ty = 0.0;
-    if (!a.value(QLatin1String("preserveAspectRatio")).startsWith(QLatin1String("none"))) {
-        const double s = std::min(sx, sy);
-        tx = (w - vb[2] * s) / 2;
-        ty = (h - vb[3] * s) / 2;
-        sx = sy = s;
-    }
-    return FromSvg(sx, 0, 0, sy, tx - vb[0] * sx, ty - vb[1] * sy) * toMm;
+    // The viewport is unknown: a percentage is one of the viewBox, and a size not given
+    // follows the viewBox's aspect from the other.
+    if (wk == LEN_PERCENT)
+        w *= vb[2] / 100.0;
+    if (hk == LEN_PERCENT)
+        h *= vb[3] / 100.0;
+    if (wk == LEN_ABSENT)
+        w = hk == LEN_ABSENT ? vb[2] : h * vb[2] / vb[3];
+    if (hk == LEN_ABSENT)
+        h = wk == LEN_ABSENT ? vb[3] : w * vb[3] / vb[2];
+    if (!(w > 0.0) || !(h > 0.0))
+        return false;
+    c.m = ViewBoxMatrix(n, vb, 0, 0, w, h) * toMm;
+    c.vw = vb[2];
+    c.vh = vb[3];
+    return true;
 }
 
-bool CSvgParser::Shape(std::string_view name, const QXmlStreamAttributes& a, const CMatrix2d& m)
+// A nested <svg> or a <symbol> drawn by <use>: a new viewport of w x h at its x, y.
+bool CSvgParser::Nested(const SvgNode& n, Ctx& c, double w, double h)
+{
+    bool ok = true;
+    const double x = Attr(n, "x", 0.0, ok, c.vw), y = Attr(n, "y", 0.0, ok, c.vh);
+    double vb[4];
+    if (ParseViewBox(n, vb, ok)) {
+        if (!(w > 0.0) || !(h > 0.0))
+            return ok;
+        c.m = ViewBoxMatrix(n, vb, x, y, w, h) * c.m;
+        c.vw = vb[2];
+        c.vh = vb[3];
+    } else {
+        c.m = FromSvg(1, 0, 0, 1, x, y) * c.m;
+        c.vw = w;
+        c.vh = h;
+    }
+    return ok;
+}
+
+bool CSvgParser::Shape(const SvgNode& n, const Ctx& c)
 {
     CVecBuilder& b = m_out;
     if (!b.EndChain())
         return false;
-    b.SetMatrix(m);
+    b.SetMatrix(c.m);
     bool ok = true;
-    const auto num = [&](const char* key) { return Attr(a, key, 0.0, ok); };
+    const auto x = [&](const char* key) { return Attr(n, key, 0.0, ok, c.vw); };
+    const auto y = [&](const char* key) { return Attr(n, key, 0.0, ok, c.vh); };
+    const std::string_view name = View(n.name);
     if (name == "path") {
-        const QByteArray d = a.value(QLatin1String("d")).toLatin1();
-        return CVecReaderSvg::ParsePathData(std::string_view(d.constData(), size_t(d.size())), b) != 0;
+        const QByteArray d = Get(n, "d");
+        return CVecReaderSvg::ParsePathData(View(d), b) != 0;
     }
     if (name == "line") {
-        const Pt2d p1(num("x1"), num("y1")), p2(num("x2"), num("y2"));
+        const Pt2d p1(x("x1"), y("y1")), p2(x("x2"), y("y2"));
         return ok ? b.MoveTo(p1) && b.LineTo(p2) && b.EndChain() : b.Fail();
     }
     if (name == "circle") {
-        const Pt2d c(num("cx"), num("cy"));
-        const double r = num("r");
-        return ok ? b.AddCircle(c, r) : b.Fail();
+        const Pt2d centre(x("cx"), y("cy"));
+        const double r = Attr(n, "r", 0.0, ok, c.Diag());
+        return ok ? b.AddCircle(centre, r) : b.Fail();
     }
     if (name == "ellipse") {
-        const Pt2d c(num("cx"), num("cy"));
-        const double rx = num("rx"), ry = num("ry");
+        const Pt2d centre(x("cx"), y("cy"));
+        const double rx = x("rx"), ry = y("ry");
         if (!ok)
             return b.Fail();
-        return rx > 0 && ry > 0 ? b.AddEllipse(c, Pt2d(rx, 0), Pt2d(0, ry)) : true;
+        return rx > 0 && ry > 0 ? b.AddEllipse(centre, Pt2d(rx, 0), Pt2d(0, ry)) : true;
     }
     if (name == "rect") {
-        const double x = num("x"), y = num("y"), w = num("width"), h = num("height");
-        double rx = Attr(a, "rx", -1.0, ok), ry = Attr(a, "ry", -1.0, ok);
+        const double x0 = x("x"), y0 = y("y"), w = x("width"), h = y("height");
+        double rx = Attr(n, "rx", -1.0, ok, c.vw), ry = Attr(n, "ry", -1.0, ok, c.vh);
         if (!ok)
             return b.Fail();
         if (!(w > 0) || !(h > 0))
@@ -281,22 +554,22 @@ bool CSvgParser::Shape(std::string_view name, const QXmlStreamAttributes& a, con
         rx = std::clamp(rx, 0.0, w / 2);
         ry = std::clamp(ry, 0.0, h / 2);
         if (rx <= 0 || ry <= 0) {
-            return b.MoveTo(Pt2d(x, y)) && b.LineTo(Pt2d(x + w, y)) && b.LineTo(Pt2d(x + w, y + h))
-                   && b.LineTo(Pt2d(x, y + h)) && b.Close();
+            return b.MoveTo(Pt2d(x0, y0)) && b.LineTo(Pt2d(x0 + w, y0)) && b.LineTo(Pt2d(x0 + w, y0 + h))
+                   && b.LineTo(Pt2d(x0, y0 + h)) && b.Close();
         }
         // Quarter ellipses at the corners, clockwise on the screen.
         const double half = std::numbers::pi / 2;
         const Pt2d u(rx, 0), v(0, ry);
-        return b.MoveTo(Pt2d(x + rx, y)) && b.LineTo(Pt2d(x + w - rx, y))
-               && b.EllipseTo(Pt2d(x + w - rx, y + ry), u, v, -half, 0) && b.LineTo(Pt2d(x + w, y + h - ry))
-               && b.EllipseTo(Pt2d(x + w - rx, y + h - ry), u, v, 0, half) && b.LineTo(Pt2d(x + rx, y + h))
-               && b.EllipseTo(Pt2d(x + rx, y + h - ry), u, v, half, 2 * half)
-               && b.LineTo(Pt2d(x, y + ry)) && b.EllipseTo(Pt2d(x + rx, y + ry), u, v, 2 * half, 3 * half)
+        return b.MoveTo(Pt2d(x0 + rx, y0)) && b.LineTo(Pt2d(x0 + w - rx, y0))
+               && b.EllipseTo(Pt2d(x0 + w - rx, y0 + ry), u, v, -half, 0) && b.LineTo(Pt2d(x0 + w, y0 + h - ry))
+               && b.EllipseTo(Pt2d(x0 + w - rx, y0 + h - ry), u, v, 0, half) && b.LineTo(Pt2d(x0 + rx, y0 + h))
+               && b.EllipseTo(Pt2d(x0 + rx, y0 + h - ry), u, v, half, 2 * half)
+               && b.LineTo(Pt2d(x0, y0 + ry)) && b.EllipseTo(Pt2d(x0 + rx, y0 + ry), u, v, 2 * half, 3 * half)
                && b.Close();
     }
     if (name == "polyline" || name == "polygon") {
-        const QByteArray text = a.value(QLatin1String("points")).toLatin1();
-        CNumScanner sc(std::string_view(text.constData(), size_t(text.size())));
+        const QByteArray text = Get(n, "points");
+        CNumScanner sc(View(text));
         bool first = true;
         while (!sc.AtEnd()) {
             double px = 0, py = 0;
@@ -311,68 +584,281 @@ bool CSvgParser::Shape(std::string_view name, const QXmlStreamAttributes& a, con
     return true;
 }
 
-bool CSvgParser::Element(QXmlStreamReader& xml, const CMatrix2d& parent, int depth)
+bool CSvgParser::Kids(int idx, const Ctx& c, int depth)
 {
-    if (depth > VEC_MAX_NESTING)
+    m_stack.push_back(idx);
+    for (size_t i = 0; i < m_nodes[size_t(idx)].kids.size(); ++i)
+        if (!Walk(m_nodes[size_t(idx)].kids[i], c, depth + 1))
+            return false;
+    m_stack.pop_back();
+    return true;
+}
+
+bool CSvgParser::Walk(int idx, const Ctx& parent, int depth)
+{
+    if (depth > VEC_MAX_NESTING || ++m_nDrawn > MAX_DRAWN)
         return m_out.Fail();
-    const QByteArray nameBytes = xml.name().toLatin1();
-    const std::string_view name(nameBytes.constData(), size_t(nameBytes.size()));
-    const QXmlStreamAttributes a = xml.attributes();
-    static const char* const SKIPPED[] = {"defs", "symbol", "clipPath", "mask", "pattern", "marker",
-                                          "text", "style", "metadata", "title", "desc", "use",
-                                          "linearGradient", "radialGradient", "filter", "foreignObject"};
-    bool skip = IsHidden(a);
+    const SvgNode& n = m_nodes[size_t(idx)];
+    // Drawn only through a reference (symbol) or never (the rest).
+    static const char* const SKIPPED[] = {"#", "defs", "symbol", "clipPath", "mask", "pattern", "marker",
+                                          "linearGradient", "radialGradient", "filter"};
     for (const char* s : SKIPPED)
-        skip = skip || name == s;
-    if (skip) {
-        xml.skipCurrentElement();
+        if (n.name == s)
+            return true;
+    if (IsHidden(n))
         return true;
-    }
-    CMatrix2d m = parent;
+    Ctx c = parent;
+    InheritFont(n, c.font);
     bool ok = true;
-    if (name == "svg" && depth == 0)
-        m = RootMatrix(a, ok);
-    const QStringView t = a.value(QLatin1String("transform"));
+    if (n.name == "svg") {
+        ok = depth == 0 ? Root(n, c)
+                        : Nested(n, c, Attr(n, "width", parent.vw, ok, parent.vw),
+                                 Attr(n, "height", parent.vh, ok, parent.vh));
+    }
+    const QByteArray t = Get(n, "transform");
     if (!t.isEmpty()) {
         CMatrix2d own;
-        const QByteArray text = t.toLatin1();
-        if (!CVecReaderSvg::ParseTransform(std::string_view(text.constData(), size_t(text.size())), own))
+        if (!CVecReaderSvg::ParseTransform(View(t), own))
             return m_out.Fail();
-        m = own * m;
+        c.m = own * c.m;
     }
     if (!ok)
         return m_out.Fail();
-    if (!Shape(name, a, m))
-        return false;
-    while (xml.readNextStartElement())
-        if (!Element(xml, m, depth + 1))
+    if (n.name == "use") {
+        m_stack.push_back(idx);
+        if (!Use(n, c, depth))
             return false;
-    return !xml.hasError() || m_out.Fail();
+        m_stack.pop_back();
+        return true;
+    }
+    if (n.name == "text")
+        return Text(idx, c, depth);
+    return Shape(n, c) && Kids(idx, c, depth);
+}
+
+// A copy of the element named by href, moved by x and y before the use's own transform. A
+// symbol or an svg gets the use's width and height as its viewport. An element that contains
+// the use (a cycle) breaks the file; a name not in the file draws nothing.
+bool CSvgParser::Use(const SvgNode& n, const Ctx& parent, int depth)
+{
+    QByteArray href = Get(n, "href").trimmed();
+    if (href.isEmpty())
+        href = Get(n, "xlink:href").trimmed();
+    const int target = href.startsWith('#') ? m_ids.value(href.mid(1), -1) : -1;
+    if (target < 0) {
+        m_out.AddNote(gf_Str("VEC_SVG_NOREF", "Copies of elements that are not in the file were left out."));
+        return true;
+    }
+    if (std::find(m_stack.begin(), m_stack.end(), target) != m_stack.end())
+        return m_out.Fail();
+    Ctx c = parent;
+    bool ok = true;
+    const double x = Attr(n, "x", 0.0, ok, c.vw), y = Attr(n, "y", 0.0, ok, c.vh);
+    if (!ok)
+        return m_out.Fail();
+    c.m = FromSvg(1, 0, 0, 1, x, y) * c.m;
+    const SvgNode& t = m_nodes[size_t(target)];
+    if (t.name != "symbol" && t.name != "svg")
+        return Walk(target, c, depth + 1);
+    if (IsHidden(t))
+        return true;
+    InheritFont(t, c.font);
+    // The use's size, else the element's own, else the whole viewport.
+    const double w = Attr(n, "width", Attr(t, "width", c.vw, ok, c.vw), ok, c.vw);
+    const double h = Attr(n, "height", Attr(t, "height", c.vh, ok, c.vh), ok, c.vh);
+    if (!Nested(t, c, w, h) || !ok)
+        return m_out.Fail();
+    return Kids(target, c, depth + 1);
+}
+
+// The font of a style: the first of its families that is installed, else a default (said in a
+// note when the file named a family of its own).
+int CSvgParser::FontFor(const TextStyle& f, double& scale)
+{
+    int id = m_fontIds.value(f.family, -2);
+    if (id == -2) {
+        id = -1;
+        QStringList named, wanted;
+        for (const QByteArray& part : f.family.split(',')) {
+            const QString name = QString::fromUtf8(part.trimmed()).remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+            if (name == QLatin1String("serif"))
+                wanted << QStringLiteral("DejaVu Serif") << QStringLiteral("Liberation Serif");
+            else if (name == QLatin1String("monospace"))
+                wanted << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono");
+            else if (!name.isEmpty() && name != QLatin1String("sans-serif")) {
+                wanted << name;
+                named << name;
+            }
+        }
+        wanted << QStringLiteral("DejaVu Sans") << QStringLiteral("Liberation Sans");
+        for (const QString& name : wanted) {
+            const int candidate = m_pFonts->GetFontID(name);
+            if (candidate >= 0 && !m_pFonts->IsBarCodeFont(candidate)) {
+                id = candidate;
+                break;
+            }
+        }
+        for (int i = 0; id < 0 && i < m_pFonts->GetFontNumber(); ++i)
+            if (m_pFonts->GetFontAttrib(i) & FONTATTR_TRUETYPE)
+                id = i;
+        const bool own = std::any_of(named.begin(), named.end(),
+                                     [&](const QString& name) { return m_pFonts->GetFontID(name) >= 0; });
+        if (id >= 0 && !named.isEmpty() && !own)
+            m_out.AddNote(gf_Str("VEC_SVG_FONT", "The font \"%1\" is not installed; \"%2\" was used.")
+                              .arg(named.front(), m_pFonts->GetFontName(id)));
+        m_fontIds.insert(f.family, id);
+    }
+    FontMetrics met;
+    if (id < 0 || !m_pFonts->GetMetrics(id, met) || !(met.m_dUnitsPerEm > 0.0))
+        return -1;
+    scale = f.size / met.m_dUnitsPerEm;
+    return id;
+}
+
+bool CSvgParser::Text(int idx, const Ctx& c, int depth)
+{
+    m_pFonts = gf_GetFontMgr();
+    if (!m_pFonts) {
+        m_out.AddNote(gf_Str("VEC_SVG_NOFONTS", "Texts were left out: no fonts are loaded."));
+        return true;
+    }
+    m_pen = Pt2d(0, 0);
+    m_bSpace = true;
+    m_chunk.clear();
+    m_dChunkX = m_dChunkEnd = 0.0;
+    m_dAnchor = c.font.anchor;
+    const bool preserve = Get(m_nodes[size_t(idx)], "xml:space") == "preserve";
+    m_stack.push_back(idx);
+    const bool ok = TextRun(idx, c, depth, preserve) && FlushChunk();
+    m_stack.pop_back();
+    return ok;
+}
+
+bool CSvgParser::FlushChunk()
+{
+    const double shift = -m_dAnchor * (m_dChunkEnd - m_dChunkX);
+    CVecBuilder& b = m_out;
+    for (const Placed& p : m_chunk) {
+        if (!b.EndChain())
+            return false;
+        // Font units, Y up, to the file's units at the pen.
+        b.SetMatrix(FromSvg(p.scale, 0, 0, -p.scale, p.x + shift, p.y) * p.m);
+        for (const auto& contour : p.glyph->m_contours) {
+            if (contour.size() < 4 || !b.MoveTo(contour[0]))
+                continue;
+            for (size_t k = 1; k + 2 < contour.size(); k += 3)
+                if (!b.CubicTo(contour[k], contour[k + 1], contour[k + 2]))
+                    return false;
+            if (!b.Close())
+                return false;
+        }
+        for (const auto& stroke : p.glyph->m_strokes) {
+            for (size_t k = 0; k < stroke.size(); ++k)
+                if (!(k == 0 ? b.MoveTo(stroke[k]) : b.LineTo(stroke[k])))
+                    return false;
+            if (!b.EndChain())
+                return false;
+        }
+        for (const Pt2d& dot : p.glyph->m_dots)
+            if (!b.AddPoint(dot))
+                return false;
+    }
+    m_chunk.clear();
+    m_dChunkX = m_dChunkEnd = m_pen.x;
+    return !b.IsFailed();
+}
+
+bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
+{
+    if (depth > VEC_MAX_NESTING || ++m_nDrawn > MAX_DRAWN)
+        return m_out.Fail();
+    const SvgNode& n = m_nodes[size_t(idx)];
+    bool ok = true;
+    const std::vector<double> xs = LengthList(n, "x", c.vw, ok), ys = LengthList(n, "y", c.vh, ok);
+    const std::vector<double> dxs = LengthList(n, "dx", c.vw, ok), dys = LengthList(n, "dy", c.vh, ok);
+    if (!ok)
+        return m_out.Fail();
+    double scale = 0.0;
+    const int font = FontFor(c.font, scale);
+    size_t k = 0;   // characters of this element placed, for its position lists
+    // The position of character k: an absolute one starts a new chunk. The first values
+    // apply where the element starts, whoever places the next character.
+    const auto position = [&]() {
+        if (k < xs.size() || k < ys.size()) {
+            if (!FlushChunk())
+                return false;
+            m_dAnchor = c.font.anchor;
+            if (k < xs.size())
+                m_pen.x = xs[k];
+            if (k < ys.size())
+                m_pen.y = ys[k];
+            m_dChunkX = m_dChunkEnd = m_pen.x;
+        }
+        if (k < dxs.size())
+            m_pen.x += dxs[k];
+        if (k < dys.size())
+            m_pen.y += dys[k];
+        return true;
+    };
+    if (!position())
+        return false;
+    for (int kid : n.kids) {
+        const SvgNode& child = m_nodes[size_t(kid)];
+        if (child.name == "tspan" || child.name == "a") {
+            if (IsHidden(child))
+                continue;
+            Ctx cc = c;
+            InheritFont(child, cc.font);
+            if (!TextRun(kid, cc, depth + 1, preserve || Get(child, "xml:space") == "preserve"))
+                return false;
+            continue;
+        }
+        if (child.name == "textPath") {
+            m_out.AddNote(gf_Str("VEC_SVG_TEXTPATH", "Texts on paths were left out."));
+            continue;
+        }
+        if (child.name != "#")
+            continue;
+        for (char32_t ch : child.text.toStdU32String()) {
+            if (ch == U'\n' || ch == U'\r') {
+                if (!preserve)
+                    continue;
+                ch = U' ';
+            }
+            if (ch == U'\t')
+                ch = U' ';
+            if (ch == U' ' && m_bSpace && !preserve)
+                continue;
+            m_bSpace = ch == U' ';
+            if (k > 0 && !position())
+                return false;
+            ++k;
+            const FontGlyph* g = font >= 0 ? m_pFonts->GetGlyph(font, ch, c.font.bold, c.font.italic) : nullptr;
+            if (!g)
+                continue;
+            if (ch != U' ') {
+                if (m_chunk.size() >= size_t(VEC_MAX_SECTS))
+                    return m_out.Fail();
+                m_chunk.push_back({g, m_pen.x, m_pen.y, scale, c.m});
+            }
+            m_pen.x += g->m_dAdvance * scale;
+            if (ch != U' ')
+                m_dChunkEnd = m_pen.x;   // trailing blanks do not count for the anchor
+        }
+    }
+    return true;
 }
 
 int CSvgParser::Run(const QByteArray& data, int& error)
 {
     QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType tok = xml.readNext();
-        if (tok == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty()) {
-            error = VECERR_DAMAGED;
-            return 0;
-        }
-        if (tok == QXmlStreamReader::StartElement) {
-            if (xml.name() != QLatin1String("svg")) {
-                error = VECERR_FORMAT;
-                return 0;
-            }
-            CMatrix2d none;
-            if (!Element(xml, none, 0) || !m_out.EndChain()) {
-                error = VECERR_DAMAGED;
-                return 0;
-            }
-            break;
-        }
-    }
-    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+    error = Load(xml);
+    if (error != VECERR_OK)
+        return 0;
+    if (m_nodes.empty())
+        return 1;
+    Ctx none;
+    if (!Walk(0, none, 0) || !m_out.EndChain()) {
         error = VECERR_DAMAGED;
         return 0;
     }
@@ -435,14 +921,20 @@ int CVecReaderSvg::ParsePathData(std::string_view d, CVecBuilder& b)
     char cmd = '\0';
     Pt2d lastCtrl;          // the last cubic or quadratic handle, for S and T
     char lastKind = '\0';   // 'C' after C/S, 'Q' after Q/T
+    bool first = true;
     while (!sc.AtEnd()) {
         if (!sc.StartsNumber()) {
             cmd = sc.Take();
         } else if (cmd == '\0' || cmd == 'Z' || cmd == 'z') {
             return b.Fail();
         }
+        // Path data starts with a move, and a relative first move is taken from the origin:
+        // where the previous element ended does not count.
+        if (first && cmd != 'M' && cmd != 'm')
+            return b.Fail();
         const bool rel = cmd >= 'a' && cmd <= 'z';
-        const Pt2d cur = b.HasCurrent() ? b.GetCurrent() : Pt2d(0, 0);
+        const Pt2d cur = b.HasCurrent() && !first ? b.GetCurrent() : Pt2d(0, 0);
+        first = false;
         const auto pt = [&](Pt2d& p) {
             double x = 0, y = 0;
             if (!sc.Number(x) || !sc.Number(y))

@@ -1,10 +1,16 @@
 // The vector-file readers: hand-written fixtures in, sections, counts and boxes in millimetres out.
 
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Registry.h"
 #include "platform/fennix/VecImport.h"
 #include "platform/fennix/VecReaderDst.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 
+#include <QFile>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -262,6 +268,224 @@ TEST(VecImportTest, SharedExtensionsAreDecidedByContent)
         SCOPED_TRACE(c.path);
         EXPECT_EQ(CVecImport::DetectFormat(QString::fromLatin1(c.path), c.head), c.f);
     }
+}
+
+// SVG drawings as their authors drew them: one fixture per rule, each chain's box (and length
+// where a shape could be drawn the wrong way round) against values worked out by hand.
+
+struct ChainCase
+{
+    double x1, y1, x2, y2;   // mm, Y up
+    double length;           // < 0: not checked
+};
+
+VecReadResult ReadSvg(const QByteArray& svg)
+{
+    VecReadResult r;
+    CVecImport::ReadData(VECFMT_SVG, svg, VecReadOptions(), r);
+    return r;
+}
+
+void ExpectChains(const VecReadResult& r, std::initializer_list<ChainCase> want, double tol = 1e-6)
+{
+    ASSERT_EQ(r.m_nError, VECERR_OK);
+    ASSERT_EQ(r.m_chains.size(), want.size());
+    size_t i = 0;
+    for (const ChainCase& c : want) {
+        SCOPED_TRACE(i);
+        const CSectChain& chain = *r.m_chains[i++];
+        const Box2d b = chain.GetBox();
+        EXPECT_NEAR(b.x1, c.x1, tol);
+        EXPECT_NEAR(b.y1, c.y1, tol);
+        EXPECT_NEAR(b.x2, c.x2, tol);
+        EXPECT_NEAR(b.y2, c.y2, tol);
+        if (c.length >= 0)
+            EXPECT_NEAR(chain.GetLength(), c.length, tol);
+    }
+}
+
+// 1 user unit = 1 mm, Y flipped: (x, y) in the file is (x, -y) in the result.
+QByteArray SvgMm(const QByteArray& body)
+{
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+           " width='100mm' height='100mm' viewBox='0 0 100 100'>" + body + "</svg>";
+}
+
+TEST(VecImportSvgTest, EachPathsFirstRelativeMoveIsAbsolute)
+{
+    // Inkscape's way: every path in relative data, one closed and one open.
+    ExpectChains(ReadSvg(SvgMm("<path d='m10 10h5v5z'/><path d='m20 20 5 0'/>"
+                               "<g transform='translate(1,1)'><path d='m30 30h5m1 0h1'/></g>")),
+                 {{10, -15, 15, -10, 10 + 5 * std::sqrt(2.0)}, {20, -20, 25, -20, 5}, {31, -31, 36, -31, 5},
+                  {37, -31, 38, -31, 1}});
+}
+
+TEST(VecImportSvgTest, UseDrawsTheElementGroupOrSymbolItNames)
+{
+    const QByteArray defs =
+        "<defs><path id='p' d='M0 0h10'/>"
+        "<g id='g' transform='translate(0,50)'><path d='M0 0h4'/><circle r='2'/></g>"
+        "<symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10'/></symbol>"
+        "<g id='two'><use xlink:href='#p'/><use xlink:href='#p' y='2'/></g></defs>";
+    // The use's x and y move the copy before its transform turns it: (0,0) goes to (0,-20) and
+    // then to (20,0).
+    ExpectChains(ReadSvg(SvgMm(defs + "<use xlink:href='#p' x='5' y='5'/>"
+                                      "<use href='#p' x='0' y='-20' transform='rotate(90)'/>"
+                                      "<use xlink:href='#g' x='30'/>"
+                                      "<use xlink:href='#s' x='60' y='60' width='20' height='20'/>"
+                                      "<use xlink:href='#two' x='80' y='90'/>")),
+                 {{5, -5, 15, -5, 10}, {20, -10, 20, 0, 10}, {30, -50, 34, -50, 4},
+                  {28, -52, 32, -48, 4 * std::numbers::pi}, {60, -80, 80, -60, 80}, {80, -90, 90, -90, 10},
+                  {80, -92, 90, -92, 10}});
+}
+
+TEST(VecImportSvgTest, UseCyclesAreRefusedAndCopyBombsStopAtTheLimit)
+{
+    const QByteArray cycles[] = {
+        SvgMm("<line x2='1'/><g id='a'><use href='#b'/></g><g id='b'><use href='#a'/></g>"),
+        SvgMm("<line x2='1'/><use id='u' href='#u'/>"),
+        SvgMm("<line x2='1'/><g id='a'><g><use href='#a'/></g></g>"),
+    };
+    for (const QByteArray& svg : cycles) {
+        const VecReadResult r = ReadSvg(svg);
+        EXPECT_EQ(r.m_nError, VECERR_DAMAGED);
+        EXPECT_TRUE(r.m_chains.empty());
+    }
+    // Ten copies of ten copies ... of an empty group, nine deep: 10^9 copies of nothing.
+    QByteArray defs = "<g id='l0'/>";
+    for (int level = 1; level <= 9; ++level) {
+        defs += "<g id='l" + QByteArray::number(level) + "'>";
+        for (int i = 0; i < 10; ++i)
+            defs += "<use href='#l" + QByteArray::number(level - 1) + "'/>";
+        defs += "</g>";
+    }
+    const VecReadResult bomb = ReadSvg(SvgMm("<line x2='1'/><defs>" + defs + "</defs><use href='#l9'/>"));
+    EXPECT_EQ(bomb.m_nError, VECERR_DAMAGED);
+
+    // A name that is not in the file: that copy is left out and the operator is told.
+    const VecReadResult missing = ReadSvg(SvgMm("<line x2='1'/><use href='#nothing'/>"));
+    ExpectChains(missing, {{0, 0, 1, 0, 1}});
+    EXPECT_EQ(missing.m_notes.size(), 1);
+}
+
+TEST(VecImportSvgTest, SizeViewBoxAndAspectFollowTheSvgRules)
+{
+    const double px = 25.4 / 96;
+    const struct { const char* name; QByteArray svg; ChainCase box; } cases[] = {
+        // A percentage of the unknown viewport is one of the viewBox: 200 x 100 px.
+        {"100% of the viewBox", "<svg width='100%' height='100%' viewBox='0 0 200 100'><rect width='200' height='100'/></svg>",
+         {0, -100 * px, 200 * px, 0, -1}},
+        {"50%, height from the aspect", "<svg width='50%' viewBox='0 0 200 100'><rect width='200' height='100'/></svg>",
+         {0, -50 * px, 100 * px, 0, -1}},
+        {"width only, height from the aspect", "<svg width='20mm' viewBox='0 0 200 100'><rect width='200' height='100'/></svg>",
+         {0, -10, 20, 0, -1}},
+        {"default xMidYMid meet", "<svg width='100mm' height='50mm' viewBox='0 0 10 10'><rect width='10' height='10'/></svg>",
+         {25, -50, 75, 0, -1}},
+        {"xMinYMin meet", "<svg width='100mm' height='50mm' viewBox='0 0 10 10' preserveAspectRatio='xMinYMin meet'>"
+                          "<rect width='10' height='10'/></svg>", {0, -50, 50, 0, -1}},
+        {"none stretches", "<svg width='100mm' height='50mm' viewBox='0 0 10 10' preserveAspectRatio='none'>"
+                           "<rect width='10' height='10'/></svg>", {0, -50, 100, 0, -1}},
+        {"xMinYMax slice", "<svg width='100mm' height='50mm' viewBox='0 0 10 10' preserveAspectRatio='xMinYMax slice'>"
+                           "<rect width='10' height='10'/></svg>", {0, -50, 100, 50, -1}},
+        {"nested svg with its own viewBox", "<svg width='100mm' height='100mm' viewBox='0 0 100 100'>"
+                                            "<svg x='10' y='10' width='20' height='40' viewBox='0 0 1 1'>"
+                                            "<rect width='1' height='1'/></svg></svg>", {10, -40, 30, -20, -1}},
+        // The frame of an SVG 1.2 flowed text is never drawn.
+        {"flowRegion", "<svg width='100mm' height='100mm' viewBox='0 0 100 100'><flowRoot><flowRegion>"
+                       "<rect width='50' height='50'/></flowRegion><flowPara>a</flowPara></flowRoot>"
+                       "<line x1='1' y1='2' x2='3' y2='2'/></svg>", {1, -2, 3, -2, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectChains(ReadSvg(c.svg), {c.box});
+    }
+}
+
+// Texts become the outlines of their font. Qt's own reading of the same font file gives the
+// expected boxes.
+class VecImportSvgTextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                                dir.filePath(QStringLiteral("DejaVuSans.ttf"))));
+        ASSERT_GT(fm.Create(dir.path(), false), 0);
+        gf_SetFontMgr(&fm);
+        // Qt rounds outlines to 1/64 pixel: read at 1000 pixels, scaled down to 10.
+        raw.loadFromFile(dir.filePath(QStringLiteral("DejaVuSans.ttf")), 1000.0, QFont::PreferNoHinting);
+        ASSERT_TRUE(raw.isValid());
+    }
+    void TearDown() override { gf_SetFontMgr(nullptr); }
+
+    // The ink box of a string set at (x, y) in the file with a 10 unit font (one unit a mm),
+    // moved left by the share of its advance the anchor takes.
+    ChainCase Expected(const QString& text, double x, double y, double anchor) const
+    {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+        const QList<QPointF> adv = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+        double width = 0;
+        for (const QPointF& a : adv)
+            width += a.x() / 100;
+        QRectF ink;
+        double pen = x - anchor * width;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QRectF r = raw.pathForGlyph(glyphs[i]).boundingRect();
+            ink |= QRectF(r.topLeft() / 100, r.size() / 100).translated(pen, y);
+            pen += adv[i].x() / 100;
+        }
+        return {ink.left(), -ink.bottom(), ink.right(), -ink.top(), -1};
+    }
+    static Box2d Ink(const VecReadResult& r)
+    {
+        Box2d b;
+        for (const auto& c : r.m_chains)
+            b += c->GetBox();
+        return b;
+    }
+    static void ExpectBox(const Box2d& b, const ChainCase& c)
+    {
+        EXPECT_NEAR(b.x1, c.x1, 1e-3);
+        EXPECT_NEAR(b.y1, c.y1, 1e-3);
+        EXPECT_NEAR(b.x2, c.x2, 1e-3);
+        EXPECT_NEAR(b.y2, c.y2, 1e-3);
+    }
+
+    QTemporaryDir dir;
+    CFontMgr fm;
+    QRawFont raw;
+};
+
+TEST_F(VecImportSvgTextTest, TextsComeInAsOutlinesOfTheirFont)
+{
+    const struct { const char* name; QByteArray body; QString text; double x, y, anchor; int notes; } cases[] = {
+        {"attributes", "<text x='10' y='20' font-family='DejaVu Sans' font-size='10'>HE</text>", "HE", 10, 20, 0, 0},
+        {"style and a tspan line (Inkscape)",
+         "<text style='font-size:10px;font-family:sans-serif' x='0' y='0'><tspan x='30' y='40'>HE</tspan></text>", "HE", 30, 40,
+         0, 0},
+        {"inherited size, anchor middle", "<g font-size='10'><text x='50' y='20' text-anchor='middle'>HEH</text></g>", "HEH", 50,
+         20, 0.5, 0},
+        {"anchor end, blanks collapsed", "<text x='50' y='20' style='font-size:10px;text-anchor:end'>\n  H  E\n </text>", "H E",
+         50, 20, 1, 0},
+        {"a font that is not installed", "<text x='10' y='20' font-family='No Such Font' font-size='10'>E</text>", "E", 10, 20, 0,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VecReadResult r = ReadSvg(SvgMm(c.body));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        EXPECT_EQ(r.m_chains.size(), size_t(c.text.size() - c.text.count(QLatin1Char(' '))));   // one outline a letter
+        ExpectBox(Ink(r), Expected(c.text, c.x, c.y, c.anchor));
+        ASSERT_EQ(r.m_notes.size(), c.notes);
+        if (c.notes)
+            EXPECT_TRUE(r.m_notes[0].contains(QLatin1String("No Such Font"))) << r.m_notes[0].toStdString();
+    }
+    // Without a text engine the texts are left out, said in a note.
+    gf_SetFontMgr(nullptr);
+    const VecReadResult r = ReadSvg(SvgMm("<line x2='1'/><text x='1' y='1'>H</text>"));
+    ExpectChains(r, {{0, 0, 1, 0, 1}});
+    EXPECT_EQ(r.m_notes.size(), 1);
 }
 
 } // namespace
