@@ -69,46 +69,52 @@ struct Homog
     double x, y, w;
 };
 
-// Knot insertion (Boehm) until every knot of the domain up to hi has multiplicity p: each span
-// is then a Bezier of the p + 1 control points before its end knot. false past the limits.
-bool RaiseKnots(int p, double hi, std::vector<double>& U, std::vector<Homog>& P)
+constexpr int MAX_DEGREE = 10;
+// Sampled steps per span of a curve a cubic cannot hold (rational, or degree above 3).
+constexpr int SPAN_STEPS = 16;
+
+Homog Lerp(const Homog& a, const Homog& b, double t)
 {
-    for (size_t s = size_t(p); s < U.size() && U[s] <= hi;) {
-        const double u = U[s];
-        size_t last = s;
-        while (last + 1 < U.size() && U[last + 1] == u)
-            ++last;
-        size_t first = last;
-        while (first > 0 && U[first - 1] == u)
-            --first;
-        for (int mult = int(last - first + 1); mult < p; ++mult) {
-            if (P.size() > size_t(VEC_MAX_SECTS))
-                return false;
-            // u lies in the span [U[last], U[last + 1]).
-            const size_t k = last;
-            std::vector<Homog> Q(P.size() + 1);
-            for (size_t i = 0; i < Q.size(); ++i) {
-                if (i + size_t(p) <= k) {
-                    Q[i] = P[i];
-                } else if (i > k) {
-                    Q[i] = P[i - 1];
-                } else {
-                    const double den = U[i + size_t(p)] - U[i];
-                    const double a = den > 0.0 ? (u - U[i]) / den : 0.0;
-                    Q[i] = {(1 - a) * P[i - 1].x + a * P[i].x, (1 - a) * P[i - 1].y + a * P[i].y,
-                            (1 - a) * P[i - 1].w + a * P[i].w};
-                }
-            }
-            P.swap(Q);
-            U.insert(U.begin() + std::ptrdiff_t(last) + 1, u);
-            ++last;
-        }
-        if (u >= hi)
-            break;
-        s = last + 1;
-    }
-    return true;
+    return {(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y, (1 - t) * a.w + t * b.w};
 }
+
+// The blossom of span s ([U[s], U[s + 1]) not empty, p <= s < P.size()) at args[0 .. p - 1]:
+// de Boor's triangle with a free argument per level. Every denominator spans U[s]..U[s + 1].
+Homog Blossom(int p, size_t s, const std::vector<double>& U, const std::vector<Homog>& P, const double* args)
+{
+    Homog d[MAX_DEGREE + 1];
+    for (int j = 0; j <= p; ++j)
+        d[j] = P[s - size_t(p) + size_t(j)];
+    for (int r = 1; r <= p; ++r)
+        for (int j = p; j >= r; --j) {
+            const size_t i = s - size_t(p) + size_t(j);
+            const double a = (args[r - 1] - U[i]) / (U[i + size_t(p + 1 - r)] - U[i]);
+            d[j] = Lerp(d[j - 1], d[j], a);
+        }
+    return d[p];
+}
+
+// The Bezier points of span s: blossoms at U[s] taken p - j times and U[s + 1] j times. Each span
+// costs the same whatever the knot vector (clamped or not), so a spline costs linear time.
+void SpanBezier(int p, size_t s, const std::vector<double>& U, const std::vector<Homog>& P, Homog* out)
+{
+    double args[MAX_DEGREE];
+    for (int j = 0; j <= p; ++j) {
+        for (int k = 0; k < p; ++k)
+            args[k] = k < p - j ? U[s] : U[s + 1];
+        out[j] = Blossom(p, s, U, P, args);
+    }
+}
+
+// A spline as the file gives it (an entity or a hatch boundary edge).
+struct SplineData
+{
+    int degree = 3;
+    bool closed = false;
+    std::vector<double> knots, weights;
+    std::vector<Pt2d> ctrl, fit;
+    Pt2d startTan, endTan;   // zero when not given
+};
 
 class CDxfParser
 {
@@ -125,6 +131,10 @@ private:
     bool Emit(const Record& r, const CMatrix2d& m, int depth);
     bool EmitPolyline(const Record& r, bool lw);
     bool EmitSpline(const Record& r);
+    bool StartAt(const Pt2d& p, bool join);
+    bool AddPolyline(const std::vector<Pt2d>& pts, bool join);
+    bool AddSpline(const SplineData& sp, bool join);
+    bool AddFitSpline(const SplineData& sp, bool join);
     bool EmitInsert(const Record& r, const CMatrix2d& m, int depth);
 
     double Num(const Record& r, int code, double def) const;
@@ -399,97 +409,110 @@ bool CDxfParser::EmitPolyline(const Record& r, bool lw)
     return closed ? b.Close() : b.EndChain();
 }
 
-// B-spline to Bezier spans by knot insertion (homogeneous points, so rational splines come out
-// right; those are then drawn as polylines since a cubic cannot hold them).
 bool CDxfParser::EmitSpline(const Record& r)
 {
-    const int degree = Int(r, 71, 3);
-    std::vector<double> knots;
-    std::vector<double> weights;
-    std::vector<Pt2d> ctrl;
-    std::vector<Pt2d> fit;
+    SplineData sp;
+    sp.degree = Int(r, 71, 3);
+    sp.closed = (Int(r, 70, 0) & 1) != 0;
     for (size_t i = r.begin + 1; i < r.end; ++i) {
         const Pair& pr = m_pairs[i];
-        if (pr.code != 40 && pr.code != 41 && pr.code != 10 && pr.code != 20 && pr.code != 11 && pr.code != 21)
+        const int code = pr.code;
+        if (code != 40 && code != 41 && (code < 10 || code > 13) && (code < 20 || code > 23))
             continue;
         double v = 0.0;
         if (!CVecBuilder::ToNumber(pr.value, v))
             return m_out.Fail();
-        switch (pr.code) {
-        case 40: knots.push_back(v); break;
-        case 41: weights.push_back(v); break;
-        case 10: ctrl.emplace_back(v, 0.0); break;
-        case 20: if (!ctrl.empty()) ctrl.back().y = v; break;
-        case 11: fit.emplace_back(v, 0.0); break;
-        case 21: if (!fit.empty()) fit.back().y = v; break;
+        switch (code) {
+        case 40: sp.knots.push_back(v); break;
+        case 41: sp.weights.push_back(v); break;
+        case 10: sp.ctrl.emplace_back(v, 0.0); break;
+        case 20: if (!sp.ctrl.empty()) sp.ctrl.back().y = v; break;
+        case 11: sp.fit.emplace_back(v, 0.0); break;
+        case 21: if (!sp.fit.empty()) sp.fit.back().y = v; break;
+        case 12: sp.startTan.x = v; break;
+        case 22: sp.startTan.y = v; break;
+        case 13: sp.endTan.x = v; break;
+        case 23: sp.endTan.y = v; break;
+        default: break;
         }
     }
+    if (!AddSpline(sp, false))
+        return false;
+    return sp.closed ? m_out.Close() : m_out.EndChain();
+}
+
+bool CDxfParser::StartAt(const Pt2d& p, bool join)
+{
     CVecBuilder& b = m_out;
-    const auto polyline = [&](const std::vector<Pt2d>& pts) {
-        if (pts.empty())
-            return true;
-        if (!b.MoveTo(pts[0]))
+    if (!join)
+        return b.MoveTo(p);
+    return b.GetCurrent().Distance(p) <= 1e-9 * (1.0 + p.Length()) || b.LineTo(p);
+}
+
+bool CDxfParser::AddPolyline(const std::vector<Pt2d>& pts, bool join)
+{
+    if (pts.empty())
+        return true;
+    if (!StartAt(pts[0], join))
+        return false;
+    for (size_t k = 1; k < pts.size(); ++k)
+        if (!m_out.LineTo(pts[k]))
             return false;
-        for (size_t k = 1; k < pts.size(); ++k)
-            if (!b.LineTo(pts[k]))
-                return false;
-        return b.EndChain();
-    };
-    const size_t n = ctrl.size();
-    const int p = degree;
+    return true;
+}
+
+// The curve of a spline: its control points when it has them, else the interpolation of its
+// fit points. join continues the current chain (hatch boundaries); the chain is left open.
+bool CDxfParser::AddSpline(const SplineData& sp, bool join)
+{
+    CVecBuilder& b = m_out;
+    const size_t n = sp.ctrl.size();
+    const int p = sp.degree;
     if (n == 0)
-        return polyline(fit);
-    if (p < 1 || p > 3 || n < size_t(p) + 1 || knots.size() != n + size_t(p) + 1)
-        return polyline(ctrl);
-    for (size_t k = 1; k < knots.size(); ++k)
-        if (knots[k] < knots[k - 1])
+        return AddFitSpline(sp, join);
+    if (p < 1 || p > MAX_DEGREE || n < size_t(p) + 1 || sp.knots.size() != n + size_t(p) + 1)
+        return AddPolyline(sp.ctrl, join);
+    const std::vector<double>& U = sp.knots;
+    for (size_t k = 1; k < U.size(); ++k)
+        if (!(U[k] >= U[k - 1]) || !std::isfinite(U[k]))
             return b.Fail();
     bool rational = false;
-    if (weights.size() == n) {
-        for (double w : weights) {
+    if (sp.weights.size() == n) {
+        for (double w : sp.weights) {
             if (!(w > 0.0))
                 return b.Fail();
-            rational = rational || std::fabs(w - weights[0]) > 1e-12;
+            rational = rational || std::fabs(w - sp.weights[0]) > 1e-12;
         }
     }
     std::vector<Homog> P(n);
     for (size_t k = 0; k < n; ++k) {
-        const double w = rational ? weights[k] : 1.0;
-        P[k] = {ctrl[k].x * w, ctrl[k].y * w, w};
+        const double w = rational ? sp.weights[k] : 1.0;
+        P[k] = {sp.ctrl[k].x * w, sp.ctrl[k].y * w, w};
     }
-    std::vector<double> U = knots;
-    const double lo = U[size_t(p)], hi = U[n];
-    if (!(hi > lo))
-        return polyline(ctrl);
-    if (!RaiseKnots(p, hi, U, P))
-        return b.Fail();
-    // Spans: from each distinct knot of [lo, hi) to the next; control points P[s - p .. s].
+    if (!(U[n] > U[size_t(p)]))
+        return AddPolyline(sp.ctrl, join);
+    const auto pt = [](const Homog& h) { return Pt2d(h.x / h.w, h.y / h.w); };
     bool started = false;
-    for (size_t s = 0; s + 1 < U.size(); ++s) {
-        if (!(U[s] >= lo && U[s] < hi && U[s + 1] > U[s]) || s < size_t(p) || s >= P.size())
+    Homog q[MAX_DEGREE + 1];
+    for (size_t s = size_t(p); s < n; ++s) {
+        if (!(U[s + 1] > U[s]))
             continue;
-        const Homog* q = &P[s - size_t(p)];
-        const auto pt = [](const Homog& h) { return Pt2d(h.x / h.w, h.y / h.w); };
-        if (!started) {
-            if (!b.MoveTo(pt(q[0])))
+        SpanBezier(p, s, U, P, q);
+        // A knot of full multiplicity breaks the curve: the next span starts a new chain.
+        if (!started || b.GetCurrent().Distance(pt(q[0])) > 1e-9 * (1.0 + pt(q[0]).Length())) {
+            if (!StartAt(pt(q[0]), join && !started))
                 return false;
             started = true;
         }
-        if (rational) {
-            constexpr int STEPS = 16;
-            for (int k = 1; k <= STEPS; ++k) {
-                const double t = double(k) / STEPS;
-                Homog acc{0, 0, 0};
-                // de Casteljau on the homogeneous points.
-                Homog tmp[4];
-                for (int j = 0; j <= p; ++j)
-                    tmp[j] = q[j];
+        if (rational || p > 3) {
+            for (int k = 1; k <= SPAN_STEPS; ++k) {
+                const double t = double(k) / SPAN_STEPS;
+                Homog tmp[MAX_DEGREE + 1];
+                std::copy(q, q + p + 1, tmp);
                 for (int lvl = 1; lvl <= p; ++lvl)
                     for (int j = 0; j <= p - lvl; ++j)
-                        tmp[j] = {(1 - t) * tmp[j].x + t * tmp[j + 1].x, (1 - t) * tmp[j].y + t * tmp[j + 1].y,
-                                  (1 - t) * tmp[j].w + t * tmp[j + 1].w};
-                acc = tmp[0];
-                if (!b.LineTo(pt(acc)))
+                        tmp[j] = Lerp(tmp[j], tmp[j + 1], t);
+                if (!b.LineTo(pt(tmp[0])))
                     return false;
             }
         } else if (p == 1) {
@@ -502,7 +525,71 @@ bool CDxfParser::EmitSpline(const Record& r)
             return false;
         }
     }
-    return (Int(r, 70, 0) & 1) && started ? b.Close() : b.EndChain();
+    return true;
+}
+
+// The C2 cubic through the fit points, parameterised by chord length, as one Bezier per gap.
+// The end tangents come from the file when it gives them; free ends have no curvature.
+// Solving for the tangents at the points is one tridiagonal system, so this is linear too.
+bool CDxfParser::AddFitSpline(const SplineData& sp, bool join)
+{
+    std::vector<Pt2d> pts;
+    pts.reserve(sp.fit.size() + 1);
+    for (const Pt2d& f : sp.fit)
+        if (pts.empty() || pts.back().Distance(f) > 1e-12 * (1.0 + f.Length()))
+            pts.push_back(f);
+    if (sp.closed && pts.size() > 2 && pts.front().Distance(pts.back()) > 1e-12 * (1.0 + pts[0].Length()))
+        pts.push_back(pts.front());
+    if (pts.size() < 2)
+        return AddPolyline(pts, join);
+    const size_t m = pts.size() - 1;
+    std::vector<double> h(m);
+    for (size_t i = 0; i < m; ++i)
+        h[i] = pts[i + 1].Distance(pts[i]);
+    const auto unit = [](const Pt2d& t) { const double l = t.Length(); return l > 0.0 && std::isfinite(l) ? t / l : Pt2d(); };
+    const Pt2d t0 = unit(sp.startTan), t1 = unit(sp.endTan);
+    const bool fix0 = t0 != Pt2d(), fix1 = t1 != Pt2d();
+    // Rows a D[i-1] + d D[i] + c D[i+1] = rhs, solved by elimination (the matrix is diagonally
+    // dominant).
+    std::vector<double> a(m + 1, 0.0), d(m + 1, 0.0), c(m + 1, 0.0);
+    std::vector<Pt2d> rhs(m + 1);
+    if (fix0) {
+        d[0] = 1.0;
+        rhs[0] = t0;
+    } else {
+        d[0] = 2.0;
+        c[0] = 1.0;
+        rhs[0] = (pts[1] - pts[0]) * (3.0 / h[0]);
+    }
+    for (size_t i = 1; i < m; ++i) {
+        a[i] = h[i];
+        d[i] = 2.0 * (h[i - 1] + h[i]);
+        c[i] = h[i - 1];
+        rhs[i] = ((pts[i] - pts[i - 1]) * (h[i] / h[i - 1]) + (pts[i + 1] - pts[i]) * (h[i - 1] / h[i])) * 3.0;
+    }
+    if (fix1) {
+        d[m] = 1.0;
+        rhs[m] = t1;
+    } else {
+        a[m] = 1.0;
+        d[m] = 2.0;
+        rhs[m] = (pts[m] - pts[m - 1]) * (3.0 / h[m - 1]);
+    }
+    for (size_t i = 1; i <= m; ++i) {
+        const double f = a[i] / d[i - 1];
+        d[i] -= f * c[i - 1];
+        rhs[i] -= rhs[i - 1] * f;
+    }
+    std::vector<Pt2d> D(m + 1);
+    D[m] = rhs[m] / d[m];
+    for (size_t i = m; i-- > 0;)
+        D[i] = (rhs[i] - D[i + 1] * c[i]) / d[i];
+    if (!StartAt(pts[0], join))
+        return false;
+    for (size_t i = 0; i < m; ++i)
+        if (!m_out.CubicTo(pts[i] + D[i] * (h[i] / 3.0), pts[i + 1] - D[i + 1] * (h[i] / 3.0), pts[i + 1]))
+            return false;
+    return true;
 }
 
 bool CDxfParser::EmitInsert(const Record& r, const CMatrix2d& parent, int depth)

@@ -1,0 +1,188 @@
+// The DXF reader against exact geometry: splines held against de Boor's evaluation, outlines of
+// filled kinds, what layers and paper space leave out, and texts through the font manager.
+
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Registry.h"
+#include "platform/fennix/VecImport.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectObject.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+QByteArray Dxf(const QByteArray& tables, const QByteArray& ents, const QByteArray& blocks = "")
+{
+    QByteArray d = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n";
+    d += "0\nSECTION\n2\nTABLES\n" + tables + "0\nENDSEC\n";
+    d += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+    d += "0\nSECTION\n2\nENTITIES\n" + ents + "0\nENDSEC\n0\nEOF\n";
+    return d;
+}
+
+QByteArray Num(double v)
+{
+    return QByteArray::number(v, 'g', 17);
+}
+
+QByteArray Xy(int code, const Pt2d& p)
+{
+    return QByteArray::number(code) + "\n" + Num(p.x) + "\n" + QByteArray::number(code + 10) + "\n" + Num(p.y) + "\n";
+}
+
+QByteArray Spline(int degree, const std::vector<double>& knots, const std::vector<Pt2d>& ctrl, int flags = 8)
+{
+    QByteArray s = "0\nSPLINE\n8\n0\n70\n" + QByteArray::number(flags) + "\n71\n" + QByteArray::number(degree)
+                   + "\n72\n" + QByteArray::number(knots.size()) + "\n73\n" + QByteArray::number(ctrl.size())
+                   + "\n74\n0\n";
+    for (double k : knots)
+        s += "40\n" + Num(k) + "\n";
+    for (const Pt2d& p : ctrl)
+        s += Xy(10, p);
+    return s;
+}
+
+VecReadResult Read(const QByteArray& data, int& ok)
+{
+    VecReadResult r;
+    ok = CVecImport::ReadData(VECFMT_DXF, data, VecReadOptions(), r);
+    return r;
+}
+
+Box2d BoxOf(const VecReadResult& r)
+{
+    Box2d b;
+    for (const auto& c : r.m_chains)
+        b += c->GetBox();
+    return b;
+}
+
+double DistanceToChains(const VecReadResult& r, const Pt2d& p)
+{
+    double best = 1e300;
+    for (const auto& c : r.m_chains) {
+        CSectObject* sect = nullptr;
+        int seg = 0;
+        double t = 0.0, dist = 0.0;
+        Pt2d near;
+        if (c->GetNearPt(p, sect, seg, t, near, dist))
+            best = std::min(best, dist);
+    }
+    return best;
+}
+
+// de Boor's algorithm at u in [U[p], U[n]].
+Pt2d DeBoor(int p, const std::vector<double>& U, const std::vector<Pt2d>& P, double u)
+{
+    size_t s = size_t(p);
+    while (s + 1 < P.size() && u >= U[s + 1])
+        ++s;
+    std::vector<Pt2d> d(P.begin() + std::ptrdiff_t(s) - p, P.begin() + std::ptrdiff_t(s) + 1);
+    for (int r = 1; r <= p; ++r)
+        for (int j = p; j >= r; --j) {
+            const size_t i = s - size_t(p) + size_t(j);
+            const double a = (u - U[i]) / (U[i + size_t(p) + 1 - size_t(r)] - U[i]);
+            d[size_t(j)] = d[size_t(j) - 1] * (1.0 - a) + d[size_t(j)] * a;
+        }
+    return d[size_t(p)];
+}
+
+// Every imported point lies on the spline and the spline's samples lie on the import.
+void ExpectSplineImported(int p, const std::vector<double>& U, const std::vector<Pt2d>& P)
+{
+    int ok = 0;
+    const VecReadResult r = Read(Dxf("", Spline(p, U, P)), ok);
+    ASSERT_EQ(ok, 1) << r.m_nError;
+    ASSERT_EQ(r.m_chains.size(), 1u);
+    const double lo = U[size_t(p)], hi = U[P.size()];
+    EXPECT_LT(r.m_chains[0]->GetStart().Distance(DeBoor(p, U, P, lo)), 1e-9);
+    EXPECT_LT(r.m_chains[0]->GetEnd().Distance(DeBoor(p, U, P, hi)), 1e-9);
+    for (int k = 0; k <= 64; ++k) {
+        const double u = lo + (hi - lo) * k / 64.0;
+        EXPECT_LT(DistanceToChains(r, DeBoor(p, U, P, std::min(u, std::nextafter(hi, lo)))), 1e-6) << "u " << u;
+    }
+}
+
+TEST(VecReaderDxfSpline, ControlPointSplinesFollowDeBoor)
+{
+    const std::vector<Pt2d> five = {{0, 0}, {2, 5}, {5, -1}, {8, 4}, {10, 0}};
+    // Uniform, unclamped: the domain [3, 5] ends inside the knot vector.
+    ExpectSplineImported(3, {0, 1, 2, 3, 4, 5, 6, 7, 8}, five);
+    // Clamped with a double inner knot.
+    ExpectSplineImported(3, {0, 0, 0, 0, 1, 1, 2, 2, 2, 2},
+                         {{0, 0}, {1, 3}, {3, 4}, {5, 1}, {7, 2}, {9, 0}});
+    // Quadratic, uneven and unclamped.
+    ExpectSplineImported(2, {0, 0.5, 2, 3, 3.5, 6, 7, 9}, five);
+}
+
+QByteArray FitSpline(const std::vector<Pt2d>& fit, const QByteArray& tangents)
+{
+    QByteArray s = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n0\n73\n0\n74\n" + QByteArray::number(fit.size()) + "\n" + tangents;
+    for (const Pt2d& p : fit)
+        s += Xy(11, p);
+    return s;
+}
+
+// Fit points on a circle of radius 10: the interpolating curve meets each of them and keeps to
+// the circle between them, where straight lines would cut the chords (0.19 mm inside).
+TEST(VecReaderDxfSpline, FitPointSplinesInterpolateTheirPoints)
+{
+    std::vector<Pt2d> fit;
+    for (int k = 0; k <= 8; ++k) {
+        const double a = std::numbers::pi * k / 8.0;
+        fit.emplace_back(10.0 * std::cos(a), 10.0 * std::sin(a));
+    }
+    const struct { const char* name; QByteArray tangents; double tol; } cases[] = {
+        {"circle's tangents at the ends", "12\n0\n22\n1\n13\n0\n23\n-1\n", 0.005},
+        {"free ends", "", 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ok = 0;
+        const VecReadResult r = Read(Dxf("", FitSpline(fit, c.tangents)), ok);
+        ASSERT_EQ(ok, 1) << r.m_nError;
+        ASSERT_EQ(r.m_chains.size(), 1u);
+        EXPECT_EQ(r.m_chains[0]->GetSectHead()->GetType(), SECT_BEZIER);
+        for (const Pt2d& f : fit)
+            EXPECT_LT(DistanceToChains(r, f), 1e-9);
+        for (const CSectObject* o = r.m_chains[0]->GetSectHead(); o; o = o->GetNext()) {
+            std::vector<Pt2d> pts;
+            o->GetPolyline(1e-4, pts);
+            for (const Pt2d& q : pts)
+                EXPECT_NEAR(q.Length(), 10.0, c.tol);
+        }
+    }
+    // With tangents the curve leaves along them.
+    int ok = 0;
+    const VecReadResult r = Read(Dxf("", FitSpline(fit, cases[0].tangents)), ok);
+    ASSERT_EQ(ok, 1);
+    const Pt2d t = r.m_chains[0]->GetSectHead()->GetTangent(0, 0.0);
+    EXPECT_NEAR(std::atan2(t.y, t.x), std::numbers::pi / 2.0, 1e-9);
+}
+
+// 50,000 control points in one clamped spline: read whole, one Bezier per span.
+TEST(VecReaderDxfSpline, LargeSplineImportsWhole)
+{
+    constexpr int N = 50000;
+    QByteArray s = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n" + QByteArray::number(N + 4) + "\n73\n" + QByteArray::number(N)
+                   + "\n";
+    for (int k = 0; k < N + 4; ++k)
+        s += "40\n" + QByteArray::number(std::clamp(k - 3, 0, N - 3)) + "\n";
+    for (int k = 0; k < N; ++k)
+        s += "10\n" + QByteArray::number(k * 0.01) + "\n20\n" + QByteArray::number(k % 2) + "\n";
+    int ok = 0;
+    const VecReadResult r = Read(Dxf("", s), ok);
+    ASSERT_EQ(ok, 1) << r.m_nError;
+    ASSERT_EQ(r.m_chains.size(), 1u);
+    EXPECT_EQ(r.m_chains[0]->GetSectCount(), N - 3);
+    EXPECT_NEAR(r.m_chains[0]->GetEnd().x, (N - 1) * 0.01, 1e-9);
+}
+
+} // namespace
