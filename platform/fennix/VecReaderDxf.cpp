@@ -4,10 +4,12 @@
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Matrix2d.h"
 
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -106,6 +108,20 @@ void SpanBezier(int p, size_t s, const std::vector<double>& U, const std::vector
     }
 }
 
+struct Vertex
+{
+    Pt2d p;
+    double bulge;
+};
+
+// A text style: its font file, the family it names, its width factor.
+struct TextStyle
+{
+    QString file;
+    QString family;
+    double width = 1.0;
+};
+
 // A spline as the file gives it (an entity or a hatch boundary edge).
 struct SplineData
 {
@@ -115,6 +131,8 @@ struct SplineData
     std::vector<Pt2d> ctrl, fit;
     Pt2d startTan, endTan;   // zero when not given
 };
+
+struct PairCursor;
 
 class CDxfParser
 {
@@ -131,14 +149,21 @@ private:
     bool Emit(const Record& r, const CMatrix2d& m, int depth);
     bool EmitPolyline(const Record& r, bool lw);
     bool EmitSpline(const Record& r);
+    bool AddVertices(const std::vector<Vertex>& vs, bool closed, bool join);
+    bool EmitCorners(const Record& r);
+    bool EmitHatch(const Record& r);
+    bool AddHatchEdge(PairCursor& in, int type, bool join);
     bool StartAt(const Pt2d& p, bool join);
     bool AddPolyline(const std::vector<Pt2d>& pts, bool join);
     bool AddSpline(const SplineData& sp, bool join);
     bool AddFitSpline(const SplineData& sp, bool join);
     bool EmitInsert(const Record& r, const CMatrix2d& m, int depth);
 
+    void ReadTableEntry(const Record& e);
+    static std::string Key(std::string_view name);
     double Num(const Record& r, int code, double def) const;
     int Int(const Record& r, int code, int def) const;
+    bool FindCode(const Record& r, int code) const;
     std::string_view Str(const Record& r, int code) const;
 
     const VecReadOptions& m_opt;
@@ -146,6 +171,8 @@ private:
     std::vector<Pair> m_pairs;
     std::vector<Record> m_ents;
     std::unordered_map<std::string_view, Block> m_blocks;
+    std::unordered_set<std::string> m_hiddenLayers;   // lower case
+    std::unordered_map<std::string, TextStyle> m_styles;
     int m_nInsUnits = 0;
     long long m_nInserts = 0;
 };
@@ -195,6 +222,14 @@ int CDxfParser::Int(const Record& r, int code, int def) const
 {
     const double v = Num(r, code, def);
     return std::isfinite(v) && std::fabs(v) < 1e9 ? int(v) : def;
+}
+
+bool CDxfParser::FindCode(const Record& r, int code) const
+{
+    for (size_t i = r.begin + 1; i < r.end; ++i)
+        if (m_pairs[i].code == code)
+            return true;
+    return false;
 }
 
 std::string_view CDxfParser::Str(const Record& r, int code) const
@@ -267,6 +302,15 @@ bool CDxfParser::ReadStructure()
                 if (i < n)
                     ++i;
             }
+        } else if (name == "TABLES") {
+            for (; i < n && !(m_pairs[i].code == 0 && m_pairs[i].value == "ENDSEC"); ++i) {
+                if (m_pairs[i].code != 0 || (m_pairs[i].value != "LAYER" && m_pairs[i].value != "STYLE"))
+                    continue;
+                Record entry{m_pairs[i].value, i, i + 1};
+                while (entry.end < n && m_pairs[entry.end].code != 0)
+                    ++entry.end;
+                ReadTableEntry(entry);
+            }
         } else if (name == "HEADER") {
             for (; i + 1 < n && !(m_pairs[i].code == 0 && m_pairs[i].value == "ENDSEC"); ++i)
                 if (m_pairs[i].code == 9 && m_pairs[i].value == "$INSUNITS" && m_pairs[i + 1].code == 70) {
@@ -277,6 +321,36 @@ bool CDxfParser::ReadStructure()
         }
     }
     return true;
+}
+
+std::string CDxfParser::Key(std::string_view name)
+{
+    std::string k(name);
+    for (char& c : k)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return k;
+}
+
+// A layer that is off (negative colour) or frozen (flag 1) hides what lies on it.
+void CDxfParser::ReadTableEntry(const Record& e)
+{
+    const std::string name = Key(Str(e, 2));
+    if (e.type == "LAYER") {
+        if (Int(e, 62, 7) < 0 || (Int(e, 70, 0) & 1))
+            m_hiddenLayers.insert(name);
+        return;
+    }
+    TextStyle st;
+    st.file = QString::fromUtf8(Str(e, 3).data(), qsizetype(Str(e, 3).size()));
+    const double width = Num(e, 41, 1.0);
+    st.width = std::isfinite(width) && width > 0.0 ? width : 1.0;
+    // The family name rides in the extended data of the application "ACAD".
+    for (size_t i = e.begin + 1; i + 1 < e.end; ++i)
+        if (m_pairs[i].code == 1001 && m_pairs[i].value == "ACAD" && m_pairs[i + 1].code == 1000) {
+            st.family = QString::fromUtf8(m_pairs[i + 1].value.data(), qsizetype(m_pairs[i + 1].value.size()));
+            break;
+        }
+    m_styles[name] = st;
 }
 
 bool CDxfParser::EmitList(const std::vector<Record>& ents, const CMatrix2d& m, int depth)
@@ -292,11 +366,17 @@ bool CDxfParser::Emit(const Record& r, const CMatrix2d& m, int depth)
     CVecBuilder& b = m_out;
     if (!b.EndChain())
         return false;
+    // Paper space, and layers switched off or frozen, are not part of the drawing to mark.
+    if (Int(r, 67, 0) == 1 || m_hiddenLayers.count(Key(Str(r, 8))))
+        return true;
     if (r.type == "INSERT")
         return EmitInsert(r, m, depth);
     // A planar entity seen from below (extrusion Z negative) has its X axis mirrored.
     const bool below = Num(r, 230, 1.0) < 0.0;
-    if (below && r.type != "ELLIPSE" && r.type != "LINE" && r.type != "POINT" && r.type != "SPLINE") {
+    // Kinds given in world coordinates are not mirrored.
+    const bool world = r.type == "ELLIPSE" || r.type == "LINE" || r.type == "POINT" || r.type == "SPLINE"
+                       || r.type == "3DFACE" || r.type == "MTEXT";
+    if (below && !world) {
         CMatrix2d flip;
         flip.Scale(0.0, 0.0, -1.0, 1.0);
         b.SetMatrix(flip * m);
@@ -343,12 +423,15 @@ bool CDxfParser::Emit(const Record& r, const CMatrix2d& m, int depth)
         return EmitPolyline(r, false);
     if (r.type == "SPLINE")
         return EmitSpline(r);
+    if (r.type == "SOLID" || r.type == "TRACE" || r.type == "3DFACE")
+        return EmitCorners(r);
+    if (r.type == "HATCH")
+        return EmitHatch(r);
     return true;   // kinds without curves to mark (texts, dimensions ...) are left out
 }
 
 bool CDxfParser::EmitPolyline(const Record& r, bool lw)
 {
-    struct Vertex { Pt2d p; double bulge; };
     std::vector<Vertex> vs;
     const bool closed = (Int(r, 70, 0) & 1) != 0;
     size_t i = r.begin + 1;
@@ -390,10 +473,18 @@ bool CDxfParser::EmitPolyline(const Record& r, bool lw)
     }
     if (have)
         vs.push_back(cur);
+    if (!AddVertices(vs, closed, false))
+        return false;
+    return closed ? m_out.Close() : m_out.EndChain();
+}
+
+// Vertices with bulges (the tangent of a quarter of the arc's sweep) into the current chain.
+bool CDxfParser::AddVertices(const std::vector<Vertex>& vs, bool closed, bool join)
+{
     if (vs.empty())
         return true;
     CVecBuilder& b = m_out;
-    if (!b.MoveTo(vs[0].p))
+    if (!StartAt(vs[0].p, join))
         return false;
     const size_t segs = closed ? vs.size() : vs.size() - 1;
     for (size_t k = 0; k < segs; ++k) {
@@ -406,7 +497,187 @@ bool CDxfParser::EmitPolyline(const Record& r, bool lw)
             return false;
         }
     }
-    return closed ? b.Close() : b.EndChain();
+    return true;
+}
+
+// SOLID and TRACE give their corners in the order 1, 2, 4, 3; 3DFACE in order, with a flag bit
+// per invisible edge. A triangle repeats its third corner.
+bool CDxfParser::EmitCorners(const Record& r)
+{
+    const bool face = r.type == "3DFACE";
+    Pt2d c[4];
+    for (int k = 0; k < 4; ++k)
+        c[k] = Pt2d(Num(r, 10 + k, 0.0), Num(r, 20 + k, 0.0));
+    if (!FindCode(r, 13))
+        c[3] = c[2];
+    if (!face)
+        std::swap(c[2], c[3]);
+    const int hidden = face ? Int(r, 70, 0) : 0;
+    CVecBuilder& b = m_out;
+    if ((hidden & 15) == 0) {
+        std::vector<Vertex> vs;
+        for (const Pt2d& p : c)
+            if (vs.empty() || vs.back().p != p)
+                vs.push_back({p, 0.0});
+        if (vs.size() > 1 && vs.back().p == vs.front().p)
+            vs.pop_back();
+        return AddVertices(vs, true, false) && b.Close();
+    }
+    bool open = false;
+    for (int k = 0; k < 4; ++k) {
+        const Pt2d from = c[k], to = c[(k + 1) % 4];
+        if (from == to)
+            continue;
+        if (hidden & (1 << k)) {
+            if (!b.EndChain())
+                return false;
+            open = false;
+            continue;
+        }
+        if (!open && !b.MoveTo(from))
+            return false;
+        open = true;
+        if (!b.LineTo(to))
+            return false;
+    }
+    return b.EndChain();
+}
+
+// Reads a run of pairs in the order the file must give them: Take succeeds on the expected
+// code, Bad says a number did not read.
+struct PairCursor
+{
+    const std::vector<Pair>& pairs;
+    size_t i;
+    size_t end;
+    bool bad = false;
+
+    bool Take(int code, double& v)
+    {
+        if (bad || i >= end || pairs[i].code != code)
+            return false;
+        bad = !CVecBuilder::ToNumber(pairs[i++].value, v);
+        return !bad;
+    }
+    bool TakePt(int code, Pt2d& p) { return Take(code, p.x) && Take(code + 10, p.y); }
+    int TakeInt(int code, int def)
+    {
+        double v = def;
+        return Take(code, v) && std::fabs(v) < 1e9 ? int(v) : def;
+    }
+};
+
+// The boundary paths of a hatch, each a closed outline; the fill itself is left to the
+// operator's own hatching.
+bool CDxfParser::EmitHatch(const Record& r)
+{
+    size_t start = r.begin + 1;
+    while (start < r.end && m_pairs[start].code != 91)
+        ++start;
+    PairCursor in{m_pairs, start, r.end};
+    CVecBuilder& b = m_out;
+    const int paths = in.TakeInt(91, 0);
+    for (int k = 0; k < paths && in.i < r.end && !in.bad; ++k) {
+        const int kind = in.TakeInt(92, -1);
+        if (kind < 0)
+            break;
+        if (kind & 2) {
+            const bool bulges = in.TakeInt(72, 0) != 0;
+            in.TakeInt(73, 1);
+            const int count = in.TakeInt(93, 0);
+            std::vector<Vertex> vs;
+            for (int v = 0; v < count; ++v) {
+                Vertex vx{Pt2d(), 0.0};
+                if (!in.TakePt(10, vx.p))
+                    break;
+                if (bulges)
+                    in.Take(42, vx.bulge);
+                vs.push_back(vx);
+            }
+            if (!AddVertices(vs, true, false) || !b.Close())
+                return false;
+        } else {
+            const int edges = in.TakeInt(93, 0);
+            bool join = false;
+            for (int e = 0; e < edges && !in.bad; ++e, join = true) {
+                const int type = in.TakeInt(72, 0);
+                if (!AddHatchEdge(in, type, join))
+                    return false;
+                if (in.bad || type < 1 || type > 4)
+                    break;
+            }
+            if (!b.Close())
+                return false;
+        }
+        // The objects the path was made from.
+        const int sources = in.TakeInt(97, 0);
+        for (int s = 0; s < sources && in.i < r.end && m_pairs[in.i].code == 330; ++s)
+            ++in.i;
+    }
+    return in.bad ? b.Fail() : true;
+}
+
+// One edge of a hatch boundary: 1 line, 2 circular arc, 3 elliptic arc, 4 spline. Arcs drawn
+// clockwise give their angles as seen from below, so they are mirrored.
+bool CDxfParser::AddHatchEdge(PairCursor& in, int type, bool join)
+{
+    CVecBuilder& b = m_out;
+    Pt2d c, u;
+    double radius = 0.0, ratio = 1.0, a0 = 0.0, a1 = 360.0;
+    switch (type) {
+    case 1: {
+        Pt2d to;
+        if (!in.TakePt(10, c) || !in.TakePt(11, to))
+            return !in.bad || b.Fail();
+        return StartAt(c, join) && b.LineTo(to);
+    }
+    case 2:
+    case 3: {
+        if (!in.TakePt(10, c))
+            return !in.bad || b.Fail();
+        if (type == 3)
+            in.TakePt(11, u);
+        in.Take(40, type == 2 ? radius : ratio);
+        in.Take(50, a0);
+        in.Take(51, a1);
+        const bool ccw = in.TakeInt(73, 1) != 0;
+        if (in.bad || std::fabs(a0) > 1e6 || std::fabs(a1) > 1e6)
+            return b.Fail();
+        double sweep = std::fmod(std::fmod(a1 - a0, 360.0) + 360.0, 360.0);
+        if (sweep == 0.0)
+            sweep = 360.0;
+        if (type == 2) {
+            const double s = (ccw ? a0 : -a0) * GM_DEG_TO_RAD;
+            return b.ArcTo(c, radius, s, s + (ccw ? sweep : -sweep) * GM_DEG_TO_RAD);
+        }
+        const Pt2d v = Pt2d(-u.y, u.x) * (ccw ? ratio : -ratio);
+        return b.EllipseTo(c, u, v, a0 * GM_DEG_TO_RAD, (a0 + sweep) * GM_DEG_TO_RAD);
+    }
+    case 4: {
+        SplineData sp;
+        sp.degree = in.TakeInt(94, 3);
+        const bool rational = in.TakeInt(73, 0) != 0;
+        in.TakeInt(74, 0);
+        const int nk = in.TakeInt(95, 0), nc = in.TakeInt(96, 0);
+        double v = 0.0;
+        for (int k = 0; k < nk && in.Take(40, v); ++k)
+            sp.knots.push_back(v);
+        Pt2d p;
+        for (int k = 0; k < nc && in.TakePt(10, p); ++k) {
+            sp.ctrl.push_back(p);
+            if (rational && in.Take(42, v))
+                sp.weights.push_back(v);
+        }
+        const int nf = in.TakeInt(97, 0);
+        for (int k = 0; k < nf && in.TakePt(11, p); ++k)
+            sp.fit.push_back(p);
+        in.TakePt(12, sp.startTan);
+        in.TakePt(13, sp.endTan);
+        return in.bad ? b.Fail() : AddSpline(sp, join);
+    }
+    default:
+        return true;
+    }
 }
 
 bool CDxfParser::EmitSpline(const Record& r)

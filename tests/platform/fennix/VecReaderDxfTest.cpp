@@ -185,4 +185,86 @@ TEST(VecReaderDxfSpline, LargeSplineImportsWhole)
     EXPECT_NEAR(r.m_chains[0]->GetEnd().x, (N - 1) * 0.01, 1e-9);
 }
 
+QByteArray Line(const QByteArray& layer, const Pt2d& a, const Pt2d& b, const QByteArray& extra = "")
+{
+    return "0\nLINE\n8\n" + layer + "\n" + extra + Xy(10, a) + Xy(11, b);
+}
+
+// Only what lies in model space on a visible layer is imported: a layer is hidden when off
+// (negative colour) or frozen (flag 1), whatever case the entities spell its name in.
+TEST(VecReaderDxfLayers, HiddenLayersAndPaperSpaceAreLeftOut)
+{
+    const QByteArray tables = "0\nTABLE\n2\nLAYER\n70\n3\n"
+                              "0\nLAYER\n2\nShown\n70\n0\n62\n7\n"
+                              "0\nLAYER\n2\nOff\n70\n0\n62\n-7\n"
+                              "0\nLAYER\n2\nFrozen\n70\n1\n62\n7\n0\nENDTAB\n";
+    const QByteArray blocks = "0\nBLOCK\n2\nB\n10\n0\n20\n0\n" + Line("0", {0, 0}, {1, 0}) + "0\nENDBLK\n";
+    const QByteArray ents = Line("SHOWN", {0, 0}, {10, 5}) + Line("Off", {0, 0}, {50, 0})
+                            + Line("frozen", {0, 0}, {60, 0}) + Line("Shown", {0, 0}, {70, 0}, "67\n1\n")
+                            + "0\nINSERT\n8\nOff\n2\nB\n10\n-20\n20\n0\n" + "0\nINSERT\n8\nShown\n2\nB\n10\n-5\n20\n0\n";
+    int ok = 0;
+    const VecReadResult r = Read(Dxf(tables, ents, blocks), ok);
+    ASSERT_EQ(ok, 1) << r.m_nError;
+    EXPECT_EQ(r.m_chains.size(), 2u);
+    const Box2d box = BoxOf(r);
+    EXPECT_NEAR(box.x1, -5, 1e-9);
+    EXPECT_NEAR(box.y1, 0, 1e-9);
+    EXPECT_NEAR(box.x2, 10, 1e-9);
+    EXPECT_NEAR(box.y2, 5, 1e-9);
+}
+
+// Filled kinds come in as their outlines: one closed chain each, of the length of the border.
+TEST(VecReaderDxfOutlines, FilledKindsGiveTheirBorders)
+{
+    const QByteArray corners = Xy(10, {0, 0}) + Xy(11, {10, 0}) + Xy(12, {0, 5}) + Xy(13, {10, 5});
+    const double pi = std::numbers::pi;
+    const struct { const char* name; QByteArray ent; int chains; bool closed; double length; double x1, y1, x2, y2; } cases[] = {
+        // Corners 1, 2, 4, 3: a rectangle, not a bow tie.
+        {"solid", "0\nSOLID\n8\n0\n" + corners, 1, true, 30, 0, 0, 10, 5},
+        {"trace", "0\nTRACE\n8\n0\n" + corners, 1, true, 30, 0, 0, 10, 5},
+        {"solid triangle", "0\nSOLID\n8\n0\n" + Xy(10, {0, 0}) + Xy(11, {4, 0}) + Xy(12, {0, 3}) + Xy(13, {0, 3}), 1, true, 12,
+         0, 0, 4, 3},
+        {"3dface in order", "0\n3DFACE\n8\n0\n" + Xy(10, {0, 0}) + Xy(11, {10, 0}) + Xy(12, {10, 5}) + Xy(13, {0, 5}), 1,
+         true, 30, 0, 0, 10, 5},
+        {"3dface with its first and third edges hidden",
+         "0\n3DFACE\n8\n0\n" + Xy(10, {0, 0}) + Xy(11, {10, 0}) + Xy(12, {10, 5}) + Xy(13, {0, 5}) + "70\n5\n", 2, false, 10, 0,
+         0, 10, 5},
+        // A polyline path with a bulge of 1 (a half circle) on its last edge, and an edge path:
+        // a line, a counter-clockwise half circle of radius 5 and a line back.
+        {"hatch paths",
+         "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nSOLID\n70\n1\n71\n0\n91\n2\n"
+         "92\n2\n72\n1\n73\n1\n93\n4\n10\n0\n20\n0\n42\n0\n10\n10\n20\n0\n42\n0\n10\n10\n20\n10\n42\n0\n"
+         "10\n0\n20\n10\n42\n1\n97\n0\n"
+         "92\n1\n93\n3\n72\n1\n10\n20\n20\n0\n11\n30\n21\n0\n"
+         "72\n2\n10\n30\n20\n5\n40\n5\n50\n270\n51\n90\n73\n1\n"
+         "72\n1\n10\n30\n20\n10\n11\n20\n21\n10\n97\n1\n330\n1F\n"
+         "75\n0\n76\n1\n98\n0\n",
+         2, true, 60 + 10 * pi, -5, 0, 35, 10},
+        // Clockwise edges give their angles as seen from below: clockwise from -90 to -270, the
+        // left half.
+        {"hatch clockwise arc edge",
+         "0\nHATCH\n8\n0\n91\n1\n92\n1\n93\n2\n72\n2\n10\n0\n20\n0\n40\n5\n50\n90\n51\n270\n73\n0\n"
+         "72\n1\n10\n0\n20\n5\n11\n0\n21\n-5\n97\n0\n",
+         1, true, 5 * pi + 10, -5, -5, 0, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ok = 0;
+        const VecReadResult r = Read(Dxf("", c.ent), ok);
+        ASSERT_EQ(ok, 1) << r.m_nError;
+        ASSERT_EQ(int(r.m_chains.size()), c.chains);
+        double length = 0.0;
+        for (const auto& chain : r.m_chains) {
+            length += chain->GetLength();
+            EXPECT_EQ(chain->IsClosed() != 0, c.closed);
+        }
+        EXPECT_NEAR(length, c.length, 1e-6);
+        const Box2d box = BoxOf(r);
+        EXPECT_NEAR(box.x1, c.x1, 1e-6);
+        EXPECT_NEAR(box.y1, c.y1, 1e-6);
+        EXPECT_NEAR(box.x2, c.x2, 1e-6);
+        EXPECT_NEAR(box.y2, c.y2, 1e-6);
+    }
+}
+
 } // namespace
