@@ -1,9 +1,16 @@
 #include "platform/fennix/VecReaderDxf.h"
 
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Language.h"
+#include "platform/fennix/Registry.h"
 #include "platform/fennix/VecBuilder.h"
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Matrix2d.h"
 
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -134,6 +141,12 @@ struct SplineData
 
 struct PairCursor;
 
+struct GlyphRun
+{
+    const FontGlyph* glyph;
+    double x;   // pen position, font units
+};
+
 class CDxfParser
 {
 public:
@@ -152,6 +165,13 @@ private:
     bool AddVertices(const std::vector<Vertex>& vs, bool closed, bool join);
     bool EmitCorners(const Record& r);
     bool EmitHatch(const Record& r);
+    bool EmitText(const Record& r);
+    bool EmitMText(const Record& r);
+    static QString ToText(std::string_view v);
+    static std::u32string DecodeText(const QString& in, bool mtext);
+    int FontFor(std::string_view styleName);
+    double LayoutLine(int font, const std::u32string& text, std::vector<GlyphRun>& runs);
+    bool AddGlyphs(const std::vector<GlyphRun>& runs, const CMatrix2d& m);
     bool AddHatchEdge(PairCursor& in, int type, bool join);
     bool StartAt(const Pt2d& p, bool join);
     bool AddPolyline(const std::vector<Pt2d>& pts, bool join);
@@ -173,6 +193,8 @@ private:
     std::unordered_map<std::string_view, Block> m_blocks;
     std::unordered_set<std::string> m_hiddenLayers;   // lower case
     std::unordered_map<std::string, TextStyle> m_styles;
+    std::unordered_map<std::string, int> m_styleFont;   // style -> font id, -1 for none
+    CFontMgr* m_fm = gf_GetFontMgr();
     int m_nInsUnits = 0;
     long long m_nInserts = 0;
 };
@@ -427,7 +449,13 @@ bool CDxfParser::Emit(const Record& r, const CMatrix2d& m, int depth)
         return EmitCorners(r);
     if (r.type == "HATCH")
         return EmitHatch(r);
-    return true;   // kinds without curves to mark (texts, dimensions ...) are left out
+    if (r.type == "TEXT")
+        return EmitText(r);
+    if (r.type == "MTEXT")
+        return EmitMText(r);
+    if (r.type == "DIMENSION")
+        b.AddNote(gf_Str("VECNOTE_DXFDIM", "Dimensions are left out."));
+    return true;   // other kinds hold nothing to mark
 }
 
 bool CDxfParser::EmitPolyline(const Record& r, bool lw)
@@ -860,6 +888,309 @@ bool CDxfParser::AddFitSpline(const SplineData& sp, bool join)
     for (size_t i = 0; i < m; ++i)
         if (!m_out.CubicTo(pts[i] + D[i] * (h[i] / 3.0), pts[i + 1] - D[i + 1] * (h[i] / 3.0), pts[i + 1]))
             return false;
+    return true;
+}
+
+// Field bytes as text: UTF-8 when they are (newer files), else the single-byte page.
+QString CDxfParser::ToText(std::string_view v)
+{
+    const QByteArray bytes(v.data(), qsizetype(v.size()));
+    QStringDecoder dec(QStringDecoder::Utf8);
+    QString s = dec(bytes);
+    return dec.hasError() ? QString::fromLatin1(bytes) : s;
+}
+
+// The special codes both text kinds share: %%d, %%p, %%c, %%nnn and \U+XXXX; the underline and
+// overline switches draw nothing. With mtext also the format codes: \P breaks the line, stacked
+// fractions read a/b, and codes that set fonts, sizes, colours ... up to their ';' are dropped.
+std::u32string CDxfParser::DecodeText(const QString& in, bool mtext)
+{
+    const std::u32string s = in.toStdU32String();
+    std::u32string out;
+    const auto hex = [&](size_t at, size_t len, char32_t& c) {
+        if (at + len > s.size())
+            return false;
+        c = 0;
+        for (size_t k = at; k < at + len; ++k) {
+            const char32_t d = s[k];
+            const int v = d >= U'0' && d <= U'9' ? int(d - U'0') : d >= U'a' && d <= U'f' ? int(d - U'a') + 10
+                          : d >= U'A' && d <= U'F' ? int(d - U'A') + 10 : -1;
+            if (v < 0)
+                return false;
+            c = c * 16 + char32_t(v);
+        }
+        return true;
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char32_t c = s[i];
+        if (c == U'%' && i + 2 < s.size() && s[i + 1] == U'%') {
+            const char32_t k = s[i + 2] | 0x20;
+            i += 2;
+            if (k == U'd') out += U'\u00B0';
+            else if (k == U'p') out += U'\u00B1';
+            else if (k == U'c') out += U'\u2300';
+            else if (s[i] == U'%') out += U'%';
+            else if (s[i] >= U'0' && s[i] <= U'9') {
+                char32_t n = 0;
+                for (int d = 0; d < 3 && i < s.size() && s[i] >= U'0' && s[i] <= U'9'; ++d, ++i)
+                    n = n * 10 + (s[i] - U'0');
+                --i;
+                out += n;
+            }
+            continue;
+        }
+        char32_t u = 0;
+        if (c == U'\\' && i + 2 < s.size() && (s[i + 1] | 0x20) == U'u' && s[i + 2] == U'+' && hex(i + 3, 4, u)) {
+            out += u;
+            i += 6;
+            continue;
+        }
+        if (!mtext) {
+            out += c;
+            continue;
+        }
+        if (c == U'{' || c == U'}')
+            continue;
+        if (c == U'^' && i + 1 < s.size()) {
+            out += s[i + 1] == U'J' ? U'\n' : U' ';
+            ++i;
+            continue;
+        }
+        if (c != U'\\' || i + 1 >= s.size()) {
+            out += c;
+            continue;
+        }
+        const char32_t code = s[++i];
+        switch (code) {
+        case U'P': case U'N': out += U'\n'; break;
+        case U'~': out += U' '; break;
+        case U'\\': case U'{': case U'}': out += code; break;
+        case U'L': case U'l': case U'O': case U'o': case U'K': case U'k': break;
+        case U'M': i += 6; break;   // \M+nXXXX: a double-byte code of a big font
+        case U'S': {
+            for (++i; i < s.size() && s[i] != U';'; ++i)
+                out += s[i] == U'^' || s[i] == U'#' ? U'/' : s[i];
+            break;
+        }
+        default:
+            // \f, \H, \W, \Q, \T, \A, \C, \c, \p ... up to their ';'.
+            while (i < s.size() && s[i] != U';')
+                ++i;
+            break;
+        }
+    }
+    return out;
+}
+
+// The font of a text style: the family it names, its file's name, or the file itself; else a
+// default of the same kind (an outline font for a TrueType file, a stroke font for the others),
+// which the import's notes name.
+int CDxfParser::FontFor(std::string_view styleName)
+{
+    const std::string key = Key(styleName.empty() ? std::string_view("standard") : styleName);
+    const auto known = m_styleFont.find(key);
+    if (known != m_styleFont.end())
+        return known->second;
+    int& id = m_styleFont[key];
+    id = -1;
+    if (!m_fm)
+        return id;
+    const auto st = m_styles.find(key);
+    const TextStyle style = st != m_styles.end() ? st->second : TextStyle();
+    const QFileInfo file(style.file);
+    for (const QString& name : {style.family, file.completeBaseName(), style.file}) {
+        const int f = name.isEmpty() ? -1 : m_fm->GetFontID(name);
+        if (f >= 0 && !(m_fm->GetFontAttrib(f) & (FONTATTR_BARCODE | FONTATTR_DOTMATRIX)))
+            return id = f;
+    }
+    const bool outline = QStringList{"ttf", "otf", "ttc"}.contains(file.suffix().toLower());
+    const int want = outline ? FONTATTR_TRUETYPE : FONTATTR_SHX | FONTATTR_JSF;
+    int fallback = -1;
+    for (int f = 0; f < m_fm->GetFontNumber(); ++f) {
+        const int attrib = m_fm->GetFontAttrib(f);
+        if (attrib & (FONTATTR_BARCODE | FONTATTR_DOTMATRIX))
+            continue;
+        if (!file.fileName().isEmpty()) {
+            for (const QString& path : m_fm->GetFontRecord(f)->m_strFile)
+                if (QFileInfo(path).fileName().compare(file.fileName(), Qt::CaseInsensitive) == 0)
+                    return id = f;
+        }
+        if (id < 0 && (attrib & want))
+            id = f;
+        if (fallback < 0)
+            fallback = f;
+    }
+    if (id < 0)
+        id = fallback;
+    const QString named = !style.family.isEmpty() ? style.family : style.file;
+    if (id < 0)
+        m_out.AddNote(gf_Str("VECNOTE_NOFONT", "Texts are left out: no font is installed."));
+    else if (!named.isEmpty())
+        m_out.AddNote(gf_Str("VECNOTE_FONT", "Font %1 is not installed; %2 is used.").arg(named, m_fm->GetFontName(id)));
+    return id;
+}
+
+// Pen positions along one line in font units; returns the line's advance.
+double CDxfParser::LayoutLine(int font, const std::u32string& text, std::vector<GlyphRun>& runs)
+{
+    runs.clear();
+    double pen = 0.0;
+    for (char32_t c : text) {
+        const FontGlyph* g = m_fm->GetGlyph(font, c, false, false);
+        if (!g)
+            break;
+        runs.push_back({g, pen});
+        pen += g->m_dAdvance;
+    }
+    return pen;
+}
+
+// The outlines of a laid-out line; m takes font units to the entity's coordinates.
+bool CDxfParser::AddGlyphs(const std::vector<GlyphRun>& runs, const CMatrix2d& m)
+{
+    CVecBuilder& b = m_out;
+    for (const GlyphRun& run : runs) {
+        const CMatrix2d at = CMatrix2d().Move(run.x, 0.0) * m;
+        const FontGlyph& g = *run.glyph;
+        for (const std::vector<Pt2d>& c : g.m_contours) {
+            if (c.size() < 4 || !b.MoveTo(at.TransformPt(c[0])))
+                continue;
+            for (size_t k = 1; k + 2 < c.size(); k += 3)
+                if (!b.CubicTo(at.TransformPt(c[k]), at.TransformPt(c[k + 1]), at.TransformPt(c[k + 2])))
+                    return false;
+            if (!b.Close())
+                return false;
+        }
+        for (const std::vector<Pt2d>& line : g.m_strokes) {
+            std::vector<Pt2d> pts;
+            for (const Pt2d& p : line)
+                pts.push_back(at.TransformPt(p));
+            if (!AddPolyline(pts, false) || !b.EndChain())
+                return false;
+        }
+        for (const Pt2d& p : g.m_dots)
+            if (!b.AddPoint(at.TransformPt(p)))
+                return false;
+    }
+    return true;
+}
+
+// TEXT: one line at its first point, or at its second for any other justification; "aligned"
+// (3) and "fit" (5) stretch it between the two, aligned keeping its proportions.
+bool CDxfParser::EmitText(const Record& r)
+{
+    const int font = FontFor(Str(r, 7));
+    FontMetrics met;
+    if (font < 0 || !m_fm->GetMetrics(font, met) || !(met.m_dCapHeight > 0.0))
+        return true;
+    const auto st = m_styles.find(Key(Str(r, 7)));
+    const double height = Num(r, 40, 1.0), widthFactor = Num(r, 41, st != m_styles.end() ? st->second.width : 1.0);
+    const double angle = Num(r, 50, 0.0), oblique = Num(r, 51, 0.0);
+    const int flags = Int(r, 71, 0), hj = Int(r, 72, 0);
+    int vj = Int(r, 73, 0);
+    const Pt2d p1(Num(r, 10, 0.0), Num(r, 20, 0.0)), p2(Num(r, 11, 0.0), Num(r, 21, 0.0));
+    for (double v : {height, widthFactor, angle, oblique})
+        if (!std::isfinite(v) || std::fabs(v) > 1e9)
+            return m_out.Fail();
+    if (!(height > 0.0) || !CVecBuilder::IsFinite(p1) || !CVecBuilder::IsFinite(p2))
+        return true;
+    std::vector<GlyphRun> runs;
+    const double advance = LayoutLine(font, DecodeText(ToText(Str(r, 1)), false), runs);
+    double sy = height / met.m_dCapHeight;
+    double sx = sy * (widthFactor > 0.0 ? widthFactor : 1.0);
+    double w = advance * sx, rot = angle * GM_DEG_TO_RAD;
+    Pt2d at = p1;
+    if ((hj == 3 || hj == 5) && w > 0.0 && p2.Distance(p1) > 0.0) {
+        const double f = p2.Distance(p1) / w;
+        sx *= f;
+        if (hj == 3)
+            sy *= f;
+        w *= f;
+        rot = std::atan2(p2.y - p1.y, p2.x - p1.x);
+        vj = 0;
+    } else if ((hj != 0 || vj != 0) && FindCode(r, 11)) {
+        at = p2;
+    }
+    const double h = met.m_dCapHeight * sy;
+    const double dx = hj == 1 || hj == 4 ? -w / 2.0 : hj == 2 ? -w : 0.0;
+    const double dy = hj == 4 ? -h / 2.0 : vj == 1 ? met.m_dDescent * sy : vj == 2 ? -h / 2.0 : vj == 3 ? -h : 0.0;
+    CMatrix2d m;
+    m.m[0][0] = sx;
+    m.m[1][1] = sy;
+    m.m[1][0] = sy * std::tan(oblique * GM_DEG_TO_RAD);
+    m = m * CMatrix2d().Move(dx, dy) * CMatrix2d().Scale(0.0, 0.0, (flags & 2) ? -1.0 : 1.0, (flags & 4) ? -1.0 : 1.0)
+        * CMatrix2d().Rotate(0.0, 0.0, rot) * CMatrix2d().Move(at.x, at.y);
+    return AddGlyphs(runs, m);
+}
+
+// MTEXT: lines broken at \P and wrapped at the reference width, 5/3 of the height apart times
+// the spacing factor, placed by the attachment point (1 top left ... 9 bottom right).
+bool CDxfParser::EmitMText(const Record& r)
+{
+    const int font = FontFor(Str(r, 7));
+    FontMetrics met;
+    if (font < 0 || !m_fm->GetMetrics(font, met) || !(met.m_dCapHeight > 0.0))
+        return true;
+    QString raw;
+    for (size_t i = r.begin + 1; i < r.end; ++i)
+        if (m_pairs[i].code == 3 || m_pairs[i].code == 1)
+            raw += ToText(m_pairs[i].value);
+    const double height = Num(r, 40, 1.0), refWidth = Num(r, 41, 0.0), spacing = Num(r, 44, 1.0);
+    const int attach = std::clamp(Int(r, 71, 1), 1, 9);
+    const Pt2d at(Num(r, 10, 0.0), Num(r, 20, 0.0));
+    Pt2d dir(Num(r, 11, 1.0), Num(r, 21, 0.0));
+    if (!FindCode(r, 11)) {
+        const double a = Num(r, 50, 0.0) * GM_DEG_TO_RAD;
+        dir = Pt2d(std::cos(a), std::sin(a));
+    }
+    for (double v : {height, refWidth, spacing})
+        if (!std::isfinite(v) || std::fabs(v) > 1e9)
+            return m_out.Fail();
+    if (!(height > 0.0) || !CVecBuilder::IsFinite(at) || !CVecBuilder::IsFinite(dir) || !(dir.Length() > 0.0))
+        return true;
+    const double s = height / met.m_dCapHeight;
+    // Paragraphs, each wrapped at its last space before it passes the reference width.
+    std::vector<std::u32string> lines;
+    const std::u32string text = DecodeText(raw, true);
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t to = text.find(U'\n', from);
+        if (to == std::u32string::npos)
+            to = text.size();
+        const std::u32string para = text.substr(from, to - from);
+        size_t start = 0, space = std::u32string::npos;
+        double pen = 0.0, penAtSpace = 0.0;
+        for (size_t k = 0; refWidth > 0.0 && k < para.size(); ++k) {
+            const FontGlyph* g = m_fm->GetGlyph(font, para[k], false, false);
+            const double adv = g ? g->m_dAdvance * s : 0.0;
+            if (para[k] == U' ') {
+                space = k;
+                penAtSpace = pen + adv;
+            }
+            pen += adv;
+            if (pen > refWidth && space != std::u32string::npos && para[k] != U' ') {
+                lines.push_back(para.substr(start, space - start));
+                start = space + 1;
+                pen -= penAtSpace;
+                space = std::u32string::npos;
+            }
+        }
+        lines.push_back(para.substr(start));
+        from = to + 1;
+    }
+    std::vector<GlyphRun> runs;
+    const double step = height * 5.0 / 3.0 * (spacing > 0.0 ? spacing : 1.0);
+    const double block = height + double(lines.size() - 1) * step;
+    const int row = (attach - 1) / 3, col = (attach - 1) % 3;
+    const double top = row == 0 ? 0.0 : row == 1 ? block / 2.0 : block;
+    const CMatrix2d place = CMatrix2d().Rotate(0.0, 0.0, std::atan2(dir.y, dir.x)) * CMatrix2d().Move(at.x, at.y);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const double w = LayoutLine(font, lines[k], runs) * s;
+        const double dx = col == 0 ? 0.0 : col == 1 ? -w / 2.0 : -w;
+        const CMatrix2d m = CMatrix2d().Scale(0.0, 0.0, s, s) * CMatrix2d().Move(dx, top - height - double(k) * step) * place;
+        if (!AddGlyphs(runs, m))
+            return false;
+    }
     return true;
 }
 

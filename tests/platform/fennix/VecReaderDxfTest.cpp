@@ -267,4 +267,68 @@ TEST(VecReaderDxfOutlines, FilledKindsGiveTheirBorders)
     }
 }
 
+// Texts through the font manager, over a font folder holding one face.
+class VecReaderDxfText : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                                dir.filePath(QStringLiteral("DejaVuSans.ttf"))));
+        ASSERT_EQ(fm.Create(dir.path(), false), 1);
+        gf_SetFontMgr(&fm);
+    }
+    void TearDown() override { gf_SetFontMgr(nullptr); }
+
+    QTemporaryDir dir;
+    CFontMgr fm;
+};
+
+const QByteArray STYLES = "0\nTABLE\n2\nSTYLE\n70\n2\n0\nSTYLE\n2\nSans\n70\n0\n40\n0\n41\n1\n3\nDejaVuSans.ttf\n"
+                          "0\nSTYLE\n2\nGone\n70\n0\n40\n0\n41\n1\n3\nNoSuchFont.ttf\n0\nENDTAB\n";
+
+// Capital H is as tall as the text height; its box shows where each placement puts the line.
+TEST_F(VecReaderDxfText, TextsComeInAsOutlinesWherePlaced)
+{
+    FontMetrics met;
+    ASSERT_TRUE(fm.GetMetrics(0, met));
+    const FontGlyph* h = fm.GetGlyph(0, U'H', false, false);
+    ASSERT_TRUE(h);
+    // Advance and ink of an H 10 high.
+    const double s = 10.0 / met.m_dCapHeight, A = h->m_dAdvance * s, L = h->m_dMinX * s, R = h->m_dMaxX * s;
+    const double f = 30.0 / (2 * A), step = 50.0 / 3.0;
+    const struct { const char* name; QByteArray ent; double x1, y1, x2, y2; const char* note; } cases[] = {
+        {"text at its first point", "0\nTEXT\n8\n0\n7\nSans\n10\n5\n20\n5\n40\n10\n1\nHH\n", 5 + L, 5, 5 + A + R, 15, ""},
+        {"right-justified at its second point", "0\nTEXT\n8\n0\n7\nSans\n10\n0\n20\n0\n11\n100\n21\n0\n40\n10\n72\n2\n1\nHH\n",
+         100 - 2 * A + L, 0, 100 - A + R, 10, ""},
+        {"turned by 90 degrees", "0\nTEXT\n8\n0\n7\nSans\n10\n0\n20\n0\n40\n10\n50\n90\n1\nH\n", -10, L, 0, R, ""},
+        {"aligned between its points keeps its proportions",
+         "0\nTEXT\n8\n0\n7\nSans\n10\n0\n20\n0\n11\n30\n21\n0\n40\n10\n72\n3\n1\nHH\n", L * f, 0, (A + R) * f, 10 * f, ""},
+        {"a missing font is replaced and said", "0\nTEXT\n8\n0\n7\nGone\n10\n5\n20\n5\n40\n10\n1\nHH\n", 5 + L, 5,
+         5 + A + R, 15, "NoSuchFont.ttf is not installed; DejaVu Sans is used"},
+        {"mtext lines from its top left corner, format codes dropped",
+         "0\nMTEXT\n8\n0\n7\nSans\n10\n0\n20\n0\n40\n10\n71\n1\n1\n{\\fArial|b0;\\H1.0x;H}\\PH\n", L, -10 - step, R, 0, ""},
+        {"mtext wraps at its width, centred on the bottom",
+         "0\nMTEXT\n8\n0\n7\nSans\n10\n0\n20\n0\n40\n10\n41\n12\n71\n8\n1\nH H\n", L - A / 2, 0, R - A / 2, 10 + step, ""},
+        {"dimensions are left out and said",
+         "0\nDIMENSION\n8\n0\n2\n*D1\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n", 0, 0, 1, 1,
+         "Dimensions are left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ok = 0;
+        const VecReadResult r = Read(Dxf(STYLES, c.ent), ok);
+        ASSERT_EQ(ok, 1) << r.m_nError;
+        const Box2d box = BoxOf(r);
+        EXPECT_NEAR(box.x1, c.x1, 1e-6);
+        EXPECT_NEAR(box.y1, c.y1, 1e-6);
+        EXPECT_NEAR(box.x2, c.x2, 1e-6);
+        EXPECT_NEAR(box.y2, c.y2, 1e-6);
+        if (*c.note)
+            EXPECT_TRUE(r.m_notes.join('\n').contains(QLatin1String(c.note))) << r.m_notes.join('\n').toStdString();
+        else
+            EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('\n').toStdString();
+    }
+}
+
 } // namespace
