@@ -1,9 +1,12 @@
 // Vector import of 50,000-entity DXF and SVG files against only reading each file with its
 // tokens (DXF: the group-code pairs; SVG: one XML stream pass). The ratio import / read is the
-// figure; the aim is at most 5.
+// figure; the aim is at most 5. BM_DxfSpline50k reads one spline of 50,000 control points
+// (uniform knots, unclamped), the file that must also fit the import dialog's preview budget.
 
 #include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/VecBuilder.h"
+#include "platform/fennix/VecImport.h"
+#include "platform/gometa/SectChain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,6 +53,18 @@ QByteArray MakeSvg()
         }
     }
     return d + "</g>\n</svg>\n";
+}
+
+// One cubic spline with uniform, unclamped knots.
+QByteArray MakeDxfSpline()
+{
+    QByteArray d = "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n" + QByteArray::number(kCount + 4)
+                   + "\n73\n" + QByteArray::number(kCount) + "\n";
+    for (int i = 0; i < kCount + 4; ++i)
+        d += "40\n" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < kCount; ++i)
+        d += "10\n" + QByteArray::number(i * 0.01) + "\n20\n" + QByteArray::number((i * 7) % 5) + "\n";
+    return d + "0\nENDSEC\n0\nEOF\n";
 }
 
 struct Files
@@ -114,6 +129,16 @@ void BM_DxfReadTokens(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DxfReadTokens)->Unit(benchmark::kMillisecond);
+
+void BM_DxfSpline50k(benchmark::State& state)
+{
+    static const QByteArray data = MakeDxfSpline();
+    for (auto _ : state) {
+        VecReadResult r;
+        benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_DXF, data, VecReadOptions(), r));
+    }
+}
+BENCHMARK(BM_DxfSpline50k)->Unit(benchmark::kMillisecond);
 
 void BM_SvgImport(benchmark::State& state)
 {

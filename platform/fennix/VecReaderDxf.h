@@ -1,9 +1,13 @@
 #pragma once
 
 // DXF in text group codes: LINE, LWPOLYLINE and POLYLINE (bulges included), ARC, CIRCLE,
-// ELLIPSE, SPLINE (as Beziers; rational ones as polylines), POINT and INSERT of blocks (scale,
-// rotation, column and row copies) to a nesting limit. The unit comes from $INSUNITS; without
-// one the file is in millimetres, or in inches when the caller says so. Binary DXF is refused.
+// ELLIPSE, SPLINE (control points as Beziers, rational or above cubic as polylines; fit points
+// as the cubic through them), POINT, INSERT of blocks (scale, rotation, column and row copies)
+// to a nesting limit, the outlines of HATCH boundaries, SOLID, TRACE and 3DFACE, and TEXT and
+// MTEXT as glyph outlines of the style's font (another font, named in the notes, when it is not
+// installed). Left out: paper space, layers that are off or frozen, dimensions (said in the
+// notes), attributes, images. The unit comes from $INSUNITS; without one the file is in
+// millimetres, or in inches when the caller says so. Binary DXF is refused.
 
 #include "platform/fennix/VecImport.h"
 
