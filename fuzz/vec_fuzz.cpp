@@ -59,7 +59,8 @@ struct Seed
 
 QByteArray DstSeed()
 {
-    QByteArray d = "LA:seed";
+    QByteArray d = "LA:seed            \rST:      5\rCO:  1\r+X:   20\r-X:    0\r+Y:   13\r-Y:    0\r"
+                   "AX:+   20\rAY:+   13\rMX:+    0\rMY:+    0\rPD:******\r\x1a";
     d.append(QByteArray(512 - d.size(), ' '));
     d += QByteArray("\x05\x00\x03\xA0\x00\x03\x05\x00\x83\x00\x00\xC3\x0A\x21\x03\x00\x00\xF3", 18);
     return d;
@@ -84,6 +85,9 @@ std::vector<Seed> Seeds()
          "<line x1='0' y1='0' x2='3' y2='3'/><polyline points='0,0 1,1 2,0'/><polygon points='0 0 1 1 2 0'/></g>"
          "<defs><circle r='1'/></defs></svg>"},
         {VECFMT_HPGL, "hpgl", "IN;SP1;PU0,0;PD400,0,400,400;PR;PD-400,0;PA;CI40;AA0,0,90;AR10,10,-45;LBtext\x03PU;"},
+        {VECFMT_HPGL, "hpgl-pcl",
+         "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E\x1b*c100x50Y\x1b*b3W\x1b%B\x1b%1BBP1,\"a;b\",5,1;IN;PS8000;"
+         "IP0,0,4000,4000;SC0,100,0,100,1,0,0;PU10,10;PD20,20;CI5;SC0,40,0,40,2;PD1,1;\x1b%0A\x1b" "E\x1b%-12345X"},
         {VECFMT_GCODE, "gcode",
          "G21 G90\nG0 X0 Y0\nG1 X10 Y0 F100\nG2 X20 Y0 I5 J0\nG3 X10 Y0 R-5\nG91\nG1 X1 Y1\n(comment)\nG20 G1 X1 ; end\n"},
         {VECFMT_GERBER, "gerber",

@@ -1,5 +1,7 @@
 #include "platform/fennix/VecBuilder.h"
 
+#include "platform/fennix/Language.h"
+
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
@@ -333,4 +335,9 @@ void CVecBuilder::AddNote(const QString& text)
 {
     if (!text.isEmpty() && !m_notes.contains(text))
         m_notes.append(text);
+}
+
+QString CVecBuilder::IncompleteText()
+{
+    return gf_Str("VECFILE_INCOMPLETE", "The file is incomplete: what was read up to where it ends is imported.");
 }

@@ -76,6 +76,9 @@ public:
     // What the operator should know of a read that succeeded: what was left out, replaced or cut
     // short. Each text is kept once, in the order first said.
     void AddNote(const QString& text);
+    // The one remark for a file that ends before its own end mark: every reader says it alike.
+    static QString IncompleteText();
+    void NoteIncomplete() { AddNote(IncompleteText()); }
     const QStringList& GetNotes() const { return m_notes; }
 
     // Ends the current chain and hands over every chain built, in file order.

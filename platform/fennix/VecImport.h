@@ -4,7 +4,10 @@
 // Every reader is our own bounded parser of outside input: the file size, the counts and the
 // nesting are limited (VecBuilder.h), only finite numbers within the contour range are taken,
 // and a count read from a file is checked against what is left before anything is allocated.
-// A file that breaks a limit or is damaged gives no curves at all, never a partial picture.
+// A file cut short (it ends inside a record or before its end mark) gives what was read before
+// the cut, with the remark CVecBuilder::IncompleteText() among the notes. A file damaged beyond
+// reading (a malformed instruction, a header that is not the format's) or one that breaks a
+// limit is refused and gives no curves at all.
 
 #include <QByteArray>
 #include <QString>

@@ -23,12 +23,26 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-bool Replay(const std::vector<PathOp>& ops, bool close, CVecBuilder& b)
+// How a painting operator ends the path.
+enum Paint {
+    PAINT_STROKE,   // S: as drawn
+    PAINT_CLOSE,    // s: the last subpath closed
+    PAINT_FILL,     // f F b B: a fill closes every subpath
+};
+
+Paint PaintOf(std::string_view word)
+{
+    if (word == "S")
+        return PAINT_STROKE;
+    return word == "s" ? PAINT_CLOSE : PAINT_FILL;
+}
+
+bool Replay(const std::vector<PathOp>& ops, Paint paint, CVecBuilder& b)
 {
     for (const PathOp& o : ops) {
         bool ok = true;
         switch (o.op) {
-        case 'm': ok = b.MoveTo(o.p[0]); break;
+        case 'm': ok = (paint != PAINT_FILL || b.Close()) && b.MoveTo(o.p[0]); break;
         case 'l': ok = b.LineTo(o.p[0]); break;
         case 'c': ok = b.CubicTo(o.p[0], o.p[1], o.p[2]); break;
         case 'h': ok = b.Close(); break;
@@ -37,7 +51,7 @@ bool Replay(const std::vector<PathOp>& ops, bool close, CVecBuilder& b)
         if (!ok)
             return false;
     }
-    return close ? b.Close() : b.EndChain();
+    return paint != PAINT_STROKE ? b.Close() : b.EndChain();
 }
 
 } // namespace
@@ -130,7 +144,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             path.push_back({'h', {}});
             cur = start = o;
         } else if (word == "f" || word == "s" || word == "b" || word == "F" || word == "S" || word == "B") {
-            if (!Replay(path, word == "f" || word == "s" || word == "b", b))
+            if (!Replay(path, PaintOf(word), b))
                 return fail();
             path.clear();
         } else if (word == "n" || word == "N") {

@@ -1,7 +1,8 @@
 #pragma once
 
 // AI of the text kind: the PostScript path operators m, l, c, v, y, h and re, painted with f, F,
-// s, S, b or B (s, f and b close the path) or dropped with n; coordinates in points (Y up).
+// s, S, b or B or dropped with n; coordinates in points (Y up). A fill (f, F, b, B) closes every
+// subpath, s closes the last one, S leaves them as drawn.
 // Other operators, comments, strings and procedures are passed over. A PDF-based AI is refused
 // (VECERR_PDFAI): it holds its paths in PDF objects, not in this text.
 

@@ -20,6 +20,13 @@ RecordKind Kind(unsigned char b2)
     return REC_STITCH;
 }
 
+// The fields every Tajima header holds; the label opens it.
+bool IsHeader(const QByteArray& data)
+{
+    const QByteArray header = data.left(HEADER_SIZE);
+    return header.startsWith("LA:") && header.contains("ST:") && header.contains("CO:");
+}
+
 } // namespace
 
 void CVecReaderDst::DecodeStep(unsigned char b0, unsigned char b1, unsigned char b2, int& dx, int& dy)
@@ -43,7 +50,7 @@ void CVecReaderDst::DecodeStep(unsigned char b0, unsigned char b1, unsigned char
 
 int CVecReaderDst::Read(const QByteArray& data, CVecBuilder& b, int& error)
 {
-    if (data.size() < HEADER_SIZE) {
+    if (data.size() < HEADER_SIZE || !IsHeader(data)) {
         error = VECERR_DAMAGED;
         return 0;
     }
@@ -53,10 +60,13 @@ int CVecReaderDst::Read(const QByteArray& data, CVecBuilder& b, int& error)
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
     long long x = 0, y = 0;
     bool drawing = false;
+    bool ended = false;
     for (qsizetype i = HEADER_SIZE; i + 3 <= data.size(); i += 3) {
         const RecordKind kind = Kind(p[i + 2]);
-        if (kind == REC_END)
+        if (kind == REC_END) {
+            ended = true;
             break;
+        }
         int dx = 0, dy = 0;
         DecodeStep(p[i], p[i + 1], p[i + 2], dx, dy);
         const Pt2d from{double(x), double(y)};
@@ -83,5 +93,7 @@ int CVecReaderDst::Read(const QByteArray& data, CVecBuilder& b, int& error)
         error = VECERR_DAMAGED;
         return 0;
     }
+    if (!ended)
+        b.NoteIncomplete();
     return 1;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// Stitch files: a 512-byte header, then 3-byte records of 0.1 mm steps. Stitches draw, jumps
-// break the curve, a colour change starts a new one, the end record ends the file.
+// Tajima stitch files: a 512-byte header of "LA:", "ST:", "CO:" ... fields, then 3-byte records
+// of 0.1 mm steps. Stitches draw, jumps break the curve, a colour change starts a new one, the
+// end record (00 00 F3) ends the file. A file without that header is refused; one that ends
+// before its end record gives the stitches read and the remark that it is incomplete.
 
 #include "platform/fennix/VecImport.h"
 

@@ -13,8 +13,29 @@ namespace {
 struct GState
 {
     bool absolute = true;
+    bool absoluteCentres = false;   // G90.1: I and J are a point, not an offset from the start
     double unit = 1.0;   // millimetres per program unit
     int motion = -1;     // 0 rapid, 1 line, 2 clockwise, 3 counter-clockwise
+};
+
+// G words are compared with their decimal part: G91.1 is the arc centre mode, not G91.
+struct GCode
+{
+    double number;
+    void (*apply)(GState& st);
+};
+
+const GCode G_CODES[] = {
+    {0, [](GState& st) { st.motion = 0; }},
+    {1, [](GState& st) { st.motion = 1; }},
+    {2, [](GState& st) { st.motion = 2; }},
+    {3, [](GState& st) { st.motion = 3; }},
+    {20, [](GState& st) { st.unit = 25.4; }},
+    {21, [](GState& st) { st.unit = 1.0; }},
+    {90, [](GState& st) { st.absolute = true; }},
+    {91, [](GState& st) { st.absolute = false; }},
+    {90.1, [](GState& st) { st.absoluteCentres = true; }},
+    {91.1, [](GState& st) { st.absoluteCentres = false; }},
 };
 
 struct GWords
@@ -57,16 +78,11 @@ bool ParseLine(std::string_view line, GState& st, GWords& w)
             continue;   // words that draw nothing (N, F, S, M, T, ...)
         }
         switch (c) {
-        case 'G': {
-            const int g = std::fabs(v) < 1000 ? int(v) : -1;
-            if (g >= 0 && g <= 3)
-                st.motion = g;
-            else if (g == 90 || g == 91)
-                st.absolute = g == 90;
-            else if (g == 20 || g == 21)
-                st.unit = g == 20 ? 25.4 : 1.0;
+        case 'G':
+            for (const GCode& g : G_CODES)
+                if (v == g.number)
+                    g.apply(st);
             break;
-        }
         case 'X': w.x = v; w.hasX = true; break;
         case 'Y': w.y = v; w.hasY = true; break;
         case 'I': w.i = v; w.hasI = true; break;
@@ -78,13 +94,14 @@ bool ParseLine(std::string_view line, GState& st, GWords& w)
     return true;
 }
 
-// G2 / G3 from pos to to: by the centre offsets I and J (same ends: a whole turn), or by the
-// radius R (negative: the arc over half a turn); a line when neither fits.
+// G2 / G3 from pos to to: by the centre I and J (same ends: a whole turn), or by the radius R
+// (negative: the arc over half a turn); a line when neither fits.
 bool Arc(CVecBuilder& b, const GState& st, const GWords& w, const Pt2d& pos, const Pt2d& to)
 {
     const bool cw = st.motion == 2;
     if (w.hasI || w.hasJ) {
-        const Pt2d c = pos + Pt2d(w.i * st.unit, w.j * st.unit);
+        const Pt2d ij(w.i * st.unit, w.j * st.unit);
+        const Pt2d c = st.absoluteCentres ? ij : pos + ij;
         const double rad = (pos - c).Length();
         const double a0 = std::atan2(pos.y - c.y, pos.x - c.x);
         double a1 = std::atan2(to.y - c.y, to.x - c.x);
@@ -133,7 +150,9 @@ int CVecReaderGcode::Read(const QByteArray& data, CVecBuilder& b, int& error)
         GWords w;
         if (!ParseLine(line, st, w))
             return fail();
-        if (!w.hasX && !w.hasY)
+        // An arc by its centre alone ends where it starts: a whole circle.
+        const bool fullCircle = (st.motion == 2 || st.motion == 3) && (w.hasI || w.hasJ);
+        if (!w.hasX && !w.hasY && !fullCircle)
             continue;
         Pt2d to = st.absolute ? pos : pos + Pt2d(w.hasX ? w.x * st.unit : 0.0, w.hasY ? w.y * st.unit : 0.0);
         if (st.absolute) {

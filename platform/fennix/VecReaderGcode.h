@@ -2,7 +2,9 @@
 
 // G code: G0 rapid moves (they break the curve), G1 lines, G2 and G3 arcs with I/J centre
 // offsets or radius R (negative R: the arc over half a turn), G90/G91 absolute and relative,
-// G20/G21 inches and millimetres. Comments in brackets and after ';' are passed over.
+// G90.1/G91.1 absolute and relative arc centres, G20/G21 inches and millimetres. G numbers are
+// compared with their decimal part (G91.1 is not G91); other G words draw nothing. An arc with
+// I/J and no end point is a whole circle. Comments in brackets and after ';' are passed over.
 
 #include "platform/fennix/VecImport.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Registry.h"
+#include "platform/fennix/VecBuilder.h"
 #include "platform/fennix/VecImport.h"
 #include "platform/fennix/VecReaderDst.h"
 #include "platform/gometa/SectChain.h"
@@ -25,6 +26,7 @@ struct Summary
     int sects[5] = {};   // point, arc, polyline, bezier, circle or ellipse
     int closed = 0;
     Box2d box;
+    QStringList notes;
 };
 
 Summary Read(VecFormat f, const QByteArray& data, bool dxfInch = false)
@@ -36,6 +38,7 @@ Summary Read(VecFormat f, const QByteArray& data, bool dxfInch = false)
     s.ok = CVecImport::ReadData(f, data, opt, r);
     s.error = r.m_nError;
     s.chains = int(r.m_chains.size());
+    s.notes = r.m_notes;
     for (const auto& c : r.m_chains) {
         s.box += c->GetBox();
         s.closed += c->IsClosed();
@@ -82,6 +85,21 @@ struct BoxCase
     int closed;
     double x1, y1, x2, y2;
 };
+
+void ExpectBoxCase(const BoxCase& c)
+{
+    SCOPED_TRACE(c.name);
+    const Summary s = Read(c.format, c.data, c.dxfInch);
+    ASSERT_EQ(s.ok, 1) << "error " << s.error;
+    EXPECT_EQ(s.chains, c.chains);
+    if (c.arcs >= 0)
+        EXPECT_EQ(s.sects[1], c.arcs);
+    if (c.beziers >= 0)
+        EXPECT_EQ(s.sects[3], c.beziers);
+    EXPECT_EQ(s.closed, c.closed);
+    ExpectBox(s.box, c.x1, c.y1, c.x2, c.y2);
+    EXPECT_TRUE(s.notes.isEmpty()) << s.notes.join('|').toStdString();
+}
 
 // Each fixture draws one known shape; its box in mm shows the units, directions and transforms.
 TEST(VecImportTest, FixturesGiveTheirSectionsAndBoxesInMillimetres)
@@ -156,23 +174,15 @@ TEST(VecImportTest, FixturesGiveTheirSectionsAndBoxesInMillimetres)
         {"ai re is a closed rectangle", VECFMT_AI, "%!PS\n0 0 72 36 re\nS\n", false, 1, 0, 0, 1, 0, 0, 25.4, 12.7},
         {"qpc points", VECFMT_QPC, "# cloud\n1 2\n\n3.5 -4\n", false, 2, 0, 0, 0, 1, -4, 3.5, 2},
     };
-    for (const BoxCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Summary s = Read(c.format, c.data, c.dxfInch);
-        ASSERT_EQ(s.ok, 1) << "error " << s.error;
-        EXPECT_EQ(s.chains, c.chains);
-        if (c.arcs >= 0)
-            EXPECT_EQ(s.sects[1], c.arcs);
-        if (c.beziers >= 0)
-            EXPECT_EQ(s.sects[3], c.beziers);
-        EXPECT_EQ(s.closed, c.closed);
-        ExpectBox(s.box, c.x1, c.y1, c.x2, c.y2);
-    }
+    for (const BoxCase& c : cases)
+        ExpectBoxCase(c);
 }
 
+// A Tajima header: the fields each end with CR, then the end-of-text byte and blanks to 512.
 QByteArray DstFile(const QByteArray& records)
 {
-    QByteArray d = "LA:test";
+    QByteArray d = "LA:test            \rST:      5\rCO:  1\r+X:   50\r-X:    0\r+Y:    0\r-Y:    0\r"
+                   "AX:+   50\rAY:+    0\rMX:+    0\rMY:+    0\rPD:******\r\x1a";
     d.append(QByteArray(512 - d.size(), ' '));
     return d + records;
 }
@@ -224,6 +234,8 @@ TEST(VecImportTest, DamagedInputsGiveNothing)
         {"svg bad transform", VECFMT_SVG, "<svg><g transform='spin(3)'><line x2='1'/></g></svg>"},
         {"svg broken xml", VECFMT_SVG, "<svg><line x2='1'></svg>"},
         {"hpgl bad number", VECFMT_HPGL, "IN;PD1x,2;"},
+        {"hpgl scaling onto no width", VECFMT_HPGL, "IN;SC0,0,0,10;PD1,1;"},
+        {"hpgl point factor zero", VECFMT_HPGL, "IN;SC0,0,0,1,2;PD1,1;"},
         {"gcode out of range", VECFMT_GCODE, "G1 X99999999999 Y0\n"},
         {"gerber bad coordinate", VECFMT_GERBER, "%FSLAX24Y24*%X1Q2D01*"},
         {"qpc one number", VECFMT_QPC, "1 2\n3\n"},
@@ -486,6 +498,154 @@ TEST_F(VecImportSvgTextTest, TextsComeInAsOutlinesOfTheirFont)
     const VecReadResult r = ReadSvg(SvgMm("<line x2='1'/><text x='1' y='1'>H</text>"));
     ExpectChains(r, {{0, 0, 1, 0, 1}});
     EXPECT_EQ(r.m_notes.size(), 1);
+}
+
+// G words are numbers with a decimal part: G91.1 and G90.1 set the arc centre mode, not the
+// coordinate mode; an arc by its centre without an end point is a whole turn.
+TEST(VecImportTest, GcodeDecimalWordsAndFullCircles)
+{
+    const BoxCase cases[] = {
+        {"20 x 20 job behind a G91.1 safety line", VECFMT_GCODE,
+         "%\nG90 G94 G17 G91.1\nG21\nG0 X0 Y0\nG1 X20 Y0 F500\nX20 Y20\nX0 Y20\nX0 Y0\nM30\n%\n", false, 1, 0, 0, 0,
+         0, 0, 20, 20},
+        {"G90.1 arc centres are absolute", VECFMT_GCODE, "G21 G90 G90.1\nG0 X20 Y10\nG3 X10 Y20 I10 J10\n", false, 1, 1,
+         0, 0, 10, 10, 20, 20},
+        {"G91.1 makes them relative again", VECFMT_GCODE, "G90.1\nG91.1\nG0 X20 Y10\nG3 X10 Y20 I-10 J0\n", false, 1, 1,
+         0, 0, 10, 10, 20, 20},
+        {"G2 I-10 J0 without an end point is a whole circle", VECFMT_GCODE, "G21 G90\nG0 X10 Y0\nG2 I-10 J0\n", false, 1,
+         1, 0, 0, -10, -10, 10, 10},
+        {"modal G3 in relative mode with J only", VECFMT_GCODE, "G21 G91\nG0 X10 Y10\nG3 X0 Y0 J5\nJ5\n", false, 1, 2, 0,
+         0, 5, 10, 15, 20},
+    };
+    for (const BoxCase& c : cases)
+        ExpectBoxCase(c);
+}
+
+// IP sets the plotter-unit corners P1 and P2, SC the user units mapped onto them (0 anisotropic,
+// 1 isotropic placed by left and bottom percentages, 2 a factor per user unit from P1).
+TEST(VecImportTest, HpglScalingMapsUserUnits)
+{
+    const BoxCase cases[] = {
+        {"anisotropic: 100 user units across 100 mm", VECFMT_HPGL, "IN;IP0,0,4000,4000;SC0,100,0,100;PU0,0;PD100,0,100,50;",
+         false, 1, 0, 0, 0, 0, 0, 100, 50},
+        {"anisotropic with unequal axes", VECFMT_HPGL, "IN;IP0,0,4000,2000;SC0,10,0,10,0;PU0,0;PD10,10;", false, 1, 0, 0,
+         0, 0, 0, 100, 50},
+        {"isotropic is centred by default", VECFMT_HPGL, "IN;IP0,0,4000,2000;SC0,10,0,10,1;PU0,0;PD10,10;", false, 1, 0,
+         0, 0, 25, 0, 75, 50},
+        {"isotropic at the left", VECFMT_HPGL, "IN;IP0,0,4000,2000;SC0,10,0,10,1,0,0;PU0,0;PD10,10;", false, 1, 0, 0, 0, 0,
+         0, 50, 50},
+        {"reversed user range mirrors", VECFMT_HPGL, "IN;IP0,0,4000,4000;SC100,0,0,100;PU0,0;PD100,100;", false, 1, 0, 0,
+         0, 0, 0, 100, 100},
+        {"point factor from P1", VECFMT_HPGL, "IN;IP400,400,8000,8000;SC0,40,0,80,2;PU0,0;PD1,1;", false, 1, 0, 0, 0, 10,
+         10, 11, 12},
+        {"point factor with the default P1", VECFMT_HPGL, "IN;SC0,40,0,40,2;PU0,0;PD10,10;", false, 1, 0, 0, 0, 0, 0, 10,
+         10},
+        {"relative moves and the circle radius are user units", VECFMT_HPGL,
+         "IN;IP0,0,4000,4000;SC0,100,0,100;PU10,10;PR;PD10,0;CI5;", false, 2, -1, -1, 1, 10, 5, 25, 15},
+        {"arc centre in user units", VECFMT_HPGL, "IN;IP0,0,4000,4000;SC0,100,0,100;PU20,0;PD;AA0,0,90;", false, 1, 1, 0,
+         0, 0, 0, 20, 20},
+        {"IP after SC rescales", VECFMT_HPGL, "IN;SC0,100,0,100;IP0,0,4000,4000;PU0,0;PD100,100;", false, 1, 0, 0, 0, 0, 0,
+         100, 100},
+        {"IP with P1 only keeps the span", VECFMT_HPGL, "IN;IP0,0,4000,4000;IP4000,4000;SC0,100,0,100;PU0,0;PD100,100;",
+         false, 1, 0, 0, 0, 100, 100, 200, 200},
+        {"SC without numbers is plotter units again", VECFMT_HPGL, "IN;IP0,0,4000,4000;SC0,100,0,100;SC;PU0,0;PD400,0;",
+         false, 1, 0, 0, 0, 0, 0, 10, 0},
+        {"IN ends the scaling", VECFMT_HPGL, "IN;IP0,0,4000,4000;SC0,100,0,100;IN;PU0,0;PD400,400;", false, 1, 0, 0, 0, 0,
+         0, 10, 10},
+    };
+    for (const BoxCase& c : cases)
+        ExpectBoxCase(c);
+}
+
+// HP-GL/2 inside a print job: the PJL lines and the PCL escapes around it (with their data
+// bytes) are passed over; BP, PS and IN inside are read.
+TEST(VecImportTest, HpglInsidePclAndPjlIsRead)
+{
+    const QByteArray square = "PU0,0;PD400,0,400,400;PU;";
+    const BoxCase cases[] = {
+        {"UEL, PJL, PCL reset, raster data, then HP-GL/2", VECFMT_HPGL,
+         "\x1b%-12345X@PJL JOB NAME=\"t\"\r\n@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E\x1b&l1O\x1b*c7200x5040Y"
+         "\x1b*b9W\x1b%1BPD99;\x1b%1BBP1,\"job A;B\",5,1;IN;PS8000,4000;SP1;" + square + "\x1b%0A\x1b" "E"
+         "\x1b%-12345X@PJL EOJ\r\n\x1b%-12345X", false, 1, 0, 0, 0, 0, 0, 10, 10},
+        {"PCL reset and HP-GL/2 mode only", VECFMT_HPGL, "\x1b" "E\x1b%0BIN;SP1;" + square + "SP0;\x1b%0A\x1b" "E", false,
+         1, 0, 0, 0, 0, 0, 10, 10},
+        {"PJL enters HP-GL/2 directly", VECFMT_HPGL,
+         "\x1b%-12345X@PJL ENTER LANGUAGE = HPGL2\r\nBP;IN;" + square + "\x1b%-12345X", false, 1, 0, 0, 0, 0, 0, 10, 10},
+        {"two HP-GL/2 parts, the second after a reset", VECFMT_HPGL,
+         "\x1b" "E\x1b%1BIN;IP0,0,4000,4000;SC0,100,0,100;PU0,0;PD10,0;\x1b%0A\x1b" "E\x1b%1BPU400,0;PD800,0;\x1b%0A",
+         false, 2, 0, 0, 0, 0, 0, 20, 0},
+    };
+    for (const BoxCase& c : cases)
+        ExpectBoxCase(c);
+}
+
+// A DST file starts with its Tajima header; one cut short gives the stitches read and says so.
+TEST(VecImportTest, DstHeaderIsCheckedAndACutFileIsIncomplete)
+{
+    const QByteArray stitchX10("\x05\x00\x03", 3);
+    const QByteArray end("\x00\x00\xF3", 3);
+    QByteArray noHeader(512, '\0');
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+        int ok;
+        bool incomplete;
+    } cases[] = {
+        {"whole file", DstFile(stitchX10 + stitchX10 + end), 1, false},
+        {"no end record", DstFile(stitchX10 + stitchX10), 1, true},
+        {"last record cut", DstFile(stitchX10 + stitchX10 + QByteArray("\x05\x00", 2)), 1, true},
+        {"no Tajima header", noHeader + stitchX10 + stitchX10 + end, 0, false},
+        {"header cut", DstFile(QByteArray()).left(300), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Summary s = Read(VECFMT_DST, c.data);
+        ASSERT_EQ(s.ok, c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(s.error, VECERR_DAMAGED);
+            continue;
+        }
+        ExpectBox(s.box, 0, 0, 2, 0);
+        EXPECT_EQ(s.notes, c.incomplete ? QStringList{CVecBuilder::IncompleteText()} : QStringList());
+    }
+}
+
+// An HPGL file cut inside an instruction or inside the data of a PCL escape keeps what was drawn.
+TEST(VecImportTest, HpglCutShortIsIncomplete)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"cut inside a coordinate pair", "IN;PU0,0;PD400,0,400"},
+        {"cut inside PCL raster data", "\x1b%1BIN;PU0,0;PD400,0;\x1b%0A\x1b*b99W\x01\x02"},
+        {"cut inside an escape", "\x1b%1BIN;PU0,0;PD400,0;\x1b%0A\x1b*b9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Summary s = Read(VECFMT_HPGL, c.data);
+        ASSERT_EQ(s.ok, 1) << "error " << s.error;
+        ExpectBox(s.box, 0, 0, 10, 0);
+        EXPECT_EQ(s.notes, QStringList{CVecBuilder::IncompleteText()});
+    }
+}
+
+// Filling closes every subpath of the path; stroking closes only what s or h closes.
+TEST(VecImportTest, AiFillClosesThePath)
+{
+    const QByteArray two = "%!PS\n0 0 m 72 0 l 72 72 l 144 0 m 216 0 l 216 72 l\n";
+    const BoxCase cases[] = {
+        {"F fills", VECFMT_AI, "%!PS\n0 0 m 72 0 l 72 72 l F\n", false, 1, 0, 0, 1, 0, 0, 25.4, 25.4},
+        {"B fills and strokes", VECFMT_AI, "%!PS\n0 0 m 72 0 l 72 72 l B\n", false, 1, 0, 0, 1, 0, 0, 25.4, 25.4},
+        {"f closes both subpaths", VECFMT_AI, two + "f\n", false, 2, 0, 0, 2, 0, 0, 76.2, 25.4},
+        {"F closes both subpaths", VECFMT_AI, two + "F\n", false, 2, 0, 0, 2, 0, 0, 76.2, 25.4},
+        {"s closes the last", VECFMT_AI, two + "s\n", false, 2, 0, 0, 1, 0, 0, 76.2, 25.4},
+        {"S leaves them open", VECFMT_AI, two + "S\n", false, 2, 0, 0, 0, 0, 0, 76.2, 25.4},
+    };
+    for (const BoxCase& c : cases)
+        ExpectBoxCase(c);
 }
 
 } // namespace
