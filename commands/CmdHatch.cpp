@@ -15,6 +15,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoScope.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 
@@ -35,6 +36,20 @@ std::vector<CEntity*> PickList(CFennix* dm)
         if (items[size_t(k)].m_pEnt)
             ents.push_back(items[size_t(k)].m_pEnt);
     return ents;
+}
+
+bool AnyPickedFillCut(CFennix* dm)
+{
+    for (const CEntity* ent : PickList(dm)) {
+        const CEntHatchGroup* hatch = nullptr;
+        if (ent->GetType() == ENT_HATCH)
+            hatch = static_cast<const CEntHatchGroup*>(ent);
+        else if (ent->GetType() == ENT_SUPERTEXT)
+            hatch = static_cast<const CEntSuperText*>(ent)->GetHatch();
+        if (hatch && hatch->IsFillCut())
+            return true;
+    }
+    return false;
 }
 
 int DefaultPen()
@@ -120,6 +135,9 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
             HatchOneByOne(set);
         else
             HatchSingle(set);
+        // The new hatches are the pick now: say so when one of them is incomplete.
+        if (AnyPickedFillCut(dm))
+            AfxMessageBox(CEntHatchGroup::GetFillCutText(), MB_OK | MB_ICONWARNING);
     } else if (result == CDlgHatch::DELETE_HATCH) {
         DeleteHatch();
     }

@@ -426,6 +426,8 @@ CEntity* CHatchParamPage::ApplyToEntity(CEntity* ent)
     copy->UpdateBox(UPDATEBOX_SELF);
     if (!ent->UD_Replace(copy.get()))
         return ent;
+    if (copy->IsFillCut())
+        MessageBox(CEntHatchGroup::GetFillCutText(), gf_Str("PROMPT", "Prompt"), MB_OK | MB_ICONWARNING);
     return copy.release();
 }
 

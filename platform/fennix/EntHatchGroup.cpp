@@ -2,6 +2,7 @@
 
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/HatchFill.h"
+#include "platform/fennix/Language.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 
@@ -16,10 +17,20 @@ int CEntHatchGroup::ReHatchFill()
     CollectOutlines(engine);
     std::vector<FillPath> paths;
     engine.Fill(m_hatchParam, HATCH_BLOCKS, paths);
+    m_bFillCut = engine.IsCut();
     const int n = int(paths.size());
     SetFillPaths(paths);
     CEntity::UpdateBox(UPDATEBOX_SELF);
     return n;
+}
+
+QString CEntHatchGroup::GetFillCutText()
+{
+    return gf_Str("HATCHCUTSHORT",
+                  "The hatch is incomplete: it would take more than %1 lines or %2 loops. "
+                  "Use a larger line or loop distance, fewer loops or fewer passes.")
+        .arg(CHatchFill::MAX_LINES)
+        .arg(CHatchFill::MAX_OFFSETS);
 }
 
 void CEntHatchGroup::CopyFromCfg(const CTolvexCfg& cfg)

@@ -37,6 +37,10 @@ public:
     // HatchFill.h); the number of fill curves.
     int ReHatchFill();
     int ReFill() override { return ReHatchFill(); }
+    // The last fill was cut short by the engine's limits (too many lines or loops asked for);
+    // what made it is to tell the operator (GetFillCutText).
+    bool IsFillCut() const { return m_bFillCut; }
+    static QString GetFillCutText();
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
@@ -52,4 +56,7 @@ public:
     int m_nMarkContour = 1;       // mark the children's outlines as well
     int m_nToggleFlag = 0;
     CHatchParam m_hatchParam[HATCH_BLOCKS];
+
+private:
+    bool m_bFillCut = false;
 };

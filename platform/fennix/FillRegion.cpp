@@ -157,7 +157,7 @@ std::vector<FillOutline> WithoutRepeats(const std::vector<FillOutline>& outlines
 
 } // namespace
 
-std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline>& all, double tol)
+std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline>& all, double tol, bool* refused)
 {
     const std::vector<FillOutline> outlines = WithoutRepeats(all);
     // One region per tag, in order of first appearance.
@@ -166,7 +166,10 @@ std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline
     for (const FillOutline& o : outlines)
         if (regionOf.emplace(o.m_nTag, regions.size()).second)
             regions.emplace_back();
-    for (const std::vector<size_t>& group : TouchingGroups(outlines)) {
+    const std::vector<std::vector<size_t>> groups = TouchingGroups(outlines);
+    if (refused && groups.empty() && !outlines.empty())
+        *refused = true;
+    for (const std::vector<size_t>& group : groups) {
         ListBuilder list;
         for (size_t k : group)
             list.Append(nc_Loop::Create(outlines[k].m_pts, outlines[k].m_nTag, tol));
@@ -179,12 +182,12 @@ std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline
     return regions;
 }
 
-CFillRegion CFillRegion::OneShape(const std::vector<FillOutline>& outlines, double tol)
+CFillRegion CFillRegion::OneShape(const std::vector<FillOutline>& outlines, double tol, bool* refused)
 {
     std::vector<FillOutline> one = outlines;
     for (FillOutline& o : one)
         o.m_nTag = 0;
-    std::vector<CFillRegion> r = FromOutlines(one, tol);
+    std::vector<CFillRegion> r = FromOutlines(one, tol, refused);
     return r.empty() ? CFillRegion() : std::move(r.front());
 }
 
@@ -215,15 +218,17 @@ CFillRegion CFillRegion::Offset(double dOuter, double dHole, double tol) const
             shrunk = nc_Loop::SubtractContours(shrunk, nc_Loop::WeldContours(holes));
         else
             nc_DeleteContours(holes);
+        // One tag per piece: each piece is a shape of its own in the union below.
+        for (nc_Loop* l = shrunk; l; l = l->GetNext())
+            l->SetTag(int(k));
         pieces.Append(shrunk);
         k = end;
     }
     if (!pieces.Head())
         return result;
-    for (nc_Loop* l = pieces.Head(); l; l = l->GetNext())
-        l->SetTag(0);
-    // Grown pieces may overlap: one clean shape again.
-    LoopPtr clean(dOuter < 0.0 || dHole < 0.0 ? nc_Loop::RebuildContour(pieces.Head(), 0) : pieces.Head());
+    // Grown pieces may overlap: the region is their union. Under the one-shape nesting rule a
+    // grown island lying over a grown frame would cut rings out of both.
+    LoopPtr clean(dOuter < 0.0 || dHole < 0.0 ? nc_Loop::WeldContours(pieces.Head()) : pieces.Head());
     AppendPolys(clean.get(), result.m_polys);
     return result;
 }
@@ -239,4 +244,72 @@ void CFillRegion::AppendLoops(int pen, std::vector<FillPath>& out) const
         path.m_pts.push_back(p.m_pts.front());
         out.push_back(std::move(path));
     }
+}
+
+namespace {
+
+// Points this close to an edge count as on it.
+constexpr double ON_EDGE = 1.0e-7;
+
+double Cross(const Pt2d& o, const Pt2d& a, const Pt2d& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+double DistToSegment(const Pt2d& p, const Pt2d& a, const Pt2d& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+} // namespace
+
+bool CFillRegion::Contains(const Pt2d& p) const
+{
+    bool inside = false;
+    for (const FillPoly& poly : m_polys) {
+        const std::vector<Pt2d>& pts = poly.m_pts;
+        for (size_t k = 0, j = pts.size() - 1; k < pts.size(); j = k++) {
+            const Pt2d& a = pts[j];
+            const Pt2d& b = pts[k];
+            if (DistToSegment(p, a, b) <= ON_EDGE)
+                return true;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+bool CFillRegion::SegmentInside(const Pt2d& a, const Pt2d& b) const
+{
+    // The segment is cut where it meets an edge; each piece between cuts lies wholly in or out,
+    // which its middle tells.
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    std::vector<double> cuts = {0.0, 1.0};
+    const auto param = [&](const Pt2d& p) { return ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2; };
+    for (const FillPoly& poly : m_polys) {
+        const std::vector<Pt2d>& pts = poly.m_pts;
+        for (size_t k = 0, j = pts.size() - 1; len2 > 0.0 && k < pts.size(); j = k++) {
+            const Pt2d& p = pts[j];
+            const Pt2d& q = pts[k];
+            const double o1 = Cross(a, b, p), o2 = Cross(a, b, q);
+            const double o3 = Cross(p, q, a), o4 = Cross(p, q, b);
+            if (((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0)))
+                cuts.push_back(o3 / (o3 - o4));
+            if (DistToSegment(p, a, b) <= ON_EDGE)
+                cuts.push_back(param(p));
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const double t0 = std::clamp(cuts[k], 0.0, 1.0), t1 = std::clamp(cuts[k + 1], 0.0, 1.0);
+        const double t = (t0 + t1) / 2.0;
+        if (t1 > t0 && !Contains(Pt2d(a.x + t * dx, a.y + t * dy)))
+            return false;
+    }
+    return Contains(a) && Contains(b);
 }

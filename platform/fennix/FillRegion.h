@@ -48,10 +48,12 @@ public:
     static bool ChainOutline(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
     // One region per tag, in order of the tags' first appearance, by the rule above. Outlines
     // repeated within a tag count once. None at all for outlines piled on each other in more
-    // than 10000000 pairs (such a pile would keep the contour library busy for many seconds).
-    static std::vector<CFillRegion> FromOutlines(const std::vector<FillOutline>& outlines, double tol);
+    // than 10000000 pairs (such a pile would keep the contour library busy for many seconds);
+    // refused, when given, is then set.
+    static std::vector<CFillRegion> FromOutlines(const std::vector<FillOutline>& outlines, double tol,
+                                                 bool* refused = nullptr);
     // All outlines as one shape.
-    static CFillRegion OneShape(const std::vector<FillOutline>& outlines, double tol);
+    static CFillRegion OneShape(const std::vector<FillOutline>& outlines, double tol, bool* refused = nullptr);
 
     // The region with its outer polygons moved inward by dOuter and its holes moved out into the
     // material by dHole (negative values move the other way); sharp corners. Empty when nothing
@@ -61,4 +63,10 @@ public:
 
     // Each polygon as a closed path (first point repeated) with the pen.
     void AppendLoops(int pen, std::vector<FillPath>& out) const;
+
+    // The point lies in the region or on its edge (within 1e-7).
+    bool Contains(const Pt2d& p) const;
+    // Every point of the straight segment a-b lies in the region or on its edge: a link that
+    // may be marked without leaving the part.
+    bool SegmentInside(const Pt2d& a, const Pt2d& b) const;
 };

@@ -103,17 +103,24 @@ public:
     bool IsEmpty() const { return m_edges.empty(); }
     const Frame& GetFrame() const { return m_frame; }
 
-    // Where the lines lie across (first, spacing, count); false for none or more than left.
-    bool Place(const CHatchFill::LineSet& set, double left, double& v0, double& step, long long& lines) const
+    // Where the lines lie across (first, spacing, count); false for none or more than left
+    // (overLimit then set).
+    bool Place(const CHatchFill::LineSet& set, double left, double& v0, double& step, long long& lines,
+               bool& overLimit) const
     {
         double nb = 0.0;
         step = set.dist;
+        overLimit = false;
         if (set.average) {
             const double h = m_vmax - m_vmin;
             nb = std::max(1.0, std::round(h / set.dist));
             step = h / nb;
-            if (Finite(set.boardStep) && set.boardStep > 0.0)
+            if (Finite(set.boardStep) && set.boardStep > 0.0) {
                 step = std::max(1.0, std::round(step / set.boardStep)) * set.boardStep;
+                // The count follows the rounded spacing, or the lines would cover only part of
+                // the extent (or run past it).
+                nb = std::max(1.0, std::round(h / step));
+            }
             v0 = (m_vmin + m_vmax) / 2.0 - (nb - 1.0) / 2.0 * step;
         } else {
             v0 = m_vmin + set.startOffset;
@@ -122,8 +129,10 @@ public:
                 return false;
             nb = std::floor((vend - v0) / set.dist + 1e-9) + 1.0;
         }
-        if (!(nb <= left))
+        if (!(nb <= left)) {
+            overLimit = true;
             return false;
+        }
         lines = (long long)nb;
         return true;
     }
@@ -280,6 +289,28 @@ void ScanPieces(LineScanner& scan, const CHatchFill::LineSet& set, double v0, do
     }
 }
 
+// The pieces of a ring (an outer polygon with its holes) less those nowhere as wide as dist:
+// their sides would be marked closer than the spacing, and a spike's tip leaves such slivers.
+// A piece with part of the next ring inside it is wider than that already.
+CFillRegion WithoutSlivers(const CFillRegion& ring, const CFillRegion& next, double dist, double tol)
+{
+    CFillRegion kept;
+    for (size_t k = 0; k < ring.m_polys.size();) {
+        size_t end = k + 1;
+        while (end < ring.m_polys.size() && ring.m_polys[end].m_bHole)
+            ++end;
+        CFillRegion piece;
+        piece.m_polys.assign(ring.m_polys.begin() + long(k), ring.m_polys.begin() + long(end));
+        bool wide = false;
+        for (const FillPoly& p : next.m_polys)
+            wide = wide || (!p.m_bHole && piece.Contains(p.m_pts.front()));
+        if (wide || !piece.Erode(dist / 2.0, tol).IsEmpty())
+            kept.m_polys.insert(kept.m_polys.end(), piece.m_polys.begin(), piece.m_polys.end());
+        k = end;
+    }
+    return kept;
+}
+
 } // namespace
 
 int CHatchFill::GetHatchType(int flags)
@@ -327,7 +358,7 @@ const std::vector<CFillRegion>& CHatchFill::Shapes(bool allCalc)
     if (allCalc) {
         if (!m_bShapesAll) {
             m_all.clear();
-            CFillRegion r = CFillRegion::OneShape(m_outlines, m_dTol);
+            CFillRegion r = CFillRegion::OneShape(m_outlines, m_dTol, &m_bRefused);
             if (!r.IsEmpty())
                 m_all.push_back(std::move(r));
             m_bShapesAll = true;
@@ -335,7 +366,7 @@ const std::vector<CFillRegion>& CHatchFill::Shapes(bool allCalc)
         return m_all;
     }
     if (!m_bShapesEach) {
-        m_each = CFillRegion::FromOutlines(m_outlines, m_dTol);
+        m_each = CFillRegion::FromOutlines(m_outlines, m_dTol, &m_bRefused);
         m_bShapesEach = true;
     }
     return m_each;
@@ -352,18 +383,27 @@ int CHatchFill::Fill(const CHatchParam* blocks, int count, std::vector<FillPath>
 
 int CHatchFill::FillBlock(const CHatchParam& b, std::vector<FillPath>& out)
 {
-    if (m_outlines.empty() || m_outlines.size() > MAX_OUTLINES)
+    if (m_outlines.empty())
         return 0;
+    if (m_outlines.size() > MAX_OUTLINES) {
+        m_budget.cut = true;
+        return 0;
+    }
     int n = 0;
-    for (const CFillRegion& shape : Shapes((b.m_nFlags & HATCHF_ALLCALC) != 0))
+    const std::vector<CFillRegion>& shapes = Shapes((b.m_nFlags & HATCHF_ALLCALC) != 0);
+    if (m_bRefused)
+        m_budget.cut = true;
+    for (const CFillRegion& shape : shapes)
         n += FillShape(shape, b, out);
     return n;
 }
 
 bool CHatchFill::TakeOffsets(long long n)
 {
-    if (n > m_budget.offsets)
+    if (n > m_budget.offsets) {
+        m_budget.cut = true;
         return false;
+    }
     m_budget.offsets -= n;
     return true;
 }
@@ -383,6 +423,8 @@ int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::ve
     const bool autoRotate = (b.m_nFlags & HATCHF_AUTOROTATE) && Finite(b.m_dAutoRotateAngle);
     const bool inc = b.m_bIncFill != 0;
     const int passes = std::clamp(b.m_nCount, 1, MAX_PASSES);
+    if (b.m_nCount > MAX_PASSES || b.m_nLoopNum > MAX_LOOPS)
+        m_budget.cut = true;
     CFillRegion edgeRegion;
     for (int i = 0; i < passes; ++i) {
         const double d = b.m_dLineDist + (inc && Finite(b.m_dIncLineDist) ? i * b.m_dIncLineDist : 0.0);
@@ -395,7 +437,7 @@ int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::ve
         }
         const CFillRegion* lineRegion = &region;
         CFillRegion inner;
-        const int loops = std::min(b.m_nLoopNum, 1000);
+        const int loops = std::min(b.m_nLoopNum, MAX_LOOPS);
         if (loops > 0 && Finite(ld) && ld > 0.0 && TakeOffsets(loops)) {
             // Step by step: one deep offset of a finely flattened outline costs far more.
             inner = region;
@@ -436,13 +478,19 @@ int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, 
     const Box2d box = region.GetBox();
     const double ringCount = std::floor(std::min(box.Width(), box.Height()) / 2.0 / dist) + 2.0;
     const double left = budget ? double(budget->offsets) : double(MAX_OFFSETS);
-    if (ringCount > left)
+    if (ringCount > left) {
+        if (budget)
+            budget->cut = true;
         return 0;
+    }
     if (budget)
         budget->offsets -= (long long)ringCount;
     std::vector<FillPath> rings;
-    for (CFillRegion ring = region; !ring.IsEmpty(); ring = ring.Erode(dist, tol))
-        ring.AppendLoops(pen, rings);
+    for (CFillRegion ring = region; !ring.IsEmpty();) {
+        CFillRegion next = ring.Erode(dist, tol);
+        WithoutSlivers(ring, next, dist, tol).AppendLoops(pen, rings);
+        ring = std::move(next);
+    }
     if (reverse)
         std::reverse(rings.begin(), rings.end());
     const int n = int(rings.size());
@@ -459,8 +507,13 @@ int CHatchFill::FillLines(const CFillRegion& region, const LineSet& set, int pen
     LineScanner scan(region, set.angle);
     double v0 = 0.0, step = 0.0;
     long long lines = 0;
-    if (scan.IsEmpty() || !scan.Place(set, budget ? double(budget->lines) : double(MAX_LINES), v0, step, lines))
+    bool overLimit = false;
+    if (scan.IsEmpty()
+        || !scan.Place(set, budget ? double(budget->lines) : double(MAX_LINES), v0, step, lines, overLimit)) {
+        if (budget && overLimit)
+            budget->cut = true;
         return 0;
+    }
     if (budget)
         budget->lines -= lines;
     const size_t before = out.size();

@@ -15,13 +15,15 @@
 //   above the lowest extent, the next ones a line distance further, up to the end offset below the
 //   highest extent. A line exactly on an edge takes the edge below it and not the one above it.
 //   "Average distribute line" (HATCHF_AVERAGE) ignores both offsets: n = round(extent / distance)
-//   lines (at least 1), one in the middle of each of n equal bands, their spacing rounded to whole
-//   board steps (m_dBoardStep) when the step is a positive number. The line reduction shortens
+//   lines (at least 1), one in the middle of each of n equal bands; when the board step
+//   (m_dBoardStep) is a positive number the spacing is rounded to whole board steps and n
+//   becomes round(extent / spacing), the lines centred on the extent. The line reduction shortens
 //   both ends of each line; a line not longer than twice the reduction goes.
 // - Cross hatch (HATCHF_CROSS): the same lines again at angle + 90.
 // - Types (see HatchType): 0 every line drawn the same way; 1 back and forth; 2 loops inward from
 //   the edge, line distance apart, until nothing remains (Reverse: the same loops outward),
-//   without border loops, cross or edge loop; 3 back and forth, each line joined to the next
+//   without border loops, cross or edge loop; a piece of a ring nowhere as wide as the line
+//   distance (a sliver at a spike's tip) is left out; 3 back and forth, each line joined to the next
 //   where the straight link stays inside the region, else a jump; 4 as 3 in each piece of the
 //   region that back-and-forth lines cover as one run (a line follows on from a line that
 //   overlaps it and only it, both ways), piece after piece.
@@ -34,9 +36,11 @@
 // angle or offsets are not finite, or whose line distance is not positive, gives nothing. One
 // Fill computes at most MAX_LINES lines and MAX_OFFSETS region offsets (loops, rings, edge
 // offsets) in all; a set of lines or loops that would pass what is left gives nothing (a
-// smaller one after it may still fit). Passes stop at MAX_PASSES. More than MAX_OUTLINES
-// outlines (a huge array) give no fill at all, and so do outlines piled on each other
-// (CFillRegion::FromOutlines).
+// smaller one after it may still fit). Passes stop at MAX_PASSES, border loops at 1000. More
+// than MAX_OUTLINES outlines (a huge array) give no fill at all, and so do outlines piled on
+// each other (CFillRegion::FromOutlines). Whenever a guard leaves something out, IsCut says so.
+// With "Average distribute line" and a board step, the count of lines follows the rounded
+// spacing, so the lines still cover the whole extent.
 
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/FillRegion.h"
@@ -71,12 +75,15 @@ public:
     static constexpr long long MAX_LINES = 2000000;
     static constexpr long long MAX_OFFSETS = 20000;
     static constexpr size_t MAX_OUTLINES = 100000;
+    static constexpr int MAX_LOOPS = 1000;
 
-    // What a fill may still compute; null where a caller sets no limit.
+    // What a fill may still compute; null where a caller sets no limit. cut is set when a
+    // limit left out part of the fill.
     struct Budget
     {
         long long lines = MAX_LINES;
         long long offsets = MAX_OFFSETS;
+        bool cut = false;
     };
 
     explicit CHatchFill(double tol = 0.01) : m_dTol(tol > 0.0 ? tol : 0.01) {}
@@ -95,6 +102,9 @@ public:
     int Fill(const CHatchParam* blocks, int count, std::vector<FillPath>& out);
     // One block, enabled or not.
     int FillBlock(const CHatchParam& block, std::vector<FillPath>& out);
+    // A guard below left out part of what the blocks asked for (the fill is incomplete and the
+    // operator is to be told so).
+    bool IsCut() const { return m_budget.cut; }
 
     // The lines of one region (the engine's core, for callers that have a region already).
     // angle in degrees; dist > 0; reduction >= 0.
@@ -125,5 +135,6 @@ private:
     std::vector<FillOutline> m_outlines;
     bool m_bShapesAll = false, m_bShapesEach = false;
     std::vector<CFillRegion> m_all, m_each;
+    bool m_bRefused = false;   // the outlines were refused as a pile
     Budget m_budget;
 };

@@ -101,7 +101,8 @@ int CSpiralFill::Fill(const CSpiralHatchParam& p, std::vector<FillPath>& out) co
                         start = n;
                     }
                 }
-                join = best <= 2.0 * std::max(lastPitch, pitch) + 1e-9;
+                // A link across a hole would mark where the part is not.
+                join = best <= 2.0 * std::max(lastPitch, pitch) + 1e-9 && area.SegmentInside(end, pts[start]);
             }
             if (!join) {
                 spiral.emplace_back();

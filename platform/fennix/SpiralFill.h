@@ -13,7 +13,7 @@
 //   the increment up to the maximum. A ring is left out, and the rings end, where less than the
 //   minimum radius would remain inside it. Each ring starts at its point nearest to where the
 //   previous one ended and joins it with a straight link when that link is at most twice the
-//   pitch; otherwise it starts a new path.
+//   pitch and stays inside the region; otherwise it starts a new path (a jump).
 // - Direction flag set: the rings run outward (the same paths, backwards, last first).
 //
 // Guards: a pitch that is not a positive number, or values that are not finite, give nothing; a

@@ -120,15 +120,43 @@ bool BoxInside(const IntRect& in, const IntRect& out)
     return in.left >= out.left && in.right <= out.right && in.top >= out.top && in.bottom <= out.bottom;
 }
 
-// Inner lies within outer, but for slivers that flattening or rounding may leave outside.
+// What rounding to the integer grid may leave of a loop outside one it touches: pieces whose
+// mean width (twice the area over the perimeter) is at most this many integer units.
+constexpr double ROUNDING_WIDTH = 4.0;
+
+double Perimeter(const Path& p)
+{
+    double len = 0.0;
+    for (size_t k = 0; k < p.size(); ++k) {
+        const IntPoint& a = p[k];
+        const IntPoint& b = p[(k + 1) % p.size()];
+        len += std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+    }
+    return len;
+}
+
+// Inner lies within outer. The test is absolute: any piece of inner outside outer that is more
+// than a rounding sliver (a thin spike poking out, however small beside inner's area) means
+// the loops overlap, and overlapping loops add up rather than cut a hole.
 bool Inside(const Piece& inner, const Piece& outer)
 {
     Clipper c;
     c.AddPaths(inner.clean, ptSubject, true);
     c.AddPaths(outer.clean, ptClip, true);
-    Paths rest;
+    PolyTree rest;
     c.Execute(ctDifference, rest, pftNonZero, pftNonZero);
-    return RegionArea(rest) <= inner.area * 1e-4;
+    for (PolyNode* n = rest.GetFirst(); n; n = n->GetNext()) {
+        if (n->IsHole())
+            continue;
+        double area = std::fabs(Area(n->Contour)), perimeter = Perimeter(n->Contour);
+        for (const PolyNode* hole : n->Childs) {
+            area -= std::fabs(Area(hole->Contour));
+            perimeter += Perimeter(hole->Contour);
+        }
+        if (area * 2.0 > ROUNDING_WIDTH * perimeter)
+            return false;
+    }
+    return true;
 }
 
 void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region)

@@ -310,3 +310,21 @@ TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
     EXPECT_EQ(t->GetFirstCopyGroup()->GetChildCnt(), 2);
     EXPECT_EQ(undo->GetLastUndoName(), "Delete Hatch");
 }
+
+TEST_F(HatchCmdTest, AHatchCutShortIsReported)
+{
+    // A circle of radius 5 hatched 1e-6 apart: far more lines than the engine computes.
+    Circle(0, 0, 2);
+    AnswerBoxes({IDOK});
+    RunHatch([](CDlgHatch& d) {
+        d.GetPage().SetCheck(CHatchParamPage::IDC_ENABLE, BST_CHECKED);
+        d.GetPage().SetCheck(CHatchParamPage::IDC_AVERAGE, BST_UNCHECKED);
+        d.GetPage().SetDlgItemText(CHatchParamPage::IDC_LINEDIST, "0.000001");
+        d.PressButton(IDOK);
+    });
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains("2000000"));
+    auto* h = dynamic_cast<CEntHatchGroup*>(TopLevel().back());
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->IsFillCut());
+}

@@ -135,3 +135,21 @@ TEST(FillGroup, ArrayCopiesOfTheChildrenAreFilledAndPilesAreRefused)
     EXPECT_EQ(hatch->ReHatchFill(), 0);
     EXPECT_FALSE(hatch->GetFillEntity());
 }
+
+TEST(FillGroup, AHatchCutShortByTheLimitsKeepsAFlagAndItsText)
+{
+    auto hatch = HatchedSquare();
+    EXPECT_FALSE(hatch->IsFillCut());
+    // 10 / 1e-6 lines: past the engine's limit.
+    hatch->m_hatchParam[0].m_nFlags = 0x01;
+    hatch->m_hatchParam[0].m_dLineDist = 1e-6;
+    hatch->ReHatchFill();
+    EXPECT_TRUE(hatch->IsFillCut());
+    EXPECT_TRUE(CEntHatchGroup::GetFillCutText().contains("2000000"));
+    // A copy carries it; a fill within the limits clears it.
+    std::unique_ptr<CEntity> copy(hatch->GetTreeCopy());
+    EXPECT_TRUE(static_cast<CEntHatchGroup*>(copy.get())->IsFillCut());
+    hatch->m_hatchParam[0].m_dLineDist = 0.5;
+    hatch->ReHatchFill();
+    EXPECT_FALSE(hatch->IsFillCut());
+}

@@ -78,7 +78,7 @@ TEST(HatchFill, SquareLinesAtDistanceOne)
         {"reduction", 0x81, 1, 0, 0, 1, 0, 0, 10, 0.5, 9.5, 1, 9},
         {"reduction eats the lines", 0x81, 1, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0},
         {"average rounds the count", 0x81, 3, 0, 0, 0, 0, 0, 3, 5.0 / 3, 25.0 / 3, 0, 10},
-        {"board steps", 0x81, 1, 0, 0, 0, 0.3, 0, 10, 0.95, 9.05, 0, 10},
+        {"board steps: the count follows the rounded spacing", 0x81, 1, 0, 0, 0, 0.3, 0, 11, 0.5, 9.5, 0, 10},
         {"edge offset", 0x81, 1, 0, 0, 0, 0, 1, 8, 1.5, 8.5, 1, 9},
         {"negative edge offset", 0x81, 1, 0, 0, 0, 0, -1, 12, -0.5, 10.5, -1, 11},
     };
@@ -467,4 +467,213 @@ TEST(SpiralFill, EdgeLoopsDirectionAndBadPitch)
         EXPECT_TRUE(Spiral({Circle({0, 0}, 5)}, SpiralParam(0, bad, 1, 0.1, 0)).empty());
     }
     EXPECT_TRUE(Spiral({Circle({0, 0}, 5)}, SpiralParam(1, 0.5, NAN, 0.1, 0)).empty());
+}
+
+// ---------------------------------------------------------------- fills that stay on the part
+
+namespace {
+
+// Even-odd over nested outlines (outer, hole, island ...): the reference region.
+bool InNested(const std::vector<std::vector<Pt2d>>& loops, const Pt2d& q)
+{
+    bool in = false;
+    double edge = HUGE_VAL;
+    for (const auto& l : loops) {
+        in ^= InPolygon(l, q);
+        edge = std::min(edge, DistToPolygon(l, q));
+    }
+    return in || edge < 1e-4;
+}
+
+// Every point of every segment of the paths lies on the region (samples along each segment).
+void ExpectPathsInside(const std::vector<FillPath>& paths, const std::vector<std::vector<Pt2d>>& loops)
+{
+    for (const FillPath& p : paths)
+        for (size_t k = 0; k + 1 < p.m_pts.size(); ++k)
+            for (int s = 0; s <= 20; ++s) {
+                const Pt2d q = p.m_pts[k] + (p.m_pts[k + 1] - p.m_pts[k]) * (s / 20.0);
+                ASSERT_TRUE(InNested(loops, q)) << "segment " << p.m_pts[k].x << "," << p.m_pts[k].y << " -> "
+                                                << p.m_pts[k + 1].x << "," << p.m_pts[k + 1].y;
+            }
+}
+
+double LineLength(const std::vector<FillPath>& paths)
+{
+    double len = 0;
+    for (const FillPath& p : paths)
+        for (size_t k = 0; k + 1 < p.m_pts.size(); ++k)
+            len += p.m_pts[k].Distance(p.m_pts[k + 1]);
+    return len;
+}
+
+} // namespace
+
+TEST(SpiralFill, LinksNeverCrossAHole)
+{
+    // A square with a hole and an island in it: the link from the hole's ring to the island
+    // would run through the hole.
+    const std::vector<std::vector<Pt2d>> fixture = {Square(0, 0, 30), Square(5, 5, 20), Square(12, 12, 6)};
+    ExpectPathsInside(Spiral(fixture, SpiralParam(0, 5, 5, 0, 0)), fixture);
+
+    // Random stars with a star-shaped hole and an island inside it, pitch and type at random.
+    std::mt19937 rng(4911);
+    std::uniform_real_distribution<double> turn(0, 2 * M_PI), pitch(0.8, 3.0);
+    for (int trial = 0; trial < 25; ++trial) {
+        SCOPED_TRACE(trial);
+        const Pt2d c(0, 0);
+        const std::vector<std::vector<Pt2d>> loops = {Star(rng, c, 20, 30, turn(rng)), Star(rng, c, 10, 16, turn(rng)),
+                                                      Star(rng, c, 3, 7, turn(rng))};
+        const double pmin = pitch(rng);
+        const auto out = Spiral(loops, SpiralParam(int(rng() % 3), pmin, pmin * 2, 0.3, 0));
+        ASSERT_FALSE(out.empty());
+        ExpectPathsInside(out, loops);
+    }
+}
+
+TEST(HatchFill, LoopPokingOutByASpikeAddsUpWithAllCalc)
+{
+    // A square inside a circle leaves it by a thin spike along the diagonal (about 0.03 of its
+    // 400 outside, within the circle's box): the loops overlap, so the shape is their union
+    // and not a circle with a square hole.
+    const std::vector<Pt2d> circle = Circle({0, 0}, 20, 360);
+    const std::vector<Pt2d> spiky = {{-10, -10}, {10, -10}, {10, 9.99}, {19, 19}, {9.99, 10}, {-10, 10}};
+    CHatchParam b = Block(0x81);
+    b.m_dLineDist = 0.1;
+    const auto out = Hatch({circle, spiky}, b);
+    // Lines 0.1 apart: their length times the distance is the area covered, the circle's.
+    const double circleArea = 0.5 * 360 * 400 * std::sin(2 * M_PI / 360);
+    EXPECT_NEAR(LineLength(out) * 0.1, circleArea, 1.5);
+    // The square is covered: the line through its middle runs across the circle in one piece.
+    bool middle = false;
+    for (const FillPath& p : out)
+        middle = middle || (std::fabs(p.m_pts[0].y) < 0.051 && p.m_pts[0].x < -19.9 && p.m_pts[1].x > 19.9);
+    EXPECT_TRUE(middle);
+}
+
+TEST(HatchFill, NegativeEdgeOffsetGrowsToTheUnionOfThePieces)
+{
+    // A frame with an island in its hole, grown by 4: the hole shrinks to 14..26 and the island
+    // grows to 13..27, so the grown pieces cover the whole 48 x 48 square.
+    const std::vector<std::vector<Pt2d>> frame = {Square(0, 0, 40), Square(10, 10, 20), Square(17, 17, 6)};
+    CHatchParam b = Block(0x81);
+    b.m_dEdgeOffset = -4;
+    const auto out = Hatch(frame, b);
+    ASSERT_EQ(out.size(), 48u);
+    for (const FillPath& p : out) {
+        EXPECT_NEAR(p.m_pts[0].x, -4, EPS);
+        EXPECT_NEAR(p.m_pts[1].x, 44, EPS);
+    }
+    // Random stars with a hole and an island, grown: the fill covers the union of the grown
+    // pieces, so its line length matches the area of the grown outer star alone once the
+    // island's growth closes the hole.
+    std::mt19937 rng(4904);
+    std::uniform_real_distribution<double> turn(0, 2 * M_PI);
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::vector<std::vector<Pt2d>> loops = {Star(rng, {0, 0}, 20, 30, turn(rng)), Star(rng, {0, 0}, 8, 9, turn(rng)),
+                                                      Star(rng, {0, 0}, 6, 7, turn(rng))};
+        CHatchParam grown = Block(0x01);
+        grown.m_dEdgeOffset = -3;   // the hole (>= 8) shrinks past the grown island (<= 10)
+        grown.m_dLineDist = 0.1;
+        CHatchParam plain = Block(0x01);
+        plain.m_dEdgeOffset = -3;
+        plain.m_dLineDist = 0.1;
+        const double filled = LineLength(Hatch(loops, grown));
+        const double outerOnly = LineLength(Hatch({loops[0]}, plain));
+        EXPECT_NEAR(filled, outerOnly, outerOnly * 1e-3);
+    }
+}
+
+TEST(HatchFill, FineDistanceOnBoardStepsCoversTheWholePart)
+{
+    // 0.002 apart on board steps of 100/65535: the spacing rounds to one step and the lines
+    // still run from one side to the other, in both directions.
+    const std::vector<Pt2d> rect = {{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+    for (double angle : {0.0, 90.0}) {
+        SCOPED_TRACE(angle);
+        CHatchParam b = Block(0x81);
+        b.m_dLineDist = 0.002;
+        b.m_dBoardStep = 100.0 / 65535.0;
+        b.m_dAngle = angle;
+        CHatchFill engine;
+        engine.AddOutline(rect, 0);
+        std::vector<FillPath> out;
+        engine.Fill(&b, 1, out);
+        EXPECT_FALSE(engine.IsCut());
+        ASSERT_FALSE(out.empty());
+        Box2d covered;
+        for (const FillPath& p : out)
+            for (const Pt2d& q : p.m_pts)
+                covered += q;
+        EXPECT_NEAR(covered.Width(), 40, 0.002);
+        EXPECT_NEAR(covered.Height(), 20, 0.002);
+    }
+}
+
+TEST(HatchFill, AFillCutShortByTheLimitsSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        int flags;
+        double dist;
+        int loops;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"lines within the limit", 0x01, 0.01, 0, false},
+        {"more lines than the limit", 0x01, 1e-5, 0, true},
+        {"rings within the limit", 0x01 | HATCHF_RING, 0.1, 0, false},
+        {"more rings than the limit", 0x01 | HATCHF_RING, 1e-4, 0, true},
+        {"more border loops than taken", 0x01, 0.5, 1500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHatchParam b = Block(c.flags);
+        b.m_dLineDist = c.dist;
+        b.m_nLoopNum = c.loops;
+        b.m_dLoopDist = 0.001;
+        CHatchFill engine;
+        engine.AddOutline({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, 0);
+        std::vector<FillPath> out;
+        engine.Fill(&b, 1, out);
+        EXPECT_EQ(engine.IsCut(), c.cut);
+    }
+}
+
+TEST(HatchFill, RingsOnSpikyStarsLeaveNoSlivers)
+{
+    // Ring hatch on stars with long thin spikes: every loop is somewhere at least the spacing
+    // wide (a point inside it lies half the spacing from its edge), so no loop's sides are
+    // marked closer together than the spacing.
+    std::mt19937 rng(4905);
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(trial);
+        const int n = 5 + int(rng() % 12);
+        std::uniform_real_distribution<double> inner(1, 4), outer(10, 20);
+        std::vector<Pt2d> star;
+        for (int k = 0; k < 2 * n; ++k) {
+            const double a = M_PI * k / n, r = (k % 2) ? inner(rng) : outer(rng);
+            star.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+        CHatchParam b = Block(0x01 | HATCHF_RING);
+        b.m_dLineDist = std::uniform_real_distribution<double>(0.3, 1.0)(rng);
+        const double d = b.m_dLineDist;
+        const auto out = Hatch({star}, b);
+        ASSERT_FALSE(out.empty());
+        for (const FillPath& p : out) {
+            const std::vector<Pt2d> loop(p.m_pts.begin(), p.m_pts.end() - 1);
+            Box2d box;
+            for (const Pt2d& q : loop)
+                box += q;
+            // The widest point found on a grid of d / 20 inside the loop.
+            const double step = d / 20;
+            double widest = 0;
+            for (double x = box.x1; x <= box.x2 && widest < d / 2; x += step)
+                for (double y = box.y1; y <= box.y2 && widest < d / 2; y += step)
+                    if (InPolygon(loop, {x, y}))
+                        widest = std::max(widest, DistToPolygon(loop, {x, y}));
+            EXPECT_GE(widest, d / 2 - step) << "a sliver loop at " << loop[0].x << "," << loop[0].y;
+        }
+    }
 }
