@@ -198,32 +198,15 @@ TEST(OffsetChain, NoLoopSurvivesOnRandomStars)
         const auto src = Poly(pts, true);
         for (double d : {-2.5, -0.7, 0.7, 1.5}) {
             SCOPED_TRACE(d);
-            // Corners whose sharp point would lie beyond twice the distance are bevelled: near
-            // them the offset may come closer.
-            std::vector<Pt2d> bevels;
-            for (size_t i = 0; i < pts.size(); ++i) {
-                const Pt2d& a = pts[(i + pts.size() - 1) % pts.size()];
-                const Pt2d& v = pts[i];
-                const Pt2d& b = pts[(i + 1) % pts.size()];
-                Pt2d u1 = v - a, u2 = b - v;
-                u1.Normalize();
-                u2.Normalize();
-                const double half = std::acos(std::clamp(u1.Dot(u2), -1.0, 1.0)) / 2;
-                if (d * u1.Cross(u2) < 0 && std::cos(half) < 0.5)
-                    bevels.push_back(v);
-            }
             auto list = gf_GetOffsetChain(src.get(), 0.001, d, 3);
             ASSERT_TRUE(list);
             for (int i = 0; i < list->GetCount(); ++i) {
                 std::vector<Pt2d> out;
                 for (const CSectObject* s = list->GetAt(i)->GetSectHead(); s; s = s->GetNext())
                     s->GetPolyline(0.01, out);
+                // Bevelled corners keep the distance too.
                 for (const Pt2d& p : out) {
-                    const bool nearBevel = std::any_of(bevels.begin(), bevels.end(),
-                                                       [&](const Pt2d& v) { return p.Distance(v) <= std::fabs(d) + 1e-9; });
-                    if (!nearBevel) {
-                        EXPECT_GE(DistFrom(*src, p), std::fabs(d) - 0.003) << p.x << "," << p.y;
-                    }
+                    EXPECT_GE(DistFrom(*src, p), std::fabs(d) - 0.003) << p.x << "," << p.y;
                 }
             }
             // Outward the offset is one closed outline round the whole star.
