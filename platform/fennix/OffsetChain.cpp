@@ -137,36 +137,68 @@ bool OffsetPiece(const Piece& p, double d, Piece& out)
     return true;
 }
 
-// Whether q lies strictly inside the band that piece p sweeps when it is moved by d: within
-// its length (or its angles) and between it and its offset. The offset region is the union of
-// these bands and of the corners' join areas; a point of the raw offset inside it lies in a
-// loop.
-bool InBand(const Piece& p, const Pt2d& q, double d, double eps)
+// Whether the angle a lies within the arc's sweep.
+bool InSweep(const Piece& p, double a)
 {
-    double side = 0.0;
-    if (!p.arc) {
-        const Pt2d u = p.p1 - p.p0;
-        const double len = u.Length();
-        const double t = (q - p.p0).Dot(u) / (len * len);
-        if (t * len <= eps || (1.0 - t) * len <= eps)
-            return false;
-        side = u.Cross(q - p.p0) / len;
-    } else {
-        const double sweep = Sweep(p);
-        if (std::fabs(sweep) < TWO_PI - 1e-12) {
-            const double ang = std::atan2(q.y - p.c.y, q.x - p.c.x);
-            double phi = std::fmod(sweep > 0 ? ang - p.a0 : p.a0 - ang, TWO_PI);
-            if (phi < 0.0)
-                phi += TWO_PI;
-            const double margin = eps / std::max(p.r, eps);
-            if (phi <= margin || phi >= std::fabs(sweep) - margin)
-                return false;
-        }
-        const double r = q.Distance(p.c);
-        side = sweep > 0 ? p.r - r : r - p.r;
+    const double sweep = Sweep(p);
+    if (std::fabs(sweep) >= TWO_PI - 1e-12)
+        return true;
+    double phi = std::fmod(sweep > 0 ? a - p.a0 : p.a0 - a, TWO_PI);
+    if (phi < 0.0)
+        phi += TWO_PI;
+    return phi <= std::fabs(sweep);
+}
+
+double DistanceTo(const Piece& p, const Pt2d& q)
+{
+    if (p.arc) {
+        if (InSweep(p, std::atan2(q.y - p.c.y, q.x - p.c.x)))
+            return std::fabs(q.Distance(p.c) - p.r);
+        return std::min(q.Distance(p.p0), q.Distance(p.p1));
     }
-    const double inward = d > 0 ? side : -side;
-    return inward > eps && inward < std::fabs(d) - eps;
+    const Pt2d u = p.p1 - p.p0;
+    const double t = std::clamp((q - p.p0).Dot(u) / u.Dot(u), 0.0, 1.0);
+    return q.Distance(p.p0 + u * t);
+}
+
+// The pieces as a polygon whose arcs stray less than dev from the pieces.
+std::vector<Pt2d> Outline(const std::vector<Piece>& src, double dev)
+{
+    std::vector<Pt2d> out;
+    for (const Piece& p : src) {
+        out.push_back(p.p0);
+        if (!p.arc)
+            continue;
+        const double step = 2.0 * std::acos(std::clamp(1.0 - dev / p.r, -1.0, 1.0));
+        const int n = std::clamp(int(std::ceil(std::fabs(Sweep(p)) / std::max(step, 1e-6))), 1, 4096);
+        for (int k = 1; k < n; ++k)
+            out.push_back(ArcPt(p.c, p.r, p.a0 + Sweep(p) * k / n));
+    }
+    return out;
+}
+
+double SignedArea(const std::vector<Pt2d>& poly)
+{
+    double area = 0.0;
+    for (size_t i = 0; i < poly.size(); ++i)
+        area += poly[i].Cross(poly[(i + 1) % poly.size()]);
+    return area / 2.0;
+}
+
+// Whether the polygon winds round q (non-zero rule).
+bool Encloses(const std::vector<Pt2d>& poly, const Pt2d& q)
+{
+    int wind = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const Pt2d& a = poly[i];
+        const Pt2d& b = poly[(i + 1) % poly.size()];
+        const double side = (b - a).Cross(q - a);
+        if (a.y <= q.y && b.y > q.y && side > 0)
+            ++wind;
+        else if (a.y > q.y && b.y <= q.y && side < 0)
+            --wind;
+    }
+    return wind != 0;
 }
 
 // Whether q lies strictly inside the convex polygon.
@@ -244,8 +276,24 @@ void Join(Raw& raw, const Pt2d& e, const Pt2d& t1, const Pt2d& s, const Pt2d& t2
             return;
         }
     }
-    raw.AddLine(e, s);
-    raw.corners.push_back({v, e, s});
+    // The bevel touches the circle of the distance round the corner, so that it keeps the
+    // distance too.
+    Pt2d b = Unit(e - v) + Unit(s - v);
+    b = b.Length() <= 1e-9 ? t1 : Unit(b);
+    const double ad = std::fabs(d);
+    const double along1 = t1.Dot(b);
+    const double along2 = -t2.Dot(b);
+    if (along1 <= 1e-9 || along2 <= 1e-9) {
+        raw.AddLine(e, s);
+        raw.corners.push_back({v, e, s});
+        return;
+    }
+    const Pt2d e2 = e + t1 * ((ad - (e - v).Dot(b)) / along1);
+    const Pt2d s2 = s - t2 * ((ad - (s - v).Dot(b)) / along2);
+    raw.AddLine(e, e2);
+    raw.AddLine(e2, s2);
+    raw.AddLine(s2, s);
+    raw.corners.push_back({v, e, e2, s2, s});
 }
 
 std::unique_ptr<Chain> OffsetCircle(const CSectCircle2d* c, double d)
@@ -291,13 +339,13 @@ void Chain::AddTail(std::unique_ptr<CSectChain> chain)
 namespace {
 
 // The offset of flattened source pieces, in three steps: the raw offset with its joins, the
-// pieces between the places where it crosses itself, and the runs of pieces that keep the
-// distance.
+// pieces between the places where it crosses itself or the edge of the region nearer to the
+// source than the distance, and the pieces that keep the distance, strung into chains.
 class COffsetBuilder
 {
 public:
     COffsetBuilder(std::vector<Piece> src, bool closed, double dist)
-        : m_src(std::move(src)), m_bClosed(closed), m_dDist(dist)
+        : m_src(std::move(src)), m_bClosed(closed), m_dDist(dist), m_dStitch(1e-5 * std::max(1.0, std::fabs(dist)))
     {
     }
 
@@ -305,23 +353,46 @@ public:
     {
         if (!BuildRaw())
             return nullptr;
+        if (m_bClosed) {
+            m_outline = Outline(m_src, std::fabs(m_dDist) / 16.0);
+            // Left of a counter-clockwise outline is its inside.
+            m_bKeepInside = (SignedArea(m_outline) > 0.0) == (m_dDist > 0.0);
+        }
         FindCuts();
         return JoinKept();
     }
 
 private:
+    // A stretch of kept pieces, as positions on the raw offset.
+    struct Run
+    {
+        std::vector<std::pair<double, double>> spans;
+        Pt2d start, end;
+        double length = 0.0;
+    };
+
     bool BuildRaw();
+    void BuildEdge(CSectChain& edge) const;
     void FindCuts();
+    bool IsOutside(const Pt2d& q) const;
     bool IsKept(double a, double b) const;
+    std::vector<Run> KeptRuns() const;
+    std::unique_ptr<CSectChain> MakeChain(const std::vector<const Run*>& runs) const;
     std::unique_ptr<Chain> JoinKept();
     CTagPoint TagAt(double pos) const;
+    double LengthOf(double a, double b) const;
 
     std::vector<Piece> m_src;
     bool m_bClosed;
     double m_dDist;
     Raw m_raw;
     int m_nCount = 0;
-    // Positions (section index plus parameter) of the raw offset's ends and crossings, ascending.
+    // A closed source as a polygon, and on which side of it the offset lies.
+    std::vector<Pt2d> m_outline;
+    bool m_bKeepInside = false;
+    // Ends of runs closer than this meet.
+    double m_dStitch = 0.0;
+    // Positions (section index plus parameter) of the raw offset's ends and cuts, ascending.
     std::vector<double> m_bounds;
 };
 
@@ -358,22 +429,53 @@ bool COffsetBuilder::BuildRaw()
     return true;
 }
 
+// What bounds the region nearer to the source than the distance, beyond the raw offset
+// itself: the pieces moved to the other side and the circles round the pieces' ends (the
+// ends of an open source and the outsides of its corners on the other side).
+void COffsetBuilder::BuildEdge(CSectChain& edge) const
+{
+    const double r = std::fabs(m_dDist);
+    for (const Piece& p : m_src) {
+        Piece other;
+        if (OffsetPiece(p, -m_dDist, other))
+            edge.AddSectToTail(MakeSect(other));
+        edge.AddSectToTail(new CSectCircle2d(p.p0, r));
+    }
+    if (!m_bClosed)
+        edge.AddSectToTail(new CSectCircle2d(m_src.back().p1, r));
+}
+
 void COffsetBuilder::FindCuts()
 {
     std::unordered_map<const CSectObject*, int> index;
     for (int i = 0; i < m_nCount; ++i)
         index[m_raw.sects[size_t(i)]] = i;
-    CTagPtList onA, onB;
-    GetSectChainSectChainAllInterPts(&m_raw.chain, &m_raw.chain, onA, onB);
     m_bounds = {0.0};
-    for (int k = 0; k < onA.GetCount(); ++k) {
-        const CTagPoint* tp = onA.GetPoint(k);
-        const auto it = index.find(tp->GetSect());
-        if (it == index.end())
-            continue;
-        const double pos = it->second + std::clamp(tp->GetParam(), 0.0, 1.0);
-        if (pos > EPS && pos < m_nCount - EPS)
-            m_bounds.push_back(pos);
+    auto add = [&](const CTagPtList& on) {
+        for (int k = 0; k < on.GetCount(); ++k) {
+            const CTagPoint* tp = on.GetPoint(k);
+            const auto it = index.find(tp->GetSect());
+            if (it == index.end())
+                continue;
+            double pos = it->second + std::clamp(tp->GetParam(), 0.0, 1.0);
+            // A circle touches the raw offset where a piece's offset ends: no cut there.
+            if (std::fabs(pos - std::round(pos)) <= 1e-7)
+                pos = std::round(pos);
+            if (pos > EPS && pos < m_nCount - EPS)
+                m_bounds.push_back(pos);
+        }
+    };
+    {
+        CTagPtList onA, onB;
+        GetSectChainSectChainAllInterPts(&m_raw.chain, &m_raw.chain, onA, onB);
+        add(onA);
+    }
+    {
+        CSectChain edge;
+        BuildEdge(edge);
+        CTagPtList onRaw, onEdge;
+        GetSectChainSectChainAllInterPts(&m_raw.chain, &edge, onRaw, onEdge);
+        add(onRaw);
     }
     m_bounds.push_back(double(m_nCount));
     std::sort(m_bounds.begin(), m_bounds.end());
@@ -382,8 +484,15 @@ void COffsetBuilder::FindCuts()
     m_bounds.back() = m_nCount;
 }
 
-// A piece between two crossings belongs to the offset when it runs on the edge of the offset
-// region; a loop runs inside it.
+// Whether q lies on the side of a closed source that the offset leaves.
+bool COffsetBuilder::IsOutside(const Pt2d& q) const
+{
+    return m_bClosed && Encloses(m_outline, q) != m_bKeepInside;
+}
+
+// A piece between two cuts belongs to the offset when it keeps the distance from the source,
+// stays out of the corners' joins and, for a closed source, on the offset's side of it; the
+// pieces of loops fail one of these.
 bool COffsetBuilder::IsKept(double a, double b) const
 {
     const double eps = 1e-7 * std::max(1.0, std::fabs(m_dDist));
@@ -394,11 +503,13 @@ bool COffsetBuilder::IsKept(double a, double b) const
             continue;
         const Pt2d q = m_raw.sects[size_t(i)]->GetPoint(0, (lo + hi) / 2.0 - i);
         for (const Piece& p : m_src)
-            if (InBand(p, q, m_dDist, eps))
+            if (DistanceTo(p, q) < std::fabs(m_dDist) - eps)
                 return false;
         for (const auto& corner : m_raw.corners)
             if (InConvex(corner, q, eps))
                 return false;
+        if (IsOutside(q))
+            return false;
     }
     return true;
 }
@@ -410,18 +521,22 @@ CTagPoint COffsetBuilder::TagAt(double pos) const
     return CTagPoint(m_raw.sects[size_t(i)], 0, t, m_raw.sects[size_t(i)]->GetPoint(0, t));
 }
 
-std::unique_ptr<Chain> COffsetBuilder::JoinKept()
+// Length of the raw offset between two positions.
+double COffsetBuilder::LengthOf(double a, double b) const
+{
+    double len = 0.0;
+    for (int i = int(std::floor(a)); i < m_nCount && i < b; ++i)
+        len += (std::min(b, double(i + 1)) - std::max(a, double(i))) * m_raw.sects[size_t(i)]->GetLength();
+    return len;
+}
+
+// The kept pieces, those that follow each other on the raw offset as one run.
+std::vector<COffsetBuilder::Run> COffsetBuilder::KeptRuns() const
 {
     const int pieces = int(m_bounds.size()) - 1;
     std::vector<bool> keep(static_cast<size_t>(pieces));
     for (int k = 0; k < pieces; ++k)
         keep[size_t(k)] = IsKept(m_bounds[size_t(k)], m_bounds[size_t(k) + 1]);
-    // On a closed offset the last piece runs on into the first.
-    if (m_bClosed && pieces > 1) {
-        const bool both = keep.front() && keep.back();
-        keep.front() = both;
-        keep.back() = both;
-    }
     // Where the raw offset runs twice over one stretch (the sharp corners over a narrow notch),
     // the stretch is kept once.
     struct Span
@@ -432,39 +547,100 @@ std::unique_ptr<Chain> COffsetBuilder::JoinKept()
             return a.Distance(o.a) <= JOIN_EPS && m.Distance(o.m) <= JOIN_EPS && b.Distance(o.b) <= JOIN_EPS;
         }
     };
-    std::vector<Span> kept;
-    std::vector<std::unique_ptr<CSectChain>> runs;
+    std::vector<Span> seen;
+    std::vector<Run> runs;
+    bool open = false;
     for (int k = 0; k < pieces; ++k) {
-        if (!keep[size_t(k)])
-            continue;
         const double a = m_bounds[size_t(k)];
         const double b = m_bounds[size_t(k) + 1];
-        const CTagPoint ta = TagAt(a);
-        const CTagPoint tb = TagAt(b);
-        const Span span{ta.GetPt(), TagAt((a + b) / 2.0).GetPt(), tb.GetPt()};
-        if (std::any_of(kept.begin(), kept.end(), [&](const Span& s) { return s.Same(span); }))
+        if (keep[size_t(k)]) {
+            const Span span{TagAt(a).GetPt(), TagAt((a + b) / 2.0).GetPt(), TagAt(b).GetPt()};
+            if (std::any_of(seen.begin(), seen.end(), [&](const Span& s) { return s.Same(span); }))
+                keep[size_t(k)] = false;
+            else
+                seen.push_back(span);
+        }
+        if (!keep[size_t(k)]) {
+            open = false;
             continue;
-        kept.push_back(span);
-        CSectObject* part = m_raw.chain.GetSubSectChainCopy(a <= 0.0 ? nullptr : &ta, b >= m_nCount ? nullptr : &tb);
-        if (!part)
-            continue;
-        if (runs.empty() || runs.back()->GetEnd().Distance(part->GetStart()) > JOIN_EPS)
-            runs.push_back(std::make_unique<CSectChain>());
-        runs.back()->AddSectToTail(part);
+        }
+        if (!open)
+            runs.push_back(Run{{}, TagAt(a).GetPt(), {}});
+        runs.back().spans.emplace_back(a, b);
+        runs.back().end = TagAt(b).GetPt();
+        runs.back().length += LengthOf(a, b);
+        open = true;
     }
-    if (m_bClosed && runs.size() > 1 && runs.back()->GetEnd().Distance(runs.front()->GetStart()) <= JOIN_EPS) {
-        runs.back()->AddSectToTail(runs.front()->DetachAll());
-        runs.front() = std::move(runs.back());
+    // On a closed offset the last piece runs on into the first.
+    if (m_bClosed && runs.size() > 1 && keep.front() && keep.back()) {
+        Run& last = runs.back();
+        last.spans.insert(last.spans.end(), runs.front().spans.begin(), runs.front().spans.end());
+        last.end = runs.front().end;
+        last.length += runs.front().length;
+        runs.front() = std::move(last);
         runs.pop_back();
     }
+    // Where the raw offset crosses itself several times at nearly one point, the crossings
+    // leave slivers too short to tell in from out; the runs round them meet across the gap.
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [&](const Run& r) { return r.length <= m_dStitch; }),
+               runs.end());
+    return runs;
+}
+
+std::unique_ptr<CSectChain> COffsetBuilder::MakeChain(const std::vector<const Run*>& runs) const
+{
+    auto chain = std::make_unique<CSectChain>();
+    for (const Run* run : runs) {
+        for (const auto& [a, b] : run->spans) {
+            const CTagPoint ta = TagAt(a);
+            const CTagPoint tb = TagAt(b);
+            if (CSectObject* part = m_raw.chain.GetSubSectChainCopy(a <= 0.0 ? nullptr : &ta,
+                                                                     b >= m_nCount ? nullptr : &tb))
+                chain->AddSectToTail(part);
+        }
+    }
+    return chain;
+}
+
+std::unique_ptr<Chain> COffsetBuilder::JoinKept()
+{
+    const std::vector<Run> runs = KeptRuns();
+    // Runs meet where the raw offset crosses itself: string each on to the run that starts
+    // nearest to where it ends, back to its own start where that is as near.
+    std::vector<bool> used(runs.size(), false);
     auto list = std::make_unique<Chain>();
-    for (auto& r : runs) {
-        if (m_bClosed && r->GetEnd().Distance(r->GetStart()) <= JOIN_EPS)
-            r->SetCloseFlag(1);
-        r->MergeSection();
-        r->UpdateBox();
-        if (r->GetLength() > EPS)
-            list->AddTail(std::move(r));
+    for (size_t first = 0; first < runs.size(); ++first) {
+        if (used[first])
+            continue;
+        used[first] = true;
+        std::vector<const Run*> chainRuns{&runs[first]};
+        bool closed = false;
+        for (;;) {
+            const Pt2d end = chainRuns.back()->end;
+            size_t best = runs.size();
+            double bestGap = m_bClosed ? end.Distance(runs[first].start) : HUGE_VAL;
+            for (size_t j = 0; j < runs.size(); ++j) {
+                if (!used[j] && end.Distance(runs[j].start) < bestGap) {
+                    best = j;
+                    bestGap = end.Distance(runs[j].start);
+                }
+            }
+            if (bestGap > m_dStitch)
+                break;
+            if (best == runs.size()) {
+                closed = true;
+                break;
+            }
+            used[best] = true;
+            chainRuns.push_back(&runs[best]);
+        }
+        std::unique_ptr<CSectChain> chain = MakeChain(chainRuns);
+        if (closed)
+            chain->SetCloseFlag(1);
+        chain->MergeSection();
+        chain->UpdateBox();
+        if (!chain->IsEmpty() && chain->GetLength() > EPS)
+            list->AddTail(std::move(chain));
     }
     if (list->IsEmpty())
         return nullptr;

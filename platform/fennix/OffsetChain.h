@@ -9,10 +9,14 @@
 //   one full circle gives one circle (none when its radius would not stay positive).
 // - Ellipses and beziers are flattened within the tolerance first.
 // - Where the offsets of two neighbouring pieces part, they are joined with a sharp corner when
-//   its point lies within twice the distance of the original corner, else with a straight bevel.
-// - The loops that a concave corner or a radius smaller than the distance leaves (parts that
-//   come closer to the chain than the distance) are cut away, so several chains may come back.
-// The chains are new (the list owns them); a closed chain whose offset closes again is closed.
+//   its point lies within twice the distance of the original corner, else with a straight bevel
+//   that touches the circle of the distance round the corner (the mitre limit of 2 of the
+//   contour library's offset).
+// - Every part that comes closer to the chain than the distance (the loops that a concave
+//   corner, a radius smaller than the distance or a curve that curls back leaves; past the
+//   ends of an open chain too) is cut away, and so is whatever of a closed chain's offset lies
+//   on its other side; several chains may come back.
+// The chains are new (the list owns them). The offset of a closed chain is closed outlines.
 
 #include <deque>
 #include <memory>

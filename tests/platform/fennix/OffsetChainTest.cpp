@@ -1,12 +1,16 @@
 #include "platform/fennix/OffsetChain.h"
 #include "platform/gometa/Gometa.h"
+#include "platform/tresk/Tresk.h"
 
+#include <clipper.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -150,15 +154,16 @@ TEST(OffsetChain, Table)
 
 TEST(OffsetChain, CornersTurnBevelledBeyondTwiceTheDistance)
 {
-    // A spike of 20 degrees: its outer corner's point would lie about 5.8 d away.
+    // A spike of 20 degrees: its outer corner's point would lie about 5.8 d away. It runs
+    // clockwise, so its outside is on the left.
     const double a = 10.0 * PI / 180.0;
     const auto src = Poly({{0, 0}, {10 * std::cos(a), 10 * std::sin(a)}, {10 * std::cos(a), -10 * std::sin(a)}},
                           true);
-    auto list = gf_GetOffsetChain(src.get(), 0.001, -1.0, 3);
+    auto list = gf_GetOffsetChain(src.get(), 0.001, 1.0, 3);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->GetCount(), 1);
-    // The corner at the origin is cut: nothing reaches beyond twice the distance left of it.
-    EXPECT_GE(list->GetAt(0)->GetBox().GetMinPt().x, -2.0 - 1e-9);
+    // The corner at the origin is cut square where it touches the circle of the distance.
+    EXPECT_NEAR(list->GetAt(0)->GetBox().GetMinPt().x, -1.0, 1e-9);
     EXPECT_TRUE(list->GetAt(0)->IsClosed());
 }
 
@@ -193,32 +198,15 @@ TEST(OffsetChain, NoLoopSurvivesOnRandomStars)
         const auto src = Poly(pts, true);
         for (double d : {-2.5, -0.7, 0.7, 1.5}) {
             SCOPED_TRACE(d);
-            // Corners whose sharp point would lie beyond twice the distance are bevelled: near
-            // them the offset may come closer.
-            std::vector<Pt2d> bevels;
-            for (size_t i = 0; i < pts.size(); ++i) {
-                const Pt2d& a = pts[(i + pts.size() - 1) % pts.size()];
-                const Pt2d& v = pts[i];
-                const Pt2d& b = pts[(i + 1) % pts.size()];
-                Pt2d u1 = v - a, u2 = b - v;
-                u1.Normalize();
-                u2.Normalize();
-                const double half = std::acos(std::clamp(u1.Dot(u2), -1.0, 1.0)) / 2;
-                if (d * u1.Cross(u2) < 0 && std::cos(half) < 0.5)
-                    bevels.push_back(v);
-            }
             auto list = gf_GetOffsetChain(src.get(), 0.001, d, 3);
             ASSERT_TRUE(list);
             for (int i = 0; i < list->GetCount(); ++i) {
                 std::vector<Pt2d> out;
                 for (const CSectObject* s = list->GetAt(i)->GetSectHead(); s; s = s->GetNext())
                     s->GetPolyline(0.01, out);
+                // Bevelled corners keep the distance too.
                 for (const Pt2d& p : out) {
-                    const bool nearBevel = std::any_of(bevels.begin(), bevels.end(),
-                                                       [&](const Pt2d& v) { return p.Distance(v) <= std::fabs(d) + 1e-9; });
-                    if (!nearBevel) {
-                        EXPECT_GE(DistFrom(*src, p), std::fabs(d) - 0.003) << p.x << "," << p.y;
-                    }
+                    EXPECT_GE(DistFrom(*src, p), std::fabs(d) - 0.003) << p.x << "," << p.y;
                 }
             }
             // Outward the offset is one closed outline round the whole star.
@@ -226,6 +214,234 @@ TEST(OffsetChain, NoLoopSurvivesOnRandomStars)
                 ASSERT_EQ(list->GetCount(), 1);
                 EXPECT_TRUE(list->GetAt(0)->IsClosed());
                 EXPECT_TRUE(list->GetAt(0)->GetBox().IsInclude(src->GetBox()));
+            }
+        }
+    }
+}
+
+namespace {
+
+// Every point of the offset's sections, sampled finely.
+std::vector<Pt2d> Samples(const CSectChain& c)
+{
+    std::vector<Pt2d> out;
+    for (const CSectObject* s = c.GetSectHead(); s; s = s->GetNext()) {
+        std::vector<Pt2d> pts;
+        s->GetPolyline(0.001, pts);
+        for (size_t k = 0; k + 1 < pts.size(); ++k)
+            for (int j = 0; j < 8; ++j)
+                out.push_back(pts[k] + (pts[k + 1] - pts[k]) * (j / 8.0));
+        if (!pts.empty())
+            out.push_back(pts.back());
+    }
+    return out;
+}
+
+double SignedArea(const std::vector<Pt2d>& pts)
+{
+    double a = 0.0;
+    for (size_t i = 0; i < pts.size(); ++i)
+        a += pts[i].Cross(pts[(i + 1) % pts.size()]);
+    return a / 2.0;
+}
+
+double SignedArea(const CSectChain& c)
+{
+    std::vector<Pt2d> pts;
+    for (const CSectObject* s = c.GetSectHead(); s; s = s->GetNext())
+        s->GetPolyline(0.0005, pts);
+    return SignedArea(pts);
+}
+
+// The reference: Clipper's mitred offset (limit 2, squared beyond it) on the integer scale of
+// the contour library. d follows our sign (left of the direction of travel).
+ClipperLib::Paths ClipperReference(const std::vector<Pt2d>& pts, double d)
+{
+    ClipperLib::Path path;
+    for (const Pt2d& p : pts)
+        path.emplace_back(ClipperLib::cInt(std::llround(p.x * TRESK_SCALE)),
+                          ClipperLib::cInt(std::llround(p.y * TRESK_SCALE)));
+    // Left of a counter-clockwise outline is inside; Clipper grows for a positive delta.
+    const bool outward = (SignedArea(pts) > 0) == (d < 0);
+    ClipperLib::ClipperOffset off(2.0);
+    off.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths out;
+    off.Execute(out, (outward ? 1.0 : -1.0) * std::fabs(d) * TRESK_SCALE);
+    return out;
+}
+
+double ClipperArea(const ClipperLib::Paths& paths)
+{
+    double a = 0.0;
+    for (const ClipperLib::Path& p : paths)
+        a += ClipperLib::Area(p);
+    return a / (TRESK_SCALE * TRESK_SCALE);
+}
+
+// Checks one closed polygon's offset against Clipper's: the same number of outlines, all
+// closed, the same area, nothing nearer to the source than the distance. Returns the message
+// of the first difference, empty when none.
+std::string CompareWithClipper(const std::vector<Pt2d>& pts, double d)
+{
+    const double tol = 0.001;
+    const auto src = Poly(pts, true);
+    const auto list = gf_GetOffsetChain(src.get(), tol, d, 3);
+    const ClipperLib::Paths ref = ClipperReference(pts, d);
+    const int count = list ? list->GetCount() : 0;
+    if (count != int(ref.size()))
+        return "outlines: " + std::to_string(count) + " against " + std::to_string(ref.size());
+    double area = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const CSectChain& c = *list->GetAt(i);
+        if (!c.IsClosed())
+            return "outline " + std::to_string(i) + " is open";
+        area += SignedArea(c);
+        for (const Pt2d& p : Samples(c)) {
+            const double dist = DistFrom(*src, p);
+            if (dist < std::fabs(d) - 3 * tol)
+                return "point " + std::to_string(p.x) + "," + std::to_string(p.y) + " at " + std::to_string(dist);
+        }
+    }
+    // Our outlines keep the source's direction, Clipper's are counter-clockwise.
+    const double refArea = std::fabs(ClipperArea(ref));
+    if (std::fabs(std::fabs(area) - refArea) > 1e-4 * std::max(1.0, refArea))
+        return "area " + std::to_string(std::fabs(area)) + " against " + std::to_string(refArea);
+    return {};
+}
+
+std::string Describe(const std::vector<Pt2d>& pts, double d)
+{
+    std::string s = "d=" + std::to_string(d) + " :";
+    for (const Pt2d& p : pts)
+        s += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    return s;
+}
+
+} // namespace
+
+TEST(OffsetChain, ClosedOutlinesMatchClipper)
+{
+    struct Fixture
+    {
+        const char* name;
+        std::vector<Pt2d> pts;
+        double d;
+        int outlines;
+        double area;
+    };
+    const Fixture fixtures[] = {
+        // Grown outward past a deep notch: one closed outline, nothing cut into the part.
+        {"concave hexagon outward", {{-1, 28}, {8, 23}, {5, 18}, {21, 37}, {14, 35}, {8, 40}}, -7.0, 1, 866.6},
+        // Shrunk inward past its width: nothing is left, no stray piece.
+        {"thin quadrilateral inward", {{0, 0}, {0, 9}, {-8, 29}, {-109, 42}}, 22.0, 0, 0.0},
+    };
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        // Both run counter-clockwise: a positive distance shrinks them.
+        const std::vector<Pt2d>& pts = f.pts;
+        ASSERT_GT(SignedArea(pts), 0.0);
+        EXPECT_EQ(CompareWithClipper(pts, f.d), "");
+        const ClipperLib::Paths ref = ClipperReference(pts, f.d);
+        ASSERT_EQ(int(ref.size()), f.outlines);
+        if (f.outlines) {
+            EXPECT_NEAR(std::fabs(ClipperArea(ref)), f.area, 0.05);
+        }
+    }
+
+    // Random simple polygons, star-shaped about a point (convex when the radius is constant),
+    // in both directions, offset both ways by distances from a sliver to past their size.
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int failures = 0;
+    for (int shape = 0; shape < 300 && failures < 5; ++shape) {
+        const int n = 3 + int(unit(rng) * 18);
+        const bool convex = shape % 4 == 0;
+        // Drawn one by one, so the sequence does not hang on the order of arguments.
+        const double cx = unit(rng) * 40 - 20;
+        const Pt2d centre(cx, unit(rng) * 40 - 20);
+        std::vector<Pt2d> pts;
+        for (int i = 0; i < n; ++i) {
+            // Neighbours less than half a turn apart about the centre keep the polygon simple.
+            const double a = (i + 0.45 * unit(rng)) * 2 * PI / n;
+            const double r = convex ? 10.0 : 2.0 + unit(rng) * 18.0;
+            pts.push_back(centre + Pt2d(std::cos(a), std::sin(a)) * r);
+        }
+        if (std::fabs(SignedArea(pts)) < 1.0)
+            continue;
+        if (shape % 2)
+            std::reverse(pts.begin(), pts.end());
+        const double d = (unit(rng) < 0.5 ? -1 : 1) * (0.1 + unit(rng) * 12.0);
+        const std::string diff = CompareWithClipper(pts, d);
+        if (!diff.empty()) {
+            ADD_FAILURE() << diff << " for " << Describe(pts, d);
+            ++failures;
+        }
+    }
+}
+
+TEST(OffsetChain, OpenCurveThatCurlsBackKeepsTheDistance)
+{
+    // A hairpin: along the x axis, half a turn of radius 2, and back above itself for 8.
+    auto hairpin = [] {
+        auto c = std::make_unique<CSectChain>();
+        c->AddSectToTail(new CSectLine2d(Pt2d(0, 0), Pt2d(20, 0)));
+        c->AddSectToTail(new CSectArc2d(Pt2d(20, 2), 2.0, -PI / 2, PI / 2));
+        c->AddSectToTail(new CSectLine2d(Pt2d(20, 4), Pt2d(12, 4)));
+        c->UpdateBox();
+        return c;
+    };
+    struct Case
+    {
+        const char* name;
+        double d;
+        double length;  // of the one open chain that comes back
+        bool arc;       // the turn survives as an arc
+    };
+    const Case cases[] = {
+        // Inside the turn only the start stays 3 from everything: up to where the return leg's
+        // end comes within 3.
+        {"into the hairpin", 3.0, 12.0 - std::sqrt(8.0), false},
+        {"round the outside", -1.0, 20.0 + 3.0 * PI + 8.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto src = hairpin();
+        auto list = gf_GetOffsetChain(src.get(), 0.001, c.d, 3);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->GetCount(), 1);
+        const CSectChain& out = *list->GetAt(0);
+        EXPECT_FALSE(out.IsClosed());
+        EXPECT_NEAR(out.GetLength(), c.length, 1e-6);
+        bool arc = false;
+        for (const CSectObject* s = out.GetSectHead(); s; s = s->GetNext())
+            arc = arc || s->GetType() == SECT_ARC;
+        EXPECT_EQ(arc, c.arc);
+        for (const Pt2d& p : Samples(out))
+            EXPECT_GE(DistFrom(*src, p), std::fabs(c.d) - 0.003) << p.x << "," << p.y;
+    }
+
+    // Random open polylines that wind about and cross themselves.
+    std::mt19937 rng(777);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int failures = 0;
+    for (int shape = 0; shape < 200 && failures < 5; ++shape) {
+        std::vector<Pt2d> pts{Pt2d(0, 0)};
+        double heading = unit(rng) * 2 * PI;
+        for (int i = 0; i < 3 + shape % 6; ++i) {
+            heading += (unit(rng) - 0.3) * 2.5;
+            pts.push_back(pts.back() + Pt2d(std::cos(heading), std::sin(heading)) * (2.0 + unit(rng) * 10.0));
+        }
+        const double d = (unit(rng) < 0.5 ? -1 : 1) * (0.2 + unit(rng) * 5.0);
+        const auto src = Poly(pts, false);
+        auto list = gf_GetOffsetChain(src.get(), 0.001, d, 3);
+        for (int i = 0; list && i < list->GetCount() && failures < 5; ++i) {
+            for (const Pt2d& p : Samples(*list->GetAt(i))) {
+                const double dist = DistFrom(*src, p);
+                if (dist < std::fabs(d) - 0.003) {
+                    ADD_FAILURE() << "point " << p.x << "," << p.y << " at " << dist << " for " << Describe(pts, d);
+                    ++failures;
+                    break;
+                }
             }
         }
     }
