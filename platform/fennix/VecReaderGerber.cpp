@@ -19,9 +19,11 @@ namespace {
 constexpr int MAX_APERTURES = 100'000;
 constexpr size_t MAX_COMMAND = 1 << 20;        // one data block; a macro outline can be long
 constexpr size_t MAX_SHAPE_STEPS = 1'000'000;  // outline steps of all apertures together
-constexpr double MAX_REPEATED = 1e7;           // data blocks replayed by step and repeat
+constexpr double MAX_REPEATED = 5e8;           // bytes replayed by step and repeat (a block counts 16)
+constexpr size_t MAX_MACRO_WORK = 50'000'000;  // macro statement bytes run by all definitions
 constexpr int MAX_NESTING = 64;                // brackets and signs in a macro expression
 constexpr int MAX_VARIABLE = 10'000;
+constexpr double MAX_MOIRE_RINGS = 10'000;    // far beyond any drawn target; the count is from the file
 constexpr double PI = std::numbers::pi;
 
 // One step of an aperture's outline, in mm relative to the flash point.
@@ -250,7 +252,7 @@ void AddThermal(CShapePen& pen, const Pt2d& c, double outerD, double innerD, dou
 void AddMoire(CShapePen& pen, const std::vector<double>& v)
 {
     const Pt2d c(v[0], v[1]);
-    const double rings = std::floor(v[5]);
+    const double rings = std::min(std::floor(v[5]), MAX_MOIRE_RINGS);
     for (double i = 0; i < rings && !pen.IsFull(); ++i) {
         const double outer = v[2] - 2 * i * (v[3] + v[4]);
         if (outer <= 0)
@@ -337,13 +339,17 @@ bool AddPrimitive(CShapePen& pen, int code, const std::vector<double>& v)
 }
 
 // A macro's statements with the aperture's parameters; false when one cannot be read.
-bool RunMacro(CShapePen& pen, const std::vector<std::string>& body, const std::vector<double>& params)
+// work counts the bytes run, for the caller's limit.
+bool RunMacro(CShapePen& pen, const std::vector<std::string>& body, const std::vector<double>& params, size_t& work)
 {
     std::map<int, double> vars;
     for (size_t k = 0; k < params.size() && k < size_t(MAX_VARIABLE); ++k)
         vars[int(k) + 1] = params[k];
     for (const std::string& st : body) {
         const std::string_view s(st);
+        work += s.size() + 16;
+        if (work > MAX_MACRO_WORK)
+            return false;
         if (s.empty() || s[0] == '0')
             continue;   // comment
         if (s[0] == '$') {
@@ -417,7 +423,7 @@ private:
     bool Handle(BlockKind kind, std::string_view text);
     bool Extended(std::string_view cmd);
     bool DefineAperture(std::string_view cmd);
-    bool MakeShape(std::string_view name, std::string_view params, CShapePen& pen) const;
+    bool MakeShape(std::string_view name, std::string_view params, CShapePen& pen);
     bool StartRepeat(std::string_view cmd);
     bool EndRepeat();
     bool Word(std::string_view cmd);
@@ -431,6 +437,7 @@ private:
     GraphicsState m_gs;
     std::map<int, Shape> m_apertures;
     size_t m_nShapeSteps = 0;
+    size_t m_nMacroWork = 0;
     std::map<std::string, std::vector<std::string>, std::less<>> m_macros;
     std::string m_macro;     // the macro being defined
     bool m_bInMacro = false;
@@ -510,7 +517,7 @@ bool CGerberParser::Extended(std::string_view cmd)
     return true;   // polarity, attributes
 }
 
-bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CShapePen& pen) const
+bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CShapePen& pen)
 {
     std::vector<double> v;
     for (size_t k = 0; !params.empty();) {
@@ -559,7 +566,7 @@ bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CS
         pen.RegularPolygon(Pt2d(), int(v[1]), v[0], n > 2 ? v[2] : 0.0);
     } else {
         const auto it = m_macros.find(name);
-        if (it == m_macros.end() || !RunMacro(pen, it->second, v))
+        if (it == m_macros.end() || !RunMacro(pen, it->second, v, m_nMacroWork))
             return false;
     }
     return !pen.IsBad();
@@ -582,7 +589,7 @@ bool CGerberParser::DefineAperture(std::string_view cmd)
     Shape shape;
     CShapePen pen(shape, m_gs.unit, MAX_SHAPE_STEPS - (m_nShapeSteps - replaced));
     const bool ok = codeOk && !name.empty() && MakeShape(name, params, pen);
-    if (pen.IsFull())
+    if (pen.IsFull() || m_nMacroWork > MAX_MACRO_WORK)
         return false;
     if (it != m_apertures.end()) {
         m_nShapeSteps -= replaced;
@@ -634,7 +641,10 @@ bool CGerberParser::EndRepeat()
     m_repeat = RepeatBlock();
     if (!EndContour())
         return false;
-    if ((r.nx * r.ny - 1) * double(std::max<size_t>(r.blocks.size(), 1)) > MAX_REPEATED)
+    double bytes = 16;
+    for (const Block& b : r.blocks)
+        bytes += double(b.text.size()) + 16;
+    if ((r.nx * r.ny - 1) * bytes > MAX_REPEATED)
         return false;
     const GraphicsState end = m_gs;
     m_bReplaying = true;

@@ -106,6 +106,9 @@ TEST(VecReaderGerberTest, MacroPrimitivesGiveTheirOutlines)
         {"polygon", Flash("HEX*5,1,6,0,0,2,0*", "HEX"), 1, 1, 6, -1, -SQRT3 / 2, 1, SQRT3 / 2},
         {"thermal: four pieces", Flash("TH*7,0,0,4,2,0.5,0*", "TH"), 4, 4, ThermalLength(2, 1, 0.5), -thermalX, -thermalX,
          thermalX, thermalX},
+        {"moire: rings and cross hair", Flash("MO*6,0,0,5,0.5,0.5,3,0.1,6,0*", "MO"), 7, 7, 15 * PI + 24.4, -3, -3, 3, 3},
+        {"moire: the rings end where the diameter does", Flash("MO*6,0,0,5,0.5,0.5,1000000000,0,0,0*", "MO"), 5, 5,
+         15 * PI, -2.5, -2.5, 2.5, 2.5},
         {"cleared circle keeps its edge", Flash("DONUT*1,1,4,0,0*1,0,2,0,0*", "DONUT"), 2, 2, 6 * PI, -2, -2, 2, 2},
         {"comment and inch unit", "%FSLAX24Y24*%%MOIN*%%AMM1*0 a note 1,1,1*1,1,1,0,0*%%ADD10M1*%D10*X0Y0D03*M02*", 1, 1,
          25.4 * PI, -12.7, -12.7, 12.7, 12.7},
@@ -180,9 +183,15 @@ TEST(VecReaderGerberTest, FileWithoutItsEndCodeIsReadWithANote)
 
 TEST(VecReaderGerberTest, RunawayRepeatsAndMacrosAreRefused)
 {
+    QByteArray longMacro = "%AMLONG*";
+    for (int k = 0; k < 50'000; ++k)
+        longMacro += "0*";
+    longMacro += "1,1,1,0,0*%";
+    for (int k = 0; k < 80; ++k)
+        longMacro += "%ADD10LONG*%";
     const struct { const char* name; QByteArray data; } cases[] = {
+        {"a long macro run over and over", MM + longMacro + "D10*X0Y0D03*M02*"},
         {"a billion copies", MM + "%ADD10C,1*%D10*%SRX100000Y100000I1J1*%G04 x*X0Y0D03*%SR*%M02*"},
-        {"a moire of a billion rings", MM + "%AMMO*6,0,0,1000,0.0000001,0.0000001,1000000000,0,0,0*%%ADD10MO*%M02*"},
         {"brackets nested beyond reason", MM + "%AMDEEP*1,1," + QByteArray(5000, '(') + "1" + QByteArray(5000, ')')
                                               + ",0,0*%%ADD10DEEP*%D10*X0Y0D03*M02*"},
     };
