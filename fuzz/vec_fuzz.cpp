@@ -92,7 +92,10 @@ std::vector<Seed> Seeds()
          "G21 G90\nG0 X0 Y0\nG1 X10 Y0 F100\nG2 X20 Y0 I5 J0\nG3 X10 Y0 R-5\nG91\nG1 X1 Y1\n(comment)\nG20 G1 X1 ; end\n"},
         {VECFMT_GERBER, "gerber",
          "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1.0*%\n%ADD11R,1X2*%\n%ADD12O,3X1*%\nD10*\nX0Y0D02*\nX100000Y0D01*\n"
-         "G03X100000Y100000I0J50000D01*\nD11*X5000Y5000D03*\nD12*X0Y0D03*\nG36*X0Y0D02*X10000Y0D01*X10000Y10000D01*G37*\nM02*\n"},
+         "G03X100000Y100000I0J50000D01*\nD11*X5000Y5000D03*\nD12*X0Y0D03*\nG36*X0Y0D02*X10000Y0D01*X10000Y10000D01*G37*\n"
+         "%AMM*$3=($1+$2)x2/4*1,1,$3,0,0*20,1,0.5,0,0,4,3,30*21,0,1,2,0,0,0*4,1,3,0,0,1,0,1,1,0,0,0*5,1,6,0,0,2,0*"
+         "6,0,0,5,0.5,0.5,3,0.1,6,0*7,0,0,4,2,0.5,45*%\n%ADD13M,1X2*%\nD13*X0Y0D03*\n%SRX2Y2I5J5*%G74*G02X1Y1I1J1D01*Y2*%SR*%\n"
+         "G71*%FSTAX24Y24*%X5Y5D03*\nM02*\n"},
         {VECFMT_DST, "dst", DstSeed()},
         {VECFMT_AI, "ai", "%!PS\n%%x\n0 0 m\n72 0 l\n72 72 72 72 0 72 c\n0 36 0 0 v\n1 1 2 2 y\nh\nf\n0 0 10 10 re\nS\n(s) pop\n1 1 m 2 2 l n\n"},
         {VECFMT_QPC, "qpc", "# points\n0 0\n1.5 2\n-3 4e1\n"},

@@ -1,23 +1,416 @@
 #include "platform/fennix/VecReaderGerber.h"
 
+#include "platform/fennix/Language.h"
 #include "platform/fennix/VecBuilder.h"
+#include "platform/gometa/Matrix2d.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr int MAX_APERTURES = 100'000;
+constexpr size_t MAX_COMMAND = 1 << 20;        // one data block; a macro outline can be long
+constexpr size_t MAX_SHAPE_STEPS = 1'000'000;  // outline steps of all apertures together
+constexpr double MAX_REPEATED = 5e8;           // bytes replayed by step and repeat (a block counts 16)
+constexpr size_t MAX_MACRO_WORK = 50'000'000;  // macro statement bytes run by all definitions
+constexpr int MAX_NESTING = 64;                // brackets and signs in a macro expression
+constexpr int MAX_VARIABLE = 10'000;
+constexpr double MAX_MOIRE_RINGS = 10'000;    // far beyond any drawn target; the count is from the file
+constexpr double PI = std::numbers::pi;
 
-struct Aperture
+// One step of an aperture's outline, in mm relative to the flash point.
+struct ShapeStep
 {
-    char kind = 'C';
-    double w = 0.0;   // diameter for C and P
-    double h = 0.0;
+    enum Kind { MOVE, LINE, ARC, CLOSE, CIRCLE };
+    Kind kind = MOVE;
+    Pt2d p;             // MOVE, LINE: the point; ARC, CIRCLE: the centre
+    double r = 0.0;
+    double a0 = 0.0;    // ARC: radians, a1 < a0 turns clockwise
+    double a1 = 0.0;
+};
+
+using Shape = std::vector<ShapeStep>;
+
+// Records outlines in macro coordinates, turned by the primitive's rotation about the macro
+// origin and scaled to mm.
+class CShapePen
+{
+public:
+    CShapePen(Shape& shape, double scale, size_t maxSteps) : m_shape(shape), m_dScale(scale), m_nMax(maxSteps) {}
+
+    void SetRotation(double degrees)
+    {
+        m_dRot = degrees * PI / 180.0;
+        m_dCos = std::cos(m_dRot);
+        m_dSin = std::sin(m_dRot);
+    }
+    void Move(const Pt2d& p) { Add({ShapeStep::MOVE, Map(p)}); }
+    void Line(const Pt2d& p) { Add({ShapeStep::LINE, Map(p)}); }
+    void Close() { Add({ShapeStep::CLOSE, Pt2d()}); }
+    void Arc(const Pt2d& c, double r, double a0, double a1)
+    {
+        Add({ShapeStep::ARC, Map(c), Size(r), a0 + m_dRot, a1 + m_dRot});
+    }
+    void Circle(const Pt2d& c, double r)
+    {
+        if (r > 0)
+            Add({ShapeStep::CIRCLE, Map(c), Size(r)});
+    }
+    void Polygon(const std::vector<Pt2d>& pts)
+    {
+        Move(pts.front());
+        for (size_t k = 1; k < pts.size(); ++k)
+            Line(pts[k]);
+        Close();
+    }
+    // The rectangle of the given size around c.
+    void Rect(const Pt2d& c, double w, double h)
+    {
+        if (w > 0 && h > 0)
+            Polygon({c + Pt2d(-w / 2, -h / 2), c + Pt2d(w / 2, -h / 2), c + Pt2d(w / 2, h / 2), c + Pt2d(-w / 2, h / 2)});
+    }
+    // A regular polygon of n corners on the circle of diameter d, the first at the angle rot.
+    void RegularPolygon(const Pt2d& c, int n, double d, double rotDegrees)
+    {
+        if (!(d > 0))
+            return;
+        std::vector<Pt2d> pts;
+        for (int k = 0; k < n; ++k) {
+            const double a = rotDegrees * PI / 180.0 + 2 * PI * k / n;
+            pts.push_back(c + Pt2d(std::cos(a), std::sin(a)) * (d / 2));
+        }
+        Polygon(pts);
+    }
+
+    bool IsFull() const { return m_bFull; }
+    // A size or a point out of range: the aperture cannot be drawn.
+    bool IsBad() const { return m_bBad; }
+
+private:
+    Pt2d Map(const Pt2d& p) const
+    {
+        return Pt2d(p.x * m_dCos - p.y * m_dSin, p.x * m_dSin + p.y * m_dCos) * m_dScale;
+    }
+    double Size(double r) const { return r * m_dScale; }
+    void Add(const ShapeStep& s)
+    {
+        if (m_bFull || m_bBad)
+            return;
+        if (!std::isfinite(s.p.x) || !std::isfinite(s.p.y) || std::fabs(s.p.x) > VEC_MAX_COORD
+            || std::fabs(s.p.y) > VEC_MAX_COORD || !std::isfinite(s.r) || s.r > VEC_MAX_COORD) {
+            m_bBad = true;
+            return;
+        }
+        if (m_shape.size() >= m_nMax) {
+            m_bFull = true;
+            return;
+        }
+        m_shape.push_back(s);
+    }
+
+    Shape& m_shape;
+    double m_dScale;
+    size_t m_nMax;
+    double m_dRot = 0.0, m_dCos = 1.0, m_dSin = 0.0;
+    bool m_bFull = false;
+    bool m_bBad = false;
+};
+
+// A macro expression: numbers, $n, + - x / and brackets, with the usual precedence.
+class CMacroExpr
+{
+public:
+    CMacroExpr(std::string_view text, const std::map<int, double>& vars) : m_s(text), m_vars(vars) {}
+
+    bool Eval(double& v)
+    {
+        m_k = 0;
+        return Sum(v, 0) && m_k == m_s.size() && std::isfinite(v);
+    }
+
+    // "$n" at the start of text: n, or 0 when text holds no valid variable.
+    static int Variable(std::string_view text, size_t& end)
+    {
+        if (text.empty() || text[0] != '$')
+            return 0;
+        end = 1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && end < 7)
+            ++end;
+        double n = 0;
+        if (end == 1 || !CVecBuilder::ToNumber(text.substr(1, end - 1), n) || n < 1 || n > MAX_VARIABLE)
+            return 0;
+        return int(n);
+    }
+
+private:
+    char Peek() const { return m_k < m_s.size() ? m_s[m_k] : '\0'; }
+
+    bool Sum(double& v, int depth)
+    {
+        if (!Product(v, depth))
+            return false;
+        while (Peek() == '+' || Peek() == '-') {
+            const char op = m_s[m_k++];
+            double r = 0;
+            if (!Product(r, depth))
+                return false;
+            v = op == '+' ? v + r : v - r;
+        }
+        return true;
+    }
+
+    bool Product(double& v, int depth)
+    {
+        if (!Factor(v, depth))
+            return false;
+        while (Peek() == 'x' || Peek() == 'X' || Peek() == '/') {
+            const char op = m_s[m_k++];
+            double r = 0;
+            if (!Factor(r, depth))
+                return false;
+            v = op == '/' ? v / r : v * r;
+        }
+        return true;
+    }
+
+    bool Factor(double& v, int depth)
+    {
+        if (depth > MAX_NESTING)
+            return false;
+        const char c = Peek();
+        if (c == '+' || c == '-') {
+            ++m_k;
+            if (!Factor(v, depth + 1))
+                return false;
+            v = c == '-' ? -v : v;
+            return true;
+        }
+        if (c == '(') {
+            ++m_k;
+            if (!Sum(v, depth + 1) || Peek() != ')')
+                return false;
+            ++m_k;
+            return true;
+        }
+        if (c == '$') {
+            size_t end = 0;
+            const int n = Variable(m_s.substr(m_k), end);
+            if (n == 0)
+                return false;
+            m_k += end;
+            const auto it = m_vars.find(n);
+            v = it == m_vars.end() ? 0.0 : it->second;   // a parameter not given is 0
+            return true;
+        }
+        const size_t start = m_k;
+        while (std::isdigit(static_cast<unsigned char>(Peek())) || Peek() == '.')
+            ++m_k;
+        return m_k > start && CVecBuilder::ToNumber(m_s.substr(start, m_k - start), v);
+    }
+
+    std::string_view m_s;
+    const std::map<int, double>& m_vars;
+    size_t m_k = 0;
+};
+
+// A thermal: the ring between the two diameters less a cross of the gap's width, as four pieces.
+void AddThermal(CShapePen& pen, const Pt2d& c, double outerD, double innerD, double gap)
+{
+    const double ro = outerD / 2, ri = innerD / 2, h = gap / 2;
+    if (h <= 0) {
+        pen.Circle(c, ro);
+        pen.Circle(c, ri);
+        return;
+    }
+    const double ao = std::asin(h / ro);
+    // Where the gap is wider than the inner circle at 45 degrees, its sides meet in a corner.
+    const bool innerArc = ri > h * std::numbers::sqrt2;
+    const double ai = innerArc ? std::asin(h / ri) : 0.0;
+    for (int k = 0; k < 4; ++k) {
+        const double q = k * PI / 2;
+        pen.Move(c + Pt2d(std::cos(q + ao), std::sin(q + ao)) * ro);
+        pen.Arc(c, ro, q + ao, q + PI / 2 - ao);
+        if (innerArc) {
+            pen.Line(c + Pt2d(std::cos(q + PI / 2 - ai), std::sin(q + PI / 2 - ai)) * ri);
+            pen.Arc(c, ri, q + PI / 2 - ai, q + ai);
+        } else {
+            pen.Line(c + Pt2d(h * (std::cos(q) - std::sin(q)), h * (std::sin(q) + std::cos(q))));
+        }
+        pen.Close();
+    }
+}
+
+// A moire: rings shrinking inwards and a cross hair.
+void AddMoire(CShapePen& pen, const std::vector<double>& v)
+{
+    const Pt2d c(v[0], v[1]);
+    const double rings = std::min(std::floor(v[5]), MAX_MOIRE_RINGS);
+    for (double i = 0; i < rings && !pen.IsFull(); ++i) {
+        const double outer = v[2] - 2 * i * (v[3] + v[4]);
+        if (outer <= 0)
+            break;
+        pen.Circle(c, outer / 2);
+        pen.Circle(c, outer / 2 - v[3]);
+    }
+    pen.Rect(c, v[7], v[6]);
+    pen.Rect(c, v[6], v[7]);
+}
+
+bool IsWhole(double v, double lo, double hi)
+{
+    return v == std::floor(v) && v >= lo && v <= hi;
+}
+
+// One macro primitive (code and its evaluated fields); false when the fields do not fit it.
+bool AddPrimitive(CShapePen& pen, int code, const std::vector<double>& v)
+{
+    const size_t n = v.size();
+    const auto rotation = [&](size_t k) { return n > k ? v[k] : 0.0; };
+    switch (code) {
+    case 1:   // exposure, diameter, centre [, rotation]
+        if (n < 4 || n > 5 || v[1] < 0)
+            return false;
+        pen.SetRotation(rotation(4));
+        pen.Circle(Pt2d(v[2], v[3]), v[1] / 2);
+        return true;
+    case 2:
+    case 20: {   // exposure, width, start, end, rotation
+        if (n < 6 || n > 7 || v[1] < 0)
+            return false;
+        pen.SetRotation(rotation(6));
+        const Pt2d s(v[2], v[3]), e(v[4], v[5]);
+        const double len = (e - s).Length();
+        if (len > 0 && v[1] > 0) {
+            const Pt2d side = Pt2d(-(e - s).y, (e - s).x) * (v[1] / 2 / len);
+            pen.Polygon({s - side, e - side, e + side, s + side});
+        }
+        return true;
+    }
+    case 21:     // exposure, width, height, centre, rotation
+    case 22: {   // exposure, width, height, lower left corner, rotation
+        if (n < 5 || n > 6 || v[1] < 0 || v[2] < 0)
+            return false;
+        pen.SetRotation(rotation(5));
+        const Pt2d at(v[3], v[4]);
+        pen.Rect(code == 21 ? at : at + Pt2d(v[1] / 2, v[2] / 2), v[1], v[2]);
+        return true;
+    }
+    case 4: {    // exposure, vertex count, the vertices with the start repeated at the end, rotation
+        if (n < 2 || !IsWhole(v[1], 1, double(n)))
+            return false;
+        const size_t points = size_t(v[1]) + 1;
+        if (n != 2 + 2 * points && n != 3 + 2 * points)
+            return false;
+        pen.SetRotation(rotation(2 + 2 * points));
+        std::vector<Pt2d> pts;
+        for (size_t k = 0; k + 1 < points; ++k)
+            pts.emplace_back(v[2 + 2 * k], v[3 + 2 * k]);
+        pen.Polygon(pts);
+        return true;
+    }
+    case 5:      // exposure, vertex count, centre, diameter, rotation
+        if (n < 5 || n > 6 || !IsWhole(v[1], 3, 12) || v[4] < 0)
+            return false;
+        pen.SetRotation(rotation(5));
+        pen.RegularPolygon(Pt2d(v[2], v[3]), int(v[1]), v[4], 0.0);
+        return true;
+    case 6:      // centre, outer diameter, ring width, gap, ring count, cross width and length, rotation
+        if (n < 8 || n > 9 || std::any_of(v.begin() + 2, v.begin() + 8, [](double x) { return x < 0; }))
+            return false;
+        pen.SetRotation(rotation(8));
+        AddMoire(pen, v);
+        return true;
+    case 7:      // centre, outer and inner diameter, gap, rotation
+        if (n < 5 || n > 6 || !(v[2] > v[3]) || v[3] < 0 || v[4] < 0 || !(v[4] < v[2] / std::numbers::sqrt2))
+            return false;
+        pen.SetRotation(rotation(5));
+        AddThermal(pen, Pt2d(v[0], v[1]), v[2], v[3], v[4]);
+        return true;
+    default: return false;
+    }
+}
+
+// A macro's statements with the aperture's parameters; false when one cannot be read.
+// work counts the bytes run, for the caller's limit.
+bool RunMacro(CShapePen& pen, const std::vector<std::string>& body, const std::vector<double>& params, size_t& work)
+{
+    std::map<int, double> vars;
+    for (size_t k = 0; k < params.size() && k < size_t(MAX_VARIABLE); ++k)
+        vars[int(k) + 1] = params[k];
+    for (const std::string& st : body) {
+        const std::string_view s(st);
+        work += s.size() + 16;
+        if (work > MAX_MACRO_WORK)
+            return false;
+        if (s.empty() || s[0] == '0')
+            continue;   // comment
+        if (s[0] == '$') {
+            size_t end = 0;
+            const int n = CMacroExpr::Variable(s, end);
+            double v = 0;
+            if (n == 0 || end >= s.size() || s[end] != '=' || !CMacroExpr(s.substr(end + 1), vars).Eval(v))
+                return false;
+            vars[n] = v;
+            continue;
+        }
+        std::vector<double> fields;
+        double code = 0;
+        const size_t comma = s.find(',');
+        if (!CVecBuilder::ToNumber(s.substr(0, comma), code) || !IsWhole(code, 1, 99))
+            return false;
+        for (size_t k = comma; k != std::string_view::npos;) {
+            const size_t next = s.find(',', k + 1);
+            double v = 0;
+            if (!CMacroExpr(s.substr(k + 1, next == std::string_view::npos ? next : next - k - 1), vars).Eval(v))
+                return false;
+            fields.push_back(v);
+            k = next;
+        }
+        if (!AddPrimitive(pen, int(code), fields) || pen.IsBad() || pen.IsFull())
+            return false;
+    }
+    return true;
+}
+
+// The plotting state; step and repeat replays its block from a copy of it.
+struct GraphicsState
+{
+    Pt2d pos;
+    int aperture = -1;
+    int motion = 1;          // 1 linear, 2 clockwise, 3 counter-clockwise
+    int lastOp = 0;          // the last D01, D02 or D03
+    bool singleQuadrant = false;
+    bool region = false;
+    bool open = false;       // a chain runs to pos
+    double unit = 25.4;      // inches until MO, G70 or G71 says otherwise
+    int intX = 2, intY = 2;  // digits before and after the point
+    int decX = 4, decY = 4;
+    bool trailing = false;   // trailing zeros are left out, not leading ones
+};
+
+enum BlockKind { BLOCK_WORD, BLOCK_EXTENDED, BLOCK_SECTION_END };
+
+struct Block
+{
+    BlockKind kind;
+    std::string text;
+};
+
+struct RepeatBlock
+{
+    bool open = false;
+    double nx = 1, ny = 1;
+    Pt2d step;               // mm
+    GraphicsState start;
+    std::vector<Block> blocks;
 };
 
 class CGerberParser
@@ -27,22 +420,30 @@ public:
     bool Run(std::string_view s);
 
 private:
+    bool Handle(BlockKind kind, std::string_view text);
     bool Extended(std::string_view cmd);
+    bool DefineAperture(std::string_view cmd);
+    bool MakeShape(std::string_view name, std::string_view params, CShapePen& pen);
+    bool StartRepeat(std::string_view cmd);
+    bool EndRepeat();
     bool Word(std::string_view cmd);
     bool Coord(std::string_view text, bool isX, double& v) const;
     bool Flash(const Pt2d& p);
     bool Draw(const Pt2d& to, double i, double j);
+    bool QuadrantArc(const Pt2d& to, double i, double j);
     bool EndContour();
 
     CVecBuilder& m_b;
-    std::map<int, Aperture> m_apertures;
-    const Aperture* m_pAperture = nullptr;
-    int m_nDecX = 4, m_nDecY = 4;
-    double m_dUnit = 25.4;   // inches until MO says otherwise
-    int m_nMotion = 1;       // 1 linear, 2 clockwise, 3 counter-clockwise
-    bool m_bRegion = false;
-    bool m_bOpen = false;    // a chain runs to m_pos
-    Pt2d m_pos;
+    GraphicsState m_gs;
+    std::map<int, Shape> m_apertures;
+    size_t m_nShapeSteps = 0;
+    size_t m_nMacroWork = 0;
+    std::map<std::string, std::vector<std::string>, std::less<>> m_macros;
+    std::string m_macro;     // the macro being defined
+    bool m_bInMacro = false;
+    RepeatBlock m_repeat;
+    bool m_bReplaying = false;
+    bool m_bEnded = false;   // M02 seen
 };
 
 bool CGerberParser::Coord(std::string_view text, bool isX, double& v) const
@@ -50,119 +451,303 @@ bool CGerberParser::Coord(std::string_view text, bool isX, double& v) const
     double raw = 0;
     if (!CVecBuilder::ToNumber(text, raw))
         return false;
-    if (text.find('.') == std::string_view::npos)
-        raw /= std::pow(10.0, isX ? m_nDecX : m_nDecY);
-    v = raw * m_dUnit;
+    if (text.find('.') == std::string_view::npos) {
+        const int dec = isX ? m_gs.decX : m_gs.decY;
+        int shift = -dec;
+        if (m_gs.trailing) {
+            const auto digits = std::count_if(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+            shift += (isX ? m_gs.intX : m_gs.intY) + dec - int(digits);
+        }
+        raw *= std::pow(10.0, shift);
+    }
+    v = raw * m_gs.unit;
     return true;
+}
+
+bool CGerberParser::Handle(BlockKind kind, std::string_view text)
+{
+    if (kind == BLOCK_EXTENDED && !m_bInMacro && text.substr(0, 2) == "SR")
+        return StartRepeat(text);
+    if (m_repeat.open && !m_bReplaying)
+        m_repeat.blocks.push_back({kind, std::string(text)});
+    switch (kind) {
+    case BLOCK_WORD: return Word(text);
+    case BLOCK_EXTENDED: return Extended(text);
+    default: m_bInMacro = false; return true;
+    }
 }
 
 bool CGerberParser::Extended(std::string_view cmd)
 {
+    if (m_bInMacro) {
+        m_macros[m_macro].emplace_back(cmd);
+        return true;
+    }
+    if (cmd.substr(0, 2) == "AM") {
+        m_macro = std::string(cmd.substr(2));
+        m_macros[m_macro].clear();
+        m_bInMacro = true;
+        return true;
+    }
     if (cmd.substr(0, 2) == "FS") {
         const size_t x = cmd.find('X');
         const size_t y = cmd.find('Y');
         if (x == std::string_view::npos || y == std::string_view::npos || x + 2 >= cmd.size() || y + 2 >= cmd.size())
             return false;
-        m_nDecX = cmd[x + 2] - '0';
-        m_nDecY = cmd[y + 2] - '0';
-        return m_nDecX >= 0 && m_nDecX <= 9 && m_nDecY >= 0 && m_nDecY <= 9;
+        const int digits[4] = {cmd[x + 1] - '0', cmd[x + 2] - '0', cmd[y + 1] - '0', cmd[y + 2] - '0'};
+        if (std::any_of(std::begin(digits), std::end(digits), [](int d) { return d < 0 || d > 9; }))
+            return false;
+        m_gs.intX = digits[0];
+        m_gs.decX = digits[1];
+        m_gs.intY = digits[2];
+        m_gs.decY = digits[3];
+        m_gs.trailing = cmd.size() > 2 && cmd[2] == 'T';
+        return true;
     }
     if (cmd == "MOMM") {
-        m_dUnit = 1.0;
+        m_gs.unit = 1.0;
         return true;
     }
     if (cmd == "MOIN") {
-        m_dUnit = 25.4;
+        m_gs.unit = 25.4;
         return true;
     }
-    if (cmd.substr(0, 3) == "ADD") {
-        size_t k = 3;
-        while (k < cmd.size() && std::isdigit(static_cast<unsigned char>(cmd[k])))
-            ++k;
-        double code = 0;
-        if (k == 3 || k - 3 > 7 || !CVecBuilder::ToNumber(cmd.substr(3, k - 3), code) || k >= cmd.size())
+    if (cmd.substr(0, 3) == "ADD")
+        return DefineAperture(cmd);
+    return true;   // polarity, attributes
+}
+
+bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CShapePen& pen)
+{
+    std::vector<double> v;
+    for (size_t k = 0; !params.empty();) {
+        const size_t xs = params.find('X', k);
+        double value = 0;
+        if (!CVecBuilder::ToNumber(params.substr(k, xs == std::string_view::npos ? xs : xs - k), value))
             return false;
-        Aperture a;
-        a.kind = cmd[k];
-        const size_t comma = cmd.find(',', k);
-        if (comma != std::string_view::npos) {
-            std::string_view rest = cmd.substr(comma + 1);
-            const size_t xs = rest.find('X');
-            if (!CVecBuilder::ToNumber(rest.substr(0, xs), a.w))
-                return false;
-            if (xs != std::string_view::npos) {
-                std::string_view second = rest.substr(xs + 1);
-                second = second.substr(0, second.find('X'));
-                if (!CVecBuilder::ToNumber(second, a.h))
-                    return false;
-            }
+        v.push_back(value);
+        if (xs == std::string_view::npos)
+            break;
+        k = xs + 1;
+    }
+    const size_t n = v.size();
+    if (name == "C") {   // diameter [, hole]
+        if (n < 1 || n > 2 || v[0] < 0)
+            return false;
+        pen.Circle(Pt2d(), v[0] / 2);
+    } else if (name == "R" || name == "O") {   // width, height [, hole]
+        if (n < 2 || n > 3 || v[0] < 0 || v[1] < 0)
+            return false;
+        const double w = v[0] / 2, h = v[1] / 2;
+        if (name == "R" || !(w > 0) || !(h > 0)) {
+            pen.Rect(Pt2d(), v[0], v[1]);
+        } else if (w == h) {
+            pen.Circle(Pt2d(), w);
+        } else if (w > h) {   // two half circles joined by straight sides
+            const double d = w - h;
+            pen.Move(Pt2d(-d, -h));
+            pen.Line(Pt2d(d, -h));
+            pen.Arc(Pt2d(d, 0), h, -PI / 2, PI / 2);
+            pen.Line(Pt2d(-d, h));
+            pen.Arc(Pt2d(-d, 0), h, PI / 2, 3 * PI / 2);
+            pen.Close();
+        } else {
+            const double d = h - w;
+            pen.Move(Pt2d(w, -d));
+            pen.Line(Pt2d(w, d));
+            pen.Arc(Pt2d(0, d), w, 0, PI);
+            pen.Line(Pt2d(-w, -d));
+            pen.Arc(Pt2d(0, -d), w, PI, 2 * PI);
+            pen.Close();
         }
-        a.w *= m_dUnit;
-        a.h *= m_dUnit;
-        if (std::fabs(a.w) > VEC_MAX_COORD || std::fabs(a.h) > VEC_MAX_COORD)
+    } else if (name == "P") {   // diameter, vertex count [, rotation [, hole]]
+        if (n < 2 || n > 4 || v[0] < 0 || !IsWhole(v[1], 3, 12))
             return false;
-        if (m_apertures.size() >= size_t(MAX_APERTURES))
+        pen.RegularPolygon(Pt2d(), int(v[1]), v[0], n > 2 ? v[2] : 0.0);
+    } else {
+        const auto it = m_macros.find(name);
+        if (it == m_macros.end() || !RunMacro(pen, it->second, v, m_nMacroWork))
             return false;
-        m_apertures[int(code)] = a;
+    }
+    return !pen.IsBad();
+}
+
+bool CGerberParser::DefineAperture(std::string_view cmd)
+{
+    size_t k = 3;
+    while (k < cmd.size() && std::isdigit(static_cast<unsigned char>(cmd[k])))
+        ++k;
+    const size_t comma = cmd.find(',', k);
+    const std::string_view name = cmd.substr(k, comma == std::string_view::npos ? comma : comma - k);
+    const std::string_view params = comma == std::string_view::npos ? std::string_view() : cmd.substr(comma + 1);
+    double code = 0;
+    const bool codeOk = k > 3 && k - 3 <= 7 && CVecBuilder::ToNumber(cmd.substr(3, k - 3), code) && code >= 10;
+    const auto it = codeOk ? m_apertures.find(int(code)) : m_apertures.end();
+    const size_t replaced = it == m_apertures.end() ? 0 : it->second.size();
+    if (it == m_apertures.end() && m_apertures.size() >= size_t(MAX_APERTURES))
+        return false;
+    Shape shape;
+    CShapePen pen(shape, m_gs.unit, MAX_SHAPE_STEPS - (m_nShapeSteps - replaced));
+    const bool ok = codeOk && !name.empty() && MakeShape(name, params, pen);
+    if (pen.IsFull() || m_nMacroWork > MAX_MACRO_WORK)
+        return false;
+    if (it != m_apertures.end()) {
+        m_nShapeSteps -= replaced;
+        m_apertures.erase(it);
+    }
+    if (!ok) {
+        const std::string label = codeOk ? "D" + std::string(cmd.substr(3, k - 3)) : std::string(cmd.substr(0, 24));
+        m_b.AddNote(gf_Str(QStringLiteral("GERBER_BADAPERTURE"), QStringLiteral("The aperture %1 cannot be read and was left out."))
+                        .arg(QString::fromLatin1(label.data(), qsizetype(label.size()))));
         return true;
     }
-    return true;   // macros, polarity, attributes
+    m_nShapeSteps += shape.size();
+    m_apertures[int(code)] = std::move(shape);
+    return true;
+}
+
+bool CGerberParser::StartRepeat(std::string_view cmd)
+{
+    if (!EndRepeat() || !EndContour())
+        return false;
+    double v[4] = {1, 1, 0, 0};   // X and Y counts, I and J steps
+    for (size_t k = 2; k < cmd.size();) {
+        const size_t slot = std::string_view("XYIJ").find(cmd[k]);
+        size_t e = k + 1;
+        while (e < cmd.size() && std::string_view("XYIJ").find(cmd[e]) == std::string_view::npos)
+            ++e;
+        if (slot == std::string_view::npos || !CVecBuilder::ToNumber(cmd.substr(k + 1, e - k - 1), v[slot]))
+            return false;
+        k = e;
+    }
+    if (!IsWhole(v[0], 1, 1e9) || !IsWhole(v[1], 1, 1e9))
+        return false;
+    if (v[0] * v[1] > 1) {
+        m_repeat.open = true;
+        m_repeat.nx = v[0];
+        m_repeat.ny = v[1];
+        m_repeat.step = Pt2d(v[2], v[3]) * m_gs.unit;
+        m_repeat.start = m_gs;
+    }
+    return true;
+}
+
+// The block is drawn once as it was read; the other copies are replayed, moved by the builder.
+bool CGerberParser::EndRepeat()
+{
+    if (!m_repeat.open)
+        return true;
+    const RepeatBlock r = std::move(m_repeat);
+    m_repeat = RepeatBlock();
+    if (!EndContour())
+        return false;
+    double bytes = 16;
+    for (const Block& b : r.blocks)
+        bytes += double(b.text.size()) + 16;
+    if ((r.nx * r.ny - 1) * bytes > MAX_REPEATED)
+        return false;
+    const GraphicsState end = m_gs;
+    m_bReplaying = true;
+    for (double iy = 0; iy < r.ny; ++iy) {
+        for (double ix = 0; ix < r.nx; ++ix) {
+            if (ix == 0 && iy == 0)
+                continue;
+            CMatrix2d move;
+            move.Move(ix * r.step.x, iy * r.step.y);
+            m_b.SetMatrix(move);
+            m_gs = r.start;
+            for (const Block& b : r.blocks)
+                if (!Handle(b.kind, b.text))
+                    return false;
+            if (!EndContour())
+                return false;
+        }
+    }
+    m_b.SetMatrix(CMatrix2d());
+    m_bReplaying = false;
+    m_gs = end;
+    return true;
 }
 
 bool CGerberParser::EndContour()
 {
-    if (!m_bOpen)
+    if (!m_gs.open)
         return true;
-    m_bOpen = false;
-    return m_bRegion ? m_b.Close() : m_b.EndChain();
+    m_gs.open = false;
+    return m_gs.region ? m_b.Close() : m_b.EndChain();
 }
 
 bool CGerberParser::Flash(const Pt2d& p)
 {
     if (!EndContour())
         return false;
-    const Aperture* a = m_pAperture;
-    if (!a)
+    const auto it = m_apertures.find(m_gs.aperture);
+    if (it == m_apertures.end())
         return true;
-    if (a->kind == 'C' || a->kind == 'P')
-        return m_b.AddCircle(p, a->w / 2);
-    const double w = a->w / 2, h = a->h / 2;
-    if (!(w > 0) || !(h > 0))
-        return true;
-    if (a->kind == 'R' || w == h)
-        return a->kind == 'O' ? m_b.AddCircle(p, w)
-                              : m_b.MoveTo(p + Pt2d(-w, -h)) && m_b.LineTo(p + Pt2d(w, -h))
-                                    && m_b.LineTo(p + Pt2d(w, h)) && m_b.LineTo(p + Pt2d(-w, h)) && m_b.Close();
-    if (a->kind != 'O')
-        return true;
-    // Obround: two half circles joined by straight sides.
-    const double pi = std::numbers::pi;
-    if (w > h) {
-        const double d = w - h;
-        return m_b.MoveTo(p + Pt2d(-d, -h)) && m_b.LineTo(p + Pt2d(d, -h))
-               && m_b.ArcTo(p + Pt2d(d, 0), h, -pi / 2, pi / 2) && m_b.LineTo(p + Pt2d(-d, h))
-               && m_b.ArcTo(p + Pt2d(-d, 0), h, pi / 2, 3 * pi / 2) && m_b.Close();
+    for (const ShapeStep& s : it->second) {
+        bool ok = true;
+        switch (s.kind) {
+        case ShapeStep::MOVE: ok = m_b.MoveTo(p + s.p); break;
+        case ShapeStep::LINE: ok = m_b.LineTo(p + s.p); break;
+        case ShapeStep::ARC: ok = m_b.ArcTo(p + s.p, s.r, s.a0, s.a1); break;
+        case ShapeStep::CLOSE: ok = m_b.Close(); break;
+        case ShapeStep::CIRCLE: ok = m_b.AddCircle(p + s.p, s.r); break;
+        }
+        if (!ok)
+            return false;
     }
-    const double d = h - w;
-    return m_b.MoveTo(p + Pt2d(w, -d)) && m_b.LineTo(p + Pt2d(w, d)) && m_b.ArcTo(p + Pt2d(0, d), w, 0, pi)
-           && m_b.LineTo(p + Pt2d(-w, -d)) && m_b.ArcTo(p + Pt2d(0, -d), w, pi, 2 * pi) && m_b.Close();
+    return m_b.EndChain();
+}
+
+// Single quadrant: I and J are unsigned; the centre is the one of the four candidates that gives
+// an arc of at most 90 degrees in the given direction, the best fitting one where several do.
+bool CGerberParser::QuadrantArc(const Pt2d& to, double i, double j)
+{
+    const Pt2d from = m_gs.pos;
+    const bool clockwise = m_gs.motion == 2;
+    Pt2d best;
+    double bestSweep = 0, bestMiss = std::numeric_limits<double>::infinity();
+    bool bestFits = false;
+    for (const Pt2d sign : {Pt2d(1, 1), Pt2d(-1, 1), Pt2d(1, -1), Pt2d(-1, -1)}) {
+        const Pt2d c = from + Pt2d(sign.x * std::fabs(i), sign.y * std::fabs(j));
+        const double a0 = std::atan2(from.y - c.y, from.x - c.x);
+        const double a1 = std::atan2(to.y - c.y, to.x - c.x);
+        double sweep = std::remainder(clockwise ? a0 - a1 : a1 - a0, 2 * PI);
+        if (sweep < 0)
+            sweep += 2 * PI;
+        if (sweep > 2 * PI - 1e-9)
+            sweep = 0;
+        const bool fits = sweep <= PI / 2 + 1e-6;
+        const double miss = std::fabs((from - c).Length() - (to - c).Length());
+        if ((fits && !bestFits) || (fits == bestFits && miss < bestMiss)) {
+            best = c;
+            bestSweep = sweep;
+            bestMiss = miss;
+            bestFits = fits;
+        }
+    }
+    const double a0 = std::atan2(from.y - best.y, from.x - best.x);
+    return m_b.ArcTo(best, (from - best).Length(), a0, a0 + (clockwise ? -bestSweep : bestSweep))
+           && (m_b.GetCurrent().Distance(to) < 1e-6 || m_b.LineTo(to));
 }
 
 bool CGerberParser::Draw(const Pt2d& to, double i, double j)
 {
-    if (!m_bOpen) {
-        if (!m_b.MoveTo(m_pos))
+    if (!m_gs.open) {
+        if (!m_b.MoveTo(m_gs.pos))
             return false;
-        m_bOpen = true;
+        m_gs.open = true;
     }
-    if (m_nMotion == 1)
+    if (m_gs.motion == 1)
         return m_b.LineTo(to);
-    const Pt2d c = m_pos + Pt2d(i, j);
-    const double r = (m_pos - c).Length();
-    const double a0 = std::atan2(m_pos.y - c.y, m_pos.x - c.x);
+    if (m_gs.singleQuadrant)
+        return QuadrantArc(to, i, j);
+    const Pt2d c = m_gs.pos + Pt2d(i, j);
+    const double r = (m_gs.pos - c).Length();
+    const double a0 = std::atan2(m_gs.pos.y - c.y, m_gs.pos.x - c.x);
     double a1 = std::atan2(to.y - c.y, to.x - c.x);
-    const double twoPi = 2 * std::numbers::pi;
-    if (m_nMotion == 2) {
+    const double twoPi = 2 * PI;
+    if (m_gs.motion == 2) {
         while (a1 >= a0 - 1e-12)
             a1 -= twoPi;
     } else {
@@ -187,26 +772,37 @@ bool CGerberParser::Word(std::string_view cmd)
         if (k == 1 || k > 4 || !CVecBuilder::ToNumber(cmd.substr(1, k - 1), g))
             return false;
         switch (int(g)) {
-        case 1: case 2: case 3: m_nMotion = int(g); break;
+        case 1: case 2: case 3: m_gs.motion = int(g); break;
         case 36:
             if (!EndContour())
                 return false;
-            m_bRegion = true;
+            m_gs.region = true;
             break;
         case 37:
             if (!EndContour())
                 return false;
-            m_bRegion = false;
+            m_gs.region = false;
             break;
+        case 70: m_gs.unit = 25.4; break;
+        case 71: m_gs.unit = 1.0; break;
+        case 74: m_gs.singleQuadrant = true; break;
+        case 75: m_gs.singleQuadrant = false; break;
         default: break;
         }
         cmd.remove_prefix(k);
     }
-    if (cmd.empty() || cmd[0] == 'M')
-        return cmd.empty() || EndContour();
-    Pt2d to = m_pos;
+    if (cmd.empty())
+        return true;
+    if (cmd[0] == 'M') {
+        double m = -1;
+        if (CVecBuilder::ToNumber(cmd.substr(1), m) && (m == 0 || m == 2))
+            m_bEnded = true;
+        return EndContour();
+    }
+    Pt2d to = m_gs.pos;
     double i = 0, j = 0;
     int d = -1;
+    bool coords = false;
     for (size_t k = 0; k < cmd.size();) {
         const char c = cmd[k];
         size_t e = k + 1;
@@ -227,15 +823,19 @@ bool CGerberParser::Word(std::string_view cmd)
             break;
         default: return false;
         }
+        coords = coords || c != 'D';
         k = e;
     }
+    if (d < 0 && coords && m_gs.lastOp == 1)
+        d = 1;
     if (d >= 10) {
         if (!EndContour())
             return false;
-        const auto it = m_apertures.find(d);
-        m_pAperture = it == m_apertures.end() ? nullptr : &it->second;
+        m_gs.aperture = d;
         return true;
     }
+    if (d >= 1 && d <= 3)
+        m_gs.lastOp = d;
     bool ok = true;
     if (d == 1)
         ok = Draw(to, i, j);
@@ -243,7 +843,7 @@ bool CGerberParser::Word(std::string_view cmd)
         ok = EndContour();
     else if (d == 3)
         ok = Flash(to);
-    m_pos = to;
+    m_gs.pos = to;
     return ok;
 }
 
@@ -253,6 +853,8 @@ bool CGerberParser::Run(std::string_view s)
     bool extended = false;
     for (char c : s) {
         if (c == '%') {
+            if (extended && !Handle(BLOCK_SECTION_END, {}))
+                return false;
             extended = !extended;
             continue;
         }
@@ -260,15 +862,19 @@ bool CGerberParser::Run(std::string_view s)
             continue;
         if (c != '*') {
             cmd.push_back(c);
-            if (cmd.size() > 4096)
+            if (cmd.size() > MAX_COMMAND)
                 return false;
             continue;
         }
-        if (!(extended ? Extended(cmd) : Word(cmd)))
+        if (!Handle(extended ? BLOCK_EXTENDED : BLOCK_WORD, cmd))
             return false;
         cmd.clear();
     }
-    return EndContour() && m_b.EndChain();
+    if (!EndRepeat() || !EndContour() || !m_b.EndChain())
+        return false;
+    if (!m_bEnded)
+        m_b.NoteIncomplete();
+    return true;
 }
 
 } // namespace

@@ -1,10 +1,19 @@
 #pragma once
 
-// Gerber RS-274X, the subset plotting needs: the coordinate format (FS, leading zeros left
-// out), the unit (MO), apertures C, R, O and P (P as its circle), aperture selection, linear
-// and circular moves (G01, G02, G03 with I and J), D01 draw, D02 move, D03 flash, regions (G36
-// and G37). A draw gives its centre line, a flash the outline of its aperture, a region its
-// outline. Aperture macros and polarity are passed over.
+// Gerber RS-274X, the subset plotting needs: the coordinate format (FS, leading or trailing zeros
+// left out), the unit (MO, or the older G70 inch and G71 mm), the standard apertures C, R, O and P
+// and aperture macros (AM: primitives 1 circle, 2 and 20 vector line, 21 centre line, 22 lower-left
+// line, 4 outline, 5 polygon, 6 moire, 7 thermal; variables $n and arithmetic), aperture selection,
+// linear and circular moves (G01, G02, G03 with I and J, multi quadrant G75 or single quadrant G74
+// with unsigned I and J), D01 draw (modal: coordinates without a D code after a D01 draw on), D02
+// move, D03 flash, regions (G36 and G37) and step and repeat (SR).
+//
+// A draw gives its centre line, a flash the outline of its aperture (for a macro, each primitive's
+// own outline, cleared ones too, as their edges show in the picture), a region its outline.
+// Polarity, holes in standard apertures and incremental coordinates are passed over.
+//
+// An aperture whose definition cannot be read is left out, with a note; so is the end of a file
+// that lacks its end code (M02), after what it held was read.
 
 #include "platform/fennix/VecImport.h"
 

@@ -1,0 +1,206 @@
+// The Gerber reader on small hand-written files: aperture macros, arc modes, modal draws, units,
+// step and repeat, the number format, and damaged parts. Each fixture is checked against the shape
+// it draws by the format's rules: its box, its path length and its closed outlines in mm.
+
+#include "platform/fennix/VecImport.h"
+#include "platform/gometa/SectChain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const double PI = std::numbers::pi;
+const double SQRT2 = std::numbers::sqrt2;
+const double SQRT3 = std::numbers::sqrt3;
+
+struct Result
+{
+    int ok = 0;
+    int error = 0;
+    int chains = 0;
+    int closed = 0;
+    double length = 0.0;
+    Box2d box;
+    QStringList notes;
+};
+
+Result Read(const QByteArray& data)
+{
+    VecReadResult r;
+    Result s;
+    s.ok = CVecImport::ReadData(VECFMT_GERBER, data, VecReadOptions(), r);
+    s.error = r.m_nError;
+    s.notes = r.m_notes;
+    s.chains = int(r.m_chains.size());
+    for (const auto& c : r.m_chains) {
+        s.box += c->GetBox();
+        s.closed += c->IsClosed();
+        s.length += c->GetLength();
+    }
+    return s;
+}
+
+// Millimetres, two integer and four decimal digits, leading zeros left out.
+const QByteArray MM = "%FSLAX24Y24*%%MOMM*%";
+
+struct ShapeCase
+{
+    const char* name;
+    QByteArray data;
+    int chains;
+    int closed;
+    double length;
+    double x1, y1, x2, y2;
+};
+
+void ExpectShape(const ShapeCase& c)
+{
+    SCOPED_TRACE(c.name);
+    const Result s = Read(c.data);
+    ASSERT_EQ(s.ok, 1) << "error " << s.error;
+    EXPECT_EQ(s.chains, c.chains);
+    EXPECT_EQ(s.closed, c.closed);
+    EXPECT_NEAR(s.length, c.length, 1e-6);
+    EXPECT_NEAR(s.box.x1, c.x1, 1e-6);
+    EXPECT_NEAR(s.box.y1, c.y1, 1e-6);
+    EXPECT_NEAR(s.box.x2, c.x2, 1e-6);
+    EXPECT_NEAR(s.box.y2, c.y2, 1e-6);
+    EXPECT_TRUE(s.notes.isEmpty()) << s.notes.join(QLatin1Char('|')).toStdString();
+}
+
+// A macro flashed once at (x, y) given in the file's integer form.
+QByteArray Flash(const QByteArray& macro, const QByteArray& ad, const QByteArray& at = "X0Y0")
+{
+    return MM + "%AM" + macro + "%" + "%ADD10" + ad + "*%D10*" + at + "D03*M02*";
+}
+
+// A thermal's piece: outer arc, inner arc (or the corner where the gap sides meet), two gap sides.
+double ThermalLength(double outerR, double innerR, double gap)
+{
+    const double h = gap / 2;
+    const double outer = outerR * (PI / 2 - 2 * std::asin(h / outerR));
+    const double inner = innerR * (PI / 2 - 2 * std::asin(h / innerR));
+    const double side = std::sqrt(outerR * outerR - h * h) - std::sqrt(innerR * innerR - h * h);
+    return 4 * (outer + inner + 2 * side);
+}
+
+TEST(VecReaderGerberTest, MacroPrimitivesGiveTheirOutlines)
+{
+    const double thermalX = std::sqrt(4 - 0.25 * 0.25);
+    const ShapeCase cases[] = {
+        {"circle, moved by the flash point", Flash("M1*1,1,2,3,0*", "M1", "X100000Y50000"), 1, 1, 2 * PI, 12, 4, 14, 6},
+        {"variables, precedence, brackets, division, unary minus; a name starting with C",
+         Flash("CIRC*$3=($1+$2)x2-$2*1,1,$3,$3/4,-$2*", "CIRC,0.5X1"), 1, 1, 2 * PI, -0.5, -2, 1.5, 0},
+        {"vector line", Flash("VL*20,1,0.5,0,0,4,3,0*", "VL"), 1, 1, 11, -0.15, -0.2, 4.15, 3.2},
+        {"vector line turned about the macro origin; a name starting with R", Flash("RLINE*20,1,1,0,0,2,0,90*", "RLINE"),
+         1, 1, 6, -0.5, 0, 0.5, 2},
+        {"centre line turned about the macro origin; a name starting with O", Flash("OCL*21,1,4,2,1,0,90*", "OCL"), 1, 1,
+         12, -1, -1, 1, 3},
+        {"outline; a name starting with P", Flash("POUT*4,1,3,0,0,4,0,4,3,0,0,0*", "POUT", "X10000Y10000"), 1, 1, 12, 1,
+         1, 5, 4},
+        {"outline with a parameter for its size", Flash("TRI*4,1,3,0,0,$1,0,$1,$1,0,0,0*", "TRI,2"), 1, 1, 4 + 2 * SQRT2,
+         0, 0, 2, 2},
+        {"polygon", Flash("HEX*5,1,6,0,0,2,0*", "HEX"), 1, 1, 6, -1, -SQRT3 / 2, 1, SQRT3 / 2},
+        {"thermal: four pieces", Flash("TH*7,0,0,4,2,0.5,0*", "TH"), 4, 4, ThermalLength(2, 1, 0.5), -thermalX, -thermalX,
+         thermalX, thermalX},
+        {"moire: rings and cross hair", Flash("MO*6,0,0,5,0.5,0.5,3,0.1,6,0*", "MO"), 7, 7, 15 * PI + 24.4, -3, -3, 3, 3},
+        {"moire: the rings end where the diameter does", Flash("MO*6,0,0,5,0.5,0.5,1000000000,0,0,0*", "MO"), 5, 5,
+         15 * PI, -2.5, -2.5, 2.5, 2.5},
+        {"cleared circle keeps its edge", Flash("DONUT*1,1,4,0,0*1,0,2,0,0*", "DONUT"), 2, 2, 6 * PI, -2, -2, 2, 2},
+        {"comment and inch unit", "%FSLAX24Y24*%%MOIN*%%AMM1*0 a note 1,1,1*1,1,1,0,0*%%ADD10M1*%D10*X0Y0D03*M02*", 1, 1,
+         25.4 * PI, -12.7, -12.7, 12.7, 12.7},
+        {"standard polygon aperture", MM + "%ADD10P,2X4*%D10*X0Y0D03*M02*", 1, 1, 4 * SQRT2, -1, -1, 1, 1},
+    };
+    for (const ShapeCase& c : cases)
+        ExpectShape(c);
+}
+
+TEST(VecReaderGerberTest, PlottingStateFollowsTheFormat)
+{
+    const QByteArray c1 = "%ADD10C,1*%D10*";
+    const ShapeCase cases[] = {
+        {"single quadrant, clockwise: the centre below", MM + "G74*X0Y0D02*G02X20000Y0I10000J10000D01*M02*", 1, 0,
+         SQRT2 * PI / 2, 0, 0, 2, SQRT2 - 1},
+        {"single quadrant, counter-clockwise: the centre above", MM + "G74*X0Y0D02*G03X20000Y0I10000J10000D01*M02*", 1,
+         0, SQRT2 * PI / 2, 0, 1 - SQRT2, 2, 0},
+        {"single quadrant quarter circle", MM + "G74*X10000Y0D02*G03X0Y10000I10000J0D01*M02*", 1, 0, PI / 2, 0, 0, 1, 1},
+        {"multi quadrant after single", MM + "G74*G75*X0Y0D02*G03X0Y0I10000J0D01*M02*", 1, 0, 2 * PI, 0, -1, 2, 1},
+        {"coordinates without a D code keep drawing", MM + c1 + "X0Y0D02*X100000Y0D01*Y100000*X0*M02*", 1, 0, 30, 0, 0,
+         10, 10},
+        {"G71 is millimetres", "%FSLAX24Y24*%G71*X0Y0D02*X100000Y0D01*M02*", 1, 0, 10, 0, 0, 10, 0},
+        {"G70 is inches", "%FSLAX24Y24*%G70*X0Y0D02*X10000Y0D01*M02*", 1, 0, 25.4, 0, 0, 25.4, 0},
+        {"trailing zeros left out", "%FSTAX24Y24*%%MOMM*%X0Y0D02*X15Y-05D01*M02*", 1, 0, std::hypot(15, 5), 0, -5, 15,
+         0},
+        {"step and repeat, closed by an empty SR",
+         MM + c1 + "%SRX3Y2I5.0J4.0*%X0Y0D03*X10000Y0D02*X10000Y10000D01*%SR*%X0Y-20000D03*M02*", 13, 7, 7 * PI + 6,
+         -0.5, -2.5, 11, 5},
+        {"step and repeat, closed by the end of the file", MM + c1 + "%SRX2Y1I5J0*%X0Y0D03*M02*", 2, 2, 2 * PI, -0.5,
+         -0.5, 5.5, 0.5},
+        {"step and repeat in inches", "%FSLAX24Y24*%%MOIN*%%ADD10C,0.1*%D10*%SRX2Y1I1J0*%X0Y0D03*%SR*%M02*", 2, 2,
+         2 * PI * 2.54, -1.27, -1.27, 26.67, 1.27},
+    };
+    for (const ShapeCase& c : cases)
+        ExpectShape(c);
+}
+
+TEST(VecReaderGerberTest, BadApertureIsLeftOutWithANote)
+{
+    const struct { const char* name; QByteArray def; } cases[] = {
+        {"size not a number", "%ADD11C,abc*%"},
+        {"unknown macro", "%ADD11NOPE,1*%"},
+        {"macro with a broken expression", "%AMBAD*1,1,$1x,0,0*%%ADD11BAD,1*%"},
+        {"macro with an unknown primitive", "%AMBAD*9,1,1,0,0*%%ADD11BAD*%"},
+        {"polygon without its vertex count", "%ADD11P,2*%"},
+        {"thermal with its inner diameter larger", "%AMTH*7,0,0,1,2,0.1,0*%%ADD11TH*%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result s = Read(MM + c.def + "%ADD10C,1*%D11*X50000Y0D03*D10*X0Y0D03*M02*");
+        ASSERT_EQ(s.ok, 1) << "error " << s.error;
+        EXPECT_EQ(s.chains, 1);
+        EXPECT_NEAR(s.box.x2, 0.5, 1e-9);
+        ASSERT_EQ(s.notes.size(), 1);
+        EXPECT_TRUE(s.notes[0].contains(QLatin1String("D11"))) << s.notes[0].toStdString();
+    }
+}
+
+TEST(VecReaderGerberTest, FileWithoutItsEndCodeIsReadWithANote)
+{
+    const QByteArray body = MM + "%ADD10C,1*%D10*X0Y0D03*";
+    const Result complete = Read(body + "M02*");
+    EXPECT_EQ(complete.ok, 1);
+    EXPECT_TRUE(complete.notes.isEmpty());
+
+    const Result cut = Read(body + "X50000Y0D03*X100");
+    ASSERT_EQ(cut.ok, 1);
+    EXPECT_EQ(cut.chains, 2);
+    ASSERT_EQ(cut.notes.size(), 1);
+    EXPECT_TRUE(cut.notes[0].contains(QLatin1String("incomplete"))) << cut.notes[0].toStdString();
+}
+
+TEST(VecReaderGerberTest, RunawayRepeatsAndMacrosAreRefused)
+{
+    QByteArray longMacro = "%AMLONG*";
+    for (int k = 0; k < 50'000; ++k)
+        longMacro += "0*";
+    longMacro += "1,1,1,0,0*%";
+    for (int k = 0; k < 80; ++k)
+        longMacro += "%ADD10LONG*%";
+    const struct { const char* name; QByteArray data; } cases[] = {
+        {"a long macro run over and over", MM + longMacro + "D10*X0Y0D03*M02*"},
+        {"a billion copies", MM + "%ADD10C,1*%D10*%SRX100000Y100000I1J1*%G04 x*X0Y0D03*%SR*%M02*"},
+        {"brackets nested beyond reason", MM + "%AMDEEP*1,1," + QByteArray(5000, '(') + "1" + QByteArray(5000, ')')
+                                              + ",0,0*%%ADD10DEEP*%D10*X0Y0D03*M02*"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result s = Read(c.data);
+        EXPECT_EQ(s.ok, 0);
+        EXPECT_EQ(s.chains, 0);
+    }
+}
+
+} // namespace
