@@ -165,7 +165,7 @@ TEST(VecImportTest, FixturesGiveTheirSectionsAndBoxesInMillimetres)
          0, 0, 10, 10},
         {"gerber inches and a centre line", VECFMT_GERBER,
          "%FSLAX24Y24*%%MOIN*%%ADD11R,0.1X0.1*%D11*X0Y0D02*X10000Y0D01*M02*", false, 1, 0, 0, 0, 0, 0, 25.4, 0},
-        {"gerber obround flash", VECFMT_GERBER, "%FSLAX24Y24*%%MOMM*%%ADD12O,4X2*%D12*X0Y0D03*", false, 1, 2, 0, 1, -2, -1, 2,
+        {"gerber obround flash", VECFMT_GERBER, "%FSLAX24Y24*%%MOMM*%%ADD12O,4X2*%D12*X0Y0D03*M02*", false, 1, 2, 0, 1, -2, -1, 2,
          1},
         {"ai operators: m l c v y h and the unpainted n path", VECFMT_AI,
          "%!PS\n%%comment 1 2 l\n0 0 m\n72 0 l\n72 72 72 72 72 72 c\n0 72 0 72 v\n0 0 0 0 y\nh\nf\n"
