@@ -4,14 +4,10 @@
 
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/Registry.h"
-#include "platform/zel1/ZelDev.h"
-#include "platform/zel1/ZelDriver.h"
 #include "tests/support/MarkedPicture.h"
 #include "tests/support/SimBoards.h"
-#include "tests/support/TolvexTest.h"
 
 #include <functional>
 #include <memory>
@@ -21,32 +17,21 @@ namespace {
 
 constexpr double kSpot = 0.05;
 
-class BarCodeMarkTest : public TolvexTest
+class BarCodeMarkTest : public OneBoardTest
 {
 protected:
     void SetUp() override
     {
-        TolvexTest::SetUp();
+        OneBoardTest::SetUp();
         fm = std::make_unique<CFontMgr>(FONTATTR_BARCODE);
         ASSERT_GT(fm->Create(QString(), false), 0);
         gf_SetFontMgr(fm.get());
-        fennix = std::make_unique<CFennix>();
-        gf_SetFennix(fennix.get());
-        std::vector<std::unique_ptr<CZelDev>> devs;
-        ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
-        dev = std::move(devs[0]);
-        ASSERT_EQ(dev->InitZel(0, 0), 0);
     }
     void TearDown() override
     {
-        gf_SetZelDev(nullptr);
-        dev.reset();
-        zel_CloseDriver();
-        gf_SetFennix(nullptr);
-        fennix.reset();
         gf_SetFontMgr(nullptr);
         fm.reset();
-        TolvexTest::TearDown();
+        OneBoardTest::TearDown();
     }
 
     // A record the laser can make scan: 0.25 modules, the quiet zones a scanner asks, the
@@ -90,8 +75,6 @@ protected:
     }
 
     std::unique_ptr<CFontMgr> fm;
-    std::unique_ptr<CFennix> fennix;
-    std::unique_ptr<CZelDev> dev;
 };
 
 // A hundred characters, some beyond ASCII.
