@@ -446,34 +446,102 @@ bool EncodeBarCode(const CBarCodeFont& f, const QString& text, BarCodeSymbol& ou
 
 namespace {
 
-void AddRect(BarCodeGeometry& g, double x0, double y0, double x1, double y1)
+// A dark area of the symbol: a rectangle, or the ellipse within it (circle modules). The fill
+// of a module that joins the next one of its run reaches the side they share, so the lines of
+// the two meet end to end.
+struct DarkArea
 {
-    g.outlines.push_back({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+    double x0, y0, x1, y1;
+    bool round = false;
+    bool joinLeft = false, joinRight = false;
+};
+
+// What the symbol marks before the beam is allowed for: the areas outlined, the areas filled
+// (each module or, with inter-hatch lines, each run) and the single points of point mode.
+struct DarkLayout
+{
+    std::vector<DarkArea> outlined, filled;
+    std::vector<Pt2d> points;
+};
+
+// How far the marked path keeps inside a dark area's edge: half the beam, so that the spot's
+// edge lies on the module's, plus half the compensation on the sides it narrows.
+struct Inset
+{
+    double x = 0.0, y = 0.0;
+};
+
+constexpr double kEps = 1e-9;
+
+// An area too narrow for the inset in one direction is marked as one line through its middle.
+bool MarkAsLine(BarCodeGeometry& g, double a, double b, double lo, double hi, double cx, double cy)
+{
+    if (a <= b + kEps && lo <= hi + kEps)
+        return false;
+    if (a > b + kEps && lo > hi + kEps)
+        g.lines.push_back({Pt2d{cx, cy}, Pt2d{cx, cy}});
+    else if (a > b + kEps)
+        g.lines.push_back({Pt2d{cx, lo}, Pt2d{cx, hi}});
+    else
+        g.lines.push_back({Pt2d{a, cy}, Pt2d{b, cy}});
+    return true;
 }
 
-void FillRect(BarCodeGeometry& g, const CBarCodeFont& f, double x0, double y0, double x1, double y1)
+void OutlineArea(BarCodeGeometry& g, const DarkArea& d, const Inset& in)
+{
+    const double cx = (d.x0 + d.x1) / 2.0, cy = (d.y0 + d.y1) / 2.0;
+    if (d.round) {
+        const double rx = (d.x1 - d.x0) / 2.0 - in.x, ry = (d.y1 - d.y0) / 2.0 - in.y;
+        if (MarkAsLine(g, cx - rx, cx + rx, cy - ry, cy + ry, cx, cy))
+            return;
+        std::vector<Pt2d> poly;
+        poly.reserve(25);
+        for (int a = 0; a <= 24; ++a) {
+            const double t = 2.0 * std::numbers::pi * (a % 24) / 24.0;
+            poly.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
+        }
+        g.outlines.push_back(std::move(poly));
+        return;
+    }
+    const double a = d.x0 + in.x, b = d.x1 - in.x, lo = d.y0 + in.y, hi = d.y1 - in.y;
+    if (!MarkAsLine(g, a, b, lo, hi, cx, cy))
+        g.outlines.push_back({{a, lo}, {b, lo}, {b, hi}, {a, hi}, {a, lo}});
+}
+
+// Fill lines dist apart from one inset edge towards the other: across the rows of a 2-D code
+// (horizontal lines), along the bars of a linear one (vertical lines). Delete-centre drops the
+// middle lines of each area.
+void FillArea(BarCodeGeometry& g, const CBarCodeFont& f, const DarkArea& d, const Inset& in, bool alongBars)
 {
     const double dist = f.m_dParam[15];
     if (!(dist > 0.0))
         return;
-    const double inset = std::max(0.0, f.m_dExtra[0] / 2.0);
-    const double a = x0 + inset, b = x1 - inset;
-    if (a > b)
+    const double a = d.joinLeft ? d.x0 : d.x0 + in.x, b = d.joinRight ? d.x1 : d.x1 - in.x;
+    const double lo = d.y0 + in.y, hi = d.y1 - in.y;
+    // An area marked as one line needs no fill.
+    if (a > b + kEps || lo > hi + kEps)
         return;
-    const double lo = y0 + inset, hi = y1 - inset;
-    if (lo > hi) {
-        g.lines.push_back({Pt2d{a, (y0 + y1) / 2.0}, Pt2d{b, (y0 + y1) / 2.0}});
-        return;
-    }
-    const int n = int(std::floor((hi - lo) / dist + 1e-9)) + 1;
-    // Delete-centre drops the middle lines of each module.
+    const double from = alongBars ? a : lo, to = alongBars ? b : hi;
+    const int n = int(std::floor((to - from) / dist + kEps)) + 1;
     const int drop = f.m_nDelCenter ? std::clamp(f.m_nDelCount[0], 0, n) : 0;
     const int first = (n - drop) / 2;
+    const double cx = (d.x0 + d.x1) / 2.0, cy = (d.y0 + d.y1) / 2.0;
+    const double rx = (d.x1 - d.x0) / 2.0 - in.x, ry = (d.y1 - d.y0) / 2.0 - in.y;
     for (int i = 0; i < n; ++i) {
         if (i >= first && i < first + drop)
             continue;
-        const double y = lo + i * dist;
-        g.lines.push_back({Pt2d{a, y}, Pt2d{b, y}});
+        const double t = from + i * dist;
+        if (alongBars) {
+            g.lines.push_back({Pt2d{t, lo}, Pt2d{t, hi}});
+        } else if (!d.round) {
+            g.lines.push_back({Pt2d{a, t}, Pt2d{b, t}});
+        } else if (ry > kEps) {
+            // A chord of the inset ellipse; its ends touch the outline.
+            const double v = (t - cy) / ry;
+            const double half = rx * std::sqrt(std::max(0.0, 1.0 - v * v));
+            if (half > kEps)
+                g.lines.push_back({Pt2d{cx - half, t}, Pt2d{cx + half, t}});
+        }
     }
 }
 
@@ -490,6 +558,7 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
     const double qr = std::max(0.0, f.m_dParam[12]), qb = std::max(0.0, f.m_dParam[13]);
     const bool bw = f.Flag(BCF_BWREVERSE);
 
+    DarkLayout lay;
     double barLeft = ql, barRight = ql;
     if (s.linear) {
         const double h = f.m_dHeight > 0.0 ? f.m_dHeight : 10.0;
@@ -510,13 +579,12 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
             // run wider than four modules inside it).
             if (!dark && k > 4 && c > 0 && c + k < s.cols && f.m_dParam[11] > 0.0)
                 w = f.m_dParam[11];
-            if (dark) {
-                AddRect(g, x, qb, x + w, qb + h);
-                FillRect(g, f, x, qb, x + w, qb + h);
-            }
+            if (dark)
+                lay.outlined.push_back({x, qb, x + w, qb + h});
             x += w;
             c += k;
         }
+        lay.filled = lay.outlined;
         barRight = x;
         g.width = x + qr;
         g.height = qb + h + qt;
@@ -532,12 +600,9 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
         // Black/white reverse: the light modules of the whole area within the quiet zone.
         const int mr = bw ? int(std::ceil(qt / side - 1e-9)) : 0, ml = bw ? int(std::ceil(ql / side - 1e-9)) : 0;
         const int mri = bw ? int(std::ceil(qr / side - 1e-9)) : 0, mb = bw ? int(std::ceil(qb / side - 1e-9)) : 0;
-        // One allocation for the runs and fill lines of every module, not one per growth.
         const size_t cells = size_t(s.rows + mr + mb) * size_t(s.cols + ml + mri);
-        const double dist = f.m_dParam[15];
-        const size_t perModule = dist > 0.0 ? size_t(std::max(0.0, side / dist)) + 1 : 0;
-        g.outlines.reserve(cells / 2);
-        g.lines.reserve(cells / 2 * perModule);
+        lay.outlined.reserve(cells / 2);
+        lay.filled.reserve(cells / 2);
         auto darkAt = [&](int r, int c) {
             const bool in = r >= 0 && c >= 0 && r < s.rows && c < s.cols;
             const bool d = in && s.At(r, c);
@@ -558,51 +623,71 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
                     if (point) {
                         const int n = std::clamp(f.m_nPointCount, 1, 5);
                         for (int p = 0; p < n; ++p)
-                            g.points.push_back({cx, y0 + side * (p + 0.5) / n});
-                    } else if (circle) {
-                        std::vector<Pt2d> poly;
-                        for (int a = 0; a <= 24; ++a) {
-                            const double t = 2.0 * std::numbers::pi * (a % 24) / 24.0;
-                            poly.push_back({cx + mh / 2.0 * std::cos(t), cy + mh / 2.0 * std::sin(t)});
-                        }
-                        g.outlines.push_back(std::move(poly));
-                    } else if (rect) {
-                        AddRect(g, x0, cy - mh / 2.0, x0 + side, cy + mh / 2.0);
+                            lay.points.push_back({cx, y0 + side * (p + 0.5) / n});
+                    } else if (circle || rect) {
+                        // Each module a shape of its own, outlined and filled.
+                        const double w = circle ? mh : side;
+                        DarkArea d{cx - w / 2.0, cy - mh / 2.0, cx + w / 2.0, cy + mh / 2.0, circle};
+                        lay.outlined.push_back(d);
+                        lay.filled.push_back(d);
+                    } else if (!f.m_nInterHatch) {
+                        lay.filled.push_back({x0, y0, x0 + side, y0 + side, false, i > 0, i + 1 < k});
                     }
-                    if (!point && !circle && !rect && !f.m_nInterHatch)
-                        FillRect(g, f, x0, y0, x0 + side, y0 + side);
                 }
                 if (!point && !circle && !rect) {
-                    AddRect(g, ql + c * side, y0, ql + (c + k) * side, y0 + side);
+                    const DarkArea run{ql + c * side, y0, ql + (c + k) * side, y0 + side};
+                    lay.outlined.push_back(run);
                     if (f.m_nInterHatch)
-                        FillRect(g, f, ql + c * side, y0, ql + (c + k) * side, y0 + side);
+                        lay.filled.push_back(run);
                 }
                 c += k;
             }
         }
     }
 
-    // Reverse mirrors; fixed size scales to the fixed width and height.
+    // Reverse mirrors; fixed size scales to the fixed width and height. Both act on the dark
+    // areas, so the beam's inset and the fill's line distance below stay as asked.
     double sx = 1.0, sy = 1.0;
     if (f.m_nFixedSize && f.m_dExtra[1] > 0.0 && f.m_dExtra[2] > 0.0 && g.width > 0.0 && g.height > 0.0) {
         sx = f.m_dExtra[1] / g.width;
         sy = f.m_dExtra[2] / g.height;
     }
     const bool mirror = f.Flag(BCF_REVERSE);
-    auto map = [&](Pt2d& p) {
-        p.x = (mirror ? g.width - p.x : p.x) * sx;
-        p.y *= sy;
+    const double fullWidth = g.width;
+    auto mapX = [&](double x) { return (mirror ? fullWidth - x : x) * sx; };
+    auto map = [&](DarkArea& d) {
+        const double a = mapX(d.x0), b = mapX(d.x1);
+        d.x0 = std::min(a, b);
+        d.x1 = std::max(a, b);
+        d.y0 *= sy;
+        d.y1 *= sy;
+        if (mirror)
+            std::swap(d.joinLeft, d.joinRight);
     };
-    for (auto& run : g.outlines)
-        for (Pt2d& p : run)
-            map(p);
-    for (auto& run : g.lines)
-        for (Pt2d& p : run)
-            map(p);
-    for (Pt2d& p : g.points)
-        map(p);
+    for (DarkArea& d : lay.outlined)
+        map(d);
+    for (DarkArea& d : lay.filled)
+        map(d);
+    for (Pt2d& p : lay.points)
+        p = {mapX(p.x), p.y * sy};
     g.width *= sx;
     g.height *= sy;
+
+    const double beam = std::max(0.0, f.m_dExtra[0]) / 2.0, comp = f.m_dExtra[3] / 2.0;
+    // Bars are narrowed across, 2-D modules all round.
+    const Inset in{beam + comp, s.linear ? beam : beam + comp};
+    g.outlines.reserve(lay.outlined.size());
+    for (const DarkArea& d : lay.outlined)
+        OutlineArea(g, d, in);
+    const double dist = f.m_dParam[15];
+    if (dist > 0.0 && !lay.filled.empty()) {
+        const double across = s.linear ? lay.filled.front().x1 - lay.filled.front().x0
+                                       : lay.filled.front().y1 - lay.filled.front().y0;
+        g.lines.reserve(g.lines.size() + lay.filled.size() * (size_t(std::max(0.0, across / dist)) + 1));
+    }
+    for (const DarkArea& d : lay.filled)
+        FillArea(g, f, d, in, s.linear);
+    g.points = std::move(lay.points);
 
     // The readable text under the bars: moved with them, never mirrored or stretched.
     if (f.Flag(BCF_SHOWTEXT) && f.GetFontName() != QLatin1String("USER DEFINE") && f.m_dTextHeight > 0.0) {

@@ -11,8 +11,16 @@
 //   a rectangle of the module height, or the module's centre points), row 0 at the top.
 // - black/white reverse marks the light modules within the quiet zone; reverse mirrors
 //   left to right; fixed size scales the whole to the fixed width and height.
-// - with a hatch line distance, dark areas are filled by horizontal lines inset half the
-//   beam diameter; inter-hatch lines run across a row's neighbouring modules.
+// - the marked path keeps half the beam diameter inside each dark area (outline and fill), so
+//   the spot's edge lies on the area's edge; the compensation narrows each dark area by its
+//   value more, half on each side: across a bar, all round a 2-D module. An area narrower
+//   than that is marked as one line through its middle.
+// - with a hatch line distance, dark areas are filled by lines that distance apart, starting
+//   on the inset edge: along the bars of a linear code, along the rows of a 2-D one (chords of
+//   a circle module). Each module is filled on its own, its lines meeting those of the next
+//   module of its run; inter-hatch lines run across the whole run instead.
+// - beam, compensation and line distance apply after reverse and fixed size: they are the
+//   laser's lengths, whatever the symbol's scale.
 // - the inter-character space (Code 39 and CodaBar, whose characters stand apart) is the
 //   scale of the narrow space between two characters; 0 takes the space scale.
 // - the readable text (show text) is a row of equal cells, one per character, text width

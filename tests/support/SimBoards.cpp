@@ -1,5 +1,7 @@
 #include "tests/support/SimBoards.h"
 
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Registry.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
@@ -76,4 +78,28 @@ std::vector<unsigned> TraceOutputs(const CSimBoard& sim)
         QThread::msleep(1);
     }
     return ::testing::AssertionSuccess();
+}
+
+OneBoardTest::OneBoardTest() = default;
+OneBoardTest::~OneBoardTest() = default;
+
+void OneBoardTest::SetUp()
+{
+    TolvexTest::SetUp();
+    fennix = std::make_unique<CFennix>();
+    gf_SetFennix(fennix.get());
+    std::vector<std::unique_ptr<CZelDev>> devs;
+    ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+    dev = std::move(devs[0]);
+    ASSERT_EQ(dev->InitZel(0, 0), 0);
+}
+
+void OneBoardTest::TearDown()
+{
+    gf_SetZelDev(nullptr);
+    dev.reset();
+    zel_CloseDriver();
+    gf_SetFennix(nullptr);
+    fennix.reset();
+    TolvexTest::TearDown();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/zel1/SimTrace.h"
 #include "tests/support/TestWorkDir.h"
+#include "tests/support/TolvexTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class CFennix;
 class CSimBoard;
 class CZelDev;
 
@@ -32,3 +34,16 @@ std::vector<int> TraceKinds(const CSimBoard& sim);
 std::vector<unsigned> TraceOutputs(const CSimBoard& sim);
 // Waits until another thread has queued at least n commands on the board (a minute at most).
 ::testing::AssertionResult WaitForQueued(const CSimBoard& sim, int n);
+
+// A data manager and one instant simulated board, initialised, for the tests that mark.
+class OneBoardTest : public TolvexTest
+{
+protected:
+    OneBoardTest();
+    ~OneBoardTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<CFennix> fennix;
+    std::unique_ptr<CZelDev> dev;
+};

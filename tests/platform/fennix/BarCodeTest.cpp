@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <array>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -486,7 +488,8 @@ TEST(BarCode, GeometryFollowsTheRecord)
     BarCodeGeometry m;
     ASSERT_TRUE(BuildBarCode(f, "A", m));
     EXPECT_DOUBLE_EQ(m.width, width);
-    EXPECT_DOUBLE_EQ(m.outlines[0][0].x, width - 3.0);
+    EXPECT_DOUBLE_EQ(m.outlines[0][0].x, width - 3.75);
+    EXPECT_DOUBLE_EQ(m.outlines[0][1].x, width - 3.0);
 
     // Fixed size scales to the fixed box.
     f.SetFlag(BCF_REVERSE, false);
@@ -498,16 +501,143 @@ TEST(BarCode, GeometryFollowsTheRecord)
     EXPECT_DOUBLE_EQ(m.height, 18.0);
     EXPECT_DOUBLE_EQ(m.outlines[0][0].x, 6.0);
 
-    // Fill lines at the line distance, inset half the beam.
+    // Outline and fill lines half the beam inside the bar; the lines run along it.
     f.m_nFixedSize = 0;
-    f.m_dParam[15] = 1.0;
+    f.m_dParam[15] = 0.2;
     f.m_dExtra[0] = 0.2;
     ASSERT_TRUE(BuildBarCode(f, "A", m));
-    ASSERT_FALSE(m.lines.empty());
-    EXPECT_DOUBLE_EQ(m.lines[0][0].x, 3.1);
-    EXPECT_DOUBLE_EQ(m.lines[0][1].x, 3.75 - 0.1);
-    EXPECT_DOUBLE_EQ(m.lines[0][0].y, 1.1);
-    EXPECT_EQ(m.lines.size() % 8, 0u);   // 1.1 to 8.9 by 1: eight lines a bar
+    EXPECT_DOUBLE_EQ(m.outlines[0][0].x, 3.1);
+    EXPECT_DOUBLE_EQ(m.outlines[0][1].x, 3.65);
+    EXPECT_DOUBLE_EQ(m.outlines[0][0].y, 1.1);
+    EXPECT_DOUBLE_EQ(m.outlines[0][2].y, 8.9);
+    ASSERT_GE(m.lines.size(), 3u);
+    for (int i = 0; i < 3; ++i) {   // 3.1 to 3.65 by 0.2
+        EXPECT_DOUBLE_EQ(m.lines[i][0].x, 3.1 + 0.2 * i);
+        EXPECT_DOUBLE_EQ(m.lines[i][1].x, 3.1 + 0.2 * i);
+        EXPECT_DOUBLE_EQ(m.lines[i][0].y, 1.1);
+        EXPECT_DOUBLE_EQ(m.lines[i][1].y, 8.9);
+    }
+    EXPECT_GT(m.lines[3][0].x, 3.75);   // the next bar's
+}
+
+namespace {
+
+struct Span
+{
+    double lo, hi;
+};
+
+// The x and y spans of a run of points.
+std::array<Span, 2> SpansOf(const std::vector<Pt2d>& run)
+{
+    std::array<Span, 2> s{Span{1e300, -1e300}, Span{1e300, -1e300}};
+    for (const Pt2d& p : run) {
+        s[0] = {std::min(s[0].lo, p.x), std::max(s[0].hi, p.x)};
+        s[1] = {std::min(s[1].lo, p.y), std::max(s[1].hi, p.y)};
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(BarCode, MarkedPathKeepsHalfTheBeamInsideTheDarkAreasAndFillsThemAtTheAskedDistance)
+{
+    // Beam 0.1, compensation 0.06: outlines (beam + compensation) / 2 = 0.08 inside each dark
+    // area across bars and all round 2-D modules, half the beam along the bars; fill lines
+    // within the outline, exactly the line distance apart, along the bars of a linear code and
+    // along the rows of a 2-D one, also after fixed size has scaled the symbol.
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* text;
+        int flags;
+        int fixed;   // scale of a fixed size, 0 for none
+    };
+    const Case cases[] = {
+        {"Code 128", "Code 128B", "Tolvex", 0, 0},
+        {"Code 128 at twice its size", "Code 128B", "Tolvex", 0, 2},
+        {"QR", "QRCODE", "Tolvex", 0, 0},
+        {"QR at twice its size", "QRCODE", "Tolvex", 0, 2},
+        {"QR in rectangle mode", "QRCODE", "Tolvex", BCF_RECTMODE, 0},
+        {"QR in circle mode", "QRCODE", "Tolvex", BCF_CIRCLEMODE, 0},
+        {"QR in circle mode at three times its size", "QRCODE", "Tolvex", BCF_CIRCLEMODE, 3},
+    };
+    const double beam = 0.1, comp = 0.06, dist = 0.04;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBarCodeFont f = Record(c.type);
+        f.m_dWidth = 0.5;
+        f.m_dHeight = 4.0;
+        f.m_nFlags = c.flags;
+        f.m_dParam[14] = 0.4;   // module height or diameter
+        BarCodeGeometry bare;
+        ASSERT_TRUE(BuildBarCode(f, c.text, bare));
+        if (c.fixed) {
+            f.m_nFixedSize = 1;
+            f.m_dExtra[1] = c.fixed * bare.width;
+            f.m_dExtra[2] = c.fixed * bare.height;
+            ASSERT_TRUE(BuildBarCode(f, c.text, bare));
+        }
+        f.m_dExtra[0] = beam;
+        f.m_dExtra[3] = comp;
+        f.m_dParam[15] = dist;
+        BarCodeGeometry g;
+        ASSERT_TRUE(BuildBarCode(f, c.text, g));
+        const bool linear = !FindBarCodeType(f.GetFontName())->matrix;
+        const bool round = c.flags & BCF_CIRCLEMODE;
+        const double ix = (beam + comp) / 2.0, iy = linear ? beam / 2.0 : ix;
+
+        ASSERT_EQ(g.outlines.size(), bare.outlines.size());
+        std::vector<std::array<Span, 2>> areas;
+        for (size_t i = 0; i < g.outlines.size(); ++i) {
+            const auto want = SpansOf(bare.outlines[i]), got = SpansOf(g.outlines[i]);
+            ASSERT_NEAR(got[0].lo, want[0].lo + ix, 1e-9) << i;
+            ASSERT_NEAR(got[0].hi, want[0].hi - ix, 1e-9) << i;
+            ASSERT_NEAR(got[1].lo, want[1].lo + iy, 1e-9) << i;
+            ASSERT_NEAR(got[1].hi, want[1].hi - iy, 1e-9) << i;
+            areas.push_back(got);
+        }
+
+        // Each line in the outline it belongs to; the places where the lines of one area stand.
+        ASSERT_FALSE(g.lines.empty());
+        std::vector<std::set<double>> steps(areas.size());
+        for (const auto& l : g.lines) {
+            EXPECT_DOUBLE_EQ(linear ? l[0].x : l[0].y, linear ? l[1].x : l[1].y);
+            const Pt2d mid((l[0].x + l[1].x) / 2.0, (l[0].y + l[1].y) / 2.0);
+            size_t k = 0;
+            while (k < areas.size() && !(mid.x >= areas[k][0].lo - 1e-9 && mid.x <= areas[k][0].hi + 1e-9
+                                         && mid.y >= areas[k][1].lo - 1e-9 && mid.y <= areas[k][1].hi + 1e-9))
+                ++k;
+            ASSERT_LT(k, areas.size()) << mid.x << " " << mid.y;
+            const auto& a = areas[k];
+            for (const Pt2d& p : l) {
+                if (round) {
+                    const double rx = (a[0].hi - a[0].lo) / 2.0, ry = (a[1].hi - a[1].lo) / 2.0;
+                    const double u = (p.x - (a[0].lo + rx)) / rx, v = (p.y - (a[1].lo + ry)) / ry;
+                    EXPECT_LE(u * u + v * v, 1.0 + 1e-9);
+                } else {
+                    EXPECT_GE(p.x, a[0].lo - 1e-9);
+                    EXPECT_LE(p.x, a[0].hi + 1e-9);
+                    EXPECT_GE(p.y, a[1].lo - 1e-9);
+                    EXPECT_LE(p.y, a[1].hi + 1e-9);
+                }
+            }
+            steps[k].insert(linear ? l[0].x : l[0].y);
+        }
+        for (size_t k = 0; k < areas.size(); ++k) {
+            const Span across = areas[k][linear ? 0 : 1];
+            const std::vector<double> at(steps[k].begin(), steps[k].end());
+            ASSERT_FALSE(at.empty()) << "area " << k << " has no fill";
+            // Round modules lose the chords of no length at their top and bottom.
+            if (!round)
+                EXPECT_NEAR(at.front(), across.lo, 1e-9);
+            EXPECT_LE(at.back(), across.hi + 1e-9);
+            EXPECT_GT(at.back() + dist, across.hi - 1e-9);
+            for (size_t i = 1; i < at.size(); ++i)
+                ASSERT_NEAR(at[i] - at[i - 1], dist, 1e-9) << "area " << k;
+        }
+    }
 }
 
 TEST(BarCode, MatrixModuleShapesAndReverse)

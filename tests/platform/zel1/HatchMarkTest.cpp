@@ -9,42 +9,25 @@
 #include "platform/fennix/Registry.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
-#include "platform/zel1/ZelDriver.h"
 #include "tests/support/SimBoards.h"
-#include "tests/support/TolvexTest.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
 
-class HatchMarkTest : public TolvexTest
+class HatchMarkTest : public OneBoardTest
 {
 protected:
     void SetUp() override
     {
-        TolvexTest::SetUp();
-        fennix = std::make_unique<CFennix>();
-        gf_SetFennix(fennix.get());
+        OneBoardTest::SetUp();
         // Pen 1 marks at 100, pen 5 at 500: the trace's speeds tell the pens apart.
         for (int pen : {1, 5}) {
             CMarkPen* p = fennix->GetPenBox()->GetPen(pen);
             p->SetUseDefault(0);
             p->GetParam().m_dMarkSpeed = pen * 100.0;
         }
-        std::vector<std::unique_ptr<CZelDev>> devs;
-        ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
-        dev = std::move(devs[0]);
-        ASSERT_EQ(dev->InitZel(0, 0), 0);
-    }
-    void TearDown() override
-    {
-        gf_SetZelDev(nullptr);
-        dev.reset();
-        zel_CloseDriver();
-        gf_SetFennix(nullptr);
-        fennix.reset();
-        TolvexTest::TearDown();
     }
     // The mark speeds of the trace, each change once.
     std::vector<double> Speeds(CEntity& e)
@@ -65,9 +48,6 @@ protected:
                 speeds.push_back(r.m_dValue);
         return speeds;
     }
-
-    std::unique_ptr<CFennix> fennix;
-    std::unique_ptr<CZelDev> dev;
 };
 
 } // namespace
