@@ -519,7 +519,9 @@ void CDlgBarCode::UpdateForType()
         || type == QLatin1String("CHINESE-SENSIBLE CODE") || type == QLatin1String("GMCODE")
         || type == QLatin1String("AZTECCODE");
     show({IDC_BAR1, IDC_BAR2, IDC_BAR3, IDC_BAR4, IDC_SPACE1, IDC_SPACE2, IDC_SPACE3, IDC_SPACE4, IDC_INTERCHAR,
-          IDC_QMID, IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST}, !matrix);
+          IDC_QMID}, !matrix);
+    // Every type is marked by its fill: without it a code is hollow outlines no reader takes.
+    show({IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST}, true);
     ShowDlgItem(IDC_SCALEGROUP, !matrix);
     show({IDC_BARHEIGHT}, !matrix || pdf);
     show({IDC_BWREVERSE, IDC_COMP, IDC_CODEPAGE}, matrix);
@@ -573,7 +575,13 @@ void CDlgBarCode::UpdateForType()
     ResetContent(IDC_LEVEL);
     for (const QString& l : BarCodeLevels(type))
         AddString(IDC_LEVEL, l);
-    if (m_barCode.m_nParam[2] < 0 || m_barCode.m_nParam[2] >= GetCount(IDC_LEVEL))
+    // A PDF417 level below 0 is the coder's own choice: no entry is selected and the list says
+    // so until the operator picks one.
+    const bool autoLevel = pdf && m_barCode.m_nParam[2] < 0;
+    GetDlgItem<QComboBox>(IDC_LEVEL)->setPlaceholderText(pdf ? gf_Str(QStringLiteral("AUTO"), QStringLiteral("Auto")) : QString());
+    if (autoLevel)
+        m_barCode.m_nParam[2] = -1;
+    else if (m_barCode.m_nParam[2] < 0 || m_barCode.m_nParam[2] >= GetCount(IDC_LEVEL))
         m_barCode.m_nParam[2] = 0;
     ResetContent(IDC_SIZE);
     AddString(IDC_SIZE, gf_Str(QStringLiteral("SMALLEST"), QStringLiteral("SMALLEST")));
@@ -695,7 +703,9 @@ bool CDlgBarCode::StoreFields()
     // An empty font list keeps the record's font name.
     if (GetCount(IDC_FONT) > 0 && GetCurSel(IDC_FONT) >= 0)
         m_barCode.SetTextFontName(GetItemText(IDC_FONT, GetCurSel(IDC_FONT)));
-    m_barCode.m_nParam[2] = std::max(0, GetCurSel(IDC_LEVEL));
+    // No selection is PDF417's automatic level (see UpdateForType).
+    m_barCode.m_nParam[2] = m_barCode.GetFontName() == QLatin1String("PDF417") ? GetCurSel(IDC_LEVEL)
+                                                                                : std::max(0, GetCurSel(IDC_LEVEL));
     m_barCode.m_nParam[3] = std::max(0, GetCurSel(IDC_SIZE));
     m_barCode.m_nCodePage = CodePageFromIndex(GetCurSel(IDC_CODEPAGE));
     m_barCode.m_nTextPen = std::max(0, GetCurSel(IDC_PEN));

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Registry.h"
 #include "platform/gometa/Matrix2d.h"
@@ -112,7 +113,8 @@ int CPrintLayout::Print(QPainter* painter, double dpiX, double dpiY) const
     painter->scale(fx, fy);
     painter->setPen(QPen(Qt::black, 1));
     painter->setBrush(Qt::black);
-    DrawRange(dm, painter, m_extent, w, h, IsPrintAll(), 1);
+    // In black, and barcodes with their dark areas filled: a printed code is to be scanned.
+    DrawRange(dm, painter, m_extent, w, h, IsPrintAll(), ENTDRAW_CALLERCOLOR | ENTDRAW_FILLBARCODE);
     painter->restore();
     return 1;
 }

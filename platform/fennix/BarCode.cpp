@@ -434,6 +434,8 @@ bool EncodeBarCode(const CBarCodeFont& f, const QString& text, BarCodeSymbol& ou
     if (r >= ZINT_ERROR || r == ZINT_WARN_NONCOMPLIANT || z->rows < 1 || z->width < 1)
         return false;
     out.linear = !t->matrix;
+    if (t->symbology == BARCODE_PDF417)
+        out.minRowHeight = 3;
     out.text = QString::fromUtf8(reinterpret_cast<const char*>(z->text));
     out.rows = out.linear ? 1 : z->rows;
     out.cols = z->width;
@@ -594,12 +596,13 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
         const bool rect = f.Flag(BCF_RECTMODE);
         const bool point = f.Flag(BCF_POINTMODE) && !circle && !rect;
         const double mh = f.m_dParam[14] > 0.0 ? f.m_dParam[14] : side;
+        const double rowH = s.minRowHeight > 0 ? std::max(s.minRowHeight * side, f.m_dHeight / s.rows) : side;
         barRight = ql + s.cols * side;
         g.width = ql + s.cols * side + qr;
-        g.height = qb + s.rows * side + qt;
+        g.height = qb + s.rows * rowH + qt;
         // Black/white reverse: the light modules of the whole area within the quiet zone.
-        const int mr = bw ? int(std::ceil(qt / side - 1e-9)) : 0, ml = bw ? int(std::ceil(ql / side - 1e-9)) : 0;
-        const int mri = bw ? int(std::ceil(qr / side - 1e-9)) : 0, mb = bw ? int(std::ceil(qb / side - 1e-9)) : 0;
+        const int mr = bw ? int(std::ceil(qt / rowH - 1e-9)) : 0, ml = bw ? int(std::ceil(ql / side - 1e-9)) : 0;
+        const int mri = bw ? int(std::ceil(qr / side - 1e-9)) : 0, mb = bw ? int(std::ceil(qb / rowH - 1e-9)) : 0;
         const size_t cells = size_t(s.rows + mr + mb) * size_t(s.cols + ml + mri);
         lay.outlined.reserve(cells / 2);
         lay.filled.reserve(cells / 2);
@@ -609,7 +612,7 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
             return bw ? !d : d;
         };
         for (int r = -mr; r < s.rows + mb; ++r) {
-            const double y0 = qb + (s.rows - 1 - r) * side;
+            const double y0 = qb + (s.rows - 1 - r) * rowH;
             for (int c = -ml; c < s.cols + mri;) {
                 if (!darkAt(r, c)) {
                     ++c;
@@ -619,11 +622,11 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
                 while (c + k < s.cols + mri && darkAt(r, c + k))
                     ++k;
                 for (int i = 0; i < k; ++i) {
-                    const double x0 = ql + (c + i) * side, cx = x0 + side / 2.0, cy = y0 + side / 2.0;
+                    const double x0 = ql + (c + i) * side, cx = x0 + side / 2.0, cy = y0 + rowH / 2.0;
                     if (point) {
                         const int n = std::clamp(f.m_nPointCount, 1, 5);
                         for (int p = 0; p < n; ++p)
-                            lay.points.push_back({cx, y0 + side * (p + 0.5) / n});
+                            lay.points.push_back({cx, y0 + rowH * (p + 0.5) / n});
                     } else if (circle || rect) {
                         // Each module a shape of its own, outlined and filled.
                         const double w = circle ? mh : side;
@@ -631,11 +634,11 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
                         lay.outlined.push_back(d);
                         lay.filled.push_back(d);
                     } else if (!f.m_nInterHatch) {
-                        lay.filled.push_back({x0, y0, x0 + side, y0 + side, false, i > 0, i + 1 < k});
+                        lay.filled.push_back({x0, y0, x0 + side, y0 + rowH, false, i > 0, i + 1 < k});
                     }
                 }
                 if (!point && !circle && !rect) {
-                    const DarkArea run{ql + c * side, y0, ql + (c + k) * side, y0 + side};
+                    const DarkArea run{ql + c * side, y0, ql + (c + k) * side, y0 + rowH};
                     lay.outlined.push_back(run);
                     if (f.m_nInterHatch)
                         lay.filled.push_back(run);

@@ -8,7 +8,8 @@
 //   bars start after the left quiet zone and stand on the bottom one, bar height high. The
 //   middle quiet zone, when set, is the width of the gap before an EAN or UPC add-on.
 // - 2-D: each module is a square of the narrow width (or a circle of the module diameter,
-//   a rectangle of the module height, or the module's centre points), row 0 at the top.
+//   a rectangle of the module height, or the module's centre points), row 0 at the top. The
+//   rows of a stacked code (PDF417) share the bar height, each at least three modules high.
 // - black/white reverse marks the light modules within the quiet zone; reverse mirrors
 //   left to right; fixed size scales the whole to the fixed width and height.
 // - the marked path keeps half the beam diameter inside each dark area (outline and fill), so
@@ -64,6 +65,9 @@ struct BarCodeSymbol
     bool linear = true;
     std::vector<unsigned char> dark;
     QString text;   // zint's readable text (check characters included); empty for our coders
+    // Stacked codes (PDF417): the rows share the bar height, each at least this many modules
+    // high. 0: square modules.
+    int minRowHeight = 0;
     bool At(int r, int c) const { return dark[size_t(r) * size_t(cols) + size_t(c)] != 0; }
 };
 

@@ -1,9 +1,10 @@
 #include "platform/fennix/DateCode.h"
 
-#include <QCalendar>
 #include <QFile>
 #include <QSaveFile>
 #include <QSettings>
+
+#include <iterator>
 
 namespace {
 
@@ -26,7 +27,105 @@ const struct { const char* key; int bit; } s_flagKeys[] = {
     {"HOUR12", DATE_FORMAT_FLAG_HOUR12},     {"HAVESERIAL", DATE_FORMAT_FLAG_SERIAL},
     {"YEARNOLEADZERO", DATE_FORMAT_FLAG_YEARNOLEADZERO}, {"PERSIAN", DATE_FORMAT_FLAG_PERSIAN}};
 
+// Persian years at which the 33-year leap pattern restarts; the last ends the range.
+constexpr int kBreaks[] = {-61, 9, 38, 199, 426, 686, 756, 818, 1111, 1181, 1210,
+                           1635, 2060, 2097, 2192, 2262, 2324, 2394, 2456, 3178};
+constexpr int kFirstYear = 1;
+
+// The arithmetic divides towards zero (negative spans occur near a break); floor division
+// would move those years.
+constexpr int Div(int a, int b) { return a / b; }
+constexpr int Mod(int a, int b) { return a % b; }
+
+struct PersianYear
+{
+    bool leap = false;
+    qint64 firstDay = 0;   // Julian day of 1 Farvardin
+};
+
+// The year's leap flag and its first day; false outside the range.
+bool PersianYearOf(int jy, PersianYear& out)
+{
+    if (jy < kFirstYear || jy >= kBreaks[std::size(kBreaks) - 1])
+        return false;
+    const int gy = jy + 621;
+    // Leap days of the Persian calendar up to this year, from the cycles between the breaks.
+    int leapJ = -14;
+    int jp = kBreaks[0], jump = 0;
+    for (size_t i = 1; i < std::size(kBreaks); ++i) {
+        const int jm = kBreaks[i];
+        jump = jm - jp;
+        if (jy < jm)
+            break;
+        leapJ += Div(jump, 33) * 8 + Div(Mod(jump, 33), 4);
+        jp = jm;
+    }
+    int n = jy - jp;
+    leapJ += Div(n, 33) * 8 + Div(Mod(n, 33) + 3, 4);
+    if (Mod(jump, 33) == 4 && jump - n == 4)
+        ++leapJ;
+    // Leap days of the Gregorian calendar up to its year: the day in March of the new year.
+    const int leapG = Div(gy, 4) - Div((Div(gy, 100) + 1) * 3, 4) - 150;
+    const int march = 20 + leapJ - leapG;
+    // A year near the end of a period counts in the next period's cycle.
+    if (jump - n < 6)
+        n = n - jump + Div(jump + 4, 33) * 33;
+    // 0 is a leap year; a remainder of -1 (before the cycle's first leap) is not.
+    out.leap = Mod(Mod(n + 1, 33) - 1, 4) == 0;
+    out.firstDay = QDate(gy, 3, 1).toJulianDay() + march - 1;
+    return true;
+}
+
+// Days before a month: six of 31, then 30.
+int DaysBeforeMonth(int month)
+{
+    return month <= 7 ? (month - 1) * 31 : 186 + (month - 7) * 30;
+}
+
 } // namespace
+
+PersianDate gf_PersianFromDate(const QDate& d)
+{
+    if (!d.isValid())
+        return {};
+    // The Persian year starts in March of the Gregorian year 621 after it.
+    int jy = d.year() - 621;
+    PersianYear y;
+    if (!PersianYearOf(jy, y) || d.toJulianDay() < y.firstDay)
+        if (!PersianYearOf(--jy, y))
+            return {};
+    qint64 k = d.toJulianDay() - y.firstDay;
+    if (k < 0 || k >= (y.leap ? 366 : 365))
+        return {};
+    PersianDate p;
+    p.year = jy;
+    if (k < 186) {
+        p.month = int(k / 31) + 1;
+        p.day = int(k % 31) + 1;
+    } else {
+        k -= 186;
+        p.month = int(k / 30) + 7;
+        p.day = int(k % 30) + 1;
+    }
+    return p;
+}
+
+QDate gf_DateFromPersian(int year, int month, int day)
+{
+    PersianYear y;
+    if (!PersianYearOf(year, y) || month < 1 || month > 12 || day < 1)
+        return QDate();
+    const int length = month <= 6 ? 31 : month <= 11 ? 30 : y.leap ? 30 : 29;
+    if (day > length)
+        return QDate();
+    return QDate::fromJulianDay(y.firstDay + DaysBeforeMonth(month) + day - 1);
+}
+
+bool gf_IsPersianLeapYear(int year)
+{
+    PersianYear y;
+    return PersianYearOf(year, y) && y.leap;
+}
 
 CDateCode::CDateCode(int)
     : m_strName(QStringLiteral("Default")),
@@ -47,7 +146,7 @@ QString CDateCode::Format(const QDateTime& t) const
     const QTime tm = t.time();
     int year = d.year(), month = d.month(), day = d.day();
     if (m_nFlag & DATE_FORMAT_FLAG_PERSIAN) {
-        const QCalendar::YearMonthDay p = QCalendar(QCalendar::System::Jalali).partsFromDate(d);
+        const PersianDate p = gf_PersianFromDate(d);
         year = p.year;
         month = p.month;
         day = p.day;

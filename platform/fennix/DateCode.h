@@ -61,6 +61,20 @@ public:
     QString m_strNum[10];
 };
 
+// The Persian (Jalali) calendar by the break-year arithmetic: leap years follow 33-year cycles
+// between break years, which holds from the Persian year 1 to 3177 (Gregorian 622 to 3798).
+// Outside that range, and for a date the calendar has not (month 1 to 12, day 1 to its
+// month's length), the result is invalid: a null QDate, or parts of year 0.
+struct PersianDate
+{
+    int year = 0, month = 0, day = 0;
+    bool IsValid() const { return year != 0; }
+    bool operator==(const PersianDate&) const = default;
+};
+PersianDate gf_PersianFromDate(const QDate& d);
+QDate gf_DateFromPersian(int year, int month, int day);
+bool gf_IsPersianLeapYear(int year);
+
 // The moment moved by count days, months or years; a month end clamps the day.
 QDateTime gf_OffsetDate(const QDateTime& t, int kind, int count);
 // The clock the date texts read; tests inject one. An empty function restores the system clock.

@@ -771,6 +771,27 @@ void CDrawDC::DrawPoint(const Pt2d& pt)
     DrawSquare(QtTarget(p), c, 1, true);
 }
 
+void CDrawDC::FillPolygon(const Pt2d* pts, int count)
+{
+    QPainter* p = QtTarget(nullptr);
+    if (!p || !pts || count < 3)
+        return;
+    QPolygonF poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QPointF q = Map(pts[i]);
+        if (!Finite(q))
+            return;
+        poly << q;
+    }
+    const QColor color = p->pen().color();
+    p->save();
+    p->setPen(Qt::NoPen);
+    p->setBrush(color);
+    p->drawPolygon(poly, Qt::WindingFill);
+    p->restore();
+}
+
 // ---------------------------------------------------------------- grid and work area
 
 int CDrawDC::DrawGrid(const CTolvexCfg& cfg)

@@ -190,6 +190,8 @@ public:
     virtual void DrawPolyline(const Pt2d* pts, int count, bool closed = false);
     // A point mark of 3 x 3 pixels.
     virtual void DrawPoint(const Pt2d& p);
+    // Fills the closed polygon (non-zero winding) in the current pen's colour, without an edge.
+    virtual void FillPolygon(const Pt2d* pts, int count);
 
     // ------------------------------------------------------------ grid and work area
     // What the document picture shows under the entities, drawn on the current painter in the

@@ -1,5 +1,6 @@
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/BarCode.h"
+#include "platform/fennix/DrawDC.h"
 
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntCurve2d.h"
@@ -522,6 +523,38 @@ int CEntSuperText::RebuildBarCode(const QString& type)
     if (std::unique_ptr<CEntity> readable = BuildReadableText(rec, g, m))
         add(std::move(readable));
     return InstallGroup(std::move(group), made);
+}
+
+int CEntSuperText::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
+{
+    if (dc && !IsHide() && (flags & ENTDRAW_FILLBARCODE) && m_var.IsBarCodeText()) {
+        if (!(flags & ENTDRAW_CALLERCOLOR))
+            dc->SetColor(GetPenColor(GetPen()));
+        const CEntity* first = GetHatch() ? GetHatch()->GetChildHead() : GetChildHead();
+        std::vector<Pt2d> storage, pts, part;
+        for (const Pt2d& o : GetCopyOffsets(storage)) {
+            CMatrix2d mm;
+            mm.Move(o.x, o.y);
+            if (m)
+                mm = mm * (*m);
+            for (const CEntity* group = first; group; group = group->GetNext())
+                for (const CEntity* c = group->GetChildHead(); c; c = c->GetNext()) {
+                    const CSectChain* chain = c->GetSectChain();
+                    if (c->IsHide() || !chain || !chain->IsClosed())
+                        continue;
+                    pts.clear();
+                    for (const CSectObject* sect = chain->GetSectHead(); sect; sect = sect->GetNext()) {
+                        part.clear();
+                        sect->GetPolyline(dc->GetScale() / 4.0, part);
+                        pts.insert(pts.end(), part.begin(), part.end());
+                    }
+                    for (Pt2d& q : pts)
+                        q = q * mm;
+                    dc->FillPolygon(pts.data(), int(pts.size()));
+                }
+        }
+    }
+    return CEntity::Draw(dc, flags, m, kind);
 }
 
 std::unique_ptr<CEntity> CEntSuperText::BuildReadableText(const CBarCodeFont& rec, const BarCodeGeometry& g,

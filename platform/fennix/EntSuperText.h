@@ -187,6 +187,9 @@ public:
     const CSectChain* GetPath() const { return m_pPath.get(); }
 
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    // As every entity; with ENTDRAW_FILLBARCODE a barcode's dark areas (the closed curves of its
+    // copy groups, not its readable text) are filled first, in the colour drawn with.
+    int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0) override;
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
 

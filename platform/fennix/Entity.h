@@ -78,6 +78,7 @@ enum UpdateBoxMode {
 // Flag bits of CEntity::Draw.
 enum EntityDrawFlag {
     ENTDRAW_CALLERCOLOR = 0x1,
+    ENTDRAW_FILLBARCODE = 0x2,   // barcodes fill their dark areas (a printed code is scanned)
 };
 
 // State bits of CEntity::m_nState.

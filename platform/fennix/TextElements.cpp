@@ -112,9 +112,16 @@ QString CTextElementDate::GetText() const
     day = m_nOffsetKind == DATE_OFFSET_MONTH  ? day.addMonths(m_nOffset)
           : m_nOffsetKind == DATE_OFFSET_YEAR ? day.addYears(m_nOffset)
                                               : day.addDays(m_nOffset);
-    const QCalendar cal = m_bCalendar ? QCalendar(QCalendar::System::Jalali) : QCalendar();
-    const QCalendar::YearMonthDay ymd = cal.partsFromDate(day);
-    const int dayOfYear = int(day.toJulianDay() - cal.dateFromParts(ymd.year, 1, 1).toJulianDay()) + 1;
+    QCalendar::YearMonthDay ymd(day.year(), day.month(), day.day());
+    QDate yearStart(day.year(), 1, 1);
+    if (m_bCalendar) {
+        const PersianDate p = gf_PersianFromDate(day);
+        if (!p.IsValid())
+            return QString();
+        ymd = QCalendar::YearMonthDay(p.year, p.month, p.day);
+        yearStart = gf_DateFromPersian(p.year, 1, 1);
+    }
+    const int dayOfYear = int(day.toJulianDay() - yearStart.toJulianDay()) + 1;
     const int week = m_bCalendar ? (dayOfYear - 1) / 7 + 1 : day.weekNumber();
     int value = 0, width = 2;
     bool named = true;

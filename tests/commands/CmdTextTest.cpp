@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 // The view with DejaVu Sans as font 0 of the work directory's font folder.
@@ -189,7 +191,7 @@ TEST_F(CmdTextTest, UngroupTextSplitsQualifyingTextsInOneStep)
     EXPECT_EQ(TopLevel()[0], two);
 }
 
-TEST_F(CmdTextTest, DrawBarCodePlacesACode39TextThatMarksItsBars)
+TEST_F(CmdTextTest, DrawBarCodePlacesACode39TextThatMarksItsBarsFilled)
 {
     ASSERT_EQ(mgr->Run("TEXT", CCmdText::SUB_BARCODE), 1);
     Click(Pt2d(5, 5));
@@ -198,7 +200,28 @@ TEST_F(CmdTextTest, DrawBarCodePlacesACode39TextThatMarksItsBars)
     EXPECT_EQ(gf_GetFontMgr()->GetFontName(t->m_font.m_nFontID), QStringLiteral("Code 39"));
     EXPECT_EQ(t->m_strBarCodeFont, QStringLiteral("Code 39"));
     std::vector<MarkCurve> marks;
-    EXPECT_EQ(t->GetMarkCurves(marks), 30) << "*TEXT*: five bars a character";
+    t->GetMarkCurves(marks);
+    // *TEXT*: five bars a character, each outlined and filled by lines inside it.
+    std::vector<Box2d> bars;
+    for (const MarkCurve& m : marks) {
+        m.m_pChain->UpdateBox();
+        if (m.m_pChain->IsClosed())
+            bars.push_back(m.m_pChain->GetBox());
+    }
+    EXPECT_EQ(bars.size(), 30u);
+    std::vector<int> linesIn(bars.size(), 0);
+    for (const MarkCurve& m : marks) {
+        if (m.m_pChain->IsClosed())
+            continue;
+        const Box2d line = m.m_pChain->GetBox();
+        const auto in = std::find_if(bars.begin(), bars.end(), [&](const Box2d& b) {
+            return b.IsContains(line.x1, line.y1, 1e-9) && b.IsContains(line.x2, line.y2, 1e-9);
+        });
+        ASSERT_NE(in, bars.end()) << "a fill line outside every bar";
+        ++linesIn[size_t(in - bars.begin())];
+    }
+    for (int n : linesIn)
+        EXPECT_GT(n, 1);
     EXPECT_NEAR(t->GetBox().x1, t->m_ptPos.x, 1e-9);
 }
 

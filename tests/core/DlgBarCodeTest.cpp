@@ -8,6 +8,7 @@
 #include "platform/fennix/Language.h"
 #include "platform/fennix/TolvexCfg.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include "platform/ui/UpDownEdit.h"
@@ -89,6 +90,9 @@ TEST_F(DlgBarCodeTest, StoredLevelAndSizeFallBackByType)
         {"AZTECCODE", 50, 5, "50", "1(19x19)", 50, 5},
         {"AZTECCODE", 0, 1, "0", "1(15x15)", 0, 1},
         {"PDF417", 12, 0, "0", "SMALLEST", 0, 0},
+        // A new record's level: PDF417 leaves it to the coder and says so, QR takes "L".
+        {"PDF417", CBarCodeFont().m_nParam[2], 0, "", "SMALLEST", -1, 0},
+        {"QRCODE", CBarCodeFont().m_nParam[2], 0, "L", "SMALLEST", 0, 0},
         {"MicroQRCODE", 0, 7, "0", "SMALLEST", 0, 0},
         {"MicroQRCODE", 0, 4, "0", "M4(17x17)", 0, 4},
     };
@@ -100,6 +104,8 @@ TEST_F(DlgBarCodeTest, StoredLevelAndSizeFallBackByType)
         QString text = QStringLiteral("1"), record = BarCodeToText(f);
         ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
             EXPECT_EQ(d.GetItemText(IDC_LEVEL, d.GetCurSel(IDC_LEVEL)), c.levelShown);
+            if (c.levelShown.isEmpty())
+                EXPECT_EQ(d.GetDlgItem<QComboBox>(IDC_LEVEL)->placeholderText(), QStringLiteral("Auto"));
             EXPECT_EQ(d.GetItemText(IDC_SIZE, d.GetCurSel(IDC_SIZE)), c.sizeShown);
             d.PressButton(IDOK);
         });
@@ -248,10 +254,14 @@ TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
         {"AZTECCODE", {IDC_SIZE, IDC_LEVEL}, {POINTNUM, DELCENTRE}, {}, {}},
         {"USER DEFINE", {IDC_ROWS, IDC_COLS, POINT, CIRCLE, RECT}, {SHOWTEXT, IDC_SIZE, IDC_LEVEL}, {}, {}},
     };
+    // The fill of the dark areas, its beam and inter-line choice: every type is marked by them.
+    const int fill[] = {3273, 3275, 3276, 3277, 3274, 1258, 1259};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         QString text = QStringLiteral("1"), record;
         ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
+            for (int id : fill)
+                EXPECT_TRUE(d.IsDlgItemVisible(id) && d.IsDlgItemEnabled(id)) << id;
             for (int id : c.on)
                 EXPECT_TRUE(d.IsDlgItemVisible(id)) << id;
             for (int id : c.off)

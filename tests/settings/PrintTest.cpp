@@ -3,6 +3,9 @@
 #include "settings/PrintLayout.h"
 
 #include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/Registry.h"
 #include "platform/fennix/Fennix.h"
 #include "tests/support/UiScripts.h"
 #include "tests/support/ViewHarness.h"
@@ -12,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <ZXing/ReadBarcode.h>
 
 namespace {
 
@@ -58,12 +62,12 @@ protected:
             return QString();
         return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
-    // The page as an 8-bit gray raster at RASTER_DPI.
-    QImage Raster(const QString& pdf)
+    // The page as an 8-bit gray raster at dpi.
+    QImage Raster(const QString& pdf, double dpi = RASTER_DPI)
     {
         const QString base = workDir.filePath("page");
         Run(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QString::number(RASTER_DPI), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
              QStringLiteral("-png"), pdf, base});
         return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
     }
@@ -151,6 +155,32 @@ TEST_F(PrintTest, PdfPageHasInkOnlyInsideThePlacedBox)
     EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
 
     ExpectInkOnlyInBox(Raster(pdf), QRectF(30, 40, 100, 50));
+}
+
+// A printed barcode is dark where the code is dark, so a reader takes the page, even when the
+// barcode marks only the outlines of its modules.
+TEST_F(PrintTest, PrintedBarcodeIsFilledAndScans)
+{
+    auto* code = new CEntSuperText;
+    code->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("QRCODE"));
+    ASSERT_GE(code->m_font.m_nFontID, 0);
+    code->m_strBarCodeFont = QStringLiteral("d15=0;w=1");   // 1 mm modules, no fill lines: outlines only
+    code->m_strText = QStringLiteral("Tolvex print");
+    code->RebuildAllStrCurve();
+    Add(code);
+    const QString pdf = workDir.filePath("code.pdf");
+    ScriptPrint(pdf, true);
+    view->OnCmdMsg(ID_FILE_PRINT);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    const QImage page = Raster(pdf, 150);
+    ASSERT_FALSE(page.isNull());
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::ImageView image(page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum,
+                                 int(page.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(image, hints);
+    EXPECT_TRUE(r.isValid());
+    EXPECT_EQ(r.text(), "Tolvex print");
 }
 
 // A fine printer draws at a coarser context scaled up: the page is the same.

@@ -56,14 +56,19 @@ QImage Render(const BarCodeGeometry& g, double px)
     return img;
 }
 
-std::string Decode(const QImage& img, ZXing::BarcodeFormat fmt)
+ZXing::Result Read(const QImage& img, ZXing::BarcodeFormat fmt)
 {
     ZXing::DecodeHints hints;
     hints.setFormats(fmt);
     hints.setTryHarder(true);
     hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Read);
     const ZXing::ImageView view(img.constBits(), img.width(), img.height(), ZXing::ImageFormat::Lum, int(img.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    return ZXing::ReadBarcode(view, hints);
+}
+
+std::string Decode(const QImage& img, ZXing::BarcodeFormat fmt)
+{
+    const ZXing::Result r = Read(img, fmt);
     return r.isValid() ? r.text() : std::string("<none>");
 }
 
@@ -637,6 +642,54 @@ TEST(BarCode, MarkedPathKeepsHalfTheBeamInsideTheDarkAreasAndFillsThemAtTheAsked
             for (size_t i = 1; i < at.size(); ++i)
                 ASSERT_NEAR(at[i] - at[i - 1], dist, 1e-9) << "area " << k;
         }
+    }
+}
+
+TEST(BarCode, Pdf417RowsShareTheBarHeightAndTheLevelIsZintsOwnUnlessChosen)
+{
+    const QString text = QStringLiteral("Tolvex PDF417 rows");
+    CBarCodeFont f = Record("PDF417");
+    f.m_nParam[2] = CBarCodeFont().m_nParam[2];   // the level a new barcode starts with
+    BarCodeSymbol s;
+    ASSERT_TRUE(EncodeBarCode(f, text, s));
+    ASSERT_GT(s.rows, 3);
+    // The bar height over the rows, but never below three modules a row.
+    struct Case { double height, row; };
+    for (const Case& c : {Case{40.0, std::max(3.0, 40.0 / s.rows)}, Case{1.0, 3.0}, Case{12.0 * s.rows, 12.0}}) {
+        SCOPED_TRACE(c.height);
+        f.m_dHeight = c.height;
+        BarCodeGeometry g;
+        ASSERT_TRUE(BuildBarCode(f, text, g));
+        EXPECT_NEAR(g.height, 20.0 + s.rows * c.row, 1e-9);
+        for (const auto& o : g.outlines) {
+            const auto [lo, hi] = std::minmax_element(o.begin(), o.end(), [](const Pt2d& a, const Pt2d& b) { return a.y < b.y; });
+            ASSERT_NEAR(hi->y - lo->y, c.row, 1e-9);
+            ASSERT_NEAR(std::remainder(lo->y - 10.0, c.row), 0.0, 1e-9);
+        }
+        const ZXing::Result r = Read(Render(g, 3.0), ZXing::BarcodeFormat::PDF417);
+        ASSERT_TRUE(r.isValid());
+        EXPECT_EQ(r.text(), text.toStdString());
+        EXPECT_EQ(r.ecLevel(), "2") << "zint's own level for a short text";
+    }
+
+    // The same symbol as zint gives when left to choose; a chosen level is taken as it is.
+    zint_symbol* z = ZBarcode_Create();
+    z->symbology = BARCODE_PDF417;
+    z->input_mode = UNICODE_MODE;
+    z->eci = 0;
+    const QByteArray bytes = text.toUtf8();
+    ASSERT_LT(ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size())), ZINT_ERROR);
+    ASSERT_EQ(s.rows, z->rows);
+    ASSERT_EQ(s.cols, z->width);
+    for (int r = 0; r < s.rows; ++r)
+        for (int x = 0; x < s.cols; ++x)
+            ASSERT_EQ(s.At(r, x), ((z->encoded_data[r][x >> 3] >> (x & 7)) & 1) != 0) << r << "," << x;
+    ZBarcode_Delete(z);
+    for (int level : {0, 5}) {
+        f.m_nParam[2] = level;
+        BarCodeGeometry g;
+        ASSERT_TRUE(BuildBarCode(f, text, g));
+        EXPECT_EQ(Read(Render(g, 3.0), ZXing::BarcodeFormat::PDF417).ecLevel(), std::to_string(level));
     }
 }
 

@@ -481,6 +481,9 @@ TEST(TextElementKinds, DatePartsWithOffsetsNamesAndCalendar)
         {DATEPART_YEAR4, DATE_OFFSET_DAY, 0, 0, 0, 1, "1405"},
         {DATEPART_MONTH, DATE_OFFSET_DAY, 0, 0, 0, 1, "Feb"},
         {DATEPART_DAY, DATE_OFFSET_DAY, 0, 0, 0, 1, "16"},
+        // 6 May 2058 is 16 Ordibehesht 1437, the year's day 47 (1437 starts on 21 March).
+        {DATEPART_DAY, DATE_OFFSET_YEAR, 32, 0, 0, 1, "16"},
+        {DATEPART_DAYOFYEAR, DATE_OFFSET_YEAR, 32, 0, 0, 1, "047"},
     };
     for (const Case& c : cases) {
         CTextElementDate d;

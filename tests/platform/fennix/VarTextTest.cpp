@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,6 +56,9 @@ TEST(DateCode, LettersFlagsAndPersianAtAGivenMoment)
         {"D\\M", 0, At(2026, 1, 2), "02\n01"},
         // Nowruz: 1 Farvardin 1405.
         {"Y-M-D", DATE_FORMAT_FLAG_PERSIAN, At(2026, 3, 21), "1405-01-01"},
+        {"Y-M-D", DATE_FORMAT_FLAG_PERSIAN, At(2058, 3, 20), "1436-12-30"},
+        {"Y-M-D", DATE_FORMAT_FLAG_PERSIAN, At(2058, 3, 21), "1437-01-01"},
+        {"Y-M-D", DATE_FORMAT_FLAG_PERSIAN, At(2091, 3, 21), "1470-01-01"},
     };
     for (const Case& c : cases) {
         CDateCode code;
@@ -136,6 +142,57 @@ TEST(DateCode, FormatFilesNeedANameAndKeepDefaultsForMissingValues)
     EXPECT_FALSE(text.contains(QStringLiteral("\n0=")));
     // Only the format's keys: our calendar key appears only when it is set.
     EXPECT_FALSE(text.contains(QStringLiteral("PERSIAN")));
+}
+
+TEST(DateCode, PersianCalendarFollowsTheBreakYearArithmetic)
+{
+    // Nowruz and year ends as the calendar has them; 1437 and 1470 follow the leap years 1436
+    // and 1469 and start on 21 March.
+    struct Case { int y, m, d; QDate gregorian; };
+    const Case cases[] = {
+        {1354, 1, 1, QDate(1975, 3, 21)}, {1399, 12, 30, QDate(2021, 3, 20)}, {1403, 1, 1, QDate(2024, 3, 20)},
+        {1403, 12, 30, QDate(2025, 3, 20)}, {1404, 1, 1, QDate(2025, 3, 21)}, {1405, 2, 16, QDate(2026, 5, 6)},
+        {1404, 6, 31, QDate(2025, 9, 22)}, {1404, 7, 1, QDate(2025, 9, 23)}, {1436, 12, 30, QDate(2058, 3, 20)},
+        {1437, 1, 1, QDate(2058, 3, 21)}, {1470, 1, 1, QDate(2091, 3, 21)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gregorian.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(gf_DateFromPersian(c.y, c.m, c.d), c.gregorian);
+        EXPECT_EQ(gf_PersianFromDate(c.gregorian), (PersianDate{c.y, c.m, c.d}));
+    }
+    // Days the calendar has not, and years outside the arithmetic.
+    for (const auto& [y, m, d] : std::vector<std::array<int, 3>>{
+             {1404, 12, 30}, {1403, 12, 31}, {1404, 7, 31}, {1404, 13, 1}, {1404, 0, 1}, {1404, 1, 0}, {0, 1, 1}, {3178, 1, 1}})
+        EXPECT_FALSE(gf_DateFromPersian(y, m, d).isValid()) << y << "-" << m << "-" << d;
+    EXPECT_FALSE(gf_PersianFromDate(QDate(600, 1, 1)).IsValid());
+    EXPECT_FALSE(gf_PersianFromDate(QDate(4000, 1, 1)).IsValid());
+
+    // Between the breaks 1210 and 1635 the leap years are those of the plain 33-year cycle
+    // (remainders 1, 5, 9, 13, 17, 22, 26, 30): count every day from 1 Farvardin 1211 on.
+    auto leap33 = [](int y) { const int r = y % 33; return r == 1 || r == 5 || r == 9 || r == 13 || r == 17 || r == 22 || r == 26 || r == 30; };
+    qint64 jd = QDate(2025, 3, 21).toJulianDay();
+    for (int y = 1403; y >= 1211; --y)
+        jd -= leap33(y) ? 366 : 365;
+    for (int y = 1211; y <= 1629; ++y) {
+        ASSERT_EQ(gf_DateFromPersian(y, 1, 1).toJulianDay(), jd) << y;
+        ASSERT_EQ(gf_IsPersianLeapYear(y), leap33(y)) << y;
+        for (int m = 1; m <= 12; ++m) {
+            const int length = m <= 6 ? 31 : m <= 11 ? 30 : leap33(y) ? 30 : 29;
+            for (int d = 1; d <= length; ++d, ++jd)
+                ASSERT_EQ(gf_PersianFromDate(QDate::fromJulianDay(jd)), (PersianDate{y, m, d})) << jd;
+        }
+    }
+
+    // Over the whole range: each year follows the last without a gap, its length is its leap
+    // flag's, and Nowruz stays near the March equinox.
+    for (int y = 1; y < 3177; ++y) {
+        const QDate first = gf_DateFromPersian(y, 1, 1), next = gf_DateFromPersian(y + 1, 1, 1);
+        ASSERT_EQ(first.daysTo(next), gf_IsPersianLeapYear(y) ? 366 : 365) << y;
+        ASSERT_EQ(gf_DateFromPersian(y, 12, gf_IsPersianLeapYear(y) ? 30 : 29).addDays(1), next) << y;
+        ASSERT_EQ(gf_PersianFromDate(first.addDays(-1)).year, y - 1 == 0 ? 0 : y - 1) << y;
+        ASSERT_GE(first.month() * 100 + first.day(), 319) << y;
+        ASSERT_LE(first.month() * 100 + first.day(), 322) << y;
+    }
 }
 
 TEST(SerialText, ModesWidthsMarksPerLimitsAndFilters)
