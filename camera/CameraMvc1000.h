@@ -1,7 +1,7 @@
 #pragma once
 
-// The 24-bit 1280 x 1024 USB camera. Nothing in the program opens it; it works over the
-// simulated device: Grab fills the buffer and mirrors it by the stored flags. Its parameter
+// The 24-bit 1280 x 1024 USB camera. Nothing in the program opens it; without the USB camera
+// library it does not start. Grab fills the buffer and mirrors it by the stored flags. Its parameter
 // file is the 36-byte capture block and a float 1.0 (40 bytes).
 
 #include "camera/MvcCaptureInfo.h"

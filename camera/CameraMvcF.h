@@ -2,6 +2,7 @@
 
 // What the two MVC-F USB cameras (8 and 24 bits) share: their capture block, and
 // mirroring and exposure, which are the device's and so take effect only while it is open.
+// Without the USB camera library they do not open, and the caller says that they failed.
 
 #include "camera/MvcCaptureInfo.h"
 #include "platform/fennix/Camera.h"

@@ -1,8 +1,9 @@
 #pragma once
 
-// The 24-bit USB camera that gives a frame on request: Grab takes one from the (simulated)
-// device into a staging buffer, then copies and rectifies it into the frame buffer under the
-// frame lock. Mirroring is the device's.
+// The 24-bit USB camera that gives a frame on request (it starts only where the USB camera
+// library is; see CSimCameraDevice): Grab takes one from the device into a staging buffer,
+// then copies and rectifies it into the frame buffer under the frame lock. Mirroring is the
+// device's.
 
 #include "camera/CameraMvcF.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// The 8-bit USB camera that pushes its frames: the (simulated) device delivers frames on a
-// thread of its own; each is copied into the frame buffer and rectified through the registered
-// calibration under the frame lock. Grab waits for the next frame, at most GRAB_TIMEOUT_MS.
-// Mirroring is the device's: it mirrors the frames it delivers.
+// The 8-bit USB camera that pushes its frames (it starts only where the USB camera library is;
+// see CSimCameraDevice): the device delivers frames on a thread of its own; each is copied
+// into the frame buffer and rectified through the registered calibration under the frame lock.
+// Grab waits for the next frame, at most GRAB_TIMEOUT_MS. Mirroring is the device's: it mirrors
+// the frames it delivers.
 //
 // Close stops the device thread and waits for it, so no frame is being rectified afterwards.
 

@@ -3,6 +3,7 @@
 #include "camera/CameraMvcF24.h"
 #include "camera/CameraMvcF8.h"
 #include "camera/CameraPc2Vision.h"
+#include "camera/CameraSim.h"
 #include "camera/CameraVfw.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr CameraTypeRow ROWS[] = {
     {"MVC5001F", CameraTypeRow::MVCF24, 2592, 1944, 24, "Initial MVC5001F failed!"},
     {"VFW", CameraTypeRow::VFW, 320, 240, 24, "Initial VFW failed!"},
     {"PC2VISION", CameraTypeRow::PC2VISION, 640, 480, 8, "Initial PC2Vision failed!"},
+    {"SIMULATED", CameraTypeRow::SIMULATED, 640, 480, 8, "Initial SIMULATED failed!"},
 };
 
 } // namespace
@@ -34,6 +36,7 @@ std::unique_ptr<CCamera> NewCamera(const CameraTypeRow& row)
     case CameraTypeRow::MVCF24: return std::make_unique<CCameraMvcF24>();
     case CameraTypeRow::VFW: return std::make_unique<CCameraVfw>();
     case CameraTypeRow::PC2VISION: return std::make_unique<CCameraPc2Vision>();
+    case CameraTypeRow::SIMULATED: return std::make_unique<CCameraSim>();
     }
     return nullptr;
 }

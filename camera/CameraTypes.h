@@ -1,6 +1,7 @@
 #pragma once
 
-// The camera types "res\param.ini" or the calibration file may name, compared exactly.
+// The camera types "res\param.ini" or the calibration file may name, compared exactly. A device
+// type opens its device or fails; only "SIMULATED" gives the simulated picture.
 
 #include <QString>
 
@@ -11,7 +12,7 @@ class QWidget;
 
 struct CameraTypeRow
 {
-    enum Kind { MVCF8, MVCF24, VFW, PC2VISION };
+    enum Kind { MVCF8, MVCF24, VFW, PC2VISION, SIMULATED };
     const char* type;
     Kind kind;
     int width;

@@ -16,6 +16,7 @@
 namespace {
 std::mutex g_mutex;
 CSimCameraDevice::FrameSource g_source;
+std::atomic<bool> g_usbLibrary{false};
 std::atomic<int> g_count{1};
 std::atomic<int> g_period{20};
 constexpr int PLATE_STEP = 32;
@@ -25,6 +26,16 @@ void CSimCameraDevice::SetFrameSource(FrameSource source)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_source = std::move(source);
+}
+
+void CSimCameraDevice::SetUsbLibrary(bool present)
+{
+    g_usbLibrary = present;
+}
+
+bool CSimCameraDevice::HasUsbLibrary()
+{
+    return g_usbLibrary;
 }
 
 void CSimCameraDevice::SetDeviceCount(int count)
@@ -50,6 +61,7 @@ int CSimCameraDevice::GetPushPeriod()
 void CSimCameraDevice::Reset()
 {
     SetFrameSource({});
+    g_usbLibrary = false;
     g_count = 1;
     g_period = 20;
 }
@@ -97,6 +109,8 @@ void CSimCameraDevice::DrawPlate(unsigned char* bits, int width, int height, int
 
 bool CSimCameraDevice::FindSingleDevice(const char* model)
 {
+    if (!HasUsbLibrary())
+        return false;
     const int count = GetDeviceCount();
     if (count > 1)
         AfxMessageBox(QStringLiteral("There are more than 1 %1 founded!").arg(QLatin1String(model)));

@@ -170,7 +170,7 @@ TEST_F(PlugAppTest, HalotypeMarksAndLightsTheDocumentLetterByLetterOnTheSimulate
 TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
 {
     // The camera shown in the view and ring scanning enabled.
-    ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nCAMERA=1\nCAMERATYPE=PC2VISION\n"));
+    ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nCAMERA=1\nCAMERATYPE=SIMULATED\n"));
     ASSERT_TRUE(workDir.writeFile("Scanimage.ini", "[PARAM]\nENABLE=1\n"));
     CMainFrame* frame = Start(true);
     ASSERT_NE(frame, nullptr);

@@ -12,7 +12,7 @@
 namespace {
 
 // A file that calibrates nothing still registers a calibration: the button's condition.
-const QByteArray CALIBRATION = "[Camera]\nName=PC2VISION\n[CALIBRATION]\nbIsCalibrate=0\n";
+const QByteArray CALIBRATION = "[Camera]\nName=SIMULATED\n[CALIBRATION]\nbIsCalibrate=0\n";
 
 class CameraBarTest : public AppTest
 {
@@ -59,7 +59,7 @@ TEST_F(CameraBarTest, CameraButtonSwitchesThePictureWhileACalibrationExists)
 
 TEST_F(CameraBarTest, WithoutCalibrationTheButtonShowsButStaysOff)
 {
-    CMarkBar* bar = Start("CAMERA=1\nCAMERATYPE=PC2VISION\n");
+    CMarkBar* bar = Start("CAMERA=1\nCAMERATYPE=SIMULATED\n");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(GetCameraCalib(), nullptr);
     EXPECT_TRUE(bar->IsDlgItemVisible(CMarkBar::IDC_CAMERA));

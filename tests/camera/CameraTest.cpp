@@ -2,6 +2,7 @@
 #include "camera/CameraMvcF24.h"
 #include "camera/CameraMvcF8.h"
 #include "camera/CameraPc2Vision.h"
+#include "camera/CameraSim.h"
 #include "camera/CameraTypes.h"
 #include "camera/CameraVfw.h"
 #include "camera/DlgVideoParam.h"
@@ -17,16 +18,31 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 class CameraTest : public TolvexTest
 {
 protected:
+    // The USB cameras run over the simulated device standing in for their library.
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        CSimCameraDevice::SetUsbLibrary(true);
+    }
     void TearDown() override
     {
         CSimCameraDevice::Reset();
         TolvexTest::TearDown();
+    }
+    // Puts a grabber library of the kind ("sound", "nomirror") into the work directory, and a
+    // grabber configuration whose number its PC2V_Initial answers.
+    void PutGrabberLibrary(const char* kind, const QByteArray& answer = "1")
+    {
+        const QString lib = QStringLiteral(TEST_PC2V_DIR "/pc2v_%1.so").arg(kind);
+        ASSERT_TRUE(QFile::copy(lib, workDir.filePath("Pc2visiondll.dll"))) << lib.toStdString();
+        ASSERT_TRUE(workDir.writeFile("QARNPC2V.ccf", answer));
     }
 };
 
@@ -65,7 +81,9 @@ TEST_F(CameraTest, TypeTableMakesItsClassAtItsSize)
         {"MVC3000F", 2048, 1536, 24, "Initial MVC3000F failed!"},
         {"MVC5001F", 2592, 1944, 24, "Initial MVC5001F failed!"},
         {"PC2VISION", 640, 480, 8, "Initial PC2Vision failed!"},
+        {"SIMULATED", 640, 480, 8, "Initial SIMULATED failed!"},
     };
+    PutGrabberLibrary("sound");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const CameraTypeRow* row = FindCameraType(c.type);
@@ -102,13 +120,79 @@ TEST_F(CameraTest, DeviceFailuresRefuseCreationAndLaterSettingsDoNothing)
     EXPECT_EQ(f8.GetExposure(), 0);
     EXPECT_EQ(f8.GetMirrorMode(), 0);
     EXPECT_EQ(f8.Grab(), 0) << "a closed push camera does not wait";
+}
 
-    CSimCameraDevice::SetDeviceCount(0);
-    AnswerBoxes({IDOK});
-    CCameraPc2Vision grabber;
-    EXPECT_EQ(grabber.Create(64, 48, 8), 0);
-    EXPECT_EQ(BoxTexts().last(), "PC2V_Initial failed!");
-    EXPECT_EQ(grabber.Grab(), 0);
+TEST_F(CameraTest, DeviceTypesWithoutTheirLibraryFailAndOnlySimulatedShowsThePlate)
+{
+    CSimCameraDevice::SetUsbLibrary(false);
+    const QString missing = "Can not load " + workDir.filePath("Pc2visiondll.dll");
+    struct Case { const char* type; QStringList boxes; };
+    const Case cases[] = {
+        {"MVC1000", {}}, {"MVC5001MF", {}}, {"MVC3000F", {}}, {"MVC5001F", {}},
+        {"PC2VISION", {missing}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const CameraTypeRow* row = FindCameraType(c.type);
+        ASSERT_NE(row, nullptr);
+        std::unique_ptr<CCamera> cam = NewCamera(*row);
+        if (!c.boxes.isEmpty())
+            AnswerBoxes({IDOK});
+        EXPECT_EQ(CreateCamera(cam.get(), *row, nullptr), 0);
+        EXPECT_FALSE(cam->IsOpen());
+        EXPECT_EQ(cam->Grab(), 0);
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        ExpectUiScriptsUsed();
+    }
+
+    const CameraTypeRow* row = FindCameraType("SIMULATED");
+    ASSERT_NE(row, nullptr);
+    std::unique_ptr<CCamera> cam = NewCamera(*row);
+    ASSERT_EQ(CreateCamera(cam.get(), *row, nullptr), 1);
+    ASSERT_EQ(cam->Grab(), 1);
+    std::vector<unsigned char> plate(size_t(cam->BytesPerRow()) * cam->GetHeight());
+    CSimCameraDevice::DrawPlate(plate.data(), cam->GetWidth(), cam->GetHeight(), cam->GetBitCount(),
+                                cam->BytesPerRow());
+    CCameraLock lock(cam.get());
+    EXPECT_EQ(std::memcmp(cam->GetBits(), plate.data(), plate.size()), 0)
+        << "the grid plate labelled SIMULATED";
+}
+
+TEST_F(CameraTest, GrabberLibraryIsLoadedFromTheWorkDirectoryAndChecked)
+{
+    struct Case { const char* name; const char* kind; QByteArray answer; const char* box; };
+    const Case cases[] = {
+        {"no library", nullptr, "", "Can not load %1Pc2visiondll.dll"},
+        {"an entry missing", "nomirror", "1", "Pc2visiondll.dll is not a valid dll!"},
+        {"no grabber", "sound", "0", "PC2V_Initial failed!"},
+        {"sound", "sound", "1", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(workDir.filePath("Pc2visiondll.dll"));
+        if (c.kind)
+            PutGrabberLibrary(c.kind, c.answer);
+        if (c.box)
+            AnswerBoxes({IDOK});
+        CCameraPc2Vision cam;
+        EXPECT_EQ(cam.Create(64, 48, 8), c.box ? 0 : 1);
+        EXPECT_EQ(BoxTexts(), c.box ? QStringList{QString(c.box).arg(workDir.path())} : QStringList{});
+        ExpectUiScriptsUsed();
+        if (c.box) {
+            EXPECT_EQ(cam.Grab(), 0);
+            continue;
+        }
+        // The library's frame is byte i = i mod 256; the mirror is the program's.
+        auto value = [&](int x, int y) { return (y * cam.BytesPerRow() + x) & 0xff; };
+        ASSERT_EQ(cam.Grab(), 1);
+        EXPECT_EQ(Pixel(cam, 5, 7), value(5, 7));
+        cam.SetMirror(1, 1);
+        ASSERT_EQ(cam.Grab(), 1);
+        EXPECT_EQ(Pixel(cam, 5, 7), value(64 - 6, 48 - 8));
+        cam.Close();
+        EXPECT_FALSE(cam.IsOpen());
+        EXPECT_EQ(cam.Grab(), 0);
+    }
 }
 
 TEST_F(CameraTest, ReaderUnderTheLockNeverSeesATornPushedFrame)
@@ -154,7 +238,7 @@ TEST_F(CameraTest, MirrorPathsOfEachCamera)
     const Case cases[] = {
         {"push 8-bit", [] { return std::make_unique<CCameraMvcF8>(); }, 8},
         {"pull 24-bit", [] { return std::make_unique<CCameraMvcF24>(); }, 24},
-        {"grabber", [] { return std::make_unique<CCameraPc2Vision>(); }, 8},
+        {"simulated", [] { return std::make_unique<CCameraSim>(); }, 8},
         {"1280 x 1024 24-bit", [] { return std::make_unique<CCameraMvc1000>(); }, 24},
     };
     struct Mirror { int mx, my; };

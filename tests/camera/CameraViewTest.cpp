@@ -56,7 +56,7 @@ protected:
 
 TEST_F(CameraViewTest, WithoutTheKeyThereIsNoCameraAndNoTimer)
 {
-    WriteParam("CAMERA=0\nCAMERATYPE=PC2VISION\n");
+    WriteParam("CAMERA=0\nCAMERATYPE=SIMULATED\n");
     CreateView();
     EXPECT_EQ(view->GetCamera(), nullptr);
     EXPECT_FALSE(view->IsCameraTimerActive());
@@ -69,7 +69,7 @@ TEST_F(CameraViewTest, TimerPeriodComesFromParamIni)
     for (const Case& c : {Case{"empty", "CAMERATIMER=\n", 50}, Case{"missing", "", 50},
                           Case{"set", "CAMERATIMER=120\n", 120}}) {
         SCOPED_TRACE(c.name);
-        WriteParam("CAMERA=1\nCAMERATYPE=PC2VISION\n" + c.line);
+        WriteParam("CAMERA=1\nCAMERATYPE=SIMULATED\n" + c.line);
         CreateView();
         EXPECT_TRUE(view->IsCameraTimerActive());
         EXPECT_EQ(view->GetCameraTimerPeriod(), c.ms);
@@ -81,20 +81,24 @@ TEST_F(CameraViewTest, TimerPeriodComesFromParamIni)
 
 TEST_F(CameraViewTest, FailedOrUnknownCameraIsDroppedWithItsMessageAndNoTimer)
 {
-    struct Case { QByteArray type; const char* message; int boxes; };
-    // The grabber says why before the view says that it failed.
-    for (const Case& c : {Case{"MVC1000", "Initial MVC1000MF failed!", 1},
-                          Case{"PC2VISION", "Initial PC2Vision failed!", 2},
-                          Case{"mvc1000", "Invalid camera type!", 1}}) {
+    struct Case { QByteArray type; QStringList messages; };
+    // Device types whose library is absent fail; the grabber says why before the view says
+    // that it failed.
+    const Case cases[] = {
+        {"MVC3000F", {"Initial MVC3000F failed!"}},
+        {"MVC1000", {"Initial MVC1000MF failed!"}},
+        {"PC2VISION", {"Can not load " + workDir.filePath("Pc2visiondll.dll"), "Initial PC2Vision failed!"}},
+        {"mvc1000", {"Invalid camera type!"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.type.constData());
-        CSimCameraDevice::SetDeviceCount(0);
         WriteParam("CAMERA=1\nCAMERATYPE=" + c.type + "\n");
-        if (c.boxes == 2)
+        if (c.messages.size() == 2)
             AnswerBoxes({IDOK, IDOK});
         else
             AnswerBoxes({IDOK});
         CreateView();
-        EXPECT_TRUE(BoxTexts().contains(c.message)) << BoxTexts().join(" | ").toStdString();
+        EXPECT_EQ(BoxTexts(), c.messages);
         EXPECT_EQ(view->GetCamera(), nullptr);
         EXPECT_EQ(dc->m_pCamera, nullptr);
         EXPECT_EQ(dc->m_bShowCamera, 0);
@@ -106,7 +110,7 @@ TEST_F(CameraViewTest, FailedOrUnknownCameraIsDroppedWithItsMessageAndNoTimer)
 
 TEST_F(CameraViewTest, RefreshOnEveryFourthTickRestartedByMouseMoves)
 {
-    WriteParam("CAMERA=1\nCAMERATYPE=PC2VISION\n");
+    WriteParam("CAMERA=1\nCAMERATYPE=SIMULATED\n");
     CreateView();
     auto move = [&](int x) {
         QMouseEvent e(QEvent::MouseMove, QPointF(x, 50), view->GetDrawWnd()->mapToGlobal(QPointF(x, 50)),
@@ -133,7 +137,7 @@ TEST_F(CameraViewTest, RefreshOnEveryFourthTickRestartedByMouseMoves)
 TEST_F(CameraViewTest, PictureLiesUnderTheDocumentAndRefreshesWithoutRedrawingIt)
 {
     FillFrames(100);
-    WriteParam("CAMERA=1\nCAMERATYPE=PC2VISION\nCAMERACORNER1X=-1000\nCAMERACORNER1Y=-1000\n"
+    WriteParam("CAMERA=1\nCAMERATYPE=SIMULATED\nCAMERACORNER1X=-1000\nCAMERACORNER1Y=-1000\n"
                "CAMERACORNER2X=1000\nCAMERACORNER2Y=1000\n");
     CreateView();
     dc->Invalidate();
@@ -156,7 +160,7 @@ TEST_F(CameraViewTest, OnlyTrueInTheCalibrationFileMirrors)
 {
     WriteParam("CAMERA=1\nCAMERACALI=1\nCAMERATYPE=VFW\nCAMERAMIRRORX=1\nCAMERAMIRRORY=0\n");
     ASSERT_TRUE(workDir.writeFile("CameraCalibration.cal",
-                                  CalibrationFile("[Camera]\nName=PC2VISION\nMIRRORX=true\nMIRRORY=True\n")));
+                                  CalibrationFile("[Camera]\nName=SIMULATED\nMIRRORX=true\nMIRRORY=True\n")));
     CreateView();
     ASSERT_NE(view->GetCamera(), nullptr) << "the file's Name replaces CAMERATYPE";
     EXPECT_EQ(view->GetCamera()->GetMirrorX(), 0);
@@ -170,7 +174,7 @@ TEST_F(CameraViewTest, OnlyTrueInTheCalibrationFileMirrors)
 
 TEST_F(CameraViewTest, CornerCommandStoresAndAppliesTheDialogValues)
 {
-    WriteParam("CAMERA=1\nCAMERATYPE=PC2VISION\nCAMERACORNER1X=0\nCAMERACORNER1Y=0\n"
+    WriteParam("CAMERA=1\nCAMERATYPE=SIMULATED\nCAMERACORNER1X=0\nCAMERACORNER1Y=0\n"
                "CAMERACORNER2X=40\nCAMERACORNER2Y=30\n");
     CreateView();
     ExpectModal<CDlgCameraCalib>([](CDlgCameraCalib& d) {
@@ -210,7 +214,7 @@ TEST_F(CameraViewTest, CornerCommandWithCalibrationEditsOnlyTheOffset)
 {
     WriteParam("CAMERA=1\nCAMERACALI=1\nCAMERAOFFSETX=1\nCAMERAOFFSETY=2\nCAMERACORNER1X=7\n"
                "CAMERACORNER2X=9\n");
-    ASSERT_TRUE(workDir.writeFile("CameraCalibration.cal", CalibrationFile("[Camera]\nName=PC2VISION\n")));
+    ASSERT_TRUE(workDir.writeFile("CameraCalibration.cal", CalibrationFile("[Camera]\nName=SIMULATED\n")));
     CreateView();
     ASSERT_NE(GetCameraCalib(), nullptr);
     EXPECT_NEAR(dc->m_ptCamCorner1.x, -32 + 1, 1e-9);

@@ -1,7 +1,7 @@
 // The ring scan: the simulated camera draws the rotary coordinate into each frame, and the strip
 // must hold each frame's band where the ring's unrolling puts it.
 
-#include "camera/CameraPc2Vision.h"
+#include "camera/CameraSim.h"
 #include "camera/SimCameraDevice.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/imbrel/DIB.h"
@@ -52,7 +52,7 @@ protected:
     int StripPx(int x, int y = 0) const { return dc.GetRingScanPicture()->GetPixelGrayLever(x, y); }
 
     CDrawDC dc;
-    CCameraPc2Vision cam;
+    CCameraSim cam;
 };
 
 TEST_F(RingScanTest, EachFrameFillsItsBandOfTheStrip)
