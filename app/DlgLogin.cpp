@@ -61,7 +61,15 @@ void CDlgLogin::OnOK()
             if (GetItemText(IDC_USER, i) == typed)
                 index = i;
     }
-    if (index >= 0 && users->Login(index, GetDlgItemText(IDC_PASSWORD))) {
+    const QUser* user = users->GetUser(index);
+    if (user && user->CheckPassword(QString())) {
+        MessageBox(gf_Str(QStringLiteral("PSWNOTSET"),
+                          QStringLiteral("%1 has no password and cannot log in. An administrator "
+                                         "sets one in File > System parameter > User manager > Modify."))
+                       .arg(user->GetName()));
+        return;
+    }
+    if (user && users->Login(index, GetDlgItemText(IDC_PASSWORD))) {
         EndDialog(IDOK);
         return;
     }

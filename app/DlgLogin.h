@@ -4,7 +4,8 @@
 
 // The login at start-up: the operator picks a user of the user manager and types the password.
 // A right password makes that user current (IDOK); wrong ones count against an allowance of three
-// for the whole program run, after which the dialog ends as cancelled.
+// for the whole program run, after which the dialog ends as cancelled. A user without a password
+// cannot log in: the dialog says how to give it one and keeps the try.
 class CDlgLogin : public CDialog
 {
     Q_OBJECT

@@ -16,10 +16,12 @@
 #include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/QIniFile.h"
+#include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
+#include "settings/DlgPassword.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -255,8 +257,44 @@ void CTolvexApp::OnAppAbout()
 
 bool CTolvexApp::DoLogin()
 {
+    // Empty passwords cannot log in, so without an administrator's password nobody could
+    // administer the users: the first start with login on asks for one.
+    QUser* firstAdmin = nullptr;
+    bool adminHasPassword = false;
+    for (int i = 0; m_pUserMgr && i < m_pUserMgr->Count(); ++i) {
+        QUser* u = m_pUserMgr->GetUser(i);
+        if (!u->IsAdmin())
+            continue;
+        if (!firstAdmin)
+            firstAdmin = u;
+        if (!u->CheckPassword(QString())) {
+            adminHasPassword = true;
+            break;
+        }
+    }
+    if (firstAdmin && !adminHasPassword)
+        return SetAdminPassword(firstAdmin);
     CDlgLogin dlg;
     return dlg.DoModal() == IDOK;
+}
+
+bool CTolvexApp::SetAdminPassword(QUser* admin)
+{
+    AfxMessageBox(gf_Str(QStringLiteral("SETADMINPSW"),
+                         QStringLiteral("Login is on, but %1 has no password. Set the password "
+                                        "now; it is asked for at every start."))
+                      .arg(admin->GetName()));
+    CDlgPassword dlg;
+    dlg.m_strName = admin->GetName();
+    dlg.m_bPasswordRequired = 1;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    admin->SetPassword(dlg.m_strPassword);
+    if (!gf_SaveUserParamFile())
+        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save File Error"))
+                      + QStringLiteral("\n") + gf_GetUserParamFileName());
+    m_pUserMgr->SetCurUser(admin);
+    return true;
 }
 
 QString CTolvexApp::FormatLoginLine(const QDateTime& when, const QString& name)

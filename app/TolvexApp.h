@@ -10,6 +10,7 @@
 
 class QLockFile;
 class CQIniFile;
+class QUser;
 class QUserMgr;
 class CTolvexCfg;
 class CTolvexDoc;
@@ -68,6 +69,8 @@ public:
 
 protected:
     // The login dialog: true when a user logged in (and became current), false when cancelled.
+    // While no administrator has a password, the first administrator is asked to set one
+    // instead, and setting it logs that administrator in.
     virtual bool DoLogin();
     // Whether messages for the operator are shown in Simplified Chinese.
     virtual bool IsChineseSystem() const;
@@ -76,6 +79,8 @@ private:
     bool TakeInstanceLock();
     void ReadCfg();
     void AppendLoginLine();
+    // Asks the administrator to set a password, hashes and saves it; false when cancelled.
+    bool SetAdminPassword(QUser* admin);
     // custom: "custom.ini" as start-up read it.
     void ReopenLastFile(const CQIniFile& custom);
     void WriteFileAssociation();

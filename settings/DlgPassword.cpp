@@ -50,6 +50,8 @@ void CDlgPassword::OnOK()
         fault = "Name is null!";
     else if (m_strName.size() > 200)
         fault = "Name is too long!";
+    else if (m_bPasswordRequired && m_strPassword.isEmpty())
+        fault = "Password is null!";
     else if (m_strPassword != m_strConfirm)
         fault = "Password is not same!";
     else if (m_strPassword.size() > 100)

@@ -1,6 +1,7 @@
 #pragma once
 
-// A name with a password typed twice. Nothing in the program opens it yet.
+// A name with a password typed twice. Start-up opens it when login is on and no administrator
+// has a password yet; there the password may not be empty.
 
 #include "platform/ui/Dialog.h"
 
@@ -17,6 +18,7 @@ public:
     QString m_strConfirm;
     QString m_strName;
     int m_bNameEditable = 0;
+    int m_bPasswordRequired = 0;   // an empty password is refused
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -220,7 +220,7 @@ bool QUserMgr::IsAdmin() const
 int QUserMgr::Login(int index, const QString& password)
 {
     QUser* u = GetUser(index);
-    if (!u || !u->CheckPassword(password))
+    if (!u || password.isEmpty() || !u->CheckPassword(password))
         return 0;
     m_cur = u;
     return 1;

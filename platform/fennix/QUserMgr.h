@@ -26,8 +26,8 @@ public:
     // True when the current user is an administrator.
     bool IsAdmin() const;
 
-    // The login check: when `password` is the password of user `index` (exact, case-sensitive,
-    // an empty password accepts an empty entry), that user becomes current and 1 is returned.
+    // The login check: when `password` is the password of user `index` (exact, case-sensitive),
+    // that user becomes current and 1 is returned. A user whose password is empty cannot log in.
     int Login(int index, const QString& password);
 
     // The default user set: one administrator with every right and the given password.

@@ -11,10 +11,12 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
+#include "settings/DlgPassword.h"
 #include "tests/support/AppTest.h"
 
 #include <QAction>
@@ -373,6 +375,68 @@ TEST_F(LoginTest, ThreeWrongPasswordsEndStartUp)
     AnswerBoxes({IDOK});
     EXPECT_FALSE(NewLoginApp()->InitInstance());
     EXPECT_EQ(gf_GetMainFrame(), nullptr);
+}
+
+TEST_F(LoginTest, UserWithoutPasswordIsRefusedAndToldHowToGetOne)
+{
+    {
+        QUserMgr users;
+        users.SetDefault("Secret");
+        auto* op = new QUser;
+        op->SetName("op");
+        op->SetPassword("");
+        users.AddUser(op);
+        ASSERT_EQ(users.SaveFile(gf_GetUserParamFileName()), 1);
+    }
+    ExpectModal<CDlgLogin>([](CDlgLogin& d) {
+        d.SetCurSel(CDlgLogin::IDC_USER, 1);
+        d.PressButton(IDOK);
+        d.SetCurSel(CDlgLogin::IDC_USER, 0);
+        d.SetDlgItemText(CDlgLogin::IDC_PASSWORD, "Secret");
+        d.PressButton(IDOK);
+    });
+    AnswerBoxes({IDOK});
+    ASSERT_TRUE(NewLoginApp()->InitInstance());
+    EXPECT_EQ(BoxTexts(), QStringList{"op has no password and cannot log in. An administrator sets one "
+                                      "in File > System parameter > User manager > Modify."});
+    EXPECT_EQ(gf_GetCurUserName(), TOLVEX_ADMIN_USER_NAME);
+    EXPECT_EQ(CDlgLogin::GetTriesLeft(), CDlgLogin::MAX_TRIES) << "no try is used up";
+}
+
+TEST_F(LoginTest, FirstStartAsksTheAdministratorToSetAPassword)
+{
+    ASSERT_TRUE(workDir.writeFile("custom.ini", ""));   // no default password
+    const QString ask = "Login is on, but Administrator has no password. Set the password now; "
+                        "it is asked for at every start.";
+
+    // Cancelling ends start-up, and the next start asks again.
+    ExpectModal<CDlgPassword>([](CDlgPassword& d) { d.PressButton(IDCANCEL); });
+    AnswerBoxes({IDOK});
+    EXPECT_FALSE(NewLoginApp()->InitInstance());
+    EXPECT_EQ(gf_GetMainFrame(), nullptr);
+    EXPECT_EQ(BoxTexts(), QStringList{ask});
+    m_apps.back()->ExitInstance();
+
+    ExpectModal<CDlgPassword>([](CDlgPassword& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgPassword::IDC_NAME), TOLVEX_ADMIN_USER_NAME);
+        d.PressButton(IDOK);
+        d.SetDlgItemText(CDlgPassword::IDC_PWD, "N3w pass");
+        d.SetDlgItemText(CDlgPassword::IDC_CONFIRM, "N3w pass");
+        d.PressButton(IDOK);
+    });
+    AnswerBoxes({IDOK, IDOK});
+    ASSERT_TRUE(NewLoginApp()->InitInstance());
+    EXPECT_EQ(BoxTexts(), (QStringList{ask, ask, "Password is null!"}));
+    EXPECT_EQ(gf_GetCurUserName(), TOLVEX_ADMIN_USER_NAME);
+    EXPECT_EQ(QString::fromUtf8(workDir.readFile("login.txt")),
+              "(2024/3/5 9:7:2) " + QString::fromLatin1(TOLVEX_ADMIN_USER_NAME) + " Login\n");
+    m_apps.back()->ExitInstance();
+
+    // Kept hashed like every password, and asked for at the next start.
+    EXPECT_FALSE(workDir.readFile("user.dat").contains("N3w pass"));
+    Type("N3w pass");
+    ASSERT_TRUE(NewLoginApp()->InitInstance());
+    EXPECT_EQ(gf_GetCurUserName(), TOLVEX_ADMIN_USER_NAME);
 }
 
 TEST_F(StartupTest, ShutDownClearsTheRegistryAndReleasesTheLock)

@@ -116,15 +116,15 @@ TEST_F(UserMgrTest, RightsByWordAndByName)
     EXPECT_EQ(u.GetWord(7), 0);
 }
 
-TEST_F(UserMgrTest, LoginIsExactCaseSensitiveAndEmptyAcceptsEmpty)
+TEST_F(UserMgrTest, LoginIsExactCaseSensitiveAndAnEmptyPasswordNeverLogsIn)
 {
     m_mgr.AddUser(makeUser("op", "Secret 1"));
     m_mgr.AddUser(makeUser("blank", ""));
     m_mgr.AddUser(new QUser);          // password never set: the empty password
     const struct { int index; const char* typed; int ok; } cases[] = {
         {0, "Secret 1", 1}, {0, "secret 1", 0}, {0, "Secret 1 ", 0}, {0, " Secret 1", 0},
-        {0, "Secret", 0},   {0, "", 0},         {1, "", 1},          {1, " ", 0},
-        {2, "", 1},         {2, "x", 0},        {3, "", 0},          {-1, "", 0},
+        {0, "Secret", 0},   {0, "", 0},         {1, "", 0},          {1, " ", 0},
+        {2, "", 0},         {2, "x", 0},        {3, "", 0},          {-1, "", 0},
     };
     for (const auto& c : cases) {
         m_mgr.SetCurUser(nullptr);
@@ -177,7 +177,8 @@ TEST_F(UserMgrTest, DefaultUserFileHasTheAdministratorWithTheConfiguredPassword)
     for (int w = 2; w <= 9; ++w)
         EXPECT_EQ(m_mgr.GetUser(0)->GetWord(w), 1) << w;
     EXPECT_EQ(gf_GetCurUserName(), TOLVEX_ADMIN_USER_NAME);
-    EXPECT_EQ(m_mgr.Login(0, ""), 1);                  // no setting: the empty password
+    EXPECT_TRUE(m_mgr.GetUser(0)->CheckPassword(""));  // no setting: the empty password
+    EXPECT_EQ(m_mgr.Login(0, ""), 0);                  // which cannot log in
 
     QFile ini(m_work + "Custom.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
