@@ -3,6 +3,7 @@
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/TextElementIo.h"
 #include "platform/gometa/SectLine2d.h"
 
 #include <algorithm>
@@ -153,8 +154,9 @@ int CEntText::ReadOwn(CRecordReader& r)
             return 0;
     if (v.m_nVarKind < VARTEXT_KEYBOARD || v.m_nVarKind > VARTEXT_DYNFILE)
         v.m_nVarKind = VARTEXT_SERIAL;
-    v.m_nSnMarksPer = std::clamp(v.m_nSnMarksPer, 1, 10000);
-    v.m_nLineNo = std::clamp(v.m_nLineNo, 0, 1000000);
+    // A line past the editor's million is one that marking reached: it is kept as it is.
+    if (v.m_nSnMarksPer < 1 || v.m_nSnMarksPer > SN_MAX_MARKSPER || !textelem::IsLineIndex(v.m_nLineNo))
+        return 0;
     static_cast<CTextVarFields&>(*this) = v;
     return 1;
 }

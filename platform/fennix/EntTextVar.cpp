@@ -4,6 +4,7 @@
 #include "platform/fennix/ExcelReader.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/LegacyCodePage.h"
+#include "platform/fennix/TextElementIo.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -146,8 +147,11 @@ bool CEntText::StepSerialMark(QString& cur, int& count, int dir) const
     bool ok = false;
     qint64 v = cur.toLongLong(&ok, base);
     if (dir > 0) {
-        if (++count < per)
+        // A count at or past marks-per means used up.
+        if (count < per - 1) {
+            ++count;
             return true;
+        }
         if (!ok || gf_SerialStep(GetSerialSeries(), v, 1) != SERIAL_STEP_OK) {
             count = per;
             return false;
@@ -260,7 +264,7 @@ void CEntText::StepValue()
     if (!m_bVarText)
         return;
     if (m_nVarKind == VARTEXT_LISTFILE && StepsLines()) {
-        ++m_nLineNo;
+        m_nLineNo = textelem::StepLineIndex(m_nLineNo, 1);
         return;
     }
     if (m_nVarKind != VARTEXT_SERIAL)
@@ -296,7 +300,7 @@ void CEntText::StepValueBack()
     if (!m_bVarText)
         return;
     if (m_nVarKind == VARTEXT_LISTFILE && StepsLines()) {
-        m_nLineNo = std::max(0, m_nLineNo - 1);
+        m_nLineNo = textelem::StepLineIndex(m_nLineNo, -1);
         return;
     }
     if (m_nVarKind != VARTEXT_SERIAL)

@@ -135,38 +135,35 @@ int CQIniFile::WriteFile()
     return gf_SaveFileSafely(gf_ResolvePath(m_path), text.toUtf8());
 }
 
-CQIniFile::Section* CQIniFile::findSection(const QString& name)
-{
-    return const_cast<Section*>(static_cast<const CQIniFile*>(this)->findSection(name));
-}
-
-const CQIniFile::Section* CQIniFile::findSection(const QString& name) const
+qsizetype CQIniFile::findSection(const QString& name) const
 {
     const QString n = name.trimmed();
-    for (const Section& sec : m_sections) {
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        const Section& sec = m_sections.at(i);
         if (n.isEmpty() ? !sec.header : (sec.header && sec.name.compare(n, Qt::CaseInsensitive) == 0))
-            return &sec;
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
-const CQIniFile::Line* CQIniFile::findLine(const Section& sec, const QString& key)
+qsizetype CQIniFile::findLine(const Section& sec, const QString& key)
 {
     const QString k = key.trimmed();
     if (k.isEmpty())
-        return nullptr;
-    for (const Line& line : sec.lines) {
+        return -1;
+    for (qsizetype i = 0; i < sec.lines.size(); ++i) {
+        const Line& line = sec.lines.at(i);
         if (!line.key.isEmpty() && line.key.compare(k, Qt::CaseInsensitive) == 0)
-            return &line;
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 QString CQIniFile::GetValue(const QString& section, const QString& key) const
 {
-    const Section* sec = findSection(section);
-    const Line* line = sec ? findLine(*sec, key) : nullptr;
-    return line ? line->value : QString();
+    const qsizetype s = findSection(section);
+    const qsizetype l = s < 0 ? -1 : findLine(m_sections.at(s), key);
+    return l < 0 ? QString() : m_sections.at(s).lines.at(l).value;
 }
 
 int CQIniFile::GetValueI(const QString& section, const QString& key) const
@@ -203,38 +200,34 @@ int CQIniFile::SetValue(const QString& section, const QString& key, const QStrin
     if (!validKey(k) || !validSection(s) || hasLineBreak(value))
         return 0;
     const QString v = value.trimmed();
-    Section* sec = findSection(s);
-    if (!sec) {
+    qsizetype si = findSection(s);
+    if (si < 0) {
         if (!create)
             return 0;
         Section added;
         added.name = s;
         added.header = !s.isEmpty();
         added.raw = QLatin1Char('[') + s + QLatin1Char(']');
-        if (added.header) {
-            m_sections.append(added);
-            sec = &m_sections.last();
-        } else {
-            m_sections.prepend(added);
-            sec = &m_sections.first();
-        }
+        si = added.header ? m_sections.size() : 0;
+        m_sections.insert(si, added);
     }
-    Line* line = const_cast<Line*>(findLine(*sec, k));
-    if (!line) {
+    Section& sec = m_sections[si];
+    qsizetype li = findLine(sec, k);
+    if (li < 0) {
         if (!create)
             return 0;
         // New keys go after the last key of the section, ahead of trailing blank lines.
-        qsizetype at = sec->lines.size();
-        while (at > 0 && sec->lines[at - 1].key.isEmpty() && sec->lines[at - 1].raw.trimmed().isEmpty())
-            --at;
+        li = sec.lines.size();
+        while (li > 0 && sec.lines.at(li - 1).key.isEmpty() && sec.lines.at(li - 1).raw.trimmed().isEmpty())
+            --li;
         Line added;
         added.key = k;
-        sec->lines.insert(at, added);
-        line = &sec->lines[at];
+        sec.lines.insert(li, added);
     }
-    if (line->value != v || line->raw.isEmpty()) {
-        line->value = v;
-        line->raw = line->key + QLatin1Char('=') + v;
+    Line& line = sec.lines[li];
+    if (line.value != v || line.raw.isEmpty()) {
+        line.value = v;
+        line.raw = line.key + QLatin1Char('=') + v;
     }
     return 1;
 }
@@ -254,13 +247,13 @@ int CQIniFile::SetValueF(const QString& section, const QString& key, double valu
 
 bool CQIniFile::HasSection(const QString& section) const
 {
-    return findSection(section) != nullptr;
+    return findSection(section) >= 0;
 }
 
 bool CQIniFile::HasKey(const QString& section, const QString& key) const
 {
-    const Section* sec = findSection(section);
-    return sec && findLine(*sec, key);
+    const qsizetype s = findSection(section);
+    return s >= 0 && findLine(m_sections.at(s), key) >= 0;
 }
 
 QStringList CQIniFile::GetSectionNames() const
@@ -276,8 +269,8 @@ QStringList CQIniFile::GetSectionNames() const
 QStringList CQIniFile::GetKeyNames(const QString& section) const
 {
     QStringList names;
-    if (const Section* sec = findSection(section)) {
-        for (const Line& line : sec->lines) {
+    if (const qsizetype s = findSection(section); s >= 0) {
+        for (const Line& line : m_sections.at(s).lines) {
             if (!line.key.isEmpty())
                 names.append(line.key);
         }
@@ -288,8 +281,8 @@ QStringList CQIniFile::GetKeyNames(const QString& section) const
 QList<std::pair<QString, QString>> CQIniFile::GetKeyValues(const QString& section) const
 {
     QList<std::pair<QString, QString>> pairs;
-    if (const Section* sec = findSection(section)) {
-        for (const Line& line : sec->lines) {
+    if (const qsizetype s = findSection(section); s >= 0) {
+        for (const Line& line : m_sections.at(s).lines) {
             if (!line.key.isEmpty())
                 pairs.append({line.key, line.value});
         }
@@ -299,19 +292,19 @@ QList<std::pair<QString, QString>> CQIniFile::GetKeyValues(const QString& sectio
 
 int CQIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    Section* sec = findSection(section);
-    const Line* line = sec ? findLine(*sec, key) : nullptr;
-    if (!line)
+    const qsizetype s = findSection(section);
+    const qsizetype l = s < 0 ? -1 : findLine(m_sections.at(s), key);
+    if (l < 0)
         return 0;
-    sec->lines.removeAt(line - sec->lines.constData());
+    m_sections[s].lines.removeAt(l);
     return 1;
 }
 
 int CQIniFile::DeleteSection(const QString& section)
 {
-    const Section* sec = findSection(section);
-    if (!sec)
+    const qsizetype s = findSection(section);
+    if (s < 0)
         return 0;
-    m_sections.removeAt(sec - m_sections.constData());
+    m_sections.removeAt(s);
     return 1;
 }

@@ -9,6 +9,7 @@
 // INI text file held in memory. Sections and keys are matched case-insensitively;
 // the order of sections, keys and comment lines is kept when the file is written back.
 // Missing values read as "" / 0. Writing is atomic: the old file stays whole on failure.
+// A copy is independent: changing it never changes the original, nor the other way round.
 class CQIniFile
 {
 public:
@@ -58,9 +59,10 @@ private:
         bool header = false;  // false only for the lines before the first header
         QString raw;          // the header line as written back
     };
-    Section* findSection(const QString& name);
-    const Section* findSection(const QString& name) const;
-    static const Line* findLine(const Section& sec, const QString& key);
+    // Positions, -1 when missing. Changes go through the lists' own non-const access, which
+    // detaches them from a copy's.
+    qsizetype findSection(const QString& name) const;
+    static qsizetype findLine(const Section& sec, const QString& key);
     void parse(const QString& text);
 
     QString m_path;

@@ -50,7 +50,7 @@ int gf_SerialStep(const SerialSeries& s, qint64& v, int dir)
     // With a limit the series is a cycle; the search ends after a whole one.
     qint64 bound = MAX_FILTER_SKIPS;
     if (s.hasLimit)
-        bound = std::min<qint64>(bound, qint64((__int128(last) - s.start) / s.increment) + 2);
+        bound = qint64(std::min<__int128>(bound, (__int128(last) - s.start) / s.increment + 2));
     qint64 x = v;
     for (qint64 tries = 0; tries < bound; ++tries) {
         if (!RawStep(s, last, x, dir))

@@ -1,13 +1,33 @@
 #pragma once
 
-// Field helpers of the text elements' Write and Read (their own records; every string bounded).
+// Field helpers of the text elements' Write and Read (their own records; every string bounded),
+// and the range of the line indexes they step.
 
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
+
 namespace textelem {
+
+// The last 0-based line (row) index a text holds: far past the end of any file it reads, and
+// its 1-based number still an int.
+constexpr int MAX_LINE_INDEX = INT_MAX - 1;
+
+// index moved by delta lines, held within 0 and MAX_LINE_INDEX, so a step never wraps round.
+inline int StepLineIndex(int index, qint64 delta)
+{
+    return int(std::clamp<qint64>(qint64(index) + delta, 0, MAX_LINE_INDEX));
+}
+
+// A line index a document may hold.
+inline bool IsLineIndex(qint64 index)
+{
+    return index >= 0 && index <= MAX_LINE_INDEX;
+}
 
 constexpr qint64 MAX_STRING = 1 << 16;
 constexpr int MAX_LIST = 4096;

@@ -153,8 +153,13 @@ void CTextElementSerialNo::IncrementSn()
         return;
     }
     qint64 v = 0;
-    if (ToValue(m_strCur, v))
-        m_strCur = FromValue(v + m_nIncrement, StartWidth(*this));
+    if (!ToValue(m_strCur, v))
+        return;
+    // Past what the digits write the value stays.
+    const SerialSeries s = GetSeries();
+    const __int128 next = __int128(v) + m_nIncrement;
+    if (next >= s.minValue && next <= s.maxValue)
+        m_strCur = FromValue(qint64(next), StartWidth(*this));
 }
 
 namespace {
@@ -227,8 +232,11 @@ int CTextElementSerialNo::PrepareValue(qint64 now, QString& message)
 int CTextElementSerialNo::StepNext()
 {
     const int per = std::max(1, m_nMarksPerNumber);
-    if (++m_nCurMarkCount < per)
+    // A count at or past marks-per (as the editor or a document may give) means used up.
+    if (m_nCurMarkCount < per - 1) {
+        ++m_nCurMarkCount;
         return 0;
+    }
     // Without a next value the current one stays used up, and the next part is refused.
     if (!Step(1)) {
         m_nCurMarkCount = per;
@@ -297,6 +305,8 @@ int CTextElementSerialNo::Read(CRecordReader& r)
     for (int* v : {&t.m_nIncrement, &t.m_nMarksPerNumber, &t.m_nCurMarkCount, &t.m_nMode, &t.m_bFilter})
         if (!r.ReadI32(*v))
             return 0;
+    if (t.m_nMarksPerNumber < 1 || t.m_nMarksPerNumber > SN_MAX_MARKSPER)
+        return 0;
     if (!textelem::ReadList(r, t.m_strUserDigits))
         return 0;
     for (QString& f : t.m_strFilter)

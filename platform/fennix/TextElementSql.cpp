@@ -186,7 +186,7 @@ int CTextElementSql::SendAskCmd()
         if (m_nLineIndex >= rows.size() && (m_nFlags & TEXTSRC_AUTORESET))
             m_nLineIndex = 0;
         if (m_nLineIndex < 0 || m_nLineIndex >= rows.size()) {
-            m_strError = QStringLiteral("no row %1").arg(m_nLineIndex + 1);
+            m_strError = QStringLiteral("no row %1").arg(qint64(m_nLineIndex) + 1);
             return 0;
         }
         text = rows[m_nLineIndex];
@@ -200,7 +200,7 @@ int CTextElementSql::StepNext()
 {
     if (m_nFlags & TEXTSRC_READALL)
         return 0;
-    m_nLineIndex = std::max(0, m_nLineIndex + m_nIncrement);
+    m_nLineIndex = textelem::StepLineIndex(m_nLineIndex, m_nIncrement);
     if ((m_nFlags & TEXTSRC_AUTORESET) && m_nRowCount > 0 && m_nLineIndex >= m_nRowCount)
         m_nLineIndex = 0;
     return 1;
@@ -210,7 +210,7 @@ int CTextElementSql::StepBack()
 {
     if (m_nFlags & TEXTSRC_READALL)
         return 0;
-    m_nLineIndex = std::max(0, m_nLineIndex - m_nIncrement);
+    m_nLineIndex = textelem::StepLineIndex(m_nLineIndex, -qint64(m_nIncrement));
     return 1;
 }
 
@@ -236,6 +236,8 @@ int CTextElementSql::Read(CRecordReader& r)
     for (int* v : {&t.m_nFlags, &t.m_nLineIndex, &t.m_nIncrement, &t.m_bUnicode})
         if (!r.ReadI32(*v))
             return 0;
+    if (!textelem::IsLineIndex(t.m_nLineIndex))
+        return 0;
     *this = t;
     return 1;
 }

@@ -325,7 +325,7 @@ int CTextElementFile::StepNext()
 {
     if (m_bReadAllLines && m_nFileKind == TEXTFILE_TXT)
         return 0;
-    m_nCurLine = std::max(0, m_nCurLine + m_nIncrement);
+    m_nCurLine = textelem::StepLineIndex(m_nCurLine, m_nIncrement);
     QStringList lines;
     if (m_bAutoReset && ReadLines(lines) && m_nCurLine >= lines.size())
         m_nCurLine = 0;
@@ -342,7 +342,7 @@ int CTextElementFile::StepBack()
         m_nCurLine = int((lines.size() - 1) / m_nIncrement) * m_nIncrement;
         return 1;
     }
-    m_nCurLine = std::max(0, m_nCurLine - m_nIncrement);
+    m_nCurLine = textelem::StepLineIndex(m_nCurLine, -qint64(m_nIncrement));
     return 1;
 }
 
@@ -363,7 +363,7 @@ int CTextElementFile::Read(CRecordReader& r)
     int flags = 0;
     if (!t.ReadBase(r) || !r.ReadI32(t.m_nFileKind) || !r.ReadI32(flags) || !r.ReadI32(t.m_nCurLine)
         || !r.ReadI32(t.m_nIncrement) || !textelem::ReadStr(r, t.m_strPath) || !textelem::ReadStr(r, t.m_strFieldName)
-        || !textelem::ReadStr(r, t.m_strAllowed))
+        || !textelem::ReadStr(r, t.m_strAllowed) || !textelem::IsLineIndex(t.m_nCurLine))
         return 0;
     t.SetFlags32(flags);
     *this = t;

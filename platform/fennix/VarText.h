@@ -105,6 +105,8 @@ public:
 
 // Number systems of a serial number.
 enum { SNMODE_DEC = 0, SNMODE_HEX = 1, SNMODE_HEXLOWER = 2, SNMODE_USER = 0x1000 };
+// Marks per number, of serial elements and plain serial texts alike, are 1 to this.
+enum { SN_MAX_MARKSPER = 10000 };
 
 // A serial number. Start, current and limit are written in the element's number system: decimal,
 // hexadecimal (either case is read; mode 1 writes upper, 2 lower case) or a user digit set (digit
@@ -130,6 +132,7 @@ public:
     // Start, limit, increment, filters and the range of the number system.
     SerialSeries GetSeries() const;
     // Adds the increment to the current value; at the limit the value goes back to the start.
+    // A value past what the digits write is not made: the current one stays.
     void IncrementSn();
 private:
     // One value of the series on (1) or back (-1); false when there is none.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <unistd.h>
 
@@ -114,6 +115,35 @@ TEST_F(IniFileTest, CreateFlagDecidesWhetherMissingEntriesAreAdded)
     EXPECT_EQ(ini.GetValueI("Param", "Count"), 9);
     EXPECT_EQ(ini.SetValue("NoSection", "K", "1", 1), 1);
     EXPECT_EQ(ini.GetValue("nosection", "k"), "1");
+}
+
+// A copy holds its own sections and keys: changing either never shows in the other.
+TEST_F(IniFileTest, ACopyIsIndependentOfItsOriginal)
+{
+    writeBytes("a.ini", kSample);
+    CQIniFile ini(path("a.ini"));
+    ASSERT_EQ(ini.ReadFile(), 1);
+    struct Case { const char* name; std::function<void(CQIniFile&)> change; };
+    const Case cases[] = {
+        {"an existing key", [](CQIniFile& c) { c.SetValueI("Param", "Count", 99); }},
+        {"a new key in an existing section", [](CQIniFile& c) { c.SetValue("Param", "Added", "1"); }},
+        {"a deleted key", [](CQIniFile& c) { c.DeleteKey("Param", "Speed"); }},
+        {"a deleted section", [](CQIniFile& c) { c.DeleteSection("Other"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ini.WriteFile(), 1);
+        const QByteArray before = readBytes("a.ini");
+        // Both ways: the copy changed, then the original changed after copying.
+        CQIniFile copy(ini);
+        c.change(copy);
+        CQIniFile assigned;
+        assigned = ini;
+        c.change(ini);
+        EXPECT_EQ(assigned.WriteFile(), 1);
+        EXPECT_EQ(readBytes("a.ini"), before);
+        ini = assigned;
+    }
 }
 
 TEST_F(IniFileTest, TextThatWouldChangeTheFileStructureIsRefused)

@@ -16,6 +16,7 @@
 #include "platform/fennix/EntPolygon2d.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FileCheck.h"
@@ -23,6 +24,7 @@
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/VarText.h"
 #include "platform/imbrel/DIB.h"
 #include "tests/support/TolvexTest.h"
 
@@ -469,6 +471,21 @@ TEST_F(TlxFileTest, DamagedFilesNeverLoad)
         if (at < size - 4)
             OpenBytes(WithCrc(WithoutCrc(bad)));
     }
+}
+
+// A document made by our own writer with one value out of its range (a file element on the
+// last line an int holds) is refused as damaged, and the open document stays.
+TEST_F(TlxFileTest, AValueOutOfItsRangeIsRefusedAsDamaged)
+{
+    FillSmall();
+    auto* text = new CEntSuperText;
+    text->m_bVarElements = 1;
+    auto file = std::make_unique<CTextElementFile>();
+    file->m_nCurLine = std::numeric_limits<int>::max();
+    text->m_elements.push_back(std::move(file));
+    Add(text);
+    const QByteArray odd = SaveBytes();
+    EXPECT_EQ(OpenBytes(odd), TLXF_FORMAT);
 }
 
 // Saving with the pick flag keeps only the picked top-level entities, in document order.
