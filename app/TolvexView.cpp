@@ -187,6 +187,8 @@ void CTolvexView::SetupCamera()
             m_pDrawDC->m_ptCamCorner2 = c2 + shift;
             m_pCalib = std::move(calib);
             SetCameraCalib(m_pCalib.get());
+        } else if (!calib->GetError().isEmpty()) {
+            MessageBox(this, calib->GetError());
         }
     }
     m_camTimer.start(std::max(10, m_cam.timerMs));

@@ -68,7 +68,10 @@ bool CMarkBarBoard::FindBoard(bool& versionError, bool takeAfterError)
 void CMarkBarBoard::LoadBoardCfg()
 {
     const CTolvexCfg* cfg = gf_GetCfg();
-    gf_ReadZelCfgInUnit(m_pZelDev->m_cfg, GetZelCfgPath(), cfg && cfg->m_nUnitType != 0 ? 1 : 0);
+    QStringList refused;
+    gf_ReadZelCfgInUnit(m_pZelDev->m_cfg, GetZelCfgPath(), cfg && cfg->m_nUnitType != 0 ? 1 : 0, &refused);
+    if (!refused.isEmpty())
+        m_client.Message(QString(), refused.join(QLatin1Char('\n')));
 }
 
 CMarkBarBoard::OpenResult CMarkBarBoard::Open()

@@ -1,6 +1,7 @@
 #include "platform/fennix/CameraCalib.h"
 
 #include "platform/fennix/QIniFile.h"
+#include "platform/fennix/ValueCheck.h"
 
 #include <atomic>
 #include <cmath>
@@ -11,6 +12,11 @@ std::atomic<CCameraCalib*> g_calib{nullptr};
 const QString SECTION = QStringLiteral("CALIBRATION");
 // The pixel table's bound (16 bytes a pixel): well above every camera of the type table.
 constexpr qint64 MAX_PIXELS = 32LL * 1024 * 1024;
+constexpr int MIN_GRID = 2;
+constexpr int MAX_GRID = 99;
+// Work-area coordinates and lengths, mm: the document's range.
+constexpr double MAX_COORD = 1.0e7;
+constexpr double MIN_SPACING = 1.0e-6;
 } // namespace
 
 CCameraCalib* GetCameraCalib()
@@ -51,6 +57,7 @@ Pt2d CCameraCalib::NodeToGrid(int entry) const
 int CCameraCalib::ReadCalibFile(const QString& path)
 {
     Reset();
+    m_strError.clear();
     CQIniFile ini(path);
     if (!ini.ReadFile())
         return 0;
@@ -68,21 +75,44 @@ int CCameraCalib::ReadCalibFile(const QString& path)
     m_dCenterY = ini.GetValueF(SECTION, QStringLiteral("CENTERY"));
     m_dSpacingX = ini.GetValueF(SECTION, QStringLiteral("SPACINGX"));
     m_dSpacingY = ini.GetValueF(SECTION, QStringLiteral("SPACINGY"));
-    if (m_nRows < 2 || m_nRows > 99 || m_nCols < 2 || m_nCols > 99)
+    // The first value outside its range is named; the calibration is then not used.
+    auto refuse = [&](const char* key, double v, const ValueRange& range) {
+        if (range.Holds(v))
+            return false;
+        m_strError = gf_RefusedValueText(path, QString::fromLatin1(key),
+                                         ini.GetValue(SECTION, QString::fromLatin1(key)).trimmed(), range);
+        return true;
+    };
+    const ValueRange grid{MIN_GRID, MAX_GRID};
+    if (refuse("row", m_nRows, grid) || refuse("col", m_nCols, grid))
         return 0;
     // A picture size the pixel table cannot hold is no calibration.
-    if (m_nImageWidth <= 0 || m_nImageHeight <= 0
-        || qint64(m_nImageWidth) * m_nImageHeight > MAX_PIXELS) {
+    if (refuse("ImageWidth", m_nImageWidth, ValueRange{1, double(MAX_PIXELS)})
+        || refuse("ImageHeight", m_nImageHeight, ValueRange{1, double(MAX_PIXELS / m_nImageWidth)})
+        // Node distances and the plate's place and pitch as a picture and the work area can have them.
+        || refuse("HorDist", m_nHorDist, ValueRange{1, double(m_nImageWidth)})
+        || refuse("VerDist", m_nVerDist, ValueRange{1, double(m_nImageHeight)})
+        || refuse("CENTERX", m_dCenterX, ValueRange{-MAX_COORD, MAX_COORD})
+        || refuse("CENTERY", m_dCenterY, ValueRange{-MAX_COORD, MAX_COORD})
+        || refuse("SPACINGX", m_dSpacingX, ValueRange{MIN_SPACING, MAX_COORD})
+        || refuse("SPACINGY", m_dSpacingY, ValueRange{MIN_SPACING, MAX_COORD})) {
         Reset();
         return 0;
     }
     m_nodes.assign(size_t(2 * m_nRows * m_nCols), 0.0);
+    // A node is a point measured in the picture.
+    const ValueRange inX{0, double(m_nImageWidth)}, inY{0, double(m_nImageHeight)};
     for (int c = 0; c < m_nCols; ++c) {
         for (int r = 0; r < m_nRows; ++r) {
             const QString key = QStringLiteral("R%1_C%2_").arg(c).arg(r);
             const size_t e = size_t(c * m_nRows + r);
             m_nodes[2 * e] = ini.GetValueF(SECTION, key + QLatin1Char('X'));
             m_nodes[2 * e + 1] = ini.GetValueF(SECTION, key + QLatin1Char('Y'));
+            if (refuse(qPrintable(key + QLatin1Char('X')), m_nodes[2 * e], inX)
+                || refuse(qPrintable(key + QLatin1Char('Y')), m_nodes[2 * e + 1], inY)) {
+                Reset();
+                return 0;
+            }
         }
     }
     auto map = std::make_unique<CCalibMap>();

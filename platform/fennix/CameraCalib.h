@@ -31,9 +31,13 @@ public:
     // node table and the model. Centre, spacing, scales and window keep their values.
     void Reset();
     // Reads [CALIBRATION] and builds the model. 0 when the file cannot be read, when row or col
-    // lies outside 2..99 (the flag stays set, no model) or when a cell is singular (reset);
-    // 1 otherwise, also for a file whose bIsCalibrate is not "True" or "1" (not calibrated).
+    // lies outside 2..99 (the flag stays set, no model), when a value lies outside what the
+    // picture can hold (a picture size beyond the pixel table, a node distance beyond the
+    // picture, a node outside it, a place or pitch beyond the work area's range: reset) or when
+    // a cell is singular (reset); 1 otherwise, also for a file whose bIsCalibrate is not "True"
+    // or "1" (not calibrated). GetError names the file and the key of a refused value.
     int ReadCalibFile(const QString& path);
+    QString GetError() const { return m_strError; }
     // Rectifies a frame in place (rows padded to 32 bits). Only 8 and 24 bits of exactly the
     // calibrated size with a model; other frames pass unchanged. The border rows and columns
     // of the valid window and everything outside it become 255.
@@ -76,6 +80,7 @@ private:
     int m_nLeft = 0, m_nTop = 0, m_nRight = 1000, m_nBottom = 1000;
     std::vector<double> m_nodes;   // (x, y) of node (c, r) at entry c x rows + r
     std::unique_ptr<CCalibMap> m_pMap;
+    QString m_strError;
 };
 
 CCameraCalib* GetCameraCalib();

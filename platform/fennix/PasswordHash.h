@@ -8,6 +8,9 @@
 constexpr int TOLVEX_PWD_SALT_SIZE = 16;
 constexpr int TOLVEX_PWD_HASH_SIZE = 32;
 constexpr int TOLVEX_PWD_ITERATIONS = 100000;
+// The most a stored hash may ask for: every hash we write uses TOLVEX_PWD_ITERATIONS, and one
+// check must stay short, so a file asking for more is damaged (a login would take minutes).
+constexpr int TOLVEX_PWD_MAX_ITERATIONS = TOLVEX_PWD_ITERATIONS;
 
 // A new random salt of TOLVEX_PWD_SALT_SIZE bytes.
 QByteArray gf_NewPasswordSalt();

@@ -71,7 +71,7 @@ public:
     int GetIterations() const { return m_iterations; }
     int SetPasswordHash(const QByteArray& salt, const QByteArray& hash, int iterations);
 
-    static constexpr int kMaxIterations = 10000000;   // bounds the work a damaged file can ask for
+    static constexpr int kMaxIterations = TOLVEX_PWD_MAX_ITERATIONS;
 
 private:
 

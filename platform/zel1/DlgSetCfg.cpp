@@ -181,10 +181,10 @@ void CDlgSetCfg::BuildFieldPage(QWidget* page)
     for (int g = 0; g < 2; ++g) {
         const QString n = QString::number(g + 1);
         f = Group(page, "GALVO" + n, "Galvo " + n);
-        RowDouble(f, "BARREL" + n, "Barrel", c.dBarrel[g], 0.001, 1000);
-        RowDouble(f, "PARALLEL" + n, "Parallelogram", c.dParallel[g], 0.001, 1000);
-        RowDouble(f, "TRAPEZIUM" + n, "Trapezium", c.dTrapezium[g], 0.001, 1000);
-        RowDouble(f, "GALVOSCALE" + n, "Scale (%)", c.dGalvoScale[g], 0.001, 100000);
+        RowDouble(f, "BARREL" + n, "Barrel", c.dBarrel[g], ZEL_CORRECTION_MIN, ZEL_CORRECTION_MAX);
+        RowDouble(f, "PARALLEL" + n, "Parallelogram", c.dParallel[g], ZEL_CORRECTION_MIN, ZEL_CORRECTION_MAX);
+        RowDouble(f, "TRAPEZIUM" + n, "Trapezium", c.dTrapezium[g], ZEL_CORRECTION_MIN, ZEL_CORRECTION_MAX);
+        RowDouble(f, "GALVOSCALE" + n, "Scale (%)", c.dGalvoScale[g], ZEL_GALVOSCALE_MIN, ZEL_GALVOSCALE_MAX);
     }
 
     f = Group(page, "DYNFOCUS", "Dynamic Focus");

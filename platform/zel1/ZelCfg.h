@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 constexpr int ZEL_INPUT_COUNT = 16;
@@ -13,6 +14,11 @@ constexpr int ZEL_INPUT_NAME_MAX = 256;   // characters kept of an input name
 constexpr int ZEL_TABLE_SIZE = 11;        // pairs in an analog table or the power curve
 constexpr int ZEL_DYN_TABLE_SIZE = 10;    // entries of the dynamic-focus tables
 constexpr int ZEL_AXIS_COUNT = 2;
+// Bounds of the galvo correction coefficients (1.0 = none) and of the galvo scales (percent).
+constexpr double ZEL_CORRECTION_MIN = 0.001;
+constexpr double ZEL_CORRECTION_MAX = 1000.0;
+constexpr double ZEL_GALVOSCALE_MIN = 0.001;
+constexpr double ZEL_GALVOSCALE_MAX = 100000.0;
 
 // One of the board's two motor axes.
 struct ZelAxisCfg
@@ -187,7 +193,10 @@ struct ZelCfg
 // Defaults of every field (linear analog tables and power curve).
 void gf_InitZelCfg(ZelCfg& cfg);
 // Non-zero when read; on any failure (missing, damaged, truncated, foreign) cfg is unchanged.
-int gf_ReadZelCfg(ZelCfg& cfg, const QString& path);
+// A number that is not finite, or a correction coefficient or galvo scale outside the bounds
+// above, is refused: its field keeps cfg's value (the last good one, in the file's unit) and a
+// text naming the file and the field is added to refused.
+int gf_ReadZelCfg(ZelCfg& cfg, const QString& path, QStringList* refused = nullptr);
 // Non-zero when written (safely: a failed save leaves the old file whole).
 int gf_SaveZelCfg(const ZelCfg& cfg, const QString& path);
 // The board's file: gf_GetPlugPath() + "markcfg" + serial.

@@ -10,10 +10,10 @@ namespace {
 constexpr double MM_PER_INCH = 25.4;
 } // namespace
 
-int gf_ReadZelCfgInUnit(ZelCfg& cfg, const QString& path, int unit)
+int gf_ReadZelCfgInUnit(ZelCfg& cfg, const QString& path, int unit, QStringList* refused)
 {
     unit = unit ? 1 : 0;
-    const int read = gf_ReadZelCfg(cfg, path);
+    const int read = gf_ReadZelCfg(cfg, path, refused);
     if (!read) {
         if (QFileInfo::exists(path))
             gf_SetFileAside(path);

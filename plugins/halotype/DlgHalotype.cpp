@@ -250,7 +250,9 @@ bool CDlgHalotype::OnInitDialog()
 
     EnableDlgItem(IDC_TOTALPART, true);
 
-    CRingBoard::LoadZelCfg(m_pDev, unit);
+    // Values refused by the readers keep their last good ones; the operator learns which, once.
+    QStringList refused;
+    CRingBoard::LoadZelCfg(m_pDev, unit, &refused);
     m_param.ChangeUnitTo(unit);
     ShowTotalTime();
     ShowPartTime();
@@ -268,14 +270,14 @@ bool CDlgHalotype::OnInitDialog()
     // The operator's additions stored in ring.par must reach the first set-up already: no later
     // step before marking sets the board up again.
     m_param.m_dDistRX = m_param.m_dDistRY = m_param.m_dTrapeX = 0;
-    m_param.LoadDistortion(CRingParam::FileName());
+    m_param.LoadDistortion(CRingParam::FileName(), &refused);
     ApplyBoardSetup();
 
     if (CFennix* dm = gf_GetFennix(); dm && dm->GetPickCount() > 0)
         m_pRing->m_bSelectedOnly = 1;
     ReadRotaryParam();
     FillStepCombo();
-    LoadRingParam();
+    LoadRingParam(&refused);
     ShowDistortion();
     m_pRing->BuildLetterList(0);
     SetTimer(TIMER_POLL, 100);
@@ -284,6 +286,8 @@ bool CDlgHalotype::OnInitDialog()
     EnableDlgItem(IDC_PARAM, gf_HasRight(QUser::WORD_DEVPARAM));
     EnableDlgItem(IDC_MARK, gf_HasRight(QUser::WORD_MARK));
     ShowDlgItem(IDC_SCANIMAGE, CRingScan::EnableFromIni());
+    if (!refused.isEmpty())
+        MessageBox(refused.join(QLatin1Char('\n')));
     return true;
 }
 
@@ -461,9 +465,9 @@ void CDlgHalotype::OnParam()
     }
 }
 
-void CDlgHalotype::LoadRingParam()
+void CDlgHalotype::LoadRingParam(QStringList* refused)
 {
-    m_param.LoadGeometry(CRingParam::FileName());
+    m_param.LoadGeometry(CRingParam::FileName(), refused);
     for (const GeometryRow& row : GEOMETRY)
         SetDlgItemText(row.id, QString::asprintf("%.3f", m_param.*row.member));
     if (const int rotary = m_pRing->m_axes.m_nRotaryAxis; m_pDev && (rotary == 0 || rotary == 1)) {

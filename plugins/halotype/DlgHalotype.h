@@ -106,7 +106,7 @@ public:
     std::unique_ptr<CRingDlgUi> m_pRingUi;
     std::unique_ptr<CRingMark> m_pRing;
 
-    void LoadRingParam();
+    void LoadRingParam(QStringList* refused = nullptr);
     // Writes the geometry and moves the host's work area; a failed write is reported.
     void SaveRingParam();
     // Asks for one distortion addition (0 DISTRX, 1 DISTRY, 2 TRAPEX); Cancel changes nothing.

@@ -131,10 +131,10 @@ QString CRingBoard::GetZelCfgPath(const CZelDev* dev)
     return gf_GetZelCfgFileName(gf_GetPlugPath(), dev ? dev->m_nCardSN : 0);
 }
 
-void CRingBoard::LoadZelCfg(CZelDev* dev, int unit)
+void CRingBoard::LoadZelCfg(CZelDev* dev, int unit, QStringList* refused)
 {
     if (dev)
-        gf_ReadZelCfgInUnit(dev->m_cfg, GetZelCfgPath(dev), unit);
+        gf_ReadZelCfgInUnit(dev->m_cfg, GetZelCfgPath(dev), unit, refused);
 }
 
 void CRingBoard::CorFileScale(const double cal[][2], double& scaleX, double& scaleY)

@@ -14,6 +14,7 @@
 #include "platform/zel1/ZelCfg.h"
 
 #include <QString>
+#include <QStringList>
 
 class CZelDev;
 
@@ -53,8 +54,9 @@ public:
     static QString GetZelCfgPath(const CZelDev* dev);
     // Reads the board's configuration file into the board in unit (0 mm, other inch). A file
     // that cannot be read is set aside and replaced by the defaults in unit; one written in the
-    // other unit is converted; both are written back at once.
-    static void LoadZelCfg(CZelDev* dev, int unit);
+    // other unit is converted; both are written back at once. Values the reader refused (they
+    // keep the board's own) are listed in refused.
+    static void LoadZelCfg(CZelDev* dev, int unit, QStringList* refused = nullptr);
     // Scale (mm per command bit) from a loaded correction file's calibration points: the mean of
     // |position| / command over the ten points beside the centre.
     static void CorFileScale(const double cal[][2], double& scaleX, double& scaleY);

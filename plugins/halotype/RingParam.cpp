@@ -4,6 +4,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/ValueCheck.h"
 #include "plugins/halotype/RingAxes.h"
 
 #include <algorithm>
@@ -40,28 +41,55 @@ struct Key
 {
     const char* name;
     double CRingParam::*member;
+    ValueRange range;   // as the dialog takes it; millimetres for a length
 };
+
+// What the ring dialog lets a value become (its edits raise a smaller one to the bound).
+constexpr ValueRange DIAMETER{0.001};
+constexpr ValueRange SIZE{1.0};
+constexpr ValueRange NOT_NEGATIVE{0.0};
+constexpr ValueRange DISTORTION{-CRingParam::MAX_DISTORTION, CRingParam::MAX_DISTORTION};
 
 // Reading order; writing puts the current ring before the standard one.
 constexpr Key READ_KEYS[] = {
-    {"m_dStdRingDiameter", &CRingParam::m_dStdRingDiameter}, {"m_dStdRingHeight", &CRingParam::m_dStdRingHeight},
-    {"m_dStdRingL", &CRingParam::m_dStdRingL},               {"m_dStdRingAngle", &CRingParam::m_dStdRingAngle},
-    {"m_dRingDiameter", &CRingParam::m_dRingDiameter},       {"m_dRingHeight", &CRingParam::m_dRingHeight},
-    {"m_dRingL", &CRingParam::m_dRingL},                     {"m_dRingAngle", &CRingParam::m_dRingAngle},
-    {"m_dBaseHeight", &CRingParam::m_dBaseHeight},           {"m_dFocusLength", &CRingParam::m_dFocusLength},
+    {"m_dStdRingDiameter", &CRingParam::m_dStdRingDiameter, DIAMETER},
+    {"m_dStdRingHeight", &CRingParam::m_dStdRingHeight, SIZE},
+    {"m_dStdRingL", &CRingParam::m_dStdRingL, SIZE},
+    {"m_dStdRingAngle", &CRingParam::m_dStdRingAngle, NOT_NEGATIVE},
+    {"m_dRingDiameter", &CRingParam::m_dRingDiameter, DIAMETER},
+    {"m_dRingHeight", &CRingParam::m_dRingHeight, SIZE},
+    {"m_dRingL", &CRingParam::m_dRingL, SIZE},
+    {"m_dRingAngle", &CRingParam::m_dRingAngle, NOT_NEGATIVE},
+    {"m_dBaseHeight", &CRingParam::m_dBaseHeight, NOT_NEGATIVE},
+    {"m_dFocusLength", &CRingParam::m_dFocusLength, NOT_NEGATIVE},
 };
 constexpr Key WRITE_KEYS[] = {
-    {"m_dRingDiameter", &CRingParam::m_dRingDiameter},       {"m_dRingHeight", &CRingParam::m_dRingHeight},
-    {"m_dRingL", &CRingParam::m_dRingL},                     {"m_dRingAngle", &CRingParam::m_dRingAngle},
-    {"m_dStdRingDiameter", &CRingParam::m_dStdRingDiameter}, {"m_dStdRingHeight", &CRingParam::m_dStdRingHeight},
-    {"m_dStdRingL", &CRingParam::m_dStdRingL},               {"m_dStdRingAngle", &CRingParam::m_dStdRingAngle},
-    {"m_dBaseHeight", &CRingParam::m_dBaseHeight},           {"m_dFocusLength", &CRingParam::m_dFocusLength},
+    READ_KEYS[4], READ_KEYS[5], READ_KEYS[6], READ_KEYS[7], READ_KEYS[0],
+    READ_KEYS[1], READ_KEYS[2], READ_KEYS[3], READ_KEYS[8], READ_KEYS[9],
 };
 constexpr Key DIST_KEYS[] = {
-    {"DISTRX", &CRingParam::m_dDistRX},
-    {"DISTRY", &CRingParam::m_dDistRY},
-    {"TRAPEX", &CRingParam::m_dTrapeX},
+    {"DISTRX", &CRingParam::m_dDistRX, DISTORTION},
+    {"DISTRY", &CRingParam::m_dDistRY, DISTORTION},
+    {"TRAPEX", &CRingParam::m_dTrapeX, DISTORTION},
 };
+
+// A length's range in the unit it is written in.
+ValueRange RangeIn(const Key& k, int unit)
+{
+    ValueRange r = k.range;
+    if (IsLength(k.member) && unit) {
+        r.lo /= MM_PER_INCH;
+        r.hi /= MM_PER_INCH;
+    }
+    return r;
+}
+
+// A bound converted into inch and back may be met an ulp below it: it gives way by far less than
+// any digit shown.
+bool Takes(const ValueRange& r, double v)
+{
+    return ValueRange{r.lo - std::fabs(r.lo) * 1e-9, r.hi + std::fabs(r.hi) * 1e-9}.Holds(v);
+}
 
 } // namespace
 
@@ -85,16 +113,16 @@ void CRingParam::ChangeUnitTo(int unit)
     m_nUnit = unit;
 }
 
-void CRingParam::Load(const QString& path)
+void CRingParam::Load(const QString& path, QStringList* refused)
 {
-    LoadGeometry(path);
-    LoadDistortion(path);
+    LoadGeometry(path, refused);
+    LoadDistortion(path, refused);
 }
 
 namespace {
 
 template <size_t N>
-void ReadKeys(CRingParam& param, const QString& path, const Key (&keys)[N])
+void ReadKeys(CRingParam& param, const QString& path, const Key (&keys)[N], QStringList* refused)
 {
     CQIniFile ini(path);
     ini.ReadFile();
@@ -103,21 +131,27 @@ void ReadKeys(CRingParam& param, const QString& path, const Key (&keys)[N])
     const double f = UnitFactor(fileUnit, param.m_nUnit);
     for (const Key& k : keys) {
         const QString text = ini.GetValue(SECTION, QString::fromLatin1(k.name));
-        if (!text.trimmed().isEmpty())
-            param.*k.member = ATOF(text) * (IsLength(k.member) ? f : 1.0);
+        if (text.trimmed().isEmpty())
+            continue;
+        const double v = ATOF(text);
+        const ValueRange range = RangeIn(k, fileUnit);
+        if (Takes(range, v))
+            param.*k.member = v * (IsLength(k.member) ? f : 1.0);
+        else if (refused)
+            *refused << gf_RefusedValueText(path, QString::fromLatin1(k.name), text.trimmed(), range);
     }
 }
 
 } // namespace
 
-void CRingParam::LoadGeometry(const QString& path)
+void CRingParam::LoadGeometry(const QString& path, QStringList* refused)
 {
-    ReadKeys(*this, path, READ_KEYS);
+    ReadKeys(*this, path, READ_KEYS, refused);
 }
 
-void CRingParam::LoadDistortion(const QString& path)
+void CRingParam::LoadDistortion(const QString& path, QStringList* refused)
 {
-    ReadKeys(*this, path, DIST_KEYS);
+    ReadKeys(*this, path, DIST_KEYS, refused);
 }
 
 bool CRingParam::Save(const QString& path) const
@@ -153,5 +187,5 @@ double CRingParam::LimitDistortion(double value)
 {
     if (!std::isfinite(value))
         return 0;
-    return std::clamp(value, -0.2, 0.2);
+    return std::clamp(value, -MAX_DISTORTION, MAX_DISTORTION);
 }

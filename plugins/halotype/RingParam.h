@@ -10,6 +10,7 @@
 // the record is taken to be in the unit it is read in.
 
 #include <QString>
+#include <QStringList>
 
 class CTolvexCfg;
 
@@ -39,10 +40,12 @@ struct CRingParam
 
     // Missing or empty keys leave the members as they are; lengths read are converted into
     // m_nUnit. Load reads every key, the other two the ten geometry keys or the three distortion
-    // keys alone.
-    void Load(const QString& path);
-    void LoadGeometry(const QString& path);
-    void LoadDistortion(const QString& path);
+    // keys alone. A value the dialog could not have stored (below an edit's bound, a distortion
+    // beyond MAX_DISTORTION) is refused: its member stays, and a text naming the file and the
+    // key goes to refused.
+    void Load(const QString& path, QStringList* refused = nullptr);
+    void LoadGeometry(const QString& path, QStringList* refused = nullptr);
+    void LoadDistortion(const QString& path, QStringList* refused = nullptr);
     // The ten geometry keys and their unit; false when the file cannot be written.
     bool Save(const QString& path) const;
     // The three distortion keys; false when the file cannot be written.
@@ -50,6 +53,8 @@ struct CRingParam
     // The unrolled ring, centred on the origin.
     void ApplyWorkArea(CTolvexCfg* cfg) const;
 
-    // A distortion addition as entered: limited to +-0.2 (shown with two decimals, kept whole).
+    // A distortion addition as entered: limited to +-MAX_DISTORTION (shown with two decimals,
+    // kept whole).
+    static constexpr double MAX_DISTORTION = 0.2;
     static double LimitDistortion(double value);
 };

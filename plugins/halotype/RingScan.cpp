@@ -5,6 +5,7 @@
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/ValueCheck.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/ZelDev.h"
@@ -23,12 +24,29 @@ namespace {
 
 constexpr double RING_PI = 3.14159265359;   // the circumference the strip has always used
 constexpr int MAX_DELAY_MS = 10000;
+// Ring sections are looked up one by one: the count is bounded, so that a damaged file cannot
+// keep the dialog busy for hours.
+constexpr int MAX_RING_SECTIONS = 1000;
 
 void ReadInt(const CQIniFile& ini, const QString& section, const char* key, int& value)
 {
     const QString text = ini.GetValue(section, QString::fromLatin1(key)).trimmed();
     if (!text.isEmpty())
         value = gf_RingAtoi(text);
+}
+
+// A [PARAM] value that must lie within range; one outside it is refused and keeps value.
+void ReadBounded(const CQIniFile& ini, const char* key, const ValueRange& range, int& value,
+                 QStringList& refused)
+{
+    const QString param = QStringLiteral("PARAM");
+    int v = value;
+    ReadInt(ini, param, key, v);
+    if (range.Holds(v))
+        value = v;
+    else
+        refused << gf_RefusedValueText(ini.GetPath(), QString::fromLatin1(key),
+                                       ini.GetValue(param, QString::fromLatin1(key)).trimmed(), range);
 }
 
 // The grey level of a frame pixel: 8-bit frames as they are, 24-bit ones by their luma.
@@ -49,8 +67,9 @@ void RingScanSettings::Read(const QString& path, double diameter)
     if (!ini.ReadFile())
         return;
     const QString param = QStringLiteral("PARAM");
-    ReadInt(ini, param, "RINGCOUNT", nRingCount);
-    ReadInt(ini, param, "SCANOFFSET", nScanOffset);
+    ReadBounded(ini, "RINGCOUNT", ValueRange{0, MAX_RING_SECTIONS}, nRingCount, refused);
+    // No camera picture is wider than a picture can be.
+    ReadBounded(ini, "SCANOFFSET", ValueRange{-CDIB::kMaxSide, CDIB::kMaxSide}, nScanOffset, refused);
     ReadInt(ini, param, "SAVEBMP", bSaveBmp);
     ReadInt(ini, param, "MIRRORX", bMirrorX);
     ReadInt(ini, param, "MIRRORY", bMirrorY);
@@ -85,18 +104,24 @@ RingScanBand::RingScanBand(const RingScanSettings& s, int cameraWidth)
 
 QString RingScanSettings::Check(int cameraWidth) const
 {
+    if (!refused.isEmpty())
+        return refused.join(QLatin1Char('\n'));
     if (nCount < 1 || nCountWidth < 1)
-        return QStringLiteral("COUNT and COUNTWIDTH must be at least 1.");
+        return QStringLiteral("Scanimage.ini: COUNT and COUNTWIDTH must be at least 1.");
     if (static_cast<long long>(nCount) * nCountWidth > CDIB::kMaxSide)
-        return QStringLiteral("COUNT x COUNTWIDTH must not exceed %1.").arg(CDIB::kMaxSide);
+        return QStringLiteral("Scanimage.ini: COUNT x COUNTWIDTH must not exceed %1.").arg(CDIB::kMaxSide);
     const RingScanBand b(*this, cameraWidth);
     if (b.w < 1)
-        return QStringLiteral("The camera picture is too narrow for a band.");
-    // The plain band runs m - h .. m - h + w - 1, the mirrored one m + h - w + 1 .. m + h.
-    const int lo = (bMirrorX ? b.m + b.h - b.w + 1 : b.m - b.h) + nScanOffset;
-    const int hi = (bMirrorX ? b.m + b.h : b.m - b.h + b.w - 1) + nScanOffset;
-    if (lo < 0 || hi >= cameraWidth)
-        return QStringLiteral("SCANOFFSET moves the band out of the camera picture.");
+        return QStringLiteral("Scanimage.ini: the camera picture is too narrow for a band.");
+    // The plain band runs m - h .. m - h + w - 1, the mirrored one m + h - w + 1 .. m + h; a
+    // saved band is always the plain one, also when the strip takes the mirrored.
+    auto outside = [&](bool mirrored) {
+        const int lo = (mirrored ? b.m + b.h - b.w + 1 : b.m - b.h) + nScanOffset;
+        const int hi = (mirrored ? b.m + b.h : b.m - b.h + b.w - 1) + nScanOffset;
+        return lo < 0 || hi >= cameraWidth;
+    };
+    if (outside(bMirrorX != 0) || (bSaveBmp && outside(false)))
+        return QStringLiteral("Scanimage.ini: SCANOFFSET moves the band out of the camera picture.");
     return QString();
 }
 
@@ -176,7 +201,7 @@ int CRingScan::OnScanImage()
     }
     const RingScanSettings s = ReadSettings();
     if (const QString why = s.Check(cam->GetWidth()); !why.isEmpty()) {
-        ui->Box(QStringLiteral("Scanimage.ini: ") + why, QString(), MB_OK | MB_ICONEXCLAMATION);
+        ui->Box(why, QString(), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     auto strip = std::make_unique<CDIB>();

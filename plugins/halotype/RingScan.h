@@ -11,6 +11,7 @@
 // the drawing context's old picture kept.
 
 #include <QString>
+#include <QStringList>
 
 class CCamera;
 class CDIB;
@@ -27,11 +28,14 @@ struct RingScanSettings
     int nCount = 180;       // frames per revolution
     int nCountWidth = 50;   // band width, pixels
     int nDelayMs = 0;       // settling after each move, at most 10000
+    QStringList refused;    // values of the file refused by Read, each naming the file and key
 
     // Reads the file; the [RING<n>] section whose DIAMETER is nearest to diameter supplies
-    // COUNT, COUNTWIDTH and DELAYMS (the first of equally near ones).
+    // COUNT, COUNTWIDTH and DELAYMS (the first of equally near ones). RINGCOUNT above 1000 and
+    // SCANOFFSET beyond the widest picture are refused (they keep their defaults).
     void Read(const QString& path, double diameter);
-    // Empty when the settings fit a camera of that width; else the reason.
+    // Empty when the settings fit a camera of that width and nothing was refused; else the
+    // reason.
     QString Check(int cameraWidth) const;
 };
 

@@ -172,6 +172,19 @@ TEST_F(CameraViewTest, OnlyTrueInTheCalibrationFileMirrors)
     EXPECT_EQ(GetCameraCalib(), nullptr) << "the view unregisters the calibration it made";
 }
 
+TEST_F(CameraViewTest, RefusedCalibrationValueIsNamedAndNothingRectifies)
+{
+    WriteParam("CAMERA=1\nCAMERACALI=1\n");
+    QByteArray file = CalibrationFile("[Camera]\nName=PC2VISION\n");
+    file.replace("R1_C1_X=320", "R1_C1_X=1e300");
+    ASSERT_TRUE(workDir.writeFile("CameraCalibration.cal", file));
+    CreateView();
+    EXPECT_EQ(GetCameraCalib(), nullptr);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].startsWith(workDir.filePath("CameraCalibration.cal")));
+    EXPECT_TRUE(BoxTexts()[0].contains(" of R1_C1_X "));
+}
+
 TEST_F(CameraViewTest, CornerCommandStoresAndAppliesTheDialogValues)
 {
     WriteParam("CAMERA=1\nCAMERATYPE=SIMULATED\nCAMERACORNER1X=0\nCAMERACORNER1Y=0\n"

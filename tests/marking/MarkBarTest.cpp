@@ -37,6 +37,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <limits>
+
 namespace {
 
 // The whole program on instant simulated boards, the mark bar started.
@@ -156,6 +158,27 @@ TEST_F(MarkBarTest, StartUpKeepsADamagedBoardConfigurationAside)
     EXPECT_EQ(aside.readAll(), damaged);
     ZelCfg saved;
     EXPECT_TRUE(gf_ReadZelCfg(saved, path)) << "the defaults are written in its place";
+}
+
+// A number out of its range is named at start-up; the board keeps its own value for it.
+TEST_F(MarkBarTest, StartUpNamesARefusedBoardValueAndKeepsTheLastGood)
+{
+    Start(1, "SN1=7001\n");
+    const QString path = bar->GetZelCfgPath();
+    m_apps.clear();
+    ZelCfg cfg;
+    ASSERT_TRUE(gf_ReadZelCfg(cfg, path));
+    cfg.dGalvoScale[0] = std::numeric_limits<double>::quiet_NaN();
+    cfg.nStartDelay = 25;
+    ASSERT_TRUE(gf_SaveZelCfg(cfg, path));
+
+    Start(1, "SN1=7001\n");
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(dev->m_cfg.dGalvoScale[0], 100.0);
+    EXPECT_EQ(dev->m_cfg.nStartDelay, 25);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].startsWith(path + ": ")) << BoxTexts()[0].toStdString();
+    EXPECT_TRUE(BoxTexts()[0].contains("dGalvoScale[0]"));
 }
 
 // Shut-down writes the board's settings as they are then, and names the file when it cannot.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -102,6 +103,46 @@ TEST_F(CameraCalibTest, RowOrColOutsideTwoToNinetyNineFailsWithoutModel)
         calib.GetFieldCorners(c1, c2);
         EXPECT_EQ(c1, Pt2d(7, 7)) << "no model writes no corners";
     }
+}
+
+TEST_F(CameraCalibTest, ValuesBeyondThePictureOrTheWorkAreaAreRefusedWithoutModel)
+{
+    // Node (column c, row r) moved to p, the others on the grid.
+    auto moved = [](int mc, int mr, Pt2d p) {
+        return [mc, mr, p](int c, int r) { return c == mc && r == mr ? p : Pt2d(20 + 40 * c, 20 + 30 * r); };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Grid&)> spoil;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"node at 1e300", [&](Grid& g) { g.node = moved(2, 1, Pt2d(1e300, 50)); }, "R2_C1_X"},
+        {"node left of the picture", [&](Grid& g) { g.node = moved(0, 0, Pt2d(-5, 20)); }, "R0_C0_X"},
+        {"node below the picture", [&](Grid& g) { g.node = moved(4, 4, Pt2d(180, 161)); }, "R4_C4_Y"},
+        {"grid distance INT_MAX", [](Grid& g) { g.horDist = INT_MAX; }, "HorDist"},
+        {"grid distance beyond the picture", [](Grid& g) { g.verDist = 161; }, "VerDist"},
+        {"negative grid distance", [](Grid& g) { g.horDist = -40; }, "HorDist"},
+        {"no spacing", [](Grid& g) { g.spacingX = 0; }, "SPACINGX"},
+        {"centre at 1e300", [](Grid& g) { g.centerY = 1e300; }, "CENTERY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g;
+        c.spoil(g);
+        CCameraCalib calib;
+        EXPECT_EQ(calib.ReadCalibFile(Write(g)), 0);
+        EXPECT_EQ(calib.IsCalibrated(), 0);
+        EXPECT_FALSE(calib.HasMap());
+        EXPECT_TRUE(calib.GetError().startsWith(dir.filePath("cal.cal"))) << calib.GetError().toStdString();
+        EXPECT_TRUE(calib.GetError().contains(QString(" of %1 ").arg(c.key))) << calib.GetError().toStdString();
+    }
+    // The picture's own corners are still inside it.
+    Grid edge;
+    edge.node = [](int c, int r) { return Pt2d(c == 4 ? 200 : 40 * c, r == 4 ? 160 : 30 * r); };
+    CCameraCalib calib;
+    EXPECT_EQ(calib.ReadCalibFile(Write(edge)), 1);
 }
 
 // The measured grid equals the ideal one: every cell is a parallelogram (no X*Y term), which the

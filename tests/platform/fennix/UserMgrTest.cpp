@@ -212,6 +212,10 @@ TEST_F(UserMgrTest, DamagedUserFileIsKeptAsideAndReported)
     const QByteArray iterations("\x04\x00\x04\x00\x00\x00\xA0\x86\x01\x00", 10);
     ASSERT_TRUE(endless.contains(iterations));
     endless.replace(endless.indexOf(iterations) + 6, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
+    QByteArray slow = good;                   // more than we write: one login would take minutes
+    slow.replace(slow.indexOf(iterations) + 6, 4, QByteArray("\x80\x96\x98\x00", 4));   // 10,000,000
+    QByteArray oneMore = good;
+    oneMore.replace(oneMore.indexOf(iterations) + 6, 4, QByteArray("\xA1\x86\x01\x00", 4));   // 100,001
     QUserMgr nobody;                          // well formed, but it would lock everyone out
     ASSERT_EQ(nobody.SaveFile(m_work + "empty.dat"), 1);
     const QByteArray noUsers = readBytes(m_work + "empty.dat");
@@ -221,6 +225,8 @@ TEST_F(UserMgrTest, DamagedUserFileIsKeptAsideAndReported)
         {"bit flip", flipped},
         {"record length", withCrc(badLength)},
         {"iterations", withCrc(endless)},
+        {"ten million iterations", withCrc(slow)},
+        {"one iteration more than written", withCrc(oneMore)},
         {"right CRC only", withCrc(QByteArray(64, '\0'))},
         {"junk", QByteArray(5000, '\xA5')},
         {"text", "[USER]\nName=Chief\n"},

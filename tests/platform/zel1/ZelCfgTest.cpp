@@ -1,4 +1,5 @@
 #include "platform/zel1/ZelCfg.h"
+#include "platform/zel1/ZelCfgUnit.h"
 
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/MakeClock.h"
@@ -16,6 +17,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -188,6 +191,79 @@ TEST_F(ZelCfgTest, BadFilesAreRefusedAndLeaveTheConfiguration)
     EXPECT_EQ(gf_SaveZelCfg(c, workDir.filePath(QStringLiteral("PLUG/markcfg42/markcfg1"))), 0);
 }
 
+TEST_F(ZelCfgTest, NumbersOutOfRangeKeepTheLastGoodValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    ZelCfg last;   // what the board held before the read
+    gf_InitZelCfg(last);
+    last.dBarrel[0] = 1.05;
+    last.dParallel[1] = 0.98;
+    last.dGalvoScale[0] = 97;
+    last.dFieldSize = 110;
+    last.axis[1].dDiameter = 30;
+    last.dPowerCurve[3][1] = 33;
+    // A refused record keeps the last good value of every entry it holds.
+    using Spoil = void (*)(ZelCfg&, double);
+    using Keep = void (*)(ZelCfg&, const ZelCfg&);
+    const struct
+    {
+        const char* name;
+        Spoil spoil;
+        double value;
+        Keep keep;         // nullptr: taken as it is
+        const char* key;   // named in the refusal
+    } cases[] = {
+        {"barrel NaN", [](ZelCfg& c, double v) { c.dBarrel[0] = v; }, nan,
+         [](ZelCfg& c, const ZelCfg& l) { std::copy(l.dBarrel, l.dBarrel + 2, c.dBarrel); }, "dBarrel[0]"},
+        {"barrel 1e300", [](ZelCfg& c, double v) { c.dBarrel[1] = v; }, 1e300,
+         [](ZelCfg& c, const ZelCfg& l) { std::copy(l.dBarrel, l.dBarrel + 2, c.dBarrel); }, "dBarrel[1]"},
+        {"parallelogram 0", [](ZelCfg& c, double v) { c.dParallel[0] = v; }, 0,
+         [](ZelCfg& c, const ZelCfg& l) { std::copy(l.dParallel, l.dParallel + 2, c.dParallel); }, "dParallel[0]"},
+        {"trapezium above the dialog's 1000", [](ZelCfg& c, double v) { c.dTrapezium[1] = v; }, 1000.5,
+         [](ZelCfg& c, const ZelCfg& l) { std::copy(l.dTrapezium, l.dTrapezium + 2, c.dTrapezium); }, "dTrapezium[1]"},
+        {"galvo scale infinite", [](ZelCfg& c, double v) { c.dGalvoScale[1] = v; }, inf,
+         [](ZelCfg& c, const ZelCfg& l) { std::copy(l.dGalvoScale, l.dGalvoScale + 2, c.dGalvoScale); }, "dGalvoScale[1]"},
+        {"field size NaN", [](ZelCfg& c, double v) { c.dFieldSize = v; }, nan,
+         [](ZelCfg& c, const ZelCfg& l) { c.dFieldSize = l.dFieldSize; }, "dFieldSize"},
+        {"axis diameter -inf", [](ZelCfg& c, double v) { c.axis[1].dDiameter = v; }, -inf,
+         [](ZelCfg& c, const ZelCfg& l) { c.axis[1].dDiameter = l.axis[1].dDiameter; }, "axis[1].dDiameter"},
+        {"power curve entry NaN", [](ZelCfg& c, double v) { c.dPowerCurve[3][1] = v; }, nan,
+         [](ZelCfg& c, const ZelCfg& l) { std::copy(&l.dPowerCurve[0][0], &l.dPowerCurve[0][0] + 2 * ZEL_TABLE_SIZE, &c.dPowerCurve[0][0]); }, "dPowerCurve[3][1]"},
+        {"barrel at the dialog's bounds", [](ZelCfg& c, double) { c.dBarrel[0] = 0.001; c.dBarrel[1] = 1000; }, 0, nullptr, nullptr},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        ZelCfg file = MakeEveryFieldSet();
+        t.spoil(file, t.value);
+        ASSERT_TRUE(gf_SaveZelCfg(file, CfgPath()));
+        ZelCfg got = last;
+        QStringList refused;
+        EXPECT_EQ(gf_ReadZelCfg(got, CfgPath(), &refused), 1);
+        ASSERT_EQ(refused.size(), t.key ? 1 : 0);
+        if (t.key) {
+            EXPECT_TRUE(refused[0].startsWith(CfgPath() + ": ")) << refused[0].toStdString();
+            EXPECT_TRUE(refused[0].contains(QString(" of %1 ").arg(t.key))) << refused[0].toStdString();
+        }
+        ZelCfg expected = file;
+        if (t.keep)
+            t.keep(expected, last);
+        EXPECT_TRUE(got == expected);
+    }
+
+    // The last good value is in the board's unit, the file in the other: the kept value is the
+    // same length once the file is converted.
+    ZelCfg file = MakeEveryFieldSet();
+    file.nUnitType = 1;
+    file.dFieldSize = nan;
+    ASSERT_TRUE(gf_SaveZelCfg(file, CfgPath()));
+    ZelCfg got = last;
+    got.nUnitType = 0;
+    EXPECT_EQ(gf_ReadZelCfgInUnit(got, CfgPath(), 0), 1);
+    EXPECT_NEAR(got.dFieldSize, 110, 1e-9);
+    EXPECT_NEAR(got.dEndX, file.dEndX * 25.4, 1e-9);
+}
+
 TEST_F(ZelCfgTest, FileNameFromPlugFolderAndSerial)
 {
     EXPECT_EQ(gf_GetZelCfgFileName(QStringLiteral("/opt/t/PLUG/"), 1234),
@@ -217,6 +293,14 @@ TEST_F(ZelCfgTest, PasswordIsKeptOnlyAsHash)
                  {"Laser4", false}, {"", false}, {"Laser42 ", false}};
     for (const auto& t : cases)
         EXPECT_EQ(gf_CheckZelCfgPassword(read, QString::fromLatin1(t.typed)), t.ok) << t.typed;
+
+    // A file asking for more hashing than we write would hold every password check for minutes.
+    ZelCfg slow = c;
+    slow.nPwdIterations = 10000000;
+    ASSERT_TRUE(gf_SaveZelCfg(slow, CfgPath()));
+    ZelCfg kept = read;
+    EXPECT_EQ(gf_ReadZelCfg(kept, CfgPath()), 0);
+    EXPECT_TRUE(kept == read);
 
     // Same password, new salt: a copy of the hash does not reveal equal passwords.
     ZelCfg other = c;

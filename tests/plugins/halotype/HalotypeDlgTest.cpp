@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,30 @@ TEST_F(HalotypeDlgTest, StoredDistortionReachesTheBoardWhenTheDialogOpens)
             EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_TRAPEX_VALUE), "-0.05") << c.name;
         });
     }
+}
+
+TEST_F(HalotypeDlgTest, RefusedValuesAreNamedOnceAndTheLastGoodOnesKept)
+{
+    cfg.dBarrel[0] = std::numeric_limits<double>::quiet_NaN();
+    cfg.dBarrel[1] = 1e300;
+    workDir.writeFile("PLUG/ring.par",
+                      "[RINGPARAM]\nDISTRX=1e300\nDISTRY=0.1\nm_dRingHeight=0.5\nm_dRingDiameter=30\n");
+    Run([&](CDlgHalotype& d) {
+        EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_DISTRX_VALUE), "0.00");
+        EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_DISTRY_VALUE), "0.10");
+        EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_RING_HEIGHT), "8.000");
+        EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_RING_DIAMETER), "30.000");
+        // Only DISTRY's 0.1 reaches the table: middle column, last row.
+        EXPECT_EQ(dev->GetSimBoard()->GetCorTable()[size_t(64 * 65 + 32) * 2 + 1], 3276);
+        EXPECT_EQ(dev->GetSimBoard()->GetCorTable()[size_t(32 * 65 + 64) * 2], 0);
+    });
+    EXPECT_EQ(dev->m_cfg.dBarrel[0], 1.0);
+    EXPECT_EQ(dev->m_cfg.dBarrel[1], 1.0);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    const QString box = BoxTexts().first();
+    for (const char* named : {"markcfg", "dBarrel", "ring.par", "DISTRX", "m_dRingHeight"})
+        EXPECT_TRUE(box.contains(QLatin1String(named))) << named;
+    EXPECT_FALSE(box.contains(QLatin1String("DISTRY")));
 }
 
 TEST_F(HalotypeDlgTest, AxisPositionsShowTheRolesCoordinatesInDegreesOnRequest)

@@ -221,6 +221,40 @@ TEST_F(RingScanTest, RefusedSettingsFailedStepsAndKeysKeepTheOldPicture)
     }
 }
 
+TEST_F(RingScanTest, RingCountAndOffsetOutOfRangeAreNamedAndNothingTurns)
+{
+    OpenCamera(64, 3);
+    FrameNumberSource(4);
+    const struct
+    {
+        const char* name;
+        QByteArray param;
+        const char* key;
+    } cases[] = {
+        {"ring count beyond 1000", "RINGCOUNT=1001\n", "RINGCOUNT"},
+        {"negative ring count", "RINGCOUNT=-1\n", "RINGCOUNT"},
+        {"offset far beyond any picture", "RINGCOUNT=1\nSCANOFFSET=2147483647\n", "SCANOFFSET"},
+        // The mirrored band fits from column 0; the saved band, always the plain one, would not.
+        {"saved band left of the picture", "RINGCOUNT=1\nMIRRORX=1\nSAVEBMP=1\nSCANOFFSET=-29\n", "SCANOFFSET"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        WriteIni("[PARAM]\n" + c.param + "[RING1]\nDIAMETER=20\nCOUNT=4\nCOUNTWIDTH=8\n");
+        sim->SetAxisPos(0, 7, 0);
+        EXPECT_EQ(ring->m_pScan->OnScanImage(), 0);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_TRUE(ui.boxes[0].text.contains("Scanimage.ini"));
+        EXPECT_TRUE(ui.boxes[0].text.contains(c.key));
+        EXPECT_EQ(sim->GetAxis(0).dPos, 7);
+        EXPECT_EQ(dc.GetRingScanPicture(), nullptr);
+    }
+    ui.boxes.clear();
+    WriteIni("[PARAM]\nRINGCOUNT=1000\nMIRRORX=1\nSCANOFFSET=-29\n[RING1]\nDIAMETER=20\nCOUNT=4\nCOUNTWIDTH=8\n");
+    EXPECT_EQ(ring->m_pScan->OnScanImage(), 1);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(RingScanTest, StripLiesUnderTheDocumentCentredOnTheOrigin)
 {
     OpenCamera(64, 3);
