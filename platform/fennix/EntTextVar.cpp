@@ -2,6 +2,7 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/FileRead.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/LegacyCodePage.h"
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr qint64 MAX_FILE = 64 << 20;
 constexpr int MAX_ARRAY_SERIAL_STEPS = 1000000;
 
 int Base(int mode)
@@ -60,7 +60,7 @@ bool CEntText::UpdateValue()
         [[fallthrough]];
     case VARTEXT_DYNFILE: {
         QString text;
-        if (!gf_ReadTextFile(m_strFileName, text, MAX_FILE)) {
+        if (!gf_ReadTextFile(m_strFileName, text, TEXT_FILE_MAX_BYTES, &m_strMessage)) {
             m_strError = m_strFileName;
             return false;
         }
@@ -336,7 +336,7 @@ int gf_ExportTextValues(const QString& path, const QStringList& texts, bool chec
     QString old;
     // The file guards against marking a value twice: one that cannot be read or written stops
     // the run rather than marking without the guard.
-    if (QFile::exists(path) && !gf_ReadTextFile(path, old, MAX_FILE))
+    if (QFile::exists(path) && !gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
         return VARTEXT_EXPORTFAILED;
     // Plain: a line per value. With the marked check: a block per value between "&[" and "&]"
     // lines, its lines joined being the value; the rollback of unmarked parts reads the same.
