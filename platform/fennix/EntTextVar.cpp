@@ -94,8 +94,10 @@ bool CEntText::StepsLines() const
 bool CEntText::ReadExcelValue(QString& value)
 {
     CExcelReader xls;
-    if (!xls.Open(m_strFileName))
+    if (!xls.Open(m_strFileName)) {
+        m_strMessage = xls.GetError();
         return false;
+    }
     const int rows = xls.GetRowCount();
     if (m_nLineNo >= rows && (m_nFileFlag & FILE_FLAG_AUTORESET) && rows > 0)
         m_nLineNo = 0;
