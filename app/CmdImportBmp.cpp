@@ -75,9 +75,13 @@ bool CCmdImportBmp::ImportFile(const QString& path, bool putToCentre, int nSubCm
     bmp->SetPen(cfg ? cfg->m_nDefaultPen : 0);
     bmp->SetName(QFileInfo(path).fileName());
     bmp->SetFileName(path);
-    if (!bmp->LoadImageFile(path, Pt2d(0.0, 0.0))) {
+    int result = CDIB::READ_FAILED;
+    if (!bmp->LoadImageFile(path, Pt2d(0.0, 0.0), &result)) {
         // Not looked up by language, as the message has always read.
-        ::MessageBox(gf_GetActiveWnd(), QStringLiteral("Can not open the image file %1!").arg(path), QString(), MB_OK);
+        ::MessageBox(gf_GetActiveWnd(),
+                     result == CDIB::READ_TOOLARGE ? CEntBitmap::TooLargeMessage(path)
+                                                   : QStringLiteral("Can not open the image file %1!").arg(path),
+                     QString(), MB_OK);
         return false;
     }
     if (cfg)

@@ -9,6 +9,7 @@
 #include "platform/fennix/CurveComb.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
+#include "platform/fennix/FileRead.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
@@ -20,7 +21,6 @@
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/ZelDev.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QThread>
@@ -57,11 +57,10 @@ CVarText* RollbackText(CEntity* ent)
 // entry between "&[" and "&]" lines). Written whole or not at all.
 void TrimExportFile(const QString& path, const QString& key, bool blocks)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    QByteArray old;
+    if (gf_ReadRegularFile(path, old, TEXT_FILE_MAX_BYTES) != FILEREAD_OK)
         return;
-    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
-    in.close();
+    QStringList lines = QString::fromUtf8(old).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QString& l : lines)

@@ -322,8 +322,9 @@ CEntity* CDlgPropBitmap::ApplyToEntity(CEntity* ent)
     WriteTo(*b);
     if (!m_bDynamic && m_strFile == b->GetFileName()) {
         b->FilterBitmap();
-    } else if (!b->LoadImageFile(m_strFile, b->GetPosPoint())) {
-        ::MessageBox(this, gf_Str("READFILEFAILED", "Read file %1 failed!").arg(m_strFile));
+    } else if (int result = CDIB::READ_FAILED; !b->LoadImageFile(m_strFile, b->GetPosPoint(), &result)) {
+        ::MessageBox(this, result == CDIB::READ_TOOLARGE ? CEntBitmap::TooLargeMessage(m_strFile)
+                                                         : gf_Str("READFILEFAILED", "Read file %1 failed!").arg(m_strFile));
         return ent;
     }
     b->UpdateBox(UPDATEBOX_SELF);

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/RecordReader.h"
@@ -100,15 +101,26 @@ double CEntBitmap::UnitsPerInch()
 
 // ---------------------------------------------------------------- images
 
-int CEntBitmap::LoadImageFile(const QString& path, const Pt2d& pos)
+int CEntBitmap::LoadImageFile(const QString& path, const Pt2d& pos, int* result)
 {
     CDIB pic;
-    if (path.isEmpty() || !pic.LoadImageFile(path))
+    if (result)
+        *result = CDIB::READ_FAILED;
+    if (path.isEmpty() || !pic.LoadImageFile(path, result))
         return 0;
     if (!TakeSource(pic, pos))
         return 0;
     m_strFileName = path;
     return 1;
+}
+
+QString CEntBitmap::TooLargeMessage(const QString& path)
+{
+    return gf_Str(QStringLiteral("PICTURE_TOOLARGE"),
+                  QStringLiteral("The picture %1 is larger than %2 pixels, or %3 pixels a side, the most a bitmap may have."))
+        .arg(path)
+        .arg(CDIB::kMaxPixels)
+        .arg(CDIB::kMaxSide);
 }
 
 int CEntBitmap::Create(const QImage& image, const Pt2d& pos)
@@ -210,8 +222,13 @@ void CEntBitmap::Rebuild() const
         const double inchH = GetHeight() / UnitsPerInch();
         const double dpiX = std::clamp(m_nDpiX, MIN_DPI, MAX_DPI);
         const double dpiY = std::clamp(m_nDpiY, MIN_DPI, MAX_DPI);
-        const double pw = std::clamp(std::round(inchW * dpiX), 1.0, double(CDIB::kMaxSide));
-        const double ph = std::clamp(std::round(inchH * dpiY), 1.0, double(CDIB::kMaxSide));
+        double pw = std::clamp(std::round(inchW * dpiX), 1.0, double(CDIB::kMaxSide));
+        double ph = std::clamp(std::round(inchH * dpiY), 1.0, double(CDIB::kMaxSide));
+        // Past the pixel limit the grid gets coarser, as it does past the longest side.
+        if (const double over = pw * ph / double(CDIB::kMaxPixels); Finite(over) && over > 1.0) {
+            pw = std::max(1.0, std::floor(pw / std::sqrt(over)));
+            ph = std::max(1.0, std::floor(ph / std::sqrt(over)));
+        }
         if (Finite(pw) && Finite(ph))
             m_proc.Resample(int(pw), int(ph));
     }
@@ -623,13 +640,9 @@ int CEntBitmap::ReadOwn(CRecordReader& r)
         QBuffer buf(&png);
         buf.open(QIODevice::ReadOnly);
         QImageReader reader(&buf, "PNG");
-        const QSize s = reader.size();
-        if (!s.isValid() || s.width() > CDIB::kMaxSide || s.height() > CDIB::kMaxSide)
-            return 0;
+        // The declared size is checked before the picture is decoded.
         QImage img;
-        if (!reader.read(&img))
-            return 0;
-        if (!t.m_src.Create(img))
+        if (!reader.size().isValid() || CDIB::ReadPicture(reader, img) != CDIB::READ_OK || !t.m_src.Create(img))
             return 0;
     }
     if (!IsTransformable(t.m_matrix))

@@ -98,8 +98,12 @@ public:
     // ---- images ----
     // Reads the file; on success it is the source, the file name, and the bitmap is sized by
     // the picture's resolution (fixed width and height of a dynamic file win) with its lower
-    // left corner at pos, keeping its orientation, and processed again. 0 leaves everything.
-    int LoadImageFile(const QString& path, const Pt2d& pos);
+    // left corner at pos, keeping its orientation, and processed again. 0 leaves everything;
+    // result, when given, is the picture's CDIB::ReadResult.
+    int LoadImageFile(const QString& path, const Pt2d& pos, int* result = nullptr);
+    // The operator's message for a picture refused as too large (CDIB::READ_TOOLARGE): names
+    // the file and the limits.
+    static QString TooLargeMessage(const QString& path);
     // The same for a picture in memory (a pasted one); the file name becomes empty.
     int Create(const QImage& image, const Pt2d& pos);
     // Rebuilds the processed image from the source with the current switches.

@@ -44,11 +44,12 @@ QString ElementName(int type)
     return QString::number(type);
 }
 
-// The line a file element marks exists (read all takes the whole file).
-bool FileLineReadable(const CTextElementFile& f)
+// The line a file element marks exists (read all takes the whole file); why tells a file that
+// cannot be read.
+bool FileLineReadable(const CTextElementFile& f, QString& why)
 {
     QStringList lines;
-    if (!f.ReadLines(lines))
+    if (!f.ReadLines(lines, &why))
         return false;
     if (f.m_bReadAllLines && f.m_nFileKind == TEXTFILE_TXT)
         return true;
@@ -75,8 +76,14 @@ int CSuperTextVar::TakeElementValue(CTextElement& e)
     }
     if (e.GetType() == TEXTELEM_FILE) {
         const auto* f = dynamic_cast<const CTextElementFile*>(&e);
+        QString why;
         // Past the last line nothing stale is marked, as with a plain text's file.
-        return !f || FileLineReadable(*f) ? 0 : fail(f->m_strPath);
+        if (!f || FileLineReadable(*f, why))
+            return 0;
+        if (why.isEmpty())
+            return fail(f->m_strPath);
+        m_strMessage = ElementName(e.GetType()) + QStringLiteral(": ") + why;
+        return 1;
     }
     if (!e.IsMustConnectHost())
         return 0;

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/FileRead.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/TextElementIo.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr qint64 MAX_FILE = 64 << 20;
 constexpr int MAX_ARRAY_SERIAL_STEPS = 1000000;
 
 int Base(int mode)
@@ -61,7 +61,7 @@ bool CEntText::UpdateValue()
         [[fallthrough]];
     case VARTEXT_DYNFILE: {
         QString text;
-        if (!gf_ReadTextFile(m_strFileName, text, MAX_FILE)) {
+        if (!gf_ReadTextFile(m_strFileName, text, TEXT_FILE_MAX_BYTES, &m_strMessage)) {
             m_strError = m_strFileName;
             return false;
         }
@@ -95,8 +95,10 @@ bool CEntText::StepsLines() const
 bool CEntText::ReadExcelValue(QString& value)
 {
     CExcelReader xls;
-    if (!xls.Open(m_strFileName))
+    if (!xls.Open(m_strFileName)) {
+        m_strMessage = xls.GetError();
         return false;
+    }
     const int rows = xls.GetRowCount();
     if (m_nLineNo >= rows && (m_nFileFlag & FILE_FLAG_AUTORESET) && rows > 0)
         m_nLineNo = 0;
@@ -340,7 +342,7 @@ int gf_ExportTextValues(const QString& path, const QStringList& texts, bool chec
     QString old;
     // The file guards against marking a value twice: one that cannot be read or written stops
     // the run rather than marking without the guard.
-    if (QFile::exists(path) && !gf_ReadTextFile(path, old, MAX_FILE))
+    if (QFile::exists(path) && !gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
         return VARTEXT_EXPORTFAILED;
     // Plain: a line per value. With the marked check: a block per value between "&[" and "&]"
     // lines, its lines joined being the value; the rollback of unmarked parts reads the same.

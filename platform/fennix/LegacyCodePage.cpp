@@ -1,6 +1,7 @@
 #include "platform/fennix/LegacyCodePage.h"
 
-#include <QFile>
+#include "platform/fennix/FileRead.h"
+
 #include <QStringDecoder>
 
 #include <iconv.h>
@@ -105,12 +106,14 @@ quint32 gf_LegacyCode(char32_t code)
     }
 }
 
-bool gf_ReadTextFile(const QString& path, QString& text, qint64 maxBytes)
+bool gf_ReadTextFile(const QString& path, QString& text, qint64 maxBytes, QString* why)
 {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > maxBytes)
+    QByteArray data;
+    if (const int r = gf_ReadRegularFile(path, data, maxBytes); r != FILEREAD_OK) {
+        if (why)
+            *why = gf_FileReadMessage(r, path, maxBytes);
         return false;
-    const QByteArray data = f.readAll();
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = utf8.decode(data);
     if (utf8.hasError())

@@ -21,7 +21,8 @@ quint32 gf_LegacyCode(char32_t code);
 
 // A text file: UTF-8 when it is valid, else the legacy page (the system's is UTF-8 here, which
 // would only give replacement characters); a leading byte-order mark dropped. False when the file
-// cannot be read or holds more than maxBytes.
-bool gf_ReadTextFile(const QString& path, QString& text, qint64 maxBytes);
+// cannot be read, is no regular file or holds more than maxBytes (FileRead.h), with the
+// operator's message in why.
+bool gf_ReadTextFile(const QString& path, QString& text, qint64 maxBytes, QString* why = nullptr);
 // The lines of a text: carriage returns dropped, split at line feeds, a last empty line dropped.
 QStringList gf_TextLines(const QString& text);

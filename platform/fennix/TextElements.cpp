@@ -1,6 +1,7 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/FileRead.h"
 #include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/TextElementIo.h"
 #include "platform/fennix/VarText.h"
@@ -64,15 +65,14 @@ CExcelCellSource* ExcelSource()
     return s ? s : &workbook;
 }
 
-constexpr qint64 MAX_TEXT_FILE = 64 << 20;
 // Slices of a port wait: short enough that Stop is seen.
 constexpr qint64 WAIT_SLICE_MS = 20;
 
 // The lines of a text file (LegacyCodePage.h reads it).
-bool ReadTextLines(const QString& path, QStringList& lines)
+bool ReadTextLines(const QString& path, QStringList& lines, QString* why)
 {
     QString text;
-    if (!gf_ReadTextFile(path, text, MAX_TEXT_FILE))
+    if (!gf_ReadTextFile(path, text, TEXT_FILE_MAX_BYTES, why))
         return false;
     lines = gf_TextLines(text);
     return true;
@@ -299,11 +299,11 @@ void gf_ReadExcelFields(const QString& path, QStringList& fields)
         fields.clear();
 }
 
-bool CTextElementFile::ReadLines(QStringList& lines) const
+bool CTextElementFile::ReadLines(QStringList& lines, QString* why) const
 {
     lines.clear();
     if (m_nFileKind != TEXTFILE_EXCEL)
-        return ReadTextLines(m_strPath, lines);
+        return ReadTextLines(m_strPath, lines, why);
     CExcelCellSource* src = ExcelSource();
     return src && !m_strPath.isEmpty() && !m_strFieldName.isEmpty() && src->ReadColumn(m_strPath, m_strFieldName, lines);
 }

@@ -214,8 +214,9 @@ public:
         m_bAutoReset = (f & TEXTSRC_AUTORESET) ? 1 : 0;
         m_bReadAllLines = (f & TEXTSRC_READALL) ? 1 : 0;
     }
-    // The lines (records) of the file; false when it cannot be read.
-    bool ReadLines(QStringList& lines) const;
+    // The lines (records) of the file; false when it cannot be read, with the operator's
+    // message in why.
+    bool ReadLines(QStringList& lines, QString* why = nullptr) const;
 
     int m_nFileKind = TEXTFILE_TXT;
     int m_bAutoReset = 0;

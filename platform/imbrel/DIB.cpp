@@ -1,5 +1,6 @@
 #include "platform/imbrel/DIB.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -15,7 +16,8 @@ namespace {
 
 bool SizeAccepted(int width, int height)
 {
-    return width > 0 && height > 0 && width <= CDIB::kMaxSide && height <= CDIB::kMaxSide;
+    return width > 0 && height > 0 && width <= CDIB::kMaxSide && height <= CDIB::kMaxSide
+        && qint64(width) * height <= CDIB::kMaxPixels;
 }
 
 QImage GreyFromRgb32(const QImage& rgb)
@@ -108,19 +110,48 @@ int CDIB::Adopt(const QImage& image)
     return 1;
 }
 
-int CDIB::LoadImageFile(const QString& path)
+int CDIB::ReadPicture(QImageReader& reader, QImage& image)
 {
-    Destroy();
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    // Refuse absurd sizes from the header, before anything is decoded.
+    image = QImage();
+    // A small file may declare a picture of gigabytes: its header is checked before anything
+    // is decoded, and the decoder's own limit, ours whatever the process or its environment
+    // set, holds for pictures that give no size first.
+    struct LimitScope
+    {
+        const int old = QImageReader::allocationLimit();
+        LimitScope() { QImageReader::setAllocationLimit(kDecodeLimitMB); }
+        ~LimitScope() { QImageReader::setAllocationLimit(old); }
+    } limit;
     const QSize size = reader.size();
     if (size.isValid() && !SizeAccepted(size.width(), size.height()))
+        return READ_TOOLARGE;
+    QImage decoded;
+    if (!reader.read(&decoded))
+        return READ_FAILED;
+    if (!SizeAccepted(decoded.width(), decoded.height()))
+        return READ_TOOLARGE;
+    image = decoded;
+    return READ_OK;
+}
+
+int CDIB::LoadImageFile(const QString& path, int* result)
+{
+    Destroy();
+    // Opening a FIFO would wait for a writer; a device never ends.
+    if (!QFileInfo(path).isFile()) {
+        if (result)
+            *result = READ_FAILED;
         return 0;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
     QImage image;
-    if (!reader.read(&image))
-        return 0;
-    return Adopt(image);
+    int r = ReadPicture(reader, image);
+    if (r == READ_OK && !Adopt(image))
+        r = READ_FAILED;
+    if (result)
+        *result = r;
+    return r == READ_OK ? 1 : 0;
 }
 
 int CDIB::Create(int width, int height, int bitCount, const uchar* bits)

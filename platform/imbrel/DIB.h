@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QImageReader;
 class QPainter;
 
 // A device-independent bitmap held in a QImage. Only two layouts are kept, so callers can walk the
@@ -25,14 +26,31 @@ class CDIB
 public:
     // Largest width and largest height accepted.
     static constexpr int kMaxSide = 30000;
+    // Largest number of pixels accepted (8192 x 8192): 256 MB as 32 bits.
+    static constexpr qint64 kMaxPixels = qint64(1) << 26;
+    // Qt's image allocation limit in MB while a picture is decoded: the widest format a decoder
+    // gives (8 bytes a pixel) at kMaxPixels, whatever the process or its environment had set.
+    static constexpr int kDecodeLimitMB = int(kMaxPixels * 8 >> 20);
+
+    enum ReadResult
+    {
+        READ_OK = 0,
+        READ_FAILED = 1,     // no picture, or damaged
+        READ_TOOLARGE = 2,   // more than kMaxSide a side or kMaxPixels
+    };
 
     CDIB() = default;
     explicit CDIB(const QImage& image);
 
     const QImage& GetImage() const;
 
-    // Reads any picture Qt can read. On failure the bitmap is left empty.
-    int LoadImageFile(const QString& path);
+    // Reads any picture Qt can read (ReadPicture). On failure the bitmap is left empty, and
+    // result, when given, tells why.
+    int LoadImageFile(const QString& path, int* result = nullptr);
+    // Decodes what reader holds into image; a ReadResult. The size the picture declares is
+    // checked against kMaxSide and kMaxPixels before anything is decoded; a picture that does
+    // not declare it is decoded under kDecodeLimitMB and checked after.
+    static int ReadPicture(QImageReader& reader, QImage& image);
     // bitCount 8 (grey, all black) or 32 (all black). bits, when given, are copied in: height rows
     // of GetBytesPerLine() bytes each, top row first.
     int Create(int width, int height, int bitCount, const uchar* bits = nullptr);

@@ -9,6 +9,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
+#include "tests/support/PictureBombs.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QImage>
@@ -159,6 +160,21 @@ TEST_F(ImportBmpTest, UnreadableFileIsReportedAndAddsNothing)
     cmds->Run("IMPORTBMP", 0);
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(cfg.m_bImportPreview, 0);
+}
+
+// A picture that declares more pixels than a bitmap may have is refused with a message that
+// names it and the limits.
+TEST_F(ImportBmpTest, PictureBombIsRefusedWithTheLimitInTheMessage)
+{
+    const QString path = workDir.filePath("bomb.png");
+    ASSERT_TRUE(workDir.writeFile("bomb.png", ZeroPng(12000, 12000)));
+    Choose(path, false);
+    AnswerBoxes({IDOK});
+    cmds->Run("IMPORTBMP", 0);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_EQ(BoxTexts()[0], CEntBitmap::TooLargeMessage(path));
+    EXPECT_TRUE(BoxTexts()[0].contains(path) && BoxTexts()[0].contains(QString::number(CDIB::kMaxPixels)));
+    EXPECT_EQ(Count(), 0);
 }
 
 TEST(ImportBmpPreview, PictureFitsTheFrame)

@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct MessageUi : CMarkRunUi
@@ -237,6 +239,27 @@ TEST_F(VarTextRunTest, AlreadyMarkedValueAndUnreadableFileStopTheRun)
     EXPECT_EQ(Marks(), 0u);
     ASSERT_EQ(ui.texts.size(), 1);
     EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("lines.txt")));
+}
+
+// A list file that names a pipe or a device: the run stops at once with a message that names it,
+// and nothing is marked.
+TEST_F(VarTextRunTest, AListFileThatIsAPipeOrADeviceStopsTheRunWithAMessage)
+{
+    const QString fifo = workDir.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    text->m_nVarKind = VARTEXT_LISTFILE;
+    Ready();
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        ui.texts.clear();
+        text->m_strFileName = path;
+        sim->ClearTrace();
+        EXPECT_NE(Run(1), 0);
+        EXPECT_EQ(Marks(), 0u);
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].contains(path) && ui.texts[0].contains(QStringLiteral("is not a file")))
+            << ui.texts[0].toStdString();
+    }
 }
 
 // Two parts of three never marked: the serial goes back to the first of them and the export

@@ -5,10 +5,13 @@
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/EntityFactory.h"
+#include "tests/support/PictureBombs.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QtEndian>
 
 #include <functional>
 #include <memory>
@@ -54,6 +57,22 @@ std::string Describe(const std::vector<BmpPixelLine>& lines)
         os << "; ";
     }
     return os.str();
+}
+
+// A bitmap's record with its picture, the last value of its own record, replaced by png. The
+// record: type, length, then the common and the own record, each a tag, a length and the body.
+QByteArray WithPicture(const QByteArray& record, const QByteArray& png)
+{
+    const qsizetype at = record.indexOf("\x89PNG");
+    QByteArray out = record.left(at - 4);
+    char n[4];
+    qToLittleEndian(quint32(png.size()), n);
+    out.append(n, 4);
+    out += png;
+    const qsizetype ownLengthAt = 20 + qFromLittleEndian<quint32>(record.constData() + 12);
+    qToLittleEndian(quint32(out.size() - 8), out.data() + 4);
+    qToLittleEndian(quint32(out.size() - ownLengthAt - 4), out.data() + ownLengthAt);
+    return out;
 }
 
 class EntBitmapTest : public TolvexTest
@@ -222,6 +241,23 @@ TEST_F(EntBitmapTest, FixedDpiResamplesToTheBoxAfterScaling)
     EXPECT_EQ(free.GetProcessedImage()->GetWidth(), 4);
 }
 
+// 200 x 100 mm at 2000 dpi would be 124 million pixels: the grid gets coarser instead, keeping
+// its proportions.
+TEST_F(EntBitmapTest, FixedDpiPastThePixelLimitMakesTheGridCoarser)
+{
+    bmp.m_nFlags = CEntBitmap::BMPFIX_DPI;
+    bmp.m_nDpiX = bmp.m_nDpiY = CEntBitmap::MAX_DPI;
+    CMatrix2d grow;
+    grow.Scale(0.0, 0.0, 50.0, 50.0);
+    ASSERT_EQ(bmp.Transform(grow), 1);
+    ASSERT_EQ(bmp.FilterBitmap(), 1);
+    const CDIB* img = bmp.GetProcessedImage();
+    ASSERT_TRUE(img);
+    EXPECT_LE(qint64(img->GetWidth()) * img->GetHeight(), CDIB::kMaxPixels);
+    EXPECT_GT(qint64(img->GetWidth()) * img->GetHeight(), CDIB::kMaxPixels * 99 / 100);
+    EXPECT_NEAR(double(img->GetWidth()) / img->GetHeight(), 2.0, 0.001);
+}
+
 TEST_F(EntBitmapTest, DynamicReloadKeepsFixedSizeAndDatum)
 {
     const QString path = workDir.filePath("dyn.png");
@@ -294,6 +330,46 @@ TEST_F(EntBitmapTest, DamagedRecordsAreRefused)
         std::unique_ptr<CEntity> back(gf_ReadEntity(r, &result));
         EXPECT_FALSE(back) << n;
     }
+}
+
+// A document written by the program with one value unusual: a picture that declares 12000 x
+// 12000 pixels in 140 KB. It is refused from its header, also with Qt's allocation limit lifted.
+TEST_F(EntBitmapTest, ARecordWhosePictureIsABombIsRefused)
+{
+    CRecordWriter w;
+    ASSERT_EQ(bmp.Write(w), 1);
+    const QByteArray good = w.GetData();
+    const qsizetype at = good.indexOf("\x89PNG");
+    ASSERT_GT(at, 0);
+    ASSERT_EQ(WithPicture(good, good.mid(at)), good);
+
+    const int before = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    struct Case
+    {
+        const char* name;
+        QByteArray png;
+        int width;   // 0: refused
+    };
+    const Case cases[] = {
+        {"bomb", ZeroPng(12000, 12000), 0},
+        {"within the limits", ZeroPng(300, 200), 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray record = WithPicture(good, c.png);
+        CRecordReader r(record);
+        int result = -1;
+        std::unique_ptr<CEntity> back(gf_ReadEntity(r, &result));
+        EXPECT_EQ(bool(back), c.width > 0);
+        EXPECT_EQ(result, c.width > 0 ? READENT_OK : READENT_DAMAGED);
+        if (back) {
+            const CDIB* img = static_cast<CEntBitmap*>(back.get())->GetProcessedImage();
+            ASSERT_TRUE(img);
+            EXPECT_EQ(img->GetWidth(), c.width);
+        }
+    }
+    QImageReader::setAllocationLimit(before);
 }
 
 TEST_F(EntBitmapTest, DrawnUnderItsPlacementTopRowUp)

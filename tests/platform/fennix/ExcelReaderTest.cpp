@@ -8,10 +8,23 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
+
+// A list text that marks field of the workbook path.
+void MakeListText(CEntText& t, const QString& path, const QString& field)
+{
+    t.m_bVarText = 1;
+    t.m_nVarKind = VARTEXT_LISTFILE;
+    t.m_nListKind = LISTFILE_EXCEL;
+    t.m_strFileName = path;
+    t.m_strFieldName = field;
+}
 
 class ExcelReaderTest : public ::testing::Test
 {
@@ -87,11 +100,7 @@ TEST_F(ExcelReaderTest, FieldsComeFromTheFirstRowAndValuesReadAsText)
 TEST_F(ExcelReaderTest, AListTextMarksTheFieldRowByRowAndWrapsOnAutoReset)
 {
     CEntText t;
-    t.m_bVarText = 1;
-    t.m_nVarKind = VARTEXT_LISTFILE;
-    t.m_nListKind = LISTFILE_EXCEL;
-    t.m_strFileName = xls;
-    t.m_strFieldName = QStringLiteral("Count");
+    MakeListText(t, xls, QStringLiteral("Count"));
     // Read-all does not apply to a spreadsheet.
     t.m_nFileFlag = FILE_FLAG_READALL;
     QStringList marked;
@@ -135,4 +144,68 @@ TEST_F(ExcelReaderTest, AFileElementMarksTheCellsOfItsFieldRowByRow)
     EXPECT_EQ(fields, (QStringList{"Part", "Count", "Note", "Part"}));
     f.m_strFieldName = QStringLiteral("Missing");
     EXPECT_EQ(f.GetStr(), QString());
+}
+
+// Workbooks that drive the spreadsheet library into a runaway or a crash, and paths that are no
+// workbook file, give an error that names the file; the program goes on. bad-records.xls came
+// from fuzzing the library: records it frees wrongly while it gives up on them.
+TEST_F(ExcelReaderTest, HostileWorkbooksAreRefusedWithAMessageAndTheProgramGoesOn)
+{
+    QFile good(xls);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    const auto patched = [&](qsizetype at, quint32 value, int size) {
+        QByteArray b = bytes;
+        if (size == 2)
+            qToLittleEndian(quint16(value), b.data() + at);
+        else
+            qToLittleEndian(value, b.data() + at);
+        return b;
+    };
+    // The first directory entry, in the sector the header names.
+    const qsizetype dirEntry = (qFromLittleEndian<quint32>(bytes.constData() + 0x30) + 1) * 512;
+    QFile bad(QString::fromUtf8(TOLVEX_TEST_DATA "/bad-records.xls"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.xls"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    struct Case
+    {
+        const char* name;
+        QByteArray data;   // written to the file unless empty
+        QString path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"stream name longer than its entry", patched(dirEntry + 0x40, 0xFFFF, 2), {}, "damaged"},
+        {"sector count past the end", patched(0x2C, 0x00FFFE01, 4), {}, "damaged"},
+        {"records freed wrongly", bad.readAll(), {}, "damaged"},
+        {"pipe", {}, fifo, "is not a file"},
+        {"device", {}, QStringLiteral("/dev/zero"), "is not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path = c.path;
+        if (path.isEmpty()) {
+            path = dir.filePath(QStringLiteral("hostile.xls"));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.data);
+        }
+        CExcelReader r;
+        EXPECT_FALSE(r.Open(path));
+        EXPECT_TRUE(r.GetError().contains(path) && r.GetError().contains(QLatin1String(c.says)))
+            << r.GetError().toStdString();
+        EXPECT_TRUE(r.GetFieldNames().isEmpty());
+
+        // What the operator sees when a list text marks from it.
+        CEntText text;
+        MakeListText(text, path, QStringLiteral("Part"));
+        EXPECT_EQ(text.TakeValue(), 1);
+        EXPECT_EQ(text.GetLastMessage(), r.GetError());
+    }
+    // The good workbook still reads after all that.
+    CExcelReader r;
+    ASSERT_TRUE(r.Open(xls));
+    EXPECT_EQ(r.GetRowCount(), 3);
 }

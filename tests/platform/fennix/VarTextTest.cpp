@@ -1,12 +1,16 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/EntText.h"
+#include "platform/fennix/FileRead.h"
 #include "platform/fennix/RecordReader.h"
 #include "platform/fennix/RecordWriter.h"
 #include "platform/fennix/LegacyCodePage.h"
+#include "platform/fennix/VarText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <array>
 #include <vector>
@@ -327,6 +331,55 @@ TEST(FileText, LinesStepWrapReadAllLegacyAndUnreadable)
     t.m_nVarKind = VARTEXT_DYNFILE;
     t.m_strFileName = dir.filePath(QStringLiteral("gone.txt"));
     EXPECT_FALSE(t.UpdateValue());
+}
+
+// A list file on a share may name anything: a device or a pipe is never read (it would never end
+// or never start), nor a file past the limit; the message names the file and the limit.
+TEST(FileText, DevicesPipesFoldersAndOversizedFilesAreRefusedWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = dir.filePath(QStringLiteral("huge.txt"));
+    {
+        // Sparse: a byte past the limit costs no disk.
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(TEXT_FILE_MAX_BYTES + 1));
+    }
+    struct Case
+    {
+        const char* name;
+        QString path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"device", QStringLiteral("/dev/zero"), "is not a file"},
+        {"pipe", fifo, "is not a file"},
+        {"folder", dir.path(), "is not a file"},
+        {"past the limit", huge, "larger than 64 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int kind : {VARTEXT_LISTFILE, VARTEXT_DYNFILE}) {
+            CEntText t;
+            t.m_bVarText = 1;
+            t.m_nVarKind = kind;
+            t.m_strFileName = c.path;
+            t.m_strText = QStringLiteral("old");
+            EXPECT_EQ(t.TakeValue(), 1);
+            EXPECT_EQ(t.m_strText, QStringLiteral("old"));
+            EXPECT_TRUE(t.GetLastMessage().contains(c.path)) << t.GetLastMessage().toStdString();
+            EXPECT_TRUE(t.GetLastMessage().contains(QLatin1String(c.says))) << t.GetLastMessage().toStdString();
+        }
+        CTextElementFile e;
+        e.m_strPath = c.path;
+        QStringList lines;
+        QString why;
+        EXPECT_FALSE(e.ReadLines(lines, &why));
+        EXPECT_TRUE(why.contains(c.path) && why.contains(QLatin1String(c.says))) << why.toStdString();
+        EXPECT_EQ(e.GetStr(), QString());
+    }
 }
 
 TEST(VarTextExport, LinesTimesAndTheMarkedCheck)

@@ -1,11 +1,15 @@
 #include "platform/imbrel/DIB.h"
 
+#include "tests/support/PictureBombs.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <vector>
@@ -172,6 +176,52 @@ TEST_F(DIBTest, UnreadableFilesFailAndLeaveTheBitmapEmpty)
     }
 }
 
+// Small files that declare pictures of hundreds of megabytes are refused from their headers,
+// also when the process (or QT_IMAGEIO_MAXALLOC) had lifted Qt's allocation limit; pictures
+// within the limits load.
+TEST_F(DIBTest, PictureBombsAreRefusedBeforeTheyAreDecoded)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray data;
+        int result;
+    };
+    const Case cases[] = {
+        {"bomb.png", ZeroPng(12000, 12000), CDIB::READ_TOOLARGE},
+        {"bomb.tif", ZeroTiff(12000, 12000), CDIB::READ_TOOLARGE},
+        {"wide.png", ZeroPng(CDIB::kMaxSide + 1, 2), CDIB::READ_TOOLARGE},
+        {"fits.png", ZeroPng(3000, 2000), CDIB::READ_OK},
+        {"fits.tif", ZeroTiff(3000, 2000), CDIB::READ_OK},
+    };
+    const int before = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(workDir.writeFile(c.name, c.data));
+        CDIB dib(Colours());
+        int result = -1;
+        EXPECT_EQ(dib.LoadImageFile(workDir.filePath(c.name), &result), c.result == CDIB::READ_OK ? 1 : 0);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(dib.IsValid(), c.result == CDIB::READ_OK);
+        if (c.result == CDIB::READ_OK) {
+            EXPECT_EQ(dib.GetWidth(), 3000);
+            EXPECT_EQ(dib.GetBitCount(), 8);
+            EXPECT_EQ(dib.GetPixel(2999, 1999), kBlack);
+        }
+    }
+    EXPECT_EQ(QImageReader::allocationLimit(), 0) << "the process's own setting is left as it was";
+    QImageReader::setAllocationLimit(before);
+
+    // A FIFO is never opened: that would wait for a writer.
+    const QString fifo = workDir.filePath("pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    CDIB dib;
+    int result = -1;
+    EXPECT_EQ(dib.LoadImageFile(fifo, &result), 0);
+    EXPECT_EQ(result, CDIB::READ_FAILED);
+}
+
 TEST_F(DIBTest, CreateAcceptsEightAndThirtyTwoBitsUpToTheLimit)
 {
     const struct
@@ -190,6 +240,7 @@ TEST_F(DIBTest, CreateAcceptsEightAndThirtyTwoBitsUpToTheLimit)
         {-5, 5, 32, 0, 0},
         {CDIB::kMaxSide + 1, 1, 8, 0, 0},
         {1, CDIB::kMaxSide + 1, 32, 0, 0},
+        {8192, 8193, 8, 0, 0},   // past the pixels
         {4, 4, 24, 0, 0},
         {4, 4, 1, 0, 0},
     };
