@@ -28,6 +28,7 @@
 
 class CArrayTextCopies;
 class CEntity;
+class QScrollArea;
 
 class CDlgEntProp : public CDockPanel, public CPropPageHost
 {
@@ -73,6 +74,8 @@ public:
 protected:
     bool OnInitDialog() override;
     bool PreTranslateMessage(int id, QKeyEvent* key) override;
+    // Keeps the page's scroll area as wide as the page shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -93,6 +96,7 @@ private:
     std::vector<std::unique_ptr<CPropPage>> m_pages;
     CPropPage* m_pCurPage = nullptr;
     QWidget* m_pPageArea = nullptr;
+    QScrollArea* m_pPageScroll = nullptr;
     CPosSizeFields m_fields;
     bool m_bGeoModified = false;
     bool m_bPageModified = false;
