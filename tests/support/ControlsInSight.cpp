@@ -1,10 +1,14 @@
 #include "tests/support/ControlsInSight.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +50,16 @@ QString OutOfSight(const QWidget* w)
             .arg(Name(w), Name(parent))
             .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
             .arg(parent->width()).arg(parent->height());
+    }
+    // Captions squeezed below their smallest size cut their captions.
+    const auto* label = qobject_cast<const QLabel*>(w);
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    if ((label && !label->text().isEmpty()) || (button && !button->text().isEmpty())) {
+        // A width the program chose itself stands.
+        const int least = w->minimumWidth() > 0 ? w->minimumWidth()
+                                                : std::min(w->minimumSizeHint().width(), w->maximumWidth());
+        if (w->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored && w->width() < least)
+            return Name(w) + QString(" is cut to %1 of its %2 pixels").arg(w->width()).arg(least);
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
         QStyleOptionFrame opt;
