@@ -15,6 +15,9 @@
 // the right to edit entities the page is disabled and Apply changes nothing. Operating mode 2
 // disables every control after each notification.
 //
+// A page taller than the bar scrolls inside it, so no page makes the bar or the main window
+// taller; the page's width is kept whole, and its edits keep room for a number with three decimals.
+//
 // The pages follow the page protocol of CPropPage; the panel is their host. The page slots stand
 // in the order of the page table (PAGE_SLOTS in the source); a slot whose page is not built acts
 // as a type without a page.
