@@ -4,6 +4,7 @@
 #include "app/DlgOpenFile.h"
 #include "app/TolvexDoc.h"
 #include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -145,10 +146,7 @@ int CCmdFile::OpenFile(const QString* pPath)
             dm->UpdataBoundBox(0);
             dm->SetModifyFlag(0);
         }
-        if (CCmdMgr* mgr = GetCmdMgr()) {
-            if (QWidget* parent = mgr->GetParantWnd())
-                parent->update();
-        }
+        RedrawView();
         gf_SetCurFileName(path);
         if (doc) {
             doc->SyncPathName();   // names the document and adds it to the recent files
@@ -172,6 +170,15 @@ int CCmdFile::OpenFile(const QString* pPath)
     return result;
 }
 
+void CCmdFile::RedrawView()
+{
+    // A repaint alone would show the cached picture of the document that is gone.
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->Invalidate();
+    else if (CCmdMgr* mgr = GetCmdMgr(); mgr && mgr->GetParantWnd())
+        mgr->GetParantWnd()->update();
+}
+
 void CCmdFile::Reset()
 {
     if (CUndoMgr* undo = gf_GetUndoMgr())
@@ -184,6 +191,7 @@ void CCmdFile::Reset()
     dm->DestoryAll();
     dm->SetModifyFlag(0);
     dm->CreateDefaultPenbox();
+    RedrawView();
     if (CCmdMgr* mgr = GetCmdMgr())
         mgr->OnMessage(CMD_DOCUMENT_OPENED, 0, 0);
 }

@@ -21,7 +21,7 @@ public:
 
     // The open sequence; returns OPEN_CANCELLED or the result of OpenTlxFile (0 loaded).
     int OpenFile(const QString* pPath);
-    // Empties the document: undo history, entities, pens.
+    // Empties the document: undo history, entities, pens; the view shows the empty document.
     void Reset();
     // The result of the last run's OpenFile, for the document that ran it.
     int GetLastResult() const { return m_nLastResult; }
@@ -32,6 +32,8 @@ public:
 private:
     // The prompt's Yes: false when the save failed or was cancelled, which stops the open.
     bool SaveBeforeOpen();
+    // The whole view is drawn anew from the document.
+    void RedrawView();
 
     int m_nLastResult = OPEN_CANCELLED;
 };

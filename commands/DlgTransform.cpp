@@ -77,6 +77,12 @@ bool CDlgTransform::OnInitDialog()
     SetCheck(IDC_POSITION, BST_CHECKED);
     for (int p = PAGE_POSITION; p <= PAGE_SHEAR; ++p)
         GetPage(p)->Create(m_pFrame, true);
+    // The pages take turns in one place: it holds the largest, so the panel opens at a size
+    // that shows every page whole and keeps it when the page changes.
+    QSize largest(0, 0);
+    for (int p = PAGE_POSITION; p <= PAGE_SHEAR; ++p)
+        largest = largest.expandedTo(GetPage(p)->sizeHint()).expandedTo(GetPage(p)->minimumSizeHint());
+    m_pFrame->setMinimumSize(largest);
     for (int p = PAGE_POSITION; p <= PAGE_SHEAR; ++p)
         GetPage(p)->ShowWindow(p == PAGE_POSITION ? SW_SHOW : SW_HIDE);
     return true;

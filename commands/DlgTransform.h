@@ -4,6 +4,7 @@
 // and one page at a time below them (Position, Rotate, Scale, Size, Shear). It is an entity
 // window: every notification goes on to all five pages, shown or hidden, in that order.
 // Enter and Escape do nothing; the close box hides it, keeping the page and everything typed.
+// It opens at a size that shows the largest page whole, so changing the page never resizes it.
 
 #include "commands/DlgTransPosition.h"
 #include "commands/DlgTransRotate.h"

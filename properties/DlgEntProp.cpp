@@ -31,8 +31,15 @@
 #include "platform/ui/ChildWnd.h"
 #include "properties/DlgInPort.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -82,6 +89,26 @@ std::vector<std::unique_ptr<CPropPage>> TablePages()
 bool IsIoEntity(int type)
 {
     return type == ENT_TIMER || type == ENT_INPUT || type == ENT_OUTPUT;
+}
+
+// Every edit under w keeps the room for a length such as -10000.000: a narrow bar must not cut the
+// numbers it shows. The edits of combo and spin boxes are theirs.
+void KeepRoomForNumbers(QWidget* w)
+{
+    for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+        QWidget* owner = edit->parentWidget();
+        if (qobject_cast<QComboBox*>(owner) || qobject_cast<QAbstractSpinBox*>(owner))
+            continue;
+        QStyleOptionFrame opt;
+        opt.initFrom(edit);
+        opt.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit);
+        const QMargins margins = edit->textMargins();
+        const QSize text(edit->fontMetrics().horizontalAdvance(QStringLiteral("-10000.000")) + 4
+                             + margins.left() + margins.right(),
+                         edit->fontMetrics().height());
+        const int width = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, edit).width();
+        edit->setMinimumWidth(std::max(edit->minimumWidth(), width));
+    }
 }
 
 bool WorkModeLocked()
@@ -145,18 +172,35 @@ void CDlgEntProp::BuildControls()
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
-    m_pPageArea = Bind(IDC_PAGEAREA, new QWidget(this));
+    m_pPageArea = Bind(IDC_PAGEAREA, new QWidget);
     auto* pageLayout = new QVBoxLayout(m_pPageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
+    // A page taller than the bar scrolls: it must never make the bar, and with it the main
+    // window, taller. Its width is kept whole, since the bar can grow sideways.
+    m_pPageScroll = new QScrollArea(this);
+    m_pPageScroll->setFrameShape(QFrame::NoFrame);
+    m_pPageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pPageScroll->setWidgetResizable(true);
+    m_pPageScroll->setWidget(m_pPageArea);
+    m_pPageArea->installEventFilter(this);
 
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
-    all->addWidget(m_pPageArea, 1);
+    all->addWidget(m_pPageScroll, 1);
 
     HandleClick(IDC_APPLY, [this] { OnApply(); });
     HandleClick(CPosSizeFields::IDC_DATUM, [this] { OnPosDatum(); });
     HandleClick(IDC_ARRAY, [this] { OnArray(); });
     HandleClick(IDC_IOCOND, [this] { OnIOCondition(); });
+}
+
+bool CDlgEntProp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pPageArea && event->type() == QEvent::LayoutRequest) {
+        const int bar = m_pPageScroll->verticalScrollBar()->sizeHint().width();
+        m_pPageScroll->setMinimumWidth(m_pPageArea->minimumSizeHint().width() + bar);
+    }
+    return CDockPanel::eventFilter(watched, event);
 }
 
 bool CDlgEntProp::OnInitDialog()
@@ -169,6 +213,7 @@ bool CDlgEntProp::OnInitDialog()
         page->SetNotifyWnd(this);
     }
     m_pCurPage = nullptr;
+    KeepRoomForNumbers(m_pPageArea);
     if (const CTolvexCfg* cfg = gf_GetCfg())
         m_fields.SetDatum(cfg->m_nPosDatum);
     SetTexts();
@@ -343,6 +388,7 @@ void CDlgEntProp::ShowPageForPick()
 {
     const CFennix* dm = gf_GetFennix();
     CPropPage* page = dm && dm->GetPickCount() == 1 ? PageForType(dm->GetPickHead()->GetType()) : nullptr;
+    m_pPageScroll->setEnabled(true);
     m_pPageArea->setEnabled(true);
     if (!page) {
         if (m_pCurPage)

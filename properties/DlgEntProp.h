@@ -15,6 +15,9 @@
 // the right to edit entities the page is disabled and Apply changes nothing. Operating mode 2
 // disables every control after each notification.
 //
+// A page taller than the bar scrolls inside it, so no page makes the bar or the main window
+// taller; the page's width is kept whole, and its edits keep room for a number with three decimals.
+//
 // The pages follow the page protocol of CPropPage; the panel is their host. The page slots stand
 // in the order of the page table (PAGE_SLOTS in the source); a slot whose page is not built acts
 // as a type without a page.
@@ -28,6 +31,7 @@
 
 class CArrayTextCopies;
 class CEntity;
+class QScrollArea;
 
 class CDlgEntProp : public CDockPanel, public CPropPageHost
 {
@@ -73,6 +77,8 @@ public:
 protected:
     bool OnInitDialog() override;
     bool PreTranslateMessage(int id, QKeyEvent* key) override;
+    // Keeps the page's scroll area as wide as the page shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -93,6 +99,7 @@ private:
     std::vector<std::unique_ptr<CPropPage>> m_pages;
     CPropPage* m_pCurPage = nullptr;
     QWidget* m_pPageArea = nullptr;
+    QScrollArea* m_pPageScroll = nullptr;
     CPosSizeFields m_fields;
     bool m_bGeoModified = false;
     bool m_bPageModified = false;

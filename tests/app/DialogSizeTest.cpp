@@ -1,4 +1,16 @@
 #include "app/DlgLogin.h"
+#include "app/MainFrame.h"
+#include "app/ObjectPropertyBar.h"
+#include "commands/DlgTransform.h"
+#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/Fennix.h"
+#include "tests/support/AppTest.h"
+#include "tests/support/ControlsInSight.h"
 #include "settings/DlgSysParam.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "app/DlgImportVector.h"
@@ -15,6 +27,7 @@
 #include "tests/support/TolvexTest.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -121,6 +134,107 @@ TEST_F(DialogSizeTest, DialogsShowAllTheirControlsOnALaptopScreen)
         ExpectUiScriptsUsed();
     }
     gf_SetUserMgr(nullptr);
+}
+
+// The whole program on the 1366 x 768 screen.
+class WindowSizeTest : public AppTest
+{
+protected:
+    CMainFrame* Start()
+    {
+        app = NewApp();
+        EXPECT_TRUE(app->InitInstance());
+        Pump();
+        return app->GetMainFrame();
+    }
+
+    CTolvexApp* app = nullptr;
+};
+
+TEST_F(WindowSizeTest, PickedPagesNeverGrowTheMainWindowAndShowAllTheirControls)
+{
+    const struct
+    {
+        const char* name;
+        std::function<CEntity*()> make;
+    } kinds[] = {
+        {"rectangle", [] { return new CEntRect2d(Pt2d(0, 0), Pt2d(10, 5)); }},
+        {"circle", [] { return new CEntCircle2d(Pt2d(0, 0), Pt2d(5, 0)); }},
+        {"hatch", [] {
+             auto* h = new CEntHatchGroup;
+             (new CEntCircle2d(Pt2d(0, 0), Pt2d(5, 0)))->InsertToChildTail(h);
+             h->UpdateBox();
+             return h;
+         }},
+        {"spiral", [] {
+             auto* s = new CEntSpiralHatchGroup(CSpiralHatchParam());
+             (new CEntCircle2d(Pt2d(0, 0), Pt2d(5, 0)))->InsertToChildTail(s);
+             s->UpdateBox();
+             return s;
+         }},
+        {"text", [] {
+             auto* t = new CEntSuperText;
+             t->m_nSpaceMode = 1;
+             t->m_dSpaceDist = 3;
+             t->RebuildAllStrCurve();
+             t->UpdateBox(UPDATEBOX_SELF);
+             return t;
+         }},
+    };
+    // The window as the operator leaves it, and maximised on the small screen.
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "1600 x 1000");
+        CMainFrame* frame = Start();
+        ASSERT_NE(frame, nullptr);
+        if (!maximised) {
+            frame->showNormal();
+            frame->resize(1600, 1000);
+            Pump();
+        }
+        const QSize opened = frame->size();
+        if (maximised)
+            EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(frame->frameGeometry()));
+        else
+            EXPECT_EQ(opened, QSize(1600, 1000));
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.name);
+            AddPicked(kind.make());
+            Pump();
+            EXPECT_EQ(frame->size(), opened);
+            EXPECT_EQ(ControlsOutOfSight(*frame), QString());
+            // The bar as narrow as the operator can make it.
+            frame->resizeDocks({frame->GetObjectPropertyBar()}, {1}, Qt::Horizontal);
+            Pump();
+            EXPECT_EQ(frame->size(), opened);
+            EXPECT_EQ(ControlsOutOfSight(*frame), QString()) << "at the narrowest";
+        }
+        app->ExitInstance();
+    }
+}
+
+TEST_F(WindowSizeTest, TransformPanelShowsEveryPageWholeAtItsOpeningSize)
+{
+    ASSERT_NE(Start(), nullptr);
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(10, 5)));
+    gf_GetCmdMgr()->Run("TRANSFORM", 0);
+    Pump();
+    CDlgTransform* panel = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<CDlgTransform*>(w))
+            panel = t;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const QSize opened = panel->size();
+    const int buttons[] = {CDlgTransform::IDC_POSITION, CDlgTransform::IDC_ROTATE, CDlgTransform::IDC_SCALE,
+                           CDlgTransform::IDC_SIZE, CDlgTransform::IDC_SHEAR};
+    for (int id : buttons) {
+        SCOPED_TRACE(id);
+        panel->PressButton(id);
+        Pump();
+        EXPECT_EQ(panel->size(), opened) << "the panel keeps its size";
+        EXPECT_EQ(ControlsOutOfSight(*panel), QString());
+    }
+    app->ExitInstance();
 }
 
 }  // namespace

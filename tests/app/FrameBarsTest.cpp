@@ -34,13 +34,6 @@ protected:
         Pump();
         return app->GetMainFrame();
     }
-    static void Pump()
-    {
-        for (int i = 0; i < 6; ++i) {
-            QApplication::sendPostedEvents();
-            QApplication::processEvents();
-        }
-    }
     static QImage Transparent(QImage image)
     {
         image = image.convertToFormat(QImage::Format_ARGB32);

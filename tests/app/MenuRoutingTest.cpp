@@ -1,3 +1,4 @@
+#include "app/DlgOpenFile.h"
 #include "app/MainFrame.h"
 #include "app/MenuRouter.h"
 #include "app/TolvexApp.h"
@@ -9,6 +10,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Command.h"
+#include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/QUser.h"
@@ -17,14 +19,17 @@
 #include "platform/fennix/TolvexCfg.h"
 #include "settings/TwainSource.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/UiScripts.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -332,6 +337,68 @@ TEST_F(MenuRoutingTest, FileSaveReachesTheDocument)
     Action(57603)->trigger();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(doc->IsModified());
+}
+
+// What the drawing area shows once the events have run, and what a fresh drawing shows.
+QImage ShownPicture(CTolvexView* view)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    return view->GetDrawWnd()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage RedrawnPicture(CTolvexView* view)
+{
+    gf_GetDrawDC()->Invalidate();
+    return ShownPicture(view);
+}
+
+TEST_F(MenuRoutingTest, EveryWayOfReplacingTheDocumentRedrawsTheView)
+{
+    CTolvexView* view = frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    const QImage empty = RedrawnPicture(view);
+    CFennix* dm = gf_GetFennix();
+    dm->BeginUndo("Add rects");
+    for (int i = 0; i < 4; ++i)
+        (new CEntRect2d(Pt2d(-40 + 20 * i, -30), Pt2d(-30 + 20 * i, 30)))->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    const QString path = workDir.filePath("four.tlx");
+    ASSERT_TRUE(app->GetDocument()->DoSave(path));
+    ASSERT_NE(RedrawnPicture(view), empty);
+    ASSERT_TRUE(workDir.writeFile("bad.tlx", "not a document at all"));
+
+    const auto open = [this](const QString& file) {
+        ExpectModal<CDlgOpenFile>([file](CDlgOpenFile& d) {
+            d.SetFileName(file);
+            d.accept();
+        });
+        Action(57601)->trigger();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+        bool loaded;
+    } steps[] = {
+        {"File > New", [this] { Action(57600)->trigger(); }, false},
+        {"File > Open", [&] { open(path); }, true},
+        {"a failed Open", [&] {
+             AnswerBoxes({IDOK});
+             open(workDir.filePath("bad.tlx"));
+         }, false},
+        {"a recent file", [this] { Action(CMainFrame::ID_FILE_MRU_FIRST)->trigger(); }, true},
+        {"File > New again", [this] { Action(57600)->trigger(); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        ExpectUiScriptsUsed();
+        const QImage shown = ShownPicture(view);
+        const QImage redrawn = RedrawnPicture(view);
+        EXPECT_TRUE(shown == redrawn) << "the view still shows the document it had";
+        EXPECT_EQ(redrawn != empty, step.loaded);
+    }
 }
 
 namespace {

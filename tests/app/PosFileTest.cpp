@@ -36,14 +36,7 @@ protected:
     // A picked rectangle spanning (x1, y1) to (x2, y2).
     void AddPickedRect(double x1, double y1, double x2, double y2)
     {
-        dm->BeginUndo("add");
-        auto* e = new CEntRect2d(Pt2d(x1, y1), Pt2d(x2, y2));
-        e->UD_AddToChildTail(dm);
-        dm->EndUndo();
-        dm->BeginPick();
-        dm->ResetPickParam();
-        dm->PickEntity(e, 1);
-        dm->EndPick();
+        AddPicked(new CEntRect2d(Pt2d(x1, y1), Pt2d(x2, y2)));
     }
 
     void Choose(const QString& path)

@@ -175,7 +175,7 @@ TEST_F(CameraViewTest, OnlyTrueInTheCalibrationFileMirrors)
 TEST_F(CameraViewTest, RefusedCalibrationValueIsNamedAndNothingRectifies)
 {
     WriteParam("CAMERA=1\nCAMERACALI=1\n");
-    QByteArray file = CalibrationFile("[Camera]\nName=PC2VISION\n");
+    QByteArray file = CalibrationFile("[Camera]\nName=SIMULATED\n");
     file.replace("R1_C1_X=320", "R1_C1_X=1e300");
     ASSERT_TRUE(workDir.writeFile("CameraCalibration.cal", file));
     CreateView();

@@ -1,5 +1,11 @@
 #include "tests/support/AppTest.h"
 
+#include "platform/fennix/Entity.h"
+#include "platform/fennix/Fennix.h"
+#include "platform/fennix/Registry.h"
+
+#include <QApplication>
+
 void AppTest::SetUp()
 {
     TolvexTest::SetUp();
@@ -16,4 +22,25 @@ void AppTest::TearDown()
     qputenv("XDG_DATA_HOME", m_oldDataHome);
     qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
     TolvexTest::TearDown();
+}
+
+void AppTest::Pump()
+{
+    for (int i = 0; i < 6; ++i) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+CEntity* AppTest::AddPicked(CEntity* e)
+{
+    CFennix* dm = gf_GetFennix();
+    dm->BeginUndo("add");
+    e->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    dm->BeginPick();
+    dm->ResetPickParam();
+    dm->PickEntity(e, 1);
+    dm->EndPick();
+    return e;
 }

@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+class CEntity;
+
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,11 @@ protected:
         m_apps.emplace_back(app);
         return app;
     }
+
+    // Runs the posted and pending events a few rounds, so that layouts and bars settle.
+    static void Pump();
+    // e (taken over) added to the running program's document as one step and picked alone.
+    static CEntity* AddPicked(CEntity* e);
 
     std::vector<std::unique_ptr<CTolvexApp>> m_apps;
 
