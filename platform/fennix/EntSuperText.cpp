@@ -750,6 +750,25 @@ int CEntSuperText::Transform(const CMatrix2d& m, int kind)
     return r;
 }
 
+int CEntSuperText::ScaleCharHeight(double k)
+{
+    if (!(k > 0.0) || !std::isfinite(k) || k == 1.0 || m_var.IsBarCodeText())
+        return 0;
+    const CSectChain* path = m_pOffsetPath.get();
+    if ((path && !path->IsEmpty()) || m_bCirclePath)
+        return 0;
+    const CFontAttrib font = m_font;
+    const CMatrix2d place = m_matPlace;
+    m_font.m_dHeight *= k;
+    m_matPlace = CMatrix2d().Scale(0.0, m_ptPos.y, 1.0, 1.0 / k) * m_matPlace;
+    const int made = RebuildAllStrCurve();
+    if (made <= 0) {
+        m_font = font;
+        m_matPlace = place;
+    }
+    return made;
+}
+
 int CEntSuperText::WriteOwn(CRecordWriter& w) const
 {
     for (double v : {m_font.m_dHeight, m_font.m_dWidth, m_font.m_dCharSpace, m_font.m_dCharAngle,

@@ -199,6 +199,11 @@ public:
     int IsPointOnTextPath(const Pt2d& p, CPickParam& param);
 
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    // The character height times k (above 0), the text keeping the size it is drawn at: the
+    // placement gives up as much of its scale along the text's own Y, about the first
+    // baseline, and the characters are laid out again. The number of character curves; 0 (and
+    // nothing changes) for another k, a barcode or a text that cannot be laid out.
+    int ScaleCharHeight(double k);
     // As every entity; with ENTDRAW_FILLBARCODE a barcode's dark areas (the closed curves of its
     // copy groups, not its readable text) are filled first, in the colour drawn with.
     int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0) override;
