@@ -2,7 +2,6 @@
 
 #include "settings/PrintLayout.h"
 
-#include "app/CmdUnavailable.h"
 #include "app/DlgImgLib.h"
 #include "app/UnitChange.h"
 #include "camera/CameraTypes.h"
@@ -44,32 +43,13 @@
 
 namespace {
 
-struct CmdEntry
-{
-    const char* name;
-    int category;
-};
-
 // Registration order matters: update handlers and broadcasts visit commands in it.
-constexpr CmdEntry CMD_TABLE[] = {
-    {"PICK", CMDCAT_FILE},          {"ZOOM", CMDCAT_ZOOM},
-    {"UNDO", CMDCAT_FILE},          {"REDO", CMDCAT_FILE},
-    {"FILE", CMDCAT_FILE},          {"GUILDLINE", CMDCAT_FILE},
-    {"DRAWRECT", CMDCAT_DRAW},      {"DRAWLINE", CMDCAT_DRAW},
-    {"DRAWPOINT", CMDCAT_DRAW},     {"DRAWCIRCLE", CMDCAT_DRAW},
-    {"DRAWELLPISE", CMDCAT_DRAW},   {"DRAWPOLYGON", CMDCAT_DRAW},
-    {"DRAWBEZIER", CMDCAT_DRAW},    {"DRAWSPIRAL", CMDCAT_DRAW},
-    {"ENTCONTROL", CMDCAT_DRAW},    {"TOCURVE", CMDCAT_CHANGE},
-    {"GROUP", CMDCAT_CHANGE},       {"ORDER", CMDCAT_CHANGE},
-    {"UNGROUP", CMDCAT_CHANGE},     {"COMBINE", CMDCAT_CHANGE},
-    {"UNCOMBINE", CMDCAT_CHANGE},   {"HATCH", CMDCAT_CHANGE},
-    {"OFFSET", CMDCAT_DRAW},        {"TRIM", CMDCAT_CHANGE},
-    {"ALIGN", CMDCAT_CHANGE},       {"TRANSFORM", CMDCAT_CHANGE},
-    {"ARRAY", CMDCAT_CHANGE},       {"PLASTIC", CMDCAT_CHANGE},
-    {"CURVEEDIT", CMDCAT_CHANGE},   {"IMPORTBMP", CMDCAT_FILE},
-    {"IMPORTVECFILE", CMDCAT_FILE}, {"TEXT", CMDCAT_DRAW},
-    {"NODE", CMDCAT_CHANGE},        {"RESORT", CMDCAT_CHANGE},
-    {"UNGROUPTEXT", CMDCAT_CHANGE}, {"ARRAYTEXT", CMDCAT_CHANGE},
+constexpr const char* CMD_TABLE[] = {
+    "PICK", "ZOOM", "UNDO", "REDO", "FILE", "GUILDLINE", "DRAWRECT", "DRAWLINE", "DRAWPOINT",
+    "DRAWCIRCLE", "DRAWELLPISE", "DRAWPOLYGON", "DRAWBEZIER", "DRAWSPIRAL", "ENTCONTROL",
+    "TOCURVE", "GROUP", "ORDER", "UNGROUP", "COMBINE", "UNCOMBINE", "HATCH", "OFFSET", "TRIM",
+    "ALIGN", "TRANSFORM", "ARRAY", "PLASTIC", "CURVEEDIT", "IMPORTBMP", "IMPORTVECFILE", "TEXT",
+    "NODE", "RESORT", "UNGROUPTEXT", "ARRAYTEXT",
 };
 
 // Pan shortcut: Ctrl with both buttons held.
@@ -101,12 +81,9 @@ CTolvexView::~CTolvexView()
     delete m_pDlgImgLib;
 }
 
-CCommand* CTolvexView::NewCommand(const QString& name, int category)
+CCommand* CTolvexView::NewCommand(const QString& name)
 {
-    if (CCommand* cmd = CCommandFactory::Create(name))
-        return cmd;
-    // The other commands hold their place until their own classes are built.
-    return new CCmdUnavailable(name, nullptr, category);
+    return CCommandFactory::Create(name);
 }
 
 void CTolvexView::ReadParamIni()
@@ -286,8 +263,8 @@ int CTolvexView::OnCreate()
 
     gf_InitMemPool();
 
-    for (const CmdEntry& e : CMD_TABLE)
-        m_pCmdMgr->RegisterCmd(NewCommand(QString::fromLatin1(e.name), e.category));
+    for (const char* name : CMD_TABLE)
+        m_pCmdMgr->RegisterCmd(NewCommand(QString::fromLatin1(name)));
     m_pCmdMgr->Run(QStringLiteral("PICK"), 0, 0);
 
     // The plug-ins come after every built-in command, so none can take a built-in name.

@@ -114,9 +114,9 @@ public:
     void OnUpdateCameraCorners(CCmdUI* pCmdUI);
 
 protected:
-    // Makes the command registered under a name of the command table (category: the command's
-    // CMDCAT_*). Called once per name, in table order, while the services are registered.
-    virtual CCommand* NewCommand(const QString& name, int category);
+    // Makes the command registered under a name of the command table, each of its own class.
+    // Called once per name, in table order, while the services are registered.
+    virtual CCommand* NewCommand(const QString& name);
 
     int OnViewMessage(int msg, quintptr wParam, quintptr lParam) override;
     void OnDraw(QPainter* painter) override;

@@ -21,6 +21,7 @@
 #include "core/DlgTextArray.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
+#include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -491,6 +492,9 @@ void CDlgEntProp::ApplyToOnePick(CEntity* e, PosSizeValues v)
             // The page's result sets the box the datum and the scale refer to.
             const BoxTransform t = ComputeBoxTransform(e->GetBox(), m_fields.GetDatum(), v.x, v.y, v.w, v.h);
             e = ApplyGeometryToEntity(e, t);
+            // A fixed-width text holds its typed height as its character height.
+            if (e->GetType() == ENT_SUPERTEXT && static_cast<CEntSuperText*>(e)->m_bFixedWidth)
+                static_cast<CEntSuperText*>(e)->ScaleCharHeight(t.sy);
             e->m_nArrayCntX = std::max(m_nArrayCntX, 1);
             e->m_nArrayCntY = std::max(m_nArrayCntY, 1);
             e->m_dArrayDistX = m_dArrayDistX;

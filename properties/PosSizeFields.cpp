@@ -2,6 +2,7 @@
 
 #include "core/AppIcons.h"
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -105,6 +106,8 @@ void ApplyZToChildren(CEntity* e, double z)
     e->m_dZ = z;
     for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
         ApplyZToChildren(c, z);
+    // The fill is marked at its own curves' Z and is made again only when its outlines change.
+    ApplyZToChildren(CEntFillGroup::GetFillOf(e), z);
 }
 
 void ShowAfterApply(const Box2d& oldBox)

@@ -52,7 +52,8 @@ void ApplyToSeveralPicks(CFennix* dm, int datum, PosSizeValues v);
 // Replaces e by a transformed tree copy (inside the caller's undo step and pick bracket) and
 // returns the copy, unpicked.
 CEntity* ApplyGeometryToEntity(CEntity* e, const BoxTransform& t);
-// Z into the entity and every descendant (a hatch group keeps its contours as children).
+// Z into the entity, every descendant (a hatch group keeps its contours as children) and the
+// fill of a hatch or spiral group.
 void ApplyZToChildren(CEntity* e, double z);
 // W and H below 0.001 become 0.001 (a size no entity can take collapses).
 void ClampSize(PosSizeValues& v);

@@ -64,12 +64,6 @@ bool CTwainSource::Open(QWidget* window)
     return m_bReady;
 }
 
-bool CTwainSource::OnMessage(quintptr message)
-{
-    Q_UNUSED(message);
-    return false;
-}
-
 int CTwainSource::AcceptImage(const ScanParams& params)
 {
     Q_UNUSED(params);

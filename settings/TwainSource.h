@@ -37,8 +37,6 @@ public:
     // The operator chooses a scanner and its pages come in. The number of pages added; 0 when
     // not ready, cancelled or failed before the first page.
     virtual int Acquire();
-    // Window events need no handling here: pages come through Acquire. Always false.
-    virtual bool OnMessage(quintptr message);
 
     CScanSource* GetScanSource() const { return m_pSource.get(); }
     QString GetLastDevice() const { return m_strLastDevice; }

@@ -5,6 +5,7 @@
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
+#include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
@@ -72,7 +73,7 @@ bool OwnsSect(CEntity* edit, CEntity* ent, const CSectObject* s)
 {
     if (!edit || !ent || !s || !InSubtree(edit, ent))
         return false;
-    const CSectChain* chain = ent->GetSectChain();
+    const CSectChain* chain = ent->GetNodeChain();
     for (const CSectObject* q = chain ? chain->GetSectHead() : nullptr; q; q = q->GetNext())
         if (q == s)
             return true;
@@ -87,7 +88,7 @@ bool IsSegDragKind(const CSectObject* s)
 
 bool ChainClosed(CEntity* e)
 {
-    const CSectChain* c = e ? e->GetSectChain() : nullptr;
+    const CSectChain* c = e ? e->GetNodeChain() : nullptr;
     return c && c->IsClosed();
 }
 
@@ -96,8 +97,8 @@ bool MapSect(CEntity* orig, CEntity* copy, CEntity* ent, const CSectObject* s, C
              CSectObject*& outSect)
 {
     if (orig == ent) {
-        const CSectChain* a = orig->GetSectChain();
-        const CSectChain* b = copy->GetSectChain();
+        const CSectChain* a = orig->GetNodeChain();
+        const CSectChain* b = copy->GetNodeChain();
         if (!a || !b)
             return false;
         for (CSectObject *p = a->GetSectHead(), *q = b->GetSectHead(); p && q; p = p->GetNext(), q = q->GetNext()) {
@@ -442,11 +443,18 @@ bool CCmdNode::HitTestSegment(const Pt2d& p, CPickPoint& hit) const
     if (!m_pEdit || !dm || !gf_GetDrawDC())
         return false;
     const int t = m_pEdit->GetType() & 0xFFFF;
-    // Path texts test their path; the four shapes have no segment to hit.
-    if (t != ENT_CURVE && t != ENT_POINT && t != ENT_COMBINE)
-        return false;
     CPickParam param(PixelLen(HIT_PIXELS), 3);
-    if (!dm->GetPickParam(p, param, m_pEdit) || !param.GetHead() || !param.GetHead()->m_pSect)
+    if (t == ENT_PATHTEXT) {
+        // The path, not the characters.
+        if (!static_cast<CEntSuperText*>(m_pEdit)->IsPointOnTextPath(p, param))
+            return false;
+    } else if (t != ENT_CURVE && t != ENT_POINT && t != ENT_COMBINE) {
+        // The four shapes have no segment to hit.
+        return false;
+    } else if (!dm->GetPickParam(p, param, m_pEdit)) {
+        return false;
+    }
+    if (!param.GetHead() || !param.GetHead()->m_pSect)
         return false;
     hit = *param.GetHead();
     return true;
@@ -790,7 +798,7 @@ int CCmdNode::StretchControlPoint(double dx, double dy)
         PushSelectionUndo();
         ent->UD_Modify(0);
         CNodeChain::MoveHandle(m_ctrl.segs, m_nHandle, Pt2d(dx, dy));
-        if (CSectChain* c = ent->GetSectChain())
+        if (CSectChain* c = ent->GetNodeChain())
             c->UpdateBox();
         RefreshPathText(ent);
         ent->UpdateBox(UPDATEBOX_SELF);
@@ -810,7 +818,7 @@ int CCmdNode::StretchSegment(double dx, double dy)
     if (!dm || !CheckEditEntity() || !m_dragPick.IsSet())
         return 0;
     CEntity* ent = m_dragPick.ent;
-    CSectChain* chain = ent->GetSectChain();
+    CSectChain* chain = ent->GetNodeChain();
     if (!chain)
         return 0;
     Box2d dirty = ent->GetArrayBox();
@@ -837,8 +845,29 @@ int CCmdNode::RefreshPathText(CEntity* e)
 {
     if (!e || (e->GetType() & 0xFFFF) != ENT_PATHTEXT)
         return 0;
-    // The path-text kind rebuilds its characters along the changed path here once it exists.
-    return 0;
+    auto* text = static_cast<CEntSuperText*>(e);
+    if (!text->PathFromNodeChain())
+        return 0;
+    const CFennix* doc = e->GetFennix();
+    if (!doc || !doc->IsUndoOpen()) {
+        text->RebuildAllStrCurve(0, 1);
+        return 1;
+    }
+    // The characters are children, which the step's record of the text leaves out: the new
+    // ones come in and the old ones go as steps of their own, so undo brings the old ones back.
+    std::unique_ptr<CEntity> laid(e->GetTreeCopy());
+    if (!laid || static_cast<CEntSuperText*>(laid.get())->RebuildAllStrCurve(0, 1) <= 0)
+        return 1;
+    std::vector<CEntity*> old;
+    for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
+        old.push_back(c);
+    for (CEntity* c : old)
+        c->UD_Delete();
+    for (CEntity* c : laid->DetachAllChild())
+        if (!c->UD_AddToChildTail(e))
+            delete c;
+    e->UpdateBox(UPDATEBOX_SELF);
+    return 1;
 }
 
 int CCmdNode::AddNode()
@@ -849,7 +878,7 @@ int CCmdNode::AddNode()
     CEntity* ent = m_segPick.ent;
     const int type = ent->GetType() & 0xFFFF;
     CSectObject* sect = m_segPick.sect;
-    CSectChain* chain = ent->GetSectChain();
+    CSectChain* chain = ent->GetNodeChain();
     if ((type != ENT_CURVE && type != ENT_PATHTEXT) || !chain || m_segPick.seg >= sect->GetSegCount()
         || !(m_segPick.t > kAddMinT && m_segPick.t < kAddMaxT))
         return 0;
@@ -1036,7 +1065,7 @@ void CCmdNode::DrawDragPreview(CDrawDC* dc)
         CEntity* ent = nullptr;
         CSectObject* sect = nullptr;
         if (m_dragPick.IsSet() && MapSect(m_pEdit, copy.get(), m_dragPick.ent, m_dragPick.sect, ent, sect)) {
-            CNodeChain::DragSegment(*ent->GetSectChain(), sect, m_dragPick.seg, m_dragPick.t, m_dragPick.pt, d);
+            CNodeChain::DragSegment(*ent->GetNodeChain(), sect, m_dragPick.seg, m_dragPick.t, m_dragPick.pt, d);
             changed = true;
         }
         break;
@@ -1065,6 +1094,8 @@ void CCmdNode::DrawDragPreview(CDrawDC* dc)
     }
     if (!changed)
         return;
+    // The copy is no document's: its text follows the path at once.
+    RefreshPathText(copy.get());
     copy->UpdateBox(UPDATEBOX_TREE);
     const QRgb colour = gf_GetXORColor(CNodeChain::IsShape(m_pEdit) ? 8 : 7);
     p->setPen(QPen(QColor::fromRgb(colour), 0));

@@ -140,7 +140,9 @@ public:
     int DeleteNode();
     // 1 when the entity was deleted as a whole, 2 changed, 3 nothing to do.
     int DeletePickedNodes(CEntity* e, Box2d& dirty);
-    // Path texts follow their path; none exist yet, so this answers 0.
+    // A path text takes its path from the edited node chain and lays its characters along it
+    // (in a document's open undo step as undoable changes); 1 when e is a path text so
+    // refreshed, else 0.
     int RefreshPathText(CEntity* e);
     void PushSelectionUndo();
 

@@ -95,7 +95,7 @@ bool CNodeChain::IsShape(const CEntity* e)
 CSectChain* CNodeChain::EditChain(CEntity* e)
 {
     const int t = e ? e->GetType() & 0xFFFF : 0;
-    return t == ENT_CURVE || t == ENT_PATHTEXT ? e->GetSectChain() : nullptr;
+    return t == ENT_CURVE || t == ENT_PATHTEXT ? e->GetNodeChain() : nullptr;
 }
 
 bool CNodeChain::IsClosedEntity(CEntity* e)
@@ -307,8 +307,8 @@ int CNodeChain::CountPicked(CEntity* e, CSectObject** lastSect, int* lastNode, C
         walk(e, *c);
     else if (e && (e->GetType() & 0xFFFF) == ENT_COMBINE)
         ForEachChain(e, walk);
-    else if (e && e->GetSectChain() && (e->GetType() & 0xFFFF) == ENT_POINT)
-        walk(e, *e->GetSectChain());
+    else if (e && e->GetNodeChain() && (e->GetType() & 0xFFFF) == ENT_POINT)
+        walk(e, *e->GetNodeChain());
     return n;
 }
 

@@ -60,7 +60,7 @@ void FindPickedChainEnds(CEntity* e, NodePosParam ends[2], int& count)
 {
     if (!HasChain(e) || count >= 2)
         return;
-    CSectChain* chain = e->GetSectChain();
+    CSectChain* chain = e->GetNodeChain();
     CSectObject* head = chain ? chain->GetSectHead() : nullptr;
     if (!head || chain->IsClosed())
         return;
@@ -76,7 +76,7 @@ void FindPickedChainEnds(CEntity* e, NodePosParam ends[2], int& count)
 
 bool IsChainStart(const NodePosParam& end)
 {
-    return end.m_nNode == 0 && end.m_pSect == end.m_pEnt->GetSectChain()->GetSectHead();
+    return end.m_nNode == 0 && end.m_pSect == end.m_pEnt->GetNodeChain()->GetSectHead();
 }
 
 int PickedInChain(const CSectChain& chain)
@@ -90,7 +90,7 @@ int PickedInChain(const CSectChain& chain)
 bool GetEntityAlignRef(CEntity* e, int dir, double& ref)
 {
     if (HasChain(e))
-        return CNodeShaping::GetChainAlignRef(*e->GetSectChain(), dir, ref);
+        return CNodeShaping::GetChainAlignRef(*e->GetNodeChain(), dir, ref);
     bool found = false;
     if (TypeOf(e) == ENT_COMBINE) {
         for (CEntity* c = e->GetChildHead(); c; c = c->GetNext()) {
@@ -246,7 +246,7 @@ int CCmdNode::UniteNode()
 
 void CCmdNode::CloseAtPickedEnds(CEntity* e, Box2d& dirty)
 {
-    CSectChain* chain = e->GetSectChain();
+    CSectChain* chain = e->GetNodeChain();
     const int mode = CNodeShaping::GetChainCloseMode(*chain);
     // A path text only closes by the midpoint.
     if (mode == CLOSEMODE_NONE || (mode == CLOSEMODE_LINE && TypeOf(e) == ENT_PATHTEXT))
@@ -287,8 +287,8 @@ void CCmdNode::UniteTwoCurves(const NodePosParam ends[2], Box2d& dirty)
     dirty += e2->GetArrayBox();
     e1->UD_Modify(0);
     e2->UD_Modify(0);
-    CSectChain* c1 = e1->GetSectChain();
-    CSectChain* c2 = e2->GetSectChain();
+    CSectChain* c1 = e1->GetNodeChain();
+    CSectChain* c2 = e2->GetNodeChain();
     const Pt2d M = (ends[0].m_pt + ends[1].m_pt) * 0.5;
     const bool start2 = IsChainStart(ends[1]);
     CEntity* keep = nullptr;
@@ -318,7 +318,7 @@ void CCmdNode::UniteTwoCurves(const NodePosParam ends[2], Box2d& dirty)
         e2->UD_Delete();
         keep = e1;
     }
-    CSectChain* chain = keep->GetSectChain();
+    CSectChain* chain = keep->GetNodeChain();
     chain->MergeSection();
     chain->InitAllNodeFlag(0);
     chain->UpdateBox();
@@ -350,7 +350,7 @@ int CCmdNode::SeparateAtSegPick(Box2d& dirty)
     CEntity* ent = m_segPick.ent;
     if (!dm || !m_segPick.IsSet() || TypeOf(ent) != ENT_CURVE)
         return 0;
-    CSectChain* chain = ent->GetSectChain();
+    CSectChain* chain = ent->GetNodeChain();
     CSectObject* A = nullptr;
     CSectObject* B = nullptr;
     bool started = false;
@@ -488,7 +488,7 @@ int CCmdNode::SeparateAtPickedNodes(Box2d& dirty)
 
 int CCmdNode::SplitCurveAtPicked(CEntity* curve, CEntity* combine)
 {
-    CSectChain* chain = curve ? curve->GetSectChain() : nullptr;
+    CSectChain* chain = curve ? curve->GetNodeChain() : nullptr;
     if (!chain || !combine)
         return 0;
     const bool closed = chain->IsClosed();
@@ -530,8 +530,8 @@ int CCmdNode::SplitCurveAtPicked(CEntity* curve, CEntity* combine)
         if (Q) {
             // One piece runs from the last cut through the chain's start to the first cut.
             if (P) {
-                CSectChain* q = Q->GetSectChain();
-                q->AddChainToTail(P->GetSectChain()->DetachAll());
+                CSectChain* q = Q->GetNodeChain();
+                q->AddChainToTail(P->GetNodeChain()->DetachAll());
                 q->MergeSection();
                 q->InitAllNodeFlag(0);
                 q->UpdateBox();
@@ -549,7 +549,7 @@ int CCmdNode::SplitCurveAtPicked(CEntity* curve, CEntity* combine)
 
 CEntity* CCmdNode::CopySubCurve(CEntity* e, CSectObject* a, int na, CSectObject* b, int nb)
 {
-    CSectChain* chain = e ? e->GetSectChain() : nullptr;
+    CSectChain* chain = e ? e->GetNodeChain() : nullptr;
     if (!chain || chain->IsEmpty())
         return nullptr;
     if (!a) {
@@ -711,7 +711,7 @@ int CCmdNode::SetNodeKindOp(int kind, const char* key, const char* text)
 int CCmdNode::SetEntityNodeKind(CEntity* e, int kind)
 {
     if (HasChain(e)) {
-        CSectChain* chain = e->GetSectChain();
+        CSectChain* chain = e->GetNodeChain();
         NodeSelStats st;
         CNodeChain::AddChainStats(*chain, st);
         const int able = kind == NODEKIND_SHARP ? st.toSharp : kind == NODEKIND_SMOOTH ? st.toSmooth : st.toSymmetric;
@@ -772,7 +772,7 @@ void CCmdNode::ReverseEntity(CEntity* e)
 {
     e->UD_Modify(0);
     if (HasChain(e)) {
-        e->GetSectChain()->Reverse();
+        e->GetNodeChain()->Reverse();
     } else if (TypeOf(e) == ENT_COMBINE) {
         for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
             ReverseEntity(c);
@@ -802,7 +802,7 @@ void CCmdNode::CloseEntity(CEntity* e, Box2d& dirty)
 {
     e->UD_Modify(0);
     if (HasChain(e)) {
-        CSectChain* chain = e->GetSectChain();
+        CSectChain* chain = e->GetNodeChain();
         if (chain->IsClosed() || chain->IsEmpty())
             return;
         const Pt2d S = chain->GetSectHead()->GetStart();
@@ -867,7 +867,7 @@ int CCmdNode::ApplyNodeAlign(int dir, int ctrl)
 int CCmdNode::AlignEntityNodes(CEntity* e, int dir, int ctrl, double v)
 {
     if (HasChain(e)) {
-        CSectChain* chain = e->GetSectChain();
+        CSectChain* chain = e->GetNodeChain();
         if (PickedInChain(*chain) == 0)
             return 0;
         e->UD_Modify(0);

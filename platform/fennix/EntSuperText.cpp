@@ -196,6 +196,7 @@ CEntSuperText& CEntSuperText::operator=(const CEntSuperText& other)
     m_pPath = copy(other.m_pPath);
     m_pOffsetPath = copy(other.m_pOffsetPath);
     m_pPathCopy = copy(other.m_pPathCopy);
+    m_pNodePath = copy(other.m_pNodePath);
     m_matPlace = other.m_matPlace;
     m_bVarElements = other.m_bVarElements;
     m_elements.clear();
@@ -226,6 +227,7 @@ CEntSuperText& CEntSuperText::operator=(const CEntSuperText& other)
 
 void CEntSuperText::SetPath(const CSectChain* chain)
 {
+    m_pNodePath.reset();
     if (!chain) {
         m_pPath.reset();
         m_pOffsetPath.reset();
@@ -248,6 +250,55 @@ void CEntSuperText::UpdateTextPath()
     m_pOffsetPath = std::make_unique<CSectChain>(*m_pPathCopy);
     m_pPath->UpdateBox();
     m_pOffsetPath->UpdateBox();
+}
+
+CSectChain* CEntSuperText::GetNodeChain()
+{
+    if (GetType() != ENT_PATHTEXT || !m_pPath)
+        return nullptr;
+    if (!m_pNodePath) {
+        m_pNodePath = std::make_unique<CSectChain>(*m_pPath);
+        m_pNodePath->Transform(m_matPlace);
+        m_pNodePath->InitAllNodeFlag(0);
+        m_pNodePath->UpdateBox();
+    }
+    return m_pNodePath.get();
+}
+
+int CEntSuperText::PathFromNodeChain()
+{
+    CMatrix2d inv;
+    if (!GetNodeChain() || !m_matPlace.GetInverse(inv))
+        return 0;
+    m_pPathCopy.reset(m_pNodePath->GetChainCopy());
+    m_pPathCopy->Transform(inv);
+    // The operator's picks belong to the node tool, not to the stored path.
+    m_pPathCopy->InitAllNodeFlag(0);
+    m_pPathCopy->UpdateBox();
+    m_pNodePath->UpdateBox();
+    UpdateTextPath();
+    return 1;
+}
+
+int CEntSuperText::IsPointOnTextPath(const Pt2d& p, CPickParam& param)
+{
+    const CSectChain* chain = GetNodeChain();
+    CSectObject* sect = nullptr;
+    int seg = -1;
+    double t = 0.0, dist = 0.0;
+    Pt2d nearPt;
+    const double tol = std::isfinite(param.m_dTol) && param.m_dTol > 0.0 ? param.m_dTol : 0.0;
+    if (!chain || !chain->GetNearPt(p, sect, seg, t, nearPt, dist) || dist > tol)
+        return 0;
+    CPickPoint h;
+    h.m_pEnt = this;
+    h.m_pSect = sect;
+    h.m_nSeg = seg;
+    h.m_pt = nearPt;
+    h.m_t = t;
+    h.m_dDist = dist;
+    param.AddHit(h);
+    return 1;
 }
 
 CEntity* CEntSuperText::GetFirstCopyGroup() const
@@ -681,6 +732,10 @@ int CEntSuperText::Transform(const CMatrix2d& m, int kind)
     const int r = CEntity::Transform(m, kind);
     if (r) {
         m_matPlace = m_matPlace * m;
+        if (m_pNodePath) {
+            m_pNodePath->Transform(m);
+            m_pNodePath->UpdateBox();
+        }
         // The copies are children and went with the text as one piece: the steps between
         // them turn with it, and the copies' matrices, which act in document space, are
         // conjugated, so the next layout puts every copy where it is now.
@@ -693,6 +748,25 @@ int CEntSuperText::Transform(const CMatrix2d& m, int kind)
         }
     }
     return r;
+}
+
+int CEntSuperText::ScaleCharHeight(double k)
+{
+    if (!(k > 0.0) || !std::isfinite(k) || k == 1.0 || m_var.IsBarCodeText())
+        return 0;
+    const CSectChain* path = m_pOffsetPath.get();
+    if ((path && !path->IsEmpty()) || m_bCirclePath)
+        return 0;
+    const CFontAttrib font = m_font;
+    const CMatrix2d place = m_matPlace;
+    m_font.m_dHeight *= k;
+    m_matPlace = CMatrix2d().Scale(0.0, m_ptPos.y, 1.0, 1.0 / k) * m_matPlace;
+    const int made = RebuildAllStrCurve();
+    if (made <= 0) {
+        m_font = font;
+        m_matPlace = place;
+    }
+    return made;
 }
 
 int CEntSuperText::WriteOwn(CRecordWriter& w) const
@@ -912,6 +986,7 @@ int CEntSuperText::ReadOwn(CRecordReader& r)
         return 0;
     for (int i = 0; i < 3; ++i)
         *chains[i] = std::move(read[i]);
+    m_pNodePath.reset();
     return 1;
 }
 

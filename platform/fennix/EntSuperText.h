@@ -185,8 +185,25 @@ public:
     // Takes a copy of chain as path, second copy and offset path; null removes the path.
     void SetPath(const CSectChain* chain);
     const CSectChain* GetPath() const { return m_pPath.get(); }
+    // A path text's path in document coordinates (the path through the placement), made on
+    // first use and kept, node flags included, until the path is set, read or assigned anew;
+    // a transformation of the text moves it along. Null for other texts and without a path.
+    CSectChain* GetNodeChain() override;
+    bool HasChildNodes() const override { return GetType() != ENT_PATHTEXT; }
+    // After the node chain was edited: the path (in the text's own coordinates) and the paths
+    // made from it are taken from it again; the characters are not laid out. 0 without a node
+    // chain or with a placement that cannot be inverted.
+    int PathFromNodeChain();
+    // The nearest point of the node chain within param.m_dTol as a hit of this text (section,
+    // segment, point, parameter). 0 when the path is farther or there is none.
+    int IsPointOnTextPath(const Pt2d& p, CPickParam& param);
 
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    // The character height times k (above 0), the text keeping the size it is drawn at: the
+    // placement gives up as much of its scale along the text's own Y, about the first
+    // baseline, and the characters are laid out again. The number of character curves; 0 (and
+    // nothing changes) for another k, a barcode or a text that cannot be laid out.
+    int ScaleCharHeight(double k);
     // As every entity; with ENTDRAW_FILLBARCODE a barcode's dark areas (the closed curves of its
     // copy groups, not its readable text) are filled first, in the colour drawn with.
     int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0) override;
@@ -292,5 +309,6 @@ private:
     std::unique_ptr<CSectChain> m_pPath;
     std::unique_ptr<CSectChain> m_pOffsetPath;
     std::unique_ptr<CSectChain> m_pPathCopy;
+    std::unique_ptr<CSectChain> m_pNodePath;
     CMatrix2d m_matPlace;
 };

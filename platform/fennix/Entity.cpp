@@ -778,7 +778,7 @@ bool CEntity::IntersectWithBox(const Box2d& box, double tol) const
 int CEntity::HitTestNode(const Pt2d& p, NodePickParam& param)
 {
     const double tol = (IsFinite(param.m_dTol) && param.m_dTol > 0.0) ? param.m_dTol : 0.0;
-    CSectChain* chain = GetSectChain();
+    CSectChain* chain = GetNodeChain();
     int found = 0;
     double best = std::numeric_limits<double>::max();
     bool bestPicked = false;
@@ -807,7 +807,7 @@ int CEntity::HitTestNode(const Pt2d& p, NodePickParam& param)
             }
         }
     }
-    for (CEntity* c = m_pChildHead; c; c = c->m_pNext) {
+    for (CEntity* c = HasChildNodes() ? m_pChildHead : nullptr; c; c = c->m_pNext) {
         NodePickParam sub = param;
         sub.m_result = NodePosParam();
         if (c->HitTestNode(p, sub)) {
@@ -833,7 +833,7 @@ int CEntity::MoveNode(const NodePosParam& node, const Pt2d& p)
         return 0;
     if (node.m_pEnt && node.m_pEnt != this)
         return node.m_pEnt->IsDescendantOf(this) ? node.m_pEnt->MoveNode(node, p) : 0;
-    CSectChain* chain = GetSectChain();
+    CSectChain* chain = GetNodeChain();
     if (!chain || !node.m_pSect)
         return 0;
     CSectObject* s = chain->GetSectHead();
@@ -870,9 +870,9 @@ int CEntity::MoveNode(const NodePosParam& node, const Pt2d& p)
 
 void CEntity::InitAllNodeFlag(int flag)
 {
-    if (CSectChain* chain = GetSectChain())
+    if (CSectChain* chain = GetNodeChain())
         chain->InitAllNodeFlag((unsigned char)flag);
-    for (CEntity* c = m_pChildHead; c; c = c->m_pNext)
+    for (CEntity* c = HasChildNodes() ? m_pChildHead : nullptr; c; c = c->m_pNext)
         c->InitAllNodeFlag(flag);
 }
 
@@ -995,7 +995,7 @@ int CEntity::DrawNode(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     if (!dc)
         return 0;
     const CMatrix2d mm = m ? *m : CMatrix2d();
-    if (const CSectChain* chain = GetSectChain()) {
+    if (const CSectChain* chain = GetNodeChain()) {
         // A node two sections share is drawn once (an XOR mark drawn twice vanishes): as node 0
         // of the later section, picked when either section has it picked.
         const bool closed = chain->IsClosed() != 0;
@@ -1022,7 +1022,7 @@ int CEntity::DrawNode(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
             }
         }
     }
-    for (CEntity* c = m_pChildHead; c; c = c->m_pNext)
+    for (CEntity* c = HasChildNodes() ? m_pChildHead : nullptr; c; c = c->m_pNext)
         c->DrawNode(dc, flags, m, kind);
     return 1;
 }

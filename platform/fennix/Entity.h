@@ -275,6 +275,12 @@ public:
     // The entity's own curve, or null (containers, bitmaps ...).
     virtual CSectChain* GetSectChain() { return nullptr; }
     const CSectChain* GetSectChain() const { return const_cast<CEntity*>(this)->GetSectChain(); }
+    // The chain whose nodes the node tool edits, in document coordinates: the own curve, or a
+    // path text's path (which is not drawn or marked itself). Null when there is none.
+    virtual CSectChain* GetNodeChain() { return GetSectChain(); }
+    const CSectChain* GetNodeChain() const { return const_cast<CEntity*>(this)->GetNodeChain(); }
+    // False when the children's nodes are not the entity's (a path text's characters).
+    virtual bool HasChildNodes() const { return true; }
 
     // ---- hit tests, nodes, snapping ----
     // Adds the hits of the point on this entity and its children to param (hidden entities
@@ -282,7 +288,8 @@ public:
     virtual int HitTest(const Pt2d& p, CPickParam& param);
     // True when any curve of the entity comes within tol of the box or lies in it.
     virtual bool IntersectWithBox(const Box2d& box, double tol = 0.0) const;
-    // Nearest node within param.m_dTol; fills param.m_result. 0 when none.
+    // Nearest node of the node chain (and the children's) within param.m_dTol; fills
+    // param.m_result. 0 when none.
     virtual int HitTestNode(const Pt2d& p, NodePickParam& param);
     // Moves a node found by HitTestNode. 0 when the node is gone or cannot move alone.
     virtual int MoveNode(const NodePosParam& node, const Pt2d& p);

@@ -71,14 +71,14 @@ public:
     bool m_bServicesFirst = true;
 
 protected:
-    CCommand* NewCommand(const QString& name, int category) override
+    CCommand* NewCommand(const QString& name) override
     {
         m_made << name;
         m_bServicesFirst = m_bServicesFirst && gf_GetDrawDC() && gf_GetFennix() && gf_GetCmdMgr()
                            && gf_GetUndoMgr() && gf_GetActiveWnd() == this;
         if (m_probed.contains(name))
             return new CProbeCmd(name, nullptr);
-        return CTolvexView::NewCommand(name, category);
+        return CTolvexView::NewCommand(name);
     }
 };
 
@@ -140,12 +140,8 @@ TEST_F(TolvexViewTest, CreationRegistersTheServicesThenEveryCommandAndRunsPick)
         EXPECT_EQ(mgr->GetCmd(name)->GetCmdName(), name);
     }
     EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
-    // A placeholder keeps its name and category but never runs.
-    EXPECT_FALSE(mgr->IsEnable("UNGROUPTEXT", 0));
     EXPECT_EQ(mgr->GetCmd("OFFSET")->GetCategory(), CMDCAT_DRAW);
     EXPECT_EQ(mgr->GetCmd("NODE")->GetCategory(), CMDCAT_CHANGE);
-    EXPECT_EQ(mgr->Run("UNGROUPTEXT", 0), 1);
-    EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
 
     EXPECT_EQ(gf_GetActiveWnd(), view.get());
     EXPECT_EQ(dc->GetWnd(), Area());

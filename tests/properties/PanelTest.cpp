@@ -5,6 +5,10 @@
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGroup.h"
+#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/FontMgr.h"
 #include "platform/fennix/EntInput.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntTimer.h"
@@ -24,6 +28,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -394,6 +399,79 @@ TEST_F(PanelTest, ApplyWritesZArrayAndConditionAndUndoRedoRestore)
     ASSERT_EQ(undo->Redo(), 1);
     EXPECT_EQ(TopLevel().front()->m_dZ, 2.5);
     EXPECT_EQ(TopLevel().front()->m_nArrayCntY, 3);
+}
+
+TEST_F(PanelTest, ZReachesTheFillOfHatchAndSpiral)
+{
+    auto hatch = [] {
+        auto* h = new CEntHatchGroup;
+        h->m_hatchParam[0].m_bEnable = 1;
+        h->m_hatchParam[0].m_dBoardStep = 0.0;
+        return static_cast<CEntFillGroup*>(h);
+    };
+    auto spiral = [] { return static_cast<CEntFillGroup*>(new CEntSpiralHatchGroup); };
+    for (auto make : {std::function<CEntFillGroup*()>(hatch), std::function<CEntFillGroup*()>(spiral)}) {
+        Unpick();
+        CEntFillGroup* g = make();
+        (new CEntRect2d(Pt2d(0, 0), Pt2d(10, 10)))->InsertToChildTail(g);
+        g->ReFill();
+        g->UpdateBox(UPDATEBOX_TREE);
+        AddPicked(g);
+        SCOPED_TRACE(g->GetType());
+        Type(F::IDC_Z, "3");
+        Apply();
+        ASSERT_TRUE(CEntFillGroup::GetFillOf(Picked()));
+        std::vector<MarkCurve> curves;
+        ASSERT_GT(Picked()->GetMarkCurves(curves), 0);
+        for (const MarkCurve& c : curves)
+            EXPECT_EQ(c.m_dZ, 3.0) << "a curve of pen " << c.m_nPen;
+    }
+}
+
+// The text tests lay characters out in an outline font of their own.
+class PanelTextTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        ASSERT_TRUE(workDir.addDejaVuFont());
+        ASSERT_EQ(fm.Create(workDir.filePath(QStringLiteral("FONT")), false), 1);
+        viewFonts = gf_GetFontMgr();
+        gf_SetFontMgr(&fm);
+    }
+    void TearDown() override
+    {
+        gf_SetFontMgr(viewFonts);
+        PanelTest::TearDown();
+    }
+
+    CFontMgr fm{FONTATTR_TRUETYPE};
+    CFontMgr* viewFonts = nullptr;
+};
+
+TEST_F(PanelTextTest, AFixedWidthTextTakesTheTypedHeightAsItsCharacterHeight)
+{
+    for (int fixed : {1, 0}) {
+        SCOPED_TRACE(fixed);
+        Unpick();
+        auto* t = new CEntSuperText;
+        t->m_strText = QStringLiteral("AB");
+        t->m_font.m_nFontID = fm.GetFontID(QStringLiteral("DejaVu Sans"));
+        t->m_bFixedWidth = fixed;
+        ASSERT_EQ(t->RebuildAllStrCurve(), 2);
+        t->UpdateBox(UPDATEBOX_SELF);
+        AddPicked(t);
+        const Box2d b = t->GetBox();
+        Type(F::IDC_H, QString::number(2.0 * b.Height(), 'f', 6));
+        Apply();
+        auto* now = static_cast<CEntSuperText*>(Picked());
+        // Drawn at the typed size either way; the fixed-width text holds it as its height.
+        ExpectBox(BoxOf(now), b.x1, b.y1, b.x2, b.y1 + 2.0 * b.Height());
+        EXPECT_NEAR(now->m_font.m_dHeight, fixed ? 20.0 : 10.0, 1e-6);
+        ASSERT_EQ(undo->Undo(), 1);
+        EXPECT_EQ(static_cast<CEntSuperText*>(TopLevel().back())->m_font.m_dHeight, 10.0);
+    }
 }
 
 TEST_F(PanelTest, AnInputKeepsItsConditionWhenMoved)

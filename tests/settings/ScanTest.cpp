@@ -269,7 +269,6 @@ TEST_F(ScanTest, AccessLayerThatDoesNotStartLeavesTheSourceNotReady)
     EXPECT_FALSE(src.Open(view.get()));
     EXPECT_FALSE(src.IsReady());
     EXPECT_EQ(src.Acquire(), 0);
-    EXPECT_FALSE(src.OnMessage(0));
 }
 
 TEST(ScanPageToImage, FormatsAndDepths)

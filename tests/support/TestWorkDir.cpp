@@ -62,6 +62,12 @@ bool TestWorkDir::writeFile(const QString& relative, const QByteArray& data) con
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
+bool TestWorkDir::addDejaVuFont(const QString& file) const
+{
+    QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + file);
+    return f.open(QIODevice::ReadOnly) && writeFile(QStringLiteral("FONT/") + file, f.readAll());
+}
+
 QByteArray TestWorkDir::readFile(const QString& relative) const
 {
     QFile f(filePath(relative));

@@ -24,6 +24,8 @@ public:
     bool writeFile(const QString& relative, const QByteArray& data) const;
     // Empty when the file is missing.
     QByteArray readFile(const QString& relative) const;
+    // Copies an installed DejaVu face (a file of /usr/share/fonts/truetype/dejavu/) into FONT/.
+    bool addDejaVuFont(const QString& file = QStringLiteral("DejaVuSans.ttf")) const;
 
 private:
     QTemporaryDir m_dir;
