@@ -1,5 +1,10 @@
 #include "tests/support/AppTest.h"
 
+#include "app/MainFrame.h"
+#include "marking/MarkBar.h"
+
+#include <QCoreApplication>
+
 void AppTest::SetUp()
 {
     TolvexTest::SetUp();
@@ -16,4 +21,15 @@ void AppTest::TearDown()
     qputenv("XDG_DATA_HOME", m_oldDataHome);
     qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
     TolvexTest::TearDown();
+}
+
+CTolvexApp* AppTest::StartWithBoard()
+{
+    CTolvexApp* app = NewApp();
+    if (!app->InitInstance())
+        return nullptr;
+    CMarkBar* bar = app->GetMainFrame()->GetMarkBar();
+    for (int i = 0; i < 100 && !bar->IsStarted(); ++i)
+        QCoreApplication::processEvents();
+    return app;
 }

@@ -28,6 +28,10 @@ protected:
         return app;
     }
 
+    // A new program started (InitInstance) that has waited for its mark bar to start the board
+    // ("ZelSim.ini" of the work directory gives the simulated boards); null when it did not start.
+    CTolvexApp* StartWithBoard();
+
     std::vector<std::unique_ptr<CTolvexApp>> m_apps;
 
 private:
