@@ -37,12 +37,12 @@
 #include "tools/NavPickDlg.h"
 #include "tools/NavNodeDlg.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
@@ -173,20 +173,6 @@ int CMainFrame::OnCreate()
 
     gf_SetClipboardFormat(QStringLiteral("Tolvex Clipboard Format 2x"));
 
-    // The function keys of the mark bar.
-    const struct { int key; void (CMainFrame::*handler)(); } keys[] = {
-        {Qt::Key_F1, &CMainFrame::OnLightKey},
-        {Qt::Key_F2, &CMainFrame::OnMarkKey},
-        {Qt::Key_F3, &CMainFrame::OnParamKey},
-    };
-    for (const auto& k : keys) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(k.key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, k.handler);
-        addAction(action);
-    }
-
     m_nAutoSaveTicks = 0;
     SetTimer(AUTOSAVE_PERIOD_MS);
 
@@ -224,6 +210,8 @@ constexpr int ID_VIEW_ENTPROP = 32817;
 constexpr int ID_VIEW_MARKPARAM = 32863;
 constexpr int ID_FILE_SCANIMAGE = 32823;
 constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_EDIT_REDO = 57644;
 // Template of the empty default navigation panel.
 constexpr int IDD_NAV_DEFAULT = 172;
 
@@ -720,6 +708,31 @@ bool CMainFrame::event(QEvent* event)
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    // Keys no control of this window took. The mark bar's function keys are handled here, not
+    // as shortcuts: a shortcut would take them from another window that holds the mark window.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const struct { int key; Qt::KeyboardModifiers mods; void (CMainFrame::*handler)(); int command; } keys[] = {
+        {Qt::Key_F1, Qt::NoModifier, &CMainFrame::OnLightKey, 0},
+        {Qt::Key_F2, Qt::NoModifier, &CMainFrame::OnMarkKey, 0},
+        {Qt::Key_F3, Qt::NoModifier, &CMainFrame::OnParamKey, 0},
+        // The Edit menu's keys; the view and the text fields take them themselves.
+        {Qt::Key_Z, Qt::ControlModifier, nullptr, ID_EDIT_UNDO},
+        {Qt::Key_Y, Qt::ControlModifier, nullptr, ID_EDIT_REDO},
+    };
+    for (const auto& k : keys) {
+        if (event->key() != k.key || mods != k.mods)
+            continue;
+        if (k.handler)
+            (this->*k.handler)();
+        else if (m_pMenuRouter)
+            m_pMenuRouter->Execute(k.command);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -80,7 +80,7 @@ const Help kHelp[] = {
     {"INFO_CODEINTER25", "Interleaved code 25 is a continuous format.The character set includes the digits '0' through '9'.Tolvex will pad the data with a leading zero to make the number of digits even.A Check character is optionally added in Tolvex."},
     {"INFO_CODECODABAR", "Codabar is a non-continuous format;The character set include '0'-'9','A-D','-','$',':','/','.','+' and four special purpose start/stop characters,'A'-'D';There are no size restriction."},
     {"INFO_CODEPDF417", "PDF417 is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
-    {"INFO_CODEDATAMTX", "INFO_CODEDATAMTX"},
+    {"INFO_CODEDATAMTX", "Data Matrix is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
     {"INFO_QRCODE", "QR Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},
     {"INFO_MICROQRCODE", "Micro QR Code is small version of QR Code."},
     {"INFO_CICODE", "Chinese-sensible Code is two dimensional(2D) code format.The character set includes all ASCII values,There are no size restrictions."},

@@ -756,7 +756,7 @@ int CCmdNode::StretchNodes(double dx, double dy)
         return 0;
     Box2d dirty = m_pEdit->GetArrayBox();
     {
-        CUndoScope step(dm, QStringLiteral("STRETH"));
+        CUndoScope step(dm, gf_Str(QStringLiteral("STRETH"), QStringLiteral("Move nodes")));
         PushSelectionUndo();
         if (CNodeChain::IsShape(m_pEdit)) {
             std::unique_ptr<CEntity> copy(m_pEdit->GetTreeCopy());
@@ -794,7 +794,7 @@ int CCmdNode::StretchControlPoint(double dx, double dy)
     CEntity* ent = m_ctrl.ent;
     Box2d dirty = ent->GetArrayBox();
     {
-        CUndoScope step(dm, QStringLiteral("CTRL_STRETH"));
+        CUndoScope step(dm, gf_Str(QStringLiteral("CTRL_STRETH"), QStringLiteral("Move handle")));
         PushSelectionUndo();
         ent->UD_Modify(0);
         CNodeChain::MoveHandle(m_ctrl.segs, m_nHandle, Pt2d(dx, dy));
@@ -823,7 +823,7 @@ int CCmdNode::StretchSegment(double dx, double dy)
         return 0;
     Box2d dirty = ent->GetArrayBox();
     {
-        CUndoScope step(dm, QStringLiteral("TOLVEXSTR_CURVE_STRETH"));
+        CUndoScope step(dm, gf_Str(QStringLiteral("TOLVEXSTR_CURVE_STRETH"), QStringLiteral("Reshape segment")));
         PushSelectionUndo();
         ent->UD_Modify(0);
         dirty += CNodeChain::DragSegment(*chain, m_dragPick.sect, m_dragPick.seg, m_dragPick.t, m_dragPick.pt,

@@ -15,6 +15,8 @@ namespace {
 const QString kInfoSection = QStringLiteral("TOLVEX");
 const QString kTextSection = QStringLiteral("STRING");
 const QString kBuiltInEnglish = QStringLiteral("DEFENGLISH");
+// The English texts as shipped; the built-in defaults only cover what this file lacks.
+const QString kEnglishFile = QStringLiteral("English.ini");
 
 // Texts of the loaded language by upper-case key. Written by gf_InitLanguage only, read from
 // any thread.
@@ -88,7 +90,7 @@ int gf_InitLanguage()
     CQIniFile ini;
     const bool loaded = cfg && cfg->m_strLangFile.trimmed().compare(kBuiltInEnglish, Qt::CaseInsensitive) != 0
                         && readLangFile(cfg->m_strLangFile, ini);
-    if (loaded) {
+    if (loaded || readLangFile(kEnglishFile, ini)) {
         // One pass over the section: a lookup per key would make loading quadratic.
         const auto pairs = ini.GetKeyValues(kTextSection);
         for (const auto& [key, value] : pairs) {

@@ -9,8 +9,9 @@
 
 // Loads the language file named by the registered configuration record (its language file:
 // a name in the language folder or a full path). Without a record, with "DEFENGLISH", or when
-// the file is missing or not a language file, the built-in English texts are used.
-// Returns non-zero when a language file was loaded, 0 when English is in force.
+// the file is missing or not a language file, English is in force: the texts of "English.ini"
+// in the language folder when it is there, the built-in English texts for what it lacks.
+// Returns non-zero when the named language file was loaded, 0 when English is in force.
 int gf_InitLanguage();
 
 // The current language's text for the key; the English default when the language has none

@@ -1,7 +1,6 @@
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
 #include "app/TolvexView.h"
-#include "marking/MarkBar.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/zel1/SimBoard.h"
@@ -14,7 +13,6 @@
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
 
-#include <QCoreApplication>
 
 namespace {
 
@@ -35,16 +33,7 @@ protected:
     }
 
     // Starts the program with its board; the configuration file decides the unit.
-    CZelDev* Start()
-    {
-        CTolvexApp* app = NewApp();
-        if (!app->InitInstance())
-            return nullptr;
-        CMarkBar* bar = app->GetMainFrame()->GetMarkBar();
-        for (int i = 0; i < 100 && !bar->IsStarted(); ++i)
-            QCoreApplication::processEvents();
-        return gf_GetZelDev();
-    }
+    CZelDev* Start() { return StartWithBoard() ? gf_GetZelDev() : nullptr; }
 
     // Switches the unit through File > System parameter.
     void SwitchUnit(int unit)

@@ -9,6 +9,7 @@
 #include "platform/fennix/TolvexCfg.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include "platform/ui/UpDownEdit.h"
@@ -217,12 +218,14 @@ TEST_F(DlgBarCodeTest, HelpTextAndSamplePictureOfTheType)
     EXPECT_FALSE(dm.isNull());
     EXPECT_EQ(dm, dmGs1);
 
-    // The English language file mends the built-in texts.
+    // English, as a new configuration has it, shows the texts of the shipped English file.
+    QFile english(QStringLiteral(TOLVEX_LANG_FILE));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(workDir.writeFile("LANG/English.ini", english.readAll()));
     CTolvexCfg* const was = gf_GetCfg();
     CTolvexCfg cfg;
-    cfg.m_strLangFile = QStringLiteral(TOLVEX_LANG_FILE);
     gf_SetCfg(&cfg);
-    ASSERT_EQ(gf_InitLanguage(), 1);
+    ASSERT_EQ(gf_InitLanguage(), 0);
     open("AZTECCODE", info, sample);
     EXPECT_TRUE(info.startsWith(QStringLiteral("Aztec Code is a two-dimensional")));
     open("DATAMATRIX", info, sample);

@@ -1,10 +1,13 @@
 #include "tests/support/AppTest.h"
 
+#include "app/MainFrame.h"
+#include "marking/MarkBar.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Registry.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 void AppTest::SetUp()
 {
@@ -43,4 +46,15 @@ CEntity* AppTest::AddPicked(CEntity* e)
     dm->PickEntity(e, 1);
     dm->EndPick();
     return e;
+}
+
+CTolvexApp* AppTest::StartWithBoard()
+{
+    CTolvexApp* app = NewApp();
+    if (!app->InitInstance())
+        return nullptr;
+    CMarkBar* bar = app->GetMainFrame()->GetMarkBar();
+    for (int i = 0; i < 100 && !bar->IsStarted(); ++i)
+        QCoreApplication::processEvents();
+    return app;
 }

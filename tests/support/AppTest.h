@@ -34,6 +34,9 @@ protected:
     static void Pump();
     // e (taken over) added to the running program's document as one step and picked alone.
     static CEntity* AddPicked(CEntity* e);
+    // A new program started (InitInstance) that has waited for its mark bar to start the board
+    // ("ZelSim.ini" of the work directory gives the simulated boards); null when it did not start.
+    CTolvexApp* StartWithBoard();
 
     std::vector<std::unique_ptr<CTolvexApp>> m_apps;
 

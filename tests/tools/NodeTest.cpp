@@ -205,7 +205,7 @@ TEST_F(NodeTest, HandleZeroOfAnInnerNodeDragsThePreviousNodesOutgoingHandle)
     ExpectPt(BezPts(curve)[1], Pt2d(2, 6));
     ExpectPt(BezPts(curve)[2], Pt2d(4, 4), 0, "node 1's handle stays");
     EXPECT_EQ(Steps(), 1);
-    EXPECT_EQ(undo->GetLastUndoName(), QStringLiteral("CTRL_STRETH"));
+    EXPECT_EQ(undo->GetLastUndoName(), QStringLiteral("Move handle"));
 }
 
 TEST_F(NodeTest, ASegmentDragEndsAtTheReleasePointNotTheSnappedOne)
@@ -219,7 +219,7 @@ TEST_F(NodeTest, ASegmentDragEndsAtTheReleasePointNotTheSnappedOne)
     const CSectObject* s = curve->GetSectChain()->GetSectHead();
     ExpectPt(s->GetNode(0), Pt2d(0, 5), 1e-9);
     ExpectPt(s->GetNode(1), Pt2d(10, 5), 1e-9);
-    EXPECT_EQ(undo->GetLastUndoName(), QStringLiteral("TOLVEXSTR_CURVE_STRETH"));
+    EXPECT_EQ(undo->GetLastUndoName(), QStringLiteral("Reshape segment"));
 }
 
 // At 0.0001 units a pixel the drag thresholds are whole pixels.
@@ -347,7 +347,7 @@ TEST_F(NodeTest, ArrowsNudgePickedNodesAndShiftMultiplies)
     ExpectPt(curve->GetSectChain()->GetSectHead()->GetNode(0), Pt2d(1, 3), 1e-12);
     ExpectPt(curve->GetSectChain()->GetSectHead()->GetNode(1), Pt2d(5, 0), 0);
     EXPECT_EQ(Steps(), 2);
-    EXPECT_EQ(undo->GetLastUndoName(), QStringLiteral("STRETH"));
+    EXPECT_EQ(undo->GetLastUndoName(), QStringLiteral("Move nodes"));
 }
 
 TEST_F(NodeTest, LetterKeysRunOnlyEnabledOperationsButAreAlwaysTaken)
