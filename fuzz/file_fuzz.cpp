@@ -1,9 +1,9 @@
 // Fuzz entry for the readers of settings and list files that come from outside: INI files
 // (CQIniFile), the laser parameter library, position files, text list files, Excel list files,
 // the camera calibration, the user file, the ring parameters, the board configuration and
-// pictures. Each reader gets the input as a file, as the program gives it, and what it read is
-// then used the way the program uses it (values looked up, lines stepped through, passwords
-// checked, units converted, frames rectified).
+// pictures (files, and pictures pasted from the clipboard). Each reader gets the input as a file,
+// as the program gives it, and what it read is then used the way the program uses it (values
+// looked up, lines stepped through, passwords checked, units converted, frames rectified).
 //
 // Files that carry a checksum are tried twice: as they are, and with magic, version and
 // checksum made right, so that mutations reach the records instead of stopping at the checksum.
@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -282,9 +283,13 @@ void FuzzBitmap(const QByteArray& bytes)
 {
     const QString path = TheEnv().Write(bytes, QStringLiteral("picture"));
     CEntBitmap bmp;
-    if (!bmp.LoadImageFile(path, Pt2d(0, 0)))
-        return;
-    bmp.GetBox();
+    if (bmp.LoadImageFile(path, Pt2d(0, 0)))
+        bmp.GetBox();
+    // A picture pasted from the clipboard: decoded by Qt, then taken as it is.
+    const QImage pasted = QImage::fromData(bytes);
+    CEntBitmap fromClipboard;
+    if (!pasted.isNull())
+        fromClipboard.Create(pasted, Pt2d(0, 0));
 }
 
 // The files of a reader as the program's own writers make them.
