@@ -8,6 +8,8 @@
 // cores) ends the run early, well inside the test's timeout, instead of being stopped by it.
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 
 #include <chrono>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -78,6 +81,19 @@ inline void Run(const QByteArray& b, long& count, unsigned seconds)
     alarm(0);
     g_current = nullptr;
     ++count;
+}
+
+// Writes seeds as "seed0", "seed1", ... into dir (made when missing), the start corpus of a
+// libFuzzer target. False when one cannot be written or is empty.
+inline bool WriteSeeds(const QString& dir, const std::vector<QByteArray>& seeds)
+{
+    QDir().mkpath(dir);
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        QFile f(QDir(dir).filePath(QStringLiteral("seed%1").arg(i)));
+        if (seeds[i].isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(seeds[i]) != seeds[i].size())
+            return false;
+    }
+    return true;
 }
 
 // The closing line: how many inputs ran, and how many the budget left out.

@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 quint32 gf_Crc32(const char* data, qint64 size, quint32 crc)
 {
     // zlib's CRC-32 is the same IEEE checksum, computed several bytes per step.
@@ -27,6 +29,21 @@ bool gf_CheckCrc32(const QByteArray& data)
     const qsizetype body = data.size() - 4;
     return body >= 0
            && gf_Crc32(data.constData(), body) == qFromLittleEndian<quint32>(data.constData() + body);
+}
+
+QByteArray gf_ReadBounded(QIODevice& file, qint64 maxBytes)
+{
+    // Sized by the file, not the bound: a buffer of the bound for every small file costs more
+    // than the read. A file that grows meanwhile is read on, up to the bound.
+    const qint64 limit = maxBytes + 1;
+    QByteArray out = file.read(std::clamp<qint64>(file.size() + 1, 1, limit));
+    while (out.size() < limit) {
+        const QByteArray more = file.read(std::min<qint64>(limit - out.size(), 1 << 20));
+        if (more.isEmpty())
+            break;
+        out += more;
+    }
+    return out;
 }
 
 int gf_SaveFileSafely(const QString& path, const QByteArray& data)

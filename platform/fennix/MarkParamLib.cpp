@@ -124,7 +124,7 @@ int CMarkParamLib::LoadParamLib(const QString& name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return LOAD_UNREADABLE;
-    const QByteArray bytes = file.read(LIB_MAX_SIZE + 1);
+    const QByteArray bytes = gf_ReadBounded(file, LIB_MAX_SIZE);
     if (bytes.size() < 12 || bytes.size() > LIB_MAX_SIZE || !gf_CheckCrc32(bytes))
         return LOAD_DAMAGED;
     CRecordReader r(bytes.constData(), bytes.size() - 4);

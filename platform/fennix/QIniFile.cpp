@@ -84,7 +84,7 @@ int CQIniFile::ReadFile()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    const QByteArray bytes = gf_ReadBounded(file, kMaxFileSize);
     if (bytes.size() > kMaxFileSize || file.error() != QFileDevice::NoError)
         return 0;
     parse(decode(bytes));

@@ -250,7 +250,7 @@ int QUserMgr::ReadFile(const QString& path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return 0;   // unreadable (rights), not damaged: leave it where it is
-        bytes = file.read(kMaxFileSize + 1);
+        bytes = gf_ReadBounded(file, kMaxFileSize);
         ok = bytes.size() <= kMaxFileSize && bytes.size() >= 12;
     }
     if (ok) {

@@ -1,5 +1,7 @@
 #include "platform/fennix/FileCheck.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +24,30 @@ TEST(FileCheck, Crc32IsTheStandardChecksumStoredLittleEndian)
     // Too short to hold a check sum: refused without reading before the bytes.
     for (const QByteArray& tiny : {QByteArray(), QByteArray("abc")})
         EXPECT_FALSE(gf_CheckCrc32(tiny)) << tiny.size();
+}
+
+// A reader sees the whole of a file within its bound, and one byte more of a larger one.
+TEST(FileCheck, BoundedReadTakesTheFileOrOneByteOverTheBound)
+{
+    const struct
+    {
+        const char* name;
+        int size;
+        int bound;
+        int expected;
+    } cases[] = {
+        {"empty", 0, 8, 0}, {"small", 5, 8, 5}, {"at the bound", 8, 8, 8}, {"over the bound", 20, 8, 9},
+        {"larger than a read slice", (1 << 20) + 3, 2 << 20, (1 << 20) + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray data(c.size, 'x');
+        for (int i = 0; i < c.size; i += 7)
+            data[i] = char(i);
+        QBuffer file(&data);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(gf_ReadBounded(file, c.bound), data.left(c.expected));
+    }
 }
 
 }  // namespace
