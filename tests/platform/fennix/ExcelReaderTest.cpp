@@ -166,6 +166,13 @@ TEST_F(ExcelReaderTest, HostileWorkbooksAreRefusedWithAMessageAndTheProgramGoesO
     const qsizetype dirEntry = (qFromLittleEndian<quint32>(bytes.constData() + 0x30) + 1) * 512;
     QFile bad(QString::fromUtf8(TOLVEX_TEST_DATA "/bad-records.xls"));
     ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    // Workbooks the fuzzer found driving the library past a buffer and into a crash.
+    const auto dataFile = [](const char* name) {
+        QFile f(QString::fromUtf8(TOLVEX_TEST_DATA "/") + QLatin1String(name));
+        if (!f.open(QIODevice::ReadOnly))
+            ADD_FAILURE() << "no test file " << name;
+        return f.readAll();
+    };
     const QString fifo = dir.filePath(QStringLiteral("pipe.xls"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
@@ -180,6 +187,8 @@ TEST_F(ExcelReaderTest, HostileWorkbooksAreRefusedWithAMessageAndTheProgramGoesO
         {"stream name longer than its entry", patched(dirEntry + 0x40, 0xFFFF, 2), {}, "damaged"},
         {"sector count past the end", patched(0x2C, 0x00FFFE01, 4), {}, "damaged"},
         {"records freed wrongly", bad.readAll(), {}, "damaged"},
+        {"conversion past its buffer", dataFile("fuzz-iconv-overread.xls"), {}, "damaged"},
+        {"read of an unmapped address", dataFile("fuzz-segv.xls"), {}, "damaged"},
         {"pipe", {}, fifo, "is not a file"},
         {"device", {}, QStringLiteral("/dev/zero"), "is not a file"},
     };
