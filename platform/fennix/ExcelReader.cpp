@@ -28,6 +28,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 #define TOLVEX_ASAN 1
 #endif
+#ifdef TOLVEX_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
@@ -132,7 +135,11 @@ private:
 {
     signal(SIGALRM, SIG_DFL);
     alarm(READ_TIMEOUT_MS / 1000 + 1);
-#ifndef TOLVEX_ASAN
+#ifdef TOLVEX_ASAN
+    // A crash here is the library's, contained by this process: a fuzzing parent's death hook
+    // (inherited through the fork) would take it for its own.
+    __sanitizer_set_death_callback(nullptr);
+#else
     // The sanitizers reserve more address space than this at start.
     const rlimit memory{CHILD_MEMORY, CHILD_MEMORY};
     setrlimit(RLIMIT_AS, &memory);
