@@ -1,5 +1,6 @@
 #include "platform/fennix/FileRead.h"
 
+#include "platform/fennix/FileCheck.h"
 #include "platform/fennix/Language.h"
 
 #include <QFile>
@@ -8,11 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 namespace {
-
-constexpr qint64 READ_CHUNK = 1 << 14;
 
 // Closes the descriptor on every way out.
 struct Fd
@@ -51,21 +48,14 @@ int gf_ReadRegularFile(const QString& path, QByteArray& data, qint64 maxBytes)
         return FILEREAD_NOTREGULAR;
     if (st.st_size > maxBytes)
         return FILEREAD_TOOLARGE;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
-    char chunk[READ_CHUNK];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FILEREAD_OPEN;
-        if (n == 0)
-            break;
-        if (bytes.size() + n > maxBytes)
-            return FILEREAD_TOOLARGE;
-        bytes.append(chunk, qsizetype(n));
-    }
+    QFile reader;
+    if (!reader.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return FILEREAD_OPEN;
+    QByteArray bytes = gf_ReadBounded(reader, maxBytes);
+    if (reader.error() != QFileDevice::NoError)
+        return FILEREAD_OPEN;
+    if (bytes.size() > maxBytes)
+        return FILEREAD_TOOLARGE;
     data = std::move(bytes);
     return FILEREAD_OK;
 }

@@ -11,21 +11,13 @@
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 
-#include <memory>
-#include <vector>
+using PlacedBarCodeMark = OneBoardTest;
 
-TEST(PlacedBarCodeMark, ANewBarcodeOfEveryKindIsMarkedFilledAndScans)
+TEST_F(PlacedBarCodeMark, ANewBarcodeOfEveryKindIsMarkedFilledAndScans)
 {
-    TestWorkDir workDir;
     CFontMgr fm(FONTATTR_BARCODE);
     ASSERT_GT(fm.Create(QString(), false), 0);
     gf_SetFontMgr(&fm);
-    auto fennix = std::make_unique<CFennix>();
-    gf_SetFennix(fennix.get());
-    std::vector<std::unique_ptr<CZelDev>> devs;
-    ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
-    CZelDev* dev = devs[0].get();
-    ASSERT_EQ(dev->InitZel(0, 0), 0);
 
     using F = ZXing::BarcodeFormat;
     struct Case { const char* type; const char* text; F fmt; };
@@ -54,8 +46,5 @@ TEST(PlacedBarCodeMark, ANewBarcodeOfEveryKindIsMarkedFilledAndScans)
         ASSERT_FALSE(marked.isNull());
         EXPECT_EQ(DecodePicture(marked, c.fmt), c.text);
     }
-
-    CloseSimBoards(devs);
-    gf_SetFennix(nullptr);
     gf_SetFontMgr(nullptr);
 }
