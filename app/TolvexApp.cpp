@@ -11,7 +11,7 @@
 #include "app/TolvexDoc.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/PathService.h"

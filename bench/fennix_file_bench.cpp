@@ -7,8 +7,8 @@
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TlxFile.h"
 

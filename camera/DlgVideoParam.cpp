@@ -1,7 +1,7 @@
 #include "camera/DlgVideoParam.h"
 
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"

@@ -13,7 +13,7 @@
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/gometa/Bezier.h"
 #include "platform/gometa/Intersect.h"
 #include "platform/gometa/SectBezier2d.h"

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/gometa/Angle.h"
 
 #include <QGridLayout>

@@ -10,7 +10,7 @@
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/ui/ChildWnd.h"
 #include "platform/ui/UpDownEdit.h"
 #include "commands/EditIcons.h"

@@ -1,7 +1,7 @@
 #include "core/DlgIncFill.h"
 
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

@@ -19,7 +19,7 @@
 #include "app/PosFile.h"
 #include "platform/fennix/CameraCalib.h"
 #include "platform/fennix/ExcelReader.h"
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/QIniFile.h"

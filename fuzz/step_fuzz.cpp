@@ -8,7 +8,7 @@
 
 #include "marking/NetMarkSocket.h"
 #include "marking/Step.h"
-#include "platform/fennix/SerialParam.h"
+#include "platform/fennix/records/SerialParam.h"
 
 #include <QBuffer>
 

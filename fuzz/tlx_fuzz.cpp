@@ -20,7 +20,7 @@
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TlxFile.h"

@@ -4,7 +4,7 @@
 #include "platform/fennix/MarkParam.h"
 #include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 
 #include <QGridLayout>

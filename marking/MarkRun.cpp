@@ -12,7 +12,7 @@
 #include "platform/fennix/Language.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/VarText.h"

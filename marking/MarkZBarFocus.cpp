@@ -6,7 +6,7 @@
 #include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/QIniFile.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/zel1/QComByte.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/SimHeightSensor.h"

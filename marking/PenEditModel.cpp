@@ -11,7 +11,7 @@
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/zel1/ZelDefs.h"
 #include "platform/zel1/ZelDev.h"

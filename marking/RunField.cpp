@@ -7,7 +7,7 @@
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/zel1/ZelDev.h"
 

@@ -1,7 +1,7 @@
 #include "marking/Step.h"
 
 #include "marking/StepValues.h"
-#include "platform/fennix/SerialParam.h"
+#include "platform/fennix/records/SerialParam.h"
 
 namespace {
 

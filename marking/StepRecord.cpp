@@ -1,7 +1,7 @@
 #include "marking/StepRecord.h"
 
 #include "marking/StepValues.h"
-#include "platform/fennix/SerialParam.h"
+#include "platform/fennix/records/SerialParam.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "marking/StepValues.h"
 
-#include "platform/fennix/SerialParam.h"
+#include "platform/fennix/records/SerialParam.h"
 
 namespace {
 

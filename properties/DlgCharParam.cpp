@@ -1,7 +1,7 @@
 #include "properties/DlgCharParam.h"
 
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/ui/DataExchange.h"
 
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/EntFlyMoveDist.h"
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

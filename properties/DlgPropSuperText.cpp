@@ -22,7 +22,7 @@
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/UndoScope.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "core/ImportFileChooser.h"
 #include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/VecImport.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"

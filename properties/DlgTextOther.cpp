@@ -1,6 +1,6 @@
 #include "properties/DlgTextOther.h"
 
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <QGridLayout>
 

@@ -7,7 +7,7 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/Language.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/CtrlHost.h"
 #include "properties/DlgPosDatum.h"

@@ -1,7 +1,7 @@
 #include "settings/SysPage.h"
 
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,8 +5,8 @@
 #include "platform/fennix/Language.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/QIniFile.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 

@@ -1,8 +1,8 @@
 #include "platform/fennix/EntCircle2d.h"
 
 #include "platform/fennix/EntityFactory.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/gometa/SectCircle2d.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/fennix/Language.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 
 #include <algorithm>
 #include <cmath>

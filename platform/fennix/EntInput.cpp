@@ -1,8 +1,8 @@
 #include "platform/fennix/EntInput.h"
 
 #include "platform/fennix/EntityFactory.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 
 REGISTER_ENTITY_KIND(CEntInput, ENT_INPUT)
 

@@ -1,7 +1,7 @@
 #include "platform/fennix/EntityFactory.h"
 
 #include "platform/fennix/Entity.h"
-#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/records/RecordReader.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
 #include "platform/fennix/FileRead.h"
 
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/Language.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/fennix/MarkParam.h"
 
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 
 #include <type_traits>
 

@@ -1,9 +1,9 @@
 #include "platform/fennix/MarkParamLib.h"
 
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/PathService.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 

@@ -1,8 +1,8 @@
 #include "platform/fennix/MarkPen.h"
 
 #include "platform/fennix/PenBox.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "platform/fennix/QIniFile.h"
 
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/PathService.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

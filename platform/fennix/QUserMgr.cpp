@@ -1,6 +1,6 @@
 #include "platform/fennix/QUserMgr.h"
 
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/PathService.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/QUser.h"

@@ -1,6 +1,6 @@
 #include "platform/fennix/TextElement.h"
 
-#include "platform/fennix/SerialParam.h"
+#include "platform/fennix/records/SerialParam.h"
 
 namespace steprec {
 

@@ -3,8 +3,8 @@
 // Field helpers of the text elements' Write and Read (their own records; every string bounded),
 // and the range of the line indexes they step.
 
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordWriter.h"
 
 #include <algorithm>
 

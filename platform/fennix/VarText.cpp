@@ -1,8 +1,8 @@
 #include "platform/fennix/VarText.h"
 
 #include "platform/fennix/EntText.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 
 QString CTextElement::GetStr(int, int) const
 {

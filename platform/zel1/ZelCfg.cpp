@@ -1,9 +1,9 @@
 #include "platform/zel1/ZelCfg.h"
 
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/PasswordHash.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/ValueCheck.h"
 #include "platform/zel1/ScaleBoardCfg.h"

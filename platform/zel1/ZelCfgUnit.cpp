@@ -1,6 +1,6 @@
 #include "platform/zel1/ZelCfgUnit.h"
 
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/zel1/ScaleBoardCfg.h"
 #include "platform/zel1/ZelCfg.h"
 

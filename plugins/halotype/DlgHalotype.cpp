@@ -8,7 +8,7 @@
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"

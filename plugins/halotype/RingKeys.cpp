@@ -1,7 +1,7 @@
 #include "plugins/halotype/RingKeys.h"
 
 #include "platform/fennix/Language.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/fennix/ValueCheck.h"
 #include "plugins/halotype/RingAxes.h"

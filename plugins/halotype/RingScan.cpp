@@ -4,7 +4,7 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/ValueCheck.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/ui/UiDefs.h"

@@ -11,7 +11,7 @@
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/UndoMgr.h"
 #include "properties/DlgEntProp.h"
 #include "properties/PosSizeFields.h"

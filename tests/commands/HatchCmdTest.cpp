@@ -17,7 +17,7 @@
 #include "platform/fennix/QIniFile.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/QUserMgr.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordWriter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "marking/Step.h"
 #include "marking/StepRecord.h"
-#include "platform/fennix/SerialParam.h"
+#include "platform/fennix/records/SerialParam.h"
 
 #include <QBuffer>
 

@@ -12,7 +12,7 @@
 
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 #include "platform/fennix/TolvexCfg.h"
 #include "platform/ui/UpDownEdit.h"

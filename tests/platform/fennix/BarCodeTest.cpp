@@ -4,8 +4,8 @@
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/Registry.h"
 
 #include <QFile>

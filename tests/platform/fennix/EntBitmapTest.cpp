@@ -2,8 +2,8 @@
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/PickParam.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/EntityFactory.h"
 #include "tests/support/PictureBombs.h"
 #include "tests/support/TolvexTest.h"

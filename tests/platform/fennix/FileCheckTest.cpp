@@ -1,4 +1,4 @@
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 
 #include <QBuffer>
 

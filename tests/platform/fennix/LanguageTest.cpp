@@ -1,7 +1,7 @@
 #include "platform/fennix/Language.h"
 
 #include "platform/fennix/Registry.h"
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/TolvexCfg.h"
 
 #include <QDir>

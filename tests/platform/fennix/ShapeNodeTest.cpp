@@ -2,8 +2,8 @@
 #include "platform/fennix/EntEllpise2d.h"
 #include "platform/fennix/EntPolygon2d.h"
 #include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/gometa/Matrix2d.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/fennix/QUserMgr.h"
-#include "platform/fennix/FileCheck.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/QUser.h"
 #include "platform/fennix/Registry.h"
 

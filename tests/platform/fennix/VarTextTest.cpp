@@ -1,8 +1,8 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/FileRead.h"
-#include "platform/fennix/RecordReader.h"
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/VarText.h"
 

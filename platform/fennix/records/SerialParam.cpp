@@ -1,4 +1,4 @@
-#include "platform/fennix/SerialParam.h"
+#include "platform/fennix/records/SerialParam.h"
 
 #include <QIODevice>
 #include <QtEndian>

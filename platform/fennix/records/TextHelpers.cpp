@@ -1,4 +1,4 @@
-#include "platform/fennix/TextHelpers.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "platform/fennix/RecordReader.h"
+#include "platform/fennix/records/RecordReader.h"
 
 #include <QtEndian>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/fennix/RecordWriter.h"
+#include "platform/fennix/records/RecordWriter.h"
 
 #include <QtEndian>
 
