@@ -3,7 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/MenuRouter.h"
 #include "app/TolvexDoc.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 namespace {
 

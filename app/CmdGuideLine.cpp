@@ -7,7 +7,7 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QCursor>
 #include <QPainter>

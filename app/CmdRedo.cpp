@@ -3,7 +3,7 @@
 
 #include "app/CmdUndo.h"
 
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 
 REGISTER_TOLVEX_COMMAND("REDO", CCmdRedo)

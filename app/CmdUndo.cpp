@@ -3,7 +3,7 @@
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 
 REGISTER_TOLVEX_COMMAND("UNDO", CCmdUndo)

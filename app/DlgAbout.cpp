@@ -2,8 +2,8 @@
 
 #include "app/ShellOpen.h"
 #include "app/TolvexApp.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/PathService.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/PathService.h"
 #include "platform/plarn/QStaticBmp.h"
 
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "app/DlgImportFileBase.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/UiScript.h"

@@ -1,10 +1,10 @@
 #include "app/DlgImportVector.h"
 
 #include "platform/fennix/EntVectorFile.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/PrevBitmap.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/VecImport.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/ui/DataExchange.h"

@@ -1,9 +1,9 @@
 #include "app/DlgLogin.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "app/DlgNewImgLib.h"
 
 #include "app/DlgImgLib.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QDir>
 #include <QFileInfo>

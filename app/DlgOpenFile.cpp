@@ -1,7 +1,7 @@
 #include "app/DlgOpenFile.h"
 
 #include "app/TolvexDoc.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/TlxFile.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/ui/DataExchange.h"

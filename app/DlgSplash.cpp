@@ -1,7 +1,7 @@
 #include "app/DlgSplash.h"
 
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"

@@ -2,9 +2,9 @@
 
 #include "app/DlgImgLib.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

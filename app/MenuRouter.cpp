@@ -3,9 +3,9 @@
 #include "app/MainFrame.h"
 #include "app/TolvexView.h"
 #include "platform/fennix/CmdUI.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/PlugMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "app/DlgOpenFile.h"
 #include "app/TolvexDoc.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "platform/ui/UiDefs.h"
 
 const char* const CMyDocManager::FILTER_NAME = "Tolvex File(*.tlx)";

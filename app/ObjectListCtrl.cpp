@@ -5,10 +5,10 @@
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QApplication>

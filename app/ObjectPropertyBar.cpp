@@ -2,8 +2,8 @@
 
 #include "core/EntityTypeName.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"
 
 CObjectPropertyBar::CObjectPropertyBar() : CObjectPropertyBar(nullptr)

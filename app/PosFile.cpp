@@ -1,8 +1,8 @@
 #include "app/PosFile.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/QIniFile.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QDir>
 

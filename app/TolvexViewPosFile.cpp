@@ -7,8 +7,8 @@
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiScript.h"
 

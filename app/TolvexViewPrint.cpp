@@ -5,7 +5,7 @@
 #include "settings/DlgPrint.h"
 #include "settings/PrintLayout.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiScript.h"
 

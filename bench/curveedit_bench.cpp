@@ -7,7 +7,7 @@
 #include "platform/fennix/CurveJoin.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "platform/gometa/SectChain.h"
 

@@ -9,7 +9,7 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/TlxFile.h"
 
 #include <QBuffer>

@@ -7,7 +7,7 @@
 #include "marking/MarkRunUi.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"

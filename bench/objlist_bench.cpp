@@ -8,8 +8,8 @@
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/JsfFont.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectBezier2d.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // figure of interest is host time / simulated marking time (well below 1).
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"

@@ -1,6 +1,6 @@
 #include "camera/CameraPc2Vision.h"
 
-#include "platform/fennix/PathService.h"
+#include "platform/fennix/config/PathService.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFile>

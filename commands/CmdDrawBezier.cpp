@@ -8,8 +8,8 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectBezier2d.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/CommandFactory.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/gometa/SectCircle2d.h"
 
 #include <cmath>

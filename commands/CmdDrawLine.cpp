@@ -7,8 +7,8 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectLine2d.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectChain.h"
 
 #include <QWidget>

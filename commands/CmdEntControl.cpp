@@ -6,9 +6,9 @@
 #include "platform/fennix/EntInput.h"
 #include "platform/fennix/EntOutput.h"
 #include "platform/fennix/EntTimer.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 REGISTER_TOLVEX_COMMAND("ENTCONTROL", CCmdEntControl)
 

@@ -1,7 +1,7 @@
 #include "commands/CmdOrder.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 REGISTER_TOLVEX_COMMAND("ORDER", CCmdOrder)
 

@@ -3,9 +3,9 @@
 #include "commands/DlgPlastic.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

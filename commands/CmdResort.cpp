@@ -8,7 +8,7 @@
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntFillGroup.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/gometa/SectChain.h"
 
 #include <QPainter>

@@ -6,9 +6,9 @@
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/EntGroup.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/TagPoint.h"
 

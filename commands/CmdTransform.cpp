@@ -4,9 +4,9 @@
 #include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QWidget>
 

@@ -7,9 +7,9 @@
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntSectOps.h"
 #include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/PickParam.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectChain.h"
 
 #include <QPainter>

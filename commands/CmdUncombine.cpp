@@ -2,7 +2,7 @@
 
 #include "commands/CmdUngroup.h"
 #include "core/CommandFactory.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 REGISTER_TOLVEX_COMMAND("UNCOMBINE", CCmdUncombine)
 

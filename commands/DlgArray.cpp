@@ -1,6 +1,6 @@
 #include "commands/DlgArray.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "commands/DlgArrayCircle.h"
 
 #include "commands/EditIcons.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/ui/UpDownEdit.h"
 

@@ -1,7 +1,7 @@
 #include "commands/DlgDistribution.h"
 
 #include "commands/EditIcons.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

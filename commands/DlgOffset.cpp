@@ -1,7 +1,7 @@
 #include "commands/DlgOffset.h"
 
 #include "commands/EditNumbers.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "commands/DlgSpiral.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "commands/DlgToDashed.h"
 
 #include "commands/EditNumbers.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 
 #include <QCoreApplication>

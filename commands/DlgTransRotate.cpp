@@ -1,7 +1,7 @@
 #include "commands/DlgTransRotate.h"
 
 #include "platform/fennix/Entity.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/gometa/Angle.h"
 

@@ -2,7 +2,7 @@
 
 #include "commands/EditIcons.h"
 #include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QCloseEvent>
 #include <QFrame>

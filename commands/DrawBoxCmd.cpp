@@ -2,8 +2,8 @@
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Entity.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <algorithm>
 #include <cmath>

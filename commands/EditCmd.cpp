@@ -2,10 +2,10 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "commands/EditNumbers.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/ui/CtrlHost.h"
 #include "platform/ui/DataExchange.h"
 

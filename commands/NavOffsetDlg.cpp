@@ -3,8 +3,8 @@
 #include "commands/EditNumbers.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QHBoxLayout>
 

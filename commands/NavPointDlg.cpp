@@ -1,8 +1,8 @@
 #include "commands/NavPointDlg.h"
 
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

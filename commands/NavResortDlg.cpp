@@ -2,8 +2,8 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

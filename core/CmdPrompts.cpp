@@ -1,7 +1,7 @@
 #include "core/CmdPrompts.h"
 
 #include "platform/fennix/CmdDefs.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 // The status-bar prompts and tooltips of the menus, the toolbars and the navigation panels. A
 // prompt text is the status prompt, a line feed and the tooltip, all in one language text.

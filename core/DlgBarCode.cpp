@@ -4,8 +4,8 @@
 #include "core/PenComboBox.h"
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/ui/UpDownEdit.h"
 
 #include <QCheckBox>

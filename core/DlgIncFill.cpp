@@ -1,6 +1,6 @@
 #include "core/DlgIncFill.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 
 #include <QGridLayout>

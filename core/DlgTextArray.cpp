@@ -1,7 +1,7 @@
 #include "core/DlgTextArray.h"
 
 #include "core/AppIcons.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/ui/UpDownEdit.h"
 
 #include <QGridLayout>

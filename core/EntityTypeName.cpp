@@ -1,7 +1,7 @@
 #include "core/EntityTypeName.h"
 
 #include "platform/fennix/Entity.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/JsfFont.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/PenBox.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -11,9 +11,9 @@
 #include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Angle.h"
 #include "platform/ui/MessageBox.h"
 

@@ -3,7 +3,7 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -22,7 +22,7 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/PenBox.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/TlxFile.h"
 #include "platform/imbrel/DIB.h"
 

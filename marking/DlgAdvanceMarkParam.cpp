@@ -1,11 +1,11 @@
 #include "marking/DlgAdvanceMarkParam.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/MarkParam.h"
 #include "platform/fennix/MarkParamLib.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "marking/MarkOwner.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/MarkParam.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/zel1/ZelDev.h"
 

@@ -1,9 +1,9 @@
 #include "marking/DlgIoMonitor.h"
 
 #include "marking/LedCtrl.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

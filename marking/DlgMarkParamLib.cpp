@@ -1,9 +1,9 @@
 #include "marking/DlgMarkParamLib.h"
 
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/MarkParamLib.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QDir>
 #include <QHBoxLayout>

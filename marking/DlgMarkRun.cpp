@@ -1,8 +1,8 @@
 #include "marking/DlgMarkRun.h"
 
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/zel1/ZelDev.h"
 
 #include <QHBoxLayout>

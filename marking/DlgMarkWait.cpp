@@ -1,6 +1,6 @@
 #include "marking/DlgMarkWait.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/zel1/MarkMutex.h"
 
 #include <QHBoxLayout>

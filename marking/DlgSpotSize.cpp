@@ -1,9 +1,9 @@
 #include "marking/DlgSpotSize.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

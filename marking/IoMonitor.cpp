@@ -1,7 +1,7 @@
 #include "marking/IoMonitor.h"
 
 #include "marking/DlgIoMonitor.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 namespace {
 CDlgIoMonitor* g_pIoMonitor = nullptr;

@@ -2,8 +2,8 @@
 
 #include "marking/MarkBarBoardClient.h"
 #include "marking/MarkRun.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/zel1/UsbMonitor.h"
 #include "platform/zel1/ZelCfgUnit.h"
 #include "platform/zel1/ZelDev.h"

@@ -1,7 +1,7 @@
 #include "marking/MarkBarKeyFilter.h"
 
 #include "marking/MarkBar.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QKeyEvent>
 

@@ -3,9 +3,9 @@
 #include "marking/DlgFindFocus.h"
 #include "marking/MarkZBar.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/zel1/QComByte.h"
 #include "platform/zel1/SimBoard.h"

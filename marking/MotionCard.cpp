@@ -2,8 +2,8 @@
 
 #include "marking/Mpc08Axis.h"
 #include "marking/Mpc08Lib.h"
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "platform/ui/MessageBox.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "marking/PenParamBar.h"
 
 #include "marking/DlgPenParam.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
 #include "platform/ui/ChildWnd.h"
 
 CPenParamBar::CPenParamBar() : CPenParamBar(nullptr)

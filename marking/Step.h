@@ -21,7 +21,7 @@
 #include "marking/StepRecord.h"
 #include "platform/fennix/BarCodeFont.h"
 #include "platform/fennix/TextElement.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
 

@@ -1,7 +1,7 @@
 #include "properties/DlgBmpAdjust.h"
 
 #include "platform/fennix/EntBitmap.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "properties/DlgBmpPowerMap.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "properties/DlgBmpPowerMap.h"
 
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/imbrel/DIB.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "properties/DlgBmpScanParam.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "properties/GreyCurveWnd.h"
 
 #include <QGridLayout>

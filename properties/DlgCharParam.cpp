@@ -1,6 +1,6 @@
 #include "properties/DlgCharParam.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/ui/DataExchange.h"
 

@@ -1,7 +1,7 @@
 #include "properties/DlgDateFormatDef.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/ui/UiScript.h"
 
 #include <QDir>

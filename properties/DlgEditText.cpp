@@ -1,6 +1,6 @@
 #include "properties/DlgEditText.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/ui/UpDownEdit.h"
 
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "properties/DlgElemSerialNo.h"
 
 #include "platform/fennix/DateCode.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/QIniFile.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "properties/DlgNumberSystem.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "properties/DlgElemSql.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>
 

@@ -1,6 +1,6 @@
 #include "properties/DlgElemTime.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "properties/DlgTimeRange.h"
 
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "properties/DlgExportText.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/UiScript.h"
 

@@ -1,7 +1,7 @@
 #include "properties/DlgNumberSystem.h"
 
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>
 

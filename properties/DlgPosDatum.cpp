@@ -1,7 +1,7 @@
 #include "properties/DlgPosDatum.h"
 
 #include "core/DatumGrid.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "properties/DlgPropEllipse.h"
 
 #include "platform/fennix/EntEllpise2d.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/gometa/Angle.h"
 
 #include <QGridLayout>

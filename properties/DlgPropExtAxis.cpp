@@ -1,9 +1,9 @@
 #include "properties/DlgPropExtAxis.h"
 
 #include "platform/fennix/EntExtAxis.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "properties/DlgExtAxisParam.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "properties/DlgPropFlyDist.h"
 
 #include "platform/fennix/EntFlyMoveDist.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 
 #include <QGridLayout>

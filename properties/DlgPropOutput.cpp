@@ -1,9 +1,9 @@
 #include "properties/DlgPropOutput.h"
 
 #include "platform/fennix/EntOutput.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 #include "properties/PortGrid.h"

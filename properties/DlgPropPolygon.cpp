@@ -1,7 +1,7 @@
 #include "properties/DlgPropPolygon.h"
 
 #include "platform/fennix/EntPolygon2d.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>
 

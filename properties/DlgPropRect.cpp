@@ -1,7 +1,7 @@
 #include "properties/DlgPropRect.h"
 
 #include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/ui/UpDownEdit.h"
 
 #include <QFrame>

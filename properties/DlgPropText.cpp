@@ -9,12 +9,12 @@
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/BarCode.h"
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QApplication>
 #include <QGridLayout>

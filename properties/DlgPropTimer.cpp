@@ -1,7 +1,7 @@
 #include "properties/DlgPropTimer.h"
 
 #include "platform/fennix/EntTimer.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

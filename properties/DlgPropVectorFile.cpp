@@ -3,7 +3,7 @@
 #include "core/DatumGrid.h"
 #include "core/ImportFileChooser.h"
 #include "platform/fennix/EntVectorFile.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/VecImport.h"
 #include "platform/ui/DataExchange.h"

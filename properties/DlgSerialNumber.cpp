@@ -1,7 +1,7 @@
 #include "properties/DlgSerialNumber.h"
 
 #include "core/AppIcons.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/UpDownEdit.h"
 

@@ -1,7 +1,7 @@
 #include "properties/DlgTextElement.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/QUserMgr.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

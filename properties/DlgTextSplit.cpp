@@ -1,10 +1,10 @@
 #include "properties/DlgTextSplit.h"
 
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "properties/DlgTextSplitParam.h"
 #include "properties/PosSizeFields.h"
 

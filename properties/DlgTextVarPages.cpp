@@ -1,8 +1,8 @@
 #include "properties/DlgTextVarPages.h"
 
 #include "platform/fennix/ExcelReader.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/UiScript.h"
 #include "platform/ui/UpDownEdit.h"

@@ -5,10 +5,10 @@
 #include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/CtrlHost.h"
 #include "properties/DlgPosDatum.h"
 

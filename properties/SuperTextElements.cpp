@@ -3,8 +3,8 @@
 #include "properties/PosSizeFields.h"
 
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <algorithm>
 

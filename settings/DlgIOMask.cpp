@@ -1,6 +1,6 @@
 #include "settings/DlgIOMask.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

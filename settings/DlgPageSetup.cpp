@@ -2,8 +2,8 @@
 
 #include "settings/PagePreviewWnd.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/UpDownEdit.h"
 
 #include <QGridLayout>

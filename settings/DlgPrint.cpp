@@ -4,7 +4,7 @@
 #include "settings/PagePreviewWnd.h"
 #include "settings/PrintLayout.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/ui/UiScript.h"
 
 #include <QFileDialog>

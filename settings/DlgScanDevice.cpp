@@ -1,6 +1,6 @@
 #include "settings/DlgScanDevice.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

@@ -9,7 +9,7 @@
 #include "settings/SysUserPage.h"
 #include "settings/SysWorkSpacePage.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>

@@ -1,7 +1,7 @@
 #include "settings/DlgUserEdit.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/QUser.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/QUser.h"
 
 #include <QGridLayout>
 

@@ -1,7 +1,7 @@
 #include "settings/SysAutoSavePage.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QGridLayout>
 

@@ -3,8 +3,8 @@
 #include "settings/DlgIOMask.h"
 #include "settings/ProgramChooser.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "settings/SysPage.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "settings/SysPlugPage.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

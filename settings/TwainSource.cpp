@@ -7,9 +7,9 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiScript.h"
 

@@ -6,9 +6,9 @@
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Matrix2d.h"
 #include "core/PickDragEngine.h"
 

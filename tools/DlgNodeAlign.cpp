@@ -1,6 +1,6 @@
 #include "tools/DlgNodeAlign.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

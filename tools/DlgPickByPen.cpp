@@ -1,6 +1,6 @@
 #include "tools/DlgPickByPen.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/PenBox.h"
 #include "tools/PenColorDelegate.h"
 

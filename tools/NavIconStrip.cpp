@@ -3,7 +3,7 @@
 #include "core/CmdPrompts.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QIcon>
 

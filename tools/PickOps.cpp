@@ -6,10 +6,10 @@
 #include <QImage>
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/TlxFile.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
 #include "tools/DlgPickByPen.h"
 #include "platform/fennix/FennixBracket.h"

@@ -20,7 +20,7 @@
 //   [3] compensation; m_nParam[0] rows, [1] columns, [2] level index, [3] size index.
 // Values no step stores follow the stored ones.
 
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QString>
 

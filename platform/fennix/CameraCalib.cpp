@@ -1,7 +1,7 @@
 #include "platform/fennix/CameraCalib.h"
 
-#include "platform/fennix/QIniFile.h"
-#include "platform/fennix/ValueCheck.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/ValueCheck.h"
 
 #include <atomic>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/NavCmdDlg.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/StatusWnd.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/NavCmdDlg.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 CCommand::CCommand(const QString& name, CCmdMgr* mgr) : m_strName(name), m_pMgr(mgr)
 {

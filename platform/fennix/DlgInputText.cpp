@@ -1,7 +1,7 @@
 #include "platform/fennix/DlgInputText.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "platform/fennix/DrawColors.h"
 
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 QRgb gf_GetColor(int index)
 {

@@ -3,7 +3,7 @@
 #include "platform/fennix/Camera.h"
 #include "platform/fennix/CameraCalib.h"
 #include "platform/fennix/DrawColors.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Bezier.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectBezier2d.h"

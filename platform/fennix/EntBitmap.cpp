@@ -2,13 +2,13 @@
 
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntityFactory.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QBuffer>
 #include <QImage>

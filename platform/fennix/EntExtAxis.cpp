@@ -3,7 +3,7 @@
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "platform/fennix/EntFlyMoveDist.h"
 
 #include "platform/fennix/EntityFactory.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/HatchFill.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 

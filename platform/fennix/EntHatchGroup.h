@@ -7,7 +7,7 @@
 // toggle flag is set and after it otherwise.
 
 #include "platform/fennix/EntFillGroup.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 // One hatch parameter block; the same record as the configuration's default blocks, so whole
 // blocks pass between the two unchanged.

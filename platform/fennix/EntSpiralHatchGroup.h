@@ -5,7 +5,7 @@
 // marked.
 
 #include "platform/fennix/EntFillGroup.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 // The spiral fill parameters; the same record as the configuration's spiral defaults, so the
 // parameters pass between the two unchanged.

@@ -4,8 +4,8 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/VarText.h"
 
 #include <QCoreApplication>

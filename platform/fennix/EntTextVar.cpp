@@ -2,8 +2,8 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/ExcelReader.h"
-#include "platform/fennix/FileRead.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/FileRead.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/TextElementIo.h"
 

@@ -7,7 +7,7 @@
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectChain.h"

@@ -1,6 +1,6 @@
 #include "platform/fennix/LegacyCodePage.h"
 
-#include "platform/fennix/FileRead.h"
+#include "platform/fennix/config/FileRead.h"
 
 #include <QStringDecoder>
 

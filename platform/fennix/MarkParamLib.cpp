@@ -1,11 +1,11 @@
 #include "platform/fennix/MarkParamLib.h"
 
 #include "platform/fennix/records/FileCheck.h"
-#include "platform/fennix/PathService.h"
+#include "platform/fennix/config/PathService.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,10 +2,10 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/PlugProto.h"
-#include "platform/fennix/QIniFile.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QDir>
 #include <QFileInfo>

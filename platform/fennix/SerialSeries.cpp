@@ -1,6 +1,6 @@
 #include "platform/fennix/SerialSeries.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <algorithm>
 

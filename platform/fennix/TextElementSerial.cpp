@@ -1,5 +1,5 @@
 #include "platform/fennix/DateCode.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/TextElementIo.h"
 #include "platform/fennix/VarText.h"
 

@@ -1,7 +1,7 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/ExcelReader.h"
-#include "platform/fennix/FileRead.h"
+#include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/LegacyCodePage.h"
 #include "platform/fennix/TextElementIo.h"
 #include "platform/fennix/VarText.h"

@@ -11,7 +11,7 @@
 #include "platform/fennix/PrevBitmap.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "platform/imbrel/DIB.h"

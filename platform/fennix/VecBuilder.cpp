@@ -1,6 +1,6 @@
 #include "platform/fennix/VecBuilder.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"

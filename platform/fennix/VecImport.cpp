@@ -1,6 +1,6 @@
 #include "platform/fennix/VecImport.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/VecBuilder.h"
 #include "platform/fennix/VecReaderAi.h"
 #include "platform/fennix/VecReaderDst.h"

@@ -1,8 +1,8 @@
 #include "platform/fennix/VecReaderDxf.h"
 
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/VecBuilder.h"
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Matrix2d.h"

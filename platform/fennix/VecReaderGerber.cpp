@@ -1,6 +1,6 @@
 #include "platform/fennix/VecReaderGerber.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/VecBuilder.h"
 #include "platform/gometa/Matrix2d.h"
 

@@ -1,7 +1,7 @@
 #include "platform/mpcsim/SimMotionCard.h"
 
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/QIniFile.h"
 
 #include <QElapsedTimer>
 

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/plarn/Ruler.h"
 
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "platform/plarn/Ruler.h"
 
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/plarn/QDrawView.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "platform/zel1/DlgSetCfg.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 #include "platform/zel1/ZelCfg.h"
 
 #include "platform/fennix/records/FileCheck.h"
-#include "platform/fennix/PasswordHash.h"
+#include "platform/fennix/config/PasswordHash.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/ValueCheck.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/ValueCheck.h"
 #include "platform/zel1/ScaleBoardCfg.h"
 
 #include <QDir>

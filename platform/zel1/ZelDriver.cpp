@@ -1,7 +1,7 @@
 #include "platform/zel1/ZelDriver.h"
 
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/UsbMonitor.h"
 #include "platform/zel1/ZelDev.h"

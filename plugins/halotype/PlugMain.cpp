@@ -1,8 +1,8 @@
 #include "plugins/halotype/PlugMain.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/Registry.h"
 #include "plugins/halotype/CmdHalotype.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 #include "plugins/halotype/RingAxes.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/ZelDefs.h"
 #include "platform/zel1/ZelDev.h"

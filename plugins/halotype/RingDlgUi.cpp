@@ -1,7 +1,7 @@
 #include "plugins/halotype/RingDlgUi.h"
 
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/ui/Dialog.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/ZelCfg.h"

@@ -1,6 +1,6 @@
 #include "plugins/halotype/RingKeys.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/ZelCfg.h"

@@ -1,10 +1,10 @@
 #include "plugins/halotype/RingParam.h"
 
-#include "platform/fennix/QIniFile.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
-#include "platform/fennix/TolvexCfg.h"
-#include "platform/fennix/ValueCheck.h"
+#include "platform/fennix/config/TolvexCfg.h"
+#include "platform/fennix/config/ValueCheck.h"
 #include "plugins/halotype/RingAxes.h"
 
 #include <algorithm>

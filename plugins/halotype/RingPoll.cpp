@@ -1,6 +1,6 @@
 #include "plugins/halotype/RingPoll.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelOutput.h"
 

@@ -2,10 +2,10 @@
 
 #include "platform/fennix/Camera.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/QIniFile.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
-#include "platform/fennix/ValueCheck.h"
+#include "platform/fennix/config/ValueCheck.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/ZelDev.h"

@@ -5,7 +5,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/TlxFile.h"
 #include "properties/DlgEntProp.h"
 #include "properties/DlgPropBitmap.h"

@@ -7,8 +7,8 @@
 #include "core/ToolBarImages.h"
 #include "marking/PenParamBar.h"
 #include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "tests/support/AppTest.h"
 
 #include <QAction>

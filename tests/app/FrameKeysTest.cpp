@@ -9,7 +9,7 @@
 #include "app/TolvexView.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/ui/Dialog.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/UiScripts.h"

@@ -8,7 +8,7 @@
 #include "core/ShellLink.h"
 #include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"
 #include "properties/DlgPropVectorFile.h"
 #include "tests/support/AppTest.h"

@@ -12,9 +12,9 @@
 
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "tests/support/AppTest.h"
 
 #include <QDir>
@@ -232,7 +232,7 @@ private:
         static const QRegularExpression bare(QStringLiteral(R"re(^[A-Za-z_]\w*$)re"));
         m_helpers = {"gf_Str"};
         for (const Source& src : m_sources) {
-            if (src.name.startsWith("platform/fennix/Language."))
+            if (src.name.startsWith("platform/fennix/config/Language."))
                 continue;
             for (auto it = lookup.globalMatch(src.code); it.hasNext();) {
                 const auto m = it.next();

@@ -13,7 +13,7 @@
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "tests/support/ViewHarness.h"
 

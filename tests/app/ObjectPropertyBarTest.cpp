@@ -4,7 +4,7 @@
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"
 #include "tests/support/RecordingPanel.h"
 #include "tests/support/ViewHarness.h"

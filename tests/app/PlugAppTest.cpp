@@ -9,7 +9,7 @@
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/PlugMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"

@@ -3,9 +3,9 @@
 #include "app/TolvexApp.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "tests/support/AppTest.h"
 #include "tools/NavPickDlg.h"
 

@@ -8,9 +8,9 @@
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
 #include "tests/support/TolvexTest.h"
 

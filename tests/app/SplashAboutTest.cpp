@@ -4,9 +4,9 @@
 #include "app/MenuRouter.h"
 #include "app/ShellOpen.h"
 #include "app/TolvexApp.h"
-#include "platform/fennix/Language.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/plarn/QStaticBmp.h"
 #include "tests/support/AppTest.h"
 

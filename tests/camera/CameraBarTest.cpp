@@ -4,7 +4,7 @@
 #include "marking/MarkBar.h"
 #include "platform/fennix/CameraCalib.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "tests/support/AppTest.h"
 
 #include <QCoreApplication>

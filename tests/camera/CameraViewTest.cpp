@@ -4,7 +4,7 @@
 #include "platform/fennix/CameraCalib.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "tests/support/ViewHarness.h"
 
 #include <QCoreApplication>

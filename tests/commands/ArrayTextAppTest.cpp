@@ -7,7 +7,7 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "tests/support/AppTest.h"
 

@@ -3,8 +3,8 @@
 #include "commands/CmdTransform.h"
 #include "commands/DlgTransform.h"
 #include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/UiScripts.h"
 

@@ -9,7 +9,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "tests/support/AppTest.h"
 

@@ -8,8 +8,8 @@
 #include "platform/fennix/EntPolygon2d.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/PenBox.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
 
 #include <functional>
 

@@ -14,9 +14,9 @@
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/HatchFill.h"
-#include "platform/fennix/QIniFile.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/records/RecordWriter.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/UiScripts.h"

@@ -12,7 +12,7 @@
 #include "platform/fennix/EntityWnd.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/UiScripts.h"

@@ -12,8 +12,8 @@
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
 #include "platform/tresk/Loop.h"
 #include "tests/support/UiScripts.h"
 

@@ -1,12 +1,12 @@
 #include "core/DlgBarCode.h"
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"
 
-#include "platform/fennix/Language.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QComboBox>
 #include <QFile>

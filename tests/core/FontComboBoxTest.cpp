@@ -1,7 +1,7 @@
 #include "core/FontComboBox.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/JsfFont.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QAbstractItemView>

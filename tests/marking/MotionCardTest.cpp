@@ -1,7 +1,7 @@
 #include "marking/MotionCard.h"
 #include "marking/Mpc08Axis.h"
 #include "marking/Mpc08Lib.h"
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "platform/mpcsim/SimMotionCard.h"
 #include "tests/support/TolvexTest.h"
 

@@ -3,8 +3,8 @@
 #include "marking/DlgSpotSize.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/MarkParamLib.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "marking/DlgPenParam.h"
 #include "marking/PenParamBar.h"
 #include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/QUserMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
+#include "platform/fennix/config/Registry.h"
 #include "tests/support/RecordingPanel.h"
 #include "tests/support/TolvexTest.h"
 

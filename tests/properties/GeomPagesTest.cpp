@@ -9,7 +9,7 @@
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/TolvexTest.h"

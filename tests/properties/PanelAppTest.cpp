@@ -8,7 +8,7 @@
 #include "app/TolvexApp.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"
 #include "tests/support/AppTest.h"
 

@@ -1,6 +1,6 @@
 #include "core/DlgTextArray.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/UpDownEdit.h"
 #include "properties/DlgInPort.h"
 #include "properties/DlgPosDatum.h"

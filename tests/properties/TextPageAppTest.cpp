@@ -7,7 +7,7 @@
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"
 #include "properties/DlgTextVarPages.h"
 #include "properties/DlgPropText.h"

@@ -4,7 +4,7 @@
 #include "properties/DlgTextVarPages.h"
 
 #include "core/AppIcons.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"

@@ -7,8 +7,8 @@
 #include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/UndoMgr.h"
 #include "tests/support/TolvexTest.h"
 

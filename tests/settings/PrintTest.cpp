@@ -5,7 +5,7 @@
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/Fennix.h"
 #include "tests/support/UiScripts.h"
 #include "tests/support/ViewHarness.h"

@@ -4,7 +4,7 @@
 #include "marking/MarkBar.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "tests/support/TestWorkDir.h"
 
-#include "platform/fennix/PathService.h"
+#include "platform/fennix/config/PathService.h"
 #include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QDir>
 #include <QFile>

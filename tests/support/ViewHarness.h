@@ -12,7 +12,7 @@
 
 #include "app/TolvexView.h"
 #include "platform/fennix/CmdDefs.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Pt2d.h"
 #include "tests/support/TolvexTest.h"
 

@@ -7,7 +7,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "platform/gometa/SectLine2d.h"
 #include "tests/support/AppTest.h"

@@ -4,7 +4,7 @@
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Command.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"

@@ -9,7 +9,7 @@
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/PenBox.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QHeaderView>

@@ -5,8 +5,8 @@
 #include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "tests/support/ViewHarness.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QFile>
 #include <QImage>

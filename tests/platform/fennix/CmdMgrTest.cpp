@@ -5,7 +5,7 @@
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/EntityWnd.h"
 #include "platform/fennix/NavCmdDlg.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/StatusWnd.h"
 #include "tests/support/TolvexTest.h"
 

@@ -16,7 +16,7 @@
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectChain.h"
 

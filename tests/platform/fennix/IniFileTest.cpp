@@ -1,4 +1,4 @@
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/QIniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/SectCircle2d.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
 #include "platform/fennix/PlugMgr.h"
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "tests/support/TestWorkDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/fennix/EntSuperText.h"
 
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/ShxFont.h"
 #include "platform/fennix/VarText.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectLine2d.h"
 
 #include <QDir>

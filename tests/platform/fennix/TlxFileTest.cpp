@@ -22,7 +22,7 @@
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/PenBox.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"
 #include "platform/fennix/VarText.h"
 #include "platform/imbrel/DIB.h"

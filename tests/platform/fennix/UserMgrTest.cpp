@@ -1,7 +1,7 @@
-#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/records/FileCheck.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/EntText.h"
-#include "platform/fennix/FileRead.h"
+#include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/LegacyCodePage.h"

@@ -1,7 +1,7 @@
 // The vector-file readers: hand-written fixtures in, sections, counts and boxes in millimetres out.
 
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/VecBuilder.h"
 #include "platform/fennix/VecImport.h"
 #include "platform/fennix/VecReaderDst.h"

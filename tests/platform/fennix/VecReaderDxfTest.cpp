@@ -2,7 +2,7 @@
 // filled kinds, what layers and paper space leave out, and texts through the font manager.
 
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"

@@ -1,6 +1,6 @@
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/DrawDC.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/plarn/QDrawView.h"
 #include "platform/plarn/Ruler.h"
 #include "tests/support/TolvexTest.h"

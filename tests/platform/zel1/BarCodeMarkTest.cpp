@@ -5,7 +5,7 @@
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "tests/support/MarkedPicture.h"
 #include "tests/support/SimBoards.h"
 

@@ -6,7 +6,7 @@
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "tests/support/SimBoards.h"

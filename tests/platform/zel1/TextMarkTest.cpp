@@ -4,7 +4,7 @@
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/FontMgr.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"

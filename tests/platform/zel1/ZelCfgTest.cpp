@@ -8,7 +8,7 @@
 #include "platform/zel1/StartMarkDlg.h"
 #include "platform/zel1/UsbMonitor.h"
 
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QCoreApplication>

@@ -17,7 +17,7 @@
 #include "platform/fennix/MarkParamLib.h"
 #include "platform/fennix/MarkPen.h"
 #include "platform/fennix/PenBox.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 

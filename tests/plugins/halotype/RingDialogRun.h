@@ -3,7 +3,7 @@
 // The ring dialog as the mark window on a board, run with a script in place of its event loop and
 // then closed with Quit.
 
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 #include "plugins/halotype/DlgHalotype.h"
 #include "tests/support/UiScripts.h"
 

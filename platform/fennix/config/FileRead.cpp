@@ -1,7 +1,7 @@
-#include "platform/fennix/FileRead.h"
+#include "platform/fennix/config/FileRead.h"
 
 #include "platform/fennix/records/FileCheck.h"
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <QFile>
 

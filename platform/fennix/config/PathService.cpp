@@ -1,6 +1,6 @@
-#include "platform/fennix/PathService.h"
+#include "platform/fennix/config/PathService.h"
 
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/QIniFile.h"
 
 #include "platform/fennix/records/FileCheck.h"
-#include "platform/fennix/PathService.h"
+#include "platform/fennix/config/PathService.h"
 #include "platform/fennix/records/TextHelpers.h"
 
 #include <QFile>

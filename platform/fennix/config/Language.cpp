@@ -1,9 +1,9 @@
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/QIniFile.h"
-#include "platform/fennix/Registry.h"
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
 #include <QDir>
 #include <QFileInfo>

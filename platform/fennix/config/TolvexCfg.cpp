@@ -1,6 +1,6 @@
-#include "platform/fennix/TolvexCfg.h"
+#include "platform/fennix/config/TolvexCfg.h"
 
-#include "platform/fennix/QIniFile.h"
+#include "platform/fennix/config/QIniFile.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "platform/fennix/PasswordHash.h"
+#include "platform/fennix/config/PasswordHash.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

@@ -1,6 +1,6 @@
-#include "platform/fennix/ValueCheck.h"
+#include "platform/fennix/config/ValueCheck.h"
 
-#include "platform/fennix/Language.h"
+#include "platform/fennix/config/Language.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/Registry.h"
 
 
 const char* const TOLVEX_DEFAULT_CFG_FILE_NAME = "Tolvex2.cfg";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fennix/PasswordHash.h"
+#include "platform/fennix/config/PasswordHash.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "platform/fennix/QUserMgr.h"
+#include "platform/fennix/config/QUserMgr.h"
 
 #include "platform/fennix/records/FileCheck.h"
-#include "platform/fennix/PathService.h"
-#include "platform/fennix/QIniFile.h"
-#include "platform/fennix/QUser.h"
-#include "platform/fennix/Registry.h"
+#include "platform/fennix/config/PathService.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "platform/fennix/QUser.h"
+#include "platform/fennix/config/QUser.h"
 
-#include "platform/fennix/PasswordHash.h"
+#include "platform/fennix/config/PasswordHash.h"
 
 QUser::QUser() = default;
 
