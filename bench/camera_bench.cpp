@@ -1,7 +1,7 @@
 // Rectifying one 2592 x 1944 8-bit frame through a barrel-distorted 9 x 7 calibration grid,
 // beside a plain copy of the same frame.
 
-#include "platform/fennix/CameraCalib.h"
+#include "platform/fennix/camera/CameraCalib.h"
 
 #include <QFile>
 #include <QTemporaryDir>

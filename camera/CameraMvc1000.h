@@ -5,7 +5,7 @@
 // file is the 36-byte capture block and a float 1.0 (40 bytes).
 
 #include "camera/MvcCaptureInfo.h"
-#include "platform/fennix/Camera.h"
+#include "platform/fennix/camera/Camera.h"
 
 #include <vector>
 

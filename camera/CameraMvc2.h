@@ -5,7 +5,7 @@
 // whenever the library is missing. Its parameter file is that of CCameraMvc1000.
 
 #include "camera/MvcCaptureInfo.h"
-#include "platform/fennix/Camera.h"
+#include "platform/fennix/camera/Camera.h"
 
 class CCameraMvc2 : public CCamera
 {

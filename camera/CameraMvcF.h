@@ -5,7 +5,7 @@
 // Without the USB camera library they do not open, and the caller says that they failed.
 
 #include "camera/MvcCaptureInfo.h"
-#include "platform/fennix/Camera.h"
+#include "platform/fennix/camera/Camera.h"
 
 #include <atomic>
 

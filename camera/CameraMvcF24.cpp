@@ -1,7 +1,7 @@
 #include "camera/CameraMvcF24.h"
 
 #include "camera/SimCameraDevice.h"
-#include "platform/fennix/CameraCalib.h"
+#include "platform/fennix/camera/CameraCalib.h"
 
 #include <cstring>
 

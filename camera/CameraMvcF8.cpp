@@ -1,7 +1,7 @@
 #include "camera/CameraMvcF8.h"
 
 #include "camera/SimCameraDevice.h"
-#include "platform/fennix/CameraCalib.h"
+#include "platform/fennix/camera/CameraCalib.h"
 
 #include <chrono>
 #include <cstring>

@@ -5,7 +5,7 @@
 // finds no grabber) Create says why and fails; nothing stands in for it. Grab reads a frame
 // from the grabber and mirrors it by the flags SetMirror stored.
 
-#include "platform/fennix/Camera.h"
+#include "platform/fennix/camera/Camera.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // plate labelled "SIMULATED", or the frames a test installs) and mirrors it by the flags
 // SetMirror stored.
 
-#include "platform/fennix/Camera.h"
+#include "platform/fennix/camera/Camera.h"
 
 class CCameraSim : public CCamera
 {

@@ -6,7 +6,7 @@
 // stored flags, under the frame lock. Grab reports whether a frame has come since the last
 // grab. No file is written and no driver dialog opens.
 
-#include "platform/fennix/Camera.h"
+#include "platform/fennix/camera/Camera.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "camera/SimCameraDevice.h"
 
-#include "platform/fennix/Camera.h"
+#include "platform/fennix/camera/Camera.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFont>

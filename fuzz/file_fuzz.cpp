@@ -17,7 +17,7 @@
 // corpora (one folder per reader).
 
 #include "app/PosFile.h"
-#include "platform/fennix/CameraCalib.h"
+#include "platform/fennix/camera/CameraCalib.h"
 #include "platform/fennix/ExcelReader.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/LegacyCodePage.h"

@@ -8,7 +8,7 @@
 #include "marking/MarkBarKeyFilter.h"
 #include "marking/MarkBarPoller.h"
 #include "marking/MarkRun.h"
-#include "platform/fennix/CameraCalib.h"
+#include "platform/fennix/camera/CameraCalib.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Language.h"

@@ -1,7 +1,7 @@
 #include "platform/fennix/DrawDC.h"
 
-#include "platform/fennix/Camera.h"
-#include "platform/fennix/CameraCalib.h"
+#include "platform/fennix/camera/Camera.h"
+#include "platform/fennix/camera/CameraCalib.h"
 #include "platform/fennix/DrawColors.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Bezier.h"

@@ -1,6 +1,6 @@
 #include "plugins/halotype/RingScan.h"
 
-#include "platform/fennix/Camera.h"
+#include "platform/fennix/camera/Camera.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"

@@ -2,7 +2,7 @@
 #include "app/TolvexApp.h"
 #include "camera/SimCameraDevice.h"
 #include "marking/MarkBar.h"
-#include "platform/fennix/CameraCalib.h"
+#include "platform/fennix/camera/CameraCalib.h"
 #include "platform/fennix/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
 #include "tests/support/AppTest.h"

@@ -1,6 +1,6 @@
-#include "platform/fennix/CalibMap.h"
-#include "platform/fennix/CameraCalib.h"
-#include "platform/fennix/DenseMatrix.h"
+#include "platform/fennix/camera/CalibMap.h"
+#include "platform/fennix/camera/CameraCalib.h"
+#include "platform/fennix/camera/DenseMatrix.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/fennix/CalibMap.h"
+#include "platform/fennix/camera/CalibMap.h"
 
-#include "platform/fennix/DenseMatrix.h"
+#include "platform/fennix/camera/DenseMatrix.h"
 
 #include <algorithm>
 #include <cmath>

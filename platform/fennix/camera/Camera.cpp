@@ -1,4 +1,4 @@
-#include "platform/fennix/Camera.h"
+#include "platform/fennix/camera/Camera.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/fennix/CameraCalib.h"
+#include "platform/fennix/camera/CameraCalib.h"
 
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/ValueCheck.h"

@@ -1,4 +1,4 @@
-#include "platform/fennix/DenseMatrix.h"
+#include "platform/fennix/camera/DenseMatrix.h"
 
 #include <cmath>
 #include <utility>

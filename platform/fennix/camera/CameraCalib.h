@@ -11,7 +11,7 @@
 //
 // File keys "R<a>_C<b>_X" / "_Y": a is the node's column (x), b its row (y), for every grid.
 
-#include "platform/fennix/CalibMap.h"
+#include "platform/fennix/camera/CalibMap.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QString>
