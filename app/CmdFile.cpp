@@ -4,7 +4,7 @@
 #include "app/DlgOpenFile.h"
 #include "app/TolvexDoc.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Language.h"

@@ -3,8 +3,8 @@
 #include "core/GuideLineXor.h"
 
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawColors.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Registry.h"

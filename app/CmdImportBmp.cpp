@@ -2,7 +2,7 @@
 
 #include "core/CommandFactory.h"
 #include "core/DlgImportBmp.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Language.h"

@@ -3,7 +3,7 @@
 
 #include "app/DlgImportVector.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Language.h"

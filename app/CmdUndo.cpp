@@ -1,7 +1,7 @@
 #include "app/CmdUndo.h"
 #include "core/CommandFactory.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"

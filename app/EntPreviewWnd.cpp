@@ -1,7 +1,7 @@
 #include "app/EntPreviewWnd.h"
 
-#include "platform/fennix/DrawColors.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/gometa/Matrix2d.h"
 

@@ -1,6 +1,6 @@
 #include "app/ImgLibFile.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/gometa/Box2d.h"

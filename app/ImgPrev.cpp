@@ -1,7 +1,7 @@
 #include "app/ImgPrev.h"
 
 #include "app/DlgImgLib.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

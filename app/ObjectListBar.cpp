@@ -5,7 +5,7 @@
 #include "app/ObjectListModel.h"
 #include "core/ShellLink.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/Fennix.h"

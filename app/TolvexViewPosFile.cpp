@@ -5,7 +5,7 @@
 #include "core/ShellLink.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdUI.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"

@@ -3,8 +3,8 @@
 // view and zoomed in so that most entities are culled by the window box; and the same with
 // 1,000,000 entities all in view, where each is smaller than a pixel.
 
-#include "platform/fennix/DrawColors.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntRect2d.h"

@@ -2,7 +2,7 @@
 
 #include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntFillGroup.h"

@@ -5,7 +5,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CurveJoin.h"
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"

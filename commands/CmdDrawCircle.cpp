@@ -1,7 +1,7 @@
 #include "commands/CmdDrawCircle.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/gometa/SectCircle2d.h"

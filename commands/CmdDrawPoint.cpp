@@ -3,7 +3,7 @@
 #include "commands/NavPointDlg.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Language.h"

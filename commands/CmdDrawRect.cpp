@@ -1,7 +1,7 @@
 #include "commands/CmdDrawRect.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntRect2d.h"
 
 REGISTER_TOLVEX_COMMAND("DRAWRECT", CCmdDrawRect)

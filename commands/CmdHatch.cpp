@@ -3,7 +3,7 @@
 #include "core/CommandFactory.h"
 #include "core/DlgHatch.h"
 #include "platform/fennix/CmdDefs.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/Fennix.h"

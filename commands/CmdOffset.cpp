@@ -5,7 +5,7 @@
 #include "commands/NavOffsetDlg.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntContour.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGroup.h"

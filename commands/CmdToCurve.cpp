@@ -7,7 +7,7 @@
 #include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/TagPoint.h"

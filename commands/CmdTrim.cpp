@@ -3,7 +3,7 @@
 #include "commands/EditCmd.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntSectOps.h"
 #include "platform/fennix/EntityWndList.h"

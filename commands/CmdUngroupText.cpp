@@ -1,7 +1,7 @@
 #include "commands/CmdUngroupText.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"

@@ -1,8 +1,8 @@
 #include "commands/CurveOverlay.h"
 
 #include "commands/CurveSections.h"
-#include "platform/fennix/DrawColors.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/gometa/SectChain.h"
 
 #include <QPainter>

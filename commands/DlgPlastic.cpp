@@ -3,7 +3,7 @@
 #include "core/CursorImage.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntContour.h"
 #include "platform/fennix/Entity.h"

@@ -1,6 +1,6 @@
 #include "commands/DrawBoxCmd.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"

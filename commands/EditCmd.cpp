@@ -1,7 +1,7 @@
 #include "commands/EditCmd.h"
 
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"

@@ -3,7 +3,7 @@
 #include "platform/fennix/FennixBracket.h"
 #include "platform/fennix/UndoScope.h"
 #include "core/DatumGrid.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Language.h"

@@ -1,7 +1,7 @@
 #include "core/GuideLineXor.h"
 
-#include "platform/fennix/DrawColors.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,6 +1,6 @@
 #include "core/PropPage.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Registry.h"

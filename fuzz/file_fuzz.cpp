@@ -21,7 +21,7 @@
 #include "platform/fennix/ExcelReader.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/LegacyCodePage.h"
-#include "platform/fennix/MarkParamLib.h"
+#include "platform/fennix/drawing/MarkParamLib.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"

@@ -1,8 +1,8 @@
 #include "marking/DlgAdvanceMarkParam.h"
 
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/MarkParam.h"
-#include "platform/fennix/MarkParamLib.h"
+#include "platform/fennix/drawing/MarkParam.h"
+#include "platform/fennix/drawing/MarkParamLib.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/config/TolvexCfg.h"

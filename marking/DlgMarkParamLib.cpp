@@ -2,7 +2,7 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/MarkParamLib.h"
+#include "platform/fennix/drawing/MarkParamLib.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 // chosen set). Save, Delete and Apply to default write "MarkParam.lib" at once; those changes
 // stay when the dialog is then cancelled. A failing write is reported.
 
-#include "platform/fennix/MarkParam.h"
+#include "platform/fennix/drawing/MarkParam.h"
 #include "platform/ui/Dialog.h"
 
 // True when a is greater than b by character code (case-sensitive, capitals before small

@@ -1,6 +1,6 @@
 #include "marking/DlgMarkRun.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/zel1/ZelDev.h"

@@ -8,7 +8,7 @@
 // Showing a pen only reads it; a pen changes when the operator edits a value (or a whole
 // block), and the change goes to the pen the panel shows.
 
-#include "platform/fennix/MarkParam.h"
+#include "platform/fennix/drawing/MarkParam.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "properties/PosSizeFields.h"
 
 #include "core/AppIcons.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntFillGroup.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"

@@ -1,7 +1,7 @@
 #include "settings/PrintLayout.h"
 
-#include "platform/fennix/DrawColors.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Registry.h"

@@ -1,7 +1,7 @@
 #include "tools/DlgPickByPen.h"
 
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/PenBox.h"
+#include "platform/fennix/drawing/PenBox.h"
 #include "tools/PenColorDelegate.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "tools/PickOps.h"
 
 #include "platform/fennix/CmdDefs.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntBitmap.h"
 #include <QImage>
 #include "platform/fennix/EntGroup.h"

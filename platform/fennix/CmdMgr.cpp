@@ -1,7 +1,7 @@
 #include "platform/fennix/CmdMgr.h"
 
 #include "platform/fennix/Command.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntityWndList.h"
 #include "platform/fennix/NavCmdDlg.h"
 #include "platform/fennix/config/Registry.h"

@@ -1,6 +1,6 @@
 #include "platform/fennix/EntBitmap.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntityFactory.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/PathService.h"

@@ -1,6 +1,6 @@
 #include "platform/fennix/EntCombine.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntityFactory.h"
 
 REGISTER_ENTITY_KIND(CEntCombine, ENT_COMBINE)

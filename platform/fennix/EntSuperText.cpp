@@ -1,6 +1,6 @@
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/BarCode.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntCurve2d.h"

@@ -1,6 +1,6 @@
 #include "platform/fennix/PrevBitmap.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Entity.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"

@@ -1,6 +1,6 @@
 #include "platform/plarn/Ruler.h"
 
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/plarn/QDrawView.h"

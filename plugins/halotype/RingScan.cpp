@@ -1,7 +1,7 @@
 #include "plugins/halotype/RingScan.h"
 
 #include "platform/fennix/camera/Camera.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"

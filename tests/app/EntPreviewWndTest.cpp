@@ -1,8 +1,8 @@
 // The entity preview window: its picture, zoom and pan.
 
 #include "app/EntPreviewWnd.h"
-#include "platform/fennix/DrawColors.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "tests/support/TolvexTest.h"
 

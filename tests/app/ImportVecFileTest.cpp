@@ -5,7 +5,7 @@
 #include "app/DlgImportVector.h"
 
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Registry.h"

@@ -5,7 +5,7 @@
 #include "marking/MarkBar.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/PlugMgr.h"

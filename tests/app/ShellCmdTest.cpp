@@ -4,7 +4,7 @@
 #include "core/EntityTypeName.h"
 
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGuideLine.h"
 #include "platform/fennix/Fennix.h"

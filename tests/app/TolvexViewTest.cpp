@@ -1,7 +1,7 @@
 #include "app/TolvexView.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Registry.h"

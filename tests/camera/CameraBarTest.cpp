@@ -3,7 +3,7 @@
 #include "camera/SimCameraDevice.h"
 #include "marking/MarkBar.h"
 #include "platform/fennix/camera/CameraCalib.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
 #include "tests/support/AppTest.h"
 

@@ -3,7 +3,7 @@
 #include "platform/fennix/camera/Camera.h"
 #include "platform/fennix/camera/CameraCalib.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "tests/support/ViewHarness.h"
 

@@ -1,7 +1,7 @@
 #include "commands/CmdArrayText.h"
 
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGroup.h"
 #include "platform/fennix/EntHatchGroup.h"

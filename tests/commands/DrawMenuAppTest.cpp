@@ -7,7 +7,7 @@
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"

@@ -1,13 +1,13 @@
 #include "tests/commands/DrawViewTest.h"
 
 #include "commands/DrawBoxCmd.h"
-#include "platform/fennix/DrawColors.h"
+#include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntEllpise2d.h"
 #include "platform/fennix/EntPolygon2d.h"
 #include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/PenBox.h"
+#include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"

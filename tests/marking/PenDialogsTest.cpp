@@ -2,7 +2,7 @@
 #include "marking/DlgMarkParamLib.h"
 #include "marking/DlgSpotSize.h"
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/MarkParamLib.h"
+#include "platform/fennix/drawing/MarkParamLib.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "tests/support/TolvexTest.h"

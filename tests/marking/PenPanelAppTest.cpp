@@ -7,7 +7,7 @@
 #include "marking/PenParamBar.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/Fennix.h"
-#include "platform/fennix/PenBox.h"
+#include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/UpDownEdit.h"

@@ -1,7 +1,7 @@
 #include "tools/CmdNode.h"
 
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCombine.h"
 #include "platform/fennix/EntCurve2d.h"

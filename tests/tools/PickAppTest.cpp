@@ -2,7 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/Registry.h"

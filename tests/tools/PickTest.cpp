@@ -4,7 +4,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntBitmap.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntGuideLine.h"

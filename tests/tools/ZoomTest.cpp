@@ -1,7 +1,7 @@
 #include "tools/CmdZoom.h"
 
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntPoint2d.h"
 #include "platform/fennix/EntRect2d.h"
 #include "platform/fennix/Fennix.h"

@@ -1,7 +1,7 @@
 // Drawing context: mapping, buffers, XOR overlays, primitives and the colour tables.
 
-#include "platform/fennix/DrawColors.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/EntCurve2d.h"
 #include "platform/fennix/EntRect2d.h"

@@ -20,7 +20,7 @@
 #include "platform/fennix/EntTimer.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/records/FileCheck.h"
-#include "platform/fennix/PenBox.h"
+#include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/UndoMgr.h"

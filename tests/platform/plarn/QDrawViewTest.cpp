@@ -1,5 +1,5 @@
 #include "platform/fennix/CmdDefs.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/plarn/QDrawView.h"
 #include "platform/plarn/Ruler.h"

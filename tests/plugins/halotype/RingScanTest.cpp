@@ -3,7 +3,7 @@
 
 #include "camera/CameraSim.h"
 #include "camera/SimCameraDevice.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/imbrel/DIB.h"
 #include "plugins/halotype/RingScan.h"
 #include "tests/plugins/halotype/RingFixture.h"

@@ -4,8 +4,8 @@
 
 #include "app/UnitChange.h"
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/DrawColors.h"
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntCircle2d.h"
 #include "platform/fennix/Fennix.h"
 #include "platform/fennix/config/QIniFile.h"

@@ -1,4 +1,4 @@
-#include "platform/fennix/PenBox.h"
+#include "platform/fennix/drawing/PenBox.h"
 
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"

@@ -1,4 +1,4 @@
-#include "platform/fennix/MarkParamLib.h"
+#include "platform/fennix/drawing/MarkParamLib.h"
 
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/config/PathService.h"

@@ -1,8 +1,8 @@
-#include "platform/fennix/DrawDC.h"
+#include "platform/fennix/drawing/DrawDC.h"
 
 #include "platform/fennix/camera/Camera.h"
 #include "platform/fennix/camera/CameraCalib.h"
-#include "platform/fennix/DrawColors.h"
+#include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Bezier.h"
 #include "platform/gometa/Matrix2d.h"

@@ -4,7 +4,7 @@
 // parameter set it follows, whether it uses the library set "Default", and its own block of
 // laser parameters.
 
-#include "platform/fennix/MarkParam.h"
+#include "platform/fennix/drawing/MarkParam.h"
 
 #include <QString>
 

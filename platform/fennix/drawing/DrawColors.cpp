@@ -1,4 +1,4 @@
-#include "platform/fennix/DrawColors.h"
+#include "platform/fennix/drawing/DrawColors.h"
 
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

@@ -4,7 +4,7 @@
 // parameters, in the order they were added. The set named "Default" is the one pens with the
 // use-default flag follow.
 
-#include "platform/fennix/MarkParam.h"
+#include "platform/fennix/drawing/MarkParam.h"
 
 #include <QString>
 #include <vector>

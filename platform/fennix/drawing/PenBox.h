@@ -2,7 +2,7 @@
 
 // The document's 256 pens. Entities refer to a pen by its index 0..255.
 
-#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/drawing/MarkPen.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "platform/fennix/MarkParam.h"
+#include "platform/fennix/drawing/MarkParam.h"
 
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"

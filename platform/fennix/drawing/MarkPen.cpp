@@ -1,6 +1,6 @@
-#include "platform/fennix/MarkPen.h"
+#include "platform/fennix/drawing/MarkPen.h"
 
-#include "platform/fennix/PenBox.h"
+#include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 
