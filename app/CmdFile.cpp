@@ -5,12 +5,12 @@
 #include "app/TolvexDoc.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Entity.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/TlxFile.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QWidget>

@@ -5,8 +5,8 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntGuideLine.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntGuideLine.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QCursor>

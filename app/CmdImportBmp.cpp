@@ -3,16 +3,16 @@
 #include "core/CommandFactory.h"
 #include "core/DlgImportBmp.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntBitmap.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntBitmap.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/fennix/FennixBracket.h"
-#include "platform/fennix/UndoScope.h"
+#include "platform/fennix/model/FennixBracket.h"
+#include "platform/fennix/model/UndoScope.h"
 
 #include <QFileInfo>
 

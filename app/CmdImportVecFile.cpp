@@ -5,7 +5,7 @@
 
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntVectorFile.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"

@@ -4,7 +4,7 @@
 #include "app/CmdUndo.h"
 
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 
 REGISTER_TOLVEX_COMMAND("REDO", CCmdRedo)
 

@@ -2,9 +2,9 @@
 #include "core/CommandFactory.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 
 REGISTER_TOLVEX_COMMAND("UNDO", CCmdUndo)
 

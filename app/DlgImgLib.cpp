@@ -1,7 +1,7 @@
 #include "app/DlgImgLib.h"
 
 #include "app/ImgPrev.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/Registry.h"

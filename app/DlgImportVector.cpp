@@ -2,7 +2,7 @@
 
 #include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/PrevBitmap.h"
+#include "platform/fennix/model/PrevBitmap.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/VecImport.h"

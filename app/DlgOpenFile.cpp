@@ -2,7 +2,7 @@
 
 #include "app/TolvexDoc.h"
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 #include "platform/gometa/Matrix2d.h"
 
 #include <QMouseEvent>

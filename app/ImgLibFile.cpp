@@ -1,8 +1,8 @@
 #include "app/ImgLibFile.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Entity.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"

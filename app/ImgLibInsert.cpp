@@ -1,9 +1,9 @@
 #include "app/ImgLibInsert.h"
 
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntPoint2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntPoint2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectBezier2d.h"

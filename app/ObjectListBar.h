@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SizingControlBarCF.h"
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 
 #include <QPixmap>
 #include <QPoint>

@@ -2,7 +2,7 @@
 
 #include "app/ObjectListBar.h"
 #include "app/ObjectListCtrl.h"
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 
 #include <QPainter>
 

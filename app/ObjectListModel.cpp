@@ -1,7 +1,7 @@
 #include "app/ObjectListModel.h"
 
 #include "core/EntityTypeName.h"
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "app/ObjectPropertyBar.h"
 
 #include "core/EntityTypeName.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"

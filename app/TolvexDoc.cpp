@@ -4,7 +4,7 @@
 #include "app/MyDocManager.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/MarkParamLib.h"
 #include "platform/fennix/drawing/MarkPen.h"
@@ -14,8 +14,8 @@
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/TlxFile.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/ui/MessageBox.h"

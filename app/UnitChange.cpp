@@ -1,22 +1,22 @@
 #include "app/UnitChange.h"
 
 #include "platform/zel1/ScaleBoardCfg.h"
-#include "platform/fennix/EntBitmap.h"
+#include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntSpiralHatchGroup.h"
-#include "platform/fennix/Entity.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
-#include "platform/fennix/FennixBracket.h"
-#include "platform/fennix/UndoScope.h"
+#include "platform/fennix/model/FennixBracket.h"
+#include "platform/fennix/model/UndoScope.h"
 
 namespace {
 constexpr double MM_PER_INCH = 25.4;

@@ -3,10 +3,10 @@
 // of making the same tree copies, moved, outside the document, both taken in every iteration.
 
 #include "commands/CmdArray.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntGroup.h"
-#include "platform/fennix/Fennix.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/Matrix2d.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // A 2000 x 2000 picture: processing (grey, lighten, dither) and the lines of pixels the board
 // gets, beside one plain pass over its pixels, the least any of them can cost.
-#include "platform/fennix/EntBitmap.h"
+#include "platform/fennix/model/EntBitmap.h"
 #include "platform/imbrel/DIB.h"
 
 #include <benchmark/benchmark.h>

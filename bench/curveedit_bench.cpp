@@ -5,10 +5,10 @@
 
 #include "commands/CmdCurveEdit.h"
 #include "platform/fennix/CurveJoin.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/SectChain.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/Fennix.h"
 
 #include <QGuiApplication>
 

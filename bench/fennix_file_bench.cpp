@@ -2,15 +2,15 @@
 // reading the same bytes with the entity reader alone, which shows what the file layer adds
 // (file reading, checksum, swapping the tree in).
 
-#include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntGroup.h"
-#include "platform/fennix/EntityFactory.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/EntityFactory.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/model/TlxFile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,9 +3,9 @@
 // pick-list figures report over_walk: the operation's time over that of a bare walk over the
 // same entities, both measured in the same run.
 
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/Fennix.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/UndoMgr.h"
 
 #include <benchmark/benchmark.h>
 

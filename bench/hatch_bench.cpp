@@ -1,7 +1,7 @@
 // Hatching that grows with the job: 1000 letters (DejaVu Sans outlines, 5 mm, 40 by 25) hatched
 // at 0.05 mm, against only walking the same outlines (flatten, sum the lengths). The engine alone
 // and the whole hatch group (engine plus the fill's curves) are measured.
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/gometa/SectBezier2d.h"

@@ -3,8 +3,8 @@
 // file that replaces it), so a copy is its floor.
 
 #include "app/ImgLibFile.h"
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
 
 #include <QFile>
 #include <QTemporaryDir>

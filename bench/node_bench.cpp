@@ -3,9 +3,9 @@
 // step. Each figure reports over_walk: its time over that of one walk reading every node of the
 // same curve, both measured in the same run; the target is within 5.
 
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/Fennix.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 #include "tools/NodeChain.h"

@@ -5,12 +5,12 @@
 
 #include "app/ObjectListBar.h"
 #include "core/BarStyles.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/EntityWndList.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 
 #include <QApplication>
 #include <QMainWindow>

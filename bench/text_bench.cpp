@@ -1,9 +1,9 @@
 // Text layout against the bare copy of the same cached glyph outlines into character entities,
 // for a TrueType font (warm and cold cache) and a stroke font.
 
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/JsfFont.h"

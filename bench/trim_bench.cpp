@@ -5,11 +5,11 @@
 // one, both taken in the same run.
 
 #include "commands/CmdTrim.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 
 #include <QApplication>
 

@@ -3,9 +3,9 @@
 // least time over the least time of one in-place Transform pass over the same entities.
 
 #include "app/UnitChange.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/Fennix.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/Matrix2d.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Turning a document into board lists must stay far quicker than the board marks it: the
 // figure of interest is host time / simulated marking time (well below 1).
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"

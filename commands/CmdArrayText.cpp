@@ -5,14 +5,14 @@
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntityWndList.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/UndoScope.h"
+#include "platform/fennix/model/UndoScope.h"
 
 #include <QApplication>
 #include <QGuiApplication>

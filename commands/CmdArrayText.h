@@ -23,7 +23,7 @@
 #include "core/ArrayTextCopies.h"
 #include "core/PickDragEngine.h"
 #include "platform/fennix/Command.h"
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 
 #include <QRgb>
 

@@ -2,7 +2,7 @@
 
 #include "core/CommandFactory.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/gometa/SectCircle2d.h"
 

@@ -1,7 +1,7 @@
 #include "commands/CmdDrawEllpise.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/EntEllpise2d.h"
+#include "platform/fennix/model/EntEllpise2d.h"
 
 REGISTER_TOLVEX_COMMAND("DRAWELLPISE", CCmdDrawEllpise)
 

@@ -1,7 +1,7 @@
 #include "commands/CmdDrawPolygon.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/EntPolygon2d.h"
+#include "platform/fennix/model/EntPolygon2d.h"
 
 REGISTER_TOLVEX_COMMAND("DRAWPOLYGON", CCmdDrawPolygon)
 

@@ -2,7 +2,7 @@
 
 #include "core/CommandFactory.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 
 REGISTER_TOLVEX_COMMAND("DRAWRECT", CCmdDrawRect)
 

@@ -3,7 +3,7 @@
 #include "commands/DlgSpiral.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

@@ -1,7 +1,7 @@
 #include "commands/CmdGroup.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/config/Language.h"
 
 #include <memory>

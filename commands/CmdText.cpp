@@ -6,7 +6,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QIniFile.h"

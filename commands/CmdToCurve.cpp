@@ -2,10 +2,10 @@
 
 #include "commands/DlgToDashed.h"
 #include "core/CommandFactory.h"
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/EntFillGroup.h"
-#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"

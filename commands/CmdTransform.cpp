@@ -3,7 +3,7 @@
 #include "commands/DlgTransform.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"

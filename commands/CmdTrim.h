@@ -11,7 +11,7 @@
 // moving along one curve costs no new search.
 
 #include "commands/DrawCmd.h"
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 #include "platform/gometa/TagPtList.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "core/CommandFactory.h"
 #include "platform/fennix/EntFillGroup.h"
-#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/config/Language.h"
 
 #include <memory>

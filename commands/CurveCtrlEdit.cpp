@@ -3,7 +3,7 @@
 #include "commands/CurveOverlay.h"
 #include "commands/CurveSections.h"
 #include "platform/fennix/drawing/DrawColors.h"
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 
 using namespace CurveSections;
 

@@ -19,7 +19,7 @@
 // - An empty result asks before it deletes anything; Cancel changes nothing.
 // - The mode and keep options live as long as the panel; the close box only hides it.
 
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 #include "platform/gometa/Pt2d.h"
 #include "platform/ui/Dialog.h"
 

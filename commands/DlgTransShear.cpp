@@ -1,6 +1,6 @@
 #include "commands/DlgTransShear.h"
 
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/gometa/Angle.h"

@@ -1,7 +1,7 @@
 #include "commands/DlgTransform.h"
 
 #include "commands/EditIcons.h"
-#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/Language.h"
 
 #include <QCloseEvent>

@@ -11,7 +11,7 @@
 #include "commands/DlgTransScale.h"
 #include "commands/DlgTransShear.h"
 #include "commands/DlgTransSize.h"
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 #include "platform/ui/Dialog.h"
 
 class CDlgTransform : public CDialog, public CEntityWnd

@@ -1,7 +1,7 @@
 #include "commands/DrawBoxCmd.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 

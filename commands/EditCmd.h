@@ -5,9 +5,9 @@
 // scopes, so no return path leaves one open.
 
 #include "platform/fennix/Command.h"
-#include "platform/fennix/Fennix.h"
-#include "platform/fennix/FennixBracket.h"
-#include "platform/fennix/UndoScope.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/FennixBracket.h"
+#include "platform/fennix/model/UndoScope.h"
 
 #include <QString>
 

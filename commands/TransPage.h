@@ -16,7 +16,7 @@
 //
 // Each page reacts to the entity notifications its panel forwards (OnEntityMessage).
 
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"

@@ -7,7 +7,7 @@
 // A docked panel never ends: Enter and Escape in it are commands like any other, and OnOK and
 // OnCancel do nothing unless a panel gives them a meaning (an Apply).
 
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 #include "platform/ui/Dialog.h"
 
 class CSizingControlBar;

@@ -1,6 +1,6 @@
 #include "core/EntityTypeName.h"
 
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 #include "platform/fennix/config/Language.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "core/DlgIncFill.h"
 #include "core/FillIcons.h"
 #include "core/PenComboBox.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/PathService.h"

@@ -1,6 +1,6 @@
 #include "core/PanelBar.h"
 
-#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/model/EntityWndList.h"
 
 CPanelBar::CPanelBar(std::unique_ptr<CDockPanel> panel) : m_pPanel(std::move(panel))
 {

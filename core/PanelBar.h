@@ -2,7 +2,7 @@
 
 #include "core/DockPanel.h"
 #include "core/SizingControlBarCF.h"
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 // and the overlays. A tool owns one engine and answers its questions through CPickDragClient
 // (what is picked, what lies under the mouse, how a finished drag is applied).
 
-#include "platform/fennix/PickParam.h"
+#include "platform/fennix/model/PickParam.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"

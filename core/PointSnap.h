@@ -4,7 +4,7 @@
 // 10 pixels for a mask (CFennix::GetAllSnapPoint), remembered with its kind so that the view can
 // mark it, and the catch of a moved box by the guide lines.
 
-#include "platform/fennix/PickParam.h"
+#include "platform/fennix/model/PickParam.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Pt2d.h"
 

@@ -1,8 +1,8 @@
 #include "core/PropPage.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Entity.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QApplication>

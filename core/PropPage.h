@@ -21,7 +21,7 @@
 //   inside the host's undo step.
 // - Showing, hiding and enabling the page as a whole are the host's, never the page's.
 
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 #include "platform/ui/Dialog.h"
 
 #include <initializer_list>

@@ -2,7 +2,7 @@
 
 #include "core/FillIcons.h"
 #include "core/PenComboBox.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"

@@ -28,7 +28,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/VarText.h"
-#include "platform/fennix/EntBitmap.h"
+#include "platform/fennix/model/EntBitmap.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelCfgUnit.h"

@@ -9,9 +9,9 @@
 
 #include "app/ImgLibFile.h"
 #include "app/ImgLibInsert.h"
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntPoint2d.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntPoint2d.h"
 
 #include <QCoreApplication>
 #include <QDir>

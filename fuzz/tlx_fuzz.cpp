@@ -10,20 +10,20 @@
 // or a runaway allocation is the failure; result codes are not checked here.
 // "tlx_fuzz_smoke --write-seeds DIR" writes the seed files as a start corpus for tlx_fuzz.
 
-#include "platform/fennix/EntBitmap.h"
-#include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntGroup.h"
-#include "platform/fennix/EntGuideLine.h"
+#include "platform/fennix/model/EntBitmap.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/EntGuideLine.h"
 #include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntPolygon2d.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/EntTimer.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntPolygon2d.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/EntTimer.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/imbrel/DIB.h"
 
 #include <QBuffer>

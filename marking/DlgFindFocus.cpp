@@ -1,7 +1,7 @@
 #include "marking/DlgFindFocus.h"
 
 #include "marking/MarkOwner.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/MarkParam.h"
 #include "platform/fennix/drawing/MarkPen.h"

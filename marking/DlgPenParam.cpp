@@ -8,9 +8,9 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Entity.h"
-#include "platform/fennix/EntityWnd.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/EntityWnd.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/MarkParamLib.h"
 #include "platform/fennix/config/PathService.h"

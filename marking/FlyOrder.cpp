@@ -1,7 +1,7 @@
 #include "marking/FlyOrder.h"
 
 #include "platform/fennix/CurveComb.h"
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // direction (all curves the same way along x, objects from one end to the other, objects above
 // one another marked as columns, alternately top-down and bottom-up).
 
-#include "platform/fennix/EntCombine.h"
+#include "platform/fennix/model/EntCombine.h"
 #include "platform/gometa/Box2d.h"
 
 // A combine whose children keep their own pens when marked (a part holds curves of several pens).

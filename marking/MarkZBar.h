@@ -20,7 +20,7 @@
 // of the axis position follows the axis on the poll, also when something else moved it.
 
 #include "marking/MarkBar.h"
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 
 #include <QByteArray>
 

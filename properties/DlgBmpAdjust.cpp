@@ -1,6 +1,6 @@
 #include "properties/DlgBmpAdjust.h"
 
-#include "platform/fennix/EntBitmap.h"
+#include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/config/Language.h"
 #include "properties/DlgBmpPowerMap.h"
 

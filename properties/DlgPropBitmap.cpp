@@ -1,8 +1,8 @@
 #include "properties/DlgPropBitmap.h"
 
 #include "core/DlgImportBmp.h"
-#include "platform/fennix/EntBitmap.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntBitmap.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/Registry.h"

@@ -1,6 +1,6 @@
 #include "properties/DlgPropCircle.h"
 
-#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/gometa/Angle.h"
 

@@ -1,6 +1,6 @@
 #include "properties/DlgPropEllipse.h"
 
-#include "platform/fennix/EntEllpise2d.h"
+#include "platform/fennix/model/EntEllpise2d.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/gometa/Angle.h"
 

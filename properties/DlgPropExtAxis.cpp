@@ -1,6 +1,6 @@
 #include "properties/DlgPropExtAxis.h"
 
-#include "platform/fennix/EntExtAxis.h"
+#include "platform/fennix/model/EntExtAxis.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

@@ -1,6 +1,6 @@
 #include "properties/DlgPropFlyDist.h"
 
-#include "platform/fennix/EntFlyMoveDist.h"
+#include "platform/fennix/model/EntFlyMoveDist.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 

@@ -1,6 +1,6 @@
 #include "properties/DlgPropInput.h"
 
-#include "platform/fennix/EntInput.h"
+#include "platform/fennix/model/EntInput.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

@@ -1,6 +1,6 @@
 #include "properties/DlgPropOutput.h"
 
-#include "platform/fennix/EntOutput.h"
+#include "platform/fennix/model/EntOutput.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

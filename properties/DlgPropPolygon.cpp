@@ -1,6 +1,6 @@
 #include "properties/DlgPropPolygon.h"
 
-#include "platform/fennix/EntPolygon2d.h"
+#include "platform/fennix/model/EntPolygon2d.h"
 #include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>

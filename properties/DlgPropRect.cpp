@@ -1,6 +1,6 @@
 #include "properties/DlgPropRect.h"
 
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/ui/UpDownEdit.h"
 

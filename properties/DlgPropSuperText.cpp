@@ -14,14 +14,14 @@
 #include "core/FontComboBox.h"
 #include "core/TextEditFocus.h"
 #include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/UndoScope.h"
+#include "platform/fennix/model/UndoScope.h"
 #include "platform/fennix/records/TextHelpers.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 
 #include "core/DlgBarCode.h"
 #include "platform/fennix/EntText.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/BarCode.h"

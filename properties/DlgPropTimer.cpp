@@ -1,6 +1,6 @@
 #include "properties/DlgPropTimer.h"
 
-#include "platform/fennix/EntTimer.h"
+#include "platform/fennix/model/EntTimer.h"
 #include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>

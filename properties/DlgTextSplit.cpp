@@ -3,7 +3,7 @@
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/ui/DataExchange.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "properties/DlgTextSplitParam.h"
 #include "properties/PosSizeFields.h"

@@ -5,7 +5,7 @@
 // input condition or the edit right. It follows the entity notifications its owner forwards, as
 // the panel does. Applying needs the right to move picked entities. No window hosts it yet.
 
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 #include "platform/ui/DialogBar.h"
 #include "properties/PosSizeFields.h"
 

@@ -2,7 +2,7 @@
 
 #include "properties/PosSizeFields.h"
 
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 

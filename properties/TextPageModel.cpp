@@ -2,13 +2,13 @@
 
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/EntText.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/UndoScope.h"
+#include "platform/fennix/model/UndoScope.h"
 #include "platform/gometa/SectObject.h"
 #include "properties/PosSizeFields.h"
 

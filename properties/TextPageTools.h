@@ -3,7 +3,7 @@
 // The tool dialogs that both text pages open on their page model.
 
 #include "core/DlgHatch.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "properties/DlgExportText.h"
 #include "properties/DlgTextPath.h"
 #include "properties/PosSizeFields.h"

@@ -2,8 +2,8 @@
 
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Entity.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/gometa/Matrix2d.h"
 

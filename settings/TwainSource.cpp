@@ -5,8 +5,8 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntBitmap.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntBitmap.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

@@ -19,7 +19,7 @@
 
 #include "core/PointSnap.h"
 #include "platform/fennix/Command.h"
-#include "platform/fennix/PickParam.h"
+#include "platform/fennix/model/PickParam.h"
 #include "tools/NodeChain.h"
 
 class CBezier;

@@ -7,7 +7,7 @@
 // paste through the private clipboard format, key nudges and the context menu.
 
 #include "platform/fennix/Command.h"
-#include "platform/fennix/PickParam.h"
+#include "platform/fennix/model/PickParam.h"
 #include "core/PickDragEngine.h"
 #include "tools/PickOps.h"
 

@@ -4,10 +4,10 @@
 #include "tools/CmdNode.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/Entity.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/gometa/Angle.h"
@@ -19,7 +19,7 @@
 #include "platform/ui/UiDefs.h"
 #include "tools/DlgNodeAlign.h"
 #include "tools/NodeShaping.h"
-#include "platform/fennix/UndoScope.h"
+#include "platform/fennix/model/UndoScope.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "tools/PenColorDelegate.h"
 
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
 

@@ -2,19 +2,19 @@
 
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntBitmap.h"
+#include "platform/fennix/model/EntBitmap.h"
 #include <QImage>
-#include "platform/fennix/EntGroup.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/TlxFile.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
 #include "tools/DlgPickByPen.h"
-#include "platform/fennix/FennixBracket.h"
+#include "platform/fennix/model/FennixBracket.h"
 #include "core/PickDragEngine.h"
-#include "platform/fennix/UndoScope.h"
+#include "platform/fennix/model/UndoScope.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "platform/fennix/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/NavCmdDlg.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/StatusWnd.h"

@@ -1,6 +1,6 @@
 #include "platform/fennix/CurveComb.h"
 
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntSpiralHatchGroup.h"
 #include "platform/gometa/Matrix2d.h"

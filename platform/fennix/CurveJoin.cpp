@@ -1,6 +1,6 @@
 #include "platform/fennix/CurveJoin.h"
 
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 #include "platform/gometa/SectChain.h"
 
 #include <algorithm>

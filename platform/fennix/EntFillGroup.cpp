@@ -1,6 +1,6 @@
 #include "platform/fennix/EntFillGroup.h"
 
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/FillRegion.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/fennix/SpiralFill.h"

@@ -9,7 +9,7 @@
 // translation and generated again after any other transformation. It is drawn with the children
 // and marked in the order MarksContours says.
 
-#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/model/EntGroup.h"
 
 #include <memory>
 

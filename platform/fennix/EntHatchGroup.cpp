@@ -1,6 +1,6 @@
 #include "platform/fennix/EntHatchGroup.h"
 
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/RecordReader.h"

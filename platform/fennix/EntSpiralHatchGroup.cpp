@@ -1,6 +1,6 @@
 #include "platform/fennix/EntSpiralHatchGroup.h"
 
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/SpiralFill.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"

@@ -34,7 +34,7 @@
 // entity sizes. The shown size of a length is the entity size times the matrix's scale
 // (gf_CalcTextTrueSize); unit change and the pick tool scale texts through the matrix.
 
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 #include "platform/fennix/VarText.h"
 #include "platform/gometa/SectChain.h"
 

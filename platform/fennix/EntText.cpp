@@ -1,6 +1,6 @@
 #include "platform/fennix/EntText.h"
 
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/TextElementIo.h"

@@ -1,9 +1,9 @@
 #include "platform/fennix/EntVectorFile.h"
 
 #include "platform/fennix/CurveJoin.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntPoint2d.h"
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntPoint2d.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"

@@ -15,7 +15,7 @@
 // GetLastError says why. A uniform scale about the origin (what a unit change does) scales the
 // fixed width, height and coordinate with the curves.
 
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 #include "platform/fennix/VecImport.h"
 
 #include <QString>

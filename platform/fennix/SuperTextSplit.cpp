@@ -1,7 +1,7 @@
 #include "platform/fennix/SuperTextSplit.h"
 
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/Entity.h"
+#include "platform/fennix/model/Entity.h"
 
 int gf_SplitSuperTextToChar(const CEntSuperText* text, std::vector<std::unique_ptr<CEntity>>& out)
 {

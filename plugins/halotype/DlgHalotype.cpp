@@ -2,7 +2,7 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/QUser.h"

@@ -3,7 +3,7 @@
 #include "app/EntPreviewWnd.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "tests/support/TolvexTest.h"
 
 class EntPreviewWndTest : public TolvexTest

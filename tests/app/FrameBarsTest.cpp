@@ -6,7 +6,7 @@
 #include "app/TolvexApp.h"
 #include "core/ToolBarImages.h"
 #include "marking/PenParamBar.h"
-#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "tests/support/AppTest.h"

@@ -2,8 +2,8 @@
 
 #include "app/DlgImgLib.h"
 #include "app/ImgPrev.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/gometa/SectChain.h"
 #include "tests/support/ViewHarness.h"
 

@@ -1,11 +1,11 @@
 // The image-library file, checked byte by byte through a reader of its own.
 
 #include "app/ImgLibFile.h"
-#include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntEllpise2d.h"
-#include "platform/fennix/EntGroup.h"
-#include "platform/fennix/EntPoint2d.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntEllpise2d.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/EntPoint2d.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectChain.h"
 #include "tests/support/TolvexTest.h"

@@ -1,11 +1,11 @@
 // Images of a library coming back into the drawing.
 
 #include "app/ImgLibInsert.h"
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntPoint2d.h"
-#include "platform/fennix/Fennix.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntPoint2d.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/SectChain.h"
 #include "tests/support/ViewHarness.h"
 

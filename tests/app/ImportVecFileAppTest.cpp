@@ -7,7 +7,7 @@
 #include "app/TolvexApp.h"
 #include "core/ShellLink.h"
 #include "platform/fennix/EntVectorFile.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"
 #include "properties/DlgPropVectorFile.h"

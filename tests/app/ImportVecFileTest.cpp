@@ -7,10 +7,10 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntVectorFile.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/imbrel/DIB.h"
 #include "tests/support/TolvexTest.h"
 

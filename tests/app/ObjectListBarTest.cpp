@@ -9,12 +9,12 @@
 #include "core/ShellLink.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntityWndList.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/ViewHarness.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "platform/fennix/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/AppTest.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "commands/CmdAlign.h"
 #include "commands/DlgDistribution.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "tests/support/UiScripts.h"
 
 namespace {

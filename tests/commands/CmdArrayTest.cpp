@@ -2,7 +2,7 @@
 
 #include "commands/CmdArray.h"
 #include "commands/DlgArray.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/UiScripts.h"
 

@@ -1,13 +1,13 @@
 #include "tests/commands/DrawViewTest.h"
 #include "tests/support/FilledSquare.h"
 
-#include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/EntTimer.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/EntTimer.h"
 
 #include <functional>
 

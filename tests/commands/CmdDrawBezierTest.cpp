@@ -1,7 +1,7 @@
 #include "tests/commands/DrawViewTest.h"
 
 #include "commands/CmdDrawBezier.h"
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectLine2d.h"
 

@@ -2,8 +2,8 @@
 
 #include "commands/CmdDrawLine.h"
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/gometa/SectLine2d.h"
 
 #include <QAction>

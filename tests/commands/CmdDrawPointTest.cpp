@@ -2,10 +2,10 @@
 
 #include "commands/CmdDrawPoint.h"
 #include "commands/NavPointDlg.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntGroup.h"
-#include "platform/fennix/EntPoint2d.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/EntPoint2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/gometa/SectLine2d.h"
 #include "tests/support/UiScripts.h"
 

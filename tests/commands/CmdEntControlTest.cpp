@@ -1,10 +1,10 @@
 #include "tests/commands/DrawViewTest.h"
 
-#include "platform/fennix/EntExtAxis.h"
-#include "platform/fennix/EntFlyMoveDist.h"
-#include "platform/fennix/EntOutput.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/EntTimer.h"
+#include "platform/fennix/model/EntExtAxis.h"
+#include "platform/fennix/model/EntFlyMoveDist.h"
+#include "platform/fennix/model/EntOutput.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/EntTimer.h"
 
 TEST_F(DrawViewTest, EachControlEntityIsAddedAtTheEndPickedAloneAsOneStep)
 {

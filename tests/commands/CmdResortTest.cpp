@@ -4,9 +4,9 @@
 #include "commands/CmdResort.h"
 #include "commands/NavResortDlg.h"
 #include "commands/ResortList.h"
-#include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/EntTimer.h"
-#include "platform/fennix/EntOutput.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntTimer.h"
+#include "platform/fennix/model/EntOutput.h"
 
 #include <QWidget>
 

@@ -2,9 +2,9 @@
 
 #include "commands/CmdText.h"
 #include "core/TextEditFocus.h"
-#include "platform/fennix/EntCircle2d.h"
+#include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/VarText.h"

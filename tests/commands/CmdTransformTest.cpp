@@ -2,7 +2,7 @@
 
 #include "commands/CmdTransform.h"
 #include "commands/DlgTransform.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/ui/UpDownEdit.h"

@@ -1,7 +1,7 @@
 #include "tests/commands/EditViewTest.h"
 
 #include "commands/CmdTrim.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Gometa.h"
 

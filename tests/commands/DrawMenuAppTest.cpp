@@ -4,13 +4,13 @@
 #include "commands/CmdDrawBezier.h"
 #include "commands/CmdDrawLine.h"
 #include "commands/NavPointDlg.h"
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/CmdDefs.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/AppTest.h"
 
 #include <QAction>

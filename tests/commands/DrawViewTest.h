@@ -5,9 +5,9 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/ViewHarness.h"
 
 #include <QCoreApplication>

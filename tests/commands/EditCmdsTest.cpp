@@ -2,10 +2,10 @@
 #include "tests/support/FilledSquare.h"
 
 #include "commands/DlgToDashed.h"
-#include "platform/fennix/EntCombine.h"
+#include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntPoint2d.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntPoint2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/gometa/SectChain.h"
 #include "tests/support/UiScripts.h"
 

@@ -6,10 +6,10 @@
 #include "commands/DlgDistribution.h"
 #include "commands/DlgTransform.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/UiScripts.h"
 

@@ -3,8 +3,8 @@
 // The editing commands in a created view, with named entities and a snapshot of the tree that
 // shows whether one undo gives back exactly what was there.
 
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "tests/commands/DrawViewTest.h"
 
 #include <string>

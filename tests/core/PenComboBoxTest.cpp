@@ -1,5 +1,5 @@
 #include "core/PenComboBox.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"

@@ -9,8 +9,8 @@
 #include "marking/MarkBar.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/drawing/MarkParam.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"

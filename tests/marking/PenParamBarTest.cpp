@@ -1,7 +1,7 @@
 #include "core/BarStyles.h"
 #include "marking/DlgPenParam.h"
 #include "marking/PenParamBar.h"
-#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"

@@ -8,9 +8,9 @@
 #include "properties/DlgTextSplitParam.h"
 
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QDir>

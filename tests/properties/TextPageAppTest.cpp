@@ -5,7 +5,7 @@
 #include "app/ObjectPropertyBar.h"
 #include "app/TolvexApp.h"
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"
@@ -13,7 +13,7 @@
 #include "properties/DlgPropText.h"
 #include "properties/DlgPropSuperText.h"
 #include "properties/DlgTextElement.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/AppTest.h"
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include "core/DatumGrid.h"
 #include "core/ImportFileChooser.h"
 #include "platform/fennix/EntVectorFile.h"
-#include "platform/fennix/EntityWndList.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntityWndList.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QWidget>

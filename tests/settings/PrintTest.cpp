@@ -2,11 +2,11 @@
 #include "settings/DlgPrint.h"
 #include "settings/PrintLayout.h"
 
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "tests/support/UiScripts.h"
 #include "tests/support/ViewHarness.h"
 

@@ -2,9 +2,9 @@
 #include "settings/SaneScanSource.h"
 #include "settings/TwainSource.h"
 
-#include "platform/fennix/EntBitmap.h"
-#include "platform/fennix/Fennix.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/EntBitmap.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/UiScripts.h"
 #include "tests/support/ViewHarness.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/MainFrame.h"
 #include "marking/MarkBar.h"
-#include "platform/fennix/Entity.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QApplication>

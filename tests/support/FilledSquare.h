@@ -4,7 +4,7 @@
 // with the fill already generated.
 
 #include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/EntSpiralHatchGroup.h"
 
 inline CEntity* SquareOutline(const char* name)

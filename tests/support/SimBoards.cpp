@@ -1,6 +1,6 @@
 #include "tests/support/SimBoards.h"
 
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"

@@ -1,7 +1,7 @@
 #include "tests/support/TestWorkDir.h"
 
 #include "platform/fennix/config/PathService.h"
-#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QDir>

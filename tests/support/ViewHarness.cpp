@@ -2,10 +2,10 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/Entity.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -5,10 +5,10 @@
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
 #include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/SectLine2d.h"
 #include "tests/support/AppTest.h"
 

@@ -1,9 +1,9 @@
 #include "tools/NodeChain.h"
 
-#include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntRect2d.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntRect2d.h"
 #include "platform/gometa/Bezier.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"

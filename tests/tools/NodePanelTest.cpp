@@ -3,7 +3,7 @@
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Command.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"
 

@@ -2,10 +2,10 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/EntText.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 #include "tests/support/ViewHarness.h"

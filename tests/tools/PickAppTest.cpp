@@ -3,10 +3,10 @@
 #include "app/MainFrame.h"
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/AppTest.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 
 #include "platform/fennix/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntPoint2d.h"
-#include "platform/fennix/EntRect2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntPoint2d.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "tests/support/ViewHarness.h"

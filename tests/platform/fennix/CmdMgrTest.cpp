@@ -3,7 +3,7 @@
 #include "platform/fennix/CmdUI.h"
 #include "platform/fennix/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntityWnd.h"
+#include "platform/fennix/model/EntityWnd.h"
 #include "platform/fennix/NavCmdDlg.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/StatusWnd.h"

@@ -1,5 +1,5 @@
 #include "platform/fennix/CurveJoin.h"
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/gometa/SectChain.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "platform/fennix/EntBitmap.h"
+#include "platform/fennix/model/EntBitmap.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/PickParam.h"
+#include "platform/fennix/model/PickParam.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "tests/support/PictureBombs.h"
 #include "tests/support/TolvexTest.h"
 

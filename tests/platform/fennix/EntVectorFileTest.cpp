@@ -1,12 +1,12 @@
 // The vector-file entity: import, re-read in place, the dynamic-file placement rules, auto
 // connect and optimize, and its record.
 
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/EntVectorFile.h"
-#include "platform/fennix/Fennix.h"
-#include "platform/fennix/TlxFile.h"
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"

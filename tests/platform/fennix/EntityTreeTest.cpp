@@ -1,9 +1,9 @@
 #include "tests/platform/fennix/ModelTestUtil.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntCombine.h"
-#include "platform/fennix/EntGroup.h"
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/gometa/SectArc2d.h"

@@ -3,7 +3,7 @@
 
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntSpiralHatchGroup.h"
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/HatchFill.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"

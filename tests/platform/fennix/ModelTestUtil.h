@@ -2,8 +2,8 @@
 
 // Small builders and a recording entity window shared by the model tests.
 
-#include "platform/fennix/EntCurve2d.h"
-#include "platform/fennix/EntityWndList.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntityWndList.h"
 #include "platform/gometa/SectLine2d.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 #include "tests/platform/fennix/ModelTestUtil.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntGroup.h"
-#include "platform/fennix/EntGuideLine.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/EntGuideLine.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/SectCircle2d.h"

@@ -1,7 +1,7 @@
 #include "platform/fennix/DateCode.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/EntText.h"
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/VarText.h"

@@ -1,7 +1,7 @@
 #include "platform/fennix/EntSuperText.h"
 
 #include "platform/fennix/EntText.h"
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/JsfFont.h"
 #include "platform/fennix/LegacyCodePage.h"

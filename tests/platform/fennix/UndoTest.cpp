@@ -1,9 +1,9 @@
 #include "tests/platform/fennix/ModelTestUtil.h"
 
-#include "platform/fennix/EntGroup.h"
-#include "platform/fennix/EntGuideLine.h"
-#include "platform/fennix/Fennix.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/EntGuideLine.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/UndoMgr.h"
 
 #include <gtest/gtest.h>
 

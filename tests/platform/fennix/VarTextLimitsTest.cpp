@@ -3,7 +3,7 @@
 
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/EntText.h"
-#include "platform/fennix/EntityFactory.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/VarText.h"

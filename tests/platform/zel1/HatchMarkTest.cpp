@@ -1,9 +1,9 @@
 // A hatch on the simulated board: its contours and lines in the order its flags say, each with
 // its own pen.
 
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"

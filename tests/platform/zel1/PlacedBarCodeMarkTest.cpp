@@ -2,7 +2,7 @@
 // reader takes: what the simulated board marks, drawn with a 0.05 spot, decodes.
 
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/zel1/SimBoard.h"

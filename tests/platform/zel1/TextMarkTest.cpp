@@ -2,7 +2,7 @@
 // the text's box.
 
 #include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/zel1/SimBoard.h"

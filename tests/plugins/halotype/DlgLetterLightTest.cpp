@@ -1,6 +1,6 @@
 #include "plugins/halotype/DlgLetterLight.h"
 
-#include "platform/fennix/EntCurve2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDefs.h"
 #include "platform/zel1/ZelDev.h"

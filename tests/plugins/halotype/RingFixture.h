@@ -3,13 +3,13 @@
 // The ring operations on the simulated board: a recording stand-in for the dialog, a document,
 // a user with every right and one board with a rotary axis (axis 0) and a Z axis (axis 1).
 
-#include "platform/fennix/EntCircle2d.h"
-#include "platform/fennix/Fennix.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/UndoMgr.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"

@@ -1,9 +1,9 @@
 // The letter list, the ring geometry and the letter-by-letter run on the simulated board.
 
-#include "platform/fennix/EntGroup.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/EntText.h"
-#include "platform/fennix/EntTimer.h"
+#include "platform/fennix/model/EntTimer.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/zel1/MarkMutex.h"
 #include "plugins/halotype/RingKeys.h"

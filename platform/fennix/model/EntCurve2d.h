@@ -1,0 +1,36 @@
+#pragma once
+
+// A free curve: one section chain (open or closed).
+
+#include "platform/fennix/model/Entity.h"
+#include "platform/gometa/SectChain.h"
+
+class CEntCurve2d : public CEntity
+{
+public:
+    CEntCurve2d() = default;
+    // A straight line from a to b.
+    CEntCurve2d(const Pt2d& a, const Pt2d& b);
+    // A polyline through count points (none for a null array or a count below 1).
+    CEntCurve2d(const Pt2d* pts, int count);
+    CEntCurve2d(const CEntCurve2d& other) = default;
+    CEntCurve2d& operator=(const CEntCurve2d& other) = default;
+
+    int GetType() const override { return ENT_CURVE; }
+    ENTITY_COPY_IMPL(CEntCurve2d)
+    bool WritesAllOwnData() const override { return true; }
+
+    CSectChain* GetSectChain() override { return &m_chain; }
+    int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    // The matrix is within range (IsMatrixInRange) and keeps the curve within range.
+    bool CanTransform(const CMatrix2d& m) const override;
+    int WriteOwn(CRecordWriter& w) const override;
+    int ReadOwn(CRecordReader& r) override;
+
+    // A chain's sections with their node flags and the closed flag, for every kind that keeps
+    // a chain. ReadChain replaces the chain's content; 0 for damaged data (chain then empty).
+    static int WriteChain(CRecordWriter& w, const CSectChain& chain);
+    static int ReadChain(CRecordReader& r, CSectChain& chain);
+
+    CSectChain m_chain;
+};

@@ -1,0 +1,516 @@
+#include "platform/fennix/model/TlxFile.h"
+
+#include "platform/fennix/drawing/DrawDC.h"
+#include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/EntityFactory.h"
+#include "platform/fennix/model/EntityWnd.h"
+#include "platform/fennix/model/EntityWndList.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/records/FileCheck.h"
+#include "platform/fennix/drawing/PenBox.h"
+#include "platform/fennix/model/PrevBitmap.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectObject.h"
+#include "platform/imbrel/DIB.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr quint32 FourCC(char a, char b, char c, char d)
+{
+    return quint32(quint8(a)) | quint32(quint8(b)) << 8 | quint32(quint8(c)) << 16 |
+           quint32(quint8(d)) << 24;
+}
+
+constexpr quint32 kDocMagic = FourCC('T', 'L', 'X', 'D');
+constexpr quint32 kClipMagic = FourCC('T', 'L', 'X', 'C');
+constexpr quint32 kVersion = 1;
+
+constexpr quint32 TAG_INFO = FourCC('I', 'N', 'F', 'O');
+constexpr quint32 TAG_PREVIEW = FourCC('P', 'R', 'E', 'V');
+constexpr quint32 TAG_PENS = CPenBox::RECORD_TAG;   // the pen box writes its own record
+constexpr quint32 TAG_ENTS = FourCC('E', 'N', 'T', 'S');
+constexpr quint32 TAG_GUIDES = FourCC('G', 'U', 'I', 'D');
+
+// magic + version before the records, CRC after them.
+constexpr qint64 kHeadSize = 8;
+constexpr qint64 kCrcSize = 4;
+// A record is at least its tag and length.
+constexpr qint64 kMinRecord = 8;
+// Larger files are refused before anything is allocated for them.
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
+constexpr qint64 kMaxInfoString = 1 << 20;
+constexpr qint64 kMaxInfoRecord = 3 * (4 + kMaxInfoString);
+constexpr qint64 kMaxPreviewRecord = 16 << 20;
+constexpr int kMaxPreviewSide = 4096;
+constexpr int kPreviewSide = 200;
+constexpr qint64 kReadChunk = 1 << 20;
+
+quint32 GetU32(const char* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+
+void AppendU32(QByteArray& out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+int CheckVersion(quint32 version)
+{
+    if (version == 0)
+        return TLXF_FORMAT;
+    if (version > kVersion)
+        return TLXF_VERSION;
+    return TLXF_OK;
+}
+
+// Reads exactly n bytes (or, with n < 0, everything up to limit) in chunks, so a length that
+// the device cannot deliver never becomes one large allocation.
+int ReadBounded(QIODevice& dev, qint64 n, qint64 limit, QByteArray& out)
+{
+    out.clear();
+    const qint64 want = n < 0 ? limit + 1 : n;
+    if (!dev.isSequential()) {
+        const qint64 left = dev.size() - dev.pos();
+        if (n < 0 && left > limit)
+            return TLXF_MEMORY;
+        if (left >= 0)
+            out.reserve(qsizetype(std::min(want, left)));
+    }
+    while (out.size() < want) {
+        const qint64 step = std::min(kReadChunk, want - qint64(out.size()));
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(step));
+        const qint64 got = dev.read(out.data() + at, step);
+        if (got < 0) {
+            out.clear();
+            return TLXF_READ;
+        }
+        out.resize(at + qsizetype(got));
+        if (got == 0 && !dev.waitForReadyRead(0))
+            break;
+    }
+    if (n < 0 && out.size() > limit) {
+        out.clear();
+        return TLXF_MEMORY;
+    }
+    return TLXF_OK;
+}
+
+int ReadInfo(CRecordReader body, QString& author, QString& date, QString& comment)
+{
+    QString a, d, c;
+    if (!body.ReadString(a, kMaxInfoString) || !body.ReadString(d, kMaxInfoString) ||
+        !body.ReadString(c, kMaxInfoString))
+        return TLXF_FORMAT;
+    author = a;
+    date = d;
+    comment = c;
+    return TLXF_OK;
+}
+
+void WriteInfo(CRecordWriter& w, const QString& author, const QString& date,
+               const QString& comment)
+{
+    w.BeginRecord(TAG_INFO);
+    w.WriteString(author);
+    w.WriteString(date);
+    w.WriteString(comment);
+    w.EndRecord();
+}
+
+bool IsGuideLine(const CEntity* e)
+{
+    return (e->GetType() & 0xFFFF) == ENT_GUIDELINE;
+}
+
+// Guide lines belong to the guide-line list only; one inside the tree is damage.
+bool HasGuideLine(const CEntity* top)
+{
+    if (IsGuideLine(top))
+        return true;
+    // Most entities have no children: no stack for them.
+    if (!top->GetChildHead())
+        return false;
+    std::vector<const CEntity*> stack{top};
+    while (!stack.empty()) {
+        const CEntity* e = stack.back();
+        stack.pop_back();
+        if (IsGuideLine(e))
+            return true;
+        for (const CEntity* c = e->GetChildHead(); c; c = c->GetNext())
+            stack.push_back(c);
+    }
+    return false;
+}
+
+// An entity list: a count, then that many entity records (unknown kinds are skipped). The
+// entities become children of out, which owns them; a holder rather than a list of pointers
+// keeps one large block out of the allocator while an old document is being freed.
+int ReadEntityList(CRecordReader body, bool guides, CEntGroup& out)
+{
+    quint32 count;
+    if (!body.ReadU32(count))
+        return TLXF_FORMAT;
+    if (qint64(count) > body.GetRemain() / kMinRecord)
+        return TLXF_MEMORY;
+    for (quint32 i = 0; i < count; ++i) {
+        int res = READENT_OK;
+        std::unique_ptr<CEntity> e(gf_ReadEntity(body, &res));
+        if (!e) {
+            if (res == READENT_SKIPPED)
+                continue;
+            return TLXF_FORMAT;
+        }
+        if (guides ? (!IsGuideLine(e.get()) || e->GetChildHead()) : HasGuideLine(e.get()))
+            return TLXF_FORMAT;
+        e.release()->InsertToChildTail(&out);
+    }
+    return body.IsAtEnd() ? TLXF_OK : TLXF_FORMAT;
+}
+
+void WriteEntityList(CRecordWriter& w, quint32 tag, const std::vector<const CEntity*>& ents,
+                     int& ok)
+{
+    w.BeginRecord(tag);
+    w.WriteU32(quint32(ents.size()));
+    for (const CEntity* e : ents)
+        if (ok && !e->Write(w))
+            ok = 0;
+    w.EndRecord();
+}
+
+struct LoadedDoc
+{
+    QString author, date, comment;
+    bool hasPens = false;
+    CRecordReader pens;   // over the file's bytes
+    CEntGroup ents;
+    CEntGroup guides;
+};
+
+// Moves the children of holder to the end of parent's, in order.
+void MoveChildren(CEntGroup& holder, CEntity* parent)
+{
+    while (CEntity* c = holder.GetChildHead()) {
+        c->Remove();
+        c->InsertToChildTail(parent);
+    }
+}
+
+// Checks magic, version and CRC of a whole document and reads its records.
+int ParseDocument(const QByteArray& data, LoadedDoc& doc)
+{
+    const qint64 size = data.size();
+    if (size < kHeadSize + kCrcSize || GetU32(data.constData()) != kDocMagic)
+        return TLXF_FORMAT;
+    if (int res = CheckVersion(GetU32(data.constData() + 4)))
+        return res;
+    if (!gf_CheckCrc32(data))
+        return TLXF_CRC;
+
+    CRecordReader r(data.constData() + kHeadSize, size - kHeadSize - kCrcSize);
+    bool hasInfo = false, hasEnts = false, hasGuides = false;
+    while (!r.IsAtEnd()) {
+        quint32 tag;
+        CRecordReader body;
+        if (!r.ReadRecord(tag, body))
+            return TLXF_FORMAT;
+        int res = TLXF_OK;
+        switch (tag) {
+        case TAG_INFO:
+            if (hasInfo)
+                return TLXF_FORMAT;
+            hasInfo = true;
+            res = ReadInfo(body, doc.author, doc.date, doc.comment);
+            break;
+        case TAG_PENS:
+            if (doc.hasPens)
+                return TLXF_FORMAT;
+            doc.hasPens = true;
+            doc.pens = body;
+            break;
+        case TAG_ENTS:
+            if (hasEnts)
+                return TLXF_FORMAT;
+            hasEnts = true;
+            res = ReadEntityList(body, false, doc.ents);
+            break;
+        case TAG_GUIDES:
+            if (hasGuides)
+                return TLXF_FORMAT;
+            hasGuides = true;
+            res = ReadEntityList(body, true, doc.guides);
+            break;
+        default:   // the preview and records of later versions
+            break;
+        }
+        if (res)
+            return res;
+    }
+    return hasEnts ? TLXF_OK : TLXF_FORMAT;
+}
+
+// The preview: the marking curves of the saved entities fitted into a small white square.
+QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
+{
+    const QImage img = gf_DrawPrevBitmap(ents, kPreviewSide, kPreviewSide);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    if (!img.isNull())
+        img.save(&buf, "PNG");
+    return png;
+}
+
+// Finds one top-level record of a document file without reading the rest (the CRC is not
+// checked: only the information and the preview are read this way).
+int FindRecord(const QString& path, quint32 want, qint64 maxLen, QByteArray& body)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.isSequential())
+        return TLXF_READ;
+    const qint64 end = f.size() - kCrcSize;
+    char head[kHeadSize];
+    if (end < kHeadSize || f.read(head, kHeadSize) != kHeadSize || GetU32(head) != kDocMagic)
+        return TLXF_FORMAT;
+    if (int res = CheckVersion(GetU32(head + 4)))
+        return res;
+    qint64 pos = kHeadSize;
+    while (end - pos >= kMinRecord) {
+        char rec[kMinRecord];
+        if (!f.seek(pos) || f.read(rec, kMinRecord) != kMinRecord)
+            return TLXF_READ;
+        const quint32 tag = GetU32(rec);
+        const qint64 len = GetU32(rec + 4);
+        if (len > end - pos - kMinRecord)
+            return TLXF_FORMAT;
+        if (tag == want) {
+            if (len > maxLen)
+                return TLXF_MEMORY;
+            body = f.read(len);
+            return body.size() == len ? TLXF_OK : TLXF_READ;
+        }
+        pos += kMinRecord + len;
+    }
+    return TLXF_FORMAT;
+}
+
+} // namespace
+
+int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return TLXF_ERROR;
+    QByteArray data;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return TLXF_READ;
+        if (int res = ReadBounded(f, -1, kMaxFileSize, data))
+            return res;
+    }
+    LoadedDoc doc;
+    if (int res = ParseDocument(data, doc))
+        return res;
+    // The pen box is left unchanged when its record is damaged, so it goes last of what can
+    // fail.
+    if (doc.hasPens && dm->GetPenBox() && !dm->GetPenBox()->Read(doc.pens))
+        return TLXF_FORMAT;
+
+    // Nothing can fail from here on: swap the new tree in.
+    // A file without pens must not keep the previous document's.
+    if (!doc.hasPens)
+        dm->CreateDefaultPenbox();
+    dm->DestoryAll();
+    while (CEntity* e = doc.ents.GetChildHead()) {
+        e->Remove();
+        e->InsertToChildTail(dm);
+        dm->OnEntityLinked(e);   // lists its locks, at any depth
+    }
+    while (CEntity* g = doc.guides.GetChildHead()) {
+        g->Remove();
+        if (!dm->AddGuildLine(g))
+            delete g;
+    }
+    if (dm->GetLockCount()) {
+        dm->BeginLock();
+        dm->EndLock();
+    }
+    dm->UpdataBoundBox(0);
+    dm->SetModifyFlag(0);
+    gf_SendEntityMessage(WM_ENT_LISTRESET);
+    gf_SendEntityMessage(WM_ENT_PICKCHANGED);
+    author = doc.author;
+    date = doc.date;
+    comment = doc.comment;
+    return TLXF_OK;
+}
+
+int SaveTlxFile(const QString& path, const QString& author, const QString& date,
+                const QString& comment, int flags)
+{
+    const CFennix* dm = gf_GetFennix();
+    if (!dm || path.isEmpty())
+        return TLXF_ERROR;
+
+    std::vector<const CEntity*> ents;
+    for (const CEntity* c = dm->GetChildHead(); c; c = c->GetNext())
+        if (!(flags & TLXSAVE_PICKONLY) || c->IsPicked())
+            ents.push_back(c);
+    std::vector<const CEntity*> guides;
+    for (const CEntity* g = dm->GetGuildLineHead(); g; g = g->GetNext())
+        guides.push_back(g);
+
+    CRecordWriter w;
+    w.WriteU32(kDocMagic);
+    w.WriteU32(kVersion);
+    WriteInfo(w, author, date, comment);
+    if (flags & TLXSAVE_PREVIEW) {
+        const QByteArray png = RenderPreview(ents);
+        w.BeginRecord(TAG_PREVIEW);
+        w.WriteBytes(png.constData(), png.size());
+        w.EndRecord();
+    }
+    int ok = 1;
+    if (const CPenBox* pens = dm->GetPenBox())
+        ok = pens->Write(w);
+    WriteEntityList(w, TAG_ENTS, ents, ok);
+    WriteEntityList(w, TAG_GUIDES, guides, ok);
+    if (!ok || w.GetOpenCount() != 0)
+        return TLXF_ERROR;
+    w.WriteU32(gf_Crc32(w.GetData().constData(), w.GetData().size()));
+    return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
+}
+
+int GetTlxFileInfo(const QString& path, QString& author, QString& date, QString& comment)
+{
+    QByteArray body;
+    if (int res = FindRecord(path, TAG_INFO, kMaxInfoRecord, body))
+        return res;
+    return ReadInfo(CRecordReader(body), author, date, comment);
+}
+
+int GetTlxFileVersion(const QString& path, quint32& version)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return TLXF_READ;
+    char head[kHeadSize];
+    if (f.read(head, kHeadSize) != kHeadSize || GetU32(head) != kDocMagic || GetU32(head + 4) == 0)
+        return TLXF_FORMAT;
+    version = GetU32(head + 4);
+    return TLXF_OK;
+}
+
+CDIB* GetDibPreview(const QString& path)
+{
+    QByteArray png;
+    if (FindRecord(path, TAG_PREVIEW, kMaxPreviewRecord, png) != TLXF_OK)
+        return nullptr;
+    QBuffer buf(&png);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf, "png");
+    const QSize size = reader.size();
+    // The picture's own header gives its size: refuse one that would need a large buffer.
+    if (!size.isValid() || size.width() > kMaxPreviewSide || size.height() > kMaxPreviewSide)
+        return nullptr;
+    const QImage img = reader.read();
+    if (img.isNull())
+        return nullptr;
+    return new CDIB(img);
+}
+
+int ExportTlxFile(QIODevice* file, CEntity* const* ents, int count)
+{
+    if (!file || !file->isWritable() || count < 0 || (count > 0 && !ents))
+        return TLXF_ERROR;
+    std::vector<const CEntity*> list;
+    for (int i = 0; i < count; ++i) {
+        if (!ents[i])
+            return TLXF_ERROR;
+        list.push_back(ents[i]);
+    }
+    CRecordWriter w;
+    int ok = 1;
+    WriteEntityList(w, TAG_ENTS, list, ok);
+    if (!ok || w.GetOpenCount() != 0)
+        return TLXF_ERROR;
+    const QByteArray& payload = w.GetData();
+    QByteArray head;
+    AppendU32(head, kClipMagic);
+    AppendU32(head, kVersion);
+    AppendU32(head, quint32(payload.size()));
+    QByteArray crc;
+    AppendU32(crc, gf_Crc32(payload.constData(), payload.size(),
+                            gf_Crc32(head.constData(), head.size())));
+    // Three writes rather than one copy of a large payload.
+    const QByteArray* const parts[] = {&head, &payload, &crc};
+    for (const QByteArray* part : parts)
+        if (file->write(*part) != part->size())
+            return TLXF_WRITE;
+    return TLXF_OK;
+}
+
+int ImportTlxFile(QIODevice* file, CEntity* group)
+{
+    if (!file || !file->isReadable() || !group)
+        return TLXF_ERROR;
+    QByteArray head;
+    if (int res = ReadBounded(*file, 12, 12, head))
+        return res;
+    if (head.size() < 12 || GetU32(head.constData()) != kClipMagic)
+        return TLXF_FORMAT;
+    if (int res = CheckVersion(GetU32(head.constData() + 4)))
+        return res;
+    const qint64 len = GetU32(head.constData() + 8);
+    if (len > kMaxFileSize)
+        return TLXF_MEMORY;
+    QByteArray rest;
+    if (int res = ReadBounded(*file, len + kCrcSize, len + kCrcSize, rest))
+        return res;
+    if (rest.size() < len + kCrcSize)
+        return TLXF_FORMAT;
+    quint32 crc = gf_Crc32(head.constData(), head.size());
+    crc = gf_Crc32(rest.constData(), len, crc);
+    if (crc != GetU32(rest.constData() + len))
+        return TLXF_CRC;
+
+    CRecordReader r(rest.constData(), len);
+    CEntGroup ents;
+    bool hasEnts = false;
+    while (!r.IsAtEnd()) {
+        quint32 tag;
+        CRecordReader body;
+        if (!r.ReadRecord(tag, body))
+            return TLXF_FORMAT;
+        if (tag != TAG_ENTS)
+            continue;
+        if (hasEnts)
+            return TLXF_FORMAT;
+        hasEnts = true;
+        if (int res = ReadEntityList(body, false, ents))
+            return res;
+    }
+    if (!hasEnts)
+        return TLXF_FORMAT;
+    MoveChildren(ents, group);
+    group->UpdateBox(UPDATEBOX_SELF);
+    return TLXF_OK;
+}
