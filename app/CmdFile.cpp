@@ -3,7 +3,7 @@
 
 #include "app/DlgOpenFile.h"
 #include "app/TolvexDoc.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"

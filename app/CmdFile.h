@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
 // "FILE": loads a document file into the data manager, replacing the open document, and ends at
 // once. A loaded file's author, date and comment become the active document's. The run value is the address of a QString path (the caller keeps it alive), or 0 to ask

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
 // "IMPORTVECFILE": asks for a vector file (CDlgImportVector) and adds it as one vector-file
 // entity in one undo step, picked, centred on the origin when the dialog says so. A file that

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
 // "REDO": repeats the last undo step that was taken back and ends at once.
 class CCmdRedo : public CCommand

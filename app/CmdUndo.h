@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
 // "UNDO": takes back the last undo step of the document and ends at once.
 class CFennix;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CmdPrompts.h"
-#include "platform/fennix/StatusWnd.h"
+#include "platform/fennix/command/StatusWnd.h"
 
 #include <QBasicTimer>
 #include <QMainWindow>

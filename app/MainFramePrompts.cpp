@@ -1,7 +1,7 @@
 #include "app/MainFrame.h"
 
-#include "platform/fennix/CmdDefs.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdDefs.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/MainFrame.h"
 #include "app/TolvexView.h"
-#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/PlugMgr.h"
+#include "platform/fennix/command/PlugMgr.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "app/ObjectListDelegate.h"
 #include "app/ObjectListModel.h"
 #include "core/ShellLink.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/EntityWndList.h"

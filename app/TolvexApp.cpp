@@ -9,7 +9,7 @@
 #include "app/MyDocManager.h"
 #include "app/ShellOpen.h"
 #include "app/TolvexDoc.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/config/Language.h"

@@ -2,8 +2,8 @@
 
 #include "app/CmdFile.h"
 #include "app/MyDocManager.h"
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/MarkParamLib.h"

@@ -3,8 +3,8 @@
 #include "app/TolvexView.h"
 
 #include "core/ShellLink.h"
-#include "platform/fennix/CmdDefs.h"
-#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/command/CmdDefs.h"
+#include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"

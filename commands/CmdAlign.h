@@ -8,7 +8,7 @@
 // The reference is the last picked entity's array box; an aligned entity is moved by its own box
 // (array copies left out). The distribution sorts, spaces and moves by array boxes only.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Pt2d.h"
 

@@ -4,7 +4,7 @@
 #include "platform/fennix/model/FennixBracket.h"
 #include "platform/fennix/model/UndoScope.h"
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"

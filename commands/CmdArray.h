@@ -17,7 +17,7 @@
 // The dialog's values live in the command for the life of the view: OK stores them, Cancel
 // leaves the previous ones.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QString>

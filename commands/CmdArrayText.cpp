@@ -1,7 +1,7 @@
 #include "commands/CmdArrayText.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"

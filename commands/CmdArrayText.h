@@ -22,7 +22,7 @@
 
 #include "core/ArrayTextCopies.h"
 #include "core/PickDragEngine.h"
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/model/EntityWnd.h"
 
 #include <QRgb>

@@ -1,7 +1,7 @@
 #include "commands/CmdCombine.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntCurve2d.h"

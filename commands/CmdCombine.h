@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
 #include <memory>
 #include <vector>

@@ -12,7 +12,7 @@
 //   picked first. Lengths outside (0.001, 10] are refused with a message but kept as the next
 //   default. The pieces are new curves with the entity's pen, in its place; nothing stays picked.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
 class CEntity;
 class CSectObject;

@@ -3,7 +3,7 @@
 #include "commands/CurveSections.h"
 #include "core/CommandFactory.h"
 #include "core/ShellLink.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"

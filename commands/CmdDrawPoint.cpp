@@ -2,7 +2,7 @@
 
 #include "commands/NavPointDlg.h"
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/Fennix.h"

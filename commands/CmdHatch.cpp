@@ -2,7 +2,7 @@
 
 #include "core/CommandFactory.h"
 #include "core/DlgHatch.h"
-#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/EntSuperText.h"

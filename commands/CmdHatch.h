@@ -10,7 +10,7 @@
 // The block's board step follows the board at 0 and 90 degrees with even distribution. Cancel and
 // an empty pick change nothing.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/EntHatchGroup.h"
 
 class CCmdHatch : public CCommand

@@ -4,7 +4,7 @@
 #include "commands/EditCmd.h"
 #include "commands/NavOffsetDlg.h"
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntContour.h"
 #include "platform/fennix/model/EntCurve2d.h"

@@ -5,7 +5,7 @@
 // mouse capture: the next left click in the view goes to the panel, moves show the mode's
 // cursor, and Escape or a right click end the wait. The panel lives as long as the command.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "commands/NavResortDlg.h"
 #include "commands/ResortList.h"
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntFillGroup.h"

@@ -3,7 +3,7 @@
 #include "core/TextEditFocus.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/model/Fennix.h"

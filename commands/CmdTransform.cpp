@@ -2,7 +2,7 @@
 
 #include "commands/DlgTransform.h"
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"

@@ -5,7 +5,7 @@
 // registered as an entity window from its making; the command owns it and, when destroyed,
 // takes it off the entity windows before destroying it.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "commands/EditCmd.h"
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/EntSectOps.h"

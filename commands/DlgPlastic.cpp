@@ -1,8 +1,8 @@
 #include "commands/DlgPlastic.h"
 
 #include "core/CursorImage.h"
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntContour.h"

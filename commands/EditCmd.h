@@ -4,7 +4,7 @@
 // edit-entity right, category 4 and class value 5; with it the data manager's undo and pick
 // scopes, so no return path leaves one open.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/FennixBracket.h"
 #include "platform/fennix/model/UndoScope.h"

@@ -1,8 +1,8 @@
 #include "commands/NavOffsetDlg.h"
 
 #include "commands/EditNumbers.h"
-#include "platform/fennix/CmdDefs.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdDefs.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 

@@ -4,7 +4,7 @@
 // and the number of copies. The command reads them after UpdateData(true), which refuses a field
 // that is not a number with a message naming it.
 
-#include "platform/fennix/NavCmdDlg.h"
+#include "platform/fennix/command/NavCmdDlg.h"
 
 class CNavOffsetDlg : public CNavCmdDlg
 {

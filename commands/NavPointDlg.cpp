@@ -1,6 +1,6 @@
 #include "commands/NavPointDlg.h"
 
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 

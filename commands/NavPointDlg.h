@@ -6,7 +6,7 @@
 // 4099 through the command manager. The values are read when the command runs and at every curve
 // pick; a field that is not a number is refused with a message naming it.
 
-#include "platform/fennix/NavCmdDlg.h"
+#include "platform/fennix/command/NavCmdDlg.h"
 
 class CNavPointDlg : public CNavCmdDlg
 {

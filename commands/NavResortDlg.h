@@ -5,7 +5,7 @@
 // m_bReverseOrder, then sends its code to the running command; the buttons are enabled by the
 // command's update handler.
 
-#include "platform/fennix/NavCmdDlg.h"
+#include "platform/fennix/command/NavCmdDlg.h"
 
 class CCmdUI;
 

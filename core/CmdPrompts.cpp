@@ -1,6 +1,6 @@
 #include "core/CmdPrompts.h"
 
-#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/config/Language.h"
 
 // The status-bar prompts and tooltips of the menus, the toolbars and the navigation panels. A

@@ -3,8 +3,8 @@
 #include "core/CursorImage.h"
 #include "core/GuideLineXor.h"
 
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"

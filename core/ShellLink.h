@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fennix/StatusWnd.h"
+#include "platform/fennix/command/StatusWnd.h"
 
 // What a subsystem may ask of the shell without knowing it: run a menu command, flag the active
 // document modified, write a status pane. The shell registers one link for the whole program;

@@ -6,7 +6,7 @@
 
 #include "settings/SysPage.h"
 
-#include "platform/fennix/PlugMgr.h"
+#include "platform/fennix/command/PlugMgr.h"
 
 #include <vector>
 

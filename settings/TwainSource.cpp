@@ -3,7 +3,7 @@
 #include "settings/DlgScanDevice.h"
 #include "settings/SaneScanSource.h"
 
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/model/Fennix.h"

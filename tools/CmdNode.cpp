@@ -1,8 +1,8 @@
 #include "tools/CmdNode.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntSuperText.h"

@@ -18,7 +18,7 @@
 // The drag state is the current sub-command: 0 idle, 1 node drag, 2 segment drag, 20 handle drag.
 
 #include "core/PointSnap.h"
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/model/PickParam.h"
 #include "tools/NodeChain.h"
 

@@ -6,7 +6,7 @@
 // invert, lock and unlock, move to origin, pick by pen, mirror, show and hide, cut, copy and
 // paste through the private clipboard format, key nudges and the context menu.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/model/PickParam.h"
 #include "core/PickDragEngine.h"
 #include "tools/PickOps.h"

@@ -2,7 +2,7 @@
 
 #include "core/CommandFactory.h"
 #include "core/CursorImage.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Fennix.h"

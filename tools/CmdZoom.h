@@ -6,7 +6,7 @@
 //   2 zoom window (box or click, right button zooms out) and 5 pan (drag, right button ends):
 //   stay armed.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/gometa/Box2d.h"
 
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "tools/NavIconStrip.h"
 
 #include "core/CmdPrompts.h"
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QGuiApplication>

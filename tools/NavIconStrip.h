@@ -3,7 +3,7 @@
 // The body the tools' icon panels share: a row of icon buttons in groups, each sending its control
 // code to the running command. A panel keeps its own table and says what enables a button.
 
-#include "platform/fennix/NavCmdDlg.h"
+#include "platform/fennix/command/NavCmdDlg.h"
 
 #include <span>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "tools/NavPickDlg.h"
 
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QIcon>

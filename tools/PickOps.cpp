@@ -1,6 +1,6 @@
 #include "tools/PickOps.h"
 
-#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntBitmap.h"
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "platform/plarn/QDrawView.h"
 
-#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/plarn/Ruler.h"

@@ -32,7 +32,7 @@
 // bar its top edge. Moving a bar moves the drawing context's centre along that axis, invalidates
 // it and sends WM_VIEW_CHANGED; the derived view recomputes range and positions in reply.
 
-#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/command/CmdDefs.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Pt2d.h"
 

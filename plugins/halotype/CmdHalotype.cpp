@@ -1,6 +1,6 @@
 #include "plugins/halotype/CmdHalotype.h"
 
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/zel1/ZelDriver.h"
 #include "plugins/halotype/DlgHalotype.h"

@@ -2,7 +2,7 @@
 
 // The plug-in's one command: runs the ring dialog as the window that owns marking.
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
 class CCmdHalotype : public CCommand
 {

@@ -2,7 +2,7 @@
 
 // The plug-in's side of the entry protocol (PlugProto.h).
 
-#include "platform/fennix/PlugProto.h"
+#include "platform/fennix/command/PlugProto.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #include "app/ObjectPropertyBar.h"
 #include "app/TolvexApp.h"
 #include "core/DlgImportBmp.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"

@@ -2,7 +2,7 @@
 #include "app/MainFrame.h"
 #include "app/ObjectPropertyBar.h"
 #include "commands/DlgTransform.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"

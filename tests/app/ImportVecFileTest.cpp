@@ -4,7 +4,7 @@
 #include "app/CmdImportVecFile.h"
 #include "app/DlgImportVector.h"
 
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/EntVectorFile.h"
 #include "platform/fennix/model/Fennix.h"

@@ -7,7 +7,7 @@
 #include "app/ObjectListModel.h"
 #include "core/BarStyles.h"
 #include "core/ShellLink.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/EntCircle2d.h"

@@ -3,7 +3,7 @@
 #include "app/CmdUndo.h"
 #include "core/EntityTypeName.h"
 
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGuideLine.h"

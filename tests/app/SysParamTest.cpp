@@ -1,5 +1,5 @@
 #include "app/TolvexView.h"
-#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"

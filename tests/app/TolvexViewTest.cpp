@@ -1,6 +1,6 @@
 #include "app/TolvexView.h"
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/Fennix.h"

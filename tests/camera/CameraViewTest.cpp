@@ -2,7 +2,7 @@
 #include "camera/SimCameraDevice.h"
 #include "platform/fennix/camera/Camera.h"
 #include "platform/fennix/camera/CameraCalib.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "tests/support/ViewHarness.h"

@@ -2,8 +2,8 @@
 
 // The drawing commands in a created view: 0.1 units a pixel, default pen 7.
 
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"

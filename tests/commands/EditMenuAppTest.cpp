@@ -5,7 +5,7 @@
 #include "commands/DlgArray.h"
 #include "commands/DlgDistribution.h"
 #include "commands/DlgTransform.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"

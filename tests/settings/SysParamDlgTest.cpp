@@ -1,4 +1,4 @@
-#include "platform/fennix/PlugMgr.h"
+#include "platform/fennix/command/PlugMgr.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"

@@ -11,7 +11,7 @@
 // document origin on a whole pixel, so multiples of the scale are whole pixels.
 
 #include "app/TolvexView.h"
-#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Pt2d.h"
 #include "tests/support/TolvexTest.h"

@@ -4,7 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"

@@ -1,7 +1,7 @@
 #include "tools/CmdNode.h"
 #include "tools/DlgNodeAlign.h"
 
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntRect2d.h"

@@ -1,8 +1,8 @@
 #include "tools/NavNodeDlg.h"
 
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/CmdUI.h"
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/CmdUI.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"

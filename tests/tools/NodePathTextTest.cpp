@@ -1,6 +1,6 @@
 #include "tools/CmdNode.h"
 
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"

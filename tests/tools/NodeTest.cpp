@@ -1,6 +1,6 @@
 #include "tools/CmdNode.h"
 
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCombine.h"

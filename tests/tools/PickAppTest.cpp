@@ -1,7 +1,7 @@
 #include "tools/CmdPick.h"
 
 #include "app/MainFrame.h"
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/Fennix.h"

@@ -2,9 +2,9 @@
 #include "tools/NavPickDlg.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/CmdUI.h"
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/CmdUI.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/Fennix.h"

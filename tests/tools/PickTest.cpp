@@ -1,8 +1,8 @@
 #include "tools/CmdPick.h"
 #include "tools/DlgPickByPen.h"
 
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/CmdUI.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntBitmap.h"

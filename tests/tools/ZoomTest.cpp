@@ -1,6 +1,6 @@
 #include "tools/CmdZoom.h"
 
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/EntRect2d.h"

@@ -1,6 +1,6 @@
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/Command.h"
-#include "platform/fennix/PlugMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/Command.h"
+#include "platform/fennix/command/PlugMgr.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "tests/support/TestWorkDir.h"
 

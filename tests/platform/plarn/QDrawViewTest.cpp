@@ -1,4 +1,4 @@
-#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/plarn/QDrawView.h"

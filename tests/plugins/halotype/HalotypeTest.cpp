@@ -1,5 +1,5 @@
 #include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/PlugProto.h"
+#include "platform/fennix/command/PlugProto.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

@@ -1,7 +1,7 @@
 // Small plug-ins for the manager's tests; TEST_PLUG_KIND picks the fault each one has.
 
-#include "platform/fennix/Command.h"
-#include "platform/fennix/PlugProto.h"
+#include "platform/fennix/command/Command.h"
+#include "platform/fennix/command/PlugProto.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/NavCmdDlg.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/NavCmdDlg.h"
 #include "platform/fennix/config/Registry.h"
 
 CCommand::CCommand(const QString& name, CCmdMgr* mgr) : m_strName(name), m_pMgr(mgr)

@@ -18,7 +18,7 @@
 // CCmdMgr::GetMouseDevPoint.
 // Handlers answer non-zero when they consumed the event.
 
-#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/command/CmdDefs.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/fennix/NavCmdDlg.h"
+#include "platform/fennix/command/NavCmdDlg.h"
 
 CNavCmdDlg::CNavCmdDlg(int idd, QWidget* parent) : CDialogBar(idd, parent)
 {

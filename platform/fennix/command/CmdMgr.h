@@ -17,7 +17,7 @@
 // commands, entry 0 the most recent; running a remembered command again moves it to entry 0 with
 // its new sub-command.
 
-#include "platform/fennix/CmdDefs.h"
+#include "platform/fennix/command/CmdDefs.h"
 
 #include <QPoint>
 #include <QPointer>

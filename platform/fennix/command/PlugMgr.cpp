@@ -1,9 +1,9 @@
-#include "platform/fennix/PlugMgr.h"
+#include "platform/fennix/command/PlugMgr.h"
 
-#include "platform/fennix/CmdMgr.h"
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/PlugProto.h"
+#include "platform/fennix/command/PlugProto.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
 

@@ -1,11 +1,11 @@
-#include "platform/fennix/CmdMgr.h"
+#include "platform/fennix/command/CmdMgr.h"
 
-#include "platform/fennix/Command.h"
+#include "platform/fennix/command/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntityWndList.h"
-#include "platform/fennix/NavCmdDlg.h"
+#include "platform/fennix/command/NavCmdDlg.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/StatusWnd.h"
+#include "platform/fennix/command/StatusWnd.h"
 
 #include <algorithm>
 
