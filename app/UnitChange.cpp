@@ -2,8 +2,8 @@
 
 #include "platform/zel1/ScaleBoardCfg.h"
 #include "platform/fennix/model/EntBitmap.h"
-#include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"

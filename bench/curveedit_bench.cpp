@@ -4,7 +4,7 @@
 // 100 by 100 lines (10,000 crossings, each cut once).
 
 #include "commands/CmdCurveEdit.h"
-#include "platform/fennix/CurveJoin.h"
+#include "platform/fennix/fill/CurveJoin.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"

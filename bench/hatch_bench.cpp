@@ -2,8 +2,8 @@
 // at 0.05 mm, against only walking the same outlines (flatten, sum the lengths). The engine alone
 // and the whole hatch group (engine plus the fill's curves) are measured.
 #include "platform/fennix/model/EntCurve2d.h"
-#include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/fill/HatchFill.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"

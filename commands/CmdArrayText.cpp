@@ -3,7 +3,7 @@
 #include "core/CommandFactory.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/model/Fennix.h"

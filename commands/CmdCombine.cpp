@@ -5,7 +5,7 @@
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntCurve2d.h"
-#include "platform/fennix/EntFillGroup.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QUser.h"

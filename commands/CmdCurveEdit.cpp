@@ -3,7 +3,7 @@
 #include "commands/DlgBreakCross.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/command/CmdMgr.h"
-#include "platform/fennix/CurveJoin.h"
+#include "platform/fennix/fill/CurveJoin.h"
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"

@@ -6,7 +6,7 @@
 // OK has already made its values the defaults). Enabled by the draw-entity right alone.
 
 #include "commands/DrawCmd.h"
-#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 
 class CCmdDrawSpiral : public CDrawCmd
 {

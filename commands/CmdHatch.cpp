@@ -8,7 +8,7 @@
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/FennixBracket.h"
-#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"

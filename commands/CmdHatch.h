@@ -11,7 +11,7 @@
 // an empty pick change nothing.
 
 #include "platform/fennix/command/Command.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 
 class CCmdHatch : public CCommand
 {

@@ -7,7 +7,7 @@
 #include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntFillGroup.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/gometa/SectChain.h"
 

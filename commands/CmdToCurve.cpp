@@ -4,7 +4,7 @@
 #include "core/CommandFactory.h"
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntCurve2d.h"
-#include "platform/fennix/EntFillGroup.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/DrawDC.h"

@@ -5,7 +5,7 @@
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"
-#include "platform/fennix/EntSectOps.h"
+#include "platform/fennix/fill/EntSectOps.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/model/PickParam.h"

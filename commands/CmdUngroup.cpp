@@ -1,7 +1,7 @@
 #include "commands/CmdUngroup.h"
 
 #include "core/CommandFactory.h"
-#include "platform/fennix/EntFillGroup.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/config/Language.h"
 

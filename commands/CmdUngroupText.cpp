@@ -2,7 +2,7 @@
 
 #include "core/CommandFactory.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Language.h"

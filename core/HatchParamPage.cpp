@@ -4,7 +4,7 @@
 #include "core/FillIcons.h"
 #include "core/PenComboBox.h"
 #include "platform/fennix/model/Fennix.h"
-#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/Registry.h"

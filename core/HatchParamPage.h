@@ -10,7 +10,7 @@
 // the controls. Every applied set becomes the configuration's default hatch set.
 
 #include "core/PropPage.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 
 class CPenComboBox;
 

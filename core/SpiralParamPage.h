@@ -8,7 +8,7 @@
 // the minimum, loop counts below 0 become 0, text that is no number reads as 0.
 
 #include "core/PropPage.h"
-#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 
 class CPenComboBox;
 

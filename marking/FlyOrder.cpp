@@ -1,6 +1,6 @@
 #include "marking/FlyOrder.h"
 
-#include "platform/fennix/CurveComb.h"
+#include "platform/fennix/fill/CurveComb.h"
 #include "platform/fennix/model/EntCurve2d.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "marking/MarkRunUi.h"
 #include "marking/RunField.h"
 #include "marking/TextSplit.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"

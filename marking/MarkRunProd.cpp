@@ -6,7 +6,7 @@
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
 #include "marking/TextSplit.h"
-#include "platform/fennix/CurveComb.h"
+#include "platform/fennix/fill/CurveComb.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/FileRead.h"

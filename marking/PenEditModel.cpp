@@ -2,8 +2,8 @@
 
 #include "marking/MarkRun.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"

@@ -13,7 +13,7 @@
 #include "core/DlgTextArray.h"
 #include "core/FontComboBox.h"
 #include "core/TextEditFocus.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"
 #include "platform/fennix/config/Language.h"

@@ -2,7 +2,7 @@
 
 #include "core/AppIcons.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntFillGroup.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"

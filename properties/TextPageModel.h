@@ -23,7 +23,7 @@
 // move and the once-only report of a failed save.
 
 #include "platform/fennix/BarCodeFont.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"
 
 #include <QString>

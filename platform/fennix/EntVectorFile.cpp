@@ -1,6 +1,6 @@
 #include "platform/fennix/EntVectorFile.h"
 
-#include "platform/fennix/CurveJoin.h"
+#include "platform/fennix/fill/CurveJoin.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/EntityFactory.h"

@@ -4,7 +4,7 @@
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/model/Fennix.h"

@@ -5,7 +5,7 @@
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/EntTimer.h"
 

@@ -3,7 +3,7 @@
 #include "commands/CmdText.h"
 #include "core/TextEditFocus.h"
 #include "platform/fennix/model/EntCircle2d.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/EntText.h"

@@ -3,7 +3,7 @@
 
 #include "commands/DlgToDashed.h"
 #include "platform/fennix/model/EntCombine.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/gometa/SectChain.h"

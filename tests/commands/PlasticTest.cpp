@@ -7,7 +7,7 @@
 #include "platform/fennix/model/EntContour.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/EntTimer.h"

@@ -12,7 +12,7 @@
 
 #include "platform/fennix/DlgInputText.h"
 #include "platform/fennix/model/EntCurve2d.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/model/EntityWnd.h"

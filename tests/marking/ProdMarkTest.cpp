@@ -3,7 +3,7 @@
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
 
-#include "platform/fennix/CurveComb.h"
+#include "platform/fennix/fill/CurveComb.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/EntOutput.h"

@@ -12,7 +12,7 @@
 #include "core/DlgHatch.h"
 #include "core/DlgTextArray.h"
 #include "platform/fennix/BarCode.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/FontMgr.h"

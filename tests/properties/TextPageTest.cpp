@@ -10,7 +10,7 @@
 #include "core/DlgHatch.h"
 #include "core/FontComboBox.h"
 #include "platform/fennix/BarCode.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/EntText.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/model/Fennix.h"

@@ -3,9 +3,9 @@
 // A 10 x 10 square outline (pen 1) hatched with lines of pen 5, or filled by a spiral of pen 4,
 // with the fill already generated.
 
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"
-#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 
 inline CEntity* SquareOutline(const char* name)
 {

@@ -1,6 +1,6 @@
 #include "platform/fennix/BarCode.h"
 #include "platform/fennix/model/EntGroup.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/EntSuperText.h"
 #include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/FontMgr.h"

@@ -1,10 +1,10 @@
 // Hatch and spiral groups hold a generated fill beside their children: marking order, copies,
 // transformations, and files that rebuild it.
 
-#include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/model/EntityFactory.h"
-#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/gometa/SectChain.h"

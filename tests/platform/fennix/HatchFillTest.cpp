@@ -1,7 +1,7 @@
 // The hatch and spiral fill engines: exact answers on small shapes, guards, and random shapes.
 
-#include "platform/fennix/HatchFill.h"
-#include "platform/fennix/SpiralFill.h"
+#include "platform/fennix/fill/HatchFill.h"
+#include "platform/fennix/fill/SpiralFill.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 

@@ -1,4 +1,4 @@
-#include "platform/fennix/OffsetChain.h"
+#include "platform/fennix/fill/OffsetChain.h"
 #include "platform/gometa/Gometa.h"
 #include "platform/tresk/Tresk.h"
 

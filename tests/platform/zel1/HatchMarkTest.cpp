@@ -2,7 +2,7 @@
 // its own pen.
 
 #include "platform/fennix/model/EntCurve2d.h"
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"

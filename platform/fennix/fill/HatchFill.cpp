@@ -1,4 +1,4 @@
-#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/fill/HatchFill.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,8 +19,8 @@
 // Guards: a pitch that is not a positive number, or values that are not finite, give nothing; a
 // region that would take more than 10000 rings gives none, and edge loops stop at 1000 each.
 
-#include "platform/fennix/EntSpiralHatchGroup.h"
-#include "platform/fennix/FillRegion.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
+#include "platform/fennix/fill/FillRegion.h"
 
 #include <vector>
 

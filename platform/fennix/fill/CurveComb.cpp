@@ -1,8 +1,8 @@
-#include "platform/fennix/CurveComb.h"
+#include "platform/fennix/fill/CurveComb.h"
 
 #include "platform/fennix/model/EntCurve2d.h"
-#include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/gometa/Matrix2d.h"
 
 #include <memory>

@@ -42,8 +42,8 @@
 // With "Average distribute line" and a board step, the count of lines follows the rounded
 // spacing, so the lines still cover the whole extent.
 
-#include "platform/fennix/EntHatchGroup.h"
-#include "platform/fennix/FillRegion.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/fill/FillRegion.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/fennix/EntSectOps.h"
+#include "platform/fennix/fill/EntSectOps.h"
 
 #include "platform/fennix/model/Entity.h"
 #include "platform/gometa/Intersect.h"

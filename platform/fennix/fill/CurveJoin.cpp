@@ -1,4 +1,4 @@
-#include "platform/fennix/CurveJoin.h"
+#include "platform/fennix/fill/CurveJoin.h"
 
 #include "platform/fennix/model/Entity.h"
 #include "platform/gometa/SectChain.h"

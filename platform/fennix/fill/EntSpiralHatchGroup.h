@@ -4,7 +4,7 @@
 // the spiral parameters that say how. Its fill (CEntFillGroup) holds the rings; only the fill is
 // marked.
 
-#include "platform/fennix/EntFillGroup.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/config/TolvexCfg.h"
 
 // The spiral fill parameters; the same record as the configuration's spiral defaults, so the

@@ -6,7 +6,7 @@
 // hatch lines; the contours are marked only with the contour flag, before the fill when the
 // toggle flag is set and after it otherwise.
 
-#include "platform/fennix/EntFillGroup.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/config/TolvexCfg.h"
 
 // One hatch parameter block; the same record as the configuration's default blocks, so whole

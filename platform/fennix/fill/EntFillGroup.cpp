@@ -1,9 +1,9 @@
-#include "platform/fennix/EntFillGroup.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 
 #include "platform/fennix/model/EntCurve2d.h"
-#include "platform/fennix/FillRegion.h"
-#include "platform/fennix/HatchFill.h"
-#include "platform/fennix/SpiralFill.h"
+#include "platform/fennix/fill/FillRegion.h"
+#include "platform/fennix/fill/HatchFill.h"
+#include "platform/fennix/fill/SpiralFill.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 

@@ -1,7 +1,7 @@
-#include "platform/fennix/EntSpiralHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 
 #include "platform/fennix/model/EntityFactory.h"
-#include "platform/fennix/SpiralFill.h"
+#include "platform/fennix/fill/SpiralFill.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 

@@ -1,6 +1,6 @@
-#include "platform/fennix/SpiralFill.h"
+#include "platform/fennix/fill/SpiralFill.h"
 
-#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/fill/HatchFill.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "platform/fennix/EntHatchGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 
 #include "platform/fennix/model/EntityFactory.h"
-#include "platform/fennix/HatchFill.h"
+#include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"

@@ -1,4 +1,4 @@
-#include "platform/fennix/FillRegion.h"
+#include "platform/fennix/fill/FillRegion.h"
 
 #include "platform/tresk/Loop.h"
 #include "platform/tresk/Tresk.h"
