@@ -2,7 +2,7 @@
 
 #include "app/ObjectListBar.h"
 #include "app/ObjectListModel.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"

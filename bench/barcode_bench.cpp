@@ -1,4 +1,4 @@
-#include "platform/fennix/BarCode.h"
+#include "platform/fennix/text/BarCode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/FontMgr.h"
-#include "platform/fennix/JsfFont.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/text/JsfFont.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/gometa/SectBezier2d.h"
 

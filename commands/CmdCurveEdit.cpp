@@ -4,7 +4,7 @@
 #include "core/CommandFactory.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/fill/CurveJoin.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Entity.h"

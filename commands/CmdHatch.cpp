@@ -5,7 +5,7 @@
 #include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntGroup.h"
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/FennixBracket.h"
 #include "platform/fennix/fill/HatchFill.h"

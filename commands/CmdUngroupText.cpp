@@ -3,8 +3,8 @@
 #include "core/CommandFactory.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/DlgHatch.h"
 #include "core/PenComboBox.h"
-#include "platform/fennix/BarCode.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/BarCode.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/ui/UpDownEdit.h"

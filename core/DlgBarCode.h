@@ -4,7 +4,7 @@
 // m_barCode (whose font name is the type), runs DoModal and on IDOK takes both back. Only the
 // controls the type uses show; "Valid" follows every change; OK is refused while invalid.
 
-#include "platform/fennix/BarCodeFont.h"
+#include "platform/fennix/text/BarCodeFont.h"
 #include "platform/ui/Dialog.h"
 
 #include <QPixmap>

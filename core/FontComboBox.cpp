@@ -1,7 +1,7 @@
 #include "core/FontComboBox.h"
 
-#include "platform/fennix/FontMgr.h"
-#include "platform/fennix/JsfFont.h"
+#include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/text/JsfFont.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QAbstractItemView>

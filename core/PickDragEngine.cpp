@@ -5,7 +5,7 @@
 
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/command/Command.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntGuideLine.h"

@@ -7,8 +7,8 @@
 // seed font, single-bit flips, and random mutations from a fixed seed. A crash, a hang or a
 // runaway allocation is the failure; results are not checked here.
 
-#include "platform/fennix/JsfFont.h"
-#include "platform/fennix/ShxFont.h"
+#include "platform/fennix/text/JsfFont.h"
+#include "platform/fennix/text/ShxFont.h"
 
 #include <QByteArray>
 

@@ -11,7 +11,7 @@
 // it is a plain program (host_fuzz_smoke) that feeds seed answers, their cuts and mutations from
 // a fixed seed. "host_fuzz_smoke --write-seeds DIR" writes the seeds as a start corpus.
 
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

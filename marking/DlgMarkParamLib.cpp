@@ -1,6 +1,6 @@
 #include "marking/DlgMarkParamLib.h"
 
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/MarkParamLib.h"
 #include "platform/fennix/config/Registry.h"

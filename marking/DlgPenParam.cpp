@@ -6,7 +6,7 @@
 
 #include "core/PenComboBox.h"
 
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/EntityWnd.h"

@@ -1,6 +1,6 @@
 #include "marking/MarkRun.h"
 
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 
 #include "marking/MarkOwner.h"
 #include "marking/MarkRunUi.h"
@@ -15,7 +15,7 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/ZelDev.h"

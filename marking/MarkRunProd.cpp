@@ -14,7 +14,7 @@
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "platform/ui/UiDefs.h"

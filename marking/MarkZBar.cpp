@@ -2,7 +2,7 @@
 
 #include "marking/MarkBarPoller.h"
 #include "marking/MarkRun.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/PathService.h"

@@ -19,8 +19,8 @@
 //   94-96  m_nLoopNum
 
 #include "marking/StepRecord.h"
-#include "platform/fennix/BarCodeFont.h"
-#include "platform/fennix/TextElement.h"
+#include "platform/fennix/text/BarCodeFont.h"
+#include "platform/fennix/text/TextElement.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"

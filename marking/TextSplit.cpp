@@ -1,7 +1,7 @@
 #include "marking/TextSplit.h"
 
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/VarText.h"
 
 #include <functional>
 

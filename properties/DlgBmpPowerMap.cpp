@@ -1,6 +1,6 @@
 #include "properties/DlgBmpPowerMap.h"
 
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/imbrel/DIB.h"
 

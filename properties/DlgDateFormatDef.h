@@ -7,7 +7,7 @@
 // with SAVE_TO_NEW_FILE; OK ends with IDOK. Either needs a name that is not blank. Texts are
 // trimmed and cut to 100 characters; the process's current directory is never changed.
 
-#include "platform/fennix/DateCode.h"
+#include "platform/fennix/text/DateCode.h"
 #include "platform/ui/Dialog.h"
 
 class CDlgDateFormatDef : public CDialog

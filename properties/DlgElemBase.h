@@ -4,7 +4,7 @@
 // (ElemEditor.h gives the protocol). Enter and Escape inside an editor do nothing, so they never
 // close it; the element dialog around it decides.
 
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 #include "platform/ui/Dialog.h"
 
 class CDlgElemBase : public CDialog

@@ -1,7 +1,7 @@
 #include "properties/DlgElemDate.h"
 
-#include "platform/fennix/DateCode.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DateCode.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/ui/UpDownEdit.h"
 

@@ -1,6 +1,6 @@
 #include "properties/DlgElemSerialNo.h"
 
-#include "platform/fennix/DateCode.h"
+#include "platform/fennix/text/DateCode.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"

@@ -21,7 +21,7 @@
 #include "core/DlgTextArray.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/command/Command.h"
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"

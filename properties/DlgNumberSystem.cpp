@@ -1,6 +1,6 @@
 #include "properties/DlgNumberSystem.h"
 
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>

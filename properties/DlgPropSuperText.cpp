@@ -15,7 +15,7 @@
 #include "core/TextEditFocus.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/Fennix.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"

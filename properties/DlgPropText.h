@@ -30,7 +30,7 @@
 #include "core/FontComboBox.h"
 #include "properties/DlgTextPath.h"
 #include "properties/TextPageModel.h"
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 
 #include <memory>
 #include <vector>

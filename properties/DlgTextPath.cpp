@@ -1,6 +1,6 @@
 #include "properties/DlgTextPath.h"
 
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/ui/UpDownEdit.h"

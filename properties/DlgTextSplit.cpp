@@ -1,6 +1,6 @@
 #include "properties/DlgTextSplit.h"
 
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/fennix/model/Fennix.h"

@@ -1,6 +1,6 @@
 #include "properties/DlgTextVarPages.h"
 
-#include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/text/ExcelReader.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/ui/DataExchange.h"

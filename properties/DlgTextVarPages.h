@@ -6,7 +6,7 @@
 // when a value is refused). Pages with a preview send it with textString; Enter sends
 // enterPressed, which the text page takes as its apply.
 
-#include "platform/fennix/EntText.h"
+#include "platform/fennix/text/EntText.h"
 #include "platform/ui/Dialog.h"
 
 #include <QStringList>

@@ -6,7 +6,7 @@
 // editor's own message when a value is refused, which keeps the dialog open). Enter and Escape
 // inside an editor do nothing.
 
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 
 #include <memory>
 

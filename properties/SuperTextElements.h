@@ -13,7 +13,7 @@
 // row without an element, a move past an end) changes nothing and opens no step. Returns true
 // when the document changed.
 
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 
 #include <QStringList>
 

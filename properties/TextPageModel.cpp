@@ -1,9 +1,9 @@
 #include "properties/TextPageModel.h"
 
-#include "platform/fennix/BarCode.h"
-#include "platform/fennix/EntText.h"
+#include "platform/fennix/text/BarCode.h"
+#include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/Fennix.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"

@@ -22,9 +22,9 @@
 // in the Rules a model is made with; both also share the font lists, the hatch tool, the F5
 // move and the once-only report of a failed save.
 
-#include "platform/fennix/BarCodeFont.h"
+#include "platform/fennix/text/BarCodeFont.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 
 #include <QString>
 #include <QStringList>

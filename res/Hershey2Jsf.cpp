@@ -5,7 +5,7 @@
 // records may run over several lines. Glyphs are the codes 32 upwards in file order. "dots"
 // makes a dot-matrix font: every stroke becomes dots a seventh of the capital height apart.
 
-#include "platform/fennix/JsfFont.h"
+#include "platform/fennix/text/JsfFont.h"
 
 #include <QFile>
 #include <QSaveFile>

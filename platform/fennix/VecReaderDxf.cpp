@@ -1,6 +1,6 @@
 #include "platform/fennix/VecReaderDxf.h"
 
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/VecBuilder.h"

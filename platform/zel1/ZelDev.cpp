@@ -15,7 +15,7 @@
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"

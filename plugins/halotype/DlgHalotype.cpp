@@ -1,6 +1,6 @@
 #include "plugins/halotype/DlgHalotype.h"
 
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"

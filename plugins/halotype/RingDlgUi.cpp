@@ -1,6 +1,6 @@
 #include "plugins/halotype/RingDlgUi.h"
 
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/ui/Dialog.h"
 #include "platform/zel1/MarkMutex.h"

@@ -8,7 +8,7 @@
 #include "core/BarStyles.h"
 #include "core/ShellLink.h"
 #include "platform/fennix/command/CmdMgr.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntityWndList.h"

@@ -5,7 +5,7 @@
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/command/Command.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/UndoMgr.h"

@@ -5,7 +5,7 @@
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/QUser.h"

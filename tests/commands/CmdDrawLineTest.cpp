@@ -1,7 +1,7 @@
 #include "tests/commands/DrawViewTest.h"
 
 #include "commands/CmdDrawLine.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/gometa/SectLine2d.h"

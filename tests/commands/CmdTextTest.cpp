@@ -5,10 +5,10 @@
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/EntText.h"
-#include "platform/fennix/VarText.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/EntText.h"
+#include "platform/fennix/text/VarText.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/gometa/SectObject.h"
 
 #include <QFile>

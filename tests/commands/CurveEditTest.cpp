@@ -2,7 +2,7 @@
 
 #include "commands/CmdCurveEdit.h"
 #include "commands/DlgBreakCross.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"

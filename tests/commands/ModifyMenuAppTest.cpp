@@ -6,7 +6,7 @@
 #include "commands/DlgPlastic.h"
 #include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/command/CmdMgr.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntRect2d.h"

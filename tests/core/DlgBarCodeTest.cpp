@@ -1,6 +1,6 @@
 #include "core/DlgBarCode.h"
-#include "platform/fennix/BarCode.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/BarCode.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"

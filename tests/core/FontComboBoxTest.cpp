@@ -1,6 +1,6 @@
 #include "core/FontComboBox.h"
-#include "platform/fennix/FontMgr.h"
-#include "platform/fennix/JsfFont.h"
+#include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/text/JsfFont.h"
 #include "platform/fennix/config/Registry.h"
 #include "tests/support/TolvexTest.h"
 

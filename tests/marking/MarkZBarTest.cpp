@@ -10,7 +10,7 @@
 #include "marking/MarkZBar.h"
 #include "marking/DlgPenParam.h"
 
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/drawing/MarkPen.h"

@@ -1,7 +1,7 @@
 #include "marking/DlgAdvanceMarkParam.h"
 #include "marking/DlgMarkParamLib.h"
 #include "marking/DlgSpotSize.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/drawing/MarkParamLib.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

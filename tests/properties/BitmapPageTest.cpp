@@ -4,7 +4,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "properties/BSpline.h"
 #include "properties/DlgBmpAdjust.h"
 #include "properties/DlgBmpPowerMap.h"

@@ -10,8 +10,8 @@
 #include "properties/DlgTimeRange.h"
 #include "properties/ElemEditor.h"
 
-#include "platform/fennix/DateCode.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DateCode.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

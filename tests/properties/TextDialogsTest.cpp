@@ -7,7 +7,7 @@
 #include "properties/DlgTextSplit.h"
 #include "properties/DlgTextSplitParam.h"
 
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/UndoMgr.h"

@@ -3,8 +3,8 @@
 #include "settings/PrintLayout.h"
 
 #include "platform/fennix/model/EntRect2d.h"
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/Fennix.h"
 #include "tests/support/UiScripts.h"

@@ -1,9 +1,9 @@
 #include "tools/CmdNode.h"
 
 #include "platform/fennix/command/CmdMgr.h"
-#include "platform/fennix/EntText.h"
+#include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/Fennix.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/SectChain.h"

@@ -3,7 +3,7 @@
 
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/command/CmdUI.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/model/EntCurve2d.h"

@@ -1,9 +1,9 @@
 // Spreadsheet list files: field names from the first row, values by row and field, cell kinds,
 // sheets, and what a list text marks from them.
 
-#include "platform/fennix/EntText.h"
-#include "platform/fennix/ExcelReader.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/EntText.h"
+#include "platform/fennix/text/ExcelReader.h"
+#include "platform/fennix/text/VarText.h"
 #include "tests/support/XlsFixture.h"
 
 #include <QFile>

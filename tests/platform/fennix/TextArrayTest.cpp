@@ -1,6 +1,6 @@
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 #include "tests/support/HostStandIns.h"
 #include "tests/support/TolvexTest.h"
 

@@ -1,10 +1,10 @@
-#include "platform/fennix/DateCode.h"
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/EntText.h"
+#include "platform/fennix/text/DateCode.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QFile>

@@ -16,7 +16,7 @@
 #include "platform/fennix/model/EntPolygon2d.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/fill/EntSpiralHatchGroup.h"
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/EntTimer.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/records/FileCheck.h"
@@ -24,7 +24,7 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/UndoMgr.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 #include "platform/imbrel/DIB.h"
 #include "tests/support/TolvexTest.h"
 

@@ -1,12 +1,12 @@
 // Values a document holds at the ends of their ranges: stepping never wraps past a limit or
 // repeats a value, and a reader refuses values outside their range.
 
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/EntText.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 #include "tests/support/TolvexTest.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
 // The vector-file readers: hand-written fixtures in, sections, counts and boxes in millimetres out.
 
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/VecBuilder.h"
 #include "platform/fennix/VecImport.h"

@@ -1,7 +1,7 @@
 // The DXF reader against exact geometry: splines held against de Boor's evaluation, outlines of
 // filled kinds, what layers and paper space leave out, and texts through the font manager.
 
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/VecImport.h"
 #include "platform/gometa/SectChain.h"

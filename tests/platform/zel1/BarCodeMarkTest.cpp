@@ -2,9 +2,9 @@
 // drawn with a 0.05 spot and read back by zxing-cpp, and the marked area held against the
 // symbol's own modules.
 
-#include "platform/fennix/BarCode.h"
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/BarCode.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "tests/support/MarkedPicture.h"
 #include "tests/support/SimBoards.h"

@@ -1,9 +1,9 @@
 // A barcode placed with a new record's values, as the barcode command leaves it, marks a code a
 // reader takes: what the simulated board marks, drawn with a 0.05 spot, decodes.
 
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/Fennix.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"

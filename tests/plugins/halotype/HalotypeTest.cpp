@@ -1,4 +1,4 @@
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/command/PlugProto.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"

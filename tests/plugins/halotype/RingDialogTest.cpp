@@ -1,7 +1,7 @@
 // The ring operations in the ring dialog: its buttons and keys reach them, the marking lock's
 // wait can be given up, and keys during the ring's own event pumping abort instead of acting.
 
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/ZelCfg.h"
 #include "plugins/halotype/DlgHalotype.h"

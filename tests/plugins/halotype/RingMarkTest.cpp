@@ -1,10 +1,10 @@
 // The letter list, the ring geometry and the letter-by-letter run on the simulated board.
 
 #include "platform/fennix/model/EntGroup.h"
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/EntText.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/EntTimer.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/MarkMutex.h"
 #include "plugins/halotype/RingKeys.h"
 #include "tests/plugins/halotype/RingFixture.h"

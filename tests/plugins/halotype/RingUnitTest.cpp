@@ -3,7 +3,7 @@
 // ring in both units.
 
 #include "app/UnitChange.h"
-#include "platform/fennix/DlgInputText.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/drawing/DrawColors.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCircle2d.h"

@@ -1,11 +1,11 @@
-#include "platform/fennix/EntText.h"
+#include "platform/fennix/text/EntText.h"
 
-#include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/text/DlgInputText.h"
+#include "platform/fennix/text/ExcelReader.h"
 #include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/LegacyCodePage.h"
-#include "platform/fennix/TextElementIo.h"
+#include "platform/fennix/text/LegacyCodePage.h"
+#include "platform/fennix/text/TextElementIo.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "platform/fennix/ShxFont.h"
+#include "platform/fennix/text/ShxFont.h"
 
 #include <QtEndian>
 

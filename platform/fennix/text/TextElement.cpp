@@ -1,4 +1,4 @@
-#include "platform/fennix/TextElement.h"
+#include "platform/fennix/text/TextElement.h"
 
 #include "platform/fennix/records/SerialParam.h"
 

@@ -34,7 +34,7 @@
 //   pattern then rewrites it: '#' takes the next character, '?' drops it, any other
 //   character stands as it is; what the pattern does not reach is not shown.
 
-#include "platform/fennix/BarCodeFont.h"
+#include "platform/fennix/text/BarCodeFont.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/text/ExcelReader.h"
 
 #include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/config/Language.h"

@@ -1,6 +1,6 @@
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 
-#include "platform/fennix/EntText.h"
+#include "platform/fennix/text/EntText.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 

@@ -11,7 +11,7 @@
 // family's own faces when it has them; otherwise the caller synthesises them (GetGlyph says
 // which it got).
 
-#include "platform/fennix/BarCodeFont.h"
+#include "platform/fennix/text/BarCodeFont.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QString>

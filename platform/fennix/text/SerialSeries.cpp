@@ -1,4 +1,4 @@
-#include "platform/fennix/SerialSeries.h"
+#include "platform/fennix/text/SerialSeries.h"
 
 #include "platform/fennix/config/Language.h"
 

@@ -1,4 +1,4 @@
-#include "platform/fennix/JsfFont.h"
+#include "platform/fennix/text/JsfFont.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "platform/fennix/DateCode.h"
+#include "platform/fennix/text/DateCode.h"
 
 #include <QFile>
 #include <QSaveFile>

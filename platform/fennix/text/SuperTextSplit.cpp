@@ -1,6 +1,6 @@
-#include "platform/fennix/SuperTextSplit.h"
+#include "platform/fennix/text/SuperTextSplit.h"
 
-#include "platform/fennix/EntSuperText.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/Entity.h"
 
 int gf_SplitSuperTextToChar(const CEntSuperText* text, std::vector<std::unique_ptr<CEntity>>& out)

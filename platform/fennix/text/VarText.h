@@ -3,7 +3,7 @@
 // What a text whose content changes from part to part offers the marking runs. Text kinds
 // implement it beside CEntity; the runs find it with dynamic_cast.
 
-#include "platform/fennix/SerialSeries.h"
+#include "platform/fennix/text/SerialSeries.h"
 
 #include <QString>
 #include <QStringList>

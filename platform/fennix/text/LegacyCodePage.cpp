@@ -1,4 +1,4 @@
-#include "platform/fennix/LegacyCodePage.h"
+#include "platform/fennix/text/LegacyCodePage.h"
 
 #include "platform/fennix/config/FileRead.h"
 

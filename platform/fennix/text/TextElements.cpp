@@ -1,10 +1,10 @@
-#include "platform/fennix/DateCode.h"
-#include "platform/fennix/DlgInputText.h"
-#include "platform/fennix/ExcelReader.h"
+#include "platform/fennix/text/DateCode.h"
+#include "platform/fennix/text/DlgInputText.h"
+#include "platform/fennix/text/ExcelReader.h"
 #include "platform/fennix/config/FileRead.h"
-#include "platform/fennix/LegacyCodePage.h"
-#include "platform/fennix/TextElementIo.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/LegacyCodePage.h"
+#include "platform/fennix/text/TextElementIo.h"
+#include "platform/fennix/text/VarText.h"
 
 #include <QCalendar>
 #include <QCoreApplication>

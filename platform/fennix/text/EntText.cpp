@@ -1,9 +1,9 @@
-#include "platform/fennix/EntText.h"
+#include "platform/fennix/text/EntText.h"
 
 #include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
-#include "platform/fennix/TextElementIo.h"
+#include "platform/fennix/text/TextElementIo.h"
 #include "platform/gometa/SectLine2d.h"
 
 #include <algorithm>

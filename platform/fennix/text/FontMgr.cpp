@@ -1,9 +1,9 @@
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/FontMgr.h"
 
-#include "platform/fennix/BarCode.h"
-#include "platform/fennix/JsfFont.h"
-#include "platform/fennix/LegacyCodePage.h"
-#include "platform/fennix/ShxFont.h"
+#include "platform/fennix/text/BarCode.h"
+#include "platform/fennix/text/JsfFont.h"
+#include "platform/fennix/text/LegacyCodePage.h"
+#include "platform/fennix/text/ShxFont.h"
 
 #include <QDir>
 #include <QFile>

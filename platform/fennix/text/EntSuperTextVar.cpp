@@ -1,12 +1,12 @@
 // The marking side of a text with elements: taking each part's values, exporting, stepping.
 
-#include "platform/fennix/BarCode.h"
-#include "platform/fennix/DateCode.h"
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/FontMgr.h"
+#include "platform/fennix/text/BarCode.h"
+#include "platform/fennix/text/DateCode.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -8,9 +8,9 @@
 // clockwise, so the text reads from left to right over the top; the string's middle (alignment
 // 1), start (0) or end (2) sits at m_dBaseAngle (radians, counter-clockwise from +X).
 
-#include "platform/fennix/DateCode.h"
-#include "platform/fennix/EntSuperText.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/DateCode.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/VarText.h"
 
 // Kinds of a variable plain text.
 enum { VARTEXT_KEYBOARD = 0, VARTEXT_DATE = 1, VARTEXT_SERIAL = 2, VARTEXT_LISTFILE = 3, VARTEXT_DYNFILE = 4 };

@@ -35,7 +35,7 @@
 // (gf_CalcTextTrueSize); unit change and the pick tool scale texts through the matrix.
 
 #include "platform/fennix/model/Entity.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/VarText.h"
 #include "platform/gometa/SectChain.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "platform/fennix/DateCode.h"
-#include "platform/fennix/TextElementIo.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/DateCode.h"
+#include "platform/fennix/text/TextElementIo.h"
+#include "platform/fennix/text/VarText.h"
 
 #include <algorithm>
 

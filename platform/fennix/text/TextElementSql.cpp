@@ -1,5 +1,5 @@
-#include "platform/fennix/TextElementIo.h"
-#include "platform/fennix/VarText.h"
+#include "platform/fennix/text/TextElementIo.h"
+#include "platform/fennix/text/VarText.h"
 
 #include <QDir>
 #include <QFile>
