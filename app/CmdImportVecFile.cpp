@@ -4,14 +4,14 @@
 #include "app/DlgImportVector.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/ui/MessageBox.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 #include "app/DlgImportVector.h"
 
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/model/PrevBitmap.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/ui/DataExchange.h"
 

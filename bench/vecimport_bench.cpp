@@ -3,9 +3,9 @@
 // figure; the aim is at most 5. BM_DxfSpline50k reads one spline of 50,000 control points
 // (uniform knots, unclamped), the file that must also fit the import dialog's preview budget.
 
-#include "platform/fennix/EntVectorFile.h"
-#include "platform/fennix/VecBuilder.h"
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/EntVectorFile.h"
+#include "platform/fennix/vector/VecBuilder.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 
 #include <QFile>

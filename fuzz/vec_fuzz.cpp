@@ -8,8 +8,8 @@
 // a hang or a runaway allocation is the failure; result codes are not checked here.
 // "vec_fuzz_smoke --write-seeds DIR" writes the seeds as start corpora (one folder per reader).
 
-#include "platform/fennix/EntVectorFile.h"
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/EntVectorFile.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 
 #include <QByteArray>

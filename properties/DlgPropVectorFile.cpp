@@ -2,10 +2,10 @@
 
 #include "core/DatumGrid.h"
 #include "core/ImportFileChooser.h"
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"
 

@@ -1,7 +1,7 @@
 #include "platform/zel1/ZelDev.h"
 
 #include "platform/fennix/model/EntBitmap.h"
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/model/EntExtAxis.h"
 #include "platform/fennix/model/EntFlyMoveDist.h"
 #include "platform/fennix/model/EntInput.h"

@@ -6,7 +6,7 @@
 #include "app/ObjectPropertyBar.h"
 #include "app/TolvexApp.h"
 #include "core/ShellLink.h"
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"

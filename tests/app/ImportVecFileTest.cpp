@@ -6,7 +6,7 @@
 
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"

@@ -9,7 +9,7 @@
 #include "platform/fennix/model/EntOutput.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/EntTimer.h"
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"

@@ -4,7 +4,7 @@
 
 #include "core/DatumGrid.h"
 #include "core/ImportFileChooser.h"
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"

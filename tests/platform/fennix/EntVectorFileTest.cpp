@@ -3,7 +3,7 @@
 
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/EntityFactory.h"
@@ -11,7 +11,7 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 

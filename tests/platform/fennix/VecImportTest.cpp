@@ -2,9 +2,9 @@
 
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/VecBuilder.h"
-#include "platform/fennix/VecImport.h"
-#include "platform/fennix/VecReaderDst.h"
+#include "platform/fennix/vector/VecBuilder.h"
+#include "platform/fennix/vector/VecImport.h"
+#include "platform/fennix/vector/VecReaderDst.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 

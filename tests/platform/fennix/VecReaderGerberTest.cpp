@@ -2,7 +2,7 @@
 // step and repeat, the number format, and damaged parts. Each fixture is checked against the shape
 // it draws by the format's rules: its box, its path length and its closed outlines in mm.
 
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/fennix/EntVectorFile.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 
 #include "platform/fennix/fill/CurveJoin.h"
 #include "platform/fennix/model/EntCurve2d.h"
@@ -8,7 +8,7 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"

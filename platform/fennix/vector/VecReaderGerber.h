@@ -15,7 +15,7 @@
 // An aperture whose definition cannot be read is left out, with a note; so is the end of a file
 // that lacks its end code (M02), after what it held was read.
 
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 
 class CVecBuilder;
 

@@ -1,4 +1,4 @@
-#include "platform/fennix/VecBuilder.h"
+#include "platform/fennix/vector/VecBuilder.h"
 
 #include "platform/fennix/config/Language.h"
 

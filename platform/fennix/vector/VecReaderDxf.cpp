@@ -1,9 +1,9 @@
-#include "platform/fennix/VecReaderDxf.h"
+#include "platform/fennix/vector/VecReaderDxf.h"
 
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
-#include "platform/fennix/VecBuilder.h"
+#include "platform/fennix/vector/VecBuilder.h"
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Matrix2d.h"
 

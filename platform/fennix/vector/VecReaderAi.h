@@ -6,7 +6,7 @@
 // Other operators, comments, strings and procedures are passed over. A PDF-based AI is refused
 // (VECERR_PDFAI): it holds its paths in PDF objects, not in this text.
 
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 
 class CVecBuilder;
 

@@ -5,7 +5,7 @@
 // end record (00 00 F3) ends the file. A file without that header is refused; one that ends
 // before its end record gives the stitches read and the remark that it is incomplete.
 
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 
 class CVecBuilder;
 

@@ -1,6 +1,6 @@
-#include "platform/fennix/VecReaderDst.h"
+#include "platform/fennix/vector/VecReaderDst.h"
 
-#include "platform/fennix/VecBuilder.h"
+#include "platform/fennix/vector/VecBuilder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "platform/fennix/VecReaderHpgl.h"
+#include "platform/fennix/vector/VecReaderHpgl.h"
 
-#include "platform/fennix/VecBuilder.h"
+#include "platform/fennix/vector/VecBuilder.h"
 #include "platform/gometa/Angle.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // notes), attributes, images. The unit comes from $INSUNITS; without one the file is in
 // millimetres, or in inches when the caller says so. Binary DXF is refused.
 
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 
 class CVecBuilder;
 

@@ -3,7 +3,7 @@
 // Our point cloud: one point "x y" (millimetres) per line; empty lines and lines starting with
 // '#' are passed over, any other line makes the file damaged.
 
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 
 class CVecBuilder;
 

@@ -1,6 +1,6 @@
-#include "platform/fennix/VecReaderQpc.h"
+#include "platform/fennix/vector/VecReaderQpc.h"
 
-#include "platform/fennix/VecBuilder.h"
+#include "platform/fennix/vector/VecBuilder.h"
 
 #include <string_view>
 

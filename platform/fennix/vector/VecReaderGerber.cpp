@@ -1,7 +1,7 @@
-#include "platform/fennix/VecReaderGerber.h"
+#include "platform/fennix/vector/VecReaderGerber.h"
 
 #include "platform/fennix/config/Language.h"
-#include "platform/fennix/VecBuilder.h"
+#include "platform/fennix/vector/VecBuilder.h"
 #include "platform/gometa/Matrix2d.h"
 
 #include <algorithm>

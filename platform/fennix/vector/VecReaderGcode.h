@@ -6,7 +6,7 @@
 // compared with their decimal part (G91.1 is not G91); other G words draw nothing. An arc with
 // I/J and no end point is a whole circle. Comments in brackets and after ';' are passed over.
 
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 
 class CVecBuilder;
 

@@ -16,7 +16,7 @@
 // fixed width, height and coordinate with the curves.
 
 #include "platform/fennix/model/Entity.h"
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 // A document type with entity declarations is refused: nothing is expanded. The file is kept
 // as a tree of at most MAX_ELEMENTS elements, and at most MAX_DRAWN are drawn, copies included.
 
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include "platform/fennix/VecReaderAi.h"
+#include "platform/fennix/vector/VecReaderAi.h"
 
-#include "platform/fennix/VecBuilder.h"
+#include "platform/fennix/vector/VecBuilder.h"
 
 #include <cctype>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "platform/fennix/VecReaderGcode.h"
+#include "platform/fennix/vector/VecReaderGcode.h"
 
-#include "platform/fennix/VecBuilder.h"
+#include "platform/fennix/vector/VecBuilder.h"
 
 #include <cctype>
 #include <cmath>

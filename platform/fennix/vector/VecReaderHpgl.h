@@ -9,7 +9,7 @@
 // bytes are passed over, a PCL reset is read as IN. A file cut inside its last instruction or
 // inside an escape gives what was drawn and the remark that it is incomplete.
 
-#include "platform/fennix/VecImport.h"
+#include "platform/fennix/vector/VecImport.h"
 
 class CVecBuilder;
 
