@@ -1,11 +1,10 @@
 #include "platform/fennix/config/QIniFile.h"
 
+#include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/config/PathService.h"
 #include "platform/fennix/records/TextHelpers.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -76,16 +75,8 @@ int CQIniFile::ReadFile()
     Clear();
     if (m_path.isEmpty())
         return 0;
-    const QString path = gf_ResolvePath(m_path);
-    const QFileInfo info(path);
-    // Regular files only: a FIFO or device would block or never end.
-    if (!info.isFile() || info.size() > kMaxFileSize)
-        return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray bytes = gf_ReadBounded(file, kMaxFileSize);
-    if (bytes.size() > kMaxFileSize || file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (gf_ReadRegularFile(gf_ResolvePath(m_path), bytes, kMaxFileSize) != FILEREAD_OK)
         return 0;
     parse(decode(bytes));
     return 1;

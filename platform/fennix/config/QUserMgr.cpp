@@ -1,12 +1,12 @@
 #include "platform/fennix/config/QUserMgr.h"
 
+#include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/Registry.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -245,14 +245,10 @@ int QUserMgr::ReadFile(const QString& path)
     if (!info.exists())
         return 0;
     QByteArray bytes;
-    bool ok = info.isFile() && info.size() <= kMaxFileSize;
-    if (ok) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;   // unreadable (rights), not damaged: leave it where it is
-        bytes = gf_ReadBounded(file, kMaxFileSize);
-        ok = bytes.size() <= kMaxFileSize && bytes.size() >= 12;
-    }
+    const int read = gf_ReadRegularFile(path, bytes, kMaxFileSize);
+    if (read == FILEREAD_OPEN)
+        return 0;   // unreadable (rights), not damaged: leave it where it is
+    bool ok = read == FILEREAD_OK && bytes.size() >= 12;
     if (ok) {
         ok = gf_CheckCrc32(bytes) && qFromLittleEndian<quint32>(bytes.constData()) == kMagic
              && qFromLittleEndian<quint32>(bytes.constData() + 4) == kVersion;

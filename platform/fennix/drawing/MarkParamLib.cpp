@@ -1,5 +1,6 @@
 #include "platform/fennix/drawing/MarkParamLib.h"
 
+#include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/config/PathService.h"
 #include "platform/fennix/records/RecordReader.h"
@@ -7,7 +8,6 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <memory>
 
@@ -119,13 +119,11 @@ int CMarkParamLib::LoadParamLib(const QString& name)
     const QFileInfo info(path);
     if (!info.exists())
         return LOAD_MISSING;
-    if (!info.isFile() || info.size() > LIB_MAX_SIZE)
-        return LOAD_DAMAGED;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    const int read = gf_ReadRegularFile(path, bytes, LIB_MAX_SIZE);
+    if (read == FILEREAD_OPEN)
         return LOAD_UNREADABLE;
-    const QByteArray bytes = gf_ReadBounded(file, LIB_MAX_SIZE);
-    if (bytes.size() < 12 || bytes.size() > LIB_MAX_SIZE || !gf_CheckCrc32(bytes))
+    if (read != FILEREAD_OK || bytes.size() < 12 || !gf_CheckCrc32(bytes))
         return LOAD_DAMAGED;
     CRecordReader r(bytes.constData(), bytes.size() - 4);
     quint32 magic = 0, version = 0;
