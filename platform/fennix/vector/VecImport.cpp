@@ -1,5 +1,6 @@
 #include "platform/fennix/vector/VecImport.h"
 
+#include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecReaderAi.h"
@@ -12,7 +13,6 @@
 #include "platform/fennix/vector/VecReaderSvg.h"
 #include "platform/gometa/SectChain.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -134,18 +134,12 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
 int CVecImport::ReadFile(const QString& path, const VecReadOptions& opt, VecReadResult& result)
 {
     result = VecReadResult();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.m_nError = VECERR_OPEN;
-        return 0;
-    }
-    if (file.size() > std::min(VEC_MAX_FILE_SIZE, opt.m_nMaxBytes)) {
-        result.m_nError = opt.m_nMaxBytes < VEC_MAX_FILE_SIZE ? VECERR_BUDGET : VECERR_OPEN;
-        return 0;
-    }
-    const QByteArray data = file.read(VEC_MAX_FILE_SIZE + 1);
-    if (data.size() > VEC_MAX_FILE_SIZE) {
-        result.m_nError = VECERR_OPEN;
+    // Regular files only: a pipe chosen by mistake would block the import.
+    QByteArray data;
+    const int read = gf_ReadRegularFile(path, data, std::min(VEC_MAX_FILE_SIZE, opt.m_nMaxBytes));
+    if (read != FILEREAD_OK) {
+        const bool budget = read == FILEREAD_TOOLARGE && opt.m_nMaxBytes < VEC_MAX_FILE_SIZE;
+        result.m_nError = budget ? VECERR_BUDGET : VECERR_OPEN;
         return 0;
     }
     return ReadData(DetectFormat(path, data.left(4096)), data, opt, result);

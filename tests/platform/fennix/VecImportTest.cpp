@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -217,6 +218,35 @@ TEST(VecImportTest, RefusedFilesSayWhy)
                    "<!DOCTYPE svg [<!ENTITY a \"<circle r='5'/>\">]><svg>&a;&a;</svg>").error,
               VECERR_DAMAGED);
     EXPECT_EQ(Read(VECFMT_SVG, "<svg></svg>").error, VECERR_EMPTY);
+}
+
+// A pipe or a folder picked by mistake is refused at once instead of blocking the import; a preview
+// budget below the file's size says so.
+TEST(VecImportTest, OnlyRegularFilesAreReadWithinTheBudget)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.plt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString plt = dir.filePath(QStringLiteral("rect.plt"));
+    {
+        QFile f(plt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("IN;PU0,0;PD400,0,400,400,0,400,0,0;");
+    }
+    VecReadOptions small;
+    small.m_nMaxBytes = 8;
+    const struct { const char* name; QString path; VecReadOptions opt; int error; } cases[] = {
+        {"pipe", fifo, VecReadOptions(), VECERR_OPEN},
+        {"folder", dir.path(), VecReadOptions(), VECERR_OPEN},
+        {"over the preview budget", plt, small, VECERR_BUDGET},
+        {"regular file", plt, VecReadOptions(), VECERR_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VecReadResult result;
+        EXPECT_EQ(CVecImport::ReadFile(c.path, c.opt, result), c.error == VECERR_OK ? 1 : 0);
+        EXPECT_EQ(result.m_nError, c.error);
+    }
 }
 
 TEST(VecImportTest, DamagedInputsGiveNothing)
