@@ -507,9 +507,12 @@ int gf_ReadZelCfg(ZelCfg& cfg, const QString& path, QStringList* refused)
     for (QString& s : tmp.strInputName)
         s.truncate(ZEL_INPUT_NAME_MAX);
     if (!cr.refusedTags.isEmpty()) {
-        // The last good values are in the caller's unit; the file's are in its own.
+        // The last good values are in the caller's unit; the file's are in its own. A board that
+        // has read no file yet holds the defaults, which are in millimetres.
         ZelCfg last = cfg;
-        if (last.nUnitType >= 0 && tmp.nUnitType >= 0 && last.nUnitType != tmp.nUnitType)
+        if (last.nUnitType < 0)
+            last.nUnitType = 0;
+        if (tmp.nUnitType >= 0 && last.nUnitType != tmp.nUnitType)
             ScaleBoardCfgLengths(last, tmp.nUnitType ? 1.0 / MM_PER_INCH : MM_PER_INCH);
         CfgFieldsOf good;
         VisitFields(good, std::as_const(last));

@@ -262,6 +262,16 @@ TEST_F(ZelCfgTest, NumbersOutOfRangeKeepTheLastGoodValue)
     EXPECT_EQ(gf_ReadZelCfgInUnit(got, CfgPath(), 0), 1);
     EXPECT_NEAR(got.dFieldSize, 110, 1e-9);
     EXPECT_NEAR(got.dEndX, file.dEndX * 25.4, 1e-9);
+
+    // A board that has read no file yet holds the defaults, in millimetres: read into an inch
+    // program, the refused field size is the default's length in inches.
+    ASSERT_TRUE(gf_SaveZelCfg(file, CfgPath()));
+    ZelCfg defaults;
+    gf_InitZelCfg(defaults);
+    got = defaults;
+    EXPECT_EQ(gf_ReadZelCfgInUnit(got, CfgPath(), 1), 1);
+    EXPECT_NEAR(got.dFieldSize, defaults.dFieldSize / 25.4, 1e-9);
+    EXPECT_NEAR(got.dEndX, file.dEndX, 1e-9);
 }
 
 TEST_F(ZelCfgTest, FileNameFromPlugFolderAndSerial)
