@@ -62,15 +62,16 @@ void CDlgLogin::OnOK()
                 index = i;
     }
     const QUser* user = users->GetUser(index);
+    if (user && users->Login(index, GetDlgItemText(IDC_PASSWORD))) {
+        EndDialog(IDOK);
+        return;
+    }
+    // Asked only after a failed login: each check hashes, and a good login needs one hash only.
     if (user && user->CheckPassword(QString())) {
         MessageBox(gf_Str(QStringLiteral("PSWNOTSET"),
                           QStringLiteral("%1 has no password and cannot log in. An administrator "
                                          "sets one in File > System parameter > User manager > Modify."))
                        .arg(user->GetName()));
-        return;
-    }
-    if (user && users->Login(index, GetDlgItemText(IDC_PASSWORD))) {
-        EndDialog(IDOK);
         return;
     }
     MessageBox(gf_Str(QStringLiteral("PSWINCORRECT"), QStringLiteral("The password is incorrect!")));
