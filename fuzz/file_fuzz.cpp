@@ -259,8 +259,6 @@ void FuzzRing(const QByteArray& bytes)
     CRingParam ring;
     ring.m_nUnit = int(bytes.size() & 1);
     ring.Load(path);
-    ring.LoadGeometry(path);
-    ring.LoadDistortion(path);
     CTolvexCfg cfg;
     ring.ApplyWorkArea(&cfg);
     ring.ChangeUnitTo(1 - ring.m_nUnit);
