@@ -27,7 +27,7 @@ int QUser::SetPasswordHash(const QByteArray& salt, const QByteArray& hash, int i
         return 1;
     }
     if (salt.size() != kSaltSize || hash.size() != kHashSize || iterations < 1
-        || iterations > kMaxIterations)
+        || iterations > TOLVEX_PWD_MAX_ITERATIONS)
         return 0;
     m_salt = salt;
     m_hash = hash;

@@ -71,8 +71,6 @@ public:
     int GetIterations() const { return m_iterations; }
     int SetPasswordHash(const QByteArray& salt, const QByteArray& hash, int iterations);
 
-    static constexpr int kMaxIterations = TOLVEX_PWD_MAX_ITERATIONS;
-
 private:
 
     QString m_name;

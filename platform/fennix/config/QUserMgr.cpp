@@ -141,7 +141,7 @@ bool parseUser(QByteArrayView data, QUser& u)
             break;
         }
     }
-    if (res < 0 || !hasName || iterations > static_cast<quint32>(QUser::kMaxIterations))
+    if (res < 0 || !hasName || iterations > static_cast<quint32>(TOLVEX_PWD_MAX_ITERATIONS))
         return false;
     return u.SetPasswordHash(salt, hash, static_cast<int>(iterations)) == 1;
 }
