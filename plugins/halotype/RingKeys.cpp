@@ -31,9 +31,9 @@ struct EditRow
 };
 
 constexpr EditRow EDITS[] = {
-    {IDC_RING_DIAMETER_EDIT, "PARTDIA", "Part Diameter", true, 0.001, false, &CRingParam::m_dRingDiameter},
-    {IDC_RING_HEIGHT_EDIT, "HEIGHT", "Height", false, 1.0, false, &CRingParam::m_dRingHeight},
-    {IDC_RING_L_EDIT, nullptr, "L", false, 1.0, false, &CRingParam::m_dRingL},
+    {IDC_RING_DIAMETER_EDIT, "PARTDIA", "Part Diameter", true, CRingParam::MIN_DIAMETER, false, &CRingParam::m_dRingDiameter},
+    {IDC_RING_HEIGHT_EDIT, "HEIGHT", "Height", false, CRingParam::MIN_SIZE, false, &CRingParam::m_dRingHeight},
+    {IDC_RING_L_EDIT, nullptr, "L", false, CRingParam::MIN_SIZE, false, &CRingParam::m_dRingL},
     {IDC_RING_ANGLE_EDIT, nullptr, "Angle", false, 0.0, false, &CRingParam::m_dRingAngle},
     {IDC_RING_FOCUS_EDIT, "FOCUSLENGTH", "Focus Length", false, 0.0, true, &CRingParam::m_dFocusLength},
     {IDC_RING_BASE_EDIT, "BASEHEIGHT", "Base Height", false, 0.0, true, &CRingParam::m_dBaseHeight},

@@ -45,8 +45,8 @@ struct Key
 };
 
 // What the ring dialog lets a value become (its edits raise a smaller one to the bound).
-constexpr ValueRange DIAMETER{0.001};
-constexpr ValueRange SIZE{1.0};
+constexpr ValueRange DIAMETER{CRingParam::MIN_DIAMETER};
+constexpr ValueRange SIZE{CRingParam::MIN_SIZE};
 constexpr ValueRange NOT_NEGATIVE{0.0};
 constexpr ValueRange DISTORTION{-CRingParam::MAX_DISTORTION, CRingParam::MAX_DISTORTION};
 

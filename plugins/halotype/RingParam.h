@@ -56,5 +56,8 @@ struct CRingParam
     // A distortion addition as entered: limited to +-MAX_DISTORTION (shown with two decimals,
     // kept whole).
     static constexpr double MAX_DISTORTION = 0.2;
+    // The least the ring dialog lets a value become (millimetres); its edits raise a smaller one.
+    static constexpr double MIN_DIAMETER = 0.001;
+    static constexpr double MIN_SIZE = 1.0;   // height and L
     static double LimitDistortion(double value);
 };

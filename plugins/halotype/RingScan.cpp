@@ -106,13 +106,14 @@ QString RingScanSettings::Check(int cameraWidth) const
 {
     if (!refused.isEmpty())
         return refused.join(QLatin1Char('\n'));
+    const QString file = QStringLiteral("Scanimage.ini: ");
     if (nCount < 1 || nCountWidth < 1)
-        return QStringLiteral("Scanimage.ini: COUNT and COUNTWIDTH must be at least 1.");
+        return file + QStringLiteral("COUNT and COUNTWIDTH must be at least 1.");
     if (static_cast<long long>(nCount) * nCountWidth > CDIB::kMaxSide)
-        return QStringLiteral("Scanimage.ini: COUNT x COUNTWIDTH must not exceed %1.").arg(CDIB::kMaxSide);
+        return file + QStringLiteral("COUNT x COUNTWIDTH must not exceed %1.").arg(CDIB::kMaxSide);
     const RingScanBand b(*this, cameraWidth);
     if (b.w < 1)
-        return QStringLiteral("Scanimage.ini: the camera picture is too narrow for a band.");
+        return file + QStringLiteral("the camera picture is too narrow for a band.");
     // The plain band runs m - h .. m - h + w - 1, the mirrored one m + h - w + 1 .. m + h; a
     // saved band is always the plain one, also when the strip takes the mirrored.
     auto outside = [&](bool mirrored) {
@@ -121,7 +122,7 @@ QString RingScanSettings::Check(int cameraWidth) const
         return lo < 0 || hi >= cameraWidth;
     };
     if (outside(bMirrorX != 0) || (bSaveBmp && outside(false)))
-        return QStringLiteral("Scanimage.ini: SCANOFFSET moves the band out of the camera picture.");
+        return file + QStringLiteral("SCANOFFSET moves the band out of the camera picture.");
     return QString();
 }
 
