@@ -14,6 +14,7 @@
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/text/LegacyCodePage.h"
 #include "platform/fennix/text/VarText.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
@@ -57,15 +58,11 @@ CVarText* RollbackText(CEntity* ent)
 // entry between "&[" and "&]" lines). Written whole or not at all.
 void TrimExportFile(const QString& path, const QString& key, bool blocks)
 {
-    QByteArray old;
-    if (gf_ReadRegularFile(path, old, TEXT_FILE_MAX_BYTES) != FILEREAD_OK)
+    // Read as the export writes it.
+    QString old;
+    if (!gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
         return;
-    QStringList lines = QString::fromUtf8(old).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+    const QStringList lines = gf_TextLines(old);
     int match = -1;
     bool open = false;
     QString entry;
