@@ -520,8 +520,6 @@ void CDlgBarCode::UpdateForType()
         || type == QLatin1String("AZTECCODE");
     show({IDC_BAR1, IDC_BAR2, IDC_BAR3, IDC_BAR4, IDC_SPACE1, IDC_SPACE2, IDC_SPACE3, IDC_SPACE4, IDC_INTERCHAR,
           IDC_QMID}, !matrix);
-    // Every type is marked by its fill: without it a code is hollow outlines no reader takes.
-    show({IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST}, true);
     ShowDlgItem(IDC_SCALEGROUP, !matrix);
     show({IDC_BARHEIGHT}, !matrix || pdf);
     show({IDC_BWREVERSE, IDC_COMP, IDC_CODEPAGE}, matrix);

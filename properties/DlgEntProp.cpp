@@ -390,7 +390,6 @@ void CDlgEntProp::ShowPageForPick()
     const CFennix* dm = gf_GetFennix();
     CPropPage* page = dm && dm->GetPickCount() == 1 ? PageForType(dm->GetPickHead()->GetType()) : nullptr;
     m_pPageScroll->setEnabled(true);
-    m_pPageArea->setEnabled(true);
     if (!page) {
         if (m_pCurPage)
             gf_EnableAllChildWnd(m_pCurPage, false);
