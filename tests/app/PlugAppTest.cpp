@@ -2,7 +2,6 @@
 #include "app/MenuRouter.h"
 #include "app/TolvexView.h"
 #include "app/TolvexApp.h"
-#include "marking/MarkBar.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/drawing/DrawDC.h"
@@ -46,15 +45,13 @@ protected:
 
     CMainFrame* Start(bool board)
     {
-        if (board)
+        if (board) {
             workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\nSN1=7001\n");
+            CTolvexApp* app = StartWithBoard();
+            return app ? app->GetMainFrame() : nullptr;
+        }
         CTolvexApp* app = NewApp();
-        if (!app->InitInstance())
-            return nullptr;
-        CMarkBar* bar = app->GetMainFrame()->GetMarkBar();
-        for (int i = 0; board && i < 100 && !bar->IsStarted(); ++i)
-            QCoreApplication::processEvents();
-        return app->GetMainFrame();
+        return app->InitInstance() ? app->GetMainFrame() : nullptr;
     }
 
     QByteArray m_oldRuntime;

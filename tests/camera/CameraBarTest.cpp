@@ -27,11 +27,8 @@ protected:
         EXPECT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
         EXPECT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\n" + param));
         EXPECT_TRUE(workDir.writeFile("CameraCalibration.cal", CALIBRATION));
-        CTolvexApp* app = NewApp();
-        EXPECT_TRUE(app->InitInstance());
-        CMarkBar* bar = app->GetMainFrame() ? app->GetMainFrame()->GetMarkBar() : nullptr;
-        for (int i = 0; bar && i < 100 && !bar->IsStarted(); ++i)
-            QCoreApplication::processEvents();
+        CTolvexApp* app = StartWithBoard();
+        CMarkBar* bar = app ? app->GetMainFrame()->GetMarkBar() : nullptr;
         // The bar's polling refreshes the buttons' states.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();

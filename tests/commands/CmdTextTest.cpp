@@ -11,7 +11,6 @@
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/gometa/SectObject.h"
 
-#include <QFile>
 
 #include <algorithm>
 
@@ -24,9 +23,7 @@ protected:
     void SetUp() override
     {
         ViewHarness::SetUp();
-        QFile f(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(workDir.writeFile(QStringLiteral("FONT/DejaVuSans.ttf"), f.readAll()));
+        ASSERT_TRUE(workDir.addDejaVuFont());
         cfg.m_nDefaultPen = 7;
         cfg.m_textParam.m_nFontId = 0;
         cfg.m_textParam.m_dHeight = 4.0;

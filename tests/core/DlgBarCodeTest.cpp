@@ -239,9 +239,11 @@ TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
     enum { CHECK = 5001, BAR2 = 5016, BAR3 = 5018, SPACE2 = 5046, SPACE3 = 5047, INTER = 5020, MID = 5011,
            BARH = 1211, SHORTPDF = 5036, TILDE = 3251, POINT = 1366, CIRCLE = 3126, RECT = 3261,
            POINTNUM = 3371, DELCENTRE = 3388, SHOWTEXT = 1354, BWREV = 5051, PAGE = 3379,
+           INTERHATCH = 3273, BEAM = 3275, HATCHDIST = 3276,
            // labels and units go with their controls
            HEIGHT_L = 5009, HEIGHT_U = 1251, NARROW_L = 5050, ROW_L = 5040, COL_L = 5041, LEVEL_L = 5039,
-           SIZE_L = 5043, POINTNUM_L = 3370, COUNT_L = 1217, PAGE_L = 3378, COMP_L = 5010, COMP_U = 1264 };
+           SIZE_L = 5043, POINTNUM_L = 3370, COUNT_L = 1217, PAGE_L = 3378, COMP_L = 5010, COMP_U = 1264,
+           BEAM_L = 3277, BEAM_U = 1258, HATCHDIST_L = 3274, HATCHDIST_U = 1259 };
     struct Case { const char* type; std::vector<int> on, off, enabled, greyed; };
     const Case cases[] = {
         {"EAN-13", {BARH, MID, INTER, HEIGHT_L, HEIGHT_U, NARROW_L}, {BWREV, PAGE, IDC_ROWS, ROW_L, PAGE_L, COMP_L}, {}, {CHECK, BAR2, BAR3, SPACE2, SPACE3, INTER}},
@@ -258,7 +260,7 @@ TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
         {"USER DEFINE", {IDC_ROWS, IDC_COLS, POINT, CIRCLE, RECT}, {SHOWTEXT, IDC_SIZE, IDC_LEVEL}, {}, {}},
     };
     // The fill of the dark areas, its beam and inter-line choice: every type is marked by them.
-    const int fill[] = {3273, 3275, 3276, 3277, 3274, 1258, 1259};
+    const int fill[] = {INTERHATCH, BEAM, HATCHDIST, BEAM_L, HATCHDIST_L, BEAM_U, HATCHDIST_U};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         QString text = QStringLiteral("1"), record;

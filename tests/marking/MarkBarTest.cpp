@@ -65,16 +65,10 @@ protected:
     {
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=" + QByteArray::number(boards)
                                                         + "\nTIMERATE=0\n" + keys));
-        app = NewApp();
-        ASSERT_TRUE(app->InitInstance());
-        gf_GetCfg()->m_nUnitType = unit;
+        app = StartWithBoard([unit] { gf_GetCfg()->m_nUnitType = unit; });
+        ASSERT_NE(app, nullptr);
         frame = app->GetMainFrame();
-        ASSERT_NE(frame, nullptr);
         bar = frame->GetMarkBar();
-        ASSERT_NE(bar, nullptr);
-        for (int i = 0; i < 100 && !bar->IsStarted(); ++i)
-            QCoreApplication::processEvents();
-        ASSERT_TRUE(bar->IsStarted());
         dev = bar->GetZelDev();
     }
     void AddSquare(double x = 0.0)

@@ -68,16 +68,10 @@ protected:
     {
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
         ASSERT_TRUE(workDir.writeFile("custom.ini", custom));
-        app = NewApp();
-        ASSERT_TRUE(app->InitInstance());
-        gf_GetCfg()->m_nUnitType = unit;
+        app = StartWithBoard([unit] { gf_GetCfg()->m_nUnitType = unit; });
+        ASSERT_NE(app, nullptr);
         frame = app->GetMainFrame();
-        ASSERT_NE(frame, nullptr);
         CMarkBar* plain = frame->GetMarkBar();
-        ASSERT_NE(plain, nullptr);
-        for (int i = 0; i < 100 && !plain->IsStarted(); ++i)
-            QCoreApplication::processEvents();
-        ASSERT_TRUE(plain->IsStarted());
         bar = dynamic_cast<CMarkZBar*>(plain);
         // The simulated sensor answers at once; a loaded machine must not turn that into a time-out.
         if (bar && bar->GetCom())

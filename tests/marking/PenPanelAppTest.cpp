@@ -40,14 +40,10 @@ protected:
         m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
-        app = NewApp();
-        ASSERT_TRUE(app->InitInstance());
+        app = StartWithBoard();
+        ASSERT_NE(app, nullptr);
         frame = app->GetMainFrame();
-        ASSERT_NE(frame, nullptr);
         bar = frame->GetMarkBar();
-        for (int i = 0; i < 100 && !bar->IsStarted(); ++i)
-            QCoreApplication::processEvents();
-        ASSERT_TRUE(bar->IsStarted());
         panel = qobject_cast<CDlgPenParam*>(frame->GetPenParamBar()->GetPanel());
         ASSERT_NE(panel, nullptr);
         dm = gf_GetFennix();

@@ -20,7 +20,6 @@
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTimer>
@@ -74,9 +73,7 @@ protected:
         users.AddUser(user);
         users.SetCurUser(user);
         gf_SetUserMgr(&users);
-        QDir(workDir.path()).mkpath(QStringLiteral("FONT"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
-                                workDir.filePath("FONT/DejaVuSans.ttf")));
+        ASSERT_TRUE(workDir.addDejaVuFont());
         ASSERT_EQ(fonts.Create(workDir.filePath("FONT"), false), 1);
         gf_SetFontMgr(&fonts);
         fennix = std::make_unique<CFennix>();

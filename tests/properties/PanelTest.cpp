@@ -20,6 +20,7 @@
 #include "platform/fennix/model/UndoMgr.h"
 #include "properties/DlgEntProp.h"
 #include "properties/DlgPosDatum.h"
+#include "tests/support/FilledSquare.h"
 #include "tests/support/ViewHarness.h"
 
 #include <QAbstractButton>
@@ -403,19 +404,11 @@ TEST_F(PanelTest, ApplyWritesZArrayAndConditionAndUndoRedoRestore)
 
 TEST_F(PanelTest, ZReachesTheFillOfHatchAndSpiral)
 {
-    auto hatch = [] {
-        auto* h = new CEntHatchGroup;
-        h->m_hatchParam[0].m_bEnable = 1;
-        h->m_hatchParam[0].m_dBoardStep = 0.0;
-        return static_cast<CEntFillGroup*>(h);
-    };
-    auto spiral = [] { return static_cast<CEntFillGroup*>(new CEntSpiralHatchGroup); };
+    auto hatch = [] { return static_cast<CEntFillGroup*>(HatchedSquare()); };
+    auto spiral = [] { return static_cast<CEntFillGroup*>(SpiralSquare()); };
     for (auto make : {std::function<CEntFillGroup*()>(hatch), std::function<CEntFillGroup*()>(spiral)}) {
         Unpick();
         CEntFillGroup* g = make();
-        (new CEntRect2d(Pt2d(0, 0), Pt2d(10, 10)))->InsertToChildTail(g);
-        g->ReFill();
-        g->UpdateBox(UPDATEBOX_TREE);
         AddPicked(g);
         SCOPED_TRACE(g->GetType());
         Type(F::IDC_Z, "3");

@@ -7,6 +7,7 @@
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/Fennix.h"
+#include "tests/support/MarkedPicture.h"
 #include "tests/support/UiScripts.h"
 #include "tests/support/ViewHarness.h"
 
@@ -15,7 +16,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <ZXing/ReadBarcode.h>
 
 namespace {
 
@@ -174,13 +174,7 @@ TEST_F(PrintTest, PrintedBarcodeIsFilledAndScans)
     EXPECT_TRUE(BoxTexts().isEmpty());
     const QImage page = Raster(pdf, 150);
     ASSERT_FALSE(page.isNull());
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    const ZXing::ImageView image(page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum,
-                                 int(page.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(image, hints);
-    EXPECT_TRUE(r.isValid());
-    EXPECT_EQ(r.text(), "Tolvex print");
+    EXPECT_EQ(DecodePicture(page, ZXing::BarcodeFormat::QRCode, 1), "Tolvex print");
 }
 
 // A fine printer draws at a coarser context scaled up: the page is the same.

@@ -48,13 +48,17 @@ CEntity* AppTest::AddPicked(CEntity* e)
     return e;
 }
 
-CTolvexApp* AppTest::StartWithBoard()
+CTolvexApp* AppTest::StartWithBoard(const std::function<void()>& beforeBoard)
 {
     CTolvexApp* app = NewApp();
-    if (!app->InitInstance())
+    if (!app->InitInstance() || !app->GetMainFrame())
         return nullptr;
+    if (beforeBoard)
+        beforeBoard();
     CMarkBar* bar = app->GetMainFrame()->GetMarkBar();
+    if (!bar)
+        return nullptr;
     for (int i = 0; i < 100 && !bar->IsStarted(); ++i)
         QCoreApplication::processEvents();
-    return app;
+    return bar->IsStarted() ? app : nullptr;
 }

@@ -12,6 +12,7 @@
 
 class CEntity;
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,10 @@ protected:
     // e (taken over) added to the running program's document as one step and picked alone.
     static CEntity* AddPicked(CEntity* e);
     // A new program started (InitInstance) that has waited for its mark bar to start the board
-    // ("ZelSim.ini" of the work directory gives the simulated boards); null when it did not start.
-    CTolvexApp* StartWithBoard();
+    // ("ZelSim.ini" of the work directory gives the simulated boards); null when the program or
+    // its mark bar did not start. beforeBoard runs once the program is up, before the bar opens
+    // the board (to set the unit, say).
+    CTolvexApp* StartWithBoard(const std::function<void()>& beforeBoard = nullptr);
 
     std::vector<std::unique_ptr<CTolvexApp>> m_apps;
 

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QtEndian>
 
 #include <functional>
@@ -343,8 +342,7 @@ TEST_F(EntBitmapTest, ARecordWhosePictureIsABombIsRefused)
     ASSERT_GT(at, 0);
     ASSERT_EQ(WithPicture(good, good.mid(at)), good);
 
-    const int before = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(0);
+    const NoAllocationLimit unlimited;
     struct Case
     {
         const char* name;
@@ -369,7 +367,6 @@ TEST_F(EntBitmapTest, ARecordWhosePictureIsABombIsRefused)
             EXPECT_EQ(img->GetWidth(), c.width);
         }
     }
-    QImageReader::setAllocationLimit(before);
 }
 
 TEST_F(EntBitmapTest, DrawnUnderItsPlacementTopRowUp)

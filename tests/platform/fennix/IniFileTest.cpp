@@ -137,6 +137,9 @@ TEST_F(IniFileTest, ACopyIsIndependentOfItsOriginal)
         // Both ways: the copy changed, then the original changed after copying.
         CQIniFile copy(ini);
         c.change(copy);
+        copy.SetPath(path("copy.ini"));
+        ASSERT_EQ(copy.WriteFile(), 1);
+        EXPECT_NE(readBytes("copy.ini"), before) << "the change reaches the copy";
         CQIniFile assigned;
         assigned = ini;
         c.change(ini);

@@ -28,24 +28,22 @@ protected:
     }
 };
 
-// A text holding one element, written and read back as a document record.
+// The entity written and read back as a document record.
+std::unique_ptr<CEntity> ThroughDocument(const CEntity& ent)
+{
+    CRecordWriter w;
+    EXPECT_TRUE(ent.Write(w));
+    CRecordReader r(w.GetData());
+    return std::unique_ptr<CEntity>(gf_ReadEntity(r));
+}
+
+// A text holding one element, through a document record.
 std::unique_ptr<CEntity> ThroughDocument(std::unique_ptr<CTextElement> e)
 {
     CEntSuperText t;
     t.m_bVarElements = 1;
     t.m_elements.push_back(std::move(e));
-    CRecordWriter w;
-    EXPECT_TRUE(t.Write(w));
-    CRecordReader r(w.GetData());
-    return std::unique_ptr<CEntity>(gf_ReadEntity(r));
-}
-
-std::unique_ptr<CEntity> ThroughDocument(const CEntText& t)
-{
-    CRecordWriter w;
-    EXPECT_TRUE(t.Write(w));
-    CRecordReader r(w.GetData());
-    return std::unique_ptr<CEntity>(gf_ReadEntity(r));
+    return ThroughDocument(t);
 }
 
 } // namespace

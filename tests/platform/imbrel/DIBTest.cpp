@@ -194,24 +194,24 @@ TEST_F(DIBTest, PictureBombsAreRefusedBeforeTheyAreDecoded)
         {"fits.png", ZeroPng(3000, 2000), CDIB::READ_OK},
         {"fits.tif", ZeroTiff(3000, 2000), CDIB::READ_OK},
     };
-    const int before = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(workDir.writeFile(c.name, c.data));
-        CDIB dib(Colours());
-        int result = -1;
-        EXPECT_EQ(dib.LoadImageFile(workDir.filePath(c.name), &result), c.result == CDIB::READ_OK ? 1 : 0);
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(dib.IsValid(), c.result == CDIB::READ_OK);
-        if (c.result == CDIB::READ_OK) {
-            EXPECT_EQ(dib.GetWidth(), 3000);
-            EXPECT_EQ(dib.GetBitCount(), 8);
-            EXPECT_EQ(dib.GetPixel(2999, 1999), kBlack);
+    {
+        const NoAllocationLimit unlimited;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(workDir.writeFile(c.name, c.data));
+            CDIB dib(Colours());
+            int result = -1;
+            EXPECT_EQ(dib.LoadImageFile(workDir.filePath(c.name), &result), c.result == CDIB::READ_OK ? 1 : 0);
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(dib.IsValid(), c.result == CDIB::READ_OK);
+            if (c.result == CDIB::READ_OK) {
+                EXPECT_EQ(dib.GetWidth(), 3000);
+                EXPECT_EQ(dib.GetBitCount(), 8);
+                EXPECT_EQ(dib.GetPixel(2999, 1999), kBlack);
+            }
         }
+        EXPECT_EQ(QImageReader::allocationLimit(), 0) << "the process's own setting is left as it was";
     }
-    EXPECT_EQ(QImageReader::allocationLimit(), 0) << "the process's own setting is left as it was";
-    QImageReader::setAllocationLimit(before);
 
     // A FIFO is never opened: that would wait for a writer.
     const QString fifo = workDir.filePath("pipe.png");
