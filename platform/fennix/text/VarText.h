@@ -135,8 +135,8 @@ public:
     // A value past what the digits write is not made: the current one stays.
     void IncrementSn();
 private:
-    // One value of the series on (1) or back (-1); false when there is none.
-    bool Step(int dir);
+    // One mark on (1) or back (-1); a SerialMarkResult.
+    int StepMark(int dir);
 
 public:
     // Non-zero when text is a number in the present mode (and digit set).
