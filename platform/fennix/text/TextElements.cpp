@@ -33,10 +33,11 @@ public:
     bool ReadFields(const QString& path, QStringList& fields) override
     {
         CExcelReader book;
-        if (!book.Open(path))
-            return false;
-        fields = book.GetFieldNames();
-        return true;
+        const bool ok = book.Open(path);
+        m_strError = book.GetError();
+        if (ok)
+            fields = book.GetFieldNames();
+        return ok;
     }
     bool ReadColumn(const QString& path, const QString& field, QStringList& values) override
     {
@@ -45,11 +46,14 @@ public:
         const FileStamp stamp = StampOf(path);
         if (stamp.regular && m_last.stamp == stamp && m_last.path == path && m_last.field == field) {
             values = m_last.values;
+            m_strError.clear();
             return true;
         }
         m_last = {};
         CExcelReader book;
-        if (!book.Open(path) || !book.GetFieldNames().contains(field))
+        const bool ok = book.Open(path);
+        m_strError = book.GetError();
+        if (!ok || !book.GetFieldNames().contains(field))
             return false;
         values.clear();
         const int rows = book.GetRowCount();
@@ -64,6 +68,7 @@ public:
             m_last = {path, field, stamp, values};
         return true;
     }
+    QString LastError() const override { return m_strError; }
 
 private:
     struct FileStamp
@@ -89,6 +94,7 @@ private:
         QStringList values;
     };
     Column m_last;
+    QString m_strError;
 };
 
 CExcelCellSource*& InstalledExcelSource()
@@ -344,7 +350,13 @@ bool CTextElementFile::ReadLines(QStringList& lines, QString* why) const
     if (m_nFileKind != TEXTFILE_EXCEL)
         return ReadTextLines(m_strPath, lines, why);
     CExcelCellSource* src = ExcelSource();
-    return src && !m_strPath.isEmpty() && !m_strFieldName.isEmpty() && src->ReadColumn(m_strPath, m_strFieldName, lines);
+    if (!src || m_strPath.isEmpty() || m_strFieldName.isEmpty())
+        return false;
+    if (src->ReadColumn(m_strPath, m_strFieldName, lines))
+        return true;
+    if (why)
+        *why = src->LastError();
+    return false;
 }
 
 QString CTextElementFile::GetStr(int, int) const

@@ -182,6 +182,9 @@ public:
     virtual bool ReadFields(const QString& path, QStringList& fields) = 0;
     // The values under field, one per record, in order.
     virtual bool ReadColumn(const QString& path, const QString& field, QStringList& values) = 0;
+    // Why the last read failed, for the operator (names the file); empty when there is no reason
+    // beyond the file itself (a field the sheet lacks).
+    virtual QString LastError() const { return {}; }
 };
 // Not owned; null goes back to the workbook reader.
 void gf_SetExcelCellSource(CExcelCellSource* source);
