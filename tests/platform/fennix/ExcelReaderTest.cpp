@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -245,4 +247,25 @@ TEST_F(ExcelReaderTest, HostileWorkbooksAreRefusedWithAMessageAndTheProgramGoesO
     CExcelReader r;
     ASSERT_TRUE(r.Open(xls));
     EXPECT_EQ(r.GetRowCount(), 3);
+}
+
+// Out of file handles the reading process cannot start: a sound workbook is not called damaged.
+TEST_F(ExcelReaderTest, AWorkbookThatCannotBeHandedToTheReaderIsNotCalledDamaged)
+{
+    // The file itself opens in the lowest free handle; the pipe to the reader needs two more.
+    const int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(lowest) + 2;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    CExcelReader r;
+    const bool opened = r.Open(xls);
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(r.GetError().contains(xls) && r.GetError().contains(QLatin1String("Cannot read")))
+        << r.GetError().toStdString();
+    ASSERT_TRUE(r.Open(xls));
 }
