@@ -581,7 +581,7 @@ int CEntSuperText::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     if (dc && !IsHide() && (flags & ENTDRAW_FILLBARCODE) && m_var.IsBarCodeText()) {
         if (!(flags & ENTDRAW_CALLERCOLOR))
             dc->SetColor(GetPenColor(GetPen()));
-        const CEntity* first = GetHatch() ? GetHatch()->GetChildHead() : GetChildHead();
+        const CEntity* first = GetFirstCopyGroup();
         std::vector<Pt2d> storage, pts, part;
         for (const Pt2d& o : GetCopyOffsets(storage)) {
             CMatrix2d mm;
