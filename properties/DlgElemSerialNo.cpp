@@ -121,7 +121,7 @@ void CDlgElemSerialNo::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_LIMIT, m_strLimit);
     DDX_Text(pDX, IDC_INC, m_nIncrement);
     DDX_Text(pDX, IDC_MARKPER, m_nMarksPer);
-    DDV_MinMaxInt(pDX, m_nMarksPer, 1, 10000);
+    DDV_MinMaxInt(pDX, m_nMarksPer, 1, SN_MAX_MARKSPER);
     DDX_Text(pDX, IDC_CURNUM, m_nCurCount);
     DDX_Check(pDX, IDC_FILTER, m_bFilter);
     DDX_Text(pDX, IDC_FILTERTEXT, m_strFilterText);

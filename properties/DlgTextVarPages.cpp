@@ -271,7 +271,7 @@ void CDlgTextSerialPage::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_CUR, m_sn.m_strSnCur);
     DDX_Text(pDX, IDC_INC, m_strInc);
     DDX_Text(pDX, IDC_MARKPER, m_sn.m_nSnMarksPer);
-    DDV_MinMaxInt(pDX, m_sn.m_nSnMarksPer, 1, 10000);
+    DDV_MinMaxInt(pDX, m_sn.m_nSnMarksPer, 1, SN_MAX_MARKSPER);
 }
 
 void CDlgTextSerialPage::LoadFrom(const CEntText& t)
@@ -347,7 +347,7 @@ void CDlgTextSerialPage::UpdatePreview()
     t.m_strSnStart = m_sn.m_strSnStart;
     t.m_strSnCur = m_sn.m_strSnCur;
     t.m_nSnIncrement = LeadingInt(GetDlgItemText(IDC_INC));
-    t.m_nSnMarksPer = std::clamp(GetDlgItemInt(IDC_MARKPER), 1, 10000);
+    t.m_nSnMarksPer = std::clamp(GetDlgItemInt(IDC_MARKPER), 1, int(SN_MAX_MARKSPER));
     t.m_strSnPrefix = m_sn.m_strSnPrefix;
     t.m_strSnSuffix = m_sn.m_strSnSuffix;
     emit textString(t.GetSerialFullString(m_sn.m_strSnCur));

@@ -688,6 +688,14 @@ TEST_F(ElemTextRunTest, AnElementThatCannotGiveItsValueStopsTheRunNamingIt)
          "TCP/IP communication"},
         {"database command refused", [&] { AddSql(QStringLiteral("select nothing from nowhere")); }, "SQL database"},
         {"file missing", [&] { AddFile(workDir.filePath("gone.txt")); }, "gone.txt"},
+        {"workbook damaged",
+         [&] {
+             ASSERT_TRUE(workDir.writeFile("lots.xls", "not a workbook"));
+             CTextElementFile* f = AddFile(workDir.filePath("lots.xls"));
+             f->m_nFileKind = TEXTFILE_EXCEL;
+             f->m_strFieldName = QStringLiteral("LOT");
+         },
+         "lots.xls is not an Excel workbook or is damaged"},
         {"file past its last line",
          [&] {
              ASSERT_TRUE(workDir.writeFile("one.txt", "T1\n"));

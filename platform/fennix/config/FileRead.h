@@ -15,7 +15,7 @@ enum FileReadResult
     FILEREAD_TOOLARGE = 3,      // holds more than the limit
 };
 
-// The most a list, dynamic or export text file may hold.
+// The most a list (text or workbook), dynamic or export text file may hold.
 inline constexpr qint64 TEXT_FILE_MAX_BYTES = qint64(64) << 20;
 
 // The whole file into data (emptied on failure); a FileReadResult.

@@ -36,6 +36,12 @@ bool IsFinite(double v)
     return std::isfinite(v);
 }
 
+// A pick tolerance that is not a positive number picks only what lies on the point.
+double PickTolerance(double tol)
+{
+    return IsFinite(tol) && tol > 0.0 ? tol : 0.0;
+}
+
 } // namespace
 
 bool CEntity::IsPtInRange(const Pt2d& p)
@@ -666,7 +672,7 @@ int CEntity::HitTest(const Pt2d& p, CPickParam& param)
 {
     if (IsHide() || param.IsDone())
         return 0;
-    const double tol = (IsFinite(param.m_dTol) && param.m_dTol > 0.0) ? param.m_dTol : 0.0;
+    const double tol = PickTolerance(param.m_dTol);
     if (!m_arrayBox.IsContains(p, tol))
         return 0;
     const int before = param.m_nHitCount < 0 ? 0 : param.m_nHitCount;
@@ -684,22 +690,7 @@ int CEntity::HitTest(const Pt2d& p, CPickParam& param)
             break;
         }
         const int start = param.m_nHitCount;
-        if (const CSectChain* chain = GetSectChain()) {
-            CSectObject* sect = nullptr;
-            int seg = -1;
-            double t = 0.0, dist = 0.0;
-            Pt2d nearPt;
-            if (chain->GetNearPt(q, sect, seg, t, nearPt, dist) && dist <= tol) {
-                CPickPoint h;
-                h.m_pEnt = this;
-                h.m_pSect = sect;
-                h.m_nSeg = seg;
-                h.m_pt = nearPt + o;
-                h.m_t = t;
-                h.m_dDist = dist;
-                param.AddHit(h);
-            }
-        }
+        AddChainHit(GetSectChain(), q, o, param);
         // Children drawn last lie on top.
         for (CEntity* c = m_pChildTail; c && !param.IsDone(); c = c->m_pPrev) {
             const int n0 = param.m_nHitCount;
@@ -711,6 +702,25 @@ int CEntity::HitTest(const Pt2d& p, CPickParam& param)
             break;
     }
     return param.m_nHitCount - before;
+}
+
+int CEntity::AddChainHit(const CSectChain* chain, const Pt2d& p, const Pt2d& shift, CPickParam& param)
+{
+    CSectObject* sect = nullptr;
+    int seg = -1;
+    double t = 0.0, dist = 0.0;
+    Pt2d nearPt;
+    if (!chain || !chain->GetNearPt(p, sect, seg, t, nearPt, dist) || dist > PickTolerance(param.m_dTol))
+        return 0;
+    CPickPoint h;
+    h.m_pEnt = this;
+    h.m_pSect = sect;
+    h.m_nSeg = seg;
+    h.m_pt = nearPt + shift;
+    h.m_t = t;
+    h.m_dDist = dist;
+    param.AddHit(h);
+    return 1;
 }
 
 static bool SegmentNearBox(const Pt2d& a, const Pt2d& b, const Box2d& box)
@@ -777,7 +787,7 @@ bool CEntity::IntersectWithBox(const Box2d& box, double tol) const
 
 int CEntity::HitTestNode(const Pt2d& p, NodePickParam& param)
 {
-    const double tol = (IsFinite(param.m_dTol) && param.m_dTol > 0.0) ? param.m_dTol : 0.0;
+    const double tol = PickTolerance(param.m_dTol);
     CSectChain* chain = GetNodeChain();
     int found = 0;
     double best = std::numeric_limits<double>::max();

@@ -359,6 +359,9 @@ protected:
 
     // Box of the entity's own geometry without children; the base takes the chain's box.
     virtual Box2d CalcOwnBox() const;
+    // A hit of this entity on chain when p lies within param's tolerance of it; the hit point
+    // moves by shift (from the array copy p was taken into back to the picked place). 1 when near.
+    int AddChainHit(const CSectChain* chain, const Pt2d& p, const Pt2d& shift, CPickParam& param);
     // Applies the array to a box.
     Box2d ApplyArray(const Box2d& box) const;
     // The offsets from one copy to the next along X and along Y (zero for a value that is

@@ -282,23 +282,7 @@ int CEntSuperText::PathFromNodeChain()
 
 int CEntSuperText::IsPointOnTextPath(const Pt2d& p, CPickParam& param)
 {
-    const CSectChain* chain = GetNodeChain();
-    CSectObject* sect = nullptr;
-    int seg = -1;
-    double t = 0.0, dist = 0.0;
-    Pt2d nearPt;
-    const double tol = std::isfinite(param.m_dTol) && param.m_dTol > 0.0 ? param.m_dTol : 0.0;
-    if (!chain || !chain->GetNearPt(p, sect, seg, t, nearPt, dist) || dist > tol)
-        return 0;
-    CPickPoint h;
-    h.m_pEnt = this;
-    h.m_pSect = sect;
-    h.m_nSeg = seg;
-    h.m_pt = nearPt;
-    h.m_t = t;
-    h.m_dDist = dist;
-    param.AddHit(h);
-    return 1;
+    return AddChainHit(GetNodeChain(), p, Pt2d(0.0, 0.0), param);
 }
 
 CEntity* CEntSuperText::GetFirstCopyGroup() const
@@ -581,7 +565,7 @@ int CEntSuperText::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
     if (dc && !IsHide() && (flags & ENTDRAW_FILLBARCODE) && m_var.IsBarCodeText()) {
         if (!(flags & ENTDRAW_CALLERCOLOR))
             dc->SetColor(GetPenColor(GetPen()));
-        const CEntity* first = GetHatch() ? GetHatch()->GetChildHead() : GetChildHead();
+        const CEntity* first = GetFirstCopyGroup();
         std::vector<Pt2d> storage, pts, part;
         for (const Pt2d& o : GetCopyOffsets(storage)) {
             CMatrix2d mm;

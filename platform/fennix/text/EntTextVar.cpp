@@ -144,33 +144,13 @@ SerialSeries CEntText::GetSerialSeries() const
 
 bool CEntText::StepSerialMark(QString& cur, int& count, int dir) const
 {
-    const int per = std::max(1, m_nSnMarksPer);
     const int base = Base(m_nSnMode);
     bool ok = false;
     qint64 v = cur.toLongLong(&ok, base);
-    if (dir > 0) {
-        // A count at or past marks-per means used up.
-        if (count < per - 1) {
-            ++count;
-            return true;
-        }
-        if (!ok || gf_SerialStep(GetSerialSeries(), v, 1) != SERIAL_STEP_OK) {
-            count = per;
-            return false;
-        }
+    const int r = gf_SerialMarkStep(GetSerialSeries(), v, ok, count, m_nSnMarksPer, dir);
+    if (r == SERIAL_MARK_STEPPED)
         cur = QString::number(v, base);
-        count = 0;
-        return true;
-    }
-    if (count > 0) {
-        count = std::min(count, per) - 1;
-        return true;
-    }
-    if (!ok || gf_SerialStep(GetSerialSeries(), v, -1) != SERIAL_STEP_OK)
-        return false;
-    cur = QString::number(v, base);
-    count = per - 1;
-    return true;
+    return r != SERIAL_MARK_STUCK;
 }
 
 bool CEntText::PrepareSerial()

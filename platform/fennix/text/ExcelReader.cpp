@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr qint64 MAX_WORKBOOK_BYTES = qint64(64) << 20;
 // What one sheet may bring over: 65536 rows of 64 fields, 64 MB of cells.
 constexpr quint64 MAX_CELLS = quint64(1) << 22;
 constexpr qint64 MAX_SHEET_BYTES = qint64(64) << 20;
@@ -252,8 +251,8 @@ bool CExcelReader::Open(const QString& path, const QString& sheet)
     const QString damaged = gf_Str(QStringLiteral("XLS_DAMAGED"), QStringLiteral("%1 is not an Excel workbook or is damaged."))
                                 .arg(path);
     QByteArray bytes;
-    if (const int r = gf_ReadRegularFile(path, bytes, MAX_WORKBOOK_BYTES); r != FILEREAD_OK) {
-        m_strError = gf_FileReadMessage(r, path, MAX_WORKBOOK_BYTES);
+    if (const int r = gf_ReadRegularFile(path, bytes, TEXT_FILE_MAX_BYTES); r != FILEREAD_OK) {
+        m_strError = gf_FileReadMessage(r, path, TEXT_FILE_MAX_BYTES);
         return false;
     }
     if (!CompoundFileSound(bytes)) {
@@ -291,7 +290,8 @@ bool CExcelReader::Open(const QString& path, const QString& sheet)
     if (pipeFds[0] >= 0)
         ::close(pipeFds[0]);
     if (!ok || answer.size() < ANSWER_HEAD) {
-        m_strError = damaged;
+        // Without a memory file, a pipe or a process the reader never saw the workbook.
+        m_strError = pid > 0 ? damaged : gf_FileReadMessage(FILEREAD_OPEN, path, TEXT_FILE_MAX_BYTES);
         return false;
     }
     switch (U32(answer, 0)) {

@@ -63,6 +63,31 @@ int gf_SerialStep(const SerialSeries& s, qint64& v, int dir)
     return SERIAL_STEP_ALLFILTERED;
 }
 
+int gf_SerialMarkStep(const SerialSeries& s, qint64& v, bool valid, int& count, int marksPer, int dir)
+{
+    const int per = std::max(1, marksPer);
+    if (dir > 0) {
+        if (count < per - 1) {
+            ++count;
+            return SERIAL_MARK_COUNTED;
+        }
+        if (!valid || gf_SerialStep(s, v, 1) != SERIAL_STEP_OK) {
+            count = per;
+            return SERIAL_MARK_STUCK;
+        }
+        count = 0;
+        return SERIAL_MARK_STEPPED;
+    }
+    if (count > 0) {
+        count = std::min(count, per) - 1;
+        return SERIAL_MARK_COUNTED;
+    }
+    if (!valid || gf_SerialStep(s, v, -1) != SERIAL_STEP_OK)
+        return SERIAL_MARK_STUCK;
+    count = per - 1;
+    return SERIAL_MARK_STEPPED;
+}
+
 QString gf_SerialStepMessage(int result, const QString& value)
 {
     if (result == SERIAL_STEP_ALLFILTERED)

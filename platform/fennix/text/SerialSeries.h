@@ -34,5 +34,20 @@ enum SerialStepResult {
 // Moves v one value on (dir 1) or back (dir -1). v is unchanged when no value follows.
 int gf_SerialStep(const SerialSeries& s, qint64& v, int dir);
 
+// Where one mark moved a number that is marked marksPer times before the series goes on.
+enum SerialMarkResult {
+    // Only the count of marks of the value moved.
+    SERIAL_MARK_COUNTED = 0,
+    // The value moved to the next (or the previous) one of the series.
+    SERIAL_MARK_STEPPED = 1,
+    // No value follows (or v is not a number); going on, the value stays used up.
+    SERIAL_MARK_STUCK = 2,
+};
+
+// Moves one mark on (dir 1) or back (dir -1). count is how many marks of v are made, from 0; a
+// count at or past marksPer means v is used up. valid is false when v could not be read: then
+// the count still moves but v cannot.
+int gf_SerialMarkStep(const SerialSeries& s, qint64& v, bool valid, int& count, int marksPer, int dir);
+
 // The operator's message when the series cannot go on from value.
 QString gf_SerialStepMessage(int result, const QString& value);

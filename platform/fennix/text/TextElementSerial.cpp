@@ -197,15 +197,6 @@ SerialSeries CTextElementSerialNo::GetSeries() const
     return s;
 }
 
-bool CTextElementSerialNo::Step(int dir)
-{
-    qint64 v = 0;
-    if (!ToValue(m_strCur, v) || gf_SerialStep(GetSeries(), v, dir) != SERIAL_STEP_OK)
-        return false;
-    m_strCur = FromValue(v, StartWidth(*this));
-    return true;
-}
-
 int CTextElementSerialNo::PrepareValue(qint64 now, QString& message)
 {
     ApplyDailyReset(now);
@@ -229,34 +220,25 @@ int CTextElementSerialNo::PrepareValue(qint64 now, QString& message)
     return 0;
 }
 
+int CTextElementSerialNo::StepMark(int dir)
+{
+    qint64 v = 0;
+    const bool ok = ToValue(m_strCur, v);
+    const int r = gf_SerialMarkStep(GetSeries(), v, ok, m_nCurMarkCount, m_nMarksPerNumber, dir);
+    if (r == SERIAL_MARK_STEPPED)
+        m_strCur = FromValue(v, StartWidth(*this));
+    return r;
+}
+
 int CTextElementSerialNo::StepNext()
 {
-    const int per = std::max(1, m_nMarksPerNumber);
-    // A count at or past marks-per (as the editor or a document may give) means used up.
-    if (m_nCurMarkCount < per - 1) {
-        ++m_nCurMarkCount;
-        return 0;
-    }
     // Without a next value the current one stays used up, and the next part is refused.
-    if (!Step(1)) {
-        m_nCurMarkCount = per;
-        return 0;
-    }
-    m_nCurMarkCount = 0;
-    return 1;
+    return StepMark(1) == SERIAL_MARK_STEPPED ? 1 : 0;
 }
 
 int CTextElementSerialNo::StepBack()
 {
-    const int per = std::max(1, m_nMarksPerNumber);
-    if (m_nCurMarkCount > 0) {
-        m_nCurMarkCount = std::min(m_nCurMarkCount, per) - 1;
-        return 1;
-    }
-    if (!Step(-1))
-        return 0;
-    m_nCurMarkCount = per - 1;
-    return 1;
+    return StepMark(-1) != SERIAL_MARK_STUCK ? 1 : 0;
 }
 
 int CTextElementSerialNo::ApplyDailyReset(qint64 now)

@@ -10,10 +10,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPort>
 
 #include <algorithm>
 #include <array>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,15 +33,27 @@ public:
     bool ReadFields(const QString& path, QStringList& fields) override
     {
         CExcelReader book;
-        if (!book.Open(path))
-            return false;
-        fields = book.GetFieldNames();
-        return true;
+        const bool ok = book.Open(path);
+        m_strError = book.GetError();
+        if (ok)
+            fields = book.GetFieldNames();
+        return ok;
     }
     bool ReadColumn(const QString& path, const QString& field, QStringList& values) override
     {
+        // One marked part reads its column several times, and each read of the workbook runs
+        // a process of its own: an unchanged file is not read again.
+        const FileStamp stamp = StampOf(path);
+        if (stamp.regular && m_last.stamp == stamp && m_last.path == path && m_last.field == field) {
+            values = m_last.values;
+            m_strError.clear();
+            return true;
+        }
+        m_last = {};
         CExcelReader book;
-        if (!book.Open(path) || !book.GetFieldNames().contains(field))
+        const bool ok = book.Open(path);
+        m_strError = book.GetError();
+        if (!ok || !book.GetFieldNames().contains(field))
             return false;
         values.clear();
         const int rows = book.GetRowCount();
@@ -48,8 +63,38 @@ public:
                 return false;
             values.push_back(v);
         }
+        // Taken before the read: a file changed during it is read again next time.
+        if (stamp.regular)
+            m_last = {path, field, stamp, values};
         return true;
     }
+    QString LastError() const override { return m_strError; }
+
+private:
+    struct FileStamp
+    {
+        bool regular = false;
+        qint64 size = 0;
+        qint64 sec = 0;
+        qint64 nsec = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp StampOf(const QString& path)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return {};
+        return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+    }
+    struct Column
+    {
+        QString path;
+        QString field;
+        FileStamp stamp;
+        QStringList values;
+    };
+    Column m_last;
+    QString m_strError;
 };
 
 CExcelCellSource*& InstalledExcelSource()
@@ -305,7 +350,13 @@ bool CTextElementFile::ReadLines(QStringList& lines, QString* why) const
     if (m_nFileKind != TEXTFILE_EXCEL)
         return ReadTextLines(m_strPath, lines, why);
     CExcelCellSource* src = ExcelSource();
-    return src && !m_strPath.isEmpty() && !m_strFieldName.isEmpty() && src->ReadColumn(m_strPath, m_strFieldName, lines);
+    if (!src || m_strPath.isEmpty() || m_strFieldName.isEmpty())
+        return false;
+    if (src->ReadColumn(m_strPath, m_strFieldName, lines))
+        return true;
+    if (why)
+        *why = src->LastError();
+    return false;
 }
 
 QString CTextElementFile::GetStr(int, int) const

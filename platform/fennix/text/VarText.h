@@ -135,8 +135,8 @@ public:
     // A value past what the digits write is not made: the current one stays.
     void IncrementSn();
 private:
-    // One value of the series on (1) or back (-1); false when there is none.
-    bool Step(int dir);
+    // One mark on (1) or back (-1); a SerialMarkResult.
+    int StepMark(int dir);
 
 public:
     // Non-zero when text is a number in the present mode (and digit set).
@@ -182,6 +182,9 @@ public:
     virtual bool ReadFields(const QString& path, QStringList& fields) = 0;
     // The values under field, one per record, in order.
     virtual bool ReadColumn(const QString& path, const QString& field, QStringList& values) = 0;
+    // Why the last read failed, for the operator (names the file); empty when there is no reason
+    // beyond the file itself (a field the sheet lacks).
+    virtual QString LastError() const { return {}; }
 };
 // Not owned; null goes back to the workbook reader.
 void gf_SetExcelCellSource(CExcelCellSource* source);

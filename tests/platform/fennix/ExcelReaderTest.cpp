@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +148,34 @@ TEST_F(ExcelReaderTest, AFileElementMarksTheCellsOfItsFieldRowByRow)
     EXPECT_EQ(f.GetStr(), QString());
 }
 
+// Each part reads its column several times; a workbook edited between parts gives the new
+// cells, and another file or field is never answered from the last one read.
+TEST_F(ExcelReaderTest, AFileElementSeesEveryEditOfItsWorkbook)
+{
+    CTextElementFile f;
+    f.m_nFileKind = TEXTFILE_EXCEL;
+    f.m_strPath = xls;
+    f.m_strFieldName = QStringLiteral("Part");
+    EXPECT_EQ(f.GetStr(), QStringLiteral("A-1"));
+    EXPECT_EQ(f.GetStr(), QStringLiteral("A-1"));
+    f.m_strFieldName = QStringLiteral("Count");
+    EXPECT_EQ(f.GetStr(), QStringLiteral("12"));
+    ASSERT_TRUE(WriteXls(xls, {{QStringLiteral("S"), {{"Part", "Count"}, {"Z-9", "13"}}}}));
+    EXPECT_EQ(f.GetStr(), QStringLiteral("13"));
+    f.m_strFieldName = QStringLiteral("Part");
+    EXPECT_EQ(f.GetStr(), QStringLiteral("Z-9"));
+
+    const QString other = dir.filePath(QStringLiteral("other.xls"));
+    ASSERT_TRUE(WriteXls(other, {{QStringLiteral("S"), {{"Part"}, {"Y-8"}}}}));
+    f.m_strPath = other;
+    EXPECT_EQ(f.GetStr(), QStringLiteral("Y-8"));
+    f.m_strPath = xls;
+    EXPECT_EQ(f.GetStr(), QStringLiteral("Z-9"));
+    // A workbook that is gone gives nothing, not the cells it had.
+    ASSERT_TRUE(QFile::remove(xls));
+    EXPECT_EQ(f.GetStr(), QString());
+}
+
 // Workbooks that drive the spreadsheet library into a runaway or a crash, and paths that are no
 // workbook file, give an error that names the file; the program goes on. bad-records.xls came
 // from fuzzing the library: records it frees wrongly while it gives up on them.
@@ -217,4 +247,25 @@ TEST_F(ExcelReaderTest, HostileWorkbooksAreRefusedWithAMessageAndTheProgramGoesO
     CExcelReader r;
     ASSERT_TRUE(r.Open(xls));
     EXPECT_EQ(r.GetRowCount(), 3);
+}
+
+// Out of file handles the reading process cannot start: a sound workbook is not called damaged.
+TEST_F(ExcelReaderTest, AWorkbookThatCannotBeHandedToTheReaderIsNotCalledDamaged)
+{
+    // The file itself opens in the lowest free handle; the pipe to the reader needs two more.
+    const int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(lowest) + 2;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    CExcelReader r;
+    const bool opened = r.Open(xls);
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(r.GetError().contains(xls) && r.GetError().contains(QLatin1String("Cannot read")))
+        << r.GetError().toStdString();
+    ASSERT_TRUE(r.Open(xls));
 }
