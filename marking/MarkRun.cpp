@@ -298,42 +298,48 @@ void CMarkRun::RunMark()
     m_strValueMessage.clear();
     m_strUnreadSource.clear();
     m_strMissingSplitText.clear();
+    m_ledger.Reset();
     const int r = cfg.nFly ? MarkByInput() : MarkDocument();
     m_nResult = r;
     // What the run wrote and the board has not marked goes, before the operator reads why:
     // neither the final jump nor the next run may start it.
     if (r != 0)
         dev->StopExecute();
+    SettleParts();
     UpdateBarPartTime();
     UpdateBarTotalTime();
     if (r != 0) {
         if (r != ZEL_ERR_USERSTOPMARK)
             SetZelOutputBit(dev, cfg.nErrorOutBit, cfg.nErrorOutLow, true);
-        if (r == ZEL_ERR_STOPSIGNAL)
+        QString text;
+        unsigned type = MB_OK | MB_ICONHAND;
+        if (r == ZEL_ERR_STOPSIGNAL) {
             ShowStopSignal(dev);
-        else if (r == ZEL_ERR_USERSTOPMARK && !dev->m_strAlreadyMarked.isEmpty() && m_pUi)
-            m_pUi->ShowMessage(dev->m_strAlreadyMarked + QLatin1Char('\n')
-                                   + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
-                               warn, MB_OK);
-        else if (r == ZEL_ERR_INVALID_PARAM && !m_strMissingSplitText.isEmpty() && m_pUi)
-            m_pUi->ShowMessage(gf_Str(QStringLiteral("SPLITTEXTMISSING"),
-                                      QStringLiteral("No text entity has the name the split text gives:"))
-                                   + QLatin1Char(' ') + m_strMissingSplitText,
-                               warn, MB_OK | MB_ICONHAND);
-        else if (r == ZEL_ERR_INVALID_PARAM && !dev->m_strExportFailed.isEmpty() && m_pUi)
-            m_pUi->ShowMessage(gf_Str(QStringLiteral("EXPORTFAILED"),
-                                      QStringLiteral("The marked values cannot be written to %1, so the run stops: "
-                                                     "without that file a value could be marked twice."))
-                                   .arg(dev->m_strExportFailed),
-                               warn, MB_OK | MB_ICONHAND);
-        else if (r == ZEL_ERR_INVALID_PARAM && !m_strValueMessage.isEmpty() && m_pUi)
-            m_pUi->ShowMessage(m_strValueMessage, warn, MB_OK | MB_ICONHAND);
-        else if (r == ZEL_ERR_INVALID_PARAM && !m_strUnreadSource.isEmpty() && m_pUi)
-            m_pUi->ShowMessage(gf_Str(QStringLiteral("CANNOTREADFILE"), QStringLiteral("Cannot read"))
-                                   + QLatin1Char(' ') + m_strUnreadSource,
-                               warn, MB_OK | MB_ICONHAND);
-        else if (r != ZEL_ERR_USERSTOPMARK && m_pUi)
-            m_pUi->ShowMessage(GetZelErrorSentence(r, m_nPartsMarked), warn, MB_OK | MB_ICONHAND);
+        } else if (r == ZEL_ERR_USERSTOPMARK && !dev->m_strAlreadyMarked.isEmpty()) {
+            text = dev->m_strAlreadyMarked + QLatin1Char('\n')
+                   + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
+            type = MB_OK;
+        } else if (r == ZEL_ERR_INVALID_PARAM && !m_strMissingSplitText.isEmpty()) {
+            text = gf_Str(QStringLiteral("SPLITTEXTMISSING"), QStringLiteral("No text entity has the name the split text gives:"))
+                   + QLatin1Char(' ') + m_strMissingSplitText;
+        } else if (r == ZEL_ERR_INVALID_PARAM && !dev->m_strExportFailed.isEmpty()) {
+            text = gf_Str(QStringLiteral("EXPORTFAILED"),
+                          QStringLiteral("The marked values cannot be written to %1, so the run stops: "
+                                         "without that file a value could be marked twice."))
+                       .arg(dev->m_strExportFailed);
+        } else if (r == ZEL_ERR_INVALID_PARAM && !m_strValueMessage.isEmpty()) {
+            text = m_strValueMessage;
+        } else if (r == ZEL_ERR_INVALID_PARAM && !m_strUnreadSource.isEmpty()) {
+            text = gf_Str(QStringLiteral("CANNOTREADFILE"), QStringLiteral("Cannot read")) + QLatin1Char(' ')
+                   + m_strUnreadSource;
+        } else if (r != ZEL_ERR_USERSTOPMARK) {
+            text = GetZelErrorSentence(r, m_nPartsMarked);
+        }
+        // A part cut short is told even after a Stop, which otherwise shows nothing.
+        if (!m_strPartNote.isEmpty())
+            text = text.isEmpty() ? m_strPartNote : text + QLatin1Char('\n') + m_strPartNote;
+        if (!text.isEmpty() && m_pUi)
+            m_pUi->ShowMessage(text, warn, type);
         if (r != ZEL_ERR_USERSTOPMARK)
             SetZelOutputBit(dev, cfg.nErrorOutBit, cfg.nErrorOutLow, false);
         JumpToBox();
@@ -363,17 +369,12 @@ int CMarkRun::MarkDocument()
     const ZelCfg& cfg = dev->m_cfg;
     CFennix* dm = gf_GetFennix();
 
-    // A part that did not finish was not marked: what it stepped on goes back.
+    // Whether the part was marked is settled once the run has ended (SettleParts).
     auto fail = [this](int code) {
-        TakeBackPart();
         SetStatus("READY", "Ready");
         return code;
     };
-    // Ended after the part's marks were written: the board's count says whether they were done.
-    auto unfinished = [this](int code) {
-        SettleUnfinishedPart();
-        return code;
-    };
+    auto unfinished = [](int code) { return code; };
 
     CTextSplitter splitter(dm);
     if (splitter.IsActive() && !splitter.CheckTargets()) {
@@ -394,7 +395,7 @@ int CMarkRun::MarkDocument()
             return fail(r);
 
     for (;;) {
-        BeginPart();
+        OpenPart();
         // Entities with changing content (dynamic files) are brought up to date for each part.
         RefreshChangingEntities();
         m_dAxisPos = 0.0;
@@ -449,6 +450,7 @@ int CMarkRun::MarkDocument()
             if (const int r = dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr))
                 return fail(r);
         }
+        ClosePart();
         if (const int r = WriteMarksDone())
             return fail(r);
         double x = 0.0, y = 0.0;
@@ -464,6 +466,7 @@ int CMarkRun::MarkDocument()
         if (const int r = dev->WaitForMarkFinish())
             return unfinished(r);
 
+        SyncParts();
         PartDone();
         BeginPart();
 

@@ -4,6 +4,7 @@
 // owns one and forwards the operator's Stop, Mark and keys to it; tests drive it directly with
 // a recording window and a scripted board pump.
 
+#include "marking/PartLedger.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/zel1/ZelOutput.h"
@@ -84,20 +85,28 @@ public:
     void RollBackVariableTexts(int parts);
     // Parts of one text back (stepped: only its export when it was exported but not stepped).
     void TakeBackText(CEntity* ent, int parts, bool stepped);
-    // A part begins: nothing of it was exported or stepped yet.
+    // Forgets the texts the last part exported or stepped (it is settled).
     void BeginPart();
-    // The part was not finished: every value it exported or stepped goes back.
+    // Takes back every value the open part exported or stepped.
     void TakeBackPart();
     // A text's curves were collected for the part: its value steps on.
     void StepCollected(CEntity* ent);
-    // A run whose parts the board does not count ahead still has it count each part once its
-    // marks are done (a marker after them), when it can: a run that ends in a part's end jump or
-    // end delay then keeps that part as marked.
+    // The board counts each part once its marks are done (a marker after them), when it can.
     void StartMarksCounter();
     int WriteMarksDone();
-    // The run ended inside a part: a part whose marks were all done counts as marked (true),
-    // otherwise what it stepped goes back.
-    bool SettleUnfinishedPart();
+    // ---- which parts were marked: one rule for every kind of run (CPartLedger) ----
+    // A part begins (BeginPart too); its laser commands are those written from now.
+    void OpenPart();
+    // The open part's laser commands are all written.
+    void ClosePart();
+    // Parts the board has marked whole leave the ledger (a long run keeps it short).
+    void SyncParts();
+    // The run has ended: parts whose marks all ran count as marked; the others give their
+    // values back, and a part cut short is told with the values to be marked again. A board
+    // that cannot tell keeps the values used and the note names them. The counts follow.
+    void SettleParts();
+    // What the operator reads of the parts after the run (empty: nothing to tell).
+    QString m_strPartNote;
     // Steps back only the serial numbers of the marked texts in front of stop (null: all).
     void StepBackSerialsUpTo(int parts, CEntity* stop);
     // The curves of ent at all its array positions, shifted by (dx, dy), into comb.
@@ -187,6 +196,9 @@ private:
     bool m_bUserStop = false;
     bool m_bBoardCounting = false;
     bool m_bMarksCounted = false;
+    CPartLedger m_ledger;
+    // The board's laser commands written when last read (kept when a read fails).
+    long long m_nLaserWritten = 0;
     int m_nPartsMarked = 0;
     int m_nResult = 0;
 };

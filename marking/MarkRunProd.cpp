@@ -162,7 +162,7 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
     if (e != 0) {
         // Exported; the value steps on once its curves are collected (StepCollected).
         if (vt->ExportsText())
-            m_pZelDev->m_partTexts.push_back({ent, false});
+            m_pZelDev->m_partTexts.push_back({ent, false, vt->GetCurString()});
         return 0;
     }
     comb->DestroyAllChild();
@@ -230,19 +230,13 @@ int CMarkRun::MarkByInput()
     UpdateBarTotalTime();
 
     CPartCombine comb;
-    // A part that did not finish was not marked: what it stepped on goes back.
+    // Whether the part was marked is settled once the run has ended (SettleParts).
     auto fail = [&](int code) {
         comb.DestroyAllChild();
-        TakeBackPart();
         SetStatus("READY", "Ready");
         return code;
     };
-    // Ended after the part's marks were written: the board's count says whether they were done.
-    auto unfinished = [&](int code) {
-        SettleUnfinishedPart();
-        SetStatus("READY", "Ready");
-        return code;
-    };
+    auto unfinished = fail;
     CTextSplitter splitter(dm);
     if (splitter.IsActive() && !splitter.CheckTargets()) {
         m_strMissingSplitText = splitter.MissingName();
@@ -250,7 +244,7 @@ int CMarkRun::MarkByInput()
     }
     StartMarksCounter();
     for (;;) {
-        BeginPart();
+        OpenPart();
         if (waits) {
             const int active = cfg.nStartInLow ? 0 : 1;
             if (!cfg.nFlyLevel)
@@ -284,11 +278,9 @@ int CMarkRun::MarkByInput()
             if (!splitter.IsActive() && dev->IsEntWillChange(ent))
                 if (const int r = TakePartValue(ent))
                     return fail(r);
-            if (const int r = AlreadyMarked(ent, &comb)) {
-                // The status line keeps "Marking...": the message says why the run ended.
-                TakeBackPart();
+            // The status line keeps "Marking...": the message says why the run ended.
+            if (const int r = AlreadyMarked(ent, &comb))
                 return r;
-            }
             // A split text that does not mark itself has used its value now.
             if (!CTextSplitter::MarksSelf(ent)) {
                 StepCollected(ent);
@@ -321,6 +313,7 @@ int CMarkRun::MarkByInput()
             if (const int r = MarkFlyList(&comb))
                 return fail(r);
         }
+        ClosePart();
         if (const int r = WriteMarksDone())
             return fail(r);
         double x = 0.0, y = 0.0;
@@ -333,6 +326,7 @@ int CMarkRun::MarkByInput()
         if (const int r = dev->WaitForMarkFinish())
             return unfinished(r);
 
+        SyncParts();
         PartDone();
         BeginPart();
 
@@ -415,33 +409,13 @@ int CMarkRun::MarkByBoardCounter()
         m_pTotalClock->Start();
     UpdateBarTotalTime();
 
-    const int startPart = m_nPartCount;
     int sent = 0;
     m_bBoardCounting = false;
-    int r = DownloadMarkList(sent, box);
-    // The parts still in the list are not marked once the run has ended: the count below is final.
+    const int r = DownloadMarkList(sent, box);
+    // The parts still in the list are not marked once the run has ended; which of the written
+    // parts the board marked is settled by the caller (SettleParts).
     if (r != 0)
         dev->StopExecute();
-    // Only the board knows how many of the written parts it finished; without its count
-    // nothing is taken back by guess.
-    int countFail = 0;
-    if (m_bBoardCounting) {
-        int n = 0;
-        const int c = dev->GetMarkCount(0, n);
-        // The board repeats the code that ended its list with a count that is still good; a
-        // lost board or a failed read has none.
-        countFail = (c == 0 || (c == r && c != ZEL_ERR_INVALID_HAN)) ? 0 : c;
-        if (!countFail && sent != n) {
-            RollBackVariableTexts(sent - n);
-            m_nPartCount = startPart + n;
-            UpdateBarPartCount();
-        }
-        if (!countFail && n > 0)
-            m_nPartsMarked = n;
-    }
-    // The caller reports the run's code; a failed count read is told here.
-    if (countFail && countFail != r && m_pUi)
-        m_pUi->ShowMessage(GetZelErrorSentence(countFail), warn, MB_OK | MB_ICONHAND);
     SetStatus("READY", "Ready");
     // 140 ends a counted run like a stop request.
     return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
@@ -477,9 +451,10 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     auto seen = [&](int n) {
         PartsSeen(startPart, n, sent > n);
         last = n;
+        SyncParts();
     };
 
-    // One part's list; a part whose writing fails was not sent, so what it stepped goes back.
+    // One part's list.
     auto writePart = [&]() -> int {
         if (listWait) {
             const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
@@ -512,8 +487,8 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         if (!dev->m_bNeedRunList)
             if (const int r = dev->StartList(dev->m_wStatus))
                 return r;
-        // The board counts the part once its marks are done, before the end jump and delay: a
-        // run stopped in those keeps the part as marked.
+        ClosePart();
+        // The board counts the part once its marks are done, before the end jump and delay.
         return WriteMarksDone();
     };
     auto writeEnd = [&]() -> int {
@@ -531,19 +506,16 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         // Part by part, the next part starts when it is written.
         if (partByPart && m_pPartClock)
             m_pPartClock->Start();
-        BeginPart();
-        if (const int r = writePart()) {
-            TakeBackPart();
+        OpenPart();
+        if (const int r = writePart())
             return r;
-        }
         if (!counting) {
             int r = writeEnd();
             if (!r)
                 r = dev->WaitForMarkFinish();
-            if (r) {
-                SettleUnfinishedPart();
+            if (r)
                 return r;
-            }
+            SyncParts();
             PartDone();
             BeginPart();
             if (cfg.nOnePartPerStart && m_nPartCount >= m_nTotalCount)
@@ -684,6 +656,7 @@ void CMarkRun::StepCollected(CEntity* ent)
     CVarText* vt = RollbackText(ent);
     if (!vt)
         return;
+    const QString value = vt->GetCurString();
     vt->StepValue();
     auto& marks = m_pZelDev->m_partTexts;
     for (auto it = marks.rbegin(); it != marks.rend(); ++it)
@@ -691,7 +664,7 @@ void CMarkRun::StepCollected(CEntity* ent)
             it->stepped = true;
             return;
         }
-    marks.push_back({ent, true});
+    marks.push_back({ent, true, value});
 }
 
 void CMarkRun::StartMarksCounter()
@@ -705,18 +678,104 @@ int CMarkRun::WriteMarksDone()
     return m_bMarksCounted ? m_pZelDev->listChangeMarkCount(1) : 0;
 }
 
-bool CMarkRun::SettleUnfinishedPart()
+namespace {
+
+// The values a part marks, as the operator reads them: each text once, by its name when it
+// has one.
+QString PartValues(const std::vector<CZelDev::TextMark>& marks)
 {
-    // Reading the count lets the board run on: what is left of the part goes first.
-    m_pZelDev->StopExecute();
-    int n = 0;
-    if (m_bMarksCounted && m_pZelDev->GetMarkCount(0, n) == 0 && n > m_nPartsMarked) {
-        PartDone();
-        BeginPart();
-        return true;
+    QStringList out;
+    std::vector<const CEntity*> seen;
+    for (const CZelDev::TextMark& m : marks) {
+        if (std::find(seen.begin(), seen.end(), m.ent) != seen.end())
+            continue;
+        seen.push_back(m.ent);
+        QString v = m.value;
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        out << (m.ent->GetName().isEmpty() ? v : QStringLiteral("%1 \"%2\"").arg(m.ent->GetName(), v));
     }
-    TakeBackPart();
-    return false;
+    return out.join(QStringLiteral(", "));
+}
+
+}
+
+void CMarkRun::OpenPart()
+{
+    BeginPart();
+    long long written = 0;
+    if (m_pZelDev->GetLaserCmdsWritten(written) == 0)
+        m_nLaserWritten = written;
+    m_ledger.Open(m_nLaserWritten);
+}
+
+void CMarkRun::ClosePart()
+{
+    long long written = 0;
+    if (m_pZelDev->GetLaserCmdsWritten(written) == 0)
+        m_nLaserWritten = written;
+    m_ledger.Close(m_nLaserWritten, PartValues(m_pZelDev->m_partTexts));
+}
+
+void CMarkRun::SyncParts()
+{
+    long long done = 0;
+    if (m_pZelDev->GetLaserCmdsRun(done) == 0)
+        m_ledger.DropWhole(done);
+}
+
+void CMarkRun::SettleParts()
+{
+    CZelDev* dev = m_pZelDev;
+    m_strPartNote.clear();
+    const QString openValues = m_ledger.LastIsOpen() ? PartValues(dev->m_partTexts) : QString();
+    long long done = 0;
+    if (dev->GetLaserCmdsRun(done) != 0) {
+        // The board is gone with parts it may have marked: their values are never marked again.
+        QString first = m_ledger.FirstValues();
+        QString last = openValues.isEmpty() ? m_ledger.LastValues() : openValues;
+        if (first.isEmpty())
+            first = last;
+        if (!first.isEmpty())
+            m_strPartNote =
+                (first == last ? gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED1"),
+                                        QStringLiteral("The board cannot tell whether it marked the part with "
+                                                       "the values %1: they stay used and will not be marked again."))
+                                     .arg(first)
+                               : gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED"),
+                                        QStringLiteral("The board cannot tell which of the parts written ahead of "
+                                                       "it were marked: the values from %1 to %2 may have been "
+                                                       "marked. They stay used and will not be marked again."))
+                                     .arg(first, last));
+        m_ledger.Reset();
+        BeginPart();
+        return;
+    }
+    m_ledger.DropWhole(done);
+    const bool cut = m_ledger.JudgeFirst(done) == CPartLedger::END_CUT;
+    const QString again = m_ledger.Pending() == 1 && m_ledger.LastIsOpen() ? openValues : m_ledger.FirstValues();
+    // Latest first: the part being written, then the parts written ahead whole.
+    int closed = m_ledger.Pending();
+    if (m_ledger.LastIsOpen()) {
+        TakeBackPart();
+        --closed;
+    }
+    if (closed > 0)
+        RollBackVariableTexts(closed);
+    BeginPart();
+    const int whole = m_ledger.Whole();
+    if (cut && !again.isEmpty())
+        m_strPartNote = gf_Str(QStringLiteral("MARKSTR_PARTCUT"),
+                               QStringLiteral("Part %1 of this run was cut short: not all of its marks were done, "
+                                              "so it counts as not marked. Its values will be marked again: %2"))
+                            .arg(whole + 1)
+                            .arg(again);
+    // The counts follow the parts marked whole.
+    if (whole != m_nPartsMarked) {
+        m_nPartCount = std::max(0, m_nPartCount + whole - m_nPartsMarked);
+        m_nPartsMarked = whole;
+        UpdateBarPartCount();
+    }
+    m_ledger.Reset();
 }
 
 void CMarkRun::RollBackVariableTexts(int parts)
@@ -1049,6 +1108,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     auto seen = [&](int n) {
         PartsSeen(startPart, n, sent > n);
         last = n;
+        SyncParts();
     };
 
     for (;;) {
@@ -1063,13 +1123,12 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         if (cfg.nStartDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nStartDelay))
                 return r;
-        BeginPart();
+        OpenPart();
         if (const int r = content()) {
             comb.DestroyAllChild();
-            // Not written whole, so not sent: what it stepped goes back.
-            TakeBackPart();
             return r;
         }
+        ClosePart();
         ++sent;
         BeginPart();
         double x = 0.0, y = 0.0;
@@ -1091,6 +1150,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                 PollPause();
             }
             ++last;
+            SyncParts();
             PartDone();
             if (m_nContinuous) {
                 if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
@@ -1163,16 +1223,10 @@ int CMarkRun::MarkFly()
     SetStatus("MARKING", "Marking...");
     int sent = 0;
     const int r = MarkFlyEntity(sent, box);
+    // A part whose trigger passed may still be cut short: the caller settles which parts the
+    // board marked whole (SettleParts).
     if (r != 0)
         dev->StopExecute();
-    int n = 0;
-    const int c = dev->GetFlyWaitCount(0, n);
-    // As in the counted run: only the board's count says which parts passed.
-    if ((c == 0 || (c == r && c != ZEL_ERR_INVALID_HAN)) && sent != n)
-        RollBackVariableTexts(sent - n);
-    else if (c != 0 && c != r && m_pUi)
-        m_pUi->ShowMessage(GetZelErrorSentence(c),
-                           gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn")), MB_OK | MB_ICONHAND);
     SetStatus("READY", "Ready");
     // 140 ends a fly run like a stop request; the caller reports every other code once.
     return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;

@@ -11,6 +11,12 @@
 
 namespace {
 
+// Commands that fire the laser.
+bool IsLaserOp(int op)
+{
+    return op == SIMOP_MARK || op == SIMOP_POINT || op == SIMOP_PIXELLINE;
+}
+
 std::mutex g_hookMx;
 std::function<void(int, int)> g_plugHook;
 
@@ -99,6 +105,8 @@ int CSimBoard::Append(std::span<const SimCmd> cmds, const std::atomic<int>& stop
                 const SimCmd& c = cmds[i++];
                 if (c.op == SIMOP_MARKCOUNT || c.op == SIMOP_FLYWAIT)
                     m_partEnds.push_back(m_nSeqWritten);
+                if (IsLaserOp(c.op))
+                    ++m_nLaserWritten;
                 ++m_nSeqWritten;
                 m_list.push_back(c);
             }
@@ -146,6 +154,12 @@ int CSimBoard::Step(int maxCmds)
 {
     std::lock_guard<std::mutex> lk(m_mx);
     return StepLocked(maxCmds);
+}
+
+int CSimBoard::StepChunk()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return StepLocked(m_nChunk);
 }
 
 int CSimBoard::StepLocked(int maxCmds)
@@ -221,6 +235,8 @@ void CSimBoard::BeginPartsLocked()
 void CSimBoard::RanLocked(int op)
 {
     const long long seq = m_nSeqRun++;
+    if (IsLaserOp(op))
+        ++m_nLaserRun;
     if (!m_partEnds.empty() && m_partEnds.front() == seq) {
         m_partEnds.pop_front();
         m_dPartTime = m_dSimTime - m_dPartStart;
@@ -326,6 +342,7 @@ void CSimBoard::AbortLocked(int code)
         TraceLocked(SIMTR_STOP, m_dX, m_dY, 0, unsigned(code));
     m_list.clear();
     m_nSeqRun = m_nSeqWritten;
+    m_nLaserWritten = m_nLaserRun;
     m_partEnds.clear();
     m_bListRan = false;
     m_params.clear();
@@ -927,6 +944,18 @@ void CSimBoard::ResetMarkCount()
 {
     std::lock_guard<std::mutex> lk(m_mx);
     m_nMarkCount = 0;
+}
+
+long long CSimBoard::GetLaserCmdsWritten() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_nLaserWritten;
+}
+
+long long CSimBoard::GetLaserCmdsRun() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return m_nLaserRun;
 }
 
 int CSimBoard::GetFlyWaitCount() const

@@ -62,6 +62,8 @@ public:
     // Runs up to maxCmds commands (in real time: only what the clock allows). STEP_IDLE when the
     // list has run, STEP_BUSY while it runs, else the code that ended it.
     int Step(int maxCmds);
+    // Step by one chunk (SetChunk): what the board runs between two looks of the host.
+    int StepChunk();
     // Runs the list to its end: 0, 100 on the stop request, 101, or the code that ended it.
     int RunToIdle(const std::atomic<int>& stop, const Pump& pump);
     // Lets simulated time pass (an immediate move), calling progress with 0..1 (also the share
@@ -131,6 +133,11 @@ public:
     void ResetMarkCount();
     int GetFlyWaitCount() const;
     void ResetFlyWaitCount();
+    // Laser commands (marks, dots, pixel lines) written to the list and run, counted since the
+    // board was made. Those an abort drops leave the written count, so that the two counts
+    // compare for what is written next.
+    long long GetLaserCmdsWritten() const;
+    long long GetLaserCmdsRun() const;
 
     // ---- faults ----
     // The code injected for the op's call now, or 0. Counts the call.
@@ -267,6 +274,8 @@ private:
     SimAxis m_axis[2];
     int m_nMarkCount = 0;
     int m_nFlyWaitCount = 0;
+    long long m_nLaserWritten = 0;
+    long long m_nLaserRun = 0;
     long long m_nEncoder = 0;
     long long m_nEncoderBase = 0;
     double m_dEncoderSpeed = 0.0;

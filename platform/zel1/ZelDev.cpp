@@ -316,7 +316,7 @@ int CZelDev::CheckStop()
         return ZEL_ERR_INVALID_HAN;
     if (const int r = m_pSim->CheckStopInputs())
         return r;
-    const int r = m_pSim->Step(64);
+    const int r = m_pSim->StepChunk();
     if (r == ZEL_ERR_REDLIGHT_MARK)
         m_wStatus |= ZEL_STATUS_MARKREQUEST;
     return r > 0 ? r : ZEL_OK;
@@ -553,7 +553,7 @@ int CZelDev::GetState(unsigned short& state)
     state = 0;
     if (const int r = Enter("GetState"))
         return r;
-    const int r = m_pSim->Step(64);
+    const int r = m_pSim->StepChunk();
     if (r > 0)
         return r;
     state = r == CSimBoard::STEP_BUSY ? 1 : 0;
@@ -771,6 +771,7 @@ int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function
     if (!text || !text->IsVariableText() || (flags & ZEL_MARK_LIGHT))
         return mark();
     bool exported = false;
+    const QString value = text->GetCurString();
     if (text->ExportsText()) {
         const int e = text->ExportTextToFile();
         if (e == 0) {
@@ -787,7 +788,7 @@ int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function
     if (r == ZEL_OK)
         text->StepValue();
     if (r == ZEL_OK || exported)
-        m_partTexts.push_back({const_cast<CEntity*>(ent), r == ZEL_OK});
+        m_partTexts.push_back({const_cast<CEntity*>(ent), r == ZEL_OK, value});
     return r;
 }
 
@@ -1349,9 +1350,25 @@ int CZelDev::GetMarkCount(int mode, int& count)
         return ZEL_OK;
     }
     // Reading lets a running list go on, as a real board runs beside the host.
-    const int r = m_pSim->Step(64);
+    const int r = m_pSim->StepChunk();
     count = m_pSim->GetMarkCount();
     return r > 0 ? r : ZEL_OK;
+}
+
+int CZelDev::GetLaserCmdsWritten(long long& count)
+{
+    if (const int r = Enter("GetLaserCmdsWritten"))
+        return r;
+    count = m_pSim->GetLaserCmdsWritten();
+    return ZEL_OK;
+}
+
+int CZelDev::GetLaserCmdsRun(long long& count)
+{
+    if (const int r = Enter("GetLaserCmdsRun"))
+        return r;
+    count = m_pSim->GetLaserCmdsRun();
+    return ZEL_OK;
 }
 
 int CZelDev::GetFlyWaitCount(int mode, int& count)
@@ -1363,7 +1380,7 @@ int CZelDev::GetFlyWaitCount(int mode, int& count)
         count = 0;
         return ZEL_OK;
     }
-    const int r = m_pSim->Step(64);
+    const int r = m_pSim->StepChunk();
     count = m_pSim->GetFlyWaitCount();
     return r > 0 ? r : ZEL_OK;
 }

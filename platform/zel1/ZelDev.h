@@ -141,6 +141,7 @@ public:
     {
         CEntity* ent;
         bool stepped;   // false: exported, but its mark was refused
+        QString value;  // what it marks in this part
     };
     std::vector<TextMark> m_partTexts;
 
@@ -178,6 +179,11 @@ public:
     // mode 1 starts counting (0 = the board counts parts), 0 reads the finished parts.
     int GetMarkCount(int mode, int& count);
     int GetFlyWaitCount(int mode, int& count);
+    // Laser commands (marks, dots, pixel lines) written to the board so far, and those it has
+    // run: a part whose last laser command has run has all its marks done, whatever its end
+    // jump or count marker did. Failing reads (a lost board) leave count as it was.
+    int GetLaserCmdsWritten(long long& count);
+    int GetLaserCmdsRun(long long& count);
 
     // ---- host side ----
     // Window messages during waits: called between steps on the thread that set it (the program

@@ -24,6 +24,7 @@
 #include "tests/support/TolvexTest.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <functional>
@@ -736,29 +737,55 @@ TEST_F(CountedTest, FailingWaitTakesBackOnePart)
     EXPECT_EQ(t->sn->m_strCur, "2");
 }
 
-// The count after the run cannot be read: nothing is guessed, and the operator is told.
-TEST_F(CountedTest, UnreadableFinalCountRollsNothingBack)
+// The board cannot tell after the run which of the parts written ahead it marked (a failed
+// read, the board lost): nothing is guessed, the values stay used, and the operator reads the
+// range that may have been marked.
+TEST_F(CountedTest, BoardThatCannotTellKeepsTheValuesUsedAndNamesThem)
 {
-    Add(Square(0, 0, 5));
-    TestVarText* t = AddText(30);
-    t->sn->m_strCur = "0";
-    int reads = 0;
-    int counted = -1;
-    QString atStop;
-    step = [&] {
-        if (++reads == 50) {
-            counted = owner.count;
-            atStop = t->sn->m_strCur;
-            run->RequestStop();
-            sim->InjectFault("GetMarkCount", 1, ZEL_ERR_CMD_OUTTIME);
-        }
+    struct Case { const char* name; bool unplug; int code; };
+    const Case cases[] = {
+        {"the read fails", false, ZEL_ERR_USERSTOPMARK},
+        {"the board is lost", true, ZEL_ERR_INVALID_HAN},
     };
-    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
-    EXPECT_NE(atStop, "0");
-    // Nothing taken back: the serial stays where the written parts left it.
-    EXPECT_EQ(t->sn->m_strCur, atStop);
-    EXPECT_EQ(owner.count, counted);
-    EXPECT_EQ(ui.texts, QStringList{"The board reported an error: run command outtime (code 4)."});
+    AddLongCurve();
+    TestVarText* t = AddText(30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->sn->m_strCur = "10";
+        owner.count = run->m_nPartCount = 0;
+        ui.texts.clear();
+        int reads = 0;
+        int counted = -1;
+        QString atEnd;
+        step = [&] {
+            if (++reads != 50)
+                return;
+            counted = owner.count;
+            atEnd = t->sn->m_strCur;
+            if (c.unplug) {
+                sim->Unplug();
+            } else {
+                run->RequestStop();
+                sim->InjectFault("GetLaserCmdsRun", 1, ZEL_ERR_CMD_OUTTIME);
+            }
+        };
+        EXPECT_EQ(RunOnce(), c.code);
+        step = nullptr;
+        sim->Replug();
+        // Nothing taken back: the serial stays where the written parts left it.
+        EXPECT_EQ(t->sn->m_strCur, atEnd);
+        EXPECT_EQ(owner.count, counted);
+        ASSERT_EQ(ui.texts.size(), 1);
+        // From the first part the board did not count to the last one written (the stand-in
+        // text shows the value it marked last).
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("from (\\d+) to (\\d+) may have been marked")).match(ui.texts[0]);
+        ASSERT_TRUE(m.hasMatch()) << ui.texts[0].toStdString();
+        EXPECT_GE(m.captured(1).toInt(), 10 + counted);
+        EXPECT_LE(m.captured(1).toInt(), 10 + counted + 1);
+        EXPECT_EQ(m.captured(2), atEnd);
+        EXPECT_GT(m.captured(2).toInt(), m.captured(1).toInt()) << "parts were written ahead";
+    }
 }
 
 // ---------------------------------------------------------------- fly marking

@@ -989,14 +989,16 @@ protected:
         }
         sim->ClearTrace();
     }
-    // The strokes of each part that marked any, in order.
-    std::vector<Strokes> PartStrokes() const
+    // The strokes of each part that marked any, in order, of the trace's records [first, last).
+    std::vector<Strokes> PartStrokes(size_t first = 0, size_t last = SIZE_MAX) const
     {
         std::vector<Strokes> out;
-        const std::vector<SimTraceRec> trace = sim->GetTrace();
-        size_t from = 0;
+        std::vector<SimTraceRec> trace = sim->GetTrace();
+        trace.resize(std::min(trace.size(), last));
+        size_t from = first;
         Pt2d at;
-        for (size_t i = 0; i <= trace.size(); ++i) {
+        StrokesOf(trace, 0, std::min(first, trace.size()), &at);
+        for (size_t i = first; i <= trace.size(); ++i) {
             const bool end = i == trace.size()
                              || (trace[i].m_nKind == SIMTR_JUMP && std::fabs(trace[i].m_dX - END_X) < 1e-6
                                  && std::fabs(trace[i].m_dY - END_Y) < 1e-6);
@@ -1010,10 +1012,10 @@ protected:
         return out;
     }
     // The value each part marked, in order ("?" for strokes of no known value).
-    QStringList MarkedValues() const
+    QStringList MarkedValues(size_t first = 0, size_t last = SIZE_MAX) const
     {
         QStringList out;
-        for (const Strokes& part : PartStrokes()) {
+        for (const Strokes& part : PartStrokes(first, last)) {
             const auto it = values.find(part);
             out << (it == values.end() ? QStringLiteral("?") : it->second);
         }
@@ -1233,5 +1235,177 @@ TEST_F(PartValuesTest, AnExportFileThatCannotBeWrittenStopsTheRun)
         ASSERT_EQ(ui.texts.size(), 1);
         EXPECT_TRUE(ui.texts[0].contains(text->m_strExportFile)) << ui.texts[0].toStdString();
         EXPECT_EQ(text->m_strSnCur, QStringLiteral("1"));
+    }
+}
+
+// ---- the moment a run ends, swept across whole runs
+
+namespace {
+
+// Two serial texts, "A" exporting, "B" beside it, both from 1: a part is whole when it marks the
+// strokes of both at one value. Every kind of run is ended at every moment it can end.
+class RunEndSweepTest : public PartValuesTest
+{
+protected:
+    enum Kind { ONE_AT_A_TIME, PART_BY_PART, COUNTED, BY_INPUT, FLY };
+    struct KindCase { const char* name; Kind kind; };
+    static constexpr KindCase KINDS[] = {
+        {"one part at a time", ONE_AT_A_TIME}, {"part by part", PART_BY_PART}, {"counted", COUNTED},
+        {"by input", BY_INPUT},                {"fly with the encoder", FLY},
+    };
+
+    void SetUp() override
+    {
+        PartValuesTest::SetUp();
+        text->SetName(QStringLiteral("A"));
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1");
+        SerialReady();
+        std::unique_ptr<CEntity> copy(text->GetTreeCopy());
+        second = static_cast<CEntText*>(copy.get());
+        second->SetName(QStringLiteral("B"));
+        second->m_bExport = 0;
+        second->Transform(CMatrix2d().Move(15.0, 0.0));
+        copy.release()->InsertToChildTail(fennix.get());
+        RestartBoth();
+        LearnBoth(12);
+    }
+    void RestartBoth()
+    {
+        Restart();
+        second->m_strSnStart = second->m_strSnCur = QStringLiteral("1");
+        second->m_nSnMarkCount = 0;
+        second->UpdateValue();
+        second->RebuildAllStrCurve();
+        second->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+    }
+    // The strokes of both texts showing one value.
+    void LearnBoth(int last)
+    {
+        for (int v = 0; v <= last; ++v) {
+            sim->ClearTrace();
+            ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+            for (CEntText* t : {text, second}) {
+                std::unique_ptr<CEntity> copy(t->GetTreeCopy());
+                auto* c = static_cast<CEntText*>(copy.get());
+                c->m_bVarText = 0;
+                c->m_strText = QString::number(v);
+                ASSERT_GT(c->RebuildAllStrCurve(), 0);
+                c->UpdateBox(UPDATEBOX_TREE);
+                ASSERT_EQ(dev->MarkEntArray(c, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+            }
+            ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+            Pt2d at;
+            const std::vector<SimTraceRec> trace = sim->GetTrace();
+            values[StrokesOf(trace, 0, trace.size(), &at)] = QString::number(v);
+        }
+        sim->ClearTrace();
+    }
+    void SetKind(Kind kind)
+    {
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFly = 0;
+        zc.nPartByPart = kind == PART_BY_PART;
+        if (kind == BY_INPUT || kind == FLY)
+            Fly(kind == FLY, 0);
+    }
+    static bool Continuous(Kind kind) { return kind == PART_BY_PART || kind == COUNTED; }
+    // The run of two parts of kind, ended by end() asked at every pump (null: ends by itself,
+    // or a continuous run after two parts).
+    void RunOnce(Kind kind, const std::function<bool()>& end)
+    {
+        SetKind(kind);
+        stopWhen = end;
+        RunKind(2, Continuous(kind) ? 1 : 0, Continuous(kind) ? 2 : 0);
+        stopWhen = nullptr;
+    }
+    // After the ended run, a plain run of two parts. Over both, every value is marked whole
+    // once and in order, the export file lists exactly those, and a part cut short is told
+    // with the value to be marked again.
+    void ExpectEveryValueOnce(const std::string& where)
+    {
+        const QStringList first = MarkedValues();
+        const QStringList told = ui.texts;
+        const size_t firstEnd = sim->GetTrace().size();
+        sim->ClearFaults();
+        SetKind(ONE_AT_A_TIME);
+        EXPECT_EQ(RunKind(2, 0, 0), 0) << where;
+        // A part cut short ends without its end jump: each run's parts are read apart.
+        QStringList all = first + MarkedValues(firstEnd);
+        all.removeAll(QStringLiteral("?"));
+        QStringList expected;
+        for (int v = 1; v <= all.size(); ++v)
+            expected << QString::number(v);
+        EXPECT_EQ(all, expected) << where << ": first run " << first.join(' ').toStdString();
+        EXPECT_EQ(Marked(), expected.join('\n').toUtf8() + (expected.isEmpty() ? "" : "\n"))
+            << where << ": first run " << first.join(' ').toStdString();
+        if (!first.isEmpty() && first.last() == QStringLiteral("?")) {
+            const QString again = QString::number(first.size() - first.count(QStringLiteral("?")) + 1);
+            const bool named = std::any_of(told.begin(), told.end(), [&](const QString& t) {
+                return t.contains(QStringLiteral("cut short")) && t.contains(again);
+            });
+            EXPECT_TRUE(named) << where << ": told " << told.join(" | ").toStdString();
+        }
+    }
+
+    CEntText* second = nullptr;
+};
+
+} // namespace
+
+// A Stop pressed at any moment of any kind of run: one command of the board between two pumps.
+TEST_F(RunEndSweepTest, AStopAtAnyMomentMarksEveryValueWholeOnce)
+{
+    sim->SetChunk(1);
+    for (const KindCase& c : KINDS) {
+        SCOPED_TRACE(c.name);
+        RestartBoth();
+        sim->ClearTrace();
+        int pumps = 0;
+        RunOnce(c.kind, [&] {
+            ++pumps;
+            return false;
+        });
+        ASSERT_GT(pumps, 10);
+        for (int k = 1; k <= pumps; ++k) {
+            RestartBoth();
+            sim->ClearTrace();
+            ui.texts.clear();
+            int n = 0;
+            RunOnce(c.kind, [&] { return ++n >= k; });
+            ExpectEveryValueOnce(std::string(c.name) + ", stopped at pump " + std::to_string(k));
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// A board call that fails at any point of any kind of run.
+TEST_F(RunEndSweepTest, AFailingBoardCallAtAnyPointMarksEveryValueWholeOnce)
+{
+    for (const KindCase& c : KINDS) {
+        SCOPED_TRACE(c.name);
+        RestartBoth();
+        sim->ClearTrace();
+        sim->ClearCallLog();
+        RunOnce(c.kind, nullptr);
+        const std::vector<std::string> calls = sim->GetCallLog();
+        ASSERT_FALSE(calls.empty());
+        std::map<std::string, int> seen;
+        for (const std::string& op : calls) {
+            const int nth = ++seen[op];
+            // Reading the board is no write.
+            if (op.rfind("list", 0) != 0 && op.rfind("Mark", 0) != 0 && op.rfind("ls", 0) != 0)
+                continue;
+            RestartBoth();
+            sim->ClearTrace();
+            ui.texts.clear();
+            sim->InjectFault(op, nth, ZEL_ERR_INVALID_PARAM);
+            RunOnce(c.kind, nullptr);
+            sim->ClearFaults();
+            ExpectEveryValueOnce(std::string(c.name) + ", " + op + " #" + std::to_string(nth) + " failing");
+            if (HasFailure())
+                return;
+        }
     }
 }

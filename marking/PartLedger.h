@@ -1,0 +1,54 @@
+#pragma once
+
+// Which parts of a marking run the board marked, by one rule for every kind of run: a part
+// counts as marked when all its laser commands have run, even if the run ended before its end
+// jump or count marker; a part of which some ran, not all, was cut short; a part of which none
+// ran was not begun. The board's count of laser commands run decides; positions are counted
+// since the board was made, so they compare across lists.
+
+#include <QString>
+
+#include <deque>
+
+class CPartLedger
+{
+public:
+    enum End {
+        END_WHOLE = 0,   // all its laser commands ran
+        END_CUT,         // some ran, not all (or not all were written)
+        END_UNTOUCHED,   // none ran
+    };
+
+    // A new run: nothing is pending, nothing counted.
+    void Reset();
+    // A part begins; its laser commands are those written after from.
+    void Open(long long from);
+    // The open part's laser commands are all written, up to to; values: what it marks.
+    void Close(long long to, const QString& values);
+    // Pending parts whose laser commands have all run by done leave the ledger, in order;
+    // returns how many.
+    int DropWhole(long long done);
+
+    // Parts of this run found whole so far.
+    int Whole() const { return m_nWhole; }
+    bool IsEmpty() const { return m_parts.empty(); }
+    int Pending() const { return int(m_parts.size()); }
+    // The last pending part is still being written (opened, not closed).
+    bool LastIsOpen() const { return !m_parts.empty() && m_parts.back().to < 0; }
+    // How the first pending part ended, given the laser commands run.
+    End JudgeFirst(long long done) const;
+    // Values of the first and the last closed pending part (empty when there is none).
+    QString FirstValues() const;
+    QString LastValues() const;
+    void Clear() { m_parts.clear(); }
+
+private:
+    struct Part
+    {
+        long long from = 0;
+        long long to = -1;   // -1 while open
+        QString values;
+    };
+    std::deque<Part> m_parts;
+    int m_nWhole = 0;
+};
