@@ -566,11 +566,19 @@ void CMarkRun::RefreshChangingEntity(CEntity* ent)
 int CMarkRun::TakePartValue(CEntity* ent)
 {
     const int r = m_pZelDev->ChangeEnt(ent);
-    if (r != 0 && r != ZEL_ERR_USERSTOPMARK)
-        if (const CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText()) {
-            m_strValueMessage = vt->GetLastMessage();
-            if (m_strValueMessage.isEmpty())
-                m_strUnreadSource = vt->GetLastError();
+    const CVarText* vt = gf_GetVarText(ent);
+    if (!vt || !vt->IsVariableText())
+        return r;
+    if (r != 0 && r != ZEL_ERR_USERSTOPMARK) {
+        m_strValueMessage = vt->GetLastMessage();
+        if (m_strValueMessage.isEmpty())
+            m_strUnreadSource = vt->GetLastError();
+    }
+    // The board would refuse a position beyond its field only part-way through the part.
+    if (r == 0)
+        if (const QString outside = CheckPartField(m_pZelDev, ent, vt->GetCurString()); !outside.isEmpty()) {
+            m_strValueMessage = outside;
+            return ZEL_ERR_INVALID_PARAM;
         }
     return r;
 }

@@ -71,6 +71,14 @@ QString Message(const QString& what, const QString& where, const Box2d& field)
         .arg(what, where, Mm(field.Width()), Mm(field.Height()), Range(field));
 }
 
+QString EntityName(const CEntity* ent)
+{
+    QString what = ent->GetName().isEmpty() ? GetEntityTypeName(ent) : QStringLiteral("\"%1\"").arg(ent->GetName());
+    if (what.isEmpty())
+        what = gf_Str(QStringLiteral("MARKSTR_OBJECT"), QStringLiteral("An object"));
+    return what;
+}
+
 } // namespace
 
 QString CheckRunField(CZelDev* dev, bool selectOnly)
@@ -85,13 +93,8 @@ QString CheckRunField(CZelDev* dev, bool selectOnly)
             continue;
         sends = true;
         const Box2d box = ent->GetArrayBox();
-        if (Inside(field, box))
-            continue;
-        QString what = ent->GetName().isEmpty() ? GetEntityTypeName(ent)
-                                                : QStringLiteral("\"%1\"").arg(ent->GetName());
-        if (what.isEmpty())
-            what = gf_Str(QStringLiteral("MARKSTR_OBJECT"), QStringLiteral("An object"));
-        return Message(what, Range(box) + QStringLiteral(" mm"), field);
+        if (!Inside(field, box))
+            return Message(EntityName(ent), Range(box) + QStringLiteral(" mm"), field);
     }
     // The head goes to the configured end position after each part.
     const ZelCfg& cfg = dev->m_cfg;
@@ -100,4 +103,21 @@ QString CheckRunField(CZelDev* dev, bool selectOnly)
         return Message(gf_Str(QStringLiteral("MARKSTR_ENDPOINT"), QStringLiteral("The end position")),
                        QStringLiteral("x %1, y %2 mm").arg(Mm(cfg.dEndX), Mm(cfg.dEndY)), field);
     return QString();
+}
+
+QString CheckPartField(CZelDev* dev, const CEntity* ent, const QString& value)
+{
+    if (!dev || !ent || SendsNoPosition(ent))
+        return QString();
+    const Box2d field = FieldBox(*dev);
+    const Box2d box = ent->GetArrayBox();
+    if (Inside(field, box))
+        return QString();
+    QString shown = value;
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return gf_Str(QStringLiteral("MARKSTR_VALUEOUTOFFIELD"),
+                  QStringLiteral("%1 with the value %2 (%3) lies outside the marking field of %4 x %5 mm (%6). "
+                                 "The run stops before this part."))
+        .arg(EntityName(ent), shown, Range(box) + QStringLiteral(" mm"), Mm(field.Width()), Mm(field.Height()),
+             Range(field));
 }

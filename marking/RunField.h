@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class CEntity;
 class CZelDev;
 
 // The message for the first marked top-level entity (picked ones only with selectOnly) whose
@@ -14,3 +15,6 @@ class CZelDev;
 // when everything fits. Hidden entities, marking steps and entities whose pen does not mark
 // send no position and are passed over.
 QString CheckRunField(CZelDev* dev, bool selectOnly);
+// The message for an entity whose value of this part (a serial number grown wider, a new line
+// of a file) takes it outside the field, naming it, the value and the field; empty when it fits.
+QString CheckPartField(CZelDev* dev, const CEntity* ent, const QString& value);

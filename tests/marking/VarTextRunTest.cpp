@@ -1409,3 +1409,45 @@ TEST_F(RunEndSweepTest, AFailingBoardCallAtAnyPointMarksEveryValueWholeOnce)
         }
     }
 }
+
+// A value that grows wider during a run takes its text past the field's edge: every kind of run
+// refuses that part before sending anything of it, naming the text, the value and the field.
+TEST_F(RunEndSweepTest, AValueThatReachesPastTheFieldStopsTheRunBeforeItsPart)
+{
+    const double edge = 32768.0 * dev->m_dScaleX;
+    // The widest one-digit value ends just inside the field.
+    double right = -1e9;
+    for (int v = 0; v <= 9; ++v) {
+        text->m_strSnCur = QString::number(v);
+        SerialReady();
+        right = std::max(right, text->GetArrayBox().x2);
+    }
+    const double dx = edge - 0.1 - right;
+    text->Transform(CMatrix2d().Move(dx, 0.0));
+    values.clear();
+    LearnBoth(9);
+    for (const KindCase& c : KINDS) {
+        SCOPED_TRACE(c.name);
+        RestartBoth();
+        for (CEntText* t : {text, second}) {
+            t->m_strSnCur = QStringLiteral("8");
+            t->UpdateValue();
+            t->RebuildAllStrCurve();
+            t->UpdateBox(UPDATEBOX_TREE);
+        }
+        sim->ClearTrace();
+        ui.texts.clear();
+        SetKind(c.kind);
+        EXPECT_EQ(RunKind(5, 0, 0), ZEL_ERR_INVALID_PARAM);
+        // A part written ahead of the board is cut short by the end of the run and told.
+        QStringList whole = MarkedValues();
+        whole.removeAll(QStringLiteral("?"));
+        EXPECT_EQ(whole, (QStringList{"8", "9"}).mid(0, whole.size()));
+        EXPECT_FALSE(whole.isEmpty());
+        EXPECT_EQ(Marked(), whole.join('\n').toUtf8() + '\n');
+        EXPECT_EQ(text->m_strSnCur, QString::number(8 + whole.size()));
+        ASSERT_EQ(ui.texts.size(), 1);
+        for (const char* part : {"\"A\"", "value 10", "outside the marking field"})
+            EXPECT_TRUE(ui.texts[0].contains(QLatin1String(part))) << ui.texts[0].toStdString();
+    }
+}
