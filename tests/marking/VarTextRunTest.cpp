@@ -1,3 +1,4 @@
+#include "commands/CmdArray.h"
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
@@ -1213,6 +1214,74 @@ TEST_F(PartValuesTest, ASerialWithoutAValueForThePartStopsTheRunAndSaysWhy)
     EXPECT_TRUE(MarkedValues().isEmpty());
     ASSERT_EQ(ui.texts.size(), 1);
     EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("12345678901234567890")));
+}
+
+// A series whose every value is filtered stops the run before its first part, with a limit or
+// without, for plain texts and texts with elements: nothing is marked and the operator reads why.
+TEST_F(PartValuesTest, ASeriesFilteredThroughStopsTheRunBeforeItsFirstPart)
+{
+    struct Case { const char* name; bool elements; const char* limit; int continuous; };
+    const Case cases[] = {
+        {"plain", false, "", 0},
+        {"plain, within a limit, counted", false, "09000", 1},
+        {"elements", true, "", 0},
+        {"elements, within a limit, counted", true, "09000", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.elements && !element)
+            UseElements();
+        // Every value of 02267, 02277, ... ends in 7.
+        if (element) {
+            element->m_strStart = element->m_strCur = QStringLiteral("02267");
+            element->m_strLimit = QString::fromUtf8(c.limit);
+            element->m_nIncrement = 10;
+            element->m_bFilter = 1;
+            element->m_strFilter[0] = QStringLiteral("7");
+        } else {
+            text->m_strSnStart = text->m_strSnCur = QStringLiteral("02267");
+            text->m_strSnLimit = QString::fromUtf8(c.limit);
+            text->m_nSnIncrement = 10;
+            text->m_nSnFlag = SN_FLAG_FILTER | (*c.limit ? SN_FLAG_RESETLIMIT : 0);
+            text->m_strSnFilter[0] = QStringLiteral("7");
+        }
+        SerialReady();
+        QFile::remove(workDir.filePath("marked.txt"));
+        sim->ClearTrace();
+        ui.texts.clear();
+        EXPECT_NE(RunKind(3, c.continuous, 0), 0);
+        EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+        EXPECT_TRUE(Marked().isEmpty());
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("02267: its filter skips every value")))
+            << ui.texts[0].toStdString();
+    }
+}
+
+// Modify > Array on a text with a serial element: copy k starts k values on and every item,
+// the picked text too, steps by the number of items, so one part marks four values of its own
+// and the next part the four after them.
+TEST_F(PartValuesTest, ArrayCopiesOfATextWithASerialElementMarkValuesOfTheirOwn)
+{
+    UseElements();
+    Restart();
+    LearnValues(9);
+    fennix->BeginPick();
+    fennix->PickEntity(serial, 1);
+    fennix->EndPick();
+    ArraySettings grid;
+    grid.nCountX = 4;
+    grid.nCountY = 1;
+    grid.fDistX = 10.0f;
+    grid.nDistMode = ArraySettings::DIST_OFFSET;
+    ASSERT_EQ(CCmdArray::ArrayPicked(fennix.get(), grid), 3);
+    sim->ClearTrace();
+    EXPECT_EQ(RunKind(2, 0, 0), 0);
+    const std::vector<Strokes> parts = PartStrokes();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(parts[0] == CopiesAt({{"1", 0.0}, {"2", 10.0}, {"3", 20.0}, {"4", 30.0}})) << MarkedValues().join(' ').toStdString();
+    EXPECT_TRUE(parts[1] == CopiesAt({{"5", 0.0}, {"6", 10.0}, {"7", 20.0}, {"8", 30.0}}));
+    EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n4\n5\n6\n7\n8\n"));
 }
 
 // An export file that cannot be written turns off the guard against marking a value twice: the

@@ -199,6 +199,9 @@ public:
     int IsPointOnTextPath(const Pt2d& p, CPickParam& param);
 
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    // With variable elements, every serial-number element of the text as copy nSteps of an
+    // array of nTotal (CTextElementSerialNo::StepArrayCopy), then the text laid out again.
+    int StepArraySerial(int nSteps, int nTotal) override;
     // The character height times k (above 0), the text keeping the size it is drawn at: the
     // placement gives up as much of its scale along the text's own Y, about the first
     // baseline, and the characters are laid out again. The number of character curves; 0 (and

@@ -109,6 +109,19 @@ int CSuperTextVar::TakeElementValue(CTextElement& e)
     return 0;
 }
 
+int CEntSuperText::StepArraySerial(int nSteps, int nTotal)
+{
+    if (!m_bVarElements)
+        return 0;
+    int stepped = 0;
+    for (const auto& e : m_elements)
+        if (auto* sn = e && e->GetType() == TEXTELEM_SERIAL ? dynamic_cast<CTextElementSerialNo*>(e.get()) : nullptr)
+            stepped = sn->StepArrayCopy(nSteps, nTotal);
+    if (stepped)
+        m_var.RebuildAllStrCurve(0, 0);
+    return stepped;
+}
+
 bool CSuperTextVar::IsVariableText() const
 {
     return m_pText->m_bVarElements != 0;

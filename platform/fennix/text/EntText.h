@@ -48,6 +48,8 @@ struct CTextVarFields
     double m_dSnIncX = 0.0, m_dSnIncY = 0.0;
     QString m_strSnLimit, m_strSnPrefix, m_strSnSuffix;
     QString m_strSnFilter[20];
+    // Where stepped values came from, so that stepping back retraces stepping on; not saved.
+    SerialStepMemory m_snStepMemory;
     // List and dynamic files (one file name); lines are 0-based. A list file of another kind
     // than text is a spreadsheet (ExcelReader.h): the line is its data row, m_strFieldName its
     // column; read-all does not apply to it.
@@ -149,7 +151,7 @@ private:
     bool StepsLines() const;
     // One mark of the serial number on (dir 1) or back (-1): marks-per marks use one value; a
     // value without a next one stays used up. False when the value could not move.
-    bool StepSerialMark(QString& cur, int& count, int dir) const;
+    bool StepSerialMark(QString& cur, int& count, int dir, SerialStepMemory* memory = nullptr) const;
     // Before a part: the current value and those of the array's copies exist; else false with
     // m_strMessage.
     bool PrepareSerial();

@@ -15,6 +15,7 @@
 
 namespace {
 
+// Copies of a serial array that get values of their own at most.
 constexpr int MAX_ARRAY_SERIAL_STEPS = 1000000;
 
 int Base(int mode)
@@ -28,12 +29,9 @@ QString CEntText::GetSerialFullString(const QString& cur) const
 {
     bool ok = false;
     const qlonglong v = cur.toLongLong(&ok, Base(m_nSnMode));
-    QString digits = ok ? QString::number(v, Base(m_nSnMode)) : cur;
-    if (m_nSnMode == SN_MODE_HEX)
-        digits = digits.toUpper();
-    if (!(m_nSnFlag & SN_FLAG_NOLEADZERO) && ok && v >= 0)
-        digits = digits.rightJustified(m_strSnStart.size(), QLatin1Char('0'));
-    return m_strSnPrefix + digits + m_strSnSuffix;
+    if (ok)
+        return gf_SerialText(GetSerialSeries(), v);
+    return m_strSnPrefix + (m_nSnMode == SN_MODE_HEX ? cur.toUpper() : cur) + m_strSnSuffix;
 }
 
 bool CEntText::UpdateValue()
@@ -133,21 +131,29 @@ SerialSeries CEntText::GetSerialSeries() const
     s.limit = m_strSnLimit.toLongLong(&ok, base);
     s.hasLimit = ok && (m_nSnFlag & SN_FLAG_RESETLIMIT);
     s.increment = m_nSnIncrement;
+    s.base = base;
+    // Leading zeros fill a value to the start's length; a negative value has none.
+    s.width = (m_nSnFlag & SN_FLAG_NOLEADZERO) ? 1 : std::max(1, int(m_strSnStart.size()));
+    s.widthNegative = 1;
+    s.prefix = m_strSnPrefix;
+    s.suffix = m_strSnSuffix;
+    const bool upper = m_nSnMode == SN_MODE_HEX;
+    s.digits = [base, upper](quint64 magnitude, int places) {
+        const QString d = QString::number(magnitude, base);
+        return (upper ? d.toUpper() : d).rightJustified(places, QLatin1Char('0'));
+    };
     if (m_nSnFlag & SN_FLAG_FILTER)
-        s.filtered = [this, base](qint64 v) {
-            const QString full = GetSerialFullString(QString::number(v, base));
-            return std::any_of(std::begin(m_strSnFilter), std::end(m_strSnFilter),
-                               [&](const QString& f) { return !f.isEmpty() && full.contains(f); });
-        };
+        for (const QString& f : m_strSnFilter)
+            s.filters << f;
     return s;
 }
 
-bool CEntText::StepSerialMark(QString& cur, int& count, int dir) const
+bool CEntText::StepSerialMark(QString& cur, int& count, int dir, SerialStepMemory* memory) const
 {
     const int base = Base(m_nSnMode);
     bool ok = false;
     qint64 v = cur.toLongLong(&ok, base);
-    const int r = gf_SerialMarkStep(GetSerialSeries(), v, ok, count, m_nSnMarksPer, dir);
+    const int r = gf_SerialMarkStep(GetSerialSeries(), v, ok, count, m_nSnMarksPer, dir, memory);
     if (r == SERIAL_MARK_STEPPED)
         cur = QString::number(v, base);
     return r != SERIAL_MARK_STUCK;
@@ -164,10 +170,15 @@ bool CEntText::PrepareSerial()
                            .arg(m_strSnCur);
         return false;
     }
+    const SerialSeries series = GetSerialSeries();
+    if (const int r = gf_SerialCheckCurrent(series, v)) {
+        m_strMessage = gf_SerialStepMessage(r, GetSerialFullString(m_strSnCur));
+        return false;
+    }
     const int per = std::max(1, m_nSnMarksPer);
     if (m_nSnMarkCount >= per) {
         // Used up when it was last marked: the series may go on now (its settings changed).
-        if (const int r = gf_SerialStep(GetSerialSeries(), v, 1)) {
+        if (const int r = gf_SerialStep(series, v, 1)) {
             m_strMessage = gf_SerialStepMessage(r, GetSerialFullString(m_strSnCur));
             return false;
         }
@@ -181,7 +192,7 @@ bool CEntText::PrepareSerial()
         const QString before = cur;
         if (!StepSerialMark(cur, count, 1)) {
             qint64 last = before.toLongLong(nullptr, base);
-            const int r = gf_SerialStep(GetSerialSeries(), last, 1);
+            const int r = gf_SerialStep(series, last, 1);
             m_strMessage = gf_SerialStepMessage(r ? r : SERIAL_STEP_RANGE, GetSerialFullString(before));
             return false;
         }
@@ -253,7 +264,7 @@ void CEntText::StepValue()
         return;
     // A part of a serial array uses one value per copy.
     for (int k = SerialCopies(); k > 0; --k)
-        if (!StepSerialMark(m_strSnCur, m_nSnMarkCount, 1))
+        if (!StepSerialMark(m_strSnCur, m_nSnMarkCount, 1, &m_snStepMemory))
             break;
 }
 
@@ -263,15 +274,11 @@ int CEntText::StepArraySerial(int nSteps, int nTotal)
         return 0;
     // Copy k of an array starts k values on; every copy then steps over the whole array.
     const int base = Base(m_nSnMode);
-    const SerialSeries series = GetSerialSeries();
     qint64 v = m_strSnCur.toLongLong(nullptr, base);
-    for (int k = 0; k < nSteps && k < MAX_ARRAY_SERIAL_STEPS; ++k)
-        if (gf_SerialStep(series, v, 1) != SERIAL_STEP_OK)
-            break;
+    gf_SerialArrayCopy(GetSerialSeries(), v, m_nSnIncrement, nSteps, nTotal);
     m_strSnCur = QString::number(v, base);
-    const qlonglong inc = qlonglong(m_nSnIncrement) * std::max(nTotal, 1);
-    m_nSnIncrement = int(std::clamp<qlonglong>(inc, INT_MIN, INT_MAX));
     m_nSnMarkCount = 0;
+    m_snStepMemory = SerialStepMemory();
     if (UpdateValue())
         RebuildAllStrCurve();
     return 1;
@@ -288,7 +295,7 @@ void CEntText::StepValueBack()
     if (m_nVarKind != VARTEXT_SERIAL)
         return;
     for (int k = SerialCopies(); k > 0; --k)
-        if (!StepSerialMark(m_strSnCur, m_nSnMarkCount, -1))
+        if (!StepSerialMark(m_strSnCur, m_nSnMarkCount, -1, &m_snStepMemory))
             break;
 }
 

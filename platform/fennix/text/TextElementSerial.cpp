@@ -4,6 +4,7 @@
 #include "platform/fennix/text/VarText.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 namespace {
@@ -182,18 +183,18 @@ SerialSeries CTextElementSerialNo::GetSeries() const
     s.increment = m_nIncrement;
     if (m_nMode == SNMODE_USER) {
         s.minValue = 0;
+        s.base = std::max(2, int(m_strUserDigits.size()));
     } else {
         s.maxValue = StdMax(m_nMode);
         s.minValue = -s.maxValue;
+        s.base = StdBase(m_nMode);
     }
-    if (m_bFilter) {
-        const int width = StartWidth(*this);
-        s.filtered = [this, width](qint64 v) {
-            const QString text = FromValue(v, width);
-            return std::any_of(std::begin(m_strFilter), std::end(m_strFilter),
-                               [&](const QString& f) { return !f.isEmpty() && text.contains(f); });
-        };
-    }
+    // Filters read the value as the element writes it, leading zeros included.
+    s.width = s.widthNegative = StartWidth(*this);
+    s.digits = [this](quint64 magnitude, int places) { return FromValue(qint64(magnitude), places); };
+    if (m_bFilter)
+        for (const QString& f : m_strFilter)
+            s.filters << f;
     return s;
 }
 
@@ -207,11 +208,16 @@ int CTextElementSerialNo::PrepareValue(qint64 now, QString& message)
                       .arg(m_strCur);
         return 1;
     }
+    const SerialSeries series = GetSeries();
+    if (const int r = gf_SerialCheckCurrent(series, v)) {
+        message = gf_SerialStepMessage(r, m_strCur);
+        return 1;
+    }
     const int per = std::max(1, m_nMarksPerNumber);
     if (m_nCurMarkCount < per)
         return 0;
     // Used up when it was last marked: the series may go on now (its settings changed).
-    if (const int r = gf_SerialStep(GetSeries(), v, 1)) {
+    if (const int r = gf_SerialStep(series, v, 1)) {
         message = gf_SerialStepMessage(r, m_strCur);
         return 1;
     }
@@ -224,10 +230,23 @@ int CTextElementSerialNo::StepMark(int dir)
 {
     qint64 v = 0;
     const bool ok = ToValue(m_strCur, v);
-    const int r = gf_SerialMarkStep(GetSeries(), v, ok, m_nCurMarkCount, m_nMarksPerNumber, dir);
+    const int r = gf_SerialMarkStep(GetSeries(), v, ok, m_nCurMarkCount, m_nMarksPerNumber, dir, &m_stepMemory);
     if (r == SERIAL_MARK_STEPPED)
         m_strCur = FromValue(v, StartWidth(*this));
     return r;
+}
+
+int CTextElementSerialNo::StepArrayCopy(int nSteps, int nTotal)
+{
+    qint64 v = 0;
+    // A current value that is no number stays; the increment grows all the same.
+    const bool ok = ToValue(m_strCur, v);
+    gf_SerialArrayCopy(GetSeries(), v, m_nIncrement, ok ? nSteps : 0, nTotal);
+    if (ok && nSteps > 0)
+        m_strCur = FromValue(v, StartWidth(*this));
+    m_nCurMarkCount = 0;
+    m_stepMemory = SerialStepMemory();
+    return 1;
 }
 
 int CTextElementSerialNo::StepNext()
@@ -254,6 +273,8 @@ int CTextElementSerialNo::ApplyDailyReset(qint64 now)
         return 0;
     m_strCur = m_strStart;
     m_nCurMarkCount = 0;
+    // A reset is not taken back.
+    m_stepMemory = SerialStepMemory();
     return 1;
 }
 

@@ -127,8 +127,12 @@ public:
     // The exact inverse of StepNext (a daily reset is not undone).
     int StepBack() override;
     // Before a mark: a due daily reset applies; 0 when the current value may be marked, else 1
-    // with the operator's message (no number, or used up with no value after it).
+    // with the operator's message (no number, every value filtered, or used up with no value
+    // after it).
     int PrepareValue(qint64 now, QString& message);
+    // Copy nSteps of an array of nTotal copies: nSteps values on (filters and limit as marking
+    // has them), the increment times nTotal, no marks made of the value. Returns 1.
+    int StepArrayCopy(int nSteps, int nTotal);
     // Start, limit, increment, filters and the range of the number system.
     SerialSeries GetSeries() const;
     // Adds the increment to the current value; at the limit the value goes back to the start.
@@ -171,6 +175,8 @@ public:
         bool operator==(const ResetEntry&) const = default;
     };
     ResetEntry m_resets[3];
+    // Where stepped values came from, so that StepBack retraces StepNext; not saved.
+    SerialStepMemory m_stepMemory;
 };
 
 // Excel cells come from the workbook reader (ExcelReader.h) unless another source is installed.

@@ -379,15 +379,16 @@ TEST(TextElementKinds, SerialUserDigitsValidityAndDailyReset)
     EXPECT_EQ(daily.ApplyDailyReset(ten + 48 * 3600), 0);
 }
 
-// A series that cannot go on (past what its digits write, or every value filtered) keeps its
-// last value used up: the next part is refused with a message, a step back frees it again.
+// A series that cannot go on (past what its digits write, or every value after the current
+// one filtered) keeps its last value used up: the next part is refused with a message, a step
+// back frees it again.
 TEST(TextElementKinds, SerialWithoutANextValueRefusesTheNextPart)
 {
     struct Case { const char* name; int mode; const char* cur; const char* limit; int inc; QStringList filters; const char* says; };
     const Case cases[] = {
         {"user digits counting down past 0", SNMODE_USER, "b", "", -1, {}, "digits"},
         {"the largest decimal", SNMODE_DEC, "999999999999999998", "", 1, {}, "digits"},
-        {"every value filtered", SNMODE_DEC, "1", "3", 1, {"1", "2", "3"}, "filter"},
+        {"every value after the current one filtered", SNMODE_DEC, "-3", "", 10, {"7"}, "filter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
