@@ -75,7 +75,7 @@ int CSimBoard::BeginList()
     if (!m_bAttached)
         return ZEL_ERR_INVALID_HAN;
     if (!m_bRunning && m_list.empty()) {
-        m_params.clear();
+        ClearParamsLocked();
         m_nError = 0;
         m_dListStart = m_dSimTime;
         m_dLastRunTime = 0.0;   // a job that marks nothing took no time
@@ -137,8 +137,8 @@ int CSimBoard::AppendParam(const SimParam& p, const std::atomic<int>& stop, cons
         if (!m_bAttached)
             return ZEL_ERR_INVALID_HAN;
         if (m_list.empty() && !m_bRunning)
-            m_params.clear();
-        c.n = int(m_params.size());
+            ClearParamsLocked();
+        c.n = m_nParamBase + int(m_params.size());
         m_params.push_back(p);
     }
     return Append(std::span<const SimCmd>(&c, 1), stop, pump);
@@ -219,7 +219,7 @@ void CSimBoard::FinishLocked()
     m_dLastRunTime = m_dSimTime - m_dListStart;
     EndPartsLocked();
     m_bListRan = true;
-    m_params.clear();
+    ClearParamsLocked();
 }
 
 void CSimBoard::BeginPartsLocked()
@@ -345,7 +345,7 @@ void CSimBoard::AbortLocked(int code)
     m_nLaserWritten = m_nLaserRun;
     m_partEnds.clear();
     m_bListRan = false;
-    m_params.clear();
+    ClearParamsLocked();
     m_bWaiting = false;
     if (m_bRunning) {
         m_bRunning = false;
@@ -557,12 +557,16 @@ int CSimBoard::ExecLocked(const SimCmd& c)
     case SIMOP_ENDTC: m_cur.dEndTC = c.v; return 0;
     case SIMOP_JUMPTC: m_cur.dJumpPosTC = c.x; m_cur.dJumpDistTC = c.y; return 0;
     case SIMOP_PARAM: {
-        if (c.n < 0 || c.n >= int(m_params.size()))
+        const int index = c.n - m_nParamBase;
+        if (index < 0 || index >= int(m_params.size()))
             return ZEL_ERR_INVALID_CMD;
+        // The list runs in order: no command still to run names a block before this one.
+        m_params.erase(m_params.begin(), m_params.begin() + index);
+        m_nParamBase = c.n;
         // The curve of the last pen ends with that pen's own laser-off and end delays.
         if (m_bLaserOn)
             LaserOffLocked();
-        const SimParam& p = m_params[size_t(c.n)];
+        const SimParam& p = m_params.front();
         if (p.dJumpSpeed != m_cur.dJumpSpeed)
             TraceLocked(SIMTR_JUMPSPEED, m_dX, m_dY, p.dJumpSpeed);
         if (p.dMarkSpeed != m_cur.dMarkSpeed)
@@ -950,6 +954,18 @@ long long CSimBoard::GetLaserCmdsWritten() const
 {
     std::lock_guard<std::mutex> lk(m_mx);
     return m_nLaserWritten;
+}
+
+int CSimBoard::GetHeldParamCount() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    return int(m_params.size());
+}
+
+void CSimBoard::ClearParamsLocked()
+{
+    m_params.clear();
+    m_nParamBase = 0;
 }
 
 long long CSimBoard::GetLaserCmdsRun() const

@@ -138,6 +138,8 @@ public:
     // compare for what is written next.
     long long GetLaserCmdsWritten() const;
     long long GetLaserCmdsRun() const;
+    // Parameter blocks the board holds for the list (a block it has passed is dropped).
+    int GetHeldParamCount() const;
 
     // ---- faults ----
     // The code injected for the op's call now, or 0. Counts the call.
@@ -189,6 +191,7 @@ private:
     // Aborts the run with code and keeps it as the list's result.
     int FailLocked(int code);
     void FinishLocked();
+    void ClearParamsLocked();
     // A list opened on an idle board starts its first part.
     void BeginPartsLocked();
     // The command at the head of the list has run.
@@ -214,7 +217,9 @@ private:
 
     // list and its run
     std::deque<SimCmd> m_list;
-    std::vector<SimParam> m_params;
+    // Parameter blocks of the list from m_nParamBase on; those the list has passed are dropped.
+    std::deque<SimParam> m_params;
+    int m_nParamBase = 0;
     bool m_bRunning = false;
     int m_nError = 0;
     double m_dSimTime = 0.0;

@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -670,6 +671,28 @@ TEST_F(CountedTest, NeverMoreThan256PartsAhead)
     EXPECT_EQ(sim->GetMarkCount(), 0);
     EXPECT_EQ(t->sn->m_strCur, "0");
     EXPECT_EQ(TraceOf(*sim, SIMTR_INPUTWAIT).size(), 0u);
+}
+
+// A long counted run: the board keeps only the parameter blocks of the parts it has not yet
+// passed, so its memory does not grow with the run.
+TEST_F(CountedTest, TheBoardDropsTheParameterBlocksItHasPassed)
+{
+    // The board slower than the host, so its list never runs empty.
+    AddLongCurve();
+    Add(Square(10, 0, 5))->SetPen(1);
+    AddText(30)->sn->m_strCur = "0";
+    std::map<int, int> heldAt;
+    step = [&] {
+        if (owner.count == 300 || owner.count == 900)
+            heldAt.emplace(owner.count, sim->GetHeldParamCount());
+        if (owner.count >= 900)
+            run->RequestStop();
+    };
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    ASSERT_EQ(heldAt.size(), 2u);
+    // At most the blocks of the parts written ahead (256 and the one being marked).
+    EXPECT_LE(heldAt[900], 257 * 3);
+    EXPECT_LE(heldAt[900], heldAt[300] + 3);
 }
 
 TEST_F(CountedTest, PartByPartModes)
