@@ -9,6 +9,7 @@
 #include "marking/MarkBarPoller.h"
 #include "marking/MarkRun.h"
 #include "platform/fennix/camera/CameraCalib.h"
+#include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
@@ -128,6 +129,10 @@ CMarkBar::CMarkBar(QWidget* parent, int idd)
     red->addWidget(AddCheck(IDC_SHOWCONTOUR, QStringLiteral("Show contour")));
     red->addWidget(AddCheck(IDC_REDCONTINUE, QStringLiteral("Continue mode")));
     row->addLayout(red);
+    QLabel* unsaved = AddStatic(IDC_SAVEERROR, QString());
+    unsaved->setStyleSheet(QStringLiteral("color: red"));
+    unsaved->setWordWrap(true);
+    row->addWidget(unsaved);
     row->addStretch();
     row->addWidget(AddStatic(IDC_DYNFOCUS, QStringLiteral("Dynamic Focus: Using")));
     QPushButton* lamp = AddButton(IDC_LAMP, QString());
@@ -139,6 +144,7 @@ CMarkBar::CMarkBar(QWidget* parent, int idd)
     ShowDlgItem(IDC_DYNFOCUS, false);
     ShowDlgItem(IDC_LAMP, false);
     ShowDlgItem(IDC_CAMERA, false);
+    ShowDlgItem(IDC_SAVEERROR, false);
 
     HandleClick(IDC_MARK, [this] { OnMark(); });
     HandleClick(IDC_LIGHT, [this] { OnLight(); });
@@ -435,11 +441,30 @@ void CMarkBar::ShowSaveError(const QString& path)
                QString(), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CMarkBar::TellRunUnsaved()
+void CMarkBar::SaveFailed(const QString& path)
 {
-    if (!m_runUnsaved.isEmpty())
-        ShowSaveError(m_runUnsaved.join(QLatin1Char('\n')));
-    m_runUnsaved.clear();
+    if (m_failingSaves.contains(path))
+        return;
+    m_failingSaves << path;
+    ShowFailingSaves();
+}
+
+void CMarkBar::SaveWorked(const QString& path)
+{
+    if (m_failingSaves.removeAll(path))
+        ShowFailingSaves();
+}
+
+void CMarkBar::ShowFailingSaves()
+{
+    const QString text = m_failingSaves.isEmpty()
+                             ? QString()
+                             : gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save File Error"))
+                                   + QStringLiteral(": ") + m_failingSaves.join(QStringLiteral(", "));
+    SetDlgItemText(IDC_SAVEERROR, text);
+    ShowDlgItem(IDC_SAVEERROR, !text.isEmpty());
+    if (CShellLink* shell = gf_GetShellLink())
+        shell->SetPaneText(STATUS_PANE_TIP, text);
 }
 
 void CMarkBar::ShowPartCount()
@@ -452,14 +477,18 @@ void CMarkBar::ShowPartCount()
     const QString path = gf_GetCurFileName();
     if (path.isEmpty())
         return;
-    // An operator relies on the saved file after each part: a failed save is told, during a
-    // run once at its end.
-    if (SaveTlxFile(path, QString(), QString(), QString(), 0) == TLXF_OK)
-        return;
-    if (!m_bInRun)
+    // An operator relies on the saved file after each part. During a run a failed save is told
+    // once until it works again, on the bar and the status bar: a box would hold the line up.
+    if (SaveTlxFile(path, QString(), QString(), QString(), 0) == TLXF_OK) {
+        // Saved: a document name that failed before (this one or an earlier) is told no more.
+        const QStringList failing = m_failingSaves;
+        for (const QString& f : failing)
+            if (f != GetZelCfgPath())
+                SaveWorked(f);
+    } else if (!m_bInRun)
         ShowSaveError(path);
-    else if (!m_runUnsaved.contains(path))
-        m_runUnsaved << path;
+    else
+        SaveFailed(path);
 }
 
 QString CMarkBar::FormatTime(int h, int m, int s, int ms)
@@ -646,7 +675,6 @@ void CMarkBar::OnMark()
         const int autoSave = appCfg ? appCfg->m_bAutoSave : 0;
         if (appCfg)
             appCfg->m_bAutoSave = 0;
-        m_runUnsaved.clear();
         m_bInRun = true;
         dlg.DoModal();
         m_bInRun = false;
@@ -659,7 +687,6 @@ void CMarkBar::OnMark()
     // The board may have gone during the run.
     if (GetZelDev() != dev) {
         EndBusy();
-        TellRunUnsaved();
         return;
     }
     if (zc.nPointerIdle && !zc.nRedContinue)
@@ -683,10 +710,11 @@ void CMarkBar::OnMark()
     // saved at once so that a crash does not lose them.
     if (marked > 0) {
         zc.nTotalMarked += marked;
-        if (!gf_SaveZelCfg(zc, GetZelCfgPath()))
-            m_runUnsaved << GetZelCfgPath();
+        if (gf_SaveZelCfg(zc, GetZelCfgPath()))
+            SaveWorked(GetZelCfgPath());
+        else
+            SaveFailed(GetZelCfgPath());
     }
-    TellRunUnsaved();
     UpdateControls();
 }
 

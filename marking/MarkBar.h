@@ -40,6 +40,8 @@ public:
         IDC_RESETCOUNT = 17013, IDC_POWER = 3062, IDC_PARAM = 17010, IDC_PARTTIME = 17019,
         IDC_TOTALTIME = 17020, IDC_SHOWCONTOUR = 3325, IDC_REDCONTINUE = 3326, IDC_DYNFOCUS = 3158,
         IDC_LAMP = 3320, IDC_CAMERA = 3354,
+        // The saves of runs that fail (hidden while every save works).
+        IDC_SAVEERROR = 17099,
         // Commands the keys post that this bar leaves alone.
         IDC_F4 = 3163, IDC_F5 = 3164, IDC_F6 = 3322, IDC_F7 = 3323, IDC_CTRLUP = 3182,
         IDC_CTRLDOWN = 3183,
@@ -153,8 +155,10 @@ protected:
     void UnlockMarkMutex();
     // "Save File Error" and the files, one a line.
     void ShowSaveError(const QString& path);
-    // The saves of the run just ended that failed, in one box.
-    void TellRunUnsaved();
+    // A save of a run failed: told on the bar and the status bar, once until it works again.
+    void SaveFailed(const QString& path);
+    void SaveWorked(const QString& path);
+    void ShowFailingSaves();
     void RepaintView();
 
     std::unique_ptr<CMarkBarBoard> m_pBoard;
@@ -174,10 +178,9 @@ protected:
     double m_dM2 = 1.0;
     double m_dM3 = 2.0;
     bool m_bStarted = false;
-    // A run's saves that failed are told once, after it: a box during the run would hold the
-    // parts up (a line waiting for its start input).
     bool m_bInRun = false;
-    QStringList m_runUnsaved;
+    // Saves of runs that failed and have not worked since (told once).
+    QStringList m_failingSaves;
     std::unique_ptr<CMarkBarKeyFilter> m_pKeyFilter;
     std::unique_ptr<CMarkMutex> m_pOwnMutex;   // the mutex this bar made and registered
     QStringList m_unsavedAtExit;   // files the shut-down could not write, reported once

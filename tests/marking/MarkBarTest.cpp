@@ -645,9 +645,9 @@ TEST_F(MarkBarTest, IoMonitorShowsTheSixteenInputsAndOutputs)
 }
 
 // The saves of a run (the document after each part, the total-marked counter after the run)
-// that fail are told once per run, after it, naming each file: no box stops the parts, and the
-// next run tells it again.
-TEST_F(MarkBarTest, SavesThatFailDuringARunAreToldOncePerRun)
+// that fail are told on the bar and the status bar, naming each file, once until they work
+// again: no box stops a line whose every part is a run of its own.
+TEST_F(MarkBarTest, SavesThatFailDuringRunsAreToldOnceWithoutABox)
 {
     Start(1);
     AddSquare();
@@ -659,31 +659,31 @@ TEST_F(MarkBarTest, SavesThatFailDuringARunAreToldOncePerRun)
     const QString cfgPath = bar->GetZelCfgPath();
     ASSERT_TRUE(QFile::remove(cfgPath));
     ASSERT_TRUE(QDir().mkdir(cfgPath)) << "a folder in the file's place makes the save fail";
-    const QString told = "Save File Error\n" + doc + "\n" + cfgPath;
-    for (int run = 1; run <= 2; ++run) {
+    for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(run);
-        qsizetype duringRun = -1;
-        ExpectModal<CDlgMarkRun>([&duringRun](CDlgMarkRun& d) {
-            d.KillTimer(CDlgMarkRun::RUN_TIMER);
-            d.OnTimer(CDlgMarkRun::RUN_TIMER);
-            duringRun = BoxTexts().size();
-        });
-        AnswerBoxes({IDOK});
+        ExpectRun();
         bar->OnMark();
-        EXPECT_EQ(duringRun, run - 1) << "no box while the parts are marked";
+        EXPECT_TRUE(BoxTexts().isEmpty());
         EXPECT_EQ(dev->m_cfg.nTotalMarked, 3 * run);
-        EXPECT_EQ(BoxTexts(), QStringList(run, told));
+        EXPECT_TRUE(bar->IsDlgItemVisible(CMarkBar::IDC_SAVEERROR));
+        EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR), "Save File Error: " + doc + ", " + cfgPath);
+        if (run == 1)
+            EXPECT_EQ(frame->GetPaneText(STATUS_PANE_TIP), "Save File Error: " + doc + ", " + cfgPath);
+        // Told once: the status bar is free for other texts afterwards.
+        frame->SetPaneText(STATUS_PANE_TIP, QString());
         EXPECT_FALSE(bar->IsBusy());
     }
+    EXPECT_TRUE(frame->GetPaneText(STATUS_PANE_TIP).isEmpty());
     ASSERT_TRUE(QDir().rmdir(cfgPath));
 
-    // A save that works again is silent.
+    // Saves that work again take the notice away.
     gf_SetCurFileName(workDir.filePath("job.tlx"));
     ExpectRun();
     bar->OnMark();
     EXPECT_TRUE(QFile::exists(workDir.filePath("job.tlx")));
     EXPECT_TRUE(QFile::exists(cfgPath));
-    EXPECT_EQ(BoxTexts().size(), 2);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_FALSE(bar->IsDlgItemVisible(CMarkBar::IDC_SAVEERROR));
     gf_SetCurFileName(QString());
 }
 
