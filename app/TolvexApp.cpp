@@ -258,41 +258,18 @@ void CTolvexApp::OnAppAbout()
 bool CTolvexApp::DoLogin()
 {
     // Empty passwords cannot log in, so without an administrator's password nobody could
-    // administer the users: the first start with login on asks for one.
-    QUser* firstAdmin = nullptr;
-    bool adminHasPassword = false;
-    for (int i = 0; m_pUserMgr && i < m_pUserMgr->Count(); ++i) {
-        QUser* u = m_pUserMgr->GetUser(i);
-        if (!u->IsAdmin())
-            continue;
-        if (!firstAdmin)
-            firstAdmin = u;
-        if (!u->CheckPassword(QString())) {
-            adminHasPassword = true;
-            break;
-        }
-    }
-    if (firstAdmin && !adminHasPassword)
-        return SetAdminPassword(firstAdmin);
+    // administer the users: a start with login on asks for one (a user file from before the
+    // user page asked for it when login was switched on).
+    if (QUser* admin = m_pUserMgr ? m_pUserMgr->AdminWithoutPassword() : nullptr)
+        return SetAdminPassword(admin);
     CDlgLogin dlg;
     return dlg.DoModal() == IDOK;
 }
 
 bool CTolvexApp::SetAdminPassword(QUser* admin)
 {
-    AfxMessageBox(gf_Str(QStringLiteral("SETADMINPSW"),
-                         QStringLiteral("Login is on, but %1 has no password. Set the password "
-                                        "now; it is asked for at every start."))
-                      .arg(admin->GetName()));
-    CDlgPassword dlg;
-    dlg.m_strName = admin->GetName();
-    dlg.m_bPasswordRequired = 1;
-    if (dlg.DoModal() != IDOK)
+    if (!CDlgPassword::SetAdminPassword(admin))
         return false;
-    admin->SetPassword(dlg.m_strPassword);
-    if (!gf_SaveUserParamFile())
-        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save File Error"))
-                      + QStringLiteral("\n") + gf_GetUserParamFileName());
     m_pUserMgr->SetCurUser(admin);
     return true;
 }
