@@ -6,6 +6,15 @@
 #include "app/TolvexApp.h"
 #include "core/ToolBarImages.h"
 #include "marking/PenParamBar.h"
+#include "platform/fennix/model/EntBitmap.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntEllpise2d.h"
+#include "platform/fennix/model/EntExtAxis.h"
+#include "platform/fennix/model/EntInput.h"
+#include "platform/fennix/model/EntOutput.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/EntTimer.h"
+#include "properties/DlgEntProp.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
@@ -13,9 +22,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -119,6 +132,55 @@ TEST_F(FrameBarsTest, SizesSurviveARestartButPlacesComeFromTheLayout)
     frame = Start();
     EXPECT_EQ(frame->GetObjectListBar()->width(), 260);
     EXPECT_EQ(frame->dockWidgetArea(frame->GetObjectPropertyBar()), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(FrameBarsTest, PagesScrollInsideThePropertyBarWhichKeepsItsWidth)
+{
+    CMainFrame* frame = Start();
+    CObjectPropertyBar* bar = frame->GetObjectPropertyBar();
+    auto* panel = dynamic_cast<CDlgEntProp*>(bar->GetPanel());
+    ASSERT_NE(panel, nullptr);
+    const int width = bar->width();
+    ASSERT_GT(width, 0);
+    const std::function<CEntity*()> kinds[] = {
+        [] { return new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)); },
+        [] { return new CEntCircle2d(Pt2d(0, 0), Pt2d(5, 0)); },
+        [] { return new CEntEllpise2d(Pt2d(0, 0), Pt2d(5, 3)); },
+        [] { return new CEntTimer(); },
+        [] { return new CEntInput(); },
+        [] { return new CEntOutput(); },
+        [] { return new CEntExtAxis(); },
+        [] { return new CEntBitmap(); },
+    };
+    int widest = 0;
+    for (const auto& make : kinds) {
+        AddPicked(make());
+        Pump();
+        CPropPage* page = panel->GetCurPage();
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(page->metaObject()->className());
+        EXPECT_EQ(bar->width(), width);
+        // The page is whole; what the bar cannot show scrolls.
+        EXPECT_GE(page->width(), page->minimumSizeHint().width());
+        auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        if (page->width() > area->viewport()->width())
+            EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+        widest = std::max(widest, page->minimumSizeHint().width());
+    }
+    ASSERT_GT(widest, width) << "a page wider than the bar shows the scrolling";
+    app->ExitInstance();
+    EXPECT_EQ(Profile().value("BarState-SCBar-2051/sizeVertCX").toInt(), width);
+
+    // The width the operator gives it stays too.
+    frame = Start();
+    bar = frame->GetObjectPropertyBar();
+    EXPECT_EQ(bar->width(), width);
+    frame->resizeDocks({bar}, {width + 40}, Qt::Horizontal);
+    Pump();
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)));
+    Pump();
+    EXPECT_EQ(bar->width(), width + 40);
 }
 
 TEST_F(FrameBarsTest, StoredSizesAreRestoredOnlyWhenTheStoredBarsAllExist)
