@@ -60,10 +60,11 @@ QString CCommandChannel::ServerName()
                                                     QCryptographicHash::Sha256)
                                .toHex()
                                .left(16);
-    // Qt makes the runtime folder the user's alone (0700) or refuses it.
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Qt makes the runtime folder the user's alone (0700) or gives none; a shared folder would
+    // let another user put a socket in the program's place, so without one there is no door.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
-        runtime = QDir::tempPath();
+        return QString();
     return runtime + QStringLiteral("/Tolvex2-") + QString::fromLatin1(key) + QStringLiteral(".sock");
 }
 
@@ -88,10 +89,11 @@ int CCommandChannel::ParseLine(const QByteArray& line)
 
 bool CCommandChannel::Send(int id)
 {
-    if (!AcceptsCommand(id))
+    const QString name = ServerName();
+    if (!AcceptsCommand(id) || name.isEmpty())
         return false;
     QLocalSocket socket;
-    socket.connectToServer(ServerName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(CONNECT_WAIT_MS))
         return false;
     socket.write(kVerb + QByteArray::number(id) + '\n');
@@ -103,6 +105,8 @@ bool CCommandChannel::Send(int id)
 bool CCommandChannel::Listen()
 {
     const QString name = ServerName();
+    if (name.isEmpty())
+        return false;
     // Only the holder of the instance lock listens: a socket left by an ended program goes.
     QLocalServer::removeServer(name);
     m_pServer = new QLocalServer(this);

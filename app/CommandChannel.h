@@ -30,7 +30,7 @@ public:
     // the caller holds the instance lock). False when it cannot.
     bool Listen();
 
-    // The socket of the work directory, in the user's runtime folder.
+    // The socket of the work directory, in the user's runtime folder; empty without such a folder.
     static QString ServerName();
     // The commands another program may send: the position files (3252, 3253).
     static bool AcceptsCommand(int id);
