@@ -68,10 +68,7 @@ void CDlgLogin::OnOK()
     }
     // Asked only after a failed login: each check hashes, and a good login needs one hash only.
     if (user && user->CheckPassword(QString())) {
-        MessageBox(gf_Str(QStringLiteral("PSWNOTSET"),
-                          QStringLiteral("%1 has no password and cannot log in. An administrator "
-                                         "sets one in File > System parameter > User manager > Modify."))
-                       .arg(user->GetName()));
+        MessageBox(gf_NoPasswordText(user->GetName()));
         return;
     }
     MessageBox(gf_Str(QStringLiteral("PSWINCORRECT"), QStringLiteral("The password is incorrect!")));

@@ -2,10 +2,13 @@
 
 #include "app/RecentFileList.h"
 
+#include "app/CommandChannel.h"
+
 #include "app/DlgAbout.h"
 #include "app/DlgLogin.h"
 #include "app/DlgSplash.h"
 #include "app/MainFrame.h"
+#include "app/MenuRouter.h"
 #include "app/MyDocManager.h"
 #include "app/ShellOpen.h"
 #include "app/TolvexDoc.h"
@@ -125,6 +128,21 @@ QString CTolvexApp::InstanceLockPath()
     return dir + QStringLiteral("TolvexV1Instance.lock");
 }
 
+QString CTolvexApp::CommandServerName()
+{
+    return CCommandChannel::ServerName();
+}
+
+namespace {
+const QString kCommandOption = QStringLiteral("--command");
+} // namespace
+
+int CTolvexApp::CommandArgument() const
+{
+    const qsizetype at = m_args.indexOf(kCommandOption);
+    return at >= 0 && at + 1 < m_args.size() ? m_args[at + 1].toInt() : 0;
+}
+
 bool CTolvexApp::TakeInstanceLock()
 {
     m_pLock = std::make_unique<QLockFile>(InstanceLockPath());
@@ -149,6 +167,9 @@ bool CTolvexApp::InitInstance()
     gf_InitPaths();
 
     if (!TakeInstanceLock()) {
+        // The running program takes the command; without one the operator is told, as ever.
+        if (const int id = CommandArgument(); id != 0 && CCommandChannel::Send(id))
+            return false;
         AfxMessageBox(IsChineseSystem() ? QStringLiteral("软件已经有一个实例在运行!")
                                         : QStringLiteral("Software is open !"));
         return false;
@@ -198,13 +219,16 @@ bool CTolvexApp::InitInstance()
     m_pFrame->SetRecentFileList(m_pRecentFiles.get());
     if (m_pFrame->OnCreate() != 0)
         return false;
+    // Without the socket a second start's command is not taken; the program runs as ever.
+    m_pChannel = std::make_unique<CCommandChannel>([](int id) { CMenuRouter::PostCommand(id); });
+    m_pChannel->Listen();
 
     QString file;
-    for (const QString& a : m_args) {
-        if (!a.startsWith('-')) {
-            file = a;
-            break;
-        }
+    for (qsizetype i = 0; i < m_args.size() && file.isEmpty(); ++i) {
+        if (m_args[i] == kCommandOption)
+            ++i;   // its value is no file
+        else if (!m_args[i].startsWith('-'))
+            file = m_args[i];
     }
     if (file.isEmpty()) {
         if (!m_pDoc->OnNewDocument())
@@ -258,41 +282,18 @@ void CTolvexApp::OnAppAbout()
 bool CTolvexApp::DoLogin()
 {
     // Empty passwords cannot log in, so without an administrator's password nobody could
-    // administer the users: the first start with login on asks for one.
-    QUser* firstAdmin = nullptr;
-    bool adminHasPassword = false;
-    for (int i = 0; m_pUserMgr && i < m_pUserMgr->Count(); ++i) {
-        QUser* u = m_pUserMgr->GetUser(i);
-        if (!u->IsAdmin())
-            continue;
-        if (!firstAdmin)
-            firstAdmin = u;
-        if (!u->CheckPassword(QString())) {
-            adminHasPassword = true;
-            break;
-        }
-    }
-    if (firstAdmin && !adminHasPassword)
-        return SetAdminPassword(firstAdmin);
+    // administer the users: a start with login on asks for one (a user file from before the
+    // user page asked for it when login was switched on).
+    if (QUser* admin = m_pUserMgr ? m_pUserMgr->AdminWithoutPassword() : nullptr)
+        return SetAdminPassword(admin);
     CDlgLogin dlg;
     return dlg.DoModal() == IDOK;
 }
 
 bool CTolvexApp::SetAdminPassword(QUser* admin)
 {
-    AfxMessageBox(gf_Str(QStringLiteral("SETADMINPSW"),
-                         QStringLiteral("Login is on, but %1 has no password. Set the password "
-                                        "now; it is asked for at every start."))
-                      .arg(admin->GetName()));
-    CDlgPassword dlg;
-    dlg.m_strName = admin->GetName();
-    dlg.m_bPasswordRequired = 1;
-    if (dlg.DoModal() != IDOK)
+    if (!CDlgPassword::SetAdminPassword(admin))
         return false;
-    admin->SetPassword(dlg.m_strPassword);
-    if (!gf_SaveUserParamFile())
-        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save File Error"))
-                      + QStringLiteral("\n") + gf_GetUserParamFileName());
     m_pUserMgr->SetCurUser(admin);
     return true;
 }
@@ -393,6 +394,7 @@ bool CTolvexApp::RunProgram(const QString& commandLine)
 
 int CTolvexApp::ExitInstance()
 {
+    m_pChannel.reset();
     // The frame takes the view and its services with it; the document goes after it.
     delete m_pFrame;
     m_pFrame = nullptr;

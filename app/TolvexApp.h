@@ -17,6 +17,7 @@ class CTolvexDoc;
 class CMyDocManager;
 class CMainFrame;
 class CRecentFileList;
+class CCommandChannel;
 
 // The application object: the start-up in its fixed order (InitInstance) and the last step of
 // shut-down (ExitInstance, also run by the destructor). One per process; the configuration
@@ -26,7 +27,8 @@ class CTolvexApp : public QObject
     Q_OBJECT
 public:
     // args: the command line without the program name; the first argument that is not an option
-    // names a document to open.
+    // names a document to open. "--command <id>" is for a second start: it hands the command to
+    // the program already running on the same work directory (see CCommandChannel) and ends.
     explicit CTolvexApp(const QStringList& args = QStringList(), QObject* parent = nullptr);
     ~CTolvexApp() override;
 
@@ -62,6 +64,8 @@ public:
     void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // The folder the single-instance lock lives in (default: the work directory).
     static QString InstanceLockPath();
+    // The local socket a second start hands its command to.
+    static QString CommandServerName();
 
     // Help > About: opens the manual ("Tolvex2_Manual.CHM" in the work directory) when it is
     // there, then shows the About window modally.
@@ -77,6 +81,8 @@ protected:
 
 private:
     bool TakeInstanceLock();
+    // The id after "--command", 0 when there is none or it is no number.
+    int CommandArgument() const;
     void ReadCfg();
     void AppendLoginLine();
     // Asks the administrator to set a password, hashes and saves it; false when cancelled.
@@ -87,6 +93,7 @@ private:
 
     QStringList m_args;
     std::unique_ptr<QLockFile> m_pLock;
+    std::unique_ptr<CCommandChannel> m_pChannel;
     std::unique_ptr<CRecentFileList> m_pRecentFiles;
     QUserMgr* m_pUserMgr = nullptr;
     CMyDocManager* m_pDocMgr = nullptr;

@@ -341,6 +341,12 @@ QImage CToolBarImages::DrawButton(int commandId)
     return image;
 }
 
+QImage CToolBarImages::LoadBitmap(int bitmapId)
+{
+    const bool disabled = bitmapId > DISABLED_BITMAP;
+    return DrawStrip(disabled ? bitmapId - DISABLED_BITMAP : bitmapId, disabled);
+}
+
 QImage CToolBarImages::DrawStrip(int resourceId, bool disabled)
 {
     const Resource* r = Find(resourceId);

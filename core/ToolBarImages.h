@@ -29,4 +29,9 @@ public:
     static QImage DrawStrip(int resourceId, bool disabled);
     // One button's picture on white; a blank square for an id without one.
     static QImage DrawButton(int commandId);
+
+    // The strips as the program's bitmap resources: a toolbar resource's id names its normal
+    // strip, that id + DISABLED_BITMAP its disabled one. Null for any other id.
+    static constexpr int DISABLED_BITMAP = 10000;
+    static QImage LoadBitmap(int bitmapId);
 };

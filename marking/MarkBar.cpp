@@ -282,7 +282,8 @@ void CMarkBar::Create()
         lamp->setIcon(LampPixmap(true));
     UpdateLaserLamp();
 
-    if (const CDrawDC* dc = gf_GetDrawDC(); dc && dc->m_bShowCamera) {
+    // The Z bar has no camera button.
+    if (const CDrawDC* dc = gf_GetDrawDC(); PlainStartUp() && dc && dc->m_bShowCamera) {
         SetDlgItemText(IDC_CAMERA, gf_Str("CAMERA", "Camera") + QStringLiteral("\nON/OFF"));
         ShowDlgItem(IDC_CAMERA, true);
     }

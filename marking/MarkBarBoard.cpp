@@ -168,7 +168,9 @@ int CMarkBarBoard::OnArrived(bool busy)
     if (!m_bZHead && m_pZelDev->m_cfg.nPointerIdle && !m_pZelDev->m_cfg.nRedContinue)
         SetRedPointer(1, 1);
     m_client.BoardArrived();
-    WriteUsbLog(QStringLiteral("Zel arrived!"));
+    // The Z bar keeps no log of the board's comings and goings.
+    if (!m_bZHead)
+        WriteUsbLog(QStringLiteral("Zel arrived!"));
     return 0;
 }
 
@@ -179,7 +181,8 @@ int CMarkBarBoard::OnRemoved()
     m_pZelDev->m_bArrived = 0;
     gf_SetZelDev(nullptr);
     m_client.BoardRemoved();
-    WriteUsbLog(QStringLiteral("Zel removed!"));
+    if (!m_bZHead)
+        WriteUsbLog(QStringLiteral("Zel removed!"));
     return 0;
 }
 

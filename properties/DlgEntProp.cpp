@@ -176,14 +176,12 @@ void CDlgEntProp::BuildControls()
     m_pPageArea = Bind(IDC_PAGEAREA, new QWidget);
     auto* pageLayout = new QVBoxLayout(m_pPageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    // A page taller than the bar scrolls: it must never make the bar, and with it the main
-    // window, taller. Its width is kept whole, since the bar can grow sideways.
+    // A page larger than the bar scrolls: it never makes the bar wider or taller (the operator
+    // gives the bar its width, and the next start keeps it), nor the main window.
     m_pPageScroll = new QScrollArea(this);
     m_pPageScroll->setFrameShape(QFrame::NoFrame);
-    m_pPageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pPageScroll->setWidgetResizable(true);
     m_pPageScroll->setWidget(m_pPageArea);
-    m_pPageArea->installEventFilter(this);
 
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
@@ -193,15 +191,6 @@ void CDlgEntProp::BuildControls()
     HandleClick(CPosSizeFields::IDC_DATUM, [this] { OnPosDatum(); });
     HandleClick(IDC_ARRAY, [this] { OnArray(); });
     HandleClick(IDC_IOCOND, [this] { OnIOCondition(); });
-}
-
-bool CDlgEntProp::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_pPageArea && event->type() == QEvent::LayoutRequest) {
-        const int bar = m_pPageScroll->verticalScrollBar()->sizeHint().width();
-        m_pPageScroll->setMinimumWidth(m_pPageArea->minimumSizeHint().width() + bar);
-    }
-    return CDockPanel::eventFilter(watched, event);
 }
 
 bool CDlgEntProp::OnInitDialog()
@@ -237,7 +226,11 @@ void CDlgEntProp::OnEntityMessage(int msg, quintptr wParam, quintptr lParam)
     switch (msg) {
     case WM_ENT_UNITCHANGED:
         SetTexts();
-        [[fallthrough]];
+        UpdateFromPick();
+        HideStalePage();
+        ForwardToPages(msg, wParam, lParam);
+        DisableIfLocked();
+        break;
     case WM_ENT_PICKCHANGED:
         UpdateFromPick();
         [[fallthrough]];
@@ -254,6 +247,17 @@ void CDlgEntProp::OnEntityMessage(int msg, quintptr wParam, quintptr lParam)
     default:
         // The list reset is not the panel's: the pick change that follows it refreshes.
         break;
+    }
+}
+
+void CDlgEntProp::HideStalePage()
+{
+    const CFennix* dm = gf_GetFennix();
+    const CPropPage* picked = dm && dm->GetPickCount() == 1 ? PageForType(dm->GetPickHead()->GetType()) : nullptr;
+    // Its numbers are in the unit of before and of an entity no longer picked.
+    if (m_pCurPage && m_pCurPage != picked) {
+        m_pCurPage->ShowWindow(SW_HIDE);
+        m_pCurPage = nullptr;
     }
 }
 
@@ -282,6 +286,17 @@ void CDlgEntProp::ShowIoArray(bool show)
 {
     ShowDlgItem(IDC_IOCOND, show);
     ShowDlgItem(IDC_ARRAY, show);
+}
+
+void CDlgEntProp::ShowNoBox()
+{
+    // An entity without a box (a timer, an empty text) has no place or size to show or type.
+    for (int id : {CPosSizeFields::IDC_X, CPosSizeFields::IDC_Y, CPosSizeFields::IDC_W, CPosSizeFields::IDC_H}) {
+        EnableDlgItem(id, false);
+        m_fields.ClearValue(id);
+    }
+    m_fields.SetRatioFrom(1.0, 1.0);
+    m_fields.UpdateLockIcon();
 }
 
 void CDlgEntProp::SetModified()
@@ -318,6 +333,10 @@ void CDlgEntProp::UpdateFromPick()
         m_fields.SetRatioFrom(1.0, 1.0);
         m_fields.UpdateLockIcon();
         ShowIoArray(false);
+        // Nothing of an entity that is gone stays, nor a number in the unit of before.
+        for (int id : {CPosSizeFields::IDC_X, CPosSizeFields::IDC_Y, CPosSizeFields::IDC_Z,
+                       CPosSizeFields::IDC_W, CPosSizeFields::IDC_H})
+            m_fields.ClearValue(id);
     } else if (count == 1) {
         CEntity* e = dm->GetPickHead();
         m_fields.EnableFields(true, true);
@@ -334,17 +353,26 @@ void CDlgEntProp::UpdateFromPick()
         m_bColumnFirst = (e->m_nArrayFlag & ARRAYF_COLUMNFIRST) ? 1 : 0;
         m_bZigzag = (e->m_nArrayFlag & ARRAYF_ZIGZAG) ? 1 : 0;
         const Box2d box = e->GetBox();
-        m_fields.SetRatioFrom(box.Width(), box.Height());
-        m_fields.UpdateLockIcon();
         const double z = e->m_dZ;
-        m_fields.WriteSize(box.Width(), box.Height(), &z);
+        if (box.IsEmpty()) {
+            ShowNoBox();
+            m_fields.WriteValue(CPosSizeFields::IDC_Z, z);
+        } else {
+            m_fields.SetRatioFrom(box.Width(), box.Height());
+            m_fields.UpdateLockIcon();
+            m_fields.WriteSize(box.Width(), box.Height(), &z);
+        }
     } else {
         ShowIoArray(false);
         m_fields.EnableFields(true, false);
         const Box2d box = dm->GetPickBox();
-        m_fields.SetRatioFrom(box.Width(), box.Height());
-        m_fields.UpdateLockIcon();
-        m_fields.WriteSize(box.Width(), box.Height(), nullptr);
+        if (box.IsEmpty()) {
+            ShowNoBox();
+        } else {
+            m_fields.SetRatioFrom(box.Width(), box.Height());
+            m_fields.UpdateLockIcon();
+            m_fields.WriteSize(box.Width(), box.Height(), nullptr);
+        }
     }
     UpdateDatumButton(true);
     ShowPageForPick();
@@ -489,7 +517,9 @@ void CDlgEntProp::ApplyToOnePick(CEntity* e, PosSizeValues v)
         }
         if (m_bGeoModified) {
             // The page's result sets the box the datum and the scale refer to.
-            const BoxTransform t = ComputeBoxTransform(e->GetBox(), m_fields.GetDatum(), v.x, v.y, v.w, v.h);
+            const Box2d box = e->GetBox();
+            const BoxTransform t = box.IsEmpty() ? BoxTransform{}
+                                                 : ComputeBoxTransform(box, m_fields.GetDatum(), v.x, v.y, v.w, v.h);
             e = ApplyGeometryToEntity(e, t);
             // A fixed-width text holds its typed height as its character height.
             if (e->GetType() == ENT_SUPERTEXT && static_cast<CEntSuperText*>(e)->m_bFixedWidth)

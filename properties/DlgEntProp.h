@@ -77,12 +77,12 @@ public:
 protected:
     bool OnInitDialog() override;
     bool PreTranslateMessage(int id, QKeyEvent* key) override;
-    // Keeps the page's scroll area as wide as the page shown.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     void ShowPageForPick();
+    void ShowNoBox();
+    void HideStalePage();
     void DisableIfLocked();
     void ForwardToPages(int msg, quintptr wParam, quintptr lParam);
     void SetModified();

@@ -596,7 +596,7 @@ void CDlgTextFilePage::OnBrowse()
 
 // ---------------------------------------------------------------- dynamic file
 
-CDlgTextDynFilePage::CDlgTextDynFilePage() : CDlgTextVarPage(IDD)
+CDlgTextFileNamePage::CDlgTextFileNamePage() : CDlgTextVarPage(IDD)
 {
     auto* grid = new QGridLayout(this);
     grid->addWidget(AddStatic(IDC_LFILE, gf_Str("FILENAME", "File name")), 0, 0);
@@ -608,7 +608,7 @@ CDlgTextDynFilePage::CDlgTextDynFilePage() : CDlgTextVarPage(IDD)
     HandleClick(IDC_BROWSE, [this] { OnBrowse(); });
 }
 
-void CDlgTextDynFilePage::OnBrowse()
+void CDlgTextFileNamePage::OnBrowse()
 {
     const QString path =
         gf_BrowseOpenFile(this, GetDlgItemText(IDC_FILE), QStringLiteral("txt"), QStringLiteral("Text files(*.txt)"));
@@ -623,12 +623,12 @@ void CDlgTextDynFilePage::OnBrowse()
     emit textString(t.UpdateValue() ? t.m_strText : QString());
 }
 
-void CDlgTextDynFilePage::DoDataExchange(CDataExchange* pDX)
+void CDlgTextFileNamePage::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, IDC_FILE, m_strFileName);
 }
 
-void CDlgTextDynFilePage::LoadFrom(const CEntText& t)
+void CDlgTextFileNamePage::LoadFrom(const CEntText& t)
 {
     m_strFileName = t.m_strFileName;
     m_bLoading = true;
@@ -636,7 +636,7 @@ void CDlgTextDynFilePage::LoadFrom(const CEntText& t)
     m_bLoading = false;
 }
 
-bool CDlgTextDynFilePage::SaveTo(CEntText& t)
+bool CDlgTextFileNamePage::SaveTo(CEntText& t)
 {
     if (!UpdateData(true))
         return false;
@@ -647,7 +647,7 @@ bool CDlgTextDynFilePage::SaveTo(CEntText& t)
 std::vector<CDlgTextVarPage*> gf_CreateTextVarPages(QWidget* parent)
 {
     std::vector<CDlgTextVarPage*> pages{new CDlgTextKeyboardPage, new CDlgTextDatePage, new CDlgTextSerialPage,
-                                        new CDlgTextFilePage, new CDlgTextDynFilePage};
+                                        new CDlgTextFilePage, new CDlgTextFileNamePage};
     for (CDlgTextVarPage* p : pages) {
         p->Create(parent, true);
         p->ShowWindow(SW_HIDE);

@@ -154,12 +154,12 @@ private:
     void ShowKind();
 };
 
-class CDlgTextDynFilePage : public CDlgTextVarPage
+class CDlgTextFileNamePage : public CDlgTextVarPage
 {
     Q_OBJECT
 public:
     enum { IDD = 198, IDC_LFILE = 1219, IDC_FILE = 1056, IDC_BROWSE = 1115 };
-    CDlgTextDynFilePage();
+    CDlgTextFileNamePage();
     void LoadFrom(const CEntText& t) override;
     bool SaveTo(CEntText& t) override;
     // Browsing takes the chosen path and sends the file's present text; a typed path loads nothing.

@@ -44,6 +44,15 @@ double CurveAt(const std::vector<Pt2d>& pts, const std::vector<Pt2d>& s, double 
 
 } // namespace
 
+void PaintGreyRamp(QPainter& painter, int w, int h)
+{
+    for (int i = 0; i < w; ++i) {
+        const int v = 255 - i * 255 / w;
+        painter.setPen(QColor(v, v, v));
+        painter.drawLine(i, 0, i, h);
+    }
+}
+
 CGreyCurveWnd::CGreyCurveWnd(QWidget* parent) : QWidget(parent)
 {
     m_points = {{0, 0}, {255, 255}};
@@ -234,11 +243,7 @@ void CGreyCurveWnd::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    for (int i = 0; i < W(); ++i) {
-        const int v = 255 - i * 255 / W();
-        painter.setPen(QColor(v, v, v));
-        painter.drawLine(i, 0, i, H());
-    }
+    PaintGreyRamp(painter, W(), H());
     painter.setPen(QPen(Qt::red, 1));
     const std::vector<QPoint> curve = ComputeCurve();
     if (!curve.empty()) {

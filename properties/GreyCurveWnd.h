@@ -19,6 +19,12 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
+
+// The background of the grey controls: columns 0 .. w - 1 from white at the left toward black,
+// grey 255 - i * 255 / w, each from row 0 to row h.
+void PaintGreyRamp(QPainter& painter, int w, int h);
+
 class CGreyCurveWnd : public QWidget
 {
     Q_OBJECT

@@ -186,11 +186,19 @@ void CPosSizeFields::WriteSize(double w, double h, const double* z)
 void CPosSizeFields::UpdateDatumButton(const Box2d* box)
 {
     gf_SetButtonIcon(m_pHost->GetDlgItem<QAbstractButton>(IDC_DATUM), GetDatumIcon(m_nDatum));
-    if (!box)
+    if (!box || box->IsEmpty())
         return;
     const Pt2d p = GetDatumPoint(*box, m_nDatum);
     WriteValue(IDC_X, p.x);
     WriteValue(IDC_Y, p.y);
+}
+
+void CPosSizeFields::ClearValue(int id)
+{
+    m_bGuard = false;
+    m_written[id] = {QString(), 0.0};
+    m_pHost->SetDlgItemText(id, QString());
+    m_bGuard = true;
 }
 
 void CPosSizeFields::WriteValue(int id, double value)

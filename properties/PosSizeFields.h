@@ -105,8 +105,11 @@ public:
     void OnLockRatio();
     // W and H (and Z unless null) written without the coupling.
     void WriteSize(double w, double h, const double* z);
-    // The datum icon; with a box also X and Y := its datum point.
+    // The datum icon; with a box that is not empty also X and Y := its datum point.
     void UpdateDatumButton(const Box2d* box);
+    // The fields show no number (an entity without a box, or nothing picked); left alone, a
+    // blank field reads as 0.
+    void ClearValue(int id);
     // The values; false (after the message) when one is no number. Z only withZ (a single
     // pick): otherwise it keeps whatever it showed and is not used.
     bool ReadValues(PosSizeValues& v, bool withZ);

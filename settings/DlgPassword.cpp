@@ -1,6 +1,9 @@
 #include "settings/DlgPassword.h"
 
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QGridLayout>
 
@@ -61,4 +64,22 @@ void CDlgPassword::OnOK()
         return;
     }
     EndDialog(IDOK);
+}
+
+bool CDlgPassword::SetAdminPassword(QUser* user, QWidget* parent)
+{
+    AfxMessageBox(gf_Str(QStringLiteral("SETADMINPSW"),
+                         QStringLiteral("Login is on, but %1 has no password. Set the password "
+                                        "now; it is asked for at every start."))
+                      .arg(user->GetName()));
+    CDlgPassword dlg(parent);
+    dlg.m_strName = user->GetName();
+    dlg.m_bPasswordRequired = 1;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    user->SetPassword(dlg.m_strPassword);
+    if (!gf_SaveUserParamFile())
+        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save File Error"))
+                      + QStringLiteral("\n") + gf_GetUserParamFileName());
+    return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// A name with a password typed twice. Start-up opens it when login is on and no administrator
-// has a password yet; there the password may not be empty.
+// A name with a password typed twice. Opened when login is on (at start-up, or switched on in
+// the user page) and no administrator has a password yet; there the password may not be empty.
 
 #include "platform/ui/Dialog.h"
+
+class QUser;
 
 class CDlgPassword : public CDialog
 {
@@ -19,6 +21,10 @@ public:
     QString m_strName;
     int m_bNameEditable = 0;
     int m_bPasswordRequired = 0;   // an empty password is refused
+
+    // Tells the operator that user (an administrator) has no password, asks for one and sets it
+    // (hashed) and saves the user file, reporting a failed save. False when the operator cancels.
+    static bool SetAdminPassword(QUser* user, QWidget* parent = nullptr);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

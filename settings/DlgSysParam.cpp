@@ -116,6 +116,11 @@ void CDlgSysParam::OnSelChanged()
 void CDlgSysParam::OnOK()
 {
     for (int page : APPLY_ORDER)
+        if (!m_pages[page]->CanApply()) {
+            m_pTree->setCurrentItem(m_items[page]);
+            return;
+        }
+    for (int page : APPLY_ORDER)
         m_pages[page]->Apply();
     EndDialog(IDOK);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QUser.h"
+#include "platform/fennix/config/QUserMgr.h"
 
 #include <QGridLayout>
 
@@ -84,6 +85,11 @@ void CDlgUserEdit::OnOK()
     const QString pwd = GetDlgItemText(IDC_PWD);
     if (m_bPwdTouched && pwd != GetDlgItemText(IDC_CONFIRM)) {
         MessageBox(gf_Str(QStringLiteral("PASSWORDNOSAME"), QStringLiteral("Password is not same!")), QString(), MB_OK);
+        return;
+    }
+    // Login refuses an empty password: such a user could never log in.
+    if (m_bPwdTouched ? pwd.isEmpty() : m_pUser->CheckPassword(QString())) {
+        MessageBox(gf_NoPasswordText(GetDlgItemText(IDC_NAME)), QString(), MB_OK);
         return;
     }
     m_pUser->SetName(GetDlgItemText(IDC_NAME));

@@ -18,6 +18,8 @@ public:
     CTolvexCfg* m_pCfg = nullptr;   // not owned; set before the page window is created
 
     virtual void Apply() = 0;
+    // Asked before any page applies; false keeps the dialog open on this page.
+    virtual bool CanApply() { return true; }
 
 protected:
     void OnOK() override {}

@@ -1,5 +1,6 @@
 #include "settings/SysUserPage.h"
 
+#include "settings/DlgPassword.h"
 #include "settings/DlgUserEdit.h"
 
 #include "platform/fennix/config/Language.h"
@@ -72,7 +73,23 @@ void CSysUserPage::UpdateControls()
 void CSysUserPage::OnEnableUser()
 {
     m_bLogin = GetCheck(IDC_LOGIN) == BST_CHECKED;
+    if (m_bLogin && CurUserIsAdmin())
+        EnsureAdminPassword();
     UpdateControls();
+}
+
+bool CSysUserPage::EnsureAdminPassword()
+{
+    const QUserMgr* mgr = gf_GetUserMgr();
+    QUser* admin = mgr ? mgr->AdminWithoutPassword() : nullptr;
+    return !admin || CDlgPassword::SetAdminPassword(admin, this);
+}
+
+bool CSysUserPage::CanApply()
+{
+    if (!m_pCfg || !CurUserIsAdmin() || GetCheck(IDC_LOGIN) != BST_CHECKED)
+        return true;
+    return EnsureAdminPassword();
 }
 
 void CSysUserPage::SaveUsers()

@@ -356,6 +356,8 @@ void CPickOps::DeletePicked()
     dm->ResetPickParam();
     m_pClient->OpsRedraw();
     {
+        // The windows that show the pick (the property panel) learn that it is gone.
+        CPickScope picks(dm);
         CUndoScope step(dm, gf_Str("DELETE", "Delete"));
         for (CEntity* e : picked)
             e->UD_Delete();

@@ -6,6 +6,15 @@
 #include "app/TolvexApp.h"
 #include "core/ToolBarImages.h"
 #include "marking/PenParamBar.h"
+#include "platform/fennix/model/EntBitmap.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntEllpise2d.h"
+#include "platform/fennix/model/EntExtAxis.h"
+#include "platform/fennix/model/EntInput.h"
+#include "platform/fennix/model/EntOutput.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/EntTimer.h"
+#include "properties/DlgEntProp.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
@@ -13,9 +22,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -119,6 +135,55 @@ TEST_F(FrameBarsTest, SizesSurviveARestartButPlacesComeFromTheLayout)
     frame = Start();
     EXPECT_EQ(frame->GetObjectListBar()->width(), 260);
     EXPECT_EQ(frame->dockWidgetArea(frame->GetObjectPropertyBar()), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(FrameBarsTest, PagesScrollInsideThePropertyBarWhichKeepsItsWidth)
+{
+    CMainFrame* frame = Start();
+    CObjectPropertyBar* bar = frame->GetObjectPropertyBar();
+    auto* panel = dynamic_cast<CDlgEntProp*>(bar->GetPanel());
+    ASSERT_NE(panel, nullptr);
+    const int width = bar->width();
+    ASSERT_GT(width, 0);
+    const std::function<CEntity*()> kinds[] = {
+        [] { return new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)); },
+        [] { return new CEntCircle2d(Pt2d(0, 0), Pt2d(5, 0)); },
+        [] { return new CEntEllpise2d(Pt2d(0, 0), Pt2d(5, 3)); },
+        [] { return new CEntTimer(); },
+        [] { return new CEntInput(); },
+        [] { return new CEntOutput(); },
+        [] { return new CEntExtAxis(); },
+        [] { return new CEntBitmap(); },
+    };
+    int widest = 0;
+    for (const auto& make : kinds) {
+        AddPicked(make());
+        Pump();
+        CPropPage* page = panel->GetCurPage();
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(page->metaObject()->className());
+        EXPECT_EQ(bar->width(), width);
+        // The page is whole; what the bar cannot show scrolls.
+        EXPECT_GE(page->width(), page->minimumSizeHint().width());
+        auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        if (page->width() > area->viewport()->width())
+            EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+        widest = std::max(widest, page->minimumSizeHint().width());
+    }
+    ASSERT_GT(widest, width) << "a page wider than the bar shows the scrolling";
+    app->ExitInstance();
+    EXPECT_EQ(Profile().value("BarState-SCBar-2051/sizeVertCX").toInt(), width);
+
+    // The width the operator gives it stays too.
+    frame = Start();
+    bar = frame->GetObjectPropertyBar();
+    EXPECT_EQ(bar->width(), width);
+    frame->resizeDocks({bar}, {width + 40}, Qt::Horizontal);
+    Pump();
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)));
+    Pump();
+    EXPECT_EQ(bar->width(), width + 40);
 }
 
 TEST_F(FrameBarsTest, StoredSizesAreRestoredOnlyWhenTheStoredBarsAllExist)
@@ -280,6 +345,100 @@ TEST_F(FrameBarsTest, StripFilesGiveOnePicturePerFullSquare)
     EXPECT_EQ(bar.GetImageCount(CImageToolBar::TB_SETHOTIMAGELIST), 7);
     EXPECT_EQ(bar.GetImageCount(CImageToolBar::TB_SETDISABLEDIMAGELIST), 0);
     EXPECT_TRUE(bar.LoadImagesFromFile(24, normal, QString(), normal));
+}
+
+TEST_F(FrameBarsTest, StripsFromTheProgramsBitmapResources)
+{
+    const int buttons = int(CToolBarImages::Find(175)->buttons.size()
+                            - std::count(CToolBarImages::Find(175)->buttons.begin(),
+                                         CToolBarImages::Find(175)->buttons.end(), 0));
+    CImageToolBar bar;
+    // A hot or disabled id of 0 is not given.
+    EXPECT_TRUE(bar.LoadImagesFromResource(24, 175, 0, 175 + CToolBarImages::DISABLED_BITMAP));
+    EXPECT_EQ(bar.GetImageCount(CImageToolBar::TB_SETIMAGELIST), buttons);
+    EXPECT_EQ(bar.GetImageCount(CImageToolBar::TB_SETHOTIMAGELIST), 0);
+    EXPECT_EQ(bar.GetImageCount(CImageToolBar::TB_SETDISABLEDIMAGELIST), buttons);
+    // An id that is no bitmap fails where it stands.
+    CImageToolBar other;
+    EXPECT_FALSE(other.LoadImagesFromResource(24, 175, 4242, 0));
+    EXPECT_EQ(other.GetImageCount(CImageToolBar::TB_SETIMAGELIST), buttons);
+    EXPECT_EQ(other.GetImageCount(CImageToolBar::TB_SETHOTIMAGELIST), 0);
+    EXPECT_FALSE(other.LoadImagesFromResource(24, 4242, 0, 0));
+
+    // On the frame's zoom bar: the lower-left colour of the strip (its white ground) is transparent.
+    CMainFrame* frame = Start();
+    const QImage strip = CToolBarImages::LoadBitmap(175);
+    ASSERT_EQ(strip.pixel(0, strip.height() - 1), qRgb(255, 255, 255));
+    ASSERT_TRUE(frame->GetZoomBar()->LoadImagesFromResource(24, 175, 175, 0));
+    EXPECT_EQ(Picture(frame->GetMenuRouter()->GetAction(32798)), Transparent(strip.copy(0, 0, 24, 24)));
+}
+
+TEST_F(FrameBarsTest, ADropDownButtonPopsTheMenusFirstPopupUnderItAndTellsItsOwner)
+{
+    CMainFrame* frame = Start();
+    CImageToolBar* bar = frame->GetZoomBar();
+    const std::vector<int>& ids = bar->GetButtons();
+    ASSERT_GE(ids.size(), 2u);
+    const int withArrow = ids[0];
+    const int plain = ids[1];
+    constexpr int MENU = 7;
+    std::vector<int> loaded;
+    bar->SetMenuLoader([&loaded](int menuId) {
+        loaded.push_back(menuId);
+        auto menu = std::make_unique<QMenu>();
+        QMenu* popup = menu->addMenu("first");
+        popup->addAction("one")->setData(101);
+        popup->addAction("two")->setData(102);
+        menu->addMenu("second")->addAction("three")->setData(103);
+        return menu;
+    });
+    std::vector<int> chosen;
+    EXPECT_FALSE(bar->HasDropArrows());
+    EXPECT_EQ(bar->AddDropDownButton([&chosen](int id) { chosen.push_back(id); }, withArrow, MENU), 0);
+    EXPECT_TRUE(bar->HasDropArrows());
+    Pump();
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(frame->GetMenuRouter()->GetAction(withArrow)));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
+
+    // The operator takes the second entry with the keys.
+    QPoint shownAt;
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        shownAt = popup->pos();
+        for (QAction* a : popup->actions())
+            entries << a->text();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    // Whatever happens, no popup outlives the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    guard.start(3000);
+    bar->OnDropDown(withArrow);
+    EXPECT_EQ(loaded, std::vector<int>{MENU});
+    EXPECT_EQ(entries, QStringList({"one", "two"}));
+    EXPECT_EQ(chosen, std::vector<int>{102});
+    const QPoint under = button->mapToGlobal(button->rect().bottomLeft());
+    EXPECT_EQ(shownAt.x(), under.x());
+    EXPECT_NEAR(shownAt.y(), under.y(), 1);
+
+    // A button without a record does nothing: no menu, no popup, nothing chosen.
+    bar->OnDropDown(plain);
+    EXPECT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(chosen.size(), 1u);
+    // A menu without a popup neither.
+    bar->SetMenuLoader([](int) { auto menu = std::make_unique<QMenu>(); menu->addAction("flat"); return menu; });
+    bar->OnDropDown(withArrow);
+    EXPECT_EQ(chosen.size(), 1u);
 }
 
 } // namespace

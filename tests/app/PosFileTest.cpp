@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocalSocket>
 
 #include <cmath>
 
@@ -192,6 +194,63 @@ TEST_F(PosFileTest, FailedWriteIsReported)
     router->Execute(CTolvexView::ID_SAVE_POSFILE);
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(BoxTexts()[0].contains("c.pos"));
+}
+
+// A second start with a command hands it to the running program, which runs it as its main
+// window would: only while it is enabled, and nothing but such a command is taken.
+TEST_F(PosFileTest, ASecondStartHandsItsCommandToTheRunningProgram)
+{
+    const QString path = workDir.filePath("handed.pos");
+    const auto secondStart = [this](const QStringList& args) {
+        CTolvexApp* second = NewApp(args);
+        EXPECT_FALSE(second->InitInstance());
+        EXPECT_EQ(second->GetMainFrame(), nullptr);
+        Pump();
+    };
+
+    // Nothing picked: the command is disabled and opens nothing.
+    secondStart({"--command", "3253"});
+    EXPECT_TRUE(BoxTexts().isEmpty());
+
+    AddPickedRect(10, 20, 40, 60);
+    Choose(path);
+    secondStart({"--command", "3253"});
+    EXPECT_TRUE(BoxTexts().isEmpty()) << "no \"Software is open !\" when the command was handed";
+    ASSERT_TRUE(QFileInfo::exists(path));
+    CQIniFile ini(path);
+    ASSERT_TRUE(ini.ReadFile());
+    EXPECT_DOUBLE_EQ(ini.GetValueF("SIZE", "X"), 30.0);
+
+    // Without a command the second start is refused as ever.
+    AnswerBoxes({IDOK});
+    secondStart({});
+    EXPECT_EQ(BoxTexts(), QStringList{"Software is open !"});
+
+    // The user's alone.
+    const QFileInfo socket(CTolvexApp::CommandServerName());
+    ASSERT_TRUE(socket.exists());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(socket.permissions() & others, 0);
+    EXPECT_EQ(QFileInfo(socket.absolutePath()).permissions() & others, 0);
+
+    // Other programs' words on the socket: each connection is closed and nothing runs.
+    const QByteArray refused[] = {"COMMAND 57665\n", "COMMAND 3253 3253\n", "HELLO\n",
+                                  "COMMAND -3253\n", QByteArray(4096, 'C')};
+    for (const QByteArray& words : refused) {
+        SCOPED_TRACE(words.left(24).toStdString());
+        QLocalSocket peer;
+        peer.connectToServer(CTolvexApp::CommandServerName());
+        ASSERT_TRUE(peer.waitForConnected(1000));
+        peer.write(words);
+        ASSERT_TRUE(peer.waitForBytesWritten(1000));
+        for (int i = 0; i < 50 && peer.state() != QLocalSocket::UnconnectedState; ++i) {
+            Pump();
+            peer.waitForDisconnected(10);
+        }
+        EXPECT_EQ(peer.state(), QLocalSocket::UnconnectedState);
+    }
+    EXPECT_NE(gf_GetMainFrame(), nullptr);
 }
 
 } // namespace

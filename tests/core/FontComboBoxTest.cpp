@@ -1,4 +1,5 @@
 #include "core/FontComboBox.h"
+#include "core/NotifyEdit.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/text/JsfFont.h"
 #include "platform/fennix/config/Registry.h"
@@ -8,7 +9,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <set>
 
@@ -193,4 +197,52 @@ TEST_F(FontComboBoxTest, OpeningShowsThePreviewTheMouseChangesItsFontAndClosingH
         EXPECT_FALSE(preview.isVisible());
         combo->setCurrentIndex(0);
     }
+}
+
+TEST_F(TolvexTest, NotifyEditReportsAChangedValueOnceOnLeavingEnterOrItsCommand)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new CNotifyEdit(&window);
+    auto* view = new QLineEdit(&window);   // the active view
+    layout->addWidget(edit);
+    layout->addWidget(view);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    gf_SetActiveWnd(view);
+    std::vector<CNotifyEdit*> reports;
+    QObject::connect(edit, &CNotifyEdit::ValueChanged, [&reports](CNotifyEdit* e) { reports.push_back(e); });
+
+    // Enter after typing: the focus goes to the view and the change is reported once.
+    edit->setFocus();
+    QTest::keyClicks(edit, "12");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(reports, std::vector<CNotifyEdit*>{edit});
+
+    // Leaving without a change, or Enter without one, reports nothing.
+    edit->setFocus();
+    view->setFocus();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(reports.size(), 1u);
+
+    // The command reports a pending change, and leaving afterwards does not repeat it.
+    edit->setFocus();
+    QTest::keyClicks(edit, "3");
+    EXPECT_TRUE(edit->OnCmdMsg(CNotifyEdit::ID_NOTIFY_CHANGE));
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(edit->OnCmdMsg(CNotifyEdit::ID_NOTIFY_CHANGE + 1));
+    view->setFocus();
+    EXPECT_EQ(reports.size(), 2u);
+
+    // Leaving after a change reports it.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    view->setFocus();
+    EXPECT_EQ(reports.size(), 3u);
+    gf_SetActiveWnd(nullptr);
 }

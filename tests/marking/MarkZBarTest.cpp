@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
 #include "app/TolvexView.h"
+#include "camera/SimCameraDevice.h"
 #include "marking/DlgFindFocus.h"
 #include "marking/DlgIoMonitor.h"
 #include "marking/IoMonitor.h"
@@ -27,6 +28,7 @@
 #include "platform/zel1/SimHeightSensor.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
 #include "plugins/halotype/RingParam.h"
 #include "settings/DlgSysParam.h"
 #include "settings/SysGeneralPage.h"
@@ -36,6 +38,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -61,6 +64,7 @@ protected:
     void TearDown() override
     {
         AppTest::TearDown();
+        CSimCameraDevice::Reset();
         qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
     // Starts the program with custom.ini as given; unit: 0 mm, 1 inch (set before the bar starts).
@@ -177,6 +181,25 @@ TEST_F(MarkZBarTest, TheSwitchInCustomIniChoosesTheZBar)
         EXPECT_EQ(gf_GetMarkWnd(), frame->GetMarkBar());
         m_apps.clear();
     }
+}
+
+TEST_F(MarkZBarTest, ShowsNoCameraButtonAndLogsNoUnplugOrReplug)
+{
+    // A camera the plain bar would offer a button for.
+    ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nCAMERA=1\nCAMERATYPE=SIMULATED\n"));
+    Start();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->IsDlgItemVisible(CMarkBar::IDC_CAMERA));
+
+    sim->Unplug();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(gf_GetZelDev(), nullptr);
+    sim->Replug();
+    QCoreApplication::processEvents();
+    ASSERT_NE(gf_GetZelDev(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(workDir.filePath("Usb.log")));
 }
 
 TEST(MarkZBarAxis, ZAxisIsTheEnabledAxisOfKindTwoAndAxisOneWins)

@@ -11,12 +11,14 @@
 #include "properties/DlgBmpScanParam.h"
 #include "properties/DlgPropBitmap.h"
 #include "properties/GreyCurveWnd.h"
+#include "properties/GreyMapWnd.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QFile>
 #include <QImage>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -528,4 +530,75 @@ TEST(GreyCurve, TableInsertDragAndDelete)
     curve.ComputeTable(t);
     EXPECT_NEAR(t[250], 250, 1);
     EXPECT_EQ(t[255], 255);
+}
+
+TEST(GreyMap, BandSelectsThePointsInsideAndAPressOnOneMovesThemUnlimited)
+{
+    CGreyMapWnd map;
+    map.resize(255, 255);   // value v at index i lies at (i, 255 - v)
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(map.m_nValue[i], i);
+
+    // A band drawn from its lower right to its upper left: points on its edges count.
+    map.OnLButtonDown(20, 235);
+    EXPECT_TRUE(map.IsSelecting());
+    map.OnMouseMove(10, 245);
+    map.OnLButtonUp(10, 245);
+    EXPECT_FALSE(map.IsSelecting());
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(map.m_bSelected[i], i >= 10 && i <= 20 ? 1 : 0) << i;
+
+    // A press within 2 pixels of a selected point moves every selected value by the drag.
+    map.OnLButtonDown(16, 238);   // (15, 240) is selected
+    EXPECT_TRUE(map.IsMoving());
+    map.OnMouseMove(16, 198);
+    map.OnLButtonUp(16, 198);
+    EXPECT_FALSE(map.IsMoving());
+    EXPECT_EQ(map.m_nValue[10], 50);
+    EXPECT_EQ(map.m_nValue[20], 60);
+    EXPECT_EQ(map.m_nValue[21], 21);
+    // Values are not limited to 0 .. 255.
+    map.m_bSelected.fill(0);
+    map.m_bSelected[250] = 1;
+    const QPoint p = map.ToPixel(250);
+    map.OnLButtonDown(p.x(), p.y());
+    map.OnLButtonUp(p.x(), p.y() - 30);
+    EXPECT_EQ(map.m_nValue[250], 280);
+
+    // A press three pixels away selects instead; an empty band unselects all.
+    map.OnLButtonDown(p.x() + 3, p.y() - 30);
+    EXPECT_TRUE(map.IsSelecting());
+    map.OnLButtonUp(p.x() + 3, p.y() - 30);
+    EXPECT_EQ(std::count(map.m_bSelected.begin(), map.m_bSelected.end(), 1), 0);
+}
+
+TEST(GreyMap, PaintsTheTableTheMovedSelectionAndTheBand)
+{
+    CGreyMapWnd map;
+    map.resize(255, 255);
+    map.m_bSelected[100] = 1;
+    const auto picture = [&map] {
+        QImage image(map.size(), QImage::Format_RGB32);
+        map.render(&image);
+        return image;
+    };
+    QImage image = picture();
+    EXPECT_EQ(image.pixelColor(50, 205), QColor(Qt::blue)) << "an unselected point";
+    EXPECT_EQ(image.pixelColor(100, 155), QColor(Qt::red)) << "a selected point";
+    EXPECT_EQ(image.pixelColor(200, 10), QColor(55, 55, 55)) << "the grey ramp";
+
+    // While moving, the selected point is drawn where the mouse took it.
+    map.OnLButtonDown(100, 155);
+    map.OnMouseMove(100, 135);
+    image = picture();
+    EXPECT_EQ(image.pixelColor(100, 135), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(100, 155), QColor(Qt::red));
+    map.OnLButtonUp(100, 135);
+
+    // While selecting, the band's outline is red.
+    map.OnLButtonDown(150, 10);
+    map.OnMouseMove(200, 40);
+    image = picture();
+    EXPECT_EQ(image.pixelColor(175, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(175, 25), QColor(255 - 175, 255 - 175, 255 - 175));
 }

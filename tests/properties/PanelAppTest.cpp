@@ -6,26 +6,42 @@
 #include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "app/ObjectPropertyBar.h"
 #include "app/TolvexApp.h"
+#include "app/TolvexView.h"
+#include "platform/fennix/model/EntEllpise2d.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/EntTimer.h"
+#include "platform/fennix/config/TolvexCfg.h"
+#include "settings/DlgSysParam.h"
+#include "settings/SysGeneralPage.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "properties/DlgEntProp.h"
 #include "tests/support/AppTest.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
 class PanelAppTest : public AppTest
 {
+protected:
+    // The program started, with its property panel.
+    CDlgEntProp* StartPanel()
+    {
+        app = NewApp();
+        EXPECT_TRUE(app->InitInstance());
+        QApplication::processEvents();
+        return dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
+    }
+
+    CTolvexApp* app = nullptr;
 };
 
 TEST_F(PanelAppTest, ThePanelFollowsThePickInTheObjectPropertyBar)
 {
-    CTolvexApp* app = NewApp();
-    ASSERT_TRUE(app->InitInstance());
-    QApplication::processEvents();
-    auto* panel = dynamic_cast<CDlgEntProp*>(app->GetMainFrame()->GetObjectPropertyBar()->GetPanel());
+    CDlgEntProp* panel = StartPanel();
     ASSERT_NE(panel, nullptr);
     CFennix* dm = gf_GetFennix();
     ASSERT_NE(dm, nullptr);
@@ -46,6 +62,62 @@ TEST_F(PanelAppTest, ThePanelFollowsThePickInTheObjectPropertyBar)
     panel->PressButton(CDlgEntProp::IDC_APPLY);
     EXPECT_DOUBLE_EQ(dm->GetPickHead()->GetBox().x1, 20.0);
     EXPECT_EQ(panel->GetDlgItemText(CPosSizeFields::IDC_X), "20.000");
+}
+
+// Nothing left in the panel that could be edited: the five fields blank and disabled, IO and
+// Array hidden, and no edit of the page that was shown enabled.
+void ExpectNothingEditable(CDlgEntProp* panel)
+{
+    for (int id : {CPosSizeFields::IDC_X, CPosSizeFields::IDC_Y, CPosSizeFields::IDC_Z,
+                   CPosSizeFields::IDC_W, CPosSizeFields::IDC_H}) {
+        EXPECT_FALSE(panel->IsDlgItemEnabled(id)) << id;
+        EXPECT_EQ(panel->GetDlgItemText(id), "") << id;
+    }
+    EXPECT_FALSE(panel->IsDlgItemVisible(CDlgEntProp::IDC_ARRAY));
+    EXPECT_FALSE(panel->IsDlgItemVisible(CDlgEntProp::IDC_IOCOND));
+    EXPECT_FALSE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY));
+    if (CPropPage* page = panel->GetCurPage())
+        for (const QLineEdit* edit : page->findChildren<QLineEdit*>())
+            EXPECT_FALSE(edit->isEnabled() && edit->isVisibleTo(page)) << edit->text().toStdString();
+}
+
+TEST_F(PanelAppTest, DeleteAndAUnitSwitchLeaveNothingOfTheDeletedEntityToEdit)
+{
+    CDlgEntProp* panel = StartPanel();
+    ASSERT_NE(panel, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    AddPicked(new CEntEllpise2d(Pt2d(10, 20), Pt2d(30, 32)));
+    ASSERT_NE(panel->GetCurPage(), nullptr);
+    ASSERT_TRUE(panel->IsDlgItemEnabled(CPosSizeFields::IDC_X));
+
+    // The operator's Delete key in the view.
+    QTest::keyClick(frame->GetActiveView()->GetDrawWnd(), Qt::Key_Delete);
+    ASSERT_EQ(gf_GetFennix()->GetChildCnt(), 0);
+    ExpectNothingEditable(panel);
+
+    ExpectModal<CDlgSysParam>([](CDlgSysParam& d) {
+        d.GetPage(CDlgSysParam::PAGE_GENERAL)->SelectItem(CSysGeneralPage::IDC_UNIT, 1);
+        d.PressButton(IDOK);
+    });
+    frame->GetActiveView()->OnCmdMsg(32813);
+    ASSERT_EQ(gf_GetCfg()->m_nUnitType, 1);
+    EXPECT_EQ(panel->GetDlgItemText(CPosSizeFields::IDC_SIZECAPTION), "Size[inch]");
+    ExpectNothingEditable(panel);
+}
+
+TEST_F(PanelAppTest, AnEntityWithoutABoxShowsNoPosition)
+{
+    CDlgEntProp* panel = StartPanel();
+    ASSERT_NE(panel, nullptr);
+    AddPicked(new CEntTimer());
+    ASSERT_TRUE(gf_GetFennix()->GetPickHead()->GetBox().IsEmpty());
+    for (int id : {CPosSizeFields::IDC_X, CPosSizeFields::IDC_Y, CPosSizeFields::IDC_W, CPosSizeFields::IDC_H}) {
+        EXPECT_EQ(panel->GetDlgItemText(id), "") << id;
+        EXPECT_FALSE(panel->IsDlgItemEnabled(id)) << id;
+    }
+    // Its Z is still its own.
+    EXPECT_TRUE(panel->IsDlgItemEnabled(CPosSizeFields::IDC_Z));
+    EXPECT_EQ(panel->GetDlgItemText(CPosSizeFields::IDC_Z), "0.000");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/UpDownEdit.h"
 #include "properties/DlgInPort.h"
 #include "properties/DlgPosDatum.h"
+#include "properties/DlgTwoValue.h"
 #include "tests/support/TolvexTest.h"
 
 namespace {
@@ -48,6 +49,42 @@ TEST_F(PanelDialogsTest, DatumDialogTicksExactlyTheChosenBox)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_nDatum, 4);
     EXPECT_EQ(dlg.GetWindowText(), "Select position coordinate datum");
+}
+
+TEST_F(PanelDialogsTest, TwoValueDialogReturnsTheTextsExactlyAsTyped)
+{
+    CDlgTwoValue dlg;
+    dlg.m_strCaption = "Spacing";
+    dlg.m_strLabel1 = "Width";
+    dlg.m_strLabel2 = "Height";
+    dlg.m_strUnit1 = "mm";
+    dlg.m_strUnit2 = "inch";
+    dlg.m_strValue1 = "1.5";
+    dlg.m_strValue2 = "2";
+    ExpectModal<CDlgTwoValue>([](CDlgTwoValue& d) {
+        EXPECT_EQ(d.GetWindowText(), "Spacing");
+        EXPECT_EQ(d.GetDlgItemText(CDlgTwoValue::IDC_LABEL1), "Width");
+        EXPECT_EQ(d.GetDlgItemText(CDlgTwoValue::IDC_LABEL2), "Height");
+        EXPECT_EQ(d.GetDlgItemText(CDlgTwoValue::IDC_UNIT1), "mm");
+        EXPECT_EQ(d.GetDlgItemText(CDlgTwoValue::IDC_UNIT2), "inch");
+        EXPECT_EQ(d.GetDlgItemText(CDlgTwoValue::IDC_VALUE1), "1.5");
+        EXPECT_EQ(d.GetDlgItemText(CDlgTwoValue::IDC_VALUE2), "2");
+        d.SetDlgItemText(CDlgTwoValue::IDC_VALUE1, " 7,5 abc");
+        d.SetDlgItemText(CDlgTwoValue::IDC_VALUE2, "");
+        d.PressButton(IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_strValue1, " 7,5 abc");
+    EXPECT_EQ(dlg.m_strValue2, "");
+
+    // Cancel hands back what the caller gave.
+    ExpectModal<CDlgTwoValue>([](CDlgTwoValue& d) {
+        d.SetDlgItemText(CDlgTwoValue::IDC_VALUE1, "9");
+        d.PressButton(IDCANCEL);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_strValue1, " 7,5 abc");
+    EXPECT_EQ(dlg.m_strValue2, "");
 }
 
 TEST_F(PanelDialogsTest, InputDialogShowsAndReturnsTheConditionWithinTheMask)

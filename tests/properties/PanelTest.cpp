@@ -196,8 +196,8 @@ TEST_F(PanelTest, RefreshShowsEachPickState)
         {"no pick", [&] { Unpick(); }, false, false, false, false, false, "", ""},
         {"rectangle", [&] { Unpick(); AddPicked(new CEntRect2d(Pt2d(1, 2), Pt2d(11, 7))); },
          true, true, true, true, true, "1.000", "10.000"},
-        {"timer after the rectangle", [&] { Unpick(); AddPicked(new CEntTimer()); },
-         true, true, false, true, false, nullptr, nullptr},
+        {"timer after the rectangle: no box, no position", [&] { Unpick(); AddPicked(new CEntTimer()); },
+         false, true, false, true, false, "", ""},
         {"several", [&] { Unpick(); AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(2, 2)));
                           AddPicked(new CEntCircle2d(Pt2d(10, 0), Pt2d(12, 0))); },
          true, false, false, true, false, "0.000", "12.000"},

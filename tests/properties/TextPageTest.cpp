@@ -549,7 +549,7 @@ TEST_F(TextPageTest, TheSharedFileNameComesFromThePageOfTheKind)
         ASSERT_TRUE(page.PressButton(CDlgPropText::IDC_ENVARTEXT));
         ASSERT_TRUE(page.SelectItem(CDlgPropText::IDC_VARKIND, c.kind));
         page.GetVarPage(VARTEXT_LISTFILE)->SetDlgItemText(CDlgTextFilePage::IDC_FILE, QStringLiteral("list.txt"));
-        page.GetVarPage(VARTEXT_DYNFILE)->SetDlgItemText(CDlgTextDynFilePage::IDC_FILE, QStringLiteral("dyn.txt"));
+        page.GetVarPage(VARTEXT_DYNFILE)->SetDlgItemText(CDlgTextFileNamePage::IDC_FILE, QStringLiteral("dyn.txt"));
         page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("X"));
         page.OnModify();
         EXPECT_EQ(Picked()->m_nVarKind, c.kind);

@@ -248,11 +248,11 @@ TEST_F(TextVarPagesTest, BrowseOpensTheDialogOfTheListKindOnly)
 TEST_F(TextVarPagesTest, DynamicFilePageSendsTheTextOfABrowsedFileButNotOfATypedPath)
 {
     ASSERT_TRUE(workDir.writeFile("lot.txt", "L1\nL2\n"));
-    CDlgTextDynFilePage page;
+    CDlgTextFileNamePage page;
     EXPECT_EQ(page.GetDlgId(), 198);
     page.Create(nullptr, true);
     QSignalSpy text(&page, &CDlgTextVarPage::textString);
-    page.SetDlgItemText(CDlgTextDynFilePage::IDC_FILE, workDir.filePath("lot.txt"));
+    page.SetDlgItemText(CDlgTextFileNamePage::IDC_FILE, workDir.filePath("lot.txt"));
     EXPECT_TRUE(text.isEmpty());
 
     QString filter;
@@ -263,7 +263,7 @@ TEST_F(TextVarPagesTest, DynamicFilePageSendsTheTextOfABrowsedFileButNotOfATyped
         f->selectFile(workDir.filePath("lot.txt"));
         d->accept();
     });
-    page.PressButton(CDlgTextDynFilePage::IDC_BROWSE);
+    page.PressButton(CDlgTextFileNamePage::IDC_BROWSE);
     EXPECT_EQ(filter, QStringLiteral("Text files(*.txt)"));
     ASSERT_EQ(text.size(), 1);
     EXPECT_EQ(text.last().at(0).toString(), QStringLiteral("L1\nL2"));
@@ -273,9 +273,9 @@ TEST_F(TextVarPagesTest, DynamicFilePageSendsTheTextOfABrowsedFileButNotOfATyped
 
     // A cancelled browse changes nothing.
     CUiScript::PushModal([](QDialog* d) { d->reject(); });
-    page.PressButton(CDlgTextDynFilePage::IDC_BROWSE);
+    page.PressButton(CDlgTextFileNamePage::IDC_BROWSE);
     EXPECT_EQ(text.size(), 1);
-    EXPECT_EQ(page.GetDlgItemText(CDlgTextDynFilePage::IDC_FILE), workDir.filePath("lot.txt"));
+    EXPECT_EQ(page.GetDlgItemText(CDlgTextFileNamePage::IDC_FILE), workDir.filePath("lot.txt"));
 }
 
 TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)

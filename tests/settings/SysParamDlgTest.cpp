@@ -455,6 +455,8 @@ TEST_F(SysUserPageTest, DuplicateNameReopensWithTheEnteredDataAndCancelAddsNothi
         // Duplicate again, then Cancel in the box.
         ExpectModal<CDlgUserEdit>([](CDlgUserEdit& e) {
             e.SetDlgItemText(CDlgUserEdit::IDC_NAME, "admin");
+            e.SetDlgItemText(CDlgUserEdit::IDC_PWD, "x2");
+            e.SetDlgItemText(CDlgUserEdit::IDC_CONFIRM, "x2");
             e.PressButton(IDOK);
         });
         AnswerBoxes({IDCANCEL});
@@ -497,6 +499,97 @@ TEST_F(SysUserPageTest, PasswordsMustMatchAndAnUntouchedOneIsKept)
     ASSERT_NE(read.FindUser("bob"), nullptr);
     EXPECT_TRUE(read.FindUser("bob")->CheckPassword("pw"));
     EXPECT_EQ(read.FindUser("bob")->GetEnDevParam(), 1);
+}
+
+TEST_F(SysUserPageTest, AUserWithoutPasswordIsRefusedWithTheLoginsSentence)
+{
+    const QString refusal = "%1 has no password and cannot log in. An administrator sets one in "
+                            "File > System parameter > User manager > Modify.";
+    struct Case { const char* name; const char* pwd; const char* confirm; };
+    for (const Case& c : {Case{"nothing typed", nullptr, nullptr}, Case{"typed empty", "", ""}}) {
+        SCOPED_TRACE(c.name);
+        OnUserPage([&](CSysPage& p) {
+            ExpectModal<CDlgUserEdit>([&](CDlgUserEdit& e) {
+                e.SetDlgItemText(CDlgUserEdit::IDC_NAME, "dave");
+                if (c.pwd) {
+                    e.SetDlgItemText(CDlgUserEdit::IDC_PWD, "x");
+                    e.SetDlgItemText(CDlgUserEdit::IDC_PWD, c.pwd);
+                    e.SetDlgItemText(CDlgUserEdit::IDC_CONFIRM, c.confirm);
+                }
+                AnswerBoxes({IDOK});
+                e.PressButton(IDOK);
+                EXPECT_EQ(BoxTexts(), QStringList{refusal.arg("dave")});
+                // Still open: a password now makes it.
+                e.SetDlgItemText(CDlgUserEdit::IDC_PWD, "d1");
+                e.SetDlgItemText(CDlgUserEdit::IDC_CONFIRM, "d1");
+                e.PressButton(IDOK);
+            });
+            p.PressButton(CSysUserPage::IDC_ADD);
+        });
+        ASSERT_NE(users.FindUser("dave"), nullptr);
+        EXPECT_TRUE(users.FindUser("dave")->CheckPassword("d1"));
+        delete users.RemoveUser(users.Count() - 1);
+        ExpectUiScriptsUsed();
+    }
+
+    // A user kept without a password (an older user file) is not saved again as he is.
+    bob->SetPasswordHash({}, {}, 0);
+    OnUserPage([&](CSysPage& p) {
+        p.SetCurSel(CSysUserPage::IDC_LIST, 1);
+        ExpectModal<CDlgUserEdit>([&](CDlgUserEdit& e) {
+            e.SetCheck(1135, BST_CHECKED);
+            AnswerBoxes({IDOK});
+            e.PressButton(IDOK);
+            EXPECT_EQ(BoxTexts(), QStringList{refusal.arg("bob")});
+            e.PressButton(IDCANCEL);
+        });
+        p.PressButton(CSysUserPage::IDC_MODIFY);
+    });
+    EXPECT_EQ(bob->GetEnDevParam(), 0);
+}
+
+TEST_F(SysUserPageTest, SwitchingLoginOnAsksForTheMissingAdministratorPasswordAndOkWaitsForIt)
+{
+    admin->SetPasswordHash({}, {}, 0);
+    cfg.m_bUserLogin = 0;
+    const int end = Run(cfg, [&](CDlgSysParam& d) {
+        ShowPage(d, CDlgSysParam::PAGE_USER);
+        CSysPage& p = *d.GetPage(CDlgSysParam::PAGE_USER);
+        // Asked at the tick; the operator cancels.
+        AnswerBoxes({IDOK});
+        ExpectModal<CDlgPassword>([](CDlgPassword& w) { w.PressButton(IDCANCEL); });
+        p.PressButton(CSysUserPage::IDC_LOGIN);
+        ASSERT_EQ(BoxTexts().size(), 1);
+        EXPECT_TRUE(BoxTexts().first().contains("admin"));
+        // OK asks again and is refused while no password is set.
+        AnswerBoxes({IDOK});
+        ExpectModal<CDlgPassword>([](CDlgPassword& w) { w.PressButton(IDCANCEL); });
+        d.PressButton(IDOK);
+        EXPECT_EQ(cfg.m_bUserLogin, 0);
+        AnswerBoxes({IDOK});
+        ExpectModal<CDlgPassword>([](CDlgPassword& w) {
+            EXPECT_EQ(w.GetDlgItemText(CDlgPassword::IDC_NAME), "admin");
+            w.SetDlgItemText(CDlgPassword::IDC_PWD, "top");
+            w.SetDlgItemText(CDlgPassword::IDC_CONFIRM, "top");
+            w.PressButton(IDOK);
+        });
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(end, IDOK);
+    EXPECT_EQ(cfg.m_bUserLogin, 1);
+    EXPECT_TRUE(admin->CheckPassword("top"));
+    // Hashed into the user file like every other password.
+    QUserMgr read;
+    ASSERT_TRUE(read.ReadFile(gf_GetUserParamFileName()));
+    ASSERT_NE(read.FindUser("admin"), nullptr);
+    EXPECT_TRUE(read.FindUser("admin")->CheckPassword("top"));
+    EXPECT_FALSE(workDir.readFile("user.dat").contains("top"));
+
+    // With the password set, ticking the box asks nothing.
+    cfg.m_bUserLogin = 0;
+    OnUserPage([](CSysPage& p) { p.PressButton(CSysUserPage::IDC_LOGIN); }, IDOK);
+    EXPECT_EQ(cfg.m_bUserLogin, 1);
+    EXPECT_EQ(BoxTexts().size(), 3);
 }
 
 TEST_F(SysUserPageTest, AdministratorIsNotDeletedAndAnotherUserIs)

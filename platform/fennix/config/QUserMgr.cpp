@@ -1,6 +1,7 @@
 #include "platform/fennix/config/QUserMgr.h"
 
 #include "platform/fennix/config/FileRead.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/QIniFile.h"
@@ -217,6 +218,20 @@ bool QUserMgr::IsAdmin() const
     return m_cur && m_cur->IsAdmin();
 }
 
+QUser* QUserMgr::AdminWithoutPassword() const
+{
+    QUser* first = nullptr;
+    for (QUser* u : m_users) {
+        if (!u->IsAdmin())
+            continue;
+        if (!u->CheckPassword(QString()))
+            return nullptr;
+        if (!first)
+            first = u;
+    }
+    return first;
+}
+
 int QUserMgr::Login(int index, const QString& password)
 {
     QUser* u = GetUser(index);
@@ -343,4 +358,12 @@ QString gf_GetCurUserName()
     const QUserMgr* mgr = gf_GetUserMgr();
     const QUser* u = mgr ? mgr->GetCurUser() : nullptr;
     return u ? u->GetName() : QString();
+}
+
+QString gf_NoPasswordText(const QString& name)
+{
+    return gf_Str(QStringLiteral("PSWNOTSET"),
+                  QStringLiteral("%1 has no password and cannot log in. An administrator sets one in "
+                                 "File > System parameter > User manager > Modify."))
+        .arg(name);
 }

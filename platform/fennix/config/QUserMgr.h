@@ -25,6 +25,9 @@ public:
 
     // True when the current user is an administrator.
     bool IsAdmin() const;
+    // The first administrator while no administrator has a password (nobody could administer
+    // the users with login on); null when one has a password or there is no administrator.
+    QUser* AdminWithoutPassword() const;
 
     // The login check: when `password` is the password of user `index` (exact, case-sensitive),
     // that user becomes current and 1 is returned. A user whose password is empty cannot log in.
@@ -60,6 +63,8 @@ int gf_ReadUserParamFile();
 int gf_SaveUserParamFile();
 // Name of the current user; empty when there is none.
 QString gf_GetCurUserName();
+// Why a user without a password cannot log in (the login's words), with the user's name.
+QString gf_NoPasswordText(const QString& name);
 
 // Whether the current user holds the right of word (QUser::WORD_SAVEFILE ... WORD_MARK), the one
 // rule for every caller. Without a registered user manager nothing is restricted: the program
