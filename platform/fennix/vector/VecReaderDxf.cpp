@@ -397,8 +397,14 @@ bool CDxfParser::Emit(const Record& r, const CMatrix2d& m, int depth)
     if (!b.EndChain())
         return false;
     // Paper space, and layers switched off or frozen, are not part of the drawing to mark.
-    if (Int(r, 67, 0) == 1 || m_hiddenLayers.count(Key(Str(r, 8))))
+    if (Int(r, 67, 0) == 1 && r.type != "VIEWPORT") {
+        b.AddNote(gf_Str("VECNOTE_DXFPAPER", "Paper space is left out."));
         return true;
+    }
+    if (m_hiddenLayers.count(Key(Str(r, 8)))) {
+        b.AddNote(gf_Str("VECNOTE_DXFLAYER", "Layers that are off or frozen are left out."));
+        return true;
+    }
     if (r.type == "INSERT")
         return EmitInsert(r, m, depth);
     // A planar entity seen from below (extrusion Z negative) has its X axis mirrored.
@@ -463,6 +469,10 @@ bool CDxfParser::Emit(const Record& r, const CMatrix2d& m, int depth)
         return EmitMText(r);
     if (r.type == "DIMENSION")
         b.AddNote(gf_Str("VECNOTE_DXFDIM", "Dimensions are left out."));
+    if (r.type == "ATTRIB" || r.type == "ATTDEF")
+        b.AddNote(gf_Str("VECNOTE_DXFATTRIB", "Attributes are left out."));
+    if (r.type == "IMAGE")
+        b.AddNote(gf_Str("VECNOTE_DXFIMAGE", "Images are left out."));
     return true;   // other kinds hold nothing to mark
 }
 

@@ -626,7 +626,14 @@ bool CGerberParser::Extended(std::string_view cmd)
     }
     if (cmd.substr(0, 3) == "ADD")
         return DefineAperture(cmd);
-    return true;   // polarity, attributes
+    // Passed over: said when they change the picture, their neutral values are not.
+    static const char* const NEUTRAL[] = {"LPD", "IPPOS", "MIA0B0", "MIA0", "MIB0", "OFA0B0", "SFA1B1", "LMN", "LR0", "LS1"};
+    static const char* const PASSED[] = {"LP", "IP", "MI", "OF", "SF", "LM", "LR", "LS", "AB"};
+    if (std::find(std::begin(NEUTRAL), std::end(NEUTRAL), cmd) == std::end(NEUTRAL)
+        && std::find(std::begin(PASSED), std::end(PASSED), cmd.substr(0, 2)) != std::end(PASSED))
+        m_b.AddNote(gf_Str(QStringLiteral("GERBER_PASSED"), QStringLiteral("The command %1 is left out."))
+                        .arg(QString::fromLatin1(cmd.substr(0, 2).data(), 2)));
+    return true;   // attributes
 }
 
 bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CShapePen& pen,
@@ -644,6 +651,9 @@ bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CS
         k = xs + 1;
     }
     const size_t n = v.size();
+    const bool hole = (name == "C" && n == 2) || ((name == "R" || name == "O") && n == 3) || (name == "P" && n == 4);
+    if (hole)
+        m_b.AddNote(gf_Str(QStringLiteral("GERBER_HOLE"), QStringLiteral("Holes in standard apertures are left out.")));
     if (name == "C") {   // diameter [, hole]
         if (n < 1 || n > 2 || v[0] < 0)
             return false;

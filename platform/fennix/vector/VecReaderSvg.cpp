@@ -436,7 +436,7 @@ int CSvgParser::Load(QXmlStreamReader& xml)
     // Never drawn and never named by <use>: not kept. SVG 1.2 flowed text (its frame is no
     // shape) is left out, said in a note.
     static const char* const DROPPED[] = {"metadata", "title", "desc", "style", "script", "foreignObject",
-                                          "namedview", "flowRoot", "flowRegion"};
+                                          "namedview", "flowRoot", "flowRegion", "font"};
     std::vector<int> open;
     bool seenRoot = false;
     while (!xml.atEnd()) {
@@ -454,6 +454,10 @@ int CSvgParser::Load(QXmlStreamReader& xml)
             if (dropped) {
                 if (name == "flowRoot")
                     m_out.AddNote(gf_Str("VEC_SVG_FLOWTEXT", "Flowed texts were left out: convert them to texts."));
+                if (name == "style")
+                    m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
+                if (name == "font")
+                    m_out.AddNote(gf_Str("VEC_SVG_SVGFONT", "SVG fonts were left out."));
                 xml.skipCurrentElement();
                 continue;
             }
@@ -697,6 +701,15 @@ bool CSvgParser::Walk(int idx, const Ctx& parent, int depth)
             return true;
     if (IsHidden(n))
         return true;
+    if (n.name == "image") {
+        m_out.AddNote(gf_Str("VEC_SVG_IMAGE", "Pictures (image) were left out."));
+        return true;
+    }
+    for (const char* key : {"clip-path", "mask"}) {
+        const QByteArray v = Prop(n, key);
+        if (!v.isEmpty() && v != "none")
+            m_out.AddNote(gf_Str("VEC_SVG_CLIP", "Clip paths and masks were not applied."));
+    }
     Ctx c = parent;
     InheritFont(n, c.font);
     InheritVisibility(n, c.hidden);

@@ -776,12 +776,25 @@ TEST(VecImportTest, CutShortFilesKeepWhatWasReadAndSaySo)
 // What a reader passes over is named in the import's message.
 TEST(VecImportTest, OmissionsAreNamedInTheNotes)
 {
+    const QByteArray LINE_10 = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n";
     const struct { const char* name; VecFormat f; QByteArray data; const char* said; } cases[] = {
         {"gcode coordinate offset: no move, no line", VECFMT_GCODE, "G21 G90\nG1 X10 Y0\nG92 X0 Y0\n", "G92"},
         {"gcode plane choice", VECFMT_GCODE, "G21 G90 G18\nG1 X10 Y0\n", "G18"},
         {"hpgl label", VECFMT_HPGL, "IN;PU0,0;PD400,0;LBhello\x03;", "label"},
         {"gerber incremental coordinates", VECFMT_GERBER, "%FSLIX24Y24*%%MOMM*%X0Y0D02*X100000Y0D01*M02*",
          "ncremental"},
+        {"gerber clear polarity", VECFMT_GERBER, "%FSLAX24Y24*%%MOMM*%%LPC*%X0Y0D02*X100000Y0D01*M02*", "LP"},
+        {"gerber image command", VECFMT_GERBER, "%FSLAX24Y24*%%MOMM*%%IPNEG*%X0Y0D02*X100000Y0D01*M02*", "IP"},
+        {"gerber hole in a standard aperture", VECFMT_GERBER,
+         "%FSLAX24Y24*%%MOMM*%%ADD10C,0.5X0.2*%X0Y0D02*X100000Y0D01*M02*", "Holes"},
+        {"svg style sheet", VECFMT_SVG, SvgMm("<style>line{stroke:red}</style><line x2='10'/>"), "Style"},
+        {"svg picture", VECFMT_SVG, SvgMm("<image href='a.png' width='5' height='5'/><line x2='10'/>"), "image"},
+        {"svg font", VECFMT_SVG, SvgMm("<defs><font><glyph unicode='a' d='M0 0h1'/></font></defs><line x2='10'/>"), "SVG fonts"},
+        {"svg clip path", VECFMT_SVG, SvgMm("<line x2='10' clip-path='url(#c)'/>"), "Clip"},
+        {"dxf paper space", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nLINE\n67\n1\n10\n0\n20\n0\n11\n99\n21\n0\n"),
+         "Paper"},
+        {"dxf attribute", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nATTRIB\n10\n0\n20\n0\n1\nx\n"), "Attributes"},
+        {"dxf image", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nIMAGE\n10\n0\n20\n0\n"), "Images"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
