@@ -454,10 +454,14 @@ int CSvgParser::Load(QXmlStreamReader& xml)
             if (dropped) {
                 if (name == "flowRoot")
                     m_out.AddNote(gf_Str("VEC_SVG_FLOWTEXT", "Flowed texts were left out: convert them to texts."));
-                if (name == "style")
-                    m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
                 if (name == "font")
                     m_out.AddNote(gf_Str("VEC_SVG_SVGFONT", "SVG fonts were left out."));
+                if (name == "style") {
+                    // An empty style element (editors write one) leaves nothing out.
+                    if (!xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().isEmpty())
+                        m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
+                    continue;
+                }
                 xml.skipCurrentElement();
                 continue;
             }
