@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -420,6 +421,45 @@ TEST_F(VecReaderDxfText, TextsComeInAsOutlinesWherePlaced)
         else
             EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('\n').toStdString();
     }
+}
+
+// A style whose font file is not installed takes fontconfig's own match for it (the same
+// reference the font manager lists), not the first outline font.
+TEST(VecReaderDxfFont, MissingFontIsReplacedByFontconfigsMatch)
+{
+    CFontMgr fm;
+    ASSERT_GT(fm.Create(QString(), true), 0);
+    gf_SetFontMgr(&fm);
+    for (const char* family : {"times", "courier"}) {
+        SCOPED_TRACE(family);
+        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pat, &res);
+        FcPatternDestroy(pat);
+        ASSERT_TRUE(match);
+        FcChar8* name = nullptr;
+        ASSERT_EQ(FcPatternGetString(match, FC_FAMILY, 0, &name), FcResultMatch);
+        const QString matched = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        FcPatternDestroy(match);
+        const int id = fm.GetFontID(matched);
+        if (id < 0 || fm.GetFontID(QString::fromLatin1(family)) >= 0)
+            continue;   // not listed, or installed under its own name here
+        FontMetrics met;
+        ASSERT_TRUE(fm.GetMetrics(id, met));
+        const FontGlyph* w = fm.GetGlyph(id, U'W', false, false);
+        ASSERT_TRUE(w);
+        const QByteArray styles = "0\nTABLE\n2\nSTYLE\n70\n1\n0\nSTYLE\n2\nS\n70\n0\n40\n0\n41\n1\n3\n"
+                                  + QByteArray(family) + ".ttf\n0\nENDTAB\n";
+        int ok = 0;
+        const VecReadResult r = Read(Dxf(styles, "0\nTEXT\n8\n0\n7\nS\n10\n0\n20\n0\n40\n10\n1\nW\n"), ok);
+        ASSERT_EQ(ok, 1) << r.m_nError;
+        const Box2d box = BoxOf(r);
+        EXPECT_NEAR(box.x2 - box.x1, (w->m_dMaxX - w->m_dMinX) * 10.0 / met.m_dCapHeight, 1e-6);
+        EXPECT_TRUE(r.m_notes.join('\n').contains(matched)) << r.m_notes.join('\n').toStdString();
+    }
+    gf_SetFontMgr(nullptr);
 }
 
 } // namespace
