@@ -7,12 +7,12 @@
 #include "platform/fennix/vector/VecReaderDst.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
+#include "tests/platform/fennix/FontconfigMatch.h"
 
 #include <QFile>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTemporaryDir>
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -578,21 +578,11 @@ TEST(VecImportSvgTest, MissingFontIsReplacedByFontconfigsMatch)
     gf_SetFontMgr(&fm);
     for (const char* family : {"Times", "Courier", "Helvetica", "serif"}) {
         SCOPED_TRACE(family);
-        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult res = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pat, &res);
-        FcPatternDestroy(pat);
-        ASSERT_TRUE(match);
-        FcChar8* name = nullptr;
-        FcChar8* file = nullptr;
-        ASSERT_EQ(FcPatternGetString(match, FC_FAMILY, 0, &name), FcResultMatch);
-        ASSERT_EQ(FcPatternGetString(match, FC_FILE, 0, &file), FcResultMatch);
-        const QString matched = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        const FontconfigMatch fc = MatchOfFontconfig(family);
+        ASSERT_FALSE(fc.family.isEmpty());
+        const QString& matched = fc.family;
         QRawFont raw;
-        raw.loadFromFile(QString::fromUtf8(reinterpret_cast<const char*>(file)), 1000.0, QFont::PreferNoHinting);
-        FcPatternDestroy(match);
+        raw.loadFromFile(fc.file, 1000.0, QFont::PreferNoHinting);
         ASSERT_TRUE(raw.isValid());
         if (fm.GetFontID(QString::fromLatin1(family)) >= 0)
             continue;   // installed under its own name here

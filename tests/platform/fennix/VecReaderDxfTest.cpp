@@ -6,11 +6,11 @@
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
+#include "tests/platform/fennix/FontconfigMatch.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -432,17 +432,8 @@ TEST(VecReaderDxfFont, MissingFontIsReplacedByFontconfigsMatch)
     gf_SetFontMgr(&fm);
     for (const char* family : {"times", "courier"}) {
         SCOPED_TRACE(family);
-        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult res = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pat, &res);
-        FcPatternDestroy(pat);
-        ASSERT_TRUE(match);
-        FcChar8* name = nullptr;
-        ASSERT_EQ(FcPatternGetString(match, FC_FAMILY, 0, &name), FcResultMatch);
-        const QString matched = QString::fromUtf8(reinterpret_cast<const char*>(name));
-        FcPatternDestroy(match);
+        const QString matched = MatchOfFontconfig(family).family;
+        ASSERT_FALSE(matched.isEmpty());
         const int id = fm.GetFontID(matched);
         if (id < 0 || fm.GetFontID(QString::fromLatin1(family)) >= 0)
             continue;   // not listed, or installed under its own name here
