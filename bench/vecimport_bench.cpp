@@ -2,6 +2,7 @@
 // tokens (DXF: the group-code pairs; SVG: one XML stream pass). The ratio import / read is the
 // figure; the aim is at most 5. BM_DxfSpline50k reads one spline of 50,000 control points
 // (uniform knots, unclamped), the file that must also fit the import dialog's preview budget.
+// BM_OptimizeTurns: optimize curve on one long chain of arcs, at two lengths.
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <numbers>
 #include <string_view>
 
 namespace {
@@ -163,6 +165,25 @@ void BM_SvgReadTokens(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SvgReadTokens)->Unit(benchmark::kMillisecond);
+
+// Optimize curve on one chain of state.range(0) half turns: the time per turn should not grow
+// with the count.
+void BM_OptimizeTurns(benchmark::State& state)
+{
+    const int turns = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CVecBuilder b;
+        b.MoveTo(Pt2d(0, 0));
+        for (int k = 1; k <= turns; ++k)
+            b.ArcSweepTo(Pt2d(k, 0), k % 2 ? -std::numbers::pi : std::numbers::pi);
+        std::vector<std::unique_ptr<CSectChain>> chains = b.TakeChains();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(CEntVectorFile::MakeContent(chains, VF_OPTIMIZE, 0.001));
+    }
+    state.SetItemsProcessed(state.iterations() * turns);
+}
+BENCHMARK(BM_OptimizeTurns)->Arg(40'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,7 +4,8 @@
 // Built with -fsanitize=fuzzer and VEC_FUZZ_FORMAT set to a VecFormat this is the libFuzzer
 // target of that reader (vec_fuzz_dxf, vec_fuzz_svg, ...). Built with VEC_FUZZ_SMOKE it is a
 // plain program (vec_fuzz_smoke) that feeds every reader a fixed corpus: its hand-written seeds,
-// every cut of them, single-bit flips, and mutations and random bytes from a fixed seed. A crash,
+// every cut of them, single-bit flips, mutations and random bytes from a fixed seed, and whole
+// files that once hung a target (a long chain for optimize). A crash,
 // a hang or a runaway allocation is the failure; result codes are not checked here.
 // "vec_fuzz_smoke --write-seeds DIR" writes the seeds as start corpora (one folder per reader).
 
@@ -102,6 +103,28 @@ std::vector<Seed> Seeds()
     };
 }
 
+// Whole files that once hung a target, run as they are (no cuts or mutations of them).
+struct Input
+{
+    VecFormat format;
+    const char* file;   // as --write-seeds writes it
+    QByteArray data;
+};
+
+// One chain of 80,000 half turns, alternately clockwise and counter-clockwise.
+QByteArray ManyTurns()
+{
+    QByteArray d = "G21 G90\nG0 X0 Y0\n";
+    for (int k = 1; k <= 80'000; ++k)
+        d += (k % 2 ? "G2 X" : "G3 X") + QByteArray::number(k) + " Y0 I0.5 J0\n";
+    return d;
+}
+
+std::vector<Input> Inputs()
+{
+    return {{VECFMT_GCODE, "gcode/gcode_many_turns.nc", ManyTurns()}};
+}
+
 constexpr unsigned kHangSeconds = 20;
 void Run(const QByteArray& b, long& count)
 {
@@ -119,6 +142,11 @@ int main(int argc, char** argv)
             out.mkpath(QString::fromLatin1(s.dir));
             QFile f(out.filePath(QString::fromLatin1(s.dir) + QStringLiteral("/seed")));
             if (!f.open(QIODevice::WriteOnly) || f.write(s.data) != s.data.size())
+                return 1;
+        }
+        for (const Input& in : Inputs()) {
+            QFile f(out.filePath(QString::fromLatin1(in.file)));
+            if (!f.open(QIODevice::WriteOnly) || f.write(in.data) != in.data.size())
                 return 1;
         }
         return 0;
@@ -140,6 +168,10 @@ int main(int argc, char** argv)
         }
         return b;
     };
+    for (const Input& in : Inputs()) {
+        g_format = in.format;
+        Run(in.data, count);
+    }
     int phasesLeft = int(seeds.size());
     for (const Seed& s : seeds) {
         smoke::BeginPhase(phasesLeft--);

@@ -255,6 +255,12 @@ int CSectChain::RemoveSect(CSectObject* s)
 {
     if (!Contains(s))
         return 0;
+    Unlink(s);
+    return 1;
+}
+
+void CSectChain::Unlink(CSectObject* s)
+{
     CSectObject* prev = s->GetPrev();
     CSectObject* next = s->GetNext();
     if (prev)
@@ -267,7 +273,6 @@ int CSectChain::RemoveSect(CSectObject* s)
         m_pTail = prev;
     s->SetPrev(nullptr);
     s->SetNext(nullptr);
-    return 1;
 }
 
 void CSectChain::DestroyAll()
@@ -365,7 +370,7 @@ int CSectChain::MergeSection()
     while (s && s->GetNext()) {
         CSectObject* next = s->GetNext();
         if (MergeInto(s, next)) {
-            RemoveSect(next);
+            Unlink(next);
             delete next;
             ++joins;
         } else {

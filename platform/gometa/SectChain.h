@@ -88,6 +88,8 @@ public:
 private:
     int MoveEndTo(bool head, const Pt2d& p);
     bool Contains(const CSectObject* s) const;
+    // Takes out a section known to be in the chain, without the walk RemoveSect checks with.
+    void Unlink(CSectObject* s);
     void Replace(CSectObject* oldSect, CSectObject* newSect);
     void FixEnds();
 

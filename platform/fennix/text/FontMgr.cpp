@@ -320,6 +320,29 @@ int CFontMgr::GetFontID(const QString& name) const
     return -1;
 }
 
+int CFontMgr::MatchFont(const QString& family) const
+{
+    if (family.isEmpty() || !FcInit())
+        return -1;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    int id = -1;
+    FcChar8* name = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) {
+        id = GetFontID(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+        if (!(GetFontAttrib(id) & FONTATTR_TRUETYPE))
+            id = -1;
+    }
+    if (match)
+        FcPatternDestroy(match);
+    return id;
+}
+
 const FontRecord* CFontMgr::GetFontRecord(int id) const
 {
     return id >= 0 && id < GetFontNumber() ? &m_fonts[size_t(id)] : nullptr;

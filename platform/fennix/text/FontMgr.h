@@ -83,6 +83,10 @@ public:
     QString GetFontName(int id) const;
     // Id of the font of that name (case-insensitive), -1 when there is none.
     int GetFontID(const QString& name) const;
+    // The listed outline font fontconfig's own match gives for a family (its substitutions:
+    // Times becomes a serif of the same widths where one is installed); -1 when fontconfig
+    // offers none of the listed fonts.
+    int MatchFont(const QString& family) const;
     const FontRecord* GetFontRecord(int id) const;
     // Number of fonts whose attribute bits hold any bit of attrib.
     int GetFontCount(int attrib) const;

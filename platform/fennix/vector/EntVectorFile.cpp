@@ -154,19 +154,31 @@ Pt2d CEntVectorFile::GetDatumPoint(const Box2d& box, int datum)
 
 void CEntVectorFile::Optimize(CSectChain& chain, double tol)
 {
-    const CSectObject* prev = nullptr;
-    for (CSectObject* s = chain.GetSectHead(); s;) {
+    // The kept sections are relinked in one pass: taking them out of the chain one by one would
+    // walk the chain for each.
+    int left = chain.GetSectCount();
+    CSectObject* kept = nullptr;
+    CSectObject* last = nullptr;
+    for (CSectObject* s = chain.DetachAll(); s;) {
         CSectObject* next = s->GetNext();
+        s->SetPrev(nullptr);
+        s->SetNext(nullptr);
         // Keep one section of a chain that has nothing else.
-        const bool alone = chain.GetSectCount() == 1;
-        if (!alone && (HasNoLength(s, tol) || (prev && SameNodes(prev, s)))) {
-            chain.RemoveSect(s);
+        if (left > 1 && (HasNoLength(s, tol) || (last && SameNodes(last, s)))) {
             delete s;
+            --left;
         } else {
-            prev = s;
+            if (last) {
+                last->SetNext(s);
+                s->SetPrev(last);
+            } else {
+                kept = s;
+            }
+            last = s;
         }
         s = next;
     }
+    chain.AddSectToTail(kept);
     chain.MergeSection();
     for (CSectObject* s = chain.GetSectHead(); s; s = s->GetNext())
         if (s->GetType() == SECT_POLYLINE)

@@ -154,6 +154,12 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             return fail();
         stack.clear();
     }
+    // A file cut inside a path: what the path drew so far, as lines.
+    if (!path.empty()) {
+        b.NoteIncomplete();
+        if (!Replay(path, PAINT_STROKE, b))
+            return fail();
+    }
     if (!b.EndChain())
         return fail();
     return 1;

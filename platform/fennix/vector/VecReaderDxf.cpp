@@ -197,6 +197,8 @@ private:
     CFontMgr* m_fm = gf_GetFontMgr();
     int m_nInsUnits = 0;
     long long m_nInserts = 0;
+    bool m_bComplete = false;   // the file's EOF was read
+    bool m_bCutPair = false;    // the file ends between a code and its value
 };
 
 bool CDxfParser::Tokenize(const QByteArray& data)
@@ -218,12 +220,15 @@ bool CDxfParser::Tokenize(const QByteArray& data)
         codeLine = Trim(codeLine);
         if (codeLine.empty() && p >= end)
             break;
-        if (!nextLine(value))
-            return false;
+        if (!nextLine(value)) {
+            m_bCutPair = true;   // cut between a code and its value: the pair is lost
+            break;
+        }
         double code = 0.0;
         if (!CVecBuilder::ToNumber(codeLine, code) || code < 0 || code > 1071 || code != std::floor(code))
             return false;
         m_pairs.push_back({int(code), Trim(value)});
+        m_bComplete = m_bComplete || (code == 0 && Trim(value) == "EOF");
     }
     return true;
 }
@@ -287,6 +292,9 @@ size_t CDxfParser::ReadEntities(size_t i, std::vector<Record>& into)
             if (r.end < n && m_pairs[r.end].code == 0 && m_pairs[r.end].value == "SEQEND")
                 ++r.end;
         }
+        // The record the file was cut in is not drawn from half its values.
+        if (r.end >= n && m_bCutPair)
+            return n;
         into.push_back(r);
         i = r.end;
     }
@@ -389,8 +397,14 @@ bool CDxfParser::Emit(const Record& r, const CMatrix2d& m, int depth)
     if (!b.EndChain())
         return false;
     // Paper space, and layers switched off or frozen, are not part of the drawing to mark.
-    if (Int(r, 67, 0) == 1 || m_hiddenLayers.count(Key(Str(r, 8))))
+    if (Int(r, 67, 0) == 1 && r.type != "VIEWPORT") {
+        b.AddNote(gf_Str("VECNOTE_DXFPAPER", "Paper space is left out."));
         return true;
+    }
+    if (m_hiddenLayers.count(Key(Str(r, 8)))) {
+        b.AddNote(gf_Str("VECNOTE_DXFLAYER", "Layers that are off or frozen are left out."));
+        return true;
+    }
     if (r.type == "INSERT")
         return EmitInsert(r, m, depth);
     // A planar entity seen from below (extrusion Z negative) has its X axis mirrored.
@@ -455,6 +469,10 @@ bool CDxfParser::Emit(const Record& r, const CMatrix2d& m, int depth)
         return EmitMText(r);
     if (r.type == "DIMENSION")
         b.AddNote(gf_Str("VECNOTE_DXFDIM", "Dimensions are left out."));
+    if (r.type == "ATTRIB" || r.type == "ATTDEF")
+        b.AddNote(gf_Str("VECNOTE_DXFATTRIB", "Attributes are left out."));
+    if (r.type == "IMAGE")
+        b.AddNote(gf_Str("VECNOTE_DXFIMAGE", "Images are left out."));
     return true;   // other kinds hold nothing to mark
 }
 
@@ -827,9 +845,12 @@ bool CDxfParser::AddSpline(const SplineData& sp, bool join)
     return true;
 }
 
-// The C2 cubic through the fit points, parameterised by chord length, as one Bezier per gap.
-// The end tangents come from the file when it gives them; free ends have no curvature.
-// Solving for the tangents at the points is one tridiagonal system, so this is linear too.
+// The C2 cubic through the fit points, as one Bezier per gap: the global interpolation CAD
+// programs compute. The parameter of each point is its knot when the file gives the knots of
+// that interpolation (clamped, one inner knot per inner point), else its chord length. The end
+// tangents come from the file when it gives them, as long as the chords over the knot span;
+// free ends have no curvature. Solving for the tangents at the points is one tridiagonal
+// system, so this is linear too.
 bool CDxfParser::AddFitSpline(const SplineData& sp, bool join)
 {
     std::vector<Pt2d> pts;
@@ -843,9 +864,31 @@ bool CDxfParser::AddFitSpline(const SplineData& sp, bool join)
         return AddPolyline(pts, join);
     const size_t m = pts.size() - 1;
     std::vector<double> h(m);
+    double chords = 0.0;
     for (size_t i = 0; i < m; ++i)
-        h[i] = pts[i + 1].Distance(pts[i]);
-    const auto unit = [](const Pt2d& t) { const double l = t.Length(); return l > 0.0 && std::isfinite(l) ? t / l : Pt2d(); };
+        chords += h[i] = pts[i + 1].Distance(pts[i]);
+    const std::vector<double>& U = sp.knots;
+    const auto fitKnots = [&]() {
+        if (pts.size() != sp.fit.size() || U.size() != pts.size() + 6)
+            return false;
+        for (size_t k = 1; k < U.size(); ++k) {
+            const bool inner = k >= 4 && k <= m + 3;
+            if (!std::isfinite(U[k]) || (inner ? !(U[k] > U[k - 1]) : U[k] != U[k - 1]))
+                return false;
+        }
+        return true;
+    };
+    double span = chords;
+    if (fitKnots()) {
+        for (size_t i = 0; i < m; ++i)
+            h[i] = U[i + 4] - U[i + 3];
+        span = U[m + 3] - U[3];
+    }
+    const double speed = chords / span;
+    const auto unit = [&](const Pt2d& t) {
+        const double l = t.Length();
+        return l > 0.0 && std::isfinite(l) ? t * (speed / l) : Pt2d();
+    };
     const Pt2d t0 = unit(sp.startTan), t1 = unit(sp.endTan);
     const bool fix0 = t0 != Pt2d(), fix1 = t1 != Pt2d();
     // Rows a D[i-1] + d D[i] + c D[i+1] = rhs, solved by elimination (the matrix is diagonally
@@ -1019,6 +1062,12 @@ int CDxfParser::FontFor(std::string_view styleName)
             id = f;
         if (fallback < 0)
             fallback = f;
+    }
+    // An outline font that is not installed: fontconfig's own choice keeps the widths where it can.
+    if (outline || !style.family.isEmpty()) {
+        const int matched = m_fm->MatchFont(!style.family.isEmpty() ? style.family : file.completeBaseName());
+        if (matched >= 0)
+            id = matched;
     }
     if (id < 0)
         id = fallback;
@@ -1245,6 +1294,8 @@ int CDxfParser::Run(const QByteArray& data, int& error)
         error = VECERR_DAMAGED;
         return 0;
     }
+    if (!m_bComplete)
+        m_out.NoteIncomplete();
     return 1;
 }
 

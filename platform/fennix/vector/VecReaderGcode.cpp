@@ -1,5 +1,6 @@
 #include "platform/fennix/vector/VecReaderGcode.h"
 
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/vector/VecBuilder.h"
 
 #include <cctype>
@@ -40,6 +41,8 @@ const GCode G_CODES[] = {
 
 struct GWords
 {
+    bool offset = false;   // G92 and its kin: the X and Y set the coordinates, they move nothing
+    int plane = 0;         // 18 or 19: a plane other than XY chosen
     bool hasX = false, hasY = false, hasI = false, hasJ = false, hasR = false;
     double x = 0, y = 0, i = 0, j = 0, r = 0;
 };
@@ -82,6 +85,9 @@ bool ParseLine(std::string_view line, GState& st, GWords& w)
             for (const GCode& g : G_CODES)
                 if (v == g.number)
                     g.apply(st);
+            w.offset = w.offset || std::floor(v) == 92;
+            if (v == 18 || v == 19)
+                w.plane = int(v);
             break;
         case 'X': w.x = v; w.hasX = true; break;
         case 'Y': w.y = v; w.hasY = true; break;
@@ -150,6 +156,13 @@ int CVecReaderGcode::Read(const QByteArray& data, CVecBuilder& b, int& error)
         GWords w;
         if (!ParseLine(line, st, w))
             return fail();
+        if (w.plane)
+            b.AddNote(gf_Str("VECNOTE_GPLANE", "The plane choice (G%1) is left out: arcs are drawn in the XY plane.")
+                          .arg(w.plane));
+        if (w.offset) {
+            b.AddNote(gf_Str("VECNOTE_G92", "Coordinate offsets (G92) are left out."));
+            continue;
+        }
         // An arc by its centre alone ends where it starts: a whole circle.
         const bool fullCircle = (st.motion == 2 || st.motion == 3) && (w.hasI || w.hasJ);
         if (!w.hasX && !w.hasY && !fullCircle)

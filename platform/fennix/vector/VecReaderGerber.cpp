@@ -3,6 +3,9 @@
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/SectChain.h"
+#include "platform/tresk/Loop.h"
+#include "platform/tresk/Tresk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +15,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +28,11 @@ constexpr size_t MAX_MACRO_WORK = 50'000'000;  // macro statement bytes run by a
 constexpr int MAX_NESTING = 64;                // brackets and signs in a macro expression
 constexpr int MAX_VARIABLE = 10'000;
 constexpr double MAX_MOIRE_RINGS = 10'000;    // far beyond any drawn target; the count is from the file
+// Statements of one macro: pads are drawn with a few; a file with more is refused while the
+// macro is read, before any aperture is built from it.
+constexpr size_t MAX_MACRO_STATEMENTS = 10'000;
+// mm: arcs of a macro flash become lines this close to them, well below any spot.
+constexpr double FLASH_TOL = 0.001;
 constexpr double PI = std::numbers::pi;
 
 // One step of an aperture's outline, in mm relative to the flash point.
@@ -38,6 +47,85 @@ struct ShapeStep
 };
 
 using Shape = std::vector<ShapeStep>;
+
+// The steps one macro primitive added, and whether it clears (exposure off).
+struct MacroPiece
+{
+    size_t first = 0, end = 0;
+    bool clear = false;
+};
+
+// Draws the steps [first, last) of an aperture's outline at the flash point at.
+bool EmitSteps(CVecBuilder& b, const ShapeStep* first, const ShapeStep* last, const Pt2d& at)
+{
+    for (const ShapeStep* s = first; s != last; ++s) {
+        bool ok = true;
+        switch (s->kind) {
+        case ShapeStep::MOVE: ok = b.MoveTo(at + s->p); break;
+        case ShapeStep::LINE: ok = b.LineTo(at + s->p); break;
+        case ShapeStep::ARC: ok = b.ArcTo(at + s->p, s->r, s->a0, s->a1); break;
+        case ShapeStep::CLOSE: ok = b.Close(); break;
+        case ShapeStep::CIRCLE: ok = b.AddCircle(at + s->p, s->r); break;
+        }
+        if (!ok)
+            return false;
+    }
+    return b.EndChain();
+}
+
+// The loops of one primitive's outlines, all with the tag (one shape: a ring's inner circle is
+// its hole).
+nc_Loop* PieceLoops(const Shape& shape, const MacroPiece& piece, int tag)
+{
+    CVecBuilder b;
+    if (!EmitSteps(b, shape.data() + piece.first, shape.data() + piece.end, Pt2d()))
+        return nullptr;
+    nc_Loop* list = nullptr;
+    for (const auto& chain : b.TakeChains())
+        list = nc_AddContoursToTail(list, gf_ChainToLoop(*chain, tag, FLASH_TOL));
+    return list;
+}
+
+// A macro flash is what its primitives expose together: each run of exposed primitives is
+// united with what is there, each run of clearing ones cut out of it, in the macro's order. The
+// outline of the result replaces the primitives' own; false when it has more than maxSteps.
+bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t maxSteps)
+{
+    const bool needed = pieces.size() > 1 || std::any_of(pieces.begin(), pieces.end(), [](const MacroPiece& p) {
+        return p.clear;
+    });
+    if (!needed)
+        return true;
+    nc_Loop* area = nullptr;
+    for (size_t k = 0; k < pieces.size();) {
+        const bool clear = pieces[k].clear;
+        nc_Loop* run = nullptr;
+        for (; k < pieces.size() && pieces[k].clear == clear; ++k)
+            run = nc_AddContoursToTail(run, PieceLoops(shape, pieces[k], int(k) + 1));
+        // The area so far is one shape of its own, apart from every primitive's.
+        for (nc_Loop* l = area; l; l = l->GetNext())
+            l->SetTag(0);
+        if (!clear)
+            area = nc_Loop::WeldContours(nc_AddContoursToTail(area, run));
+        else if (area && run)
+            area = nc_Loop::SubtractContours(area, run);
+        else
+            nc_DeleteContours(run);
+    }
+    Shape merged;
+    for (const nc_Loop* l = area; l; l = l->GetNext()) {
+        const std::vector<Pt2d>& pts = l->GetPoints();
+        merged.push_back({ShapeStep::MOVE, pts.front()});
+        for (size_t k = 1; k < pts.size(); ++k)
+            merged.push_back({ShapeStep::LINE, pts[k]});
+        merged.push_back({ShapeStep::CLOSE, Pt2d()});
+    }
+    nc_DeleteContours(area);
+    if (merged.size() > maxSteps)
+        return false;
+    shape = std::move(merged);
+    return true;
+}
 
 // Records outlines in macro coordinates, turned by the primitive's rotation about the macro
 // origin and scaled to mm.
@@ -91,6 +179,10 @@ public:
     }
 
     bool IsFull() const { return m_bFull; }
+    size_t GetCount() const { return m_shape.size(); }
+    // Ends a piece of a primitive that may overlap the next piece (a moire's rings and cross hair).
+    void Cut() { m_cuts.push_back(m_shape.size()); }
+    std::vector<size_t> TakeCuts() { return std::exchange(m_cuts, {}); }
     // A size or a point out of range: the aperture cannot be drawn.
     bool IsBad() const { return m_bBad; }
 
@@ -120,6 +212,7 @@ private:
     double m_dScale;
     size_t m_nMax;
     double m_dRot = 0.0, m_dCos = 1.0, m_dSin = 0.0;
+    std::vector<size_t> m_cuts;
     bool m_bFull = false;
     bool m_bBad = false;
 };
@@ -259,8 +352,10 @@ void AddMoire(CShapePen& pen, const std::vector<double>& v)
             break;
         pen.Circle(c, outer / 2);
         pen.Circle(c, outer / 2 - v[3]);
+        pen.Cut();
     }
     pen.Rect(c, v[7], v[6]);
+    pen.Cut();
     pen.Rect(c, v[6], v[7]);
 }
 
@@ -339,8 +434,9 @@ bool AddPrimitive(CShapePen& pen, int code, const std::vector<double>& v)
 }
 
 // A macro's statements with the aperture's parameters; false when one cannot be read.
-// work counts the bytes run, for the caller's limit.
-bool RunMacro(CShapePen& pen, const std::vector<std::string>& body, const std::vector<double>& params, size_t& work)
+// work counts the bytes run, for the caller's limit; pieces gets the steps of each primitive.
+bool RunMacro(CShapePen& pen, const std::vector<std::string>& body, const std::vector<double>& params, size_t& work,
+              std::vector<MacroPiece>& pieces)
 {
     std::map<int, double> vars;
     for (size_t k = 0; k < params.size() && k < size_t(MAX_VARIABLE); ++k)
@@ -374,8 +470,18 @@ bool RunMacro(CShapePen& pen, const std::vector<std::string>& body, const std::v
             fields.push_back(v);
             k = next;
         }
+        const size_t first = pen.GetCount();
         if (!AddPrimitive(pen, int(code), fields) || pen.IsBad() || pen.IsFull())
             return false;
+        // Moire and thermal have no exposure; the others give it first.
+        const bool clear = code != 6 && code != 7 && fields[0] == 0.0;
+        std::vector<size_t> cuts = pen.TakeCuts();
+        cuts.push_back(pen.GetCount());
+        for (size_t from = first; size_t cut : cuts) {
+            if (cut > from)
+                pieces.push_back({from, cut, clear});
+            from = std::max(from, cut);
+        }
     }
     return true;
 }
@@ -387,7 +493,7 @@ struct GraphicsState
     int aperture = -1;
     int motion = 1;          // 1 linear, 2 clockwise, 3 counter-clockwise
     int lastOp = 0;          // the last D01, D02 or D03
-    bool singleQuadrant = false;
+    bool singleQuadrant = true;   // the format's mode until G75; older files name none
     bool region = false;
     bool open = false;       // a chain runs to pos
     double unit = 25.4;      // inches until MO, G70 or G71 says otherwise
@@ -423,7 +529,7 @@ private:
     bool Handle(BlockKind kind, std::string_view text);
     bool Extended(std::string_view cmd);
     bool DefineAperture(std::string_view cmd);
-    bool MakeShape(std::string_view name, std::string_view params, CShapePen& pen);
+    bool MakeShape(std::string_view name, std::string_view params, CShapePen& pen, std::vector<MacroPiece>& pieces);
     bool StartRepeat(std::string_view cmd);
     bool EndRepeat();
     bool Word(std::string_view cmd);
@@ -480,7 +586,10 @@ bool CGerberParser::Handle(BlockKind kind, std::string_view text)
 bool CGerberParser::Extended(std::string_view cmd)
 {
     if (m_bInMacro) {
-        m_macros[m_macro].emplace_back(cmd);
+        std::vector<std::string>& body = m_macros[m_macro];
+        if (body.size() >= MAX_MACRO_STATEMENTS)
+            return false;
+        body.emplace_back(cmd);
         return true;
     }
     if (cmd.substr(0, 2) == "AM") {
@@ -502,6 +611,9 @@ bool CGerberParser::Extended(std::string_view cmd)
         m_gs.intY = digits[2];
         m_gs.decY = digits[3];
         m_gs.trailing = cmd.size() > 2 && cmd[2] == 'T';
+        if (cmd.size() > 3 && cmd[3] == 'I')
+            m_b.AddNote(gf_Str(QStringLiteral("GERBER_INCREMENTAL"),
+                               QStringLiteral("The file gives incremental coordinates; they were read as absolute.")));
         return true;
     }
     if (cmd == "MOMM") {
@@ -514,10 +626,18 @@ bool CGerberParser::Extended(std::string_view cmd)
     }
     if (cmd.substr(0, 3) == "ADD")
         return DefineAperture(cmd);
-    return true;   // polarity, attributes
+    // Passed over: said when they change the picture, their neutral values are not.
+    static const char* const NEUTRAL[] = {"LPD", "IPPOS", "MIA0B0", "MIA0", "MIB0", "OFA0B0", "SFA1B1", "LMN", "LR0", "LS1"};
+    static const char* const PASSED[] = {"LP", "IP", "MI", "OF", "SF", "LM", "LR", "LS", "AB"};
+    if (std::find(std::begin(NEUTRAL), std::end(NEUTRAL), cmd) == std::end(NEUTRAL)
+        && std::find(std::begin(PASSED), std::end(PASSED), cmd.substr(0, 2)) != std::end(PASSED))
+        m_b.AddNote(gf_Str(QStringLiteral("GERBER_PASSED"), QStringLiteral("The command %1 is left out."))
+                        .arg(QString::fromLatin1(cmd.substr(0, 2).data(), 2)));
+    return true;   // attributes
 }
 
-bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CShapePen& pen)
+bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CShapePen& pen,
+                              std::vector<MacroPiece>& pieces)
 {
     std::vector<double> v;
     for (size_t k = 0; !params.empty();) {
@@ -531,6 +651,9 @@ bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CS
         k = xs + 1;
     }
     const size_t n = v.size();
+    const bool hole = (name == "C" && n == 2) || ((name == "R" || name == "O") && n == 3) || (name == "P" && n == 4);
+    if (hole)
+        m_b.AddNote(gf_Str(QStringLiteral("GERBER_HOLE"), QStringLiteral("Holes in standard apertures are left out.")));
     if (name == "C") {   // diameter [, hole]
         if (n < 1 || n > 2 || v[0] < 0)
             return false;
@@ -566,7 +689,7 @@ bool CGerberParser::MakeShape(std::string_view name, std::string_view params, CS
         pen.RegularPolygon(Pt2d(), int(v[1]), v[0], n > 2 ? v[2] : 0.0);
     } else {
         const auto it = m_macros.find(name);
-        if (it == m_macros.end() || !RunMacro(pen, it->second, v, m_nMacroWork))
+        if (it == m_macros.end() || !RunMacro(pen, it->second, v, m_nMacroWork, pieces))
             return false;
     }
     return !pen.IsBad();
@@ -587,9 +710,11 @@ bool CGerberParser::DefineAperture(std::string_view cmd)
     if (it == m_apertures.end() && m_apertures.size() >= size_t(MAX_APERTURES))
         return false;
     Shape shape;
-    CShapePen pen(shape, m_gs.unit, MAX_SHAPE_STEPS - (m_nShapeSteps - replaced));
-    const bool ok = codeOk && !name.empty() && MakeShape(name, params, pen);
-    if (pen.IsFull() || m_nMacroWork > MAX_MACRO_WORK)
+    const size_t room = MAX_SHAPE_STEPS - (m_nShapeSteps - replaced);
+    CShapePen pen(shape, m_gs.unit, room);
+    std::vector<MacroPiece> pieces;
+    const bool ok = codeOk && !name.empty() && MakeShape(name, params, pen, pieces);
+    if (pen.IsFull() || m_nMacroWork > MAX_MACRO_WORK || (ok && !MergePieces(shape, pieces, room)))
         return false;
     if (it != m_apertures.end()) {
         m_nShapeSteps -= replaced;
@@ -684,19 +809,8 @@ bool CGerberParser::Flash(const Pt2d& p)
     const auto it = m_apertures.find(m_gs.aperture);
     if (it == m_apertures.end())
         return true;
-    for (const ShapeStep& s : it->second) {
-        bool ok = true;
-        switch (s.kind) {
-        case ShapeStep::MOVE: ok = m_b.MoveTo(p + s.p); break;
-        case ShapeStep::LINE: ok = m_b.LineTo(p + s.p); break;
-        case ShapeStep::ARC: ok = m_b.ArcTo(p + s.p, s.r, s.a0, s.a1); break;
-        case ShapeStep::CLOSE: ok = m_b.Close(); break;
-        case ShapeStep::CIRCLE: ok = m_b.AddCircle(p + s.p, s.r); break;
-        }
-        if (!ok)
-            return false;
-    }
-    return m_b.EndChain();
+    const Shape& shape = it->second;
+    return EmitSteps(m_b, shape.data(), shape.data() + shape.size(), p);
 }
 
 // Single quadrant: I and J are unsigned; the centre is the one of the four candidates that gives

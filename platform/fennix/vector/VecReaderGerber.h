@@ -5,12 +5,15 @@
 // and aperture macros (AM: primitives 1 circle, 2 and 20 vector line, 21 centre line, 22 lower-left
 // line, 4 outline, 5 polygon, 6 moire, 7 thermal; variables $n and arithmetic), aperture selection,
 // linear and circular moves (G01, G02, G03 with I and J, multi quadrant G75 or single quadrant G74
-// with unsigned I and J), D01 draw (modal: coordinates without a D code after a D01 draw on), D02
-// move, D03 flash, regions (G36 and G37) and step and repeat (SR).
+// with unsigned I and J; single quadrant until a G75 as the format has it), D01 draw (modal:
+// coordinates without a D code after a D01 draw on), D02 move, D03 flash, regions (G36 and G37)
+// and step and repeat (SR).
 //
-// A draw gives its centre line, a flash the outline of its aperture (for a macro, each primitive's
-// own outline, cleared ones too, as their edges show in the picture), a region its outline.
-// Polarity, holes in standard apertures and incremental coordinates are passed over.
+// A draw gives its centre line, a flash the outline of its aperture, a region its outline. A
+// macro flash of more than one primitive is the outline of what they expose together (united in
+// their order, exposure off cut out), its arcs as lines within 0.001 mm. Polarity, holes in
+// standard apertures and incremental coordinates are passed over (the last said in a note). A
+// macro of more than 10,000 statements is refused while it is read.
 //
 // An aperture whose definition cannot be read is left out, with a note; so is the end of a file
 // that lacks its end code (M02), after what it held was read.

@@ -1,5 +1,6 @@
 #include "platform/fennix/vector/VecReaderHpgl.h"
 
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/gometa/Angle.h"
 
@@ -402,8 +403,11 @@ int CVecReaderHpgl::Read(const QByteArray& data, CVecBuilder& b, int& error)
         i += 2;
         if (name == "LB") {
             // A label runs to the end-of-text character.
+            const size_t start = i;
             while (i < s.size() && s[i] != '\x03')
                 ++i;
+            if (i > start)
+                b.AddNote(gf_Str("VECNOTE_HPGLLABEL", "Text labels (LB) are left out."));
             ++i;
             continue;
         }

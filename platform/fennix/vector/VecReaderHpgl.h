@@ -5,7 +5,7 @@
 // or at the plot size PS gives), SC maps user units onto them (type 0 anisotropic, 1 isotropic
 // placed by its left and bottom percentages, 2 a factor per user unit from P1; SC alone: plotter
 // units). Other instructions are passed over (texts in quotes, LB up to its end-of-label
-// character). HP-GL/2 inside a print job is read: PJL lines and PCL escapes with their data
+// character, a label said in a note). HP-GL/2 inside a print job is read: PJL lines and PCL escapes with their data
 // bytes are passed over, a PCL reset is read as IN. A file cut inside its last instruction or
 // inside an escape gives what was drawn and the remark that it is incomplete.
 

@@ -8,6 +8,7 @@
 #include "platform/gometa/Matrix2d.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -272,6 +273,41 @@ bool IsHidden(const SvgNode& n)
     return Prop(n, "display") == "none";
 }
 
+// Visibility is inherited, and a child may show itself again inside a hidden parent.
+void InheritVisibility(const SvgNode& n, bool& hidden)
+{
+    const QByteArray v = Prop(n, "visibility");
+    if (v == "hidden" || v == "collapse")
+        hidden = true;
+    else if (v == "visible")
+        hidden = false;
+}
+
+// The conditions a child of <switch> is chosen by: no extension is supported, every feature
+// string holds (as browsers now take it), and a language list matches when one of its entries
+// is one of the operator's languages or their prefix ("en" matches "en-GB").
+bool ConditionsHold(const SvgNode& n)
+{
+    for (const auto& [k, v] : n.attrs) {
+        if (k == "requiredExtensions")
+            return false;
+        if (k != "systemLanguage")
+            continue;
+        const QStringList mine = QLocale::system().uiLanguages();
+        bool match = false;
+        for (const QByteArray& entry : v.split(',')) {
+            const QString lang = QString::fromUtf8(entry.trimmed()).toLower();
+            for (const QString& m : mine) {
+                const QString own = m.toLower();
+                match = match || (!lang.isEmpty() && (own == lang || own.startsWith(lang + QLatin1Char('-'))));
+            }
+        }
+        if (!match)
+            return false;
+    }
+    return true;
+}
+
 bool ParseViewBox(const SvgNode& n, double vb[4], bool& ok)
 {
     const QByteArray text = Get(n, "viewBox");
@@ -322,6 +358,7 @@ struct Ctx
     CMatrix2d m;
     double vw = 100.0, vh = 100.0;
     TextStyle font;
+    bool hidden = false;   // visibility: drawn nowhere, but texts keep the place of hidden characters
 
     double Diag() const { return std::sqrt((vw * vw + vh * vh) / 2.0); }
 };
@@ -358,6 +395,8 @@ public:
 
 private:
     int Load(QXmlStreamReader& xml);
+    bool ResolveTrefs();
+    void CollectText(int idx, QString& text, int depth) const;
     bool Walk(int idx, const Ctx& parent, int depth);
     bool Kids(int idx, const Ctx& c, int depth);
     bool Use(const SvgNode& n, const Ctx& c, int depth);
@@ -397,7 +436,7 @@ int CSvgParser::Load(QXmlStreamReader& xml)
     // Never drawn and never named by <use>: not kept. SVG 1.2 flowed text (its frame is no
     // shape) is left out, said in a note.
     static const char* const DROPPED[] = {"metadata", "title", "desc", "style", "script", "foreignObject",
-                                          "namedview", "flowRoot", "flowRegion"};
+                                          "namedview", "flowRoot", "flowRegion", "font"};
     std::vector<int> open;
     bool seenRoot = false;
     while (!xml.atEnd()) {
@@ -415,6 +454,14 @@ int CSvgParser::Load(QXmlStreamReader& xml)
             if (dropped) {
                 if (name == "flowRoot")
                     m_out.AddNote(gf_Str("VEC_SVG_FLOWTEXT", "Flowed texts were left out: convert them to texts."));
+                if (name == "font")
+                    m_out.AddNote(gf_Str("VEC_SVG_SVGFONT", "SVG fonts were left out."));
+                if (name == "style") {
+                    // An empty style element (editors write one) leaves nothing out.
+                    if (!xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().isEmpty())
+                        m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
+                    continue;
+                }
                 xml.skipCurrentElement();
                 continue;
             }
@@ -451,9 +498,52 @@ int CSvgParser::Load(QXmlStreamReader& xml)
             m_nodes.push_back(std::move(chars));
         }
     }
+    // A file that ends too soon keeps the elements it gave; any other fault is damage.
+    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && seenRoot) {
+        m_out.NoteIncomplete();
+        return VECERR_OK;
+    }
     if (xml.hasError() || !open.empty())
         return VECERR_DAMAGED;
     return VECERR_OK;
+}
+
+// A <tref> is given the characters of the element it names, as if written inside it; one that
+// names nothing in the file stays empty.
+bool CSvgParser::ResolveTrefs()
+{
+    qsizetype total = 0;
+    const size_t count = m_nodes.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (m_nodes[i].name != "tref")
+            continue;
+        QByteArray href = Get(m_nodes[i], "xlink:href").trimmed();
+        if (href.isEmpty())
+            href = Get(m_nodes[i], "href").trimmed();
+        const int target = href.startsWith('#') ? m_ids.value(href.mid(1), -1) : -1;
+        if (target < 0)
+            continue;
+        SvgNode chars;
+        chars.name = "#";
+        CollectText(target, chars.text, 0);
+        total += chars.text.size();
+        if (total > MAX_DRAWN || m_nodes.size() >= size_t(MAX_ELEMENTS))
+            return false;
+        m_nodes[i].kids.push_back(int(m_nodes.size()));
+        m_nodes.push_back(std::move(chars));
+    }
+    return true;
+}
+
+void CSvgParser::CollectText(int idx, QString& text, int depth) const
+{
+    if (depth > VEC_MAX_NESTING || text.size() > MAX_DRAWN)
+        return;
+    const SvgNode& n = m_nodes[size_t(idx)];
+    if (n.name == "#")
+        text += n.text;
+    for (int kid : n.kids)
+        CollectText(kid, text, depth + 1);
 }
 
 bool CSvgParser::Root(const SvgNode& n, Ctx& c)
@@ -586,10 +676,18 @@ bool CSvgParser::Shape(const SvgNode& n, const Ctx& c)
 
 bool CSvgParser::Kids(int idx, const Ctx& c, int depth)
 {
+    // A switch draws only its first child element whose conditions hold.
+    const bool choose = m_nodes[size_t(idx)].name == "switch";
     m_stack.push_back(idx);
-    for (size_t i = 0; i < m_nodes[size_t(idx)].kids.size(); ++i)
-        if (!Walk(m_nodes[size_t(idx)].kids[i], c, depth + 1))
+    for (size_t i = 0; i < m_nodes[size_t(idx)].kids.size(); ++i) {
+        const int kid = m_nodes[size_t(idx)].kids[i];
+        if (choose && (m_nodes[size_t(kid)].name == "#" || !ConditionsHold(m_nodes[size_t(kid)])))
+            continue;
+        if (!Walk(kid, c, depth + 1))
             return false;
+        if (choose)
+            break;
+    }
     m_stack.pop_back();
     return true;
 }
@@ -607,8 +705,18 @@ bool CSvgParser::Walk(int idx, const Ctx& parent, int depth)
             return true;
     if (IsHidden(n))
         return true;
+    if (n.name == "image") {
+        m_out.AddNote(gf_Str("VEC_SVG_IMAGE", "Pictures (image) were left out."));
+        return true;
+    }
+    for (const char* key : {"clip-path", "mask"}) {
+        const QByteArray v = Prop(n, key);
+        if (!v.isEmpty() && v != "none")
+            m_out.AddNote(gf_Str("VEC_SVG_CLIP", "Clip paths and masks were not applied."));
+    }
     Ctx c = parent;
     InheritFont(n, c.font);
+    InheritVisibility(n, c.hidden);
     bool ok = true;
     if (n.name == "svg") {
         ok = depth == 0 ? Root(n, c)
@@ -633,7 +741,7 @@ bool CSvgParser::Walk(int idx, const Ctx& parent, int depth)
     }
     if (n.name == "text")
         return Text(idx, c, depth);
-    return Shape(n, c) && Kids(idx, c, depth);
+    return (c.hidden || Shape(n, c)) && Kids(idx, c, depth);
 }
 
 // A copy of the element named by href, moved by x and y before the use's own transform. A
@@ -663,6 +771,7 @@ bool CSvgParser::Use(const SvgNode& n, const Ctx& parent, int depth)
     if (IsHidden(t))
         return true;
     InheritFont(t, c.font);
+    InheritVisibility(t, c.hidden);
     // The use's size, else the element's own, else the whole viewport.
     const double w = Attr(n, "width", Attr(t, "width", c.vw, ok, c.vw), ok, c.vw);
     const double h = Attr(n, "height", Attr(t, "height", c.vh, ok, c.vh), ok, c.vh);
@@ -671,38 +780,38 @@ bool CSvgParser::Use(const SvgNode& n, const Ctx& parent, int depth)
     return Kids(target, c, depth + 1);
 }
 
-// The font of a style: the first of its families that is installed, else a default (said in a
-// note when the file named a family of its own).
+// The font of a style: the first of its families that is installed, else the one fontconfig
+// matches to them (said in a note when the file named a family of its own), else any outline font.
 int CSvgParser::FontFor(const TextStyle& f, double& scale)
 {
     int id = m_fontIds.value(f.family, -2);
     if (id == -2) {
         id = -1;
-        QStringList named, wanted;
+        QStringList named, generic;
         for (const QByteArray& part : f.family.split(',')) {
             const QString name = QString::fromUtf8(part.trimmed()).remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
-            if (name == QLatin1String("serif"))
-                wanted << QStringLiteral("DejaVu Serif") << QStringLiteral("Liberation Serif");
-            else if (name == QLatin1String("monospace"))
-                wanted << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono");
-            else if (!name.isEmpty() && name != QLatin1String("sans-serif")) {
-                wanted << name;
+            if (name == QLatin1String("serif") || name == QLatin1String("sans-serif") || name == QLatin1String("monospace")
+                || name == QLatin1String("cursive") || name == QLatin1String("fantasy"))
+                generic << name;
+            else if (!name.isEmpty())
                 named << name;
-            }
         }
-        wanted << QStringLiteral("DejaVu Sans") << QStringLiteral("Liberation Sans");
-        for (const QString& name : wanted) {
-            const int candidate = m_pFonts->GetFontID(name);
-            if (candidate >= 0 && !m_pFonts->IsBarCodeFont(candidate)) {
-                id = candidate;
+        const auto usable = [&](int candidate) { return candidate >= 0 && !m_pFonts->IsBarCodeFont(candidate); };
+        for (const QString& name : named)
+            if (usable(m_pFonts->GetFontID(name))) {
+                id = m_pFonts->GetFontID(name);
                 break;
             }
+        const bool own = id >= 0;
+        for (const QString& name : named + generic + QStringList{QStringLiteral("sans-serif")}) {
+            if (id >= 0)
+                break;
+            if (usable(m_pFonts->MatchFont(name)))
+                id = m_pFonts->MatchFont(name);
         }
         for (int i = 0; id < 0 && i < m_pFonts->GetFontNumber(); ++i)
             if (m_pFonts->GetFontAttrib(i) & FONTATTR_TRUETYPE)
                 id = i;
-        const bool own = std::any_of(named.begin(), named.end(),
-                                     [&](const QString& name) { return m_pFonts->GetFontID(name) >= 0; });
         if (id >= 0 && !named.isEmpty() && !own)
             m_out.AddNote(gf_Str("VEC_SVG_FONT", "The font \"%1\" is not installed; \"%2\" was used.")
                               .arg(named.front(), m_pFonts->GetFontName(id)));
@@ -804,11 +913,12 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
         return false;
     for (int kid : n.kids) {
         const SvgNode& child = m_nodes[size_t(kid)];
-        if (child.name == "tspan" || child.name == "a") {
+        if (child.name == "tspan" || child.name == "a" || child.name == "tref") {
             if (IsHidden(child))
                 continue;
             Ctx cc = c;
             InheritFont(child, cc.font);
+            InheritVisibility(child, cc.hidden);
             if (!TextRun(kid, cc, depth + 1, preserve || Get(child, "xml:space") == "preserve"))
                 return false;
             continue;
@@ -836,7 +946,7 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
             const FontGlyph* g = font >= 0 ? m_pFonts->GetGlyph(font, ch, c.font.bold, c.font.italic) : nullptr;
             if (!g)
                 continue;
-            if (ch != U' ') {
+            if (ch != U' ' && !c.hidden) {
                 if (m_chunk.size() >= size_t(VEC_MAX_SECTS))
                     return m_out.Fail();
                 m_chunk.push_back({g, m_pen.x, m_pen.y, scale, c.m});
@@ -853,6 +963,8 @@ int CSvgParser::Run(const QByteArray& data, int& error)
 {
     QXmlStreamReader xml(data);
     error = Load(xml);
+    if (error == VECERR_OK && !ResolveTrefs())
+        error = VECERR_DAMAGED;
     if (error != VECERR_OK)
         return 0;
     if (m_nodes.empty())

@@ -4,9 +4,12 @@
 // rounded corners, circle, ellipse, line, polyline and polygon, nested transforms, <use> of any
 // element, group, symbol or svg (a reference cycle breaks the file), nested svg viewports, the
 // root's width, height (a percentage is one of the viewBox), viewBox and preserveAspectRatio at
-// 96 user units per inch, and texts as the outlines of their font (the installed family, else
-// a default, said in a note). What is not drawn (defs, symbols, clip paths, masks, flowed
-// texts, texts on paths, display:none) is left out; clip paths and styles do not clip or fill.
+// 96 user units per inch, texts (tref included) as the outlines of their font (the installed
+// family, else fontconfig's match for it, said in a note), and of a switch only its first child
+// whose conditions hold. What is not drawn (defs, symbols, clip paths, masks, flowed texts, texts
+// on paths, pictures, SVG fonts, display:none, visibility hidden) is left out; clip paths and
+// styles do not clip or fill. What a drawing loses by that is named in a note. A file cut short
+// keeps the elements read before the cut.
 // A document type with entity declarations is refused: nothing is expanded. The file is kept
 // as a tree of at most MAX_ELEMENTS elements, and at most MAX_DRAWN are drawn, copies included.
 

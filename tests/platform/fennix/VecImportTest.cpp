@@ -7,6 +7,7 @@
 #include "platform/fennix/vector/VecReaderDst.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
+#include "tests/platform/fennix/FontconfigMatch.h"
 
 #include <QFile>
 #include <QPainterPath>
@@ -410,6 +411,31 @@ TEST(VecImportSvgTest, UseCyclesAreRefusedAndCopyBombsStopAtTheLimit)
     EXPECT_EQ(missing.m_notes.size(), 1);
 }
 
+// What the author hid is not marked: a switch draws only its first child whose conditions hold,
+// and visibility, inherited, can be turned back on by a child.
+TEST(VecImportSvgTest, SwitchAndVisibilityDrawOnlyWhatIsShown)
+{
+    const struct { const char* name; QByteArray body; ChainCase box; } cases[] = {
+        {"switch: the first child whose conditions hold",
+         "<switch><line systemLanguage='zz' x2='50'/><line requiredExtensions='http://example.org/none' x2='40'/>"
+         "<line x1='1' x2='3'/><line x2='30'/></switch>",
+         {1, 0, 3, 0, 2}},
+        {"switch: conditions on a group", "<switch><g systemLanguage='zz'><line x2='50'/></g><g><line x1='1' x2='3'/></g></switch>",
+         {1, 0, 3, 0, 2}},
+        {"visibility attribute", "<line visibility='hidden' x2='50'/><line x1='1' x2='3'/>", {1, 0, 3, 0, 2}},
+        {"visibility in the style", "<line style='visibility:hidden' x2='50'/><line x1='1' x2='3'/>", {1, 0, 3, 0, 2}},
+        {"collapse hides too", "<line visibility='collapse' x2='50'/><line x1='1' x2='3'/>", {1, 0, 3, 0, 2}},
+        {"inherited, and shown again by a child",
+         "<g visibility='hidden'><line x2='50'/><line visibility='visible' x1='1' x2='3'/></g>", {1, 0, 3, 0, 2}},
+        {"a hidden copy", "<defs><line id='l' x2='50'/></defs><use href='#l' visibility='hidden'/><line x1='1' x2='3'/>",
+         {1, 0, 3, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectChains(ReadSvg(SvgMm(c.body)), {c.box});
+    }
+}
+
 TEST(VecImportSvgTest, SizeViewBoxAndAspectFollowTheSvgRules)
 {
     const double px = 25.4 / 96;
@@ -512,6 +538,9 @@ TEST_F(VecImportSvgTextTest, TextsComeInAsOutlinesOfTheirFont)
          50, 20, 1, 0},
         {"a font that is not installed", "<text x='10' y='20' font-family='No Such Font' font-size='10'>E</text>", "E", 10, 20, 0,
          1},
+        {"tref: the characters of the text it names",
+         "<defs><text id='t'>H<tspan>E</tspan></text></defs><text x='10' y='20' font-size='10'><tref xlink:href='#t'/></text>",
+         "HE", 10, 20, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -523,11 +552,57 @@ TEST_F(VecImportSvgTextTest, TextsComeInAsOutlinesOfTheirFont)
         if (c.notes)
             EXPECT_TRUE(r.m_notes[0].contains(QLatin1String("No Such Font"))) << r.m_notes[0].toStdString();
     }
+    {
+        // Hidden characters keep their place: H stands where it stands in "EH".
+        SCOPED_TRACE("hidden characters");
+        const VecReadResult hidden =
+            ReadSvg(SvgMm("<text x='10' y='20' font-size='10'><tspan visibility='hidden'>E</tspan>H</text>"));
+        const double advanceE = raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QStringLiteral("E")),
+                                                            QRawFont::UseDesignMetrics)[0].x() / 100;
+        ASSERT_EQ(hidden.m_chains.size(), 1u);
+        ExpectBox(Ink(hidden), Expected(QStringLiteral("H"), 10 + advanceE, 20, 0));
+    }
     // Without a text engine the texts are left out, said in a note.
     gf_SetFontMgr(nullptr);
     const VecReadResult r = ReadSvg(SvgMm("<line x2='1'/><text x='1' y='1'>H</text>"));
     ExpectChains(r, {{0, 0, 1, 0, 1}});
     EXPECT_EQ(r.m_notes.size(), 1);
+}
+
+// A family the file names that is not installed is replaced by the one fontconfig's own match
+// gives (its substitutions keep the widths of common families), not by a fixed fallback.
+TEST(VecImportSvgTest, MissingFontIsReplacedByFontconfigsMatch)
+{
+    CFontMgr fm;
+    ASSERT_GT(fm.Create(QString(), true), 0);
+    gf_SetFontMgr(&fm);
+    for (const char* family : {"Times", "Courier", "Helvetica", "serif"}) {
+        SCOPED_TRACE(family);
+        const FontconfigMatch fc = MatchOfFontconfig(family);
+        ASSERT_FALSE(fc.family.isEmpty());
+        const QString& matched = fc.family;
+        QRawFont raw;
+        raw.loadFromFile(fc.file, 1000.0, QFont::PreferNoHinting);
+        ASSERT_TRUE(raw.isValid());
+        if (fm.GetFontID(QString::fromLatin1(family)) >= 0)
+            continue;   // installed under its own name here
+        // The ink box of "W" at 10 units, as the matched font draws it.
+        const QRectF ink = raw.pathForGlyph(raw.glyphIndexesForString(QStringLiteral("W"))[0]).boundingRect();
+        const VecReadResult r =
+            ReadSvg(SvgMm("<text x='10' y='20' font-size='10' font-family='" + QByteArray(family) + "'>W</text>"));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        Box2d b;
+        for (const auto& c : r.m_chains)
+            b += c->GetBox();
+        EXPECT_NEAR(b.x1, 10 + ink.left() / 100, 1e-3);
+        EXPECT_NEAR(b.x2, 10 + ink.right() / 100, 1e-3);
+        EXPECT_NEAR(b.y1, -20 - ink.bottom() / 100, 1e-3);
+        if (QByteArray(family) != "serif") {
+            ASSERT_EQ(r.m_notes.size(), 1);
+            EXPECT_TRUE(r.m_notes[0].contains(matched)) << r.m_notes[0].toStdString();
+        }
+    }
+    gf_SetFontMgr(nullptr);
 }
 
 // G words are numbers with a decimal part: G91.1 and G90.1 set the arc centre mode, not the
@@ -659,6 +734,65 @@ TEST(VecImportTest, HpglCutShortIsIncomplete)
         ASSERT_EQ(s.ok, 1) << "error " << s.error;
         ExpectBox(s.box, 0, 0, 10, 0);
         EXPECT_EQ(s.notes, QStringList{CVecBuilder::IncompleteText()});
+    }
+}
+
+// Every format alike: a file cut short gives what it held before the cut and says it is
+// incomplete; a record cut in two is left out, not drawn from half its values.
+TEST(VecImportTest, CutShortFilesKeepWhatWasReadAndSaySo)
+{
+    const QByteArray line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n";
+    const QByteArray dxfHead = "0\nSECTION\n2\nENTITIES\n" + line;
+    const struct { const char* name; VecFormat f; QByteArray data; } cases[] = {
+        {"dxf without ENDSEC and EOF", VECFMT_DXF, dxfHead},
+        {"dxf without EOF", VECFMT_DXF, dxfHead + "0\nENDSEC\n"},
+        {"dxf cut inside an entity's pair", VECFMT_DXF, dxfHead + "0\nLINE\n8\n0\n10\n5\n20"},
+        {"svg cut after a complete element", VECFMT_SVG,
+         "<svg width='100mm' height='100mm' viewBox='0 0 100 100'><line x2='10'/><g><line x1='5' x2='8' y1='9"},
+        {"ai cut inside a path", VECFMT_AI, "%!PS\n0 0 m\n28.3464567 0 l\n28.3464567 28.3464567 l\n0 28.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Summary s = Read(c.f, c.data);
+        ASSERT_EQ(s.ok, 1) << "error " << s.error;
+        EXPECT_EQ(s.chains, 1);
+        EXPECT_NEAR(s.box.x1, 0, 1e-6);
+        EXPECT_NEAR(s.box.x2, 10, 1e-6);
+        EXPECT_NEAR(s.box.y1, 0, 1e-6);
+        EXPECT_EQ(s.notes, QStringList{CVecBuilder::IncompleteText()});
+    }
+}
+
+// What a reader passes over is named in the import's message.
+TEST(VecImportTest, OmissionsAreNamedInTheNotes)
+{
+    const QByteArray LINE_10 = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n";
+    const struct { const char* name; VecFormat f; QByteArray data; const char* said; } cases[] = {
+        {"gcode coordinate offset: no move, no line", VECFMT_GCODE, "G21 G90\nG1 X10 Y0\nG92 X0 Y0\n", "G92"},
+        {"gcode plane choice", VECFMT_GCODE, "G21 G90 G18\nG1 X10 Y0\n", "G18"},
+        {"hpgl label", VECFMT_HPGL, "IN;PU0,0;PD400,0;LBhello\x03;", "label"},
+        {"gerber incremental coordinates", VECFMT_GERBER, "%FSLIX24Y24*%%MOMM*%X0Y0D02*X100000Y0D01*M02*",
+         "ncremental"},
+        {"gerber clear polarity", VECFMT_GERBER, "%FSLAX24Y24*%%MOMM*%%LPC*%X0Y0D02*X100000Y0D01*M02*", "LP"},
+        {"gerber image command", VECFMT_GERBER, "%FSLAX24Y24*%%MOMM*%%IPNEG*%X0Y0D02*X100000Y0D01*M02*", "IP"},
+        {"gerber hole in a standard aperture", VECFMT_GERBER,
+         "%FSLAX24Y24*%%MOMM*%%ADD10C,0.5X0.2*%X0Y0D02*X100000Y0D01*M02*", "Holes"},
+        {"svg style sheet", VECFMT_SVG, SvgMm("<style>line{stroke:red}</style><line x2='10'/>"), "Style"},
+        {"svg picture", VECFMT_SVG, SvgMm("<image href='a.png' width='5' height='5'/><line x2='10'/>"), "image"},
+        {"svg font", VECFMT_SVG, SvgMm("<defs><font><glyph unicode='a' d='M0 0h1'/></font></defs><line x2='10'/>"), "SVG fonts"},
+        {"svg clip path", VECFMT_SVG, SvgMm("<line x2='10' clip-path='url(#c)'/>"), "Clip"},
+        {"dxf paper space", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nLINE\n67\n1\n10\n0\n20\n0\n11\n99\n21\n0\n"),
+         "Paper"},
+        {"dxf attribute", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nATTRIB\n10\n0\n20\n0\n1\nx\n"), "Attributes"},
+        {"dxf image", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nIMAGE\n10\n0\n20\n0\n"), "Images"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Summary s = Read(c.f, c.data);
+        ASSERT_EQ(s.ok, 1) << "error " << s.error;
+        ExpectBox(s.box, 0, 0, 10, 0);
+        ASSERT_EQ(s.notes.size(), 1);
+        EXPECT_TRUE(s.notes[0].contains(QLatin1String(c.said))) << s.notes[0].toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
+#include "tests/platform/fennix/FontconfigMatch.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -165,6 +166,97 @@ TEST(VecReaderDxfSpline, FitPointSplinesInterpolateTheirPoints)
     ASSERT_EQ(ok, 1);
     const Pt2d t = r.m_chains[0]->GetSectHead()->GetTangent(0, 0.0);
     EXPECT_NEAR(std::atan2(t.y, t.x), std::numbers::pi / 2.0, 1e-9);
+}
+
+// The cubic B-spline on the knots U (clamped, one inner knot per inner fit point) through the
+// fit points, leaving and reaching the ends with the derivatives d0 and d1: the global
+// interpolation, solved here as one dense system.
+std::vector<Pt2d> InterpolateFit(const std::vector<double>& U, const std::vector<Pt2d>& fit, const Pt2d& d0, const Pt2d& d1)
+{
+    const size_t n = fit.size() + 2;
+    std::vector<std::vector<double>> m(n, std::vector<double>(n + 2, 0.0));
+    const auto basis = [&](size_t j, double u) {
+        std::vector<Pt2d> unit(n);
+        unit[j] = Pt2d(1, 0);
+        return DeBoor(3, U, unit, u).x;
+    };
+    size_t row = 0;
+    const auto equation = [&](const std::vector<double>& coef, const Pt2d& rhs) {
+        for (size_t j = 0; j < n; ++j)
+            m[row][j] = coef[j];
+        m[row][n] = rhs.x;
+        m[row][n + 1] = rhs.y;
+        ++row;
+    };
+    for (size_t k = 0; k < fit.size(); ++k) {
+        const double u = U[3 + k];
+        std::vector<double> coef(n);
+        for (size_t j = 0; j < n; ++j)
+            coef[j] = basis(j, k + 1 == fit.size() ? std::nextafter(u, U[0]) : u);
+        equation(coef, fit[k]);
+        if (k == 0 || k + 1 == fit.size()) {
+            // The derivative at a clamped end: 3 (P1 - P0) / (u1 - u0).
+            std::vector<double> d(n, 0.0);
+            const double f = k == 0 ? 3.0 / (U[4] - U[3]) : 3.0 / (U[n] - U[n - 1]);
+            d[k == 0 ? 0 : n - 2] = -f;
+            d[k == 0 ? 1 : n - 1] = f;
+            equation(d, k == 0 ? d0 : d1);
+        }
+    }
+    for (size_t c = 0; c < n; ++c) {
+        size_t pivot = c;
+        for (size_t r = c + 1; r < n; ++r)
+            if (std::fabs(m[r][c]) > std::fabs(m[pivot][c]))
+                pivot = r;
+        std::swap(m[c], m[pivot]);
+        for (size_t r = 0; r < n; ++r) {
+            if (r == c)
+                continue;
+            const double f = m[r][c] / m[c][c];
+            for (size_t k = c; k < n + 2; ++k)
+                m[r][k] -= f * m[c][k];
+        }
+    }
+    std::vector<Pt2d> ctrl(n);
+    for (size_t j = 0; j < n; ++j)
+        ctrl[j] = Pt2d(m[j][n] / m[j][j], m[j][n + 1] / m[j][j]);
+    return ctrl;
+}
+
+// A fit-point spline that brings its own knots is the curve those knots and its end tangents
+// give: the tangents' length is the fit points' chord length over the knot span.
+TEST(VecReaderDxfSpline, FitPointSplinesFollowTheirKnotsAndTangents)
+{
+    const std::vector<Pt2d> fit = {{0, 0}, {10, 8}, {12, -3}, {30, 5}, {40, 0}};
+    double chords = 0.0;
+    for (size_t k = 1; k < fit.size(); ++k)
+        chords += fit[k].Distance(fit[k - 1]);
+    const Pt2d t0(0.6, 0.8), t1(1, 0);
+    const struct { const char* name; std::vector<double> knots; } cases[] = {
+        {"uniform knots", {0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4}},
+        {"uneven knots from 2", {2, 2, 2, 2, 3, 5, 6, 9, 9, 9, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double>& U = c.knots;
+        const double scale = chords / (U.back() - U.front());
+        const std::vector<Pt2d> ctrl = InterpolateFit(U, fit, t0 * scale, t1 * scale);
+        QByteArray s = "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n" + QByteArray::number(U.size()) + "\n73\n0\n74\n"
+                       + QByteArray::number(fit.size()) + "\n" + Xy(12, t0 * 3.0) + Xy(13, t1);
+        for (double k : U)
+            s += "40\n" + Num(k) + "\n";
+        for (const Pt2d& p : fit)
+            s += Xy(11, p);
+        int ok = 0;
+        const VecReadResult r = Read(Dxf("", s), ok);
+        ASSERT_EQ(ok, 1) << r.m_nError;
+        ASSERT_EQ(r.m_chains.size(), 1u);
+        for (int k = 0; k <= 64; ++k) {
+            const double u = U.front() + (U.back() - U.front()) * k / 64.0;
+            EXPECT_LT(DistanceToChains(r, DeBoor(3, U, ctrl, std::min(u, std::nextafter(U.back(), U.front())))), 1e-6)
+                << "u " << u;
+        }
+    }
 }
 
 // 50,000 control points in one clamped spline: read whole, one Bezier per span.
@@ -329,6 +421,36 @@ TEST_F(VecReaderDxfText, TextsComeInAsOutlinesWherePlaced)
         else
             EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('\n').toStdString();
     }
+}
+
+// A style whose font file is not installed takes fontconfig's own match for it (the same
+// reference the font manager lists), not the first outline font.
+TEST(VecReaderDxfFont, MissingFontIsReplacedByFontconfigsMatch)
+{
+    CFontMgr fm;
+    ASSERT_GT(fm.Create(QString(), true), 0);
+    gf_SetFontMgr(&fm);
+    for (const char* family : {"times", "courier"}) {
+        SCOPED_TRACE(family);
+        const QString matched = MatchOfFontconfig(family).family;
+        ASSERT_FALSE(matched.isEmpty());
+        const int id = fm.GetFontID(matched);
+        if (id < 0 || fm.GetFontID(QString::fromLatin1(family)) >= 0)
+            continue;   // not listed, or installed under its own name here
+        FontMetrics met;
+        ASSERT_TRUE(fm.GetMetrics(id, met));
+        const FontGlyph* w = fm.GetGlyph(id, U'W', false, false);
+        ASSERT_TRUE(w);
+        const QByteArray styles = "0\nTABLE\n2\nSTYLE\n70\n1\n0\nSTYLE\n2\nS\n70\n0\n40\n0\n41\n1\n3\n"
+                                  + QByteArray(family) + ".ttf\n0\nENDTAB\n";
+        int ok = 0;
+        const VecReadResult r = Read(Dxf(styles, "0\nTEXT\n8\n0\n7\nS\n10\n0\n20\n0\n40\n10\n1\nW\n"), ok);
+        ASSERT_EQ(ok, 1) << r.m_nError;
+        const Box2d box = BoxOf(r);
+        EXPECT_NEAR(box.x2 - box.x1, (w->m_dMaxX - w->m_dMinX) * 10.0 / met.m_dCapHeight, 1e-6);
+        EXPECT_TRUE(r.m_notes.join('\n').contains(matched)) << r.m_notes.join('\n').toStdString();
+    }
+    gf_SetFontMgr(nullptr);
 }
 
 } // namespace

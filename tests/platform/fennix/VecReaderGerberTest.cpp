@@ -4,7 +4,9 @@
 
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
+#include "platform/gometa/SectObject.h"
 
+#include <clipper.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,16 +108,154 @@ TEST(VecReaderGerberTest, MacroPrimitivesGiveTheirOutlines)
         {"polygon", Flash("HEX*5,1,6,0,0,2,0*", "HEX"), 1, 1, 6, -1, -SQRT3 / 2, 1, SQRT3 / 2},
         {"thermal: four pieces", Flash("TH*7,0,0,4,2,0.5,0*", "TH"), 4, 4, ThermalLength(2, 1, 0.5), -thermalX, -thermalX,
          thermalX, thermalX},
-        {"moire: rings and cross hair", Flash("MO*6,0,0,5,0.5,0.5,3,0.1,6,0*", "MO"), 7, 7, 15 * PI + 24.4, -3, -3, 3, 3},
-        {"moire: the rings end where the diameter does", Flash("MO*6,0,0,5,0.5,0.5,1000000000,0,0,0*", "MO"), 5, 5,
-         15 * PI, -2.5, -2.5, 2.5, 2.5},
-        {"cleared circle keeps its edge", Flash("DONUT*1,1,4,0,0*1,0,2,0,0*", "DONUT"), 2, 2, 6 * PI, -2, -2, 2, 2},
         {"comment and inch unit", "%FSLAX24Y24*%%MOIN*%%AMM1*0 a note 1,1,1*1,1,1,0,0*%%ADD10M1*%D10*X0Y0D03*M02*", 1, 1,
          25.4 * PI, -12.7, -12.7, 12.7, 12.7},
         {"standard polygon aperture", MM + "%ADD10P,2X4*%D10*X0Y0D03*M02*", 1, 1, 4 * SQRT2, -1, -1, 1, 1},
     };
     for (const ShapeCase& c : cases)
         ExpectShape(c);
+}
+
+// Macro flashes against Clipper: the primitives, exact polygons of many corners, united in the
+// macro's order and the cleared ones cut out. The flash must mark that area's outline, with no
+// edge inside it.
+constexpr double CLIP_SCALE = 1e6;
+
+ClipperLib::Path ClipPath(const std::vector<Pt2d>& pts)
+{
+    ClipperLib::Path path;
+    for (const Pt2d& p : pts)
+        path.emplace_back(ClipperLib::cInt(std::llround(p.x * CLIP_SCALE)), ClipperLib::cInt(std::llround(p.y * CLIP_SCALE)));
+    return path;
+}
+
+// A circle as a polygon 1e-7 mm from it; reversed: wound the other way, a hole.
+ClipperLib::Path Circle(const Pt2d& c, double r, bool reversed = false)
+{
+    std::vector<Pt2d> pts;
+    const int n = 4000;
+    for (int k = 0; k < n; ++k) {
+        const double a = (reversed ? -2 : 2) * PI * k / n;
+        pts.push_back(c + Pt2d(std::cos(a), std::sin(a)) * r);
+    }
+    return ClipPath(pts);
+}
+
+ClipperLib::Path Box(double x1, double y1, double x2, double y2)
+{
+    return ClipPath({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}});
+}
+
+struct Primitive
+{
+    ClipperLib::Paths paths;
+    bool clear;
+};
+
+ClipperLib::Paths Expose(const std::vector<Primitive>& prims)
+{
+    ClipperLib::Paths area;
+    for (const Primitive& p : prims) {
+        ClipperLib::Clipper c;
+        c.AddPaths(area, ClipperLib::ptSubject, true);
+        c.AddPaths(p.paths, ClipperLib::ptClip, true);
+        ClipperLib::Paths next;
+        c.Execute(p.clear ? ClipperLib::ctDifference : ClipperLib::ctUnion, next, ClipperLib::pftNonZero,
+                  ClipperLib::pftNonZero);
+        area = next;
+    }
+    return area;
+}
+
+double Perimeter(const ClipperLib::Paths& paths)
+{
+    double length = 0.0;
+    for (const ClipperLib::Path& p : paths)
+        for (size_t k = 0; k < p.size(); ++k) {
+            const ClipperLib::IntPoint& a = p[k];
+            const ClipperLib::IntPoint& b = p[(k + 1) % p.size()];
+            length += std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+        }
+    return length / CLIP_SCALE;
+}
+
+double Area(const ClipperLib::Paths& paths)
+{
+    double a = 0.0;
+    for (const ClipperLib::Path& p : paths)
+        a += ClipperLib::Area(p);
+    return a / (CLIP_SCALE * CLIP_SCALE);
+}
+
+TEST(VecReaderGerberTest, MacroFlashIsTheOutlineOfItsUnion)
+{
+    // The rounded rectangle PCB tools write for every such pad: a body, four corner circles and
+    // four edge lines as wide as the corners.
+    const QByteArray roundRect = "RoundRect*0 radius, then the four corners*4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*"
+                                 "1,1,$1+$1,$2,$3*1,1,$1+$1,$4,$5*1,1,$1+$1,$6,$7*1,1,$1+$1,$8,$9*"
+                                 "20,1,$1+$1,$2,$3,$4,$5,0*20,1,$1+$1,$4,$5,$6,$7,0*20,1,$1+$1,$6,$7,$8,$9,0*"
+                                 "20,1,$1+$1,$8,$9,$2,$3,0*";
+    const double w = 0.75, h = 0.5, r = 0.25;
+    std::vector<Primitive> pad = {{{Box(-w, -h, w, h)}, false}};
+    for (const Pt2d c : {Pt2d(-w, -h), Pt2d(w, -h), Pt2d(w, h), Pt2d(-w, h)})
+        pad.push_back({{Circle(c, r)}, false});
+    pad.push_back({{Box(-w, -h - r, w, -h + r)}, false});
+    pad.push_back({{Box(w - r, -h, w + r, h)}, false});
+    pad.push_back({{Box(-w, h - r, w, h + r)}, false});
+    pad.push_back({{Box(-w - r, -h, -w + r, h)}, false});
+    // Rings of a moire are each a circle with its hole; the cross hair crosses them.
+    std::vector<Primitive> moire;
+    for (const double d : {5.0, 3.0, 1.0})
+        moire.push_back({{Circle(Pt2d(), d / 2), Circle(Pt2d(), d / 2 - 0.5, true)}, false});
+    moire.push_back({{Box(-3, -0.05, 3, 0.05)}, false});
+    moire.push_back({{Box(-0.05, -3, 0.05, 3)}, false});
+    const struct { const char* name; QByteArray data; std::vector<Primitive> prims; int outlines; } cases[] = {
+        {"rounded rectangle pad", Flash(roundRect, "RoundRect,0.25X-0.75X-0.5X0.75X-0.5X0.75X0.5X-0.75X0.5"), pad, 1},
+        {"donut: the cleared circle is a hole", Flash("DONUT*1,1,4,0,0*1,0,2,0,0*", "DONUT"),
+         {{{Circle(Pt2d(), 2)}, false}, {{Circle(Pt2d(), 1)}, true}}, 2},
+        {"exposed again inside the hole, and a clearing line through all",
+         Flash("T*1,1,4,0,0*1,0,2,0,0*1,1,1,0,0*20,0,0.2,-3,0,3,0,0*", "T"),
+         {{{Circle(Pt2d(), 2)}, false}, {{Circle(Pt2d(), 1)}, true}, {{Circle(Pt2d(), 0.5)}, false},
+          {{Box(-3, -0.1, 3, 0.1)}, true}},
+         4},
+        {"moire: rings and cross hair as one", Flash("MO*6,0,0,5,0.5,0.5,3,0.1,6,0*", "MO"), moire, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VecReadResult r;
+        ASSERT_EQ(CVecImport::ReadData(VECFMT_GERBER, c.data, VecReadOptions(), r), 1) << r.m_nError;
+        ClipperLib::Paths marked;
+        for (const auto& chain : r.m_chains) {
+            EXPECT_TRUE(chain->IsClosed());
+            std::vector<Pt2d> pts;
+            for (const CSectObject* o = chain->GetSectHead(); o; o = o->GetNext())
+                o->GetPolyline(0.0001, pts);
+            marked.push_back(ClipPath(pts));
+        }
+        const ClipperLib::Paths want = Expose(c.prims);
+        EXPECT_EQ(int(r.m_chains.size()), c.outlines);
+        EXPECT_EQ(want.size(), size_t(c.outlines));
+        // What lies in one and not the other: no more than the arcs' flattening within 0.001 mm.
+        ClipperLib::Clipper x;
+        x.AddPaths(marked, ClipperLib::ptSubject, true);
+        x.AddPaths(want, ClipperLib::ptClip, true);
+        ClipperLib::Paths diff;
+        x.Execute(ClipperLib::ctXor, diff, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+        EXPECT_LT(std::fabs(Area(diff)), 0.001 * Perimeter(want));
+    }
+}
+
+// A macro of more statements than a pad is ever drawn with is refused while it is read: no
+// aperture is built from it.
+TEST(VecReaderGerberTest, MacroOfTooManyPrimitivesIsRefusedBeforeUse)
+{
+    QByteArray many = "%AMMANY*";
+    for (int k = 0; k < 200'000; ++k)
+        many += "1,1,0.1," + QByteArray::number(k % 1000) + "," + QByteArray::number(k / 1000) + "*";
+    many += "%";
+    const Result s = Read(MM + many + "%ADD10C,1*%D10*X0Y0D03*M02*");
+    EXPECT_EQ(s.ok, 0);
+    EXPECT_EQ(s.error, VECERR_DAMAGED);
 }
 
 TEST(VecReaderGerberTest, PlottingStateFollowsTheFormat)
@@ -128,6 +268,10 @@ TEST(VecReaderGerberTest, PlottingStateFollowsTheFormat)
          0, SQRT2 * PI / 2, 0, 1 - SQRT2, 2, 0},
         {"single quadrant quarter circle", MM + "G74*X10000Y0D02*G03X0Y10000I10000J0D01*M02*", 1, 0, PI / 2, 0, 0, 1, 1},
         {"multi quadrant after single", MM + "G74*G75*X0Y0D02*G03X0Y0I10000J0D01*M02*", 1, 0, 2 * PI, 0, -1, 2, 1},
+        {"no quadrant word: single quadrant, a circle of four quarter arcs in inches",
+         "%FSLAX24Y24*%%MOIN*%X0Y10000D02*G02X10000Y20000I10000J0D01*X20000Y10000I0J10000D01*"
+         "X10000Y0I10000J0D01*X0Y10000I0J10000D01*M02*",
+         1, 0, 2 * PI * 25.4, 0, 0, 50.8, 50.8},
         {"coordinates without a D code keep drawing", MM + c1 + "X0Y0D02*X100000Y0D01*Y100000*X0*M02*", 1, 0, 30, 0, 0,
          10, 10},
         {"G71 is millimetres", "%FSLAX24Y24*%G71*X0Y0D02*X100000Y0D01*M02*", 1, 0, 10, 0, 0, 10, 0},
