@@ -1011,10 +1011,8 @@ void CTolvexView::OnSystemParameter()
         if (dm)
             dm->SendUnitChanged();
         if (CCmdMgr* cmds = gf_GetCmdMgr())
-            cmds->OnMessage(CMD_UNIT_CHANGED, 0, 0);
+            cmds->OnMessage(CMD_UNIT_CHANGED, quintptr(oldUnit != 0), quintptr(newUnit != 0));
         OnCmdMsg(ID_ZOOM_WORKAREA);
-        if (CZelDev* dev = gf_GetZelDev())
-            dev->InitZel(0, 0);
     }
     if (!SaveTolvexCfg(gf_GetWorkPath() + gf_GetCfgFileName(), live))
         AfxMessageBox(gf_Str(QStringLiteral("SAVECFGFAILED"), QStringLiteral("Failed to save the configuration file!")));

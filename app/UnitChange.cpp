@@ -65,7 +65,7 @@ void ChangeFillUnitTo(CEntity* ent, int unit)
         for (double* v : {&p.m_dMinPitch, &p.m_dMaxPitch, &p.m_dPitchInc, &p.m_dMinRadius})
             *v *= f;
         spiral->SetSpiralParam(p);
-        spiral->ReSpiralHatchFill(unit == 0 ? 0.01 : 0.001);
+        spiral->ReSpiralHatchFill(gf_MmToUnit(CEntFillGroup::FILL_TOL_MM, unit));
         return;
     }
     default:
@@ -126,6 +126,8 @@ int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit)
         ScaleBoardCfgLengths(dev->m_cfg, UnitFactor(unit));
         dev->m_cfg.nUnitType = unit ? 1 : 0;
         ok = gf_SaveZelCfg(dev->m_cfg, gf_GetZelCfgFileName(dev->GetCardSN())) ? 1 : 0;
+        // The board counts its axes and its head in the new unit before any panel shows them.
+        dev->InitZel(0, 0);
     }
     if (dm)
         if (CPenBox* pens = dm->GetPenBox())

@@ -18,6 +18,6 @@ void ChangeFillUnitTo(CEntity* ent, int unit);
 int ChangeDocUnitTo(CFennix* dm, int unit);
 
 // Everything that holds lengths: cfg (in its old unit) and the pens always, the current board's
-// configuration only when a board exists, which is saved at once. Returns 0 when the board's
-// configuration could not be saved.
+// configuration only when a board exists, which is saved and applied to the board at once.
+// Returns 0 when the board's configuration could not be saved.
 int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit);

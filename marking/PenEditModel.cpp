@@ -87,7 +87,7 @@ void SetPenRecursive(CEntity* e, int pen, bool fillLines)
         // The spiral's rings follow its parameter pen; its contours keep theirs.
         auto* spiral = static_cast<CEntSpiralHatchGroup*>(e);
         spiral->m_spiralParam.m_nPen = pen;
-        spiral->ReSpiralHatchFill(0.01);
+        spiral->ReFill();
         return;
     }
     for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())

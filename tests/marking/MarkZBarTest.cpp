@@ -33,6 +33,7 @@
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/UiScripts.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -129,16 +130,6 @@ protected:
         return ini.GetValue(section, key);
     }
     QString ZPar(const char* key) const { return Ini("PLUG/MarkZ.par", "ZPARAM", key); }
-    // The operator's switch of the length unit in the system parameters (0 mm, 1 inch).
-    void SwitchUnit(int unit)
-    {
-        ExpectModal<CDlgSysParam>([unit](CDlgSysParam& d) {
-            d.GetPage(CDlgSysParam::PAGE_GENERAL)->SelectItem(CSysGeneralPage::IDC_UNIT, unit);
-            d.PressButton(IDOK);
-        });
-        frame->GetActiveView()->OnCmdMsg(32813);
-        ASSERT_EQ(gf_GetCfg()->m_nUnitType, unit);
-    }
     // Where one Mark of the document leaves the Z axis (at most one move; none when it is there).
     double MarkTarget()
     {
@@ -466,6 +457,8 @@ TEST_F(MarkZBarTest, ALiveUnitSwitchConvertsTheZValuesAndMarkZParOnceAndBack)
     ASSERT_NEAR(mmTarget, 300.0 - (12.7 + 5.08 - 2.54) - 160.0, 1e-9);
 
     SwitchUnit(1);
+    // The axis position at once, not at the next poll.
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), gf_GetFloatStr(mmTarget / 25.4, 3));
     for (int i = 0; i < CMarkZBar::ZV_COUNT; ++i) {
         EXPECT_NEAR(bar->GetZValue(i), mm[i] / 25.4, 1e-12) << keys[i];
         EXPECT_NEAR(ZPar(keys[i]).toDouble(), mm[i] / 25.4, 1e-12) << keys[i];
