@@ -195,6 +195,25 @@ QStringList ChangeFilesUnitTo(int from, int to)
     return unsaved;
 }
 
+namespace {
+void ChangePensUnitTo(CFennix* dm, int unit)
+{
+    if (CPenBox* pens = dm ? dm->GetPenBox() : nullptr)
+        for (int i = 0; i < 256; ++i)
+            if (CMarkPen* pen = pens->GetPen(i))
+                pen->ChangeUnitTo(unit);
+}
+} // namespace
+
+void ChangeOpenedDocUnitTo(CFennix* dm, int unit)
+{
+    if (!dm)
+        return;
+    ChangePensUnitTo(dm, unit);
+    ChangeDocUnitTo(dm, unit);
+    dm->SetModifyFlag(0);
+}
+
 int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit, QStringList* unsaved)
 {
     int ok = 1;
@@ -211,11 +230,7 @@ int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit, QStringList* unsaved
         // The board counts its axes and its head in the new unit before any panel shows them.
         dev->InitZel(0, 0);
     }
-    if (dm)
-        if (CPenBox* pens = dm->GetPenBox())
-            for (int i = 0; i < 256; ++i)
-                if (CMarkPen* pen = pens->GetPen(i))
-                    pen->ChangeUnitTo(unit);
+    ChangePensUnitTo(dm, unit);
     ChangeDocUnitTo(dm, unit);
     return ok;
 }

@@ -25,6 +25,10 @@ int ChangeDocUnitTo(CFennix* dm, int unit);
 // Returns the files that could not be written.
 QStringList ChangeFilesUnitTo(int from, int to);
 
+// A document just opened from a file that records the other unit: its pens and entities
+// converted into unit, as no undoable step (the file on disk still means the same).
+void ChangeOpenedDocUnitTo(CFennix* dm, int unit);
+
 // Everything that holds lengths: cfg (in its old unit) and the pens always, the current board's
 // configuration only when a board exists, which is saved and applied to the board at once.
 // Returns 0 when the board's configuration could not be saved; unsaved receives the files of

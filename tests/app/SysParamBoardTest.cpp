@@ -2,6 +2,12 @@
 #include "app/TolvexApp.h"
 #include "app/TolvexView.h"
 #include "platform/fennix/config/Registry.h"
+#include "app/TolvexDoc.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/drawing/MarkPen.h"
+#include "platform/fennix/drawing/PenBox.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCurve2d.h"
@@ -225,6 +231,44 @@ TEST_F(SysParamBoardTest, TheHeadStaysWhereItPhysicallyIsAcrossASwitch)
     const std::vector<Pt2d> after = MarkedMm(dev, dm->GetChildHead());
     ASSERT_EQ(after.size(), before.size());
     EXPECT_NEAR(dev->GetSimBoard()->GetLastRunTime(), time, 1e-9 * time);
+}
+
+// A document means the same sizes and speeds whichever unit the program had when it was saved.
+TEST_F(SysParamBoardTest, ADocumentSavedInOneUnitOpensWithTheSameSizesInTheOther)
+{
+    ASSERT_NE(Start(), nullptr);
+    CFennix* dm = gf_GetFennix();
+    const struct { const char* name; int saveUnit; int openUnit; } cases[] = {
+        {"saved in mm, opened in inch", 0, 1},
+        {"saved in inch, opened in mm", 1, 0},
+        {"saved and opened in inch", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (gf_GetCfg()->m_nUnitType != c.saveUnit)
+            SwitchUnit(c.saveUnit);
+        const double save = c.saveUnit ? 1 / 25.4 : 1.0;
+        dm->BeginUndo("add");
+        (new CEntRect2d(Pt2d(0, 0), Pt2d(25.4 * save, 10 * save)))->UD_AddToChildTail(dm);
+        dm->EndUndo();
+        dm->GetPenBox()->GetPen(0)->GetParam().m_dMarkSpeed = 254 * save;
+        const QString path = workDir.filePath("doc.tlx");
+        ASSERT_EQ(SaveTlxFile(path, " ", " ", " ", 0), TLXF_OK);
+        if (gf_GetCfg()->m_nUnitType != c.openUnit)
+            SwitchUnit(c.openUnit);
+        dm->SetModifyFlag(0);
+        if (CTolvexDoc* doc = CTolvexDoc::GetActiveDoc())
+            doc->SetModifiedFlag(false);
+
+        QString open = path;
+        gf_GetCmdMgr()->Run("FILE", 0, reinterpret_cast<quintptr>(&open));
+        const double f = c.openUnit ? 1 / 25.4 : 1.0;
+        ASSERT_GT(dm->GetChildCnt(), 0);
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+            EXPECT_NEAR(e->GetBox().Width(), 25.4 * f, 1e-12);
+        EXPECT_NEAR(dm->GetPenBox()->GetPen(0)->GetParam().m_dMarkSpeed, 254 * f, 1e-12);
+        EXPECT_EQ(dm->GetModifyFlag(), 0);
+    }
 }
 
 } // namespace
