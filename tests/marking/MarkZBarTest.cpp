@@ -39,6 +39,7 @@
 #include "platform/fennix/records/TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -993,7 +994,9 @@ TEST_F(MarkZBarTest, EveryStoredLengthIsConvertedOnceAndMarksTheSameInBothUnits)
 {
     ASSERT_TRUE(workDir.writeFile("PLUG/MarkZ.par",
                                   "[ZPARAM]\nUNIT=0\nFocusLength=160\nBaseHeight=300\nPartHeight=12.7\nZAdjustment=-2.54\n"));
-    ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nUNITTYPE=0\nm_dRingDiameter=18\n"));
+    // The ring plug-in beside its ring.par as written before the file recorded its unit.
+    ASSERT_TRUE(QFile::copy(HALOTYPE_PLG, workDir.filePath("PLUG/Halotype.plg")));
+    ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nm_dRingDiameter=18\n"));
     // Files of lengths that record no unit: the camera's place, its calibration, the focus
     // sensor's heights and steps, the pen factors' speed offset, and a parameter library
     // written before it recorded its unit.
@@ -1095,6 +1098,7 @@ TEST_F(MarkZBarTest, EveryStoredLengthIsConvertedOnceAndMarksTheSameInBothUnits)
         {"rotary minimum", [this] { return dev->m_cfg.axis[0].dMin; }, -40.0},
         {"rotary maximum", [this] { return dev->m_cfg.axis[0].dMax; }, 60.0},
         {"ring diameter", ring, 18.0},
+        {"ring.par's diameter", ini("PLUG/ring.par", "RINGPARAM", "m_dRingDiameter"), 18.0},
         {"Z focus length", [this] { return bar->GetZValue(CMarkZBar::ZV_FOCUSLENGTH); }, 160.0},
         {"Z part height", [this] { return bar->GetZValue(CMarkZBar::ZV_PARTHEIGHT); }, 12.7},
         {"grid", [cfg] { return cfg->m_dGridDist; }, 10.0},
