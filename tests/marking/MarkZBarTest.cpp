@@ -1020,7 +1020,7 @@ TEST_F(MarkZBarTest, EveryStoredLengthIsConvertedOnceAndMarksTheSameInBothUnits)
         gf_AppendCrc32(bytes);
         ASSERT_TRUE(workDir.writeFile("PARAM/MarkParam.lib", bytes));
     }
-    StartHomed(Z_BAR + "[AUTOFOCUSPORT]\nENABLE=0\nSTD1=2\nSTD2=12.7\nREAL2=3\nMOVEDISTMAX=1\nMOVEDISTMIN=0.1\n");
+    StartHomed(Z_BAR + SIM_SENSOR + "STD1=2\nSTD2=12.7\nREAL2=3\nMOVEDISTMAX=1\nMOVEDISTMIN=0.1\n");
     CFennix* dm = gf_GetFennix();
     CTolvexCfg* cfg = gf_GetCfg();
     cfg->m_dGridDist = 10.0;
@@ -1112,6 +1112,7 @@ TEST_F(MarkZBarTest, EveryStoredLengthIsConvertedOnceAndMarksTheSameInBothUnits)
         {"calibration centre", ini("CameraCalibration.cal", "CALIBRATION", "CENTERX"), 10.0},
         {"calibration spacing", ini("CameraCalibration.cal", "CALIBRATION", "SPACINGX"), 5.0},
         {"auto-focus height", ini("custom.ini", "AUTOFOCUSPORT", "STD2"), 12.7},
+        {"Z bar's height of a reading", [this] { return bar->HeightFromReading(3); }, 12.7},
         {"auto-focus coarse step", ini("custom.ini", "AUTOFOCUSPORT", "MOVEDISTMAX"), 1.0},
         {"auto-focus fine step", ini("custom.ini", "AUTOFOCUSPORT", "MOVEDISTMIN"), 0.1},
         {"pen factors' speed offset", ini("UsePenM.ini", "OFFSET", "SPEED"), 10.0},
