@@ -90,6 +90,14 @@ QString CalibFilePath()
     return gf_GetWorkFile(name);
 }
 
+void ChangePensUnitTo(CFennix* dm, int unit)
+{
+    if (CPenBox* pens = dm ? dm->GetPenBox() : nullptr)
+        for (int i = 0; i < 256; ++i)
+            if (CMarkPen* pen = pens->GetPen(i))
+                pen->ChangeUnitTo(unit);
+}
+
 // Lengths that the kinds keep outside their geometry, at any depth.
 void ScaleKindLengths(CEntity* e, double f)
 {
@@ -194,16 +202,6 @@ QStringList ChangeFilesUnitTo(int from, int to)
         unsaved << gf_GetParamLibFileName();
     return unsaved;
 }
-
-namespace {
-void ChangePensUnitTo(CFennix* dm, int unit)
-{
-    if (CPenBox* pens = dm ? dm->GetPenBox() : nullptr)
-        for (int i = 0; i < 256; ++i)
-            if (CMarkPen* pen = pens->GetPen(i))
-                pen->ChangeUnitTo(unit);
-}
-} // namespace
 
 void ChangeOpenedDocUnitTo(CFennix* dm, int unit)
 {
