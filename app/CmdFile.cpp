@@ -3,6 +3,8 @@
 
 #include "app/DlgOpenFile.h"
 #include "app/TolvexDoc.h"
+#include "app/UnitChange.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Entity.h"
@@ -142,6 +144,11 @@ int CCmdFile::OpenFile(const QString* pPath)
         if (doc)
             doc->SyncPathName();
     } else {
+        // A document written in the other unit holds its lengths in that unit.
+        const CTolvexCfg* cfg = gf_GetCfg();
+        const int unit = cfg && cfg->m_nUnitType ? 1 : 0;
+        if (const int fileUnit = GetTlxFileUnit(path); dm && fileUnit >= 0 && fileUnit != unit)
+            ChangeOpenedDocUnitTo(dm, unit);
         if (dm) {
             dm->UpdataBoundBox(0);
             dm->SetModifyFlag(0);

@@ -1003,24 +1003,38 @@ void CTolvexView::OnSystemParameter()
         const int newUnit = copy.m_nUnitType;
         live->m_nUnitType = oldUnit;
         CFennix* dm = gf_GetFennix();
-        if (!ChangeAllUnitTo(live, dm, newUnit))
+        QStringList unsaved;
+        if (!ChangeAllUnitTo(live, dm, newUnit, &unsaved))
             AfxMessageBox(gf_Str(QStringLiteral("SAVEZELCFGFAILED"), QStringLiteral("Failed to save the board configuration!")));
+        for (const QString& path : unsaved)
+            AfxMessageBox(QStringLiteral("Can not save ") + path);
+        ScaleCameraPlace(newUnit ? 1.0 / 25.4 : 25.4);
         if (CDrawDC* dc = gf_GetDrawDC())
             dc->Invalidate();
         // Panels and commands that show lengths take the new unit from these two notices.
         if (dm)
             dm->SendUnitChanged();
         if (CCmdMgr* cmds = gf_GetCmdMgr())
-            cmds->OnMessage(CMD_UNIT_CHANGED, 0, 0);
+            cmds->OnMessage(CMD_UNIT_CHANGED, quintptr(oldUnit != 0), quintptr(newUnit != 0));
         OnCmdMsg(ID_ZOOM_WORKAREA);
-        if (CZelDev* dev = gf_GetZelDev())
-            dev->InitZel(0, 0);
     }
     if (!SaveTolvexCfg(gf_GetWorkPath() + gf_GetCfgFileName(), live))
         AfxMessageBox(gf_Str(QStringLiteral("SAVECFGFAILED"), QStringLiteral("Failed to save the configuration file!")));
     if (CFennix* dm = gf_GetFennix())
         dm->UpdataBoundBox(1);
     update();
+}
+
+void CTolvexView::ScaleCameraPlace(double f)
+{
+    for (double* v : {&m_cam.c1x, &m_cam.c1y, &m_cam.c2x, &m_cam.c2y, &m_dCamOffsetX, &m_dCamOffsetY})
+        *v *= f;
+    if (m_pCalib)
+        m_pCalib->ScaleLengths(f);
+    if (m_pDrawDC) {
+        m_pDrawDC->m_ptCamCorner1 = m_pDrawDC->m_ptCamCorner1 * f;
+        m_pDrawDC->m_ptCamCorner2 = m_pDrawDC->m_ptCamCorner2 * f;
+    }
 }
 
 void CTolvexView::OnUpdateSystemParameter(CCmdUI* pCmdUI)

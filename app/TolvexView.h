@@ -95,6 +95,9 @@ public:
 
     // Camera offsets from "res\param.ini", document units.
     double GetCameraOffsetX() const { return m_dCamOffsetX; }
+    // A change of unit (f: new units per old): the camera picture keeps its place on the work
+    // area (the files were converted with the other lengths).
+    void ScaleCameraPlace(double f);
     double GetCameraOffsetY() const { return m_dCamOffsetY; }
 
     // --- the camera. When "res\param.ini" asks for one, OnCreate makes it (the drawing

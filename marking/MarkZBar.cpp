@@ -459,6 +459,9 @@ void CMarkZBar::RescaleZValues(double factor)
 {
     for (double& v : m_dZ)
         v *= factor;
+    // The sensor's calibration heights and search steps (its readings are its own unit).
+    for (double* v : {&m_dStd1, &m_dStd2, &m_dMoveMax, &m_dMoveMin})
+        *v *= factor;
     m_dStep = StepFromField() * factor;
     ShowZValues();
     SetDlgItemText(IDC_STEP, gf_GetFloatStr(m_dStep, 3));

@@ -87,7 +87,7 @@ void SetPenRecursive(CEntity* e, int pen, bool fillLines)
         // The spiral's rings follow its parameter pen; its contours keep theirs.
         auto* spiral = static_cast<CEntSpiralHatchGroup*>(e);
         spiral->m_spiralParam.m_nPen = pen;
-        spiral->ReSpiralHatchFill(0.01);
+        spiral->ReFill();
         return;
     }
     for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
@@ -238,6 +238,8 @@ void CPenEditModel::OnUnitChanged()
     // Every length of every set, as a load converts them: the library is saved in the new unit.
     for (int i = 0; i < lib->GetParamNum(); ++i)
         lib->GetParam(i)->ChangeUnitTo(inch ? 1 : 0);
+    // A speed, as "UsePenM.ini" now holds it.
+    m_dSpeedOffset *= inch ? 1.0 / 25.4 : 25.4;
     // The pens are converted before this notice, and the conversion drops the picks: the working
     // block is read again in any case, or the next edit would store old-unit values into the pen.
     ShowPickedOrCurrentPen();

@@ -738,6 +738,13 @@ void CSimBoard::SetTriggerInput(int bit)
     m_nTriggerBit = (bit >= 0 && bit < 16) ? bit : 0;
 }
 
+void CSimBoard::RescaleHead(double factor)
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    m_dX *= factor;
+    m_dY *= factor;
+}
+
 void CSimBoard::SetAxisRange(int axis, double lo, double hi, int check)
 {
     if (axis < 0 || axis > 1)

@@ -95,6 +95,9 @@ public:
     void SetMarkRequestInput(int bit, int low);
     void SetTriggerInput(int bit);
     void SetAxisRange(int axis, double lo, double hi, int check);
+    // The unit of the coordinates the board is given changed (factor: new units per old): the
+    // head stays where it physically is.
+    void RescaleHead(double factor);
 
     // ---- ports ----
     unsigned short GetInputs() const;

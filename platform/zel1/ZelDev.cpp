@@ -15,6 +15,7 @@
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/text/VarText.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectChain.h"
@@ -30,8 +31,9 @@
 
 namespace {
 
-// Chord tolerance of arcs and curves sent to the board (mm).
-constexpr double FLATTEN_TOL = 0.005;
+// Chord tolerance of arcs and curves sent to the board, on the workpiece: the same chords in
+// either unit of the document.
+constexpr double FLATTEN_TOL_MM = 0.005;
 
 SimCmd Cmd(int op, double v = 0.0)
 {
@@ -105,9 +107,10 @@ void Flatten(const CSectChain& chain, std::vector<Pt2d>& line, std::vector<Pt2d>
 {
     line.clear();
     std::vector<Pt2d> pts;
+    const double tol = gf_MmToCfgUnit(FLATTEN_TOL_MM);
     for (CSectObject* s = chain.GetSectHead(); s; s = s->GetNext()) {
         pts.clear();
-        s->GetPolyline(FLATTEN_TOL, pts);
+        s->GetPolyline(tol, pts);
         if (s->GetType() == SECT_POINT) {
             if (!pts.empty())
                 points.push_back(pts.front());
@@ -401,6 +404,7 @@ int CZelDev::InitZel(int, int)
             m_pSim->SetAxisPos(a, m_pSim->GetAxis(a).dPos * f, -1);
             m_dCurCoor[a] *= f;
         }
+        m_pSim->RescaleHead(f);
     }
     m_nAxisUnit = unit;
     m_dFieldOffsetX = m_cfg.dFieldOffsetX;

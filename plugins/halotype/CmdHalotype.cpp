@@ -3,7 +3,11 @@
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/zel1/ZelDriver.h"
+#include "platform/fennix/command/CmdDefs.h"
+#include "platform/ui/MessageBox.h"
 #include "plugins/halotype/DlgHalotype.h"
+#include "plugins/halotype/RingAxes.h"
+#include "plugins/halotype/RingParam.h"
 
 #include <memory>
 
@@ -35,4 +39,14 @@ void CCmdHalotype::Run(int nSubCmd, quintptr /*dwParam*/)
         gf_SetMarkWnd(previous);
     }
     StopBySelf();
+}
+
+int CCmdHalotype::OnMessage(int nMsg, quintptr wParam, quintptr lParam)
+{
+    if (nMsg == CMD_UNIT_CHANGED && (wParam != 0) != (lParam != 0)) {
+        const QString path = CRingParam::FileName();
+        if (!CRingParam::ConvertFile(path, int(wParam), int(lParam)))
+            AfxMessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(path));
+    }
+    return CCommand::OnMessage(nMsg, wParam, lParam);
 }

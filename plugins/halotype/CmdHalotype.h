@@ -11,4 +11,7 @@ public:
     // False without a current board or for a sub-command other than 0 (or below).
     bool IsEnable(int nSubCmd) const override;
     void Run(int nSubCmd, quintptr dwParam) override;
+    // A change of the program's unit (CMD_UNIT_CHANGED) converts "ring.par" at once, whether or
+    // not the dialog was opened in this run.
+    int OnMessage(int nMsg, quintptr wParam, quintptr lParam) override;
 };

@@ -7,6 +7,8 @@
 #include "platform/fennix/config/ValueCheck.h"
 #include "plugins/halotype/RingAxes.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -170,6 +172,32 @@ bool CRingParam::SaveDistortion(const QString& path) const
     ini.ReadFile();
     for (const Key& k : DIST_KEYS)
         ini.SetValueF(SECTION, QString::fromLatin1(k.name), this->*k.member, 1);
+    return ini.WriteFile() != 0;
+}
+
+bool CRingParam::ConvertFile(const QString& path, int from, int to)
+{
+    to = to ? 1 : 0;
+    if (!QFileInfo::exists(path))
+        return true;
+    CQIniFile ini(path);
+    if (!ini.ReadFile())
+        return true;
+    const QString unitText = ini.GetValue(SECTION, UNIT_KEY).trimmed();
+    const int fileUnit = unitText.isEmpty() ? (from ? 1 : 0) : (gf_RingAtoi(unitText) ? 1 : 0);
+    if (!unitText.isEmpty() && fileUnit == to)
+        return true;
+    const double f = UnitFactor(fileUnit, to);
+    for (const Key& k : READ_KEYS) {
+        if (!IsLength(k.member))
+            continue;
+        // Read as the dialog reads them.
+        const QString name = QString::fromLatin1(k.name);
+        const QString text = ini.GetValue(SECTION, name);
+        if (!text.trimmed().isEmpty() && std::isfinite(ATOF(text)))
+            ini.SetValueF(SECTION, name, ATOF(text) * f, 1);
+    }
+    ini.SetValueI(SECTION, UNIT_KEY, to, 1);
     return ini.WriteFile() != 0;
 }
 

@@ -50,6 +50,11 @@ struct CRingParam
     bool Save(const QString& path) const;
     // The three distortion keys; false when the file cannot be written.
     bool SaveDistortion(const QString& path) const;
+    // A change of the program's unit from `from` to `to`: the file's lengths are converted into
+    // `to` and the file records that unit. A file without the record holds lengths of `from`
+    // (it was written before files recorded their unit). Keys missing or not numbers stay as
+    // they are (a value that is not a number stays refused); no file, nothing to do. False when the file cannot be written.
+    static bool ConvertFile(const QString& path, int from, int to);
     // The unrolled ring, centred on the origin.
     void ApplyWorkArea(CTolvexCfg* cfg) const;
 

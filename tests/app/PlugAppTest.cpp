@@ -14,6 +14,9 @@
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/TolvexCfg.h"
+#include "plugins/halotype/RingUi.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/UiScripts.h"
@@ -52,6 +55,12 @@ protected:
         }
         CTolvexApp* app = NewApp();
         return app->InitInstance() ? app->GetMainFrame() : nullptr;
+    }
+    QString RingPar(const char* key) const
+    {
+        CQIniFile ini(workDir.filePath("PLUG/ring.par"));
+        ini.ReadFile();
+        return ini.GetValue(QStringLiteral("RINGPARAM"), QString::fromLatin1(key));
     }
 
     QByteArray m_oldRuntime;
@@ -197,6 +206,66 @@ TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
     EXPECT_EQ(strip->GetWidth(), 180 * 50);   // the default count and band width
     EXPECT_DOUBLE_EQ(dc->GetRingScanLength(), 20 * 3.14159265359);
     EXPECT_EQ(dev->GetSimBoard()->GetAxis(0).dPos, 0);   // the ring turned back
+}
+
+// Every ring.par in the field was written before the file recorded its unit: a switch of unit
+// must convert it then, while the old unit is known, even when the ring dialog never opened.
+TEST_F(PlugAppTest, ARingParWithoutItsUnitIsConvertedByTheSwitchOfUnit)
+{
+    ASSERT_TRUE(workDir.writeFile("PLUG/ring.par",
+                                  "[RINGPARAM]\nm_dRingDiameter=18\nm_dRingHeight=8\nm_dRingL=50\nDISTRX=0.1\n"));
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CZelDev* dev = gf_GetZelDev();
+    ASSERT_NE(dev, nullptr);
+    CSimBoard* sim = dev->GetSimBoard();
+    // A rotary axis 0 under the ring, and a letter 10 mm along it.
+    ZelCfg zc = dev->m_cfg;
+    zc.axis[0].nEnable = 1;
+    zc.axis[0].nKind = 0;
+    zc.axis[0].nRotary = 1;
+    zc.axis[0].dDiameter = 18;
+    zc.axis[0].dMin = -1000;
+    zc.axis[0].dMax = 1000;
+    dev->m_cfg = zc;
+    ASSERT_TRUE(gf_SaveZelCfg(zc, gf_GetZelCfgFileName(dev->m_nCardSN)));
+    auto* letter = new CEntCircle2d(Pt2d(10, 0), Pt2d(11, 0));
+    letter->InsertToChildTail(gf_GetFennix());
+    letter->UpdateBox(UPDATEBOX_TREE);
+    gf_GetFennix()->UpdataBoundBox(0);
+
+    SwitchUnit(1);
+    EXPECT_EQ(RingPar("UNITTYPE"), "1");
+    EXPECT_NEAR(RingPar("m_dRingDiameter").toDouble(), 18 / 25.4, 1e-12);
+    EXPECT_NEAR(RingPar("m_dRingL").toDouble(), 50 / 25.4, 1e-12);
+    EXPECT_EQ(RingPar("DISTRX"), "0.1");   // not a length
+
+    ExpectModal<CDialog>([&](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_RING_DIAMETER_EDIT), "0.709");
+        EXPECT_NEAR(dev->m_cfg.axis[0].dDiameter, 18 / 25.4, 1e-12);
+        d.SetDlgItemText(IDC_RING_TOTAL, "1");
+        sim->ClearTrace();
+        d.PressButton(IDC_RING_MARK);
+        // The ring turns by the letter's 10 mm along an 18 mm ring, whatever the unit.
+        std::vector<double> degrees;
+        const ZelAxisCfg& a = dev->m_cfg.axis[0];
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_AXISMOVE))
+            if (r.m_nA == 0)
+                degrees.push_back(r.m_dValue / dev->m_dDistPerPulse[0] * 360.0 / (a.dRatio * a.dPulsePerRev));
+        ASSERT_EQ(degrees.size(), 2u);
+        EXPECT_NEAR(degrees[0], -63.662, 1e-3);
+        d.PressButton(IDC_RING_REFRESH);   // saves ring.par and sets the work area
+        d.PressButton(IDOK);               // Quit
+    });
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+    EXPECT_NEAR(gf_GetCfg()->m_dWorkAreaWidth, 18 / 25.4 * 3.14159265359, 1e-9);
+
+    SwitchUnit(0);
+    EXPECT_EQ(RingPar("UNITTYPE"), "0");
+    EXPECT_NEAR(RingPar("m_dRingDiameter").toDouble(), 18, 1e-9);
+    ZelCfg saved;
+    ASSERT_TRUE(gf_ReadZelCfg(saved, gf_GetZelCfgFileName(dev->m_nCardSN)));
+    EXPECT_NEAR(saved.axis[0].dDiameter, 18, 1e-9);
 }
 
 TEST_F(PlugAppTest, PlugInIdsMapToCommandIndicesAndWithoutAManagerItemsKeepTheirState)

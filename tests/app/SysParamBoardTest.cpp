@@ -2,6 +2,18 @@
 #include "app/TolvexApp.h"
 #include "app/TolvexView.h"
 #include "platform/fennix/config/Registry.h"
+#include "app/TolvexDoc.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/drawing/MarkPen.h"
+#include "platform/fennix/drawing/PenBox.h"
+#include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/model/EntCircle2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntEllpise2d.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/gometa/SectBezier2d.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"
@@ -12,6 +24,9 @@
 #include "settings/SysGeneralPage.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
+
+#include <functional>
+#include <memory>
 
 
 namespace {
@@ -35,14 +50,19 @@ protected:
     // Starts the program with its board; the configuration file decides the unit.
     CZelDev* Start() { return StartWithBoard() ? gf_GetZelDev() : nullptr; }
 
-    // Switches the unit through File > System parameter.
-    void SwitchUnit(int unit)
+    // The head's places (jumps and marks) of marking one entity alone, in millimetres.
+    static std::vector<Pt2d> MarkedMm(CZelDev* dev, const CEntity* e)
     {
-        ExpectModal<CDlgSysParam>([unit](CDlgSysParam& d) {
-            d.GetPage(CDlgSysParam::PAGE_GENERAL)->SelectItem(CSysGeneralPage::IDC_UNIT, unit);
-            d.PressButton(IDOK);
-        });
-        m_apps.back()->GetMainFrame()->GetActiveView()->OnCmdMsg(32813);
+        const double f = gf_GetCfg()->m_nUnitType ? 25.4 : 1.0;
+        CSimBoard* sim = dev->GetSimBoard();
+        sim->ClearTrace();
+        EXPECT_EQ(dev->StartList(0), 0);
+        EXPECT_EQ(dev->MarkEnt(e, 0, 0.0, 0.0, nullptr), 0);
+        EXPECT_EQ(dev->WaitForMarkFinish(), 0);
+        std::vector<Pt2d> pts;
+        for (const SimTraceRec& r : TraceOf(*sim, {SIMTR_JUMP, SIMTR_MARK}))
+            pts.emplace_back(r.m_dX * f, r.m_dY * f);
+        return pts;
     }
 
     QByteArray m_oldRuntime;
@@ -123,6 +143,132 @@ TEST_F(SysParamBoardTest, RotaryAxisRangeKeepsTheSameTargetsAfterASwitch)
     }
     SwitchUnit(0);
     moveAll(1);
+}
+
+// The board follows curves by chords within a tolerance on the workpiece, so a job marks the
+// same chords in either unit; a fill follows its outline as closely in either unit.
+TEST_F(SysParamBoardTest, CurvesAreMarkedAlongTheSameChordsAndFillsAsCloseInEitherUnit)
+{
+    CZelDev* dev = Start();
+    ASSERT_NE(dev, nullptr);
+    CFennix* dm = gf_GetFennix();
+    struct Shape
+    {
+        const char* name;
+        std::function<CEntity*()> make;
+    };
+    const Shape shapes[] = {
+        {"circle of radius 1", [] { return new CEntCircle2d(Pt2d(0, 0), Pt2d(1, 0)); }},
+        {"circle of radius 10", [] { return new CEntCircle2d(Pt2d(20, 0), Pt2d(30, 0)); }},
+        {"ellipse", [] { return new CEntEllpise2d(Pt2d(-30, -5), Pt2d(-10, 5)); }},
+        {"Bezier",
+         [] {
+             auto* c = new CEntCurve2d;
+             c->m_chain.AddSectToTail(new CSectBezier2d(Pt2d(0, 20), Pt2d(5, 35), Pt2d(15, 5), Pt2d(20, 20)));
+             return c;
+         }},
+        // Last: compared with its circle, not point by point.
+        {"hatched circle",
+         [] {
+             auto* hatch = new CEntHatchGroup;
+             hatch->m_hatchParam[0].m_bEnable = 1;
+             hatch->m_hatchParam[0].m_dLineDist = 0.5;
+             (new CEntCircle2d(Pt2d(0, -20), Pt2d(5, -20)))->InsertToChildTail(hatch);
+             hatch->ReHatchFill();
+             return hatch;
+         }},
+    };
+    dm->BeginUndo("add");
+    for (const Shape& s : shapes)
+        s.make()->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    dm->UpdataBoundBox(0);
+    auto markAll = [&] {
+        std::vector<std::vector<Pt2d>> all;
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+            all.push_back(MarkedMm(dev, e));
+        return all;
+    };
+    const std::vector<std::vector<Pt2d>> inMm = markAll();
+    ASSERT_EQ(inMm.size(), std::size(shapes));
+
+    for (int unit : {1, 0}) {
+        SCOPED_TRACE(unit ? "in inch" : "back in mm");
+        SwitchUnit(unit);
+        const std::vector<std::vector<Pt2d>> now = markAll();
+        ASSERT_EQ(now.size(), inMm.size());
+        // The fill's lines end on the chords of its circle (radius 5 about (0, -20)).
+        for (const Pt2d& p : now.back())
+            EXPECT_NEAR(p.Distance(Pt2d(0, -20)), 5.0, 0.012) << p.x << " " << p.y;
+        for (size_t i = 0; i + 1 < now.size(); ++i) {
+            SCOPED_TRACE(shapes[i].name);
+            ASSERT_GT(inMm[i].size(), 2u);
+            ASSERT_EQ(now[i].size(), inMm[i].size());
+            for (size_t k = 0; k < now[i].size(); ++k)
+                EXPECT_LT(now[i][k].Distance(inMm[i][k]), 1e-6) << k;
+        }
+    }
+}
+
+// The simulated head keeps its physical place across a switch: the first job in the new unit
+// jumps from there, taking the time it took before the switch.
+TEST_F(SysParamBoardTest, TheHeadStaysWhereItPhysicallyIsAcrossASwitch)
+{
+    CZelDev* dev = Start();
+    ASSERT_NE(dev, nullptr);
+    CFennix* dm = gf_GetFennix();
+    const Pt2d pts[5] = {Pt2d(20, 20), Pt2d(25, 20), Pt2d(25, 25), Pt2d(20, 25), Pt2d(20, 20)};
+    dm->BeginUndo("add");
+    (new CEntCurve2d(pts, 5))->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    // Twice, so the head starts from the square's end.
+    MarkedMm(dev, dm->GetChildHead());
+    const std::vector<Pt2d> before = MarkedMm(dev, dm->GetChildHead());
+    const double time = dev->GetSimBoard()->GetLastRunTime();
+    ASSERT_GT(time, 0.0);
+
+    SwitchUnit(1);
+    const std::vector<Pt2d> after = MarkedMm(dev, dm->GetChildHead());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NEAR(dev->GetSimBoard()->GetLastRunTime(), time, 1e-9 * time);
+}
+
+// A document means the same sizes and speeds whichever unit the program had when it was saved.
+TEST_F(SysParamBoardTest, ADocumentSavedInOneUnitOpensWithTheSameSizesInTheOther)
+{
+    ASSERT_NE(Start(), nullptr);
+    CFennix* dm = gf_GetFennix();
+    const struct { const char* name; int saveUnit; int openUnit; } cases[] = {
+        {"saved in mm, opened in inch", 0, 1},
+        {"saved in inch, opened in mm", 1, 0},
+        {"saved and opened in inch", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (gf_GetCfg()->m_nUnitType != c.saveUnit)
+            SwitchUnit(c.saveUnit);
+        const double save = c.saveUnit ? 1 / 25.4 : 1.0;
+        dm->BeginUndo("add");
+        (new CEntRect2d(Pt2d(0, 0), Pt2d(25.4 * save, 10 * save)))->UD_AddToChildTail(dm);
+        dm->EndUndo();
+        dm->GetPenBox()->GetPen(0)->GetParam().m_dMarkSpeed = 254 * save;
+        const QString path = workDir.filePath("doc.tlx");
+        ASSERT_EQ(SaveTlxFile(path, " ", " ", " ", 0), TLXF_OK);
+        if (gf_GetCfg()->m_nUnitType != c.openUnit)
+            SwitchUnit(c.openUnit);
+        dm->SetModifyFlag(0);
+        if (CTolvexDoc* doc = CTolvexDoc::GetActiveDoc())
+            doc->SetModifiedFlag(false);
+
+        QString open = path;
+        gf_GetCmdMgr()->Run("FILE", 0, reinterpret_cast<quintptr>(&open));
+        const double f = c.openUnit ? 1 / 25.4 : 1.0;
+        ASSERT_GT(dm->GetChildCnt(), 0);
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+            EXPECT_NEAR(e->GetBox().Width(), 25.4 * f, 1e-12);
+        EXPECT_NEAR(dm->GetPenBox()->GetPen(0)->GetParam().m_dMarkSpeed, 254 * f, 1e-12);
+        EXPECT_EQ(dm->GetModifyFlag(), 0);
+    }
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "marking/DlgPenParam.h"
 
 #include "platform/fennix/text/DlgInputText.h"
+#include "platform/fennix/drawing/DrawDC.h"
+#include "platform/fennix/drawing/MarkParamLib.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/drawing/MarkPen.h"
@@ -35,8 +38,10 @@
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/UiScripts.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -133,16 +138,6 @@ protected:
         return ini.GetValue(section, key);
     }
     QString ZPar(const char* key) const { return Ini("PLUG/MarkZ.par", "ZPARAM", key); }
-    // The operator's switch of the length unit in the system parameters (0 mm, 1 inch).
-    void SwitchUnit(int unit)
-    {
-        ExpectModal<CDlgSysParam>([unit](CDlgSysParam& d) {
-            d.GetPage(CDlgSysParam::PAGE_GENERAL)->SelectItem(CSysGeneralPage::IDC_UNIT, unit);
-            d.PressButton(IDOK);
-        });
-        frame->GetActiveView()->OnCmdMsg(32813);
-        ASSERT_EQ(gf_GetCfg()->m_nUnitType, unit);
-    }
     // Where one Mark of the document leaves the Z axis (at most one move; none when it is there).
     double MarkTarget()
     {
@@ -489,6 +484,8 @@ TEST_F(MarkZBarTest, ALiveUnitSwitchConvertsTheZValuesAndMarkZParOnceAndBack)
     ASSERT_NEAR(mmTarget, 300.0 - (12.7 + 5.08 - 2.54) - 160.0, 1e-9);
 
     SwitchUnit(1);
+    // The axis position at once, not at the next poll.
+    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), gf_GetFloatStr(mmTarget / 25.4, 3));
     for (int i = 0; i < CMarkZBar::ZV_COUNT; ++i) {
         EXPECT_NEAR(bar->GetZValue(i), mm[i] / 25.4, 1e-12) << keys[i];
         EXPECT_NEAR(ZPar(keys[i]).toDouble(), mm[i] / 25.4, 1e-12) << keys[i];
@@ -1020,8 +1017,33 @@ TEST_F(MarkZBarTest, EveryStoredLengthIsConvertedOnceAndMarksTheSameInBothUnits)
 {
     ASSERT_TRUE(workDir.writeFile("PLUG/MarkZ.par",
                                   "[ZPARAM]\nUNIT=0\nFocusLength=160\nBaseHeight=300\nPartHeight=12.7\nZAdjustment=-2.54\n"));
-    ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nUNITTYPE=0\nm_dRingDiameter=18\n"));
-    StartHomed();
+    // The ring plug-in beside its ring.par as written before the file recorded its unit.
+    ASSERT_TRUE(QFile::copy(HALOTYPE_PLG, workDir.filePath("PLUG/Halotype.plg")));
+    ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nm_dRingDiameter=18\n"));
+    // Files of lengths that record no unit: the camera's place, its calibration, the focus
+    // sensor's heights and steps, the pen factors' speed offset, and a parameter library
+    // written before it recorded its unit.
+    ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nCAMERA=1\nCAMERATYPE=SIMULATED\nCAMERACORNER1X=-50\n"
+                                                   "CAMERACORNER1Y=-40\nCAMERACORNER2X=50\nCAMERACORNER2Y=40\n"
+                                                   "CAMERAOFFSETX=2.54\nCAMERAOFFSETY=-1\n"));
+    ASSERT_TRUE(workDir.writeFile("CameraCalibration.cal", "[CALIBRATION]\nCENTERX=10\nSPACINGX=5\nHorDist=40\n"));
+    ASSERT_TRUE(workDir.writeFile("UsePenM.ini", "[PARAM]\nENABLE=0\n[OFFSET]\nSPEED=10\nPOWER=3\n"));
+    {
+        CMarkParamLib lib;
+        lib.CreateDefault();
+        lib.GetParam(0)->m_dMarkSpeed = 500.0;
+        const QString path = workDir.filePath("PARAM/MarkParam.lib");
+        ASSERT_TRUE(lib.SaveParamLib(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        // Magic and version, then the unit record (tag, length, one int): cut it out.
+        bytes = bytes.left(8) + bytes.mid(20, bytes.size() - 24);
+        gf_AppendCrc32(bytes);
+        ASSERT_TRUE(workDir.writeFile("PARAM/MarkParam.lib", bytes));
+    }
+    StartHomed(Z_BAR + SIM_SENSOR + "STD1=2\nSTD2=12.7\nREAL2=3\nMOVEDISTMAX=1\nMOVEDISTMIN=0.1\n");
     CFennix* dm = gf_GetFennix();
     CTolvexCfg* cfg = gf_GetCfg();
     cfg->m_dGridDist = 10.0;
@@ -1074,6 +1096,18 @@ TEST_F(MarkZBarTest, EveryStoredLengthIsConvertedOnceAndMarksTheSameInBothUnits)
                 return static_cast<CEntHatchGroup*>(e)->GetHatchParam(0)->m_dLineDist;
         return std::nan("");
     };
+    auto ini = [this](const char* file, const char* section, const char* key) {
+        return [=, this] { return Ini(file, section, key).toDouble(); };
+    };
+    auto libSpeed = [] {
+        CMarkParamLib lib;
+        lib.LoadParamLib(gf_GetParamLibFileName());
+        return lib.GetParamNum() ? lib.GetParam(0)->m_dMarkSpeed : std::nan("");
+    };
+    ASSERT_EQ(libSpeed(), 500.0) << "the library as written before it recorded its unit";
+    CDrawDC* dc = gf_GetDrawDC();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(dc->m_bShowCamera, 1);
     struct Length { const char* name; std::function<double()> now; double mm; };
     const Length lengths[] = {
         {"document: width", [dm] { return dm->GetChildHead()->GetBox().Width(); }, 5.0},
@@ -1087,11 +1121,26 @@ TEST_F(MarkZBarTest, EveryStoredLengthIsConvertedOnceAndMarksTheSameInBothUnits)
         {"rotary minimum", [this] { return dev->m_cfg.axis[0].dMin; }, -40.0},
         {"rotary maximum", [this] { return dev->m_cfg.axis[0].dMax; }, 60.0},
         {"ring diameter", ring, 18.0},
+        {"ring.par's diameter", ini("PLUG/ring.par", "RINGPARAM", "m_dRingDiameter"), 18.0},
         {"Z focus length", [this] { return bar->GetZValue(CMarkZBar::ZV_FOCUSLENGTH); }, 160.0},
         {"Z part height", [this] { return bar->GetZValue(CMarkZBar::ZV_PARTHEIGHT); }, 12.7},
         {"grid", [cfg] { return cfg->m_dGridDist; }, 10.0},
         {"nudge", [cfg] { return cfg->m_dNudgeDist; }, 0.1},
         {"work area width", [cfg] { return cfg->m_dWorkAreaWidth; }, 100.0},
+        {"camera corner 1 X", ini("res/param.ini", "PARAM", "CAMERACORNER1X"), -50.0},
+        {"camera corner 2 Y", ini("res/param.ini", "PARAM", "CAMERACORNER2Y"), 40.0},
+        {"camera offset X", ini("res/param.ini", "PARAM", "CAMERAOFFSETX"), 2.54},
+        {"camera picture's corner", [dc] { return dc->m_ptCamCorner1.x; }, -50.0},
+        {"camera picture's far corner", [dc] { return dc->m_ptCamCorner2.y; }, 40.0},
+        {"calibration centre", ini("CameraCalibration.cal", "CALIBRATION", "CENTERX"), 10.0},
+        {"calibration spacing", ini("CameraCalibration.cal", "CALIBRATION", "SPACINGX"), 5.0},
+        {"auto-focus height", ini("custom.ini", "AUTOFOCUSPORT", "STD2"), 12.7},
+        {"Z bar's height of a reading", [this] { return bar->HeightFromReading(3); }, 12.7},
+        {"auto-focus coarse step", ini("custom.ini", "AUTOFOCUSPORT", "MOVEDISTMAX"), 1.0},
+        {"auto-focus fine step", ini("custom.ini", "AUTOFOCUSPORT", "MOVEDISTMIN"), 0.1},
+        {"pen factors' speed offset", ini("UsePenM.ini", "OFFSET", "SPEED"), 10.0},
+        {"pen panel's speed offset", [panel] { return panel->GetModel().m_dSpeedOffset; }, 10.0},
+        {"library set speed", libSpeed, 500.0},
     };
     // One Mark: the marks' ends, where it left the Z axis, and the simulated time of its marks.
     struct Run { std::vector<double> coords; double time = 0.0; };
@@ -1117,6 +1166,9 @@ TEST_F(MarkZBarTest, EveryStoredLengthIsConvertedOnceAndMarksTheSameInBothUnits)
         const double f = unit ? 1.0 / 25.4 : 1.0;
         for (const Length& l : lengths)
             EXPECT_NEAR(l.now(), l.mm * f, 1e-9 * std::max(1.0, std::fabs(l.mm))) << l.name;
+        // Not lengths: the sensor's readings and the pen factors' power offset.
+        EXPECT_EQ(Ini("custom.ini", "AUTOFOCUSPORT", "REAL2"), "3");
+        EXPECT_EQ(Ini("UsePenM.ini", "OFFSET", "POWER"), "3");
         const Run now = mark();
         ASSERT_EQ(now.coords.size(), inMm.coords.size()) << BoxTexts().join('|').toStdString();
         for (size_t i = 0; i < now.coords.size(); ++i)

@@ -1,6 +1,11 @@
 #include "tests/support/AppTest.h"
 
 #include "app/MainFrame.h"
+#include "app/TolvexView.h"
+#include "platform/fennix/config/TolvexCfg.h"
+#include "settings/DlgSysParam.h"
+#include "settings/SysGeneralPage.h"
+#include "tests/support/UiScripts.h"
 #include "marking/MarkBar.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
@@ -61,4 +66,15 @@ CTolvexApp* AppTest::StartWithBoard(const std::function<void()>& beforeBoard)
     for (int i = 0; i < 100 && !bar->IsStarted(); ++i)
         QCoreApplication::processEvents();
     return bar->IsStarted() ? app : nullptr;
+}
+
+void AppTest::SwitchUnit(int unit)
+{
+    ASSERT_FALSE(m_apps.empty());
+    ExpectModal<CDlgSysParam>([unit](CDlgSysParam& d) {
+        d.GetPage(CDlgSysParam::PAGE_GENERAL)->SelectItem(CSysGeneralPage::IDC_UNIT, unit);
+        d.PressButton(IDOK);
+    });
+    m_apps.back()->GetMainFrame()->GetActiveView()->OnCmdMsg(32813);
+    ASSERT_EQ(gf_GetCfg()->m_nUnitType, unit);
 }

@@ -40,6 +40,9 @@ protected:
     // its mark bar did not start. beforeBoard runs once the program is up, before the bar opens
     // the board (to set the unit, say).
     CTolvexApp* StartWithBoard(const std::function<void()>& beforeBoard = nullptr);
+    // The operator's switch of the length unit (0 mm, 1 inch) in File > System parameter of the
+    // last program started.
+    void SwitchUnit(int unit);
 
     std::vector<std::unique_ptr<CTolvexApp>> m_apps;
 

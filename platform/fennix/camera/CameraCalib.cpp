@@ -153,6 +153,12 @@ void CCameraCalib::RectifyFrame(int width, int height, int bits, unsigned char* 
     m_pMap->Remap(copy.data(), frame, stride, bits, m_nLeft, m_nTop, m_nRight, m_nBottom);
 }
 
+void CCameraCalib::ScaleLengths(double f)
+{
+    for (double* v : {&m_dCenterX, &m_dCenterY, &m_dSpacingX, &m_dSpacingY, &m_dScaleX, &m_dScaleY})
+        *v *= f;
+}
+
 int CCameraCalib::GetFieldCorners(Pt2d& c1, Pt2d& c2) const
 {
     if (!m_bCalibrated || !m_pMap)

@@ -45,6 +45,8 @@ public:
     // The work-area points of the corrected picture's left-bottom (c1) and right-top (c2)
     // corners. Writes nothing without a model. Always 0.
     int GetFieldCorners(Pt2d& c1, Pt2d& c2) const;
+    // A change of the work area's unit (f: new units per old): centre, spacing and scales.
+    void ScaleLengths(double f);
 
     int IsCalibrated() const { return m_bCalibrated; }
     bool HasMap() const { return m_pMap != nullptr; }

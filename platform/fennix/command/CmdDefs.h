@@ -20,6 +20,7 @@ constexpr unsigned MK_MBUTTON = 0x0010;
 // The running command's picked parts (not the document's pick) or their places changed; the
 // manager passes it on to the entity windows with the same code.
 constexpr int CMD_CHILD_PICK_CHANGED = 4;
+// The unit of length changed: wParam the old unit, lParam the new (0 mm, 1 inch).
 constexpr int CMD_UNIT_CHANGED = 11;
 constexpr int CMD_DOCUMENT_OPENED = 12;
 

@@ -1,6 +1,7 @@
 #include "platform/fennix/config/TolvexCfg.h"
 
 #include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/config/Registry.h"
 
 #include <QLocale>
 
@@ -416,4 +417,15 @@ void ChangeCfgUnitType(CTolvexCfg* cfg, int newUnit)
         cfg->m_dExtAxisPulsePerUnit /= factor;
     }
     cfg->m_nUnitType = newUnit;
+}
+
+double gf_MmToUnit(double mm, int unit)
+{
+    return unit ? mm / kMmPerInch : mm;
+}
+
+double gf_MmToCfgUnit(double mm)
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return gf_MmToUnit(mm, cfg ? cfg->m_nUnitType : 0);
 }

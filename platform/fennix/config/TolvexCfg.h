@@ -211,3 +211,9 @@ int SaveTolvexCfg(const QString& path, const CTolvexCfg* cfg);
 // Converts every length of the record to the new unit (0 mm, other inch) and sets its unit
 // flag to newUnit. Nothing changes when the record is already in that unit.
 void ChangeCfgUnitType(CTolvexCfg* cfg, int newUnit);
+
+// A length fixed in millimetres (a tolerance, a default) expressed in unit (0 mm, other inch),
+// so that it means the same distance on the workpiece in either unit.
+double gf_MmToUnit(double mm, int unit);
+// The same in the configuration's current unit (millimetres without a configuration).
+double gf_MmToCfgUnit(double mm);

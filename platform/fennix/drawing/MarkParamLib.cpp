@@ -95,16 +95,19 @@ void CMarkParamLib::CreateDefault()
     AddMarkParam(new MarkParam);
 }
 
-int CMarkParamLib::SaveParamLib(const QString& name) const
+namespace {
+
+using Sets = std::vector<std::unique_ptr<MarkParam>>;
+
+int WriteLibFile(const QString& path, const std::vector<MarkParam*>& sets, int unit)
 {
-    const QString path = gf_ResolvePath(name);
     CRecordWriter w;
     w.WriteU32(LIB_MAGIC);
     w.WriteU32(LIB_VERSION);
     w.BeginRecord(UNIT_TAG);
-    w.WriteI32(CurrentUnit());
+    w.WriteI32(unit ? 1 : 0);
     w.EndRecord();
-    for (const MarkParam* p : m_params)
+    for (const MarkParam* p : sets)
         if (!p->Write(w))
             return 0;
     QByteArray out = w.GetData();
@@ -113,35 +116,33 @@ int CMarkParamLib::SaveParamLib(const QString& name) const
     return gf_SaveFileSafely(path, out);
 }
 
-int CMarkParamLib::LoadParamLib(const QString& name)
+// The sets of a library file as written, and the unit it records (-1: none). A load result.
+int ReadLibFile(const QString& path, Sets& sets, int& fileUnit)
 {
-    const QString path = gf_ResolvePath(name);
+    fileUnit = -1;
     const QFileInfo info(path);
     if (!info.exists())
-        return LOAD_MISSING;
+        return CMarkParamLib::LOAD_MISSING;
     QByteArray bytes;
     const int read = gf_ReadRegularFile(path, bytes, LIB_MAX_SIZE);
     if (read == FILEREAD_OPEN)
-        return LOAD_UNREADABLE;
+        return CMarkParamLib::LOAD_UNREADABLE;
     if (read != FILEREAD_OK || bytes.size() < 12 || !gf_CheckCrc32(bytes))
-        return LOAD_DAMAGED;
+        return CMarkParamLib::LOAD_DAMAGED;
     CRecordReader r(bytes.constData(), bytes.size() - 4);
     quint32 magic = 0, version = 0;
     if (!r.ReadU32(magic) || !r.ReadU32(version) || magic != LIB_MAGIC || version < 1 ||
         version > LIB_VERSION)
-        return LOAD_DAMAGED;
-
-    std::vector<std::unique_ptr<MarkParam>> sets;
-    int fileUnit = -1;   // not recorded: read as it is
+        return CMarkParamLib::LOAD_DAMAGED;
     while (!r.IsAtEnd()) {
         quint32 tag = 0;
         CRecordReader rec;
         if (!r.ReadRecord(tag, rec))
-            return LOAD_DAMAGED;
+            return CMarkParamLib::LOAD_DAMAGED;
         if (tag == UNIT_TAG) {
             qint32 unit = 0;
             if (!rec.ReadI32(unit))
-                return LOAD_DAMAGED;
+                return CMarkParamLib::LOAD_DAMAGED;
             fileUnit = unit ? 1 : 0;
             continue;
         }
@@ -149,9 +150,25 @@ int CMarkParamLib::LoadParamLib(const QString& name)
             continue;
         auto p = std::make_unique<MarkParam>();
         if (!p->Read(rec))
-            return LOAD_DAMAGED;
+            return CMarkParamLib::LOAD_DAMAGED;
         sets.push_back(std::move(p));
     }
+    return CMarkParamLib::LOAD_OK;
+}
+
+} // namespace
+
+int CMarkParamLib::SaveParamLib(const QString& name) const
+{
+    return WriteLibFile(gf_ResolvePath(name), m_params, CurrentUnit());
+}
+
+int CMarkParamLib::LoadParamLib(const QString& name)
+{
+    Sets sets;
+    int fileUnit = -1;   // not recorded: read as it is
+    if (const int r = ReadLibFile(gf_ResolvePath(name), sets, fileUnit); r != LOAD_OK)
+        return r;
     // Sets written in the other unit would otherwise be read as lengths of this one.
     const int unit = CurrentUnit();
     if (fileUnit >= 0 && fileUnit != unit)
@@ -161,6 +178,23 @@ int CMarkParamLib::LoadParamLib(const QString& name)
     for (auto& p : sets)
         m_params.push_back(p.release());
     return LOAD_OK;
+}
+
+int CMarkParamLib::ConvertParamLibFile(const QString& name, int from, int to)
+{
+    to = to ? 1 : 0;
+    const QString path = gf_ResolvePath(name);
+    Sets sets;
+    int fileUnit = -1;
+    if (ReadLibFile(path, sets, fileUnit) != LOAD_OK || fileUnit == to)
+        return 1;
+    std::vector<MarkParam*> raw;
+    for (auto& p : sets) {
+        if ((fileUnit < 0 ? (from ? 1 : 0) : fileUnit) != to)
+            p->ChangeUnitTo(to);
+        raw.push_back(p.get());
+    }
+    return WriteLibFile(path, raw, to);
 }
 
 int CMarkParamLib::IsYagMode() const

@@ -44,6 +44,11 @@ public:
     // LOAD_MISSING without a file, LOAD_UNREADABLE when it cannot be opened, LOAD_DAMAGED
     // when it is not a whole library file.
     int LoadParamLib(const QString& path);
+    // A change of the program's unit from `from` to `to`: the file's sets are converted into
+    // `to` and the file records that unit. A file without the record holds sets in `from` (it
+    // was written before files recorded their unit). No file, or one that is not a whole
+    // library (left for the next load to report): nothing to do. 0 when it cannot be written.
+    static int ConvertParamLibFile(const QString& path, int from, int to);
 
     // Non-zero when the pen panel works for YAG lasers (the configuration's pen-panel laser
     // kind is 1 or 2), which shows the pulse-point settings.

@@ -4,6 +4,7 @@
 #include "platform/fennix/fill/FillRegion.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/fill/SpiralFill.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 
@@ -45,6 +46,11 @@ void Collect(const CEntity* ent, const CMatrix2d& m, int tag, Engine& engine)
 }
 
 } // namespace
+
+double CEntFillGroup::FillTol()
+{
+    return gf_MmToCfgUnit(FILL_TOL_MM);
+}
 
 CEntFillGroup::CEntFillGroup(const CEntFillGroup& other) : CEntity(other), m_bStale(other.m_bStale)
 {

@@ -34,6 +34,10 @@ public:
     // Generates the fill from the children and the container's parameters; the number of fill
     // curves.
     virtual int ReFill() = 0;
+    // Chord tolerance of the outlines a fill follows, on the workpiece, and the same in the
+    // configuration's unit: a fill follows its outlines equally close in either unit.
+    static constexpr double FILL_TOL_MM = 0.01;
+    static double FillTol();
 
     void UpdateBox(int mode = UPDATEBOX_SELF) override;
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;

@@ -13,7 +13,7 @@ REGISTER_ENTITY_KIND(CEntHatchGroup, ENT_HATCH)
 
 int CEntHatchGroup::ReHatchFill()
 {
-    CHatchFill engine;
+    CHatchFill engine(FillTol());
     CollectOutlines(engine);
     std::vector<FillPath> paths;
     engine.Fill(m_hatchParam, HATCH_BLOCKS, paths);

@@ -26,7 +26,7 @@ public:
     // Generates the rings from the children's closed outlines (see SpiralFill.h), curves
     // flattened within tol; the number of fill curves.
     int ReSpiralHatchFill(double tol);
-    int ReFill() override { return ReSpiralHatchFill(0.01); }
+    int ReFill() override { return ReSpiralHatchFill(FillTol()); }
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;

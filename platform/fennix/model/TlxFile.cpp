@@ -12,6 +12,7 @@
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "platform/imbrel/DIB.h"
@@ -39,6 +40,7 @@ constexpr quint32 kClipMagic = FourCC('T', 'L', 'X', 'C');
 constexpr quint32 kVersion = 1;
 
 constexpr quint32 TAG_INFO = FourCC('I', 'N', 'F', 'O');
+constexpr quint32 TAG_UNIT = FourCC('U', 'N', 'I', 'T');
 constexpr quint32 TAG_PREVIEW = FourCC('P', 'R', 'E', 'V');
 constexpr quint32 TAG_PENS = CPenBox::RECORD_TAG;   // the pen box writes its own record
 constexpr quint32 TAG_ENTS = FourCC('E', 'N', 'T', 'S');
@@ -382,6 +384,10 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     w.WriteU32(kDocMagic);
     w.WriteU32(kVersion);
     WriteInfo(w, author, date, comment);
+    const CTolvexCfg* cfg = gf_GetCfg();
+    w.BeginRecord(TAG_UNIT);
+    w.WriteI32(cfg && cfg->m_nUnitType ? 1 : 0);
+    w.EndRecord();
     if (flags & TLXSAVE_PREVIEW) {
         const QByteArray png = RenderPreview(ents);
         w.BeginRecord(TAG_PREVIEW);
@@ -397,6 +403,15 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
         return TLXF_ERROR;
     w.WriteU32(gf_Crc32(w.GetData().constData(), w.GetData().size()));
     return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
+}
+
+int GetTlxFileUnit(const QString& path)
+{
+    QByteArray body;
+    qint32 unit = 0;
+    if (FindRecord(path, TAG_UNIT, 4, body) != TLXF_OK || !CRecordReader(body).ReadI32(unit))
+        return -1;
+    return unit ? 1 : 0;
 }
 
 int GetTlxFileInfo(const QString& path, QString& author, QString& date, QString& comment)

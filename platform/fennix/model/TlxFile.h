@@ -6,6 +6,7 @@
 //   "TLXD"  u32 version
 //   records (u32 tag, u32 body length, body); unknown records are skipped:
 //     'INFO'  author, date, comment (strings)
+//     'UNIT'  i32 unit of the lengths: 0 mm, 1 inch (files written before it have none)
 //     'PREV'  preview picture, PNG bytes (only when saved with TLXSAVE_PREVIEW)
 //     'PBOX'  the pen box (CPenBox::Write)
 //     'ENTS'  u32 count, then that many entity records (CEntity::Write)
@@ -54,6 +55,11 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
 // renamed over it, so a failed save leaves the old file whole.
 int SaveTlxFile(const QString& path, const QString& author, const QString& date,
                 const QString& comment, int flags);
+
+// The unit a document file records for its lengths (0 mm, 1 inch), or -1 when it records none
+// or cannot be read. Opening takes the numbers as they are: the caller converts a document
+// of the other unit.
+int GetTlxFileUnit(const QString& path);
 
 // Reads only the information record of a document file.
 int GetTlxFileInfo(const QString& path, QString& author, QString& date, QString& comment);
