@@ -251,8 +251,12 @@ TEST_F(SqlElementTest, PasswordLivesInAUserOnlyFileAndValuesCannotAddKeys)
     CTextElementSql e = Element();
     e.m_strUser = "op";
     EXPECT_TRUE(e.GetConnectString().endsWith("UID=op;PWD={pa;ss}}};"));
-    e.m_strDbq = "x.db;DRIVER={Other}";
-    EXPECT_TRUE(e.GetConnectString().contains("DBQ={x.db;DRIVER={Other}}};"));
+    // A file name holding ';' is braced; the SQLite driver, which reads no braces, gets it as a
+    // file URI.
+    e.m_strDbq = "/x.db;DRIVER={Other}";
+    EXPECT_TRUE(e.GetConnectString().contains("DBQ=file:/x.db%3BDRIVER%3D%7BOther%7D;"));
+    e.m_strDriver = "Other Driver";
+    EXPECT_TRUE(e.GetConnectString().contains("DBQ={/x.db;DRIVER={Other}}};"));
     e = Element();
     e.m_strUser = "op";
     EXPECT_EQ(e.SendAskCmd(), 1);
