@@ -532,7 +532,7 @@ protected:
     CTextElementSql* AddSql(const QString& cmd)
     {
         QString why;
-        EXPECT_TRUE(odbc.Install(workDir.path(), &why)) << why.toStdString();
+        EXPECT_TRUE(odbc.Install(&why)) << why.toStdString();
         auto e = std::make_unique<CTextElementSql>();
         e->m_strDriver = SqliteOdbc::DRIVER;
         e->m_strDbq = workDir.filePath("lots.db");

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 
 #include <cerrno>
@@ -230,8 +231,11 @@ SqliteOdbc::~SqliteOdbc()
         qputenv("ODBCSYSINI", m_oldSysIni);
 }
 
-bool SqliteOdbc::Install(const QString& folder, QString* why)
+bool SqliteOdbc::Install(QString* why)
 {
+    // One folder for the whole program: the driver manager keeps what it read of the file, and
+    // a folder of a finished test would be gone under it.
+    static QTemporaryDir folder;
     QString driver;
     for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList({"*-linux-gnu"}, QDir::Dirs))
         if (QFile::exists("/usr/lib/" + dir + "/odbc/libsqlite3odbc.so"))
@@ -240,7 +244,7 @@ bool SqliteOdbc::Install(const QString& folder, QString* why)
         *why = QStringLiteral("the SQLite ODBC driver (libsqliteodbc) is missing");
         return false;
     }
-    QFile ini(QDir(folder).filePath(QStringLiteral("odbcinst.ini")));
+    QFile ini(folder.filePath(QStringLiteral("odbcinst.ini")));
     if (!ini.open(QIODevice::WriteOnly)
         || ini.write("[" + QByteArray(DRIVER) + "]\nDriver=" + driver.toUtf8() + "\n") <= 0) {
         *why = ini.fileName();
@@ -250,7 +254,7 @@ bool SqliteOdbc::Install(const QString& folder, QString* why)
     if (!m_bInstalled)
         m_oldSysIni = qgetenv("ODBCSYSINI");
     m_bInstalled = true;
-    qputenv("ODBCSYSINI", folder.toUtf8());
+    qputenv("ODBCSYSINI", folder.path().toUtf8());
     return true;
 }
 

@@ -128,14 +128,15 @@ private:
 };
 
 // The SQLite ODBC driver (libsqliteodbc) under the name DRIVER in a temporary odbcinst.ini:
-// ODBCSYSINI points at the folder while the object lives, whatever the machine registered.
+// ODBCSYSINI points at its folder (one for the program) while the object lives, whatever the
+// machine registered.
 class SqliteOdbc
 {
 public:
     static constexpr const char* DRIVER = "SQLite3 Test";
     ~SqliteOdbc();
     // False with the reason when the driver is not installed or the file cannot be written.
-    bool Install(const QString& folder, QString* why);
+    bool Install(QString* why);
     // A database file with table lots(id, lot) holding values in order; false on failure.
     static bool CreateLots(const QString& dbPath, const QStringList& values);
     // Runs statements on the database in order; false at the first that fails.

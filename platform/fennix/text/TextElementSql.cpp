@@ -197,9 +197,10 @@ QString CTextElementSql::GetConnectString() const
     if (password.isEmpty())
         password = gf_GetSqlPassword(m_strDriver, m_strDbq, m_strUser);
     QString s = QStringLiteral("DRIVER={%1};").arg(QString(m_strDriver).replace(QLatin1Char('}'), QStringLiteral("}}")));
-    // Its own wait for a locked database (100 s) would hold the marking and its Stop.
+    // Its own wait for a locked database (100 s) would hold the marking and its Stop; and it
+    // would load every row of the answer where the rows up to the part's one are enough.
     if (IsSqliteDriver(m_strDriver))
-        s += QStringLiteral("Timeout=%1;").arg(BUSY_SLICE_MS);
+        s += QStringLiteral("Timeout=%1;StepAPI=1;").arg(BUSY_SLICE_MS);
     if (!m_strDbq.isEmpty())
         s += QStringLiteral("DBQ=%1;Database=%1;").arg(DatabaseValue(m_strDriver, m_strDbq));
     if (!m_strUser.isEmpty())

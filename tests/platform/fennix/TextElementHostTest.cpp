@@ -173,7 +173,7 @@ protected:
     {
         TolvexTest::SetUp();
         QString why;
-        ASSERT_TRUE(odbc.Install(workDir.path(), &why)) << why.toStdString();
+        ASSERT_TRUE(odbc.Install(&why)) << why.toStdString();
         gf_SetSqlCredentialsFile(workDir.filePath("creds/dbcredentials"));
         db = workDir.filePath("lots.db");
         ASSERT_TRUE(SqliteOdbc::CreateLots(db, {"L1", "L2", "L3", "L4", "L5"}));
