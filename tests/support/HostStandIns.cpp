@@ -187,7 +187,9 @@ SocatSerialDevice::SocatSerialDevice(PeerScript script) : ScriptedPeer(std::move
     static std::atomic<int> pairs{0};
     const QString base = QDir::temp().filePath(
         QStringLiteral("tolvex-socat-%1-%2").arg(QCoreApplication::applicationPid()).arg(++pairs));
-    const QString element = base + QStringLiteral("-element"), device = base + QStringLiteral("-device");
+    m_links = {base + QStringLiteral("-element"), base + QStringLiteral("-device")};
+    const QString& element = m_links[0];
+    const QString& device = m_links[1];
     m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + element,
                                             QStringLiteral("pty,raw,echo=0,link=") + device});
     if (!m_socat.waitForStarted(3000)) {
@@ -223,6 +225,8 @@ SocatSerialDevice::~SocatSerialDevice()
             m_socat.kill();
         m_socat.waitForFinished(1000);
     }
+    for (const QString& link : m_links)
+        QFile::remove(link);
 }
 
 SqliteOdbc::~SqliteOdbc()

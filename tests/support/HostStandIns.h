@@ -71,7 +71,7 @@ using PeerScript = std::function<std::vector<PeerWrite>(int n, const QByteArray&
 class ScriptedPeer
 {
 public:
-    ~ScriptedPeer();
+    virtual ~ScriptedPeer();
     QByteArrayList Requests() const;
     // Writes done so far (a test waits for a late one with WaitForWrites).
     int Writes() const { return m_writes; }
@@ -122,6 +122,7 @@ public:
 
 private:
     QProcess m_socat;
+    QStringList m_links;     // the element's end, the device's end
     int m_fd = -1;
     QString m_strDevice;
     QString m_strWhy;
