@@ -936,9 +936,14 @@ TEST_F(ElemTextRunTest, EachPartMarksTheAnswerToItsOwnRequestNotALineSentAfterAn
         NextCase();
         std::unique_ptr<ScriptedPeer> peer = AddAskingPeer(kind, AnswerThenAnotherLine, 3000);
         ElemReady();
-        // The other line is out before the next part asks.
+        // The other line is out, and at the port, before the next part asks.
         ScriptedPeer* p = peer.get();
-        dev->SetPump([p] { p->WaitForWrites(2 * int(p->Requests().size()), 2000); });
+        const auto* device = kind == TEXTELEM_COMPORT ? static_cast<const SocatSerialDevice*>(p) : nullptr;
+        dev->SetPump([p, device] {
+            const int asked = int(p->Requests().size());
+            if (asked > 0 && p->WaitForWrites(2 * asked, 2000) && device)
+                device->WaitForElementInput(4, 2000);
+        });
         sim->ClearTrace();
         EXPECT_EQ(Run(3), 0) << ui.texts.join('|').toStdString();
         dev->SetPump([] { QCoreApplication::processEvents(); });
@@ -960,6 +965,9 @@ TEST_F(ElemTextRunTest, AnAnswerThatCameAfterTheTimeOutIsNotMarkedByTheNextRun)
         EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
         EXPECT_EQ(Marks(), 0u);
         ASSERT_TRUE(peer->WaitForWrites(1, 3000));
+        // The late answer is there before the next run opens the port.
+        if (kind == TEXTELEM_COMPORT)
+            ASSERT_TRUE(static_cast<const SocatSerialDevice&>(*peer).WaitForElementInput(8, 3000));
         EXPECT_EQ(Run(1), 0) << ui.texts.join('|').toStdString();
         EXPECT_EQ(Exported(), QByteArray("C2\n"));
     }
@@ -1064,7 +1072,7 @@ TEST_F(ElemTextRunTest, ASerialPortOrAFileThatGivesNoValueSaysWhy)
         const char* cause;
     };
     const Case cases[] = {
-        {"silence", "", "no answer within 150 ms"},
+        {"silence", "", "no answer within 300 ms"},
         {"garbage", "\x01\x02\x7f\n", "answer holds characters that are not allowed"},
         {"partial line", "LOT-4", "answer without a line end"},
         {"10,000 characters", QByteArray(10000, 'A') + "\n", "answer longer than 256 characters"},
@@ -1075,7 +1083,7 @@ TEST_F(ElemTextRunTest, ASerialPortOrAFileThatGivesNoValueSaysWhy)
         const QByteArray answer = c.answer;
         std::unique_ptr<ScriptedPeer> device = AddAskingPeer(TEXTELEM_COMPORT, [answer](int, const QByteArray&) {
             return answer.isEmpty() ? std::vector<PeerWrite>{} : std::vector<PeerWrite>{{0, answer}};
-        }, 150);
+        }, 300);
         ElemReady();
         EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
         ASSERT_EQ(ui.texts.size(), 1);

@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -212,6 +213,20 @@ SocatSerialDevice::SocatSerialDevice(PeerScript script) : ScriptedPeer(std::move
         tcsetattr(m_fd, TCSANOW, &raw);
     }
     Start([this] { Serve(m_fd); });
+}
+
+bool SocatSerialDevice::WaitForElementInput(int bytes, int timeoutMs) const
+{
+    // Opening the end and asking how much waits reads nothing of it.
+    const int fd = open(QFile::encodeName(m_strDevice).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    int waiting = 0;
+    while ((ioctl(fd, FIONREAD, &waiting) != 0 || waiting < bytes) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(PEER_SLICE_MS));
+    close(fd);
+    return waiting >= bytes;
 }
 
 SocatSerialDevice::~SocatSerialDevice()

@@ -119,6 +119,9 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     QString Device() const { return m_strDevice; }
     QString Why() const { return m_strWhy; }
+    // Waits until at least bytes wait unread at the element's end (socat relays what the
+    // device writes in its own time); false after timeoutMs.
+    bool WaitForElementInput(int bytes, int timeoutMs) const;
 
 private:
     QProcess m_socat;
