@@ -176,7 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString allowed = (mode & 4) ? QStringLiteral("0123456789-ABC\u00c4") : QString();
     if (mode & 1) {
         env.pty.Drain();
-        (void)!write(env.pty.master, answer.constData(), size_t(answer.size()));
+        // The device answers the request: what it sent before would be dropped unread.
+        std::thread device([&env, &answer] {
+            pollfd p{env.pty.master, POLLIN, 0};
+            if (poll(&p, 1, 1000) > 0)
+                (void)!write(env.pty.master, answer.constData(), size_t(answer.size()));
+        });
         CTextElementCom e;
         e.m_nPort = 1;
         e.m_bUnicode = (mode & 2) ? 1 : 0;
@@ -187,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int part = 0; part < 2; ++part)
             if (e.SendAskCmd())
                 CheckAnswer(e.GetStr(), maxLength, allowed);
+        device.join();
         return 0;
     }
     env.host.Push({answer, (mode & 8) != 0});

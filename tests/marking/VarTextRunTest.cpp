@@ -20,8 +20,12 @@
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"
+#include "tests/support/XlsFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -529,7 +533,7 @@ protected:
     CTextElementSql* AddSql(const QString& cmd)
     {
         QString why;
-        EXPECT_TRUE(odbc.Install(workDir.path(), &why)) << why.toStdString();
+        EXPECT_TRUE(odbc.Install(&why)) << why.toStdString();
         auto e = std::make_unique<CTextElementSql>();
         e->m_strDriver = SqliteOdbc::DRIVER;
         e->m_strDbq = workDir.filePath("lots.db");
@@ -549,6 +553,36 @@ protected:
     {
         QFile f(elem->m_strExportPath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The next case of a table: no elements, no messages, no export file.
+    void NextCase()
+    {
+        elem->m_elements.clear();
+        ui.texts.clear();
+        QFile::remove(elem->m_strExportPath);
+    }
+    // A network or serial-port element that asks its peer "?" for each part, and the peer.
+    std::unique_ptr<ScriptedPeer> AddAskingPeer(int kind, PeerScript script, int timeoutMs)
+    {
+        if (kind == TEXTELEM_TCP) {
+            auto host = std::make_unique<ScriptedTcpHost>(std::move(script));
+            EXPECT_NE(host->Port(), 0);
+            auto tcp = std::make_unique<CTextElementTcp>();
+            tcp->m_nPort = host->Port();
+            tcp->m_strCmd = QStringLiteral("?");
+            tcp->m_nTimeoutMs = timeoutMs;
+            Add(std::move(tcp));
+            return host;
+        }
+        auto device = std::make_unique<SocatSerialDevice>(std::move(script));
+        EXPECT_TRUE(device->IsOpen()) << device->Why().toStdString();
+        gf_SetComPortDevice(2, device->Device());
+        auto com = std::make_unique<CTextElementCom>();
+        com->m_nPort = 2;
+        com->m_strRequest = QStringLiteral("?");
+        com->m_nTimeoutMs = timeoutMs;
+        Add(std::move(com));
+        return device;
     }
     // Asks for a Stop once the run has begun waiting.
     void StopSoon()
@@ -880,6 +914,273 @@ TEST_F(ElemTextRunTest, TextsAskedForEachPartMakeACountedRunGoPartByPart)
         text->m_bVarText = 0;
         c.setup();
         EXPECT_EQ(run->HasHostDependentContent(), c.partByPart);
+    }
+}
+
+// ---- values from outside: each part marks its own peer's answer, or the run stops saying why
+
+namespace {
+
+// A peer that sends a line of its own 50 ms after each answer.
+std::vector<PeerWrite> AnswerThenAnotherLine(int n, const QByteArray&)
+{
+    const QByteArray k = QByteArray::number(n);
+    return {{0, "A" + k + "\r\n"}, {50, "B" + k + "\r\n"}};
+}
+
+} // namespace
+
+TEST_F(ElemTextRunTest, EachPartMarksTheAnswerToItsOwnRequestNotALineSentAfterAnAnswer)
+{
+    for (int kind : {TEXTELEM_TCP, TEXTELEM_COMPORT}) {
+        SCOPED_TRACE(kind);
+        NextCase();
+        std::unique_ptr<ScriptedPeer> peer = AddAskingPeer(kind, AnswerThenAnotherLine, 3000);
+        ElemReady();
+        // The other line is out, and at the port, before the next part asks.
+        ScriptedPeer* p = peer.get();
+        const auto* device = kind == TEXTELEM_COMPORT ? static_cast<const SocatSerialDevice*>(p) : nullptr;
+        dev->SetPump([p, device] {
+            const int asked = int(p->Requests().size());
+            if (asked > 0 && p->WaitForWrites(2 * asked, 2000) && device)
+                device->WaitForElementInput(4, 2000);
+        });
+        sim->ClearTrace();
+        EXPECT_EQ(Run(3), 0) << ui.texts.join('|').toStdString();
+        dev->SetPump([] { QCoreApplication::processEvents(); });
+        EXPECT_EQ(Exported(), QByteArray("A1\nA2\nA3\n"));
+        EXPECT_GT(Marks(), 0u);
+    }
+}
+
+TEST_F(ElemTextRunTest, AnAnswerThatCameAfterTheTimeOutIsNotMarkedByTheNextRun)
+{
+    for (int kind : {TEXTELEM_TCP, TEXTELEM_COMPORT}) {
+        SCOPED_TRACE(kind);
+        NextCase();
+        std::unique_ptr<ScriptedPeer> peer = AddAskingPeer(kind, [](int n, const QByteArray&) {
+            return n == 1 ? std::vector<PeerWrite>{{300, "STALE1\r\n"}} : std::vector<PeerWrite>{{0, "C" + QByteArray::number(n) + "\r\n"}};
+        }, 100);
+        ElemReady();
+        sim->ClearTrace();
+        EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
+        EXPECT_EQ(Marks(), 0u);
+        ASSERT_TRUE(peer->WaitForWrites(1, 3000));
+        // The late answer is there before the next run opens the port.
+        if (kind == TEXTELEM_COMPORT)
+            ASSERT_TRUE(static_cast<const SocatSerialDevice&>(*peer).WaitForElementInput(8, 3000));
+        EXPECT_EQ(Run(1), 0) << ui.texts.join('|').toStdString();
+        EXPECT_EQ(Exported(), QByteArray("C2\n"));
+    }
+}
+
+TEST_F(ElemTextRunTest, ADatabaseMarksTheRowItsIndexNamesPastAHundredThousandRows)
+{
+    CTextElementSql* sql = AddSql(QStringLiteral("select lot from big order by id"));
+    ASSERT_TRUE(SqliteOdbc::Exec(sql->m_strDbq,
+                                 {"create table big(id integer primary key, lot text)",
+                                  "insert into big(id, lot) with recursive c(x) as (select 1 union all select x + 1 from c "
+                                  "where x < 100002) select x, 'R' || x from c"}));
+    sql->m_nLineIndex = 99998;
+    sql->m_nFlags = TEXTSRC_AUTORESET;
+    ElemReady();
+    EXPECT_EQ(Run(5), 0) << ui.texts.join('|').toStdString();
+    EXPECT_EQ(Exported(), QByteArray("R99999\nR100000\nR100001\nR100002\nR1\n"));
+
+    // Without auto reset the last row is marked, and the run stops at the row after it.
+    QFile::remove(elem->m_strExportPath);
+    sql->m_nFlags = 0;
+    sql->m_nLineIndex = 100001;
+    ElemReady();
+    EXPECT_EQ(Run(2), ZEL_ERR_INVALID_PARAM);
+    EXPECT_EQ(Exported(), QByteArray("R100002\n"));
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QLatin1String("no row 100003"))) << ui.texts[0].toStdString();
+}
+
+// "SN:" and a value that the second part's source leaves empty: the first part is marked, the
+// run stops before the second, naming the element and the place.
+TEST_F(ElemTextRunTest, APartWithoutAValueStopsTheRunNamingTheRowLineOrCell)
+{
+    struct Case
+    {
+        const char* name;
+        const char* kind;
+        std::function<void()> add;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"database NULL", "SQL database",
+         [&] {
+             CTextElementSql* e = AddSql(QStringLiteral("select v from vals order by id"));
+             ASSERT_TRUE(SqliteOdbc::Exec(e->m_strDbq, {"create table if not exists vals(id integer, v text)", "delete from vals",
+                                                        "insert into vals values (1, 'V1'), (2, NULL), (3, 'V3')"}));
+         },
+         "lots.db: row 2 is empty"},
+        {"database empty text", "SQL database",
+         [&] {
+             CTextElementSql* e = AddSql(QStringLiteral("select v from vals order by id"));
+             ASSERT_TRUE(SqliteOdbc::Exec(e->m_strDbq, {"update vals set v = '' where id = 2"}));
+         },
+         "lots.db: row 2 is empty"},
+        {"empty line of a list file", "File",
+         [&] {
+             ASSERT_TRUE(workDir.writeFile("lines.txt", "V1\n\nV3\n"));
+             AddFile(workDir.filePath("lines.txt"));
+         },
+         "lines.txt: line 2 is empty"},
+        {"empty cell of a workbook", "File",
+         [&] {
+             ASSERT_TRUE(WriteXls(workDir.filePath("lots.xls"), {{"S", {{"LOT"}, {"V1"}, {""}, {"V3"}}}}));
+             CTextElementFile* f = AddFile(workDir.filePath("lots.xls"));
+             f->m_nFileKind = TEXTFILE_EXCEL;
+             f->m_strFieldName = QStringLiteral("LOT");
+         },
+         "lots.xls: LOT of record 2 is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        Add(std::make_unique<CTextElementStr>(QStringLiteral("SN:")));
+        c.add();
+        ElemReady();
+        sim->ClearTrace();
+        EXPECT_EQ(Run(3), ZEL_ERR_INVALID_PARAM);
+        EXPECT_EQ(Exported(), QByteArray("SN:V1\n"));
+        EXPECT_EQ(owner.count, 1);
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].contains(QLatin1String(c.kind))) << ui.texts[0].toStdString();
+        EXPECT_TRUE(ui.texts[0].contains(QLatin1String(c.named))) << ui.texts[0].toStdString();
+    }
+    // A host that answers an empty line gives no value either.
+    NextCase();
+    std::unique_ptr<ScriptedPeer> host = AddAskingPeer(TEXTELEM_TCP, [](int, const QByteArray&) {
+        return std::vector<PeerWrite>{{0, "\r\n"}};
+    }, 3000);
+    ElemReady();
+    EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
+    EXPECT_TRUE(Exported().isEmpty());
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QLatin1String("empty answer"))) << ui.texts[0].toStdString();
+}
+
+TEST_F(ElemTextRunTest, ASerialPortOrAFileThatGivesNoValueSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray answer;  // empty: silent
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"silence", "", "no answer within 300 ms"},
+        {"garbage", "\x01\x02\x7f\n", "answer holds characters that are not allowed"},
+        {"partial line", "LOT-4", "answer without a line end"},
+        {"10,000 characters", QByteArray(10000, 'A') + "\n", "answer longer than 256 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        const QByteArray answer = c.answer;
+        std::unique_ptr<ScriptedPeer> device = AddAskingPeer(TEXTELEM_COMPORT, [answer](int, const QByteArray&) {
+            return answer.isEmpty() ? std::vector<PeerWrite>{} : std::vector<PeerWrite>{{0, answer}};
+        }, 300);
+        ElemReady();
+        EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].contains(QLatin1String(c.cause))) << ui.texts[0].toStdString();
+    }
+    // The port gone, and a file past its last line.
+    NextCase();
+    gf_SetComPortDevice(2, workDir.filePath("ttyGONE"));
+    auto com = std::make_unique<CTextElementCom>();
+    com->m_nPort = 2;
+    Add(std::move(com));
+    ElemReady();
+    EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QLatin1String("ttyGONE: cannot be opened"))) << ui.texts[0].toStdString();
+
+    NextCase();
+    ASSERT_TRUE(workDir.writeFile("one.txt", "T1\n"));
+    AddFile(workDir.filePath("one.txt"))->m_nCurLine = 1;
+    ElemReady();
+    EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QLatin1String("one.txt: no line 2"))) << ui.texts[0].toStdString();
+}
+
+// Another program holds the database locked: the part fails within seconds, and a Stop ends
+// the wait at once.
+TEST_F(ElemTextRunTest, ALockedDatabaseFailsTheRunSoonAndStopEndsTheWait)
+{
+    CTextElementSql* sql = AddSql(QStringLiteral("select lot from lots order by id"));
+    ElemReady();
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("locker"));
+        locker.setDatabaseName(QStringLiteral("DRIVER={%1};Database=%2;").arg(QLatin1String(SqliteOdbc::DRIVER), sql->m_strDbq));
+        ASSERT_TRUE(locker.open());
+        QSqlQuery q(locker);
+        ASSERT_TRUE(q.exec(QStringLiteral("begin exclusive")));
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into lots values (9, 'S9')")));
+
+        EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].contains(QLatin1String("locked"))) << ui.texts[0].toStdString();
+        ui.texts.clear();
+        StopSoon();
+        EXPECT_EQ(Run(1), ZEL_ERR_USERSTOPMARK);
+        EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+        EXPECT_TRUE(Exported().isEmpty());
+
+        EXPECT_TRUE(q.exec(QStringLiteral("rollback")));
+        q.finish();
+        locker.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    EXPECT_EQ(Run(1), 0);
+    EXPECT_EQ(Exported(), QByteArray("S1\n"));
+}
+
+TEST_F(ElemTextRunTest, DatabaseFilesOfAnyNameOpenAndAMissingOneIsNotMade)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* lot;        // null: the file is not there
+        QByteArray marked;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"semicolon", "a;b.db", "'P1'", "P1\n", nullptr},
+        {"equals sign", "a=b.db", "'P2'", "P2\n", nullptr},
+        {"braces", "{c}.db", "'P3'", "P3\n", nullptr},
+        {"ends in a blank", "d.db ", "'P4'", "P4\n", nullptr},
+        {"missing", "gone.db", nullptr, "", "gone.db: no such file"},
+        {"a value past the text limit", "long.db", "substr(replace(hex(zeroblob(35000)), '0', 'x'), 1, 70000)", "",
+         "row 1 holds more than 65536 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        CTextElementSql* sql = AddSql(QStringLiteral("select lot from lots order by id"));
+        sql->m_strDbq = workDir.filePath(QString::fromLatin1(c.file));
+        // Made under a plain name: the name itself is what is tried.
+        const QString made = workDir.filePath("made.db");
+        if (c.lot)
+            ASSERT_TRUE(SqliteOdbc::Exec(made, {"create table lots(id integer, lot text)",
+                                                "insert into lots select 1, " + QString::fromLatin1(c.lot)})
+                        && QFile::rename(made, sql->m_strDbq));
+        ElemReady();
+        EXPECT_EQ(Run(1), c.said ? ZEL_ERR_INVALID_PARAM : 0) << ui.texts.join('|').toStdString();
+        EXPECT_EQ(Exported(), c.marked);
+        if (c.said) {
+            ASSERT_EQ(ui.texts.size(), 1);
+            EXPECT_TRUE(ui.texts[0].contains(QLatin1String(c.said))) << ui.texts[0].toStdString();
+        }
+        if (!c.lot)
+            EXPECT_FALSE(QFile::exists(sql->m_strDbq));
     }
 }
 

@@ -44,17 +44,30 @@ QString ElementName(int type)
     return QString::number(type);
 }
 
-// The line a file element marks exists (read all takes the whole file); why tells a file that
-// cannot be read.
-bool FileLineReadable(const CTextElementFile& f, QString& why)
+// Whether a file element has a value for the part; else why its file cannot be read (in
+// unreadable, empty when there is no reason beyond the file itself) or which line (record) is
+// missing or empty (in missing). The line is the one GetStr gives.
+bool FileValueThere(const CTextElementFile& f, QString& unreadable, QString& missing)
 {
     QStringList lines;
-    if (!f.ReadLines(lines, &why))
+    if (!f.ReadLines(lines, &unreadable))
         return false;
-    if (f.m_bReadAllLines && f.m_nFileKind == TEXTFILE_TXT)
-        return true;
-    const int line = f.m_nCurLine >= lines.size() && f.m_bAutoReset && !lines.isEmpty() ? 0 : f.m_nCurLine;
-    return line >= 0 && line < lines.size();
+    const bool excel = f.m_nFileKind == TEXTFILE_EXCEL;
+    if (f.m_bReadAllLines && !excel) {
+        if (lines.join(QString()).isEmpty())
+            missing = QStringLiteral("no text");
+        return missing.isEmpty();
+    }
+    int line = f.m_nCurLine;
+    if (line >= lines.size() && f.m_bAutoReset && !lines.isEmpty())
+        line %= int(lines.size());
+    const QString number = QString::number(qint64(line) + 1);
+    if (line < 0 || line >= lines.size())
+        missing = excel ? QStringLiteral("no record %1").arg(number) : QStringLiteral("no line %1").arg(number);
+    else if (lines[line].isEmpty())
+        missing = excel ? QStringLiteral("%1 of record %2 is empty").arg(f.m_strFieldName, number)
+                        : QStringLiteral("line %1 is empty").arg(number);
+    return missing.isEmpty();
 }
 
 } // namespace
@@ -76,10 +89,13 @@ int CSuperTextVar::TakeElementValue(CTextElement& e)
     }
     if (e.GetType() == TEXTELEM_FILE) {
         const auto* f = dynamic_cast<const CTextElementFile*>(&e);
-        QString why;
-        // Past the last line nothing stale is marked, as with a plain text's file.
-        if (!f || FileLineReadable(*f, why))
+        QString why, missing;
+        // Past the last line nothing stale is marked, as with a plain text's file, and an empty
+        // line is no value.
+        if (!f || FileValueThere(*f, why, missing))
             return 0;
+        if (!missing.isEmpty())
+            return fail(f->m_strPath + QStringLiteral(": ") + missing);
         if (why.isEmpty())
             return fail(f->m_strPath);
         m_strMessage = ElementName(e.GetType()) + QStringLiteral(": ") + why;

@@ -1,6 +1,8 @@
 #include "platform/fennix/text/TextElementIo.h"
 #include "platform/fennix/text/VarText.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -133,14 +136,73 @@ QStringList gf_GetOdbcDrivers()
     return gf_ParseDriverBuffer(buf.constData(), int(std::min<qsizetype>(buf.size(), qsizetype(used) + 1)));
 }
 
+namespace {
+
+// The SQLite driver takes a connection value up to the next ';' as it stands, braces and all.
+bool IsSqliteDriver(const QString& driver)
+{
+    return driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
+// The database file as the driver reads it: a value ODBC must brace goes to the SQLite driver as
+// a file URI instead, which it reads and braces would break.
+QString DatabaseValue(const QString& driver, const QString& path)
+{
+    const QString v = OdbcValue(path);
+    if (v == path || !IsSqliteDriver(driver))
+        return v;
+    return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"));
+}
+
+// How long a busy (locked) database is waited for, in tries of BUSY_SLICE_MS with the marking's
+// Stop seen between them.
+constexpr int BUSY_WAIT_MS = 2000;
+constexpr int BUSY_SLICE_MS = 100;
+
+bool IsBusy(const QSqlError& e)
+{
+    const QString t = e.text();
+    return t.contains(QLatin1String("locked"), Qt::CaseInsensitive) || t.contains(QLatin1String("busy"), Qt::CaseInsensitive);
+}
+
+// One connection of the element for one ask, gone with the object.
+class CSqlAsk
+{
+public:
+    CSqlAsk(const void* owner, const QString& connect)
+        : m_strName(QStringLiteral("tolvex-textelem-%1").arg(quintptr(owner)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_strName);
+        db.setDatabaseName(connect);
+    }
+    ~CSqlAsk()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_strName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_strName);
+    }
+    QSqlDatabase Db() const { return QSqlDatabase::database(m_strName, false); }
+
+private:
+    QString m_strName;
+};
+
+} // namespace
+
 QString CTextElementSql::GetConnectString() const
 {
     QString password = m_strPassword;
     if (password.isEmpty())
         password = gf_GetSqlPassword(m_strDriver, m_strDbq, m_strUser);
     QString s = QStringLiteral("DRIVER={%1};").arg(QString(m_strDriver).replace(QLatin1Char('}'), QStringLiteral("}}")));
+    // Its own wait for a locked database (100 s) would hold the marking and its Stop; and it
+    // would load every row of the answer where the rows up to the part's one are enough.
+    if (IsSqliteDriver(m_strDriver))
+        s += QStringLiteral("Timeout=%1;StepAPI=1;").arg(BUSY_SLICE_MS);
     if (!m_strDbq.isEmpty())
-        s += QStringLiteral("DBQ=%1;Database=%1;").arg(OdbcValue(m_strDbq));
+        s += QStringLiteral("DBQ=%1;Database=%1;").arg(DatabaseValue(m_strDriver, m_strDbq));
     if (!m_strUser.isEmpty())
         s += QStringLiteral("UID=%1;").arg(OdbcValue(m_strUser));
     if (!password.isEmpty())
@@ -148,50 +210,97 @@ QString CTextElementSql::GetConnectString() const
     return s;
 }
 
+int CTextElementSql::Query(int row, QString& value)
+{
+    QSqlError error;
+    QDeadlineTimer deadline(BUSY_WAIT_MS);
+    for (;;) {
+        {
+            CSqlAsk ask(this, GetConnectString());
+            QSqlDatabase db = ask.Db();
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (q.exec(m_strCmd))
+                    return TakeRows(q, row, value);
+                error = q.lastError();
+            } else {
+                error = db.lastError();
+            }
+        }
+        if (!IsBusy(error) || deadline.hasExpired() || gf_IsHostWaitCancelled())
+            break;
+        QCoreApplication::processEvents();
+    }
+    m_strError = error.text();
+    return QUERY_FAILED;
+}
+
+int CTextElementSql::TakeRows(QSqlQuery& q, int row, QString& value)
+{
+    const auto tooLong = [this](const QString& what) {
+        m_strError = QStringLiteral("%1: %2 holds more than %3 characters").arg(m_strDbq, what).arg(textelem::MAX_STRING);
+        return QUERY_FAILED;
+    };
+    value.clear();
+    if (row < 0) {
+        int rows = 0;
+        for (; q.next(); ++rows) {
+            if (rows > 0)
+                value += QLatin1Char('\n');
+            value += q.value(0).toString();
+            if (value.size() > textelem::MAX_STRING)
+                return tooLong(QStringLiteral("the query's answer"));
+        }
+        return rows > 0 ? QUERY_ROW : QUERY_NOROW;
+    }
+    // Rows before it are passed over unread.
+    if (!q.seek(row)) {
+        if (q.lastError().type() == QSqlError::NoError)
+            return QUERY_NOROW;
+        m_strError = q.lastError().text();
+        return QUERY_FAILED;
+    }
+    value = q.value(0).toString();
+    if (value.size() > textelem::MAX_STRING)
+        return tooLong(QStringLiteral("row %1").arg(qint64(row) + 1));
+    return QUERY_ROW;
+}
+
 int CTextElementSql::SendAskCmd()
 {
     m_bAnswered = false;
     m_strError.clear();
-    QStringList rows;
-    const QString name = QStringLiteral("tolvex-textelem-%1").arg(quintptr(this));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        db.setDatabaseName(GetConnectString());
-        if (!db.open()) {
-            m_strError = db.lastError().text();
-        } else {
-            {
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                if (!q.exec(m_strCmd))
-                    m_strError = q.lastError().text();
-                while (m_strError.isEmpty() && rows.size() < MAX_ROWS && q.next())
-                    rows << q.value(0).toString().left(int(textelem::MAX_STRING));
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!m_strError.isEmpty())
-        return 0;
-    m_nRowCount = int(rows.size());
-    if (rows.isEmpty()) {
-        m_strError = QStringLiteral("no rows");
+    // The driver would make an empty database there.
+    if (!m_strDbq.isEmpty() && !QFileInfo(m_strDbq).isFile()) {
+        m_strError = QStringLiteral("%1: no such file").arg(m_strDbq);
         return 0;
     }
-    QString text;
-    if (m_nFlags & TEXTSRC_READALL) {
-        text = rows.join(QLatin1Char('\n'));
-    } else {
-        if (m_nLineIndex >= rows.size() && (m_nFlags & TEXTSRC_AUTORESET))
-            m_nLineIndex = 0;
-        if (m_nLineIndex < 0 || m_nLineIndex >= rows.size()) {
-            m_strError = QStringLiteral("no row %1").arg(qint64(m_nLineIndex) + 1);
-            return 0;
-        }
-        text = rows[m_nLineIndex];
+    const bool readAll = (m_nFlags & TEXTSRC_READALL) != 0;
+    QString value;
+    int r = Query(readAll ? -1 : m_nLineIndex, value);
+    if (r == QUERY_NOROW && !readAll && m_nLineIndex > 0 && (m_nFlags & TEXTSRC_AUTORESET)) {
+        m_nLineIndex = 0;
+        r = Query(0, value);
     }
-    m_strText = textelem::KeepAllowed(text, m_strAllowed, false, true);
+    if (r == QUERY_FAILED)
+        return 0;
+    const QString where = readAll ? QStringLiteral("the query") : QStringLiteral("row %1").arg(qint64(m_nLineIndex) + 1);
+    if (r == QUERY_NOROW) {
+        m_strError = readAll || m_nLineIndex == 0 ? QStringLiteral("%1: the query gives no rows").arg(m_strDbq)
+                                                  : QStringLiteral("%1: no %2").arg(m_strDbq, where);
+        return 0;
+    }
+    if (value.isEmpty()) {
+        m_strError = QStringLiteral("%1: %2 is empty").arg(m_strDbq, where);
+        return 0;
+    }
+    const QString text = textelem::KeepAllowed(value, m_strAllowed, false, true);
+    if (text.isEmpty()) {
+        m_strError = QStringLiteral("%1: %2 holds none of the allowed characters").arg(m_strDbq, where);
+        return 0;
+    }
+    m_strText = text;
     m_bAnswered = true;
     return 1;
 }
@@ -200,9 +309,8 @@ int CTextElementSql::StepNext()
 {
     if (m_nFlags & TEXTSRC_READALL)
         return 0;
+    // Past the last row, auto reset starts again when the part asks.
     m_nLineIndex = textelem::StepLineIndex(m_nLineIndex, m_nIncrement);
-    if ((m_nFlags & TEXTSRC_AUTORESET) && m_nRowCount > 0 && m_nLineIndex >= m_nRowCount)
-        m_nLineIndex = 0;
     return 1;
 }
 

@@ -71,14 +71,22 @@ int CTextElementTcp::SendAskCmd()
     m_strError.clear();
     if (!Connect())
         return 0;
-    QTcpSocket* s = m_link.m_pSocket.get();
     auto fail = [this](const QString& why) {
         m_strError = QStringLiteral("%1:%2 %3").arg(m_strAddress).arg(m_nPort).arg(why);
         // What is left of a failed answer must not become the next part's answer.
         m_link.m_pSocket.reset();
         return 0;
     };
-    s->readAll();
+    QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
+    // What the host sent since its last answer (a line after it) answers nothing: gone before
+    // the request, from the system's buffer too.
+    while (m_link.m_pSocket->waitForReadyRead(0) && !deadline.hasExpired())
+        m_link.m_pSocket->readAll();
+    m_link.m_pSocket->readAll();
+    // A host that closed the kept connection since is asked on a new one.
+    if (m_link.m_pSocket->state() != QAbstractSocket::ConnectedState && !Connect())
+        return 0;
+    QTcpSocket* s = m_link.m_pSocket.get();
     const bool unicode = m_bUnicode != 0;
     if (!m_strCmd.isEmpty()) {
         const QByteArray cmd = unicode ? QByteArray(reinterpret_cast<const char*>(m_strCmd.utf16()), m_strCmd.size() * 2)
@@ -88,7 +96,6 @@ int CTextElementTcp::SendAskCmd()
     }
     const int maxLen = std::clamp(m_nMaxLength, 1, 1 << 16);
     const qsizetype maxBytes = qsizetype(maxLen) * (unicode ? 2 : 4) + 8;
-    QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
     QByteArray data;
     QString answer;
     for (;;) {
@@ -115,7 +122,10 @@ int CTextElementTcp::SendAskCmd()
     }
     if (answer.size() > maxLen)
         return fail(QStringLiteral("answer too long"));
-    m_strText = textelem::KeepAllowed(answer, m_strAllowed, true, false);
+    const QString text = textelem::KeepAllowed(answer, m_strAllowed, true, false);
+    if (text.isEmpty())
+        return fail(answer.isEmpty() ? QStringLiteral("empty answer") : QStringLiteral("answer holds none of the allowed characters"));
+    m_strText = text;
     m_bAnswered = true;
     return 1;
 }

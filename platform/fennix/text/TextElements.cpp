@@ -453,14 +453,14 @@ QString gf_GetComPortDevice(int port)
 
 int CTextElementCom::ReadAnswer(QString* error)
 {
-    auto fail = [error](const QString& why) {
+    const QString device = gf_GetComPortDevice(m_nPort);
+    auto fail = [&](const QString& why) {
         if (error)
-            *error = why;
+            *error = (device.isEmpty() ? QStringLiteral("COM%1").arg(m_nPort) : device) + QStringLiteral(": ") + why;
         return 1;
     };
-    const QString device = gf_GetComPortDevice(m_nPort);
     if (device.isEmpty())
-        return fail(QStringLiteral("COM%1").arg(m_nPort));
+        return fail(QStringLiteral("no such port"));
     QSerialPort port(device);
     port.setBaudRate(m_nBaudRate);
     port.setDataBits(m_nDataBits >= 5 && m_nDataBits <= 8 ? QSerialPort::DataBits(m_nDataBits) : QSerialPort::Data8);
@@ -472,7 +472,10 @@ int CTextElementCom::ReadAnswer(QString* error)
                      : m_nStopBits == 1 ? QSerialPort::OneAndHalfStop
                                         : QSerialPort::OneStop);
     if (!port.open(QIODevice::ReadWrite))
-        return fail(device);
+        return fail(QStringLiteral("cannot be opened (%1)").arg(port.errorString()));
+    // What the device sent before this request (a late answer, a line after an answer) is no
+    // answer to it: the port keeps it while closed.
+    port.clear(QSerialPort::Input);
     if (!m_strRequest.isEmpty()) {
         QByteArray request;
         if (m_bUnicode) {
@@ -487,6 +490,7 @@ int CTextElementCom::ReadAnswer(QString* error)
     // One line within the time-out and the length bound; nothing else counts as an answer.
     const int maxLen = std::clamp(m_nMaxLength, 1, 4096);
     const int unit = m_bUnicode ? 2 : 1;
+    const QString tooLong = QStringLiteral("answer longer than %1 characters").arg(maxLen);
     auto lineEnd = [&](const QByteArray& b) {
         for (qsizetype i = 0; i + unit <= b.size(); i += unit)
             if (b[i] == '\n' && (unit == 1 || b[i + 1] == 0))
@@ -497,10 +501,13 @@ int CTextElementCom::ReadAnswer(QString* error)
     QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
     while (lineEnd(line) < 0) {
         if (line.size() > (maxLen + 1) * unit)
-            return fail(device);
+            return fail(tooLong);
         if (port.bytesAvailable() <= 0 && !port.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, WAIT_SLICE_MS)))) {
+            if (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError)
+                return fail(port.errorString());
             if (deadline.hasExpired() || gf_IsHostWaitCancelled())
-                return fail(device);
+                return fail(line.isEmpty() ? QStringLiteral("no answer within %1 ms").arg(m_nTimeoutMs)
+                                           : QStringLiteral("answer without a line end within %1 ms").arg(m_nTimeoutMs));
             QCoreApplication::processEvents();
             continue;
         }
@@ -510,11 +517,13 @@ int CTextElementCom::ReadAnswer(QString* error)
     QString text = textelem::DecodeAnswer(line, m_bUnicode);
     if (text.endsWith(QLatin1Char('\r')))
         text.chop(1);
-    if (text.isEmpty() || text.size() > maxLen)
-        return fail(device);
+    if (text.isEmpty())
+        return fail(QStringLiteral("empty answer"));
+    if (text.size() > maxLen)
+        return fail(tooLong);
     for (const QChar c : text)
         if (m_strAllowed.isEmpty() ? !c.isPrint() : !m_strAllowed.contains(c))
-            return fail(device);
+            return fail(QStringLiteral("answer holds characters that are not allowed"));
     m_strText = text;
     m_tLastRead = QDateTime::currentSecsSinceEpoch();
     return 0;

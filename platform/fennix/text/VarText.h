@@ -205,7 +205,7 @@ enum { TEXTSRC_AUTORESET = 1, TEXTSRC_READALL = 2 };
 
 // A line of a text file or a cell of an Excel column, one record per part. The line index picks
 // the line (record); past the last one auto reset starts again at the first, else the text is
-// empty. Read all joins every line.
+// empty (the marking stops there, and at an empty line or cell). Read all joins every line.
 class CTextElementFile : public CTextElementKind<CTextElementFile>
 {
 public:
@@ -371,8 +371,10 @@ public:
     QString m_strText;
     QString m_strError;
     bool m_bAnswered = false;
-    // Reads the answer into m_strText; 0 on success, else 1 with the reason in error and the
-    // old text kept. The wait pumps events and ends with the marking's stop.
+    // Reads the answer into m_strText: the first line the device sends after the port is opened
+    // and the request written (what it sent before is dropped). 0 on success, else 1 with the
+    // device and the cause in error and the old text kept. The wait pumps events and ends with
+    // the marking's stop.
     int ReadAnswer(QString* error = nullptr);
 };
 
@@ -393,10 +395,10 @@ void gf_SetHostWaitCancel(std::function<bool()> cancelled);
 bool gf_IsHostWaitCancelled();
 
 // The answer of a network host to the element's command, for each part. The command goes as
-// UTF-16 (little-endian) with the Unicode switch, else as UTF-8; one answer is taken: up to the
-// first line end, or all the host sent before closing, within the time-out and at most
+// UTF-16 (little-endian) with the Unicode switch, else as UTF-8, after dropping what the host sent
+// since its last answer; one answer is taken: up to the first line end, or all the host sent before closing, within the time-out and at most
 // m_nMaxLength characters (longer answers are refused). Only the allowed characters are kept
-// (printable ones when none are given).
+// (printable ones when none are given); an answer left empty is refused.
 class CTextElementTcp : public CTextElementKind<CTextElementTcp>
 {
 public:
@@ -428,14 +430,16 @@ public:
 };
 
 // A row of a database query through an ODBC driver. The connection names the driver, the file
-// (as DBQ and as Database), the user and the password; the password never goes into the
-// document but into the user's credentials file (gf_SetSqlPassword). The command runs as typed;
-// rows are read forward, first column, at most MAX_ROWS. The line index picks the row, moves by
-// the increment per part; auto reset wraps past the last row; read all joins the rows.
+// (as DBQ and as Database; it must exist), the user and the password; the password never goes
+// into the document but into the user's credentials file (gf_SetSqlPassword). The command runs
+// as typed, each part on its own; only the first column of the row the line index names is read
+// (any number of rows before it). The line index moves by the increment per part; auto reset
+// starts again at the first row past the last; read all joins the rows. A missing, empty (NULL)
+// or over-long value (textelem::MAX_STRING) is refused, and so is a locked database that stays
+// locked for a few seconds.
 class CTextElementSql : public CTextElementKind<CTextElementSql>
 {
 public:
-    enum { MAX_ROWS = 100000 };
     CTextElementSql() : CTextElementKind(TEXTELEM_SQL) {}
     QString GetStr(int = 0, int = 0) const override { return m_strText; }
     QString GetAllUserChar() const override { return m_strAllowed.isEmpty() ? GetStr() : m_strAllowed; }
@@ -464,11 +468,17 @@ public:
     QString m_strText;
     QString m_strError;
     bool m_bAnswered = false;
-    int m_nRowCount = 0;        // rows of the last query
+
+private:
+    enum { QUERY_ROW, QUERY_NOROW, QUERY_FAILED };
+    // Runs the query for the value of a row (row < 0: all rows joined); QUERY_FAILED with
+    // m_strError. A locked database is tried again until it frees or the wait ends.
+    int Query(int row, QString& value);
+    int TakeRows(class QSqlQuery& q, int row, QString& value);
 };
 
 // Passwords of database connections, by driver, database and user, in a file only the user can
-// read (QStandardPaths' config folder, "Tolvex2/dbcredentials.ini"; a test sets its own path).
+// read (QStandardPaths' config folder, "Tolvex2/dbcredentials"; a test sets its own path).
 void gf_SetSqlCredentialsFile(const QString& path);
 QString gf_GetSqlPassword(const QString& driver, const QString& database, const QString& user);
 bool gf_SetSqlPassword(const QString& driver, const QString& database, const QString& user, const QString& password);

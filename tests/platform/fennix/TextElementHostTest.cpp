@@ -173,7 +173,7 @@ protected:
     {
         TolvexTest::SetUp();
         QString why;
-        ASSERT_TRUE(odbc.Install(workDir.path(), &why)) << why.toStdString();
+        ASSERT_TRUE(odbc.Install(&why)) << why.toStdString();
         gf_SetSqlCredentialsFile(workDir.filePath("creds/dbcredentials"));
         db = workDir.filePath("lots.db");
         ASSERT_TRUE(SqliteOdbc::CreateLots(db, {"L1", "L2", "L3", "L4", "L5"}));
@@ -251,8 +251,12 @@ TEST_F(SqlElementTest, PasswordLivesInAUserOnlyFileAndValuesCannotAddKeys)
     CTextElementSql e = Element();
     e.m_strUser = "op";
     EXPECT_TRUE(e.GetConnectString().endsWith("UID=op;PWD={pa;ss}}};"));
-    e.m_strDbq = "x.db;DRIVER={Other}";
-    EXPECT_TRUE(e.GetConnectString().contains("DBQ={x.db;DRIVER={Other}}};"));
+    // A file name holding ';' is braced; the SQLite driver, which reads no braces, gets it as a
+    // file URI.
+    e.m_strDbq = "/x.db;DRIVER={Other}";
+    EXPECT_TRUE(e.GetConnectString().contains("DBQ=file:/x.db%3BDRIVER%3D%7BOther%7D;"));
+    e.m_strDriver = "Other Driver";
+    EXPECT_TRUE(e.GetConnectString().contains("DBQ={/x.db;DRIVER={Other}}};"));
     e = Element();
     e.m_strUser = "op";
     EXPECT_EQ(e.SendAskCmd(), 1);

@@ -5,19 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-// A pty pair: the element reads the slave device, the test writes the answer on the master.
+// A pty pair: the element reads the slave device; the test answers the element's request on
+// the master, from a thread of its own.
 struct Pty
 {
     int master = -1, slave = -1;
     char name[256] = {};
+    std::thread device;
     Pty()
     {
         termios raw{};
@@ -26,13 +30,22 @@ struct Pty
     }
     ~Pty()
     {
+        if (device.joinable())
+            device.join();
         if (master >= 0)
             close(master);
         if (slave >= 0)
             close(slave);
     }
-    bool Write(const char* s) const { return Write(QByteArray(s)); }
-    bool Write(const QByteArray& b) const { return write(master, b.constData(), size_t(b.size())) == ssize_t(b.size()); }
+    void Answer(const char* s) { Answer(QByteArray(s)); }
+    void Answer(const QByteArray& b)
+    {
+        device = std::thread([this, b] {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 5000) > 0)
+                (void)!write(master, b.constData(), size_t(b.size()));
+        });
+    }
 };
 
 } // namespace
@@ -76,11 +89,12 @@ TEST(TextElements, SerialPortAnswerIsOneBoundedLineOfAllowedCharacters)
         Pty pty;
         ASSERT_GE(pty.master, 0);
         gf_SetComPortDevice(3, QString::fromLocal8Bit(pty.name));
-        ASSERT_TRUE(pty.Write(c.answer));
+        pty.Answer(c.answer);
         CTextElementCom e;
         e.m_nPort = 3;
+        e.m_strRequest = QStringLiteral("?");
         e.m_nBaudRate = 14400;   // not a listed rate: kept as it is
-        // The answer is waiting already: a long time-out costs only the case without a line end.
+        // The answer comes at once: a long time-out costs only the case without a line end.
         e.m_nTimeoutMs = std::strchr(c.answer, '\n') ? 5000 : 100;
         e.m_nMaxLength = c.maxLen;
         e.m_strAllowed = QString::fromUtf8(c.allowed);
@@ -90,7 +104,7 @@ TEST(TextElements, SerialPortAnswerIsOneBoundedLineOfAllowedCharacters)
         EXPECT_EQ(e.m_strText, QString::fromUtf8(c.text)) << c.answer;
         EXPECT_EQ(e.m_nBaudRate, 14400);
         if (c.result)
-            EXPECT_EQ(error, QString::fromLocal8Bit(pty.name));
+            EXPECT_TRUE(error.startsWith(QString::fromLocal8Bit(pty.name) + QStringLiteral(": "))) << error.toStdString();
     }
     // With the Unicode switch the answer comes in UTF-16: its line ends at a whole "\n" unit.
     {
@@ -98,9 +112,10 @@ TEST(TextElements, SerialPortAnswerIsOneBoundedLineOfAllowedCharacters)
         ASSERT_GE(pty.master, 0);
         gf_SetComPortDevice(3, QString::fromLocal8Bit(pty.name));
         const QString answer = QStringLiteral("\u00c4\u010a9\r\n");   // U+010A holds a 0x0A byte
-        ASSERT_TRUE(pty.Write(QByteArray(reinterpret_cast<const char*>(answer.utf16()), answer.size() * 2)));
+        pty.Answer(QByteArray(reinterpret_cast<const char*>(answer.utf16()), answer.size() * 2));
         CTextElementCom e;
         e.m_nPort = 3;
+        e.m_strRequest = QStringLiteral("?");
         e.m_bUnicode = 1;
         e.m_nTimeoutMs = 5000;
         EXPECT_EQ(e.ReadAnswer(), 0);
