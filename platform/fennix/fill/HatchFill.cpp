@@ -318,12 +318,36 @@ bool Hairline(const CFillRegion& piece, double dist, double tol)
     return piece.Erode(dist * SLIVER_MARGIN / 2.0, tol).IsEmpty();
 }
 
+// A corner of the region's material turning by more than a mitred offset allows itself within
+// SLIVER_MARGIN: there a sharp corner of an offset lies farther inside than a round one.
+bool HasSharpInnerCorner(const CFillRegion& region)
+{
+    // A mitre reaches 1 / cos(turn / 2) times the distance; corners turning by half the turn
+    // that passes the margin count already, to be safe.
+    const double limit = std::acos(1.0 / (1.0 + SLIVER_MARGIN));
+    for (const FillPoly& poly : region.m_polys) {
+        const std::vector<Pt2d>& p = poly.m_pts;
+        // Outer polygons run counter-clockwise and holes clockwise: the material lies on the
+        // left, so an inner corner turns right.
+        for (size_t i = 0, n = p.size(); i < n; ++i) {
+            const Pt2d& a = p[(i + n - 1) % n];
+            const Pt2d& b = p[i];
+            const Pt2d& c = p[(i + 1) % n];
+            const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+            const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+            if (turn < -limit)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The pieces of a ring less the slivers: a piece nowhere as wide as dist (a spike's tip leaves
 // such) is kept only when it is no hairline and reaches into beyond, the area lying farther
 // than the spacing (and the margin) from the ring around it. A piece with part of the next ring
 // inside it is wider than a sliver already.
-CFillRegion WithoutSlivers(const CFillRegion& beyond, const CFillRegion& ring, const CFillRegion& next, double dist,
-                           double tol)
+template <typename Beyond>
+CFillRegion WithoutSlivers(Beyond beyond, const CFillRegion& ring, const CFillRegion& next, double dist, double tol)
 {
     CFillRegion kept;
     for (const CFillRegion& piece : Pieces(ring)) {
@@ -331,7 +355,7 @@ CFillRegion WithoutSlivers(const CFillRegion& beyond, const CFillRegion& ring, c
         for (const FillPoly& p : next.m_polys)
             keep = keep || (!p.m_bHole && piece.Contains(p.m_pts.front()));
         keep = keep || !piece.Erode(dist / 2.0, tol).IsEmpty()
-               || (!Hairline(piece, dist, tol) && piece.Overlaps(beyond, tol));
+               || (!Hairline(piece, dist, tol) && piece.Overlaps(beyond(), tol));
         if (keep)
             AddPiece(kept, piece);
     }
@@ -518,16 +542,25 @@ int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, 
     // Round corners measure distances exactly, within a small share of the spacing.
     const double reach = dist * (1.0 + SLIVER_MARGIN), fine = std::min(tol, dist * SLIVER_MARGIN / 4.0);
     for (CFillRegion outer = region, ring = region.Erode(dist, tol); !outer.IsEmpty();) {
-        // What lies farther than the spacing from the outer ring.
-        const CFillRegion beyond = outer.ErodeRound(reach, fine);
+        // What lies farther than the spacing from the outer ring, made when needed.
+        CFillRegion beyond;
+        bool beyondMade = false;
+        const auto farther = [&]() -> const CFillRegion& {
+            if (!beyondMade)
+                beyond = outer.ErodeRound(reach, fine);
+            beyondMade = true;
+            return beyond;
+        };
         CFillRegion next = ring.Erode(dist, tol);
-        CFillRegion kept = WithoutSlivers(beyond, ring, next, dist, tol);
-        // The ring's sharp corners cut deeper than the spacing at inner corners, so some of that
-        // area may lie farther than the spacing from the ring too: it gets rings of its own.
+        CFillRegion kept = WithoutSlivers(farther, ring, next, dist, tol);
+        // Sharp corners cut deeper than the spacing at the outer ring's sharp inner corners, so
+        // some of that area may lie farther than the spacing from the ring too: it gets rings of
+        // its own. Where every inner corner is blunt the cut stays within the margin.
         CFillRegion rest;
-        for (const CFillRegion& piece : Pieces(beyond.Minus(kept.Offset(-reach, -reach, fine, true), fine)))
-            if (!Hairline(piece, dist, tol))
-                AddPiece(rest, piece);
+        if (HasSharpInnerCorner(outer))
+            for (const CFillRegion& piece : Pieces(farther().Minus(kept.Offset(-reach, -reach, fine, true), fine)))
+                if (!Hairline(piece, dist, tol))
+                    AddPiece(rest, piece);
         AddPiece(kept, rest);
         AddPiece(next, rest.Erode(dist, tol));
         kept.AppendLoops(pen, rings);
