@@ -205,7 +205,8 @@ void CTextPageModel::ScaleBarcode(CBarCodeFont& rec, const CMatrix2d& m, bool mu
     };
     for (double* v : {&rec.m_dHeight, &rec.m_dTextHeight, &rec.m_dTextY})
         apply(*v, sy);
-    for (double* v : {&rec.m_dWidth, &rec.m_dExtra[0], &rec.m_dTextWidth, &rec.m_dTextX})
+    // The beam is the laser's: it stays as it is whatever the placement's scale.
+    for (double* v : {&rec.m_dWidth, &rec.m_dTextWidth, &rec.m_dTextX})
         apply(*v, sx);
 }
 

@@ -107,8 +107,8 @@ public:
     static Pt2d OriginPoint(const Box2d& box, int originNum);
     // Scale of a matrix along x and y: the lengths of the images of the unit vectors.
     static void MatrixScale(const CMatrix2d& m, double& sx, double& sy);
-    // The seven barcode lengths times (multiply) or divided by the matrix's scale; a zero
-    // factor leaves its lengths as they are.
+    // The six lengths of a barcode's symbol times (multiply) or divided by the matrix's scale;
+    // a zero factor leaves its lengths as they are. The beam is the laser's and stays.
     static void ScaleBarcode(CBarCodeFont& rec, const CMatrix2d& m, bool multiply);
 
     // The names of the font manager's fonts of a kind, in the manager's order.

@@ -5,6 +5,7 @@
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/text/BarCodeFont.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/VarText.h"
@@ -219,7 +220,8 @@ TEST_F(CmdTextTest, DrawBarCodePlacesACode39TextThatMarksItsBarsFilled)
     }
     for (int n : linesIn)
         EXPECT_GT(n, 1);
-    EXPECT_NEAR(t->GetBox().x1, t->m_ptPos.x, 1e-9);
+    // The first bar's edge at the position: its marked path half the beam inside.
+    EXPECT_NEAR(t->GetBox().x1, t->m_ptPos.x + CBarCodeFont().m_dExtra[0] / 2.0, 1e-9);
 }
 
 TEST_F(CmdTextTest, APlacedTextPutsTheKeyboardIntoThePropertyTextEdit)

@@ -18,7 +18,8 @@ namespace {
 
 enum { IDC_TEXT = 1414, IDC_VALID = 1347, IDC_LEVEL = 5034, IDC_SIZE = 5042, IDC_ROWS = 5028, IDC_COLS = 5029,
        IDC_USERTEXT = 3376, IDC_CHECKNUM = 5001, IDC_CODEPAGE = 3379, IDC_NARROW = 5049, IDC_BAR2 = 5016,
-       IDC_INTERCHAR = 5020, IDC_TEXTH = 1360, IDC_SHOWTEXT = 1354, IDC_SAMPLE = 1409, IDC_INFO = 1349 };
+       IDC_INTERCHAR = 5020, IDC_TEXTH = 1360, IDC_SHOWTEXT = 1354, IDC_SAMPLE = 1409, IDC_INFO = 1349,
+       IDC_BEAM = 3275 };
 
 class DlgBarCodeTest : public TolvexTest
 {
@@ -115,6 +116,25 @@ TEST_F(DlgBarCodeTest, StoredLevelAndSizeFallBackByType)
         BarCodeFromText(record, back);
         EXPECT_EQ(back.m_nParam[2], c.levelStored);
         EXPECT_EQ(back.m_nParam[3], c.sizeStored);
+    }
+}
+
+TEST_F(DlgBarCodeTest, ANewBarcodeShowsTheBeamItsModulesAreInsetBy)
+{
+    // A new barcode's record is its type's name alone: its beam is the spot a new program
+    // assumes, shown for linear and 2-D types alike.
+    for (const char* type : {"AZTECCODE", "Code 128Optimized"}) {
+        SCOPED_TRACE(type);
+        QString text = QStringLiteral("1"), record;
+        ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
+            EXPECT_TRUE(d.IsDlgItemVisible(IDC_BEAM));
+            EXPECT_DOUBLE_EQ(d.GetDlgItemDouble(IDC_BEAM), 0.05);
+            d.PressButton(IDOK);
+        });
+        ASSERT_TRUE(EditBarCode(nullptr, QString::fromLatin1(type), text, record));
+        CBarCodeFont back;
+        BarCodeFromText(record, back);
+        EXPECT_DOUBLE_EQ(back.m_dExtra[0], 0.05);
     }
 }
 

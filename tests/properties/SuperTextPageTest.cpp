@@ -615,8 +615,10 @@ TEST_F(SuperTextPageTest, BarcodeLengthsFollowTheScaleOfThePlacement)
     rec.m_dWidth = 0.3;
     rec.m_dHeight = 8;
     rec.m_dTextX = 1;
+    rec.m_dExtra[0] = 0.05;
     CTextPageModel::ScaleBarcode(rec, stretch, true);
     EXPECT_DOUBLE_EQ(rec.m_dWidth, 0.6);
+    EXPECT_DOUBLE_EQ(rec.m_dExtra[0], 0.05) << "the beam is the laser's";
     EXPECT_DOUBLE_EQ(rec.m_dTextX, 2);
     EXPECT_DOUBLE_EQ(rec.m_dHeight, 8);
     CMatrix2d flat;

@@ -191,7 +191,7 @@ CFillRegion CFillRegion::OneShape(const std::vector<FillOutline>& outlines, doub
     return r.empty() ? CFillRegion() : std::move(r.front());
 }
 
-CFillRegion CFillRegion::Offset(double dOuter, double dHole, double tol) const
+CFillRegion CFillRegion::Offset(double dOuter, double dHole, double tol, bool round) const
 {
     CFillRegion result;
     if (!std::isfinite(dOuter) || !std::isfinite(dHole))
@@ -206,12 +206,13 @@ CFillRegion CFillRegion::Offset(double dOuter, double dHole, double tol) const
         while (end < m_polys.size() && m_polys[end].m_bHole)
             ++end;
         LoopPtr outer(ToLoops(m_polys, k, k + 1, 0, tol));
-        nc_Loop* shrunk = outer ? outer->OffsetContour(1, dOuter, 3) : nullptr;
+        const int corners = round ? 1 : 3;
+        nc_Loop* shrunk = outer ? outer->OffsetContour(1, dOuter, corners) : nullptr;
         ListBuilder grown;
         for (size_t h = k + 1; h < end && shrunk; ++h) {
             LoopPtr hole(ToLoops(m_polys, h, h + 1, 0, tol));
             if (hole)
-                grown.Append(hole->OffsetContour(1, dHole, 3));
+                grown.Append(hole->OffsetContour(1, dHole, corners));
         }
         nc_Loop* holes = grown.Head();
         if (shrunk && holes)
@@ -230,6 +231,28 @@ CFillRegion CFillRegion::Offset(double dOuter, double dHole, double tol) const
     // grown island lying over a grown frame would cut rings out of both.
     LoopPtr clean(dOuter < 0.0 || dHole < 0.0 ? nc_Loop::WeldContours(pieces.Head()) : pieces.Head());
     AppendPolys(clean.get(), result.m_polys);
+    return result;
+}
+
+bool CFillRegion::Overlaps(const CFillRegion& other, double tol) const
+{
+    if (IsEmpty() || other.IsEmpty())
+        return false;
+    ListBuilder both;
+    both.Append(ToLoops(m_polys, 0, m_polys.size(), 0, tol));
+    both.Append(ToLoops(other.m_polys, 0, other.m_polys.size(), 1, tol));
+    LoopPtr common(nc_Loop::InterSectContours(both.Head()));
+    return common != nullptr;
+}
+
+CFillRegion CFillRegion::Minus(const CFillRegion& other, double tol) const
+{
+    if (IsEmpty() || other.IsEmpty())
+        return *this;
+    LoopPtr rest(nc_Loop::SubtractContours(ToLoops(m_polys, 0, m_polys.size(), 0, tol),
+                                           ToLoops(other.m_polys, 0, other.m_polys.size(), 0, tol)));
+    CFillRegion result;
+    AppendPolys(rest.get(), result.m_polys);
     return result;
 }
 

@@ -56,10 +56,17 @@ public:
     static CFillRegion OneShape(const std::vector<FillOutline>& outlines, double tol, bool* refused = nullptr);
 
     // The region with its outer polygons moved inward by dOuter and its holes moved out into the
-    // material by dHole (negative values move the other way); sharp corners. Empty when nothing
-    // remains or a distance is not finite.
-    CFillRegion Offset(double dOuter, double dHole, double tol) const;
+    // material by dHole (negative values move the other way); sharp corners, or round ones
+    // (within tol) when asked. Empty when nothing remains or a distance is not finite.
+    CFillRegion Offset(double dOuter, double dHole, double tol, bool round = false) const;
     CFillRegion Erode(double d, double tol) const { return Offset(d, d, tol); }
+    // The points lying at least d from the region's edge (round corners, so within tol of
+    // that distance exactly).
+    CFillRegion ErodeRound(double d, double tol) const { return Offset(d, d, tol, true); }
+    // The two regions share some area.
+    bool Overlaps(const CFillRegion& other, double tol) const;
+    // The region less the other's area.
+    CFillRegion Minus(const CFillRegion& other, double tol) const;
 
     // Each polygon as a closed path (first point repeated) with the pen.
     void AppendLoops(int pen, std::vector<FillPath>& out) const;

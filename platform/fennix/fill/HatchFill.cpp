@@ -8,6 +8,9 @@ namespace {
 constexpr double DEG = 0.017453292519943295;
 // A link's midpoint this close to the edge counts as inside (links along straight edges).
 constexpr double ON_EDGE = 1.0e-7;
+// Ring hatch: a sliver lying within this share of the spacing beyond one spacing from the ring
+// around it marks nothing that ring does not; a piece nowhere half as wide is a sliver of none.
+constexpr double SLIVER_MARGIN = 0.01;
 
 bool Finite(double v)
 {
@@ -289,24 +292,72 @@ void ScanPieces(LineScanner& scan, const CHatchFill::LineSet& set, double v0, do
     }
 }
 
-// The pieces of a ring (an outer polygon with its holes) less those nowhere as wide as dist:
-// their sides would be marked closer than the spacing, and a spike's tip leaves such slivers.
-// A piece with part of the next ring inside it is wider than that already.
-CFillRegion WithoutSlivers(const CFillRegion& ring, const CFillRegion& next, double dist, double tol)
+// The pieces of a region: each outer polygon with the holes that follow it.
+std::vector<CFillRegion> Pieces(const CFillRegion& region)
+{
+    std::vector<CFillRegion> pieces;
+    for (size_t k = 0; k < region.m_polys.size();) {
+        size_t end = k + 1;
+        while (end < region.m_polys.size() && region.m_polys[end].m_bHole)
+            ++end;
+        pieces.emplace_back();
+        pieces.back().m_polys.assign(region.m_polys.begin() + long(k), region.m_polys.begin() + long(end));
+        k = end;
+    }
+    return pieces;
+}
+
+void AddPiece(CFillRegion& to, const CFillRegion& piece)
+{
+    to.m_polys.insert(to.m_polys.end(), piece.m_polys.begin(), piece.m_polys.end());
+}
+
+// A piece nowhere as wide as SLIVER_MARGIN of the spacing: a near-zero sliver.
+bool Hairline(const CFillRegion& piece, double dist, double tol)
+{
+    return piece.Erode(dist * SLIVER_MARGIN / 2.0, tol).IsEmpty();
+}
+
+// A corner of the region's material turning by more than a mitred offset allows itself within
+// SLIVER_MARGIN: there a sharp corner of an offset lies farther inside than a round one.
+bool HasSharpInnerCorner(const CFillRegion& region)
+{
+    // A mitre reaches 1 / cos(turn / 2) times the distance; corners turning by half the turn
+    // that passes the margin count already, to be safe.
+    const double limit = std::acos(1.0 / (1.0 + SLIVER_MARGIN));
+    for (const FillPoly& poly : region.m_polys) {
+        const std::vector<Pt2d>& p = poly.m_pts;
+        // Outer polygons run counter-clockwise and holes clockwise: the material lies on the
+        // left, so an inner corner turns right.
+        for (size_t i = 0, n = p.size(); i < n; ++i) {
+            const Pt2d& a = p[(i + n - 1) % n];
+            const Pt2d& b = p[i];
+            const Pt2d& c = p[(i + 1) % n];
+            const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+            const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+            if (turn < -limit)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The pieces of a ring less the slivers: a piece nowhere as wide as dist (a spike's tip leaves
+// such) is kept only when it is no hairline and reaches into beyond, the area lying farther
+// than the spacing (and the margin) from the ring around it. A piece with part of the next ring
+// inside it is wider than a sliver already.
+template <typename Beyond>
+CFillRegion WithoutSlivers(Beyond beyond, const CFillRegion& ring, const CFillRegion& next, double dist, double tol)
 {
     CFillRegion kept;
-    for (size_t k = 0; k < ring.m_polys.size();) {
-        size_t end = k + 1;
-        while (end < ring.m_polys.size() && ring.m_polys[end].m_bHole)
-            ++end;
-        CFillRegion piece;
-        piece.m_polys.assign(ring.m_polys.begin() + long(k), ring.m_polys.begin() + long(end));
-        bool wide = false;
+    for (const CFillRegion& piece : Pieces(ring)) {
+        bool keep = false;
         for (const FillPoly& p : next.m_polys)
-            wide = wide || (!p.m_bHole && piece.Contains(p.m_pts.front()));
-        if (wide || !piece.Erode(dist / 2.0, tol).IsEmpty())
-            kept.m_polys.insert(kept.m_polys.end(), piece.m_polys.begin(), piece.m_polys.end());
-        k = end;
+            keep = keep || (!p.m_bHole && piece.Contains(p.m_pts.front()));
+        keep = keep || !piece.Erode(dist / 2.0, tol).IsEmpty()
+               || (!Hairline(piece, dist, tol) && piece.Overlaps(beyond(), tol));
+        if (keep)
+            AddPiece(kept, piece);
     }
     return kept;
 }
@@ -486,9 +537,34 @@ int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, 
     if (budget)
         budget->offsets -= (long long)ringCount;
     std::vector<FillPath> rings;
-    for (CFillRegion ring = region; !ring.IsEmpty();) {
+    // The first ring is the part's own edge: every part gets it, however narrow.
+    region.AppendLoops(pen, rings);
+    // Round corners measure distances exactly, within a small share of the spacing.
+    const double reach = dist * (1.0 + SLIVER_MARGIN), fine = std::min(tol, dist * SLIVER_MARGIN / 4.0);
+    for (CFillRegion outer = region, ring = region.Erode(dist, tol); !outer.IsEmpty();) {
+        // What lies farther than the spacing from the outer ring, made when needed.
+        CFillRegion beyond;
+        bool beyondMade = false;
+        const auto farther = [&]() -> const CFillRegion& {
+            if (!beyondMade)
+                beyond = outer.ErodeRound(reach, fine);
+            beyondMade = true;
+            return beyond;
+        };
         CFillRegion next = ring.Erode(dist, tol);
-        WithoutSlivers(ring, next, dist, tol).AppendLoops(pen, rings);
+        CFillRegion kept = WithoutSlivers(farther, ring, next, dist, tol);
+        // Sharp corners cut deeper than the spacing at the outer ring's sharp inner corners, so
+        // some of that area may lie farther than the spacing from the ring too: it gets rings of
+        // its own. Where every inner corner is blunt the cut stays within the margin.
+        CFillRegion rest;
+        if (HasSharpInnerCorner(outer))
+            for (const CFillRegion& piece : Pieces(farther().Minus(kept.Offset(-reach, -reach, fine, true), fine)))
+                if (!Hairline(piece, dist, tol))
+                    AddPiece(rest, piece);
+        AddPiece(kept, rest);
+        AddPiece(next, rest.Erode(dist, tol));
+        kept.AppendLoops(pen, rings);
+        outer = std::move(kept);
         ring = std::move(next);
     }
     if (reverse)

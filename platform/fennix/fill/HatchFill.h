@@ -22,8 +22,11 @@
 // - Cross hatch (HATCHF_CROSS): the same lines again at angle + 90.
 // - Types (see HatchType): 0 every line drawn the same way; 1 back and forth; 2 loops inward from
 //   the edge, line distance apart, until nothing remains (Reverse: the same loops outward),
-//   without border loops, cross or edge loop; a piece of a ring nowhere as wide as the line
-//   distance (a sliver at a spike's tip) is left out; 3 back and forth, each line joined to the next
+//   without border loops, cross or edge loop. Every part gets its edge as a ring however narrow
+//   it is, and no point of a part lies farther than the line distance from a ring (2% beyond it
+//   at most); a piece of an inner ring nowhere as wide as the line distance (a sliver at a
+//   spike's tip) is left out where the ring around it already comes that close to every point
+//   of it, and so is one nowhere as wide as 1% of the distance; 3 back and forth, each line joined to the next
 //   where the straight link stays inside the region, else a jump; 4 as 3 in each piece of the
 //   region that back-and-forth lines cover as one run (a line follows on from a line that
 //   overlaps it and only it, both ways), piece after piece.

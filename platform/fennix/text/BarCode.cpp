@@ -456,6 +456,10 @@ struct DarkArea
     double x0, y0, x1, y1;
     bool round = false;
     bool joinLeft = false, joinRight = false;
+    // A dark module below or above in the same dark area: the compensation leaves that side.
+    bool darkBelow = false, darkAbove = false;
+    // A run of 2-D modules: where its modules stand in the filled areas (none: -1).
+    int firstModule = -1, modules = 0;
 };
 
 // What the symbol marks before the beam is allowed for: the areas outlined, the areas filled
@@ -467,10 +471,12 @@ struct DarkLayout
 };
 
 // How far the marked path keeps inside a dark area's edge: half the beam, so that the spot's
-// edge lies on the module's, plus half the compensation on the sides it narrows.
+// edge lies on the module's, plus half the compensation on the sides it narrows. Between two
+// modules of one dark area only half the beam: the area is narrowed as a whole.
 struct Inset
 {
     double x = 0.0, y = 0.0;
+    double inner = 0.0;
 };
 
 constexpr double kEps = 1e-9;
@@ -489,8 +495,47 @@ bool MarkAsLine(BarCodeGeometry& g, double a, double b, double lo, double hi, do
     return true;
 }
 
-void OutlineArea(BarCodeGeometry& g, const DarkArea& d, const Inset& in)
+// The outline of a run of 2-D modules, each module's bottom and top inset as its fill is (the
+// compensation leaves the sides a dark module shares): a staircase. False when a module is
+// too low for its insets.
+bool OutlineRun(BarCodeGeometry& g, const DarkArea& d, const Inset& in, const std::vector<DarkArea>& filled)
 {
+    std::vector<const DarkArea*> ms;
+    for (int i = 0; i < d.modules; ++i)
+        ms.push_back(&filled[size_t(d.firstModule + i)]);
+    // Mirroring reversed them.
+    std::sort(ms.begin(), ms.end(), [](const DarkArea* l, const DarkArea* r) { return l->x0 < r->x0; });
+    auto lo = [&](const DarkArea* m) { return m->y0 + (m->darkBelow ? in.inner : in.y); };
+    auto hi = [&](const DarkArea* m) { return m->y1 - (m->darkAbove ? in.inner : in.y); };
+    const double a = d.x0 + in.x, b = d.x1 - in.x;
+    if (a > b + kEps)
+        return false;
+    for (const DarkArea* m : ms)
+        if (lo(m) > hi(m) + kEps)
+            return false;
+    std::vector<Pt2d> poly{{a, lo(ms.front())}};
+    for (size_t i = 0; i + 1 < ms.size(); ++i)
+        if (lo(ms[i]) != lo(ms[i + 1])) {
+            poly.push_back({ms[i]->x1, lo(ms[i])});
+            poly.push_back({ms[i]->x1, lo(ms[i + 1])});
+        }
+    poly.push_back({b, lo(ms.back())});
+    poly.push_back({b, hi(ms.back())});
+    for (size_t i = ms.size() - 1; i > 0; --i)
+        if (hi(ms[i]) != hi(ms[i - 1])) {
+            poly.push_back({ms[i]->x0, hi(ms[i])});
+            poly.push_back({ms[i]->x0, hi(ms[i - 1])});
+        }
+    poly.push_back({a, hi(ms.front())});
+    poly.push_back(poly.front());
+    g.outlines.push_back(std::move(poly));
+    return true;
+}
+
+void OutlineArea(BarCodeGeometry& g, const DarkArea& d, const Inset& in, const std::vector<DarkArea>& filled)
+{
+    if (d.modules > 0 && OutlineRun(g, d, in, filled))
+        return;
     const double cx = (d.x0 + d.x1) / 2.0, cy = (d.y0 + d.y1) / 2.0;
     if (d.round) {
         const double rx = (d.x1 - d.x0) / 2.0 - in.x, ry = (d.y1 - d.y0) / 2.0 - in.y;
@@ -519,12 +564,15 @@ void FillArea(BarCodeGeometry& g, const CBarCodeFont& f, const DarkArea& d, cons
     if (!(dist > 0.0))
         return;
     const double a = d.joinLeft ? d.x0 : d.x0 + in.x, b = d.joinRight ? d.x1 : d.x1 - in.x;
-    const double lo = d.y0 + in.y, hi = d.y1 - in.y;
+    const double lo = d.y0 + (d.darkBelow ? in.inner : in.y), hi = d.y1 - (d.darkAbove ? in.inner : in.y);
     // An area marked as one line needs no fill.
     if (a > b + kEps || lo > hi + kEps)
         return;
     const double from = alongBars ? a : lo, to = alongBars ? b : hi;
-    const int n = int(std::floor((to - from) / dist + kEps)) + 1;
+    int n = int(std::floor((to - from) / dist + kEps)) + 1;
+    // Below a dark module the last line lies on the inset edge, where the module above takes over.
+    const bool last = !alongBars && d.darkAbove && from + (n - 1) * dist < to - kEps;
+    n += last ? 1 : 0;
     const int drop = f.m_nDelCenter ? std::clamp(f.m_nDelCount[0], 0, n) : 0;
     const int first = (n - drop) / 2;
     const double cx = (d.x0 + d.x1) / 2.0, cy = (d.y0 + d.y1) / 2.0;
@@ -532,7 +580,7 @@ void FillArea(BarCodeGeometry& g, const CBarCodeFont& f, const DarkArea& d, cons
     for (int i = 0; i < n; ++i) {
         if (i >= first && i < first + drop)
             continue;
-        const double t = from + i * dist;
+        const double t = last && i == n - 1 ? to : from + i * dist;
         if (alongBars) {
             g.lines.push_back({Pt2d{t, lo}, Pt2d{t, hi}});
         } else if (!d.round) {
@@ -549,7 +597,7 @@ void FillArea(BarCodeGeometry& g, const CBarCodeFont& f, const DarkArea& d, cons
 
 }  // namespace
 
-bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g)
+bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g, double placedX, double placedY)
 {
     g = BarCodeGeometry();
     BarCodeSymbol s;
@@ -634,11 +682,16 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
                         lay.outlined.push_back(d);
                         lay.filled.push_back(d);
                     } else if (!f.m_nInterHatch) {
-                        lay.filled.push_back({x0, y0, x0 + side, y0 + rowH, false, i > 0, i + 1 < k});
+                        lay.filled.push_back({x0, y0, x0 + side, y0 + rowH, false, i > 0, i + 1 < k,
+                                              darkAt(r + 1, c + i), darkAt(r - 1, c + i)});
                     }
                 }
                 if (!point && !circle && !rect) {
-                    const DarkArea run{ql + c * side, y0, ql + (c + k) * side, y0 + rowH};
+                    DarkArea run{ql + c * side, y0, ql + (c + k) * side, y0 + rowH};
+                    if (!f.m_nInterHatch) {
+                        run.firstModule = int(lay.filled.size()) - k;
+                        run.modules = k;
+                    }
                     lay.outlined.push_back(run);
                     if (f.m_nInterHatch)
                         lay.filled.push_back(run);
@@ -648,13 +701,17 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
         }
     }
 
-    // Reverse mirrors; fixed size scales to the fixed width and height. Both act on the dark
-    // areas, so the beam's inset and the fill's line distance below stay as asked.
-    double sx = 1.0, sy = 1.0;
+    // Reverse mirrors; fixed size scales to the fixed width and height, and the placement scales
+    // further. They act on the dark areas, so the beam's inset and the fill's line distance
+    // below stay as asked.
+    double fx = 1.0, fy = 1.0;
     if (f.m_nFixedSize && f.m_dExtra[1] > 0.0 && f.m_dExtra[2] > 0.0 && g.width > 0.0 && g.height > 0.0) {
-        sx = f.m_dExtra[1] / g.width;
-        sy = f.m_dExtra[2] / g.height;
+        fx = f.m_dExtra[1] / g.width;
+        fy = f.m_dExtra[2] / g.height;
     }
+    const double px = placedX > 0.0 && std::isfinite(placedX) ? placedX : 1.0;
+    const double py = placedY > 0.0 && std::isfinite(placedY) ? placedY : 1.0;
+    const double sx = fx * px, sy = fy * py;
     const bool mirror = f.Flag(BCF_REVERSE);
     const double fullWidth = g.width;
     auto mapX = [&](double x) { return (mirror ? fullWidth - x : x) * sx; };
@@ -678,10 +735,10 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
 
     const double beam = std::max(0.0, f.m_dExtra[0]) / 2.0, comp = f.m_dExtra[3] / 2.0;
     // Bars are narrowed across, 2-D modules all round.
-    const Inset in{beam + comp, s.linear ? beam : beam + comp};
+    const Inset in{beam + comp, s.linear ? beam : beam + comp, beam};
     g.outlines.reserve(lay.outlined.size());
     for (const DarkArea& d : lay.outlined)
-        OutlineArea(g, d, in);
+        OutlineArea(g, d, in, lay.filled);
     const double dist = f.m_dParam[15];
     if (dist > 0.0 && !lay.filled.empty()) {
         const double across = s.linear ? lay.filled.front().x1 - lay.filled.front().x0
@@ -692,7 +749,8 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
         FillArea(g, f, d, in, s.linear);
     g.points = std::move(lay.points);
 
-    // The readable text under the bars: moved with them, never mirrored or stretched.
+    // The readable text under the bars: moved with them, never mirrored or stretched by fixed
+    // size; the placement scales it as it scales the whole.
     if (f.Flag(BCF_SHOWTEXT) && f.GetFontName() != QLatin1String("USER DEFINE") && f.m_dTextHeight > 0.0) {
         g.text = BarCodeReadableText(f, text.trimmed(), s);
         const int n = int(g.text.size());
@@ -707,13 +765,13 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
                 w = f.m_dTextFixedW;
                 h = f.m_dTextFixedH;
             }
-            double cx = (barLeft + barRight) / 2.0 * sx;
+            double cx = (barLeft + barRight) / 2.0 * fx;
             if (mirror)
-                cx = g.width - cx;
-            g.textOrigin = {cx - w / 2.0 + f.m_dTextX, qb * sy - h + f.m_dTextY};
-            g.cellWidth = cw;
-            g.cellHeight = h;
-            g.cellStep = step;
+                cx = g.width / px - cx;
+            g.textOrigin = {(cx - w / 2.0 + f.m_dTextX) * px, (qb * fy - h + f.m_dTextY) * py};
+            g.cellWidth = cw * px;
+            g.cellHeight = h * py;
+            g.cellStep = step * px;
         }
     }
     return true;

@@ -13,9 +13,10 @@
 // - black/white reverse marks the light modules within the quiet zone; reverse mirrors
 //   left to right; fixed size scales the whole to the fixed width and height.
 // - the marked path keeps half the beam diameter inside each dark area (outline and fill), so
-//   the spot's edge lies on the area's edge; the compensation narrows each dark area by its
-//   value more, half on each side: across a bar, all round a 2-D module. An area narrower
-//   than that is marked as one line through its middle.
+//   the spot's edge lies on the area's edge; the compensation narrows each dark area as a
+//   whole by its value more, half on each side: across a bar, all round the modules of a 2-D
+//   code where they border light ones (the fill of two dark modules one above the other meets
+//   without a seam). An area narrower than that is marked as one line through its middle.
 // - with a hatch line distance, dark areas are filled by lines that distance apart, starting
 //   on the inset edge: along the bars of a linear code, along the rows of a 2-D one (chords of
 //   a circle module). Each module is filled on its own, its lines meeting those of the next
@@ -91,7 +92,12 @@ struct BarCodeGeometry
 // The readable string of a text the record encodes (see above).
 QString BarCodeReadableText(const CBarCodeFont& f, const QString& text, const BarCodeSymbol& s);
 
-bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& out);
+// placedX and placedY: the scale the symbol is placed at (a barcode scaled by hand after it was
+// placed). It scales the symbol and its readable text as fixed size scales the symbol, so the
+// geometry is that of the scaled symbol with the beam's inset and the fill's line distance as
+// asked; a value that is not a positive number counts as 1.
+bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& out, double placedX = 1.0,
+                  double placedY = 1.0);
 
 // The record as one line of text (the text entity keeps it) and back. FromText starts from
 // the record as it is and takes every value the line gives, normalised as NormaliseBarCode.

@@ -74,12 +74,13 @@ public:
 
     // A new barcode starts with values its dialog accepts and that mark a code a reader
     // takes: scales k for a run of k modules, a 10 high code of 0.25 wide modules, dark areas
-    // filled by lines 0.05 apart, 3 x 3 rows and columns, the coder's own level where the type
-    // has one (level -1) and the smallest size.
+    // filled by lines 0.05 apart and inset by half the beam of 0.05 (the spot a new program
+    // assumes), so that the spot's edge lies on the modules' edges, 3 x 3 rows and columns,
+    // the coder's own level where the type has one (level -1) and the smallest size.
     qint16 m_nType = 0;
     double m_dParam[16] = {1.0, 2.0, 3.0, 4.0, 1.0, 2.0, 3.0, 4.0, 1.0, 0, 0, 0, 0, 0, 0, 0.05};
     int m_nParam[4] = {3, 3, -1, 0};
-    double m_dExtra[4] = {};
+    double m_dExtra[4] = {0.05, 0.0, 0.0, 0.0};
     double m_dHeight = 10.0;
     int m_nFlags = 0;
     double m_dWidth = 0.25;

@@ -1,10 +1,9 @@
 #include "platform/fennix/text/DateCode.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QSettings>
+#include "platform/fennix/config/QIniFile.h"
 
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -186,72 +185,155 @@ QString CDateCode::Format(const QDateTime& t) const
     return out;
 }
 
+namespace {
+
+using KeyValues = QList<std::pair<QString, QString>>;
+
+const QString kHeadSection = QStringLiteral("TOLVEX_DATE_FORMAT");
+const QString kDateSection = QStringLiteral("DATE");
+
+// The keys and values of a format file, section by section, in the order they are written,
+// each text given by text(). The five flag keys of the format always; our Persian key only when
+// set (or always, as the first writer did), so that every other file holds just the format's keys.
+template <typename Text>
+std::pair<KeyValues, KeyValues> FileKeys(const CDateCode& c, Text text, bool persianAlways = false)
+{
+    KeyValues head{{QStringLiteral("DATE_NAME"), text(c.m_strName)}};
+    KeyValues date{{QStringLiteral("FORMAT"), text(c.m_strFormat)}};
+    for (const auto& b : s_flagKeys)
+        if (b.bit != DATE_FORMAT_FLAG_PERSIAN || persianAlways || (c.m_nFlag & b.bit))
+            date.append({QLatin1String(b.key), QString::number(c.m_nFlag & b.bit ? 1 : 0)});
+    // Empty texts are left out: reading gives the default's for them.
+    if (!c.m_strAM.isEmpty())
+        date.append({QStringLiteral("AM"), text(c.m_strAM)});
+    if (!c.m_strPM.isEmpty())
+        date.append({QStringLiteral("PM"), text(c.m_strPM)});
+    for (int i = 0; i < 10; ++i)
+        if (!c.m_strNum[i].isEmpty())
+            date.append({QLatin1String(s_numKeys[i]), text(c.m_strNum[i])});
+    return {head, date};
+}
+
+// The format a file gives, each text value read through text(), over the values of start (a
+// missing or empty value keeps start's); false without a name.
+template <typename Text>
+bool FromFile(const CQIniFile& ini, Text text, const CDateCode& start, CDateCode& out)
+{
+    bool ok = true;
+    auto value = [&](const QString& section, const QString& key) {
+        std::optional<QString> v = text(ini.GetValue(section, key));
+        ok = ok && v.has_value();
+        return v.value_or(QString());
+    };
+    const QString name = value(kHeadSection, QStringLiteral("DATE_NAME"));
+    // A file without a name is no format.
+    if (!ok || name.isEmpty())
+        return false;
+    CDateCode c = start;
+    c.SetDateName(name);
+    if (const QString v = value(kDateSection, QStringLiteral("FORMAT")); !v.isEmpty())
+        c.SetDateFormat(v);
+    for (const auto& b : s_flagKeys)
+        if (ini.GetValueI(kDateSection, QLatin1String(b.key)))
+            c.m_nFlag |= b.bit;
+    if (const QString v = value(kDateSection, QStringLiteral("AM")); !v.isEmpty())
+        c.SetDateAM(v);
+    if (const QString v = value(kDateSection, QStringLiteral("PM")); !v.isEmpty())
+        c.SetDatePM(v);
+    for (int i = 0; i < 10; ++i)
+        if (const QString v = value(kDateSection, QLatin1String(s_numKeys[i])); !v.isEmpty())
+            c.SetDateNumSeperator(i, v);
+    if (!ok)
+        return false;
+    out = c;
+    return true;
+}
+
+// The first writer of these files put every text in double quotes, with backslashes, quotes
+// and line breaks escaped by a backslash. Such a text, or none for a value not in that form.
+std::optional<QString> Unquoted(const QString& v)
+{
+    if (v.isEmpty())
+        return QString();
+    if (v.size() < 2 || v.front() != u'"' || v.back() != u'"')
+        return std::nullopt;
+    QString out;
+    for (qsizetype i = 1; i + 1 < v.size(); ++i) {
+        QChar c = v[i];
+        if (c == u'"')
+            return std::nullopt;
+        if (c == u'\\') {
+            if (i + 2 >= v.size())
+                return std::nullopt;
+            c = v[++i];
+            if (c == u'n')
+                c = u'\n';
+            else if (c != u'\\' && c != u'"')
+                return std::nullopt;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString Quoted(const QString& s)
+{
+    QString e = s;
+    e.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'\n', QStringLiteral("\\n"));
+    return u'"' + e + u'"';
+}
+
+// A file is taken as the first writer's only when it is exactly what that writer wrote for the
+// texts and flags its quoted values give: a value typed in quotes by hand stays as typed.
+bool FromQuotedFile(const CQIniFile& ini, CDateCode& out)
+{
+    CDateCode held;   // what the file holds, nothing more: empty texts where it has none
+    held.m_strName = held.m_strFormat = held.m_strAM = held.m_strPM = QString();
+    if (ini.GetSectionNames() != QStringList{kHeadSection, kDateSection} || !ini.GetKeyValues(QString()).isEmpty()
+        || !FromFile(ini, Unquoted, held, held))
+        return false;
+    const std::pair<KeyValues, KeyValues> keys{ini.GetKeyValues(kHeadSection), ini.GetKeyValues(kDateSection)};
+    if (keys != FileKeys(held, Quoted) && keys != FileKeys(held, Quoted, true))
+        return false;
+    // Missing or empty values keep the default's.
+    return FromFile(ini, Unquoted, CDateCode(0), out);
+}
+
+std::optional<QString> Literal(const QString& v)
+{
+    return v;
+}
+
+} // namespace
+
 int CDateCode::ReadFile(const QString& path)
 {
-    if (!QFile::exists(path))
+    CQIniFile ini(path);
+    if (!ini.ReadFile())
         return 0;
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
+    CDateCode c;
+    if (!FromQuotedFile(ini, c) && !FromFile(ini, Literal, CDateCode(0), c))
         return 0;
-    // A file without a name is no format.
-    const QString name = ini.value(QStringLiteral("TOLVEX_DATE_FORMAT/DATE_NAME")).toString();
-    if (name.isEmpty())
-        return 0;
-    ini.beginGroup(QStringLiteral("DATE"));
-    // Missing or empty values keep the default's.
-    CDateCode c(0);
-    c.SetDateName(name);
-    auto text = [&ini](const char* key) { return ini.value(QLatin1String(key)).toString(); };
-    if (!text("FORMAT").isEmpty())
-        c.SetDateFormat(text("FORMAT"));
-    for (const auto& b : s_flagKeys)
-        if (ini.value(QLatin1String(b.key)).toInt())
-            c.m_nFlag |= b.bit;
-    if (!text("AM").isEmpty())
-        c.SetDateAM(text("AM"));
-    if (!text("PM").isEmpty())
-        c.SetDatePM(text("PM"));
-    for (int i = 0; i < 10; ++i)
-        if (!text(s_numKeys[i]).isEmpty())
-            c.SetDateNumSeperator(i, text(s_numKeys[i]));
     *this = c;
     return 1;
 }
 
 int CDateCode::WriteFile(const QString& path) const
 {
-    auto esc = [](const QString& s) {
-        QString e = s;
-        e.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        e.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-        return QLatin1Char('"') + e + QLatin1Char('"');
+    // A fresh file: it holds only the format's keys.
+    CQIniFile ini(path);
+    const auto [head, date] = FileKeys(*this, [](const QString& s) { return s; });
+    auto put = [&ini](const QString& section, const KeyValues& keys) {
+        for (const auto& [key, value] : keys)
+            // A value the reader would not give back as it is (a line break, blanks at an end)
+            // is not written: the write is all or nothing.
+            if (value != value.trimmed() || !ini.SetValue(section, key, value, 1))
+                return false;
+        return true;
     };
-    QString text;
-    auto add = [&text](const char* key, const QString& v) { text += QLatin1String(key) + QLatin1Char('=') + v + QLatin1Char('\n'); };
-    text += QStringLiteral("[TOLVEX_DATE_FORMAT]\n");
-    add("DATE_NAME", esc(m_strName));
-    text += QStringLiteral("[DATE]\n");
-    add("FORMAT", esc(m_strFormat));
-    // The five keys of the format always; our Persian key only when set, so that every other
-    // file holds just the format's keys.
-    for (const auto& b : s_flagKeys)
-        if (b.bit != DATE_FORMAT_FLAG_PERSIAN || (m_nFlag & b.bit))
-            add(b.key, QString::number(m_nFlag & b.bit ? 1 : 0));
-    // Empty texts are left out: reading gives the default's for them.
-    if (!m_strAM.isEmpty())
-        add("AM", esc(m_strAM));
-    if (!m_strPM.isEmpty())
-        add("PM", esc(m_strPM));
-    for (int i = 0; i < 10; ++i)
-        if (!m_strNum[i].isEmpty())
-            add(s_numKeys[i], esc(m_strNum[i]));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!put(kHeadSection, head) || !put(kDateSection, date))
         return 0;
-    const QByteArray data = text.toUtf8();
-    if (f.write(data) != data.size())
-        return 0;
-    return f.commit() ? 1 : 0;
+    return ini.WriteFile() ? 1 : 0;
 }
 
 QDateTime gf_OffsetDate(const QDateTime& t, int kind, int count)

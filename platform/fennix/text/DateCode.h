@@ -45,9 +45,13 @@ public:
     // The format applied to a given moment.
     QString Format(const QDateTime& t) const;
 
-    // Reads and writes a ".date" settings file: the name under [TOLVEX_DATE_FORMAT] DATE_NAME,
-    // the rest under [DATE]; empty texts are not written, and missing or empty values read as
-    // the default's. 0 on failure, also for a file without a name (the write is all or nothing).
+    // Reads and writes a ".date" settings file with the INI reader: the name under
+    // [TOLVEX_DATE_FORMAT] DATE_NAME, the rest under [DATE]; values stand as they are, section
+    // and key names in any case. Empty texts are not written, and missing or empty values read
+    // as the default's. A file this program wrote with quoted texts reads as it was meant.
+    // ReadFile gives 0, changing nothing, for a file it cannot read or without a name;
+    // WriteFile gives 0, writing nothing, also for a text the reader would not give back as it
+    // is (a line break, blanks at either end).
     int ReadFile(const QString& path);
     int WriteFile(const QString& path) const;
 

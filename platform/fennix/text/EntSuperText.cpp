@@ -512,16 +512,37 @@ int CEntSuperText::RebuildAllStrCurve(int flags, int reserved)
     return InstallGroup(std::move(group), made);
 }
 
+namespace {
+
+// How much the placement stretches the symbol along its own x and y (1 for a factor that is no
+// positive number).
+void PlacementScale(const CMatrix2d& place, double& sx, double& sy)
+{
+    const Pt2d o = place.TransformPt(Pt2d(0, 0));
+    sx = o.Distance(place.TransformPt(Pt2d(1, 0)));
+    sy = o.Distance(place.TransformPt(Pt2d(0, 1)));
+    if (!(sx > 0.0) || !std::isfinite(sx))
+        sx = 1.0;
+    if (!(sy > 0.0) || !std::isfinite(sy))
+        sy = 1.0;
+}
+
+} // namespace
+
 int CEntSuperText::RebuildBarCode(const QString& type)
 {
     CBarCodeFont rec;
     BarCodeFromText(m_strBarCodeFont, rec);
     rec.SetFontName(type);
     BarCodeGeometry g;
+    // The symbol is built at the scale it is placed at, so its fill keeps the fill distance and
+    // its inset the beam's; the placement then only turns, mirrors or shears it.
+    double sx = 1.0, sy = 1.0;
+    PlacementScale(m_matPlace, sx, sy);
     // A text the type refuses keeps the children it had.
-    if (!BuildBarCode(rec, GetLayoutText(), g))
+    if (!BuildBarCode(rec, GetLayoutText(), g, sx, sy))
         return 0;
-    const CMatrix2d m = CMatrix2d().Move(m_ptPos.x, m_ptPos.y) * m_matPlace;
+    const CMatrix2d m = CMatrix2d().Scale(0.0, 0.0, 1.0 / sx, 1.0 / sy) * CMatrix2d().Move(m_ptPos.x, m_ptPos.y) * m_matPlace;
     auto group = std::make_unique<CEntGroup>();
     const int pen = GetPen();
     int made = 0;
@@ -713,6 +734,8 @@ int CEntSuperText::Transform(const CMatrix2d& m, int kind)
 {
     if (!CanTransform(m))
         return 0;
+    double sx = 1.0, sy = 1.0;
+    PlacementScale(m_matPlace, sx, sy);
     const int r = CEntity::Transform(m, kind);
     if (r) {
         m_matPlace = m_matPlace * m;
@@ -730,6 +753,11 @@ int CEntSuperText::Transform(const CMatrix2d& m, int kind)
             for (CMatrix2d& c : m_arrayCopyMats)
                 c = inv * c * m;
         }
+        // A barcode whose size changed is built again at its new scale (see RebuildBarCode).
+        double nx = 1.0, ny = 1.0;
+        PlacementScale(m_matPlace, nx, ny);
+        if (m_var.IsBarCodeText() && (std::fabs(nx - sx) > 1e-9 * sx || std::fabs(ny - sy) > 1e-9 * sy))
+            RebuildAllStrCurve();
     }
     return r;
 }

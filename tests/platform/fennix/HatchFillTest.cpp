@@ -641,14 +641,18 @@ TEST(HatchFill, AFillCutShortByTheLimitsSaysSo)
     }
 }
 
-TEST(HatchFill, RingsOnSpikyStarsLeaveNoSlivers)
+TEST(HatchFill, RingsReachEveryPointOfEveryPartWithinTheSpacing)
 {
-    // Ring hatch on stars with long thin spikes: every loop is somewhere at least the spacing
-    // wide (a point inside it lies half the spacing from its edge), so no loop's sides are
-    // marked closer together than the spacing.
+    // Ring hatch on parts narrower than the spacing, on stars with long thin spikes and on
+    // random stars: every part gets a ring, every point of a part lies within one spacing of a
+    // ring (the engine allows itself 2% more), and no loop is a near-zero sliver.
+    struct Case { std::vector<std::vector<Pt2d>> parts; double dist; };
+    std::vector<Case> cases = {
+        {{{{0, 0}, {62, 0}, {62, 0.3}, {0, 0.3}}}, 1.0},
+        {{Square(0, 0, 10), {{12, 0}, {20, 0}, {20, 0.2}, {12, 0.2}}}, 0.5},
+    };
     std::mt19937 rng(4905);
     for (int trial = 0; trial < 12; ++trial) {
-        SCOPED_TRACE(trial);
         const int n = 5 + int(rng() % 12);
         std::uniform_real_distribution<double> inner(1, 4), outer(10, 20);
         std::vector<Pt2d> star;
@@ -656,24 +660,49 @@ TEST(HatchFill, RingsOnSpikyStarsLeaveNoSlivers)
             const double a = M_PI * k / n, r = (k % 2) ? inner(rng) : outer(rng);
             star.emplace_back(r * std::cos(a), r * std::sin(a));
         }
+        cases.push_back({{star}, std::uniform_real_distribution<double>(0.3, 1.0)(rng)});
+    }
+    std::uniform_real_distribution<double> turn(0, 2 * M_PI);
+    for (int trial = 0; trial < 16; ++trial) {
+        const auto star = Star(rng, {0, 0}, 0.5, 8, turn(rng));
+        cases.push_back({{star}, std::uniform_real_distribution<double>(0.2, 3.0)(rng)});
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
         CHatchParam b = Block(0x01 | HATCHF_RING);
-        b.m_dLineDist = std::uniform_real_distribution<double>(0.3, 1.0)(rng);
-        const double d = b.m_dLineDist;
-        const auto out = Hatch({star}, b);
-        ASSERT_FALSE(out.empty());
+        b.m_dLineDist = c.dist;
+        const auto out = Hatch(c.parts, b);
+        const double reach = c.dist * 1.02 + 1e-4;
         for (const FillPath& p : out) {
-            const std::vector<Pt2d> loop(p.m_pts.begin(), p.m_pts.end() - 1);
+            // Twice the area over the length: about the width of a thin loop.
+            double area = 0, length = 0;
+            for (size_t k = 0; k + 1 < p.m_pts.size(); ++k) {
+                area += p.m_pts[k].x * p.m_pts[k + 1].y - p.m_pts[k + 1].x * p.m_pts[k].y;
+                length += p.m_pts[k].Distance(p.m_pts[k + 1]);
+            }
+            EXPECT_GT(std::fabs(area) / length, c.dist * 0.002) << "a sliver loop at " << p.m_pts[0].x << "," << p.m_pts[0].y;
+        }
+        auto nearRing = [&](const Pt2d& q) {
+            for (const FillPath& p : out)
+                if (DistToPolygon(p.m_pts, q) <= reach)
+                    return true;
+            return false;
+        };
+        for (const auto& part : c.parts) {
+            bool ringed = false;
+            for (const FillPath& p : out)
+                ringed = ringed || InPolygon(part, p.m_pts[0]) || DistToPolygon(part, p.m_pts[0]) < 1e-4;
+            EXPECT_TRUE(ringed) << "a part without a ring at " << part[0].x << "," << part[0].y;
             Box2d box;
-            for (const Pt2d& q : loop)
+            for (const Pt2d& q : part)
                 box += q;
-            // The widest point found on a grid of d / 20 inside the loop.
-            const double step = d / 20;
-            double widest = 0;
-            for (double x = box.x1; x <= box.x2 && widest < d / 2; x += step)
-                for (double y = box.y1; y <= box.y2 && widest < d / 2; y += step)
-                    if (InPolygon(loop, {x, y}))
-                        widest = std::max(widest, DistToPolygon(loop, {x, y}));
-            EXPECT_GE(widest, d / 2 - step) << "a sliver loop at " << loop[0].x << "," << loop[0].y;
+            const double step = std::min(c.dist / 3, std::min(box.Width(), box.Height()) / 4);
+            int far = 0;
+            for (double x = box.x1 + step / 2; x < box.x2; x += step)
+                for (double y = box.y1 + step / 2; y < box.y2; y += step)
+                    if (InPolygon(part, {x, y}) && !nearRing({x, y}) && far++ < 3)
+                        ADD_FAILURE() << x << "," << y << " lies farther than the spacing " << c.dist << " from every ring";
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "platform/fennix/fill/FillRegion.h"
 #include "platform/fennix/fill/OffsetChain.h"
 #include "platform/gometa/Gometa.h"
 #include "platform/tresk/Tresk.h"
@@ -445,4 +446,57 @@ TEST(OffsetChain, OpenCurveThatCurlsBackKeepsTheDistance)
             }
         }
     }
+}
+
+// A grown fill region of two crossing convex outlines is the mitred offset of the shape's
+// outline, as Clipper grows the union of the two. (Uniting the two outlines grown one by one is
+// another shape: a corner of one outline inside the other is no corner of the shape, yet its
+// mitre would stick out past the other's grown edge.)
+TEST(OffsetChain, GrownRegionOfCrossingOutlinesIsClippersOffsetOfTheirUnion)
+{
+    std::mt19937 rng(61);
+    std::uniform_real_distribution<double> turn(0, 2 * PI), at(-3, 3), radius(2, 6), grow(0.2, 3);
+    auto convex = [&](Pt2d c, double r) {
+        std::vector<double> angles(3 + rng() % 8);
+        for (double& a : angles)
+            a = turn(rng);
+        std::sort(angles.begin(), angles.end());
+        std::vector<Pt2d> pts;
+        for (double a : angles)
+            pts.emplace_back(c.x + r * std::cos(a), c.y + r * std::sin(a));
+        return pts;
+    };
+    auto path = [](const std::vector<Pt2d>& pts) {
+        ClipperLib::Path p;
+        for (const Pt2d& q : pts)
+            p.emplace_back(ClipperLib::cInt(std::llround(q.x * TRESK_SCALE)), ClipperLib::cInt(std::llround(q.y * TRESK_SCALE)));
+        return p;
+    };
+    int crossing = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        const auto a = convex({at(rng), at(rng)}, radius(rng)), b = convex({at(rng), at(rng)}, radius(rng));
+        const double d = grow(rng);
+        ClipperLib::Clipper both;
+        both.AddPath(path(a), ClipperLib::ptSubject, true);
+        both.AddPath(path(b), ClipperLib::ptClip, true);
+        ClipperLib::Paths common, united;
+        both.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        both.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        // Outlines that cross: neither holds the other (that one would be a hole in the shape).
+        const double overlap = std::fabs(ClipperArea(common));
+        if (overlap <= 0 || overlap >= std::min(ClipperArea({path(a)}), ClipperArea({path(b)})) * (1 - 1e-9))
+            continue;
+        ++crossing;
+        ClipperLib::ClipperOffset off(2.0);
+        off.AddPaths(united, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths grown;
+        off.Execute(grown, d * TRESK_SCALE);
+        const CFillRegion ours = CFillRegion::OneShape({{a, 0}, {b, 0}}, 0.01).Offset(-d, -d, 0.01);
+        double area = 0;
+        for (const FillPoly& p : ours.m_polys)
+            area += SignedArea(p.m_pts);
+        EXPECT_NEAR(area, ClipperArea(grown), ClipperArea(grown) * 1e-6);
+    }
+    EXPECT_GT(crossing, 100);
 }

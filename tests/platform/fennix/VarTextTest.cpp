@@ -1,6 +1,7 @@
 #include "platform/fennix/text/DateCode.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/config/FileRead.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/LegacyCodePage.h"
@@ -146,6 +147,74 @@ TEST(DateCode, FormatFilesNeedANameAndKeepDefaultsForMissingValues)
     EXPECT_FALSE(text.contains(QStringLiteral("\n0=")));
     // Only the format's keys: our calendar key appears only when it is set.
     EXPECT_FALSE(text.contains(QStringLiteral("PERSIAN")));
+}
+
+TEST(DateCode, FormatFilesHoldTheirValuesLiterallyAndOldQuotedFilesReadAsMeant)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.date"));
+    const QDateTime at = At(2026, 3, 5, 8, 7);
+    // Files as an operator writes them: every value stands as it is, names in any case.
+    struct Case { const char* name; const char* date; const char* text; };
+    const Case cases[] = {
+        {"line break letter", "FORMAT=Y-M-D\\H:F\n", "2026-03-05\n08:07"},
+        {"comma", "FORMAT=D,M,Y\n", "05,03,2026"},
+        {"semicolon", "FORMAT=D;M\n", "05;03"},
+        {"at signs", "FORMAT=@@x D\n", "@@x 05"},
+        {"quoted AM", "FORMAT=HN\nAM=\"q\"\n", "08\"q\""},
+        {"AM with a comma", "FORMAT=N\nAM=a,m\n", "a,m"},
+        {"digit texts", "FORMAT=1Y2\n1=Lot;\n2=\\n\n", "Lot;2026\\n"},
+        {"lower-case names", "format=D\nyear_2digit=1\n", "05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFile(path, QByteArray("[tolvex_date_format]\nDate_Name=Lot\n[Date]\n") + c.date));
+        CDateCode code;
+        ASSERT_EQ(code.ReadFile(path), 1);
+        EXPECT_EQ(code.GetDateName(), QStringLiteral("Lot"));
+        EXPECT_EQ(code.Format(at), QString::fromUtf8(c.text));
+    }
+
+    // What this program wrote before: every text quoted and escaped (with or without the
+    // calendar key, as the writers had it).
+    for (const char* persian : {"PERSIAN=0\n", ""}) {
+        ASSERT_TRUE(WriteFile(path, QByteArray("[TOLVEX_DATE_FORMAT]\nDATE_NAME=\"Lot \\\"A\\\"\"\n[DATE]\n"
+                                               "FORMAT=\"Y\\\\M,D\"\nYEAR_2DIGIT=0\nNOLEADZERO=0\nHOUR12=1\n"
+                                               "HAVESERIAL=0\nYEARNOLEADZERO=0\n")
+                                        + persian + "AM=\"vorm.\"\n9=\"Nr;9\"\n"));
+        CDateCode old;
+        ASSERT_EQ(old.ReadFile(path), 1);
+        EXPECT_EQ(old.GetDateName(), QStringLiteral("Lot \"A\""));
+        EXPECT_EQ(old.m_strFormat, QStringLiteral("Y\\M,D"));
+        EXPECT_EQ(old.GetDateFlag(), DATE_FORMAT_FLAG_HOUR12);
+        EXPECT_EQ(old.m_strAM, QStringLiteral("vorm."));
+        EXPECT_EQ(old.m_strNum[9], QStringLiteral("Nr;9"));
+    }
+
+    // The writer writes values as they are, so the INI reader of the other settings reads them
+    // back unchanged; a text it could not give back is refused and the old file stays.
+    CDateCode code;
+    code.SetDateName(QStringLiteral("\"Lot\""));
+    code.SetDateFormat(QStringLiteral("Y-M-D\\H:F"));
+    code.SetDateAM(QStringLiteral("@@am"));
+    code.SetDateNumSeperator(3, QStringLiteral("a;b,c=d"));
+    ASSERT_EQ(code.WriteFile(path), 1);
+    CQIniFile ini(path);
+    ASSERT_EQ(ini.ReadFile(), 1);
+    EXPECT_EQ(ini.GetValue(QStringLiteral("TOLVEX_DATE_FORMAT"), QStringLiteral("DATE_NAME")), QStringLiteral("\"Lot\""));
+    EXPECT_EQ(ini.GetValue(QStringLiteral("DATE"), QStringLiteral("FORMAT")), QStringLiteral("Y-M-D\\H:F"));
+    EXPECT_EQ(ini.GetValue(QStringLiteral("DATE"), QStringLiteral("AM")), QStringLiteral("@@am"));
+    EXPECT_EQ(ini.GetValue(QStringLiteral("DATE"), QStringLiteral("3")), QStringLiteral("a;b,c=d"));
+    CDateCode back;
+    ASSERT_EQ(back.ReadFile(path), 1);
+    EXPECT_EQ(back, code);
+    for (const char* bad : {"two\nlines", " am"}) {
+        CDateCode refused = code;
+        refused.SetDateAM(QString::fromUtf8(bad));
+        EXPECT_EQ(refused.WriteFile(path), 0) << bad;
+        ASSERT_EQ(back.ReadFile(path), 1);
+        EXPECT_EQ(back, code);
+    }
 }
 
 TEST(DateCode, PersianCalendarFollowsTheBreakYearArithmetic)
