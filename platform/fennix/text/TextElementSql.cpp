@@ -189,6 +189,15 @@ private:
     QString m_strName;
 };
 
+// The command's row at index row alone (a trailing ';' is no part of a subquery).
+QString OneRowQuery(QString cmd, int row)
+{
+    cmd = cmd.trimmed();
+    while (cmd.endsWith(QLatin1Char(';')))
+        cmd = cmd.chopped(1).trimmed();
+    return QStringLiteral("SELECT * FROM (%1) LIMIT 1 OFFSET %2").arg(cmd).arg(row);
+}
+
 } // namespace
 
 QString CTextElementSql::GetConnectString() const
@@ -221,9 +230,19 @@ int CTextElementSql::Query(int row, QString& value)
             if (db.open()) {
                 QSqlQuery q(db);
                 q.setForwardOnly(true);
-                if (q.exec(m_strCmd))
-                    return TakeRows(q, row, value);
+                // SQLite is asked for the part's one row; a command it cannot take as a subquery
+                // is run whole and its rows passed over up to that one.
+                const bool oneRow = row >= 0 && IsSqliteDriver(m_strDriver);
+                if (oneRow && q.exec(OneRowQuery(m_strCmd, row)))
+                    return TakeRows(q, 0, value);
                 error = q.lastError();
+                if (!oneRow || !IsBusy(error)) {
+                    q = QSqlQuery(db);
+                    q.setForwardOnly(true);
+                    if (q.exec(m_strCmd))
+                        return TakeRows(q, row, value);
+                    error = q.lastError();
+                }
             } else {
                 error = db.lastError();
             }
