@@ -135,6 +135,27 @@ void BM_HatchLetters(benchmark::State& state)
 }
 BENCHMARK(BM_HatchLetters)->Unit(benchmark::kMillisecond);
 
+// Ring hatch (the loop line type) of the same letters: every part reached within the spacing,
+// the inner corners of the letters included.
+void BM_RingHatchLetters(benchmark::State& state)
+{
+    const Letters& l = TheLetters();
+    CHatchParam b = Block();
+    b.m_nFlags |= HATCHF_RING;
+    size_t lines = 0;
+    for (auto _ : state) {
+        CHatchFill engine;
+        for (size_t k = 0; k < l.chains.size(); ++k)
+            engine.AddChain(*l.chains[k], l.letterOf[k]);
+        std::vector<FillPath> out;
+        engine.Fill(&b, 1, out);
+        lines = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["rings"] = double(lines);
+}
+BENCHMARK(BM_RingHatchLetters)->Unit(benchmark::kMillisecond);
+
 void BM_ReHatchFillLetters(benchmark::State& state)
 {
     const Letters& l = TheLetters();
