@@ -117,10 +117,10 @@ void BM_WalkOutlines(benchmark::State& state)
 }
 BENCHMARK(BM_WalkOutlines)->Unit(benchmark::kMillisecond);
 
-void BM_HatchLetters(benchmark::State& state)
+// The engine alone over every letter with block b; the paths it gives.
+size_t HatchAll(benchmark::State& state, const CHatchParam& b)
 {
     const Letters& l = TheLetters();
-    const CHatchParam b = Block();
     size_t lines = 0;
     for (auto _ : state) {
         CHatchFill engine;
@@ -131,7 +131,12 @@ void BM_HatchLetters(benchmark::State& state)
         lines = out.size();
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["lines"] = double(lines);
+    return lines;
+}
+
+void BM_HatchLetters(benchmark::State& state)
+{
+    state.counters["lines"] = double(HatchAll(state, Block()));
 }
 BENCHMARK(BM_HatchLetters)->Unit(benchmark::kMillisecond);
 
@@ -139,20 +144,9 @@ BENCHMARK(BM_HatchLetters)->Unit(benchmark::kMillisecond);
 // the inner corners of the letters included.
 void BM_RingHatchLetters(benchmark::State& state)
 {
-    const Letters& l = TheLetters();
     CHatchParam b = Block();
     b.m_nFlags |= HATCHF_RING;
-    size_t lines = 0;
-    for (auto _ : state) {
-        CHatchFill engine;
-        for (size_t k = 0; k < l.chains.size(); ++k)
-            engine.AddChain(*l.chains[k], l.letterOf[k]);
-        std::vector<FillPath> out;
-        engine.Fill(&b, 1, out);
-        lines = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["rings"] = double(lines);
+    state.counters["rings"] = double(HatchAll(state, b));
 }
 BENCHMARK(BM_RingHatchLetters)->Unit(benchmark::kMillisecond);
 
