@@ -31,7 +31,6 @@ public:
 
     // Parts of this run found whole so far.
     int Whole() const { return m_nWhole; }
-    bool IsEmpty() const { return m_parts.empty(); }
     int Pending() const { return int(m_parts.size()); }
     // The last pending part is still being written (opened, not closed).
     bool LastIsOpen() const { return !m_parts.empty() && m_parts.back().to < 0; }
@@ -40,7 +39,6 @@ public:
     // Values of the first and the last closed pending part (empty when there is none).
     QString FirstValues() const;
     QString LastValues() const;
-    void Clear() { m_parts.clear(); }
 
 private:
     struct Part
