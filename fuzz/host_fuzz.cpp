@@ -12,6 +12,7 @@
 // a fixed seed. "host_fuzz_smoke --write-seeds DIR" writes the seeds as a start corpus.
 
 #include "platform/fennix/text/VarText.h"
+#include "tests/support/LoopbackListen.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -54,15 +55,11 @@ class LoopbackHost
 public:
     LoopbackHost()
     {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(m_listen, 4) != 0
-            || getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        unsigned short port = 0;
+        m_listen = ListenOnLoopback(port);
+        if (m_listen < 0)
             std::abort();
-        m_port = ntohs(a.sin_port);
+        m_port = port;
         std::thread([this] { Run(); }).detach();
     }
     quint16 Port() const { return m_port; }

@@ -374,7 +374,6 @@ int CMarkRun::MarkDocument()
         SetStatus("READY", "Ready");
         return code;
     };
-    auto unfinished = [](int code) { return code; };
 
     CTextSplitter splitter(dm);
     if (splitter.IsActive() && !splitter.CheckTargets()) {
@@ -458,13 +457,13 @@ int CMarkRun::MarkDocument()
             if (!dev->m_bNeedRunList)
                 dev->StartList(ZEL_LIST_MARK);
             if (const int r = dev->listJumpTo(x, y, 0))
-                return unfinished(r);
+                return r;
         }
         if (cfg.nEndDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                return unfinished(r);
+                return r;
         if (const int r = dev->WaitForMarkFinish())
-            return unfinished(r);
+            return r;
 
         SyncParts();
         PartDone();

@@ -236,7 +236,6 @@ int CMarkRun::MarkByInput()
         SetStatus("READY", "Ready");
         return code;
     };
-    auto unfinished = fail;
     CTextSplitter splitter(dm);
     if (splitter.IsActive() && !splitter.CheckTargets()) {
         m_strMissingSplitText = splitter.MissingName();
@@ -319,12 +318,12 @@ int CMarkRun::MarkByInput()
         double x = 0.0, y = 0.0;
         if (EndPoint(area, x, y))
             if (const int r = dev->listJumpTo(x, y, 0))
-                return unfinished(r);
+                return fail(r);
         if (cfg.nEndDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                return unfinished(r);
+                return fail(r);
         if (const int r = dev->WaitForMarkFinish())
-            return unfinished(r);
+            return fail(r);
 
         SyncParts();
         PartDone();

@@ -1,4 +1,5 @@
 #include "tests/support/HostStandIns.h"
+#include "tests/support/LoopbackListen.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -156,15 +157,11 @@ void ScriptedPeer::Serve(int fd)
 
 ScriptedTcpHost::ScriptedTcpHost(PeerScript script) : ScriptedPeer(std::move(script))
 {
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(m_listen, 4) != 0
-        || getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    unsigned short port = 0;
+    m_listen = ListenOnLoopback(port);
+    if (m_listen < 0)
         return;
-    m_port = ntohs(a.sin_port);
+    m_port = port;
     Start([this] {
         // One connection after the other: an element that gave up on one connects anew.
         while (WaitReadable(m_listen, PEER_WAIT_MS)) {
