@@ -60,14 +60,15 @@ const IniLengths INI_LENGTHS[] = {
 // The place and pitch of the camera calibration's grid on the work area (its nodes are pixels).
 const std::vector<const char*> CALIB_LENGTHS = {"CENTERX", "CENTERY", "SPACINGX", "SPACINGY"};
 
-// The keys present in the section multiplied by f. False when the file could not be written.
+// The keys present in the section multiplied by f. False when the file is there but could not
+// be read or written: its lengths stay in the old unit, and the operator is told.
 bool ScaleIniLengths(const QString& path, const QString& section, const std::vector<const char*>& keys, double f)
 {
     if (!QFileInfo(path).isFile())
         return true;
     CQIniFile ini(path);
     if (!ini.ReadFile())
-        return true;
+        return false;
     bool changed = false;
     for (const char* key : keys) {
         const QString name = QString::fromLatin1(key);
