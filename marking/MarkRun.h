@@ -194,7 +194,6 @@ private:
     CMarkRunUi* m_pUi;
     CMarkOwner* m_pOwner;
     bool m_bUserStop = false;
-    bool m_bBoardCounting = false;
     bool m_bMarksCounted = false;
     CPartLedger m_ledger;
     // The board's laser commands written when last read (kept when a read fails).

@@ -400,7 +400,6 @@ int CMarkRun::MarkByBoardCounter()
         return 0;
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    const QString warn = gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn"));
     if (cfg.nStartInBit >= 0 && cfg.nInListWait && !CheckStartBit(cfg.nStartInBit))
         return ZEL_ERR_USERSTOPMARK;
     SetStatus("MARKING", "Marking...");
@@ -409,7 +408,6 @@ int CMarkRun::MarkByBoardCounter()
     UpdateBarTotalTime();
 
     int sent = 0;
-    m_bBoardCounting = false;
     const int r = DownloadMarkList(sent, box);
     // The parts still in the list are not marked once the run has ended; which of the written
     // parts the board marked is settled by the caller (SettleParts).
@@ -433,11 +431,9 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         partByPart = true;
         counting = false;
     }
-    m_bBoardCounting = counting;
     CTextSplitter splitter(dm);
     if (splitter.IsActive() && !splitter.CheckTargets()) {
         m_strMissingSplitText = splitter.MissingName();
-        m_bBoardCounting = false;
         return ZEL_ERR_INVALID_PARAM;
     }
     if (const int r = dev->StartList(ZEL_LIST_MARK))
