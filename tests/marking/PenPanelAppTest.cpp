@@ -268,6 +268,10 @@ TEST_F(PenPanelAppTest, HiddenLaserKindControlsSetTheConfigurationAndRefresh)
         EXPECT_FALSE(panel->IsDlgItemVisible(id));
     }
     EXPECT_FALSE(panel->PressButton(P::IDC_HEATING)) << "an operator cannot reach it";
+    // Like the other block buttons, the heating energy is off while a pen uses the default.
+    dm->GetPenBox()->GetPen(5)->SetUseDefault(1);
+    panel->UpdateByLaserType(5);
+    EXPECT_FALSE(panel->IsDlgItemEnabled(P::IDC_HEATING));
 
     // Each radio: the kind is set and saved; the pen shown keeps the panel's block.
     dm->GetPenBox()->GetPen(0)->SetUseDefault(0);
