@@ -99,8 +99,9 @@ private:
     void OnSelectFormat();
     void OnOffsetChanged();
 
-    // Set by a refresh, cleared when a line's format is applied: the text's own format may
-    // differ from the line of its name, and an offset change must not replace it.
+    // Set by a refresh and by an edit, cleared when a line's format is applied: the text's own
+    // format may differ from the line of its name (an edit from every line), and an offset
+    // change must not replace it.
     bool m_bOwnFormat = false;
 };
 
