@@ -3,6 +3,7 @@
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/model/Entity.h"
 
 #include <QDir>
 
@@ -65,8 +66,23 @@ bool CPosFile::Read(const QString& path, const Box2d& box, Values* out, QString*
                      .arg(path);
         return false;
     }
+    // Finite values can still put the pick where no entity goes (1e308): the entities would
+    // refuse the move one by one and nothing would change.
+    const CMatrix2d m = Place(box, v).m;
+    if (!CEntity::IsMatrixInRange(m) || !CEntity::IsPtInRange(Pt2d(box.x1, box.y1) * m)
+        || !CEntity::IsPtInRange(Pt2d(box.x2, box.y2) * m)) {
+        *error = PlaceRefused(path);
+        return false;
+    }
     *out = v;
     return true;
+}
+
+QString CPosFile::PlaceRefused(const QString& path)
+{
+    return gf_Str(QStringLiteral("POSFILE_BADPLACE"),
+                  QStringLiteral("The position file %1 puts the picked objects where they cannot be placed."))
+        .arg(path);
 }
 
 CPosFile::Placement CPosFile::Place(const Box2d& box, const Values& v)

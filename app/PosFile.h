@@ -31,9 +31,12 @@ public:
     // Writes a new file holding only the four values; false when it cannot be written.
     static bool Write(const QString& path, const Box2d& box);
     // Reads the four values for a pick of that box. False, with a reason in *error, when the file
-    // cannot be read, a key is missing or not a finite number, or a size would collapse the pick:
-    // not above 0 where the box has an extent, below 0 where it is flat.
+    // cannot be read, a key is missing or not a finite number, a size would collapse the pick
+    // (not above 0 where the box has an extent, below 0 where it is flat), or the pick would go
+    // beyond the range the entities take.
     static bool Read(const QString& path, const Box2d& box, Values* out, QString* error);
+    // The message for a file whose place the entities refused.
+    static QString PlaceRefused(const QString& path);
     static Placement Place(const Box2d& box, const Values& v);
 
     // The chosen path up to its last '/', empty when it has none.

@@ -80,7 +80,8 @@ void CTolvexView::OnApplyPosFile()
         return;
     }
     const CPosFile::Placement p = CPosFile::Place(box, values);
-    m_pFennix->TransformPickEnt(gf_Str(QStringLiteral("MODIFY"), QStringLiteral("Modify")), p.m, p.mode, 0);
+    const int picks = m_pFennix->GetPickCount();
+    const int moved = m_pFennix->TransformPickEnt(gf_Str(QStringLiteral("MODIFY"), QStringLiteral("Modify")), p.m, p.mode, 0);
     old += m_pFennix->GetPickArrayBox();
     if (m_pDrawDC) {
         m_pDrawDC->Show(2);
@@ -88,6 +89,11 @@ void CTolvexView::OnApplyPosFile()
     }
     if (QWidget* active = gf_GetActiveWnd())
         active->setFocus();
+    // An entity that refused its place stayed where it was: the file was not applied.
+    if (moved < picks) {
+        AfxMessageBox(CPosFile::PlaceRefused(path));
+        return;
+    }
     m_strLastPosFile = path;
     if (CShellLink* shell = gf_GetShellLink())
         shell->SetPaneText(STATUS_PANE_TIP, path);

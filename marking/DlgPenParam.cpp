@@ -239,6 +239,7 @@ void CDlgPenParam::BuildControls()
     grid->addWidget(AddStatic(IDC_OUTPUT_CAP, QStringLiteral("Laser output")), row, 0);
     grid->addWidget(AddCombo(IDC_OUTPUT), row++, 1);
     grid->addWidget(AddStatic(IDC_NAME, QString()), row++, 0, 1, 2);
+    BuildHiddenControls(grid, row);
     box->addLayout(grid);
 
     auto* buttons = new QGridLayout;
@@ -276,6 +277,32 @@ void CDlgPenParam::BuildControls()
     HandleClick(IDC_PARAMNAME, [this] { OnParamName(); });
     HandleClick(IDC_FROMLIB, [this] { OnFromLibrary(); });
     HandleClick(IDC_APPLYDEF, [this] { OnApplyDefault(); });
+}
+
+void CDlgPenParam::BuildHiddenControls(QGridLayout* grid, int row)
+{
+    const struct { int id; const char* text; int kind; } kinds[] = {
+        {IDC_CO2, "CO2", 0}, {IDC_YAGKIND, "YAG", 1}, {IDC_IPG, "IPG", 3}, {IDC_SPI, "SPI", 4},
+    };
+    for (const auto& k : kinds) {
+        grid->addWidget(AddRadio(k.id, QString::fromLatin1(k.text), k.id == IDC_CO2), row++, 0, 1, 2);
+        HandleClick(k.id, [this, id = k.id, kind = k.kind] {
+            if (GetCheck(id) == BST_CHECKED)
+                OnLaserKind(kind, true);
+        });
+    }
+    grid->addWidget(AddCheck(IDC_YAG, QStringLiteral("YAG")), row++, 0, 1, 2);
+    HandleClick(IDC_YAG, [this] { OnLaserKind(GetCheck(IDC_YAG) == BST_CHECKED ? 1 : 0, false); });
+    grid->addWidget(AddButton(IDC_HEATING, QStringLiteral("...")), row++, 0, 1, 2);
+    HandleClick(IDC_HEATING, [this] { OnHeatingEnergy(); });
+    grid->addWidget(AddStatic(IDC_MAXV_CAP, QStringLiteral("MaxV")), row, 0);
+    grid->addWidget(AddEdit(IDC_MAXV), row++, 1);
+    grid->addWidget(AddStatic(IDC_T1_CAP, QStringLiteral("T1")), row, 0);
+    grid->addWidget(AddEdit(IDC_T1), row++, 1);
+    grid->addWidget(AddStatic(IDC_PARAMNAME_CAP, QString()), row, 0, 1, 2);
+    for (int id : {int(IDC_CO2), int(IDC_YAGKIND), int(IDC_IPG), int(IDC_SPI), int(IDC_YAG), int(IDC_HEATING),
+                   int(IDC_MAXV_CAP), int(IDC_T1_CAP), int(IDC_MAXV), int(IDC_T1), int(IDC_PARAMNAME_CAP)})
+        ShowDlgItem(id, false);
 }
 
 bool CDlgPenParam::OnInitDialog()
@@ -322,6 +349,7 @@ void CDlgPenParam::UpdateControls()
     SetDlgItemText(IDC_FROMLIB, gf_Str(QStringLiteral("SELPARAMFROMLIB"), QStringLiteral("Select param from library")));
     SetDlgItemText(IDC_APPLYDEF, gf_Str(QStringLiteral("APPLYDEF"), QStringLiteral("Apply to &default")));
     SetDlgItemText(IDC_PARAMNAME, gf_Str(QStringLiteral("PARAMNAME"), QStringLiteral("Param name")));
+    SetDlgItemText(IDC_PARAMNAME_CAP, gf_Str(QStringLiteral("PARAMNAME"), QStringLiteral("Param name")));
     SetDlgItemText(3190, gf_Str(QStringLiteral("SPIWAVE"), QStringLiteral("Wave")));
     SetDlgItemText(1148, gf_Str(QStringLiteral("POINTDIST"), QStringLiteral("Point Dist")) + QStringLiteral("(") + unit
                              + QStringLiteral(")"));
@@ -356,7 +384,8 @@ void CDlgPenParam::RefreshView(int keep)
     ShowDlgItem(IDC_OUTPUT_CAP, r.bOutputShown);
     ShowDlgItem(IDC_OUTPUT, r.bOutputShown);
 
-    for (int id : {int(IDC_PARAMNAME), int(IDC_FROMLIB), int(IDC_APPLYDEF), int(IDC_ADVANCE), int(IDC_SPOTSIZE)})
+    for (int id : {int(IDC_PARAMNAME), int(IDC_FROMLIB), int(IDC_APPLYDEF), int(IDC_ADVANCE), int(IDC_SPOTSIZE),
+                   int(IDC_HEATING)})
         EnableDlgItem(id, r.bBlockButtons);
     EnableDlgItem(IDC_SETANALOG, r.bAnalogEnabled);
     const bool on[F::F_COUNT] = {r.bLoop, r.bSpeed, r.bPower, r.bFreq, r.bQPulse, r.bTCs, r.bTCs, r.bTCs,
@@ -416,6 +445,8 @@ void CDlgPenParam::FillPenList()
     }
     m_pList->selectRow(0);
     UpdateColorButtons();
+    const CTolvexCfg* cfg = gf_GetCfg();
+    SetCheck(IDC_YAG, cfg && cfg->m_nPenLaserType == 1 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CDlgPenParam::UpdateColorButtons()
@@ -603,4 +634,27 @@ void CDlgPenParam::OnApplyDefault()
     if (!m_model.ApplyToDefault() && hasDefault)
         MessageBox(gf_Str(QStringLiteral("SAVEPARAMLIBFAIL"), QStringLiteral("Can not save the param library:"))
                    + QLatin1Char('\n') + QDir::toNativeSeparators(gf_GetParamLibFileName()));
+}
+
+void CDlgPenParam::OnLaserKind(int kind, bool save)
+{
+    CTolvexCfg* cfg = gf_GetCfg();
+    if (!cfg)
+        return;
+    cfg->m_nPenLaserType = kind;
+    if (save && !SaveTolvexCfg(gf_GetWorkPath() + gf_GetCfgFileName(), cfg))
+        MessageBox(gf_Str(QStringLiteral("SAVECFGFAILED"), QStringLiteral("Failed to save the configuration file!")),
+                   QString(), MB_OK | MB_ICONEXCLAMATION);
+    m_model.ApplyToCurrentPen();
+    UpdateByLaserType(m_model.GetCurPen());
+    UpdateControls();
+}
+
+void CDlgPenParam::OnHeatingEnergy()
+{
+    QString energy = QString::number(m_model.GetBlock().m_nHeatingEnergy);
+    if (gf_DlgInputOne(energy, QStringLiteral("最大加热总能"), QString(), QStringLiteral("总能")) != IDOK)
+        return;
+    m_model.EditHeatingEnergy(energy);
+    RefreshView();
 }

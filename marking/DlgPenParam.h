@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QGridLayout;
 class QTableWidget;
 class CUpDownEdit;
 
@@ -35,6 +36,10 @@ public:
         IDC_CW = 3092, IDC_ADVANCE = 1290, IDC_SPOTSIZE = 3249, IDC_PARAMNAME = 3305,
         IDC_NAME = 3053, IDC_FROMLIB = 3034, IDC_APPLYDEF = 1292, IDC_SETANALOG = 3113,
         IDC_OUTPUT_CAP = 3066, IDC_OUTPUT = 3387,
+        // Kept hidden: nothing shows them (see BuildHiddenControls).
+        IDC_CO2 = 3199, IDC_YAGKIND = 3200, IDC_IPG = 3201, IDC_SPI = 3202, IDC_YAG = 3125,
+        IDC_HEATING = 3304, IDC_MAXV_CAP = 3178, IDC_T1_CAP = 3179, IDC_MAXV = 3180, IDC_T1 = 3181,
+        IDC_PARAMNAME_CAP = 3054,
         ID_MODIFYCOLOR = 32819, ID_APPLYTOPICK = 32821, ID_SETDEFPEN = 32822, ID_MARKONOFF = 32856,
     };
     // Edit and caption of each value row, in the model's field order.
@@ -71,6 +76,7 @@ protected:
 
 private:
     void BuildControls();
+    void BuildHiddenControls(QGridLayout* grid, int row);
     void UpdateControls();
     // Texts, rows, checks and list from the model; the edit `keep` keeps its text.
     void RefreshView(int keep = 0);
@@ -84,6 +90,10 @@ private:
     void OnParamName();
     void OnFromLibrary();
     void OnApplyDefault();
+    // The configuration's pen-panel laser kind from the hidden kind controls; save: write the
+    // configuration file too.
+    void OnLaserKind(int kind, bool save);
+    void OnHeatingEnergy();
 
     CPenEditModel m_model;
     QTableWidget* m_pList = nullptr;

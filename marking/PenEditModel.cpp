@@ -563,6 +563,17 @@ void CPenEditModel::SetBlockName(const QString& name)
     ApplyToCurrentPen();
 }
 
+void CPenEditModel::EditHeatingEnergy(const QString& text)
+{
+    MarkParam& m = m_block;
+    const int energy = std::max(ToInt(text), 1);
+    // Whole numbers: a product in doubles could fall just short of the next loop.
+    if (m.m_nHeatingEnergy >= 1)
+        m.m_nLoopCount = int(std::clamp(qint64(energy) * m.m_nLoopCount / m.m_nHeatingEnergy, qint64(1), qint64(10000)));
+    m.m_nHeatingEnergy = energy;
+    ApplyToCurrentPen();
+}
+
 bool CPenEditModel::ApplyToDefault()
 {
     CMarkParamLib* lib = gf_GetParamLib();

@@ -134,6 +134,10 @@ public:
     // The whole block replaced (library, advanced dialog), or renamed.
     void ReplaceBlock(const MarkParam& block);
     void SetBlockName(const QString& name);
+    // The heating energy typed (an integer, at least 1); the loop count keeps its share of the
+    // energy (truncated, within the loop edit's 1 to 10000). A block without an energy keeps
+    // its loop count.
+    void EditHeatingEnergy(const QString& text);
     // Writes the block into the library set "Default" and saves the library. False without
     // such a set (nothing changed) or when saving failed.
     bool ApplyToDefault();

@@ -93,16 +93,8 @@ CDlgTextDatePage::CDlgTextDatePage() : CDlgTextVarPage(IDD)
     AddString(IDC_OFFSETKIND, gf_Str("BYYEAR", "By Year"));
     HandleControl(IDC_LIST, LBN_SELCHANGE, [this] { OnSelectFormat(); });
     HandleControl(IDC_LIST, LBN_DBLCLK, [this] { OnEditFormat(); });
-    // An offset change applies the chosen format again and shows its text (the sample is the
-    // format without offset).
-    auto changed = [this] {
-        if (m_bLoading)
-            return;
-        OnSelectFormat();
-        emit modified();
-    };
-    HandleControl(IDC_OFFSETKIND, CBN_SELCHANGE, changed);
-    HandleControl(IDC_OFFSET, EN_CHANGE, changed);
+    HandleControl(IDC_OFFSETKIND, CBN_SELCHANGE, [this] { OnOffsetChanged(); });
+    HandleControl(IDC_OFFSET, EN_CHANGE, [this] { OnOffsetChanged(); });
     connect(offset, &CUpDownEdit::Stepped, this, [this](int d) { StepOffset(d); });
     LoadFormats();
 }
@@ -131,11 +123,11 @@ void CDlgTextDatePage::LoadFormats()
     }
     for (const CDateCode& c : m_arrDateCode)
         AddString(IDC_LIST, c.GetDateName() + QLatin1Char('(') + c.GetDateText(0, 0) + QLatin1Char(')'));
-    SelectByName();
+    GetSelDateCode();
     OnSelectFormat();
 }
 
-void CDlgTextDatePage::SelectByName()
+void CDlgTextDatePage::GetSelDateCode()
 {
     int sel = GetCount(IDC_LIST) > 0 ? 0 : -1;
     for (int i = 0; i < int(m_arrDateCode.size()) && i < GetCount(IDC_LIST); ++i)
@@ -182,14 +174,14 @@ void CDlgTextDatePage::DoDataExchange(CDataExchange* pDX)
 
 void CDlgTextDatePage::LoadFrom(const CEntText& t)
 {
-    // A refresh shows the text's own format and selects no list entry, which would replace it.
     m_dateCode = t.m_dateCode;
     m_nOffsetKind = std::clamp(t.m_nDateOffsetKind, 0, 2);
     m_nDateOffset = t.m_nDateOffset;
+    m_bOwnFormat = true;
     m_bLoading = true;
-    SetCurSel(IDC_LIST, -1);
     UpdateData(false);
     m_bLoading = false;
+    GetSelDateCode();
 }
 
 bool CDlgTextDatePage::SaveTo(CEntText& t)
@@ -208,7 +200,18 @@ void CDlgTextDatePage::OnSelectFormat()
     if (sel < 0 || sel >= int(m_arrDateCode.size()))
         return;
     m_dateCode = m_arrDateCode[size_t(sel)];
+    m_bOwnFormat = false;
     emit textString(m_dateCode.GetDateText(0, 0));
+}
+
+void CDlgTextDatePage::OnOffsetChanged()
+{
+    if (m_bLoading)
+        return;
+    // The chosen line's format again, with its text (the sample is the format without offset).
+    if (!m_bOwnFormat)
+        OnSelectFormat();
+    emit modified();
 }
 
 void CDlgTextDatePage::StepOffset(int delta)
@@ -224,17 +227,16 @@ void CDlgTextDatePage::OnEditFormat()
     CDlgDateFormatDef dlg;
     dlg.m_dateCode = m_dateCode;
     const int result = dlg.DoModal();
-    if (result == IDOK) {
-        m_dateCode = dlg.m_dateCode;
-        if (sel >= 1 && sel <= int(m_arrFilePath.size())) {
-            // The format keeps its file, also under a new name.
-            SaveDateFormat(m_arrFilePath[sel - 1]);
-        }
-        // The built-in default has no file: the page keeps the edited format as it is.
-    } else if (result == CDlgDateFormatDef::SAVE_TO_NEW_FILE) {
-        m_dateCode = dlg.m_dateCode;
+    if (result != IDOK && result != CDlgDateFormatDef::SAVE_TO_NEW_FILE)
+        return;
+    // The edited format is held until a save chooses its line again: the default has no file,
+    // and a failed save reloads nothing.
+    m_dateCode = dlg.m_dateCode;
+    m_bOwnFormat = true;
+    if (result == CDlgDateFormatDef::SAVE_TO_NEW_FILE)
         SaveDateFormat(dlg.m_strNewFilePath);
-    }
+    else if (sel >= 1 && sel <= int(m_arrFilePath.size()))
+        SaveDateFormat(m_arrFilePath[sel - 1]);   // the format keeps its file, also under a new name
 }
 
 // ---------------------------------------------------------------- serial number

@@ -51,12 +51,14 @@ protected:
 
 // Named formats of the "Date" folder of the work directory. The list holds the built-in default
 // first, then one line per readable named file (at most 100), each as name(present text); an
-// empty folder lists nothing. Choosing a line applies its format and sends its text; a refresh
-// from a text shows the text's own format and selects nothing. A double click edits the chosen
-// format: OK saves it back to its file (the default has none: the page only keeps it, sending
-// nothing), "save to new file" to the chosen path; after a save the folder is read again and the
-// format of the saved name is chosen. A failed save is reported. Offset changes and the arrows
-// (up +1, down -1) are values of the text; they apply the chosen line's format again.
+// empty folder lists nothing. Choosing a line applies its format and sends its text. A refresh
+// from a text keeps the text's own format and selects the last line of its name (the default
+// when none has it) without applying that line. A double click edits the current format: OK
+// saves it back to the selected line's file (the default has none: the page only keeps it,
+// sending nothing), "save to new file" to the chosen path; after a save the folder is read again
+// and the format of the saved name is chosen. A failed save is reported. Offset changes and the
+// arrows (up +1, down -1) are values of the text; once a line was chosen they apply its format
+// again, while the text's own format is held they leave it as it is.
 class CDlgTextDatePage : public CDlgTextVarPage
 {
     Q_OBJECT
@@ -76,6 +78,9 @@ public:
     // 0 on failure, the message in error.
     static int SaveFormat(const CDateCode& code, const QString& name, QString* error = nullptr);
     static QString DateFolder();
+    // Selects the last line whose name is the current format's, else the default (line 0);
+    // applies nothing.
+    void GetSelDateCode();
     // The double click on the list: the definition dialog on the current format.
     void OnEditFormat();
     // The offset arrows: +1 up, -1 down.
@@ -92,8 +97,12 @@ protected:
 
 private:
     void OnSelectFormat();
-    // The last line whose name is the current format's, else the default (line 0).
-    void SelectByName();
+    void OnOffsetChanged();
+
+    // Set by a refresh and by an edit, cleared when a line's format is applied: the text's own
+    // format may differ from the line of its name (an edit from every line), and an offset
+    // change must not replace it.
+    bool m_bOwnFormat = false;
 };
 
 // The serial number of a plain text. Typing in Start restarts the series (Current follows).

@@ -139,6 +139,9 @@ TEST_F(PosFileTest, BadFilesAreRefusedAndChangeNothing)
         "[POS]\nX=1\nY=2\n[SIZE]\nX=-3\nY=4\n",
         "[POS]\nX=1\nY=2\n[SIZE]\nX=inf\nY=4\n",
         "[POS]\nX=nan\nY=2\n[SIZE]\nX=3\nY=4\n",
+        // Finite, but beyond what the entities take.
+        "[POS]\nX=1e308\nY=0\n[SIZE]\nX=1e308\nY=40\n",
+        "[POS]\nX=0\nY=0\n[SIZE]\nX=1e11\nY=40\n",
     };
     AddPickedRect(10, 20, 40, 60);
     const int steps = gf_GetUndoMgr()->GetCurrUndoTimes();
@@ -153,6 +156,7 @@ TEST_F(PosFileTest, BadFilesAreRefusedAndChangeNothing)
         ExpectBox(dm->GetPickBox(), 10, 20, 40, 60);
     }
     EXPECT_EQ(gf_GetUndoMgr()->GetCurrUndoTimes(), steps);
+    EXPECT_NE(frame->GetPaneText(0), workDir.filePath("bad.pos")) << "shown as applied";
     // The open dialog takes only existing files; a file gone meanwhile is refused as unreadable.
     CPosFile::Values v;
     QString error;

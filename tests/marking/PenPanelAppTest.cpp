@@ -10,6 +10,7 @@
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/ui/UpDownEdit.h"
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/SimBoard.h"
@@ -81,8 +82,8 @@ protected:
         QTest::keyClicks(freq, khz);
         emit freq->editingFinished();
     }
-    // Marks the document once; the mark speeds the board was given, in mm/s.
-    std::vector<double> MarkSpeedsInMm()
+    // Marks the document once; the board's trace records of that kind.
+    std::vector<SimTraceRec> MarkOnce(int kind)
     {
         CSimBoard* sim = gf_GetZelDev()->GetSimBoard();
         sim->ClearTrace();
@@ -91,9 +92,14 @@ protected:
             d.OnTimer(CDlgMarkRun::RUN_TIMER);
         });
         bar->OnMark();
+        return TraceOf(*sim, kind);
+    }
+    // Marks the document once; the mark speeds the board was given, in mm/s.
+    std::vector<double> MarkSpeedsInMm()
+    {
         const double toMm = gf_GetCfg()->m_nUnitType ? 25.4 : 1.0;
         std::vector<double> speeds;
-        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARKSPEED))
+        for (const SimTraceRec& r : MarkOnce(SIMTR_MARKSPEED))
             speeds.push_back(r.m_dValue * toMm);
         return speeds;
     }
@@ -248,6 +254,100 @@ TEST_F(PenPanelAppTest, AfterAUnitSwitchThePanelShowsAndKeepsTheConvertedPen)
         ASSERT_FALSE(speeds.empty());
         EXPECT_NEAR(speeds.back(), 500.0, 1e-6);
     }
+}
+
+// The controls the panel keeps hidden still do their work when they are reached.
+TEST_F(PenPanelAppTest, HiddenLaserKindControlsSetTheConfigurationAndRefresh)
+{
+    using P = CDlgPenParam;
+    for (int id : {int(P::IDC_CO2), int(P::IDC_YAGKIND), int(P::IDC_IPG), int(P::IDC_SPI), int(P::IDC_YAG),
+                   int(P::IDC_HEATING), int(P::IDC_MAXV_CAP), int(P::IDC_T1_CAP), int(P::IDC_MAXV), int(P::IDC_T1),
+                   int(P::IDC_PARAMNAME_CAP)}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(panel->GetDlgItem(id), nullptr);
+        EXPECT_FALSE(panel->IsDlgItemVisible(id));
+    }
+    EXPECT_FALSE(panel->PressButton(P::IDC_HEATING)) << "an operator cannot reach it";
+    // Like the other block buttons, the heating energy is off while a pen uses the default.
+    dm->GetPenBox()->GetPen(5)->SetUseDefault(1);
+    panel->UpdateByLaserType(5);
+    EXPECT_FALSE(panel->IsDlgItemEnabled(P::IDC_HEATING));
+
+    // Each radio: the kind is set and saved; the pen shown keeps the panel's block.
+    dm->GetPenBox()->GetPen(0)->SetUseDefault(0);
+    panel->UpdateByLaserType(0);
+    const QString cfgFile = gf_GetWorkPath() + gf_GetCfgFileName();
+    const struct { int id; int kind; } radios[] = {
+        {P::IDC_SPI, 4}, {P::IDC_YAGKIND, 1}, {P::IDC_IPG, 3}, {P::IDC_CO2, 0},
+    };
+    for (const auto& r : radios) {
+        SCOPED_TRACE(r.kind);
+        Pen(0).m_dMarkSpeed = 777.0;   // changed behind the panel's back
+        panel->SetCheck(r.id, BST_CHECKED);
+        panel->SendCommand(r.id, BN_CLICKED);
+        EXPECT_EQ(gf_GetCfg()->m_nPenLaserType, r.kind);
+        CTolvexCfg saved;
+        ASSERT_TRUE(ReadTolvexCfg(cfgFile, &saved));
+        EXPECT_EQ(saved.m_nPenLaserType, r.kind);
+        EXPECT_EQ(Pen(0), panel->GetModel().GetBlock());
+        EXPECT_NE(Pen(0).m_dMarkSpeed, 777.0);
+    }
+
+    // The YAG check sets the kind to its value without saving; a list reset shows the kind.
+    panel->SetCheck(P::IDC_YAG, BST_CHECKED);
+    panel->SendCommand(P::IDC_YAG, BN_CLICKED);
+    EXPECT_EQ(gf_GetCfg()->m_nPenLaserType, 1);
+    CTolvexCfg saved;
+    ASSERT_TRUE(ReadTolvexCfg(cfgFile, &saved));
+    EXPECT_EQ(saved.m_nPenLaserType, 0);
+    panel->SetCheck(P::IDC_YAG, BST_UNCHECKED);
+    panel->SendCommand(P::IDC_YAG, BN_CLICKED);
+    EXPECT_EQ(gf_GetCfg()->m_nPenLaserType, 0);
+    gf_GetCfg()->m_nPenLaserType = 1;
+    panel->FillPenList();
+    EXPECT_EQ(panel->GetCheck(P::IDC_YAG), BST_CHECKED);
+}
+
+TEST_F(PenPanelAppTest, HeatingEnergyScalesTheLoopsThePenMarks)
+{
+    AddLine(3);
+    dm->GetPenBox()->GetPen(3)->SetUseDefault(0);
+    const struct { const char* name; int loops, energy; const char* typed; int newEnergy, newLoops; } cases[] = {
+        {"halved", 4, 200, "100", 100, 2},
+        {"truncated", 3, 200, "100", 100, 1},
+        {"same energy keeps the loops", 2, 300, "300", 300, 2},
+        {"raised", 7, 100, "1000", 1000, 70},
+        {"at least one loop", 2, 100, "10", 10, 1},
+        {"no number is 1", 5, 100, "abc", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pen(3).m_nLoopCount = c.loops;
+        Pen(3).m_nHeatingEnergy = c.energy;
+        panel->UpdateByLaserType(3);
+        QString shown;
+        ExpectModal<CDlgInputText>([&](CDlgInputText& d) {
+            shown = d.GetDlgItemText(CDlgInputText::IDC_VALUE);
+            EXPECT_EQ(d.windowTitle(), QString::fromUtf8("最大加热总能"));
+            d.SetDlgItemText(CDlgInputText::IDC_VALUE, QString::fromLatin1(c.typed));
+            d.PressButton(IDOK);
+        });
+        panel->SendCommand(CDlgPenParam::IDC_HEATING, BN_CLICKED);
+        EXPECT_EQ(shown, QString::number(c.energy));
+        EXPECT_EQ(Pen(3).m_nHeatingEnergy, c.newEnergy);
+        EXPECT_EQ(Pen(3).m_nLoopCount, c.newLoops);
+        EXPECT_EQ(panel->GetEdit(F::F_LOOP)->text(), QString::number(c.newLoops));
+        EXPECT_EQ(int(MarkOnce(SIMTR_MARK).size()), c.newLoops);
+    }
+
+    // Cancel changes nothing.
+    const MarkParam before = Pen(3);
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) {
+        d.SetDlgItemText(CDlgInputText::IDC_VALUE, QStringLiteral("5000"));
+        d.PressButton(IDCANCEL);
+    });
+    panel->SendCommand(CDlgPenParam::IDC_HEATING, BN_CLICKED);
+    EXPECT_EQ(Pen(3), before);
 }
 
 } // namespace

@@ -14,9 +14,11 @@
 #include "properties/DlgPropSuperText.h"
 #include "properties/DlgTextElement.h"
 #include "platform/fennix/model/UndoMgr.h"
+#include "platform/ui/UpDownEdit.h"
 #include "tests/support/AppTest.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -122,4 +124,32 @@ TEST_F(TextPageAppTest, APlainTextBecomesASerialTextOnItsPage)
     now->StepValue();
     ASSERT_TRUE(now->UpdateValue());
     EXPECT_EQ(now->m_strText, QStringLiteral("0042"));
+}
+
+TEST_F(TextPageAppTest, ADateTextKeepsItsOwnFormatOverAnOffsetStepAndApply)
+{
+    CDateCode lot(0);
+    lot.SetDateName(QStringLiteral("Lot"));
+    lot.SetDateFormat(QStringLiteral("YW"));
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath(QStringLiteral("Date"))));
+    ASSERT_EQ(lot.WriteFile(workDir.filePath(QStringLiteral("Date/lot.date"))), 1);
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    auto* text = new CEntText(ENT_TEXT);
+    text->m_bVarText = 1;
+    text->m_nVarKind = VARTEXT_DATE;
+    text->m_dateCode = lot;
+    text->m_dateCode.SetDateFormat(QStringLiteral("D.M.Y"));
+    ASSERT_NO_FATAL_FAILURE(Place(text));
+    auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
+    ASSERT_TRUE(page);
+    CDlgTextVarPage* date = page->GetVarPage(VARTEXT_DATE);
+    EXPECT_EQ(date->GetCurSel(CDlgTextDatePage::IDC_LIST), 1);
+
+    date->GetDlgItem<CUpDownEdit>(CDlgTextDatePage::IDC_OFFSET)->StepBy(1);
+    panel->PressButton(CDlgEntProp::IDC_APPLY);
+    auto* now = dynamic_cast<CEntText*>(dm->GetPickHead());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->m_dateCode.m_strFormat, QStringLiteral("D.M.Y"));
+    EXPECT_EQ(now->m_nDateOffset, 1);
 }

@@ -291,18 +291,32 @@ TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)
     }
     EXPECT_FALSE(QFile::exists(workDir.filePath("x.date")));
 
+    CDateCode week;
+    week.SetDateName(QStringLiteral("Week"));
+    week.SetDateFormat(QStringLiteral("W"));
+    ASSERT_EQ(CDlgTextDatePage::SaveFormat(week, QStringLiteral("week")), 1);
+    ASSERT_EQ(CDlgTextDatePage::SaveFormat(lot, QStringLiteral("lot2")), 1);
+
     CDlgTextDatePage page;
     page.Create(nullptr, true);
-    ASSERT_EQ(page.m_arrDateCode.size(), 2u);
+    ASSERT_EQ(page.m_arrDateCode.size(), 4u);   // default, lot, lot2, week
+    // A refresh selects the last line of the text's date name, the default when none has it.
+    const struct { const char* name; int line; } sel[] = {
+        {"Lot", 2}, {"Week", 3}, {"Other", 0}, {"lot", 0}, {"Lot", 2},
+    };
     CEntText t;
     t.m_dateCode.SetDateFormat(QStringLiteral("D.M.Y"));
-    t.m_dateCode.SetDateName(QStringLiteral("Lot"));
     t.m_nDateOffsetKind = DATE_OFFSET_MONTH;
     t.m_nDateOffset = -2;
-    page.LoadFrom(t);
-    // Nothing is chosen after a refresh, so neither an offset step nor a kind change replaces
-    // the text's own format or sends a text.
-    EXPECT_EQ(page.GetCurSel(CDlgTextDatePage::IDC_LIST), -1);
+    for (const auto& c : sel) {
+        SCOPED_TRACE(c.name);
+        t.m_dateCode.SetDateName(QString::fromUtf8(c.name));
+        page.LoadFrom(t);
+        EXPECT_EQ(page.GetCurSel(CDlgTextDatePage::IDC_LIST), c.line);
+        EXPECT_EQ(page.m_dateCode, t.m_dateCode);
+    }
+    // The selection applies nothing: neither an offset step nor a kind change replaces the
+    // text's own format or sends a text.
     QSignalSpy text(&page, &CDlgTextVarPage::textString);
     page.GetDlgItem<CUpDownEdit>(CDlgTextDatePage::IDC_OFFSET)->StepBy(1);
     page.SelectItem(CDlgTextDatePage::IDC_OFFSETKIND, DATE_OFFSET_YEAR);
@@ -312,6 +326,14 @@ TEST_F(TextVarPagesTest, DateRefreshKeepsTheTextsCodeAndSavesAreSafe)
     EXPECT_EQ(back.m_dateCode, t.m_dateCode);
     EXPECT_EQ(back.m_nDateOffsetKind, DATE_OFFSET_YEAR);
     EXPECT_EQ(back.m_nDateOffset, -1);
+
+    // Choosing a line applies it, and offset changes apply it again from then on.
+    page.SelectItem(CDlgTextDatePage::IDC_LIST, 2);
+    EXPECT_EQ(page.m_dateCode, lot);
+    page.m_dateCode = t.m_dateCode;
+    page.GetDlgItem<CUpDownEdit>(CDlgTextDatePage::IDC_OFFSET)->StepBy(1);
+    EXPECT_EQ(page.m_dateCode, lot);
+    EXPECT_EQ(text.size(), 2);
 }
 
 namespace {
@@ -399,6 +421,9 @@ TEST_F(TextVarPagesTest, EditingAFormatSavesItToItsFileOrANewOneAndFailuresAreTo
     });
     const qsizetype sent = text.size();
     page.OnEditFormat();
+    EXPECT_EQ(page.m_dateCode.m_strFormat, QStringLiteral("H:F"));
+    // An offset change keeps the edit rather than applying the default's line over it.
+    page.GetDlgItem<CUpDownEdit>(CDlgTextDatePage::IDC_OFFSET)->StepBy(1);
     EXPECT_EQ(page.m_dateCode.m_strFormat, QStringLiteral("H:F"));
     EXPECT_EQ(text.size(), sent);
     EXPECT_EQ(QDir(workDir.filePath("Date")).entryList(QDir::Files).size(), 1);

@@ -191,6 +191,9 @@ using KeyValues = QList<std::pair<QString, QString>>;
 
 const QString kHeadSection = QStringLiteral("TOLVEX_DATE_FORMAT");
 const QString kDateSection = QStringLiteral("DATE");
+// Ours, written only where the file would otherwise look like the first writer's (every text
+// in quotes): its values stand as they are.
+const QString kLiteralKey = QStringLiteral("LITERAL");
 
 // The keys and values of a format file, section by section, in the order they are written,
 // each text given by text(). The five flag keys of the format always; our Persian key only when
@@ -312,7 +315,8 @@ int CDateCode::ReadFile(const QString& path)
     if (!ini.ReadFile())
         return 0;
     CDateCode c;
-    if (!FromQuotedFile(ini, c) && !FromFile(ini, Literal, CDateCode(0), c))
+    const bool literal = ini.GetValueI(kHeadSection, kLiteralKey) != 0;
+    if ((literal || !FromQuotedFile(ini, c)) && !FromFile(ini, Literal, CDateCode(0), c))
         return 0;
     *this = c;
     return 1;
@@ -332,6 +336,8 @@ int CDateCode::WriteFile(const QString& path) const
         return true;
     };
     if (!put(kHeadSection, head) || !put(kDateSection, date))
+        return 0;
+    if (CDateCode old; FromQuotedFile(ini, old) && !ini.SetValueI(kHeadSection, kLiteralKey, 1, 1))
         return 0;
     return ini.WriteFile() ? 1 : 0;
 }

@@ -48,7 +48,9 @@ public:
     // Reads and writes a ".date" settings file with the INI reader: the name under
     // [TOLVEX_DATE_FORMAT] DATE_NAME, the rest under [DATE]; values stand as they are, section
     // and key names in any case. Empty texts are not written, and missing or empty values read
-    // as the default's. A file this program wrote with quoted texts reads as it was meant.
+    // as the default's. A file this program wrote with quoted texts reads as it was meant; where
+    // a format's own texts all stand in quotes, the writer adds [TOLVEX_DATE_FORMAT] LITERAL=1
+    // so that the file is not taken for one of those.
     // ReadFile gives 0, changing nothing, for a file it cannot read or without a name;
     // WriteFile gives 0, writing nothing, also for a text the reader would not give back as it
     // is (a line break, blanks at either end).

@@ -215,6 +215,23 @@ TEST(DateCode, FormatFilesHoldTheirValuesLiterallyAndOldQuotedFilesReadAsMeant)
         ASSERT_EQ(back.ReadFile(path), 1);
         EXPECT_EQ(back, code);
     }
+
+    // A format whose own texts all stand in quotes is no file of the first writer's.
+    CDateCode quoted;
+    quoted.SetDateName(QStringLiteral("\"Lot\""));
+    quoted.SetDateFormat(QStringLiteral("\"Y-M-D\""));
+    quoted.SetDateAM(QStringLiteral("\"am\""));
+    quoted.SetDatePM(QStringLiteral("\"pm\""));
+    CDateCode escaped = quoted;
+    escaped.SetDateNumSeperator(0, QStringLiteral("\"a\\n\""));
+    for (const CDateCode& c : {quoted, escaped}) {
+        SCOPED_TRACE(c.m_strNum[0].toStdString());
+        ASSERT_EQ(c.WriteFile(path), 1);
+        ASSERT_EQ(back.ReadFile(path), 1);
+        EXPECT_EQ(back.GetDateName(), c.GetDateName());
+        EXPECT_EQ(back.m_strFormat, c.m_strFormat);
+        EXPECT_EQ(back, c);
+    }
 }
 
 TEST(DateCode, PersianCalendarFollowsTheBreakYearArithmetic)
