@@ -1670,22 +1670,37 @@ protected:
 
 // The peer sends a line of its own (a status line) 10, 50 or 200 ms after each answer, and the
 // parts go as fast as the board marks them, so the line comes after the next part has begun.
+// Each case runs another kind of run and another chunk of the board between two pumps.
 TEST_F(OutsideValuesTest, EachPartMarksTheAnswerToItsRequestWhenThePeerSendsALineAfterIt)
 {
-    LearnValues({"A1", "A2", "A3", "B1", "B2", "B3"});
-    int chunk = 0;
+    struct RunCase { const char* name; int partByPart, continuous, byInput; };
+    const RunCase runs[] = {
+        {"one part at a time", 0, 0, 0}, {"part by part", 1, 1, 0}, {"counted", 0, 1, 0}, {"by input", 0, 0, 1},
+    };
+    LearnValues({"A1", "A2", "A3", "A4", "B1", "B2", "B3"});
+    int i = 0;
     for (int kind : {TEXTELEM_TCP, TEXTELEM_COMPORT})
         for (int late : {10, 50, 200}) {
-            SCOPED_TRACE((kind == TEXTELEM_TCP ? "network, line " : "serial, line ") + std::to_string(late) + " ms after");
+            const RunCase& r = runs[i % std::size(runs)];
+            sim->SetChunk(1 + i++ % 4);
+            SCOPED_TRACE((kind == TEXTELEM_TCP ? "network, line " : "serial, line ") + std::to_string(late) + " ms after, "
+                         + r.name);
             std::unique_ptr<CTextElement> e;
             std::unique_ptr<ScriptedPeer> peer = MakeAskingPeer(kind, [late](int n, const QByteArray&) {
                 const QByteArray k = QByteArray::number(n);
                 return std::vector<PeerWrite>{{0, "A" + k + "\r\n"}, {late, "B" + k + "\r\n"}};
             }, 3000, e);
             Use(std::move(e));
-            sim->SetChunk(1 + chunk++ % 4);
-            EXPECT_EQ(RunKind(3, 0, 0), 0) << ui.texts.join('|').toStdString();
-            EXPECT_EQ(MarkedValues(), (QStringList{"A1", "A2", "A3"}));
+            dev->m_cfg.nPartByPart = r.partByPart;
+            dev->m_cfg.nFly = 0;
+            if (r.byInput)
+                Fly(0, 0);
+            // A continuous run is stopped once three parts are counted.
+            const int result = RunKind(3, r.continuous, r.continuous ? 3 : 0);
+            EXPECT_EQ(result, r.continuous ? ZEL_ERR_USERSTOPMARK : 0) << ui.texts.join('|').toStdString();
+            QStringList whole = MarkedValues();
+            whole.removeAll(QStringLiteral("?"));
+            EXPECT_EQ(whole, (QStringList{"A1", "A2", "A3"}));
             EXPECT_EQ(Marked(), QByteArray("A1\nA2\nA3\n"));
         }
 }
