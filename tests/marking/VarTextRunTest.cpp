@@ -1705,6 +1705,31 @@ TEST_F(OutsideValuesTest, EachPartMarksTheAnswerToItsRequestWhenThePeerSendsALin
         }
 }
 
+// A Stop while the next part waits for the lines after the last answer ends the run as a Stop,
+// before the next request goes out.
+TEST_F(OutsideValuesTest, AStopWhileTheNextPartWaitsForLinesAfterAnAnswerEndsTheRun)
+{
+    LearnValues({"A1", "A2"});
+    for (int kind : {TEXTELEM_TCP, TEXTELEM_COMPORT}) {
+        SCOPED_TRACE(kind == TEXTELEM_TCP ? "network" : "serial");
+        std::unique_ptr<CTextElement> e;
+        std::unique_ptr<ScriptedPeer> peer = MakeAskingPeer(kind, [](int n, const QByteArray&) {
+            return std::vector<PeerWrite>{{0, "A" + QByteArray::number(n) + "\r\n"}};
+        }, 3000, e);
+        Use(std::move(e));
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [this] {
+            if (owner.count >= 1)
+                run->RequestStop();
+        });
+        stopper.start(5);
+        EXPECT_EQ(RunKind(3, 0, 0), ZEL_ERR_USERSTOPMARK);
+        EXPECT_EQ(MarkedValues(), QStringList{"A1"});
+        EXPECT_EQ(peer->Requests().size(), 1);
+        EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+    }
+}
+
 // A '%' and a digit in the query are the query's own, wherever the element adds to it.
 TEST_F(OutsideValuesTest, ADatabaseQueryHoldingPercentSignsMarksItsOwnRows)
 {
