@@ -186,9 +186,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         e.m_strRequest = QStringLiteral("?");
         e.m_nMaxLength = maxLength;
         e.m_nTimeoutMs = 30;
-        for (int part = 0; part < 2; ++part)
+        for (int part = 0; part < 2; ++part) {
             if (e.SendAskCmd())
                 CheckAnswer(e.GetStr(), maxLength, allowed);
+            // The second part asks at once: the wait for lines after an answer is timing, not
+            // reading.
+            e.m_lateLines = QDeadlineTimer();
+        }
         device.join();
         return 0;
     }

@@ -485,6 +485,46 @@ public:
     }
 };
 
+// A network or serial-port element that asks its peer "?" for each part (serial port 2), and
+// the peer.
+std::unique_ptr<ScriptedPeer> MakeAskingPeer(int kind, PeerScript script, int timeoutMs, std::unique_ptr<CTextElement>& element)
+{
+    if (kind == TEXTELEM_TCP) {
+        auto host = std::make_unique<ScriptedTcpHost>(std::move(script));
+        EXPECT_NE(host->Port(), 0);
+        auto tcp = std::make_unique<CTextElementTcp>();
+        tcp->m_nPort = host->Port();
+        tcp->m_strCmd = QStringLiteral("?");
+        tcp->m_nTimeoutMs = timeoutMs;
+        element = std::move(tcp);
+        return host;
+    }
+    auto device = std::make_unique<SocatSerialDevice>(std::move(script));
+    EXPECT_TRUE(device->IsOpen()) << device->Why().toStdString();
+    gf_SetComPortDevice(2, device->Device());
+    auto com = std::make_unique<CTextElementCom>();
+    com->m_nPort = 2;
+    com->m_strRequest = QStringLiteral("?");
+    com->m_nTimeoutMs = timeoutMs;
+    element = std::move(com);
+    return device;
+}
+
+// A database element on the stand-in SQLite driver running cmd; the database, when not there,
+// is made with table lots(id, lot) holding S1, S2, S3.
+std::unique_ptr<CTextElementSql> MakeSqlElement(SqliteOdbc& odbc, const QString& dbPath, const QString& cmd)
+{
+    QString why;
+    EXPECT_TRUE(odbc.Install(&why)) << why.toStdString();
+    auto e = std::make_unique<CTextElementSql>();
+    e->m_strDriver = SqliteOdbc::DRIVER;
+    e->m_strDbq = dbPath;
+    if (!QFile::exists(e->m_strDbq))
+        EXPECT_TRUE(SqliteOdbc::CreateLots(e->m_strDbq, {"S1", "S2", "S3"}));
+    e->m_strCmd = cmd;
+    return e;
+}
+
 class ElemTextRunTest : public VarTextRunTest
 {
 protected:
@@ -530,18 +570,7 @@ protected:
         f->m_strPath = path;
         return Add(std::move(f));
     }
-    CTextElementSql* AddSql(const QString& cmd)
-    {
-        QString why;
-        EXPECT_TRUE(odbc.Install(&why)) << why.toStdString();
-        auto e = std::make_unique<CTextElementSql>();
-        e->m_strDriver = SqliteOdbc::DRIVER;
-        e->m_strDbq = workDir.filePath("lots.db");
-        if (!QFile::exists(e->m_strDbq))
-            EXPECT_TRUE(SqliteOdbc::CreateLots(e->m_strDbq, {"S1", "S2", "S3"}));
-        e->m_strCmd = cmd;
-        return Add(std::move(e));
-    }
+    CTextElementSql* AddSql(const QString& cmd) { return Add(MakeSqlElement(odbc, workDir.filePath("lots.db"), cmd)); }
     void ElemReady()
     {
         Ready();
@@ -561,28 +590,12 @@ protected:
         ui.texts.clear();
         QFile::remove(elem->m_strExportPath);
     }
-    // A network or serial-port element that asks its peer "?" for each part, and the peer.
     std::unique_ptr<ScriptedPeer> AddAskingPeer(int kind, PeerScript script, int timeoutMs)
     {
-        if (kind == TEXTELEM_TCP) {
-            auto host = std::make_unique<ScriptedTcpHost>(std::move(script));
-            EXPECT_NE(host->Port(), 0);
-            auto tcp = std::make_unique<CTextElementTcp>();
-            tcp->m_nPort = host->Port();
-            tcp->m_strCmd = QStringLiteral("?");
-            tcp->m_nTimeoutMs = timeoutMs;
-            Add(std::move(tcp));
-            return host;
-        }
-        auto device = std::make_unique<SocatSerialDevice>(std::move(script));
-        EXPECT_TRUE(device->IsOpen()) << device->Why().toStdString();
-        gf_SetComPortDevice(2, device->Device());
-        auto com = std::make_unique<CTextElementCom>();
-        com->m_nPort = 2;
-        com->m_strRequest = QStringLiteral("?");
-        com->m_nTimeoutMs = timeoutMs;
-        Add(std::move(com));
-        return device;
+        std::unique_ptr<CTextElement> e;
+        std::unique_ptr<ScriptedPeer> peer = MakeAskingPeer(kind, std::move(script), timeoutMs, e);
+        Add(std::move(e));
+        return peer;
     }
     // Asks for a Stop once the run has begun waiting.
     void StopSoon()
@@ -1272,13 +1285,20 @@ protected:
     // emptied afterwards).
     void LearnValues(int last)
     {
-        for (int v = 0; v <= last; ++v) {
+        QStringList texts;
+        for (int v = 0; v <= last; ++v)
+            texts << QString::number(v);
+        LearnValues(texts);
+    }
+    void LearnValues(const QStringList& texts)
+    {
+        for (const QString& value : texts) {
             std::unique_ptr<CEntity> copy(serial->GetTreeCopy());
             auto* t = static_cast<CEntSuperText*>(copy.get());
             t->m_bVarElements = 0;
             if (auto* plain = dynamic_cast<CEntText*>(t))
                 plain->m_bVarText = 0;
-            t->m_strText = QString::number(v);
+            t->m_strText = value;
             ASSERT_GT(t->RebuildAllStrCurve(), 0);
             t->UpdateBox(UPDATEBOX_TREE);
             sim->ClearTrace();
@@ -1287,7 +1307,7 @@ protected:
             ASSERT_EQ(dev->WaitForMarkFinish(), 0);
             Pt2d at;
             const std::vector<SimTraceRec> trace = sim->GetTrace();
-            values[StrokesOf(trace, 0, trace.size(), &at)] = QString::number(v);
+            values[StrokesOf(trace, 0, trace.size(), &at)] = value;
         }
         sim->ClearTrace();
     }
@@ -1605,6 +1625,135 @@ TEST_F(PartValuesTest, AnExportFileThatCannotBeWrittenStopsTheRun)
         ASSERT_EQ(ui.texts.size(), 1);
         EXPECT_TRUE(ui.texts[0].contains(text->m_strExportFile)) << ui.texts[0].toStdString();
         EXPECT_EQ(text->m_strSnCur, QStringLiteral("1"));
+    }
+}
+
+// ---- values from outside, read from the board's trace
+
+namespace {
+
+// A text whose one element asks a network host, a serial device or a database for each part.
+class OutsideValuesTest : public PartValuesTest
+{
+protected:
+    void SetUp() override
+    {
+        PartValuesTest::SetUp();
+        UseElements();
+        asking = serial;
+        element = nullptr;
+        gf_SetSqlCredentialsFile(workDir.filePath("creds/dbcredentials"));
+        // A real board runs on a short list while the host writes.
+        sim->SetListCapacity(16);
+    }
+    void TearDown() override
+    {
+        gf_SetComPortDevice(2, QString());
+        gf_SetSqlCredentialsFile(QString());
+        PartValuesTest::TearDown();
+    }
+    void Use(std::unique_ptr<CTextElement> e)
+    {
+        asking->m_elements.clear();
+        asking->m_elements.push_back(std::move(e));
+        QFile::remove(workDir.filePath("marked.txt"));
+        ui.texts.clear();
+        SerialReady();
+        sim->ClearTrace();
+    }
+
+    CEntSuperText* asking = nullptr;
+    SqliteOdbc odbc;
+};
+
+} // namespace
+
+// The peer sends a line of its own (a status line) 10, 50 or 200 ms after each answer, and the
+// parts go as fast as the board marks them, so the line comes after the next part has begun.
+// Each case runs another kind of run and another chunk of the board between two pumps.
+TEST_F(OutsideValuesTest, EachPartMarksTheAnswerToItsRequestWhenThePeerSendsALineAfterIt)
+{
+    struct RunCase { const char* name; int partByPart, continuous, byInput; };
+    const RunCase runs[] = {
+        {"one part at a time", 0, 0, 0}, {"part by part", 1, 1, 0}, {"counted", 0, 1, 0}, {"by input", 0, 0, 1},
+    };
+    LearnValues({"A1", "A2", "A3", "A4", "B1", "B2", "B3"});
+    int i = 0;
+    for (int kind : {TEXTELEM_TCP, TEXTELEM_COMPORT})
+        for (int late : {10, 50, 200}) {
+            const RunCase& r = runs[i % std::size(runs)];
+            sim->SetChunk(1 + i++ % 4);
+            SCOPED_TRACE((kind == TEXTELEM_TCP ? "network, line " : "serial, line ") + std::to_string(late) + " ms after, "
+                         + r.name);
+            std::unique_ptr<CTextElement> e;
+            std::unique_ptr<ScriptedPeer> peer = MakeAskingPeer(kind, [late](int n, const QByteArray&) {
+                const QByteArray k = QByteArray::number(n);
+                return std::vector<PeerWrite>{{0, "A" + k + "\r\n"}, {late, "B" + k + "\r\n"}};
+            }, 3000, e);
+            Use(std::move(e));
+            dev->m_cfg.nPartByPart = r.partByPart;
+            dev->m_cfg.nFly = 0;
+            if (r.byInput)
+                Fly(0, 0);
+            // A continuous run is stopped once three parts are counted.
+            const int result = RunKind(3, r.continuous, r.continuous ? 3 : 0);
+            EXPECT_EQ(result, r.continuous ? ZEL_ERR_USERSTOPMARK : 0) << ui.texts.join('|').toStdString();
+            QStringList whole = MarkedValues();
+            whole.removeAll(QStringLiteral("?"));
+            EXPECT_EQ(whole, (QStringList{"A1", "A2", "A3"}));
+            EXPECT_EQ(Marked(), QByteArray("A1\nA2\nA3\n"));
+        }
+}
+
+// A Stop while the next part waits for the lines after the last answer ends the run as a Stop,
+// before the next request goes out.
+TEST_F(OutsideValuesTest, AStopWhileTheNextPartWaitsForLinesAfterAnAnswerEndsTheRun)
+{
+    LearnValues({"A1", "A2"});
+    for (int kind : {TEXTELEM_TCP, TEXTELEM_COMPORT}) {
+        SCOPED_TRACE(kind == TEXTELEM_TCP ? "network" : "serial");
+        std::unique_ptr<CTextElement> e;
+        std::unique_ptr<ScriptedPeer> peer = MakeAskingPeer(kind, [](int n, const QByteArray&) {
+            return std::vector<PeerWrite>{{0, "A" + QByteArray::number(n) + "\r\n"}};
+        }, 3000, e);
+        Use(std::move(e));
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [this] {
+            if (owner.count >= 1)
+                run->RequestStop();
+        });
+        stopper.start(5);
+        EXPECT_EQ(RunKind(3, 0, 0), ZEL_ERR_USERSTOPMARK);
+        EXPECT_EQ(MarkedValues(), QStringList{"A1"});
+        EXPECT_EQ(peer->Requests().size(), 1);
+        EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+    }
+}
+
+// A '%' and a digit in the query are the query's own, wherever the element adds to it.
+TEST_F(OutsideValuesTest, ADatabaseQueryHoldingPercentSignsMarksItsOwnRows)
+{
+    struct Case { const char* name; const char* query; QStringList rows; };
+    const Case cases[] = {
+        {"printf width", "select printf('SN%02d', id) from lots order by id", {"SN01", "SN02", "SN03"}},
+        {"LIKE with a digit", "select lot from lots where lot like '%2%' or lot like '%3%' order by id", {"S2", "S3"}},
+        {"%1 in a text", "select lot || '%1' from lots order by id", {"S1%1", "S2%1", "S3%1"}},
+        {"%2 in a text", "select lot || '%2' from lots order by id", {"S1%2", "S2%2", "S3%2"}},
+    };
+    for (const Case& c : cases)
+        LearnValues(c.rows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(MakeSqlElement(odbc, workDir.filePath("lots.db"), QString::fromLatin1(c.query)));
+        const int parts = int(c.rows.size());
+        EXPECT_EQ(RunKind(parts, 0, 0), 0) << ui.texts.join('|').toStdString();
+        EXPECT_EQ(MarkedValues(), c.rows);
+        EXPECT_EQ(Marked(), c.rows.join('\n').toUtf8() + '\n');
+        // Past its last row the run stops, naming it: the query's rows are its own.
+        ui.texts.clear();
+        EXPECT_EQ(RunKind(1, 0, 0), ZEL_ERR_INVALID_PARAM);
+        EXPECT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts.join('|').endsWith(QStringLiteral("lots.db: no row %1").arg(parts + 1))) << ui.texts.join('|').toStdString();
     }
 }
 

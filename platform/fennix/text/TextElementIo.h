@@ -1,11 +1,13 @@
 #pragma once
 
 // Field helpers of the text elements' Write and Read (their own records; every string bounded),
-// and the range of the line indexes they step.
+// the range of the line indexes they step, and what host elements share in reading their peers.
 
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 
+#include <QDeadlineTimer>
+#include <QIODevice>
 #include <QStringList>
 
 #include <algorithm>
@@ -88,6 +90,20 @@ inline QString KeepAllowed(const QString& text, const QString& allowed, bool pri
             out += c;
     return out;
 }
+
+// How long after an answer the lines a peer sends still belong to it (a device's status line
+// after its answer): the next request is sent only once this has passed.
+constexpr int LATE_LINE_MS = 500;
+
+// Until when lines belong to an answer taken now.
+inline QDeadlineTimer LateLinesAfterAnswer()
+{
+    return QDeadlineTimer(LATE_LINE_MS, Qt::PreciseTimer);
+}
+
+// Reads and drops what device receives until lateLines has passed; false when the marking's
+// stop ends the wait first.
+bool DropLateLines(QIODevice& device, const QDeadlineTimer& lateLines);
 
 // A host's answer: UTF-16 (little-endian) with the Unicode switch, else UTF-8.
 inline QString DecodeAnswer(const QByteArray& data, bool unicode)

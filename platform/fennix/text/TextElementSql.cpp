@@ -189,13 +189,14 @@ private:
     QString m_strName;
 };
 
-// The command's row at index row alone (a trailing ';' is no part of a subquery).
+// The command's row at index row alone (a trailing ';' is no part of a subquery). Joined, not
+// filled in: a '%' followed by a digit in the command is its own ('SN%02d', LIKE '%2%').
 QString OneRowQuery(QString cmd, int row)
 {
     cmd = cmd.trimmed();
     while (cmd.endsWith(QLatin1Char(';')))
         cmd = cmd.chopped(1).trimmed();
-    return QStringLiteral("SELECT * FROM (%1) LIMIT 1 OFFSET %2").arg(cmd).arg(row);
+    return QStringLiteral("SELECT * FROM (") + cmd + QStringLiteral(") LIMIT 1 OFFSET ") + QString::number(row);
 }
 
 } // namespace
@@ -258,7 +259,7 @@ int CTextElementSql::Query(int row, QString& value)
 int CTextElementSql::TakeRows(QSqlQuery& q, int row, QString& value)
 {
     const auto tooLong = [this](const QString& what) {
-        m_strError = QStringLiteral("%1: %2 holds more than %3 characters").arg(m_strDbq, what).arg(textelem::MAX_STRING);
+        m_strError = QStringLiteral("%1: %2 holds more than %3 characters").arg(m_strDbq, what, QString::number(textelem::MAX_STRING));
         return QUERY_FAILED;
     };
     value.clear();

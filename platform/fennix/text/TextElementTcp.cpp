@@ -3,8 +3,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <algorithm>
 
@@ -40,11 +42,29 @@ bool gf_IsHostWaitCancelled()
     return c && c();
 }
 
+bool textelem::DropLateLines(QIODevice& device, const QDeadlineTimer& lateLines)
+{
+    while (!lateLines.hasExpired()) {
+        if (gf_IsHostWaitCancelled())
+            return false;
+        const int slice = int(std::clamp<qint64>(lateLines.remainingTime(), 1, WAIT_SLICE_MS));
+        QElapsedTimer waited;
+        waited.start();
+        // A device with nothing to wait on (a closed connection) answers at once.
+        if (!device.waitForReadyRead(slice) && waited.elapsed() < slice)
+            QThread::msleep(unsigned(slice - waited.elapsed()));
+        device.readAll();
+        QCoreApplication::processEvents();
+    }
+    device.readAll();
+    return true;
+}
+
 int CTextElementTcp::Connect()
 {
     QHostAddress address;
     if (m_nPort < 1 || m_nPort > 65535 || !address.setAddress(m_strAddress)) {
-        m_strError = QStringLiteral("%1:%2").arg(m_strAddress).arg(m_nPort);
+        m_strError = QStringLiteral("%1:%2").arg(m_strAddress, QString::number(m_nPort));
         return 0;
     }
     auto& s = m_link.m_pSocket;
@@ -55,7 +75,7 @@ int CTextElementTcp::Connect()
     QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
     while (s->state() != QAbstractSocket::ConnectedState) {
         if (deadline.hasExpired() || gf_IsHostWaitCancelled() || s->state() == QAbstractSocket::UnconnectedState) {
-            m_strError = QStringLiteral("%1:%2").arg(m_strAddress).arg(m_nPort);
+            m_strError = QStringLiteral("%1:%2").arg(m_strAddress, QString::number(m_nPort));
             s.reset();
             return 0;
         }
@@ -72,14 +92,16 @@ int CTextElementTcp::SendAskCmd()
     if (!Connect())
         return 0;
     auto fail = [this](const QString& why) {
-        m_strError = QStringLiteral("%1:%2 %3").arg(m_strAddress).arg(m_nPort).arg(why);
+        m_strError = QStringLiteral("%1:%2 %3").arg(m_strAddress, QString::number(m_nPort), why);
         // What is left of a failed answer must not become the next part's answer.
         m_link.m_pSocket.reset();
         return 0;
     };
-    QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
     // What the host sent since its last answer (a line after it) answers nothing: gone before
     // the request, from the system's buffer too.
+    if (!textelem::DropLateLines(*m_link.m_pSocket, m_lateLines))
+        return fail(QStringLiteral("no answer"));
+    QDeadlineTimer deadline(std::max(1, m_nTimeoutMs));
     while (m_link.m_pSocket->waitForReadyRead(0) && !deadline.hasExpired())
         m_link.m_pSocket->readAll();
     m_link.m_pSocket->readAll();
@@ -127,6 +149,7 @@ int CTextElementTcp::SendAskCmd()
         return fail(answer.isEmpty() ? QStringLiteral("empty answer") : QStringLiteral("answer holds none of the allowed characters"));
     m_strText = text;
     m_bAnswered = true;
+    m_lateLines = textelem::LateLinesAfterAnswer();
     return 1;
 }
 

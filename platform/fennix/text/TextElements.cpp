@@ -475,6 +475,8 @@ int CTextElementCom::ReadAnswer(QString* error)
         return fail(QStringLiteral("cannot be opened (%1)").arg(port.errorString()));
     // What the device sent before this request (a late answer, a line after an answer) is no
     // answer to it: the port keeps it while closed.
+    if (!textelem::DropLateLines(port, m_lateLines))
+        return fail(QStringLiteral("no answer"));
     port.clear(QSerialPort::Input);
     if (!m_strRequest.isEmpty()) {
         QByteArray request;
@@ -526,5 +528,6 @@ int CTextElementCom::ReadAnswer(QString* error)
             return fail(QStringLiteral("answer holds characters that are not allowed"));
     m_strText = text;
     m_tLastRead = QDateTime::currentSecsSinceEpoch();
+    m_lateLines = textelem::LateLinesAfterAnswer();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/fennix/text/SerialSeries.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 
@@ -371,10 +372,13 @@ public:
     QString m_strText;
     QString m_strError;
     bool m_bAnswered = false;
+    // Until when lines the device sends belong to its last answer (not saved).
+    QDeadlineTimer m_lateLines;
     // Reads the answer into m_strText: the first line the device sends after the port is opened
-    // and the request written (what it sent before is dropped). 0 on success, else 1 with the
-    // device and the cause in error and the old text kept. The wait pumps events and ends with
-    // the marking's stop.
+    // and the request written. What it sent before is dropped; lines within half a second of the
+    // last answer belong to that answer, so the request waits until then. 0 on success,
+    // else 1 with the device and the cause in error and the old text kept. The wait pumps
+    // events and ends with the marking's stop.
     int ReadAnswer(QString* error = nullptr);
 };
 
@@ -396,7 +400,9 @@ bool gf_IsHostWaitCancelled();
 
 // The answer of a network host to the element's command, for each part. The command goes as
 // UTF-16 (little-endian) with the Unicode switch, else as UTF-8, after dropping what the host sent
-// since its last answer; one answer is taken: up to the first line end, or all the host sent before closing, within the time-out and at most
+// since its last answer: lines it sends within half a second of an answer (a status line) belong
+// to that answer, so the next command waits until then. One answer is taken: up to the first
+// line end, or all the host sent before closing, within the time-out and at most
 // m_nMaxLength characters (longer answers are refused). Only the allowed characters are kept
 // (printable ones when none are given); an answer left empty is refused.
 class CTextElementTcp : public CTextElementKind<CTextElementTcp>
@@ -426,6 +432,7 @@ public:
     QString m_strText;
     QString m_strError;
     bool m_bAnswered = false;
+    QDeadlineTimer m_lateLines;  // until when lines belong to the last answer (not saved)
     CHostLink m_link;
 };
 
