@@ -661,18 +661,6 @@ bool InShape(const std::vector<std::vector<Pt2d>>& outlines, const Pt2d& p)
     return count % 2 == 1;
 }
 
-double DistToPath(const std::vector<Pt2d>& path, const Pt2d& p)
-{
-    double best = HUGE_VAL;
-    for (size_t k = 0; k + 1 < path.size(); ++k) {
-        const Pt2d a = path[k], d = path[k + 1] - a;
-        const double len2 = d.x * d.x + d.y * d.y;
-        const double t = len2 > 0 ? std::clamp(((p - a).x * d.x + (p - a).y * d.y) / len2, 0.0, 1.0) : 0.0;
-        best = std::min(best, p.Distance(a + d * t));
-    }
-    return best;
-}
-
 // Ring hatch of one shape, checked for what the laser burns: every outline gets a ring; every
 // point lies within the spacing of a ring (the engine allows itself 2% more); no loop but the
 // shape's own edge is a sliver (area under 1% of its length times the spacing, one line burned
@@ -712,7 +700,7 @@ void ExpectSoundRings(const std::vector<std::vector<Pt2d>>& outlines, double dis
             const Pt2d q = (loop[k] + loop[k + 1]) * 0.5;
             double fromEdge = HUGE_VAL;
             for (size_t j : edges)
-                fromEdge = std::min(fromEdge, DistToPath(out[j].m_pts, q));
+                fromEdge = std::min(fromEdge, DistToPolygon(out[j].m_pts, q));
             const double rings = fromEdge / dist;
             if (std::fabs(rings - std::round(rings)) > 0.01 || rings < 0.99) {
                 ADD_FAILURE() << "a ring " << rings << " spacings from the edge at " << q.x << "," << q.y;
@@ -734,7 +722,7 @@ void ExpectSoundRings(const std::vector<std::vector<Pt2d>>& outlines, double dis
         for (size_t j = 0; j < out.size(); ++j) {
             const Box2d& bj = boxes[j];
             if (q.x >= bj.x1 - reach && q.x <= bj.x2 + reach && q.y >= bj.y1 - reach && q.y <= bj.y2 + reach
-                && DistToPath(out[j].m_pts, q) <= reach)
+                && DistToPolygon(out[j].m_pts, q) <= reach)
                 return true;
         }
         return false;
@@ -788,8 +776,8 @@ TEST(HatchFill, RingsReachEveryPointOfEveryPartWithinTheSpacing)
 
 TEST(HatchFill, RingsKeepTheirSpacingOnASelfCrossingStar)
 {
-    // A nine-pointed star drawn in one crossing line, filled whole: the sharp turns where its
-    // lines cross put a ring almost on the ring before it.
+    // A nine-pointed star drawn in one crossing line, filled whole: where its lines cross the
+    // edge turns inward sharply, and a ring there once came to lie almost on the ring before it.
     for (double r : {10.5, 14.25, 26.25, 43.0}) {
         for (double turn : {0.3, M_PI / 2}) {
             SCOPED_TRACE(testing::Message() << "radius " << r << ", turn " << turn);
@@ -806,13 +794,15 @@ TEST(HatchFill, RingsKeepTheirSpacingOnASelfCrossingStar)
             for (size_t i = 0; i < out.size(); ++i)
                 for (size_t j = 0; j < out.size(); ++j)
                     for (size_t k = 0; i != j && k < out[i].m_pts.size(); ++k)
-                        ASSERT_GE(DistToPath(out[j].m_pts, out[i].m_pts[k]), 2.49 * 0.99) << "rings " << i << " and " << j;
+                        ASSERT_GE(DistToPolygon(out[j].m_pts, out[i].m_pts[k]), 2.49 * 0.99) << "rings " << i << " and " << j;
         }
     }
 }
 
 TEST(HatchFill, RingsOfPartsWithAHoleLeaveNoSlivers)
 {
+    // Random stars with a star-shaped hole: where a part is barely deep enough for a ring, the
+    // ring's pieces were once left as slivers.
     std::mt19937 rng(605);
     std::uniform_real_distribution<double> turn(0, 2 * M_PI), dist(0.25, 1.5);
     for (int trial = 0; trial < 80; ++trial) {
