@@ -234,47 +234,6 @@ CFillRegion CFillRegion::Offset(double dOuter, double dHole, double tol, bool ro
     return result;
 }
 
-bool CFillRegion::Overlaps(const CFillRegion& other, double tol) const
-{
-    if (IsEmpty() || other.IsEmpty())
-        return false;
-    // Only the pieces of other near this one can overlap it: a small piece against a large
-    // region stays cheap.
-    Box2d box = GetBox();
-    box.x1 -= tol, box.y1 -= tol, box.x2 += tol, box.y2 += tol;
-    std::vector<FillPoly> near;
-    for (size_t k = 0; k < other.m_polys.size();) {
-        size_t end = k + 1;
-        while (end < other.m_polys.size() && other.m_polys[end].m_bHole)
-            ++end;
-        Box2d ob;
-        for (const Pt2d& p : other.m_polys[k].m_pts)
-            ob += p;
-        const bool meets = !(ob.x2 < box.x1 || ob.x1 > box.x2 || ob.y2 < box.y1 || ob.y1 > box.y2);
-        if (meets)
-            near.insert(near.end(), other.m_polys.begin() + long(k), other.m_polys.begin() + long(end));
-        k = end;
-    }
-    if (near.empty())
-        return false;
-    ListBuilder both;
-    both.Append(ToLoops(m_polys, 0, m_polys.size(), 0, tol));
-    both.Append(ToLoops(near, 0, near.size(), 1, tol));
-    LoopPtr common(nc_Loop::InterSectContours(both.Head()));
-    return common != nullptr;
-}
-
-CFillRegion CFillRegion::Minus(const CFillRegion& other, double tol) const
-{
-    if (IsEmpty() || other.IsEmpty())
-        return *this;
-    LoopPtr rest(nc_Loop::SubtractContours(ToLoops(m_polys, 0, m_polys.size(), 0, tol),
-                                           ToLoops(other.m_polys, 0, other.m_polys.size(), 0, tol)));
-    CFillRegion result;
-    AppendPolys(rest.get(), result.m_polys);
-    return result;
-}
-
 void CFillRegion::AppendLoops(int pen, std::vector<FillPath>& out) const
 {
     for (const FillPoly& p : m_polys) {

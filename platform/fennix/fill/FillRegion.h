@@ -63,10 +63,6 @@ public:
     // The points lying at least d from the region's edge (round corners, so within tol of
     // that distance exactly).
     CFillRegion ErodeRound(double d, double tol) const { return Offset(d, d, tol, true); }
-    // The two regions share some area.
-    bool Overlaps(const CFillRegion& other, double tol) const;
-    // The region less the other's area.
-    CFillRegion Minus(const CFillRegion& other, double tol) const;
 
     // Each polygon as a closed path (first point repeated) with the pen.
     void AppendLoops(int pen, std::vector<FillPath>& out) const;

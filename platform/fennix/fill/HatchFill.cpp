@@ -8,9 +8,11 @@ namespace {
 constexpr double DEG = 0.017453292519943295;
 // A link's midpoint this close to the edge counts as inside (links along straight edges).
 constexpr double ON_EDGE = 1.0e-7;
-// Ring hatch: a sliver lying within this share of the spacing beyond one spacing from the ring
-// around it marks nothing that ring does not; a piece nowhere half as wide is a sliver of none.
-constexpr double SLIVER_MARGIN = 0.01;
+// Ring hatch: a piece of a ring whose area is less than this share of its length times the
+// spacing (half as wide on average) is a sliver: marked, it would burn one line twice.
+constexpr double SLIVER_SHARE = 0.01;
+// Ring hatch: round corners follow their arcs within this share of the spacing.
+constexpr double ARC_SHARE = 0.0005;
 
 bool Finite(double v)
 {
@@ -312,51 +314,34 @@ void AddPiece(CFillRegion& to, const CFillRegion& piece)
     to.m_polys.insert(to.m_polys.end(), piece.m_polys.begin(), piece.m_polys.end());
 }
 
-// A piece nowhere as wide as SLIVER_MARGIN of the spacing: a near-zero sliver.
-bool Hairline(const CFillRegion& piece, double dist, double tol)
+double Area(const std::vector<Pt2d>& pts)
 {
-    return piece.Erode(dist * SLIVER_MARGIN / 2.0, tol).IsEmpty();
+    double a = 0.0;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+        a += pts[j].x * pts[i].y - pts[i].x * pts[j].y;
+    return std::fabs(a) / 2.0;
 }
 
-// A corner of the region's material turning by more than a mitred offset allows itself within
-// SLIVER_MARGIN: there a sharp corner of an offset lies farther inside than a round one.
-bool HasSharpInnerCorner(const CFillRegion& region)
+double Perimeter(const std::vector<Pt2d>& pts)
 {
-    // A mitre reaches 1 / cos(turn / 2) times the distance; corners turning by half the turn
-    // that passes the margin count already, to be safe.
-    const double limit = std::acos(1.0 / (1.0 + SLIVER_MARGIN));
-    for (const FillPoly& poly : region.m_polys) {
-        const std::vector<Pt2d>& p = poly.m_pts;
-        // Outer polygons run counter-clockwise and holes clockwise: the material lies on the
-        // left, so an inner corner turns right.
-        for (size_t i = 0, n = p.size(); i < n; ++i) {
-            const Pt2d& a = p[(i + n - 1) % n];
-            const Pt2d& b = p[i];
-            const Pt2d& c = p[(i + 1) % n];
-            const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
-            const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-            if (turn < -limit)
-                return true;
-        }
-    }
-    return false;
+    double len = 0.0;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+        len += pts[j].Distance(pts[i]);
+    return len;
 }
 
-// The pieces of a ring less the slivers: a piece nowhere as wide as dist (a spike's tip leaves
-// such) is kept only when it is no hairline and reaches into beyond, the area lying farther
-// than the spacing (and the margin) from the ring around it. A piece with part of the next ring
-// inside it is wider than a sliver already.
-template <typename Beyond>
-CFillRegion WithoutSlivers(Beyond beyond, const CFillRegion& ring, const CFillRegion& next, double dist, double tol)
+// The region less its slivers (pieces counted with their holes). A sliver is thin: the ring
+// before it still comes close enough to every point of it.
+CFillRegion WithoutSlivers(const CFillRegion& region, double dist)
 {
     CFillRegion kept;
-    for (const CFillRegion& piece : Pieces(ring)) {
-        bool keep = false;
-        for (const FillPoly& p : next.m_polys)
-            keep = keep || (!p.m_bHole && piece.Contains(p.m_pts.front()));
-        keep = keep || !piece.Erode(dist / 2.0, tol).IsEmpty()
-               || (!Hairline(piece, dist, tol) && piece.Overlaps(beyond(), tol));
-        if (keep)
+    for (const CFillRegion& piece : Pieces(region)) {
+        double area = 0.0, length = 0.0;
+        for (const FillPoly& p : piece.m_polys) {
+            area += p.m_bHole ? -Area(p.m_pts) : Area(p.m_pts);
+            length += Perimeter(p.m_pts);
+        }
+        if (area >= SLIVER_SHARE * length * dist)
             AddPiece(kept, piece);
     }
     return kept;
@@ -539,33 +524,16 @@ int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, 
     std::vector<FillPath> rings;
     // The first ring is the part's own edge: every part gets it, however narrow.
     region.AppendLoops(pen, rings);
-    // Round corners measure distances exactly, within a small share of the spacing.
-    const double reach = dist * (1.0 + SLIVER_MARGIN), fine = std::min(tol, dist * SLIVER_MARGIN / 4.0);
-    for (CFillRegion outer = region, ring = region.Erode(dist, tol); !outer.IsEmpty();) {
-        // What lies farther than the spacing from the outer ring, made when needed.
-        CFillRegion beyond;
-        bool beyondMade = false;
-        const auto farther = [&]() -> const CFillRegion& {
-            if (!beyondMade)
-                beyond = outer.ErodeRound(reach, fine);
-            beyondMade = true;
-            return beyond;
-        };
-        CFillRegion next = ring.Erode(dist, tol);
-        CFillRegion kept = WithoutSlivers(farther, ring, next, dist, tol);
-        // Sharp corners cut deeper than the spacing at the outer ring's sharp inner corners, so
-        // some of that area may lie farther than the spacing from the ring too: it gets rings of
-        // its own. Where every inner corner is blunt the cut stays within the margin.
-        CFillRegion rest;
-        if (HasSharpInnerCorner(outer))
-            for (const CFillRegion& piece : Pieces(farther().Minus(kept.Offset(-reach, -reach, fine, true), fine)))
-                if (!Hairline(piece, dist, tol))
-                    AddPiece(rest, piece);
-        AddPiece(kept, rest);
-        AddPiece(next, rest.Erode(dist, tol));
-        kept.AppendLoops(pen, rings);
-        outer = std::move(kept);
-        ring = std::move(next);
+    // Ring k bounds the points k spacings or more from the edge: round where the edge turns
+    // inward, so each ring keeps the spacing from the ring before and reaches every point between
+    // them. Each is taken from the edge itself: offsets of offsets would add arc points to arc
+    // points, ring after ring.
+    const double fine = std::min(tol, dist * ARC_SHARE);
+    for (int k = 1;; ++k) {
+        const CFillRegion inner = region.ErodeRound(k * dist, fine);
+        if (inner.IsEmpty())
+            break;
+        WithoutSlivers(inner, dist).AppendLoops(pen, rings);
     }
     if (reverse)
         std::reverse(rings.begin(), rings.end());

@@ -23,10 +23,12 @@
 // - Types (see HatchType): 0 every line drawn the same way; 1 back and forth; 2 loops inward from
 //   the edge, line distance apart, until nothing remains (Reverse: the same loops outward),
 //   without border loops, cross or edge loop. Every part gets its edge as a ring however narrow
-//   it is, and no point of a part lies farther than the line distance from a ring (2% beyond it
-//   at most); a piece of an inner ring nowhere as wide as the line distance (a sliver at a
-//   spike's tip) is left out where the ring around it already comes that close to every point
-//   of it, and so is one nowhere as wide as 1% of the distance; 3 back and forth, each line joined to the next
+//   it is; ring k follows the points k line distances in from the edge (round where the edge
+//   turns inward, within 0.05% of the distance), so each ring keeps the line distance from the
+//   ring before it and no point of a part lies farther than that from a ring. A piece of an
+//   inner ring with less area than 1% of its length times the line distance (a sliver, where a
+//   part is barely deep enough for that ring) is left out: the ring before it comes within
+//   about 2% more than the line distance of every point of it. 3 back and forth, each line joined to the next
 //   where the straight link stays inside the region, else a jump; 4 as 3 in each piece of the
 //   region that back-and-forth lines cover as one run (a line follows on from a line that
 //   overlaps it and only it, both ways), piece after piece.

@@ -641,11 +641,112 @@ TEST(HatchFill, AFillCutShortByTheLimitsSaysSo)
     }
 }
 
+namespace {
+
+// Inside a shape of outlines filled as one (non-zero within an outline, holes where outlines nest).
+bool InShape(const std::vector<std::vector<Pt2d>>& outlines, const Pt2d& p)
+{
+    int count = 0;
+    for (const auto& o : outlines) {
+        int winding = 0;
+        for (size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) {
+            const double cross = (o[i].x - o[j].x) * (p.y - o[j].y) - (p.x - o[j].x) * (o[i].y - o[j].y);
+            if (o[j].y <= p.y && o[i].y > p.y && cross > 0)
+                ++winding;
+            else if (o[j].y > p.y && o[i].y <= p.y && cross < 0)
+                --winding;
+        }
+        count += winding != 0;
+    }
+    return count % 2 == 1;
+}
+
+// Ring hatch of one shape, checked for what the laser burns: every outline gets a ring; every
+// point lies within the spacing of a ring (the engine allows itself 2% more); no loop but the
+// shape's own edge is a sliver (area under 1% of its length times the spacing, one line burned
+// twice); and every other ring lies a whole number of spacings in from the edge (within 1%).
+void ExpectSoundRings(const std::vector<std::vector<Pt2d>>& outlines, double dist)
+{
+    CHatchParam b = Block(0x01 | HATCHF_RING);
+    b.m_dLineDist = dist;
+    const auto out = Hatch(outlines, b);
+    const auto onEdge = [&](const Pt2d& q) {
+        for (const auto& o : outlines)
+            if (DistToPolygon(o, q) < 1e-4)
+                return true;
+        return false;
+    };
+    std::vector<Box2d> boxes;
+    std::vector<size_t> edges;
+    for (size_t i = 0; i < out.size(); ++i) {
+        boxes.emplace_back();
+        for (const Pt2d& q : out[i].m_pts)
+            boxes.back() += q;
+        if (std::all_of(out[i].m_pts.begin(), out[i].m_pts.end(), onEdge))
+            edges.push_back(i);
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        const std::vector<Pt2d>& loop = out[i].m_pts;
+        if (std::find(edges.begin(), edges.end(), i) != edges.end())
+            continue;
+        double area = 0, length = 0;
+        for (size_t k = 0; k + 1 < loop.size(); ++k) {
+            area += (loop[k].x * loop[k + 1].y - loop[k + 1].x * loop[k].y) / 2;
+            length += loop[k].Distance(loop[k + 1]);
+        }
+        EXPECT_GE(std::fabs(area), 0.01 * length * dist) << "a sliver loop at " << loop[0].x << "," << loop[0].y;
+        // Each ring lies whole spacings in from the edge, so it keeps the spacing from the ring before.
+        for (size_t k = 0; k + 1 < loop.size(); ++k) {
+            const Pt2d q = (loop[k] + loop[k + 1]) * 0.5;
+            double fromEdge = HUGE_VAL;
+            for (size_t j : edges)
+                fromEdge = std::min(fromEdge, DistToPolygon(out[j].m_pts, q));
+            const double rings = fromEdge / dist;
+            if (std::fabs(rings - std::round(rings)) > 0.01 || rings < 0.99) {
+                ADD_FAILURE() << "a ring " << rings << " spacings from the edge at " << q.x << "," << q.y;
+                break;
+            }
+        }
+    }
+    Box2d box;
+    for (const auto& o : outlines) {
+        bool ringed = false;
+        for (const FillPath& p : out)
+            ringed = ringed || InPolygon(o, p.m_pts[0]) || DistToPolygon(o, p.m_pts[0]) < 1e-4;
+        EXPECT_TRUE(ringed) << "an outline without a ring at " << o[0].x << "," << o[0].y;
+        for (const Pt2d& q : o)
+            box += q;
+    }
+    const double reach = dist * 1.02 + 1e-4;
+    const auto nearRing = [&](const Pt2d& q) {
+        for (size_t j = 0; j < out.size(); ++j) {
+            const Box2d& bj = boxes[j];
+            if (q.x >= bj.x1 - reach && q.x <= bj.x2 + reach && q.y >= bj.y1 - reach && q.y <= bj.y2 + reach
+                && DistToPolygon(out[j].m_pts, q) <= reach)
+                return true;
+        }
+        return false;
+    };
+    double step = dist / 3;
+    for (const auto& o : outlines) {
+        Box2d ob;
+        for (const Pt2d& q : o)
+            ob += q;
+        step = std::min(step, std::min(ob.Width(), ob.Height()) / 4);
+    }
+    int far = 0;
+    for (double x = box.x1 + step / 2; x < box.x2; x += step)
+        for (double y = box.y1 + step / 2; y < box.y2; y += step)
+            if (InShape(outlines, {x, y}) && !nearRing({x, y}) && far++ < 3)
+                ADD_FAILURE() << x << "," << y << " lies farther than the spacing " << dist << " from every ring";
+}
+
+} // namespace
+
 TEST(HatchFill, RingsReachEveryPointOfEveryPartWithinTheSpacing)
 {
-    // Ring hatch on parts narrower than the spacing, on stars with long thin spikes and on
-    // random stars: every part gets a ring, every point of a part lies within one spacing of a
-    // ring (the engine allows itself 2% more), and no loop is a near-zero sliver.
+    // Parts narrower than the spacing (their edge is their one ring), stars with long thin
+    // spikes and random stars.
     struct Case { std::vector<std::vector<Pt2d>> parts; double dist; };
     std::vector<Case> cases = {
         {{{{0, 0}, {62, 0}, {62, 0.3}, {0, 0.3}}}, 1.0},
@@ -668,41 +769,46 @@ TEST(HatchFill, RingsReachEveryPointOfEveryPartWithinTheSpacing)
         cases.push_back({{star}, std::uniform_real_distribution<double>(0.2, 3.0)(rng)});
     }
     for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
         SCOPED_TRACE(i);
-        CHatchParam b = Block(0x01 | HATCHF_RING);
-        b.m_dLineDist = c.dist;
-        const auto out = Hatch(c.parts, b);
-        const double reach = c.dist * 1.02 + 1e-4;
-        for (const FillPath& p : out) {
-            // Twice the area over the length: about the width of a thin loop.
-            double area = 0, length = 0;
-            for (size_t k = 0; k + 1 < p.m_pts.size(); ++k) {
-                area += p.m_pts[k].x * p.m_pts[k + 1].y - p.m_pts[k + 1].x * p.m_pts[k].y;
-                length += p.m_pts[k].Distance(p.m_pts[k + 1]);
+        ExpectSoundRings(cases[i].parts, cases[i].dist);
+    }
+}
+
+TEST(HatchFill, RingsKeepTheirSpacingOnASelfCrossingStar)
+{
+    // A nine-pointed star drawn in one crossing line, filled whole: where its lines cross the
+    // edge turns inward sharply, and a ring there once came to lie almost on the ring before it.
+    for (double r : {10.5, 14.25, 26.25, 43.0}) {
+        for (double turn : {0.3, M_PI / 2}) {
+            SCOPED_TRACE(testing::Message() << "radius " << r << ", turn " << turn);
+            std::vector<Pt2d> star;
+            for (int k = 0; k < 9; ++k) {
+                const double a = turn + 2 * M_PI * ((k * 4) % 9) / 9;
+                star.emplace_back(r * std::cos(a), r * std::sin(a));
             }
-            EXPECT_GT(std::fabs(area) / length, c.dist * 0.002) << "a sliver loop at " << p.m_pts[0].x << "," << p.m_pts[0].y;
+            ExpectSoundRings({star}, 2.49);
+            // Its rings are one inside the other: any two lie a spacing apart.
+            CHatchParam b = Block(0x01 | HATCHF_RING);
+            b.m_dLineDist = 2.49;
+            const auto out = Hatch({star}, b);
+            for (size_t i = 0; i < out.size(); ++i)
+                for (size_t j = 0; j < out.size(); ++j)
+                    for (size_t k = 0; i != j && k < out[i].m_pts.size(); ++k)
+                        ASSERT_GE(DistToPolygon(out[j].m_pts, out[i].m_pts[k]), 2.49 * 0.99) << "rings " << i << " and " << j;
         }
-        auto nearRing = [&](const Pt2d& q) {
-            for (const FillPath& p : out)
-                if (DistToPolygon(p.m_pts, q) <= reach)
-                    return true;
-            return false;
-        };
-        for (const auto& part : c.parts) {
-            bool ringed = false;
-            for (const FillPath& p : out)
-                ringed = ringed || InPolygon(part, p.m_pts[0]) || DistToPolygon(part, p.m_pts[0]) < 1e-4;
-            EXPECT_TRUE(ringed) << "a part without a ring at " << part[0].x << "," << part[0].y;
-            Box2d box;
-            for (const Pt2d& q : part)
-                box += q;
-            const double step = std::min(c.dist / 3, std::min(box.Width(), box.Height()) / 4);
-            int far = 0;
-            for (double x = box.x1 + step / 2; x < box.x2; x += step)
-                for (double y = box.y1 + step / 2; y < box.y2; y += step)
-                    if (InPolygon(part, {x, y}) && !nearRing({x, y}) && far++ < 3)
-                        ADD_FAILURE() << x << "," << y << " lies farther than the spacing " << c.dist << " from every ring";
-        }
+    }
+}
+
+TEST(HatchFill, RingsOfPartsWithAHoleLeaveNoSlivers)
+{
+    // Random stars with a star-shaped hole: where a part is barely deep enough for a ring, the
+    // ring's pieces were once left as slivers.
+    std::mt19937 rng(605);
+    std::uniform_real_distribution<double> turn(0, 2 * M_PI), dist(0.25, 1.5);
+    for (int trial = 0; trial < 80; ++trial) {
+        SCOPED_TRACE(trial);
+        const auto outer = Star(rng, {0, 0}, 3, 6, turn(rng));
+        const auto hole = Star(rng, {0, 0}, 0.5, 2.5, turn(rng));
+        ExpectSoundRings({outer, hole}, dist(rng));
     }
 }
