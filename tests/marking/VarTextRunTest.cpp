@@ -1272,13 +1272,20 @@ protected:
     // emptied afterwards).
     void LearnValues(int last)
     {
-        for (int v = 0; v <= last; ++v) {
+        QStringList shown;
+        for (int v = 0; v <= last; ++v)
+            shown << QString::number(v);
+        LearnShown(shown);
+    }
+    void LearnShown(const QStringList& shown)
+    {
+        for (const QString& v : shown) {
             std::unique_ptr<CEntity> copy(serial->GetTreeCopy());
             auto* t = static_cast<CEntSuperText*>(copy.get());
             t->m_bVarElements = 0;
             if (auto* plain = dynamic_cast<CEntText*>(t))
                 plain->m_bVarText = 0;
-            t->m_strText = QString::number(v);
+            t->m_strText = v;
             ASSERT_GT(t->RebuildAllStrCurve(), 0);
             t->UpdateBox(UPDATEBOX_TREE);
             sim->ClearTrace();
@@ -1287,7 +1294,7 @@ protected:
             ASSERT_EQ(dev->WaitForMarkFinish(), 0);
             Pt2d at;
             const std::vector<SimTraceRec> trace = sim->GetTrace();
-            values[StrokesOf(trace, 0, trace.size(), &at)] = QString::number(v);
+            values[StrokesOf(trace, 0, trace.size(), &at)] = v;
         }
         sim->ClearTrace();
     }
@@ -1652,7 +1659,14 @@ protected:
     // The strokes of both texts showing one value.
     void LearnBoth(int last)
     {
-        for (int v = 0; v <= last; ++v) {
+        std::vector<int> all;
+        for (int v = 0; v <= last; ++v)
+            all.push_back(v);
+        LearnBoth(all);
+    }
+    void LearnBoth(const std::vector<int>& all)
+    {
+        for (int v : all) {
             sim->ClearTrace();
             ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
             for (CEntText* t : {text, second}) {
@@ -1780,44 +1794,180 @@ TEST_F(RunEndSweepTest, AFailingBoardCallAtAnyPointMarksEveryValueWholeOnce)
     }
 }
 
-// A value that grows wider during a run takes its text past the field's edge: every kind of run
-// refuses that part before sending anything of it, naming the text, the value and the field.
-TEST_F(RunEndSweepTest, AValueThatReachesPastTheFieldStopsTheRunBeforeItsPart)
+// A part whose values take it past the field's edge is refused whole, before anything of it is
+// sent, in every kind of run: "A" fits, "B" beside it does not, and neither is marked. The
+// parts before it, written ahead of the board or not, are marked whole, and the run ends after
+// them saying so. Swept across the board's pace (one to four commands between two pumps, a
+// short list while the host writes) and start values whose digits give other command counts.
+TEST_F(RunEndSweepTest, APartPastTheFieldIsRefusedWholeAfterThePartsBeforeIt)
 {
+    struct FieldKind { const char* name; Kind kind; int perObject, longText; bool continuous, inputInList; };
+    const FieldKind kinds[] = {
+        {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false},
+        {"part by part", PART_BY_PART, 0, 0, true, false},
+        {"counted", COUNTED, 0, 0, true, false},
+        {"counted, start input in the list", COUNTED, 0, 0, true, true},
+        {"by input, whole part", BY_INPUT, 0, 0, false, false},
+        {"by input, object by object", BY_INPUT, 1, 0, false, false},
+        {"fly, whole part", FLY, 0, 0, false, false},
+        {"fly, whole part, continuous", FLY, 0, 0, true, false},
+        {"fly, object by object", FLY, 1, 1, false, false},
+        {"fly, object by object, continuous", FLY, 1, 1, true, false},
+        {"fly, character by character", FLY, 1, 0, false, false},
+    };
+    const int starts[] = {111, 128, 139, 144, 188};
+    // Three values of each start fit; the fourth has four digits and reaches past the edge.
+    const int step = 400;
+    auto show = [&](CEntText* t, int v) {
+        t->m_strSnCur = QString::number(v);
+        t->m_nSnMarkCount = 0;
+        t->UpdateValue();
+        t->RebuildAllStrCurve();
+        t->UpdateBox(UPDATEBOX_TREE);
+    };
     const double edge = 32768.0 * dev->m_dScaleX;
-    // The widest one-digit value ends just inside the field.
     double right = -1e9;
-    for (int v = 0; v <= 9; ++v) {
-        text->m_strSnCur = QString::number(v);
-        SerialReady();
-        right = std::max(right, text->GetArrayBox().x2);
+    for (int v = 100; v <= 109; ++v) {
+        show(second, v);
+        right = std::max(right, second->GetArrayBox().x2);
     }
-    const double dx = edge - 0.1 - right;
-    text->Transform(CMatrix2d().Move(dx, 0.0));
+    second->Transform(CMatrix2d().Move(edge - 0.3 - right, 0.0));
+    std::vector<int> fitting;
+    for (int s : starts)
+        for (int k = 0; k < 3; ++k)
+            fitting.push_back(s + k * step);
+    for (int s : starts) {
+        show(second, s + 3 * step);
+        ASSERT_GT(second->GetArrayBox().x2, edge);
+        show(text, s + 3 * step);
+        ASSERT_LT(text->GetArrayBox().x2, edge - 10.0);
+    }
     values.clear();
-    LearnBoth(9);
-    for (const KindCase& c : KINDS) {
+    LearnBoth(fitting);
+    for (CEntText* t : {text, second})
+        t->m_nSnIncrement = step;
+
+    ZelCfg& zc = dev->m_cfg;
+    bool level = false;
+    for (const auto& [capacity, chunk] : {std::pair{16, 1}, std::pair{16, 2}, std::pair{16, 3}, std::pair{16, 4},
+                                          std::pair{65536, 1}})
+            for (const FieldKind& k : kinds)
+                for (int s : starts) {
+                    const std::string where = std::string(k.name) + ", list " + std::to_string(capacity)
+                                              + ", chunk " + std::to_string(chunk) + ", from " + std::to_string(s);
+                    SCOPED_TRACE(where);
+                    sim->SetListCapacity(capacity);
+                    sim->SetChunk(chunk);
+                    QFile::remove(workDir.filePath("marked.txt"));
+                    for (CEntText* t : {text, second}) {
+                        t->m_strSnStart = QString::number(s);
+                        show(t, s);
+                    }
+                    fennix->UpdataBoundBox(0);
+                    sim->ClearTrace();
+                    ui.texts.clear();
+                    SetKind(k.kind);
+                    zc.nFlyPerObject = k.perObject;
+                    longTextSwitch = k.longText;
+                    zc.nStartInBit = k.inputInList ? 1 : -1;
+                    zc.nInListWait = k.inputInList ? 1 : 0;
+                    // The line's start input comes and goes.
+                    stopWhen = [&] {
+                        if (k.inputInList)
+                            sim->SetInput(1, (level = !level) ? 1 : 0);
+                        return false;
+                    };
+                    EXPECT_EQ(RunKind(5, k.continuous ? 1 : 0, 0), ZEL_ERR_INVALID_PARAM);
+                    stopWhen = nullptr;
+                    const QStringList expected{QString::number(s), QString::number(s + step),
+                                               QString::number(s + 2 * step)};
+                    EXPECT_EQ(MarkedValues(), expected);
+                    EXPECT_EQ(Marked(), expected.join('\n').toUtf8() + '\n');
+                    EXPECT_EQ(run->GetPartsMarked(), 3);
+                    for (CEntText* t : {text, second})
+                        EXPECT_EQ(t->m_strSnCur, QString::number(s + 3 * step));
+                    ASSERT_EQ(ui.texts.size(), 1);
+                    const QString told = QStringLiteral("3 parts marked; the next value %1 of \"B\" (")
+                                             .arg(s + 3 * step);
+                    EXPECT_TRUE(ui.texts[0].startsWith(told)) << ui.texts[0].toStdString();
+                    EXPECT_TRUE(ui.texts[0].contains(QLatin1String("outside the marking field")));
+                    if (HasFailure())
+                        return;
+                }
+    zc.nStartInBit = -1;
+    zc.nInListWait = 0;
+}
+
+// A continuous run counted by the board writes parts ahead of it: when the next value takes
+// the text past the field's edge, every part before it is marked whole (the line's start input
+// paces them from the list), and the run ends after the last of them.
+TEST_F(PartValuesTest, ARunWrittenAheadMarksEveryPartInsideTheFieldBeforeItEnds)
+{
+    struct Case { const char* name; const char* prefix; int from, parts; bool inputInList; };
+    const Case cases[] = {
+        {"\"SN\" from 9940, start input in the list", "SN", 9940, 60, true},
+        {"\"SN\" from 9950, start input in the list", "SN", 9950, 50, true},
+        {"\"SN\" from 9998, start input in the list", "SN", 9998, 2, true},
+        {"\"Lot\" from 98", "", 98, 2, false},
+    };
+    const double edge = 32768.0 * dev->m_dScaleX;
+    ZelCfg& zc = dev->m_cfg;
+    zc.nFly = 0;
+    bool level = false;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RestartBoth();
-        for (CEntText* t : {text, second}) {
-            t->m_strSnCur = QStringLiteral("8");
-            t->UpdateValue();
-            t->RebuildAllStrCurve();
-            t->UpdateBox(UPDATEBOX_TREE);
+        text->SetName(QString::fromLatin1(c.prefix).isEmpty() ? QStringLiteral("Lot") : QString());
+        text->m_strSnPrefix = QString::fromLatin1(c.prefix);
+        text->m_strSnStart = text->m_strSnCur = QString::number(c.from);
+        SerialReady();
+        text->Transform(CMatrix2d().Move(-text->GetArrayBox().x1, 0.0));
+        // The widest value inside the field ends 0.3 mm inside its edge.
+        QStringList shown;
+        double right = -1e9;
+        for (int v = c.from; v < c.from + c.parts; ++v) {
+            text->m_strSnCur = QString::number(v);
+            SerialReady();
+            right = std::max(right, text->GetArrayBox().x2);
+            shown << text->m_strSnPrefix + text->m_strSnCur;
         }
-        sim->ClearTrace();
-        ui.texts.clear();
-        SetKind(c.kind);
-        EXPECT_EQ(RunKind(5, 0, 0), ZEL_ERR_INVALID_PARAM);
-        // A part written ahead of the board is cut short by the end of the run and told.
-        QStringList whole = MarkedValues();
-        whole.removeAll(QStringLiteral("?"));
-        EXPECT_EQ(whole, (QStringList{"8", "9"}).mid(0, whole.size()));
-        EXPECT_FALSE(whole.isEmpty());
-        EXPECT_EQ(Marked(), whole.join('\n').toUtf8() + '\n');
-        EXPECT_EQ(text->m_strSnCur, QString::number(8 + whole.size()));
-        ASSERT_EQ(ui.texts.size(), 1);
-        for (const char* part : {"\"A\"", "value 10", "outside the marking field"})
-            EXPECT_TRUE(ui.texts[0].contains(QLatin1String(part))) << ui.texts[0].toStdString();
+        text->Transform(CMatrix2d().Move(edge - 0.3 - right, 0.0));
+        text->m_strSnCur = QString::number(c.from + c.parts);
+        SerialReady();
+        ASSERT_GT(text->GetArrayBox().x2, edge);
+        values.clear();
+        LearnShown(shown);
+        zc.nStartInBit = c.inputInList ? 1 : -1;
+        zc.nInListWait = c.inputInList ? 1 : 0;
+        for (const auto& [capacity, chunk] : {std::pair{16, 1}, std::pair{16, 4}, std::pair{65536, 64}}) {
+            SCOPED_TRACE("list " + std::to_string(capacity) + ", chunk " + std::to_string(chunk));
+            sim->SetListCapacity(capacity);
+            sim->SetChunk(chunk);
+            QFile::remove(workDir.filePath("marked.txt"));
+            text->m_strSnStart = text->m_strSnCur = QString::number(c.from);
+            text->m_nSnMarkCount = 0;
+            SerialReady();
+            sim->ClearTrace();
+            ui.texts.clear();
+            stopWhen = [&] {
+                if (c.inputInList)
+                    sim->SetInput(1, (level = !level) ? 1 : 0);
+                return false;
+            };
+            EXPECT_EQ(RunKind(1, 1, 0), ZEL_ERR_INVALID_PARAM);
+            stopWhen = nullptr;
+            EXPECT_EQ(MarkedValues(), shown);
+            EXPECT_EQ(run->GetPartsMarked(), c.parts);
+            EXPECT_EQ(text->m_strSnCur, QString::number(c.from + c.parts));
+            ASSERT_EQ(ui.texts.size(), 1);
+            const QString told = QStringLiteral("%1 parts marked; the next value %2%3 of ")
+                                     .arg(c.parts)
+                                     .arg(text->m_strSnPrefix)
+                                     .arg(c.from + c.parts);
+            EXPECT_TRUE(ui.texts[0].startsWith(told)) << ui.texts[0].toStdString();
+            if (HasFailure())
+                return;
+        }
     }
+    zc.nStartInBit = -1;
+    zc.nInListWait = 0;
 }
