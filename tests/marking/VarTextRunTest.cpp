@@ -1288,15 +1288,25 @@ protected:
             t->m_strText = v;
             ASSERT_GT(t->RebuildAllStrCurve(), 0);
             t->UpdateBox(UPDATEBOX_TREE);
-            sim->ClearTrace();
-            ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
-            ASSERT_EQ(dev->MarkEntArray(t, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
-            ASSERT_EQ(dev->WaitForMarkFinish(), 0);
-            Pt2d at;
-            const std::vector<SimTraceRec> trace = sim->GetTrace();
-            values[StrokesOf(trace, 0, trace.size(), &at)] = v;
+            values[MarkAlone(*t)] = v;
         }
         sim->ClearTrace();
+    }
+    // The strokes of ent marked alone (it must not be a variable text: nothing steps on).
+    Strokes MarkAlone(const CEntity& ent)
+    {
+        sim->ClearTrace();
+        EXPECT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+        EXPECT_EQ(dev->MarkEntArray(&ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+        EXPECT_EQ(dev->WaitForMarkFinish(), 0);
+        return MarkedStrokes();
+    }
+    // Every stroke of the trace.
+    Strokes MarkedStrokes() const
+    {
+        Pt2d at;
+        const std::vector<SimTraceRec> trace = sim->GetTrace();
+        return StrokesOf(trace, 0, trace.size(), &at);
     }
     // The strokes of each part that marked any, in order, of the trace's records [first, last).
     std::vector<Strokes> PartStrokes(size_t first = 0, size_t last = SIZE_MAX) const
@@ -1794,14 +1804,103 @@ TEST_F(RunEndSweepTest, AFailingBoardCallAtAnyPointMarksEveryValueWholeOnce)
     }
 }
 
+namespace {
+
+// "A" and "B" beside it step by 400 from a start value: three values fit, the fourth has four
+// digits and takes "B" past the field's edge ("A" stays inside).
+class FieldEdgeSweepTest : public RunEndSweepTest
+{
+protected:
+    struct FieldKind { const char* name; Kind kind; int perObject, longText; bool continuous, inputInList; };
+    static constexpr int STEP = 400;
+    static constexpr int STARTS[] = {111, 128, 139, 144, 188};
+
+    void SetUp() override
+    {
+        RunEndSweepTest::SetUp();
+        const double edge = 32768.0 * dev->m_dScaleX;
+        double right = -1e9;
+        for (int v = 100; v <= 109; ++v) {
+            Show(second, v);
+            right = std::max(right, second->GetArrayBox().x2);
+        }
+        second->Transform(CMatrix2d().Move(edge - 0.3 - right, 0.0));
+        std::vector<int> fitting;
+        for (int s : STARTS) {
+            for (int k = 0; k < 3; ++k)
+                fitting.push_back(s + k * STEP);
+            Show(second, s + 3 * STEP);
+            ASSERT_GT(second->GetArrayBox().x2, edge);
+            Show(text, s + 3 * STEP);
+            ASSERT_LT(text->GetArrayBox().x2, edge - 10.0);
+        }
+        values.clear();
+        LearnBoth(fitting);
+        for (CEntText* t : {text, second})
+            t->m_nSnIncrement = STEP;
+    }
+    void TearDown() override
+    {
+        dev->m_cfg.nStartInBit = -1;
+        dev->m_cfg.nInListWait = 0;
+        RunEndSweepTest::TearDown();
+    }
+    static void Show(CEntText* t, int v)
+    {
+        t->m_strSnCur = QString::number(v);
+        t->m_nSnMarkCount = 0;
+        t->UpdateValue();
+        t->RebuildAllStrCurve();
+        t->UpdateBox(UPDATEBOX_TREE);
+    }
+    static QStringList Fitting(int start)
+    {
+        return {QString::number(start), QString::number(start + STEP), QString::number(start + 2 * STEP)};
+    }
+    // Both texts from start, nothing marked yet.
+    void From(int start)
+    {
+        QFile::remove(workDir.filePath("marked.txt"));
+        for (CEntText* t : {text, second}) {
+            t->m_strSnStart = QString::number(start);
+            Show(t, start);
+        }
+        fennix->UpdataBoundBox(0);
+        sim->ClearTrace();
+        ui.texts.clear();
+    }
+    // A run of kind k to its end (five parts unless continuous); the line's start input comes
+    // and goes.
+    int RunField(const FieldKind& k)
+    {
+        SetKind(k.kind);
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFlyPerObject = k.perObject;
+        longTextSwitch = k.longText;
+        zc.nStartInBit = k.inputInList ? 1 : -1;
+        zc.nInListWait = k.inputInList ? 1 : 0;
+        stopWhen = [&] {
+            if (k.inputInList)
+                sim->SetInput(1, (level = !level) ? 1 : 0);
+            return false;
+        };
+        const int r = RunKind(5, k.continuous ? 1 : 0, 0);
+        stopWhen = nullptr;
+        return r;
+    }
+
+    bool level = false;
+};
+
+} // namespace
+
 // A part whose values take it past the field's edge is refused whole, before anything of it is
 // sent, in every kind of run: "A" fits, "B" beside it does not, and neither is marked. The
 // parts before it, written ahead of the board or not, are marked whole, and the run ends after
 // them saying so. Swept across the board's pace (one to four commands between two pumps, a
 // short list while the host writes) and start values whose digits give other command counts.
-TEST_F(RunEndSweepTest, APartPastTheFieldIsRefusedWholeAfterThePartsBeforeIt)
+TEST_F(FieldEdgeSweepTest, APartPastTheFieldIsRefusedWholeAfterThePartsBeforeIt)
 {
-    struct FieldKind { const char* name; Kind kind; int perObject, longText; bool continuous, inputInList; };
     const FieldKind kinds[] = {
         {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false},
         {"part by part", PART_BY_PART, 0, 0, true, false},
@@ -1815,87 +1914,103 @@ TEST_F(RunEndSweepTest, APartPastTheFieldIsRefusedWholeAfterThePartsBeforeIt)
         {"fly, object by object, continuous", FLY, 1, 1, true, false},
         {"fly, character by character", FLY, 1, 0, false, false},
     };
-    const int starts[] = {111, 128, 139, 144, 188};
-    // Three values of each start fit; the fourth has four digits and reaches past the edge.
-    const int step = 400;
-    auto show = [&](CEntText* t, int v) {
-        t->m_strSnCur = QString::number(v);
-        t->m_nSnMarkCount = 0;
-        t->UpdateValue();
-        t->RebuildAllStrCurve();
-        t->UpdateBox(UPDATEBOX_TREE);
-    };
-    const double edge = 32768.0 * dev->m_dScaleX;
-    double right = -1e9;
-    for (int v = 100; v <= 109; ++v) {
-        show(second, v);
-        right = std::max(right, second->GetArrayBox().x2);
-    }
-    second->Transform(CMatrix2d().Move(edge - 0.3 - right, 0.0));
-    std::vector<int> fitting;
-    for (int s : starts)
-        for (int k = 0; k < 3; ++k)
-            fitting.push_back(s + k * step);
-    for (int s : starts) {
-        show(second, s + 3 * step);
-        ASSERT_GT(second->GetArrayBox().x2, edge);
-        show(text, s + 3 * step);
-        ASSERT_LT(text->GetArrayBox().x2, edge - 10.0);
-    }
-    values.clear();
-    LearnBoth(fitting);
-    for (CEntText* t : {text, second})
-        t->m_nSnIncrement = step;
-
-    ZelCfg& zc = dev->m_cfg;
-    bool level = false;
     for (const auto& [capacity, chunk] : {std::pair{16, 1}, std::pair{16, 2}, std::pair{16, 3}, std::pair{16, 4},
                                           std::pair{65536, 1}})
-            for (const FieldKind& k : kinds)
-                for (int s : starts) {
-                    const std::string where = std::string(k.name) + ", list " + std::to_string(capacity)
-                                              + ", chunk " + std::to_string(chunk) + ", from " + std::to_string(s);
-                    SCOPED_TRACE(where);
-                    sim->SetListCapacity(capacity);
-                    sim->SetChunk(chunk);
-                    QFile::remove(workDir.filePath("marked.txt"));
-                    for (CEntText* t : {text, second}) {
-                        t->m_strSnStart = QString::number(s);
-                        show(t, s);
-                    }
-                    fennix->UpdataBoundBox(0);
-                    sim->ClearTrace();
-                    ui.texts.clear();
-                    SetKind(k.kind);
-                    zc.nFlyPerObject = k.perObject;
-                    longTextSwitch = k.longText;
-                    zc.nStartInBit = k.inputInList ? 1 : -1;
-                    zc.nInListWait = k.inputInList ? 1 : 0;
-                    // The line's start input comes and goes.
-                    stopWhen = [&] {
-                        if (k.inputInList)
-                            sim->SetInput(1, (level = !level) ? 1 : 0);
-                        return false;
-                    };
-                    EXPECT_EQ(RunKind(5, k.continuous ? 1 : 0, 0), ZEL_ERR_INVALID_PARAM);
-                    stopWhen = nullptr;
-                    const QStringList expected{QString::number(s), QString::number(s + step),
-                                               QString::number(s + 2 * step)};
-                    EXPECT_EQ(MarkedValues(), expected);
-                    EXPECT_EQ(Marked(), expected.join('\n').toUtf8() + '\n');
-                    EXPECT_EQ(run->GetPartsMarked(), 3);
-                    for (CEntText* t : {text, second})
-                        EXPECT_EQ(t->m_strSnCur, QString::number(s + 3 * step));
-                    ASSERT_EQ(ui.texts.size(), 1);
-                    const QString told = QStringLiteral("3 parts marked; the next value %1 of \"B\" (")
-                                             .arg(s + 3 * step);
-                    EXPECT_TRUE(ui.texts[0].startsWith(told)) << ui.texts[0].toStdString();
-                    EXPECT_TRUE(ui.texts[0].contains(QLatin1String("outside the marking field")));
-                    if (HasFailure())
-                        return;
-                }
-    zc.nStartInBit = -1;
-    zc.nInListWait = 0;
+        for (const FieldKind& k : kinds)
+            for (int s : STARTS) {
+                SCOPED_TRACE(std::string(k.name) + ", list " + std::to_string(capacity) + ", chunk "
+                             + std::to_string(chunk) + ", from " + std::to_string(s));
+                sim->SetListCapacity(capacity);
+                sim->SetChunk(chunk);
+                From(s);
+                EXPECT_EQ(RunField(k), ZEL_ERR_INVALID_PARAM);
+                EXPECT_EQ(MarkedValues(), Fitting(s));
+                EXPECT_EQ(Marked(), Fitting(s).join('\n').toUtf8() + '\n');
+                EXPECT_EQ(run->GetPartsMarked(), 3);
+                for (CEntText* t : {text, second})
+                    EXPECT_EQ(t->m_strSnCur, QString::number(s + 3 * STEP));
+                ASSERT_EQ(ui.texts.size(), 1);
+                const QString told =
+                    QStringLiteral("3 parts marked; the next value %1 of \"B\" (").arg(s + 3 * STEP);
+                EXPECT_TRUE(ui.texts[0].startsWith(told)) << ui.texts[0].toStdString();
+                EXPECT_TRUE(ui.texts[0].contains(QLatin1String("outside the marking field")));
+                if (HasFailure())
+                    return;
+            }
+}
+
+// A read of a board count that fails at any moment of a run written ahead that meets the
+// field's edge: whatever the run then does, nothing of the refused part is sent, no value is
+// marked whole twice, and a plain run after it goes on in order.
+TEST_F(FieldEdgeSweepTest, AFailingCountReadNeverSendsTheRefusedPart)
+{
+    const FieldKind kinds[] = {
+        {"counted", COUNTED, 0, 0, true, false},
+        {"counted, start input in the list", COUNTED, 0, 0, true, true},
+        {"fly, object by object, continuous", FLY, 1, 1, true, false},
+    };
+    const int s = STARTS[0];
+    // The strokes of "A" at the refused value that no part inside the field has.
+    Strokes refused;
+    {
+        std::unique_ptr<CEntity> copy(text->GetTreeCopy());
+        auto* a = static_cast<CEntText*>(copy.get());
+        Show(a, s + 3 * STEP);
+        a->m_bVarText = 0;
+        for (const Stroke& st : MarkAlone(*a))
+            if (std::none_of(values.begin(), values.end(), [&](const auto& v) {
+                    return std::binary_search(v.first.begin(), v.first.end(), st);
+                }))
+                refused.push_back(st);
+        ASSERT_FALSE(refused.empty());
+    }
+    auto sendsRefused = [&] {
+        for (const Stroke& st : MarkedStrokes())
+            if (std::find(refused.begin(), refused.end(), st) != refused.end())
+                return true;
+        return false;
+    };
+    sim->SetListCapacity(16);
+    sim->SetChunk(2);
+    for (const FieldKind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        From(s);
+        sim->ClearCallLog();
+        RunField(k);
+        std::map<std::string, int> calls;
+        for (const std::string& op : sim->GetCallLog())
+            if (op == "GetMarkCount" || op == "GetFlyWaitCount" || op == "GetLaserCmdsRun"
+                || op == "GetLaserCmdsWritten" || op == "GetState")
+                ++calls[op];
+        ASSERT_FALSE(calls.empty());
+        for (const auto& [op, n] : calls)
+            for (int nth = 1; nth <= n; ++nth) {
+                const std::string where = op + " #" + std::to_string(nth) + " failing";
+                SCOPED_TRACE(where);
+                From(s);
+                sim->InjectFault(op, nth, ZEL_ERR_CMD_OUTTIME);
+                RunField(k);
+                sim->ClearFaults();
+                const QStringList first = MarkedValues();
+                const size_t firstEnd = sim->GetTrace().size();
+                SetKind(ONE_AT_A_TIME);
+                EXPECT_EQ(RunKind(5, 0, 0), ZEL_ERR_INVALID_PARAM);
+                QStringList all = first + MarkedValues(firstEnd);
+                // A part cut short by the failure is no value marked whole.
+                all.removeAll(QStringLiteral("?"));
+                // In order, none twice; one the board could not tell about stays used.
+                QStringList inOrder;
+                for (const QString& v : Fitting(s))
+                    if (all.contains(v))
+                        inOrder << v;
+                EXPECT_EQ(all, inOrder) << "first run " << first.join(' ').toStdString();
+                EXPECT_FALSE(sendsRefused());
+                for (CEntText* t : {text, second})
+                    EXPECT_EQ(t->m_strSnCur, QString::number(s + 3 * STEP));
+                if (HasFailure())
+                    return;
+            }
+    }
 }
 
 // A continuous run counted by the board writes parts ahead of it: when the next value takes
