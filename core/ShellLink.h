@@ -3,8 +3,8 @@
 #include "platform/fennix/command/StatusWnd.h"
 
 // What a subsystem may ask of the shell without knowing it: run a menu command, flag the active
-// document modified, write a status pane or a note on the status bar. The shell registers one link for the whole program;
-// without one (a bare view in a test) the calls do nothing.
+// document modified, write a status pane or a note on the status bar. The shell registers one
+// link for the whole program; without one (a bare view in a test) the calls do nothing.
 class CShellLink : public CStatusWnd
 {
 public:
