@@ -5,6 +5,8 @@
 #include "app/TolvexDoc.h"
 #include "platform/fennix/config/Registry.h"
 
+#include <QStatusBar>
+
 namespace {
 
 CMainFrame* Frame()
@@ -41,4 +43,15 @@ void CAppShellLink::SetPaneText(int pane, const QString& text)
 {
     if (CMainFrame* frame = Frame())
         frame->SetPaneText(pane, text);
+}
+
+void CAppShellLink::ShowNote(const QString& text)
+{
+    CMainFrame* frame = Frame();
+    if (!frame)
+        return;
+    if (text.isEmpty())
+        frame->statusBar()->clearMessage();
+    else
+        frame->statusBar()->showMessage(text, NOTE_MS);
 }

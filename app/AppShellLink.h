@@ -11,4 +11,7 @@ public:
     void PostCommand(int id) override;
     void SetDocumentModified() override;
     void SetPaneText(int pane, const QString& text) override;
+    // Over the message pane for NOTE_MS, as a message of the frame's status bar.
+    void ShowNote(const QString& text) override;
+    static constexpr int NOTE_MS = 30000;
 };

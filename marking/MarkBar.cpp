@@ -464,8 +464,9 @@ void CMarkBar::ShowFailingSaves()
                                    + QStringLiteral(": ") + m_failingSaves.join(QStringLiteral(", "));
     SetDlgItemText(IDC_SAVEERROR, text);
     ShowDlgItem(IDC_SAVEERROR, !text.isEmpty());
+    // A note, not the message pane: the pick tool writes its line there at every repaint.
     if (CShellLink* shell = gf_GetShellLink())
-        shell->SetPaneText(STATUS_PANE_TIP, text);
+        shell->ShowNote(text);
 }
 
 void CMarkBar::ShowPartCount()
@@ -478,18 +479,18 @@ void CMarkBar::ShowPartCount()
     const QString path = gf_GetCurFileName();
     if (path.isEmpty())
         return;
-    // An operator relies on the saved file after each part. During a run a failed save is told
-    // once until it works again, on the bar and the status bar: a box would hold the line up.
+    // An operator relies on the saved file after each part. A failed save is told once until it
+    // works again, on the bar and the status bar, also at start-up and on R: a box would hold
+    // the line up, and the start input would mark nothing while it is open.
     if (SaveTlxFile(path, QString(), QString(), QString(), 0) == TLXF_OK) {
         // Saved: a document name that failed before (this one or an earlier) is told no more.
         const QStringList failing = m_failingSaves;
         for (const QString& f : failing)
             if (f != GetZelCfgPath())
                 SaveWorked(f);
-    } else if (!m_bInRun)
-        ShowSaveError(path);
-    else
+    } else {
         SaveFailed(path);
+    }
 }
 
 QString CMarkBar::FormatTime(int h, int m, int s, int ms)
@@ -676,9 +677,7 @@ void CMarkBar::OnMark()
         const int autoSave = appCfg ? appCfg->m_bAutoSave : 0;
         if (appCfg)
             appCfg->m_bAutoSave = 0;
-        m_bInRun = true;
         dlg.DoModal();
-        m_bInRun = false;
         if (appCfg)
             appCfg->m_bAutoSave = autoSave;
         marked = run.GetPartsMarked();

@@ -155,7 +155,8 @@ protected:
     void UnlockMarkMutex();
     // "Save File Error" and the files, one a line.
     void ShowSaveError(const QString& path);
-    // A save of a run failed: told on the bar and the status bar, once until it works again.
+    // A save of the document after a part or of the board settings after a run failed: told on
+    // the bar and the status bar, once until it works again.
     void SaveFailed(const QString& path);
     void SaveWorked(const QString& path);
     void ShowFailingSaves();
@@ -178,7 +179,6 @@ protected:
     double m_dM2 = 1.0;
     double m_dM3 = 2.0;
     bool m_bStarted = false;
-    bool m_bInRun = false;
     // Saves of runs that failed and have not worked since (told once).
     QStringList m_failingSaves;
     std::unique_ptr<CMarkBarKeyFilter> m_pKeyFilter;

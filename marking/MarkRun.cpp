@@ -296,6 +296,7 @@ void CMarkRun::RunMark()
     dev->m_strExportFailed.clear();
     dev->m_partTexts.clear();
     m_strValueMessage.clear();
+    m_strOutsideField.clear();
     m_strUnreadSource.clear();
     m_strMissingSplitText.clear();
     m_ledger.Reset();
@@ -327,6 +328,8 @@ void CMarkRun::RunMark()
                           QStringLiteral("The marked values cannot be written to %1, so the run stops: "
                                          "without that file a value could be marked twice."))
                        .arg(dev->m_strExportFailed);
+        } else if (r == ZEL_ERR_INVALID_PARAM && !m_strOutsideField.isEmpty()) {
+            text = PartFieldSentence(m_nPartsMarked, m_strOutsideField);
         } else if (r == ZEL_ERR_INVALID_PARAM && !m_strValueMessage.isEmpty()) {
             text = m_strValueMessage;
         } else if (r == ZEL_ERR_INVALID_PARAM && !m_strUnreadSource.isEmpty()) {
@@ -418,6 +421,8 @@ int CMarkRun::MarkDocument()
             }
             dm->SetModifyFlag(1);
         }
+        if (const int r = RefuseOutsideField())
+            return fail(r);
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
@@ -573,13 +578,14 @@ int CMarkRun::TakePartValue(CEntity* ent)
         if (m_strValueMessage.isEmpty())
             m_strUnreadSource = vt->GetLastError();
     }
-    // The board would refuse a position beyond its field only part-way through the part.
-    if (r == 0)
-        if (const QString outside = CheckPartField(m_pZelDev, ent, vt->GetCurString()); !outside.isEmpty()) {
-            m_strValueMessage = outside;
-            return ZEL_ERR_INVALID_PARAM;
-        }
     return r;
+}
+
+int CMarkRun::RefuseOutsideField()
+{
+    // The board would refuse a position beyond its field only part-way through the part.
+    m_strOutsideField = CheckPartField(m_pZelDev, m_nSelectOnly != 0);
+    return m_strOutsideField.isEmpty() ? 0 : ZEL_ERR_INVALID_PARAM;
 }
 
 void CMarkRun::ReReadVectorFile(CEntity* ent)

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CEntity;
 class CMakeClock;
 class CMarkOwner;
@@ -63,6 +65,8 @@ public:
     QString m_strUnreadSource;
     // Why a variable text has no value for the part (a serial number at the end of its series).
     QString m_strValueMessage;
+    // What of the next part lies outside the field (the run ended before it).
+    QString m_strOutsideField;
     // The name a split text gives that no text has, for the run's message.
     QString m_strMissingSplitText;
     // A dynamic vector file read again (CZelDev::ChangeEnt) into a copy that replaces it.
@@ -160,12 +164,26 @@ public:
     int m_nTransformKind = 0;
 
 private:
-    // For runs that take each entity's value just before marking it: with split texts, every
-    // value of the part is taken first and the pieces handed on. 0, or the code of the value
-    // that could not be taken (*failed: that entity).
-    int TakeSplitPart(CTextSplitter& splitter, CEntity** failed);
-    // Set while a part's values are all taken ahead (TakeSplitPart): the loops do not take
-    // them again.
+    // Every value of the part is taken, the pieces of split texts handed on and the whole
+    // part checked against the field, before anything of the part is written: a part that
+    // does not fit is refused whole (ZEL_ERR_INVALID_PARAM, m_strOutsideField says why). 0, or
+    // the code of the value that could not be taken (*failed: that entity).
+    int TakePartValues(CTextSplitter& splitter, CEntity** failed);
+    // The part, its values taken, is checked against the field: 0, or ZEL_ERR_INVALID_PARAM
+    // with m_strOutsideField.
+    int RefuseOutsideField();
+    // A part was refused while parts written before it wait on the board: those run whole
+    // and the list ends after them. readCount reads the board's count of parts (marked or
+    // passed), seen takes a grown count; sent parts were written, last were counted. The
+    // refusal's code, or the code that ended the wait.
+    int FinishPartsAhead(int sent, const int& last, const std::function<int(int&)>& readCount,
+                         const std::function<void(int)>& seen, const std::function<int()>& run);
+    // Polls readCount until the sent parts are counted (or the board is idle short of them),
+    // between polls the stop. 0, or the code that ended the wait.
+    int WaitForPartsCounted(int sent, const int& last, const std::function<int(int&)>& readCount,
+                            const std::function<void(int)>& seen);
+    // Set in a fly run with split texts: the part's list was started again once its pieces
+    // were handed on, so the objects' loops do not start it again.
     bool m_bValuesTaken = false;
     // The area of the run; false (after the message) when there is nothing to mark.
     bool GetRunArea(Box2d& box, bool message);

@@ -106,7 +106,7 @@ void FinishPartCurves(CPartCombine& comb, const ZelCfg& cfg)
 
 }
 
-int CMarkRun::TakeSplitPart(CTextSplitter& splitter, CEntity** failed)
+int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed)
 {
     *failed = nullptr;
     CFennix* dm = gf_GetFennix();
@@ -116,11 +116,55 @@ int CMarkRun::TakeSplitPart(CTextSplitter& splitter, CEntity** failed)
                 *failed = ent;
                 return r;
             }
-    if (!splitter.ApplyPart()) {
-        m_strMissingSplitText = splitter.MissingName();
-        return ZEL_ERR_INVALID_PARAM;
+    if (splitter.IsActive()) {
+        if (!splitter.ApplyPart()) {
+            m_strMissingSplitText = splitter.MissingName();
+            return ZEL_ERR_INVALID_PARAM;
+        }
+        dm->SetModifyFlag(1);
     }
-    dm->SetModifyFlag(1);
+    return RefuseOutsideField();
+}
+
+int CMarkRun::FinishPartsAhead(int sent, const int& last, const std::function<int(int&)>& readCount,
+                               const std::function<void(int)>& seen, const std::function<int()>& run)
+{
+    CZelDev* dev = m_pZelDev;
+    if (const int r = dev->listEndOfList())
+        return r;
+    if (const int r = run())
+        return r;
+    if (const int r = WaitForPartsCounted(sent, last, readCount, seen))
+        return r;
+    // The last part's end jump and delay.
+    if (const int r = dev->WaitForMarkFinish())
+        return r;
+    return ZEL_ERR_INVALID_PARAM;
+}
+
+int CMarkRun::WaitForPartsCounted(int sent, const int& last, const std::function<int(int&)>& readCount,
+                                  const std::function<void(int)>& seen)
+{
+    CZelDev* dev = m_pZelDev;
+    while (last < sent) {
+        int n = 0;
+        if (const int r = readCount(n))
+            return r;
+        if (n > last)
+            seen(n);
+        if (last >= sent)
+            break;
+        if (const int r = dev->CheckStop())
+            return r;
+        unsigned short state = 0;
+        const int r = dev->GetState(state);
+        if (r == ZEL_ERR_INVALID_HAN)
+            return r;
+        // Idle short of the count: the ledger judges what ran.
+        if (r == 0 && state == 0)
+            break;
+        PollPause();
+    }
     return 0;
 }
 
@@ -255,17 +299,15 @@ int CMarkRun::MarkByInput()
         SetStatus("MARKING", "Marking...");
         if (m_pPartClock)
             m_pPartClock->Start();
+        CEntity* failed = nullptr;
+        if (const int r = TakePartValues(splitter, &failed))
+            return fail(r);
         if (const int r = dev->StartList(ZEL_LIST_FLY))
             return fail(r);
         if (cfg.nStartDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nStartDelay))
                 return fail(r);
 
-        if (splitter.IsActive()) {
-            CEntity* failed = nullptr;
-            if (const int r = TakeSplitPart(splitter, &failed))
-                return fail(r);
-        }
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
@@ -274,9 +316,6 @@ int CMarkRun::MarkByInput()
                     return fail(r);
                 continue;
             }
-            if (!splitter.IsActive() && dev->IsEntWillChange(ent))
-                if (const int r = TakePartValue(ent))
-                    return fail(r);
             // The status line keeps "Marking...": the message says why the run ended.
             if (const int r = AlreadyMarked(ent, &comb))
                 return r;
@@ -449,8 +488,11 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         SyncParts();
     };
 
-    // One part's list.
+    // One part's list; nothing of it is written before all of it is known to fit.
     auto writePart = [&]() -> int {
+        CEntity* failed = nullptr;
+        if (const int r = TakePartValues(splitter, &failed))
+            return r;
         if (listWait) {
             const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
             const unsigned short first = cfg.nStartInLow ? 0 : 1;
@@ -462,20 +504,12 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         if (cfg.nStartDelay > 0)
             if (const int r = dev->listDelayTime(cfg.nStartDelay))
                 return r;
-        if (splitter.IsActive()) {
-            CEntity* failed = nullptr;
-            if (const int r = TakeSplitPart(splitter, &failed))
-                return r;
-        }
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
-            // Serial numbers and file lines move on as each part is written (all at once
-            // before, when texts split).
-            int r = !splitter.IsActive() && dev->IsEntWillChange(ent) ? TakePartValue(ent) : 0;
-            if (!r)
-                r = CTextSplitter::MarksSelf(ent) ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
-                                                  : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
+            const int r = CTextSplitter::MarksSelf(ent)
+                              ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
+                              : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
             if (r)
                 return r;
         }
@@ -502,8 +536,13 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         if (partByPart && m_pPartClock)
             m_pPartClock->Start();
         OpenPart();
-        if (const int r = writePart())
+        if (const int r = writePart()) {
+            // A part refused ahead: the parts written before it are marked whole first.
+            if (counting && !m_strOutsideField.isEmpty())
+                return FinishPartsAhead(
+                    sent, last, [dev](int& n) { return dev->GetMarkCount(0, n); }, seen, run);
             return r;
+        }
         if (!counting) {
             int r = writeEnd();
             if (!r)
@@ -911,9 +950,8 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
                 return r;
             continue;
         }
+        // Its value was taken with the part's; the list starts again before it.
         if (!m_bValuesTaken && dev->IsEntWillChange(ent)) {
-            if (const int r = TakePartValue(ent))
-                return r;
             if (!dev->m_bNeedRunList) {
                 if (const int r = dev->StartList(ZEL_LIST_FLY))
                     return r;
@@ -1036,9 +1074,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     // One part's content; sent parts grows once it is written.
     auto content = [&]() -> int {
         if (splitter.IsActive()) {
-            CEntity* failed = nullptr;
-            if (const int r = TakeSplitPart(splitter, &failed))
-                return r;
             m_bValuesTaken = true;
             if (!dev->m_bNeedRunList) {
                 if (const int r = dev->StartList(ZEL_LIST_FLY))
@@ -1061,9 +1096,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                         return r;
                     continue;
                 }
-                if (!m_bValuesTaken && dev->IsEntWillChange(ent))
-                    if (const int r = TakePartValue(ent))
-                        return r;
                 if (const int r = AlreadyMarked(ent, &comb))
                     return r;
                 if (!CTextSplitter::MarksSelf(ent)) {
@@ -1088,9 +1120,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
-            if (!m_bValuesTaken && dev->IsEntWillChange(ent))
-                if (const int r = TakePartValue(ent))
-                    return r;
             if (const int r = AlreadyMarked(ent, &comb))
                 return r;
             if (CTextSplitter::MarksSelf(ent))
@@ -1105,11 +1134,19 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         last = n;
         SyncParts();
     };
+    auto flyCount = [dev](int& n) { return dev->GetFlyWaitCount(0, n); };
 
     for (;;) {
         // Parts that wait for each other start their clock when they are written.
         if ((partByPart || !m_nContinuous) && m_pPartClock)
             m_pPartClock->Start();
+        // Nothing of a part is written before all of it is known to fit; a part refused
+        // lets the parts written before it pass and be marked whole first.
+        CEntity* failed = nullptr;
+        if (const int r = TakePartValues(splitter, &failed))
+            return m_strOutsideField.isEmpty()
+                       ? r
+                       : FinishPartsAhead(sent, last, flyCount, seen, run);
         if (const int r = FlyHead(found, first, pen))
             return r;
         const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
@@ -1184,18 +1221,8 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         if (cfg.nRemarkPrompt && sent >= m_nTotalCount) {
             if (const int r = run())
                 return r;
-            while (last < sent) {
-                int n = 0;
-                if (const int r = dev->GetFlyWaitCount(0, n))
-                    return r;
-                if (n > last)
-                    seen(n);
-                if (last >= sent)
-                    break;
-                if (const int r = dev->CheckStop())
-                    return r;
-                PollPause();
-            }
+            if (const int r = WaitForPartsCounted(sent, last, flyCount, seen))
+                return r;
             dev->WaitForMarkFinish();
             m_nPartCount = 0;
             UpdateBarPartCount();

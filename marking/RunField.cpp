@@ -8,6 +8,7 @@
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
+#include "platform/fennix/text/VarText.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/zel1/ZelDev.h"
 
@@ -105,19 +106,39 @@ QString CheckRunField(CZelDev* dev, bool selectOnly)
     return QString();
 }
 
-QString CheckPartField(CZelDev* dev, const CEntity* ent, const QString& value)
+QString CheckPartField(CZelDev* dev, bool selectOnly)
 {
-    if (!dev || !ent || SendsNoPosition(ent))
+    CFennix* dm = gf_GetFennix();
+    if (!dev || !dm)
         return QString();
     const Box2d field = FieldBox(*dev);
-    const Box2d box = ent->GetArrayBox();
-    if (Inside(field, box))
-        return QString();
-    QString shown = value;
-    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return gf_Str(QStringLiteral("MARKSTR_VALUEOUTOFFIELD"),
-                  QStringLiteral("%1 with the value %2 (%3) lies outside the marking field of %4 x %5 mm (%6). "
-                                 "The run stops before this part."))
-        .arg(EntityName(ent), shown, Range(box) + QStringLiteral(" mm"), Mm(field.Width()), Mm(field.Height()),
-             Range(field));
+    for (const CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+        if ((selectOnly && !ent->IsPicked()) || SendsNoPosition(ent))
+            continue;
+        const Box2d box = ent->GetArrayBox();
+        if (Inside(field, box))
+            continue;
+        const CVarText* vt = gf_GetVarText(ent);
+        QString value = vt ? vt->GetCurString() : QString();
+        value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString where = Range(box) + QStringLiteral(" mm");
+        if (value.isEmpty())
+            return gf_Str(QStringLiteral("MARKSTR_PARTOUTOFFIELD"),
+                          QStringLiteral("%1 of the next part (%2) lies outside the marking field of %3 x %4 mm (%5)"))
+                .arg(EntityName(ent), where, Mm(field.Width()), Mm(field.Height()), Range(field));
+        return gf_Str(QStringLiteral("MARKSTR_VALUEOUTOFFIELD"),
+                      QStringLiteral("the next value %1 of %2 (%3) lies outside the marking field of %4 x %5 mm (%6)"))
+            .arg(value, EntityName(ent), where, Mm(field.Width()), Mm(field.Height()), Range(field));
+    }
+    return QString();
+}
+
+QString PartFieldSentence(int partsMarked, const QString& outside)
+{
+    const QString parts = partsMarked == 1
+                              ? gf_Str(QStringLiteral("MARKSTR_ONEPARTMARKED"), QStringLiteral("1 part marked"))
+                              : gf_Str(QStringLiteral("MARKSTR_PARTSMARKED"), QStringLiteral("%1 parts marked"))
+                                    .arg(partsMarked);
+    return gf_Str(QStringLiteral("MARKSTR_ENDSBEFOREFIELD"), QStringLiteral("%1; %2. The run ends before that part."))
+        .arg(parts, outside);
 }

@@ -15,6 +15,10 @@ class CZelDev;
 // when everything fits. Hidden entities, marking steps and entities whose pen does not mark
 // send no position and are passed over.
 QString CheckRunField(CZelDev* dev, bool selectOnly);
-// The message for an entity whose value of this part (a serial number grown wider, a new line
-// of a file) takes it outside the field, naming it, the value and the field; empty when it fits.
-QString CheckPartField(CZelDev* dev, const CEntity* ent, const QString& value);
+// What of a part, its values taken (a serial number grown wider, a new line of a file, a piece
+// of a split text), lies outside the field: the first marked top-level entity (picked ones only
+// with selectOnly) beyond it, named with its value, its position and the field ("the next value
+// ... lies outside the marking field ..."). Empty when the whole part fits.
+QString CheckPartField(CZelDev* dev, bool selectOnly);
+// The operator's sentence for a run that ended before such a part, with the parts it marked.
+QString PartFieldSentence(int partsMarked, const QString& outside);

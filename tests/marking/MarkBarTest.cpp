@@ -35,6 +35,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QSet>
+#include <QStatusBar>
 #include <QThread>
 
 #include <limits>
@@ -668,12 +669,12 @@ TEST_F(MarkBarTest, SavesThatFailDuringRunsAreToldOnceWithoutABox)
         EXPECT_TRUE(bar->IsDlgItemVisible(CMarkBar::IDC_SAVEERROR));
         EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR), "Save File Error: " + doc + ", " + cfgPath);
         if (run == 1)
-            EXPECT_EQ(frame->GetPaneText(STATUS_PANE_TIP), "Save File Error: " + doc + ", " + cfgPath);
+            EXPECT_EQ(frame->statusBar()->currentMessage(), "Save File Error: " + doc + ", " + cfgPath);
         // Told once: the status bar is free for other texts afterwards.
-        frame->SetPaneText(STATUS_PANE_TIP, QString());
+        frame->statusBar()->clearMessage();
         EXPECT_FALSE(bar->IsBusy());
     }
-    EXPECT_TRUE(frame->GetPaneText(STATUS_PANE_TIP).isEmpty());
+    EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
     ASSERT_TRUE(QDir().rmdir(cfgPath));
 
     // Saves that work again take the notice away.
@@ -684,6 +685,77 @@ TEST_F(MarkBarTest, SavesThatFailDuringRunsAreToldOnceWithoutABox)
     EXPECT_TRUE(QFile::exists(cfgPath));
     EXPECT_TRUE(BoxTexts().isEmpty());
     EXPECT_FALSE(bar->IsDlgItemVisible(CMarkBar::IDC_SAVEERROR));
+    gf_SetCurFileName(QString());
+}
+
+// A document that cannot be saved after each part is told on the bar and the status bar from
+// start-up on, once, never in a box: a box would hold up the line, whose start input marks.
+TEST_F(MarkBarTest, ADocumentThatCannotBeSavedAfterEachPartIsToldWithoutABoxFromStartUp)
+{
+    Start(1);
+    const QString cfgPath = bar->GetZelCfgPath();
+    m_apps.clear();
+    ZelCfg zc;
+    ASSERT_TRUE(gf_ReadZelCfg(zc, cfgPath));
+    zc.nSaveEachPart = 1;
+    zc.nOnePartPerStart = 1;
+    zc.nStartInBit = 2;
+    zc.nStartInEdge = 1;
+    ASSERT_TRUE(gf_SaveZelCfg(zc, cfgPath));
+    const QString doc = workDir.filePath("missing/folder/job.tlx");
+    app = StartWithBoard([doc] { gf_SetCurFileName(doc); });
+    ASSERT_NE(app, nullptr);
+    frame = app->GetMainFrame();
+    bar = frame->GetMarkBar();
+    dev = bar->GetZelDev();
+    ASSERT_EQ(dev->m_cfg.nSaveEachPart, 1);
+    const QString told = "Save File Error: " + doc;
+    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(" | ").toStdString();
+    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR), told);
+    EXPECT_TRUE(bar->IsDlgItemVisible(CMarkBar::IDC_SAVEERROR));
+    QCoreApplication::processEvents();
+    // A note over the message pane, which the pick tool's line does not cover.
+    EXPECT_EQ(frame->statusBar()->currentMessage(), told);
+    frame->GetActiveView()->repaint();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), told);
+
+    // R saves again and fails again: told already.
+    frame->statusBar()->clearMessage();
+    bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
+
+    // The start input marks.
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100");
+    CSimBoard* sim = dev->GetSimBoard();
+    sim->ClearTrace();
+    ExpectRun();
+    sim->SetInput(2, 1);
+    bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(RunWindows(), 1);
+    EXPECT_EQ(bar->GetPartCount(), 1);
+    EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 4u);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR), told);
+
+    // Saved again, then failing anew in a run: told again.
+    auto press = [&] {
+        ExpectRun();
+        sim->SetInput(2, 0);
+        bar->OnTimer(CMarkBar::POLL_TIMER);
+        sim->SetInput(2, 1);
+        bar->OnTimer(CMarkBar::POLL_TIMER);
+        QCoreApplication::processEvents();
+    };
+    gf_SetCurFileName(workDir.filePath("job.tlx"));
+    press();
+    EXPECT_FALSE(bar->IsDlgItemVisible(CMarkBar::IDC_SAVEERROR));
+    gf_SetCurFileName(doc);
+    press();
+    EXPECT_EQ(RunWindows(), 3);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), told);
+    EXPECT_TRUE(BoxTexts().isEmpty());
     gf_SetCurFileName(QString());
 }
 

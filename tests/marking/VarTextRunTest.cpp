@@ -1285,31 +1285,41 @@ protected:
     // emptied afterwards).
     void LearnValues(int last)
     {
-        QStringList texts;
+        QStringList shown;
         for (int v = 0; v <= last; ++v)
-            texts << QString::number(v);
-        LearnValues(texts);
+            shown << QString::number(v);
+        LearnShown(shown);
     }
-    void LearnValues(const QStringList& texts)
+    void LearnShown(const QStringList& shown)
     {
-        for (const QString& value : texts) {
+        for (const QString& v : shown) {
             std::unique_ptr<CEntity> copy(serial->GetTreeCopy());
             auto* t = static_cast<CEntSuperText*>(copy.get());
             t->m_bVarElements = 0;
             if (auto* plain = dynamic_cast<CEntText*>(t))
                 plain->m_bVarText = 0;
-            t->m_strText = value;
+            t->m_strText = v;
             ASSERT_GT(t->RebuildAllStrCurve(), 0);
             t->UpdateBox(UPDATEBOX_TREE);
-            sim->ClearTrace();
-            ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
-            ASSERT_EQ(dev->MarkEntArray(t, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
-            ASSERT_EQ(dev->WaitForMarkFinish(), 0);
-            Pt2d at;
-            const std::vector<SimTraceRec> trace = sim->GetTrace();
-            values[StrokesOf(trace, 0, trace.size(), &at)] = value;
+            values[MarkAlone(*t)] = v;
         }
         sim->ClearTrace();
+    }
+    // The strokes of ent marked alone (it must not be a variable text: nothing steps on).
+    Strokes MarkAlone(const CEntity& ent)
+    {
+        sim->ClearTrace();
+        EXPECT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+        EXPECT_EQ(dev->MarkEntArray(&ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+        EXPECT_EQ(dev->WaitForMarkFinish(), 0);
+        return MarkedStrokes();
+    }
+    // Every stroke of the trace.
+    Strokes MarkedStrokes() const
+    {
+        Pt2d at;
+        const std::vector<SimTraceRec> trace = sim->GetTrace();
+        return StrokesOf(trace, 0, trace.size(), &at);
     }
     // The strokes of each part that marked any, in order, of the trace's records [first, last).
     std::vector<Strokes> PartStrokes(size_t first = 0, size_t last = SIZE_MAX) const
@@ -1677,7 +1687,7 @@ TEST_F(OutsideValuesTest, EachPartMarksTheAnswerToItsRequestWhenThePeerSendsALin
     const RunCase runs[] = {
         {"one part at a time", 0, 0, 0}, {"part by part", 1, 1, 0}, {"counted", 0, 1, 0}, {"by input", 0, 0, 1},
     };
-    LearnValues({"A1", "A2", "A3", "A4", "B1", "B2", "B3"});
+    LearnShown({"A1", "A2", "A3", "A4", "B1", "B2", "B3"});
     int i = 0;
     for (int kind : {TEXTELEM_TCP, TEXTELEM_COMPORT})
         for (int late : {10, 50, 200}) {
@@ -1709,7 +1719,7 @@ TEST_F(OutsideValuesTest, EachPartMarksTheAnswerToItsRequestWhenThePeerSendsALin
 // before the next request goes out.
 TEST_F(OutsideValuesTest, AStopWhileTheNextPartWaitsForLinesAfterAnAnswerEndsTheRun)
 {
-    LearnValues({"A1", "A2"});
+    LearnShown({"A1", "A2"});
     for (int kind : {TEXTELEM_TCP, TEXTELEM_COMPORT}) {
         SCOPED_TRACE(kind == TEXTELEM_TCP ? "network" : "serial");
         std::unique_ptr<CTextElement> e;
@@ -1741,7 +1751,7 @@ TEST_F(OutsideValuesTest, ADatabaseQueryHoldingPercentSignsMarksItsOwnRows)
         {"%2 in a text", "select lot || '%2' from lots order by id", {"S1%2", "S2%2", "S3%2"}},
     };
     for (const Case& c : cases)
-        LearnValues(c.rows);
+        LearnShown(c.rows);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Use(MakeSqlElement(odbc, workDir.filePath("lots.db"), QString::fromLatin1(c.query)));
@@ -1801,7 +1811,14 @@ protected:
     // The strokes of both texts showing one value.
     void LearnBoth(int last)
     {
-        for (int v = 0; v <= last; ++v) {
+        std::vector<int> all;
+        for (int v = 0; v <= last; ++v)
+            all.push_back(v);
+        LearnBoth(all);
+    }
+    void LearnBoth(const std::vector<int>& all)
+    {
+        for (int v : all) {
             sim->ClearTrace();
             ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
             for (CEntText* t : {text, second}) {
@@ -1929,44 +1946,285 @@ TEST_F(RunEndSweepTest, AFailingBoardCallAtAnyPointMarksEveryValueWholeOnce)
     }
 }
 
-// A value that grows wider during a run takes its text past the field's edge: every kind of run
-// refuses that part before sending anything of it, naming the text, the value and the field.
-TEST_F(RunEndSweepTest, AValueThatReachesPastTheFieldStopsTheRunBeforeItsPart)
+namespace {
+
+// "A" and "B" beside it step by 400 from a start value: three values fit, the fourth has four
+// digits and takes "B" past the field's edge ("A" stays inside).
+class FieldEdgeSweepTest : public RunEndSweepTest
 {
-    const double edge = 32768.0 * dev->m_dScaleX;
-    // The widest one-digit value ends just inside the field.
-    double right = -1e9;
-    for (int v = 0; v <= 9; ++v) {
-        text->m_strSnCur = QString::number(v);
-        SerialReady();
-        right = std::max(right, text->GetArrayBox().x2);
-    }
-    const double dx = edge - 0.1 - right;
-    text->Transform(CMatrix2d().Move(dx, 0.0));
-    values.clear();
-    LearnBoth(9);
-    for (const KindCase& c : KINDS) {
-        SCOPED_TRACE(c.name);
-        RestartBoth();
-        for (CEntText* t : {text, second}) {
-            t->m_strSnCur = QStringLiteral("8");
-            t->UpdateValue();
-            t->RebuildAllStrCurve();
-            t->UpdateBox(UPDATEBOX_TREE);
+protected:
+    struct FieldKind { const char* name; Kind kind; int perObject, longText; bool continuous, inputInList; };
+    static constexpr int STEP = 400;
+    static constexpr int STARTS[] = {111, 128, 139, 144, 188};
+
+    void SetUp() override
+    {
+        RunEndSweepTest::SetUp();
+        const double edge = 32768.0 * dev->m_dScaleX;
+        double right = -1e9;
+        for (int v = 100; v <= 109; ++v) {
+            Show(second, v);
+            right = std::max(right, second->GetArrayBox().x2);
         }
+        second->Transform(CMatrix2d().Move(edge - 0.3 - right, 0.0));
+        std::vector<int> fitting;
+        for (int s : STARTS) {
+            for (int k = 0; k < 3; ++k)
+                fitting.push_back(s + k * STEP);
+            Show(second, s + 3 * STEP);
+            ASSERT_GT(second->GetArrayBox().x2, edge);
+            Show(text, s + 3 * STEP);
+            ASSERT_LT(text->GetArrayBox().x2, edge - 10.0);
+        }
+        values.clear();
+        LearnBoth(fitting);
+        for (CEntText* t : {text, second})
+            t->m_nSnIncrement = STEP;
+    }
+    void TearDown() override
+    {
+        dev->m_cfg.nStartInBit = -1;
+        dev->m_cfg.nInListWait = 0;
+        RunEndSweepTest::TearDown();
+    }
+    static void Show(CEntText* t, int v)
+    {
+        t->m_strSnCur = QString::number(v);
+        t->m_nSnMarkCount = 0;
+        t->UpdateValue();
+        t->RebuildAllStrCurve();
+        t->UpdateBox(UPDATEBOX_TREE);
+    }
+    static QStringList Fitting(int start)
+    {
+        return {QString::number(start), QString::number(start + STEP), QString::number(start + 2 * STEP)};
+    }
+    // Both texts from start, nothing marked yet.
+    void From(int start)
+    {
+        QFile::remove(workDir.filePath("marked.txt"));
+        for (CEntText* t : {text, second}) {
+            t->m_strSnStart = QString::number(start);
+            Show(t, start);
+        }
+        fennix->UpdataBoundBox(0);
         sim->ClearTrace();
         ui.texts.clear();
-        SetKind(c.kind);
-        EXPECT_EQ(RunKind(5, 0, 0), ZEL_ERR_INVALID_PARAM);
-        // A part written ahead of the board is cut short by the end of the run and told.
-        QStringList whole = MarkedValues();
-        whole.removeAll(QStringLiteral("?"));
-        EXPECT_EQ(whole, (QStringList{"8", "9"}).mid(0, whole.size()));
-        EXPECT_FALSE(whole.isEmpty());
-        EXPECT_EQ(Marked(), whole.join('\n').toUtf8() + '\n');
-        EXPECT_EQ(text->m_strSnCur, QString::number(8 + whole.size()));
-        ASSERT_EQ(ui.texts.size(), 1);
-        for (const char* part : {"\"A\"", "value 10", "outside the marking field"})
-            EXPECT_TRUE(ui.texts[0].contains(QLatin1String(part))) << ui.texts[0].toStdString();
     }
+    // A run of kind k to its end (five parts unless continuous); the line's start input comes
+    // and goes.
+    int RunField(const FieldKind& k)
+    {
+        SetKind(k.kind);
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFlyPerObject = k.perObject;
+        longTextSwitch = k.longText;
+        zc.nStartInBit = k.inputInList ? 1 : -1;
+        zc.nInListWait = k.inputInList ? 1 : 0;
+        stopWhen = [&] {
+            if (k.inputInList)
+                sim->SetInput(1, (level = !level) ? 1 : 0);
+            return false;
+        };
+        const int r = RunKind(5, k.continuous ? 1 : 0, 0);
+        stopWhen = nullptr;
+        return r;
+    }
+
+    bool level = false;
+};
+
+} // namespace
+
+// A part whose values take it past the field's edge is refused whole, before anything of it is
+// sent, in every kind of run: "A" fits, "B" beside it does not, and neither is marked. The
+// parts before it, written ahead of the board or not, are marked whole, and the run ends after
+// them saying so. Swept across the board's pace (one to four commands between two pumps, a
+// short list while the host writes) and start values whose digits give other command counts.
+TEST_F(FieldEdgeSweepTest, APartPastTheFieldIsRefusedWholeAfterThePartsBeforeIt)
+{
+    const FieldKind kinds[] = {
+        {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false},
+        {"part by part", PART_BY_PART, 0, 0, true, false},
+        {"counted", COUNTED, 0, 0, true, false},
+        {"counted, start input in the list", COUNTED, 0, 0, true, true},
+        {"by input, whole part", BY_INPUT, 0, 0, false, false},
+        {"by input, object by object", BY_INPUT, 1, 0, false, false},
+        {"fly, whole part", FLY, 0, 0, false, false},
+        {"fly, whole part, continuous", FLY, 0, 0, true, false},
+        {"fly, object by object", FLY, 1, 1, false, false},
+        {"fly, object by object, continuous", FLY, 1, 1, true, false},
+        {"fly, character by character", FLY, 1, 0, false, false},
+    };
+    for (const auto& [capacity, chunk] : {std::pair{16, 1}, std::pair{16, 2}, std::pair{16, 3}, std::pair{16, 4},
+                                          std::pair{65536, 1}})
+        for (const FieldKind& k : kinds)
+            for (int s : STARTS) {
+                SCOPED_TRACE(std::string(k.name) + ", list " + std::to_string(capacity) + ", chunk "
+                             + std::to_string(chunk) + ", from " + std::to_string(s));
+                sim->SetListCapacity(capacity);
+                sim->SetChunk(chunk);
+                From(s);
+                EXPECT_EQ(RunField(k), ZEL_ERR_INVALID_PARAM);
+                EXPECT_EQ(MarkedValues(), Fitting(s));
+                EXPECT_EQ(Marked(), Fitting(s).join('\n').toUtf8() + '\n');
+                EXPECT_EQ(run->GetPartsMarked(), 3);
+                for (CEntText* t : {text, second})
+                    EXPECT_EQ(t->m_strSnCur, QString::number(s + 3 * STEP));
+                ASSERT_EQ(ui.texts.size(), 1);
+                const QString told =
+                    QStringLiteral("3 parts marked; the next value %1 of \"B\" (").arg(s + 3 * STEP);
+                EXPECT_TRUE(ui.texts[0].startsWith(told)) << ui.texts[0].toStdString();
+                EXPECT_TRUE(ui.texts[0].contains(QLatin1String("outside the marking field")));
+                if (HasFailure())
+                    return;
+            }
+}
+
+// A read of a board count that fails at any moment of a run written ahead that meets the
+// field's edge: whatever the run then does, nothing of the refused part is sent, no value is
+// marked whole twice, and a plain run after it goes on in order.
+TEST_F(FieldEdgeSweepTest, AFailingCountReadNeverSendsTheRefusedPart)
+{
+    const FieldKind kinds[] = {
+        {"counted", COUNTED, 0, 0, true, false},
+        {"counted, start input in the list", COUNTED, 0, 0, true, true},
+        {"fly, object by object, continuous", FLY, 1, 1, true, false},
+    };
+    const int s = STARTS[0];
+    // The strokes of "A" at the refused value that no part inside the field has.
+    Strokes refused;
+    {
+        std::unique_ptr<CEntity> copy(text->GetTreeCopy());
+        auto* a = static_cast<CEntText*>(copy.get());
+        Show(a, s + 3 * STEP);
+        a->m_bVarText = 0;
+        for (const Stroke& st : MarkAlone(*a))
+            if (std::none_of(values.begin(), values.end(), [&](const auto& v) {
+                    return std::binary_search(v.first.begin(), v.first.end(), st);
+                }))
+                refused.push_back(st);
+        ASSERT_FALSE(refused.empty());
+    }
+    auto sendsRefused = [&] {
+        for (const Stroke& st : MarkedStrokes())
+            if (std::find(refused.begin(), refused.end(), st) != refused.end())
+                return true;
+        return false;
+    };
+    sim->SetListCapacity(16);
+    sim->SetChunk(2);
+    for (const FieldKind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        From(s);
+        sim->ClearCallLog();
+        RunField(k);
+        std::map<std::string, int> calls;
+        for (const std::string& op : sim->GetCallLog())
+            if (op == "GetMarkCount" || op == "GetFlyWaitCount" || op == "GetLaserCmdsRun"
+                || op == "GetLaserCmdsWritten" || op == "GetState")
+                ++calls[op];
+        ASSERT_FALSE(calls.empty());
+        for (const auto& [op, n] : calls)
+            for (int nth = 1; nth <= n; ++nth) {
+                const std::string where = op + " #" + std::to_string(nth) + " failing";
+                SCOPED_TRACE(where);
+                From(s);
+                sim->InjectFault(op, nth, ZEL_ERR_CMD_OUTTIME);
+                RunField(k);
+                sim->ClearFaults();
+                const QStringList first = MarkedValues();
+                const size_t firstEnd = sim->GetTrace().size();
+                SetKind(ONE_AT_A_TIME);
+                EXPECT_EQ(RunKind(5, 0, 0), ZEL_ERR_INVALID_PARAM);
+                QStringList all = first + MarkedValues(firstEnd);
+                // A part cut short by the failure is no value marked whole.
+                all.removeAll(QStringLiteral("?"));
+                // In order, none twice; one the board could not tell about stays used.
+                QStringList inOrder;
+                for (const QString& v : Fitting(s))
+                    if (all.contains(v))
+                        inOrder << v;
+                EXPECT_EQ(all, inOrder) << "first run " << first.join(' ').toStdString();
+                EXPECT_FALSE(sendsRefused());
+                for (CEntText* t : {text, second})
+                    EXPECT_EQ(t->m_strSnCur, QString::number(s + 3 * STEP));
+                if (HasFailure())
+                    return;
+            }
+    }
+}
+
+// A continuous run counted by the board writes parts ahead of it: when the next value takes
+// the text past the field's edge, every part before it is marked whole (the line's start input
+// paces them from the list), and the run ends after the last of them.
+TEST_F(PartValuesTest, ARunWrittenAheadMarksEveryPartInsideTheFieldBeforeItEnds)
+{
+    struct Case { const char* name; const char* prefix; int from, parts; bool inputInList; };
+    const Case cases[] = {
+        {"\"SN\" from 9940, start input in the list", "SN", 9940, 60, true},
+        {"\"SN\" from 9950, start input in the list", "SN", 9950, 50, true},
+        {"\"SN\" from 9998, start input in the list", "SN", 9998, 2, true},
+        {"\"Lot\" from 98", "", 98, 2, false},
+    };
+    const double edge = 32768.0 * dev->m_dScaleX;
+    ZelCfg& zc = dev->m_cfg;
+    zc.nFly = 0;
+    bool level = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text->SetName(QString::fromLatin1(c.prefix).isEmpty() ? QStringLiteral("Lot") : QString());
+        text->m_strSnPrefix = QString::fromLatin1(c.prefix);
+        text->m_strSnStart = text->m_strSnCur = QString::number(c.from);
+        SerialReady();
+        text->Transform(CMatrix2d().Move(-text->GetArrayBox().x1, 0.0));
+        // The widest value inside the field ends 0.3 mm inside its edge.
+        QStringList shown;
+        double right = -1e9;
+        for (int v = c.from; v < c.from + c.parts; ++v) {
+            text->m_strSnCur = QString::number(v);
+            SerialReady();
+            right = std::max(right, text->GetArrayBox().x2);
+            shown << text->m_strSnPrefix + text->m_strSnCur;
+        }
+        text->Transform(CMatrix2d().Move(edge - 0.3 - right, 0.0));
+        text->m_strSnCur = QString::number(c.from + c.parts);
+        SerialReady();
+        ASSERT_GT(text->GetArrayBox().x2, edge);
+        values.clear();
+        LearnShown(shown);
+        zc.nStartInBit = c.inputInList ? 1 : -1;
+        zc.nInListWait = c.inputInList ? 1 : 0;
+        for (const auto& [capacity, chunk] : {std::pair{16, 1}, std::pair{16, 4}, std::pair{65536, 64}}) {
+            SCOPED_TRACE("list " + std::to_string(capacity) + ", chunk " + std::to_string(chunk));
+            sim->SetListCapacity(capacity);
+            sim->SetChunk(chunk);
+            QFile::remove(workDir.filePath("marked.txt"));
+            text->m_strSnStart = text->m_strSnCur = QString::number(c.from);
+            text->m_nSnMarkCount = 0;
+            SerialReady();
+            sim->ClearTrace();
+            ui.texts.clear();
+            stopWhen = [&] {
+                if (c.inputInList)
+                    sim->SetInput(1, (level = !level) ? 1 : 0);
+                return false;
+            };
+            EXPECT_EQ(RunKind(1, 1, 0), ZEL_ERR_INVALID_PARAM);
+            stopWhen = nullptr;
+            EXPECT_EQ(MarkedValues(), shown);
+            EXPECT_EQ(run->GetPartsMarked(), c.parts);
+            EXPECT_EQ(text->m_strSnCur, QString::number(c.from + c.parts));
+            ASSERT_EQ(ui.texts.size(), 1);
+            const QString told = QStringLiteral("%1 parts marked; the next value %2%3 of ")
+                                     .arg(c.parts)
+                                     .arg(text->m_strSnPrefix)
+                                     .arg(c.from + c.parts);
+            EXPECT_TRUE(ui.texts[0].startsWith(told)) << ui.texts[0].toStdString();
+            if (HasFailure())
+                return;
+        }
+    }
+    zc.nStartInBit = -1;
+    zc.nInListWait = 0;
 }
