@@ -7,6 +7,7 @@
 #include "marking/PartLedger.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelOutput.h"
 
 #include <QString>
@@ -214,8 +215,13 @@ private:
     bool m_bUserStop = false;
     bool m_bMarksCounted = false;
     CPartLedger m_ledger;
+    // Reads the board's laser commands written into m_nLaserWritten; false (kept) when the
+    // read fails.
+    bool ReadLaserWritten();
     // The board's laser commands written when last read (kept when a read fails).
     long long m_nLaserWritten = 0;
+    // The texts of the part closed last, with their values.
+    std::vector<CZelDev::TextMark> m_lastClosedTexts;
     int m_nPartsMarked = 0;
     int m_nResult = 0;
 };

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -103,6 +104,31 @@ void FinishPartCurves(CPartCombine& comb, const ZelCfg& cfg)
     if (!cfg.nFlyKeepGroups)
         OrderCombine(&comb, cfg.nFlyDirection);
 }
+
+// While the host waits on the board (for room in a short list above all), follow reads the
+// parts the board has done, so the counts follow the board and are right when it is lost. The
+// hook goes when the scope ends; follow never runs inside itself.
+class FollowBoardScope
+{
+public:
+    FollowBoardScope(CZelDev* dev, const std::function<void()>& follow) : m_pDev(dev)
+    {
+        dev->SetWaitHook([this, follow] {
+            if (m_bBusy)
+                return;
+            m_bBusy = true;
+            follow();
+            m_bBusy = false;
+        });
+    }
+    ~FollowBoardScope() { m_pDev->SetWaitHook(nullptr); }
+    FollowBoardScope(const FollowBoardScope&) = delete;
+    FollowBoardScope& operator=(const FollowBoardScope&) = delete;
+
+private:
+    CZelDev* m_pDev;
+    bool m_bBusy = false;
+};
 
 }
 
@@ -487,6 +513,11 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         last = n;
         SyncParts();
     };
+    const FollowBoardScope follow(dev, [&] {
+        int n = 0;
+        if (counting && dev->GetMarkCount(0, n) == 0 && n > last)
+            seen(n);
+    });
 
     // One part's list; nothing of it is written before all of it is known to fit.
     auto writePart = [&]() -> int {
@@ -590,9 +621,9 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
                 if (r == ZEL_ERR_INVALID_HAN)
                     return r;
                 if (r == 0 && state == 0) {
-                    m_nPartCount = startPart + sent;
-                    UpdateBarPartCount();
-                    UpdateBarPartTime();
+                    // The list has run: every part written is done (the count and the parts
+                    // marked move together, so settling the run counts each part once).
+                    PartsSeen(startPart, sent, false);
                     UpdateBarTotalTime();
                     return 0;
                 }
@@ -736,25 +767,68 @@ QString PartValues(const std::vector<CZelDev::TextMark>& marks)
 void CMarkRun::OpenPart()
 {
     BeginPart();
-    long long written = 0;
-    if (m_pZelDev->GetLaserCmdsWritten(written) == 0)
-        m_nLaserWritten = written;
+    ReadLaserWritten();
     m_ledger.Open(m_nLaserWritten);
 }
 
 void CMarkRun::ClosePart()
 {
+    const bool known = ReadLaserWritten();
+    m_lastClosedTexts = m_pZelDev->m_partTexts;
+    m_ledger.Close(m_nLaserWritten, known, PartValues(m_lastClosedTexts));
+}
+
+bool CMarkRun::ReadLaserWritten()
+{
     long long written = 0;
-    if (m_pZelDev->GetLaserCmdsWritten(written) == 0)
-        m_nLaserWritten = written;
-    m_ledger.Close(m_nLaserWritten, PartValues(m_pZelDev->m_partTexts));
+    if (m_pZelDev->GetLaserCmdsWritten(written) != 0)
+        return false;
+    m_nLaserWritten = written;
+    m_ledger.Written(written);
+    return true;
 }
 
 void CMarkRun::SyncParts()
 {
+    ReadLaserWritten();
     long long done = 0;
     if (m_pZelDev->GetLaserCmdsRun(done) == 0)
         m_ledger.DropWhole(done);
+}
+
+namespace {
+
+// Every text's last value: of the part being written where it has one, else of the part before.
+std::vector<CZelDev::TextMark> LatestTexts(const std::vector<CZelDev::TextMark>& before,
+                                           const std::vector<CZelDev::TextMark>& open)
+{
+    std::vector<CZelDev::TextMark> out;
+    for (const std::vector<CZelDev::TextMark>* list : {&before, &open})
+        for (const CZelDev::TextMark& m : *list) {
+            auto it = std::find_if(out.begin(), out.end(), [&](const CZelDev::TextMark& o) { return o.ent == m.ent; });
+            if (it == out.end())
+                out.push_back(m);
+            else
+                it->value = m.value;
+        }
+    return out;
+}
+
+// What the operator reads of parts the board cannot tell about: their values stay used.
+QString CannotTellNote(const QString& first, const QString& last)
+{
+    if (first == last)
+        return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED1"),
+                      QStringLiteral("The board cannot tell whether it marked the part with the values %1: they "
+                                     "stay used and will not be marked again."))
+            .arg(first);
+    return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED"),
+                  QStringLiteral("The board cannot tell which of the parts written ahead of it were marked: the "
+                                 "values from %1 to %2 may have been marked. They stay used and will not be "
+                                 "marked again."))
+        .arg(first, last);
+}
+
 }
 
 void CMarkRun::SettleParts()
@@ -764,28 +838,28 @@ void CMarkRun::SettleParts()
     const QString openValues = m_ledger.LastIsOpen() ? PartValues(dev->m_partTexts) : QString();
     long long done = 0;
     if (dev->GetLaserCmdsRun(done) != 0) {
-        // The board is gone with parts it may have marked: their values are never marked again.
+        // The board is gone with parts it may have marked: their values are never marked again,
+        // also a value cut off while it was written. The range ends at every text's last value.
+        for (CZelDev::TextMark& m : dev->m_partTexts)
+            if (CVarText* vt = m.stepped ? nullptr : RollbackText(m.ent)) {
+                vt->StepValue();
+                m.stepped = true;
+            }
+        const bool before = m_ledger.Pending() > (m_ledger.LastIsOpen() ? 1 : 0);
+        QString last = PartValues(LatestTexts(before ? m_lastClosedTexts : std::vector<CZelDev::TextMark>(),
+                                              m_ledger.LastIsOpen() ? dev->m_partTexts
+                                                                    : std::vector<CZelDev::TextMark>()));
         QString first = m_ledger.FirstValues();
-        QString last = openValues.isEmpty() ? m_ledger.LastValues() : openValues;
         if (first.isEmpty())
             first = last;
         if (!first.isEmpty())
-            m_strPartNote =
-                (first == last ? gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED1"),
-                                        QStringLiteral("The board cannot tell whether it marked the part with "
-                                                       "the values %1: they stay used and will not be marked again."))
-                                     .arg(first)
-                               : gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED"),
-                                        QStringLiteral("The board cannot tell which of the parts written ahead of "
-                                                       "it were marked: the values from %1 to %2 may have been "
-                                                       "marked. They stay used and will not be marked again."))
-                                     .arg(first, last));
+            m_strPartNote = CannotTellNote(first, last);
         m_ledger.Reset();
         BeginPart();
         return;
     }
     m_ledger.DropWhole(done);
-    const bool cut = m_ledger.JudgeFirst(done) == CPartLedger::END_CUT;
+    const CPartLedger::End end = m_ledger.JudgeFirst(done);
     const QString again = m_ledger.Pending() == 1 && m_ledger.LastIsOpen() ? openValues : m_ledger.FirstValues();
     // Latest first: the part being written, then the parts written ahead whole.
     int closed = m_ledger.Pending();
@@ -793,16 +867,21 @@ void CMarkRun::SettleParts()
         TakeBackPart();
         --closed;
     }
+    // A part whose end could not be read, which the board ran into, keeps its values.
+    if (end == CPartLedger::END_UNKNOWN)
+        --closed;
     if (closed > 0)
         RollBackVariableTexts(closed);
     BeginPart();
     const int whole = m_ledger.Whole();
-    if (cut && !again.isEmpty())
+    if (end == CPartLedger::END_CUT && !again.isEmpty())
         m_strPartNote = gf_Str(QStringLiteral("MARKSTR_PARTCUT"),
                                QStringLiteral("Part %1 of this run was cut short: not all of its marks were done, "
                                               "so it counts as not marked. Its values will be marked again: %2"))
                             .arg(whole + 1)
                             .arg(again);
+    else if (end == CPartLedger::END_UNKNOWN && !again.isEmpty())
+        m_strPartNote = CannotTellNote(again, again);
     // The counts follow the parts marked whole.
     if (whole != m_nPartsMarked) {
         m_nPartCount = std::max(0, m_nPartCount + whole - m_nPartsMarked);
@@ -1135,6 +1214,11 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         SyncParts();
     };
     auto flyCount = [dev](int& n) { return dev->GetFlyWaitCount(0, n); };
+    const FollowBoardScope follow(dev, [&] {
+        int n = 0;
+        if (m_nContinuous && !partByPart && dev->GetFlyWaitCount(0, n) == 0 && n > last)
+            seen(n);
+    });
 
     for (;;) {
         // Parts that wait for each other start their clock when they are written.

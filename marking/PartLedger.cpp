@@ -11,24 +11,36 @@ void CPartLedger::Open(long long from)
     // A part left open was never sent whole; the run replaces it.
     if (LastIsOpen())
         m_parts.pop_back();
-    m_parts.push_back({from, -1, QString()});
+    m_parts.push_back({from, -1, false, false, QString()});
 }
 
-void CPartLedger::Close(long long to, const QString& values)
+void CPartLedger::Close(long long to, bool known, const QString& values)
 {
     if (!LastIsOpen())
         return;
-    m_parts.back().to = to;
-    m_parts.back().values = values;
+    Part& p = m_parts.back();
+    p.closed = true;
+    p.values = values;
+    if (known) {
+        p.to = to;
+        p.exact = true;
+    }
+}
+
+void CPartLedger::Written(long long written)
+{
+    for (Part& p : m_parts)
+        if (p.closed && p.to < 0)
+            p.to = written;
 }
 
 int CPartLedger::DropWhole(long long done)
 {
     int n = 0;
-    while (!m_parts.empty() && m_parts.front().to >= 0 && m_parts.front().to <= done) {
-        m_parts.pop_front();
-        ++n;
-    }
+    for (int i = 0; i < int(m_parts.size()); ++i)
+        if (m_parts[i].closed && m_parts[i].to >= 0 && m_parts[i].to <= done)
+            n = i + 1;
+    m_parts.erase(m_parts.begin(), m_parts.begin() + n);
     m_nWhole += n;
     return n;
 }
@@ -38,15 +50,17 @@ CPartLedger::End CPartLedger::JudgeFirst(long long done) const
     if (m_parts.empty())
         return END_UNTOUCHED;
     const Part& p = m_parts.front();
-    if (p.to >= 0 && p.to <= done)
+    if (p.closed && p.to >= 0 && p.to <= done)
         return END_WHOLE;
-    return done > p.from ? END_CUT : END_UNTOUCHED;
+    if (done <= p.from)
+        return END_UNTOUCHED;
+    return !p.closed || p.exact ? END_CUT : END_UNKNOWN;
 }
 
 QString CPartLedger::FirstValues() const
 {
     for (const Part& p : m_parts)
-        if (p.to >= 0)
+        if (p.closed)
             return p.values;
     return QString();
 }
@@ -54,7 +68,7 @@ QString CPartLedger::FirstValues() const
 QString CPartLedger::LastValues() const
 {
     for (auto it = m_parts.rbegin(); it != m_parts.rend(); ++it)
-        if (it->to >= 0)
+        if (it->closed)
             return it->values;
     return QString();
 }

@@ -188,11 +188,18 @@ void CZelDev::SetProgressHook(const std::function<void(int)>& hook)
     m_nProgressTold = -1;
 }
 
+void CZelDev::SetWaitHook(const std::function<void()>& hook)
+{
+    m_waitHook = hook;
+}
+
 void CZelDev::Pump()
 {
     // Window messages belong to the thread that set the pump; the focus worker only waits.
     if (std::this_thread::get_id() != m_pumpThread)
         return;
+    if (m_waitHook)
+        m_waitHook();
     if (m_progressHook) {
         const int p = GetPartProgress();
         if (p >= 0 && p != m_nProgressTold) {

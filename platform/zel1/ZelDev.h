@@ -192,6 +192,9 @@ public:
     // Called on the pump's thread before every pump with GetPartProgress when that changed
     // (not with -1); the run window's progress bar. Empty: none.
     void SetProgressHook(const std::function<void(int)>& hook);
+    // Called on the pump's thread before every pump while set, also while a write waits for
+    // room in the list: a run keeps its view of the board's counts current. Empty: none.
+    void SetWaitHook(const std::function<void()>& hook);
     CSimBoard* GetSimBoard() const { return m_pSim.get(); }
 
     // ---- data members read and written by the program ----
@@ -261,6 +264,7 @@ private:
     std::thread::id m_pumpThread;
     std::function<void()> m_pumpCall;       // m_pump guarded by the thread check
     std::function<void(int)> m_progressHook;
+    std::function<void()> m_waitHook;
     int m_nProgressTold = -1;
     int m_nListMode = 0;
 };

@@ -24,16 +24,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -1281,12 +1284,12 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    // The strokes of a fixed copy of the serial text showing each value (the board's trace is
-    // emptied afterwards).
-    void LearnValues(int last)
+    // The strokes of a fixed copy of the serial text showing each value from first to last (the
+    // board's trace is emptied afterwards).
+    void LearnValues(int last, int first = 0)
     {
         QStringList shown;
-        for (int v = 0; v <= last; ++v)
+        for (int v = first; v <= last; ++v)
             shown << QString::number(v);
         LearnShown(shown);
     }
@@ -1496,6 +1499,31 @@ TEST_F(PartValuesTest, ARunEndedEarlyLeavesTheNextValueForTheNextPart)
         EXPECT_EQ(all, expected) << "first run " << first.join(' ').toStdString();
         EXPECT_EQ(Marked(), expected.join('\n').toUtf8() + '\n');
     }
+}
+
+// A counted run of one part per start ends at its total, and the part count is the parts marked,
+// however far the board runs between two looks of the host.
+TEST_F(PartValuesTest, OnePartPerStartCountsThePartsItMarked)
+{
+    LearnValues(9);
+    dev->m_cfg.nOnePartPerStart = 1;
+    for (int total : {2, 3, 5})
+        for (int chunk = 1; chunk <= 48; ++chunk) {
+            SCOPED_TRACE("total " + std::to_string(total) + ", chunk " + std::to_string(chunk));
+            Restart();
+            sim->SetChunk(chunk);
+            sim->ClearTrace();
+            EXPECT_EQ(RunKind(total, 1, 0), 0);
+            QStringList expected;
+            for (int v = 1; v <= total; ++v)
+                expected << QString::number(v);
+            EXPECT_EQ(MarkedValues(), expected);
+            EXPECT_EQ(Marked(), expected.join('\n').toUtf8() + '\n');
+            EXPECT_EQ(owner.count, total);
+            EXPECT_EQ(run->GetPartsMarked(), total);
+            if (HasFailure())
+                return;
+        }
 }
 
 // The serial array of a plain text: each copy of a part marks its own value, the next part goes
@@ -1771,21 +1799,103 @@ TEST_F(OutsideValuesTest, ADatabaseQueryHoldingPercentSignsMarksItsOwnRows)
 
 namespace {
 
-// Two serial texts, "A" exporting, "B" beside it, both from 1: a part is whole when it marks the
-// strokes of both at one value. Every kind of run is ended at every moment it can end.
-class RunEndSweepTest : public PartValuesTest
+// Every kind of run, ended at any moment, then a plain run: read from the trace part by part.
+class RunKindTest : public PartValuesTest
 {
 protected:
-    enum Kind { ONE_AT_A_TIME, PART_BY_PART, COUNTED, BY_INPUT, FLY };
+    enum Kind { ONE_AT_A_TIME, PART_BY_PART, COUNTED, BY_INPUT, FLY, FLY_CONTINUOUS };
     struct KindCase { const char* name; Kind kind; };
     static constexpr KindCase KINDS[] = {
         {"one part at a time", ONE_AT_A_TIME}, {"part by part", PART_BY_PART}, {"counted", COUNTED},
         {"by input", BY_INPUT},                {"fly with the encoder", FLY},
     };
 
+    void SetKind(Kind kind)
+    {
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFly = 0;
+        zc.nPartByPart = kind == PART_BY_PART;
+        if (kind == BY_INPUT || kind == FLY || kind == FLY_CONTINUOUS)
+            Fly(kind != BY_INPUT, 0);
+    }
+    static bool Continuous(Kind kind) { return kind == PART_BY_PART || kind == COUNTED || kind == FLY_CONTINUOUS; }
+    // The run of two parts of kind, ended by end() asked at every pump (null: ends by itself,
+    // or a continuous run after two parts).
+    void RunOnce(Kind kind, const std::function<bool()>& end)
+    {
+        SetKind(kind);
+        stopWhen = end;
+        RunKind(2, Continuous(kind) ? 1 : 0, Continuous(kind) ? 2 : 0);
+        stopWhen = nullptr;
+    }
+    // The values the operator is told stay used because the board cannot tell whether it marked
+    // them (the first number of each text's values).
+    static std::set<int> KeptValues(const QStringList& told)
+    {
+        std::set<int> out;
+        const QRegularExpression number(QStringLiteral("(\\d+)"));
+        auto first = [&](const QString& values) { return number.match(values).captured(1).toInt(); };
+        for (const QString& t : told) {
+            const QRegularExpressionMatch one =
+                QRegularExpression(QStringLiteral("marked the part with the values (.+): they stay used")).match(t);
+            if (one.hasMatch())
+                out.insert(first(one.captured(1)));
+            const QRegularExpressionMatch range =
+                QRegularExpression(QStringLiteral("the values from (.+) to (.+) may have been marked")).match(t);
+            if (range.hasMatch())
+                for (int v = first(range.captured(1)); v <= first(range.captured(2)); ++v)
+                    out.insert(v);
+        }
+        return out;
+    }
+    // After the ended run, a plain run of two parts. Over both, every value from start is marked
+    // whole once and in order, the export file lists exactly those, and a part cut short is told
+    // with the value to be marked again. Only where mayKeep, values the board could not tell
+    // about stay used: they are named to the operator, marked at most once and never again later.
+    void ExpectEveryValueOnce(const std::string& where, int start = 1, bool mayKeep = false)
+    {
+        const QStringList first = MarkedValues();
+        const QStringList told = ui.texts;
+        const size_t firstEnd = sim->GetTrace().size();
+        sim->ClearFaults();
+        SetKind(ONE_AT_A_TIME);
+        EXPECT_EQ(RunKind(2, 0, 0), 0) << where;
+        // A part cut short ends without its end jump: each run's parts are read apart.
+        QStringList all = first + MarkedValues(firstEnd);
+        all.removeAll(QStringLiteral("?"));
+        const std::set<int> kept = KeptValues(told);
+        const std::string context = where + ": first run " + first.join(' ').toStdString() + ", told "
+                                    + told.join(" | ").toStdString();
+        if (!mayKeep)
+            EXPECT_TRUE(kept.empty()) << context;
+        // A value kept used may have been marked, once.
+        QStringList expected, used;
+        for (int v = start; expected.size() < all.size(); ++v) {
+            used << QString::number(v);
+            if (!kept.count(v) || all[expected.size()] == QString::number(v))
+                expected << QString::number(v);
+        }
+        EXPECT_EQ(all, expected) << context;
+        EXPECT_EQ(Marked(), used.join('\n').toUtf8() + (used.isEmpty() ? "" : "\n")) << context;
+        if (!first.isEmpty() && first.last() == QStringLiteral("?")) {
+            const qsizetype whole = first.size() - first.count(QStringLiteral("?"));
+            const QString again = whole < expected.size() ? expected[whole] : QString();
+            const bool named = std::any_of(told.begin(), told.end(), [&](const QString& t) {
+                return t.contains(QStringLiteral("cut short")) && t.contains(again);
+            });
+            EXPECT_TRUE(named || !kept.empty()) << context;
+        }
+    }
+};
+
+// Two serial texts, "A" exporting, "B" beside it, both from 1: a part is whole when it marks the
+// strokes of both at one value.
+class RunEndSweepTest : public RunKindTest
+{
+protected:
     void SetUp() override
     {
-        PartValuesTest::SetUp();
+        RunKindTest::SetUp();
         text->SetName(QStringLiteral("A"));
         text->m_strSnStart = text->m_strSnCur = QStringLiteral("1");
         SerialReady();
@@ -1796,7 +1906,8 @@ protected:
         second->Transform(CMatrix2d().Move(15.0, 0.0));
         copy.release()->InsertToChildTail(fennix.get());
         RestartBoth();
-        LearnBoth(12);
+        // Parts written ahead of the board and kept used move the plain run on.
+        LearnBoth(30);
     }
     void RestartBoth()
     {
@@ -1836,52 +1947,6 @@ protected:
             values[StrokesOf(trace, 0, trace.size(), &at)] = QString::number(v);
         }
         sim->ClearTrace();
-    }
-    void SetKind(Kind kind)
-    {
-        ZelCfg& zc = dev->m_cfg;
-        zc.nFly = 0;
-        zc.nPartByPart = kind == PART_BY_PART;
-        if (kind == BY_INPUT || kind == FLY)
-            Fly(kind == FLY, 0);
-    }
-    static bool Continuous(Kind kind) { return kind == PART_BY_PART || kind == COUNTED; }
-    // The run of two parts of kind, ended by end() asked at every pump (null: ends by itself,
-    // or a continuous run after two parts).
-    void RunOnce(Kind kind, const std::function<bool()>& end)
-    {
-        SetKind(kind);
-        stopWhen = end;
-        RunKind(2, Continuous(kind) ? 1 : 0, Continuous(kind) ? 2 : 0);
-        stopWhen = nullptr;
-    }
-    // After the ended run, a plain run of two parts. Over both, every value is marked whole
-    // once and in order, the export file lists exactly those, and a part cut short is told
-    // with the value to be marked again.
-    void ExpectEveryValueOnce(const std::string& where)
-    {
-        const QStringList first = MarkedValues();
-        const QStringList told = ui.texts;
-        const size_t firstEnd = sim->GetTrace().size();
-        sim->ClearFaults();
-        SetKind(ONE_AT_A_TIME);
-        EXPECT_EQ(RunKind(2, 0, 0), 0) << where;
-        // A part cut short ends without its end jump: each run's parts are read apart.
-        QStringList all = first + MarkedValues(firstEnd);
-        all.removeAll(QStringLiteral("?"));
-        QStringList expected;
-        for (int v = 1; v <= all.size(); ++v)
-            expected << QString::number(v);
-        EXPECT_EQ(all, expected) << where << ": first run " << first.join(' ').toStdString();
-        EXPECT_EQ(Marked(), expected.join('\n').toUtf8() + (expected.isEmpty() ? "" : "\n"))
-            << where << ": first run " << first.join(' ').toStdString();
-        if (!first.isEmpty() && first.last() == QStringLiteral("?")) {
-            const QString again = QString::number(first.size() - first.count(QStringLiteral("?")) + 1);
-            const bool named = std::any_of(told.begin(), told.end(), [&](const QString& t) {
-                return t.contains(QStringLiteral("cut short")) && t.contains(again);
-            });
-            EXPECT_TRUE(named) << where << ": told " << told.join(" | ").toStdString();
-        }
     }
 
     CEntText* second = nullptr;
@@ -1944,6 +2009,88 @@ TEST_F(RunEndSweepTest, AFailingBoardCallAtAnyPointMarksEveryValueWholeOnce)
                 return;
         }
     }
+}
+
+// A read of a board count that fails once, at one of its first calls, then a Stop: no part
+// counts as marked on a guess. A part whose laser commands could not be counted when it closed
+// is marked again, or the operator is told that its values stay used.
+TEST_F(RunEndSweepTest, AFailingReadOfABoardCountThenAStopMarksEveryValueWholeOnce)
+{
+    sim->SetChunk(1);
+    for (const KindCase& c : KINDS)
+        for (const char* op : {"GetLaserCmdsWritten", "GetLaserCmdsRun", "GetMarkCount", "GetFlyWaitCount"}) {
+            RestartBoth();
+            sim->ClearCallLog();
+            RunOnce(c.kind, nullptr);
+            const std::vector<std::string> calls = sim->GetCallLog();
+            const int count = int(std::count(calls.begin(), calls.end(), std::string(op)));
+            for (int nth = 1; nth <= std::min(count, 3); ++nth) {
+                // The first part's close: a Stop at every early pump.
+                const bool close = std::string(op) == "GetLaserCmdsWritten" && nth == 2;
+                for (int k = close ? 1 : 3; k <= 12; k += close ? 1 : 3) {
+                    const std::string where = std::string(c.name) + ", " + op + " #" + std::to_string(nth)
+                                              + " failing, stopped at pump " + std::to_string(k);
+                    RestartBoth();
+                    sim->ClearTrace();
+                    ui.texts.clear();
+                    sim->InjectFault(op, nth, ZEL_ERR_CMD_OUTTIME);
+                    int n = 0;
+                    RunOnce(c.kind, [&] { return ++n >= k; });
+                    ExpectEveryValueOnce(where, 1, true);
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+}
+
+// A continuous run paced by the start input while the host writes into a short list: when the
+// line waits for a part, the part counter shows every part the board marked. The board is lost
+// while it marks the third part and the host writes "A" of the fourth: the message counts the
+// parts marked and names, as the last values used, those of both texts.
+TEST_F(RunEndSweepTest, AnInputPacedRunCountsWithTheBoardAndALostBoardNamesEveryTextsLastValue)
+{
+    const int bit = 1;
+    dev->m_cfg.nStartInBit = bit;
+    dev->m_cfg.nInListWait = 1;
+    sim->SetListCapacity(16);
+    sim->SetChunk(1);
+    RestartBoth();
+    sim->ClearTrace();
+    int pulses = 0, quiet = 0, worstLag = 0;
+    stopWhen = [&] {
+        if (!sim->IsAttached())
+            return false;
+        if (pulses == 3 && sim->GetMarkCount() == 2 && Marked().endsWith("\n4\n")) {
+            sim->Unplug();
+            return false;
+        }
+        // The line gives the next part only once the board is done with the last one.
+        if (pulses == 3 || sim->GetMarkCount() < pulses || ++quiet < 30)
+            return false;
+        quiet = 0;
+        worstLag = std::max(worstLag, sim->GetMarkCount() - owner.count);
+        sim->PulseInput(bit);
+        ++pulses;
+        return false;
+    };
+    SetKind(COUNTED);
+    EXPECT_EQ(RunKind(1000, 1, 0), ZEL_ERR_INVALID_HAN);
+    stopWhen = nullptr;
+    sim->Replug();
+    EXPECT_EQ(pulses, 3);
+    QStringList marked = MarkedValues();
+    marked.removeAll(QStringLiteral("?"));
+    EXPECT_EQ(marked, (QStringList{"1", "2"}));
+    EXPECT_EQ(worstLag, 0);
+    EXPECT_EQ(owner.count, 2);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("Parts marked in this run: 2."))) << ui.texts[0].toStdString();
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("from A \"3\", B \"3\" to A \"4\", B \"3\" may have been marked")))
+        << ui.texts[0].toStdString();
+    // Those values stay used.
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("5"));
+    EXPECT_EQ(second->m_strSnCur, QStringLiteral("4"));
 }
 
 namespace {
@@ -2227,4 +2374,80 @@ TEST_F(PartValuesTest, ARunWrittenAheadMarksEveryPartInsideTheFieldBeforeItEnds)
     }
     zc.nStartInBit = -1;
     zc.nInListWait = 0;
+}
+
+// ---- continuous runs of a three-digit serial on boards of every pace
+
+namespace {
+
+// One serial text of three digits. The board runs a few commands between two pumps, as a real
+// board runs beside the host, and its list may be short; other digits give parts of other
+// lengths, so that an end lands at every place of a part.
+class BoardPaceSweepTest : public RunKindTest
+{
+protected:
+    static constexpr KindCase CONTINUOUS_KINDS[] = {
+        {"part by part", PART_BY_PART}, {"counted", COUNTED}, {"fly with the encoder", FLY_CONTINUOUS},
+    };
+
+    void SetUp() override
+    {
+        RunKindTest::SetUp();
+        LearnValues(199, 100);
+    }
+    void StartAt(int start)
+    {
+        Restart();
+        text->m_strSnStart = text->m_strSnCur = QString::number(start);
+        SerialReady();
+        sim->ClearTrace();
+        ui.texts.clear();
+    }
+    // The pump at which the board has run the last mark of the first part of kind from start
+    // (0: never).
+    int PumpOfFirstPartsLastMark(Kind kind, int start)
+    {
+        const auto it = std::find_if(values.begin(), values.end(),
+                                     [&](const auto& v) { return v.second == QString::number(start); });
+        if (it == values.end())
+            return 0;
+        StartAt(start);
+        int pumps = 0, at = 0;
+        RunOnce(kind, [&] {
+            ++pumps;
+            if (!at && TraceOf(*sim, SIMTR_MARK).size() >= it->first.size())
+                at = pumps;
+            return false;
+        });
+        return at;
+    }
+};
+
+} // namespace
+
+// A Stop around the end of a part of a continuous run (its last marks, its end jump, the next
+// part's first), whatever the board runs between two pumps, the length of its list and the
+// digits of the values.
+TEST_F(BoardPaceSweepTest, AStopAroundAPartsEndMarksEveryValueWholeOnce)
+{
+    struct Pace { int chunk, capacity, start; };
+    const Pace paces[] = {{1, 65536, 111}, {2, 65536, 144}, {3, 65536, 139}, {4, 65536, 188}, {2, 16, 128}};
+    for (const KindCase& c : CONTINUOUS_KINDS)
+        for (const Pace& pace : paces) {
+            const std::string where = std::string(c.name) + ", chunk " + std::to_string(pace.chunk) + ", list "
+                                      + std::to_string(pace.capacity) + ", from " + std::to_string(pace.start);
+            SCOPED_TRACE(where);
+            sim->SetChunk(pace.chunk);
+            sim->SetListCapacity(pace.capacity);
+            const int end = PumpOfFirstPartsLastMark(c.kind, pace.start);
+            ASSERT_GT(end, 0);
+            for (int k = std::max(1, end - 3); k <= end + 3; ++k) {
+                StartAt(pace.start);
+                int n = 0;
+                RunOnce(c.kind, [&] { return ++n >= k; });
+                ExpectEveryValueOnce(where + ", stopped at pump " + std::to_string(k), pace.start);
+                if (HasFailure())
+                    return;
+            }
+        }
 }
