@@ -880,7 +880,7 @@ int CZelDev::MarkBitmap(const CEntBitmap* bmp, int flags, const CMatrix2d& mm)
     const CMarkPen* pen = FindPen(bmp->GetPen());
     if (pen && !pen->IsMark())
         return Append(cmds);
-    const MarkParam def;
+    const MarkParam def = MarkParam::InCfgUnit();
     const MarkParam& param = pen ? PenParam(*pen) : def;
     std::vector<BmpPixelLine> lines;
     for (const Pt2d& o : offsets) {
@@ -1093,7 +1093,7 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
     std::vector<Item> items;
     items.reserve(curves.size());
     int maxLoops = 0;
-    const MarkParam def;
+    const MarkParam def = MarkParam::InCfgUnit();
     for (const MarkCurve& mc : curves) {
         if (!mc.m_pChain)
             continue;
