@@ -1299,7 +1299,7 @@ int CZelDev::AxisMoveTo(int axis, double pos, int relative, int)
     if (a.bRangeCheck && (target < a.dMin || target > a.dMax))
         return ZEL_ERR_OUTRANGE;
     const double from = a.dPos;
-    const double us = std::fabs(target - from) / a.dSpeed * 1e6;
+    const double us = AxisTravelUs(a.dSpeed, target - from);
     CSimBoard* sim = m_pSim.get();
     const int r = sim->TimedWait(us, m_nStopRequest, m_pumpCall, [=](double f) {
         sim->SetAxisPos(axis, from + (target - from) * f, -1);
@@ -1308,6 +1308,12 @@ int CZelDev::AxisMoveTo(int axis, double pos, int relative, int)
         sim->TraceAxisMove(axis, target);
     m_dCurCoor[axis] = sim->GetAxis(axis).dPos;
     return r;
+}
+
+double CZelDev::AxisTravelUs(double speed, double travel) const
+{
+    const int unit = m_nAxisUnit >= 0 ? m_nAxisUnit : (m_cfg.nUnitType == 1 ? 1 : 0);
+    return std::fabs(travel) * (unit ? 25.4 : 1.0) / speed * 1e6;
 }
 
 int CZelDev::AxisGotoOrigin(int axis, int)
@@ -1326,7 +1332,7 @@ int CZelDev::AxisGotoOrigin(int axis, int)
         return r ? r : ZEL_ERR_CMD_OUTTIME;
     }
     const double from = a.dPos;
-    const double us = std::fabs(from) / a.dSpeed * 1e6;
+    const double us = AxisTravelUs(a.dSpeed, from);
     const int r = sim->TimedWait(us, m_nStopRequest, m_pumpCall,
                                  [=](double f) { sim->SetAxisPos(axis, from * (1.0 - f), -1); });
     if (r == ZEL_OK)
