@@ -1020,8 +1020,9 @@ void CTolvexView::OnSystemParameter()
             cmds->OnMessage(CMD_UNIT_CHANGED, quintptr(oldUnit != 0), quintptr(newUnit != 0));
         OnCmdMsg(ID_ZOOM_WORKAREA);
     }
-    // A switch saved the configuration already; one refused for it has told the operator.
-    if (switched == SWITCH_NONE && !SaveTolvexCfg(cfgPath, live))
+    // Saved again after a switch: the notices may have changed it (the ring's work area). A
+    // switch refused for it has told the operator.
+    if (switched != SWITCH_REFUSED && !SaveTolvexCfg(cfgPath, live))
         AfxMessageBox(gf_Str(QStringLiteral("SAVECFGFAILED"), QStringLiteral("Failed to save the configuration file!")));
     if (CFennix* dm = gf_GetFennix())
         dm->UpdataBoundBox(1);
