@@ -271,7 +271,12 @@ TEST_F(PenPanelAppTest, BuiltInSpeedsMarkTheSameMmPerSecondAfterARestartInEither
         // The same 10 mm lines in either unit.
         for (int pen : {0, 5, 9})
             AddLine(pen, gf_MmToCfgUnit(10.0));
-        MarkSpeedsInMm();
+        // The board is told a speed when it changes: each one told is the built-in in mm/s.
+        for (double v : MarkSpeedsInMm(SIMTR_MARKSPEED))
+            EXPECT_NEAR(v, 1000.0, 1e-6);
+        const double toMm = gf_GetCfg()->m_nUnitType ? 25.4 : 1.0;
+        for (const SimTraceRec& r : TraceOf(*gf_GetZelDev()->GetSimBoard(), SIMTR_JUMPSPEED))
+            EXPECT_NEAR(r.m_dValue * toMm, 10000.0, 1e-6);
         const std::vector<SimTraceRec> marks = TraceOf(*gf_GetZelDev()->GetSimBoard(), SIMTR_MARK);
         EXPECT_EQ(marks.size(), 3u);
         return marks.empty() ? 0.0 : marks.back().m_dTime - marks.front().m_dTime;
