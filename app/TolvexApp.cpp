@@ -12,6 +12,7 @@
 #include "app/MyDocManager.h"
 #include "app/ShellOpen.h"
 #include "app/TolvexDoc.h"
+#include "app/UnitChange.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/records/FileCheck.h"
@@ -190,6 +191,8 @@ bool CTolvexApp::InitInstance()
         gf_SetCfgFileName(cfgName);
 
     ReadCfg();
+    // Before anything reads them: the length files of a switch cut short by the program's end.
+    FinishUnitFiles(cfgRecord()->m_nUnitType);
 
     gf_InitLanguage();
     SetAppCaption(gf_Str(QStringLiteral("TOLVEX"), QStringLiteral("Tolvex")));

@@ -999,15 +999,17 @@ void CTolvexView::OnSystemParameter()
     }
     const int oldUnit = live->m_nUnitType;
     *live = copy;
-    if ((live->m_nUnitType != 0) != (oldUnit != 0)) {
-        const int newUnit = copy.m_nUnitType;
+    const QString cfgPath = gf_GetWorkPath() + gf_GetCfgFileName();
+    const int newUnit = copy.m_nUnitType;
+    int switched = SWITCH_NONE;
+    if ((newUnit != 0) != (oldUnit != 0)) {
         live->m_nUnitType = oldUnit;
+        switched = CommitUnitSwitch(live, newUnit, cfgPath);
+    }
+    if (switched == SWITCH_DONE) {
         CFennix* dm = gf_GetFennix();
-        QStringList unsaved;
-        if (!ChangeAllUnitTo(live, dm, newUnit, &unsaved))
+        if (!ChangeAllUnitTo(live, dm, newUnit))
             AfxMessageBox(gf_Str(QStringLiteral("SAVEZELCFGFAILED"), QStringLiteral("Failed to save the board configuration!")));
-        for (const QString& path : unsaved)
-            AfxMessageBox(QStringLiteral("Can not save ") + path);
         ScaleCameraPlace(newUnit ? 1.0 / 25.4 : 25.4);
         if (CDrawDC* dc = gf_GetDrawDC())
             dc->Invalidate();
@@ -1018,11 +1020,41 @@ void CTolvexView::OnSystemParameter()
             cmds->OnMessage(CMD_UNIT_CHANGED, quintptr(oldUnit != 0), quintptr(newUnit != 0));
         OnCmdMsg(ID_ZOOM_WORKAREA);
     }
-    if (!SaveTolvexCfg(gf_GetWorkPath() + gf_GetCfgFileName(), live))
+    // Saved again after a switch: the notices may have changed it (the ring's work area). A
+    // switch refused for it has told the operator.
+    if (switched != SWITCH_REFUSED && !SaveTolvexCfg(cfgPath, live))
         AfxMessageBox(gf_Str(QStringLiteral("SAVECFGFAILED"), QStringLiteral("Failed to save the configuration file!")));
     if (CFennix* dm = gf_GetFennix())
         dm->UpdataBoundBox(1);
     update();
+}
+
+int CTolvexView::CommitUnitSwitch(CTolvexCfg* live, int newUnit, const QString& cfgPath)
+{
+    CUnitFiles files(live->m_nUnitType, newUnit);
+    QStringList failed = files.Prepare();
+    int refused = SWITCH_NONE;
+    if (failed.isEmpty()) {
+        CTolvexCfg next = *live;
+        ChangeCfgUnitType(&next, newUnit);
+        if (!SaveTolvexCfg(cfgPath, &next)) {
+            failed << cfgPath;
+            refused = SWITCH_REFUSED;
+        }
+    }
+    if (!failed.isEmpty()) {
+        files.Discard();
+        AfxMessageBox(gf_Str(QStringLiteral("UNITNOTCHANGED"),
+                             QStringLiteral("The unit was not changed: these files could not be written:"))
+                      + QStringLiteral("\n") + failed.join(QStringLiteral("\n")));
+        return refused;
+    }
+    const QStringList unmoved = files.Commit();
+    if (!unmoved.isEmpty())
+        AfxMessageBox(gf_Str(QStringLiteral("UNITFILESLATE"),
+                             QStringLiteral("These files take the new unit at the next start:"))
+                      + QStringLiteral("\n") + unmoved.join(QStringLiteral("\n")));
+    return SWITCH_DONE;
 }
 
 void CTolvexView::ScaleCameraPlace(double f)

@@ -19,6 +19,7 @@ class CPrintLayout;
 class QPrinter;
 class CFontMgr;
 class CPlugMgr;
+class CTolvexCfg;
 class CUndoMgr;
 
 // The one view of the document. It owns the per-view services (drawing context, data manager,
@@ -98,6 +99,13 @@ public:
     // A change of unit (f: new units per old): the camera picture keeps its place on the work
     // area (the files were converted with the other lengths).
     void ScaleCameraPlace(double f);
+    // What a switch of unit came to: none tried or refused for a length file (the configuration
+    // is still to be saved, in the old unit), done (the configuration is saved in the new unit
+    // and the files are in), refused because the configuration could not be saved (told).
+    enum UnitSwitch { SWITCH_NONE = 0, SWITCH_DONE = 1, SWITCH_REFUSED = 2 };
+    // The files and the configuration (live, in its old unit, left as it is) in newUnit as one
+    // (CUnitFiles); the operator is told every file that held it back.
+    int CommitUnitSwitch(CTolvexCfg* live, int newUnit, const QString& cfgPath);
     double GetCameraOffsetY() const { return m_dCamOffsetY; }
 
     // --- the camera. When "res\param.ini" asks for one, OnCreate makes it (the drawing

@@ -21,10 +21,13 @@
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/drawing/MarkParamLib.h"
 #include "platform/fennix/records/TextHelpers.h"
+#include "platform/fennix/text/EntSuperText.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -60,10 +63,18 @@ const IniLengths INI_LENGTHS[] = {
 // The place and pitch of the camera calibration's grid on the work area (its nodes are pixels).
 const std::vector<const char*> CALIB_LENGTHS = {"CENTERX", "CENTERY", "SPACINGX", "SPACINGY"};
 
-// The keys present in the section multiplied by f. False when the file is there but could not
-// be read or written: its lengths stay in the old unit, and the operator is told.
-bool ScaleIniLengths(const QString& path, const QString& section, const std::vector<const char*>& keys, double f)
+// The file beside path that holds its lengths in unit until a switch moves it in.
+QString AsidePath(const QString& path, int unit)
 {
+    return path + (unit ? QStringLiteral(".unit-inch") : QStringLiteral(".unit-mm"));
+}
+
+// The keys present in the section multiplied by f, written to aside (nothing is written when
+// no key is there). False when the file is there but could not be read, or aside not written.
+bool ScaleIniLengths(const QString& path, const QString& aside, const QString& section,
+                     const std::vector<const char*>& keys, double f, bool& written)
+{
+    written = false;
     if (!QFileInfo(path).isFile())
         return true;
     CQIniFile ini(path);
@@ -78,7 +89,11 @@ bool ScaleIniLengths(const QString& path, const QString& section, const std::vec
         ini.SetValueF(section, name, ATOF(text) * f, 1);
         changed = true;
     }
-    return !changed || ini.WriteFile() != 0;
+    if (!changed)
+        return true;
+    ini.SetPath(aside);
+    written = ini.WriteFile() != 0;
+    return written;
 }
 
 QString CalibFilePath()
@@ -104,6 +119,8 @@ void ScaleKindLengths(CEntity* e, double f)
 {
     if (TypeOf(e) == ENT_BITMAP)
         static_cast<CEntBitmap*>(e)->ScaleLengths(f);
+    else if (auto* text = dynamic_cast<CEntSuperText*>(e))
+        text->ScaleBarCodeUnit(f);
     for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
         ScaleKindLengths(c, f);
 }
@@ -117,13 +134,8 @@ void ChangeFillUnitTo(CEntity* ent, int unit)
     switch (TypeOf(ent)) {
     case ENT_HATCH: {
         auto* hatch = static_cast<CEntHatchGroup*>(ent);
-        for (int i = 0; i < CEntHatchGroup::HATCH_BLOCKS; ++i) {
-            CHatchParam* p = hatch->GetHatchParam(i);
-            for (double* v : {&p->m_dEdgeOffset, &p->m_dLineDist, &p->m_dStartOffset, &p->m_dEndOffset,
-                              &p->m_dLineReduction, &p->m_dLoopDist, &p->m_dBoardStep, &p->m_dIncLineDist,
-                              &p->m_dIncLoopDist})
-                *v *= f;
-        }
+        for (int i = 0; i < CEntHatchGroup::HATCH_BLOCKS; ++i)
+            hatch->GetHatchParam(i)->ScaleLengths(f);
         hatch->ReHatchFill();
         return;
     }
@@ -185,23 +197,79 @@ int ChangeDocUnitTo(CFennix* dm, int unit)
     return done;
 }
 
-QStringList ChangeFilesUnitTo(int from, int to)
+namespace {
+
+// The files of lengths with the keys and the section that hold them, the calibration last (its
+// name is in "res/param.ini").
+std::vector<std::pair<QString, const IniLengths*>> LengthFiles()
 {
-    QStringList unsaved;
-    if ((from != 0) == (to != 0))
-        return unsaved;
-    const double f = UnitFactor(to);
-    for (const IniLengths& l : INI_LENGTHS) {
-        const QString path = gf_GetWorkFile(QString::fromLatin1(l.file));
-        if (!ScaleIniLengths(path, QString::fromLatin1(l.section), l.keys, f))
-            unsaved << path;
+    static const IniLengths calib = {"", "CALIBRATION", CALIB_LENGTHS};
+    std::vector<std::pair<QString, const IniLengths*>> files;
+    for (const IniLengths& l : INI_LENGTHS)
+        files.emplace_back(gf_GetWorkFile(QString::fromLatin1(l.file)), &l);
+    files.emplace_back(CalibFilePath(), &calib);
+    return files;
+}
+
+} // namespace
+
+CUnitFiles::CUnitFiles(int from, int to) : m_nFrom(from ? 1 : 0), m_nTo(to ? 1 : 0)
+{
+}
+
+CUnitFiles::~CUnitFiles()
+{
+    Discard();
+}
+
+QStringList CUnitFiles::Prepare()
+{
+    QStringList failed;
+    if (m_nFrom == m_nTo)
+        return failed;
+    const double f = UnitFactor(m_nTo);
+    for (const auto& [path, l] : LengthFiles()) {
+        const QString aside = AsidePath(path, m_nTo);
+        bool written = false;
+        if (!ScaleIniLengths(path, aside, QString::fromLatin1(l->section), l->keys, f, written))
+            failed << path;
+        if (written)
+            m_aside.push_back(path);
     }
-    const QString calib = CalibFilePath();
-    if (!ScaleIniLengths(calib, QStringLiteral("CALIBRATION"), CALIB_LENGTHS, f))
-        unsaved << calib;
-    if (!CMarkParamLib::ConvertParamLibFile(gf_GetParamLibFileName(), from, to))
-        unsaved << gf_GetParamLibFileName();
-    return unsaved;
+    // The library records its unit, so it is right under either unit once written.
+    if (failed.isEmpty() && !CMarkParamLib::ConvertParamLibFile(gf_GetParamLibFileName(), m_nFrom, m_nTo))
+        failed << gf_GetParamLibFileName();
+    if (!failed.isEmpty())
+        Discard();
+    return failed;
+}
+
+QStringList CUnitFiles::Commit()
+{
+    QStringList failed;
+    for (const QString& path : m_aside)
+        if (std::rename(QFile::encodeName(AsidePath(path, m_nTo)).constData(), QFile::encodeName(path).constData()) != 0)
+            failed << path;   // left aside: the next start moves it in
+    m_aside.clear();
+    return failed;
+}
+
+void CUnitFiles::Discard()
+{
+    for (const QString& path : m_aside)
+        QFile::remove(AsidePath(path, m_nTo));
+    m_aside.clear();
+}
+
+void FinishUnitFiles(int unit)
+{
+    for (const auto& file : LengthFiles()) {
+        const QString& path = file.first;
+        const QString ours = AsidePath(path, unit);
+        if (QFileInfo(ours).isFile())
+            std::rename(QFile::encodeName(ours).constData(), QFile::encodeName(path).constData());
+        QFile::remove(AsidePath(path, !unit));
+    }
 }
 
 void ChangeOpenedDocUnitTo(CFennix* dm, int unit)
@@ -213,13 +281,9 @@ void ChangeOpenedDocUnitTo(CFennix* dm, int unit)
     dm->SetModifyFlag(0);
 }
 
-int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit, QStringList* unsaved)
+int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit)
 {
     int ok = 1;
-    const int oldUnit = cfg ? cfg->m_nUnitType : !unit;
-    const QStringList files = ChangeFilesUnitTo(oldUnit, unit);
-    if (unsaved)
-        *unsaved = files;
     if (cfg)
         ChangeCfgUnitType(cfg, unit);
     if (CZelDev* dev = gf_GetZelDev()) {

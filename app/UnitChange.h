@@ -20,17 +20,42 @@ void ChangeFillUnitTo(CEntity* ent, int unit);
 int ChangeDocUnitTo(CFennix* dm, int unit);
 
 // The files of lengths that record no unit of their own (camera corners and calibration,
-// auto-focus heights and steps, the pen factors' speed offset) and "MarkParam.lib" (written
-// before it recorded its unit, it holds lengths of `from`), converted from `from` into `to`.
-// Returns the files that could not be written.
-QStringList ChangeFilesUnitTo(int from, int to);
+// auto-focus heights and steps, the pen factors' speed offset), converted from `from` into `to`
+// so that they change with the configuration that records the unit, or not at all:
+// Prepare writes each converted file aside (beside it, its name ending ".unit-mm" or
+// ".unit-inch") and converts "MarkParam.lib" (which records its unit: right under either);
+// the caller saves the configuration in the new unit, then Commit moves the files in. Without
+// Commit (Discard, or the object's end) the files stay as they were. A program ended between
+// the save and the moves leaves files aside that FinishUnitFiles moves in at the next start.
+class CUnitFiles
+{
+public:
+    CUnitFiles(int from, int to);
+    ~CUnitFiles();
+    CUnitFiles(const CUnitFiles&) = delete;
+    CUnitFiles& operator=(const CUnitFiles&) = delete;
+
+    // The files that could not be read or written aside; when there is one, nothing is aside.
+    QStringList Prepare();
+    // The files that could not be moved in (they stay aside for the next start).
+    QStringList Commit();
+    void Discard();
+
+private:
+    int m_nFrom, m_nTo;
+    QStringList m_aside;   // the files whose converted copy is aside
+};
+
+// At start, with the configuration's unit: the files a switch left aside in that unit are
+// moved in; those of the other unit (a switch whose configuration was never saved) are removed.
+void FinishUnitFiles(int unit);
 
 // A document just opened from a file that records the other unit: its pens and entities
 // converted into unit, as no undoable step (the file on disk still means the same).
 void ChangeOpenedDocUnitTo(CFennix* dm, int unit);
 
-// Everything that holds lengths: cfg (in its old unit) and the pens always, the current board's
-// configuration only when a board exists, which is saved and applied to the board at once.
-// Returns 0 when the board's configuration could not be saved; unsaved receives the files of
-// ChangeFilesUnitTo that could not be written.
-int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit, QStringList* unsaved = nullptr);
+// Everything in memory that holds lengths: cfg (in its old unit) and the pens always, the current
+// board's configuration only when a board exists, which is saved (it records its unit) and
+// applied to the board at once. The files of CUnitFiles are the caller's. Returns 0 when the
+// board's configuration could not be saved.
+int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit);

@@ -137,7 +137,7 @@ void CDlgFindFocus::StartLaserThread()
     if (!m_pZelDev)
         return;
     // The worker gets its own copy of pen 0: the document stays the user-interface thread's.
-    MarkParam param;
+    MarkParam param = MarkParam::InCfgUnit();
     if (CFennix* dm = gf_GetFennix())
         if (CPenBox* box = dm->GetPenBox())
             if (const CMarkPen* pen = box->GetPen(0))

@@ -197,7 +197,7 @@ bool CPenEditModel::ShowPen(int p)
         if (MarkParam* set = lib->GetParam(i >= 0 ? i : 0))
             m_block = *set;
         else
-            m_block = MarkParam();
+            m_block = MarkParam::InCfgUnit();
         if (i < 0)
             pen->SetName(QStringLiteral("Default"));
     } else {

@@ -107,8 +107,10 @@ public:
     static Pt2d OriginPoint(const Box2d& box, int originNum);
     // Scale of a matrix along x and y: the lengths of the images of the unit vectors.
     static void MatrixScale(const CMatrix2d& m, double& sx, double& sy);
-    // The six lengths of a barcode's symbol times (multiply) or divided by the matrix's scale;
-    // a zero factor leaves its lengths as they are. The beam is the laser's and stays.
+    // The lengths of a barcode's symbol (sizes, quiet zones, fixed sizes, readable text) times
+    // (multiply) or divided by the matrix's scale, as the placement marks them; a zero factor
+    // leaves its lengths as they are. The beam, compensation and fill distance are the laser's
+    // and stay.
     static void ScaleBarcode(CBarCodeFont& rec, const CMatrix2d& m, bool multiply);
 
     // The names of the font manager's fonts of a kind, in the manager's order.

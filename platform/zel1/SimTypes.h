@@ -136,7 +136,7 @@ struct SimAxis
     double dMin = -100.0;
     double dMax = 100.0;
     int bRangeCheck = 0;
-    double dSpeed = 20.0;           // units/s
+    double dSpeed = 20.0;           // mm/s, in either unit of the document
     int bHomed = 0;
     int bHomeSwitch = 1;            // 0: homing never finds the switch
 };
@@ -148,7 +148,7 @@ struct SimSettings
     int nSerial[8] = {20001, 20002, 20003, 20004, 20005, 20006, 20007, 20008};  // SN1..SN8
     int nLaserType = 3;             // LASERTYPE
     double dTimeRate = 1.0;         // TIMERATE: simulated seconds per second; 0 = instant
-    double dAxisSpeed = 20.0;       // AXISSPEED, units/s
+    double dAxisSpeed = 20.0;       // AXISSPEED, mm/s
     int nHomeTimeout = 5000;        // HOMETIMEOUT, ms
     double dEncoderSpeed = 0.0;     // ENCODERSPEED, pulses/s; 0 = moved only by tests
     int nTriggerInterval = 0;       // TRIGGERINTERVAL, ms between parts on the line; 0 = the

@@ -887,7 +887,7 @@ int CZelDev::MarkBitmap(const CEntBitmap* bmp, int flags, const CMatrix2d& mm)
     const CMarkPen* pen = FindPen(bmp->GetPen());
     if (pen && !pen->IsMark())
         return Append(cmds);
-    const MarkParam def;
+    const MarkParam def = MarkParam::InCfgUnit();
     const MarkParam& param = pen ? PenParam(*pen) : def;
     std::vector<BmpPixelLine> lines;
     for (const Pt2d& o : offsets) {
@@ -1100,7 +1100,7 @@ int CZelDev::MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, co
     std::vector<Item> items;
     items.reserve(curves.size());
     int maxLoops = 0;
-    const MarkParam def;
+    const MarkParam def = MarkParam::InCfgUnit();
     for (const MarkCurve& mc : curves) {
         if (!mc.m_pChain)
             continue;
@@ -1306,7 +1306,7 @@ int CZelDev::AxisMoveTo(int axis, double pos, int relative, int)
     if (a.bRangeCheck && (target < a.dMin || target > a.dMax))
         return ZEL_ERR_OUTRANGE;
     const double from = a.dPos;
-    const double us = std::fabs(target - from) / a.dSpeed * 1e6;
+    const double us = AxisTravelUs(a.dSpeed, target - from);
     CSimBoard* sim = m_pSim.get();
     const int r = sim->TimedWait(us, m_nStopRequest, m_pumpCall, [=](double f) {
         sim->SetAxisPos(axis, from + (target - from) * f, -1);
@@ -1315,6 +1315,12 @@ int CZelDev::AxisMoveTo(int axis, double pos, int relative, int)
         sim->TraceAxisMove(axis, target);
     m_dCurCoor[axis] = sim->GetAxis(axis).dPos;
     return r;
+}
+
+double CZelDev::AxisTravelUs(double speed, double travel) const
+{
+    const int unit = m_nAxisUnit >= 0 ? m_nAxisUnit : (m_cfg.nUnitType == 1 ? 1 : 0);
+    return std::fabs(travel) * (unit ? 25.4 : 1.0) / speed * 1e6;
 }
 
 int CZelDev::AxisGotoOrigin(int axis, int)
@@ -1333,7 +1339,7 @@ int CZelDev::AxisGotoOrigin(int axis, int)
         return r ? r : ZEL_ERR_CMD_OUTTIME;
     }
     const double from = a.dPos;
-    const double us = std::fabs(from) / a.dSpeed * 1e6;
+    const double us = AxisTravelUs(a.dSpeed, from);
     const int r = sim->TimedWait(us, m_nStopRequest, m_pumpCall,
                                  [=](double f) { sim->SetAxisPos(axis, from * (1.0 - f), -1); });
     if (r == ZEL_OK)

@@ -258,6 +258,9 @@ private:
     int RunLight();
     // A bitmap's lines of pixels at every array position (light: its outline boxes).
     int MarkBitmap(const CEntBitmap* bmp, int flags, const CMatrix2d& mm);
+    // Microseconds an axis takes for `travel` counted in the axes' unit: its speed is
+    // millimetres per second, the machine's, whatever unit the document counts in.
+    double AxisTravelUs(double speed, double travel) const;
 
     std::shared_ptr<CSimBoard> m_pSim;
     std::function<void()> m_pump;

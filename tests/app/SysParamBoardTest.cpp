@@ -25,6 +25,8 @@
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
 
+#include <QFileInfo>
+
 #include <functional>
 #include <memory>
 
@@ -268,6 +270,31 @@ TEST_F(SysParamBoardTest, ADocumentSavedInOneUnitOpensWithTheSameSizesInTheOther
             EXPECT_NEAR(e->GetBox().Width(), 25.4 * f, 1e-12);
         EXPECT_NEAR(dm->GetPenBox()->GetPen(0)->GetParam().m_dMarkSpeed, 254 * f, 1e-12);
         EXPECT_EQ(dm->GetModifyFlag(), 0);
+    }
+}
+
+// A program that ended after a switch saved the configuration but before it moved the length
+// files in: the next start moves in those of the configuration's unit and drops the others.
+TEST_F(SysParamBoardTest, AStartFinishesTheLengthFilesOfASwitchCutShort)
+{
+    const QByteArray mm = "[PARAM]\nCAMERACORNER1X=-50\n", inch = "[PARAM]\nCAMERACORNER1X=-1.968503937\n";
+    struct Case { const char* name; int cfgUnit; const char* aside; QByteArray want; };
+    const Case cases[] = {
+        {"saved in inch, files still aside", 1, "res/param.ini.unit-inch", inch},
+        {"never saved, files aside for nothing", 0, "res/param.ini.unit-inch", mm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTolvexCfg cfg;
+        cfg.m_nUnitType = c.cfgUnit;
+        ASSERT_TRUE(SaveTolvexCfg(workDir.filePath(TOLVEX_DEFAULT_CFG_FILE_NAME), &cfg));
+        ASSERT_TRUE(workDir.writeFile("res/param.ini", mm));
+        ASSERT_TRUE(workDir.writeFile(c.aside, inch));
+        ASSERT_NE(Start(), nullptr);
+        ASSERT_EQ(gf_GetCfg()->m_nUnitType, c.cfgUnit);
+        EXPECT_EQ(workDir.readFile("res/param.ini"), c.want);
+        EXPECT_FALSE(QFileInfo::exists(workDir.filePath(c.aside)));
+        m_apps.clear();
     }
 }
 

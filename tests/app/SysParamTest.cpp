@@ -10,10 +10,18 @@
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "settings/DlgSysParam.h"
 #include "settings/SysGeneralPage.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/FontMgr.h"
+#include "platform/zel1/SimBoard.h"
+#include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
+#include "tests/support/MarkedPicture.h"
+#include "tests/support/SimBoards.h"
 #include "tests/support/ViewHarness.h"
 
 #include <QDir>
@@ -176,6 +184,71 @@ TEST_F(SysParamCmdTest, FillsAreConvertedAtAnyDepthAndRefilled)
     EXPECT_GT(newSpiral->GetFillEntity()->GetChildCnt(), 0);
 }
 
+// Every length of a barcode converts once, whether placed as the barcode command leaves it or
+// scaled by hand: in inches the board marks the same strokes 25.4 times smaller, and what it
+// marks scans in both units.
+TEST_F(SysParamCmdTest, BarcodesMarkTheSameStrokesAndScanInBothUnits)
+{
+    using F = ZXing::BarcodeFormat;
+    std::vector<std::unique_ptr<CZelDev>> devs;
+    ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+    CZelDev& board = *devs[0];
+    gf_SetZelDev(&board);
+    ASSERT_EQ(board.InitZel(0, 0), 0);
+    CFontMgr* fm = gf_GetFontMgr();
+    ASSERT_NE(fm, nullptr);
+    struct Case { const char* type; const char* text; F fmt; double handScale; };
+    const Case cases[] = {
+        {"QRCODE", "Tolvex QR", F::QRCode, 1.0},
+        {"Code 128Optimized", "Tolvex 128", F::Code128, 1.0},
+        {"DATAMATRIX", "Tolvex DM", F::DataMatrix, 2.0},
+    };
+    for (const Case& c : cases) {
+        auto* text = new CEntSuperText;
+        text->m_font.m_nFontID = fm->GetFontID(QString::fromLatin1(c.type));
+        ASSERT_GE(text->m_font.m_nFontID, 0) << c.type;
+        text->m_strBarCodeFont = QString::fromLatin1(c.type);
+        text->m_strText = QString::fromLatin1(c.text);
+        text->m_ptPos = Pt2d(-10, 20.0 * (&c - cases) - 20);
+        ASSERT_GT(text->RebuildAllStrCurve(), 0);
+        text->Transform(CMatrix2d().Scale(0, 0, c.handScale, c.handScale));
+        Add(text);
+    }
+    // Each barcode marked alone: the picture a scanner reads and the ends of its strokes.
+    struct Marked { std::string read; std::vector<Pt2d> ends; };
+    auto mark = [&board](const CEntity* e, const Case& c, double f) {
+        const double spot = 0.05 * f;
+        PictureFrame frame;
+        const Box2d b = e->GetBox();
+        frame.window = Box2d(b.x1 - 2 * f, b.y1 - 2 * f, b.x2 + 2 * f, b.y2 + 2 * f);
+        frame.pxPerUnit = 100.0 / f;
+        Marked m;
+        m.read = DecodePicture(MarkAndDraw(board, *e, frame, spot), c.fmt);
+        for (const SimTraceRec& r : TraceOf(*board.GetSimBoard(), SIMTR_MARK))
+            m.ends.emplace_back(r.m_dX / f, r.m_dY / f);
+        return m;
+    };
+    std::vector<Marked> inMm;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        inMm.push_back(mark(TopLevel()[i], cases[i], 1.0));
+        EXPECT_EQ(inMm.back().read, cases[i].text) << "in mm at first";
+    }
+    for (int unit : {1, 0}) {
+        RunSysParam(unit);
+        ASSERT_EQ(gf_GetCfg()->m_nUnitType, unit);
+        const double f = unit ? 1.0 / 25.4 : 1.0;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].type) + (unit ? " in inch" : " back in mm"));
+            const Marked m = mark(TopLevel()[i], cases[i], f);
+            EXPECT_EQ(m.read, cases[i].text);
+            ASSERT_EQ(m.ends.size(), inMm[i].ends.size());
+            for (size_t k = 0; k < m.ends.size(); ++k)
+                ASSERT_LT(m.ends[k].Distance(inMm[i].ends[k]), 1e-4) << k;   // 0.1 µm
+        }
+    }
+    CloseSimBoards(devs);
+}
+
 TEST_F(SysParamCmdTest, OkWithoutUnitChangeSavesAndMakesNoStep)
 {
     Add(Rect(0, 0, 10, 10));
@@ -193,6 +266,72 @@ TEST_F(SysParamCmdTest, FailedSaveOfTheConfigurationIsReported)
     AnswerBoxes({IDOK});
     RunSysParam(-1);
     EXPECT_EQ(BoxTexts(), QStringList{"Failed to save the configuration file!"});
+}
+
+// A switch commits as one: while the configuration that records the unit cannot be saved, the
+// length files, the document and the configuration stay in the old unit (the next switch would
+// otherwise convert the files a second time); once it can, all change, and back again.
+TEST_F(SysParamCmdTest, ASwitchWhoseConfigurationCannotBeSavedChangesNothing)
+{
+    ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nCAMERACORNER1X=-50\n"));
+    ASSERT_TRUE(workDir.writeFile("UsePenM.ini", "[OFFSET]\nSPEED=10\n"));
+    Add(Rect(0, 0, 10, 10));
+    auto corner = [this] {
+        CQIniFile ini(workDir.filePath("res/param.ini"));
+        ini.ReadFile();
+        return ini.GetValueF("PARAM", "CAMERACORNER1X");
+    };
+    auto leftAside = [this] {
+        return QDir(workDir.path()).entryList({"*.unit-*"}) + QDir(workDir.filePath("res")).entryList({"*.unit-*"});
+    };
+    // A folder where the file should be: it cannot be written.
+    ASSERT_TRUE(QDir().mkpath(CfgPath()));
+    for (int tries = 1; tries <= 2; ++tries) {
+        SCOPED_TRACE(tries);
+        AnswerBoxes({IDOK});
+        RunSysParam(1);
+        ASSERT_EQ(BoxTexts().size(), tries);
+        EXPECT_TRUE(BoxTexts().back().contains(CfgPath())) << BoxTexts().back().toStdString();
+        EXPECT_EQ(gf_GetCfg()->m_nUnitType, 0);
+        EXPECT_EQ(corner(), -50.0);
+        ExpectBox(TopLevel()[0], 0, 0, 10, 10);
+        EXPECT_EQ(leftAside(), QStringList());
+    }
+    ASSERT_TRUE(QDir(CfgPath()).removeRecursively());
+    RunSysParam(1);
+    EXPECT_EQ(gf_GetCfg()->m_nUnitType, 1);
+    EXPECT_NEAR(corner(), -50.0 / 25.4, 1e-9);
+    ExpectBox(TopLevel()[0], 0, 0, 10 / 25.4, 10 / 25.4);
+    RunSysParam(0);
+    EXPECT_NEAR(corner(), -50.0, 1e-9);
+    EXPECT_EQ(leftAside(), QStringList());
+}
+
+// A length file that cannot be written aside holds the switch back: the message names every
+// such file, nothing is converted, and the other settings are saved in the old unit.
+TEST_F(SysParamCmdTest, LengthFilesThatCannotBeWrittenHoldTheSwitchBackAndAreNamed)
+{
+    ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nCAMERACORNER1X=-50\n"));
+    ASSERT_TRUE(workDir.writeFile("UsePenM.ini", "[OFFSET]\nSPEED=10\n"));
+    ASSERT_TRUE(workDir.writeFile("custom.ini", "[AUTOFOCUSPORT]\nSTD1=2\n"));
+    for (const char* blocked : {"UsePenM.ini.unit-inch", "custom.ini.unit-inch"})
+        ASSERT_TRUE(QDir().mkpath(workDir.filePath(blocked)));
+    Add(Rect(0, 0, 10, 10));
+    AnswerBoxes({IDOK});
+    RunSysParam(1);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    for (const char* file : {"UsePenM.ini", "custom.ini"})
+        EXPECT_TRUE(BoxTexts()[0].contains(workDir.filePath(file))) << file << ": " << BoxTexts()[0].toStdString();
+    EXPECT_FALSE(BoxTexts()[0].contains("param.ini"));
+    EXPECT_EQ(gf_GetCfg()->m_nUnitType, 0);
+    CQIniFile param(workDir.filePath("res/param.ini"));
+    ASSERT_TRUE(param.ReadFile());
+    EXPECT_EQ(param.GetValueF("PARAM", "CAMERACORNER1X"), -50.0);
+    EXPECT_FALSE(QFileInfo::exists(workDir.filePath("res/param.ini.unit-inch")));
+    ExpectBox(TopLevel()[0], 0, 0, 10, 10);
+    CTolvexCfg saved;
+    ASSERT_TRUE(ReadTolvexCfg(CfgPath(), &saved));
+    EXPECT_EQ(saved.m_nUnitType, 0);
 }
 
 TEST_F(SysParamCmdTest, CancelChangesAndSavesNothing)

@@ -288,6 +288,29 @@ TEST_F(MarkZBarTest, MarkMovesTheAxisToTheHeightOfEveryEntityAndLightMovesOnce)
     EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "139.500");
 }
 
+// The axis moves at the machine's speed whatever the unit: a job over three heights takes the
+// same simulated time in inches as in millimetres, its moves and its marks alike.
+TEST_F(MarkZBarTest, AJobOverSeveralHeightsTakesTheSameSimulatedTimeInBothUnits)
+{
+    StartHomed();
+    for (double z : {0.0, 2.54, 5.08})
+        AddSquareAtZ(z, z * 4);
+    auto jobTime = [this] {
+        sim->ClearTrace();
+        const double start = sim->GetSimTime();
+        ExpectRun();
+        bar->OnMark();
+        EXPECT_EQ(AxisMoves().size(), 3u);
+        return sim->GetSimTime() - start;
+    };
+    jobTime();   // from home to the first height
+    const double inMm = jobTime();
+    for (int unit : {1, 0}) {
+        SwitchUnit(unit);
+        EXPECT_NEAR(jobTime(), inMm, 1e-6 * inMm) << (unit ? "in inch" : "back in mm");
+    }
+}
+
 // The run window's bar shows how far the run is: during a long axis move the share of the move
 // done, then the share of the part the board has marked, up to full.
 TEST_F(MarkZBarTest, RunWindowBarFollowsTheAxisMoveAndThePart)

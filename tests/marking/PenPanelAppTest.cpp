@@ -24,6 +24,7 @@
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTest>
 #include <QToolButton>
 
@@ -41,6 +42,12 @@ protected:
         m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
+        Start();
+    }
+    // The program started anew (the last one ended first).
+    void Start()
+    {
+        m_apps.clear();
         app = StartWithBoard();
         ASSERT_NE(app, nullptr);
         frame = app->GetMainFrame();
@@ -54,9 +61,9 @@ protected:
         AppTest::TearDown();
         qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
-    CEntity* AddLine(int pen)
+    CEntity* AddLine(int pen, double length = 10.0)
     {
-        auto* line = new CEntCurve2d(Pt2d(0, 0), Pt2d(10, 0));
+        auto* line = new CEntCurve2d(Pt2d(0, 0), Pt2d(length, 0));
         line->SetPen(pen);
         dm->BeginUndo("add");
         line->UD_AddToChildTail(dm);
@@ -94,12 +101,12 @@ protected:
         bar->OnMark();
         return TraceOf(*sim, kind);
     }
-    // Marks the document once; the mark speeds the board was given, in mm/s.
-    std::vector<double> MarkSpeedsInMm()
+    // Marks the document once; the mark (or jump) speeds the board was given, in mm/s.
+    std::vector<double> MarkSpeedsInMm(int kind = SIMTR_MARKSPEED)
     {
         const double toMm = gf_GetCfg()->m_nUnitType ? 25.4 : 1.0;
         std::vector<double> speeds;
-        for (const SimTraceRec& r : MarkOnce(SIMTR_MARKSPEED))
+        for (const SimTraceRec& r : MarkOnce(kind))
             speeds.push_back(r.m_dValue * toMm);
         return speeds;
     }
@@ -348,6 +355,49 @@ TEST_F(PenPanelAppTest, HeatingEnergyScalesTheLoopsThePenMarks)
     });
     panel->SendCommand(CDlgPenParam::IDC_HEATING, BN_CLICKED);
     EXPECT_EQ(Pen(3), before);
+}
+
+// Without a parameter library the default set is built at start: in millimetres, converted into
+// the unit the program starts in. Pen 0, a new pen and a pen with its own block of built-in
+// values mark and jump at the same mm/s in either unit, after a restart and a switch back.
+TEST_F(PenPanelAppTest, BuiltInSpeedsMarkTheSameMmPerSecondAfterARestartInEitherUnit)
+{
+    // A new document's three lines marked once: the simulated time from the first mark to the
+    // last, which the mark and jump speeds set.
+    auto markTime = [this] {
+        EXPECT_FALSE(QFileInfo::exists(workDir.filePath("PARAM/MarkParam.lib")));
+        EXPECT_TRUE(CTolvexDoc::GetActiveDoc()->OnNewDocument());
+        dm->GetPenBox()->GetPen(9)->SetUseDefault(0);
+        // The same 10 mm lines in either unit.
+        for (int pen : {0, 5, 9})
+            AddLine(pen, gf_MmToCfgUnit(10.0));
+        // The board is told a speed when it changes: each one told is the built-in in mm/s.
+        for (double v : MarkSpeedsInMm(SIMTR_MARKSPEED))
+            EXPECT_NEAR(v, 1000.0, 1e-6);
+        const double toMm = gf_GetCfg()->m_nUnitType ? 25.4 : 1.0;
+        for (const SimTraceRec& r : TraceOf(*gf_GetZelDev()->GetSimBoard(), SIMTR_JUMPSPEED))
+            EXPECT_NEAR(r.m_dValue * toMm, 10000.0, 1e-6);
+        const std::vector<SimTraceRec> marks = TraceOf(*gf_GetZelDev()->GetSimBoard(), SIMTR_MARK);
+        EXPECT_EQ(marks.size(), 3u);
+        return marks.empty() ? 0.0 : marks.back().m_dTime - marks.front().m_dTime;
+    };
+    auto shownSpeed = [this] {
+        panel->UpdateByLaserType(0);
+        return panel->GetEdit(F::F_SPEED)->text();
+    };
+    const double inMm = markTime();
+    ASSERT_GT(inMm, 0.0);
+    EXPECT_EQ(shownSpeed(), "1000.00");
+
+    SwitchUnit(1);
+    Start();
+    ASSERT_EQ(gf_GetCfg()->m_nUnitType, 1);
+    EXPECT_NEAR(markTime(), inMm, 1e-6 * inMm) << "started in inch";
+    EXPECT_EQ(shownSpeed(), "39.37");
+
+    SwitchUnit(0);
+    EXPECT_NEAR(markTime(), inMm, 1e-6 * inMm) << "switched back to mm";
+    EXPECT_EQ(shownSpeed(), "1000.00");
 }
 
 } // namespace

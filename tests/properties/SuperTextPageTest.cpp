@@ -616,11 +616,18 @@ TEST_F(SuperTextPageTest, BarcodeLengthsFollowTheScaleOfThePlacement)
     rec.m_dHeight = 8;
     rec.m_dTextX = 1;
     rec.m_dExtra[0] = 0.05;
+    rec.m_dParam[10] = 2.5;   // left quiet zone
+    rec.m_dParam[13] = 1.0;   // bottom quiet zone
+    rec.m_dExtra[1] = 20;     // fixed width
     CTextPageModel::ScaleBarcode(rec, stretch, true);
     EXPECT_DOUBLE_EQ(rec.m_dWidth, 0.6);
     EXPECT_DOUBLE_EQ(rec.m_dExtra[0], 0.05) << "the beam is the laser's";
     EXPECT_DOUBLE_EQ(rec.m_dTextX, 2);
     EXPECT_DOUBLE_EQ(rec.m_dHeight, 8);
+    // The symbol's lengths the placement scales as it marks them.
+    EXPECT_DOUBLE_EQ(rec.m_dParam[10], 5.0);
+    EXPECT_DOUBLE_EQ(rec.m_dParam[13], 1.0);
+    EXPECT_DOUBLE_EQ(rec.m_dExtra[1], 40.0);
     CMatrix2d flat;
     flat.Scale(0, 0, 0, 1);
     CTextPageModel::ScaleBarcode(rec, flat, false);

@@ -419,6 +419,13 @@ void ChangeCfgUnitType(CTolvexCfg* cfg, int newUnit)
     cfg->m_nUnitType = newUnit;
 }
 
+void CTolvexCfg::HatchBlock::ScaleLengths(double f)
+{
+    for (double* v : {&m_dEdgeOffset, &m_dLineDist, &m_dStartOffset, &m_dEndOffset, &m_dLineReduction,
+                      &m_dLoopDist, &m_dBoardStep, &m_dIncLineDist, &m_dIncLoopDist})
+        *v *= f;
+}
+
 double gf_MmToUnit(double mm, int unit)
 {
     return unit ? mm / kMmPerInch : mm;

@@ -34,6 +34,8 @@ public:
         double m_dIncLoopDist = 0.0;          // length, >= 0
 
         bool operator==(const HatchBlock&) const = default;
+        // Every length above multiplied by f (a change of unit); angles and counts stay.
+        void ScaleLengths(double f);
     };
 
     // Default parameters of a new spiral fill.

@@ -1,5 +1,8 @@
 #include "platform/fennix/drawing/MarkParam.h"
 
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
+
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 
@@ -71,6 +74,20 @@ void MarkParam::ChangeUnitTo(int unit)
                       &m_dAccelerationDistance, &m_dFlySpeed, &m_dWobbleDiameter,
                       &m_dWobbleDistance, &m_dEndPointDistance, &m_dPointDistance})
         *d *= f;
+}
+
+MarkParam MarkParam::InUnit(int unit)
+{
+    MarkParam p;
+    if (unit)
+        p.ChangeUnitTo(1);
+    return p;
+}
+
+MarkParam MarkParam::InCfgUnit()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return InUnit(cfg ? cfg->m_nUnitType : 0);
 }
 
 QString MarkParam::CutName(const QString& name)

@@ -2,7 +2,8 @@
 
 // One block of laser parameters: a pen's own parameters or one set of the parameter library.
 // It is always copied as a whole. Lengths (and speeds, per second) are in the document's
-// current unit, millimetre or inch; times are in microseconds unless noted.
+// current unit, millimetre or inch; times are in microseconds unless noted. The initial values
+// below are millimetres: a block the program makes starts from InCfgUnit, never from them.
 
 #include <QString>
 #include <array>
@@ -76,6 +77,10 @@ struct MarkParam
     // assuming the block holds the other unit: multiplies by 25.4 towards millimetres,
     // divides by 25.4 towards inches.
     void ChangeUnitTo(int unit);
+    // The built-in block in `unit` (0 millimetre, any other value inch).
+    static MarkParam InUnit(int unit);
+    // The built-in block in the configuration's unit (millimetre without a configuration).
+    static MarkParam InCfgUnit();
 
     // The name cut to NAME_LEN_MAX code units (a surrogate pair is not split).
     static QString CutName(const QString& name);

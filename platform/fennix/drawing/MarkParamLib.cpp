@@ -92,7 +92,7 @@ void CMarkParamLib::RemoveAll()
 void CMarkParamLib::CreateDefault()
 {
     RemoveAll();
-    AddMarkParam(new MarkParam);
+    AddMarkParam(new MarkParam(MarkParam::InCfgUnit()));
 }
 
 namespace {

@@ -31,7 +31,8 @@ public:
     int AddMarkParam(MarkParam* param);
     // Deletes the first set of that name. 0 when there is none.
     int DeleteParam(const QString& name);
-    // Empties the library and adds one new block (named "Default").
+    // Empties the library and adds the built-in block (named "Default") in the configuration's
+    // unit.
     void CreateDefault();
 
     // Paths are resolved by the path service (any letter case finds the existing file).

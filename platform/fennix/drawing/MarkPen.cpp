@@ -24,7 +24,7 @@ int readFlag(CRecordReader& rec, int& out)
 
 } // namespace
 
-CMarkPen::CMarkPen(int index) : m_nColor(CPenBox::GetDefaultColor(index))
+CMarkPen::CMarkPen(int index) : m_nColor(CPenBox::GetDefaultColor(index)), m_param(MarkParam::InCfgUnit())
 {
 }
 

@@ -19,7 +19,7 @@ public:
 
     CMarkPen() = default;
     // A default pen of that index: its default colour, marked, following "Default",
-    // using the library default, with a new parameter block.
+    // using the library default, with the built-in parameter block in the configuration's unit.
     explicit CMarkPen(int index);
 
     bool operator==(const CMarkPen&) const = default;

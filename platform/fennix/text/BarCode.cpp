@@ -887,6 +887,14 @@ void ForEachValue(CBarCodeFont& f, Fn&& fn)
 
 }  // namespace
 
+void ScaleBarCodeLaserLengths(CBarCodeFont& f, double k)
+{
+    for (double* v : {&f.m_dExtra[0], &f.m_dExtra[3], &f.m_dParam[15]})
+        *v *= k;
+    for (CTolvexCfg::HatchBlock& b : f.m_hatch)
+        b.ScaleLengths(k);
+}
+
 QString BarCodeToText(const CBarCodeFont& f)
 {
     QStringList parts;

@@ -99,6 +99,11 @@ QString BarCodeReadableText(const CBarCodeFont& f, const QString& text, const Ba
 bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& out, double placedX = 1.0,
                   double placedY = 1.0);
 
+// A change of unit by k: the lengths the laser draws with, which a placement does not scale
+// (beam, compensation, fill line distance, the readable text's hatch), multiplied by k. The
+// symbol's own lengths follow the placement, which the change of unit scales.
+void ScaleBarCodeLaserLengths(CBarCodeFont& f, double k);
+
 // The record as one line of text (the text entity keeps it) and back. FromText starts from
 // the record as it is and takes every value the line gives, normalised as NormaliseBarCode.
 QString BarCodeToText(const CBarCodeFont& f);

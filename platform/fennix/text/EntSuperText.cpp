@@ -762,6 +762,18 @@ int CEntSuperText::Transform(const CMatrix2d& m, int kind)
     return r;
 }
 
+int CEntSuperText::ScaleBarCodeUnit(double f)
+{
+    if (!m_var.IsBarCodeText())
+        return 0;
+    CBarCodeFont rec;
+    BarCodeFromText(m_strBarCodeFont, rec);
+    ScaleBarCodeLaserLengths(rec, f);
+    m_strBarCodeFont = BarCodeToText(rec);
+    RebuildAllStrCurve();
+    return 1;
+}
+
 int CEntSuperText::ScaleCharHeight(double k)
 {
     if (!(k > 0.0) || !std::isfinite(k) || k == 1.0 || m_var.IsBarCodeText())

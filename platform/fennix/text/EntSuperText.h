@@ -207,6 +207,9 @@ public:
     // baseline, and the characters are laid out again. The number of character curves; 0 (and
     // nothing changes) for another k, a barcode or a text that cannot be laid out.
     int ScaleCharHeight(double k);
+    // A change of unit by f, after Transform scaled the placement: a barcode's laser lengths
+    // (ScaleBarCodeLaserLengths) follow and the symbol is built again. 0 for another text.
+    int ScaleBarCodeUnit(double f);
     // As every entity; with ENTDRAW_FILLBARCODE a barcode's dark areas (the closed curves of its
     // copy groups, not its readable text) are filled first, in the colour drawn with.
     int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0) override;
