@@ -33,10 +33,12 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalScope.h"
 #include "settings/TwainSource.h"
 #include "tools/NavPickDlg.h"
 #include "tools/NavNodeDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDir>
@@ -698,6 +700,13 @@ bool CMainFrame::OnClose()
     if (m_pDocMgr)
         return m_pDocMgr->SaveAllModified();
     return !m_pDoc || m_pDoc->SaveModified();
+}
+
+bool CMainFrame::CanTakeCommand() const
+{
+    if (CModalScope::Depth() > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    return !(m_pMarkBar && m_pMarkBar->IsBusy());
 }
 
 bool CMainFrame::event(QEvent* event)
