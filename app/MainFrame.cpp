@@ -752,6 +752,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     KillTimer();
     event->accept();
+    // The program ends with its main window. A floating bar is a window of its own that refuses
+    // to close, so the last-window rule would leave the program (and its instance lock) alive.
+    QCoreApplication::exit(0);
 }
 
 void CMainFrame::OnLightKey()
