@@ -25,6 +25,8 @@ constexpr int MAX_LINE = 32;
 // A peer has this long to send its line.
 constexpr int LINE_WAIT_MS = 2000;
 constexpr int CONNECT_WAIT_MS = 1000;
+// How often a waiting command asks again whether the program is free.
+constexpr int RETRY_MS = 100;
 
 // The commands of the position files: another program places or records the pick through them.
 constexpr int ACCEPTED[] = {3252, 3253};
@@ -40,9 +42,11 @@ bool PeerIsThisUser(const QLocalSocket* socket)
 
 } // namespace
 
-CCommandChannel::CCommandChannel(std::function<void(int)> run, QObject* parent)
-    : QObject(parent), m_run(std::move(run))
+CCommandChannel::CCommandChannel(std::function<void(int)> run, std::function<bool()> canRun, QObject* parent)
+    : QObject(parent), m_run(std::move(run)), m_canRun(std::move(canRun)), m_pRetry(new QTimer(this))
 {
+    m_pRetry->setInterval(RETRY_MS);
+    connect(m_pRetry, &QTimer::timeout, this, &CCommandChannel::RunPending);
 }
 
 CCommandChannel::~CCommandChannel()
@@ -144,6 +148,27 @@ void CCommandChannel::OnReadyRead(QLocalSocket* socket)
     const int id = ParseLine(line);
     // One line per connection: whatever follows is not read.
     socket->abort();
-    if (id && m_run)
-        m_run(id);
+    if (!id || int(m_pending.size()) >= MAX_PENDING)
+        return;
+    m_pending.push_back(id);
+    // Never inside the socket's own signal: from the event loop, as a menu command comes.
+    QMetaObject::invokeMethod(this, &CCommandChannel::RunPending, Qt::QueuedConnection);
+}
+
+void CCommandChannel::RunPending()
+{
+    while (!m_pending.empty()) {
+        // Asked at the moment of running: a run's or a dialog's own loop may be the one that
+        // serves this call.
+        if (m_canRun && !m_canRun()) {
+            if (!m_pRetry->isActive())
+                m_pRetry->start();
+            return;
+        }
+        const int id = m_pending.front();
+        m_pending.pop_front();
+        if (m_run)
+            m_run(id);
+    }
+    m_pRetry->stop();
 }

@@ -33,10 +33,12 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ModalScope.h"
 #include "settings/TwainSource.h"
 #include "tools/NavPickDlg.h"
 #include "tools/NavNodeDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDir>
@@ -700,6 +702,13 @@ bool CMainFrame::OnClose()
     return !m_pDoc || m_pDoc->SaveModified();
 }
 
+bool CMainFrame::CanTakeCommand() const
+{
+    if (CModalScope::Depth() > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    return !(m_pMarkBar && m_pMarkBar->IsBusy());
+}
+
 bool CMainFrame::event(QEvent* event)
 {
     // Status tips go to the first pane, never over the panes as a temporary message.
@@ -743,6 +752,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     KillTimer();
     event->accept();
+    // The program ends with its main window. A floating bar is a window of its own that refuses
+    // to close, so the last-window rule would leave the program (and its instance lock) alive.
+    QCoreApplication::exit(0);
 }
 
 void CMainFrame::OnLightKey()

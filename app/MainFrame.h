@@ -119,6 +119,11 @@ public:
     // False when the operator cancelled.
     bool OnClose();
 
+    // Whether the window can take a command from outside now, as it would from the operator: no
+    // modal window or menu is open and no marking run is on (a run serves window messages while
+    // it waits for the board).
+    bool CanTakeCommand() const;
+
     // The mark bar's function keys.
     void OnLightKey();
     void OnMarkKey();

@@ -223,7 +223,12 @@ bool CTolvexApp::InitInstance()
     if (m_pFrame->OnCreate() != 0)
         return false;
     // Without the socket a second start's command is not taken; the program runs as ever.
-    m_pChannel = std::make_unique<CCommandChannel>([](int id) { CMenuRouter::PostCommand(id); });
+    m_pChannel = std::make_unique<CCommandChannel>(
+        [this](int id) {
+            if (CMenuRouter* router = m_pFrame ? m_pFrame->GetMenuRouter() : nullptr)
+                router->Execute(id);
+        },
+        [this] { return m_pFrame && m_pFrame->CanTakeCommand(); });
     m_pChannel->Listen();
 
     QString file;

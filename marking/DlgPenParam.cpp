@@ -32,6 +32,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -97,6 +99,50 @@ public:
 
 private:
     const int* m_pShowNames;
+};
+
+// The controls under the pen list, as tall as they are and as wide as the bar: a bar narrower
+// than they are scrolls them, their captions whole, and keeps the width the operator gave it.
+class ControlScroll : public QScrollArea
+{
+public:
+    explicit ControlScroll(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* inner = widget();
+        if (!inner)
+            return QScrollArea::sizeHint();
+        int h = inner->sizeHint().height() + 2 * frameWidth();
+        if (NeedsScrollBar())
+            h += horizontalScrollBar()->sizeHint().height();
+        return QSize(QScrollArea::minimumSizeHint().width(), h);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const bool before = m_bScrollBar;
+        QScrollArea::resizeEvent(event);
+        m_bScrollBar = NeedsScrollBar();
+        // The bar's room for the scroll bar comes and goes with it.
+        if (m_bScrollBar != before)
+            updateGeometry();
+    }
+
+private:
+    bool NeedsScrollBar() const
+    {
+        return widget() && widget()->minimumSizeHint().width() > width() - 2 * frameWidth();
+    }
+
+    bool m_bScrollBar = false;
 };
 
 } // namespace
@@ -189,6 +235,9 @@ void CDlgPenParam::BuildControls()
     connect(m_pList, &QTableWidget::customContextMenuRequested, this, &CDlgPenParam::OnListMenu);
     box->addWidget(m_pList, 1);
 
+    auto* controls = new QWidget;
+    auto* lower = new QVBoxLayout(controls);
+    lower->setContentsMargins(0, 0, 0, 0);
     auto* colors = new QHBoxLayout;
     for (int i = 0; i < 8; ++i) {
         auto* b = new CColorSwatchButton(this);
@@ -199,7 +248,7 @@ void CDlgPenParam::BuildControls()
         HandleClick(s_colorIds[i], [this, i] { ApplyPenToPicks(i); });
     }
     colors->addStretch();
-    box->addLayout(colors);
+    lower->addLayout(colors);
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -240,7 +289,7 @@ void CDlgPenParam::BuildControls()
     grid->addWidget(AddCombo(IDC_OUTPUT), row++, 1);
     grid->addWidget(AddStatic(IDC_NAME, QString()), row++, 0, 1, 2);
     BuildHiddenControls(grid, row);
-    box->addLayout(grid);
+    lower->addLayout(grid);
 
     auto* buttons = new QGridLayout;
     buttons->addWidget(AddButton(IDC_ADVANCE, QStringLiteral("Advance...")), 0, 0);
@@ -249,17 +298,12 @@ void CDlgPenParam::BuildControls()
     buttons->addWidget(AddButton(IDC_FROMLIB, QStringLiteral("Select param from library")), 1, 1);
     buttons->addWidget(AddButton(IDC_APPLYDEF, QStringLiteral("Apply to &default")), 2, 0);
     buttons->addWidget(AddButton(IDC_SETANALOG, QStringLiteral("Set Analog")), 2, 1);
-    box->addLayout(buttons);
-    // The panel shares its dock column with other bars: long captions must not widen it.
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (qobject_cast<QPushButton*>(w) && GetDlgCtrlID(w) >= 3036 && GetDlgCtrlID(w) <= 3049)
-            continue;
-        if (qobject_cast<QPushButton*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w)
-            || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w)) {
-            w->setMinimumWidth(0);
-            w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
-        }
-    }
+    lower->addLayout(buttons);
+    // The panel shares its dock column with other bars: long captions must not widen it, so
+    // what its width cannot show scrolls.
+    auto* scroll = new ControlScroll(this);
+    scroll->setWidget(controls);
+    box->addWidget(scroll);
     m_pList->setMinimumWidth(0);
 
     HandleClick(IDC_USEDEFAULT, [this] {

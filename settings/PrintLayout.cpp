@@ -113,8 +113,10 @@ int CPrintLayout::Print(QPainter* painter, double dpiX, double dpiY) const
     painter->scale(fx, fy);
     painter->setPen(QPen(Qt::black, 1));
     painter->setBrush(Qt::black);
-    // In black, and barcodes with their dark areas filled: a printed code is to be scanned.
-    DrawRange(dm, painter, m_extent, w, h, IsPrintAll(), ENTDRAW_CALLERCOLOR | ENTDRAW_FILLBARCODE);
+    // In black, barcodes with their dark areas filled (a printed code is to be scanned), and
+    // bitmaps as their pictures, as the view shows them.
+    DrawRange(dm, painter, m_extent, w, h, IsPrintAll(),
+              ENTDRAW_CALLERCOLOR | ENTDRAW_FILLBARCODE | ENTDRAW_PICTURE);
     painter->restore();
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/ModalScope.h"
 #include "platform/ui/UiScript.h"
 
 #include <QKeyEvent>
@@ -18,10 +19,13 @@ int CDialog::DoModal()
     CreateWindow();
 
     int result = IDCANCEL;
-    if (m_bEnded)
+    if (m_bEnded) {
         result = m_nResult; // ended by OnInitDialog already
-    else if (!CUiScript::RunModal(this, IDCANCEL, &result))
-        result = exec();
+    } else {
+        CModalScope modal;
+        if (!CUiScript::RunModal(this, IDCANCEL, &result))
+            result = exec();
+    }
     DestroyWindow();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/ModalScope.h"
 #include "platform/ui/UiScript.h"
 
 #include <QMessageBox>
@@ -67,7 +68,10 @@ int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsi
         box.setEscapeButton(box.button(QMessageBox::Cancel));
     else if (ids.size() == 1)
         box.setEscapeButton(box.button(QMessageBox::Ok));
-    box.exec();
+    {
+        CModalScope modal;
+        box.exec();
+    }
 
     QAbstractButton* clicked = box.clickedButton();
     for (int id : ids) {

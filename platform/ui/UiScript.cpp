@@ -1,5 +1,6 @@
 #include "platform/ui/UiScript.h"
 
+#include "platform/ui/ModalScope.h"
 #include "platform/ui/UiDefs.h"
 
 #include <QDialog>
@@ -114,6 +115,7 @@ bool CUiScript::RunModal(QDialog* dlg, int unended, int* result)
 
 int CUiScript::Exec(QDialog* dlg)
 {
+    CModalScope modal;
     int result = QDialog::Rejected;
     if (RunModal(dlg, QDialog::Rejected, &result))
         return result;

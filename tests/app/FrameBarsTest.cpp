@@ -19,8 +19,11 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/ControlsInSight.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
@@ -184,6 +187,28 @@ TEST_F(FrameBarsTest, PagesScrollInsideThePropertyBarWhichKeepsItsWidth)
     AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)));
     Pump();
     EXPECT_EQ(bar->width(), width + 40);
+}
+
+// The pen panel keeps its captions whole: what the bar's width cannot show scrolls, and the bar
+// keeps the width it has.
+TEST_F(FrameBarsTest, PenPanelCaptionsAreWholeAndScrollInsideTheBar)
+{
+    CMainFrame* frame = Start();
+    CPenParamBar* bar = frame->GetPenParamBar();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Pump();
+    // The content does not widen the bar.
+    EXPECT_EQ(bar->width(), bar->m_sizeVert.width());
+    for (QWidget* w : bar->GetPanel()->findChildren<QWidget*>()) {
+        const auto* button = qobject_cast<QAbstractButton*>(w);
+        const auto* label = qobject_cast<QLabel*>(w);
+        const QString text = button ? button->text() : label ? label->text() : QString();
+        if (w->isVisible() && !text.isEmpty())
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << "\"" << text.toStdString() << "\" is cut";
+    }
+    // What lies past the bar's width can be scrolled to.
+    EXPECT_EQ(ControlsOutOfSight(*bar), QString());
 }
 
 TEST_F(FrameBarsTest, StoredSizesAreRestoredOnlyWhenTheStoredBarsAllExist)

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <cmath>
 
@@ -255,6 +256,33 @@ TEST_F(PosFileTest, ASecondStartHandsItsCommandToTheRunningProgram)
         EXPECT_EQ(peer.state(), QLocalSocket::UnconnectedState);
     }
     EXPECT_NE(gf_GetMainFrame(), nullptr);
+}
+
+// A command handed over while a modal window is open waits until it has closed; the window's
+// own event loop never runs it.
+TEST_F(PosFileTest, ACommandHandedOverDuringAModalWindowWaitsForItToClose)
+{
+    const QString path = workDir.filePath("moved.pos");
+    WritePos(path, "[POS]\nX=0\nY=0\n[SIZE]\nX=30\nY=40\n");
+    AddPickedRect(10, 20, 40, 60);
+    CDialog open;
+    ExpectModal([&](CDialog& d) {
+        CTolvexApp* second = NewApp({"--command", "3252"});
+        EXPECT_FALSE(second->InitInstance());
+        for (int i = 0; i < 30; ++i) {
+            QThread::msleep(10);
+            Pump();
+        }
+        ExpectBox(dm->GetPickBox(), 10, 20, 40, 60);
+        d.EndDialog(IDOK);
+    });
+    Choose(path);
+    open.DoModal();
+    for (int i = 0; i < 100 && CUiScript::PendingModals() > 0; ++i) {
+        QThread::msleep(10);
+        Pump();
+    }
+    ExpectBox(dm->GetPickBox(), 0, 0, 30, 40);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -825,6 +826,57 @@ TEST_F(MarkBarTest, ArrivalDuringARunWaitsForItsEnd)
     ASSERT_NE(gf_GetZelDev(), nullptr);
     EXPECT_EQ(gf_GetZelDev(), bar->GetZelDev());
     EXPECT_TRUE(UsbLog().endsWith("Zel arrived!\r\n"));
+}
+
+// "Tolvex2 --command 3252" started again during a four-part run: the position file's dialog
+// opens and the pick moves only once the run has ended, so every part is marked where the run
+// found it.
+TEST_F(MarkBarTest, CommandOfASecondStartWaitsForTheRunToEnd)
+{
+    Start(1);
+    const Pt2d pts[5] = {Pt2d(10, 0), Pt2d(20, 0), Pt2d(20, 10), Pt2d(10, 10), Pt2d(10, 0)};
+    AddPicked(new CEntCurve2d(pts, 5));
+    ASSERT_TRUE(workDir.writeFile("moved.pos", "[POS]\nX=40\nY=0\n[SIZE]\nX=10\nY=10\n"));
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "4");
+    CSimBoard* sim = dev->GetSimBoard();
+    sim->ClearTrace();
+
+    // The second start comes once the first part is marked.
+    bool sent = false;
+    dev->SetPump([&] {
+        QCoreApplication::processEvents();
+        if (sent || bar->GetPartCount() < 1)
+            return;
+        sent = true;
+        CTolvexApp* second = NewApp({"--command", QString::number(CTolvexView::ID_APPLY_POSFILE)});
+        EXPECT_FALSE(second->InitInstance());
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    });
+    ExpectRun();
+    const QString pos = workDir.filePath("moved.pos");
+    ExpectModal<QFileDialog>([pos](QFileDialog& d) {
+        d.selectFile(pos);
+        static_cast<QDialog&>(d).accept();
+    });
+    bar->OnMark();
+    dev->SetPump([] { QCoreApplication::processEvents(); });
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(bar->GetPartCount(), 4);
+    const std::vector<SimTraceRec> marks = TraceOf(*sim, SIMTR_MARK);
+    ASSERT_FALSE(marks.empty());
+    for (const SimTraceRec& m : marks)
+        ASSERT_TRUE(m.m_dX > 10 - 1e-6 && m.m_dX < 20 + 1e-6) << "a part was marked at x " << m.m_dX;
+    EXPECT_NEAR(gf_GetFennix()->GetPickBox().x1, 10, 1e-9) << "nothing moved during the run";
+
+    // Then the command runs as from the menu.
+    for (int i = 0; i < 100 && CUiScript::Modals().size() < 2; ++i) {
+        QThread::msleep(10);
+        Pump();
+    }
+    EXPECT_NEAR(gf_GetFennix()->GetPickBox().x1, 40, 1e-9);
+    ASSERT_EQ(CUiScript::Modals().size(), 2);
+    EXPECT_TRUE(CUiScript::Modals()[0].className.contains("CDlgMarkRun"));
 }
 
 TEST(MarkBarHelpers, PenFactorsAndTimeTexts)

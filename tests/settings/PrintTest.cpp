@@ -2,6 +2,7 @@
 #include "settings/DlgPrint.h"
 #include "settings/PrintLayout.h"
 
+#include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/FontMgr.h"
@@ -205,6 +206,49 @@ TEST_F(PrintTest, PreviewShowsTheSamePage)
     });
     view->OnCmdMsg(ID_FILE_PRINT_PREVIEW);
     EXPECT_EQ(pages, 1);
+}
+
+// Ctrl+W a picture, Ctrl+P to a PDF file: the page shows the picture, not an empty frame, and a
+// reader finds no path it cannot draw.
+TEST_F(PrintTest, BitmapPrintsAsItsPicture)
+{
+    // Black on the left half, white on the right; one pixel a millimetre.
+    QImage pic(40, 20, QImage::Format_RGB32);
+    pic.fill(Qt::white);
+    for (int y = 0; y < pic.height(); ++y)
+        for (int x = 0; x < pic.width() / 2; ++x)
+            pic.setPixel(x, y, qRgb(0, 0, 0));
+    pic.setDotsPerMeterX(1000);
+    pic.setDotsPerMeterY(1000);
+    auto* bmp = new CEntBitmap;
+    ASSERT_EQ(bmp->Create(pic, Pt2d(0, 0)), 1);
+    ASSERT_NEAR(bmp->GetWidth(), 40, 1e-6);
+    Add(bmp);
+    const QString pdf = workDir.filePath("picture.pdf");
+    ScriptPrint(pdf, true, true, 20, 30);
+    view->OnCmdMsg(ID_FILE_PRINT);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    QProcess reader;
+    reader.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(RASTER_DPI),
+                                              QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                                              QStringLiteral("-png"), pdf, workDir.filePath("page")});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(reader.readAllStandardError(), QByteArray());
+    const QImage page = QImage(workDir.filePath("page.png")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(page.isNull());
+    // The picture lies at (30, 40) to (70, 60) mm: dark on its left half, blank on its right.
+    const double k = RASTER_DPI / 25.4;
+    const auto darkShare = [&](double x1, double y1, double x2, double y2) {
+        int dark = 0, all = 0;
+        for (int y = int(y1 * k); y < int(y2 * k); ++y)
+            for (int x = int(x1 * k); x < int(x2 * k); ++x, ++all)
+                dark += page.constScanLine(y)[x] < 128;
+        return all ? double(dark) / all : 0.0;
+    };
+    EXPECT_GT(darkShare(32, 42, 48, 58), 0.95);
+    EXPECT_LT(darkShare(52, 42, 68, 58), 0.05);
 }
 
 TEST_F(PrintTest, PrintSelectReadOnOkPrintsThePickedOnly)

@@ -403,7 +403,8 @@ int CEntBitmap::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
         GetOutline(c, &mm);
         QPainter* p = dc->GetCurDC();
         // Dragged copies and previews in the caller's colour show the outline only.
-        if ((flags & ENTDRAW_CALLERCOLOR) || !img || !p) {
+        const bool outline = (flags & ENTDRAW_CALLERCOLOR) && !(flags & ENTDRAW_PICTURE);
+        if (outline || !img || !p) {
             if (!(flags & ENTDRAW_CALLERCOLOR))
                 dc->SetColor(GetPenColor(m_nPen));
             dc->DrawPolyline(c, 4, true);

@@ -79,6 +79,7 @@ enum UpdateBoxMode {
 enum EntityDrawFlag {
     ENTDRAW_CALLERCOLOR = 0x1,
     ENTDRAW_FILLBARCODE = 0x2,   // barcodes fill their dark areas (a printed code is scanned)
+    ENTDRAW_PICTURE = 0x4,       // bitmaps show their picture also in the caller's colour (a printed page)
 };
 
 // State bits of CEntity::m_nState.
