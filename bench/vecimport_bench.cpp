@@ -4,7 +4,8 @@
 // (uniform knots, unclamped), the file that must also fit the import dialog's preview budget.
 // BM_OptimizeTurns: optimize curve on one long chain of arcs, at two lengths.
 // BM_GerberAlternatingMacro: one flash of a macro of concentric circles, alternately exposed and
-// cleared, at three statement counts: the time per statement should grow no more than slowly.
+// cleared, at three statement counts. The circles grow with the count (0.01 mm apart), so their
+// points grow as the count to the power 1.5; the time should follow the points, not their square.
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
