@@ -472,6 +472,8 @@ nc_Loop* nc_Loop::LayerContours(std::vector<nc_Layer>& layers, const std::functi
             for (const IntPoint& q : p)
                 pts.emplace_back(ToDoc(q.X), ToDoc(q.Y));
             out.Append(nc_Loop::Create(pts, tag, tol));
+            if (!told.Step(0))
+                return {};
         }
         return out;
     });

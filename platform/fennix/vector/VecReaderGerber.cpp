@@ -149,15 +149,25 @@ bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t max
         return false;
     }
     Shape merged;
+    size_t steps = 0;
+    for (const nc_Loop* l = area; l; l = l->GetNext())
+        steps += l->GetPoints().size() + 1;
+    if (steps > maxSteps) {
+        nc_DeleteContours(area);
+        return false;
+    }
+    merged.reserve(steps);
     for (const nc_Loop* l = area; l; l = l->GetNext()) {
         const std::vector<Pt2d>& pts = l->GetPoints();
         merged.push_back({ShapeStep::MOVE, pts.front()});
         for (size_t k = 1; k < pts.size(); ++k)
             merged.push_back({ShapeStep::LINE, pts[k]});
         merged.push_back({ShapeStep::CLOSE, Pt2d()});
+        if (!b.Pulse())
+            break;
     }
     nc_DeleteContours(area);
-    if (merged.size() > maxSteps)
+    if (b.IsFailed())
         return false;
     shape = std::move(merged);
     return true;
