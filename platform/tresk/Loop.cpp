@@ -461,7 +461,7 @@ nc_Loop* nc_Loop::LayerContours(std::vector<nc_Layer>& layers, const std::functi
                 return {};
             // The group's share is done, however its merges counted.
             before += weight[g];
-            told.done = before;
+            told.done = std::max(told.done, before);
             if (!told.Step(0))
                 return {};
         }
