@@ -2,7 +2,7 @@
 #include "core/CommandFactory.h"
 
 #include "app/DlgImportVector.h"
-#include "app/ImportProgress.h"
+#include "core/ImportProgress.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/vector/EntVectorFile.h"

@@ -12,13 +12,11 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/imbrel/DIB.h"
+#include "tests/support/LongGerber.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/TolvexTest.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -208,39 +206,15 @@ TEST_F(ImportVecFileTest, PreviewShowsAReadableFileAndNothingPastTheBudget)
 
 } // namespace
 
-namespace {
-
-// Two apertures of a macro of n concentric circles, alternately exposed and cleared.
-QByteArray AlternatingCircles(int n)
-{
-    QByteArray macro = "%AMALT*";
-    for (int k = 0; k < n; ++k)
-        macro += "1," + QByteArray::number(k % 2 ? 0 : 1) + "," + QByteArray::number(0.01 * (n - k), 'f', 2) + ",0,0*";
-    return "%FSLAX24Y24*%%MOMM*%" + macro + "%%ADD10ALT*%%ADD11ALT*%D10*X0Y0D03*M02*";
-}
-
-} // namespace
-
 // A long import shows its progress window; Cancel there ends it: no entity, no step, no box.
 TEST_F(ImportVecFileTest, LongImportShowsProgressAndCancelChangesNothing)
 {
-    const QString path = Fixture("target.gbr", AlternatingCircles(2500));
+    const QString path = Fixture("target.gbr", LongGerber(2500, 2));
     Choose(path);
-    QString label;
-    QTimer press;
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && label.isEmpty()) {
-                label = p->labelText();
-                if (auto* button = p->findChild<QPushButton*>())
-                    button->click();
-            }
-    });
-    press.start(5);
+    CProgressCancel cancel;
     mgr->Run(QStringLiteral("IMPORTVECFILE"), 0, 0);
-    press.stop();
     ExpectUiScriptsUsed();
-    EXPECT_EQ(label, QStringLiteral("Importing target.gbr ..."));
+    EXPECT_EQ(cancel.GetLabel(), QStringLiteral("Importing target.gbr ..."));
     EXPECT_TRUE(BoxTexts().isEmpty());
     EXPECT_EQ(dm.GetChildCnt(), 0);
     EXPECT_FALSE(undo.CanUndo());

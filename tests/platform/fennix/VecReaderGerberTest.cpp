@@ -5,6 +5,7 @@
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
+#include "tests/support/LongGerber.h"
 
 #include <clipper.hpp>
 #include <gtest/gtest.h>
@@ -78,16 +79,6 @@ QByteArray MoireFile()
 {
     return "G04 Target pad from a panel drawing*\n%FSLAX24Y24*%\n%MOIN*%\n%AMMO*6,0,0,510.,0,0,510.5,0.5,3,0.1*%\n"
            "%ADD10MO*%\nG54D10*\nX0Y0D03*\nM02*\n";
-}
-
-// One flash of a macro of n concentric circles shrinking inwards, alternately exposed and
-// cleared.
-QByteArray AlternatingCircles(int n)
-{
-    QByteArray macro = "%AMALT*";
-    for (int k = 0; k < n; ++k)
-        macro += "1," + QByteArray::number(k % 2 ? 0 : 1) + "," + QByteArray::number(0.01 * (n - k), 'f', 2) + ",0,0*";
-    return "%FSLAX24Y24*%%MOMM*%" + macro + "%%ADD10ALT*%D10*X0Y0D03*M02*";
 }
 
 // A macro flashed once at (x, y) given in the file's integer form.
@@ -390,7 +381,7 @@ TEST(VecReaderGerberTest, MacroFlashOfTooManyPointsIsRefusedBeforeItIsBuilt)
 // A long flash reports its progress, and the read ends when the progress function says so.
 TEST(VecReaderGerberTest, ProgressIsReportedAndCancelEndsTheRead)
 {
-    const QByteArray data = AlternatingCircles(3000);
+    const QByteArray data = LongGerber(3000);
     std::vector<double> shares;
     VecReadOptions opt;
     opt.m_progress = [&](double share) {

@@ -1,4 +1,4 @@
-#include "app/ImportProgress.h"
+#include "core/ImportProgress.h"
 
 #include "platform/fennix/config/Language.h"
 

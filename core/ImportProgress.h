@@ -1,9 +1,10 @@
 #pragma once
 
-// The progress window of a long vector import: it appears once the import has run SHOW_AFTER_MS,
-// shows the share done (or that it is busy, where the reader cannot tell) and a Cancel button.
-// It is application-modal, so while the import lets window messages through nothing else can
-// act on the document. A short import shows nothing.
+// The progress window of a long vector import (the import command, the vector file page): it
+// appears once the import has run SHOW_AFTER_MS, shows the share done (or that it is busy,
+// where the reader cannot tell) and a Cancel button. It is application-modal, so while the
+// import lets window messages through nothing else can act on the document. A short import
+// shows nothing.
 
 #include <QElapsedTimer>
 #include <QString>
