@@ -2,6 +2,7 @@
 #include "core/CommandFactory.h"
 
 #include "app/DlgImportVector.h"
+#include "core/ImportProgress.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/vector/EntVectorFile.h"
@@ -53,7 +54,19 @@ void CCmdImportVecFile::Run(int nSubCmd, quintptr dwValue)
     const CTolvexCfg* cfg = gf_GetCfg();
     ent->SetPen(cfg ? cfg->m_nDefaultPen : 0);
     ent->SetName(dlg.GetFileName());
-    if (!ent->ImportFile(path)) {
+    int read = 0;
+    {
+        CImportProgress progress(dlg.GetFileName());
+        VecReadOptions opt = CEntVectorFile::GetDefaultOptions();
+        opt.m_progress = progress.Function();
+        read = ent->ImportFile(path, opt);
+    }
+    // Cancelled by the operator: nothing to tell.
+    if (!read && ent->GetLastError() == VECERR_CANCELLED) {
+        StopBySelf();
+        return;
+    }
+    if (!read) {
         QString text = gf_Str(QStringLiteral("VECFILEOPENFAIL"), QStringLiteral("Can not open the vector file %1!")).arg(path);
         const QString why = CVecImport::ErrorText(ent->GetLastError());
         if (!why.isEmpty())

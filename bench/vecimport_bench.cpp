@@ -3,6 +3,9 @@
 // figure; the aim is at most 5. BM_DxfSpline50k reads one spline of 50,000 control points
 // (uniform knots, unclamped), the file that must also fit the import dialog's preview budget.
 // BM_OptimizeTurns: optimize curve on one long chain of arcs, at two lengths.
+// BM_GerberAlternatingMacro: one flash of a macro of concentric circles, alternately exposed and
+// cleared, at three statement counts. The circles grow with the count (0.01 mm apart), so their
+// points grow as the count to the power 1.5; the time should follow the points, not their square.
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
@@ -184,6 +187,21 @@ void BM_OptimizeTurns(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * turns);
 }
 BENCHMARK(BM_OptimizeTurns)->Arg(40'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
+
+void BM_GerberAlternatingMacro(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray data = "%FSLAX24Y24*%%MOMM*%%AMALT*";
+    for (int k = 0; k < n; ++k)
+        data += "1," + QByteArray::number(k % 2 ? 0 : 1) + "," + QByteArray::number(0.01 * (n - k), 'f', 2) + ",0,0*";
+    data += "%%ADD10ALT*%D10*X0Y0D03*M02*";
+    for (auto _ : state) {
+        VecReadResult r;
+        benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_GERBER, data, VecReadOptions(), r));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_GerberAlternatingMacro)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

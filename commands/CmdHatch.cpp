@@ -38,7 +38,8 @@ std::vector<CEntity*> PickList(CFennix* dm)
     return ents;
 }
 
-bool AnyPickedFillCut(CFennix* dm)
+// Whether a picked hatch (or a picked text's hatch) says what test asks.
+bool AnyPickedHatch(CFennix* dm, bool (CEntHatchGroup::*test)() const)
 {
     for (const CEntity* ent : PickList(dm)) {
         const CEntHatchGroup* hatch = nullptr;
@@ -46,7 +47,7 @@ bool AnyPickedFillCut(CFennix* dm)
             hatch = static_cast<const CEntHatchGroup*>(ent);
         else if (ent->GetType() == ENT_SUPERTEXT)
             hatch = static_cast<const CEntSuperText*>(ent)->GetHatch();
-        if (hatch && hatch->IsFillCut())
+        if (hatch && (hatch->*test)())
             return true;
     }
     return false;
@@ -136,8 +137,10 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
         else
             HatchSingle(set);
         // The new hatches are the pick now: say so when one of them is incomplete.
-        if (AnyPickedFillCut(dm))
+        if (AnyPickedHatch(dm, &CEntHatchGroup::IsFillCut))
             AfxMessageBox(CEntHatchGroup::GetFillCutText(), MB_OK | MB_ICONWARNING);
+        if (AnyPickedHatch(dm, &CEntHatchGroup::IsNoOutline))
+            AfxMessageBox(CEntHatchGroup::GetNoOutlineText(), MB_OK | MB_ICONWARNING);
     } else if (result == CDlgHatch::DELETE_HATCH) {
         DeleteHatch();
     }

@@ -428,6 +428,8 @@ CEntity* CHatchParamPage::ApplyToEntity(CEntity* ent)
         return ent;
     if (copy->IsFillCut())
         MessageBox(CEntHatchGroup::GetFillCutText(), gf_Str("PROMPT", "Prompt"), MB_OK | MB_ICONWARNING);
+    if (copy->IsNoOutline())
+        MessageBox(CEntHatchGroup::GetNoOutlineText(), gf_Str("PROMPT", "Prompt"), MB_OK | MB_ICONWARNING);
     return copy.release();
 }
 

@@ -120,9 +120,16 @@ QByteArray ManyTurns()
     return d;
 }
 
+// A moire of 510 rings without width (510 inches across), flashed: its rings were once united
+// one by one for minutes.
+const QByteArray MOIRE_RINGS = "G04 Target pad from a panel drawing*\n%FSLAX24Y24*%\n%MOIN*%\n"
+                               "%AMMO*6,0,0,510.,0,0,510.5,0.5,3,0.1*%\n%ADD10MO*%\n%ADD11MO*%\nG54D10*\n"
+                               "X0Y0D03*\nX20000Y0D03*\nG54D11*\nX0Y20000D03*\nX20000Y20000D03*\nM02*\n";
+
 std::vector<Input> Inputs()
 {
-    return {{VECFMT_GCODE, "gcode/gcode_many_turns.nc", ManyTurns()}};
+    return {{VECFMT_GCODE, "gcode/gcode_many_turns.nc", ManyTurns()},
+            {VECFMT_GERBER, "gerber/gerber_moire_rings.gbr", MOIRE_RINGS}};
 }
 
 constexpr unsigned kHangSeconds = 20;

@@ -2,6 +2,7 @@
 
 #include "core/DatumGrid.h"
 #include "core/ImportFileChooser.h"
+#include "core/ImportProgress.h"
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/TextHelpers.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -221,7 +223,17 @@ CEntity* CDlgPropVectorFile::ApplyToEntity(CEntity* ent)
     v->m_nFixedCoor = m_bFixedCoor;
     v->m_dCoorX = m_dCoorX;
     v->m_dCoorY = m_dCoorY;
-    if (!v->ImportFile(m_strFileName)) {
+    int read = 0;
+    {
+        CImportProgress progress(QFileInfo(m_strFileName).fileName());
+        VecReadOptions opt = CEntVectorFile::GetDefaultOptions();
+        opt.m_progress = progress.Function();
+        read = v->ImportFile(m_strFileName, opt);
+    }
+    // Cancelled by the operator: the entity stays as it was, nothing to tell.
+    if (!read && v->GetLastError() == VECERR_CANCELLED)
+        return ent;
+    if (!read) {
         // The entity keeps its curves and its file: a copy without them would lose the drawing.
         QString text = gf_Str(QStringLiteral("READFILEFAILED"), QStringLiteral("Read file %1 failed!")).arg(m_strFileName);
         const QString why = CVecImport::ErrorText(v->GetLastError());

@@ -4,7 +4,9 @@
 #include "platform/gometa/SectLine2d.h"
 #include "platform/tresk/TreskClip.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace ClipperLib;
@@ -177,6 +179,307 @@ nc_Loop* nc_Loop::RebuildContour(nc_Loop* list, int /*mode*/)
         }
         return result;
     });
+}
+
+namespace {
+
+size_t PointCount(const Paths& paths)
+{
+    size_t n = 0;
+    for (const Path& p : paths)
+        n += p.size();
+    return n;
+}
+
+// a op b on clean regions (outer loops counter-clockwise, holes clockwise).
+Paths Combine(const Paths& a, const Paths& b, ClipType op)
+{
+    Clipper c;
+    c.AddPaths(a, ptSubject, true);
+    c.AddPaths(b, ptClip, true);
+    Paths out;
+    c.Execute(op, out, pftNonZero, pftNonZero);
+    return out;
+}
+
+// The share of the work done, told to the caller's progress function.
+struct LayerProgress
+{
+    const std::function<bool(double)>& fn;
+    double total = 1;
+    double done = 0;
+
+    bool Step(double points)
+    {
+        done += points;
+        return !fn || fn(std::min(1.0, done / std::max(total, 1.0)));
+    }
+};
+
+// Halves of a run list merged: what the right half exposes, plus what the left half exposes
+// outside everything the right half covers.
+class CLayerMerge
+{
+public:
+    struct Run
+    {
+        Paths region;   // the union of the run's layers
+        bool clear;
+    };
+
+    CLayerMerge(std::vector<Run> runs, LayerProgress& progress) : m_runs(std::move(runs)), m_progress(progress) {}
+
+    // False when the progress function stopped the work.
+    bool Merge(Paths& area)
+    {
+        Part all;
+        if (!m_runs.empty() && !Solve(0, m_runs.size(), false, all))
+            return false;
+        area = std::move(all.area);
+        return true;
+    }
+
+private:
+    struct Part
+    {
+        Paths area;     // exposed
+        Paths cover;    // covered by any layer, exposing or clearing
+    };
+
+    bool Solve(size_t lo, size_t hi, bool needCover, Part& out)
+    {
+        if (hi - lo == 1) {
+            Run& r = m_runs[lo];
+            if (needCover)
+                out.cover = r.region;
+            if (!r.clear)
+                out.area = std::move(r.region);
+            return true;
+        }
+        const size_t mid = lo + (hi - lo) / 2;
+        Part left, right;
+        if (!Solve(lo, mid, needCover, left) || !Solve(mid, hi, true, right))
+            return false;
+        const size_t points = PointCount(left.area) + PointCount(right.area) + PointCount(right.cover);
+        if (!left.area.empty())
+            left.area = Combine(left.area, right.cover, ctDifference);
+        if (right.area.empty())
+            out.area = std::move(left.area);
+        else if (left.area.empty())
+            out.area = std::move(right.area);
+        else
+            out.area = Combine(right.area, left.area, ctUnion);
+        if (needCover)
+            out.cover = Combine(left.cover, right.cover, ctUnion);
+        return m_progress.Step(double(points));
+    }
+
+    std::vector<Run> m_runs;
+    LayerProgress& m_progress;
+};
+
+// One layer's region and how its outline lies around the centre.
+struct LayerShape
+{
+    Paths region;
+    bool clear = false;
+    double near = 0, far = 0;   // distance of the outline from the centre, integer units
+    bool holdsCentre = false;
+};
+
+double SegmentDistance(const IntPoint& a, const IntPoint& b, const IntPoint& c)
+{
+    const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((double(c.X - a.X)) * dx + (double(c.Y - a.Y)) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(double(a.X) + t * dx - double(c.X), double(a.Y) + t * dy - double(c.Y));
+}
+
+// The layers as regions, and their groups: layers whose outline distances from the centre
+// overlap (or touch) share a group, so outlines of different groups never meet. Groups run
+// from the centre outwards, each its layers' indices in list order.
+bool PrepareLayers(const std::vector<nc_Layer>& layers, const Pt2d& centre, LayerProgress& progress,
+                   std::vector<LayerShape>& shapes, std::vector<std::vector<size_t>>& groups)
+{
+    IntPoint c(0, 0);
+    ToInt(centre.x, c.X);
+    ToInt(centre.y, c.Y);
+    shapes.assign(layers.size(), LayerShape());
+    std::vector<const nc_Loop*> loops;
+    std::vector<size_t> order;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        LayerShape& s = shapes[k];
+        s.clear = layers[k].clear;
+        loops.clear();
+        for (const nc_Loop* l = layers[k].loops; l; l = l->GetNext())
+            loops.push_back(l);
+        LoopsRegion(loops, s.region);
+        if (!progress.Step(0))
+            return false;
+        if (s.region.empty())
+            continue;
+        s.near = std::numeric_limits<double>::infinity();
+        int winding = 0;
+        for (const Path& p : s.region) {
+            for (size_t i = 0; i < p.size(); ++i) {
+                s.near = std::min(s.near, SegmentDistance(p[i], p[(i + 1) % p.size()], c));
+                s.far = std::max(s.far, std::hypot(double(p[i].X - c.X), double(p[i].Y - c.Y)));
+            }
+            if (PointInPolygon(c, p) == 1)
+                winding += Orientation(p) ? 1 : -1;
+        }
+        s.holdsCentre = winding > 0;
+        order.push_back(k);
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return shapes[a].near < shapes[b].near; });
+    groups.clear();
+    double reach = -1;
+    for (const size_t k : order) {
+        // A few integer units of slack: outlines that touch after rounding meet.
+        if (groups.empty() || shapes[k].near > reach + 4) {
+            groups.emplace_back();
+            reach = shapes[k].far;
+        }
+        reach = std::max(reach, shapes[k].far);
+        groups.back().push_back(k);
+    }
+    for (auto& g : groups)
+        std::sort(g.begin(), g.end());
+    return true;
+}
+
+size_t GroupPoints(const std::vector<LayerShape>& shapes, const std::vector<size_t>& group)
+{
+    size_t n = 0;
+    for (const size_t k : group)
+        n += PointCount(shapes[k].region);
+    return n;
+}
+
+// How many times the halves handle each point: about three times a level.
+double MergePasses(size_t layers)
+{
+    int levels = 0;
+    while ((size_t(1) << levels) < layers)
+        ++levels;
+    return 1.0 + 3.0 * levels;
+}
+
+// The union of regions [lo, hi), united in halves: each union meets what its halves already
+// merged, so outlines shared by many regions (rings that touch) are met once at each level,
+// not all in one pass. The regions are taken.
+bool UniteHalves(std::vector<Paths*>& regions, size_t lo, size_t hi, LayerProgress& progress, Paths& out)
+{
+    if (hi - lo == 1) {
+        Clipper c;
+        c.AddPaths(*regions[lo], ptSubject, true);
+        c.Execute(ctUnion, out, pftNonZero, pftNonZero);
+        return true;
+    }
+    const size_t mid = lo + (hi - lo) / 2;
+    Paths left, right;
+    if (!UniteHalves(regions, lo, mid, progress, left) || !UniteHalves(regions, mid, hi, progress, right))
+        return false;
+    out = Combine(left, right, ctUnion);
+    return progress.Step(double(PointCount(left) + PointCount(right)));
+}
+
+// What a group leaves exposed, as clean paths. Outside the group's outlines every layer of
+// the other groups covers the group's whole ring or none of it; the last one that covers it
+// (base, none when negative) lies below the group's own later layers. A covering base that
+// exposes is worked as its opposite: the group's layers with their kinds turned, over nothing,
+// give the loops of the same boundary, wound the other way.
+bool GroupArea(std::vector<LayerShape>& shapes, const std::vector<size_t>& group, long base, LayerProgress& progress,
+               Paths& out)
+{
+    const bool flip = base >= 0 && !shapes[size_t(base)].clear;
+    std::vector<CLayerMerge::Run> runs;
+    for (size_t i = 0; i < group.size();) {
+        if (long(group[i]) < base) {
+            ++i;
+            continue;
+        }
+        const bool clear = shapes[group[i]].clear != flip;
+        std::vector<Paths*> run;
+        for (; i < group.size() && (shapes[group[i]].clear != flip) == clear; ++i)
+            run.push_back(&shapes[group[i]].region);
+        // Clearing below everything clears nothing.
+        if (clear && runs.empty())
+            continue;
+        runs.push_back({{}, clear});
+        if (!UniteHalves(run, 0, run.size(), progress, runs.back().region))
+            return false;
+    }
+    Paths area;
+    CLayerMerge merge(std::move(runs), progress);
+    if (!merge.Merge(area))
+        return false;
+    for (Path& p : area) {
+        if (flip)
+            ReversePath(p);
+        out.push_back(std::move(p));
+    }
+    return true;
+}
+
+} // namespace
+
+nc_Loop* nc_Loop::LayerContours(std::vector<nc_Layer>& layers, const std::function<bool(double)>& progress,
+                                const Pt2d& centre)
+{
+    const nc_Loop* first = nullptr;
+    for (const nc_Layer& l : layers)
+        if (!first)
+            first = l.loops;
+    const int tag = first ? first->m_nTag : 0;
+    const double tol = first ? first->m_dTol : TRESK_TOLERANCE;
+    nc_Loop* result = NoThrow([&]() -> LoopList {
+        std::vector<LayerShape> shapes;
+        std::vector<std::vector<size_t>> groups;
+        LayerProgress told{progress};
+        if (!PrepareLayers(layers, centre, told, shapes, groups))
+            return {};
+        std::vector<double> weight;
+        for (const auto& g : groups) {
+            weight.push_back(double(GroupPoints(shapes, g)) * MergePasses(g.size()));
+            told.total += weight.back();
+        }
+        // From the outside in, the last layer so far that covers everything inside it.
+        std::vector<long> base(groups.size(), -1);
+        long cover = -1;
+        for (size_t g = groups.size(); g-- > 0;) {
+            base[g] = cover;
+            for (const size_t k : groups[g])
+                if (shapes[k].holdsCentre)
+                    cover = std::max(cover, long(k));
+        }
+        Paths area;
+        double before = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (!GroupArea(shapes, groups[g], base[g], told, area))
+                return {};
+            // The group's share is done, however its merges counted.
+            before += weight[g];
+            told.done = std::max(told.done, before);
+            if (!told.Step(0))
+                return {};
+        }
+        LoopList out;
+        std::vector<Pt2d> pts;
+        for (const Path& p : area) {
+            pts.clear();
+            for (const IntPoint& q : p)
+                pts.emplace_back(ToDoc(q.X), ToDoc(q.Y));
+            out.Append(nc_Loop::Create(pts, tag, tol));
+            if (!told.Step(0))
+                return {};
+        }
+        return out;
+    });
+    for (nc_Layer& l : layers)
+        nc_DeleteContours(l.loops);
+    return result;
 }
 
 nc_Loop* nc_Loop::OffsetContour(int direction, const double& distance, int cornerMode) const

@@ -3,9 +3,18 @@
 #include "platform/gometa/Box2d.h"
 #include "platform/tresk/Tresk.h"
 
+#include <functional>
 #include <vector>
 
 class CSectChain;
+class nc_Loop;
+
+// One shape laid over what lies below it (nc_Loop::LayerContours).
+struct nc_Layer
+{
+    nc_Loop* loops = nullptr;   // one shape by the nesting rule, whatever the loops' tags
+    bool clear = false;         // removes the area it covers instead of adding it
+};
 
 // One closed contour: a polygon in document units (the closing point not repeated), an
 // integer tag, the flattening tolerance it was made with, and a next link for lists. Loops
@@ -49,6 +58,16 @@ public:
     static nc_Loop* SubtractContours(nc_Loop* target, nc_Loop* source);
     // The area common to all shapes of the list (a list of one shape gives that shape).
     static nc_Loop* InterSectContours(nc_Loop* list);
+    // What shapes laid one over the other leave exposed: in list order each layer adds the area
+    // it covers or, when it clears, removes it, so a later layer wins over every earlier one.
+    // Takes the layers' loops over. Layers whose outlines keep apart in their distance from
+    // centre (rings around it) are worked on apart, so rings nested in each other cost no more
+    // than rings side by side; within a group, one union for each run of layers of one kind,
+    // then the runs combined in halves (never one layer at a time onto the growing area).
+    // The loops cross nowhere but may meet at a point, and are not in nesting order. progress, when given, is called after each
+    // step with the share done (0 to 1); when it returns false the work stops and gives none.
+    static nc_Loop* LayerContours(std::vector<nc_Layer>& layers, const std::function<bool(double)>& progress = {},
+                                  const Pt2d& centre = Pt2d());
     // Each shape of the list as clean loops, keeping its tag; shapes are not merged with each
     // other. mode: 0 (the only mode; other values act as 0).
     static nc_Loop* RebuildContour(nc_Loop* list, int mode);

@@ -159,7 +159,9 @@ bool Inside(const Piece& inner, const Piece& outer)
     return true;
 }
 
-void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region)
+// strict: the region's loops also meet nowhere at a point (a pass that grows with the square
+// of a loop's points).
+void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool strict = true)
 {
     region.clear();
     std::vector<Piece> pieces;
@@ -168,7 +170,13 @@ void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region)
     for (const nc_Loop* l : loops) {
         Piece pc;
         ToPath(*l, path);
-        CleanRegion(path, pc.clean);
+        if (strict) {
+            CleanRegion(path, pc.clean);
+        } else {
+            Clipper c;
+            c.AddPath(path, ptSubject, true);
+            c.Execute(ctUnion, pc.clean, pftNonZero, pftNonZero);
+        }
         pc.area = RegionArea(pc.clean);
         if (pc.clean.empty() || !(pc.area > 0.0))
             continue;
@@ -241,6 +249,11 @@ void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<
         GroupRegion(groups[g], regions[g]);
     if (tags)
         *tags = order;
+}
+
+void LoopsRegion(const std::vector<const nc_Loop*>& loops, Paths& region)
+{
+    GroupRegion(loops, region, false);
 }
 
 LoopList::~LoopList()

@@ -37,6 +37,9 @@ void CleanRegion(const Path& path, Paths& region);
 // One clean region per tag (tags in order of first appearance), by the nesting rule of
 // Tresk.h; the tags go to tags.
 void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags = nullptr);
+// The loops as one shape by the nesting rule, as one region without crossings (its loops may
+// meet at a point).
+void LoopsRegion(const std::vector<const nc_Loop*>& loops, Paths& region);
 // A list of loops owned while it is built: an exception part-way (the clipping library's)
 // frees every loop added so far. Release hands the list over.
 class LoopList

@@ -12,6 +12,8 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/imbrel/DIB.h"
+#include "tests/support/LongGerber.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QDir>
@@ -203,3 +205,18 @@ TEST_F(ImportVecFileTest, PreviewShowsAReadableFileAndNothingPastTheBudget)
 }
 
 } // namespace
+
+// A long import shows its progress window; Cancel there ends it: no entity, no step, no box.
+TEST_F(ImportVecFileTest, LongImportShowsProgressAndCancelChangesNothing)
+{
+    const QString path = Fixture("target.gbr", LongGerber(2500, 2));
+    Choose(path);
+    CProgressCancel cancel;
+    mgr->Run(QStringLiteral("IMPORTVECFILE"), 0, 0);
+    ExpectUiScriptsUsed();
+    EXPECT_EQ(cancel.GetLabel(), QStringLiteral("Importing target.gbr ..."));
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_EQ(dm.GetChildCnt(), 0);
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_NE(mgr->GetCurCmdName(), QStringLiteral("IMPORTVECFILE"));
+}

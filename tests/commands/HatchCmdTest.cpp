@@ -13,6 +13,7 @@
 #include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/QUser.h"
@@ -327,4 +328,35 @@ TEST_F(HatchCmdTest, AHatchCutShortIsReported)
     auto* h = dynamic_cast<CEntHatchGroup*>(TopLevel().back());
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->IsFillCut());
+}
+
+// An outline exported in pieces (four lines of a DXF) gives a hatch nothing to fill: the operator
+// is told so and where to connect it. With "Auto connect curve" on, the same file fills.
+TEST_F(HatchCmdTest, AHatchOfAnOutlineInPiecesSaysWhereToConnectIt)
+{
+    QByteArray dxf = "0\nSECTION\n2\nENTITIES\n";
+    const Pt2d c[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int k = 0; k < 4; ++k) {
+        const Pt2d a = c[k], b = c[(k + 1) % 4];
+        dxf += "0\nLINE\n8\n0\n10\n" + QByteArray::number(a.x) + "\n20\n" + QByteArray::number(a.y) + "\n11\n"
+               + QByteArray::number(b.x) + "\n21\n" + QByteArray::number(b.y) + "\n";
+    }
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    ASSERT_TRUE(workDir.writeFile("square.dxf", dxf));
+    auto* file = new CEntVectorFile;
+    ASSERT_EQ(file->ImportFile(workDir.filePath("square.dxf")), 1);
+    Add(file, true);
+    AnswerBoxes({IDOK});
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains("no closed outline"));
+    EXPECT_TRUE(BoxTexts()[0].contains("\"Auto connect curve\""));
+    auto* h = dynamic_cast<CEntHatchGroup*>(TopLevel().back());
+    ASSERT_TRUE(h);
+    EXPECT_FALSE(h->GetFillEntity());
+
+    file->SetFlagBit(VF_AUTOCONNECT, true);
+    ASSERT_EQ(file->ImportFile(file->GetFileName()), 1);
+    h->ReHatchFill();
+    EXPECT_TRUE(h->GetFillEntity());
 }

@@ -7,6 +7,7 @@
 #include "core/HatchParamPage.h"
 #include "core/SpiralParamPage.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/model/Fennix.h"
@@ -206,6 +207,31 @@ TEST_F(HatchPagesTest, BlocksKeepTheirEditsAndTheApplyTakesAllThree)
     EXPECT_TRUE(QFileInfo::exists(workDir.filePath(gf_GetCfgFileName())));
     ASSERT_EQ(undo->Undo(1), 1);
     EXPECT_EQ(fennix->GetChildHead(), hatch);
+}
+
+// Applied on the page, a hatch of four sides that are separate curves fills nothing: the
+// operator is told so, as the hatch command tells.
+TEST_F(HatchPagesTest, ApplyOnAHatchOfOpenCurvesSaysItFoundNoOutline)
+{
+    auto page = MakePage<Page>();
+    auto* hatch = new CEntHatchGroup;
+    const Pt2d c[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int k = 0; k < 4; ++k)
+        (new CEntCurve2d(c[k], c[(k + 1) % 4]))->InsertToChildTail(hatch);
+    fennix->BeginUndo("Add");
+    hatch->UD_AddToChildTail(fennix.get());
+    fennix->EndUndo();
+    fennix->BeginPick();
+    fennix->PickEntity(hatch, 1);
+    fennix->EndPick();
+    page->OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
+    page->SetCheck(Page::IDC_ENABLE, BST_CHECKED);
+    AnswerBoxes({IDOK});
+    auto* applied = dynamic_cast<CEntHatchGroup*>(Apply(*page));
+    ASSERT_TRUE(applied);
+    EXPECT_FALSE(applied->GetFillEntity());
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_EQ(BoxTexts()[0], CEntHatchGroup::GetNoOutlineText());
 }
 
 TEST_F(HatchPagesTest, TypesShowTheirControls)

@@ -10,6 +10,8 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
+#include "tests/support/LongGerber.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QWidget>
@@ -203,6 +205,21 @@ TEST_F(VectorFilePageTest, BrowseTakesTheChosenFileAndAppliesAtOnce)
     host.codes.clear();
     page.PressButton(CDlgPropVectorFile::IDC_BROWSE);
     EXPECT_FALSE(host.Got(CPropPage::PAGE_APPLY));
+}
+
+// A long file chosen on the page shows the import's progress; Cancel keeps the entity as it was.
+TEST_F(VectorFilePageTest, CancelledLongImportKeepsTheEntity)
+{
+    PickEnt();
+    ASSERT_TRUE(workDir.writeFile("t.gbr", LongGerber(2500, 2)));
+    chooser.path = workDir.filePath("t.gbr");
+    page.PressButton(CDlgPropVectorFile::IDC_BROWSE);
+    CProgressCancel cancel;
+    EXPECT_EQ(Apply(), ent);
+    EXPECT_FALSE(cancel.GetLabel().isEmpty());
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    EXPECT_EQ(ent->GetFileName(), path);
+    EXPECT_EQ(ent->GetChildCnt(), 1);
 }
 
 } // namespace

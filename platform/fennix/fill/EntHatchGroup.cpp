@@ -18,6 +18,10 @@ int CEntHatchGroup::ReHatchFill()
     std::vector<FillPath> paths;
     engine.Fill(m_hatchParam, HATCH_BLOCKS, paths);
     m_bFillCut = engine.IsCut();
+    const bool asked = std::any_of(std::begin(m_hatchParam), std::end(m_hatchParam), [](const CHatchParam& b) {
+        return b.m_bEnable != 0;
+    });
+    m_bNoOutline = asked && !engine.HasOutlines() && engine.GetOpenCount() > 0;
     const int n = int(paths.size());
     SetFillPaths(paths);
     CEntity::UpdateBox(UPDATEBOX_SELF);
@@ -31,6 +35,15 @@ QString CEntHatchGroup::GetFillCutText()
                   "Use a larger line or loop distance, fewer loops or fewer passes.")
         .arg(CHatchFill::MAX_LINES)
         .arg(CHatchFill::MAX_OFFSETS);
+}
+
+QString CEntHatchGroup::GetNoOutlineText()
+{
+    return gf_Str("HATCHNOOUTLINE",
+                  "The hatch found no closed outline to fill: the ends of its curves do not meet. "
+                  "Connect them with Modify > Curve edit > %1, or for an imported vector file with "
+                  "\"%2\" on its page, then hatch again.")
+        .arg(gf_Str("MENU_AUTOCONNECT", "Auto Connect"), gf_Str("AUTOCONNECT", "Auto connect curve"));
 }
 
 void CEntHatchGroup::CopyFromCfg(const CTolvexCfg& cfg)

@@ -41,6 +41,11 @@ public:
     // what made it is to tell the operator (GetFillCutText).
     bool IsFillCut() const { return m_bFillCut; }
     static QString GetFillCutText();
+    // The last fill found no closed outline, only curves whose ends do not meet, while a block
+    // asked for a fill: it is empty, and the operator is to be told how to connect them
+    // (GetNoOutlineText).
+    bool IsNoOutline() const { return m_bNoOutline; }
+    static QString GetNoOutlineText();
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
@@ -59,4 +64,5 @@ public:
 
 private:
     bool m_bFillCut = false;
+    bool m_bNoOutline = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/fennix/fill/HatchFill.h"
 
+#include "platform/gometa/SectChain.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -387,6 +389,8 @@ void CHatchFill::AddChain(const CSectChain& chain, int tag)
     std::vector<Pt2d> pts;
     if (CFillRegion::ChainOutline(chain, m_dTol, pts))
         AddOutline(pts, tag);
+    else if (!chain.IsEmpty() && !chain.IsClosed() && !chain.IsCanClose(m_dTol))
+        ++m_nOpen;
 }
 
 const std::vector<CFillRegion>& CHatchFill::Shapes(bool allCalc)

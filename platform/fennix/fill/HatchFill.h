@@ -102,6 +102,8 @@ public:
     void AddOutline(const std::vector<Pt2d>& pts, int tag);
     void AddChain(const CSectChain& chain, int tag);
     bool HasOutlines() const { return !m_outlines.empty(); }
+    // Chains passed to AddChain that enclose nothing because their ends do not meet.
+    int GetOpenCount() const { return m_nOpen; }
 
     // Appends the paths of the enabled blocks; returns the number appended.
     int Fill(const CHatchParam* blocks, int count, std::vector<FillPath>& out);
@@ -141,5 +143,6 @@ private:
     bool m_bShapesAll = false, m_bShapesEach = false;
     std::vector<CFillRegion> m_all, m_each;
     bool m_bRefused = false;   // the outlines were refused as a pile
+    int m_nOpen = 0;
     Budget m_budget;
 };

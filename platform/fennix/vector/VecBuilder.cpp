@@ -26,7 +26,11 @@ bool InRaw(const Pt2d& p)
 
 } // namespace
 
-CVecBuilder::CVecBuilder() = default;
+CVecBuilder::CVecBuilder()
+{
+    m_clock.start();
+}
+
 CVecBuilder::~CVecBuilder() = default;
 
 bool CVecBuilder::IsFinite(const Pt2d& p)
@@ -41,10 +45,8 @@ bool CVecBuilder::Count(long long sects, long long points)
     m_nPoints += points;
     if (m_nSects > VEC_MAX_SECTS || m_nPoints > VEC_MAX_POINTS)
         return Fail();
-    if (m_nBudgetMs > 0 && (before >> 12) != ((m_nSects + m_nPoints) >> 12) && m_clock.elapsed() > m_nBudgetMs) {
-        m_bOverBudget = true;
-        return Fail();
-    }
+    if ((before >> 12) != ((m_nSects + m_nPoints) >> 12))
+        return Pulse();
     return true;
 }
 
@@ -52,6 +54,27 @@ void CVecBuilder::SetTimeBudget(int ms)
 {
     m_nBudgetMs = ms;
     m_clock.start();
+}
+
+bool CVecBuilder::Pulse()
+{
+    if (m_bFailed)
+        return false;
+    if (m_nBudgetMs <= 0 && !m_progress)
+        return true;
+    const qint64 now = m_clock.elapsed();
+    if (m_nBudgetMs > 0 && now > m_nBudgetMs) {
+        m_bOverBudget = true;
+        return Fail();
+    }
+    if (m_progress && now - m_nProgressAt >= PROGRESS_MS) {
+        m_nProgressAt = now;
+        if (!m_progress(m_dShare)) {
+            m_bCancelled = true;
+            return Fail();
+        }
+    }
+    return true;
 }
 
 bool CVecBuilder::StartIfNeeded()

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -68,9 +69,21 @@ public:
     Pt2d GetCurrent() const { return m_cur; }
     Pt2d GetChainStart() const { return m_start; }
     bool IsFailed() const { return m_bFailed; }
-    // A build running longer than ms fails (checked every few thousand sections and points).
+    // A build running longer than ms fails (checked every few thousand sections and points, and
+    // at each Pulse).
     void SetTimeBudget(int ms);
     bool IsOverBudget() const { return m_bOverBudget; }
+    // Progress of a long read: fn is called at most every PROGRESS_MS with the share done (0 to
+    // 1 as the reader last set it, -1 while it has set none); when it returns false the read
+    // ends and gives nothing (IsCancelled).
+    static constexpr int PROGRESS_MS = 50;
+    void SetProgress(std::function<bool(double)> fn) { m_progress = std::move(fn); }
+    void SetShare(double share) { m_dShare = share; }
+    // A point where a long read may end, for work that adds no sections (a reader's own
+    // computing): checks the time budget and reports progress when due. False when the read is
+    // to end; the builder has then failed.
+    bool Pulse();
+    bool IsCancelled() const { return m_bCancelled; }
     // Marks the import failed (a reader's own check).
     bool Fail() { m_bFailed = true; return false; }
     // What the operator should know of a read that succeeded: what was left out, replaced or cut
@@ -105,9 +118,13 @@ private:
     bool m_bHasCur = false;
     bool m_bFailed = false;
     bool m_bOverBudget = false;
+    bool m_bCancelled = false;
     QStringList m_notes;
     int m_nBudgetMs = 0;
-    QElapsedTimer m_clock;
+    QElapsedTimer m_clock;       // runs from the builder's start
+    std::function<bool(double)> m_progress;
+    double m_dShare = -1.0;
+    qint64 m_nProgressAt = 0;    // m_clock's time of the last progress call
     long long m_nSects = 0;
     long long m_nPoints = 0;
 };

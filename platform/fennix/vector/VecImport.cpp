@@ -98,6 +98,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     CVecBuilder b;
     if (opt.m_nTimeBudgetMs > 0)
         b.SetTimeBudget(opt.m_nTimeBudgetMs);
+    b.SetProgress(opt.m_progress);
     int error = VECERR_OK;
     int ok = 0;
     switch (format) {
@@ -114,7 +115,10 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     if (ok && b.IsFailed())
         ok = 0;
     if (!ok) {
-        result.m_nError = b.IsOverBudget() ? VECERR_BUDGET : error != VECERR_OK ? error : VECERR_DAMAGED;
+        result.m_nError = b.IsCancelled()    ? VECERR_CANCELLED
+                          : b.IsOverBudget() ? VECERR_BUDGET
+                          : error != VECERR_OK ? error
+                                             : VECERR_DAMAGED;
         return 0;
     }
     result.m_chains = b.TakeChains();
@@ -156,6 +160,7 @@ QString CVecImport::ErrorText(int error)
         return gf_Str("VECERR_PDFAI",
                       "This AI file is PDF-based and holds no path text. Save it as an older AI version or as SVG.");
     case VECERR_BUDGET: return gf_Str("VECERR_BUDGET", "The file is too large to preview.");
+    case VECERR_CANCELLED: return gf_Str("VECERR_CANCELLED", "The import was cancelled.");
     case VECERR_BINARYDXF:
         return gf_Str("VECERR_BINARYDXF", "Binary DXF is not read. Save the drawing as text DXF.");
     default: return gf_Str("VECERR_DAMAGED", "The file is damaged or exceeds the import limits.");

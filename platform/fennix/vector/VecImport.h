@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,7 @@ enum VecReadError {
     VECERR_PDFAI,      // a PDF-based AI: refused (save as an older AI or as SVG)
     VECERR_BINARYDXF,  // binary DXF: refused
     VECERR_BUDGET,     // the caller's size or time budget ran out (previews)
+    VECERR_CANCELLED,  // the caller's progress function asked to stop
 };
 
 inline constexpr qint64 VEC_MAX_FILE_SIZE = 64LL << 20;
@@ -50,6 +52,9 @@ struct VecReadOptions
     bool m_bDxfUnitInch = false;   // a DXF without a unit of its own is in inches
     qint64 m_nMaxBytes = VEC_MAX_FILE_SIZE;   // larger files are not read (VECERR_OPEN)
     int m_nTimeBudgetMs = 0;       // > 0: a read running longer gives up (VECERR_BUDGET)
+    // Called now and then during a long read with the share done (0 to 1, -1 when the reader
+    // cannot tell); returning false ends the read with VECERR_CANCELLED.
+    std::function<bool(double)> m_progress;
 };
 
 struct VecReadResult

@@ -25,6 +25,9 @@ constexpr size_t MAX_COMMAND = 1 << 20;        // one data block; a macro outlin
 constexpr size_t MAX_SHAPE_STEPS = 1'000'000;  // outline steps of all apertures together
 constexpr double MAX_REPEATED = 5e8;           // bytes replayed by step and repeat (a block counts 16)
 constexpr size_t MAX_MACRO_WORK = 50'000'000;  // macro statement bytes run by all definitions
+// Points the pieces of all macro flashes may flatten to before they are united, counted
+// before any of them is built.
+constexpr double MAX_MERGE_POINTS = 1'000'000;
 constexpr int MAX_NESTING = 64;                // brackets and signs in a macro expression
 constexpr int MAX_VARIABLE = 10'000;
 constexpr double MAX_MOIRE_RINGS = 10'000;    // far beyond any drawn target; the count is from the file
@@ -86,42 +89,85 @@ nc_Loop* PieceLoops(const Shape& shape, const MacroPiece& piece, int tag)
     return list;
 }
 
-// A macro flash is what its primitives expose together: each run of exposed primitives is
-// united with what is there, each run of clearing ones cut out of it, in the macro's order. The
-// outline of the result replaces the primitives' own; false when it has more than maxSteps.
-bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t maxSteps)
+// Points the steps of a piece become when flattened within FLASH_TOL, counted from the steps
+// alone (an upper estimate, as the contour library flattens arcs).
+double FlatPoints(const Shape& shape, const MacroPiece& piece)
+{
+    const auto arc = [](double sweep, double r) {
+        const double tol = FLASH_TOL * 0.99;
+        const double step = r > tol ? std::min(PI / 2, 2 * std::acos(1 - tol / r)) : PI / 2;
+        return std::clamp(std::ceil(std::fabs(sweep) / std::max(step, 1e-6)), 1.0, 100'000.0);
+    };
+    double n = 0;
+    for (size_t k = piece.first; k < piece.end; ++k) {
+        const ShapeStep& s = shape[k];
+        switch (s.kind) {
+        case ShapeStep::MOVE:
+        case ShapeStep::LINE: n += 1; break;
+        case ShapeStep::ARC: n += arc(s.a1 - s.a0, s.r) + 1; break;
+        case ShapeStep::CIRCLE: n += arc(2 * PI, s.r) + 1; break;
+        case ShapeStep::CLOSE: break;
+        }
+    }
+    return n;
+}
+
+// A macro flash is what its primitives expose together: laid one over the other in the
+// macro's order, exposing ones add, clearing ones cut out. The outline of the result replaces
+// the primitives' own. False when the pieces would flatten to more points than room (counted
+// before anything is built; room then shrinks by them), when the outline has more than
+// maxSteps steps, or when the builder's progress ends the read.
+bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t maxSteps, double& room, CVecBuilder& b)
 {
     const bool needed = pieces.size() > 1 || std::any_of(pieces.begin(), pieces.end(), [](const MacroPiece& p) {
         return p.clear;
     });
     if (!needed)
         return true;
-    nc_Loop* area = nullptr;
-    for (size_t k = 0; k < pieces.size();) {
-        const bool clear = pieces[k].clear;
-        nc_Loop* run = nullptr;
-        for (; k < pieces.size() && pieces[k].clear == clear; ++k)
-            run = nc_AddContoursToTail(run, PieceLoops(shape, pieces[k], int(k) + 1));
-        // The area so far is one shape of its own, apart from every primitive's.
-        for (nc_Loop* l = area; l; l = l->GetNext())
-            l->SetTag(0);
-        if (!clear)
-            area = nc_Loop::WeldContours(nc_AddContoursToTail(area, run));
-        else if (area && run)
-            area = nc_Loop::SubtractContours(area, run);
-        else
-            nc_DeleteContours(run);
+    double points = 0;
+    for (const MacroPiece& p : pieces)
+        points += FlatPoints(shape, p);
+    if (points > room)
+        return false;
+    room -= points;
+    std::vector<nc_Layer> layers;
+    layers.reserve(pieces.size());
+    for (const MacroPiece& p : pieces) {
+        layers.push_back({PieceLoops(shape, p, 1), p.clear});
+        if (!b.Pulse()) {
+            for (nc_Layer& l : layers)
+                nc_DeleteContours(l.loops);
+            return false;
+        }
+    }
+    nc_Loop* area = nc_Loop::LayerContours(layers, [&b](double share) {
+        b.SetShare(share);
+        return b.Pulse();
+    });
+    if (b.IsFailed()) {
+        nc_DeleteContours(area);
+        return false;
     }
     Shape merged;
+    size_t steps = 0;
+    for (const nc_Loop* l = area; l; l = l->GetNext())
+        steps += l->GetPoints().size() + 1;
+    if (steps > maxSteps) {
+        nc_DeleteContours(area);
+        return false;
+    }
+    merged.reserve(steps);
     for (const nc_Loop* l = area; l; l = l->GetNext()) {
         const std::vector<Pt2d>& pts = l->GetPoints();
         merged.push_back({ShapeStep::MOVE, pts.front()});
         for (size_t k = 1; k < pts.size(); ++k)
             merged.push_back({ShapeStep::LINE, pts[k]});
         merged.push_back({ShapeStep::CLOSE, Pt2d()});
+        if (!b.Pulse())
+            break;
     }
     nc_DeleteContours(area);
-    if (merged.size() > maxSteps)
+    if (b.IsFailed())
         return false;
     shape = std::move(merged);
     return true;
@@ -345,7 +391,8 @@ void AddThermal(CShapePen& pen, const Pt2d& c, double outerD, double innerD, dou
 void AddMoire(CShapePen& pen, const std::vector<double>& v)
 {
     const Pt2d c(v[0], v[1]);
-    const double rings = std::min(std::floor(v[5]), MAX_MOIRE_RINGS);
+    // Rings without width expose nothing, however many the file asks for.
+    const double rings = v[3] > 0 ? std::min(std::floor(v[5]), MAX_MOIRE_RINGS) : 0.0;
     for (double i = 0; i < rings && !pen.IsFull(); ++i) {
         const double outer = v[2] - 2 * i * (v[3] + v[4]);
         if (outer <= 0)
@@ -544,6 +591,7 @@ private:
     std::map<int, Shape> m_apertures;
     size_t m_nShapeSteps = 0;
     size_t m_nMacroWork = 0;
+    double m_dMergeRoom = MAX_MERGE_POINTS;
     std::map<std::string, std::vector<std::string>, std::less<>> m_macros;
     std::string m_macro;     // the macro being defined
     bool m_bInMacro = false;
@@ -714,7 +762,7 @@ bool CGerberParser::DefineAperture(std::string_view cmd)
     CShapePen pen(shape, m_gs.unit, room);
     std::vector<MacroPiece> pieces;
     const bool ok = codeOk && !name.empty() && MakeShape(name, params, pen, pieces);
-    if (pen.IsFull() || m_nMacroWork > MAX_MACRO_WORK || (ok && !MergePieces(shape, pieces, room)))
+    if (pen.IsFull() || m_nMacroWork > MAX_MACRO_WORK || (ok && !MergePieces(shape, pieces, room, m_dMergeRoom, m_b)))
         return false;
     if (it != m_apertures.end()) {
         m_nShapeSteps -= replaced;
@@ -965,7 +1013,8 @@ bool CGerberParser::Run(std::string_view s)
 {
     std::string cmd;
     bool extended = false;
-    for (char c : s) {
+    for (size_t k = 0; k < s.size(); ++k) {
+        const char c = s[k];
         if (c == '%') {
             if (extended && !Handle(BLOCK_SECTION_END, {}))
                 return false;
@@ -980,7 +1029,8 @@ bool CGerberParser::Run(std::string_view s)
                 return false;
             continue;
         }
-        if (!Handle(extended ? BLOCK_EXTENDED : BLOCK_WORD, cmd))
+        m_b.SetShare(double(k) / double(s.size()));
+        if (!m_b.Pulse() || !Handle(extended ? BLOCK_EXTENDED : BLOCK_WORD, cmd))
             return false;
         cmd.clear();
     }

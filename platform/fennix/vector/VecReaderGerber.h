@@ -10,8 +10,11 @@
 // and step and repeat (SR).
 //
 // A draw gives its centre line, a flash the outline of its aperture, a region its outline. A
-// macro flash of more than one primitive is the outline of what they expose together (united in
-// their order, exposure off cut out), its arcs as lines within 0.001 mm. Polarity, holes in
+// macro flash of more than one primitive is the outline of what they expose together (laid one
+// over the other in their order, exposure off cut out), its arcs as lines within 0.001 mm. The
+// points the pieces of all macro flashes flatten to are counted before any is built; a file
+// that asks for more than 1,000,000 is refused. Uniting them takes time near-linear in those
+// points, with progress reported to the builder. Polarity, holes in
 // standard apertures and incremental coordinates are passed over (the last said in a note). A
 // macro of more than 10,000 statements is refused while it is read.
 //

@@ -153,3 +153,36 @@ TEST(FillGroup, AHatchCutShortByTheLimitsKeepsAFlagAndItsText)
     hatch->ReHatchFill();
     EXPECT_FALSE(hatch->IsFillCut());
 }
+
+// A hatch that finds no closed outline, only curves whose ends do not meet, says so; a closed
+// outline beside them, or no block asking for a fill, does not.
+TEST(FillGroup, AHatchOfOnlyOpenCurvesSaysItFoundNoOutline)
+{
+    const auto sides = [](CEntity* into) {
+        const Pt2d c[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        for (int k = 0; k < 4; ++k)
+            MakeLine(c[k], c[(k + 1) % 4])->InsertToChildTail(into);
+    };
+    const struct { const char* name; bool open, closed, enabled, told; } cases[] = {
+        {"four sides, each its own curve", true, false, true, true},
+        {"the same sides and a closed square", true, true, true, false},
+        {"a closed square", false, true, true, false},
+        {"four sides, no block enabled", true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEntHatchGroup hatch;
+        hatch.m_hatchParam[0].m_bEnable = c.enabled;
+        hatch.m_hatchParam[0].m_dLineDist = 1;
+        if (c.open)
+            sides(&hatch);
+        if (c.closed)
+            MakeRect(20, 0, 30, 10)->InsertToChildTail(&hatch);
+        hatch.ReHatchFill();
+        EXPECT_EQ(hatch.IsNoOutline(), c.told);
+        EXPECT_EQ(hatch.GetFillEntity() != nullptr, c.closed && c.enabled);
+    }
+    const QString text = CEntHatchGroup::GetNoOutlineText();
+    EXPECT_TRUE(text.contains("Auto Connect"));
+    EXPECT_TRUE(text.contains("\"Auto connect curve\""));
+}

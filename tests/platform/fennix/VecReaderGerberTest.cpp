@@ -5,6 +5,7 @@
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
+#include "tests/support/LongGerber.h"
 
 #include <clipper.hpp>
 #include <gtest/gtest.h>
@@ -71,6 +72,13 @@ void ExpectShape(const ShapeCase& c)
     EXPECT_NEAR(s.box.x2, c.x2, 1e-6);
     EXPECT_NEAR(s.box.y2, c.y2, 1e-6);
     EXPECT_TRUE(s.notes.isEmpty()) << s.notes.join(QLatin1Char('|')).toStdString();
+}
+
+// The moire of rings without width that once kept the reader busy for minutes, as it came.
+QByteArray MoireFile()
+{
+    return "G04 Target pad from a panel drawing*\n%FSLAX24Y24*%\n%MOIN*%\n%AMMO*6,0,0,510.,0,0,510.5,0.5,3,0.1*%\n"
+           "%ADD10MO*%\nG54D10*\nX0Y0D03*\nM02*\n";
 }
 
 // A macro flashed once at (x, y) given in the file's integer form.
@@ -209,6 +217,17 @@ TEST(VecReaderGerberTest, MacroFlashIsTheOutlineOfItsUnion)
         moire.push_back({{Circle(Pt2d(), d / 2), Circle(Pt2d(), d / 2 - 0.5, true)}, false});
     moire.push_back({{Box(-3, -0.05, 3, 0.05)}, false});
     moire.push_back({{Box(-0.05, -3, 0.05, 3)}, false});
+    // Overlapping circles along a spiral, alternately exposed and cleared: each later one over
+    // the ones before, so the order of every piece counts.
+    QByteArray scatter = "SCATTER*";
+    std::vector<Primitive> scattered;
+    for (int k = 0; k < 40; ++k) {
+        const double a = 0.7 * k, d = 1 + 0.1 * (k % 7);
+        const Pt2d c(std::cos(a) * 0.05 * k, std::sin(a) * 0.05 * k);
+        scatter += "1," + QByteArray::number(k % 2 ? 0 : 1) + "," + QByteArray::number(d) + ","
+                   + QByteArray::number(c.x, 'g', 17) + "," + QByteArray::number(c.y, 'g', 17) + "*";
+        scattered.push_back({{Circle(c, d / 2)}, k % 2 == 1});
+    }
     const struct { const char* name; QByteArray data; std::vector<Primitive> prims; int outlines; } cases[] = {
         {"rounded rectangle pad", Flash(roundRect, "RoundRect,0.25X-0.75X-0.5X0.75X-0.5X0.75X0.5X-0.75X0.5"), pad, 1},
         {"donut: the cleared circle is a hole", Flash("DONUT*1,1,4,0,0*1,0,2,0,0*", "DONUT"),
@@ -219,6 +238,7 @@ TEST(VecReaderGerberTest, MacroFlashIsTheOutlineOfItsUnion)
           {{Box(-3, -0.1, 3, 0.1)}, true}},
          4},
         {"moire: rings and cross hair as one", Flash("MO*6,0,0,5,0.5,0.5,3,0.1,6,0*", "MO"), moire, 9},
+        {"forty overlapping circles, alternately exposed and cleared", Flash(scatter, "SCATTER"), scattered, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,8 +253,11 @@ TEST(VecReaderGerberTest, MacroFlashIsTheOutlineOfItsUnion)
             marked.push_back(ClipPath(pts));
         }
         const ClipperLib::Paths want = Expose(c.prims);
-        EXPECT_EQ(int(r.m_chains.size()), c.outlines);
-        EXPECT_EQ(want.size(), size_t(c.outlines));
+        // -1: circles meeting at near-tangent necks, where the count follows the flattening.
+        if (c.outlines >= 0) {
+            EXPECT_EQ(int(r.m_chains.size()), c.outlines);
+            EXPECT_EQ(want.size(), size_t(c.outlines));
+        }
         // What lies in one and not the other: no more than the arcs' flattening within 0.001 mm.
         ClipperLib::Clipper x;
         x.AddPaths(marked, ClipperLib::ptSubject, true);
@@ -323,6 +346,58 @@ TEST(VecReaderGerberTest, FileWithoutItsEndCodeIsReadWithANote)
     EXPECT_EQ(cut.chains, 2);
     ASSERT_EQ(cut.notes.size(), 1);
     EXPECT_TRUE(cut.notes[0].contains(QLatin1String("incomplete"))) << cut.notes[0].toStdString();
+}
+
+// Moire rings of no width expose nothing, however many are asked for: the flash is its cross
+// hair (76.2 x 12.7 mm arms in inches) at once.
+TEST(VecReaderGerberTest, MoireRingsWithoutWidthExposeNothing)
+{
+    const struct { const char* name; QByteArray data; double half, length; } cases[] = {
+        {"510 rings on one circle", "%AMMO*6,0,0,510,0,0,510,0.5,3,0*%%ADD10MO*%D10*X0Y0D03*M02*", 38.1, 4 * 76.2},
+        {"510 rings, the cross hair turned by 0.1 degrees", MoireFile(), 38.1 * std::cos(PI / 1800) + 6.35 * std::sin(PI / 1800),
+         4 * 76.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result s = Read(c.data);
+        ASSERT_EQ(s.ok, 1) << s.error;
+        EXPECT_EQ(s.chains, 1);
+        EXPECT_EQ(s.closed, 1);
+        EXPECT_NEAR(s.length, c.length, 1e-3);
+        EXPECT_NEAR(s.box.x2, c.half, 1e-3);
+        EXPECT_NEAR(s.box.y2, c.half, 1e-3);
+    }
+}
+
+// What the pieces of a macro flash would flatten to is counted before any is built: a thousand
+// touching rings of 2.5 m at 0.001 mm are refused at once.
+TEST(VecReaderGerberTest, MacroFlashOfTooManyPointsIsRefusedBeforeItIsBuilt)
+{
+    const Result s = Read(MM + "%AMRINGS*6,0,0,5000,0.001,0,$1,0,0*%%ADD10RINGS,1000*%D10*X0Y0D03*M02*");
+    EXPECT_EQ(s.ok, 0);
+    EXPECT_EQ(s.error, VECERR_DAMAGED);
+}
+
+// A long flash reports its progress, and the read ends when the progress function says so.
+TEST(VecReaderGerberTest, ProgressIsReportedAndCancelEndsTheRead)
+{
+    const QByteArray data = LongGerber(3000);
+    std::vector<double> shares;
+    VecReadOptions opt;
+    opt.m_progress = [&](double share) {
+        shares.push_back(share);
+        return shares.size() < 2;
+    };
+    VecReadResult r;
+    EXPECT_EQ(CVecImport::ReadData(VECFMT_GERBER, data, opt, r), 0);
+    EXPECT_EQ(r.m_nError, VECERR_CANCELLED);
+    EXPECT_TRUE(r.m_chains.empty());
+    ASSERT_EQ(shares.size(), 2u);
+    for (const double share : shares) {
+        EXPECT_GE(share, 0.0);
+        EXPECT_LE(share, 1.0);
+    }
+    EXPECT_FALSE(CVecImport::ErrorText(VECERR_CANCELLED).isEmpty());
 }
 
 TEST(VecReaderGerberTest, RunawayRepeatsAndMacrosAreRefused)

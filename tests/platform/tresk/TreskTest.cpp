@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -331,4 +332,98 @@ TEST(TreskDegenerate, RefusedInput)
     EXPECT_EQ(la, lb);
     nc_DeleteContours(a);
     nc_DeleteContours(b);
+}
+
+namespace {
+
+// Centred squares of the given sides, one layer each; clear[k] says whether layer k clears.
+std::vector<nc_Layer> CentredSquares(const std::vector<double>& sides, const std::vector<bool>& clear)
+{
+    std::vector<nc_Layer> layers;
+    for (size_t k = 0; k < sides.size(); ++k)
+        layers.push_back({Square(-sides[k] / 2, -sides[k] / 2, sides[k]), clear[k]});
+    return layers;
+}
+
+} // namespace
+
+// In list order a layer adds or removes what it covers; the last layer over a point decides.
+TEST(TreskLayer, LaterLayersWinInOrder)
+{
+    const struct {
+        const char* name;
+        std::vector<double> sides;
+        std::vector<bool> clear;
+        int loops, holes;
+        double area;
+    } cases[] = {
+        {"a clear cuts a hole", {10, 6}, {false, true}, 2, 1, 64},
+        {"an exposure inside the hole counts again", {10, 6, 2}, {false, true, false}, 3, 1, 68},
+        {"a clear below everything clears nothing", {10, 2}, {true, false}, 1, 0, 4},
+        {"a later exposure covers an earlier clear", {2, 6, 10}, {false, true, false}, 1, 0, 100},
+        {"a later clear takes everything", {2, 6, 10}, {false, false, true}, 0, 0, 0},
+        {"a clear over a run of exposures takes them all", {4, 6, 2, 8}, {false, false, false, true}, 0, 0, 0},
+        {"only clears", {4, 6}, {true, true}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<nc_Layer> layers = CentredSquares(c.sides, c.clear);
+        const Summary s = Sum(nc_Loop::LayerContours(layers));
+        EXPECT_EQ(s.loops, c.loops);
+        EXPECT_EQ(s.holes, c.holes);
+        EXPECT_NEAR(s.area, c.area, 1e-6);
+    }
+    // A layer of two loops is one shape: its inner loop is a hole that later layers see open.
+    std::vector<nc_Layer> ring = {{Square(-1, -1, 2), false},
+                                  {nc_AddContoursToTail(Square(-5, -5, 10, 1), Square(-3, -3, 6, 1)), false}};
+    EXPECT_NEAR(Sum(nc_Loop::LayerContours(ring)).area, 64 + 4, 1e-6);
+    // Rings around the centre apart from each other, and crossing layers within one: a square,
+    // a cleared cross inside it, a small square exposed again in the cross's middle.
+    std::vector<nc_Layer> target = {{Square(-5, -5, 10), false},
+                                    {nc_Loop::Create({{-4, -1}, {4, -1}, {4, 1}, {-4, 1}}), true},
+                                    {nc_Loop::Create({{-1, -4}, {1, -4}, {1, 4}, {-1, 4}}), true},
+                                    {Square(-0.5, -0.5, 1), false}};
+    const Summary t = Sum(nc_Loop::LayerContours(target));
+    EXPECT_EQ(t.loops, 3);
+    EXPECT_EQ(t.holes, 1);
+    EXPECT_NEAR(t.area, 100 - 28 + 1, 1e-6);
+}
+
+// Many alternating layers go through every level of the halves: each square of side s_k, laid
+// smallest last, leaves the band down to the next one as its kind says.
+TEST(TreskLayer, ManyAlternatingLayersKeepTheirOrder)
+{
+    std::vector<double> sides;
+    std::vector<bool> clear;
+    double area = 0;
+    const int n = 1001;
+    for (int k = 0; k < n; ++k) {
+        sides.push_back(2.0 * (n - k));
+        clear.push_back(k % 2 == 1);
+    }
+    for (int k = 0; k < n; ++k) {
+        const double inner = k + 1 < n ? sides[size_t(k) + 1] : 0.0;
+        if (!clear[size_t(k)])
+            area += sides[size_t(k)] * sides[size_t(k)] - inner * inner;
+    }
+    std::vector<nc_Layer> layers = CentredSquares(sides, clear);
+    std::vector<double> shares;
+    const Summary s = Sum(nc_Loop::LayerContours(layers, [&](double share) {
+        shares.push_back(share);
+        return true;
+    }));
+    EXPECT_EQ(s.loops, n);
+    EXPECT_NEAR(s.area, area, 1e-3);
+    ASSERT_FALSE(shares.empty());
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GE(shares.front(), 0.0);
+    EXPECT_LE(shares.back(), 1.0);
+}
+
+TEST(TreskLayer, ProgressThatSaysStopGivesNothing)
+{
+    std::vector<nc_Layer> layers = CentredSquares({10, 6, 2, 1}, {false, true, false, true});
+    int calls = 0;
+    EXPECT_EQ(nc_Loop::LayerContours(layers, [&](double) { return ++calls < 2; }), nullptr);
+    EXPECT_EQ(calls, 2);
 }

@@ -1,0 +1,49 @@
+#include "core/ImportProgress.h"
+
+#include "platform/fennix/config/Language.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+#include <algorithm>
+
+CImportProgress::CImportProgress(const QString& fileName) : m_strFileName(fileName)
+{
+    m_clock.start();
+}
+
+CImportProgress::~CImportProgress() = default;
+
+std::function<bool(double)> CImportProgress::Function()
+{
+    return [this](double share) { return Report(share); };
+}
+
+bool CImportProgress::Report(double share)
+{
+    if (m_bCancelled)
+        return false;
+    if (!m_pDlg) {
+        if (m_clock.elapsed() < SHOW_AFTER_MS)
+            return true;
+        m_pDlg = std::make_unique<QProgressDialog>(
+            gf_Str("VECIMPORTING", "Importing %1 ...").arg(m_strFileName), gf_Str("IDCANCEL", "&Cancel"), 0, 1000,
+            QApplication::activeWindow());
+        m_pDlg->setWindowTitle(gf_Str("VECTORFILE", "VectorFile"));
+        m_pDlg->setWindowModality(Qt::ApplicationModal);
+        m_pDlg->setAutoReset(false);
+        m_pDlg->setAutoClose(false);
+        m_pDlg->setMinimumDuration(0);
+        QObject::connect(m_pDlg.get(), &QProgressDialog::canceled, [this] { m_bCancelled = true; });
+        m_pDlg->show();
+    }
+    if (share < 0) {
+        m_pDlg->setRange(0, 0);
+    } else {
+        m_pDlg->setRange(0, 1000);
+        m_pDlg->setValue(int(std::min(share, 1.0) * 1000));
+    }
+    QCoreApplication::processEvents();
+    m_bCancelled = m_bCancelled || m_pDlg->wasCanceled();
+    return !m_bCancelled;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The progress window of a long vector import (the import command, the vector file page): it
+// appears once the import has run SHOW_AFTER_MS, shows the share done (or that it is busy,
+// where the reader cannot tell) and a Cancel button. It is application-modal, so while the
+// import lets window messages through nothing else can act on the document. A short import
+// shows nothing.
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+
+class CImportProgress
+{
+public:
+    static constexpr int SHOW_AFTER_MS = 400;
+
+    explicit CImportProgress(const QString& fileName);
+    ~CImportProgress();
+    CImportProgress(const CImportProgress&) = delete;
+    CImportProgress& operator=(const CImportProgress&) = delete;
+
+    // For VecReadOptions::m_progress: false once the operator has pressed Cancel.
+    std::function<bool(double)> Function();
+
+private:
+    bool Report(double share);
+
+    QString m_strFileName;
+    QElapsedTimer m_clock;
+    std::unique_ptr<QProgressDialog> m_pDlg;
+    bool m_bCancelled = false;
+};
