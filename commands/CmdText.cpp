@@ -5,6 +5,7 @@
 #include "core/CommandFactory.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
+#include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/text/FontMgr.h"
@@ -155,8 +156,12 @@ CEntSuperText* CCmdText::CreateTextAt(const Pt2d& p)
             if (id >= 0)
                 text->m_font.m_nFontID = id;
         }
-        if (fm->GetFontAttrib(text->m_font.m_nFontID) & FONTATTR_BARCODE)
-            text->m_strBarCodeFont = fm->GetFontName(text->m_font.m_nFontID);
+        // The whole record, so its lengths stay those of the unit it was made in.
+        if (fm->GetFontAttrib(text->m_font.m_nFontID) & FONTATTR_BARCODE) {
+            CBarCodeFont rec = CBarCodeFont::InCfgUnit();
+            rec.SetFontName(fm->GetFontName(text->m_font.m_nFontID));
+            text->m_strBarCodeFont = BarCodeToText(rec);
+        }
     }
     return Commit(std::move(text));
 }

@@ -794,7 +794,7 @@ void CDlgBarCode::OnHatch()
 
 bool EditBarCode(QWidget* parent, const QString& type, QString& text, QString& record)
 {
-    CBarCodeFont rec;
+    CBarCodeFont rec = CBarCodeFont::InCfgUnit();
     BarCodeFromText(record, rec);
     rec.SetFontName(type);
     CDlgBarCode dlg(parent);

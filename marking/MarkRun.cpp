@@ -435,7 +435,7 @@ int CMarkRun::MarkDocument()
             if (AxisUsable() && !IsControlEntity(ent)) {
                 const double target =
                     m_dBaseHeight - (m_dPartHeight + ent->GetZ() + m_dZAdjust) - m_dFocusLength;
-                if (std::fabs(m_dAxisPos - target) > 0.001) {
+                if (std::fabs(m_dAxisPos - target) > gf_MmToCfgUnit(0.001)) {
                     if (const int r = dev->WaitForMarkFinish())
                         return fail(r);
                     if (const int r = dev->AxisMoveTo(m_nAxis, target, 0, 1))

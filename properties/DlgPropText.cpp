@@ -475,7 +475,7 @@ void CDlgPropText::OnBarCode()
     if (!EditBarCode(this, GetItemText(IDC_FONT, GetCurSel(IDC_FONT)), str, record))
         return;
     SetDlgItemText(IDC_TEXT, str);
-    m_model.m_barCode = CBarCodeFont();
+    m_model.m_barCode = CBarCodeFont::InCfgUnit();
     BarCodeFromText(record, m_model.m_barCode);
     // The barcode font chosen here is the one to write.
     m_bFontPicked = true;

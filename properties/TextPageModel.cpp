@@ -244,7 +244,7 @@ void CTextPageModel::Load(const CEntSuperText& t, const CFontMgr* fm)
     m_bCircleOpt[1] = (t.m_nCircleOption & 2) ? 1 : 0;
     m_bLineSpace = 1;
 
-    m_barCode = CBarCodeFont();
+    m_barCode = CBarCodeFont::InCfgUnit();
     BarCodeFromText(t.m_strBarCodeFont, m_barCode);
     if (fm) {
         const QString name = fm->GetFontName(t.m_font.m_nFontID);

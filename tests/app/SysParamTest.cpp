@@ -15,6 +15,9 @@
 #include "platform/fennix/model/UndoMgr.h"
 #include "settings/DlgSysParam.h"
 #include "settings/SysGeneralPage.h"
+#include "commands/CmdText.h"
+#include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/SimBoard.h"
@@ -53,6 +56,23 @@ protected:
         });
         view->OnCmdMsg(ID_SYSTEM_PARAM);
     }
+
+    // One simulated board opened on the work folder, made the program's board and started
+    // (null when it cannot be); closed at the end of the test.
+    CZelDev* StartBoard()
+    {
+        if (!OpenSimBoards(workDir, 1, devs))
+            return nullptr;
+        gf_SetZelDev(devs[0].get());
+        return devs[0]->InitZel(0, 0) == 0 ? devs[0].get() : nullptr;
+    }
+    void TearDown() override
+    {
+        if (!devs.empty())
+            CloseSimBoards(devs);
+        ViewHarness::TearDown();
+    }
+    std::vector<std::unique_ptr<CZelDev>> devs;
 
     static CEntity* Rect(double x1, double y1, double x2, double y2)
     {
@@ -190,11 +210,8 @@ TEST_F(SysParamCmdTest, FillsAreConvertedAtAnyDepthAndRefilled)
 TEST_F(SysParamCmdTest, BarcodesMarkTheSameStrokesAndScanInBothUnits)
 {
     using F = ZXing::BarcodeFormat;
-    std::vector<std::unique_ptr<CZelDev>> devs;
-    ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+    ASSERT_NE(StartBoard(), nullptr);
     CZelDev& board = *devs[0];
-    gf_SetZelDev(&board);
-    ASSERT_EQ(board.InitZel(0, 0), 0);
     CFontMgr* fm = gf_GetFontMgr();
     ASSERT_NE(fm, nullptr);
     struct Case { const char* type; const char* text; F fmt; double handScale; };
@@ -246,7 +263,89 @@ TEST_F(SysParamCmdTest, BarcodesMarkTheSameStrokesAndScanInBothUnits)
                 ASSERT_LT(m.ends[k].Distance(inMm[i].ends[k]), 1e-4) << k;   // 0.1 µm
         }
     }
-    CloseSimBoards(devs);
+}
+
+// A 20 mm QR code placed with the barcode command scans from the board's trace in both units, and
+// one placed the same way while the program runs in inches marks the same strokes: a new
+// barcode's built-in lengths are millimetres in either unit.
+TEST_F(SysParamCmdTest, A20MmQrCodeFromTheBarcodeCommandScansInBothUnitsWhereverItWasMade)
+{
+    ASSERT_NE(StartBoard(), nullptr);
+    CZelDev& board = *devs[0];
+    CFontMgr* fm = gf_GetFontMgr();
+    ASSERT_NE(fm, nullptr);
+    const QString value = QStringLiteral("Tolvex QR");
+    // The command's barcode turned into a QR code of the value and sized 20 mm wide, as the
+    // property panel does.
+    auto place = [&](double f) {
+        EXPECT_EQ(mgr->Run("TEXT", CCmdText::SUB_BARCODE), 1);
+        Click(Pt2d(-10 * f, -10 * f));
+        auto* text = dynamic_cast<CEntSuperText*>(TopLevel().back());
+        EXPECT_NE(text, nullptr);
+        CBarCodeFont rec;
+        BarCodeFromText(text->m_strBarCodeFont, rec);
+        rec.SetFontName(QStringLiteral("QRCODE"));
+        text->m_strBarCodeFont = BarCodeToText(rec);
+        text->m_font.m_nFontID = fm->GetFontID(QStringLiteral("QRCODE"));
+        text->m_strText = value;
+        EXPECT_GT(text->RebuildAllStrCurve(), 0);
+        // Twice: the code rebuilt at its new scale keeps the beam's inset, not its scaled one.
+        for (int pass = 0; pass < 2; ++pass) {
+            const Box2d b = text->GetBox();
+            const double k = 20.0 * f / b.Width();
+            text->Transform(CMatrix2d().Scale(b.x1, b.y1, k, k));
+        }
+    };
+    // What the board marks of the code, in millimetres from its lower left corner, and what a
+    // scanner reads of it.
+    struct Marked { std::string read; std::vector<Pt2d> ends; };
+    auto mark = [&board](const CEntity* e, double f) {
+        PictureFrame frame;
+        const Box2d b = e->GetBox();
+        EXPECT_NEAR(b.Width() / f, 20.0, 0.01);
+        frame.window = Box2d(b.x1 - 2 * f, b.y1 - 2 * f, b.x2 + 2 * f, b.y2 + 2 * f);
+        frame.pxPerUnit = 100.0 / f;
+        Marked m;
+        m.read = DecodePicture(MarkAndDraw(board, *e, frame, 0.05 * f), ZXing::BarcodeFormat::QRCode);
+        for (const SimTraceRec& r : TraceOf(*board.GetSimBoard(), SIMTR_MARK))
+            m.ends.emplace_back((r.m_dX - b.x1) / f, (r.m_dY - b.y1) / f);
+        return m;
+    };
+    auto expectSame = [](const Marked& m, const Marked& ref) {
+        EXPECT_EQ(m.read, "Tolvex QR");
+        ASSERT_EQ(m.ends.size(), ref.ends.size());
+        for (size_t k = 0; k < m.ends.size(); ++k)
+            ASSERT_LT(m.ends[k].Distance(ref.ends[k]), 1e-4) << k;
+    };
+    // A switch puts converted copies in the document: each code is found by its place in it.
+    place(1.0);
+    auto madeInMm = [this] { return TopLevel()[0]; };
+    auto madeInInch = [this] { return TopLevel()[1]; };
+    const Marked ref = mark(madeInMm(), 1.0);
+    EXPECT_EQ(ref.read, "Tolvex QR");
+    EXPECT_GT(ref.ends.size(), 1000u) << "filled modules";
+
+    const double inch = 1.0 / 25.4;
+    RunSysParam(1);
+    ASSERT_EQ(gf_GetCfg()->m_nUnitType, 1);
+    {
+        SCOPED_TRACE("made in mm, marked in inch");
+        expectSame(mark(madeInMm(), inch), ref);
+    }
+    place(inch);
+    {
+        SCOPED_TRACE("made in inch");
+        expectSame(mark(madeInInch(), inch), ref);
+    }
+    RunSysParam(0);
+    {
+        SCOPED_TRACE("made in mm, back in mm");
+        expectSame(mark(madeInMm(), 1.0), ref);
+    }
+    {
+        SCOPED_TRACE("made in inch, marked in mm");
+        expectSame(mark(madeInInch(), 1.0), ref);
+    }
 }
 
 TEST_F(SysParamCmdTest, OkWithoutUnitChangeSavesAndMakesNoStep)

@@ -5,6 +5,7 @@
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/text/BarCodeFont.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/EntText.h"
@@ -196,7 +197,9 @@ TEST_F(CmdTextTest, DrawBarCodePlacesACode39TextThatMarksItsBarsFilled)
     CEntSuperText* t = LastText();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(gf_GetFontMgr()->GetFontName(t->m_font.m_nFontID), QStringLiteral("Code 39"));
-    EXPECT_EQ(t->m_strBarCodeFont, QStringLiteral("Code 39"));
+    CBarCodeFont rec;
+    BarCodeFromText(t->m_strBarCodeFont, rec);
+    EXPECT_EQ(rec.GetFontName(), QStringLiteral("Code 39"));
     std::vector<MarkCurve> marks;
     t->GetMarkCurves(marks);
     // *TEXT*: five bars a character, each outlined and filled by lines inside it.

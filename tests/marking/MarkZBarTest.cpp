@@ -146,6 +146,26 @@ protected:
         bar->OnMark();
         return AxisMoves().size() <= 1 ? Z() : std::nan("");
     }
+    // Marks the job once from home, then again in millimetres, inches and millimetres: each run
+    // moves the axis `moves` times and takes the same simulated time.
+    void ExpectSameJobTimeInBothUnits(size_t moves)
+    {
+        auto jobTime = [this, moves](const char* when) {
+            sim->ClearTrace();
+            const double start = sim->GetSimTime();
+            ExpectRun();
+            bar->OnMark();
+            EXPECT_EQ(AxisMoves().size(), moves) << when;
+            return sim->GetSimTime() - start;
+        };
+        jobTime("from home");
+        const double inMm = jobTime("in mm");
+        for (int unit : {1, 0}) {
+            SwitchUnit(unit);
+            const char* when = unit ? "in inch" : "back in mm";
+            EXPECT_NEAR(jobTime(when), inMm, 1e-6 * inMm) << when;
+        }
+    }
     // A run window that runs its mode at once.
     static void ExpectRun(std::function<void(CDlgMarkRun&)> before = nullptr)
     {
@@ -295,20 +315,17 @@ TEST_F(MarkZBarTest, AJobOverSeveralHeightsTakesTheSameSimulatedTimeInBothUnits)
     StartHomed();
     for (double z : {0.0, 2.54, 5.08})
         AddSquareAtZ(z, z * 4);
-    auto jobTime = [this] {
-        sim->ClearTrace();
-        const double start = sim->GetSimTime();
-        ExpectRun();
-        bar->OnMark();
-        EXPECT_EQ(AxisMoves().size(), 3u);
-        return sim->GetSimTime() - start;
-    };
-    jobTime();   // from home to the first height
-    const double inMm = jobTime();
-    for (int unit : {1, 0}) {
-        SwitchUnit(unit);
-        EXPECT_NEAR(jobTime(), inMm, 1e-6 * inMm) << (unit ? "in inch" : "back in mm");
-    }
+    ExpectSameJobTimeInBothUnits(3);
+}
+
+// Heights a hundredth of a millimetre apart are different heights in inches too: the axis moves
+// to each of them, and the job takes the same simulated time.
+TEST_F(MarkZBarTest, HeightsAHundredthOfAMillimetreApartAreMovedToInBothUnits)
+{
+    StartHomed();
+    for (double z : {0.0, 0.01, 0.02})
+        AddSquareAtZ(z, z * 400);
+    ExpectSameJobTimeInBothUnits(3);
 }
 
 // The run window's bar shows how far the run is: during a long axis move the share of the move

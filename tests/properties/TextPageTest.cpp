@@ -493,6 +493,29 @@ TEST_F(TextPageTest, BarcodeButtonWritesTheDialogsTextAndRecordAsOneStep)
     EXPECT_EQ(undo.GetCurrUndoTimes(), steps);
 }
 
+// A text turned into a barcode through the barcode dialog while the program runs in inches starts
+// from the built-in millimetres in inches: a 10 mm code of 0.25 mm modules, beam and fill 0.05 mm.
+TEST_F(TextPageTest, ATextTurnedIntoABarcodeInInchesGetsTheBuiltInMillimetres)
+{
+    CFontMgr withCodes(FONTATTR_TRUETYPE | FONTATTR_BARCODE);
+    ASSERT_EQ(withCodes.Create(workDir.filePath(QStringLiteral("FONT")), false), 35);
+    gf_SetFontMgr(&withCodes);
+    cfg.m_nUnitType = 1;
+    AddText();
+    page.SelectItem(CDlgPropText::IDC_FONTTYPE, CDlgPropText::FONTTYPE_BCF);
+    page.SelectItem(CDlgPropText::IDC_FONT, page.FindStringExact(CDlgPropText::IDC_FONT, QStringLiteral("Code 39")));
+    page.SetDlgItemText(CDlgPropText::IDC_TEXT, QStringLiteral("ABC"));
+    ExpectModal<CDlgBarCode>([](CDlgBarCode& d) { d.PressButton(IDOK); });
+    page.PressButton(CDlgPropText::IDC_BARCODE);
+    CBarCodeFont rec;
+    BarCodeFromText(Picked()->m_strBarCodeFont, rec);
+    EXPECT_EQ(rec.GetFontName(), QStringLiteral("Code 39"));
+    const double inches[] = {rec.m_dHeight, rec.m_dWidth, rec.m_dExtra[0], rec.m_dParam[15], rec.m_dTextHeight};
+    const double mm[] = {10.0, 0.25, 0.05, 0.05, 2.0};
+    for (size_t i = 0; i < std::size(mm); ++i)
+        EXPECT_NEAR(inches[i] * 25.4, mm[i], 1e-12) << i;
+}
+
 TEST_F(TextPageTest, VariableKindIsSwitchedOnThePageAndWrittenWithItsSubPage)
 {
     CEntText* t = AddText();

@@ -1,5 +1,7 @@
 #include "platform/fennix/text/BarCode.h"
 
+#include "platform/fennix/config/Registry.h"
+
 #include <QUrl>
 #include <iconv.h>
 #include <zint.h>
@@ -808,6 +810,24 @@ int CBarCodeFont::IsValid(const QString& text) const
 {
     BarCodeSymbol s;
     return EncodeBarCode(*this, text.trimmed(), s) ? 1 : 0;
+}
+
+CBarCodeFont CBarCodeFont::InUnit(int unit)
+{
+    CBarCodeFont f;
+    if (unit) {
+        const double k = gf_MmToUnit(1.0, unit);
+        for (double* v : {&f.m_dHeight, &f.m_dWidth, &f.m_dTextHeight, &f.m_dTextWidth})
+            *v *= k;
+        ScaleBarCodeLaserLengths(f, k);
+    }
+    return f;
+}
+
+CBarCodeFont CBarCodeFont::InCfgUnit()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return InUnit(cfg ? cfg->m_nUnitType : 0);
 }
 
 int CBarCodeCoder::IsValid(const QString& text) const { return CBarCodeFont::IsValid(text); }

@@ -102,6 +102,12 @@ public:
 
     bool operator==(const CBarCodeFont&) const = default;
 
+    // The lengths above are millimetres: a record the program makes starts from InCfgUnit.
+    // The built-in record in `unit` (0 millimetre, any other value inch).
+    static CBarCodeFont InUnit(int unit);
+    // The built-in record in the configuration's unit (millimetre without a configuration).
+    static CBarCodeFont InCfgUnit();
+
 private:
     QString m_strFontName;
     QString m_strFormat;
