@@ -332,9 +332,9 @@ static int ClosesWithoutPoint(const QString& pdf)
     return bad;
 }
 
-// A vector file with a zero-length piece beside a square prints a page every reader takes: the
-// piece is drawn as a dot, not as a closed path without a point.
-TEST_F(PrintTest, ZeroLengthPathsPrintAsDotsNotEmptyClosedPaths)
+// A vector file with a zero-length piece beside a square prints a page every reader takes: no
+// closed path without a point, which a reader reports and draws nothing for.
+TEST_F(PrintTest, ZeroLengthPathsWriteNoEmptyClosedPath)
 {
     struct Case
     {
