@@ -4,6 +4,7 @@
 
 #include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
@@ -285,4 +286,83 @@ TEST_F(PrintTest, PrinterFailureIsReported)
     view->OnCmdMsg(ID_FILE_PRINT);
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("failed")));
+}
+
+// Every content stream of the file, inflated.
+static QList<QByteArray> PageContents(const QString& pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray d = f.readAll();
+    QList<QByteArray> out;
+    for (qsizetype at = d.indexOf("stream"); at >= 0; at = d.indexOf("stream", at + 1)) {
+        const qsizetype from = d.indexOf('\n', at) + 1;
+        const qsizetype to = d.indexOf("endstream", from);
+        if (from <= 0 || to < 0 || d.mid(at - 3, 3) == "end")
+            continue;
+        // qUncompress takes a big-endian length hint before the zlib data and grows past it.
+        QByteArray z(4, '\0');
+        z[0] = char(0x7f);
+        const QByteArray raw = qUncompress(z + d.mid(from, to - from));
+        if (!raw.isEmpty())
+            out << raw;
+        at = to;
+    }
+    return out;
+}
+
+// Close-path operators with no current point: at a stream's start or after a path was painted
+// or ended.
+static int ClosesWithoutPoint(const QString& pdf)
+{
+    int bad = 0;
+    for (const QByteArray& c : PageContents(pdf)) {
+        bool point = false;
+        for (const QByteArray& t : c.simplified().split(' ')) {
+            if (t == "m" || t == "re")
+                point = true;
+            else if (t == "h")
+                bad += !point;
+            else if (t == "n" || t == "f" || t == "f*" || t == "S" || t == "s" || t == "B" || t == "B*"
+                     || t == "b" || t == "b*")
+                point = false;
+        }
+    }
+    return bad;
+}
+
+// A vector file with a zero-length piece beside a square prints a page every reader takes: no
+// closed path without a point, which a reader reports and draws nothing for.
+TEST_F(PrintTest, ZeroLengthPathsWriteNoEmptyClosedPath)
+{
+    struct Case
+    {
+        const char* name;
+        const char* piece;
+    } const cases[] = {{"polygon on one point", "<polygon points='2,2 2,2 2,2'/>"},
+                       {"line of no length", "<line x1='2' y1='2' x2='2' y2='2'/>"},
+                       {"path back on its start", "<path d='M 2 2 L 2 2 L 2 2'/>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DestoryAll();
+        workDir.writeFile("piece.svg", QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='20mm' "
+                                                  "height='20mm' viewBox='0 0 20 20'>")
+                                           + c.piece + "<rect x='1' y='1' width='5' height='5'/></svg>");
+        auto* vec = new CEntVectorFile;
+        ASSERT_EQ(vec->ImportFile(workDir.filePath("piece.svg")), 1);
+        Add(vec);
+        const QString pdf = workDir.filePath("piece.pdf");
+        QFile::remove(pdf);
+        ScriptPrint(pdf, true);
+        view->OnCmdMsg(ID_FILE_PRINT);
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(ClosesWithoutPoint(pdf), 0);
+        QProcess reader;
+        reader.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(RASTER_DPI),
+                                                  QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
+                                                  workDir.filePath("piece")});
+        ASSERT_TRUE(reader.waitForFinished(60000));
+        EXPECT_EQ(reader.readAllStandardError(), QByteArray());
+    }
 }

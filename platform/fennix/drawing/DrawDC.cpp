@@ -443,8 +443,11 @@ void CDrawDC::DrawDev(QPainter* p, bool closed)
             sink.Segment(m_dev[i - 1], m_dev[i]);
         return;
     }
-    if (n == 1) {
-        p->drawPoint(m_dev[0]);
+    // A line of no length is a dot: stroked as a polyline it shows nothing, and a PDF page
+    // gets a closed path without a point that readers refuse.
+    const QPointF first = m_dev.front();
+    if (std::all_of(m_dev.begin(), m_dev.end(), [&](const QPointF& q) { return q == first; })) {
+        p->drawPoint(first);
         return;
     }
     p->drawPolyline(m_dev.data(), int(m_dev.size()));
