@@ -11,6 +11,10 @@
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/text/BarCode.h"
+#include "platform/fennix/text/BarCodeFont.h"
+#include "platform/fennix/text/EntText.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/drawing/MarkParam.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
@@ -758,6 +762,109 @@ TEST_F(MarkBarTest, ADocumentThatCannotBeSavedAfterEachPartIsToldWithoutABoxFrom
     EXPECT_EQ(frame->statusBar()->currentMessage(), told);
     EXPECT_TRUE(BoxTexts().isEmpty());
     gf_SetCurFileName(QString());
+}
+
+// F2 on a continuous run whose barcode serial "SN" grows past the field's edge at SN10000,
+// the start input waited for in a short board list: every part inside the field is marked
+// whole, the run ends before the refused part and says so, also when it is the first.
+TEST_F(MarkBarTest, AContinuousRunFromF2EndsBeforeTheValueOutsideTheField)
+{
+    Start(1);
+    CSimBoard* sim = dev->GetSimBoard();
+    CFontMgr* fonts = gf_GetFontMgr();
+    ASSERT_NE(fonts, nullptr);
+    auto* t = new CEntText;
+    t->m_font.m_nFontID = fonts->GetFontID(QStringLiteral("Code 128B"));
+    ASSERT_GE(t->m_font.m_nFontID, 0);
+    CBarCodeFont record;
+    record.SetFontName(QStringLiteral("Code 128B"));
+    t->m_strBarCodeFont = BarCodeToText(record);
+    t->m_bVarText = 1;
+    t->m_nVarKind = VARTEXT_SERIAL;
+    t->m_strSnPrefix = QStringLiteral("SN");
+    auto show = [t](int v) {
+        t->m_strSnStart = t->m_strSnCur = QString::number(v);
+        t->m_nSnMarkCount = 0;
+        t->UpdateValue();
+        EXPECT_GT(t->RebuildAllStrCurve(), 0);
+        t->UpdateBox(UPDATEBOX_TREE);
+    };
+    // SN9999, the widest inside, ends 0.3 mm inside the edge.
+    const double edge = 32768.0 * dev->m_dScaleX;
+    show(9999);
+    t->Transform(CMatrix2d().Move(edge - 0.3 - t->GetArrayBox().x2, 0.0));
+    show(10000);
+    ASSERT_GT(t->GetArrayBox().x2, edge);
+    // The marks of each value inside the field.
+    std::map<int, size_t> strokes;
+    for (int v = 9940; v <= 9999; ++v) {
+        std::unique_ptr<CEntity> copy(t->GetTreeCopy());
+        auto* fixed = static_cast<CEntText*>(copy.get());
+        fixed->m_bVarText = 0;
+        fixed->m_strText = QStringLiteral("SN%1").arg(v);
+        ASSERT_GT(fixed->RebuildAllStrCurve(), 0);
+        sim->ClearTrace();
+        ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+        ASSERT_EQ(dev->MarkEntArray(fixed, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+        ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+        strokes[v] = TraceOf(*sim, SIMTR_MARK).size();
+    }
+    CFennix* dm = gf_GetFennix();
+    dm->BeginUndo("add");
+    t->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100");
+    bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+    dev->m_cfg.nStartInBit = 1;
+    dev->m_cfg.nInListWait = 1;
+    sim->SetListCapacity(16);
+    // The line gives the start input while the run waits for it, never once it is over: the
+    // bar would start the next run.
+    bool level = false, pacing = false;
+    dev->SetPump([&] {
+        if (pacing)
+            sim->SetInput(1, (level = !level) ? 1 : 0);
+        QCoreApplication::processEvents();
+    });
+    struct PlainPump
+    {
+        CZelDev* dev;
+        ~PlainPump() { dev->SetPump([] { QCoreApplication::processEvents(); }); }
+    } plainPump{dev};
+    for (int chunk : {1, 4})
+        for (int from : {9940, 9950, 9998}) {
+            SCOPED_TRACE("from " + std::to_string(from) + ", chunk " + std::to_string(chunk));
+            sim->SetChunk(chunk);
+            show(from);
+            dm->UpdataBoundBox(0);
+            bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
+            sim->ClearTrace();
+            ExpectUiScriptsUsed();
+            ExpectModal<CDlgMarkRun>([&](CDlgMarkRun& d) {
+                d.KillTimer(CDlgMarkRun::RUN_TIMER);
+                pacing = true;
+                d.OnTimer(CDlgMarkRun::RUN_TIMER);
+                pacing = false;
+                sim->SetInput(1, level = false);
+            });
+            QTest::keyClick(frame, Qt::Key_F2);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(RunWindows(), 1);
+            const int parts = 10000 - from;
+            size_t whole = 0;
+            for (int v = from; v < 10000; ++v)
+                whole += strokes[v];
+            EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), whole);
+            EXPECT_EQ(bar->GetPartCount(), parts);
+            EXPECT_EQ(t->m_strSnCur, QStringLiteral("10000"));
+            ASSERT_EQ(BoxTexts().size(), 1);
+            EXPECT_TRUE(BoxTexts()[0].startsWith(QStringLiteral("%1 parts marked; the next value SN10000 of ").arg(parts)))
+                << BoxTexts()[0].toStdString();
+            EXPECT_FALSE(BoxTexts()[0].contains(QLatin1String("cut short"))) << BoxTexts()[0].toStdString();
+            if (HasFailure())
+                break;
+        }
 }
 
 // A continuous run's parts run in one list that the board counts: "Part" shows one part's time

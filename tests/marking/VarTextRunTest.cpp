@@ -3,6 +3,8 @@
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
 
+#include "platform/fennix/text/BarCode.h"
+#include "platform/fennix/text/BarCodeFont.h"
 #include "platform/fennix/text/DlgInputText.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/EntText.h"
@@ -2103,6 +2105,19 @@ protected:
     struct FieldKind { const char* name; Kind kind; int perObject, longText; bool continuous, inputInList; };
     static constexpr int STEP = 400;
     static constexpr int STARTS[] = {111, 128, 139, 144, 188};
+    static constexpr FieldKind FIELD_KINDS[] = {
+        {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false},
+        {"part by part", PART_BY_PART, 0, 0, true, false},
+        {"counted", COUNTED, 0, 0, true, false},
+        {"counted, start input in the list", COUNTED, 0, 0, true, true},
+        {"by input, whole part", BY_INPUT, 0, 0, false, false},
+        {"by input, object by object", BY_INPUT, 1, 0, false, false},
+        {"fly, whole part", FLY, 0, 0, false, false},
+        {"fly, whole part, continuous", FLY, 0, 0, true, false},
+        {"fly, object by object", FLY, 1, 1, false, false},
+        {"fly, object by object, continuous", FLY, 1, 1, true, false},
+        {"fly, character by character", FLY, 1, 0, false, false},
+    };
 
     void SetUp() override
     {
@@ -2190,22 +2205,9 @@ protected:
 // short list while the host writes) and start values whose digits give other command counts.
 TEST_F(FieldEdgeSweepTest, APartPastTheFieldIsRefusedWholeAfterThePartsBeforeIt)
 {
-    const FieldKind kinds[] = {
-        {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false},
-        {"part by part", PART_BY_PART, 0, 0, true, false},
-        {"counted", COUNTED, 0, 0, true, false},
-        {"counted, start input in the list", COUNTED, 0, 0, true, true},
-        {"by input, whole part", BY_INPUT, 0, 0, false, false},
-        {"by input, object by object", BY_INPUT, 1, 0, false, false},
-        {"fly, whole part", FLY, 0, 0, false, false},
-        {"fly, whole part, continuous", FLY, 0, 0, true, false},
-        {"fly, object by object", FLY, 1, 1, false, false},
-        {"fly, object by object, continuous", FLY, 1, 1, true, false},
-        {"fly, character by character", FLY, 1, 0, false, false},
-    };
     for (const auto& [capacity, chunk] : {std::pair{16, 1}, std::pair{16, 2}, std::pair{16, 3}, std::pair{16, 4},
                                           std::pair{65536, 1}})
-        for (const FieldKind& k : kinds)
+        for (const FieldKind& k : FIELD_KINDS)
             for (int s : STARTS) {
                 SCOPED_TRACE(std::string(k.name) + ", list " + std::to_string(capacity) + ", chunk "
                              + std::to_string(chunk) + ", from " + std::to_string(s));
@@ -2226,6 +2228,46 @@ TEST_F(FieldEdgeSweepTest, APartPastTheFieldIsRefusedWholeAfterThePartsBeforeIt)
                 if (HasFailure())
                     return;
             }
+}
+
+// Both texts from 8 stepping by one: "B" at 10 gains a digit and reaches past the edge while
+// "A" at 10 fits. Nothing of the part of 10 is sent, not even "A" object by object, however the
+// board runs beside the host on its shortest list.
+TEST_F(FieldEdgeSweepTest, ASecondDigitTakingOneTextPastTheEdgeRefusesTheWholePart)
+{
+    const double edge = 32768.0 * dev->m_dScaleX;
+    double right = -1e9;
+    for (int v : {8, 9}) {
+        Show(second, v);
+        right = std::max(right, second->GetArrayBox().x2);
+    }
+    second->Transform(CMatrix2d().Move(edge - 0.3 - right, 0.0));
+    Show(second, 10);
+    ASSERT_GT(second->GetArrayBox().x2, edge);
+    values.clear();
+    LearnBoth(std::vector<int>{8, 9});
+    for (CEntText* t : {text, second})
+        t->m_nSnIncrement = 1;
+    sim->SetListCapacity(16);
+    for (int chunk = 1; chunk <= 4; ++chunk)
+        for (const FieldKind& k : FIELD_KINDS) {
+            SCOPED_TRACE(std::string(k.name) + ", chunk " + std::to_string(chunk));
+            sim->SetChunk(chunk);
+            From(8);
+            EXPECT_EQ(RunField(k), ZEL_ERR_INVALID_PARAM);
+            // A part marking "A" at 10 alone reads as "?".
+            EXPECT_EQ(MarkedValues(), (QStringList{"8", "9"}));
+            EXPECT_EQ(Marked(), "8\n9\n");
+            EXPECT_EQ(run->GetPartsMarked(), 2);
+            for (CEntText* t : {text, second})
+                EXPECT_EQ(t->m_strSnCur, QStringLiteral("10"));
+            ASSERT_EQ(ui.texts.size(), 1);
+            EXPECT_TRUE(ui.texts[0].startsWith(QStringLiteral("2 parts marked; the next value 10 of \"B\" (")))
+                << ui.texts[0].toStdString();
+            EXPECT_FALSE(ui.texts[0].contains(QLatin1String("cut short"))) << ui.texts[0].toStdString();
+            if (HasFailure())
+                return;
+        }
 }
 
 // A read of a board count that fails at any moment of a run written ahead that meets the
@@ -2307,23 +2349,45 @@ TEST_F(FieldEdgeSweepTest, AFailingCountReadNeverSendsTheRefusedPart)
 // paces them from the list), and the run ends after the last of them.
 TEST_F(PartValuesTest, ARunWrittenAheadMarksEveryPartInsideTheFieldBeforeItEnds)
 {
-    struct Case { const char* name; const char* prefix; int from, parts; bool inputInList; };
+    struct Case { const char* name; const char* prefix; int from, parts; bool inputInList, barcode; };
     const Case cases[] = {
-        {"\"SN\" from 9940, start input in the list", "SN", 9940, 60, true},
-        {"\"SN\" from 9950, start input in the list", "SN", 9950, 50, true},
-        {"\"SN\" from 9998, start input in the list", "SN", 9998, 2, true},
-        {"\"Lot\" from 98", "", 98, 2, false},
+        {"\"SN\" from 9940, start input in the list", "SN", 9940, 60, true, false},
+        {"\"SN\" from 9950, start input in the list", "SN", 9950, 50, true, false},
+        {"\"SN\" from 9998, start input in the list", "SN", 9998, 2, true, false},
+        {"\"SN\" as a barcode from 9940, start input in the list", "SN", 9940, 60, true, true},
+        {"\"SN\" as a barcode from 9998, start input in the list", "SN", 9998, 2, true, true},
+        {"\"Lot\" from 98", "", 98, 2, false, false},
     };
     const double edge = 32768.0 * dev->m_dScaleX;
     ZelCfg& zc = dev->m_cfg;
     zc.nFly = 0;
     bool level = false;
+    // The same fonts with the barcode types after them.
+    CFontMgr withBarcodes(7 | FONTATTR_BARCODE);
+    ASSERT_GT(withBarcodes.Create(workDir.filePath("FONT"), false), 0);
+    const int barcodeFont = withBarcodes.GetFontID(QStringLiteral("Code 128B"));
+    ASSERT_GE(barcodeFont, 0);
+    gf_SetFontMgr(&withBarcodes);
+    const int textFont = text->m_font.m_nFontID;
+    struct Restore
+    {
+        CFontMgr* fonts;
+        ~Restore() { gf_SetFontMgr(fonts); }
+    } restore{&fonts};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        text->m_font.m_nFontID = c.barcode ? barcodeFont : textFont;
+        if (c.barcode) {
+            CBarCodeFont record;
+            record.SetFontName(QStringLiteral("Code 128B"));
+            text->m_strBarCodeFont = BarCodeToText(record);
+        }
         text->SetName(QString::fromLatin1(c.prefix).isEmpty() ? QStringLiteral("Lot") : QString());
         text->m_strSnPrefix = QString::fromLatin1(c.prefix);
         text->m_strSnStart = text->m_strSnCur = QString::number(c.from);
         SerialReady();
+        // Bars 10 high, letters 2.
+        ASSERT_EQ(text->GetArrayBox().Height() > 5.0, c.barcode);
         text->Transform(CMatrix2d().Move(-text->GetArrayBox().x1, 0.0));
         // The widest value inside the field ends 0.3 mm inside its edge.
         QStringList shown;
