@@ -1089,3 +1089,34 @@ TEST_F(ContinuousStopTest, AStopAroundAPartsEndMarksEveryValueWholeOnce)
                 }
             }
 }
+
+// At these pumps, on the board's long list, the trace ends with a mark, the laser going off and
+// the Stop, yet that mark is not the part's last: the part is cut short, the operator is told
+// so, and the next run marks its value again.
+TEST_F(ContinuousStopTest, APartCutJustBeforeItsLastMarkIsToldAndMarkedAgain)
+{
+    struct Case { const char* name; Kind kind; int start, pump, cut; };
+    const Case cases[] = {
+        {"part by part", PART_BY_PART, 111, 18, 111}, {"part by part", PART_BY_PART, 144, 22, 144},
+        {"counted", COUNTED, 144, 32, 145},           {"counted", COUNTED, 139, 46, 139},
+        {"fly", FLY, 111, 11, 112},                   {"fly", FLY, 144, 13, 145},
+    };
+    sim->SetChunk(2);
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.name) + ", from " + std::to_string(c.start) + ", stopped at pump "
+                                  + std::to_string(c.pump);
+        SCOPED_TRACE(where);
+        StartAt(c.start);
+        RunContinuous(c.kind, c.pump);
+        const std::vector<int> kinds = TraceKinds(*sim);
+        const auto stop = std::find(kinds.begin(), kinds.end(), int(SIMTR_STOP));
+        ASSERT_GE(stop - kinds.begin(), 2);
+        EXPECT_EQ(std::vector<int>(stop - 2, stop + 1), (std::vector<int>{SIMTR_MARK, SIMTR_LASEROFF, SIMTR_STOP}));
+        ASSERT_FALSE(CUiScript::MessageBoxes().isEmpty());
+        const QString told = CUiScript::MessageBoxes().back().text;
+        EXPECT_TRUE(told.contains("cut short") && told.endsWith(QString::number(c.cut))) << told.toStdString();
+        RunOneMore();
+        ExpectEveryValueOnce(c.start, where);
+        EXPECT_EQ(MarkedValues().back(), c.cut);
+    }
+}
