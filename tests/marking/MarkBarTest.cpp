@@ -19,6 +19,8 @@
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
+#include "platform/fennix/text/EntText.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/MarkMutex.h"
@@ -43,7 +45,9 @@
 #include <QStatusBar>
 #include <QThread>
 
+#include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -1003,3 +1007,223 @@ TEST(MarkBarHelpers, PenFactorsAndTimeTexts)
 }
 
 } // namespace
+
+namespace {
+
+// The whole program marking one serial text in the font a new text gets, each part ended by a
+// jump to END.
+class ContinuousStopTest : public MarkBarTest
+{
+protected:
+    using Strokes = std::vector<SimStroke>;
+    static constexpr double END_X = -40.0, END_Y = -40.0;
+    enum Kind { PART_BY_PART, COUNTED, FLY };
+
+    void SetUp() override
+    {
+        MarkBarTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start(1));
+        sim = dev->GetSimBoard();
+        ZelCfg& zc = dev->m_cfg;
+        zc.nEndJumpMode = 6;
+        zc.dEndX = END_X;
+        zc.dEndY = END_Y;
+        auto* t = new CEntText(ENT_TEXT);
+        t->m_strText = QStringLiteral("100");
+        ASSERT_GT(t->RebuildAllStrCurve(), 0);
+        t->UpdateBox(UPDATEBOX_TREE);
+        CFennix* dm = gf_GetFennix();
+        dm->BeginUndo("add");
+        t->UD_AddToChildTail(dm);
+        dm->EndUndo();
+        text = t;
+        // The strokes of each value the runs mark, marked from a fixed copy.
+        for (int v : {111, 112, 113, 128, 129, 130, 139, 140, 141, 144, 145, 146, 188, 189, 190}) {
+            std::unique_ptr<CEntity> copy(text->GetTreeCopy());
+            auto* c = static_cast<CEntText*>(copy.get());
+            c->m_strText = QString::number(v);
+            ASSERT_GT(c->RebuildAllStrCurve(), 0);
+            c->UpdateBox(UPDATEBOX_TREE);
+            sim->ClearTrace();
+            ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+            ASSERT_EQ(dev->MarkEntArray(c, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+            ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+            const std::vector<SimTraceRec> trace = sim->GetTrace();
+            double x = 0.0, y = 0.0;
+            values[TraceStrokes(trace, 0, trace.size(), x, y)] = v;
+        }
+        text->m_bVarText = 1;
+        text->m_nVarKind = VARTEXT_SERIAL;
+    }
+    void StartAt(int start)
+    {
+        text->m_strSnStart = text->m_strSnCur = QString::number(start);
+        text->m_nSnMarkCount = 0;
+        text->UpdateValue();
+        text->RebuildAllStrCurve();
+        text->UpdateBox(UPDATEBOX_TREE);
+        gf_GetFennix()->UpdataBoundBox(0);
+        sim->ClearTrace();
+    }
+    void SetKind(Kind kind, bool continuous)
+    {
+        ZelCfg& zc = dev->m_cfg;
+        zc.nPartByPart = kind == PART_BY_PART;
+        zc.nFly = kind == FLY;
+        zc.nFlyNoWait = 1;
+        zc.nEncoderFly = kind == FLY;
+        zc.nFlyPerObject = 0;
+        zc.dEncoderScale = 1.0;
+        sim->SetEncoderSpeed(1e6);
+        sim->SetInput(0, 1);
+        if ((bar->GetCheck(CMarkBar::IDC_CONTINUOUS) == BST_CHECKED) != continuous)
+            bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+    }
+    // A continuous run from the mark bar whose Stop is pressed in the run window at the
+    // stopAt-th pump of the board's wait (0: never; stopWhen asked at every pump instead).
+    void RunContinuous(Kind kind, int stopAt, const std::function<bool()>& stopWhen = nullptr)
+    {
+        SetKind(kind, true);
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100000");
+        pumps = 0;
+        ExpectRun([&](CDlgMarkRun& d) {
+            CDlgMarkRun* dlg = &d;
+            dev->SetPump([&, dlg] {
+                QCoreApplication::processEvents();
+                ++pumps;
+                if (pumps == stopAt || (stopWhen && stopWhen()))
+                    dlg->PressButton(IDCANCEL);
+            });
+        });
+        bar->OnMark();
+        dev->SetPump([] { QCoreApplication::processEvents(); });
+    }
+    // A second run of one part.
+    void RunOneMore()
+    {
+        SetKind(COUNTED, false);
+        dev->m_cfg.nFly = 0;
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, QString::number(bar->GetPartCount() + 1));
+        ExpectRun();
+        bar->OnMark();
+    }
+    // The value each part of the trace marked, in order (0: not a whole value). Parts end at
+    // the end jump, a Stop or the end of a list.
+    std::vector<int> MarkedValues() const
+    {
+        std::vector<int> out;
+        const std::vector<SimTraceRec> trace = sim->GetTrace();
+        size_t from = 0;
+        double x = 0.0, y = 0.0;
+        for (size_t i = 0; i <= trace.size(); ++i) {
+            const bool end = i == trace.size() || trace[i].m_nKind == SIMTR_STOP || trace[i].m_nKind == SIMTR_LISTEND
+                             || (trace[i].m_nKind == SIMTR_JUMP && std::fabs(trace[i].m_dX - END_X) < 1e-6
+                                 && std::fabs(trace[i].m_dY - END_Y) < 1e-6);
+            if (!end)
+                continue;
+            const Strokes part = TraceStrokes(trace, from, i, x, y);
+            if (!part.empty()) {
+                const auto it = values.find(part);
+                out.push_back(it == values.end() ? 0 : it->second);
+            }
+            from = i;
+        }
+        return out;
+    }
+    // Over the stopped run and the run after it, every value from start is marked whole once
+    // and in order (a part cut short may show between them).
+    void ExpectEveryValueOnce(int start, const std::string& where)
+    {
+        std::vector<int> all = MarkedValues();
+        std::vector<int> whole;
+        for (int v : all)
+            if (v)
+                whole.push_back(v);
+        std::vector<int> expected;
+        for (size_t i = 0; i < whole.size(); ++i)
+            expected.push_back(start + int(i));
+        std::string seen;
+        for (int v : all)
+            seen += (v ? std::to_string(v) : std::string("?")) + " ";
+        EXPECT_EQ(whole, expected) << where << ": marked " << seen;
+    }
+
+    CSimBoard* sim = nullptr;
+    CEntText* text = nullptr;
+    std::map<Strokes, int> values;
+    int pumps = 0;
+};
+
+} // namespace
+
+// The operator's Stop in the run window of a continuous run at every pump around the end of its
+// first part (its last marks, its end jump, the next part's first), whatever the board runs
+// between two pumps and the digits of the values, on the shortest board list; then a run of one
+// more part.
+TEST_F(ContinuousStopTest, AStopAroundAPartsEndMarksEveryValueWholeOnce)
+{
+    struct KindCase { const char* name; Kind kind; };
+    const KindCase kinds[] = {{"part by part", PART_BY_PART}, {"counted", COUNTED}, {"fly", FLY}};
+    sim->SetListCapacity(0);
+    for (const KindCase& c : kinds)
+        for (int chunk = 1; chunk <= 4; ++chunk)
+            for (int start : {111, 128, 139, 144, 188}) {
+                const std::string where =
+                    std::string(c.name) + ", chunk " + std::to_string(chunk) + ", from " + std::to_string(start);
+                SCOPED_TRACE(where);
+                sim->SetChunk(chunk);
+                // The pump at which the board has run the first part's last mark.
+                size_t need = 0;
+                for (const auto& [strokes, value] : values)
+                    if (value == start)
+                        need = strokes.size();
+                ASSERT_GT(need, 0u);
+                StartAt(start);
+                int end = 0;
+                RunContinuous(c.kind, 0, [&] {
+                    if (!end && TraceOf(*sim, SIMTR_MARK).size() >= need)
+                        end = pumps;
+                    return end && pumps > end + 2;
+                });
+                ASSERT_GT(end, 0);
+                for (int k = std::max(1, end - 1); k <= end + 2; ++k) {
+                    StartAt(start);
+                    RunContinuous(c.kind, k);
+                    RunOneMore();
+                    ExpectEveryValueOnce(start, where + ", stopped at pump " + std::to_string(k));
+                    if (HasFailure())
+                        return;
+                }
+            }
+}
+
+// At these pumps, on the board's long list, the trace ends with a mark, the laser going off and
+// the Stop, yet that mark is not the part's last: the part is cut short, the operator is told
+// so, and the next run marks its value again.
+TEST_F(ContinuousStopTest, APartCutJustBeforeItsLastMarkIsToldAndMarkedAgain)
+{
+    struct Case { const char* name; Kind kind; int start, pump, cut; };
+    const Case cases[] = {
+        {"part by part", PART_BY_PART, 111, 18, 111}, {"part by part", PART_BY_PART, 144, 22, 144},
+        {"counted", COUNTED, 144, 32, 145},           {"counted", COUNTED, 139, 46, 139},
+        {"fly", FLY, 111, 11, 112},                   {"fly", FLY, 144, 13, 145},
+    };
+    sim->SetChunk(2);
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.name) + ", from " + std::to_string(c.start) + ", stopped at pump "
+                                  + std::to_string(c.pump);
+        SCOPED_TRACE(where);
+        StartAt(c.start);
+        RunContinuous(c.kind, c.pump);
+        const std::vector<int> kinds = TraceKinds(*sim);
+        const auto stop = std::find(kinds.begin(), kinds.end(), int(SIMTR_STOP));
+        ASSERT_GE(stop - kinds.begin(), 2);
+        EXPECT_EQ(std::vector<int>(stop - 2, stop + 1), (std::vector<int>{SIMTR_MARK, SIMTR_LASEROFF, SIMTR_STOP}));
+        ASSERT_FALSE(CUiScript::MessageBoxes().isEmpty());
+        const QString told = CUiScript::MessageBoxes().back().text;
+        EXPECT_TRUE(told.contains("cut short") && told.endsWith(QString::number(c.cut))) << told.toStdString();
+        RunOneMore();
+        ExpectEveryValueOnce(c.start, where);
+        EXPECT_EQ(MarkedValues().back(), c.cut);
+    }
+}

@@ -1208,7 +1208,7 @@ namespace {
 
 // One marked stroke, ends in micrometres, the smaller end first (order and direction of strokes
 // change with the run's ordering, the shape does not).
-using Stroke = std::array<qint64, 4>;
+using Stroke = SimStroke;
 using Strokes = std::vector<Stroke>;
 
 constexpr double END_X = -40.0, END_Y = -40.0;
@@ -1270,21 +1270,7 @@ protected:
     }
     static Strokes StrokesOf(const std::vector<SimTraceRec>& trace, size_t from, size_t to, Pt2d* at)
     {
-        Strokes out;
-        auto um = [](double v) { return qint64(std::llround(v * 1000.0)); };
-        for (size_t i = from; i < to; ++i) {
-            const SimTraceRec& r = trace[i];
-            if (r.m_nKind == SIMTR_MARK) {
-                Stroke s{um(at->x), um(at->y), um(r.m_dX), um(r.m_dY)};
-                if (std::make_pair(s[2], s[3]) < std::make_pair(s[0], s[1]))
-                    s = {s[2], s[3], s[0], s[1]};
-                out.push_back(s);
-            }
-            if (r.m_nKind == SIMTR_MARK || r.m_nKind == SIMTR_JUMP)
-                *at = Pt2d(r.m_dX, r.m_dY);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
+        return TraceStrokes(trace, from, to, at->x, at->y);
     }
     // The strokes of a fixed copy of the serial text showing each value from first to last (the
     // board's trace is emptied afterwards).

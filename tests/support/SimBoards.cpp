@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
+
 ::testing::AssertionResult OpenSimBoards(const TestWorkDir& dir, int count,
                                          std::vector<std::unique_ptr<CZelDev>>& devs,
                                          const QByteArray& extraKeys)
@@ -102,4 +105,26 @@ void OneBoardTest::TearDown()
     gf_SetFennix(nullptr);
     fennix.reset();
     TolvexTest::TearDown();
+}
+
+std::vector<SimStroke> TraceStrokes(const std::vector<SimTraceRec>& trace, size_t from, size_t to, double& x,
+                                    double& y)
+{
+    std::vector<SimStroke> out;
+    auto um = [](double v) { return qint64(std::llround(v * 1000.0)); };
+    for (size_t i = from; i < to; ++i) {
+        const SimTraceRec& r = trace[i];
+        if (r.m_nKind == SIMTR_MARK) {
+            SimStroke s{um(x), um(y), um(r.m_dX), um(r.m_dY)};
+            if (std::make_pair(s[2], s[3]) < std::make_pair(s[0], s[1]))
+                s = {s[2], s[3], s[0], s[1]};
+            out.push_back(s);
+        }
+        if (r.m_nKind == SIMTR_MARK || r.m_nKind == SIMTR_JUMP) {
+            x = r.m_dX;
+            y = r.m_dY;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -32,6 +35,13 @@ std::vector<SimTraceRec> TraceOf(const CSimBoard& sim, int kind);
 std::vector<int> TraceKinds(const CSimBoard& sim);
 // The output words the board was given.
 std::vector<unsigned> TraceOutputs(const CSimBoard& sim);
+// A marked stroke in whole micrometres (x, y, x, y), its lower end first.
+using SimStroke = std::array<qint64, 4>;
+// The strokes the records [from, to) of trace marked, sorted, so that two marks of one shape
+// compare equal in whatever order they ran; (x, y) is where the head stood before them, and
+// after them on return.
+std::vector<SimStroke> TraceStrokes(const std::vector<SimTraceRec>& trace, size_t from, size_t to, double& x,
+                                    double& y);
 // Waits until another thread has queued at least n commands on the board (a minute at most).
 ::testing::AssertionResult WaitForQueued(const CSimBoard& sim, int n);
 
