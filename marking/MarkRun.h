@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CEntity;
 class CMakeClock;
@@ -204,10 +206,19 @@ private:
     // A start-input bit the board has; otherwise the message, false.
     bool CheckStartBit(int bit);
     void PollPause();
-    int AlreadyMarked(CEntity* ent, CEntity* comb);
+    // Exports a text's value; with test, a value the export already holds stops the run (100)
+    // after the message.
+    int AlreadyMarked(CEntity* ent, CEntity* comb, bool test = true);
     int MarkFlyList(CEntity* comb, double dx = 0.0);
     int FlyHead(bool found, const Pt2d& first, int pen);
+    // Per object, on a board that marks character by character, and long texts allowed.
+    bool FlyByCharAllowed() const;
+    // Character by character: each text's characters, and the objects that follow it, wait
+    // for their encoder distance from the first character and are marked at its place.
     int FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen);
+    struct FlyPass;
+    int MarkFlyItems(FlyPass& pass, const std::vector<std::unique_ptr<CEntity>>& items, bool pointMode,
+                     CEntity* comb);
     bool AxisUsable() const { return m_nAxisEnable && (m_nAxis == 0 || m_nAxis == 1); }
 
     CMarkRunUi* m_pUi;

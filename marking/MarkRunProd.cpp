@@ -216,7 +216,7 @@ void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
     gf_GetCurveCombFromEnt(ent, comb, dx, dy);
 }
 
-int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
+int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb, bool test)
 {
     if (!IsTextType(ent->GetType() & 0xffff))
         return 0;
@@ -235,6 +235,9 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
             m_pZelDev->m_partTexts.push_back({ent, false, vt->GetCurString()});
         return 0;
     }
+    // A value already marked: only a text that starts a pass is held to it.
+    if (!test)
+        return 0;
     comb->DestroyAllChild();
     m_pZelDev->StopExecute();
     if (m_pUi)
@@ -967,6 +970,51 @@ void AddPartCurves(CEntity* ent, CPartCombine& comb, const ZelCfg& cfg)
     }
 }
 
+// The items of one entity in a character pass: the characters of a text, sorted along the
+// line; a copy of a barcode marked by points (unless pointCopy is false); else the entity's
+// curves as one ordered combine.
+void FlyItems(CEntity* ent, const ZelCfg& cfg, std::vector<std::unique_ptr<CEntity>>& items, bool pointCopy = true)
+{
+    items.clear();
+    const CVarText* vt = (ent->GetType() & 0xffff) == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
+    if (vt && !vt->IsBarCodeText()) {
+        vt->SplitToChars(items);
+        std::stable_sort(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return a->GetBox().x1 < b->GetBox().x1; });
+        if (!cfg.nFlyDirection)
+            std::reverse(items.begin(), items.end());
+    } else if (pointCopy && IsPointModeBarcode(ent)) {
+        items.emplace_back(ent->GetTreeCopy());
+    } else {
+        auto c = std::make_unique<CPartCombine>();
+        gf_GetCurveCombFromEnt(ent, c.get(), 0.0, 0.0);
+        c->UpdateBox(UPDATEBOX_SELF);
+        OrderCombine(c.get(), cfg.nFlyDirection);
+        items.push_back(std::move(c));
+    }
+}
+
+// Whether ent, following a text's characters, goes on the same encoder count: texts with
+// elements, barcodes and shapes do; anything else starts a pass of its own.
+bool JoinsFlyPass(const CEntity* ent)
+{
+    switch (ent->GetType() & 0xffff) {
+    case ENT_SUPERTEXT:
+    case ENT_GROUP:
+    case ENT_COMBINE:
+    case ENT_HATCH:
+    case ENT_VECTORFILE:
+    case ENT_CURVE:
+    case ENT_RECT:
+    case ENT_CIRCLE:
+    case ENT_ELLIPSE:
+    case ENT_POLYGON:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }
 
 bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
@@ -976,6 +1024,16 @@ bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
     for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
         if (!TakesPart(ent) || IsControlType(ent->GetType() & 0xffff))
             continue;
+        if (FlyByCharAllowed()) {
+            // The part begins with the first item of the first pass, as the line brings it.
+            std::vector<std::unique_ptr<CEntity>> items;
+            FlyItems(ent, cfg, items, false);
+            if (items.empty())
+                continue;
+            gf_GetCurveCombFromEnt(items.front().get(), &local, 0.0, 0.0);
+            local.UpdateBox(UPDATEBOX_SELF);
+            return FindFirstCurveStart(&local, point, pen);
+        }
         if (cfg.nFlyPerObject) {
             gf_GetCurveCombFromEnt(ent, &local, 0.0, 0.0);
             local.UpdateBox(UPDATEBOX_SELF);
@@ -993,6 +1051,11 @@ bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
     return FindFirstCurveStart(&local, point, pen);
 }
 
+bool CMarkRun::FlyByCharAllowed() const
+{
+    return m_pZelDev->m_cfg.nFlyPerObject && m_pZelDev->IsBoardSupportFun(ZEL_FUN_FLYCHAR) && !m_nLongText;
+}
+
 int CMarkRun::FlyHead(bool found, const Pt2d& first, int pen)
 {
     CZelDev* dev = m_pZelDev;
@@ -1007,8 +1070,65 @@ int CMarkRun::FlyHead(bool found, const Pt2d& first, int pen)
     if (const int r = dev->listJumpTo(first.x + off, first.y + off, 0))
         return r;
     CFennix* dm = gf_GetFennix();
-    if (const CMarkPen* p = dm && dm->GetPenBox() ? dm->GetPenBox()->GetPen(pen) : nullptr)
+    // A pen with the second flag keeps its block off the board here.
+    const CMarkPen* p = dm && dm->GetPenBox() ? dm->GetPenBox()->GetPen(pen) : nullptr;
+    if (p && !p->GetSecondFlag())
         return dev->listSetMarkParam(p->GetParam());
+    return 0;
+}
+
+// One encoder count: reset once, every item waits for its distance from the pass's first.
+struct CMarkRun::FlyPass
+{
+    int unit = 0;
+    int index = 0;
+    double factor = 1.0;
+    double scale = 1.0;
+    bool started = false;
+    double refX = 0.0;
+};
+
+int CMarkRun::MarkFlyItems(FlyPass& pass, const std::vector<std::unique_ptr<CEntity>>& items, bool pointMode,
+                           CEntity* comb)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    for (const auto& own : items) {
+        CEntity* item = own.get();
+        const double cx = item->GetBox().GetCenterPt().x;
+        int r = 0;
+        if (!pass.started) {
+            pass.started = true;
+            pass.refX = cx;
+            r = dev->listFlyEncoderCount(1, pass.unit, 0, pass.index, 0);
+        } else {
+            const double distance = std::fabs(pass.refX - cx);
+            const double count = cfg.nEncoderUnit ? distance * (100000.0 / pass.factor) / pass.scale
+                                                  : distance * 1000.0 / pass.scale * 4.0;
+            r = dev->listFlyEncoderCount(3, pass.unit, int(count), pass.index, 0);
+        }
+        if (r)
+            return r;
+        // The line has brought the item to the first one's place.
+        const double dx = pass.refX - cx;
+        if (pointMode) {
+            dev->m_dFlyOffset = 0.0;
+            r = dev->listFlyEnable(1);
+            if (!r && cfg.nFlyOffsetUse && cfg.nFlyDelay != 0)
+                r = dev->listDelayTimeUs(cfg.nFlyDelay);
+            if (!r)
+                r = dev->MarkBarcodePointMode(item, ZEL_MARK_FLY, dx, 0.0, nullptr);
+            if (!r)
+                r = dev->listFlyEnable(0);
+        } else {
+            gf_GetCurveCombFromEnt(item, comb, 0.0, 0.0);
+            comb->UpdateBox(UPDATEBOX_SELF);
+            OrderCombine(comb, cfg.nFlyDirection);
+            r = MarkFlyList(comb, dx);
+        }
+        if (r)
+            return r;
+    }
     return 0;
 }
 
@@ -1016,9 +1136,14 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    const int unit = cfg.nEncoderUnit ? 0 : 1;
-    const double scale = cfg.dEncoderScale > 0.0 ? cfg.dEncoderScale : 1.0;
-    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+    CFennix* dm = gf_GetFennix();
+    auto nextTakingPart = [this](CEntity* ent) {
+        CEntity* n = ent->GetNext();
+        while (n && !TakesPart(n))
+            n = n->GetNext();
+        return n;
+    };
+    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
         if (!TakesPart(ent))
             continue;
         const int type = ent->GetType() & 0xffff;
@@ -1044,81 +1169,45 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
             StepCollected(ent);
             continue;
         }
-        int index = 0;
-        double factor = 1.0;
+        FlyPass pass;
+        pass.unit = cfg.nEncoderUnit ? 0 : 1;
+        pass.scale = cfg.dEncoderScale > 0.0 ? cfg.dEncoderScale : 1.0;
         if (dev->IsBoardSupportFun(ZEL_FUN_ENCODERSCALE)) {
-            const double count = std::floor(box.Width() * 100000.0 / scale);
+            const double count = std::floor(box.Width() * 100000.0 / pass.scale);
             if (count < 8388607.0) {
-                index = 0;
-                factor = 1.0;
+                pass.index = 0;
+                pass.factor = 1.0;
             } else if (count < 83886000.0) {
-                index = 1;
-                factor = 10.0;
+                pass.index = 1;
+                pass.factor = 10.0;
             } else if (count < 838860000.0) {
-                index = 2;
-                factor = 100.0;
+                pass.index = 2;
+                pass.factor = 100.0;
             } else {
                 return ZEL_ERR_FLYTEXTLONG;
             }
         }
-        if (const int r = dev->listFlyEncoderCount(0, unit, 0, index, 0))
+        if (const int r = dev->listFlyEncoderCount(0, pass.unit, 0, pass.index, 0))
             return r;
-        // The items of this pass: characters of a text, else the object's ordered curves.
         std::vector<std::unique_ptr<CEntity>> items;
-        const CVarText* vt = type == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
-        const bool pointMode = IsPointModeBarcode(ent);
-        if (vt && !vt->IsBarCodeText()) {
-            vt->SplitToChars(items);
-            std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-                return a->GetBox().x1 < b->GetBox().x1;
-            });
-            if (!cfg.nFlyDirection)
-                std::reverse(items.begin(), items.end());
-        } else if (pointMode) {
-            items.emplace_back(ent->GetTreeCopy());
-        } else {
-            auto c = std::make_unique<CPartCombine>();
-            gf_GetCurveCombFromEnt(ent, c.get(), 0.0, 0.0);
-            c->UpdateBox(UPDATEBOX_SELF);
-            OrderCombine(c.get(), cfg.nFlyDirection);
-            items.push_back(std::move(c));
-        }
+        FlyItems(ent, cfg, items);
         StepCollected(ent);
-        if (items.empty())
-            continue;
-        const double refX = items.front()->GetBox().GetCenterPt().x;
-        for (size_t i = 0; i < items.size(); ++i) {
-            CEntity* item = items[i].get();
-            const double cx = item->GetBox().GetCenterPt().x;
-            int r = 0;
-            if (i == 0) {
-                r = dev->listFlyEncoderCount(1, unit, 0, index, 0);
-            } else {
-                const double distance = std::fabs(refX - cx);
-                const double count = cfg.nEncoderUnit ? distance * (100000.0 / factor) / scale
-                                                      : distance * 1000.0 / scale * 4.0;
-                r = dev->listFlyEncoderCount(3, unit, int(count), index, 0);
-            }
-            if (r)
+        // The objects after a text go on its count until one cannot, or a text has nothing
+        // to mark; the walk goes on after the last one the pass took.
+        while (!items.empty()) {
+            if (const int r = MarkFlyItems(pass, items, IsPointModeBarcode(ent), comb))
                 return r;
-            const double dx = refX - cx;
-            if (pointMode) {
-                dev->m_dFlyOffset = 0.0;
-                r = dev->listFlyEnable(1);
-                if (!r && cfg.nFlyOffsetUse && cfg.nFlyDelay != 0)
-                    r = dev->listDelayTimeUs(cfg.nFlyDelay);
-                if (!r)
-                    r = dev->MarkBarcodePointMode(item, ZEL_MARK_FLY, dx, 0.0, nullptr);
-                if (!r)
-                    r = dev->listFlyEnable(0);
-            } else {
-                gf_GetCurveCombFromEnt(item, comb, 0.0, 0.0);
-                comb->UpdateBox(UPDATEBOX_SELF);
-                OrderCombine(comb, cfg.nFlyDirection);
-                r = MarkFlyList(comb, dx);
-            }
-            if (r)
+            CEntity* next = nextTakingPart(ent);
+            if (!next || !JoinsFlyPass(next))
+                break;
+            ent = next;
+            if (const int r = AlreadyMarked(ent, comb, false))
                 return r;
+            if (CTextSplitter::MarksSelf(ent))
+                FlyItems(ent, cfg, items);
+            else
+                items.clear();
+            StepCollected(ent);
         }
     }
     return 0;
@@ -1140,7 +1229,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     int pen = 0;
     const bool found = GetFlyStartPoint(first, pen);
     const int startPart = m_nPartCount;
-    const bool byChar = cfg.nFlyPerObject && dev->IsBoardSupportFun(ZEL_FUN_FLYCHAR) && !m_nLongText;
+    const bool byChar = FlyByCharAllowed();
     auto run = [dev] { return dev->m_bListStarted ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
     CPartCombine comb;
     CTextSplitter splitter(dm);

@@ -861,6 +861,56 @@ TEST_F(FlyTest, CharactersWaitForTheirDistanceAndLandOnTheFirst)
     EXPECT_EQ(owner.count, 1);
 }
 
+// An object after a text joins the text's pass: no new encoder reset, it waits for its own
+// distance from the first character and is marked where the first character was.
+TEST_F(FlyTest, ObjectAfterATextJoinsItsPassAndLandsOnTheFirstCharacter)
+{
+    AddTwoChars(10);
+    Add(Square(-20, 0, 5));
+    dev->m_cfg.nFlyPerObject = 1;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 1u);
+    EXPECT_EQ(EncoderWaits(), (std::vector<unsigned>{0, 40000, 120000}));
+    const std::vector<SimTraceRec> marks = TraceOf(*sim, SIMTR_MARK);
+    ASSERT_EQ(marks.size(), 12u);
+    for (const SimTraceRec& m : marks)
+        EXPECT_TRUE(m.m_dX >= 10.0 - 1e-9 && m.m_dX <= 15.0 + 1e-9) << m.m_dX;
+}
+
+// A part begins where the first character's own first curve begins (a stroke the line's
+// order would turn round), and the head sends the first pen's parameters unless the pen's
+// second flag keeps them off the board.
+TEST_F(FlyTest, PartStartsAtTheFirstCharactersOwnCurveWithItsPen)
+{
+    auto t = std::make_unique<TestVarText>();
+    for (double x : {0.0, 10.0}) {
+        const Pt2d stroke[2] = {Pt2d(x, 0), Pt2d(x + 5, 5)};
+        (new CEntCurve2d(stroke, 2))->InsertToChildTail(t.get());
+    }
+    Add(std::move(t));
+    dev->m_cfg.nFlyPerObject = 1;
+    CMarkPen* pen = fennix->GetPenBox()->GetPen(0);
+    pen->SetUseDefault(0);
+    for (int second : {1, 0}) {
+        SCOPED_TRACE(second);
+        // A speed of its own each time, so the board shows when it is sent.
+        pen->GetParam().m_dMarkSpeed = 1000.0 + second;
+        pen->SetSecondFlag(second);
+        sim->ClearTrace();
+        EXPECT_EQ(RunOnce(), 0);
+        const std::vector<SimTraceRec> head = TraceOf(*sim, {SIMTR_JUMP, SIMTR_MARKSPEED, SIMTR_FLYWAIT});
+        ASSERT_FALSE(head.empty());
+        EXPECT_EQ(head[0].m_nKind, SIMTR_JUMP);
+        EXPECT_NEAR(head[0].m_dX, 10.0, 1e-9);
+        EXPECT_NEAR(head[0].m_dY, 0.0, 1e-9);
+        bool sent = false;
+        for (size_t i = 0; i < head.size() && head[i].m_nKind != SIMTR_FLYWAIT; ++i)
+            sent = sent || head[i].m_nKind == SIMTR_MARKSPEED;
+        EXPECT_EQ(sent, second == 0);
+        EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 2u);
+    }
+}
+
 TEST_F(FlyTest, LongTextSwitchMarksObjectByObject)
 {
     AddTwoChars(10);
