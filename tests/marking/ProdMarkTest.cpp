@@ -109,6 +109,8 @@ public:
     bool ExportsTime() const override { return false; }
     bool ChecksMarked() const override { return blocks; }
     QString GetExportFile() const override { return exportFile; }
+    bool IsBarCodeText() const override { return barcode; }
+    bool IsBarCodePointMode() const override { return pointMode; }
     void RebuildAllStrCurve(int, int) override { ++rebuilds; }
     // Every child is one character.
     void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const override
@@ -125,6 +127,8 @@ public:
     bool blocks = false;
     QString exportFile;
     int rebuilds = 0;
+    bool barcode = false;
+    bool pointMode = false;
 };
 
 class ProdMarkTest : public TolvexTest
@@ -828,11 +832,13 @@ protected:
         sim->SetInput(0, 1);
     }
     // A text of two characters, squares of 5 at x = 0 and x = right.
-    TestVarText* AddTwoChars(double right)
+    TestVarText* AddTwoChars(double right) { return AddChars({0.0, right}); }
+    // A text whose characters are squares of 5 at these x.
+    TestVarText* AddChars(std::initializer_list<double> xs)
     {
         auto t = std::make_unique<TestVarText>();
-        Square(0, 0, 5).release()->InsertToChildTail(t.get());
-        Square(right, 0, 5).release()->InsertToChildTail(t.get());
+        for (double x : xs)
+            Square(x, 0, 5).release()->InsertToChildTail(t.get());
         return Add(std::move(t));
     }
     std::vector<unsigned> EncoderWaits() const
@@ -875,6 +881,118 @@ TEST_F(FlyTest, ObjectAfterATextJoinsItsPassAndLandsOnTheFirstCharacter)
     ASSERT_EQ(marks.size(), 12u);
     for (const SimTraceRec& m : marks)
         EXPECT_TRUE(m.m_dX >= 10.0 - 1e-9 && m.m_dX <= 15.0 + 1e-9) << m.m_dX;
+}
+
+// Whatever follows a text on the line goes on its count while it can: every later item waits
+// for its distance from the first character (4000 pulses a unit) and lands where it was
+// marked; a control entity ends the pass and the next object counts from a reset of its own.
+// Swept across the board's pace on its shortest list.
+TEST_F(FlyTest, EveryObjectAfterATextGoesOnItsCount)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        int resets;
+        std::vector<unsigned> waits;
+        // Where the marks and dots land: the left edge of a place 5 wide, and how many there.
+        std::vector<std::pair<double, size_t>> lands;
+        size_t points = 0;  // dots of a barcode marked by points
+    };
+    auto group = [&](double x) {
+        auto g = std::make_unique<CEntGroup>();
+        Square(x, 0, 5).release()->InsertToChildTail(g.get());
+        Square(x, 10, 5).release()->InsertToChildTail(g.get());
+        Add(std::move(g));
+    };
+    auto barcode = [&](double x, bool points) {
+        auto b = std::make_unique<TestVarText>();
+        b->barcode = true;
+        b->pointMode = points;
+        Square(x, 0, 5).release()->InsertToChildTail(b.get());
+        Add(std::move(b));
+    };
+    const Case cases[] = {
+        {"one character, a square", [&] { AddChars({0}); Add(Square(-20, 0, 5)); }, 1, {0, 80000}, {{0, 8}}},
+        {"three characters, a square", [&] { AddChars({0, 10, 20}); Add(Square(-20, 0, 5)); }, 1,
+         {0, 40000, 80000, 160000}, {{20, 16}}},
+        {"a second text", [&] { AddChars({0, 10}); AddChars({-30, -20}); }, 1, {0, 40000, 120000, 160000},
+         {{10, 16}}},
+        {"a barcode by its curves", [&] { AddChars({0, 10}); barcode(-20, false); }, 1, {0, 40000, 120000},
+         {{10, 12}}},
+        {"a barcode by points", [&] { AddChars({0, 10}); barcode(-20, true); }, 1, {0, 40000, 120000},
+         {{10, 13}}, 5},
+        {"a group", [&] { AddChars({0, 10}); group(-20); }, 1, {0, 40000, 120000}, {{10, 16}}},
+        {"a text, a square, a group, a text",
+         [&] {
+             AddChars({20, 30});
+             Add(Square(0, 0, 5));
+             group(-20);
+             AddChars({-40});
+         },
+         1, {0, 40000, 120000, 200000, 280000}, {{30, 24}}},
+        {"a square first", [&] { Add(Square(20, 0, 5)); AddChars({0, 10}); }, 1, {0, 40000, 80000}, {{20, 12}}},
+        {"a timer between",
+         [&] {
+             AddChars({0, 10});
+             Add(std::make_unique<CEntTimer>(1.0));
+             Add(Square(-20, 0, 5));
+         },
+         2, {0, 40000, 0}, {{10, 8}, {-20, 4}}},
+    };
+    dev->m_cfg.nFlyPerObject = 1;
+    for (int chunk = 1; chunk <= 4; ++chunk)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", chunk " << chunk);
+            fennix->DestroyAllChild();
+            c.build();
+            fennix->UpdataBoundBox(0);
+            sim->SetListCapacity(16);
+            sim->SetChunk(chunk);
+            sim->ClearTrace();
+            EXPECT_EQ(RunOnce(), 0);
+            EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), size_t(c.resets));
+            EXPECT_EQ(EncoderWaits(), c.waits);
+            EXPECT_EQ(TraceOf(*sim, SIMTR_POINT).size(), c.points);
+            std::vector<std::pair<double, size_t>> lands = c.lands;
+            for (auto& l : lands)
+                l.second = 0;
+            for (const SimTraceRec& m : TraceOf(*sim, {SIMTR_MARK, SIMTR_POINT})) {
+                auto at = std::find_if(lands.begin(), lands.end(), [&](const auto& l) {
+                    return m.m_dX >= l.first - 1e-9 && m.m_dX <= l.first + 5.0 + 1e-9;
+                });
+                if (at == lands.end())
+                    lands.emplace_back(m.m_dX, 1);   // lands elsewhere
+                else
+                    ++at->second;
+            }
+            EXPECT_EQ(lands, c.lands);
+            EXPECT_EQ(run->GetPartsMarked(), 1);
+            if (HasFailure())
+                return;
+        }
+}
+
+// A text that joins a pass is not held to the already-marked check (the pass is under way);
+// the same text starting a pass is.
+TEST_F(FlyTest, OnlyATextStartingAPassIsCheckedForValuesAlreadyMarked)
+{
+    AddTwoChars(10);
+    TestVarText* b = AddChars({-20});
+    b->sn->m_strCur = "5";
+    b->marked = {"6"};   // the value it takes for the part
+    dev->m_cfg.nFlyPerObject = 1;
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_TRUE(ui.texts.isEmpty());
+    EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 12u);
+
+    b->Remove();
+    b->InsertToChildHead(fennix.get());
+    b->sn->m_strCur = "5";
+    sim->ClearTrace();
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("is already marked!")));
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
 }
 
 // A part begins where the first character's own first curve begins (a stroke the line's

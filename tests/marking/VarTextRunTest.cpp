@@ -1234,18 +1234,25 @@ protected:
     {
         text->Remove();
         plainText.reset(text);
+        serial = AddSerialText(QStringLiteral("marked.txt"), &element);
+        return element;
+    }
+    // A text with one serial element at the end of the document, exporting to the work
+    // folder's file of that name.
+    CEntSuperText* AddSerialText(const QString& exportName, CTextElementSerialNo** serialElement)
+    {
         auto t = std::make_unique<CEntSuperText>();
         t->m_font.m_dHeight = 2.0;
         t->m_font.m_dWidth = 1.0;
         t->m_bVarElements = 1;
         t->m_nExportFlag = TEXTEXPORT_TEXT;
-        t->m_strExportPath = workDir.filePath("marked.txt");
+        t->m_strExportPath = workDir.filePath(exportName);
         auto sn = std::make_unique<CTextElementSerialNo>();
-        element = sn.get();
+        *serialElement = sn.get();
         t->m_elements.push_back(std::move(sn));
-        serial = t.get();
+        CEntSuperText* out = t.get();
         t.release()->InsertToChildTail(fennix.get());
-        return element;
+        return out;
     }
     // The series starts again at 1 with an empty export file.
     void Restart()
@@ -1426,6 +1433,103 @@ TEST_F(PartValuesTest, FlyRunsMarkTheValueTheyExport)
             EXPECT_EQ(serial->GetLayoutText(), QStringLiteral("4"));
         }
     }
+}
+
+// Character by character, a second text with elements goes on the first one's encoder count.
+// A Stop at any moment of the second of three parts: the parts whose marks all ran keep both
+// texts' values, each listed once in its export file; a part cut short gives them back and is
+// told.
+// Swept across the board's pace on its shortest list, parts waiting for each other or written
+// ahead.
+TEST_F(PartValuesTest, AStopAnywhereInACharacterPassCountsBothTextsValues)
+{
+    UseElements();
+    CTextElementSerialNo* snB = nullptr;
+    CEntSuperText* b = AddSerialText(QStringLiteral("marked-b.txt"), &snB);
+    auto markedB = [&] {
+        QFile f(b->m_strExportPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // Both series from 1, nothing marked; "B" stands left of the serial text.
+    auto from1 = [&] {
+        Restart();
+        QFile::remove(b->m_strExportPath);
+        snB->m_strStart = snB->m_strCur = QStringLiteral("1");
+        snB->m_nCurMarkCount = 0;
+        b->RebuildAllStrCurve();
+        b->UpdateBox(UPDATEBOX_TREE);
+        b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
+        fennix->UpdataBoundBox(0);
+        sim->ClearTrace();
+        ui.texts.clear();
+    };
+    // The marks of each part the line brought, in order.
+    auto partMarks = [&] {
+        std::vector<size_t> parts;
+        for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK})) {
+            if (rec.m_nKind == SIMTR_FLYWAIT)
+                parts.push_back(0);
+            else if (!parts.empty())
+                ++parts.back();
+        }
+        return parts;
+    };
+    Fly(1, 1);
+    from1();
+    ASSERT_EQ(RunKind(6, 0, 0), 0);
+    const std::vector<size_t> whole = partMarks();
+    ASSERT_EQ(whole.size(), 6u);
+    // One encoder count a part, both texts on it.
+    EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 6u);
+    EXPECT_EQ(markedB(), "1\n2\n3\n4\n5\n6\n");
+
+    bool cutInB = false;
+    for (int continuous : {0, 1})
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            int stopAt = 1;
+            for (bool ended = false; !ended && stopAt < 2000; ++stopAt) {
+                SCOPED_TRACE(testing::Message() << "continuous " << continuous << ", chunk " << chunk
+                                                << ", stop at " << stopAt);
+                from1();
+                sim->SetListCapacity(16);
+                sim->SetChunk(chunk);
+                // Counted from the second part's trigger: the first part is marked whole.
+                int pumped = 0;
+                stopWhen = [&] {
+                    return (sim->GetFlyWaitCount() >= 2 && ++pumped == stopAt) || (continuous && owner.count >= 3);
+                };
+                const int r = RunKind(3, continuous, 0);
+                stopWhen = nullptr;
+                const std::vector<size_t> parts = partMarks();
+                ASSERT_LE(parts.size(), whole.size());
+                int marked = 0;
+                bool cut = false;
+                for (size_t i = 0; i < parts.size(); ++i) {
+                    if (parts[i] == whole[i] && marked == int(i))
+                        ++marked;
+                    else if (parts[i] > 0)
+                        cut = true;
+                    // The first text's characters take the first marks of a part.
+                    cutInB = cutInB || (parts[i] > whole[i] / 2 && parts[i] < whole[i]);
+                }
+                QByteArray listed;
+                for (int v = 1; v <= marked; ++v)
+                    listed += QByteArray::number(v) + '\n';
+                ended = r == 0 || marked >= 2;
+                EXPECT_GE(marked, 1);
+                EXPECT_EQ(run->GetPartsMarked(), marked);
+                EXPECT_EQ(Marked(), listed);
+                EXPECT_EQ(markedB(), listed);
+                EXPECT_EQ(serial->GetLayoutText(), QString::number(marked + 1));
+                EXPECT_EQ(b->GetLayoutText(), QString::number(marked + 1));
+                EXPECT_EQ(ui.texts.join('\n').contains(QLatin1String("cut short")), cut)
+                    << ui.texts.join('\n').toStdString();
+                if (HasFailure())
+                    return;
+            }
+            EXPECT_LT(stopAt, 2000);
+        }
+    EXPECT_TRUE(cutInB);
 }
 
 // A run that ends early (Stop, or a write the board refuses) leaves every value it did not mark
