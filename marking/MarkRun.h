@@ -217,6 +217,10 @@ private:
     // for their encoder distance from the first character and are marked at its place.
     int FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen);
     struct FlyPass;
+    // The encoder's range for the marking box: its scale index and factor in pass; false when
+    // the box is too wide for the counter.
+    bool FlyRange(const Box2d& box, FlyPass& pass);
+    // Every item waits for its distance from the pass's first item and is marked at its place.
     int MarkFlyItems(FlyPass& pass, const std::vector<std::unique_ptr<CEntity>>& items, bool pointMode,
                      CEntity* comb);
     bool AxisUsable() const { return m_nAxisEnable && (m_nAxis == 0 || m_nAxis == 1); }

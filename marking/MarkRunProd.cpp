@@ -1088,6 +1088,30 @@ struct CMarkRun::FlyPass
     double refX = 0.0;
 };
 
+bool CMarkRun::FlyRange(const Box2d& box, FlyPass& pass)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    pass.unit = cfg.nEncoderUnit ? 0 : 1;
+    pass.scale = cfg.dEncoderScale > 0.0 ? cfg.dEncoderScale : 1.0;
+    if (!dev->IsBoardSupportFun(ZEL_FUN_ENCODERSCALE))
+        return true;
+    const double count = std::floor(box.Width() * 100000.0 / pass.scale);
+    if (count < 8388607.0) {
+        pass.index = 0;
+        pass.factor = 1.0;
+    } else if (count < 83886000.0) {
+        pass.index = 1;
+        pass.factor = 10.0;
+    } else if (count < 838860000.0) {
+        pass.index = 2;
+        pass.factor = 100.0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int CMarkRun::MarkFlyItems(FlyPass& pass, const std::vector<std::unique_ptr<CEntity>>& items, bool pointMode,
                            CEntity* comb)
 {
@@ -1170,23 +1194,8 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
             continue;
         }
         FlyPass pass;
-        pass.unit = cfg.nEncoderUnit ? 0 : 1;
-        pass.scale = cfg.dEncoderScale > 0.0 ? cfg.dEncoderScale : 1.0;
-        if (dev->IsBoardSupportFun(ZEL_FUN_ENCODERSCALE)) {
-            const double count = std::floor(box.Width() * 100000.0 / pass.scale);
-            if (count < 8388607.0) {
-                pass.index = 0;
-                pass.factor = 1.0;
-            } else if (count < 83886000.0) {
-                pass.index = 1;
-                pass.factor = 10.0;
-            } else if (count < 838860000.0) {
-                pass.index = 2;
-                pass.factor = 100.0;
-            } else {
-                return ZEL_ERR_FLYTEXTLONG;
-            }
-        }
+        if (!FlyRange(box, pass))
+            return ZEL_ERR_FLYTEXTLONG;
         if (const int r = dev->listFlyEncoderCount(0, pass.unit, 0, pass.index, 0))
             return r;
         std::vector<std::unique_ptr<CEntity>> items;
