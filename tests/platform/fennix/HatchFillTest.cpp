@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
+#include <QRawFont>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -860,5 +863,48 @@ TEST(HatchFill, RingsDropOnlyTheThinPartsOfAPiece)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectSoundRings({c.part}, c.dist);
+    }
+}
+
+TEST(HatchFill, RingsReachEveryPointOfSmallTextWithStrokesJustOverTwoSpacings)
+{
+    // DejaVu Sans (by path, whatever fonts the machine has) 4 mm high, ring-hatched at a spacing
+    // that makes its stems 2.003 and 2.006 spacings wide: one spacing in, strokes are hairs with
+    // blobs where they meet or bend.
+    const QRawFont font(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 4.0);
+    ASSERT_TRUE(font.isValid());
+    const auto outlines = [&](const QString& text) {
+        std::vector<std::vector<Pt2d>> out;
+        double x = 0;
+        for (const QChar ch : text) {
+            const QList<quint32> glyphs = font.glyphIndexesForString(QString(ch));
+            const QPainterPath path = font.pathForGlyph(glyphs.front());
+            for (const QPolygonF& poly : path.toSubpathPolygons()) {
+                std::vector<Pt2d> pts;
+                for (const QPointF& q : poly)
+                    if (pts.empty() || pts.back() != Pt2d(x + q.x(), -q.y()))
+                        pts.emplace_back(x + q.x(), -q.y());
+                while (pts.size() > 1 && pts.back() == pts.front())
+                    pts.pop_back();
+                if (pts.size() >= 3)
+                    out.push_back(pts);
+            }
+            x += font.advancesForGlyphIndexes(glyphs).front().x();
+        }
+        return out;
+    };
+    // The stem of an l is the width of its box.
+    double stem = 0;
+    {
+        Box2d box;
+        for (const auto& o : outlines(QStringLiteral("l")))
+            for (const Pt2d& q : o)
+                box += q;
+        stem = box.Width();
+    }
+    ASSERT_GT(stem, 0.2);
+    for (double share : {2.003, 2.006}) {
+        SCOPED_TRACE(share);
+        ExpectSoundRings(outlines(QStringLiteral("abcdefghijklmno")), stem / share);
     }
 }
