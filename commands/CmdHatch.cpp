@@ -19,6 +19,7 @@
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -132,14 +133,11 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
             set.blocks[k] = dlg.m_hatchParam[k];
             ApplyBoardStep(set.blocks[k]);
         }
-        if (dm->GetPickCount() > 1 && dlg.m_bOneByOne)
-            HatchOneByOne(set);
-        else
-            HatchSingle(set);
+        const int unfilled = dm->GetPickCount() > 1 && dlg.m_bOneByOne ? HatchOneByOne(set) : HatchSingle(set);
         // The new hatches are the pick now: say so when one of them is incomplete.
         if (AnyPickedHatch(dm, &CEntHatchGroup::IsFillCut))
             AfxMessageBox(CEntHatchGroup::GetFillCutText(), MB_OK | MB_ICONWARNING);
-        if (AnyPickedHatch(dm, &CEntHatchGroup::IsNoOutline))
+        if (unfilled > 0 || AnyPickedHatch(dm, &CEntHatchGroup::IsNoOutline))
             AfxMessageBox(CEntHatchGroup::GetNoOutlineText(), MB_OK | MB_ICONWARNING);
     } else if (result == CDlgHatch::DELETE_HATCH) {
         DeleteHatch();
@@ -165,16 +163,27 @@ CEntity* CCmdHatch::HatchText(CEntity* text, const HatchSet& set)
     return placed;
 }
 
-void CCmdHatch::HatchOneByOne(const HatchSet& set)
+int CCmdHatch::HatchOneByOne(const HatchSet& set)
 {
     CFennix* dm = GetDM();
     Box2d redraw = dm->GetArrayBox();
+    const std::vector<CEntity*> picks = PickList(dm);
+    std::vector<CEntity*> unfilled;
+    for (CEntity* ent : picks)
+        if (ent->GetType() != ENT_HATCH && ent->GetType() != ENT_SUPERTEXT
+            && CEntHatchGroup::FindsNoOutline({ent}, set.blocks))
+            unfilled.push_back(ent);
+    if (unfilled.size() == picks.size())
+        return int(unfilled.size());
     {
         CUndoScope step(dm, GetSubCmdName(m_nCurSubCmd));
-        const std::vector<CEntity*> picks = PickList(dm);
         dm->ResetPickParam();
         CPickScope bracket(dm);
         for (CEntity* ent : picks) {
+            if (std::find(unfilled.begin(), unfilled.end(), ent) != unfilled.end()) {
+                dm->PickEntity(ent, 1);
+                continue;
+            }
             if (ent->GetType() == ENT_HATCH) {
                 std::unique_ptr<CEntHatchGroup> copy(static_cast<CEntHatchGroup*>(ent->GetTreeCopy()));
                 set.ApplyTo(copy.get());
@@ -213,34 +222,38 @@ void CCmdHatch::HatchOneByOne(const HatchSet& set)
     }
     redraw += dm->GetArrayBox();
     Redraw(redraw, false);
+    return int(unfilled.size());
 }
 
-void CCmdHatch::HatchSingle(const HatchSet& set)
+int CCmdHatch::HatchSingle(const HatchSet& set)
 {
     CFennix* dm = GetDM();
     Box2d redraw = dm->GetArrayBox();
+    const std::vector<CEntity*> picks = PickList(dm);
+    const bool oneText = picks.size() == 1 && picks.front()->GetType() == ENT_SUPERTEXT;
+    if (!oneText && CEntHatchGroup::FindsNoOutline({picks.begin(), picks.end()}, set.blocks))
+        return int(picks.size());
     {
         CUndoScope step(dm, GetSubCmdName(m_nCurSubCmd));
-        const std::vector<CEntity*> picks = PickList(dm);
         auto hatch = std::make_unique<CEntHatchGroup>();
         hatch->SetPen(picks.size() == 1 ? picks.front()->GetPen() : DefaultPen());
         if (!picks.empty())
             hatch->SetZ(picks.front()->GetZ());
         set.ApplyTo(hatch.get());
         dm->ResetPickParam();
-        if (picks.size() == 1 && picks.front()->GetType() == ENT_SUPERTEXT) {
+        if (oneText) {
             CPickScope bracket(dm);
             if (CEntity* placed = HatchText(picks.front(), set))
                 dm->PickEntity(placed, 1);
             redraw += dm->GetArrayBox();
             Redraw(redraw, false);
-            return;
+            return 0;
         }
         CPickScope bracket(dm);
         // The hatch joins the document first, so moving the picks into it are recorded moves of
         // the same step.
         if (!hatch->UD_AddToChildTail(dm))
-            return;
+            return 0;
         CEntHatchGroup* placed = hatch.release();
         bool seeded = false;
         double lowest = 0.0;
@@ -262,6 +275,7 @@ void CCmdHatch::HatchSingle(const HatchSet& set)
     }
     redraw += dm->GetArrayBox();
     Redraw(redraw, false);
+    return 0;
 }
 
 void CCmdHatch::DeleteHatch()

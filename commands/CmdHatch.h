@@ -36,7 +36,9 @@ public:
     // A copy of the text with the set as its hatch (kept settings of a hatch it had) in
     // the text's place, un-picked; null when the replace failed.
     CEntity* HatchText(CEntity* text, const HatchSet& set);
-    void HatchOneByOne(const HatchSet& set);
-    void HatchSingle(const HatchSet& set);
+    // Each returns how many picks it left as they were because they hold no closed outline to
+    // fill (no hatch is made of them; with none made at all, no undo step either).
+    int HatchOneByOne(const HatchSet& set);
+    int HatchSingle(const HatchSet& set);
     void DeleteHatch();
 };

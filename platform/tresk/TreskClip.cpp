@@ -135,16 +135,15 @@ double Perimeter(const Path& p)
     return len;
 }
 
-// Inner lies within outer. The test is absolute: any piece of inner outside outer that is more
-// than a rounding sliver (a thin spike poking out, however small beside inner's area) means
-// the loops overlap, and overlapping loops add up rather than cut a hole.
-bool Inside(const Piece& inner, const Piece& outer)
+// What is left of a after cutting b away (or after intersecting it with b) holds more than
+// rounding slivers.
+bool MoreThanSlivers(const Paths& a, const Paths& b, ClipType op)
 {
     Clipper c;
-    c.AddPaths(inner.clean, ptSubject, true);
-    c.AddPaths(outer.clean, ptClip, true);
+    c.AddPaths(a, ptSubject, true);
+    c.AddPaths(b, ptClip, true);
     PolyTree rest;
-    c.Execute(ctDifference, rest, pftNonZero, pftNonZero);
+    c.Execute(op, rest, pftNonZero, pftNonZero);
     for (PolyNode* n = rest.GetFirst(); n; n = n->GetNext()) {
         if (n->IsHole())
             continue;
@@ -154,9 +153,130 @@ bool Inside(const Piece& inner, const Piece& outer)
             perimeter += Perimeter(hole->Contour);
         }
         if (area * 2.0 > ROUNDING_WIDTH * perimeter)
-            return false;
+            return true;
     }
-    return true;
+    return false;
+}
+
+// Inner lies within the area. The test is absolute: any piece of inner outside it that is more
+// than a rounding sliver (a thin spike poking out, however small beside inner's area) means
+// inner reaches beyond it.
+bool Within(const Paths& inner, const Paths& area)
+{
+    return !MoreThanSlivers(inner, area, ctDifference);
+}
+
+bool BoxesMeet(const IntRect& a, const IntRect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// How the loops of one shape lie to each other.
+struct Nesting
+{
+    std::vector<std::vector<size_t>> around;   // the loops each loop lies within
+    std::vector<std::vector<size_t>> inside;   // the loops lying within each loop
+    // The larger loops each loop overlaps without lying within them, for loops that lie within
+    // some loop (only there can a crossing decide whether a loop cuts a hole).
+    std::vector<std::vector<size_t>> crossing;
+    bool anyCrossing = false;
+};
+
+Nesting FindNesting(const std::vector<Piece>& pieces)
+{
+    const size_t n = pieces.size();
+    Nesting nest;
+    nest.around.resize(n);
+    nest.inside.resize(n);
+    nest.crossing.resize(n);
+    // Equal loops do not hold each other, so a loop drawn twice stays filled.
+    const auto larger = [&](size_t i, size_t j) { return pieces[j].area > pieces[i].area ? j : i; };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            const size_t big = larger(i, j), small = big == i ? j : i;
+            if (pieces[big].area > pieces[small].area && BoxInside(pieces[small].box, pieces[big].box)
+                && Within(pieces[small].clean, pieces[big].clean)) {
+                nest.around[small].push_back(big);
+                nest.inside[big].push_back(small);
+            }
+        }
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            const size_t big = larger(i, j), small = big == i ? j : i;
+            if (!(pieces[big].area > pieces[small].area) || nest.around[small].empty()
+                || !BoxesMeet(pieces[i].box, pieces[j].box)
+                || std::find(nest.around[small].begin(), nest.around[small].end(), big) != nest.around[small].end())
+                continue;
+            if (MoreThanSlivers(pieces[small].clean, pieces[big].clean, ctIntersection)) {
+                nest.crossing[small].push_back(big);
+                nest.anyCrossing = true;
+            }
+        }
+    return nest;
+}
+
+// The area of the adding loops among some, each less the holes that lie within it.
+Paths AddedArea(const std::vector<Piece>& pieces, const Nesting& nest, const std::vector<char>& adds,
+                const std::vector<size_t>& some)
+{
+    Clipper all;
+    for (const size_t i : some) {
+        if (!adds[i])
+            continue;
+        const auto holes = std::count_if(nest.inside[i].begin(), nest.inside[i].end(), [&](size_t j) { return !adds[j]; });
+        if (holes == 0) {
+            all.AddPaths(pieces[i].clean, ptSubject, true);
+            continue;
+        }
+        Clipper c;
+        c.AddPaths(pieces[i].clean, ptSubject, true);
+        for (const size_t j : nest.inside[i])
+            if (!adds[j])
+                c.AddPaths(pieces[j].clean, ptClip, true);
+        Paths kept;
+        c.Execute(ctDifference, kept, pftNonZero, pftNonZero);
+        all.AddPaths(kept, ptSubject, true);
+    }
+    Paths area;
+    all.Execute(ctUnion, area, pftNonZero, pftNonZero);
+    return area;
+}
+
+// Loops that cross. Taken from the largest to the smallest, a loop that lies wholly within the
+// area the larger loops fill bounds a hole in the loops around it; any other loop adds its
+// area, also over the holes it crosses. A piece crossing into a ring's hole thus fills, while
+// the ring keeps its hole and a bar across a letter keeps the letter's counter.
+void CrossingRegion(const std::vector<Piece>& pieces, const Nesting& nest, Paths& region)
+{
+    const size_t n = pieces.size();
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pieces[a].area > pieces[b].area; });
+    std::vector<char> adds(n, 1);
+    for (const size_t i : order) {
+        // The larger loops that reach into this one: those around it and those it crosses.
+        std::vector<size_t> larger = nest.around[i];
+        larger.insert(larger.end(), nest.crossing[i].begin(), nest.crossing[i].end());
+        if (nest.crossing[i].empty()) {
+            // Filled under it where an adding loop around it holds no hole around it.
+            bool filled = false;
+            for (const size_t a : larger) {
+                bool holed = !adds[a];
+                for (const size_t c : larger)
+                    holed = holed || (!adds[c] && std::find(nest.inside[a].begin(), nest.inside[a].end(), c)
+                                                      != nest.inside[a].end());
+                filled = filled || !holed;
+            }
+            adds[i] = !filled;
+            continue;
+        }
+        adds[i] = !Within(pieces[i].clean, AddedArea(pieces, nest, adds, larger));
+    }
+    order.assign(n, 0);
+    for (size_t k = 0; k < n; ++k)
+        order[k] = k;
+    region = AddedArea(pieces, nest, adds, order);
 }
 
 // strict: the region's loops also meet nowhere at a point (a pass that grows with the square
@@ -187,16 +307,15 @@ void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool s
         region = std::move(pieces[0].clean);
         return;
     }
-    // A loop inside an odd number of the others bounds a hole. Equal loops do not contain
-    // each other, so a loop drawn twice stays filled.
+    const Nesting nest = FindNesting(pieces);
+    if (nest.anyCrossing) {
+        CrossingRegion(pieces, nest, region);
+        return;
+    }
+    // Nothing crosses: a loop inside an odd number of the others bounds a hole.
     Clipper c;
     for (size_t i = 0; i < pieces.size(); ++i) {
-        int depth = 0;
-        for (size_t j = 0; j < pieces.size(); ++j)
-            if (j != i && pieces[j].area > pieces[i].area && BoxInside(pieces[i].box, pieces[j].box)
-                && Inside(pieces[i], pieces[j]))
-                ++depth;
-        if (depth % 2)
+        if (nest.around[i].size() % 2)
             for (Path& p : pieces[i].clean)
                 ReversePath(p);
         c.AddPaths(pieces[i].clean, ptSubject, true);

@@ -331,7 +331,9 @@ TEST_F(HatchCmdTest, AHatchCutShortIsReported)
 }
 
 // An outline exported in pieces (four lines of a DXF) gives a hatch nothing to fill: the operator
-// is told so and where to connect it. With "Auto connect curve" on, the same file fills.
+// is told so and where to connect it, and the file stays as it was, picked, with no undo step.
+// With "Auto connect curve" on, the same file fills. One by one, only what holds no closed
+// outline is left as it was.
 TEST_F(HatchCmdTest, AHatchOfAnOutlineInPiecesSaysWhereToConnectIt)
 {
     QByteArray dxf = "0\nSECTION\n2\nENTITIES\n";
@@ -346,17 +348,45 @@ TEST_F(HatchCmdTest, AHatchOfAnOutlineInPiecesSaysWhereToConnectIt)
     auto* file = new CEntVectorFile;
     ASSERT_EQ(file->ImportFile(workDir.filePath("square.dxf")), 1);
     Add(file, true);
+    const auto before = State();
+    const QString lastStep = undo->GetLastUndoName();
+    for (bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne);
+        AnswerBoxes({IDOK});
+        RunHatch([oneByOne](CDlgHatch& d) { OkOneByOne(d, oneByOne); });
+        ASSERT_EQ(BoxTexts().size(), oneByOne ? 2 : 1);
+        EXPECT_TRUE(BoxTexts().back().contains("no closed outline"));
+        EXPECT_TRUE(BoxTexts().back().contains("\"Auto connect curve\""));
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(dm->GetPickHead(), file);
+        EXPECT_EQ(undo->GetLastUndoName(), lastStep);
+    }
+
+    // One by one with a circle: the circle is hatched, the file stays picked beside it.
+    CEntCircle2d* circle = Circle(30, 0, 1);
     AnswerBoxes({IDOK});
-    RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
-    ASSERT_EQ(BoxTexts().size(), 1);
-    EXPECT_TRUE(BoxTexts()[0].contains("no closed outline"));
-    EXPECT_TRUE(BoxTexts()[0].contains("\"Auto connect curve\""));
-    auto* h = dynamic_cast<CEntHatchGroup*>(TopLevel().back());
-    ASSERT_TRUE(h);
-    EXPECT_FALSE(h->GetFillEntity());
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, true); });
+    EXPECT_EQ(BoxTexts().size(), 3);
+    ASSERT_EQ(dm->GetPickCount(), 2);
+    auto* hatch = dynamic_cast<CEntHatchGroup*>(TopLevel().back());
+    ASSERT_TRUE(hatch);
+    EXPECT_EQ(hatch->GetChildHead(), circle);
+    EXPECT_TRUE(hatch->GetFillEntity());
+    EXPECT_EQ(file->GetParent(), dm);
+    EXPECT_TRUE(file->IsPicked());
+    EXPECT_EQ(undo->GetLastUndoName(), "Hatch");
+    ASSERT_EQ(undo->Undo(1), 1);
 
     file->SetFlagBit(VF_AUTOCONNECT, true);
     ASSERT_EQ(file->ImportFile(file->GetFileName()), 1);
-    h->ReHatchFill();
-    EXPECT_TRUE(h->GetFillEntity());
+    dm->BeginPick();
+    dm->ResetPickParam();
+    dm->PickEntity(file, 1);
+    dm->EndPick();
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
+    EXPECT_EQ(BoxTexts().size(), 3);
+    hatch = dynamic_cast<CEntHatchGroup*>(TopLevel().back());
+    ASSERT_TRUE(hatch);
+    EXPECT_EQ(hatch->GetChildHead(), file);
+    EXPECT_TRUE(hatch->GetFillEntity());
 }

@@ -4,6 +4,8 @@
 #include "commands/CmdPlastic.h"
 #include "commands/DlgBreakCross.h"
 #include "commands/DlgPlastic.h"
+#include "core/DlgHatch.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/text/DlgInputText.h"
@@ -79,4 +81,54 @@ TEST_F(AppTest, ModifyMenuPlasticAndCurveEditWorkInTheProgram)
     ASSERT_TRUE(router->Execute(32872));
     EXPECT_EQ(dm->GetChildCnt(), 3);
     EXPECT_EQ(gf_GetUndoMgr()->GetLastUndoName(), "Break cross point");
+}
+
+// The whole program: Ctrl+H on an outline in open pieces says there is nothing to fill and
+// leaves the pieces picked, with no hatch and no undo step, so the Auto Connect it suggests
+// joins them at once and Ctrl+H then fills.
+TEST_F(AppTest, AHatchOfOpenCurvesLeavesThePickForAutoConnect)
+{
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    CMenuRouter* router = app->GetMainFrame()->GetMenuRouter();
+    CFennix* dm = gf_GetFennix();
+    ASSERT_TRUE(router && dm);
+    const Pt2d c[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int k = 0; k < 4; ++k)
+        AddEnt(dm, new CEntCurve2d(c[k], c[(k + 1) % 4]), true);
+    const QString before = dm->GetUndoMgr()->GetLastUndoName();
+    const auto hatchOk = [](CDlgHatch& d) {
+        d.GetPage().SetCheck(CHatchParamPage::IDC_ENABLE, BST_CHECKED);
+        d.PressButton(IDOK);
+    };
+
+    router->UpdateAll();
+    ASSERT_TRUE(router->GetAction(32806)->isEnabled());
+    ExpectModal<CDlgHatch>(hatchOk);
+    AnswerBoxes({IDOK});
+    ASSERT_TRUE(router->Execute(32806));
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains("no closed outline"));
+    EXPECT_EQ(dm->GetChildCnt(), 4);
+    EXPECT_EQ(dm->GetPickCount(), 4);
+    for (const CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+        EXPECT_EQ(e->GetType(), ENT_CURVE);
+    EXPECT_EQ(dm->GetUndoMgr()->GetLastUndoName(), before);
+
+    router->UpdateAll();
+    ASSERT_TRUE(router->GetAction(32858)->isEnabled());
+    ExpectModal<CDlgInputText>([](CDlgInputText& d) { d.PressButton(IDOK); });
+    ASSERT_TRUE(router->Execute(32858));
+    ASSERT_EQ(dm->GetChildCnt(), 1);
+    EXPECT_EQ(dm->GetPickCount(), 1);
+
+    router->UpdateAll();
+    ASSERT_TRUE(router->GetAction(32806)->isEnabled());
+    ExpectModal<CDlgHatch>(hatchOk);
+    ASSERT_TRUE(router->Execute(32806));
+    auto* hatch = dynamic_cast<CEntHatchGroup*>(dm->GetChildHead());
+    ASSERT_TRUE(hatch);
+    EXPECT_TRUE(hatch->GetFillEntity());
+    EXPECT_FALSE(hatch->IsNoOutline());
+    EXPECT_EQ(dm->GetPickHead(), hatch);
 }

@@ -78,8 +78,15 @@ void CEntFillGroup::CollectOutlines(Engine& engine) const
         Collect(c, CMatrix2d(), tag, engine);
 }
 
+template <class Engine>
+void CEntFillGroup::CollectEntity(const CEntity* ent, int tag, Engine& engine)
+{
+    Collect(ent, CMatrix2d(), tag, engine);
+}
+
 template void CEntFillGroup::CollectOutlines<CHatchFill>(CHatchFill&) const;
 template void CEntFillGroup::CollectOutlines<CSpiralFill>(CSpiralFill&) const;
+template void CEntFillGroup::CollectEntity<CHatchFill>(const CEntity*, int, CHatchFill&);
 
 void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
 {

@@ -52,6 +52,9 @@ protected:
     // copies placed, each tagged with the index of the child it belongs to.
     template <class Engine>
     void CollectOutlines(Engine& engine) const;
+    // The same of one entity (and its children), tagged tag.
+    template <class Engine>
+    static void CollectEntity(const CEntity* ent, int tag, Engine& engine);
     // Makes the fill entity from the paths (none for no path).
     void SetFillPaths(std::vector<FillPath>& paths);
     // The fill is to be generated again at the next box update (after reading, a transformation).

@@ -11,6 +11,18 @@
 
 REGISTER_ENTITY_KIND(CEntHatchGroup, ENT_HATCH)
 
+namespace {
+
+// A block asks for a fill and the engine found only curves whose ends do not meet.
+bool NoOutline(const CHatchFill& engine, const CHatchParam* blocks)
+{
+    const bool asked = std::any_of(blocks, blocks + CEntHatchGroup::HATCH_BLOCKS,
+                                   [](const CHatchParam& b) { return b.m_bEnable != 0; });
+    return asked && !engine.HasOutlines() && engine.GetOpenCount() > 0;
+}
+
+} // namespace
+
 int CEntHatchGroup::ReHatchFill()
 {
     CHatchFill engine(FillTol());
@@ -18,14 +30,20 @@ int CEntHatchGroup::ReHatchFill()
     std::vector<FillPath> paths;
     engine.Fill(m_hatchParam, HATCH_BLOCKS, paths);
     m_bFillCut = engine.IsCut();
-    const bool asked = std::any_of(std::begin(m_hatchParam), std::end(m_hatchParam), [](const CHatchParam& b) {
-        return b.m_bEnable != 0;
-    });
-    m_bNoOutline = asked && !engine.HasOutlines() && engine.GetOpenCount() > 0;
+    m_bNoOutline = NoOutline(engine, m_hatchParam);
     const int n = int(paths.size());
     SetFillPaths(paths);
     CEntity::UpdateBox(UPDATEBOX_SELF);
     return n;
+}
+
+bool CEntHatchGroup::FindsNoOutline(const std::vector<const CEntity*>& ents, const CHatchParam* blocks)
+{
+    CHatchFill engine(FillTol());
+    int tag = 0;
+    for (const CEntity* e : ents)
+        CollectEntity(e, tag++, engine);
+    return NoOutline(engine, blocks);
 }
 
 QString CEntHatchGroup::GetFillCutText()

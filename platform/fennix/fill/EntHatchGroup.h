@@ -46,6 +46,9 @@ public:
     // (GetNoOutlineText).
     bool IsNoOutline() const { return m_bNoOutline; }
     static QString GetNoOutlineText();
+    // A hatch of the entities with the blocks would find no closed outline where a block asks
+    // for a fill, only curves whose ends do not meet (IsNoOutline before it is made).
+    static bool FindsNoOutline(const std::vector<const CEntity*>& ents, const CHatchParam* blocks);
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;

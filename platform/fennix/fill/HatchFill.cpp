@@ -13,6 +13,12 @@ constexpr double ON_EDGE = 1.0e-7;
 // Ring hatch: a piece of a ring whose area is less than this share of its length times the
 // spacing (half as wide on average) is a sliver: marked, it would burn one line twice.
 constexpr double SLIVER_SHARE = 0.01;
+// Ring hatch: the thin parts of a sliver are those narrower than twice this share of the
+// spacing (the cut across a hair then lies within 1% of the ring's place).
+constexpr double THIN_SHARE = 0.009;
+// Ring hatch: a part may go whole when no point of it lies farther than this share of the
+// spacing from its edge.
+constexpr double REACH_SHARE = 0.02;
 // Ring hatch: round corners follow their arcs within this share of the spacing.
 constexpr double ARC_SHARE = 0.0005;
 
@@ -332,19 +338,34 @@ double Perimeter(const std::vector<Pt2d>& pts)
     return len;
 }
 
-// The region less its slivers (pieces counted with their holes). A sliver is thin: the ring
-// before it still comes close enough to every point of it.
-CFillRegion WithoutSlivers(const CFillRegion& region, double dist)
+bool IsSliver(const CFillRegion& piece, double dist)
+{
+    double area = 0.0, length = 0.0;
+    for (const FillPoly& p : piece.m_polys) {
+        area += p.m_bHole ? -Area(p.m_pts) : Area(p.m_pts);
+        length += Perimeter(p.m_pts);
+    }
+    return area < SLIVER_SHARE * length * dist;
+}
+
+// The region less its slivers (pieces counted with their holes). Of a sliver only its thin
+// parts go (a hair ending in a knob keeps the knob), and what is left of it goes too when it is
+// still a sliver and no wider than REACH_SHARE spacings anywhere: every point that goes lies
+// within REACH_SHARE spacings of the ring's place, so the ring before comes within about 1.02
+// spacings of it.
+CFillRegion WithoutSlivers(const CFillRegion& region, double dist, double tol)
 {
     CFillRegion kept;
     for (const CFillRegion& piece : Pieces(region)) {
-        double area = 0.0, length = 0.0;
-        for (const FillPoly& p : piece.m_polys) {
-            area += p.m_bHole ? -Area(p.m_pts) : Area(p.m_pts);
-            length += Perimeter(p.m_pts);
-        }
-        if (area >= SLIVER_SHARE * length * dist)
+        if (!IsSliver(piece, dist)) {
             AddPiece(kept, piece);
+            continue;
+        }
+        const double thin = THIN_SHARE * dist;
+        const CFillRegion wide = piece.ErodeRound(thin, tol).Offset(-thin, -thin, tol, true);
+        for (const CFillRegion& part : Pieces(wide))
+            if (!IsSliver(part, dist) || !part.ErodeRound(REACH_SHARE * dist, tol).IsEmpty())
+                AddPiece(kept, part);
     }
     return kept;
 }
@@ -537,7 +558,7 @@ int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, 
         const CFillRegion inner = region.ErodeRound(k * dist, fine);
         if (inner.IsEmpty())
             break;
-        WithoutSlivers(inner, dist).AppendLoops(pen, rings);
+        WithoutSlivers(inner, dist, fine).AppendLoops(pen, rings);
     }
     if (reverse)
         std::reverse(rings.begin(), rings.end());

@@ -25,10 +25,12 @@
 //   without border loops, cross or edge loop. Every part gets its edge as a ring however narrow
 //   it is; ring k follows the points k line distances in from the edge (round where the edge
 //   turns inward, within 0.05% of the distance), so each ring keeps the line distance from the
-//   ring before it and no point of a part lies farther than that from a ring. A piece of an
+//   ring before it and no point of a part lies farther than that from a ring. Of a piece of an
 //   inner ring with less area than 1% of its length times the line distance (a sliver, where a
-//   part is barely deep enough for that ring) is left out: the ring before it comes within
-//   about 2% more than the line distance of every point of it. 3 back and forth, each line joined to the next
+//   part is barely deep enough for that ring) only the thin parts are left out, those under
+//   about 2% of the distance wide (a hair goes, the knob at its end keeps its ring): the ring
+//   before comes within about 2% more than the line distance of every point of them.
+//   3 back and forth, each line joined to the next
 //   where the straight link stays inside the region, else a jump; 4 as 3 in each piece of the
 //   region that back-and-forth lines cover as one run (a line follows on from a line that
 //   overlaps it and only it, both ways), piece after piece.

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
+#include <QRawFont>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -810,5 +813,98 @@ TEST(HatchFill, RingsOfPartsWithAHoleLeaveNoSlivers)
         const auto outer = Star(rng, {0, 0}, 3, 6, turn(rng));
         const auto hole = Star(rng, {0, 0}, 0.5, 2.5, turn(rng));
         ExpectSoundRings({outer, hole}, dist(rng));
+    }
+}
+
+namespace {
+
+// A stroke of the width, len long, ending in a round knob of the radius (wider than the stroke).
+std::vector<Pt2d> StrokeWithKnob(double width, double knob, double len, double scale)
+{
+    const double half = width / 2;
+    const double start = -M_PI + std::asin(half / knob), end = M_PI - std::asin(half / knob);
+    std::vector<Pt2d> stroke = {{0, -half * scale}};
+    for (int k = 0; k <= 120; ++k) {
+        const double a = start + (end - start) * k / 120;
+        stroke.emplace_back((len + knob * std::cos(a)) * scale, knob * std::sin(a) * scale);
+    }
+    stroke.emplace_back(0, half * scale);
+    return stroke;
+}
+
+// A letter H of strokes the width, 12 wide and 20 high.
+std::vector<Pt2d> LetterH(double w, double scale)
+{
+    std::vector<Pt2d> h = {{0, 0}, {w, 0}, {w, 9}, {12 - w, 9}, {12 - w, 0}, {12, 0},
+                           {12, 20}, {12 - w, 20}, {12 - w, 9 + w}, {w, 9 + w}, {w, 20}, {0, 20}};
+    for (Pt2d& p : h)
+        p = p * scale;
+    return h;
+}
+
+} // namespace
+
+TEST(HatchFill, RingsDropOnlyTheThinPartsOfAPiece)
+{
+    // A stroke 2.006 spacings wide and 400 long ending in a knob of radius 1.9: one spacing in,
+    // the stroke is a hair 0.006 wide and the knob a disc of radius 0.9. The hair goes, the
+    // disc stays, so the knob's middle keeps a ring within the spacing. The same at a tenth,
+    // with hairs a little wider, two spacings in, and on a letter whose strokes are a little
+    // wider than two spacings (blobs where its strokes meet).
+    struct Case { const char* name; std::vector<Pt2d> part; double dist; };
+    const Case cases[] = {
+        {"hair 0.006 with a knob", StrokeWithKnob(2.006, 1.9, 400, 1), 1},
+        {"the same at a tenth", StrokeWithKnob(2.006, 1.9, 400, 0.1), 0.1},
+        {"hair 0.018 with a knob", StrokeWithKnob(2.018, 1.9, 400, 1), 1},
+        {"hair two spacings in", StrokeWithKnob(4.012, 2.9, 200, 1), 1},
+        {"letter H", LetterH(2.006, 1), 1},
+        {"small letter H", LetterH(2.006, 0.1), 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSoundRings({c.part}, c.dist);
+    }
+}
+
+TEST(HatchFill, RingsReachEveryPointOfSmallTextWithStrokesJustOverTwoSpacings)
+{
+    // DejaVu Sans (by path, whatever fonts the machine has) 4 mm high, ring-hatched at a spacing
+    // that makes its stems 2.003 and 2.006 spacings wide: one spacing in, strokes are hairs with
+    // blobs where they meet or bend.
+    const QRawFont font(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 4.0);
+    ASSERT_TRUE(font.isValid());
+    const auto outlines = [&](const QString& text) {
+        std::vector<std::vector<Pt2d>> out;
+        double x = 0;
+        for (const QChar ch : text) {
+            const QList<quint32> glyphs = font.glyphIndexesForString(QString(ch));
+            const QPainterPath path = font.pathForGlyph(glyphs.front());
+            for (const QPolygonF& poly : path.toSubpathPolygons()) {
+                std::vector<Pt2d> pts;
+                for (const QPointF& q : poly)
+                    if (pts.empty() || pts.back() != Pt2d(x + q.x(), -q.y()))
+                        pts.emplace_back(x + q.x(), -q.y());
+                while (pts.size() > 1 && pts.back() == pts.front())
+                    pts.pop_back();
+                if (pts.size() >= 3)
+                    out.push_back(pts);
+            }
+            x += font.advancesForGlyphIndexes(glyphs).front().x();
+        }
+        return out;
+    };
+    // The stem of an l is the width of its box.
+    double stem = 0;
+    {
+        Box2d box;
+        for (const auto& o : outlines(QStringLiteral("l")))
+            for (const Pt2d& q : o)
+                box += q;
+        stem = box.Width();
+    }
+    ASSERT_GT(stem, 0.2);
+    for (double share : {2.003, 2.006}) {
+        SCOPED_TRACE(share);
+        ExpectSoundRings(outlines(QStringLiteral("abcdefghijklmno")), stem / share);
     }
 }
