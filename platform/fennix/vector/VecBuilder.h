@@ -73,9 +73,9 @@ public:
     // at each Pulse).
     void SetTimeBudget(int ms);
     bool IsOverBudget() const { return m_bOverBudget; }
-    // Progress of a long read: fn is called at most every PROGRESS_MS with the share done (0 to
-    // 1 as the reader last set it, -1 while it has set none); when it returns false the read
-    // ends and gives nothing (IsCancelled).
+    // Progress of a long read: fn is called at the first pulse, then at most every PROGRESS_MS,
+    // with the share done (0 to 1 as the reader last set it, -1 while it has set none); when it
+    // returns false the read ends and gives nothing (IsCancelled).
     static constexpr int PROGRESS_MS = 50;
     void SetProgress(std::function<bool(double)> fn) { m_progress = std::move(fn); }
     void SetShare(double share) { m_dShare = share; }
@@ -124,7 +124,7 @@ private:
     QElapsedTimer m_clock;       // runs from the builder's start
     std::function<bool(double)> m_progress;
     double m_dShare = -1.0;
-    qint64 m_nProgressAt = 0;    // m_clock's time of the last progress call
+    qint64 m_nProgressAt = -PROGRESS_MS;   // m_clock's time of the last progress call
     long long m_nSects = 0;
     long long m_nPoints = 0;
 };
