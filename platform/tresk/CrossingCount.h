@@ -22,7 +22,7 @@ class CCrossingCount
 public:
     enum Mode { BETWEEN = 0, WITHIN = 1 };
 
-    // The crossings among the sets, or limit + 1 once they pass limit.
+    // The crossings among the sets, or limit + 1 once they pass limit (limit below SIZE_MAX).
     static size_t Count(const std::vector<const ClipperLib::Paths*>& sets, Mode mode, size_t limit);
 };
 

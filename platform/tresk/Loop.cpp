@@ -223,7 +223,8 @@ struct LayerProgress
     {
         if (!work)
             return true;
-        const size_t room = work->maxCrossings - std::min(work->crossings, work->maxCrossings);
+        // One below the largest count, so that passing it can be told.
+        const size_t room = std::min(work->maxCrossings - std::min(work->crossings, work->maxCrossings), SIZE_MAX - 1);
         const size_t found = CCrossingCount::Count(sets, mode, room);
         work->crossings += found;
         work->over = found > room;
