@@ -10,6 +10,7 @@
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/gometa/Matrix2d.h"
 #include "tests/support/MarkedPicture.h"
 #include "tests/support/UiScripts.h"
 #include "tests/support/ViewHarness.h"
@@ -32,6 +33,7 @@ protected:
     void SetUp() override
     {
         ViewHarness::SetUp();
+        ASSERT_TRUE(workDir.addDejaVuFont());
         CreateView();
     }
     CEntity* AddRect(double x1, double y1, double x2, double y2, bool picked = false)
@@ -243,6 +245,43 @@ TEST_F(PrintTest, OutlinesPrintAsBlackLinesAPrinterKeeps)
         EXPECT_GE(thinnest, 2);
         EXPECT_LE(widest, 8);
     }
+}
+
+// An outline text prints black too: the darkest pixel of a 10 mm "H" in DejaVu Sans.
+TEST_F(PrintTest, OutlineTextPrintsBlack)
+{
+    AddRect(0, 0, 100, 50);
+    auto* text = new CEntSuperText;
+    text->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
+    ASSERT_GE(text->m_font.m_nFontID, 0);
+    text->m_font.m_dHeight = 10;
+    text->m_font.m_dWidth = 5;
+    text->m_strText = QStringLiteral("H");
+    text->RebuildAllStrCurve();
+    CMatrix2d move;
+    move.Move(20 - text->GetBox().x1, 20 - text->GetBox().y1);
+    text->Transform(move);
+    text->UpdateBox();
+    Add(text);
+    const Box2d b = text->GetBox();
+    const QString pdf = workDir.filePath("text.pdf");
+    ScriptPrint(pdf, true, true, 20, 30);
+    view->OnCmdMsg(ID_FILE_PRINT);
+    // The rectangle's corner (0, 50) prints at (30, 40) mm from the paper's corner.
+    const double k = 600 / 25.4;
+    const QString base = workDir.filePath("text");
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"), QStringLiteral("-x"),
+         QString::number(int((30 + b.x1) * k)), QStringLiteral("-y"), QString::number(int((40 + 50 - b.y2) * k)),
+         QStringLiteral("-W"), QString::number(int(b.Width() * k)), QStringLiteral("-H"), QString::number(int(b.Height() * k)),
+         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    const QImage crop = QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(crop.isNull());
+    int darkest = 255;
+    for (int y = 0; y < crop.height(); ++y)
+        for (int x = 0; x < crop.width(); ++x)
+            darkest = std::min(darkest, int(crop.constScanLine(y)[x]));
+    EXPECT_LT(darkest, 32);
 }
 
 TEST_F(PrintTest, PreviewShowsTheSamePage)
