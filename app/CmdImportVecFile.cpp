@@ -68,7 +68,7 @@ void CCmdImportVecFile::Run(int nSubCmd, quintptr dwValue)
     }
     if (!read) {
         QString text = gf_Str(QStringLiteral("VECFILEOPENFAIL"), QStringLiteral("Can not open the vector file %1!")).arg(path);
-        const QString why = CVecImport::ErrorText(ent->GetLastError());
+        const QString why = ent->GetLastErrorText();
         if (!why.isEmpty())
             text += QLatin1Char('\n') + why;
         AfxMessageBox(text, MB_OK);

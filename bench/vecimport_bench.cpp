@@ -6,6 +6,10 @@
 // BM_GerberAlternatingMacro: one flash of a macro of concentric circles, alternately exposed and
 // cleared, at three statement counts. The circles grow with the count (0.01 mm apart), so their
 // points grow as the count to the power 1.5; the time should follow the points, not their square.
+// BM_GerberCrossingGrid: one flash of a pad of n thin bars across (exposed) and n down (cleared),
+// in turn, 0.04 mm wide and 0.05 mm apart, at three counts. Past a few hundred bars the file is
+// refused once its pieces cross at too many points, so the time should stay flat beyond that,
+// not grow with the square of the bars.
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
@@ -202,6 +206,24 @@ void BM_GerberAlternatingMacro(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_GerberAlternatingMacro)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_GerberCrossingGrid(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray pad;
+    for (int k = 0; k < n; ++k) {
+        const QByteArray at = QByteArray::number(k * 0.05, 'f', 2), length = QByteArray::number(n * 0.05, 'f', 2),
+                         middle = QByteArray::number(n * 0.025, 'f', 3);
+        pad += "21,1," + length + ",0.04," + middle + "," + at + ",0*21,0,0.04," + length + "," + at + "," + middle + ",0*";
+    }
+    const QByteArray data = "%FSLAX24Y24*%%MOMM*%%AMGRID*" + pad + "%%ADD10GRID*%D10*X0Y0D03*M02*";
+    for (auto _ : state) {
+        VecReadResult r;
+        benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_GERBER, data, VecReadOptions(), r));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_GerberCrossingGrid)->Arg(300)->Arg(1200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,18 @@
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+int s_nShowAfterMs = CImportProgress::SHOW_AFTER_MS;
+
+} // namespace
+
+int CImportProgress::SetShowAfter(int ms)
+{
+    return std::exchange(s_nShowAfterMs, ms);
+}
 
 CImportProgress::CImportProgress(const QString& fileName) : m_strFileName(fileName)
 {
@@ -24,7 +36,7 @@ bool CImportProgress::Report(double share)
     if (m_bCancelled)
         return false;
     if (!m_pDlg) {
-        if (m_clock.elapsed() < SHOW_AFTER_MS)
+        if (m_clock.elapsed() < s_nShowAfterMs)
             return true;
         m_pDlg = std::make_unique<QProgressDialog>(
             gf_Str("VECIMPORTING", "Importing %1 ...").arg(m_strFileName), gf_Str("IDCANCEL", "&Cancel"), 0, 1000,

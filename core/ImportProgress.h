@@ -18,6 +18,10 @@ class CImportProgress
 {
 public:
     static constexpr int SHOW_AFTER_MS = 400;
+    // How long an import runs before its window shows (SHOW_AFTER_MS unless set); tests set 0,
+    // so that the window shows at the first report however fast the machine reads. Gives the
+    // value it replaces.
+    static int SetShowAfter(int ms);
 
     explicit CImportProgress(const QString& fileName);
     ~CImportProgress();

@@ -236,7 +236,7 @@ CEntity* CDlgPropVectorFile::ApplyToEntity(CEntity* ent)
     if (!read) {
         // The entity keeps its curves and its file: a copy without them would lose the drawing.
         QString text = gf_Str(QStringLiteral("READFILEFAILED"), QStringLiteral("Read file %1 failed!")).arg(m_strFileName);
-        const QString why = CVecImport::ErrorText(v->GetLastError());
+        const QString why = v->GetLastErrorText();
         if (!why.isEmpty())
             text += QLatin1Char('\n') + why;
         AfxMessageBox(text, MB_OK);

@@ -21,6 +21,9 @@ constexpr double MM_PER_INCH = 25.4;
 // The drawing context keeps picture buffers of its pixel size; above this resolution it draws
 // at this one and the painter scales up, so a fine printer does not cost gigabytes.
 constexpr double MAX_DC_DPI = 300.0;
+// mm: the thinnest outline a page gets. One printer dot where that is wider; never a strip a
+// printer or a page's raster processor thins to grey or drops.
+constexpr double HAIRLINE_MM = 0.1;
 
 // Draws the range through a private drawing context mapped onto a w x h pixel area.
 void DrawRange(CFennix* dm, QPainter* painter, const Box2d& extent, int w, int h, bool all, int flags)
@@ -111,7 +114,13 @@ int CPrintLayout::Print(QPainter* painter, double dpiX, double dpiY) const
     painter->save();
     painter->translate(std::trunc(dev.x1), std::trunc(dev.y1));
     painter->scale(fx, fy);
-    painter->setPen(QPen(Qt::black, 1));
+    // Outlines stroke a line in device dots whatever the scale (cosmetic), at least one dot and
+    // a hairline wide; a plain pen one unit wide is what a PDF page turned into a faint strip.
+    QPen outline(Qt::black, std::max(1.0, HAIRLINE_MM * std::min(dpiX, dpiY) / MM_PER_INCH));
+    outline.setCosmetic(true);
+    outline.setCapStyle(Qt::RoundCap);
+    outline.setJoinStyle(Qt::RoundJoin);
+    painter->setPen(outline);
     painter->setBrush(Qt::black);
     // In black, barcodes with their dark areas filled (a printed code is to be scanned), and
     // bitmaps as their pictures, as the view shows them.

@@ -2,6 +2,7 @@
 
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
+#include "platform/tresk/CrossingCount.h"
 #include "platform/tresk/TreskClip.h"
 
 #include <algorithm>
@@ -202,10 +203,12 @@ Paths Combine(const Paths& a, const Paths& b, ClipType op)
     return out;
 }
 
-// The share of the work done, told to the caller's progress function.
+// The share of the work done, told to the caller's progress function, and the crossings the
+// steps may build.
 struct LayerProgress
 {
     const std::function<bool(double)>& fn;
+    nc_LayerWork* work = nullptr;
     double total = 1;
     double done = 0;
 
@@ -213,6 +216,19 @@ struct LayerProgress
     {
         done += points;
         return !fn || fn(std::min(1.0, done / std::max(total, 1.0)));
+    }
+
+    // False, with the work over, when a step on the sets would pass the crossings left.
+    bool Afford(const std::vector<const Paths*>& sets, CCrossingCount::Mode mode)
+    {
+        if (!work)
+            return true;
+        // One below the largest count, so that passing it can be told.
+        const size_t room = std::min(work->maxCrossings - std::min(work->crossings, work->maxCrossings), SIZE_MAX - 1);
+        const size_t found = CCrossingCount::Count(sets, mode, room);
+        work->crossings += found;
+        work->over = found > room;
+        return !work->over;
     }
 };
 
@@ -261,16 +277,25 @@ private:
         if (!Solve(lo, mid, needCover, left) || !Solve(mid, hi, true, right))
             return false;
         const size_t points = PointCount(left.area) + PointCount(right.area) + PointCount(right.cover);
-        if (!left.area.empty())
+        if (!left.area.empty()) {
+            if (!m_progress.Afford({&left.area, &right.cover}, CCrossingCount::BETWEEN))
+                return false;
             left.area = Combine(left.area, right.cover, ctDifference);
-        if (right.area.empty())
+        }
+        if (right.area.empty()) {
             out.area = std::move(left.area);
-        else if (left.area.empty())
+        } else if (left.area.empty()) {
             out.area = std::move(right.area);
-        else
+        } else {
+            if (!m_progress.Afford({&right.area, &left.area}, CCrossingCount::BETWEEN))
+                return false;
             out.area = Combine(right.area, left.area, ctUnion);
-        if (needCover)
+        }
+        if (needCover) {
+            if (!m_progress.Afford({&left.cover, &right.cover}, CCrossingCount::BETWEEN))
+                return false;
             out.cover = Combine(left.cover, right.cover, ctUnion);
+        }
         return m_progress.Step(double(points));
     }
 
@@ -312,8 +337,14 @@ bool PrepareLayers(const std::vector<nc_Layer>& layers, const Pt2d& centre, Laye
         LayerShape& s = shapes[k];
         s.clear = layers[k].clear;
         loops.clear();
-        for (const nc_Loop* l = layers[k].loops; l; l = l->GetNext())
+        Paths own;
+        for (const nc_Loop* l = layers[k].loops; l; l = l->GetNext()) {
             loops.push_back(l);
+            own.emplace_back();
+            ToPath(*l, own.back());
+        }
+        if (!progress.Afford({&own}, CCrossingCount::WITHIN))
+            return false;
         LoopsRegion(loops, s.region);
         if (!progress.Step(0))
             return false;
@@ -381,6 +412,8 @@ bool UniteHalves(std::vector<Paths*>& regions, size_t lo, size_t hi, LayerProgre
     Paths left, right;
     if (!UniteHalves(regions, lo, mid, progress, left) || !UniteHalves(regions, mid, hi, progress, right))
         return false;
+    if (!progress.Afford({&left, &right}, CCrossingCount::BETWEEN))
+        return false;
     out = Combine(left, right, ctUnion);
     return progress.Step(double(PointCount(left) + PointCount(right)));
 }
@@ -426,7 +459,7 @@ bool GroupArea(std::vector<LayerShape>& shapes, const std::vector<size_t>& group
 } // namespace
 
 nc_Loop* nc_Loop::LayerContours(std::vector<nc_Layer>& layers, const std::function<bool(double)>& progress,
-                                const Pt2d& centre)
+                                const Pt2d& centre, nc_LayerWork* work)
 {
     const nc_Loop* first = nullptr;
     for (const nc_Layer& l : layers)
@@ -437,7 +470,7 @@ nc_Loop* nc_Loop::LayerContours(std::vector<nc_Layer>& layers, const std::functi
     nc_Loop* result = NoThrow([&]() -> LoopList {
         std::vector<LayerShape> shapes;
         std::vector<std::vector<size_t>> groups;
-        LayerProgress told{progress};
+        LayerProgress told{progress, work};
         if (!PrepareLayers(layers, centre, told, shapes, groups))
             return {};
         std::vector<double> weight;

@@ -3,6 +3,8 @@
 #include "platform/gometa/Box2d.h"
 #include "platform/tresk/Tresk.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -14,6 +16,17 @@ struct nc_Layer
 {
     nc_Loop* loops = nullptr;   // one shape by the nesting rule, whatever the loops' tags
     bool clear = false;         // removes the area it covers instead of adding it
+};
+
+// The work bound of one nc_Loop::LayerContours. Uniting and cutting build their result with a
+// point wherever outlines cross, and outlines that cross everywhere (a grid of bars exposed
+// and cleared) make that grow with the square of the input; the crossings are counted before
+// each step runs and the work stops before they pass maxCrossings.
+struct nc_LayerWork
+{
+    size_t maxCrossings = SIZE_MAX;   // in
+    size_t crossings = 0;             // out: counted by the steps run (and the one refused)
+    bool over = false;                // out: stopped because the next step passed maxCrossings
 };
 
 // One closed contour: a polygon in document units (the closing point not repeated), an
@@ -66,8 +79,10 @@ public:
     // then the runs combined in halves (never one layer at a time onto the growing area).
     // The loops cross nowhere but may meet at a point, and are not in nesting order. progress, when given, is called after each
     // step with the share done (0 to 1); when it returns false the work stops and gives none.
+    // work, when given, bounds the crossings the steps build (see nc_LayerWork); past it the
+    // work stops and gives none.
     static nc_Loop* LayerContours(std::vector<nc_Layer>& layers, const std::function<bool(double)>& progress = {},
-                                  const Pt2d& centre = Pt2d());
+                                  const Pt2d& centre = Pt2d(), nc_LayerWork* work = nullptr);
     // Each shape of the list as clean loops, keeping its tag; shapes are not merged with each
     // other. mode: 0 (the only mode; other values act as 0).
     static nc_Loop* RebuildContour(nc_Loop* list, int mode);

@@ -80,23 +80,6 @@ void CleanRegion(const Path& path, Paths& region)
     SimplifyPolygon(path, region, pftNonZero);
 }
 
-namespace {
-
-struct Piece
-{
-    Paths clean;
-    double area = 0.0;
-    IntRect box{0, 0, 0, 0};
-};
-
-double RegionArea(const Paths& paths)
-{
-    double a = 0.0;
-    for (const Path& p : paths)
-        a += Area(p);
-    return a;
-}
-
 IntRect BoxOf(const Paths& paths)
 {
     IntRect r{0, 0, 0, 0};
@@ -113,6 +96,23 @@ IntRect BoxOf(const Paths& paths)
             r.bottom = std::max(r.bottom, q.Y);
         }
     return r;
+}
+
+namespace {
+
+struct Piece
+{
+    Paths clean;
+    double area = 0.0;
+    IntRect box{0, 0, 0, 0};
+};
+
+double RegionArea(const Paths& paths)
+{
+    double a = 0.0;
+    for (const Path& p : paths)
+        a += Area(p);
+    return a;
 }
 
 bool BoxInside(const IntRect& in, const IntRect& out)

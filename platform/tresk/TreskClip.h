@@ -32,6 +32,8 @@ void FlattenSections(const CSectChain& chain, double tol, std::vector<Pt2d>& pts
 // The chain flattened within tol into a closed polygon (no point repeated); false for an open
 // or empty chain.
 bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
+// The box of the paths' points; all zero for none.
+ClipperLib::IntRect BoxOf(const Paths& paths);
 // The area a polygon winds around (non-zero), as clean paths.
 void CleanRegion(const Path& path, Paths& region);
 // One clean region per tag (tags in order of first appearance), by the nesting rule of

@@ -70,6 +70,22 @@ protected:
         });
     }
 
+    // Imports a file that is refused: its one box's text, with no entity and no step.
+    QString Refused(const QString& path)
+    {
+        Choose(path);
+        AnswerBoxes({IDOK});
+        mgr->Run(QStringLiteral("IMPORTVECFILE"), 0, 0);
+        const QStringList texts = BoxTexts();
+        ExpectUiScriptsUsed();
+        EXPECT_EQ(dm.GetChildCnt(), 0);
+        EXPECT_FALSE(undo.CanUndo());
+        EXPECT_EQ(texts.size(), 1);
+        const QString text = texts.value(0);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Can not open the vector file %1!").arg(path))) << text.toStdString();
+        return text;
+    }
+
     QString Fixture(const QString& name, const QByteArray& data)
     {
         EXPECT_TRUE(workDir.writeFile(name, data));
@@ -117,17 +133,16 @@ TEST_F(ImportVecFileTest, ImportAddsOnePickedEntityInOneStep)
 
 TEST_F(ImportVecFileTest, UnreadableFileGivesMessageNoEntityNoStep)
 {
-    const QString path = Fixture("bad.ai", "%PDF-1.6\n");
-    Choose(path);
-    AnswerBoxes({IDOK});
-    mgr->Run(QStringLiteral("IMPORTVECFILE"), 0, 0);
-    const QStringList texts = BoxTexts();
-    ExpectUiScriptsUsed();
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Can not open the vector file %1!").arg(path)));
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("SVG")));
-    EXPECT_EQ(dm.GetChildCnt(), 0);
-    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_TRUE(Refused(Fixture("bad.ai", "%PDF-1.6\n")).contains(QStringLiteral("SVG")));
+}
+
+// A valid file past an import limit (the 4,000-circle macro flashed 12 times): the box names
+// the limit and by how much; nothing is added.
+TEST_F(ImportVecFileTest, FilePastALimitIsRefusedNamingTheLimit)
+{
+    const QString text = Refused(Fixture("pads.gbr", LongGerber(4000, 1, 12)));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nPoints of all curves: the file needs "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("the import takes at most 8,000,000 ("))) << text.toStdString();
 }
 
 // The boxes go back into the configuration on Cancel as on OK; the inch box reaches the DXF reader.

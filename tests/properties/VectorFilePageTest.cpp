@@ -207,6 +207,24 @@ TEST_F(VectorFilePageTest, BrowseTakesTheChosenFileAndAppliesAtOnce)
     EXPECT_FALSE(host.Got(CPropPage::PAGE_APPLY));
 }
 
+// A file past an import limit chosen on the page: the box names the limit; the entity keeps its
+// file and curves.
+TEST_F(VectorFilePageTest, FilePastALimitKeepsTheEntityAndNamesTheLimit)
+{
+    PickEnt();
+    ASSERT_TRUE(workDir.writeFile("pads.gbr", BarGridGerber(1200, false)));
+    chooser.path = workDir.filePath("pads.gbr");
+    page.PressButton(CDlgPropVectorFile::IDC_BROWSE);
+    AnswerBoxes({IDOK});
+    EXPECT_EQ(Apply(), ent);
+    const QStringList texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("\nPoints where the pieces of pad macros cross: the file needs more than ")))
+        << texts[0].toStdString();
+    EXPECT_EQ(ent->GetFileName(), path);
+    EXPECT_EQ(ent->GetChildCnt(), 1);
+}
+
 // A long file chosen on the page shows the import's progress; Cancel keeps the entity as it was.
 TEST_F(VectorFilePageTest, CancelledLongImportKeepsTheEntity)
 {

@@ -3,12 +3,14 @@
 #include "settings/PrintLayout.h"
 
 #include "platform/fennix/model/EntBitmap.h"
+#include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/gometa/Matrix2d.h"
 #include "tests/support/MarkedPicture.h"
 #include "tests/support/UiScripts.h"
 #include "tests/support/ViewHarness.h"
@@ -31,6 +33,7 @@ protected:
     void SetUp() override
     {
         ViewHarness::SetUp();
+        ASSERT_TRUE(workDir.addDejaVuFont());
         CreateView();
     }
     CEntity* AddRect(double x1, double y1, double x2, double y2, bool picked = false)
@@ -193,6 +196,92 @@ TEST_F(PrintTest, HighResolutionPrinterPrintsTheSamePage)
     printer.setOutputFileName(pdf);
     ASSERT_EQ(layout.PrintTo(&printer), CPrintLayout::PRINT_DONE);
     ExpectInkOnlyInBox(Raster(pdf), QRectF(30, 40, 100, 50));
+}
+
+// Outlines print as black lines a printer keeps, not as faint strips: along every edge of a
+// rectangle and of a circle, rendered at 600 dpi, each row or column across the edge reaches
+// black and is darker than half over at least two pixels (0.08 mm), and no more than a line's
+// width.
+TEST_F(PrintTest, OutlinesPrintAsBlackLinesAPrinterKeeps)
+{
+    AddRect(0, 0, 100, 50);
+    Add(new CEntCircle2d(Pt2d(50, 25), Pt2d(70, 25)));
+    const QString pdf = workDir.filePath("lines.pdf");
+    ScriptPrint(pdf, true, true, 20, 30);
+    view->OnCmdMsg(ID_FILE_PRINT);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    const double dpi = 600, k = dpi / 25.4;
+    // Placed at (30, 40) mm from the paper's corner, y downwards.
+    const struct { const char* name; double x, y; bool across; } edges[] = {
+        {"left side", 30, 65, true},      {"right side", 130, 65, true},  {"top side", 80, 40, false},
+        {"bottom side", 60, 90, false},   {"circle's left", 60, 65, true}, {"circle's top", 80, 45, false},
+    };
+    const QString base = workDir.filePath("crop");
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.name);
+        // 2 mm across the edge, 4 mm along it.
+        const int w = int((e.across ? 2 : 4) * k), h = int((e.across ? 4 : 2) * k);
+        const int x = int(e.x * k) - w / 2, y = int(e.y * k) - h / 2;
+        Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                          QStringLiteral("-x"), QString::number(x), QStringLiteral("-y"), QString::number(y),
+                                          QStringLiteral("-W"), QString::number(w), QStringLiteral("-H"), QString::number(h),
+                                          QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+        const QImage crop = QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(crop.isNull());
+        // Across the edge: each row of a side, each column of a top or bottom.
+        const int lines = e.across ? crop.height() : crop.width(), length = e.across ? crop.width() : crop.height();
+        int darkest = 255, thinnest = length, widest = 0;
+        for (int i = 0; i < lines; ++i) {
+            int black = 0;
+            for (int j = 0; j < length; ++j) {
+                const int v = e.across ? crop.constScanLine(i)[j] : crop.constScanLine(j)[i];
+                darkest = std::min(darkest, v);
+                black += v < 128;
+            }
+            thinnest = std::min(thinnest, black);
+            widest = std::max(widest, black);
+        }
+        EXPECT_LT(darkest, 32);
+        EXPECT_GE(thinnest, 2);
+        EXPECT_LE(widest, 8);
+    }
+}
+
+// An outline text prints black too: the darkest pixel of a 10 mm "H" in DejaVu Sans.
+TEST_F(PrintTest, OutlineTextPrintsBlack)
+{
+    AddRect(0, 0, 100, 50);
+    auto* text = new CEntSuperText;
+    text->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
+    ASSERT_GE(text->m_font.m_nFontID, 0);
+    text->m_font.m_dHeight = 10;
+    text->m_font.m_dWidth = 5;
+    text->m_strText = QStringLiteral("H");
+    text->RebuildAllStrCurve();
+    CMatrix2d move;
+    move.Move(20 - text->GetBox().x1, 20 - text->GetBox().y1);
+    text->Transform(move);
+    text->UpdateBox();
+    Add(text);
+    const Box2d b = text->GetBox();
+    const QString pdf = workDir.filePath("text.pdf");
+    ScriptPrint(pdf, true, true, 20, 30);
+    view->OnCmdMsg(ID_FILE_PRINT);
+    // The rectangle's corner (0, 50) prints at (30, 40) mm from the paper's corner.
+    const double k = 600 / 25.4;
+    const QString base = workDir.filePath("text");
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"), QStringLiteral("-x"),
+         QString::number(int((30 + b.x1) * k)), QStringLiteral("-y"), QString::number(int((40 + 50 - b.y2) * k)),
+         QStringLiteral("-W"), QString::number(int(b.Width() * k)), QStringLiteral("-H"), QString::number(int(b.Height() * k)),
+         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    const QImage crop = QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(crop.isNull());
+    int darkest = 255;
+    for (int y = 0; y < crop.height(); ++y)
+        for (int x = 0; x < crop.width(); ++x)
+            darkest = std::min(darkest, int(crop.constScanLine(y)[x]));
+    EXPECT_LT(darkest, 32);
 }
 
 TEST_F(PrintTest, PreviewShowsTheSamePage)

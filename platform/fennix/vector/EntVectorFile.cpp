@@ -206,9 +206,11 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     m_lastNotes.clear();
     if (!CVecImport::ReadFile(path, opt, res)) {
         m_nLastError = res.m_nError;
+        m_strLastError = CVecImport::ErrorText(res);
         return 0;
     }
     m_nLastError = VECERR_OK;
+    m_strLastError.clear();
     m_lastNotes = res.m_notes;
     const double toDoc = cfg && cfg->m_nUnitType != 0 ? 1.0 / MM_PER_INCH : 1.0;
     CMatrix2d unit;

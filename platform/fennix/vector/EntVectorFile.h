@@ -55,6 +55,9 @@ public:
     static VecReadOptions GetDefaultOptions();
     // The last failure of ImportFile (VecReadError), VECERR_OK after a success.
     int GetLastError() const { return m_nLastError; }
+    // The operator's text for the last failure: the error's, and the import limit the file
+    // passed and by how much (CVecImport::ErrorText).
+    QString GetLastErrorText() const { return m_strLastError; }
     // What the last successful import left out or replaced, for the operator; empty when nothing.
     const QStringList& GetLastNotes() const { return m_lastNotes; }
     QString GetFileName() const { return m_strFileName; }
@@ -97,5 +100,6 @@ private:
     unsigned m_nFlag = 0;
     CMatrix2d m_matPlace;   // file content (document units) to its place in the document
     int m_nLastError = 0;
+    QString m_strLastError;
     QStringList m_lastNotes;
 };

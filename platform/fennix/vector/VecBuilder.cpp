@@ -10,6 +10,9 @@
 #include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/SectPoint2d.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -43,11 +46,57 @@ bool CVecBuilder::Count(long long sects, long long points)
     const long long before = m_nSects + m_nPoints;
     m_nSects += sects;
     m_nPoints += points;
-    if (m_nSects > VEC_MAX_SECTS || m_nPoints > VEC_MAX_POINTS)
-        return Fail();
+    if (m_limit.kind == LIMIT_NONE && (m_nSects > VEC_MAX_SECTS || m_nPoints > VEC_MAX_POINTS)) {
+        const bool pointsPassed = m_nPoints > VEC_MAX_POINTS;
+        m_limit.kind = pointsPassed ? LIMIT_POINTS : LIMIT_SECTS;
+        m_limit.limit = double(pointsPassed ? VEC_MAX_POINTS : VEC_MAX_SECTS);
+        // What was built is of no use any more; the read goes on only counting.
+        m_chains.clear();
+        m_line.clear();
+    }
+    if (m_limit.kind == LIMIT_POINTS || m_limit.kind == LIMIT_SECTS) {
+        m_limit.need = double(m_limit.kind == LIMIT_POINTS ? m_nPoints : m_nSects);
+        if (m_limit.need > LIMIT_COUNT_FACTOR * m_limit.limit) {
+            m_limit.atLeast = true;
+            return Fail();
+        }
+    }
     if ((before >> 12) != ((m_nSects + m_nPoints) >> 12))
         return Pulse();
     return true;
+}
+
+bool CVecBuilder::PassLimit(const QString& what, double need, double limit, bool atLeast)
+{
+    if (m_limit.kind == LIMIT_NONE) {
+        m_limit = {LIMIT_READER, what, need, limit, atLeast};
+        m_chains.clear();
+        m_line.clear();
+    } else if (m_limit.kind == LIMIT_READER && m_limit.what == what) {
+        m_limit.need = std::max(m_limit.need, need);
+        m_limit.atLeast = m_limit.atLeast || atLeast;
+    }
+    if (atLeast || need > LIMIT_COUNT_FACTOR * limit) {
+        m_limit.atLeast = m_limit.atLeast || need > LIMIT_COUNT_FACTOR * limit;
+        return Fail();
+    }
+    return true;
+}
+
+QString CVecBuilder::LimitText() const
+{
+    if (m_limit.kind == LIMIT_NONE)
+        return QString();
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    const auto number = [&numbers](double v) { return numbers.toString(qlonglong(std::ceil(v))); };
+    const QString what = m_limit.kind == LIMIT_POINTS ? gf_Str("VECLIMIT_POINTS", "Points of all curves")
+                         : m_limit.kind == LIMIT_SECTS ? gf_Str("VECLIMIT_SECTS", "Curve pieces (lines, arcs, beziers)")
+                                                       : m_limit.what;
+    if (m_limit.atLeast)
+        return gf_Str("VECLIMIT_ATLEAST", "%1: the file needs more than %2; the import takes at most %3.")
+            .arg(what, number(m_limit.need), number(m_limit.limit));
+    return gf_Str("VECLIMIT_EXACT", "%1: the file needs %2; the import takes at most %3 (%4 more than the limit).")
+        .arg(what, number(m_limit.need), number(m_limit.limit), number(m_limit.need - m_limit.limit));
 }
 
 void CVecBuilder::SetTimeBudget(int ms)
@@ -105,16 +154,19 @@ bool CVecBuilder::MoveTo(const Pt2d& p)
     return true;
 }
 
+// The polyline's points were counted as LineTo added them.
 bool CVecBuilder::FlushLine()
 {
+    if (!m_bLine)
+        return true;
+    m_bLine = false;
     if (m_line.size() < 2) {
         m_line.clear();
-        return true;
+        return Count(1, 0);
     }
     auto* s = new CSectLine2d(int(m_line.size()), m_line.data());
-    const int n = int(m_line.size());
     m_line.clear();
-    return AddSect(s, n);
+    return AddSect(s, 0);
 }
 
 bool CVecBuilder::AddSect(CSectObject* s, int points)
@@ -123,7 +175,8 @@ bool CVecBuilder::AddSect(CSectObject* s, int points)
     if (!Count(1, points))
         return false;
     StartIfNeeded();
-    m_pCur->AddSectToTail(own.release());
+    if (!IsOverLimit())
+        m_pCur->AddSectToTail(own.release());
     return true;
 }
 
@@ -134,10 +187,14 @@ bool CVecBuilder::LineTo(const Pt2d& p)
     if (!IsFinite(p) || !InRaw(p))
         return Fail();
     StartIfNeeded();
-    if (m_line.empty())
-        m_line.push_back(m_cur);
-    m_line.push_back(p);
-    if (!Count(0, 1))
+    const bool start = !m_bLine;
+    m_bLine = true;
+    if (!IsOverLimit()) {
+        if (start)
+            m_line.push_back(m_cur);
+        m_line.push_back(p);
+    }
+    if (!Count(0, start ? 2 : 1))
         return false;
     m_cur = p;
     return true;
@@ -244,7 +301,7 @@ bool CVecBuilder::Close()
 {
     if (m_bFailed)
         return false;
-    if (!m_pCur && m_line.empty())
+    if (!m_pCur && !m_bLine)
         return true;
     if (m_cur.Distance(m_start) > 0.0 && !LineTo(m_start))
         return false;
@@ -269,7 +326,7 @@ bool CVecBuilder::EndChain()
         return true;
     std::unique_ptr<CSectChain> chain = std::move(m_pCur);
     m_start = m_cur;
-    if (chain->IsEmpty())
+    if (chain->IsEmpty() || IsOverLimit())
         return true;
     if (!m_chainMatrix.IsIdentity())
         chain->Transform(m_chainMatrix);

@@ -7,9 +7,14 @@
 // distorts them).
 //
 // Guarantees for every reader: only finite numbers enter a chain; every finished chain lies
-// within +-VEC_MAX_COORD mm; the counts of chains, sections and points stay below the limits.
-// A call that would break one of these returns false and sets the failed flag; the reader then
+// within +-VEC_MAX_COORD mm; the counts of sections and points stay below the limits. A call
+// that would break one of the first two returns false and sets the failed flag; the reader then
 // stops, and the import gives no entity.
+//
+// Import limits: a file that passes one (the builder's counts, or a reader's own limit told by
+// PassLimit) gives no entity either, and LimitText names the limit and by how much it is passed.
+// From then on nothing more is kept, but the read goes on counting, up to LIMIT_COUNT_FACTOR
+// times the limit, so that the text can say what the file needs.
 
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
@@ -29,6 +34,8 @@ inline constexpr double VEC_MAX_COORD = 1e7;       // mm, well inside the contou
 inline constexpr long long VEC_MAX_SECTS = 2'000'000;
 inline constexpr long long VEC_MAX_POINTS = 8'000'000;
 inline constexpr int VEC_MAX_NESTING = 64;         // SVG groups, DXF block inserts
+// A file past a limit is counted on up to this many times the limit, then told as more.
+inline constexpr double LIMIT_COUNT_FACTOR = 10;
 
 class CVecBuilder
 {
@@ -73,9 +80,9 @@ public:
     // at each Pulse).
     void SetTimeBudget(int ms);
     bool IsOverBudget() const { return m_bOverBudget; }
-    // Progress of a long read: fn is called at most every PROGRESS_MS with the share done (0 to
-    // 1 as the reader last set it, -1 while it has set none); when it returns false the read
-    // ends and gives nothing (IsCancelled).
+    // Progress of a long read: fn is called at the first pulse, then at most every PROGRESS_MS,
+    // with the share done (0 to 1 as the reader last set it, -1 while it has set none); when it
+    // returns false the read ends and gives nothing (IsCancelled).
     static constexpr int PROGRESS_MS = 50;
     void SetProgress(std::function<bool(double)> fn) { m_progress = std::move(fn); }
     void SetShare(double share) { m_dShare = share; }
@@ -86,6 +93,16 @@ public:
     bool IsCancelled() const { return m_bCancelled; }
     // Marks the import failed (a reader's own check).
     bool Fail() { m_bFailed = true; return false; }
+    // A reader's own limit passed: what it counts (the operator's words), what the file needs so
+    // far and the limit; atLeast when the reader cannot count on and the need is only a floor.
+    // The first limit passed is the one told; later calls for it raise its need. Returns true
+    // (the read may go on counting) unless atLeast or the need has passed LIMIT_COUNT_FACTOR
+    // times the limit, when the builder fails.
+    bool PassLimit(const QString& what, double need, double limit, bool atLeast = false);
+    // A limit has been passed: nothing more is kept (IsFailed may still be false).
+    bool IsOverLimit() const { return m_limit.kind != LIMIT_NONE; }
+    // The limit passed and by how much, for the operator; empty when none was.
+    QString LimitText() const;
     // What the operator should know of a read that succeeded: what was left out, replaced or cut
     // short. Each text is kept once, in the order first said.
     void AddNote(const QString& text);
@@ -103,6 +120,20 @@ public:
     static bool ToNumber(std::string_view text, double& value);
 
 private:
+    enum LimitKind {
+        LIMIT_NONE = 0,
+        LIMIT_POINTS,   // VEC_MAX_POINTS
+        LIMIT_SECTS,    // VEC_MAX_SECTS
+        LIMIT_READER,   // PassLimit
+    };
+    struct Limit
+    {
+        LimitKind kind = LIMIT_NONE;
+        QString what;
+        double need = 0, limit = 0;
+        bool atLeast = false;
+    };
+
     bool FlushLine();
     bool AddSect(CSectObject* s, int points);
     bool Count(long long sects, long long points);
@@ -111,7 +142,8 @@ private:
     CMatrix2d m_matrix;
     std::vector<std::unique_ptr<CSectChain>> m_chains;
     std::unique_ptr<CSectChain> m_pCur;
-    std::vector<Pt2d> m_line;     // the polyline being extended
+    std::vector<Pt2d> m_line;     // the polyline being extended (empty while over a limit)
+    bool m_bLine = false;         // a polyline is being extended
     Pt2d m_cur;
     Pt2d m_start;
     CMatrix2d m_chainMatrix;
@@ -124,7 +156,8 @@ private:
     QElapsedTimer m_clock;       // runs from the builder's start
     std::function<bool(double)> m_progress;
     double m_dShare = -1.0;
-    qint64 m_nProgressAt = 0;    // m_clock's time of the last progress call
+    qint64 m_nProgressAt = -PROGRESS_MS;   // m_clock's time of the last progress call
     long long m_nSects = 0;
     long long m_nPoints = 0;
+    Limit m_limit;
 };

@@ -114,6 +114,11 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     }
     if (ok && b.IsFailed())
         ok = 0;
+    if (b.IsOverLimit() && !b.IsCancelled() && !b.IsOverBudget()) {
+        result.m_nError = VECERR_LIMIT;
+        result.m_strLimit = b.LimitText();
+        return 0;
+    }
     if (!ok) {
         result.m_nError = b.IsCancelled()    ? VECERR_CANCELLED
                           : b.IsOverBudget() ? VECERR_BUDGET
@@ -163,6 +168,15 @@ QString CVecImport::ErrorText(int error)
     case VECERR_CANCELLED: return gf_Str("VECERR_CANCELLED", "The import was cancelled.");
     case VECERR_BINARYDXF:
         return gf_Str("VECERR_BINARYDXF", "Binary DXF is not read. Save the drawing as text DXF.");
+    case VECERR_LIMIT: return gf_Str("VECERR_LIMIT", "The file exceeds an import limit.");
     default: return gf_Str("VECERR_DAMAGED", "The file is damaged or exceeds the import limits.");
     }
+}
+
+QString CVecImport::ErrorText(const VecReadResult& result)
+{
+    QString text = ErrorText(result.m_nError);
+    if (!result.m_strLimit.isEmpty())
+        text += QLatin1Char('\n') + result.m_strLimit;
+    return text;
 }

@@ -7,7 +7,8 @@
 // A file cut short (it ends inside a record or before its end mark) gives what was read before
 // the cut, with the remark CVecBuilder::IncompleteText() among the notes. A file damaged beyond
 // reading (a malformed instruction, a header that is not the format's) or one that breaks a
-// limit is refused and gives no curves at all.
+// limit is refused and gives no curves at all; a valid file past a limit the builder was told
+// of gives VECERR_LIMIT with the limit named.
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +44,7 @@ enum VecReadError {
     VECERR_BINARYDXF,  // binary DXF: refused
     VECERR_BUDGET,     // the caller's size or time budget ran out (previews)
     VECERR_CANCELLED,  // the caller's progress function asked to stop
+    VECERR_LIMIT,      // a valid file that passes an import limit (VecReadResult::m_strLimit says which)
 };
 
 inline constexpr qint64 VEC_MAX_FILE_SIZE = 64LL << 20;
@@ -63,6 +65,7 @@ struct VecReadResult
     bool m_bPoints = false;                               // a point cloud: every chain is one point
     int m_nError = VECERR_OK;
     QStringList m_notes;   // a successful read's texts for the operator (CVecBuilder::AddNote)
+    QString m_strLimit;    // VECERR_LIMIT: the limit passed and by how much (CVecBuilder::LimitText)
 };
 
 class CVecImport
@@ -80,4 +83,6 @@ public:
                         VecReadResult& result);
     // The operator's text for an error code (language lookup).
     static QString ErrorText(int error);
+    // The text for a failed read: its error code's, then the limit it passed, if any.
+    static QString ErrorText(const VecReadResult& result);
 };

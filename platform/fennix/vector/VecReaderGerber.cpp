@@ -28,6 +28,9 @@ constexpr size_t MAX_MACRO_WORK = 50'000'000;  // macro statement bytes run by a
 // Points the pieces of all macro flashes may flatten to before they are united, counted
 // before any of them is built.
 constexpr double MAX_MERGE_POINTS = 1'000'000;
+// Points where the pieces of all macro flashes may cross while they are united, counted before
+// each step builds them.
+constexpr size_t MAX_MERGE_CROSSINGS = 500'000;
 constexpr int MAX_NESTING = 64;                // brackets and signs in a macro expression
 constexpr int MAX_VARIABLE = 10'000;
 constexpr double MAX_MOIRE_RINGS = 10'000;    // far beyond any drawn target; the count is from the file
@@ -112,12 +115,35 @@ double FlatPoints(const Shape& shape, const MacroPiece& piece)
     return n;
 }
 
+// What the macro flashes of a file have asked for so far, against the limits.
+struct MergeUse
+{
+    double points = 0;      // flattened points of the pieces
+    size_t crossings = 0;   // where the pieces crossed while they were united
+};
+
+QString MergePointsText()
+{
+    return gf_Str(QStringLiteral("GERBER_LIMIT_MERGEPOINTS"), QStringLiteral("Points of the pieces of pad macros"));
+}
+
+QString MergeCrossingsText()
+{
+    return gf_Str(QStringLiteral("GERBER_LIMIT_CROSSINGS"), QStringLiteral("Points where the pieces of pad macros cross"));
+}
+
+QString ShapeStepsText()
+{
+    return gf_Str(QStringLiteral("GERBER_LIMIT_STEPS"), QStringLiteral("Outline steps of all apertures"));
+}
+
 // A macro flash is what its primitives expose together: laid one over the other in the
 // macro's order, exposing ones add, clearing ones cut out. The outline of the result replaces
-// the primitives' own. False when the pieces would flatten to more points than room (counted
-// before anything is built; room then shrinks by them), when the outline has more than
-// maxSteps steps, or when the builder's progress ends the read.
-bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t maxSteps, double& room, CVecBuilder& b)
+// the primitives' own. Past a limit the builder is told (PassLimit): when the pieces would
+// flatten to more points than MAX_MERGE_POINTS (counted before anything is built; the read
+// goes on counting them), when they cross at more points than MAX_MERGE_CROSSINGS, or when the
+// outline would take the apertures past maxSteps steps. False when the read is to end.
+bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t usedSteps, MergeUse& use, CVecBuilder& b)
 {
     const bool needed = pieces.size() > 1 || std::any_of(pieces.begin(), pieces.end(), [](const MacroPiece& p) {
         return p.clear;
@@ -127,9 +153,12 @@ bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t max
     double points = 0;
     for (const MacroPiece& p : pieces)
         points += FlatPoints(shape, p);
-    if (points > room)
-        return false;
-    room -= points;
+    use.points += points;
+    if (use.points > MAX_MERGE_POINTS)
+        return b.PassLimit(MergePointsText(), use.points, MAX_MERGE_POINTS);
+    // Nothing is kept past a limit: the outline is not needed.
+    if (b.IsOverLimit())
+        return true;
     std::vector<nc_Layer> layers;
     layers.reserve(pieces.size());
     for (const MacroPiece& p : pieces) {
@@ -140,21 +169,29 @@ bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t max
             return false;
         }
     }
-    nc_Loop* area = nc_Loop::LayerContours(layers, [&b](double share) {
-        b.SetShare(share);
-        return b.Pulse();
-    });
+    nc_LayerWork work;
+    work.maxCrossings = MAX_MERGE_CROSSINGS - std::min(use.crossings, MAX_MERGE_CROSSINGS);
+    nc_Loop* area = nc_Loop::LayerContours(
+        layers,
+        [&b](double share) {
+            b.SetShare(share);
+            return b.Pulse();
+        },
+        Pt2d(), &work);
+    use.crossings += work.crossings;
     if (b.IsFailed()) {
         nc_DeleteContours(area);
         return false;
     }
+    if (work.over)
+        return b.PassLimit(MergeCrossingsText(), double(MAX_MERGE_CROSSINGS), double(MAX_MERGE_CROSSINGS), true);
     Shape merged;
     size_t steps = 0;
     for (const nc_Loop* l = area; l; l = l->GetNext())
         steps += l->GetPoints().size() + 1;
-    if (steps > maxSteps) {
+    if (usedSteps + steps > MAX_SHAPE_STEPS) {
         nc_DeleteContours(area);
-        return false;
+        return b.PassLimit(ShapeStepsText(), double(usedSteps + steps), double(MAX_SHAPE_STEPS), true);
     }
     merged.reserve(steps);
     for (const nc_Loop* l = area; l; l = l->GetNext()) {
@@ -591,7 +628,7 @@ private:
     std::map<int, Shape> m_apertures;
     size_t m_nShapeSteps = 0;
     size_t m_nMacroWork = 0;
-    double m_dMergeRoom = MAX_MERGE_POINTS;
+    MergeUse m_mergeUse;
     std::map<std::string, std::vector<std::string>, std::less<>> m_macros;
     std::string m_macro;     // the macro being defined
     bool m_bInMacro = false;
@@ -636,7 +673,8 @@ bool CGerberParser::Extended(std::string_view cmd)
     if (m_bInMacro) {
         std::vector<std::string>& body = m_macros[m_macro];
         if (body.size() >= MAX_MACRO_STATEMENTS)
-            return false;
+            return m_b.PassLimit(gf_Str(QStringLiteral("GERBER_LIMIT_STATEMENTS"), QStringLiteral("Statements of one aperture macro")),
+                                 double(MAX_MACRO_STATEMENTS) + 1, double(MAX_MACRO_STATEMENTS), true);
         body.emplace_back(cmd);
         return true;
     }
@@ -756,13 +794,19 @@ bool CGerberParser::DefineAperture(std::string_view cmd)
     const auto it = codeOk ? m_apertures.find(int(code)) : m_apertures.end();
     const size_t replaced = it == m_apertures.end() ? 0 : it->second.size();
     if (it == m_apertures.end() && m_apertures.size() >= size_t(MAX_APERTURES))
-        return false;
+        return m_b.PassLimit(gf_Str(QStringLiteral("GERBER_LIMIT_APERTURES"), QStringLiteral("Apertures")),
+                             double(MAX_APERTURES) + 1, double(MAX_APERTURES), true);
     Shape shape;
-    const size_t room = MAX_SHAPE_STEPS - (m_nShapeSteps - replaced);
-    CShapePen pen(shape, m_gs.unit, room);
+    const size_t used = m_nShapeSteps - replaced;
+    CShapePen pen(shape, m_gs.unit, MAX_SHAPE_STEPS - used);
     std::vector<MacroPiece> pieces;
     const bool ok = codeOk && !name.empty() && MakeShape(name, params, pen, pieces);
-    if (pen.IsFull() || m_nMacroWork > MAX_MACRO_WORK || (ok && !MergePieces(shape, pieces, room, m_dMergeRoom, m_b)))
+    if (pen.IsFull())
+        return m_b.PassLimit(ShapeStepsText(), double(MAX_SHAPE_STEPS) + 1, double(MAX_SHAPE_STEPS), true);
+    if (m_nMacroWork > MAX_MACRO_WORK)
+        return m_b.PassLimit(gf_Str(QStringLiteral("GERBER_LIMIT_MACROWORK"), QStringLiteral("Bytes of macro statements run")),
+                             double(m_nMacroWork), double(MAX_MACRO_WORK), true);
+    if (ok && !MergePieces(shape, pieces, used, m_mergeUse, m_b))
         return false;
     if (it != m_apertures.end()) {
         m_nShapeSteps -= replaced;
@@ -817,8 +861,12 @@ bool CGerberParser::EndRepeat()
     double bytes = 16;
     for (const Block& b : r.blocks)
         bytes += double(b.text.size()) + 16;
-    if ((r.nx * r.ny - 1) * bytes > MAX_REPEATED)
-        return false;
+    if ((r.nx * r.ny - 1) * bytes > MAX_REPEATED) {
+        // Replayed only to count: the need is known without it.
+        m_b.PassLimit(gf_Str(QStringLiteral("GERBER_LIMIT_REPEATED"), QStringLiteral("Bytes replayed by step and repeat")),
+                      (r.nx * r.ny - 1) * bytes, MAX_REPEATED);
+        return m_b.Fail();
+    }
     const GraphicsState end = m_gs;
     m_bReplaying = true;
     for (double iy = 0; iy < r.ny; ++iy) {

@@ -14,7 +14,10 @@
 // over the other in their order, exposure off cut out), its arcs as lines within 0.001 mm. The
 // points the pieces of all macro flashes flatten to are counted before any is built; a file
 // that asks for more than 1,000,000 is refused. Uniting them takes time near-linear in those
-// points, with progress reported to the builder. Polarity, holes in
+// points and in the points where they cross, which are counted before each step builds them: a
+// file whose pieces cross at more than 500,000 points (thin bars exposed across and cleared
+// down) is refused before that work is done. Progress is reported to the builder. Every limit
+// a valid file passes is named to the builder (CVecBuilder::PassLimit). Polarity, holes in
 // standard apertures and incremental coordinates are passed over (the last said in a note). A
 // macro of more than 10,000 statements is refused while it is read.
 //

@@ -10,6 +10,8 @@
 #include <clipper.hpp>
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <cmath>
 #include <numbers>
 
@@ -268,19 +270,6 @@ TEST(VecReaderGerberTest, MacroFlashIsTheOutlineOfItsUnion)
     }
 }
 
-// A macro of more statements than a pad is ever drawn with is refused while it is read: no
-// aperture is built from it.
-TEST(VecReaderGerberTest, MacroOfTooManyPrimitivesIsRefusedBeforeUse)
-{
-    QByteArray many = "%AMMANY*";
-    for (int k = 0; k < 200'000; ++k)
-        many += "1,1,0.1," + QByteArray::number(k % 1000) + "," + QByteArray::number(k / 1000) + "*";
-    many += "%";
-    const Result s = Read(MM + many + "%ADD10C,1*%D10*X0Y0D03*M02*");
-    EXPECT_EQ(s.ok, 0);
-    EXPECT_EQ(s.error, VECERR_DAMAGED);
-}
-
 TEST(VecReaderGerberTest, PlottingStateFollowsTheFormat)
 {
     const QByteArray c1 = "%ADD10C,1*%D10*";
@@ -369,13 +358,69 @@ TEST(VecReaderGerberTest, MoireRingsWithoutWidthExposeNothing)
     }
 }
 
-// What the pieces of a macro flash would flatten to is counted before any is built: a thousand
-// touching rings of 2.5 m at 0.001 mm are refused at once.
-TEST(VecReaderGerberTest, MacroFlashOfTooManyPointsIsRefusedBeforeItIsBuilt)
+// Points stored in the chains of a read.
+long long StoredPoints(const VecReadResult& r)
 {
-    const Result s = Read(MM + "%AMRINGS*6,0,0,5000,0.001,0,$1,0,0*%%ADD10RINGS,1000*%D10*X0Y0D03*M02*");
-    EXPECT_EQ(s.ok, 0);
-    EXPECT_EQ(s.error, VECERR_DAMAGED);
+    long long n = 0;
+    for (const auto& c : r.m_chains)
+        for (const CSectObject* o = c->GetSectHead(); o; o = o->GetNext())
+            n += o->GetNodeCount();
+    return n;
+}
+
+// A valid file past an import limit is refused with the limit named and by how much, counted
+// on where the reader can (the points of all curves, of macro pieces), or as more than the
+// limit where it stops at once. The 4,000-circle macro flashed 12 times needs twelve times the
+// points of one flash; four flashes import.
+TEST(VecReaderGerberTest, FilePastALimitIsRefusedNamingTheLimitAndByHowMuch)
+{
+    VecReadResult one, four, twelve;
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_GERBER, LongGerber(4000), VecReadOptions(), one), 1);
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_GERBER, LongGerber(4000, 1, 4), VecReadOptions(), four), 1);
+    EXPECT_EQ(four.m_chains.size(), 16'000u);
+    EXPECT_EQ(StoredPoints(four), 4 * StoredPoints(one));
+    EXPECT_EQ(CVecImport::ReadData(VECFMT_GERBER, LongGerber(4000, 1, 12), VecReadOptions(), twelve), 0);
+    EXPECT_EQ(twelve.m_nError, VECERR_LIMIT);
+    EXPECT_TRUE(twelve.m_chains.empty());
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const long long need = 12 * StoredPoints(one);
+    EXPECT_EQ(twelve.m_strLimit, QStringLiteral("Points of all curves: the file needs %1; the import takes at most "
+                                                "8,000,000 (%2 more than the limit).")
+                                     .arg(en.toString(need), en.toString(need - 8'000'000)));
+    EXPECT_EQ(CVecImport::ErrorText(twelve),
+              QStringLiteral("The file exceeds an import limit.\n") + twelve.m_strLimit);
+
+    QByteArray statements = "%AMMANY*";
+    for (int k = 0; k < 200'000; ++k)
+        statements += "1,1,0.1," + QByteArray::number(k % 1000) + "," + QByteArray::number(k / 1000) + "*";
+    statements += "%";
+    const struct { const char* name; QByteArray data; QString limit; } cases[] = {
+        {"a macro of more statements than a pad is ever drawn with", MM + statements + "%ADD10C,1*%D10*X0Y0D03*M02*",
+         QStringLiteral("Statements of one aperture macro: the file needs more than 10,001; the import takes at most 10,000.")},
+        {"a thousand touching rings of 2.5 m at 0.001 mm",
+         MM + "%AMRINGS*6,0,0,5000,0.001,0,$1,0,0*%%ADD10RINGS,1000*%D10*X0Y0D03*M02*",
+         QStringLiteral("Points of the pieces of pad macros: the file needs ")},
+        {"1,200 bars across, then 1,200 cleared down", BarGridGerber(1200, false),
+         QStringLiteral("Points where the pieces of pad macros cross: the file needs more than 500,000; the import takes at "
+                        "most 500,000.")},
+        {"1,200 bars of each kind in turn", BarGridGerber(1200, true),
+         QStringLiteral("Points where the pieces of pad macros cross: the file needs more than 500,000")},
+        {"2,000 bars of each kind in turn", BarGridGerber(2000, true),
+         QStringLiteral("Points where the pieces of pad macros cross: the file needs more than 500,000")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VecReadResult r;
+        EXPECT_EQ(CVecImport::ReadData(VECFMT_GERBER, c.data, VecReadOptions(), r), 0);
+        EXPECT_EQ(r.m_nError, VECERR_LIMIT);
+        EXPECT_TRUE(r.m_chains.empty());
+        EXPECT_TRUE(r.m_strLimit.startsWith(c.limit)) << r.m_strLimit.toStdString();
+    }
+    // Within the limits a grid of crossing bars is read: 300 bars across, each cut into 300
+    // pieces by the 300 down, but for the first, whose lower half passes below them as one comb.
+    VecReadResult grid;
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_GERBER, BarGridGerber(300, false), VecReadOptions(), grid), 1) << grid.m_nError;
+    EXPECT_EQ(grid.m_chains.size(), 299u * 300u + 1u);
 }
 
 // A long flash reports its progress, and the read ends when the progress function says so.

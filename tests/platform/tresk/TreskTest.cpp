@@ -427,3 +427,60 @@ TEST(TreskLayer, ProgressThatSaysStopGivesNothing)
     EXPECT_EQ(nc_Loop::LayerContours(layers, [&](double) { return ++calls < 2; }), nullptr);
     EXPECT_EQ(calls, 2);
 }
+
+// The work is bounded by the crossings the steps build: bars exposed across and cleared down
+// cross at four points a pair, counted before the cut; one crossing less than they need stops
+// the work with nothing. Layers that only nest or lie apart cross nowhere.
+TEST(TreskLayer, CrossingsTheStepsBuildAreCountedAndBounded)
+{
+    const auto grid = [](int n, bool inTurn) {
+        std::vector<nc_Layer> across, down;
+        for (int k = 0; k < n; ++k) {
+            across.push_back({nc_Loop::Create({{-1, k + 0.1}, {n + 1.0, k + 0.1}, {n + 1.0, k + 0.5}, {-1, k + 0.5}}), false});
+            down.push_back({nc_Loop::Create({{k + 0.1, -1}, {k + 0.5, -1}, {k + 0.5, n + 1.0}, {k + 0.1, n + 1.0}}), true});
+        }
+        std::vector<nc_Layer> layers;
+        for (int k = 0; k < n; ++k) {
+            layers.push_back(across[size_t(k)]);
+            if (inTurn)
+                layers.push_back(down[size_t(k)]);
+        }
+        if (!inTurn)
+            layers.insert(layers.end(), down.begin(), down.end());
+        return layers;
+    };
+    {
+        SCOPED_TRACE("ten bars across, then ten down");
+        std::vector<nc_Layer> layers = grid(10, false);
+        nc_LayerWork work;
+        const Summary s = Sum(nc_Loop::LayerContours(layers, {}, Pt2d(), &work));
+        EXPECT_EQ(s.loops, 110);
+        EXPECT_NEAR(s.area, 10 * (12 * 0.4 - 10 * 0.16), 1e-6);
+        EXPECT_EQ(work.crossings, 400u);
+        EXPECT_FALSE(work.over);
+        std::vector<nc_Layer> again = grid(10, false);
+        nc_LayerWork tight;
+        tight.maxCrossings = 399;
+        EXPECT_EQ(nc_Loop::LayerContours(again, {}, Pt2d(), &tight), nullptr);
+        EXPECT_TRUE(tight.over);
+    }
+    {
+        SCOPED_TRACE("1,200 of each kind in turn stop early");
+        std::vector<nc_Layer> layers = grid(1200, true);
+        nc_LayerWork work;
+        work.maxCrossings = 100'000;
+        EXPECT_EQ(nc_Loop::LayerContours(layers, {}, Pt2d(), &work), nullptr);
+        EXPECT_TRUE(work.over);
+        EXPECT_GT(work.crossings, work.maxCrossings);
+    }
+    {
+        SCOPED_TRACE("nested and separate squares");
+        std::vector<nc_Layer> layers = CentredSquares({10, 6, 2, 1}, {false, true, false, true});
+        layers.push_back({Square(20, 20, 3), false});
+        nc_LayerWork work;
+        work.maxCrossings = 0;
+        EXPECT_NEAR(Sum(nc_Loop::LayerContours(layers, {}, Pt2d(), &work)).area, 64 + 3 + 9, 1e-6);
+        EXPECT_EQ(work.crossings, 0u);
+        EXPECT_FALSE(work.over);
+    }
+}
