@@ -211,7 +211,25 @@ std::vector<std::pair<QString, const IniLengths*>> LengthFiles()
     return files;
 }
 
+std::function<bool(const QString&, const QString&)>& UnitFileMove()
+{
+    static std::function<bool(const QString&, const QString&)> move;
+    return move;
+}
+
+bool MoveUnitFile(const QString& from, const QString& to)
+{
+    if (UnitFileMove())
+        return UnitFileMove()(from, to);
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 } // namespace
+
+void gf_SetUnitFileMove(std::function<bool(const QString& from, const QString& to)> move)
+{
+    UnitFileMove() = std::move(move);
+}
 
 CUnitFiles::CUnitFiles(int from, int to) : m_nFrom(from ? 1 : 0), m_nTo(to ? 1 : 0)
 {
@@ -230,8 +248,18 @@ QStringList CUnitFiles::Prepare()
     const double f = UnitFactor(m_nTo);
     for (const auto& [path, l] : LengthFiles()) {
         const QString aside = AsidePath(path, m_nTo);
+        // A copy aside in `to` is left from a switch that was never saved: it must not be
+        // moved in later in place of what this switch writes.
+        const bool stale = QFileInfo::exists(aside) && !QFile::remove(aside);
+        if (QFileInfo(AsidePath(path, m_nFrom)).isFile()) {
+            if (stale)
+                failed << path;
+            else
+                m_settled.push_back(path);
+            continue;
+        }
         bool written = false;
-        if (!ScaleIniLengths(path, aside, QString::fromLatin1(l->section), l->keys, f, written))
+        if (stale || !ScaleIniLengths(path, aside, QString::fromLatin1(l->section), l->keys, f, written))
             failed << path;
         if (written)
             m_aside.push_back(path);
@@ -248,9 +276,13 @@ QStringList CUnitFiles::Commit()
 {
     QStringList failed;
     for (const QString& path : m_aside)
-        if (std::rename(QFile::encodeName(AsidePath(path, m_nTo)).constData(), QFile::encodeName(path).constData()) != 0)
+        if (!MoveUnitFile(AsidePath(path, m_nTo), path))
             failed << path;   // left aside: the next start moves it in
+    // Left behind when it cannot go, it is of the other unit: the next start removes it.
+    for (const QString& path : m_settled)
+        QFile::remove(AsidePath(path, m_nFrom));
     m_aside.clear();
+    m_settled.clear();
     return failed;
 }
 
@@ -259,6 +291,7 @@ void CUnitFiles::Discard()
     for (const QString& path : m_aside)
         QFile::remove(AsidePath(path, m_nTo));
     m_aside.clear();
+    m_settled.clear();
 }
 
 void FinishUnitFiles(int unit)
@@ -267,7 +300,7 @@ void FinishUnitFiles(int unit)
         const QString& path = file.first;
         const QString ours = AsidePath(path, unit);
         if (QFileInfo(ours).isFile())
-            std::rename(QFile::encodeName(ours).constData(), QFile::encodeName(path).constData());
+            MoveUnitFile(ours, path);
         QFile::remove(AsidePath(path, !unit));
     }
 }
