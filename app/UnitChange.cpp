@@ -12,6 +12,7 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/UnitScale.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
@@ -31,13 +32,6 @@
 #include <vector>
 
 namespace {
-constexpr double MM_PER_INCH = 25.4;
-
-double UnitFactor(int unit)
-{
-    return unit == 0 ? MM_PER_INCH : 1.0 / MM_PER_INCH;
-}
-
 int TypeOf(const CEntity* e)
 {
     return e->GetType() & 0xFFFF;
@@ -86,7 +80,7 @@ bool ScaleIniLengths(const QString& path, const QString& aside, const QString& s
         const QString text = ini.GetValue(section, name);
         if (text.trimmed().isEmpty() || !std::isfinite(ATOF(text)))
             continue;
-        ini.SetValueF(section, name, ATOF(text) * f, 1);
+        ini.SetValueF(section, name, gb_ScaleLength(ATOF(text), f), 1);
         changed = true;
     }
     if (!changed)
@@ -130,7 +124,7 @@ void ChangeFillUnitTo(CEntity* ent, int unit)
 {
     if (!ent)
         return;
-    const double f = UnitFactor(unit);
+    const double f = gb_UnitFactor(unit);
     switch (TypeOf(ent)) {
     case ENT_HATCH: {
         auto* hatch = static_cast<CEntHatchGroup*>(ent);
@@ -143,7 +137,7 @@ void ChangeFillUnitTo(CEntity* ent, int unit)
         auto* spiral = static_cast<CEntSpiralHatchGroup*>(ent);
         CSpiralHatchParam p = spiral->GetSpiralParam();
         for (double* v : {&p.m_dMinPitch, &p.m_dMaxPitch, &p.m_dPitchInc, &p.m_dMinRadius})
-            *v *= f;
+            *v = gb_ScaleLength(*v, f);
         spiral->SetSpiralParam(p);
         spiral->ReSpiralHatchFill(gf_MmToUnit(CEntFillGroup::FILL_TOL_MM, unit));
         return;
@@ -159,7 +153,7 @@ int ChangeDocUnitTo(CFennix* dm, int unit)
 {
     if (!dm || dm->GetChildCnt() <= 0)
         return 0;
-    const double f = UnitFactor(unit);
+    const double f = gb_UnitFactor(unit);
     CMatrix2d m;
     m.Scale(0.0, 0.0, f, f);
     int done = 0;
@@ -175,9 +169,9 @@ int ChangeDocUnitTo(CFennix* dm, int unit)
             if (!copy)
                 continue;
             copy->Transform(m, TRANS_SCALE);
-            copy->m_dArrayDistX *= f;
-            copy->m_dArrayDistY *= f;
-            copy->SetZ(e->GetZ() * f);
+            copy->m_dArrayDistX = gb_ScaleLength(copy->m_dArrayDistX, f);
+            copy->m_dArrayDistY = gb_ScaleLength(copy->m_dArrayDistY, f);
+            copy->SetZ(gb_ScaleLength(e->GetZ(), f));
             ScaleKindLengths(copy.get(), f);
             ChangeFillUnitTo(copy.get(), unit);
             copy->UpdateBox(UPDATEBOX_SELF);
@@ -245,7 +239,7 @@ QStringList CUnitFiles::Prepare()
     QStringList failed;
     if (m_nFrom == m_nTo)
         return failed;
-    const double f = UnitFactor(m_nTo);
+    const double f = gb_UnitFactor(m_nTo);
     for (const auto& [path, l] : LengthFiles()) {
         const QString aside = AsidePath(path, m_nTo);
         // A copy aside in `to` is left from a switch that was never saved: it must not be
@@ -320,7 +314,7 @@ int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit)
     if (cfg)
         ChangeCfgUnitType(cfg, unit);
     if (CZelDev* dev = gf_GetZelDev()) {
-        ScaleBoardCfgLengths(dev->m_cfg, UnitFactor(unit));
+        ScaleBoardCfgLengths(dev->m_cfg, gb_UnitFactor(unit));
         dev->m_cfg.nUnitType = unit ? 1 : 0;
         ok = gf_SaveZelCfg(dev->m_cfg, gf_GetZelCfgFileName(dev->GetCardSN())) ? 1 : 0;
         // The board counts its axes and its head in the new unit before any panel shows them.
