@@ -3,6 +3,15 @@
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/SectLine2d.h"
+#include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectArc2d.h"
+#include "platform/fennix/records/RecordWriter.h"
+#include "platform/fennix/model/EntPoint2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntEllpise2d.h"
+#include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/drawing/MarkParam.h"
@@ -31,6 +40,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <numbers>
 
 namespace {
 
@@ -421,6 +432,58 @@ TEST_F(SysParamCmdTest, ManyRoundTripsGiveBackEveryLengthTyped)
         EXPECT_EQ(static_cast<CEntSpiralHatchGroup*>(top[2])->GetSpiralParam(), sp);
         for (const auto& f : files)
             EXPECT_EQ(workDir.readFile(f[0]), QByteArray(f[1])) << f[0];
+    }
+}
+
+// The document's geometry goes there and back as exactly as its settings: every kind of outline
+// drawn with lengths typed, hatched or not, is the same record after any number of trips; one
+// turned (its corners computed) moves in its last digits on the first trip, and no further.
+TEST_F(SysParamCmdTest, ManyRoundTripsGiveBackTheDocumentsGeometry)
+{
+    Add(Rect(10, 10, 35.4, 35.4));
+    CEntity* turned = Add(Rect(-20.5, 3, -7.25, 9.1));
+    ASSERT_TRUE(turned->Transform(CMatrix2d().Rotate(1, 2, 0.3), TRANS_ROTATE));
+    Add(new CEntCircle2d(Pt2d(0.5, -3), Pt2d(12.7, -3)));
+    Add(new CEntEllpise2d(Pt2d(-30, -5), Pt2d(-10.1, 5.3)));
+    auto* curve = new CEntCurve2d;
+    curve->m_chain.AddSectToTail(new CSectBezier2d(Pt2d(0, 20), Pt2d(5, 35), Pt2d(15.3, 5), Pt2d(20, 20)));
+    curve->m_chain.AddSectToTail(new CSectArc2d(Pt2d(25, 20), 5, std::numbers::pi, 2 * std::numbers::pi));
+    const Pt2d line[] = {{30, 20}, {33.3, 40}, {0.1, 41}};
+    curve->m_chain.AddSectToTail(new CSectLine2d(3, line));
+    Add(curve);
+    Add(new CEntPoint2d(Pt2d(-1.75, 60)));
+    auto* hatch = new CEntHatchGroup;
+    hatch->GetHatchParam(0)->m_bEnable = 1;
+    hatch->GetHatchParam(0)->m_dLineDist = 0.5;
+    for (int i = 0; i < CEntHatchGroup::HATCH_BLOCKS; ++i)
+        hatch->GetHatchParam(i)->m_dBoardStep = 0.0015;   // typed (its default is a third of a digit)
+    (new CEntCircle2d(Pt2d(0, -20), Pt2d(5, -20)))->InsertToChildTail(hatch);
+    hatch->ReHatchFill();
+    Add(hatch);
+    auto records = [this] {
+        std::vector<QByteArray> all;
+        for (CEntity* e : TopLevel()) {
+            CRecordWriter w;
+            EXPECT_TRUE(e->Write(w));
+            all.push_back(w.GetData());
+        }
+        return all;
+    };
+    const std::vector<QByteArray> before = records();
+    std::vector<QByteArray> first;
+    for (int trip = 1; trip <= 6; ++trip) {
+        SCOPED_TRACE(testing::Message() << "trip " << trip);
+        RunSysParam(1);
+        RunSysParam(0);
+        const std::vector<QByteArray> back = records();
+        ASSERT_EQ(back.size(), before.size());
+        for (size_t i = 0; i < back.size(); ++i)
+            if (i != 1)
+                EXPECT_EQ(back[i], before[i]) << "entity " << i;
+        if (trip == 1)
+            first = back;
+        for (size_t i = 0; i < back.size(); ++i)
+            EXPECT_EQ(back[i], first[i]) << "entity " << i;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gometa/UnitScale.h"
 
+#include "platform/gometa/Matrix2d.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +64,24 @@ TEST(UnitScale, OtherFactorsAndOddValuesAreMultipliedPlainly)
     EXPECT_TRUE(std::isnan(ToInch(NAN)));
     EXPECT_EQ(ToInch(254.0), 10.0);
     EXPECT_EQ(ToMm(10.0), 254.0);
+}
+
+// The matrices of a change of unit carry points, directions and other matrices there and back
+// as the lengths go; any other matrix multiplies plainly.
+TEST(UnitScale, TheUnitsMatricesCarryGeometryBackExactly)
+{
+    const CMatrix2d toInch = CMatrix2d().Scale(0, 0, gb_UnitFactor(1), gb_UnitFactor(1));
+    const CMatrix2d toMm = CMatrix2d().Scale(0, 0, gb_UnitFactor(0), gb_UnitFactor(0));
+    const Pt2d p(35.4, -12.7);
+    EXPECT_EQ(toMm.TransformPt(toInch.TransformPt(p)), p);
+    EXPECT_EQ(toMm.TransformVec(toInch.TransformVec(p)), p);
+    CMatrix2d placed = CMatrix2d().Scale(0, 0, 2.5, 0.3) * CMatrix2d().Move(10, -3.3);
+    const CMatrix2d back = placed * toInch * toMm;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(back.m[i][j], placed.m[i][j]) << i << "," << j;
+    const CMatrix2d twice = CMatrix2d().Scale(0, 0, 2, 2);
+    EXPECT_EQ(twice.TransformPt(Pt2d(0.1, 0.7)), Pt2d(0.1 * 2, 0.7 * 2));
 }
 
 } // namespace
