@@ -436,8 +436,10 @@ TEST_F(SysParamCmdTest, ManyRoundTripsGiveBackEveryLengthTyped)
 }
 
 // The document's geometry goes there and back as exactly as its settings: every kind of outline
-// drawn with lengths typed, hatched or not, is the same record after any number of trips; one
-// turned (its corners computed) moves in its last digits on the first trip, and no further.
+// drawn with lengths typed, hatched or not, is the same record after any number of trips, and a
+// barcode takes the same place (its record writes out its parameters in full at the first
+// switch). One turned (its corners computed) moves in its last digits on the first trip, and
+// no further.
 TEST_F(SysParamCmdTest, ManyRoundTripsGiveBackTheDocumentsGeometry)
 {
     Add(Rect(10, 10, 35.4, 35.4));
@@ -460,6 +462,13 @@ TEST_F(SysParamCmdTest, ManyRoundTripsGiveBackTheDocumentsGeometry)
     (new CEntCircle2d(Pt2d(0, -20), Pt2d(5, -20)))->InsertToChildTail(hatch);
     hatch->ReHatchFill();
     Add(hatch);
+    auto* code = new CEntSuperText;
+    code->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("QRCODE"));
+    code->m_strBarCodeFont = QStringLiteral("QRCODE");
+    code->m_strText = QStringLiteral("Tolvex QR");
+    code->m_ptPos = Pt2d(-10, 70.5);
+    ASSERT_GT(code->RebuildAllStrCurve(), 0);
+    Add(code);
     auto records = [this] {
         std::vector<QByteArray> all;
         for (CEntity* e : TopLevel()) {
@@ -470,6 +479,7 @@ TEST_F(SysParamCmdTest, ManyRoundTripsGiveBackTheDocumentsGeometry)
         return all;
     };
     const std::vector<QByteArray> before = records();
+    const Box2d codeBox = code->GetBox();
     std::vector<QByteArray> first;
     for (int trip = 1; trip <= 6; ++trip) {
         SCOPED_TRACE(testing::Message() << "trip " << trip);
@@ -478,8 +488,10 @@ TEST_F(SysParamCmdTest, ManyRoundTripsGiveBackTheDocumentsGeometry)
         const std::vector<QByteArray> back = records();
         ASSERT_EQ(back.size(), before.size());
         for (size_t i = 0; i < back.size(); ++i)
-            if (i != 1)
+            if (!dynamic_cast<CEntSuperText*>(TopLevel()[i]) && i != 1)
                 EXPECT_EQ(back[i], before[i]) << "entity " << i;
+        const Box2d box = TopLevel().back()->GetBox();
+        EXPECT_TRUE(box.x1 == codeBox.x1 && box.y1 == codeBox.y1 && box.x2 == codeBox.x2 && box.y2 == codeBox.y2);
         if (trip == 1)
             first = back;
         for (size_t i = 0; i < back.size(); ++i)
