@@ -2,6 +2,7 @@
 #include "app/TolvexApp.h"
 #include "app/TolvexView.h"
 #include "app/UnitChange.h"
+#include "platform/gometa/UnitScale.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/drawing/MarkParam.h"
 #include "platform/fennix/drawing/MarkParamLib.h"
@@ -331,7 +332,7 @@ TEST_F(SysParamBoardTest, LengthFilesFollowEverySwitchOnceWhateverMovesFail)
         EXPECT_TRUE(ini.ReadFile()) << file.toStdString();
         return ini.GetValueF(l.section, l.key);
     };
-    auto inUnit = [](double mm, int unit) { return unit ? mm / 25.4 : mm; };
+    auto inUnit = [](double mm, int unit) { return unit ? gb_ScaleLength(mm, gb_UnitFactor(1)) : mm; };
     for (const Sequence& seq : sequences) {
         SCOPED_TRACE(seq.name);
         m_apps.clear();
@@ -385,12 +386,12 @@ TEST_F(SysParamBoardTest, LengthFilesFollowEverySwitchOnceWhateverMovesFail)
                 // A file whose move in failed keeps the other unit until its copy goes in.
                 const bool waiting = QFileInfo::exists(workDir.filePath(QString(l.file) + ours));
                 if (waiting)
-                    EXPECT_NEAR(valueIn(QString(l.file) + ours, l), inUnit(l.mm, unit), 1e-12);
-                EXPECT_NEAR(valueIn(l.file, l), inUnit(l.mm, waiting ? !unit : unit), 1e-12);
+                    EXPECT_EQ(valueIn(QString(l.file) + ours, l), inUnit(l.mm, unit));
+                EXPECT_EQ(valueIn(l.file, l), inUnit(l.mm, waiting ? !unit : unit));
             }
             CMarkParamLib lib;
             ASSERT_EQ(lib.LoadParamLib(workDir.filePath("PARAM/MarkParam.lib")), CMarkParamLib::LOAD_OK);
-            EXPECT_NEAR(lib.GetParam(0)->m_dMarkSpeed, inUnit(libSpeed, unit), 1e-9);
+            EXPECT_EQ(lib.GetParam(0)->m_dMarkSpeed, inUnit(libSpeed, unit));
         }
         // The last start moved every copy in.
         EXPECT_EQ(QDir(workDir.path()).entryList({"*.unit-*"}) + QDir(workDir.filePath("res")).entryList({"*.unit-*"}),
