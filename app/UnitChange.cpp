@@ -242,18 +242,19 @@ QStringList CUnitFiles::Prepare()
     const double f = gb_UnitFactor(m_nTo);
     for (const auto& [path, l] : LengthFiles()) {
         const QString aside = AsidePath(path, m_nTo);
-        // A copy aside in `to` is left from a switch that was never saved: it must not be
-        // moved in later in place of what this switch writes.
-        const bool stale = QFileInfo::exists(aside) && !QFile::remove(aside);
+        // A copy aside in `to` is left from a switch that was never saved: it goes, or a start
+        // would move it in in place of what this switch leaves.
+        if (QFileInfo::exists(aside) && !QFile::remove(aside)) {
+            failed << path;
+            continue;
+        }
+        // Its copy in `from` still aside, the file itself holds `to`.
         if (QFileInfo(AsidePath(path, m_nFrom)).isFile()) {
-            if (stale)
-                failed << path;
-            else
-                m_settled.push_back(path);
+            m_settled.push_back(path);
             continue;
         }
         bool written = false;
-        if (stale || !ScaleIniLengths(path, aside, QString::fromLatin1(l->section), l->keys, f, written))
+        if (!ScaleIniLengths(path, aside, QString::fromLatin1(l->section), l->keys, f, written))
             failed << path;
         if (written)
             m_aside.push_back(path);
