@@ -4,6 +4,7 @@
 
 #include "app/DlgImgLib.h"
 #include "app/UnitChange.h"
+#include "platform/gometa/UnitScale.h"
 #include "camera/CameraTypes.h"
 #include "camera/DlgCameraCalib.h"
 #include "core/CommandFactory.h"
@@ -1010,7 +1011,7 @@ void CTolvexView::OnSystemParameter()
         CFennix* dm = gf_GetFennix();
         if (!ChangeAllUnitTo(live, dm, newUnit))
             AfxMessageBox(gf_Str(QStringLiteral("SAVEZELCFGFAILED"), QStringLiteral("Failed to save the board configuration!")));
-        ScaleCameraPlace(newUnit ? 1.0 / 25.4 : 25.4);
+        ScaleCameraPlace(gb_UnitFactor(newUnit));
         if (CDrawDC* dc = gf_GetDrawDC())
             dc->Invalidate();
         // Panels and commands that show lengths take the new unit from these two notices.
@@ -1060,13 +1061,12 @@ int CTolvexView::CommitUnitSwitch(CTolvexCfg* live, int newUnit, const QString& 
 void CTolvexView::ScaleCameraPlace(double f)
 {
     for (double* v : {&m_cam.c1x, &m_cam.c1y, &m_cam.c2x, &m_cam.c2y, &m_dCamOffsetX, &m_dCamOffsetY})
-        *v *= f;
+        *v = gb_ScaleLength(*v, f);
     if (m_pCalib)
         m_pCalib->ScaleLengths(f);
-    if (m_pDrawDC) {
-        m_pDrawDC->m_ptCamCorner1 = m_pDrawDC->m_ptCamCorner1 * f;
-        m_pDrawDC->m_ptCamCorner2 = m_pDrawDC->m_ptCamCorner2 * f;
-    }
+    if (m_pDrawDC)
+        for (Pt2d* p : {&m_pDrawDC->m_ptCamCorner1, &m_pDrawDC->m_ptCamCorner2})
+            *p = Pt2d(gb_ScaleLength(p->x, f), gb_ScaleLength(p->y, f));
 }
 
 void CTolvexView::OnUpdateSystemParameter(CCmdUI* pCmdUI)

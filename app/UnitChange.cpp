@@ -12,6 +12,7 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/UnitScale.h"
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
@@ -31,13 +32,6 @@
 #include <vector>
 
 namespace {
-constexpr double MM_PER_INCH = 25.4;
-
-double UnitFactor(int unit)
-{
-    return unit == 0 ? MM_PER_INCH : 1.0 / MM_PER_INCH;
-}
-
 int TypeOf(const CEntity* e)
 {
     return e->GetType() & 0xFFFF;
@@ -86,7 +80,7 @@ bool ScaleIniLengths(const QString& path, const QString& aside, const QString& s
         const QString text = ini.GetValue(section, name);
         if (text.trimmed().isEmpty() || !std::isfinite(ATOF(text)))
             continue;
-        ini.SetValueF(section, name, ATOF(text) * f, 1);
+        ini.SetValueF(section, name, gb_ScaleLength(ATOF(text), f), 1);
         changed = true;
     }
     if (!changed)
@@ -130,7 +124,7 @@ void ChangeFillUnitTo(CEntity* ent, int unit)
 {
     if (!ent)
         return;
-    const double f = UnitFactor(unit);
+    const double f = gb_UnitFactor(unit);
     switch (TypeOf(ent)) {
     case ENT_HATCH: {
         auto* hatch = static_cast<CEntHatchGroup*>(ent);
@@ -143,7 +137,7 @@ void ChangeFillUnitTo(CEntity* ent, int unit)
         auto* spiral = static_cast<CEntSpiralHatchGroup*>(ent);
         CSpiralHatchParam p = spiral->GetSpiralParam();
         for (double* v : {&p.m_dMinPitch, &p.m_dMaxPitch, &p.m_dPitchInc, &p.m_dMinRadius})
-            *v *= f;
+            *v = gb_ScaleLength(*v, f);
         spiral->SetSpiralParam(p);
         spiral->ReSpiralHatchFill(gf_MmToUnit(CEntFillGroup::FILL_TOL_MM, unit));
         return;
@@ -159,7 +153,7 @@ int ChangeDocUnitTo(CFennix* dm, int unit)
 {
     if (!dm || dm->GetChildCnt() <= 0)
         return 0;
-    const double f = UnitFactor(unit);
+    const double f = gb_UnitFactor(unit);
     CMatrix2d m;
     m.Scale(0.0, 0.0, f, f);
     int done = 0;
@@ -175,9 +169,9 @@ int ChangeDocUnitTo(CFennix* dm, int unit)
             if (!copy)
                 continue;
             copy->Transform(m, TRANS_SCALE);
-            copy->m_dArrayDistX *= f;
-            copy->m_dArrayDistY *= f;
-            copy->SetZ(e->GetZ() * f);
+            copy->m_dArrayDistX = gb_ScaleLength(copy->m_dArrayDistX, f);
+            copy->m_dArrayDistY = gb_ScaleLength(copy->m_dArrayDistY, f);
+            copy->SetZ(gb_ScaleLength(e->GetZ(), f));
             ScaleKindLengths(copy.get(), f);
             ChangeFillUnitTo(copy.get(), unit);
             copy->UpdateBox(UPDATEBOX_SELF);
@@ -211,7 +205,25 @@ std::vector<std::pair<QString, const IniLengths*>> LengthFiles()
     return files;
 }
 
+std::function<bool(const QString&, const QString&)>& UnitFileMove()
+{
+    static std::function<bool(const QString&, const QString&)> move;
+    return move;
+}
+
+bool MoveUnitFile(const QString& from, const QString& to)
+{
+    if (UnitFileMove())
+        return UnitFileMove()(from, to);
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 } // namespace
+
+void gf_SetUnitFileMove(std::function<bool(const QString& from, const QString& to)> move)
+{
+    UnitFileMove() = std::move(move);
+}
 
 CUnitFiles::CUnitFiles(int from, int to) : m_nFrom(from ? 1 : 0), m_nTo(to ? 1 : 0)
 {
@@ -227,9 +239,20 @@ QStringList CUnitFiles::Prepare()
     QStringList failed;
     if (m_nFrom == m_nTo)
         return failed;
-    const double f = UnitFactor(m_nTo);
+    const double f = gb_UnitFactor(m_nTo);
     for (const auto& [path, l] : LengthFiles()) {
         const QString aside = AsidePath(path, m_nTo);
+        // A copy aside in `to` is left from a switch that was never saved: it goes, or a start
+        // would move it in in place of what this switch leaves.
+        if (QFileInfo::exists(aside) && !QFile::remove(aside)) {
+            failed << path;
+            continue;
+        }
+        // Its copy in `from` still aside, the file itself holds `to`.
+        if (QFileInfo(AsidePath(path, m_nFrom)).isFile()) {
+            m_settled.push_back(path);
+            continue;
+        }
         bool written = false;
         if (!ScaleIniLengths(path, aside, QString::fromLatin1(l->section), l->keys, f, written))
             failed << path;
@@ -248,9 +271,13 @@ QStringList CUnitFiles::Commit()
 {
     QStringList failed;
     for (const QString& path : m_aside)
-        if (std::rename(QFile::encodeName(AsidePath(path, m_nTo)).constData(), QFile::encodeName(path).constData()) != 0)
+        if (!MoveUnitFile(AsidePath(path, m_nTo), path))
             failed << path;   // left aside: the next start moves it in
+    // Left behind when it cannot go, it is of the other unit: the next start removes it.
+    for (const QString& path : m_settled)
+        QFile::remove(AsidePath(path, m_nFrom));
     m_aside.clear();
+    m_settled.clear();
     return failed;
 }
 
@@ -259,6 +286,7 @@ void CUnitFiles::Discard()
     for (const QString& path : m_aside)
         QFile::remove(AsidePath(path, m_nTo));
     m_aside.clear();
+    m_settled.clear();
 }
 
 void FinishUnitFiles(int unit)
@@ -267,7 +295,7 @@ void FinishUnitFiles(int unit)
         const QString& path = file.first;
         const QString ours = AsidePath(path, unit);
         if (QFileInfo(ours).isFile())
-            std::rename(QFile::encodeName(ours).constData(), QFile::encodeName(path).constData());
+            MoveUnitFile(ours, path);
         QFile::remove(AsidePath(path, !unit));
     }
 }
@@ -287,7 +315,7 @@ int ChangeAllUnitTo(CTolvexCfg* cfg, CFennix* dm, int unit)
     if (cfg)
         ChangeCfgUnitType(cfg, unit);
     if (CZelDev* dev = gf_GetZelDev()) {
-        ScaleBoardCfgLengths(dev->m_cfg, UnitFactor(unit));
+        ScaleBoardCfgLengths(dev->m_cfg, gb_UnitFactor(unit));
         dev->m_cfg.nUnitType = unit ? 1 : 0;
         ok = gf_SaveZelCfg(dev->m_cfg, gf_GetZelCfgFileName(dev->GetCardSN())) ? 1 : 0;
         // The board counts its axes and its head in the new unit before any panel shows them.

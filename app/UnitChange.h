@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // The change of unit between millimetres (0) and inches (any other value): configuration, board
 // configuration, pens and document, all scaled about the origin by 25.4 or 1/25.4.
 
@@ -27,6 +29,8 @@ int ChangeDocUnitTo(CFennix* dm, int unit);
 // the caller saves the configuration in the new unit, then Commit moves the files in. Without
 // Commit (Discard, or the object's end) the files stay as they were. A program ended between
 // the save and the moves leaves files aside that FinishUnitFiles moves in at the next start.
+// A file whose copy in `from` is still aside (its move in failed) holds `to` already: it is
+// not converted again, and Commit drops that copy.
 class CUnitFiles
 {
 public:
@@ -43,11 +47,17 @@ public:
 
 private:
     int m_nFrom, m_nTo;
-    QStringList m_aside;   // the files whose converted copy is aside
+    QStringList m_aside;     // the files whose converted copy is aside
+    QStringList m_settled;   // the files that hold `to` already, their copy in `from` aside
 };
 
+// Moves a converted copy over its file (a rename); tests put in one that fails. An empty
+// function restores the rename.
+void gf_SetUnitFileMove(std::function<bool(const QString& from, const QString& to)> move);
+
 // At start, with the configuration's unit: the files a switch left aside in that unit are
-// moved in; those of the other unit (a switch whose configuration was never saved) are removed.
+// moved in (a move that fails again leaves them aside); those of the other unit (a switch whose
+// configuration was never saved, or a copy dropped late) are removed.
 void FinishUnitFiles(int unit);
 
 // A document just opened from a file that records the other unit: its pens and entities

@@ -1,4 +1,5 @@
 #include "marking/MarkZBar.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "marking/MarkBarPoller.h"
 #include "marking/MarkRun.h"
@@ -430,7 +431,7 @@ void CMarkZBar::LoadZParam()
     if (m_nZUnit != UnitFlag()) {
         const double f = UnitFlag() ? INCH_PER_MM : MM_PER_INCH;
         for (double& v : m_dZ)
-            v *= f;
+            v = gb_ScaleLength(v, f);
         m_nZUnit = UnitFlag();
     }
 }
@@ -458,10 +459,10 @@ void CMarkZBar::ShowZValues()
 void CMarkZBar::RescaleZValues(double factor)
 {
     for (double& v : m_dZ)
-        v *= factor;
+        v = gb_ScaleLength(v, factor);
     // The sensor's calibration heights and search steps (its readings are its own unit).
     for (double* v : {&m_dStd1, &m_dStd2, &m_dMoveMax, &m_dMoveMin})
-        *v *= factor;
+        *v = gb_ScaleLength(*v, factor);
     m_dStep = StepFromField() * factor;
     ShowZValues();
     SetDlgItemText(IDC_STEP, gf_GetFloatStr(m_dStep, 3));

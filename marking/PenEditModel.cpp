@@ -1,4 +1,5 @@
 #include "marking/PenEditModel.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "marking/MarkRun.h"
 #include "platform/fennix/drawing/DrawDC.h"
@@ -239,7 +240,7 @@ void CPenEditModel::OnUnitChanged()
     for (int i = 0; i < lib->GetParamNum(); ++i)
         lib->GetParam(i)->ChangeUnitTo(inch ? 1 : 0);
     // A speed, as "UsePenM.ini" now holds it.
-    m_dSpeedOffset *= inch ? 1.0 / 25.4 : 25.4;
+    m_dSpeedOffset = gb_ScaleLength(m_dSpeedOffset, gb_UnitFactor(inch));
     // The pens are converted before this notice, and the conversion drops the picks: the working
     // block is read again in any case, or the next edit would store old-unit values into the pen.
     ShowPickedOrCurrentPen();

@@ -1,5 +1,7 @@
 #include "platform/gometa/Matrix2d.h"
 
+#include "platform/gometa/UnitScale.h"
+
 #include <cmath>
 
 CMatrix2d CMatrix2d::Identity()
@@ -77,8 +79,40 @@ CMatrix2d CMatrix2d::ShearY(double px, double py, double angle)
     return *this;
 }
 
+namespace {
+
+// The factor when m is nothing but the scale of a change of unit about the origin, else 0. Its
+// products are kept as the unit's other lengths are (gb_ScaleLength), so that a document goes
+// there and back as exactly as its settings do.
+double UnitScaleOf(const CMatrix2d& m)
+{
+    const double f = m.m[0][0];
+    if (f != GB_MM_PER_INCH && f != 1.0 / GB_MM_PER_INCH)
+        return 0.0;
+    return m.m[1][1] == f && m.m[0][1] == 0.0 && m.m[1][0] == 0.0 && m.m[2][0] == 0.0 && m.m[2][1] == 0.0
+                   && m.m[0][2] == 0.0 && m.m[1][2] == 0.0 && m.m[2][2] == 1.0
+               ? f
+               : 0.0;
+}
+
+} // namespace
+
 CMatrix2d CMatrix2d::operator*(const CMatrix2d& s) const
 {
+    if (const double f = UnitScaleOf(s)) {
+        CMatrix2d r = *this;
+        for (auto& row : r.m)
+            for (int j = 0; j < 2; ++j)
+                row[j] = gb_ScaleLength(row[j], f);
+        return r;
+    }
+    if (const double f = UnitScaleOf(*this)) {
+        CMatrix2d r = s;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                r.m[i][j] = gb_ScaleLength(r.m[i][j], f);
+        return r;
+    }
     CMatrix2d r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -125,10 +159,14 @@ bool CMatrix2d::IsIdentity() const
 
 Pt2d CMatrix2d::TransformPt(const Pt2d& p) const
 {
+    if (const double f = UnitScaleOf(*this))
+        return Pt2d(gb_ScaleLength(p.x, f), gb_ScaleLength(p.y, f));
     return Pt2d(p.x * m[0][0] + p.y * m[1][0] + m[2][0], p.x * m[0][1] + p.y * m[1][1] + m[2][1]);
 }
 
 Pt2d CMatrix2d::TransformVec(const Pt2d& v) const
 {
+    if (const double f = UnitScaleOf(*this))
+        return Pt2d(gb_ScaleLength(v.x, f), gb_ScaleLength(v.y, f));
     return Pt2d(v.x * m[0][0] + v.y * m[1][0], v.x * m[0][1] + v.y * m[1][1]);
 }

@@ -1,4 +1,5 @@
 #include "platform/gometa/SectArc2d.h"
+#include "platform/gometa/UnitScale.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SegCurve.h"
@@ -60,7 +61,7 @@ int gb_TransformCircular(const CMatrix2d& m, Pt2d& centre, double& radius, doubl
     const Pt2d nc = m.TransformPt(centre), ns = m.TransformPt(start);
     const double sweep = (endAngle - startAngle) * (det < 0.0 ? -1.0 : 1.0);
     centre = nc;
-    radius *= s;
+    radius = gb_ScaleLength(radius, s);   // s is the factor itself for a change of unit
     startAngle = (ns - nc).GetAngle();
     endAngle = startAngle + sweep;
     return 1;

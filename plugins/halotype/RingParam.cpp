@@ -1,4 +1,5 @@
 #include "plugins/halotype/RingParam.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
@@ -111,7 +112,7 @@ void CRingParam::ChangeUnitTo(int unit)
     unit = unit ? 1 : 0;
     const double f = UnitFactor(m_nUnit, unit);
     for (double CRingParam::*m : LENGTHS)
-        this->*m *= f;
+        this->*m = gb_ScaleLength(this->*m, f);
     m_nUnit = unit;
 }
 
@@ -138,7 +139,7 @@ void ReadKeys(CRingParam& param, const QString& path, const Key (&keys)[N], QStr
         const double v = ATOF(text);
         const ValueRange range = RangeIn(k, fileUnit);
         if (Takes(range, v))
-            param.*k.member = v * (IsLength(k.member) ? f : 1.0);
+            param.*k.member = IsLength(k.member) ? gb_ScaleLength(v, f) : v;
         else if (refused)
             *refused << gf_RefusedValueText(path, QString::fromLatin1(k.name), text.trimmed(), range);
     }
@@ -195,7 +196,7 @@ bool CRingParam::ConvertFile(const QString& path, int from, int to)
         const QString name = QString::fromLatin1(k.name);
         const QString text = ini.GetValue(SECTION, name);
         if (!text.trimmed().isEmpty() && std::isfinite(ATOF(text)))
-            ini.SetValueF(SECTION, name, ATOF(text) * f, 1);
+            ini.SetValueF(SECTION, name, gb_ScaleLength(ATOF(text), f), 1);
     }
     ini.SetValueI(SECTION, UNIT_KEY, to, 1);
     return ini.WriteFile() != 0;

@@ -1,6 +1,12 @@
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
 #include "app/TolvexView.h"
+#include "app/UnitChange.h"
+#include "platform/gometa/UnitScale.h"
+#include "platform/fennix/config/QIniFile.h"
+#include "platform/fennix/drawing/MarkParam.h"
+#include "platform/fennix/drawing/MarkParamLib.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/config/Registry.h"
 #include "app/TolvexDoc.h"
 #include "platform/fennix/command/CmdMgr.h"
@@ -25,7 +31,10 @@
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <cstdio>
 
 #include <functional>
 #include <memory>
@@ -271,6 +280,124 @@ TEST_F(SysParamBoardTest, ADocumentSavedInOneUnitOpensWithTheSameSizesInTheOther
         EXPECT_NEAR(dm->GetPenBox()->GetPen(0)->GetParam().m_dMarkSpeed, 254 * f, 1e-12);
         EXPECT_EQ(dm->GetModifyFlag(), 0);
     }
+}
+
+// The length files that record no unit, in whatever order the operator switches, the moves in
+// fail and the program starts again: a file is converted once per switch that it follows, so
+// the value in the configuration's unit (its copy aside while that waits for the next start)
+// is always the one typed, and once every move has gone through, the files hold it.
+TEST_F(SysParamBoardTest, LengthFilesFollowEverySwitchOnceWhateverMovesFail)
+{
+    struct Length { const char* file; const char* section; const char* key; double mm; };
+    const Length lengths[] = {
+        {"UsePenM.ini", "OFFSET", "SPEED", 10},
+        {"custom.ini", "AUTOFOCUSPORT", "STD1", 2},
+        {"custom.ini", "AUTOFOCUSPORT", "STD2", 12.7},
+        {"custom.ini", "AUTOFOCUSPORT", "MOVEDISTMAX", 1},
+        {"custom.ini", "AUTOFOCUSPORT", "MOVEDISTMIN", 0.1},
+        {"res/param.ini", "PARAM", "CAMERACORNER1X", -50},
+        {"res/param.ini", "PARAM", "CAMERACORNER2Y", 40},
+        {"res/param.ini", "PARAM", "CAMERAOFFSETX", 2.54},
+        {"CameraCalibration.cal", "CALIBRATION", "CENTERX", 10},
+        {"CameraCalibration.cal", "CALIBRATION", "SPACINGY", 5},
+    };
+    const double libSpeed = 500;
+    // A step: a switch to a unit, or a start (unit -1); the files whose move in fails meanwhile
+    // ("*" all of them); whether the switch tells of files that take the unit at the next start.
+    struct Step { int unit; const char* failing; bool told; };
+    const struct Sequence { const char* name; std::vector<Step> steps; } sequences[] = {
+        {"switch there and back while the pen file is held",
+         {{1, "UsePenM.ini", true}, {0, "UsePenM.ini", false}, {-1, "", false}}},
+        {"back with the moves going through", {{1, "*", true}, {0, "", false}, {-1, "", false}, {1, "", false}}},
+        {"a start that fails again, then back", {{1, "*", true}, {-1, "*", false}, {0, "*", false}, {-1, "", false}}},
+        {"failed both ways", {{1, "*", true}, {-1, "", false}, {0, "*", true}, {1, "*", false}, {-1, "", false}}},
+        {"moved in at the second start",
+         {{1, "UsePenM.ini", true}, {-1, "UsePenM.ini", false}, {-1, "", false}, {0, "", false}}},
+        {"held after a good switch",
+         {{1, "", false}, {0, "*", true}, {1, "", false}, {0, "*", true}, {-1, "*", false}, {-1, "", false}}},
+        {"switched many times",
+         {{1, "*", true}, {0, "*", false}, {1, "custom.ini", true}, {0, "", false}, {1, "res/param.ini", true},
+          {-1, "", false}, {0, "", false}}},
+    };
+
+    QString failing;
+    gf_SetUnitFileMove([&failing, this](const QString& from, const QString& to) {
+        const QString name = QDir(workDir.path()).relativeFilePath(to);
+        if (failing == "*" || failing == name)
+            return false;
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    });
+    auto valueIn = [this](const QString& file, const Length& l) {
+        CQIniFile ini(workDir.filePath(file));
+        EXPECT_TRUE(ini.ReadFile()) << file.toStdString();
+        return ini.GetValueF(l.section, l.key);
+    };
+    auto inUnit = [](double mm, int unit) { return unit ? gb_ScaleLength(mm, gb_UnitFactor(1)) : mm; };
+    for (const Sequence& seq : sequences) {
+        SCOPED_TRACE(seq.name);
+        m_apps.clear();
+        for (const char* aside : {"*.unit-*", "res/*.unit-*"})
+            for (const QString& f : QDir(workDir.filePath(QFileInfo(aside).path())).entryList({QFileInfo(aside).fileName()}))
+                ASSERT_TRUE(QFile::remove(workDir.filePath(QFileInfo(aside).path() + "/" + f)));
+        CTolvexCfg cfg;
+        ASSERT_TRUE(SaveTolvexCfg(workDir.filePath(TOLVEX_DEFAULT_CFG_FILE_NAME), &cfg));
+        ASSERT_TRUE(workDir.writeFile("UsePenM.ini", "[PARAM]\nENABLE=0\n[OFFSET]\nSPEED=10\nPOWER=3\n"));
+        ASSERT_TRUE(workDir.writeFile("custom.ini", "[AUTOFOCUSPORT]\nSTD1=2\nSTD2=12.7\nMOVEDISTMAX=1\nMOVEDISTMIN=0.1\n"));
+        ASSERT_TRUE(workDir.writeFile("res/param.ini", "[PARAM]\nCAMERACORNER1X=-50\nCAMERACORNER2Y=40\nCAMERAOFFSETX=2.54\n"));
+        ASSERT_TRUE(workDir.writeFile("CameraCalibration.cal", "[CALIBRATION]\nCENTERX=10\nSPACINGY=5\n"));
+        {
+            // A library written before it recorded its unit: magic and version, then the
+            // unit record (tag, length, one int) cut out.
+            CMarkParamLib lib;
+            lib.CreateDefault();
+            lib.GetParam(0)->m_dMarkSpeed = libSpeed;
+            const QString path = workDir.filePath("PARAM/MarkParam.lib");
+            ASSERT_TRUE(lib.SaveParamLib(path));
+            QByteArray bytes = workDir.readFile("PARAM/MarkParam.lib");
+            bytes = bytes.left(8) + bytes.mid(20, bytes.size() - 24);
+            gf_AppendCrc32(bytes);
+            ASSERT_TRUE(workDir.writeFile("PARAM/MarkParam.lib", bytes));
+        }
+        failing.clear();
+        ASSERT_NE(Start(), nullptr);
+        int n = 0;
+        for (const Step& step : seq.steps) {
+            SCOPED_TRACE(testing::Message() << "step " << ++n);
+            failing = step.failing;
+            if (step.unit < 0) {
+                m_apps.clear();
+                ASSERT_NE(Start(), nullptr);
+            } else {
+                const qsizetype told = BoxTexts().size();
+                SwitchUnit(step.unit);
+                const QStringList boxes = BoxTexts().mid(told);
+                EXPECT_EQ(boxes.size(), step.told ? 1 : 0) << boxes.join("\n").toStdString();
+                if (step.told && boxes.size() == 1) {
+                    EXPECT_TRUE(boxes[0].startsWith("These files take the new unit at the next start:"));
+                    if (QString(step.failing) != "*")
+                        EXPECT_TRUE(boxes[0].contains(workDir.filePath(step.failing))) << boxes[0].toStdString();
+                }
+            }
+            const int unit = gf_GetCfg()->m_nUnitType;
+            const QString ours = unit ? ".unit-inch" : ".unit-mm", other = unit ? ".unit-mm" : ".unit-inch";
+            for (const Length& l : lengths) {
+                SCOPED_TRACE(testing::Message() << l.file << " " << l.key);
+                EXPECT_FALSE(QFileInfo::exists(workDir.filePath(QString(l.file) + other)));
+                // A file whose move in failed keeps the other unit until its copy goes in.
+                const bool waiting = QFileInfo::exists(workDir.filePath(QString(l.file) + ours));
+                if (waiting)
+                    EXPECT_EQ(valueIn(QString(l.file) + ours, l), inUnit(l.mm, unit));
+                EXPECT_EQ(valueIn(l.file, l), inUnit(l.mm, waiting ? !unit : unit));
+            }
+            CMarkParamLib lib;
+            ASSERT_EQ(lib.LoadParamLib(workDir.filePath("PARAM/MarkParam.lib")), CMarkParamLib::LOAD_OK);
+            EXPECT_EQ(lib.GetParam(0)->m_dMarkSpeed, inUnit(libSpeed, unit));
+        }
+        // The last start moved every copy in.
+        EXPECT_EQ(QDir(workDir.path()).entryList({"*.unit-*"}) + QDir(workDir.filePath("res")).entryList({"*.unit-*"}),
+                  QStringList());
+    }
+    gf_SetUnitFileMove(nullptr);
 }
 
 // A program that ended after a switch saved the configuration but before it moved the length

@@ -3,8 +3,18 @@
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/SectLine2d.h"
+#include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectArc2d.h"
+#include "platform/fennix/records/RecordWriter.h"
+#include "platform/fennix/model/EntPoint2d.h"
+#include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntEllpise2d.h"
+#include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/drawing/MarkParam.h"
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/QUser.h"
@@ -21,6 +31,7 @@
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/SimBoard.h"
+#include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 #include "tests/support/MarkedPicture.h"
@@ -29,6 +40,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <numbers>
 
 namespace {
 
@@ -77,6 +90,17 @@ protected:
     static CEntity* Rect(double x1, double y1, double x2, double y2)
     {
         return new CEntRect2d(Pt2d(x1, y1), Pt2d(x2, y2));
+    }
+    // A spiral fill of outline (taken over) with its pitches, filled.
+    static CEntSpiralHatchGroup* Spiral(CEntity* outline, double minPitch, double maxPitch)
+    {
+        CSpiralHatchParam sp;
+        sp.m_dMinPitch = minPitch;
+        sp.m_dMaxPitch = maxPitch;
+        auto* spiral = new CEntSpiralHatchGroup(sp);
+        outline->InsertToChildTail(spiral);
+        spiral->ReSpiralHatchFill(0.01);
+        return spiral;
     }
 };
 
@@ -177,13 +201,7 @@ TEST_F(SysParamCmdTest, FillsAreConvertedAtAnyDepthAndRefilled)
     auto* group = new CEntGroup;
     hatch->InsertToChildTail(group);
     Add(group);
-    CSpiralHatchParam sp;
-    sp.m_dMinPitch = 0.254;
-    sp.m_dMaxPitch = 2.54;
-    auto* spiral = new CEntSpiralHatchGroup(sp);
-    Rect(30, 0, 55.4, 25.4)->InsertToChildTail(spiral);
-    spiral->ReSpiralHatchFill(0.01);
-    Add(spiral);
+    Add(Spiral(Rect(30, 0, 55.4, 25.4), 0.254, 2.54));
 
     RunSysParam(1);
     const std::vector<CEntity*> top = TopLevel();
@@ -345,6 +363,139 @@ TEST_F(SysParamCmdTest, A20MmQrCodeFromTheBarcodeCommandScansInBothUnitsWherever
     {
         SCOPED_TRACE("made in inch, marked in mm");
         expectSame(mark(madeInInch(), 1.0), ref);
+    }
+}
+
+// Trips between the units give back every length typed, bit for bit, however many: the whole
+// configuration record (its defaults: grid 10, nudge 1, hatch line 1 and loop 0.5, spiral pitch
+// 0.1, text 5 x 10), the board's configuration, the pens, the document's fills, array steps
+// and heights, and the files of lengths.
+TEST_F(SysParamCmdTest, ManyRoundTripsGiveBackEveryLengthTyped)
+{
+    CZelDev* board = StartBoard();
+    ASSERT_NE(board, nullptr);
+    const char* files[][2] = {
+        {"UsePenM.ini", "[OFFSET]\nSPEED=10\n"},
+        {"custom.ini", "[AUTOFOCUSPORT]\nSTD1=2\nSTD2=12.7\nMOVEDISTMAX=1\nMOVEDISTMIN=0.1\n"},
+        {"res/param.ini", "[PARAM]\nCAMERACORNER1X=-50\nCAMERACORNER1Y=-37.5\nCAMERAOFFSETX=0.3\n"},
+        {"CameraCalibration.cal", "[CALIBRATION]\nCENTERX=0.7\nSPACINGX=5\n"},
+    };
+    for (const auto& f : files)
+        ASSERT_TRUE(workDir.writeFile(f[0], f[1]));
+    CTolvexCfg* cfg = gf_GetCfg();
+    for (CTolvexCfg::HatchBlock& h : cfg->m_hatchParam)
+        h.m_dBoardStep = 0.0015;   // typed (its default is a third of a digit)
+    const CTolvexCfg cfgBefore = *cfg;
+    ZelCfg boardBefore = board->m_cfg;
+    boardBefore.nUnitType = 0;   // recorded at the first switch
+    MarkParam& pen = dm->GetPenBox()->GetPen(3)->GetParam();
+    pen.m_dMarkSpeed = 333.3;
+    pen.m_dWobbleDiameter = 0.7;
+    std::vector<MarkParam> pensBefore;
+    for (int i = 0; i < 256; ++i)
+        pensBefore.push_back(dm->GetPenBox()->GetPen(i)->GetParam());
+
+    CEntity* arrayed = Add(Rect(10, 10, 35.4, 35.4));
+    arrayed->m_nArrayCntX = 2;
+    arrayed->m_dArrayDistX = 12.7;
+    arrayed->m_dArrayDistY = 0.3;
+    arrayed->SetZ(2.54);
+    auto* hatch = new CEntHatchGroup;
+    CHatchParam* hp = hatch->GetHatchParam(0);
+    hp->m_bEnable = 1;
+    hp->m_dLineDist = 0.1;
+    hp->m_dLoopDist = 0.5;
+    hp->m_dEdgeOffset = 0.05;
+    hp->m_dBoardStep = 0.0015;
+    Rect(0, 0, 7, 3)->InsertToChildTail(hatch);
+    hatch->ReHatchFill();
+    Add(hatch);
+    const CSpiralHatchParam sp = static_cast<CEntSpiralHatchGroup*>(Add(Spiral(Rect(30, 0, 40, 10), 0.1, 0.3)))->GetSpiralParam();
+    const CHatchParam hatchBefore = *hp;
+
+    for (int trip = 1; trip <= 8; ++trip) {
+        SCOPED_TRACE(testing::Message() << "trip " << trip);
+        RunSysParam(1);
+        RunSysParam(0);
+        ASSERT_EQ(cfg->m_nUnitType, 0);
+        EXPECT_EQ(*cfg, cfgBefore);
+        EXPECT_EQ(board->m_cfg, boardBefore);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(dm->GetPenBox()->GetPen(i)->GetParam(), pensBefore[size_t(i)]) << "pen " << i;
+        const std::vector<CEntity*> top = TopLevel();
+        ASSERT_EQ(top.size(), 3u);
+        EXPECT_EQ(top[0]->m_dArrayDistX, 12.7);
+        EXPECT_EQ(top[0]->m_dArrayDistY, 0.3);
+        EXPECT_EQ(top[0]->GetZ(), 2.54);
+        ExpectBox(top[0], 10, 10, 35.4, 35.4);
+        EXPECT_EQ(*static_cast<CEntHatchGroup*>(top[1])->GetHatchParam(0), hatchBefore);
+        EXPECT_EQ(static_cast<CEntSpiralHatchGroup*>(top[2])->GetSpiralParam(), sp);
+        for (const auto& f : files)
+            EXPECT_EQ(workDir.readFile(f[0]), QByteArray(f[1])) << f[0];
+    }
+}
+
+// The document's geometry goes there and back as exactly as its settings: every kind of outline
+// drawn with lengths typed, hatched or not, is the same record after any number of trips, and a
+// barcode takes the same place (its record writes out its parameters in full at the first
+// switch). One turned (its corners computed) moves in its last digits on the first trip, and
+// no further.
+TEST_F(SysParamCmdTest, ManyRoundTripsGiveBackTheDocumentsGeometry)
+{
+    Add(Rect(10, 10, 35.4, 35.4));
+    CEntity* turned = Add(Rect(-20.5, 3, -7.25, 9.1));
+    ASSERT_TRUE(turned->Transform(CMatrix2d().Rotate(1, 2, 0.3), TRANS_ROTATE));
+    Add(new CEntCircle2d(Pt2d(0.5, -3), Pt2d(12.7, -3)));
+    Add(new CEntEllpise2d(Pt2d(-30, -5), Pt2d(-10.1, 5.3)));
+    auto* curve = new CEntCurve2d;
+    curve->m_chain.AddSectToTail(new CSectBezier2d(Pt2d(0, 20), Pt2d(5, 35), Pt2d(15.3, 5), Pt2d(20, 20)));
+    curve->m_chain.AddSectToTail(new CSectArc2d(Pt2d(25, 20), 5, std::numbers::pi, 2 * std::numbers::pi));
+    const Pt2d line[] = {{30, 20}, {33.3, 40}, {0.1, 41}};
+    curve->m_chain.AddSectToTail(new CSectLine2d(3, line));
+    Add(curve);
+    Add(new CEntPoint2d(Pt2d(-1.75, 60)));
+    auto* hatch = new CEntHatchGroup;
+    hatch->GetHatchParam(0)->m_bEnable = 1;
+    hatch->GetHatchParam(0)->m_dLineDist = 0.5;
+    for (int i = 0; i < CEntHatchGroup::HATCH_BLOCKS; ++i)
+        hatch->GetHatchParam(i)->m_dBoardStep = 0.0015;   // typed (its default is a third of a digit)
+    (new CEntCircle2d(Pt2d(0, -20), Pt2d(5, -20)))->InsertToChildTail(hatch);
+    hatch->ReHatchFill();
+    Add(hatch);
+    auto* code = new CEntSuperText;
+    code->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("QRCODE"));
+    code->m_strBarCodeFont = QStringLiteral("QRCODE");
+    code->m_strText = QStringLiteral("Tolvex QR");
+    code->m_ptPos = Pt2d(-10, 70.5);
+    ASSERT_GT(code->RebuildAllStrCurve(), 0);
+    Add(code);
+    auto records = [this] {
+        std::vector<QByteArray> all;
+        for (CEntity* e : TopLevel()) {
+            CRecordWriter w;
+            EXPECT_TRUE(e->Write(w));
+            all.push_back(w.GetData());
+        }
+        return all;
+    };
+    const std::vector<QByteArray> before = records();
+    const Box2d codeBox = code->GetBox();
+    std::vector<QByteArray> first;
+    for (int trip = 1; trip <= 6; ++trip) {
+        SCOPED_TRACE(testing::Message() << "trip " << trip);
+        RunSysParam(1);
+        RunSysParam(0);
+        const std::vector<QByteArray> back = records();
+        ASSERT_EQ(back.size(), before.size());
+        for (size_t i = 0; i < back.size(); ++i)
+            if (!dynamic_cast<CEntSuperText*>(TopLevel()[i]) && i != 1)
+                EXPECT_EQ(back[i], before[i]) << "entity " << i;
+        const Box2d box = TopLevel().back()->GetBox();
+        EXPECT_TRUE(box.x1 == codeBox.x1 && box.y1 == codeBox.y1 && box.x2 == codeBox.x2 && box.y2 == codeBox.y2);
+        if (trip == 1)
+            first = back;
+        for (size_t i = 0; i < back.size(); ++i)
+            EXPECT_EQ(back[i], first[i]) << "entity " << i;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/fennix/camera/CameraCalib.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/ValueCheck.h"
@@ -156,7 +157,7 @@ void CCameraCalib::RectifyFrame(int width, int height, int bits, unsigned char* 
 void CCameraCalib::ScaleLengths(double f)
 {
     for (double* v : {&m_dCenterX, &m_dCenterY, &m_dSpacingX, &m_dSpacingY, &m_dScaleX, &m_dScaleY})
-        *v *= f;
+        *v = gb_ScaleLength(*v, f);
 }
 
 int CCameraCalib::GetFieldCorners(Pt2d& c1, Pt2d& c2) const

@@ -1,4 +1,5 @@
 #include "platform/fennix/config/TolvexCfg.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/Registry.h"
@@ -18,8 +19,6 @@ namespace {
 const QString kHeaderSection = QStringLiteral("TOLVEXCFG");
 const QString kVersionKey = QStringLiteral("VERSION");
 constexpr int kFormatVersion = 1;
-
-constexpr double kMmPerInch = 25.4;
 
 QString quote(const QString& s)
 {
@@ -358,7 +357,7 @@ struct LengthScaler
     void u8(const QString&, const QString&, quint8&) {}
     void u16(const QString&, const QString&, quint16&) {}
     void number(const QString&, const QString&, double&, double = 0, double = 0) {}
-    void length(const QString&, const QString&, double& v, double = 0) { v *= factor; }
+    void length(const QString&, const QString&, double& v, double = 0) { v = gb_ScaleLength(v, factor); }
     void color(const QString&, const QString&, QRgb&) {}
     void text(const QString&, const QString&, QString&) {}
 };
@@ -408,13 +407,13 @@ void ChangeCfgUnitType(CTolvexCfg* cfg, int newUnit)
     const bool toInch = newUnit != 0;
     if (toInch == (cfg->m_nUnitType != 0))
         return;
-    const double factor = toInch ? 1.0 / kMmPerInch : kMmPerInch;
+    const double factor = gb_UnitFactor(newUnit);
     LengthScaler scaler{factor};
     visitFields(*cfg, scaler);
     // An extended axis that counts in lengths holds its target in the document unit.
     if (cfg->m_nExtAxisUnitType == 1) {
-        cfg->m_dExtAxisTarget *= factor;
-        cfg->m_dExtAxisPulsePerUnit /= factor;
+        cfg->m_dExtAxisTarget = gb_ScaleLength(cfg->m_dExtAxisTarget, factor);
+        cfg->m_dExtAxisPulsePerUnit = gb_ScaleLength(cfg->m_dExtAxisPulsePerUnit, gb_UnitFactor(!toInch));
     }
     cfg->m_nUnitType = newUnit;
 }
@@ -423,12 +422,13 @@ void CTolvexCfg::HatchBlock::ScaleLengths(double f)
 {
     for (double* v : {&m_dEdgeOffset, &m_dLineDist, &m_dStartOffset, &m_dEndOffset, &m_dLineReduction,
                       &m_dLoopDist, &m_dBoardStep, &m_dIncLineDist, &m_dIncLoopDist})
-        *v *= f;
+        *v = gb_ScaleLength(*v, f);
 }
 
 double gf_MmToUnit(double mm, int unit)
 {
-    return unit ? mm / kMmPerInch : mm;
+    // As a switch converts it, so that a length made in inches equals one converted there.
+    return unit ? gb_ScaleLength(mm, gb_UnitFactor(1)) : mm;
 }
 
 double gf_MmToCfgUnit(double mm)

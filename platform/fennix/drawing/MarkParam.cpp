@@ -1,4 +1,5 @@
 #include "platform/fennix/drawing/MarkParam.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
@@ -9,8 +10,6 @@
 #include <type_traits>
 
 namespace {
-
-constexpr double MM_PER_INCH = 25.4;
 
 // Every field with its record id. Ids are stored in files: never reuse or renumber them.
 template <class P, class V>
@@ -69,11 +68,11 @@ using Plain = std::remove_cv_t<std::remove_reference_t<T>>;
 
 void MarkParam::ChangeUnitTo(int unit)
 {
-    const double f = unit == 0 ? MM_PER_INCH : 1.0 / MM_PER_INCH;
+    const double f = gb_UnitFactor(unit);
     for (double* d : {&m_dMarkSpeed, &m_dJumpSpeed, &m_dMaxJumpLength, &m_dEndCompensation,
                       &m_dAccelerationDistance, &m_dFlySpeed, &m_dWobbleDiameter,
                       &m_dWobbleDistance, &m_dEndPointDistance, &m_dPointDistance})
-        *d *= f;
+        *d = gb_ScaleLength(*d, f);
 }
 
 MarkParam MarkParam::InUnit(int unit)

@@ -1,4 +1,5 @@
 #include "platform/fennix/model/EntBitmap.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntityFactory.h"
@@ -308,7 +309,7 @@ void CEntBitmap::ScaleLengths(double factor)
     if (!Finite(factor) || factor <= 0.0)
         return;
     for (double* v : {&m_dFixedWidth, &m_dFixedHeight, &m_dBiDirOffset, &m_dAllOffset, &m_dAccDist, &m_dDecDist})
-        *v *= factor;
+        *v = gb_ScaleLength(*v, factor);
 }
 
 Box2d CEntBitmap::CalcOwnBox() const

@@ -1,4 +1,5 @@
 #include "platform/fennix/model/EntCircle2d.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
@@ -74,7 +75,7 @@ void CEntCircle2d::ApplyMatrix(const CMatrix2d& m)
     }
     const Pt2d start = m_ptCenter + Pt2d(std::cos(m_dStartAngle), std::sin(m_dStartAngle)) * m_dRadius;
     m_ptCenter = m_ptCenter * total;
-    m_dRadius *= std::sqrt(std::fabs(total.GetDet()));
+    m_dRadius = gb_ScaleLength(m_dRadius, std::sqrt(std::fabs(total.GetDet())));   // a change of unit's own factor
     if (m_dRadius > 0.0)
         m_dStartAngle = (start * total).GetAngle(m_ptCenter);
     if (mirror)

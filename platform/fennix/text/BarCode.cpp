@@ -1,4 +1,5 @@
 #include "platform/fennix/text/BarCode.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "platform/fennix/config/Registry.h"
 
@@ -910,7 +911,7 @@ void ForEachValue(CBarCodeFont& f, Fn&& fn)
 void ScaleBarCodeLaserLengths(CBarCodeFont& f, double k)
 {
     for (double* v : {&f.m_dExtra[0], &f.m_dExtra[3], &f.m_dParam[15]})
-        *v *= k;
+        *v = gb_ScaleLength(*v, k);
     for (CTolvexCfg::HatchBlock& b : f.m_hatch)
         b.ScaleLengths(k);
 }

@@ -258,6 +258,40 @@ TEST(TolvexCfgUnit, RoundTripAndNoOpChanges)
     ChangeCfgUnitType(nullptr, 1);
 }
 
+// The defaults (grid 10, nudge 1, hatch line 1 and loop 0.5, spiral pitch 0.1, text 5 x 10) and
+// every setting changed: any number of trips gives back every length typed bit for bit, and
+// every inch value the same each time. The board step (100 / 65535, not typed) may move in its
+// last digits on the first trip, and no further.
+TEST(TolvexCfgUnit, ManyRoundTripsGiveBackEveryLengthBitForBit)
+{
+    CTolvexCfg changed = allChanged();
+    changed.m_nUnitType = 0;
+    changed.m_nExtAxisUnitType = 1;
+    changed.m_dWorkAreaHeight = 0.333;   // typed, where allChanged has a third
+    CTolvexCfg inInch = changed;
+    inInch.m_nUnitType = 1;
+    for (const CTolvexCfg& start : {CTolvexCfg(), changed, inInch}) {
+        SCOPED_TRACE(start.m_nUnitType ? "kept in inch" : start == CTolvexCfg() ? "defaults" : "every setting changed");
+        const int home = start.m_nUnitType;
+        CTolvexCfg c = start, away, back = start;
+        for (int trip = 1; trip <= 20; ++trip) {
+            SCOPED_TRACE(trip);
+            ChangeCfgUnitType(&c, !home);
+            if (trip > 2)
+                ASSERT_EQ(c, away);
+            away = c;
+            ChangeCfgUnitType(&c, home);
+            if (trip == 1)
+                for (int i = 0; i < 3; ++i) {
+                    const double step = start.m_hatchParam[i].m_dBoardStep;
+                    EXPECT_NEAR(c.m_hatchParam[i].m_dBoardStep, step, step * 1e-14);
+                    back.m_hatchParam[i].m_dBoardStep = c.m_hatchParam[i].m_dBoardStep;
+                }
+            ASSERT_EQ(c, back);
+        }
+    }
+}
+
 TEST(TolvexCfgUnit, ExtendedAxisInLengthUnitsFollowsTheUnit)
 {
     CTolvexCfg c;
