@@ -8,6 +8,7 @@
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/zel1/ZelDev.h"
 
 #include <QGridLayout>
@@ -16,11 +17,18 @@
 
 #include <cmath>
 #include <numbers>
+#include <system_error>
 
 std::atomic<int> CDlgFindFocus::s_nWorkersRunning{0};
 std::atomic<int> CDlgFindFocus::s_nWorkersPeak{0};
 std::atomic<int> CDlgFindFocus::s_nMoving{0};
 std::atomic<int> CDlgFindFocus::s_nWorkerStarts{0};
+CDlgFindFocus::ThreadStarter CDlgFindFocus::s_threadStarter;
+
+void CDlgFindFocus::SetThreadStarter(ThreadStarter starter)
+{
+    s_threadStarter = std::move(starter);
+}
 
 CDlgFindFocus::CDlgFindFocus(CMarkOwner* owner, QWidget* parent) : CDialog(IDD, parent), m_pOwner(owner)
 {
@@ -146,10 +154,19 @@ void CDlgFindFocus::StartLaserThread()
     // the worker and cannot be undone by it.
     m_pZelDev->m_nStopRequest = 0;
     const int running = ++s_nWorkersRunning;
+    CZelDev* dev = m_pZelDev;
+    std::function<void()> job = [dev, param] { LaserCircleThreadProc(dev, param); };
+    try {
+        m_worker = s_threadStarter ? s_threadStarter(std::move(job)) : std::thread(std::move(job));
+    } catch (const std::system_error&) {
+        // No worker runs: the count goes back, the operator is told and the dialog goes on.
+        --s_nWorkersRunning;
+        AfxMessageBox(QStringLiteral("CreateMarkThread Failed!"));
+        return;
+    }
     for (int peak = s_nWorkersPeak.load(); running > peak && !s_nWorkersPeak.compare_exchange_weak(peak, running);) {
     }
     ++s_nWorkerStarts;
-    m_worker = std::thread(LaserCircleThreadProc, m_pZelDev, param);
 }
 
 void CDlgFindFocus::StopLaserThread()

@@ -8,11 +8,13 @@
 // board's list is aborted, so no circle waits on the board for the next job. The worker ends
 // when the board refuses a list command, normally because the stop request was raised.
 // The caption shows how far the axis moved since the dialog opened. The dialog is the board's
-// owner window while it is open.
+// owner window while it is open. A worker that cannot be started is told ("CreateMarkThread
+// Failed!") and the dialog goes on: the laser stays switched on, and the next move tries again.
 
 #include "platform/ui/Dialog.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class CMarkOwner;
@@ -48,6 +50,10 @@ public:
     static int GetWorkersRunning() { return s_nWorkersRunning.load(); }
     static int GetWorkersPeak() { return s_nWorkersPeak.load(); }
     static int GetWorkerStarts() { return s_nWorkerStarts.load(); }
+    // How the worker thread is started: by default a std::thread running the job. A test puts
+    // one in that fails as the platform does (std::system_error); null restores the default.
+    using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+    static void SetThreadStarter(ThreadStarter starter);
 
 protected:
     bool OnInitDialog() override;
@@ -65,4 +71,5 @@ private:
     static std::atomic<int> s_nWorkersPeak;
     static std::atomic<int> s_nMoving;
     static std::atomic<int> s_nWorkerStarts;
+    static ThreadStarter s_threadStarter;
 };

@@ -98,6 +98,10 @@ public:
     void TakeBackPart();
     // A text's curves were collected for the part: its value steps on.
     void StepCollected(CEntity* ent);
+    // The board cannot tell what it marked of the part being written when some of its values
+    // were written: every variable text of the part keeps its value used (all of them, so the
+    // texts stay in step), recorded with what it marks.
+    void UseWholeOpenPart();
     // The board counts each part once its marks are done (a marker after them), when it can.
     void StartMarksCounter();
     int WriteMarksDone();

@@ -735,6 +735,28 @@ void CMarkRun::StepCollected(CEntity* ent)
     marks.push_back({ent, true, value});
 }
 
+void CMarkRun::UseWholeOpenPart()
+{
+    auto& marks = m_pZelDev->m_partTexts;
+    // Nothing of its values was written: the part takes none.
+    if (marks.empty())
+        return;
+    for (CZelDev::TextMark& m : marks)
+        if (CVarText* vt = m.stepped ? nullptr : RollbackText(m.ent)) {
+            vt->StepValue();
+            m.stepped = true;
+        }
+    // The texts it did not reach yet take their values too, so that every text of the line
+    // goes on from the same part.
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        CVarText* vt = TakesPart(ent) ? RollbackText(ent) : nullptr;
+        if (!vt || std::any_of(marks.begin(), marks.end(), [ent](const CZelDev::TextMark& m) { return m.ent == ent; }))
+            continue;
+        marks.push_back({ent, true, vt->GetCurString()});
+        vt->StepValue();
+    }
+}
+
 void CMarkRun::StartMarksCounter()
 {
     int n = 0;
@@ -843,11 +865,8 @@ void CMarkRun::SettleParts()
     if (dev->GetLaserCmdsRun(done) != 0) {
         // The board is gone with parts it may have marked: their values are never marked again,
         // also a value cut off while it was written. The range ends at every text's last value.
-        for (CZelDev::TextMark& m : dev->m_partTexts)
-            if (CVarText* vt = m.stepped ? nullptr : RollbackText(m.ent)) {
-                vt->StepValue();
-                m.stepped = true;
-            }
+        if (m_ledger.LastIsOpen())
+            UseWholeOpenPart();
         const bool before = m_ledger.Pending() > (m_ledger.LastIsOpen() ? 1 : 0);
         QString last = PartValues(LatestTexts(before ? m_lastClosedTexts : std::vector<CZelDev::TextMark>(),
                                               m_ledger.LastIsOpen() ? dev->m_partTexts

@@ -879,6 +879,45 @@ TEST_F(MarkZBarTest, FocusDialogMarksCirclesAndRestartsTheWorkerAroundEveryMove)
     EXPECT_FALSE(bar->IsBusy());
 }
 
+// The worker thread cannot be started (the platform refuses a thread): the operator is told,
+// the dialog stays open and usable, no worker counts as running, and a later move starts it.
+TEST_F(MarkZBarTest, AWorkerThatCannotStartIsToldAndTheDialogGoesOn)
+{
+    StartHomed();
+    bar->SetDlgItemText(CMarkZBar::IDC_STEP, "0.5");
+    struct Restore
+    {
+        ~Restore() { CDlgFindFocus::SetThreadStarter(nullptr); }
+    } restore;
+    CDlgFindFocus::SetThreadStarter([](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    const int starts = CDlgFindFocus::GetWorkerStarts();
+    ExpectModal<CDlgFindFocus>([this, starts](CDlgFindFocus& d) {
+        d.PressButton(CDlgFindFocus::IDC_LASER);
+        EXPECT_EQ(BoxTexts(), QStringList{"CreateMarkThread Failed!"});
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0);
+        EXPECT_EQ(d.GetDlgItemText(CDlgFindFocus::IDC_LASER), "Laser Off");
+        EXPECT_TRUE(d.IsLaserOn());
+        // A move still moves, and tries the worker again.
+        d.PressButton(CDlgFindFocus::IDC_ZUP);
+        EXPECT_EQ(d.windowTitle(), "Find focus(0.500)");
+        EXPECT_EQ(BoxTexts().size(), 2);
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0);
+        EXPECT_EQ(CDlgFindFocus::GetWorkerStarts(), starts);
+        CDlgFindFocus::SetThreadStarter(nullptr);
+        sim->ClearTrace();
+        d.PressButton(CDlgFindFocus::IDC_ZUP);
+        EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 1);
+        EXPECT_TRUE(MarksAppear(sim, 10));
+        d.PressButton(IDOK);
+    });
+    bar->OnFindFocus();
+    EXPECT_EQ(CDlgFindFocus::GetWorkersRunning(), 0);
+    EXPECT_NEAR(Z(), -1.0, 1e-9);
+    EXPECT_FALSE(bar->IsBusy());
+}
+
 TEST_F(MarkZBarTest, LeavingTheFocusDialogAnyWayTakesTheCircleOffTheBoardBeforeTheNextJob)
 {
     StartHomed();

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <functional>
 #include <cmath>
 #include <map>
@@ -1902,6 +1903,15 @@ protected:
         {"by input", BY_INPUT},                {"fly with the encoder", FLY},
     };
 
+    // A kind of run with its fly switches and the line's start input waited for in the list.
+    struct KindSetting { const char* name; Kind kind; int perObject, longText; bool continuous, inputInList; };
+
+    void TearDown() override
+    {
+        dev->m_cfg.nStartInBit = -1;
+        dev->m_cfg.nInListWait = 0;
+        PartValuesTest::TearDown();
+    }
     void SetKind(Kind kind)
     {
         ZelCfg& zc = dev->m_cfg;
@@ -1909,6 +1919,30 @@ protected:
         zc.nPartByPart = kind == PART_BY_PART;
         if (kind == BY_INPUT || kind == FLY || kind == FLY_CONTINUOUS)
             Fly(kind != BY_INPUT, 0);
+    }
+    void SetKind(const KindSetting& k)
+    {
+        SetKind(k.kind);
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFlyPerObject = k.perObject;
+        longTextSwitch = k.longText;
+        zc.nStartInBit = k.inputInList ? 1 : -1;
+        zc.nInListWait = k.inputInList ? 1 : 0;
+    }
+    // Where the line's start input is waited for in the list, it comes and goes at every pump.
+    void PaceStartInput(const KindSetting& k)
+    {
+        if (k.inputInList)
+            sim->SetInput(1, (inputLevel = !inputLevel) ? 1 : 0);
+    }
+    // A serial text shown at v.
+    static void Show(CEntText* t, int v)
+    {
+        t->m_strSnCur = QString::number(v);
+        t->m_nSnMarkCount = 0;
+        t->UpdateValue();
+        t->RebuildAllStrCurve();
+        t->UpdateBox(UPDATEBOX_TREE);
     }
     static bool Continuous(Kind kind) { return kind == PART_BY_PART || kind == COUNTED || kind == FLY_CONTINUOUS; }
     // The run of two parts of kind, ended by end() asked at every pump (null: ends by itself,
@@ -1978,6 +2012,8 @@ protected:
             EXPECT_TRUE(named || !kept.empty()) << context;
         }
     }
+
+    bool inputLevel = false;
 };
 
 // Two serial texts, "A" exporting, "B" beside it, both from 1: a part is whole when it marks the
@@ -2139,7 +2175,8 @@ TEST_F(RunEndSweepTest, AFailingReadOfABoardCountThenAStopMarksEveryValueWholeOn
 // A continuous run paced by the start input while the host writes into a short list: when the
 // line waits for a part, the part counter shows every part the board marked. The board is lost
 // while it marks the third part and the host writes "A" of the fourth: the message counts the
-// parts marked and names, as the last values used, those of both texts.
+// parts marked and names, as the last values used, the fourth part's of both texts, which it
+// takes together.
 TEST_F(RunEndSweepTest, AnInputPacedRunCountsWithTheBoardAndALostBoardNamesEveryTextsLastValue)
 {
     const int bit = 1;
@@ -2178,11 +2215,11 @@ TEST_F(RunEndSweepTest, AnInputPacedRunCountsWithTheBoardAndALostBoardNamesEvery
     EXPECT_EQ(owner.count, 2);
     ASSERT_EQ(ui.texts.size(), 1);
     EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("Parts marked in this run: 2."))) << ui.texts[0].toStdString();
-    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("from A \"3\", B \"3\" to A \"4\", B \"3\" may have been marked")))
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("from A \"3\", B \"3\" to A \"4\", B \"4\" may have been marked")))
         << ui.texts[0].toStdString();
     // Those values stay used.
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("5"));
-    EXPECT_EQ(second->m_strSnCur, QStringLiteral("4"));
+    EXPECT_EQ(second->m_strSnCur, QStringLiteral("5"));
 }
 
 namespace {
@@ -2192,7 +2229,7 @@ namespace {
 class FieldEdgeSweepTest : public RunEndSweepTest
 {
 protected:
-    struct FieldKind { const char* name; Kind kind; int perObject, longText; bool continuous, inputInList; };
+    using FieldKind = KindSetting;
     static constexpr int STEP = 400;
     static constexpr int STARTS[] = {111, 128, 139, 144, 188};
     static constexpr FieldKind FIELD_KINDS[] = {
@@ -2233,20 +2270,6 @@ protected:
         for (CEntText* t : {text, second})
             t->m_nSnIncrement = STEP;
     }
-    void TearDown() override
-    {
-        dev->m_cfg.nStartInBit = -1;
-        dev->m_cfg.nInListWait = 0;
-        RunEndSweepTest::TearDown();
-    }
-    static void Show(CEntText* t, int v)
-    {
-        t->m_strSnCur = QString::number(v);
-        t->m_nSnMarkCount = 0;
-        t->UpdateValue();
-        t->RebuildAllStrCurve();
-        t->UpdateBox(UPDATEBOX_TREE);
-    }
     static QStringList Fitting(int start)
     {
         return {QString::number(start), QString::number(start + STEP), QString::number(start + 2 * STEP)};
@@ -2267,23 +2290,15 @@ protected:
     // and goes.
     int RunField(const FieldKind& k)
     {
-        SetKind(k.kind);
-        ZelCfg& zc = dev->m_cfg;
-        zc.nFlyPerObject = k.perObject;
-        longTextSwitch = k.longText;
-        zc.nStartInBit = k.inputInList ? 1 : -1;
-        zc.nInListWait = k.inputInList ? 1 : 0;
+        SetKind(k);
         stopWhen = [&] {
-            if (k.inputInList)
-                sim->SetInput(1, (level = !level) ? 1 : 0);
+            PaceStartInput(k);
             return false;
         };
         const int r = RunKind(5, k.continuous ? 1 : 0, 0);
         stopWhen = nullptr;
         return r;
     }
-
-    bool level = false;
 };
 
 } // namespace
@@ -2603,5 +2618,335 @@ TEST_F(BoardPaceSweepTest, AStopAroundAPartsEndMarksEveryValueWholeOnce)
                 if (HasFailure())
                     return;
             }
+        }
+}
+
+// ---- a text, a barcode and a date on one part: a part's values are used together
+
+namespace {
+
+// "SN1004" (serial, exported), the barcode "5004" (serial) beside it and the day of the year
+// "348" (a date that does not step) on the right: a part is whole when it marks the strokes of
+// all three, and in step when the barcode is the text's number plus 4000.
+class InStepTest : public RunKindTest
+{
+protected:
+    static constexpr int FIRST = 1004, APART = 4000;
+    // The runs that write parts ahead of the board.
+    static constexpr KindSetting WRITE_AHEAD[] = {
+        {"counted", COUNTED, 0, 0, true, false},
+        {"counted, start input in the list", COUNTED, 0, 0, true, true},
+        {"fly, whole part, continuous", FLY_CONTINUOUS, 0, 0, true, false},
+        {"fly, object by object, continuous", FLY_CONTINUOUS, 1, 1, true, false},
+        {"fly, character by character, continuous", FLY_CONTINUOUS, 1, 0, true, false},
+    };
+    static constexpr KindSetting ONE_PART = {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false};
+    // Character by character the characters are marked where the first one is: that run's own
+    // trace is not read back.
+    static bool ReadsBack(const KindSetting& k) { return !(k.kind == FLY_CONTINUOUS && k.perObject && !k.longText); }
+
+    void SetUp() override
+    {
+        RunKindTest::SetUp();
+        gf_SetDateClock([] { return QDateTime(QDate(2026, 12, 14), QTime(8, 0)); });
+        withBarcodes = std::make_unique<CFontMgr>(7 | FONTATTR_BARCODE);
+        ASSERT_GT(withBarcodes->Create(workDir.filePath("FONT"), false), 0);
+        gf_SetFontMgr(withBarcodes.get());
+        const int barcodeFont = withBarcodes->GetFontID(QStringLiteral("Code 128B"));
+        ASSERT_GE(barcodeFont, 0);
+
+        text->m_strSnPrefix = QStringLiteral("SN");
+        auto b = std::make_unique<CEntText>();
+        b->m_font = text->m_font;
+        b->m_font.m_nFontID = barcodeFont;
+        CBarCodeFont record;
+        record.SetFontName(QStringLiteral("Code 128B"));
+        b->m_strBarCodeFont = BarCodeToText(record);
+        b->m_bVarText = 1;
+        b->m_nVarKind = VARTEXT_SERIAL;
+        barcode = b.get();
+        b.release()->InsertToChildTail(fennix.get());
+        auto d = std::make_unique<CEntSuperText>();
+        d->m_font = text->m_font;
+        auto day = std::make_unique<CTextElementDate>();
+        day->m_nDatePart = DATEPART_DAYOFYEAR;
+        d->m_elements.push_back(std::move(day));
+        d->m_bVarElements = 1;
+        date = d.get();
+        d.release()->InsertToChildTail(fennix.get());
+        From(FIRST);
+        ASSERT_EQ(gf_GetVarText(date)->GetCurString(), QStringLiteral("348"));
+        // Side by side, well inside the field.
+        const double at[3] = {-45.0, -25.0, 30.0};
+        CEntity* ents[3] = {text, barcode, date};
+        for (int i = 0; i < 3; ++i)
+            ents[i]->Transform(CMatrix2d().Move(at[i] - ents[i]->GetArrayBox().x1, -ents[i]->GetArrayBox().y1));
+        for (int i = 0; i < 3; ++i) {
+            const Box2d box = ents[i]->GetArrayBox();
+            ASSERT_TRUE(box.y2 < 40.0 && (i == 2 ? box.x2 < 45.0 : box.x2 < at[i + 1] - 1.0)) << i;
+        }
+        fennix->UpdataBoundBox(0);
+        Learn(FIRST, FIRST + 40);
+    }
+    void TearDown() override
+    {
+        gf_SetFontMgr(&fonts);
+        RunKindTest::TearDown();
+    }
+    // Both serials from sn (the barcode APART above it), nothing marked yet.
+    void From(int sn)
+    {
+        QFile::remove(workDir.filePath("marked.txt"));
+        text->m_strSnStart = QString::number(sn);
+        barcode->m_strSnStart = QString::number(sn + APART);
+        Show(text, sn);
+        Show(barcode, sn + APART);
+        date->RebuildAllStrCurve();
+        date->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        sim->ClearTrace();
+        ui.texts.clear();
+    }
+    // The strokes of the text and the barcode at every value from first to last, and the date's.
+    void Learn(int first, int last)
+    {
+        for (int v = first; v <= last; ++v)
+            for (auto [t, shown] : {std::pair{text, "SN" + QString::number(v)},
+                                    std::pair{barcode, QString::number(v + APART)}}) {
+                std::unique_ptr<CEntity> copy(t->GetTreeCopy());
+                auto* c = static_cast<CEntText*>(copy.get());
+                c->m_bVarText = 0;
+                c->m_strText = shown;
+                ASSERT_GT(c->RebuildAllStrCurve(), 0);
+                c->UpdateBox(UPDATEBOX_TREE);
+                Keep(t == text ? 0 : 1, MarkAlone(*c), shown);
+            }
+        // Marking the date itself steps nothing on.
+        Keep(2, MarkAlone(*date), gf_GetVarText(date)->GetCurString());
+        dev->m_partTexts.clear();
+        sim->ClearTrace();
+    }
+    void Keep(int i, const Strokes& strokes, const QString& shown)
+    {
+        ASSERT_FALSE(strokes.empty());
+        learnt[i][strokes] = shown;
+        for (const Stroke& s : strokes) {
+            lo[i] = std::min({lo[i], s[0], s[2]});
+            hi[i] = std::max({hi[i], s[0], s[2]});
+        }
+    }
+    // Each part's values in the trace's records [first, last), "SN1004, 5004, 348" ("?" for a
+    // piece of no known value: a part cut short).
+    QStringList Parts(size_t first = 0, size_t last = SIZE_MAX) const
+    {
+        QStringList out;
+        for (const Strokes& part : PartStrokes(first, last)) {
+            Strokes pieces[3];
+            for (const Stroke& s : part)
+                for (int i = 0; i < 3; ++i)
+                    if (s[0] >= lo[i] && s[0] <= hi[i])
+                        pieces[i].push_back(s);
+            QStringList shown;
+            for (int i = 0; i < 3; ++i) {
+                const auto it = learnt[i].find(pieces[i]);
+                shown << (it == learnt[i].end() ? QStringLiteral("?") : it->second);
+            }
+            out << shown.join(QStringLiteral(", "));
+        }
+        return out;
+    }
+    // The text's number of a part's values when the part is whole and in step, else -1.
+    static int InStep(const QString& values)
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^SN(\\d+), (\\d+), 348$")).match(values);
+        return m.hasMatch() && m.captured(2).toInt() == m.captured(1).toInt() + APART ? m.captured(1).toInt() : -1;
+    }
+    // The first and last values the operator was told stay used (empty: none told).
+    QStringList ToldKept() const
+    {
+        for (const QString& t : ui.texts) {
+            const QRegularExpressionMatch range =
+                QRegularExpression(QStringLiteral("the values from (.+) to (.+) may have been marked")).match(t);
+            if (range.hasMatch())
+                return {range.captured(1), range.captured(2)};
+            const QRegularExpressionMatch one =
+                QRegularExpression(QStringLiteral("marked the part with the values (.+): they stay used")).match(t);
+            if (one.hasMatch())
+                return {one.captured(1), one.captured(1)};
+        }
+        return {};
+    }
+    // After a run that ended early (its trace read when read), a plain run of two parts: every
+    // value named to the operator and every part marked keeps the barcode in step with the
+    // text, the texts go on from one part, no value is marked whole twice, and values told to
+    // stay used are not marked by the next run.
+    void ExpectInStep(const std::string& where, bool read)
+    {
+        const std::string context = where + ", told " + ui.texts.join(" | ").toStdString();
+        const QStringList kept = ToldKept();
+        for (const QString& v : kept)
+            EXPECT_GT(InStep(v), 0) << context << ": told " << v.toStdString();
+        const int next = text->m_strSnCur.toInt();
+        EXPECT_EQ(barcode->m_strSnCur.toInt(), next + APART) << context;
+        if (!kept.isEmpty())
+            EXPECT_EQ(InStep(kept[1]), next - 1) << context << ": the range ends at the last value used";
+        QStringList first = read ? Parts() : QStringList();
+        first.removeAll(QStringLiteral("?, ?, ?"));
+        const size_t firstEnd = sim->GetTrace().size();
+        sim->ClearFaults();
+        ui.texts.clear();
+        SetKind(ONE_PART);
+        EXPECT_EQ(RunKind(2, 0, 0), 0) << context;
+        const QStringList second = Parts(firstEnd);
+        EXPECT_EQ(second, (QStringList{QStringLiteral("SN%1, %2, 348").arg(next).arg(next + APART),
+                                       QStringLiteral("SN%1, %2, 348").arg(next + 1).arg(next + 1 + APART)}))
+            << context;
+        // Whole parts in order, none twice; a part cut short marks a value of no whole part.
+        int last = 0;
+        for (const QString& v : first + second) {
+            if (v.contains(QLatin1Char('?')))
+                continue;
+            const int sn = InStep(v);
+            EXPECT_GT(sn, last) << context << ": first run " << first.join(" | ").toStdString();
+            last = std::max(last, sn);
+        }
+    }
+
+    // A continuous run of kind k from the document's values, stopped once STOP_AT parts are
+    // marked; atPump(n) is asked at the n-th pump. The pumps there were.
+    static constexpr int STOP_AT = 2;
+    int RunAhead(const KindSetting& k, const std::function<void(int)>& atPump)
+    {
+        SetKind(k);
+        int pumps = 0;
+        stopWhen = [&] {
+            PaceStartInput(k);
+            if (atPump)
+                atPump(pumps + 1);
+            ++pumps;
+            return false;
+        };
+        RunKind(1000, 1, STOP_AT);
+        stopWhen = nullptr;
+        return pumps;
+    }
+
+    std::unique_ptr<CFontMgr> withBarcodes;
+    CEntText* barcode = nullptr;
+    CEntSuperText* date = nullptr;
+    std::map<Strokes, QString> learnt[3];
+    qint64 lo[3] = {LLONG_MAX, LLONG_MAX, LLONG_MAX}, hi[3] = {LLONG_MIN, LLONG_MIN, LLONG_MIN};
+};
+
+} // namespace
+
+// The line stands (no start input comes) while a counted run writes 44 parts ahead; the board
+// is lost while the 45th part's barcode is written, after its text: the values from SN1004,
+// 5004, 348 to SN1048, 5048, 348 stay used, every text goes on from the next part, and a
+// second loss the same way keeps them in step again. The next plain run marks SN1117 with 5117.
+TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
+{
+    sim->SetInput(1, 0);
+    Learn(1117, 1118);
+    struct Loss { int from, ahead; };
+    for (const Loss& loss : {Loss{1004, 44}, Loss{1049, 67}}) {
+        const int lastWhole = loss.from + loss.ahead - 1;
+        SCOPED_TRACE("from SN" + std::to_string(loss.from));
+        sim->ClearTrace();
+        ui.texts.clear();
+        // Room for every part ahead.
+        sim->SetListCapacity(1 << 20);
+        bool tight = false;
+        stopWhen = [&] {
+            if (!sim->IsAttached())
+                return false;
+            // Once the parts ahead are written, the list holds one more command at a time.
+            if (text->m_strSnCur.toInt() == lastWhole + 1 && barcode->m_strSnCur.toInt() == lastWhole + 1 + APART)
+                tight = true;
+            if (!tight)
+                return false;
+            if (text->m_strSnCur.toInt() == lastWhole + 2) {
+                EXPECT_EQ(barcode->m_strSnCur.toInt(), lastWhole + 1 + APART) << "lost in the barcode's write";
+                sim->Unplug();
+                return false;
+            }
+            sim->SetListCapacity(sim->GetPendingCount() + 1);
+            return false;
+        };
+        SetKind(WRITE_AHEAD[1]);
+        EXPECT_EQ(RunKind(1000, 1, 0), ZEL_ERR_INVALID_HAN);
+        stopWhen = nullptr;
+        sim->Replug();
+        sim->SetListCapacity(65536);
+        EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty()) << "the line never came";
+        ASSERT_EQ(ui.texts.size(), 1);
+        const QString range = QStringLiteral("the values from SN%1, %2, 348 to SN%3, %4, 348 may have been marked")
+                                  .arg(loss.from)
+                                  .arg(loss.from + APART)
+                                  .arg(lastWhole + 1)
+                                  .arg(lastWhole + 1 + APART);
+        EXPECT_TRUE(ui.texts[0].contains(range)) << ui.texts[0].toStdString();
+        EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("Parts marked in this run: 0."))) << ui.texts[0].toStdString();
+        EXPECT_EQ(text->m_strSnCur, QString::number(lastWhole + 2));
+        EXPECT_EQ(barcode->m_strSnCur, QString::number(lastWhole + 2 + APART));
+    }
+    sim->ClearTrace();
+    SetKind(ONE_PART);
+    EXPECT_EQ(RunKind(1, 0, 0), 0);
+    EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN1117, 5117, 348")});
+}
+
+// The board lost, or its count of marks done unreadable, at moments spread over every run that
+// writes parts ahead, the board running one to four commands between two pumps on its
+// shortest list: whatever part the host was writing, every text of it takes its value or none
+// does, so the range told and the next run keep the barcode in step with the text.
+TEST_F(InStepTest, AnEndAtAnyMomentOfARunWrittenAheadKeepsEveryTextOfAPartInStep)
+{
+    struct End { const char* name; std::function<void(int at, int pump)> act; };
+    const End ends[] = {
+        {"board lost", [this](int at, int pump) {
+             if (pump == at)
+                 sim->Unplug();
+         }},
+        {"stopped, the count of marks done unreadable", [this](int at, int pump) {
+             if (pump != at)
+                 return;
+             run->RequestStop();
+             for (int i = 0; i < 4; ++i)
+                 sim->InjectFault("GetLaserCmdsRun", 1, ZEL_ERR_CMD_OUTTIME);
+         }},
+        {"a count read failing, then the board lost", [this](int at, int pump) {
+             if (pump == at) {
+                 sim->InjectFault("GetLaserCmdsWritten", 1, ZEL_ERR_CMD_OUTTIME);
+                 sim->InjectFault(dev->m_cfg.nFly ? "GetFlyWaitCount" : "GetMarkCount", 1, ZEL_ERR_CMD_OUTTIME);
+             }
+             if (pump == at + 5)
+                 sim->Unplug();
+         }},
+    };
+    constexpr int MOMENTS = 9;
+    sim->SetListCapacity(16);
+    for (int chunk = 1; chunk <= 4; ++chunk)
+        for (const KindSetting& k : WRITE_AHEAD) {
+            sim->SetChunk(chunk);
+            From(FIRST);
+            const int pumps = RunAhead(k, nullptr);
+            ASSERT_GT(pumps, MOMENTS * 4) << k.name;
+            for (int m = 0; m < MOMENTS; ++m)
+                for (const End& e : ends) {
+                    // Spread over the run, a little apart from chunk to chunk.
+                    const int at = 1 + (pumps * m + chunk * 7) / MOMENTS;
+                    const std::string where = std::string(k.name) + ", chunk " + std::to_string(chunk) + ", "
+                                              + e.name + " at pump " + std::to_string(at) + " of "
+                                              + std::to_string(pumps);
+                    SCOPED_TRACE(where);
+                    From(FIRST);
+                    RunAhead(k, [&](int pump) { e.act(at, pump); });
+                    sim->Replug();
+                    ExpectInStep(where, ReadsBack(k));
+                    if (HasFailure())
+                        return;
+                }
         }
 }
