@@ -315,6 +315,12 @@ void CDlgPropSuperText::LoadFromEntity(CEntity* ent)
     m_pTextEdit->ensureCursorVisible();
 }
 
+void CDlgPropSuperText::ShowNothing()
+{
+    ClearEdits(this);
+    ResetContent(IDC_ELEMLIST);
+}
+
 void CDlgPropSuperText::OnSetTextString(const QString* text)
 {
     SetDlgItemText(IDC_TEXT, text && !text->isEmpty() ? *text : QString());

@@ -105,6 +105,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void LoadFromEntity(CEntity* ent) override;
+    // The text, its elements or variable values and sizes of a text no longer picked go.
+    void ShowNothing() override { ClearEdits(this); }
     bool HasUnitTexts() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 

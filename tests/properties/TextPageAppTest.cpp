@@ -14,12 +14,16 @@
 #include "properties/DlgPropSuperText.h"
 #include "properties/DlgTextElement.h"
 #include "platform/fennix/model/UndoMgr.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/AppTest.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -52,6 +56,17 @@ protected:
         dm->PickEntity(t, 1);
         dm->EndPick();
         dm->EndUndo();
+    }
+    // A plain text placed and made a serial text from start on its page, as the operator does.
+    void PlaceSerialText(const QString& start)
+    {
+        ASSERT_NO_FATAL_FAILURE(Place(new CEntText(ENT_TEXT)));
+        auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->PressButton(CDlgPropText::IDC_ENVARTEXT));
+        ASSERT_TRUE(page->SelectItem(CDlgPropText::IDC_VARKIND, VARTEXT_SERIAL));
+        page->GetVarPage(VARTEXT_SERIAL)->SetDlgItemText(CDlgTextSerialPage::IDC_START, start);
+        panel->PressButton(CDlgEntProp::IDC_APPLY);
     }
     CDlgEntProp* panel = nullptr;
     CFennix* dm = nullptr;
@@ -106,14 +121,7 @@ TEST_F(TextPageAppTest, APlainTextBecomesASerialTextOnItsPage)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
 
-    ASSERT_NO_FATAL_FAILURE(Place(new CEntText(ENT_TEXT)));
-
-    auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(page->PressButton(CDlgPropText::IDC_ENVARTEXT));
-    ASSERT_TRUE(page->SelectItem(CDlgPropText::IDC_VARKIND, VARTEXT_SERIAL));
-    page->GetVarPage(VARTEXT_SERIAL)->SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("0041"));
-    panel->PressButton(CDlgEntProp::IDC_APPLY);
+    ASSERT_NO_FATAL_FAILURE(PlaceSerialText(QStringLiteral("0041")));
     auto* now = dynamic_cast<CEntText*>(dm->GetPickHead());
     ASSERT_TRUE(now);
     EXPECT_EQ(now->m_bVarText, 1);
@@ -152,4 +160,73 @@ TEST_F(TextPageAppTest, ADateTextKeepsItsOwnFormatOverAnOffsetStepAndApply)
     ASSERT_TRUE(now);
     EXPECT_EQ(now->m_dateCode.m_strFormat, QStringLiteral("D.M.Y"));
     EXPECT_EQ(now->m_nDateOffset, 1);
+}
+
+namespace {
+
+// Every string the page's edits and lists hold.
+QString Shown(const QWidget* page)
+{
+    QStringList all;
+    for (const QLineEdit* e : page->findChildren<QLineEdit*>())
+        all << e->text();
+    for (const QPlainTextEdit* e : page->findChildren<QPlainTextEdit*>())
+        all << e->toPlainText();
+    for (const QListWidget* l : page->findChildren<QListWidget*>())
+        for (int i = 0; i < l->count(); ++i)
+            all << l->item(i)->text();
+    return all.join(u'|');
+}
+
+} // namespace
+
+// The greyed page of a text no longer picked, or of a document closed, shows nothing of it; it
+// stays in its place, greyed, and shows the text again when it is picked again.
+TEST_F(TextPageAppTest, ThePageShowsNothingOfATextNoLongerPicked)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QString empty = workDir.filePath(QStringLiteral("empty.tlx"));
+    ASSERT_EQ(SaveTlxFile(empty, {}, {}, {}, 0), TLXF_OK);
+    auto pick = [this](CEntity* e) {
+        dm->BeginPick();
+        dm->ResetPickParam();
+        if (e)
+            dm->PickEntity(e, 1);
+        dm->EndPick();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(PlaceSerialText(QStringLiteral("0041")));
+    auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
+    ASSERT_TRUE(page);
+    CEntity* serial = dm->GetPickHead();
+    ASSERT_TRUE(Shown(page).contains(QStringLiteral("0041")));
+
+    auto* super = new CEntSuperText;
+    super->m_bVarElements = 1;
+    super->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("Lot-7")));
+    ASSERT_NO_FATAL_FAILURE(Place(super));
+    auto* superPage = dynamic_cast<CDlgPropSuperText*>(panel->GetCurPage());
+    ASSERT_TRUE(superPage);
+    ASSERT_TRUE(Shown(superPage).contains(QStringLiteral("Lot-7")));
+    pick(nullptr);
+    EXPECT_EQ(panel->GetCurPage(), superPage) << "the page stays, greyed";
+    EXPECT_TRUE(superPage->isVisibleTo(panel));
+    EXPECT_FALSE(Shown(superPage).contains(QStringLiteral("Lot-7"))) << Shown(superPage).toStdString();
+    pick(super);
+    EXPECT_TRUE(Shown(superPage).contains(QStringLiteral("Lot-7")));
+
+    pick(serial);
+    ASSERT_EQ(panel->GetCurPage(), page);
+    ASSERT_TRUE(Shown(page).contains(QStringLiteral("0041")));
+    pick(nullptr);
+    EXPECT_EQ(panel->GetCurPage(), page);
+    EXPECT_FALSE(Shown(page).contains(QStringLiteral("0041"))) << Shown(page).toStdString();
+    EXPECT_FALSE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY)) << "nothing to apply";
+
+    // Another document opened over this one.
+    pick(serial);
+    QString author, date, comment;
+    ASSERT_EQ(OpenTlxFile(empty, author, date, comment), TLXF_OK);
+    EXPECT_EQ(dm->GetChildCnt(), 0);
+    EXPECT_FALSE(Shown(page).contains(QStringLiteral("0041"))) << Shown(page).toStdString();
 }
