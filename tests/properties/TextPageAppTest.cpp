@@ -14,11 +14,14 @@
 #include "properties/DlgPropSuperText.h"
 #include "properties/DlgTextElement.h"
 #include "platform/fennix/model/UndoMgr.h"
+#include "core/DlgBarCode.h"
+#include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/AppTest.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -67,6 +70,15 @@ protected:
         ASSERT_TRUE(page->SelectItem(CDlgPropText::IDC_VARKIND, VARTEXT_SERIAL));
         page->GetVarPage(VARTEXT_SERIAL)->SetDlgItemText(CDlgTextSerialPage::IDC_START, start);
         panel->PressButton(CDlgEntProp::IDC_APPLY);
+    }
+    // e alone picked (none when null).
+    void Pick(CEntity* e)
+    {
+        dm->BeginPick();
+        dm->ResetPickParam();
+        if (e)
+            dm->PickEntity(e, 1);
+        dm->EndPick();
     }
     CDlgEntProp* panel = nullptr;
     CFennix* dm = nullptr;
@@ -187,13 +199,6 @@ TEST_F(TextPageAppTest, ThePageShowsNothingOfATextNoLongerPicked)
     ASSERT_NO_FATAL_FAILURE(Start());
     const QString empty = workDir.filePath(QStringLiteral("empty.tlx"));
     ASSERT_EQ(SaveTlxFile(empty, {}, {}, {}, 0), TLXF_OK);
-    auto pick = [this](CEntity* e) {
-        dm->BeginPick();
-        dm->ResetPickParam();
-        if (e)
-            dm->PickEntity(e, 1);
-        dm->EndPick();
-    };
 
     ASSERT_NO_FATAL_FAILURE(PlaceSerialText(QStringLiteral("0041")));
     auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
@@ -208,25 +213,100 @@ TEST_F(TextPageAppTest, ThePageShowsNothingOfATextNoLongerPicked)
     auto* superPage = dynamic_cast<CDlgPropSuperText*>(panel->GetCurPage());
     ASSERT_TRUE(superPage);
     ASSERT_TRUE(Shown(superPage).contains(QStringLiteral("Lot-7")));
-    pick(nullptr);
+    Pick(nullptr);
     EXPECT_EQ(panel->GetCurPage(), superPage) << "the page stays, greyed";
     EXPECT_TRUE(superPage->isVisibleTo(panel));
     EXPECT_FALSE(Shown(superPage).contains(QStringLiteral("Lot-7"))) << Shown(superPage).toStdString();
-    pick(super);
+    Pick(super);
     EXPECT_TRUE(Shown(superPage).contains(QStringLiteral("Lot-7")));
 
-    pick(serial);
+    Pick(serial);
     ASSERT_EQ(panel->GetCurPage(), page);
     ASSERT_TRUE(Shown(page).contains(QStringLiteral("0041")));
-    pick(nullptr);
+    Pick(nullptr);
     EXPECT_EQ(panel->GetCurPage(), page);
     EXPECT_FALSE(Shown(page).contains(QStringLiteral("0041"))) << Shown(page).toStdString();
     EXPECT_FALSE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY)) << "nothing to apply";
 
     // Another document opened over this one.
-    pick(serial);
+    Pick(serial);
     QString author, date, comment;
     ASSERT_EQ(OpenTlxFile(empty, author, date, comment), TLXF_OK);
     EXPECT_EQ(dm->GetChildCnt(), 0);
     EXPECT_FALSE(Shown(page).contains(QStringLiteral("0041"))) << Shown(page).toStdString();
+}
+
+// A barcode made as the bar code button makes it (Code 39), turned into Code 128B on its page:
+// the page, its record, its "Valid" mark, the barcode dialog and the bars all take Code 128B,
+// also after a variable value or an element is added and the text is picked again.
+TEST_F(TextPageAppTest, ABarcodesPageShowsThePickedBarcodesType)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CFontMgr* fm = gf_GetFontMgr();
+    // Placed, then made a Code 39 barcode and picked anew.
+    auto code39 = [&](CEntSuperText* t) {
+        ASSERT_NO_FATAL_FAILURE(Place(t));
+        t->m_font.m_nFontID = fm->GetFontID(QStringLiteral("Code 39"));
+        CBarCodeFont rec = CBarCodeFont::InCfgUnit();
+        rec.SetFontName(QStringLiteral("Code 39"));
+        t->m_strBarCodeFont = BarCodeToText(rec);
+        t->m_strText = QStringLiteral("AB12");
+        ASSERT_GT(t->RebuildAllStrCurve(), 0);
+        t->UpdateBox(UPDATEBOX_SELF);
+        t->m_strText = QStringLiteral("ab12");   // typed: Code 128B takes it, Code 39 not
+        Pick(nullptr);
+        Pick(t);
+    };
+    auto expect128B = [&](CPropPage* page, int idFont, int idValid, const CTextPageModel& model) {
+        auto* e = dynamic_cast<CEntSuperText*>(dm->GetPickHead());
+        ASSERT_TRUE(e);
+        EXPECT_EQ(fm->GetFontName(e->m_font.m_nFontID), QStringLiteral("Code 128B"));
+        CBarCodeFont rec;
+        BarCodeFromText(e->m_strBarCodeFont, rec);
+        EXPECT_EQ(rec.GetFontName(), QStringLiteral("Code 128B"));
+        EXPECT_EQ(page->GetDlgItem<QComboBox>(idFont)->currentText(), QStringLiteral("Code 128B"));
+        EXPECT_EQ(model.m_barCode.GetFontName(), QStringLiteral("Code 128B"));
+        EXPECT_EQ(page->GetCheck(idValid), 1);
+    };
+
+    // A plain text, a serial number added.
+    ASSERT_NO_FATAL_FAILURE(code39(new CEntText(ENT_TEXT)));
+    auto* page = dynamic_cast<CDlgPropText*>(panel->GetCurPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->GetCheck(CDlgPropText::IDC_VALID), 0);
+    page->SelectItem(CDlgPropText::IDC_FONT, page->GetDlgItem<QComboBox>(CDlgPropText::IDC_FONT)->findText("Code 128B"));
+    EXPECT_EQ(page->GetCheck(CDlgPropText::IDC_VALID), 1);
+    panel->PressButton(CDlgEntProp::IDC_APPLY);
+    expect128B(page, CDlgPropText::IDC_FONT, CDlgPropText::IDC_VALID, page->Model());
+    ASSERT_TRUE(page->PressButton(CDlgPropText::IDC_ENVARTEXT));
+    ASSERT_TRUE(page->SelectItem(CDlgPropText::IDC_VARKIND, VARTEXT_SERIAL));
+    page->GetVarPage(VARTEXT_SERIAL)->SetDlgItemText(CDlgTextSerialPage::IDC_START, QStringLiteral("0041"));
+    panel->PressButton(CDlgEntProp::IDC_APPLY);
+    CEntity* now = dm->GetPickHead();
+    Pick(nullptr);
+    Pick(now);
+    expect128B(page, CDlgPropText::IDC_FONT, CDlgPropText::IDC_VALID, page->Model());
+    ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
+        EXPECT_EQ(d.m_barCode.GetFontName(), QStringLiteral("Code 128B"));
+        d.PressButton(IDCANCEL);
+    });
+    page->PressButton(CDlgPropText::IDC_BARCODE);
+
+    // A text with elements, an element added.
+    ASSERT_NO_FATAL_FAILURE(code39(new CEntSuperText));
+    auto* superPage = dynamic_cast<CDlgPropSuperText*>(panel->GetCurPage());
+    ASSERT_TRUE(superPage);
+    superPage->SelectItem(CDlgPropSuperText::IDC_FONT,
+                          superPage->GetDlgItem<QComboBox>(CDlgPropSuperText::IDC_FONT)->findText("Code 128B"));
+    panel->PressButton(CDlgEntProp::IDC_APPLY);
+    superPage->PressButton(CDlgPropSuperText::IDC_ENVARTEXT);
+    ExpectModal<CDlgTextElement>([](CDlgTextElement& d) {
+        d.SetDlgItemText(CDlgTextElement::IDC_TEXT, QStringLiteral("ab12"));
+        d.PressButton(IDOK);
+    });
+    superPage->PressButton(CDlgPropSuperText::IDC_ADD);
+    now = dm->GetPickHead();
+    Pick(nullptr);
+    Pick(now);
+    expect128B(superPage, CDlgPropSuperText::IDC_FONT, CDlgPropSuperText::IDC_VALID, superPage->Model());
 }
