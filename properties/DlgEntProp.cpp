@@ -555,7 +555,9 @@ bool CDlgEntProp::BarCodeTakesSize(CEntity* e, const PosSizeValues& v)
         return true;
     const BoxTransform t = ComputeBoxTransform(box, m_fields.GetDatum(), v.x, v.y, v.w, v.h);
     double narrowest = 0.0, beam = 0.0;
-    if (!static_cast<CEntSuperText*>(e)->BarCodeNarrowestAt(t.sx, t.sy, narrowest, beam) || narrowest >= beam)
+    // A code of points only (point mode) has no dark area to narrow.
+    if (!static_cast<CEntSuperText*>(e)->BarCodeNarrowestAt(t.sx, t.sy, narrowest, beam) || narrowest <= 0.0
+        || narrowest >= beam)
         return true;
     // Its dark areas would be single lines of the beam: the symbol would not be what is drawn.
     MessageBox(gf_Str("BARCODESIZETOOSMALL",

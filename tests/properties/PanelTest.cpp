@@ -652,13 +652,14 @@ protected:
         gf_SetFontMgr(viewFonts);
         PanelTest::TearDown();
     }
-    CEntSuperText* AddBarCode(const char* type, const QString& text)
+    CEntSuperText* AddBarCode(const char* type, const QString& text, int flags = 0)
     {
         auto* t = new CEntSuperText;
         t->m_strText = text;
         t->m_font.m_nFontID = fm.GetFontID(QString::fromLatin1(type));
         CBarCodeFont rec = CBarCodeFont::InCfgUnit();
         rec.m_dHeight = 6.0;
+        rec.m_nFlags = flags;
         t->m_strBarCodeFont = BarCodeToText(rec);
         EXPECT_GT(t->RebuildAllStrCurve(), 0);
         t->UpdateBox(UPDATEBOX_SELF);
@@ -679,6 +680,17 @@ protected:
     CFontMgr* viewFonts = nullptr;
     std::vector<std::unique_ptr<CZelDev>> devs;
 };
+
+TEST_F(PanelBarCodeTest, ACodeOfPointsTakesAnySize)
+{
+    AddBarCode("DATAMATRIX", QStringLiteral("SN 0042-A7"), BCF_POINTMODE);
+    const qsizetype told = BoxTexts().size();
+    Type(F::IDC_W, "0.5");
+    Type(F::IDC_H, "0.5");
+    Apply();
+    EXPECT_EQ(BoxTexts().size(), told);
+    EXPECT_NEAR(BoxOf(Picked()).Width(), 0.5, 1e-9);
+}
 
 TEST_F(PanelBarCodeTest, ATypedSizeAndPlaceAreWhatIsMarkedAndKeptOverSaveAndReopen)
 {
