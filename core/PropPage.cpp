@@ -5,8 +5,14 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -38,8 +44,14 @@ void CPropPage::OnEntityMessage(int msg, quintptr, quintptr)
     };
     switch (msg) {
     case WM_ENT_PICKCHANGED:
-        if (CEntity* ent = onePick())
+        if (CEntity* ent = onePick()) {
             Load(ent);
+        } else {
+            const bool was = m_bLoading;
+            m_bLoading = true;
+            ShowNothing();
+            m_bLoading = was;
+        }
         break;
     case WM_ENT_UNITCHANGED:
         if (HasUnitTexts()) {
@@ -56,6 +68,22 @@ void CPropPage::OnEntityMessage(int msg, quintptr, quintptr)
 CEntity* CPropPage::ApplyToEntity(CEntity* ent)
 {
     return ent;
+}
+
+void CPropPage::ClearEdits(QWidget* root)
+{
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const QSignalBlocker quiet(w);
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            // A combo box's edit shows its choice, a spin box's its number.
+            if (!qobject_cast<QComboBox*>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                line->clear();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+            plain->clear();
+        } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+            rich->clear();
+        }
+    }
 }
 
 void CPropPage::Load(CEntity* ent)

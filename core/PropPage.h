@@ -8,7 +8,8 @@
 // - Entity notifications reach every page (the host forwards them after its own refresh). On a
 //   pick change with exactly one pick of one of the page's types, the page loads its fields from
 //   that entity (LoadFromEntity, during which the page tells its host of no change); otherwise its
-//   fields stay. On a unit change a page that shows unit texts sets them again and reloads
+//   fields stay, except what ShowNothing clears (a text page shows nothing of a text no longer
+//   picked). On a unit change a page that shows unit texts sets them again and reloads
 //   (HasUnitTexts). The other notifications do nothing.
 // - Page to host: NotifyModified(PAGE_CHANGED) when a value changed, PAGE_APPLY when a change is
 //   to be applied at once (an accepted sub-dialog or file, Alt+A), PAGE_CLEAN when nothing is
@@ -71,6 +72,12 @@ public:
 protected:
     // Fields from the one picked entity of the page's types, then shown (UpdateData(false)).
     virtual void LoadFromEntity(CEntity* ent) { (void)ent; }
+    // Without one pick of the page's types: what of the last entity must not stay in sight. The
+    // base leaves every field.
+    virtual void ShowNothing() {}
+    // Empties every edit of root (not the edit of a combo or spin box), telling nobody; lists
+    // of choices stay.
+    static void ClearEdits(QWidget* root);
     // True for a page that shows unit texts: a unit change sets them again and reloads.
     virtual bool HasUnitTexts() const { return false; }
     // A page may refuse a key of its set in some places (the input page's message edit).

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -214,25 +216,22 @@ void CSizingControlBar::ApplySize()
     if (!size)
         return;
     if (isFloating()) {
-        resize(*size);
+        // A size kept from before the content was known may be too small to show it.
+        resize(widget() ? size->expandedTo(widget()->sizeHint()) : *size);
     } else if (auto* frame = qobject_cast<QMainWindow*>(parentWidget())) {
         const bool vert = IsDockedVert();
         // The bars of one column (or row) share its width: the widest one's, as all of them
         // take it.
         const auto across = [vert](const QSize& s) { return vert ? s.width() : s.height(); };
-        const Qt::DockWidgetArea area = frame->dockWidgetArea(this);
+        const std::vector<CSizingControlBar*> line = LineBars();
         int widest = across(*size);
-        std::vector<CSizingControlBar*> line;
-        for (CSizingControlBar* bar : frame->findChildren<CSizingControlBar*>()) {
-            if (bar == this || !bar->isVisible() || bar->isFloating()
-                || frame->dockWidgetArea(bar) != area || (vert ? bar->x() != x() : bar->y() != y()))
-                continue;
-            line.push_back(bar);
-            widest = qMax(widest, across(*bar->CurrentSize()));
-        }
         for (CSizingControlBar* bar : line)
+            widest = qMax(widest, across(*bar->CurrentSize()));
+        for (CSizingControlBar* bar : line) {
             (vert ? bar->CurrentSize()->rwidth() : bar->CurrentSize()->rheight()) = widest;
-        (vert ? size->rwidth() : size->rheight()) = widest;
+            // The split the layout makes of this length is the one to keep.
+            bar->m_nLineLength = -1;
+        }
         frame->resizeDocks({this}, {vert ? size->height() : size->width()},
                            vert ? Qt::Vertical : Qt::Horizontal);
         frame->resizeDocks({this}, {widest}, vert ? Qt::Horizontal : Qt::Vertical);
@@ -240,13 +239,102 @@ void CSizingControlBar::ApplySize()
     m_bApplied = true;
 }
 
+std::vector<CSizingControlBar*> CSizingControlBar::LineBars()
+{
+    std::vector<CSizingControlBar*> line;
+    auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+    if (!frame || isFloating())
+        return line;
+    const bool vert = IsDockedVert();
+    const Qt::DockWidgetArea area = frame->dockWidgetArea(this);
+    for (CSizingControlBar* bar : frame->findChildren<CSizingControlBar*>())
+        if (bar == this || (bar->isVisible() && !bar->isFloating() && frame->dockWidgetArea(bar) == area
+                            && (vert ? bar->x() == x() : bar->y() == y())))
+            line.push_back(bar);
+    return line;
+}
+
+void CSizingControlBar::QueueLineCheck()
+{
+    if (m_bLineCheckPending)
+        return;
+    m_bLineCheckPending = true;
+    // After every bar of the line has its new size.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_bLineCheckPending)
+                CheckLine();
+        },
+        Qt::QueuedConnection);
+}
+
+void CSizingControlBar::CheckLine()
+{
+    m_bLineCheckPending = false;
+    auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+    if (!frame || !isVisible() || isFloating() || !CurrentSize())
+        return;
+    const bool vert = IsDockedVert();
+    const auto along = [vert](const QSize& s) { return vert ? s.height() : s.width(); };
+    const std::vector<CSizingControlBar*> line = LineBars();
+    int length = 0, kept = 0;
+    for (CSizingControlBar* bar : line) {
+        // One check answers for the whole line.
+        bar->m_bLineCheckPending = false;
+        length += along(bar->size());
+        kept += along(*bar->CurrentSize());
+    }
+    // The kept lengths scaled to the line's length now.
+    const auto share = [&](CSizingControlBar* bar) {
+        return kept > 0 ? qRound(double(along(*bar->CurrentSize())) * length / kept) : along(bar->size());
+    };
+    const bool first = line.size() < 2 || m_nLineLength < 0;
+    if (!first && length != m_nLineLength && kept > 0) {
+        // The line grew or shrank (a taller window, a bar beside it): each bar keeps its share.
+        QList<QDockWidget*> docks;
+        QList<int> lengths;
+        for (CSizingControlBar* bar : line) {
+            docks.push_back(bar);
+            lengths.push_back(share(bar));
+            bar->m_nLineLength = length;
+        }
+        frame->resizeDocks(docks, lengths, vert ? Qt::Vertical : Qt::Horizontal);
+        return;
+    }
+    // The same length split anew is the operator's split; shares given back above differ from
+    // the kept ones by their rounding only and leave them as they are.
+    bool split = first || length == kept;
+    for (CSizingControlBar* bar : line)
+        split = split || std::abs(along(bar->size()) - share(bar)) > 1;
+    for (CSizingControlBar* bar : line) {
+        if (split) {
+            const int now = std::max(along(bar->size()), along(*bar->CurrentMin()));
+            (vert ? bar->CurrentSize()->rheight() : bar->CurrentSize()->rwidth()) = now;
+        }
+        bar->m_nLineLength = length;
+    }
+}
+
 void CSizingControlBar::resizeEvent(QResizeEvent* event)
 {
     QDockWidget::resizeEvent(event);
     if (!m_bApplied || m_bApplyPending || !isVisible() || !window()->isVisible())
         return;
-    if (QSize* size = CurrentSize())
-        *size = this->size().expandedTo(*CurrentMin());
+    QSize* size = CurrentSize();
+    if (!size)
+        return;
+    const QSize now = this->size().expandedTo(*CurrentMin());
+    if (isFloating()) {
+        *size = now;
+        return;
+    }
+    // Across the line the size is the operator's; along it, the line decides (CheckLine).
+    if (IsDockedVert())
+        size->setWidth(now.width());
+    else
+        size->setHeight(now.height());
+    QueueLineCheck();
 }
 
 void CSizingControlBar::showEvent(QShowEvent* event)

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include <vector>
+
 class QMainWindow;
 
 // A docking panel of the main frame over a dock widget: docked on any side it keeps a width (or
@@ -19,8 +21,11 @@ class QMainWindow;
 // Sizes: docked, the bar's width and height are those of m_sizeVert (left or right) or m_sizeHorz
 // (top or bottom), applied through the frame's dock layout whenever the bar is shown or docked
 // anew; the operator's resizing flows back into the member of the current place, so that
-// StoreSizes keeps it. Floating, the window takes m_sizeFloat. The minimum of the current place
-// holds throughout. A closing request to the bar (a key such as Escape in a panel inside it) is
+// StoreSizes keeps it. Bars that share a column (or row) keep the split the operator gives them
+// when the column's length changes (a taller window, a bar beside them): their lengths keep
+// their proportions then, and only a change within the same length is taken as the operator's.
+// Floating, the window takes m_sizeFloat, and at least what its content asks to be shown whole.
+// The minimum of the current place holds throughout. A closing request to the bar (a key such as Escape in a panel inside it) is
 // refused: only the close button or the frame hides it.
 class CSizingControlBar : public QDockWidget
 {
@@ -95,6 +100,13 @@ protected:
 private:
     void OnPlaceChanged();
     void QueueApply();
+    // This bar and the visible docked sizing bars of its column (docked left or right) or row,
+    // in the frame's order.
+    std::vector<CSizingControlBar*> LineBars();
+    // Once the layout has settled: takes the line's split as the operator's, or gives it back
+    // its proportions when the line's length changed.
+    void QueueLineCheck();
+    void CheckLine();
     // The size member of the current place, null while the bar is not placed in a frame.
     QSize* CurrentSize();
     const QSize* CurrentMin() const;
@@ -103,4 +115,7 @@ private:
     // Set once a size was applied since the bar was last shown: resizes before that are the
     // layout's first guess, not the operator's.
     bool m_bApplied = false;
+    bool m_bLineCheckPending = false;
+    // The length of the line when its split was last taken; -1: none taken yet.
+    int m_nLineLength = -1;
 };

@@ -25,6 +25,7 @@
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/records/TextHelpers.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
@@ -505,6 +506,8 @@ void CDlgEntProp::ApplyToOnePick(CEntity* e, PosSizeValues v)
     CFennix* dm = gf_GetFennix();
     if (!TakesAnySize(e->GetType()))
         ClampSize(v);
+    if (m_bGeoModified && !BarCodeTakesSize(e, v))
+        return;
     Box2d old = dm->GetPickArrayBox();
     {
         CApplyStep step(dm, gf_Str("MODIFY", "Modify"));
@@ -541,6 +544,29 @@ void CDlgEntProp::ApplyToOnePick(CEntity* e, PosSizeValues v)
     }
     old += e->GetArrayBox();
     ShowAfterApply(old);
+}
+
+bool CDlgEntProp::BarCodeTakesSize(CEntity* e, const PosSizeValues& v)
+{
+    if (e->GetType() != ENT_SUPERTEXT)
+        return true;
+    const Box2d box = e->GetBox();
+    if (box.IsEmpty())
+        return true;
+    const BoxTransform t = ComputeBoxTransform(box, m_fields.GetDatum(), v.x, v.y, v.w, v.h);
+    double narrowest = 0.0, beam = 0.0;
+    // A code of points only (point mode) has no dark area to narrow.
+    if (!static_cast<CEntSuperText*>(e)->BarCodeNarrowestAt(t.sx, t.sy, narrowest, beam) || narrowest <= 0.0
+        || narrowest >= beam)
+        return true;
+    // Its dark areas would be single lines of the beam: the symbol would not be what is drawn.
+    MessageBox(gf_Str("BARCODESIZETOOSMALL",
+                      "At %1 x %2 the narrowest module of this barcode is %3 wide, narrower than the laser "
+                      "beam (%4): the barcode cannot be marked at that size.")
+                   .arg(gf_GetFloatStr(v.w, 3), gf_GetFloatStr(v.h, 3), gf_GetFloatStr(narrowest, 3),
+                        gf_GetFloatStr(beam, 3)),
+               QString(), MB_ICONEXCLAMATION);
+    return false;
 }
 
 void CDlgEntProp::OnPosDatum()

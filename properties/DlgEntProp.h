@@ -90,6 +90,9 @@ private:
     CPropPage* PageForType(int type) const;
     void UpdateDatumButton(bool withCoordinates);
     void ApplyToOnePick(CEntity* e, PosSizeValues v);
+    // A barcode typed so small that its narrowest module is narrower than the laser beam is
+    // refused with a message; any other entity or size passes.
+    bool BarCodeTakesSize(CEntity* e, const PosSizeValues& v);
     void OnPosDatum();
     void OnArray();
     void OnIOCondition();

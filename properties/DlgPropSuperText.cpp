@@ -315,6 +315,12 @@ void CDlgPropSuperText::LoadFromEntity(CEntity* ent)
     m_pTextEdit->ensureCursorVisible();
 }
 
+void CDlgPropSuperText::ShowNothing()
+{
+    ClearEdits(this);
+    ResetContent(IDC_ELEMLIST);
+}
+
 void CDlgPropSuperText::OnSetTextString(const QString* text)
 {
     SetDlgItemText(IDC_TEXT, text && !text->isEmpty() ? *text : QString());
@@ -345,18 +351,12 @@ void CDlgPropSuperText::CheckBarcode()
     const int sel = GetCurSel(IDC_FONT);
     if (!fm || FontKind() != CTextPageModel::KIND_BCF || sel < 0)
         return;
-    m_model.m_barCode.SetFontName(fm->GetFontName(fm->GetFontID(GetItemText(IDC_FONT, sel))));
-    const CBarCodeFont* coder = fm->GetBarCodeFont(m_model.m_barCode.GetFontName());
-    if (!coder)
+    const int valid = m_model.CheckBarcode(fm, GetItemText(IDC_FONT, sel), GetPageText());
+    if (valid < 0)
         return;
-    std::unique_ptr<CBarCodeFont> test = coder->Copy();
-    const QString type = test->GetFontName();
-    *test = m_model.m_barCode;
-    test->SetFontName(type);
-    const bool valid = test->IsValid(GetPageText()) != 0;
     if (!valid)
         NotifyModified(PAGE_CLEAN);
-    SetCheck(IDC_VALID, valid ? 1 : 0);
+    SetCheck(IDC_VALID, valid);
 }
 
 bool CDlgPropSuperText::ReadControls()

@@ -119,6 +119,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void LoadFromEntity(CEntity* ent) override;
+    // The text, its elements or variable values and sizes of a text no longer picked go.
+    void ShowNothing() override;
     bool HasUnitTexts() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Alt+A stays the dialog's on a Polish system (AltGr with A types a letter there).

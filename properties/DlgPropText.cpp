@@ -86,8 +86,12 @@ CDlgPropText::CDlgPropText()
     HandleControl(IDC_FONT, CBN_SELCHANGE, [this] {
         m_bFontPicked = true;
         NotifyModified(PAGE_CHANGED);
+        CheckBarcode();
     });
-    HandleControl(IDC_TEXT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
+    HandleControl(IDC_TEXT, EN_CHANGE, [this] {
+        NotifyModified(PAGE_CHANGED);
+        CheckBarcode();
+    });
     HandleControl(IDC_HEIGHT, EN_CHANGE, [this] { NotifyModified(PAGE_CHANGED); });
     HandleClick(IDC_HATCH, [this] { OnTextHatch(); });
     HandleClick(IDC_BARCODE, [this] { OnBarCode(); });
@@ -203,6 +207,20 @@ void CDlgPropText::OnFontTypeChange()
     m_bFontPicked = true;
     ShowControlsForType(GetCurSel(IDC_FONTTYPE));
     NotifyModified(PAGE_CHANGED);
+    CheckBarcode();
+}
+
+void CDlgPropText::CheckBarcode()
+{
+    const int sel = GetCurSel(IDC_FONT);
+    if (GetCurSel(IDC_FONTTYPE) != FONTTYPE_BCF || sel < 0)
+        return;
+    const int valid = m_model.CheckBarcode(gf_GetFontMgr(), GetItemText(IDC_FONT, sel), FromPageText(GetDlgItemText(IDC_TEXT)));
+    if (valid < 0)
+        return;
+    if (!valid)
+        NotifyModified(PAGE_CLEAN);
+    SetCheck(IDC_VALID, valid);
 }
 
 CDlgTextVarPage* CDlgPropText::GetVarPage(int kind) const
@@ -223,6 +241,7 @@ void CDlgPropText::ShowVarTextPage()
     const int kind = GetCurSel(IDC_VARKIND);
     for (int k = 0; k < int(m_varPages.size()); ++k)
         m_varPages[size_t(k)]->ShowWindow(k == kind ? SW_SHOW : SW_HIDE);
+    CheckBarcode();
 }
 
 void CDlgPropText::OnEnableVarText()

@@ -105,6 +105,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void LoadFromEntity(CEntity* ent) override;
+    // The text, its elements or variable values and sizes of a text no longer picked go.
+    void ShowNothing() override { ClearEdits(this); }
     bool HasUnitTexts() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -114,6 +116,9 @@ private:
     void ShowControlsForType(int fontType);
     // Reads height and text from the controls; false without a selected font.
     bool ReadControls();
+    // The record's type follows the chosen barcode font, and "Valid" says whether its coder
+    // takes the page's text; nothing unless a barcode font is chosen.
+    void CheckBarcode();
     // False when a sub-page refused a value: nothing is to be written then.
     bool WriteTextToClone(CEntSuperText* clone);
     bool WriteVarText(CEntText* clone);

@@ -62,6 +62,21 @@ QStringList CTextPageModel::FontNames(const CFontMgr* fm, int kind)
     return names;
 }
 
+int CTextPageModel::CheckBarcode(const CFontMgr* fm, const QString& chosen, const QString& text)
+{
+    if (!fm)
+        return -1;
+    m_barCode.SetFontName(fm->GetFontName(fm->GetFontID(chosen)));
+    const CBarCodeFont* coder = fm->GetBarCodeFont(m_barCode.GetFontName());
+    if (!coder)
+        return -1;
+    std::unique_ptr<CBarCodeFont> test = coder->Copy();
+    const QString type = test->GetFontName();
+    *test = m_barCode;
+    test->SetFontName(type);
+    return test->IsValid(text) != 0 ? 1 : 0;
+}
+
 int CTextPageModel::FontRow(const CFontMgr* fm, int kind, int fontId)
 {
     if (!fm || kind < 0 || kind >= KIND_COUNT || fontId < 0 || fontId >= fm->GetFontNumber()

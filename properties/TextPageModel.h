@@ -113,6 +113,11 @@ public:
     // and stay.
     static void ScaleBarcode(CBarCodeFont& rec, const CMatrix2d& m, bool multiply);
 
+    // The barcode check of both pages: the record's type becomes the chosen barcode font (by
+    // its name in the list), and its coder tests text. 1 valid, 0 not valid, -1 no coder for
+    // the type (the record's type is set all the same).
+    int CheckBarcode(const CFontMgr* fm, const QString& chosen, const QString& text);
+
     // The names of the font manager's fonts of a kind, in the manager's order.
     static QStringList FontNames(const CFontMgr* fm, int kind);
     // The row of fontId among FontNames(kind); -1 when it is not there.

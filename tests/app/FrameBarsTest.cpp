@@ -15,6 +15,13 @@
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/EntTimer.h"
 #include "properties/DlgEntProp.h"
+#include "properties/DlgPropSuperText.h"
+#include "properties/DlgTextElement.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/TextElement.h"
+#include "platform/fennix/text/FontMgr.h"
+#include "properties/PosSizeFields.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
@@ -187,6 +194,73 @@ TEST_F(FrameBarsTest, PagesScrollInsideThePropertyBarWhichKeepsItsWidth)
     AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)));
     Pump();
     EXPECT_EQ(bar->width(), width + 40);
+}
+
+// The split the operator gives the object list and the property bar stays where it is put: the
+// column growing and shrinking (a taller or shorter window), picks of other pages, an element
+// dialog and a restart leave it; a floated property bar shows its page whole.
+TEST_F(FrameBarsTest, TheSplitOfTheColumnStaysWhereItIsPutAndAFloatedBarShowsItsPage)
+{
+    ASSERT_TRUE(workDir.addDejaVuFont());
+    CMainFrame* frame = Start();
+    CObjectPropertyBar* prop = frame->GetObjectPropertyBar();
+    CObjectListBar* list = frame->GetObjectListBar();
+    ASSERT_EQ(list->x(), prop->x());
+    auto* t = new CEntSuperText;
+    t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
+    t->m_bVarElements = 1;
+    t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("Lot")));
+    ASSERT_GT(t->RebuildAllStrCurve(), 0);
+    t->UpdateBox(UPDATEBOX_SELF);
+    AddPicked(t);
+    Pump();
+
+    frame->resizeDocks({prop}, {prop->height() + 15}, Qt::Vertical);
+    Pump();
+    const int put = prop->height(), rest = list->height();
+    const std::function<void()> steps[] = {
+        [&] { frame->resize(frame->width(), frame->height() - 90); },
+        [&] { frame->resize(frame->width(), frame->height() + 90); },
+        [&] { AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5))); },
+        [&] {
+            CFennix* dm = gf_GetFennix();
+            dm->BeginPick();
+            dm->ResetPickParam();
+            dm->PickEntity(dm->GetChildHead(), 1);
+            dm->EndPick();
+        },
+        [&] {
+            auto* page = dynamic_cast<CDlgPropSuperText*>(dynamic_cast<CDlgEntProp*>(prop->GetPanel())->GetCurPage());
+            ASSERT_NE(page, nullptr);
+            ExpectModal<CDlgTextElement>([](CDlgTextElement& d) { d.PressButton(IDOK); });
+            page->PressButton(CDlgPropSuperText::IDC_ADD);
+        },
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        Pump();
+        if (i == 0)
+            continue;   // shorter: both give up length
+        EXPECT_EQ(prop->height(), put);
+        EXPECT_EQ(list->height(), rest);
+    }
+    app->ExitInstance();
+    frame = Start();
+    EXPECT_EQ(frame->GetObjectPropertyBar()->height(), put);
+    EXPECT_EQ(frame->GetObjectListBar()->height(), rest);
+
+    // Floated, the bar opens large enough for its page, its fields side by side.
+    prop = frame->GetObjectPropertyBar();
+    prop->setFloating(true);
+    Pump();
+    const QSize hint = prop->widget()->sizeHint();
+    EXPECT_GE(prop->width(), hint.width());
+    EXPECT_GE(prop->height(), hint.height());
+    auto* panel = dynamic_cast<CDlgEntProp*>(prop->GetPanel());
+    const QRect x = panel->GetDlgItem<QWidget>(CPosSizeFields::IDC_X)->geometry();
+    const QRect y = panel->GetDlgItem<QWidget>(CPosSizeFields::IDC_Y)->geometry();
+    EXPECT_FALSE(x.intersects(y));
 }
 
 // The pen panel keeps its captions whole: what the bar's width cannot show scrolls, and the bar

@@ -223,8 +223,11 @@ TEST_F(CmdTextTest, DrawBarCodePlacesACode39TextThatMarksItsBarsFilled)
     }
     for (int n : linesIn)
         EXPECT_GT(n, 1);
-    // The first bar's edge at the position: its marked path half the beam inside.
-    EXPECT_NEAR(t->GetBox().x1, t->m_ptPos.x + CBarCodeFont().m_dExtra[0] / 2.0, 1e-9);
+    // The first bar's edge at the position, where the text's box starts: its marked path half
+    // the beam inside.
+    EXPECT_NEAR(t->GetBox().x1, t->m_ptPos.x, 1e-9);
+    const auto first = std::min_element(bars.begin(), bars.end(), [](const Box2d& a, const Box2d& b) { return a.x1 < b.x1; });
+    EXPECT_NEAR(first->x1, t->m_ptPos.x + CBarCodeFont().m_dExtra[0] / 2.0, 1e-9);
 }
 
 TEST_F(CmdTextTest, APlacedTextPutsTheKeyboardIntoThePropertyTextEdit)

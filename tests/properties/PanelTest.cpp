@@ -20,7 +20,13 @@
 #include "platform/fennix/model/UndoMgr.h"
 #include "properties/DlgEntProp.h"
 #include "properties/DlgPosDatum.h"
+#include "properties/TextPageModel.h"
+#include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/text/BarCode.h"
+#include "platform/zel1/ZelDev.h"
 #include "tests/support/FilledSquare.h"
+#include "tests/support/MarkedPicture.h"
+#include "tests/support/SimBoards.h"
 #include "tests/support/ViewHarness.h"
 
 #include <QAbstractButton>
@@ -626,6 +632,151 @@ TEST_F(PanelTest, SizeCaptionFollowsTheUnit)
     cfg.m_nUnitType = 0;
     gf_SendEntityMessage(WM_ENT_UNITCHANGED);
     EXPECT_EQ(Text(F::IDC_SIZECAPTION), "Size[mm]");
+}
+
+// Barcodes made with the barcode fonts' own records (a 0.05 beam inset in every dark area).
+class PanelBarCodeTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        ASSERT_GT(fm.Create(QString(), false), 0);
+        viewFonts = gf_GetFontMgr();
+        gf_SetFontMgr(&fm);
+        ASSERT_TRUE(OpenSimBoards(workDir, 1, devs));
+    }
+    void TearDown() override
+    {
+        CloseSimBoards(devs);
+        gf_SetFontMgr(viewFonts);
+        PanelTest::TearDown();
+    }
+    CEntSuperText* AddBarCode(const char* type, const QString& text, int flags = 0)
+    {
+        auto* t = new CEntSuperText;
+        t->m_strText = text;
+        t->m_font.m_nFontID = fm.GetFontID(QString::fromLatin1(type));
+        CBarCodeFont rec = CBarCodeFont::InCfgUnit();
+        rec.m_dHeight = 6.0;
+        rec.m_nFlags = flags;
+        t->m_strBarCodeFont = BarCodeToText(rec);
+        EXPECT_GT(t->RebuildAllStrCurve(), 0);
+        t->UpdateBox(UPDATEBOX_SELF);
+        return AddPicked(t);
+    }
+    // The box of the dark pixels of what the board marked with a 0.05 spot, in field units.
+    static Box2d MarkedBox(const QImage& img, const PictureFrame& frame)
+    {
+        Box2d b;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128)
+                    b += Pt2d(frame.window.x1 + (x + 0.5) / frame.pxPerUnit, frame.window.y2 - (y + 0.5) / frame.pxPerUnit);
+        return b;
+    }
+
+    CFontMgr fm{FONTATTR_BARCODE};
+    CFontMgr* viewFonts = nullptr;
+    std::vector<std::unique_ptr<CZelDev>> devs;
+};
+
+TEST_F(PanelBarCodeTest, ACodeOfPointsTakesAnySize)
+{
+    AddBarCode("DATAMATRIX", QStringLiteral("SN 0042-A7"), BCF_POINTMODE);
+    const qsizetype told = BoxTexts().size();
+    Type(F::IDC_W, "0.5");
+    Type(F::IDC_H, "0.5");
+    Apply();
+    EXPECT_EQ(BoxTexts().size(), told);
+    EXPECT_NEAR(BoxOf(Picked()).Width(), 0.5, 1e-9);
+}
+
+TEST_F(PanelBarCodeTest, ATypedSizeAndPlaceAreWhatIsMarkedAndKeptOverSaveAndReopen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        QString text;
+        double x, y, w, h;
+        ZXing::BarcodeFormat fmt;
+    };
+    const Case cases[] = {
+        {"QR code 12 x 12", "QRCODE", QStringLiteral("TOLVEX-PLATE-0001-XYZ"), 0, 0, 12, 12, ZXing::BarcodeFormat::QRCode},
+        {"Data Matrix at -38, -24, 10 x 10", "DATAMATRIX", QStringLiteral("SN 0042-A7"), -38, -24, 10, 10,
+         ZXing::BarcodeFormat::DataMatrix},
+        {"Code 128B 40 x 7.5", "Code 128B", QStringLiteral("Tolvex-128"), 3.25, -7.5, 40, 7.5,
+         ZXing::BarcodeFormat::Code128},
+    };
+    const QString path = workDir.filePath(QStringLiteral("plate.tlx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Unpick();
+        CEntSuperText* t = AddBarCode(c.type, c.text);
+        Type(F::IDC_X, QString::number(c.x));
+        Type(F::IDC_Y, QString::number(c.y));
+        Type(F::IDC_W, QString::number(c.w));
+        Type(F::IDC_H, QString::number(c.h));
+        Apply();
+        auto* placed = static_cast<CEntSuperText*>(Picked());
+        ASSERT_NE(placed, t);
+        ExpectBox(BoxOf(placed), c.x, c.y, c.x + c.w, c.y + c.h);
+        EXPECT_EQ(Text(F::IDC_W), QString::number(c.w, 'f', 3));
+        EXPECT_EQ(Text(F::IDC_H), QString::number(c.h, 'f', 3));
+
+        ASSERT_EQ(SaveTlxFile(path, {}, {}, {}, 0), TLXF_OK);
+        QString author, date, comment;
+        ASSERT_EQ(OpenTlxFile(path, author, date, comment), TLXF_OK);
+        auto* read = static_cast<CEntSuperText*>(TopLevel().back());
+        ExpectBox(BoxOf(read), c.x, c.y, c.x + c.w, c.y + c.h);
+        dm->BeginPick();
+        dm->PickEntity(read, 1);
+        dm->EndPick();
+        EXPECT_EQ(Text(F::IDC_X), QString::number(c.x, 'f', 3));
+        EXPECT_EQ(Text(F::IDC_Y), QString::number(c.y, 'f', 3));
+        EXPECT_EQ(Text(F::IDC_W), QString::number(c.w, 'f', 3));
+        EXPECT_EQ(Text(F::IDC_H), QString::number(c.h, 'f', 3));
+
+        // The barcode dialog's narrow width: the typed width over the modules across.
+        CBarCodeFont rec;
+        BarCodeFromText(read->m_strBarCodeFont, rec);
+        rec.SetFontName(QString::fromLatin1(c.type));
+        BarCodeSymbol s;
+        ASSERT_TRUE(EncodeBarCode(rec, c.text, s));
+        CTextPageModel::ScaleBarcode(rec, read->GetPlacement(), true);
+        if (!s.linear)
+            EXPECT_NEAR(rec.m_dWidth, c.w / s.cols, 1e-12);
+
+        // What the board marks spans the typed box and scans.
+        PictureFrame frame;
+        frame.window = Box2d(c.x - 1, c.y - 1, c.x + c.w + 1, c.y + c.h + 1);
+        const QImage marked = MarkAndDraw(*devs[0], *read, frame, 0.05);
+        ASSERT_FALSE(marked.isNull());
+        const Box2d ink = MarkedBox(marked, frame);
+        const double px = 1.0 / frame.pxPerUnit;
+        EXPECT_NEAR(ink.x1, c.x, px);
+        EXPECT_NEAR(ink.y1, c.y, px);
+        EXPECT_NEAR(ink.x2, c.x + c.w, px);
+        EXPECT_NEAR(ink.y2, c.y + c.h, px);
+        EXPECT_EQ(DecodePicture(marked, c.fmt), c.text.toStdString());
+        // A size whose modules would be narrower than the beam is refused and said so.
+        const int steps = undo->GetCurrUndoTimes();
+        Type(F::IDC_W, "0.5");
+        Type(F::IDC_H, "0.5");
+        const qsizetype told = BoxTexts().size();
+        AnswerBoxes({IDOK});
+        Apply();
+        ASSERT_EQ(BoxTexts().size(), told + 1);
+        EXPECT_TRUE(BoxTexts().back().contains(QStringLiteral("narrower than the laser beam (0.050)")))
+            << BoxTexts().back().toStdString();
+        EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+        ExpectBox(BoxOf(Picked()), c.x, c.y, c.x + c.w, c.y + c.h);
+        // Reopening emptied the document: the next case starts afresh.
+        dm->BeginUndo("clear");
+        read->UD_Remove();
+        dm->EndUndo();
+    }
 }
 
 } // namespace

@@ -613,6 +613,8 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
 
     DarkLayout lay;
     double barLeft = ql, barRight = ql;
+    // A point module's cell (2-D codes).
+    double cellW = 0.0, cellH = 0.0;
     if (s.linear) {
         const double h = f.m_dHeight > 0.0 ? f.m_dHeight : 10.0;
         // Runs per character of the codes whose characters stand apart: the last is the gap.
@@ -648,6 +650,9 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
         const bool point = f.Flag(BCF_POINTMODE) && !circle && !rect;
         const double mh = f.m_dParam[14] > 0.0 ? f.m_dParam[14] : side;
         const double rowH = s.minRowHeight > 0 ? std::max(s.minRowHeight * side, f.m_dHeight / s.rows) : side;
+        // A module's points share its cells, one above the other.
+        cellW = side;
+        cellH = rowH / std::clamp(f.m_nPointCount, 1, 5);
         barRight = ql + s.cols * side;
         g.width = ql + s.cols * side + qr;
         g.height = qb + s.rows * rowH + qt;
@@ -735,6 +740,13 @@ bool BuildBarCode(const CBarCodeFont& f, const QString& text, BarCodeGeometry& g
         p = {mapX(p.x), p.y * sy};
     g.width *= sx;
     g.height *= sy;
+    for (const DarkArea& d : lay.outlined) {
+        g.frame += Box2d(d.x0, d.y0, d.x1, d.y1);
+        const double w = s.linear ? d.x1 - d.x0 : std::min(d.x1 - d.x0, d.y1 - d.y0);
+        g.narrowest = g.narrowest > 0.0 ? std::min(g.narrowest, w) : w;
+    }
+    for (const Pt2d& p : lay.points)
+        g.frame += Box2d(p.x - cellW * sx / 2.0, p.y - cellH * sy / 2.0, p.x + cellW * sx / 2.0, p.y + cellH * sy / 2.0);
 
     const double beam = std::max(0.0, f.m_dExtra[0]) / 2.0, comp = f.m_dExtra[3] / 2.0;
     // Bars are narrowed across, 2-D modules all round.

@@ -36,6 +36,7 @@
 //   character stands as it is; what the pattern does not reach is not shown.
 
 #include "platform/fennix/text/BarCodeFont.h"
+#include "platform/gometa/Box2d.h"
 #include "platform/gometa/Pt2d.h"
 
 #include <QStringList>
@@ -82,6 +83,13 @@ struct BarCodeGeometry
     std::vector<std::array<Pt2d, 2>> lines;    // fill lines (straight: no allocation each)
     std::vector<Pt2d> points;                  // point-mode modules
     double width = 0.0, height = 0.0;
+    // The box of the dark areas as the spot marks them (each bar's or module's whole area, not
+    // the path inset by the beam; a point module's cell), the readable text not included:
+    // the barcode's size and place. Empty when nothing is dark.
+    Box2d frame;
+    // The narrowest dark area's width (a bar's; a module's smaller side), before the beam's
+    // inset; 0 when nothing but points is dark.
+    double narrowest = 0.0;
     // Readable text: the string, the lower left of its first cell, the cell size and the step
     // from one cell to the next. Empty when the record shows no text.
     QString text;

@@ -198,6 +198,7 @@ CEntSuperText& CEntSuperText::operator=(const CEntSuperText& other)
     m_pPathCopy = copy(other.m_pPathCopy);
     m_pNodePath = copy(other.m_pNodePath);
     m_matPlace = other.m_matPlace;
+    m_barFrame = other.m_barFrame;
     m_bVarElements = other.m_bVarElements;
     m_elements.clear();
     for (const auto& e : other.m_elements)
@@ -542,6 +543,7 @@ int CEntSuperText::RebuildBarCode(const QString& type)
     // A text the type refuses keeps the children it had.
     if (!BuildBarCode(rec, GetLayoutText(), g, sx, sy))
         return 0;
+    m_barFrame = g.frame.IsEmpty() ? Box2d() : Box2d(g.frame.x1 / sx, g.frame.y1 / sy, g.frame.x2 / sx, g.frame.y2 / sy);
     const CMatrix2d m = CMatrix2d().Scale(0.0, 0.0, 1.0 / sx, 1.0 / sy) * CMatrix2d().Move(m_ptPos.x, m_ptPos.y) * m_matPlace;
     auto group = std::make_unique<CEntGroup>();
     const int pen = GetPen();
@@ -679,22 +681,78 @@ std::vector<std::unique_ptr<CEntity>> CEntSuperText::LayOutArrayCopies(std::uniq
         out.push_back(std::move(group));
         return out;
     }
-    const std::vector<Pt2d> offsets = GetArrayOffsets();
-    // A list that does not match the copies belongs to other counts: it places nothing.
-    const bool own = m_arrayCopyMats.size() == offsets.size();
-    out.reserve(offsets.size());
-    for (size_t j = 0; j < offsets.size(); ++j) {
+    const std::vector<CMatrix2d> mats = ArrayCopyMatrices();
+    out.reserve(mats.size());
+    for (const CMatrix2d& m : mats) {
         std::unique_ptr<CEntity> copy(group->GetTreeCopy());
         if (!copy)
             return {};
-        CMatrix2d m = CMatrix2d().Move(offsets[j].x, offsets[j].y) * m_matArrayCommon;
-        if (own)
-            m = m * m_arrayCopyMats[j];
         if (!m.IsIdentity())
             copy->Transform(m);
         out.push_back(std::move(copy));
     }
     return out;
+}
+
+std::vector<CMatrix2d> CEntSuperText::ArrayCopyMatrices() const
+{
+    if (!HasOwnArrayLayout())
+        return {CMatrix2d()};
+    const std::vector<Pt2d> offsets = GetArrayOffsets();
+    // A list that does not match the copies belongs to other counts: it places nothing.
+    const bool own = m_arrayCopyMats.size() == offsets.size();
+    std::vector<CMatrix2d> mats;
+    mats.reserve(offsets.size());
+    for (size_t j = 0; j < offsets.size(); ++j) {
+        CMatrix2d m = CMatrix2d().Move(offsets[j].x, offsets[j].y) * m_matArrayCommon;
+        if (own)
+            m = m * m_arrayCopyMats[j];
+        mats.push_back(m);
+    }
+    return mats;
+}
+
+bool CEntSuperText::BarCodeNarrowestAt(double kx, double ky, double& narrowest, double& beam) const
+{
+    CFontMgr* fm = gf_GetFontMgr();
+    if (!fm || !fm->IsBarCodeFont(m_font.m_nFontID))
+        return false;
+    CBarCodeFont rec;
+    BarCodeFromText(m_strBarCodeFont, rec);
+    rec.SetFontName(fm->GetFontName(m_font.m_nFontID));
+    double sx = 1.0, sy = 1.0;
+    PlacementScale(m_matPlace, sx, sy);
+    BarCodeGeometry g;
+    if (!BuildBarCode(rec, GetLayoutText(), g, sx * kx, sy * ky))
+        return false;
+    narrowest = g.narrowest;
+    beam = std::max(0.0, rec.m_dExtra[0]);
+    return true;
+}
+
+Box2d CEntSuperText::CalcOwnBox() const
+{
+    Box2d box = CEntity::CalcOwnBox();
+    CFontMgr* fm = gf_GetFontMgr();
+    if (!fm || !fm->IsBarCodeFont(m_font.m_nFontID))
+        return box;
+    if (!m_barFrame) {
+        CBarCodeFont rec;
+        BarCodeFromText(m_strBarCodeFont, rec);
+        rec.SetFontName(fm->GetFontName(m_font.m_nFontID));
+        BarCodeGeometry g;
+        m_barFrame = BuildBarCode(rec, GetLayoutText(), g) ? g.frame : Box2d();
+    }
+    const Box2d& f = *m_barFrame;
+    if (f.IsEmpty())
+        return box;
+    const CMatrix2d place = CMatrix2d().Move(m_ptPos.x, m_ptPos.y) * m_matPlace;
+    for (const CMatrix2d& copy : ArrayCopyMatrices()) {
+        const CMatrix2d m = place * copy;
+        for (const Pt2d& corner : {f.GetMinPt(), Pt2d(f.x2, f.y1), f.GetMaxPt(), Pt2d(f.x1, f.y2)})
+            box += m.TransformPt(corner);
+    }
+    return box;
 }
 
 int CEntSuperText::InstallGroup(std::unique_ptr<CEntGroup> group, int made)
@@ -758,6 +816,9 @@ int CEntSuperText::Transform(const CMatrix2d& m, int kind)
         PlacementScale(m_matPlace, nx, ny);
         if (m_var.IsBarCodeText() && (std::fabs(nx - sx) > 1e-9 * sx || std::fabs(ny - sy) > 1e-9 * sy))
             RebuildAllStrCurve();
+        // The frame follows the placement, which changed after the children's boxes were made.
+        if (m_var.IsBarCodeText())
+            UpdateBox(UPDATEBOX_SELF);
     }
     return r;
 }
@@ -1005,6 +1066,7 @@ int CEntSuperText::ReadOwn(CRecordReader& r)
     m_bCirclePath = circle;
     m_strBarCodeFont = t.m_strBarCodeFont;
     m_matPlace = t.m_matPlace;
+    m_barFrame.reset();
     // Texts written before elements and arrays end after their paths.
     if (version >= 2 && !ReadExtension(r, version))
         return 0;

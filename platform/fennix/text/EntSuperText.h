@@ -41,6 +41,7 @@
 #include <QString>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CBarCodeFont;
@@ -215,6 +216,14 @@ public:
     int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0) override;
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
+    // A barcode's own box is its frame (BarCodeGeometry::frame) where each copy is placed: the
+    // size and place typed for it are those of what is marked, not of the path inset by the
+    // beam inside it.
+    Box2d CalcOwnBox() const override;
+    // For a barcode: the narrowest dark area of its symbol were its placement scaled by kx and
+    // ky, and the beam that marks it (the record's). False for another text or a text its type
+    // refuses.
+    bool BarCodeNarrowestAt(double kx, double ky, double& narrowest, double& beam) const;
 
     const CMatrix2d& GetPlacement() const { return m_matPlace; }
     // What is laid out: with m_bVarElements the elements' strings in list order, else m_strText.
@@ -310,6 +319,8 @@ private:
     int ReadExtension(CRecordReader& r, int version);
     int InstallGroup(std::unique_ptr<class CEntGroup> group, int made);
     std::vector<std::unique_ptr<CEntity>> LayOutArrayCopies(std::unique_ptr<class CEntGroup> group) const;
+    // Where each copy of the text's own array goes (the identity alone without one).
+    std::vector<CMatrix2d> ArrayCopyMatrices() const;
 
     CSuperTextVar m_var{this};
     std::unique_ptr<CSectChain> m_pPath;
@@ -317,4 +328,8 @@ private:
     std::unique_ptr<CSectChain> m_pPathCopy;
     std::unique_ptr<CSectChain> m_pNodePath;
     CMatrix2d m_matPlace;
+    // A barcode's frame at the placement's scale 1, before m_ptPos and the placement: made
+    // with the symbol, or from the record when a text read from a file is asked its box first.
+    // Empty for a text its type refuses.
+    mutable std::optional<Box2d> m_barFrame;
 };
