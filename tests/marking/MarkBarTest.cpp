@@ -1010,8 +1010,9 @@ TEST(MarkBarHelpers, PenFactorsAndTimeTexts)
 
 namespace {
 
-// The whole program marking one serial text in the font a new text gets, each part ended by a
-// jump to END.
+// The whole program marking one serial text in the font a new text gets (the work directory's
+// DejaVu Sans, which the pumps of the tables below are counted in), each part ended by a jump to
+// END.
 class ContinuousStopTest : public MarkBarTest
 {
 protected:
@@ -1030,6 +1031,9 @@ protected:
         zc.dEndY = END_Y;
         auto* t = new CEntText(ENT_TEXT);
         t->m_strText = QStringLiteral("100");
+        const FontRecord* font = gf_GetFontMgr()->GetFontRecord(t->m_font.m_nFontID);
+        ASSERT_NE(font, nullptr);
+        ASSERT_EQ(font->m_strFile[0], workDir.filePath("FONT/DejaVuSans.ttf"));
         ASSERT_GT(t->RebuildAllStrCurve(), 0);
         t->UpdateBox(UPDATEBOX_TREE);
         CFennix* dm = gf_GetFennix();
@@ -1205,8 +1209,8 @@ TEST_F(ContinuousStopTest, APartCutJustBeforeItsLastMarkIsToldAndMarkedAgain)
     struct Case { const char* name; Kind kind; int start, pump, cut; };
     const Case cases[] = {
         {"part by part", PART_BY_PART, 111, 18, 111}, {"part by part", PART_BY_PART, 144, 22, 144},
-        {"counted", COUNTED, 144, 32, 145},           {"counted", COUNTED, 139, 46, 139},
-        {"fly", FLY, 111, 11, 112},                   {"fly", FLY, 144, 13, 145},
+        {"counted", COUNTED, 144, 29, 145},           {"counted", COUNTED, 139, 63, 139},
+        {"fly", FLY, 111, 25, 112},                   {"fly", FLY, 144, 30, 145},
     };
     sim->SetChunk(2);
     for (const Case& c : cases) {

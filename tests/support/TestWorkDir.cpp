@@ -21,6 +21,7 @@ TestWorkDir::TestWorkDir() : m_dir(QDir::tempPath() + "/tolvex-test-XXXXXX")
     QDir root(m_dir.path());
     for (const char* sub : {"PLUG", "LANG", "FONT", "PARAM", "res"})
         root.mkpath(sub);
+    m_bDefaultFont = addDejaVuFont();
     qputenv(kWorkDirVar, path().toUtf8());
     // Each test starts from an empty registry whose folders point into this directory.
     gf_ResetRegistry();
@@ -40,7 +41,7 @@ TestWorkDir::~TestWorkDir()
 
 bool TestWorkDir::isValid() const
 {
-    return m_dir.isValid();
+    return m_dir.isValid() && m_bDefaultFont;
 }
 
 QString TestWorkDir::path() const

@@ -573,19 +573,23 @@ TEST_F(VecImportSvgTextTest, TextsComeInAsOutlinesOfTheirFont)
 // gives (its substitutions keep the widths of common families), not by a fixed fallback.
 TEST(VecImportSvgTest, MissingFontIsReplacedByFontconfigsMatch)
 {
+    PinnedFontconfig pinned;
+    ASSERT_TRUE(pinned.IsPinned());
     CFontMgr fm;
     ASSERT_GT(fm.Create(QString(), true), 0);
     gf_SetFontMgr(&fm);
-    for (const char* family : {"Times", "Courier", "Helvetica", "serif"}) {
+    struct Case { const char* family; const char* replacement; };
+    for (const Case& c : {Case{"Times", "DejaVu Serif"}, Case{"Courier", "DejaVu Sans Mono"},
+                          Case{"Helvetica", "DejaVu Sans"}, Case{"serif", "DejaVu Serif"}}) {
+        const char* family = c.family;
         SCOPED_TRACE(family);
         const FontconfigMatch fc = MatchOfFontconfig(family);
-        ASSERT_FALSE(fc.family.isEmpty());
+        ASSERT_EQ(fc.family, QLatin1String(c.replacement));
         const QString& matched = fc.family;
         QRawFont raw;
         raw.loadFromFile(fc.file, 1000.0, QFont::PreferNoHinting);
         ASSERT_TRUE(raw.isValid());
-        if (fm.GetFontID(QString::fromLatin1(family)) >= 0)
-            continue;   // installed under its own name here
+        ASSERT_LT(fm.GetFontID(QString::fromLatin1(family)), 0);
         // The ink box of "W" at 10 units, as the matched font draws it.
         const QRectF ink = raw.pathForGlyph(raw.glyphIndexesForString(QStringLiteral("W"))[0]).boundingRect();
         const VecReadResult r =

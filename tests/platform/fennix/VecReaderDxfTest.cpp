@@ -424,19 +424,22 @@ TEST_F(VecReaderDxfText, TextsComeInAsOutlinesWherePlaced)
 }
 
 // A style whose font file is not installed takes fontconfig's own match for it (the same
-// reference the font manager lists), not the first outline font.
+// reference the font manager lists), not the first outline font (DejaVu Sans here).
 TEST(VecReaderDxfFont, MissingFontIsReplacedByFontconfigsMatch)
 {
+    PinnedFontconfig pinned;
+    ASSERT_TRUE(pinned.IsPinned());
     CFontMgr fm;
     ASSERT_GT(fm.Create(QString(), true), 0);
     gf_SetFontMgr(&fm);
-    for (const char* family : {"times", "courier"}) {
+    struct Case { const char* family; const char* replacement; };
+    for (const Case& c : {Case{"times", "DejaVu Serif"}, Case{"courier", "DejaVu Sans Mono"}}) {
+        const char* family = c.family;
         SCOPED_TRACE(family);
         const QString matched = MatchOfFontconfig(family).family;
-        ASSERT_FALSE(matched.isEmpty());
+        ASSERT_EQ(matched, QLatin1String(c.replacement));
         const int id = fm.GetFontID(matched);
-        if (id < 0 || fm.GetFontID(QString::fromLatin1(family)) >= 0)
-            continue;   // not listed, or installed under its own name here
+        ASSERT_GE(id, 0);
         FontMetrics met;
         ASSERT_TRUE(fm.GetMetrics(id, met));
         const FontGlyph* w = fm.GetGlyph(id, U'W', false, false);
