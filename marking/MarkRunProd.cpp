@@ -148,6 +148,7 @@ int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed)
             return ZEL_ERR_INVALID_PARAM;
         }
         dm->SetModifyFlag(1);
+        m_pZelDev->m_bDocChanged = 1;
     }
     return RefuseOutsideField();
 }
@@ -688,6 +689,7 @@ void CMarkRun::TakeBackText(CEntity* ent, int parts, bool stepped)
                 changed = e->StepBack() != 0 || changed;
         }
         vt->RebuildAllStrCurve(m_pZelDev->m_cfg.nFlyDirection ? 2 : 1, 0);
+        m_pZelDev->NoteDocChanged(ent);
     }
     QString key = vt->TakeBackExports(parts);
     // Nothing taken back: the export file keeps every line.
@@ -723,6 +725,7 @@ void CMarkRun::StepCollected(CEntity* ent)
         return;
     const QString value = vt->GetCurString();
     vt->StepValue();
+    m_pZelDev->NoteDocChanged(ent);
     auto& marks = m_pZelDev->m_partTexts;
     for (auto it = marks.rbegin(); it != marks.rend(); ++it)
         if (it->ent == ent && !it->stepped) {
@@ -916,6 +919,7 @@ void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)
                 for (int i = 0; i < parts; ++i)
                     e->StepBack();
         vt->RebuildAllStrCurve(mode, 0);
+        m_pZelDev->NoteDocChanged(ent);
     }
 }
 

@@ -796,8 +796,10 @@ int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function
         exported = true;
     }
     const int r = mark();
-    if (r == ZEL_OK)
+    if (r == ZEL_OK) {
         text->StepValue();
+        NoteDocChanged(ent);
+    }
     if (r == ZEL_OK || exported)
         m_partTexts.push_back({const_cast<CEntity*>(ent), r == ZEL_OK, value});
     return r;
@@ -808,6 +810,12 @@ int CZelDev::MarkBarcodePointMode(const CEntity* ent, int flags, double dx, doub
     if (const int r = Enter("MarkBarcodePointMode"))
         return r;
     return MarkEntImpl(ent, flags, dx, dy, m, 1);
+}
+
+void CZelDev::NoteDocChanged(const CEntity* ent)
+{
+    if (ent && ent->GetFennix())
+        m_bDocChanged = 1;
 }
 
 int CZelDev::IsEntWillChange(const CEntity* ent)
@@ -855,6 +863,7 @@ int CZelDev::ChangeEnt(CEntity* ent)
                 result = r;
     if (result == ZEL_OK)
         ent->UpdateBox(UPDATEBOX_UP);
+    NoteDocChanged(ent);
     return result;
 }
 
