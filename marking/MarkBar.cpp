@@ -483,6 +483,8 @@ void CMarkBar::ShowPartCount()
     // works again, on the bar and the status bar, also at start-up and on R: a box would hold
     // the line up, and the start input would mark nothing while it is open.
     if (SaveTlxFile(path, QString(), QString(), QString(), 0) == TLXF_OK) {
+        if (CFennix* dm = gf_GetFennix())
+            dm->GetRunValues().Clear();
         // Saved: a document name that failed before (this one or an earlier) is told no more.
         const QStringList failing = m_failingSaves;
         for (const QString& f : failing)

@@ -683,6 +683,7 @@ void CMarkRun::TakeBackText(CEntity* ent, int parts, bool stepped)
         // Every element (or the plain text's serial or line) steps back exactly as it stepped on.
         const std::vector<CTextElement*> elements = vt->GetElements();
         for (int i = 0; i < parts; ++i) {
+            m_pZelDev->NoteValueTakenBack(ent);
             if (elements.empty())
                 changed = vt->StepValueBack() == 0 || changed;
             for (CTextElement* e : elements)
@@ -725,7 +726,7 @@ void CMarkRun::StepCollected(CEntity* ent)
         return;
     const QString value = vt->GetCurString();
     vt->StepValue();
-    m_pZelDev->NoteDocChanged(ent);
+    m_pZelDev->NoteValueUsed(ent, value);
     auto& marks = m_pZelDev->m_partTexts;
     for (auto it = marks.rbegin(); it != marks.rend(); ++it)
         if (it->ent == ent && !it->stepped) {

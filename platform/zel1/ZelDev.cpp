@@ -798,7 +798,7 @@ int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function
     const int r = mark();
     if (r == ZEL_OK) {
         text->StepValue();
-        NoteDocChanged(ent);
+        NoteValueUsed(ent, value);
     }
     if (r == ZEL_OK || exported)
         m_partTexts.push_back({const_cast<CEntity*>(ent), r == ZEL_OK, value});
@@ -816,6 +816,19 @@ void CZelDev::NoteDocChanged(const CEntity* ent)
 {
     if (ent && ent->GetFennix())
         m_bDocChanged = 1;
+}
+
+void CZelDev::NoteValueUsed(const CEntity* text, const QString& value)
+{
+    NoteDocChanged(text);
+    if (CFennix* doc = text ? text->GetFennix() : nullptr)
+        doc->GetRunValues().Used(text, value);
+}
+
+void CZelDev::NoteValueTakenBack(const CEntity* text)
+{
+    if (CFennix* doc = text ? text->GetFennix() : nullptr)
+        doc->GetRunValues().TakenBack(text);
 }
 
 int CZelDev::IsEntWillChange(const CEntity* ent)

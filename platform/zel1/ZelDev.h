@@ -133,6 +133,10 @@ public:
     // A run changed ent in place: when it is a document's, steps of the undo history may hold
     // what it was (its old curves), so the document-changed flag is set.
     void NoteDocChanged(const CEntity* ent);
+    // A run marked value with text and stepped it on, or took its last used value back: the
+    // document keeps the values used since its last save.
+    void NoteValueUsed(const CEntity* text, const QString& value);
+    void NoteValueTakenBack(const CEntity* text);
     // The value of a changing text that stopped a mark because the export file holds it; the
     // run clears it before it starts.
     QString m_strAlreadyMarked;

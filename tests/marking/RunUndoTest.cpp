@@ -1,7 +1,10 @@
 #include "app/MainFrame.h"
 #include "app/MenuRouter.h"
 #include "app/ObjectPropertyBar.h"
+#include "app/DlgOpenFile.h"
+#include "app/MyDocManager.h"
 #include "app/TolvexApp.h"
+#include "app/TolvexDoc.h"
 #include "commands/CmdArray.h"
 #include "marking/DlgMarkRun.h"
 #include "marking/MarkBar.h"
@@ -30,7 +33,7 @@
 
 namespace {
 
-enum { ID_EDIT_UNDO = 57643, ID_EDIT_REDO = 57644 };
+enum { ID_EDIT_UNDO = 57643, ID_EDIT_REDO = 57644, ID_APP_EXIT = 57665 };
 
 using Strokes = std::vector<SimStroke>;
 
@@ -461,6 +464,75 @@ TEST_F(RunUndoTest, UndoAfterTwelvePartsOfAMovedArrayOfBracketsWithSerials)
         MarkOnePart();
     Edit(ID_EDIT_UNDO);
     MarkOnePart();
+}
+
+// Marked SN1135/5133 and SN1136/5134, then the document closed without saving through the
+// recent list, File New, File Open and Exit: the save question names each text's first and last
+// value used and that the saved document marks them again. After a save only later values are
+// named; a document no run used since its save is asked about as before.
+TEST_F(RunUndoTest, ClosingWithoutSavingNamesTheValuesRunsUsedSinceTheSave)
+{
+    enum Way { RECENT, NEW, OPEN, EXIT };
+    const QString path = workDir.filePath("ser.tlx");
+    const QString other = workDir.filePath("other.tlx");
+    CTolvexDoc* doc = frame->GetDocument();
+    CMyDocManager* mgr = app->GetDocManager();
+    AddSquare();
+    ASSERT_TRUE(doc->DoSave(other));
+    AddSerialText("SN", "1135");
+    AddSerialText("", "5133", true);
+    ASSERT_TRUE(doc->DoSave(path));
+    const QByteArray saved = workDir.readFile("ser.tlx");
+    const QString question = QStringLiteral("Save change to file  ") + path;
+    const QString note = QStringLiteral("\n\nMarking runs since the last save used the values:\n%1\n"
+                                        "If you do not save, the saved document will mark them again.");
+    for (const Way way : {RECENT, NEW, OPEN, EXIT}) {
+        SCOPED_TRACE(way);
+        used.clear();
+        if (way != RECENT) {
+            ASSERT_TRUE(workDir.writeFile("ser.tlx", saved));
+            ASSERT_NE(mgr->OpenDocumentFile(path), nullptr);
+        }
+        ASSERT_EQ(Shown(), (QStringList{"SN1135", "5133"}));
+        MarkOnePart();
+        MarkOnePart();
+        AnswerBoxes({IDNO});
+        switch (way) {
+        case RECENT: frame->GetMenuRouter()->Execute(CMainFrame::ID_FILE_MRU_FIRST + 1); break;
+        case NEW: EXPECT_TRUE(mgr->OnFileNew()); break;
+        case OPEN:
+            ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+                d.SetFileName(other);
+                emit d.currentChanged(other);
+                d.accept();
+            });
+            EXPECT_TRUE(mgr->OnFileOpen());
+            break;
+        case EXIT:
+            frame->GetMenuRouter()->Execute(ID_APP_EXIT);
+            Pump();
+            break;
+        }
+        EXPECT_EQ(BoxTexts(), QStringList{question + note.arg(QStringLiteral("SN1135 to SN1136\n5133 to 5134"))});
+        ExpectUiScriptsUsed();
+        if (way == EXIT || HasFailure())
+            break;
+        EXPECT_TRUE(dm->GetRunValues().IsEmpty());
+        if (way != RECENT)
+            continue;
+
+        // Saved after a part: only the values after the save are named.
+        ASSERT_TRUE(workDir.writeFile("ser.tlx", saved));
+        ASSERT_NE(mgr->OpenDocumentFile(path), nullptr);
+        used.clear();
+        MarkOnePart();
+        ASSERT_TRUE(doc->DoFileSave());
+        MarkOnePart();
+        AnswerBoxes({IDNO});
+        EXPECT_TRUE(mgr->SaveAllModified());
+        EXPECT_EQ(BoxTexts(), QStringList{question + note.arg(QStringLiteral("SN1136\n5134"))});
+        ExpectUiScriptsUsed();
+    }
 }
 
 } // namespace
