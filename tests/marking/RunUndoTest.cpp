@@ -20,6 +20,7 @@
 #include "platform/fennix/text/VarText.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
+#include "platform/zel1/ZelDriver.h"
 #include "properties/DlgEntProp.h"
 #include "properties/PosSizeFields.h"
 #include "tests/support/AppTest.h"
@@ -368,6 +369,26 @@ public:
                  }
                  t.dm->EndUndo();
              }},
+            {"a text edited on its page",
+             [](RunUndoTest& t) {
+                 CEntity* text = t.Top().back();
+                 t.dm->BeginUndo("Modify");
+                 std::unique_ptr<CEntity> copy(text->GetTreeCopy());
+                 if (auto* s = dynamic_cast<CEntSuperText*>(copy.get())) {
+                     s->m_font.m_dHeight *= 1.5;
+                     s->RebuildAllStrCurve(0, 0);
+                 } else if (auto* p = dynamic_cast<CEntText*>(copy.get())) {
+                     p->m_font.m_dHeight *= 1.5;
+                     p->RebuildAllStrCurve();
+                 }
+                 // A barcode keeps its height: its place changes.
+                 copy->Transform(CMatrix2d().Move(0.0, 1.0));
+                 copy->UpdateBox(UPDATEBOX_TREE);
+                 if (text->UD_Replace(copy.get()))
+                     copy.release();
+                 t.dm->EndUndo();
+                 t.dm->UpdataBoundBox(0);
+             }},
             {"delete",
              [](RunUndoTest& t) {
                  t.dm->BeginUndo("Delete");
@@ -384,10 +405,16 @@ public:
         int n = 0;
         for (const TextCase& text : Texts())
             for (const StepCase& step : Steps()) {
-                const int kind = n++ % RUN_KINDS;
-                SCOPED_TRACE(std::string(text.name) + ", " + step.name + ", " + RunName(kind));
+                const int kind = n % RUN_KINDS;
+                // The board runs 1 to 4 commands between two looks, on its shortest list or a long one.
+                const int chunk = n / RUN_KINDS % 4 + 1;
+                const int capacity = n++ % 3 ? 16 : 0;
+                SCOPED_TRACE(std::string(text.name) + ", " + step.name + ", " + RunName(kind) + ", chunk "
+                             + std::to_string(chunk) + ", list " + std::to_string(capacity));
                 NewDocument();
                 UseRunKind(kind);
+                sim->SetChunk(chunk);
+                sim->SetListCapacity(capacity);
                 AddSquare();
                 text.add(*this);
                 m_step = step.take;
@@ -464,6 +491,42 @@ TEST_F(RunUndoTest, UndoAfterTwelvePartsOfAMovedArrayOfBracketsWithSerials)
         MarkOnePart();
     Edit(ID_EDIT_UNDO);
     MarkOnePart();
+}
+
+// The board lost in the middle of a part: the texts took their values, so the steps before the run
+// go with it although the board is gone.
+TEST_F(RunUndoTest, UndoAfterARunThatLostTheBoardKeepsTheProgram)
+{
+    AddElementText("0001");
+    RunUndoTableTest::ArrayPick(*this, 2, 1);
+    PickAll();
+    ApplyX(5.0);
+    ASSERT_TRUE(CanUndo());
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "1");
+    sim->SetChunk(1);
+    int pumps = 0;
+    bool running = false;
+    dev->SetPump([&] {
+        if (running && ++pumps == 3)
+            sim->Unplug();
+        QCoreApplication::processEvents();
+    });
+    ExpectModal<CDlgMarkRun>([&](CDlgMarkRun& d) {
+        d.KillTimer(CDlgMarkRun::RUN_TIMER);
+        running = true;
+        d.OnTimer(CDlgMarkRun::RUN_TIMER);
+        running = false;
+    });
+    bar->OnMark();
+    QCoreApplication::processEvents();
+    dev->SetPump([] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(gf_GetZelDev(), nullptr);
+    EXPECT_NE(Shown(), (QStringList{"0001", "0002"}));
+    EXPECT_FALSE(CanUndo());
+    Edit(ID_EDIT_UNDO);
+    EXPECT_EQ(Top().size(), 2u);
+    sim->Replug();
+    QCoreApplication::processEvents();
 }
 
 // Marked SN1135/5133 and SN1136/5134, then the document closed without saving through the
