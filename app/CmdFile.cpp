@@ -117,7 +117,8 @@ int CCmdFile::OpenFile(const QString* pPath)
         CCmdMgr* mgr = GetCmdMgr();
         const int answer = MessageBox(mgr ? mgr->GetParantWnd() : nullptr,
                                       gf_Str(QStringLiteral("FILE_ISSAVEAS"),
-                                             QStringLiteral("Do you want to save the modified file to")) + name,
+                                             QStringLiteral("Do you want to save the modified file to")) + name
+                                          + CTolvexDoc::RunValuesNote(),
                                       QStringLiteral("Tolvex"), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
         if (answer == IDCANCEL)
             return OPEN_CANCELLED;

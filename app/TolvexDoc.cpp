@@ -216,8 +216,10 @@ bool CTolvexDoc::OnSaveDocument(const QString& path)
     if (QWidget* wnd = gf_GetActiveWnd())
         wnd->update();
     MarkUndoClean();
-    if (CFennix* dm = gf_GetFennix())
+    if (CFennix* dm = gf_GetFennix()) {
         dm->SetModifyFlag(0);
+        dm->GetRunValues().Clear();
+    }
     m_bModified = false;
 
     CQIniFile ini(gf_GetWorkFile(CUSTOM_INI));
@@ -250,6 +252,14 @@ bool CTolvexDoc::ExportPicked(const QString& path)
     return true;
 }
 
+QString CTolvexDoc::RunValuesNote()
+{
+    // No gives back the values runs used since the last save: the operator is told which.
+    const CFennix* dm = gf_GetFennix();
+    const QString used = dm ? dm->GetRunValues().DescribeForSave() : QString();
+    return used.isEmpty() ? QString() : QStringLiteral("\n\n") + used;
+}
+
 bool CTolvexDoc::SaveModified()
 {
     if (!IsModified() || !CanSaveFiles())
@@ -261,7 +271,8 @@ bool CTolvexDoc::SaveModified()
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
     const int answer = AfxMessageBox(
-        gf_Str(QStringLiteral("SAVECHANGETOFILE"), QStringLiteral("Save change to file ")) + QStringLiteral(" ") + name,
+        gf_Str(QStringLiteral("SAVECHANGETOFILE"), QStringLiteral("Save change to file ")) + QStringLiteral(" ") + name
+            + RunValuesNote(),
         MB_YESNOCANCEL);
     if (answer == IDCANCEL)
         return false;

@@ -30,6 +30,9 @@ public:
 
     // The document that the file dialog reads and writes: the last one constructed that still lives.
     static CTolvexDoc* GetActiveDoc();
+    // What the save question adds when runs used values since the last save (two line feeds
+    // first), else empty.
+    static QString RunValuesNote();
 
     // --- life cycle
     // File > New and the start-up without a file.

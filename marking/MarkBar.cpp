@@ -483,6 +483,8 @@ void CMarkBar::ShowPartCount()
     // works again, on the bar and the status bar, also at start-up and on R: a box would hold
     // the line up, and the start input would mark nothing while it is open.
     if (SaveTlxFile(path, QString(), QString(), QString(), 0) == TLXF_OK) {
+        if (CFennix* dm = gf_GetFennix())
+            dm->GetRunValues().Clear();
         // Saved: a document name that failed before (this one or an earlier) is told no more.
         const QStringList failing = m_failingSaves;
         for (const QString& f : failing)
@@ -620,6 +622,19 @@ void CMarkBar::EndBusy()
         QMetaObject::invokeMethod(this, &CMarkBar::OnZelArrived, Qt::QueuedConnection);
 }
 
+void CMarkBar::ForgetStepsAfterRun(CZelDev* dev)
+{
+    // A run changes texts in place, and its values are outside the undo history: a step kept
+    // over it would give used values back, or hold curves the run has replaced.
+    if (!dev->m_bDocChanged || !gf_GetUndoMgr())
+        return;
+    if (CFennix* dm = gf_GetFennix())
+        dm->SetModifyFlag(1);
+    gf_SetDocumentModified();
+    dev->m_bDocChanged = 0;
+    gf_GetUndoMgr()->Destory();
+}
+
 void CMarkBar::OnMark()
 {
     // A board that was unplugged is refused here too, whatever path the command came by.
@@ -684,6 +699,8 @@ void CMarkBar::OnMark()
     }
     if (useMutex)
         UnlockMarkMutex();
+    // The values used are the document's whatever became of the board.
+    ForgetStepsAfterRun(dev);
     // The board may have gone during the run.
     if (GetZelDev() != dev) {
         EndBusy();
@@ -697,13 +714,6 @@ void CMarkBar::OnMark()
         dm->EndPick();
     }
     RepaintView();
-    if (dev->m_bDocChanged && gf_GetUndoMgr()) {
-        if (CFennix* dm = gf_GetFennix())
-            dm->SetModifyFlag(1);
-        gf_SetDocumentModified();
-        dev->m_bDocChanged = 0;
-        gf_GetUndoMgr()->Destory();
-    }
     if (zc.nRedContinue)
         PostCommand(IDC_LIGHT);
     // Counted from the parts really marked (a count reset at the total would hide them), and
@@ -758,6 +768,7 @@ void CMarkBar::OnLight()
         markRequested = run.m_nMarkRequested;
         askMark = run.m_nPreviewAskMark;
     }
+    ForgetStepsAfterRun(dev);
     if (GetZelDev() != dev) {
         EndBusy();
         return;

@@ -139,6 +139,9 @@ protected:
     void InitRun(CMarkRun& run, int mode, CZelDev* dev) const;
     // Busy off; an arrival that came during the run is handled now.
     void EndBusy();
+    // After a run that changed the document in place (dev's document-changed flag): the
+    // document is modified and the undo history emptied.
+    void ForgetStepsAfterRun(CZelDev* dev);
     // CMarkBarBoardClient (UpdateControls serves the polling too)
     int Message(const QString& key, const QString& text) override;
     void BoardArrived() override;

@@ -420,6 +420,7 @@ int CMarkRun::MarkDocument()
                 return fail(ZEL_ERR_INVALID_PARAM);
             }
             dm->SetModifyFlag(1);
+            dev->m_bDocChanged = 1;
         }
         if (const int r = RefuseOutsideField())
             return fail(r);
@@ -560,6 +561,8 @@ void CMarkRun::RefreshChangingEntity(CEntity* ent)
         // an undo step, so the document is only marked modified.
         if (CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText()) {
             vt->RebuildAllStrCurve(0, 0);
+            if (m_pZelDev)
+                m_pZelDev->NoteDocChanged(ent);
             if (CFennix* dm = gf_GetFennix())
                 dm->SetModifyFlag(1);
         }

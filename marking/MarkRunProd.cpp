@@ -148,6 +148,7 @@ int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed)
             return ZEL_ERR_INVALID_PARAM;
         }
         dm->SetModifyFlag(1);
+        m_pZelDev->m_bDocChanged = 1;
     }
     return RefuseOutsideField();
 }
@@ -685,12 +686,14 @@ void CMarkRun::TakeBackText(CEntity* ent, int parts, bool stepped)
         // Every element (or the plain text's serial or line) steps back exactly as it stepped on.
         const std::vector<CTextElement*> elements = vt->GetElements();
         for (int i = 0; i < parts; ++i) {
+            m_pZelDev->NoteValueTakenBack(ent);
             if (elements.empty())
                 changed = vt->StepValueBack() == 0 || changed;
             for (CTextElement* e : elements)
                 changed = e->StepBack() != 0 || changed;
         }
         vt->RebuildAllStrCurve(m_pZelDev->m_cfg.nFlyDirection ? 2 : 1, 0);
+        m_pZelDev->NoteDocChanged(ent);
     }
     QString key = vt->TakeBackExports(parts);
     // Nothing taken back: the export file keeps every line.
@@ -726,6 +729,7 @@ void CMarkRun::StepCollected(CEntity* ent)
         return;
     const QString value = vt->GetCurString();
     vt->StepValue();
+    m_pZelDev->NoteValueUsed(ent, value);
     auto& marks = m_pZelDev->m_partTexts;
     for (auto it = marks.rbegin(); it != marks.rend(); ++it)
         if (it->ent == ent && !it->stepped) {
@@ -938,6 +942,7 @@ void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)
                 for (int i = 0; i < parts; ++i)
                     e->StepBack();
         vt->RebuildAllStrCurve(mode, 0);
+        m_pZelDev->NoteDocChanged(ent);
     }
 }
 

@@ -796,8 +796,10 @@ int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function
         exported = true;
     }
     const int r = mark();
-    if (r == ZEL_OK)
+    if (r == ZEL_OK) {
         text->StepValue();
+        NoteValueUsed(ent, value);
+    }
     if (r == ZEL_OK || exported)
         m_partTexts.push_back({const_cast<CEntity*>(ent), r == ZEL_OK, value});
     return r;
@@ -808,6 +810,25 @@ int CZelDev::MarkBarcodePointMode(const CEntity* ent, int flags, double dx, doub
     if (const int r = Enter("MarkBarcodePointMode"))
         return r;
     return MarkEntImpl(ent, flags, dx, dy, m, 1);
+}
+
+void CZelDev::NoteDocChanged(const CEntity* ent)
+{
+    if (ent && ent->GetFennix())
+        m_bDocChanged = 1;
+}
+
+void CZelDev::NoteValueUsed(const CEntity* text, const QString& value)
+{
+    NoteDocChanged(text);
+    if (CFennix* doc = text ? text->GetFennix() : nullptr)
+        doc->GetRunValues().Used(text, value);
+}
+
+void CZelDev::NoteValueTakenBack(const CEntity* text)
+{
+    if (CFennix* doc = text ? text->GetFennix() : nullptr)
+        doc->GetRunValues().TakenBack(text);
 }
 
 int CZelDev::IsEntWillChange(const CEntity* ent)
@@ -855,6 +876,7 @@ int CZelDev::ChangeEnt(CEntity* ent)
                 result = r;
     if (result == ZEL_OK)
         ent->UpdateBox(UPDATEBOX_UP);
+    NoteDocChanged(ent);
     return result;
 }
 

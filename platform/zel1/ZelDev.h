@@ -130,6 +130,13 @@ public:
     int IsEntWillChange(const CEntity* ent);
     int MarkChangingText(const CEntity* ent, int flags, const std::function<int()>& mark);
     int ChangeEnt(CEntity* ent);
+    // A run changed ent in place: when it is a document's, steps of the undo history may hold
+    // what it was (its old curves), so the document-changed flag is set.
+    void NoteDocChanged(const CEntity* ent);
+    // A run marked value with text and stepped it on, or took its last used value back: the
+    // document keeps the values used since its last save.
+    void NoteValueUsed(const CEntity* text, const QString& value);
+    void NoteValueTakenBack(const CEntity* text);
     // The value of a changing text that stopped a mark because the export file holds it; the
     // run clears it before it starts.
     QString m_strAlreadyMarked;
@@ -205,6 +212,7 @@ public:
     unsigned short m_wStatus = 0;           // status word; ZEL_STATUS_MARKREQUEST after a preview
     int m_nRunSwitch = 0;
     double m_dRunValue = 0.0;
+    // A run changed the document in place (values stepped): the undo history must go.
     int m_bDocChanged = 0;
     int m_bAccepted = 0;
     int m_bArrived = 0;

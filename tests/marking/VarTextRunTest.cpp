@@ -279,10 +279,15 @@ TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsAndExportsBack)
     Ready();
     EXPECT_EQ(Run(3), 0);
     ASSERT_EQ(Marked(), QByteArray("1\n2\n3\n"));
+    EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"1 to 3"});
     run->RollBackVariableTexts(2);
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("2"));
     EXPECT_EQ(text->m_strText, QStringLiteral("2"));
     EXPECT_EQ(Marked(), QByteArray("1\n"));
+    // Values taken back are not named as used.
+    EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"1"});
+    run->RollBackVariableTexts(1);
+    EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
 }
 
 namespace {

@@ -603,6 +603,7 @@ void CFennix::DestoryAll()
     if (m_pUndoMgr)
         m_pUndoMgr->Destory();
     m_pLocalUndo->Destory();
+    m_runValues.Clear();
     m_pick.Clear([](CEntity* e) { e->Pick(0); });
     m_lock.Clear();
     m_lockPick.Clear();

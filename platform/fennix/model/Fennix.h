@@ -18,6 +18,7 @@
 
 #include "platform/fennix/model/EntList.h"
 #include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/RunValues.h"
 
 #include <QPointF>
 #include <memory>
@@ -56,6 +57,10 @@ public:
     // Closes the step: a step that changed nothing is not recorded; 1 when it was recorded.
     int EndUndo();
     bool IsUndoOpen() const;
+
+    // ---- values marking runs used since the last save, open or new (DestoryAll clears them) ----
+    CRunValues& GetRunValues() { return m_runValues; }
+    const CRunValues& GetRunValues() const { return m_runValues; }
 
     // ---- pick list (entities in pick order) ----
     // Picking, unpicking and the look-up of one entity take the same time however long the
@@ -213,6 +218,7 @@ private:
     Box2d m_pickBox;
     Box2d m_pickArrayBox;
     CEntity* m_pGuideHolder = nullptr;
+    CRunValues m_runValues;
     double m_dPickTol = 0.4;
     int m_nModify = 0;
     bool m_bChangedOutsideSteps = false;
