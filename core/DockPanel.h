@@ -26,6 +26,9 @@ public:
     // Captions and unit labels from the language lookup, for the configuration's current unit.
     virtual void SetTexts() = 0;
 
+    // The size that shows the panel whole, parts that scroll inside it included.
+    virtual QSize WholeSize() const { return sizeHint(); }
+
 protected:
     void OnOK() override {}
     void OnCancel() override {}

@@ -22,6 +22,11 @@ int CPanelBar::OnCreate()
     return 0;
 }
 
+QSize CPanelBar::WholeContentSize() const
+{
+    return m_pPanel->WholeSize();
+}
+
 void CPanelBar::OnEntityMessage(int msg, quintptr wParam, quintptr lParam)
 {
     switch (msg) {

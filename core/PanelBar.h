@@ -26,6 +26,7 @@ public:
 
 protected:
     int OnCreate() override;
+    QSize WholeContentSize() const override;
 
 private:
     std::unique_ptr<CDockPanel> m_pPanel;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -216,14 +217,20 @@ void CSizingControlBar::ApplySize()
     if (!size)
         return;
     if (isFloating()) {
-        // A size kept from before the content was known may be too small to show it.
-        resize(widget() ? size->expandedTo(widget()->sizeHint()) : *size);
+        const QRect place = FloatingPlace(*size);
+        resize(place.size());
+        if (place.topLeft() != pos())
+            move(place.topLeft());
     } else if (auto* frame = qobject_cast<QMainWindow*>(parentWidget())) {
         const bool vert = IsDockedVert();
         // The bars of one column (or row) share its width: the widest one's, as all of them
         // take it.
         const auto across = [vert](const QSize& s) { return vert ? s.width() : s.height(); };
         const std::vector<CSizingControlBar*> line = LineBars();
+        // Bars whose line split was never taken are being placed together (at the start).
+        bool together = false;
+        for (CSizingControlBar* bar : line)
+            together = together || (bar != this && bar->m_nLineLength < 0);
         int widest = across(*size);
         for (CSizingControlBar* bar : line)
             widest = qMax(widest, across(*bar->CurrentSize()));
@@ -232,11 +239,67 @@ void CSizingControlBar::ApplySize()
             // The split the layout makes of this length is the one to keep.
             bar->m_nLineLength = -1;
         }
-        frame->resizeDocks({this}, {vert ? size->height() : size->width()},
+        frame->resizeDocks(QList<QDockWidget*>(line.begin(), line.end()), LineLengths(line, together),
                            vert ? Qt::Vertical : Qt::Horizontal);
         frame->resizeDocks({this}, {widest}, vert ? Qt::Horizontal : Qt::Vertical);
     }
     m_bApplied = true;
+}
+
+QRect CSizingControlBar::FloatingPlace(QSize size) const
+{
+    // A size kept from before the content was known may be too small to show it; the title and
+    // frame come on top of the content.
+    if (widget()) {
+        const QSize around = (sizeHint() - widget()->sizeHint()).expandedTo(QSize(0, 0));
+        size = size.expandedTo(sizeHint()).expandedTo(WholeContentSize() + around);
+    }
+    QPoint at = pos();
+    if (const QScreen* s = screen()) {
+        // On the screen: grown where it stood, the window may reach past an edge.
+        const QRect room = s->availableGeometry();
+        size = size.boundedTo(room.size());
+        at = QPoint(std::clamp(at.x(), room.left(), room.right() + 1 - size.width()),
+                    std::clamp(at.y(), room.top(), room.bottom() + 1 - size.height()));
+    }
+    return QRect(at, size);
+}
+
+QList<int> CSizingControlBar::LineLengths(const std::vector<CSizingControlBar*>& line, bool together)
+{
+    // This bar takes back its own length, as a bar just shown or docked holds its size, and the
+    // others share the rest in the proportions they keep: what one took while it stood alone
+    // goes back. Bars placed together keep their proportions.
+    const bool vert = IsDockedVert();
+    const auto along = [vert](const QSize& s) { return vert ? s.height() : s.width(); };
+    int total = 0, othersKept = 0, othersMin = 0;
+    for (CSizingControlBar* bar : line) {
+        total += along(bar->size());
+        if (bar != this) {
+            othersKept += along(*bar->CurrentSize());
+            othersMin += along(*bar->CurrentMin());
+        }
+    }
+    int mine = along(*CurrentSize());
+    if (together && othersKept + mine > 0)
+        mine = qRound(double(mine) * total / (othersKept + mine));
+    else if (line.size() > 1)
+        mine = std::max(along(*CurrentMin()), std::min(mine, total - othersMin));
+    QList<int> lengths;
+    for (CSizingControlBar* bar : line) {
+        if (bar == this)
+            lengths.push_back(mine);
+        else if (othersKept > 0)
+            lengths.push_back(qRound(double(along(*bar->CurrentSize())) * (total - mine) / othersKept));
+        else
+            lengths.push_back(along(bar->size()));
+    }
+    return lengths;
+}
+
+QSize CSizingControlBar::WholeContentSize() const
+{
+    return widget() ? widget()->sizeHint() : QSize();
 }
 
 std::vector<CSizingControlBar*> CSizingControlBar::LineBars()

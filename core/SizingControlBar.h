@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -24,7 +26,10 @@ class QMainWindow;
 // StoreSizes keeps it. Bars that share a column (or row) keep the split the operator gives them
 // when the column's length changes (a taller window, a bar beside them): their lengths keep
 // their proportions then, and only a change within the same length is taken as the operator's.
-// Floating, the window takes m_sizeFloat, and at least what its content asks to be shown whole.
+// A bar shown or docked again in a column takes back its own length from the bars that filled
+// the column without it.
+// Floating, the window takes m_sizeFloat, and at least what its content asks to be shown whole
+// (WholeContentSize), within the screen.
 // The minimum of the current place holds throughout. A closing request to the bar (a key such as Escape in a panel inside it) is
 // refused: only the close button or the frame hides it.
 class CSizingControlBar : public QDockWidget
@@ -88,6 +93,9 @@ public:
 protected:
     // The creation handler of a derived bar: makes its content; 0, or -1 to fail the creation.
     virtual int OnCreate() { return 0; }
+    // The size that shows the content whole, however much of it scrolls when docked: a floated
+    // bar opens at least this large.
+    virtual QSize WholeContentSize() const;
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -103,6 +111,10 @@ private:
     // This bar and the visible docked sizing bars of its column (docked left or right) or row,
     // in the frame's order.
     std::vector<CSizingControlBar*> LineBars();
+    // Where a floated bar opens for the size kept: large enough for its content, on the screen.
+    QRect FloatingPlace(QSize size) const;
+    // The lengths along the line for its bars, in their order, as this bar is placed in it.
+    QList<int> LineLengths(const std::vector<CSizingControlBar*>& line, bool together);
     // Once the layout has settled: takes the line's split as the operator's, or gives it back
     // its proportions when the line's length changed.
     void QueueLineCheck();

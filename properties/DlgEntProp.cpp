@@ -171,6 +171,7 @@ void CDlgEntProp::BuildControls()
     buttons->addStretch();
 
     auto* top = new QHBoxLayout;
+    m_pTopLayout = top;
     top->addLayout(fields, 1);
     top->addLayout(buttons);
 
@@ -211,6 +212,19 @@ bool CDlgEntProp::OnInitDialog()
     UpdateFromPick();
     DisableIfLocked();
     return true;
+}
+
+QSize CDlgEntProp::WholeSize() const
+{
+    QLayout* all = layout();
+    if (!all || !m_pTopLayout)
+        return sizeHint();
+    const QMargins m = all->contentsMargins();
+    const QSize top = m_pTopLayout->sizeHint();
+    const QSize page = m_pPageArea->sizeHint();
+    const int frame = 2 * m_pPageScroll->frameWidth();
+    return QSize(std::max(top.width(), page.width() + frame) + m.left() + m.right(),
+                 top.height() + all->spacing() + page.height() + frame + m.top() + m.bottom());
 }
 
 void CDlgEntProp::SetTexts()

@@ -31,6 +31,7 @@
 
 class CArrayTextCopies;
 class CEntity;
+class QLayout;
 class QScrollArea;
 
 class CDlgEntProp : public CDockPanel, public CPropPageHost
@@ -51,6 +52,9 @@ public:
 
     void OnEntityMessage(int msg, quintptr wParam, quintptr lParam) override;
     void SetTexts() override;
+    // The fields and the shown page at its own size: the scroll area's hint is that of the
+    // first page it held.
+    QSize WholeSize() const override;
 
     // CPropPageHost
     void OnPageModified(int code) override;
@@ -103,6 +107,7 @@ private:
     CPropPage* m_pCurPage = nullptr;
     QWidget* m_pPageArea = nullptr;
     QScrollArea* m_pPageScroll = nullptr;
+    QLayout* m_pTopLayout = nullptr;
     CPosSizeFields m_fields;
     bool m_bGeoModified = false;
     bool m_bPageModified = false;

@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -72,6 +73,20 @@ protected:
     static QImage Picture(QAction* action, QIcon::Mode mode = QIcon::Normal)
     {
         return action->icon().pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+    // A text with one fixed-text element in DejaVu Sans (put in the work folder), picked: the
+    // tallest property page.
+    bool AddPickedTextWithElement()
+    {
+        auto* t = new CEntSuperText;
+        t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
+        t->m_bVarElements = 1;
+        t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("Lot")));
+        const bool built = t->RebuildAllStrCurve() > 0;
+        t->UpdateBox(UPDATEBOX_SELF);
+        AddPicked(t);
+        Pump();
+        return built;
     }
     QSettings Profile() const { return QSettings(CSizingControlBar::GetProfilePath(), QSettings::IniFormat); }
 
@@ -206,14 +221,7 @@ TEST_F(FrameBarsTest, TheSplitOfTheColumnStaysWhereItIsPutAndAFloatedBarShowsIts
     CObjectPropertyBar* prop = frame->GetObjectPropertyBar();
     CObjectListBar* list = frame->GetObjectListBar();
     ASSERT_EQ(list->x(), prop->x());
-    auto* t = new CEntSuperText;
-    t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
-    t->m_bVarElements = 1;
-    t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("Lot")));
-    ASSERT_GT(t->RebuildAllStrCurve(), 0);
-    t->UpdateBox(UPDATEBOX_SELF);
-    AddPicked(t);
-    Pump();
+    ASSERT_TRUE(AddPickedTextWithElement());
 
     frame->resizeDocks({prop}, {prop->height() + 15}, Qt::Vertical);
     Pump();
@@ -261,6 +269,69 @@ TEST_F(FrameBarsTest, TheSplitOfTheColumnStaysWhereItIsPutAndAFloatedBarShowsIts
     const QRect x = panel->GetDlgItem<QWidget>(CPosSizeFields::IDC_X)->geometry();
     const QRect y = panel->GetDlgItem<QWidget>(CPosSizeFields::IDC_Y)->geometry();
     EXPECT_FALSE(x.intersects(y));
+}
+
+// Floated and docked again, the property bar takes back its length in the column: the split
+// the operator gave it stays, the object list giving up what it took while alone.
+TEST_F(FrameBarsTest, APropertyBarDockedAgainTakesBackItsSplit)
+{
+    CMainFrame* frame = Start();
+    CObjectPropertyBar* prop = frame->GetObjectPropertyBar();
+    CObjectListBar* list = frame->GetObjectListBar();
+    AddPicked(new CEntRect2d(Pt2d(0, 0), Pt2d(5, 5)));
+    Pump();
+    frame->resizeDocks({prop}, {prop->height() + 120}, Qt::Vertical);
+    Pump();
+    const int put = prop->height(), rest = list->height();
+    ASSERT_GT(put, rest);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        prop->setFloating(true);
+        Pump();
+        EXPECT_GT(list->height(), rest);
+        prop->setFloating(false);
+        Pump();
+        EXPECT_EQ(frame->dockWidgetArea(prop), Qt::LeftDockWidgetArea);
+        EXPECT_EQ(prop->height(), put);
+        EXPECT_EQ(list->height(), rest);
+    }
+}
+
+// A floated property bar opens at a size that shows its page whole (the text page with its
+// element list and buttons, the tallest there is), not the page's top rows in a scroll area; a
+// floated bar shown with nothing picked is still large enough for its fields.
+TEST_F(FrameBarsTest, AFloatedPropertyBarOpensShowingItsPageWhole)
+{
+    ASSERT_TRUE(workDir.addDejaVuFont());
+    CMainFrame* frame = Start();
+    CObjectPropertyBar* prop = frame->GetObjectPropertyBar();
+    ASSERT_TRUE(AddPickedTextWithElement());
+    auto* panel = dynamic_cast<CDlgEntProp*>(prop->GetPanel());
+    QWidget* page = panel->GetCurPage();
+    ASSERT_NE(dynamic_cast<CDlgPropSuperText*>(page), nullptr);
+
+    prop->setFloating(true);
+    Pump();
+    auto* scroll = panel->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect shown = scroll->viewport()->rect();
+    const QRect whole(page->mapTo(scroll->viewport(), QPoint(0, 0)), page->size());
+    // The test screen is 800 x 600: a page taller than that scrolls in a bar as tall as the room.
+    const QSize room = prop->screen()->availableGeometry().size();
+    if (prop->height() < room.height()) {
+        EXPECT_GE(shown.height(), whole.bottom() + 1);
+        EXPECT_GE(page->height(), page->sizeHint().height());
+    } else {
+        EXPECT_GE(shown.height(), 400);
+    }
+    EXPECT_GE(shown.width(), whole.right() + 1);
+    EXPECT_GE(page->width(), page->sizeHint().width());
+    const QRect x = panel->GetDlgItem<QWidget>(CPosSizeFields::IDC_X)->geometry();
+    const QRect y = panel->GetDlgItem<QWidget>(CPosSizeFields::IDC_Y)->geometry();
+    EXPECT_FALSE(x.intersects(y));
+    // Never larger than the screen it opens on.
+    EXPECT_LE(prop->width(), room.width());
+    EXPECT_LE(prop->height(), room.height());
 }
 
 // The pen panel keeps its captions whole: what the bar's width cannot show scrolls, and the bar
