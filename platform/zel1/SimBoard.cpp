@@ -88,8 +88,7 @@ int CSimBoard::BeginList()
 int CSimBoard::Append(std::span<const SimCmd> cmds, const std::atomic<int>& stop, const Pump& pump)
 {
     size_t i = 0;
-    while (i < cmds.size()) {
-        int step = STEP_BUSY;
+    for (;;) {
         {
             std::lock_guard<std::mutex> lk(m_mx);
             if (!m_bAttached)
@@ -112,19 +111,28 @@ int CSimBoard::Append(std::span<const SimCmd> cmds, const std::atomic<int>& stop
             }
             if (i == cmds.size())
                 return ZEL_OK;
-            // Full: the board must run before more fits.
-            step = StepLocked(m_nChunk);
         }
-        if (step > 0)
-            return step;
-        CallPump(pump);
-        if (stop.load()) {
-            Abort(ZEL_ERR_USERSTOPMARK);
-            return ZEL_ERR_USERSTOPMARK;
-        }
-        if (GetTimeRate() > 0.0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (const int r = RunForRoom(stop, pump))
+            return r;
     }
+}
+
+int CSimBoard::RunForRoom(const std::atomic<int>& stop, const Pump& pump)
+{
+    int step = STEP_BUSY;
+    {
+        std::lock_guard<std::mutex> lk(m_mx);
+        step = StepLocked(m_nChunk);
+    }
+    if (step > 0)
+        return step;
+    CallPump(pump);
+    if (stop.load()) {
+        Abort(ZEL_ERR_USERSTOPMARK);
+        return ZEL_ERR_USERSTOPMARK;
+    }
+    if (GetTimeRate() > 0.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return ZEL_OK;
 }
 
@@ -132,14 +140,23 @@ int CSimBoard::AppendParam(const SimParam& p, const std::atomic<int>& stop, cons
 {
     SimCmd c;
     c.op = SIMOP_PARAM;
-    {
-        std::lock_guard<std::mutex> lk(m_mx);
-        if (!m_bAttached)
-            return ZEL_ERR_INVALID_HAN;
-        if (m_list.empty() && !m_bRunning)
-            ClearParamsLocked();
-        c.n = m_nParamBase + int(m_params.size());
-        m_params.push_back(p);
+    // The block goes in only when its command fits too: a list that ran dry in between would
+    // let the block go, and the command would name a block the board no longer holds.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lk(m_mx);
+            if (!m_bAttached)
+                return ZEL_ERR_INVALID_HAN;
+            if (int(m_list.size()) < m_nCapacity) {
+                if (m_list.empty() && !m_bRunning)
+                    ClearParamsLocked();
+                c.n = m_nParamBase + int(m_params.size());
+                m_params.push_back(p);
+                break;
+            }
+        }
+        if (const int r = RunForRoom(stop, pump))
+            return r;
     }
     return Append(std::span<const SimCmd>(&c, 1), stop, pump);
 }

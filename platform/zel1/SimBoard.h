@@ -58,6 +58,7 @@ public:
     int BeginList();
     // Appends commands; waits (pumping) while the list is full. 0, 100 (stop), 101, 10.
     int Append(std::span<const SimCmd> cmds, const std::atomic<int>& stop, const Pump& pump);
+    // A parameter block and the command that selects it, put in together.
     int AppendParam(const SimParam& p, const std::atomic<int>& stop, const Pump& pump);
     // Runs up to maxCmds commands (in real time: only what the clock allows). STEP_IDLE when the
     // list has run, STEP_BUSY while it runs, else the code that ended it.
@@ -206,6 +207,8 @@ private:
     double AllowedSimTimeLocked() const;
     bool IsRealTimeLocked() const { return m_dTimeRate > 0.0; }
     int StepLocked(int maxCmds);
+    // The list is full: the board runs a step and the host pumps. 0, or the code that ended it.
+    int RunForRoom(const std::atomic<int>& stop, const Pump& pump);
     void CorrectLocked(double& x, double& y) const;
 
     mutable std::mutex m_mx;

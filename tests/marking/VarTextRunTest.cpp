@@ -34,11 +34,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <functional>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -1328,8 +1330,11 @@ protected:
     // The strokes of each part that marked any, in order, of the trace's records [first, last).
     std::vector<Strokes> PartStrokes(size_t first = 0, size_t last = SIZE_MAX) const
     {
+        return PartStrokesOf(sim->GetTrace(), first, last);
+    }
+    static std::vector<Strokes> PartStrokesOf(std::vector<SimTraceRec> trace, size_t first, size_t last)
+    {
         std::vector<Strokes> out;
-        std::vector<SimTraceRec> trace = sim->GetTrace();
         trace.resize(std::min(trace.size(), last));
         size_t from = first;
         Pt2d at;
@@ -2646,9 +2651,6 @@ protected:
         {"fly, character by character, continuous", FLY_CONTINUOUS, 1, 0, true, false},
     };
     static constexpr KindSetting ONE_PART = {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false};
-    // Character by character the characters are marked where the first one is: that run's own
-    // trace is not read back.
-    static bool ReadsBack(const KindSetting& k) { return !(k.kind == FLY_CONTINUOUS && k.perObject && !k.longText); }
 
     void SetUp() override
     {
@@ -2679,11 +2681,20 @@ protected:
         d->m_bVarElements = 1;
         date = d.get();
         d.release()->InsertToChildTail(fennix.get());
+        ents[0] = text;
+        ents[1] = barcode;
+        ents[2] = date;
+        // Character by character the pieces are read back where their waits moved them from.
+        dev->m_cfg.nFlyDirection = 1;
+        dev->m_cfg.nEncoderUnit = 1;
         From(FIRST);
         ASSERT_EQ(gf_GetVarText(date)->GetCurString(), QStringLiteral("348"));
-        // Side by side, well inside the field.
-        const double at[3] = {-45.0, -25.0, 30.0};
-        CEntity* ents[3] = {text, barcode, date};
+        ASSERT_NO_FATAL_FAILURE(Place());
+        Learn(FIRST, FIRST + 40);
+    }
+    // Side by side, well inside the field (also each marked where the first one starts).
+    void Place(const std::array<double, 3>& at = {-45.0, -25.0, 30.0})
+    {
         for (int i = 0; i < 3; ++i)
             ents[i]->Transform(CMatrix2d().Move(at[i] - ents[i]->GetArrayBox().x1, -ents[i]->GetArrayBox().y1));
         for (int i = 0; i < 3; ++i) {
@@ -2691,7 +2702,43 @@ protected:
             ASSERT_TRUE(box.y2 < 40.0 && (i == 2 ? box.x2 < 45.0 : box.x2 < at[i + 1] - 1.0)) << i;
         }
         fennix->UpdataBoundBox(0);
-        Learn(FIRST, FIRST + 40);
+    }
+    // The text and the barcode become texts with a serial element each ("SN" before the text's),
+    // so that character by character all three go on one encoder pass; learnt from first.
+    void UseElementTexts(int first)
+    {
+        for (int i = 1; i >= 0; --i) {
+            auto t = std::make_unique<CEntSuperText>();
+            t->m_font = ents[i]->m_font;
+            t->m_strBarCodeFont = ents[i]->m_strBarCodeFont;
+            if (i == 0) {
+                t->m_nExportFlag = TEXTEXPORT_TEXT;
+                t->m_strExportPath = workDir.filePath("marked.txt");
+                t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("SN")));
+            }
+            auto sn = std::make_unique<CTextElementSerialNo>();
+            serials[i] = sn.get();
+            t->m_elements.push_back(std::move(sn));
+            t->m_bVarElements = 1;
+            ents[i]->Remove();
+            plain[i].reset(ents[i]);
+            ents[i] = t.get();
+            t.release()->InsertToChildHead(fennix.get());
+        }
+        ASSERT_TRUE(gf_GetVarText(ents[1])->IsBarCodeText());
+        From(first);
+        ASSERT_NO_FATAL_FAILURE(Place({-12.0, 0.0, 30.0}));
+        for (int i = 0; i < 3; ++i) {
+            learnt[i].clear();
+            lo[i] = LLONG_MAX;
+            hi[i] = LLONG_MIN;
+        }
+        Learn(first, first + 40);
+    }
+    // The number a text's value ends with.
+    int Serial(int i) const
+    {
+        return QRegularExpression(QStringLiteral("(\\d+)$")).match(gf_GetVarText(ents[i])->GetCurString()).captured(1).toInt();
     }
     void TearDown() override
     {
@@ -2702,12 +2749,19 @@ protected:
     void From(int sn)
     {
         QFile::remove(workDir.filePath("marked.txt"));
-        text->m_strSnStart = QString::number(sn);
-        barcode->m_strSnStart = QString::number(sn + APART);
-        Show(text, sn);
-        Show(barcode, sn + APART);
-        date->RebuildAllStrCurve();
-        date->UpdateBox(UPDATEBOX_TREE);
+        for (int i = 0; i < 2; ++i)
+            if (serials[i]) {
+                serials[i]->m_strStart = serials[i]->m_strCur = QString::number(sn + i * APART);
+                serials[i]->m_nCurMarkCount = 0;
+            } else {
+                auto* t = static_cast<CEntText*>(ents[i]);
+                t->m_strSnStart = QString::number(sn + i * APART);
+                Show(t, sn + i * APART);
+            }
+        for (CEntSuperText* e : ents) {
+            e->RebuildAllStrCurve();
+            e->UpdateBox(UPDATEBOX_TREE);
+        }
         fennix->UpdataBoundBox(0);
         sim->ClearTrace();
         ui.texts.clear();
@@ -2716,15 +2770,17 @@ protected:
     void Learn(int first, int last)
     {
         for (int v = first; v <= last; ++v)
-            for (auto [t, shown] : {std::pair{text, "SN" + QString::number(v)},
-                                    std::pair{barcode, QString::number(v + APART)}}) {
-                std::unique_ptr<CEntity> copy(t->GetTreeCopy());
-                auto* c = static_cast<CEntText*>(copy.get());
-                c->m_bVarText = 0;
+            for (int i = 0; i < 2; ++i) {
+                const QString shown = i == 0 ? "SN" + QString::number(v) : QString::number(v + APART);
+                std::unique_ptr<CEntity> copy(ents[i]->GetTreeCopy());
+                auto* c = static_cast<CEntSuperText*>(copy.get());
+                c->m_bVarElements = 0;
+                if (auto* plainText = dynamic_cast<CEntText*>(c))
+                    plainText->m_bVarText = 0;
                 c->m_strText = shown;
                 ASSERT_GT(c->RebuildAllStrCurve(), 0);
                 c->UpdateBox(UPDATEBOX_TREE);
-                Keep(t == text ? 0 : 1, MarkAlone(*c), shown);
+                Keep(i, MarkAlone(*c), shown);
             }
         // Marking the date itself steps nothing on.
         Keep(2, MarkAlone(*date), gf_GetVarText(date)->GetCurString());
@@ -2745,20 +2801,81 @@ protected:
     QStringList Parts(size_t first = 0, size_t last = SIZE_MAX) const
     {
         QStringList out;
-        for (const Strokes& part : PartStrokes(first, last)) {
+        for (const Strokes& part : PartStrokesOf(ReadBack(first), first, last)) {
+            // Read back from a wait, a piece may lie a micrometre off.
             Strokes pieces[3];
             for (const Stroke& s : part)
                 for (int i = 0; i < 3; ++i)
-                    if (s[0] >= lo[i] && s[0] <= hi[i])
+                    if (s[0] >= lo[i] - 1 && s[0] <= hi[i] + 1)
                         pieces[i].push_back(s);
             QStringList shown;
             for (int i = 0; i < 3; ++i) {
-                const auto it = learnt[i].find(pieces[i]);
+                const auto it = std::find_if(learnt[i].begin(), learnt[i].end(), [&](const auto& l) {
+                    return std::equal(l.first.begin(), l.first.end(), pieces[i].begin(), pieces[i].end(),
+                                      [](const Stroke& a, const Stroke& b) {
+                                          for (int k = 0; k < 4; ++k)
+                                              if (std::llabs(a[k] - b[k]) > 1)
+                                                  return false;
+                                          return true;
+                                      });
+                });
                 shown << (it == learnt[i].end() ? QStringLiteral("?") : it->second);
             }
             out << shown.join(QStringLiteral(", "));
         }
         return out;
+    }
+    // The board's trace with each item of a character pass moved back by the encoder distance
+    // it waited for, so that every piece reads at its own place. Every item from first on that
+    // was marked to its end must have landed where its pass's first item did.
+    std::vector<SimTraceRec> ReadBack(size_t first) const
+    {
+        std::vector<SimTraceRec> trace = sim->GetTrace();
+        double shift = 0.0, at = 0.0;
+        double left = DBL_MAX, right = -DBL_MAX;
+        std::optional<double> ref;
+        bool inPass = false;
+        // An item ends at the next wait, the pass at the part's trigger or end jump.
+        auto itemEnd = [&](size_t i) {
+            if (inPass && left <= right && i > first) {
+                const double centre = (left + right) / 2.0;
+                if (!ref)
+                    ref = centre;
+                else
+                    EXPECT_NEAR(centre, *ref, 0.005) << "an item at trace record " << i << " off its pass's place";
+            }
+            left = DBL_MAX;
+            right = -DBL_MAX;
+        };
+        for (size_t i = 0; i < trace.size(); ++i) {
+            SimTraceRec& r = trace[i];
+            const bool endJump = r.m_nKind == SIMTR_JUMP && std::fabs(r.m_dX - END_X) < 1e-6
+                                 && std::fabs(r.m_dY - END_Y) < 1e-6;
+            if (r.m_nKind == SIMTR_ENCODERWAIT || r.m_nKind == SIMTR_ENCODERRESET || r.m_nKind == SIMTR_FLYWAIT
+                || endJump || i == first) {
+                itemEnd(i);
+                // Left to right with the encoder's unit, 100000 pulses a millimetre.
+                shift = r.m_nKind == SIMTR_ENCODERWAIT ? r.m_nA / 100000.0 : 0.0;
+                if (r.m_nKind != SIMTR_ENCODERWAIT) {
+                    inPass = r.m_nKind == SIMTR_ENCODERRESET;
+                    ref.reset();
+                }
+            }
+            // An item the list was stopped in is cut short.
+            if (r.m_nKind == SIMTR_STOP) {
+                left = DBL_MAX;
+                right = -DBL_MAX;
+            }
+            if (r.m_nKind == SIMTR_MARK) {
+                left = std::min({left, at, r.m_dX});
+                right = std::max({right, at, r.m_dX});
+            }
+            if (r.m_nKind == SIMTR_MARK || r.m_nKind == SIMTR_JUMP) {
+                at = r.m_dX;
+                r.m_dX += shift;
+            }
+        }
+        return trace;
     }
     // The text's number of a part's values when the part is whole and in step, else -1.
     static int InStep(const QString& values)
@@ -2782,21 +2899,21 @@ protected:
         }
         return {};
     }
-    // After a run that ended early (its trace read when read), a plain run of two parts: every
+    // After a run that ended early (its trace read back), a plain run of two parts: every
     // value named to the operator and every part marked keeps the barcode in step with the
     // text, the texts go on from one part, no value is marked whole twice, and values told to
     // stay used are not marked by the next run.
-    void ExpectInStep(const std::string& where, bool read)
+    void ExpectInStep(const std::string& where)
     {
         const std::string context = where + ", told " + ui.texts.join(" | ").toStdString();
         const QStringList kept = ToldKept();
         for (const QString& v : kept)
             EXPECT_GT(InStep(v), 0) << context << ": told " << v.toStdString();
-        const int next = text->m_strSnCur.toInt();
-        EXPECT_EQ(barcode->m_strSnCur.toInt(), next + APART) << context;
+        const int next = Serial(0);
+        EXPECT_EQ(Serial(1), next + APART) << context;
         if (!kept.isEmpty())
             EXPECT_EQ(InStep(kept[1]), next - 1) << context << ": the range ends at the last value used";
-        QStringList first = read ? Parts() : QStringList();
+        QStringList first = Parts();
         first.removeAll(QStringLiteral("?, ?, ?"));
         const size_t firstEnd = sim->GetTrace().size();
         sim->ClearFaults();
@@ -2824,6 +2941,7 @@ protected:
     int RunAhead(const KindSetting& k, const std::function<void(int)>& atPump)
     {
         SetKind(k);
+        dev->m_cfg.nPartByPart = k.kind == PART_BY_PART || partByPart;
         int pumps = 0;
         stopWhen = [&] {
             PaceStartInput(k);
@@ -2837,9 +2955,60 @@ protected:
         return pumps;
     }
 
+    // How a run ends at pump at: the first three, or every one when all.
+    struct End { const char* name; std::function<void(int at, int pump)> act; };
+    std::vector<End> Ends(bool all)
+    {
+        std::vector<End> out = {
+            {"board lost", [this](int at, int pump) {
+                 if (pump == at)
+                     sim->Unplug();
+             }},
+            {"stopped, the count of marks done unreadable", [this](int at, int pump) {
+                 if (pump != at)
+                     return;
+                 run->RequestStop();
+                 for (int i = 0; i < 4; ++i)
+                     sim->InjectFault("GetLaserCmdsRun", 1, ZEL_ERR_CMD_OUTTIME);
+             }},
+            {"a count read failing, then the board lost", [this](int at, int pump) {
+                 if (pump == at) {
+                     sim->InjectFault("GetLaserCmdsWritten", 1, ZEL_ERR_CMD_OUTTIME);
+                     sim->InjectFault(dev->m_cfg.nFly ? "GetFlyWaitCount" : "GetMarkCount", 1, ZEL_ERR_CMD_OUTTIME);
+                 }
+                 if (pump == at + 5)
+                     sim->Unplug();
+             }},
+        };
+        if (!all)
+            return out;
+        auto fault = [this](const char* call) {
+            return [this, call](int at, int pump) {
+                if (pump == at)
+                    sim->InjectFault(call, 1, ZEL_ERR_CMD_OUTTIME);
+            };
+        };
+        out.push_back({"stopped", [this](int at, int pump) {
+                           if (pump == at)
+                               run->RequestStop();
+                       }});
+        out.push_back({"the count of marks done unreadable once", fault("GetLaserCmdsRun")});
+        out.push_back({"the count of commands written unreadable once", fault("GetLaserCmdsWritten")});
+        out.push_back({"the part count unreadable", fault("GetFlyWaitCount")});
+        return out;
+    }
+
     std::unique_ptr<CFontMgr> withBarcodes;
     CEntText* barcode = nullptr;
     CEntSuperText* date = nullptr;
+    // The text, the barcode and the date, in the document's order.
+    CEntSuperText* ents[3] = {};
+    // The serial elements of the text and the barcode with elements (none while they are plain).
+    CTextElementSerialNo* serials[2] = {};
+    // The plain text and barcode once replaced.
+    std::unique_ptr<CEntity> plain[2];
+    // Fly runs whose parts wait for each other.
+    bool partByPart = false;
     std::map<Strokes, QString> learnt[3];
     qint64 lo[3] = {LLONG_MAX, LLONG_MAX, LLONG_MAX}, hi[3] = {LLONG_MIN, LLONG_MIN, LLONG_MIN};
 };
@@ -2908,28 +3077,7 @@ TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
 // does, so the range told and the next run keep the barcode in step with the text.
 TEST_F(InStepTest, AnEndAtAnyMomentOfARunWrittenAheadKeepsEveryTextOfAPartInStep)
 {
-    struct End { const char* name; std::function<void(int at, int pump)> act; };
-    const End ends[] = {
-        {"board lost", [this](int at, int pump) {
-             if (pump == at)
-                 sim->Unplug();
-         }},
-        {"stopped, the count of marks done unreadable", [this](int at, int pump) {
-             if (pump != at)
-                 return;
-             run->RequestStop();
-             for (int i = 0; i < 4; ++i)
-                 sim->InjectFault("GetLaserCmdsRun", 1, ZEL_ERR_CMD_OUTTIME);
-         }},
-        {"a count read failing, then the board lost", [this](int at, int pump) {
-             if (pump == at) {
-                 sim->InjectFault("GetLaserCmdsWritten", 1, ZEL_ERR_CMD_OUTTIME);
-                 sim->InjectFault(dev->m_cfg.nFly ? "GetFlyWaitCount" : "GetMarkCount", 1, ZEL_ERR_CMD_OUTTIME);
-             }
-             if (pump == at + 5)
-                 sim->Unplug();
-         }},
-    };
+    const std::vector<End> ends = Ends(false);
     constexpr int MOMENTS = 9;
     sim->SetListCapacity(16);
     for (int chunk = 1; chunk <= 4; ++chunk)
@@ -2949,9 +3097,57 @@ TEST_F(InStepTest, AnEndAtAnyMomentOfARunWrittenAheadKeepsEveryTextOfAPartInStep
                     From(FIRST);
                     RunAhead(k, [&](int pump) { e.act(at, pump); });
                     sim->Replug();
-                    ExpectInStep(where, ReadsBack(k));
+                    ExpectInStep(where);
                     if (HasFailure())
                         return;
                 }
         }
+}
+
+// Character by character the text's serial, the barcode's serial and the date go on one
+// encoder pass, every character and the barcode landing where the text's first character
+// was. Ended at every moment of a fly run written ahead and of one whose parts wait for each
+// other (the board lost, stopped, a count read failing), the board running one to four
+// commands between two pumps on its shortest list, from several values: what the trace shows
+// of every part keeps the texts in step, and the next run goes on in step.
+TEST_F(InStepTest, AnEndAtAnyMomentOfACharacterPassKeepsItsTextsInStep)
+{
+    constexpr KindSetting BY_CHAR = {"fly, character by character", FLY_CONTINUOUS, 1, 0, true, false};
+    const std::vector<End> ends = Ends(true);
+    constexpr int MOMENTS = 4;
+    sim->SetListCapacity(16);
+    for (int start : {FIRST, 998}) {
+        ASSERT_NO_FATAL_FAILURE(UseElementTexts(start));
+        // Two parts, one encoder reset each; every item reads back at its own place.
+        SetKind(BY_CHAR);
+        EXPECT_EQ(RunKind(2, 0, 0), 0);
+        EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 2u);
+        EXPECT_EQ(Parts(), (QStringList{QStringLiteral("SN%1, %2, 348").arg(start).arg(start + APART),
+                                        QStringLiteral("SN%1, %2, 348").arg(start + 1).arg(start + 1 + APART)}));
+        for (bool waits : {false, true})
+            for (int chunk = 1; chunk <= 4; ++chunk) {
+                partByPart = waits;
+                sim->SetChunk(chunk);
+                From(start);
+                const int pumps = RunAhead(BY_CHAR, nullptr);
+                ASSERT_GT(pumps, MOMENTS * 4);
+                for (int m = 0; m < MOMENTS; ++m)
+                    for (size_t e = 0; e < ends.size(); ++e) {
+                        // Spread over the run, apart from end to end, chunk to chunk and start to start.
+                        const int at = 1 + (pumps * m / MOMENTS + pumps / MOMENTS * int(e) / int(ends.size())
+                                            + chunk * 7 + start % 7) % pumps;
+                        const std::string where = std::string(waits ? "part by part" : "written ahead") + ", from "
+                                                  + std::to_string(start) + ", chunk " + std::to_string(chunk) + ", "
+                                                  + ends[e].name + " at pump " + std::to_string(at) + " of "
+                                                  + std::to_string(pumps);
+                        SCOPED_TRACE(where);
+                        From(start);
+                        RunAhead(BY_CHAR, [&](int pump) { ends[e].act(at, pump); });
+                        sim->Replug();
+                        ExpectInStep(where);
+                        if (HasFailure())
+                            return;
+                    }
+            }
+    }
 }
