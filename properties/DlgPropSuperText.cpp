@@ -319,6 +319,7 @@ void CDlgPropSuperText::ShowNothing()
 {
     ClearEdits(this);
     ResetContent(IDC_ELEMLIST);
+    SetCurSel(IDC_FONT, -1);
 }
 
 void CDlgPropSuperText::OnSetTextString(const QString* text)

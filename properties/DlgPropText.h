@@ -106,7 +106,8 @@ protected:
     bool OnInitDialog() override;
     void LoadFromEntity(CEntity* ent) override;
     // The text, its elements or variable values and sizes of a text no longer picked go.
-    void ShowNothing() override { ClearEdits(this); }
+    // The face goes too: a barcode's shows its type.
+    void ShowNothing() override { ClearEdits(this); SetCurSel(IDC_FONT, -1); }
     bool HasUnitTexts() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -217,8 +217,10 @@ TEST_F(TextPageAppTest, ThePageShowsNothingOfATextNoLongerPicked)
     EXPECT_EQ(panel->GetCurPage(), superPage) << "the page stays, greyed";
     EXPECT_TRUE(superPage->isVisibleTo(panel));
     EXPECT_FALSE(Shown(superPage).contains(QStringLiteral("Lot-7"))) << Shown(superPage).toStdString();
+    EXPECT_EQ(superPage->GetCurSel(CDlgPropSuperText::IDC_FONT), -1) << "no face of a text not picked";
     Pick(super);
     EXPECT_TRUE(Shown(superPage).contains(QStringLiteral("Lot-7")));
+    EXPECT_GE(superPage->GetCurSel(CDlgPropSuperText::IDC_FONT), 0);
 
     Pick(serial);
     ASSERT_EQ(panel->GetCurPage(), page);
@@ -226,6 +228,7 @@ TEST_F(TextPageAppTest, ThePageShowsNothingOfATextNoLongerPicked)
     Pick(nullptr);
     EXPECT_EQ(panel->GetCurPage(), page);
     EXPECT_FALSE(Shown(page).contains(QStringLiteral("0041"))) << Shown(page).toStdString();
+    EXPECT_EQ(page->GetCurSel(CDlgPropText::IDC_FONT), -1) << "no face of a text not picked";
     EXPECT_FALSE(panel->IsDlgItemEnabled(CDlgEntProp::IDC_APPLY)) << "nothing to apply";
 
     // Another document opened over this one.
