@@ -584,10 +584,11 @@ int CMarkRun::TakePartValue(CEntity* ent)
     return r;
 }
 
-int CMarkRun::RefuseOutsideField()
+int CMarkRun::RefuseOutsideField(bool flyByChar)
 {
     // The board would refuse a position beyond its field only part-way through the part.
-    m_strOutsideField = CheckPartField(m_pZelDev, m_nSelectOnly != 0);
+    const MarkedPlaces places = flyByChar ? FlyMarkedPlaces() : MarkedPlaces();
+    m_strOutsideField = CheckPartField(m_pZelDev, m_nSelectOnly != 0, flyByChar ? &places : nullptr);
     return m_strOutsideField.isEmpty() ? 0 : ZEL_ERR_INVALID_PARAM;
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -175,10 +176,11 @@ private:
     // part checked against the field, before anything of the part is written: a part that
     // does not fit is refused whole (ZEL_ERR_INVALID_PARAM, m_strOutsideField says why). 0, or
     // the code of the value that could not be taken (*failed: that entity).
-    int TakePartValues(CTextSplitter& splitter, CEntity** failed);
+    // flyByChar: a character-by-character fly run, its items checked where their passes mark them.
+    int TakePartValues(CTextSplitter& splitter, CEntity** failed, bool flyByChar = false);
     // The part, its values taken, is checked against the field: 0, or ZEL_ERR_INVALID_PARAM
     // with m_strOutsideField.
-    int RefuseOutsideField();
+    int RefuseOutsideField(bool flyByChar = false);
     // A part was refused while parts written before it wait on the board: those run whole
     // and the list ends after them. readCount reads the board's count of parts (marked or
     // passed), seen takes a grown count; sent parts were written, last were counted. The
@@ -227,6 +229,11 @@ private:
     // Every item waits for its distance from the pass's first item and is marked at its place.
     int MarkFlyItems(FlyPass& pass, const std::vector<std::unique_ptr<CEntity>>& items, bool pointMode,
                      CEntity* comb);
+    // The entity that goes on ent's pass once ent's items are marked; null ends the pass.
+    CEntity* NextInFlyPass(CEntity* ent) const;
+    // Character by character: the box each entity of the part is marked in, its items moved to
+    // their pass's first.
+    std::map<const CEntity*, Box2d> FlyMarkedPlaces() const;
     bool AxisUsable() const { return m_nAxisEnable && (m_nAxis == 0 || m_nAxis == 1); }
 
     CMarkRunUi* m_pUi;

@@ -132,7 +132,7 @@ private:
 
 }
 
-int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed)
+int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed, bool flyByChar)
 {
     *failed = nullptr;
     CFennix* dm = gf_GetFennix();
@@ -150,7 +150,7 @@ int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed)
         dm->SetModifyFlag(1);
         m_pZelDev->m_bDocChanged = 1;
     }
-    return RefuseOutsideField();
+    return RefuseOutsideField(flyByChar);
 }
 
 int CMarkRun::FinishPartsAhead(int sent, const int& last, const std::function<int(int&)>& readCount,
@@ -1018,6 +1018,15 @@ void FlyItems(CEntity* ent, const ZelCfg& cfg, std::vector<std::unique_ptr<CEnti
     }
 }
 
+// The items ent adds to the pass it joins: none when it is not marked itself.
+void JoinedFlyItems(CEntity* ent, const ZelCfg& cfg, std::vector<std::unique_ptr<CEntity>>& items)
+{
+    if (CTextSplitter::MarksSelf(ent))
+        FlyItems(ent, cfg, items);
+    else
+        items.clear();
+}
+
 // Whether ent, following a text's characters, goes on the same encoder count: texts with
 // elements, barcodes and shapes do; anything else starts a pass of its own.
 bool JoinsFlyPass(const CEntity* ent)
@@ -1110,6 +1119,16 @@ struct CMarkRun::FlyPass
     double scale = 1.0;
     bool started = false;
     double refX = 0.0;
+
+    // The shift that marks an item centred at x where the pass's first item was.
+    double Shift(double x)
+    {
+        if (!started) {
+            started = true;
+            refX = x;
+        }
+        return refX - x;
+    }
 };
 
 bool CMarkRun::FlyRange(const Box2d& box, FlyPass& pass)
@@ -1143,22 +1162,20 @@ int CMarkRun::MarkFlyItems(FlyPass& pass, const std::vector<std::unique_ptr<CEnt
     const ZelCfg& cfg = dev->m_cfg;
     for (const auto& own : items) {
         CEntity* item = own.get();
-        const double cx = item->GetBox().GetCenterPt().x;
+        const bool first = !pass.started;
+        // The line has brought the item to the first one's place.
+        const double dx = pass.Shift(item->GetBox().GetCenterPt().x);
         int r = 0;
-        if (!pass.started) {
-            pass.started = true;
-            pass.refX = cx;
+        if (first) {
             r = dev->listFlyEncoderCount(1, pass.unit, 0, pass.index, 0);
         } else {
-            const double distance = std::fabs(pass.refX - cx);
+            const double distance = std::fabs(dx);
             const double count = cfg.nEncoderUnit ? distance * (100000.0 / pass.factor) / pass.scale
                                                   : distance * 1000.0 / pass.scale * 4.0;
             r = dev->listFlyEncoderCount(3, pass.unit, int(count), pass.index, 0);
         }
         if (r)
             return r;
-        // The line has brought the item to the first one's place.
-        const double dx = pass.refX - cx;
         if (pointMode) {
             dev->m_dFlyOffset = 0.0;
             r = dev->listFlyEnable(1);
@@ -1180,17 +1197,50 @@ int CMarkRun::MarkFlyItems(FlyPass& pass, const std::vector<std::unique_ptr<CEnt
     return 0;
 }
 
+CEntity* CMarkRun::NextInFlyPass(CEntity* ent) const
+{
+    CEntity* next = ent->GetNext();
+    while (next && !TakesPart(next))
+        next = next->GetNext();
+    return next && JoinsFlyPass(next) ? next : nullptr;
+}
+
+std::map<const CEntity*, Box2d> CMarkRun::FlyMarkedPlaces() const
+{
+    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    std::map<const CEntity*, Box2d> places;
+    // The passes as FlyByChar walks them.
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent) || IsControlType(ent->GetType() & 0xffff) || !CTextSplitter::MarksSelf(ent))
+            continue;
+        FlyPass pass;
+        std::vector<std::unique_ptr<CEntity>> items;
+        FlyItems(ent, cfg, items);
+        while (!items.empty()) {
+            Box2d& place = places[ent];
+            for (const auto& item : items) {
+                Box2d marked = item->GetBox();
+                const double dx = pass.Shift(marked.GetCenterPt().x);
+                if (!marked.IsEmpty()) {
+                    marked.Move(dx, 0.0);
+                    place += marked;
+                }
+            }
+            CEntity* next = NextInFlyPass(ent);
+            if (!next)
+                break;
+            ent = next;
+            JoinedFlyItems(ent, cfg, items);
+        }
+    }
+    return places;
+}
+
 int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
     CFennix* dm = gf_GetFennix();
-    auto nextTakingPart = [this](CEntity* ent) {
-        CEntity* n = ent->GetNext();
-        while (n && !TakesPart(n))
-            n = n->GetNext();
-        return n;
-    };
     for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
         if (!TakesPart(ent))
             continue;
@@ -1230,16 +1280,13 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
         while (!items.empty()) {
             if (const int r = MarkFlyItems(pass, items, IsPointModeBarcode(ent), comb))
                 return r;
-            CEntity* next = nextTakingPart(ent);
-            if (!next || !JoinsFlyPass(next))
+            CEntity* next = NextInFlyPass(ent);
+            if (!next)
                 break;
             ent = next;
             if (const int r = AlreadyMarked(ent, comb, false))
                 return r;
-            if (CTextSplitter::MarksSelf(ent))
-                FlyItems(ent, cfg, items);
-            else
-                items.clear();
+            JoinedFlyItems(ent, cfg, items);
             StepCollected(ent);
         }
     }
@@ -1349,7 +1396,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         // Nothing of a part is written before all of it is known to fit; a part refused
         // lets the parts written before it pass and be marked whole first.
         CEntity* failed = nullptr;
-        if (const int r = TakePartValues(splitter, &failed))
+        if (const int r = TakePartValues(splitter, &failed, byChar))
             return m_strOutsideField.isEmpty()
                        ? r
                        : FinishPartsAhead(sent, last, flyCount, seen, run);

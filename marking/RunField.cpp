@@ -106,7 +106,7 @@ QString CheckRunField(CZelDev* dev, bool selectOnly)
     return QString();
 }
 
-QString CheckPartField(CZelDev* dev, bool selectOnly)
+QString CheckPartField(CZelDev* dev, bool selectOnly, const MarkedPlaces* marked)
 {
     CFennix* dm = gf_GetFennix();
     if (!dev || !dm)
@@ -115,8 +115,11 @@ QString CheckPartField(CZelDev* dev, bool selectOnly)
     for (const CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
         if ((selectOnly && !ent->IsPicked()) || SendsNoPosition(ent))
             continue;
-        const Box2d box = ent->GetArrayBox();
-        if (Inside(field, box))
+        Box2d box = ent->GetArrayBox();
+        if (marked)
+            if (const auto place = marked->find(ent); place != marked->end())
+                box = place->second;
+        if (box.IsEmpty() || Inside(field, box))
             continue;
         const CVarText* vt = gf_GetVarText(ent);
         QString value = vt ? vt->GetCurString() : QString();

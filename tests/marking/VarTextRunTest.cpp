@@ -3151,3 +3151,86 @@ TEST_F(InStepTest, AnEndAtAnyMomentOfACharacterPassKeepsItsTextsInStep)
             }
     }
 }
+
+// Character by character every item of a pass is marked where the pass's first item is: the
+// barcode, drawn inside the field right of the text, is marked centred on the text's "S" and
+// reaches past the field's left edge (at once; or once its value gains a digit). That part is
+// refused whole before anything of it is written, naming the barcode where it would be marked
+// and the field, after the parts before it, on parts waiting for each other or written ahead,
+// one to four commands between two pumps on the shortest list. Placed where its pass keeps it
+// inside the field, the same document marks.
+TEST_F(InStepTest, ACharacterPassMarkedPastTheFieldIsRefusedWhole)
+{
+    struct Case { int start; double textAt; int before; const char* markedAt; };
+    const Case cases[] = {{FIRST, -45.0, 0, "x -54."}, {5997, -40.2, 3, "x -50."}};
+    const double edge = 32768.0 * dev->m_dScaleX;
+    sim->SetListCapacity(16);
+    // Each run kind, one to four commands between two pumps.
+    auto sweep = [&](int start, const std::function<void(const KindSetting&)>& check) {
+        for (bool continuous : {false, true})
+            for (int chunk = 1; chunk <= 4; ++chunk) {
+                SCOPED_TRACE(std::string(continuous ? "written ahead" : "part by part") + ", chunk "
+                             + std::to_string(chunk) + ", from " + std::to_string(start));
+                sim->SetChunk(chunk);
+                check({"fly, character by character", continuous ? FLY_CONTINUOUS : FLY, 1, 0, continuous, false});
+                if (HasFailure())
+                    return;
+            }
+    };
+    ASSERT_NO_FATAL_FAILURE(UseElementTexts(FIRST));
+    ents[1]->SetName(QStringLiteral("Code"));
+    // Placed at, the values from start to last learnt there.
+    auto learnAt = [&](const std::array<double, 3>& at, int start, int last) {
+        From(start);
+        ASSERT_NO_FATAL_FAILURE(Place(at));
+        for (int i = 0; i < 3; ++i) {
+            learnt[i].clear();
+            lo[i] = LLONG_MAX;
+            hi[i] = LLONG_MIN;
+        }
+        Learn(start, last);
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(learnAt({-12.0, 0.0, 30.0}, c.start, c.start + 1));
+        sweep(c.start, [&](const KindSetting& k) {
+            From(c.start);
+            SetKind(k);
+            EXPECT_EQ(RunKind(2, 0, 0), 0);
+            EXPECT_EQ(Parts(), (QStringList{QStringLiteral("SN%1, %2, 348").arg(c.start).arg(c.start + APART),
+                                            QStringLiteral("SN%1, %2, 348").arg(c.start + 1).arg(c.start + 1 + APART)}));
+        });
+        if (HasFailure())
+            return;
+
+        ASSERT_NO_FATAL_FAILURE(learnAt({c.textAt, -25.0, 30.0}, c.start, c.start + c.before));
+        // Drawn, everything lies inside the field.
+        for (const CEntSuperText* e : ents)
+            ASSERT_TRUE(e->GetArrayBox().x1 > -edge && e->GetArrayBox().x2 < edge);
+        QStringList before, exported;
+        for (int i = 0; i < c.before; ++i) {
+            before << QStringLiteral("SN%1, %2, 348").arg(c.start + i).arg(c.start + i + APART);
+            exported << QStringLiteral("SN%1").arg(c.start + i);
+        }
+        sweep(c.start, [&](const KindSetting& k) {
+            From(c.start);
+            SetKind(k);
+            EXPECT_EQ(RunKind(5, k.continuous ? 1 : 0, 0), ZEL_ERR_INVALID_PARAM);
+            EXPECT_EQ(Parts(), before);
+            EXPECT_EQ(Marked(), exported.isEmpty() ? QByteArray() : exported.join('\n').toUtf8() + '\n');
+            EXPECT_EQ(Serial(0), c.start + c.before);
+            EXPECT_EQ(Serial(1), c.start + c.before + APART);
+            ASSERT_EQ(ui.texts.size(), 1);
+            const QString told = ui.texts[0];
+            EXPECT_TRUE(told.startsWith(QStringLiteral("%1 parts marked; the next value %2 of \"Code\" (%3")
+                                            .arg(c.before)
+                                            .arg(c.start + c.before + APART)
+                                            .arg(QLatin1String(c.markedAt))))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("lies outside the marking field of 100.000 x 100.000 mm")))
+                << told.toStdString();
+            EXPECT_FALSE(told.contains(QLatin1String("cut short"))) << told.toStdString();
+        });
+        if (HasFailure())
+            return;
+    }
+}
