@@ -712,14 +712,20 @@ std::vector<CMatrix2d> CEntSuperText::ArrayCopyMatrices() const
     return mats;
 }
 
+bool CEntSuperText::BarCodeRecord(CBarCodeFont& rec) const
+{
+    if (!m_var.IsBarCodeText())
+        return false;
+    BarCodeFromText(m_strBarCodeFont, rec);
+    rec.SetFontName(gf_GetFontMgr()->GetFontName(m_font.m_nFontID));
+    return true;
+}
+
 bool CEntSuperText::BarCodeNarrowestAt(double kx, double ky, double& narrowest, double& beam) const
 {
-    CFontMgr* fm = gf_GetFontMgr();
-    if (!fm || !fm->IsBarCodeFont(m_font.m_nFontID))
-        return false;
     CBarCodeFont rec;
-    BarCodeFromText(m_strBarCodeFont, rec);
-    rec.SetFontName(fm->GetFontName(m_font.m_nFontID));
+    if (!BarCodeRecord(rec))
+        return false;
     double sx = 1.0, sy = 1.0;
     PlacementScale(m_matPlace, sx, sy);
     BarCodeGeometry g;
@@ -733,15 +739,12 @@ bool CEntSuperText::BarCodeNarrowestAt(double kx, double ky, double& narrowest, 
 Box2d CEntSuperText::CalcOwnBox() const
 {
     Box2d box = CEntity::CalcOwnBox();
-    CFontMgr* fm = gf_GetFontMgr();
-    if (!fm || !fm->IsBarCodeFont(m_font.m_nFontID))
+    if (!m_var.IsBarCodeText())
         return box;
     if (!m_barFrame) {
         CBarCodeFont rec;
-        BarCodeFromText(m_strBarCodeFont, rec);
-        rec.SetFontName(fm->GetFontName(m_font.m_nFontID));
         BarCodeGeometry g;
-        m_barFrame = BuildBarCode(rec, GetLayoutText(), g) ? g.frame : Box2d();
+        m_barFrame = BarCodeRecord(rec) && BuildBarCode(rec, GetLayoutText(), g) ? g.frame : Box2d();
     }
     const Box2d& f = *m_barFrame;
     if (f.IsEmpty())

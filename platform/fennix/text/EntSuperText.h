@@ -319,6 +319,8 @@ private:
     int ReadExtension(CRecordReader& r, int version);
     int InstallGroup(std::unique_ptr<class CEntGroup> group, int made);
     std::vector<std::unique_ptr<CEntity>> LayOutArrayCopies(std::unique_ptr<class CEntGroup> group) const;
+    // The text's barcode record, its type that of its barcode font; false for another font.
+    bool BarCodeRecord(CBarCodeFont& rec) const;
     // Where each copy of the text's own array goes (the identity alone without one).
     std::vector<CMatrix2d> ArrayCopyMatrices() const;
 
