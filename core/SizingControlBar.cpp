@@ -310,7 +310,9 @@ std::vector<CSizingControlBar*> CSizingControlBar::LineBars()
         return line;
     const bool vert = IsDockedVert();
     const Qt::DockWidgetArea area = frame->dockWidgetArea(this);
-    for (CSizingControlBar* bar : frame->findChildren<CSizingControlBar*>())
+    // Docked bars are the frame's own children: no walk through the panels' widgets on each
+    // resize.
+    for (CSizingControlBar* bar : frame->findChildren<CSizingControlBar*>(Qt::FindDirectChildrenOnly))
         if (bar == this || (bar->isVisible() && !bar->isFloating() && frame->dockWidgetArea(bar) == area
                             && (vert ? bar->x() == x() : bar->y() == y())))
             line.push_back(bar);
