@@ -216,7 +216,6 @@ TEST_F(FrameBarsTest, PagesScrollInsideThePropertyBarWhichKeepsItsWidth)
 // dialog and a restart leave it; a floated property bar shows its page whole.
 TEST_F(FrameBarsTest, TheSplitOfTheColumnStaysWhereItIsPutAndAFloatedBarShowsItsPage)
 {
-    ASSERT_TRUE(workDir.addDejaVuFont());
     CMainFrame* frame = Start();
     CObjectPropertyBar* prop = frame->GetObjectPropertyBar();
     CObjectListBar* list = frame->GetObjectListBar();
@@ -302,7 +301,6 @@ TEST_F(FrameBarsTest, APropertyBarDockedAgainTakesBackItsSplit)
 // floated bar shown with nothing picked is still large enough for its fields.
 TEST_F(FrameBarsTest, AFloatedPropertyBarOpensShowingItsPageWhole)
 {
-    ASSERT_TRUE(workDir.addDejaVuFont());
     CMainFrame* frame = Start();
     CObjectPropertyBar* prop = frame->GetObjectPropertyBar();
     ASSERT_TRUE(AddPickedTextWithElement());

@@ -25,7 +25,6 @@ protected:
     void SetUp() override
     {
         ViewHarness::SetUp();
-        ASSERT_TRUE(workDir.addDejaVuFont());
         cfg.m_nDefaultPen = 7;
         cfg.m_textParam.m_nFontId = 0;
         cfg.m_textParam.m_dHeight = 4.0;

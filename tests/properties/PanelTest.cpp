@@ -434,7 +434,6 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        ASSERT_TRUE(workDir.addDejaVuFont());
         ASSERT_EQ(fm.Create(workDir.filePath(QStringLiteral("FONT")), false), 1);
         viewFonts = gf_GetFontMgr();
         gf_SetFontMgr(&fm);
