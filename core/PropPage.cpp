@@ -44,14 +44,7 @@ void CPropPage::OnEntityMessage(int msg, quintptr, quintptr)
     };
     switch (msg) {
     case WM_ENT_PICKCHANGED:
-        if (CEntity* ent = onePick()) {
-            Load(ent);
-        } else {
-            const bool was = m_bLoading;
-            m_bLoading = true;
-            ShowNothing();
-            m_bLoading = was;
-        }
+        Load(onePick());
         break;
     case WM_ENT_UNITCHANGED:
         if (HasUnitTexts()) {
@@ -91,7 +84,10 @@ void CPropPage::Load(CEntity* ent)
     // The page's own writes into its controls are no change of the operator's.
     const bool was = m_bLoading;
     m_bLoading = true;
-    LoadFromEntity(ent);
+    if (ent)
+        LoadFromEntity(ent);
+    else
+        ShowNothing();
     m_bLoading = was;
 }
 

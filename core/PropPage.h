@@ -97,6 +97,7 @@ protected:
 
 private:
     bool HandleKey(QKeyEvent* event);
+    // LoadFromEntity, or ShowNothing without an entity.
     void Load(CEntity* ent);
 
     std::vector<int> m_types;
