@@ -15,6 +15,7 @@
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
+#include "tests/support/LongGerber.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -192,36 +193,25 @@ void BM_OptimizeTurns(benchmark::State& state)
 }
 BENCHMARK(BM_OptimizeTurns)->Arg(40'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
 
-void BM_GerberAlternatingMacro(benchmark::State& state)
+// Reads the Gerber data over and over; items are the bench's argument.
+void ReadGerber(benchmark::State& state, const QByteArray& data)
 {
-    const int n = int(state.range(0));
-    QByteArray data = "%FSLAX24Y24*%%MOMM*%%AMALT*";
-    for (int k = 0; k < n; ++k)
-        data += "1," + QByteArray::number(k % 2 ? 0 : 1) + "," + QByteArray::number(0.01 * (n - k), 'f', 2) + ",0,0*";
-    data += "%%ADD10ALT*%D10*X0Y0D03*M02*";
     for (auto _ : state) {
         VecReadResult r;
         benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_GERBER, data, VecReadOptions(), r));
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_GerberAlternatingMacro(benchmark::State& state)
+{
+    ReadGerber(state, LongGerber(int(state.range(0))));
 }
 BENCHMARK(BM_GerberAlternatingMacro)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_GerberCrossingGrid(benchmark::State& state)
 {
-    const int n = int(state.range(0));
-    QByteArray pad;
-    for (int k = 0; k < n; ++k) {
-        const QByteArray at = QByteArray::number(k * 0.05, 'f', 2), length = QByteArray::number(n * 0.05, 'f', 2),
-                         middle = QByteArray::number(n * 0.025, 'f', 3);
-        pad += "21,1," + length + ",0.04," + middle + "," + at + ",0*21,0,0.04," + length + "," + at + "," + middle + ",0*";
-    }
-    const QByteArray data = "%FSLAX24Y24*%%MOMM*%%AMGRID*" + pad + "%%ADD10GRID*%D10*X0Y0D03*M02*";
-    for (auto _ : state) {
-        VecReadResult r;
-        benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_GERBER, data, VecReadOptions(), r));
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    ReadGerber(state, BarGridGerber(int(state.range(0)), true));
 }
 BENCHMARK(BM_GerberCrossingGrid)->Arg(300)->Arg(1200)->Arg(2000)->Unit(benchmark::kMillisecond);
 

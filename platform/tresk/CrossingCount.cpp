@@ -24,11 +24,6 @@ struct Edge
     uint32_t set, path, index, count;   // count: points of the path
 };
 
-bool Overlaps(const IntRect& a, const IntRect& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 int Side(const IntPoint& a, const IntPoint& b, const IntPoint& c)
 {
     const __int128 cross = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
@@ -183,7 +178,7 @@ size_t CCrossingCount::Count(const std::vector<const Paths*>& sets, Mode mode, s
                 const IntRect eb{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
                 bool reaches = mode == WITHIN;
                 for (size_t o = 0; o < boxes.size() && !reaches; ++o)
-                    reaches = o != k && Overlaps(eb, boxes[o]);
+                    reaches = o != k && BoxesMeet(eb, boxes[o]);
                 if (!reaches)
                     continue;
                 edges.push_back({a, b, k, p, i, uint32_t(path.size())});

@@ -230,6 +230,17 @@ struct LayerProgress
         work->over = found > room;
         return !work->over;
     }
+
+    // Afford for the crossings within a layer's own loops; converts them only when bounded.
+    bool AffordLoops(const std::vector<const nc_Loop*>& loops)
+    {
+        if (!work)
+            return true;
+        Paths own(loops.size());
+        for (size_t i = 0; i < loops.size(); ++i)
+            ToPath(*loops[i], own[i]);
+        return Afford({&own}, CCrossingCount::WITHIN);
+    }
 };
 
 // Halves of a run list merged: what the right half exposes, plus what the left half exposes
@@ -337,13 +348,9 @@ bool PrepareLayers(const std::vector<nc_Layer>& layers, const Pt2d& centre, Laye
         LayerShape& s = shapes[k];
         s.clear = layers[k].clear;
         loops.clear();
-        Paths own;
-        for (const nc_Loop* l = layers[k].loops; l; l = l->GetNext()) {
+        for (const nc_Loop* l = layers[k].loops; l; l = l->GetNext())
             loops.push_back(l);
-            own.emplace_back();
-            ToPath(*l, own.back());
-        }
-        if (!progress.Afford({&own}, CCrossingCount::WITHIN))
+        if (!progress.AffordLoops(loops))
             return false;
         LoopsRegion(loops, s.region);
         if (!progress.Step(0))

@@ -98,6 +98,11 @@ IntRect BoxOf(const Paths& paths)
     return r;
 }
 
+bool BoxesMeet(const IntRect& a, const IntRect& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
 namespace {
 
 struct Piece
@@ -164,11 +169,6 @@ bool MoreThanSlivers(const Paths& a, const Paths& b, ClipType op)
 bool Within(const Paths& inner, const Paths& area)
 {
     return !MoreThanSlivers(inner, area, ctDifference);
-}
-
-bool BoxesMeet(const IntRect& a, const IntRect& b)
-{
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
 // How the loops of one shape lie to each other.

@@ -34,6 +34,8 @@ void FlattenSections(const CSectChain& chain, double tol, std::vector<Pt2d>& pts
 bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
 // The box of the paths' points; all zero for none.
 ClipperLib::IntRect BoxOf(const Paths& paths);
+// The boxes overlap or touch.
+bool BoxesMeet(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // The area a polygon winds around (non-zero), as clean paths.
 void CleanRegion(const Path& path, Paths& region);
 // One clean region per tag (tags in order of first appearance), by the nesting rule of

@@ -86,7 +86,13 @@ void CEntFillGroup::CollectEntity(const CEntity* ent, int tag, Engine& engine)
 
 template void CEntFillGroup::CollectOutlines<CHatchFill>(CHatchFill&) const;
 template void CEntFillGroup::CollectOutlines<CSpiralFill>(CSpiralFill&) const;
-template void CEntFillGroup::CollectEntity<CHatchFill>(const CEntity*, int, CHatchFill&);
+template void CEntFillGroup::CollectEntity<CEntFillGroup::CUntilOutline>(const CEntity*, int, CUntilOutline&);
+
+void CEntFillGroup::CUntilOutline::AddChain(const CSectChain& chain, int tag)
+{
+    if (!engine.HasOutlines())
+        engine.AddChain(chain, tag);
+}
 
 void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
 {

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class CHatchFill;
+class CSectChain;
 struct FillPath;
 
 class CEntFillGroup : public CEntity
@@ -55,6 +57,13 @@ protected:
     // The same of one entity (and its children), tagged tag.
     template <class Engine>
     static void CollectEntity(const CEntity* ent, int tag, Engine& engine);
+    // Passes chains on to a hatch engine only until it holds an outline: enough to tell whether
+    // it finds none, without flattening the rest.
+    struct CUntilOutline
+    {
+        CHatchFill& engine;
+        void AddChain(const CSectChain& chain, int tag);
+    };
     // Makes the fill entity from the paths (none for no path).
     void SetFillPaths(std::vector<FillPath>& paths);
     // The fill is to be generated again at the next box update (after reading, a transformation).

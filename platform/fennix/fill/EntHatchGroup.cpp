@@ -40,9 +40,10 @@ int CEntHatchGroup::ReHatchFill()
 bool CEntHatchGroup::FindsNoOutline(const std::vector<const CEntity*>& ents, const CHatchParam* blocks)
 {
     CHatchFill engine(FillTol());
+    CUntilOutline probe{engine};
     int tag = 0;
     for (const CEntity* e : ents)
-        CollectEntity(e, tag++, engine);
+        CollectEntity(e, tag++, probe);
     return NoOutline(engine, blocks);
 }
 

@@ -87,34 +87,40 @@ QImage Render(const QByteArray& svg)
     return img;
 }
 
+// Along rows (or columns, down): whether any and whether all of the pixels within r are set.
+void Spread(const std::vector<char>& any, const std::vector<char>& all, int w, int h, int r, bool down,
+            std::vector<char>& anyOut, std::vector<char>& allOut)
+{
+    anyOut.assign(size_t(w * h), 0);
+    allOut.assign(size_t(w * h), 0);
+    const int n = down ? h : w, step = down ? w : 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int at = down ? y : x;
+            bool a = false, l = true;
+            for (int k = std::max(0, at - r); k <= std::min(n - 1, at + r); ++k) {
+                const size_t i = size_t(y * w + x + (k - at) * step);
+                a = a || any[i];
+                l = l && all[i];
+            }
+            anyOut[size_t(y * w + x)] = a;
+            allOut[size_t(y * w + x)] = l;
+        }
+}
+
 // Pixels within r of both a filled and an empty one: where a line's end and the edge may
 // disagree by half a spacing.
 std::vector<char> EdgeBand(const QImage& img, int r)
 {
     const int w = img.width(), h = img.height();
-    std::vector<char> dark(size_t(w * h)), rowAny(size_t(w * h)), rowAll(size_t(w * h)), band(size_t(w * h));
+    std::vector<char> dark(size_t(w * h)), rowAny, rowAll, any, all, band(size_t(w * h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             dark[size_t(y * w + x)] = qGray(img.pixel(x, y)) < 128;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            bool any = false, all = true;
-            for (int k = std::max(0, x - r); k <= std::min(w - 1, x + r); ++k) {
-                any = any || dark[size_t(y * w + k)];
-                all = all && dark[size_t(y * w + k)];
-            }
-            rowAny[size_t(y * w + x)] = any;
-            rowAll[size_t(y * w + x)] = all;
-        }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            bool any = false, all = true;
-            for (int k = std::max(0, y - r); k <= std::min(h - 1, y + r); ++k) {
-                any = any || rowAny[size_t(k * w + x)];
-                all = all && rowAll[size_t(k * w + x)];
-            }
-            band[size_t(y * w + x)] = any && !all;
-        }
+    Spread(dark, dark, w, h, r, false, rowAny, rowAll);
+    Spread(rowAny, rowAll, w, h, r, true, any, all);
+    for (size_t i = 0; i < band.size(); ++i)
+        band[i] = any[i] && !all[i];
     return band;
 }
 
