@@ -528,13 +528,20 @@ void PlacementScale(const CMatrix2d& place, double& sx, double& sy)
         sy = 1.0;
 }
 
+// The barcode record a text keeps as text, with its type.
+CBarCodeFont BarCodeRecord(const QString& text, const QString& type)
+{
+    CBarCodeFont rec;
+    BarCodeFromText(text, rec);
+    rec.SetFontName(type);
+    return rec;
+}
+
 } // namespace
 
 int CEntSuperText::RebuildBarCode(const QString& type)
 {
-    CBarCodeFont rec;
-    BarCodeFromText(m_strBarCodeFont, rec);
-    rec.SetFontName(type);
+    const CBarCodeFont rec = BarCodeRecord(m_strBarCodeFont, type);
     BarCodeGeometry g;
     // The symbol is built at the scale it is placed at, so its fill keeps the fill distance and
     // its inset the beam's; the placement then only turns, mirrors or shears it.
@@ -717,9 +724,7 @@ bool CEntSuperText::BarCodeNarrowestAt(double kx, double ky, double& narrowest, 
     CFontMgr* fm = gf_GetFontMgr();
     if (!fm || !fm->IsBarCodeFont(m_font.m_nFontID))
         return false;
-    CBarCodeFont rec;
-    BarCodeFromText(m_strBarCodeFont, rec);
-    rec.SetFontName(fm->GetFontName(m_font.m_nFontID));
+    const CBarCodeFont rec = BarCodeRecord(m_strBarCodeFont, fm->GetFontName(m_font.m_nFontID));
     double sx = 1.0, sy = 1.0;
     PlacementScale(m_matPlace, sx, sy);
     BarCodeGeometry g;
@@ -737,11 +742,8 @@ Box2d CEntSuperText::CalcOwnBox() const
     if (!fm || !fm->IsBarCodeFont(m_font.m_nFontID))
         return box;
     if (!m_barFrame) {
-        CBarCodeFont rec;
-        BarCodeFromText(m_strBarCodeFont, rec);
-        rec.SetFontName(fm->GetFontName(m_font.m_nFontID));
         BarCodeGeometry g;
-        m_barFrame = BuildBarCode(rec, GetLayoutText(), g) ? g.frame : Box2d();
+        m_barFrame = BuildBarCode(BarCodeRecord(m_strBarCodeFont, fm->GetFontName(m_font.m_nFontID)), GetLayoutText(), g) ? g.frame : Box2d();
     }
     const Box2d& f = *m_barFrame;
     if (f.IsEmpty())
