@@ -80,7 +80,7 @@ CMarkZBar::CMarkZBar(QWidget* parent) : CMarkBar(parent, IDD)
     m_pBoard->SetZHead(true);
     m_pPoller->SetLatchIgnored(true);
     if (UnitFlag())
-        m_dStep = INCH_PER_MM;
+        m_dStep = gb_UnitFactor(1);
 
     auto* grid = new QGridLayout;
     auto button = [this](int id, const QString& text) {
@@ -429,9 +429,8 @@ void CMarkZBar::LoadZParam()
     }
     // Values held in the other unit (the file's, or the millimetre defaults) are converted.
     if (m_nZUnit != UnitFlag()) {
-        const double f = UnitFlag() ? INCH_PER_MM : MM_PER_INCH;
         for (double& v : m_dZ)
-            v = gb_ScaleLength(v, f);
+            v = gb_ScaleLength(v, gb_UnitFactor(UnitFlag()));
         m_nZUnit = UnitFlag();
     }
 }
@@ -474,7 +473,7 @@ void CMarkZBar::OnUnitChanged()
     const int unit = UnitFlag();
     if (m_nZUnit == unit)
         return;
-    RescaleZValues(unit ? INCH_PER_MM : MM_PER_INCH);
+    RescaleZValues(gb_UnitFactor(unit));
     m_nZUnit = unit;
     SaveZParam();
 }

@@ -49,9 +49,6 @@ public:
         SENSOR_FORMAT = 1,    // no "M0," header, or nothing after it
         SENSOR_RANGE = 2,     // "Err": the sensor is out of its range
     };
-    static constexpr double MM_PER_INCH = 25.4;
-    static constexpr double INCH_PER_MM = 0.03937007874015748;
-
     explicit CMarkZBar(QWidget* parent = nullptr);
     ~CMarkZBar() override;
 

@@ -7,6 +7,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/ValueCheck.h"
 #include "platform/zel1/ScaleBoardCfg.h"
+#include "platform/gometa/UnitScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,6 @@ constexpr int PWD_SALT_SIZE = TOLVEX_PWD_SALT_SIZE;
 constexpr int PWD_HASH_SIZE = TOLVEX_PWD_HASH_SIZE;
 constexpr int PWD_ITERATIONS = TOLVEX_PWD_ITERATIONS;
 constexpr int PWD_MAX_ITERATIONS = TOLVEX_PWD_MAX_ITERATIONS;
-constexpr double MM_PER_INCH = 25.4;
 constexpr quint32 AXIS_TAG0 = 1000;   // the first axis's records; each axis has AXIS_TAGS numbers
 constexpr quint32 AXIS_TAGS = 100;
 // The correction coefficients and galvo scales as the board dialog takes them.
@@ -513,7 +513,7 @@ int gf_ReadZelCfg(ZelCfg& cfg, const QString& path, QStringList* refused)
         if (last.nUnitType < 0)
             last.nUnitType = 0;
         if (tmp.nUnitType >= 0 && last.nUnitType != tmp.nUnitType)
-            ScaleBoardCfgLengths(last, tmp.nUnitType ? 1.0 / MM_PER_INCH : MM_PER_INCH);
+            ScaleBoardCfgLengths(last, gb_UnitFactor(tmp.nUnitType));
         CfgFieldsOf good;
         VisitFields(good, std::as_const(last));
         CfgPutBack put{cr.refusedTags, good.at};

@@ -3,12 +3,9 @@
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/zel1/ScaleBoardCfg.h"
 #include "platform/zel1/ZelCfg.h"
+#include "platform/gometa/UnitScale.h"
 
 #include <QFileInfo>
-
-namespace {
-constexpr double MM_PER_INCH = 25.4;
-} // namespace
 
 int gf_ReadZelCfgInUnit(ZelCfg& cfg, const QString& path, int unit, QStringList* refused)
 {
@@ -19,11 +16,11 @@ int gf_ReadZelCfgInUnit(ZelCfg& cfg, const QString& path, int unit, QStringList*
             gf_SetFileAside(path);
         gf_InitZelCfg(cfg);
         if (unit)
-            ScaleBoardCfgLengths(cfg, 1.0 / MM_PER_INCH);
+            ScaleBoardCfgLengths(cfg, gb_UnitFactor(1));
     } else if (cfg.nUnitType == unit) {
         return read;
     } else if (cfg.nUnitType >= 0) {
-        ScaleBoardCfgLengths(cfg, unit ? 1.0 / MM_PER_INCH : MM_PER_INCH);
+        ScaleBoardCfgLengths(cfg, gb_UnitFactor(unit));
     }
     cfg.nUnitType = unit;
     gf_SaveZelCfg(cfg, path);

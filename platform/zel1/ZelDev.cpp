@@ -1,4 +1,5 @@
 #include "platform/zel1/ZelDev.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/vector/EntVectorFile.h"
@@ -406,7 +407,7 @@ int CZelDev::InitZel(int, int)
     // the same place, a length in that unit.
     const int unit = m_cfg.nUnitType == 1 ? 1 : 0;
     if (m_nAxisUnit >= 0 && unit != m_nAxisUnit) {
-        const double f = unit ? 1.0 / 25.4 : 25.4;
+        const double f = gb_UnitFactor(unit);
         for (int a = 0; a < ZEL_AXES; ++a) {
             m_pSim->SetAxisPos(a, m_pSim->GetAxis(a).dPos * f, -1);
             m_dCurCoor[a] *= f;

@@ -18,7 +18,6 @@ namespace {
 
 const QString SECTION = QStringLiteral("RINGPARAM");
 const QString UNIT_KEY = QStringLiteral("UNITTYPE");
-constexpr double MM_PER_INCH = 25.4;
 
 // The lengths; the two angles and the distortion additions are not.
 constexpr double CRingParam::*LENGTHS[] = {
@@ -37,7 +36,7 @@ double UnitFactor(int from, int to)
 {
     if ((from != 0) == (to != 0))
         return 1.0;
-    return to ? 1.0 / MM_PER_INCH : MM_PER_INCH;
+    return gb_UnitFactor(to);
 }
 
 struct Key
@@ -81,8 +80,8 @@ ValueRange RangeIn(const Key& k, int unit)
 {
     ValueRange r = k.range;
     if (IsLength(k.member) && unit) {
-        r.lo /= MM_PER_INCH;
-        r.hi /= MM_PER_INCH;
+        r.lo /= GB_MM_PER_INCH;
+        r.hi /= GB_MM_PER_INCH;
     }
     return r;
 }

@@ -528,13 +528,20 @@ void PlacementScale(const CMatrix2d& place, double& sx, double& sy)
         sy = 1.0;
 }
 
+// The barcode record a text keeps as text, with its type.
+CBarCodeFont RecordOf(const QString& text, const QString& type)
+{
+    CBarCodeFont rec;
+    BarCodeFromText(text, rec);
+    rec.SetFontName(type);
+    return rec;
+}
+
 } // namespace
 
 int CEntSuperText::RebuildBarCode(const QString& type)
 {
-    CBarCodeFont rec;
-    BarCodeFromText(m_strBarCodeFont, rec);
-    rec.SetFontName(type);
+    const CBarCodeFont rec = RecordOf(m_strBarCodeFont, type);
     BarCodeGeometry g;
     // The symbol is built at the scale it is placed at, so its fill keeps the fill distance and
     // its inset the beam's; the placement then only turns, mirrors or shears it.
@@ -716,8 +723,7 @@ bool CEntSuperText::BarCodeRecord(CBarCodeFont& rec) const
 {
     if (!m_var.IsBarCodeText())
         return false;
-    BarCodeFromText(m_strBarCodeFont, rec);
-    rec.SetFontName(gf_GetFontMgr()->GetFontName(m_font.m_nFontID));
+    rec = RecordOf(m_strBarCodeFont, gf_GetFontMgr()->GetFontName(m_font.m_nFontID));
     return true;
 }
 
