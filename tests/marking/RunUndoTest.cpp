@@ -45,8 +45,7 @@ public:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+        KeepRuntimeInWorkDir();
         ASSERT_TRUE(workDir.addDejaVuFont());
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
         app = StartWithBoard();
@@ -59,11 +58,6 @@ public:
         fontId = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
         ASSERT_GE(fontId, 0);
         dev->m_cfg.nOnePartPerStart = 1;
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
 
     // A text with one serial element from start, added as one step and picked.
@@ -272,7 +266,6 @@ public:
     CFennix* dm = nullptr;
     int fontId = -1;
     std::set<QString> used;
-    QByteArray m_oldRuntime;
 };
 
 // Text with a serial element 0001, Modify > Array 2 x 1, both picked and moved on the object
