@@ -46,7 +46,6 @@ public:
     {
         AppTest::SetUp();
         KeepRuntimeInWorkDir();
-        ASSERT_TRUE(workDir.addDejaVuFont());
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
         app = StartWithBoard();
         ASSERT_NE(app, nullptr);

@@ -87,7 +87,6 @@ protected:
         users.AddUser(user);
         users.SetCurUser(user);
         gf_SetUserMgr(&users);
-        ASSERT_TRUE(workDir.addDejaVuFont());
         ASSERT_EQ(fonts.Create(workDir.filePath("FONT"), false), 1);
         gf_SetFontMgr(&fonts);
         fennix = std::make_unique<CFennix>();
