@@ -24,6 +24,7 @@
 #include "properties/DlgEntProp.h"
 #include "properties/PosSizeFields.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/FixedText.h"
 #include "tests/support/SimBoards.h"
 
 #include <QCoreApplication>
@@ -148,17 +149,13 @@ public:
     {
         Strokes out;
         for (CEntity* e : Top()) {
-            std::unique_ptr<CEntity> copy(e->GetTreeCopy());
-            const CVarText* v = gf_GetVarText(e);
-            if (auto* s = dynamic_cast<CEntSuperText*>(copy.get())) {
-                s->m_bVarElements = 0;
-                s->m_strText = v->GetCurString();
-                s->RebuildAllStrCurve();
-            } else if (auto* t = dynamic_cast<CEntText*>(copy.get())) {
-                t->m_bVarText = 0;
-                t->m_strText = v->GetCurString();
-                t->RebuildAllStrCurve();
-            }
+            std::unique_ptr<CEntity> copy;
+            if (dynamic_cast<const CEntSuperText*>(e))
+                copy = FixedTextCopy(*e, gf_GetVarText(e)->GetCurString());
+            else
+                copy.reset(e->GetTreeCopy());
+            if (!copy)
+                continue;
             copy->UpdateBox(UPDATEBOX_TREE);
             sim->ClearTrace();
             EXPECT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
