@@ -5,6 +5,7 @@
 // a recording window and a scripted board pump.
 
 #include "marking/PartLedger.h"
+#include "marking/RunField.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/zel1/ZelDev.h"
@@ -13,7 +14,6 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -233,7 +233,7 @@ private:
     CEntity* NextInFlyPass(CEntity* ent) const;
     // Character by character: the box each entity of the part is marked in, its items moved to
     // their pass's first.
-    std::map<const CEntity*, Box2d> FlyMarkedPlaces() const;
+    MarkedPlaces FlyMarkedPlaces() const;
     bool AxisUsable() const { return m_nAxisEnable && (m_nAxis == 0 || m_nAxis == 1); }
 
     CMarkRunUi* m_pUi;

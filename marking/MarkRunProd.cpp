@@ -1205,10 +1205,10 @@ CEntity* CMarkRun::NextInFlyPass(CEntity* ent) const
     return next && JoinsFlyPass(next) ? next : nullptr;
 }
 
-std::map<const CEntity*, Box2d> CMarkRun::FlyMarkedPlaces() const
+MarkedPlaces CMarkRun::FlyMarkedPlaces() const
 {
     const ZelCfg& cfg = m_pZelDev->m_cfg;
-    std::map<const CEntity*, Box2d> places;
+    MarkedPlaces places;
     // The passes as FlyByChar walks them.
     for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
         if (!TakesPart(ent) || IsControlType(ent->GetType() & 0xffff) || !CTextSplitter::MarksSelf(ent))

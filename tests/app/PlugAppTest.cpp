@@ -36,14 +36,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+        KeepRuntimeInWorkDir();
         ASSERT_TRUE(QFile::copy(HALOTYPE_PLG, workDir.filePath("PLUG/Halotype.plg")));
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
 
     CMainFrame* Start(bool board)
@@ -62,8 +56,6 @@ protected:
         ini.ReadFile();
         return ini.GetValue(QStringLiteral("RINGPARAM"), QString::fromLatin1(key));
     }
-
-    QByteArray m_oldRuntime;
 };
 
 TEST_F(PlugAppTest, HalotypeIsListedAndSitsInTheLaserMenuBeforeHelp)

@@ -48,14 +48,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+        KeepRuntimeInWorkDir();
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\nSN1=7001\n"));
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
 
     // Starts the program with its board; the configuration file decides the unit.
@@ -75,8 +69,6 @@ protected:
             pts.emplace_back(r.m_dX * f, r.m_dY * f);
         return pts;
     }
-
-    QByteArray m_oldRuntime;
 };
 
 TEST_F(SysParamBoardTest, BoardIsConvertedAtOnceAndAFileLeftInTheOldUnitWhenNextRead)

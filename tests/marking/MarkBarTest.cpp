@@ -58,8 +58,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+        KeepRuntimeInWorkDir();
     }
     void TearDown() override
     {
@@ -68,7 +67,6 @@ protected:
             holder.waitForFinished();
         }
         AppTest::TearDown();
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
     // Starts the program; unit: 0 mm, 1 inch (set before the bar opens the board).
     void Start(int boards, const QByteArray& keys = QByteArray(), int unit = 0)
@@ -119,7 +117,6 @@ protected:
     CMarkBar* bar = nullptr;
     CZelDev* dev = nullptr;
     QProcess holder;
-    QByteArray m_oldRuntime;
 };
 
 TEST_F(MarkBarTest, StartUpTakesTheFirstBoardAndWritesItsDefaultConfiguration)

@@ -63,14 +63,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+        KeepRuntimeInWorkDir();
     }
     void TearDown() override
     {
         AppTest::TearDown();
         CSimCameraDevice::Reset();
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
     // Starts the program with custom.ini as given; unit: 0 mm, 1 inch (set before the bar starts).
     void Start(const QByteArray& custom = Z_BAR, int unit = 0)
@@ -182,7 +180,6 @@ protected:
     CMarkZBar* bar = nullptr;
     CZelDev* dev = nullptr;
     CSimBoard* sim = nullptr;
-    QByteArray m_oldRuntime;
 };
 
 TEST_F(MarkZBarTest, TheSwitchInCustomIniChoosesTheZBar)

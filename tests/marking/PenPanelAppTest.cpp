@@ -39,8 +39,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+        KeepRuntimeInWorkDir();
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
         Start();
     }
@@ -55,11 +54,6 @@ protected:
         panel = qobject_cast<CDlgPenParam*>(frame->GetPenParamBar()->GetPanel());
         ASSERT_NE(panel, nullptr);
         dm = gf_GetFennix();
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
     CEntity* AddLine(int pen, double length = 10.0)
     {
@@ -117,7 +111,6 @@ protected:
     CMarkBar* bar = nullptr;
     CDlgPenParam* panel = nullptr;
     CFennix* dm = nullptr;
-    QByteArray m_oldRuntime;
 };
 
 TEST_F(PenPanelAppTest, APickChangeReachesThePanelThroughTheBar)

@@ -24,6 +24,7 @@
 #include "properties/DlgEntProp.h"
 #include "properties/PosSizeFields.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/FixedText.h"
 #include "tests/support/SimBoards.h"
 
 #include <QCoreApplication>
@@ -45,9 +46,7 @@ public:
     void SetUp() override
     {
         AppTest::SetUp();
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
-        ASSERT_TRUE(workDir.addDejaVuFont());
+        KeepRuntimeInWorkDir();
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
         app = StartWithBoard();
         ASSERT_NE(app, nullptr);
@@ -59,11 +58,6 @@ public:
         fontId = gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans"));
         ASSERT_GE(fontId, 0);
         dev->m_cfg.nOnePartPerStart = 1;
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
 
     // A text with one serial element from start, added as one step and picked.
@@ -155,17 +149,13 @@ public:
     {
         Strokes out;
         for (CEntity* e : Top()) {
-            std::unique_ptr<CEntity> copy(e->GetTreeCopy());
-            const CVarText* v = gf_GetVarText(e);
-            if (auto* s = dynamic_cast<CEntSuperText*>(copy.get())) {
-                s->m_bVarElements = 0;
-                s->m_strText = v->GetCurString();
-                s->RebuildAllStrCurve();
-            } else if (auto* t = dynamic_cast<CEntText*>(copy.get())) {
-                t->m_bVarText = 0;
-                t->m_strText = v->GetCurString();
-                t->RebuildAllStrCurve();
-            }
+            std::unique_ptr<CEntity> copy;
+            if (dynamic_cast<const CEntSuperText*>(e))
+                copy = FixedTextCopy(*e, gf_GetVarText(e)->GetCurString());
+            else
+                copy.reset(e->GetTreeCopy());
+            if (!copy)
+                continue;
             copy->UpdateBox(UPDATEBOX_TREE);
             sim->ClearTrace();
             EXPECT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
@@ -272,7 +262,6 @@ public:
     CFennix* dm = nullptr;
     int fontId = -1;
     std::set<QString> used;
-    QByteArray m_oldRuntime;
 };
 
 // Text with a serial element 0001, Modify > Array 2 x 1, both picked and moved on the object

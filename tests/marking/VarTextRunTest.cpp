@@ -18,6 +18,7 @@
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
+#include "tests/support/FixedText.h"
 #include "tests/support/HostStandIns.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
@@ -86,7 +87,6 @@ protected:
         users.AddUser(user);
         users.SetCurUser(user);
         gf_SetUserMgr(&users);
-        ASSERT_TRUE(workDir.addDejaVuFont());
         ASSERT_EQ(fonts.Create(workDir.filePath("FONT"), false), 1);
         gf_SetFontMgr(&fonts);
         fennix = std::make_unique<CFennix>();
@@ -1299,14 +1299,8 @@ protected:
     void LearnShown(const QStringList& shown)
     {
         for (const QString& v : shown) {
-            std::unique_ptr<CEntity> copy(serial->GetTreeCopy());
-            auto* t = static_cast<CEntSuperText*>(copy.get());
-            t->m_bVarElements = 0;
-            if (auto* plain = dynamic_cast<CEntText*>(t))
-                plain->m_bVarText = 0;
-            t->m_strText = v;
-            ASSERT_GT(t->RebuildAllStrCurve(), 0);
-            t->UpdateBox(UPDATEBOX_TREE);
+            const std::unique_ptr<CEntSuperText> t = FixedTextCopy(*serial, v);
+            ASSERT_NE(t, nullptr);
             values[MarkAlone(*t)] = v;
         }
         sim->ClearTrace();
@@ -2071,13 +2065,9 @@ protected:
             sim->ClearTrace();
             ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
             for (CEntText* t : {text, second}) {
-                std::unique_ptr<CEntity> copy(t->GetTreeCopy());
-                auto* c = static_cast<CEntText*>(copy.get());
-                c->m_bVarText = 0;
-                c->m_strText = QString::number(v);
-                ASSERT_GT(c->RebuildAllStrCurve(), 0);
-                c->UpdateBox(UPDATEBOX_TREE);
-                ASSERT_EQ(dev->MarkEntArray(c, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+                const std::unique_ptr<CEntSuperText> c = FixedTextCopy(*t, QString::number(v));
+                ASSERT_NE(c, nullptr);
+                ASSERT_EQ(dev->MarkEntArray(c.get(), ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
             }
             ASSERT_EQ(dev->WaitForMarkFinish(), 0);
             Pt2d at;
@@ -2772,14 +2762,8 @@ protected:
         for (int v = first; v <= last; ++v)
             for (int i = 0; i < 2; ++i) {
                 const QString shown = i == 0 ? "SN" + QString::number(v) : QString::number(v + APART);
-                std::unique_ptr<CEntity> copy(ents[i]->GetTreeCopy());
-                auto* c = static_cast<CEntSuperText*>(copy.get());
-                c->m_bVarElements = 0;
-                if (auto* plainText = dynamic_cast<CEntText*>(c))
-                    plainText->m_bVarText = 0;
-                c->m_strText = shown;
-                ASSERT_GT(c->RebuildAllStrCurve(), 0);
-                c->UpdateBox(UPDATEBOX_TREE);
+                const std::unique_ptr<CEntSuperText> c = FixedTextCopy(*ents[i], shown);
+                ASSERT_NE(c, nullptr);
                 Keep(i, MarkAlone(*c), shown);
             }
         // Marking the date itself steps nothing on.

@@ -29,7 +29,18 @@ void AppTest::TearDown()
         m_apps.pop_back();
     qputenv("XDG_DATA_HOME", m_oldDataHome);
     qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    if (m_bRuntimeKept)
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    m_bRuntimeKept = false;
     TolvexTest::TearDown();
+}
+
+void AppTest::KeepRuntimeInWorkDir()
+{
+    if (!m_bRuntimeKept)
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    m_bRuntimeKept = true;
+    qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
 }
 
 void AppTest::Pump()

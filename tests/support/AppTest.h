@@ -43,10 +43,15 @@ protected:
     // The operator's switch of the length unit (0 mm, 1 inch) in File > System parameter of the
     // last program started.
     void SwitchUnit(int unit);
+    // $XDG_RUNTIME_DIR (the boards' lock files, the command channel) in the work directory
+    // until TearDown, so that programs of other tests hold no board of this one.
+    void KeepRuntimeInWorkDir();
 
     std::vector<std::unique_ptr<CTolvexApp>> m_apps;
 
 private:
     QByteArray m_oldDataHome;
     QByteArray m_oldConfigHome;
+    QByteArray m_oldRuntime;
+    bool m_bRuntimeKept = false;
 };
