@@ -236,6 +236,19 @@ void CDlgImgLib::FillLibList()
     SetCurSel(IDC_LIBLIST, sel);
 }
 
+void CDlgImgLib::paintEvent(QPaintEvent* event)
+{
+    // Refilled only when it differs: a refill repaints the list, which must not paint us again.
+    const bool eng = IsEnglish();
+    const LibList& list = GetLibArray();
+    bool same = (eng ? m_bEnglishSorted : m_bNativeSorted) && GetCount(IDC_LIBLIST) == int(list.size());
+    for (int i = 0; same && i < int(list.size()); ++i)
+        same = GetItemText(IDC_LIBLIST, i) == list[size_t(i)].first;
+    if (!same)
+        FillLibList();
+    CDialog::paintEvent(event);
+}
+
 void CDlgImgLib::ShowLibrary(const QString& path, int count, int first)
 {
     m_pPreview->SetLibPath(path);

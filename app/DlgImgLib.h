@@ -94,6 +94,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // Every paint shows the list of the language in force (it may have changed since).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString SelectedPath() const;

@@ -124,6 +124,7 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
     }
     CDlgHatch dlg(nullptr);
     dlg.m_bShowOneByOne = 1;
+    dlg.m_bShowDelete = 1;
     const int result = dlg.DoModal();
     if (result == IDOK) {
         HatchSet set;

@@ -5,6 +5,7 @@
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Matrix2d.h"
 
 #include <QPainter>
@@ -68,6 +69,15 @@ int CPrintLayout::UpdateExtent()
         m_extent = dm->GetPickBox();
     }
     return 1;
+}
+
+Box2d CPrintLayout::GetExtentMm() const
+{
+    if (m_extent.IsEmpty())
+        return m_extent;
+    const CTolvexCfg* cfg = gf_GetCfg();
+    const double k = cfg && cfg->m_nUnitType != 0 ? MM_PER_INCH : 1.0;
+    return Box2d(m_extent.x1 * k, m_extent.y1 * k, m_extent.x2 * k, m_extent.y2 * k);
 }
 
 double CPrintLayout::FitScale(const Box2d& extent, double w, double h)
