@@ -144,6 +144,10 @@ CPrintLayout::PrintResult CPrintLayout::PrintTo(QPrinter* printer) const
 {
     if (!printer || !gf_GetFennix() || !HasSomethingToPrint())
         return PRINT_NOTHING;
+    // A picture smaller than a printer dot prints nothing either: no blank page is sent.
+    const Box2d dev = DeviceBox(m_placedBox, printer->resolution(), printer->resolution());
+    if (dev.Width() < 1 || dev.Height() < 1)
+        return PRINT_NOTHING;
     QPainter painter;
     if (!painter.begin(printer))
         return PRINT_FAILED;

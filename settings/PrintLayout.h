@@ -43,7 +43,11 @@ public:
     // One page on a printer (or PDF file). No page is begun when there is nothing to print.
     enum PrintResult { PRINT_FAILED = -1, PRINT_NOTHING = 0, PRINT_DONE = 1 };
     PrintResult PrintTo(QPrinter* printer) const;
-    bool HasSomethingToPrint() const { return !m_extent.IsEmpty() && !m_placedBox.IsEmpty(); }
+    // A placed box without area (a scale of 0) prints nothing.
+    bool HasSomethingToPrint() const
+    {
+        return !m_extent.IsEmpty() && m_placedBox.Width() > 0 && m_placedBox.Height() > 0;
+    }
     // The placed box in device pixels for that resolution.
     static Box2d DeviceBox(const Box2d& placed, double dpiX, double dpiY);
     // The document units per device pixel that fit the extent into a device box of w x h.

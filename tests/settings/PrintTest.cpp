@@ -394,6 +394,27 @@ TEST_F(PrintTest, NothingToPrintIsReportedAndNoPageIsSent)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// A scale of 0 kept by the page setup places nothing: no blank page is sent as if printed.
+TEST_F(PrintTest, AZeroScaleIsReportedAsNothingToPrint)
+{
+    AddRect(0, 0, 100, 50);
+    const QString pdf = workDir.filePath("zero.pdf");
+    ExpectModal<CDlgPrint>([=](CDlgPrint& d) {
+        d.SelectItem(CDlgPrint::IDC_PRINTER, d.GetCount(CDlgPrint::IDC_PRINTER) - 1);
+        d.m_strPdfFile = pdf;
+        ExpectModal<CDlgPageSetup>([](CDlgPageSetup& ps) {
+            ps.SetDlgItemText(CDlgPageSetup::IDC_SCALEX, QStringLiteral("0"));
+            ps.PressButton(IDOK);
+        });
+        d.PressButton(CDlgPrint::IDC_PAGESETUP);
+        d.PressButton(IDOK);
+    });
+    AnswerBoxes({IDOK});
+    view->OnCmdMsg(ID_FILE_PRINT);
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("There is nothing to print.")});
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 TEST_F(PrintTest, PrinterFailureIsReported)
 {
     AddRect(0, 0, 100, 50);
