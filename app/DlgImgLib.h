@@ -110,4 +110,7 @@ private:
     bool m_bNativeSorted = false;
     LibList m_english;
     bool m_bEnglishSorted = false;
+    // The pairs of the rows as the list box shows them, so a row always stands for its own
+    // library even before a paint shows the list of a new language.
+    LibList m_shown;
 };

@@ -293,6 +293,9 @@ TEST_F(ImgLibDlgTest, RowsFollowALanguageChangeAndDelLibDeletesTheChosenRowsFile
 
     cfg.m_nLangPrimary = 9;
     cfg.m_nLangSub = 1;
+    // Before the next paint a row still stands for the library it names.
+    dlg->SelectItem(CDlgImgLib::IDC_LIBLIST, Listed().indexOf("Alpha"));
+    EXPECT_EQ(prev->GetLibPath(), Lib("User_b.glb"));
     dlg->grab();   // the dialog paints
     ASSERT_EQ(Listed(), QStringList({"Zed", "Zulu"}));
     EXPECT_EQ(dlg->GetCurSel(CDlgImgLib::IDC_LIBLIST), 1) << "the shown library stays chosen";
