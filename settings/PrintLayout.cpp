@@ -44,6 +44,12 @@ void DrawRange(CFennix* dm, QPainter* painter, const Box2d& extent, int w, int h
     dc.SetWndDC(nullptr);
 }
 
+// Device dots per pixel of the drawing context at that resolution.
+double DrawFactor(double dpi)
+{
+    return std::max(1.0, dpi / MAX_DC_DPI);
+}
+
 } // namespace
 
 CPrintLayout::CPrintLayout()
@@ -115,8 +121,7 @@ int CPrintLayout::Print(QPainter* painter, double dpiX, double dpiY) const
     if (!painter || !dm || m_extent.IsEmpty() || m_placedBox.IsEmpty())
         return 0;
     const Box2d dev = DeviceBox(m_placedBox, dpiX, dpiY);
-    const double fx = std::max(1.0, dpiX / MAX_DC_DPI);
-    const double fy = std::max(1.0, dpiY / MAX_DC_DPI);
+    const double fx = DrawFactor(dpiX), fy = DrawFactor(dpiY);
     const int w = int(dev.Width() / fx);
     const int h = int(dev.Height() / fy);
     if (w < 1 || h < 1)
@@ -144,14 +149,14 @@ CPrintLayout::PrintResult CPrintLayout::PrintTo(QPrinter* printer) const
 {
     if (!printer || !gf_GetFennix() || !HasSomethingToPrint())
         return PRINT_NOTHING;
-    // A picture smaller than a printer dot prints nothing either: no blank page is sent.
-    const Box2d dev = DeviceBox(m_placedBox, printer->resolution(), printer->resolution());
-    if (dev.Width() < 1 || dev.Height() < 1)
+    // A picture too small to draw prints nothing either: no blank page is sent.
+    const double dpi = printer->resolution();
+    const Box2d dev = DeviceBox(m_placedBox, dpi, dpi);
+    if (dev.Width() < DrawFactor(dpi) || dev.Height() < DrawFactor(dpi))
         return PRINT_NOTHING;
     QPainter painter;
     if (!painter.begin(printer))
         return PRINT_FAILED;
-    const double dpi = printer->resolution();
     // The page is measured from the paper's corner, not from the printable area.
     painter.translate(-printer->pageRect(QPrinter::DevicePixel).topLeft() +
                       printer->paperRect(QPrinter::DevicePixel).topLeft());
