@@ -227,6 +227,7 @@ void CDlgImgLib::FillLibList()
         sorted = true;
     }
     ResetContent(IDC_LIBLIST);
+    m_shown = list;
     int sel = -1;
     for (size_t i = 0; i < list.size(); ++i) {
         AddString(IDC_LIBLIST, list[i].first);
@@ -234,6 +235,15 @@ void CDlgImgLib::FillLibList()
             sel = int(i);
     }
     SetCurSel(IDC_LIBLIST, sel);
+}
+
+void CDlgImgLib::paintEvent(QPaintEvent* event)
+{
+    // Refilled only when it differs: a refill repaints the list, which must not paint us again.
+    const bool sorted = IsEnglish() ? m_bEnglishSorted : m_bNativeSorted;
+    if (!sorted || m_shown != GetLibArray() || GetCount(IDC_LIBLIST) != int(m_shown.size()))
+        FillLibList();
+    CDialog::paintEvent(event);
 }
 
 void CDlgImgLib::ShowLibrary(const QString& path, int count, int first)
@@ -248,8 +258,7 @@ void CDlgImgLib::ShowLibrary(const QString& path, int count, int first)
 QString CDlgImgLib::SelectedPath() const
 {
     const int sel = GetCurSel(IDC_LIBLIST);
-    const LibList& list = GetLibArray();
-    return sel >= 0 && size_t(sel) < list.size() ? list[size_t(sel)].second : QString();
+    return sel >= 0 && size_t(sel) < m_shown.size() ? m_shown[size_t(sel)].second : QString();
 }
 
 void CDlgImgLib::OnSelChangeLibList()

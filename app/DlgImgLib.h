@@ -94,6 +94,8 @@ public:
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // Every paint shows the list of the language in force (it may have changed since).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString SelectedPath() const;
@@ -108,4 +110,7 @@ private:
     bool m_bNativeSorted = false;
     LibList m_english;
     bool m_bEnglishSorted = false;
+    // The pairs of the rows as the list box shows them, so a row always stands for its own
+    // library even before a paint shows the list of a new language.
+    LibList m_shown;
 };

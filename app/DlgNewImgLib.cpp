@@ -77,8 +77,8 @@ void CDlgNewImgLib::OnOK()
         MessageBox(gf_Str(QStringLiteral("TOLVEXSTR_IDC_STATIC_NEWLIB"), QStringLiteral("Please input name of library")));
         return;
     }
-    // An empty file name or one that names another folder would not make a library file here.
-    if (m_strFileName.isEmpty() || m_strFileName.contains(QLatin1Char('/'))
+    // A file name that names another folder would not make a library file here.
+    if (m_strFileName.contains(QLatin1Char('/'))
         || m_strFileName.contains(QLatin1Char('\\'))) {
         MessageBox(gf_Str(QStringLiteral("TOLVEXSTR_IDC_STATIC_NEWLIB_FILENAME"), QStringLiteral("Please Input FileName(.glb)")));
         return;

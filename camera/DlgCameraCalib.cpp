@@ -52,8 +52,9 @@ void CDlgCameraCalib::OnOK()
 {
     if (!UpdateData(true))
         return;
-    if (m_bCalibrated != 1 && (m_dWidth <= 0 || m_dHeight <= 0)) {
-        AfxMessageBox(gf_Str("CAMERASIZEERR", "Width and height must be greater than 0!"));
+    // A negative size puts corner 2 left of or below corner 1; only an empty field is refused.
+    if (m_bCalibrated != 1 && (m_dWidth == 0 || m_dHeight == 0)) {
+        AfxMessageBox(gf_Str("CAMERASIZEERR", "Width and height must not be 0!"));
         return;
     }
     CDialog::OnOK();

@@ -124,6 +124,7 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
     }
     CDlgHatch dlg(nullptr);
     dlg.m_bShowOneByOne = 1;
+    dlg.m_bShowDelete = 1;
     const int result = dlg.DoModal();
     if (result == IDOK) {
         HatchSet set;
@@ -151,8 +152,8 @@ CEntity* CCmdHatch::HatchText(CEntity* text, const HatchSet& set)
     auto hatch = std::make_unique<CEntHatchGroup>();
     if (CEntHatchGroup* old = copy->GetHatch())
         hatch->AssignFrom(old);
-    else
-        hatch->SetPen(text->GetPen());
+    // A text's hatch, new or made again, takes the configuration's default pen.
+    hatch->SetPen(DefaultPen());
     set.ApplyTo(hatch.get());
     copy->AttachHatch(std::move(hatch));
     copy->UpdateBox(UPDATEBOX_SELF);

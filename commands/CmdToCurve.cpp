@@ -5,6 +5,7 @@
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/fill/EntFillGroup.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/DrawDC.h"
@@ -13,7 +14,9 @@
 #include "platform/gometa/TagPoint.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 REGISTER_TOLVEX_COMMAND("TOCURVE", CCmdToCurve)
 
@@ -100,16 +103,17 @@ void CCmdToCurve::Run(int nSubCmd, quintptr dwValue)
     StopBySelf();
 }
 
-void CCmdToCurve::Replace(CEntity* e, CEntity* made, bool top)
+bool CCmdToCurve::Replace(CEntity* e, CEntity* made, bool top)
 {
     std::unique_ptr<CEntity> own(made);
     own->Pick(0);
     if (!e->UD_Replace(own.get()))
-        return;
+        return false;
     CEntity* now = own.release();
     // Only what stands at the top level is picked; a container keeps its own pick.
     if (top)
         GetDM()->PickEntity(now, 1);
+    return true;
 }
 
 void CCmdToCurve::ConvertEntity(CEntity* e, bool top)
@@ -138,9 +142,11 @@ void CCmdToCurve::ConvertEntity(CEntity* e, bool top)
         }
         return;
     }
-    // A hatch's or spiral's generated fill is curves already and is made again from the
-    // outlines, so dashes put into it would not last: it is left to the container. A spiral's
-    // children are not converted.
+    if (dashed && CEntFillGroup::GetFillOf(e)) {
+        DashFilled(e, top);
+        return;
+    }
+    // A spiral's children are not converted; a hatch's or spiral's fill is curves already.
     if (type != ENT_SPIRAL) {
         for (CEntity* c = e->GetChildHead(); c;) {
             CEntity* next = c->GetNext();
@@ -181,14 +187,20 @@ void CCmdToCurve::FlattenToCombine(CEntity* first, CEntity* combine)
 
 void CCmdToCurve::MakeDashed(CEntity* e, bool top)
 {
-    const CSectChain* chain = e->GetSectChain();
-    if (!chain || chain->IsEmpty()) {
-        if (top)
-            GetDM()->PickEntity(e, 1);
-        return;
-    }
+    std::unique_ptr<CEntGroup> group = DashesOf(e);
+    if (group->GetChildHead())
+        Replace(e, group.release(), top);
+    else if (top)
+        GetDM()->PickEntity(e, 1);
+}
+
+std::unique_ptr<CEntGroup> CCmdToCurve::DashesOf(CEntity* e) const
+{
     auto group = std::make_unique<CEntGroup>();
     group->CopyEntComParam(e);
+    const CSectChain* chain = e->GetSectChain();
+    if (!chain || chain->IsEmpty())
+        return group;
     CSectObject* head = chain->GetSectHead();
     CTagPoint a(head, 0, 0.0, head->GetStart());
     CTagPoint b = a;
@@ -225,10 +237,57 @@ void CCmdToCurve::MakeDashed(CEntity* e, bool top)
     }
     group->UpdateBox(UPDATEBOX_TREE);
     group->m_ptRotCen = group->GetBox().GetCenterPt();
-    if (group->GetChildHead())
-        Replace(e, group.release(), top);
-    else if (top)
-        GetDM()->PickEntity(e, 1);
+    return group;
+}
+
+void CCmdToCurve::DashFilled(CEntity* e, bool top)
+{
+    // The fill is made again from the outlines whenever the container is read or turned, so
+    // dashes kept in it would not last: a plain group takes the container's place, holding
+    // the dashes of its fill lines (their pens kept) and its outlines in marking order.
+    const CEntHatchGroup* hatch = e->GetType() == ENT_HATCH ? static_cast<const CEntHatchGroup*>(e) : nullptr;
+    const bool contours = hatch && hatch->m_nMarkContour;
+    const bool contoursFirst = contours && hatch->m_nToggleFlag;
+    auto group = std::make_unique<CEntGroup>();
+    group->CopyEntComParam(e);
+    std::vector<CEntity*> outlines;
+    auto addOutlines = [&] {
+        for (const CEntity* c = e->GetChildHead(); c; c = c->GetNext()) {
+            CEntity* copy = c->GetTreeCopy();
+            // Outlines the container did not mark stay, hidden, so they are still not marked.
+            if (!contours)
+                copy->Hide(1);
+            copy->InsertToChildTail(group.get());
+            outlines.push_back(copy);
+        }
+    };
+    std::function<void(const CEntity*)> addFill = [&](const CEntity* parent) {
+        for (const CEntity* f = parent->GetChildHead(); f; f = f->GetNext()) {
+            if (!f->GetSectChain()) {
+                addFill(f);
+                continue;
+            }
+            std::unique_ptr<CEntity> line(f->GetTreeCopy());
+            std::unique_ptr<CEntGroup> dashes = DashesOf(line.get());
+            while (CEntity* d = dashes->GetChildHead()) {
+                d->Remove();
+                d->InsertToChildTail(group.get());
+            }
+        }
+    };
+    if (contoursFirst)
+        addOutlines();
+    addFill(CEntFillGroup::GetFillOf(e));
+    if (!contoursFirst)
+        addOutlines();
+    group->UpdateBox(UPDATEBOX_TREE);
+    group->m_ptRotCen = group->GetBox().GetCenterPt();
+    if (!Replace(e, group.release(), top))
+        return;
+    // A hatch's marked outlines are dashed as every curve is; a spiral's are left as they are.
+    if (contours)
+        for (CEntity* c : outlines)
+            ConvertEntity(c, false);
 }
 
 void CCmdToCurve::AddDashPiece(CEntity* e, const CTagPoint* a, const CTagPoint* b, CEntity* group)

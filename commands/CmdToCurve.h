@@ -2,10 +2,14 @@
 
 // "TOCURVE": sub-command 0 turns the picked shapes into plain curves (texts and vector files
 // into combines of their curves); sub-command 1 replaces each curve-like entity by a group of
-// open dash curves, with the dash and gap lengths of the to-dashed dialog. One undo step each.
+// open dash curves, with the dash and gap lengths of the to-dashed dialog, and a hatch or
+// spiral by a group of its fill lines' dashes and its outlines. One undo step each.
 
 #include "commands/EditCmd.h"
 
+#include <memory>
+
+class CEntGroup;
 class CTagPoint;
 
 class CCmdToCurve : public CEditCmd
@@ -26,6 +30,11 @@ public:
     void ConvertEntity(CEntity* e, bool top);
     // Replaces a curve-like e by a group of its dashes; e stays when no dash fits.
     void MakeDashed(CEntity* e, bool top);
+    // The group of e's dashes (with e's common parameters; empty when none fits).
+    std::unique_ptr<CEntGroup> DashesOf(CEntity* e) const;
+    // Replaces a hatch or spiral with a fill by a group of its fill's dashes and its outlines
+    // in marking order (a hatch's marked outlines dashed, unmarked ones kept hidden).
+    void DashFilled(CEntity* e, bool top);
     // Curves of first and its following siblings go to the end of combine (rules by kind).
     static void FlattenToCombine(CEntity* first, CEntity* combine);
     // A new open curve with e's common parameters for the part of e's curve from a to b, at
@@ -36,5 +45,6 @@ public:
     double m_dGapLen = START_LENGTH;
 
 private:
-    void Replace(CEntity* e, CEntity* made, bool top);
+    // False (made dropped) when e could not be replaced.
+    bool Replace(CEntity* e, CEntity* made, bool top);
 };

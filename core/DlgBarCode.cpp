@@ -42,8 +42,8 @@ const QSize kSampleSize(220, 100);
 struct CodePage { const char* key; const char* english; int page; };
 const CodePage kPages[] = {
     {"DEFAULT", "Default", 0},
-    {"ANSI1252", "ANSI(7Bit 1252)", 1252},
-    {"LATIN1", "Latin-1(ISO 8859-1)", 28591},
+    {"ANSI1252", "ANSI(7Bit 1252)", 437},
+    {"LATIN1", "Latin-1(ISO 8859-1)", 850},
     {"JIS932", "Japanese(SHIFT-JIS,932)", 932},
     {"KOREA949", "Korea(Hangul,949)", 949},
     {"SIMCHINGB2312", "Simple Chinese(GB2312,936)", 936},
@@ -459,15 +459,15 @@ int CDlgBarCode::CodePageFromIndex(int index)
 
 int CDlgBarCode::IndexFromCodePage(int page)
 {
+    // Records written before the entries stored 437 and 850 hold the pages of their labels.
+    if (page == 1252)
+        page = 437;
+    else if (page == 28591)
+        page = 850;
     for (int i = 0; i < int(std::size(kPages)); ++i)
         if (kPages[i].page == page)
             return i;
     return 7;
-}
-
-int CDlgBarCode::ColumnLimit(const QString& type)
-{
-    return type == QLatin1String("USER DEFINE") ? 90 : 30;
 }
 
 bool CDlgBarCode::OnInitDialog()
@@ -523,6 +523,7 @@ void CDlgBarCode::UpdateForType()
     ShowDlgItem(IDC_SCALEGROUP, !matrix);
     show({IDC_BARHEIGHT}, !matrix || pdf);
     show({IDC_BWREVERSE, IDC_COMP, IDC_CODEPAGE}, matrix);
+    show({IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST}, !matrix);
     show({IDC_SHORTPDF}, pdf);
     show({IDC_TILDE}, pdf || dm);
     show({IDC_ROWS, IDC_COLS}, pdf || user);
@@ -617,7 +618,8 @@ void CDlgBarCode::SyncHeightLabel()
 void CDlgBarCode::OnSpin(int id, int delta)
 {
     const bool rows = id == IDC_ROWS;
-    const int limit = rows ? 90 : ColumnLimit(m_barCode.GetFontName());
+    // Typed values go up to 90; the column arrows stop at 30 for every type.
+    const int limit = rows ? 90 : 30;
     StoreFields();
     int& value = m_barCode.m_nParam[rows ? 0 : 1];
     value = std::clamp(value + (delta > 0 ? 1 : -1), 3, limit);
@@ -775,16 +777,7 @@ void CDlgBarCode::OnHatch()
         dlg.m_hatchParam[i] = m_barCode.m_hatch[i];
     dlg.m_bShowDelete = 0;
     dlg.m_bUseCfgDefaults = 0;
-    // The hatch dialog keeps its set as the defaults on OK; a barcode's text hatch is its own.
-    CTolvexCfg* cfg = gf_GetCfg();
-    std::unique_ptr<CTolvexCfg> kept = cfg ? std::make_unique<CTolvexCfg>(*cfg) : nullptr;
     const int r = dlg.DoModal();
-    if (cfg && kept) {
-        cfg->m_nHatchMarkContour = kept->m_nHatchMarkContour;
-        cfg->m_nHatchToggleFlag = kept->m_nHatchToggleFlag;
-        for (int k = 0; k < 3; ++k)
-            cfg->m_hatchParam[k] = kept->m_hatchParam[k];
-    }
     if (r != IDOK)
         return;
     m_barCode.m_nContour = dlg.m_nMarkContour;

@@ -31,8 +31,6 @@ public:
     int CheckValid();
     static int CodePageFromIndex(int index);
     static int IndexFromCodePage(int page);
-    // The up-down limit of the columns by type.
-    static int ColumnLimit(const QString& type);
 
 protected:
     bool OnInitDialog() override;

@@ -75,8 +75,8 @@ bool CDlgHatch::OnInitDialog()
     SetDlgItemText(IDOK, gf_Str("IDOK", "&OK"));
     SetDlgItemText(IDCANCEL, gf_Str("IDCANCEL", "&Cancel"));
     SetDlgItemText(IDC_DELHATCH, gf_Str("DELHATCH", "Delete Hatch"));
-    if (m_bShowDelete)
-        ShowDlgItem(IDC_DELHATCH, true);
+    // Only a caller that can take a hatch away offers to.
+    ShowDlgItem(IDC_DELHATCH, m_bShowDelete != 0);
     if (m_bShowOneByOne) {
         CQIniFile ini(CustomIni());
         ini.ReadFile();

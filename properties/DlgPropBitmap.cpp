@@ -352,7 +352,6 @@ CEntity* CDlgPropBitmap::ApplyToEntity(CEntity* ent)
         cfg->m_nBmpFlags = b->m_nScanFlags;
         SaveTolvexCfg(gf_GetWorkFile(gf_GetCfgFileName()), cfg);
     }
-    ++m_nApplied;
     return copy.release();
 }
 
@@ -414,8 +413,8 @@ void CDlgPropBitmap::OnAdjust()
 
 void CDlgPropBitmap::OnScanParam()
 {
-    // Like the other buttons: only on the single picked bitmap the values belong to.
-    if (!PickedBitmap() || !UpdateData(true))
+    // The dialog edits the page's own values: it opens whatever is picked.
+    if (!UpdateData(true))
         return;
     CDlgBmpScanParam dlg(this);
     dlg.m_bYScan = m_bYScan;
@@ -468,9 +467,8 @@ void CDlgPropBitmap::OnPowerMap()
     m_bLoading = true;
     UpdateData(false);
     m_bLoading = false;
-    const int before = m_nApplied;
     NotifyModified(PAGE_APPLY);
-    // The table becomes the default for new bitmaps only once the bitmap took it.
-    if (m_nApplied > before)
-        CEntBitmap::WriteDefaultGreyTable(m_greyTable);
+    // The operator's table is the default for new bitmaps even when this bitmap's apply
+    // failed (it was reported then).
+    CEntBitmap::WriteDefaultGreyTable(m_greyTable);
 }

@@ -135,5 +135,4 @@ private:
     int ScanFlags() const;
 
     bool m_bLoading = false;
-    int m_nApplied = 0;   // successful applies so far
 };

@@ -196,7 +196,7 @@ void CDlgPropText::ShowControlsForType(int fontType)
     const bool barcode = fontType == FONTTYPE_BCF;
     ShowDlgItem(IDC_VALID, barcode);
     ShowDlgItem(IDC_BARCODE, barcode);
-    for (int id : {IDC_HEIGHT_CAPTION, IDC_HEIGHT, IDC_CHARPARAM})
+    for (int id : {IDC_HEIGHT_CAPTION, IDC_HEIGHT, IDC_TEXT_CAPTION, IDC_CHARPARAM})
         ShowDlgItem(id, !barcode);
     ShowDlgItem(IDC_PATHFONT, !barcode && m_bCircleOrPath);
 }

@@ -6,7 +6,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
 #include "properties/DlgTextSplitParam.h"
-#include "properties/PosSizeFields.h"
+#include "properties/SuperTextElements.h"
 
 #include <QGridLayout>
 
@@ -62,15 +62,7 @@ CEntSuperText* CDlgTextSplit::EditInDocument(CEntSuperText* text, QWidget* paren
     if (dlg.DoModal() != IDOK)
         return text;
     copy->m_bVarElements = 1;
-    CApplyStep step(dm, gf_Str("ADVANCE", "Advance"));
-    text->Pick(0);
-    if (!text->UD_Replace(copy.get())) {
-        dm->PickEntity(text, 1);
-        return text;
-    }
-    CEntSuperText* placed = copy.release();
-    dm->PickEntity(placed, 1);
-    return placed;
+    return CSuperTextElements::Commit(text, std::move(copy));
 }
 
 bool CDlgTextSplit::OnInitDialog()

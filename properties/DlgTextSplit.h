@@ -38,8 +38,8 @@ public:
     static QString FreeName(const CEntSuperText& ent);
 
     // The Advance button of a text page: the dialog on a copy of text (in the document); after
-    // IDOK the copy, with variable text switched on, replaces text as one undo step and stays
-    // picked. Returns the text in the document afterwards (text itself after Cancel).
+    // IDOK the copy, with variable text switched on and laid out from its elements, replaces
+    // text as one undo step named by "TEXT" and stays picked. Returns the text in the document afterwards (text itself after Cancel).
     static CEntSuperText* EditInDocument(CEntSuperText* text, QWidget* parent = nullptr);
 
     void OnAdd();

@@ -25,10 +25,17 @@ const ElemPrefix ELEM_PREFIXES[] = {
 
 QString CSuperTextElements::Caption(const CTextElement& e)
 {
-    // File and database elements show what GetStr gives until their kinds say more.
-    for (const ElemPrefix& p : ELEM_PREFIXES)
-        if (p.kind == e.GetType())
-            return QString::fromLatin1(p.prefix) + e.GetStr(0, 0);
+    // A file or database row names its source, not the value it gives now.
+    for (const ElemPrefix& p : ELEM_PREFIXES) {
+        if (p.kind != e.GetType())
+            continue;
+        QString what = e.GetStr(0, 0);
+        if (const auto* file = dynamic_cast<const CTextElementFile*>(&e))
+            what = file->m_strPath;
+        else if (const auto* sql = dynamic_cast<const CTextElementSql*>(&e))
+            what = sql->m_strCmd;
+        return QString::fromLatin1(p.prefix) + what;
+    }
     return QString();
 }
 
@@ -87,6 +94,14 @@ bool CSuperTextElements::Change(const Frame& f, F change)
     clone->m_nSpaceMode = std::clamp(f.spaceMode, 0, 2);
     if (!change(*clone))
         return false;
+    return Commit(text, std::move(clone)) != text;
+}
+
+CEntSuperText* CSuperTextElements::Commit(CEntSuperText* text, std::unique_ptr<CEntSuperText> clone)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm || !text || !clone)
+        return text;
     Box2d box = dm->GetArrayBox();
     CEntSuperText* placed = text;
     {
@@ -101,7 +116,7 @@ bool CSuperTextElements::Change(const Frame& f, F change)
     }
     box += placed->GetArrayBox();
     ShowAfterApply(box);
-    return placed != text;
+    return placed;
 }
 
 bool CSuperTextElements::Add(std::unique_ptr<CTextElement> e, const Frame& f)

@@ -4,7 +4,8 @@
 // text and the list's edits on the picked text.
 //
 // Rows: one per element of a known kind (1..9) in list order, captioned by kind ("Text:",
-// "SN:" ... followed by the element's string); an element of another kind gets no row, so a row
+// "SN:" ... followed by the element's string; a file element's row by its file name, an SQL
+// element's by its command); an element of another kind gets no row, so a row
 // number is mapped to its element index (ElementOfRow) and every edit acts on the element shown.
 //
 // Edits: each works on a tree copy of the one picked text with elements, which takes the page's
@@ -46,6 +47,10 @@ public:
 
     // The picked text with elements, or null.
     static CEntSuperText* Picked();
+    // Lays clone out again and puts it in text's place, picked, as one undo step named by
+    // "TEXT", and redraws both boxes. Returns the text in the document afterwards (text when
+    // the replacement failed; the clone is dropped then).
+    static CEntSuperText* Commit(CEntSuperText* text, std::unique_ptr<CEntSuperText> clone);
     static Array ArrayOf(const CEntSuperText& t);
 
     // Appends e (flags as they are).

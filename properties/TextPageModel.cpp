@@ -218,10 +218,14 @@ void CTextPageModel::ScaleBarcode(CBarCodeFont& rec, const CMatrix2d& m, bool mu
         if (f > 0.0 && std::isfinite(f))
             v = multiply ? v * f : v / f;
     };
-    // Quiet zones top, left, middle, right, bottom are m_dParam[9..13], the module height [14].
+    // Quiet zones top, left, middle, right, bottom are m_dParam[9..13], the module height or
+    // dot diameter [14].
     for (double* v : {&rec.m_dHeight, &rec.m_dTextHeight, &rec.m_dTextY, &rec.m_dParam[9], &rec.m_dParam[13],
-                      &rec.m_dParam[14], &rec.m_dExtra[2], &rec.m_dTextFixedH})
+                      &rec.m_dExtra[2], &rec.m_dTextFixedH})
         apply(*v, sy);
+    // A rectangle module's height is a height; otherwise the value is a dot's diameter, which
+    // follows the x scale like the module width.
+    apply(rec.m_dParam[14], rec.Flag(BCF_RECTMODE) ? sy : sx);
     // The beam, compensation and fill distance are the laser's: they stay as they are whatever
     // the placement's scale.
     for (double* v : {&rec.m_dWidth, &rec.m_dTextWidth, &rec.m_dTextX, &rec.m_dParam[10], &rec.m_dParam[11],

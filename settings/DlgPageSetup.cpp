@@ -77,7 +77,7 @@ const MarginCtrl MARGINS[] = {
      &CPagePreviewWnd::m_dMarginBottom},
 };
 
-// Scale factors at or below this draw nothing.
+// Scale factors at or below this are kept but not shown in the preview.
 constexpr double MIN_SCALE = 0.01;
 
 } // namespace
@@ -318,11 +318,9 @@ void CDlgPageSetup::OnDrag(QPoint corner, bool last)
 
 void CDlgPageSetup::OnOK()
 {
-    UpdateData(true);
-    // A factor this small prints nothing; say so instead of sending an empty page.
-    if (!(m_dScaleX > MIN_SCALE) || !(m_dScaleY > MIN_SCALE)) {
-        MessageBox(gf_Str("PAGESETUP_BADSCALE", QStringLiteral("The scale must be greater than 0.01.")));
+    // Any factor is kept, even one too small to show; one that places nothing is reported by
+    // the print as nothing to print.
+    if (!UpdateData(true))
         return;
-    }
     EndDialog(IDOK);
 }

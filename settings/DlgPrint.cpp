@@ -95,7 +95,7 @@ void CDlgPrint::SyncRange(bool all)
     m_bPrintAll = all ? 1 : 0;
     m_pLayout->SetPrintAll(all);
     m_pLayout->UpdateExtent();
-    Box2d copy = m_pLayout->GetExtent();
+    Box2d copy = m_pLayout->GetExtentMm();
     if (copy.IsEmpty())
         copy.SetBox(1, 1, 1, 1);
     CDlgPageSetup& ps = *m_pPageSetup;

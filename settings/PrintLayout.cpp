@@ -5,6 +5,7 @@
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Matrix2d.h"
 
 #include <QPainter>
@@ -43,6 +44,12 @@ void DrawRange(CFennix* dm, QPainter* painter, const Box2d& extent, int w, int h
     dc.SetWndDC(nullptr);
 }
 
+// Device dots per pixel of the drawing context at that resolution.
+double DrawFactor(double dpi)
+{
+    return std::max(1.0, dpi / MAX_DC_DPI);
+}
+
 } // namespace
 
 CPrintLayout::CPrintLayout()
@@ -68,6 +75,15 @@ int CPrintLayout::UpdateExtent()
         m_extent = dm->GetPickBox();
     }
     return 1;
+}
+
+Box2d CPrintLayout::GetExtentMm() const
+{
+    if (m_extent.IsEmpty())
+        return m_extent;
+    const CTolvexCfg* cfg = gf_GetCfg();
+    const double k = cfg && cfg->m_nUnitType != 0 ? MM_PER_INCH : 1.0;
+    return Box2d(m_extent.x1 * k, m_extent.y1 * k, m_extent.x2 * k, m_extent.y2 * k);
 }
 
 double CPrintLayout::FitScale(const Box2d& extent, double w, double h)
@@ -105,8 +121,7 @@ int CPrintLayout::Print(QPainter* painter, double dpiX, double dpiY) const
     if (!painter || !dm || m_extent.IsEmpty() || m_placedBox.IsEmpty())
         return 0;
     const Box2d dev = DeviceBox(m_placedBox, dpiX, dpiY);
-    const double fx = std::max(1.0, dpiX / MAX_DC_DPI);
-    const double fy = std::max(1.0, dpiY / MAX_DC_DPI);
+    const double fx = DrawFactor(dpiX), fy = DrawFactor(dpiY);
     const int w = int(dev.Width() / fx);
     const int h = int(dev.Height() / fy);
     if (w < 1 || h < 1)
@@ -134,10 +149,14 @@ CPrintLayout::PrintResult CPrintLayout::PrintTo(QPrinter* printer) const
 {
     if (!printer || !gf_GetFennix() || !HasSomethingToPrint())
         return PRINT_NOTHING;
+    // A picture too small to draw prints nothing either: no blank page is sent.
+    const double dpi = printer->resolution();
+    const Box2d dev = DeviceBox(m_placedBox, dpi, dpi);
+    if (dev.Width() < DrawFactor(dpi) || dev.Height() < DrawFactor(dpi))
+        return PRINT_NOTHING;
     QPainter painter;
     if (!painter.begin(printer))
         return PRINT_FAILED;
-    const double dpi = printer->resolution();
     // The page is measured from the paper's corner, not from the printable area.
     painter.translate(-printer->pageRect(QPrinter::DevicePixel).topLeft() +
                       printer->paperRect(QPrinter::DevicePixel).topLeft());

@@ -1,6 +1,6 @@
 #pragma once
 
-// What is printed and where: all entities or the picked ones (the extent, document millimetres)
+// What is printed and where: all entities or the picked ones (the extent, in the document's unit)
 // drawn as one picture, scaled uniformly to fit the placed box on the paper (millimetres from
 // the paper's top-left corner, y downwards: (x1, y1) is the left-top corner, (x2, y2) the
 // right-bottom one). The view owns one layout, so range and placed box carry over from one
@@ -27,6 +27,8 @@ public:
     void SetPlacedBox(const Box2d& box) { m_placedBox = box; }
     Box2d GetPlacedBox() const { return m_placedBox; }
     Box2d GetExtent() const { return m_extent; }
+    // The extent in millimetres, what the paper is measured in, whatever the document's unit.
+    Box2d GetExtentMm() const;
     void SetPrintAll(bool all) { m_nFlags = all ? (m_nFlags | PRINT_ALL) : (m_nFlags & ~PRINT_ALL); }
     bool IsPrintAll() const { return (m_nFlags & PRINT_ALL) != 0; }
 
@@ -41,7 +43,11 @@ public:
     // One page on a printer (or PDF file). No page is begun when there is nothing to print.
     enum PrintResult { PRINT_FAILED = -1, PRINT_NOTHING = 0, PRINT_DONE = 1 };
     PrintResult PrintTo(QPrinter* printer) const;
-    bool HasSomethingToPrint() const { return !m_extent.IsEmpty() && !m_placedBox.IsEmpty(); }
+    // A placed box without area (a scale of 0) prints nothing.
+    bool HasSomethingToPrint() const
+    {
+        return !m_extent.IsEmpty() && m_placedBox.Width() > 0 && m_placedBox.Height() > 0;
+    }
     // The placed box in device pixels for that resolution.
     static Box2d DeviceBox(const Box2d& placed, double dpiX, double dpiY);
     // The document units per device pixel that fit the extent into a device box of w x h.

@@ -4,6 +4,7 @@
 #include "core/EntityTypeName.h"
 #include "core/ShellLink.h"
 #include "platform/fennix/model/EntBitmap.h"
+#include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/text/DlgInputText.h"
@@ -740,6 +741,14 @@ int CCmdPick::OnRButtonDown(unsigned nFlags, const Pt2d& point)
 
 // ---------------------------------------------------------------- status line
 
+// The text a picked entity stands for on the status line: itself, or a hatch's first child.
+static const CVarText* ShownText(const CEntity* e)
+{
+    if (e && (e->GetType() & 0xffff) == ENT_HATCH)
+        e = e->GetChildHead();
+    return dynamic_cast<const CEntSuperText*>(e) ? gf_GetVarText(e) : nullptr;
+}
+
 void CCmdPick::ShowPromptMsg()
 {
     const CFennix* dm = GetDM();
@@ -761,6 +770,8 @@ void CCmdPick::ShowPromptMsg()
             static_cast<const CEntBitmap*>(head)->GetShownDpi(dx, dy);
             text += QString::asprintf(" DPI(%d,%d)", int(dx), int(dy));
         }
+        if (const CVarText* t = ShownText(dm->GetPickHead()))
+            text += gf_Str("TEXT", "Text") + QLatin1Char(':') + t->GetCurString();
     } else {
         text = QString::asprintf("%s: %d%s %s: X%.2f Y%.2f", qUtf8Printable(gf_Str("PICK", "Pick")), n,
                                  qUtf8Printable(gf_Str("PICK_ENTITY", "Pick object")),

@@ -60,7 +60,7 @@ protected:
     CImgPrev* prev = nullptr;
 };
 
-TEST_F(ImgLibDlgTest, NewLibraryMakesTheMissingFolderAndRefusesAnEmptyFileName)
+TEST_F(ImgLibDlgTest, NewLibraryMakesTheMissingFolderAndTakesAnEmptyFileName)
 {
     Open();
     EXPECT_TRUE(Listed().isEmpty());
@@ -68,11 +68,26 @@ TEST_F(ImgLibDlgTest, NewLibraryMakesTheMissingFolderAndRefusesAnEmptyFileName)
     EXPECT_EQ(prev->GetFirstImage(), 0);
     EXPECT_FALSE(Enabled(CDlgImgLib::IDC_DELLIB));
 
-    // The file name follows the library name; cleared, it is refused and the dialog stays.
+    // The file name follows the library name; cleared, the library file is "User_.glb".
     ExpectModal<CDlgNewImgLib>([](CDlgNewImgLib& d) {
         d.SetDlgItemText(1434, "Stars");
         EXPECT_EQ(d.GetDlgItemText(1435), "Stars");
         d.SetDlgItemText(1435, "");
+        d.PressButton(IDOK);
+    });
+    dlg->PressButton(CDlgImgLib::IDC_NEWLIB);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    ASSERT_EQ(QFileInfo(Lib("User_.glb")).size(), 218);
+    EXPECT_EQ(Listed(), QStringList({"Stars"}));
+    EXPECT_EQ(prev->GetLibPath(), Lib("User_.glb"));
+    EXPECT_EQ(dlg->GetCurSel(CDlgImgLib::IDC_LIBLIST), 0);
+    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_DELLIB));
+    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_DELIMG));
+
+    // A file name naming another folder is refused; the dialog stays.
+    ExpectModal<CDlgNewImgLib>([](CDlgNewImgLib& d) {
+        d.SetDlgItemText(1434, "Up");
+        d.SetDlgItemText(1435, "../up");
         d.PressButton(IDOK);
         EXPECT_TRUE(d.isVisible() || d.result() == 0);
         d.SetDlgItemText(1435, "stars");
@@ -81,12 +96,9 @@ TEST_F(ImgLibDlgTest, NewLibraryMakesTheMissingFolderAndRefusesAnEmptyFileName)
     AnswerBoxes({IDOK});
     dlg->PressButton(CDlgImgLib::IDC_NEWLIB);
     EXPECT_EQ(BoxTexts(), QStringList({"Please Input FileName(.glb)"}));
-    EXPECT_FALSE(QFile::exists(Lib("User_.glb")));
-    ASSERT_EQ(QFileInfo(Lib("User_stars.glb")).size(), 218);
-    EXPECT_EQ(Listed(), QStringList({"Stars"}));
-    EXPECT_EQ(dlg->GetCurSel(CDlgImgLib::IDC_LIBLIST), 0);
-    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_DELLIB));
-    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_DELIMG));
+    EXPECT_FALSE(QFileInfo::exists(Lib("User_../up.glb")));
+    ASSERT_TRUE(QFile::exists(Lib("User_stars.glb")));
+    EXPECT_EQ(Listed().size(), 2);
 
     // A second library of the same file is refused.
     ExpectModal<CDlgNewImgLib>([](CDlgNewImgLib& d) {
@@ -97,7 +109,7 @@ TEST_F(ImgLibDlgTest, NewLibraryMakesTheMissingFolderAndRefusesAnEmptyFileName)
     AnswerBoxes({IDOK});
     dlg->PressButton(CDlgImgLib::IDC_NEWLIB);
     EXPECT_EQ(BoxTexts().last(), "The library specified has been existed,please input again");
-    EXPECT_EQ(Listed().size(), 1);
+    EXPECT_EQ(Listed().size(), 2);
 }
 
 TEST_F(ImgLibDlgTest, LibrariesAreListedByCodeUnitsUnderTheNamesOfTheLanguage)
@@ -267,3 +279,32 @@ TEST_F(ImgLibDlgTest, TheViewMakesTheDialogOnceAndShowsItOnEveryUse)
 }
 
 } // namespace
+
+// The rows shown are the list of the language in force: after a language change the dialog's
+// next paint lists the libraries again, so a chosen row and Del Lib act on the file it names.
+TEST_F(ImgLibDlgTest, RowsFollowALanguageChangeAndDelLibDeletesTheChosenRowsFile)
+{
+    MakeLib("User_a.glb", "Zed");
+    MakeLib("User_b.glb", "Alpha", "Zulu");
+    cfg.m_nLangPrimary = 4;
+    cfg.m_nLangSub = 2;
+    Open();
+    ASSERT_EQ(Listed(), QStringList({"Alpha", "Zed"}));
+
+    cfg.m_nLangPrimary = 9;
+    cfg.m_nLangSub = 1;
+    // Before the next paint a row still stands for the library it names.
+    dlg->SelectItem(CDlgImgLib::IDC_LIBLIST, Listed().indexOf("Alpha"));
+    EXPECT_EQ(prev->GetLibPath(), Lib("User_b.glb"));
+    dlg->grab();   // the dialog paints
+    ASSERT_EQ(Listed(), QStringList({"Zed", "Zulu"}));
+    EXPECT_EQ(dlg->GetCurSel(CDlgImgLib::IDC_LIBLIST), 1) << "the shown library stays chosen";
+
+    dlg->SelectItem(CDlgImgLib::IDC_LIBLIST, Listed().indexOf("Zed"));
+    EXPECT_EQ(prev->GetLibPath(), Lib("User_a.glb"));
+    AnswerBoxes({IDYES});
+    dlg->PressButton(CDlgImgLib::IDC_DELLIB);
+    EXPECT_FALSE(QFile::exists(Lib("User_a.glb")));
+    EXPECT_TRUE(QFile::exists(Lib("User_b.glb")));
+    EXPECT_EQ(Listed(), QStringList({"Zulu"}));
+}

@@ -221,6 +221,19 @@ TEST_F(CameraViewTest, CornerCommandStoresAndAppliesTheDialogValues)
     EXPECT_EQ(BoxTexts().size(), 1);
     EXPECT_EQ(workDir.readFile("res/param.ini"), before);
     EXPECT_EQ(dc->m_ptCamCorner2, Pt2d(45, 30));
+
+    // A negative width and height are stored as they come: corner 2 left of and below corner 1.
+    ExpectModal<CDlgCameraCalib>([](CDlgCameraCalib& d) {
+        d.SetDlgItemText(CDlgCameraCalib::IDC_WIDTH, "-40");
+        d.SetDlgItemText(CDlgCameraCalib::IDC_HEIGHT, "-30");
+        d.PressButton(IDOK);
+    });
+    view->OnCameraCorners();
+    EXPECT_EQ(Stored("CAMERACORNER2X"), -35);
+    EXPECT_EQ(Stored("CAMERACORNER2Y"), -30);
+    EXPECT_EQ(dc->m_ptCamCorner1, Pt2d(5, 0));
+    EXPECT_EQ(dc->m_ptCamCorner2, Pt2d(-35, -30));
+    view->grab();   // the picture is drawn between the corners as they lie
 }
 
 TEST_F(CameraViewTest, CornerCommandWithCalibrationEditsOnlyTheOffset)

@@ -9,6 +9,9 @@
 #include "platform/gometa/SectChain.h"
 #include "tests/support/UiScripts.h"
 
+#include <functional>
+#include <map>
+
 namespace {
 
 // An imported vector file as the commands see it: a container of type 80.
@@ -262,6 +265,53 @@ TEST_F(EditViewTest, ToDashedCutsDashesFromTheStartAndDropsAShortLastDash)
             EXPECT_NEAR(ch->GetStart().x, c.starts[i], 1e-9);
             EXPECT_NEAR(ch->GetLength(), std::max(std::atof(c.dash), 0.01), 1e-9);
         }
+    }
+}
+
+// To Dashed dashes what a hatch or a spiral marks, its fill lines included; what the container
+// did not mark (a spiral's outline) is still not marked.
+TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
+{
+    // Length marked by pen, and whether every curve is a dash no longer than max.
+    auto marked = [this](double max, bool& dashes) {
+        std::map<int, double> byPen;
+        dashes = true;
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext()) {
+            std::vector<MarkCurve> curves;
+            e->GetMarkCurves(curves);
+            for (const MarkCurve& c : curves) {
+                byPen[c.m_nPen] += c.m_pChain->GetLength();
+                dashes = dashes && !c.m_pChain->IsClosed() && c.m_pChain->GetLength() <= max + 1e-9;
+            }
+        }
+        return byPen;
+    };
+    struct Case { const char* name; std::function<CEntity*()> make; std::vector<int> pens; };
+    const Case cases[] = {
+        {"hatch", [] { return HatchedSquare(); }, {1, 5}},
+        {"spiral", [] { return SpiralSquare(); }, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DestoryAll();
+        Add(c.make(), true);
+        bool dashes = false;
+        const std::map<int, double> before = marked(0.0, dashes);
+        ExpectModal<CDlgToDashed>([](CDlgToDashed& d) {
+            d.SetDlgItemText(CDlgToDashed::IDC_DASH, "0.25");
+            d.SetDlgItemText(CDlgToDashed::IDC_GAP, "0.25");
+            d.PressButton(IDOK);
+        });
+        RunAndCheckUndo("TOCURVE", 1);
+        const std::map<int, double> after = marked(0.25, dashes);
+        EXPECT_TRUE(dashes);
+        std::vector<int> pens;
+        for (const auto& [pen, length] : after) {
+            pens.push_back(pen);
+            ASSERT_TRUE(before.count(pen)) << pen;
+            EXPECT_NEAR(length, before.at(pen) / 2, before.at(pen) * 0.1) << pen;
+        }
+        EXPECT_EQ(pens, c.pens);
     }
 }
 

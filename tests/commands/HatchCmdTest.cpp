@@ -294,7 +294,7 @@ TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
         ASSERT_TRUE(t);
         CEntHatchGroup* h = t->GetHatch();
         ASSERT_TRUE(h);
-        EXPECT_EQ(h->GetPen(), 4);
+        EXPECT_EQ(h->GetPen(), 7) << "the configuration's default pen, not the text's";
         EXPECT_TRUE(h->GetFillEntity());
         ASSERT_TRUE(t->GetFirstCopyGroup());
         EXPECT_EQ(t->GetFirstCopyGroup()->GetChildCnt(), 2);
@@ -303,6 +303,10 @@ TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
     }
 
     RunHatch([](CDlgHatch& d) { OkOneByOne(d, true); });
+    // Hatched again, a text's hatch is a new one at the default pen too.
+    dynamic_cast<CEntSuperText*>(TopLevel()[0])->GetHatch()->SetPen(5);
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
+    EXPECT_EQ(dynamic_cast<CEntSuperText*>(TopLevel()[0])->GetHatch()->GetPen(), 7);
     RunHatch([](CDlgHatch& d) { d.PressButton(CDlgHatch::IDC_DELHATCH); });
     auto* t = dynamic_cast<CEntSuperText*>(TopLevel()[0]);
     ASSERT_TRUE(t);

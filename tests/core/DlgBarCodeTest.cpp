@@ -1,4 +1,5 @@
 #include "core/DlgBarCode.h"
+#include "core/DlgHatch.h"
 #include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Registry.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+
+#include <memory>
 #include "platform/ui/UpDownEdit.h"
 
 namespace {
@@ -122,12 +125,13 @@ TEST_F(DlgBarCodeTest, StoredLevelAndSizeFallBackByType)
 TEST_F(DlgBarCodeTest, ANewBarcodeShowsTheBeamItsModulesAreInsetBy)
 {
     // A new barcode's record is its type's name alone: its beam is the spot a new program
-    // assumes, shown for linear and 2-D types alike.
+    // assumes, for linear and 2-D types alike (shown with the linear types' fill controls).
     for (const char* type : {"AZTECCODE", "Code 128Optimized"}) {
         SCOPED_TRACE(type);
         QString text = QStringLiteral("1"), record;
-        ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
-            EXPECT_TRUE(d.IsDlgItemVisible(IDC_BEAM));
+        const bool linear = !FindBarCodeType(QString::fromLatin1(type))->matrix;
+        ExpectModal<CDlgBarCode>([linear](CDlgBarCode& d) {
+            EXPECT_EQ(d.IsDlgItemVisible(IDC_BEAM), linear);
             EXPECT_DOUBLE_EQ(d.GetDlgItemDouble(IDC_BEAM), 0.05);
             d.PressButton(IDOK);
         });
@@ -141,7 +145,7 @@ TEST_F(DlgBarCodeTest, ANewBarcodeShowsTheBeamItsModulesAreInsetBy)
 TEST_F(DlgBarCodeTest, StoresFieldsWithinTheirLimits)
 {
     CBarCodeFont f;
-    f.m_nCodePage = 437;   // no entry of the list
+    f.m_nCodePage = 1250;   // no entry of the list
     f.m_nFlags = BCF_POINTMODE | BCF_CIRCLEMODE | BCF_RECTMODE;
     f.SetTextFontName(QStringLiteral("Kept Font"));
     QString text = QString(9, u'1'), record = BarCodeToText(f);
@@ -279,14 +283,16 @@ TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
         {"AZTECCODE", {IDC_SIZE, IDC_LEVEL}, {POINTNUM, DELCENTRE}, {}, {}},
         {"USER DEFINE", {IDC_ROWS, IDC_COLS, POINT, CIRCLE, RECT}, {SHOWTEXT, IDC_SIZE, IDC_LEVEL}, {}, {}},
     };
-    // The fill of the dark areas, its beam and inter-line choice: every type is marked by them.
+    // The inter-hatch-line controls: the linear types only.
     const int fill[] = {INTERHATCH, BEAM, HATCHDIST, BEAM_L, HATCHDIST_L, BEAM_U, HATCHDIST_U};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
+        const BarCodeType* t = FindBarCodeType(QString::fromLatin1(c.type));
+        ASSERT_TRUE(t);
         QString text = QStringLiteral("1"), record;
         ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
             for (int id : fill)
-                EXPECT_TRUE(d.IsDlgItemVisible(id) && d.IsDlgItemEnabled(id)) << id;
+                EXPECT_EQ(d.IsDlgItemVisible(id) && d.IsDlgItemEnabled(id), !t->matrix) << id;
             for (int id : c.on)
                 EXPECT_TRUE(d.IsDlgItemVisible(id)) << id;
             for (int id : c.off)
@@ -303,7 +309,7 @@ TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
 
 TEST_F(DlgBarCodeTest, RowAndColumnArrowsStayWithinTheTypesLimits)
 {
-    // Steps from the value shown: rows 3 to 90, columns 3 to 30 (USER DEFINE 90); a typed
+    // Steps from the value shown: rows 3 to 90, columns 3 to 30 for every type; a typed
     // value is stored as typed, and PDF417 refuses more than 30 columns.
     struct Case { const char* type; int id, start, delta, steps, shown; };
     const Case cases[] = {
@@ -311,7 +317,7 @@ TEST_F(DlgBarCodeTest, RowAndColumnArrowsStayWithinTheTypesLimits)
         {"PDF417", IDC_ROWS, 89, 1, 3, 90},
         {"PDF417", IDC_COLS, 29, 1, 3, 30},
         {"PDF417", IDC_COLS, 4, -1, 3, 3},
-        {"USER DEFINE", IDC_COLS, 88, 1, 5, 90},
+        {"USER DEFINE", IDC_COLS, 28, 1, 5, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.id) + " " + std::to_string(c.start));
@@ -397,4 +403,73 @@ TEST_F(DlgBarCodeTest, ModuleShapeChecksShowTheHeightOrDiameter)
         d.PressButton(IDCANCEL);
     });
     EditBarCode(nullptr, QStringLiteral("QRCODE"), text, record);
+}
+
+// Entries 1 and 2 store 437 and 850; records written with 1252 and 28591 open on them too; the
+// bytes are those of the entry's label: ANSI 1252 has the euro sign, Latin-1 has none.
+TEST_F(DlgBarCodeTest, CodePageEntriesStoreTheirPagesAndEncodeAsLabelled)
+{
+    struct Case { const char* name; int stored; const char* shown; int saved; };
+    const Case cases[] = {
+        {"default", 0, "Default", 0},
+        {"ANSI", 437, "ANSI(7Bit 1252)", 437},
+        {"ANSI as written before", 1252, "ANSI(7Bit 1252)", 437},
+        {"Latin-1", 850, "Latin-1(ISO 8859-1)", 850},
+        {"Latin-1 as written before", 28591, "Latin-1(ISO 8859-1)", 850},
+        {"Japanese", 932, "Japanese(SHIFT-JIS,932)", 932},
+        {"outside the list", 1250, "UNICODE(UTF8)", 65001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBarCodeFont f;
+        f.m_nCodePage = c.stored;
+        QString text = QStringLiteral("AB12"), record = BarCodeToText(f);
+        ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
+            EXPECT_EQ(d.GetItemText(IDC_CODEPAGE, d.GetCurSel(IDC_CODEPAGE)), QString::fromLatin1(c.shown));
+            d.PressButton(IDOK);
+        });
+        ASSERT_TRUE(EditBarCode(nullptr, QStringLiteral("Code 128B"), text, record));
+        CBarCodeFont back;
+        BarCodeFromText(record, back);
+        EXPECT_EQ(back.m_nCodePage, c.saved);
+    }
+
+    struct Bytes { const char* name; int page; bool euro; };
+    const Bytes bytes[] = {{"ANSI", 437, true}, {"ANSI as written before", 1252, true},
+                           {"Latin-1", 850, false}, {"Latin-1 as written before", 28591, false}};
+    const CBarCodeFont* coder = gf_GetFontMgr()->GetBarCodeFont(QStringLiteral("Code 128Optimized"));
+    ASSERT_TRUE(coder);
+    for (const Bytes& b : bytes) {
+        SCOPED_TRACE(b.name);
+        std::unique_ptr<CBarCodeFont> rec = coder->Copy();
+        rec->m_nCodePage = b.page;
+        EXPECT_NE(rec->IsValid(QStringLiteral("A\u00e9")), 0) << "e acute is in both pages";
+        EXPECT_EQ(rec->IsValid(QStringLiteral("A\u20ac")) != 0, b.euro);
+    }
+}
+
+// OK in the hatch dialog opened from the barcode dialog keeps its set as the next hatch's
+// defaults, as everywhere; the dialog offers no Delete Hatch there.
+TEST_F(DlgBarCodeTest, HatchOkKeepsTheSetAsDefaults)
+{
+    CTolvexCfg cfg;
+    gf_SetCfg(&cfg);
+    struct Unset { ~Unset() { gf_SetCfg(nullptr); } } unset;
+    CBarCodeFont f;
+    f.SetFlag(BCF_SHOWTEXT | BCF_HATCHTEXT, true);
+    QString text = QStringLiteral("AB12"), record = BarCodeToText(f);
+    ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
+        ExpectModal<CDlgHatch>([](CDlgHatch& h) {
+            EXPECT_FALSE(h.IsDlgItemVisible(CDlgHatch::IDC_DELHATCH));
+            h.GetPage().SetDlgItemText(CHatchParamPage::IDC_LINEDIST, "0.3");
+            h.PressButton(IDOK);
+        });
+        EXPECT_TRUE(d.PressButton(3066));
+        d.PressButton(IDOK);
+    });
+    ASSERT_TRUE(EditBarCode(nullptr, QStringLiteral("Code 39"), text, record));
+    CBarCodeFont back;
+    BarCodeFromText(record, back);
+    EXPECT_DOUBLE_EQ(back.m_hatch[0].m_dLineDist, 0.3);
+    EXPECT_DOUBLE_EQ(cfg.m_hatchParam[0].m_dLineDist, 0.3);
 }

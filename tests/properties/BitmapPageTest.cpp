@@ -225,12 +225,27 @@ TEST_F(BitmapPageTest, ResolutionsAreLimitedAndTheAppliedValuesBecomeDefaults)
     EXPECT_TRUE(QFile::exists(workDir.filePath(gf_GetCfgFileName())));
 }
 
-TEST_F(BitmapPageTest, ScanParametersNeedTheSinglePickedBitmap)
+TEST_F(BitmapPageTest, ScanParametersOpenOnThePagesValuesWithOrWithoutAPick)
 {
-    // Nothing picked: the button opens nothing.
-    page->OnScanParam();
     CEntBitmap* b = AddBitmap();
     b->m_nLowGrey = 7;
+    page->OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
+    // With nothing picked the page keeps its values and the button opens on them.
+    fennix->BeginPick();
+    fennix->ResetPickParam();
+    fennix->EndPick();
+    page->OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
+    bool opened = false;
+    ExpectModal<CDlgBmpScanParam>([&opened](CDlgBmpScanParam& d) {
+        opened = true;
+        EXPECT_EQ(d.GetDlgItemText(CDlgBmpScanParam::IDC_LOWGREY), "7");
+        d.PressButton(IDCANCEL);
+    });
+    page->OnScanParam();
+    EXPECT_TRUE(opened);
+    fennix->BeginPick();
+    fennix->PickEntity(b, 1);
+    fennix->EndPick();
     page->OnEntityMessage(WM_ENT_PICKCHANGED, 0, 0);
     ExpectModal<CDlgBmpScanParam>([](CDlgBmpScanParam& d) {
         EXPECT_EQ(d.GetDlgItemText(CDlgBmpScanParam::IDC_LOWGREY), "7");
@@ -289,7 +304,7 @@ TEST_F(BitmapPageTest, AdjustWithoutAPictureIsReported)
     page->OnPowerMap();
 }
 
-TEST_F(BitmapPageTest, PowerMapOkWritesTheGreyFileOnlyAfterTheApply)
+TEST_F(BitmapPageTest, PowerMapOkWritesTheGreyFileEvenWhenTheApplyFails)
 {
     const QString ini = workDir.filePath("defaultparambmp.ini");
     AddBitmap();
@@ -305,7 +320,8 @@ TEST_F(BitmapPageTest, PowerMapOkWritesTheGreyFileOnlyAfterTheApply)
     EXPECT_EQ(table[3], 9);
     EXPECT_EQ(table[200], 200);
 
-    // An apply that fails (the file went away) leaves the grey file as it was.
+    // The operator's table is kept for new bitmaps even when the apply fails (the file went
+    // away): the failure is reported, the table is not lost.
     QFile::remove(ini);
     page->SetDlgItemText(CDlgPropBitmap::IDC_FILE, workDir.filePath("gone.png"));
     ExpectModal<CDlgBmpPowerMap>([](CDlgBmpPowerMap& d) {
@@ -314,7 +330,10 @@ TEST_F(BitmapPageTest, PowerMapOkWritesTheGreyFileOnlyAfterTheApply)
     });
     AnswerBoxes({IDOK});
     page->OnPowerMap();
-    EXPECT_FALSE(QFile::exists(ini));
+    EXPECT_EQ(BoxTexts().size(), 1);
+    ASSERT_EQ(CEntBitmap::ReadDefaultGreyTable(table), 1);
+    EXPECT_EQ(table[3], 50);
+    QFile::remove(ini);
     // Cancel writes nothing either.
     ExpectModal<CDlgBmpPowerMap>([](CDlgBmpPowerMap& d) { d.PressButton(IDCANCEL); });
     page->OnPowerMap();

@@ -385,7 +385,7 @@ TEST_F(HatchPagesTest, TheHatchDialogReturnsTheSetAndKeepsItAsDefault)
             EXPECT_EQ(p.GetCount(Page::IDC_PEN), 256);
             EXPECT_EQ(p.GetItemText(Page::IDC_PEN, 255), "255");
             EXPECT_FALSE(p.IsDlgItemVisible(Page::IDC_DELHATCH));
-            EXPECT_TRUE(d.IsDlgItemVisible(CDlgHatch::IDC_DELHATCH));
+            EXPECT_FALSE(d.IsDlgItemVisible(CDlgHatch::IDC_DELHATCH)) << "offered only when asked for";
             EXPECT_FALSE(d.IsDlgItemVisible(CDlgHatch::IDC_ONEBYONE));
             p.SetDlgItemText(Page::IDC_LINEDIST, "0.3");
             p.PressButton(Page::IDC_BLOCK3);
@@ -415,6 +415,7 @@ TEST_F(HatchPagesTest, TheHatchDialogReturnsTheSetAndKeepsItAsDefault)
         const CTolvexCfg kept = cfg;
         CDlgHatch dlg;
         dlg.m_bShowOneByOne = 1;
+        dlg.m_bShowDelete = 1;
         ExpectModal<CDlgHatch>([](CDlgHatch& d) {
             d.GetPage().SetDlgItemText(Page::IDC_LINEDIST, "4");
             d.PressButton(CDlgHatch::IDC_ONEBYONE);

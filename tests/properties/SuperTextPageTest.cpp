@@ -6,6 +6,7 @@
 #include "properties/DlgTextPath.h"
 #include "properties/DlgEditText.h"
 #include "properties/DlgTextElement.h"
+#include "properties/DlgTextSplit.h"
 #include "properties/TextEdit.h"
 
 #include "core/DlgBarCode.h"
@@ -628,6 +629,17 @@ TEST_F(SuperTextPageTest, BarcodeLengthsFollowTheScaleOfThePlacement)
     EXPECT_DOUBLE_EQ(rec.m_dParam[10], 5.0);
     EXPECT_DOUBLE_EQ(rec.m_dParam[13], 1.0);
     EXPECT_DOUBLE_EQ(rec.m_dExtra[1], 40.0);
+    // A dot's diameter follows the x scale, a rectangle module's height the y scale.
+    struct Shape { const char* name; int flag; double module; };
+    for (const Shape& sh : {Shape{"circle", BCF_CIRCLEMODE, 0.8}, Shape{"point", BCF_POINTMODE, 0.8},
+                            Shape{"rectangle", BCF_RECTMODE, 0.4}}) {
+        SCOPED_TRACE(sh.name);
+        CBarCodeFont r;
+        r.m_nFlags = sh.flag;
+        r.m_dParam[14] = 0.4;
+        CTextPageModel::ScaleBarcode(r, stretch, true);
+        EXPECT_DOUBLE_EQ(r.m_dParam[14], sh.module);
+    }
     CMatrix2d flat;
     flat.Scale(0, 0, 0, 1);
     CTextPageModel::ScaleBarcode(rec, flat, false);
@@ -652,13 +664,70 @@ TEST_F(SuperTextPageTest, BarcodeLengthsFollowTheScaleOfThePlacement)
     EXPECT_EQ(Picked()->m_strText, QStringLiteral("ABC"));
 }
 
+// A file row names its file and an SQL row its command, whatever they would give now.
+TEST_F(SuperTextPageTest, FileAndSqlRowsNameTheirSources)
+{
+    const QString path = workDir.filePath(QStringLiteral("lines.txt"));
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("lines.txt"), "first line\nsecond line\n"));
+    auto* t = new CEntSuperText;
+    t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("a")));
+    auto file = std::make_unique<CTextElementFile>();
+    file->m_strPath = path;
+    t->m_elements.push_back(std::move(file));
+    auto sql = std::make_unique<CTextElementSql>();
+    sql->m_strCmd = QStringLiteral("SELECT serial FROM parts");
+    t->m_elements.push_back(std::move(sql));
+    t->m_bVarElements = 1;
+    t->RebuildAllStrCurve();
+    t->UpdateBox(UPDATEBOX_SELF);
+    Place(t);
+    QStringList rows;
+    for (int i = 0; i < page.GetCount(CDlgPropSuperText::IDC_ELEMLIST); ++i)
+        rows << page.GetItemText(CDlgPropSuperText::IDC_ELEMLIST, i);
+    EXPECT_EQ(rows, QStringList({"Text:a", "File:" + path, "SQL:SELECT serial FROM parts"}));
+}
+
+// Advance switches variable text on: the text shows its elements at once, its pick box is
+// theirs, and the step is named like every other change of the list.
+TEST_F(SuperTextPageTest, AdvanceShowsTheElementsAtOnceInAStepNamedText)
+{
+    auto* t = new CEntSuperText;
+    t->m_strText = QStringLiteral("AB");
+    t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("WWWWWWWWWWWWWWWWWWWW")));
+    t->RebuildAllStrCurve();
+    t->UpdateBox(UPDATEBOX_SELF);
+    Place(t);
+    const double typedWidth = doc.GetPickBox().Width();
+
+    std::unique_ptr<CEntSuperText> expected(static_cast<CEntSuperText*>(t->GetTreeCopy()));
+    expected->m_bVarElements = 1;
+    expected->RebuildAllStrCurve(0, 0);
+    expected->UpdateBox(UPDATEBOX_SELF);
+    const double elementsWidth = expected->GetBox().Width();
+    ASSERT_GT(elementsWidth, 5 * typedWidth);
+
+    ASSERT_TRUE(page.PressButton(CDlgPropSuperText::IDC_ENVARTEXT));
+    ExpectModal<CDlgTextSplit>([](CDlgTextSplit& d) { d.PressButton(IDOK); });
+    ASSERT_TRUE(page.PressButton(CDlgPropSuperText::IDC_ADVANCE));
+    ASSERT_NE(Picked(), t);
+    EXPECT_EQ(Picked()->m_bVarElements, 1);
+    EXPECT_NEAR(Picked()->GetBox().Width(), elementsWidth, 1e-9);
+    EXPECT_NEAR(doc.GetPickBox().Width(), elementsWidth, 1e-9);
+    EXPECT_EQ(undo.GetLastUndoName(), QStringLiteral("TEXT"));
+    undo.Undo();
+    EXPECT_NEAR(First()->GetBox().Width(), typedWidth, 1e-9);
+}
+
 TEST_F(SuperTextPageTest, HatchIsCreatedAtTheTextsPenAndZEditedInPlaceAndDeleted)
 {
     CEntSuperText* t = AddText();
     t->SetPen(3);
     t->SetZ(1.5);
     CEntity* groups = t->GetChildHead();
-    ExpectModal<CDlgHatch>([](CDlgHatch& d) { d.PressButton(IDOK); });
+    ExpectModal<CDlgHatch>([](CDlgHatch& d) {
+        EXPECT_FALSE(d.IsDlgItemVisible(CDlgHatch::IDC_DELHATCH)) << "no hatch to delete";
+        d.PressButton(IDOK);
+    });
     page.OnTextHatch();
     ASSERT_EQ(Picked(), t);
     CEntHatchGroup* h = t->GetHatch();

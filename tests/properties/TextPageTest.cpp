@@ -455,6 +455,29 @@ TEST_F(TextPageTest, PreviewDrawsTheFirstLineInTheFontUnderTheMouse)
     EXPECT_FALSE(page.IsDlgItemVisible(CDlgPropText::IDC_HEIGHT));
 }
 
+// A barcode font hides what only outline texts have: their height, character button and the
+// text's caption; the barcode button and "Valid" take their place.
+TEST_F(TextPageTest, ABarcodeFontHidesTheTextCaptionHeightAndCharacterButton)
+{
+    CFontMgr withCodes(FONTATTR_TRUETYPE | FONTATTR_BARCODE);
+    ASSERT_EQ(withCodes.Create(workDir.filePath(QStringLiteral("FONT")), false), 35);
+    gf_SetFontMgr(&withCodes);
+    AddText();
+    const int outline[] = {CDlgPropText::IDC_TEXT_CAPTION, CDlgPropText::IDC_HEIGHT_CAPTION, CDlgPropText::IDC_HEIGHT,
+                           CDlgPropText::IDC_CHARPARAM};
+    const int codes[] = {CDlgPropText::IDC_VALID, CDlgPropText::IDC_BARCODE};
+    for (int type : {int(CDlgPropText::FONTTYPE_BCF), int(CDlgPropText::FONTTYPE_TTF)}) {
+        SCOPED_TRACE(type);
+        const bool barcode = type == CDlgPropText::FONTTYPE_BCF;
+        page.SelectItem(CDlgPropText::IDC_FONTTYPE, type);
+        for (int id : outline)
+            EXPECT_EQ(page.IsDlgItemVisible(id), !barcode) << id;
+        for (int id : codes)
+            EXPECT_EQ(page.IsDlgItemVisible(id), barcode) << id;
+    }
+    gf_SetFontMgr(&fm);
+}
+
 TEST_F(TextPageTest, BarcodeButtonWritesTheDialogsTextAndRecordAsOneStep)
 {
     CFontMgr withCodes(FONTATTR_TRUETYPE | FONTATTR_BARCODE);

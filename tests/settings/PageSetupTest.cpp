@@ -166,14 +166,24 @@ TEST_F(PageSetupTest, PaperComesFromThePageLayout)
     }
 }
 
-TEST_F(PageSetupTest, TinyScaleIsRefusedOnOk)
+TEST_F(PageSetupTest, OkKeepsAScaleOfAHundredthOrLess)
 {
-    dlg->SetDlgItemText(CDlgPageSetup::IDC_SCALEX, QStringLiteral("0.01"));
-    AnswerBoxes({IDOK});
-    dlg->PressButton(IDOK);
-    EXPECT_EQ(BoxTexts().size(), 1);
-    EXPECT_TRUE(dlg->isVisible());
-    // The preview keeps the last size it could show.
-    EXPECT_DOUBLE_EQ(dlg->GetPreview()->m_dPicWidth, 50);
+    struct Case { const char* typed; double scale; };
+    const Case cases[] = {{"0.01", 0.01}, {"0.005", 0.005}, {"0", 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlg->show();
+        dlg->SetDlgItemText(CDlgPageSetup::IDC_SCALEX, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(dlg->PressButton(IDOK));
+        EXPECT_EQ(dlg->result(), IDOK);
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_TRUE(BoxTexts().isEmpty());
+        EXPECT_DOUBLE_EQ(dlg->m_dScaleX, c.scale);
+        Box2d placed;
+        dlg->GetPlacedBox(placed);
+        EXPECT_NEAR(placed.Width(), 50 * c.scale, 1e-12);
+        // The preview keeps the last size it could show.
+        EXPECT_DOUBLE_EQ(dlg->GetPreview()->m_dPicWidth, 50);
+    }
     EXPECT_FALSE(dlg->GetDlgItemText(CDlgPageSetup::IDC_SCALEX_LABEL).contains(QLatin1Char('%')));
 }

@@ -162,6 +162,33 @@ TEST_F(PrintTest, PdfPageHasInkOnlyInsideThePlacedBox)
     ExpectInkOnlyInBox(Raster(pdf), QRectF(30, 40, 100, 50));
 }
 
+// A proof is the drawing at its true size on the paper, whatever unit the drawing is held in.
+TEST_F(PrintTest, ProofPrintsAtTrueSizeInMillimetresAndInches)
+{
+    struct Case { const char* name; int unit; double perMm; };
+    const Case cases[] = {{"mm", 0, 1.0}, {"inch", 1, 1.0 / 25.4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cfg.m_nUnitType = c.unit;
+        const double k = c.perMm;
+        // A 40 x 20 mm rectangle and a circle of 6 mm beside it: 53 x 20 mm in all.
+        CEntity* rect = AddRect(0, 0, 40 * k, 20 * k);
+        CEntity* circle = Add(new CEntCircle2d(Pt2d(50 * k, 10 * k), Pt2d(53 * k, 10 * k)));
+        const QString pdf = workDir.filePath(QStringLiteral("proof-%1.pdf").arg(c.name));
+        ScriptPrint(pdf, true, true, 20, 30);
+        view->OnCmdMsg(ID_FILE_PRINT);
+        const Box2d placed = view->GetPrintLayout()->GetPlacedBox();
+        EXPECT_NEAR(placed.Width(), 53, 1e-6);
+        EXPECT_NEAR(placed.Height(), 20, 1e-6);
+        // Margins of 10: the ink lies from (30, 40) to (83, 60) mm from the paper's corner.
+        ExpectInkOnlyInBox(Raster(pdf), QRectF(30, 40, 53, 20));
+        dm->BeginUndo("clear");
+        rect->UD_Remove();
+        circle->UD_Remove();
+        dm->EndUndo();
+    }
+}
+
 // A printed barcode is dark where the code is dark, so a reader takes the page, even when the
 // barcode marks only the outlines of its modules.
 TEST_F(PrintTest, PrintedBarcodeIsFilledAndScans)
@@ -361,6 +388,27 @@ TEST_F(PrintTest, NothingToPrintIsReportedAndNoPageIsSent)
     AddRect(0, 0, 100, 50);
     const QString pdf = workDir.filePath("none.pdf");
     ScriptPrint(pdf, false);   // nothing picked
+    AnswerBoxes({IDOK});
+    view->OnCmdMsg(ID_FILE_PRINT);
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("There is nothing to print.")});
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A scale of 0 kept by the page setup places nothing: no blank page is sent as if printed.
+TEST_F(PrintTest, AZeroScaleIsReportedAsNothingToPrint)
+{
+    AddRect(0, 0, 100, 50);
+    const QString pdf = workDir.filePath("zero.pdf");
+    ExpectModal<CDlgPrint>([=](CDlgPrint& d) {
+        d.SelectItem(CDlgPrint::IDC_PRINTER, d.GetCount(CDlgPrint::IDC_PRINTER) - 1);
+        d.m_strPdfFile = pdf;
+        ExpectModal<CDlgPageSetup>([](CDlgPageSetup& ps) {
+            ps.SetDlgItemText(CDlgPageSetup::IDC_SCALEX, QStringLiteral("0"));
+            ps.PressButton(IDOK);
+        });
+        d.PressButton(CDlgPrint::IDC_PAGESETUP);
+        d.PressButton(IDOK);
+    });
     AnswerBoxes({IDOK});
     view->OnCmdMsg(ID_FILE_PRINT);
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("There is nothing to print.")});

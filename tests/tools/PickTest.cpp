@@ -10,6 +10,8 @@
 #include "platform/fennix/model/EntGuideLine.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
@@ -24,6 +26,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QWidget>
@@ -866,6 +869,38 @@ TEST_F(PickTest, StatusLineShowsCountAndSize)
     bmp->m_nDpiY = 300;
     PickOnly({bmp});
     EXPECT_TRUE(pick->GetTip().endsWith(" DPI(600,300)")) << pick->GetTip().toStdString();
+}
+
+// One text, or one hatch whose first child is a text, ends the line with that text's string.
+TEST_F(PickTest, StatusLineOfATextEndsWithItsString)
+{
+    auto* plain = new CEntText;
+    plain->m_strText = QStringLiteral("AB12");
+    auto* elements = new CEntSuperText;
+    elements->m_strText = QStringLiteral("CD34");
+    auto* hatch = new CEntHatchGroup;
+    auto* inHatch = new CEntSuperText;
+    inHatch->m_strText = QStringLiteral("EF56");
+    inHatch->InsertToChildTail(hatch);
+    auto* rectHatch = new CEntHatchGroup;
+    (new CEntRect2d(Pt2d(0, 0), Pt2d(2, 2)))->InsertToChildTail(rectHatch);
+    struct Case { const char* name; CEntity* e; const char* tail; };
+    const Case cases[] = {
+        {"plain text", Add(plain, "T1"), "Text:AB12"},
+        {"text with elements", Add(elements, "T2"), "Text:CD34"},
+        {"hatch of a text", Add(hatch, "H1"), "Text:EF56"},
+        {"hatch of a rectangle", Add(rectHatch, "H2"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickOnly({c.e});
+        const QString tip = pick->GetTip();
+        const QRegularExpression withText(QStringLiteral("Size: X\\d+\\.\\d{3} Y\\d+\\.\\d{3}Text:"));
+        if (c.tail)
+            EXPECT_TRUE(tip.endsWith(QString::fromLatin1(c.tail)) && tip.contains(withText)) << tip.toStdString();
+        else
+            EXPECT_FALSE(tip.contains(QStringLiteral("Text:"))) << tip.toStdString();
+    }
 }
 
 TEST_F(PickTest, AnotherCommandDropsADragWithoutApplyingIt)

@@ -61,10 +61,13 @@ struct ZintSymbol
     ~ZintSymbol() { ZBarcode_Delete(p); }
 };
 
-// The iconv name of a code page for the linear codes; the default page is Latin-1.
+// The iconv name of a code page for the linear codes; the default page is Latin-1. The list's
+// entries "ANSI(7Bit 1252)" and "Latin-1(ISO 8859-1)" store 437 and 850 and encode as their
+// labels say; records written before hold 1252 and 28591 for them.
 const char* IconvName(int page)
 {
     switch (page) {
+    case 437:
     case 1252: return "CP1252";
     case 932: return "CP932";
     case 949: return "CP949";
@@ -157,7 +160,9 @@ bool ToBytes(const QString& text, bool utf8, int page, bool tilde, QByteArray& o
 int EciOfPage(int page)
 {
     switch (page) {
+    case 437:
     case 1252: return 21;
+    case 850:
     case 28591: return 3;
     case 932: return 20;
     case 949: return 30;
@@ -850,7 +855,7 @@ void NormaliseBarCode(CBarCodeFont& f)
     f.m_nParam[0] = std::clamp(f.m_nParam[0], 3, 90);
     f.m_nParam[1] = std::clamp(f.m_nParam[1], 3, 90);
     f.m_nPointCount = std::clamp(f.m_nPointCount, 1, 5);
-    static const int pages[] = {0, 1252, 28591, 932, 949, 936, 950, 65001};
+    static const int pages[] = {0, 437, 850, 1252, 28591, 932, 949, 936, 950, 65001};
     if (std::find(std::begin(pages), std::end(pages), f.m_nCodePage) == std::end(pages))
         f.m_nCodePage = 65001;
     if (f.Flag(BCF_RECTMODE))

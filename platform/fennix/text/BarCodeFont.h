@@ -86,7 +86,7 @@ public:
     double m_dWidth = 0.25;
 
     // Not stored by a step.
-    int m_nCodePage = 0;       // 0 default, 1252, 28591, 932, 949, 936, 950, 65001
+    int m_nCodePage = 0;       // 0 default, 437 (as 1252), 850 (as 28591), 932, 949, 936, 950, 65001
     int m_nPointCount = 1;     // points per module in point mode, 1 to 5
     int m_nInterHatch = 0;     // fill lines cross a row's neighbouring modules
     int m_nFixedSize = 0;
