@@ -7,6 +7,7 @@
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/text/SuperTextSplit.h"
+#include "platform/fennix/text/VarText.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/Pt2d.h"
@@ -180,6 +181,8 @@ void CRingMark::OnMark()
     }
     SetZelOutputBit(m_pDev, zc.nBusyOutBit, zc.nBusyOutLow, true);
     const int marked = MarkRing();
+    // What the letters' copies left there names entities that are gone.
+    m_pDev->m_partTexts.clear();
     JumpToBox();
     if (marked > 0)
         zc.nTotalMarked += marked;
@@ -202,6 +205,10 @@ void CRingMark::OnMark()
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
     if (m_pDev->m_bDocChanged && gf_GetUndoMgr()) {
+        // The texts changed in place, outside the undo history: the document is to be saved,
+        // and no step kept over the run may give used values back.
+        if (CFennix* dm = gf_GetFennix())
+            dm->SetModifyFlag(1);
         m_pDev->m_bDocChanged = 0;
         gf_GetUndoMgr()->Destory();
     }
@@ -236,6 +243,7 @@ int CRingMark::MarkRing()
     int marked = 0;
     for (;;) {
         m_partClock.Start();
+        m_pDev->m_partTexts.clear();
         if (BuildLetterList(1) != ZEL_OK) {
             // The variable texts could not all move on: this part is not marked half-updated.
             m_listLetters.clear();
@@ -259,6 +267,7 @@ int CRingMark::MarkRing()
                 return marked;
             }
         }
+        UsePartValues();
         ++marked;
         ++m_nPart;
         if (m_pUi)
@@ -383,12 +392,15 @@ void CRingMark::JumpToBox()
 int CRingMark::BuildLetterList(int change)
 {
     m_listLetters.clear();
+    m_partEnts.clear();
     CFennix* dm = gf_GetFennix();
     if (!dm)
         return ZEL_OK;
     for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
         if (m_bSelectedOnly && !ent->IsPicked())
             continue;
+        if (change)
+            m_partEnts.push_back(ent);
         if (change && m_pDev && m_pDev->IsEntWillChange(ent)) {
             if (const int r = m_pDev->ChangeEnt(ent)) {
                 ReportBoardCode(r);
@@ -408,6 +420,38 @@ int CRingMark::BuildLetterList(int change)
         }
     }
     return ZEL_OK;
+}
+
+namespace {
+
+// Every variable text of ent's tree, a text inside a group or a combine as well.
+void CollectVarTexts(CEntity* ent, std::vector<CEntity*>& out)
+{
+    if (const CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText()) {
+        out.push_back(ent);
+        return;
+    }
+    for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        CollectVarTexts(c, out);
+}
+
+} // namespace
+
+void CRingMark::UsePartValues()
+{
+    // The letters are copies: what they marked, the document's texts must step past.
+    std::vector<CEntity*> texts;
+    for (CEntity* ent : m_partEnts)
+        CollectVarTexts(ent, texts);
+    for (CEntity* ent : texts) {
+        CVarText* vt = gf_GetVarText(ent);
+        const QString value = vt->GetCurString();
+        vt->StepValue();
+        m_pDev->NoteValueUsed(ent, value);
+        // The document shows the value the next ring marks.
+        vt->RebuildAllStrCurve(0, 0);
+        ent->UpdateBox(UPDATEBOX_UP);
+    }
 }
 
 void CRingMark::SortLettersByX(LetterList& list)

@@ -12,7 +12,9 @@
 // - the marking lock, when the configuration asks for it, is held around the run only, and
 //   waiting for it can be given up;
 // - the total counter and the finish pulse count only parts really marked;
-// - a variable text that cannot change aborts the part: nothing half-updated is marked.
+// - a variable text that cannot change aborts the part: nothing half-updated is marked;
+// - every ring marks its texts' values once: a ring marked whole steps the document's texts on
+//   and records the values used; a ring cut short leaves them for the next ring.
 
 #include "platform/zel1/MakeClock.h"
 #include "plugins/halotype/RingAxes.h"
@@ -89,6 +91,8 @@ public:
     // Rebuilds the list from the document; change: variable texts take their next content first.
     // A text that cannot change is reported and its code returned; the run then drops the part.
     int BuildLetterList(int change);
+    // The document's entities the last build with change took letters from.
+    std::vector<CEntity*> m_partEnts;
     static void SortLettersByX(LetterList& list);
     void OnMarkSelected();
     void CalcRingPoint(double D, double H, double L, double angle, double& x, double& y) const;
@@ -101,6 +105,9 @@ private:
     void ReportBoardCode(int code);
     // The letter's list, moved by -c.x across and the letter offset up, as MarkLetter describes.
     int WriteLetter(const CEntity* letter, int light, const Pt2d& c);
+    // A ring marked whole: the document's texts it was built from move on to their next values,
+    // and the values it marked are recorded as used.
+    void UsePartValues();
 
     std::unique_ptr<CMarkMutex> m_pOwnMutex;
 };

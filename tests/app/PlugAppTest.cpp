@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/TolvexDoc.h"
 #include "app/MenuRouter.h"
 #include "app/TolvexView.h"
 #include "app/TolvexApp.h"
@@ -7,6 +8,7 @@
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/command/PlugMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/imbrel/DIB.h"
@@ -17,6 +19,7 @@
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "plugins/halotype/RingUi.h"
+#include "tests/plugins/halotype/SerialText.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/UiScripts.h"
@@ -49,6 +52,16 @@ protected:
         }
         CTolvexApp* app = NewApp();
         return app->InitInstance() ? app->GetMainFrame() : nullptr;
+    }
+    // The board's configuration with a rotary axis 0 under the ring, ranging +-1000.
+    static ZelCfg RingAxisCfg(const CZelDev* dev)
+    {
+        ZelCfg cfg = dev->m_cfg;
+        cfg.axis[0].nEnable = 1;
+        cfg.axis[0].nKind = 0;
+        cfg.axis[0].dMin = -1000;
+        cfg.axis[0].dMax = 1000;
+        return cfg;
     }
     QString RingPar(const char* key) const
     {
@@ -112,11 +125,7 @@ TEST_F(PlugAppTest, HalotypeMarksAndLightsTheDocumentLetterByLetterOnTheSimulate
     CSimBoard* sim = dev->GetSimBoard();
     ASSERT_NE(sim, nullptr);
     // The ring's board file: a rotary axis 0 and the red light on output 4.
-    ZelCfg cfg = dev->m_cfg;
-    cfg.axis[0].nEnable = 1;
-    cfg.axis[0].nKind = 0;
-    cfg.axis[0].dMin = -1000;
-    cfg.axis[0].dMax = 1000;
+    ZelCfg cfg = RingAxisCfg(dev);
     cfg.nRedOutBit = 4;
     ASSERT_TRUE(gf_SaveZelCfg(cfg, gf_GetZelCfgFileName(dev->m_nCardSN)));
     auto* circle = new CEntCircle2d(Pt2d(2, 0), Pt2d(3, 0));
@@ -165,6 +174,55 @@ TEST_F(PlugAppTest, HalotypeMarksAndLightsTheDocumentLetterByLetterOnTheSimulate
     dev->SetPump(nullptr);
 }
 
+TEST_F(PlugAppTest, EveryRingMarksTheNextSerialAndTheSaveQuestionNamesTheValues)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CZelDev* dev = gf_GetZelDev();
+    ASSERT_NE(dev, nullptr);
+    CSimBoard* sim = dev->GetSimBoard();
+    CFennix* doc = gf_GetFennix();
+    ZelCfg cfg = RingAxisCfg(dev);
+    ASSERT_TRUE(gf_SaveZelCfg(cfg, gf_GetZelCfgFileName(dev->m_nCardSN)));
+
+    for (bool elements : {false, true}) {
+        SCOPED_TRACE(elements ? "text with a serial element" : "plain serial text");
+        doc->DestoryAll();
+        doc->GetRunValues().Clear();
+        CEntSuperText* text = NewSerialText(elements, QStringLiteral("0001"));
+        ASSERT_GT(text->RebuildAllStrCurve(), 0);
+        text->InsertToChildTail(doc);
+        text->UpdateBox(UPDATEBOX_TREE);
+        doc->UpdataBoundBox(0);
+        doc->SetModifyFlag(0);
+        frame->GetDocument()->SetModifiedFlag(false);
+
+        // Two rings of one part each, the dialog opened for each.
+        std::vector<std::vector<std::pair<double, double>>> rings;
+        for (int i = 0; i < 2; ++i) {
+            ExpectModal<CDialog>([&](CDialog& d) {
+                d.SetDlgItemText(IDC_RING_TOTAL, "1");
+                sim->ClearTrace();
+                d.PressButton(IDC_RING_MARK);
+                rings.emplace_back();
+                for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+                    rings.back().emplace_back(r.m_dX, r.m_dY);
+                d.PressButton(IDOK);
+            });
+            EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+        }
+        ASSERT_EQ(rings.size(), 2u);
+        EXPECT_FALSE(rings[0].empty());
+        EXPECT_NE(rings[0], rings[1]) << "the second ring marks the next value";
+        EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0003");
+        EXPECT_TRUE(frame->GetDocument()->IsModified());
+        AnswerBoxes({IDCANCEL});
+        EXPECT_FALSE(frame->GetDocument()->SaveModified());
+        ASSERT_FALSE(BoxTexts().isEmpty());
+        EXPECT_TRUE(BoxTexts().last().contains("\n0001 to 0002\n")) << BoxTexts().last().toStdString();
+    }
+}
+
 TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
 {
     // The camera shown in the view and ring scanning enabled.
@@ -177,11 +235,7 @@ TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
     CDrawDC* dc = gf_GetDrawDC();
     ASSERT_NE(dc, nullptr);
     ASSERT_EQ(dc->m_bShowCamera, 1);
-    ZelCfg cfg = dev->m_cfg;
-    cfg.axis[0].nEnable = 1;
-    cfg.axis[0].nKind = 0;
-    cfg.axis[0].dMin = -1000;
-    cfg.axis[0].dMax = 1000;
+    ZelCfg cfg = RingAxisCfg(dev);
     ASSERT_TRUE(gf_SaveZelCfg(cfg, gf_GetZelCfgFileName(dev->m_nCardSN)));
     ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nm_dRingDiameter=20\n"));
 
@@ -212,13 +266,9 @@ TEST_F(PlugAppTest, ARingParWithoutItsUnitIsConvertedByTheSwitchOfUnit)
     ASSERT_NE(dev, nullptr);
     CSimBoard* sim = dev->GetSimBoard();
     // A rotary axis 0 under the ring, and a letter 10 mm along it.
-    ZelCfg zc = dev->m_cfg;
-    zc.axis[0].nEnable = 1;
-    zc.axis[0].nKind = 0;
+    ZelCfg zc = RingAxisCfg(dev);
     zc.axis[0].nRotary = 1;
     zc.axis[0].dDiameter = 18;
-    zc.axis[0].dMin = -1000;
-    zc.axis[0].dMax = 1000;
     dev->m_cfg = zc;
     ASSERT_TRUE(gf_SaveZelCfg(zc, gf_GetZelCfgFileName(dev->m_nCardSN)));
     auto* letter = new CEntCircle2d(Pt2d(10, 0), Pt2d(11, 0));

@@ -1,0 +1,149 @@
+// Variable texts on the ring: every ring marks its text's next value, the document keeps what was
+// used, and a ring cut short gives its value back.
+
+#include "platform/fennix/model/RunValues.h"
+#include "platform/fennix/text/FontMgr.h"
+#include "plugins/halotype/RingKeys.h"
+#include "tests/plugins/halotype/RingFixture.h"
+#include "tests/plugins/halotype/SerialText.h"
+#include "tests/support/FixedText.h"
+
+#include <QKeyEvent>
+
+#include <utility>
+
+namespace {
+
+using Strokes = std::vector<std::pair<double, double>>;
+
+class RingValuesTest : public RingTest
+{
+protected:
+    void SetUp() override
+    {
+        RingTest::SetUp();
+        ASSERT_EQ(fonts.Create(workDir.filePath(QStringLiteral("FONT")), false), 1);
+        gf_SetFontMgr(&fonts);
+    }
+    void TearDown() override
+    {
+        gf_SetFontMgr(nullptr);
+        RingTest::TearDown();
+    }
+    // A serial text from "0001": a plain text, or a text with a serial element.
+    CEntSuperText* AddSerial(bool elements)
+    {
+        CEntSuperText* t = NewSerialText(elements, QStringLiteral("0001"));
+        t->m_ptPos = Pt2d(-5, 0);
+        EXPECT_GT(t->RebuildAllStrCurve(), 0);
+        t->InsertToChildTail(fennix.get());
+        t->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        fennix->SetModifyFlag(0);
+        return t;
+    }
+    // The strokes one Mark sends to the board.
+    Strokes Ring()
+    {
+        ring->BuildLetterList(0);
+        sim->ClearTrace();
+        ring->OnMark();
+        Strokes s;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+            s.emplace_back(r.m_dX, r.m_dY);
+        return s;
+    }
+    // What a ring of the text showing value sends, the text's own document left as it was.
+    Strokes RingOf(const CEntity& text, const char* value)
+    {
+        CFennix other;
+        gf_SetFennix(&other);
+        FixedTextCopy(text, QString::fromLatin1(value)).release()->InsertToChildTail(&other);
+        other.UpdataBoundBox(0);
+        const int part = ring->m_nPart;
+        const Strokes s = Ring();
+        ring->m_nPart = part;
+        gf_SetFennix(fennix.get());
+        return s;
+    }
+
+    CFontMgr fonts;
+};
+
+TEST_F(RingValuesTest, EachRingMarksTheNextValueAndTheDocumentKeepsWhatWasUsed)
+{
+    for (bool elements : {false, true}) {
+        SCOPED_TRACE(elements ? "text with a serial element" : "plain serial text");
+        fennix->DestoryAll();
+        fennix->GetRunValues().Clear();
+        CEntSuperText* text = AddSerial(elements);
+        ring->m_nTotalPart = 1;
+        ring->m_nPart = 0;
+        std::vector<Strokes> rings;
+        for (int i = 0; i < 3; ++i)
+            rings.push_back(Ring());
+        EXPECT_TRUE(ui.boxes.empty());
+        const char* values[] = {"0001", "0002", "0003"};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_FALSE(rings[i].empty());
+            EXPECT_EQ(rings[i], RingOf(*text, values[i])) << "ring " << i + 1 << " marks " << values[i];
+        }
+        EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0004");
+        EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0003"});
+        EXPECT_EQ(fennix->GetModifyFlag(), 1);
+        EXPECT_EQ(dev->m_bDocChanged, 0);
+        EXPECT_FALSE(undo.CanUndo());
+    }
+}
+
+TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
+{
+    struct Case
+    {
+        const char* name;
+        bool stop;   // Escape while the letter runs; else the board fails the letter
+        const char* box;
+    };
+    const Case cases[] = {{"stopped", true, nullptr}, {"board error", false, "Connect host failed!"}};
+    for (bool elements : {false, true})
+        for (const Case& c : cases)
+            for (int chunk = 1; chunk <= 4; ++chunk) {
+                SCOPED_TRACE(std::string(elements ? "elements, " : "plain, ") + c.name + ", chunk "
+                             + std::to_string(chunk));
+                fennix->DestoryAll();
+                fennix->GetRunValues().Clear();
+                ui.boxes.clear();
+                CEntSuperText* text = AddSerial(elements);
+                sim->SetChunk(chunk);
+                sim->SetListCapacity(0);   // its least
+                ring->m_nTotalPart = 1;
+                ring->m_nPart = 0;
+                ASSERT_FALSE(Ring().empty());
+                fennix->SetModifyFlag(0);
+
+                if (c.stop) {
+                    step = [&] {
+                        if (sim->IsRunning()) {
+                            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                            ring->m_pKeys->OnKey(&esc);
+                        }
+                    };
+                } else {
+                    // After the first letter of the text with elements.
+                    sim->InjectFault("MarkEnt", elements ? 2 : 1, ZEL_ERR_CONNECTHOST);
+                }
+                Ring();
+                step = nullptr;
+                sim->ClearFaults();
+                EXPECT_EQ(ui.BoxTexts(), c.box ? QStringList{c.box} : QStringList{});
+                EXPECT_EQ(ring->m_nPart, 1) << "the cut ring is not counted";
+                EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
+
+                const Strokes third = Ring();
+                EXPECT_EQ(third, RingOf(*text, "0002")) << "the value of the cut ring comes again";
+                EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0003");
+                EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0002"});
+            }
+}
+
+} // namespace
