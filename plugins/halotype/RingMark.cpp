@@ -162,6 +162,8 @@ void CRingMark::OnMark()
 {
     if (!m_pDev || m_bBusy || !gf_HasRight(QUser::WORD_MARK))
         return;
+    if (!m_axes.RequireRotaryAxis())
+        return;
     if (m_axes.HomingPrompt(m_axes.m_nRotaryAxis, 0) == CRingAxes::HOME_ENDED)
         return;
     ZelCfg& zc = m_pDev->m_cfg;

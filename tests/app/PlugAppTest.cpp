@@ -223,6 +223,39 @@ TEST_F(PlugAppTest, EveryRingMarksTheNextSerialAndTheSaveQuestionNamesTheValues)
     }
 }
 
+TEST_F(PlugAppTest, WithTheFreshBoardFileTheRingIsNotMarkedAndTheOperatorLearnsWhatToSet)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CZelDev* dev = gf_GetZelDev();
+    ASSERT_NE(dev, nullptr);
+    CSimBoard* sim = dev->GetSimBoard();
+    auto* text = new CEntSuperText;
+    text->m_strText = QStringLiteral("ACME-1001");
+    ASSERT_GT(text->RebuildAllStrCurve(), 0);
+    text->InsertToChildTail(gf_GetFennix());
+    text->UpdateBox(UPDATEBOX_TREE);
+    gf_GetFennix()->UpdataBoundBox(0);
+
+    ExpectModal<CDialog>([&](CDialog& d) {
+        d.SetDlgItemText(IDC_RING_TOTAL, "1");
+        sim->ClearTrace();
+        for (int button : {IDC_RING_MARK, IDC_RING_LEFT, IDC_RING_RIGHT, IDC_RING_ZUP, IDC_RING_ZDOWN})
+            d.PressButton(button);
+        EXPECT_TRUE(TraceOf(*sim, {SIMTR_MARK, SIMTR_AXISMOVE}).empty());
+        EXPECT_EQ(d.GetDlgItemText(IDC_RING_PART), "0");
+        d.PressButton(IDOK);
+    });
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+    const QStringList boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(boxes[i].startsWith("No rotary axis is set up")) << boxes[i].toStdString();
+    for (int i = 3; i < 5; ++i)
+        EXPECT_TRUE(boxes[i].startsWith("No Z axis is set up")) << boxes[i].toStdString();
+    EXPECT_TRUE(boxes[0].contains("Param(F3)"));
+}
+
 TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
 {
     // The camera shown in the view and ring scanning enabled.
