@@ -10,7 +10,9 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/command/PlugMgr.h"
+#include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"
@@ -256,6 +258,48 @@ TEST_F(PlugAppTest, WithTheFreshBoardFileTheRingIsNotMarkedAndTheOperatorLearnsW
     EXPECT_TRUE(boxes[0].contains("Param(F3)"));
 }
 
+TEST_F(PlugAppTest, TheRingsWorkAreaStaysInTheDialogAndTheViewsOwnComesBackAfterQuit)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CTolvexCfg* cfg = gf_GetCfg();
+    const CTolvexCfg view = *cfg;
+    const auto type = [](const char* value) {
+        ExpectModal<CDialog>([value](CDialog& in) {
+            in.SetDlgItemText(CDlgInputText::IDC_VALUE, value);
+            in.PressButton(IDOK);
+        });
+    };
+    ExpectModal<CDialog>([&](CDialog& d) {
+        type("17.35");
+        d.PressButton(IDC_RING_DIAMETER_BTN);
+        type("6.25");
+        d.PressButton(IDC_RING_HEIGHT_BTN);
+        EXPECT_NEAR(cfg->m_dWorkAreaWidth, 54.51, 0.005);
+        EXPECT_EQ(cfg->m_dWorkAreaHeight, 6.25);
+        d.PressButton(IDOK);
+    });
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+    const auto viewsOwn = [&](double f) {
+        EXPECT_NEAR(cfg->m_dWorkAreaLeft, view.m_dWorkAreaLeft * f, 1e-9);
+        EXPECT_NEAR(cfg->m_dWorkAreaBottom, view.m_dWorkAreaBottom * f, 1e-9);
+        EXPECT_NEAR(cfg->m_dWorkAreaWidth, view.m_dWorkAreaWidth * f, 1e-9);
+        EXPECT_NEAR(cfg->m_dWorkAreaHeight, view.m_dWorkAreaHeight * f, 1e-9);
+    };
+    viewsOwn(1);
+    SwitchUnit(1);
+    viewsOwn(1 / 25.4);
+    SwitchUnit(0);
+    viewsOwn(1);
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(57600));   // File > New
+    viewsOwn(1);
+    // The configuration file the switches wrote holds the operator's work area.
+    CTolvexCfg saved;
+    ASSERT_TRUE(ReadTolvexCfg(gf_GetWorkFile(gf_GetCfgFileName()), &saved));
+    EXPECT_NEAR(saved.m_dWorkAreaWidth, view.m_dWorkAreaWidth, 1e-9);
+    EXPECT_NEAR(saved.m_dWorkAreaHeight, view.m_dWorkAreaHeight, 1e-9);
+}
+
 TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
 {
     // The camera shown in the view and ring scanning enabled.
@@ -330,10 +374,12 @@ TEST_F(PlugAppTest, ARingParWithoutItsUnitIsConvertedByTheSwitchOfUnit)
         ASSERT_EQ(degrees.size(), 2u);
         EXPECT_NEAR(degrees[0], -63.662, 1e-3);
         d.PressButton(IDC_RING_REFRESH);   // saves ring.par and sets the work area
+        EXPECT_NEAR(gf_GetCfg()->m_dWorkAreaWidth, 18 / 25.4 * 3.14159265359, 1e-9);
         d.PressButton(IDOK);               // Quit
     });
+    const double viewWidth = gf_GetCfg()->m_dWorkAreaWidth;
     EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
-    EXPECT_NEAR(gf_GetCfg()->m_dWorkAreaWidth, 18 / 25.4 * 3.14159265359, 1e-9);
+    EXPECT_EQ(gf_GetCfg()->m_dWorkAreaWidth, viewWidth);
 
     SwitchUnit(0);
     EXPECT_EQ(RingPar("UNITTYPE"), "0");
