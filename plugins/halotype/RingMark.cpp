@@ -100,6 +100,16 @@ void CRingMark::ReportBoardCode(int code)
     else if (code == ZEL_ERR_USERSTOPMARK2) {
         if (m_pUi)
             m_pUi->ApplyBoardSetup();
+    } else if (code == ZEL_ERR_USERSTOPMARK && !m_pDev->m_strAlreadyMarked.isEmpty()) {
+        if (m_pUi)
+            m_pUi->Box(m_pDev->m_strAlreadyMarked + QLatin1Char('\n') + gf_RingStr("ISALREADYMARKED", "is already marked!"),
+                       QString(), MB_OK);
+    } else if (code == ZEL_ERR_INVALID_PARAM && !m_pDev->m_strExportFailed.isEmpty()) {
+        if (m_pUi)
+            m_pUi->Box(gf_RingStr("EXPORTFAILED", "The marked values cannot be written to %1, so the run stops: without "
+                                                  "that file a value could be marked twice.")
+                           .arg(m_pDev->m_strExportFailed),
+                       QString(), MB_OK | MB_ICONHAND);
     } else if (code != ZEL_ERR_USERSTOPMARK && m_pUi)
         m_pUi->Box(GetRingErrorText(code), QString(), MB_OK);
 }
@@ -235,6 +245,8 @@ int CRingMark::MarkRing()
         return 0;
     }
     m_pDev->m_nStopRequest = 0;
+    m_pDev->m_strAlreadyMarked.clear();
+    m_pDev->m_strExportFailed.clear();
     ShowStatus(gf_RingStr("MARKING", "Marking..."));
     m_totalClock.Start();
     ShowTotalTime();
@@ -263,6 +275,7 @@ int CRingMark::MarkRing()
             if (!letter)
                 break;
             if (const int r = MarkLetter(letter.get(), 0)) {
+                GiveExportsBack();
                 ReportBoardCode(r);
                 ShowStatus(gf_RingStr("READY", "Ready"));
                 m_bBusy = 0;
@@ -454,6 +467,21 @@ void CRingMark::UsePartValues()
         vt->RebuildAllStrCurve(0, 0);
         ent->UpdateBox(UPDATEBOX_UP);
     }
+}
+
+void CRingMark::GiveExportsBack()
+{
+    // The letters that wrote a text's value into its export file are copies of that text, with
+    // its export settings; they live until the list is built again.
+    for (const CZelDev::TextMark& m : m_pDev->m_partTexts) {
+        const CVarText* vt = gf_GetVarText(static_cast<const CEntity*>(m.ent));
+        if (!vt || !vt->ExportsText() || vt->GetExportFile().isEmpty())
+            continue;
+        QString key = m.value;
+        key.remove(QLatin1Char('\n'));
+        gf_TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+    }
+    m_pDev->m_partTexts.clear();
 }
 
 void CRingMark::SortLettersByX(LetterList& list)

@@ -108,6 +108,9 @@ private:
     // A ring marked whole: the document's texts it was built from move on to their next values,
     // and the values it marked are recorded as used.
     void UsePartValues();
+    // A ring cut short: the values its letters wrote into export files are taken out again, so
+    // that the next ring marks them without being refused.
+    void GiveExportsBack();
 
     std::unique_ptr<CMarkMutex> m_pOwnMutex;
 };

@@ -9,6 +9,7 @@
 #include "tests/plugins/halotype/SerialText.h"
 #include "tests/support/FixedText.h"
 
+#include <QFile>
 #include <QKeyEvent>
 
 #include <utility>
@@ -49,6 +50,28 @@ protected:
         fennix->SetModifyFlag(0);
         return t;
     }
+    // The text writes its marked values into "marked.txt", checking it first.
+    void ExportChecked(CEntSuperText* text)
+    {
+        auto* plain = static_cast<CEntText*>(text);
+        plain->m_bExport = plain->m_bCheckMarked = 1;
+        plain->m_strExportFile = exportFile;
+    }
+    // The values the export file holds as marked (closed entries).
+    QStringList ExportedValues() const
+    {
+        QStringList values;
+        QString entry;
+        for (const QString& l : QString::fromUtf8(workDir.readFile(QStringLiteral("marked.txt"))).split('\n')) {
+            if (l == "&[")
+                entry.clear();
+            else if (l == "&]")
+                values << entry;
+            else
+                entry += l;
+        }
+        return values;
+    }
     // The strokes one Mark sends to the board.
     Strokes Ring()
     {
@@ -75,6 +98,7 @@ protected:
     }
 
     CFontMgr fonts;
+    const QString exportFile = workDir.filePath(QStringLiteral("marked.txt"));
 };
 
 TEST_F(RingValuesTest, EachRingMarksTheNextValueAndTheDocumentKeepsWhatWasUsed)
@@ -108,6 +132,19 @@ TEST_F(RingValuesTest, EachRingMarksTheNextValueAndTheDocumentKeepsWhatWasUsed)
         EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0003"});
         EXPECT_EQ(fennix->GetModifyFlag(), 1);
         EXPECT_EQ(dev->m_bDocChanged, 0);
+
+        // One Mark of two parts: each part its own value.
+        ring->m_nPart = 0;
+        ring->m_nTotalPart = 2;
+        const Strokes counted = Ring();
+        ring->m_nTotalPart = 1;
+        Strokes want = RingOf(*text, "0004");
+        const Strokes fifth = RingOf(*text, "0005");
+        want.insert(want.end(), fifth.begin(), fifth.end());
+        EXPECT_EQ(counted, want);
+        EXPECT_EQ(ring->m_nPart, 2);
+        EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0006");
+        EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0005"});
     }
 }
 
@@ -129,6 +166,9 @@ TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
                 fennix->GetRunValues().Clear();
                 ui.boxes.clear();
                 CEntSuperText* text = AddSerial(elements);
+                QFile::remove(exportFile);
+                if (!elements)
+                    ExportChecked(text);
                 sim->SetChunk(chunk);
                 sim->SetListCapacity(0);   // its least
                 ring->m_nTotalPart = 1;
@@ -155,10 +195,26 @@ TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
                 EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
 
                 const Strokes third = Ring();
+                EXPECT_TRUE(ui.boxes.size() <= 1u) << ui.BoxTexts().join(" / ").toStdString();
                 EXPECT_EQ(third, RingOf(*text, "0002")) << "the value of the cut ring comes again";
                 EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0003");
                 EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0002"});
+                if (!elements)
+                    EXPECT_EQ(ExportedValues(), (QStringList{"0001", "0002"}));
             }
+}
+
+TEST_F(RingValuesTest, AValueAlreadyMarkedStopsTheRingAndIsNamed)
+{
+    CEntSuperText* text = AddSerial(false);
+    ExportChecked(text);
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("marked.txt"), "&[\n0001\n&]\n"));
+    ring->m_nTotalPart = 1;
+    EXPECT_TRUE(Ring().empty());
+    EXPECT_EQ(ui.BoxTexts(), QStringList{"0001\nis already marked!"});
+    EXPECT_EQ(ring->m_nPart, 0);
+    EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0001");
+    EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
 }
 
 } // namespace
