@@ -271,6 +271,13 @@ int CRingMark::MarkRing()
             m_bBusy = 0;
             return marked;
         }
+        if (const int r = ExportSplitTexts()) {
+            GiveExportsBack();
+            ReportBoardCode(r);
+            ShowStatus(gf_RingStr("READY", "Ready"));
+            m_bBusy = 0;
+            return marked;
+        }
         for (const auto& letter : m_listLetters) {
             if (!letter)
                 break;
@@ -408,6 +415,7 @@ int CRingMark::BuildLetterList(int change)
 {
     m_listLetters.clear();
     m_partEnts.clear();
+    m_splitTexts.clear();
     CFennix* dm = gf_GetFennix();
     if (!dm)
         return ZEL_OK;
@@ -426,6 +434,8 @@ int CRingMark::BuildLetterList(int change)
         }
         const int type = ent->GetType() & 0xffff;
         if (type == ENT_SUPERTEXT) {
+            if (change)
+                m_splitTexts.push_back(ent);
             gf_SplitSuperTextToChar(static_cast<const CEntSuperText*>(ent), m_listLetters);
             SortLettersByX(m_listLetters);
         } else if (type == ENT_TIMER || type == ENT_INPUT || type == ENT_OUTPUT) {
@@ -469,15 +479,40 @@ void CRingMark::UsePartValues()
     }
 }
 
+int CRingMark::ExportSplitTexts()
+{
+    // A text split into letters is exported (and checked) by the ring before its first letter.
+    for (CEntity* ent : m_splitTexts) {
+        CVarText* vt = gf_GetVarText(ent);
+        if (!vt || !vt->IsVariableText() || !vt->ExportsText())
+            continue;
+        const QString value = vt->GetCurString();
+        const int e = vt->ExportTextToFile();
+        if (e == 0) {
+            m_pDev->m_strAlreadyMarked = value;
+            return ZEL_ERR_USERSTOPMARK;
+        }
+        if (e == VARTEXT_EXPORTFAILED) {
+            m_pDev->m_strExportFailed = vt->GetExportFile();
+            return ZEL_ERR_INVALID_PARAM;
+        }
+        m_pDev->m_partTexts.push_back({ent, false, value});
+    }
+    return ZEL_OK;
+}
+
 void CRingMark::GiveExportsBack()
 {
     // The letters that wrote a text's value into its export file are copies of that text, with
-    // its export settings; they live until the list is built again.
+    // its export settings, and live until the list is built again; a split text is the
+    // document's own.
     for (const CZelDev::TextMark& m : m_pDev->m_partTexts) {
-        const CVarText* vt = gf_GetVarText(static_cast<const CEntity*>(m.ent));
+        CVarText* vt = gf_GetVarText(m.ent);
         if (!vt || !vt->ExportsText() || vt->GetExportFile().isEmpty())
             continue;
-        QString key = m.value;
+        QString key = vt->TakeBackExports(1);
+        if (key.isEmpty())
+            key = m.value;
         key.remove(QLatin1Char('\n'));
         gf_TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
     }

@@ -91,8 +91,10 @@ public:
     // Rebuilds the list from the document; change: variable texts take their next content first.
     // A text that cannot change is reported and its code returned; the run then drops the part.
     int BuildLetterList(int change);
-    // The document's entities the last build with change took letters from.
+    // The document's entities the last build with change took letters from, and the texts of
+    // them that it split into letters.
     std::vector<CEntity*> m_partEnts;
+    std::vector<CEntity*> m_splitTexts;
     static void SortLettersByX(LetterList& list);
     void OnMarkSelected();
     void CalcRingPoint(double D, double H, double L, double angle, double& x, double& y) const;
@@ -111,6 +113,9 @@ private:
     // A ring cut short: the values its letters wrote into export files are taken out again, so
     // that the next ring marks them without being refused.
     void GiveExportsBack();
+    // The split texts' values into their export files; a value found there already stops the
+    // ring before its first letter (0 or the board code the ring reports).
+    int ExportSplitTexts();
 
     std::unique_ptr<CMarkMutex> m_pOwnMutex;
 };

@@ -53,9 +53,13 @@ protected:
     // The text writes its marked values into "marked.txt", checking it first.
     void ExportChecked(CEntSuperText* text)
     {
-        auto* plain = static_cast<CEntText*>(text);
-        plain->m_bExport = plain->m_bCheckMarked = 1;
-        plain->m_strExportFile = exportFile;
+        if (auto* plain = dynamic_cast<CEntText*>(text)) {
+            plain->m_bExport = plain->m_bCheckMarked = 1;
+            plain->m_strExportFile = exportFile;
+        } else {
+            text->m_nExportFlag = TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED;
+            text->m_strExportPath = exportFile;
+        }
     }
     // The values the export file holds as marked (closed entries).
     QStringList ExportedValues() const
@@ -167,8 +171,7 @@ TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
                 ui.boxes.clear();
                 CEntSuperText* text = AddSerial(elements);
                 QFile::remove(exportFile);
-                if (!elements)
-                    ExportChecked(text);
+                ExportChecked(text);
                 sim->SetChunk(chunk);
                 sim->SetListCapacity(0);   // its least
                 ring->m_nTotalPart = 1;
@@ -199,22 +202,28 @@ TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
                 EXPECT_EQ(third, RingOf(*text, "0002")) << "the value of the cut ring comes again";
                 EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0003");
                 EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0002"});
-                if (!elements)
-                    EXPECT_EQ(ExportedValues(), (QStringList{"0001", "0002"}));
+                EXPECT_EQ(ExportedValues(), (QStringList{"0001", "0002"}));
             }
 }
 
 TEST_F(RingValuesTest, AValueAlreadyMarkedStopsTheRingAndIsNamed)
 {
-    CEntSuperText* text = AddSerial(false);
-    ExportChecked(text);
-    ASSERT_TRUE(workDir.writeFile(QStringLiteral("marked.txt"), "&[\n0001\n&]\n"));
-    ring->m_nTotalPart = 1;
-    EXPECT_TRUE(Ring().empty());
-    EXPECT_EQ(ui.BoxTexts(), QStringList{"0001\nis already marked!"});
-    EXPECT_EQ(ring->m_nPart, 0);
-    EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0001");
-    EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+    for (bool elements : {false, true}) {
+        SCOPED_TRACE(elements ? "text with a serial element" : "plain serial text");
+        fennix->DestoryAll();
+        ui.boxes.clear();
+        CEntSuperText* text = AddSerial(elements);
+        ExportChecked(text);
+        ASSERT_TRUE(workDir.writeFile(QStringLiteral("marked.txt"), "&[\n0001\n&]\n"));
+        ring->m_nTotalPart = 1;
+        ring->m_nPart = 0;
+        EXPECT_TRUE(Ring().empty());
+        EXPECT_EQ(ui.BoxTexts(), QStringList{"0001\nis already marked!"});
+        EXPECT_EQ(ring->m_nPart, 0);
+        EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0001");
+        EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+        EXPECT_EQ(ExportedValues(), QStringList{"0001"});
+    }
 }
 
 } // namespace
