@@ -93,25 +93,30 @@ void CRingMark::ShowPartTime()
         m_pUi->SetText(IDC_RING_PARTTIME, ClockText(m_partClock));
 }
 
-void CRingMark::ReportBoardCode(int code)
+void CRingMark::ReportBoardCode(int code, const QString& note)
 {
-    if (code == ZEL_ERR_STOPSIGNAL)
+    QString text;
+    unsigned type = MB_OK;
+    if (code == ZEL_ERR_STOPSIGNAL) {
         ShowStopSignal();
-    else if (code == ZEL_ERR_USERSTOPMARK2) {
+    } else if (code == ZEL_ERR_USERSTOPMARK2) {
         if (m_pUi)
             m_pUi->ApplyBoardSetup();
     } else if (code == ZEL_ERR_USERSTOPMARK && !m_pDev->m_strAlreadyMarked.isEmpty()) {
-        if (m_pUi)
-            m_pUi->Box(m_pDev->m_strAlreadyMarked + QLatin1Char('\n') + gf_RingStr("ISALREADYMARKED", "is already marked!"),
-                       QString(), MB_OK);
+        text = m_pDev->m_strAlreadyMarked + QLatin1Char('\n') + gf_RingStr("ISALREADYMARKED", "is already marked!");
     } else if (code == ZEL_ERR_INVALID_PARAM && !m_pDev->m_strExportFailed.isEmpty()) {
-        if (m_pUi)
-            m_pUi->Box(gf_RingStr("EXPORTFAILED", "The marked values cannot be written to %1, so the run stops: without "
-                                                  "that file a value could be marked twice.")
-                           .arg(m_pDev->m_strExportFailed),
-                       QString(), MB_OK | MB_ICONHAND);
-    } else if (code != ZEL_ERR_USERSTOPMARK && m_pUi)
-        m_pUi->Box(GetRingErrorText(code), QString(), MB_OK);
+        text = gf_RingStr("EXPORTFAILED", "The marked values cannot be written to %1, so the run stops: without that "
+                                          "file a value could be marked twice.")
+                   .arg(m_pDev->m_strExportFailed);
+        type |= MB_ICONHAND;
+    } else if (code != ZEL_ERR_USERSTOPMARK) {
+        text = GetRingErrorText(code);
+    }
+    // A ring cut short is told even after a Stop, which otherwise shows nothing.
+    if (!note.isEmpty())
+        text = text.isEmpty() ? note : text + QLatin1Char('\n') + note;
+    if (!text.isEmpty() && m_pUi)
+        m_pUi->Box(text, QString(), type);
 }
 
 void CRingMark::ShowStopSignal()
@@ -283,7 +288,10 @@ int CRingMark::MarkRing()
                 break;
             if (const int r = MarkLetter(letter.get(), 0)) {
                 GiveExportsBack();
-                ReportBoardCode(r);
+                // A value refused before the ring's first stroke is no ring cut short.
+                const bool refused = letter == m_listLetters.front() && r == ZEL_ERR_USERSTOPMARK
+                                     && !m_pDev->m_strAlreadyMarked.isEmpty();
+                ReportBoardCode(r, refused ? QString() : CutRingNote(marked + 1));
                 ShowStatus(gf_RingStr("READY", "Ready"));
                 m_bBusy = 0;
                 return marked;
@@ -462,13 +470,34 @@ void CollectVarTexts(CEntity* ent, std::vector<CEntity*>& out)
 
 } // namespace
 
-void CRingMark::UsePartValues()
+std::vector<CEntity*> CRingMark::PartTexts() const
 {
-    // The letters are copies: what they marked, the document's texts must step past.
     std::vector<CEntity*> texts;
     for (CEntity* ent : m_partEnts)
         CollectVarTexts(ent, texts);
-    for (CEntity* ent : texts) {
+    return texts;
+}
+
+QString CRingMark::CutRingNote(int part) const
+{
+    QStringList values;
+    for (const CEntity* ent : PartTexts()) {
+        QString v = gf_GetVarText(ent)->GetCurString();
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        values << (ent->GetName().isEmpty() ? v : QStringLiteral("%1 \"%2\"").arg(ent->GetName(), v));
+    }
+    if (values.isEmpty())
+        return QString();
+    return gf_RingStr("MARKSTR_PARTCUT", "Part %1 of this run was cut short: not all of its marks were done, so it "
+                                         "counts as not marked. Its values will be marked again: %2")
+        .arg(part)
+        .arg(values.join(QStringLiteral(", ")));
+}
+
+void CRingMark::UsePartValues()
+{
+    // The letters are copies: what they marked, the document's texts must step past.
+    for (CEntity* ent : PartTexts()) {
         CVarText* vt = gf_GetVarText(ent);
         const QString value = vt->GetCurString();
         vt->StepValue();

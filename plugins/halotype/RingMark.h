@@ -104,7 +104,13 @@ public:
 private:
     bool LockMarkMutex();
     void UnlockMarkMutex();
-    void ReportBoardCode(int code);
+    // The board's code told as the run tells it; note (a ring cut short) is told with it, even
+    // after a Stop.
+    void ReportBoardCode(int code, const QString& note = QString());
+    // The variable texts (anywhere in their entities) of the last build with change.
+    std::vector<CEntity*> PartTexts() const;
+    // What a ring cut short gives back, for the operator; empty without variable texts.
+    QString CutRingNote(int part) const;
     // The letter's list, moved by -c.x across and the letter offset up, as MarkLetter describes.
     int WriteLetter(const CEntity* letter, int light, const Pt2d& c);
     // A ring marked whole: the document's texts it was built from move on to their next values,

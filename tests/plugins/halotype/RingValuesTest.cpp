@@ -158,9 +158,11 @@ TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
     {
         const char* name;
         bool stop;   // Escape while the letter runs; else the board fails the letter
-        const char* box;
+        const char* box;   // before the note of the cut ring
     };
-    const Case cases[] = {{"stopped", true, nullptr}, {"board error", false, "Connect host failed!"}};
+    const QString again = "Part 1 of this run was cut short: not all of its marks were done, so it counts as not "
+                          "marked. Its values will be marked again: 0002";
+    const Case cases[] = {{"stopped", true, ""}, {"board error", false, "Connect host failed!\n"}};
     for (bool elements : {false, true})
         for (const Case& c : cases)
             for (int chunk = 1; chunk <= 4; ++chunk) {
@@ -193,12 +195,12 @@ TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
                 Ring();
                 step = nullptr;
                 sim->ClearFaults();
-                EXPECT_EQ(ui.BoxTexts(), c.box ? QStringList{c.box} : QStringList{});
+                EXPECT_EQ(ui.BoxTexts(), QStringList{c.box + again});
                 EXPECT_EQ(ring->m_nPart, 1) << "the cut ring is not counted";
                 EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
 
                 const Strokes third = Ring();
-                EXPECT_TRUE(ui.boxes.size() <= 1u) << ui.BoxTexts().join(" / ").toStdString();
+                EXPECT_EQ(ui.boxes.size(), 1u) << "the third ring marks without a word";
                 EXPECT_EQ(third, RingOf(*text, "0002")) << "the value of the cut ring comes again";
                 EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0003");
                 EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0002"});
