@@ -22,7 +22,6 @@
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/ZelDev.h"
 
-#include <QSaveFile>
 #include <QStringList>
 #include <QThread>
 
@@ -53,48 +52,6 @@ CVarText* RollbackText(CEntity* ent)
         return nullptr;
     CVarText* vt = gf_GetVarText(ent);
     return vt && vt->IsVariableText() ? vt : nullptr;
-}
-
-// Cuts the export file at the last entry equal to key (plain: one line per value; blocks: an
-// entry between "&[" and "&]" lines). Written whole or not at all.
-void TrimExportFile(const QString& path, const QString& key, bool blocks)
-{
-    // Read as the export writes it.
-    QString old;
-    if (!gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
-        return;
-    const QStringList lines = gf_TextLines(old);
-    int match = -1;
-    bool open = false;
-    QString entry;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& l = lines[i];
-        if (!blocks) {
-            if (l == key)
-                match = i;
-            continue;
-        }
-        if (l.size() >= 2 && l.startsWith(QLatin1String("&["))) {
-            open = true;
-            entry.clear();
-        } else if (l.size() >= 2 && l.startsWith(QLatin1String("&]"))) {
-            if (open && entry == key)
-                match = i;
-            open = false;
-        } else if (open) {
-            entry += l;
-        }
-    }
-    if (match < 0)
-        return;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QByteArray data;
-    for (int i = 0; i < match; ++i)
-        data += lines[i].toUtf8() + '\n';
-    out.write(data);
-    out.commit();
 }
 
 // One fly list's set, in marking order unless each group keeps its own.
@@ -702,7 +659,7 @@ void CMarkRun::TakeBackText(CEntity* ent, int parts, bool stepped)
     if (key.isEmpty())
         key = vt->GetCurString();
     key.remove(QLatin1Char('\n'));
-    TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+    gf_TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
 }
 
 void CMarkRun::BeginPart()

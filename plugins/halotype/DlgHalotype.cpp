@@ -8,6 +8,7 @@
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/ZelCfg.h"
@@ -241,6 +242,7 @@ bool CDlgHalotype::OnInitDialog()
             ShowDlgItem(id, false);
 
     SetWindowText(gf_RingStr("MARK", "Mark"));
+    KeepViewWorkArea();
     // Every ring length is in the configuration's unit: the board's, ring.par's and the shown.
     const int unit = CRingParam::CfgUnit();
     for (const GeometryRow& row : GEOMETRY)
@@ -333,6 +335,40 @@ void CDlgHalotype::OnDestroy()
     m_pPrevOwner = nullptr;
     m_pDev = nullptr;
     m_pRing->SetDev(nullptr);
+    GiveViewWorkAreaBack();
+}
+
+void CDlgHalotype::KeepViewWorkArea()
+{
+    m_bWorkAreaChanged = false;
+    if (const CTolvexCfg* cfg = gf_GetCfg()) {
+        m_dViewWorkArea[0] = cfg->m_dWorkAreaLeft;
+        m_dViewWorkArea[1] = cfg->m_dWorkAreaBottom;
+        m_dViewWorkArea[2] = cfg->m_dWorkAreaWidth;
+        m_dViewWorkArea[3] = cfg->m_dWorkAreaHeight;
+    }
+}
+
+void CDlgHalotype::GiveViewWorkAreaBack()
+{
+    CTolvexCfg* cfg = gf_GetCfg();
+    if (!m_bWorkAreaChanged || !cfg)
+        return;
+    m_bWorkAreaChanged = false;
+    cfg->m_dWorkAreaLeft = m_dViewWorkArea[0];
+    cfg->m_dWorkAreaBottom = m_dViewWorkArea[1];
+    cfg->m_dWorkAreaWidth = m_dViewWorkArea[2];
+    cfg->m_dWorkAreaHeight = m_dViewWorkArea[3];
+    RedrawWorkArea();
+}
+
+void CDlgHalotype::RedrawWorkArea()
+{
+    // The work area is part of the view's cached picture: it must be drawn again, not just shown.
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->Invalidate();
+    if (QWidget* view = gf_GetActiveWnd())
+        view->update();
 }
 
 void CDlgHalotype::OnTimer(int id)
@@ -483,11 +519,8 @@ void CDlgHalotype::SaveRingParam()
     if (!m_param.Save(CRingParam::FileName()))
         MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     m_param.ApplyWorkArea(gf_GetCfg());
-    // The work area is part of the view's cached picture: it must be drawn again, not just shown.
-    if (CDrawDC* dc = gf_GetDrawDC())
-        dc->Invalidate();
-    if (QWidget* view = gf_GetActiveWnd())
-        view->update();
+    m_bWorkAreaChanged = gf_GetCfg() != nullptr;
+    RedrawWorkArea();
 }
 
 void CDlgHalotype::OnDistortion(int which)

@@ -131,6 +131,29 @@ void CRingAxes::TakeStartCoordinates()
     m_dZStart = CurCoor(m_nZAxis);
 }
 
+bool CRingAxes::RequireAxis(int a, const char* key, const char* english) const
+{
+    if (IsValidAxis(a))
+        return true;
+    if (m_pUi)
+        m_pUi->Box(gf_RingStr(key, english), QString(), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CRingAxes::RequireRotaryAxis() const
+{
+    return RequireAxis(m_nRotaryAxis, "NOROTARYAXIS",
+                       "No rotary axis is set up, so the ring cannot turn. In Param(F3), on the Axes page, "
+                       "enable an axis and set its kind to 0 (rotary).");
+}
+
+bool CRingAxes::RequireZAxis() const
+{
+    return RequireAxis(m_nZAxis, "NOZAXIS",
+                       "No Z axis is set up, so the height cannot be set. In Param(F3), on the Axes page, "
+                       "enable an axis and set its kind to 2 (Z).");
+}
+
 int CRingAxes::HomingPrompt(int a, int n, bool ask, bool question)
 {
     if (!m_pDev || !IsValidAxis(a) || !m_pDev->m_cfg.axis[a].nHoming)

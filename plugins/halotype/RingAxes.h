@@ -61,10 +61,16 @@ public:
     // the question is always put). question: put the question at all (false: homes at once).
     int HomingPrompt(int a, int n, bool ask = true, bool question = true);
 
+    // Whether the ring can turn (the height be set): without the role's axis every letter would
+    // come out at the same place, so the operator is told what to set up, and false comes back.
+    bool RequireRotaryAxis() const;
+    bool RequireZAxis() const;
+
     bool IsValidAxis(int a) const { return a == 0 || a == 1; }
     double CurCoor(int a) const;
 
 private:
+    bool RequireAxis(int a, const char* key, const char* english) const;
     int GuardedMove(int a, double target, int flag, double* start, bool rebase);
 };
 

@@ -117,9 +117,9 @@ void CRingKeys::OnJog(int jog)
     if (!dev || m_ring.m_bBusy)
         return;
     const bool rotary = jog == JOG_LEFT || jog == JOG_RIGHT;
-    const int a = rotary ? axes.m_nRotaryAxis : axes.m_nZAxis;
-    if (!axes.IsValidAxis(a))
+    if (!(rotary ? axes.RequireRotaryAxis() : axes.RequireZAxis()))
         return;
+    const int a = rotary ? axes.m_nRotaryAxis : axes.m_nZAxis;
     if (axes.HomingPrompt(a, rotary ? 0 : 1) != CRingAxes::HOME_NOT_NEEDED)
         return;
     dev->UpdateCurAxisCoor(a);

@@ -29,7 +29,7 @@ unsigned short GuideBit(CZelDev* dev)
 void CRingLight::OnLight()
 {
     CZelDev* dev = m_ring.m_pDev;
-    if (!dev || m_ring.m_bBusy)
+    if (!dev || m_ring.m_bBusy || !m_ring.m_axes.RequireRotaryAxis())
         return;
     CRingUi* ui = m_ring.m_pUi;
     const ZelCfg& zc = dev->m_cfg;

@@ -7,6 +7,7 @@
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/text/SuperTextSplit.h"
+#include "platform/fennix/text/VarText.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/Pt2d.h"
@@ -92,15 +93,30 @@ void CRingMark::ShowPartTime()
         m_pUi->SetText(IDC_RING_PARTTIME, ClockText(m_partClock));
 }
 
-void CRingMark::ReportBoardCode(int code)
+void CRingMark::ReportBoardCode(int code, const QString& note)
 {
-    if (code == ZEL_ERR_STOPSIGNAL)
+    QString text;
+    unsigned type = MB_OK;
+    if (code == ZEL_ERR_STOPSIGNAL) {
         ShowStopSignal();
-    else if (code == ZEL_ERR_USERSTOPMARK2) {
+    } else if (code == ZEL_ERR_USERSTOPMARK2) {
         if (m_pUi)
             m_pUi->ApplyBoardSetup();
-    } else if (code != ZEL_ERR_USERSTOPMARK && m_pUi)
-        m_pUi->Box(GetRingErrorText(code), QString(), MB_OK);
+    } else if (code == ZEL_ERR_USERSTOPMARK && !m_pDev->m_strAlreadyMarked.isEmpty()) {
+        text = m_pDev->m_strAlreadyMarked + QLatin1Char('\n') + gf_RingStr("ISALREADYMARKED", "is already marked!");
+    } else if (code == ZEL_ERR_INVALID_PARAM && !m_pDev->m_strExportFailed.isEmpty()) {
+        text = gf_RingStr("EXPORTFAILED", "The marked values cannot be written to %1, so the run stops: without that "
+                                          "file a value could be marked twice.")
+                   .arg(m_pDev->m_strExportFailed);
+        type |= MB_ICONHAND;
+    } else if (code != ZEL_ERR_USERSTOPMARK) {
+        text = GetRingErrorText(code);
+    }
+    // A ring cut short is told even after a Stop, which otherwise shows nothing.
+    if (!note.isEmpty())
+        text = text.isEmpty() ? note : text + QLatin1Char('\n') + note;
+    if (!text.isEmpty() && m_pUi)
+        m_pUi->Box(text, QString(), type);
 }
 
 void CRingMark::ShowStopSignal()
@@ -161,6 +177,8 @@ void CRingMark::OnMark()
 {
     if (!m_pDev || m_bBusy || !gf_HasRight(QUser::WORD_MARK))
         return;
+    if (!m_axes.RequireRotaryAxis())
+        return;
     if (m_axes.HomingPrompt(m_axes.m_nRotaryAxis, 0) == CRingAxes::HOME_ENDED)
         return;
     ZelCfg& zc = m_pDev->m_cfg;
@@ -180,6 +198,8 @@ void CRingMark::OnMark()
     }
     SetZelOutputBit(m_pDev, zc.nBusyOutBit, zc.nBusyOutLow, true);
     const int marked = MarkRing();
+    // What the letters' copies left there names entities that are gone.
+    m_pDev->m_partTexts.clear();
     JumpToBox();
     if (marked > 0)
         zc.nTotalMarked += marked;
@@ -202,6 +222,10 @@ void CRingMark::OnMark()
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
     if (m_pDev->m_bDocChanged && gf_GetUndoMgr()) {
+        // The texts changed in place, outside the undo history: the document is to be saved,
+        // and no step kept over the run may give used values back.
+        if (CFennix* dm = gf_GetFennix())
+            dm->SetModifyFlag(1);
         m_pDev->m_bDocChanged = 0;
         gf_GetUndoMgr()->Destory();
     }
@@ -226,6 +250,8 @@ int CRingMark::MarkRing()
         return 0;
     }
     m_pDev->m_nStopRequest = 0;
+    m_pDev->m_strAlreadyMarked.clear();
+    m_pDev->m_strExportFailed.clear();
     ShowStatus(gf_RingStr("MARKING", "Marking..."));
     m_totalClock.Start();
     ShowTotalTime();
@@ -236,6 +262,7 @@ int CRingMark::MarkRing()
     int marked = 0;
     for (;;) {
         m_partClock.Start();
+        m_pDev->m_partTexts.clear();
         if (BuildLetterList(1) != ZEL_OK) {
             // The variable texts could not all move on: this part is not marked half-updated.
             m_listLetters.clear();
@@ -249,16 +276,28 @@ int CRingMark::MarkRing()
             m_bBusy = 0;
             return marked;
         }
+        if (const int r = ExportSplitTexts()) {
+            GiveExportsBack();
+            ReportBoardCode(r);
+            ShowStatus(gf_RingStr("READY", "Ready"));
+            m_bBusy = 0;
+            return marked;
+        }
         for (const auto& letter : m_listLetters) {
             if (!letter)
                 break;
             if (const int r = MarkLetter(letter.get(), 0)) {
-                ReportBoardCode(r);
+                GiveExportsBack();
+                // A value refused before the ring's first stroke is no ring cut short.
+                const bool refused = letter == m_listLetters.front() && r == ZEL_ERR_USERSTOPMARK
+                                     && !m_pDev->m_strAlreadyMarked.isEmpty();
+                ReportBoardCode(r, refused ? QString() : CutRingNote(marked + 1));
                 ShowStatus(gf_RingStr("READY", "Ready"));
                 m_bBusy = 0;
                 return marked;
             }
         }
+        UsePartValues();
         ++marked;
         ++m_nPart;
         if (m_pUi)
@@ -383,12 +422,16 @@ void CRingMark::JumpToBox()
 int CRingMark::BuildLetterList(int change)
 {
     m_listLetters.clear();
+    m_partEnts.clear();
+    m_splitTexts.clear();
     CFennix* dm = gf_GetFennix();
     if (!dm)
         return ZEL_OK;
     for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
         if (m_bSelectedOnly && !ent->IsPicked())
             continue;
+        if (change)
+            m_partEnts.push_back(ent);
         if (change && m_pDev && m_pDev->IsEntWillChange(ent)) {
             if (const int r = m_pDev->ChangeEnt(ent)) {
                 ReportBoardCode(r);
@@ -399,6 +442,8 @@ int CRingMark::BuildLetterList(int change)
         }
         const int type = ent->GetType() & 0xffff;
         if (type == ENT_SUPERTEXT) {
+            if (change)
+                m_splitTexts.push_back(ent);
             gf_SplitSuperTextToChar(static_cast<const CEntSuperText*>(ent), m_listLetters);
             SortLettersByX(m_listLetters);
         } else if (type == ENT_TIMER || type == ENT_INPUT || type == ENT_OUTPUT) {
@@ -408,6 +453,99 @@ int CRingMark::BuildLetterList(int change)
         }
     }
     return ZEL_OK;
+}
+
+namespace {
+
+// Every variable text of ent's tree, a text inside a group or a combine as well.
+void CollectVarTexts(CEntity* ent, std::vector<CEntity*>& out)
+{
+    if (const CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText()) {
+        out.push_back(ent);
+        return;
+    }
+    for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        CollectVarTexts(c, out);
+}
+
+} // namespace
+
+std::vector<CEntity*> CRingMark::PartTexts() const
+{
+    std::vector<CEntity*> texts;
+    for (CEntity* ent : m_partEnts)
+        CollectVarTexts(ent, texts);
+    return texts;
+}
+
+QString CRingMark::CutRingNote(int part) const
+{
+    QStringList values;
+    for (const CEntity* ent : PartTexts()) {
+        QString v = gf_GetVarText(ent)->GetCurString();
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        values << (ent->GetName().isEmpty() ? v : QStringLiteral("%1 \"%2\"").arg(ent->GetName(), v));
+    }
+    if (values.isEmpty())
+        return QString();
+    return gf_RingStr("MARKSTR_PARTCUT", "Part %1 of this run was cut short: not all of its marks were done, so it "
+                                         "counts as not marked. Its values will be marked again: %2")
+        .arg(part)
+        .arg(values.join(QStringLiteral(", ")));
+}
+
+void CRingMark::UsePartValues()
+{
+    // The letters are copies: what they marked, the document's texts must step past.
+    for (CEntity* ent : PartTexts()) {
+        CVarText* vt = gf_GetVarText(ent);
+        const QString value = vt->GetCurString();
+        vt->StepValue();
+        m_pDev->NoteValueUsed(ent, value);
+        // The document shows the value the next ring marks.
+        vt->RebuildAllStrCurve(0, 0);
+        ent->UpdateBox(UPDATEBOX_UP);
+    }
+}
+
+int CRingMark::ExportSplitTexts()
+{
+    // A text split into letters is exported (and checked) by the ring before its first letter.
+    for (CEntity* ent : m_splitTexts) {
+        CVarText* vt = gf_GetVarText(ent);
+        if (!vt || !vt->IsVariableText() || !vt->ExportsText())
+            continue;
+        const QString value = vt->GetCurString();
+        const int e = vt->ExportTextToFile();
+        if (e == 0) {
+            m_pDev->m_strAlreadyMarked = value;
+            return ZEL_ERR_USERSTOPMARK;
+        }
+        if (e == VARTEXT_EXPORTFAILED) {
+            m_pDev->m_strExportFailed = vt->GetExportFile();
+            return ZEL_ERR_INVALID_PARAM;
+        }
+        m_pDev->m_partTexts.push_back({ent, false, value});
+    }
+    return ZEL_OK;
+}
+
+void CRingMark::GiveExportsBack()
+{
+    // The letters that wrote a text's value into its export file are copies of that text, with
+    // its export settings, and live until the list is built again; a split text is the
+    // document's own.
+    for (const CZelDev::TextMark& m : m_pDev->m_partTexts) {
+        CVarText* vt = gf_GetVarText(m.ent);
+        if (!vt || !vt->ExportsText() || vt->GetExportFile().isEmpty())
+            continue;
+        QString key = vt->TakeBackExports(1);
+        if (key.isEmpty())
+            key = m.value;
+        key.remove(QLatin1Char('\n'));
+        gf_TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+    }
+    m_pDev->m_partTexts.clear();
 }
 
 void CRingMark::SortLettersByX(LetterList& list)

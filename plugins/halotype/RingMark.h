@@ -12,7 +12,9 @@
 // - the marking lock, when the configuration asks for it, is held around the run only, and
 //   waiting for it can be given up;
 // - the total counter and the finish pulse count only parts really marked;
-// - a variable text that cannot change aborts the part: nothing half-updated is marked.
+// - a variable text that cannot change aborts the part: nothing half-updated is marked;
+// - every ring marks its texts' values once: a ring marked whole steps the document's texts on
+//   and records the values used; a ring cut short leaves them for the next ring.
 
 #include "platform/zel1/MakeClock.h"
 #include "plugins/halotype/RingAxes.h"
@@ -89,6 +91,10 @@ public:
     // Rebuilds the list from the document; change: variable texts take their next content first.
     // A text that cannot change is reported and its code returned; the run then drops the part.
     int BuildLetterList(int change);
+    // The document's entities the last build with change took letters from, and the texts of
+    // them that it split into letters.
+    std::vector<CEntity*> m_partEnts;
+    std::vector<CEntity*> m_splitTexts;
     static void SortLettersByX(LetterList& list);
     void OnMarkSelected();
     void CalcRingPoint(double D, double H, double L, double angle, double& x, double& y) const;
@@ -98,9 +104,24 @@ public:
 private:
     bool LockMarkMutex();
     void UnlockMarkMutex();
-    void ReportBoardCode(int code);
+    // The board's code told as the run tells it; note (a ring cut short) is told with it, even
+    // after a Stop.
+    void ReportBoardCode(int code, const QString& note = QString());
+    // The variable texts (anywhere in their entities) of the last build with change.
+    std::vector<CEntity*> PartTexts() const;
+    // What a ring cut short gives back, for the operator; empty without variable texts.
+    QString CutRingNote(int part) const;
     // The letter's list, moved by -c.x across and the letter offset up, as MarkLetter describes.
     int WriteLetter(const CEntity* letter, int light, const Pt2d& c);
+    // A ring marked whole: the document's texts it was built from move on to their next values,
+    // and the values it marked are recorded as used.
+    void UsePartValues();
+    // A ring cut short: the values its letters wrote into export files are taken out again, so
+    // that the next ring marks them without being refused.
+    void GiveExportsBack();
+    // The split texts' values into their export files; a value found there already stops the
+    // ring before its first letter (0 or the board code the ring reports).
+    int ExportSplitTexts();
 
     std::unique_ptr<CMarkMutex> m_pOwnMutex;
 };

@@ -191,7 +191,7 @@ int CRingScan::OnScanImage()
     CRingUi* ui = m_ring.m_pUi;
     CDrawDC* dc = gf_GetDrawDC();
     const int a = axes.m_nRotaryAxis;
-    if (!dev || !ui || !dc || !dc->m_bRingScan || !axes.IsValidAxis(a) || m_ring.m_bBusy)
+    if (!dev || !ui || !dc || !dc->m_bRingScan || m_ring.m_bBusy || !axes.RequireRotaryAxis())
         return 0;
     CCamera* cam = dc->m_pCamera;
     if (!cam || (cam->GetBitCount() != 8 && cam->GetBitCount() != 24))

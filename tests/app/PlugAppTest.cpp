@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "app/TolvexDoc.h"
 #include "app/MenuRouter.h"
 #include "app/TolvexView.h"
 #include "app/TolvexApp.h"
@@ -7,8 +8,11 @@
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/command/PlugMgr.h"
+#include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/text/DlgInputText.h"
 #include "platform/imbrel/DIB.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"
@@ -17,6 +21,7 @@
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "plugins/halotype/RingUi.h"
+#include "tests/plugins/halotype/SerialText.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/UiScripts.h"
@@ -49,6 +54,16 @@ protected:
         }
         CTolvexApp* app = NewApp();
         return app->InitInstance() ? app->GetMainFrame() : nullptr;
+    }
+    // The board's configuration with a rotary axis 0 under the ring, ranging +-1000.
+    static ZelCfg RingAxisCfg(const CZelDev* dev)
+    {
+        ZelCfg cfg = dev->m_cfg;
+        cfg.axis[0].nEnable = 1;
+        cfg.axis[0].nKind = 0;
+        cfg.axis[0].dMin = -1000;
+        cfg.axis[0].dMax = 1000;
+        return cfg;
     }
     QString RingPar(const char* key) const
     {
@@ -112,11 +127,7 @@ TEST_F(PlugAppTest, HalotypeMarksAndLightsTheDocumentLetterByLetterOnTheSimulate
     CSimBoard* sim = dev->GetSimBoard();
     ASSERT_NE(sim, nullptr);
     // The ring's board file: a rotary axis 0 and the red light on output 4.
-    ZelCfg cfg = dev->m_cfg;
-    cfg.axis[0].nEnable = 1;
-    cfg.axis[0].nKind = 0;
-    cfg.axis[0].dMin = -1000;
-    cfg.axis[0].dMax = 1000;
+    ZelCfg cfg = RingAxisCfg(dev);
     cfg.nRedOutBit = 4;
     ASSERT_TRUE(gf_SaveZelCfg(cfg, gf_GetZelCfgFileName(dev->m_nCardSN)));
     auto* circle = new CEntCircle2d(Pt2d(2, 0), Pt2d(3, 0));
@@ -165,6 +176,130 @@ TEST_F(PlugAppTest, HalotypeMarksAndLightsTheDocumentLetterByLetterOnTheSimulate
     dev->SetPump(nullptr);
 }
 
+TEST_F(PlugAppTest, EveryRingMarksTheNextSerialAndTheSaveQuestionNamesTheValues)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CZelDev* dev = gf_GetZelDev();
+    ASSERT_NE(dev, nullptr);
+    CSimBoard* sim = dev->GetSimBoard();
+    CFennix* doc = gf_GetFennix();
+    ZelCfg cfg = RingAxisCfg(dev);
+    ASSERT_TRUE(gf_SaveZelCfg(cfg, gf_GetZelCfgFileName(dev->m_nCardSN)));
+
+    for (bool elements : {false, true}) {
+        SCOPED_TRACE(elements ? "text with a serial element" : "plain serial text");
+        doc->DestoryAll();
+        doc->GetRunValues().Clear();
+        CEntSuperText* text = NewSerialText(elements, QStringLiteral("0001"));
+        ASSERT_GT(text->RebuildAllStrCurve(), 0);
+        text->InsertToChildTail(doc);
+        text->UpdateBox(UPDATEBOX_TREE);
+        doc->UpdataBoundBox(0);
+        doc->SetModifyFlag(0);
+        frame->GetDocument()->SetModifiedFlag(false);
+
+        // Two rings of one part each, the dialog opened for each.
+        std::vector<std::vector<std::pair<double, double>>> rings;
+        for (int i = 0; i < 2; ++i) {
+            ExpectModal<CDialog>([&](CDialog& d) {
+                d.SetDlgItemText(IDC_RING_TOTAL, "1");
+                sim->ClearTrace();
+                d.PressButton(IDC_RING_MARK);
+                rings.emplace_back();
+                for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+                    rings.back().emplace_back(r.m_dX, r.m_dY);
+                d.PressButton(IDOK);
+            });
+            EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+        }
+        ASSERT_EQ(rings.size(), 2u);
+        EXPECT_FALSE(rings[0].empty());
+        EXPECT_NE(rings[0], rings[1]) << "the second ring marks the next value";
+        EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0003");
+        EXPECT_TRUE(frame->GetDocument()->IsModified());
+        AnswerBoxes({IDCANCEL});
+        EXPECT_FALSE(frame->GetDocument()->SaveModified());
+        ASSERT_FALSE(BoxTexts().isEmpty());
+        EXPECT_TRUE(BoxTexts().last().contains("\n0001 to 0002\n")) << BoxTexts().last().toStdString();
+    }
+}
+
+TEST_F(PlugAppTest, WithTheFreshBoardFileTheRingIsNotMarkedAndTheOperatorLearnsWhatToSet)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CZelDev* dev = gf_GetZelDev();
+    ASSERT_NE(dev, nullptr);
+    CSimBoard* sim = dev->GetSimBoard();
+    auto* text = new CEntSuperText;
+    text->m_strText = QStringLiteral("ACME-1001");
+    ASSERT_GT(text->RebuildAllStrCurve(), 0);
+    text->InsertToChildTail(gf_GetFennix());
+    text->UpdateBox(UPDATEBOX_TREE);
+    gf_GetFennix()->UpdataBoundBox(0);
+
+    ExpectModal<CDialog>([&](CDialog& d) {
+        d.SetDlgItemText(IDC_RING_TOTAL, "1");
+        sim->ClearTrace();
+        for (int button : {IDC_RING_MARK, IDC_RING_LEFT, IDC_RING_RIGHT, IDC_RING_ZUP, IDC_RING_ZDOWN})
+            d.PressButton(button);
+        EXPECT_TRUE(TraceOf(*sim, {SIMTR_MARK, SIMTR_AXISMOVE}).empty());
+        EXPECT_EQ(d.GetDlgItemText(IDC_RING_PART), "0");
+        d.PressButton(IDOK);
+    });
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+    const QStringList boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(boxes[i].startsWith("No rotary axis is set up")) << boxes[i].toStdString();
+    for (int i = 3; i < 5; ++i)
+        EXPECT_TRUE(boxes[i].startsWith("No Z axis is set up")) << boxes[i].toStdString();
+    EXPECT_TRUE(boxes[0].contains("Param(F3)"));
+}
+
+TEST_F(PlugAppTest, TheRingsWorkAreaStaysInTheDialogAndTheViewsOwnComesBackAfterQuit)
+{
+    CMainFrame* frame = Start(true);
+    ASSERT_NE(frame, nullptr);
+    CTolvexCfg* cfg = gf_GetCfg();
+    const CTolvexCfg view = *cfg;
+    const auto type = [](const char* value) {
+        ExpectModal<CDialog>([value](CDialog& in) {
+            in.SetDlgItemText(CDlgInputText::IDC_VALUE, value);
+            in.PressButton(IDOK);
+        });
+    };
+    ExpectModal<CDialog>([&](CDialog& d) {
+        type("17.35");
+        d.PressButton(IDC_RING_DIAMETER_BTN);
+        type("6.25");
+        d.PressButton(IDC_RING_HEIGHT_BTN);
+        EXPECT_NEAR(cfg->m_dWorkAreaWidth, 54.51, 0.005);
+        EXPECT_EQ(cfg->m_dWorkAreaHeight, 6.25);
+        d.PressButton(IDOK);
+    });
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
+    const auto viewsOwn = [&](double f) {
+        EXPECT_NEAR(cfg->m_dWorkAreaLeft, view.m_dWorkAreaLeft * f, 1e-9);
+        EXPECT_NEAR(cfg->m_dWorkAreaBottom, view.m_dWorkAreaBottom * f, 1e-9);
+        EXPECT_NEAR(cfg->m_dWorkAreaWidth, view.m_dWorkAreaWidth * f, 1e-9);
+        EXPECT_NEAR(cfg->m_dWorkAreaHeight, view.m_dWorkAreaHeight * f, 1e-9);
+    };
+    viewsOwn(1);
+    SwitchUnit(1);
+    viewsOwn(1 / 25.4);
+    SwitchUnit(0);
+    viewsOwn(1);
+    EXPECT_TRUE(frame->GetMenuRouter()->Execute(57600));   // File > New
+    viewsOwn(1);
+    // The configuration file the switches wrote holds the operator's work area.
+    CTolvexCfg saved;
+    ASSERT_TRUE(ReadTolvexCfg(gf_GetWorkFile(gf_GetCfgFileName()), &saved));
+    EXPECT_NEAR(saved.m_dWorkAreaWidth, view.m_dWorkAreaWidth, 1e-9);
+    EXPECT_NEAR(saved.m_dWorkAreaHeight, view.m_dWorkAreaHeight, 1e-9);
+}
+
 TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
 {
     // The camera shown in the view and ring scanning enabled.
@@ -177,11 +312,7 @@ TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
     CDrawDC* dc = gf_GetDrawDC();
     ASSERT_NE(dc, nullptr);
     ASSERT_EQ(dc->m_bShowCamera, 1);
-    ZelCfg cfg = dev->m_cfg;
-    cfg.axis[0].nEnable = 1;
-    cfg.axis[0].nKind = 0;
-    cfg.axis[0].dMin = -1000;
-    cfg.axis[0].dMax = 1000;
+    ZelCfg cfg = RingAxisCfg(dev);
     ASSERT_TRUE(gf_SaveZelCfg(cfg, gf_GetZelCfgFileName(dev->m_nCardSN)));
     ASSERT_TRUE(workDir.writeFile("PLUG/ring.par", "[RINGPARAM]\nm_dRingDiameter=20\n"));
 
@@ -212,13 +343,9 @@ TEST_F(PlugAppTest, ARingParWithoutItsUnitIsConvertedByTheSwitchOfUnit)
     ASSERT_NE(dev, nullptr);
     CSimBoard* sim = dev->GetSimBoard();
     // A rotary axis 0 under the ring, and a letter 10 mm along it.
-    ZelCfg zc = dev->m_cfg;
-    zc.axis[0].nEnable = 1;
-    zc.axis[0].nKind = 0;
+    ZelCfg zc = RingAxisCfg(dev);
     zc.axis[0].nRotary = 1;
     zc.axis[0].dDiameter = 18;
-    zc.axis[0].dMin = -1000;
-    zc.axis[0].dMax = 1000;
     dev->m_cfg = zc;
     ASSERT_TRUE(gf_SaveZelCfg(zc, gf_GetZelCfgFileName(dev->m_nCardSN)));
     auto* letter = new CEntCircle2d(Pt2d(10, 0), Pt2d(11, 0));
@@ -247,10 +374,12 @@ TEST_F(PlugAppTest, ARingParWithoutItsUnitIsConvertedByTheSwitchOfUnit)
         ASSERT_EQ(degrees.size(), 2u);
         EXPECT_NEAR(degrees[0], -63.662, 1e-3);
         d.PressButton(IDC_RING_REFRESH);   // saves ring.par and sets the work area
+        EXPECT_NEAR(gf_GetCfg()->m_dWorkAreaWidth, 18 / 25.4 * 3.14159265359, 1e-9);
         d.PressButton(IDOK);               // Quit
     });
+    const double viewWidth = gf_GetCfg()->m_dWorkAreaWidth;
     EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
-    EXPECT_NEAR(gf_GetCfg()->m_dWorkAreaWidth, 18 / 25.4 * 3.14159265359, 1e-9);
+    EXPECT_EQ(gf_GetCfg()->m_dWorkAreaWidth, viewWidth);
 
     SwitchUnit(0);
     EXPECT_EQ(RingPar("UNITTYPE"), "0");

@@ -376,6 +376,46 @@ int gf_ExportTextValues(const QString& path, const QStringList& texts, bool chec
     return 1;
 }
 
+void gf_TrimExportFile(const QString& path, const QString& key, bool blocks)
+{
+    // Read as the export writes it.
+    QString old;
+    if (!gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
+        return;
+    const QStringList lines = gf_TextLines(old);
+    int match = -1;
+    bool open = false;
+    QString entry;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& l = lines[i];
+        if (!blocks) {
+            if (l == key)
+                match = i;
+            continue;
+        }
+        if (l.size() >= 2 && l.startsWith(QLatin1String("&["))) {
+            open = true;
+            entry.clear();
+        } else if (l.size() >= 2 && l.startsWith(QLatin1String("&]"))) {
+            if (open && entry == key)
+                match = i;
+            open = false;
+        } else if (open) {
+            entry += l;
+        }
+    }
+    if (match < 0)
+        return;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    QByteArray data;
+    for (int i = 0; i < match; ++i)
+        data += lines[i].toUtf8() + '\n';
+    out.write(data);
+    out.commit();
+}
+
 // ---------------------------------------------------------------- the run's view
 
 bool CTextVar::IsVariableText() const { return m_pText->m_bVarText != 0; }

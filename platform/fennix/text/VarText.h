@@ -518,6 +518,10 @@ bool gf_AskOperatorText(QString& value, const QString& prompt);
 int gf_ExportTextValue(const QString& path, const QString& value, bool checkMarked, bool withTime);
 // The same for several values marked together: none is written when one is there already.
 int gf_ExportTextValues(const QString& path, const QStringList& values, bool checkMarked, bool withTime);
+// Takes a value given back out of the export file: the file is cut at the last entry equal to
+// key (plain: one line per value; blocks: an entry between "&[" and "&]" lines). Written whole
+// or not at all.
+void gf_TrimExportFile(const QString& path, const QString& key, bool blocks);
 
 class CVarText
 {

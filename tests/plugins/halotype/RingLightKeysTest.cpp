@@ -6,6 +6,8 @@
 
 #include <QKeyEvent>
 
+#include <functional>
+
 namespace {
 
 class RingLightTest : public RingTest
@@ -139,6 +141,48 @@ TEST_F(RingTest, JogIsGuardedAndRefusedWhileBusy)
     ring->m_bBusy = 0;
     EXPECT_TRUE(Key(*ring, Qt::Key_Right, Qt::ControlModifier));
     EXPECT_EQ(sim->GetAxis(0).dPos, 5);
+}
+
+TEST_F(RingLightTest, WhatCannotMoveItsAxisIsRefusedAndNamesWhatToSet)
+{
+    const QString noRotary = "No rotary axis is set up, so the ring cannot turn. In Param(F3), on the Axes "
+                             "page, enable an axis and set its kind to 0 (rotary).";
+    const QString noZ = "No Z axis is set up, so the height cannot be set. In Param(F3), on the Axes page, "
+                        "enable an axis and set its kind to 2 (Z).";
+    struct Case
+    {
+        const char* name;
+        int missing;   // the board axis switched off
+        std::function<void()> act;
+        QString box;
+    };
+    const Case cases[] = {
+        {"mark", 0, [this] { ring->OnMark(); }, noRotary},
+        {"light", 0, [this] { ring->m_pLight->OnLight(); }, noRotary},
+        {"left", 0, [this] { Key(*ring, Qt::Key_Left, Qt::ControlModifier); }, noRotary},
+        {"right", 0, [this] { Key(*ring, Qt::Key_Right, Qt::ControlModifier); }, noRotary},
+        {"z up", 1, [this] { Key(*ring, Qt::Key_Up, Qt::ControlModifier); }, noZ},
+        {"z down", 1, [this] { Key(*ring, Qt::Key_Down, Qt::ControlModifier); }, noZ},
+    };
+    AddCircle(1);
+    AddCircle(6);
+    ring->m_nTotalPart = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->m_cfg.axis[0].nEnable = dev->m_cfg.axis[1].nEnable = 1;
+        dev->m_cfg.axis[c.missing].nEnable = 0;
+        ui.ApplyBoardSetup();
+        ring->BuildLetterList(0);
+        ui.boxes.clear();
+        sim->ClearTrace();
+        c.act();
+        EXPECT_EQ(ui.BoxTexts(), QStringList{c.box});
+        EXPECT_TRUE(TraceOf(*sim, {SIMTR_MARK, SIMTR_AXISMOVE}).empty());
+        EXPECT_TRUE(TraceOutputs(*sim).empty());
+        EXPECT_EQ(ring->m_nPart, 0);
+        EXPECT_EQ(dev->m_cfg.nTotalMarked, 0);
+        EXPECT_EQ(ring->m_bBusy, 0);
+    }
 }
 
 TEST_F(RingTest, PageKeysStepThroughTheComboWithinItsEnds)

@@ -255,6 +255,21 @@ TEST_F(RingScanTest, RingCountAndOffsetOutOfRangeAreNamedAndNothingTurns)
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(RingScanTest, WithoutARotaryAxisTheOperatorIsToldWhatToSet)
+{
+    OpenCamera(64, 3);
+    FrameNumberSource(4);
+    WriteIni("[PARAM]\nRINGCOUNT=1\n[RING1]\nDIAMETER=20\nCOUNT=4\nCOUNTWIDTH=8\n");
+    dev->m_cfg.axis[0].nEnable = 0;
+    ui.ApplyBoardSetup();
+    sim->ClearTrace();
+    EXPECT_EQ(ring->m_pScan->OnScanImage(), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.startsWith("No rotary axis is set up")) << ui.boxes[0].text.toStdString();
+    EXPECT_TRUE(TraceOf(*sim, SIMTR_AXISMOVE).empty());
+    EXPECT_EQ(dc.GetRingScanPicture(), nullptr);
+}
+
 TEST_F(RingScanTest, StripLiesUnderTheDocumentCentredOnTheOrigin)
 {
     OpenCamera(64, 3);

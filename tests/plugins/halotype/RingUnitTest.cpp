@@ -122,6 +122,7 @@ TEST_F(RingUnitTest, RingIsTheSameRingInMillimetresAndInchesThereAndBack)
         {1, "inch", "0.709", "0.315", "1.969"},
         {0, "mm", "18.000", "8.000", "50.000"},
     };
+    const double viewWidth = cfg.m_dWorkAreaWidth, viewHeight = cfg.m_dWorkAreaHeight;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.unitText);
         if (cfg.m_nUnitType != s.unit)
@@ -146,9 +147,12 @@ TEST_F(RingUnitTest, RingIsTheSameRingInMillimetresAndInchesThereAndBack)
 
             d.PressButton(CDlgHalotype::IDC_REFRESH);   // saves ring.par, sets the work area
             EXPECT_NEAR(d.m_pRing->m_dLetterOffset, -4 * f, 1e-9);
+            EXPECT_NEAR(cfg.m_dWorkAreaWidth, 18 * f * 3.14159265359, 1e-9);
+            EXPECT_NEAR(cfg.m_dWorkAreaHeight, 8 * f, 1e-9);
         });
-        EXPECT_NEAR(cfg.m_dWorkAreaWidth, 18 * f * 3.14159265359, 1e-9);
-        EXPECT_NEAR(cfg.m_dWorkAreaHeight, 8 * f, 1e-9);
+        // Quit gave the view its own work area back, in the unit in force.
+        EXPECT_NEAR(cfg.m_dWorkAreaWidth, viewWidth * f, 1e-9);
+        EXPECT_NEAR(cfg.m_dWorkAreaHeight, viewHeight * f, 1e-9);
         EXPECT_EQ(RingPar("UNITTYPE"), QString::number(s.unit));
         EXPECT_NEAR(RingPar("m_dRingDiameter").toDouble(), 18 * f, 1e-9);
         EXPECT_NEAR(RingPar("m_dRingL").toDouble(), 50 * f, 1e-9);
@@ -276,7 +280,7 @@ TEST_F(RingUnitTest, BoardFileInTheOtherUnitIsConverted)
     }
 }
 
-TEST_F(RingUnitTest, SavingARingValueRedrawsTheWorkArea)
+TEST_F(RingUnitTest, SavingARingValueRedrawsTheWorkAreaAndQuitGivesTheViewsOwnBack)
 {
     ASSERT_TRUE(gf_SaveZelCfg(zc, ZelPath()));
     cfg.m_bShowWorkSpace = 1;
@@ -291,10 +295,16 @@ TEST_F(RingUnitTest, SavingARingValueRedrawsTheWorkArea)
             in.PressButton(IDOK);
         });
         d.m_pRing->m_pKeys->OnEdit(CRingKeys::EDIT_HEIGHT);
+        // The unrolled 18 mm ring, 8 high, centred on the origin.
+        EXPECT_TRUE(OutlineAt(Pt2d(10, 4)));
+        EXPECT_FALSE(OutlineAt(Pt2d(10, 20)));
     });
-    // The unrolled 18 mm ring, 8 high, centred on the origin.
-    EXPECT_TRUE(OutlineAt(Pt2d(10, 4)));
-    EXPECT_FALSE(OutlineAt(Pt2d(10, 20)));
+    EXPECT_EQ(cfg.m_dWorkAreaLeft, -20);
+    EXPECT_EQ(cfg.m_dWorkAreaBottom, -20);
+    EXPECT_EQ(cfg.m_dWorkAreaWidth, 40);
+    EXPECT_EQ(cfg.m_dWorkAreaHeight, 40);
+    EXPECT_TRUE(OutlineAt(Pt2d(10, 20)));
+    EXPECT_FALSE(OutlineAt(Pt2d(10, 4)));
 }
 
 } // namespace
