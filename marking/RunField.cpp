@@ -82,7 +82,19 @@ QString EntityName(const CEntity* ent)
 
 } // namespace
 
-QString CheckRunField(CZelDev* dev, bool selectOnly)
+namespace {
+
+Box2d MarkedBox(const CEntity* ent, const MarkedPlaces* marked)
+{
+    if (marked)
+        if (const auto place = marked->find(ent); place != marked->end())
+            return place->second;
+    return ent->GetArrayBox();
+}
+
+}
+
+QString CheckRunField(CZelDev* dev, bool selectOnly, const MarkedPlaces* marked)
 {
     CFennix* dm = gf_GetFennix();
     if (!dev || !dm)
@@ -93,8 +105,8 @@ QString CheckRunField(CZelDev* dev, bool selectOnly)
         if ((selectOnly && !ent->IsPicked()) || SendsNoPosition(ent))
             continue;
         sends = true;
-        const Box2d box = ent->GetArrayBox();
-        if (!Inside(field, box))
+        const Box2d box = MarkedBox(ent, marked);
+        if (!box.IsEmpty() && !Inside(field, box))
             return Message(EntityName(ent), Range(box) + QStringLiteral(" mm"), field);
     }
     // The head goes to the configured end position after each part.
@@ -115,10 +127,7 @@ QString CheckPartField(CZelDev* dev, bool selectOnly, const MarkedPlaces* marked
     for (const CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
         if ((selectOnly && !ent->IsPicked()) || SendsNoPosition(ent))
             continue;
-        Box2d box = ent->GetArrayBox();
-        if (marked)
-            if (const auto place = marked->find(ent); place != marked->end())
-                box = place->second;
+        const Box2d box = MarkedBox(ent, marked);
         if (box.IsEmpty() || Inside(field, box))
             continue;
         const CVarText* vt = gf_GetVarText(ent);
