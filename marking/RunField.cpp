@@ -82,19 +82,7 @@ QString EntityName(const CEntity* ent)
 
 } // namespace
 
-namespace {
-
-Box2d MarkedBox(const CEntity* ent, const MarkedPlaces* marked)
-{
-    if (marked)
-        if (const auto place = marked->find(ent); place != marked->end())
-            return place->second;
-    return ent->GetArrayBox();
-}
-
-}
-
-QString CheckRunField(CZelDev* dev, bool selectOnly, const MarkedPlaces* marked)
+QString CheckRunField(CZelDev* dev, bool selectOnly, bool placedPerPart)
 {
     CFennix* dm = gf_GetFennix();
     if (!dev || !dm)
@@ -105,8 +93,8 @@ QString CheckRunField(CZelDev* dev, bool selectOnly, const MarkedPlaces* marked)
         if ((selectOnly && !ent->IsPicked()) || SendsNoPosition(ent))
             continue;
         sends = true;
-        const Box2d box = MarkedBox(ent, marked);
-        if (!box.IsEmpty() && !Inside(field, box))
+        const Box2d box = ent->GetArrayBox();
+        if (!placedPerPart && !Inside(field, box))
             return Message(EntityName(ent), Range(box) + QStringLiteral(" mm"), field);
     }
     // The head goes to the configured end position after each part.
@@ -127,7 +115,10 @@ QString CheckPartField(CZelDev* dev, bool selectOnly, const MarkedPlaces* marked
     for (const CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
         if ((selectOnly && !ent->IsPicked()) || SendsNoPosition(ent))
             continue;
-        const Box2d box = MarkedBox(ent, marked);
+        Box2d box = ent->GetArrayBox();
+        if (marked)
+            if (const auto place = marked->find(ent); place != marked->end())
+                box = place->second;
         if (box.IsEmpty() || Inside(field, box))
             continue;
         const CVarText* vt = gf_GetVarText(ent);
