@@ -859,8 +859,8 @@ protected:
         Square(x, 10, 5).release()->InsertToChildTail(g.get());
         Add(std::move(g));
     }
-    // One run of the document build makes, the board at its shortest list taking chunk
-    // commands at a time.
+    // One run from the first part of the document build makes, the board at its shortest list
+    // taking chunk commands at a time.
     int RunPaced(const std::function<void()>& build, int chunk)
     {
         fennix->DestroyAllChild();
@@ -869,6 +869,8 @@ protected:
         sim->SetListCapacity(16);
         sim->SetChunk(chunk);
         sim->ClearTrace();
+        owner.count = 0;
+        run->m_nPartCount = 0;
         return RunOnce();
     }
     std::vector<unsigned> EncoderWaits() const
@@ -885,23 +887,66 @@ protected:
         const ZelCfg& zc = dev->m_cfg;
         return counts * zc.dEncoderScale / (zc.nEncoderUnit ? 100000.0 : 4000.0);
     }
-    // Where each stroke and dot of the trace lands on the part: the head's place less what the
+    // Where each stroke and dot of the trace lands on its part: the head's place less what the
     // line has moved the part since its pass's reset (the line moves only while the board
-    // waits for it). Right to left the line moves the part towards +x, left to right towards -x.
-    std::vector<SimTraceRec> OnThePart() const
+    // waits for it). Right to left the line moves the part towards +x, left to right towards
+    // -x. One list per part, from its trigger on.
+    std::vector<std::vector<SimTraceRec>> OnTheParts() const
     {
         const double sign = dev->m_cfg.nFlyDirection ? -1.0 : 1.0;
-        std::vector<SimTraceRec> out;
+        std::vector<std::vector<SimTraceRec>> parts;
         double travel = 0.0;
         for (SimTraceRec r : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_ENCODERRESET, SIMTR_ENCODERWAIT, SIMTR_MARK,
                                             SIMTR_POINT})) {
+            if (r.m_nKind == SIMTR_FLYWAIT)
+                parts.emplace_back();
             if (r.m_nKind == SIMTR_FLYWAIT || r.m_nKind == SIMTR_ENCODERRESET)
                 travel = 0.0;
             else if (r.m_nKind == SIMTR_ENCODERWAIT)
                 travel = std::max(travel, LineMm(r.m_nA));
-            else {
+            else if (!parts.empty()) {
                 r.m_dX -= sign * travel;
-                out.push_back(r);
+                parts.back().push_back(r);
+            }
+        }
+        return parts;
+    }
+    // A square of 5 drawn at x, y; dots: a barcode marked by points.
+    struct Sq {
+        double x, y;
+        bool dots = false;
+    };
+    // The square of drawn whose outline the stroke or dot r reaches (as a stroke or a dot as
+    // the square is marked), or -1.
+    static int Landing(const std::vector<Sq>& drawn, const SimTraceRec& r)
+    {
+        const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const Sq& s = drawn[i];
+            const bool inX = r.m_dX > s.x - 1e-6 && r.m_dX < s.x + 5 + 1e-6;
+            const bool inY = r.m_dY > s.y - 1e-6 && r.m_dY < s.y + 5 + 1e-6;
+            const bool edge = near(r.m_dX, s.x) || near(r.m_dX, s.x + 5) || near(r.m_dY, s.y) || near(r.m_dY, s.y + 5);
+            if (inX && inY && edge && (r.m_nKind == SIMTR_POINT) == s.dots)
+                return int(i);
+        }
+        return -1;
+    }
+    // Per part: the head's jump before the trigger, and where the first stroke or dot after it
+    // begins.
+    std::vector<std::pair<Pt2d, Pt2d>> PartStarts() const
+    {
+        std::vector<std::pair<Pt2d, Pt2d>> out;
+        Pt2d jump;
+        bool waiting = false;
+        for (const SimTraceRec& r : TraceOf(*sim, {SIMTR_JUMP, SIMTR_FLYWAIT, SIMTR_MARK, SIMTR_POINT})) {
+            if (r.m_nKind == SIMTR_FLYWAIT) {
+                out.emplace_back(jump, Pt2d());
+                waiting = true;
+            } else if (r.m_nKind == SIMTR_JUMP) {
+                jump = Pt2d(r.m_dX, r.m_dY);
+            } else if (waiting) {
+                out.back().second = r.m_nKind == SIMTR_POINT ? Pt2d(r.m_dX, r.m_dY) : jump;
+                waiting = false;
             }
         }
         return out;
@@ -1013,16 +1058,12 @@ TEST_F(FlyTest, EveryObjectAfterATextGoesOnItsCount)
         }
 }
 
-// Whatever lies where on the part, in either direction of the line, every stroke and dot lands
-// where it is drawn on the part: the items of a pass go in the order the line brings them,
-// and the board's count only grows within a pass. Swept across the board's pace on its
-// shortest list.
+// Whatever lies where on the part, in either direction of the line, every stroke and dot of
+// each of two parts lands where it is drawn on the part: the items of a pass go in the order
+// the line brings them, the head waits where the first of them begins, and the board's count
+// only grows within a pass. Swept across the board's pace on its shortest list.
 TEST_F(FlyTest, EveryItemIsMarkedWhereItLiesOnThePart)
 {
-    struct Sq {
-        double x, y;
-        bool dots;   // a barcode marked by points: five dots
-    };
     struct Case {
         const char* name;
         std::function<void()> build;
@@ -1059,28 +1100,31 @@ TEST_F(FlyTest, EveryItemIsMarkedWhereItLiesOnThePart)
          {{0, 0}, {10, 0}, {30, 0}, {-30, 0}}},
     };
     dev->m_cfg.nFlyPerObject = 1;
+    run->m_nTotalCount = 2;
     for (int direction : {0, 1})
         for (int chunk = 1; chunk <= 4; ++chunk)
             for (const Case& c : cases) {
                 SCOPED_TRACE(testing::Message() << c.name << ", direction " << direction << ", chunk " << chunk);
                 dev->m_cfg.nFlyDirection = direction;
                 EXPECT_EQ(RunPaced(c.build, chunk), 0);
-                std::vector<size_t> got(c.drawn.size(), 0);
-                for (const SimTraceRec& r : OnThePart()) {
-                    const auto on = [&](const Sq& s) {
-                        const bool inX = r.m_dX > s.x - 1e-6 && r.m_dX < s.x + 5 + 1e-6;
-                        const bool inY = r.m_dY > s.y - 1e-6 && r.m_dY < s.y + 5 + 1e-6;
-                        const bool edge = std::fabs(r.m_dX - s.x) < 1e-6 || std::fabs(r.m_dX - s.x - 5) < 1e-6
-                                          || std::fabs(r.m_dY - s.y) < 1e-6 || std::fabs(r.m_dY - s.y - 5) < 1e-6;
-                        return inX && inY && edge && (r.m_nKind == SIMTR_POINT) == s.dots;
-                    };
-                    const auto at = std::find_if(c.drawn.begin(), c.drawn.end(), on);
-                    EXPECT_NE(at, c.drawn.end()) << "lands at " << r.m_dX << ", " << r.m_dY;
-                    if (at != c.drawn.end())
-                        ++got[size_t(at - c.drawn.begin())];
+                const std::vector<std::vector<SimTraceRec>> parts = OnTheParts();
+                ASSERT_EQ(parts.size(), 2u);
+                for (const std::vector<SimTraceRec>& part : parts) {
+                    std::vector<size_t> got(c.drawn.size(), 0);
+                    for (const SimTraceRec& r : part) {
+                        const int at = Landing(c.drawn, r);
+                        EXPECT_GE(at, 0) << "lands at " << r.m_dX << ", " << r.m_dY;
+                        if (at >= 0)
+                            ++got[size_t(at)];
+                    }
+                    for (size_t i = 0; i < got.size(); ++i)
+                        EXPECT_EQ(got[i], c.drawn[i].dots ? 5u : 4u) << "square at " << c.drawn[i].x;
                 }
-                for (size_t i = 0; i < got.size(); ++i)
-                    EXPECT_EQ(got[i], c.drawn[i].dots ? 5u : 4u) << "square at " << c.drawn[i].x;
+                // The head waits for each part where its first pass begins.
+                for (const auto& [jump, first] : PartStarts()) {
+                    EXPECT_NEAR(jump.x, first.x, 1e-9);
+                    EXPECT_NEAR(jump.y, first.y, 1e-9);
+                }
                 // Within a pass the count only grows.
                 unsigned last = 0;
                 for (const SimTraceRec& r : TraceOf(*sim, {SIMTR_ENCODERRESET, SIMTR_ENCODERWAIT})) {
@@ -1091,6 +1135,36 @@ TEST_F(FlyTest, EveryItemIsMarkedWhereItLiesOnThePart)
                 if (HasFailure())
                     return;
             }
+}
+
+// A stop in the middle of a pass, written ahead of the line: the parts marked whole count,
+// and what was marked of every part lies where it is drawn.
+TEST_F(FlyTest, StopMidPassLeavesWhatWasMarkedInPlace)
+{
+    dev->m_cfg.nFlyPerObject = 1;
+    run->m_nContinuous = 1;
+    const std::vector<Sq> drawn = {{0, 0}, {10, 0}, {20, 0}, {10, -10}};
+    const auto build = [&] {
+        AddChars({0, 10, 20});
+        Add(Square(10, -10, 5));
+    };
+    for (int chunk = 1; chunk <= 2; ++chunk)
+        for (size_t stopAt : {3u, 10u, 21u, 37u}) {
+            SCOPED_TRACE(testing::Message() << "stop after " << stopAt << " strokes, chunk " << chunk);
+            step = [&] {
+                if (TraceOf(*sim, SIMTR_MARK).size() >= stopAt)
+                    run->RequestStop();
+            };
+            EXPECT_EQ(RunPaced(build, chunk), ZEL_ERR_USERSTOPMARK);
+            step = nullptr;
+            int whole = 0;
+            for (const std::vector<SimTraceRec>& part : OnTheParts()) {
+                whole += part.size() == 16u;
+                for (const SimTraceRec& r : part)
+                    EXPECT_GE(Landing(drawn, r), 0) << "lands at " << r.m_dX << ", " << r.m_dY;
+            }
+            EXPECT_EQ(run->GetPartsMarked(), whole);
+        }
 }
 
 // The field is checked where the items are marked: everything of a pass is marked where its
@@ -1117,9 +1191,10 @@ TEST_F(FlyTest, FieldIsCheckedWhereThePassMarks)
     EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
 }
 
-// Every text of a pass is checked against its export file, whether it starts the pass, joins
-// it or starts a later one: a value already there stops the run with the message before any
-// stroke of its part; the parts before it stand.
+// Every text of a part is checked against its export file, whether it starts a pass, joins
+// one or starts a later one: a value already there stops the run with the message before any
+// stroke of its part; the parts before it stand. Character by character, object by object
+// and on the line by input alike.
 TEST_F(FlyTest, EveryTextIsCheckedBeforeAnyStrokeOfItsPart)
 {
     struct Case {
@@ -1136,27 +1211,36 @@ TEST_F(FlyTest, EveryTextIsCheckedBeforeAnyStrokeOfItsPart)
              return AddChars({-20});
          }},
     };
+    struct Mode {
+        const char* name;
+        int encoder;
+        int longText;
+    };
+    const Mode modes[] = {{"character by character", 1, 0}, {"object by object", 1, 1}, {"by input", 0, 0}};
     dev->m_cfg.nFlyPerObject = 1;
     run->m_nTotalCount = 2;
     // The board runs what it is sent as soon as its list is full.
     sim->SetListCapacity(16);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fennix->DestroyAllChild();
-        TestVarText* b = c.build();
-        fennix->UpdataBoundBox(0);
-        b->sn->m_strCur = "5";
-        b->marked = {"7"};   // the value it takes for the second part
-        sim->ClearTrace();
-        ui.texts.clear();
-        owner.count = 0;
-        run->m_nPartCount = 0;
-        EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
-        EXPECT_EQ(ui.texts, QStringList{QStringLiteral("7\nis already marked!")});
-        // The first part whole, nothing of the second.
-        EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 12u);
-        EXPECT_EQ(owner.count, 1);
-    }
+    for (const Mode& m : modes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << m.name << ", " << c.name);
+            dev->m_cfg.nEncoderFly = m.encoder;
+            run->m_nLongText = m.longText;
+            fennix->DestroyAllChild();
+            TestVarText* b = c.build();
+            fennix->UpdataBoundBox(0);
+            b->sn->m_strCur = "5";
+            b->marked = {"7"};   // the value it takes for the second part
+            sim->ClearTrace();
+            ui.texts.clear();
+            owner.count = 0;
+            run->m_nPartCount = 0;
+            EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+            EXPECT_EQ(ui.texts, QStringList{QStringLiteral("7\nis already marked!")});
+            // The first part whole, nothing of the second.
+            EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 12u);
+            EXPECT_EQ(owner.count, 1);
+        }
 }
 
 // A part begins where the first character's own first curve begins (a stroke the line's
