@@ -215,6 +215,9 @@ private:
     // Exports a text's value; a value the export already holds stops the run (100) after the
     // message.
     int AlreadyMarked(CEntity* ent, CEntity* comb);
+    // Every text of the part, its values taken, through AlreadyMarked before any stroke of
+    // the part is written.
+    int PartAlreadyMarked(CEntity* comb);
     int MarkFlyList(CEntity* comb, double dx = 0.0);
     int FlyHead(bool found, const Pt2d& first, int pen);
     // Runs on the line go to the encoder's fly marking (MarkFly).

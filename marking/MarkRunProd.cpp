@@ -245,6 +245,15 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
     return ZEL_ERR_USERSTOPMARK;
 }
 
+int CMarkRun::PartAlreadyMarked(CEntity* comb)
+{
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent))
+            if (const int r = AlreadyMarked(ent, comb))
+                return r;
+    return 0;
+}
+
 // The combine marked with the fly compensation; its children are gone afterwards.
 int CMarkRun::MarkFlyList(CEntity* comb, double dx)
 {
@@ -329,6 +338,9 @@ int CMarkRun::MarkByInput()
         CEntity* failed = nullptr;
         if (const int r = TakePartValues(splitter, &failed))
             return fail(r);
+        // The status line keeps "Marking...": the message says why the run ended.
+        if (const int r = PartAlreadyMarked(&comb))
+            return r;
         if (const int r = dev->StartList(ZEL_LIST_FLY))
             return fail(r);
         if (cfg.nStartDelay > 0)
@@ -343,9 +355,6 @@ int CMarkRun::MarkByInput()
                     return fail(r);
                 continue;
             }
-            // The status line keeps "Marking...": the message says why the run ended.
-            if (const int r = AlreadyMarked(ent, &comb))
-                return r;
             // A split text that does not mark itself has used its value now.
             if (!CTextSplitter::MarksSelf(ent)) {
                 StepCollected(ent);
@@ -1342,11 +1351,8 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
 
     // One part's content; sent parts grows once it is written.
     auto content = [&]() -> int {
-        // Every text of the part is checked against its export file before any of its strokes.
-        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
-            if (TakesPart(ent))
-                if (const int r = AlreadyMarked(ent, &comb))
-                    return r;
+        if (const int r = PartAlreadyMarked(&comb))
+            return r;
         if (splitter.IsActive()) {
             m_bValuesTaken = true;
             if (!dev->m_bNeedRunList) {

@@ -916,8 +916,8 @@ protected:
         double x, y;
         bool dots = false;
     };
-    // The square of drawn whose outline the stroke or dot r reaches (as a stroke or a dot as
-    // the square is marked), or -1.
+    // The square of drawn whose outline the stroke or dot r reaches, or -1 (dots land only on
+    // a square marked by dots, strokes only on the others).
     static int Landing(const std::vector<Sq>& drawn, const SimTraceRec& r)
     {
         const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
@@ -1200,16 +1200,19 @@ TEST_F(FlyTest, EveryTextIsCheckedBeforeAnyStrokeOfItsPart)
     struct Case {
         const char* name;
         std::function<TestVarText*()> build;   // the text whose value is already marked
+        size_t strokes;                        // of one part
     };
     const Case cases[] = {
-        {"starting the pass", [&] { TestVarText* b = AddChars({20}); AddTwoChars(10); return b; }},
-        {"joining the pass", [&] { AddTwoChars(10); return AddChars({-20}); }},
+        {"starting the pass", [&] { TestVarText* b = AddChars({20}); AddTwoChars(10); return b; }, 12},
+        {"joining the pass", [&] { AddTwoChars(10); return AddChars({-20}); }, 12},
         {"in a later pass",
          [&] {
              AddTwoChars(10);
              Add(std::make_unique<CEntTimer>(1.0));
              return AddChars({-20});
-         }},
+         },
+         12},
+        {"after a long text", [&] { AddChars({-40, -30, -20, -10, 0, 10}); return AddChars({20}); }, 28},
     };
     struct Mode {
         const char* name;
@@ -1238,7 +1241,7 @@ TEST_F(FlyTest, EveryTextIsCheckedBeforeAnyStrokeOfItsPart)
             EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
             EXPECT_EQ(ui.texts, QStringList{QStringLiteral("7\nis already marked!")});
             // The first part whole, nothing of the second.
-            EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 12u);
+            EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), c.strokes);
             EXPECT_EQ(owner.count, 1);
         }
 }
