@@ -1059,8 +1059,7 @@ bool JoinsFlyPass(const CEntity* ent)
 // One encoder count: reset once, every item waits for its distance from the pass's first.
 struct CMarkRun::FlyPass
 {
-    int unit = 0;
-    bool unitSwitch = false;
+    int unit = 0;   // 0 with the encoder-unit switch set
     int index = 0;
     double factor = 1.0;
     double scale = 1.0;
@@ -1069,7 +1068,7 @@ struct CMarkRun::FlyPass
     // it is sent by the range's factor.
     int Count(double distance) const
     {
-        const double perMm = unitSwitch ? 100000.0 : 1000.0 * 4.0;
+        const double perMm = unit == 0 ? 100000.0 : 1000.0 * 4.0;
         return int(distance * perMm / scale / factor);
     }
 };
@@ -1159,7 +1158,6 @@ bool CMarkRun::FlyRange(const Box2d& box, FlyPass& pass)
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
     pass.unit = cfg.nEncoderUnit ? 0 : 1;
-    pass.unitSwitch = cfg.nEncoderUnit != 0;
     pass.scale = cfg.dEncoderScale > 0.0 ? cfg.dEncoderScale : 1.0;
     if (!dev->IsBoardSupportFun(ZEL_FUN_ENCODERSCALE))
         return true;
