@@ -276,7 +276,10 @@ void CMarkRun::RunMark()
         return;
     }
     // A position beyond the field would be refused only when it reaches the board, part-way.
-    if (const QString outside = CheckRunField(dev, m_nSelectOnly != 0); !outside.isEmpty()) {
+    // Character by character on the line, items are marked away from where they are drawn:
+    // each part is checked where its values and passes put them.
+    const bool flyByChar = cfg.nFly && FlyByEncoder() && FlyByCharAllowed();
+    if (const QString outside = CheckRunField(dev, m_nSelectOnly != 0, flyByChar); !outside.isEmpty()) {
         m_nResult = ZEL_ERR_INVALID_PARAM;
         if (m_pUi)
             m_pUi->ShowMessage(outside, warn, MB_OK | MB_ICONHAND);

@@ -212,25 +212,34 @@ private:
     // A start-input bit the board has; otherwise the message, false.
     bool CheckStartBit(int bit);
     void PollPause();
-    // Exports a text's value; with test, a value the export already holds stops the run (100)
-    // after the message.
-    int AlreadyMarked(CEntity* ent, CEntity* comb, bool test = true);
+    // Exports a text's value; a value the export already holds stops the run (100) after the
+    // message.
+    int AlreadyMarked(CEntity* ent, CEntity* comb);
+    // Every text of the part, its values taken, through AlreadyMarked before any stroke of
+    // the part is written.
+    int PartAlreadyMarked(CEntity* comb);
     int MarkFlyList(CEntity* comb, double dx = 0.0);
     int FlyHead(bool found, const Pt2d& first, int pen);
+    // Runs on the line go to the encoder's fly marking (MarkFly).
+    bool FlyByEncoder() const;
     // Per object, on a board that marks character by character, and long texts allowed.
     bool FlyByCharAllowed() const;
-    // Character by character: each text's characters, and the objects that follow it, wait
-    // for their encoder distance from the first character and are marked at its place.
+    // Character by character: each text's characters, and the objects that follow it, go on
+    // one encoder count in the order the line brings them; each waits for its distance from
+    // the first and is marked at its place.
     int FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen);
     struct FlyPass;
+    struct FlyPlan;
     // The encoder's range for the marking box: its scale index and factor in pass; false when
     // the box is too wide for the counter.
     bool FlyRange(const Box2d& box, FlyPass& pass);
     // Every item waits for its distance from the pass's first item and is marked at its place.
-    int MarkFlyItems(FlyPass& pass, const std::vector<std::unique_ptr<CEntity>>& items, bool pointMode,
-                     CEntity* comb);
+    int MarkFlyItems(const FlyPass& pass, const FlyPlan& plan, CEntity* comb);
     // The entity that goes on ent's pass once ent's items are marked; null ends the pass.
     CEntity* NextInFlyPass(CEntity* ent) const;
+    // The pass that start begins, with the entities that join it (pointCopy: a barcode marked
+    // by points is one copy, else its curves); the last entity it took.
+    CEntity* PlanFlyPass(CEntity* start, bool pointCopy, FlyPlan& plan) const;
     // Character by character: the box each entity of the part is marked in, its items moved to
     // their pass's first.
     MarkedPlaces FlyMarkedPlaces() const;

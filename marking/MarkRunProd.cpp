@@ -174,7 +174,7 @@ void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
     gf_GetCurveCombFromEnt(ent, comb, dx, dy);
 }
 
-int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb, bool test)
+int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
 {
     if (!IsTextType(ent->GetType() & 0xffff))
         return 0;
@@ -193,9 +193,6 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb, bool test)
             m_pZelDev->m_partTexts.push_back({ent, false, vt->GetCurString()});
         return 0;
     }
-    // A value already marked: only a text that starts a pass is held to it.
-    if (!test)
-        return 0;
     comb->DestroyAllChild();
     m_pZelDev->StopExecute();
     if (m_pUi)
@@ -203,6 +200,15 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb, bool test)
                                + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
                            QString(), MB_OK);
     return ZEL_ERR_USERSTOPMARK;
+}
+
+int CMarkRun::PartAlreadyMarked(CEntity* comb)
+{
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent))
+            if (const int r = AlreadyMarked(ent, comb))
+                return r;
+    return 0;
 }
 
 // The combine marked with the fly compensation; its children are gone afterwards.
@@ -248,7 +254,7 @@ int CMarkRun::MarkByInput()
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
     CFennix* dm = gf_GetFennix();
-    if (cfg.nEncoderFly && dev->IsBoardSupportFun(ZEL_FUN_ENCODERFLY))
+    if (FlyByEncoder())
         return MarkFly();
     const bool waits = m_nContinuous && !cfg.nFlyNoWait;
     if (waits && !CheckStartBit(cfg.nStartInBit))
@@ -289,6 +295,9 @@ int CMarkRun::MarkByInput()
         CEntity* failed = nullptr;
         if (const int r = TakePartValues(splitter, &failed))
             return fail(r);
+        // The status line keeps "Marking...": the message says why the run ended.
+        if (const int r = PartAlreadyMarked(&comb))
+            return r;
         if (const int r = dev->StartList(ZEL_LIST_FLY))
             return fail(r);
         if (cfg.nStartDelay > 0)
@@ -303,9 +312,6 @@ int CMarkRun::MarkByInput()
                     return fail(r);
                 continue;
             }
-            // The status line keeps "Marking...": the message says why the run ended.
-            if (const int r = AlreadyMarked(ent, &comb))
-                return r;
             // A split text that does not mark itself has used its value now.
             if (!CTextSplitter::MarksSelf(ent)) {
                 StepCollected(ent);
@@ -976,10 +982,10 @@ void FlyItems(CEntity* ent, const ZelCfg& cfg, std::vector<std::unique_ptr<CEnti
 }
 
 // The items ent adds to the pass it joins: none when it is not marked itself.
-void JoinedFlyItems(CEntity* ent, const ZelCfg& cfg, std::vector<std::unique_ptr<CEntity>>& items)
+void JoinedFlyItems(CEntity* ent, const ZelCfg& cfg, std::vector<std::unique_ptr<CEntity>>& items, bool pointCopy)
 {
     if (CTextSplitter::MarksSelf(ent))
-        FlyItems(ent, cfg, items);
+        FlyItems(ent, cfg, items, pointCopy);
     else
         items.clear();
 }
@@ -1007,6 +1013,38 @@ bool JoinsFlyPass(const CEntity* ent)
 
 }
 
+// One encoder count: reset once, every item waits for its distance from the pass's first.
+struct CMarkRun::FlyPass
+{
+    int unit = 0;   // 0 with the encoder-unit switch set
+    int index = 0;
+    double factor = 1.0;
+    double scale = 1.0;
+
+    // The count that makes the board wait for distance mm of line: the board multiplies what
+    // it is sent by the range's factor.
+    int Count(double distance) const
+    {
+        const double perMm = unit == 0 ? 100000.0 : 1000.0 * 4.0;
+        return int(distance * perMm / scale / factor);
+    }
+};
+
+// The items of one pass in the order the line brings them to the head, each with the shift
+// that marks it where the first one is marked; the entities it took, in document order.
+struct CMarkRun::FlyPlan
+{
+    struct Item
+    {
+        std::unique_ptr<CEntity> ent;
+        CEntity* source = nullptr;
+        bool points = false;   // a copy of a barcode marked by points
+        double dx = 0.0;
+    };
+    std::vector<CEntity*> entities;
+    std::vector<Item> items;
+};
+
 bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
 {
     const ZelCfg& cfg = m_pZelDev->m_cfg;
@@ -1016,11 +1054,11 @@ bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
             continue;
         if (FlyByCharAllowed()) {
             // The part begins with the first item of the first pass, as the line brings it.
-            std::vector<std::unique_ptr<CEntity>> items;
-            FlyItems(ent, cfg, items, false);
-            if (items.empty())
+            FlyPlan plan;
+            ent = PlanFlyPass(ent, false, plan);
+            if (plan.items.empty())
                 continue;
-            gf_GetCurveCombFromEnt(items.front().get(), &local, 0.0, 0.0);
+            gf_GetCurveCombFromEnt(plan.items.front().ent.get(), &local, 0.0, 0.0);
             local.UpdateBox(UPDATEBOX_SELF);
             return FindFirstCurveStart(&local, point, pen);
         }
@@ -1039,6 +1077,11 @@ bool CMarkRun::GetFlyStartPoint(Pt2d& point, int& pen)
         return false;
     FinishPartCurves(local, cfg);
     return FindFirstCurveStart(&local, point, pen);
+}
+
+bool CMarkRun::FlyByEncoder() const
+{
+    return m_pZelDev->m_cfg.nEncoderFly && m_pZelDev->IsBoardSupportFun(ZEL_FUN_ENCODERFLY);
 }
 
 bool CMarkRun::FlyByCharAllowed() const
@@ -1067,27 +1110,6 @@ int CMarkRun::FlyHead(bool found, const Pt2d& first, int pen)
     return 0;
 }
 
-// One encoder count: reset once, every item waits for its distance from the pass's first.
-struct CMarkRun::FlyPass
-{
-    int unit = 0;
-    int index = 0;
-    double factor = 1.0;
-    double scale = 1.0;
-    bool started = false;
-    double refX = 0.0;
-
-    // The shift that marks an item centred at x where the pass's first item was.
-    double Shift(double x)
-    {
-        if (!started) {
-            started = true;
-            refX = x;
-        }
-        return refX - x;
-    }
-};
-
 bool CMarkRun::FlyRange(const Box2d& box, FlyPass& pass)
 {
     CZelDev* dev = m_pZelDev;
@@ -1112,41 +1134,33 @@ bool CMarkRun::FlyRange(const Box2d& box, FlyPass& pass)
     return true;
 }
 
-int CMarkRun::MarkFlyItems(FlyPass& pass, const std::vector<std::unique_ptr<CEntity>>& items, bool pointMode,
-                           CEntity* comb)
+int CMarkRun::MarkFlyItems(const FlyPass& pass, const FlyPlan& plan, CEntity* comb)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    for (const auto& own : items) {
-        CEntity* item = own.get();
-        const bool first = !pass.started;
-        // The line has brought the item to the first one's place.
-        const double dx = pass.Shift(item->GetBox().GetCenterPt().x);
-        int r = 0;
-        if (first) {
-            r = dev->listFlyEncoderCount(1, pass.unit, 0, pass.index, 0);
-        } else {
-            const double distance = std::fabs(dx);
-            const double count = cfg.nEncoderUnit ? distance * (100000.0 / pass.factor) / pass.scale
-                                                  : distance * 1000.0 / pass.scale * 4.0;
-            r = dev->listFlyEncoderCount(3, pass.unit, int(count), pass.index, 0);
-        }
+    bool first = true;
+    for (const FlyPlan::Item& it : plan.items) {
+        CEntity* item = it.ent.get();
+        // The line brings the item to the first one's place.
+        int r = first ? dev->listFlyEncoderCount(1, pass.unit, 0, pass.index, 0)
+                      : dev->listFlyEncoderCount(3, pass.unit, pass.Count(std::fabs(it.dx)), pass.index, 0);
+        first = false;
         if (r)
             return r;
-        if (pointMode) {
+        if (it.points) {
             dev->m_dFlyOffset = 0.0;
             r = dev->listFlyEnable(1);
             if (!r && cfg.nFlyOffsetUse && cfg.nFlyDelay != 0)
                 r = dev->listDelayTimeUs(cfg.nFlyDelay);
             if (!r)
-                r = dev->MarkBarcodePointMode(item, ZEL_MARK_FLY, dx, 0.0, nullptr);
+                r = dev->MarkBarcodePointMode(item, ZEL_MARK_FLY, it.dx, 0.0, nullptr);
             if (!r)
                 r = dev->listFlyEnable(0);
         } else {
             gf_GetCurveCombFromEnt(item, comb, 0.0, 0.0);
             comb->UpdateBox(UPDATEBOX_SELF);
             OrderCombine(comb, cfg.nFlyDirection);
-            r = MarkFlyList(comb, dx);
+            r = MarkFlyList(comb, it.dx);
         }
         if (r)
             return r;
@@ -1162,32 +1176,59 @@ CEntity* CMarkRun::NextInFlyPass(CEntity* ent) const
     return next && JoinsFlyPass(next) ? next : nullptr;
 }
 
-MarkedPlaces CMarkRun::FlyMarkedPlaces() const
+CEntity* CMarkRun::PlanFlyPass(CEntity* start, bool pointCopy, FlyPlan& plan) const
 {
     const ZelCfg& cfg = m_pZelDev->m_cfg;
+    plan.entities.clear();
+    plan.items.clear();
+    CEntity* ent = start;
+    std::vector<std::unique_ptr<CEntity>> items;
+    FlyItems(ent, cfg, items, pointCopy);
+    // The objects after a text go on its count until one cannot, or a text has nothing to mark.
+    for (;;) {
+        plan.entities.push_back(ent);
+        if (items.empty())
+            break;
+        const bool points = pointCopy && IsPointModeBarcode(ent);
+        for (auto& item : items)
+            plan.items.push_back({std::move(item), ent, points, 0.0});
+        CEntity* next = NextInFlyPass(ent);
+        if (!next)
+            break;
+        ent = next;
+        JoinedFlyItems(ent, cfg, items, pointCopy);
+    }
+    // The line brings the items one after another and the board's count only grows: the pass
+    // starts with the item the line brings first, and each later one waits until the line has
+    // brought it to that place.
+    const auto centre = [](const FlyPlan::Item& it) { return it.ent->GetBox().GetCenterPt().x; };
+    std::stable_sort(plan.items.begin(), plan.items.end(), [&](const FlyPlan::Item& a, const FlyPlan::Item& b) {
+        return cfg.nFlyDirection ? centre(a) < centre(b) : centre(a) > centre(b);
+    });
+    if (!plan.items.empty()) {
+        const double ref = centre(plan.items.front());
+        for (FlyPlan::Item& it : plan.items)
+            it.dx = ref - centre(it);
+    }
+    return ent;
+}
+
+MarkedPlaces CMarkRun::FlyMarkedPlaces() const
+{
     MarkedPlaces places;
     // The passes as FlyByChar walks them.
     for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
         if (!TakesPart(ent) || IsControlType(ent->GetType() & 0xffff) || !CTextSplitter::MarksSelf(ent))
             continue;
-        FlyPass pass;
-        std::vector<std::unique_ptr<CEntity>> items;
-        FlyItems(ent, cfg, items);
-        while (!items.empty()) {
-            Box2d& place = places[ent];
-            for (const auto& item : items) {
-                Box2d marked = item->GetBox();
-                const double dx = pass.Shift(marked.GetCenterPt().x);
-                if (!marked.IsEmpty()) {
-                    marked.Move(dx, 0.0);
-                    place += marked;
-                }
-            }
-            CEntity* next = NextInFlyPass(ent);
-            if (!next)
-                break;
-            ent = next;
-            JoinedFlyItems(ent, cfg, items);
+        FlyPlan plan;
+        ent = PlanFlyPass(ent, true, plan);
+        for (const FlyPlan::Item& it : plan.items) {
+            Box2d& place = places[it.source];
+            Box2d marked = it.ent->GetBox();
+            if (marked.IsEmpty())
+                continue;
+            marked.Move(it.dx, 0.0);
+            place += marked;
         }
     }
     return places;
@@ -1196,7 +1237,6 @@ MarkedPlaces CMarkRun::FlyMarkedPlaces() const
 int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen)
 {
     CZelDev* dev = m_pZelDev;
-    const ZelCfg& cfg = dev->m_cfg;
     CFennix* dm = gf_GetFennix();
     for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
         if (!TakesPart(ent))
@@ -1218,8 +1258,6 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
                     return r;
             }
         }
-        if (const int r = AlreadyMarked(ent, comb))
-            return r;
         if (!CTextSplitter::MarksSelf(ent)) {
             StepCollected(ent);
             continue;
@@ -1229,23 +1267,13 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
             return ZEL_ERR_FLYTEXTLONG;
         if (const int r = dev->listFlyEncoderCount(0, pass.unit, 0, pass.index, 0))
             return r;
-        std::vector<std::unique_ptr<CEntity>> items;
-        FlyItems(ent, cfg, items);
-        StepCollected(ent);
-        // The objects after a text go on its count until one cannot, or a text has nothing
-        // to mark; the walk goes on after the last one the pass took.
-        while (!items.empty()) {
-            if (const int r = MarkFlyItems(pass, items, IsPointModeBarcode(ent), comb))
-                return r;
-            CEntity* next = NextInFlyPass(ent);
-            if (!next)
-                break;
-            ent = next;
-            if (const int r = AlreadyMarked(ent, comb, false))
-                return r;
-            JoinedFlyItems(ent, cfg, items);
-            StepCollected(ent);
-        }
+        // The walk goes on after the last entity the pass took.
+        FlyPlan plan;
+        ent = PlanFlyPass(ent, true, plan);
+        for (CEntity* e : plan.entities)
+            StepCollected(e);
+        if (const int r = MarkFlyItems(pass, plan, comb))
+            return r;
     }
     return 0;
 }
@@ -1278,6 +1306,8 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
 
     // One part's content; sent parts grows once it is written.
     auto content = [&]() -> int {
+        if (const int r = PartAlreadyMarked(&comb))
+            return r;
         if (splitter.IsActive()) {
             m_bValuesTaken = true;
             if (!dev->m_bNeedRunList) {
@@ -1301,8 +1331,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                         return r;
                     continue;
                 }
-                if (const int r = AlreadyMarked(ent, &comb))
-                    return r;
                 if (!CTextSplitter::MarksSelf(ent)) {
                     StepCollected(ent);
                     continue;
@@ -1325,8 +1353,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;
-            if (const int r = AlreadyMarked(ent, &comb))
-                return r;
             if (CTextSplitter::MarksSelf(ent))
                 AddPartCurves(ent, comb, cfg);
             StepCollected(ent);

@@ -82,7 +82,7 @@ QString EntityName(const CEntity* ent)
 
 } // namespace
 
-QString CheckRunField(CZelDev* dev, bool selectOnly)
+QString CheckRunField(CZelDev* dev, bool selectOnly, bool placedPerPart)
 {
     CFennix* dm = gf_GetFennix();
     if (!dev || !dm)
@@ -94,7 +94,7 @@ QString CheckRunField(CZelDev* dev, bool selectOnly)
             continue;
         sends = true;
         const Box2d box = ent->GetArrayBox();
-        if (!Inside(field, box))
+        if (!placedPerPart && !Inside(field, box))
             return Message(EntityName(ent), Range(box) + QStringLiteral(" mm"), field);
     }
     // The head goes to the configured end position after each part.

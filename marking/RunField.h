@@ -20,8 +20,10 @@ using MarkedPlaces = std::map<const CEntity*, Box2d>;
 // box, array copies included, lies outside the field, naming it by its name or else its kind,
 // with its position and the field; then the configured end position (end-jump mode 6). Empty
 // when everything fits. Hidden entities, marking steps and entities whose pen does not mark
-// send no position and are passed over.
-QString CheckRunField(CZelDev* dev, bool selectOnly);
+// send no position and are passed over. With placedPerPart the entities are left to
+// CheckPartField (they are marked away from where they are drawn), only the end position is
+// checked.
+QString CheckRunField(CZelDev* dev, bool selectOnly, bool placedPerPart = false);
 // What of a part, its values taken (a serial number grown wider, a new line of a file, a piece
 // of a split text), lies outside the field: the first marked top-level entity (picked ones only
 // with selectOnly) beyond it, named with its value, its position and the field ("the next value

@@ -27,6 +27,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -841,11 +843,112 @@ protected:
             Square(x, 0, 5).release()->InsertToChildTail(t.get());
         return Add(std::move(t));
     }
+    void AddBarcode(double x, bool points)
+    {
+        auto b = std::make_unique<TestVarText>();
+        b->barcode = true;
+        b->pointMode = points;
+        Square(x, 0, 5).release()->InsertToChildTail(b.get());
+        Add(std::move(b));
+    }
+    // Two squares, one above the other.
+    void AddGroup(double x)
+    {
+        auto g = std::make_unique<CEntGroup>();
+        Square(x, 0, 5).release()->InsertToChildTail(g.get());
+        Square(x, 10, 5).release()->InsertToChildTail(g.get());
+        Add(std::move(g));
+    }
+    // One run from the first part of the document build makes, the board at its shortest list
+    // taking chunk commands at a time.
+    int RunPaced(const std::function<void()>& build, int chunk)
+    {
+        fennix->DestroyAllChild();
+        build();
+        fennix->UpdataBoundBox(0);
+        sim->SetListCapacity(16);
+        sim->SetChunk(chunk);
+        sim->ClearTrace();
+        owner.count = 0;
+        run->m_nPartCount = 0;
+        return RunOnce();
+    }
     std::vector<unsigned> EncoderWaits() const
     {
         std::vector<unsigned> out;
         for (const SimTraceRec& r : TraceOf(*sim, SIMTR_ENCODERWAIT))
             out.push_back(r.m_nA);
+        return out;
+    }
+    // The board's count in millimetres of line: 4000 counts a millimetre at a distance per
+    // pulse of 1, or 100000 with the encoder-unit switch.
+    double LineMm(double counts) const
+    {
+        const ZelCfg& zc = dev->m_cfg;
+        return counts * zc.dEncoderScale / (zc.nEncoderUnit ? 100000.0 : 4000.0);
+    }
+    // Where each stroke and dot of the trace lands on its part: the head's place less what the
+    // line has moved the part since its pass's reset (the line moves only while the board
+    // waits for it). Right to left the line moves the part towards +x, left to right towards
+    // -x. One list per part, from its trigger on.
+    std::vector<std::vector<SimTraceRec>> OnTheParts() const
+    {
+        const double sign = dev->m_cfg.nFlyDirection ? -1.0 : 1.0;
+        std::vector<std::vector<SimTraceRec>> parts;
+        double travel = 0.0;
+        for (SimTraceRec r : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_ENCODERRESET, SIMTR_ENCODERWAIT, SIMTR_MARK,
+                                            SIMTR_POINT})) {
+            if (r.m_nKind == SIMTR_FLYWAIT)
+                parts.emplace_back();
+            if (r.m_nKind == SIMTR_FLYWAIT || r.m_nKind == SIMTR_ENCODERRESET)
+                travel = 0.0;
+            else if (r.m_nKind == SIMTR_ENCODERWAIT)
+                travel = std::max(travel, LineMm(r.m_nA));
+            else if (!parts.empty()) {
+                r.m_dX -= sign * travel;
+                parts.back().push_back(r);
+            }
+        }
+        return parts;
+    }
+    // A square of 5 drawn at x, y; dots: a barcode marked by points.
+    struct Sq {
+        double x, y;
+        bool dots = false;
+    };
+    // The square of drawn whose outline the stroke or dot r reaches, or -1 (dots land only on
+    // a square marked by dots, strokes only on the others).
+    static int Landing(const std::vector<Sq>& drawn, const SimTraceRec& r)
+    {
+        const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const Sq& s = drawn[i];
+            const bool inX = r.m_dX > s.x - 1e-6 && r.m_dX < s.x + 5 + 1e-6;
+            const bool inY = r.m_dY > s.y - 1e-6 && r.m_dY < s.y + 5 + 1e-6;
+            const bool edge = near(r.m_dX, s.x) || near(r.m_dX, s.x + 5) || near(r.m_dY, s.y) || near(r.m_dY, s.y + 5);
+            if (inX && inY && edge && (r.m_nKind == SIMTR_POINT) == s.dots)
+                return int(i);
+        }
+        return -1;
+    }
+    // Per part: the head's jump before the trigger, and where the first stroke or dot after it
+    // begins.
+    std::vector<std::pair<Pt2d, Pt2d>> PartStarts() const
+    {
+        std::vector<std::pair<Pt2d, Pt2d>> out;
+        Pt2d jump;
+        bool waiting = false;
+        for (const SimTraceRec& r : TraceOf(*sim, {SIMTR_JUMP, SIMTR_FLYWAIT, SIMTR_MARK, SIMTR_POINT})) {
+            if (r.m_nKind == SIMTR_FLYWAIT) {
+                out.emplace_back(jump, Pt2d());
+                waiting = true;
+            } else if (r.m_nKind == SIMTR_JUMP) {
+                jump = Pt2d(r.m_dX, r.m_dY);
+            } else if (waiting) {
+                out.back().second = r.m_nKind == SIMTR_POINT ? Pt2d(r.m_dX, r.m_dY) : jump;
+                waiting = false;
+            }
+        }
         return out;
     }
 };
@@ -898,19 +1001,8 @@ TEST_F(FlyTest, EveryObjectAfterATextGoesOnItsCount)
         std::vector<std::pair<double, size_t>> lands;
         size_t points = 0;  // dots of a barcode marked by points
     };
-    auto group = [&](double x) {
-        auto g = std::make_unique<CEntGroup>();
-        Square(x, 0, 5).release()->InsertToChildTail(g.get());
-        Square(x, 10, 5).release()->InsertToChildTail(g.get());
-        Add(std::move(g));
-    };
-    auto barcode = [&](double x, bool points) {
-        auto b = std::make_unique<TestVarText>();
-        b->barcode = true;
-        b->pointMode = points;
-        Square(x, 0, 5).release()->InsertToChildTail(b.get());
-        Add(std::move(b));
-    };
+    auto group = [&](double x) { AddGroup(x); };
+    auto barcode = [&](double x, bool points) { AddBarcode(x, points); };
     const Case cases[] = {
         {"one character, a square", [&] { AddChars({0}); Add(Square(-20, 0, 5)); }, 1, {0, 80000}, {{0, 8}}},
         {"three characters, a square", [&] { AddChars({0, 10, 20}); Add(Square(-20, 0, 5)); }, 1,
@@ -943,13 +1035,7 @@ TEST_F(FlyTest, EveryObjectAfterATextGoesOnItsCount)
     for (int chunk = 1; chunk <= 4; ++chunk)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << ", chunk " << chunk);
-            fennix->DestroyAllChild();
-            c.build();
-            fennix->UpdataBoundBox(0);
-            sim->SetListCapacity(16);
-            sim->SetChunk(chunk);
-            sim->ClearTrace();
-            EXPECT_EQ(RunOnce(), 0);
+            EXPECT_EQ(RunPaced(c.build, chunk), 0);
             EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), size_t(c.resets));
             EXPECT_EQ(EncoderWaits(), c.waits);
             EXPECT_EQ(TraceOf(*sim, SIMTR_POINT).size(), c.points);
@@ -972,27 +1058,192 @@ TEST_F(FlyTest, EveryObjectAfterATextGoesOnItsCount)
         }
 }
 
-// A text that joins a pass is not held to the already-marked check (the pass is under way);
-// the same text starting a pass is.
-TEST_F(FlyTest, OnlyATextStartingAPassIsCheckedForValuesAlreadyMarked)
+// Whatever lies where on the part, in either direction of the line, every stroke and dot of
+// each of two parts lands where it is drawn on the part: the items of a pass go in the order
+// the line brings them, the head waits where the first of them begins, and the board's count
+// only grows within a pass. Swept across the board's pace on its shortest list.
+TEST_F(FlyTest, EveryItemIsMarkedWhereItLiesOnThePart)
 {
-    AddTwoChars(10);
-    TestVarText* b = AddChars({-20});
-    b->sn->m_strCur = "5";
-    b->marked = {"6"};   // the value it takes for the part
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        std::vector<Sq> drawn;
+    };
+    auto text = [&](std::initializer_list<double> xs) { AddChars(xs); };
+    auto barcode = [&](double x, bool points) { AddBarcode(x, points); };
+    auto group = [&](double x) { AddGroup(x); };
+    const Case cases[] = {
+        {"a square beyond the first character", [&] { text({0, 10}); Add(Square(30, 0, 5)); },
+         {{0, 0}, {10, 0}, {30, 0}}},
+        {"a square under the middle character", [&] { text({0, 10, 20}); Add(Square(10, -10, 5)); },
+         {{0, 0}, {10, 0}, {20, 0}, {10, -10}}},
+        {"one character between two squares",
+         [&] {
+             Add(Square(-20, 0, 5));
+             text({0});
+             Add(Square(20, 0, 5));
+         },
+         {{-20, 0}, {0, 0}, {20, 0}}},
+        {"two texts between each other", [&] { text({0, 20}); text({10, 30}); },
+         {{0, 0}, {20, 0}, {10, 0}, {30, 0}}},
+        {"a barcode by its curves", [&] { text({0, 10}); barcode(30, false); }, {{0, 0}, {10, 0}, {30, 0}}},
+        {"a barcode by points", [&] { text({0, 10}); barcode(30, true); },
+         {{0, 0}, {10, 0}, {30, 0, true}}},
+        {"a group", [&] { text({0, 10}); group(30); }, {{0, 0}, {10, 0}, {30, 0}, {30, 10}}},
+        {"a timer between",
+         [&] {
+             text({0, 10});
+             Add(std::make_unique<CEntTimer>(1.0));
+             Add(Square(30, 0, 5));
+             Add(Square(-30, 0, 5));
+         },
+         {{0, 0}, {10, 0}, {30, 0}, {-30, 0}}},
+    };
     dev->m_cfg.nFlyPerObject = 1;
-    EXPECT_EQ(RunOnce(), 0);
-    EXPECT_TRUE(ui.texts.isEmpty());
-    EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 12u);
+    run->m_nTotalCount = 2;
+    for (int direction : {0, 1})
+        for (int chunk = 1; chunk <= 4; ++chunk)
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.name << ", direction " << direction << ", chunk " << chunk);
+                dev->m_cfg.nFlyDirection = direction;
+                EXPECT_EQ(RunPaced(c.build, chunk), 0);
+                const std::vector<std::vector<SimTraceRec>> parts = OnTheParts();
+                ASSERT_EQ(parts.size(), 2u);
+                for (const std::vector<SimTraceRec>& part : parts) {
+                    std::vector<size_t> got(c.drawn.size(), 0);
+                    for (const SimTraceRec& r : part) {
+                        const int at = Landing(c.drawn, r);
+                        EXPECT_GE(at, 0) << "lands at " << r.m_dX << ", " << r.m_dY;
+                        if (at >= 0)
+                            ++got[size_t(at)];
+                    }
+                    for (size_t i = 0; i < got.size(); ++i)
+                        EXPECT_EQ(got[i], c.drawn[i].dots ? 5u : 4u) << "square at " << c.drawn[i].x;
+                }
+                // The head waits for each part where its first pass begins.
+                for (const auto& [jump, first] : PartStarts()) {
+                    EXPECT_NEAR(jump.x, first.x, 1e-9);
+                    EXPECT_NEAR(jump.y, first.y, 1e-9);
+                }
+                // Within a pass the count only grows.
+                unsigned last = 0;
+                for (const SimTraceRec& r : TraceOf(*sim, {SIMTR_ENCODERRESET, SIMTR_ENCODERWAIT})) {
+                    if (r.m_nKind == SIMTR_ENCODERWAIT)
+                        EXPECT_GE(r.m_nA, last);
+                    last = r.m_nKind == SIMTR_ENCODERWAIT ? r.m_nA : 0;
+                }
+                if (HasFailure())
+                    return;
+            }
+}
 
-    b->Remove();
-    b->InsertToChildHead(fennix.get());
-    b->sn->m_strCur = "5";
+// A stop in the middle of a pass, written ahead of the line: the parts marked whole count,
+// and what was marked of every part lies where it is drawn.
+TEST_F(FlyTest, StopMidPassLeavesWhatWasMarkedInPlace)
+{
+    dev->m_cfg.nFlyPerObject = 1;
+    run->m_nContinuous = 1;
+    const std::vector<Sq> drawn = {{0, 0}, {10, 0}, {20, 0}, {10, -10}};
+    const auto build = [&] {
+        AddChars({0, 10, 20});
+        Add(Square(10, -10, 5));
+    };
+    for (int chunk = 1; chunk <= 2; ++chunk)
+        for (size_t stopAt : {3u, 10u, 21u, 37u}) {
+            SCOPED_TRACE(testing::Message() << "stop after " << stopAt << " strokes, chunk " << chunk);
+            step = [&] {
+                if (TraceOf(*sim, SIMTR_MARK).size() >= stopAt)
+                    run->RequestStop();
+            };
+            EXPECT_EQ(RunPaced(build, chunk), ZEL_ERR_USERSTOPMARK);
+            step = nullptr;
+            int whole = 0;
+            for (const std::vector<SimTraceRec>& part : OnTheParts()) {
+                whole += part.size() == 16u;
+                for (const SimTraceRec& r : part)
+                    EXPECT_GE(Landing(drawn, r), 0) << "lands at " << r.m_dX << ", " << r.m_dY;
+            }
+            EXPECT_EQ(run->GetPartsMarked(), whole);
+        }
+}
+
+// The field is checked where the items are marked: everything of a pass is marked where its
+// first item (the one the line brings first) lies, so a part longer than the field fits when
+// that place does, and is refused, naming the first text, when it does not.
+TEST_F(FlyTest, FieldIsCheckedWhereThePassMarks)
+{
+    dev->m_cfg.nFlyPerObject = 1;
+    AddChars({-70, -60});
+    Add(Square(30, 0, 5));
+    EXPECT_EQ(RunOnce(), 0);
+    EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+    for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+        EXPECT_TRUE(r.m_dX >= 30.0 - 1e-9 && r.m_dX <= 35.0 + 1e-9) << r.m_dX;
+
+    fennix->DestroyAllChild();
+    AddChars({0, 10});
+    Add(Square(60, 0, 5));
+    fennix->UpdataBoundBox(0);
     sim->ClearTrace();
-    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(RunOnce(), ZEL_ERR_INVALID_PARAM);
     ASSERT_EQ(ui.texts.size(), 1);
-    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("is already marked!")));
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("(x 60.000 to 65.000"))) << ui.texts[0].toStdString();
     EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+}
+
+// Every text of a part is checked against its export file, whether it starts a pass, joins
+// one or starts a later one: a value already there stops the run with the message before any
+// stroke of its part; the parts before it stand. Character by character, object by object
+// and on the line by input alike.
+TEST_F(FlyTest, EveryTextIsCheckedBeforeAnyStrokeOfItsPart)
+{
+    struct Case {
+        const char* name;
+        std::function<TestVarText*()> build;   // the text whose value is already marked
+        size_t strokes;                        // of one part
+    };
+    const Case cases[] = {
+        {"starting the pass", [&] { TestVarText* b = AddChars({20}); AddTwoChars(10); return b; }, 12},
+        {"joining the pass", [&] { AddTwoChars(10); return AddChars({-20}); }, 12},
+        {"in a later pass",
+         [&] {
+             AddTwoChars(10);
+             Add(std::make_unique<CEntTimer>(1.0));
+             return AddChars({-20});
+         },
+         12},
+        {"after a long text", [&] { AddChars({-40, -30, -20, -10, 0, 10}); return AddChars({20}); }, 28},
+    };
+    struct Mode {
+        const char* name;
+        int encoder;
+        int longText;
+    };
+    const Mode modes[] = {{"character by character", 1, 0}, {"object by object", 1, 1}, {"by input", 0, 0}};
+    dev->m_cfg.nFlyPerObject = 1;
+    run->m_nTotalCount = 2;
+    // The board runs what it is sent as soon as its list is full.
+    sim->SetListCapacity(16);
+    for (const Mode& m : modes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << m.name << ", " << c.name);
+            dev->m_cfg.nEncoderFly = m.encoder;
+            run->m_nLongText = m.longText;
+            fennix->DestroyAllChild();
+            TestVarText* b = c.build();
+            fennix->UpdataBoundBox(0);
+            b->sn->m_strCur = "5";
+            b->marked = {"7"};   // the value it takes for the second part
+            sim->ClearTrace();
+            ui.texts.clear();
+            owner.count = 0;
+            run->m_nPartCount = 0;
+            EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+            EXPECT_EQ(ui.texts, QStringList{QStringLiteral("7\nis already marked!")});
+            // The first part whole, nothing of the second.
+            EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), c.strokes);
+            EXPECT_EQ(owner.count, 1);
+        }
 }
 
 // A part begins where the first character's own first curve begins (a stroke the line's
@@ -1040,16 +1291,48 @@ TEST_F(FlyTest, LongTextSwitchMarksObjectByObject)
     EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 8u);
 }
 
-// The marking box bounds the encoder counts: a wide part counts in tens, a too wide one is
-// refused with one message of its own.
-TEST_F(FlyTest, EncoderRangeFollowsTheWidth)
+// The marking box sets the encoder's range (the board multiplies the count by 1, 10 or 100):
+// whatever the range and the unit, the second character waits for its own distance on the
+// line, to within one step of the range. A box too wide for the counter is refused with one
+// message of its own.
+TEST_F(FlyTest, EncoderWaitIsTheItemsDistanceInEveryRange)
 {
+    struct Case {
+        std::vector<double> chars;   // left edges of the text's characters
+        double scale;                // encoder distance per pulse
+        double factor;               // of the range the box needs
+        std::vector<double> waits;   // mm of line from the first character, right to left
+    };
+    const double issue = 100.0 / 21;   // 4.76
+    const Case cases[] = {
+        {{0, 40}, 1.0, 1, {0, 40}},           // box 45 wide: 4.5 million counts
+        {{0, 40}, 0.5, 10, {0, 40}},          // 9 million
+        {{0, 40}, 0.01, 100, {0, 40}},        // 450 million
+        {{0, issue}, 0.01, 100, {0, issue}},  // the defaults
+        {{-45, issue - 45, 45}, 1.0, 10, {0, 90 - issue, 90}},   // 95 wide
+    };
     dev->m_cfg.nFlyPerObject = 1;
-    AddTwoChars(40);    // box 45 wide at half a unit per pulse: 9 million counts, range x10
-    dev->m_cfg.dEncoderScale = 0.5;
-    EXPECT_EQ(RunOnce(), 0);
-    EXPECT_EQ(EncoderWaits(), (std::vector<unsigned>{0, 320000 * 10}));
+    for (int unit : {0, 1})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "unit " << unit << ", scale " << c.scale << ", " << c.chars.size()
+                                            << " characters");
+            fennix->DestroyAllChild();
+            auto t = std::make_unique<TestVarText>();
+            for (double x : c.chars)
+                Square(x, 0, 5).release()->InsertToChildTail(t.get());
+            Add(std::move(t));
+            dev->m_cfg.nEncoderUnit = unit;
+            dev->m_cfg.dEncoderScale = c.scale;
+            sim->ClearTrace();
+            EXPECT_EQ(RunOnce(), 0);
+            const std::vector<unsigned> waits = EncoderWaits();
+            ASSERT_EQ(waits.size(), c.waits.size());
+            for (size_t i = 0; i < waits.size(); ++i)
+                EXPECT_NEAR(LineMm(waits[i]), c.waits[i], LineMm(c.factor)) << i;
+        }
 
+    fennix->DestroyAllChild();
+    AddTwoChars(40);
     dev->m_cfg.dEncoderScale = 0.005;
     sim->ClearTrace();
     ui.texts.clear();

@@ -41,6 +41,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <vector>
@@ -1438,6 +1439,45 @@ TEST_F(PartValuesTest, FlyRunsMarkTheValueTheyExport)
             EXPECT_EQ(serial->GetLayoutText(), QStringLiteral("4"));
         }
     }
+}
+
+// Character by character, a text that joins the serial text's pass is checked against its
+// export file as the serial text is: its value already listed stops the run with the message
+// before any stroke of that part; the part before stands and the serial text's export of the
+// stopped part is taken back.
+TEST_F(PartValuesTest, AJoinedTextsValueAlreadyMarkedStopsTheRunBeforeItsPart)
+{
+    UseElements();
+    CTextElementSerialNo* snB = nullptr;
+    CEntSuperText* b = AddSerialText(QStringLiteral("marked-b.txt"), &snB);
+    b->m_nExportFlag = TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED;
+    ASSERT_TRUE(workDir.writeFile("marked-b.txt", "&[\n2\n&]\n"));
+    Restart();
+    snB->m_strStart = snB->m_strCur = QStringLiteral("1");
+    b->RebuildAllStrCurve();
+    b->UpdateBox(UPDATEBOX_TREE);
+    // Left of the serial text: right to left, it joins the serial text's pass.
+    b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
+    fennix->UpdataBoundBox(0);
+    Fly(1, 1);
+    sim->SetListCapacity(16);
+    sim->ClearTrace();
+    EXPECT_EQ(RunKind(3, 0, 0), ZEL_ERR_USERSTOPMARK);
+    // The first part's marks, none after the second part's trigger.
+    std::vector<size_t> parts;
+    for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK}))
+        if (rec.m_nKind == SIMTR_FLYWAIT)
+            parts.push_back(0);
+        else if (!parts.empty())
+            ++parts.back();
+    ASSERT_FALSE(parts.empty());
+    EXPECT_GT(parts[0], 0u);
+    EXPECT_EQ(std::accumulate(parts.begin() + 1, parts.end(), size_t(0)), 0u);
+    EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 1u);
+    EXPECT_EQ(ui.texts, QStringList{QStringLiteral("2\nis already marked!")});
+    EXPECT_EQ(Marked(), QByteArray("1\n"));
+    EXPECT_EQ(run->GetPartsMarked(), 1);
+    EXPECT_EQ(serial->GetLayoutText(), QStringLiteral("2"));
 }
 
 // Character by character, a second text with elements goes on the first one's encoder count.
