@@ -1,6 +1,7 @@
 #include "platform/fennix/vector/EntVectorFile.h"
 
 #include "platform/fennix/fill/CurveJoin.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/EntityFactory.h"
@@ -14,6 +15,7 @@
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/SectPoint2d.h"
+#include "platform/tresk/Paint.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -218,8 +220,13 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     for (auto& c : res.m_chains)
         c->Transform(unit);
     const double tol = JOIN_TOL_MM * toDoc;
+    // The area first: joining and cleaning the curves must not mix what the elements paint.
+    std::vector<std::vector<Pt2d>> area;
+    const bool painted = PaintArea(res, CEntFillGroup::FILL_TOL_MM * toDoc, area);
     std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol);
-    PlaceContent(kids);
+    PlaceContent(kids, area);
+    m_bPainted = painted;
+    m_paintLoops = std::move(area);
     DestroyAllChild();
     for (auto& k : kids) {
         k->SetPen(GetPen());
@@ -267,11 +274,58 @@ std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeChildren(std::vector<s
     return kids;
 }
 
-void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids)
+bool CEntVectorFile::PaintArea(const VecReadResult& res, double tol, std::vector<std::vector<Pt2d>>& area)
 {
-    const auto applyAll = [&kids](const CMatrix2d& m) {
+    area.clear();
+    if (res.m_paints.size() != res.m_chains.size())
+        return false;
+    bool fills = false;
+    for (const VecPaint& p : res.m_paints)
+        fills = fills || p.kind == VECPAINT_NONZERO || p.kind == VECPAINT_EVENODD;
+    if (!fills)
+        return false;
+    std::vector<nc_PaintItem> items;
+    long drawn = -1;   // the item of the outlines drawn only
+    int element = -1;
+    for (size_t k = 0; k < res.m_chains.size(); ++k) {
+        const VecPaint& p = res.m_paints[k];
+        if (p.kind == VECPAINT_NONE)
+            continue;
+        if (p.kind == VECPAINT_DRAWN) {
+            if (drawn < 0) {
+                drawn = long(items.size());
+                items.push_back({{}, NC_PAINT_DRAWN, false});
+            }
+            items[size_t(drawn)].chains.push_back(res.m_chains[k].get());
+            element = -1;
+            continue;
+        }
+        if (p.element != element || items.empty() || items.back().rule == NC_PAINT_DRAWN) {
+            items.push_back({{}, p.kind == VECPAINT_EVENODD ? NC_PAINT_EVENODD : NC_PAINT_NONZERO, p.clear});
+            element = p.element;
+        }
+        items.back().chains.push_back(res.m_chains[k].get());
+    }
+    // A file beyond the contour library's range is filled as drawn.
+    return nc_PaintArea(items, tol, area);
+}
+
+bool CEntVectorFile::GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part) const
+{
+    if (!m_bPainted || (part && part != this))
+        return false;
+    loops = m_paintLoops;
+    return true;
+}
+
+void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids, std::vector<std::vector<Pt2d>>& area)
+{
+    const auto applyAll = [&kids, &area](const CMatrix2d& m) {
         for (auto& k : kids)
             k->Transform(m);
+        for (auto& loop : area)
+            for (Pt2d& p : loop)
+                p = m.TransformPt(p);
     };
     const auto contentBox = [&kids]() {
         Box2d box;
@@ -321,6 +375,9 @@ int CEntVectorFile::Transform(const CMatrix2d& m, int kind)
     if (!r)
         return 0;
     m_matPlace = m_matPlace * m;
+    for (auto& loop : m_paintLoops)
+        for (Pt2d& p : loop)
+            p = m.TransformPt(p);
     // A uniform scale about the origin is what a change of unit applies: lengths follow it.
     const double s = m.m[0][0];
     if (m.m[0][1] == 0.0 && m.m[1][0] == 0.0 && m.m[1][1] == s && s > 0.0 && m.m[2][0] == 0.0
@@ -347,6 +404,14 @@ int CEntVectorFile::WriteOwn(CRecordWriter& w) const
     w.WriteDouble(m_dCoorX);
     w.WriteDouble(m_dCoorY);
     w.WriteMatrix(m_matPlace);
+    // The painted area: the file may be gone when the document is read again.
+    w.WriteU8(m_bPainted ? 1 : 0);
+    w.WriteU32(quint32(m_paintLoops.size()));
+    for (const auto& loop : m_paintLoops) {
+        w.WriteU32(quint32(loop.size()));
+        for (const Pt2d& p : loop)
+            w.WritePt(p);
+    }
     return 1;
 }
 
@@ -374,5 +439,26 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
     m_dCoorX = x;
     m_dCoorY = y;
     m_matPlace = place;
+    // Documents written before files kept their painted area have none: filled as drawn.
+    m_bPainted = false;
+    m_paintLoops.clear();
+    if (r.IsAtEnd())
+        return 1;
+    quint8 painted = 0;
+    quint32 count = 0;
+    if (!r.ReadU8(painted) || !r.ReadU32(count) || qint64(count) * 4 > r.GetRemain())
+        return 0;
+    std::vector<std::vector<Pt2d>> loops(count);
+    for (auto& loop : loops) {
+        quint32 n = 0;
+        if (!r.ReadU32(n) || qint64(n) * 16 > r.GetRemain())
+            return 0;
+        loop.resize(n);
+        for (Pt2d& p : loop)
+            if (!r.ReadPt(p) || !std::isfinite(p.x) || !std::isfinite(p.y))
+                return 0;
+    }
+    m_bPainted = painted != 0;
+    m_paintLoops = std::move(loops);
     return 1;
 }
