@@ -4,7 +4,6 @@
 #include "platform/tresk/Loop.h"
 #include "platform/tresk/TreskClip.h"
 
-#include <algorithm>
 #include <memory>
 
 using namespace ClipperLib;
@@ -117,22 +116,15 @@ bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vecto
         }
         if (runs.empty())
             return true;
-        const Paths dark = Stack(runs, clear, 0, runs.size(), false).dark;
-        // Read back as a tree, so every outer loop is counter-clockwise and every hole clockwise.
-        Clipper c;
-        c.StrictlySimple(true);
-        c.AddPaths(dark, ptSubject, true);
-        PolyTree tree;
-        c.Execute(ctUnion, tree, pftNonZero, pftNonZero);
-        for (PolyNode* n = tree.GetFirst(); n; n = n->GetNext()) {
-            if (n->IsOpen() || n->Contour.size() < 3)
+        // Clipper's union gives outer loops counter-clockwise (Y up) and holes clockwise. (A
+        // tree of the loops would cost a search among all outer loops for every hole.)
+        for (const Path& p : Stack(runs, clear, 0, runs.size(), false).dark) {
+            if (p.size() < 3)
                 continue;
             std::vector<Pt2d> pts;
-            pts.reserve(n->Contour.size());
-            for (const IntPoint& q : n->Contour)
+            pts.reserve(p.size());
+            for (const IntPoint& q : p)
                 pts.emplace_back(ToDoc(q.X), ToDoc(q.Y));
-            if (Orientation(n->Contour) == n->IsHole())
-                std::reverse(pts.begin(), pts.end());
             loops.push_back(std::move(pts));
         }
         return true;

@@ -134,6 +134,16 @@ const Logo PAINTED[] = {
   <path fill="#ffeb3b" d="M10 17l-5-5 1.41-1.41L10 14.17l7.59-7.59L19 8l-9 9z"/>
   <path fill="#000" fill-opacity="0.9" d="M2 20h20v2H2z"/>
 </svg>)svg"},
+    {"a ring with a 50 mm2 hole and a 66 mm2 bar across it",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <path fill-rule="evenodd" d="M15,5 A10,10 0 1 1 14.99,5 Z M15,11.01 A3.99,3.99 0 1 0 15.01,11.01 Z"/>
+  <rect x="4" y="13.5" width="22" height="3"/>
+</svg>)svg"},
+    {"a 30 x 16 tag with a keyring hole r 2.5 and a 20 x 3 ribbon across it",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <path d="M0,7 H30 V23 H0 Z M5,12.5 A2.5,2.5 0 1 0 5.01,12.5 Z"/>
+  <rect x="2" y="13.5" width="20" height="3" fill="#000"/>
+</svg>)svg"},
     {"a glyph as a font exporter writes it: counters wound the other way, one path",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 1000 1000">
   <path transform="matrix(1 0 0 -1 100 900)" d="M0 0V800H400Q600 800 600 600Q600 450 480 420Q650 390 650 220Q650 0 420 0ZM120 460H390Q480 460 480 560Q480 690 390 690H120ZM120 110H400Q520 110 520 230Q520 350 400 350H120Z"/>
