@@ -234,6 +234,7 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
             k.release();
     }
     m_strFileName = path;
+    m_paintKey = GetContentKey();
     UpdateBox(UPDATEBOX_TREE);
     return 1;
 }
@@ -310,9 +311,39 @@ bool CEntVectorFile::PaintArea(const VecReadResult& res, double tol, std::vector
     return nc_PaintArea(items, tol, area);
 }
 
+CEntVectorFile::ContentKey CEntVectorFile::GetContentKey() const
+{
+    struct PtHash
+    {
+        size_t operator()(const Pt2d& p) const { return std::hash<double>()(p.x) * 31 + std::hash<double>()(p.y); }
+    };
+    std::unordered_set<Pt2d, PtHash> seen;
+    ContentKey key;
+    const auto add = [&](const Pt2d& p) {
+        if (seen.insert(p).second) {
+            key.n += 1;
+            key.sx += p.x;
+            key.sy += p.y;
+        }
+    };
+    for (const CEntity* c = GetChildHead(); c; c = c->GetNext()) {
+        const CSectChain* chain = c->GetSectChain();
+        for (const CSectObject* s = chain ? chain->GetSectHead() : nullptr; s; s = s->GetNext()) {
+            for (int k = 0; k < s->GetNodeCount(); ++k)
+                add(s->GetNode(k));
+            if (s->GetType() == SECT_BEZIER) {
+                const auto* b = static_cast<const CSectBezier2d*>(s);
+                for (int k = 0; k < b->GetPtCount(); ++k)
+                    add(b->GetPtArray()[k]);
+            }
+        }
+    }
+    return key;
+}
+
 bool CEntVectorFile::GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part) const
 {
-    if (!m_bPainted || (part && part != this))
+    if (!m_bPainted || (part && part != this) || !(GetContentKey() == m_paintKey))
         return false;
     loops = m_paintLoops;
     return true;
@@ -378,6 +409,8 @@ int CEntVectorFile::Transform(const CMatrix2d& m, int kind)
     for (auto& loop : m_paintLoops)
         for (Pt2d& p : loop)
             p = m.TransformPt(p);
+    if (m_bPainted)
+        m_paintKey = GetContentKey();
     // A uniform scale about the origin is what a change of unit applies: lengths follow it.
     const double s = m.m[0][0];
     if (m.m[0][1] == 0.0 && m.m[1][0] == 0.0 && m.m[1][1] == s && s > 0.0 && m.m[2][0] == 0.0
@@ -406,6 +439,8 @@ int CEntVectorFile::WriteOwn(CRecordWriter& w) const
     w.WriteMatrix(m_matPlace);
     // The painted area: the file may be gone when the document is read again.
     w.WriteU8(m_bPainted ? 1 : 0);
+    for (double v : {m_paintKey.n, m_paintKey.sx, m_paintKey.sy})
+        w.WriteDouble(v);
     w.WriteU32(quint32(m_paintLoops.size()));
     for (const auto& loop : m_paintLoops) {
         w.WriteU32(quint32(loop.size()));
@@ -446,7 +481,9 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
         return 1;
     quint8 painted = 0;
     quint32 count = 0;
-    if (!r.ReadU8(painted) || !r.ReadU32(count) || qint64(count) * 4 > r.GetRemain())
+    ContentKey key;
+    if (!r.ReadU8(painted) || !r.ReadDouble(key.n) || !r.ReadDouble(key.sx) || !r.ReadDouble(key.sy)
+        || !r.ReadU32(count) || qint64(count) * 4 > r.GetRemain())
         return 0;
     std::vector<std::vector<Pt2d>> loops(count);
     for (auto& loop : loops) {
@@ -460,5 +497,6 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
     }
     m_bPainted = painted != 0;
     m_paintLoops = std::move(loops);
+    m_paintKey = key;
     return 1;
 }

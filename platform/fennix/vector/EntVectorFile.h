@@ -112,8 +112,19 @@ private:
     QString m_strFileName;
     unsigned m_nFlag = 0;
     CMatrix2d m_matPlace;   // file content (document units) to its place in the document
+    // The children's distinct nodes and handles (count, sums): what the painted area was made
+    // with. After an edit of the curves' nodes the area is no longer handed over, and the
+    // curves are filled as drawn.
+    struct ContentKey
+    {
+        double n = 0, sx = 0, sy = 0;
+        bool operator==(const ContentKey&) const = default;
+    };
+    ContentKey GetContentKey() const;
+
     bool m_bPainted = false;
     std::vector<std::vector<Pt2d>> m_paintLoops;   // GetPaintedArea, placed with the children
+    ContentKey m_paintKey;
     int m_nLastError = 0;
     QString m_strLastError;
     QStringList m_lastNotes;

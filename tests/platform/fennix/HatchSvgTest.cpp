@@ -499,6 +499,20 @@ TEST_F(HatchSvgTest, PaintedAreaTravelsWithTheEntity)
     ExpectSameFill(Render(svg), *hatch);
 }
 
+// An edit of the imported curves' nodes leaves the painted area behind: the curves as they
+// now lie are filled, as drawn.
+TEST_F(HatchSvgTest, NodeEditsFillTheCurvesAsTheyNowLie)
+{
+    CEntVectorFile* file = Import("bar.svg", QByteArray(PAINTED[1].svg));   // a white bar over a black disc
+    std::unique_ptr<CEntity> edited(file->GetTreeCopy());
+    const double painted = HatchedArea(*Hatch({file}));
+    CSectObject* bar = edited->GetChildTail()->GetSectChain()->GetSectHead();
+    ASSERT_EQ(bar->GetType(), SECT_POLYLINE);
+    ASSERT_TRUE(bar->SetNode(1, bar->GetNode(1) + Pt2d(0, 10)));
+    edited->UpdateBox(UPDATEBOX_TREE);
+    EXPECT_GT(std::fabs(HatchedArea(*Hatch({edited.release()})) - painted), 5.0);
+}
+
 namespace {
 
 // A font folder with one face and a manager over it, registered.
