@@ -6,6 +6,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCurve2d.h"
@@ -497,6 +498,28 @@ TEST_F(HatchSvgTest, PaintedAreaTravelsWithTheEntity)
     ASSERT_TRUE(QFile::remove(m_dir.filePath("bar.svg")));
     auto hatch = Hatch({back});
     ExpectSameFill(Render(svg), *hatch);
+}
+
+// A spiral fills the painted area as well: a black disc on a black disc is solid, so its rings
+// run on to the centre.
+TEST_F(HatchSvgTest, SpiralFillsThePaintedArea)
+{
+    auto spiral = std::make_unique<CEntSpiralHatchGroup>();
+    spiral->m_spiralParam.m_dMinPitch = 0.3;
+    Import("discs.svg", QByteArray(PAINTED[2].svg))->InsertToChildTail(spiral.get());
+    spiral->ReSpiralHatchFill(0.01);
+    const CEntity* fill = spiral->GetFillEntity();
+    ASSERT_TRUE(fill);
+    double nearest = 1e9;
+    for (const CEntity* c = fill->GetChildHead(); c; c = c->GetNext()) {
+        std::vector<Pt2d> pts;
+        for (const CSectObject* s = c->GetSectChain()->GetSectHead(); s; s = s->GetNext())
+            s->GetPolyline(0.01, pts);
+        for (const Pt2d& p : pts)
+            nearest = std::min(nearest, p.Distance(At(15, 15)));
+    }
+    // The inner disc's edge is 3.6 mm from the centre.
+    EXPECT_LT(nearest, 1.0);
 }
 
 // An edit of the imported curves' nodes leaves the painted area behind: the curves as they
