@@ -352,8 +352,6 @@ struct TextStyle
     bool italic = false;
 };
 
-// What an element hands its children: the matrix to the file's user units in millimetres, the
-// viewport size that percentages refer to, the inherited font.
 // How an element paints, as inherited; the opacity is that of the element and its groups.
 struct PaintStyle
 {
@@ -365,6 +363,8 @@ struct PaintStyle
     bool evenOdd = false;
 };
 
+// What an element hands its children: the matrix to the file's user units in millimetres, the
+// viewport size that percentages refer to, the inherited font and paint.
 struct Ctx
 {
     CMatrix2d m;
@@ -457,8 +457,12 @@ bool PaintColour(QByteArray paint, const QByteArray& current, double& luminance,
         for (const QByteArray& part : parts) {
             if (part.trimmed().isEmpty())
                 continue;
+            // Channels 0..255 or percentages; an alpha 0..1 or a percentage.
             const QByteArray t = part.trimmed();
-            v.push_back(t.endsWith('%') ? Share(t, 0.0) : (v.size() < 3 ? std::clamp(t.toDouble() / 255.0, 0.0, 1.0) : Share(t, 1.0)));
+            if (t.endsWith('%') || v.size() >= 3)
+                v.push_back(Share(t, 1.0));
+            else
+                v.push_back(std::clamp(t.toDouble() / 255.0, 0.0, 1.0));
         }
         if (open < 0 || close < open || v.size() < 3)
             colour = Qt::black;
@@ -486,9 +490,10 @@ bool DecidePaint(const PaintStyle& s, int& kind, bool& clear)
     clear = false;
     if (!(s.opacity > 0.0))
         return false;
-    double lum = 0, alpha = 0;
-    const bool fill = PaintColour(s.fill, s.color, lum, alpha) && alpha * s.fillOpacity * s.opacity > 0.0;
-    const double a = alpha * s.fillOpacity * s.opacity;
+    double lum = 0, alpha = 0, a = 0;
+    if (PaintColour(s.fill, s.color, lum, alpha))
+        a = alpha * s.fillOpacity * s.opacity;
+    const bool fill = a > 0.0;
     double strokeLum = 0, strokeAlpha = 0;
     const bool stroke = PaintColour(s.stroke, s.color, strokeLum, strokeAlpha)
                         && strokeAlpha * s.strokeOpacity * s.opacity > 0.0 && s.strokeWidth > 0.0;
