@@ -135,6 +135,14 @@ const Logo PAINTED[] = {
   <path fill="#ffeb3b" d="M10 17l-5-5 1.41-1.41L10 14.17l7.59-7.59L19 8l-9 9z"/>
   <path fill="#000" fill-opacity="0.9" d="M2 20h20v2H2z"/>
 </svg>)svg"},
+    {"faint fills neither add nor cut, a light grey cuts, a dark grey adds",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="15" cy="15" r="10"/>
+  <rect x="2" y="4" width="26" height="3" fill="black" fill-opacity="0.3"/>
+  <rect x="2" y="9" width="26" height="3" fill="white" opacity="0.3"/>
+  <rect x="2" y="14" width="26" height="3" fill="#c0c0c0"/>
+  <rect x="2" y="19" width="26" height="3" fill="#404040"/>
+</svg>)svg"},
     {"a ring with a 50 mm2 hole and a 66 mm2 bar across it",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
   <path fill-rule="evenodd" d="M15,5 A10,10 0 1 1 14.99,5 Z M15,11.01 A3.99,3.99 0 1 0 15.01,11.01 Z"/>
