@@ -469,6 +469,11 @@ bool PaintColour(QByteArray paint, const QByteArray& current, double& luminance,
         else
             colour.setRgbF(float(v[0]), float(v[1]), float(v[2]), float(v.size() > 3 ? v[3] : 1.0));
     } else {
+        // CSS puts the alpha last (#RRGGBBAA, #RGBA), Qt first.
+        if (paint.startsWith('#') && paint.size() == 5)
+            paint = QByteArray("#") + paint[4] + paint[4] + paint[1] + paint[1] + paint[2] + paint[2] + paint[3] + paint[3];
+        else if (paint.startsWith('#') && paint.size() == 9)
+            paint = '#' + paint.right(2) + paint.mid(1, 6);
         colour = QColor::fromString(QString::fromUtf8(paint));
         if (paint == "transparent")
             colour = QColor(0, 0, 0, 0);

@@ -431,6 +431,14 @@ TEST_F(HatchSvgTest, ElementsThatPaintNothingAreNotImported)
         EXPECT_EQ(file->GetChildCnt(), 1);
         EXPECT_NEAR(file->GetBox().Width(), 3.0, 1e-6);
     }
+    // CSS colours carry their alpha last: #RRGGBBAA and #RGBA with alpha 0 paint nothing, and
+    // with alpha 1 they paint.
+    for (const char* fill : {"#00000000", "#0000"}) {
+        const QByteArray svg = QByteArray(HEAD) + R"(<rect x="0" y="0" width="30" height="30" fill=")" + fill
+                               + R"("/><rect x="10" y="10" width="5" height="5" fill="#000000ff"/></svg>)";
+        std::unique_ptr<CEntVectorFile> file(Import("alpha.svg", svg));
+        EXPECT_EQ(file->GetChildCnt(), 1) << fill;
+    }
     // An outline drawn only as a stroke is kept, and a filled path without Z keeps its open outline.
     const QByteArray kept = QByteArray(HEAD) + R"(<rect x="0" y="0" width="30" height="30" fill="none" stroke="red"/>)"
                             + R"(<path d="M3,3 L27,3 L15,27"/></svg>)";
