@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <random>
 
 namespace {
@@ -514,6 +515,17 @@ TEST_F(HatchSvgTest, PaintedAreaTravelsWithTheEntity)
     ASSERT_TRUE(QFile::remove(m_dir.filePath("bar.svg")));
     auto hatch = Hatch({back});
     ExpectSameFill(Render(svg), *hatch);
+}
+
+// Outlines drawn only as strokes, in a file that also fills: they fill as drawn outlines (a ring
+// of two circles), over the white page below them and beside a filled square.
+TEST_F(HatchSvgTest, StrokedOutlinesInAPaintedFileFillAsDrawn)
+{
+    const QByteArray svg = QByteArray(HEAD) + R"(<rect x="0" y="0" width="30" height="30" fill="#fff"/>
+  <g fill="none" stroke="#000" stroke-width="0.2"><circle cx="12" cy="12" r="10"/><circle cx="12" cy="12" r="5"/></g>
+  <rect x="24" y="24" width="4" height="4"/></svg>)";
+    const double s = SIZE_MM / 30;
+    EXPECT_NEAR(HatchedArea(*Hatch({Import("outlines.svg", svg)})), (std::numbers::pi * 75 + 16) * s * s, 2.0);
 }
 
 // A spiral fills the painted area as well: a black disc on a black disc is solid, so its rings
