@@ -489,7 +489,7 @@ TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(m_dir.writeFile("paint.ai", "%!PS-Adobe-3.0\n%%EndProlog\n" + c.ai));
+        ASSERT_TRUE(m_dir.writeFile("paint.ai", "%!PS\n" + c.ai));
         auto* file = new CEntVectorFile;
         ASSERT_EQ(file->ImportFile(m_dir.filePath("paint.ai")), 1);
         auto hatch = Hatch({file});
