@@ -10,6 +10,8 @@
 // in turn, 0.04 mm wide and 0.05 mm apart, at three counts. Past a few hundred bars the file is
 // refused once its pieces cross at too many points, so the time should stay flat beyond that,
 // not grow with the square of the bars.
+// BM_SvgPaintedCircles: the painted area of a file of crossing circles, black and white, at three
+// counts.
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
@@ -23,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <numbers>
 #include <string_view>
 
@@ -158,6 +161,37 @@ void BM_SvgImport(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SvgImport)->Unit(benchmark::kMillisecond);
+
+// A painted file: a black frame with n unit circles inside that cross their neighbours, every
+// third one white, imported with its painted area, at three counts. The items per second should
+// stay about the same: each element is cleaned once and the runs are combined in halves.
+void BM_SvgPaintedCircles(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    QByteArray d = "<svg xmlns='http://www.w3.org/2000/svg' width='" + QByteArray::number(side * 1.5 + 4)
+                   + "mm' height='" + QByteArray::number(side * 1.5 + 4) + "mm' viewBox='0 0 "
+                   + QByteArray::number(side * 1.5 + 4) + " " + QByteArray::number(side * 1.5 + 4) + "'>\n"
+                   + "<path fill-rule='evenodd' d='M0 0H" + QByteArray::number(side * 1.5 + 4) + "V"
+                   + QByteArray::number(side * 1.5 + 4) + "H0Z M1 1V" + QByteArray::number(side * 1.5 + 3) + "H"
+                   + QByteArray::number(side * 1.5 + 3) + "V1Z'/>\n";
+    for (int i = 0; i < n; ++i)
+        d += "<circle cx='" + QByteArray::number(2.5 + (i % side) * 1.5) + "' cy='" + QByteArray::number(2.5 + (i / side) * 1.5)
+             + "' r='1'" + (i % 3 == 2 ? " fill='#fff'" : "") + "/>\n";
+    d += "</svg>\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("painted.svg"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(d + "") != d.size())
+        state.SkipWithError("cannot write the file");
+    f.close();
+    for (auto _ : state) {
+        CEntVectorFile e;
+        benchmark::DoNotOptimize(e.ImportFile(path));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SvgPaintedCircles)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // Reading the file and one XML stream pass over it (elements and their attributes).
 void BM_SvgReadTokens(benchmark::State& state)

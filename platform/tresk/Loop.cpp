@@ -192,17 +192,6 @@ size_t PointCount(const Paths& paths)
     return n;
 }
 
-// a op b on clean regions (outer loops counter-clockwise, holes clockwise).
-Paths Combine(const Paths& a, const Paths& b, ClipType op)
-{
-    Clipper c;
-    c.AddPaths(a, ptSubject, true);
-    c.AddPaths(b, ptClip, true);
-    Paths out;
-    c.Execute(op, out, pftNonZero, pftNonZero);
-    return out;
-}
-
 // The share of the work done, told to the caller's progress function, and the crossings the
 // steps may build.
 struct LayerProgress

@@ -74,6 +74,16 @@ bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts)
     return !pts.empty();
 }
 
+Paths Combine(const Paths& a, const Paths& b, ClipType op)
+{
+    Clipper c;
+    c.AddPaths(a, ptSubject, true);
+    c.AddPaths(b, ptClip, true);
+    Paths out;
+    c.Execute(op, out, pftNonZero, pftNonZero);
+    return out;
+}
+
 void CleanRegion(const Path& path, Paths& region)
 {
     region.clear();

@@ -36,6 +36,8 @@ bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
 ClipperLib::IntRect BoxOf(const Paths& paths);
 // The boxes overlap or touch.
 bool BoxesMeet(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
+// a op b on clean regions (outer loops counter-clockwise, holes clockwise).
+Paths Combine(const Paths& a, const Paths& b, ClipperLib::ClipType op);
 // The area a polygon winds around (non-zero), as clean paths.
 void CleanRegion(const Path& path, Paths& region);
 // One clean region per tag (tags in order of first appearance), by the nesting rule of

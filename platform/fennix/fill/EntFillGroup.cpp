@@ -23,14 +23,41 @@ bool IsTranslation(const CMatrix2d& m)
     return m.m[0][0] == 1.0 && m.m[1][1] == 1.0 && m.m[0][1] == 0.0 && m.m[1][0] == 0.0;
 }
 
+// A painted area's loops, placed by m, as closed chains of the shape tag.
+template <class Engine>
+void AddPainted(const std::vector<std::vector<Pt2d>>& loops, const CMatrix2d& m, int tag, Engine& engine)
+{
+    std::vector<Pt2d> pts;
+    for (const auto& loop : loops) {
+        if (loop.size() < 3)
+            continue;
+        pts.clear();
+        for (const Pt2d& p : loop)
+            pts.push_back(m.TransformPt(p));
+        pts.push_back(pts.front());
+        CSectChain chain;
+        chain.AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
+        chain.SetCloseFlag(1);
+        chain.UpdateBox();
+        engine.AddChain(chain, tag);
+    }
+}
+
 template <class Engine>
 void Collect(const CEntity* ent, const CMatrix2d& m, int tag, Engine& engine)
 {
     if (ent->IsHide())
         return;
+    // An entity that says how it is painted hands over its area; its outlines stay for marking.
+    std::vector<std::vector<Pt2d>> painted;
+    const bool paints = ent->GetPaintedArea(painted);
     std::vector<Pt2d> storage;
     for (const Pt2d& o : ent->GetCopyOffsets(storage)) {
         const CMatrix2d mm = MoveThen(o, &m);
+        if (paints) {
+            AddPainted(painted, mm, tag, engine);
+            continue;
+        }
         if (const CSectChain* chain = ent->GetSectChain()) {
             if (mm.IsIdentity()) {
                 engine.AddChain(*chain, tag);
@@ -73,9 +100,16 @@ CEntFillGroup::~CEntFillGroup() = default;
 template <class Engine>
 void CEntFillGroup::CollectOutlines(Engine& engine) const
 {
+    // A hatch inside a text holds the text's characters: the text says what they paint.
+    const CEntity* owner = GetParent();
+    std::vector<std::vector<Pt2d>> painted;
     int tag = 0;
-    for (const CEntity* c = GetChildHead(); c; c = c->GetNext(), ++tag)
-        Collect(c, CMatrix2d(), tag, engine);
+    for (const CEntity* c = GetChildHead(); c; c = c->GetNext(), ++tag) {
+        if (owner && !c->IsHide() && owner->GetPaintedArea(painted, c))
+            AddPainted(painted, CMatrix2d(), tag, engine);
+        else
+            Collect(c, CMatrix2d(), tag, engine);
+    }
 }
 
 template <class Engine>

@@ -282,6 +282,15 @@ public:
     const CSectChain* GetNodeChain() const { return const_cast<CEntity*>(this)->GetNodeChain(); }
     // False when the children's nodes are not the entity's (a path text's characters).
     virtual bool HasChildNodes() const { return true; }
+    // The area an entity that says how it is painted fills (an imported file, a text's glyphs),
+    // as clean loops in document coordinates; part, when given, asks for one of its children
+    // alone. False when its outlines are filled as drawn (the fill engines then take them).
+    virtual bool GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part = nullptr) const
+    {
+        Q_UNUSED(loops);
+        Q_UNUSED(part);
+        return false;
+    }
 
     // ---- hit tests, nodes, snapping ----
     // Adds the hits of the point on this entity and its children to param (hidden entities

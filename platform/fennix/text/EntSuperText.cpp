@@ -17,6 +17,7 @@
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/SectObject.h"
+#include "platform/tresk/Paint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,6 +293,52 @@ CEntity* CEntSuperText::GetFirstCopyGroup() const
     if (first && (first->GetType() & 0xFFFF) == ENT_HATCH)
         return first->GetChildHead();
     return first;
+}
+
+namespace {
+
+// The closed outlines of a character (strokes and dots enclose nothing).
+void GlyphChains(const CEntity* e, std::vector<const CSectChain*>& out)
+{
+    if (e->IsHide())
+        return;
+    if (const CSectChain* c = e->GetSectChain(); c && c->IsClosed())
+        out.push_back(c);
+    for (const CEntity* k = e->GetChildHead(); k; k = k->GetNext())
+        GlyphChains(k, out);
+}
+
+} // namespace
+
+bool CEntSuperText::GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part) const
+{
+    const CFontMgr* fm = gf_GetFontMgr();
+    const int font = m_font.m_nFontID;
+    if (!fm || !(fm->GetFontAttrib(font) & FONTATTR_TRUETYPE) || fm->IsBarCodeFont(font))
+        return false;
+    const CEntHatchGroup* hatch = GetHatch();
+    if (part && (!hatch || part->GetParent() != hatch))
+        return false;
+    // Every character of the copy groups asked for is an element of its own.
+    std::vector<nc_PaintItem> items;
+    const auto addGroup = [&items](const CEntity* group) {
+        if (group->IsHide())
+            return;
+        for (const CEntity* ch = group->GetChildHead(); ch; ch = ch->GetNext()) {
+            nc_PaintItem item;
+            GlyphChains(ch, item.chains);
+            if (!item.chains.empty())
+                items.push_back(std::move(item));
+        }
+    };
+    if (part)
+        addGroup(part);
+    else
+        for (const CEntity* g = GetFirstCopyGroup(); g; g = g->GetNext())
+            addGroup(g);
+    if (items.empty())
+        return false;
+    return nc_PaintArea(items, CEntFillGroup::FillTol(), loops);
 }
 
 CEntHatchGroup* CEntSuperText::GetHatch() const

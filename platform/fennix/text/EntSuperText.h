@@ -235,6 +235,11 @@ public:
     const CVarText* GetVarText() const { return &m_var; }
     // The groups of the characters (first child, or the hatch's children when it has one).
     CEntity* GetFirstCopyGroup() const;
+    // What the characters of an outline font paint: each glyph by the font's non-zero rule, the
+    // glyphs united where they touch or overlap. part: one copy group inside the text's hatch
+    // (the hatch's fill asks for each), else all of them. False for barcodes and fonts that are
+    // not TrueType or OpenType outlines, whose curves are filled as drawn.
+    bool GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part = nullptr) const override;
     // The hatch (first child), or null. Attach and Drop work on a text outside the document
     // (a copy that then replaces the text in one undo step).
     class CEntHatchGroup* GetHatch() const;

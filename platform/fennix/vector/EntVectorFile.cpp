@@ -1,6 +1,7 @@
 #include "platform/fennix/vector/EntVectorFile.h"
 
 #include "platform/fennix/fill/CurveJoin.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/EntityFactory.h"
@@ -14,6 +15,7 @@
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/SectPoint2d.h"
+#include "platform/tresk/Paint.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -218,8 +220,13 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     for (auto& c : res.m_chains)
         c->Transform(unit);
     const double tol = JOIN_TOL_MM * toDoc;
+    // The area first: joining and cleaning the curves must not mix what the elements paint.
+    std::vector<std::vector<Pt2d>> area;
+    const bool painted = PaintArea(res, CEntFillGroup::FILL_TOL_MM * toDoc, area);
     std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol);
-    PlaceContent(kids);
+    PlaceContent(kids, area);
+    m_bPainted = painted;
+    m_paintLoops = std::move(area);
     DestroyAllChild();
     for (auto& k : kids) {
         k->SetPen(GetPen());
@@ -227,6 +234,7 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
             k.release();
     }
     m_strFileName = path;
+    m_paintKey = GetContentKey();
     UpdateBox(UPDATEBOX_TREE);
     return 1;
 }
@@ -267,11 +275,88 @@ std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeChildren(std::vector<s
     return kids;
 }
 
-void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids)
+bool CEntVectorFile::PaintArea(const VecReadResult& res, double tol, std::vector<std::vector<Pt2d>>& area)
 {
-    const auto applyAll = [&kids](const CMatrix2d& m) {
+    area.clear();
+    if (res.m_paints.size() != res.m_chains.size())
+        return false;
+    bool fills = false;
+    for (const VecPaint& p : res.m_paints)
+        fills = fills || p.kind == VECPAINT_NONZERO || p.kind == VECPAINT_EVENODD;
+    if (!fills)
+        return false;
+    std::vector<nc_PaintItem> items;
+    long drawn = -1;   // the item of the outlines drawn only
+    int element = -1;
+    for (size_t k = 0; k < res.m_chains.size(); ++k) {
+        const VecPaint& p = res.m_paints[k];
+        if (p.kind == VECPAINT_NONE)
+            continue;
+        if (p.kind == VECPAINT_DRAWN) {
+            if (drawn < 0) {
+                drawn = long(items.size());
+                items.push_back({{}, NC_PAINT_DRAWN, false});
+            }
+            items[size_t(drawn)].chains.push_back(res.m_chains[k].get());
+            element = -1;
+            continue;
+        }
+        if (p.element != element || items.empty() || items.back().rule == NC_PAINT_DRAWN) {
+            items.push_back({{}, p.kind == VECPAINT_EVENODD ? NC_PAINT_EVENODD : NC_PAINT_NONZERO, p.clear});
+            element = p.element;
+        }
+        items.back().chains.push_back(res.m_chains[k].get());
+    }
+    // A file beyond the contour library's range is filled as drawn.
+    return nc_PaintArea(items, tol, area);
+}
+
+CEntVectorFile::ContentKey CEntVectorFile::GetContentKey() const
+{
+    struct PtHash
+    {
+        size_t operator()(const Pt2d& p) const { return std::hash<double>()(p.x) * 31 + std::hash<double>()(p.y); }
+    };
+    std::unordered_set<Pt2d, PtHash> seen;
+    ContentKey key;
+    const auto add = [&](const Pt2d& p) {
+        if (seen.insert(p).second) {
+            key.n += 1;
+            key.sx += p.x;
+            key.sy += p.y;
+        }
+    };
+    for (const CEntity* c = GetChildHead(); c; c = c->GetNext()) {
+        const CSectChain* chain = c->GetSectChain();
+        for (const CSectObject* s = chain ? chain->GetSectHead() : nullptr; s; s = s->GetNext()) {
+            for (int k = 0; k < s->GetNodeCount(); ++k)
+                add(s->GetNode(k));
+            if (s->GetType() == SECT_BEZIER) {
+                const auto* b = static_cast<const CSectBezier2d*>(s);
+                for (int k = 0; k < b->GetPtCount(); ++k)
+                    add(b->GetPtArray()[k]);
+            }
+        }
+    }
+    return key;
+}
+
+bool CEntVectorFile::GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part) const
+{
+    if (!m_bPainted || (part && part != this) || !(GetContentKey() == m_paintKey))
+        return false;
+    loops = m_paintLoops;
+    return true;
+}
+
+void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids, std::vector<std::vector<Pt2d>>& area)
+{
+    const auto applyAll = [&kids, &area](const CMatrix2d& m) {
         for (auto& k : kids)
             k->Transform(m);
+        for (auto& loop : area)
+            for (Pt2d& p : loop)
+                p = m.TransformPt(p);
     };
     const auto contentBox = [&kids]() {
         Box2d box;
@@ -321,6 +406,11 @@ int CEntVectorFile::Transform(const CMatrix2d& m, int kind)
     if (!r)
         return 0;
     m_matPlace = m_matPlace * m;
+    for (auto& loop : m_paintLoops)
+        for (Pt2d& p : loop)
+            p = m.TransformPt(p);
+    if (m_bPainted)
+        m_paintKey = GetContentKey();
     // A uniform scale about the origin is what a change of unit applies: lengths follow it.
     const double s = m.m[0][0];
     if (m.m[0][1] == 0.0 && m.m[1][0] == 0.0 && m.m[1][1] == s && s > 0.0 && m.m[2][0] == 0.0
@@ -347,6 +437,16 @@ int CEntVectorFile::WriteOwn(CRecordWriter& w) const
     w.WriteDouble(m_dCoorX);
     w.WriteDouble(m_dCoorY);
     w.WriteMatrix(m_matPlace);
+    // The painted area: the file may be gone when the document is read again.
+    w.WriteU8(m_bPainted ? 1 : 0);
+    for (double v : {m_paintKey.n, m_paintKey.sx, m_paintKey.sy})
+        w.WriteDouble(v);
+    w.WriteU32(quint32(m_paintLoops.size()));
+    for (const auto& loop : m_paintLoops) {
+        w.WriteU32(quint32(loop.size()));
+        for (const Pt2d& p : loop)
+            w.WritePt(p);
+    }
     return 1;
 }
 
@@ -374,5 +474,29 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
     m_dCoorX = x;
     m_dCoorY = y;
     m_matPlace = place;
+    // Documents written before files kept their painted area have none: filled as drawn.
+    m_bPainted = false;
+    m_paintLoops.clear();
+    if (r.IsAtEnd())
+        return 1;
+    quint8 painted = 0;
+    quint32 count = 0;
+    ContentKey key;
+    if (!r.ReadU8(painted) || !r.ReadDouble(key.n) || !r.ReadDouble(key.sx) || !r.ReadDouble(key.sy)
+        || !r.ReadU32(count) || qint64(count) * 4 > r.GetRemain())
+        return 0;
+    std::vector<std::vector<Pt2d>> loops(count);
+    for (auto& loop : loops) {
+        quint32 n = 0;
+        if (!r.ReadU32(n) || qint64(n) * 16 > r.GetRemain())
+            return 0;
+        loop.resize(n);
+        for (Pt2d& p : loop)
+            if (!r.ReadPt(p) || !std::isfinite(p.x) || !std::isfinite(p.y))
+                return 0;
+    }
+    m_bPainted = painted != 0;
+    m_paintLoops = std::move(loops);
+    m_paintKey = key;
     return 1;
 }

@@ -78,6 +78,16 @@ public:
     // Drops zero-length and repeated sections and repeated points, merges collinear lines.
     static void Optimize(CSectChain& chain, double tol);
 
+    // What the file paints dark, when it says how it is painted (SVG and AI fills): clean loops
+    // (outers counter-clockwise, holes clockwise) computed once at the import from its elements
+    // in paint order, each filled by its own rule, those in the material's colour cutting what
+    // lies beneath them; the elements drawn only as outlines count together by the drawn
+    // outlines' rule, at the place of the first of them. The outlines as drawn stay the
+    // children, for marking. False for a file of outlines only: its children are filled as
+    // drawn.
+    bool GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part = nullptr) const override;
+    bool IsPainted() const { return m_bPainted; }
+
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
@@ -94,11 +104,27 @@ private:
     static std::vector<std::unique_ptr<CEntity>> MakeChildren(std::vector<std::unique_ptr<class CSectChain>>& chains);
     // New content to its place: the placement since the import, then for a dynamic file the
     // fixed size and the fixed coordinate or datum point (see the header's model).
-    void PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids);
+    void PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids, std::vector<std::vector<Pt2d>>& area);
+    // The painted area of what a read gave (chains in document units); false when the file
+    // paints no fill.
+    static bool PaintArea(const struct VecReadResult& res, double tol, std::vector<std::vector<Pt2d>>& area);
 
     QString m_strFileName;
     unsigned m_nFlag = 0;
     CMatrix2d m_matPlace;   // file content (document units) to its place in the document
+    // The children's distinct nodes and handles (count, sums): what the painted area was made
+    // with. After an edit of the curves' nodes the area is no longer handed over, and the
+    // curves are filled as drawn.
+    struct ContentKey
+    {
+        double n = 0, sx = 0, sy = 0;
+        bool operator==(const ContentKey&) const = default;
+    };
+    ContentKey GetContentKey() const;
+
+    bool m_bPainted = false;
+    std::vector<std::vector<Pt2d>> m_paintLoops;   // GetPaintedArea, placed with the children
+    ContentKey m_paintKey;
     int m_nLastError = 0;
     QString m_strLastError;
     QStringList m_lastNotes;

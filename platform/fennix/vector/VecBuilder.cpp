@@ -52,6 +52,7 @@ bool CVecBuilder::Count(long long sects, long long points)
         m_limit.limit = double(pointsPassed ? VEC_MAX_POINTS : VEC_MAX_SECTS);
         // What was built is of no use any more; the read goes on only counting.
         m_chains.clear();
+        m_paints.clear();
         m_line.clear();
     }
     if (m_limit.kind == LIMIT_POINTS || m_limit.kind == LIMIT_SECTS) {
@@ -71,6 +72,7 @@ bool CVecBuilder::PassLimit(const QString& what, double need, double limit, bool
     if (m_limit.kind == LIMIT_NONE) {
         m_limit = {LIMIT_READER, what, need, limit, atLeast};
         m_chains.clear();
+        m_paints.clear();
         m_line.clear();
     } else if (m_limit.kind == LIMIT_READER && m_limit.what == what) {
         m_limit.need = std::max(m_limit.need, need);
@@ -337,6 +339,7 @@ bool CVecBuilder::EndChain()
         || std::fabs(b.y1) > VEC_MAX_COORD || std::fabs(b.y2) > VEC_MAX_COORD)
         return Fail();
     m_chains.push_back(std::move(chain));
+    m_paints.push_back(m_paint);
     return true;
 }
 

@@ -16,6 +16,7 @@
 // From then on nothing more is kept, but the read goes on counting, up to LIMIT_COUNT_FACTOR
 // times the limit, so that the text can say what the file needs.
 
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
 
@@ -71,6 +72,14 @@ public:
     bool AddEllipse(const Pt2d& centre, const Pt2d& u, const Pt2d& v);
     // One point (a chain holding one point section).
     bool AddPoint(const Pt2d& p);
+    // How the chains ended after the call are painted; NextElement starts a new element (the
+    // chains of one element are filled together, by its rule).
+    void SetPaint(int kind, bool clear)
+    {
+        m_paint.kind = kind;
+        m_paint.clear = clear;
+    }
+    void NextElement() { ++m_paint.element; }
 
     bool HasCurrent() const { return m_bHasCur; }
     Pt2d GetCurrent() const { return m_cur; }
@@ -113,6 +122,8 @@ public:
 
     // Ends the current chain and hands over every chain built, in file order.
     std::vector<std::unique_ptr<CSectChain>> TakeChains();
+    // How each chain TakeChains handed over is painted, in the same order.
+    std::vector<VecPaint> TakePaints() { return std::move(m_paints); }
     long long GetSectCount() const { return m_nSects; }
 
     static bool IsFinite(const Pt2d& p);
@@ -141,6 +152,8 @@ private:
 
     CMatrix2d m_matrix;
     std::vector<std::unique_ptr<CSectChain>> m_chains;
+    std::vector<VecPaint> m_paints;   // one for each chain
+    VecPaint m_paint;
     std::unique_ptr<CSectChain> m_pCur;
     std::vector<Pt2d> m_line;     // the polyline being extended (empty while over a limit)
     bool m_bLine = false;         // a polyline is being extended

@@ -88,6 +88,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
                          VecReadResult& result)
 {
     result.m_chains.clear();
+    result.m_paints.clear();
     result.m_notes.clear();
     result.m_bPoints = format == VECFMT_QPC;
     result.m_nError = VECERR_OK;
@@ -127,6 +128,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
         return 0;
     }
     result.m_chains = b.TakeChains();
+    result.m_paints = b.TakePaints();
     result.m_notes = b.GetNotes();
     if (b.IsFailed()) {
         result.m_chains.clear();

@@ -47,6 +47,22 @@ enum VecReadError {
     VECERR_LIMIT,      // a valid file that passes an import limit (VecReadResult::m_strLimit says which)
 };
 
+// How a chain is painted: the fill rule of its element, and whether the fill is in the material's
+// colour. Chains of one element share an element number (CVecBuilder::NextElement).
+enum VecPaintKind {
+    VECPAINT_DRAWN = 0,   // an outline (stroked, or a format without fills): the drawn outlines' rule
+    VECPAINT_NONZERO,     // filled, non-zero winding
+    VECPAINT_EVENODD,     // filled, even-odd
+    VECPAINT_NONE,        // marked, but its fill paints too faintly to count either way
+};
+
+struct VecPaint
+{
+    int kind = VECPAINT_DRAWN;
+    bool clear = false;   // filled in the material's colour: cuts what lies beneath
+    int element = 0;
+};
+
 inline constexpr qint64 VEC_MAX_FILE_SIZE = 64LL << 20;
 
 struct VecReadOptions
@@ -62,6 +78,7 @@ struct VecReadOptions
 struct VecReadResult
 {
     std::vector<std::unique_ptr<CSectChain>> m_chains;   // in millimetres, file order
+    std::vector<VecPaint> m_paints;                       // how each chain is painted
     bool m_bPoints = false;                               // a point cloud: every chain is one point
     int m_nError = VECERR_OK;
     QStringList m_notes;   // a successful read's texts for the operator (CVecBuilder::AddNote)

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/vector/VecBuilder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,21 @@ Paint PaintOf(std::string_view word)
     return word == "s" ? PAINT_CLOSE : PAINT_FILL;
 }
 
+bool IsPaintOperator(std::string_view w)
+{
+    for (const char* op : {"f", "F", "f*", "F*", "b", "B", "b*", "B*", "s", "S"})
+        if (w == op)
+            return true;
+    return false;
+}
+
+// The luminance (0 black to 1 white) of a fill colour set in CMYK.
+double CmykLuminance(double c, double m, double y, double k)
+{
+    const auto part = [k](double v) { return std::clamp((1.0 - v) * (1.0 - k), 0.0, 1.0); };
+    return 0.2126 * part(c) + 0.7152 * part(m) + 0.0722 * part(y);
+}
+
 bool Replay(const std::vector<PathOp>& ops, Paint paint, CVecBuilder& b)
 {
     for (const PathOp& o : ops) {
@@ -69,6 +85,8 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     std::vector<double> stack;
     std::vector<PathOp> path;
     Pt2d cur(0, 0), start(0, 0);
+    // The fill colour's luminance: a fill at least half white is the material's colour.
+    double fillLuminance = 0.0;
     const auto fail = [&] {
         error = VECERR_DAMAGED;
         b.Fail();
@@ -143,8 +161,20 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             path.push_back({'l', {o + Pt2d(0, d.y)}});
             path.push_back({'h', {}});
             cur = start = o;
-        } else if (word == "f" || word == "s" || word == "b" || word == "F" || word == "S" || word == "B") {
-            if (!Replay(path, PaintOf(word), b))
+        } else if (word == "g" && n >= 1) {
+            fillLuminance = std::clamp(stack[n - 1], 0.0, 1.0);
+        } else if (word == "k" && n >= 4) {
+            fillLuminance = CmykLuminance(stack[n - 4], stack[n - 3], stack[n - 2], stack[n - 1]);
+        } else if (word == "Xa" && n >= 3) {
+            fillLuminance = 0.2126 * std::clamp(stack[n - 3], 0.0, 1.0) + 0.7152 * std::clamp(stack[n - 2], 0.0, 1.0)
+                            + 0.0722 * std::clamp(stack[n - 1], 0.0, 1.0);
+        } else if (IsPaintOperator(word)) {
+            // f F b B fill by non-zero winding, their starred forms even-odd; s S only stroke.
+            const Paint paint = PaintOf(word.substr(0, 1));
+            b.NextElement();
+            b.SetPaint(paint != PAINT_FILL ? VECPAINT_DRAWN : word.size() == 2 ? VECPAINT_EVENODD : VECPAINT_NONZERO,
+                       paint == PAINT_FILL && fillLuminance >= 0.5);
+            if (!Replay(path, paint, b))
                 return fail();
             path.clear();
         } else if (word == "n" || word == "N") {
@@ -157,6 +187,8 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     // A file cut inside a path: what the path drew so far, as lines.
     if (!path.empty()) {
         b.NoteIncomplete();
+        b.NextElement();
+        b.SetPaint(VECPAINT_DRAWN, false);
         if (!Replay(path, PAINT_STROKE, b))
             return fail();
     }

@@ -7,6 +7,7 @@
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Matrix2d.h"
 
+#include <QColor>
 #include <QHash>
 #include <QLocale>
 #include <QXmlStreamReader>
@@ -351,13 +352,25 @@ struct TextStyle
     bool italic = false;
 };
 
+// How an element paints, as inherited; the opacity is that of the element and its groups.
+struct PaintStyle
+{
+    QByteArray fill = "black";
+    QByteArray stroke = "none";
+    QByteArray color = "black";
+    double fillOpacity = 1.0, strokeOpacity = 1.0, strokeWidth = 1.0;
+    double opacity = 1.0;
+    bool evenOdd = false;
+};
+
 // What an element hands its children: the matrix to the file's user units in millimetres, the
-// viewport size that percentages refer to, the inherited font.
+// viewport size that percentages refer to, the inherited font and paint.
 struct Ctx
 {
     CMatrix2d m;
     double vw = 100.0, vh = 100.0;
     TextStyle font;
+    PaintStyle paint;
     bool hidden = false;   // visibility: drawn nowhere, but texts keep the place of hidden characters
 
     double Diag() const { return std::sqrt((vw * vw + vh * vh) / 2.0); }
@@ -387,6 +400,121 @@ void InheritFont(const SvgNode& n, TextStyle& f)
         f.italic = style == "italic" || style == "oblique";
 }
 
+// A share 0..1 from a number or a percentage; the value as it was for anything else.
+double Share(const QByteArray& text, double value)
+{
+    CNumScanner sc(View(text));
+    double v = 0;
+    if (!sc.Number(v))
+        return value;
+    if (sc.Peek() == '%') {
+        sc.Take();
+        v /= 100.0;
+    }
+    return std::clamp(v, 0.0, 1.0);
+}
+
+void InheritPaint(const SvgNode& n, PaintStyle& p)
+{
+    for (const auto& [key, field] : {std::pair{"fill", &p.fill}, {"stroke", &p.stroke}, {"color", &p.color}}) {
+        const QByteArray v = Prop(n, key);
+        if (!v.isEmpty() && v != "inherit")
+            *field = v;
+    }
+    const QByteArray rule = Prop(n, "fill-rule");
+    if (rule == "evenodd" || rule == "nonzero")
+        p.evenOdd = rule == "evenodd";
+    p.fillOpacity = Share(Prop(n, "fill-opacity"), p.fillOpacity);
+    p.strokeOpacity = Share(Prop(n, "stroke-opacity"), p.strokeOpacity);
+    p.opacity *= Share(Prop(n, "opacity"), 1.0);
+    const QByteArray width = Prop(n, "stroke-width");
+    CNumScanner sc(View(width));
+    double w = 0;
+    if (!width.isEmpty() && ScanLength(sc, 100.0, w))
+        p.strokeWidth = w;
+}
+
+// A paint's colour (luminance 0..1 of its sRGB values) and alpha; false for none. A gradient or
+// pattern counts as its fallback colour, else as black: its colours are not read.
+bool PaintColour(QByteArray paint, const QByteArray& current, double& luminance, double& alpha)
+{
+    paint = paint.trimmed();
+    if (paint.startsWith("url(")) {
+        const int close = paint.indexOf(')');
+        paint = close > 0 ? paint.mid(close + 1).trimmed() : QByteArray();
+        if (paint.isEmpty())
+            paint = "black";
+    }
+    if (paint == "currentColor")
+        paint = current;
+    if (paint.isEmpty() || paint == "none")
+        return false;
+    QColor colour;
+    if (paint.startsWith("rgb")) {
+        const int open = paint.indexOf('('), close = paint.indexOf(')');
+        const QList<QByteArray> parts = paint.mid(open + 1, close - open - 1).replace(' ', ',').split(',');
+        std::vector<double> v;
+        for (const QByteArray& part : parts) {
+            if (part.trimmed().isEmpty())
+                continue;
+            // Channels 0..255 or percentages; an alpha 0..1 or a percentage.
+            const QByteArray t = part.trimmed();
+            if (t.endsWith('%') || v.size() >= 3)
+                v.push_back(Share(t, 1.0));
+            else
+                v.push_back(std::clamp(t.toDouble() / 255.0, 0.0, 1.0));
+        }
+        if (open < 0 || close < open || v.size() < 3)
+            colour = Qt::black;
+        else
+            colour.setRgbF(float(v[0]), float(v[1]), float(v[2]), float(v.size() > 3 ? v[3] : 1.0));
+    } else {
+        // CSS puts the alpha last (#RRGGBBAA, #RGBA), Qt first.
+        if (paint.startsWith('#') && paint.size() == 5)
+            paint = QByteArray("#") + paint[4] + paint[4] + paint[1] + paint[1] + paint[2] + paint[2] + paint[3] + paint[3];
+        else if (paint.startsWith('#') && paint.size() == 9)
+            paint = '#' + paint.right(2) + paint.mid(1, 6);
+        colour = QColor::fromString(QString::fromUtf8(paint));
+        if (paint == "transparent")
+            colour = QColor(0, 0, 0, 0);
+        else if (!colour.isValid())
+            colour = Qt::black;   // a colour not understood is the initial black
+    }
+    luminance = 0.2126 * colour.redF() + 0.7152 * colour.greenF() + 0.0722 * colour.blueF();
+    alpha = colour.alphaF();
+    return true;
+}
+
+// How an element with this style paints; false when it paints nothing at all. The material is
+// taken as white and a mark as dark: a fill is dark when it leaves the white material darker
+// than half luminance, and in the material's colour when it leaves even black lighter than half
+// (so white and the light colours cut what lies beneath them; a fill faint either way neither
+// adds nor cuts).
+bool DecidePaint(const PaintStyle& s, int& kind, bool& clear)
+{
+    clear = false;
+    if (!(s.opacity > 0.0))
+        return false;
+    double lum = 0, alpha = 0, a = 0;
+    if (PaintColour(s.fill, s.color, lum, alpha))
+        a = alpha * s.fillOpacity * s.opacity;
+    const bool fill = a > 0.0;
+    double strokeLum = 0, strokeAlpha = 0;
+    const bool stroke = PaintColour(s.stroke, s.color, strokeLum, strokeAlpha)
+                        && strokeAlpha * s.strokeOpacity * s.opacity > 0.0 && s.strokeWidth > 0.0;
+    if (!fill) {
+        kind = VECPAINT_DRAWN;
+        return stroke;
+    }
+    if ((1.0 - lum) * a > 0.5 || lum * a >= 0.5) {
+        kind = s.evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO;
+        clear = lum * a >= 0.5;
+    } else {
+        kind = VECPAINT_NONE;
+    }
+    return true;
+}
+
 class CSvgParser
 {
 public:
@@ -411,6 +539,8 @@ private:
         const FontGlyph* glyph;
         double x, y, scale;
         CMatrix2d m;
+        int kind;
+        bool clear;
     };
     bool Text(int idx, const Ctx& c, int depth);
     bool TextRun(int idx, const Ctx& c, int depth, bool preserve);
@@ -605,6 +735,13 @@ bool CSvgParser::Shape(const SvgNode& n, const Ctx& c)
     CVecBuilder& b = m_out;
     if (!b.EndChain())
         return false;
+    // An element that paints nothing is not imported: neither filled nor marked.
+    int kind = VECPAINT_DRAWN;
+    bool clear = false;
+    if (!DecidePaint(c.paint, kind, clear))
+        return true;
+    b.NextElement();
+    b.SetPaint(kind, clear);
     b.SetMatrix(c.m);
     bool ok = true;
     const auto x = [&](const char* key) { return Attr(n, key, 0.0, ok, c.vw); };
@@ -717,6 +854,10 @@ bool CSvgParser::Walk(int idx, const Ctx& parent, int depth)
     Ctx c = parent;
     InheritFont(n, c.font);
     InheritVisibility(n, c.hidden);
+    InheritPaint(n, c.paint);
+    // An element of no opacity paints nothing, nor does anything inside it.
+    if (!(c.paint.opacity > 0.0))
+        return true;
     bool ok = true;
     if (n.name == "svg") {
         ok = depth == 0 ? Root(n, c)
@@ -772,6 +913,9 @@ bool CSvgParser::Use(const SvgNode& n, const Ctx& parent, int depth)
         return true;
     InheritFont(t, c.font);
     InheritVisibility(t, c.hidden);
+    InheritPaint(t, c.paint);
+    if (!(c.paint.opacity > 0.0))
+        return true;
     // The use's size, else the element's own, else the whole viewport.
     const double w = Attr(n, "width", Attr(t, "width", c.vw, ok, c.vw), ok, c.vw);
     const double h = Attr(n, "height", Attr(t, "height", c.vh, ok, c.vh), ok, c.vh);
@@ -850,6 +994,10 @@ bool CSvgParser::FlushChunk()
     for (const Placed& p : m_chunk) {
         if (!b.EndChain())
             return false;
+        // Each glyph is an element of its own: filled by the font's non-zero rule, united with
+        // the glyphs it touches.
+        b.NextElement();
+        b.SetPaint(p.kind, p.clear);
         // Font units, Y up, to the file's units at the pen.
         b.SetMatrix(FromSvg(p.scale, 0, 0, -p.scale, p.x + shift, p.y) * p.m);
         for (const auto& contour : p.glyph->m_contours) {
@@ -861,6 +1009,9 @@ bool CSvgParser::FlushChunk()
             if (!b.Close())
                 return false;
         }
+        // The strokes of a single-line font are lines: they enclose nothing.
+        if (!p.glyph->m_strokes.empty())
+            b.SetPaint(VECPAINT_DRAWN, false);
         for (const auto& stroke : p.glyph->m_strokes) {
             for (size_t k = 0; k < stroke.size(); ++k)
                 if (!(k == 0 ? b.MoveTo(stroke[k]) : b.LineTo(stroke[k])))
@@ -889,6 +1040,12 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
         return m_out.Fail();
     double scale = 0.0;
     const int font = FontFor(c.font, scale);
+    // Glyph outlines are filled by non-zero whatever the text's fill-rule says of paths.
+    PaintStyle glyphPaint = c.paint;
+    glyphPaint.evenOdd = false;
+    int kind = VECPAINT_DRAWN;
+    bool clear = false;
+    const bool paints = DecidePaint(glyphPaint, kind, clear);
     size_t k = 0;   // characters of this element placed, for its position lists
     // The position of character k: an absolute one starts a new chunk. The first values
     // apply where the element starts, whoever places the next character.
@@ -919,6 +1076,7 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
             Ctx cc = c;
             InheritFont(child, cc.font);
             InheritVisibility(child, cc.hidden);
+            InheritPaint(child, cc.paint);
             if (!TextRun(kid, cc, depth + 1, preserve || Get(child, "xml:space") == "preserve"))
                 return false;
             continue;
@@ -946,10 +1104,10 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
             const FontGlyph* g = font >= 0 ? m_pFonts->GetGlyph(font, ch, c.font.bold, c.font.italic) : nullptr;
             if (!g)
                 continue;
-            if (ch != U' ' && !c.hidden) {
+            if (ch != U' ' && !c.hidden && paints) {
                 if (m_chunk.size() >= size_t(VEC_MAX_SECTS))
                     return m_out.Fail();
-                m_chunk.push_back({g, m_pen.x, m_pen.y, scale, c.m});
+                m_chunk.push_back({g, m_pen.x, m_pen.y, scale, c.m, kind, clear});
             }
             m_pen.x += g->m_dAdvance * scale;
             if (ch != U' ')

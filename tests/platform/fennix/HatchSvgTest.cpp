@@ -1,13 +1,21 @@
 // What a hatch fills, held against what an SVG renderer fills: imported drawings of pieces that
-// touch, cross and nest, and the same pieces drawn as objects.
+// touch, cross and nest, files that say how they are painted (fill rules, colours, paint order,
+// elements that paint nothing), and the same pieces drawn as objects; a text's glyphs against
+// the same glyphs painted by their font's rule.
 
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
+#include "platform/fennix/model/EntityFactory.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectChain.h"
@@ -17,13 +25,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
+#include <random>
 
 namespace {
 
@@ -73,6 +86,78 @@ const Logo LOGOS[] = {
   <path fill-rule="evenodd" d="M15,13 A8,8 0 1 1 14.99,13 Z M15,15 A6,6 0 1 1 14.99,15 Z M15,17 A4,4 0 1 1 14.99,17 Z"/>
   <circle cx="15" cy="16" r="0.8"/><path d="M20,21 L21.8,20 L21.8,22 Z"/>
 </svg>)"},
+};
+
+const char* const HEAD = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">)";
+
+// Files that say how they are painted, each as a program writes it.
+const Logo PAINTED[] = {
+    {"an invisible page-sized frame before the shapes",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <rect x="0" y="0" width="30" height="30" style="fill:none;opacity:0"/>
+  <circle cx="10" cy="10" r="6" style="fill:#000000"/><path style="fill:#1a1a1a" d="M16,16 H27 V27 H16 Z"/>
+</svg>)svg"},
+    {"a white bar over a black disc",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="15" cy="15" r="12" fill="black"/><rect x="2" y="13" width="26" height="4" fill="#fff"/>
+</svg>)svg"},
+    {"a black disc on a black disc",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="15" cy="15" r="12"/><circle cx="15" cy="15" r="6"/>
+</svg>)svg"},
+    {"a filled path without Z",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <path d="M3,3 L27,3 L15,27"/>
+</svg>)svg"},
+    {"one non-zero path of two circles drawn the same way",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <path d="M15,3 A12,12 0 1 1 14.99,3 Z M15,9 A6,6 0 1 1 14.99,9 Z"/>
+</svg>)svg"},
+    {"one even-odd path of two crossing squares",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <path fill-rule="evenodd" d="M3,3 H19 V19 H3 Z M11,11 H27 V27 H11 Z"/>
+</svg>)svg"},
+    {"a drawing with white highlights in its eyes, a hidden layer and an empty guide",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 300 300">
+  <g id="layer1" transform="translate(10,10)">
+    <path style="fill:#000000;fill-opacity:1;stroke:none" d="M140,10 C215,10 270,65 270,140 C270,215 215,270 140,270 C65,270 10,215 10,140 C10,65 65,10 140,10 Z"/>
+    <g style="fill:#ffffff"><ellipse cx="95" cy="110" rx="30" ry="40"/><ellipse cx="185" cy="110" rx="30" ry="40"/></g>
+    <circle cx="100" cy="120" r="14" style="fill:#222222"/><circle cx="190" cy="120" r="14" fill="rgb(20,20,20)"/>
+    <circle cx="104" cy="114" r="4" fill="white"/><circle cx="194" cy="114" r="4" fill="white"/>
+    <path d="M80,190 Q140,240 200,190 L200,205 Q140,255 80,205 Z" fill="#ffffff"/>
+  </g>
+  <g style="display:none"><rect x="0" y="0" width="300" height="300"/></g>
+  <rect x="0" y="0" width="300" height="300" fill="none"/>
+  <rect x="0" y="280" width="300" height="20" visibility="hidden"/>
+</svg>)svg"},
+    {"an icon in a light and a dark colour, one shape half transparent",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 24 24">
+  <path fill="#1565c0" d="M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2z"/>
+  <path fill="#ffeb3b" d="M10 17l-5-5 1.41-1.41L10 14.17l7.59-7.59L19 8l-9 9z"/>
+  <path fill="#000" fill-opacity="0.9" d="M2 20h20v2H2z"/>
+</svg>)svg"},
+    {"faint fills neither add nor cut, a light grey cuts, a dark grey adds",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="15" cy="15" r="10"/>
+  <rect x="2" y="4" width="26" height="3" fill="black" fill-opacity="0.3"/>
+  <rect x="2" y="9" width="26" height="3" fill="white" opacity="0.3"/>
+  <rect x="2" y="14" width="26" height="3" fill="#c0c0c0"/>
+  <rect x="2" y="19" width="26" height="3" fill="#404040"/>
+</svg>)svg"},
+    {"a ring with a 50 mm2 hole and a 66 mm2 bar across it",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <path fill-rule="evenodd" d="M15,5 A10,10 0 1 1 14.99,5 Z M15,11.01 A3.99,3.99 0 1 0 15.01,11.01 Z"/>
+  <rect x="4" y="13.5" width="22" height="3"/>
+</svg>)svg"},
+    {"a 30 x 16 tag with a keyring hole r 2.5 and a 20 x 3 ribbon across it",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <path d="M0,7 H30 V23 H0 Z M5,12.5 A2.5,2.5 0 1 0 5.01,12.5 Z"/>
+  <rect x="2" y="13.5" width="20" height="3" fill="#000"/>
+</svg>)svg"},
+    {"a glyph as a font exporter writes it: counters wound the other way, one path",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 1000 1000">
+  <path transform="matrix(1 0 0 -1 100 900)" d="M0 0V800H400Q600 800 600 600Q600 450 480 420Q650 390 650 220Q650 0 420 0ZM120 460H390Q480 460 480 560Q480 690 390 690H120ZM120 110H400Q520 110 520 230Q520 350 400 350H120Z"/>
+</svg>)svg"},
 };
 
 // The renderer's picture: black where it fills.
@@ -134,7 +219,7 @@ CHatchParam Lines45()
     return b;
 }
 
-// The hatch's lines drawn as strips one spacing wide, in the picture's pixels; the drawing's
+// The hatch's lines drawn as strips about one spacing wide, in the picture's pixels; the drawing's
 // user unit (u, v) lies at document (u * scale, (30 - v) * scale).
 QImage Strips(const CEntHatchGroup& hatch)
 {
@@ -142,7 +227,9 @@ QImage Strips(const CEntHatchGroup& hatch)
     img.fill(255);
     QPainter p(&img);
     const double px = PX * 30 / SIZE_MM;   // pixels per millimetre
-    p.setPen(QPen(Qt::black, SPACING_MM * px, Qt::SolidLine, Qt::FlatCap));
+    // A little wider than the spacing: strips exactly as wide as the spacing leave a row of
+    // pixels between two of them now and then where they are rasterised.
+    p.setPen(QPen(Qt::black, 1.2 * SPACING_MM * px, Qt::SolidLine, Qt::FlatCap));
     const CEntity* fill = hatch.GetFillEntity();
     EXPECT_TRUE(fill);
     for (const CEntity* c = fill ? fill->GetChildHead() : nullptr; c; c = c->GetNext()) {
@@ -214,9 +301,11 @@ protected:
 
 } // namespace
 
-TEST_F(HatchSvgTest, ImportedLogosFillWhatTheRendererFills)
+TEST_F(HatchSvgTest, ImportedFilesFillWhatTheRendererFills)
 {
-    for (const Logo& logo : LOGOS) {
+    std::vector<Logo> files(std::begin(LOGOS), std::end(LOGOS));
+    files.insert(files.end(), std::begin(PAINTED), std::end(PAINTED));
+    for (const Logo& logo : files) {
         SCOPED_TRACE(logo.name);
         auto hatch = Hatch({Import("logo.svg", logo.svg)});
         ExpectSameFill(Render(logo.svg), *hatch);
@@ -265,5 +354,306 @@ TEST_F(HatchSvgTest, DrawnObjectsFillAsTheSameDrawingImported)
                             DrawnPolygon({{8, 8}, {22, 8}, {22, 11}, {16.5, 11}, {16.5, 23}, {13.5, 23}, {13.5, 11}, {8, 11}}),
                             DrawnPolygon({{19, 16}, {24, 23}, {19, 23}}), DrawnCircle(10, 19, 2.2)});
         ExpectSameFill(Render(RING_T_TRIANGLE), *hatch);
+    }
+}
+
+// Every fill rule in every drawing direction: an outline inside another and two that cross,
+// in one path.
+TEST_F(HatchSvgTest, BothFillRulesInBothDirections)
+{
+    const char* const inner[] = {"M15,9 A6,6 0 1 1 14.99,9 Z", "M15,9 A6,6 0 1 0 15.01,9 Z"};
+    const char* const crossing[] = {"M20,8 A7,7 0 1 1 19.99,8 Z", "M20,8 A7,7 0 1 0 20.01,8 Z"};
+    for (const char* rule : {"nonzero", "evenodd"})
+        for (const auto* second : {&inner, &crossing})
+            for (const char* d : *second) {
+                const QByteArray svg = QByteArray(HEAD) + "<path fill-rule=\"" + rule
+                                       + "\" d=\"M12,3 A12,12 0 1 1 11.99,3 Z " + d + "\"/></svg>";
+                SCOPED_TRACE(svg.constData());
+                auto hatch = Hatch({Import("rule.svg", svg)});
+                ExpectSameFill(Render(svg), *hatch);
+            }
+}
+
+// Random files: elements of one to three outlines each (nested three or four deep, or crossing),
+// drawn either way round, filled by either rule, black or white, laid in paint order.
+TEST_F(HatchSvgTest, RandomPaintedFilesFillWhatTheRendererFills)
+{
+    std::mt19937 rng(74);
+    const auto uniform = [&rng](double lo, double hi) { return lo + (hi - lo) * double(rng()) / 4294967296.0; };
+    const auto circle = [](double cx, double cy, double r, bool ccw) {
+        return QString::asprintf("M%.3f,%.3f A%.3f,%.3f 0 1 %d %.3f,%.3f Z ", cx, cy - r, r, r, ccw ? 0 : 1,
+                                 cx + (ccw ? 0.01 : -0.01), cy - r)
+            .toUtf8();
+    };
+    for (int file = 0; file < 16; ++file) {
+        QByteArray svg = HEAD;
+        const int elements = 2 + int(rng() % 3);
+        for (int e = 0; e < elements; ++e) {
+            QByteArray d;
+            const double cx = uniform(9, 21), cy = uniform(9, 21);
+            if (rng() % 2) {
+                // Nested three or four deep.
+                const int depth = 3 + int(rng() % 2);
+                double r = uniform(6, 8.5);
+                for (int k = 0; k < depth; ++k, r *= uniform(0.55, 0.75))
+                    d += circle(cx + uniform(-0.5, 0.5), cy + uniform(-0.5, 0.5), r, rng() % 2);
+            } else {
+                const int n = 1 + int(rng() % 3);
+                for (int k = 0; k < n; ++k)
+                    d += circle(cx + uniform(-4, 4), cy + uniform(-4, 4), uniform(2.5, 6), rng() % 2);
+            }
+            const bool white = e > 0 && rng() % 3 == 0;
+            svg += "<path fill-rule=\"" + QByteArray(rng() % 2 ? "evenodd" : "nonzero") + "\" fill=\""
+                   + QByteArray(white ? "#ffffff" : "#000000") + "\" d=\"" + d.trimmed() + "\"/>";
+        }
+        svg += "</svg>";
+        SCOPED_TRACE(svg.constData());
+        auto hatch = Hatch({Import("random.svg", svg)});
+        ExpectSameFill(Render(svg), *hatch);
+    }
+}
+
+// What paints nothing is not imported: it is neither filled nor marked.
+TEST_F(HatchSvgTest, ElementsThatPaintNothingAreNotImported)
+{
+    const char* const nothing[] = {
+        R"(<rect x="0" y="0" width="30" height="30" style="fill:none;opacity:0"/>)",
+        R"(<rect x="0" y="0" width="30" height="30" fill="none"/>)",
+        R"(<rect x="0" y="0" width="30" height="30" fill="black" fill-opacity="0"/>)",
+        R"(<g opacity="0"><rect x="0" y="0" width="30" height="30"/></g>)",
+        R"(<rect x="0" y="0" width="30" height="30" visibility="hidden"/>)",
+        R"(<rect x="0" y="0" width="30" height="30" display="none"/>)",
+        R"(<rect x="0" y="0" width="30" height="30" fill="none" stroke="black" stroke-width="0"/>)",
+    };
+    for (const char* element : nothing) {
+        SCOPED_TRACE(element);
+        const QByteArray svg = QByteArray(HEAD) + element + R"(<rect x="10" y="10" width="5" height="5"/></svg>)";
+        std::unique_ptr<CEntVectorFile> file(Import("nothing.svg", svg));
+        EXPECT_EQ(file->GetChildCnt(), 1);
+        EXPECT_NEAR(file->GetBox().Width(), 3.0, 1e-6);
+    }
+    // CSS colours carry their alpha last: #RRGGBBAA and #RGBA with alpha 0 paint nothing, and
+    // with alpha 1 they paint.
+    for (const char* fill : {"#00000000", "#0000"}) {
+        const QByteArray svg = QByteArray(HEAD) + R"(<rect x="0" y="0" width="30" height="30" fill=")" + fill
+                               + R"("/><rect x="10" y="10" width="5" height="5" fill="#000000ff"/></svg>)";
+        std::unique_ptr<CEntVectorFile> file(Import("alpha.svg", svg));
+        EXPECT_EQ(file->GetChildCnt(), 1) << fill;
+    }
+    // An outline drawn only as a stroke is kept, and a filled path without Z keeps its open outline.
+    const QByteArray kept = QByteArray(HEAD) + R"(<rect x="0" y="0" width="30" height="30" fill="none" stroke="red"/>)"
+                            + R"(<path d="M3,3 L27,3 L15,27"/></svg>)";
+    std::unique_ptr<CEntVectorFile> file(Import("kept.svg", kept));
+    ASSERT_EQ(file->GetChildCnt(), 2);
+    EXPECT_FALSE(file->GetChildTail()->GetSectChain()->IsClosed());
+}
+
+namespace {
+
+// The summed length of a hatch's lines times their spacing: the area they fill.
+double HatchedArea(const CEntHatchGroup& hatch)
+{
+    double len = 0;
+    const CEntity* fill = hatch.GetFillEntity();
+    for (const CEntity* c = fill ? fill->GetChildHead() : nullptr; c; c = c->GetNext()) {
+        std::vector<Pt2d> pts;
+        for (const CSectObject* s = c->GetSectChain()->GetSectHead(); s; s = s->GetNext())
+            s->GetPolyline(0.001, pts);
+        for (size_t k = 0; k + 1 < pts.size(); ++k)
+            len += pts[k].Distance(pts[k + 1]);
+    }
+    return len * SPACING_MM;
+}
+
+} // namespace
+
+// AI files: f and F fill by non-zero winding, f* by even-odd, S only strokes; a white fill cuts.
+TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
+{
+    // Squares of 10 mm (28.35 pt), the second drawn the same way over the first's corner.
+    const QByteArray a = "0 0 m 28.35 0 l 28.35 28.35 l 0 28.35 l h\n";
+    const QByteArray b = "14.17 14.17 m 42.52 14.17 l 42.52 42.52 l 14.17 42.52 l h\n";
+    const QByteArray inner = "7.09 7.09 m 21.26 7.09 l 21.26 21.26 l 7.09 21.26 l h\n";
+    const struct
+    {
+        const char* name;
+        QByteArray ai;
+        double area;   // mm2
+    } cases[] = {
+        {"f: crossing squares unite", a + b + "f\n", 175},
+        {"F: a square inside another drawn the same way fills it", a + inner + "F\n", 100},
+        {"f*: crossing squares leave their overlap", a + b + "f*\n", 150},
+        {"f*: a square inside another is a hole", a + inner + "f*\n", 75},
+        {"a white fill over a black one cuts it", "0 g\n" + a + "f\n1 g\n" + inner + "f\n", 75},
+        {"a stroked outline inside a filled square adds nothing", "0 g\n" + a + "f\n" + inner + "S\n", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_dir.writeFile("paint.ai", "%!PS\n" + c.ai));
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("paint.ai")), 1);
+        auto hatch = Hatch({file});
+        EXPECT_NEAR(HatchedArea(*hatch), c.area, c.area * 0.01);
+    }
+}
+
+// The painted area goes with the entity: moved, copied and written into a document.
+TEST_F(HatchSvgTest, PaintedAreaTravelsWithTheEntity)
+{
+    const char* svg = PAINTED[1].svg;   // the white bar over the black disc
+    CEntVectorFile* file = Import("bar.svg", QByteArray(svg));
+    CRecordWriter w;
+    ASSERT_EQ(file->Write(w), 1);
+    delete file;
+    const QByteArray data = w.GetData();
+    CRecordReader r(data);
+    int res = -1;
+    CEntity* back = gf_ReadEntity(r, &res);
+    ASSERT_EQ(res, READENT_OK);
+    ASSERT_TRUE(back);
+    // The file is gone: the area comes from the record.
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("bar.svg")));
+    auto hatch = Hatch({back});
+    ExpectSameFill(Render(svg), *hatch);
+}
+
+// Outlines drawn only as strokes, in a file that also fills: they fill as drawn outlines (a ring
+// of two circles), over the white page below them and beside a filled square.
+TEST_F(HatchSvgTest, StrokedOutlinesInAPaintedFileFillAsDrawn)
+{
+    const QByteArray svg = QByteArray(HEAD) + R"(<rect x="0" y="0" width="30" height="30" fill="#fff"/>
+  <g fill="none" stroke="#000" stroke-width="0.2"><circle cx="12" cy="12" r="10"/><circle cx="12" cy="12" r="5"/></g>
+  <rect x="24" y="24" width="4" height="4"/></svg>)";
+    const double s = SIZE_MM / 30;
+    EXPECT_NEAR(HatchedArea(*Hatch({Import("outlines.svg", svg)})), (std::numbers::pi * 75 + 16) * s * s, 2.0);
+}
+
+// A spiral fills the painted area as well: a black disc on a black disc is solid, so its rings
+// run on to the centre.
+TEST_F(HatchSvgTest, SpiralFillsThePaintedArea)
+{
+    auto spiral = std::make_unique<CEntSpiralHatchGroup>();
+    spiral->m_spiralParam.m_dMinPitch = 0.3;
+    Import("discs.svg", QByteArray(PAINTED[2].svg))->InsertToChildTail(spiral.get());
+    spiral->ReSpiralHatchFill(0.01);
+    const CEntity* fill = spiral->GetFillEntity();
+    ASSERT_TRUE(fill);
+    double nearest = 1e9;
+    for (const CEntity* c = fill->GetChildHead(); c; c = c->GetNext()) {
+        std::vector<Pt2d> pts;
+        for (const CSectObject* s = c->GetSectChain()->GetSectHead(); s; s = s->GetNext())
+            s->GetPolyline(0.01, pts);
+        for (const Pt2d& p : pts)
+            nearest = std::min(nearest, p.Distance(At(15, 15)));
+    }
+    // The inner disc's edge is 3.6 mm from the centre.
+    EXPECT_LT(nearest, 1.0);
+}
+
+// An edit of the imported curves' nodes leaves the painted area behind: the curves as they
+// now lie are filled, as drawn.
+TEST_F(HatchSvgTest, NodeEditsFillTheCurvesAsTheyNowLie)
+{
+    CEntVectorFile* file = Import("bar.svg", QByteArray(PAINTED[1].svg));   // a white bar over a black disc
+    std::unique_ptr<CEntity> edited(file->GetTreeCopy());
+    const double painted = HatchedArea(*Hatch({file}));
+    CSectObject* bar = edited->GetChildTail()->GetSectChain()->GetSectHead();
+    ASSERT_EQ(bar->GetType(), SECT_POLYLINE);
+    ASSERT_TRUE(bar->SetNode(1, bar->GetNode(1) + Pt2d(0, 10)));
+    edited->UpdateBox(UPDATEBOX_TREE);
+    EXPECT_GT(std::fabs(HatchedArea(*Hatch({edited.release()})) - painted), 5.0);
+}
+
+namespace {
+
+// A font folder with one face and a manager over it, registered.
+class HatchTextTest : public HatchSvgTest
+{
+protected:
+    void SetUp() override
+    {
+        HatchSvgTest::SetUp();
+        ASSERT_TRUE(m_fonts.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                                m_fonts.filePath(QStringLiteral("DejaVuSans.ttf"))));
+        ASSERT_EQ(m_fm.Create(m_fonts.path(), false), 1);
+        gf_SetFontMgr(&m_fm);
+    }
+    void TearDown() override
+    {
+        gf_SetFontMgr(nullptr);
+        HatchSvgTest::TearDown();
+    }
+
+    QTemporaryDir m_fonts;
+    CFontMgr m_fm;
+};
+
+// The glyphs of a text painted as their font paints them: each glyph's closed outlines by
+// non-zero winding, in black over the others.
+QImage PaintGlyphs(const CEntSuperText& text)
+{
+    QImage img(int(30 * PX), int(30 * PX), QImage::Format_Grayscale8);
+    img.fill(255);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double px = PX * 30 / SIZE_MM;
+    for (const CEntity* ch = text.GetFirstCopyGroup()->GetChildHead(); ch; ch = ch->GetNext()) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const CEntity* c = ch->GetChildHead(); c; c = c->GetNext()) {
+            const CSectChain* chain = c->GetSectChain();
+            if (!chain || !chain->IsClosed())
+                continue;
+            std::vector<Pt2d> pts;
+            for (const CSectObject* s = chain->GetSectHead(); s; s = s->GetNext())
+                s->GetPolyline(0.001, pts);
+            QPolygonF poly;
+            for (const Pt2d& q : pts)
+                poly << QPointF(q.x * px, (SIZE_MM - q.y) * px);
+            path.addPolygon(poly);
+            path.closeSubpath();
+        }
+        p.fillPath(path, Qt::black);
+    }
+    return img;
+}
+
+} // namespace
+
+// Glyphs that overlap (a negative character spacing) unite rather than cancel, hatched as a
+// text's own hatch and as a text inside a hatch with other things.
+TEST_F(HatchTextTest, OverlappingGlyphsUnite)
+{
+    // Letters that touch and overlap, and a dash laid wholly over a square's ink.
+    const struct
+    {
+        const char16_t* text;
+        double space;
+    } cases[] = {{u"oOB8", 0.0}, {u"oOB8", -2.5}, {u"oOB8", -4.0}, {u"\u25A0-", -4.5}, {u"\u25A0-", -5.5}};
+    for (const auto& c : cases) {
+        const double space = c.space;
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString() + " spaced " + std::to_string(space));
+        auto text = std::make_unique<CEntSuperText>();
+        text->m_strText = QString::fromUtf16(c.text);
+        text->m_font.m_nFontID = m_fm.GetFontID(QStringLiteral("DejaVu Sans"));
+        text->m_font.m_dHeight = 6.0;
+        text->m_font.m_dWidth = 3.0;
+        text->m_font.m_dCharSpace = space;
+        text->m_ptPos = Pt2d(1.0, 6.0);
+        ASSERT_GT(text->RebuildAllStrCurve(), 0);
+        const QImage painted = PaintGlyphs(*text);
+        {
+            auto copy = std::unique_ptr<CEntSuperText>(static_cast<CEntSuperText*>(text->GetTreeCopy()));
+            auto own = std::make_unique<CEntHatchGroup>();
+            own->m_hatchParam[0] = Lines45();
+            CEntHatchGroup* h = copy->AttachHatch(std::move(own));
+            ASSERT_TRUE(h);
+            SCOPED_TRACE("the text's own hatch");
+            ExpectSameFill(painted, *h);
+        }
+        SCOPED_TRACE("the text inside a hatch");
+        auto hatch = Hatch({text.release()});
+        ExpectSameFill(painted, *hatch);
     }
 }
