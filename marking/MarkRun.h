@@ -5,6 +5,7 @@
 // a recording window and a scripted board pump.
 
 #include "marking/PartLedger.h"
+#include "marking/PartSaves.h"
 #include "marking/RunField.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
@@ -241,6 +242,8 @@ private:
     bool m_bUserStop = false;
     bool m_bMarksCounted = false;
     CPartLedger m_ledger;
+    // With the save after each part: the document as it stood after each part written.
+    CPartSaves m_partSaves;
     // Reads the board's laser commands written into m_nLaserWritten; false (kept) when the
     // read fails.
     bool ReadLaserWritten();

@@ -802,6 +802,7 @@ void CMarkRun::OpenPart()
 
 void CMarkRun::ClosePart()
 {
+    m_partSaves.PartWritten();
     const bool known = ReadLaserWritten();
     m_lastClosedTexts = m_pZelDev->m_partTexts;
     m_ledger.Close(m_nLaserWritten, known, PartValues(m_lastClosedTexts));

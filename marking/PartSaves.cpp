@@ -1,0 +1,97 @@
+#include "marking/PartSaves.h"
+
+#include "platform/fennix/model/Entity.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/RunValues.h"
+#include "platform/fennix/text/VarText.h"
+#include "platform/zel1/ZelDev.h"
+
+#include <algorithm>
+
+namespace {
+
+// Texts are what a run changes in place: their values step, split texts hand pieces on.
+bool HoldsText(const CEntity* ent)
+{
+    if (gf_GetVarText(ent))
+        return true;
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if (HoldsText(c))
+            return true;
+    return false;
+}
+
+}
+
+void CPartSaves::Begin(CFennix* doc, CZelDev* dev)
+{
+    End();
+    if (!doc || !dev)
+        return;
+    m_pDoc = doc;
+    m_pDev = dev;
+    m_nFirst = 0;
+    m_nMarked = 0;
+    m_nNotedBase = 0;
+    m_states.push_back(Take());
+    dev->SetValueWatch([this](const CEntity* text, const QString* value) {
+        m_noted.push_back({text, value ? *value : QString(), value != nullptr});
+    });
+}
+
+void CPartSaves::End()
+{
+    if (m_pDev)
+        m_pDev->SetValueWatch(nullptr);
+    m_pDoc = nullptr;
+    m_pDev = nullptr;
+    m_states.clear();
+    m_noted.clear();
+}
+
+CPartSaves::State CPartSaves::Take() const
+{
+    State s;
+    s.noted = m_nNotedBase + static_cast<long long>(m_noted.size());
+    for (const CEntity* ent = m_pDoc->GetChildHead(); ent; ent = ent->GetNext()) {
+        QByteArray record;
+        // One that cannot be written is left to the save, which fails on it.
+        if (HoldsText(ent) && GetTlxEntityRecord(ent, record))
+            s.records.emplace(ent, std::move(record));
+    }
+    return s;
+}
+
+void CPartSaves::PartWritten()
+{
+    if (m_pDoc)
+        m_states.push_back(Take());
+}
+
+int CPartSaves::Save(const QString& path)
+{
+    if (!m_pDoc)
+        return SaveTlxFile(path, QString(), QString(), QString(), 0);
+    const int at = std::clamp(m_nMarked - m_nFirst, 0, static_cast<int>(m_states.size()) - 1);
+    const State& state = m_states[static_cast<size_t>(at)];
+    if (const int r = SaveTlxFile(path, QString(), QString(), QString(), 0, &state.records))
+        return r;
+    // The file holds the values used up to here; the record keeps those of later parts.
+    CRunValues& values = m_pDoc->GetRunValues();
+    values.Clear();
+    const long long noted = state.noted;
+    for (size_t i = static_cast<size_t>(std::max(0LL, noted - m_nNotedBase)); i < m_noted.size(); ++i) {
+        if (m_noted[i].used)
+            values.Used(m_noted[i].text, m_noted[i].value);
+        else
+            values.TakenBack(m_noted[i].text);
+    }
+    // No later save goes back before this part.
+    m_states.erase(m_states.begin(), m_states.begin() + at);
+    m_nFirst += at;
+    while (m_nNotedBase < noted && !m_noted.empty()) {
+        m_noted.pop_front();
+        ++m_nNotedBase;
+    }
+    return 0;
+}
