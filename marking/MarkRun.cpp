@@ -22,6 +22,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -164,7 +165,9 @@ void CMarkRun::SetStatus(const char* key, const char* text)
 
 void CMarkRun::UpdateBarPartCount()
 {
-    m_partSaves.Marked(m_nPartsMarked);
+    // Saved are the parts whose marks have all run, not those the count shows begun (a fly
+    // run counts parts that passed their trigger).
+    m_partSaves.Marked(std::min(m_nPartsMarked, m_ledger.Whole()));
     if (m_pOwner) {
         m_pOwner->SetPartCount(m_nPartCount);
         m_pOwner->ShowPartCount();

@@ -120,6 +120,8 @@ public:
     void SettleParts();
     // What the operator reads of the parts after the run (empty: nothing to tell).
     QString m_strPartNote;
+    // Values kept used that the board may not have marked go into the save after each part.
+    void SaveKeptValues();
     // Steps back only the serial numbers of the marked texts in front of stop (null: all).
     void StepBackSerialsUpTo(int parts, CEntity* stop);
     // The curves of ent at all its array positions, shifted by (dx, dy), into comb.

@@ -32,6 +32,8 @@ void CPartSaves::Begin(CFennix* doc, CZelDev* dev)
     m_pDev = dev;
     m_nFirst = 0;
     m_nMarked = 0;
+    m_nSaved = -1;
+    m_bAsItStands = false;
     m_nNotedBase = 0;
     m_states.push_back(Take());
     dev->SetValueWatch([this](const CEntity* text, const QString* value) {
@@ -72,6 +74,12 @@ int CPartSaves::Save(const QString& path)
 {
     if (!m_pDoc)
         return SaveTlxFile(path, QString(), QString(), QString(), 0);
+    if (m_bAsItStands) {
+        if (const int r = SaveTlxFile(path, QString(), QString(), QString(), 0))
+            return r;
+        m_pDoc->GetRunValues().Clear();
+        return 0;
+    }
     const int at = std::clamp(m_nMarked - m_nFirst, 0, static_cast<int>(m_states.size()) - 1);
     const State& state = m_states[static_cast<size_t>(at)];
     if (const int r = SaveTlxFile(path, QString(), QString(), QString(), 0, &state.records))
@@ -89,6 +97,7 @@ int CPartSaves::Save(const QString& path)
     // No later save goes back before this part.
     m_states.erase(m_states.begin(), m_states.begin() + at);
     m_nFirst += at;
+    m_nSaved = m_nFirst;
     while (m_nNotedBase < noted && !m_noted.empty()) {
         m_noted.pop_front();
         ++m_nNotedBase;

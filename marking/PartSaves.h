@@ -39,9 +39,14 @@ public:
     void PartWritten();
     // The board has marked parts of the run (the count shown follows).
     void Marked(int parts) { m_nMarked = parts; }
+    // The run ended keeping values used that the board may not have marked (it cannot tell):
+    // the document is saved as it stands, so that they are not marked again.
+    void KeepAsItStands() { m_bAsItStands = true; }
     // Saves the document as it stood after the parts marked (TlxFileResult). Saved, the record
     // of values used names only those of the parts after them.
     int Save(const QString& path);
+    // The parts of the run the file saved last holds (-1: none saved yet).
+    int SavedAfter() const { return m_nSaved; }
 
 private:
     // The texts as they stood after a part, and the values noted until then.
@@ -64,6 +69,8 @@ private:
     std::deque<State> m_states;
     int m_nFirst = 0;
     int m_nMarked = 0;
+    int m_nSaved = -1;
+    bool m_bAsItStands = false;
     // m_noted[i] is the value noted m_nNotedBase + i.
     std::deque<Noted> m_noted;
     long long m_nNotedBase = 0;
