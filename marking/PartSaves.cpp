@@ -3,10 +3,12 @@
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/RunValues.h"
+#include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/VarText.h"
 #include "platform/zel1/ZelDev.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -19,6 +21,32 @@ bool HoldsText(const CEntity* ent)
         if (HoldsText(c))
             return true;
     return false;
+}
+
+// A plain variable text steps its value on once marked but shows it only when the next part
+// takes it: the saved copy shows the value it marks next.
+bool ShowsLastValue(const CEntity* ent)
+{
+    if (const auto* t = dynamic_cast<const CEntText*>(ent))
+        return t->m_bVarText != 0;
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if (ShowsLastValue(c))
+            return true;
+    return false;
+}
+
+void ShowNextValues(CEntity* ent)
+{
+    if (auto* t = dynamic_cast<CEntText*>(ent)) {
+        if (t->m_bVarText && t->UpdateValue()) {
+            t->RebuildAllStrCurve();
+            t->UpdateBox(UPDATEBOX_TREE);
+        }
+        return;
+    }
+    for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        ShowNextValues(c);
+    ent->UpdateBox(UPDATEBOX_SELF);
 }
 
 }
@@ -56,9 +84,16 @@ CPartSaves::State CPartSaves::Take() const
     State s;
     s.noted = m_nNotedBase + static_cast<long long>(m_noted.size());
     for (const CEntity* ent = m_pDoc->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!HoldsText(ent))
+            continue;
+        std::unique_ptr<CEntity> shown;
+        if (ShowsLastValue(ent)) {
+            shown.reset(ent->GetTreeCopy());
+            ShowNextValues(shown.get());
+        }
         QByteArray record;
         // One that cannot be written is left to the save, which fails on it.
-        if (HoldsText(ent) && GetTlxEntityRecord(ent, record))
+        if (GetTlxEntityRecord(shown ? shown.get() : ent, record))
             s.records.emplace(ent, std::move(record));
     }
     return s;

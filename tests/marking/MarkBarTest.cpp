@@ -1285,11 +1285,14 @@ TEST_F(MarkBarTest, TheFileSavedAfterEachPartRestartsAtTheValueAfterThatPart)
         QString a, d, c;
         EXPECT_EQ(OpenTlxFile(path, a, d, c), TLXF_OK) << path.toStdString();
     };
-    // The serial numbers the document's two texts mark next.
+    // The serial numbers the document's two texts mark next, which they show.
     auto values = [dm] {
         QStringList out;
-        for (const CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
-            out << static_cast<const CEntText*>(e)->m_strSnCur;
+        for (const CEntity* e = dm->GetChildHead(); e; e = e->GetNext()) {
+            const auto* t = static_cast<const CEntText*>(e);
+            EXPECT_TRUE(t->m_strText.contains(t->m_strSnCur)) << t->m_strText.toStdString();
+            out << t->m_strSnCur;
+        }
         return out;
     };
     // What one part of the document marks with these values (each text marked alone).
