@@ -310,7 +310,8 @@ void CMarkRun::RunMark()
         CMarkRun& run;
         SavesScope(CMarkRun& r) : run(r)
         {
-            if (!run.m_pZelDev->m_cfg.nSaveEachPart || !run.m_pOwner)
+            // Without a file name the bar saves nothing.
+            if (!run.m_pZelDev->m_cfg.nSaveEachPart || !run.m_pOwner || gf_GetCurFileName().isEmpty())
                 return;
             run.m_partSaves.Begin(gf_GetFennix(), run.m_pZelDev);
             run.m_pOwner->SetPartSaves(&run.m_partSaves);

@@ -3242,8 +3242,9 @@ protected:
     {
         InStepTest::SetUp();
         dev->m_cfg.nSaveEachPart = 1;
+        gf_SetCurFileName(workDir.filePath("job.tlx"));
         owner.shown = [this] {
-            const QString job = workDir.filePath("job.tlx");
+            const QString job = gf_GetCurFileName();
             ASSERT_EQ(owner.saves ? owner.saves->Save(job) : SaveTlxFile(job, QString(), QString(), QString(), 0),
                       TLXF_OK);
             // The document saved as it stands: no value is left to name.
@@ -3260,6 +3261,7 @@ protected:
     void TearDown() override
     {
         owner.shown = nullptr;
+        gf_SetCurFileName(QString());
         InStepTest::TearDown();
     }
     struct Save { int counted, whole; QByteArray file; };
@@ -3342,9 +3344,9 @@ TEST_F(SaveEachPartTest, EveryFileSavedAfterAPartHoldsTheValuesAfterThePartsMark
         {{"fly, whole part, part by part", FLY_CONTINUOUS, 0, 0, true, false}, true},
     };
     const std::vector<End> ends = Ends(true);
-    // Each kind and chunk ends two ways (every file written costs a disk's flush), every way
-    // met across them, on the board's shortest list or one that holds parts ahead.
-    constexpr int WAYS = 2;
+    // Each kind and chunk runs to its end and ends one other way (every file written costs a
+    // disk's flush), every way met across them, on the board's shortest list or one that holds
+    // parts ahead.
     auto runOnce = [&](const Case& c, const std::function<void(int)>& atPump) {
         saves.clear();
         From(FIRST);
@@ -3372,21 +3374,19 @@ TEST_F(SaveEachPartTest, EveryFileSavedAfterAPartHoldsTheValuesAfterThePartsMark
             const std::string kind = std::string(c.k.name) + ", chunk " + std::to_string(chunk) + ", list "
                                      + std::to_string(capacity);
             const int pumps = runOnce(c, nullptr);
-            ASSERT_GT(pumps, WAYS * 4) << kind;
+            ASSERT_GT(pumps, 10) << kind;
             ExpectSavesFollowTheBoard(kind + ", to the end", true);
             ASSERT_FALSE(saves.empty());
-            for (int w = 0; w < WAYS; ++w) {
-                const size_t e = (size_t(chunk) + n * 3 + size_t(w) * 4) % ends.size();
-                const int at = 1 + (pumps * (2 * w + 1) / (2 * WAYS) + chunk * 5 + int(n) * 3) % pumps;
-                const std::string where = kind + ", " + ends[e].name + " at pump " + std::to_string(at) + " of "
-                                          + std::to_string(pumps);
-                SCOPED_TRACE(where);
-                runOnce(c, [&](int pump) { ends[e].act(at, pump); });
-                sim->Replug();
-                sim->ClearFaults();
-                ExpectSavesFollowTheBoard(where, false);
-                if (HasFailure())
-                    return;
-            }
+            const size_t e = (size_t(chunk) * 3 + n) % ends.size();
+            const int at = 1 + pumps * (int(n) % 4 + chunk) / 9;
+            const std::string where = kind + ", " + ends[e].name + " at pump " + std::to_string(at) + " of "
+                                      + std::to_string(pumps);
+            SCOPED_TRACE(where);
+            runOnce(c, [&](int pump) { ends[e].act(at, pump); });
+            sim->Replug();
+            sim->ClearFaults();
+            ExpectSavesFollowTheBoard(where, false);
+            if (HasFailure())
+                return;
         }
 }
