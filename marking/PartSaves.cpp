@@ -115,27 +115,27 @@ int CPartSaves::Save(const QString& path)
         m_pDoc->GetRunValues().Clear();
         return 0;
     }
+    // No save goes back before the parts marked, whether this one works or not: what went
+    // before is dropped, so that a run whose saves fail keeps no more than its parts ahead.
     const int at = std::clamp(m_nMarked - m_nFirst, 0, static_cast<int>(m_states.size()) - 1);
-    const State& state = m_states[static_cast<size_t>(at)];
+    m_states.erase(m_states.begin(), m_states.begin() + at);
+    m_nFirst += at;
+    const State& state = m_states.front();
+    while (m_nNotedBase < state.noted && !m_noted.empty()) {
+        m_noted.pop_front();
+        ++m_nNotedBase;
+    }
     if (const int r = SaveTlxFile(path, QString(), QString(), QString(), 0, &state.records))
         return r;
+    m_nSaved = m_nFirst;
     // The file holds the values used up to here; the record keeps those of later parts.
     CRunValues& values = m_pDoc->GetRunValues();
     values.Clear();
-    const long long noted = state.noted;
-    for (size_t i = static_cast<size_t>(std::max(0LL, noted - m_nNotedBase)); i < m_noted.size(); ++i) {
-        if (m_noted[i].used)
-            values.Used(m_noted[i].text, m_noted[i].value);
+    for (const Noted& n : m_noted) {
+        if (n.used)
+            values.Used(n.text, n.value);
         else
-            values.TakenBack(m_noted[i].text);
-    }
-    // No later save goes back before this part.
-    m_states.erase(m_states.begin(), m_states.begin() + at);
-    m_nFirst += at;
-    m_nSaved = m_nFirst;
-    while (m_nNotedBase < noted && !m_noted.empty()) {
-        m_noted.pop_front();
-        ++m_nNotedBase;
+            values.TakenBack(n.text);
     }
     return 0;
 }
