@@ -3255,7 +3255,8 @@ protected:
             int whole = 0;
             for (const QString& v : Parts())
                 whole += InStep(v) > 0;
-            saves.push_back({owner.count, whole, f.readAll()});
+            const QStringList ranges = fennix->GetRunValues().Ranges().filter(QRegularExpression(QStringLiteral("^SN")));
+            saves.push_back({owner.count, whole, f.readAll(), NextSerial(), ranges.join(QStringLiteral(" | "))});
         };
     }
     void TearDown() override
@@ -3264,7 +3265,14 @@ protected:
         gf_SetCurFileName(QString());
         InStepTest::TearDown();
     }
-    struct Save { int counted, whole; QByteArray file; };
+    // told: what the record of values used names of the text after the save; next: the value
+    // the document's text was to mark next.
+    struct Save { int counted, whole; QByteArray file; int next; QString told; };
+    // The serial number the document's text marks next (a plain text shows it only then).
+    int NextSerial() const
+    {
+        return serials[0] ? serials[0]->m_strCur.toInt() : static_cast<const CEntText*>(ents[0])->m_strSnCur.toInt();
+    }
     // The serial numbers the text and the barcode of a saved file mark next.
     std::array<int, 2> SavedSerials(const QByteArray& file)
     {
@@ -3309,6 +3317,11 @@ protected:
             EXPECT_TRUE(saved <= save.counted && saved <= save.whole && (!close || saved >= save.whole - 1))
                 << context << ", save " << i << ": saved after " << saved << " parts, counted " << save.counted
                 << ", whole in the trace " << save.whole;
+            // The save question names the values of the parts written ahead of the file.
+            const QString ahead = save.next - 1 == sn[0] ? QStringLiteral("SN%1").arg(sn[0])
+                                  : save.next > sn[0]   ? QStringLiteral("SN%1 to SN%2").arg(sn[0]).arg(save.next - 1)
+                                                        : QString();
+            EXPECT_EQ(save.told, ahead) << context << ", save " << i;
         }
         if (saves.empty())
             return;
