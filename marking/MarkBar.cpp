@@ -8,6 +8,7 @@
 #include "marking/MarkBarKeyFilter.h"
 #include "marking/MarkBarPoller.h"
 #include "marking/MarkRun.h"
+#include "marking/PartSaves.h"
 #include "platform/fennix/camera/CameraCalib.h"
 #include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
@@ -482,8 +483,12 @@ void CMarkBar::ShowPartCount()
     // An operator relies on the saved file after each part. A failed save is told once until it
     // works again, on the bar and the status bar, also at start-up and on R: a box would hold
     // the line up, and the start input would mark nothing while it is open.
-    if (SaveTlxFile(path, QString(), QString(), QString(), 0) == TLXF_OK) {
-        if (CFennix* dm = gf_GetFennix())
+    // During a run the document is saved as it stood after the parts marked (their values
+    // used), never with the values of parts written ahead of the board.
+    const int saved = m_pPartSaves ? m_pPartSaves->Save(path) : SaveTlxFile(path, QString(), QString(), QString(), 0);
+    if (saved == TLXF_OK) {
+        // A run's save keeps the values of its parts ahead in the record.
+        if (CFennix* dm = gf_GetFennix(); dm && !m_pPartSaves)
             dm->GetRunValues().Clear();
         // Saved: a document name that failed before (this one or an earlier) is told no more.
         const QStringList failing = m_failingSaves;

@@ -98,6 +98,7 @@ public:
     // CMarkOwner
     int GetPartCount() const override { return m_nPartCount; }
     void SetPartCount(int count) override { m_nPartCount = count; }
+    void SetPartSaves(CPartSaves* saves) override { m_pPartSaves = saves; }
     void ShowPartCount() override;
     void ShowPartTime() override;
     void ShowTotalTime() override;
@@ -173,6 +174,8 @@ protected:
     int m_bBusy = 0;
     int m_nLampState = 0;
     int m_nPartCount = 0;
+    // A run's saves after each part (null outside one).
+    CPartSaves* m_pPartSaves = nullptr;
     int m_nTotal = 0;
     int m_nContinuous = 0;
     int m_nSelectOnly = 0;

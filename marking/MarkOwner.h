@@ -3,6 +3,8 @@
 // What a marking run needs of the bar that started it: the part count it writes back after
 // every part, and the bar's count and time displays.
 
+class CPartSaves;
+
 class CMarkOwner
 {
 public:
@@ -15,4 +17,7 @@ public:
     virtual void ShowTotalTime() = 0;
     // The Z bar shows its axis after each move; the plain bar has none.
     virtual void ShowZ() {}
+    // While a run that saves after each part is on: what that save writes (null: the
+    // document as it stands).
+    virtual void SetPartSaves(CPartSaves*) {}
 };

@@ -22,6 +22,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -164,6 +165,9 @@ void CMarkRun::SetStatus(const char* key, const char* text)
 
 void CMarkRun::UpdateBarPartCount()
 {
+    // Saved are the parts whose marks have all run, not those the count shows begun (a fly
+    // run counts parts that passed their trigger).
+    m_partSaves.Marked(std::min(m_nPartsMarked, m_ledger.Whole()));
     if (m_pOwner) {
         m_pOwner->SetPartCount(m_nPartCount);
         m_pOwner->ShowPartCount();
@@ -303,6 +307,26 @@ void CMarkRun::RunMark()
     m_strUnreadSource.clear();
     m_strMissingSplitText.clear();
     m_ledger.Reset();
+    // A save after a part holds that part's values, not those of parts written ahead of it.
+    struct SavesScope
+    {
+        CMarkRun& run;
+        SavesScope(CMarkRun& r) : run(r)
+        {
+            // Without a file name the bar saves nothing.
+            if (!run.m_pZelDev->m_cfg.nSaveEachPart || !run.m_pOwner || gf_GetCurFileName().isEmpty())
+                return;
+            run.m_partSaves.Begin(gf_GetFennix(), run.m_pZelDev);
+            run.m_pOwner->SetPartSaves(&run.m_partSaves);
+        }
+        ~SavesScope()
+        {
+            if (!run.m_partSaves.IsActive())
+                return;
+            run.m_pOwner->SetPartSaves(nullptr);
+            run.m_partSaves.End();
+        }
+    } saves(*this);
     const int r = cfg.nFly ? MarkByInput() : MarkDocument();
     m_nResult = r;
     // What the run wrote and the board has not marked goes, before the operator reads why:

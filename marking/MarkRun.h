@@ -5,6 +5,7 @@
 // a recording window and a scripted board pump.
 
 #include "marking/PartLedger.h"
+#include "marking/PartSaves.h"
 #include "marking/RunField.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
@@ -119,6 +120,8 @@ public:
     void SettleParts();
     // What the operator reads of the parts after the run (empty: nothing to tell).
     QString m_strPartNote;
+    // Values kept used that the board may not have marked go into the save after each part.
+    void SaveKeptValues();
     // Steps back only the serial numbers of the marked texts in front of stop (null: all).
     void StepBackSerialsUpTo(int parts, CEntity* stop);
     // The curves of ent at all its array positions, shifted by (dx, dy), into comb.
@@ -250,6 +253,8 @@ private:
     bool m_bUserStop = false;
     bool m_bMarksCounted = false;
     CPartLedger m_ledger;
+    // With the save after each part: the document as it stood after each part written.
+    CPartSaves m_partSaves;
     // Reads the board's laser commands written into m_nLaserWritten; false (kept) when the
     // read fails.
     bool ReadLaserWritten();

@@ -476,9 +476,10 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     const bool listWait = cfg.nStartInBit >= 0 && cfg.nInListWait && dev->IsBoardSupportFun(ZEL_FUN_LISTINPUTWAIT);
     auto run = [dev] { return dev->IsStartExeList() ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
     auto seen = [&](int n) {
+        // The parts marked whole are known before the count shows (and is saved).
+        SyncParts();
         PartsSeen(startPart, n, sent > n);
         last = n;
-        SyncParts();
     };
     const FollowBoardScope follow(dev, [&] {
         int n = 0;
@@ -765,6 +766,7 @@ void CMarkRun::OpenPart()
 
 void CMarkRun::ClosePart()
 {
+    m_partSaves.PartWritten();
     const bool known = ReadLaserWritten();
     m_lastClosedTexts = m_pZelDev->m_partTexts;
     m_ledger.Close(m_nLaserWritten, known, PartValues(m_lastClosedTexts));
@@ -845,6 +847,7 @@ void CMarkRun::SettleParts()
             m_strPartNote = CannotTellNote(first, last);
         m_ledger.Reset();
         BeginPart();
+        SaveKeptValues();
         return;
     }
     m_ledger.DropWhole(done);
@@ -877,7 +880,21 @@ void CMarkRun::SettleParts()
         m_nPartsMarked = whole;
         UpdateBarPartCount();
     }
+    // A save that fell behind the board (its count of marks done unreadable then) catches up.
+    if (m_partSaves.IsActive() && whole != m_partSaves.SavedAfter() && (whole > 0 || m_partSaves.SavedAfter() > 0))
+        UpdateBarPartCount();
     m_ledger.Reset();
+    if (end == CPartLedger::END_UNKNOWN)
+        SaveKeptValues();
+}
+
+void CMarkRun::SaveKeptValues()
+{
+    if (!m_partSaves.IsActive() || m_strPartNote.isEmpty())
+        return;
+    // The note says they will not be marked again: a restart from the file must not either.
+    m_partSaves.KeepAsItStands();
+    UpdateBarPartCount();
 }
 
 void CMarkRun::RollBackVariableTexts(int parts)
@@ -1361,9 +1378,10 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         return MarkFlyList(&comb);
     };
     auto seen = [&](int n) {
+        // The parts marked whole are known before the count shows (and is saved).
+        SyncParts();
         PartsSeen(startPart, n, sent > n);
         last = n;
-        SyncParts();
     };
     auto flyCount = [dev](int& n) { return dev->GetFlyWaitCount(0, n); };
     const FollowBoardScope follow(dev, [&] {

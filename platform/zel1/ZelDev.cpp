@@ -822,14 +822,20 @@ void CZelDev::NoteDocChanged(const CEntity* ent)
 void CZelDev::NoteValueUsed(const CEntity* text, const QString& value)
 {
     NoteDocChanged(text);
-    if (CFennix* doc = text ? text->GetFennix() : nullptr)
+    if (CFennix* doc = text ? text->GetFennix() : nullptr) {
         doc->GetRunValues().Used(text, value);
+        if (m_valueWatch)
+            m_valueWatch(text, &value);
+    }
 }
 
 void CZelDev::NoteValueTakenBack(const CEntity* text)
 {
-    if (CFennix* doc = text ? text->GetFennix() : nullptr)
+    if (CFennix* doc = text ? text->GetFennix() : nullptr) {
         doc->GetRunValues().TakenBack(text);
+        if (m_valueWatch)
+            m_valueWatch(text, nullptr);
+    }
 }
 
 int CZelDev::IsEntWillChange(const CEntity* ent)

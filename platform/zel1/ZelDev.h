@@ -137,6 +137,8 @@ public:
     // document keeps the values used since its last save.
     void NoteValueUsed(const CEntity* text, const QString& value);
     void NoteValueTakenBack(const CEntity* text);
+    // While set, told of each value noted used (value) or taken back (null) in a document.
+    void SetValueWatch(const std::function<void(const CEntity*, const QString*)>& watch) { m_valueWatch = watch; }
     // The value of a changing text that stopped a mark because the export file holds it; the
     // run clears it before it starts.
     QString m_strAlreadyMarked;
@@ -271,6 +273,7 @@ private:
     double AxisTravelUs(double speed, double travel) const;
 
     std::shared_ptr<CSimBoard> m_pSim;
+    std::function<void(const CEntity*, const QString*)> m_valueWatch;
     std::function<void()> m_pump;
     std::thread::id m_pumpThread;
     std::function<void()> m_pumpCall;       // m_pump guarded by the thread check

@@ -11,6 +11,7 @@
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/text/BarCodeFont.h"
 #include "platform/fennix/text/EntText.h"
@@ -29,6 +30,7 @@
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/FixedText.h"
 #include "tests/support/SimBoards.h"
 
 #include <QCloseEvent>
@@ -105,6 +107,22 @@ protected:
         for (const CUiScript::ModalRecord& r : CUiScript::Modals())
             n += r.className.contains("CDlgMarkRun");
         return n;
+    }
+    // A new Code 128 barcode text counting serial numbers (null without the font).
+    static CEntText* NewBarcodeSerial()
+    {
+        const CFontMgr* fonts = gf_GetFontMgr();
+        const int id = fonts ? fonts->GetFontID(QStringLiteral("Code 128B")) : -1;
+        if (id < 0)
+            return nullptr;
+        auto* t = new CEntText;
+        t->m_font.m_nFontID = id;
+        CBarCodeFont record;
+        record.SetFontName(QStringLiteral("Code 128B"));
+        t->m_strBarCodeFont = BarCodeToText(record);
+        t->m_bVarText = 1;
+        t->m_nVarKind = VARTEXT_SERIAL;
+        return t;
     }
     QString UsbLog() const
     {
@@ -772,16 +790,8 @@ TEST_F(MarkBarTest, AContinuousRunFromF2EndsBeforeTheValueOutsideTheField)
 {
     Start(1);
     CSimBoard* sim = dev->GetSimBoard();
-    CFontMgr* fonts = gf_GetFontMgr();
-    ASSERT_NE(fonts, nullptr);
-    auto* t = new CEntText;
-    t->m_font.m_nFontID = fonts->GetFontID(QStringLiteral("Code 128B"));
-    ASSERT_GE(t->m_font.m_nFontID, 0);
-    CBarCodeFont record;
-    record.SetFontName(QStringLiteral("Code 128B"));
-    t->m_strBarCodeFont = BarCodeToText(record);
-    t->m_bVarText = 1;
-    t->m_nVarKind = VARTEXT_SERIAL;
+    CEntText* t = NewBarcodeSerial();
+    ASSERT_NE(t, nullptr);
     t->m_strSnPrefix = QStringLiteral("SN");
     auto show = [t](int v) {
         t->m_strSnStart = t->m_strSnCur = QString::number(v);
@@ -1227,4 +1237,174 @@ TEST_F(ContinuousStopTest, APartCutJustBeforeItsLastMarkIsToldAndMarkedAgain)
         ExpectEveryValueOnce(c.start, where);
         EXPECT_EQ(MarkedValues().back(), c.cut);
     }
+}
+
+// "Save after each part" on a continuous run written ahead of the board: a text "SN" + serial +
+// "348" (exported) and a Code 128 barcode with its own serial, both from 1001. The file saved
+// after a part holds the values that follow that part, never those of the parts written ahead,
+// so the program killed after the run and started again on the file marks the next value of
+// both texts, none skipped and none twice. Paced by the start input 0 waited for in the list
+// (two parts, then Stop while the board waits) and free-running (six parts), each also part by
+// part.
+TEST_F(MarkBarTest, TheFileSavedAfterEachPartRestartsAtTheValueAfterThatPart)
+{
+    Start(1);
+    CSimBoard* sim = dev->GetSimBoard();
+    CFennix* dm = gf_GetFennix();
+    const QString exported = workDir.filePath("marked.txt");
+    {
+        auto* text = new CEntText;
+        text->m_font.m_dHeight = 3.0;
+        text->m_font.m_dWidth = 1.5;
+        text->m_strSnPrefix = QStringLiteral("SN");
+        text->m_strSnSuffix = QStringLiteral("348");
+        text->m_bExport = 1;
+        text->m_strExportFile = exported;
+        CEntText* code = NewBarcodeSerial();
+        ASSERT_NE(code, nullptr);
+        double x = -48.0;
+        dm->BeginUndo("add");
+        for (CEntText* t : {text, code}) {
+            t->m_bVarText = 1;
+            t->m_nVarKind = VARTEXT_SERIAL;
+            t->m_strSnStart = t->m_strSnCur = QStringLiteral("1001");
+            t->UpdateValue();
+            ASSERT_GT(t->RebuildAllStrCurve(), 0);
+            t->UpdateBox(UPDATEBOX_TREE);
+            t->Transform(CMatrix2d().Move(x - t->GetArrayBox().x1, -t->GetArrayBox().y1));
+            x = t->GetArrayBox().x2 + 5.0;
+            t->UD_AddToChildTail(dm);
+        }
+        dm->EndUndo();
+        dm->UpdataBoundBox(0);
+    }
+    const QString start = workDir.filePath("start.tlx"), job = workDir.filePath("job.tlx"),
+                  afterSixth = workDir.filePath("after6.tlx");
+    ASSERT_EQ(SaveTlxFile(start, QString(), QString(), QString(), 0), TLXF_OK);
+    auto open = [](const QString& path) {
+        QString a, d, c;
+        EXPECT_EQ(OpenTlxFile(path, a, d, c), TLXF_OK) << path.toStdString();
+    };
+    // The serial numbers the document's two texts mark next, which they show.
+    auto values = [dm] {
+        QStringList out;
+        for (const CEntity* e = dm->GetChildHead(); e; e = e->GetNext()) {
+            const auto* t = static_cast<const CEntText*>(e);
+            EXPECT_TRUE(t->m_strText.contains(t->m_strSnCur)) << t->m_strText.toStdString();
+            out << t->m_strSnCur;
+        }
+        return out;
+    };
+    // What one part of the document marks with these values (each text marked alone).
+    auto partStrokes = [&](const QString& shown, const QString& code) {
+        std::vector<SimStroke> out;
+        const QString shownAs[2] = {shown, code};
+        int i = 0;
+        for (const CEntity* e = dm->GetChildHead(); e; e = e->GetNext(), ++i) {
+            const std::unique_ptr<CEntSuperText> fixed = FixedTextCopy(*e, shownAs[i]);
+            EXPECT_NE(fixed, nullptr);
+            if (!fixed)
+                return out;
+            sim->ClearTrace();
+            dev->m_nStopRequest = 0;
+            EXPECT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+            EXPECT_EQ(dev->MarkEntArray(fixed.get(), ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+            EXPECT_EQ(dev->WaitForMarkFinish(), 0);
+            const std::vector<SimTraceRec> trace = sim->GetTrace();
+            double hx = 0.0, hy = 0.0;
+            for (const SimStroke& st : TraceStrokes(trace, 0, trace.size(), hx, hy))
+                out.push_back(st);
+        }
+        std::sort(out.begin(), out.end());
+        sim->ClearTrace();
+        return out;
+    };
+    struct PlainPump
+    {
+        CZelDev* dev;
+        ~PlainPump() { dev->SetPump([] { QCoreApplication::processEvents(); }); }
+    } plainPump{dev};
+
+    struct Case { const char* name; bool input; int partByPart; };
+    for (const Case& c : {Case{"paced by the start input", true, 0}, Case{"paced by the start input, part by part", true, 1},
+                          Case{"free-running", false, 0}, Case{"free-running, part by part", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        open(start);
+        QFile::remove(exported);
+        QFile::remove(afterSixth);
+        gf_SetCurFileName(job);
+        ZelCfg& zc = dev->m_cfg;
+        zc.nSaveEachPart = 1;
+        zc.nPartByPart = c.partByPart;
+        zc.nStartInBit = c.input ? 0 : -1;
+        zc.nStartInEdge = 1;
+        zc.nInListWait = c.input ? 1 : 0;
+        sim->SetChunk(1);
+        sim->SetInput(0, 0);
+        if (bar->GetCheck(CMarkBar::IDC_CONTINUOUS) != BST_CHECKED)
+            bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100000");
+        bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
+        // Paced: a start pulse while fewer than two parts are counted, then the board waits for
+        // the next until Stop. Free-running: Stop once six parts are counted, the file saved then
+        // kept aside.
+        int waited = 0, seenAtCopy = 0;
+        ExpectRun([&](CDlgMarkRun& d) {
+            CDlgMarkRun* dlg = &d;
+            dev->SetPump([&, dlg] {
+                QCoreApplication::processEvents();
+                const int count = bar->GetPartCount();
+                if (c.input) {
+                    if (count < 2)
+                        sim->PulseInput(0);
+                    else if (++waited == 300)
+                        dlg->PressButton(IDCANCEL);
+                } else if (count >= 6 && !seenAtCopy) {
+                    seenAtCopy = count;
+                    EXPECT_TRUE(QFile::copy(job, afterSixth));
+                    dlg->PressButton(IDCANCEL);
+                }
+            });
+        });
+        bar->OnMark();
+        dev->SetPump([] { QCoreApplication::processEvents(); });
+
+        QFile f(exported);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList marked = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        f.close();
+        const int parts = int(marked.size());
+        QStringList expected;
+        for (int v = 1001; v < 1001 + parts; ++v)
+            expected << QStringLiteral("SN%1").arg(v) + "348";
+        EXPECT_EQ(marked, expected);
+        EXPECT_EQ(bar->GetPartCount(), parts);
+        if (c.input) {
+            EXPECT_EQ(parts, 2);
+        } else {
+            ASSERT_EQ(seenAtCopy, 6);
+            open(afterSixth);
+            EXPECT_EQ(values(), (QStringList{QStringLiteral("1007"), QStringLiteral("1007")}));
+        }
+
+        // Killed after the run, started again on the file: the next part goes on from there.
+        open(job);
+        const int next = 1001 + parts;
+        ASSERT_EQ(values(), (QStringList{QString::number(next), QString::number(next)}));
+        const std::vector<SimStroke> nextPart = partStrokes(QStringLiteral("SN%1").arg(next) + "348", QString::number(next));
+        ASSERT_FALSE(nextPart.empty());
+        bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, QString::number(bar->GetPartCount() + 1));
+        ExpectRun();
+        bar->OnMark();
+        const std::vector<SimTraceRec> trace = sim->GetTrace();
+        double hx = 0.0, hy = 0.0;
+        EXPECT_EQ(TraceStrokes(trace, 0, trace.size(), hx, hy), nextPart);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), (expected << QStringLiteral("SN%1").arg(next) + "348").join('\n') + '\n');
+        f.close();
+        if (HasFailure())
+            break;
+    }
+    gf_SetCurFileName(QString());
 }

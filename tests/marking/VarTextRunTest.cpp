@@ -2,6 +2,7 @@
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
+#include "marking/PartSaves.h"
 
 #include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/text/BarCodeFont.h"
@@ -9,6 +10,7 @@
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
@@ -66,11 +68,19 @@ struct MessageUi : CMarkRunUi
 struct Owner : CMarkOwner
 {
     int count = 0;
+    // Called where the bar shows the count (and saves after each part), with a run's saves.
+    std::function<void()> shown;
+    CPartSaves* saves = nullptr;
     int GetPartCount() const override { return count; }
     void SetPartCount(int c) override { count = c; }
-    void ShowPartCount() override {}
+    void ShowPartCount() override
+    {
+        if (shown)
+            shown();
+    }
     void ShowPartTime() override {}
     void ShowTotalTime() override {}
+    void SetPartSaves(CPartSaves* s) override { saves = s; }
 };
 
 // A document with one variable text on an instant board; the text exports every value it
@@ -3257,4 +3267,179 @@ TEST_F(InStepTest, ACharacterPassMarkedPastTheFieldIsRefusedWhole)
         if (HasFailure())
             return;
     }
+}
+
+// ---- the save after each part
+
+namespace {
+
+// With "Save after each part" the owner saves as the mark bar does; every file saved is read
+// back with the parts the trace showed marked whole at that moment.
+class SaveEachPartTest : public InStepTest
+{
+protected:
+    void SetUp() override
+    {
+        InStepTest::SetUp();
+        dev->m_cfg.nSaveEachPart = 1;
+        gf_SetCurFileName(workDir.filePath("job.tlx"));
+        owner.shown = [this] {
+            const QString job = gf_GetCurFileName();
+            ASSERT_EQ(owner.saves ? owner.saves->Save(job) : SaveTlxFile(job, QString(), QString(), QString(), 0),
+                      TLXF_OK);
+            // The document saved as it stands: no value is left to name.
+            if (!owner.saves)
+                fennix->GetRunValues().Clear();
+            QFile f(job);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            int whole = 0;
+            for (const QString& v : Parts())
+                whole += InStep(v) > 0;
+            const QStringList ranges = fennix->GetRunValues().Ranges().filter(QRegularExpression(QStringLiteral("^SN")));
+            saves.push_back({owner.count, whole, f.readAll(), NextSerial(), ranges.join(QStringLiteral(" | "))});
+        };
+    }
+    void TearDown() override
+    {
+        owner.shown = nullptr;
+        gf_SetCurFileName(QString());
+        InStepTest::TearDown();
+    }
+    // told: what the record of values used names of the text after the save; next: the value
+    // the document's text was to mark next.
+    struct Save { int counted, whole; QByteArray file; int next; QString told; };
+    // The serial number the document's text marks next (a plain text shows it only then).
+    int NextSerial() const
+    {
+        return serials[0] ? serials[0]->m_strCur.toInt() : static_cast<const CEntText*>(ents[0])->m_strSnCur.toInt();
+    }
+    // The serial numbers the text and the barcode of a saved file mark next.
+    std::array<int, 2> SavedSerials(const QByteArray& file)
+    {
+        const QString path = workDir.filePath("read.tlx");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(file) == file.size());
+        f.close();
+        CFennix read;
+        gf_SetFennix(&read);
+        QString a, d, c;
+        const int r = OpenTlxFile(path, a, d, c);
+        gf_SetFennix(fennix.get());
+        EXPECT_EQ(r, TLXF_OK);
+        std::array<int, 2> out = {-1, -1};
+        int i = 0;
+        for (const CEntity* e = read.GetChildHead(); e && i < 2; e = e->GetNext(), ++i) {
+            if (const auto* plain = dynamic_cast<const CEntText*>(e))
+                out[i] = plain->m_strSnCur.toInt();
+            else
+                for (const auto& el : static_cast<const CEntSuperText*>(e)->m_elements)
+                    if (el->GetType() == TEXTELEM_SERIAL)
+                        out[i] = static_cast<const CTextElementSerialNo*>(el.get())->m_strCur.toInt();
+        }
+        return out;
+    }
+    // Every file saved during the run held the texts in step at the values after parts already
+    // marked whole in the trace and counted, never past them (close: at most the part being
+    // finished behind them); the last holds what the document holds after the run, which asks
+    // the operator about no value.
+    void ExpectSavesFollowTheBoard(const std::string& where, bool close)
+    {
+        const bool kept = !ToldKept().isEmpty();
+        const std::string context = where + ", told " + ui.texts.join(" | ").toStdString();
+        for (size_t i = 0; i < saves.size(); ++i) {
+            const Save& save = saves[i];
+            const std::array<int, 2> sn = SavedSerials(save.file);
+            EXPECT_EQ(sn[1], sn[0] + APART) << context << ", save " << i;
+            // Values the board cannot tell about stay used, in the file too.
+            if (kept && i + 1 == saves.size())
+                continue;
+            const int saved = sn[0] - FIRST;
+            EXPECT_TRUE(saved <= save.counted && saved <= save.whole && (!close || saved >= save.whole - 1))
+                << context << ", save " << i << ": saved after " << saved << " parts, counted " << save.counted
+                << ", whole in the trace " << save.whole;
+            // The save question names the values of the parts written ahead of the file.
+            const QString ahead = save.next - 1 == sn[0] ? QStringLiteral("SN%1").arg(sn[0])
+                                  : save.next > sn[0]   ? QStringLiteral("SN%1 to SN%2").arg(sn[0]).arg(save.next - 1)
+                                                        : QString();
+            EXPECT_EQ(save.told, ahead) << context << ", save " << i;
+        }
+        if (saves.empty())
+            return;
+        const std::array<int, 2> last = SavedSerials(saves.back().file);
+        EXPECT_EQ(last[0], Serial(0)) << context;
+        EXPECT_EQ(last[1], Serial(1)) << context;
+        EXPECT_TRUE(fennix->GetRunValues().IsEmpty()) << context << ": " << fennix->GetRunValues().Ranges().join(", ").toStdString();
+    }
+
+    std::vector<Save> saves;
+};
+
+} // namespace
+
+// A run of every kind ended at moments spread over it (stopped, the board lost, a count read
+// failing), one to four commands between two pumps on the board's shortest list: each file
+// saved after a part holds the values after the parts the board has marked, the text's and the
+// barcode's in step, and the file left after the run holds what the document holds, so a
+// restart from it marks every value once.
+TEST_F(SaveEachPartTest, EveryFileSavedAfterAPartHoldsTheValuesAfterThePartsMarked)
+{
+    struct Case { KindSetting k; bool partByPart; };
+    const Case cases[] = {
+        {ONE_PART, false},
+        {{"part by part", PART_BY_PART, 0, 0, true, false}, false},
+        {{"part by part, start input in the list", PART_BY_PART, 0, 0, true, true}, false},
+        {{"by input, continuous", BY_INPUT, 0, 0, true, false}, false},
+        {WRITE_AHEAD[0], false},
+        {WRITE_AHEAD[1], false},
+        {WRITE_AHEAD[2], false},
+        {WRITE_AHEAD[3], false},
+        {WRITE_AHEAD[4], false},
+        {{"fly, whole part, part by part", FLY_CONTINUOUS, 0, 0, true, false}, true},
+    };
+    const std::vector<End> ends = Ends(true);
+    // Each kind and chunk runs to its end and ends one other way (every file written costs a
+    // disk's flush), every way met across them, on the board's shortest list or one that holds
+    // parts ahead.
+    auto runOnce = [&](const Case& c, const std::function<void(int)>& atPump) {
+        saves.clear();
+        From(FIRST);
+        partByPart = c.partByPart;
+        if (c.k.continuous)
+            return RunAhead(c.k, atPump);
+        SetKind(c.k);
+        int pumps = 0;
+        stopWhen = [&] {
+            if (atPump)
+                atPump(pumps + 1);
+            ++pumps;
+            return false;
+        };
+        RunKind(3, 0, 0);
+        stopWhen = nullptr;
+        return pumps;
+    };
+    for (int chunk = 1; chunk <= 4; ++chunk)
+        for (size_t n = 0; n < std::size(cases); ++n) {
+            const Case& c = cases[n];
+            const int capacity = (chunk + int(n)) % 2 ? 16 : 4096;
+            sim->SetChunk(chunk);
+            sim->SetListCapacity(capacity);
+            const std::string kind = std::string(c.k.name) + ", chunk " + std::to_string(chunk) + ", list "
+                                     + std::to_string(capacity);
+            const int pumps = runOnce(c, nullptr);
+            ASSERT_GT(pumps, 10) << kind;
+            ExpectSavesFollowTheBoard(kind + ", to the end", true);
+            ASSERT_FALSE(saves.empty());
+            const size_t e = (size_t(chunk) * 3 + n) % ends.size();
+            const int at = 1 + pumps * (int(n) % 4 + chunk) / 9;
+            const std::string where = kind + ", " + ends[e].name + " at pump " + std::to_string(at) + " of "
+                                      + std::to_string(pumps);
+            SCOPED_TRACE(where);
+            runOnce(c, [&](int pump) { ends[e].act(at, pump); });
+            sim->Replug();
+            sim->ClearFaults();
+            ExpectSavesFollowTheBoard(where, false);
+            if (HasFailure())
+                return;
+        }
 }
