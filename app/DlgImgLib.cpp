@@ -156,8 +156,13 @@ void CDlgImgLib::DoDataExchange(CDataExchange* pDX)
 
 void CDlgImgLib::OnIdleUpdateCmdUI()
 {
-    if (IsWindowVisible())
-        OnUpdateAddImage();
+    if (!IsWindowVisible())
+        return;
+    OnUpdateAddImage();
+    // Uncovering a window shows what was drawn without painting it again, so a language
+    // changed meanwhile would leave the rows of the old one.
+    if (m_shown != GetLibArray())
+        update();
 }
 
 void CDlgImgLib::ReloadLibraries()
