@@ -165,6 +165,14 @@ void CDlgImgLib::OnIdleUpdateCmdUI()
         update();
 }
 
+bool CDlgImgLib::OnCommand(int id, int code)
+{
+    const bool handled = CDialog::OnCommand(id, code);
+    if (handled)
+        OnIdleUpdateCmdUI();
+    return handled;
+}
+
 void CDlgImgLib::ReloadLibraries()
 {
     const int n = ListLibraries(QStringLiteral("*.glb"), GetLibFolder());

@@ -340,3 +340,26 @@ TEST_F(ImgLibDlgTest, TheIdleUpdateShowsTheRowsOfANewLanguage)
     EXPECT_EQ(dlg->GetItemText(CDlgImgLib::IDC_LIBLIST, dlg->GetCurSel(CDlgImgLib::IDC_LIBLIST)), "Zed")
         << "the shown library stays chosen";
 }
+
+// The idle update follows the dialog's own commands as it follows the frame's: a listing or New
+// Lib that shows a user library does not leave New Image on while nothing is picked.
+TEST_F(ImgLibDlgTest, NewImageFollowsThePickAfterEachCommandOfTheDialog)
+{
+    MakeLib("User_a.glb", "a");
+    MakeLib("User_b.glb", "b");
+    Open();
+    dlg->SelectItem(CDlgImgLib::IDC_LIBLIST, 1);
+    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_NEWIMG)) << "nothing picked";
+    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_DELLIB));
+    ExpectModal<CDlgNewImgLib>([](CDlgNewImgLib& d) {
+        d.SetDlgItemText(1434, "c");
+        d.PressButton(IDOK);
+    });
+    dlg->PressButton(CDlgImgLib::IDC_NEWLIB);
+    EXPECT_EQ(prev->GetLibPath(), Lib("User_c.glb"));
+    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_NEWIMG)) << "nothing picked";
+
+    Add(new CEntCurve2d(Pt2d(0, 0), Pt2d(5, 5)), true);
+    dlg->SelectItem(CDlgImgLib::IDC_LIBLIST, 0);
+    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_NEWIMG));
+}
