@@ -156,8 +156,21 @@ void CDlgImgLib::DoDataExchange(CDataExchange* pDX)
 
 void CDlgImgLib::OnIdleUpdateCmdUI()
 {
-    if (IsWindowVisible())
-        OnUpdateAddImage();
+    if (!IsWindowVisible())
+        return;
+    OnUpdateAddImage();
+    // Uncovering a window shows what was drawn without painting it again, so a language
+    // changed meanwhile would leave the rows of the old one.
+    if (m_shown != GetLibArray())
+        update();
+}
+
+bool CDlgImgLib::OnCommand(int id, int code)
+{
+    const bool handled = CDialog::OnCommand(id, code);
+    if (handled)
+        OnIdleUpdateCmdUI();
+    return handled;
 }
 
 void CDlgImgLib::ReloadLibraries()

@@ -96,6 +96,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     // Every paint shows the list of the language in force (it may have changed since).
     void paintEvent(QPaintEvent* event) override;
+    // Each command of the dialog is followed by the idle update, as the frame's are.
+    bool OnCommand(int id, int code) override;
 
 private:
     QString SelectedPath() const;

@@ -633,9 +633,9 @@ void CDlgPropSuperText::OnAdvance()
     CEntSuperText* text = PickedText();
     if (!text)
         return;
-    // The split dialog edits a copy; OK replaces the text with variable text on.
-    if (CEntSuperText* now = CDlgTextSplit::EditInDocument(text, this))
-        LoadFromEntity(now);
+    // The split dialog edits a copy; OK replaces the text with variable text on, and the pick
+    // change that brings shows it here. Cancel leaves the page as the operator left it.
+    CDlgTextSplit::EditInDocument(text, this);
 }
 
 void CDlgPropSuperText::OnBarcode()

@@ -192,16 +192,18 @@ bool CDlgPageSetup::OnInitDialog()
 
     SetWindowText(gf_Str("PAGESETUP", QStringLiteral("Page setup")));
     SetDlgItemText(IDC_MARGIN_GROUP, gf_Str("MARGIN", QStringLiteral("Margin")));
+    // The paper is measured in millimetres in either unit of the drawing.
+    const QString mm = gf_Str("MM", QStringLiteral("mm"));
     for (const MarginCtrl& m : MARGINS) {
         SetDlgItemText(m.label, gf_Str(m.key, QString::fromLatin1(m.text)));
-        SetDlgItemText(m.unit, gf_GetUnitStr());
+        SetDlgItemText(m.unit, mm);
     }
     SetDlgItemText(IDC_POSITION_GROUP, gf_Str("POSITION", QStringLiteral("Position")));
     const QString leftUp = gf_Str("PAGELEFTUP", QStringLiteral("Page leftup"));
     SetDlgItemText(IDC_X_LABEL, leftUp + QStringLiteral("X:"));
     SetDlgItemText(IDC_Y_LABEL, leftUp + QStringLiteral("Y:"));
-    SetDlgItemText(IDC_UNITX, gf_GetUnitStr());
-    SetDlgItemText(IDC_UNITY, gf_GetUnitStr());
+    SetDlgItemText(IDC_UNITX, mm);
+    SetDlgItemText(IDC_UNITY, mm);
     // The edits hold factors (1 is the natural size), so the labels say so and show no "%".
     SetDlgItemText(IDC_SCALEX_LABEL, gf_Str("SCALE", QStringLiteral("Scale")) + QStringLiteral("X"));
     SetDlgItemText(IDC_SCALEY_LABEL, gf_Str("SCALE", QStringLiteral("Scale")) + QStringLiteral("Y"));

@@ -8,6 +8,7 @@
 #include "tests/support/ViewHarness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
@@ -307,4 +308,58 @@ TEST_F(ImgLibDlgTest, RowsFollowALanguageChangeAndDelLibDeletesTheChosenRowsFile
     EXPECT_FALSE(QFile::exists(Lib("User_a.glb")));
     EXPECT_TRUE(QFile::exists(Lib("User_b.glb")));
     EXPECT_EQ(Listed(), QStringList({"Zulu"}));
+}
+
+// Lets pending paints run (update requests come a few milliseconds late).
+static void Settle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A language change while the dialog shows: nothing else repaints it (a covering dialog going
+// away only shows what was drawn), so the idle update that follows the command brings the rows
+// of the new list.
+TEST_F(ImgLibDlgTest, TheIdleUpdateShowsTheRowsOfANewLanguage)
+{
+    MakeLib("User_a.glb", "Zed");
+    MakeLib("User_b.glb", "Alpha", "Zulu");
+    Open();
+    dlg->OnIdleUpdateCmdUI();   // New Image takes its idle state: nothing more changes
+    Settle();
+    ASSERT_EQ(Listed(), QStringList({"Zed", "Zulu"}));
+
+    cfg.m_nLangPrimary = 4;
+    cfg.m_nLangSub = 2;
+    Settle();
+    dlg->OnIdleUpdateCmdUI();
+    Settle();
+    EXPECT_EQ(Listed(), QStringList({"Alpha", "Zed"}));
+    EXPECT_EQ(dlg->GetItemText(CDlgImgLib::IDC_LIBLIST, dlg->GetCurSel(CDlgImgLib::IDC_LIBLIST)), "Zed")
+        << "the shown library stays chosen";
+}
+
+// The idle update follows the dialog's own commands as it follows the frame's: a listing or New
+// Lib that shows a user library does not leave New Image on while nothing is picked.
+TEST_F(ImgLibDlgTest, NewImageFollowsThePickAfterEachCommandOfTheDialog)
+{
+    MakeLib("User_a.glb", "a");
+    MakeLib("User_b.glb", "b");
+    Open();
+    dlg->SelectItem(CDlgImgLib::IDC_LIBLIST, 1);
+    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_NEWIMG)) << "nothing picked";
+    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_DELLIB));
+    ExpectModal<CDlgNewImgLib>([](CDlgNewImgLib& d) {
+        d.SetDlgItemText(1434, "c");
+        d.PressButton(IDOK);
+    });
+    dlg->PressButton(CDlgImgLib::IDC_NEWLIB);
+    EXPECT_EQ(prev->GetLibPath(), Lib("User_c.glb"));
+    EXPECT_FALSE(Enabled(CDlgImgLib::IDC_NEWIMG)) << "nothing picked";
+
+    Add(new CEntCurve2d(Pt2d(0, 0), Pt2d(5, 5)), true);
+    dlg->SelectItem(CDlgImgLib::IDC_LIBLIST, 0);
+    EXPECT_TRUE(Enabled(CDlgImgLib::IDC_NEWIMG));
 }

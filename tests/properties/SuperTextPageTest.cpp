@@ -718,6 +718,26 @@ TEST_F(SuperTextPageTest, AdvanceShowsTheElementsAtOnceInAStepNamedText)
     EXPECT_NEAR(First()->GetBox().Width(), typedWidth, 1e-9);
 }
 
+// Advance leaves the page as the pick change shows it: confirmed, the page holds the new text
+// and tells of no change; cancelled, the page keeps what the operator typed and was not applied.
+TEST_F(SuperTextPageTest, AdvanceTellsOfNoChangeAndCancelKeepsThePage)
+{
+    AddText({QStringLiteral("X")});
+    page.SetDlgItemText(CDlgPropSuperText::IDC_HEIGHT, QStringLiteral("7"));
+    host.codes.clear();
+    ExpectModal<CDlgTextSplit>([](CDlgTextSplit& d) { d.PressButton(IDCANCEL); });
+    ASSERT_TRUE(page.PressButton(CDlgPropSuperText::IDC_ADVANCE));
+    EXPECT_TRUE(host.codes.empty());
+    EXPECT_EQ(page.GetDlgItemText(CDlgPropSuperText::IDC_HEIGHT), QStringLiteral("7"));
+
+    CEntSuperText* before = Picked();
+    ExpectModal<CDlgTextSplit>([](CDlgTextSplit& d) { d.PressButton(IDOK); });
+    ASSERT_TRUE(page.PressButton(CDlgPropSuperText::IDC_ADVANCE));
+    ASSERT_NE(Picked(), before);
+    EXPECT_TRUE(host.codes.empty()) << "nothing is left to apply";
+    EXPECT_NE(page.GetDlgItemText(CDlgPropSuperText::IDC_HEIGHT), QStringLiteral("7")) << "the page shows the text";
+}
+
 TEST_F(SuperTextPageTest, HatchIsCreatedAtTheTextsPenAndZEditedInPlaceAndDeleted)
 {
     CEntSuperText* t = AddText();

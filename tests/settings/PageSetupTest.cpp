@@ -1,6 +1,8 @@
 #include "settings/DlgPageSetup.h"
 #include "settings/PagePreviewWnd.h"
 
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/ui/UiScript.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/TolvexTest.h"
@@ -186,4 +188,23 @@ TEST_F(PageSetupTest, OkKeepsAScaleOfAHundredthOrLess)
         EXPECT_DOUBLE_EQ(dlg->GetPreview()->m_dPicWidth, 50);
     }
     EXPECT_FALSE(dlg->GetDlgItemText(CDlgPageSetup::IDC_SCALEX_LABEL).contains(QLatin1Char('%')));
+}
+
+// The margins and offsets are paper millimetres whatever unit the drawing is held in, and
+// their labels say so.
+TEST_F(PageSetupTest, LengthsAreLabelledInMillimetresInEitherUnit)
+{
+    for (int unit : {0, 1}) {
+        SCOPED_TRACE(unit);
+        CTolvexCfg cfg;
+        cfg.m_nUnitType = unit;
+        gf_SetCfg(&cfg);
+        CDlgPageSetup fresh;
+        fresh.Create(nullptr);
+        gf_SetCfg(nullptr);
+        for (int id : {CDlgPageSetup::IDC_UNITLEFT, CDlgPageSetup::IDC_UNITRIGHT, CDlgPageSetup::IDC_UNITTOP,
+                       CDlgPageSetup::IDC_UNITBOTTOM, CDlgPageSetup::IDC_UNITX, CDlgPageSetup::IDC_UNITY})
+            EXPECT_EQ(fresh.GetDlgItemText(id), QStringLiteral("mm")) << id;
+        EXPECT_DOUBLE_EQ(fresh.m_dMarginLeft, 10);
+    }
 }
