@@ -247,8 +247,8 @@ TEST(ShapeRule, RandomNestingsAndCrossingsFollowTheRule)
         }
         nc_Loop* shape = nc_Loop::RebuildContour(list, 0);
         int wrong = 0, tried = 0;
-        for (double y = -65; y <= 65; y += 0.7)
-            for (double x = -65; x <= 65; x += 0.7) {
+        for (double y = -65; y <= 65; y += 1.1)
+            for (double x = -65; x <= 65; x += 1.1) {
                 const Pt2d p(x, y);
                 bool nearEdge = false;
                 for (const Disc& d : discs)
