@@ -239,13 +239,14 @@ BENCHMARK(BM_HatchFramedCircles)
     ->ArgsProduct({{200, 1000, 5000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// Args: circles, with the bar (1) or without (0).
+// Args: circles, with the bar (1) or without (0). Not 5,000: concentric outlines whose boxes
+// all meet pass the fill's guard against piles (10,000,000 pairs) and are refused whole.
 void BM_HatchRingsWithBar(benchmark::State& state)
 {
     HatchOutlines(state, RingOutlines(int(state.range(0)), state.range(1) != 0), 0.5);
 }
 BENCHMARK(BM_HatchRingsWithBar)
-    ->ArgsProduct({{200, 1000, 5000}, {0, 1}})
+    ->ArgsProduct({{200, 1000, 2000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

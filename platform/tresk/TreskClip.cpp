@@ -186,6 +186,8 @@ public:
             return pieces[a].boxArea != pieces[b].boxArea ? pieces[a].boxArea < pieces[b].boxArea
                                                           : pieces[a].area < pieces[b].area;
         });
+        for (const uint32_t k : m_order)
+            m_boxes.push_back(pieces[k].box);
         m_parents.resize(n);
         depth.assign(n, 0);
         // Holders come later in the order: their depth is known when a loop's is counted.
@@ -194,12 +196,14 @@ public:
             FindParents(j, r);
             depth[j] = CountHolders(j);
         }
-        for (size_t i = 0; i < n && laminar; ++i)
+        for (size_t i = 0; i < n; ++i) {
+            apart = apart && m_touch[i].empty();
             for (const uint32_t k : m_touch[i])
                 if (k > i && !Holds(i, k) && !Holds(k, i)) {
                     laminar = false;
-                    break;
+                    addingMeet = addingMeet || (depth[i] % 2 == 0 && depth[k] % 2 == 0);
                 }
+        }
     }
 
     const std::vector<uint32_t>& Parents(size_t j) const { return m_parents[j]; }
@@ -209,6 +213,10 @@ public:
     // No two loops overlap without one holding the other, so the shape is the loops taken by
     // the parity of their depth.
     bool laminar = true;
+    // No two loops' outlines meet.
+    bool apart = true;
+    // Two adding loops meet, neither holding the other: their areas may overlap.
+    bool addingMeet = false;
 
 private:
     static uint64_t Key(size_t a, size_t b) { return (uint64_t(a) << 32) | uint64_t(b); }
@@ -259,11 +267,15 @@ private:
 
     void FindParents(uint32_t j, size_t rank)
     {
+        // Loops of the same size cannot hold it (a halftone of equal dots skips to its frame).
+        while (rank + 1 < m_order.size() && m_pieces[m_order[rank + 1]].boxArea == m_pieces[j].boxArea
+               && m_pieces[m_order[rank + 1]].area == m_pieces[j].area)
+            ++rank;
         uint32_t first = uint32_t(-1);
+        const IntRect& box = m_pieces[j].box;
         for (size_t r = rank + 1; r < m_order.size(); ++r) {
-            const uint32_t c = m_order[r];
-            if (BoxInside(m_pieces[j].box, m_pieces[c].box) && Holds(c, j)) {
-                first = c;
+            if (BoxInside(box, m_boxes[r]) && Holds(m_order[r], j)) {
+                first = m_order[r];
                 break;
             }
         }
@@ -308,6 +320,7 @@ private:
     const std::vector<Piece>& m_pieces;
     std::vector<std::vector<uint32_t>> m_touch;   // the loops whose outlines meet each loop's
     std::vector<uint32_t> m_order;                // by box size, then area
+    std::vector<IntRect> m_boxes;                 // the boxes in that order
     std::vector<std::vector<uint32_t>> m_parents;
     std::unordered_map<uint64_t, bool> m_within;
     std::vector<size_t> m_seen;
@@ -321,40 +334,49 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
 {
     Clipper all;
     if (nest.laminar) {
-        // Loops nested or apart: the loops wound by the parity of their depth.
+        // Loops nested or apart: the loops wound by the parity of their depth. Where no
+        // outlines meet, they are the clean area as they stand.
         for (size_t i = 0; i < pieces.size(); ++i) {
             Paths p = pieces[i].clean;
             if (nest.depth[i] % 2)
                 for (Path& q : p)
                     ReversePath(q);
-            all.AddPaths(p, ptSubject, true);
+            if (nest.apart)
+                region.insert(region.end(), p.begin(), p.end());
+            else
+                all.AddPaths(p, ptSubject, true);
         }
-        all.Execute(ctUnion, region, pftPositive, pftPositive);
+        if (!nest.apart)
+            all.Execute(ctUnion, region, pftPositive, pftPositive);
         return;
     }
     std::vector<std::vector<uint32_t>> children(pieces.size());
     for (size_t j = 0; j < pieces.size(); ++j)
         for (const uint32_t p : nest.Parents(j))
             children[p].push_back(uint32_t(j));
-    size_t adding = 0;
+    // Adding loops that overlap nowhere (rings with a bar across them, a frame with its
+    // holes) give their own areas side by side, each less what it holds; others are united.
     for (size_t a = 0; a < pieces.size(); ++a) {
         if (nest.depth[a] % 2)
             continue;
-        ++adding;
+        Paths own;
         if (children[a].empty()) {
-            region = pieces[a].clean;
+            own = pieces[a].clean;
         } else {
             Clipper c;
             c.AddPaths(pieces[a].clean, ptSubject, true);
             for (const uint32_t k : children[a])
                 c.AddPaths(pieces[k].clean, ptClip, true);
-            c.Execute(ctDifference, region, pftNonZero, pftNonZero);
+            c.Execute(ctDifference, own, pftNonZero, pftNonZero);
         }
-        all.AddPaths(region, ptSubject, true);
+        if (nest.addingMeet)
+            all.AddPaths(own, ptSubject, true);
+        else
+            region.insert(region.end(), own.begin(), own.end());
     }
-    // One adding loop (a frame with its holes) is its own clean area.
-    if (adding != 1)
-        all.Execute(ctUnion, region, pftNonZero, pftNonZero);
+    if (!nest.addingMeet)
+        return;
+    all.Execute(ctUnion, region, pftNonZero, pftNonZero);
 }
 
 // strict: the region's loops also meet nowhere at a point (a pass that grows with the square
