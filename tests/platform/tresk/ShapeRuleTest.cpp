@@ -136,6 +136,8 @@ TEST(ShapeRule, CrossingOutlinesByHowTheyLie)
         {"an island wholly in the hole, crossing holes elsewhere",
          {Circle(0, 0, 20), Circle(8, 0, 11), Circle(10, 0, 4), Circle(-12, 0, 2), Circle(-9.5, 0, 2)},
          kPi * 400 - kPi * 121 + kPi * 16 - (8 * kPi - Lens(2, 2, 2.5)), FlatLoss(20) + FlatLoss(11) + FlatLoss(4) + 2 * FlatLoss(2)},
+        {"clean loops as a union gives them: holes meeting at a corner, an island on its hole's corner",
+         {Rect(0, 0, 10, 10), Rect(1, 1, 5, 5), Rect(5, 5, 9, 9), Rect(1, 1, 3, 3)}, 100 - 16 - 16 + 4, 1e-6},
         {"a star drawn in one stroke encloses its middle",
          {nc_Loop::Create({{0, 10}, {5.878, -8.09}, {-9.511, 3.09}, {9.511, 3.09}, {-5.878, -8.09}})}, -1, 0},
     };
