@@ -235,7 +235,7 @@ private:
             if (told && m_pieces[i].clean.size() < 2)
                 continue;
             for (uint32_t k = 0; k < m_pieces.size(); ++k)
-                if (k != i && (told ? true : k > i) && BoxesMeet(m_pieces[i].box, m_pieces[k].box))
+                if (k != i && (told || k > i) && BoxesMeet(m_pieces[i].box, m_pieces[k].box))
                     pairs.emplace_back(std::min(i, k), std::max(i, k));
         }
         for (const auto& [a, b] : pairs) {
