@@ -1,7 +1,7 @@
 // The area of outlines taken as one shape: an outline lying wholly within an odd number of the
 // others cuts a hole from those that hold it, any other adds, whatever their sizes; held against
 // drawings with known areas and against the rule worked out point by point on random nestings
-// and crossing sets of circles.
+// and crossing sets of circles, and of rectangles that share edges.
 
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectCircle2d.h"
@@ -191,14 +191,32 @@ bool In(const Disc& d, const Pt2d& p)
     return std::hypot(p.x - d.x, p.y - d.y) < d.r;
 }
 
-bool Filled(const std::vector<Disc>& discs, const std::vector<bool>& hole, const Pt2d& p)
+// Rectangles on a whole-number grid: outlines that share edges and corners.
+struct Box
 {
-    for (size_t a = 0; a < discs.size(); ++a) {
-        if (hole[a] || !In(discs[a], p))
+    int x0, y0, x1, y1;
+};
+
+bool Holds(const Box& a, const Box& b)
+{
+    const bool same = a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    return !same && b.x0 >= a.x0 && b.x1 <= a.x1 && b.y0 >= a.y0 && b.y1 <= a.y1;
+}
+
+bool In(const Box& b, const Pt2d& p)
+{
+    return p.x > b.x0 && p.x < b.x1 && p.y > b.y0 && p.y < b.y1;
+}
+
+template <typename Shape>
+bool Filled(const std::vector<Shape>& shapes, const std::vector<bool>& hole, const Pt2d& p)
+{
+    for (size_t a = 0; a < shapes.size(); ++a) {
+        if (hole[a] || !In(shapes[a], p))
             continue;
         bool cut = false;
-        for (size_t h = 0; h < discs.size() && !cut; ++h)
-            cut = hole[h] && Holds(discs[a], discs[h]) && In(discs[h], p);
+        for (size_t h = 0; h < shapes.size() && !cut; ++h)
+            cut = hole[h] && Holds(shapes[a], shapes[h]) && In(shapes[h], p);
         if (!cut)
             return true;
     }
@@ -266,4 +284,37 @@ TEST(ShapeRule, RandomNestingsAndCrossingsFollowTheRule)
     // The sets hold nestings four levels deep and crossings.
     EXPECT_GE(deepest, 3);
     EXPECT_GT(crossing, 100);
+}
+
+TEST(ShapeRule, RectanglesSharingEdgesFollowTheRule)
+{
+    std::mt19937 rng(74);
+    std::uniform_int_distribution<int> at(0, 16), size(1, 10), count(2, 9);
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<Box> boxes(size_t(count(rng)));
+        nc_Loop* list = nullptr;
+        for (Box& b : boxes) {
+            b.x0 = at(rng);
+            b.y0 = at(rng);
+            b.x1 = b.x0 + size(rng);
+            b.y1 = b.y0 + size(rng);
+            list = nc_AddContoursToTail(list, Rect(b.x0, b.y0, b.x1, b.y1));
+        }
+        std::vector<bool> hole(boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            int depth = 0;
+            for (size_t j = 0; j < boxes.size(); ++j)
+                depth += j != i && Holds(boxes[j], boxes[i]);
+            hole[i] = depth % 2;
+        }
+        nc_Loop* shape = nc_Loop::RebuildContour(list, 0);
+        int wrong = 0;
+        // Points off every grid line.
+        for (double y = 0.25; y < 27; y += 0.5)
+            for (double x = 0.25; x < 27; x += 0.5)
+                wrong += Inside(shape, Pt2d(x, y)) != Filled(boxes, hole, Pt2d(x, y));
+        EXPECT_EQ(wrong, 0);
+        nc_DeleteContours(shape);
+    }
 }
