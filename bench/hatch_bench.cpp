@@ -191,13 +191,14 @@ std::vector<std::vector<Pt2d>> CircleOutlines(int n, bool crossing)
     return out;
 }
 
-// n concentric circles 0.01 apart on a plate, with a bar across them all (1) or without (0).
+// n concentric circles 0.01 apart from radius 1 on a plate, with a bar 0.6 wide across them
+// all (1) or without (0).
 std::vector<std::vector<Pt2d>> RingOutlines(int n, bool bar)
 {
     std::vector<std::vector<Pt2d>> out;
-    const double outer = 0.01 * n;
+    const double outer = 1 + 0.01 * n;
     for (int k = 1; k <= n; ++k) {
-        const double r = 0.01 * k;
+        const double r = 1 + 0.01 * k;
         // Flattened within 0.01, as the hatch flattens a drawn circle.
         const int points = std::max(8, int(std::ceil(M_PI / std::acos(1 - std::min(0.01 / r, 1.0)))));
         std::vector<Pt2d> pts;
@@ -239,8 +240,8 @@ BENCHMARK(BM_HatchFramedCircles)
     ->ArgsProduct({{200, 1000, 5000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// Args: circles, with the bar (1) or without (0). Not 5,000: concentric outlines whose boxes
-// all meet pass the fill's guard against piles (10,000,000 pairs) and are refused whole.
+// Args: circles, with the bar (1) or without (0). Not 5,000: concentric outlines, whose boxes
+// all meet, pass the fill's guard against piles (10,000,000 pairs) and are refused whole.
 void BM_HatchRingsWithBar(benchmark::State& state)
 {
     HatchOutlines(state, RingOutlines(int(state.range(0)), state.range(1) != 0), 0.5);

@@ -168,9 +168,14 @@ nc_Loop* nc_Loop::RebuildContour(nc_Loop* list, int /*mode*/)
     return Guarded(list, nullptr, [list]() -> LoopList {
         std::vector<Paths> regions;
         std::vector<int> tags;
-        ShapeRegions(list, regions, &tags);
+        std::vector<char> ordered;
+        ShapeRegions(list, regions, &tags, &ordered);
         LoopList result;
         for (size_t g = 0; g < regions.size(); ++g) {
+            if (ordered[g]) {
+                result.Append(LoopsFromPaths(regions[g], tags[g], list->m_dTol));
+                continue;
+            }
             Clipper c;
             c.StrictlySimple(true);
             c.AddPaths(regions[g], ptSubject, true);

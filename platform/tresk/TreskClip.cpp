@@ -327,15 +327,76 @@ private:
     size_t m_stamp = 0;
 };
 
+// The loops of a solution tree as a result lists them: each outer loop (counter-clockwise)
+// followed by its holes (clockwise), then the loops inside those holes.
+void TreePaths(const PolyNode* outer, Paths& out)
+{
+    out.push_back(outer->Contour);
+    if (!Orientation(out.back()))
+        ReversePath(out.back());
+    for (const PolyNode* hole : outer->Childs) {
+        out.push_back(hole->Contour);
+        if (Orientation(out.back()))
+            ReversePath(out.back());
+    }
+    for (const PolyNode* hole : outer->Childs)
+        for (const PolyNode* island : hole->Childs)
+            TreePaths(island, out);
+}
+
+void TreePaths(const PolyTree& tree, Paths& out)
+{
+    for (const PolyNode* outer : tree.Childs)
+        if (!outer->IsOpen())
+            TreePaths(outer, out);
+}
+
+// Loops that are nested or apart, each one outline, as a result lists them: each outer loop
+// (counter-clockwise) followed by its holes (clockwise), then the islands in those holes.
+void TreeOrder(const std::vector<Piece>& pieces, const CNesting& nest, Paths& region)
+{
+    std::vector<std::vector<uint32_t>> children(pieces.size());
+    std::vector<uint32_t> todo;
+    for (size_t j = 0; j < pieces.size(); ++j) {
+        if (nest.Parents(j).empty())
+            todo.push_back(uint32_t(j));
+        for (const uint32_t p : nest.Parents(j))
+            children[p].push_back(uint32_t(j));
+    }
+    const auto put = [&](uint32_t k, bool outer) {
+        region.push_back(pieces[k].clean.front());
+        if (Orientation(region.back()) != outer)
+            ReversePath(region.back());
+    };
+    std::reverse(todo.begin(), todo.end());
+    while (!todo.empty()) {
+        const uint32_t outer = todo.back();
+        todo.pop_back();
+        put(outer, true);
+        for (const uint32_t hole : children[outer]) {
+            put(hole, false);
+            todo.insert(todo.end(), children[hole].rbegin(), children[hole].rend());
+        }
+    }
+}
+
 // The shape of the loops: a loop held by an odd number of the others cuts a hole, any other
 // adds; adding loops unite, and each loses what lies within the loops it directly holds (so a
 // hole cuts only the loops that hold it, and an island in a hole adds again).
-void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths& region)
+void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths& region, bool* ordered)
 {
-    Clipper all;
+    if (nest.apart && ordered
+        && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.clean.size() == 1; })) {
+        // Nested or apart, outlines meeting nowhere: the loops themselves in their order,
+        // without a union whose sweep would meet every ring of a target at every step.
+        TreeOrder(pieces, nest, region);
+        *ordered = true;
+        return;
+    }
     if (nest.laminar) {
         // Loops nested or apart: the loops wound by the parity of their depth. Where no
         // outlines meet, they are the clean area as they stand.
+        Clipper all;
         for (size_t i = 0; i < pieces.size(); ++i) {
             Paths p = pieces[i].clean;
             if (nest.depth[i] % 2)
@@ -354,36 +415,53 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
     for (size_t j = 0; j < pieces.size(); ++j)
         for (const uint32_t p : nest.Parents(j))
             children[p].push_back(uint32_t(j));
-    // Adding loops that overlap nowhere (rings with a bar across them, a frame with its
-    // holes) give their own areas side by side, each less what it holds; others are united.
+    // Each adding loop's own area: the loop less the loops it directly holds, its loops in the
+    // order of a result.
+    std::vector<Paths> owns;
     for (size_t a = 0; a < pieces.size(); ++a) {
         if (nest.depth[a] % 2)
             continue;
-        Paths own;
-        if (children[a].empty()) {
-            own = pieces[a].clean;
-        } else {
-            Clipper c;
-            c.AddPaths(pieces[a].clean, ptSubject, true);
-            for (const uint32_t k : children[a])
-                c.AddPaths(pieces[k].clean, ptClip, true);
-            c.Execute(ctDifference, own, pftNonZero, pftNonZero);
+        owns.emplace_back();
+        if (children[a].empty() && pieces[a].clean.size() == 1) {
+            owns.back() = pieces[a].clean;
+            continue;
         }
-        if (nest.addingMeet)
-            all.AddPaths(own, ptSubject, true);
-        else
-            region.insert(region.end(), own.begin(), own.end());
+        Clipper c;
+        c.StrictlySimple(true);
+        c.AddPaths(pieces[a].clean, ptSubject, true);
+        for (const uint32_t k : children[a])
+            c.AddPaths(pieces[k].clean, ptClip, true);
+        PolyTree tree;
+        c.Execute(ctDifference, tree, pftNonZero, pftNonZero);
+        TreePaths(tree, owns.back());
     }
-    if (!nest.addingMeet)
+    if (nest.addingMeet) {
+        Clipper all;
+        for (const Paths& own : owns)
+            all.AddPaths(own, ptSubject, true);
+        all.Execute(ctUnion, region, pftNonZero, pftNonZero);
         return;
-    all.Execute(ctUnion, region, pftNonZero, pftNonZero);
+    }
+    // Adding loops that overlap nowhere (rings with a bar across them, a frame with its holes)
+    // give their own areas side by side; where those meet nowhere, as a result lists them.
+    std::vector<const Paths*> sets;
+    for (Paths& own : owns) {
+        region.insert(region.end(), own.begin(), own.end());
+        sets.push_back(&own);
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> meet;
+    if (ordered)
+        *ordered = CCrossingCount::Touching(sets, meet) && meet.empty();
 }
 
 // strict: the region's loops also meet nowhere at a point (a pass that grows with the square
-// of a loop's points).
-void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool strict = true)
+// of a loop's points). ordered, when given, is set when the region is such loops already in
+// the order of a result (LoopsFromPaths takes them as they are).
+void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool strict = true, bool* ordered = nullptr)
 {
     region.clear();
+    if (ordered)
+        *ordered = false;
     std::vector<Piece> pieces;
     pieces.reserve(loops.size());
     Path path;
@@ -409,7 +487,7 @@ void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool s
         return;
     }
     const CNesting nest(pieces);
-    NestedRegion(pieces, nest, region);
+    NestedRegion(pieces, nest, region, strict ? ordered : nullptr);
 }
 
 void Emit(const Path& path, bool wantPositive, int tag, double tol, bool reverse, LoopList& out)
@@ -425,19 +503,9 @@ void Emit(const Path& path, bool wantPositive, int tag, double tol, bool reverse
     out.Append(nc_Loop::Create(pts, tag, tol));
 }
 
-void EmitOuter(const PolyNode* outer, int tag, double tol, bool reverse, LoopList& out)
-{
-    Emit(outer->Contour, true, tag, tol, reverse, out);
-    for (const PolyNode* hole : outer->Childs)
-        Emit(hole->Contour, false, tag, tol, reverse, out);
-    for (const PolyNode* hole : outer->Childs)
-        for (const PolyNode* island : hole->Childs)
-            EmitOuter(island, tag, tol, reverse, out);
-}
-
 } // namespace
 
-void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags)
+void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags, std::vector<char>* ordered)
 {
     regions.clear();
     std::map<int, size_t> index;
@@ -453,8 +521,14 @@ void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<
         groups[it->second].push_back(l);
     }
     regions.resize(groups.size());
-    for (size_t g = 0; g < groups.size(); ++g)
-        GroupRegion(groups[g], regions[g]);
+    if (ordered)
+        ordered->assign(groups.size(), 0);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        bool inOrder = false;
+        GroupRegion(groups[g], regions[g], true, &inOrder);
+        if (ordered)
+            (*ordered)[g] = inOrder;
+    }
     if (tags)
         *tags = order;
 }
@@ -489,13 +563,19 @@ nc_Loop* LoopList::Release()
     return head;
 }
 
-LoopList LoopsFromTree(const PolyTree& tree, int tag, double tol, bool reverse)
+LoopList LoopsFromPaths(const Paths& paths, int tag, double tol, bool reverse)
 {
     LoopList out;
-    for (const PolyNode* outer : tree.Childs)
-        if (!outer->IsOpen())
-            EmitOuter(outer, tag, tol, reverse, out);
+    for (const Path& p : paths)
+        Emit(p, Orientation(p), tag, tol, reverse, out);
     return out;
+}
+
+LoopList LoopsFromTree(const PolyTree& tree, int tag, double tol, bool reverse)
+{
+    Paths paths;
+    TreePaths(tree, paths);
+    return LoopsFromPaths(paths, tag, tol, reverse);
 }
 
 } // namespace tresk
