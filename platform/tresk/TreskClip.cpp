@@ -424,6 +424,8 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
         owns.emplace_back();
         if (children[a].empty() && pieces[a].clean.size() == 1) {
             owns.back() = pieces[a].clean;
+            if (!Orientation(owns.back().front()))
+                ReversePath(owns.back().front());
             continue;
         }
         Clipper c;
