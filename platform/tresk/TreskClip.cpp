@@ -207,6 +207,15 @@ public:
     }
 
     const std::vector<uint32_t>& Parents(size_t j) const { return m_parents[j]; }
+    // The loops each loop directly holds.
+    std::vector<std::vector<uint32_t>> Children() const
+    {
+        std::vector<std::vector<uint32_t>> children(m_parents.size());
+        for (size_t j = 0; j < m_parents.size(); ++j)
+            for (const uint32_t p : m_parents[j])
+                children[p].push_back(uint32_t(j));
+        return children;
+    }
 
     // How many loops hold each loop.
     std::vector<size_t> depth;
@@ -355,14 +364,11 @@ void TreePaths(const PolyTree& tree, Paths& out)
 // (counter-clockwise) followed by its holes (clockwise), then the islands in those holes.
 void TreeOrder(const std::vector<Piece>& pieces, const CNesting& nest, Paths& region)
 {
-    std::vector<std::vector<uint32_t>> children(pieces.size());
+    const std::vector<std::vector<uint32_t>> children = nest.Children();
     std::vector<uint32_t> todo;
-    for (size_t j = 0; j < pieces.size(); ++j) {
+    for (size_t j = 0; j < pieces.size(); ++j)
         if (nest.Parents(j).empty())
             todo.push_back(uint32_t(j));
-        for (const uint32_t p : nest.Parents(j))
-            children[p].push_back(uint32_t(j));
-    }
     const auto put = [&](uint32_t k, bool outer) {
         region.push_back(pieces[k].clean.front());
         if (Orientation(region.back()) != outer)
@@ -411,10 +417,7 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
             all.Execute(ctUnion, region, pftPositive, pftPositive);
         return;
     }
-    std::vector<std::vector<uint32_t>> children(pieces.size());
-    for (size_t j = 0; j < pieces.size(); ++j)
-        for (const uint32_t p : nest.Parents(j))
-            children[p].push_back(uint32_t(j));
+    const std::vector<std::vector<uint32_t>> children = nest.Children();
     // Each adding loop's own area: the loop less the loops it directly holds, its loops in the
     // order of a result.
     std::vector<Paths> owns;
