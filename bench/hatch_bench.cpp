@@ -1,6 +1,8 @@
 // Hatching that grows with the job: 1000 letters (DejaVu Sans outlines, 5 mm, 40 by 25) hatched
 // at 0.05 mm, against only walking the same outlines (flatten, sum the lengths). The engine alone
-// and the whole hatch group (engine plus the fill's curves) are measured.
+// and the whole hatch group (engine plus the fill's curves) are measured. Then outlines that
+// cross each other, against the same outlines apart: the cost follows the outlines and their
+// crossings.
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/fill/HatchFill.h"
@@ -14,7 +16,9 @@
 #include <QPainterPath>
 #include <QRawFont>
 
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -166,6 +170,85 @@ void BM_ReHatchFillLetters(benchmark::State& state)
     state.counters["lines"] = n;
 }
 BENCHMARK(BM_ReHatchFillLetters)->Unit(benchmark::kMillisecond);
+
+// Outlines that cross, against the same count apart: n unit circles in a frame, strewn so they
+// cross (1) or set on a grid apart (0), hatched at 0.5 as one shape.
+std::vector<std::vector<Pt2d>> CircleOutlines(int n, bool crossing)
+{
+    std::vector<std::vector<Pt2d>> out;
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    const double pitch = 2.5, size = side * pitch;
+    std::mt19937 rng(74);
+    std::uniform_real_distribution<double> at(1.5, size - 1.5);
+    for (int k = 0; k < n; ++k) {
+        const Pt2d c = crossing ? Pt2d(at(rng), at(rng)) : Pt2d((k % side + 0.5) * pitch, (k / side + 0.5) * pitch);
+        std::vector<Pt2d> pts;
+        for (int i = 0; i < 64; ++i)
+            pts.emplace_back(c.x + std::cos(i * M_PI / 32), c.y + std::sin(i * M_PI / 32));
+        out.push_back(std::move(pts));
+    }
+    out.push_back({{-1, -1}, {size + 1, -1}, {size + 1, size + 1}, {-1, size + 1}});
+    return out;
+}
+
+// n concentric circles 0.01 apart from radius 1 on a plate, with a bar 0.6 wide across them
+// all (1) or without (0).
+std::vector<std::vector<Pt2d>> RingOutlines(int n, bool bar)
+{
+    std::vector<std::vector<Pt2d>> out;
+    const double outer = 1 + 0.01 * n;
+    for (int k = 1; k <= n; ++k) {
+        const double r = 1 + 0.01 * k;
+        // Flattened within 0.01, as the hatch flattens a drawn circle.
+        const int points = std::max(8, int(std::ceil(M_PI / std::acos(1 - std::min(0.01 / r, 1.0)))));
+        std::vector<Pt2d> pts;
+        for (int i = 0; i < points; ++i)
+            pts.emplace_back(r * std::cos(2 * M_PI * i / points), r * std::sin(2 * M_PI * i / points));
+        out.push_back(std::move(pts));
+    }
+    out.push_back({{-outer - 2, -outer - 2}, {outer + 2, -outer - 2}, {outer + 2, outer + 2}, {-outer - 2, outer + 2}});
+    if (bar)
+        out.push_back({{-outer - 1, -0.3}, {outer + 1, -0.3}, {outer + 1, 0.3}, {-outer - 1, 0.3}});
+    return out;
+}
+
+void HatchOutlines(benchmark::State& state, const std::vector<std::vector<Pt2d>>& outlines, double dist)
+{
+    CHatchParam b = Block();
+    b.m_dLineDist = dist;
+    b.m_nFlags |= HATCHF_ALLCALC;
+    size_t lines = 0;
+    for (auto _ : state) {
+        CHatchFill engine;
+        for (const auto& o : outlines)
+            engine.AddOutline(o, 0);
+        std::vector<FillPath> out;
+        engine.Fill(&b, 1, out);
+        lines = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["outlines"] = double(outlines.size());
+    state.counters["lines"] = double(lines);
+}
+
+// Args: outlines, crossing (1) or apart (0).
+void BM_HatchFramedCircles(benchmark::State& state)
+{
+    HatchOutlines(state, CircleOutlines(int(state.range(0)), state.range(1) != 0), 0.5);
+}
+BENCHMARK(BM_HatchFramedCircles)
+    ->ArgsProduct({{200, 1000, 5000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Args: circles, with the bar (1) or without (0). Not 5,000: concentric outlines, whose boxes
+// all meet, pass the fill's guard against piles (10,000,000 pairs) and are refused whole.
+void BM_HatchRingsWithBar(benchmark::State& state)
+{
+    HatchOutlines(state, RingOutlines(int(state.range(0)), state.range(1) != 0), 0.5);
+}
+BENCHMARK(BM_HatchRingsWithBar)
+    ->ArgsProduct({{200, 1000, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

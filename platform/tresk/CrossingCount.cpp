@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 namespace tresk {
 
@@ -37,6 +38,21 @@ bool Cross(const Edge& e, const Edge& f)
         return false;
     const int s3 = Side(f.a, f.b, e.a), s4 = Side(f.a, f.b, e.b);
     return s3 != 0 && s4 != 0 && s3 != s4;
+}
+
+// The closed segments meet: they cross, one ends on the other, or they overlap in one line.
+bool Meet(const Edge& e, const Edge& f)
+{
+    const int s1 = Side(e.a, e.b, f.a), s2 = Side(e.a, e.b, f.b);
+    const int s3 = Side(f.a, f.b, e.a), s4 = Side(f.a, f.b, e.b);
+    if (s1 * s2 > 0 || s3 * s4 > 0)
+        return false;
+    if (s1 != 0 || s2 != 0 || s3 != 0 || s4 != 0)
+        return true;
+    // In one line: their boxes overlap.
+    return std::max(std::min(e.a.X, e.b.X), std::min(f.a.X, f.b.X)) <= std::min(std::max(e.a.X, e.b.X), std::max(f.a.X, f.b.X))
+           && std::max(std::min(e.a.Y, e.b.Y), std::min(f.a.Y, f.b.Y))
+                  <= std::min(std::max(e.a.Y, e.b.Y), std::max(f.a.Y, f.b.Y));
 }
 
 bool Neighbours(const Edge& e, const Edge& f)
@@ -83,28 +99,36 @@ public:
     // The crossings, counted in the cell that holds each; limit + 1 once passed.
     size_t Count(CCrossingCount::Mode mode, size_t limit) const
     {
-        size_t found = 0, pairs = 0;
+        size_t found = 0;
+        const bool whole = ForEachPair([&](const Edge& e, const Edge& f, size_t cell) {
+            if (e.set == f.set && (mode == CCrossingCount::BETWEEN || Neighbours(e, f)))
+                return true;
+            if (!Cross(e, f) || CellOfCrossing(e, f) != cell)
+                return true;
+            return ++found <= limit;
+        });
+        return whole ? found : limit + 1;
+    }
+
+    // Calls fn(e, f, cell) for every two edges filed in one cell, until it returns false; false
+    // then, or when the pairs pass MAX_PAIRS.
+    template <typename Fn>
+    bool ForEachPair(Fn fn) const
+    {
+        size_t pairs = 0;
         for (size_t cell = 0; cell + 1 < m_start.size(); ++cell) {
             const size_t lo = m_start[cell], hi = m_start[cell + 1];
             if (hi - lo < 2)
                 continue;
             pairs += (hi - lo) * (hi - lo - 1) / 2;
             if (pairs > MAX_PAIRS)
-                return limit + 1;
-            for (size_t i = lo; i < hi; ++i) {
-                const Edge& e = m_edges[m_items[i]];
-                for (size_t j = i + 1; j < hi; ++j) {
-                    const Edge& f = m_edges[m_items[j]];
-                    if (e.set == f.set && (mode == CCrossingCount::BETWEEN || Neighbours(e, f)))
-                        continue;
-                    if (!Cross(e, f) || CellOfCrossing(e, f) != cell)
-                        continue;
-                    if (++found > limit)
-                        return limit + 1;
-                }
-            }
+                return false;
+            for (size_t i = lo; i < hi; ++i)
+                for (size_t j = i + 1; j < hi; ++j)
+                    if (!fn(m_edges[m_items[i]], m_edges[m_items[j]], cell))
+                        return false;
         }
-        return found;
+        return true;
     }
 
 private:
@@ -156,6 +180,30 @@ private:
     std::vector<uint32_t> m_items;
 };
 
+// The edges of the sets that keep(set, edge's box) takes, and the box of them all.
+template <typename Keep>
+std::vector<Edge> Edges(const std::vector<const Paths*>& sets, IntRect& all, Keep keep)
+{
+    std::vector<Edge> edges;
+    all = {0, 0, -1, -1};
+    for (uint32_t k = 0; k < sets.size(); ++k)
+        for (uint32_t p = 0; p < sets[k]->size(); ++p) {
+            const Path& path = (*sets[k])[p];
+            for (uint32_t i = 0; i < path.size(); ++i) {
+                const IntPoint& a = path[i];
+                const IntPoint& b = path[(i + 1) % path.size()];
+                const IntRect eb{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+                if (!keep(k, eb))
+                    continue;
+                all = edges.empty() ? eb
+                                    : IntRect{std::min(all.left, eb.left), std::min(all.top, eb.top),
+                                              std::max(all.right, eb.right), std::max(all.bottom, eb.bottom)};
+                edges.push_back({a, b, k, p, i, uint32_t(path.size())});
+            }
+        }
+    return edges;
+}
+
 } // namespace
 
 size_t CCrossingCount::Count(const std::vector<const Paths*>& sets, Mode mode, size_t limit)
@@ -166,37 +214,45 @@ size_t CCrossingCount::Count(const std::vector<const Paths*>& sets, Mode mode, s
     for (const Paths* s : sets)
         boxes.push_back(BoxOf(*s));
     // Between sets only edges that reach into another set's box can cross.
-    std::vector<Edge> edges;
-    IntRect all{0, 0, -1, -1};
-    bool first = true;
-    for (uint32_t k = 0; k < sets.size(); ++k) {
-        for (uint32_t p = 0; p < sets[k]->size(); ++p) {
-            const Path& path = (*sets[k])[p];
-            for (uint32_t i = 0; i < path.size(); ++i) {
-                const IntPoint& a = path[i];
-                const IntPoint& b = path[(i + 1) % path.size()];
-                const IntRect eb{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
-                bool reaches = mode == WITHIN;
-                for (size_t o = 0; o < boxes.size() && !reaches; ++o)
-                    reaches = o != k && BoxesMeet(eb, boxes[o]);
-                if (!reaches)
-                    continue;
-                edges.push_back({a, b, k, p, i, uint32_t(path.size())});
-                if (first) {
-                    all = eb;
-                    first = false;
-                }
-                all = {std::min(all.left, eb.left), std::min(all.top, eb.top), std::max(all.right, eb.right),
-                       std::max(all.bottom, eb.bottom)};
-            }
-        }
-    }
+    IntRect all;
+    const std::vector<Edge> edges = Edges(sets, all, [&](uint32_t k, const IntRect& eb) {
+        bool reaches = mode == WITHIN;
+        for (size_t o = 0; o < boxes.size() && !reaches; ++o)
+            reaches = o != k && BoxesMeet(eb, boxes[o]);
+        return reaches;
+    });
     if (edges.size() < 2)
         return 0;
     CGrid grid(edges, all);
     if (!grid.File())
         return limit + 1;
     return grid.Count(mode, limit);
+}
+
+bool CCrossingCount::Touching(const std::vector<const Paths*>& sets, std::vector<std::pair<uint32_t, uint32_t>>& pairs)
+{
+    pairs.clear();
+    IntRect all;
+    const std::vector<Edge> edges = Edges(sets, all, [](uint32_t, const IntRect&) { return true; });
+    if (edges.size() < 2)
+        return true;
+    CGrid grid(edges, all);
+    if (!grid.File())
+        return false;
+    std::unordered_set<uint64_t> seen;
+    const bool whole = grid.ForEachPair([&](const Edge& e, const Edge& f, size_t) {
+        if (e.set == f.set)
+            return true;
+        const uint64_t key = (uint64_t(std::min(e.set, f.set)) << 32) | std::max(e.set, f.set);
+        if (!seen.count(key) && Meet(e, f)) {
+            seen.insert(key);
+            pairs.emplace_back(std::min(e.set, f.set), std::max(e.set, f.set));
+        }
+        return true;
+    });
+    if (!whole)
+        pairs.clear();
+    return whole;
 }
 
 } // namespace tresk

@@ -2,7 +2,8 @@
 
 // Internal to tresk: how many points a clipping step would have to build where outlines cross,
 // counted before the step runs, so that work growing with the square of the input (a grid of
-// bars crossing bars) is refused instead of done.
+// bars crossing bars) is refused instead of done; and which outlines meet at all, on the same
+// grid of edges, so that only those are held against each other exactly.
 //
 // A crossing is a point inside two edges that cross (touching ends and overlapping collinear
 // edges are not counted). Edges of one set cross edges of the other sets; with Within, also
@@ -13,6 +14,8 @@
 #include <clipper.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tresk {
@@ -24,6 +27,11 @@ public:
 
     // The crossings among the sets, or limit + 1 once they pass limit (limit below SIZE_MAX).
     static size_t Count(const std::vector<const ClipperLib::Paths*>& sets, Mode mode, size_t limit);
+    // The pairs of sets (lower index first) whose outlines meet: cross, touch or run along each
+    // other. False, with no pairs, when the edges are piled too densely to tell within the work
+    // bound.
+    static bool Touching(const std::vector<const ClipperLib::Paths*>& sets,
+                         std::vector<std::pair<uint32_t, uint32_t>>& pairs);
 };
 
 } // namespace tresk

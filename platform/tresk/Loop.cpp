@@ -168,9 +168,14 @@ nc_Loop* nc_Loop::RebuildContour(nc_Loop* list, int /*mode*/)
     return Guarded(list, nullptr, [list]() -> LoopList {
         std::vector<Paths> regions;
         std::vector<int> tags;
-        ShapeRegions(list, regions, &tags);
+        std::vector<char> ordered;
+        ShapeRegions(list, regions, &tags, &ordered);
         LoopList result;
         for (size_t g = 0; g < regions.size(); ++g) {
+            if (ordered[g]) {
+                result.Append(LoopsFromPaths(regions[g], tags[g], list->m_dTol));
+                continue;
+            }
             Clipper c;
             c.StrictlySimple(true);
             c.AddPaths(regions[g], ptSubject, true);
@@ -200,11 +205,14 @@ struct LayerProgress
     nc_LayerWork* work = nullptr;
     double total = 1;
     double done = 0;
+    // The phase under way covers [from, from + part) of the share told: reading the layers,
+    // then merging them.
+    double from = 0, part = 1;
 
     bool Step(double points)
     {
         done += points;
-        return !fn || fn(std::min(1.0, done / std::max(total, 1.0)));
+        return !fn || fn(from + part * std::min(1.0, done / std::max(total, 1.0)));
     }
 
     // False, with the work over, when a step on the sets would pass the crossings left.
@@ -342,7 +350,10 @@ bool PrepareLayers(const std::vector<nc_Layer>& layers, const Pt2d& centre, Laye
         if (!progress.AffordLoops(loops))
             return false;
         LoopsRegion(loops, s.region);
-        if (!progress.Step(0))
+        double points = 0;
+        for (const nc_Loop* l : loops)
+            points += l->GetPtCount();
+        if (!progress.Step(points))
             return false;
         if (s.region.empty())
             continue;
@@ -466,9 +477,19 @@ nc_Loop* nc_Loop::LayerContours(std::vector<nc_Layer>& layers, const std::functi
     nc_Loop* result = NoThrow([&]() -> LoopList {
         std::vector<LayerShape> shapes;
         std::vector<std::vector<size_t>> groups;
+        // Reading each layer's loops (a union each) costs about what merging them costs where
+        // they lie apart; the share of the merge is known only once they are read.
         LayerProgress told{progress, work};
+        told.part = 0.5;
+        told.total = 0;
+        for (const nc_Layer& l : layers)
+            for (const nc_Loop* p = l.loops; p; p = p->GetNext())
+                told.total += p->GetPtCount();
         if (!PrepareLayers(layers, centre, told, shapes, groups))
             return {};
+        told.from = 0.5;
+        told.total = 1;
+        told.done = 0;
         std::vector<double> weight;
         for (const auto& g : groups) {
             weight.push_back(double(GroupPoints(shapes, g)) * MergePasses(g.size()));

@@ -11,13 +11,11 @@
 //
 // Regions: a loop encloses the area inside it whatever its direction; where a loop crosses
 // itself, every part it winds around counts (non-zero). Loops carry an integer tag, and the
-// loops that share a tag are one shape: within a shape a loop that lies inside an odd number
-// of the shape's other loops bounds a hole (a letter's counter, a ring's inner circle), while
-// loops that merely overlap add up. Where loops cross, they are taken from the largest to the
-// smallest: a loop lying wholly within the area the larger ones fill bounds a hole in the loops
-// around it, and any other loop adds its area, also over holes it crosses (a piece reaching
-// into a ring's hole fills, in the hole and on the ring alike). No closed loop is left empty
-// for touching or crossing another. Weld, subtract and intersect then work on whole shapes.
+// loops that share a tag are one shape, decided by how the loops lie and never by their sizes:
+// a loop lying wholly within an odd number of the shape's other loops cuts a hole, any other
+// adds; adding loops unite, and a hole is cut only from the loops that hold it (a letter's
+// counter, a ring's inner circle; two holes that cross stay holes, and an island in a hole adds
+// whatever crosses elsewhere). Weld, subtract and intersect then work on whole shapes.
 //
 // Results are clean loops: no crossings, outer loops counter-clockwise (Y up), holes
 // clockwise, each outer followed by its holes. All loops of one result share one tag, so the

@@ -1,11 +1,13 @@
 #include "platform/tresk/TreskClip.h"
 
 #include "platform/gometa/SectChain.h"
+#include "platform/tresk/CrossingCount.h"
 #include "platform/tresk/Loop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace tresk {
 
@@ -119,6 +121,7 @@ struct Piece
 {
     Paths clean;
     double area = 0.0;
+    double boxArea = 0.0;
     IntRect box{0, 0, 0, 0};
 };
 
@@ -150,15 +153,16 @@ double Perimeter(const Path& p)
     return len;
 }
 
-// What is left of a after cutting b away (or after intersecting it with b) holds more than
-// rounding slivers.
-bool MoreThanSlivers(const Paths& a, const Paths& b, ClipType op)
+// Inner lies within outer. The test is absolute: any piece of inner outside outer that is more
+// than a rounding sliver (a thin spike poking out, however small beside inner's area) means
+// inner reaches beyond it.
+bool Within(const Paths& inner, const Paths& outer)
 {
     Clipper c;
-    c.AddPaths(a, ptSubject, true);
-    c.AddPaths(b, ptClip, true);
+    c.AddPaths(inner, ptSubject, true);
+    c.AddPaths(outer, ptClip, true);
     PolyTree rest;
-    c.Execute(op, rest, pftNonZero, pftNonZero);
+    c.Execute(ctDifference, rest, pftNonZero, pftNonZero);
     for (PolyNode* n = rest.GetFirst(); n; n = n->GetNext()) {
         if (n->IsHole())
             continue;
@@ -168,132 +172,311 @@ bool MoreThanSlivers(const Paths& a, const Paths& b, ClipType op)
             perimeter += Perimeter(hole->Contour);
         }
         if (area * 2.0 > ROUNDING_WIDTH * perimeter)
-            return true;
+            return false;
     }
-    return false;
+    return true;
 }
 
-// Inner lies within the area. The test is absolute: any piece of inner outside it that is more
-// than a rounding sliver (a thin spike poking out, however small beside inner's area) means
-// inner reaches beyond it.
-bool Within(const Paths& inner, const Paths& area)
+// Which loops of one shape hold which. Loop c holds loop j when j lies wholly within c (and c
+// is not the same loop drawn again). Two loops whose outlines neither meet nor cross are nested
+// or apart, which one point of the inner one tells; only loops whose outlines meet need the
+// exact test. A loop's parents are the loops that hold it with no other between; the first in
+// order of size that holds it is one, and any other crosses that one.
+class CNesting
 {
-    return !MoreThanSlivers(inner, area, ctDifference);
-}
+public:
+    explicit CNesting(const std::vector<Piece>& pieces) : m_pieces(pieces), m_touch(pieces.size())
+    {
+        FindTouching();
+        const size_t n = pieces.size();
+        m_order.resize(n);
+        for (size_t k = 0; k < n; ++k)
+            m_order[k] = uint32_t(k);
+        std::sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) {
+            return pieces[a].boxArea != pieces[b].boxArea ? pieces[a].boxArea < pieces[b].boxArea
+                                                          : pieces[a].area < pieces[b].area;
+        });
+        for (const uint32_t k : m_order)
+            m_boxes.push_back(pieces[k].box);
+        m_parents.resize(n);
+        depth.assign(n, 0);
+        // Holders come later in the order: their depth is known when a loop's is counted.
+        for (size_t r = n; r-- > 0;) {
+            const uint32_t j = m_order[r];
+            FindParents(j, r);
+            depth[j] = CountHolders(j);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            apart = apart && m_touch[i].empty();
+            for (const uint32_t k : m_touch[i])
+                if (k > i && !Holds(i, k) && !Holds(k, i)) {
+                    laminar = false;
+                    addingMeet = addingMeet || (depth[i] % 2 == 0 && depth[k] % 2 == 0);
+                }
+        }
+    }
 
-// How the loops of one shape lie to each other.
-struct Nesting
-{
-    std::vector<std::vector<size_t>> around;   // the loops each loop lies within
-    std::vector<std::vector<size_t>> inside;   // the loops lying within each loop
-    // The larger loops each loop overlaps without lying within them, for loops that lie within
-    // some loop (only there can a crossing decide whether a loop cuts a hole).
-    std::vector<std::vector<size_t>> crossing;
-    bool anyCrossing = false;
+    const std::vector<uint32_t>& Parents(size_t j) const { return m_parents[j]; }
+    // The loops each loop directly holds.
+    std::vector<std::vector<uint32_t>> Children() const
+    {
+        std::vector<std::vector<uint32_t>> children(m_parents.size());
+        for (size_t j = 0; j < m_parents.size(); ++j)
+            for (const uint32_t p : m_parents[j])
+                children[p].push_back(uint32_t(j));
+        return children;
+    }
+
+    // How many loops hold each loop.
+    std::vector<size_t> depth;
+    // No two loops overlap without one holding the other, so the shape is the loops taken by
+    // the parity of their depth.
+    bool laminar = true;
+    // No two loops' outlines meet.
+    bool apart = true;
+    // Two adding loops meet, neither holding the other: their areas may overlap.
+    bool addingMeet = false;
+
+private:
+    static uint64_t Key(size_t a, size_t b) { return (uint64_t(a) << 32) | uint64_t(b); }
+
+    void FindTouching()
+    {
+        std::vector<const Paths*> sets;
+        for (const Piece& p : m_pieces)
+            sets.push_back(&p.clean);
+        std::vector<std::pair<uint32_t, uint32_t>> pairs;
+        const bool told = CCrossingCount::Touching(sets, pairs);
+        // A loop made of several outlines (one that crosses itself into parts) may overlap
+        // another without their outlines meeting, and so may loops the grid could not tell:
+        // they are held against every loop whose box meets theirs.
+        for (uint32_t i = 0; i < m_pieces.size(); ++i) {
+            if (told && m_pieces[i].clean.size() < 2)
+                continue;
+            for (uint32_t k = 0; k < m_pieces.size(); ++k)
+                if (k != i && (told || k > i) && BoxesMeet(m_pieces[i].box, m_pieces[k].box))
+                    pairs.emplace_back(std::min(i, k), std::max(i, k));
+        }
+        for (const auto& [a, b] : pairs) {
+            m_touch[a].push_back(b);
+            m_touch[b].push_back(a);
+        }
+        for (std::vector<uint32_t>& t : m_touch) {
+            std::sort(t.begin(), t.end());
+            t.erase(std::unique(t.begin(), t.end()), t.end());
+        }
+    }
+
+    bool Touch(size_t a, size_t b) const { return std::binary_search(m_touch[a].begin(), m_touch[a].end(), uint32_t(b)); }
+
+    bool Holds(size_t c, size_t j)
+    {
+        const Piece& outer = m_pieces[c];
+        const Piece& inner = m_pieces[j];
+        // Equal loops do not hold each other, so a loop drawn twice stays filled.
+        if (c == j || !(outer.area > inner.area) || !BoxInside(inner.box, outer.box))
+            return false;
+        if (!Touch(c, j))
+            return PointInPolygon(inner.clean.front().front(), outer.clean.front()) != 0;
+        const auto [it, added] = m_within.emplace(Key(c, j), false);
+        if (added)
+            it->second = Within(inner.clean, outer.clean);
+        return it->second;
+    }
+
+    void FindParents(uint32_t j, size_t rank)
+    {
+        // Loops of the same size cannot hold it (a halftone of equal dots skips to its frame).
+        while (rank + 1 < m_order.size() && m_pieces[m_order[rank + 1]].boxArea == m_pieces[j].boxArea
+               && m_pieces[m_order[rank + 1]].area == m_pieces[j].area)
+            ++rank;
+        uint32_t first = uint32_t(-1);
+        const IntRect& box = m_pieces[j].box;
+        for (size_t r = rank + 1; r < m_order.size(); ++r) {
+            if (BoxInside(box, m_boxes[r]) && Holds(m_order[r], j)) {
+                first = m_order[r];
+                break;
+            }
+        }
+        if (first == uint32_t(-1))
+            return;
+        std::vector<uint32_t> holders{first};
+        for (const uint32_t k : m_touch[first])
+            if (Holds(k, j))
+                holders.push_back(k);
+        for (const uint32_t u : holders) {
+            bool direct = true;
+            for (const uint32_t v : holders)
+                direct = direct && !Holds(u, v);
+            if (direct)
+                m_parents[j].push_back(u);
+        }
+    }
+
+    size_t CountHolders(uint32_t j)
+    {
+        const std::vector<uint32_t>& parents = m_parents[j];
+        if (parents.size() < 2)
+            return parents.empty() ? 0 : depth[parents.front()] + 1;
+        // Loops between crossing holders: every loop above each parent, counted once.
+        if (m_seen.size() != m_pieces.size())
+            m_seen.assign(m_pieces.size(), 0);
+        ++m_stamp;
+        size_t count = 0;
+        std::vector<uint32_t> todo(parents);
+        while (!todo.empty()) {
+            const uint32_t k = todo.back();
+            todo.pop_back();
+            if (m_seen[k] == m_stamp)
+                continue;
+            m_seen[k] = m_stamp;
+            ++count;
+            todo.insert(todo.end(), m_parents[k].begin(), m_parents[k].end());
+        }
+        return count;
+    }
+
+    const std::vector<Piece>& m_pieces;
+    std::vector<std::vector<uint32_t>> m_touch;   // the loops whose outlines meet each loop's
+    std::vector<uint32_t> m_order;                // by box size, then area
+    std::vector<IntRect> m_boxes;                 // the boxes in that order
+    std::vector<std::vector<uint32_t>> m_parents;
+    std::unordered_map<uint64_t, bool> m_within;
+    std::vector<size_t> m_seen;
+    size_t m_stamp = 0;
 };
 
-Nesting FindNesting(const std::vector<Piece>& pieces)
+// The loops of a solution tree as a result lists them: each outer loop (counter-clockwise)
+// followed by its holes (clockwise), then the loops inside those holes.
+void TreePaths(const PolyNode* outer, Paths& out)
 {
-    const size_t n = pieces.size();
-    Nesting nest;
-    nest.around.resize(n);
-    nest.inside.resize(n);
-    nest.crossing.resize(n);
-    // Equal loops do not hold each other, so a loop drawn twice stays filled.
-    const auto larger = [&](size_t i, size_t j) { return pieces[j].area > pieces[i].area ? j : i; };
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j) {
-            const size_t big = larger(i, j), small = big == i ? j : i;
-            if (pieces[big].area > pieces[small].area && BoxInside(pieces[small].box, pieces[big].box)
-                && Within(pieces[small].clean, pieces[big].clean)) {
-                nest.around[small].push_back(big);
-                nest.inside[big].push_back(small);
-            }
-        }
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j) {
-            const size_t big = larger(i, j), small = big == i ? j : i;
-            if (!(pieces[big].area > pieces[small].area) || nest.around[small].empty()
-                || !BoxesMeet(pieces[i].box, pieces[j].box)
-                || std::find(nest.around[small].begin(), nest.around[small].end(), big) != nest.around[small].end())
-                continue;
-            if (MoreThanSlivers(pieces[small].clean, pieces[big].clean, ctIntersection)) {
-                nest.crossing[small].push_back(big);
-                nest.anyCrossing = true;
-            }
-        }
-    return nest;
+    out.push_back(outer->Contour);
+    if (!Orientation(out.back()))
+        ReversePath(out.back());
+    for (const PolyNode* hole : outer->Childs) {
+        out.push_back(hole->Contour);
+        if (Orientation(out.back()))
+            ReversePath(out.back());
+    }
+    for (const PolyNode* hole : outer->Childs)
+        for (const PolyNode* island : hole->Childs)
+            TreePaths(island, out);
 }
 
-// The area of the adding loops among some, each less the holes that lie within it.
-Paths AddedArea(const std::vector<Piece>& pieces, const Nesting& nest, const std::vector<char>& adds,
-                const std::vector<size_t>& some)
+void TreePaths(const PolyTree& tree, Paths& out)
 {
-    Clipper all;
-    for (const size_t i : some) {
-        if (!adds[i])
+    for (const PolyNode* outer : tree.Childs)
+        if (!outer->IsOpen())
+            TreePaths(outer, out);
+}
+
+// Loops that are nested or apart, each one outline, as a result lists them: each outer loop
+// (counter-clockwise) followed by its holes (clockwise), then the islands in those holes.
+void TreeOrder(const std::vector<Piece>& pieces, const CNesting& nest, Paths& region)
+{
+    const std::vector<std::vector<uint32_t>> children = nest.Children();
+    std::vector<uint32_t> todo;
+    for (size_t j = 0; j < pieces.size(); ++j)
+        if (nest.Parents(j).empty())
+            todo.push_back(uint32_t(j));
+    const auto put = [&](uint32_t k, bool outer) {
+        region.push_back(pieces[k].clean.front());
+        if (Orientation(region.back()) != outer)
+            ReversePath(region.back());
+    };
+    std::reverse(todo.begin(), todo.end());
+    while (!todo.empty()) {
+        const uint32_t outer = todo.back();
+        todo.pop_back();
+        put(outer, true);
+        for (const uint32_t hole : children[outer]) {
+            put(hole, false);
+            todo.insert(todo.end(), children[hole].rbegin(), children[hole].rend());
+        }
+    }
+}
+
+// The shape of the loops: a loop held by an odd number of the others cuts a hole, any other
+// adds; adding loops unite, and each loses what lies within the loops it directly holds (so a
+// hole cuts only the loops that hold it, and an island in a hole adds again).
+void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths& region, bool* ordered)
+{
+    if (nest.apart && ordered
+        && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.clean.size() == 1; })) {
+        // Nested or apart, outlines meeting nowhere: the loops themselves in their order,
+        // without a union whose sweep would meet every ring of a target at every step.
+        TreeOrder(pieces, nest, region);
+        *ordered = true;
+        return;
+    }
+    if (nest.laminar) {
+        // Loops nested or apart: the loops wound by the parity of their depth. Where no
+        // outlines meet, they are the clean area as they stand.
+        Clipper all;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            Paths p = pieces[i].clean;
+            if (nest.depth[i] % 2)
+                for (Path& q : p)
+                    ReversePath(q);
+            if (nest.apart)
+                region.insert(region.end(), p.begin(), p.end());
+            else
+                all.AddPaths(p, ptSubject, true);
+        }
+        if (!nest.apart)
+            all.Execute(ctUnion, region, pftPositive, pftPositive);
+        return;
+    }
+    const std::vector<std::vector<uint32_t>> children = nest.Children();
+    // Each adding loop's own area: the loop less the loops it directly holds, its loops in the
+    // order of a result.
+    std::vector<Paths> owns;
+    for (size_t a = 0; a < pieces.size(); ++a) {
+        if (nest.depth[a] % 2)
             continue;
-        const auto holes = std::count_if(nest.inside[i].begin(), nest.inside[i].end(), [&](size_t j) { return !adds[j]; });
-        if (holes == 0) {
-            all.AddPaths(pieces[i].clean, ptSubject, true);
+        owns.emplace_back();
+        if (children[a].empty() && pieces[a].clean.size() == 1) {
+            owns.back() = pieces[a].clean;
+            if (!Orientation(owns.back().front()))
+                ReversePath(owns.back().front());
             continue;
         }
         Clipper c;
-        c.AddPaths(pieces[i].clean, ptSubject, true);
-        for (const size_t j : nest.inside[i])
-            if (!adds[j])
-                c.AddPaths(pieces[j].clean, ptClip, true);
-        Paths kept;
-        c.Execute(ctDifference, kept, pftNonZero, pftNonZero);
-        all.AddPaths(kept, ptSubject, true);
+        c.StrictlySimple(true);
+        c.AddPaths(pieces[a].clean, ptSubject, true);
+        for (const uint32_t k : children[a])
+            c.AddPaths(pieces[k].clean, ptClip, true);
+        PolyTree tree;
+        c.Execute(ctDifference, tree, pftNonZero, pftNonZero);
+        TreePaths(tree, owns.back());
     }
-    Paths area;
-    all.Execute(ctUnion, area, pftNonZero, pftNonZero);
-    return area;
-}
-
-// Loops that cross. Taken from the largest to the smallest, a loop that lies wholly within the
-// area the larger loops fill bounds a hole in the loops around it; any other loop adds its
-// area, also over the holes it crosses. A piece crossing into a ring's hole thus fills, while
-// the ring keeps its hole and a bar across a letter keeps the letter's counter.
-void CrossingRegion(const std::vector<Piece>& pieces, const Nesting& nest, Paths& region)
-{
-    const size_t n = pieces.size();
-    std::vector<size_t> order(n);
-    for (size_t k = 0; k < n; ++k)
-        order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pieces[a].area > pieces[b].area; });
-    std::vector<char> adds(n, 1);
-    for (const size_t i : order) {
-        // The larger loops that reach into this one: those around it and those it crosses.
-        std::vector<size_t> larger = nest.around[i];
-        larger.insert(larger.end(), nest.crossing[i].begin(), nest.crossing[i].end());
-        if (nest.crossing[i].empty()) {
-            // Filled under it where an adding loop around it holds no hole around it.
-            bool filled = false;
-            for (const size_t a : larger) {
-                bool holed = !adds[a];
-                for (const size_t c : larger)
-                    holed = holed || (!adds[c] && std::find(nest.inside[a].begin(), nest.inside[a].end(), c)
-                                                      != nest.inside[a].end());
-                filled = filled || !holed;
-            }
-            adds[i] = !filled;
-            continue;
-        }
-        adds[i] = !Within(pieces[i].clean, AddedArea(pieces, nest, adds, larger));
+    if (nest.addingMeet) {
+        Clipper all;
+        for (const Paths& own : owns)
+            all.AddPaths(own, ptSubject, true);
+        all.Execute(ctUnion, region, pftNonZero, pftNonZero);
+        return;
     }
-    order.assign(n, 0);
-    for (size_t k = 0; k < n; ++k)
-        order[k] = k;
-    region = AddedArea(pieces, nest, adds, order);
+    // Adding loops that overlap nowhere (rings with a bar across them, a frame with its holes)
+    // give their own areas side by side; where those meet nowhere, as a result lists them.
+    std::vector<const Paths*> sets;
+    for (Paths& own : owns) {
+        region.insert(region.end(), own.begin(), own.end());
+        sets.push_back(&own);
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> meet;
+    if (ordered)
+        *ordered = CCrossingCount::Touching(sets, meet) && meet.empty();
 }
 
 // strict: the region's loops also meet nowhere at a point (a pass that grows with the square
-// of a loop's points).
-void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool strict = true)
+// of a loop's points). ordered, when given, is set when the region is such loops already in
+// the order of a result (LoopsFromPaths takes them as they are).
+void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool strict = true, bool* ordered = nullptr)
 {
     region.clear();
+    if (ordered)
+        *ordered = false;
     std::vector<Piece> pieces;
     pieces.reserve(loops.size());
     Path path;
@@ -311,26 +494,15 @@ void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool s
         if (pc.clean.empty() || !(pc.area > 0.0))
             continue;
         pc.box = BoxOf(pc.clean);
+        pc.boxArea = double(pc.box.right - pc.box.left) * double(pc.box.bottom - pc.box.top);
         pieces.push_back(std::move(pc));
     }
     if (pieces.size() == 1) {
         region = std::move(pieces[0].clean);
         return;
     }
-    const Nesting nest = FindNesting(pieces);
-    if (nest.anyCrossing) {
-        CrossingRegion(pieces, nest, region);
-        return;
-    }
-    // Nothing crosses: a loop inside an odd number of the others bounds a hole.
-    Clipper c;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (nest.around[i].size() % 2)
-            for (Path& p : pieces[i].clean)
-                ReversePath(p);
-        c.AddPaths(pieces[i].clean, ptSubject, true);
-    }
-    c.Execute(ctUnion, region, pftPositive, pftPositive);
+    const CNesting nest(pieces);
+    NestedRegion(pieces, nest, region, strict ? ordered : nullptr);
 }
 
 void Emit(const Path& path, bool wantPositive, int tag, double tol, bool reverse, LoopList& out)
@@ -346,19 +518,9 @@ void Emit(const Path& path, bool wantPositive, int tag, double tol, bool reverse
     out.Append(nc_Loop::Create(pts, tag, tol));
 }
 
-void EmitOuter(const PolyNode* outer, int tag, double tol, bool reverse, LoopList& out)
-{
-    Emit(outer->Contour, true, tag, tol, reverse, out);
-    for (const PolyNode* hole : outer->Childs)
-        Emit(hole->Contour, false, tag, tol, reverse, out);
-    for (const PolyNode* hole : outer->Childs)
-        for (const PolyNode* island : hole->Childs)
-            EmitOuter(island, tag, tol, reverse, out);
-}
-
 } // namespace
 
-void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags)
+void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags, std::vector<char>* ordered)
 {
     regions.clear();
     std::map<int, size_t> index;
@@ -374,8 +536,14 @@ void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<
         groups[it->second].push_back(l);
     }
     regions.resize(groups.size());
-    for (size_t g = 0; g < groups.size(); ++g)
-        GroupRegion(groups[g], regions[g]);
+    if (ordered)
+        ordered->assign(groups.size(), 0);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        bool inOrder = false;
+        GroupRegion(groups[g], regions[g], true, &inOrder);
+        if (ordered)
+            (*ordered)[g] = inOrder;
+    }
     if (tags)
         *tags = order;
 }
@@ -410,13 +578,19 @@ nc_Loop* LoopList::Release()
     return head;
 }
 
-LoopList LoopsFromTree(const PolyTree& tree, int tag, double tol, bool reverse)
+LoopList LoopsFromPaths(const Paths& paths, int tag, double tol, bool reverse)
 {
     LoopList out;
-    for (const PolyNode* outer : tree.Childs)
-        if (!outer->IsOpen())
-            EmitOuter(outer, tag, tol, reverse, out);
+    for (const Path& p : paths)
+        Emit(p, Orientation(p), tag, tol, reverse, out);
     return out;
+}
+
+LoopList LoopsFromTree(const PolyTree& tree, int tag, double tol, bool reverse)
+{
+    Paths paths;
+    TreePaths(tree, paths);
+    return LoopsFromPaths(paths, tag, tol, reverse);
 }
 
 } // namespace tresk

@@ -41,8 +41,10 @@ Paths Combine(const Paths& a, const Paths& b, ClipperLib::ClipType op);
 // The area a polygon winds around (non-zero), as clean paths.
 void CleanRegion(const Path& path, Paths& region);
 // One clean region per tag (tags in order of first appearance), by the nesting rule of
-// Tresk.h; the tags go to tags.
-void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags = nullptr);
+// Tresk.h; the tags go to tags. ordered, when given, tells for each region whether its loops
+// meet nowhere and come already in the order of a result (LoopsFromPaths).
+void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags = nullptr,
+                  std::vector<char>* ordered = nullptr);
 // The loops as one shape by the nesting rule, as one region without crossings (its loops may
 // meet at a point).
 void LoopsRegion(const std::vector<const nc_Loop*>& loops, Paths& region);
@@ -73,6 +75,9 @@ private:
 // The loops of a solution tree: each outer loop followed by its holes, then the loops inside
 // those holes. reverse flips every loop (offsets of holes). Tagged tag, tolerance tol.
 LoopList LoopsFromTree(const ClipperLib::PolyTree& tree, int tag, double tol, bool reverse = false);
+// The loops of paths that are a result already, each in its own direction (reverse flips
+// every loop).
+LoopList LoopsFromPaths(const Paths& paths, int tag, double tol, bool reverse = false);
 
 // Runs op and gives its loops; Clipper's exceptions (range, memory) end as none, and the
 // LoopList op returns frees what it had built.

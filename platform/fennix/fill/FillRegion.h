@@ -6,9 +6,8 @@
 // A region is a list of clean polygons in document units: outer polygons counter-clockwise, each
 // followed by its holes (clockwise), then the islands inside those holes the same way. Outlines
 // become regions by the contour library's rule (Tresk.h): outlines with one tag make one shape,
-// in which a loop inside an odd number of the others bounds a hole and overlapping loops merge;
-// a loop that crosses others bounds a hole only where it lies wholly within what the larger
-// loops fill, so a piece reaching into a ring's hole fills, as an SVG renderer shows it.
+// in which an outline lying wholly within an odd number of the others cuts a hole from those
+// that hold it and any other adds.
 
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Pt2d.h"

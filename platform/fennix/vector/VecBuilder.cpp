@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -107,6 +108,17 @@ void CVecBuilder::SetTimeBudget(int ms)
     m_clock.start();
 }
 
+namespace {
+
+int s_nProgressMs = CVecBuilder::PROGRESS_MS;
+
+} // namespace
+
+int CVecBuilder::SetProgressInterval(int ms)
+{
+    return std::exchange(s_nProgressMs, ms);
+}
+
 bool CVecBuilder::Pulse()
 {
     if (m_bFailed)
@@ -118,7 +130,7 @@ bool CVecBuilder::Pulse()
         m_bOverBudget = true;
         return Fail();
     }
-    if (m_progress && now - m_nProgressAt >= PROGRESS_MS) {
+    if (m_progress && now - m_nProgressAt >= s_nProgressMs) {
         m_nProgressAt = now;
         if (!m_progress(m_dShare)) {
             m_bCancelled = true;

@@ -93,6 +93,10 @@ public:
     // with the share done (0 to 1 as the reader last set it, -1 while it has set none); when it
     // returns false the read ends and gives nothing (IsCancelled).
     static constexpr int PROGRESS_MS = 50;
+    // The least time between two progress calls (PROGRESS_MS unless set); tests set 0, so that
+    // every pulse reports and the shares told do not hang on the machine's speed. Gives the
+    // value it replaces.
+    static int SetProgressInterval(int ms);
     void SetProgress(std::function<bool(double)> fn) { m_progress = std::move(fn); }
     void SetShare(double share) { m_dShare = share; }
     // A point where a long read may end, for work that adds no sections (a reader's own

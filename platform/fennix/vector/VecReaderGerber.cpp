@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -40,6 +41,10 @@ constexpr size_t MAX_MACRO_STATEMENTS = 10'000;
 // mm: arcs of a macro flash become lines this close to them, well below any spot.
 constexpr double FLASH_TOL = 0.001;
 constexpr double PI = std::numbers::pi;
+// The work of a read beyond reading its text, in bytes' worth: a statement of a macro aperture
+// merged with the others when the aperture is defined, and drawn again at each flash.
+constexpr double MERGE_UNITS = 150;
+constexpr double FLASH_UNITS = 11;
 
 // One step of an aperture's outline, in mm relative to the flash point.
 struct ShapeStep
@@ -143,7 +148,9 @@ QString ShapeStepsText()
 // flatten to more points than MAX_MERGE_POINTS (counted before anything is built; the read
 // goes on counting them), when they cross at more points than MAX_MERGE_CROSSINGS, or when the
 // outline would take the apertures past maxSteps steps. False when the read is to end.
-bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t usedSteps, MergeUse& use, CVecBuilder& b)
+// share maps the part of the merge done (0 to 1) to the share of the read done.
+bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t usedSteps, MergeUse& use, CVecBuilder& b,
+                 const std::function<double(double)>& share)
 {
     const bool needed = pieces.size() > 1 || std::any_of(pieces.begin(), pieces.end(), [](const MacroPiece& p) {
         return p.clear;
@@ -161,8 +168,10 @@ bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t use
         return true;
     std::vector<nc_Layer> layers;
     layers.reserve(pieces.size());
+    // Building the pieces' loops takes about a tenth of the merge.
     for (const MacroPiece& p : pieces) {
         layers.push_back({PieceLoops(shape, p, 1), p.clear});
+        b.SetShare(share(0.1 * double(layers.size()) / double(pieces.size())));
         if (!b.Pulse()) {
             for (nc_Layer& l : layers)
                 nc_DeleteContours(l.loops);
@@ -173,8 +182,8 @@ bool MergePieces(Shape& shape, const std::vector<MacroPiece>& pieces, size_t use
     work.maxCrossings = MAX_MERGE_CROSSINGS - std::min(use.crossings, MAX_MERGE_CROSSINGS);
     nc_Loop* area = nc_Loop::LayerContours(
         layers,
-        [&b](double share) {
-            b.SetShare(share);
+        [&b, &share](double part) {
+            b.SetShare(share(0.1 + 0.9 * part));
             return b.Pulse();
         },
         Pt2d(), &work);
@@ -570,6 +579,82 @@ bool RunMacro(CShapePen& pen, const std::vector<std::string>& body, const std::v
     return true;
 }
 
+// The work a read will do beyond reading the text, in bytes' worth (MERGE_UNITS, FLASH_UNITS),
+// counted on the text alone: each macro aperture defined and each flash of one, by the
+// statements of its macro (a block replayed by step and repeat counts once).
+double ApertureWork(std::string_view s)
+{
+    std::map<std::string, double, std::less<>> statements;   // of each macro
+    std::map<long long, double> size;                        // statements of each aperture
+    std::string cmd, macro;
+    bool extended = false, inMacro = false;
+    double work = 0, selected = 0;
+    for (const char c : s) {
+        if (c == '%') {
+            inMacro = inMacro && !extended;
+            extended = !extended;
+            continue;
+        }
+        if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
+            continue;
+        if (c != '*') {
+            if (cmd.size() < 256)
+                cmd.push_back(c);
+            continue;
+        }
+        const std::string_view text(cmd);
+        if (extended && inMacro) {
+            statements[macro] += 1;
+        } else if (extended && text.substr(0, 2) == "AM") {
+            macro = std::string(text.substr(2));
+            statements[macro] = 0;
+            inMacro = true;
+        } else if (extended && text.substr(0, 3) == "ADD") {
+            size_t k = 3;
+            while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])))
+                ++k;
+            const auto it = statements.find(text.substr(k, text.find(',') == std::string_view::npos ? text.npos : text.find(',') - k));
+            const double n = it == statements.end() ? 0 : it->second;
+            if (k > 3 && k - 3 <= 9)
+                size[std::stoll(std::string(text.substr(3, k - 3)))] = n;
+            work += n * MERGE_UNITS;
+        } else if (!extended && text.substr(0, 3) != "G04") {
+            const size_t d = text.rfind('D');
+            if (d != text.npos && d + 1 < text.size() && d + 10 > text.size()
+                && std::all_of(text.begin() + long(d) + 1, text.end(), [](char x) { return std::isdigit(static_cast<unsigned char>(x)); })) {
+                const long long code = std::stoll(std::string(text.substr(d + 1)));
+                if (code >= 10)
+                    selected = size.count(code) ? size[code] : 0;
+                else if (code == 3)
+                    work += selected * FLASH_UNITS;
+            }
+        }
+        cmd.clear();
+    }
+    return work;
+}
+
+// The share of a read done: the bytes read and the apertures merged and flashed, against the
+// whole work the text announces; never going back.
+class CReadShare
+{
+public:
+    explicit CReadShare(std::string_view s) : m_dTotal(std::max(1.0, double(s.size()) + ApertureWork(s))) {}
+
+    // The read has reached byte at, with units of the step under way done.
+    double At(size_t at, double units = 0)
+    {
+        m_dShown = std::max(m_dShown, std::min(1.0, (double(at) + m_dDone + units) / m_dTotal));
+        return m_dShown;
+    }
+    void Done(double units) { m_dDone += units; }
+
+private:
+    double m_dTotal;
+    double m_dDone = 0;
+    double m_dShown = 0;
+};
+
 // The plotting state; step and repeat replays its block from a copy of it.
 struct GraphicsState
 {
@@ -606,7 +691,7 @@ struct RepeatBlock
 class CGerberParser
 {
 public:
-    explicit CGerberParser(CVecBuilder& out) : m_b(out) {}
+    CGerberParser(CVecBuilder& out, std::string_view s) : m_b(out), m_share(s) {}
     bool Run(std::string_view s);
 
 private:
@@ -624,8 +709,11 @@ private:
     bool EndContour();
 
     CVecBuilder& m_b;
+    CReadShare m_share;
+    size_t m_nAt = 0;        // the byte the read has reached
     GraphicsState m_gs;
     std::map<int, Shape> m_apertures;
+    std::map<int, double> m_apertureWork;   // flashing each aperture, in bytes' worth
     size_t m_nShapeSteps = 0;
     size_t m_nMacroWork = 0;
     MergeUse m_mergeUse;
@@ -806,8 +894,14 @@ bool CGerberParser::DefineAperture(std::string_view cmd)
     if (m_nMacroWork > MAX_MACRO_WORK)
         return m_b.PassLimit(gf_Str(QStringLiteral("GERBER_LIMIT_MACROWORK"), QStringLiteral("Bytes of macro statements run")),
                              double(m_nMacroWork), double(MAX_MACRO_WORK), true);
-    if (ok && !MergePieces(shape, pieces, used, m_mergeUse, m_b))
+    const auto macro = m_macros.find(name);
+    const double statements = macro == m_macros.end() ? 0.0 : double(macro->second.size());
+    const double units = statements * MERGE_UNITS;
+    if (ok && !MergePieces(shape, pieces, used, m_mergeUse, m_b, [&](double part) { return m_share.At(m_nAt, part * units); }))
         return false;
+    m_share.Done(units);
+    if (codeOk)
+        m_apertureWork[int(code)] = statements * FLASH_UNITS;
     if (it != m_apertures.end()) {
         m_nShapeSteps -= replaced;
         m_apertures.erase(it);
@@ -906,7 +1000,11 @@ bool CGerberParser::Flash(const Pt2d& p)
     if (it == m_apertures.end())
         return true;
     const Shape& shape = it->second;
-    return EmitSteps(m_b, shape.data(), shape.data() + shape.size(), p);
+    if (!EmitSteps(m_b, shape.data(), shape.data() + shape.size(), p))
+        return false;
+    m_share.Done(m_apertureWork[m_gs.aperture]);
+    m_b.SetShare(m_share.At(m_nAt));
+    return true;
 }
 
 // Single quadrant: I and J are unsigned; the centre is the one of the four candidates that gives
@@ -1077,7 +1175,8 @@ bool CGerberParser::Run(std::string_view s)
                 return false;
             continue;
         }
-        m_b.SetShare(double(k) / double(s.size()));
+        m_nAt = k;
+        m_b.SetShare(m_share.At(k));
         if (!m_b.Pulse() || !Handle(extended ? BLOCK_EXTENDED : BLOCK_WORD, cmd))
             return false;
         cmd.clear();
@@ -1093,8 +1192,9 @@ bool CGerberParser::Run(std::string_view s)
 
 int CVecReaderGerber::Read(const QByteArray& data, CVecBuilder& out, int& error)
 {
-    CGerberParser parser(out);
-    if (!parser.Run(std::string_view(data.constData(), size_t(data.size())))) {
+    const std::string_view text(data.constData(), size_t(data.size()));
+    CGerberParser parser(out, text);
+    if (!parser.Run(text)) {
         error = VECERR_DAMAGED;
         out.Fail();
         return 0;

@@ -553,6 +553,64 @@ TEST(HatchFill, LoopPokingOutByASpikeAddsUpWithAllCalc)
     EXPECT_TRUE(middle);
 }
 
+// A tag with a keyring hole and a ribbon drawn across both: the ribbon lies wholly within the
+// tag only, so with "All calc" it is a hole like the keyring's, for every line type, cross
+// hatch, border loops, rings and the spiral; without it each outline is filled by itself.
+TEST(HatchFill, ARibbonAcrossAHoleIsAHoleForEveryFill)
+{
+    const std::vector<std::vector<Pt2d>> tag = {
+        {{0, 0}, {30, 0}, {30, 16}, {0, 16}}, Circle({4, 8}, 2.5, 360), {{1, 6.5}, {21, 6.5}, {21, 9.5}, {1, 9.5}}};
+    // Points of the paths, every 0.05 along them, deeper than 0.05 within the ribbon or the hole.
+    const auto inHoles = [](const std::vector<FillPath>& out) {
+        int n = 0;
+        for (const FillPath& p : out)
+            for (size_t k = 0; k + 1 < p.m_pts.size(); ++k) {
+                const int steps = 1 + int(p.m_pts[k].Distance(p.m_pts[k + 1]) / 0.05);
+                for (int i = 0; i <= steps; ++i) {
+                    const Pt2d q = p.m_pts[k] + (p.m_pts[k + 1] - p.m_pts[k]) * (double(i) / steps);
+                    n += (q.x > 1.05 && q.x < 20.95 && q.y > 6.55 && q.y < 9.45) || q.Distance(Pt2d(4, 8)) < 2.45;
+                }
+            }
+        return n;
+    };
+    const auto lines = [](int flags) {
+        CHatchParam b = Block(HATCHF_ALLCALC | flags);
+        b.m_dLineDist = 0.1;
+        b.m_dAngle = 30;
+        return b;
+    };
+    CHatchParam loops = lines(0);
+    loops.m_nLoopNum = 3;
+    loops.m_dLoopDist = 0.2;
+    const struct
+    {
+        const char* name;
+        CHatchParam block;
+    } cases[] = {
+        {"one way", lines(0)},
+        {"back and forth", lines(HATCHF_BIDIR)},
+        {"joined", lines(HATCHF_JOINED)},
+        {"joined piece by piece", lines(HATCHF_JOINED | HATCHF_TYPE4)},
+        {"rings", lines(HATCHF_RING)},
+        {"cross", lines(HATCHF_CROSS)},
+        {"border loops and edge", loops},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto out = Hatch(tag, c.block);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(inHoles(out), 0);
+    }
+    // One way lines 0.1 apart cover the tag less the ribbon and the hole they share.
+    const double area = 480 - (60 + M_PI * 2.5 * 2.5 - 2 * (1.5 * 2 + 6.25 * std::asin(0.6)));
+    EXPECT_NEAR(LineLength(Hatch(tag, lines(0))) * 0.1, area, 1.5);
+    const auto spiral = Spiral(tag, SpiralParam(0, 0.2, 0.2, 0, 0));
+    ASSERT_FALSE(spiral.empty());
+    EXPECT_EQ(inHoles(spiral), 0);
+    // Without "All calc" each outline is filled by itself.
+    EXPECT_GT(inHoles(Hatch(tag, Block(0), true)), 0);
+}
+
 TEST(HatchFill, NegativeEdgeOffsetGrowsToTheUnionOfThePieces)
 {
     // A frame with an island in its hole, grown by 4: the hole shrinks to 14..26 and the island

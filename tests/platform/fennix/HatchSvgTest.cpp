@@ -349,11 +349,17 @@ TEST_F(HatchSvgTest, DrawnObjectsFillAsTheSameDrawingImported)
                        *hatch);
     }
     {
+        // Drawn outlines fill by how they lie: the triangle lies wholly within the ring's outer
+        // circle only, so it is a hole cut from the ring, across the ring's hole too.
         SCOPED_TRACE("ring, T, triangle and dot drawn one by one");
         auto hatch = Hatch({DrawnCircle(15, 15, 14), DrawnCircle(15, 15, 11),
                             DrawnPolygon({{8, 8}, {22, 8}, {22, 11}, {16.5, 11}, {16.5, 23}, {13.5, 23}, {13.5, 11}, {8, 11}}),
                             DrawnPolygon({{19, 16}, {24, 23}, {19, 23}}), DrawnCircle(10, 19, 2.2)});
-        ExpectSameFill(Render(RING_T_TRIANGLE), *hatch);
+        ExpectSameFill(Render(R"(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="15" cy="15" r="14"/><circle cx="15" cy="15" r="11" fill="white"/>
+  <path fill="white" d="M19,16 L24,23 L19,23 Z"/>
+  <path d="M8,8 L22,8 L22,11 L16.5,11 L16.5,23 L13.5,23 L13.5,11 L8,11 Z"/><circle cx="10" cy="19" r="2.2"/></svg>)"),
+                       *hatch);
     }
 }
 

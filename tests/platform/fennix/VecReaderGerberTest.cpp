@@ -2,6 +2,7 @@
 // step and repeat, the number format, and damaged parts. Each fixture is checked against the shape
 // it draws by the format's rules: its box, its path length and its closed outlines in mm.
 
+#include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
@@ -12,6 +13,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -443,6 +445,37 @@ TEST(VecReaderGerberTest, ProgressIsReportedAndCancelEndsTheRead)
         EXPECT_LE(share, 1.0);
     }
     EXPECT_FALSE(CVecImport::ErrorText(VECERR_CANCELLED).isEmpty());
+}
+
+// The share told moves with the work left: the 4,000 pieces of a macro are merged when its
+// aperture is defined, after its text is read, and drawn again at each flash (past the limit
+// at 12, still counted). Told at every pulse, the shares never go back, never leap by a tenth
+// and end near the whole.
+TEST(VecReaderGerberTest, ProgressMovesWithTheWorkLeft)
+{
+    const int interval = CVecBuilder::SetProgressInterval(0);
+    for (const int flashes : {4, 12}) {
+        SCOPED_TRACE(flashes);
+        std::vector<double> shares;
+        VecReadOptions opt;
+        opt.m_progress = [&](double share) {
+            shares.push_back(share);
+            return true;
+        };
+        VecReadResult r;
+        CVecImport::ReadData(VECFMT_GERBER, LongGerber(4000, 1, flashes), opt, r);
+        ASSERT_GT(shares.size(), 100u);
+        EXPECT_GE(shares.front(), 0.0);
+        double leap = 0;
+        for (size_t k = 1; k < shares.size(); ++k) {
+            ASSERT_GE(shares[k], shares[k - 1]) << "report " << k;
+            leap = std::max(leap, shares[k] - shares[k - 1]);
+        }
+        EXPECT_LT(leap, 0.1);
+        EXPECT_GT(shares.back(), 0.9);
+        EXPECT_LE(shares.back(), 1.0);
+    }
+    CVecBuilder::SetProgressInterval(interval);
 }
 
 TEST(VecReaderGerberTest, RunawayRepeatsAndMacrosAreRefused)
