@@ -141,6 +141,7 @@ CEntity::CEntity(const CEntity& other)
       m_nPen(other.m_nPen),
       m_strName(other.m_strName),
       m_nState(other.m_nState),
+      m_nValueKey(other.m_nValueKey),
       m_box(other.m_box),
       m_arrayBox(other.m_arrayBox)
 {
