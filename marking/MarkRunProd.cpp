@@ -770,8 +770,8 @@ int CMarkRun::WriteMarksDone()
 
 namespace {
 
-// The values a part marks, as the operator reads them: each text once, by its name when it
-// has one.
+// The values a part marks, as the operator reads them: each text once, by its name, or its
+// kind and place, with its values (each copy's of an array).
 QString PartValues(const std::vector<CZelDev::TextMark>& marks)
 {
     QStringList out;
@@ -782,7 +782,8 @@ QString PartValues(const std::vector<CZelDev::TextMark>& marks)
         seen.push_back(m.ent);
         QString v = m.value;
         v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        out << (m.ent->GetName().isEmpty() ? v : QStringLiteral("%1 \"%2\"").arg(m.ent->GetName(), v));
+        const QString object = m.ent->GetName().isEmpty() ? gf_TextLabel(m.ent) : m.ent->GetName();
+        out << QStringLiteral("%1 \"%2\"").arg(object, v);
     }
     return out.join(QStringLiteral(", "));
 }

@@ -53,6 +53,17 @@
 
 namespace {
 
+// The values a message names, without the objects that hold them: of `object "value", ...`
+// the quoted values joined by ", "; a text without quotes as it is.
+QString ValuesNamed(const QString& told)
+{
+    QStringList values;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\"([^\"]*)\"")).globalMatch(told);
+    while (it.hasNext())
+        values << it.next().captured(1);
+    return values.isEmpty() ? told : values.join(QStringLiteral(", "));
+}
+
 struct MessageUi : CMarkRunUi
 {
     QStringList texts;
@@ -1972,7 +1983,7 @@ protected:
     {
         std::set<int> out;
         const QRegularExpression number(QStringLiteral("(\\d+)"));
-        auto first = [&](const QString& values) { return number.match(values).captured(1).toInt(); };
+        auto first = [&](const QString& values) { return number.match(ValuesNamed(values)).captured(1).toInt(); };
         for (const QString& t : told) {
             const QRegularExpressionMatch one =
                 QRegularExpression(QStringLiteral("marked the part with the values (.+): they stay used")).match(t);
@@ -2894,11 +2905,11 @@ protected:
             const QRegularExpressionMatch range =
                 QRegularExpression(QStringLiteral("the values from (.+) to (.+) may have been marked")).match(t);
             if (range.hasMatch())
-                return {range.captured(1), range.captured(2)};
+                return {ValuesNamed(range.captured(1)), ValuesNamed(range.captured(2))};
             const QRegularExpressionMatch one =
                 QRegularExpression(QStringLiteral("marked the part with the values (.+): they stay used")).match(t);
             if (one.hasMatch())
-                return {one.captured(1), one.captured(1)};
+                return {ValuesNamed(one.captured(1)), ValuesNamed(one.captured(1))};
         }
         return {};
     }
@@ -3020,7 +3031,8 @@ protected:
 
 // The line stands (no start input comes) while a counted run writes 44 parts ahead; the board
 // is lost while the 45th part's barcode is written, after its text: the values from SN1004,
-// 5004, 348 to SN1048, 5048, 348 stay used, every text goes on from the next part, and a
+// 5004, 348 to SN1048, 5048, 348 stay used (the message and the save question name them all),
+// every text goes on from the next part, and a
 // second loss the same way keeps them in step again. The next plain run marks SN1117 with 5117.
 TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
 {
@@ -3032,6 +3044,7 @@ TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
         SCOPED_TRACE("from SN" + std::to_string(loss.from));
         sim->ClearTrace();
         ui.texts.clear();
+        fennix->GetRunValues().Clear();
         // Room for every part ahead.
         sim->SetListCapacity(1 << 20);
         bool tight = false;
@@ -3058,12 +3071,21 @@ TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
         sim->SetListCapacity(65536);
         EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty()) << "the line never came";
         ASSERT_EQ(ui.texts.size(), 1);
-        const QString range = QStringLiteral("the values from SN%1, %2, 348 to SN%3, %4, 348 may have been marked")
-                                  .arg(loss.from)
-                                  .arg(loss.from + APART)
-                                  .arg(lastWhole + 1)
-                                  .arg(lastWhole + 1 + APART);
-        EXPECT_TRUE(ui.texts[0].contains(range)) << ui.texts[0].toStdString();
+        // Each text named by its object: the text, the barcode and the date by their kind and place.
+        const QRegularExpressionMatch range =
+            QRegularExpression(QStringLiteral("the values from (Text at .+) to (Text at .+) may have been marked"))
+                .match(ui.texts[0]);
+        ASSERT_TRUE(range.hasMatch()) << ui.texts[0].toStdString();
+        EXPECT_EQ(ValuesNamed(range.captured(1)), QStringLiteral("SN%1, %2, 348").arg(loss.from).arg(loss.from + APART));
+        EXPECT_EQ(ValuesNamed(range.captured(2)),
+                  QStringLiteral("SN%1, %2, 348").arg(lastWhole + 1).arg(lastWhole + 1 + APART));
+        EXPECT_TRUE(range.captured(1).contains(QLatin1String(", Barcode at "))) << ui.texts[0].toStdString();
+        // The save question names the same values, the part being written when the board was
+        // lost included.
+        EXPECT_EQ(fennix->GetRunValues().Ranges(),
+                  (QStringList{QStringLiteral("SN%1 to SN%2").arg(loss.from).arg(lastWhole + 1),
+                               QStringLiteral("%1 to %2").arg(loss.from + APART).arg(lastWhole + 1 + APART),
+                               QStringLiteral("348")}));
         EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("Parts marked in this run: 0."))) << ui.texts[0].toStdString();
         EXPECT_EQ(text->m_strSnCur, QString::number(lastWhole + 2));
         EXPECT_EQ(barcode->m_strSnCur, QString::number(lastWhole + 2 + APART));
@@ -3545,5 +3567,31 @@ TEST_F(InStepTest, ARunRefusedBeforeAnyMarkChangesNoObject)
         EXPECT_EQ(Serial(0), FIRST);
         EXPECT_EQ(dev->m_bDocChanged, 0);
         EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+    }
+}
+
+// Grouped, "A" and "B" go past the edge the same way: the parts inside the field are marked,
+// the part past it is refused whole, naming the text in the group that reaches past the edge
+// with its value.
+TEST_F(FieldEdgeSweepTest, ATextInAGroupPastTheFieldIsNamedWithItsValue)
+{
+    text->Remove();
+    second->Remove();
+    auto group = std::make_unique<CEntGroup>();
+    ASSERT_TRUE(text->InsertToChildTail(group.get()));
+    ASSERT_TRUE(second->InsertToChildTail(group.get()));
+    CEntity* held = group.get();
+    ASSERT_TRUE(group.release()->InsertToChildTail(fennix.get()));
+    for (const FieldKind& k : {FIELD_KINDS[0], FIELD_KINDS[2], FIELD_KINDS[6]}) {
+        SCOPED_TRACE(k.name);
+        From(111);
+        held->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        EXPECT_EQ(RunField(k), ZEL_ERR_INVALID_PARAM);
+        EXPECT_EQ(MarkedValues(), Fitting(111));
+        EXPECT_EQ(Marked(), Fitting(111).join('\n').toUtf8() + '\n');
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].startsWith(QStringLiteral("3 parts marked; the next value %1 of \"B\" (").arg(111 + 3 * STEP)))
+            << ui.texts[0].toStdString();
     }
 }
