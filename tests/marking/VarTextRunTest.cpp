@@ -3595,3 +3595,28 @@ TEST_F(FieldEdgeSweepTest, ATextInAGroupPastTheFieldIsNamedWithItsValue)
             << ui.texts[0].toStdString();
     }
 }
+
+// "Check marked" holds for a text in a group as at the top: a value its export file holds
+// already stops the run with the message before anything of the part is marked, in every kind
+// of run, and nothing is named as used.
+TEST_F(NestedTextTest, AGroupedTextsMarkedValueStopsTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(Hold(GROUP));
+    text->m_bCheckMarked = 1;
+    Reset();
+    ASSERT_EQ(RunTwo(RUNS[0]), 0);
+    const QByteArray exported = Marked();
+    ASSERT_FALSE(exported.isEmpty());
+    for (const KindSetting& k : RUNS) {
+        SCOPED_TRACE(k.name);
+        Reset();
+        ASSERT_TRUE(workDir.writeFile("marked.txt", exported));
+        EXPECT_EQ(RunTwo(k), ZEL_ERR_USERSTOPMARK);
+        EXPECT_TRUE(MarkedValues().isEmpty());
+        EXPECT_EQ(Marked(), exported);
+        EXPECT_EQ(text->m_strSnCur, QStringLiteral("1"));
+        EXPECT_EQ(second->m_strSnCur, QStringLiteral("1"));
+        EXPECT_TRUE(ui.texts.join(' ').contains(QLatin1String("is already marked!"))) << ui.texts.join(' ').toStdString();
+        EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+    }
+}
