@@ -1,3 +1,4 @@
+#include "app/UnitChange.h"
 #include "commands/CmdArray.h"
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
@@ -2096,9 +2097,10 @@ protected:
         sim->ClearTrace();
     }
 
-    // Every kind of run from reset(), stopped at each of its pumps in turn (one command of the
-    // board between two pumps), then check(where).
-    void SweepStops(const std::function<void()>& reset, const std::function<void(const std::string&)>& check)
+    // Every kind of run from reset(), stopped at each stride-th of its pumps in turn (one command
+    // of the board between two pumps), then check(where).
+    void SweepStops(const std::function<void()>& reset, const std::function<void(const std::string&)>& check,
+                    int stride = 1)
     {
         sim->SetChunk(1);
         for (const KindCase& c : KINDS) {
@@ -2110,7 +2112,7 @@ protected:
                 return false;
             });
             ASSERT_GT(pumps, 10);
-            for (int k = 1; k <= pumps; ++k) {
+            for (int k = 1; k <= pumps; k += stride) {
                 reset();
                 int n = 0;
                 RunOnce(c.kind, [&] { return ++n >= k; });
@@ -3279,8 +3281,10 @@ protected:
         {"counted", COUNTED, 0, 0, true, false},
         {"counted, start input in the list", COUNTED, 0, 0, true, true},
         {"by input", BY_INPUT, 0, 0, false, false},
+        {"by input, object by object", BY_INPUT, 1, 0, false, false},
         {"fly by part", FLY, 0, 0, false, false},
         {"fly by part, continuous", FLY_CONTINUOUS, 0, 0, true, false},
+        {"fly by object", FLY, 1, 1, false, false},
         {"fly by object, continuous", FLY_CONTINUOUS, 1, 1, true, false},
         {"fly by character, continuous", FLY_CONTINUOUS, 1, 0, true, false},
     };
@@ -3438,10 +3442,15 @@ TEST_F(NestedTextTest, TextsAnywhereInAPartStepInEveryKindOfRun)
 TEST_F(NestedTextTest, AStopAtAnyMomentGivesAGroupedTextsValuesBack)
 {
     ASSERT_NO_FATAL_FAILURE(Hold(GROUP));
-    SweepStops([this] { Reset(); }, [this](const std::string& where) {
-        ExpectEveryValueOnce(where);
-        ExpectRecordedAsExported();
-    });
+    // The take-back is the one for texts at the top (swept at every pump there): a few moments
+    // of each kind keep the sweep short.
+    SweepStops(
+        [this] { Reset(); },
+        [this](const std::string& where) {
+            ExpectEveryValueOnce(where);
+            ExpectRecordedAsExported();
+        },
+        3);
 }
 
 // Each copy the Array command made marks values of its own, every fourth: the save question
@@ -3488,16 +3497,20 @@ TEST_F(PartValuesTest, ATextIsNamedOnceOverEditsAndApartFromCopies)
     text->SetName(QStringLiteral("SN"));
     Restart();
     EXPECT_EQ(RunKind(1, 0, 0), 0);
-    for (int edit = 0; edit < 2; ++edit) {
-        fennix->BeginUndo(QStringLiteral("Edit"));
-        std::unique_ptr<CEntity> copy(text->GetTreeCopy());
-        copy->Transform(CMatrix2d().Move(1.0, 0.0));
-        ASSERT_TRUE(text->UD_Replace(copy.get()));
-        text = static_cast<CEntText*>(copy.release());
-        serial = text;
-        fennix->EndUndo();
-        EXPECT_EQ(RunKind(1, 0, 0), 0);
-    }
+    // A page's edit.
+    fennix->BeginUndo(QStringLiteral("Edit"));
+    std::unique_ptr<CEntity> copy(text->GetTreeCopy());
+    copy->Transform(CMatrix2d().Move(1.0, 0.0));
+    ASSERT_TRUE(text->UD_Replace(copy.get()));
+    text = static_cast<CEntText*>(copy.release());
+    fennix->EndUndo();
+    EXPECT_EQ(RunKind(1, 0, 0), 0);
+    // The document to inches (unit 1) and back to millimetres.
+    for (const int unit : {1, 0})
+        ASSERT_EQ(ChangeDocUnitTo(fennix.get(), unit), 1);
+    text = static_cast<CEntText*>(fennix->GetChildHead());
+    serial = text;
+    EXPECT_EQ(RunKind(1, 0, 0), 0);
     EXPECT_EQ(fennix->GetRunValues().Lines(), QStringList{"\"SN\": 1 to 3"});
 
     std::unique_ptr<CEntity> beside(text->GetTreeCopy());
