@@ -744,15 +744,15 @@ void CMarkRun::UseWholeOpenPart()
             texts.push_back(m.ent);
     // The texts it did not reach yet take their values too, so that every text of the line
     // goes on from the same part.
+    const auto& marks = m_pZelDev->m_partTexts;
+    auto reached = [&marks](const CEntity* t) {
+        return std::any_of(marks.begin(), marks.end(), [t](const CZelDev::TextMark& m) { return m.ent == t; });
+    };
     for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
         if (TakesPart(ent))
-            for (CEntity* t : gf_GetVarTexts(ent)) {
-                const auto& marks = m_pZelDev->m_partTexts;
-                if (RollbackText(t) && std::none_of(marks.begin(), marks.end(), [t](const CZelDev::TextMark& m) {
-                        return m.ent == t;
-                    }) && std::find(texts.begin(), texts.end(), t) == texts.end())
+            for (CEntity* t : gf_GetVarTexts(ent))
+                if (RollbackText(t) && !reached(t))
                     texts.push_back(t);
-            }
     for (CEntity* t : texts)
         m_pZelDev->UseTextValues(t);
 }
