@@ -34,6 +34,8 @@
 namespace {
 
 constexpr int LOOK_AHEAD_PARTS = 256;
+// Longer values of a part are cut in what the operator reads.
+constexpr int MAX_SHOWN_CHARS = 60;
 constexpr int ZEL_ERR_FLYTEXTLONG = 200;
 
 bool IsTextType(int type)
@@ -782,8 +784,16 @@ QString PartValues(const std::vector<CZelDev::TextMark>& marks)
         seen.push_back(m.ent);
         QString v = m.value;
         v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (v.size() > MAX_SHOWN_CHARS)
+            v = v.left(MAX_SHOWN_CHARS - 3) + QStringLiteral("...");
         const QString object = m.ent->GetName().isEmpty() ? gf_TextLabel(m.ent) : m.ent->GetName();
         out << QStringLiteral("%1 \"%2\"").arg(object, v);
+    }
+    // The message box stays within the screen however many texts a part has.
+    if (out.size() > CRunValues::MAX_TEXT_LINES) {
+        const qsizetype more = out.size() - (CRunValues::MAX_TEXT_LINES - 1);
+        out = out.mid(0, CRunValues::MAX_TEXT_LINES - 1);
+        out << gf_Str(QStringLiteral("RUNVALUES_MORE"), QStringLiteral("... and %1 more texts")).arg(more);
     }
     return out.join(QStringLiteral(", "));
 }

@@ -65,6 +65,18 @@ QString ValuesNamed(const QString& told)
     return values.isEmpty() ? told : values.join(QStringLiteral(", "));
 }
 
+// The size of a message box showing text, as the operator sees it (laid out and wrapped).
+QSize ShownBoxSize(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvex"), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.show();
+    QCoreApplication::processEvents();
+    const QSize size = box.size();
+    box.hide();
+    return size;
+}
+
 struct MessageUi : CMarkRunUi
 {
     QStringList texts;
@@ -3552,10 +3564,9 @@ TEST_F(PartValuesTest, TheValuesUsedFitTheScreen)
         dev->NoteValueUsed(text, QStringLiteral("line %1 of the list").arg((part * 7919) % 1000));
     const QString told = fennix->GetRunValues().DescribeForSave();
     EXPECT_LE(told.count(QLatin1Char('\n')), 2 + CRunValues::MAX_TEXT_LINES) << told.toStdString();
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Tolvex"), QStringLiteral("Save change to file x") + told,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    EXPECT_LT(box.sizeHint().height(), 800) << told.toStdString();
-    EXPECT_LT(box.sizeHint().width(), 1200) << told.toStdString();
+    const QSize box = ShownBoxSize(QStringLiteral("Save change to file x") + told);
+    EXPECT_LT(box.height(), 800) << told.toStdString();
+    EXPECT_LT(box.width(), 1200) << told.toStdString();
     for (auto& t : texts)
         t->Remove();
 }
@@ -3632,4 +3643,37 @@ TEST_F(NestedTextTest, AGroupedTextsMarkedValueStopsTheRun)
         EXPECT_TRUE(ui.texts.join(' ').contains(QLatin1String("is already marked!"))) << ui.texts.join(' ').toStdString();
         EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
     }
+}
+
+// A board lost while a counted run writes parts of 202 serial texts (a 10 x 20 array beside
+// "A" and "B"): the message names the values that stay used by their objects, bounded so that
+// its box stays within the screen.
+TEST_F(RunEndSweepTest, ALostBoardsMessageOfManyTextsFitsTheScreen)
+{
+    for (int i = 0; i < 200; ++i) {
+        std::unique_ptr<CEntity> copy(second->GetTreeCopy());
+        copy->SetName(QString());
+        copy->Transform(CMatrix2d().Move(-60.0 + i % 10 * 9.0, -45.0 + i / 10 * 4.0));
+        ASSERT_TRUE(copy.release()->InsertToChildTail(fennix.get()));
+    }
+    fennix->UpdataBoundBox(0);
+    sim->SetListCapacity(16);
+    sim->SetChunk(1);
+    RestartBoth();
+    stopWhen = [this] {
+        if (sim->IsAttached() && sim->GetMarkCount() >= 1)
+            sim->Unplug();
+        return false;
+    };
+    SetKind(COUNTED);
+    EXPECT_EQ(RunKind(1000, 1, 0), ZEL_ERR_INVALID_HAN);
+    stopWhen = nullptr;
+    sim->Replug();
+    ASSERT_EQ(ui.texts.size(), 1);
+    const QString told = ui.texts[0];
+    EXPECT_TRUE(told.contains(QLatin1String("they stay used"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QLatin1String("Text at "))) << told.toStdString();
+    const QSize box = ShownBoxSize(told);
+    EXPECT_LT(box.height(), 800) << told.toStdString();
+    EXPECT_LT(box.width(), 1200) << told.toStdString();
 }
