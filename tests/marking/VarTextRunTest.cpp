@@ -3677,3 +3677,34 @@ TEST_F(RunEndSweepTest, ALostBoardsMessageOfManyTextsFitsTheScreen)
     EXPECT_LT(box.height(), 800) << told.toStdString();
     EXPECT_LT(box.width(), 1200) << told.toStdString();
 }
+
+// The values used, as the save question says them: a run of one step reads "first to last",
+// equal steps are listed (or their ends shown with the count), a repeated value once, values
+// without a rule listed and, when many, shortened with their count; a part given back is gone.
+TEST_F(PartValuesTest, TheValuesUsedReadAsTheyWereUsed)
+{
+    struct Case { const char* name; QStringList used; int takenBack; const char* named; };
+    const Case cases[] = {
+        {"one step", {"1", "2", "3", "4"}, 0, "1 to 4"},
+        {"leading zeros", {"0009", "0010", "0011"}, 0, "0009 to 0011"},
+        {"down", {"SN12", "SN11", "SN10"}, 0, "SN12 to SN10"},
+        {"marks per number", {"A7", "A7", "A8", "A8"}, 0, "A7, A8"},
+        {"every fourth", {"1462", "1466", "1470", "1474"}, 0, "1462, 1466, 1470, 1474"},
+        {"every tenth, many", {"10", "20", "30", "40", "50", "60"}, 0, "10, 20, ... 60 (6 values)"},
+        {"no rule", {"apple", "pear", "fig"}, 0, "apple, pear, fig"},
+        {"no rule, many", {"a", "b", "c", "d", "e", "f"}, 0, "a, b, ..., f (6 values)"},
+        {"given back", {"1", "2", "3"}, 1, "1 to 2"},
+        {"given back past a change of rule", {"1", "2", "x"}, 1, "1 to 2"},
+        {"all given back", {"5"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fennix->GetRunValues().Clear();
+        for (const QString& v : c.used)
+            dev->NoteValueUsed(text, v);
+        for (int i = 0; i < c.takenBack; ++i)
+            dev->NoteValueTakenBack(text);
+        const QStringList named = fennix->GetRunValues().Ranges();
+        EXPECT_EQ(named, *c.named ? QStringList{QString::fromUtf8(c.named)} : QStringList());
+    }
+}

@@ -142,8 +142,10 @@ CRunValues::Text* CRunValues::Find(const CEntity* text, bool make)
 
 void CRunValues::Used(const CEntity* text, const QString& label, const QStringList& values)
 {
+    if (values.isEmpty())
+        return;
     Text* t = Find(text, true);
-    if (!t || values.isEmpty())
+    if (!t)
         return;
     t->label = label;
     for (const QString& v : values) {
