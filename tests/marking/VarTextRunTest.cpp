@@ -3708,3 +3708,28 @@ TEST_F(PartValuesTest, TheValuesUsedReadAsTheyWereUsed)
         EXPECT_EQ(named, *c.named ? QStringList{QString::fromUtf8(c.named)} : QStringList());
     }
 }
+
+// The Array command on a group holding a serial text gives each copy's text values of its own,
+// as it does for the text alone: two parts of a 3 x 1 array mark 1 to 6, each once.
+TEST_F(PartValuesTest, ArrayCopiesOfAGroupWithASerialTextMarkValuesOfTheirOwn)
+{
+    Restart();
+    text->Remove();
+    auto group = std::make_unique<CEntGroup>();
+    ASSERT_TRUE(text->InsertToChildTail(group.get()));
+    group->UpdateBox(UPDATEBOX_TREE);
+    CEntity* held = group.get();
+    ASSERT_TRUE(group.release()->InsertToChildTail(fennix.get()));
+    fennix->BeginPick();
+    fennix->PickEntity(held, 1);
+    fennix->EndPick();
+    ArraySettings grid;
+    grid.nCountX = 3;
+    grid.nCountY = 1;
+    grid.fDistX = 10.0f;
+    grid.nDistMode = ArraySettings::DIST_OFFSET;
+    ASSERT_EQ(CCmdArray::ArrayPicked(fennix.get(), grid), 2);
+    EXPECT_EQ(RunKind(2, 0, 0), 0);
+    EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n4\n5\n6\n"));
+    EXPECT_EQ(fennix->GetRunValues().Ranges(), (QStringList{"1, 4", "2, 5", "3, 6"}));
+}

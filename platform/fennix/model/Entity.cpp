@@ -462,6 +462,17 @@ int CEntity::UD_Remove()
     return UD_Delete();
 }
 
+int CEntity::StepArraySerial(int nSteps, int nTotal)
+{
+    int stepped = 0;
+    for (CEntity* c = GetChildHead(); c; c = c->GetNext())
+        if (c->StepArraySerial(nSteps, nTotal))
+            stepped = 1;
+    if (stepped)
+        UpdateBox(UPDATEBOX_SELF);
+    return stepped;
+}
+
 int CEntity::UD_Replace(CEntity* newEnt)
 {
     if (!newEnt || newEnt == this || !m_pParent || IsLinked(newEnt) || newEnt->AsFennix())

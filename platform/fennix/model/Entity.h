@@ -270,15 +270,10 @@ public:
     // Rebuilds derived geometry (a parametric kind's chain) from the parameters.
     virtual int ReCalcCurve() { return 1; }
     // The serial numbers of an array copy: advances every serial-number element by nSteps of
-    // its steps, then multiplies each element's increment by nTotal, and rebuilds the entity.
-    // 0 (and nothing changes) for a kind without serial-number elements; (0, 1) thus asks
-    // whether an entity has any.
-    virtual int StepArraySerial(int nSteps, int nTotal)
-    {
-        Q_UNUSED(nSteps);
-        Q_UNUSED(nTotal);
-        return 0;
-    }
+    // its steps, then multiplies each element's increment by nTotal, and rebuilds the entity; a
+    // container does so for every text it holds, at any depth. 0 (and nothing changes) for an
+    // entity without serial-number elements; (0, 1) thus asks whether an entity has any.
+    virtual int StepArraySerial(int nSteps, int nTotal);
     // The entity's own curve, or null (containers, bitmaps ...).
     virtual CSectChain* GetSectChain() { return nullptr; }
     const CSectChain* GetSectChain() const { return const_cast<CEntity*>(this)->GetSectChain(); }
