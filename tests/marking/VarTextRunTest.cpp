@@ -1415,6 +1415,20 @@ protected:
         dev->SetPump([] {});
         return run->GetResult();
     }
+    // The Array command on ent alone: nx x ny items 10 apart, serial numbers changing; the
+    // copies made.
+    int ArrayOf(CEntity* ent, int nx, int ny)
+    {
+        fennix->BeginPick();
+        fennix->PickEntity(ent, 1);
+        fennix->EndPick();
+        ArraySettings grid;
+        grid.nCountX = nx;
+        grid.nCountY = ny;
+        grid.fDistX = grid.fDistY = 10.0f;
+        grid.nDistMode = ArraySettings::DIST_OFFSET;
+        return CCmdArray::ArrayPicked(fennix.get(), grid);
+    }
     void Fly(int encoder, int perObject, int longText = 0)
     {
         ZelCfg& zc = dev->m_cfg;
@@ -1754,15 +1768,7 @@ TEST_F(PartValuesTest, ArrayCopiesOfATextWithASerialElementMarkValuesOfTheirOwn)
     UseElements();
     Restart();
     LearnValues(9);
-    fennix->BeginPick();
-    fennix->PickEntity(serial, 1);
-    fennix->EndPick();
-    ArraySettings grid;
-    grid.nCountX = 4;
-    grid.nCountY = 1;
-    grid.fDistX = 10.0f;
-    grid.nDistMode = ArraySettings::DIST_OFFSET;
-    ASSERT_EQ(CCmdArray::ArrayPicked(fennix.get(), grid), 3);
+    ASSERT_EQ(ArrayOf(serial, 4, 1), 3);
     sim->ClearTrace();
     EXPECT_EQ(RunKind(2, 0, 0), 0);
     const std::vector<Strokes> parts = PartStrokes();
@@ -3472,15 +3478,7 @@ TEST_F(PartValuesTest, TheSaveQuestionNamesEachArrayCopysValuesAsUsed)
     UseElements();
     element->m_strStart = element->m_strCur = QStringLiteral("1462");
     SerialReady();
-    fennix->BeginPick();
-    fennix->PickEntity(serial, 1);
-    fennix->EndPick();
-    ArraySettings grid;
-    grid.nCountX = 2;
-    grid.nCountY = 2;
-    grid.fDistX = grid.fDistY = 10.0f;
-    grid.nDistMode = ArraySettings::DIST_OFFSET;
-    ASSERT_EQ(CCmdArray::ArrayPicked(fennix.get(), grid), 3);
+    ASSERT_EQ(ArrayOf(serial, 2, 2), 3);
     QFile::remove(workDir.filePath("marked.txt"));
     fennix->GetRunValues().Clear();
     EXPECT_EQ(RunKind(4, 0, 0), 0);
@@ -3720,15 +3718,7 @@ TEST_F(PartValuesTest, ArrayCopiesOfAGroupWithASerialTextMarkValuesOfTheirOwn)
     group->UpdateBox(UPDATEBOX_TREE);
     CEntity* held = group.get();
     ASSERT_TRUE(group.release()->InsertToChildTail(fennix.get()));
-    fennix->BeginPick();
-    fennix->PickEntity(held, 1);
-    fennix->EndPick();
-    ArraySettings grid;
-    grid.nCountX = 3;
-    grid.nCountY = 1;
-    grid.fDistX = 10.0f;
-    grid.nDistMode = ArraySettings::DIST_OFFSET;
-    ASSERT_EQ(CCmdArray::ArrayPicked(fennix.get(), grid), 2);
+    ASSERT_EQ(ArrayOf(held, 3, 1), 2);
     EXPECT_EQ(RunKind(2, 0, 0), 0);
     EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n4\n5\n6\n"));
     EXPECT_EQ(fennix->GetRunValues().Ranges(), (QStringList{"1, 4", "2, 5", "3, 6"}));
