@@ -438,7 +438,7 @@ int CMarkRun::MarkDocument()
         // operator cancelling) stops the run before anything stale is marked.
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
             if (TakesPart(ent) && dev->IsEntWillChange(ent))
-                if (const int r = TakePartValue(ent); r != 0 && IsChangingText(ent))
+                if (const int r = TakePartValue(ent); r != 0 && dev->m_pValueFailed)
                     return fail(r);
         // Split texts hand their pieces on once this part's values are all taken.
         if (splitter.IsActive()) {
@@ -568,39 +568,41 @@ void CMarkRun::RefreshChangingEntity(CEntity* ent)
 {
     if (!ent)
         return;
-    switch (ent->GetType() & 0xffff) {
-    case ENT_GROUP:
-    case ENT_HATCH:
-        for (CEntity* c = ent->GetChildHead(); c;) {
-            CEntity* next = c->GetNext();
-            RefreshChangingEntity(c);
-            c = next;
-        }
-        // Changed contours change the hatch lines.
-        if ((ent->GetType() & 0xffff) == ENT_HATCH)
-            static_cast<CEntHatchGroup*>(ent)->ReHatchFill();
-        break;
-    case ENT_VECTORFILE:
+    if ((ent->GetType() & 0xffff) == ENT_VECTORFILE) {
         ReReadVectorFile(ent);
-        break;
-    default:
-        // A variable text shows the value the next part marks. The run changes the text without
-        // an undo step, so the document is only marked modified.
-        if (CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText()) {
-            vt->RebuildAllStrCurve(0, 0);
-            if (m_pZelDev)
-                m_pZelDev->NoteDocChanged(ent);
-            if (CFennix* dm = gf_GetFennix())
-                dm->SetModifyFlag(1);
-        }
-        break;
+        return;
     }
+    if (CVarText* vt = gf_GetVarText(ent)) {
+        // A variable text shows the value the next part marks. The run changes the text without
+        // an undo step, so the document is only marked modified, and only when it shows another.
+        if (vt->IsVariableText()) {
+            const QString before = vt->GetCurString();
+            vt->RebuildAllStrCurve(0, 0);
+            if (vt->GetCurString() != before) {
+                if (m_pZelDev)
+                    m_pZelDev->NoteDocChanged(ent);
+                if (CFennix* dm = gf_GetFennix())
+                    dm->SetModifyFlag(1);
+            }
+        }
+        return;
+    }
+    // Texts in containers at any depth (groups, combines, hatches).
+    for (CEntity* c = ent->GetChildHead(); c;) {
+        CEntity* next = c->GetNext();
+        RefreshChangingEntity(c);
+        c = next;
+    }
+    // Changed contours change the hatch lines.
+    if ((ent->GetType() & 0xffff) == ENT_HATCH)
+        static_cast<CEntHatchGroup*>(ent)->ReHatchFill();
 }
 
 int CMarkRun::TakePartValue(CEntity* ent)
 {
     const int r = m_pZelDev->ChangeEnt(ent);
-    const CVarText* vt = gf_GetVarText(ent);
+    // The text that could not take its value, wherever it stands in ent.
+    const CVarText* vt = gf_GetVarText(m_pZelDev->m_pValueFailed);
     if (!vt || !vt->IsVariableText())
         return r;
     if (r != 0 && r != ZEL_ERR_USERSTOPMARK) {

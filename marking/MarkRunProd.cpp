@@ -33,6 +33,8 @@
 namespace {
 
 constexpr int LOOK_AHEAD_PARTS = 256;
+// Longer values of a part are cut in what the operator reads.
+constexpr int MAX_SHOWN_CHARS = 60;
 constexpr int ZEL_ERR_FLYTEXTLONG = 200;
 
 bool IsTextType(int type)
@@ -176,30 +178,33 @@ void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
 
 int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
 {
-    if (!IsTextType(ent->GetType() & 0xffff))
-        return 0;
-    CVarText* vt = gf_GetVarText(ent);
-    if (!vt)
-        return 0;
-    const int e = vt->ExportTextToFile();
-    if (e == VARTEXT_EXPORTFAILED) {
+    // Every text the entity holds, at any depth, is exported before its curves are collected.
+    for (CEntity* t : gf_GetVarTexts(ent)) {
+        CVarText* vt = RollbackText(t);
+        if (!vt)
+            continue;
+        const QString value = vt->GetPartValues().join(QStringLiteral(", "));
+        const int e = vt->ExportTextToFile();
+        if (e == VARTEXT_EXPORTFAILED) {
+            comb->DestroyAllChild();
+            m_pZelDev->m_strExportFailed = vt->GetExportFile();
+            return ZEL_ERR_INVALID_PARAM;
+        }
+        if (e != 0) {
+            // Exported; the value steps on once its curves are collected (StepCollected).
+            if (vt->ExportsText())
+                m_pZelDev->m_partTexts.push_back({t, false, value});
+            continue;
+        }
         comb->DestroyAllChild();
-        m_pZelDev->m_strExportFailed = vt->GetExportFile();
-        return ZEL_ERR_INVALID_PARAM;
+        m_pZelDev->StopExecute();
+        if (m_pUi)
+            m_pUi->ShowMessage(vt->GetCurString() + QLatin1Char('\n')
+                                   + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
+                               QString(), MB_OK);
+        return ZEL_ERR_USERSTOPMARK;
     }
-    if (e != 0) {
-        // Exported; the value steps on once its curves are collected (StepCollected).
-        if (vt->ExportsText())
-            m_pZelDev->m_partTexts.push_back({ent, false, vt->GetCurString()});
-        return 0;
-    }
-    comb->DestroyAllChild();
-    m_pZelDev->StopExecute();
-    if (m_pUi)
-        m_pUi->ShowMessage(vt->GetCurString() + QLatin1Char('\n')
-                               + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
-                           QString(), MB_OK);
-    return ZEL_ERR_USERSTOPMARK;
+    return 0;
 }
 
 int CMarkRun::PartAlreadyMarked(CEntity* comb)
@@ -400,9 +405,10 @@ bool CMarkRun::HasHostDependentContent() const
         if (type != ENT_INPUT && (ent->m_nInputMustOn || ent->m_nInputMustOff) && !listWaits)
             return true;
         // The operator or a host answers one part at a time: nothing is written ahead.
-        if (const CVarText* vt = gf_GetVarText(ent))
-            if (vt->IsVariableText() && vt->HasHostElement())
-                return true;
+        bool host = false;
+        gf_ForEachVarText(ent, [&host](CEntity*, CVarText* vt) { host = host || vt->HasHostElement(); });
+        if (host)
+            return true;
     }
     return false;
 }
@@ -688,41 +694,33 @@ void CMarkRun::TakeBackPart()
 
 void CMarkRun::StepCollected(CEntity* ent)
 {
-    CVarText* vt = RollbackText(ent);
-    if (!vt)
-        return;
-    const QString value = vt->GetCurString();
-    vt->StepValue();
-    m_pZelDev->NoteValueUsed(ent, value);
-    auto& marks = m_pZelDev->m_partTexts;
-    for (auto it = marks.rbegin(); it != marks.rend(); ++it)
-        if (it->ent == ent && !it->stepped) {
-            it->stepped = true;
-            return;
-        }
-    marks.push_back({ent, true, value});
+    for (CEntity* t : gf_GetVarTexts(ent))
+        if (RollbackText(t))
+            m_pZelDev->UseTextValues(t);
 }
 
 void CMarkRun::UseWholeOpenPart()
 {
-    auto& marks = m_pZelDev->m_partTexts;
     // Nothing of its values was written: the part takes none.
-    if (marks.empty())
+    if (m_pZelDev->m_partTexts.empty())
         return;
-    for (CZelDev::TextMark& m : marks)
-        if (CVarText* vt = m.stepped ? nullptr : RollbackText(m.ent)) {
-            vt->StepValue();
-            m.stepped = true;
-        }
+    std::vector<CEntity*> texts;
+    for (const CZelDev::TextMark& m : m_pZelDev->m_partTexts)
+        if (!m.stepped)
+            texts.push_back(m.ent);
     // The texts it did not reach yet take their values too, so that every text of the line
     // goes on from the same part.
-    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
-        CVarText* vt = TakesPart(ent) ? RollbackText(ent) : nullptr;
-        if (!vt || std::any_of(marks.begin(), marks.end(), [ent](const CZelDev::TextMark& m) { return m.ent == ent; }))
-            continue;
-        marks.push_back({ent, true, vt->GetCurString()});
-        vt->StepValue();
-    }
+    const auto& marks = m_pZelDev->m_partTexts;
+    auto reached = [&marks](const CEntity* t) {
+        return std::any_of(marks.begin(), marks.end(), [t](const CZelDev::TextMark& m) { return m.ent == t; });
+    };
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent))
+            for (CEntity* t : gf_GetVarTexts(ent))
+                if (RollbackText(t) && !reached(t))
+                    texts.push_back(t);
+    for (CEntity* t : texts)
+        m_pZelDev->UseTextValues(t);
 }
 
 void CMarkRun::StartMarksCounter()
@@ -738,8 +736,8 @@ int CMarkRun::WriteMarksDone()
 
 namespace {
 
-// The values a part marks, as the operator reads them: each text once, by its name when it
-// has one.
+// The values a part marks, as the operator reads them: each text once, by its name, or its
+// kind and place, with its values (each copy's of an array).
 QString PartValues(const std::vector<CZelDev::TextMark>& marks)
 {
     QStringList out;
@@ -750,7 +748,16 @@ QString PartValues(const std::vector<CZelDev::TextMark>& marks)
         seen.push_back(m.ent);
         QString v = m.value;
         v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        out << (m.ent->GetName().isEmpty() ? v : QStringLiteral("%1 \"%2\"").arg(m.ent->GetName(), v));
+        if (v.size() > MAX_SHOWN_CHARS)
+            v = v.left(MAX_SHOWN_CHARS - 3) + QStringLiteral("...");
+        const QString object = m.ent->GetName().isEmpty() ? gf_TextLabel(m.ent) : m.ent->GetName();
+        out << QStringLiteral("%1 \"%2\"").arg(object, v);
+    }
+    // The message box stays within the screen however many texts a part has.
+    if (out.size() > CRunValues::MAX_TEXT_LINES) {
+        const qsizetype more = out.size() - (CRunValues::MAX_TEXT_LINES - 1);
+        out = out.mid(0, CRunValues::MAX_TEXT_LINES - 1);
+        out << gf_Str(QStringLiteral("RUNVALUES_MORE"), QStringLiteral("... and %1 more texts")).arg(more);
     }
     return out.join(QStringLiteral(", "));
 }
@@ -904,7 +911,8 @@ void CMarkRun::RollBackVariableTexts(int parts)
         return;
     for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
         if (TakesPart(ent))
-            TakeBackText(ent, std::max(0, parts), true);
+            for (CEntity* t : gf_GetVarTexts(ent))
+                TakeBackText(t, std::max(0, parts), true);
 }
 
 void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)
@@ -914,15 +922,19 @@ void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)
         return;
     const int mode = m_pZelDev->m_cfg.nFlyDirection ? 2 : 1;
     for (CEntity* ent = dm->GetChildHead(); ent && ent != stop; ent = ent->GetNext()) {
-        CVarText* vt = TakesPart(ent) ? RollbackText(ent) : nullptr;
-        if (!vt)
+        if (!TakesPart(ent))
             continue;
-        for (CTextElement* e : vt->GetElements())
-            if (e->GetType() == TEXTELEM_SERIAL)
-                for (int i = 0; i < parts; ++i)
-                    e->StepBack();
-        vt->RebuildAllStrCurve(mode, 0);
-        m_pZelDev->NoteDocChanged(ent);
+        for (CEntity* t : gf_GetVarTexts(ent)) {
+            CVarText* vt = RollbackText(t);
+            if (!vt)
+                continue;
+            for (CTextElement* e : vt->GetElements())
+                if (e->GetType() == TEXTELEM_SERIAL)
+                    for (int i = 0; i < parts; ++i)
+                        e->StepBack();
+            vt->RebuildAllStrCurve(mode, 0);
+            m_pZelDev->NoteDocChanged(t);
+        }
     }
 }
 

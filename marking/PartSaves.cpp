@@ -64,8 +64,8 @@ void CPartSaves::Begin(CFennix* doc, CZelDev* dev)
     m_bAsItStands = false;
     m_nNotedBase = 0;
     m_states.push_back(Take());
-    dev->SetValueWatch([this](const CEntity* text, const QString* value) {
-        m_noted.push_back({text, value ? *value : QString(), value != nullptr});
+    dev->SetValueWatch([this](const CEntity* text, const QString& label, const QStringList* values) {
+        m_noted.push_back({text, label, values ? *values : QStringList(), values != nullptr});
     });
 }
 
@@ -133,7 +133,7 @@ int CPartSaves::Save(const QString& path)
     values.Clear();
     for (const Noted& n : m_noted) {
         if (n.used)
-            values.Used(n.text, n.value);
+            values.Used(n.text, n.label, n.values);
         else
             values.TakenBack(n.text);
     }

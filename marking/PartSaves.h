@@ -58,7 +58,8 @@ private:
     struct Noted
     {
         const CEntity* text;
-        QString value;
+        QString label;
+        QStringList values;
         bool used;
     };
     State Take() const;

@@ -121,17 +121,27 @@ QString CheckPartField(CZelDev* dev, bool selectOnly, const MarkedPlaces* marked
                 box = place->second;
         if (box.IsEmpty() || Inside(field, box))
             continue;
+        // A text in a container that reaches past the field is named with its value.
+        const CEntity* named = ent;
         const CVarText* vt = gf_GetVarText(ent);
+        if (!vt && !marked)
+            for (CEntity* t : gf_GetVarTexts(const_cast<CEntity*>(ent)))
+                if (!Inside(field, t->GetArrayBox())) {
+                    named = t;
+                    vt = gf_GetVarText(t);
+                    box = t->GetArrayBox();
+                    break;
+                }
         QString value = vt ? vt->GetCurString() : QString();
         value.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString where = Range(box) + QStringLiteral(" mm");
         if (value.isEmpty())
             return gf_Str(QStringLiteral("MARKSTR_PARTOUTOFFIELD"),
                           QStringLiteral("%1 of the next part (%2) lies outside the marking field of %3 x %4 mm (%5)"))
-                .arg(EntityName(ent), where, Mm(field.Width()), Mm(field.Height()), Range(field));
+                .arg(EntityName(named), where, Mm(field.Width()), Mm(field.Height()), Range(field));
         return gf_Str(QStringLiteral("MARKSTR_VALUEOUTOFFIELD"),
                       QStringLiteral("the next value %1 of %2 (%3) lies outside the marking field of %4 x %5 mm (%6)"))
-            .arg(value, EntityName(ent), where, Mm(field.Width()), Mm(field.Height()), Range(field));
+            .arg(value, EntityName(named), where, Mm(field.Width()), Mm(field.Height()), Range(field));
     }
     return QString();
 }

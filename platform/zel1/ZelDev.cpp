@@ -1,6 +1,7 @@
 #include "platform/zel1/ZelDev.h"
 #include "platform/gometa/UnitScale.h"
 
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/model/EntExtAxis.h"
@@ -777,14 +778,16 @@ int CZelDev::MarkEntArray(const CEntity* ent, int flags, double dx, double dy, c
 
 int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function<int()>& mark)
 {
-    // Writing a changing text to the board marks its value, then steps it on; a value the
-    // export file already holds is not marked twice. The text changes, the drawing does not.
-    CVarText* text = ent ? gf_GetVarText(const_cast<CEntity*>(ent)) : nullptr;
-    if (!text || !text->IsVariableText() || (flags & ZEL_MARK_LIGHT))
+    // Writing changing texts to the board marks their values, then steps them on; a value the
+    // export file already holds is not marked twice. The texts change, the drawing does not.
+    if (!ent || (flags & ZEL_MARK_LIGHT))
         return mark();
-    bool exported = false;
-    const QString value = text->GetCurString();
-    if (text->ExportsText()) {
+    const std::vector<CEntity*> texts = gf_GetVarTexts(const_cast<CEntity*>(ent));
+    for (CEntity* t : texts) {
+        CVarText* text = gf_GetVarText(t);
+        if (!text->ExportsText())
+            continue;
+        const QString value = text->GetPartValues().join(QStringLiteral(", "));
         const int e = text->ExportTextToFile();
         if (e == 0) {
             m_strAlreadyMarked = text->GetCurString();
@@ -794,16 +797,32 @@ int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function
             m_strExportFailed = text->GetExportFile();
             return ZEL_ERR_INVALID_PARAM;
         }
-        exported = true;
+        // Exported: a mark that fails takes the export back with the part.
+        m_partTexts.push_back({t, false, value});
     }
     const int r = mark();
-    if (r == ZEL_OK) {
-        text->StepValue();
-        NoteValueUsed(ent, value);
-    }
-    if (r == ZEL_OK || exported)
-        m_partTexts.push_back({const_cast<CEntity*>(ent), r == ZEL_OK, value});
+    if (r == ZEL_OK)
+        for (CEntity* t : texts)
+            UseTextValues(t);
     return r;
+}
+
+void CZelDev::UseTextValues(CEntity* text)
+{
+    CVarText* vt = text ? gf_GetVarText(text) : nullptr;
+    if (!vt || !vt->IsVariableText())
+        return;
+    const QStringList values = vt->GetPartValues();
+    vt->StepValue();
+    NoteValuesUsed(text, values);
+    const QString value = values.join(QStringLiteral(", "));
+    for (auto it = m_partTexts.rbegin(); it != m_partTexts.rend(); ++it)
+        if (it->ent == text && !it->stepped) {
+            it->stepped = true;
+            it->value = value;
+            return;
+        }
+    m_partTexts.push_back({text, true, value});
 }
 
 int CZelDev::MarkBarcodePointMode(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m)
@@ -819,13 +838,14 @@ void CZelDev::NoteDocChanged(const CEntity* ent)
         m_bDocChanged = 1;
 }
 
-void CZelDev::NoteValueUsed(const CEntity* text, const QString& value)
+void CZelDev::NoteValuesUsed(const CEntity* text, const QStringList& values)
 {
     NoteDocChanged(text);
     if (CFennix* doc = text ? text->GetFennix() : nullptr) {
-        doc->GetRunValues().Used(text, value);
+        const QString label = gf_TextLabel(text);
+        doc->GetRunValues().Used(text, label, values);
         if (m_valueWatch)
-            m_valueWatch(text, &value);
+            m_valueWatch(text, label, &values);
     }
 }
 
@@ -834,7 +854,7 @@ void CZelDev::NoteValueTakenBack(const CEntity* text)
     if (CFennix* doc = text ? text->GetFennix() : nullptr) {
         doc->GetRunValues().TakenBack(text);
         if (m_valueWatch)
-            m_valueWatch(text, nullptr);
+            m_valueWatch(text, QString(), nullptr);
     }
 }
 
@@ -859,31 +879,60 @@ int CZelDev::ChangeEnt(CEntity* ent)
 {
     if (const int r = Enter("ChangeEnt"))
         return r;
+    m_pValueFailed = nullptr;
     if (!ent)
         return ZEL_ERR_INVALID_PARAM;
+    bool changed = false;
+    const int result = ChangeTree(ent, changed);
+    // A value taken again unchanged (a part refused before it was marked) leaves the undo
+    // history as it is.
+    if (changed)
+        NoteDocChanged(ent);
+    return result;
+}
+
+int CZelDev::ChangeTree(CEntity* ent, bool& changed)
+{
     int result = ZEL_OK;
-    if (CVarText* text = gf_GetVarText(ent))
-        if (text->WillChange())
-            if (const int r = text->NextValue())
+    if (CVarText* text = gf_GetVarText(ent)) {
+        if (text->IsVariableText() && text->WillChange()) {
+            const QString before = text->GetCurString();
+            if (const int r = text->NextValue()) {
                 result = r == ZEL_ERR_USERSTOPMARK ? r : ZEL_ERR_INVALID_PARAM;
+                if (!m_pValueFailed)
+                    m_pValueFailed = ent;
+            }
+            changed = changed || text->GetCurString() != before;
+        }
+    }
     if ((ent->GetType() & 0xffff) == ENT_BITMAP) {
         auto* bmp = static_cast<CEntBitmap*>(ent);
-        if (bmp->IsDynamic() && !bmp->ReloadFile())
-            result = ZEL_ERR_INVALID_PARAM;
+        if (bmp->IsDynamic()) {
+            changed = true;
+            if (!bmp->ReloadFile())
+                result = ZEL_ERR_INVALID_PARAM;
+        }
     }
     if ((ent->GetType() & 0xffff) == ENT_VECTORFILE) {
         auto* file = static_cast<CEntVectorFile*>(ent);
         // A file that cannot be read now keeps the curves read last time.
-        if (file->IsDynamic())
+        if (file->IsDynamic()) {
+            changed = true;
             file->ImportFile(file->GetFileName());
+        }
     }
+    bool inside = false;
     for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
-        if (IsEntWillChange(c))
-            if (const int r = ChangeEnt(c))
+        if (IsEntWillChange(c)) {
+            inside = true;
+            if (const int r = ChangeTree(c, changed))
                 result = r;
+        }
+    // A hatch fills the outlines its texts have for this part.
+    if (inside && (ent->GetType() & 0xffff) == ENT_HATCH)
+        static_cast<CEntHatchGroup*>(ent)->ReHatchFill();
     if (result == ZEL_OK)
         ent->UpdateBox(UPDATEBOX_UP);
-    NoteDocChanged(ent);
     return result;
 }
 

@@ -128,17 +128,35 @@ public:
     // Fires one dot at every node of the entity's curves.
     int MarkBarcodePointMode(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m);
     int IsEntWillChange(const CEntity* ent);
+    // Marks ent with mark() and uses the values of every variable text the mark holds (ent
+    // itself or the texts anywhere inside it, gf_ForEachVarText): each is exported first (a
+    // value its export file holds already stops the mark, 100), and once mark() succeeded each
+    // steps on (UseTextValues).
     int MarkChangingText(const CEntity* ent, int flags, const std::function<int()>& mark);
+    // The entity's next value for the part: every variable text in it takes its value, dynamic
+    // files are read again. A text that cannot is left in m_pValueFailed.
     int ChangeEnt(CEntity* ent);
+    // The text whose value the last ChangeEnt could not take (null: none).
+    CEntity* m_pValueFailed = nullptr;
     // A run changed ent in place: when it is a document's, steps of the undo history may hold
     // what it was (its old curves), so the document-changed flag is set.
     void NoteDocChanged(const CEntity* ent);
-    // A run marked value with text and stepped it on, or took its last used value back: the
-    // document keeps the values used since its last save.
-    void NoteValueUsed(const CEntity* text, const QString& value);
+    // The one place a run uses a text's values: the part marked text with its values (one per
+    // copy of its own array); they are recorded for the save question (NoteValuesUsed), the
+    // text steps on to the next part's, and the part's texts (m_partTexts) hold it, so a part
+    // cut short gives them back. Every kind of run, and a plug-in's, goes through here.
+    void UseTextValues(CEntity* text);
+    // Records that a run used values of text, for the save question (the document's
+    // CRunValues), without stepping it; NoteValueTakenBack forgets its last part's.
+    void NoteValuesUsed(const CEntity* text, const QStringList& values);
+    void NoteValueUsed(const CEntity* text, const QString& value) { NoteValuesUsed(text, QStringList{value}); }
     void NoteValueTakenBack(const CEntity* text);
-    // While set, told of each value noted used (value) or taken back (null) in a document.
-    void SetValueWatch(const std::function<void(const CEntity*, const QString*)>& watch) { m_valueWatch = watch; }
+    // While set, told of each part of values noted used (its label and values) or taken back
+    // (null) in a document.
+    void SetValueWatch(const std::function<void(const CEntity*, const QString&, const QStringList*)>& watch)
+    {
+        m_valueWatch = watch;
+    }
     // The value of a changing text that stopped a mark because the export file holds it; the
     // run clears it before it starts.
     QString m_strAlreadyMarked;
@@ -150,7 +168,7 @@ public:
     {
         CEntity* ent;
         bool stepped;   // false: exported, but its mark was refused
-        QString value;  // what it marks in this part
+        QString value;  // what it marks in this part (each copy's value, ", " between)
     };
     std::vector<TextMark> m_partTexts;
 
@@ -265,6 +283,8 @@ private:
     void Pump();
     Pt2d ToField(const Pt2d& p) const;
     int MarkEntImpl(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m, int mode);
+    // ChangeEnt's walk; changed is set when something in the tree changed.
+    int ChangeTree(CEntity* ent, bool& changed);
     int RunLight();
     // A bitmap's lines of pixels at every array position (light: its outline boxes).
     int MarkBitmap(const CEntBitmap* bmp, int flags, const CMatrix2d& mm);
@@ -273,7 +293,7 @@ private:
     double AxisTravelUs(double speed, double travel) const;
 
     std::shared_ptr<CSimBoard> m_pSim;
-    std::function<void(const CEntity*, const QString*)> m_valueWatch;
+    std::function<void(const CEntity*, const QString&, const QStringList*)> m_valueWatch;
     std::function<void()> m_pump;
     std::thread::id m_pumpThread;
     std::function<void()> m_pumpCall;       // m_pump guarded by the thread check

@@ -1232,7 +1232,7 @@ TEST_F(ContinuousStopTest, APartCutJustBeforeItsLastMarkIsToldAndMarkedAgain)
         EXPECT_EQ(std::vector<int>(stop - 2, stop + 1), (std::vector<int>{SIMTR_MARK, SIMTR_LASEROFF, SIMTR_STOP}));
         ASSERT_FALSE(CUiScript::MessageBoxes().isEmpty());
         const QString told = CUiScript::MessageBoxes().back().text;
-        EXPECT_TRUE(told.contains("cut short") && told.endsWith(QString::number(c.cut))) << told.toStdString();
+        EXPECT_TRUE(told.contains("cut short") && told.endsWith(QStringLiteral("\"%1\"").arg(c.cut))) << told.toStdString();
         RunOneMore();
         ExpectEveryValueOnce(c.start, where);
         EXPECT_EQ(MarkedValues().back(), c.cut);

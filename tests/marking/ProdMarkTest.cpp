@@ -808,7 +808,7 @@ TEST_F(CountedTest, BoardThatCannotTellKeepsTheValuesUsedAndNamesThem)
         // From the first part the board did not count to the last one written (the stand-in
         // text shows the value it marked last).
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("from (\\d+) to (\\d+) may have been marked")).match(ui.texts[0]);
+            QRegularExpression(QStringLiteral("from .*\"(\\d+)\" to .*\"(\\d+)\" may have been marked")).match(ui.texts[0]);
         ASSERT_TRUE(m.hasMatch()) << ui.texts[0].toStdString();
         EXPECT_GE(m.captured(1).toInt(), 10 + counted);
         EXPECT_LE(m.captured(1).toInt(), 10 + counted + 1);

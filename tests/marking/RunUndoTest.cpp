@@ -519,9 +519,10 @@ TEST_F(RunUndoTest, UndoAfterARunThatLostTheBoardKeepsTheProgram)
 }
 
 // Marked SN1135/5133 and SN1136/5134, then the document closed without saving through the
-// recent list, File New, File Open and Exit: the save question names each text's first and last
-// value used and that the saved document marks them again. After a save only later values are
-// named; a document no run used since its save is asked about as before.
+// recent list, File New, File Open and Exit: the save question names each text (by its name, or
+// its kind and place) with the values used, and that the saved document marks them again. After
+// a save only later values are named; a document no run used since its save is asked about as
+// before.
 TEST_F(RunUndoTest, ClosingWithoutSavingNamesTheValuesRunsUsedSinceTheSave)
 {
     enum Way { RECENT, NEW, OPEN, EXIT };
@@ -531,7 +532,7 @@ TEST_F(RunUndoTest, ClosingWithoutSavingNamesTheValuesRunsUsedSinceTheSave)
     CMyDocManager* mgr = app->GetDocManager();
     AddSquare();
     ASSERT_TRUE(doc->DoSave(other));
-    AddSerialText("SN", "1135");
+    AddSerialText("SN", "1135")->SetName(QStringLiteral("Serial"));
     AddSerialText("", "5133", true);
     ASSERT_TRUE(doc->DoSave(path));
     const QByteArray saved = workDir.readFile("ser.tlx");
@@ -565,7 +566,7 @@ TEST_F(RunUndoTest, ClosingWithoutSavingNamesTheValuesRunsUsedSinceTheSave)
             Pump();
             break;
         }
-        EXPECT_EQ(BoxTexts(), QStringList{question + note.arg(QStringLiteral("SN1135 to SN1136\n5133 to 5134"))});
+        EXPECT_EQ(BoxTexts(), QStringList{question + note.arg(QStringLiteral("\"Serial\": SN1135 to SN1136\nBarcode at 0.000, 0.000: 5133 to 5134"))});
         ExpectUiScriptsUsed();
         if (way == EXIT || HasFailure())
             break;
@@ -582,9 +583,36 @@ TEST_F(RunUndoTest, ClosingWithoutSavingNamesTheValuesRunsUsedSinceTheSave)
         MarkOnePart();
         AnswerBoxes({IDNO});
         EXPECT_TRUE(mgr->SaveAllModified());
-        EXPECT_EQ(BoxTexts(), QStringList{question + note.arg(QStringLiteral("SN1136\n5134"))});
+        EXPECT_EQ(BoxTexts(), QStringList{question + note.arg(QStringLiteral("\"Serial\": SN1136\nBarcode at 0.000, 0.000: 5134"))});
         ExpectUiScriptsUsed();
     }
 }
 
 } // namespace
+
+// A run refused before anything was marked (a text moved past the field) changes nothing: the
+// move can still be undone, and the text marks its value once back inside.
+TEST_F(RunUndoTest, ARunRefusedOutsideTheFieldKeepsTheUndoHistory)
+{
+    AddSquare();
+    AddSerialText("SN-", "1001");
+    PickAll();
+    ApplyX(60.0);
+    ASSERT_TRUE(CanUndo());
+    const QStringList shown = Shown();
+    bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "1");
+    ExpectModal<CDlgMarkRun>([](CDlgMarkRun& d) {
+        d.KillTimer(CDlgMarkRun::RUN_TIMER);
+        d.OnTimer(CDlgMarkRun::RUN_TIMER);
+    });
+    AnswerBoxes({IDOK});
+    bar->OnMark();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(BoxTexts().join(' ').contains(QLatin1String("outside the marking field"))) << BoxTexts().join(' ').toStdString();
+    EXPECT_EQ(Marked(), Strokes());
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_TRUE(CanUndo());
+    Edit(ID_EDIT_UNDO);
+    MarkOnePart();
+}

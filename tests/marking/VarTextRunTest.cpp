@@ -1,9 +1,13 @@
+#include "app/UnitChange.h"
 #include "commands/CmdArray.h"
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
 #include "marking/PartSaves.h"
 
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/text/BarCodeFont.h"
 #include "platform/fennix/text/DlgInputText.h"
@@ -29,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -51,6 +56,29 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The values a message names, without the objects that hold them: of `object "value", ...`
+// the quoted values joined by ", "; a text without quotes as it is.
+QString ValuesNamed(const QString& told)
+{
+    QStringList values;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\"([^\"]*)\"")).globalMatch(told);
+    while (it.hasNext())
+        values << it.next().captured(1);
+    return values.isEmpty() ? told : values.join(QStringLiteral(", "));
+}
+
+// The size of a message box showing text, as the operator sees it (laid out and wrapped).
+QSize ShownBoxSize(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvex"), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.show();
+    QCoreApplication::processEvents();
+    const QSize size = box.size();
+    box.hide();
+    return size;
+}
 
 struct MessageUi : CMarkRunUi
 {
@@ -1398,6 +1426,20 @@ protected:
         dev->SetPump([] {});
         return run->GetResult();
     }
+    // The Array command on ent alone: nx x ny items 10 apart, serial numbers changing; the
+    // copies made.
+    int ArrayOf(CEntity* ent, int nx, int ny)
+    {
+        fennix->BeginPick();
+        fennix->PickEntity(ent, 1);
+        fennix->EndPick();
+        ArraySettings grid;
+        grid.nCountX = nx;
+        grid.nCountY = ny;
+        grid.fDistX = grid.fDistY = 10.0f;
+        grid.nDistMode = ArraySettings::DIST_OFFSET;
+        return CCmdArray::ArrayPicked(fennix.get(), grid);
+    }
     void Fly(int encoder, int perObject, int longText = 0)
     {
         ZelCfg& zc = dev->m_cfg;
@@ -1674,7 +1716,8 @@ TEST_F(PartValuesTest, OnePartPerStartCountsThePartsItMarked)
 }
 
 // The serial array of a plain text: each copy of a part marks its own value, the next part goes
-// on after the last copy, and a part taken back is all its copies.
+// on after the last copy, and a part taken back is all its copies, in the export file and in
+// what the save question names alike.
 TEST_F(PartValuesTest, EachCopyOfASerialArrayMarksItsOwnValue)
 {
     SerialReady();
@@ -1689,9 +1732,12 @@ TEST_F(PartValuesTest, EachCopyOfASerialArrayMarksItsOwnValue)
     EXPECT_TRUE(parts[0] == CopiesAt({{"1", 0.0}, {"2", 10.0}, {"3", 20.0}}));
     EXPECT_TRUE(parts[1] == CopiesAt({{"4", 0.0}, {"5", 10.0}, {"6", 20.0}}));
     EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n4\n5\n6\n"));
+    // The save question names every copy's value, not each part's first.
+    EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"1 to 6"});
     run->RollBackVariableTexts(1);
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("4"));
     EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n"));
+    EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"1 to 3"});
 }
 
 // A series with no value for the next part stops the run before that part, saying why; a
@@ -1772,15 +1818,7 @@ TEST_F(PartValuesTest, ArrayCopiesOfATextWithASerialElementMarkValuesOfTheirOwn)
     UseElements();
     Restart();
     LearnValues(9);
-    fennix->BeginPick();
-    fennix->PickEntity(serial, 1);
-    fennix->EndPick();
-    ArraySettings grid;
-    grid.nCountX = 4;
-    grid.nCountY = 1;
-    grid.fDistX = 10.0f;
-    grid.nDistMode = ArraySettings::DIST_OFFSET;
-    ASSERT_EQ(CCmdArray::ArrayPicked(fennix.get(), grid), 3);
+    ASSERT_EQ(ArrayOf(serial, 4, 1), 3);
     sim->ClearTrace();
     EXPECT_EQ(RunKind(2, 0, 0), 0);
     const std::vector<Strokes> parts = PartStrokes();
@@ -2014,7 +2052,7 @@ protected:
     {
         std::set<int> out;
         const QRegularExpression number(QStringLiteral("(\\d+)"));
-        auto first = [&](const QString& values) { return number.match(values).captured(1).toInt(); };
+        auto first = [&](const QString& values) { return number.match(ValuesNamed(values)).captured(1).toInt(); };
         for (const QString& t : told) {
             const QRegularExpressionMatch one =
                 QRegularExpression(QStringLiteral("marked the part with the values (.+): they stay used")).match(t);
@@ -2127,6 +2165,32 @@ protected:
         sim->ClearTrace();
     }
 
+    // Every kind of run from reset(), stopped at each stride-th of its pumps in turn (one command
+    // of the board between two pumps), then check(where).
+    void SweepStops(const std::function<void()>& reset, const std::function<void(const std::string&)>& check,
+                    int stride = 1)
+    {
+        sim->SetChunk(1);
+        for (const KindCase& c : KINDS) {
+            SCOPED_TRACE(c.name);
+            reset();
+            int pumps = 0;
+            RunOnce(c.kind, [&] {
+                ++pumps;
+                return false;
+            });
+            ASSERT_GT(pumps, 10);
+            for (int k = 1; k <= pumps; k += stride) {
+                reset();
+                int n = 0;
+                RunOnce(c.kind, [&] { return ++n >= k; });
+                check(std::string(c.name) + ", stopped at pump " + std::to_string(k));
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+
     CEntText* second = nullptr;
 };
 
@@ -2135,28 +2199,13 @@ protected:
 // A Stop pressed at any moment of any kind of run: one command of the board between two pumps.
 TEST_F(RunEndSweepTest, AStopAtAnyMomentMarksEveryValueWholeOnce)
 {
-    sim->SetChunk(1);
-    for (const KindCase& c : KINDS) {
-        SCOPED_TRACE(c.name);
-        RestartBoth();
-        sim->ClearTrace();
-        int pumps = 0;
-        RunOnce(c.kind, [&] {
-            ++pumps;
-            return false;
-        });
-        ASSERT_GT(pumps, 10);
-        for (int k = 1; k <= pumps; ++k) {
+    SweepStops(
+        [this] {
             RestartBoth();
             sim->ClearTrace();
             ui.texts.clear();
-            int n = 0;
-            RunOnce(c.kind, [&] { return ++n >= k; });
-            ExpectEveryValueOnce(std::string(c.name) + ", stopped at pump " + std::to_string(k));
-            if (HasFailure())
-                return;
-        }
-    }
+        },
+        [this](const std::string& where) { ExpectEveryValueOnce(where); });
 }
 
 // A board call that fails at any point of any kind of run.
@@ -2267,9 +2316,10 @@ TEST_F(RunEndSweepTest, AnInputPacedRunCountsWithTheBoardAndALostBoardNamesEvery
     EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("Parts marked in this run: 2."))) << ui.texts[0].toStdString();
     EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("from A \"3\", B \"3\" to A \"4\", B \"4\" may have been marked")))
         << ui.texts[0].toStdString();
-    // Those values stay used.
+    // Those values stay used, and the save question names them, the open part's too.
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("5"));
     EXPECT_EQ(second->m_strSnCur, QStringLiteral("5"));
+    EXPECT_EQ(fennix->GetRunValues().Lines(), (QStringList{"\"A\": 1 to 4", "\"B\": 1 to 4"}));
 }
 
 namespace {
@@ -2925,11 +2975,11 @@ protected:
             const QRegularExpressionMatch range =
                 QRegularExpression(QStringLiteral("the values from (.+) to (.+) may have been marked")).match(t);
             if (range.hasMatch())
-                return {range.captured(1), range.captured(2)};
+                return {ValuesNamed(range.captured(1)), ValuesNamed(range.captured(2))};
             const QRegularExpressionMatch one =
                 QRegularExpression(QStringLiteral("marked the part with the values (.+): they stay used")).match(t);
             if (one.hasMatch())
-                return {one.captured(1), one.captured(1)};
+                return {ValuesNamed(one.captured(1)), ValuesNamed(one.captured(1))};
         }
         return {};
     }
@@ -3051,7 +3101,8 @@ protected:
 
 // The line stands (no start input comes) while a counted run writes 44 parts ahead; the board
 // is lost while the 45th part's barcode is written, after its text: the values from SN1004,
-// 5004, 348 to SN1048, 5048, 348 stay used, every text goes on from the next part, and a
+// 5004, 348 to SN1048, 5048, 348 stay used (the message and the save question name them all),
+// every text goes on from the next part, and a
 // second loss the same way keeps them in step again. The next plain run marks SN1117 with 5117.
 TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
 {
@@ -3063,6 +3114,7 @@ TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
         SCOPED_TRACE("from SN" + std::to_string(loss.from));
         sim->ClearTrace();
         ui.texts.clear();
+        fennix->GetRunValues().Clear();
         // Room for every part ahead.
         sim->SetListCapacity(1 << 20);
         bool tight = false;
@@ -3089,12 +3141,21 @@ TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
         sim->SetListCapacity(65536);
         EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty()) << "the line never came";
         ASSERT_EQ(ui.texts.size(), 1);
-        const QString range = QStringLiteral("the values from SN%1, %2, 348 to SN%3, %4, 348 may have been marked")
-                                  .arg(loss.from)
-                                  .arg(loss.from + APART)
-                                  .arg(lastWhole + 1)
-                                  .arg(lastWhole + 1 + APART);
-        EXPECT_TRUE(ui.texts[0].contains(range)) << ui.texts[0].toStdString();
+        // Each text named by its object: the text, the barcode and the date by their kind and place.
+        const QRegularExpressionMatch range =
+            QRegularExpression(QStringLiteral("the values from (Text at .+) to (Text at .+) may have been marked"))
+                .match(ui.texts[0]);
+        ASSERT_TRUE(range.hasMatch()) << ui.texts[0].toStdString();
+        EXPECT_EQ(ValuesNamed(range.captured(1)), QStringLiteral("SN%1, %2, 348").arg(loss.from).arg(loss.from + APART));
+        EXPECT_EQ(ValuesNamed(range.captured(2)),
+                  QStringLiteral("SN%1, %2, 348").arg(lastWhole + 1).arg(lastWhole + 1 + APART));
+        EXPECT_TRUE(range.captured(1).contains(QLatin1String(", Barcode at "))) << ui.texts[0].toStdString();
+        // The save question names the same values, the part being written when the board was
+        // lost included.
+        EXPECT_EQ(fennix->GetRunValues().Ranges(),
+                  (QStringList{QStringLiteral("SN%1 to SN%2").arg(loss.from).arg(lastWhole + 1),
+                               QStringLiteral("%1 to %2").arg(loss.from + APART).arg(lastWhole + 1 + APART),
+                               QStringLiteral("348")}));
         EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("Parts marked in this run: 0."))) << ui.texts[0].toStdString();
         EXPECT_EQ(text->m_strSnCur, QString::number(lastWhole + 2));
         EXPECT_EQ(barcode->m_strSnCur, QString::number(lastWhole + 2 + APART));
@@ -3376,6 +3437,127 @@ protected:
 
 } // namespace
 
+namespace {
+
+// "A" (exporting) and "B" beside it, both from 1, held together in a container of one kind: a
+// part is whole when it marks the container with both texts at one value.
+class NestedTextTest : public RunEndSweepTest
+{
+protected:
+    enum Holder { GROUP, COMBINE, NESTED_GROUP, GROUP_IN_ARRAY, HATCH };
+    struct HolderCase { const char* name; Holder holder; };
+    static constexpr HolderCase HOLDERS[] = {
+        {"group", GROUP},          {"combine", COMBINE}, {"group in a group", NESTED_GROUP},
+        {"group in an array", GROUP_IN_ARRAY}, {"hatch", HATCH},
+    };
+    static constexpr KindSetting RUNS[] = {
+        {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false},
+        {"part by part", PART_BY_PART, 0, 0, true, false},
+        {"counted", COUNTED, 0, 0, true, false},
+        {"counted, start input in the list", COUNTED, 0, 0, true, true},
+        {"by input", BY_INPUT, 0, 0, false, false},
+        {"by input, object by object", BY_INPUT, 1, 0, false, false},
+        {"fly by part", FLY, 0, 0, false, false},
+        {"fly by part, continuous", FLY_CONTINUOUS, 0, 0, true, false},
+        {"fly by object", FLY, 1, 1, false, false},
+        {"fly by object, continuous", FLY_CONTINUOUS, 1, 1, true, false},
+        {"fly by character, continuous", FLY_CONTINUOUS, 1, 0, true, false},
+    };
+
+    // A and B leave the document's top for a container of the kind; its strokes are learnt
+    // with both texts at each value up to last.
+    void Hold(Holder kind, int last = 12)
+    {
+        text->Remove();
+        second->Remove();
+        std::unique_ptr<CEntity> outer;
+        if (kind == COMBINE)
+            outer = std::make_unique<CEntCombine>();
+        else if (kind == HATCH) {
+            auto hatch = std::make_unique<CEntHatchGroup>();
+            hatch->GetHatchParam(0)->m_bEnable = 1;
+            hatch->GetHatchParam(0)->m_dLineDist = 0.2;
+            outer = std::move(hatch);
+        }
+        else
+            outer = std::make_unique<CEntGroup>();
+        if (kind == NESTED_GROUP) {
+            auto inner = std::make_unique<CEntGroup>();
+            ASSERT_TRUE(text->InsertToChildTail(inner.get()));
+            ASSERT_TRUE(inner.release()->InsertToChildTail(outer.get()));
+        } else {
+            ASSERT_TRUE(text->InsertToChildTail(outer.get()));
+        }
+        ASSERT_TRUE(second->InsertToChildTail(outer.get()));
+        if (kind == GROUP_IN_ARRAY) {
+            outer->m_nArrayCntY = 2;
+            outer->m_dArrayDistY = 10.0;
+        }
+        holder = outer.get();
+        ASSERT_TRUE(outer.release()->InsertToChildTail(fennix.get()));
+        hatched = kind == HATCH;
+        Reset();
+        values.clear();
+        for (int v = 0; v <= last; ++v) {
+            std::unique_ptr<CEntity> copy(holder->GetTreeCopy());
+            for (CEntity* t : gf_GetVarTexts(copy.get())) {
+                auto* fixed = static_cast<CEntText*>(t);
+                fixed->m_bVarText = 0;
+                fixed->m_strText = QString::number(v);
+                ASSERT_GT(fixed->RebuildAllStrCurve(), 0);
+                fixed->UpdateBox(UPDATEBOX_TREE);
+            }
+            if (hatched)
+                static_cast<CEntHatchGroup*>(copy.get())->ReHatchFill();
+            copy->UpdateBox(UPDATEBOX_TREE);
+            values[MarkAlone(*copy)] = QString::number(v);
+        }
+        sim->ClearTrace();
+    }
+    // Both texts at 1, nothing marked or recorded.
+    void Reset()
+    {
+        RestartBoth();
+        if (hatched)
+            static_cast<CEntHatchGroup*>(holder)->ReHatchFill();
+        holder->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        fennix->GetRunValues().Clear();
+        sim->ClearTrace();
+        ui.texts.clear();
+    }
+    // A run of k ending by itself, or by a Stop after two parts when continuous.
+    static int Ended(const KindSetting& k) { return k.continuous ? ZEL_ERR_USERSTOPMARK : 0; }
+    int RunTwo(const KindSetting& k)
+    {
+        SetKind(k);
+        stopWhen = [this, k] {
+            PaceStartInput(k);
+            return false;
+        };
+        const int r = RunKind(2, k.continuous ? 1 : 0, k.continuous ? 2 : 0);
+        stopWhen = nullptr;
+        return r;
+    }
+    // What the save question names agrees with the export file: both texts from 1 to the last
+    // value exported (none: nothing named).
+    void ExpectRecordedAsExported()
+    {
+        const QStringList exported = QString::fromUtf8(Marked()).split('\n', Qt::SkipEmptyParts);
+        if (exported.isEmpty()) {
+            EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+            return;
+        }
+        const QString values = exported.size() == 1 ? exported[0] : exported[0] + " to " + exported.last();
+        EXPECT_EQ(fennix->GetRunValues().Lines(), (QStringList{"\"A\": " + values, "\"B\": " + values}));
+    }
+
+    CEntity* holder = nullptr;
+    bool hatched = false;
+};
+
+} // namespace
+
 // A run of every kind ended at moments spread over it (stopped, the board lost, a count read
 // failing), one to four commands between two pumps on the board's shortest list: each file
 // saved after a part holds the values after the parts the board has marked, the text's and the
@@ -3442,4 +3624,327 @@ TEST_F(SaveEachPartTest, EveryFileSavedAfterAPartHoldsTheValuesAfterThePartsMark
             if (HasFailure())
                 return;
         }
+}
+
+// Grouped with a logo, a serial text must not mark its first value on every part: two texts in
+// a group, a counted run of two parts marks 1 then 2, exports both, and leaves both texts at 3,
+// as side by side.
+TEST_F(NestedTextTest, TextsInAGroupStepOncePerPart)
+{
+    ASSERT_NO_FATAL_FAILURE(Hold(GROUP));
+    for (const KindSetting& k : {RUNS[0], RUNS[2]}) {
+        SCOPED_TRACE(k.name);
+        Reset();
+        EXPECT_EQ(RunTwo(k), Ended(k));
+        EXPECT_EQ(MarkedValues(), (QStringList{"1", "2"}));
+        EXPECT_EQ(Marked(), QByteArray("1\n2\n"));
+        EXPECT_EQ(text->m_strSnCur, QStringLiteral("3"));
+        EXPECT_EQ(second->m_strSnCur, QStringLiteral("3"));
+        ExpectRecordedAsExported();
+    }
+}
+
+// Whatever holds them and however the run goes (the board one to four commands between two
+// looks of the host, on its shortest list), every part marks the texts' next values, once: the
+// trace read part by part, the export file and the save question's values agree.
+TEST_F(NestedTextTest, TextsAnywhereInAPartStepInEveryKindOfRun)
+{
+    sim->SetListCapacity(16);
+    for (const HolderCase& h : HOLDERS) {
+        ASSERT_NO_FATAL_FAILURE(Hold(h.holder));
+        for (const KindSetting& k : RUNS)
+            for (int chunk = 1; chunk <= 4; ++chunk) {
+                const std::string where = std::string(h.name) + ", " + k.name + ", chunk " + std::to_string(chunk);
+                SCOPED_TRACE(where);
+                sim->SetChunk(chunk);
+                Reset();
+                EXPECT_EQ(RunTwo(k), Ended(k));
+                // A Stop may cut the part after the first short; which were whole is checked here.
+                EXPECT_EQ(MarkedValues().value(0), QStringLiteral("1"));
+                ExpectEveryValueOnce(where);
+                ExpectRecordedAsExported();
+                const int next = int(QString::fromUtf8(Marked()).split('\n', Qt::SkipEmptyParts).size()) + 1;
+                EXPECT_EQ(text->m_strSnCur, QString::number(next));
+                EXPECT_EQ(second->m_strSnCur, QString::number(next));
+                if (HasFailure())
+                    return;
+            }
+        // Back at the top for the next container.
+        holder->Remove();
+        text->Remove();
+        second->Remove();
+        delete holder;
+        ASSERT_TRUE(text->InsertToChildTail(fennix.get()));
+        ASSERT_TRUE(second->InsertToChildTail(fennix.get()));
+    }
+}
+
+// A Stop at any moment of any kind of run takes back the values of a part cut short, also of
+// texts in a group: no value is marked twice or skipped, and the save question names only the
+// values of parts marked whole.
+TEST_F(NestedTextTest, AStopAtAnyMomentGivesAGroupedTextsValuesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Hold(GROUP));
+    // The take-back is the one for texts at the top (swept at every pump there): a few moments
+    // of each kind keep the sweep short.
+    SweepStops(
+        [this] { Reset(); },
+        [this](const std::string& where) {
+            ExpectEveryValueOnce(where);
+            ExpectRecordedAsExported();
+        },
+        3);
+}
+
+// Each copy the Array command made marks values of its own, every fourth: the save question
+// names each copy by its object with its values as used, not as a range that reads like more.
+TEST_F(PartValuesTest, TheSaveQuestionNamesEachArrayCopysValuesAsUsed)
+{
+    UseElements();
+    element->m_strStart = element->m_strCur = QStringLiteral("1462");
+    SerialReady();
+    ASSERT_EQ(ArrayOf(serial, 2, 2), 3);
+    QFile::remove(workDir.filePath("marked.txt"));
+    fennix->GetRunValues().Clear();
+    EXPECT_EQ(RunKind(4, 0, 0), 0);
+    const QStringList lines = fennix->GetRunValues().Lines();
+    ASSERT_EQ(lines.size(), 4);
+    std::set<QString> objects;
+    for (int k = 0; k < 4; ++k) {
+        const QString used = QStringLiteral("%1, %2, %3, %4").arg(1462 + k).arg(1466 + k).arg(1470 + k).arg(1474 + k);
+        EXPECT_TRUE(lines[k].startsWith(QLatin1String("Text at "))) << lines[k].toStdString();
+        EXPECT_TRUE(lines[k].endsWith(QStringLiteral(": ") + used)) << lines[k].toStdString();
+        objects.insert(lines[k].section(QLatin1Char(':'), 0, 0));
+    }
+    EXPECT_EQ(objects.size(), 4u);
+    QStringList exported = QString::fromUtf8(Marked()).split('\n', Qt::SkipEmptyParts);
+    std::sort(exported.begin(), exported.end());
+    QStringList all;
+    for (int v = 1462; v < 1478; ++v)
+        all << QString::number(v);
+    EXPECT_EQ(exported, all);
+}
+
+// A text keeps one record over edits that put a changed copy in its place (a page, a change of
+// unit); a copy made beside it, and a new text where a freed one stood, are texts of their own.
+TEST_F(PartValuesTest, ATextIsNamedOnceOverEditsAndApartFromCopies)
+{
+    text->SetName(QStringLiteral("SN"));
+    Restart();
+    EXPECT_EQ(RunKind(1, 0, 0), 0);
+    // A page's edit.
+    fennix->BeginUndo(QStringLiteral("Edit"));
+    std::unique_ptr<CEntity> copy(text->GetTreeCopy());
+    copy->Transform(CMatrix2d().Move(1.0, 0.0));
+    ASSERT_TRUE(text->UD_Replace(copy.get()));
+    text = static_cast<CEntText*>(copy.release());
+    fennix->EndUndo();
+    EXPECT_EQ(RunKind(1, 0, 0), 0);
+    // The document to inches (unit 1) and back to millimetres.
+    for (const int unit : {1, 0})
+        ASSERT_EQ(ChangeDocUnitTo(fennix.get(), unit), 1);
+    text = static_cast<CEntText*>(fennix->GetChildHead());
+    serial = text;
+    EXPECT_EQ(RunKind(1, 0, 0), 0);
+    EXPECT_EQ(fennix->GetRunValues().Lines(), QStringList{"\"SN\": 1 to 3"});
+
+    std::unique_ptr<CEntity> beside(text->GetTreeCopy());
+    beside->SetName(QStringLiteral("SN2"));
+    beside->Transform(CMatrix2d().Move(0.0, 20.0));
+    static_cast<CEntText*>(beside.get())->m_bExport = 0;
+    ASSERT_TRUE(beside.release()->InsertToChildTail(fennix.get()));
+    EXPECT_EQ(RunKind(1, 0, 0), 0);
+    EXPECT_EQ(fennix->GetRunValues().Lines(), (QStringList{"\"SN\": 1 to 4", "\"SN2\": 4"}));
+
+    // One text recorded, freed, and another made in its very place.
+    fennix->GetRunValues().Clear();
+    alignas(CEntText) unsigned char place[sizeof(CEntText)];
+    for (const char* name : {"first", "second"}) {
+        auto* t = new (place) CEntText;
+        t->SetName(QString::fromLatin1(name));
+        ASSERT_TRUE(t->InsertToChildTail(fennix.get()));
+        dev->NoteValueUsed(t, QString::fromLatin1(name) == "first" ? QStringLiteral("7") : QStringLiteral("8"));
+        t->Remove();
+        t->~CEntText();
+    }
+    EXPECT_EQ(fennix->GetRunValues().Lines(), (QStringList{"\"first\": 7", "\"second\": 8"}));
+}
+
+// What the operator reads of the values used stays short enough for the screen, however many
+// texts and values: a hundred array copies over many parts, and irregular values.
+TEST_F(PartValuesTest, TheValuesUsedFitTheScreen)
+{
+    std::vector<std::unique_ptr<CEntText>> texts;
+    for (int i = 0; i < 100; ++i) {
+        auto t = std::make_unique<CEntText>();
+        t->Transform(CMatrix2d().Move(i % 10 * 5.0, i / 10 * 5.0));
+        ASSERT_TRUE(t->InsertToChildTail(fennix.get()));
+        for (int part = 0; part < 50; ++part)
+            dev->NoteValueUsed(t.get(), QString::number(1000 + i + 100 * part));
+        texts.push_back(std::move(t));
+    }
+    for (int part = 0; part < 1000; ++part)
+        dev->NoteValueUsed(text, QStringLiteral("line %1 of the list").arg((part * 7919) % 1000));
+    const QString told = fennix->GetRunValues().DescribeForSave();
+    EXPECT_LE(told.count(QLatin1Char('\n')), 2 + CRunValues::MAX_TEXT_LINES) << told.toStdString();
+    const QSize box = ShownBoxSize(QStringLiteral("Save change to file x") + told);
+    EXPECT_LT(box.height(), 800) << told.toStdString();
+    EXPECT_LT(box.width(), 1200) << told.toStdString();
+    for (auto& t : texts)
+        t->Remove();
+}
+
+// Character by character the barcode is marked at the text's "S", past the field's left edge:
+// the first part is refused before anything of the run was marked. The values were taken as
+// the texts show them, so no object changed and the document-changed flag stays clear (the
+// edit before the run can still be undone); nothing is named as used.
+TEST_F(InStepTest, ARunRefusedBeforeAnyMarkChangesNoObject)
+{
+    ASSERT_NO_FATAL_FAILURE(UseElementTexts(FIRST));
+    From(FIRST);
+    ASSERT_NO_FATAL_FAILURE(Place({-45.0, -25.0, 30.0}));
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "written ahead" : "part by part");
+        From(FIRST);
+        SetKind({"fly, character by character", continuous ? FLY_CONTINUOUS : FLY, 1, 0, continuous, false});
+        dev->m_bDocChanged = 0;
+        fennix->GetRunValues().Clear();
+        EXPECT_EQ(RunKind(5, continuous ? 1 : 0, 0), ZEL_ERR_INVALID_PARAM);
+        EXPECT_EQ(Marked(), QByteArray());
+        EXPECT_EQ(Serial(0), FIRST);
+        EXPECT_EQ(dev->m_bDocChanged, 0);
+        EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+    }
+}
+
+// Grouped, "A" and "B" go past the edge the same way: the parts inside the field are marked,
+// the part past it is refused whole, naming the text in the group that reaches past the edge
+// with its value.
+TEST_F(FieldEdgeSweepTest, ATextInAGroupPastTheFieldIsNamedWithItsValue)
+{
+    text->Remove();
+    second->Remove();
+    auto group = std::make_unique<CEntGroup>();
+    ASSERT_TRUE(text->InsertToChildTail(group.get()));
+    ASSERT_TRUE(second->InsertToChildTail(group.get()));
+    CEntity* held = group.get();
+    ASSERT_TRUE(group.release()->InsertToChildTail(fennix.get()));
+    for (const FieldKind& k : {FIELD_KINDS[0], FIELD_KINDS[2], FIELD_KINDS[6]}) {
+        SCOPED_TRACE(k.name);
+        From(111);
+        held->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        EXPECT_EQ(RunField(k), ZEL_ERR_INVALID_PARAM);
+        EXPECT_EQ(MarkedValues(), Fitting(111));
+        EXPECT_EQ(Marked(), Fitting(111).join('\n').toUtf8() + '\n');
+        ASSERT_EQ(ui.texts.size(), 1);
+        EXPECT_TRUE(ui.texts[0].startsWith(QStringLiteral("3 parts marked; the next value %1 of \"B\" (").arg(111 + 3 * STEP)))
+            << ui.texts[0].toStdString();
+    }
+}
+
+// "Check marked" holds for a text in a group as at the top: a value its export file holds
+// already stops the run with the message before anything of the part is marked, in every kind
+// of run, and nothing is named as used.
+TEST_F(NestedTextTest, AGroupedTextsMarkedValueStopsTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(Hold(GROUP));
+    text->m_bCheckMarked = 1;
+    Reset();
+    ASSERT_EQ(RunTwo(RUNS[0]), 0);
+    const QByteArray exported = Marked();
+    ASSERT_FALSE(exported.isEmpty());
+    for (const KindSetting& k : RUNS) {
+        SCOPED_TRACE(k.name);
+        Reset();
+        ASSERT_TRUE(workDir.writeFile("marked.txt", exported));
+        EXPECT_EQ(RunTwo(k), ZEL_ERR_USERSTOPMARK);
+        EXPECT_TRUE(MarkedValues().isEmpty());
+        EXPECT_EQ(Marked(), exported);
+        EXPECT_EQ(text->m_strSnCur, QStringLiteral("1"));
+        EXPECT_EQ(second->m_strSnCur, QStringLiteral("1"));
+        EXPECT_TRUE(ui.texts.join(' ').contains(QLatin1String("is already marked!"))) << ui.texts.join(' ').toStdString();
+        EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+    }
+}
+
+// A board lost while a counted run writes parts of 202 serial texts (a 10 x 20 array beside
+// "A" and "B"): the message names the values that stay used by their objects, bounded so that
+// its box stays within the screen.
+TEST_F(RunEndSweepTest, ALostBoardsMessageOfManyTextsFitsTheScreen)
+{
+    for (int i = 0; i < 200; ++i) {
+        std::unique_ptr<CEntity> copy(second->GetTreeCopy());
+        copy->SetName(QString());
+        copy->Transform(CMatrix2d().Move(-60.0 + i % 10 * 9.0, -45.0 + i / 10 * 4.0));
+        ASSERT_TRUE(copy.release()->InsertToChildTail(fennix.get()));
+    }
+    fennix->UpdataBoundBox(0);
+    sim->SetListCapacity(16);
+    sim->SetChunk(1);
+    RestartBoth();
+    stopWhen = [this] {
+        if (sim->IsAttached() && sim->GetMarkCount() >= 1)
+            sim->Unplug();
+        return false;
+    };
+    SetKind(COUNTED);
+    EXPECT_EQ(RunKind(1000, 1, 0), ZEL_ERR_INVALID_HAN);
+    stopWhen = nullptr;
+    sim->Replug();
+    ASSERT_EQ(ui.texts.size(), 1);
+    const QString told = ui.texts[0];
+    EXPECT_TRUE(told.contains(QLatin1String("they stay used"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QLatin1String("Text at "))) << told.toStdString();
+    const QSize box = ShownBoxSize(told);
+    EXPECT_LT(box.height(), 800) << told.toStdString();
+    EXPECT_LT(box.width(), 1200) << told.toStdString();
+}
+
+// The values used, as the save question says them: a run of one step reads "first to last",
+// equal steps are listed (or their ends shown with the count), a repeated value once, values
+// without a rule listed and, when many, shortened with their count; a part given back is gone.
+TEST_F(PartValuesTest, TheValuesUsedReadAsTheyWereUsed)
+{
+    struct Case { const char* name; QStringList used; int takenBack; const char* named; };
+    const Case cases[] = {
+        {"one step", {"1", "2", "3", "4"}, 0, "1 to 4"},
+        {"leading zeros", {"0009", "0010", "0011"}, 0, "0009 to 0011"},
+        {"down", {"SN12", "SN11", "SN10"}, 0, "SN12 to SN10"},
+        {"marks per number", {"A7", "A7", "A8", "A8"}, 0, "A7, A8"},
+        {"every fourth", {"1462", "1466", "1470", "1474"}, 0, "1462, 1466, 1470, 1474"},
+        {"every tenth, many", {"10", "20", "30", "40", "50", "60"}, 0, "10, 20, ... 60 (6 values)"},
+        {"no rule", {"apple", "pear", "fig"}, 0, "apple, pear, fig"},
+        {"no rule, many", {"a", "b", "c", "d", "e", "f"}, 0, "a, b, ..., f (6 values)"},
+        {"given back", {"1", "2", "3"}, 1, "1 to 2"},
+        {"given back past a change of rule", {"1", "2", "x"}, 1, "1 to 2"},
+        {"all given back", {"5"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fennix->GetRunValues().Clear();
+        for (const QString& v : c.used)
+            dev->NoteValueUsed(text, v);
+        for (int i = 0; i < c.takenBack; ++i)
+            dev->NoteValueTakenBack(text);
+        const QStringList named = fennix->GetRunValues().Ranges();
+        EXPECT_EQ(named, *c.named ? QStringList{QString::fromUtf8(c.named)} : QStringList());
+    }
+}
+
+// The Array command on a group holding a serial text gives each copy's text values of its own,
+// as it does for the text alone: two parts of a 3 x 1 array mark 1 to 6, each once.
+TEST_F(PartValuesTest, ArrayCopiesOfAGroupWithASerialTextMarkValuesOfTheirOwn)
+{
+    Restart();
+    text->Remove();
+    auto group = std::make_unique<CEntGroup>();
+    ASSERT_TRUE(text->InsertToChildTail(group.get()));
+    group->UpdateBox(UPDATEBOX_TREE);
+    CEntity* held = group.get();
+    ASSERT_TRUE(group.release()->InsertToChildTail(fennix.get()));
+    ASSERT_EQ(ArrayOf(held, 3, 1), 2);
+    EXPECT_EQ(RunKind(2, 0, 0), 0);
+    EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n4\n5\n6\n"));
+    EXPECT_EQ(fennix->GetRunValues().Ranges(), (QStringList{"1, 4", "2, 5", "3, 6"}));
 }

@@ -141,6 +141,7 @@ CEntity::CEntity(const CEntity& other)
       m_nPen(other.m_nPen),
       m_strName(other.m_strName),
       m_nState(other.m_nState),
+      m_nValueKey(other.m_nValueKey),
       m_box(other.m_box),
       m_arrayBox(other.m_arrayBox)
 {
@@ -459,6 +460,17 @@ void CEntity::UD_Unlink(CUndoMgr* mgr, CFennix* doc, bool leaving)
 int CEntity::UD_Remove()
 {
     return UD_Delete();
+}
+
+int CEntity::StepArraySerial(int nSteps, int nTotal)
+{
+    int stepped = 0;
+    for (CEntity* c = GetChildHead(); c; c = c->GetNext())
+        if (c->StepArraySerial(nSteps, nTotal))
+            stepped = 1;
+    if (stepped)
+        UpdateBox(UPDATEBOX_SELF);
+    return stepped;
 }
 
 int CEntity::UD_Replace(CEntity* newEnt)

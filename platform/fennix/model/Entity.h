@@ -217,6 +217,12 @@ public:
     int GetState() const { return m_nState; }
     // Copies pen, name, Z, array settings, input masks and rotation centre (not the marks).
     void CopyEntComParam(const CEntity* src);
+    // The identity under which runs record the values they used of the entity (CRunValues): 0
+    // until the first is recorded. Copies keep it, so an edit that puts a changed copy in the
+    // entity's place (a page, a change of unit, undo) keeps one record; the record tells a copy
+    // that stands beside its original apart. Assignment keeps the entity's own. Not saved.
+    quint64 GetValueKey() const { return m_nValueKey; }
+    void SetValueKey(quint64 key) const { m_nValueKey = key; }
 
     // Array: counts (>= 1) and spacings between copies; copy (i, j) sits at
     // i * m_dArrayDistX * m_ptArrayAxisX + j * m_dArrayDistY * m_ptArrayAxisY from the
@@ -264,15 +270,10 @@ public:
     // Rebuilds derived geometry (a parametric kind's chain) from the parameters.
     virtual int ReCalcCurve() { return 1; }
     // The serial numbers of an array copy: advances every serial-number element by nSteps of
-    // its steps, then multiplies each element's increment by nTotal, and rebuilds the entity.
-    // 0 (and nothing changes) for a kind without serial-number elements; (0, 1) thus asks
-    // whether an entity has any.
-    virtual int StepArraySerial(int nSteps, int nTotal)
-    {
-        Q_UNUSED(nSteps);
-        Q_UNUSED(nTotal);
-        return 0;
-    }
+    // its steps, then multiplies each element's increment by nTotal, and rebuilds the entity; a
+    // container does so for every text it holds, at any depth. 0 (and nothing changes) for an
+    // entity without serial-number elements; (0, 1) thus asks whether an entity has any.
+    virtual int StepArraySerial(int nSteps, int nTotal);
     // The entity's own curve, or null (containers, bitmaps ...).
     virtual CSectChain* GetSectChain() { return nullptr; }
     const CSectChain* GetSectChain() const { return const_cast<CEntity*>(this)->GetSectChain(); }
@@ -386,6 +387,7 @@ protected:
     int m_nPen = 0;
     QString m_strName;
     int m_nState = 0;
+    mutable quint64 m_nValueKey = 0;
     Box2d m_box;
     Box2d m_arrayBox;
 

@@ -80,6 +80,7 @@ public:
     QString GetLastMessage() const override;
     int ExportTextToFile() override;
     QString GetCurString() const override;
+    QStringList GetPartValues() const override;
     int GetArrayColumns() const override { return 1; }
     int GetArrayRows() const override { return 1; }
     std::vector<CTextElement*> GetElements() const override { return {}; }

@@ -303,8 +303,7 @@ int CEntText::ExportValue()
 {
     if (!m_bVarText || !m_bExport || m_strExportFile.isEmpty())
         return 1;
-    const QStringList values = HasSerialArray() ? GetSerialArrayTexts() : QStringList{m_strText};
-    const int r = gf_ExportTextValues(m_strExportFile, values, m_bCheckMarked != 0, m_bExportTime != 0);
+    const int r = gf_ExportTextValues(m_strExportFile, m_var.GetPartValues(), m_bCheckMarked != 0, m_bExportTime != 0);
     if (r == VARTEXT_EXPORTFAILED)
         m_strError = m_strExportFile;
     return r;
@@ -437,6 +436,10 @@ QString CTextVar::GetLastError() const { return m_pText->GetLastError(); }
 QString CTextVar::GetLastMessage() const { return m_pText->GetLastMessage(); }
 int CTextVar::ExportTextToFile() { return m_pText->ExportValue(); }
 QString CTextVar::GetCurString() const { return m_pText->m_strText; }
+QStringList CTextVar::GetPartValues() const
+{
+    return m_pText->HasSerialArray() ? m_pText->GetSerialArrayTexts() : QStringList{m_pText->m_strText};
+}
 bool CTextVar::ExportsText() const { return m_pText->m_bExport != 0; }
 bool CTextVar::ExportsTime() const { return m_pText->m_bExportTime != 0; }
 bool CTextVar::ChecksMarked() const { return m_pText->m_bCheckMarked != 0; }

@@ -1,8 +1,12 @@
 #include "platform/fennix/text/VarText.h"
 
 #include "platform/fennix/text/EntText.h"
+#include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
+#include "platform/fennix/records/TextHelpers.h"
 
 QString CTextElement::GetStr(int, int) const
 {
@@ -83,4 +87,48 @@ const CVarText* gf_GetVarText(const CEntity* ent)
     if (auto* t = dynamic_cast<const CEntSuperText*>(ent))
         return t->GetVarText();
     return dynamic_cast<const CVarText*>(ent);
+}
+
+void gf_ForEachVarText(CEntity* ent, const std::function<void(CEntity*, CVarText*)>& fn)
+{
+    if (!ent || ent->IsHide())
+        return;
+    if (CVarText* vt = gf_GetVarText(ent)) {
+        if (vt->IsVariableText())
+            fn(ent, vt);
+        return;
+    }
+    for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        gf_ForEachVarText(c, fn);
+}
+
+std::vector<CEntity*> gf_GetVarTexts(CEntity* ent)
+{
+    std::vector<CEntity*> out;
+    gf_ForEachVarText(ent, [&out](CEntity* t, CVarText*) { out.push_back(t); });
+    return out;
+}
+
+QString gf_TextLabel(const CEntity* text)
+{
+    if (!text)
+        return QString();
+    if (!text->GetName().isEmpty())
+        return QStringLiteral("\"%1\"").arg(text->GetName());
+    const auto* st = dynamic_cast<const CEntSuperText*>(text);
+    const CFontMgr* fonts = gf_GetFontMgr();
+    QString kind;
+    if (st && fonts && fonts->IsBarCodeFont(st->m_font.m_nFontID))
+        kind = gf_Str(QStringLiteral("BARCODE"), QStringLiteral("Barcode"));
+    else if ((text->GetType() & 0xffff) == ENT_CIRCLETEXT)
+        kind = gf_Str(QStringLiteral("CIRCLETEXT"), QStringLiteral("CircleText"));
+    else if ((text->GetType() & 0xffff) == ENT_PATHTEXT)
+        kind = gf_Str(QStringLiteral("PATHTEXT"), QStringLiteral("PathText"));
+    else
+        kind = gf_Str(QStringLiteral("TEXT"), QStringLiteral("Text"));
+    const Box2d box = text->GetBox();
+    if (box.IsEmpty())
+        return kind;
+    return gf_Str(QStringLiteral("RUNVALUES_PLACE"), QStringLiteral("%1 at %2, %3"))
+        .arg(kind, gf_GetFloatStr(box.x1, 3), gf_GetFloatStr(box.y1, 3));
 }

@@ -545,6 +545,9 @@ public:
     // written (GetLastError names it), else 1.
     virtual int ExportTextToFile() = 0;
     virtual QString GetCurString() const = 0;
+    // Every value one part marks with the text, in marking order: the current value, or one
+    // per copy of a serial array.
+    virtual QStringList GetPartValues() const { return {GetCurString()}; }
     // The text's own array: every part marks columns x rows copies.
     virtual int GetArrayColumns() const = 0;
     virtual int GetArrayRows() const = 0;
@@ -583,3 +586,13 @@ public:
 // The variable-text side of an entity, or null.
 CVarText* gf_GetVarText(CEntity* ent);
 const CVarText* gf_GetVarText(const CEntity* ent);
+
+// Every variable text a mark of ent marks, in document order: ent itself, or the texts at any
+// depth of a container (group, combine, hatch ...), whatever array the container has. A
+// text's own children are its curves; hidden entities are not marked and give none.
+void gf_ForEachVarText(CEntity* ent, const std::function<void(CEntity*, CVarText*)>& fn);
+std::vector<CEntity*> gf_GetVarTexts(CEntity* ent);
+
+// How the operator tells a text apart: its name in quotes, or its kind and where it stands
+// ("Text at 12.5, 3"; a barcode says so).
+QString gf_TextLabel(const CEntity* text);
