@@ -402,6 +402,11 @@ void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids, s
 
 int CEntVectorFile::Transform(const CMatrix2d& m, int kind)
 {
+    // Curves edited since the import keep being filled as they lie, wherever they go.
+    if (m_bPainted && !(GetContentKey() == m_paintKey)) {
+        m_bPainted = false;
+        m_paintLoops.clear();
+    }
     const int r = CEntity::Transform(m, kind);
     if (!r)
         return 0;

@@ -567,7 +567,24 @@ TEST_F(HatchSvgTest, NodeEditsFillTheCurvesAsTheyNowLie)
     ASSERT_EQ(bar->GetType(), SECT_POLYLINE);
     ASSERT_TRUE(bar->SetNode(1, bar->GetNode(1) + Pt2d(0, 10)));
     edited->UpdateBox(UPDATEBOX_TREE);
-    EXPECT_GT(std::fabs(HatchedArea(*Hatch({edited.release()})) - painted), 5.0);
+    // Moved, turned or written out after the edit, the file still fills its curves as they lie.
+    CMatrix2d move, turn;
+    move.Move(3.0, -2.0);
+    turn.Rotate(9.0, 9.0, 90.0);
+    std::unique_ptr<CEntity> moved(edited->GetTreeCopy()), turned(edited->GetTreeCopy());
+    moved->Transform(move);
+    turned->Transform(turn);
+    CRecordWriter w;
+    ASSERT_EQ(moved->Write(w), 1);
+    const QByteArray data = w.GetData();
+    CRecordReader r(data);
+    int res = -1;
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+    ASSERT_TRUE(back);
+    const double drawn = HatchedArea(*Hatch({edited.release()}));
+    EXPECT_GT(std::fabs(drawn - painted), 5.0);
+    for (auto* e : {&moved, &turned, &back})
+        EXPECT_NEAR(HatchedArea(*Hatch({e->release()})), drawn, 0.5);
 }
 
 namespace {
