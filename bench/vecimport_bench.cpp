@@ -10,6 +10,7 @@
 // in turn, 0.04 mm wide and 0.05 mm apart, at three counts. Past a few hundred bars the file is
 // refused once its pieces cross at too many points, so the time should stay flat beyond that,
 // not grow with the square of the bars.
+// BM_GerberFlashedImport: that macro flashed once and four times, read alone and imported whole.
 // BM_SvgPaintedCircles: the painted area of a file of crossing circles, black and white, at three
 // counts.
 
@@ -248,6 +249,29 @@ void BM_GerberCrossingGrid(benchmark::State& state)
     ReadGerber(state, BarGridGerber(int(state.range(0)), true));
 }
 BENCHMARK(BM_GerberCrossingGrid)->Arg(300)->Arg(1200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The 4,000-circle macro flashed state.range(0) times, read alone (0) or imported whole (1): the
+// import's progress follows the read, so the rest of the import should add little to it.
+void BM_GerberFlashedImport(benchmark::State& state)
+{
+    const QByteArray data = LongGerber(4000, 1, int(state.range(0)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flashed.gbr"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        state.SkipWithError("cannot write the file");
+    f.close();
+    for (auto _ : state) {
+        if (state.range(1)) {
+            CEntVectorFile e;
+            benchmark::DoNotOptimize(e.ImportFile(path));
+        } else {
+            VecReadResult r;
+            benchmark::DoNotOptimize(CVecImport::ReadFile(path, VecReadOptions(), r));
+        }
+    }
+}
+BENCHMARK(BM_GerberFlashedImport)->ArgsProduct({{1, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -334,7 +334,8 @@ bool CDlgPlastic::CollectSources(CFennix* dm, CEntity* target, Sources& src) con
         CEntity* e = dm->GetPickEntity(i);
         if (!IsWeldable(e))
             continue;
-        nc_Loop* loops = selfWeld ? SelfWeldLoops(e, i) : gf_ConvertEntToLoop(e, i, CONTOUR_TOL);
+        // What says how it is painted gives that area, welded with itself too.
+        nc_Loop* loops = selfWeld && !gf_HoldsPaintedArea(e) ? SelfWeldLoops(e, i) : gf_ConvertEntToLoop(e, i, CONTOUR_TOL);
         if (!loops)
             continue;
         if (!selfWeld || src.ents.empty())

@@ -12,10 +12,13 @@
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/EntTimer.h"
 #include "platform/fennix/model/EntityWndList.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/tresk/Loop.h"
 #include "tests/support/UiScripts.h"
+
+#include <QTemporaryDir>
 
 #include <numbers>
 
@@ -330,3 +333,56 @@ TEST_F(PlasticTest, WithoutTheEditRightNothingRunsAndTheOpenPanelRefuses)
 }
 
 } // namespace
+
+// An imported file takes part with what it paints: a black disc on a black disc is solid, a
+// white bar over a disc cuts it; sources and targets alike.
+TEST_F(PlasticTest, AnImportedFileTakesPartWithWhatItPaints)
+{
+    const char* const discs = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="20mm" viewBox="0 0 20 20">
+  <circle cx="10" cy="10" r="8"/><circle cx="10" cy="10" r="4"/></svg>)";
+    const char* const bar = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="20mm" viewBox="0 0 20 20">
+  <circle cx="10" cy="10" r="8"/><rect x="0" y="9" width="20" height="2" fill="#fff"/></svg>)";
+    const double disc = PI * 64, cut = disc - 2 * (std::sqrt(63.0) + 64 * std::asin(1 / 8.0));
+    struct Case
+    {
+        const char* name;
+        const char* svg;
+        int mode;
+        bool fileIsTarget;
+        double area;
+    } cases[] = {
+        {"weld of discs on discs with a square apart", discs, CDlgPlastic::IDC_MODE_WELD, false, disc + 4},
+        {"a white bar welded with a square apart", bar, CDlgPlastic::IDC_MODE_WELD, false, cut + 4},
+        {"a square trimmed from the discs", discs, CDlgPlastic::IDC_MODE_TRIM, true, disc - 4},
+        {"the discs intersected with a square in their middle", discs, CDlgPlastic::IDC_MODE_INTERSECT, true, 4},
+    };
+    // The harness has its work folder: a folder of its own for the file.
+    QTemporaryDir dir;
+    CDlgPlastic* panel = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DestoryAll();
+        QFile out(dir.filePath("file.svg"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(c.svg) > 0);
+        out.close();
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(dir.filePath("file.svg")), 1);
+        // Square at the disc's middle when it is cut from the disc, else apart.
+        const Pt2d o = file->GetBox().GetCenterPt() + (c.fileIsTarget ? Pt2d(-1, -1) : Pt2d(20, 0));
+        CEntity* square = Rect(o, o + Pt2d(2, 2));
+        Add(file, !c.fileIsTarget);
+        Add(square, c.fileIsTarget);
+        Apply(panel, c.mode, false, false, c.fileIsTarget ? file->GetBox().GetCenterPt() + Pt2d(8, 0) : o);
+        const auto ents = TopLevel();
+        ASSERT_EQ(ents.size(), 1u);
+        EXPECT_NEAR(Area(ents[0]), c.area, 0.5);
+    }
+    // Welded with itself: the solid disc.
+    dm->DestoryAll();
+    auto* file = new CEntVectorFile;
+    ASSERT_EQ(file->ImportFile(dir.filePath("file.svg")), 1);
+    AddPicked(file);
+    Apply(panel, CDlgPlastic::IDC_MODE_WELD, false, false, file->GetBox().GetCenterPt() + Pt2d(8, 0));
+    ASSERT_EQ(TopLevel().size(), 1u);
+    EXPECT_NEAR(Area(TopLevel()[0]), disc, 0.5);
+}

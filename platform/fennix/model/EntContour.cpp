@@ -2,6 +2,7 @@
 
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Entity.h"
+#include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/tresk/Curve.h"
 #include "platform/tresk/Loop.h"
@@ -19,14 +20,74 @@ std::vector<MarkCurve> CurvesOf(const CEntity* ent)
     return curves;
 }
 
+void AddChainLoop(const CSectChain& chain, int tag, double tol, nc_Loop*& list)
+{
+    list = nc_AddContoursToTail(list, gf_ChainToLoop(chain, tag, tol));
+}
+
+// The entity's closed outlines placed by m; an entity that says how it is painted (an imported
+// file, a text's glyphs) gives the area it paints instead, as the fills take it.
+void AddLoops(const CEntity* ent, const CMatrix2d* m, int tag, double tol, nc_Loop*& list)
+{
+    if (ent->IsHide())
+        return;
+    if (!gf_HoldsPaintedArea(ent)) {
+        std::vector<MarkCurve> curves;
+        ent->GetMarkCurves(curves, m);
+        for (const MarkCurve& mc : curves)
+            if (mc.m_pChain)
+                AddChainLoop(*mc.m_pChain, tag, tol, list);
+        return;
+    }
+    std::vector<std::vector<Pt2d>> painted;
+    const bool paints = ent->GetPaintedArea(painted);
+    std::vector<Pt2d> storage;
+    for (const Pt2d& o : ent->GetCopyOffsets(storage)) {
+        CMatrix2d mm;
+        if (o.x != 0.0 || o.y != 0.0)
+            mm.Move(o.x, o.y);
+        if (m)
+            mm = mm * *m;
+        if (paints) {
+            for (const auto& loop : painted) {
+                std::vector<Pt2d> pts;
+                for (const Pt2d& p : loop)
+                    pts.push_back(mm.TransformPt(p));
+                if (pts.size() > 2)
+                    list = nc_AddContoursToTail(list, nc_Loop::Create(pts, tag, tol));
+            }
+            continue;
+        }
+        if (const CSectChain* chain = ent->GetSectChain(); chain && !chain->IsEmpty()) {
+            CSectChain moved(*chain);
+            moved.Transform(mm, TRANS_GENERAL);
+            AddChainLoop(moved, tag, tol, list);
+        }
+        for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+            AddLoops(c, &mm, tag, tol, list);
+    }
+}
+
 } // namespace
+
+bool gf_HoldsPaintedArea(const CEntity* ent)
+{
+    if (!ent || ent->IsHide())
+        return false;
+    std::vector<std::vector<Pt2d>> painted;
+    if (ent->GetPaintedArea(painted))
+        return true;
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if (gf_HoldsPaintedArea(c))
+            return true;
+    return false;
+}
 
 nc_Loop* gf_ConvertEntToLoop(const CEntity* ent, int tag, double tol)
 {
     nc_Loop* list = nullptr;
-    for (const MarkCurve& mc : CurvesOf(ent))
-        if (mc.m_pChain)
-            list = nc_AddContoursToTail(list, gf_ChainToLoop(*mc.m_pChain, tag, tol));
+    if (ent)
+        AddLoops(ent, nullptr, tag, tol, list);
     return list;
 }
 

@@ -9,8 +9,11 @@ class nc_Curve;
 class nc_Loop;
 
 // The closed outlines of the entity as loops carrying the tag, flattened within tol; none
-// when it has no closed outline.
+// when it has no closed outline. What says how it is painted (an imported file, a text's
+// glyphs) gives the area it paints, as the fills take it.
 nc_Loop* gf_ConvertEntToLoop(const CEntity* ent, int tag, double tol);
+// The entity or one of its children says how it is painted.
+bool gf_HoldsPaintedArea(const CEntity* ent);
 // The entity's curves, open ones included, linked by their next links; none when it has none.
 nc_Curve* gf_GetEntityCurve(const CEntity* ent, double tol);
 // A new curve entity for the curve, not yet in any tree; none for an empty curve.

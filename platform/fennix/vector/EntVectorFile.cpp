@@ -17,6 +17,7 @@
 #include "platform/gometa/SectPoint2d.h"
 #include "platform/tresk/Paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -234,7 +235,7 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
             k.release();
     }
     m_strFileName = path;
-    m_paintKey = GetContentKey();
+    m_paintKey = painted ? GetContentKey() : ContentKey();
     UpdateBox(UPDATEBOX_TREE);
     return 1;
 }
@@ -313,31 +314,36 @@ bool CEntVectorFile::PaintArea(const VecReadResult& res, double tol, std::vector
 
 CEntVectorFile::ContentKey CEntVectorFile::GetContentKey() const
 {
-    struct PtHash
-    {
-        size_t operator()(const Pt2d& p) const { return std::hash<double>()(p.x) * 31 + std::hash<double>()(p.y); }
-    };
-    std::unordered_set<Pt2d, PtHash> seen;
-    ContentKey key;
-    const auto add = [&](const Pt2d& p) {
-        if (seen.insert(p).second) {
-            key.n += 1;
-            key.sx += p.x;
-            key.sy += p.y;
-        }
-    };
+    std::vector<Pt2d> pts;
     for (const CEntity* c = GetChildHead(); c; c = c->GetNext()) {
         const CSectChain* chain = c->GetSectChain();
         for (const CSectObject* s = chain ? chain->GetSectHead() : nullptr; s; s = s->GetNext()) {
             for (int k = 0; k < s->GetNodeCount(); ++k)
-                add(s->GetNode(k));
+                pts.push_back(s->GetNode(k));
             if (s->GetType() == SECT_BEZIER) {
                 const auto* b = static_cast<const CSectBezier2d*>(s);
-                for (int k = 0; k < b->GetPtCount(); ++k)
-                    add(b->GetPtArray()[k]);
+                pts.insert(pts.end(), b->GetPtArray(), b->GetPtArray() + b->GetPtCount());
             }
         }
     }
+    // Each distinct point once, summed in the order first met: sorted rather than hashed, as a
+    // large file holds millions of them.
+    std::vector<uint32_t> order(pts.size());
+    for (uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&pts](uint32_t a, uint32_t b) {
+        return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y;
+    });
+    std::vector<char> first(pts.size(), 0);
+    for (size_t k = 0; k < order.size(); ++k)
+        first[order[k]] = k == 0 || !(pts[order[k]] == pts[order[k - 1]]);
+    ContentKey key;
+    for (size_t k = 0; k < pts.size(); ++k)
+        if (first[k]) {
+            key.n += 1;
+            key.sx += pts[k].x;
+            key.sy += pts[k].y;
+        }
     return key;
 }
 
@@ -402,6 +408,11 @@ void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids, s
 
 int CEntVectorFile::Transform(const CMatrix2d& m, int kind)
 {
+    // Curves edited since the import keep being filled as they lie, wherever they go.
+    if (m_bPainted && !(GetContentKey() == m_paintKey)) {
+        m_bPainted = false;
+        m_paintLoops.clear();
+    }
     const int r = CEntity::Transform(m, kind);
     if (!r)
         return 0;

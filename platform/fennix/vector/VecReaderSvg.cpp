@@ -13,6 +13,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -160,6 +161,9 @@ bool SvgArc(CVecBuilder& b, double rx, double ry, double phiDeg, bool large, boo
 // elements, or copies of copies, stops at these instead of running out of memory or time.
 constexpr int MAX_ELEMENTS = 2'000'000;
 constexpr long long MAX_DRAWN = 2'000'000;
+// The style sheet's declarations given to all elements together, and the rules matched to one.
+constexpr qsizetype MAX_SHEET_BYTES = 64'000'000;
+constexpr size_t MAX_RULES_MATCHED = 10'000;
 
 // One element of the file, kept so that <use> can draw any element by its id.
 struct SvgNode
@@ -178,22 +182,115 @@ QByteArray Get(const SvgNode& n, std::string_view key)
     return QByteArray();
 }
 
-// A presentation property: the style attribute's declaration wins over the attribute.
-QByteArray Prop(const SvgNode& n, std::string_view key)
+// The name an element keeps the declarations of the style sheet's rules that match it under, in
+// the order they apply (the last one of a property wins).
+const char* const SHEET_ATTR = "\x01sheet";
+
+// The value of key in a list of declarations ("a: 1; b: 2"): the first, or the last with last.
+bool Declared(const QByteArray& decls, std::string_view key, bool last, QByteArray& value)
 {
-    const QByteArray style = Get(n, "style");
-    if (style.contains(QByteArray(key.data(), qsizetype(key.size())))) {
-        for (const QByteArray& decl : style.split(';')) {
-            const int colon = decl.indexOf(':');
-            if (colon > 0 && decl.left(colon).trimmed() == QByteArray(key.data(), qsizetype(key.size()))) {
-                QByteArray v = decl.mid(colon + 1).trimmed();
-                if (v.endsWith("!important"))
-                    v = v.chopped(10).trimmed();
-                return v;
-            }
+    const QByteArray name(key.data(), qsizetype(key.size()));
+    if (!decls.contains(name))
+        return false;
+    bool found = false;
+    for (const QByteArray& decl : decls.split(';')) {
+        const int colon = decl.indexOf(':');
+        if (colon > 0 && decl.left(colon).trimmed() == name) {
+            value = decl.mid(colon + 1).trimmed();
+            if (value.endsWith("!important"))
+                value = value.chopped(10).trimmed();
+            found = true;
+            if (!last)
+                break;
         }
     }
+    return found;
+}
+
+// A presentation property: the style attribute's declaration wins over the style sheet's, and
+// that over the attribute.
+QByteArray Prop(const SvgNode& n, std::string_view key)
+{
+    QByteArray v;
+    if (Declared(Get(n, "style"), key, false, v) || Declared(Get(n, SHEET_ATTR), key, true, v))
+        return v;
     return Get(n, key).trimmed();
+}
+
+// A rule of a style sheet whose selector names an element, classes and an id, as exporters write
+// them (".cls-1", "#a", "path", "rect.b").
+struct SheetRule
+{
+    QByteArray type, id;
+    QList<QByteArray> classes;
+    int specificity = 0;
+    QByteArray decls;
+};
+
+// The rules of a sheet in their order; false when it holds what they cannot say (other
+// selectors, at-rules), which is left out.
+bool ParseSheet(QByteArray sheet, std::vector<SheetRule>& rules)
+{
+    QByteArray plain;
+    for (qsizetype at = 0; at < sheet.size();) {
+        const qsizetype c = sheet.indexOf("/*", at);
+        plain += sheet.mid(at, c < 0 ? -1 : c - at);
+        if (c < 0)
+            break;
+        const qsizetype end = sheet.indexOf("*/", c + 2);
+        at = end < 0 ? sheet.size() : end + 2;
+    }
+    sheet = plain;
+    bool whole = true;
+    qsizetype pos = 0;
+    while (pos < sheet.size()) {
+        const qsizetype open = sheet.indexOf('{', pos);
+        if (open < 0) {
+            whole = whole && sheet.mid(pos).trimmed().isEmpty();
+            break;
+        }
+        // The block's end, blocks inside it (an at-rule's) included.
+        qsizetype close = open + 1;
+        for (int depth = 1; close < sheet.size() && depth > 0; ++close)
+            depth += sheet[close] == '{' ? 1 : sheet[close] == '}' ? -1 : 0;
+        const QByteArray selectors = sheet.mid(pos, open - pos).trimmed();
+        const QByteArray decls = sheet.mid(open + 1, close - open - 2);
+        pos = close;
+        if (selectors.startsWith('@') || decls.contains('{')) {
+            whole = false;
+            continue;
+        }
+        for (const QByteArray& sel : selectors.split(',')) {
+            const QByteArray one = sel.trimmed();
+            SheetRule r;
+            r.decls = decls;
+            qsizetype k = 0;
+            const auto word = [&one, &k] {
+                const qsizetype from = k;
+                while (k < one.size() && (std::isalnum(uchar(one[k])) || one[k] == '-' || one[k] == '_'))
+                    ++k;
+                return one.mid(from, k - from);
+            };
+            r.type = one.startsWith('*') ? (++k, QByteArray()) : word();
+            bool ok = !one.isEmpty();
+            while (ok && k < one.size()) {
+                const char mark = one[k++];
+                const QByteArray name = word();
+                ok = !name.isEmpty() && (mark == '.' || (mark == '#' && r.id.isEmpty()));
+                if (mark == '.')
+                    r.classes.push_back(name);
+                else
+                    r.id = name;
+            }
+            if (!ok) {
+                whole = false;
+                continue;
+            }
+            r.specificity = (r.id.isEmpty() ? 0 : 10000) + 100 * int(r.classes.size()) + (r.type.isEmpty() ? 0 : 1);
+            rules.push_back(std::move(r));
+        }
+    }
+    return whole;
 }
 
 std::string_view View(const QByteArray& b)
@@ -523,6 +620,8 @@ public:
 
 private:
     int Load(QXmlStreamReader& xml);
+    // The style sheet's rules to the elements they match.
+    void ApplySheet();
     bool ResolveTrefs();
     void CollectText(int idx, QString& text, int depth) const;
     bool Walk(int idx, const Ctx& parent, int depth);
@@ -549,6 +648,7 @@ private:
 
     CVecBuilder& m_out;
     std::vector<SvgNode> m_nodes;
+    QByteArray m_sheet;   // the text of every <style> element
     QHash<QByteArray, int> m_ids;
     std::vector<int> m_stack;   // the elements being drawn, <use> copies included
     long long m_nDrawn = 0;
@@ -587,9 +687,7 @@ int CSvgParser::Load(QXmlStreamReader& xml)
                 if (name == "font")
                     m_out.AddNote(gf_Str("VEC_SVG_SVGFONT", "SVG fonts were left out."));
                 if (name == "style") {
-                    // An empty style element (editors write one) leaves nothing out.
-                    if (!xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed().isEmpty())
-                        m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
+                    m_sheet += xml.readElementText(QXmlStreamReader::SkipChildElements).toUtf8() + '\n';
                     continue;
                 }
                 xml.skipCurrentElement();
@@ -636,6 +734,73 @@ int CSvgParser::Load(QXmlStreamReader& xml)
     if (xml.hasError() || !open.empty())
         return VECERR_DAMAGED;
     return VECERR_OK;
+}
+
+void CSvgParser::ApplySheet()
+{
+    std::vector<SheetRule> rules;
+    // What the rules cannot say is left out (an empty sheet, as editors write one, leaves nothing).
+    if (!ParseSheet(m_sheet, rules))
+        m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
+    if (rules.empty())
+        return;
+    // The rules that may match an element, by the class, id or name they ask for first.
+    QHash<QByteArray, std::vector<size_t>> byClass, byId, byType;
+    std::vector<size_t> any;
+    for (size_t r = 0; r < rules.size(); ++r) {
+        if (!rules[r].classes.isEmpty())
+            byClass[rules[r].classes.front()].push_back(r);
+        else if (!rules[r].id.isEmpty())
+            byId[rules[r].id].push_back(r);
+        else if (!rules[r].type.isEmpty())
+            byType[rules[r].type].push_back(r);
+        else
+            any.push_back(r);
+    }
+    std::vector<size_t> found;
+    // The declarations handed to the elements, bounded like the elements themselves.
+    qsizetype handed = 0;
+    for (SvgNode& n : m_nodes) {
+        if (n.name == "#")
+            continue;
+        const QList<QByteArray> classes = Get(n, "class").simplified().split(' ');
+        const QByteArray id = Get(n, "id");
+        found = any;
+        for (const QByteArray& c : classes)
+            if (const auto it = byClass.constFind(c); it != byClass.constEnd())
+                found.insert(found.end(), it->begin(), it->end());
+        if (const auto it = byId.constFind(id); !id.isEmpty() && it != byId.constEnd())
+            found.insert(found.end(), it->begin(), it->end());
+        if (const auto it = byType.constFind(n.name); it != byType.constEnd())
+            found.insert(found.end(), it->begin(), it->end());
+        if (found.size() > MAX_RULES_MATCHED) {
+            m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
+            return;
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        std::erase_if(found, [&](size_t r) {
+            const SheetRule& rule = rules[r];
+            bool match = (rule.type.isEmpty() || rule.type == n.name) && (rule.id.isEmpty() || rule.id == id);
+            for (const QByteArray& c : rule.classes)
+                match = match && classes.contains(c);
+            return !match;
+        });
+        if (found.empty())
+            continue;
+        // Less specific first, then in the sheet's order: the last declaration applies.
+        std::stable_sort(found.begin(), found.end(),
+                         [&rules](size_t a, size_t b) { return rules[a].specificity < rules[b].specificity; });
+        QByteArray decls;
+        for (const size_t r : found)
+            decls += rules[r].decls + ';';
+        handed += decls.size();
+        if (handed > MAX_SHEET_BYTES) {
+            m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
+            return;
+        }
+        n.attrs.emplace_back(SHEET_ATTR, decls);
+    }
 }
 
 // A <tref> is given the characters of the element it names, as if written inside it; one that
@@ -1121,6 +1286,8 @@ int CSvgParser::Run(const QByteArray& data, int& error)
 {
     QXmlStreamReader xml(data);
     error = Load(xml);
+    if (error == VECERR_OK)
+        ApplySheet();
     if (error == VECERR_OK && !ResolveTrefs())
         error = VECERR_DAMAGED;
     if (error != VECERR_OK)

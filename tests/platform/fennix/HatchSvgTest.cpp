@@ -154,6 +154,14 @@ const Logo PAINTED[] = {
   <path d="M0,7 H30 V23 H0 Z M5,12.5 A2.5,2.5 0 1 0 5.01,12.5 Z"/>
   <rect x="2" y="13.5" width="20" height="3" fill="#000"/>
 </svg>)svg"},
+    {"colours from a style sheet as exporters write it: classes, an id, element names, grouped selectors",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <defs><style><![CDATA[/* exported */ .cls-1{fill:#1d1d1b;} .cls-2,.cls-4{fill:#fff} rect{fill:#fff}
+    .cls-3 { fill : #000 } #gap{fill:#ffffff} @media print { .cls-1 { fill: #fff } } svg g rect{fill:#000}]]></style></defs>
+  <circle class="cls-1" cx="15" cy="15" r="12"/><rect class="cls-2" x="2" y="13" width="26" height="4"/>
+  <rect class="cls-3 other" x="13" y="5" width="4" height="20"/>
+  <circle id="gap" cx="15" cy="9" r="1.5"/><circle class="cls-4" cx="15" cy="21" r="1.5" style="fill:#000"/>
+</svg>)svg"},
     {"a glyph as a font exporter writes it: counters wound the other way, one path",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 1000 1000">
   <path transform="matrix(1 0 0 -1 100 900)" d="M0 0V800H400Q600 800 600 600Q600 450 480 420Q650 390 650 220Q650 0 420 0ZM120 460H390Q480 460 480 560Q480 690 390 690H120ZM120 110H400Q520 110 520 230Q520 350 400 350H120Z"/>
@@ -503,6 +511,16 @@ TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
     }
 }
 
+// A style sheet's rule wins over an element's own colour attribute, as browsers paint it: the
+// square said black but white by the sheet cuts the disc.
+TEST_F(HatchSvgTest, StyleSheetRulesWinOverColourAttributes)
+{
+    const QByteArray svg = QByteArray(HEAD) + R"(<style>rect{fill:#fff}</style>
+  <circle cx="15" cy="15" r="12" fill="#000"/><rect x="10" y="10" width="10" height="10" fill="#000"/></svg>)";
+    const double s = SIZE_MM / 30;
+    EXPECT_NEAR(HatchedArea(*Hatch({Import("sheet.svg", svg)})), (std::numbers::pi * 144 - 100) * s * s, 1.0);
+}
+
 // The painted area goes with the entity: moved, copied and written into a document.
 TEST_F(HatchSvgTest, PaintedAreaTravelsWithTheEntity)
 {
@@ -567,7 +585,24 @@ TEST_F(HatchSvgTest, NodeEditsFillTheCurvesAsTheyNowLie)
     ASSERT_EQ(bar->GetType(), SECT_POLYLINE);
     ASSERT_TRUE(bar->SetNode(1, bar->GetNode(1) + Pt2d(0, 10)));
     edited->UpdateBox(UPDATEBOX_TREE);
-    EXPECT_GT(std::fabs(HatchedArea(*Hatch({edited.release()})) - painted), 5.0);
+    // Moved, turned or written out after the edit, the file still fills its curves as they lie.
+    CMatrix2d move, turn;
+    move.Move(3.0, -2.0);
+    turn.Rotate(9.0, 9.0, 90.0);
+    std::unique_ptr<CEntity> moved(edited->GetTreeCopy()), turned(edited->GetTreeCopy());
+    moved->Transform(move);
+    turned->Transform(turn);
+    CRecordWriter w;
+    ASSERT_EQ(moved->Write(w), 1);
+    const QByteArray data = w.GetData();
+    CRecordReader r(data);
+    int res = -1;
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+    ASSERT_TRUE(back);
+    const double drawn = HatchedArea(*Hatch({edited.release()}));
+    EXPECT_GT(std::fabs(drawn - painted), 5.0);
+    for (auto* e : {&moved, &turned, &back})
+        EXPECT_NEAR(HatchedArea(*Hatch({e->release()})), drawn, 0.5);
 }
 
 namespace {
