@@ -174,7 +174,7 @@ void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
     gf_GetCurveCombFromEnt(ent, comb, dx, dy);
 }
 
-int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
+int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb, QString* refused)
 {
     if (!IsTextType(ent->GetType() & 0xffff))
         return 0;
@@ -194,19 +194,28 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
         return 0;
     }
     comb->DestroyAllChild();
+    if (refused) {
+        *refused = vt->GetCurString();
+        return ZEL_ERR_USERSTOPMARK;
+    }
     m_pZelDev->StopExecute();
-    if (m_pUi)
-        m_pUi->ShowMessage(vt->GetCurString() + QLatin1Char('\n')
-                               + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
-                           QString(), MB_OK);
+    ShowAlreadyMarked(vt->GetCurString());
     return ZEL_ERR_USERSTOPMARK;
 }
 
-int CMarkRun::PartAlreadyMarked(CEntity* comb)
+void CMarkRun::ShowAlreadyMarked(const QString& value)
+{
+    if (m_pUi)
+        m_pUi->ShowMessage(value + QLatin1Char('\n')
+                               + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
+                           QString(), MB_OK);
+}
+
+int CMarkRun::PartAlreadyMarked(CEntity* comb, QString* refused)
 {
     for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
         if (TakesPart(ent))
-            if (const int r = AlreadyMarked(ent, comb))
+            if (const int r = AlreadyMarked(ent, comb, refused))
                 return r;
     return 0;
 }
@@ -1318,8 +1327,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
 
     // One part's content; sent parts grows once it is written.
     auto content = [&]() -> int {
-        if (const int r = PartAlreadyMarked(&comb))
-            return r;
         if (splitter.IsActive()) {
             m_bValuesTaken = true;
             if (!dev->m_bNeedRunList) {
@@ -1395,15 +1402,37 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
             return m_strOutsideField.isEmpty()
                        ? r
                        : FinishPartsAhead(sent, last, flyCount, seen, run);
-        if (const int r = FlyHead(found, first, pen))
-            return r;
-        const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
-        if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
-            return r;
-        if (cfg.nStartDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nStartDelay))
+        // So is a part whose value is already marked, before its head is written; the export
+        // its other texts made goes back.
+        QString marked;
+        if (const int r = PartAlreadyMarked(&comb, &marked)) {
+            TakeBackPart();
+            if (marked.isEmpty())
                 return r;
+            const int ahead = FinishPartsAhead(sent, last, flyCount, seen, run);
+            ShowAlreadyMarked(marked);
+            return ahead == ZEL_ERR_INVALID_PARAM ? ZEL_ERR_USERSTOPMARK : ahead;
+        }
+        // What the check exported belongs to the part opened after its head.
+        std::vector<CZelDev::TextMark> exported;
+        exported.swap(dev->m_partTexts);
+        const auto head = [&]() -> int {
+            if (const int r = FlyHead(found, first, pen))
+                return r;
+            const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
+            if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
+                return r;
+            if (cfg.nStartDelay > 0)
+                return dev->listDelayTime(cfg.nStartDelay);
+            return 0;
+        };
+        if (const int r = head()) {
+            dev->m_partTexts.swap(exported);
+            TakeBackPart();
+            return r;
+        }
         OpenPart();
+        dev->m_partTexts = std::move(exported);
         if (const int r = content()) {
             comb.DestroyAllChild();
             return r;

@@ -1443,41 +1443,61 @@ TEST_F(PartValuesTest, FlyRunsMarkTheValueTheyExport)
 
 // Character by character, a text that joins the serial text's pass is checked against its
 // export file as the serial text is: its value already listed stops the run with the message
-// before any stroke of that part; the part before stands and the serial text's export of the
-// stopped part is taken back.
+// before any stroke of that part; the parts written before it are marked whole first, however
+// far the board is behind, and the serial text's export of the stopped part is taken back.
 TEST_F(PartValuesTest, AJoinedTextsValueAlreadyMarkedStopsTheRunBeforeItsPart)
 {
     UseElements();
     CTextElementSerialNo* snB = nullptr;
     CEntSuperText* b = AddSerialText(QStringLiteral("marked-b.txt"), &snB);
     b->m_nExportFlag = TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED;
-    ASSERT_TRUE(workDir.writeFile("marked-b.txt", "&[\n2\n&]\n"));
-    Restart();
-    snB->m_strStart = snB->m_strCur = QStringLiteral("1");
-    b->RebuildAllStrCurve();
-    b->UpdateBox(UPDATEBOX_TREE);
-    // Left of the serial text: right to left, it joins the serial text's pass.
-    b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
-    fennix->UpdataBoundBox(0);
+    // Both series from 1; "B" stands left of the serial text: right to left, it joins the
+    // serial text's pass.
+    auto from1 = [&](const QByteArray& markedB) {
+        ASSERT_TRUE(workDir.writeFile("marked-b.txt", markedB));
+        Restart();
+        snB->m_strStart = snB->m_strCur = QStringLiteral("1");
+        snB->m_nCurMarkCount = 0;
+        b->RebuildAllStrCurve();
+        b->UpdateBox(UPDATEBOX_TREE);
+        b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
+        fennix->UpdataBoundBox(0);
+        sim->ClearTrace();
+        ui.texts.clear();
+    };
+    // The marks of each part the line brought, in order.
+    auto partMarks = [&] {
+        std::vector<size_t> parts;
+        for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK}))
+            if (rec.m_nKind == SIMTR_FLYWAIT)
+                parts.push_back(0);
+            else if (!parts.empty())
+                ++parts.back();
+        return parts;
+    };
     Fly(1, 1);
     sim->SetListCapacity(16);
-    sim->ClearTrace();
-    EXPECT_EQ(RunKind(3, 0, 0), ZEL_ERR_USERSTOPMARK);
-    // The first part's marks, none after the second part's trigger.
-    std::vector<size_t> parts;
-    for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK}))
-        if (rec.m_nKind == SIMTR_FLYWAIT)
-            parts.push_back(0);
-        else if (!parts.empty())
-            ++parts.back();
-    ASSERT_FALSE(parts.empty());
-    EXPECT_GT(parts[0], 0u);
-    EXPECT_EQ(std::accumulate(parts.begin() + 1, parts.end(), size_t(0)), 0u);
-    EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 1u);
-    EXPECT_EQ(ui.texts, QStringList{QStringLiteral("2\nis already marked!")});
-    EXPECT_EQ(Marked(), QByteArray("1\n"));
-    EXPECT_EQ(run->GetPartsMarked(), 1);
-    EXPECT_EQ(serial->GetLayoutText(), QStringLiteral("2"));
+    from1("");
+    ASSERT_EQ(RunKind(2, 0, 0), 0);
+    const std::vector<size_t> whole = partMarks();
+    ASSERT_EQ(whole.size(), 2u);
+    for (int continuous : {0, 1})
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            SCOPED_TRACE(testing::Message() << "continuous " << continuous << ", chunk " << chunk);
+            from1("&[\n3\n&]\n");
+            sim->SetChunk(chunk);
+            EXPECT_EQ(RunKind(6, continuous, 0), ZEL_ERR_USERSTOPMARK);
+            std::vector<size_t> parts = partMarks();
+            while (!parts.empty() && parts.back() == 0)
+                parts.pop_back();
+            EXPECT_EQ(parts, whole);
+            EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 2u);
+            EXPECT_EQ(ui.texts, QStringList{QStringLiteral("3\nis already marked!")});
+            EXPECT_EQ(Marked(), QByteArray("1\n2\n"));
+            EXPECT_EQ(run->GetPartsMarked(), 2);
+            EXPECT_EQ(serial->GetLayoutText(), QStringLiteral("3"));
+            EXPECT_EQ(b->GetLayoutText(), QStringLiteral("3"));
+        }
 }
 
 // Character by character, a second text with elements goes on the first one's encoder count.
