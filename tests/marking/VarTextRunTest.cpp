@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -1284,6 +1285,35 @@ protected:
         serial->UpdateBox(UPDATEBOX_TREE);
         fennix->UpdataBoundBox(0);
     }
+    // Both series start again at 1 (B's export file holding markedB), with B left of the serial
+    // text: right to left, B joins the serial text's pass.
+    void JoinedFromOne(CEntSuperText* b, CTextElementSerialNo* snB, const QByteArray& markedB = QByteArray())
+    {
+        Restart();
+        if (markedB.isEmpty())
+            QFile::remove(b->m_strExportPath);
+        else
+            ASSERT_TRUE(workDir.writeFile(QFileInfo(b->m_strExportPath).fileName(), markedB));
+        snB->m_strStart = snB->m_strCur = QStringLiteral("1");
+        snB->m_nCurMarkCount = 0;
+        b->RebuildAllStrCurve();
+        b->UpdateBox(UPDATEBOX_TREE);
+        b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
+        fennix->UpdataBoundBox(0);
+        sim->ClearTrace();
+        ui.texts.clear();
+    }
+    // The marks of each part the line brought, in order.
+    std::vector<size_t> FlyPartMarks() const
+    {
+        std::vector<size_t> parts;
+        for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK}))
+            if (rec.m_nKind == SIMTR_FLYWAIT)
+                parts.push_back(0);
+            else if (!parts.empty())
+                ++parts.back();
+        return parts;
+    }
     static Strokes StrokesOf(const std::vector<SimTraceRec>& trace, size_t from, size_t to, Pt2d* at)
     {
         return TraceStrokes(trace, from, to, at->x, at->y);
@@ -1451,43 +1481,19 @@ TEST_F(PartValuesTest, AJoinedTextsValueAlreadyMarkedStopsTheRunBeforeItsPart)
     CTextElementSerialNo* snB = nullptr;
     CEntSuperText* b = AddSerialText(QStringLiteral("marked-b.txt"), &snB);
     b->m_nExportFlag = TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED;
-    // Both series from 1; "B" stands left of the serial text: right to left, it joins the
-    // serial text's pass.
-    auto from1 = [&](const QByteArray& markedB) {
-        ASSERT_TRUE(workDir.writeFile("marked-b.txt", markedB));
-        Restart();
-        snB->m_strStart = snB->m_strCur = QStringLiteral("1");
-        snB->m_nCurMarkCount = 0;
-        b->RebuildAllStrCurve();
-        b->UpdateBox(UPDATEBOX_TREE);
-        b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
-        fennix->UpdataBoundBox(0);
-        sim->ClearTrace();
-        ui.texts.clear();
-    };
-    // The marks of each part the line brought, in order.
-    auto partMarks = [&] {
-        std::vector<size_t> parts;
-        for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK}))
-            if (rec.m_nKind == SIMTR_FLYWAIT)
-                parts.push_back(0);
-            else if (!parts.empty())
-                ++parts.back();
-        return parts;
-    };
     Fly(1, 1);
     sim->SetListCapacity(16);
-    from1("");
+    JoinedFromOne(b, snB);
     ASSERT_EQ(RunKind(2, 0, 0), 0);
-    const std::vector<size_t> whole = partMarks();
+    const std::vector<size_t> whole = FlyPartMarks();
     ASSERT_EQ(whole.size(), 2u);
     for (int continuous : {0, 1})
         for (int chunk = 1; chunk <= 4; ++chunk) {
             SCOPED_TRACE(testing::Message() << "continuous " << continuous << ", chunk " << chunk);
-            from1("&[\n3\n&]\n");
+            JoinedFromOne(b, snB, "&[\n3\n&]\n");
             sim->SetChunk(chunk);
             EXPECT_EQ(RunKind(6, continuous, 0), ZEL_ERR_USERSTOPMARK);
-            std::vector<size_t> parts = partMarks();
+            std::vector<size_t> parts = FlyPartMarks();
             while (!parts.empty() && parts.back() == 0)
                 parts.pop_back();
             EXPECT_EQ(parts, whole);
@@ -1515,34 +1521,10 @@ TEST_F(PartValuesTest, AStopAnywhereInACharacterPassCountsBothTextsValues)
         QFile f(b->m_strExportPath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    // Both series from 1, nothing marked; "B" stands left of the serial text.
-    auto from1 = [&] {
-        Restart();
-        QFile::remove(b->m_strExportPath);
-        snB->m_strStart = snB->m_strCur = QStringLiteral("1");
-        snB->m_nCurMarkCount = 0;
-        b->RebuildAllStrCurve();
-        b->UpdateBox(UPDATEBOX_TREE);
-        b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
-        fennix->UpdataBoundBox(0);
-        sim->ClearTrace();
-        ui.texts.clear();
-    };
-    // The marks of each part the line brought, in order.
-    auto partMarks = [&] {
-        std::vector<size_t> parts;
-        for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK})) {
-            if (rec.m_nKind == SIMTR_FLYWAIT)
-                parts.push_back(0);
-            else if (!parts.empty())
-                ++parts.back();
-        }
-        return parts;
-    };
     Fly(1, 1);
-    from1();
+    JoinedFromOne(b, snB);
     ASSERT_EQ(RunKind(6, 0, 0), 0);
-    const std::vector<size_t> whole = partMarks();
+    const std::vector<size_t> whole = FlyPartMarks();
     ASSERT_EQ(whole.size(), 6u);
     // One encoder count a part, both texts on it.
     EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 6u);
@@ -1555,7 +1537,7 @@ TEST_F(PartValuesTest, AStopAnywhereInACharacterPassCountsBothTextsValues)
             for (bool ended = false; !ended && stopAt < 2000; ++stopAt) {
                 SCOPED_TRACE(testing::Message() << "continuous " << continuous << ", chunk " << chunk
                                                 << ", stop at " << stopAt);
-                from1();
+                JoinedFromOne(b, snB);
                 sim->SetListCapacity(16);
                 sim->SetChunk(chunk);
                 // Counted from the second part's trigger: the first part is marked whole.
@@ -1565,7 +1547,7 @@ TEST_F(PartValuesTest, AStopAnywhereInACharacterPassCountsBothTextsValues)
                 };
                 const int r = RunKind(3, continuous, 0);
                 stopWhen = nullptr;
-                const std::vector<size_t> parts = partMarks();
+                const std::vector<size_t> parts = FlyPartMarks();
                 ASSERT_LE(parts.size(), whole.size());
                 int marked = 0;
                 bool cut = false;
