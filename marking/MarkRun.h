@@ -217,10 +217,13 @@ private:
     void PollPause();
     // Exports a text's value; a value the export already holds stops the run (100) after the
     // message.
-    int AlreadyMarked(CEntity* ent, CEntity* comb);
+    // With refused, a value already there is put in it and neither stops the board nor is told:
+    // the caller lets the parts written before it finish first.
+    int AlreadyMarked(CEntity* ent, CEntity* comb, QString* refused = nullptr);
+    void ShowAlreadyMarked(const QString& value);
     // Every text of the part, its values taken, through AlreadyMarked before any stroke of
     // the part is written.
-    int PartAlreadyMarked(CEntity* comb);
+    int PartAlreadyMarked(CEntity* comb, QString* refused = nullptr);
     int MarkFlyList(CEntity* comb, double dx = 0.0);
     int FlyHead(bool found, const Pt2d& first, int pen);
     // Runs on the line go to the encoder's fly marking (MarkFly).

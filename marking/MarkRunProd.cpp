@@ -176,7 +176,7 @@ void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
     gf_GetCurveCombFromEnt(ent, comb, dx, dy);
 }
 
-int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
+int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb, QString* refused)
 {
     // Every text the entity holds, at any depth, is exported before its curves are collected.
     for (CEntity* t : gf_GetVarTexts(ent)) {
@@ -197,21 +197,30 @@ int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb)
             continue;
         }
         comb->DestroyAllChild();
+        if (refused) {
+            *refused = vt->GetCurString();
+            return ZEL_ERR_USERSTOPMARK;
+        }
         m_pZelDev->StopExecute();
-        if (m_pUi)
-            m_pUi->ShowMessage(vt->GetCurString() + QLatin1Char('\n')
-                                   + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
-                               QString(), MB_OK);
+        ShowAlreadyMarked(vt->GetCurString());
         return ZEL_ERR_USERSTOPMARK;
     }
     return 0;
 }
 
-int CMarkRun::PartAlreadyMarked(CEntity* comb)
+void CMarkRun::ShowAlreadyMarked(const QString& value)
+{
+    if (m_pUi)
+        m_pUi->ShowMessage(value + QLatin1Char('\n')
+                               + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
+                           QString(), MB_OK);
+}
+
+int CMarkRun::PartAlreadyMarked(CEntity* comb, QString* refused)
 {
     for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
         if (TakesPart(ent))
-            if (const int r = AlreadyMarked(ent, comb))
+            if (const int r = AlreadyMarked(ent, comb, refused))
                 return r;
     return 0;
 }
@@ -995,6 +1004,18 @@ void FlyItems(CEntity* ent, const ZelCfg& cfg, std::vector<std::unique_ptr<CEnti
     const CVarText* vt = (ent->GetType() & 0xffff) == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
     if (vt && !vt->IsBarCodeText()) {
         vt->SplitToChars(items);
+        if (ent->IsArray()) {
+            // Every copy of the array is marked: its characters where that copy lies.
+            std::vector<std::unique_ptr<CEntity>> chars = std::move(items);
+            items.clear();
+            for (const Pt2d& off : ent->GetArrayOffsets())
+                for (const auto& ch : chars) {
+                    auto c = std::make_unique<CPartCombine>();
+                    gf_GetCurveCombFromEnt(ch.get(), c.get(), off.x, off.y);
+                    c->UpdateBox(UPDATEBOX_SELF);
+                    items.push_back(std::move(c));
+                }
+        }
         std::stable_sort(items.begin(), items.end(),
                          [](const auto& a, const auto& b) { return a->GetBox().x1 < b->GetBox().x1; });
         if (!cfg.nFlyDirection)
@@ -1335,8 +1356,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
 
     // One part's content; sent parts grows once it is written.
     auto content = [&]() -> int {
-        if (const int r = PartAlreadyMarked(&comb))
-            return r;
         if (splitter.IsActive()) {
             m_bValuesTaken = true;
             if (!dev->m_bNeedRunList) {
@@ -1413,15 +1432,37 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
             return m_strOutsideField.isEmpty()
                        ? r
                        : FinishPartsAhead(sent, last, flyCount, seen, run);
-        if (const int r = FlyHead(found, first, pen))
-            return r;
-        const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
-        if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
-            return r;
-        if (cfg.nStartDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nStartDelay))
+        // So is a part whose value is already marked, before its head is written; the export
+        // its other texts made goes back.
+        QString marked;
+        if (const int r = PartAlreadyMarked(&comb, &marked)) {
+            TakeBackPart();
+            if (marked.isEmpty())
                 return r;
+            const int ahead = FinishPartsAhead(sent, last, flyCount, seen, run);
+            ShowAlreadyMarked(marked);
+            return ahead == ZEL_ERR_INVALID_PARAM ? ZEL_ERR_USERSTOPMARK : ahead;
+        }
+        // What the check exported belongs to the part opened after its head.
+        std::vector<CZelDev::TextMark> exported;
+        exported.swap(dev->m_partTexts);
+        const auto head = [&]() -> int {
+            if (const int r = FlyHead(found, first, pen))
+                return r;
+            const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
+            if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
+                return r;
+            if (cfg.nStartDelay > 0)
+                return dev->listDelayTime(cfg.nStartDelay);
+            return 0;
+        };
+        if (const int r = head()) {
+            dev->m_partTexts.swap(exported);
+            TakeBackPart();
+            return r;
+        }
         OpenPart();
+        dev->m_partTexts = std::move(exported);
         if (const int r = content()) {
             comb.DestroyAllChild();
             return r;

@@ -5,6 +5,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/text/SuperTextSplit.h"
 #include "platform/fennix/text/VarText.h"
@@ -219,6 +220,9 @@ void CRingMark::OnMark()
         dm->BeginPick();
         dm->EndPick();
     }
+    // The view shows a cached picture: the texts the ring moved on are drawn anew.
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->Invalidate();
     if (QWidget* view = gf_GetActiveWnd())
         view->update();
     if (m_pDev->m_bDocChanged && gf_GetUndoMgr()) {

@@ -1090,6 +1090,15 @@ TEST_F(FlyTest, EveryItemIsMarkedWhereItLiesOnThePart)
         {"a barcode by points", [&] { text({0, 10}); barcode(30, true); },
          {{0, 0}, {10, 0}, {30, 0, true}}},
         {"a group", [&] { text({0, 10}); group(30); }, {{0, 0}, {10, 0}, {30, 0}, {30, 10}}},
+        {"a text arrayed 2 x 2",
+         [&] {
+             TestVarText* t = AddChars({0, 10});
+             t->m_nArrayCntX = t->m_nArrayCntY = 2;
+             t->m_dArrayDistX = 30;
+             t->m_dArrayDistY = 20;
+             t->UpdateBox(UPDATEBOX_TREE);
+         },
+         {{0, 0}, {10, 0}, {30, 0}, {40, 0}, {0, 20}, {10, 20}, {30, 20}, {40, 20}}},
         {"a timer between",
          [&] {
              text({0, 10});

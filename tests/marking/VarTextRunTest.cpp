@@ -33,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -1322,6 +1323,35 @@ protected:
         serial->UpdateBox(UPDATEBOX_TREE);
         fennix->UpdataBoundBox(0);
     }
+    // Both series start again at 1 (B's export file holding markedB), with B left of the serial
+    // text: right to left, B joins the serial text's pass.
+    void JoinedFromOne(CEntSuperText* b, CTextElementSerialNo* snB, const QByteArray& markedB = QByteArray())
+    {
+        Restart();
+        if (markedB.isEmpty())
+            QFile::remove(b->m_strExportPath);
+        else
+            ASSERT_TRUE(workDir.writeFile(QFileInfo(b->m_strExportPath).fileName(), markedB));
+        snB->m_strStart = snB->m_strCur = QStringLiteral("1");
+        snB->m_nCurMarkCount = 0;
+        b->RebuildAllStrCurve();
+        b->UpdateBox(UPDATEBOX_TREE);
+        b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
+        fennix->UpdataBoundBox(0);
+        sim->ClearTrace();
+        ui.texts.clear();
+    }
+    // The marks of each part the line brought, in order.
+    std::vector<size_t> FlyPartMarks() const
+    {
+        std::vector<size_t> parts;
+        for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK}))
+            if (rec.m_nKind == SIMTR_FLYWAIT)
+                parts.push_back(0);
+            else if (!parts.empty())
+                ++parts.back();
+        return parts;
+    }
     static Strokes StrokesOf(const std::vector<SimTraceRec>& trace, size_t from, size_t to, Pt2d* at)
     {
         return TraceStrokes(trace, from, to, at->x, at->y);
@@ -1495,41 +1525,37 @@ TEST_F(PartValuesTest, FlyRunsMarkTheValueTheyExport)
 
 // Character by character, a text that joins the serial text's pass is checked against its
 // export file as the serial text is: its value already listed stops the run with the message
-// before any stroke of that part; the part before stands and the serial text's export of the
-// stopped part is taken back.
+// before any stroke of that part; the parts written before it are marked whole first, however
+// far the board is behind, and the serial text's export of the stopped part is taken back.
 TEST_F(PartValuesTest, AJoinedTextsValueAlreadyMarkedStopsTheRunBeforeItsPart)
 {
     UseElements();
     CTextElementSerialNo* snB = nullptr;
     CEntSuperText* b = AddSerialText(QStringLiteral("marked-b.txt"), &snB);
     b->m_nExportFlag = TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED;
-    ASSERT_TRUE(workDir.writeFile("marked-b.txt", "&[\n2\n&]\n"));
-    Restart();
-    snB->m_strStart = snB->m_strCur = QStringLiteral("1");
-    b->RebuildAllStrCurve();
-    b->UpdateBox(UPDATEBOX_TREE);
-    // Left of the serial text: right to left, it joins the serial text's pass.
-    b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
-    fennix->UpdataBoundBox(0);
     Fly(1, 1);
     sim->SetListCapacity(16);
-    sim->ClearTrace();
-    EXPECT_EQ(RunKind(3, 0, 0), ZEL_ERR_USERSTOPMARK);
-    // The first part's marks, none after the second part's trigger.
-    std::vector<size_t> parts;
-    for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK}))
-        if (rec.m_nKind == SIMTR_FLYWAIT)
-            parts.push_back(0);
-        else if (!parts.empty())
-            ++parts.back();
-    ASSERT_FALSE(parts.empty());
-    EXPECT_GT(parts[0], 0u);
-    EXPECT_EQ(std::accumulate(parts.begin() + 1, parts.end(), size_t(0)), 0u);
-    EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 1u);
-    EXPECT_EQ(ui.texts, QStringList{QStringLiteral("2\nis already marked!")});
-    EXPECT_EQ(Marked(), QByteArray("1\n"));
-    EXPECT_EQ(run->GetPartsMarked(), 1);
-    EXPECT_EQ(serial->GetLayoutText(), QStringLiteral("2"));
+    JoinedFromOne(b, snB);
+    ASSERT_EQ(RunKind(2, 0, 0), 0);
+    const std::vector<size_t> whole = FlyPartMarks();
+    ASSERT_EQ(whole.size(), 2u);
+    for (int continuous : {0, 1})
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            SCOPED_TRACE(testing::Message() << "continuous " << continuous << ", chunk " << chunk);
+            JoinedFromOne(b, snB, "&[\n3\n&]\n");
+            sim->SetChunk(chunk);
+            EXPECT_EQ(RunKind(6, continuous, 0), ZEL_ERR_USERSTOPMARK);
+            std::vector<size_t> parts = FlyPartMarks();
+            while (!parts.empty() && parts.back() == 0)
+                parts.pop_back();
+            EXPECT_EQ(parts, whole);
+            EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 2u);
+            EXPECT_EQ(ui.texts, QStringList{QStringLiteral("3\nis already marked!")});
+            EXPECT_EQ(Marked(), QByteArray("1\n2\n"));
+            EXPECT_EQ(run->GetPartsMarked(), 2);
+            EXPECT_EQ(serial->GetLayoutText(), QStringLiteral("3"));
+            EXPECT_EQ(b->GetLayoutText(), QStringLiteral("3"));
+        }
 }
 
 // Character by character, a second text with elements goes on the first one's encoder count.
@@ -1547,34 +1573,10 @@ TEST_F(PartValuesTest, AStopAnywhereInACharacterPassCountsBothTextsValues)
         QFile f(b->m_strExportPath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    // Both series from 1, nothing marked; "B" stands left of the serial text.
-    auto from1 = [&] {
-        Restart();
-        QFile::remove(b->m_strExportPath);
-        snB->m_strStart = snB->m_strCur = QStringLiteral("1");
-        snB->m_nCurMarkCount = 0;
-        b->RebuildAllStrCurve();
-        b->UpdateBox(UPDATEBOX_TREE);
-        b->Transform(CMatrix2d().Move(serial->GetBox().x1 - 10.0 - b->GetBox().x1, 0.0));
-        fennix->UpdataBoundBox(0);
-        sim->ClearTrace();
-        ui.texts.clear();
-    };
-    // The marks of each part the line brought, in order.
-    auto partMarks = [&] {
-        std::vector<size_t> parts;
-        for (const SimTraceRec& rec : TraceOf(*sim, {SIMTR_FLYWAIT, SIMTR_MARK})) {
-            if (rec.m_nKind == SIMTR_FLYWAIT)
-                parts.push_back(0);
-            else if (!parts.empty())
-                ++parts.back();
-        }
-        return parts;
-    };
     Fly(1, 1);
-    from1();
+    JoinedFromOne(b, snB);
     ASSERT_EQ(RunKind(6, 0, 0), 0);
-    const std::vector<size_t> whole = partMarks();
+    const std::vector<size_t> whole = FlyPartMarks();
     ASSERT_EQ(whole.size(), 6u);
     // One encoder count a part, both texts on it.
     EXPECT_EQ(TraceOf(*sim, SIMTR_ENCODERRESET).size(), 6u);
@@ -1587,7 +1589,7 @@ TEST_F(PartValuesTest, AStopAnywhereInACharacterPassCountsBothTextsValues)
             for (bool ended = false; !ended && stopAt < 2000; ++stopAt) {
                 SCOPED_TRACE(testing::Message() << "continuous " << continuous << ", chunk " << chunk
                                                 << ", stop at " << stopAt);
-                from1();
+                JoinedFromOne(b, snB);
                 sim->SetListCapacity(16);
                 sim->SetChunk(chunk);
                 // Counted from the second part's trigger: the first part is marked whole.
@@ -1597,7 +1599,7 @@ TEST_F(PartValuesTest, AStopAnywhereInACharacterPassCountsBothTextsValues)
                 };
                 const int r = RunKind(3, continuous, 0);
                 stopWhen = nullptr;
-                const std::vector<size_t> parts = partMarks();
+                const std::vector<size_t> parts = FlyPartMarks();
                 ASSERT_LE(parts.size(), whole.size());
                 int marked = 0;
                 bool cut = false;

@@ -1,6 +1,7 @@
 // Variable texts on the ring: every ring marks its text's next value, the document keeps what was
 // used, and a ring cut short gives its value back.
 
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/text/FontMgr.h"
@@ -226,6 +227,22 @@ TEST_F(RingValuesTest, AValueAlreadyMarkedStopsTheRingAndIsNamed)
         EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
         EXPECT_EQ(ExportedValues(), QStringList{"0001"});
     }
+}
+
+// The view shows a cached picture: after a ring whose texts moved on it is drawn anew, so the
+// document shows the value the next ring marks.
+TEST_F(RingValuesTest, AfterARingTheViewIsDrawnAnew)
+{
+    CDrawDC dc;
+    dc.SetWndSize(40, 30);
+    gf_SetDrawDC(&dc);
+    AddSerial(true);
+    ring->m_nTotalPart = 1;
+    EXPECT_EQ(dc.ClearBuffer(2, 0), 1);
+    EXPECT_FALSE(dc.IsRedrawNeeded());
+    EXPECT_FALSE(Ring().empty());
+    EXPECT_TRUE(dc.IsRedrawNeeded());
+    gf_SetDrawDC(nullptr);
 }
 
 } // namespace
