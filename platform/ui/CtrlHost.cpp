@@ -139,14 +139,28 @@ QCheckBox* CCtrlHost::AddCheck(int id, const QString& text)
 QRadioButton* CCtrlHost::AddRadio(int id, const QString& text, bool newGroup)
 {
     auto* radio = new QRadioButton(text, m_pWnd);
+    JoinRadioGroup(id, radio, newGroup);
+    return radio;
+}
+
+QPushButton* CCtrlHost::AddPushRadio(int id, bool newGroup)
+{
+    auto* button = new QPushButton(m_pWnd);
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    JoinRadioGroup(id, button, newGroup);
+    return button;
+}
+
+void CCtrlHost::JoinRadioGroup(int id, QAbstractButton* button, bool newGroup)
+{
     // Groups are explicit: radio buttons of one parent are not one group by accident.
     if (newGroup || !m_pLastRadioGroup)
         m_pLastRadioGroup = new QButtonGroup(m_pWnd);
-    m_pLastRadioGroup->addButton(radio);
+    m_pLastRadioGroup->addButton(button);
     if (id != 0)
         m_radioGroups[id] = m_pLastRadioGroup;
-    Bind(id, radio);
-    return radio;
+    Bind(id, button);
 }
 
 QPushButton* CCtrlHost::AddButton(int id, const QString& text)

@@ -58,6 +58,9 @@ public:
     // newGroup starts a new radio group (the first radio button always does); DDX_Radio and
     // GetRadioIndex address a group by its first id.
     QRadioButton* AddRadio(int id, const QString& text, bool newGroup = false);
+    // A push-like radio button (a button that stays down while checked, for an icon); it joins
+    // the radio groups as AddRadio does.
+    QPushButton* AddPushRadio(int id, bool newGroup = false);
     // IDOK becomes the default button.
     QPushButton* AddButton(int id, const QString& text);
     // The row of OK (the default) and Cancel at the right of a dialog's foot, for its layout.
@@ -186,6 +189,7 @@ private:
     bool FilterEvent(QObject* watched, QEvent* event);
     bool IsOperable(QWidget* widget) const;
     void SetButtonCheck(QAbstractButton* button, bool checked);
+    void JoinRadioGroup(int id, QAbstractButton* button, bool newGroup);
 
     QWidget* m_pWnd;
     int m_nIDD;
