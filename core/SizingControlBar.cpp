@@ -222,6 +222,11 @@ void CSizingControlBar::ApplySize()
         if (place.topLeft() != pos())
             move(place.topLeft());
     } else if (auto* frame = qobject_cast<QMainWindow*>(parentWidget())) {
+        if (SplitShortLine(frame)) {
+            // The lines are new: size the bar in its own line once the layout has them.
+            QueueApply();
+            return;
+        }
         const bool vert = IsDockedVert();
         // The bars of one column (or row) share its width: the widest one's, as all of them
         // take it.
@@ -317,6 +322,39 @@ std::vector<CSizingControlBar*> CSizingControlBar::LineBars()
                             && (vert ? bar->x() == x() : bar->y() == y())))
             line.push_back(bar);
     return line;
+}
+
+bool CSizingControlBar::SplitShortLine(QMainWindow* frame)
+{
+    std::vector<CSizingControlBar*> line = LineBars();
+    if (line.size() < 2)
+        return false;
+    const bool vert = IsDockedVert();
+    const auto along = [vert](const QSize& s) { return vert ? s.height() : s.width(); };
+    int room = along(frame->size());
+    if (const QScreen* s = frame->screen())
+        room = std::min(room, along(s->availableGeometry().size()));
+    std::sort(line.begin(), line.end(), [vert](const CSizingControlBar* a, const CSizingControlBar* b) {
+        return vert ? a->y() < b->y() : a->x() < b->x();
+    });
+    int minimum = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        minimum += along(*line[i]->CurrentMin());
+        if (minimum > room && i > 0) {
+            // A row of its own below (a column beside) the line's first bar.
+            const Qt::Orientation across = vert ? Qt::Horizontal : Qt::Vertical;
+            const Qt::Orientation on = vert ? Qt::Vertical : Qt::Horizontal;
+            // Taken out and put back across the area: a line after the whole old one.
+            const Qt::DockWidgetArea area = frame->dockWidgetArea(line[i]);
+            frame->removeDockWidget(line[i]);
+            frame->addDockWidget(area, line[i], across);
+            line[i]->show();
+            for (size_t k = i + 1; k < line.size(); ++k)
+                frame->splitDockWidget(line[k - 1], line[k], on);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CSizingControlBar::QueueLineCheck()
