@@ -142,8 +142,20 @@ CDlgEntProp::~CDlgEntProp()
 
 void CDlgEntProp::BuildControls()
 {
-    auto* fields = new QGridLayout;
-    fields->addWidget(AddStatic(CPosSizeFields::IDC_POSCAPTION, QStringLiteral("Position")), 0, 0, 1, 2);
+    // One frame around the five edits and their two icon buttons: the datum beside the position
+    // caption, the keep-ratio padlock beside the size caption.
+    auto* frame = new QGroupBox(this);
+    m_pPosSizeFrame = frame;
+    auto* fields = new QGridLayout(frame);
+    fields->setContentsMargins(3, 3, 3, 3);
+    const auto caption = [&](int row, int captionId, const QString& text, int iconId) {
+        fields->addWidget(AddStatic(captionId, text), row, 0, 1, 2);
+        QPushButton* b = AddButton(iconId, QString());
+        b->setAutoDefault(false);
+        b->setFixedSize(24, 24);
+        fields->addWidget(b, row, 1, Qt::AlignRight);
+    };
+    caption(0, CPosSizeFields::IDC_POSCAPTION, QStringLiteral("Position"), CPosSizeFields::IDC_DATUM);
     const std::pair<const char*, int> pos[] = {{"X", CPosSizeFields::IDC_X}, {"Y", CPosSizeFields::IDC_Y},
                                                {"Z", CPosSizeFields::IDC_Z}};
     int row = 1;
@@ -151,18 +163,13 @@ void CDlgEntProp::BuildControls()
         fields->addWidget(AddStatic(id == CPosSizeFields::IDC_Z ? 1040 : 0, QString::fromLatin1(label)), row, 0);
         fields->addWidget(AddEdit(id), row++, 1);
     }
-    fields->addWidget(AddStatic(CPosSizeFields::IDC_SIZECAPTION, QStringLiteral("Size")), row++, 0, 1, 2);
+    caption(row++, CPosSizeFields::IDC_SIZECAPTION, QStringLiteral("Size"), CPosSizeFields::IDC_LOCKRATIO);
     fields->addWidget(AddStatic(0, QStringLiteral("X")), row, 0);
     fields->addWidget(AddEdit(CPosSizeFields::IDC_W), row++, 1);
     fields->addWidget(AddStatic(0, QStringLiteral("Y")), row, 0);
     fields->addWidget(AddEdit(CPosSizeFields::IDC_H), row++, 1);
 
     auto* buttons = new QVBoxLayout;
-    for (int id : {CPosSizeFields::IDC_DATUM, CPosSizeFields::IDC_LOCKRATIO}) {
-        QPushButton* b = AddButton(id, QString());
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
     for (int id : {IDC_ARRAY, IDC_IOCOND, IDC_APPLY}) {
         QPushButton* b = AddButton(id, QString());
         b->setAutoDefault(false);
@@ -172,7 +179,7 @@ void CDlgEntProp::BuildControls()
 
     auto* top = new QHBoxLayout;
     m_pTopLayout = top;
-    top->addLayout(fields, 1);
+    top->addWidget(frame, 1);
     top->addLayout(buttons);
 
     m_pPageArea = Bind(IDC_PAGEAREA, new QWidget);
@@ -325,7 +332,8 @@ void CDlgEntProp::UpdateFromPick()
     CFennix* dm = gf_GetFennix();
     if (!dm)
         return;
-    // Controls a locked operating mode disabled come back with the refresh.
+    // Controls a locked operating mode disabled come back with the refresh, their frame too.
+    m_pPosSizeFrame->setEnabled(true);
     for (int id : {int(CPosSizeFields::IDC_DATUM), int(CPosSizeFields::IDC_LOCKRATIO), int(IDC_ARRAY), int(IDC_IOCOND), int(IDC_APPLY)})
         EnableDlgItem(id, true);
     const int count = dm->GetPickCount();
