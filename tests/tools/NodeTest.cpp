@@ -426,6 +426,40 @@ TEST_F(NodeTest, CombineLosesChildrenWithoutNodesAndGoesWhenNoneIsLeft)
     EXPECT_EQ(node->GetEditEntity(), nullptr);
 }
 
+TEST_F(NodeTest, DragPreviewsDrawOnlyThePartsThatMove)
+{
+    const struct
+    {
+        const char* what;
+        Pt2d press, to;
+        int state;
+        Pt2d moved;      // on the preview
+        Pt2d still;      // a segment that does not move: not drawn again
+    } cases[] = {
+        {"a node", Pt2d(0, 0), Pt2d(0, 4), CCmdNode::DRAG_NODE, Pt2d(-2.5, 2), Pt2d(-12.5, 0)},
+        {"a segment", Pt2d(7.5, 0), Pt2d(7.5, 4), CCmdNode::DRAG_SEGMENT, Pt2d(7.5, 4), Pt2d(-12.5, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dm->DestoryAll();
+        auto* curve = MakeCurve({Poly({{-15, 0}, {-10, 0}, {-5, 0}, {0, 0}, {5, 0}, {10, 0}, {15, 0}})});
+        Add(curve, true);
+        mgr->Run("NODE", 0);
+        ASSERT_EQ(node->GetEditEntity(), curve);
+        const auto overlay = [&](const Pt2d& p) {
+            const QPoint d = Dev(p);
+            return dc->GetBuffer(1)->pixel(d) != dc->GetBuffer(2)->pixel(d);
+        };
+        Press(c.press);
+        Move(c.to);
+        ASSERT_EQ(node->GetDragState(), c.state);
+        EXPECT_TRUE(overlay(c.moved)) << "what moves is previewed";
+        EXPECT_FALSE(overlay(c.still)) << "what stays is not drawn again";
+        EXPECT_FALSE(overlay(Pt2d(-7.5, 0)));
+        Release(c.to);
+    }
+}
+
 TEST_F(NodeTest, ToolbarCommandStartsTheToolAndTheViewShowsNodesAndTheDragPreview)
 {
     auto* curve = MakeCurve({Poly({{-10, 0}, {10, 0}})});
