@@ -65,3 +65,12 @@ double gf_UnitNoticeFactor(int nMsg, std::uintptr_t oldUnit, std::uintptr_t newU
         return 0.0;
     return gb_UnitFactor(newUnit != 0 ? 1 : 0);
 }
+
+void gf_ScaleShownLength(CCtrlHost* host, int id, double& value, double f)
+{
+    value = gb_ScaleLength(value, f);
+    bool ok = false;
+    const double shown = host->GetDlgItemText(id).trimmed().toDouble(&ok);
+    if (ok && std::isfinite(shown))
+        host->SetDlgItemDouble(id, gb_ScaleLength(shown, f));
+}

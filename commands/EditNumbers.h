@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CCtrlHost;
 class CDataExchange;
 
 // The leading number of the text as the dialogs read it (0 when there is none), raised to min
@@ -21,3 +22,6 @@ void DDX_StrictText(CDataExchange* pDX, int id, const QString& caption, int& val
 // manager's unit notice (old and new unit flags): 25.4 towards millimetres, 1/25.4 towards
 // inches; 0 for any other notice or when the unit stays.
 double gf_UnitNoticeFactor(int nMsg, std::uintptr_t oldUnit, std::uintptr_t newUnit);
+// A length a panel shows in edit id (and keeps in value), scaled by a change of unit: the text
+// as it stands (typed or not) is converted; a text that is no number stays as it is.
+void gf_ScaleShownLength(CCtrlHost* host, int id, double& value, double f);
