@@ -65,5 +65,5 @@ bool CDlgBreakCross::OnInitDialog()
 
 void CDlgBreakCross::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Text(pDX, IDC_CROSSLEN, m_dCrossLen);
+    DDX_Length(pDX, IDC_CROSSLEN, m_dCrossLen);
 }

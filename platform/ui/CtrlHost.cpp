@@ -425,6 +425,33 @@ void CCtrlHost::SetDlgItemDouble(int id, double value, int decimals)
     SetDlgItemText(id, decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 15));
 }
 
+void CCtrlHost::SetDlgItemLength(int id, double value, int decimals)
+{
+    QString text = QString::number(value, 'f', std::max(decimals, 0));
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    // Recorded first: setting the text already tells the window's change handlers.
+    m_shownLengths[id] = {text, value};
+    SetDlgItemText(id, text);
+}
+
+double CCtrlHost::GetDlgItemLength(int id, bool* ok) const
+{
+    const auto it = m_shownLengths.find(id);
+    if (it != m_shownLengths.end() && it->second.first == GetDlgItemText(id)) {
+        if (ok)
+            *ok = true;
+        return it->second.second;
+    }
+    return GetDlgItemDouble(id, ok);
+}
+
 int CCtrlHost::GetCheck(int id) const
 {
     QWidget* w = Find(id);

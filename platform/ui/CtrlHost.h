@@ -96,6 +96,11 @@ public:
     double GetDlgItemDouble(int id, bool* ok = nullptr) const;
     // decimals < 0: up to 15 significant digits without trailing zeros (0.1 + 0.2 shows "0.3").
     void SetDlgItemDouble(int id, double value, int decimals = -1);
+    // A length shown with at most `decimals` decimals, trailing zeros dropped, in either unit.
+    // Reading it back gives the exact value while its text is the one shown, so a length left
+    // alone keeps every digit; another text is read as typed. ok as for GetDlgItemDouble.
+    void SetDlgItemLength(int id, double value, int decimals);
+    double GetDlgItemLength(int id, bool* ok = nullptr) const;
     // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE; setting sends no BN_CLICKED.
     int GetCheck(int id) const;
     void SetCheck(int id, int state);
@@ -190,6 +195,7 @@ private:
     bool IsOperable(QWidget* widget) const;
     void SetButtonCheck(QAbstractButton* button, bool checked);
     void JoinRadioGroup(int id, QAbstractButton* button, bool newGroup);
+    std::map<int, std::pair<QString, double>> m_shownLengths;   // id -> the text shown, its value
 
     QWidget* m_pWnd;
     int m_nIDD;

@@ -96,6 +96,22 @@ void DDX_Text(CDataExchange* pDX, int id, double& value)
         value = v;
 }
 
+void DDX_Length(CDataExchange* pDX, int id, double& value, int decimals)
+{
+    if (pDX->Skip(id))
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        pDX->m_pDlgWnd->SetDlgItemLength(id, value, decimals);
+        return;
+    }
+    bool ok = false;
+    const double v = pDX->m_pDlgWnd->GetDlgItemLength(id, &ok);
+    if (!ok)
+        pDX->Fail(id, QStringLiteral("Please enter a number."));
+    else
+        value = v;
+}
+
 void DDX_Check(CDataExchange* pDX, int id, int& value)
 {
     if (pDX->Skip(id))
