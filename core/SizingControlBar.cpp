@@ -392,7 +392,9 @@ void CSizingControlBar::CheckLine()
     const auto share = [&](CSizingControlBar* bar) {
         return kept > 0 ? qRound(double(along(*bar->CurrentSize())) * length / kept) : along(bar->size());
     };
-    const bool first = line.size() < 2 || m_nLineLength < 0;
+    // A line that gained or lost a bar since its last check (one floated or docked again) is
+    // split anew: the lengths shown are the ones to keep, the next start's too.
+    const bool first = line.size() < 2 || m_nLineLength < 0 || m_nLineCount != int(line.size());
     if (!first && length != m_nLineLength && kept > 0) {
         // The line grew or shrank (a taller window, a bar beside it): each bar keeps its share.
         QList<QDockWidget*> docks;
@@ -401,6 +403,7 @@ void CSizingControlBar::CheckLine()
             docks.push_back(bar);
             lengths.push_back(share(bar));
             bar->m_nLineLength = length;
+            bar->m_nLineCount = int(line.size());
         }
         frame->resizeDocks(docks, lengths, vert ? Qt::Vertical : Qt::Horizontal);
         return;
@@ -416,6 +419,7 @@ void CSizingControlBar::CheckLine()
             (vert ? bar->CurrentSize()->rheight() : bar->CurrentSize()->rwidth()) = now;
         }
         bar->m_nLineLength = length;
+        bar->m_nLineCount = int(line.size());
     }
 }
 

@@ -134,4 +134,5 @@ private:
     bool m_bLineCheckPending = false;
     // The length of the line when its split was last taken; -1: none taken yet.
     int m_nLineLength = -1;
+    int m_nLineCount = 0;   // bars in the line at its last check
 };

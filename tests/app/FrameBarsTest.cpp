@@ -326,6 +326,11 @@ TEST_F(FrameBarsTest, APropertyBarDockedAgainTakesBackItsSplit)
         EXPECT_EQ(prop->height(), put);
         EXPECT_EQ(list->height(), rest);
     }
+    // The next start keeps the split, as after any other.
+    app->ExitInstance();
+    frame = Start();
+    EXPECT_EQ(frame->GetObjectPropertyBar()->height(), put);
+    EXPECT_EQ(frame->GetObjectListBar()->height(), rest);
 }
 
 // A floated property bar opens at a size that shows its page whole (the text page with its
