@@ -142,20 +142,13 @@ CDlgEntProp::~CDlgEntProp()
 
 void CDlgEntProp::BuildControls()
 {
-    // One frame around the five edits and their two icon buttons: the datum beside the position
-    // caption, the keep-ratio padlock beside the size caption.
+    // One frame around the five edits and their two icon buttons (under the edits: the bar
+    // keeps its narrow width).
     auto* frame = new QGroupBox(this);
     m_pPosSizeFrame = frame;
     auto* fields = new QGridLayout(frame);
     fields->setContentsMargins(3, 3, 3, 3);
-    const auto caption = [&](int row, int captionId, const QString& text, int iconId) {
-        fields->addWidget(AddStatic(captionId, text), row, 0, 1, 2);
-        QPushButton* b = AddButton(iconId, QString());
-        b->setAutoDefault(false);
-        b->setFixedSize(24, 24);
-        fields->addWidget(b, row, 1, Qt::AlignRight);
-    };
-    caption(0, CPosSizeFields::IDC_POSCAPTION, QStringLiteral("Position"), CPosSizeFields::IDC_DATUM);
+    fields->addWidget(AddStatic(CPosSizeFields::IDC_POSCAPTION, QStringLiteral("Position")), 0, 0, 1, 2);
     const std::pair<const char*, int> pos[] = {{"X", CPosSizeFields::IDC_X}, {"Y", CPosSizeFields::IDC_Y},
                                                {"Z", CPosSizeFields::IDC_Z}};
     int row = 1;
@@ -163,11 +156,21 @@ void CDlgEntProp::BuildControls()
         fields->addWidget(AddStatic(id == CPosSizeFields::IDC_Z ? 1040 : 0, QString::fromLatin1(label)), row, 0);
         fields->addWidget(AddEdit(id), row++, 1);
     }
-    caption(row++, CPosSizeFields::IDC_SIZECAPTION, QStringLiteral("Size"), CPosSizeFields::IDC_LOCKRATIO);
+    fields->addWidget(AddStatic(CPosSizeFields::IDC_SIZECAPTION, QStringLiteral("Size")), row++, 0, 1, 2);
     fields->addWidget(AddStatic(0, QStringLiteral("X")), row, 0);
     fields->addWidget(AddEdit(CPosSizeFields::IDC_W), row++, 1);
     fields->addWidget(AddStatic(0, QStringLiteral("Y")), row, 0);
     fields->addWidget(AddEdit(CPosSizeFields::IDC_H), row++, 1);
+    auto* icons = new QHBoxLayout;
+    icons->setContentsMargins(0, 0, 0, 0);
+    for (int id : {CPosSizeFields::IDC_DATUM, CPosSizeFields::IDC_LOCKRATIO}) {
+        QPushButton* b = AddButton(id, QString());
+        b->setAutoDefault(false);
+        b->setFixedSize(24, 24);
+        icons->addWidget(b);
+    }
+    icons->addStretch(1);
+    fields->addLayout(icons, row++, 0, 1, 2);
 
     auto* buttons = new QVBoxLayout;
     for (int id : {IDC_ARRAY, IDC_IOCOND, IDC_APPLY}) {
