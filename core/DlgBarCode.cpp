@@ -309,7 +309,6 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
     {
         QPushButton* hatch = AddButton(IDC_HATCHBTN, QString());
         gf_SetButtonIcon(hatch, APP_ICON_HATCH);
-        hatch->setToolTip(gf_Str(QStringLiteral("HATCH"), QStringLiteral("Hatch")));
         tg->addWidget(hatch, tg->rowCount() - 1, 1, Qt::AlignLeft);
     }
     fieldWith(tg, IDC_FONT, "FONT", "Font", AddCombo(IDC_FONT));

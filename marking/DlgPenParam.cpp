@@ -297,7 +297,6 @@ void CDlgPenParam::BuildControls()
     {
         QPushButton* spot = AddButton(IDC_SPOTSIZE, QString());
         gf_SetButtonIcon(spot, APP_ICON_SPOTSIZE);
-        spot->setToolTip(gf_Str(QStringLiteral("SPOTDIA"), QStringLiteral("Spot Diameter")));
         buttons->addWidget(spot, 0, 1);
     }
     buttons->addWidget(AddButton(IDC_PARAMNAME, QStringLiteral("Param name")), 1, 0);

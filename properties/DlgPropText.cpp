@@ -144,15 +144,6 @@ void CDlgPropText::SetTexts()
     SetDlgItemText(IDC_TEXT_CAPTION, gf_Str("TEXT", "Text"));
     SetDlgItemText(IDC_VALID, gf_Str("VALID", "Valid"));
     SetDlgItemText(IDC_ENVARTEXT, gf_Str("ENVARTEXT", "Enable variable Text"));
-    // The tool buttons show icons; their words stay as tips.
-    const std::pair<int, QString> tips[] = {
-        {IDC_CHARPARAM, gf_Str("CHARPARAM", "Character")}, {IDC_BARCODE, gf_Str("BARCODE", "Barcode")},
-        {IDC_PATHFONT, gf_Str("PATHFONT", "Path")},        {IDC_EXPORT, gf_Str("EXPORT", "Export")},
-        {IDC_HATCH, gf_Str("HATCH", "Hatch")},
-    };
-    for (const auto& [id, tip] : tips)
-        if (auto* b = GetDlgItem<QAbstractButton>(id))
-            b->setToolTip(tip);
     // The list changed: the font list is refilled on the next use.
     m_nLastFontType = -1;
 }
