@@ -122,8 +122,11 @@ int CMainFrame::OnCreate()
     m_pMenuRouter = new CMenuRouter(this);
     m_pMenuRouter->BuildMenus(menuBar());
 
-    m_pView = new CTolvexView(this);
-    setCentralWidget(m_pView);
+    m_pViewHost = new QMainWindow(this);
+    m_pViewHost->setWindowFlags(Qt::Widget);
+    m_pView = new CTolvexView(m_pViewHost);
+    m_pViewHost->setCentralWidget(m_pView);
+    setCentralWidget(m_pViewHost);
     if (m_pView->OnCreate() != 0)
         return -1;
     m_pMenuRouter->AddPlugMenus(menuBar());
@@ -509,9 +512,14 @@ void CMainFrame::DockBarBeside(QWidget* bar, QWidget* ref)
                    : dockArea == Qt::BottomDockWidgetArea ? Qt::BottomToolBarArea
                                                           : Qt::TopToolBarArea;
     }
-    // A toolbar goes to the end of the area's last row, where the reference was placed last.
-    if (auto* toolBar = qobject_cast<QToolBar*>(bar))
-        addToolBar(toolArea, toolBar);
+    // A toolbar goes to the end of the area's last row, where the reference was placed last;
+    // beside a docking bar it stands between that bar's column and the view.
+    if (auto* toolBar = qobject_cast<QToolBar*>(bar)) {
+        if (qobject_cast<QDockWidget*>(ref) && m_pViewHost)
+            m_pViewHost->addToolBar(toolArea, toolBar);
+        else
+            addToolBar(toolArea, toolBar);
+    }
     else if (auto* dock = qobject_cast<QDockWidget*>(bar))
         addDockWidget(dockArea, dock);
 }
@@ -588,6 +596,11 @@ void CMainFrame::CreateStatusBar()
     QStatusBar* bar = statusBar();
     for (int i = 0; i < STATUS_PANE_COUNT; ++i) {
         m_panes[i] = new QLabel(bar);
+        if (i > 0) {
+            m_panes[i]->setFixedWidth(STATUS_PANE_WIDTHS[i - 1]);
+            m_panes[i]->setFrameShape(QFrame::Panel);
+            m_panes[i]->setFrameShadow(QFrame::Sunken);
+        }
         if (i == 0)
             bar->addWidget(m_panes[i], 1);   // the message pane takes the free width
         else

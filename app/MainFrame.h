@@ -46,6 +46,8 @@ public:
     static constexpr int AUTOSAVE_TIMER = 0;
     static constexpr int AUTOSAVE_PERIOD_MS = 60000;
     static constexpr int STATUS_PANE_COUNT = 5;
+    // Fixed widths of panes 1 to 4 in pixels; pane 0 takes the rest.
+    static constexpr int STATUS_PANE_WIDTHS[STATUS_PANE_COUNT - 1] = {100, 50, 50, 50};
     // Commands of the mark bar's function keys.
     static constexpr int ID_LIGHT_KEY = 32826;   // F1
     static constexpr int ID_MARK_KEY = 32824;    // F2
@@ -163,6 +165,9 @@ public:
     CObjectListBar* GetObjectListBar() const { return m_pObjectListBar; }
     CObjectPropertyBar* GetObjectPropertyBar() const { return m_pObjectPropertyBar; }
     CPenParamBar* GetPenParamBar() const { return m_pPenParamBar; }
+    // The window around the view: a toolbar docked beside a docking bar stands in it, between
+    // that bar's column and the view.
+    QMainWindow* GetViewHost() const { return m_pViewHost; }
     // Bar ids of the docking bars, the mark bar, the toolbars and the status bar.
     static constexpr unsigned ID_OBJECTLIST_BAR = 135;
     static constexpr unsigned ID_OBJECTPROPERTY_BAR = 2051;
@@ -208,6 +213,7 @@ private:
     int m_nAutoSaveTicks = 0;
     std::unique_ptr<CDlgSplash> m_pSplash;
     CTolvexView* m_pView = nullptr;
+    QMainWindow* m_pViewHost = nullptr;
     CMarkBar* m_pMarkBar = nullptr;
     CMenuRouter* m_pMenuRouter = nullptr;
     CTolvexDoc* m_pDoc = nullptr;

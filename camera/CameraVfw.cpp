@@ -1,5 +1,7 @@
 #include "camera/CameraVfw.h"
 
+#include "camera/DlgVideoSource.h"
+
 #include <QCamera>
 #include <QImage>
 #include <QMediaCaptureSession>
@@ -26,7 +28,7 @@ int CCameraVfw::ConnectSink()
     return 1;
 }
 
-int CCameraVfw::CreateWithWindow(int, int, int, QWidget*)
+int CCameraVfw::CreateWithWindow(int, int, int, QWidget* parent)
 {
     if (!ConnectSink())
         return 0;
@@ -35,7 +37,12 @@ int CCameraVfw::CreateWithWindow(int, int, int, QWidget*)
         Close();
         return 0;
     }
-    m_pCamera = std::make_unique<QCamera>(inputs.first());
+    // The operator picks the input, as the driver's source dialog lets one do.
+    QStringList names;
+    for (const QCameraDevice& d : inputs)
+        names << d.description();
+    const int chosen = CDlgVideoSource::ChooseInput(names, parent);
+    m_pCamera = std::make_unique<QCamera>(inputs.value(chosen, inputs.first()));
     m_pSession = std::make_unique<QMediaCaptureSession>();
     m_pSession->setCamera(m_pCamera.get());
     m_pSession->setVideoSink(m_pSink.get());

@@ -1,10 +1,10 @@
 #pragma once
 
-// The video camera: the first video input of the system (V4L2 through Qt Multimedia) at
+// The video camera: a video input of the system (V4L2 through Qt Multimedia) at
 // 640 x 480, 24 bits, whatever size is asked for. Frames arrive in a video sink on the user
 // interface thread; each is converted to B, G, R rows at the buffer's stride, mirrored by the
 // stored flags, under the frame lock. Grab reports whether a frame has come since the last
-// grab. No file is written and no driver dialog opens.
+// grab. No file is written. Creating it asks the operator which video input to open.
 
 #include "platform/fennix/camera/Camera.h"
 

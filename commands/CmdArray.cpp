@@ -1,6 +1,7 @@
 #include "commands/CmdArray.h"
 
 #include "commands/DlgArray.h"
+#include "commands/EditNumbers.h"
 #include "platform/fennix/model/FennixBracket.h"
 #include "platform/fennix/model/UndoScope.h"
 #include "core/CommandFactory.h"
@@ -16,6 +17,7 @@
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/UnitScale.h"
 
 #include <algorithm>
 #include <climits>
@@ -102,6 +104,16 @@ QString CCmdArray::RenumberName(const QString& name, int k)
 int CCmdArray::ReadCount(const QString& text)
 {
     return int(std::clamp(std::trunc(ATOF(text)), 1.0, double(ArraySettings::MAX_COUNT)));
+}
+
+int CCmdArray::OnMessage(int nMsg, quintptr wParam, quintptr lParam)
+{
+    if (const double f = gf_UnitNoticeFactor(nMsg, wParam, lParam)) {
+        m_settings.fDistX = float(gb_ScaleLength(m_settings.fDistX, f));
+        m_settings.fDistY = float(gb_ScaleLength(m_settings.fDistY, f));
+        m_settings.dRadius = gb_ScaleLength(m_settings.dRadius, f);
+    }
+    return CCommand::OnMessage(nMsg, wParam, lParam);
 }
 
 int CCmdArray::ArrayPicked(CFennix* dm, const ArraySettings& s)

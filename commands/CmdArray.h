@@ -55,6 +55,8 @@ public:
 
     bool IsEnable(int nSubCmd) const override;
     void Run(int nSubCmd, quintptr dwValue) override;
+    // A change of unit converts the remembered distances and radius.
+    int OnMessage(int nMsg, quintptr wParam, quintptr lParam) override;
 
     ArraySettings& Settings() { return m_settings; }
 

@@ -1,5 +1,6 @@
 #include "commands/CmdCurveEdit.h"
 
+#include "commands/EditNumbers.h"
 #include "commands/DlgBreakCross.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/command/CmdMgr.h"
@@ -14,6 +15,7 @@
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/TextHelpers.h"
+#include "platform/gometa/UnitScale.h"
 #include "platform/gometa/Bezier.h"
 #include "platform/gometa/Intersect.h"
 #include "platform/gometa/SectBezier2d.h"
@@ -464,4 +466,13 @@ CSectObject* TrimChainLength(double s, CSectObject* first, bool fromStart)
     const bool wasFirst = cur == first;
     ReplaceSection(cur, rest);
     return wasFirst ? rest : first;
+}
+
+int CCmdCurveEdit::OnMessage(int nMsg, quintptr wParam, quintptr lParam)
+{
+    if (const double f = gf_UnitNoticeFactor(nMsg, wParam, lParam)) {
+        m_dJoinTol = gb_ScaleLength(m_dJoinTol, f);
+        m_dCrossLen = gb_ScaleLength(m_dCrossLen, f);
+    }
+    return CCommand::OnMessage(nMsg, wParam, lParam);
 }

@@ -22,6 +22,8 @@ struct tagPickItem;
 class CCmdCurveEdit : public CCommand
 {
 public:
+    // A change of unit converts the remembered lengths.
+    int OnMessage(int nMsg, quintptr wParam, quintptr lParam) override;
     enum { SUB_AUTOCONNECT = 0, SUB_BREAKCROSS = 1 };
 
     CCmdCurveEdit();

@@ -1,5 +1,7 @@
 #include "commands/CmdDrawPoint.h"
 
+#include "commands/EditNumbers.h"
+#include "platform/gometa/UnitScale.h"
 #include "commands/NavPointDlg.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/command/CmdMgr.h"
@@ -290,4 +292,15 @@ std::vector<Pt2d> CCmdDrawPoint::PointsAlongCurve(const CSectChain& chain, doubl
             break;
     }
     return pts;
+}
+
+int CCmdDrawPoint::OnMessage(int nMsg, quintptr wParam, quintptr lParam)
+{
+    if (const double f = gf_UnitNoticeFactor(nMsg, wParam, lParam)) {
+        m_dPointDist = gb_ScaleLength(m_dPointDist, f);
+        m_dStartOffset = gb_ScaleLength(m_dStartOffset, f);
+        if (CNavPointDlg* panel = GetPanel())
+            panel->ScaleLengths(f);
+    }
+    return CDrawCmd::OnMessage(nMsg, wParam, lParam);
 }

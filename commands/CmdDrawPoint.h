@@ -33,6 +33,8 @@ public:
     int OnCtrlMessage(quint16 nCode, void* pData) override;
     int OnUpdateCtrlMessage(quint16 nCode, CCmdUI* pCmdUI) override;
     void ShowPromptMsg() override;
+    // A change of unit converts the remembered distances, the panel's too.
+    int OnMessage(int nMsg, quintptr wParam, quintptr lParam) override;
 
     void SetSinglePointMode();
     void SetCountMode();

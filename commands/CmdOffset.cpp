@@ -1,5 +1,6 @@
 #include "commands/CmdOffset.h"
 
+#include "commands/EditNumbers.h"
 #include "commands/DlgOffset.h"
 #include "commands/EditCmd.h"
 #include "commands/NavOffsetDlg.h"
@@ -142,9 +143,16 @@ void CCmdOffset::ShowPromptMsg()
 
 int CCmdOffset::OnMessage(int nMsg, quintptr wParam, quintptr lParam)
 {
+    const double f = gf_UnitNoticeFactor(nMsg, wParam, lParam);
+    if (f)
+        CDlgOffset::ScaleStatics(f);
     if (nMsg == CMD_UNIT_CHANGED)
-        if (CNavOffsetDlg* panel = GetPanel())
-            panel->UpdateUnitText();
+        if (CNavOffsetDlg* panel = GetPanel()) {
+            if (f)
+                panel->ScaleLengths(f);
+            else
+                panel->UpdateUnitText();
+        }
     return CDrawCmd::OnMessage(nMsg, wParam, lParam);
 }
 

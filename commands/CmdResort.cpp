@@ -175,11 +175,14 @@ void CCmdResort::DrawOrderPath(CDrawDC* dc)
     std::vector<std::vector<Pt2d>> arrows;
     GetOrderPath(pts, dc->DevLenToLogLen(ARROW_PIXELS), arrows);
     p->save();
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // XOR over the document: the path shows over every colour and a second drawing takes it off.
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(QColor::fromRgb(gf_GetColor(7)), 0, Qt::DashLine));
+    const QColor pen = QColor::fromRgb(gf_GetXORColor(7));
+    p->setPen(QPen(pen, 0, Qt::DashLine));
     dc->Draw_PLine(p, pts.data(), int(pts.size()), nullptr, 1);
-    p->setPen(QPen(QColor::fromRgb(gf_GetColor(7)), 0));
+    p->setPen(QPen(pen, 0));
     for (const auto& a : arrows)
         dc->Draw_PLine(p, a.data(), int(a.size()), nullptr, 1);
     p->restore();

@@ -14,8 +14,6 @@ class CCmdText : public CDrawCmd
 {
 public:
     enum { SUB_TEXT = 0, SUB_BARCODE = 1 };
-    static constexpr int CURSOR_TEXT = 194;
-    static constexpr int CURSOR_BARCODE = 327;
 
     CCmdText();
 

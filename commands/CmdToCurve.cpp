@@ -1,5 +1,6 @@
 #include "commands/CmdToCurve.h"
 
+#include "commands/EditNumbers.h"
 #include "commands/DlgToDashed.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/model/EntCombine.h"
@@ -10,6 +11,7 @@
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/gometa/UnitScale.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/TagPoint.h"
 
@@ -304,4 +306,13 @@ void CCmdToCurve::AddDashPiece(CEntity* e, const CTagPoint* a, const CTagPoint* 
     curve->m_ptRotCen = curve->GetBox().GetCenterPt();
     curve->Pick(0);
     curve->InsertToChildTail(group);
+}
+
+int CCmdToCurve::OnMessage(int nMsg, quintptr wParam, quintptr lParam)
+{
+    if (const double f = gf_UnitNoticeFactor(nMsg, wParam, lParam)) {
+        m_dDashLen = gb_ScaleLength(m_dDashLen, f);
+        m_dGapLen = gb_ScaleLength(m_dGapLen, f);
+    }
+    return CEditCmd::OnMessage(nMsg, wParam, lParam);
 }

@@ -15,6 +15,8 @@ class CTagPoint;
 class CCmdToCurve : public CEditCmd
 {
 public:
+    // A change of unit converts the remembered lengths.
+    int OnMessage(int nMsg, quintptr wParam, quintptr lParam) override;
     enum SubCmd { SUB_TOCURVE = 0, SUB_TODASHED = 1 };
     // The lengths the dialog first offers, in the document unit.
     static constexpr double START_LENGTH = 0.2;

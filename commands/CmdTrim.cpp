@@ -244,8 +244,11 @@ bool CCmdTrim::FindPiece(const Pt2d& p)
 int CCmdTrim::OnMouseMove(unsigned nFlags, const Pt2d& point)
 {
     Q_UNUSED(nFlags);
-    FindPiece(point);
-    SetCmdCursor();
+    // The piece cursor over a piece; elsewhere the view's own.
+    if (FindPiece(point))
+        SetCmdCursor(CURSOR_TRIM_PIECE);
+    else
+        RestoreCursor();
     RedrawView();
     return 1;
 }
@@ -292,6 +295,8 @@ int CCmdTrim::OnLButtonDown(unsigned nFlags, const Pt2d& point)
 {
     Q_UNUSED(nFlags);
     Q_UNUSED(point);
+    if (m_pPiece)
+        SetCmdCursor(CURSOR_TRIM_CUT);
     if (CutPiece())
         RedrawView();
     ShowPromptMsg();

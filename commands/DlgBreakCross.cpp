@@ -3,6 +3,7 @@
 #include "platform/fennix/config/Language.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -37,14 +38,16 @@ QPixmap BreakPicture()
 CDlgBreakCross::CDlgBreakCross(QWidget* parent) : CDialog(IDD, parent)
 {
     auto* box = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
+    // The picture, the label and the field stand in one frame above the buttons.
+    auto* frame = new QGroupBox(this);
+    auto* grid = new QGridLayout(frame);
     QLabel* picture = AddStatic(IDC_PICTURE, QString());
     picture->setPixmap(BreakPicture());
     grid->addWidget(picture, 0, 0, 2, 1);
     grid->addWidget(AddStatic(IDC_LABEL, QStringLiteral("Cross length")), 0, 1, 1, 2);
     grid->addWidget(AddEdit(IDC_CROSSLEN), 1, 1);
     grid->addWidget(AddStatic(IDC_UNIT, QString()), 1, 2);
-    box->addLayout(grid);
+    box->addWidget(frame);
     box->addLayout(AddOkCancelRow(QStringLiteral("&Ok"), QStringLiteral("&Cancel")));
     SetWindowText(QStringLiteral("Breakcross point"));
 }
@@ -62,5 +65,5 @@ bool CDlgBreakCross::OnInitDialog()
 
 void CDlgBreakCross::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Text(pDX, IDC_CROSSLEN, m_dCrossLen);
+    DDX_Length(pDX, IDC_CROSSLEN, m_dCrossLen);
 }

@@ -2,6 +2,7 @@
 
 #include "commands/EditNumbers.h"
 #include "platform/fennix/config/Language.h"
+#include "platform/gometa/UnitScale.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -27,6 +28,11 @@ OffsetValues& Last()
 void CDlgOffset::ResetStatics()
 {
     Last() = OffsetValues();
+}
+
+void CDlgOffset::ScaleStatics(double f)
+{
+    Last().distance = gb_ScaleLength(Last().distance, f);
 }
 
 CDlgOffset::CDlgOffset(QWidget* parent)

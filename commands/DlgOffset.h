@@ -26,6 +26,8 @@ public:
 
     // Back to the first values (a new program run).
     static void ResetStatics();
+    // A change of unit: the distance offered next time, by the factor.
+    static void ScaleStatics(double f);
 
     int m_bDeleteOld;
     int m_bOffsetInside;

@@ -136,9 +136,10 @@ CDlgPlastic::CDlgPlastic(CCommand* owner) : CDialog(IDD, nullptr), m_pOwner(owne
     auto* box = new QVBoxLayout(this);
     auto* modes = new QHBoxLayout;
     for (const ModeRow& m : MODES) {
-        QRadioButton* b = AddRadio(m.button, QString(), m.mode == MODE_WELD);
+        QPushButton* b = AddPushRadio(m.button, m.mode == MODE_WELD);
         b->setIcon(QIcon(QPixmap(m.icon)));
         b->setIconSize(QSize(16, 16));
+        b->setFixedSize(26, 26);
         modes->addWidget(b);
         HandleClick(m.button, [this] { ShowModeTexts(); });
     }

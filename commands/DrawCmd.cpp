@@ -113,6 +113,12 @@ void CDrawCmd::SetCmdCursor()
     m_bCursorSet = true;
 }
 
+void CDrawCmd::SetCmdCursor(int cursorId)
+{
+    m_nCursorId = cursorId;
+    SetCmdCursor();
+}
+
 QCursor CDrawCmd::GetCommandCursor(int cursorId)
 {
     // A cross hair with the shape drawn beside it; the point taken is the cross hair's centre.
@@ -144,6 +150,9 @@ QCursor CDrawCmd::GetCommandCursor(int cursorId)
     for (const auto& c : ARROWS)
         if (c.id == cursorId)
             return gf_MakeCursor(c.xpm, 1, 1, Qt::ArrowCursor);
+    if (cursorId == CURSOR_TEXT || cursorId == CURSOR_BARCODE || cursorId == CURSOR_TRIM_PIECE
+        || cursorId == CURSOR_TRIM_CUT)
+        return gf_LoadAppCursor(cursorId);
     return QCursor(Qt::CrossCursor);
 }
 

@@ -57,6 +57,10 @@ public:
     static constexpr int CURSOR_CURVE_CONTINUE = 321;   // over an end of a curve to continue
     static constexpr int CURSOR_ARROW = 160;            // Ctrl over a section; a shape drag
     static constexpr int CURSOR_ARROW_CURVE = 163;      // over a curve to put points on
+    static constexpr int CURSOR_TEXT = 194;
+    static constexpr int CURSOR_BARCODE = 327;
+    static constexpr int CURSOR_TRIM_CUT = 341;
+    static constexpr int CURSOR_TRIM_PIECE = 342;
     // The cursor of a resource id; a cross hair for an id without an image.
     static QCursor GetCommandCursor(int cursorId);
 
@@ -71,6 +75,8 @@ protected:
     void ClearSnap() { m_snap.Clear(); }
 
     void SetCmdCursor();
+    // Makes cursorId the command's cursor from now on and shows it.
+    void SetCmdCursor(int cursorId);
     void RestoreCursor();
     void CaptureCursor();
     // Gives back a capture this command took; true when it held one.

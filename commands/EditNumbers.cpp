@@ -1,5 +1,8 @@
 #include "commands/EditNumbers.h"
 
+#include "platform/fennix/command/CmdDefs.h"
+#include "platform/gometa/UnitScale.h"
+
 #include "platform/fennix/config/Language.h"
 #include "platform/ui/CtrlHost.h"
 #include "platform/ui/DataExchange.h"
@@ -54,4 +57,20 @@ void DDX_StrictText(CDataExchange* pDX, int id, const QString& caption, int& val
         Refuse(pDX, id, caption);
     else
         value = v;
+}
+
+double gf_UnitNoticeFactor(int nMsg, std::uintptr_t oldUnit, std::uintptr_t newUnit)
+{
+    if (nMsg != CMD_UNIT_CHANGED || (oldUnit != 0) == (newUnit != 0))
+        return 0.0;
+    return gb_UnitFactor(newUnit != 0 ? 1 : 0);
+}
+
+void gf_ScaleShownLength(CCtrlHost* host, int id, double& value, double f)
+{
+    value = gb_ScaleLength(value, f);
+    bool ok = false;
+    const double shown = host->GetDlgItemText(id).trimmed().toDouble(&ok);
+    if (ok && std::isfinite(shown))
+        host->SetDlgItemDouble(id, gb_ScaleLength(shown, f));
 }

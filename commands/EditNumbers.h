@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <cstdint>
+
+class CCtrlHost;
 class CDataExchange;
 
 // The leading number of the text as the dialogs read it (0 when there is none), raised to min
@@ -14,3 +17,11 @@ double gf_AtofAtLeast(const QString& text, double min);
 // refused with a message that names the field by its caption, and the exchange fails.
 void DDX_StrictText(CDataExchange* pDX, int id, const QString& caption, double& value);
 void DDX_StrictText(CDataExchange* pDX, int id, const QString& caption, int& value);
+
+// The factor a change of unit applies to the lengths a command remembers, from the command
+// manager's unit notice (old and new unit flags): 25.4 towards millimetres, 1/25.4 towards
+// inches; 0 for any other notice or when the unit stays.
+double gf_UnitNoticeFactor(int nMsg, std::uintptr_t oldUnit, std::uintptr_t newUnit);
+// A length a panel shows in edit id (and keeps in value), scaled by a change of unit: the text
+// as it stands (typed or not) is converted; a text that is no number stays as it is.
+void gf_ScaleShownLength(CCtrlHost* host, int id, double& value, double f);

@@ -43,6 +43,12 @@ void CNavOffsetDlg::UpdateUnitText()
     SetDlgItemText(IDC_UNIT, gf_GetUnitStr());
 }
 
+void CNavOffsetDlg::ScaleLengths(double f)
+{
+    gf_ScaleShownLength(this, IDC_DIST, m_dOffsetDist, f);
+    UpdateUnitText();
+}
+
 void CNavOffsetDlg::DoDataExchange(CDataExchange* pDX)
 {
     DDX_StrictText(pDX, IDC_DIST, GetDlgItemText(IDC_DIST_LABEL), m_dOffsetDist);

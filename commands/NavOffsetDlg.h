@@ -25,6 +25,8 @@ public:
 
     // Shows the current unit beside the distance (after a change of unit).
     void UpdateUnitText();
+    // A change of unit: the distance shown and kept, by the factor.
+    void ScaleLengths(double f);
 
     double m_dOffsetDist = 1.0;
     int m_bDelOldCurve = 0;

@@ -1,5 +1,6 @@
 #include "commands/NavPointDlg.h"
 
+#include "commands/EditNumbers.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
@@ -119,6 +120,14 @@ CNavPointDlg::CNavPointDlg(QWidget* parent) : CNavCmdDlg(IDD, parent)
 }
 
 CNavPointDlg::~CNavPointDlg() = default;
+
+void CNavPointDlg::ScaleLengths(double f)
+{
+    gf_ScaleShownLength(this, IDC_DIST_EDIT, m_dPointDist, f);
+    gf_ScaleShownLength(this, IDC_OFFSET_EDIT, m_dStartOffset, f);
+    SetDlgItemText(IDC_DIST_UNIT, gf_GetUnitStr());
+    SetDlgItemText(IDC_OFFSET_UNIT, gf_GetUnitStr());
+}
 
 void CNavPointDlg::InitNavCtrls()
 {

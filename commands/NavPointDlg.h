@@ -38,6 +38,9 @@ public:
 
     // Checks the mode's button and enables the fields the mode uses.
     void UpdateCtrlStates();
+    // A change of unit: the distance and start offset shown and kept, by the factor, and the
+    // unit labels.
+    void ScaleLengths(double f);
 
     int m_nMode = MODE_SINGLE;
     double m_dPointDist = 1.0;    // between neighbouring points along the curve

@@ -17,8 +17,12 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -26,6 +30,45 @@ namespace {
 
 // Offsets of the nine reference points from the centre, in units of the box's size.
 const Pt2d REF_OFFSETS[9] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {0, 0}};
+
+// The Rotate page's template; the others share one picture.
+constexpr int ROTATE_IDD = 1513;
+
+// What a page does, drawn small: a square and its changed copy about the reference point, or
+// for Rotate the copy turned about the centre with the turning arrow.
+QPixmap TransPicture(bool rotate)
+{
+    QPixmap pm(52, 56);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPen shape(QColor(30, 30, 30), 1.5);
+    const QPen copy(QColor(30, 60, 200), 1.5, Qt::DashLine);
+    const QRectF square(8, 22, 22, 22);
+    p.setPen(shape);
+    p.drawRect(square);
+    p.setPen(copy);
+    if (rotate) {
+        p.save();
+        p.translate(square.center());
+        p.rotate(-30);
+        p.drawRect(QRectF(-11, -11, 22, 22));
+        p.restore();
+        p.setPen(QPen(QColor(200, 40, 40), 1.2));
+        const QRectF arc(square.center().x() - 17, square.center().y() - 17, 34, 34);
+        p.drawArc(arc, 20 * 16, 70 * 16);
+        const QPointF tip(square.center().x() + 17 * std::cos(1.5708), square.center().y() - 17);
+        p.drawLine(tip, tip + QPointF(4, -3));
+        p.drawLine(tip, tip + QPointF(4, 3));
+    } else {
+        p.drawRect(QRectF(square.left(), 6, 38, 38));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 40, 40));
+    const QPointF ref = rotate ? square.center() : square.bottomLeft();
+    p.drawEllipse(ref, 2.5, 2.5);
+    return pm;
+}
 
 } // namespace
 
@@ -54,10 +97,22 @@ CTransPage::CTransPage(int idd, int refPoint, QWidget* parent)
     }
     HandleClick(IDC_APPLY, [this] { Apply(false); });
     HandleClick(IDC_APPLYCOPY, [this] { Apply(true); });
+    m_pGrid->SetFrameThrough(true);
+    // The frame runs through the boxes: they keep their places, never squeezed together.
+    m_pGrid->setFixedSize(m_pGrid->sizeHint());
+    // The picture of what the page does, sunken, beside the grid.
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("TransPicture"));
+    picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picture->setPixmap(TransPicture(idd == ROTATE_IDD));
+    auto* gridRow = new QHBoxLayout;
+    gridRow->addWidget(m_pGrid, 0, Qt::AlignVCenter);
+    gridRow->addWidget(picture, 0, Qt::AlignVCenter);
+    gridRow->addStretch(1);
     auto* top = new QVBoxLayout(this);
     top->addLayout(m_pTop);
     top->addStretch();
-    top->addWidget(m_pGrid, 0, Qt::AlignLeft);
+    top->addLayout(gridRow);
     top->addLayout(buttons);
 }
 

@@ -135,6 +135,23 @@ QPixmap TextToolPixmap(TextToolIcon kind)
     return pm;
 }
 
+// The spot-size calculator: a row of overlapping laser spots along a run.
+QPixmap SpotSizePixmap()
+{
+    QPixmap pm(ICON_SIZE, ICON_SIZE);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 120), 1.0));
+    p.setBrush(QColor(230, 60, 40, 150));
+    for (int i = 0; i < 3; ++i)
+        p.drawEllipse(QRectF(0.5 + i * 4.5, 4.5, 6.5, 6.5));
+    p.setPen(QPen(QColor(40, 40, 120), 1.0));
+    p.drawLine(QPointF(1, 14.5), QPointF(15, 14.5));
+    p.drawLine(QPointF(15, 14.5), QPointF(13, 12.5));
+    return pm;
+}
+
 } // namespace
 
 QIcon gf_LoadAppIcon(int id)
@@ -157,6 +174,7 @@ QIcon gf_LoadAppIcon(int id)
     case 17016: return QIcon(TextToolPixmap(TI_AUTO));
     case 335: return QIcon(TextToolPixmap(TI_GAP));
     case 336: return QIcon(TextToolPixmap(TI_PITCH));
+    case APP_ICON_SPOTSIZE: return QIcon(SpotSizePixmap());
     default: return QIcon();
     }
 }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QPainter>
 #include <QRadioButton>
 
 namespace {
@@ -40,4 +41,26 @@ void CDatumGrid::UpdateChecks()
 {
     for (int i = 0; i < 9; ++i)
         m_pHost->SetCheck(IdOfIndex(i), i == m_nIndex ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CDatumGrid::SetFrameThrough(bool on)
+{
+    m_bFrame = on;
+    update();
+}
+
+void CDatumGrid::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_bFrame)
+        return;
+    // From the upper-left box's centre to the lower-right one's.
+    const QWidget* first = m_pHost->GetDlgItem<QWidget>(IdOfIndex(6));
+    const QWidget* last = m_pHost->GetDlgItem<QWidget>(IdOfIndex(2));
+    if (!first || !last)
+        return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::Dark), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(first->geometry().center(), last->geometry().center()));
 }

@@ -25,14 +25,21 @@ public:
     int GetIndex() const { return m_nIndex; }
     // Ticks the box of index (values outside 0..8 tick the centre) and sends nothing.
     void SetIndex(int index);
+    // Draws a frame through the boxes behind them: the outline of the box whose points they are.
+    void SetFrameThrough(bool on);
+    bool HasFrameThrough() const { return m_bFrame; }
 
 signals:
     // The operator clicked a box (also the one ticked already).
     void IndexChosen(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void UpdateChecks();
 
     CCtrlHost* m_pHost;
     int m_nIndex = 0;
+    bool m_bFrame = false;
 };

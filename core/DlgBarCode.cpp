@@ -1,5 +1,6 @@
 #include "core/DlgBarCode.h"
 
+#include "core/AppIcons.h"
 #include "core/DlgHatch.h"
 #include "core/PenComboBox.h"
 #include "platform/fennix/text/BarCode.h"
@@ -305,7 +306,11 @@ CDlgBarCode::CDlgBarCode(QWidget* parent) : CDialog(IDD, parent)
     Bind(IDC_PEN, pen);
     fieldWith(tg, IDC_PEN, "PENNO", "Pen No.", pen);
     tg->addWidget(AddCheck(IDC_HATCHCHECK, QString()), tg->rowCount(), 0);
-    tg->addWidget(AddButton(IDC_HATCHBTN, gf_Str(QStringLiteral("HATCH"), QStringLiteral("Hatch"))), tg->rowCount() - 1, 1);
+    {
+        QPushButton* hatch = AddButton(IDC_HATCHBTN, QString());
+        gf_SetButtonIcon(hatch, APP_ICON_HATCH);
+        tg->addWidget(hatch, tg->rowCount() - 1, 1, Qt::AlignLeft);
+    }
     fieldWith(tg, IDC_FONT, "FONT", "Font", AddCombo(IDC_FONT));
     field(tg, IDC_TEXTH, "TEXTHEIGHT", "Text height");
     field(tg, IDC_TEXTW, "TEXTWIDTH", "Text width");

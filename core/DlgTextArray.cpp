@@ -72,10 +72,10 @@ void CDlgTextArray::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, IDC_COUNTX, m_nCountX);
     DDV_MinMaxInt(pDX, m_nCountX, 1, 1000);
-    DDX_Text(pDX, IDC_DISTX, m_dDistX);
+    DDX_Length(pDX, IDC_DISTX, m_dDistX);
     DDX_Text(pDX, IDC_COUNTY, m_nCountY);
     DDV_MinMaxInt(pDX, m_nCountY, 1, 1000);
-    DDX_Text(pDX, IDC_DISTY, m_dDistY);
+    DDX_Length(pDX, IDC_DISTY, m_dDistY);
 }
 
 int CDlgTextArray::GetButtonIcon(int id) const

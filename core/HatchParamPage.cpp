@@ -192,13 +192,13 @@ void CHatchParamPage::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_ANGLE, m_dAngle);
     DDX_CBIndex(pDX, IDC_PEN, m_nPen);
     DDX_Text(pDX, IDC_COUNT, m_nCount);
-    DDX_Text(pDX, IDC_LINEDIST, m_dLineDist);
-    DDX_Text(pDX, IDC_EDGEOFFSET, m_dEdgeOffset);
-    DDX_Text(pDX, IDC_STARTOFFSET, m_dStartOffset);
-    DDX_Text(pDX, IDC_ENDOFFSET, m_dEndOffset);
-    DDX_Text(pDX, IDC_REDUCTION, m_dLineReduction);
+    DDX_Length(pDX, IDC_LINEDIST, m_dLineDist);
+    DDX_Length(pDX, IDC_EDGEOFFSET, m_dEdgeOffset);
+    DDX_Length(pDX, IDC_STARTOFFSET, m_dStartOffset);
+    DDX_Length(pDX, IDC_ENDOFFSET, m_dEndOffset);
+    DDX_Length(pDX, IDC_REDUCTION, m_dLineReduction);
     DDX_Text(pDX, IDC_LOOPNUM, m_nLoopNum);
-    DDX_Text(pDX, IDC_LOOPDIST, m_dLoopDist);
+    DDX_Length(pDX, IDC_LOOPDIST, m_dLoopDist);
     DDX_Text(pDX, IDC_AUTOANGLE, m_dAutoRotateAngle);
 }
 
@@ -216,6 +216,11 @@ void CHatchParamPage::ReadControls()
         if (ok)
             v = x;
     };
+    auto length = [&](int id, double& v) {
+        const double x = GetDlgItemLength(id, &ok);
+        if (ok)
+            v = x;
+    };
     m_nMarkContour = GetCheck(IDC_MARKCONTOUR) == BST_CHECKED;
     m_bEnable = GetCheck(IDC_ENABLE) == BST_CHECKED;
     m_bAllCalc = GetCheck(IDC_ALLCALC) == BST_CHECKED;
@@ -228,13 +233,13 @@ void CHatchParamPage::ReadControls()
     if (GetCurSel(IDC_PEN) >= 0)
         m_nPen = GetCurSel(IDC_PEN);
     whole(IDC_COUNT, m_nCount);
-    real(IDC_LINEDIST, m_dLineDist);
-    real(IDC_EDGEOFFSET, m_dEdgeOffset);
-    real(IDC_STARTOFFSET, m_dStartOffset);
-    real(IDC_ENDOFFSET, m_dEndOffset);
-    real(IDC_REDUCTION, m_dLineReduction);
+    length(IDC_LINEDIST, m_dLineDist);
+    length(IDC_EDGEOFFSET, m_dEdgeOffset);
+    length(IDC_STARTOFFSET, m_dStartOffset);
+    length(IDC_ENDOFFSET, m_dEndOffset);
+    length(IDC_REDUCTION, m_dLineReduction);
     whole(IDC_LOOPNUM, m_nLoopNum);
-    real(IDC_LOOPDIST, m_dLoopDist);
+    length(IDC_LOOPDIST, m_dLoopDist);
     real(IDC_AUTOANGLE, m_dAutoRotateAngle);
 }
 

@@ -222,6 +222,11 @@ void CSizingControlBar::ApplySize()
         if (place.topLeft() != pos())
             move(place.topLeft());
     } else if (auto* frame = qobject_cast<QMainWindow*>(parentWidget())) {
+        if (SplitShortLine(frame)) {
+            // The lines are new: size the bar in its own line once the layout has them.
+            QueueApply();
+            return;
+        }
         const bool vert = IsDockedVert();
         // The bars of one column (or row) share its width: the widest one's, as all of them
         // take it.
@@ -319,6 +324,39 @@ std::vector<CSizingControlBar*> CSizingControlBar::LineBars()
     return line;
 }
 
+bool CSizingControlBar::SplitShortLine(QMainWindow* frame)
+{
+    std::vector<CSizingControlBar*> line = LineBars();
+    if (line.size() < 2)
+        return false;
+    const bool vert = IsDockedVert();
+    const auto along = [vert](const QSize& s) { return vert ? s.height() : s.width(); };
+    int room = along(frame->size());
+    if (const QScreen* s = frame->screen())
+        room = std::min(room, along(s->availableGeometry().size()));
+    std::sort(line.begin(), line.end(), [vert](const CSizingControlBar* a, const CSizingControlBar* b) {
+        return vert ? a->y() < b->y() : a->x() < b->x();
+    });
+    int minimum = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        minimum += along(*line[i]->CurrentMin());
+        if (minimum > room && i > 0) {
+            // A row of its own below (a column beside) the line's first bar.
+            const Qt::Orientation across = vert ? Qt::Horizontal : Qt::Vertical;
+            const Qt::Orientation on = vert ? Qt::Vertical : Qt::Horizontal;
+            // Taken out and put back across the area: a line after the whole old one.
+            const Qt::DockWidgetArea area = frame->dockWidgetArea(line[i]);
+            frame->removeDockWidget(line[i]);
+            frame->addDockWidget(area, line[i], across);
+            line[i]->show();
+            for (size_t k = i + 1; k < line.size(); ++k)
+                frame->splitDockWidget(line[k - 1], line[k], on);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CSizingControlBar::QueueLineCheck()
 {
     if (m_bLineCheckPending)
@@ -354,7 +392,9 @@ void CSizingControlBar::CheckLine()
     const auto share = [&](CSizingControlBar* bar) {
         return kept > 0 ? qRound(double(along(*bar->CurrentSize())) * length / kept) : along(bar->size());
     };
-    const bool first = line.size() < 2 || m_nLineLength < 0;
+    // A line that gained or lost a bar since its last check (one floated or docked again) is
+    // split anew: the lengths shown are the ones to keep, the next start's too.
+    const bool first = line.size() < 2 || m_nLineLength < 0 || m_nLineCount != int(line.size());
     if (!first && length != m_nLineLength && kept > 0) {
         // The line grew or shrank (a taller window, a bar beside it): each bar keeps its share.
         QList<QDockWidget*> docks;
@@ -363,6 +403,7 @@ void CSizingControlBar::CheckLine()
             docks.push_back(bar);
             lengths.push_back(share(bar));
             bar->m_nLineLength = length;
+            bar->m_nLineCount = int(line.size());
         }
         frame->resizeDocks(docks, lengths, vert ? Qt::Vertical : Qt::Horizontal);
         return;
@@ -378,6 +419,7 @@ void CSizingControlBar::CheckLine()
             (vert ? bar->CurrentSize()->rheight() : bar->CurrentSize()->rwidth()) = now;
         }
         bar->m_nLineLength = length;
+        bar->m_nLineCount = int(line.size());
     }
 }
 

@@ -119,6 +119,10 @@ private:
     // its proportions when the line's length changed.
     void QueueLineCheck();
     void CheckLine();
+    // A line whose bars' minimum lengths do not fit the room the frame can give it (its size,
+    // at most the screen's) is split: the bars from the first that does not fit go to a line
+    // of their own beside it. True when it split.
+    bool SplitShortLine(QMainWindow* frame);
     // The size member of the current place, null while the bar is not placed in a frame.
     QSize* CurrentSize();
     const QSize* CurrentMin() const;
@@ -130,4 +134,5 @@ private:
     bool m_bLineCheckPending = false;
     // The length of the line when its split was last taken; -1: none taken yet.
     int m_nLineLength = -1;
+    int m_nLineCount = 0;   // bars in the line at its last check
 };

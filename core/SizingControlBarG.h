@@ -19,10 +19,15 @@ public:
     QWidget* GetCaptionBand() const { return m_pBand; }
     QLabel* GetCaptionLabel() const { return m_pTitle; }
     QToolButton* GetCloseButton() const { return m_pClose; }
+    // False while the band is a strip at the left with the title written upwards (docked at the
+    // top or bottom).
+    bool IsCaptionUpright() const;
 
     int m_nCaptionWidth = 12;
 
 protected:
+    void PlaceCaption();
+
     QWidget* m_pBand = nullptr;
     QLabel* m_pTitle = nullptr;
     QToolButton* m_pClose = nullptr;

@@ -4,6 +4,7 @@
 #include "marking/DlgMarkParamLib.h"
 #include "marking/DlgSpotSize.h"
 
+#include "core/AppIcons.h"
 #include "core/PenComboBox.h"
 
 #include "platform/fennix/text/DlgInputText.h"
@@ -293,7 +294,11 @@ void CDlgPenParam::BuildControls()
 
     auto* buttons = new QGridLayout;
     buttons->addWidget(AddButton(IDC_ADVANCE, QStringLiteral("Advance...")), 0, 0);
-    buttons->addWidget(AddButton(IDC_SPOTSIZE, QStringLiteral("Spot")), 0, 1);
+    {
+        QPushButton* spot = AddButton(IDC_SPOTSIZE, QString());
+        gf_SetButtonIcon(spot, APP_ICON_SPOTSIZE);
+        buttons->addWidget(spot, 0, 1);
+    }
     buttons->addWidget(AddButton(IDC_PARAMNAME, QStringLiteral("Param name")), 1, 0);
     buttons->addWidget(AddButton(IDC_FROMLIB, QStringLiteral("Select param from library")), 1, 1);
     buttons->addWidget(AddButton(IDC_APPLYDEF, QStringLiteral("Apply to &default")), 2, 0);

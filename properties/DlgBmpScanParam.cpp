@@ -4,6 +4,7 @@
 #include "properties/GreyCurveWnd.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -17,7 +18,8 @@ CDlgBmpScanParam::CDlgBmpScanParam(QWidget* parent) : CDialog(IDD, parent)
     for (int i = 0; i < 256; ++i)
         m_greyTable[i] = (unsigned char)i;
 
-    auto* box = new QVBoxLayout(this);
+    // The fields on the left, OK at the top right with Cancel below it.
+    auto* box = new QHBoxLayout(this);
     auto* g = new QGridLayout;
     g->addWidget(AddCheck(IDC_YSCAN, QString()), 0, 0, 1, 3);
     g->addWidget(AddCheck(IDC_LINEINC, QString()), 1, 0);
@@ -49,7 +51,11 @@ CDlgBmpScanParam::CDlgBmpScanParam(QWidget* parent) : CDialog(IDD, parent)
     Bind(IDC_LIST, m_pList);
     m_pList->hide();
     AddButton(IDC_RESET, QString())->hide();
-    box->addLayout(AddOkCancelRow(QStringLiteral("&OK"), QStringLiteral("&Cancel")));
+    auto* okCancel = new QVBoxLayout;
+    okCancel->addWidget(AddButton(IDOK, QStringLiteral("&OK")));
+    okCancel->addWidget(AddButton(IDCANCEL, QStringLiteral("&Cancel")));
+    okCancel->addStretch(1);
+    box->addLayout(okCancel);
 
     HandleClick(IDC_LINEINC, [this] { OnLineIncrement(); });
     HandleClick(IDC_SKIPLOW, [this] { OnSkipLowGrey(); });

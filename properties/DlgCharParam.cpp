@@ -234,8 +234,8 @@ bool CDlgCharParam::OnInitDialog()
 void CDlgCharParam::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, IDC_ANGLE, m_dCharAngle);
-    DDX_Text(pDX, IDC_CHARSPACE, m_dCharSpace);
-    DDX_Text(pDX, IDC_LINESPACE, m_dLineSpace);
+    DDX_Length(pDX, IDC_CHARSPACE, m_dCharSpace);
+    DDX_Length(pDX, IDC_LINESPACE, m_dLineSpace);
     DDX_Check(pDX, IDC_ALIGNLEFT, m_bAlignLeft);
     DDX_Check(pDX, IDC_ALIGNCENTER, m_bAlignCenter);
     DDX_Check(pDX, IDC_ALIGNRIGHT, m_bAlignRight);
@@ -244,7 +244,7 @@ void CDlgCharParam::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_BOLD, m_bBold);
     DDX_Check(pDX, IDC_ITALIC, m_bItalic);
     DDX_Check(pDX, IDC_FIXEDWIDTH, m_bFixedWidth);
-    DDX_Text(pDX, IDC_FIXEDWIDTHVALUE, m_dFixedWidth);
+    DDX_Length(pDX, IDC_FIXEDWIDTHVALUE, m_dFixedWidth);
     DDX_Check(pDX, IDC_CIRCLETEXT, m_bCircleText);
     DDX_Check(pDX, IDC_ANGLELIMIT, m_bAngleLimit);
 }

@@ -142,7 +142,12 @@ CDlgEntProp::~CDlgEntProp()
 
 void CDlgEntProp::BuildControls()
 {
-    auto* fields = new QGridLayout;
+    // One frame around the five edits and their two icon buttons (under the edits: the bar
+    // keeps its narrow width).
+    auto* frame = new QGroupBox(this);
+    m_pPosSizeFrame = frame;
+    auto* fields = new QGridLayout(frame);
+    fields->setContentsMargins(3, 3, 3, 3);
     fields->addWidget(AddStatic(CPosSizeFields::IDC_POSCAPTION, QStringLiteral("Position")), 0, 0, 1, 2);
     const std::pair<const char*, int> pos[] = {{"X", CPosSizeFields::IDC_X}, {"Y", CPosSizeFields::IDC_Y},
                                                {"Z", CPosSizeFields::IDC_Z}};
@@ -156,13 +161,18 @@ void CDlgEntProp::BuildControls()
     fields->addWidget(AddEdit(CPosSizeFields::IDC_W), row++, 1);
     fields->addWidget(AddStatic(0, QStringLiteral("Y")), row, 0);
     fields->addWidget(AddEdit(CPosSizeFields::IDC_H), row++, 1);
-
-    auto* buttons = new QVBoxLayout;
+    auto* icons = new QHBoxLayout;
+    icons->setContentsMargins(0, 0, 0, 0);
     for (int id : {CPosSizeFields::IDC_DATUM, CPosSizeFields::IDC_LOCKRATIO}) {
         QPushButton* b = AddButton(id, QString());
         b->setAutoDefault(false);
-        buttons->addWidget(b);
+        b->setFixedSize(24, 24);
+        icons->addWidget(b);
     }
+    icons->addStretch(1);
+    fields->addLayout(icons, row++, 0, 1, 2);
+
+    auto* buttons = new QVBoxLayout;
     for (int id : {IDC_ARRAY, IDC_IOCOND, IDC_APPLY}) {
         QPushButton* b = AddButton(id, QString());
         b->setAutoDefault(false);
@@ -172,7 +182,7 @@ void CDlgEntProp::BuildControls()
 
     auto* top = new QHBoxLayout;
     m_pTopLayout = top;
-    top->addLayout(fields, 1);
+    top->addWidget(frame, 1);
     top->addLayout(buttons);
 
     m_pPageArea = Bind(IDC_PAGEAREA, new QWidget);
@@ -325,7 +335,8 @@ void CDlgEntProp::UpdateFromPick()
     CFennix* dm = gf_GetFennix();
     if (!dm)
         return;
-    // Controls a locked operating mode disabled come back with the refresh.
+    // Controls a locked operating mode disabled come back with the refresh, their frame too.
+    m_pPosSizeFrame->setEnabled(true);
     for (int id : {int(CPosSizeFields::IDC_DATUM), int(CPosSizeFields::IDC_LOCKRATIO), int(IDC_ARRAY), int(IDC_IOCOND), int(IDC_APPLY)})
         EnableDlgItem(id, true);
     const int count = dm->GetPickCount();

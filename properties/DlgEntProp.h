@@ -108,6 +108,7 @@ private:
     QWidget* m_pPageArea = nullptr;
     QScrollArea* m_pPageScroll = nullptr;
     QLayout* m_pTopLayout = nullptr;
+    QWidget* m_pPosSizeFrame = nullptr;   // the frame of the position and size fields
     CPosSizeFields m_fields;
     bool m_bGeoModified = false;
     bool m_bPageModified = false;

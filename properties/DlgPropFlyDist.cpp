@@ -43,7 +43,7 @@ void CDlgPropFlyDist::SetTexts()
 void CDlgPropFlyDist::DoDataExchange(CDataExchange* pDX)
 {
     if (pDX->m_bSaveAndValidate)
-        DDX_Text(pDX, IDC_DIST, m_dDist);
+        DDX_Length(pDX, IDC_DIST, m_dDist);
     else
         SetDlgItemText(IDC_DIST, gf_GetFloatStr(m_dDist, 3));
 }

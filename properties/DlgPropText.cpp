@@ -5,6 +5,7 @@
 #include "properties/PosSizeFields.h"
 #include "properties/TextPageTools.h"
 
+#include "core/AppIcons.h"
 #include "core/DlgBarCode.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/Fennix.h"
@@ -73,9 +74,14 @@ CDlgPropText::CDlgPropText()
     grid->addWidget(AddCombo(IDC_VARKIND), 4, 2);
     grid->addWidget(AddGroup(IDC_VARFRAME, QString()), 5, 0, 1, 3);
     auto* tools = new QHBoxLayout;
-    for (int id : {IDC_CHARPARAM, IDC_BARCODE, IDC_PATHFONT, IDC_EXPORT, IDC_HATCH}) {
+    const std::pair<int, int> toolIcons[] = {
+        {IDC_CHARPARAM, APP_ICON_CHARFORMAT}, {IDC_BARCODE, APP_ICON_BARCODE}, {IDC_PATHFONT, APP_ICON_PATH},
+        {IDC_EXPORT, APP_ICON_EXPORT},        {IDC_HATCH, APP_ICON_HATCH},
+    };
+    for (const auto& [id, icon] : toolIcons) {
         QPushButton* b = AddButton(id, QString());
         b->setAutoDefault(false);
+        gf_SetButtonIcon(b, icon);
         tools->addWidget(b);
     }
     tools->addStretch(1);
@@ -138,11 +144,6 @@ void CDlgPropText::SetTexts()
     SetDlgItemText(IDC_TEXT_CAPTION, gf_Str("TEXT", "Text"));
     SetDlgItemText(IDC_VALID, gf_Str("VALID", "Valid"));
     SetDlgItemText(IDC_ENVARTEXT, gf_Str("ENVARTEXT", "Enable variable Text"));
-    SetDlgItemText(IDC_CHARPARAM, gf_Str("CHARPARAM", "Character"));
-    SetDlgItemText(IDC_BARCODE, gf_Str("BARCODE", "Barcode"));
-    SetDlgItemText(IDC_PATHFONT, gf_Str("PATHFONT", "Path"));
-    SetDlgItemText(IDC_EXPORT, gf_Str("EXPORT", "Export"));
-    SetDlgItemText(IDC_HATCH, gf_Str("HATCH", "Hatch"));
     // The list changed: the font list is refilled on the next use.
     m_nLastFontType = -1;
 }

@@ -120,8 +120,8 @@ CDlgPathFont::CDlgPathFont(CPathFontOpener* opener, QWidget* parent) : CDialog(I
 
 void CDlgPathFont::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Text(pDX, IDC_BASELEN, m_dBaseLen);
-    DDX_Text(pDX, IDC_OFFSET, m_dOffsetLen);
+    DDX_Length(pDX, IDC_BASELEN, m_dBaseLen);
+    DDX_Length(pDX, IDC_OFFSET, m_dOffsetLen);
     DDX_Check(pDX, IDC_LIMIT, m_bAngleLimit);
 }
 

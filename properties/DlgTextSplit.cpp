@@ -95,7 +95,7 @@ void CDlgTextSplit::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_SPLIT, m_bSplit);
     DDX_Check(pDX, IDC_MARKSELF, m_bMarkSelf);
     DDX_Check(pDX, IDC_FIXEDWIDTH, m_bFixedWidth);
-    DDX_Text(pDX, IDC_WIDTH, m_dFixedWidth);
+    DDX_Length(pDX, IDC_WIDTH, m_dFixedWidth);
 }
 
 void CDlgTextSplit::EnableList()

@@ -21,7 +21,7 @@ void CSysPage::ShowNumber(int id, double value, int decimals)
 {
     const QString text = SysFixed(value, decimals);
     // Recorded first: setting the text already tells the page's change handlers.
-    m_shown.insert(id, {text, value});
+    m_shown.insert(id, {text, value, decimals});
     SetDlgItemText(id, text);
 }
 
@@ -29,7 +29,12 @@ double CSysPage::ReadNumber(int id) const
 {
     const QString text = GetDlgItemText(id);
     const auto it = m_shown.constFind(id);
-    return it != m_shown.cend() && it->text == text ? it->value : ATOF(text);
+    if (it == m_shown.cend())
+        return ATOF(text);
+    if (it->text == text)
+        return it->value;
+    // A typed number takes the decimals the field shows.
+    return ATOF(SysFixed(ATOF(text), it->decimals));
 }
 
 int SysAtoi(const QString& text)

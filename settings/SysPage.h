@@ -27,7 +27,7 @@ protected:
 
     // A number shown with a fixed count of decimals. Reading it back gives the exact value while
     // its text is the one shown, so a value the operator left alone is not rounded to the display
-    // (in inches it would drift on every OK).
+    // (in inches it would drift on every OK); a typed number is rounded to the decimals shown.
     void ShowNumber(int id, double value, int decimals);
     double ReadNumber(int id) const;
 
@@ -36,6 +36,7 @@ private:
     {
         QString text;
         double value;
+        int decimals;
     };
     QHash<int, Shown> m_shown;
 };

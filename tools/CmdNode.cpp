@@ -23,6 +23,7 @@
 #include <QPen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -114,6 +115,66 @@ bool MapSect(CEntity* orig, CEntity* copy, CEntity* ent, const CSectObject* s, C
         if (MapSect(p, q, ent, s, outEnt, outSect))
             return true;
     return false;
+}
+
+// Whether segment seg of a copy's section differs from the original's: its points along it, and
+// a bezier's handles.
+bool SegMoved(const CSectObject* orig, const CSectObject* copy, int seg)
+{
+    if (orig->GetType() != copy->GetType() || orig->GetSegCount() != copy->GetSegCount())
+        return true;
+    for (double t : {0.0, 1.0 / 3.0, 0.5, 2.0 / 3.0, 1.0})
+        if (orig->GetPoint(seg, t).Distance(copy->GetPoint(seg, t)) > 1e-12)
+            return true;
+    if (copy->GetType() == SECT_BEZIER) {
+        const Pt2d* a = static_cast<const CSectBezier2d*>(orig)->GetPtArray();
+        const Pt2d* b = static_cast<const CSectBezier2d*>(copy)->GetPtArray();
+        for (int k : {3 * seg + 1, 3 * seg + 2})
+            if (a[k].Distance(b[k]) > 1e-12)
+                return true;
+    }
+    return false;
+}
+
+// Draws of a changed copy only what moved against its original: the segments that changed, the
+// handles of changed bezier segments and the nodes that moved. Chains pair up section by
+// section, children child by child.
+void DrawMovedParts(CDrawDC* dc, CEntity* orig, CEntity* copy, const QPen& curvePen, const QPen& markPen)
+{
+    QPainter* p = dc->GetCurDC();
+    const CSectChain* a = CNodeChain::EditChain(orig);
+    const CSectChain* b = CNodeChain::EditChain(copy);
+    if (a && b) {
+        bool first = true;
+        for (const CSectObject *o = a->GetSectHead(), *c = b->GetSectHead(); o && c;
+             o = o->GetNext(), c = c->GetNext()) {
+            const int segs = c->GetSegCount();
+            for (int s = 0; s < segs; ++s) {
+                if (!SegMoved(o, c, s))
+                    continue;
+                CSectChain piece;
+                piece.AddSectToTail(segs == 1 ? c->GetSelfCopy() : c->GetSubSegCopy(s, s + 1));
+                p->setPen(curvePen);
+                dc->Draw_Chain(p, &piece, nullptr, 1);
+                p->setPen(markPen);
+                dc->Draw_BezCtrl(p, c, s);
+            }
+            p->setPen(markPen);
+            const int nodes = std::min(o->GetNodeCount(), c->GetNodeCount());
+            for (int k = 0; k < nodes; ++k) {
+                if (o->GetNode(k).Distance(c->GetNode(k)) <= 1e-12)
+                    continue;
+                if (first && k == 0)
+                    dc->Draw_NodeHead(p, c->GetNode(k), c->GetNodeFlag(k), 4);
+                else
+                    dc->Draw_Node(p, c->GetNode(k), c->GetNodeFlag(k), 4);
+            }
+            first = false;
+        }
+        return;
+    }
+    for (CEntity *o = orig->GetChildHead(), *c = copy->GetChildHead(); o && c; o = o->GetNext(), c = c->GetNext())
+        DrawMovedParts(dc, o, c, curvePen, markPen);
 }
 
 // Moves the picked nodes of every chain of e, recording each changed owner first when asked.
@@ -1081,11 +1142,6 @@ void CCmdNode::DrawDragPreview(CDrawDC* dc)
         segs.out.seg = m_ctrl.segs.out.seg;
         if (segs.Any()) {
             CNodeChain::MoveHandle(segs, m_nHandle, d);
-            p->setPen(QPen(QColor::fromRgb(gf_GetXORColor(7)), 0, Qt::DotLine));
-            if (segs.in)
-                dc->Draw_BezCtrl(nullptr, segs.in.sect, segs.in.seg);
-            if (segs.out)
-                dc->Draw_BezCtrl(nullptr, segs.out.sect, segs.out.seg);
             changed = true;
         }
         break;
@@ -1094,10 +1150,14 @@ void CCmdNode::DrawDragPreview(CDrawDC* dc)
     }
     if (!changed)
         return;
-    // The copy is no document's: its text follows the path at once.
-    RefreshPathText(copy.get());
+    if (!CNodeChain::IsShape(m_pEdit)) {
+        // Curves show only what moves: the changed segments, their handles and moved nodes.
+        DrawMovedParts(dc, m_pEdit, copy.get(), QPen(QColor::fromRgb(gf_GetXORColor(7)), 0),
+                       QPen(QColor::fromRgb(gf_GetXORColor(7)), 0, Qt::DotLine));
+        return;
+    }
     copy->UpdateBox(UPDATEBOX_TREE);
-    const QRgb colour = gf_GetXORColor(CNodeChain::IsShape(m_pEdit) ? 8 : 7);
+    const QRgb colour = gf_GetXORColor(8);
     p->setPen(QPen(QColor::fromRgb(colour), 0));
     const QRgb old = dc->GetColor();
     dc->SetColor(colour);

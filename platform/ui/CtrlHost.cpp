@@ -139,14 +139,28 @@ QCheckBox* CCtrlHost::AddCheck(int id, const QString& text)
 QRadioButton* CCtrlHost::AddRadio(int id, const QString& text, bool newGroup)
 {
     auto* radio = new QRadioButton(text, m_pWnd);
+    JoinRadioGroup(id, radio, newGroup);
+    return radio;
+}
+
+QPushButton* CCtrlHost::AddPushRadio(int id, bool newGroup)
+{
+    auto* button = new QPushButton(m_pWnd);
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    JoinRadioGroup(id, button, newGroup);
+    return button;
+}
+
+void CCtrlHost::JoinRadioGroup(int id, QAbstractButton* button, bool newGroup)
+{
     // Groups are explicit: radio buttons of one parent are not one group by accident.
     if (newGroup || !m_pLastRadioGroup)
         m_pLastRadioGroup = new QButtonGroup(m_pWnd);
-    m_pLastRadioGroup->addButton(radio);
+    m_pLastRadioGroup->addButton(button);
     if (id != 0)
         m_radioGroups[id] = m_pLastRadioGroup;
-    Bind(id, radio);
-    return radio;
+    Bind(id, button);
 }
 
 QPushButton* CCtrlHost::AddButton(int id, const QString& text)
@@ -409,6 +423,33 @@ void CCtrlHost::SetDlgItemDouble(int id, double value, int decimals)
         return;
     }
     SetDlgItemText(id, decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 15));
+}
+
+void CCtrlHost::SetDlgItemLength(int id, double value, int decimals)
+{
+    QString text = QString::number(value, 'f', std::max(decimals, 0));
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    // Recorded first: setting the text already tells the window's change handlers.
+    m_shownLengths[id] = {text, value};
+    SetDlgItemText(id, text);
+}
+
+double CCtrlHost::GetDlgItemLength(int id, bool* ok) const
+{
+    const auto it = m_shownLengths.find(id);
+    if (it != m_shownLengths.end() && it->second.first == GetDlgItemText(id)) {
+        if (ok)
+            *ok = true;
+        return it->second.second;
+    }
+    return GetDlgItemDouble(id, ok);
 }
 
 int CCtrlHost::GetCheck(int id) const

@@ -58,6 +58,9 @@ public:
     // newGroup starts a new radio group (the first radio button always does); DDX_Radio and
     // GetRadioIndex address a group by its first id.
     QRadioButton* AddRadio(int id, const QString& text, bool newGroup = false);
+    // A push-like radio button (a button that stays down while checked, for an icon); it joins
+    // the radio groups as AddRadio does.
+    QPushButton* AddPushRadio(int id, bool newGroup = false);
     // IDOK becomes the default button.
     QPushButton* AddButton(int id, const QString& text);
     // The row of OK (the default) and Cancel at the right of a dialog's foot, for its layout.
@@ -93,6 +96,11 @@ public:
     double GetDlgItemDouble(int id, bool* ok = nullptr) const;
     // decimals < 0: up to 15 significant digits without trailing zeros (0.1 + 0.2 shows "0.3").
     void SetDlgItemDouble(int id, double value, int decimals = -1);
+    // A length shown with at most `decimals` decimals, trailing zeros dropped, in either unit.
+    // Reading it back gives the exact value while its text is the one shown, so a length left
+    // alone keeps every digit; another text is read as typed. ok as for GetDlgItemDouble.
+    void SetDlgItemLength(int id, double value, int decimals);
+    double GetDlgItemLength(int id, bool* ok = nullptr) const;
     // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE; setting sends no BN_CLICKED.
     int GetCheck(int id) const;
     void SetCheck(int id, int state);
@@ -186,6 +194,8 @@ private:
     bool FilterEvent(QObject* watched, QEvent* event);
     bool IsOperable(QWidget* widget) const;
     void SetButtonCheck(QAbstractButton* button, bool checked);
+    void JoinRadioGroup(int id, QAbstractButton* button, bool newGroup);
+    std::map<int, std::pair<QString, double>> m_shownLengths;   // id -> the text shown, its value
 
     QWidget* m_pWnd;
     int m_nIDD;

@@ -80,20 +80,40 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
         value = v;
 }
 
-void DDX_Text(CDataExchange* pDX, int id, double& value)
+namespace {
+
+// A real number: shown by show, read back by read, refused when the text is no number.
+template <class Show, class Read>
+void ExchangeReal(CDataExchange* pDX, int id, double& value, Show show, Read read)
 {
     if (pDX->Skip(id))
         return;
     if (!pDX->m_bSaveAndValidate) {
-        pDX->m_pDlgWnd->SetDlgItemDouble(id, value);
+        show(value);
         return;
     }
     bool ok = false;
-    const double v = pDX->m_pDlgWnd->GetDlgItemDouble(id, &ok);
+    const double v = read(&ok);
     if (!ok)
         pDX->Fail(id, QStringLiteral("Please enter a number."));
     else
         value = v;
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* pDX, int id, double& value)
+{
+    CCtrlHost* host = pDX->m_pDlgWnd;
+    ExchangeReal(pDX, id, value, [&](double v) { host->SetDlgItemDouble(id, v); },
+                 [&](bool* ok) { return host->GetDlgItemDouble(id, ok); });
+}
+
+void DDX_Length(CDataExchange* pDX, int id, double& value, int decimals)
+{
+    CCtrlHost* host = pDX->m_pDlgWnd;
+    ExchangeReal(pDX, id, value, [&](double v) { host->SetDlgItemLength(id, v, decimals); },
+                 [&](bool* ok) { return host->GetDlgItemLength(id, ok); });
 }
 
 void DDX_Check(CDataExchange* pDX, int id, int& value)

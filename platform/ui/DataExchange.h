@@ -40,6 +40,10 @@ private:
 void DDX_Text(CDataExchange* pDX, int id, QString& value);
 void DDX_Text(CDataExchange* pDX, int id, int& value);
 void DDX_Text(CDataExchange* pDX, int id, double& value);
+// A length: shown with at most `decimals` decimals in either unit, read back exactly while the
+// operator leaves it alone (SetDlgItemLength). Length fields show four unless theirs differ.
+constexpr int DDX_LENGTH_DECIMALS = 4;
+void DDX_Length(CDataExchange* pDX, int id, double& value, int decimals = DDX_LENGTH_DECIMALS);
 void DDX_Check(CDataExchange* pDX, int id, int& value);    // BST_ state
 void DDX_Radio(CDataExchange* pDX, int firstId, int& value); // index in the group, -1 none
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index);  // combo or list box selection, -1 none

@@ -1,5 +1,6 @@
 #include "app/ImageToolBar.h"
 #include "app/MainFrame.h"
+#include "app/TolvexView.h"
 #include "app/MenuRouter.h"
 #include "app/ObjectListBar.h"
 #include "app/ObjectPropertyBar.h"
@@ -102,11 +103,12 @@ TEST_F(FrameBarsTest, BarsAreLaidOutByTheDockingLayoutCode)
         Qt::DockWidgetArea column;      // object list and object property, one column
         bool listFirst;                 // the list above the property bar
         Qt::ToolBarArea draw;
+        bool drawBesideList;            // between the list's column and the view
     } cases[] = {
-        {"absent", -1, Qt::LeftDockWidgetArea, true, Qt::LeftToolBarArea},
-        {"type 0", 0, Qt::LeftDockWidgetArea, true, Qt::LeftToolBarArea},
-        {"type 1", 1, Qt::RightDockWidgetArea, false, Qt::LeftToolBarArea},
-        {"type 2", 2, Qt::LeftDockWidgetArea, false, Qt::RightToolBarArea},
+        {"absent", -1, Qt::LeftDockWidgetArea, true, Qt::LeftToolBarArea, true},
+        {"type 0", 0, Qt::LeftDockWidgetArea, true, Qt::LeftToolBarArea, true},
+        {"type 1", 1, Qt::RightDockWidgetArea, false, Qt::LeftToolBarArea, false},
+        {"type 2", 2, Qt::LeftDockWidgetArea, false, Qt::RightToolBarArea, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +127,17 @@ TEST_F(FrameBarsTest, BarsAreLaidOutByTheDockingLayoutCode)
         EXPECT_EQ(list->y() < prop->y(), c.listFirst);
         EXPECT_EQ(frame->dockWidgetArea(mark), Qt::RightDockWidgetArea);
         EXPECT_GE(mark->x(), prop->x());   // on the right, at the outer edge
-        EXPECT_EQ(frame->toolBarArea(frame->GetDrawBar()), c.draw);
+        QMainWindow* drawHost = c.drawBesideList ? frame->GetViewHost() : frame;
+        EXPECT_EQ(drawHost->toolBarArea(frame->GetDrawBar()), c.draw);
+        if (c.drawBesideList) {
+            frame->resize(1000, 700);
+            Pump();
+            const QRect draw(frame->GetDrawBar()->mapTo(frame, QPoint(0, 0)), frame->GetDrawBar()->size());
+            const QRect view(frame->GetActiveView()->mapTo(frame, QPoint(0, 0)), frame->GetActiveView()->size());
+            EXPECT_GE(draw.left(), list->geometry().right()) << "right of the list's column";
+            EXPECT_LE(draw.right(), view.left()) << "left of the view";
+            EXPECT_TRUE(draw.intersects(QRect(0, view.top(), frame->width(), view.height())));
+        }
         for (QToolBar* bar : {static_cast<QToolBar*>(frame->GetSysBar()), static_cast<QToolBar*>(frame->GetZoomBar()),
                               static_cast<QToolBar*>(frame->GetAlignBar()), static_cast<QToolBar*>(frame->GetModifyBar())})
             EXPECT_EQ(frame->toolBarArea(bar), Qt::TopToolBarArea);
@@ -142,6 +154,26 @@ TEST_F(FrameBarsTest, BarsAreLaidOutByTheDockingLayoutCode)
             EXPECT_GT(frame->GetZoomBar()->x(), frame->GetSysBar()->x());
         }
         app->ExitInstance();
+    }
+}
+
+TEST_F(FrameBarsTest, StatusPanesOneToFourHaveTheirFixedWidths)
+{
+    CMainFrame* frame = Start();
+    frame->resize(1000, 700);
+    const int widths[] = {100, 50, 50, 50};
+    for (const QString& text : {QStringLiteral("x"), QStringLiteral("a much longer text than fits in a pane")}) {
+        for (int pane = 1; pane <= 4; ++pane)
+            frame->SetPaneText(pane, text + QString::number(pane));
+        Pump();
+        for (int pane = 1; pane <= 4; ++pane) {
+            QLabel* label = nullptr;
+            for (QLabel* l : frame->statusBar()->findChildren<QLabel*>())
+                if (l->text() == text + QString::number(pane))
+                    label = l;
+            ASSERT_TRUE(label) << pane;
+            EXPECT_EQ(label->width(), widths[pane - 1]) << pane << " " << text.toStdString();
+        }
     }
 }
 
@@ -294,6 +326,11 @@ TEST_F(FrameBarsTest, APropertyBarDockedAgainTakesBackItsSplit)
         EXPECT_EQ(prop->height(), put);
         EXPECT_EQ(list->height(), rest);
     }
+    // The next start keeps the split, as after any other.
+    app->ExitInstance();
+    frame = Start();
+    EXPECT_EQ(frame->GetObjectPropertyBar()->height(), put);
+    EXPECT_EQ(frame->GetObjectListBar()->height(), rest);
 }
 
 // A floated property bar opens at a size that shows its page whole (the text page with its

@@ -2,6 +2,7 @@
 
 #include "app/DlgImgLib.h"
 #include "app/ImgPrev.h"
+#include "core/PickDragEngine.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/gometa/SectChain.h"
@@ -238,6 +239,9 @@ TEST_F(ImgLibDlgTest, DraggingOntoTheDrawingInsertsAtTheDropPoint)
     prev->OnLButtonDown(QPoint(10, 10));
     prev->OnMouseMove(Qt::LeftButton, prev->mapFromGlobal(over));
     EXPECT_TRUE(prev->IsDropAllowed());
+    // The drag shows the pick tool's four-arrow move picture.
+    EXPECT_EQ(prev->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(prev->cursor().pixmap().toImage(), CPickDragEngine::LoadCursor(CUR_MOVE).pixmap().toImage());
     prev->OnMouseMove(Qt::LeftButton, QPoint(20, 20));
     EXPECT_FALSE(prev->IsDropAllowed()) << "back over the dialog";
     prev->OnLButtonUp(QPoint(20, 20));

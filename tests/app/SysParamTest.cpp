@@ -25,6 +25,10 @@
 #include "platform/fennix/model/UndoMgr.h"
 #include "settings/DlgSysParam.h"
 #include "settings/SysGeneralPage.h"
+#include "commands/CmdArray.h"
+#include "commands/CmdCurveEdit.h"
+#include "commands/CmdToCurve.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "commands/CmdText.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/text/BarCode.h"
@@ -145,6 +149,64 @@ TEST_F(SysParamCmdTest, UnitSwitchConvertsDocumentPensAndConfigurationThereAndBa
     EXPECT_NEAR(top[1]->m_dArrayDistX, 25.4, 1e-9);
     EXPECT_NEAR(top[1]->GetZ(), 2.54, 1e-9);
     EXPECT_NEAR(dm->GetPenBox()->GetPen(7)->GetParam().m_dMarkSpeed, speed, 1e-9);
+}
+
+TEST_F(SysParamCmdTest, ASwitchKeepsTheViewOnTheSameStretchAndConvertsTheArraysDistances)
+{
+    auto* array = dynamic_cast<CCmdArray*>(mgr->GetCmd(QStringLiteral("ARRAY")));
+    ASSERT_TRUE(array);
+    ChangeCfgUnitType(gf_GetCfg(), 1);
+    ASSERT_EQ(gf_GetCfg()->m_nUnitType, 1);
+    ASSERT_TRUE(SaveTolvexCfg(CfgPath(), gf_GetCfg()));
+    // Typed in inch.
+    array->Settings().fDistX = 0.25f;
+    array->Settings().fDistY = 0.1f;
+    array->Settings().dRadius = 2.0;
+    const auto seen = [this] {
+        return std::pair(Doc(QPoint(0, 0)), Doc(QPoint(view->GetDrawWnd()->width(), view->GetDrawWnd()->height())));
+    };
+    view->OnCmdMsg(32804);
+    const auto inInch = seen();
+
+    RunSysParam(0);
+    ASSERT_EQ(gf_GetCfg()->m_nUnitType, 0);
+    EXPECT_NEAR(array->Settings().fDistX, 6.35, 1e-5);
+    EXPECT_NEAR(array->Settings().fDistY, 2.54, 1e-5);
+    EXPECT_NEAR(array->Settings().dRadius, 50.8, 1e-9);
+    const auto inMm = seen();
+    const double pixel = dc->GetScale();
+    EXPECT_NEAR(inMm.first.x, inInch.first.x * 25.4, 2 * pixel);
+    EXPECT_NEAR(inMm.first.y, inInch.first.y * 25.4, 2 * pixel);
+    EXPECT_NEAR(inMm.second.x, inInch.second.x * 25.4, 2 * pixel);
+    EXPECT_NEAR(inMm.second.y, inInch.second.y * 25.4, 2 * pixel);
+
+    RunSysParam(1);
+    EXPECT_NEAR(array->Settings().fDistX, 0.25, 1e-6);
+    EXPECT_NEAR(array->Settings().dRadius, 2.0, 1e-9);
+    const auto back = seen();
+    EXPECT_NEAR(back.first.x, inInch.first.x, 2 * dc->GetScale());
+    EXPECT_NEAR(back.second.y, inInch.second.y, 2 * dc->GetScale());
+}
+
+// The lengths the editing commands remember for their next run follow a switch like the
+// configuration's.
+TEST_F(SysParamCmdTest, RememberedLengthsOfTheEditingCommandsFollowASwitch)
+{
+    auto* curveEdit = dynamic_cast<CCmdCurveEdit*>(mgr->GetCmd(QStringLiteral("CURVEEDIT")));
+    auto* toCurve = dynamic_cast<CCmdToCurve*>(mgr->GetCmd(QStringLiteral("TOCURVE")));
+    ASSERT_TRUE(curveEdit);
+    ASSERT_TRUE(toCurve);
+    toCurve->m_dDashLen = 2.54;
+    toCurve->m_dGapLen = 1.27;
+    const double join = curveEdit->GetJoinTol(), cross = curveEdit->GetCrossLen();
+    RunSysParam(1);
+    EXPECT_NEAR(toCurve->m_dDashLen, 0.1, 1e-12);
+    EXPECT_NEAR(toCurve->m_dGapLen, 0.05, 1e-12);
+    EXPECT_NEAR(curveEdit->GetJoinTol(), join / 25.4, 1e-12);
+    EXPECT_NEAR(curveEdit->GetCrossLen(), cross / 25.4, 1e-12);
+    RunSysParam(0);
+    EXPECT_NEAR(toCurve->m_dDashLen, 2.54, 1e-12);
+    EXPECT_NEAR(curveEdit->GetCrossLen(), cross, 1e-12);
 }
 
 // The dialog shows the inch values with two to four decimals: what the operator leaves alone

@@ -5,9 +5,11 @@
 #include "camera/CameraSim.h"
 #include "camera/CameraTypes.h"
 #include "camera/CameraVfw.h"
+#include "camera/DlgVideoSource.h"
 #include "camera/DlgVideoParam.h"
 #include "camera/SimCameraDevice.h"
 #include "tests/support/TolvexTest.h"
+#include "tests/support/UiScripts.h"
 
 #include <QCameraDevice>
 #include <QFile>
@@ -290,10 +292,30 @@ TEST_F(CameraTest, VideoFramesAreCopiedAtTheStrideAndMirrored)
     }
 }
 
+TEST_F(CameraTest, TheOperatorChoosesAmongTheVideoInputs)
+{
+    const QStringList inputs = {"Front camera", "USB microscope", "Capture card"};
+    ExpectModal<CDlgVideoSource>([](CDlgVideoSource& d) {
+        ASSERT_EQ(d.GetCount(CDlgVideoSource::IDC_INPUTS), 3);
+        EXPECT_EQ(d.GetItemText(CDlgVideoSource::IDC_INPUTS, 1), "USB microscope");
+        EXPECT_EQ(d.GetCurSel(CDlgVideoSource::IDC_INPUTS), 0) << "the first is offered";
+        d.SelectItem(CDlgVideoSource::IDC_INPUTS, 1);
+        d.PressButton(IDOK);
+    });
+    EXPECT_EQ(CDlgVideoSource::ChooseInput(inputs, nullptr), 1);
+    ExpectModal<CDlgVideoSource>([](CDlgVideoSource& d) {
+        d.SelectItem(CDlgVideoSource::IDC_INPUTS, 2);
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(CDlgVideoSource::ChooseInput(inputs, nullptr), 0) << "Cancel keeps the first";
+    EXPECT_EQ(CDlgVideoSource::ChooseInput({}, nullptr), 0) << "nothing to choose: no dialog";
+}
+
 TEST_F(CameraTest, LiveVideoInputOpensWhenPresent)
 {
     if (QMediaDevices::videoInputs().isEmpty())
         GTEST_SKIP() << "no video input on this machine";
+    ExpectModal<CDlgVideoSource>([](CDlgVideoSource& d) { d.PressButton(IDOK); });
     CCameraVfw cam;
     EXPECT_EQ(cam.CreateWithWindow(320, 240, 24, nullptr), 1);
     EXPECT_EQ(cam.GetWidth(), 640);

@@ -1,5 +1,6 @@
 #include "tests/commands/DrawViewTest.h"
 
+#include "platform/fennix/command/CmdDefs.h"
 #include "commands/CmdDrawPoint.h"
 #include "commands/NavPointDlg.h"
 #include "platform/fennix/model/EntCurve2d.h"
@@ -97,6 +98,18 @@ protected:
     }
     CNavPointDlg* panel = nullptr;
 };
+
+TEST_F(DrawPointTest, ASwitchOfUnitConvertsThePanelsDistances)
+{
+    panel->SetDlgItemText(CNavPointDlg::IDC_DIST_EDIT, "25.4");
+    panel->SetDlgItemText(CNavPointDlg::IDC_OFFSET_EDIT, "12.7");
+    cfg.m_nUnitType = 1;
+    mgr->OnMessage(CMD_UNIT_CHANGED, 0, 1);
+    EXPECT_DOUBLE_EQ(panel->GetDlgItemDouble(CNavPointDlg::IDC_DIST_EDIT), 1.0);
+    EXPECT_DOUBLE_EQ(panel->GetDlgItemDouble(CNavPointDlg::IDC_OFFSET_EDIT), 0.5);
+    EXPECT_EQ(panel->GetDlgItemText(CNavPointDlg::IDC_DIST_UNIT), "inch");
+    cfg.m_nUnitType = 0;
+}
 
 TEST_F(DrawPointTest, SinglePointsSnapAndStayUntilTheRightButtonIsReleased)
 {

@@ -315,3 +315,24 @@ TEST_F(OffsetTest, ThePanelShowsTheNewUnitAfterAChangeOfUnit)
     EXPECT_EQ(panel->GetDlgItemText(CNavOffsetDlg::IDC_UNIT), "inch");
     cfg.m_nUnitType = 0;
 }
+
+TEST_F(OffsetTest, ASwitchOfUnitConvertsThePanelsAndTheDialogsDistances)
+{
+    panel->SetDlgItemText(CNavOffsetDlg::IDC_DIST, "2.54");   // typed, not yet used
+    CDlgOffset::ResetStatics();
+    cfg.m_nUnitType = 1;
+    mgr->OnMessage(CMD_UNIT_CHANGED, 0, 1);
+    EXPECT_DOUBLE_EQ(panel->GetDlgItemDouble(CNavOffsetDlg::IDC_DIST), 0.1);
+    EXPECT_EQ(panel->GetDlgItemText(CNavOffsetDlg::IDC_UNIT), "inch");
+    QString offered;
+    ExpectModal<CDlgOffset>([&](CDlgOffset& d) {
+        offered = d.GetDlgItemText(CDlgOffset::IDC_DIST);
+        d.PressButton(IDCANCEL);
+    });
+    CDlgOffset().DoModal();
+    EXPECT_EQ(offered, "0.004") << "0.1 mm in inch";
+    cfg.m_nUnitType = 0;
+    mgr->OnMessage(CMD_UNIT_CHANGED, 1, 0);
+    EXPECT_DOUBLE_EQ(panel->GetDlgItemDouble(CNavOffsetDlg::IDC_DIST), 2.54);
+    CDlgOffset::ResetStatics();
+}

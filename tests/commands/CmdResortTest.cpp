@@ -4,6 +4,9 @@
 #include "commands/CmdResort.h"
 #include "commands/NavResortDlg.h"
 #include "commands/ResortList.h"
+#include "platform/fennix/drawing/DrawColors.h"
+#include "platform/fennix/drawing/DrawDC.h"
+#include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntTimer.h"
 #include "platform/fennix/model/EntOutput.h"
@@ -191,6 +194,35 @@ TEST_F(ResortTest, BandsAndAnchors)
         EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
         mgr->OnRButtonDown(0, Dev(Pt2d(0, 0)));
     }
+}
+
+TEST_F(ResortTest, TheOrderPathIsDrawnInXorOverTheDrawing)
+{
+    CEntity* a = At("a", Pt2d(-30, 0));
+    CEntity* b = At("b", Pt2d(30, 0));
+    // Lines across the path in a pen of their own: where the path crosses them it shows their
+    // colour XOR the path's, as over the background.
+    for (int x = -20; x <= 20; x += 2)
+        Line("|", Pt2d(x + 0.3, -4), Pt2d(x + 0.3, 4), 3);
+    PickOnly({a, b});
+    ASSERT_EQ(mgr->Run("RESORT", 0), 1);
+    mgr->Draw(dc, 1);   // a full repaint: the document, then the path over it
+    const QImage* shown = dc->GetBuffer(1);
+    const QImage* doc = dc->GetBuffer(2);
+    const QRgb xorPen = gf_GetXORColor(7) & 0xffffff;
+    const QRgb linePen = dm->GetPenBox()->GetColor(3) & 0xffffff;
+    int changed = 0, overLines = 0;
+    for (int y = 0; y < shown->height(); ++y)
+        for (int x = 0; x < shown->width(); ++x) {
+            const QRgb s = shown->pixel(x, y) & 0xffffff, d = doc->pixel(x, y) & 0xffffff;
+            if (s == d)
+                continue;
+            ++changed;
+            overLines += d == linePen;
+            ASSERT_EQ(s ^ d, xorPen) << x << "," << y;
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_GT(overLines, 0) << "the path crosses the lines";
 }
 
 TEST_F(ResortTest, ReverseCountsOnlyWhenAButtonIsPressed)

@@ -74,6 +74,26 @@ TEST_F(CmdTextTest, AClickOnAnEmptySpotPlacesAPickedTextInOneStepAndEndsTheComma
     EXPECT_EQ(TopLevel().size(), 1u);
 }
 
+TEST_F(CmdTextTest, TheTextAndBarcodeToolsShowTheirOwnCursors)
+{
+    const auto picture = [](const QCursor& c) { return c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
+    const QImage cross = picture(CDrawCmd::GetCommandCursor(CDrawCmd::CURSOR_LINE));
+    QImage seen[2];
+    for (int sub : {0, 1}) {
+        SCOPED_TRACE(sub);
+        ASSERT_EQ(mgr->Run("TEXT", sub), 1);
+        Move(Pt2d(5, 5));
+        const QCursor c = mgr->GetParantWnd()->cursor();
+        EXPECT_EQ(c.shape(), Qt::BitmapCursor);
+        EXPECT_EQ(c.hotSpot(), QPoint(8, 8));
+        seen[sub] = picture(c);
+        EXPECT_FALSE(seen[sub].isNull());
+        EXPECT_NE(seen[sub], cross);
+        mgr->OnRButtonDown(MK_RBUTTON, Dev(Pt2d(5, 5)));
+    }
+    EXPECT_NE(seen[0], seen[1]) << "a text and a barcode cursor";
+}
+
 TEST_F(CmdTextTest, AClickedShapeGivesItsPathOnlyToAPlainText)
 {
     auto* rect = Add(new CEntRect2d(Pt2d(0, 0), Pt2d(20, 10)));

@@ -1,5 +1,6 @@
 #include "tests/commands/DrawViewTest.h"
 
+#include "core/DatumGrid.h"
 #include "commands/CmdTransform.h"
 #include "commands/DlgTransform.h"
 #include "platform/fennix/model/EntRect2d.h"
@@ -107,6 +108,38 @@ TEST_F(TransformTest, ThePanelIsMadeOnceRegisteredAndKeepsItsStateWhenClosed)
     EXPECT_EQ(mgr->GetEntityWndCount(), windows + 1);
     EXPECT_TRUE(panel->m_pageScale.IsWindowVisible());
     EXPECT_EQ(panel->m_pageScale.GetDlgItemText(CTransPage::IDC_EDITX), "70");
+}
+
+TEST_F(TransformTest, EveryPageShowsItsPictureBesideTheGridAndAFrameThroughIt)
+{
+    CDlgTransform* panel = Panel();
+    ASSERT_TRUE(panel);
+    CTransPage* pages[] = {&panel->m_pagePosition, &panel->m_pageRotate, &panel->m_pageScale,
+                           &panel->m_pageSize, &panel->m_pageShear};
+    QImage pictures[5];
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        CTransPage* page = pages[i];
+        page->resize(page->sizeHint().expandedTo(QSize(200, 300)));
+        page->layout()->activate();
+        auto* grid = page->findChild<CDatumGrid*>();
+        auto* picture = page->findChild<QLabel*>(QStringLiteral("TransPicture"));
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(picture);
+        pictures[i] = picture->pixmap().toImage();
+        EXPECT_FALSE(pictures[i].isNull());
+        EXPECT_EQ(picture->frameShadow(), QFrame::Sunken);
+        EXPECT_GE(picture->x(), grid->geometry().right()) << "beside the grid";
+        EXPECT_LT(picture->y(), grid->geometry().bottom());
+        // The frame runs from box to box: between the upper-left and top-centre boxes it is drawn.
+        const QRect a = page->GetDlgItem<QWidget>(CDatumGrid::IdOfIndex(6))->geometry();
+        const QRect b = page->GetDlgItem<QWidget>(CDatumGrid::IdOfIndex(5))->geometry();
+        const QImage shot = grid->grab().toImage();
+        const QPoint between((a.right() + b.left()) / 2, a.center().y());
+        EXPECT_NE(shot.pixel(between), shot.pixel(between + QPoint(0, 4))) << "a line through the boxes";
+    }
+    EXPECT_NE(pictures[1], pictures[0]) << "Rotate has its own picture";
+    EXPECT_EQ(pictures[2], pictures[0]);
 }
 
 TEST_F(TransformTest, ReferencePointsOfABox)

@@ -147,6 +147,29 @@ TEST_F(TrimTest, MovingOffTheCurveForgetsThePieceAndAClickThenDoesNothing)
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
 }
 
+TEST_F(TrimTest, APieceShowsThePieceCursorAndACutTheCutCursor)
+{
+    const auto picture = [](const QCursor& c) { return c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
+    const QImage piece = picture(CDrawCmd::GetCommandCursor(CDrawCmd::CURSOR_TRIM_PIECE));
+    const QImage cut = picture(CDrawCmd::GetCommandCursor(CDrawCmd::CURSOR_TRIM_CUT));
+    ASSERT_FALSE(piece.isNull());
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_NE(piece, cut);
+    QWidget* wnd = mgr->GetParantWnd();
+    Line("L", Pt2d(0, 0), Pt2d(10, 0));
+    Line("a", Pt2d(5, -2), Pt2d(5, 2));
+    mgr->Run("TRIM", 0);
+    Move(Pt2d(2, 0));
+    ASSERT_TRUE(cmd->GetPiece());
+    EXPECT_EQ(wnd->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(picture(wnd->cursor()), piece);
+    EXPECT_EQ(wnd->cursor().hotSpot(), QPoint(8, 8));
+    Click(Pt2d(2, 0));
+    EXPECT_EQ(picture(wnd->cursor()), cut);
+    Move(Pt2d(2, 5));
+    EXPECT_FALSE(wnd->testAttribute(Qt::WA_SetCursor)) << "off a piece the view's own cursor";
+}
+
 TEST_F(TrimTest, TheKeptCrossingsFollowAChangeOfTheDocument)
 {
     Line("L", Pt2d(0, 0), Pt2d(10, 0));

@@ -13,6 +13,7 @@
 #include "tests/support/UiScripts.h"
 
 #include <vector>
+#include <QGroupBox>
 
 namespace {
 
@@ -82,6 +83,16 @@ protected:
 };
 
 // ---------------------------------------------------------------- auto connect
+
+TEST_F(CurveEditTest, TheBreakDialogFramesItsPictureAndField)
+{
+    CDlgBreakCross d(nullptr);
+    auto* frame = d.GetDlgItem<QWidget>(CDlgBreakCross::IDC_CROSSLEN)->parentWidget();
+    ASSERT_TRUE(qobject_cast<QGroupBox*>(frame));
+    for (int id : {CDlgBreakCross::IDC_PICTURE, CDlgBreakCross::IDC_LABEL, CDlgBreakCross::IDC_UNIT})
+        EXPECT_EQ(d.GetDlgItem<QWidget>(id)->parentWidget(), frame) << id;
+    EXPECT_NE(d.GetDlgItem<QWidget>(IDOK)->parentWidget(), frame) << "the buttons stand outside";
+}
 
 TEST_F(CurveEditTest, AutoConnectJoinsNearEndsOfOnePenAsOneStep)
 {

@@ -280,6 +280,31 @@ TEST_F(PlasticTest, WhatTakesPartAndWhenTheActionButtonIsEnabled)
     }
 }
 
+TEST_F(PlasticTest, TheModesArePushLikeIconButtonsOfOneGroup)
+{
+    CDlgPlastic* panel = Open();
+    ASSERT_TRUE(panel);
+    const int ids[] = {CDlgPlastic::IDC_MODE_WELD, CDlgPlastic::IDC_MODE_TRIM, CDlgPlastic::IDC_MODE_INTERSECT};
+    QImage pictures[3];
+    for (int i = 0; i < 3; ++i) {
+        auto* b = panel->GetDlgItem<QPushButton>(ids[i]);
+        ASSERT_TRUE(b) << i;
+        EXPECT_TRUE(b->isCheckable());
+        EXPECT_TRUE(b->text().isEmpty());
+        pictures[i] = b->icon().pixmap(16, 16).toImage();
+        EXPECT_FALSE(pictures[i].isNull());
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[1], pictures[2]);
+    EXPECT_TRUE(panel->GetDlgItem<QPushButton>(ids[0])->isChecked());
+    panel->PressButton(ids[2]);
+    EXPECT_EQ(panel->GetRadioIndex(ids[0]), 2);
+    EXPECT_FALSE(panel->GetDlgItem<QPushButton>(ids[0])->isChecked()) << "one mode at a time";
+    panel->PressButton(ids[2]);
+    EXPECT_EQ(panel->GetRadioIndex(ids[0]), 2) << "a second press keeps the mode down";
+    EXPECT_EQ(panel->GetDlgItemText(CDlgPlastic::IDC_APPLY), "Intersect to...");
+}
+
 TEST_F(PlasticTest, ThePanelIsMadeOnceAndKeepsItsOptionsWhileHidden)
 {
     CDlgPlastic* panel = Open();

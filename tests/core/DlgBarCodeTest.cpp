@@ -1,4 +1,5 @@
 #include "core/DlgBarCode.h"
+#include "core/AppIcons.h"
 #include "core/DlgHatch.h"
 #include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/text/FontMgr.h"
@@ -73,6 +74,20 @@ TEST_F(DlgBarCodeTest, ValidFollowsEditsAndOkWaitsForAValidText)
     CBarCodeFont f;
     BarCodeFromText(rec39, f);
     EXPECT_TRUE(f.Flag(BCF_CHECKNUM));
+}
+
+TEST_F(DlgBarCodeTest, TheHatchButtonIsTheHatchIcon)
+{
+    QString text = QStringLiteral("ABC"), record;
+    ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
+        auto* hatch = d.GetDlgItem<QPushButton>(3066);
+        ASSERT_TRUE(hatch);
+        EXPECT_EQ(gf_GetButtonIconId(hatch), 296);
+        EXPECT_TRUE(hatch->text().isEmpty());
+        EXPECT_FALSE(hatch->icon().isNull());
+        d.PressButton(IDCANCEL);
+    });
+    EditBarCode(nullptr, QStringLiteral("Code 39"), text, record);
 }
 
 TEST_F(DlgBarCodeTest, CancelKeepsTheCallersTextAndRecord)

@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <set>
 
 namespace {
 
@@ -149,6 +152,73 @@ TEST_F(SizingControlBarTest, OnlyTheCloseButtonHidesTheBar)
 
     bar->GetCloseButton()->click();
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(SizingControlBarTest, DockedAtTheTopOrBottomTheCaptionIsAStripAtTheLeftWrittenUpwards)
+{
+    Bar* bar = Dock(Qt::TopDockWidgetArea);
+    Show();
+    QWidget* band = bar->GetCaptionBand();
+    const auto at = [bar](QWidget* w) { return QRect(w->mapTo(bar, QPoint(0, 0)), w->size()); };
+    const auto inkRows = [](QWidget* w) {
+        // Rows and columns of the label that hold ink: text written upwards is taller than wide.
+        const QImage img = w->grab().toImage();
+        const QRgb ground = img.pixel(0, 0);
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != ground)
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    for (const Qt::DockWidgetArea area : {Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea}) {
+        SCOPED_TRACE(int(area));
+        frame.addDockWidget(area, bar);
+        Pump();
+        EXPECT_FALSE(bar->IsCaptionUpright());
+        const QRect strip = at(band);
+        EXPECT_EQ(strip.left(), 0);
+        EXPECT_GT(strip.height(), strip.width()) << "a strip down the left";
+        EXPECT_LE(strip.right(), at(bar->widget()).left()) << "beside the content";
+        EXPECT_LT(at(bar->GetCloseButton()).top(), at(bar->GetCaptionLabel()).top()) << "close at the top";
+        const QRect ink = inkRows(bar->GetCaptionLabel());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.height(), 2 * ink.width()) << "the title runs upwards";
+    }
+    frame.addDockWidget(Qt::LeftDockWidgetArea, bar);
+    Pump();
+    EXPECT_TRUE(bar->IsCaptionUpright());
+    EXPECT_GT(at(band).width(), at(band).height()) << "a band across the top again";
+    const QRect ink = inkRows(bar->GetCaptionLabel());
+    EXPECT_GT(ink.width(), ink.height());
+}
+
+TEST_F(SizingControlBarTest, ARowTooShortForItsBarsMinimumsSplitsIntoTwoRows)
+{
+    // Bars at least 300 wide side by side at the top of a frame no screen can hold them in.
+    const int room = frame.screen()->availableGeometry().width();
+    const int count = room / 300 + 2;
+    std::vector<Bar*> bars;
+    for (int i = 0; i < count; ++i) {
+        auto* bar = new Bar;
+        bar->m_sizeHorzMin = QSize(300, 32);
+        ASSERT_TRUE(bar->CreateBar("Bar", &frame, 135 + i, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP));
+        frame.addDockWidget(Qt::TopDockWidgetArea, bar);
+        if (!bars.empty())
+            frame.splitDockWidget(bars.back(), bar, Qt::Horizontal);
+        bars.push_back(bar);
+    }
+    Show();
+    Pump();
+    std::set<int> rows;
+    for (Bar* bar : bars) {
+        rows.insert(bar->y());
+        EXPECT_GE(bar->width(), 300) << "every bar keeps its minimum";
+    }
+    EXPECT_GE(rows.size(), 2u);
+    frame.resize(room, 700);
+    Pump();
+    EXPECT_EQ(frame.width(), room) << "the rows fit the screen";
 }
 
 TEST_F(SizingControlBarTest, CaptionTakesTheActiveColoursWhileTheFocusIsInside)

@@ -1,3 +1,4 @@
+#include "core/AppIcons.h"
 #include "app/MainFrame.h"
 #include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
@@ -121,6 +122,15 @@ TEST_F(PenPanelAppTest, APickChangeReachesThePanelThroughTheBar)
     dm->EndPick();
     EXPECT_EQ(panel->GetCurPen(), 5);
     EXPECT_EQ(panel->GetDlgItemText(CDlgPenParam::IDC_CURPEN), "5");
+}
+
+TEST_F(PenPanelAppTest, TheSpotSizeButtonIsItsIcon)
+{
+    auto* spot = panel->GetDlgItem<QPushButton>(CDlgPenParam::IDC_SPOTSIZE);
+    ASSERT_TRUE(spot);
+    EXPECT_EQ(gf_GetButtonIconId(spot), 380);
+    EXPECT_TRUE(spot->text().isEmpty());
+    EXPECT_FALSE(spot->icon().isNull());
 }
 
 TEST_F(PenPanelAppTest, NewDocumentShowsPenZero)

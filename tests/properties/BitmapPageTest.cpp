@@ -225,6 +225,22 @@ TEST_F(BitmapPageTest, ResolutionsAreLimitedAndTheAppliedValuesBecomeDefaults)
     EXPECT_TRUE(QFile::exists(workDir.filePath(gf_GetCfgFileName())));
 }
 
+TEST_F(BitmapPageTest, TheScanDialogHasOkAtTheTopRightWithCancelBelow)
+{
+    CDlgBmpScanParam d(nullptr);
+    d.resize(d.sizeHint());
+    d.layout()->activate();
+    const QRect ok = d.GetDlgItem<QWidget>(IDOK)->geometry();
+    const QRect cancel = d.GetDlgItem<QWidget>(IDCANCEL)->geometry();
+    for (int id : {CDlgBmpScanParam::IDC_YSCAN, CDlgBmpScanParam::IDC_ACC, CDlgBmpScanParam::IDC_BIDIROFFSET}) {
+        const QRect field = d.GetDlgItem<QWidget>(id)->geometry();
+        EXPECT_GT(ok.left(), field.right()) << id;
+    }
+    EXPECT_LE(ok.top(), d.GetDlgItem<QWidget>(CDlgBmpScanParam::IDC_YSCAN)->geometry().bottom()) << "at the top";
+    EXPECT_EQ(cancel.left(), ok.left());
+    EXPECT_GT(cancel.top(), ok.bottom()) << "Cancel below OK";
+}
+
 TEST_F(BitmapPageTest, ScanParametersOpenOnThePagesValuesWithOrWithoutAPick)
 {
     CEntBitmap* b = AddBitmap();

@@ -209,6 +209,27 @@ TEST_F(HatchPagesTest, BlocksKeepTheirEditsAndTheApplyTakesAllThree)
     EXPECT_EQ(fennix->GetChildHead(), hatch);
 }
 
+// In inch the lengths read as short numbers, yet a length left alone keeps every digit.
+TEST_F(HatchPagesTest, LengthsShowAtTheFieldsDecimalsInEitherUnit)
+{
+    auto page = MakePage<Page>();
+    auto* hatch = new CEntHatchGroup;
+    hatch->m_hatchParam[0].m_dLineDist = 0.1 / 25.4;
+    hatch->m_hatchParam[0].m_dEdgeOffset = 0.5 / 25.4;
+    hatch->m_hatchParam[0].m_dLoopDist = 0.25;
+    AddGroup(hatch, page.get());
+    EXPECT_EQ(page->GetDlgItemText(Page::IDC_LINEDIST), "0.0039");
+    EXPECT_EQ(page->GetDlgItemText(Page::IDC_EDGEOFFSET), "0.0197");
+    EXPECT_EQ(page->GetDlgItemText(Page::IDC_LOOPDIST), "0.25") << "no zeros after the last digit";
+    auto* applied = dynamic_cast<CEntHatchGroup*>(Apply(*page));
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(applied->m_hatchParam[0].m_dLineDist, 0.1 / 25.4) << "left alone: exact";
+    page->SetDlgItemText(Page::IDC_LINEDIST, "0.004");
+    applied = dynamic_cast<CEntHatchGroup*>(Apply(*page));
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(applied->m_hatchParam[0].m_dLineDist, 0.004) << "typed: as typed";
+}
+
 // Applied on the page, a hatch of four sides that are separate curves fills nothing: the
 // operator is told so, as the hatch command tells.
 TEST_F(HatchPagesTest, ApplyOnAHatchOfOpenCurvesSaysItFoundNoOutline)

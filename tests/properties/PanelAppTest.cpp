@@ -19,6 +19,7 @@
 #include "tests/support/AppTest.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -38,6 +39,24 @@ protected:
 
     CTolvexApp* app = nullptr;
 };
+
+TEST_F(PanelAppTest, OneFrameHoldsTheFiveEditsAndTheirTwoIconButtons)
+{
+    CDlgEntProp* panel = StartPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto frameOf = [panel](int id) -> QWidget* {
+        for (QWidget* w = panel->GetDlgItem<QWidget>(id); w && w != panel; w = w->parentWidget())
+            if (qobject_cast<QGroupBox*>(w))
+                return w;
+        return nullptr;
+    };
+    QWidget* frame = frameOf(CPosSizeFields::IDC_X);
+    ASSERT_NE(frame, nullptr);
+    for (int id : {CPosSizeFields::IDC_Y, CPosSizeFields::IDC_Z, CPosSizeFields::IDC_W, CPosSizeFields::IDC_H,
+                   CPosSizeFields::IDC_DATUM, CPosSizeFields::IDC_LOCKRATIO})
+        EXPECT_EQ(frameOf(id), frame) << id;
+    EXPECT_EQ(frameOf(CDlgEntProp::IDC_APPLY), nullptr) << "Apply stands outside the frame";
+}
 
 TEST_F(PanelAppTest, ThePanelFollowsThePickInTheObjectPropertyBar)
 {

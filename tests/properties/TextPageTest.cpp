@@ -1,6 +1,7 @@
 // The text page on a document of texts: what Modify and the panel's Apply write, the clamps of the
 // page and its tools, the hatch tool, the defaults store and F5.
 
+#include "core/AppIcons.h"
 #include "properties/DlgPropText.h"
 #include "properties/DlgCharParam.h"
 #include "properties/DlgExportText.h"
@@ -136,6 +137,21 @@ TEST_F(TextPageTest, ModifyWritesTheStringAsOneUndoStepAndTheNewTextIsShown)
     EXPECT_EQ(undo.GetLastUndoName(), QStringLiteral("Modify"));
     undo.Undo();
     EXPECT_EQ(static_cast<CEntSuperText*>(doc.GetChildHead())->m_strText, QStringLiteral("AB"));
+}
+
+TEST_F(TextPageTest, TheFiveToolButtonsAreIcons)
+{
+    const std::pair<int, int> buttons[] = {
+        {CDlgPropText::IDC_CHARPARAM, 193}, {CDlgPropText::IDC_BARCODE, 268}, {CDlgPropText::IDC_PATHFONT, 269},
+        {CDlgPropText::IDC_EXPORT, 297},    {CDlgPropText::IDC_HATCH, 296},
+    };
+    for (const auto& [id, icon] : buttons) {
+        auto* b = page.GetDlgItem<QPushButton>(id);
+        ASSERT_TRUE(b) << id;
+        EXPECT_EQ(gf_GetButtonIconId(b), icon) << id;
+        EXPECT_FALSE(b->icon().isNull()) << id;
+        EXPECT_TRUE(b->text().isEmpty()) << id;
+    }
 }
 
 TEST_F(TextPageTest, ATextWithElementsIsNotThisPagesToLoad)

@@ -1,5 +1,6 @@
 #include "settings/DlgPageSetup.h"
 #include "settings/PagePreviewWnd.h"
+#include "core/PickDragEngine.h"
 
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
@@ -128,6 +129,9 @@ TEST_F(PageSetupTest, DraggingThePictureSetsTheOffsets)
     SendMouse(QEvent::MouseButtonPress, grab, Qt::LeftButton);
     SendMouse(QEvent::MouseMove, grab + QPoint(10, 10), Qt::LeftButton);
     EXPECT_EQ(dlg->GetCurSel(CDlgPageSetup::IDC_POSITION), CDlgPageSetup::POS_RANDOM);
+    // The drag shows the pick tool's four-arrow move picture.
+    EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(w->cursor().pixmap().toImage(), CPickDragEngine::LoadCursor(CUR_MOVE).pixmap().toImage());
     SendMouse(QEvent::MouseMove, to, Qt::LeftButton);
     SendMouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
     EXPECT_FALSE(w->IsDragging());

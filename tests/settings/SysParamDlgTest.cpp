@@ -168,6 +168,33 @@ TEST_F(SysParamDlgTest, OnlyChangedTextsAreReadBack)
     EXPECT_EQ(edited, expected);
 }
 
+TEST_F(SysParamDlgTest, ATypedNumberIsStoredAtTheDecimalsItsFieldShows)
+{
+    const struct
+    {
+        int page;
+        int id;
+        const char* typed;
+        double CTolvexCfg::*value;
+        double stored;
+    } cases[] = {
+        {CDlgSysParam::PAGE_GENERAL, CSysGeneralPage::IDC_GRID, "1.234", &CTolvexCfg::m_dGridDist, 1.23},
+        {CDlgSysParam::PAGE_GENERAL, CSysGeneralPage::IDC_PASTEX, "0.123456", &CTolvexCfg::m_dPasteOffsetX, 0.1235},
+        {CDlgSysParam::PAGE_WORKSPACE, CSysWorkSpacePage::IDC_WIDTH, "110.456", &CTolvexCfg::m_dWorkAreaWidth, 110.46},
+        {CDlgSysParam::PAGE_MOVEROTATE, CSysMoveRotatePage::IDC_NUDGE, "0.12345", &CTolvexCfg::m_dNudgeDist, 0.123},
+        {CDlgSysParam::PAGE_MOVEROTATE, CSysMoveRotatePage::IDC_ROTATE, "-12.3456", &CTolvexCfg::m_dRotateAngle, -12.346},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CTolvexCfg edited = cfg;
+        Run(edited, [&c](CDlgSysParam& d) {
+            d.GetPage(c.page)->SetDlgItemText(c.id, QString::fromLatin1(c.typed));
+            d.PressButton(IDOK);
+        });
+        EXPECT_DOUBLE_EQ(edited.*c.value, c.stored);
+    }
+}
+
 // One typed value on one page and what Apply stores.
 struct PageCase
 {

@@ -18,7 +18,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -424,6 +426,59 @@ TEST_F(NodeTest, CombineLosesChildrenWithoutNodesAndGoesWhenNoneIsLeft)
     mgr->OnKeyDown(VK_DELETE, 1, 0);
     EXPECT_TRUE(TopLevel().empty());
     EXPECT_EQ(node->GetEditEntity(), nullptr);
+}
+
+TEST_F(NodeTest, DragPreviewsDrawOnlyThePartsThatMove)
+{
+    const auto polyline = [] {
+        return MakeCurve({Poly({{-15, 0}, {-10, 0}, {-5, 0}, {0, 0}, {5, 0}, {10, 0}, {15, 0}})});
+    };
+    // The three-node bezier, then a straight tail down from its end.
+    const auto bezier = [] { return MakeCurve({ThreeNodeBez(), Poly({{12, 0}, {12, -10}})}); };
+    const struct
+    {
+        const char* what;
+        std::function<CEntCurve2d*()> make;
+        std::optional<Pt2d> pick;   // clicked first: the control node
+        Pt2d press, to;
+        int state;
+        Pt2d moved;                 // on the preview
+        Pt2d still[2];              // parts that do not move: not drawn again
+    } cases[] = {
+        {"a node", polyline, {}, Pt2d(0, 0), Pt2d(0, 4), CCmdNode::DRAG_NODE, Pt2d(-2.5, 2),
+         {Pt2d(-12.5, 0), Pt2d(-7.5, 0)}},
+        {"a segment", polyline, {}, Pt2d(7.5, 0), Pt2d(7.5, 4), CCmdNode::DRAG_SEGMENT, Pt2d(7.5, 4),
+         {Pt2d(-12.5, 0), Pt2d(-7.5, 0)}},
+        {"a handle", bezier, Pt2d(6, 0), Pt2d(4, 4), Pt2d(4, 6), CCmdNode::DRAG_HANDLE, Pt2d(3, 3.75),
+         {Pt2d(12, -7), Pt2d(12, -3)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dm->DestoryAll();
+        CEntCurve2d* curve = c.make();
+        Add(curve, true);
+        mgr->Run("NODE", 0);
+        ASSERT_EQ(node->GetEditEntity(), curve);
+        if (c.pick)
+            Click(*c.pick);
+        // Drawn within a pixel of p.
+        const auto overlay = [&](const Pt2d& p) {
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const QPoint d = Dev(p) + QPoint(dx, dy);
+                    if (dc->GetBuffer(1)->pixel(d) != dc->GetBuffer(2)->pixel(d))
+                        return true;
+                }
+            return false;
+        };
+        Press(c.press);
+        Move(c.to);
+        ASSERT_EQ(node->GetDragState(), c.state);
+        EXPECT_TRUE(overlay(c.moved)) << "what moves is previewed";
+        for (const Pt2d& p : c.still)
+            EXPECT_FALSE(overlay(p)) << "what stays is not drawn again " << p.x << "," << p.y;
+        Release(c.to);
+    }
 }
 
 TEST_F(NodeTest, ToolbarCommandStartsTheToolAndTheViewShowsNodesAndTheDragPreview)
