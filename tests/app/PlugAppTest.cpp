@@ -221,7 +221,7 @@ TEST_F(PlugAppTest, EveryRingMarksTheNextSerialAndTheSaveQuestionNamesTheValues)
         AnswerBoxes({IDCANCEL});
         EXPECT_FALSE(frame->GetDocument()->SaveModified());
         ASSERT_FALSE(BoxTexts().isEmpty());
-        EXPECT_TRUE(BoxTexts().last().contains("\n0001 to 0002\n")) << BoxTexts().last().toStdString();
+        EXPECT_TRUE(BoxTexts().last().contains(": 0001 to 0002\n")) << BoxTexts().last().toStdString();
     }
 }
 
