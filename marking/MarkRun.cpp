@@ -451,6 +451,9 @@ int CMarkRun::MarkDocument()
         }
         if (const int r = RefuseOutsideField())
             return fail(r);
+        // The parts before it are done; the status line keeps "Marking...", the message says why.
+        if (const int r = PartAlreadyMarked(nullptr))
+            return r;
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
             if (!TakesPart(ent))
                 continue;

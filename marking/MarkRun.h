@@ -215,15 +215,13 @@ private:
     // A start-input bit the board has; otherwise the message, false.
     bool CheckStartBit(int bit);
     void PollPause();
-    // Exports a text's value; a value the export already holds stops the run (100) after the
-    // message.
-    // With refused, a value already there is put in it and neither stops the board nor is told:
-    // the caller lets the parts written before it finish first.
-    int AlreadyMarked(CEntity* ent, CEntity* comb, QString* refused = nullptr);
     void ShowAlreadyMarked(const QString& value);
-    // Every text of the part, its values taken, through AlreadyMarked before any stroke of
-    // the part is written.
-    int PartAlreadyMarked(CEntity* comb, QString* refused = nullptr);
+    // Every text of the part, its values taken, exported before anything of the part is
+    // written. A value its export file holds already refuses the part: the exports the part
+    // made go back, finishAhead lets the parts written before it be marked whole (null: none
+    // wait, the list stops), then the operator is told. 0; 100; the export's failure (the
+    // exports go back); or the code that ended finishAhead.
+    int PartAlreadyMarked(CEntity* comb, const std::function<int()>& finishAhead = nullptr);
     int MarkFlyList(CEntity* comb, double dx = 0.0);
     int FlyHead(bool found, const Pt2d& first, int pen);
     // Runs on the line go to the encoder's fly marking (MarkFly).

@@ -176,38 +176,6 @@ void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
     gf_GetCurveCombFromEnt(ent, comb, dx, dy);
 }
 
-int CMarkRun::AlreadyMarked(CEntity* ent, CEntity* comb, QString* refused)
-{
-    // Every text the entity holds, at any depth, is exported before its curves are collected.
-    for (CEntity* t : gf_GetVarTexts(ent)) {
-        CVarText* vt = RollbackText(t);
-        if (!vt)
-            continue;
-        const QString value = vt->GetPartValues().join(QStringLiteral(", "));
-        const int e = vt->ExportTextToFile();
-        if (e == VARTEXT_EXPORTFAILED) {
-            comb->DestroyAllChild();
-            m_pZelDev->m_strExportFailed = vt->GetExportFile();
-            return ZEL_ERR_INVALID_PARAM;
-        }
-        if (e != 0) {
-            // Exported; the value steps on once its curves are collected (StepCollected).
-            if (vt->ExportsText())
-                m_pZelDev->m_partTexts.push_back({t, false, value});
-            continue;
-        }
-        comb->DestroyAllChild();
-        if (refused) {
-            *refused = vt->GetCurString();
-            return ZEL_ERR_USERSTOPMARK;
-        }
-        m_pZelDev->StopExecute();
-        ShowAlreadyMarked(vt->GetCurString());
-        return ZEL_ERR_USERSTOPMARK;
-    }
-    return 0;
-}
-
 void CMarkRun::ShowAlreadyMarked(const QString& value)
 {
     if (m_pUi)
@@ -216,13 +184,30 @@ void CMarkRun::ShowAlreadyMarked(const QString& value)
                            QString(), MB_OK);
 }
 
-int CMarkRun::PartAlreadyMarked(CEntity* comb, QString* refused)
+int CMarkRun::PartAlreadyMarked(CEntity* comb, const std::function<int()>& finishAhead)
 {
-    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
+    CZelDev* dev = m_pZelDev;
+    int r = 0;
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent && !r; ent = ent->GetNext())
         if (TakesPart(ent))
-            if (const int r = AlreadyMarked(ent, comb, refused))
-                return r;
-    return 0;
+            r = dev->ExportChangingTexts(ent);
+    if (r == 0)
+        return 0;
+    if (comb)
+        comb->DestroyAllChild();
+    TakeBackPart();
+    if (r != ZEL_ERR_USERSTOPMARK)
+        return r;
+    // Told here, once, after the parts before it.
+    const QString value = dev->m_strAlreadyMarked;
+    dev->m_strAlreadyMarked.clear();
+    int ahead = ZEL_ERR_INVALID_PARAM;
+    if (finishAhead)
+        ahead = finishAhead();
+    else
+        dev->StopExecute();
+    ShowAlreadyMarked(value);
+    return ahead == ZEL_ERR_INVALID_PARAM ? ZEL_ERR_USERSTOPMARK : ahead;
 }
 
 // The combine marked with the fly compensation; its children are gone afterwards.
@@ -502,10 +487,18 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
             seen(n);
     });
 
-    // One part's list; nothing of it is written before all of it is known to fit.
+    // A part refused ahead: the parts written before it are marked whole first.
+    auto finishAhead = [&] {
+        return FinishPartsAhead(sent, last, [dev](int& n) { return dev->GetMarkCount(0, n); }, seen, run);
+    };
+    // One part's list; nothing of it is written before all of it is known to fit and none of
+    // its values to be marked already.
     auto writePart = [&]() -> int {
         CEntity* failed = nullptr;
         if (const int r = TakePartValues(splitter, &failed))
+            return r;
+        // Without the board's count every part before it is done.
+        if (const int r = PartAlreadyMarked(nullptr, counting ? std::function<int()>(finishAhead) : nullptr))
             return r;
         if (listWait) {
             const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
@@ -551,10 +544,8 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
             m_pPartClock->Start();
         OpenPart();
         if (const int r = writePart()) {
-            // A part refused ahead: the parts written before it are marked whole first.
             if (counting && !m_strOutsideField.isEmpty())
-                return FinishPartsAhead(
-                    sent, last, [dev](int& n) { return dev->GetMarkCount(0, n); }, seen, run);
+                return finishAhead();
             return r;
         }
         if (!counting) {
@@ -1432,17 +1423,10 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
             return m_strOutsideField.isEmpty()
                        ? r
                        : FinishPartsAhead(sent, last, flyCount, seen, run);
-        // So is a part whose value is already marked, before its head is written; the export
-        // its other texts made goes back.
-        QString marked;
-        if (const int r = PartAlreadyMarked(&comb, &marked)) {
-            TakeBackPart();
-            if (marked.isEmpty())
-                return r;
-            const int ahead = FinishPartsAhead(sent, last, flyCount, seen, run);
-            ShowAlreadyMarked(marked);
-            return ahead == ZEL_ERR_INVALID_PARAM ? ZEL_ERR_USERSTOPMARK : ahead;
-        }
+        // So is a part whose value is already marked, before its head is written.
+        if (const int r =
+                PartAlreadyMarked(&comb, [&] { return FinishPartsAhead(sent, last, flyCount, seen, run); }))
+            return r;
         // What the check exported belongs to the part opened after its head.
         std::vector<CZelDev::TextMark> exported;
         exported.swap(dev->m_partTexts);

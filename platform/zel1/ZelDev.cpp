@@ -782,10 +782,22 @@ int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function
     // export file already holds is not marked twice. The texts change, the drawing does not.
     if (!ent || (flags & ZEL_MARK_LIGHT))
         return mark();
-    const std::vector<CEntity*> texts = gf_GetVarTexts(const_cast<CEntity*>(ent));
-    for (CEntity* t : texts) {
+    if (const int r = ExportChangingTexts(ent))
+        return r;
+    const int r = mark();
+    if (r == ZEL_OK)
+        for (CEntity* t : gf_GetVarTexts(const_cast<CEntity*>(ent)))
+            UseTextValues(t);
+    return r;
+}
+
+int CZelDev::ExportChangingTexts(const CEntity* ent)
+{
+    for (CEntity* t : gf_GetVarTexts(const_cast<CEntity*>(ent))) {
         CVarText* text = gf_GetVarText(t);
-        if (!text->ExportsText())
+        // Exported for the part already (checked before any of it was written).
+        if (std::any_of(m_partTexts.begin(), m_partTexts.end(),
+                        [t](const TextMark& m) { return m.ent == t && !m.stepped; }))
             continue;
         const QString value = text->GetPartValues().join(QStringLiteral(", "));
         const int e = text->ExportTextToFile();
@@ -798,13 +810,10 @@ int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function
             return ZEL_ERR_INVALID_PARAM;
         }
         // Exported: a mark that fails takes the export back with the part.
-        m_partTexts.push_back({t, false, value});
+        if (text->ExportsText())
+            m_partTexts.push_back({t, false, value});
     }
-    const int r = mark();
-    if (r == ZEL_OK)
-        for (CEntity* t : texts)
-            UseTextValues(t);
-    return r;
+    return 0;
 }
 
 void CZelDev::UseTextValues(CEntity* text)

@@ -133,6 +133,10 @@ public:
     // value its export file holds already stops the mark, 100), and once mark() succeeded each
     // steps on (UseTextValues).
     int MarkChangingText(const CEntity* ent, int flags, const std::function<int()>& mark);
+    // Exports the value of every variable text ent holds that the open part has not exported
+    // yet (m_partTexts): 0, ZEL_ERR_USERSTOPMARK when an export file holds its value already
+    // (m_strAlreadyMarked), ZEL_ERR_INVALID_PARAM when it cannot be written (m_strExportFailed).
+    int ExportChangingTexts(const CEntity* ent);
     // The entity's next value for the part: every variable text in it takes its value, dynamic
     // files are read again. A text that cannot is left in m_pValueFailed.
     int ChangeEnt(CEntity* ent);

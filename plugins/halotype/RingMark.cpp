@@ -515,22 +515,9 @@ void CRingMark::UsePartValues()
 int CRingMark::ExportSplitTexts()
 {
     // A text split into letters is exported (and checked) by the ring before its first letter.
-    for (CEntity* ent : m_splitTexts) {
-        CVarText* vt = gf_GetVarText(ent);
-        if (!vt || !vt->IsVariableText() || !vt->ExportsText())
-            continue;
-        const QString value = vt->GetCurString();
-        const int e = vt->ExportTextToFile();
-        if (e == 0) {
-            m_pDev->m_strAlreadyMarked = value;
-            return ZEL_ERR_USERSTOPMARK;
-        }
-        if (e == VARTEXT_EXPORTFAILED) {
-            m_pDev->m_strExportFailed = vt->GetExportFile();
-            return ZEL_ERR_INVALID_PARAM;
-        }
-        m_pDev->m_partTexts.push_back({ent, false, value});
-    }
+    for (CEntity* ent : m_splitTexts)
+        if (const int r = m_pDev->ExportChangingTexts(ent))
+            return r;
     return ZEL_OK;
 }
 

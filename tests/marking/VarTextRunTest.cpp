@@ -3870,6 +3870,59 @@ TEST_F(NestedTextTest, AGroupedTextsMarkedValueStopsTheRun)
     }
 }
 
+// "Check marked" on "B", its third value in its export file already: every kind of run marks
+// the two parts before it whole, however far ahead of the board they were written, and nothing
+// of the third; "A"'s export of the third goes back and the run ends with the message. "B" at
+// the top and in a group, the board one to four commands between two looks of the host on its
+// shortest list.
+TEST_F(NestedTextTest, ALaterPartsMarkedValueEndsTheRunAfterThePartsBeforeItWhole)
+{
+    const QString markedB = QStringLiteral("marked-b.txt");
+    second->m_bExport = 1;
+    second->m_bCheckMarked = 1;
+    second->m_strExportFile = workDir.filePath(markedB);
+    std::vector<KindSetting> kinds(std::begin(RUNS), std::end(RUNS));
+    kinds.push_back({"part by part, start input in the list", PART_BY_PART, 0, 0, true, true});
+    sim->SetListCapacity(16);
+    for (const bool grouped : {false, true}) {
+        if (grouped)
+            ASSERT_NO_FATAL_FAILURE(Hold(GROUP));
+        for (const KindSetting& k : kinds)
+            for (int chunk = 1; chunk <= 4; ++chunk) {
+                SCOPED_TRACE(std::string(grouped ? "grouped, " : "") + k.name + ", chunk " + std::to_string(chunk));
+                sim->SetChunk(chunk);
+                if (grouped) {
+                    Reset();
+                } else {
+                    RestartBoth();
+                    fennix->GetRunValues().Clear();
+                    sim->ClearTrace();
+                    ui.texts.clear();
+                }
+                ASSERT_TRUE(workDir.writeFile(markedB, "&[\n3\n&]\n"));
+                SetKind(k);
+                stopWhen = [this, k] {
+                    PaceStartInput(k);
+                    return false;
+                };
+                EXPECT_EQ(RunKind(5, k.continuous ? 1 : 0, 0), ZEL_ERR_USERSTOPMARK);
+                stopWhen = nullptr;
+                EXPECT_EQ(MarkedValues(), (QStringList{"1", "2"}));
+                EXPECT_EQ(Marked(), QByteArray("1\n2\n"));
+                QFile b(second->m_strExportFile);
+                ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+                EXPECT_EQ(b.readAll(), QByteArray("&[\n3\n&]\n&[\n1\n&]\n&[\n2\n&]\n"));
+                EXPECT_EQ(ui.texts, QStringList{QStringLiteral("3\nis already marked!")});
+                EXPECT_EQ(run->GetPartsMarked(), 2);
+                EXPECT_EQ(text->m_strSnCur, QStringLiteral("3"));
+                EXPECT_EQ(second->m_strSnCur, QStringLiteral("3"));
+                ExpectRecordedAsExported();
+                if (HasFailure())
+                    return;
+            }
+    }
+}
+
 // A board lost while a counted run writes parts of 202 serial texts (a 10 x 20 array beside
 // "A" and "B"): the message names the values that stay used by their objects, bounded so that
 // its box stays within the screen.
