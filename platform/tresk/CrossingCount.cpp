@@ -25,6 +25,11 @@ struct Edge
     uint32_t set, path, index, count;   // count: points of the path
 };
 
+IntRect BoxOf(const IntPoint& a, const IntPoint& b)
+{
+    return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+}
+
 int Side(const IntPoint& a, const IntPoint& b, const IntPoint& c)
 {
     const __int128 cross = __int128(b.X - a.X) * (c.Y - a.Y) - __int128(b.Y - a.Y) * (c.X - a.X);
@@ -50,9 +55,7 @@ bool Meet(const Edge& e, const Edge& f)
     if (s1 != 0 || s2 != 0 || s3 != 0 || s4 != 0)
         return true;
     // In one line: their boxes overlap.
-    return std::max(std::min(e.a.X, e.b.X), std::min(f.a.X, f.b.X)) <= std::min(std::max(e.a.X, e.b.X), std::max(f.a.X, f.b.X))
-           && std::max(std::min(e.a.Y, e.b.Y), std::min(f.a.Y, f.b.Y))
-                  <= std::min(std::max(e.a.Y, e.b.Y), std::max(f.a.Y, f.b.Y));
+    return BoxesMeet(BoxOf(e.a, e.b), BoxOf(f.a, f.b));
 }
 
 bool Neighbours(const Edge& e, const Edge& f)
@@ -192,7 +195,7 @@ std::vector<Edge> Edges(const std::vector<const Paths*>& sets, IntRect& all, Kee
             for (uint32_t i = 0; i < path.size(); ++i) {
                 const IntPoint& a = path[i];
                 const IntPoint& b = path[(i + 1) % path.size()];
-                const IntRect eb{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+                const IntRect eb = BoxOf(a, b);
                 if (!keep(k, eb))
                     continue;
                 all = edges.empty() ? eb

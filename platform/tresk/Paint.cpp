@@ -4,7 +4,6 @@
 #include "platform/tresk/Loop.h"
 #include "platform/tresk/TreskClip.h"
 
-#include <memory>
 
 using namespace ClipperLib;
 using namespace tresk;
@@ -34,10 +33,7 @@ bool ItemRegion(const nc_PaintItem& item, double tol, Paths& region)
     for (const CSectChain* c : item.chains) {
         if (c->IsEmpty())
             continue;
-        // Rounding to the scale needs room within the tolerance.
-        FlattenSections(*c, tol - 1.0 / TRESK_SCALE, pts);
-        while (pts.size() > 1 && pts.back() == pts.front())
-            pts.pop_back();
+        FlattenLoop(*c, tol, pts);
         if (pts.size() < 3)
             continue;
         path.clear();

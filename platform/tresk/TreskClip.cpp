@@ -69,11 +69,16 @@ bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts)
     tol = NormTol(tol);
     if (chain.IsEmpty() || !(chain.IsClosed() || chain.IsCanClose(tol)))
         return false;
+    FlattenLoop(chain, tol, pts);
+    return !pts.empty();
+}
+
+void FlattenLoop(const CSectChain& chain, double tol, std::vector<Pt2d>& pts)
+{
     // Leave room for rounding the points to the scale.
-    FlattenSections(chain, tol - 1.0 / TRESK_SCALE, pts);
+    FlattenSections(chain, NormTol(tol) - 1.0 / TRESK_SCALE, pts);
     while (pts.size() > 1 && pts.back() == pts.front())
         pts.pop_back();
-    return !pts.empty();
 }
 
 Paths Combine(const Paths& a, const Paths& b, ClipType op)

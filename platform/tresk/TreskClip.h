@@ -32,6 +32,8 @@ void FlattenSections(const CSectChain& chain, double tol, std::vector<Pt2d>& pts
 // The chain flattened within tol into a closed polygon (no point repeated); false for an open
 // or empty chain.
 bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
+// The chain flattened within tol as one polygon, open or closed, its closing point dropped.
+void FlattenLoop(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
 // The box of the paths' points; all zero for none.
 ClipperLib::IntRect BoxOf(const Paths& paths);
 // The boxes overlap or touch.

@@ -20,6 +20,14 @@ std::vector<MarkCurve> CurvesOf(const CEntity* ent)
     return curves;
 }
 
+bool ChildHoldsPaintedArea(const CEntity* ent)
+{
+    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
+        if (gf_HoldsPaintedArea(c))
+            return true;
+    return false;
+}
+
 void AddChainLoop(const CSectChain& chain, int tag, double tol, nc_Loop*& list)
 {
     list = nc_AddContoursToTail(list, gf_ChainToLoop(chain, tag, tol));
@@ -31,7 +39,9 @@ void AddLoops(const CEntity* ent, const CMatrix2d* m, int tag, double tol, nc_Lo
 {
     if (ent->IsHide())
         return;
-    if (!gf_HoldsPaintedArea(ent)) {
+    std::vector<std::vector<Pt2d>> painted;
+    const bool paints = ent->GetPaintedArea(painted);
+    if (!paints && !ChildHoldsPaintedArea(ent)) {
         std::vector<MarkCurve> curves;
         ent->GetMarkCurves(curves, m);
         for (const MarkCurve& mc : curves)
@@ -39,8 +49,6 @@ void AddLoops(const CEntity* ent, const CMatrix2d* m, int tag, double tol, nc_Lo
                 AddChainLoop(*mc.m_pChain, tag, tol, list);
         return;
     }
-    std::vector<std::vector<Pt2d>> painted;
-    const bool paints = ent->GetPaintedArea(painted);
     std::vector<Pt2d> storage;
     for (const Pt2d& o : ent->GetCopyOffsets(storage)) {
         CMatrix2d mm;
@@ -75,12 +83,7 @@ bool gf_HoldsPaintedArea(const CEntity* ent)
     if (!ent || ent->IsHide())
         return false;
     std::vector<std::vector<Pt2d>> painted;
-    if (ent->GetPaintedArea(painted))
-        return true;
-    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
-        if (gf_HoldsPaintedArea(c))
-            return true;
-    return false;
+    return ent->GetPaintedArea(painted) || ChildHoldsPaintedArea(ent);
 }
 
 nc_Loop* gf_ConvertEntToLoop(const CEntity* ent, int tag, double tol)

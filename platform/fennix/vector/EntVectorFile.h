@@ -86,7 +86,6 @@ public:
     // children, for marking. False for a file of outlines only: its children are filled as
     // drawn.
     bool GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part = nullptr) const override;
-    bool IsPainted() const { return m_bPainted; }
 
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
     int WriteOwn(CRecordWriter& w) const override;
