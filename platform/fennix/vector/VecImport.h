@@ -56,6 +56,13 @@ enum VecPaintKind {
     VECPAINT_NONE,        // marked, but its fill paints too faintly to count either way
 };
 
+// The luminance (0 black to 1 white) of a colour's sRGB values 0..1, each clamped to that range.
+inline double VecLuminance(double r, double g, double b)
+{
+    const auto part = [](double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; };
+    return 0.2126 * part(r) + 0.7152 * part(g) + 0.0722 * part(b);
+}
+
 struct VecPaint
 {
     int kind = VECPAINT_DRAWN;

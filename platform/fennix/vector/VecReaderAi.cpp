@@ -49,8 +49,7 @@ bool IsPaintOperator(std::string_view w)
 // The luminance (0 black to 1 white) of a fill colour set in CMYK.
 double CmykLuminance(double c, double m, double y, double k)
 {
-    const auto part = [k](double v) { return std::clamp((1.0 - v) * (1.0 - k), 0.0, 1.0); };
-    return 0.2126 * part(c) + 0.7152 * part(m) + 0.0722 * part(y);
+    return VecLuminance((1.0 - c) * (1.0 - k), (1.0 - m) * (1.0 - k), (1.0 - y) * (1.0 - k));
 }
 
 bool Replay(const std::vector<PathOp>& ops, Paint paint, CVecBuilder& b)
@@ -166,8 +165,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
         } else if (word == "k" && n >= 4) {
             fillLuminance = CmykLuminance(stack[n - 4], stack[n - 3], stack[n - 2], stack[n - 1]);
         } else if (word == "Xa" && n >= 3) {
-            fillLuminance = 0.2126 * std::clamp(stack[n - 3], 0.0, 1.0) + 0.7152 * std::clamp(stack[n - 2], 0.0, 1.0)
-                            + 0.0722 * std::clamp(stack[n - 1], 0.0, 1.0);
+            fillLuminance = VecLuminance(stack[n - 3], stack[n - 2], stack[n - 1]);
         } else if (IsPaintOperator(word)) {
             // f F b B fill by non-zero winding, their starred forms even-odd; s S only stroke.
             const Paint paint = PaintOf(word.substr(0, 1));

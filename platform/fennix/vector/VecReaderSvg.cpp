@@ -577,7 +577,7 @@ bool PaintColour(QByteArray paint, const QByteArray& current, double& luminance,
         else if (!colour.isValid())
             colour = Qt::black;   // a colour not understood is the initial black
     }
-    luminance = 0.2126 * colour.redF() + 0.7152 * colour.greenF() + 0.0722 * colour.blueF();
+    luminance = VecLuminance(colour.redF(), colour.greenF(), colour.blueF());
     alpha = colour.alphaF();
     return true;
 }
