@@ -170,12 +170,11 @@ void BM_SvgPaintedCircles(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const int side = int(std::ceil(std::sqrt(double(n))));
-    QByteArray d = "<svg xmlns='http://www.w3.org/2000/svg' width='" + QByteArray::number(side * 1.5 + 4)
-                   + "mm' height='" + QByteArray::number(side * 1.5 + 4) + "mm' viewBox='0 0 "
-                   + QByteArray::number(side * 1.5 + 4) + " " + QByteArray::number(side * 1.5 + 4) + "'>\n"
-                   + "<path fill-rule='evenodd' d='M0 0H" + QByteArray::number(side * 1.5 + 4) + "V"
-                   + QByteArray::number(side * 1.5 + 4) + "H0Z M1 1V" + QByteArray::number(side * 1.5 + 3) + "H"
-                   + QByteArray::number(side * 1.5 + 3) + "V1Z'/>\n";
+    // The frame's outer and inner side.
+    const QByteArray outer = QByteArray::number(side * 1.5 + 4), inner = QByteArray::number(side * 1.5 + 3);
+    QByteArray d = "<svg xmlns='http://www.w3.org/2000/svg' width='" + outer + "mm' height='" + outer
+                   + "mm' viewBox='0 0 " + outer + " " + outer + "'>\n" + "<path fill-rule='evenodd' d='M0 0H" + outer
+                   + "V" + outer + "H0Z M1 1V" + inner + "H" + inner + "V1Z'/>\n";
     for (int i = 0; i < n; ++i)
         d += "<circle cx='" + QByteArray::number(2.5 + (i % side) * 1.5) + "' cy='" + QByteArray::number(2.5 + (i / side) * 1.5)
              + "' r='1'" + (i % 3 == 2 ? " fill='#fff'" : "") + "/>\n";
