@@ -613,7 +613,8 @@ double ApertureWork(std::string_view s)
             size_t k = 3;
             while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])))
                 ++k;
-            const auto it = statements.find(text.substr(k, text.find(',') == std::string_view::npos ? text.npos : text.find(',') - k));
+            const size_t comma = text.find(',');
+            const auto it = statements.find(text.substr(k, comma == std::string_view::npos ? text.npos : comma - k));
             const double n = it == statements.end() ? 0 : it->second;
             if (k > 3 && k - 3 <= 9)
                 size[std::stoll(std::string(text.substr(3, k - 3)))] = n;
