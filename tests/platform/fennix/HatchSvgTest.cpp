@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -607,17 +606,15 @@ TEST_F(HatchSvgTest, NodeEditsFillTheCurvesAsTheyNowLie)
 
 namespace {
 
-// A font folder with one face and a manager over it, registered.
+// A manager over the work folder's font folder (DejaVu Sans alone), registered.
 class HatchTextTest : public HatchSvgTest
 {
 protected:
     void SetUp() override
     {
         HatchSvgTest::SetUp();
-        ASSERT_TRUE(m_fonts.isValid());
-        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
-                                m_fonts.filePath(QStringLiteral("DejaVuSans.ttf"))));
-        ASSERT_EQ(m_fm.Create(m_fonts.path(), false), 1);
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(m_fm.Create(m_dir.filePath(QStringLiteral("FONT")), false), 1);
         gf_SetFontMgr(&m_fm);
     }
     void TearDown() override
@@ -626,7 +623,6 @@ protected:
         HatchSvgTest::TearDown();
     }
 
-    QTemporaryDir m_fonts;
     CFontMgr m_fm;
 };
 
