@@ -1,7 +1,7 @@
 #include "app/ImgPrev.h"
 
 #include "app/DlgImgLib.h"
-#include "core/CursorImage.h"
+#include "core/PickDragEngine.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
@@ -114,7 +114,7 @@ void CImgPrev::OnMouseMove(Qt::MouseButtons buttons, const QPoint& point)
 {
     if (!(buttons & Qt::LeftButton) || !m_bArmed)
         return;
-    setCursor(gf_LoadAppCursor(APP_CURSOR_MOVE));
+    setCursor(CPickDragEngine::LoadCursor(CUR_MOVE));
     const QPoint global = mapToGlobal(point);
     if (m_pDlg && m_pDlg->frameGeometry().contains(global, true)) {
         m_bDrop = false;

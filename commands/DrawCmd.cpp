@@ -28,14 +28,18 @@ namespace {
 #include "res/CurveEndCursor.xpm"
 #include "res/CurveStartCursor.xpm"
 #include "res/DrawCircleCursor.xpm"
+#include "res/DrawBarCodeCursor.xpm"
 #include "res/DrawCurveCursor.xpm"
 #include "res/DrawEllipseCursor.xpm"
 #include "res/DrawLineCursor.xpm"
 #include "res/DrawPointCursor.xpm"
 #include "res/DrawPolygonCursor.xpm"
 #include "res/DrawRectCursor.xpm"
+#include "res/DrawTextCursor.xpm"
 #include "res/PickCursor160.xpm"
 #include "res/PickCursor163.xpm"
+#include "res/TrimCutCursor.xpm"
+#include "res/TrimPieceCursor.xpm"
 
 // Half the side of the snap marker's square, in pixels.
 constexpr int SNAP_MARK_HALF = 4;
@@ -134,6 +138,8 @@ QCursor CDrawCmd::GetCommandCursor(int cursorId)
         {CURSOR_CURVE_START, curve_start_cursor_xpm}, {CURSOR_CURVE_END, curve_end_cursor_xpm},
         {CURSOR_CURVE_INNER, curve_del_node_cursor_xpm}, {CURSOR_CURVE_SECTION, curve_add_node_cursor_xpm},
         {CURSOR_CURVE_CONTINUE, curve_continue_cursor_xpm},
+        {CURSOR_TEXT, draw_text_cursor_xpm},         {CURSOR_BARCODE, draw_barcode_cursor_xpm},
+        {CURSOR_TRIM_CUT, trim_cut_cursor_xpm},      {CURSOR_TRIM_PIECE, trim_piece_cursor_xpm},
     };
     for (const auto& c : CURSORS)
         if (c.id == cursorId)
@@ -150,9 +156,6 @@ QCursor CDrawCmd::GetCommandCursor(int cursorId)
     for (const auto& c : ARROWS)
         if (c.id == cursorId)
             return gf_MakeCursor(c.xpm, 1, 1, Qt::ArrowCursor);
-    if (cursorId == CURSOR_TEXT || cursorId == CURSOR_BARCODE || cursorId == CURSOR_TRIM_PIECE
-        || cursorId == CURSOR_TRIM_CUT)
-        return gf_LoadAppCursor(cursorId);
     return QCursor(Qt::CrossCursor);
 }
 

@@ -22,7 +22,6 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -57,7 +56,8 @@ QPixmap TransPicture(bool rotate)
         p.setPen(QPen(QColor(200, 40, 40), 1.2));
         const QRectF arc(square.center().x() - 17, square.center().y() - 17, 34, 34);
         p.drawArc(arc, 20 * 16, 70 * 16);
-        const QPointF tip(square.center().x() + 17 * std::cos(1.5708), square.center().y() - 17);
+        // The arc's end at the top of the centre.
+        const QPointF tip = square.center() - QPointF(0, 17);
         p.drawLine(tip, tip + QPointF(4, -3));
         p.drawLine(tip, tip + QPointF(4, 3));
     } else {

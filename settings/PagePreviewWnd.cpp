@@ -1,6 +1,6 @@
 #include "settings/PagePreviewWnd.h"
 
-#include "core/CursorImage.h"
+#include "core/PickDragEngine.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,7 +88,7 @@ void CPagePreviewWnd::mousePressEvent(QMouseEvent* event)
     m_bDragging = true;
     m_dragStart = m_current = event->position().toPoint();
     m_picStart = m_rcPicture.topLeft();
-    setCursor(gf_LoadAppCursor(APP_CURSOR_MOVE));
+    setCursor(CPickDragEngine::LoadCursor(CUR_MOVE));
     grabMouse();
 }
 
@@ -96,7 +96,7 @@ void CPagePreviewWnd::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
     if (!m_bDragging) {
-        setCursor(!m_picture.isNull() && m_rcPicture.contains(pt) ? gf_LoadAppCursor(APP_CURSOR_MOVE) : Qt::ArrowCursor);
+        setCursor(!m_picture.isNull() && m_rcPicture.contains(pt) ? CPickDragEngine::LoadCursor(CUR_MOVE) : Qt::ArrowCursor);
         return;
     }
     m_current = pt;

@@ -7,6 +7,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/UnitScale.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -82,8 +83,11 @@ Box2d CPrintLayout::GetExtentMm() const
     if (m_extent.IsEmpty())
         return m_extent;
     const CTolvexCfg* cfg = gf_GetCfg();
-    const double k = cfg && cfg->m_nUnitType != 0 ? MM_PER_INCH : 1.0;
-    return Box2d(m_extent.x1 * k, m_extent.y1 * k, m_extent.x2 * k, m_extent.y2 * k);
+    if (!cfg || cfg->m_nUnitType == 0)
+        return m_extent;
+    const double k = gb_UnitFactor(0);
+    return Box2d(gb_ScaleLength(m_extent.x1, k), gb_ScaleLength(m_extent.y1, k), gb_ScaleLength(m_extent.x2, k),
+                 gb_ScaleLength(m_extent.y2, k));
 }
 
 double CPrintLayout::FitScale(const Box2d& extent, double w, double h)

@@ -19,22 +19,19 @@ QString SysFixed(double value, int decimals)
 
 void CSysPage::ShowNumber(int id, double value, int decimals)
 {
-    const QString text = SysFixed(value, decimals);
-    // Recorded first: setting the text already tells the page's change handlers.
-    m_shown.insert(id, {text, value, decimals});
-    SetDlgItemText(id, text);
+    m_decimals.insert(id, decimals);
+    SetDlgItemExact(id, SysFixed(value, decimals), value);
 }
 
 double CSysPage::ReadNumber(int id) const
 {
+    double value = 0.0;
+    if (ShownValue(id, value))
+        return value;
     const QString text = GetDlgItemText(id);
-    const auto it = m_shown.constFind(id);
-    if (it == m_shown.cend())
-        return ATOF(text);
-    if (it->text == text)
-        return it->value;
+    const auto it = m_decimals.constFind(id);
     // A typed number takes the decimals the field shows.
-    return ATOF(SysFixed(ATOF(text), it->decimals));
+    return it == m_decimals.cend() ? ATOF(text) : ATOF(SysFixed(ATOF(text), *it));
 }
 
 int SysAtoi(const QString& text)

@@ -32,13 +32,7 @@ protected:
     double ReadNumber(int id) const;
 
 private:
-    struct Shown
-    {
-        QString text;
-        double value;
-        int decimals;
-    };
-    QHash<int, Shown> m_shown;
+    QHash<int, int> m_decimals;   // id -> the decimals its number is shown with
 };
 
 // Texts the pages share: the unit name of a unit flag, and numbers with a fixed count of decimals.

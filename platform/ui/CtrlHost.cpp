@@ -436,20 +436,34 @@ void CCtrlHost::SetDlgItemLength(int id, double value, int decimals)
     }
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    // Recorded first: setting the text already tells the window's change handlers.
-    m_shownLengths[id] = {text, value};
-    SetDlgItemText(id, text);
+    SetDlgItemExact(id, text, value);
 }
 
 double CCtrlHost::GetDlgItemLength(int id, bool* ok) const
 {
-    const auto it = m_shownLengths.find(id);
-    if (it != m_shownLengths.end() && it->second.first == GetDlgItemText(id)) {
+    double value = 0.0;
+    if (ShownValue(id, value)) {
         if (ok)
             *ok = true;
-        return it->second.second;
+        return value;
     }
     return GetDlgItemDouble(id, ok);
+}
+
+void CCtrlHost::SetDlgItemExact(int id, const QString& text, double value)
+{
+    // Recorded first: setting the text already tells the window's change handlers.
+    m_shownExact[id] = {text, value};
+    SetDlgItemText(id, text);
+}
+
+bool CCtrlHost::ShownValue(int id, double& value) const
+{
+    const auto it = m_shownExact.find(id);
+    if (it == m_shownExact.end() || it->second.first != GetDlgItemText(id))
+        return false;
+    value = it->second.second;
+    return true;
 }
 
 int CCtrlHost::GetCheck(int id) const

@@ -101,6 +101,10 @@ public:
     // alone keeps every digit; another text is read as typed. ok as for GetDlgItemDouble.
     void SetDlgItemLength(int id, double value, int decimals);
     double GetDlgItemLength(int id, bool* ok = nullptr) const;
+    // Shows text in id as the face of value; ShownValue gives value back while the text is still
+    // the one shown (false once it was edited or when none was shown).
+    void SetDlgItemExact(int id, const QString& text, double value);
+    bool ShownValue(int id, double& value) const;
     // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE; setting sends no BN_CLICKED.
     int GetCheck(int id) const;
     void SetCheck(int id, int state);
@@ -195,7 +199,7 @@ private:
     bool IsOperable(QWidget* widget) const;
     void SetButtonCheck(QAbstractButton* button, bool checked);
     void JoinRadioGroup(int id, QAbstractButton* button, bool newGroup);
-    std::map<int, std::pair<QString, double>> m_shownLengths;   // id -> the text shown, its value
+    std::map<int, std::pair<QString, double>> m_shownExact;   // id -> the text shown, its value
 
     QWidget* m_pWnd;
     int m_nIDD;
