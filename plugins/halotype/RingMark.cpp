@@ -502,12 +502,9 @@ void CRingMark::UsePartValues()
 {
     // The letters are copies: what they marked, the document's texts must step past.
     for (CEntity* ent : PartTexts()) {
-        CVarText* vt = gf_GetVarText(ent);
-        const QString value = vt->GetCurString();
-        vt->StepValue();
-        m_pDev->NoteValueUsed(ent, value);
+        m_pDev->UseTextValues(ent);
         // The document shows the value the next ring marks.
-        vt->RebuildAllStrCurve(0, 0);
+        gf_GetVarText(ent)->RebuildAllStrCurve(0, 0);
         ent->UpdateBox(UPDATEBOX_UP);
     }
 }
