@@ -459,26 +459,13 @@ int CRingMark::BuildLetterList(int change)
     return ZEL_OK;
 }
 
-namespace {
-
-// Every variable text of ent's tree, a text inside a group or a combine as well.
-void CollectVarTexts(CEntity* ent, std::vector<CEntity*>& out)
-{
-    if (const CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText()) {
-        out.push_back(ent);
-        return;
-    }
-    for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
-        CollectVarTexts(c, out);
-}
-
-} // namespace
-
 std::vector<CEntity*> CRingMark::PartTexts() const
 {
+    // The texts a mark of the part's entities marks (a hidden one is not).
     std::vector<CEntity*> texts;
     for (CEntity* ent : m_partEnts)
-        CollectVarTexts(ent, texts);
+        for (CEntity* t : gf_GetVarTexts(ent))
+            texts.push_back(t);
     return texts;
 }
 
