@@ -546,12 +546,6 @@ void CMarkRun::JumpToBox()
     dev->WaitForMarkFinish();
 }
 
-bool CMarkRun::IsChangingText(const CEntity* ent)
-{
-    const CVarText* vt = gf_GetVarText(ent);
-    return vt && vt->IsVariableText();
-}
-
 void CMarkRun::RefreshChangingEntities()
 {
     CFennix* dm = gf_GetFennix();

@@ -62,7 +62,6 @@ public:
     void JumpToBox();
     void RefreshChangingEntities();
     void RefreshChangingEntity(CEntity* ent);
-    static bool IsChangingText(const CEntity* ent);
     // The board's per-part fetch of an entity's value (CZelDev::ChangeEnt); a variable text that
     // cannot give its value names its source in m_strUnreadSource.
     int TakePartValue(CEntity* ent);
