@@ -663,14 +663,11 @@ void CMarkRun::TakeBackText(CEntity* ent, int parts, bool stepped)
         vt->RebuildAllStrCurve(m_pZelDev->m_cfg.nFlyDirection ? 2 : 1, 0);
         m_pZelDev->NoteDocChanged(ent);
     }
-    QString key = vt->TakeBackExports(parts);
+    const QString key = vt->TakeBackExports(parts);
     // Nothing taken back: the export file keeps every line.
-    if ((!changed && stepped && key.isEmpty()) || !vt->ExportsText() || vt->GetExportFile().isEmpty())
+    if (!changed && stepped && key.isEmpty())
         return;
-    if (key.isEmpty())
-        key = vt->GetCurString();
-    key.remove(QLatin1Char('\n'));
-    gf_TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+    vt->TrimExportAt(key.isEmpty() ? vt->GetCurString() : key);
 }
 
 void CMarkRun::BeginPart()

@@ -514,11 +514,8 @@ void CRingMark::GiveExportsBack()
         CVarText* vt = gf_GetVarText(m.ent);
         if (!vt || !vt->ExportsText() || vt->GetExportFile().isEmpty())
             continue;
-        QString key = vt->TakeBackExports(1);
-        if (key.isEmpty())
-            key = m.value;
-        key.remove(QLatin1Char('\n'));
-        gf_TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+        const QString key = vt->TakeBackExports(1);
+        vt->TrimExportAt(key.isEmpty() ? m.value : key);
     }
     m_pDev->m_partTexts.clear();
 }
