@@ -344,8 +344,7 @@ void CMarkRun::RunMark()
         if (r == ZEL_ERR_STOPSIGNAL) {
             ShowStopSignal(dev);
         } else if (r == ZEL_ERR_USERSTOPMARK && !dev->m_strAlreadyMarked.isEmpty()) {
-            text = dev->m_strAlreadyMarked + QLatin1Char('\n')
-                   + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
+            text = AlreadyMarkedText(dev->m_strAlreadyMarked);
             type = MB_OK;
         } else if (r == ZEL_ERR_INVALID_PARAM && !m_strMissingSplitText.isEmpty()) {
             text = gf_Str(QStringLiteral("SPLITTEXTMISSING"), QStringLiteral("No text entity has the name the split text gives:"))
@@ -545,12 +544,6 @@ void CMarkRun::JumpToBox()
         || dev->listJumpTo(x, y, 0))
         return;
     dev->WaitForMarkFinish();
-}
-
-bool CMarkRun::IsChangingText(const CEntity* ent)
-{
-    const CVarText* vt = gf_GetVarText(ent);
-    return vt && vt->IsVariableText();
 }
 
 void CMarkRun::RefreshChangingEntities()

@@ -62,7 +62,6 @@ public:
     void JumpToBox();
     void RefreshChangingEntities();
     void RefreshChangingEntity(CEntity* ent);
-    static bool IsChangingText(const CEntity* ent);
     // The board's per-part fetch of an entity's value (CZelDev::ChangeEnt); a variable text that
     // cannot give its value names its source in m_strUnreadSource.
     int TakePartValue(CEntity* ent);
@@ -122,8 +121,6 @@ public:
     QString m_strPartNote;
     // Values kept used that the board may not have marked go into the save after each part.
     void SaveKeptValues();
-    // Steps back only the serial numbers of the marked texts in front of stop (null: all).
-    void StepBackSerialsUpTo(int parts, CEntity* stop);
     // The curves of ent at all its array positions, shifted by (dx, dy), into comb.
     void CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy);
     // Parts passing on a line the board measures with its encoder: one list per part that
@@ -215,7 +212,8 @@ private:
     // A start-input bit the board has; otherwise the message, false.
     bool CheckStartBit(int bit);
     void PollPause();
-    void ShowAlreadyMarked(const QString& value);
+    // What the operator reads of a value its export file holds already.
+    static QString AlreadyMarkedText(const QString& value);
     // Every text of the part, its values taken, exported before anything of the part is
     // written. A value its export file holds already refuses the part: the exports the part
     // made go back, finishAhead lets the parts written before it be marked whole (null: none

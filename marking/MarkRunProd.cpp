@@ -176,12 +176,9 @@ void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
     gf_GetCurveCombFromEnt(ent, comb, dx, dy);
 }
 
-void CMarkRun::ShowAlreadyMarked(const QString& value)
+QString CMarkRun::AlreadyMarkedText(const QString& value)
 {
-    if (m_pUi)
-        m_pUi->ShowMessage(value + QLatin1Char('\n')
-                               + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!")),
-                           QString(), MB_OK);
+    return value + QLatin1Char('\n') + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
 }
 
 int CMarkRun::PartAlreadyMarked(CEntity* comb, const std::function<int()>& finishAhead)
@@ -206,7 +203,8 @@ int CMarkRun::PartAlreadyMarked(CEntity* comb, const std::function<int()>& finis
         ahead = finishAhead();
     else
         dev->StopExecute();
-    ShowAlreadyMarked(value);
+    if (m_pUi)
+        m_pUi->ShowMessage(AlreadyMarkedText(value), QString(), MB_OK);
     return ahead == ZEL_ERR_INVALID_PARAM ? ZEL_ERR_USERSTOPMARK : ahead;
 }
 
@@ -665,14 +663,11 @@ void CMarkRun::TakeBackText(CEntity* ent, int parts, bool stepped)
         vt->RebuildAllStrCurve(m_pZelDev->m_cfg.nFlyDirection ? 2 : 1, 0);
         m_pZelDev->NoteDocChanged(ent);
     }
-    QString key = vt->TakeBackExports(parts);
+    const QString key = vt->TakeBackExports(parts);
     // Nothing taken back: the export file keeps every line.
-    if ((!changed && stepped && key.isEmpty()) || !vt->ExportsText() || vt->GetExportFile().isEmpty())
+    if (!changed && stepped && key.isEmpty())
         return;
-    if (key.isEmpty())
-        key = vt->GetCurString();
-    key.remove(QLatin1Char('\n'));
-    gf_TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+    vt->TrimExportAt(key.isEmpty() ? vt->GetCurString() : key);
 }
 
 void CMarkRun::BeginPart()
@@ -913,29 +908,6 @@ void CMarkRun::RollBackVariableTexts(int parts)
         if (TakesPart(ent))
             for (CEntity* t : gf_GetVarTexts(ent))
                 TakeBackText(t, std::max(0, parts), true);
-}
-
-void CMarkRun::StepBackSerialsUpTo(int parts, CEntity* stop)
-{
-    CFennix* dm = gf_GetFennix();
-    if (!dm || !m_pZelDev)
-        return;
-    const int mode = m_pZelDev->m_cfg.nFlyDirection ? 2 : 1;
-    for (CEntity* ent = dm->GetChildHead(); ent && ent != stop; ent = ent->GetNext()) {
-        if (!TakesPart(ent))
-            continue;
-        for (CEntity* t : gf_GetVarTexts(ent)) {
-            CVarText* vt = RollbackText(t);
-            if (!vt)
-                continue;
-            for (CTextElement* e : vt->GetElements())
-                if (e->GetType() == TEXTELEM_SERIAL)
-                    for (int i = 0; i < parts; ++i)
-                        e->StepBack();
-            vt->RebuildAllStrCurve(mode, 0);
-            m_pZelDev->NoteDocChanged(t);
-        }
-    }
 }
 
 // ---------------------------------------------------------------- fly marking

@@ -153,7 +153,6 @@ public:
     // Records that a run used values of text, for the save question (the document's
     // CRunValues), without stepping it; NoteValueTakenBack forgets its last part's.
     void NoteValuesUsed(const CEntity* text, const QStringList& values);
-    void NoteValueUsed(const CEntity* text, const QString& value) { NoteValuesUsed(text, QStringList{value}); }
     void NoteValueTakenBack(const CEntity* text);
     // While set, told of each part of values noted used (its label and values) or taken back
     // (null) in a document.

@@ -459,26 +459,13 @@ int CRingMark::BuildLetterList(int change)
     return ZEL_OK;
 }
 
-namespace {
-
-// Every variable text of ent's tree, a text inside a group or a combine as well.
-void CollectVarTexts(CEntity* ent, std::vector<CEntity*>& out)
-{
-    if (const CVarText* vt = gf_GetVarText(ent); vt && vt->IsVariableText()) {
-        out.push_back(ent);
-        return;
-    }
-    for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
-        CollectVarTexts(c, out);
-}
-
-} // namespace
-
 std::vector<CEntity*> CRingMark::PartTexts() const
 {
+    // The texts a mark of the part's entities marks (a hidden one is not).
     std::vector<CEntity*> texts;
     for (CEntity* ent : m_partEnts)
-        CollectVarTexts(ent, texts);
+        for (CEntity* t : gf_GetVarTexts(ent))
+            texts.push_back(t);
     return texts;
 }
 
@@ -502,12 +489,9 @@ void CRingMark::UsePartValues()
 {
     // The letters are copies: what they marked, the document's texts must step past.
     for (CEntity* ent : PartTexts()) {
-        CVarText* vt = gf_GetVarText(ent);
-        const QString value = vt->GetCurString();
-        vt->StepValue();
-        m_pDev->NoteValueUsed(ent, value);
+        m_pDev->UseTextValues(ent);
         // The document shows the value the next ring marks.
-        vt->RebuildAllStrCurve(0, 0);
+        gf_GetVarText(ent)->RebuildAllStrCurve(0, 0);
         ent->UpdateBox(UPDATEBOX_UP);
     }
 }
@@ -530,11 +514,8 @@ void CRingMark::GiveExportsBack()
         CVarText* vt = gf_GetVarText(m.ent);
         if (!vt || !vt->ExportsText() || vt->GetExportFile().isEmpty())
             continue;
-        QString key = vt->TakeBackExports(1);
-        if (key.isEmpty())
-            key = m.value;
-        key.remove(QLatin1Char('\n'));
-        gf_TrimExportFile(vt->GetExportFile(), key, vt->ChecksMarked());
+        const QString key = vt->TakeBackExports(1);
+        vt->TrimExportAt(key.isEmpty() ? m.value : key);
     }
     m_pDev->m_partTexts.clear();
 }

@@ -12,8 +12,6 @@
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/TlxFile.h"
-#include "platform/fennix/text/BarCode.h"
-#include "platform/fennix/text/BarCodeFont.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/drawing/MarkParam.h"
@@ -30,6 +28,7 @@
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/BarcodeSerial.h"
 #include "tests/support/FixedText.h"
 #include "tests/support/SimBoards.h"
 
@@ -116,12 +115,7 @@ protected:
         if (id < 0)
             return nullptr;
         auto* t = new CEntText;
-        t->m_font.m_nFontID = id;
-        CBarCodeFont record;
-        record.SetFontName(QStringLiteral("Code 128B"));
-        t->m_strBarCodeFont = BarCodeToText(record);
-        t->m_bVarText = 1;
-        t->m_nVarKind = VARTEXT_SERIAL;
+        MakeCode128Serial(*t, id);
         return t;
     }
     QString UsbLog() const

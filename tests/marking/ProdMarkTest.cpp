@@ -442,19 +442,6 @@ TEST_F(RollbackTest, ExportFileIsCutAtTheLastEntryOfTheValue)
     }
 }
 
-TEST_F(RollbackTest, StepBackStopsAtTheEntityAndCrossesTheStart)
-{
-    TestVarText* a = AddText();
-    TestVarText* b = AddText(10);
-    a->sn->m_strLimit = "9";
-    a->sn->m_strCur = "1";
-    b->sn->m_strCur = "5";
-    run->StepBackSerialsUpTo(1, b);
-    EXPECT_EQ(a->sn->m_strCur, "9");
-    EXPECT_EQ(b->sn->m_strCur, "5");
-    EXPECT_EQ(b->rebuilds, 0);
-}
-
 // ---------------------------------------------------------------- marking by input
 
 class ByInputTest : public ProdMarkTest

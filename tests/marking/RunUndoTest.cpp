@@ -12,8 +12,6 @@
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/UndoMgr.h"
-#include "platform/fennix/text/BarCode.h"
-#include "platform/fennix/text/BarCodeFont.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/FontMgr.h"
@@ -24,6 +22,7 @@
 #include "properties/DlgEntProp.h"
 #include "properties/PosSizeFields.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/BarcodeSerial.h"
 #include "tests/support/FixedText.h"
 #include "tests/support/SimBoards.h"
 
@@ -85,14 +84,10 @@ public:
         t->m_font.m_nFontID = fontId;
         t->m_font.m_dHeight = 2.0;
         t->m_font.m_dWidth = 1.0;
-        if (barcode) {
-            t->m_font.m_nFontID = gf_GetFontMgr()->GetFontID(QStringLiteral("Code 128B"));
-            CBarCodeFont record;
-            record.SetFontName(QStringLiteral("Code 128B"));
-            t->m_strBarCodeFont = BarCodeToText(record);
-        }
         t->m_bVarText = 1;
         t->m_nVarKind = VARTEXT_SERIAL;
+        if (barcode)
+            MakeCode128Serial(*t, gf_GetFontMgr()->GetFontID(QStringLiteral("Code 128B")));
         t->m_strSnPrefix = QString::fromLatin1(prefix);
         t->m_strSnStart = t->m_strSnCur = QString::fromLatin1(start);
         t->UpdateValue();

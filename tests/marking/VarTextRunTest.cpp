@@ -24,6 +24,7 @@
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
+#include "tests/support/BarcodeSerial.h"
 #include "tests/support/FixedText.h"
 #include "tests/support/HostStandIns.h"
 #include "tests/support/SimBoards.h"
@@ -2757,12 +2758,7 @@ protected:
         text->m_strSnPrefix = QStringLiteral("SN");
         auto b = std::make_unique<CEntText>();
         b->m_font = text->m_font;
-        b->m_font.m_nFontID = barcodeFont;
-        CBarCodeFont record;
-        record.SetFontName(QStringLiteral("Code 128B"));
-        b->m_strBarCodeFont = BarCodeToText(record);
-        b->m_bVarText = 1;
-        b->m_nVarKind = VARTEXT_SERIAL;
+        MakeCode128Serial(*b, barcodeFont);
         barcode = b.get();
         b.release()->InsertToChildTail(fennix.get());
         auto d = std::make_unique<CEntSuperText>();
@@ -3765,7 +3761,7 @@ TEST_F(PartValuesTest, ATextIsNamedOnceOverEditsAndApartFromCopies)
         auto* t = new (place) CEntText;
         t->SetName(QString::fromLatin1(name));
         ASSERT_TRUE(t->InsertToChildTail(fennix.get()));
-        dev->NoteValueUsed(t, QString::fromLatin1(name) == "first" ? QStringLiteral("7") : QStringLiteral("8"));
+        dev->NoteValuesUsed(t, {QString::fromLatin1(name) == "first" ? QStringLiteral("7") : QStringLiteral("8")});
         t->Remove();
         t->~CEntText();
     }
@@ -3782,11 +3778,11 @@ TEST_F(PartValuesTest, TheValuesUsedFitTheScreen)
         t->Transform(CMatrix2d().Move(i % 10 * 5.0, i / 10 * 5.0));
         ASSERT_TRUE(t->InsertToChildTail(fennix.get()));
         for (int part = 0; part < 50; ++part)
-            dev->NoteValueUsed(t.get(), QString::number(1000 + i + 100 * part));
+            dev->NoteValuesUsed(t.get(), {QString::number(1000 + i + 100 * part)});
         texts.push_back(std::move(t));
     }
     for (int part = 0; part < 1000; ++part)
-        dev->NoteValueUsed(text, QStringLiteral("line %1 of the list").arg((part * 7919) % 1000));
+        dev->NoteValuesUsed(text, {QStringLiteral("line %1 of the list").arg((part * 7919) % 1000)});
     const QString told = fennix->GetRunValues().DescribeForSave();
     EXPECT_LE(told.count(QLatin1Char('\n')), 2 + CRunValues::MAX_TEXT_LINES) << told.toStdString();
     const QSize box = ShownBoxSize(QStringLiteral("Save change to file x") + told);
@@ -3979,7 +3975,7 @@ TEST_F(PartValuesTest, TheValuesUsedReadAsTheyWereUsed)
         SCOPED_TRACE(c.name);
         fennix->GetRunValues().Clear();
         for (const QString& v : c.used)
-            dev->NoteValueUsed(text, v);
+            dev->NoteValuesUsed(text, {v});
         for (int i = 0; i < c.takenBack; ++i)
             dev->NoteValueTakenBack(text);
         const QStringList named = fennix->GetRunValues().Ranges();

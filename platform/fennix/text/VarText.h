@@ -579,6 +579,14 @@ public:
     // the first of them, where the export file is cut; empty when the text does not keep them
     // (its value is then made again by stepping back).
     virtual QString TakeBackExports(int) { return QString(); }
+    // Cuts the export file (when the text writes one) at key, the first value taken back.
+    void TrimExportAt(QString key) const
+    {
+        if (!ExportsText() || GetExportFile().isEmpty())
+            return;
+        key.remove(QLatin1Char('\n'));
+        gf_TrimExportFile(GetExportFile(), key, ChecksMarked());
+    }
     virtual bool IsBarCodeText() const { return false; }
     virtual bool IsBarCodePointMode() const { return false; }
 };

@@ -153,6 +153,25 @@ TEST_F(RingValuesTest, EachRingMarksTheNextValueAndTheDocumentKeepsWhatWasUsed)
     }
 }
 
+// A hidden text is not marked: a ring neither steps it nor counts its value used.
+TEST_F(RingValuesTest, AHiddenTextKeepsItsValue)
+{
+    for (bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "hidden text in a group" : "hidden text");
+        fennix->DestoryAll();
+        fennix->GetRunValues().Clear();
+        CEntSuperText* shown = AddSerial(false);
+        CEntSuperText* hidden = AddSerial(true, grouped);
+        hidden->Hide(1);
+        ring->m_nTotalPart = 1;
+        ring->m_nPart = 0;
+        EXPECT_FALSE(Ring().empty());
+        EXPECT_EQ(gf_GetVarText(shown)->GetCurString(), "0002");
+        EXPECT_EQ(gf_GetVarText(hidden)->GetCurString(), "0001");
+        EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001"});
+    }
+}
+
 TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
 {
     struct Case
