@@ -2,7 +2,6 @@
 
 #include "platform/fennix/config/Language.h"
 #include "platform/ui/DataExchange.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -46,18 +45,6 @@ bool CDlgCameraCalib::OnInitDialog()
             ShowDlgItem(id, false);
     }
     return true;
-}
-
-void CDlgCameraCalib::OnOK()
-{
-    if (!UpdateData(true))
-        return;
-    // A negative size puts corner 2 left of or below corner 1; only an empty field is refused.
-    if (m_bCalibrated != 1 && (m_dWidth == 0 || m_dHeight == 0)) {
-        AfxMessageBox(gf_Str("CAMERASIZEERR", "Width and height must not be 0!"));
-        return;
-    }
-    CDialog::OnOK();
 }
 
 void CDlgCameraCalib::DoDataExchange(CDataExchange* pDX)

@@ -31,7 +31,5 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    // Outside the offset form a width or height of 0 or less is refused and the dialog stays.
-    void OnOK() override;
     void DoDataExchange(CDataExchange* pDX) override;
 };

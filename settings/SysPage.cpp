@@ -19,7 +19,6 @@ QString SysFixed(double value, int decimals)
 
 void CSysPage::ShowNumber(int id, double value, int decimals)
 {
-    m_decimals.insert(id, decimals);
     SetDlgItemExact(id, SysFixed(value, decimals), value);
 }
 
@@ -28,10 +27,7 @@ double CSysPage::ReadNumber(int id) const
     double value = 0.0;
     if (ShownValue(id, value))
         return value;
-    const QString text = GetDlgItemText(id);
-    const auto it = m_decimals.constFind(id);
-    // A typed number takes the decimals the field shows.
-    return it == m_decimals.cend() ? ATOF(text) : ATOF(SysFixed(ATOF(text), *it));
+    return ATOF(GetDlgItemText(id));
 }
 
 int SysAtoi(const QString& text)

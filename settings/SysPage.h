@@ -6,8 +6,6 @@
 
 #include "platform/ui/Dialog.h"
 
-#include <QHash>
-
 class CTolvexCfg;
 
 class CSysPage : public CDialog
@@ -27,12 +25,9 @@ protected:
 
     // A number shown with a fixed count of decimals. Reading it back gives the exact value while
     // its text is the one shown, so a value the operator left alone is not rounded to the display
-    // (in inches it would drift on every OK); a typed number is rounded to the decimals shown.
+    // (in inches it would drift on every OK); a typed number is read as typed.
     void ShowNumber(int id, double value, int decimals);
     double ReadNumber(int id) const;
-
-private:
-    QHash<int, int> m_decimals;   // id -> the decimals its number is shown with
 };
 
 // Texts the pages share: the unit name of a unit flag, and numbers with a fixed count of decimals.

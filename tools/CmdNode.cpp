@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 REGISTER_TOLVEX_COMMAND("NODE", CCmdNode)
 
@@ -136,16 +137,29 @@ bool SegMoved(const CSectObject* orig, const CSectObject* copy, int seg)
     return false;
 }
 
+// The pen of the edited entity's node marks, drawn in XOR: drawing them again erases them.
+QPen NodeMarkPen()
+{
+    return QPen(QColor::fromRgb(gf_GetXORColor(6)), 0);
+}
+
+// Which marks a preview puts on moved nodes: a node drag marks them at size 4 (a chain's first
+// node as the head), a dragged polyline segment its ends at size 2, other drags none.
+enum class MovedMarks { None, SegmentEnds, Nodes };
+
 // Draws of a changed copy only what moved against its original: the segments that changed, the
 // handles of changed bezier segments and the nodes that moved. Chains pair up section by
 // section, children child by child.
-void DrawMovedParts(CDrawDC* dc, CEntity* orig, CEntity* copy, const QPen& curvePen, const QPen& markPen)
+void DrawMovedParts(CDrawDC* dc, CEntity* orig, CEntity* copy, const QPen& curvePen, const QPen& markPen,
+                    MovedMarks marks)
 {
     QPainter* p = dc->GetCurDC();
     const CSectChain* a = CNodeChain::EditChain(orig);
     const CSectChain* b = CNodeChain::EditChain(copy);
     if (a && b) {
         bool first = true;
+        // A node two sections share moves in both: marked once, as an XOR mark drawn twice vanishes.
+        std::vector<Pt2d> marked;
         for (const CSectObject *o = a->GetSectHead(), *c = b->GetSectHead(); o && c;
              o = o->GetNext(), c = c->GetNext()) {
             const int segs = c->GetSegCount();
@@ -160,21 +174,26 @@ void DrawMovedParts(CDrawDC* dc, CEntity* orig, CEntity* copy, const QPen& curve
                 dc->Draw_BezCtrl(p, c, s);
             }
             p->setPen(markPen);
-            const int nodes = std::min(o->GetNodeCount(), c->GetNodeCount());
+            const int nodes = marks == MovedMarks::None ? 0 : std::min(o->GetNodeCount(), c->GetNodeCount());
             for (int k = 0; k < nodes; ++k) {
-                if (o->GetNode(k).Distance(c->GetNode(k)) <= 1e-12)
+                const Pt2d at = c->GetNode(k);
+                if (o->GetNode(k).Distance(at) <= 1e-12
+                    || std::any_of(marked.begin(), marked.end(), [&](const Pt2d& m) { return m.Distance(at) <= 1e-12; }))
                     continue;
-                if (first && k == 0)
-                    dc->Draw_NodeHead(p, c->GetNode(k), c->GetNodeFlag(k), 4);
+                marked.push_back(at);
+                if (marks == MovedMarks::SegmentEnds)
+                    dc->Draw_Node(p, at, c->GetNodeFlag(k), 2);
+                else if (first && k == 0)
+                    dc->Draw_NodeHead(p, at, c->GetNodeFlag(k), 4);
                 else
-                    dc->Draw_Node(p, c->GetNode(k), c->GetNodeFlag(k), 4);
+                    dc->Draw_Node(p, at, c->GetNodeFlag(k), 4);
             }
             first = false;
         }
         return;
     }
     for (CEntity *o = orig->GetChildHead(), *c = copy->GetChildHead(); o && c; o = o->GetNext(), c = c->GetNext())
-        DrawMovedParts(dc, o, c, curvePen, markPen);
+        DrawMovedParts(dc, o, c, curvePen, markPen, marks);
 }
 
 // Moves the picked nodes of every chain of e, recording each changed owner first when asked.
@@ -1081,7 +1100,7 @@ int CCmdNode::Draw(CDrawDC* pDC, int full)
         p->setRenderHint(QPainter::Antialiasing, false);
         p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p->setBrush(Qt::NoBrush);
-        p->setPen(QPen(QColor::fromRgb(gf_GetXORColor(6)), 0));
+        p->setPen(NodeMarkPen());
         m_pEdit->DrawNode(pDC, 0, nullptr, 0);
         if (m_ctrl.ent && m_ctrl.segs.Any()) {
             p->setPen(QPen(QColor::fromRgb(gf_GetXORColor(7)), 0, Qt::DotLine));
@@ -1112,6 +1131,7 @@ void CCmdNode::DrawDragPreview(CDrawDC* dc)
         return;
     const Pt2d d(m_dx, m_dy);
     bool changed = false;
+    MovedMarks marks = MovedMarks::None;
     switch (m_nCurSubCmd) {
     case DRAG_NODE:
         if (CNodeChain::IsShape(m_pEdit)) {
@@ -1120,6 +1140,7 @@ void CCmdNode::DrawDragPreview(CDrawDC* dc)
             changed = copy->MoveNode(node, m_ptNodeStart + d) != 0;
         } else {
             changed = MovePicked(copy.get(), d, false);
+            marks = MovedMarks::Nodes;
         }
         break;
     case DRAG_SEGMENT: {
@@ -1128,6 +1149,8 @@ void CCmdNode::DrawDragPreview(CDrawDC* dc)
         if (m_dragPick.IsSet() && MapSect(m_pEdit, copy.get(), m_dragPick.ent, m_dragPick.sect, ent, sect)) {
             CNodeChain::DragSegment(*ent->GetNodeChain(), sect, m_dragPick.seg, m_dragPick.t, m_dragPick.pt, d);
             changed = true;
+            if (sect->GetType() == SECT_POLYLINE)
+                marks = MovedMarks::SegmentEnds;
         }
         break;
     }
@@ -1153,9 +1176,12 @@ void CCmdNode::DrawDragPreview(CDrawDC* dc)
     if (!CNodeChain::IsShape(m_pEdit)) {
         // Curves show only what moves: the changed segments, their handles and moved nodes.
         DrawMovedParts(dc, m_pEdit, copy.get(), QPen(QColor::fromRgb(gf_GetXORColor(7)), 0),
-                       QPen(QColor::fromRgb(gf_GetXORColor(7)), 0, Qt::DotLine));
+                       QPen(QColor::fromRgb(gf_GetXORColor(7)), 0, Qt::DotLine), marks);
         return;
     }
+    // The shape's own node marks are drawn once more, which erases them: only the moved copy's stay.
+    p->setPen(NodeMarkPen());
+    m_pEdit->DrawNode(dc, 0, nullptr, 0);
     copy->UpdateBox(UPDATEBOX_TREE);
     const QRgb colour = gf_GetXORColor(8);
     p->setPen(QPen(QColor::fromRgb(colour), 0));

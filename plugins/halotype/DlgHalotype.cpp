@@ -242,7 +242,6 @@ bool CDlgHalotype::OnInitDialog()
             ShowDlgItem(id, false);
 
     SetWindowText(gf_RingStr("MARK", "Mark"));
-    KeepViewWorkArea();
     // Every ring length is in the configuration's unit: the board's, ring.par's and the shown.
     const int unit = CRingParam::CfgUnit();
     for (const GeometryRow& row : GEOMETRY)
@@ -335,31 +334,6 @@ void CDlgHalotype::OnDestroy()
     m_pPrevOwner = nullptr;
     m_pDev = nullptr;
     m_pRing->SetDev(nullptr);
-    GiveViewWorkAreaBack();
-}
-
-void CDlgHalotype::KeepViewWorkArea()
-{
-    m_bWorkAreaChanged = false;
-    if (const CTolvexCfg* cfg = gf_GetCfg()) {
-        m_dViewWorkArea[0] = cfg->m_dWorkAreaLeft;
-        m_dViewWorkArea[1] = cfg->m_dWorkAreaBottom;
-        m_dViewWorkArea[2] = cfg->m_dWorkAreaWidth;
-        m_dViewWorkArea[3] = cfg->m_dWorkAreaHeight;
-    }
-}
-
-void CDlgHalotype::GiveViewWorkAreaBack()
-{
-    CTolvexCfg* cfg = gf_GetCfg();
-    if (!m_bWorkAreaChanged || !cfg)
-        return;
-    m_bWorkAreaChanged = false;
-    cfg->m_dWorkAreaLeft = m_dViewWorkArea[0];
-    cfg->m_dWorkAreaBottom = m_dViewWorkArea[1];
-    cfg->m_dWorkAreaWidth = m_dViewWorkArea[2];
-    cfg->m_dWorkAreaHeight = m_dViewWorkArea[3];
-    RedrawWorkArea();
 }
 
 void CDlgHalotype::RedrawWorkArea()
@@ -519,7 +493,6 @@ void CDlgHalotype::SaveRingParam()
     if (!m_param.Save(CRingParam::FileName()))
         MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     m_param.ApplyWorkArea(gf_GetCfg());
-    m_bWorkAreaChanged = gf_GetCfg() != nullptr;
     RedrawWorkArea();
 }
 

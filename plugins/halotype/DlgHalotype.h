@@ -155,15 +155,10 @@ private:
     void RunLetterLight();
     void ShowDistortion();
 
-    // The view's own work area: the ring's unrolled surface stands in for it while the dialog
-    // is open, and Quit gives it back (the configuration may be saved later, by a change of
-    // unit, say: the ring's must not take the operator's place there).
-    void KeepViewWorkArea();
-    void GiveViewWorkAreaBack();
+    // The work area is the unrolled ring once a ring value is saved, and stays so after Quit:
+    // what the operator draws in the view is laid out on the ring.
     void RedrawWorkArea();
 
     CRingPoll m_poll;
     QWidget* m_pPrevOwner = nullptr;
-    bool m_bWorkAreaChanged = false;
-    double m_dViewWorkArea[4] = {};   // left, bottom, width, height
 };

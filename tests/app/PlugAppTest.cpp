@@ -258,12 +258,11 @@ TEST_F(PlugAppTest, WithTheFreshBoardFileTheRingIsNotMarkedAndTheOperatorLearnsW
     EXPECT_TRUE(boxes[0].contains("Param(F3)"));
 }
 
-TEST_F(PlugAppTest, TheRingsWorkAreaStaysInTheDialogAndTheViewsOwnComesBackAfterQuit)
+TEST_F(PlugAppTest, TheRingsWorkAreaStaysAfterQuitAndAUnitSwitchConvertsIt)
 {
     CMainFrame* frame = Start(true);
     ASSERT_NE(frame, nullptr);
     CTolvexCfg* cfg = gf_GetCfg();
-    const CTolvexCfg view = *cfg;
     const auto type = [](const char* value) {
         ExpectModal<CDialog>([value](CDialog& in) {
             in.SetDlgItemText(CDlgInputText::IDC_VALUE, value);
@@ -275,29 +274,28 @@ TEST_F(PlugAppTest, TheRingsWorkAreaStaysInTheDialogAndTheViewsOwnComesBackAfter
         d.PressButton(IDC_RING_DIAMETER_BTN);
         type("6.25");
         d.PressButton(IDC_RING_HEIGHT_BTN);
-        EXPECT_NEAR(cfg->m_dWorkAreaWidth, 54.51, 0.005);
-        EXPECT_EQ(cfg->m_dWorkAreaHeight, 6.25);
         d.PressButton(IDOK);
     });
     EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
-    const auto viewsOwn = [&](double f) {
-        EXPECT_NEAR(cfg->m_dWorkAreaLeft, view.m_dWorkAreaLeft * f, 1e-9);
-        EXPECT_NEAR(cfg->m_dWorkAreaBottom, view.m_dWorkAreaBottom * f, 1e-9);
-        EXPECT_NEAR(cfg->m_dWorkAreaWidth, view.m_dWorkAreaWidth * f, 1e-9);
-        EXPECT_NEAR(cfg->m_dWorkAreaHeight, view.m_dWorkAreaHeight * f, 1e-9);
+    const double width = 17.35 * 3.14159265359;
+    const auto ringsArea = [&](double f) {
+        EXPECT_NEAR(cfg->m_dWorkAreaLeft, -width / 2 * f, 1e-9);
+        EXPECT_NEAR(cfg->m_dWorkAreaBottom, -6.25 / 2 * f, 1e-9);
+        EXPECT_NEAR(cfg->m_dWorkAreaWidth, width * f, 1e-9);
+        EXPECT_NEAR(cfg->m_dWorkAreaHeight, 6.25 * f, 1e-9);
     };
-    viewsOwn(1);
+    ringsArea(1);
     SwitchUnit(1);
-    viewsOwn(1 / 25.4);
+    ringsArea(1 / 25.4);
     SwitchUnit(0);
-    viewsOwn(1);
+    ringsArea(1);
     EXPECT_TRUE(frame->GetMenuRouter()->Execute(57600));   // File > New
-    viewsOwn(1);
-    // The configuration file the switches wrote holds the operator's work area.
+    ringsArea(1);
+    // The configuration file the switches wrote holds the ring's area.
     CTolvexCfg saved;
     ASSERT_TRUE(ReadTolvexCfg(gf_GetWorkFile(gf_GetCfgFileName()), &saved));
-    EXPECT_NEAR(saved.m_dWorkAreaWidth, view.m_dWorkAreaWidth, 1e-9);
-    EXPECT_NEAR(saved.m_dWorkAreaHeight, view.m_dWorkAreaHeight, 1e-9);
+    EXPECT_NEAR(saved.m_dWorkAreaWidth, width, 1e-9);
+    EXPECT_NEAR(saved.m_dWorkAreaHeight, 6.25, 1e-9);
 }
 
 TEST_F(PlugAppTest, HalotypeScansTheRingIntoAStripUnderTheDocument)
@@ -377,9 +375,8 @@ TEST_F(PlugAppTest, ARingParWithoutItsUnitIsConvertedByTheSwitchOfUnit)
         EXPECT_NEAR(gf_GetCfg()->m_dWorkAreaWidth, 18 / 25.4 * 3.14159265359, 1e-9);
         d.PressButton(IDOK);               // Quit
     });
-    const double viewWidth = gf_GetCfg()->m_dWorkAreaWidth;
     EXPECT_TRUE(frame->GetMenuRouter()->Execute(41000));
-    EXPECT_EQ(gf_GetCfg()->m_dWorkAreaWidth, viewWidth);
+    EXPECT_NEAR(gf_GetCfg()->m_dWorkAreaWidth, 18 / 25.4 * 3.14159265359, 1e-9) << "kept after Quit";
 
     SwitchUnit(0);
     EXPECT_EQ(RingPar("UNITTYPE"), "0");

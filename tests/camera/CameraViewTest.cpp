@@ -209,16 +209,13 @@ TEST_F(CameraViewTest, CornerCommandStoresAndAppliesTheDialogValues)
     EXPECT_EQ(dc->m_ptCamCorner2, Pt2d(45, 30));
     EXPECT_EQ(view->GetCamera()->GetMirrorX(), 1);
 
-    // Cancel stores nothing; a size of 0 is refused and the dialog stays open.
+    // Cancel stores nothing.
     const QByteArray before = workDir.readFile("res/param.ini");
-    AnswerBoxes({IDOK});
     ExpectModal<CDlgCameraCalib>([](CDlgCameraCalib& d) {
         d.SetDlgItemText(CDlgCameraCalib::IDC_WIDTH, "0");
-        d.PressButton(IDOK);
         d.PressButton(IDCANCEL);
     });
     view->OnCameraCorners();
-    EXPECT_EQ(BoxTexts().size(), 1);
     EXPECT_EQ(workDir.readFile("res/param.ini"), before);
     EXPECT_EQ(dc->m_ptCamCorner2, Pt2d(45, 30));
 
@@ -234,6 +231,48 @@ TEST_F(CameraViewTest, CornerCommandStoresAndAppliesTheDialogValues)
     EXPECT_EQ(dc->m_ptCamCorner1, Pt2d(5, 0));
     EXPECT_EQ(dc->m_ptCamCorner2, Pt2d(-35, -30));
     view->grab();   // the picture is drawn between the corners as they lie
+}
+
+TEST_F(CameraViewTest, AZeroSizeCornerBoxIsStoredAndThePictureDrawsNothing)
+{
+    FillFrames(100);
+    WriteParam("CAMERA=1\nCAMERATYPE=SIMULATED\nCAMERACORNER1X=-10\nCAMERACORNER1Y=-10\n"
+               "CAMERACORNER2X=10\nCAMERACORNER2Y=10\n");
+    CreateView();
+    const auto pictureShown = [&] {
+        dc->Invalidate();
+        view->GetDrawWnd()->repaint();
+        const QImage* shown = dc->GetBuffer(1);
+        for (int y = 0; y < shown->height(); ++y)
+            for (int x = 0; x < shown->width(); ++x)
+                if (shown->pixel(x, y) == qRgb(100, 100, 100))
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(pictureShown());
+    const struct
+    {
+        const char* width;
+        const char* height;
+        Pt2d corner2;
+    } cases[] = {{"0", "20", Pt2d(-10, 10)}, {"20", "0", Pt2d(10, -10)}, {"0", "0", Pt2d(-10, -10)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        ExpectModal<CDlgCameraCalib>([&c](CDlgCameraCalib& d) {
+            d.SetDlgItemText(CDlgCameraCalib::IDC_X, "-10");
+            d.SetDlgItemText(CDlgCameraCalib::IDC_Y, "-10");
+            d.SetDlgItemText(CDlgCameraCalib::IDC_WIDTH, c.width);
+            d.SetDlgItemText(CDlgCameraCalib::IDC_HEIGHT, c.height);
+            d.PressButton(IDOK);
+        });
+        view->OnCameraCorners();
+        EXPECT_TRUE(BoxTexts().isEmpty());
+        EXPECT_EQ(Stored("CAMERACORNER2X"), c.corner2.x);
+        EXPECT_EQ(Stored("CAMERACORNER2Y"), c.corner2.y);
+        EXPECT_EQ(dc->m_ptCamCorner1, Pt2d(-10, -10));
+        EXPECT_EQ(dc->m_ptCamCorner2, c.corner2);
+        EXPECT_FALSE(pictureShown());
+    }
 }
 
 TEST_F(CameraViewTest, CornerCommandWithCalibrationEditsOnlyTheOffset)

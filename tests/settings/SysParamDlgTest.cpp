@@ -168,8 +168,9 @@ TEST_F(SysParamDlgTest, OnlyChangedTextsAreReadBack)
     EXPECT_EQ(edited, expected);
 }
 
-TEST_F(SysParamDlgTest, ATypedNumberIsStoredAtTheDecimalsItsFieldShows)
+TEST_F(SysParamDlgTest, ATypedNumberIsStoredAsTyped)
 {
+    // Every number field of the pages, typed with more decimals than it shows.
     const struct
     {
         int page;
@@ -178,11 +179,18 @@ TEST_F(SysParamDlgTest, ATypedNumberIsStoredAtTheDecimalsItsFieldShows)
         double CTolvexCfg::*value;
         double stored;
     } cases[] = {
-        {CDlgSysParam::PAGE_GENERAL, CSysGeneralPage::IDC_GRID, "1.234", &CTolvexCfg::m_dGridDist, 1.23},
-        {CDlgSysParam::PAGE_GENERAL, CSysGeneralPage::IDC_PASTEX, "0.123456", &CTolvexCfg::m_dPasteOffsetX, 0.1235},
-        {CDlgSysParam::PAGE_WORKSPACE, CSysWorkSpacePage::IDC_WIDTH, "110.456", &CTolvexCfg::m_dWorkAreaWidth, 110.46},
-        {CDlgSysParam::PAGE_MOVEROTATE, CSysMoveRotatePage::IDC_NUDGE, "0.12345", &CTolvexCfg::m_dNudgeDist, 0.123},
-        {CDlgSysParam::PAGE_MOVEROTATE, CSysMoveRotatePage::IDC_ROTATE, "-12.3456", &CTolvexCfg::m_dRotateAngle, -12.346},
+        {CDlgSysParam::PAGE_GENERAL, CSysGeneralPage::IDC_GRID, "1.234", &CTolvexCfg::m_dGridDist, 1.234},
+        {CDlgSysParam::PAGE_GENERAL, CSysGeneralPage::IDC_PASTEX, "0.123456", &CTolvexCfg::m_dPasteOffsetX, 0.123456},
+        {CDlgSysParam::PAGE_GENERAL, CSysGeneralPage::IDC_PASTEY, "-2.00005", &CTolvexCfg::m_dPasteOffsetY, -2.00005},
+        {CDlgSysParam::PAGE_WORKSPACE, CSysWorkSpacePage::IDC_LEFT, "-55.125", &CTolvexCfg::m_dWorkAreaLeft, -55.125},
+        {CDlgSysParam::PAGE_WORKSPACE, CSysWorkSpacePage::IDC_BOTTOM, "-4.005", &CTolvexCfg::m_dWorkAreaBottom, -4.005},
+        {CDlgSysParam::PAGE_WORKSPACE, CSysWorkSpacePage::IDC_WIDTH, "110.456", &CTolvexCfg::m_dWorkAreaWidth, 110.456},
+        {CDlgSysParam::PAGE_WORKSPACE, CSysWorkSpacePage::IDC_HEIGHT, "8.0001", &CTolvexCfg::m_dWorkAreaHeight, 8.0001},
+        {CDlgSysParam::PAGE_MOVEROTATE, CSysMoveRotatePage::IDC_NUDGE, "0.0125", &CTolvexCfg::m_dNudgeDist, 0.0125},
+        {CDlgSysParam::PAGE_MOVEROTATE, CSysMoveRotatePage::IDC_BIG, "2.345", &CTolvexCfg::m_dBigNudgeScale, 2.345},
+        {CDlgSysParam::PAGE_MOVEROTATE, CSysMoveRotatePage::IDC_ROTATE, "-12.3456", &CTolvexCfg::m_dRotateAngle, -12.3456},
+        {CDlgSysParam::PAGE_MOVEROTATE, CSysMoveRotatePage::IDC_TOX, "0.005", &CTolvexCfg::m_dToOriginX, 0.005},
+        {CDlgSysParam::PAGE_MOVEROTATE, CSysMoveRotatePage::IDC_TOY, "3.14159", &CTolvexCfg::m_dToOriginY, 3.14159},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -191,7 +199,7 @@ TEST_F(SysParamDlgTest, ATypedNumberIsStoredAtTheDecimalsItsFieldShows)
             d.GetPage(c.page)->SetDlgItemText(c.id, QString::fromLatin1(c.typed));
             d.PressButton(IDOK);
         });
-        EXPECT_DOUBLE_EQ(edited.*c.value, c.stored);
+        EXPECT_EQ(edited.*c.value, c.stored);
     }
 }
 

@@ -5,7 +5,9 @@
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntEllpise2d.h"
 #include "platform/fennix/model/EntGroup.h"
+#include "platform/fennix/model/EntPolygon2d.h"
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/UndoMgr.h"
@@ -479,6 +481,57 @@ TEST_F(NodeTest, DragPreviewsDrawOnlyThePartsThatMove)
             EXPECT_FALSE(overlay(p)) << "what stays is not drawn again " << p.x << "," << p.y;
         Release(c.to);
     }
+}
+
+TEST_F(NodeTest, DragPreviewsEraseAShapesOwnNodeMarksAndMarkSegmentEndsSmall)
+{
+    // Overlay pixels (the XOR picture over the document) within r pixels of p.
+    const auto overlayNear = [&](const Pt2d& p, int r) {
+        int n = 0;
+        for (int dx = -r; dx <= r; ++dx)
+            for (int dy = -r; dy <= r; ++dy) {
+                const QPoint d = Dev(p) + QPoint(dx, dy);
+                n += dc->GetBuffer(1)->pixel(d) != dc->GetBuffer(2)->pixel(d);
+            }
+        return n;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<CEntity*()> make;
+    } shapes[] = {
+        {"rectangle", [] { return new CEntRect2d(Pt2d(-5, -5), Pt2d(5, 5)); }},
+        {"circle", [] { return new CEntCircle2d(Pt2d(0, 0), Pt2d(5, 0)); }},
+        {"ellipse", [] { return new CEntEllpise2d(Pt2d(-5, -3), Pt2d(5, 3)); }},
+        {"polygon", [] { return new CEntPolygon2d(Pt2d(-5, -5), Pt2d(5, 5)); }},
+    };
+    for (const auto& c : shapes) {
+        SCOPED_TRACE(c.what);
+        dm->DestoryAll();
+        CEntity* shape = Edit(c.make());
+        const Pt2d corner = shape->GetNodeChain()->GetSectHead()->GetNode(0);
+        node->Redraw();
+        ASSERT_GT(overlayNear(corner, 4), 0) << "the node's mark";
+        Press(corner);
+        Move(corner + Pt2d(3, 2));
+        ASSERT_EQ(node->GetDragState(), CCmdNode::DRAG_NODE);
+        EXPECT_EQ(overlayNear(corner, 4), 0) << "nothing stays at the dragged node's old place";
+        Release(corner + Pt2d(3, 2));
+    }
+
+    // A dragged polyline segment: its ends marked at size 2, the joint of two sections once.
+    dm->DestoryAll();
+    Edit(MakeCurve({Poly({{-15, 0}, {-10, 0}, {-5, 0}, {0, 0}, {5, 0}}), Poly({{5, 0}, {10, 0}, {15, 0}})}));
+    Press(Pt2d(2.5, 0));
+    Move(Pt2d(2.5, 4));
+    ASSERT_EQ(node->GetDragState(), CCmdNode::DRAG_SEGMENT);
+    for (const Pt2d end : {Pt2d(0, 4), Pt2d(5, 4)}) {
+        SCOPED_TRACE(end.x);
+        // The segment and its neighbour cross each ring of pixels around the end once each.
+        EXPECT_GT(overlayNear(end, 2) - overlayNear(end, 1), 2) << "a mark of size 2";
+        EXPECT_LE(overlayNear(end, 4) - overlayNear(end, 3), 2) << "no mark of size 4";
+    }
+    Release(Pt2d(2.5, 4));
 }
 
 TEST_F(NodeTest, ToolbarCommandStartsTheToolAndTheViewShowsNodesAndTheDragPreview)

@@ -122,13 +122,21 @@ TEST_F(RingUnitTest, RingIsTheSameRingInMillimetresAndInchesThereAndBack)
         {1, "inch", "0.709", "0.315", "1.969"},
         {0, "mm", "18.000", "8.000", "50.000"},
     };
-    const double viewWidth = cfg.m_dWorkAreaWidth, viewHeight = cfg.m_dWorkAreaHeight;
+    bool ringArea = false;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.unitText);
         if (cfg.m_nUnitType != s.unit)
             ChangeAllUnitTo(&cfg, dm, s.unit);
         ASSERT_EQ(cfg.m_nUnitType, s.unit);
         const double f = s.unit ? 1 / 25.4 : 1.0;
+        const auto isRingArea = [&] {
+            EXPECT_NEAR(cfg.m_dWorkAreaWidth, 18 * f * 3.14159265359, 1e-9);
+            EXPECT_NEAR(cfg.m_dWorkAreaHeight, 8 * f, 1e-9);
+            EXPECT_NEAR(cfg.m_dWorkAreaLeft, -9 * f * 3.14159265359, 1e-9);
+            EXPECT_NEAR(cfg.m_dWorkAreaBottom, -4 * f, 1e-9);
+        };
+        if (ringArea)
+            isRingArea();   // the switch converted the ring's area like any work area
         Run([&](CDlgHalotype& d) {
             EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_RING_DIAMETER), s.diameter);
             EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_RING_HEIGHT), s.height);
@@ -147,12 +155,10 @@ TEST_F(RingUnitTest, RingIsTheSameRingInMillimetresAndInchesThereAndBack)
 
             d.PressButton(CDlgHalotype::IDC_REFRESH);   // saves ring.par, sets the work area
             EXPECT_NEAR(d.m_pRing->m_dLetterOffset, -4 * f, 1e-9);
-            EXPECT_NEAR(cfg.m_dWorkAreaWidth, 18 * f * 3.14159265359, 1e-9);
-            EXPECT_NEAR(cfg.m_dWorkAreaHeight, 8 * f, 1e-9);
+            isRingArea();
         });
-        // Quit gave the view its own work area back, in the unit in force.
-        EXPECT_NEAR(cfg.m_dWorkAreaWidth, viewWidth * f, 1e-9);
-        EXPECT_NEAR(cfg.m_dWorkAreaHeight, viewHeight * f, 1e-9);
+        isRingArea();   // kept after Quit
+        ringArea = true;
         EXPECT_EQ(RingPar("UNITTYPE"), QString::number(s.unit));
         EXPECT_NEAR(RingPar("m_dRingDiameter").toDouble(), 18 * f, 1e-9);
         EXPECT_NEAR(RingPar("m_dRingL").toDouble(), 50 * f, 1e-9);
@@ -280,7 +286,7 @@ TEST_F(RingUnitTest, BoardFileInTheOtherUnitIsConverted)
     }
 }
 
-TEST_F(RingUnitTest, SavingARingValueRedrawsTheWorkAreaAndQuitGivesTheViewsOwnBack)
+TEST_F(RingUnitTest, SavingARingValueMakesTheWorkAreaTheUnrolledRingAndQuitKeepsIt)
 {
     ASSERT_TRUE(gf_SaveZelCfg(zc, ZelPath()));
     cfg.m_bShowWorkSpace = 1;
@@ -289,6 +295,10 @@ TEST_F(RingUnitTest, SavingARingValueRedrawsTheWorkAreaAndQuitGivesTheViewsOwnBa
     dc->Invalidate();
     ASSERT_TRUE(OutlineAt(Pt2d(10, 20)));
     ASSERT_FALSE(OutlineAt(Pt2d(10, 4)));
+    // Opening and closing writes nothing.
+    Run([](CDlgHalotype&) {});
+    EXPECT_EQ(cfg.m_dWorkAreaWidth, 40);
+    EXPECT_EQ(cfg.m_dWorkAreaHeight, 40);
     Run([&](CDlgHalotype& d) {
         ExpectModal<CDialog>([](CDialog& in) {
             in.SetDlgItemText(CDlgInputText::IDC_VALUE, "8");
@@ -299,12 +309,12 @@ TEST_F(RingUnitTest, SavingARingValueRedrawsTheWorkAreaAndQuitGivesTheViewsOwnBa
         EXPECT_TRUE(OutlineAt(Pt2d(10, 4)));
         EXPECT_FALSE(OutlineAt(Pt2d(10, 20)));
     });
-    EXPECT_EQ(cfg.m_dWorkAreaLeft, -20);
-    EXPECT_EQ(cfg.m_dWorkAreaBottom, -20);
-    EXPECT_EQ(cfg.m_dWorkAreaWidth, 40);
-    EXPECT_EQ(cfg.m_dWorkAreaHeight, 40);
-    EXPECT_TRUE(OutlineAt(Pt2d(10, 20)));
-    EXPECT_FALSE(OutlineAt(Pt2d(10, 4)));
+    EXPECT_NEAR(cfg.m_dWorkAreaLeft, -28.27433388231, 1e-9);
+    EXPECT_EQ(cfg.m_dWorkAreaBottom, -4);
+    EXPECT_NEAR(cfg.m_dWorkAreaWidth, 56.54866776462, 1e-9);
+    EXPECT_EQ(cfg.m_dWorkAreaHeight, 8);
+    EXPECT_TRUE(OutlineAt(Pt2d(10, 4)));
+    EXPECT_FALSE(OutlineAt(Pt2d(10, 20)));
 }
 
 } // namespace
