@@ -130,6 +130,8 @@ void ChangeFillUnitTo(CEntity* ent, int unit)
         auto* hatch = static_cast<CEntHatchGroup*>(ent);
         for (int i = 0; i < CEntHatchGroup::HATCH_BLOCKS; ++i)
             hatch->GetHatchParam(i)->ScaleLengths(f);
+        hatch->m_dFillDashLen = gb_ScaleLength(hatch->m_dFillDashLen, f);
+        hatch->m_dFillGapLen = gb_ScaleLength(hatch->m_dFillGapLen, f);
         hatch->ReHatchFill();
         return;
     }

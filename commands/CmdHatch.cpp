@@ -146,7 +146,7 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
     StopBySelf();
 }
 
-CEntity* CCmdHatch::HatchText(CEntity* text, const HatchSet& set)
+CEntity* CCmdHatch::HatchText(CEntity* text, const HatchSet& set, std::optional<double> z)
 {
     std::unique_ptr<CEntSuperText> copy(static_cast<CEntSuperText*>(text->GetTreeCopy()));
     auto hatch = std::make_unique<CEntHatchGroup>();
@@ -154,6 +154,8 @@ CEntity* CCmdHatch::HatchText(CEntity* text, const HatchSet& set)
         hatch->AssignFrom(old);
     // A text's hatch, new or made again, takes the configuration's default pen.
     hatch->SetPen(DefaultPen());
+    if (z)
+        hatch->SetZ(*z);
     set.ApplyTo(hatch.get());
     copy->AttachHatch(std::move(hatch));
     copy->UpdateBox(UPDATEBOX_SELF);
@@ -244,7 +246,7 @@ int CCmdHatch::HatchSingle(const HatchSet& set)
         dm->ResetPickParam();
         if (oneText) {
             CPickScope bracket(dm);
-            if (CEntity* placed = HatchText(picks.front(), set))
+            if (CEntity* placed = HatchText(picks.front(), set, hatch->GetZ()))
                 dm->PickEntity(placed, 1);
             redraw += dm->GetArrayBox();
             Redraw(redraw, false);

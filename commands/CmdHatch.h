@@ -13,6 +13,8 @@
 #include "platform/fennix/command/Command.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 
+#include <optional>
+
 class CCmdHatch : public CCommand
 {
 public:
@@ -34,8 +36,8 @@ public:
         void ApplyTo(CEntHatchGroup* hatch) const;
     };
     // A copy of the text with the set as its hatch (kept settings of a hatch it had) in
-    // the text's place, un-picked; null when the replace failed.
-    CEntity* HatchText(CEntity* text, const HatchSet& set);
+    // the text's place, un-picked; null when the replace failed. z, when given, is the hatch's Z.
+    CEntity* HatchText(CEntity* text, const HatchSet& set, std::optional<double> z = std::nullopt);
     // Each returns how many picks it left as they were because they hold no closed outline to
     // fill (no hatch is made of them; with none made at all, no undo step either).
     int HatchOneByOne(const HatchSet& set);

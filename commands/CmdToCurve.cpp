@@ -14,6 +14,7 @@
 #include "platform/gometa/UnitScale.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/TagPoint.h"
+#include "platform/gometa/TagPtList.h"
 
 #include <algorithm>
 #include <functional>
@@ -32,6 +33,16 @@ bool IsShape(int type)
 bool IsText(int type)
 {
     return type == ENT_TEXT || type == ENT_CIRCLETEXT || type == ENT_PATHTEXT || type == ENT_SUPERTEXT;
+}
+
+// A text lays out its own children again at every edit: what stands in it must be of the
+// kinds its layout keeps.
+bool InsideText(const CEntity* e)
+{
+    for (const CEntity* p = e->GetParent(); p; p = p->GetParent())
+        if (IsText(p->GetType()))
+            return true;
+    return false;
 }
 
 // A plain curve with e's outline (open or closed) and common parameters.
@@ -144,6 +155,10 @@ void CCmdToCurve::ConvertEntity(CEntity* e, bool top)
         }
         return;
     }
+    if (dashed && type == ENT_HATCH && InsideText(e)) {
+        DashTextHatch(e);
+        return;
+    }
     if (dashed && CEntFillGroup::GetFillOf(e)) {
         DashFilled(e, top);
         return;
@@ -201,45 +216,31 @@ std::unique_ptr<CEntGroup> CCmdToCurve::DashesOf(CEntity* e) const
     auto group = std::make_unique<CEntGroup>();
     group->CopyEntComParam(e);
     const CSectChain* chain = e->GetSectChain();
-    if (!chain || chain->IsEmpty())
+    if (!chain)
         return group;
-    CSectObject* head = chain->GetSectHead();
-    CTagPoint a(head, 0, 0.0, head->GetStart());
-    CTagPoint b = a;
-    bool dash = true;
-    double remaining = m_dDashLen;
-    for (CSectObject* s = head; s; s = s->GetNext()) {
-        const double len = s->GetLength();
-        double pos = 0.0;
-        while (pos < len) {
-            // The dash or gap runs on along the next section.
-            if (pos + remaining > len) {
-                remaining -= len - pos;
-                break;
-            }
-            double t = 0.0;
-            int seg = 0;
-            if (s->GetLenPtParam(pos + remaining, t, seg)) {
-                pos += remaining;
-            } else {
-                pos = len + 0.001;
-                t = 1.0;
-                seg = s->GetSegCount() - 1;
-            }
-            b = CTagPoint(s, seg, t, s->GetPoint(seg, t));
-            if (dash) {
-                AddDashPiece(e, &a, &b, group.get());
-                remaining = m_dGapLen;
-            } else {
-                remaining = m_dDashLen;
-            }
-            dash = !dash;
-            a = b;
-        }
-    }
+    for (const auto& [a, b] : gb_DashSpans(*chain, m_dDashLen, m_dGapLen))
+        AddDashPiece(e, &a, &b, group.get());
     group->UpdateBox(UPDATEBOX_TREE);
     group->m_ptRotCen = group->GetBox().GetCenterPt();
     return group;
+}
+
+void CCmdToCurve::DashTextHatch(CEntity* e)
+{
+    std::unique_ptr<CEntHatchGroup> copy(static_cast<CEntHatchGroup*>(e->GetTreeCopy()));
+    copy->m_dFillDashLen = m_dDashLen;
+    copy->m_dFillGapLen = m_dGapLen;
+    CEntHatchGroup* hatch = copy.get();
+    if (!Replace(e, copy.release(), false))
+        return;
+    // Filled in its place: the text says what its characters paint.
+    hatch->ReHatchFill();
+    for (CEntity* c = hatch->GetChildHead(); c;) {
+        CEntity* next = c->GetNext();
+        ConvertEntity(c, false);
+        c = next;
+    }
+    hatch->UpdateBox(UPDATEBOX_TREE);
 }
 
 void CCmdToCurve::DashFilled(CEntity* e, bool top)

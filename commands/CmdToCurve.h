@@ -3,7 +3,8 @@
 // "TOCURVE": sub-command 0 turns the picked shapes into plain curves (texts and vector files
 // into combines of their curves); sub-command 1 replaces each curve-like entity by a group of
 // open dash curves, with the dash and gap lengths of the to-dashed dialog, and a hatch or
-// spiral by a group of its fill lines' dashes and its outlines. One undo step each.
+// spiral by a group of its fill lines' dashes and its outlines; a text's hatch stays a hatch
+// whose fill lines are dashes. One undo step each.
 
 #include "commands/EditCmd.h"
 
@@ -37,6 +38,9 @@ public:
     // Replaces a hatch or spiral with a fill by a group of its fill's dashes and its outlines
     // in marking order (a hatch's marked outlines dashed, unmarked ones kept hidden).
     void DashFilled(CEntity* e, bool top);
+    // A hatch inside a text stays one, the text's layouts keep it: its fill lines become
+    // dashes, then its children are converted.
+    void DashTextHatch(CEntity* e);
     // Curves of first and its following siblings go to the end of combine (rules by kind).
     static void FlattenToCombine(CEntity* first, CEntity* combine);
     // A new open curve with e's common parameters for the part of e's curve from a to b, at

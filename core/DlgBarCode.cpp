@@ -528,7 +528,9 @@ void CDlgBarCode::UpdateForType()
     ShowDlgItem(IDC_SCALEGROUP, !matrix);
     show({IDC_BARHEIGHT}, !matrix || pdf);
     show({IDC_BWREVERSE, IDC_COMP, IDC_CODEPAGE}, matrix);
-    show({IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST}, !matrix);
+    // Every type's dark areas are filled by lines the beam insets, and a matrix type's
+    // neighbouring modules can share them: the fill controls show for all.
+    show({IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST}, true);
     show({IDC_SHORTPDF}, pdf);
     show({IDC_TILDE}, pdf || dm);
     show({IDC_ROWS, IDC_COLS}, pdf || user);

@@ -27,13 +27,17 @@ CDlgHatch::CDlgHatch(QWidget* parent) : CDialog(IDD, parent)
     auto* inFrame = new QVBoxLayout(frame);
     inFrame->setContentsMargins(0, 0, 0, 0);
     inFrame->addWidget(&m_page);
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(frame);
-    box->addWidget(AddCheck(IDC_ONEBYONE, QString()));
-    auto* foot = new QHBoxLayout;
-    foot->addWidget(AddButton(IDC_DELHATCH, QString()));
-    foot->addLayout(AddOkCancelRow(QStringLiteral("&OK"), QStringLiteral("&Cancel")));
-    box->addLayout(foot);
+    // The page fills the top left; the buttons and the one-by-one choice stand in a column
+    // beside it, from the top.
+    auto* box = new QHBoxLayout(this);
+    box->addWidget(frame, 0, Qt::AlignTop | Qt::AlignLeft);
+    auto* side = new QVBoxLayout;
+    side->addWidget(AddButton(IDOK, QStringLiteral("&OK")));
+    side->addWidget(AddButton(IDCANCEL, QStringLiteral("&Cancel")));
+    side->addWidget(AddButton(IDC_DELHATCH, QString()));
+    side->addWidget(AddCheck(IDC_ONEBYONE, QString()));
+    side->addStretch(1);
+    box->addLayout(side);
     ShowDlgItem(IDC_ONEBYONE, false);
     HandleClick(IDC_DELHATCH, [this] { DeleteHatch(); });
 }

@@ -741,12 +741,13 @@ int CCmdPick::OnRButtonDown(unsigned nFlags, const Pt2d& point)
 
 // ---------------------------------------------------------------- status line
 
-// The text a picked entity stands for on the status line: itself, or a hatch's first child.
+// The plain text a picked entity stands for on the status line: itself, or a hatch's first
+// child.
 static const CVarText* ShownText(const CEntity* e)
 {
     if (e && (e->GetType() & 0xffff) == ENT_HATCH)
         e = e->GetChildHead();
-    return dynamic_cast<const CEntSuperText*>(e) ? gf_GetVarText(e) : nullptr;
+    return e && (e->GetType() & 0xffff) == ENT_TEXT ? gf_GetVarText(e) : nullptr;
 }
 
 void CCmdPick::ShowPromptMsg()

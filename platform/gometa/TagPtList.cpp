@@ -1,4 +1,5 @@
 #include "platform/gometa/TagPtList.h"
+#include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 
 #include <algorithm>
@@ -139,4 +140,45 @@ int CTagPtList::IsPtABeforePtB(const CTagPoint* a, const CTagPoint* b)
         if (s == b->m_pSect)
             return 1;
     return 0;
+}
+
+std::vector<std::pair<CTagPoint, CTagPoint>> gb_DashSpans(const CSectChain& chain, double dash, double gap, size_t maxSpans)
+{
+    std::vector<std::pair<CTagPoint, CTagPoint>> spans;
+    CSectObject* head = chain.GetSectHead();
+    if (!head || !(dash > 0.0) || !(gap > 0.0) || maxSpans == 0)
+        return spans;
+    CTagPoint a(head, 0, 0.0, head->GetStart());
+    bool inDash = true;
+    double remaining = dash;
+    for (CSectObject* s = head; s; s = s->GetNext()) {
+        const double len = s->GetLength();
+        double pos = 0.0;
+        while (pos < len) {
+            // The dash or gap runs on along the next section.
+            if (pos + remaining > len) {
+                remaining -= len - pos;
+                break;
+            }
+            double t = 0.0;
+            int seg = 0;
+            if (s->GetLenPtParam(pos + remaining, t, seg)) {
+                pos += remaining;
+            } else {
+                pos = len + 0.001;
+                t = 1.0;
+                seg = s->GetSegCount() - 1;
+            }
+            const CTagPoint b(s, seg, t, s->GetPoint(seg, t));
+            if (inDash) {
+                spans.emplace_back(a, b);
+                if (spans.size() >= maxSpans)
+                    return spans;
+            }
+            remaining = inDash ? gap : dash;
+            inDash = !inDash;
+            a = b;
+        }
+    }
+    return spans;
 }

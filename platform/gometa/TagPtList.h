@@ -3,7 +3,10 @@
 #include "platform/gometa/TagPoint.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
+
+class CSectChain;
 
 // An owned list of tag points. Sort puts them in chain order: by the position of their
 // section in its list of sections, then segment index, then parameter; points on different
@@ -33,3 +36,9 @@ public:
 private:
     std::vector<std::unique_ptr<CTagPoint>> m_pts;
 };
+
+// The ends of the dashes along a chain: from its start a dash of length dash, then a gap of
+// length gap, and so on; a dash or gap runs on across section joints, and a dash cut short by
+// the chain's end is left out. None unless both lengths are above 0; at most maxSpans.
+std::vector<std::pair<CTagPoint, CTagPoint>> gb_DashSpans(const CSectChain& chain, double dash, double gap,
+                                                          size_t maxSpans = size_t(-1));

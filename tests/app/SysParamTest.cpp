@@ -258,6 +258,9 @@ TEST_F(SysParamCmdTest, FillsAreConvertedAtAnyDepthAndRefilled)
     hp->m_bEnable = 1;
     hp->m_dLineDist = 2.54;
     hp->m_dAngle = 30;
+    // Dashed fill lines, as a text's hatch turned to dashes keeps them.
+    hatch->m_dFillDashLen = 0.254;
+    hatch->m_dFillGapLen = 0.508;
     Rect(0, 0, 25.4, 25.4)->InsertToChildTail(hatch);
     hatch->ReHatchFill();
     auto* group = new CEntGroup;
@@ -272,6 +275,8 @@ TEST_F(SysParamCmdTest, FillsAreConvertedAtAnyDepthAndRefilled)
     ASSERT_NE(newHatch, nullptr);
     EXPECT_NEAR(newHatch->GetHatchParam(0)->m_dLineDist, 0.1, 1e-9);
     EXPECT_EQ(newHatch->GetHatchParam(0)->m_dAngle, 30);
+    EXPECT_NEAR(newHatch->m_dFillDashLen, 0.01, 1e-12);
+    EXPECT_NEAR(newHatch->m_dFillGapLen, 0.02, 1e-12);
     // The hatch's outline is scaled once, by the transform, not again by the fill conversion.
     ExpectBox(newHatch->GetChildHead(), 0, 0, 1, 1);
     ASSERT_NE(newHatch->GetFillEntity(), nullptr);

@@ -6,6 +6,13 @@
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/EntityFactory.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
+#include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/text/FontMgr.h"
+#include "commands/CmdHatch.h"
+#include "core/DlgHatch.h"
 #include "platform/gometa/SectChain.h"
 #include "tests/support/UiScripts.h"
 
@@ -313,6 +320,78 @@ TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
         }
         EXPECT_EQ(pens, c.pens);
     }
+}
+
+// To Dashed on a hatched text: the text keeps its hatch, whose fill lines are now dashes, and
+// they last through the next layout and a save; the hatch command still finds the hatch.
+TEST_F(EditViewTest, ToDashedKeepsATextsHatchWithDashedFillLines)
+{
+    const int font = gf_GetFontMgr() ? gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans")) : -1;
+    ASSERT_GE(font, 0);
+    auto* text = new CEntSuperText;
+    text->m_strText = QStringLiteral("HI");
+    text->m_font.m_nFontID = font;
+    auto hatch = std::make_unique<CEntHatchGroup>();
+    hatch->m_nMarkContour = 0;
+    hatch->m_hatchParam[0].m_bEnable = 1;
+    hatch->m_hatchParam[0].m_nPen = 3;
+    hatch->m_hatchParam[0].m_dLineDist = 0.5;
+    text->AttachHatch(std::move(hatch));
+    ASSERT_EQ(text->RebuildAllStrCurve(), 2);
+    Add(text, true);
+    // The fill's length, and whether every fill curve is an open dash no longer than max.
+    auto fillOf = [](const CEntSuperText* t, double max, bool& dashes) {
+        double length = 0.0;
+        dashes = true;
+        const CEntHatchGroup* h = t ? t->GetHatch() : nullptr;
+        const CEntity* fill = h ? h->GetFillEntity() : nullptr;
+        for (const CEntity* c = fill ? fill->GetChildHead() : nullptr; c; c = c->GetNext()) {
+            const CSectChain* chain = c->GetSectChain();
+            length += chain->GetLength();
+            dashes = dashes && !chain->IsClosed() && chain->GetLength() <= max + 1e-9 && c->GetPen() == 3;
+        }
+        return length;
+    };
+    bool dashes = false;
+    const double solid = fillOf(text, 1e9, dashes);
+    ASSERT_GT(solid, 10.0);
+
+    ExpectModal<CDlgToDashed>([](CDlgToDashed& d) {
+        d.SetDlgItemText(CDlgToDashed::IDC_DASH, "0.25");
+        d.SetDlgItemText(CDlgToDashed::IDC_GAP, "0.25");
+        d.PressButton(IDOK);
+    });
+    RunAndCheckUndo("TOCURVE", 1);
+    ASSERT_EQ(TopLevel().size(), 1u);
+    auto* t = dynamic_cast<CEntSuperText*>(TopLevel()[0]);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->GetHatch()) << "the text keeps a hatch";
+    EXPECT_NEAR(fillOf(t, 0.25, dashes), solid / 2, solid * 0.1);
+    EXPECT_TRUE(dashes);
+
+    SCOPED_TRACE("the next layout");
+    ASSERT_GT(t->RebuildAllStrCurve(), 0);
+    ASSERT_TRUE(t->GetHatch());
+    EXPECT_NEAR(fillOf(t, 0.25, dashes), solid / 2, solid * 0.1);
+    EXPECT_TRUE(dashes);
+
+    SCOPED_TRACE("written and read back");
+    CRecordWriter w;
+    ASSERT_TRUE(t->Write(w));
+    CRecordReader r(w.GetData());
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r));
+    ASSERT_TRUE(back);
+    back->UpdateBox(UPDATEBOX_TREE);
+    EXPECT_NEAR(fillOf(dynamic_cast<CEntSuperText*>(back.get()), 0.25, dashes), solid / 2, solid * 0.1);
+    EXPECT_TRUE(dashes);
+
+    SCOPED_TRACE("Delete Hatch");
+    ExpectModal<CDlgHatch>([](CDlgHatch& d) { d.PressButton(CDlgHatch::IDC_DELHATCH); });
+    mgr->Run("HATCH", 0);
+    t = dynamic_cast<CEntSuperText*>(TopLevel()[0]);
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->GetHatch());
+    EXPECT_EQ(undo->GetLastUndoName(), "Delete Hatch");
 }
 
 TEST_F(EditViewTest, ToDashedCancelChangesNothingAndKeepsTheLengths)

@@ -282,6 +282,7 @@ TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
     text->m_strText = QStringLiteral("HI");
     text->m_font.m_nFontID = font;
     text->SetPen(4);
+    text->SetZ(1.5);
     ASSERT_EQ(text->RebuildAllStrCurve(), 2);
     Add(text, true);
     const auto before = State();
@@ -295,7 +296,12 @@ TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
         CEntHatchGroup* h = t->GetHatch();
         ASSERT_TRUE(h);
         EXPECT_EQ(h->GetPen(), 7) << "the configuration's default pen, not the text's";
-        EXPECT_TRUE(h->GetFillEntity());
+        ASSERT_TRUE(h->GetFillEntity());
+        // One hatch for the pick lies at the Z of what it hatches, and so do its lines.
+        if (!oneByOne) {
+            EXPECT_EQ(h->GetZ(), 1.5);
+            EXPECT_EQ(h->GetFillEntity()->GetChildHead()->GetZ(), 1.5);
+        }
         ASSERT_TRUE(t->GetFirstCopyGroup());
         EXPECT_EQ(t->GetFirstCopyGroup()->GetChildCnt(), 2);
         EXPECT_TRUE(t->IsPicked());

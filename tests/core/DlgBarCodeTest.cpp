@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <memory>
 #include "platform/ui/UpDownEdit.h"
 
@@ -23,7 +24,7 @@ namespace {
 enum { IDC_TEXT = 1414, IDC_VALID = 1347, IDC_LEVEL = 5034, IDC_SIZE = 5042, IDC_ROWS = 5028, IDC_COLS = 5029,
        IDC_USERTEXT = 3376, IDC_CHECKNUM = 5001, IDC_CODEPAGE = 3379, IDC_NARROW = 5049, IDC_BAR2 = 5016,
        IDC_INTERCHAR = 5020, IDC_TEXTH = 1360, IDC_SHOWTEXT = 1354, IDC_SAMPLE = 1409, IDC_INFO = 1349,
-       IDC_BEAM = 3275 };
+       IDC_BEAM = 3275, IDC_INTERHATCH = 3273, IDC_HATCHDIST = 3276 };
 
 class DlgBarCodeTest : public TolvexTest
 {
@@ -140,13 +141,12 @@ TEST_F(DlgBarCodeTest, StoredLevelAndSizeFallBackByType)
 TEST_F(DlgBarCodeTest, ANewBarcodeShowsTheBeamItsModulesAreInsetBy)
 {
     // A new barcode's record is its type's name alone: its beam is the spot a new program
-    // assumes, for linear and 2-D types alike (shown with the linear types' fill controls).
+    // assumes, for linear and 2-D types alike.
     for (const char* type : {"AZTECCODE", "Code 128Optimized"}) {
         SCOPED_TRACE(type);
         QString text = QStringLiteral("1"), record;
-        const bool linear = !FindBarCodeType(QString::fromLatin1(type))->matrix;
-        ExpectModal<CDlgBarCode>([linear](CDlgBarCode& d) {
-            EXPECT_EQ(d.IsDlgItemVisible(IDC_BEAM), linear);
+        ExpectModal<CDlgBarCode>([](CDlgBarCode& d) {
+            EXPECT_TRUE(d.IsDlgItemVisible(IDC_BEAM));
             EXPECT_DOUBLE_EQ(d.GetDlgItemDouble(IDC_BEAM), 0.05);
             d.PressButton(IDOK);
         });
@@ -154,6 +154,97 @@ TEST_F(DlgBarCodeTest, ANewBarcodeShowsTheBeamItsModulesAreInsetBy)
         CBarCodeFont back;
         BarCodeFromText(record, back);
         EXPECT_DOUBLE_EQ(back.m_dExtra[0], 0.05);
+    }
+}
+
+namespace {
+
+bool SameMarks(const BarCodeGeometry& a, const BarCodeGeometry& b)
+{
+    return a.lines == b.lines && a.outlines == b.outlines && a.points == b.points;
+}
+
+}  // namespace
+
+// The inter-line switch, the beam and the line distance show for every type whose marks they
+// shape; the matrix types show only those their marks use (the linear layout shows all three).
+TEST_F(DlgBarCodeTest, FillControlsShowForTheTypesWhoseMarksTheyShape)
+{
+    struct Sample { const char* type; const char* text; };
+    const Sample samples[] = {
+        {"EAN-13", "590123412345"}, {"EAN-13+2", "59012341234512"}, {"EAN-13+5", "59012341234552495"},
+        {"EAN-8", "9638507"}, {"EAN-8+2", "963850712"}, {"EAN-8+5", "963850712345"},
+        {"UPC-A", "03600029145"}, {"UPC-A+2", "0360002914512"}, {"UPC-A+5", "0360002914512345"},
+        {"UPC-E", "0123456"}, {"UPC-E+2", "012345612"}, {"UPC-E+5", "012345612345"},
+        {"Code 39", "TOLVEX-39"}, {"Code 93", "TOLVEX 93"}, {"Code 25", "0123456789"},
+        {"Code 128A", "ABC123"}, {"Code 128B", "Abc-123"}, {"Code 128C", "123456"},
+        {"Code 128Optimized", "Tolvex 0012345678"}, {"EAN 128A", "10ABC123"}, {"EAN 128B", "10abc123"},
+        {"GS1-128", "[01]09501101530003"}, {"EAN 128C", "0109501101530003"}, {"ITF 25", "12345678"},
+        {"CodaBar", "A123456B"}, {"PDF417", "HELLO123"}, {"DATAMATRIX", "HELLO123"},
+        {"DATAMATRIX_GS1", "[01]09501101530003"}, {"QRCODE", "HELLO123"}, {"MicroQRCODE", "12345"},
+        {"CHINESE-SENSIBLE CODE", "HELLO123"}, {"GMCODE", "HELLO123"}, {"AZTECCODE", "HELLO123"},
+        {"USER DEFINE", "110011101"},
+    };
+    ASSERT_EQ(std::size(samples), BarCodeTypes().size());
+    const int ids[3] = {IDC_INTERHATCH, IDC_BEAM, IDC_HATCHDIST};
+    const std::function<void(CBarCodeFont&)> edits[3] = {
+        [](CBarCodeFont& f) { f.m_nInterHatch = 1; },
+        [](CBarCodeFont& f) { f.m_dExtra[0] = 0.1; },
+        [](CBarCodeFont& f) { f.m_dParam[15] = 0.02; },
+    };
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.type);
+        const bool matrix = FindBarCodeType(QString::fromLatin1(s.type))->matrix;
+        CBarCodeFont f;
+        f.SetFontName(QString::fromLatin1(s.type));
+        BarCodeGeometry base;
+        ASSERT_TRUE(BuildBarCode(f, QString::fromLatin1(s.text), base));
+        bool used[3];
+        for (int k = 0; k < 3; ++k) {
+            CBarCodeFont changed = f;
+            edits[k](changed);
+            BarCodeGeometry g;
+            ASSERT_TRUE(BuildBarCode(changed, QString::fromLatin1(s.text), g));
+            used[k] = !SameMarks(base, g);
+        }
+        bool shown[3] = {};
+        QString text = QString::fromLatin1(s.text), record = BarCodeToText(f);
+        ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
+            for (int k = 0; k < 3; ++k)
+                shown[k] = d.IsDlgItemVisible(ids[k]);
+            d.PressButton(IDCANCEL);
+        });
+        EditBarCode(nullptr, QString::fromLatin1(s.type), text, record);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(ids[k]);
+            if (matrix)
+                EXPECT_EQ(shown[k], used[k]);
+            else
+                EXPECT_TRUE(shown[k]);
+        }
+    }
+
+    // Typed into the dialog of a QR Code, each value shapes what it marks.
+    struct Typed { int id; const char* value; size_t lines; };
+    const Typed typed[] = {
+        {0, "", 1140}, {IDC_HATCHDIST, "0.02", 2508}, {IDC_BEAM, "0.1", 912}, {IDC_INTERHATCH, "", 560},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.id);
+        QString text = QStringLiteral("HELLO123"), record;
+        ExpectModal<CDlgBarCode>([&t](CDlgBarCode& d) {
+            if (t.id == IDC_INTERHATCH)
+                d.PressButton(IDC_INTERHATCH);
+            else if (t.id)
+                d.SetDlgItemText(t.id, QString::fromLatin1(t.value));
+            d.PressButton(IDOK);
+        });
+        ASSERT_TRUE(EditBarCode(nullptr, QStringLiteral("QRCODE"), text, record));
+        CBarCodeFont back;
+        BarCodeFromText(record, back);
+        BarCodeGeometry g;
+        ASSERT_TRUE(BuildBarCode(back, text, g));
+        EXPECT_EQ(g.lines.size(), t.lines);
     }
 }
 
@@ -298,16 +389,15 @@ TEST_F(DlgBarCodeTest, ControlsShownAndEnabledByType)
         {"AZTECCODE", {IDC_SIZE, IDC_LEVEL}, {POINTNUM, DELCENTRE}, {}, {}},
         {"USER DEFINE", {IDC_ROWS, IDC_COLS, POINT, CIRCLE, RECT}, {SHOWTEXT, IDC_SIZE, IDC_LEVEL}, {}, {}},
     };
-    // The inter-hatch-line controls: the linear types only.
+    // The fill controls with their labels and units: every type's marks use them.
     const int fill[] = {INTERHATCH, BEAM, HATCHDIST, BEAM_L, HATCHDIST_L, BEAM_U, HATCHDIST_U};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const BarCodeType* t = FindBarCodeType(QString::fromLatin1(c.type));
-        ASSERT_TRUE(t);
+        ASSERT_TRUE(FindBarCodeType(QString::fromLatin1(c.type)));
         QString text = QStringLiteral("1"), record;
         ExpectModal<CDlgBarCode>([&](CDlgBarCode& d) {
             for (int id : fill)
-                EXPECT_EQ(d.IsDlgItemVisible(id) && d.IsDlgItemEnabled(id), !t->matrix) << id;
+                EXPECT_TRUE(d.IsDlgItemVisible(id) && d.IsDlgItemEnabled(id)) << id;
             for (int id : c.on)
                 EXPECT_TRUE(d.IsDlgItemVisible(id)) << id;
             for (int id : c.off)

@@ -17,9 +17,11 @@
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
+#include "tests/support/ControlsInSight.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <memory>
@@ -446,6 +448,40 @@ TEST_F(HatchPagesTest, TheHatchDialogReturnsTheSetAndKeepsItAsDefault)
         EXPECT_EQ(cfg.m_hatchParam[0].m_dLineDist, kept.m_hatchParam[0].m_dLineDist);
         EXPECT_FALSE(QFileInfo::exists(workDir.filePath("custom.ini")));
     }
+}
+
+// The page stands at the top left, OK, Cancel, Delete Hatch and the one-by-one choice in a
+// column beside it, in that order, every one whole in sight.
+TEST_F(HatchPagesTest, TheHatchDialogsButtonsStandBesideThePage)
+{
+    CDlgHatch dlg;
+    dlg.m_bShowOneByOne = 1;
+    dlg.m_bShowDelete = 1;
+    ExpectModal<CDlgHatch>([](CDlgHatch& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ControlsOutOfSight(d), QString());
+        auto place = [&d](int id) {
+            const QWidget* w = d.GetDlgItem<QWidget>(id);
+            return w ? QRect(w->mapTo(&d, QPoint(0, 0)), w->size()) : QRect();
+        };
+        const QRect frame = place(CDlgHatch::IDC_FRAME);
+        const QRect inside = d.contentsRect();
+        EXPECT_LE(frame.left() - inside.left(), 12);
+        EXPECT_LE(frame.top() - inside.top(), 12);
+        int above = frame.top() - 1;
+        for (int id : {IDOK, IDCANCEL, int(CDlgHatch::IDC_DELHATCH), int(CDlgHatch::IDC_ONEBYONE)}) {
+            SCOPED_TRACE(id);
+            const QRect r = place(id);
+            EXPECT_TRUE(d.IsDlgItemVisible(id));
+            EXPECT_GT(r.left(), frame.right()) << "beside the page, not under it";
+            EXPECT_GT(r.top(), above);
+            EXPECT_LT(r.bottom(), frame.bottom());
+            above = r.bottom();
+        }
+        d.PressButton(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 TEST_F(HatchPagesTest, SpiralPageLimitsTypesPenAndApply)

@@ -871,24 +871,34 @@ TEST_F(PickTest, StatusLineShowsCountAndSize)
     EXPECT_TRUE(pick->GetTip().endsWith(" DPI(600,300)")) << pick->GetTip().toStdString();
 }
 
-// One text, or one hatch whose first child is a text, ends the line with that text's string.
-TEST_F(PickTest, StatusLineOfATextEndsWithItsString)
+// A plain text, or a hatch whose first child is one, ends the line with the text's string;
+// every other kind of text, alone or under a hatch, does not.
+TEST_F(PickTest, StatusLineOfAPlainTextEndsWithItsString)
 {
-    auto* plain = new CEntText;
-    plain->m_strText = QStringLiteral("AB12");
+    auto text = [](int type, const char* s) {
+        auto* t = new CEntText(type);
+        t->m_strText = QString::fromLatin1(s);
+        return t;
+    };
+    auto hatchOf = [](CEntity* child) {
+        auto* hatch = new CEntHatchGroup;
+        child->InsertToChildTail(hatch);
+        return hatch;
+    };
     auto* elements = new CEntSuperText;
     elements->m_strText = QStringLiteral("CD34");
-    auto* hatch = new CEntHatchGroup;
-    auto* inHatch = new CEntSuperText;
-    inHatch->m_strText = QStringLiteral("EF56");
-    inHatch->InsertToChildTail(hatch);
-    auto* rectHatch = new CEntHatchGroup;
-    (new CEntRect2d(Pt2d(0, 0), Pt2d(2, 2)))->InsertToChildTail(rectHatch);
+    auto* hatchedElements = new CEntSuperText;
+    hatchedElements->m_strText = QStringLiteral("EF56");
+    auto* rectHatch = hatchOf(new CEntRect2d(Pt2d(0, 0), Pt2d(2, 2)));
     struct Case { const char* name; CEntity* e; const char* tail; };
     const Case cases[] = {
-        {"plain text", Add(plain, "T1"), "Text:AB12"},
-        {"text with elements", Add(elements, "T2"), "Text:CD34"},
-        {"hatch of a text", Add(hatch, "H1"), "Text:EF56"},
+        {"plain text", Add(text(ENT_TEXT, "AB12"), "T1"), "Text:AB12"},
+        {"hatch of a plain text", Add(hatchOf(text(ENT_TEXT, "GH78")), "H1"), "Text:GH78"},
+        {"circle text", Add(text(ENT_CIRCLETEXT, "IJ90"), "T3"), nullptr},
+        {"path text", Add(text(ENT_PATHTEXT, "KL12"), "T4"), nullptr},
+        {"text with elements", Add(elements, "T2"), nullptr},
+        {"hatch of a circle text", Add(hatchOf(text(ENT_CIRCLETEXT, "MN34")), "H3"), nullptr},
+        {"hatch of a text with elements", Add(hatchOf(hatchedElements), "H4"), nullptr},
         {"hatch of a rectangle", Add(rectHatch, "H2"), nullptr},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,9 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
+#include "platform/gometa/TagPtList.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -150,6 +153,47 @@ void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
     }
     fill->UpdateBox(UPDATEBOX_SELF);
     m_pFill = std::move(fill);
+}
+
+bool CEntFillGroup::DashFill(double dash, double gap, long long maxDashes)
+{
+    if (!m_pFill)
+        return true;
+    auto dashed = std::make_unique<CEntGroup>();
+    dashed->CopyEntComParam(m_pFill.get());
+    long long left = std::max(0LL, maxDashes);
+    bool whole = true;
+    for (const CEntity* line = m_pFill->GetChildHead(); line; line = line->GetNext()) {
+        const CSectChain* chain = line->GetSectChain();
+        if (!chain)
+            continue;
+        const auto spans = gb_DashSpans(*chain, dash, gap, size_t(left) + 1);
+        for (const auto& [a, b] : spans) {
+            if (left == 0) {
+                whole = false;
+                break;
+            }
+            CSectObject* part = chain->GetSubSectChainCopy(&a, &b);
+            if (!part)
+                continue;
+            auto* piece = new CEntCurve2d;
+            piece->CopyEntComParam(line);
+            piece->m_chain.AddChainToHead(part);
+            piece->m_chain.SetCloseFlag(0);
+            piece->m_chain.UpdateBox();
+            piece->UpdateBox(UPDATEBOX_SELF);
+            piece->InsertToChildTail(dashed.get());
+            --left;
+        }
+        if (!whole)
+            break;
+    }
+    dashed->UpdateBox(UPDATEBOX_SELF);
+    if (dashed->GetChildHead())
+        m_pFill = std::move(dashed);
+    else
+        m_pFill.reset();
+    return whole;
 }
 
 Box2d CEntFillGroup::CalcOwnBox() const

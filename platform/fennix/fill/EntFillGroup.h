@@ -66,6 +66,9 @@ protected:
     };
     // Makes the fill entity from the paths (none for no path).
     void SetFillPaths(std::vector<FillPath>& paths);
+    // Each fill curve gives way to its dashes (gb_DashSpans), with its pen and Z, at most
+    // maxDashes in all; false when the limit left dashes out.
+    bool DashFill(double dash, double gap, long long maxDashes);
     // The fill is to be generated again at the next box update (after reading, a transformation).
     void SetFillStale() { m_bStale = true; }
 

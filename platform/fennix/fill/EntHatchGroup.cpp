@@ -33,6 +33,8 @@ int CEntHatchGroup::ReHatchFill()
     m_bNoOutline = NoOutline(engine, m_hatchParam);
     const int n = int(paths.size());
     SetFillPaths(paths);
+    if (IsFillDashed() && !DashFill(m_dFillDashLen, m_dFillGapLen, CHatchFill::MAX_LINES))
+        m_bFillCut = true;
     CEntity::UpdateBox(UPDATEBOX_SELF);
     return n;
 }
@@ -143,6 +145,13 @@ int CEntHatchGroup::WriteOwn(CRecordWriter& w) const
     w.WriteI32(m_nToggleFlag);
     for (const CHatchParam& p : m_hatchParam)
         WriteHatchParam(w, p);
+    // Dashes only when there are any: a hatch of whole lines reads as it always did.
+    if (IsFillDashed()) {
+        if (!std::isfinite(m_dFillDashLen) || !std::isfinite(m_dFillGapLen))
+            return 0;
+        w.WriteDouble(m_dFillDashLen);
+        w.WriteDouble(m_dFillGapLen);
+    }
     return 1;
 }
 
@@ -155,6 +164,13 @@ int CEntHatchGroup::ReadOwn(CRecordReader& r)
     for (CHatchParam& p : blocks)
         if (!ReadHatchParam(r, p))
             return 0;
+    double dash = 0.0, gap = 0.0;
+    if (!r.IsAtEnd()
+        && (!r.ReadDouble(dash) || !r.ReadDouble(gap) || !std::isfinite(dash) || !std::isfinite(gap) || dash < 0.0
+            || gap < 0.0))
+        return 0;
+    m_dFillDashLen = dash;
+    m_dFillGapLen = gap;
     m_nMarkContour = contour;
     m_nToggleFlag = toggle;
     for (int i = 0; i < HATCH_BLOCKS; ++i)

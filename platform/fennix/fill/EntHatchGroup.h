@@ -64,6 +64,11 @@ public:
     int m_nMarkContour = 1;       // mark the children's outlines as well
     int m_nToggleFlag = 0;
     CHatchParam m_hatchParam[HATCH_BLOCKS];
+    // The fill lines are marked as dashes of these lengths, each line from its start (a text's
+    // hatch turned to dashes keeps them through every layout of the text); 0: whole lines.
+    double m_dFillDashLen = 0.0;
+    double m_dFillGapLen = 0.0;
+    bool IsFillDashed() const { return m_dFillDashLen > 0.0 && m_dFillGapLen > 0.0; }
 
 private:
     bool m_bFillCut = false;
