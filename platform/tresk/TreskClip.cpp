@@ -91,6 +91,25 @@ Paths Combine(const Paths& a, const Paths& b, ClipType op)
     return out;
 }
 
+bool UniteHalves(std::vector<Paths*>& regions, size_t lo, size_t hi,
+                 const std::function<bool(const Paths&, const Paths&)>& before, Paths& out)
+{
+    if (hi - lo == 1) {
+        Clipper c;
+        c.AddPaths(*regions[lo], ptSubject, true);
+        c.Execute(ctUnion, out, pftNonZero, pftNonZero);
+        return true;
+    }
+    const size_t mid = lo + (hi - lo) / 2;
+    Paths left, right;
+    if (!UniteHalves(regions, lo, mid, before, left) || !UniteHalves(regions, mid, hi, before, right))
+        return false;
+    if (!before(left, right))
+        return false;
+    out = Combine(left, right, ctUnion);
+    return true;
+}
+
 void CleanRegion(const Path& path, Paths& region)
 {
     region.clear();
