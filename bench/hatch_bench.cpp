@@ -2,13 +2,14 @@
 // at 0.05 mm, against only walking the same outlines (flatten, sum the lengths). The engine alone
 // and the whole hatch group (engine plus the fill's curves) are measured. Then outlines that
 // cross each other, against the same outlines apart: the cost follows the outlines and their
-// crossings.
+// crossings. Then the fill rule and a painted picture's area at 5,000, 20,000 and 80,000 outlines.
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
+#include "platform/tresk/Paint.h"
 
 #include <benchmark/benchmark.h>
 
@@ -249,6 +250,90 @@ void BM_HatchRingsWithBar(benchmark::State& state)
 BENCHMARK(BM_HatchRingsWithBar)
     ->ArgsProduct({{200, 1000, 2000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The fill rule at 5,000, 20,000 and 80,000 outlines, hatched at 0.5 as one shape: equal square
+// holes in a plate (0), dots of many sizes apart (1), pentagrams drawn in one stroke in a frame
+// (2) and without one (3). The time should follow the outlines: 80,000 within 20 times 5,000's
+// four times.
+std::vector<std::vector<Pt2d>> ManyOutlines(int n, int kind)
+{
+    std::vector<std::vector<Pt2d>> out;
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    const double pitch = 2.0, size = side * pitch;
+    std::mt19937 rng(79);
+    std::uniform_real_distribution<double> radius(0.15, 0.9);
+    for (int k = 0; k < n; ++k) {
+        const Pt2d c((k % side + 0.5) * pitch, (k / side + 0.5) * pitch);
+        std::vector<Pt2d> pts;
+        if (kind == 0) {
+            pts = {{c.x - 0.5, c.y - 0.5}, {c.x + 0.5, c.y - 0.5}, {c.x + 0.5, c.y + 0.5}, {c.x - 0.5, c.y + 0.5}};
+        } else if (kind == 1) {
+            const double r = radius(rng);
+            for (int i = 0; i < 16; ++i)
+                pts.emplace_back(c.x + r * std::cos(i * M_PI / 8), c.y + r * std::sin(i * M_PI / 8));
+        } else {
+            for (int i = 0; i < 5; ++i)
+                pts.emplace_back(c.x + 0.9 * std::sin(i * 4 * M_PI / 5), c.y + 0.9 * std::cos(i * 4 * M_PI / 5));
+        }
+        out.push_back(std::move(pts));
+    }
+    if (kind != 1 && kind != 3)
+        out.push_back({{-1, -1}, {size + 1, -1}, {size + 1, size + 1}, {-1, size + 1}});
+    return out;
+}
+
+// Args: outlines, kind (above).
+void BM_HatchManyOutlines(benchmark::State& state)
+{
+    HatchOutlines(state, ManyOutlines(int(state.range(0)), int(state.range(1))), 0.5);
+}
+BENCHMARK(BM_HatchManyOutlines)
+    ->ArgsProduct({{5000, 20000, 80000}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A painted picture of n shapes laid over each other in paint order (discs and squares, every
+// fourth white), its area made (0) and hatched at 0.5 (1), at 5,000 and 20,000 shapes. (80,000
+// would run for minutes: where the area holds thousands of holes that touch its outline, the
+// contour library's own fix-up of which loop holds which still grows with their square.)
+void BM_PaintedShapes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    std::mt19937 rng(79);
+    std::uniform_real_distribution<double> jitter(-0.6, 0.6), size(0.4, 1.1);
+    std::vector<std::unique_ptr<CSectChain>> chains;
+    std::vector<nc_PaintItem> items;
+    for (int k = 0; k < n; ++k) {
+        const Pt2d c((k % side) * 1.5 + jitter(rng), (k / side) * 1.5 + jitter(rng));
+        const double r = size(rng);
+        std::vector<Pt2d> pts;
+        if (k % 2) {
+            pts = {{c.x - r, c.y - r}, {c.x + r, c.y - r}, {c.x + r, c.y + r}, {c.x - r, c.y + r}, {c.x - r, c.y - r}};
+        } else {
+            for (int i = 0; i <= 24; ++i)
+                pts.emplace_back(c.x + r * std::cos(i * M_PI / 12), c.y + r * std::sin(i * M_PI / 12));
+        }
+        auto chain = std::make_unique<CSectChain>();
+        chain->AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
+        chain->SetCloseFlag(1);
+        items.push_back({{chain.get()}, NC_PAINT_NONZERO, k % 4 == 3});
+        chains.push_back(std::move(chain));
+    }
+    std::vector<std::vector<Pt2d>> area;
+    if (state.range(1) == 0) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(nc_PaintArea(items, 0.01, area));
+        state.counters["loops"] = double(area.size());
+        return;
+    }
+    nc_PaintArea(items, 0.01, area);
+    HatchOutlines(state, area, 0.5);
+}
+BENCHMARK(BM_PaintedShapes)
+    ->ArgsProduct({{5000, 20000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -12,7 +12,7 @@
 // not grow with the square of the bars.
 // BM_GerberFlashedImport: that macro flashed once and four times, read alone and imported whole.
 // BM_SvgPaintedCircles: the painted area of a file of crossing circles, black and white, at three
-// counts.
+// counts. BM_SvgPiledCopies: copies of a square piled on each other a little apart.
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
@@ -163,6 +163,21 @@ void BM_SvgImport(benchmark::State& state)
 }
 BENCHMARK(BM_SvgImport)->Unit(benchmark::kMillisecond);
 
+// Writes the file's bytes into a temporary folder and imports it whole in each run.
+void ImportEachRun(benchmark::State& state, const QByteArray& data, const QString& name)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        state.SkipWithError("cannot write the file");
+    f.close();
+    for (auto _ : state) {
+        CEntVectorFile e;
+        benchmark::DoNotOptimize(e.ImportFile(path));
+    }
+}
+
 // A painted file: a black frame with n unit circles inside that cross their neighbours, every
 // third one white, imported with its painted area, at three counts. The items per second should
 // stay about the same: each element is cleaned once and the runs are combined in halves.
@@ -179,19 +194,25 @@ void BM_SvgPaintedCircles(benchmark::State& state)
         d += "<circle cx='" + QByteArray::number(2.5 + (i % side) * 1.5) + "' cy='" + QByteArray::number(2.5 + (i / side) * 1.5)
              + "' r='1'" + (i % 3 == 2 ? " fill='#fff'" : "") + "/>\n";
     d += "</svg>\n";
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("painted.svg"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(d + "") != d.size())
-        state.SkipWithError("cannot write the file");
-    f.close();
-    for (auto _ : state) {
-        CEntVectorFile e;
-        benchmark::DoNotOptimize(e.ImportFile(path));
-    }
+    ImportEachRun(state, d, QStringLiteral("painted.svg"));
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SvgPaintedCircles)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// BM_SvgPiledCopies: n copies of a 10 mm square, each moved a little (within 0.5 mm) from the
+// last, so that every copy crosses every other; imported with their painted area.
+void BM_SvgPiledCopies(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray d = "<svg xmlns='http://www.w3.org/2000/svg' width='20mm' height='20mm' viewBox='0 0 20 20'>\n";
+    for (int i = 0; i < n; ++i)
+        d += "<rect x='" + QByteArray::number(1 + 0.5 * std::fmod(i * 0.618034, 1.0), 'f', 6) + "' y='"
+             + QByteArray::number(1 + 0.5 * std::fmod(i * 0.414214, 1.0), 'f', 6) + "' width='10' height='10'/>\n";
+    d += "</svg>\n";
+    ImportEachRun(state, d, QStringLiteral("piled.svg"));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SvgPiledCopies)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reading the file and one XML stream pass over it (elements and their attributes).
 void BM_SvgReadTokens(benchmark::State& state)

@@ -58,6 +58,24 @@ bool Meet(const Edge& e, const Edge& f)
     return BoxesMeet(BoxOf(e.a, e.b), BoxOf(f.a, f.b));
 }
 
+double PointToEdge(const IntPoint& p, const Edge& e)
+{
+    const double dx = double(e.b.X - e.a.X), dy = double(e.b.Y - e.a.Y);
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp((double(p.X - e.a.X) * dx + double(p.Y - e.a.Y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(double(e.a.X) + t * dx - double(p.X), double(e.a.Y) + t * dy - double(p.Y));
+}
+
+// The segments meet or come within gap of each other.
+bool Near(const Edge& e, const Edge& f, double gap)
+{
+    if (Meet(e, f))
+        return true;
+    return gap > 0
+           && std::min(std::min(PointToEdge(e.a, f), PointToEdge(e.b, f)), std::min(PointToEdge(f.a, e), PointToEdge(f.b, e)))
+                  <= gap;
+}
+
 bool Neighbours(const Edge& e, const Edge& f)
 {
     if (e.path != f.path || e.set != f.set)
@@ -69,7 +87,8 @@ bool Neighbours(const Edge& e, const Edge& f)
 class CGrid
 {
 public:
-    CGrid(const std::vector<Edge>& edges, const IntRect& box) : m_edges(edges), m_box(box)
+    // pad: each edge is filed in every cell that comes within pad of it.
+    CGrid(const std::vector<Edge>& edges, const IntRect& box, cInt pad = 0) : m_edges(edges), m_box(box), m_pad(double(pad))
     {
         const double w = double(box.right - box.left) + 1, h = double(box.bottom - box.top) + 1;
         const double cells = std::max(1.0, double(edges.size()));
@@ -155,17 +174,17 @@ private:
         IntPoint a = e.a, b = e.b;
         if (b.X < a.X)
             std::swap(a, b);
-        const long long c0 = Column(double(a.X)), c1 = Column(double(b.X));
+        const long long c0 = Column(double(a.X) - m_pad), c1 = Column(double(b.X) + m_pad);
         const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
         for (long long c = c0; c <= c1; ++c) {
             double ya = double(a.Y), yb = double(b.Y);
             if (dx > 0) {
-                const double xl = std::max(double(a.X), double(m_box.left) + double(c) * m_cw);
-                const double xr = std::min(double(b.X), double(m_box.left) + double(c + 1) * m_cw);
+                const double xl = std::clamp(double(m_box.left) + double(c) * m_cw - m_pad, double(a.X), double(b.X));
+                const double xr = std::clamp(double(m_box.left) + double(c + 1) * m_cw + m_pad, double(a.X), double(b.X));
                 ya = double(a.Y) + dy * (xl - double(a.X)) / dx;
                 yb = double(a.Y) + dy * (xr - double(a.X)) / dx;
             }
-            const long long r0 = Row(std::min(ya, yb)), r1 = Row(std::max(ya, yb));
+            const long long r0 = Row(std::min(ya, yb) - m_pad), r1 = Row(std::max(ya, yb) + m_pad);
             filed += size_t(r1 - r0 + 1);
             if (filed > MAX_FILED)
                 return false;
@@ -177,6 +196,7 @@ private:
 
     const std::vector<Edge>& m_edges;
     IntRect m_box;
+    double m_pad = 0;
     long long m_nx = 1, m_ny = 1;
     double m_cw = 1, m_ch = 1;
     std::vector<size_t> m_start;     // per cell, where its edges start in m_items
@@ -232,14 +252,15 @@ size_t CCrossingCount::Count(const std::vector<const Paths*>& sets, Mode mode, s
     return grid.Count(mode, limit);
 }
 
-bool CCrossingCount::Touching(const std::vector<const Paths*>& sets, std::vector<std::pair<uint32_t, uint32_t>>& pairs)
+bool CCrossingCount::Touching(const std::vector<const Paths*>& sets, std::vector<std::pair<uint32_t, uint32_t>>& pairs,
+                              cInt gap)
 {
     pairs.clear();
     IntRect all;
     const std::vector<Edge> edges = Edges(sets, all, [](uint32_t, const IntRect&) { return true; });
     if (edges.size() < 2)
         return true;
-    CGrid grid(edges, all);
+    CGrid grid(edges, all, gap);
     if (!grid.File())
         return false;
     std::unordered_set<uint64_t> seen;
@@ -247,7 +268,7 @@ bool CCrossingCount::Touching(const std::vector<const Paths*>& sets, std::vector
         if (e.set == f.set)
             return true;
         const uint64_t key = (uint64_t(std::min(e.set, f.set)) << 32) | std::max(e.set, f.set);
-        if (!seen.count(key) && Meet(e, f)) {
+        if (!seen.count(key) && Near(e, f, double(gap))) {
             seen.insert(key);
             pairs.emplace_back(std::min(e.set, f.set), std::max(e.set, f.set));
         }

@@ -28,10 +28,10 @@ public:
     // The crossings among the sets, or limit + 1 once they pass limit (limit below SIZE_MAX).
     static size_t Count(const std::vector<const ClipperLib::Paths*>& sets, Mode mode, size_t limit);
     // The pairs of sets (lower index first) whose outlines meet: cross, touch or run along each
-    // other. False, with no pairs, when the edges are piled too densely to tell within the work
-    // bound.
+    // other, or come within gap integer units of each other. False, with no pairs, when the
+    // edges are piled too densely to tell within the work bound.
     static bool Touching(const std::vector<const ClipperLib::Paths*>& sets,
-                         std::vector<std::pair<uint32_t, uint32_t>>& pairs);
+                         std::vector<std::pair<uint32_t, uint32_t>>& pairs, ClipperLib::cInt gap = 0);
 };
 
 } // namespace tresk

@@ -404,27 +404,6 @@ double MergePasses(size_t layers)
     return 1.0 + 3.0 * levels;
 }
 
-// The union of regions [lo, hi), united in halves: each union meets what its halves already
-// merged, so outlines shared by many regions (rings that touch) are met once at each level,
-// not all in one pass. The regions are taken.
-bool UniteHalves(std::vector<Paths*>& regions, size_t lo, size_t hi, LayerProgress& progress, Paths& out)
-{
-    if (hi - lo == 1) {
-        Clipper c;
-        c.AddPaths(*regions[lo], ptSubject, true);
-        c.Execute(ctUnion, out, pftNonZero, pftNonZero);
-        return true;
-    }
-    const size_t mid = lo + (hi - lo) / 2;
-    Paths left, right;
-    if (!UniteHalves(regions, lo, mid, progress, left) || !UniteHalves(regions, mid, hi, progress, right))
-        return false;
-    if (!progress.Afford({&left, &right}, CCrossingCount::BETWEEN))
-        return false;
-    out = Combine(left, right, ctUnion);
-    return progress.Step(double(PointCount(left) + PointCount(right)));
-}
-
 // What a group leaves exposed, as clean paths. Outside the group's outlines every layer of
 // the other groups covers the group's whole ring or none of it; the last one that covers it
 // (base, none when negative) lies below the group's own later layers. A covering base that
@@ -448,7 +427,11 @@ bool GroupArea(std::vector<LayerShape>& shapes, const std::vector<size_t>& group
         if (clear && runs.empty())
             continue;
         runs.push_back({{}, clear});
-        if (!UniteHalves(run, 0, run.size(), progress, runs.back().region))
+        const auto afford = [&progress](const Paths& left, const Paths& right) {
+            return progress.Afford({&left, &right}, CCrossingCount::BETWEEN)
+                   && progress.Step(double(PointCount(left) + PointCount(right)));
+        };
+        if (!UniteHalves(run, 0, run.size(), afford, runs.back().region))
             return false;
     }
     Paths area;

@@ -6,6 +6,7 @@
 
 #include "platform/gometa/Pt2d.h"
 
+#include <functional>
 #include <vector>
 
 class CSectChain;
@@ -27,5 +28,7 @@ struct nc_PaintItem
 // The area the items leave dark, in paint order, as clean loops: no crossings, outer loops
 // counter-clockwise (Y up) and holes clockwise, so the nesting rule read back gives exactly this
 // area. Curves are flattened within tol. False (loops empty) when a coordinate lies outside the
-// contour range or the contour library gave up.
-bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vector<std::vector<Pt2d>>& loops);
+// contour range or the contour library gave up, or when progress (called now and then with the
+// share done, 0 to 1) returned false: cancelled, when given, then says so.
+bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vector<std::vector<Pt2d>>& loops,
+                  const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr);

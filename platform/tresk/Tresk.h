@@ -15,7 +15,11 @@
 // a loop lying wholly within an odd number of the shape's other loops cuts a hole, any other
 // adds; adding loops unite, and a hole is cut only from the loops that hold it (a letter's
 // counter, a ring's inner circle; two holes that cross stay holes, and an island in a hole adds
-// whatever crosses elsewhere). Weld, subtract and intersect then work on whole shapes.
+// whatever crosses elsewhere). Outlines are taken as they lie within the loops' tolerance:
+// one that reaches out of another by no more than that lies within it, and two that each lie
+// so within the other coincide and are one outline (a curve drawn twice, a copy a little
+// larger), so a move within the tolerance changes nothing away from the moved outline. Weld,
+// subtract and intersect then work on whole shapes.
 //
 // Results are clean loops: no crossings, outer loops counter-clockwise (Y up), holes
 // clockwise, each outer followed by its holes. All loops of one result share one tag, so the

@@ -91,6 +91,25 @@ Paths Combine(const Paths& a, const Paths& b, ClipType op)
     return out;
 }
 
+bool UniteHalves(std::vector<Paths*>& regions, size_t lo, size_t hi,
+                 const std::function<bool(const Paths&, const Paths&)>& before, Paths& out)
+{
+    if (hi - lo == 1) {
+        Clipper c;
+        c.AddPaths(*regions[lo], ptSubject, true);
+        c.Execute(ctUnion, out, pftNonZero, pftNonZero);
+        return true;
+    }
+    const size_t mid = lo + (hi - lo) / 2;
+    Paths left, right;
+    if (!UniteHalves(regions, lo, mid, before, left) || !UniteHalves(regions, mid, hi, before, right))
+        return false;
+    if (!before(left, right))
+        return false;
+    out = Combine(left, right, ctUnion);
+    return true;
+}
+
 void CleanRegion(const Path& path, Paths& region)
 {
     region.clear();
@@ -138,11 +157,6 @@ double RegionArea(const Paths& paths)
     return a;
 }
 
-bool BoxInside(const IntRect& in, const IntRect& out)
-{
-    return in.left >= out.left && in.right <= out.right && in.top >= out.top && in.bottom <= out.bottom;
-}
-
 // What rounding to the integer grid may leave of a loop outside one it touches: pieces whose
 // mean width (twice the area over the perimeter) is at most this many integer units.
 constexpr double ROUNDING_WIDTH = 4.0;
@@ -182,36 +196,160 @@ bool Within(const Paths& inner, const Paths& outer)
     return true;
 }
 
-// Which loops of one shape hold which. Loop c holds loop j when j lies wholly within c (and c
-// is not the same loop drawn again). Two loops whose outlines neither meet nor cross are nested
-// or apart, which one point of the inner one tells; only loops whose outlines meet need the
-// exact test. A loop's parents are the loops that hold it with no other between; the first in
-// order of size that holds it is one, and any other crosses that one.
+// The region grown by gap integer units, round at its corners.
+Paths Grown(const Paths& paths, cInt gap)
+{
+    ClipperOffset off(2.0, std::max(1.0, double(gap) * 0.02));
+    off.AddPaths(paths, jtRound, etClosedPolygon);
+    Paths out;
+    off.Execute(out, double(gap));
+    return out;
+}
+
+bool BoxWithin(const IntRect& in, const IntRect& out, cInt gap)
+{
+    return in.left >= out.left - gap && in.right <= out.right + gap && in.top >= out.top - gap
+           && in.bottom <= out.bottom + gap;
+}
+
+// The point lies in the clean region (outer loops one way, holes the other).
+bool InRegion(const IntPoint& p, const Paths& region)
+{
+    int winding = 0;
+    for (const Path& q : region)
+        if (PointInPolygon(p, q) != 0)
+            winding += Orientation(q) ? 1 : -1;
+    return winding != 0;
+}
+
+// The boxes that may hold a point, filed by size: a box lies in the one cell of its level (the
+// finest whose cells are at least as large as the box) that holds its lower corner, so the
+// boxes that hold a point lie in four cells of each level.
+class CBoxIndex
+{
+public:
+    CBoxIndex(const std::vector<IntRect>& boxes, const std::vector<char>& skip, cInt pad) : m_boxes(boxes), m_pad(pad)
+    {
+        bool first = true;
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            if (skip[k])
+                continue;
+            const IntRect& b = boxes[k];
+            if (first)
+                m_all = b;
+            first = false;
+            m_all = {std::min(m_all.left, b.left), std::min(m_all.top, b.top), std::max(m_all.right, b.right),
+                     std::max(m_all.bottom, b.bottom)};
+        }
+        m_side = std::max(1.0, double(std::max(m_all.right - m_all.left, m_all.bottom - m_all.top)) + 2.0 * double(pad));
+        for (uint32_t k = 0; k < boxes.size(); ++k) {
+            if (skip[k])
+                continue;
+            const IntRect& b = boxes[k];
+            const double size = double(std::max(b.right - b.left, b.bottom - b.top)) + 2.0 * double(pad);
+            int level = 0;
+            while (level < MAX_LEVEL && m_side / double(int64_t(1) << (level + 1)) >= size)
+                ++level;
+            m_used |= uint32_t(1) << level;
+            m_cells[Key(level, Cell(level, double(b.left - pad - m_all.left)), Cell(level, double(b.top - pad - m_all.top)))]
+                .push_back(k);
+        }
+    }
+
+    // The boxes, grown by the pad, that hold the point (the caller tests more).
+    template <typename Fn>
+    void ForEachAt(const IntPoint& p, Fn fn) const
+    {
+        for (int level = 0; level <= MAX_LEVEL; ++level) {
+            if (!(m_used & (uint32_t(1) << level)))
+                continue;
+            const int64_t cx = Cell(level, double(p.X - m_all.left)), cy = Cell(level, double(p.Y - m_all.top));
+            for (int64_t x = std::max<int64_t>(cx - 1, 0); x <= cx; ++x)
+                for (int64_t y = std::max<int64_t>(cy - 1, 0); y <= cy; ++y) {
+                    const auto it = m_cells.find(Key(level, x, y));
+                    if (it == m_cells.end())
+                        continue;
+                    for (const uint32_t k : it->second) {
+                        const IntRect& b = m_boxes[k];
+                        if (p.X >= b.left - m_pad && p.X <= b.right + m_pad && p.Y >= b.top - m_pad && p.Y <= b.bottom + m_pad)
+                            fn(k);
+                    }
+                }
+        }
+    }
+
+private:
+    static constexpr int MAX_LEVEL = 24;
+    static uint64_t Key(int level, int64_t x, int64_t y) { return (uint64_t(level) << 56) | (uint64_t(x) << 28) | uint64_t(y); }
+    // v from the lower corner of all boxes, less the pad.
+    int64_t Cell(int level, double v) const
+    {
+        const double cell = m_side / double(int64_t(1) << level);
+        return std::clamp<int64_t>(int64_t(std::floor((v + double(m_pad)) / cell)), 0, (int64_t(1) << 27) - 1);
+    }
+
+    const std::vector<IntRect>& m_boxes;
+    cInt m_pad;
+    IntRect m_all{0, 0, 0, 0};
+    double m_side = 1;
+    uint32_t m_used = 0;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> m_cells;
+};
+
+// Which loops of one shape hold which. Outlines that come within the tolerance of each other
+// are taken as touching: a loop that lies within another grown by the tolerance lies inside
+// it, and two loops each within the other so grown coincide and are one loop (the first kept),
+// so a move within the tolerance changes nothing away from the moved outline. Two loops whose
+// outlines keep farther apart are nested or apart, which one point of the inner one tells;
+// only loops whose outlines come near need the exact test. A loop's parents are the loops that
+// hold it with no other between; the first in order of size that holds it is one, and any
+// other comes near that one.
 class CNesting
 {
 public:
-    explicit CNesting(const std::vector<Piece>& pieces) : m_pieces(pieces), m_touch(pieces.size())
+    CNesting(const std::vector<Piece>& pieces, cInt gap)
+        : m_pieces(pieces), m_gap(gap), m_touch(pieces.size()), m_grown(pieces.size()), m_hasGrown(pieces.size(), 0)
     {
-        FindTouching();
         const size_t n = pieces.size();
-        m_order.resize(n);
+        dropped.assign(n, 0);
+        FindTouching();
+        // Coinciding loops: each is one with the first of them.
+        for (uint32_t i = 0; i < n; ++i)
+            for (const uint32_t k : m_touch[i])
+                if (k < i && !dropped[k] && Coincide(k, i)) {
+                    dropped[i] = 1;
+                    break;
+                }
+        for (std::vector<uint32_t>& t : m_touch)
+            t.erase(std::remove_if(t.begin(), t.end(), [this](uint32_t k) { return dropped[k] != 0; }), t.end());
+        m_rank.resize(n);
+        std::vector<uint32_t> order(n);
         for (size_t k = 0; k < n; ++k)
-            m_order[k] = uint32_t(k);
-        std::sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) {
+            order[k] = uint32_t(k);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
             return pieces[a].boxArea != pieces[b].boxArea ? pieces[a].boxArea < pieces[b].boxArea
                                                           : pieces[a].area < pieces[b].area;
         });
-        for (const uint32_t k : m_order)
-            m_boxes.push_back(pieces[k].box);
+        for (size_t r = 0; r < n; ++r)
+            m_rank[order[r]] = uint32_t(r);
+        std::vector<IntRect> boxes;
+        boxes.reserve(n);
+        for (const Piece& p : pieces)
+            boxes.push_back(p.box);
+        const CBoxIndex index(boxes, dropped, m_gap);
         m_parents.resize(n);
+        for (uint32_t j = 0; j < n; ++j)
+            if (!dropped[j])
+                FindParents(j, index);
         depth.assign(n, 0);
-        // Holders come later in the order: their depth is known when a loop's is counted.
-        for (size_t r = n; r-- > 0;) {
-            const uint32_t j = m_order[r];
-            FindParents(j, r);
-            depth[j] = CountHolders(j);
-        }
+        m_state.assign(n, 0);
+        // Holders mostly come later in the order: their depth is known when a loop's is counted.
+        for (size_t r = n; r-- > 0;)
+            if (!dropped[order[r]])
+                Depth(order[r]);
         for (size_t i = 0; i < n; ++i) {
+            if (dropped[i])
+                continue;
             apart = apart && m_touch[i].empty();
             for (const uint32_t k : m_touch[i])
                 if (k > i && !Holds(i, k) && !Holds(k, i)) {
@@ -232,6 +370,8 @@ public:
         return children;
     }
 
+    // Loops that coincide with an earlier loop: not part of the shape.
+    std::vector<char> dropped;
     // How many loops hold each loop.
     std::vector<size_t> depth;
     // No two loops overlap without one holding the other, so the shape is the loops taken by
@@ -251,16 +391,27 @@ private:
         for (const Piece& p : m_pieces)
             sets.push_back(&p.clean);
         std::vector<std::pair<uint32_t, uint32_t>> pairs;
-        const bool told = CCrossingCount::Touching(sets, pairs);
+        const bool told = CCrossingCount::Touching(sets, pairs, m_gap);
         // A loop made of several outlines (one that crosses itself into parts) may overlap
         // another without their outlines meeting, and so may loops the grid could not tell:
         // they are held against every loop whose box meets theirs.
-        for (uint32_t i = 0; i < m_pieces.size(); ++i) {
-            if (told && m_pieces[i].clean.size() < 2)
-                continue;
-            for (uint32_t k = 0; k < m_pieces.size(); ++k)
-                if (k != i && (told || k > i) && BoxesMeet(m_pieces[i].box, m_pieces[k].box))
-                    pairs.emplace_back(std::min(i, k), std::max(i, k));
+        std::vector<uint32_t> byLeft;
+        for (uint32_t i = 0; i < m_pieces.size(); ++i)
+            byLeft.push_back(i);
+        std::sort(byLeft.begin(), byLeft.end(), [this](uint32_t a, uint32_t b) { return m_pieces[a].box.left < m_pieces[b].box.left; });
+        std::vector<uint32_t> active;
+        for (const uint32_t i : byLeft) {
+            const IntRect& b = m_pieces[i].box;
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [&](uint32_t a) { return m_pieces[a].box.right + m_gap < b.left; }),
+                         active.end());
+            for (const uint32_t a : active) {
+                const bool several = m_pieces[a].clean.size() > 1 || m_pieces[i].clean.size() > 1;
+                const IntRect& o = m_pieces[a].box;
+                if ((!told || several) && o.top <= b.bottom + m_gap && b.top <= o.bottom + m_gap)
+                    pairs.emplace_back(std::min(i, a), std::max(i, a));
+            }
+            active.push_back(i);
         }
         for (const auto& [a, b] : pairs) {
             m_touch[a].push_back(b);
@@ -274,32 +425,63 @@ private:
 
     bool Touch(size_t a, size_t b) const { return std::binary_search(m_touch[a].begin(), m_touch[a].end(), uint32_t(b)); }
 
+    const Paths& GrownOf(size_t k)
+    {
+        if (!m_hasGrown[k]) {
+            m_grown[k] = Grown(m_pieces[k].clean, m_gap);
+            m_hasGrown[k] = 1;
+        }
+        return m_grown[k];
+    }
+
+    // Inner lies within outer grown by the tolerance (cached).
+    bool WithinNear(size_t inner, size_t outer)
+    {
+        const auto [it, added] = m_within.emplace(Key(outer, inner), false);
+        if (added)
+            it->second = BoxWithin(m_pieces[inner].box, m_pieces[outer].box, m_gap)
+                         && Within(m_pieces[inner].clean, GrownOf(outer));
+        return it->second;
+    }
+
+    bool Coincide(size_t a, size_t b) { return WithinNear(a, b) && WithinNear(b, a); }
+
     bool Holds(size_t c, size_t j)
     {
         const Piece& outer = m_pieces[c];
         const Piece& inner = m_pieces[j];
-        // Equal loops do not hold each other, so a loop drawn twice stays filled.
-        if (c == j || !(outer.area > inner.area) || !BoxInside(inner.box, outer.box))
+        if (c == j || dropped[c] || dropped[j] || !BoxWithin(inner.box, outer.box, m_gap))
             return false;
-        if (!Touch(c, j))
-            return PointInPolygon(inner.clean.front().front(), outer.clean.front()) != 0;
-        const auto [it, added] = m_within.emplace(Key(c, j), false);
-        if (added)
-            it->second = Within(inner.clean, outer.clean);
-        return it->second;
+        if (Touch(c, j))
+            return WithinNear(j, c) && !WithinNear(c, j);
+        // Outlines apart: inner lies wholly inside or outside, as each of its outlines' points says.
+        if (!(outer.area > inner.area))
+            return false;
+        for (const Path& p : inner.clean)
+            if (!InRegion(p.front(), outer.clean))
+                return false;
+        return true;
     }
 
-    void FindParents(uint32_t j, size_t rank)
+    void FindParents(uint32_t j, const CBoxIndex& index)
     {
-        // Loops of the same size cannot hold it (a halftone of equal dots skips to its frame).
-        while (rank + 1 < m_order.size() && m_pieces[m_order[rank + 1]].boxArea == m_pieces[j].boxArea
-               && m_pieces[m_order[rank + 1]].area == m_pieces[j].area)
-            ++rank;
-        uint32_t first = uint32_t(-1);
         const IntRect& box = m_pieces[j].box;
-        for (size_t r = rank + 1; r < m_order.size(); ++r) {
-            if (BoxInside(box, m_boxes[r]) && Holds(m_order[r], j)) {
-                first = m_order[r];
+        const IntPoint mid((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        // The boxes that hold j's box, smallest first, until one loop holds it.
+        std::vector<uint32_t> candidates;
+        index.ForEachAt(mid, [&](uint32_t k) {
+            if (k != j && BoxWithin(box, m_pieces[k].box, m_gap))
+                candidates.push_back(k);
+        });
+        const auto later = [this](uint32_t a, uint32_t b) { return m_rank[a] > m_rank[b]; };
+        std::make_heap(candidates.begin(), candidates.end(), later);
+        uint32_t first = uint32_t(-1);
+        while (!candidates.empty()) {
+            std::pop_heap(candidates.begin(), candidates.end(), later);
+            const uint32_t k = candidates.back();
+            candidates.pop_back();
+            if (Holds(k, j)) {
+                first = k;
                 break;
             }
         }
@@ -318,35 +500,50 @@ private:
         }
     }
 
-    size_t CountHolders(uint32_t j)
+    // The loops that hold j: one more than its parent's, or, between crossing holders, every
+    // loop above each parent counted once.
+    size_t Depth(uint32_t j)
     {
+        if (m_state[j] == 2)
+            return depth[j];
+        if (m_state[j] == 1)
+            return 0;   // holding that goes round in a circle (loops within the tolerance)
+        m_state[j] = 1;
         const std::vector<uint32_t>& parents = m_parents[j];
-        if (parents.size() < 2)
-            return parents.empty() ? 0 : depth[parents.front()] + 1;
-        // Loops between crossing holders: every loop above each parent, counted once.
-        if (m_seen.size() != m_pieces.size())
-            m_seen.assign(m_pieces.size(), 0);
-        ++m_stamp;
         size_t count = 0;
-        std::vector<uint32_t> todo(parents);
-        while (!todo.empty()) {
-            const uint32_t k = todo.back();
-            todo.pop_back();
-            if (m_seen[k] == m_stamp)
-                continue;
-            m_seen[k] = m_stamp;
-            ++count;
-            todo.insert(todo.end(), m_parents[k].begin(), m_parents[k].end());
+        if (parents.size() == 1) {
+            count = Depth(parents.front()) + 1;
+        } else if (!parents.empty()) {
+            for (const uint32_t p : parents)
+                Depth(p);
+            if (m_seen.size() != m_pieces.size())
+                m_seen.assign(m_pieces.size(), 0);
+            ++m_stamp;
+            std::vector<uint32_t> todo(parents);
+            while (!todo.empty()) {
+                const uint32_t k = todo.back();
+                todo.pop_back();
+                if (m_seen[k] == m_stamp)
+                    continue;
+                m_seen[k] = m_stamp;
+                ++count;
+                todo.insert(todo.end(), m_parents[k].begin(), m_parents[k].end());
+            }
         }
+        depth[j] = count;
+        m_state[j] = 2;
         return count;
     }
 
     const std::vector<Piece>& m_pieces;
-    std::vector<std::vector<uint32_t>> m_touch;   // the loops whose outlines meet each loop's
-    std::vector<uint32_t> m_order;                // by box size, then area
-    std::vector<IntRect> m_boxes;                 // the boxes in that order
+    const cInt m_gap;
+    std::vector<std::vector<uint32_t>> m_touch;   // the loops whose outlines come near each loop's
+    std::vector<Paths> m_grown;                   // each loop grown by the tolerance, when needed
+    std::vector<char> m_hasGrown;
+    std::vector<uint32_t> m_rank;                 // by box size, then area
     std::vector<std::vector<uint32_t>> m_parents;
     std::unordered_map<uint64_t, bool> m_within;
+    std::vector<char> m_state;
     std::vector<size_t> m_seen;
     size_t m_stamp = 0;
 };
@@ -382,7 +579,7 @@ void TreeOrder(const std::vector<Piece>& pieces, const CNesting& nest, Paths& re
     const std::vector<std::vector<uint32_t>> children = nest.Children();
     std::vector<uint32_t> todo;
     for (size_t j = 0; j < pieces.size(); ++j)
-        if (nest.Parents(j).empty())
+        if (!nest.dropped[j] && nest.Parents(j).empty())
             todo.push_back(uint32_t(j));
     const auto put = [&](uint32_t k, bool outer) {
         region.push_back(pieces[k].clean.front());
@@ -419,6 +616,8 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
         // outlines meet, they are the clean area as they stand.
         Clipper all;
         for (size_t i = 0; i < pieces.size(); ++i) {
+            if (nest.dropped[i])
+                continue;
             Paths p = pieces[i].clean;
             if (nest.depth[i] % 2)
                 for (Path& q : p)
@@ -437,7 +636,7 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
     // order of a result.
     std::vector<Paths> owns;
     for (size_t a = 0; a < pieces.size(); ++a) {
-        if (nest.depth[a] % 2)
+        if (nest.dropped[a] || nest.depth[a] % 2)
             continue;
         owns.emplace_back();
         if (children[a].empty() && pieces[a].clean.size() == 1) {
@@ -482,6 +681,11 @@ void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool s
     region.clear();
     if (ordered)
         *ordered = false;
+    // Outlines within the loops' tolerance of each other touch (CNesting); measured between
+    // flattened outlines, each of which may lie up to that tolerance inside its curve.
+    double tol = 0;
+    for (const nc_Loop* l : loops)
+        tol = std::max(tol, l->GetTolerance());
     std::vector<Piece> pieces;
     pieces.reserve(loops.size());
     Path path;
@@ -506,7 +710,7 @@ void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool s
         region = std::move(pieces[0].clean);
         return;
     }
-    const CNesting nest(pieces);
+    const CNesting nest(pieces, cInt(std::llround(2.0 * NormTol(tol) * TRESK_SCALE)));
     NestedRegion(pieces, nest, region, strict ? ordered : nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include <clipper.hpp>
 
+#include <functional>
 #include <vector>
 
 class CSectChain;
@@ -40,6 +41,12 @@ ClipperLib::IntRect BoxOf(const Paths& paths);
 bool BoxesMeet(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // a op b on clean regions (outer loops counter-clockwise, holes clockwise).
 Paths Combine(const Paths& a, const Paths& b, ClipperLib::ClipType op);
+// The union of regions [lo, hi), united in halves: each union meets what its halves already
+// merged, so outlines shared or crossed by many regions (rings that touch, copies piled on each
+// other) are met once at each level, not all in one sweep. before(left, right) is called ahead
+// of each union of two halves; false stops the work (false). The regions are taken.
+bool UniteHalves(std::vector<Paths*>& regions, size_t lo, size_t hi,
+                 const std::function<bool(const Paths&, const Paths&)>& before, Paths& out);
 // The area a polygon winds around (non-zero), as clean paths.
 void CleanRegion(const Path& path, Paths& region);
 // One clean region per tag (tags in order of first appearance), by the nesting rule of

@@ -223,7 +223,16 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     const double tol = JOIN_TOL_MM * toDoc;
     // The area first: joining and cleaning the curves must not mix what the elements paint.
     std::vector<std::vector<Pt2d>> area;
-    const bool painted = PaintArea(res, CEntFillGroup::FILL_TOL_MM * toDoc, area);
+    // Painted elements piled on each other take a while to unite: the work shows its progress
+    // and sees Cancel.
+    bool cancelled = false;
+    const bool painted = PaintArea(res, CEntFillGroup::FILL_TOL_MM * toDoc, area, opt.m_progress, &cancelled);
+    if (cancelled) {
+        m_nLastError = VECERR_CANCELLED;
+        m_strLastError = CVecImport::ErrorText(m_nLastError);
+        m_lastNotes.clear();
+        return 0;
+    }
     std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol);
     PlaceContent(kids, area);
     m_bPainted = painted;
@@ -276,7 +285,8 @@ std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeChildren(std::vector<s
     return kids;
 }
 
-bool CEntVectorFile::PaintArea(const VecReadResult& res, double tol, std::vector<std::vector<Pt2d>>& area)
+bool CEntVectorFile::PaintArea(const VecReadResult& res, double tol, std::vector<std::vector<Pt2d>>& area,
+                               const std::function<bool(double)>& progress, bool* cancelled)
 {
     area.clear();
     if (res.m_paints.size() != res.m_chains.size())
@@ -309,7 +319,7 @@ bool CEntVectorFile::PaintArea(const VecReadResult& res, double tol, std::vector
         items.back().chains.push_back(res.m_chains[k].get());
     }
     // A file beyond the contour library's range is filled as drawn.
-    return nc_PaintArea(items, tol, area);
+    return nc_PaintArea(items, tol, area, progress, cancelled);
 }
 
 CEntVectorFile::ContentKey CEntVectorFile::GetContentKey() const

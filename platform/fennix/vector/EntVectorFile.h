@@ -106,7 +106,8 @@ private:
     void PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids, std::vector<std::vector<Pt2d>>& area);
     // The painted area of what a read gave (chains in document units); false when the file
     // paints no fill.
-    static bool PaintArea(const struct VecReadResult& res, double tol, std::vector<std::vector<Pt2d>>& area);
+    static bool PaintArea(const struct VecReadResult& res, double tol, std::vector<std::vector<Pt2d>>& area,
+                          const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr);
 
     QString m_strFileName;
     unsigned m_nFlag = 0;

@@ -297,3 +297,39 @@ TEST_F(EntVectorFileTest, UnitScaleCarriesTheFixedLengths)
 }
 
 } // namespace
+
+// Copies of a square piled on each other a little apart: their painted area is worked out with
+// its share told, and Cancel there ends the import with nothing.
+TEST_F(EntVectorFileTest, PilingUpPaintedCopiesShowsProgressAndSeesCancel)
+{
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20mm' height='20mm' viewBox='0 0 20 20'>";
+    for (int i = 0; i < 300; ++i)
+        svg += "<rect x='" + QByteArray::number(1 + 0.5 * std::fmod(i * 0.618034, 1.0), 'f', 6) + "' y='"
+               + QByteArray::number(1 + 0.5 * std::fmod(i * 0.414214, 1.0), 'f', 6) + "' width='10' height='10'/>";
+    const QString path = Write("piled.svg", svg + "</svg>");
+    std::vector<double> shares;
+    VecReadOptions opt;
+    opt.m_progress = [&shares](double share) {
+        shares.push_back(share);
+        return true;
+    };
+    CEntVectorFile whole;
+    ASSERT_TRUE(whole.ImportFile(path, opt));
+    std::vector<double> told;
+    for (const double s : shares)
+        if (s >= 0)
+            told.push_back(s);
+    ASSERT_GE(told.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_LE(told.back(), 1.0);
+    std::vector<std::vector<Pt2d>> area;
+    ASSERT_TRUE(whole.GetPaintedArea(area));
+    EXPECT_EQ(area.size(), 1u);
+
+    // Cancel as soon as the painting tells its share.
+    opt.m_progress = [](double share) { return share < 0; };
+    CEntVectorFile cut;
+    EXPECT_FALSE(cut.ImportFile(path, opt));
+    EXPECT_EQ(cut.GetLastError(), VECERR_CANCELLED);
+    EXPECT_EQ(cut.GetChildCnt(), 0);
+}

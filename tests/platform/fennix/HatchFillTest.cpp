@@ -2,6 +2,7 @@
 
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/fill/SpiralFill.h"
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 
@@ -965,4 +966,53 @@ TEST(HatchFill, RingsReachEveryPointOfSmallTextWithStrokesJustOverTwoSpacings)
         SCOPED_TRACE(share);
         ExpectSoundRings(outlines(QStringLiteral("abcdefghijklmno")), stem / share);
     }
+}
+
+// Outlines drawn again a little larger, a DXF circle written twice, and holes or slots that
+// touch the plate's edge or poke out of it by 1 um fill as the one outline or the hole they are.
+TEST(HatchFill, OutlinesWithinTheToleranceFillAsOne)
+{
+    const auto area = [](const std::vector<std::vector<Pt2d>>& shapes) {
+        CHatchParam b = Block(HATCHF_ALLCALC);
+        b.m_dLineDist = 0.1;
+        return LineLength(Hatch(shapes, b)) * 0.1;
+    };
+    const double disc = 0.5 * 180 * 25 * std::sin(2 * M_PI / 180);
+    const std::vector<Pt2d> plate = {{0, 0}, {30, 0}, {30, 20}, {0, 20}};
+    const auto rect = [](double x0, double y0, double x1, double y1) {
+        return std::vector<Pt2d>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<Pt2d>> shapes;
+        double area;
+    } cases[] = {
+        {"a circle drawn twice", {Circle({0, 0}, 5), Circle({0, 0}, 5)}, disc},
+        {"the copy 20 nm larger", {Circle({0, 0}, 5), Circle({0, 0}, 5.00002)}, disc},
+        {"the copy 1 um larger", {Circle({0, 0}, 5), Circle({0, 0}, 5.001)}, disc},
+        {"a hole touching the plate's edge", {plate, rect(0, 5, 5, 10)}, 575},
+        {"the hole poking 0.001 out", {plate, rect(-0.001, 5, 5, 10)}, 575},
+        {"a slot touching the plate's edge", {plate, rect(10, 18, 20, 20)}, 580},
+        {"the slot poking 0.001 out", {plate, rect(10, 18, 20, 20.001)}, 580},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(area(c.shapes), c.area, 0.6) << c.name;
+
+    // The same circle written twice by an exporter, radii 1 nm apart.
+    const QByteArray circle = "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n";
+    const QByteArray dxf = "0\nSECTION\n2\nENTITIES\n" + circle + "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5.000001\n"
+                           + "0\nENDSEC\n0\nEOF\n";
+    VecReadResult read;
+    ASSERT_TRUE(CVecImport::ReadData(VECFMT_DXF, dxf, VecReadOptions(), read));
+    ASSERT_EQ(read.m_chains.size(), 2u);
+    CHatchFill engine;
+    for (const auto& c : read.m_chains)
+        engine.AddChain(*c, 0);
+    CHatchParam b = Block(HATCHF_ALLCALC);
+    b.m_dLineDist = 0.1;
+    std::vector<FillPath> out;
+    engine.Fill(&b, 1, out);
+    EXPECT_NEAR(LineLength(out) * 0.1, M_PI * 25, 0.6);
+    EXPECT_NEAR(double(out.size()), 100, 2);
 }

@@ -318,3 +318,147 @@ TEST(ShapeRule, RectanglesSharingEdgesFollowTheRule)
         nc_DeleteContours(shape);
     }
 }
+
+// Outlines within the tolerance of each other: one drawn again, a little larger or moved, is
+// one outline with it; one poking out of another by less lies inside it. Weld, trim and
+// intersect take the same areas.
+TEST(ShapeRule, OutlinesWithinTheToleranceCoincideOrLieInside)
+{
+    const double disc = kPi * 25;
+    struct Case
+    {
+        const char* name;
+        std::vector<nc_Loop*> loops;
+        double area, within;
+    } cases[] = {
+        {"a circle drawn twice", {Circle(0, 0, 5), Circle(0, 0, 5)}, disc, FlatLoss(5)},
+        {"the copy 20 nm larger", {Circle(0, 0, 5), Circle(0, 0, 5.00002)}, disc, FlatLoss(5)},
+        {"the copy 1 um larger", {Circle(0, 0, 5), Circle(0, 0, 5.001)}, disc, FlatLoss(5)},
+        {"the copy 1 um smaller, drawn first, the other way round", {Circle(0, 0, 4.999, 0, true), Circle(0, 0, 5)}, disc,
+         FlatLoss(5)},
+        {"the copy moved 5 um", {Circle(0, 0, 5), Circle(0.005, 0, 5)}, disc, FlatLoss(5)},
+        {"a square drawn three times, 2 um apart", {Rect(0, 0, 10, 10), Rect(0, 0, 10.002, 10), Rect(-0.002, 0, 10, 10.002)},
+         100, 0.05},
+        {"a hole touching the plate's edge", {Rect(0, 0, 30, 20), Rect(0, 5, 5, 10)}, 575, 1e-6},
+        {"the hole poking 0.001 out", {Rect(0, 0, 30, 20), Rect(-0.001, 5, 5, 10)}, 575, 0.01},
+        {"a slot poking 0.001 out at the plate's corner", {Rect(0, 0, 30, 20), Rect(-0.001, -0.001, 10, 2)}, 580, 0.02},
+        {"a round hole touching the round plate's edge from inside", {Circle(0, 0, 10), Circle(6, 0, 4)},
+         kPi * 84, FlatLoss(10) + FlatLoss(4)},
+        {"the same hole poking 0.001 out", {Circle(0, 0, 10), Circle(6.001, 0, 4)}, kPi * 84,
+         FlatLoss(10) + FlatLoss(4)},
+        {"a hole drawn twice, the copy 1 um smaller", {Rect(0, 0, 30, 20), Circle(15, 10, 5), Circle(15, 10, 4.999)},
+         600 - disc, FlatLoss(5)},
+        {"an island in a hole poking 0.001 out of it", {Rect(0, 0, 30, 20), Circle(15, 10, 6), Circle(18.001, 10, 3)},
+         600 - kPi * 27, FlatLoss(6) + FlatLoss(3)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(AreaOf(nc_Loop::RebuildContour(List(c.loops), 0)), c.area, c.within);
+    }
+    // A part drawn twice welds, trims and intersects as the part.
+    const auto twice = [] { return List({Circle(0, 0, 5), Circle(0, 0, 5.001)}); };
+    EXPECT_NEAR(AreaOf(nc_Loop::WeldContours(twice())), disc, FlatLoss(5));
+    EXPECT_NEAR(AreaOf(nc_Loop::SubtractContours(Rect(-10, -10, 10, 10, 1), twice())), 400 - disc, FlatLoss(5));
+    EXPECT_NEAR(AreaOf(nc_Loop::InterSectContours(nc_AddContoursToTail(twice(), Rect(-10, -10, 10, 10, 1)))), disc,
+                FlatLoss(5));
+}
+
+namespace {
+
+struct Moved
+{
+    std::vector<Disc> discs;
+    size_t moved = 0;
+    Disc to{};
+};
+
+// Random discs as RandomDiscs lays them, with copies drawn again a little larger, smaller or
+// moved, and discs touching others from inside or poking out of them by 1 um; then one disc
+// moved or scaled by at most 1 um.
+Moved RandomNearSet(std::mt19937& rng, int n)
+{
+    Moved m;
+    m.discs = RandomDiscs(rng, n);
+    std::uniform_int_distribution<size_t> pick(0, m.discs.size() - 1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double offsets[] = {0, 0.00002, 0.001, 0.004};
+    const auto clear = [&m](const Disc& n, const Disc& of) {
+        // Away from tangency with every disc but the one it was made from and its copies.
+        for (const Disc& e : m.discs) {
+            if (std::hypot(e.x - of.x, e.y - of.y) < 0.01 && std::fabs(e.r - of.r) < 0.01)
+                continue;
+            const double dist = std::hypot(n.x - e.x, n.y - e.y);
+            if (std::fabs(dist - std::fabs(n.r - e.r)) < 0.1 || std::fabs(dist - (n.r + e.r)) < 0.1)
+                return false;
+        }
+        return true;
+    };
+    for (int k = 0; k < 3; ++k) {
+        const Disc d = m.discs[pick(rng)];
+        const double off = offsets[size_t(unit(rng) * 4) % 4];
+        const double a = unit(rng) * 2 * kPi;
+        Disc n = d;
+        if (k == 0) {
+            n.r += unit(rng) < 0.5 ? off : -off;
+        } else if (k == 1) {
+            n.x += off * std::cos(a);
+            n.y += off * std::sin(a);
+        } else {
+            // Inside, touching d's edge or poking out by 1 um.
+            const double poke = unit(rng) < 0.5 ? 0 : 0.001;
+            n.r = d.r * 0.3;
+            n.x += (d.r - n.r + poke) * std::cos(a);
+            n.y += (d.r - n.r + poke) * std::sin(a);
+        }
+        if (clear(n, d))
+            m.discs.push_back(n);
+    }
+    std::shuffle(m.discs.begin(), m.discs.end(), rng);
+    m.moved = pick(rng) % m.discs.size();
+    m.to = m.discs[m.moved];
+    const double a = unit(rng) * 2 * kPi, by = 0.001 * unit(rng);
+    if (unit(rng) < 0.5) {
+        m.to.x += by * std::cos(a);
+        m.to.y += by * std::sin(a);
+    } else {
+        m.to.r += unit(rng) < 0.5 ? by : -by;
+    }
+    return m;
+}
+
+nc_Loop* DiscLoops(const std::vector<Disc>& discs, int trial)
+{
+    nc_Loop* list = nullptr;
+    for (size_t i = 0; i < discs.size(); ++i)
+        list = nc_AddContoursToTail(list, Circle(discs[i].x, discs[i].y, discs[i].r, 0, (trial + i) % 2));
+    return list;
+}
+
+} // namespace
+
+TEST(ShapeRule, AMoveWithinTheToleranceChangesNothingAwayFromTheMovedOutline)
+{
+    std::mt19937 rng(79);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        Moved m = RandomNearSet(rng, 3 + trial % 5);
+        nc_Loop* before = nc_Loop::RebuildContour(DiscLoops(m.discs, trial), 0);
+        const Disc from = m.discs[m.moved];
+        m.discs[m.moved] = m.to;
+        nc_Loop* after = nc_Loop::RebuildContour(DiscLoops(m.discs, trial), 0);
+        // Away from both places of the moved outline by more than the move and the flattening.
+        const double margin = 0.001 + 2 * TRESK_TOLERANCE;
+        int changed = 0, tried = 0;
+        for (double y = -65; y <= 65; y += 0.9)
+            for (double x = -65; x <= 65; x += 0.9) {
+                if (std::fabs(std::hypot(x - from.x, y - from.y) - from.r) < margin
+                    || std::fabs(std::hypot(x - m.to.x, y - m.to.y) - m.to.r) < margin)
+                    continue;
+                ++tried;
+                changed += Inside(before, Pt2d(x, y)) != Inside(after, Pt2d(x, y));
+            }
+        EXPECT_EQ(changed, 0) << "of " << tried << " points";
+        nc_DeleteContours(before);
+        nc_DeleteContours(after);
+    }
+}
