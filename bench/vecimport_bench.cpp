@@ -16,7 +16,8 @@
 // BM_SvgSheetSelectors: a style sheet of one 6 KB rule for 10,000 selectors that all match, over
 // a path drawn 40 times by <use>. BM_SvgSheetClasses: a rule of 20,000 classes and two elements
 // of all of them. Both should read in a few milliseconds: each block of declarations is handed to
-// an element once, and classes are matched through a set.
+// an element once, and classes are matched through a set. BM_SvgSheetRules: sheets of many
+// one-class rules, at three counts.
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
@@ -237,6 +238,22 @@ void BM_SvgSheetClasses(benchmark::State& state)
     ReadSvgData(state, svg);
 }
 BENCHMARK(BM_SvgSheetClasses)->Unit(benchmark::kMillisecond);
+
+// A sheet of state.range(0) rules of one class each, over elements of some of those classes:
+// the time per rule should not grow with their count.
+void BM_SvgSheetRules(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10mm' height='10mm' viewBox='0 0 10 10'><style>";
+    for (int k = 0; k < n; ++k)
+        svg += ".c" + QByteArray::number(k) + "{fill:#" + (k % 2 ? "fff" : "000") + "}";
+    svg += "</style>";
+    for (int k = 0; k < n; k += 10)
+        svg += "<rect class='c" + QByteArray::number(k) + "' x='" + QByteArray::number(k % 9) + "' width='1' height='1'/>";
+    ReadSvgData(state, svg + "</svg>");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SvgSheetRules)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // Reading the file and one XML stream pass over it (elements and their attributes).
 void BM_SvgReadTokens(benchmark::State& state)

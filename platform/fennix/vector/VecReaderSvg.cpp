@@ -304,12 +304,14 @@ bool ParseRules(const QByteArray& sheet, bool media, Sheet& out, const std::func
             break;
         }
         const qsizetype open = sheet.indexOf('{', pos);
-        const qsizetype semicolon = sheet.indexOf(';', pos);
-        const QByteArray head = sheet.mid(pos, (open < 0 ? sheet.size() : open) - pos).trimmed();
+        const qsizetype headEnd = open < 0 ? sheet.size() : open;
+        const QByteArray head = sheet.mid(pos, headEnd - pos).trimmed();
         // An at-rule without a block: @charset changes nothing here, @import would.
-        if (head.startsWith('@') && semicolon >= 0 && (open < 0 || semicolon < open)) {
-            whole = whole && sheet.mid(pos, semicolon - pos).trimmed().startsWith("@charset");
-            pos = semicolon + 1;
+        const size_t semicolon = head.startsWith('@') ? View(sheet).substr(size_t(pos), size_t(headEnd - pos)).find(';')
+                                                      : std::string_view::npos;
+        if (semicolon != std::string_view::npos) {
+            whole = whole && head.startsWith("@charset");
+            pos += qsizetype(semicolon) + 1;
             continue;
         }
         if (open < 0) {
@@ -333,8 +335,15 @@ bool ParseRules(const QByteArray& sheet, bool media, Sheet& out, const std::func
         const size_t block = out.blocks.size();
         out.blocks.push_back(ParseDeclarations(body));
         out.media.push_back(media);
+        // A selector said twice for a block is one rule.
+        QSet<QByteArray> said;
+        const bool several = head.contains(',');
         for (const QByteArray& sel : head.split(',')) {
             const QByteArray one = sel.trimmed();
+            if (several && said.contains(one))
+                continue;
+            if (several)
+                said.insert(one);
             SheetRule r;
             r.block = block;
             qsizetype k = 0;
