@@ -246,12 +246,13 @@ Declarations ParseDeclarations(const QByteArray& text)
 // what won of the first four).
 QByteArray Prop(const SvgNode& n, std::string_view key)
 {
-    const int prop = PropIndex(key);
-    Q_ASSERT(prop >= 0);
-    if (n.css)
+    Q_ASSERT(PropIndex(key) >= 0);
+    if (n.css) {
+        const int prop = PropIndex(key);
         for (const Declaration& d : *n.css)
             if (d.prop == prop)
                 return d.value;
+    }
     return Get(n, key).trimmed();
 }
 
@@ -1539,6 +1540,8 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
 int CSvgParser::Run(const QByteArray& data, int& error)
 {
     QXmlStreamReader xml(data);
+    // Room for every element the file can hold, so that they are not moved as it fills.
+    m_nodes.reserve(size_t(std::min<qsizetype>(data.count('<'), MAX_ELEMENTS)));
     error = Load(xml, data.size());
     if (error == VECERR_OK && !ResolveStyles())
         error = VECERR_DAMAGED;
