@@ -170,8 +170,10 @@ std::string_view View(const QByteArray& b)
 // elements, or copies of copies, stops at these instead of running out of memory or time.
 constexpr int MAX_ELEMENTS = 2'000'000;
 constexpr long long MAX_DRAWN = 2'000'000;
-// The rules matched and the declarations applied in resolving a style sheet.
+// The rules matched and the declarations applied in resolving a style sheet, and its rules: a
+// sheet past either is left out.
 constexpr long long MAX_SHEET_WORK = 50'000'000;
+constexpr size_t MAX_SHEET_RULES = 200'000;
 
 // The presentation properties this reader uses: style attributes and style sheets are
 // resolved for these only.
@@ -299,7 +301,7 @@ bool ParseRules(const QByteArray& sheet, bool media, Sheet& out, const std::func
 {
     bool whole = true;
     qsizetype pos = 0;
-    while (pos < sheet.size() && !stopped) {
+    while (pos < sheet.size() && !stopped && out.rules.size() <= MAX_SHEET_RULES) {
         if (!pulse()) {
             stopped = true;
             break;
@@ -339,8 +341,14 @@ bool ParseRules(const QByteArray& sheet, bool media, Sheet& out, const std::func
         // A selector said twice for a block is one rule.
         QSet<QByteArray> said;
         const bool several = head.contains(',');
-        for (const QByteArray& sel : head.split(',')) {
-            const QByteArray one = sel.trimmed();
+        for (qsizetype from = 0; from <= head.size() && out.rules.size() <= MAX_SHEET_RULES;) {
+            const qsizetype comma = head.indexOf(',', from) < 0 ? head.size() : head.indexOf(',', from);
+            const QByteArray one = head.mid(from, comma - from).trimmed();
+            from = comma + 1;
+            if (!pulse()) {
+                stopped = true;
+                break;
+            }
             if (several && said.contains(one))
                 continue;
             if (several)
@@ -826,8 +834,10 @@ bool CSvgParser::ResolveStyles()
     if (stopped)
         return false;
     const QString leftOut = gf_Str("VEC_SVG_CSS", "Style sheets were left out.");
-    if (!whole)
+    if (!whole || sheet.rules.size() > MAX_SHEET_RULES)
         m_out.AddNote(leftOut);
+    if (sheet.rules.size() > MAX_SHEET_RULES)
+        sheet = Sheet();
     // The rules that may match an element, by the class, id or name they ask for first.
     QHash<QByteArray, std::vector<size_t>> byClass, byId, byType;
     QSet<QByteArray> namedIds;
