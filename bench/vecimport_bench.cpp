@@ -13,6 +13,11 @@
 // BM_GerberFlashedImport: that macro flashed once and four times, read alone and imported whole.
 // BM_SvgPaintedCircles: the painted area of a file of crossing circles, black and white, at three
 // counts. BM_SvgPiledCopies: copies of a square piled on each other a little apart.
+// BM_SvgSheetSelectors: a style sheet of one 6 KB rule for 10,000 selectors that all match, over
+// a path drawn 40 times by <use>. BM_SvgSheetClasses: a rule of 20,000 classes and two elements
+// of all of them. Both should read in a few milliseconds: each block of declarations is handed to
+// an element once, and classes are matched through a set. BM_SvgSheetRules: sheets of many
+// one-class rules, at three counts.
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
@@ -213,6 +218,63 @@ void BM_SvgPiledCopies(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SvgPiledCopies)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ReadSvgData(benchmark::State& state, const QByteArray& svg)
+{
+    for (auto _ : state) {
+        VecReadResult r;
+        benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_SVG, svg, VecReadOptions(), r));
+        if (r.m_nError != VECERR_OK)
+            state.SkipWithError("the file was not read");
+    }
+    state.SetBytesProcessed(state.iterations() * svg.size());
+}
+
+void BM_SvgSheetSelectors(benchmark::State& state)
+{
+    QByteArray decls;
+    while (decls.size() < 6000)
+        decls += "fill:#000;stroke:none;opacity:1;";
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10mm' "
+                     "height='10mm' viewBox='0 0 10 10'><style>*";
+    for (int k = 1; k < 10000; ++k)
+        svg += ",*";
+    svg += "{" + decls + "}</style><path id='p' d='M0 0h1v1z'/>";
+    for (int k = 0; k < 40; ++k)
+        svg += "<use xlink:href='#p' x='" + QByteArray::number(k % 8) + "'/>";
+    ReadSvgData(state, svg + "</svg>");
+}
+BENCHMARK(BM_SvgSheetSelectors)->Unit(benchmark::kMillisecond);
+
+void BM_SvgSheetClasses(benchmark::State& state)
+{
+    QByteArray selector, classes;
+    for (int k = 0; k < 20000; ++k) {
+        selector += ".c" + QByteArray::number(k);
+        classes += " c" + QByteArray::number(k);
+    }
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10mm' height='10mm' viewBox='0 0 10 10'><style>"
+                           + selector + "{fill:#fff}</style><rect width='9' height='9'/><rect class='" + classes
+                           + "' width='5' height='5'/><circle class='" + classes + "' r='2'/></svg>";
+    ReadSvgData(state, svg);
+}
+BENCHMARK(BM_SvgSheetClasses)->Unit(benchmark::kMillisecond);
+
+// A sheet of state.range(0) rules of one class each, over elements of some of those classes:
+// the time per rule should not grow with their count.
+void BM_SvgSheetRules(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10mm' height='10mm' viewBox='0 0 10 10'><style>";
+    for (int k = 0; k < n; ++k)
+        svg += ".c" + QByteArray::number(k) + "{fill:#" + (k % 2 ? "fff" : "000") + "}";
+    svg += "</style>";
+    for (int k = 0; k < n; k += 10)
+        svg += "<rect class='c" + QByteArray::number(k) + "' x='" + QByteArray::number(k % 9) + "' width='1' height='1'/>";
+    ReadSvgData(state, svg + "</svg>");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SvgSheetRules)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // Reading the file and one XML stream pass over it (elements and their attributes).
 void BM_SvgReadTokens(benchmark::State& state)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,14 +54,24 @@ enum VecPaintKind {
     VECPAINT_DRAWN = 0,   // an outline (stroked, or a format without fills): the drawn outlines' rule
     VECPAINT_NONZERO,     // filled, non-zero winding
     VECPAINT_EVENODD,     // filled, even-odd
-    VECPAINT_NONE,        // marked, but its fill paints too faintly to count either way
+    VECPAINT_NONE,        // marked as drawn, but its fill neither adds nor cuts
 };
 
-// The luminance (0 black to 1 white) of a colour's sRGB values 0..1, each clamped to that range.
-inline double VecLuminance(double r, double g, double b)
+// What a fill does to the white material: at opacity 0 nothing; white or nearly so (every
+// channel at least VEC_WHITE_SHARE of full once its opacity is laid over white) it is the
+// material's colour and cuts what lies beneath; any other colour marks.
+enum VecFillEffect { VECFILL_NOTHING = 0, VECFILL_CUTS, VECFILL_MARKS };
+inline constexpr double VEC_WHITE_SHARE = 0.94;
+
+// The effect of a fill of sRGB channels 0..1 at an opacity 0..1 (each clamped to that range).
+inline int VecFillOf(double r, double g, double b, double alpha)
 {
     const auto part = [](double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; };
-    return 0.2126 * part(r) + 0.7152 * part(g) + 0.0722 * part(b);
+    alpha = part(alpha);
+    if (!(alpha > 0.0))
+        return VECFILL_NOTHING;
+    const double darkest = std::min({part(r), part(g), part(b)});
+    return 1.0 - alpha * (1.0 - darkest) >= VEC_WHITE_SHARE - 1e-9 ? VECFILL_CUTS : VECFILL_MARKS;
 }
 
 struct VecPaint

@@ -46,10 +46,27 @@ bool IsPaintOperator(std::string_view w)
     return false;
 }
 
-// The luminance (0 black to 1 white) of a fill colour set in CMYK.
-double CmykLuminance(double c, double m, double y, double k)
+struct Rgb
 {
-    return VecLuminance((1.0 - c) * (1.0 - k), (1.0 - m) * (1.0 - k), (1.0 - y) * (1.0 - k));
+    double r = 0.0, g = 0.0, b = 0.0;
+};
+
+Rgb FromCmyk(double c, double m, double y, double k)
+{
+    return {(1.0 - c) * (1.0 - k), (1.0 - m) * (1.0 - k), (1.0 - y) * (1.0 - k)};
+}
+
+// The comment line at i names a section that defines procedures or resources rather than
+// drawing: the line that ends it, else empty.
+std::string_view SectionEnd(std::string_view s, size_t i)
+{
+    if (s.substr(i, 13) == "%%BeginProlog")
+        return "%%EndProlog";
+    if (s.substr(i, 15) == "%%BeginResource")
+        return "%%EndResource";
+    if (s.substr(i, 11) == "%%BeginData")
+        return "%%EndData";
+    return {};
 }
 
 bool Replay(const std::vector<PathOp>& ops, Paint paint, CVecBuilder& b)
@@ -84,8 +101,12 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     std::vector<double> stack;
     std::vector<PathOp> path;
     Pt2d cur(0, 0), start(0, 0);
-    // The fill colour's luminance: a fill at least half white is the material's colour.
-    double fillLuminance = 0.0;
+    // The fill colour; a fill in the material's colour cuts (VecFillOf).
+    Rgb fill;
+    // The numbers before the last string: a custom colour names itself between its values and
+    // its tint ("c m y k (name) tint x").
+    std::vector<double> beforeString;
+    bool complete = false;   // the file's end mark was read
     const auto fail = [&] {
         error = VECERR_DAMAGED;
         b.Fail();
@@ -99,6 +120,15 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             continue;
         }
         if (c == '%') {
+            if (s.substr(i, 5) == "%%EOF") {
+                complete = true;
+                break;
+            }
+            // Procedure definitions are no drawing, though their words are the drawing's.
+            const std::string_view end = SectionEnd(s, i);
+            const size_t endAt = end.empty() ? std::string_view::npos : s.find(end, i);
+            if (endAt != std::string_view::npos)
+                i = endAt;
             while (i < s.size() && s[i] != '\n' && s[i] != '\r')
                 ++i;
             continue;
@@ -117,6 +147,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
                     break;
             }
             ++i;
+            beforeString = stack;
             stack.clear();
             continue;
         }
@@ -161,17 +192,29 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             path.push_back({'h', {}});
             cur = start = o;
         } else if (word == "g" && n >= 1) {
-            fillLuminance = std::clamp(stack[n - 1], 0.0, 1.0);
+            fill = {stack[n - 1], stack[n - 1], stack[n - 1]};
         } else if (word == "k" && n >= 4) {
-            fillLuminance = CmykLuminance(stack[n - 4], stack[n - 3], stack[n - 2], stack[n - 1]);
+            fill = FromCmyk(stack[n - 4], stack[n - 3], stack[n - 2], stack[n - 1]);
         } else if (word == "Xa" && n >= 3) {
-            fillLuminance = VecLuminance(stack[n - 3], stack[n - 2], stack[n - 1]);
+            fill = {stack[n - 3], stack[n - 2], stack[n - 1]};
+        } else if ((word == "x" && n >= 1) || (word == "Xx" && n >= 2)) {
+            // A custom colour at a tint given as grey is (0 the full colour, 1 none): CMYK, or RGB
+            // when Xx says type 1.
+            const size_t m = beforeString.size();
+            const double tint = 1.0 - std::clamp(stack[word == "x" ? n - 1 : n - 2], 0.0, 1.0);
+            if (word == "Xx" && stack[n - 1] == 1.0 && m >= 3) {
+                const auto tinted = [tint](double v) { return 1.0 - tint * (1.0 - v); };
+                fill = {tinted(beforeString[m - 3]), tinted(beforeString[m - 2]), tinted(beforeString[m - 1])};
+            } else if (m >= 4) {
+                fill = FromCmyk(tint * beforeString[m - 4], tint * beforeString[m - 3], tint * beforeString[m - 2],
+                                tint * beforeString[m - 1]);
+            }
         } else if (IsPaintOperator(word)) {
             // f F b B fill by non-zero winding, their starred forms even-odd; s S only stroke.
             const Paint paint = PaintOf(word.substr(0, 1));
             b.NextElement();
             b.SetPaint(paint != PAINT_FILL ? VECPAINT_DRAWN : word.size() == 2 ? VECPAINT_EVENODD : VECPAINT_NONZERO,
-                       paint == PAINT_FILL && fillLuminance >= 0.5);
+                       paint == PAINT_FILL && VecFillOf(fill.r, fill.g, fill.b, 1.0) == VECFILL_CUTS);
             if (!Replay(path, paint, b))
                 return fail();
             path.clear();
@@ -181,9 +224,11 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
         if (path.size() > size_t(VEC_MAX_SECTS))
             return fail();
         stack.clear();
+        beforeString.clear();
     }
-    // A file cut inside a path: what the path drew so far, as lines.
-    if (!path.empty()) {
+    // A file cut inside a path: what the path drew so far, as lines. A whole file's path left
+    // unpainted at its end paints nothing.
+    if (!path.empty() && !complete) {
         b.NoteIncomplete();
         b.NextElement();
         b.SetPaint(VECPAINT_DRAWN, false);

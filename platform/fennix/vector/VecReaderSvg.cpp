@@ -9,12 +9,16 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -157,13 +161,45 @@ bool SvgArc(CVecBuilder& b, double rx, double ry, double phiDeg, bool large, boo
     return b.EllipseTo(centre, u, v, t0, t0 + dt);
 }
 
+std::string_view View(const QByteArray& b)
+{
+    return std::string_view(b.constData(), size_t(b.size()));
+}
+
 // Elements kept of one file, and elements drawn (copies by <use> included): a file of empty
 // elements, or copies of copies, stops at these instead of running out of memory or time.
 constexpr int MAX_ELEMENTS = 2'000'000;
 constexpr long long MAX_DRAWN = 2'000'000;
-// The style sheet's declarations given to all elements together, and the rules matched to one.
-constexpr qsizetype MAX_SHEET_BYTES = 64'000'000;
-constexpr size_t MAX_RULES_MATCHED = 10'000;
+// The rules matched and the declarations applied in resolving a style sheet, and its rules: a
+// sheet past either is left out.
+constexpr long long MAX_SHEET_WORK = 50'000'000;
+constexpr size_t MAX_SHEET_RULES = 200'000;
+
+// The presentation properties this reader uses: style attributes and style sheets are
+// resolved for these only.
+const char* const PROPS[] = {"fill", "stroke", "color", "fill-rule", "fill-opacity", "stroke-opacity", "opacity",
+                             "stroke-width", "display", "visibility", "font-family", "font-size", "text-anchor",
+                             "font-weight", "font-style", "clip-path", "mask", "filter", "stop-color", "stop-opacity"};
+constexpr int PROP_COUNT = int(std::size(PROPS));
+
+int PropIndex(std::string_view name)
+{
+    for (int k = 0; k < PROP_COUNT; ++k)
+        if (name == PROPS[k])
+            return k;
+    return -1;
+}
+
+// A property's value as the cascade left it, from a style attribute or a style sheet.
+struct Declaration
+{
+    int prop;
+    QByteArray value;
+    bool important;
+
+    bool operator==(const Declaration&) const = default;
+};
+using Declarations = std::vector<Declaration>;
 
 // One element of the file, kept so that <use> can draw any element by its id.
 struct SvgNode
@@ -172,6 +208,8 @@ struct SvgNode
     std::vector<std::pair<QByteArray, QByteArray>> attrs;  // qualified name, value (UTF-8)
     std::vector<int> kids;
     QString text;                                          // character data
+    // The values its style attribute and the style sheet give it, shared by elements alike.
+    std::shared_ptr<const Declarations> css;
 };
 
 QByteArray Get(const SvgNode& n, std::string_view key)
@@ -182,54 +220,67 @@ QByteArray Get(const SvgNode& n, std::string_view key)
     return QByteArray();
 }
 
-// The name an element keeps the declarations of the style sheet's rules that match it under, in
-// the order they apply (the last one of a property wins).
-const char* const SHEET_ATTR = "\x01sheet";
-
-// The value of key in a list of declarations ("a: 1; b: 2"): the first, or the last with last.
-bool Declared(const QByteArray& decls, std::string_view key, bool last, QByteArray& value)
+// A list of declarations ("a: 1; b: 2 !important") of the properties used, each property once
+// for each importance: the last declaration of it wins.
+Declarations ParseDeclarations(const QByteArray& text)
 {
-    const QByteArray name(key.data(), qsizetype(key.size()));
-    if (!decls.contains(name))
-        return false;
-    bool found = false;
-    for (const QByteArray& decl : decls.split(';')) {
-        const int colon = decl.indexOf(':');
-        if (colon > 0 && decl.left(colon).trimmed() == name) {
-            value = decl.mid(colon + 1).trimmed();
-            if (value.endsWith("!important"))
-                value = value.chopped(10).trimmed();
-            found = true;
-            if (!last)
-                break;
-        }
+    Declarations out;
+    for (const QByteArray& decl : text.split(';')) {
+        const qsizetype colon = decl.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const int prop = PropIndex(View(decl.left(colon).trimmed()));
+        if (prop < 0)
+            continue;
+        QByteArray value = decl.mid(colon + 1).trimmed();
+        const qsizetype bang = value.lastIndexOf('!');
+        const bool important = bang >= 0 && value.mid(bang + 1).trimmed() == "important";
+        if (important)
+            value = value.left(bang).trimmed();
+        std::erase_if(out, [&](const Declaration& d) { return d.prop == prop && d.important == important; });
+        out.push_back({prop, value, important});
     }
-    return found;
+    return out;
 }
 
-// A presentation property: the style attribute's declaration wins over the style sheet's, and
-// that over the attribute.
+// A presentation property: an important declaration of the style attribute, then one of the
+// style sheet, then the style attribute's, then the sheet's, then the attribute (css holds
+// what won of the first four).
 QByteArray Prop(const SvgNode& n, std::string_view key)
 {
-    QByteArray v;
-    if (Declared(Get(n, "style"), key, false, v) || Declared(Get(n, SHEET_ATTR), key, true, v))
-        return v;
+    Q_ASSERT(PropIndex(key) >= 0);
+    if (n.css) {
+        const int prop = PropIndex(key);
+        for (const Declaration& d : *n.css)
+            if (d.prop == prop)
+                return d.value;
+    }
     return Get(n, key).trimmed();
 }
 
 // A rule of a style sheet whose selector names an element, classes and an id, as exporters write
-// them (".cls-1", "#a", "path", "rect.b").
+// them (".cls-1", "#a", "path", "rect.b"). A block of declarations is shared by the selectors
+// before it.
 struct SheetRule
 {
     QByteArray type, id;
     QList<QByteArray> classes;
-    int specificity = 0;
-    QByteArray decls;
+    quint64 specificity = 0;
+    size_t block = 0;
 };
 
-// The rules of a sheet in their order; false when it holds what they cannot say (other
-// selectors, at-rules), which is left out.
-bool ParseSheet(QByteArray sheet, std::vector<SheetRule>& rules)
+// A sheet's declaration blocks and their rules. Blocks inside @media are kept apart: whether a
+// medium applies is not known, so they are left out, and said to be only where they would
+// change a property of an element.
+struct Sheet
+{
+    std::vector<Declarations> blocks;
+    std::vector<char> media;   // for each block
+    std::vector<SheetRule> rules;
+};
+
+// Removes the comments of a sheet.
+QByteArray WithoutComments(const QByteArray& sheet)
 {
     QByteArray plain;
     for (qsizetype at = 0; at < sheet.size();) {
@@ -240,30 +291,70 @@ bool ParseSheet(QByteArray sheet, std::vector<SheetRule>& rules)
         const qsizetype end = sheet.indexOf("*/", c + 2);
         at = end < 0 ? sheet.size() : end + 2;
     }
-    sheet = plain;
+    return plain;
+}
+
+// The rules of sheet text in their order; false when it holds what they cannot say (other
+// selectors, at-rules other than @media and @charset), which is left out. pulse is called now
+// and then; false from it ends the parse.
+bool ParseRules(const QByteArray& sheet, bool media, Sheet& out, const std::function<bool()>& pulse, bool& stopped)
+{
     bool whole = true;
     qsizetype pos = 0;
-    while (pos < sheet.size()) {
+    while (pos < sheet.size() && !stopped && out.rules.size() <= MAX_SHEET_RULES) {
+        if (!pulse()) {
+            stopped = true;
+            break;
+        }
         const qsizetype open = sheet.indexOf('{', pos);
+        const qsizetype headEnd = open < 0 ? sheet.size() : open;
+        const QByteArray head = sheet.mid(pos, headEnd - pos).trimmed();
+        // An at-rule without a block: @charset changes nothing here, @import would.
+        const size_t semicolon = head.startsWith('@') ? View(sheet).substr(size_t(pos), size_t(headEnd - pos)).find(';')
+                                                      : std::string_view::npos;
+        if (semicolon != std::string_view::npos) {
+            whole = whole && head.startsWith("@charset");
+            pos += qsizetype(semicolon) + 1;
+            continue;
+        }
         if (open < 0) {
-            whole = whole && sheet.mid(pos).trimmed().isEmpty();
+            whole = whole && head.isEmpty();
             break;
         }
         // The block's end, blocks inside it (an at-rule's) included.
         qsizetype close = open + 1;
         for (int depth = 1; close < sheet.size() && depth > 0; ++close)
             depth += sheet[close] == '{' ? 1 : sheet[close] == '}' ? -1 : 0;
-        const QByteArray selectors = sheet.mid(pos, open - pos).trimmed();
-        const QByteArray decls = sheet.mid(open + 1, close - open - 2);
+        const QByteArray body = sheet.mid(open + 1, close - open - 2);
         pos = close;
-        if (selectors.startsWith('@') || decls.contains('{')) {
+        if (head.startsWith("@media") && !media) {
+            whole = ParseRules(body, true, out, pulse, stopped) && whole;
+            continue;
+        }
+        if (head.startsWith('@') || body.contains('{')) {
             whole = false;
             continue;
         }
-        for (const QByteArray& sel : selectors.split(',')) {
-            const QByteArray one = sel.trimmed();
+        const size_t block = out.blocks.size();
+        out.blocks.push_back(ParseDeclarations(body));
+        out.media.push_back(media);
+        // A selector said twice for a block is one rule.
+        QSet<QByteArray> said;
+        const bool several = head.contains(',');
+        for (qsizetype from = 0; from <= head.size() && out.rules.size() <= MAX_SHEET_RULES;) {
+            const qsizetype comma = head.indexOf(',', from) < 0 ? head.size() : head.indexOf(',', from);
+            const QByteArray one = head.mid(from, comma - from).trimmed();
+            from = comma + 1;
+            if (!pulse()) {
+                stopped = true;
+                break;
+            }
+            if (several && said.contains(one))
+                continue;
+            if (several)
+                said.insert(one);
             SheetRule r;
-            r.decls = decls;
+            r.block = block;
             qsizetype k = 0;
             const auto word = [&one, &k] {
                 const qsizetype from = k;
@@ -286,16 +377,13 @@ bool ParseSheet(QByteArray sheet, std::vector<SheetRule>& rules)
                 whole = false;
                 continue;
             }
-            r.specificity = (r.id.isEmpty() ? 0 : 10000) + 100 * int(r.classes.size()) + (r.type.isEmpty() ? 0 : 1);
-            rules.push_back(std::move(r));
+            // Ids, then classes, then the element's name.
+            r.specificity = (r.id.isEmpty() ? 0 : 1ULL << 42) + (quint64(std::min<qsizetype>(r.classes.size(), 0xfffff)) << 21)
+                            + (r.type.isEmpty() ? 0 : 1);
+            out.rules.push_back(std::move(r));
         }
     }
     return whole;
-}
-
-std::string_view View(const QByteArray& b)
-{
-    return std::string_view(b.constData(), size_t(b.size()));
 }
 
 // A length: user units after its unit, or a percentage of base.
@@ -531,22 +619,14 @@ void InheritPaint(const SvgNode& n, PaintStyle& p)
         p.strokeWidth = w;
 }
 
-// A paint's colour (luminance 0..1 of its sRGB values) and alpha; false for none. A gradient or
-// pattern counts as its fallback colour, else as black: its colours are not read.
-bool PaintColour(QByteArray paint, const QByteArray& current, double& luminance, double& alpha)
+// A colour ("none", a name, #hex, rgb(), currentColor as current); false for none.
+bool ParseColour(QByteArray paint, const QByteArray& current, QColor& colour)
 {
     paint = paint.trimmed();
-    if (paint.startsWith("url(")) {
-        const int close = paint.indexOf(')');
-        paint = close > 0 ? paint.mid(close + 1).trimmed() : QByteArray();
-        if (paint.isEmpty())
-            paint = "black";
-    }
     if (paint == "currentColor")
         paint = current;
     if (paint.isEmpty() || paint == "none")
         return false;
-    QColor colour;
     if (paint.startsWith("rgb")) {
         const int open = paint.indexOf('('), close = paint.indexOf(')');
         const QList<QByteArray> parts = paint.mid(open + 1, close - open - 1).replace(' ', ',').split(',');
@@ -565,50 +645,18 @@ bool PaintColour(QByteArray paint, const QByteArray& current, double& luminance,
             colour = Qt::black;
         else
             colour.setRgbF(float(v[0]), float(v[1]), float(v[2]), float(v.size() > 3 ? v[3] : 1.0));
-    } else {
-        // CSS puts the alpha last (#RRGGBBAA, #RGBA), Qt first.
-        if (paint.startsWith('#') && paint.size() == 5)
-            paint = QByteArray("#") + paint[4] + paint[4] + paint[1] + paint[1] + paint[2] + paint[2] + paint[3] + paint[3];
-        else if (paint.startsWith('#') && paint.size() == 9)
-            paint = '#' + paint.right(2) + paint.mid(1, 6);
-        colour = QColor::fromString(QString::fromUtf8(paint));
-        if (paint == "transparent")
-            colour = QColor(0, 0, 0, 0);
-        else if (!colour.isValid())
-            colour = Qt::black;   // a colour not understood is the initial black
+        return true;
     }
-    luminance = VecLuminance(colour.redF(), colour.greenF(), colour.blueF());
-    alpha = colour.alphaF();
-    return true;
-}
-
-// How an element with this style paints; false when it paints nothing at all. The material is
-// taken as white and a mark as dark: a fill is dark when it leaves the white material darker
-// than half luminance, and in the material's colour when it leaves even black lighter than half
-// (so white and the light colours cut what lies beneath them; a fill faint either way neither
-// adds nor cuts).
-bool DecidePaint(const PaintStyle& s, int& kind, bool& clear)
-{
-    clear = false;
-    if (!(s.opacity > 0.0))
-        return false;
-    double lum = 0, alpha = 0, a = 0;
-    if (PaintColour(s.fill, s.color, lum, alpha))
-        a = alpha * s.fillOpacity * s.opacity;
-    const bool fill = a > 0.0;
-    double strokeLum = 0, strokeAlpha = 0;
-    const bool stroke = PaintColour(s.stroke, s.color, strokeLum, strokeAlpha)
-                        && strokeAlpha * s.strokeOpacity * s.opacity > 0.0 && s.strokeWidth > 0.0;
-    if (!fill) {
-        kind = VECPAINT_DRAWN;
-        return stroke;
-    }
-    if ((1.0 - lum) * a > 0.5 || lum * a >= 0.5) {
-        kind = s.evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO;
-        clear = lum * a >= 0.5;
-    } else {
-        kind = VECPAINT_NONE;
-    }
+    // CSS puts the alpha last (#RRGGBBAA, #RGBA), Qt first.
+    if (paint.startsWith('#') && paint.size() == 5)
+        paint = QByteArray("#") + paint[4] + paint[4] + paint[1] + paint[1] + paint[2] + paint[2] + paint[3] + paint[3];
+    else if (paint.startsWith('#') && paint.size() == 9)
+        paint = '#' + paint.right(2) + paint.mid(1, 6);
+    colour = QColor::fromString(QString::fromUtf8(paint));
+    if (paint == "transparent")
+        colour = QColor(0, 0, 0, 0);
+    else if (!colour.isValid())
+        colour = Qt::black;   // a colour not understood is the initial black
     return true;
 }
 
@@ -619,15 +667,22 @@ public:
     int Run(const QByteArray& data, int& error);
 
 private:
-    int Load(QXmlStreamReader& xml);
-    // The style sheet's rules to the elements they match.
-    void ApplySheet();
+    int Load(QXmlStreamReader& xml, qint64 size);
+    // The values of the style attributes and the style sheet's rules to the elements they match;
+    // false when the read is to end.
+    bool ResolveStyles();
     bool ResolveTrefs();
     void CollectText(int idx, QString& text, int depth) const;
     bool Walk(int idx, const Ctx& parent, int depth);
     bool Kids(int idx, const Ctx& c, int depth);
     bool Use(const SvgNode& n, const Ctx& c, int depth);
     bool Shape(const SvgNode& n, const Ctx& c);
+    // How an element with this style paints (VecPaintKind, and whether its fill cuts); false
+    // when it paints nothing at all.
+    bool DecidePaint(const PaintStyle& s, int& kind, bool& clear) const;
+    // What a paint (none, a colour, a gradient, url() with a fallback) does as a fill (VecFillOf).
+    int PaintEffect(QByteArray paint, const QByteArray& current, double opacity) const;
+    int GradientEffect(int idx, double opacity) const;
     bool Root(const SvgNode& n, Ctx& c);
     bool Nested(const SvgNode& n, Ctx& c, double w, double h);
 
@@ -661,7 +716,7 @@ private:
     bool m_bSpace = true;   // the last character placed was a blank (or none was)
 };
 
-int CSvgParser::Load(QXmlStreamReader& xml)
+int CSvgParser::Load(QXmlStreamReader& xml, qint64 size)
 {
     // Never drawn and never named by <use>: not kept. SVG 1.2 flowed text (its frame is no
     // shape) is left out, said in a note.
@@ -669,7 +724,14 @@ int CSvgParser::Load(QXmlStreamReader& xml)
                                           "namedview", "flowRoot", "flowRegion", "font"};
     std::vector<int> open;
     bool seenRoot = false;
+    qint64 tokens = 0;
     while (!xml.atEnd()) {
+        // The elements are read in the first three tenths of the time.
+        if ((++tokens & 1023) == 0) {
+            m_out.SetShare(0.3 * double(xml.characterOffset()) / double(std::max<qint64>(size, 1)));
+            if (!m_out.Pulse())
+                return VECERR_DAMAGED;
+        }
         const QXmlStreamReader::TokenType tok = xml.readNext();
         if (tok == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty())
             return VECERR_DAMAGED;
@@ -736,71 +798,158 @@ int CSvgParser::Load(QXmlStreamReader& xml)
     return VECERR_OK;
 }
 
-void CSvgParser::ApplySheet()
+// The value of each property that wins among a style attribute's declarations and the sheet's
+// (already in cascade order): important ones over others, the style attribute over the sheet.
+Declarations Cascade(const Declarations& sheet, const Declarations& style)
 {
-    std::vector<SheetRule> rules;
-    // What the rules cannot say is left out (an empty sheet, as editors write one, leaves nothing).
-    if (!ParseSheet(m_sheet, rules))
-        m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
-    if (rules.empty())
-        return;
+    std::array<const QByteArray*, PROP_COUNT> won{};
+    std::array<int, PROP_COUNT> rank{};
+    const auto offer = [&](const Declarations& list, int normalRank, int importantRank) {
+        for (const Declaration& d : list) {
+            const int r = d.important ? importantRank : normalRank;
+            if (r >= rank[size_t(d.prop)]) {
+                won[size_t(d.prop)] = &d.value;
+                rank[size_t(d.prop)] = r;
+            }
+        }
+    };
+    offer(sheet, 1, 3);
+    offer(style, 2, 4);
+    Declarations out;
+    for (int prop = 0; prop < PROP_COUNT; ++prop)
+        if (won[size_t(prop)])
+            out.push_back({prop, *won[size_t(prop)], false});
+    return out;
+}
+
+bool CSvgParser::ResolveStyles()
+{
+    int beats = 0;
+    // Progress and Cancel are looked at every thousand steps.
+    const auto pulse = [this, &beats] { return (++beats & 1023) != 0 || m_out.Pulse(); };
+    Sheet sheet;
+    bool stopped = false;
+    const bool whole = ParseRules(WithoutComments(m_sheet), false, sheet, pulse, stopped);
+    m_sheet.clear();
+    if (stopped)
+        return false;
+    const QString leftOut = gf_Str("VEC_SVG_CSS", "Style sheets were left out.");
+    if (!whole || sheet.rules.size() > MAX_SHEET_RULES)
+        m_out.AddNote(leftOut);
+    if (sheet.rules.size() > MAX_SHEET_RULES)
+        sheet = Sheet();
     // The rules that may match an element, by the class, id or name they ask for first.
     QHash<QByteArray, std::vector<size_t>> byClass, byId, byType;
+    QSet<QByteArray> namedIds;
     std::vector<size_t> any;
-    for (size_t r = 0; r < rules.size(); ++r) {
-        if (!rules[r].classes.isEmpty())
-            byClass[rules[r].classes.front()].push_back(r);
-        else if (!rules[r].id.isEmpty())
-            byId[rules[r].id].push_back(r);
-        else if (!rules[r].type.isEmpty())
-            byType[rules[r].type].push_back(r);
+    for (size_t r = 0; r < sheet.rules.size(); ++r) {
+        const SheetRule& rule = sheet.rules[r];
+        if (!rule.id.isEmpty())
+            namedIds.insert(rule.id);
+        if (!rule.classes.isEmpty())
+            byClass[rule.classes.front()].push_back(r);
+        else if (!rule.id.isEmpty())
+            byId[rule.id].push_back(r);
+        else if (!rule.type.isEmpty())
+            byType[rule.type].push_back(r);
         else
             any.push_back(r);
     }
-    std::vector<size_t> found;
-    // The declarations handed to the elements, bounded like the elements themselves.
-    qsizetype handed = 0;
-    for (SvgNode& n : m_nodes) {
-        if (n.name == "#")
-            continue;
-        const QList<QByteArray> classes = Get(n, "class").simplified().split(' ');
-        const QByteArray id = Get(n, "id");
-        found = any;
+    // The sheet's declarations for elements of one name, classes and id (in cascade order), with
+    // or without the @media blocks; each block once, at the most specific of its selectors.
+    long long work = 0;
+    const auto sheetFor = [&](const SvgNode& n, const QSet<QByteArray>& classes, const QByteArray& id, bool media,
+                              bool& usesMedia) {
+        std::vector<std::pair<quint64, size_t>> found;   // specificity, block
+        const auto offer = [&](const std::vector<size_t>& candidates) {
+            for (const size_t r : candidates) {
+                const SheetRule& rule = sheet.rules[r];
+                bool match = (rule.type.isEmpty() || rule.type == n.name) && (rule.id.isEmpty() || rule.id == id);
+                work += 1 + rule.classes.size();
+                for (qsizetype k = 1; match && k < rule.classes.size(); ++k)
+                    match = classes.contains(rule.classes[k]);
+                if (!match)
+                    continue;
+                usesMedia = usesMedia || sheet.media[rule.block];
+                if (media || !sheet.media[rule.block])
+                    found.emplace_back(rule.specificity, rule.block);
+            }
+        };
+        offer(any);
         for (const QByteArray& c : classes)
             if (const auto it = byClass.constFind(c); it != byClass.constEnd())
-                found.insert(found.end(), it->begin(), it->end());
+                offer(*it);
         if (const auto it = byId.constFind(id); !id.isEmpty() && it != byId.constEnd())
-            found.insert(found.end(), it->begin(), it->end());
+            offer(*it);
         if (const auto it = byType.constFind(n.name); it != byType.constEnd())
-            found.insert(found.end(), it->begin(), it->end());
-        if (found.size() > MAX_RULES_MATCHED) {
-            m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
-            return;
-        }
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        std::erase_if(found, [&](size_t r) {
-            const SheetRule& rule = rules[r];
-            bool match = (rule.type.isEmpty() || rule.type == n.name) && (rule.id.isEmpty() || rule.id == id);
-            for (const QByteArray& c : rule.classes)
-                match = match && classes.contains(c);
-            return !match;
+            offer(*it);
+        // A block matched by several selectors applies once, at its most specific.
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second < b.second : a.first > b.first;
         });
-        if (found.empty())
-            continue;
+        found.erase(std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second == b.second; }),
+                    found.end());
         // Less specific first, then in the sheet's order: the last declaration applies.
-        std::stable_sort(found.begin(), found.end(),
-                         [&rules](size_t a, size_t b) { return rules[a].specificity < rules[b].specificity; });
-        QByteArray decls;
-        for (const size_t r : found)
-            decls += rules[r].decls + ';';
-        handed += decls.size();
-        if (handed > MAX_SHEET_BYTES) {
-            m_out.AddNote(gf_Str("VEC_SVG_CSS", "Style sheets were left out."));
-            return;
+        std::sort(found.begin(), found.end());
+        Declarations out;
+        for (const auto& [spec, block] : found) {
+            work += qsizetype(sheet.blocks[block].size());
+            out.insert(out.end(), sheet.blocks[block].begin(), sheet.blocks[block].end());
         }
-        n.attrs.emplace_back(SHEET_ATTR, decls);
+        return out;
+    };
+    // Elements alike share their values.
+    QHash<QByteArray, std::shared_ptr<const Declarations>> done;
+    bool mediaSaid = false;
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        SvgNode& n = m_nodes[i];
+        m_out.SetShare(0.3 + 0.1 * double(i) / double(m_nodes.size()));
+        if (!pulse())
+            return false;
+        const QByteArray style = Get(n, "style");
+        if (n.name == "#" || (sheet.rules.empty() && style.isEmpty()))
+            continue;
+        const QByteArray classText = Get(n, "class").simplified();
+        QByteArray id = Get(n, "id");
+        if (!namedIds.contains(id))
+            id.clear();
+        const QByteArray key = n.name + '\0' + classText + '\0' + id + '\0' + style;
+        if (const auto it = done.constFind(key); it != done.constEnd()) {
+            n.css = *it;
+            continue;
+        }
+        QSet<QByteArray> classes;
+        for (const QByteArray& c : classText.split(' '))
+            if (!c.isEmpty())
+                classes.insert(c);
+        const Declarations own = ParseDeclarations(style);
+        bool usesMedia = false;
+        auto values = std::make_shared<const Declarations>(Cascade(sheetFor(n, classes, id, false, usesMedia), own));
+        if (usesMedia && !mediaSaid) {
+            bool ignored = false;
+            mediaSaid = Cascade(sheetFor(n, classes, id, true, ignored), own) != *values;
+            if (mediaSaid)
+                m_out.AddNote(leftOut);
+        }
+        // A sheet that asks more work than the file's size can justify is left out.
+        if (work > MAX_SHEET_WORK) {
+            m_out.AddNote(leftOut);
+            for (SvgNode& each : m_nodes)
+                each.css = nullptr;
+            sheet.rules.clear();
+            any.clear();
+            byClass.clear();
+            byId.clear();
+            byType.clear();
+            done.clear();
+            work = 0;
+            i = size_t(-1);
+            continue;
+        }
+        n.css = values->empty() ? nullptr : values;
+        done.insert(key, n.css);
     }
+    return true;
 }
 
 // A <tref> is given the characters of the element it names, as if written inside it; one that
@@ -893,6 +1042,113 @@ bool CSvgParser::Nested(const SvgNode& n, Ctx& c, double w, double h)
         c.vh = h;
     }
     return ok;
+}
+
+int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double opacity) const
+{
+    paint = paint.trimmed();
+    if (paint.startsWith("url(")) {
+        const qsizetype close = paint.indexOf(')');
+        QByteArray ref = paint.mid(4, close - 4).trimmed();
+        if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
+            ref = ref.mid(1, ref.size() - 2);
+        const int target = ref.startsWith('#') ? m_ids.value(ref.mid(1), -1) : -1;
+        if (target >= 0 && m_nodes[size_t(target)].name.endsWith("Gradient"))
+            return GradientEffect(target, opacity);
+        // A pattern or a name not in the file: the fallback colour, else black.
+        paint = close > 0 ? paint.mid(close + 1).trimmed() : QByteArray();
+        if (paint.isEmpty())
+            paint = "black";
+    }
+    QColor colour;
+    if (!ParseColour(paint, current, colour))
+        return VECFILL_NOTHING;
+    return VecFillOf(colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF() * opacity);
+}
+
+// A gradient paints what most of it paints: its colours are sampled over the stops (in area on
+// a radial gradient's disc, in length along a linear one), each sample marks, cuts or paints
+// nothing by the rule of plain colours, and the largest share decides, marking before cutting
+// before nothing on a tie. So a gradient whose stops all cut cuts, one whose stops are all
+// transparent paints nothing, and a white-to-blue one marks.
+int CSvgParser::GradientEffect(int idx, double opacity) const
+{
+    // The stops are the gradient's own, else those of the gradient it refers to.
+    int from = idx;
+    std::vector<int> seen;
+    for (;;) {
+        const SvgNode& g = m_nodes[size_t(from)];
+        if (std::any_of(g.kids.begin(), g.kids.end(), [this](int k) { return m_nodes[size_t(k)].name == "stop"; }))
+            break;
+        QByteArray href = Get(g, "href").trimmed();
+        if (href.isEmpty())
+            href = Get(g, "xlink:href").trimmed();
+        const int next = href.startsWith('#') ? m_ids.value(href.mid(1), -1) : -1;
+        seen.push_back(from);
+        if (next < 0 || !m_nodes[size_t(next)].name.endsWith("Gradient") || seen.size() > size_t(VEC_MAX_NESTING)
+            || std::find(seen.begin(), seen.end(), next) != seen.end())
+            break;
+        from = next;
+    }
+    struct Stop
+    {
+        double offset, r, g, b, a;
+    };
+    std::vector<Stop> stops;
+    for (const int k : m_nodes[size_t(from)].kids) {
+        const SvgNode& stop = m_nodes[size_t(k)];
+        if (stop.name != "stop")
+            continue;
+        QColor colour;
+        const QByteArray spec = Prop(stop, "stop-color");
+        if (!ParseColour(spec.isEmpty() ? QByteArray("black") : spec, Prop(stop, "color"), colour))
+            colour = QColor(0, 0, 0, 0);
+        // Offsets never go back.
+        const double offset = std::max(stops.empty() ? 0.0 : stops.back().offset, Share(Get(stop, "offset"), 0.0));
+        stops.push_back({offset, colour.redF(), colour.greenF(), colour.blueF(),
+                         colour.alphaF() * Share(Prop(stop, "stop-opacity"), 1.0)});
+    }
+    if (stops.empty())
+        return VECFILL_NOTHING;
+    const bool radial = m_nodes[size_t(idx)].name == "radialGradient";
+    constexpr int SAMPLES = 64;
+    double share[3] = {0.0, 0.0, 0.0};
+    size_t k = 0;
+    for (int i = 0; i < SAMPLES; ++i) {
+        const double t = (i + 0.5) / SAMPLES;
+        while (k < stops.size() && stops[k].offset < t)
+            ++k;
+        Stop at = k == 0 ? stops.front() : k == stops.size() ? stops.back() : stops[k];
+        if (k > 0 && k < stops.size()) {
+            const Stop& a = stops[k - 1];
+            const double u = (t - a.offset) / std::max(stops[k].offset - a.offset, 1e-12);
+            const auto mix = [u](double x, double y) { return x + (y - x) * u; };
+            at = {t, mix(a.r, at.r), mix(a.g, at.g), mix(a.b, at.b), mix(a.a, at.a)};
+        }
+        share[VecFillOf(at.r, at.g, at.b, at.a * opacity)] += radial ? t : 1.0;
+    }
+    if (share[VECFILL_MARKS] >= share[VECFILL_CUTS] && share[VECFILL_MARKS] >= share[VECFILL_NOTHING])
+        return VECFILL_MARKS;
+    return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
+}
+
+// The material is white: a fill cuts what lies beneath it when it is white or nearly so, and
+// marks in any other colour; a stroke only draws its outline.
+bool CSvgParser::DecidePaint(const PaintStyle& s, int& kind, bool& clear) const
+{
+    clear = false;
+    if (!(s.opacity > 0.0))
+        return false;
+    const int fill = PaintEffect(s.fill, s.color, s.fillOpacity * s.opacity);
+    const bool stroke = s.strokeWidth > 0.0
+                        && PaintEffect(s.stroke, s.color, s.strokeOpacity * s.opacity) != VECFILL_NOTHING;
+    if (fill == VECFILL_NOTHING) {
+        kind = VECPAINT_DRAWN;
+        return stroke;
+    }
+    kind = s.evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO;
+    clear = fill == VECFILL_CUTS;
+    return true;
 }
 
 bool CSvgParser::Shape(const SvgNode& n, const Ctx& c)
@@ -998,6 +1254,11 @@ bool CSvgParser::Walk(int idx, const Ctx& parent, int depth)
 {
     if (depth > VEC_MAX_NESTING || ++m_nDrawn > MAX_DRAWN)
         return m_out.Fail();
+    if ((m_nDrawn & 1023) == 0) {
+        m_out.SetShare(0.4 + 0.6 * double(idx) / double(m_nodes.size()));
+        if (!m_out.Pulse())
+            return false;
+    }
     const SvgNode& n = m_nodes[size_t(idx)];
     // Drawn only through a reference (symbol) or never (the rest).
     static const char* const SKIPPED[] = {"#", "defs", "symbol", "clipPath", "mask", "pattern", "marker",
@@ -1011,9 +1272,13 @@ bool CSvgParser::Walk(int idx, const Ctx& parent, int depth)
         m_out.AddNote(gf_Str("VEC_SVG_IMAGE", "Pictures (image) were left out."));
         return true;
     }
-    for (const char* key : {"clip-path", "mask"}) {
+    for (const char* key : {"clip-path", "mask", "filter"}) {
         const QByteArray v = Prop(n, key);
-        if (!v.isEmpty() && v != "none")
+        if (v.isEmpty() || v == "none")
+            continue;
+        if (key[0] == 'f')
+            m_out.AddNote(gf_Str("VEC_SVG_FILTER", "Filters were not applied."));
+        else
             m_out.AddNote(gf_Str("VEC_SVG_CLIP", "Clip paths and masks were not applied."));
     }
     Ctx c = parent;
@@ -1285,9 +1550,11 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
 int CSvgParser::Run(const QByteArray& data, int& error)
 {
     QXmlStreamReader xml(data);
-    error = Load(xml);
-    if (error == VECERR_OK)
-        ApplySheet();
+    // Room for every element the file can hold, so that they are not moved as it fills.
+    m_nodes.reserve(size_t(std::min<qsizetype>(data.count('<'), MAX_ELEMENTS)));
+    error = Load(xml, data.size());
+    if (error == VECERR_OK && !ResolveStyles())
+        error = VECERR_DAMAGED;
     if (error == VECERR_OK && !ResolveTrefs())
         error = VECERR_DAMAGED;
     if (error != VECERR_OK)

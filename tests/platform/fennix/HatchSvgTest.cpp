@@ -135,13 +135,32 @@ const Logo PAINTED[] = {
   <path fill="#ffeb3b" d="M10 17l-5-5 1.41-1.41L10 14.17l7.59-7.59L19 8l-9 9z"/>
   <path fill="#000" fill-opacity="0.9" d="M2 20h20v2H2z"/>
 </svg>)svg"},
-    {"faint fills neither add nor cut, a light grey cuts, a dark grey adds",
+    {"a faint black and greys mark, a nearly white grey cuts",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
   <circle cx="15" cy="15" r="10"/>
   <rect x="2" y="4" width="26" height="3" fill="black" fill-opacity="0.3"/>
-  <rect x="2" y="9" width="26" height="3" fill="white" opacity="0.3"/>
+  <rect x="2" y="9" width="26" height="3" fill="#f4f4f4"/>
   <rect x="2" y="14" width="26" height="3" fill="#c0c0c0"/>
   <rect x="2" y="19" width="26" height="3" fill="#404040"/>
+</svg>)svg"},
+    {"squares of colours over a black disc and alone on the page",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="10" cy="15" r="8"/>
+  <rect x="5" y="9" width="3" height="3" fill="#87ceeb"/><rect x="9" y="9" width="3" height="3" fill="#ffa500"/>
+  <rect x="13" y="9" width="3" height="3" fill="#ffff00"/><rect x="5" y="13" width="3" height="3" fill="#aaaaaa"/>
+  <rect x="9" y="13" width="3" height="3" fill="#ff8080"/><rect x="9" y="17" width="3" height="3" fill="#fff"/>
+  <rect x="22" y="2" width="3" height="3" fill="#87ceeb"/><rect x="22" y="8" width="3" height="3" fill="#ffa500"/>
+  <rect x="22" y="14" width="3" height="3" fill="#ffff00"/><rect x="22" y="20" width="3" height="3" fill="#aaaaaa"/>
+  <rect x="22" y="26" width="3" height="3" fill="#ff8080"/>
+</svg>)svg"},
+    {"a transparent gradient behind, a nearly white one over a disc, a blue one",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <defs><radialGradient id="t"><stop offset="0" stop-color="#000" stop-opacity="0"/><stop offset="1" stop-opacity="0"/></radialGradient>
+    <linearGradient id="w"><stop offset="0" stop-color="#fff"/><stop offset="1" stop-color="#f6f6f6"/></linearGradient>
+    <linearGradient id="b" x1="0" x2="1"><stop offset="0" stop-color="#87ceeb"/><stop offset="1" stop-color="#1565c0"/></linearGradient></defs>
+  <rect x="0" y="0" width="30" height="30" fill="url(#t)"/>
+  <circle cx="15" cy="10" r="8"/><rect x="5" y="8" width="20" height="4" fill="url(#w)"/>
+  <rect x="4" y="21" width="22" height="6" fill="url(#b)"/>
 </svg>)svg"},
     {"a ring with a 50 mm2 hole and a 66 mm2 bar across it",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
@@ -167,13 +186,13 @@ const Logo PAINTED[] = {
 </svg>)svg"},
 };
 
-// The renderer's picture: black where it fills.
+// The renderer's picture, on white.
 QImage Render(const QByteArray& svg)
 {
     QSvgRenderer renderer(svg);
     EXPECT_TRUE(renderer.isValid());
-    QImage img(int(30 * PX), int(30 * PX), QImage::Format_Grayscale8);
-    img.fill(255);
+    QImage img(int(30 * PX), int(30 * PX), QImage::Format_RGB32);
+    img.fill(Qt::white);
     QPainter p(&img);
     renderer.render(&p, QRectF(0, 0, img.width(), img.height()));
     return img;
@@ -200,6 +219,12 @@ void Spread(const std::vector<char>& any, const std::vector<char>& all, int w, i
         }
 }
 
+// A pixel the material shows marked: any channel below 0.94 of full.
+bool Marked(QRgb c)
+{
+    return std::min({qRed(c), qGreen(c), qBlue(c)}) < 240;
+}
+
 // Pixels within r of both a filled and an empty one: where a line's end and the edge may
 // disagree by half a spacing.
 std::vector<char> EdgeBand(const QImage& img, int r)
@@ -208,7 +233,7 @@ std::vector<char> EdgeBand(const QImage& img, int r)
     std::vector<char> dark(size_t(w * h)), rowAny, rowAll, any, all, band(size_t(w * h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            dark[size_t(y * w + x)] = qGray(img.pixel(x, y)) < 128;
+            dark[size_t(y * w + x)] = Marked(img.pixel(x, y));
     Spread(dark, dark, w, h, r, false, rowAny, rowAll);
     Spread(rowAny, rowAll, w, h, r, true, any, all);
     for (size_t i = 0; i < band.size(); ++i)
@@ -259,7 +284,7 @@ void ExpectSameFill(const QImage& rendered, const CEntHatchGroup& hatch)
     long dark = 0, missed = 0, extra = 0;
     for (int y = 0; y < rendered.height(); ++y)
         for (int x = 0; x < rendered.width(); ++x) {
-            const bool want = qGray(rendered.pixel(x, y)) < 128, got = qGray(strips.pixel(x, y)) < 128;
+            const bool want = Marked(rendered.pixel(x, y)), got = Marked(strips.pixel(x, y));
             dark += want;
             if (band[size_t(y * rendered.width() + x)])
                 continue;

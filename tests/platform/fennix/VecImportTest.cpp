@@ -436,6 +436,172 @@ TEST(VecImportSvgTest, SwitchAndVisibilityDrawOnlyWhatIsShown)
     }
 }
 
+namespace {
+
+// How the last element of an SVG body paints, after a small black square: 'M' its fill marks,
+// 'C' it cuts (the material's colour), 'D' only its outline is drawn, '-' it is not imported.
+char PaintOfLast(const QByteArray& body)
+{
+    const VecReadResult r = ReadSvg(SvgMm("<rect width='1' height='1'/>" + body));
+    EXPECT_EQ(r.m_nError, VECERR_OK);
+    if (r.m_paints.size() < 2)
+        return '-';
+    const VecPaint& p = r.m_paints.back();
+    return p.kind == VECPAINT_DRAWN ? 'D' : p.kind == VECPAINT_NONE ? 'N' : p.clear ? 'C' : 'M';
+}
+
+struct PaintCase
+{
+    const char* name;
+    QByteArray body;
+    char paint;
+};
+
+void ExpectPaints(std::initializer_list<PaintCase> cases)
+{
+    for (const PaintCase& c : cases)
+        EXPECT_EQ(PaintOfLast(c.body), c.paint) << c.name;
+}
+
+QByteArray Square(const QByteArray& attrs)
+{
+    return "<rect x='2' y='2' width='5' height='5' " + attrs + "/>";
+}
+
+QByteArray Gradient(const char* kind, const QByteArray& stops, const QByteArray& rectAttrs = "")
+{
+    return QByteArray("<defs><") + kind + " id='g'>" + stops + "</" + kind + "></defs>"
+           + Square("fill='url(#g)' " + rectAttrs);
+}
+
+} // namespace
+
+// The material is white: a fill cuts only when it is white or nearly so once its opacity is
+// laid over white (every channel at least 0.94 of full); every other colour marks.
+TEST(VecImportSvgTest, OnlyFillsNearlyWhiteCut)
+{
+    ExpectPaints({
+        {"sky blue", Square("fill='#87ceeb'"), 'M'},
+        {"orange", Square("fill='#ffa500'"), 'M'},
+        {"yellow", Square("fill='#ffff00'"), 'M'},
+        {"grey", Square("fill='#aaaaaa'"), 'M'},
+        {"light red", Square("fill='#ff8080'"), 'M'},
+        {"pale yellow: one channel below", Square("fill='#ffffe0'"), 'M'},
+        {"light grey just below", Square("fill='#eeeeee'"), 'M'},
+        {"white", Square("fill='#fff'"), 'C'},
+        {"white by name", Square("fill='white'"), 'C'},
+        {"nearly white", Square("fill='#f0f0f0'"), 'C'},
+        {"white half transparent", Square("fill='white' fill-opacity='0.5'"), 'C'},
+        {"black at opacity 0.05 is nearly white", Square("fill='black' fill-opacity='0.05'"), 'C'},
+        {"black at alpha 0.04", Square("fill='rgba(0,0,0,0.04)'"), 'C'},
+        {"black in a group of opacity 0.05", "<g opacity='0.05'>" + Square("") + "</g>", 'C'},
+        {"black at opacity 0.3", Square("fill='black' fill-opacity='0.3'"), 'M'},
+        {"grey at opacity 0.1: 0.967", Square("fill='#aaaaaa' opacity='0.1'"), 'C'},
+        {"a white stroke without fill", Square("fill='none' stroke='#fff'"), 'D'},
+    });
+}
+
+// A gradient paints what its stops paint, by the same rule; where its stops differ, what most
+// of it paints (in area on a radial one's disc) decides.
+TEST(VecImportSvgTest, GradientsPaintWhatTheirStopsPaint)
+{
+    const QByteArray half = "<stop offset='0' stop-color='#000'/><stop offset='0.5' stop-color='#000'/>"
+                            "<stop offset='0.5' stop-color='#fff'/><stop offset='1' stop-color='#fff'/>";
+    ExpectPaints({
+        {"white to a white-ish grey", Gradient("linearGradient", "<stop stop-color='#fff'/><stop offset='1' stop-color='#f8f8f8'/>"), 'C'},
+        {"white to light grey", Gradient("linearGradient", "<stop stop-color='#fff'/><stop offset='1' stop-color='#d3d3d3'/>"), 'M'},
+        {"white to sky blue", Gradient("linearGradient", "<stop stop-color='#fff'/><stop offset='1' stop-color='#87ceeb'/>"), 'M'},
+        {"transparent stops: nothing",
+         Gradient("radialGradient", "<stop stop-color='#000' stop-opacity='0'/><stop offset='1' stop-color='#333' stop-opacity='0'/>"), '-'},
+        {"transparent stops, stroked: the outline", Gradient("radialGradient",
+                                                           "<stop stop-color='#000' stop-opacity='0'/>", "stroke='#000'"), 'D'},
+        {"no stops: nothing", "<defs><linearGradient id='g'/></defs>" + Square("fill='url(#g)'"), '-'},
+        {"white, black only at its last fifth", Gradient("linearGradient",
+             "<stop offset='0' stop-color='#fff'/><stop offset='0.8' stop-color='#fff'/><stop offset='1' stop-color='#000'/>"), 'C'},
+        {"black to transparent: a shadow", Gradient("radialGradient",
+             "<stop stop-color='#000' stop-opacity='0.5'/><stop offset='1' stop-color='#000' stop-opacity='0'/>"), 'M'},
+        {"half black, half white along a line", Gradient("linearGradient", half), 'M'},
+        {"black centre, white outer three quarters of the disc", Gradient("radialGradient", half), 'C'},
+        {"black stops at opacity 0.05", Gradient("linearGradient", "<stop stop-color='#000'/>", "fill-opacity='0.05'"), 'C'},
+        {"stops of the gradient referred to",
+         "<defs><linearGradient id='w'><stop stop-color='#fff'/></linearGradient><linearGradient id='g' xlink:href='#w'/>"
+         "</defs>" + Square("fill='url(#g)'"), 'C'},
+        {"stop colours by a style sheet and a style",
+         "<style>.w{stop-color:#fff}</style>" + Gradient("linearGradient", "<stop class='w'/><stop offset='1' style='stop-color:#fff'/>"), 'C'},
+        {"a pattern: its fallback", "<defs><pattern id='p'/></defs>" + Square("fill='url(#p) #fff'"), 'C'},
+        {"a name not in the file: its fallback", Square("fill='url(#none) #000'"), 'M'},
+    });
+}
+
+// The style cascade: the last declaration of a property wins, an important one over any other,
+// the style attribute over the style sheet, the sheet over the attribute.
+TEST(VecImportSvgTest, StyleCascadeFollowsTheCssRules)
+{
+    const QByteArray sheetWhite = "<style>rect{fill:#fff !important}</style>";
+    ExpectPaints({
+        {"the last of a style attribute", Square("style='fill:black; fill:white'"), 'C'},
+        {"the last of a style attribute, the other way", Square("style='fill:white;fill:black'"), 'M'},
+        {"an important one of a style attribute", Square("style='fill:white !important; fill:black'"), 'C'},
+        {"the sheet's important over the style attribute", sheetWhite + Square("style='fill:#000'"), 'C'},
+        {"the style attribute's important over the sheet's", sheetWhite + Square("style='fill:#000 ! important'"), 'M'},
+        {"important over a later, more specific rule", "<style>rect{fill:#fff!important} #x{fill:#000}</style>" + Square("id='x'"),
+         'C'},
+        {"a block at its most specific selector", "<style>#x, .a, rect{fill:#fff} .b{fill:#000}</style>" + Square("id='x' class='a b'"),
+         'C'},
+        {"the later of equal rules", "<style>.a{fill:#fff} .b{fill:#000}</style>" + Square("class='b a'"), 'M'},
+        {"the sheet over the attribute", "<style>.a{fill:#fff}</style>" + Square("class='a' fill='#000'"), 'C'},
+        {"a rule after @charset", "<style>@charset \"UTF-8\"; .a{fill:#fff}</style>" + Square("class='a'"), 'C'},
+        {"a rule of many classes", "<style>.a.b.c{fill:#fff}</style>" + Square("class='c b a'"), 'C'},
+        {"a rule of many classes, one missing", "<style>.a.b.c{fill:#fff}</style>" + Square("class='c a'"), 'M'},
+    });
+}
+
+// An @media block is left out, and said only where it would change what an element paints.
+TEST(VecImportSvgTest, StyleSheetNotesOnlyWhatChangesThePainting)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray sheet;
+        bool said;
+    } cases[] = {
+        {"@media giving the same fill", ".a{fill:#000} @media print { .a { fill: #000 } }", false},
+        {"@media for no element here", ".a{fill:#000} @media print { .zz { fill: #fff } }", false},
+        {"@media changing the fill", ".a{fill:#000} @media print { .a { fill: #fff } }", true},
+        {"@import", "@import url(more.css); .a{fill:#000}", true},
+        {"a child selector", ".a{fill:#000} g > .a{fill:#fff}", true},
+    };
+    for (const auto& c : cases) {
+        const VecReadResult r = ReadSvg(SvgMm("<style>" + c.sheet + "</style>" + Square("class='a'")));
+        ASSERT_EQ(r.m_nError, VECERR_OK) << c.name;
+        EXPECT_EQ(r.m_notes.size(), c.said ? 1 : 0) << c.name << ": " << r.m_notes.join('|').toStdString();
+        ASSERT_EQ(r.m_paints.size(), 1u);
+        EXPECT_FALSE(r.m_paints[0].clear) << c.name;
+    }
+}
+
+// A long style sheet is read with progress, and Cancel ends the read inside it.
+TEST(VecImportSvgTest, StyleSheetsReportProgressAndSeeCancel)
+{
+    QByteArray sheet;
+    for (int k = 0; k < 20000; ++k)
+        sheet += ".c" + QByteArray::number(k) + "{fill:#fff}";
+    const QByteArray svg = SvgMm("<style>" + sheet + "</style>" + Square("class='c7'"));
+    const int interval = CVecBuilder::SetProgressInterval(0);
+    for (const bool cancel : {false, true}) {
+        int calls = 0;
+        VecReadOptions opt;
+        opt.m_progress = [&](double) { return ++calls < 2 || !cancel; };
+        VecReadResult r;
+        CVecImport::ReadData(VECFMT_SVG, svg, opt, r);
+        EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_OK);
+        EXPECT_GE(calls, 2);
+        if (!cancel)
+            EXPECT_TRUE(r.m_paints.at(0).clear);
+    }
+    CVecBuilder::SetProgressInterval(interval);
+}
+
 TEST(VecImportSvgTest, SizeViewBoxAndAspectFollowTheSvgRules)
 {
     const double px = 25.4 / 96;
@@ -786,6 +952,7 @@ TEST(VecImportTest, OmissionsAreNamedInTheNotes)
         {"svg picture", VECFMT_SVG, SvgMm("<image href='a.png' width='5' height='5'/><line x2='10'/>"), "image"},
         {"svg font", VECFMT_SVG, SvgMm("<defs><font><glyph unicode='a' d='M0 0h1'/></font></defs><line x2='10'/>"), "SVG fonts"},
         {"svg clip path", VECFMT_SVG, SvgMm("<line x2='10' clip-path='url(#c)'/>"), "Clip"},
+        {"svg filter", VECFMT_SVG, SvgMm("<line x2='10' style='filter:url(#erode)'/>"), "Filters"},
         {"dxf paper space", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nLINE\n67\n1\n10\n0\n20\n0\n11\n99\n21\n0\n"),
          "Paper"},
         {"dxf attribute", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nATTRIB\n10\n0\n20\n0\n1\nx\n"), "Attributes"},
@@ -815,6 +982,61 @@ TEST(VecImportTest, AiFillClosesThePath)
     };
     for (const BoxCase& c : cases)
         ExpectBoxCase(c);
+}
+
+// AI fill colours by the material's rule: white or nearly so cuts, every other colour marks,
+// whichever way the colour is given (grey, CMYK, RGB, a custom colour at a tint given as grey:
+// 0 the full colour).
+TEST(VecImportTest, AiOnlyFillsNearlyWhiteCut)
+{
+    const struct
+    {
+        const char* colour;
+        bool cuts;
+    } cases[] = {
+        {"1 g", true}, {"0.95 g", true}, {"0.9 g", false}, {"0 0 0 0 k", true}, {"0 0.35 1 0 k", false},
+        {"0 0 1 0 k", false}, {"0 0 0 0.5 k", false}, {"0 0.35 1 0 (Orange) 0 x", false},
+        {"0 0.35 1 0 (Orange) 1 x", true}, {"0 0.35 1 0 (Orange) 0.95 x", true}, {"1 1 1 Xa", true},
+        {"0.53 0.81 0.92 Xa", false}, {"0.53 0.81 0.92 (Sky) 0 1 Xx", false}, {"0.53 0.81 0.92 (Sky) 1 1 Xx", true},
+        {"0 0 0 0.5 (Grey) 0 0 Xx", false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray ai = "%!PS\n0 g\n0 0 72 72 re f\n" + QByteArray(c.colour) + "\n10 10 20 20 re f\n";
+        VecReadResult r;
+        ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, ai, VecReadOptions(), r), 1) << c.colour;
+        ASSERT_EQ(r.m_paints.size(), 2u);
+        EXPECT_FALSE(r.m_paints[0].clear);
+        EXPECT_EQ(r.m_paints[1].clear, c.cuts) << c.colour;
+    }
+}
+
+// A whole file, its end mark read, is not incomplete: the procedures of its prolog are no
+// drawing, and a path left unpainted at its end paints nothing.
+TEST(VecImportTest, AiWholeFileWithItsEndMarkIsComplete)
+{
+    const QByteArray prolog = "%%BeginProlog\n%%BeginResource: procset shapes 1.0 0\n"
+                              "/re { 4 2 roll m 1 index 0 rlineto 0 exch rlineto neg 0 rlineto h } bind def\n"
+                              "/sq { 0 0 m 720 0 l 720 720 l F } bind def\n%%EndResource\n%%EndProlog\n";
+    const QByteArray body = "%%BeginSetup\n%%EndSetup\n0 A\n0 O\n0 0.35 1 0 (Orange) 0 x\n"
+                            "0 0 m\n72 0 L\n72 72 L\n0 72 L\n0 0 L\nf\n";
+    const QByteArray trailer = "%%PageTrailer\ngsave annotatepage grestore showpage\n%%Trailer\n%%EOF\n";
+    const struct
+    {
+        const char* name;
+        QByteArray ai;
+    } cases[] = {
+        {"prolog, body, trailer", "%!PS-Adobe-3.0\n%%Creator: a drawing program 5.5\n%%EndComments\n" + prolog + body + trailer},
+        {"a path left unpainted before the end mark", "%!PS-Adobe-3.0\n" + body + "5 5 m 9 9 l\n" + trailer},
+        {"bytes after the end mark", "%!PS-Adobe-3.0\n" + body + trailer + "\x01\x02 1 1 m 300 300 l S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Summary s = Read(VECFMT_AI, c.ai);
+        ASSERT_EQ(s.ok, 1) << "error " << s.error;
+        EXPECT_EQ(s.chains, 1);
+        ExpectBox(s.box, 0, 0, 25.4, 25.4);
+        EXPECT_TRUE(s.notes.isEmpty()) << s.notes.join('|').toStdString();
+    }
 }
 
 } // namespace
