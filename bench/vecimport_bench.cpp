@@ -12,7 +12,7 @@
 // not grow with the square of the bars.
 // BM_GerberFlashedImport: that macro flashed once and four times, read alone and imported whole.
 // BM_SvgPaintedCircles: the painted area of a file of crossing circles, black and white, at three
-// counts.
+// counts: imported (second argument 0), or moved and its area asked for again (1).
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
@@ -185,13 +185,28 @@ void BM_SvgPaintedCircles(benchmark::State& state)
     if (!f.open(QIODevice::WriteOnly) || f.write(d + "") != d.size())
         state.SkipWithError("cannot write the file");
     f.close();
+    std::vector<std::vector<Pt2d>> loops;
+    if (state.range(1) == 0) {
+        for (auto _ : state) {
+            CEntVectorFile e;
+            benchmark::DoNotOptimize(e.ImportFile(path));
+            benchmark::DoNotOptimize(e.GetPaintedArea(loops));
+        }
+        state.SetItemsProcessed(state.iterations() * n);
+        return;
+    }
+    // Moved and filled again, as a drag of the file does: the area is not made again.
+    CEntVectorFile e;
+    if (!e.ImportFile(path) || !e.GetPaintedArea(loops))
+        state.SkipWithError("no painted area");
+    const CMatrix2d move = CMatrix2d().Move(0.5, 0.25);
     for (auto _ : state) {
-        CEntVectorFile e;
-        benchmark::DoNotOptimize(e.ImportFile(path));
+        e.Transform(move);
+        benchmark::DoNotOptimize(e.GetPaintedArea(loops));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SvgPaintedCircles)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SvgPaintedCircles)->ArgsProduct({{200, 1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Reading the file and one XML stream pass over it (elements and their attributes).
 void BM_SvgReadTokens(benchmark::State& state)
