@@ -12,7 +12,8 @@
 // not grow with the square of the bars.
 // BM_GerberFlashedImport: that macro flashed once and four times, read alone and imported whole.
 // BM_SvgPaintedCircles: the painted area of a file of crossing circles, black and white, at three
-// counts. BM_SvgPiledCopies: copies of a square piled on each other a little apart.
+// counts: imported (second argument 0), or moved and its area asked for again (1).
+// BM_SvgPiledCopies: copies of a square piled on each other a little apart.
 // BM_SvgSheetSelectors: a style sheet of one 6 KB rule for 10,000 selectors that all match, over
 // a path drawn 40 times by <use>. BM_SvgSheetClasses: a rule of 20,000 classes and two elements
 // of all of them. Both should read in a few milliseconds: each block of declarations is handed to
@@ -199,10 +200,34 @@ void BM_SvgPaintedCircles(benchmark::State& state)
         d += "<circle cx='" + QByteArray::number(2.5 + (i % side) * 1.5) + "' cy='" + QByteArray::number(2.5 + (i / side) * 1.5)
              + "' r='1'" + (i % 3 == 2 ? " fill='#fff'" : "") + "/>\n";
     d += "</svg>\n";
-    ImportEachRun(state, d, QStringLiteral("painted.svg"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("painted.svg"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(d + "") != d.size())
+        state.SkipWithError("cannot write the file");
+    f.close();
+    std::vector<std::vector<Pt2d>> loops;
+    if (state.range(1) == 0) {
+        for (auto _ : state) {
+            CEntVectorFile e;
+            benchmark::DoNotOptimize(e.ImportFile(path));
+            benchmark::DoNotOptimize(e.GetPaintedArea(loops));
+        }
+        state.SetItemsProcessed(state.iterations() * n);
+        return;
+    }
+    // Moved and filled again, as a drag of the file does: the area is not made again.
+    CEntVectorFile e;
+    if (!e.ImportFile(path) || !e.GetPaintedArea(loops))
+        state.SkipWithError("no painted area");
+    const CMatrix2d move = CMatrix2d().Move(0.5, 0.25);
+    for (auto _ : state) {
+        e.Transform(move);
+        benchmark::DoNotOptimize(e.GetPaintedArea(loops));
+    }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SvgPaintedCircles)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SvgPaintedCircles)->ArgsProduct({{200, 1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // BM_SvgPiledCopies: n copies of a 10 mm square, each moved a little (within 0.5 mm) from the
 // last, so that every copy crosses every other; imported with their painted area.

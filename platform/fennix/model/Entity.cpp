@@ -349,6 +349,13 @@ CUndoMgr* OpenMgr(CFennix* doc)
     return (mgr && mgr->GetOpenStep()) ? mgr : nullptr;
 }
 
+// The curves below from and its ancestors are about to change.
+void NoteEdited(CEntity* from)
+{
+    for (CEntity* e = from; e; e = e->GetParent())
+        e->OnDescendantEdited();
+}
+
 } // namespace
 
 int CEntity::UD_Link(CEntity* parent, CEntity* prev, bool move)
@@ -373,6 +380,9 @@ int CEntity::UD_Link(CEntity* parent, CEntity* prev, bool move)
         return 0;
     }
 
+    if (move)
+        NoteEdited(m_pParent);
+    NoteEdited(parent);
     mgr->Seen(this);
     if (move)
         UD_Unlink(mgr, doc, false);
@@ -441,6 +451,7 @@ int CEntity::UD_Delete()
     CUndoMgr* mgr = OpenMgr(doc);
     if (!mgr)
         return 0;
+    NoteEdited(m_pParent);
     mgr->Seen(this);
     UD_Unlink(mgr, doc, true);
     return 1;
@@ -483,6 +494,7 @@ int CEntity::UD_Replace(CEntity* newEnt)
     CUndoMgr* mgr = OpenMgr(doc);
     if (!mgr)
         return 0;
+    NoteEdited(m_pParent);
     mgr->Seen(this);
     mgr->Seen(newEnt);
     mgr->GetOpenStep()->acts.push_back({CUndoMgr::ACT_REPLACE, this, newEnt});
@@ -504,6 +516,8 @@ int CEntity::UD_Modify(int mode)
     CUndoMgr* mgr = OpenMgr(doc);
     if (!mgr)
         return 0;
+    if (mode == 0)
+        NoteEdited(m_pParent);
     CUndoMgr::Step* step = mgr->GetOpenStep();
     if (!step->modified.count(this)) {
         CEntity* saved = GetSelfCopy();
@@ -887,6 +901,7 @@ int CEntity::MoveNode(const NodePosParam& node, const Pt2d& p)
     }
     chain->UpdateBox();
     UpdateBox(UPDATEBOX_UP);
+    NoteEdited(m_pParent);
     return 1;
 }
 

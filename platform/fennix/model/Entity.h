@@ -198,6 +198,11 @@ public:
     int UD_MoveToChildHead(CEntity* parent);
     int UD_MoveToAfter(CEntity* anchor);
     int UD_MoveToBefore(CEntity* anchor);
+    // Called on every ancestor of an entity whose curves an edit is about to change, nearest
+    // first: the entity recorded for an in-place change of its own data (UD_Modify mode 0), linked
+    // in, moved or taken out by the calls above, or a node of it moved (MoveNode). A change of a
+    // whole subtree (a transform, a pen) records it with mode 1 and calls nothing.
+    virtual void OnDescendantEdited() {}
 
     // ---- common parameters ----
     int GetPen() const { return m_nPen; }

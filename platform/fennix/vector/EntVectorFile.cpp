@@ -28,6 +28,9 @@ namespace {
 constexpr double MM_PER_INCH = 25.4;
 // Ends closer than this (millimetres) meet; an edge shorter than it has no length.
 constexpr double JOIN_TOL_MM = 0.001;
+// Records inside the entity's own record: the painted elements, and each of their outlines.
+constexpr quint32 REC_PAINT = 1;
+constexpr quint32 REC_PAINTCHAIN = 1;
 
 bool SameNodes(const CSectObject* a, const CSectObject* b)
 {
@@ -221,22 +224,24 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     for (auto& c : res.m_chains)
         c->Transform(unit);
     const double tol = JOIN_TOL_MM * toDoc;
-    // The area first: joining and cleaning the curves must not mix what the elements paint.
-    std::vector<std::vector<Pt2d>> area;
-    // Painted elements piled on each other take a while to unite: the work shows its progress
-    // and sees Cancel.
+    // The painted elements first: joining and cleaning the curves must not mix what they paint.
+    std::shared_ptr<const PaintSet> paint = MakePaintSet(res);
+    std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol);
+    PlaceContent(kids);
+    m_pPaint = std::move(paint);
+    m_pPaintCache.reset();
+    // Painted elements piled on each other take a while to unite: the import paints them once,
+    // at the size they come in, showing its progress and seeing Cancel.
     bool cancelled = false;
-    const bool painted = PaintArea(res, CEntFillGroup::FILL_TOL_MM * toDoc, area, opt.m_progress, &cancelled);
+    PaintCache(opt.m_progress, &cancelled);
     if (cancelled) {
+        m_pPaint.reset();
+        m_pPaintCache.reset();
         m_nLastError = VECERR_CANCELLED;
         m_strLastError = CVecImport::ErrorText(m_nLastError);
         m_lastNotes.clear();
         return 0;
     }
-    std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol);
-    PlaceContent(kids, area);
-    m_bPainted = painted;
-    m_paintLoops = std::move(area);
     DestroyAllChild();
     for (auto& k : kids) {
         k->SetPen(GetPen());
@@ -244,7 +249,6 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
             k.release();
     }
     m_strFileName = path;
-    m_paintKey = painted ? GetContentKey() : ContentKey();
     UpdateBox(UPDATEBOX_TREE);
     return 1;
 }
@@ -285,94 +289,137 @@ std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeChildren(std::vector<s
     return kids;
 }
 
-bool CEntVectorFile::PaintArea(const VecReadResult& res, double tol, std::vector<std::vector<Pt2d>>& area,
-                               const std::function<bool(double)>& progress, bool* cancelled)
+std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(const VecReadResult& res)
 {
-    area.clear();
     if (res.m_paints.size() != res.m_chains.size())
-        return false;
+        return nullptr;
     bool fills = false;
     for (const VecPaint& p : res.m_paints)
         fills = fills || p.kind == VECPAINT_NONZERO || p.kind == VECPAINT_EVENODD;
     if (!fills)
-        return false;
-    std::vector<nc_PaintItem> items;
+        return nullptr;
+    auto set = std::make_shared<PaintSet>();
     long drawn = -1;   // the item of the outlines drawn only
     int element = -1;
     for (size_t k = 0; k < res.m_chains.size(); ++k) {
         const VecPaint& p = res.m_paints[k];
         if (p.kind == VECPAINT_NONE)
             continue;
+        set->chains.push_back(std::make_unique<CSectChain>(*res.m_chains[k]));
+        const CSectChain* chain = set->chains.back().get();
         if (p.kind == VECPAINT_DRAWN) {
             if (drawn < 0) {
-                drawn = long(items.size());
-                items.push_back({{}, NC_PAINT_DRAWN, false});
+                drawn = long(set->items.size());
+                set->items.push_back({{}, NC_PAINT_DRAWN, false});
             }
-            items[size_t(drawn)].chains.push_back(res.m_chains[k].get());
+            set->items[size_t(drawn)].chains.push_back(chain);
             element = -1;
             continue;
         }
-        if (p.element != element || items.empty() || items.back().rule == NC_PAINT_DRAWN) {
-            items.push_back({{}, p.kind == VECPAINT_EVENODD ? NC_PAINT_EVENODD : NC_PAINT_NONZERO, p.clear});
+        if (p.element != element || set->items.empty() || set->items.back().rule == NC_PAINT_DRAWN) {
+            set->items.push_back({{}, p.kind == VECPAINT_EVENODD ? NC_PAINT_EVENODD : NC_PAINT_NONZERO, p.clear});
             element = p.element;
         }
-        items.back().chains.push_back(res.m_chains[k].get());
+        set->items.back().chains.push_back(chain);
     }
-    // A file beyond the contour library's range is filled as drawn.
-    return nc_PaintArea(items, tol, area, progress, cancelled);
+    return set;
 }
 
-CEntVectorFile::ContentKey CEntVectorFile::GetContentKey() const
+std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::LoopsPaintSet(const std::vector<std::vector<Pt2d>>& loops) const
 {
-    std::vector<Pt2d> pts;
-    for (const CEntity* c = GetChildHead(); c; c = c->GetNext()) {
-        const CSectChain* chain = c->GetSectChain();
-        for (const CSectObject* s = chain ? chain->GetSectHead() : nullptr; s; s = s->GetNext()) {
-            for (int k = 0; k < s->GetNodeCount(); ++k)
-                pts.push_back(s->GetNode(k));
-            if (s->GetType() == SECT_BEZIER) {
-                const auto* b = static_cast<const CSectBezier2d*>(s);
-                pts.insert(pts.end(), b->GetPtArray(), b->GetPtArray() + b->GetPtCount());
-            }
-        }
+    // Clean loops: non-zero winding gives back exactly their area.
+    const CMatrix2d back = m_matPlace.GetInverse();
+    auto set = std::make_shared<PaintSet>();
+    set->items.push_back({{}, NC_PAINT_NONZERO, false});
+    for (const auto& loop : loops) {
+        if (loop.size() < 3)
+            continue;
+        std::vector<Pt2d> pts;
+        pts.reserve(loop.size() + 1);
+        for (const Pt2d& p : loop)
+            pts.push_back(back.TransformPt(p));
+        pts.push_back(pts.front());
+        auto chain = std::make_unique<CSectChain>();
+        chain->AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
+        chain->SetCloseFlag(1);
+        chain->UpdateBox();
+        set->items.back().chains.push_back(chain.get());
+        set->chains.push_back(std::move(chain));
     }
-    // Each distinct point once, summed in the order first met: sorted rather than hashed, as a
-    // large file holds millions of them.
-    std::vector<uint32_t> order(pts.size());
-    for (uint32_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&pts](uint32_t a, uint32_t b) {
-        return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y;
-    });
-    std::vector<char> first(pts.size(), 0);
-    for (size_t k = 0; k < order.size(); ++k)
-        first[order[k]] = k == 0 || !(pts[order[k]] == pts[order[k - 1]]);
-    ContentKey key;
-    for (size_t k = 0; k < pts.size(); ++k)
-        if (first[k]) {
-            key.n += 1;
-            key.sx += pts[k].x;
-            key.sy += pts[k].y;
+    return set;
+}
+
+namespace {
+
+// The most the matrix stretches a length: its linear part's largest singular value.
+double MaxStretch(const CMatrix2d& m)
+{
+    const double a = m.m[0][0], b = m.m[0][1], c = m.m[1][0], d = m.m[1][1];
+    const double sum = a * a + b * b + c * c + d * d;
+    const double det = a * d - b * c;
+    return std::sqrt(0.5 * (sum + std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det))));
+}
+
+} // namespace
+
+const CEntVectorFile::PaintLoops* CEntVectorFile::PaintCache(const std::function<bool(double)>& progress,
+                                                             bool* cancelled) const
+{
+    if (!m_pPaint)
+        return nullptr;
+    // Flattened within the fill's tolerance as placed: in the content's coordinates that is the
+    // tolerance over the placement's stretch. Loops made finer than needed serve as they are.
+    const double tol = CEntFillGroup::FillTol() / std::max(MaxStretch(m_matPlace), 1e-12);
+    if (!m_pPaintCache || m_pPaintCache->tol > tol * (1.0 + 1e-9)) {
+        auto cache = std::make_shared<PaintLoops>();
+        cache->tol = tol;
+        bool stopped = false;
+        // A file beyond the contour library's range is filled as drawn.
+        cache->ok = nc_PaintArea(m_pPaint->items, tol, cache->loops, progress, &stopped);
+        if (stopped) {
+            if (cancelled)
+                *cancelled = true;
+            return nullptr;
         }
-    return key;
+        m_pPaintCache = std::move(cache);
+    }
+    return m_pPaintCache.get();
 }
 
 bool CEntVectorFile::GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part) const
 {
-    if (!m_bPainted || (part && part != this) || !(GetContentKey() == m_paintKey))
+    if (!m_pPaint || (part && part != this))
         return false;
-    loops = m_paintLoops;
+    // Flattened within the fill's tolerance as placed: in the content's coordinates that is the
+    // tolerance over the placement's stretch. Loops made finer than needed serve as they are.
+    const PaintLoops* cache = PaintCache();
+    if (!cache || !cache->ok)
+        return false;
+    loops.clear();
+    loops.reserve(cache->loops.size());
+    for (const auto& loop : cache->loops) {
+        std::vector<Pt2d>& out = loops.emplace_back();
+        out.reserve(loop.size());
+        for (const Pt2d& p : loop)
+            out.push_back(m_matPlace.TransformPt(p));
+    }
     return true;
 }
 
-void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids, std::vector<std::vector<Pt2d>>& area)
+void CEntVectorFile::OnDescendantEdited()
 {
-    const auto applyAll = [&kids, &area](const CMatrix2d& m) {
+    if (!m_pPaint)
+        return;
+    UD_Modify(0);
+    m_pPaint.reset();
+    m_pPaintCache.reset();
+}
+
+void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids)
+{
+    const auto applyAll = [&kids](const CMatrix2d& m) {
         for (auto& k : kids)
             k->Transform(m);
-        for (auto& loop : area)
-            for (Pt2d& p : loop)
-                p = m.TransformPt(p);
     };
     const auto contentBox = [&kids]() {
         Box2d box;
@@ -418,20 +465,11 @@ void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids, s
 
 int CEntVectorFile::Transform(const CMatrix2d& m, int kind)
 {
-    // Curves edited since the import keep being filled as they lie, wherever they go.
-    if (m_bPainted && !(GetContentKey() == m_paintKey)) {
-        m_bPainted = false;
-        m_paintLoops.clear();
-    }
     const int r = CEntity::Transform(m, kind);
     if (!r)
         return 0;
+    // The painted elements follow through the placement.
     m_matPlace = m_matPlace * m;
-    for (auto& loop : m_paintLoops)
-        for (Pt2d& p : loop)
-            p = m.TransformPt(p);
-    if (m_bPainted)
-        m_paintKey = GetContentKey();
     // A uniform scale about the origin is what a change of unit applies: lengths follow it.
     const double s = m.m[0][0];
     if (m.m[0][1] == 0.0 && m.m[1][0] == 0.0 && m.m[1][1] == s && s > 0.0 && m.m[2][0] == 0.0
@@ -458,17 +496,61 @@ int CEntVectorFile::WriteOwn(CRecordWriter& w) const
     w.WriteDouble(m_dCoorX);
     w.WriteDouble(m_dCoorY);
     w.WriteMatrix(m_matPlace);
-    // The painted area: the file may be gone when the document is read again.
-    w.WriteU8(m_bPainted ? 1 : 0);
-    for (double v : {m_paintKey.n, m_paintKey.sx, m_paintKey.sy})
-        w.WriteDouble(v);
-    w.WriteU32(quint32(m_paintLoops.size()));
-    for (const auto& loop : m_paintLoops) {
-        w.WriteU32(quint32(loop.size()));
-        for (const Pt2d& p : loop)
-            w.WritePt(p);
+    // The painted elements: the file may be gone when the document is read again. The fields
+    // before them say "no painted area" to a reader that knew only the loops once kept here.
+    w.WriteU8(0);
+    for (int k = 0; k < 3; ++k)
+        w.WriteDouble(0.0);
+    w.WriteU32(0);
+    if (m_pPaint) {
+        w.BeginRecord(REC_PAINT);
+        WritePaintSet(w, *m_pPaint);
+        w.EndRecord();
     }
     return 1;
+}
+
+void CEntVectorFile::WritePaintSet(CRecordWriter& w, const PaintSet& set)
+{
+    w.WriteU32(quint32(set.items.size()));
+    for (const nc_PaintItem& item : set.items) {
+        w.WriteU8(quint8(item.rule));
+        w.WriteU8(item.clear ? 1 : 0);
+        w.WriteU32(quint32(item.chains.size()));
+        for (const CSectChain* c : item.chains) {
+            w.BeginRecord(REC_PAINTCHAIN);
+            CEntCurve2d::WriteChain(w, *c);
+            w.EndRecord();
+        }
+    }
+}
+
+std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRecordReader& r)
+{
+    quint32 items = 0;
+    if (!r.ReadU32(items) || qint64(items) * 6 > r.GetRemain())
+        return nullptr;
+    auto set = std::make_shared<PaintSet>();
+    set->items.resize(items);
+    for (nc_PaintItem& item : set->items) {
+        quint8 rule = 0, clear = 0;
+        quint32 count = 0;
+        if (!r.ReadU8(rule) || !r.ReadU8(clear) || !r.ReadU32(count) || rule > NC_PAINT_DRAWN
+            || qint64(count) * 8 > r.GetRemain())
+            return nullptr;
+        item.rule = rule;
+        item.clear = clear != 0;
+        for (quint32 k = 0; k < count; ++k) {
+            quint32 tag = 0;
+            CRecordReader body;
+            auto chain = std::make_unique<CSectChain>();
+            if (!r.ReadRecord(tag, body) || tag != REC_PAINTCHAIN || !CEntCurve2d::ReadChain(body, *chain))
+                return nullptr;
+            item.chains.push_back(chain.get());
+            set->chains.push_back(std::move(chain));
+        }
+    }
+    return set;
 }
 
 int CEntVectorFile::ReadOwn(CRecordReader& r)
@@ -496,14 +578,16 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
     m_dCoorY = y;
     m_matPlace = place;
     // Documents written before files kept their painted area have none: filled as drawn.
-    m_bPainted = false;
-    m_paintLoops.clear();
+    m_pPaint.reset();
+    m_pPaintCache.reset();
     if (r.IsAtEnd())
         return 1;
+    // Records written before the painted elements were kept hold the painted area as loops in
+    // place (with a key of the curves, no longer used); later ones say none here.
     quint8 painted = 0;
     quint32 count = 0;
-    ContentKey key;
-    if (!r.ReadU8(painted) || !r.ReadDouble(key.n) || !r.ReadDouble(key.sx) || !r.ReadDouble(key.sy)
+    double key = 0.0;
+    if (!r.ReadU8(painted) || !r.ReadDouble(key) || !r.ReadDouble(key) || !r.ReadDouble(key)
         || !r.ReadU32(count) || qint64(count) * 4 > r.GetRemain())
         return 0;
     std::vector<std::vector<Pt2d>> loops(count);
@@ -516,8 +600,15 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
             if (!r.ReadPt(p) || !std::isfinite(p.x) || !std::isfinite(p.y))
                 return 0;
     }
-    m_bPainted = painted != 0;
-    m_paintLoops = std::move(loops);
-    m_paintKey = key;
+    std::shared_ptr<const PaintSet> paint = painted ? LoopsPaintSet(loops) : nullptr;
+    while (!r.IsAtEnd()) {
+        quint32 tag = 0;
+        CRecordReader body;
+        if (!r.ReadRecord(tag, body))
+            return 0;
+        if (tag == REC_PAINT && !(paint = ReadPaintSet(body)))
+            return 0;
+    }
+    m_pPaint = std::move(paint);
     return 1;
 }

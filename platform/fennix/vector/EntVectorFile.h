@@ -17,8 +17,11 @@
 
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/vector/VecImport.h"
+#include "platform/tresk/Paint.h"
 
 #include <QString>
+
+#include <memory>
 
 // Bits of the flag word; the other bits are kept as they are.
 enum VectorFileFlag : unsigned {
@@ -79,13 +82,17 @@ public:
     static void Optimize(CSectChain& chain, double tol);
 
     // What the file paints dark, when it says how it is painted (SVG and AI fills): clean loops
-    // (outers counter-clockwise, holes clockwise) computed once at the import from its elements
-    // in paint order, each filled by its own rule, those in the material's colour cutting what
-    // lies beneath them; the elements drawn only as outlines count together by the drawn
-    // outlines' rule, at the place of the first of them. The outlines as drawn stay the
-    // children, for marking. False for a file of outlines only: its children are filled as
-    // drawn.
+    // (outers counter-clockwise, holes clockwise) of its elements in paint order, each filled by
+    // its own rule, those in the material's colour cutting what lies beneath them; the elements
+    // drawn only as outlines count together by the drawn outlines' rule, at the place of the
+    // first of them. The elements are kept as read, curves and all, and the area follows them
+    // within the fill's tolerance at the size and shape the entity now has. The outlines as
+    // drawn stay the children, for marking. False for a file of outlines only, and once its
+    // curves have been edited (OnDescendantEdited): its children are then filled as drawn.
     bool GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part = nullptr) const override;
+    // An edit of the children's curves: the painted area no longer belongs to them and goes (an
+    // open undo step records it first, so undo brings it back with the curves).
+    void OnDescendantEdited() override;
 
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
     int WriteOwn(CRecordWriter& w) const override;
@@ -103,28 +110,40 @@ private:
     static std::vector<std::unique_ptr<CEntity>> MakeChildren(std::vector<std::unique_ptr<class CSectChain>>& chains);
     // New content to its place: the placement since the import, then for a dynamic file the
     // fixed size and the fixed coordinate or datum point (see the header's model).
-    void PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids, std::vector<std::vector<Pt2d>>& area);
-    // The painted area of what a read gave (chains in document units); false when the file
-    // paints no fill.
-    static bool PaintArea(const struct VecReadResult& res, double tol, std::vector<std::vector<Pt2d>>& area,
-                          const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr);
+    void PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids);
+    // What a file paints: its painted elements' outlines in paint order, each element with its
+    // rule and colour, in the content's coordinates (m_matPlace places them as the children).
+    // Never changed once made: copies and undo records share it.
+    struct PaintSet
+    {
+        std::vector<std::unique_ptr<CSectChain>> chains;
+        std::vector<nc_PaintItem> items;   // over chains
+    };
+    // The painted area in the content's coordinates, flattened within tol there.
+    struct PaintLoops
+    {
+        double tol = 0.0;
+        bool ok = false;
+        std::vector<std::vector<Pt2d>> loops;
+    };
+    // What a read gave paints (chains in document units); none when the file paints no fill.
+    static std::shared_ptr<const PaintSet> MakePaintSet(const struct VecReadResult& res);
+    // The painted area as placed now, painted again when the file was stretched past what the
+    // kept loops hold; null when the file paints nothing or progress cancelled (then said).
+    const PaintLoops* PaintCache(const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr) const;
+    static void WritePaintSet(CRecordWriter& w, const PaintSet& set);
+    static std::shared_ptr<const PaintSet> ReadPaintSet(CRecordReader& r);
+    // A painted area kept as loops in the document, by records written before the elements were
+    // kept: the loops, taken back to the content's coordinates.
+    std::shared_ptr<const PaintSet> LoopsPaintSet(const std::vector<std::vector<Pt2d>>& loops) const;
 
     QString m_strFileName;
     unsigned m_nFlag = 0;
     CMatrix2d m_matPlace;   // file content (document units) to its place in the document
-    // The children's distinct nodes and handles (count, sums): what the painted area was made
-    // with. After an edit of the curves' nodes the area is no longer handed over, and the
-    // curves are filled as drawn.
-    struct ContentKey
-    {
-        double n = 0, sx = 0, sy = 0;
-        bool operator==(const ContentKey&) const = default;
-    };
-    ContentKey GetContentKey() const;
-
-    bool m_bPainted = false;
-    std::vector<std::vector<Pt2d>> m_paintLoops;   // GetPaintedArea, placed with the children
-    ContentKey m_paintKey;
+    std::shared_ptr<const PaintSet> m_pPaint;
+    // Made when first asked for and again when the placement stretches it beyond the fill's
+    // tolerance; shared by copies like the set it comes from.
+    mutable std::shared_ptr<const PaintLoops> m_pPaintCache;
     int m_nLastError = 0;
     QString m_strLastError;
     QStringList m_lastNotes;

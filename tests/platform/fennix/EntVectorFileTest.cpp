@@ -232,6 +232,49 @@ TEST_F(EntVectorFileTest, RecordRoundTripKeepsFileSettingsAndPlacement)
     ExpectBox(v->GetBox(), 9, 9, 19, 14);
 }
 
+// A record that kept the painted area as loops in place (placed by a scale of 2) still fills
+// them, and they follow the entity on.
+TEST_F(EntVectorFileTest, RecordsThatKeptThePaintedAreaAsLoopsStillFillIt)
+{
+    const std::vector<std::vector<Pt2d>> loops = {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{5, 5}, {5, 15}, {15, 15}, {15, 5}}};
+    CRecordWriter w;
+    w.WriteString("gone.svg");
+    w.WriteU32(0);
+    for (double v : {0.0, 0.0})
+        w.WriteDouble(v);
+    w.WriteI32(0);
+    w.WriteI32(0);
+    for (double v : {0.0, 0.0})
+        w.WriteDouble(v);
+    w.WriteMatrix(CMatrix2d().Scale(0, 0, 2, 2));
+    w.WriteU8(1);
+    for (double v : {8.0, 70.0, 70.0})
+        w.WriteDouble(v);
+    w.WriteU32(quint32(loops.size()));
+    for (const auto& loop : loops) {
+        w.WriteU32(quint32(loop.size()));
+        for (const Pt2d& p : loop)
+            w.WritePt(p);
+    }
+    const QByteArray data = w.GetData();
+    CRecordReader r(data);
+    CEntVectorFile e;
+    ASSERT_EQ(e.ReadOwn(r), 1);
+    std::vector<std::vector<Pt2d>> area;
+    ASSERT_TRUE(e.GetPaintedArea(area));
+    ASSERT_EQ(area.size(), 2u);
+    const auto size = [](const std::vector<Pt2d>& loop) {
+        Box2d b;
+        for (const Pt2d& p : loop)
+            b += p;
+        return b.Width();
+    };
+    EXPECT_NEAR(size(area[0]) + size(area[1]), 30, 1e-6);
+    ASSERT_EQ(e.Transform(CMatrix2d().Scale(0, 0, 3, 3)), 1);
+    ASSERT_TRUE(e.GetPaintedArea(area));
+    EXPECT_NEAR(size(area[0]) + size(area[1]), 90, 1e-6);
+}
+
 TEST_F(EntVectorFileTest, DocumentFileKeepsTheEntityWithItsCurvesAndSettings)
 {
     CFennix doc;

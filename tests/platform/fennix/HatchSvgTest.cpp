@@ -10,7 +10,11 @@
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntContour.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/model/EntityFactory.h"
@@ -20,6 +24,7 @@
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
+#include "platform/tresk/Loop.h"
 
 #include "tests/support/TestWorkDir.h"
 
@@ -33,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -605,9 +611,12 @@ TEST_F(HatchSvgTest, NodeEditsFillTheCurvesAsTheyNowLie)
     CEntVectorFile* file = Import("bar.svg", QByteArray(PAINTED[1].svg));   // a white bar over a black disc
     std::unique_ptr<CEntity> edited(file->GetTreeCopy());
     const double painted = HatchedArea(*Hatch({file}));
-    CSectObject* bar = edited->GetChildTail()->GetSectChain()->GetSectHead();
-    ASSERT_EQ(bar->GetType(), SECT_POLYLINE);
-    ASSERT_TRUE(bar->SetNode(1, bar->GetNode(1) + Pt2d(0, 10)));
+    NodePosParam bar;
+    bar.m_pEnt = edited->GetChildTail();
+    bar.m_pSect = bar.m_pEnt->GetSectChain()->GetSectHead();
+    bar.m_nNode = 1;
+    ASSERT_EQ(bar.m_pSect->GetType(), SECT_POLYLINE);
+    ASSERT_TRUE(edited->MoveNode(bar, bar.m_pSect->GetNode(1) + Pt2d(0, 10)));
     edited->UpdateBox(UPDATEBOX_TREE);
     // Moved, turned or written out after the edit, the file still fills its curves as they lie.
     CMatrix2d move, turn;
@@ -627,6 +636,293 @@ TEST_F(HatchSvgTest, NodeEditsFillTheCurvesAsTheyNowLie)
     EXPECT_GT(std::fabs(drawn - painted), 5.0);
     for (auto* e : {&moved, &turned, &back})
         EXPECT_NEAR(HatchedArea(*Hatch({e->release()})), drawn, 0.5);
+}
+
+// One node of a square moved 2 mm right and another 2 mm left: the hatch fills the square as
+// edited, not as imported.
+TEST_F(HatchSvgTest, ANodeEditFillsTheSquareAsEdited)
+{
+    ASSERT_TRUE(m_dir.writeFile("square.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm" viewBox="0 0 10 10">
+  <path d="M0,0 H10 V10 H0 Z"/></svg>)"));
+    auto* file = new CEntVectorFile;
+    ASSERT_EQ(file->ImportFile(m_dir.filePath("square.svg")), 1);
+    // Imported with Y up: the corners at (0, 0), (10, 0), (10, -10), (0, -10).
+    CEntity* square = file->GetChildHead();
+    NodePosParam node;
+    node.m_pEnt = square;
+    node.m_pSect = square->GetSectChain()->GetSectHead();
+    ASSERT_LT(node.m_pSect->GetNode(2).Distance(Pt2d(10, -10)), 1e-6);
+    node.m_nNode = 0;
+    ASSERT_TRUE(file->MoveNode(node, node.m_pSect->GetNode(0) + Pt2d(2, 0)));
+    node.m_nNode = 2;
+    ASSERT_TRUE(file->MoveNode(node, node.m_pSect->GetNode(2) - Pt2d(2, 0)));
+    EXPECT_NEAR(HatchedArea(*Hatch({file})), 80, 0.8);
+}
+
+namespace {
+
+// The painted area of the file, or none.
+bool Painted(const CEntity* file, std::vector<std::vector<Pt2d>>* loops = nullptr)
+{
+    std::vector<std::vector<Pt2d>> area;
+    const bool paints = file->GetPaintedArea(area);
+    if (loops)
+        *loops = std::move(area);
+    return paints;
+}
+
+} // namespace
+
+// Every edit of the file's curves drops its painted area, and undo brings it back with the
+// curves; moving, scaling and turning the file, undoing that, a pen, a hatch put round it and
+// saving and opening the document keep it.
+TEST_F(HatchSvgTest, EditsOfTheCurvesDropThePaintedAreaOtherChangesKeepIt)
+{
+    CFennix doc;
+    CUndoMgr undo{&doc};
+    gf_SetFennix(&doc);
+    const auto load = [&] {
+        doc.DestoryAll();
+        CEntVectorFile* file = Import("bar.svg", QByteArray(PAINTED[1].svg));   // a white bar over a black disc
+        doc.BeginUndo("import");
+        EXPECT_TRUE(file->UD_AddToChildTail(&doc));
+        doc.EndUndo();
+        return file;
+    };
+    // The bar's polyline.
+    const auto barOf = [](CEntity* file) { return file->GetChildTail(); };
+    const struct
+    {
+        const char* name;
+        std::function<void(CEntVectorFile*)> edit;
+    } edits[] = {
+        {"a node edit recorded for undo",
+         [&](CEntVectorFile* f) {
+             CEntity* bar = barOf(f);
+             bar->UD_Modify(0);
+             CSectObject* s = bar->GetSectChain()->GetSectHead();
+             s->SetNode(1, s->GetNode(1) + Pt2d(0, 2));
+         }},
+        {"a node dragged on a copy that takes the curve's place",
+         [&](CEntVectorFile* f) {
+             CEntity* copy = barOf(f)->GetTreeCopy();
+             NodePosParam node;
+             node.m_pEnt = copy;
+             node.m_pSect = copy->GetSectChain()->GetSectHead();
+             node.m_nNode = 1;
+             EXPECT_TRUE(copy->MoveNode(node, node.m_pSect->GetNode(1) + Pt2d(0, 2)));
+             EXPECT_TRUE(barOf(f)->UD_Replace(copy));
+         }},
+        {"pieces put before a curve that goes",
+         [&](CEntVectorFile* f) {
+             CEntity* bar = barOf(f);
+             EXPECT_TRUE(bar->GetTreeCopy()->UD_AddBefore(bar));
+             EXPECT_TRUE(bar->UD_Delete());
+         }},
+        {"a curve moved out of the file", [&](CEntVectorFile* f) { EXPECT_TRUE(barOf(f)->UD_MoveToChildTail(&doc)); }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        CEntVectorFile* file = load();
+        std::vector<std::vector<Pt2d>> before, after;
+        ASSERT_TRUE(Painted(file, &before));
+        doc.BeginUndo("edit");
+        e.edit(file);
+        doc.EndUndo();
+        EXPECT_FALSE(Painted(file));
+        ASSERT_TRUE(undo.Undo());
+        ASSERT_TRUE(Painted(file, &after));
+        EXPECT_EQ(after, before);
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_FALSE(Painted(file));
+    }
+
+    CMatrix2d m = CMatrix2d().Scale(0, 0, 3, 2) * CMatrix2d().Rotate(0, 0, 0.7) * CMatrix2d().Move(5, -4);
+    const struct
+    {
+        const char* name;
+        std::function<void(CEntVectorFile*)> change;
+    } keeps[] = {
+        {"moved, scaled and turned",
+         [&](CEntVectorFile* f) {
+             doc.PickEntity(f, 1);
+             EXPECT_EQ(doc.TransformPickEnt("transform", m, TRANS_GENERAL), 1);
+         }},
+        {"moved and the move undone",
+         [&](CEntVectorFile* f) {
+             doc.PickEntity(f, 1);
+             EXPECT_EQ(doc.TransformPickEnt("move", CMatrix2d().Move(4, 4), TRANS_MOVE), 1);
+             EXPECT_TRUE(undo.Undo());
+         }},
+        {"a pen for the file and each of its curves",
+         [&](CEntVectorFile* f) {
+             doc.BeginUndo("pen");
+             f->UD_Modify(1);
+             f->SetPen(3);
+             for (CEntity* c = f->GetChildHead(); c; c = c->GetNext()) {
+                 c->UD_Modify(1);
+                 c->SetPen(3);
+             }
+             doc.EndUndo();
+         }},
+        {"put into a hatch",
+         [&](CEntVectorFile* f) {
+             doc.BeginUndo("hatch");
+             auto* hatch = new CEntHatchGroup;
+             EXPECT_TRUE(hatch->UD_AddToChildTail(&doc));
+             EXPECT_TRUE(f->UD_MoveToChildTail(hatch));
+             doc.EndUndo();
+         }},
+    };
+    for (const auto& k : keeps) {
+        SCOPED_TRACE(k.name);
+        CEntVectorFile* file = load();
+        k.change(file);
+        EXPECT_TRUE(Painted(file));
+    }
+
+    // Saved and opened after a transform: the same area at the same place.
+    CEntVectorFile* file = load();
+    doc.PickEntity(file, 1);
+    ASSERT_EQ(doc.TransformPickEnt("transform", m, TRANS_GENERAL), 1);
+    std::vector<std::vector<Pt2d>> saved, opened;
+    ASSERT_TRUE(Painted(file, &saved));
+    const QString tlx = m_dir.filePath("doc.tlx");
+    ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
+    ASSERT_TRUE(QFile::remove(m_dir.filePath("bar.svg")));
+    doc.DestoryAll();
+    QString a, d, c;
+    ASSERT_EQ(OpenTlxFile(tlx, a, d, c), TLXF_OK);
+    ASSERT_EQ(doc.GetChildCnt(), 1);
+    ASSERT_TRUE(Painted(doc.GetChildHead(), &opened));
+    ASSERT_EQ(opened.size(), saved.size());
+    for (size_t k = 0; k < saved.size(); ++k) {
+        ASSERT_EQ(opened[k].size(), saved[k].size());
+        for (size_t i = 0; i < saved[k].size(); ++i)
+            EXPECT_LT(opened[k][i].Distance(saved[k][i]), 1e-9);
+    }
+    doc.DestoryAll();
+    gf_SetFennix(nullptr);
+}
+
+namespace {
+
+// How far each of the points lies from the entity's curves as they now lie.
+std::vector<double> DistancesToCurves(const CEntity& ent, const std::vector<Pt2d>& pts)
+{
+    std::vector<std::pair<Pt2d, Pt2d>> segs;
+    for (const CEntity* c = ent.GetChildHead(); c; c = c->GetNext()) {
+        std::vector<Pt2d> line;
+        for (const CSectObject* s = c->GetSectChain() ? c->GetSectChain()->GetSectHead() : nullptr; s; s = s->GetNext())
+            s->GetPolyline(1e-4, line);
+        for (size_t k = 0; k + 1 < line.size(); ++k)
+            segs.emplace_back(line[k], line[k + 1]);
+    }
+    std::vector<double> out;
+    for (const Pt2d& p : pts) {
+        double nearest = 1e300;
+        for (const auto& [a, b] : segs) {
+            const Pt2d ab = b - a;
+            const double len2 = ab.x * ab.x + ab.y * ab.y;
+            const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0) : 0.0;
+            nearest = std::min(nearest, p.Distance(a + ab * t));
+        }
+        out.push_back(nearest);
+    }
+    return out;
+}
+
+double FarthestFromCurves(const CEntity& ent, const std::vector<Pt2d>& pts)
+{
+    const std::vector<double> d = DistancesToCurves(ent, pts);
+    return d.empty() ? 0.0 : *std::max_element(d.begin(), d.end());
+}
+
+// Every point of the fill's paths (a hatch's line ends).
+std::vector<Pt2d> FillPoints(const CEntity* fill)
+{
+    std::vector<Pt2d> pts;
+    for (const CEntity* c = fill ? fill->GetChildHead() : nullptr; c; c = c->GetNext())
+        for (const CSectObject* s = c->GetSectChain()->GetSectHead(); s; s = s->GetNext())
+            s->GetPolyline(0.001, pts);
+    return pts;
+}
+
+} // namespace
+
+// The painted area follows the file's curves within the fill's tolerance at the size and shape
+// the entity has when it is filled, however it was scaled, stretched, skewed or turned after it
+// was filled at its imported size: a hatch's line ends, the outlines weld, trim and intersect
+// take, and a spiral's outer ring.
+TEST_F(HatchSvgTest, PaintedAreaFollowsTheCurvesAtTheSizeItIsFilledAt)
+{
+    const QByteArray head = R"(<svg xmlns="http://www.w3.org/2000/svg" width="3mm" height="3mm" viewBox="0 0 3 3">)";
+    const QByteArray circle = head + R"(<circle cx="1.5" cy="1.5" r="1.5"/></svg>)";
+    const QByteArray ellipse = head + R"(<ellipse cx="1.5" cy="1.5" rx="1.5" ry="0.7"/></svg>)";
+    const QByteArray beziers = head + R"(<path d="M0,1.5 C0,-0.5 3,-0.5 3,1.5 C3,2.5 1.5,3 1.5,2 C1.5,3 0,2.5 0,1.5 Z"/></svg>)";
+    // A 3 mm circle of four beziers (8.504 pt across), filled.
+    const QByteArray ai = "%!PS\n8.504 4.252 m 8.504 6.6004 6.6004 8.504 4.252 8.504 c 1.9036 8.504 0 6.6004 0 4.252 c\n"
+                          "0 1.9036 1.9036 0 4.252 0 c 6.6004 0 8.504 1.9036 8.504 4.252 c f\n";
+    const struct
+    {
+        const char* name;
+        const char* file;
+        QByteArray data;
+        CMatrix2d m;
+    } cases[] = {
+        {"a 3 mm circle scaled up 10 times", "circle.svg", circle, CMatrix2d().Scale(0, 0, 10, 10)},
+        {"a 3 mm circle scaled up 25 times", "circle.svg", circle, CMatrix2d().Scale(0, 0, 25, 25)},
+        {"an ellipse stretched and skewed", "ellipse.svg", ellipse,
+         CMatrix2d().Scale(0, 0, 12, 4) * CMatrix2d().ShearX(0, 0, 0.6)},
+        {"beziers turned and scaled up", "beziers.svg", beziers,
+         CMatrix2d().Rotate(0, 0, 0.5) * CMatrix2d().Scale(0, 0, 15, 15)},
+        {"an Illustrator circle of beziers scaled up 10 times", "circle.ai", ai, CMatrix2d().Scale(0, 0, 10, 10)},
+    };
+    // The fill's tolerance, and what measuring against the curves flattened at 0.0001 mm adds.
+    const double within = CEntFillGroup::FILL_TOL_MM + 2e-4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_dir.writeFile(c.file, c.data));
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(m_dir.filePath(c.file)), 1);
+        // Filled at the imported size first, then transformed with its hatch, which fills again.
+        auto hatch = Hatch({file});
+        ASSERT_TRUE(hatch->Transform(c.m));
+        hatch->UpdateBox(UPDATEBOX_TREE);
+        const std::vector<Pt2d> ends = FillPoints(hatch->GetFillEntity());
+        ASSERT_GT(ends.size(), 100u);
+        EXPECT_LT(FarthestFromCurves(*file, ends), within) << "hatch line ends";
+
+        std::vector<Pt2d> outline;
+        nc_Loop* loops = gf_ConvertEntToLoop(file, 0, 0.001);
+        ASSERT_TRUE(loops);
+        for (const nc_Loop* l = loops; l; l = l->GetNext()) {
+            const std::vector<Pt2d>& pts = l->GetPoints();
+            for (size_t k = 0; k < pts.size(); ++k) {
+                outline.push_back(pts[k]);
+                outline.push_back((pts[k] + pts[(k + 1) % pts.size()]) / 2.0);
+            }
+        }
+        nc_DeleteContours(loops);
+        EXPECT_LT(FarthestFromCurves(*file, outline), within) << "outlines of weld, trim and intersect";
+
+        file->Remove();
+        auto spiral = std::make_unique<CEntSpiralHatchGroup>();
+        spiral->m_spiralParam.m_dMinPitch = 1.0;
+        file->InsertToChildTail(spiral.get());
+        spiral->ReSpiralHatchFill(0.01);
+        // The outer ring runs on the outline: its points and the middles of its steps.
+        std::vector<Pt2d> ring;
+        const std::vector<Pt2d> path = FillPoints(spiral->GetFillEntity());
+        const std::vector<double> away = DistancesToCurves(*file, path);
+        for (size_t k = 0; k + 1 < path.size(); ++k)
+            if (away[k] < 0.5 && away[k + 1] < 0.5) {
+                ring.push_back(path[k]);
+                ring.push_back((path[k] + path[k + 1]) / 2.0);
+            }
+        ASSERT_GT(ring.size(), 40u);
+        EXPECT_LT(FarthestFromCurves(*file, ring), within) << "the spiral's outer ring";
+    }
 }
 
 namespace {
