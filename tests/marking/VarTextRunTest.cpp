@@ -317,8 +317,8 @@ TEST_F(VarTextRunTest, AListFileThatIsAPipeOrADeviceStopsTheRunWithAMessage)
 // Two parts of three never marked: the serial goes back to the first of them and the export
 // file loses their values.
 // The save after each part writes the document exactly as it stood once the parts marked were
-// written, texts at the top, grouped beside a logo and under a hatch alike, and leaves the
-// document as it stands.
+// written, texts at the top, grouped beside a logo and under a hatch alike, also where a step of
+// the run has put a copy in an object's place since, and leaves the document as it stands.
 TEST_F(VarTextRunTest, ASaveAfterAPartWritesTheDocumentAsItStoodThen)
 {
     Ready();
@@ -354,10 +354,7 @@ TEST_F(VarTextRunTest, ASaveAfterAPartWritesTheDocumentAsItStoodThen)
         EXPECT_EQ(SaveTlxFile(path, QString(), QString(), QString(), 0), TLXF_OK);
         return saved();
     };
-    CPartSaves saves;
-    saves.Begin(fennix.get(), dev);
-    std::vector<QByteArray> after{asItStands()};
-    for (int part = 1; part <= 3; ++part) {
+    auto step = [&](int part) {
         for (CEntText* t : texts) {
             t->m_strSnCur = QString::number(part + 1);
             t->UpdateValue();
@@ -366,16 +363,30 @@ TEST_F(VarTextRunTest, ASaveAfterAPartWritesTheDocumentAsItStoodThen)
         }
         hatched->ReHatchFill();
         hatched->UpdateBox(UPDATEBOX_TREE);
+    };
+    CPartSaves saves;
+    saves.Begin(fennix.get(), dev);
+    std::vector<QByteArray> after{asItStands()};
+    for (int part = 1; part <= 3; ++part) {
+        ASSERT_NO_FATAL_FAILURE(step(part));
         saves.PartWritten();
         after.push_back(asItStands());
         ASSERT_NE(after[size_t(part)], after[size_t(part) - 1]);
     }
+    // A fourth part taken and not yet written whole, and a step of the run puts a copy of the
+    // group in its place.
+    ASSERT_NO_FATAL_FAILURE(step(4));
+    CEntity* grouped = texts[1]->GetParent();
+    std::unique_ptr<CEntity> old(grouped);
+    ASSERT_TRUE(grouped->GetTreeCopy()->InsertBefore(grouped));
+    grouped->Remove();
+    const QByteArray ahead = asItStands();
     for (int marked : {1, 3}) {
         saves.Marked(marked);
         ASSERT_EQ(saves.Save(path), TLXF_OK);
         EXPECT_EQ(saved(), after[size_t(marked)]) << marked;
         EXPECT_EQ(saves.SavedAfter(), marked);
-        EXPECT_EQ(asItStands(), after[3]) << marked;
+        EXPECT_EQ(asItStands(), ahead) << marked;
     }
     saves.End();
 }
