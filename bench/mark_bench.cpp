@@ -1,13 +1,18 @@
 // A marking run of a large document: how long the operator waits from Mark until the board
 // gets its first list command, and how fast the run builds lists against the time the board
 // takes to mark them (host_over_sim well below 1 keeps the board fed), also for one part of a
-// board-counted run and one part ordered for a moving line.
+// board-counted run and one part ordered for a moving line; and what "Save after each part"
+// costs each part written ahead.
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
+#include "marking/PartSaves.h"
 #include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/text/EntText.h"
+#include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
@@ -15,8 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+
 #include <chrono>
+#include <cmath>
+#include <malloc.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -188,6 +198,65 @@ void BM_FlyOrderedPartRate(benchmark::State& state)
     PartRate(state, true);
 }
 BENCHMARK(BM_FlyOrderedPartRate)->Unit(benchmark::kMillisecond);
+
+// "Save after each part" on a serial text grouped with a logo of 200,000 points: each part
+// written ahead of the board is kept for the save, 256 of them; then the save once a part is
+// marked. part_us: host time a part written costs; held_MB: what the 256 parts hold;
+// save_ms: one save, the file written whole.
+void BM_SaveEachPartWrittenAhead(benchmark::State& state)
+{
+    constexpr int AHEAD = 256, LOGO_POINTS = 200000;
+    Fixture f;
+    if (!f.Open()) {
+        state.SkipWithError("no board");
+        return;
+    }
+    CFontMgr fonts;
+    fonts.Create(QStringLiteral("/usr/share/fonts/truetype/dejavu"), false);
+    gf_SetFontMgr(&fonts);
+    f.fennix.DestoryAll();
+    auto* group = new CEntGroup;
+    std::vector<Pt2d> pts(LOGO_POINTS);
+    for (int i = 0; i < LOGO_POINTS; ++i)
+        pts[size_t(i)] = Pt2d(20.0 * std::cos(i * 0.001), 20.0 * std::sin(i * 0.0013));
+    auto* logo = new CEntCurve2d(pts.data(), LOGO_POINTS);
+    logo->InsertToChildTail(group);
+    auto* text = new CEntText;
+    text->m_bVarText = 1;
+    text->m_strSnStart = text->m_strSnCur = QStringLiteral("1000");
+    text->UpdateValue();
+    text->RebuildAllStrCurve();
+    text->InsertToChildTail(group);
+    group->InsertToChildTail(&f.fennix);
+    group->UpdateBox(UPDATEBOX_TREE);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.tlx"));
+    double partSeconds = 0.0, saveSeconds = 0.0, held = 0.0;
+    for (auto _ : state) {
+        CPartSaves saves;
+        const size_t before = mallinfo2().uordblks;
+        saves.Begin(&f.fennix, f.dev.get());
+        for (int part = 0; part < AHEAD; ++part) {
+            text->m_strSnCur = QString::number(1001 + part);
+            text->UpdateValue();
+            text->RebuildAllStrCurve();
+            const auto t0 = std::chrono::steady_clock::now();
+            saves.PartWritten();
+            partSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        held += double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+        saves.Marked(AHEAD / 2);
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(saves.Save(path));
+        saveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["part_us"] = partSeconds * 1e6 / (n * AHEAD);
+    state.counters["held_MB"] = held / n;
+    state.counters["save_ms"] = saveSeconds * 1e3 / n;
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_SaveEachPartWrittenAhead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

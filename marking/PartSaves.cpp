@@ -3,51 +3,76 @@
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/RunValues.h"
+#include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/VarText.h"
 #include "platform/zel1/ZelDev.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
-// Texts are what a run changes in place: their values step, split texts hand pieces on.
-bool HoldsText(const CEntity* ent)
+// Every text of the document at any depth, hidden ones too (a text's children are its curves).
+void CollectTexts(CEntity* ent, std::vector<CEntity*>& out)
 {
-    if (gf_GetVarText(ent))
-        return true;
-    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
-        if (HoldsText(c))
-            return true;
-    return false;
-}
-
-// A plain variable text steps its value on once marked but shows it only when the next part
-// takes it: the saved copy shows the value it marks next.
-bool ShowsLastValue(const CEntity* ent)
-{
-    if (const auto* t = dynamic_cast<const CEntText*>(ent))
-        return t->m_bVarText != 0;
-    for (const CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
-        if (ShowsLastValue(c))
-            return true;
-    return false;
-}
-
-void ShowNextValues(CEntity* ent)
-{
-    if (auto* t = dynamic_cast<CEntText*>(ent)) {
-        if (t->m_bVarText && t->UpdateValue()) {
-            t->RebuildAllStrCurve();
-            t->UpdateBox(UPDATEBOX_TREE);
-        }
-        return;
+    for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext()) {
+        if (gf_GetVarText(c))
+            out.push_back(c);
+        else
+            CollectTexts(c, out);
     }
-    for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
-        ShowNextValues(c);
-    ent->UpdateBox(UPDATEBOX_SELF);
 }
+
+// What a text shows follows from its own fields, but for what its sources say now (the date).
+QByteArray OwnFields(const CEntity* text)
+{
+    CRecordWriter w;
+    text->WriteCommon(w);
+    text->WriteOwn(w);
+    w.WriteString(gf_GetVarText(text)->GetCurString());
+    return w.GetData();
+}
+
+// A text as the file holds it. A plain variable text steps its value on once marked but shows
+// it only when the next part takes it: the file shows the value it marks next.
+std::shared_ptr<CEntity> FileCopy(const CEntity* text)
+{
+    std::shared_ptr<CEntity> copy(text->GetTreeCopy());
+    if (auto* t = dynamic_cast<CEntText*>(copy.get()); t && t->m_bVarText && t->UpdateValue()) {
+        t->RebuildAllStrCurve();
+        t->UpdateBox(UPDATEBOX_TREE);
+    }
+    return copy;
+}
+
+// While a save writes the document the kept texts stand in the places of the live ones; the
+// live ones go back however it ends.
+class CTextsInPlace
+{
+public:
+    explicit CTextsInPlace(const std::vector<std::pair<CEntity*, CEntity*>>& texts)
+    {
+        m_swapped.reserve(texts.size());
+        for (const auto& [live, kept] : texts)
+            if (kept->InsertBefore(live)) {
+                live->Remove();
+                m_swapped.emplace_back(live, kept);
+            }
+    }
+    ~CTextsInPlace()
+    {
+        for (const auto& [live, kept] : m_swapped) {
+            live->InsertBefore(kept);
+            kept->Remove();
+        }
+    }
+    CTextsInPlace(const CTextsInPlace&) = delete;
+    CTextsInPlace& operator=(const CTextsInPlace&) = delete;
+
+private:
+    std::vector<std::pair<CEntity*, CEntity*>> m_swapped;
+};
 
 }
 
@@ -63,7 +88,7 @@ void CPartSaves::Begin(CFennix* doc, CZelDev* dev)
     m_nSaved = -1;
     m_bAsItStands = false;
     m_nNotedBase = 0;
-    m_states.push_back(Take());
+    m_states.push_back(Take(nullptr));
     dev->SetValueWatch([this](const CEntity* text, const QString& label, const QStringList* values) {
         m_noted.push_back({text, label, values ? *values : QStringList(), values != nullptr});
     });
@@ -79,22 +104,20 @@ void CPartSaves::End()
     m_noted.clear();
 }
 
-CPartSaves::State CPartSaves::Take() const
+CPartSaves::State CPartSaves::Take(const State* last) const
 {
     State s;
     s.noted = m_nNotedBase + static_cast<long long>(m_noted.size());
-    for (const CEntity* ent = m_pDoc->GetChildHead(); ent; ent = ent->GetNext()) {
-        if (!HoldsText(ent))
-            continue;
-        std::unique_ptr<CEntity> shown;
-        if (ShowsLastValue(ent)) {
-            shown.reset(ent->GetTreeCopy());
-            ShowNextValues(shown.get());
-        }
-        QByteArray record;
-        // One that cannot be written is left to the save, which fails on it.
-        if (GetTlxEntityRecord(shown ? shown.get() : ent, record))
-            s.records.emplace(ent, std::move(record));
+    std::vector<CEntity*> texts;
+    CollectTexts(m_pDoc, texts);
+    s.texts.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        KeptText kept{texts[i], OwnFields(texts[i]), nullptr};
+        if (last && i < last->texts.size() && last->texts[i].text == kept.text && last->texts[i].own == kept.own)
+            kept.copy = last->texts[i].copy;
+        else
+            kept.copy = FileCopy(kept.text);
+        s.texts.push_back(std::move(kept));
     }
     return s;
 }
@@ -102,7 +125,27 @@ CPartSaves::State CPartSaves::Take() const
 void CPartSaves::PartWritten()
 {
     if (m_pDoc)
-        m_states.push_back(Take());
+        m_states.push_back(Take(m_states.empty() ? nullptr : &m_states.back()));
+}
+
+int CPartSaves::SaveState(const QString& path, const State& state) const
+{
+    // Each text kept stands where the document has it now: the same object, or the one a
+    // step of the run put in its place.
+    std::vector<CEntity*> now;
+    CollectTexts(m_pDoc, now);
+    const bool samePlaces = now.size() == state.texts.size();
+    std::vector<std::pair<CEntity*, CEntity*>> texts;
+    texts.reserve(state.texts.size());
+    for (size_t i = 0; i < state.texts.size(); ++i) {
+        const KeptText& k = state.texts[i];
+        if (samePlaces && now[i]->GetType() == k.copy->GetType())
+            texts.emplace_back(now[i], k.copy.get());
+        else if (const auto live = std::find(now.begin(), now.end(), k.text); live != now.end())
+            texts.emplace_back(*live, k.copy.get());
+    }
+    const CTextsInPlace inPlace(texts);
+    return SaveTlxFile(path, QString(), QString(), QString(), 0);
 }
 
 int CPartSaves::Save(const QString& path)
@@ -125,7 +168,7 @@ int CPartSaves::Save(const QString& path)
         m_noted.pop_front();
         ++m_nNotedBase;
     }
-    if (const int r = SaveTlxFile(path, QString(), QString(), QString(), 0, &state.records))
+    if (const int r = SaveState(path, state))
         return r;
     m_nSaved = m_nFirst;
     // The file holds the values used up to here; the record keeps those of later parts.

@@ -6,15 +6,18 @@
 // the parts the board has marked were written: the texts of later parts are not yet used in
 // the file, and a restart after any end marks every value once.
 //
-// Every text is kept as it stood after each part written and not yet saved, and every value
-// noted used or taken back since, so that the record of values used names what the file
-// does not hold.
+// Only texts change in place during a run (their values step, split texts hand pieces on), so
+// after each part written and not yet saved every text of the document is kept as it stood (a
+// text that did not change shares what was kept before), and every value noted used or taken
+// back since, so that the record of values used names what the file does not hold. What stands
+// beside the texts is never copied: a save writes the kept texts in their places.
 
-#include "platform/fennix/model/TlxFile.h"
-
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class CEntity;
@@ -49,10 +52,18 @@ public:
     int SavedAfter() const { return m_nSaved; }
 
 private:
-    // The texts as they stood after a part, and the values noted until then.
+    // A text as a part left it: its own fields (to tell a change), and a copy with its
+    // curves, showing what the file shows.
+    struct KeptText
+    {
+        const CEntity* text;
+        QByteArray own;
+        std::shared_ptr<CEntity> copy;
+    };
+    // The texts as they stood after a part, in document order, and the values noted until then.
     struct State
     {
-        TlxEntityRecords records;
+        std::vector<KeptText> texts;
         long long noted = 0;
     };
     struct Noted
@@ -62,7 +73,10 @@ private:
         QStringList values;
         bool used;
     };
-    State Take() const;
+    // The texts now; those unchanged since last share its copies.
+    State Take(const State* last) const;
+    // Writes the document with the state's texts in place of the live ones.
+    int SaveState(const QString& path, const State& state) const;
 
     CFennix* m_pDoc = nullptr;
     CZelDev* m_pDev = nullptr;

@@ -7,6 +7,7 @@
 
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/text/BarCode.h"
 #include "platform/fennix/text/BarCodeFont.h"
@@ -315,6 +316,81 @@ TEST_F(VarTextRunTest, AListFileThatIsAPipeOrADeviceStopsTheRunWithAMessage)
 
 // Two parts of three never marked: the serial goes back to the first of them and the export
 // file loses their values.
+// The save after each part writes the document exactly as it stood once the parts marked were
+// written, texts at the top, grouped beside a logo and under a hatch alike, also where a step of
+// the run has put a copy in an object's place since, and leaves the document as it stands.
+TEST_F(VarTextRunTest, ASaveAfterAPartWritesTheDocumentAsItStoodThen)
+{
+    Ready();
+    auto group = std::make_unique<CEntGroup>();
+    std::vector<Pt2d> logo;
+    for (int i = 0; i < 400; ++i)
+        logo.emplace_back(20.0 + 5.0 * std::cos(i * 0.05), 5.0 * std::sin(i * 0.07));
+    (new CEntCurve2d(logo.data(), int(logo.size())))->InsertToChildTail(group.get());
+    auto hatch = std::make_unique<CEntHatchGroup>();
+    hatch->GetHatchParam(0)->m_bEnable = 1;
+    hatch->GetHatchParam(0)->m_dLineDist = 0.2;
+    std::vector<CEntText*> texts{text};
+    for (CEntity* holder : {static_cast<CEntity*>(group.get()), static_cast<CEntity*>(hatch.get())}) {
+        auto* t = static_cast<CEntText*>(text->GetTreeCopy());
+        t->m_bExport = 0;
+        t->Transform(CMatrix2d().Move(0.0, 10.0 * double(texts.size())));
+        t->InsertToChildTail(holder);
+        texts.push_back(t);
+    }
+    hatch->ReHatchFill();
+    for (CEntity* holder : {static_cast<CEntity*>(group.get()), static_cast<CEntity*>(hatch.get())}) {
+        holder->UpdateBox(UPDATEBOX_TREE);
+        holder->InsertToChildTail(fennix.get());
+    }
+    CEntHatchGroup* hatched = hatch.release();
+    group.release();
+    const QString path = workDir.filePath("job.tlx");
+    auto saved = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto asItStands = [&] {
+        EXPECT_EQ(SaveTlxFile(path, QString(), QString(), QString(), 0), TLXF_OK);
+        return saved();
+    };
+    auto step = [&](int part) {
+        for (CEntText* t : texts) {
+            t->m_strSnCur = QString::number(part + 1);
+            t->UpdateValue();
+            ASSERT_GT(t->RebuildAllStrCurve(), 0);
+            t->UpdateBox(UPDATEBOX_TREE);
+        }
+        hatched->ReHatchFill();
+        hatched->UpdateBox(UPDATEBOX_TREE);
+    };
+    CPartSaves saves;
+    saves.Begin(fennix.get(), dev);
+    std::vector<QByteArray> after{asItStands()};
+    for (int part = 1; part <= 3; ++part) {
+        ASSERT_NO_FATAL_FAILURE(step(part));
+        saves.PartWritten();
+        after.push_back(asItStands());
+        ASSERT_NE(after[size_t(part)], after[size_t(part) - 1]);
+    }
+    // A fourth part taken and not yet written whole, and a step of the run puts a copy of the
+    // group in its place.
+    ASSERT_NO_FATAL_FAILURE(step(4));
+    CEntity* grouped = texts[1]->GetParent();
+    std::unique_ptr<CEntity> old(grouped);
+    ASSERT_TRUE(grouped->GetTreeCopy()->InsertBefore(grouped));
+    grouped->Remove();
+    const QByteArray ahead = asItStands();
+    for (int marked : {1, 3}) {
+        saves.Marked(marked);
+        ASSERT_EQ(saves.Save(path), TLXF_OK);
+        EXPECT_EQ(saved(), after[size_t(marked)]) << marked;
+        EXPECT_EQ(saves.SavedAfter(), marked);
+        EXPECT_EQ(asItStands(), ahead) << marked;
+    }
+    saves.End();
+}
+
 TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsAndExportsBack)
 {
     text->m_nVarKind = VARTEXT_SERIAL;
@@ -2108,6 +2184,49 @@ protected:
         }
     }
 
+    // How a run ends at pump at: the first three, or every one when all.
+    struct End { const char* name; std::function<void(int at, int pump)> act; };
+    std::vector<End> Ends(bool all)
+    {
+        std::vector<End> out = {
+            {"board lost", [this](int at, int pump) {
+                 if (pump == at)
+                     sim->Unplug();
+             }},
+            {"stopped, the count of marks done unreadable", [this](int at, int pump) {
+                 if (pump != at)
+                     return;
+                 run->RequestStop();
+                 for (int i = 0; i < 4; ++i)
+                     sim->InjectFault("GetLaserCmdsRun", 1, ZEL_ERR_CMD_OUTTIME);
+             }},
+            {"a count read failing, then the board lost", [this](int at, int pump) {
+                 if (pump == at) {
+                     sim->InjectFault("GetLaserCmdsWritten", 1, ZEL_ERR_CMD_OUTTIME);
+                     sim->InjectFault(dev->m_cfg.nFly ? "GetFlyWaitCount" : "GetMarkCount", 1, ZEL_ERR_CMD_OUTTIME);
+                 }
+                 if (pump == at + 5)
+                     sim->Unplug();
+             }},
+        };
+        if (!all)
+            return out;
+        auto fault = [this](const char* call) {
+            return [this, call](int at, int pump) {
+                if (pump == at)
+                    sim->InjectFault(call, 1, ZEL_ERR_CMD_OUTTIME);
+            };
+        };
+        out.push_back({"stopped", [this](int at, int pump) {
+                           if (pump == at)
+                               run->RequestStop();
+                       }});
+        out.push_back({"the count of marks done unreadable once", fault("GetLaserCmdsRun")});
+        out.push_back({"the count of commands written unreadable once", fault("GetLaserCmdsWritten")});
+        out.push_back({"the part count unreadable", fault("GetFlyWaitCount")});
+        return out;
+    }
+
     bool inputLevel = false;
 };
 
@@ -3037,49 +3156,6 @@ protected:
         return pumps;
     }
 
-    // How a run ends at pump at: the first three, or every one when all.
-    struct End { const char* name; std::function<void(int at, int pump)> act; };
-    std::vector<End> Ends(bool all)
-    {
-        std::vector<End> out = {
-            {"board lost", [this](int at, int pump) {
-                 if (pump == at)
-                     sim->Unplug();
-             }},
-            {"stopped, the count of marks done unreadable", [this](int at, int pump) {
-                 if (pump != at)
-                     return;
-                 run->RequestStop();
-                 for (int i = 0; i < 4; ++i)
-                     sim->InjectFault("GetLaserCmdsRun", 1, ZEL_ERR_CMD_OUTTIME);
-             }},
-            {"a count read failing, then the board lost", [this](int at, int pump) {
-                 if (pump == at) {
-                     sim->InjectFault("GetLaserCmdsWritten", 1, ZEL_ERR_CMD_OUTTIME);
-                     sim->InjectFault(dev->m_cfg.nFly ? "GetFlyWaitCount" : "GetMarkCount", 1, ZEL_ERR_CMD_OUTTIME);
-                 }
-                 if (pump == at + 5)
-                     sim->Unplug();
-             }},
-        };
-        if (!all)
-            return out;
-        auto fault = [this](const char* call) {
-            return [this, call](int at, int pump) {
-                if (pump == at)
-                    sim->InjectFault(call, 1, ZEL_ERR_CMD_OUTTIME);
-            };
-        };
-        out.push_back({"stopped", [this](int at, int pump) {
-                           if (pump == at)
-                               run->RequestStop();
-                       }});
-        out.push_back({"the count of marks done unreadable once", fault("GetLaserCmdsRun")});
-        out.push_back({"the count of commands written unreadable once", fault("GetLaserCmdsWritten")});
-        out.push_back({"the part count unreadable", fault("GetFlyWaitCount")});
-        return out;
-    }
-
     std::unique_ptr<CFontMgr> withBarcodes;
     CEntText* barcode = nullptr;
     CEntSuperText* date = nullptr;
@@ -3442,7 +3518,7 @@ namespace {
 class NestedTextTest : public RunEndSweepTest
 {
 protected:
-    enum Holder { GROUP, COMBINE, NESTED_GROUP, GROUP_IN_ARRAY, HATCH };
+    enum Holder { GROUP, COMBINE, NESTED_GROUP, GROUP_IN_ARRAY, HATCH, TOP, NAMED_GROUP, OWN_ARRAY };
     struct HolderCase { const char* name; Holder holder; };
     static constexpr HolderCase HOLDERS[] = {
         {"group", GROUP},          {"combine", COMBINE}, {"group in a group", NESTED_GROUP},
@@ -3466,6 +3542,10 @@ protected:
     // with both texts at each value up to last.
     void Hold(Holder kind, int last = 12)
     {
+        if (kind == TOP || kind == OWN_ARRAY) {
+            HoldAtTop(kind == OWN_ARRAY, last);
+            return;
+        }
         text->Remove();
         second->Remove();
         std::unique_ptr<CEntity> outer;
@@ -3479,6 +3559,8 @@ protected:
         }
         else
             outer = std::make_unique<CEntGroup>();
+        if (kind == NAMED_GROUP)
+            outer->SetName(QStringLiteral("Logo"));
         if (kind == NESTED_GROUP) {
             auto inner = std::make_unique<CEntGroup>();
             ASSERT_TRUE(text->InsertToChildTail(inner.get()));
@@ -3512,13 +3594,55 @@ protected:
         }
         sim->ClearTrace();
     }
+    // A and B stay at the top, each in two copies of its own array with arrayed; learnt as
+    // Hold learns.
+    void HoldAtTop(bool arrayed, int last)
+    {
+        for (CEntText* t : {text, second}) {
+            t->m_nArrayCntY = arrayed ? 2 : 1;
+            t->m_dArrayDistY = arrayed ? 10.0 : 0.0;
+        }
+        holder = nullptr;
+        hatched = false;
+        Reset();
+        values.clear();
+        for (int v = 0; v <= last; ++v) {
+            CEntGroup both;
+            for (CEntText* t : {text, second}) {
+                std::unique_ptr<CEntSuperText> c = FixedTextCopy(*t, QString::number(v));
+                ASSERT_NE(c, nullptr);
+                ASSERT_TRUE(c->InsertToChildTail(&both));
+                c.release();
+            }
+            values[MarkAlone(both)] = QString::number(v);
+        }
+        sim->ClearTrace();
+    }
+    // A and B back at the top, alone.
+    void Unhold()
+    {
+        if (holder) {
+            text->Remove();
+            second->Remove();
+            holder->Remove();
+            delete holder;
+            holder = nullptr;
+            ASSERT_TRUE(text->InsertToChildTail(fennix.get()));
+            ASSERT_TRUE(second->InsertToChildTail(fennix.get()));
+        }
+        for (CEntText* t : {text, second}) {
+            t->m_nArrayCntY = 1;
+            t->m_dArrayDistY = 0.0;
+        }
+    }
     // Both texts at 1, nothing marked or recorded.
     void Reset()
     {
         RestartBoth();
         if (hatched)
             static_cast<CEntHatchGroup*>(holder)->ReHatchFill();
-        holder->UpdateBox(UPDATEBOX_TREE);
+        if (holder)
+            holder->UpdateBox(UPDATEBOX_TREE);
         fennix->UpdataBoundBox(0);
         fennix->GetRunValues().Clear();
         sim->ClearTrace();
@@ -3692,6 +3816,207 @@ TEST_F(NestedTextTest, AStopAtAnyMomentGivesAGroupedTextsValuesBack)
             ExpectRecordedAsExported();
         },
         3);
+}
+
+namespace {
+
+// "Save after each part" with A and B in a holder: the bar's save runs at every count shown.
+class NestedSaveTest : public NestedTextTest
+{
+protected:
+    void SetUp() override
+    {
+        NestedTextTest::SetUp();
+        dev->m_cfg.nSaveEachPart = 1;
+        gf_SetCurFileName(workDir.filePath("job.tlx"));
+        owner.shown = [this] {
+            ASSERT_NE(owner.saves, nullptr);
+            ASSERT_EQ(owner.saves->Save(gf_GetCurFileName()), TLXF_OK);
+            QStringList marked = MarkedValues();
+            marked.removeAll(QStringLiteral("?"));
+            saves.push_back({owner.count, int(marked.size()), owner.saves->SavedAfter(), SavedValues()});
+        };
+    }
+    void TearDown() override
+    {
+        owner.shown = nullptr;
+        gf_SetCurFileName(QString());
+        NestedTextTest::TearDown();
+    }
+    // Both texts at 1, saved so, nothing saved during a run yet.
+    void ResetSaved()
+    {
+        Reset();
+        saves.clear();
+        ASSERT_EQ(SaveTlxFile(gf_GetCurFileName(), QString(), QString(), QString(), 0), TLXF_OK);
+    }
+    // The serial numbers A and B of the file mark next, wherever they stand in it.
+    std::array<int, 2> SavedValues()
+    {
+        CFennix read;
+        gf_SetFennix(&read);
+        QString a, d, c;
+        const int r = OpenTlxFile(gf_GetCurFileName(), a, d, c);
+        gf_SetFennix(fennix.get());
+        EXPECT_EQ(r, TLXF_OK);
+        std::array<int, 2> out = {-1, -1};
+        for (CEntity* e = read.GetChildHead(); e; e = e->GetNext())
+            for (CEntity* t : gf_GetVarTexts(e))
+                out[t->GetName() == QLatin1String("B")] = static_cast<CEntText*>(t)->m_strSnCur.toInt();
+        return out;
+    }
+    // The run ended; the file it left is opened as after a crash, and the fixture takes its A,
+    // B and holder.
+    void Reopen()
+    {
+        QString a, d, c;
+        ASSERT_EQ(OpenTlxFile(gf_GetCurFileName(), a, d, c), TLXF_OK);
+        holder = nullptr;
+        for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext()) {
+            const std::vector<CEntity*> texts = gf_GetVarTexts(e);
+            for (CEntity* t : texts)
+                (t->GetName() == QLatin1String("B") ? second : text) = static_cast<CEntText*>(t);
+            if (texts.size() == 2 && texts[0] != e)
+                holder = e;
+        }
+        serial = text;
+        if (hatched)
+            ASSERT_NE(holder, nullptr);
+    }
+    // Every file saved during the run held A and B in step after the parts the run saved it
+    // after, never past the parts counted or marked whole in the trace; opened as after a
+    // crash, the file left marks every value once from there.
+    void ExpectSavesFollowTheBoard(const std::string& where, bool mayKeep)
+    {
+        for (size_t i = 0; i < saves.size(); ++i) {
+            const Save& save = saves[i];
+            EXPECT_EQ(save.values[0], save.values[1]) << where << ", save " << i;
+            // The last may be saved as the document stands: checked below.
+            if (save.after < 0 || (mayKeep && i + 1 == saves.size()))
+                continue;
+            EXPECT_EQ(save.values[0], save.after + 1) << where << ", save " << i;
+            EXPECT_TRUE(save.after <= save.counted && save.after <= save.whole)
+                << where << ", save " << i << ": saved after " << save.after << " parts, counted " << save.counted
+                << ", whole in the trace " << save.whole;
+        }
+        const QStringList first = MarkedValues();
+        const QStringList told = ui.texts;
+        const int next = text->m_strSnCur.toInt();
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        EXPECT_EQ(text->m_strSnCur.toInt(), next) << where;
+        EXPECT_EQ(second->m_strSnCur.toInt(), next) << where;
+        ExpectEveryValueOnce(where, 1, mayKeep);
+    }
+
+    // A run of k as RunTwo runs it; atPump(n) is asked at the n-th pump. The pumps there were.
+    int RunCounting(const KindSetting& k, const std::function<void(int)>& atPump)
+    {
+        SetKind(k);
+        int pumps = 0;
+        stopWhen = [&] {
+            PaceStartInput(k);
+            if (atPump)
+                atPump(pumps + 1);
+            ++pumps;
+            return false;
+        };
+        RunKind(2, k.continuous ? 1 : 0, k.continuous ? 2 : 0);
+        stopWhen = nullptr;
+        return pumps;
+    }
+
+    // A run of k from 1 that atPump(n) ends, the board back after it; its saves checked.
+    void EndAt(const KindSetting& k, const std::string& where, const std::function<void(int)>& atPump)
+    {
+        ASSERT_NO_FATAL_FAILURE(ResetSaved());
+        RunCounting(k, atPump);
+        sim->Replug();
+        sim->ClearFaults();
+        ExpectSavesFollowTheBoard(where, true);
+    }
+
+    struct Save { int counted, whole, after; std::array<int, 2> values; };
+    std::vector<Save> saves;
+};
+
+} // namespace
+
+// "Save after each part", A and B under a hatch, a run by input on the board's shortest list,
+// one command between two pumps, the board unplugged: the file saved once part 1 was counted
+// holds part 2's values, and opened after the crash it marks neither A 1 nor B 1 again.
+TEST_F(NestedSaveTest, AHatchedPartSavedAfterItWasMarkedHoldsTheNextValues)
+{
+    sim->SetListCapacity(16);
+    sim->SetChunk(1);
+    ASSERT_NO_FATAL_FAILURE(Hold(HATCH));
+    constexpr KindSetting BY_INPUT_RUNS[] = {
+        RUNS[4],
+        RUNS[5],
+        {"by input, continuous", BY_INPUT, 0, 0, true, false},
+        {"by input, object by object, continuous", BY_INPUT, 1, 0, true, false},
+    };
+    for (const KindSetting& k : BY_INPUT_RUNS) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(ResetSaved());
+        const int pumps = RunCounting(k, nullptr);
+        ASSERT_GT(pumps, 40);
+        ExpectSavesFollowTheBoard("to the end", false);
+        // Unplugged at moments spread over the run, the first one after part 1 was counted.
+        for (int at = pumps * 73 / 427; at < pumps; at += pumps / 7) {
+            EndAt(k, "unplugged at pump " + std::to_string(at) + " of " + std::to_string(pumps), [&](int pump) {
+                if (pump == at)
+                    sim->Unplug();
+            });
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Wherever A and B stand (at the top, in a group, nested or not, in their own arrays, under a
+// hatch, in a combine, in a group arrayed), in every kind of run, the board one to four
+// commands between two pumps: run to its end and ended once otherwise (stopped, the board lost,
+// count reads failing) at a moment spread over the run, every file saved after a part holds the
+// values after the parts saved, and the file left, opened as after a crash, marks every value
+// once.
+TEST_F(NestedSaveTest, EveryHolderSavedAfterEachPartMarksEveryValueOnceAfterACrash)
+{
+    static constexpr HolderCase SAVED_HOLDERS[] = {
+        {"top", TOP},
+        {"group", GROUP},
+        {"group in a group", NESTED_GROUP},
+        {"own arrays", OWN_ARRAY},
+        {"hatch", HATCH},
+        {"combine", COMBINE},
+        {"group in an array", GROUP_IN_ARRAY},
+    };
+    const std::vector<End> ends = Ends(true);
+    int n = 0;
+    for (const HolderCase& h : SAVED_HOLDERS) {
+        // Parts written ahead and kept used move the next run on.
+        ASSERT_NO_FATAL_FAILURE(Hold(h.holder, 40));
+        // Each holder and kind on one pace of the board, every pace met across them.
+        for (const KindSetting& k : RUNS) {
+            const int chunk = 1 + n % 4;
+            const int capacity = n % 3 ? 16 : 4096;
+            const std::string kind = std::string(h.name) + ", " + k.name + ", chunk " + std::to_string(chunk)
+                                     + ", list " + std::to_string(capacity);
+            sim->SetChunk(chunk);
+            sim->SetListCapacity(capacity);
+            ASSERT_NO_FATAL_FAILURE(ResetSaved());
+            const int pumps = RunCounting(k, nullptr);
+            ASSERT_GT(pumps, 4) << kind;
+            ExpectSavesFollowTheBoard(kind + ", to the end", false);
+            const End& e = ends[size_t(n) % ends.size()];
+            const int at = 1 + pumps * (n % 5 + 1) / 7;
+            EndAt(k, kind + ", " + e.name + " at pump " + std::to_string(at) + " of " + std::to_string(pumps),
+                  [&](int pump) { e.act(at, pump); });
+            if (HasFailure())
+                return;
+            ++n;
+        }
+        ASSERT_NO_FATAL_FAILURE(Unhold());
+    }
 }
 
 // Each copy the Array command made marks values of its own, every fourth: the save question

@@ -186,18 +186,14 @@ int ReadEntityList(CRecordReader body, bool guides, CEntGroup& out)
     return body.IsAtEnd() ? TLXF_OK : TLXF_FORMAT;
 }
 
-void WriteEntityList(CRecordWriter& w, quint32 tag, const std::vector<const CEntity*>& ents,
-                     int& ok, const TlxEntityRecords* records = nullptr)
+void WriteEntityList(CRecordWriter& w, quint32 tag, const std::vector<const CEntity*>& ents, int& ok)
 {
     w.BeginRecord(tag);
     w.WriteU32(quint32(ents.size()));
     for (const CEntity* e : ents) {
         if (!ok)
             break;
-        const auto taken = records ? records->find(e) : TlxEntityRecords::const_iterator();
-        if (records && taken != records->end())
-            w.WriteBytes(taken->second.constData(), taken->second.size());
-        else if (!e->Write(w))
+        if (!e->Write(w))
             ok = 0;
     }
     w.EndRecord();
@@ -372,7 +368,7 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
 }
 
 int SaveTlxFile(const QString& path, const QString& author, const QString& date,
-                const QString& comment, int flags, const TlxEntityRecords* records)
+                const QString& comment, int flags)
 {
     const CFennix* dm = gf_GetFennix();
     if (!dm || path.isEmpty())
@@ -403,21 +399,12 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     int ok = 1;
     if (const CPenBox* pens = dm->GetPenBox())
         ok = pens->Write(w);
-    WriteEntityList(w, TAG_ENTS, ents, ok, records);
+    WriteEntityList(w, TAG_ENTS, ents, ok);
     WriteEntityList(w, TAG_GUIDES, guides, ok);
     if (!ok || w.GetOpenCount() != 0)
         return TLXF_ERROR;
     w.WriteU32(gf_Crc32(w.GetData().constData(), w.GetData().size()));
     return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
-}
-
-bool GetTlxEntityRecord(const CEntity* ent, QByteArray& record)
-{
-    CRecordWriter w;
-    if (!ent || !ent->Write(w) || w.GetOpenCount() != 0)
-        return false;
-    record = w.GetData();
-    return true;
 }
 
 int GetTlxFileUnit(const QString& path)

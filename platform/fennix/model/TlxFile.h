@@ -23,8 +23,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <map>
-
 class CDIB;
 class CEntity;
 class QIODevice;
@@ -54,18 +52,10 @@ enum TlxSaveFlag {
 // On any failure the document and the strings are left as they were.
 int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment);
 
-// Entity records (GetTlxEntityRecord) that a save writes in place of the top-level entities
-// they belong to: the document as it stood when they were taken.
-using TlxEntityRecords = std::map<const CEntity*, QByteArray>;
-
 // Writes the registered data manager's document. The file is written beside the old one and
-// renamed over it, so a failed save leaves the old file whole. records: written in place of
-// their entities (null: none).
+// renamed over it, so a failed save leaves the old file whole.
 int SaveTlxFile(const QString& path, const QString& author, const QString& date,
-                const QString& comment, int flags, const TlxEntityRecords* records = nullptr);
-
-// The record a save writes for ent as it stands now; false when it cannot be written.
-bool GetTlxEntityRecord(const CEntity* ent, QByteArray& record);
+                const QString& comment, int flags);
 
 // The unit a document file records for its lengths (0 mm, 1 inch), or -1 when it records none
 // or cannot be read. Opening takes the numbers as they are: the caller converts a document
