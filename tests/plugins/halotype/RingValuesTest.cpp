@@ -435,4 +435,64 @@ TEST_F(RingValuesTest, ASplitTextNamingNoTextStopsTheRingAndNamesIt)
     EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
 }
 
+// Every copy of an arrayed text with a serial element is split into letters and marked, each
+// showing the ring's value as a run marks it: the text's own array and the array every entity
+// has, ring after ring, as separate texts where the copies lie.
+TEST_F(RingValuesTest, EveryCopyOfAnArrayedTextIsMarkedWithTheRingsValue)
+{
+    sim->SetListCapacity(0);
+    for (bool own : {true, false})
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            SCOPED_TRACE(std::string(own ? "the text's own array" : "the entity's array") + ", chunk "
+                         + std::to_string(chunk));
+            sim->SetChunk(chunk);
+            fennix->DestoryAll();
+            fennix->GetRunValues().Clear();
+            CEntSuperText* text = AddSerial(true);
+            text->m_nArrayCntX = 3;
+            text->m_dArrayDistX = 30.0;
+            if (own)
+                text->m_nTextArray = TEXTARRAY_ON;
+            ASSERT_GT(text->RebuildAllStrCurve(), 0);
+            text->UpdateBox(UPDATEBOX_TREE);
+            fennix->UpdataBoundBox(0);
+            ASSERT_EQ(text->GetArrayOffsets().size(), 3u);
+            // The copies as texts of their own, each moved to where its copy lies.
+            auto separate = [&](const char* value) {
+                CFennix other;
+                for (const Pt2d& off : text->GetArrayOffsets()) {
+                    std::unique_ptr<CEntSuperText> c = FixedTextCopy(*text, QString::fromLatin1(value));
+                    c->m_nArrayCntX = 1;
+                    c->m_nTextArray = 0;
+                    EXPECT_GT(c->RebuildAllStrCurve(), 0);
+                    c->Transform(CMatrix2d().Move(off.x, off.y));
+                    c->UpdateBox(UPDATEBOX_TREE);
+                    c.release()->InsertToChildTail(&other);
+                }
+                other.UpdataBoundBox(0);
+                gf_SetFennix(&other);
+                const int part = ring->m_nPart;
+                const Strokes s = Ring();
+                const std::vector<double> turns = AxisMoves(0);
+                ring->m_nPart = part;
+                gf_SetFennix(fennix.get());
+                return std::pair{s, turns};
+            };
+            ring->m_nTotalPart = 1;
+            ring->m_nPart = 0;
+            for (const char* value : {"0001", "0002"}) {
+                const Strokes marked = Ring();
+                const std::vector<double> turns = AxisMoves(0);
+                const auto [want, wantTurns] = separate(value);
+                EXPECT_EQ(marked.size(), want.size()) << value;
+                EXPECT_EQ(marked, want) << value;
+                EXPECT_EQ(turns, wantTurns) << value;
+            }
+            EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0003");
+            EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0002"});
+            if (HasFailure())
+                return;
+        }
+}
+
 } // namespace
