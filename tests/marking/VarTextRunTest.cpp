@@ -1567,6 +1567,50 @@ TEST_F(PartValuesTest, FlyRunsMarkTheValueTheyExport)
     }
 }
 
+// An arrayed text with elements, by its own array or the array every entity has: a part marks
+// every copy with its value, however it is marked, character by character too.
+TEST_F(PartValuesTest, EveryCopyOfAnArrayedTextWithElementsMarksThePartsValue)
+{
+    struct Case { const char* name; int fly, encoder, perObject; };
+    const Case cases[] = {
+        {"one part at a time", 0, 0, 0},
+        {"encoder, whole part", 1, 1, 0},
+        {"encoder, character by character", 1, 1, 1},
+    };
+    UseElements();
+    for (bool own : {true, false}) {
+        serial->m_nArrayCntX = 3;
+        serial->m_dArrayDistX = 10.0;
+        serial->m_nTextArray = own ? TEXTARRAY_ON : 0;
+        SerialReady();
+        values.clear();
+        LearnValues(3);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (own ? ", own array" : ", entity's array"));
+            Restart();
+            if (c.fly)
+                Fly(c.encoder, c.perObject);
+            else
+                dev->m_cfg.nFly = 0;
+            sim->ClearTrace();
+            EXPECT_EQ(RunKind(2, 0, 0), 0);
+            if (c.perObject) {
+                // Each character is marked where the head waits for it: the strokes of every
+                // copy's characters, each part its value's.
+                const std::vector<Strokes> parts = PartStrokes();
+                ASSERT_EQ(parts.size(), 2u);
+                for (int k = 0; k < 2; ++k)
+                    for (const auto& [strokes, v] : values)
+                        if (v == QString::number(k + 1))
+                            EXPECT_EQ(parts[size_t(k)].size(), strokes.size()) << "part " << k + 1;
+            } else {
+                EXPECT_EQ(MarkedValues(), (QStringList{"1", "2"}));
+            }
+            EXPECT_EQ(Marked(), QByteArray("1\n2\n"));
+        }
+    }
+}
+
 // Character by character, a text that joins the serial text's pass is checked against its
 // export file as the serial text is: its value already listed stops the run with the message
 // before any stroke of that part; the parts written before it are marked whole first, however
