@@ -5,7 +5,7 @@
 #include "marking/MarkOwner.h"
 #include "marking/MarkRunUi.h"
 #include "marking/RunField.h"
-#include "marking/TextSplit.h"
+#include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"

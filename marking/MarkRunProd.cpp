@@ -5,7 +5,7 @@
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
-#include "marking/TextSplit.h"
+#include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/fill/CurveComb.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
@@ -966,19 +966,8 @@ void FlyItems(CEntity* ent, const ZelCfg& cfg, std::vector<std::unique_ptr<CEnti
     items.clear();
     const CVarText* vt = (ent->GetType() & 0xffff) == ENT_SUPERTEXT ? gf_GetVarText(ent) : nullptr;
     if (vt && !vt->IsBarCodeText()) {
+        // Every copy is marked: its characters where that copy lies.
         vt->SplitToChars(items);
-        if (ent->IsArray()) {
-            // Every copy of the array is marked: its characters where that copy lies.
-            std::vector<std::unique_ptr<CEntity>> chars = std::move(items);
-            items.clear();
-            for (const Pt2d& off : ent->GetArrayOffsets())
-                for (const auto& ch : chars) {
-                    auto c = std::make_unique<CPartCombine>();
-                    gf_GetCurveCombFromEnt(ch.get(), c.get(), off.x, off.y);
-                    c->UpdateBox(UPDATEBOX_SELF);
-                    items.push_back(std::move(c));
-                }
-        }
         std::stable_sort(items.begin(), items.end(),
                          [](const auto& a, const auto& b) { return a->GetBox().x1 < b->GetBox().x1; });
         if (!cfg.nFlyDirection)

@@ -8,6 +8,7 @@
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/text/SuperTextSplit.h"
+#include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/text/VarText.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
@@ -199,6 +200,8 @@ void CRingMark::OnMark()
     }
     SetZelOutputBit(m_pDev, zc.nBusyOutBit, zc.nBusyOutLow, true);
     const int marked = MarkRing();
+    // It names the document's texts, which may go once the ring is done.
+    m_pSplitter.reset();
     // What the letters' copies left there names entities that are gone.
     m_pDev->m_partTexts.clear();
     JumpToBox();
@@ -250,6 +253,13 @@ int CRingMark::MarkRing()
     if (!m_pDev->CheckLaserState(1)) {
         if (m_pUi)
             m_pUi->Box(gf_RingStr("LASERNOTREADY", "Laser is not ready!"), QString(), MB_OK | MB_ICONEXCLAMATION);
+        m_bBusy = 0;
+        return 0;
+    }
+    // A name no text has stops the ring before any value is used.
+    m_pSplitter = std::make_unique<CTextSplitter>(gf_GetFennix());
+    if (m_pSplitter->IsActive() && !m_pSplitter->CheckTargets()) {
+        ReportMissingSplitText(m_pSplitter->MissingName());
         m_bBusy = 0;
         return 0;
     }
@@ -431,21 +441,22 @@ int CRingMark::BuildLetterList(int change)
     CFennix* dm = gf_GetFennix();
     if (!dm)
         return ZEL_OK;
-    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-        if (m_bSelectedOnly && !ent->IsPicked())
-            continue;
-        if (change)
-            m_partEnts.push_back(ent);
-        if (change && m_pDev && m_pDev->IsEntWillChange(ent)) {
-            if (const int r = m_pDev->ChangeEnt(ent)) {
-                ReportBoardCode(r);
-                ShowStatus(gf_RingStr("READY", "Ready"));
-                m_bBusy = 0;
-                return r;
-            }
-        }
+    std::vector<CEntity*> ents;
+    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
+        if (!m_bSelectedOnly || ent->IsPicked())
+            ents.push_back(ent);
+    if (change) {
+        m_partEnts = ents;
+        if (const int r = TakePartValues())
+            return r;
+    }
+    for (CEntity* ent : ents) {
         const int type = ent->GetType() & 0xffff;
-        if (type == ENT_SUPERTEXT) {
+        if (!CTextSplitter::MarksSelf(ent)) {
+            // Not marked, but its value is used all the same: exported, checked, stepped on.
+            if (change)
+                m_splitTexts.push_back(ent);
+        } else if (type == ENT_SUPERTEXT) {
             if (change)
                 m_splitTexts.push_back(ent);
             gf_SplitSuperTextToChar(static_cast<const CEntSuperText*>(ent), m_listLetters);
@@ -457,6 +468,40 @@ int CRingMark::BuildLetterList(int change)
         }
     }
     return ZEL_OK;
+}
+
+int CRingMark::TakePartValues()
+{
+    auto fail = [this](int r) {
+        ShowStatus(gf_RingStr("READY", "Ready"));
+        m_bBusy = 0;
+        return r;
+    };
+    for (CEntity* ent : m_partEnts)
+        if (m_pDev && m_pDev->IsEntWillChange(ent))
+            if (const int r = m_pDev->ChangeEnt(ent)) {
+                ReportBoardCode(r);
+                return fail(r);
+            }
+    // Split texts hand their pieces on once the part's values are all taken, before any letter
+    // is made of the texts that take them.
+    if (m_pSplitter && m_pSplitter->IsActive()) {
+        if (!m_pSplitter->ApplyPart()) {
+            ReportMissingSplitText(m_pSplitter->MissingName());
+            return fail(ZEL_ERR_INVALID_PARAM);
+        }
+        if (m_pDev)
+            m_pDev->m_bDocChanged = 1;
+    }
+    return ZEL_OK;
+}
+
+void CRingMark::ReportMissingSplitText(const QString& name)
+{
+    if (m_pUi)
+        m_pUi->Box(gf_RingStr("SPLITTEXTMISSING", "No text entity has the name the split text gives:")
+                       + QLatin1Char(' ') + name,
+                   QString(), MB_OK | MB_ICONHAND);
 }
 
 std::vector<CEntity*> CRingMark::PartTexts() const

@@ -32,6 +32,7 @@ class CRingKeys;
 class CRingLight;
 class CRingScan;
 class CRingUi;
+class CTextSplitter;
 class CZelDev;
 class Pt2d;
 struct CRingParam;
@@ -123,5 +124,12 @@ private:
     // ring before its first letter (0 or the board code the ring reports).
     int ExportSplitTexts();
 
+    // The part's values: its texts take their next ones, then split texts hand their pieces on.
+    // 0, or the code the run stops with (told to the operator).
+    int TakePartValues();
+    void ReportMissingSplitText(const QString& name);
+
     std::unique_ptr<CMarkMutex> m_pOwnMutex;
+    // The document's split texts while a ring runs.
+    std::unique_ptr<CTextSplitter> m_pSplitter;
 };

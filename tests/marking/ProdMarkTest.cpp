@@ -114,11 +114,16 @@ public:
     bool IsBarCodeText() const override { return barcode; }
     bool IsBarCodePointMode() const override { return pointMode; }
     void RebuildAllStrCurve(int, int) override { ++rebuilds; }
-    // Every child is one character.
+    // Every child is one character, at every position of the array.
     void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const override
     {
-        for (const CEntity* c = GetChildHead(); c; c = c->GetNext())
-            out.emplace_back(c->GetTreeCopy());
+        std::vector<Pt2d> storage;
+        for (const Pt2d& off : GetCopyOffsets(storage))
+            for (const CEntity* c = GetChildHead(); c; c = c->GetNext()) {
+                out.emplace_back(c->GetTreeCopy());
+                out.back()->Transform(CMatrix2d().Move(off.x, off.y), TRANS_MOVE);
+                out.back()->UpdateBox(UPDATEBOX_TREE);
+            }
     }
 
     std::shared_ptr<CTextElementSerialNo> sn;

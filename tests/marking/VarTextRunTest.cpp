@@ -546,6 +546,49 @@ TEST_F(SplitRunTest, AMissingTargetStopsTheRunBeforeAnyValueIsUsedAndNamesIt)
     EXPECT_TRUE(ui.texts[0].endsWith(QStringLiteral(" GONE"))) << ui.texts[0].toStdString();
 }
 
+// Selected together and grouped, the serial text still hands each part's piece to "HEAD": the
+// board marks the source and HEAD's piece of that part's value, part after part.
+TEST_F(SplitRunTest, AGroupedSourceHandsEachPartsPieceToItsGroupedTarget)
+{
+    CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("old"), 20.0);
+    Split(3, 4, QStringLiteral("HEAD"));
+    Ready();
+    auto group = std::make_unique<CEntGroup>();
+    for (CEntity* e : {static_cast<CEntity*>(text), static_cast<CEntity*>(head)}) {
+        e->Remove();
+        ASSERT_TRUE(e->InsertToChildTail(group.get()));
+    }
+    group->UpdateBox(UPDATEBOX_TREE);
+    ASSERT_TRUE(group.release()->InsertToChildTail(fennix.get()));
+    fennix->UpdataBoundBox(0);
+    // What the two parts must mark: the source's value and HEAD's piece of it.
+    std::vector<SimStroke> want;
+    for (const auto& [value, piece] : {std::pair{"1234567", "4567"}, std::pair{"1234568", "4568"}})
+        for (const auto& [t, shown] : {std::pair<CEntity*, const char*>{text, value}, std::pair<CEntity*, const char*>{head, piece}}) {
+            const std::unique_ptr<CEntSuperText> c = FixedTextCopy(*t, QString::fromLatin1(shown));
+            c->m_bSplit = 0;
+            sim->ClearTrace();
+            ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+            ASSERT_EQ(dev->MarkEntArray(c.get(), ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+            ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+            double x = 0.0, y = 0.0;
+            const std::vector<SimTraceRec> trace = sim->GetTrace();
+            for (const SimStroke& st : TraceStrokes(trace, 0, trace.size(), x, y))
+                want.push_back(st);
+        }
+    std::sort(want.begin(), want.end());
+    sim->ClearTrace();
+    EXPECT_EQ(Run(2), 0);
+    EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+    EXPECT_EQ(Marked(), QByteArray("1234567\n1234568\n"));
+    EXPECT_EQ(head->m_strText, QStringLiteral("4568"));
+    double x = 0.0, y = 0.0;
+    const std::vector<SimTraceRec> trace = sim->GetTrace();
+    std::vector<SimStroke> got = TraceStrokes(trace, 0, trace.size(), x, y);
+    std::sort(got.begin(), got.end());
+    EXPECT_TRUE(got == want) << got.size() << " strokes marked, " << want.size() << " wanted";
+}
+
 TEST_F(SplitRunTest, EveryKindOfRunHandsPiecesOnAndLeavesAMarkSelfOffSourceUnmarked)
 {
     struct Case { const char* name; int fly; int encoder; int perObject; int continuous; int parts; };
@@ -1596,6 +1639,50 @@ TEST_F(PartValuesTest, FlyRunsMarkTheValueTheyExport)
             EXPECT_EQ(MarkedValues(), (QStringList{"1", "2", "3"}));
             EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n"));
             EXPECT_EQ(serial->GetLayoutText(), QStringLiteral("4"));
+        }
+    }
+}
+
+// An arrayed text with elements, by its own array or the array every entity has: a part marks
+// every copy with its value, however it is marked, character by character too.
+TEST_F(PartValuesTest, EveryCopyOfAnArrayedTextWithElementsMarksThePartsValue)
+{
+    struct Case { const char* name; int fly, encoder, perObject; };
+    const Case cases[] = {
+        {"one part at a time", 0, 0, 0},
+        {"encoder, whole part", 1, 1, 0},
+        {"encoder, character by character", 1, 1, 1},
+    };
+    UseElements();
+    for (bool own : {true, false}) {
+        serial->m_nArrayCntX = 3;
+        serial->m_dArrayDistX = 10.0;
+        serial->m_nTextArray = own ? TEXTARRAY_ON : 0;
+        SerialReady();
+        values.clear();
+        LearnValues(3);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (own ? ", own array" : ", entity's array"));
+            Restart();
+            if (c.fly)
+                Fly(c.encoder, c.perObject);
+            else
+                dev->m_cfg.nFly = 0;
+            sim->ClearTrace();
+            EXPECT_EQ(RunKind(2, 0, 0), 0);
+            if (c.perObject) {
+                // Each character is marked where the head waits for it: the strokes of every
+                // copy's characters, each part its value's.
+                const std::vector<Strokes> parts = PartStrokes();
+                ASSERT_EQ(parts.size(), 2u);
+                for (int k = 0; k < 2; ++k)
+                    for (const auto& [strokes, v] : values)
+                        if (v == QString::number(k + 1))
+                            EXPECT_EQ(parts[size_t(k)].size(), strokes.size()) << "part " << k + 1;
+            } else {
+                EXPECT_EQ(MarkedValues(), (QStringList{"1", "2"}));
+            }
+            EXPECT_EQ(Marked(), QByteArray("1\n2\n"));
         }
     }
 }
@@ -3791,13 +3878,7 @@ TEST_F(NestedTextTest, TextsAnywhereInAPartStepInEveryKindOfRun)
                 if (HasFailure())
                     return;
             }
-        // Back at the top for the next container.
-        holder->Remove();
-        text->Remove();
-        second->Remove();
-        delete holder;
-        ASSERT_TRUE(text->InsertToChildTail(fennix.get()));
-        ASSERT_TRUE(second->InsertToChildTail(fennix.get()));
+        ASSERT_NO_FATAL_FAILURE(Unhold());
     }
 }
 
@@ -3816,6 +3897,98 @@ TEST_F(NestedTextTest, AStopAtAnyMomentGivesAGroupedTextsValuesBack)
             ExpectRecordedAsExported();
         },
         3);
+}
+
+namespace {
+
+// "A" hands its whole value to "HEAD" (B made a plain text of that name), both in a container
+// of one kind: a part is whole when it marks A and HEAD showing one value, or HEAD alone when
+// A does not mark itself.
+class SplitHeldTest : public NestedTextTest
+{
+protected:
+    void SetUp() override
+    {
+        NestedTextTest::SetUp();
+        second->m_bVarText = 0;
+        second->SetName(QStringLiteral("HEAD"));
+        text->m_bSplit = 1;
+        text->m_splits.push_back(CTextSplitElement{1, 0, 0, 9, QStringLiteral("HEAD")});
+    }
+    void HoldSplit(Holder kind, bool markSelf)
+    {
+        ASSERT_NO_FATAL_FAILURE(Hold(kind));
+        text->m_bMarkSelf = markSelf ? 1 : 0;
+        values.clear();
+        for (int v = 0; v <= 12; ++v) {
+            std::unique_ptr<CEntity> copy(holder->GetTreeCopy());
+            std::function<void(CEntity*)> fix = [&](CEntity* e) {
+                auto* t = dynamic_cast<CEntText*>(e);
+                if (!t) {
+                    for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
+                        fix(c);
+                    return;
+                }
+                t->m_bVarText = 0;
+                t->m_bSplit = 0;
+                t->m_strText = QString::number(v);
+                t->Hide(t->GetName() == QStringLiteral("A") && !markSelf);
+                ASSERT_GT(t->RebuildAllStrCurve(), 0);
+                t->UpdateBox(UPDATEBOX_TREE);
+            };
+            fix(copy.get());
+            if (hatched)
+                static_cast<CEntHatchGroup*>(copy.get())->ReHatchFill();
+            copy->UpdateBox(UPDATEBOX_TREE);
+            values[MarkAlone(*copy)] = QString::number(v);
+        }
+        ResetSplit();
+    }
+    // A from 1, HEAD showing what it showed before any run.
+    void ResetSplit()
+    {
+        second->m_strText = QStringLiteral("old");
+        second->RebuildAllStrCurve();
+        Reset();
+    }
+};
+
+} // namespace
+
+// Wherever a split text stands with the text it names, and however the run goes (the board one
+// to four commands between two looks of the host), each part hands that part's value on before
+// it is marked: read part by part from the trace, every part marks HEAD with A's value, and A
+// only where it marks itself, while its value is exported and stepped on either way.
+TEST_F(SplitHeldTest, ASplitTextAnywhereHandsEachPartsValueOnInEveryKindOfRun)
+{
+    sim->SetListCapacity(16);
+    for (bool markSelf : {true, false})
+        for (const HolderCase& h : HOLDERS) {
+            // A hatch fills what it holds as one: its lines cover a text that is not marked.
+            if (!markSelf && h.holder == HATCH)
+                continue;
+            ASSERT_NO_FATAL_FAILURE(HoldSplit(h.holder, markSelf));
+            for (size_t n = 0; n < std::size(RUNS); ++n) {
+                const KindSetting& k = RUNS[n];
+                // Each chunk meets every kind across the holders.
+                const int chunk = 1 + int(n + size_t(h.holder)) % 4;
+                const std::string where = std::string(h.name) + (markSelf ? "" : ", mark-self off") + ", " + k.name
+                                          + ", chunk " + std::to_string(chunk);
+                SCOPED_TRACE(where);
+                sim->SetChunk(chunk);
+                ResetSplit();
+                EXPECT_EQ(RunTwo(k), Ended(k));
+                EXPECT_TRUE(ui.texts.isEmpty() || k.continuous) << ui.texts.join('|').toStdString();
+                EXPECT_EQ(MarkedValues().value(0), QStringLiteral("1"));
+                ExpectEveryValueOnce(where);
+                const int next = int(QString::fromUtf8(Marked()).split('\n', Qt::SkipEmptyParts).size()) + 1;
+                EXPECT_EQ(text->m_strSnCur, QString::number(next));
+                EXPECT_EQ(second->m_strText, QString::number(next - 1));
+                if (HasFailure())
+                    return;
+            }
+            ASSERT_NO_FATAL_FAILURE(Unhold());
+        }
 }
 
 namespace {

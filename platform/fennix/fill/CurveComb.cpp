@@ -84,7 +84,7 @@ int AddAt(const CEntity* ent, CEntity* comb, double sx, double sy)
 
 int gf_GetCurveCombFromEnt(const CEntity* ent, CEntity* comb, double dx, double dy)
 {
-    if (!ent || !comb || ent->IsHide())
+    if (!ent || !comb || ent->IsHide() || !ent->MarksItself())
         return 0;
     int n = 0;
     std::vector<Pt2d> storage;

@@ -1068,7 +1068,7 @@ int CEntity::DrawNode(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
 
 int CEntity::GetMarkCurves(std::vector<MarkCurve>& out, const CMatrix2d* m) const
 {
-    if (IsHide())
+    if (IsHide() || !MarksItself())
         return 0;
     const size_t before = out.size();
     std::vector<Pt2d> arrayOffsets;

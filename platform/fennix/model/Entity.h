@@ -329,8 +329,12 @@ public:
 
     // ---- marking ----
     // Appends the curves to mark (pen, geometry) of this entity and its children, each array
-    // copy placed. Hidden entities give nothing. Returns the number appended.
+    // copy placed. Hidden entities give nothing, nor do those that do not mark themselves.
+    // Returns the number appended.
     virtual int GetMarkCurves(std::vector<MarkCurve>& out, const CMatrix2d* m = nullptr) const;
+    // False for an entity shown but never marked, wherever it stands (a text that hands its
+    // string on to other texts with its mark-self switch off); a run uses its values all the same.
+    virtual bool MarksItself() const { return true; }
 
     // ---- serialisation ----
     // Writes the whole entity: one record of its type code holding the common fields, the

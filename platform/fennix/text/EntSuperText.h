@@ -169,6 +169,10 @@ public:
     bool HasOwnArrayLayout() const override;
     ENTITY_COPY_IMPL(CEntSuperText)
     bool WritesAllOwnData() const override { return true; }
+    // Its split switch is on with pieces to hand on (CTextSplitter).
+    bool SplitsAtMark() const { return m_bSplit && !m_splits.empty(); }
+    // A text that hands its string on with mark-self off is never marked.
+    bool MarksItself() const override { return !SplitsAtMark() || m_bMarkSelf; }
 
     // Lays the string out again and replaces the children (see the header). Returns the number
     // of character curves; 0 without a font manager or a font that does not open, and then the

@@ -7,6 +7,7 @@
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/text/VarText.h"
+#include "platform/fennix/text/SuperTextSplit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -228,9 +229,7 @@ void CSuperTextVar::RebuildAllStrCurve(int mode, int flag)
 
 void CSuperTextVar::SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const
 {
-    if (CEntity* g = m_pText->GetFirstCopyGroup())
-        for (const CEntity* c = g->GetChildHead(); c; c = c->GetNext())
-            out.emplace_back(c->GetTreeCopy());
+    gf_SplitSuperTextToChar(m_pText, out);
 }
 
 int CSuperTextVar::StepValue()

@@ -5,6 +5,7 @@
 #include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/text/LegacyCodePage.h"
+#include "platform/fennix/text/SuperTextSplit.h"
 #include "platform/fennix/text/TextElementIo.h"
 
 #include <QFile>
@@ -453,9 +454,7 @@ void CTextVar::RebuildAllStrCurve(int, int)
 
 void CTextVar::SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const
 {
-    if (CEntity* g = m_pText->GetFirstCopyGroup())
-        for (const CEntity* c = g->GetChildHead(); c; c = c->GetNext())
-            out.emplace_back(c->GetTreeCopy());
+    gf_SplitSuperTextToChar(m_pText, out);
 }
 
 int CTextVar::StepValue()

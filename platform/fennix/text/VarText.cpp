@@ -89,17 +89,24 @@ const CVarText* gf_GetVarText(const CEntity* ent)
     return dynamic_cast<const CVarText*>(ent);
 }
 
-void gf_ForEachVarText(CEntity* ent, const std::function<void(CEntity*, CVarText*)>& fn)
+void gf_ForEachMarkedText(CEntity* ent, const std::function<void(CEntity*, CVarText*)>& fn)
 {
     if (!ent || ent->IsHide())
         return;
     if (CVarText* vt = gf_GetVarText(ent)) {
-        if (vt->IsVariableText())
-            fn(ent, vt);
+        fn(ent, vt);
         return;
     }
     for (CEntity* c = ent->GetChildHead(); c; c = c->GetNext())
-        gf_ForEachVarText(c, fn);
+        gf_ForEachMarkedText(c, fn);
+}
+
+void gf_ForEachVarText(CEntity* ent, const std::function<void(CEntity*, CVarText*)>& fn)
+{
+    gf_ForEachMarkedText(ent, [&fn](CEntity* t, CVarText* vt) {
+        if (vt->IsVariableText())
+            fn(t, vt);
+    });
 }
 
 std::vector<CEntity*> gf_GetVarTexts(CEntity* ent)

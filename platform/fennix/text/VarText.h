@@ -569,7 +569,8 @@ public:
         }
         return false;
     }
-    // One entity per character, appended to out (copies owned by the caller).
+    // One entity per character of every copy a mark of the text marks, where that copy lies,
+    // appended to out (copies owned by the caller; gf_SplitSuperTextToChar).
     virtual void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const = 0;
     // The value was written to the board: moves on to the next one (serial, file line); 0 on
     // success. Back steps one part back.
@@ -595,9 +596,11 @@ public:
 CVarText* gf_GetVarText(CEntity* ent);
 const CVarText* gf_GetVarText(const CEntity* ent);
 
-// Every variable text a mark of ent marks, in document order: ent itself, or the texts at any
-// depth of a container (group, combine, hatch ...), whatever array the container has. A
-// text's own children are its curves; hidden entities are not marked and give none.
+// Every text a mark of ent marks, in document order: ent itself, or the texts at any depth of a
+// container (group, combine, hatch ...), whatever array the container has. A text's own
+// children are its curves; hidden entities are not marked and give none.
+void gf_ForEachMarkedText(CEntity* ent, const std::function<void(CEntity*, CVarText*)>& fn);
+// The variable ones of them.
 void gf_ForEachVarText(CEntity* ent, const std::function<void(CEntity*, CVarText*)>& fn);
 std::vector<CEntity*> gf_GetVarTexts(CEntity* ent);
 

@@ -2,6 +2,8 @@
 // used, and a ring cut short gives its value back.
 
 #include "platform/fennix/drawing/DrawDC.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/text/FontMgr.h"
@@ -100,6 +102,50 @@ protected:
         ring->m_nPart = part;
         gf_SetFennix(fennix.get());
         return s;
+    }
+
+    // What a ring of copies of the document sends, each text in them fixed to what shown gives
+    // it; the document is left as it was.
+    Strokes RingOfFixed(const std::function<QString(const CEntSuperText&)>& shown)
+    {
+        CFennix other;
+        for (const CEntity* e = fennix->GetChildHead(); e; e = e->GetNext()) {
+            std::unique_ptr<CEntity> copy(e->GetTreeCopy());
+            Fix(copy.get(), shown);
+            copy.release()->InsertToChildTail(&other);
+        }
+        other.UpdataBoundBox(0);
+        gf_SetFennix(&other);
+        const int part = ring->m_nPart;
+        const Strokes s = Ring();
+        ring->m_nPart = part;
+        gf_SetFennix(fennix.get());
+        return s;
+    }
+    static void Fix(CEntity* e, const std::function<QString(const CEntSuperText&)>& shown)
+    {
+        if (auto* t = dynamic_cast<CEntSuperText*>(e)) {
+            t->m_bVarElements = 0;
+            if (auto* plain = dynamic_cast<CEntText*>(t))
+                plain->m_bVarText = 0;
+            t->m_strText = shown(*t);
+            EXPECT_GT(t->RebuildAllStrCurve(), 0);
+            t->UpdateBox(UPDATEBOX_TREE);
+            return;
+        }
+        for (CEntity* c = e->GetChildHead(); c; c = c->GetNext())
+            Fix(c, shown);
+        if ((e->GetType() & 0xffff) == ENT_HATCH)
+            static_cast<CEntHatchGroup*>(e)->ReHatchFill();
+        e->UpdateBox(UPDATEBOX_TREE);
+    }
+    // The lowest y the board marked at since the trace was last emptied.
+    double LowestMark() const
+    {
+        double low = 1e9;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+            low = std::min(low, r.m_dY);
+        return low;
     }
 
     CFontMgr fonts;
@@ -262,6 +308,191 @@ TEST_F(RingValuesTest, AfterARingTheViewIsDrawnAnew)
     EXPECT_FALSE(Ring().empty());
     EXPECT_TRUE(dc.IsRedrawNeeded());
     gf_SetDrawDC(nullptr);
+}
+
+// A text with a serial element hands its whole value to "HEAD", a text above it, wherever the
+// two stand: every ring marks HEAD showing the value the ring marks, the source too where it
+// marks itself, and the source's value is exported and steps on either way. Swept over the
+// board's pace on its shortest list and two start values.
+TEST_F(RingValuesTest, ASplitTextAnywhereHandsEachRingsValueOn)
+{
+    enum Holder { TOP, GROUP, NESTED_GROUP, COMBINE, HATCH, GROUP_IN_ARRAY };
+    const struct
+    {
+        const char* name;
+        Holder holder;
+    } holders[] = {{"at the top", TOP},     {"group", GROUP},   {"group in a group", NESTED_GROUP},
+                   {"combine", COMBINE},    {"hatch", HATCH},   {"group in an array", GROUP_IN_ARRAY}};
+    sim->SetListCapacity(0);
+    int turn = 0;
+    for (bool markSelf : {true, false})
+        for (const auto& h : holders)
+            for (const char* start : {"0001", "0999"}) {
+                // A hatch fills what it holds as one: its lines cover a text that is not marked.
+                if (!markSelf && h.holder == HATCH)
+                    continue;
+                const int chunk = 1 + turn++ % 4;
+                SCOPED_TRACE(std::string(h.name) + (markSelf ? "" : ", mark-self off") + ", from " + start
+                             + ", chunk " + std::to_string(chunk));
+                sim->SetChunk(chunk);
+                fennix->DestoryAll();
+                fennix->GetRunValues().Clear();
+                ui.boxes.clear();
+                QFile::remove(exportFile);
+                CEntSuperText* source = NewSerialText(true, QString::fromLatin1(start));
+                source->SetName(QStringLiteral("SRC"));
+                source->m_ptPos = Pt2d(-5, 0);
+                source->m_bSplit = 1;
+                source->m_bMarkSelf = markSelf ? 1 : 0;
+                source->m_splits.push_back(CTextSplitElement{1, 0, 0, 9, QStringLiteral("HEAD")});
+                ExportChecked(source);
+                auto* head = new CEntSuperText;
+                head->SetName(QStringLiteral("HEAD"));
+                head->m_strText = QStringLiteral("old");
+                head->m_ptPos = Pt2d(-5, 20);
+                for (CEntSuperText* t : {source, head}) {
+                    ASSERT_GT(t->RebuildAllStrCurve(), 0);
+                    t->UpdateBox(UPDATEBOX_TREE);
+                }
+                if (h.holder == TOP) {
+                    source->InsertToChildTail(fennix.get());
+                    head->InsertToChildTail(fennix.get());
+                } else {
+                    std::unique_ptr<CEntity> outer;
+                    if (h.holder == COMBINE) {
+                        outer = std::make_unique<CEntCombine>();
+                    } else if (h.holder == HATCH) {
+                        auto hatch = std::make_unique<CEntHatchGroup>();
+                        hatch->GetHatchParam(0)->m_bEnable = 1;
+                        hatch->GetHatchParam(0)->m_dLineDist = 0.5;
+                        outer = std::move(hatch);
+                    } else {
+                        outer = std::make_unique<CEntGroup>();
+                    }
+                    CEntity* in = outer.get();
+                    if (h.holder == NESTED_GROUP) {
+                        in = new CEntGroup;
+                        in->InsertToChildTail(outer.get());
+                    }
+                    source->InsertToChildTail(in);
+                    head->InsertToChildTail(in);
+                    if (h.holder == GROUP_IN_ARRAY) {
+                        outer->m_nArrayCntX = 2;
+                        outer->m_dArrayDistX = 28.0;
+                    }
+                    if (h.holder == HATCH)
+                        static_cast<CEntHatchGroup*>(outer.get())->ReHatchFill();
+                    outer->UpdateBox(UPDATEBOX_TREE);
+                    outer.release()->InsertToChildTail(fennix.get());
+                }
+                fennix->UpdataBoundBox(0);
+                const int first = QString::fromLatin1(start).toInt();
+                auto value = [first](int k) { return QStringLiteral("%1").arg(first + k, 4, 10, QLatin1Char('0')); };
+                auto fixedAt = [&](int k) {
+                    return RingOfFixed([&](const CEntSuperText&) { return value(k); });
+                };
+                // Two rings of one part, then one Mark of two.
+                ring->m_nPart = 0;
+                ring->m_nTotalPart = 1;
+                QStringList exported;
+                for (int k = 0; k < 2; ++k) {
+                    const Strokes marked = Ring();
+                    if (!markSelf)
+                        EXPECT_GT(LowestMark(), 15.0) << "ring " << k + 1 << " marks the source";
+                    ASSERT_FALSE(marked.empty()) << ui.BoxTexts().join('|').toStdString();
+                    EXPECT_EQ(marked, fixedAt(k)) << "ring " << k + 1 << " marks " << value(k).toStdString();
+                    exported << value(k);
+                }
+                Strokes want = fixedAt(2);
+                const Strokes fourth = fixedAt(3);
+                want.insert(want.end(), fourth.begin(), fourth.end());
+                ring->m_nPart = 0;
+                ring->m_nTotalPart = 2;
+                EXPECT_EQ(Ring(), want);
+                exported << value(2) << value(3);
+                EXPECT_TRUE(ui.boxes.empty()) << ui.BoxTexts().join('|').toStdString();
+                EXPECT_EQ(ExportedValues(), exported);
+                EXPECT_EQ(gf_GetVarText(source)->GetCurString(), value(4));
+                EXPECT_EQ(head->m_strText, value(3));
+                EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{value(0) + " to " + value(3)});
+                if (HasFailure())
+                    return;
+            }
+}
+
+// A name no text has stops the ring before its first letter, naming it; no value is used.
+TEST_F(RingValuesTest, ASplitTextNamingNoTextStopsTheRingAndNamesIt)
+{
+    CEntSuperText* source = AddSerial(true, true);
+    source->m_bSplit = 1;
+    source->m_splits.push_back(CTextSplitElement{1, 0, 0, 2, QStringLiteral("GONE")});
+    ring->m_nTotalPart = 1;
+    EXPECT_TRUE(Ring().empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.endsWith(QStringLiteral(" GONE"))) << ui.boxes[0].text.toStdString();
+    EXPECT_EQ(ring->m_nPart, 0);
+    EXPECT_EQ(gf_GetVarText(source)->GetCurString(), "0001");
+    EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+}
+
+// Every copy of an arrayed text with a serial element is split into letters and marked, each
+// showing the ring's value as a run marks it: the text's own array and the array every entity
+// has, ring after ring, as separate texts where the copies lie.
+TEST_F(RingValuesTest, EveryCopyOfAnArrayedTextIsMarkedWithTheRingsValue)
+{
+    sim->SetListCapacity(0);
+    for (bool own : {true, false})
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            SCOPED_TRACE(std::string(own ? "the text's own array" : "the entity's array") + ", chunk "
+                         + std::to_string(chunk));
+            sim->SetChunk(chunk);
+            fennix->DestoryAll();
+            fennix->GetRunValues().Clear();
+            CEntSuperText* text = AddSerial(true);
+            text->m_nArrayCntX = 3;
+            text->m_dArrayDistX = 30.0;
+            if (own)
+                text->m_nTextArray = TEXTARRAY_ON;
+            ASSERT_GT(text->RebuildAllStrCurve(), 0);
+            text->UpdateBox(UPDATEBOX_TREE);
+            fennix->UpdataBoundBox(0);
+            ASSERT_EQ(text->GetArrayOffsets().size(), 3u);
+            // The copies as texts of their own, each moved to where its copy lies.
+            auto separate = [&](const char* value) {
+                CFennix other;
+                for (const Pt2d& off : text->GetArrayOffsets()) {
+                    std::unique_ptr<CEntSuperText> c = FixedTextCopy(*text, QString::fromLatin1(value));
+                    c->m_nArrayCntX = 1;
+                    c->m_nTextArray = 0;
+                    EXPECT_GT(c->RebuildAllStrCurve(), 0);
+                    c->Transform(CMatrix2d().Move(off.x, off.y));
+                    c->UpdateBox(UPDATEBOX_TREE);
+                    c.release()->InsertToChildTail(&other);
+                }
+                other.UpdataBoundBox(0);
+                gf_SetFennix(&other);
+                const int part = ring->m_nPart;
+                const Strokes s = Ring();
+                const std::vector<double> turns = AxisMoves(0);
+                ring->m_nPart = part;
+                gf_SetFennix(fennix.get());
+                return std::pair{s, turns};
+            };
+            ring->m_nTotalPart = 1;
+            ring->m_nPart = 0;
+            for (const char* value : {"0001", "0002"}) {
+                const Strokes marked = Ring();
+                const std::vector<double> turns = AxisMoves(0);
+                const auto [want, wantTurns] = separate(value);
+                EXPECT_EQ(marked.size(), want.size()) << value;
+                EXPECT_EQ(marked, want) << value;
+                EXPECT_EQ(turns, wantTurns) << value;
+            }
+            EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0003");
+            EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0002"});
+            if (HasFailure())
+                return;
+        }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 // Split at marking: texts whose split switch is on hand pieces of their string to the texts
 // they name, once per part, after the part's values are taken and before anything is marked.
+// A source splits wherever a mark of the document finds it (at the top, in a group, a combine,
+// a hatch, an arrayed container); a hidden one is not marked and hands nothing on.
 //
 // - A piece is the characters from its position, as many as its length (fewer, or none, where
 //   the string ends). Pieces go out in document order, each text's pieces in list order.
@@ -24,11 +26,11 @@ class CEntSuperText;
 class CTextSplitter
 {
 public:
-    // root: the document whose top-level texts may split; the texts that receive pieces keep
+    // root: the document whose texts may split; the texts that receive pieces keep
     // the text they have now as the base of add-character mode.
     explicit CTextSplitter(CEntity* root);
 
-    // True when some top-level text splits.
+    // True when some text splits.
     bool IsActive() const { return !m_sources.empty(); }
     // True when every name the pieces give has a text; otherwise MissingName tells the first
     // one that has none. A run checks this before it begins, so no value is used up.

@@ -1,5 +1,6 @@
-#include "marking/TextSplit.h"
+#include "platform/fennix/text/TextSplit.h"
 
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/text/VarText.h"
 
@@ -10,9 +11,11 @@ namespace {
 bool Splits(const CEntity* ent)
 {
     const auto* t = dynamic_cast<const CEntSuperText*>(ent);
-    return t && t->m_bSplit && !t->m_splits.empty();
+    return t && t->SplitsAtMark();
 }
 
+// Every text at any depth, hidden ones too: a hidden text takes its pieces all the same and
+// shows them once it is shown again.
 void ForEachText(CEntity* parent, const std::function<void(CEntSuperText*)>& fn)
 {
     for (CEntity* e = parent->GetChildHead(); e; e = e->GetNext()) {
@@ -31,9 +34,11 @@ CTextSplitter::CTextSplitter(CEntity* root) : m_pRoot(root)
 {
     if (!root)
         return;
-    for (CEntity* e = root->GetChildHead(); e; e = e->GetNext())
+    // A source splits wherever a mark finds it, as every text of the part steps there.
+    gf_ForEachMarkedText(root, [this](CEntity* e, CVarText*) {
         if (Splits(e))
             m_sources.push_back(static_cast<CEntSuperText*>(e));
+    });
     if (m_sources.empty())
         return;
     ForEachText(root, [this](CEntSuperText* t) { m_base[t] = t->m_strText; });
@@ -41,7 +46,7 @@ CTextSplitter::CTextSplitter(CEntity* root) : m_pRoot(root)
 
 bool CTextSplitter::MarksSelf(const CEntity* ent)
 {
-    return !Splits(ent) || static_cast<const CEntSuperText*>(ent)->m_bMarkSelf;
+    return !ent || ent->MarksItself();
 }
 
 QString CTextSplitter::CurrentString(const CEntSuperText* text)
@@ -110,6 +115,10 @@ bool CTextSplitter::ApplyPart()
             continue;
         t->m_strText = v;
         t->RebuildAllStrCurve();
+        // A hatch fills the outlines its texts have for this part.
+        for (CEntity* p = t->GetParent(); p; p = p->GetParent())
+            if ((p->GetType() & 0xffff) == ENT_HATCH)
+                static_cast<CEntHatchGroup*>(p)->ReHatchFill();
         t->UpdateBox(UPDATEBOX_UP);
     }
     return true;
