@@ -24,6 +24,7 @@ class CEntity;
 class CMakeClock;
 class CMarkOwner;
 class CMarkRunUi;
+class CPartCombine;
 class CTextSplitter;
 class CZelDev;
 
@@ -86,6 +87,12 @@ public:
     // A continuous run whose parts the board counts, written up to 256 parts ahead of it.
     int MarkByBoardCounter();
     int DownloadMarkList(int& sentParts, Box2d box);
+    // One part of a counted run, from its values to the board's count of its marks (ClosePart
+    // on the way); listWait: the start input is waited for in the list. finishAhead as for
+    // PartAlreadyMarked.
+    int WriteCountedPart(CTextSplitter& splitter, bool listWait, const std::function<int()>& finishAhead);
+    // After a part's marks: the end jump and the end delay.
+    int WritePartEnd(const Box2d& box);
     // A marked entity needs the host between parts (an input condition the list cannot wait
     // for, a text element that only the host supplies).
     bool HasHostDependentContent() const;
@@ -125,6 +132,12 @@ public:
     // encoder's range).
     int MarkFly();
     int MarkFlyEntity(int& sentParts, Box2d box);
+    // The head of a fly part: the jump to its first point, the wait for its trigger, the start
+    // delay.
+    int WriteFlyTrigger(bool found, const Pt2d& first, int pen);
+    // A fly part's marks after its trigger: whole, object by object or character by character.
+    int WriteFlyPart(const Box2d& box, CPartCombine& comb, CTextSplitter& splitter, bool found, const Pt2d& first,
+                     int pen);
     // Where the first curve of a part begins, and its pen; false when there is none.
     bool GetFlyStartPoint(Pt2d& point, int& pen);
     // Mode 1.

@@ -335,13 +335,8 @@ int CMarkRun::MarkByInput()
         ClosePart();
         if (const int r = WriteMarksDone())
             return fail(r);
-        double x = 0.0, y = 0.0;
-        if (EndPoint(area, x, y))
-            if (const int r = dev->listJumpTo(x, y, 0))
-                return fail(r);
-        if (cfg.nEndDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                return fail(r);
+        if (const int r = WritePartEnd(area))
+            return fail(r);
         if (const int r = dev->WaitForMarkFinish())
             return fail(r);
 
@@ -438,6 +433,55 @@ int CMarkRun::MarkByBoardCounter()
     return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
 }
 
+int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, const std::function<int()>& finishAhead)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CEntity* failed = nullptr;
+    if (const int r = TakePartValues(splitter, &failed))
+        return r;
+    // Without the board's count (no finishAhead) every part before it is done.
+    if (const int r = PartAlreadyMarked(nullptr, finishAhead))
+        return r;
+    if (listWait) {
+        const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
+        const unsigned short first = cfg.nStartInLow ? 0 : 1;
+        if (const int r = dev->listWaitForInput(mask, first))
+            return r;
+        if (const int r = dev->listWaitForInput(mask, static_cast<unsigned short>(1 - first)))
+            return r;
+    }
+    if (cfg.nStartDelay > 0)
+        if (const int r = dev->listDelayTime(cfg.nStartDelay))
+            return r;
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        const int r = CTextSplitter::MarksSelf(ent) ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
+                                                    : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
+        if (r)
+            return r;
+    }
+    if (!dev->m_bNeedRunList)
+        if (const int r = dev->StartList(dev->m_wStatus))
+            return r;
+    ClosePart();
+    // The board counts the part once its marks are done, before the end jump and delay.
+    return WriteMarksDone();
+}
+
+int CMarkRun::WritePartEnd(const Box2d& box)
+{
+    CZelDev* dev = m_pZelDev;
+    double x = 0.0, y = 0.0;
+    if (EndPoint(box, x, y))
+        if (const int r = dev->listJumpTo(x, y, 0))
+            return r;
+    if (dev->m_cfg.nEndDelay > 0)
+        return dev->listDelayTime(dev->m_cfg.nEndDelay);
+    return 0;
+}
+
 int CMarkRun::DownloadMarkList(int& sent, Box2d box)
 {
     CZelDev* dev = m_pZelDev;
@@ -481,64 +525,19 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     };
     // One part's list; nothing of it is written before all of it is known to fit and none of
     // its values to be marked already.
-    auto writePart = [&]() -> int {
-        CEntity* failed = nullptr;
-        if (const int r = TakePartValues(splitter, &failed))
-            return r;
-        // Without the board's count every part before it is done.
-        if (const int r = PartAlreadyMarked(nullptr, counting ? std::function<int()>(finishAhead) : nullptr))
-            return r;
-        if (listWait) {
-            const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
-            const unsigned short first = cfg.nStartInLow ? 0 : 1;
-            if (const int r = dev->listWaitForInput(mask, first))
-                return r;
-            if (const int r = dev->listWaitForInput(mask, static_cast<unsigned short>(1 - first)))
-                return r;
-        }
-        if (cfg.nStartDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nStartDelay))
-                return r;
-        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-            if (!TakesPart(ent))
-                continue;
-            const int r = CTextSplitter::MarksSelf(ent)
-                              ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
-                              : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
-            if (r)
-                return r;
-        }
-        if (!dev->m_bNeedRunList)
-            if (const int r = dev->StartList(dev->m_wStatus))
-                return r;
-        ClosePart();
-        // The board counts the part once its marks are done, before the end jump and delay.
-        return WriteMarksDone();
-    };
-    auto writeEnd = [&]() -> int {
-        double x = 0.0, y = 0.0;
-        if (EndPoint(box, x, y))
-            if (const int r = dev->listJumpTo(x, y, 0))
-                return r;
-        if (cfg.nEndDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                return r;
-        return 0;
-    };
-
     for (;;) {
         // Part by part, the next part starts when it is written.
         if (partByPart && m_pPartClock)
             m_pPartClock->Start();
         OpenPart();
-        if (const int r = writePart()) {
+        if (const int r = WriteCountedPart(splitter, listWait, counting ? std::function<int()>(finishAhead) : nullptr)) {
             if (counting && !m_strOutsideField.isEmpty())
                 if (const int a = finishAhead())
                     return a;
             return r;
         }
         if (!counting) {
-            int r = writeEnd();
+            int r = WritePartEnd(box);
             if (!r)
                 r = dev->WaitForMarkFinish();
             if (r)
@@ -556,7 +555,7 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
 
         // Its marks written: from now on the board's count says whether it was marked.
         ++sent;
-        if (const int r = writeEnd())
+        if (const int r = WritePartEnd(box))
             return r;
         if (partByPart)
             if (const int r = run())
@@ -786,7 +785,7 @@ void CMarkRun::SettleParts()
         // also a value cut off while it was written (every text of that part, so that they
         // stay in step), and the export files list them. The range ends at every text's last
         // value.
-        const bool openUsed = open && m_part.AnyUsed();
+        const bool openUsed = open && m_part.AnyReached();
         if (openUsed)
             m_part.UseAll(*dev);
         QString last = PartValues(LatestTexts(m_ledger.LastTexts(), openUsed ? &m_part : nullptr));
@@ -1241,6 +1240,79 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
     return 0;
 }
 
+int CMarkRun::WriteFlyTrigger(bool found, const Pt2d& first, int pen)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (const int r = FlyHead(found, first, pen))
+        return r;
+    const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
+    if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
+        return r;
+    if (cfg.nStartDelay > 0)
+        return dev->listDelayTime(cfg.nStartDelay);
+    return 0;
+}
+
+int CMarkRun::WriteFlyPart(const Box2d& box, CPartCombine& comb, CTextSplitter& splitter, bool found,
+                           const Pt2d& first, int pen)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CFennix* dm = gf_GetFennix();
+    if (splitter.IsActive()) {
+        m_bValuesTaken = true;
+        if (!dev->m_bNeedRunList) {
+            if (const int r = dev->StartList(ZEL_LIST_FLY))
+                return r;
+            if (const int r = FlyHead(found, first, pen))
+                return r;
+        }
+    }
+    if (FlyByCharAllowed())
+        return FlyByChar(box, &comb, found, first, pen);
+    if (cfg.nFlyPerObject) {
+        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+            if (!TakesPart(ent))
+                continue;
+            const int type = ent->GetType() & 0xffff;
+            if (type == ENT_INPUT)
+                continue;
+            if (IsControlType(type)) {
+                if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
+                    return r;
+                continue;
+            }
+            if (!CTextSplitter::MarksSelf(ent)) {
+                UsePart(ent);
+                continue;
+            }
+            if (IsPointModeBarcode(ent)) {
+                ent->GetTreeCopy()->InsertToChildTail(&comb);
+                comb.UpdateBox(UPDATEBOX_SELF);
+            } else {
+                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+                comb.UpdateBox(UPDATEBOX_SELF);
+                OrderCombine(&comb, cfg.nFlyDirection);
+            }
+            UsePart(ent);
+            if (const int r = MarkFlyList(&comb))
+                return r;
+        }
+        dev->listFlyEnable(0);
+        return 0;
+    }
+    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        if (CTextSplitter::MarksSelf(ent))
+            AddPartCurves(ent, comb, cfg);
+        UsePart(ent);
+    }
+    FinishPartCurves(comb, cfg);
+    return MarkFlyList(&comb);
+}
+
 int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
 {
     CZelDev* dev = m_pZelDev;
@@ -1267,60 +1339,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     }
     m_bValuesTaken = false;
 
-    // One part's content; sent parts grows once it is written.
-    auto content = [&]() -> int {
-        if (splitter.IsActive()) {
-            m_bValuesTaken = true;
-            if (!dev->m_bNeedRunList) {
-                if (const int r = dev->StartList(ZEL_LIST_FLY))
-                    return r;
-                if (const int r = FlyHead(found, first, pen))
-                    return r;
-            }
-        }
-        if (byChar)
-            return FlyByChar(box, &comb, found, first, pen);
-        if (cfg.nFlyPerObject) {
-            for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-                if (!TakesPart(ent))
-                    continue;
-                const int type = ent->GetType() & 0xffff;
-                if (type == ENT_INPUT)
-                    continue;
-                if (IsControlType(type)) {
-                    if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
-                        return r;
-                    continue;
-                }
-                if (!CTextSplitter::MarksSelf(ent)) {
-                    UsePart(ent);
-                    continue;
-                }
-                if (IsPointModeBarcode(ent)) {
-                    ent->GetTreeCopy()->InsertToChildTail(&comb);
-                    comb.UpdateBox(UPDATEBOX_SELF);
-                } else {
-                    gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
-                    comb.UpdateBox(UPDATEBOX_SELF);
-                    OrderCombine(&comb, cfg.nFlyDirection);
-                }
-                UsePart(ent);
-                if (const int r = MarkFlyList(&comb))
-                    return r;
-            }
-            dev->listFlyEnable(0);
-            return 0;
-        }
-        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-            if (!TakesPart(ent))
-                continue;
-            if (CTextSplitter::MarksSelf(ent))
-                AddPartCurves(ent, comb, cfg);
-            UsePart(ent);
-        }
-        FinishPartCurves(comb, cfg);
-        return MarkFlyList(&comb);
-    };
     auto seen = [&](int n) {
         // The parts marked whole are known before the count shows (and is saved).
         SyncParts();
@@ -1351,20 +1369,10 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         if (const int r =
                 PartAlreadyMarked(&comb, [&] { return FinishPartsAhead(sent, last, flyCount, seen, run); }))
             return r;
-        const auto head = [&]() -> int {
-            if (const int r = FlyHead(found, first, pen))
-                return r;
-            const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
-            if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
-                return r;
-            if (cfg.nStartDelay > 0)
-                return dev->listDelayTime(cfg.nStartDelay);
-            return 0;
-        };
-        if (const int r = head())
+        if (const int r = WriteFlyTrigger(found, first, pen))
             return r;
         OpenPart();
-        if (const int r = content()) {
+        if (const int r = WriteFlyPart(box, comb, splitter, found, first, pen)) {
             comb.DestroyAllChild();
             return r;
         }

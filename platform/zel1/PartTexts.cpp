@@ -16,9 +16,17 @@ void CPartTexts::Add(CEntity* root)
     });
 }
 
-bool CPartTexts::AnyUsed() const
+bool CPartTexts::AnyReached() const
 {
-    return std::any_of(m_texts.begin(), m_texts.end(), [](const Text& t) { return t.used; });
+    return std::any_of(m_texts.begin(), m_texts.end(), [](const Text& t) { return t.reached || t.used; });
+}
+
+void CPartTexts::Reach(const CEntity* ent)
+{
+    gf_ForEachVarText(const_cast<CEntity*>(ent), [&](CEntity* t, CVarText*) {
+        if (Text* own = Find(t))
+            own->reached = true;
+    });
 }
 
 CPartTexts::Text* CPartTexts::Find(const CEntity* ent)
@@ -33,7 +41,7 @@ void CPartTexts::Use(CZelDev& dev, const CEntity* ent)
         Text* own = Find(t);
         if (!own || own->used)
             return;
-        own->used = true;
+        own->reached = own->used = true;
         dev.UseTextValues(t);
     });
 }

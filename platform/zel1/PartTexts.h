@@ -22,6 +22,7 @@ public:
         CEntity* ent = nullptr;
         QStringList values;     // what it marks in the part (one per copy of its own array)
         QStringList exports;    // what the part writes to its export file (empty: nothing)
+        bool reached = false;   // handed to the board, whether or not all of it was written
         bool used = false;      // written to the board (stepped on, recorded)
     };
 
@@ -30,9 +31,12 @@ public:
     void Add(CEntity* root);
     void Clear() { m_texts.clear(); }
     bool IsEmpty() const { return m_texts.empty(); }
-    bool AnyUsed() const;
+    // Some of the part's values were handed to the board.
+    bool AnyReached() const;
     const std::vector<Text>& Texts() const { return m_texts; }
 
+    // The board is handed ent to mark: the list's texts it is or holds are reached.
+    void Reach(const CEntity* ent);
     // The part was written with ent (a document's entity, or a copy of one made to mark it):
     // the list's texts that ent is or holds use their values, once each. Texts that are not
     // the list's are passed over.

@@ -779,10 +779,13 @@ int CZelDev::MarkEntArray(const CEntity* ent, int flags, double dx, double dy, c
 
 int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function<int()>& mark)
 {
-    const int r = mark();
     // The texts change, the drawing does not.
-    if (r == ZEL_OK && ent && m_pPartTexts && !(flags & ZEL_MARK_LIGHT))
-        m_pPartTexts->Use(*this, ent);
+    CPartTexts* part = ent && !(flags & ZEL_MARK_LIGHT) ? m_pPartTexts : nullptr;
+    if (part)
+        part->Reach(ent);
+    const int r = mark();
+    if (r == ZEL_OK && part)
+        part->Use(*this, ent);
     return r;
 }
 

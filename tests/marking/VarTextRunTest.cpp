@@ -2235,7 +2235,8 @@ TEST_F(RunEndSweepTest, AtEveryMomentTheExportFileListsOnlyPartsMarkedWhole)
             stopWhen = nullptr;
             EXPECT_EQ(r, k.continuous ? ZEL_ERR_USERSTOPMARK : 0) << ui.texts.join(" | ").toStdString();
             EXPECT_EQ(listed(), whole());
-            EXPECT_GE(whole().size(), k.continuous ? 6 : 2);
+            // A fly run counts a part once its trigger passed: a Stop then may cut it short.
+            EXPECT_GE(whole().size(), k.continuous ? 5 : 2);
             if (HasFailure())
                 return;
         }
@@ -2329,12 +2330,26 @@ TEST_F(RunEndSweepTest, AnInputPacedRunCountsWithTheBoardAndALostBoardNamesEvery
     sim->SetListCapacity(16);
     sim->SetChunk(1);
     RestartBoth();
+    // The laser commands of parts 1 to 3.
+    long long firstThree = 0;
+    for (int v = 1; v <= 3; ++v) {
+        const long long before = sim->GetLaserCmdsWritten();
+        ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+        for (CEntText* t : {text, second}) {
+            const std::unique_ptr<CEntSuperText> c = FixedTextCopy(*t, QString::number(v));
+            ASSERT_EQ(dev->MarkEntArray(c.get(), ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+        }
+        ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+        firstThree += sim->GetLaserCmdsWritten() - before;
+    }
+    const long long start = sim->GetLaserCmdsWritten();
     sim->ClearTrace();
     int pulses = 0, quiet = 0, worstLag = 0;
     stopWhen = [&] {
         if (!sim->IsAttached())
             return false;
-        if (pulses == 3 && sim->GetMarkCount() == 2 && Marked().endsWith("\n4\n")) {
+        // Part 4 is being written: its first laser command is.
+        if (pulses == 3 && sim->GetMarkCount() == 2 && sim->GetLaserCmdsWritten() > start + firstThree) {
             sim->Unplug();
             return false;
         }
@@ -3161,7 +3176,8 @@ TEST_F(InStepTest, ABarcodeMarkedByPointsOnTheLineUsesItsOwnValueOncePerPart)
         From(FIRST);
         fennix->GetRunValues().Clear();
         SetKind(k);
-        EXPECT_EQ(RunKind(2, k.continuous ? 1 : 0, k.continuous ? 2 : 0), k.continuous ? ZEL_ERR_USERSTOPMARK : 0);
+        EXPECT_EQ(RunKind(k.continuous ? 4 : 2, k.continuous ? 1 : 0, k.continuous ? 4 : 0),
+                  k.continuous ? ZEL_ERR_USERSTOPMARK : 0);
         QFile f(workDir.filePath("marked.txt"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QStringList listed = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
