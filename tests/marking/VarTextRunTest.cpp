@@ -2211,7 +2211,7 @@ TEST_F(RunEndSweepTest, AtEveryMomentTheExportFileListsOnlyPartsMarkedWhole)
         for (size_t n = 0; n < std::size(kinds); ++n) {
             const KindSetting& k = kinds[n];
             const int chunk = 1 + int(n + check) % 4;
-            const int capacity = (n + check) % 2 ? 16 : 4096;
+            const int capacity = std::array<int, 3>{0, 16, 4096}[(n + check) % 3];   // 0: its least
             SCOPED_TRACE(std::string(k.name) + ", chunk " + std::to_string(chunk) + ", list " + std::to_string(capacity)
                          + (check ? ", marked check" : ""));
             text->m_bCheckMarked = check;
