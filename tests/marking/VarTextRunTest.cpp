@@ -34,6 +34,7 @@
 #include "tests/support/XlsFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -323,6 +324,26 @@ TEST_F(VarTextRunTest, AListFileThatIsAPipeOrADeviceStopsTheRunWithAMessage)
 
 // Two parts of three never marked: the serial goes back to the first of them and the export
 // file loses their values.
+// An export file that cannot take the values of a part the board has marked whole: the part
+// counts as marked, the run goes no further, and the operator is told the values and the file.
+TEST_F(VarTextRunTest, AMarkedPartItsExportFileCannotTakeStopsTheRunAndIsTold)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    NewRun(3);
+    // Once the run has begun, a folder stands where the file would be written.
+    dev->SetPump([this] { QDir().mkpath(text->m_strExportFile); });
+    run->Begin();
+    EXPECT_TRUE(run->Run());
+    dev->SetPump([] {});
+    EXPECT_EQ(run->GetResult(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(run->GetPartsMarked(), 1);
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("2"));
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("\"1\" were marked but cannot be written to ") + text->m_strExportFile))
+        << ui.texts[0].toStdString();
+}
+
 TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsBack)
 {
     text->m_nVarKind = VARTEXT_SERIAL;
