@@ -301,12 +301,21 @@ void CMarkRun::RunMark()
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, true);
     dev->m_strAlreadyMarked.clear();
     dev->m_strExportFailed.clear();
-    dev->m_partTexts.clear();
+    m_part.Clear();
+    m_strUnlisted.clear();
+    m_bUnlisted = false;
     m_strValueMessage.clear();
     m_strOutsideField.clear();
     m_strUnreadSource.clear();
     m_strMissingSplitText.clear();
     m_ledger.Reset();
+    // The board's marks use the values of this run's parts, and no other.
+    struct PartScope
+    {
+        CZelDev* dev;
+        PartScope(CZelDev* d, CPartTexts* part) : dev(d) { dev->m_pPartTexts = part; }
+        ~PartScope() { dev->m_pPartTexts = nullptr; }
+    } partScope(dev, &m_part);
     // A save after a part holds that part's values, not those of parts written ahead of it.
     struct SavesScope
     {
@@ -372,6 +381,8 @@ void CMarkRun::RunMark()
         if (r != ZEL_ERR_USERSTOPMARK)
             SetZelOutputBit(dev, cfg.nErrorOutBit, cfg.nErrorOutLow, false);
         JumpToBox();
+    } else if (m_bUnlisted && m_pUi) {
+        m_pUi->ShowMessage(m_strPartNote, warn, MB_OK | MB_ICONHAND);
     }
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, false);
     // The finish pulse tells the line that parts are done: for every run that marked some,
@@ -448,6 +459,7 @@ int CMarkRun::MarkDocument()
             dm->SetModifyFlag(1);
             dev->m_bDocChanged = 1;
         }
+        MakePartTexts();
         if (const int r = RefuseOutsideField())
             return fail(r);
         // The parts before it are done; the status line keeps "Marking...", the message says why.
@@ -502,7 +514,6 @@ int CMarkRun::MarkDocument()
 
         SyncParts();
         PartDone();
-        BeginPart();
 
         if (m_nContinuous) {
             if (const int r = dev->StartList(ZEL_LIST_MARK))

@@ -7,12 +7,14 @@
 #include "marking/PartLedger.h"
 #include "marking/PartSaves.h"
 #include "marking/RunField.h"
+#include "platform/zel1/PartTexts.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelOutput.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -22,6 +24,7 @@ class CEntity;
 class CMakeClock;
 class CMarkOwner;
 class CMarkRunUi;
+class CPartCombine;
 class CTextSplitter;
 class CZelDev;
 
@@ -84,35 +87,35 @@ public:
     // A continuous run whose parts the board counts, written up to 256 parts ahead of it.
     int MarkByBoardCounter();
     int DownloadMarkList(int& sentParts, Box2d box);
+    // One part of a counted run, from its values to the board's count of its marks (ClosePart
+    // on the way); listWait: the start input is waited for in the list. finishAhead as for
+    // PartAlreadyMarked.
+    int WriteCountedPart(CTextSplitter& splitter, bool listWait, const std::function<int()>& finishAhead);
+    // After a part's marks: the end jump and the end delay.
+    int WritePartEnd(const Box2d& box);
     // A marked entity needs the host between parts (an input condition the list cannot wait
     // for, a text element that only the host supplies).
     bool HasHostDependentContent() const;
     bool HasInputOrAxisEntities() const;
-    // Takes back whole parts of every marked variable text (serial numbers, file lines), one
-    // value per part whatever copies the part holds, and trims its export file.
-    void RollBackVariableTexts(int parts);
-    // Parts of one text back (stepped: only its export when it was exported but not stepped).
-    void TakeBackText(CEntity* ent, int parts, bool stepped);
-    // Forgets the texts the last part exported or stepped (it is settled).
-    void BeginPart();
-    // Takes back every value the open part exported or stepped.
-    void TakeBackPart();
-    // A text's curves were collected for the part: its value steps on.
-    void StepCollected(CEntity* ent);
-    // The board cannot tell what it marked of the part being written when some of its values
-    // were written: every variable text of the part keeps its value used (all of them, so the
-    // texts stay in step), recorded with what it marks.
-    void UseWholeOpenPart();
+    // The part takes its values: the texts of the entities it marks are listed (m_part).
+    void MakePartTexts();
+    // The run wrote ent (a document's entity) as copies of it: the part's texts it holds use
+    // their values.
+    void UsePart(CEntity* ent);
     // The board counts each part once its marks are done (a marker after them), when it can.
     void StartMarksCounter();
     int WriteMarksDone();
-    // ---- which parts were marked: one rule for every kind of run (CPartLedger) ----
-    // A part begins (BeginPart too); its laser commands are those written from now.
+    // ---- the life of a part, one rule for every kind of run (MarkRunProd.cpp tells it) ----
+    // A part begins; its laser commands are those written from now.
     void OpenPart();
-    // The open part's laser commands are all written.
+    // The open part's laser commands are all written: its texts have all used their values,
+    // and the ledger owns them.
     void ClosePart();
-    // Parts the board has marked whole leave the ledger (a long run keeps it short).
+    // Parts the board has marked whole leave the ledger and their values are listed.
     void SyncParts();
+    // A part marked whole: its values go into their export files; a file that cannot take
+    // them stops the run and is told (m_strUnlisted).
+    void ListMarked(const CPartTexts& part);
     // The run has ended: parts whose marks all ran count as marked; the others give their
     // values back, and a part cut short is told with the values to be marked again. A board
     // that cannot tell keeps the values used and the note names them. The counts follow.
@@ -129,6 +132,12 @@ public:
     // encoder's range).
     int MarkFly();
     int MarkFlyEntity(int& sentParts, Box2d box);
+    // The head of a fly part: the jump to its first point, the wait for its trigger, the start
+    // delay.
+    int WriteFlyTrigger(bool found, const Pt2d& first, int pen);
+    // A fly part's marks after its trigger: whole, object by object or character by character.
+    int WriteFlyPart(const Box2d& box, CPartCombine& comb, CTextSplitter& splitter, bool found, const Pt2d& first,
+                     int pen);
     // Where the first curve of a part begins, and its pen; false when there is none.
     bool GetFlyStartPoint(Pt2d& point, int& pen);
     // Mode 1.
@@ -183,8 +192,8 @@ private:
     int RefuseOutsideField(bool flyByChar = false);
     // A part was refused while parts written before it wait on the board: those run whole
     // and the list ends after them. readCount reads the board's count of parts (marked or
-    // passed), seen takes a grown count; sent parts were written, last were counted. The
-    // refusal's code, or the code that ended the wait.
+    // passed), seen takes a grown count; sent parts were written, last were counted. 0 once
+    // they ran, or the code that ended the wait.
     int FinishPartsAhead(int sent, const int& last, const std::function<int(int&)>& readCount,
                          const std::function<void(int)>& seen, const std::function<int()>& run);
     // Polls readCount until the sent parts are counted (or the board is idle short of them),
@@ -214,11 +223,11 @@ private:
     void PollPause();
     // What the operator reads of a value its export file holds already.
     static QString AlreadyMarkedText(const QString& value);
-    // Every text of the part, its values taken, exported before anything of the part is
-    // written. A value its export file holds already refuses the part: the exports the part
-    // made go back, finishAhead lets the parts written before it be marked whole (null: none
-    // wait, the list stops), then the operator is told. 0; 100; the export's failure (the
-    // exports go back); or the code that ended finishAhead.
+    // Every text of the part, its values taken, is checked before anything of the part is
+    // written. A value its export file or a part written ahead holds already refuses the
+    // part: finishAhead lets the parts written before it be marked whole (null: none wait,
+    // the list stops; 0 once they ran), then the operator is told. 0; 100; an export file
+    // that cannot be written (ZEL_ERR_INVALID_PARAM); or the code that ended finishAhead.
     int PartAlreadyMarked(CEntity* comb, const std::function<int()>& finishAhead = nullptr);
     int MarkFlyList(CEntity* comb, double dx = 0.0);
     int FlyHead(bool found, const Pt2d& first, int pen);
@@ -259,8 +268,13 @@ private:
     bool ReadLaserWritten();
     // The board's laser commands written when last read (kept when a read fails).
     long long m_nLaserWritten = 0;
-    // The texts of the part closed last, with their values.
-    std::vector<CZelDev::TextMark> m_lastClosedTexts;
+    // The texts of the part being written (the board's m_pPartTexts while the run is on).
+    CPartTexts m_part;
+    // Values marked whole that their export file could not take, for the operator.
+    QStringList m_strUnlisted;
+    // Adds m_strUnlisted to the note after the run (m_bUnlisted: there were some).
+    void NoteUnlisted();
+    bool m_bUnlisted = false;
     int m_nPartsMarked = 0;
     int m_nResult = 0;
 };

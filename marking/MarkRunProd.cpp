@@ -37,23 +37,9 @@ constexpr int LOOK_AHEAD_PARTS = 256;
 constexpr int MAX_SHOWN_CHARS = 60;
 constexpr int ZEL_ERR_FLYTEXTLONG = 200;
 
-bool IsTextType(int type)
-{
-    return type == ENT_TEXT || type == ENT_PATHTEXT || type == ENT_CIRCLETEXT || type == ENT_SUPERTEXT;
-}
-
 bool IsControlType(int type)
 {
     return type == ENT_TIMER || type == ENT_OUTPUT || type == ENT_INPUT || type == ENT_FLYMOVEDIST;
-}
-
-// A variable text the rollback looks at: every text kind whose value changes from part to part.
-CVarText* RollbackText(CEntity* ent)
-{
-    if (!IsTextType(ent->GetType() & 0xffff))
-        return nullptr;
-    CVarText* vt = gf_GetVarText(ent);
-    return vt && vt->IsVariableText() ? vt : nullptr;
 }
 
 // One fly list's set, in marking order unless each group keeps its own.
@@ -109,7 +95,16 @@ int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed, bool fly
         dm->SetModifyFlag(1);
         m_pZelDev->m_bDocChanged = 1;
     }
+    MakePartTexts();
     return RefuseOutsideField(flyByChar);
+}
+
+void CMarkRun::MakePartTexts()
+{
+    m_part.Clear();
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent))
+            m_part.Add(ent);
 }
 
 int CMarkRun::FinishPartsAhead(int sent, const int& last, const std::function<int(int&)>& readCount,
@@ -123,9 +118,7 @@ int CMarkRun::FinishPartsAhead(int sent, const int& last, const std::function<in
     if (const int r = WaitForPartsCounted(sent, last, readCount, seen))
         return r;
     // The last part's end jump and delay.
-    if (const int r = dev->WaitForMarkFinish())
-        return r;
-    return ZEL_ERR_INVALID_PARAM;
+    return dev->WaitForMarkFinish();
 }
 
 int CMarkRun::WaitForPartsCounted(int sent, const int& last, const std::function<int(int&)>& readCount,
@@ -184,28 +177,26 @@ QString CMarkRun::AlreadyMarkedText(const QString& value)
 int CMarkRun::PartAlreadyMarked(CEntity* comb, const std::function<int()>& finishAhead)
 {
     CZelDev* dev = m_pZelDev;
-    int r = 0;
-    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent && !r; ent = ent->GetNext())
-        if (TakesPart(ent))
-            r = dev->ExportChangingTexts(ent);
+    const std::vector<CPartTexts*> pending = m_ledger.Ahead();
+    QString value;
+    const int r = m_part.CheckExports({pending.begin(), pending.end()}, value, dev->m_strExportFailed);
     if (r == 0)
         return 0;
+    // Nothing of the part was written: it takes no value.
     if (comb)
         comb->DestroyAllChild();
-    TakeBackPart();
+    m_part.Clear();
     if (r != ZEL_ERR_USERSTOPMARK)
         return r;
     // Told here, once, after the parts before it.
-    const QString value = dev->m_strAlreadyMarked;
-    dev->m_strAlreadyMarked.clear();
-    int ahead = ZEL_ERR_INVALID_PARAM;
+    int ahead = 0;
     if (finishAhead)
         ahead = finishAhead();
     else
         dev->StopExecute();
     if (m_pUi)
         m_pUi->ShowMessage(AlreadyMarkedText(value), QString(), MB_OK);
-    return ahead == ZEL_ERR_INVALID_PARAM ? ZEL_ERR_USERSTOPMARK : ahead;
+    return ahead ? ahead : ZEL_ERR_USERSTOPMARK;
 }
 
 // The combine marked with the fly compensation; its children are gone afterwards.
@@ -311,12 +302,12 @@ int CMarkRun::MarkByInput()
             }
             // A split text that does not mark itself has used its value now.
             if (!CTextSplitter::MarksSelf(ent)) {
-                StepCollected(ent);
+                UsePart(ent);
                 continue;
             }
             if (cfg.nFlyPerObject) {
                 gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
-                StepCollected(ent);
+                UsePart(ent);
                 comb.UpdateBox(UPDATEBOX_SELF);
                 OrderCombine(&comb, cfg.nFlyDirection);
                 if (!dev->m_bNeedRunList)
@@ -330,10 +321,10 @@ int CMarkRun::MarkByInput()
                     sub->UpdateBox(UPDATEBOX_SELF);
                     sub.release()->InsertToChildTail(&comb);
                 }
-                StepCollected(ent);
+                UsePart(ent);
             } else {
                 gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
-                StepCollected(ent);
+                UsePart(ent);
             }
         }
         if (!cfg.nFlyPerObject) {
@@ -344,19 +335,13 @@ int CMarkRun::MarkByInput()
         ClosePart();
         if (const int r = WriteMarksDone())
             return fail(r);
-        double x = 0.0, y = 0.0;
-        if (EndPoint(area, x, y))
-            if (const int r = dev->listJumpTo(x, y, 0))
-                return fail(r);
-        if (cfg.nEndDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                return fail(r);
+        if (const int r = WritePartEnd(area))
+            return fail(r);
         if (const int r = dev->WaitForMarkFinish())
             return fail(r);
 
         SyncParts();
         PartDone();
-        BeginPart();
 
         if (m_nContinuous) {
             if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
@@ -448,6 +433,55 @@ int CMarkRun::MarkByBoardCounter()
     return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
 }
 
+int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, const std::function<int()>& finishAhead)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CEntity* failed = nullptr;
+    if (const int r = TakePartValues(splitter, &failed))
+        return r;
+    // Without the board's count (no finishAhead) every part before it is done.
+    if (const int r = PartAlreadyMarked(nullptr, finishAhead))
+        return r;
+    if (listWait) {
+        const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
+        const unsigned short first = cfg.nStartInLow ? 0 : 1;
+        if (const int r = dev->listWaitForInput(mask, first))
+            return r;
+        if (const int r = dev->listWaitForInput(mask, static_cast<unsigned short>(1 - first)))
+            return r;
+    }
+    if (cfg.nStartDelay > 0)
+        if (const int r = dev->listDelayTime(cfg.nStartDelay))
+            return r;
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        const int r = CTextSplitter::MarksSelf(ent) ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
+                                                    : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
+        if (r)
+            return r;
+    }
+    if (!dev->m_bNeedRunList)
+        if (const int r = dev->StartList(dev->m_wStatus))
+            return r;
+    ClosePart();
+    // The board counts the part once its marks are done, before the end jump and delay.
+    return WriteMarksDone();
+}
+
+int CMarkRun::WritePartEnd(const Box2d& box)
+{
+    CZelDev* dev = m_pZelDev;
+    double x = 0.0, y = 0.0;
+    if (EndPoint(box, x, y))
+        if (const int r = dev->listJumpTo(x, y, 0))
+            return r;
+    if (dev->m_cfg.nEndDelay > 0)
+        return dev->listDelayTime(dev->m_cfg.nEndDelay);
+    return 0;
+}
+
 int CMarkRun::DownloadMarkList(int& sent, Box2d box)
 {
     CZelDev* dev = m_pZelDev;
@@ -491,70 +525,25 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     };
     // One part's list; nothing of it is written before all of it is known to fit and none of
     // its values to be marked already.
-    auto writePart = [&]() -> int {
-        CEntity* failed = nullptr;
-        if (const int r = TakePartValues(splitter, &failed))
-            return r;
-        // Without the board's count every part before it is done.
-        if (const int r = PartAlreadyMarked(nullptr, counting ? std::function<int()>(finishAhead) : nullptr))
-            return r;
-        if (listWait) {
-            const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
-            const unsigned short first = cfg.nStartInLow ? 0 : 1;
-            if (const int r = dev->listWaitForInput(mask, first))
-                return r;
-            if (const int r = dev->listWaitForInput(mask, static_cast<unsigned short>(1 - first)))
-                return r;
-        }
-        if (cfg.nStartDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nStartDelay))
-                return r;
-        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-            if (!TakesPart(ent))
-                continue;
-            const int r = CTextSplitter::MarksSelf(ent)
-                              ? dev->MarkEntArray(ent, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr)
-                              : dev->MarkChangingText(ent, ZEL_MARK_NORMAL, [] { return 0; });
-            if (r)
-                return r;
-        }
-        if (!dev->m_bNeedRunList)
-            if (const int r = dev->StartList(dev->m_wStatus))
-                return r;
-        ClosePart();
-        // The board counts the part once its marks are done, before the end jump and delay.
-        return WriteMarksDone();
-    };
-    auto writeEnd = [&]() -> int {
-        double x = 0.0, y = 0.0;
-        if (EndPoint(box, x, y))
-            if (const int r = dev->listJumpTo(x, y, 0))
-                return r;
-        if (cfg.nEndDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                return r;
-        return 0;
-    };
-
     for (;;) {
         // Part by part, the next part starts when it is written.
         if (partByPart && m_pPartClock)
             m_pPartClock->Start();
         OpenPart();
-        if (const int r = writePart()) {
+        if (const int r = WriteCountedPart(splitter, listWait, counting ? std::function<int()>(finishAhead) : nullptr)) {
             if (counting && !m_strOutsideField.isEmpty())
-                return finishAhead();
+                if (const int a = finishAhead())
+                    return a;
             return r;
         }
         if (!counting) {
-            int r = writeEnd();
+            int r = WritePartEnd(box);
             if (!r)
                 r = dev->WaitForMarkFinish();
             if (r)
                 return r;
             SyncParts();
             PartDone();
-            BeginPart();
             if (cfg.nOnePartPerStart && m_nPartCount >= m_nTotalCount)
                 return 0;
             if (m_pPartClock)
@@ -566,8 +555,7 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
 
         // Its marks written: from now on the board's count says whether it was marked.
         ++sent;
-        BeginPart();
-        if (const int r = writeEnd())
+        if (const int r = WritePartEnd(box))
             return r;
         if (partByPart)
             if (const int r = run())
@@ -642,80 +630,24 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     }
 }
 
-// ---------------------------------------------------------------- rollback
+// ---------------------------------------------------------------- the life of a part
+//
+// Every kind of run writes its parts through the same steps:
+//  1. TakePartValues: every value of the part is taken and its texts listed (m_part, the
+//     document's own texts; copies made to mark it never count).
+//  2. PartAlreadyMarked: no value of it may be in an export file or in a part written ahead.
+//  3. OpenPart; the part's entities are written, each using the values of the texts it holds
+//     (the board's marks for what it is handed, UsePart for what the run copied).
+//  4. ClosePart: every text of the part has used its values; the ledger owns the list now.
+//  5. SyncParts, while the run goes on: parts the board has marked whole leave the ledger and
+//     their values go into the export files (ListMarked), where the count moves and the save
+//     after each part saves.
+//  6. SettleParts, once the run has ended: the parts not marked whole give their values back,
+//     latest first; a board that cannot tell keeps them used and listed.
 
-void CMarkRun::TakeBackText(CEntity* ent, int parts, bool stepped)
+void CMarkRun::UsePart(CEntity* ent)
 {
-    CVarText* vt = RollbackText(ent);
-    if (!vt)
-        return;
-    bool changed = false;
-    if (stepped) {
-        // Every element (or the plain text's serial or line) steps back exactly as it stepped on.
-        const std::vector<CTextElement*> elements = vt->GetElements();
-        for (int i = 0; i < parts; ++i) {
-            m_pZelDev->NoteValueTakenBack(ent);
-            if (elements.empty())
-                changed = vt->StepValueBack() == 0 || changed;
-            for (CTextElement* e : elements)
-                changed = e->StepBack() != 0 || changed;
-        }
-        vt->RebuildAllStrCurve(m_pZelDev->m_cfg.nFlyDirection ? 2 : 1, 0);
-        m_pZelDev->NoteDocChanged(ent);
-    }
-    const QString key = vt->TakeBackExports(parts);
-    // Nothing taken back: the export file keeps every line.
-    if (!changed && stepped && key.isEmpty())
-        return;
-    vt->TrimExportAt(key.isEmpty() ? vt->GetCurString() : key);
-}
-
-void CMarkRun::BeginPart()
-{
-    if (m_pZelDev)
-        m_pZelDev->m_partTexts.clear();
-}
-
-void CMarkRun::TakeBackPart()
-{
-    if (!m_pZelDev)
-        return;
-    // Latest first, so that a text met twice goes back in the order it went on.
-    std::vector<CZelDev::TextMark> marks;
-    marks.swap(m_pZelDev->m_partTexts);
-    for (auto it = marks.rbegin(); it != marks.rend(); ++it)
-        TakeBackText(it->ent, 1, it->stepped);
-}
-
-void CMarkRun::StepCollected(CEntity* ent)
-{
-    for (CEntity* t : gf_GetVarTexts(ent))
-        if (RollbackText(t))
-            m_pZelDev->UseTextValues(t);
-}
-
-void CMarkRun::UseWholeOpenPart()
-{
-    // Nothing of its values was written: the part takes none.
-    if (m_pZelDev->m_partTexts.empty())
-        return;
-    std::vector<CEntity*> texts;
-    for (const CZelDev::TextMark& m : m_pZelDev->m_partTexts)
-        if (!m.stepped)
-            texts.push_back(m.ent);
-    // The texts it did not reach yet take their values too, so that every text of the line
-    // goes on from the same part.
-    const auto& marks = m_pZelDev->m_partTexts;
-    auto reached = [&marks](const CEntity* t) {
-        return std::any_of(marks.begin(), marks.end(), [t](const CZelDev::TextMark& m) { return m.ent == t; });
-    };
-    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
-        if (TakesPart(ent))
-            for (CEntity* t : gf_GetVarTexts(ent))
-                if (RollbackText(t) && !reached(t))
-                    texts.push_back(t);
-    for (CEntity* t : texts)
-        m_pZelDev->UseTextValues(t);
+    m_part.Use(*m_pZelDev, ent);
 }
 
 void CMarkRun::StartMarksCounter()
@@ -731,21 +663,19 @@ int CMarkRun::WriteMarksDone()
 
 namespace {
 
+using PartText = CPartTexts::Text;
+
 // The values a part marks, as the operator reads them: each text once, by its name, or its
 // kind and place, with its values (each copy's of an array).
-QString PartValues(const std::vector<CZelDev::TextMark>& marks)
+QString PartValues(const std::vector<PartText>& texts)
 {
     QStringList out;
-    std::vector<const CEntity*> seen;
-    for (const CZelDev::TextMark& m : marks) {
-        if (std::find(seen.begin(), seen.end(), m.ent) != seen.end())
-            continue;
-        seen.push_back(m.ent);
-        QString v = m.value;
+    for (const PartText& t : texts) {
+        QString v = t.values.join(QStringLiteral(", "));
         v.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (v.size() > MAX_SHOWN_CHARS)
             v = v.left(MAX_SHOWN_CHARS - 3) + QStringLiteral("...");
-        const QString object = m.ent->GetName().isEmpty() ? gf_TextLabel(m.ent) : m.ent->GetName();
+        const QString object = t.ent->GetName().isEmpty() ? gf_TextLabel(t.ent) : t.ent->GetName();
         out << QStringLiteral("%1 \"%2\"").arg(object, v);
     }
     // The message box stays within the screen however many texts a part has.
@@ -761,17 +691,19 @@ QString PartValues(const std::vector<CZelDev::TextMark>& marks)
 
 void CMarkRun::OpenPart()
 {
-    BeginPart();
     ReadLaserWritten();
     m_ledger.Open(m_nLaserWritten);
 }
 
 void CMarkRun::ClosePart()
 {
+    // All of the part is written: all of its texts have used their values.
+    m_part.UseAll(*m_pZelDev);
     m_partSaves.PartWritten();
     const bool known = ReadLaserWritten();
-    m_lastClosedTexts = m_pZelDev->m_partTexts;
-    m_ledger.Close(m_nLaserWritten, known, PartValues(m_lastClosedTexts));
+    const QString values = PartValues(m_part.Texts());
+    m_ledger.Close(m_nLaserWritten, known, std::move(m_part), values);
+    m_part.Clear();
 }
 
 bool CMarkRun::ReadLaserWritten()
@@ -789,24 +721,38 @@ void CMarkRun::SyncParts()
     ReadLaserWritten();
     long long done = 0;
     if (m_pZelDev->GetLaserCmdsRun(done) == 0)
-        m_ledger.DropWhole(done);
+        for (const CPartTexts& whole : m_ledger.DropWhole(done))
+            ListMarked(whole);
+}
+
+void CMarkRun::ListMarked(const CPartTexts& part)
+{
+    const QStringList failed = part.WriteExports();
+    if (failed.isEmpty())
+        return;
+    // Marked, but the file that guards against marking them twice does not say so: the run
+    // goes no further, and the operator learns which values to add.
+    m_strUnlisted << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
+                            QStringLiteral("The values %1 were marked but cannot be written to %2."))
+                         .arg(PartValues(part.Texts()), failed.join(QStringLiteral(", ")));
+    m_pZelDev->m_nStopRequest = 1;
 }
 
 namespace {
 
 // Every text's last value: of the part being written where it has one, else of the part before.
-std::vector<CZelDev::TextMark> LatestTexts(const std::vector<CZelDev::TextMark>& before,
-                                           const std::vector<CZelDev::TextMark>& open)
+std::vector<PartText> LatestTexts(const CPartTexts* before, const CPartTexts* open)
 {
-    std::vector<CZelDev::TextMark> out;
-    for (const std::vector<CZelDev::TextMark>* list : {&before, &open})
-        for (const CZelDev::TextMark& m : *list) {
-            auto it = std::find_if(out.begin(), out.end(), [&](const CZelDev::TextMark& o) { return o.ent == m.ent; });
-            if (it == out.end())
-                out.push_back(m);
-            else
-                it->value = m.value;
-        }
+    std::vector<PartText> out;
+    for (const CPartTexts* list : {before, open})
+        if (list)
+            for (const PartText& t : list->Texts()) {
+                auto it = std::find_if(out.begin(), out.end(), [&](const PartText& o) { return o.ent == t.ent; });
+                if (it == out.end())
+                    out.push_back(t);
+                else
+                    it->values = t.values;
+            }
     return out;
 }
 
@@ -831,42 +777,47 @@ void CMarkRun::SettleParts()
 {
     CZelDev* dev = m_pZelDev;
     m_strPartNote.clear();
-    const QString openValues = m_ledger.LastIsOpen() ? PartValues(dev->m_partTexts) : QString();
+    const bool open = m_ledger.LastIsOpen();
+    const QString openValues = open ? PartValues(m_part.Texts()) : QString();
     long long done = 0;
     if (dev->GetLaserCmdsRun(done) != 0) {
         // The board is gone with parts it may have marked: their values are never marked again,
-        // also a value cut off while it was written. The range ends at every text's last value.
-        if (m_ledger.LastIsOpen())
-            UseWholeOpenPart();
-        const bool before = m_ledger.Pending() > (m_ledger.LastIsOpen() ? 1 : 0);
-        QString last = PartValues(LatestTexts(before ? m_lastClosedTexts : std::vector<CZelDev::TextMark>(),
-                                              m_ledger.LastIsOpen() ? dev->m_partTexts
-                                                                    : std::vector<CZelDev::TextMark>()));
+        // also a value cut off while it was written (every text of that part, so that they
+        // stay in step), and the export files list them. The range ends at every text's last
+        // value.
+        const bool openUsed = open && m_part.AnyReached();
+        if (openUsed)
+            m_part.UseAll(*dev);
+        QString last = PartValues(LatestTexts(m_ledger.LastTexts(), openUsed ? &m_part : nullptr));
         QString first = m_ledger.FirstValues();
         if (first.isEmpty())
             first = last;
         if (!first.isEmpty())
             m_strPartNote = CannotTellNote(first, last);
+        for (CPartTexts* kept : m_ledger.Ahead())
+            ListMarked(*kept);
+        if (openUsed)
+            ListMarked(m_part);
         m_ledger.Reset();
-        BeginPart();
+        m_part.Clear();
+        NoteUnlisted();
         SaveKeptValues();
         return;
     }
-    m_ledger.DropWhole(done);
+    for (const CPartTexts& whole : m_ledger.DropWhole(done))
+        ListMarked(whole);
     const CPartLedger::End end = m_ledger.JudgeFirst(done);
-    const QString again = m_ledger.Pending() == 1 && m_ledger.LastIsOpen() ? openValues : m_ledger.FirstValues();
-    // Latest first: the part being written, then the parts written ahead whole.
-    int closed = m_ledger.Pending();
-    if (m_ledger.LastIsOpen()) {
-        TakeBackPart();
-        --closed;
-    }
-    // A part whose end could not be read, which the board ran into, keeps its values.
-    if (end == CPartLedger::END_UNKNOWN)
-        --closed;
-    if (closed > 0)
-        RollBackVariableTexts(closed);
-    BeginPart();
+    const QString again = m_ledger.Pending() == 1 && open ? openValues : m_ledger.FirstValues();
+    // Latest first: the part being written, then the parts written ahead whole. A part whose
+    // end could not be read, which the board ran into, keeps its values.
+    m_part.GiveBack(*dev);
+    m_part.Clear();
+    const std::vector<CPartTexts*> ahead = m_ledger.Ahead();
+    const size_t kept = end == CPartLedger::END_UNKNOWN && !ahead.empty() ? 1 : 0;
+    for (size_t i = ahead.size(); i > kept; --i)
+        ahead[i - 1]->GiveBack(*dev);
+    if (kept)
+        ListMarked(*ahead.front());
     const int whole = m_ledger.Whole();
     if (end == CPartLedger::END_CUT && !again.isEmpty())
         m_strPartNote = gf_Str(QStringLiteral("MARKSTR_PARTCUT"),
@@ -876,6 +827,7 @@ void CMarkRun::SettleParts()
                             .arg(again);
     else if (end == CPartLedger::END_UNKNOWN && !again.isEmpty())
         m_strPartNote = CannotTellNote(again, again);
+    NoteUnlisted();
     // The counts follow the parts marked whole.
     if (whole != m_nPartsMarked) {
         m_nPartCount = std::max(0, m_nPartCount + whole - m_nPartsMarked);
@@ -890,6 +842,14 @@ void CMarkRun::SettleParts()
         SaveKeptValues();
 }
 
+void CMarkRun::NoteUnlisted()
+{
+    m_bUnlisted = m_bUnlisted || !m_strUnlisted.isEmpty();
+    for (const QString& unlisted : m_strUnlisted)
+        m_strPartNote += (m_strPartNote.isEmpty() ? QString() : QStringLiteral("\n")) + unlisted;
+    m_strUnlisted.clear();
+}
+
 void CMarkRun::SaveKeptValues()
 {
     if (!m_partSaves.IsActive() || m_strPartNote.isEmpty())
@@ -897,17 +857,6 @@ void CMarkRun::SaveKeptValues()
     // The note says they will not be marked again: a restart from the file must not either.
     m_partSaves.KeepAsItStands();
     UpdateBarPartCount();
-}
-
-void CMarkRun::RollBackVariableTexts(int parts)
-{
-    CFennix* dm = gf_GetFennix();
-    if (!dm || !m_pZelDev)
-        return;
-    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext())
-        if (TakesPart(ent))
-            for (CEntity* t : gf_GetVarTexts(ent))
-                TakeBackText(t, std::max(0, parts), true);
 }
 
 // ---------------------------------------------------------------- fly marking
@@ -1261,7 +1210,7 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
             }
         }
         if (!CTextSplitter::MarksSelf(ent)) {
-            StepCollected(ent);
+            UsePart(ent);
             continue;
         }
         FlyPass pass;
@@ -1273,11 +1222,84 @@ int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d&
         FlyPlan plan;
         ent = PlanFlyPass(ent, true, plan);
         for (CEntity* e : plan.entities)
-            StepCollected(e);
+            UsePart(e);
         if (const int r = MarkFlyItems(pass, plan, comb))
             return r;
     }
     return 0;
+}
+
+int CMarkRun::WriteFlyTrigger(bool found, const Pt2d& first, int pen)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (const int r = FlyHead(found, first, pen))
+        return r;
+    const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
+    if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
+        return r;
+    if (cfg.nStartDelay > 0)
+        return dev->listDelayTime(cfg.nStartDelay);
+    return 0;
+}
+
+int CMarkRun::WriteFlyPart(const Box2d& box, CPartCombine& comb, CTextSplitter& splitter, bool found,
+                           const Pt2d& first, int pen)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    CFennix* dm = gf_GetFennix();
+    if (splitter.IsActive()) {
+        m_bValuesTaken = true;
+        if (!dev->m_bNeedRunList) {
+            if (const int r = dev->StartList(ZEL_LIST_FLY))
+                return r;
+            if (const int r = FlyHead(found, first, pen))
+                return r;
+        }
+    }
+    if (FlyByCharAllowed())
+        return FlyByChar(box, &comb, found, first, pen);
+    if (cfg.nFlyPerObject) {
+        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+            if (!TakesPart(ent))
+                continue;
+            const int type = ent->GetType() & 0xffff;
+            if (type == ENT_INPUT)
+                continue;
+            if (IsControlType(type)) {
+                if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
+                    return r;
+                continue;
+            }
+            if (!CTextSplitter::MarksSelf(ent)) {
+                UsePart(ent);
+                continue;
+            }
+            if (IsPointModeBarcode(ent)) {
+                ent->GetTreeCopy()->InsertToChildTail(&comb);
+                comb.UpdateBox(UPDATEBOX_SELF);
+            } else {
+                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+                comb.UpdateBox(UPDATEBOX_SELF);
+                OrderCombine(&comb, cfg.nFlyDirection);
+            }
+            UsePart(ent);
+            if (const int r = MarkFlyList(&comb))
+                return r;
+        }
+        dev->listFlyEnable(0);
+        return 0;
+    }
+    for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
+        if (!TakesPart(ent))
+            continue;
+        if (CTextSplitter::MarksSelf(ent))
+            AddPartCurves(ent, comb, cfg);
+        UsePart(ent);
+    }
+    FinishPartCurves(comb, cfg);
+    return MarkFlyList(&comb);
 }
 
 int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
@@ -1306,60 +1328,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     }
     m_bValuesTaken = false;
 
-    // One part's content; sent parts grows once it is written.
-    auto content = [&]() -> int {
-        if (splitter.IsActive()) {
-            m_bValuesTaken = true;
-            if (!dev->m_bNeedRunList) {
-                if (const int r = dev->StartList(ZEL_LIST_FLY))
-                    return r;
-                if (const int r = FlyHead(found, first, pen))
-                    return r;
-            }
-        }
-        if (byChar)
-            return FlyByChar(box, &comb, found, first, pen);
-        if (cfg.nFlyPerObject) {
-            for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-                if (!TakesPart(ent))
-                    continue;
-                const int type = ent->GetType() & 0xffff;
-                if (type == ENT_INPUT)
-                    continue;
-                if (IsControlType(type)) {
-                    if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
-                        return r;
-                    continue;
-                }
-                if (!CTextSplitter::MarksSelf(ent)) {
-                    StepCollected(ent);
-                    continue;
-                }
-                if (IsPointModeBarcode(ent)) {
-                    ent->GetTreeCopy()->InsertToChildTail(&comb);
-                    comb.UpdateBox(UPDATEBOX_SELF);
-                } else {
-                    gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
-                    comb.UpdateBox(UPDATEBOX_SELF);
-                    OrderCombine(&comb, cfg.nFlyDirection);
-                }
-                StepCollected(ent);
-                if (const int r = MarkFlyList(&comb))
-                    return r;
-            }
-            dev->listFlyEnable(0);
-            return 0;
-        }
-        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-            if (!TakesPart(ent))
-                continue;
-            if (CTextSplitter::MarksSelf(ent))
-                AddPartCurves(ent, comb, cfg);
-            StepCollected(ent);
-        }
-        FinishPartCurves(comb, cfg);
-        return MarkFlyList(&comb);
-    };
     auto seen = [&](int n) {
         // The parts marked whole are known before the count shows (and is saved).
         SyncParts();
@@ -1380,41 +1348,25 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
         // Nothing of a part is written before all of it is known to fit; a part refused
         // lets the parts written before it pass and be marked whole first.
         CEntity* failed = nullptr;
-        if (const int r = TakePartValues(splitter, &failed, byChar))
-            return m_strOutsideField.isEmpty()
-                       ? r
-                       : FinishPartsAhead(sent, last, flyCount, seen, run);
+        if (const int r = TakePartValues(splitter, &failed, byChar)) {
+            if (!m_strOutsideField.isEmpty())
+                if (const int a = FinishPartsAhead(sent, last, flyCount, seen, run))
+                    return a;
+            return r;
+        }
         // So is a part whose value is already marked, before its head is written.
         if (const int r =
                 PartAlreadyMarked(&comb, [&] { return FinishPartsAhead(sent, last, flyCount, seen, run); }))
             return r;
-        // What the check exported belongs to the part opened after its head.
-        std::vector<CZelDev::TextMark> exported;
-        exported.swap(dev->m_partTexts);
-        const auto head = [&]() -> int {
-            if (const int r = FlyHead(found, first, pen))
-                return r;
-            const int a = cfg.nFlyTrigger == 8 ? 1 : 0;
-            if (const int r = dev->lsFlyWaitInput(a, 1 - a, cfg.nFlyLevel ? 0 : 1))
-                return r;
-            if (cfg.nStartDelay > 0)
-                return dev->listDelayTime(cfg.nStartDelay);
-            return 0;
-        };
-        if (const int r = head()) {
-            dev->m_partTexts.swap(exported);
-            TakeBackPart();
+        if (const int r = WriteFlyTrigger(found, first, pen))
             return r;
-        }
         OpenPart();
-        dev->m_partTexts = std::move(exported);
-        if (const int r = content()) {
+        if (const int r = WriteFlyPart(box, comb, splitter, found, first, pen)) {
             comb.DestroyAllChild();
             return r;
         }
         ClosePart();
         ++sent;
-        BeginPart();
         double x = 0.0, y = 0.0;
         if (EndPoint(box, x, y))
             if (const int r = dev->listJumpTo(x, y, 0))

@@ -11,9 +11,12 @@
 // the board has run less than that, whether it was marked cannot be told. Commands run in the
 // order written, so a part that ran whole makes every part before it whole.
 
+#include "platform/zel1/PartTexts.h"
+
 #include <QString>
 
 #include <deque>
+#include <vector>
 
 class CPartLedger
 {
@@ -30,15 +33,15 @@ public:
     // A part begins; its laser commands are those written after from (the last count read:
     // when the board could not be read now, it is no more than the true one).
     void Open(long long from);
-    // The open part's laser commands are all written, up to to (known: read now).
-    // values: what it marks.
-    void Close(long long to, bool known, const QString& values);
+    // The open part's laser commands are all written, up to to (known: read now). The part
+    // owns its texts from now: values, what the operator reads of them.
+    void Close(long long to, bool known, CPartTexts texts, const QString& values);
     // The board's laser commands written, read now: closed parts whose end could not be read
     // end no later.
     void Written(long long written);
     // Pending parts whose laser commands have all run by done leave the ledger, in order;
-    // returns how many.
-    int DropWhole(long long done);
+    // their texts are returned.
+    std::vector<CPartTexts> DropWhole(long long done);
 
     // Parts of this run found whole so far.
     int Whole() const { return m_nWhole; }
@@ -49,7 +52,11 @@ public:
     End JudgeFirst(long long done) const;
     // Values of the first and the last closed pending part (empty when there is none).
     QString FirstValues() const;
-    QString LastValues() const;
+    // The texts of the last closed pending part (null: none).
+    const CPartTexts* LastTexts() const;
+    // The texts of the closed pending parts, in the order written: parts the board has not
+    // marked whole yet.
+    std::vector<CPartTexts*> Ahead();
 
 private:
     struct Part
@@ -58,6 +65,7 @@ private:
         long long to = -1;      // -1: not known yet
         bool closed = false;
         bool exact = false;     // to was read when the part closed (else it bounds the end)
+        CPartTexts texts;
         QString values;
     };
     std::deque<Part> m_parts;

@@ -1,4 +1,5 @@
 #include "platform/zel1/ZelDev.h"
+#include "platform/zel1/PartTexts.h"
 #include "platform/gometa/UnitScale.h"
 
 #include "platform/fennix/fill/EntHatchGroup.h"
@@ -778,42 +779,14 @@ int CZelDev::MarkEntArray(const CEntity* ent, int flags, double dx, double dy, c
 
 int CZelDev::MarkChangingText(const CEntity* ent, int flags, const std::function<int()>& mark)
 {
-    // Writing changing texts to the board marks their values, then steps them on; a value the
-    // export file already holds is not marked twice. The texts change, the drawing does not.
-    if (!ent || (flags & ZEL_MARK_LIGHT))
-        return mark();
-    if (const int r = ExportChangingTexts(ent))
-        return r;
+    // The texts change, the drawing does not.
+    CPartTexts* part = ent && !(flags & ZEL_MARK_LIGHT) ? m_pPartTexts : nullptr;
+    if (part)
+        part->Reach(ent);
     const int r = mark();
-    if (r == ZEL_OK)
-        for (CEntity* t : gf_GetVarTexts(const_cast<CEntity*>(ent)))
-            UseTextValues(t);
+    if (r == ZEL_OK && part)
+        part->Use(*this, ent);
     return r;
-}
-
-int CZelDev::ExportChangingTexts(const CEntity* ent)
-{
-    for (CEntity* t : gf_GetVarTexts(const_cast<CEntity*>(ent))) {
-        CVarText* text = gf_GetVarText(t);
-        // Exported for the part already (checked before any of it was written).
-        if (std::any_of(m_partTexts.begin(), m_partTexts.end(),
-                        [t](const TextMark& m) { return m.ent == t && !m.stepped; }))
-            continue;
-        const QString value = text->GetPartValues().join(QStringLiteral(", "));
-        const int e = text->ExportTextToFile();
-        if (e == 0) {
-            m_strAlreadyMarked = text->GetCurString();
-            return ZEL_ERR_USERSTOPMARK;
-        }
-        if (e == VARTEXT_EXPORTFAILED) {
-            m_strExportFailed = text->GetExportFile();
-            return ZEL_ERR_INVALID_PARAM;
-        }
-        // Exported: a mark that fails takes the export back with the part.
-        if (text->ExportsText())
-            m_partTexts.push_back({t, false, value});
-    }
-    return 0;
 }
 
 void CZelDev::UseTextValues(CEntity* text)
@@ -824,14 +797,6 @@ void CZelDev::UseTextValues(CEntity* text)
     const QStringList values = vt->GetPartValues();
     vt->StepValue();
     NoteValuesUsed(text, values);
-    const QString value = values.join(QStringLiteral(", "));
-    for (auto it = m_partTexts.rbegin(); it != m_partTexts.rend(); ++it)
-        if (it->ent == text && !it->stepped) {
-            it->stepped = true;
-            it->value = value;
-            return;
-        }
-    m_partTexts.push_back({text, true, value});
 }
 
 int CZelDev::MarkBarcodePointMode(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m)

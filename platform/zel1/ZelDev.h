@@ -21,6 +21,7 @@
 class CEntBitmap;
 class CEntity;
 class CMatrix2d;
+class CPartTexts;
 class CSimBoard;
 class Pt2d;
 class QWidget;
@@ -128,15 +129,12 @@ public:
     // Fires one dot at every node of the entity's curves.
     int MarkBarcodePointMode(const CEntity* ent, int flags, double dx, double dy, const CMatrix2d* m);
     int IsEntWillChange(const CEntity* ent);
-    // Marks ent with mark() and uses the values of every variable text the mark holds (ent
-    // itself or the texts anywhere inside it, gf_ForEachVarText): each is exported first (a
-    // value its export file holds already stops the mark, 100), and once mark() succeeded each
-    // steps on (UseTextValues).
+    // Marks ent with mark(); once it succeeded, the texts of the part being written
+    // (m_pPartTexts) that ent is or holds use their values. Copies of them (a combine of a
+    // part's curves, a letter) mark but count as no text.
     int MarkChangingText(const CEntity* ent, int flags, const std::function<int()>& mark);
-    // Exports the value of every variable text ent holds that the open part has not exported
-    // yet (m_partTexts): 0, ZEL_ERR_USERSTOPMARK when an export file holds its value already
-    // (m_strAlreadyMarked), ZEL_ERR_INVALID_PARAM when it cannot be written (m_strExportFailed).
-    int ExportChangingTexts(const CEntity* ent);
+    // The texts of the part a run is writing (null: none; a mark then uses no value).
+    CPartTexts* m_pPartTexts = nullptr;
     // The entity's next value for the part: every variable text in it takes its value, dynamic
     // files are read again. A text that cannot is left in m_pValueFailed.
     int ChangeEnt(CEntity* ent);
@@ -145,10 +143,8 @@ public:
     // A run changed ent in place: when it is a document's, steps of the undo history may hold
     // what it was (its old curves), so the document-changed flag is set.
     void NoteDocChanged(const CEntity* ent);
-    // The one place a run uses a text's values: the part marked text with its values (one per
-    // copy of its own array); they are recorded for the save question (NoteValuesUsed), the
-    // text steps on to the next part's, and the part's texts (m_partTexts) hold it, so a part
-    // cut short gives them back. Every kind of run, and a plug-in's, goes through here.
+    // A run's part used text's values (CPartTexts::Use): they are recorded for the save
+    // question (NoteValuesUsed) and the text steps on to the next part's.
     void UseTextValues(CEntity* text);
     // Records that a run used values of text, for the save question (the document's
     // CRunValues), without stepping it; NoteValueTakenBack forgets its last part's.
@@ -165,15 +161,6 @@ public:
     QString m_strAlreadyMarked;
     // The export file a changing text could not write (the mark was refused).
     QString m_strExportFailed;
-    // The changing texts whose values were exported or stepped on since the run last emptied
-    // it (at the start of each part), in order, so that a part that fails takes them back.
-    struct TextMark
-    {
-        CEntity* ent;
-        bool stepped;   // false: exported, but its mark was refused
-        QString value;  // what it marks in this part (each copy's value, ", " between)
-    };
-    std::vector<TextMark> m_partTexts;
 
     // ---- ports ----
     int ReadPort(unsigned short& word);

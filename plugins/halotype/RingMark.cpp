@@ -200,10 +200,9 @@ void CRingMark::OnMark()
     }
     SetZelOutputBit(m_pDev, zc.nBusyOutBit, zc.nBusyOutLow, true);
     const int marked = MarkRing();
-    // It names the document's texts, which may go once the ring is done.
+    // Both name the document's texts, which may go once the ring is done.
     m_pSplitter.reset();
-    // What the letters' copies left there names entities that are gone.
-    m_pDev->m_partTexts.clear();
+    m_part.Clear();
     JumpToBox();
     if (marked > 0)
         zc.nTotalMarked += marked;
@@ -276,7 +275,7 @@ int CRingMark::MarkRing()
     int marked = 0;
     for (;;) {
         m_partClock.Start();
-        m_pDev->m_partTexts.clear();
+        m_part.Clear();
         if (BuildLetterList(1) != ZEL_OK) {
             // The variable texts could not all move on: this part is not marked half-updated.
             m_listLetters.clear();
@@ -290,8 +289,12 @@ int CRingMark::MarkRing()
             m_bBusy = 0;
             return marked;
         }
-        if (const int r = ExportSplitTexts()) {
-            GiveExportsBack();
+        // No value of the ring may be marked already; its letters are copies and count as none.
+        for (CEntity* ent : m_partEnts)
+            m_part.Add(ent);
+        QString already;
+        if (const int r = m_part.CheckExports({}, already, m_pDev->m_strExportFailed)) {
+            m_pDev->m_strAlreadyMarked = already;
             ReportBoardCode(r);
             ShowStatus(gf_RingStr("READY", "Ready"));
             m_bBusy = 0;
@@ -301,11 +304,8 @@ int CRingMark::MarkRing()
             if (!letter)
                 break;
             if (const int r = MarkLetter(letter.get(), 0)) {
-                GiveExportsBack();
-                // A value refused before the ring's first stroke is no ring cut short.
-                const bool refused = letter == m_listLetters.front() && r == ZEL_ERR_USERSTOPMARK
-                                     && !m_pDev->m_strAlreadyMarked.isEmpty();
-                ReportBoardCode(r, refused ? QString() : CutRingNote(marked + 1));
+                // Nothing of the ring is used or listed: it is marked again whole.
+                ReportBoardCode(r, CutRingNote(marked + 1));
                 ShowStatus(gf_RingStr("READY", "Ready"));
                 m_bBusy = 0;
                 return marked;
@@ -437,7 +437,6 @@ int CRingMark::BuildLetterList(int change)
 {
     m_listLetters.clear();
     m_partEnts.clear();
-    m_splitTexts.clear();
     CFennix* dm = gf_GetFennix();
     if (!dm)
         return ZEL_OK;
@@ -453,12 +452,9 @@ int CRingMark::BuildLetterList(int change)
     for (CEntity* ent : ents) {
         const int type = ent->GetType() & 0xffff;
         if (!CTextSplitter::MarksSelf(ent)) {
-            // Not marked, but its value is used all the same: exported, checked, stepped on.
-            if (change)
-                m_splitTexts.push_back(ent);
+            // Not marked, but its value is used all the same (the part's texts hold it).
+            continue;
         } else if (type == ENT_SUPERTEXT) {
-            if (change)
-                m_splitTexts.push_back(ent);
             gf_SplitSuperTextToChar(static_cast<const CEntSuperText*>(ent), m_listLetters);
             SortLettersByX(m_listLetters);
         } else if (type == ENT_TIMER || type == ENT_INPUT || type == ENT_OUTPUT) {
@@ -504,65 +500,43 @@ void CRingMark::ReportMissingSplitText(const QString& name)
                    QString(), MB_OK | MB_ICONHAND);
 }
 
-std::vector<CEntity*> CRingMark::PartTexts() const
+QString CRingMark::RingValues() const
 {
-    // The texts a mark of the part's entities marks (a hidden one is not).
-    std::vector<CEntity*> texts;
-    for (CEntity* ent : m_partEnts)
-        for (CEntity* t : gf_GetVarTexts(ent))
-            texts.push_back(t);
-    return texts;
+    QStringList values;
+    for (const CPartTexts::Text& t : m_part.Texts()) {
+        QString v = t.values.join(QStringLiteral(", "));
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        values << (t.ent->GetName().isEmpty() ? v : QStringLiteral("%1 \"%2\"").arg(t.ent->GetName(), v));
+    }
+    return values.join(QStringLiteral(", "));
 }
 
 QString CRingMark::CutRingNote(int part) const
 {
-    QStringList values;
-    for (const CEntity* ent : PartTexts()) {
-        QString v = gf_GetVarText(ent)->GetCurString();
-        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        values << (ent->GetName().isEmpty() ? v : QStringLiteral("%1 \"%2\"").arg(ent->GetName(), v));
-    }
+    const QString values = RingValues();
     if (values.isEmpty())
         return QString();
     return gf_RingStr("MARKSTR_PARTCUT", "Part %1 of this run was cut short: not all of its marks were done, so it "
                                          "counts as not marked. Its values will be marked again: %2")
         .arg(part)
-        .arg(values.join(QStringLiteral(", ")));
+        .arg(values);
 }
 
 void CRingMark::UsePartValues()
 {
     // The letters are copies: what they marked, the document's texts must step past.
-    for (CEntity* ent : PartTexts()) {
-        m_pDev->UseTextValues(ent);
+    m_part.UseAll(*m_pDev);
+    for (const CPartTexts::Text& t : m_part.Texts()) {
         // The document shows the value the next ring marks.
-        gf_GetVarText(ent)->RebuildAllStrCurve(0, 0);
-        ent->UpdateBox(UPDATEBOX_UP);
+        gf_GetVarText(t.ent)->RebuildAllStrCurve(0, 0);
+        t.ent->UpdateBox(UPDATEBOX_UP);
     }
-}
-
-int CRingMark::ExportSplitTexts()
-{
-    // A text split into letters is exported (and checked) by the ring before its first letter.
-    for (CEntity* ent : m_splitTexts)
-        if (const int r = m_pDev->ExportChangingTexts(ent))
-            return r;
-    return ZEL_OK;
-}
-
-void CRingMark::GiveExportsBack()
-{
-    // The letters that wrote a text's value into its export file are copies of that text, with
-    // its export settings, and live until the list is built again; a split text is the
-    // document's own.
-    for (const CZelDev::TextMark& m : m_pDev->m_partTexts) {
-        CVarText* vt = gf_GetVarText(m.ent);
-        if (!vt || !vt->ExportsText() || vt->GetExportFile().isEmpty())
-            continue;
-        const QString key = vt->TakeBackExports(1);
-        vt->TrimExportAt(key.isEmpty() ? m.value : key);
-    }
-    m_pDev->m_partTexts.clear();
+    // Marked whole: the export files list the ring's values.
+    const QStringList failed = m_part.WriteExports();
+    if (!failed.isEmpty() && m_pUi)
+        m_pUi->Box(gf_RingStr("MARKSTR_UNLISTED", "The values %1 were marked but cannot be written to %2.")
+                       .arg(RingValues(), failed.join(QStringLiteral(", "))),
+                   QString(), MB_OK | MB_ICONHAND);
 }
 
 void CRingMark::SortLettersByX(LetterList& list)

@@ -17,6 +17,7 @@
 //   and records the values used; a ring cut short leaves them for the next ring.
 
 #include "platform/zel1/MakeClock.h"
+#include "platform/zel1/PartTexts.h"
 #include "plugins/halotype/RingAxes.h"
 #include "plugins/halotype/RingUi.h"
 
@@ -92,10 +93,8 @@ public:
     // Rebuilds the list from the document; change: variable texts take their next content first.
     // A text that cannot change is reported and its code returned; the run then drops the part.
     int BuildLetterList(int change);
-    // The document's entities the last build with change took letters from, and the texts of
-    // them that it split into letters.
+    // The document's entities the last build with change took letters from.
     std::vector<CEntity*> m_partEnts;
-    std::vector<CEntity*> m_splitTexts;
     static void SortLettersByX(LetterList& list);
     void OnMarkSelected();
     void CalcRingPoint(double D, double H, double L, double angle, double& x, double& y) const;
@@ -108,27 +107,23 @@ private:
     // The board's code told as the run tells it; note (a ring cut short) is told with it, even
     // after a Stop.
     void ReportBoardCode(int code, const QString& note = QString());
-    // The variable texts (anywhere in their entities) of the last build with change.
-    std::vector<CEntity*> PartTexts() const;
+    // The values of the ring's texts, each by its name when it has one.
+    QString RingValues() const;
     // What a ring cut short gives back, for the operator; empty without variable texts.
     QString CutRingNote(int part) const;
     // The letter's list, moved by -c.x across and the letter offset up, as MarkLetter describes.
     int WriteLetter(const CEntity* letter, int light, const Pt2d& c);
     // A ring marked whole: the document's texts it was built from move on to their next values,
-    // and the values it marked are recorded as used.
+    // the values it marked are recorded as used and its export files list them.
     void UsePartValues();
-    // A ring cut short: the values its letters wrote into export files are taken out again, so
-    // that the next ring marks them without being refused.
-    void GiveExportsBack();
-    // The split texts' values into their export files; a value found there already stops the
-    // ring before its first letter (0 or the board code the ring reports).
-    int ExportSplitTexts();
 
     // The part's values: its texts take their next ones, then split texts hand their pieces on.
     // 0, or the code the run stops with (told to the operator).
     int TakePartValues();
     void ReportMissingSplitText(const QString& name);
 
+    // The texts of the ring being marked: the document's own, never its letters.
+    CPartTexts m_part;
     std::unique_ptr<CMarkMutex> m_pOwnMutex;
     // The document's split texts while a ring runs.
     std::unique_ptr<CTextSplitter> m_pSplitter;

@@ -18,6 +18,7 @@
 #include "platform/fennix/text/VarText.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/MakeClock.h"
+#include "platform/zel1/PartTexts.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "tests/support/SimBoards.h"
@@ -96,7 +97,7 @@ public:
         }
         return 0;
     }
-    int ExportTextToFile() override { return marked.count(GetCurString()) ? 0 : 1; }
+    int CheckExport(const QStringList&) const override { return marked.count(GetCurString()) ? 0 : 1; }
     QString GetCurString() const override { return sn->m_strCur; }
     int GetArrayColumns() const override { return cols; }
     int GetArrayRows() const override { return rows; }
@@ -175,6 +176,13 @@ protected:
         undo.reset();
         gf_SetCfg(nullptr);
         TolvexTest::TearDown();
+    }
+    // Parts of every text of the document back, as a run gives back parts it did not mark.
+    void StepBack(int parts)
+    {
+        for (CEntity* ent = fennix->GetChildHead(); ent; ent = ent->GetNext())
+            for (CEntity* t : gf_GetVarTexts(ent))
+                CPartTexts::StepBack(*dev, t, parts);
     }
     template <class T>
     T* Add(std::unique_ptr<T> ent)
@@ -360,7 +368,7 @@ TEST_F(RollbackTest, SerialNumbersGoBackWholeParts)
         t->sn->m_nCurMarkCount = c.markCount;
         t->cols = c.cols;
         t->rows = c.rows;
-        run->RollBackVariableTexts(c.parts);
+        StepBack(c.parts);
         EXPECT_EQ(t->sn->m_strCur, c.expected);
         EXPECT_EQ(t->sn->m_nCurMarkCount, c.expectedCount);
         EXPECT_EQ(t->sn->m_strLimit, c.limit);
@@ -379,7 +387,7 @@ TEST_F(RollbackTest, CircleAndPathTextsGoBackToo)
         t->m_nVarKind = VARTEXT_SERIAL;
         t->m_strSnCur = QStringLiteral("5");
         CEntText* text = Add(std::move(t));
-        run->RollBackVariableTexts(2);
+        StepBack(2);
         EXPECT_EQ(text->m_strSnCur, QStringLiteral("3"));
     }
 }
@@ -395,7 +403,7 @@ TEST_F(RollbackTest, FileLinesGoBackNotBelowTheFirst)
     all->m_bReadAllLines = 1;
     all->m_nCurLine = 7;
     t->elements.push_back(all);
-    run->RollBackVariableTexts(1);
+    StepBack(1);
     EXPECT_EQ(file->m_nCurLine, 0);
     EXPECT_EQ(all->m_nCurLine, 7);
 
@@ -405,46 +413,10 @@ TEST_F(RollbackTest, FileLinesGoBackNotBelowTheFirst)
     file->m_bAutoReset = 1;
     file->m_nIncrement = 2;
     file->m_nCurLine = 0;
-    run->RollBackVariableTexts(1);
+    StepBack(1);
     EXPECT_EQ(file->m_nCurLine, 4);
     file->StepNext();
     EXPECT_EQ(file->m_nCurLine, 0);
-}
-
-TEST_F(RollbackTest, ExportFileIsCutAtTheLastEntryOfTheValue)
-{
-    struct Case {
-        const char* name;
-        bool blocks;
-        int parts;
-        QByteArray before, after;
-    };
-    // After one part back the current value is "3".
-    const Case cases[] = {
-        {"plain", false, 1, "1\n2\n3\n4\n", "1\n2\n"},
-        {"repeated value: the last one", false, 1, "3\n1\n3\n4\n", "3\n1\n"},
-        {"first line", false, 1, "3\n4\n", ""},
-        {"no match", false, 1, "1\n2\n", "1\n2\n"},
-        {"zero parts trims nothing", false, 0, "1\n3\n4\n", "1\n3\n4\n"},
-        {"blocks", true, 1, "&[\n2\n&]\n&[\n3\n&]\n&[\n4\n&]\n", "&[\n2\n&]\n&[\n3\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fennix->DestroyAllChild();
-        TestVarText* t = AddText();
-        t->sn->m_strCur = c.parts ? "4" : "3";
-        t->blocks = c.blocks;
-        t->exportFile = workDir.filePath(QStringLiteral("export.txt"));
-        {
-            QFile f(t->exportFile);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.before);
-        }
-        run->RollBackVariableTexts(c.parts);
-        QFile f(t->exportFile);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), c.after);
-    }
 }
 
 // ---------------------------------------------------------------- marking by input

@@ -23,6 +23,7 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/zel1/MakeClock.h"
+#include "platform/zel1/PartTexts.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "tests/support/BarcodeSerial.h"
@@ -34,6 +35,7 @@
 #include "tests/support/XlsFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -202,6 +204,13 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     size_t Marks() const { return TraceOf(*sim, SIMTR_MARK).size(); }
+    // Parts of every text of the document back, as a run gives back parts it did not mark.
+    void StepBack(int parts)
+    {
+        for (CEntity* ent = fennix->GetChildHead(); ent; ent = ent->GetNext())
+            for (CEntity* t : gf_GetVarTexts(ent))
+                CPartTexts::StepBack(*dev, t, parts);
+    }
 
     CTolvexCfg cfg;
     QUserMgr users;
@@ -314,8 +323,6 @@ TEST_F(VarTextRunTest, AListFileThatIsAPipeOrADeviceStopsTheRunWithAMessage)
     }
 }
 
-// Two parts of three never marked: the serial goes back to the first of them and the export
-// file loses their values.
 // The save after each part writes the document exactly as it stood once the parts marked were
 // written, texts at the top, grouped beside a logo and under a hatch alike, also where a step of
 // the run has put a copy in an object's place since, and leaves the document as it stands.
@@ -391,7 +398,28 @@ TEST_F(VarTextRunTest, ASaveAfterAPartWritesTheDocumentAsItStoodThen)
     saves.End();
 }
 
-TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsAndExportsBack)
+// An export file that cannot take the values of a part the board has marked whole: the part
+// counts as marked, the run goes no further, and the operator is told the values and the file.
+TEST_F(VarTextRunTest, AMarkedPartItsExportFileCannotTakeStopsTheRunAndIsTold)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    NewRun(3);
+    // Once the run has begun, a folder stands where the file would be written.
+    dev->SetPump([this] { QDir().mkpath(text->m_strExportFile); });
+    run->Begin();
+    EXPECT_TRUE(run->Run());
+    dev->SetPump([] {});
+    EXPECT_EQ(run->GetResult(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(run->GetPartsMarked(), 1);
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("2"));
+    ASSERT_EQ(ui.texts.size(), 1);
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("\"1\" were marked but cannot be written to ") + text->m_strExportFile))
+        << ui.texts[0].toStdString();
+}
+
+// Two parts of three never marked: the serial goes back to the first of them.
+TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsBack)
 {
     text->m_nVarKind = VARTEXT_SERIAL;
     text->m_nSnMarksPer = 1;
@@ -399,13 +427,12 @@ TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsAndExportsBack)
     EXPECT_EQ(Run(3), 0);
     ASSERT_EQ(Marked(), QByteArray("1\n2\n3\n"));
     EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"1 to 3"});
-    run->RollBackVariableTexts(2);
+    StepBack(2);
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("2"));
     EXPECT_EQ(text->m_strText, QStringLiteral("2"));
-    EXPECT_EQ(Marked(), QByteArray("1\n"));
     // Values taken back are not named as used.
     EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"1"});
-    run->RollBackVariableTexts(1);
+    StepBack(1);
     EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
 }
 
@@ -979,8 +1006,7 @@ TEST_F(ElemTextRunTest, ExportWritesTextAndTimeAndAMarkedValueIsNotMarkedTwice)
     EXPECT_TRUE(ui.texts[0].startsWith(QStringLiteral("F2\n"))) << ui.texts[0].toStdString();
 }
 
-// Two parts of three never marked: every element that moves per part goes back two parts and
-// the export file loses their values.
+// Two parts of three given back: every element that moves per part goes back two parts.
 TEST_F(ElemTextRunTest, RollbackOfUnmarkedPartsStepsEveryElementBack)
 {
     ASSERT_TRUE(workDir.writeFile("lines.txt", "T1\nT2\nT3\nT4\n"));
@@ -989,18 +1015,17 @@ TEST_F(ElemTextRunTest, RollbackOfUnmarkedPartsStepsEveryElementBack)
     ElemReady();
     EXPECT_EQ(Run(3), 0);
     ASSERT_EQ(Exported(), QByteArray("1T1\n2T2\n3T3\n"));
-    run->RollBackVariableTexts(2);
+    StepBack(2);
     EXPECT_EQ(sn->m_strCur, QStringLiteral("2"));
     EXPECT_EQ(file->m_nCurLine, 1);
     EXPECT_EQ(elem->GetLayoutText(), QStringLiteral("2T2"));
-    EXPECT_EQ(Exported(), QByteArray("1T1\n"));
 
     // A database row goes back like a file line.
     CTextElementSql* sql = AddSql(QStringLiteral("select lot from lots order by id"));
     ElemReady();
     EXPECT_EQ(Run(2), 0);
     EXPECT_EQ(sql->m_nLineIndex, 2);
-    run->RollBackVariableTexts(1);
+    StepBack(1);
     EXPECT_EQ(sql->m_nLineIndex, 1);
 }
 
@@ -1043,30 +1068,6 @@ TEST_F(ElemTextRunTest, EveryKindOfRunStopsAtAnElementWithoutItsValueAndNamesIt)
         EXPECT_TRUE(Exported().isEmpty());
         ASSERT_EQ(ui.texts.size(), 1);
         EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("gone.txt"))) << ui.texts[0].toStdString();
-    }
-}
-
-// A host's answers cannot be stepped back: the export file is cut at the first answer of the
-// parts never marked all the same.
-TEST_F(ElemTextRunTest, RollbackCutsTheExportOfAHostTextAtItsFirstUnmarkedAnswer)
-{
-    int asked = 0;
-    LoopbackLineHost net([&](const QByteArray&) { return "N" + QByteArray::number(++asked) + "\n"; });
-    auto tcp = std::make_unique<CTextElementTcp>();
-    tcp->m_nPort = net.Port();
-    tcp->m_strCmd = QStringLiteral("NEXT");
-    tcp->m_nTimeoutMs = 60000;
-    Add(std::move(tcp));
-    for (int flags : {int(TEXTEXPORT_TEXT), TEXTEXPORT_TEXT | TEXTEXPORT_CHECKMARKED}) {
-        SCOPED_TRACE(flags);
-        QFile::remove(elem->m_strExportPath);
-        asked = 0;
-        elem->m_nExportFlag = flags;
-        ElemReady();
-        EXPECT_EQ(Run(3), 0);
-        run->RollBackVariableTexts(2);
-        // Blocks are cut at the closing line of the matching entry, as for every variable text.
-        EXPECT_EQ(Exported(), flags & TEXTEXPORT_CHECKMARKED ? QByteArray("&[\nN1\n&]\n&[\nN2\n") : QByteArray("N1\n"));
     }
 }
 
@@ -1900,9 +1901,8 @@ TEST_F(PartValuesTest, EachCopyOfASerialArrayMarksItsOwnValue)
     EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n4\n5\n6\n"));
     // The save question names every copy's value, not each part's first.
     EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"1 to 6"});
-    run->RollBackVariableTexts(1);
+    StepBack(1);
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("4"));
-    EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n"));
     EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"1 to 3"});
 }
 
@@ -2405,6 +2405,69 @@ protected:
 
 } // namespace
 
+// The export file is the record of what was marked: read at every moment of a run (where the
+// program could die), it lists the values of the parts the board has marked whole so far and
+// no other, also while the run writes parts far ahead of the board; with the marked check the
+// run is not refused by the values it wrote ahead. After a Stop it lists exactly the parts
+// marked whole.
+TEST_F(RunEndSweepTest, AtEveryMomentTheExportFileListsOnlyPartsMarkedWhole)
+{
+    const KindSetting kinds[] = {
+        {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false},
+        {"part by part", PART_BY_PART, 0, 0, true, false},
+        {"counted", COUNTED, 0, 0, true, false},
+        {"counted, start input in the list", COUNTED, 0, 0, true, true},
+        {"by input", BY_INPUT, 0, 0, false, false},
+        {"fly by part, continuous", FLY_CONTINUOUS, 0, 0, true, false},
+        {"fly by object, continuous", FLY_CONTINUOUS, 1, 1, true, false},
+        {"fly by character, continuous", FLY_CONTINUOUS, 1, 0, true, false},
+    };
+    auto listed = [this] {
+        QStringList out = QString::fromUtf8(Marked()).split('\n', Qt::SkipEmptyParts);
+        out.removeAll(QStringLiteral("&["));
+        out.removeAll(QStringLiteral("&]"));
+        return out;
+    };
+    auto whole = [this] {
+        QStringList out = MarkedValues();
+        out.removeAll(QStringLiteral("?"));
+        return out;
+    };
+    for (int check : {0, 1})
+        for (size_t n = 0; n < std::size(kinds); ++n) {
+            const KindSetting& k = kinds[n];
+            const int chunk = 1 + int(n + check) % 4;
+            const int capacity = std::array<int, 3>{0, 16, 4096}[(n + check) % 3];   // 0: its least
+            SCOPED_TRACE(std::string(k.name) + ", chunk " + std::to_string(chunk) + ", list " + std::to_string(capacity)
+                         + (check ? ", marked check" : ""));
+            text->m_bCheckMarked = check;
+            RestartBoth();
+            sim->ClearTrace();
+            ui.texts.clear();
+            sim->SetChunk(chunk);
+            sim->SetListCapacity(capacity);
+            SetKind(k);
+            int pumps = 0;
+            stopWhen = [&] {
+                PaceStartInput(k);
+                const QStringList now = listed();
+                if (++pumps % 3 == 0 || !now.isEmpty()) {
+                    const QStringList marked = whole();
+                    EXPECT_EQ(now, marked.mid(0, now.size())) << "at pump " << pumps << ", whole: " << marked.join(' ').toStdString();
+                }
+                return HasFailure();
+            };
+            const int r = RunKind(k.continuous ? 6 : 2, k.continuous ? 1 : 0, k.continuous ? 6 : 0);
+            stopWhen = nullptr;
+            EXPECT_EQ(r, k.continuous ? ZEL_ERR_USERSTOPMARK : 0) << ui.texts.join(" | ").toStdString();
+            EXPECT_EQ(listed(), whole());
+            // A fly run counts a part once its trigger passed: a Stop then may cut it short.
+            EXPECT_GE(whole().size(), k.continuous ? 5 : 2);
+            if (HasFailure())
+                return;
+        }
+}
+
 // A Stop pressed at any moment of any kind of run: one command of the board between two pumps.
 TEST_F(RunEndSweepTest, AStopAtAnyMomentMarksEveryValueWholeOnce)
 {
@@ -2493,12 +2556,26 @@ TEST_F(RunEndSweepTest, AnInputPacedRunCountsWithTheBoardAndALostBoardNamesEvery
     sim->SetListCapacity(16);
     sim->SetChunk(1);
     RestartBoth();
+    // The laser commands of parts 1 to 3.
+    long long firstThree = 0;
+    for (int v = 1; v <= 3; ++v) {
+        const long long before = sim->GetLaserCmdsWritten();
+        ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+        for (CEntText* t : {text, second}) {
+            const std::unique_ptr<CEntSuperText> c = FixedTextCopy(*t, QString::number(v));
+            ASSERT_EQ(dev->MarkEntArray(c.get(), ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+        }
+        ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+        firstThree += sim->GetLaserCmdsWritten() - before;
+    }
+    const long long start = sim->GetLaserCmdsWritten();
     sim->ClearTrace();
     int pulses = 0, quiet = 0, worstLag = 0;
     stopWhen = [&] {
         if (!sim->IsAttached())
             return false;
-        if (pulses == 3 && sim->GetMarkCount() == 2 && Marked().endsWith("\n4\n")) {
+        // Part 4 is being written: its first laser command is.
+        if (pulses == 3 && sim->GetMarkCount() == 2 && sim->GetLaserCmdsWritten() > start + firstThree) {
             sim->Unplug();
             return false;
         }
@@ -3072,7 +3149,6 @@ protected:
             }
         // Marking the date itself steps nothing on.
         Keep(2, MarkAlone(*date), gf_GetVarText(date)->GetCurString());
-        dev->m_partTexts.clear();
         sim->ClearTrace();
     }
     void Keep(int i, const Strokes& strokes, const QString& shown)
@@ -3259,6 +3335,42 @@ protected:
 };
 
 } // namespace
+
+// A barcode marked by points goes to the board as a copy of itself, which counts as no text:
+// on the line each part uses the barcode's own next value once, and nothing reads the copy
+// once it is gone.
+TEST_F(InStepTest, ABarcodeMarkedByPointsOnTheLineUsesItsOwnValueOncePerPart)
+{
+    ASSERT_NO_FATAL_FAILURE(UseElementTexts(FIRST));
+    CBarCodeFont rec;
+    BarCodeFromText(ents[1]->m_strBarCodeFont, rec);
+    rec.SetFlag(BCF_POINTMODE, true);
+    ents[1]->m_strBarCodeFont = BarCodeToText(rec);
+    ASSERT_TRUE(gf_GetVarText(ents[1])->IsBarCodePointMode());
+    const KindSetting kinds[] = {
+        {"fly by object", FLY, 1, 1, false, false},
+        {"fly by object, continuous", FLY_CONTINUOUS, 1, 1, true, false},
+        {"fly by character", FLY, 1, 0, false, false},
+        {"by input, object by object", BY_INPUT, 1, 0, false, false},
+        {"by input", BY_INPUT, 0, 0, false, false},
+    };
+    for (const KindSetting& k : kinds) {
+        SCOPED_TRACE(k.name);
+        From(FIRST);
+        fennix->GetRunValues().Clear();
+        SetKind(k);
+        EXPECT_EQ(RunKind(k.continuous ? 4 : 2, k.continuous ? 1 : 0, k.continuous ? 4 : 0),
+                  k.continuous ? ZEL_ERR_USERSTOPMARK : 0);
+        QFile f(workDir.filePath("marked.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList listed = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(listed.size(), 2);
+        for (int p = 0; p < listed.size(); ++p)
+            EXPECT_EQ(listed[p], QStringLiteral("SN%1").arg(FIRST + p));
+        EXPECT_EQ(Serial(0), FIRST + listed.size());
+        EXPECT_EQ(Serial(1), FIRST + APART + listed.size());
+    }
+}
 
 // The line stands (no start input comes) while a counted run writes 44 parts ahead; the board
 // is lost while the 45th part's barcode is written, after its text: the values from SN1004,
@@ -3607,9 +3719,10 @@ class NestedTextTest : public RunEndSweepTest
 protected:
     enum Holder { GROUP, COMBINE, NESTED_GROUP, GROUP_IN_ARRAY, HATCH, TOP, NAMED_GROUP, OWN_ARRAY };
     struct HolderCase { const char* name; Holder holder; };
+    // A group with a name goes whole into a part marked on the line, texts and all.
     static constexpr HolderCase HOLDERS[] = {
-        {"group", GROUP},          {"combine", COMBINE}, {"group in a group", NESTED_GROUP},
-        {"group in an array", GROUP_IN_ARRAY}, {"hatch", HATCH},
+        {"group", GROUP},          {"group named \"Logo\"", NAMED_GROUP}, {"combine", COMBINE},
+        {"group in a group", NESTED_GROUP}, {"group in an array", GROUP_IN_ARRAY}, {"hatch", HATCH},
     };
     static constexpr KindSetting RUNS[] = {
         {"one part at a time", ONE_AT_A_TIME, 0, 0, false, false},
@@ -3880,6 +3993,32 @@ TEST_F(NestedTextTest, TextsAnywhereInAPartStepInEveryKindOfRun)
             }
         ASSERT_NO_FATAL_FAILURE(Unhold());
     }
+}
+
+// Marked on the line, a named group goes to the board as copies of its texts: they mark, but
+// they are no texts of the part. Every kind of run exports each value once, and with the
+// marked check none of them is found marked before it was.
+TEST_F(NestedTextTest, CopiesOfANamedGroupsTextsNeitherExportNorCheckTheirValues)
+{
+    ASSERT_NO_FATAL_FAILURE(Hold(NAMED_GROUP));
+    for (int check : {0, 1})
+        for (const KindSetting& k : RUNS) {
+            SCOPED_TRACE(std::string(k.name) + (check ? ", marked check" : ""));
+            text->m_bCheckMarked = check;
+            Reset();
+            EXPECT_EQ(RunTwo(k), Ended(k));
+            EXPECT_TRUE(ui.texts.filter(QStringLiteral("already marked")).isEmpty()) << ui.texts.join(" | ").toStdString();
+            const QStringList marked = MarkedValues();
+            ASSERT_GE(marked.size(), 2);
+            EXPECT_EQ(marked.mid(0, 2), (QStringList{"1", "2"}));
+            QByteArray exported;
+            for (const QString& v : marked)
+                if (v != QStringLiteral("?"))
+                    exported += check ? "&[\n" + v.toUtf8() + "\n&]\n" : v.toUtf8() + "\n";
+            EXPECT_EQ(Marked(), exported);
+            if (HasFailure())
+                return;
+        }
 }
 
 // A Stop at any moment of any kind of run takes back the values of a part cut short, also of
@@ -4157,6 +4296,7 @@ TEST_F(NestedSaveTest, EveryHolderSavedAfterEachPartMarksEveryValueOnceAfterACra
     static constexpr HolderCase SAVED_HOLDERS[] = {
         {"top", TOP},
         {"group", GROUP},
+        {"group named \"Logo\"", NAMED_GROUP},
         {"group in a group", NESTED_GROUP},
         {"own arrays", OWN_ARRAY},
         {"hatch", HATCH},

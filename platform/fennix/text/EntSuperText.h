@@ -68,8 +68,6 @@ public:
     // The element that could not give its value, by kind, with its reason.
     QString GetLastError() const override { return m_strError; }
     QString GetLastMessage() const override { return m_strMessage; }
-    // The laid-out text into the export file (gf_ExportTextValue) when the text asks for it.
-    int ExportTextToFile() override;
     QString GetCurString() const override;
     int GetArrayColumns() const override;
     int GetArrayRows() const override;
@@ -82,9 +80,6 @@ public:
     void SplitToChars(std::vector<std::unique_ptr<CEntity>>& out) const override;
     int StepValue() override;
     int StepValueBack() override;
-    // Host answers cannot be stepped back, so the exported values are kept (the last
-    // MAX_EXPORTS of them).
-    QString TakeBackExports(int parts) override;
     bool IsBarCodeText() const override;
     bool IsBarCodePointMode() const override;
 
@@ -95,7 +90,6 @@ private:
     CEntSuperText* m_pText;
     QString m_strError;
     QString m_strMessage;
-    std::deque<QString> m_exported;
 };
 
 // A piece of a text with elements that another text (by name) receives at marking.

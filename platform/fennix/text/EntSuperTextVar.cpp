@@ -19,8 +19,6 @@ namespace {
 
 // Slices of the wait for an answer that comes after SendAskCmd returned.
 constexpr int WAIT_SLICE_MS = 20;
-// Exported values kept for a rollback: more than a run writes ahead of the board.
-constexpr size_t MAX_EXPORTS = 1024;
 
 struct KindName
 {
@@ -165,31 +163,6 @@ int CSuperTextVar::NextValue()
                     return r;
     RebuildAllStrCurve(0, 0);
     return 0;
-}
-
-int CSuperTextVar::ExportTextToFile()
-{
-    if (!m_pText->m_bVarElements || !ExportsText() || GetExportFile().isEmpty())
-        return 1;
-    const QString value = GetCurString();
-    if (const int r = gf_ExportTextValue(GetExportFile(), value, ChecksMarked(), ExportsTime()); r <= 0) {
-        if (r == VARTEXT_EXPORTFAILED)
-            m_strError = GetExportFile();
-        return r;
-    }
-    m_exported.push_back(value);
-    if (m_exported.size() > MAX_EXPORTS)
-        m_exported.pop_front();
-    return 1;
-}
-
-QString CSuperTextVar::TakeBackExports(int parts)
-{
-    if (parts <= 0 || size_t(parts) > m_exported.size())
-        return QString();
-    const QString first = m_exported[m_exported.size() - size_t(parts)];
-    m_exported.resize(m_exported.size() - size_t(parts));
-    return first;
 }
 
 QString CSuperTextVar::GetCurString() const

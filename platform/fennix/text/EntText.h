@@ -78,7 +78,6 @@ public:
     int NextValue() override;
     QString GetLastError() const override;
     QString GetLastMessage() const override;
-    int ExportTextToFile() override;
     QString GetCurString() const override;
     QStringList GetPartValues() const override;
     int GetArrayColumns() const override { return 1; }

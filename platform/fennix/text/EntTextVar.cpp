@@ -319,6 +319,62 @@ bool gf_AskOperatorText(QString& value, const QString& prompt)
     return true;
 }
 
+namespace {
+
+// The entries of an export file written with the marked check, each as its lines joined.
+QStringList MarkedEntries(const QString& file)
+{
+    QStringList marked;
+    bool open = false;
+    QString entry;
+    for (const QString& l : gf_TextLines(file)) {
+        if (l.startsWith(QLatin1String("&["))) {
+            open = true;
+            entry.clear();
+        } else if (l.startsWith(QLatin1String("&]"))) {
+            if (open)
+                marked << entry;
+            open = false;
+        } else if (open) {
+            entry += l;
+        }
+    }
+    return marked;
+}
+
+// A value as an entry reads: its lines joined.
+QString ExportKey(QString value)
+{
+    value.remove(QLatin1Char('\r'));
+    value.remove(QLatin1Char('\n'));
+    return value;
+}
+
+}
+
+int gf_CheckExportValues(const QString& path, const QStringList& values, const QStringList& pending, bool checkMarked)
+{
+    // The file guards against marking a value twice: one that cannot be read or written stops
+    // the run before the value is marked rather than marking without the guard.
+    QString old;
+    if (QFile::exists(path) && !gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
+        return VARTEXT_EXPORTFAILED;
+    QSaveFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly))
+        return VARTEXT_EXPORTFAILED;
+    probe.cancelWriting();
+    if (!checkMarked)
+        return 1;
+    const QStringList marked = MarkedEntries(old);
+    for (const QString& v : values) {
+        const QString key = ExportKey(v);
+        if (marked.contains(key) || std::any_of(pending.begin(), pending.end(),
+                                                [&key](const QString& p) { return ExportKey(p) == key; }))
+            return 0;
+    }
+    return 1;
+}
+
 int gf_ExportTextValue(const QString& path, const QString& text, bool checkMarked, bool withTime)
 {
     return gf_ExportTextValues(path, QStringList{text}, checkMarked, withTime);
@@ -334,29 +390,12 @@ int gf_ExportTextValues(const QString& path, const QStringList& texts, bool chec
     // Plain: a line per value. With the marked check: a block per value between "&[" and "&]"
     // lines, its lines joined being the value; the rollback of unmarked parts reads the same.
     // Every value is checked before any is written.
-    QStringList marked;
-    if (checkMarked) {
-        bool open = false;
-        QString entry;
-        for (const QString& l : gf_TextLines(old)) {
-            if (l.startsWith(QLatin1String("&["))) {
-                open = true;
-                entry.clear();
-            } else if (l.startsWith(QLatin1String("&]"))) {
-                if (open)
-                    marked << entry;
-                open = false;
-            } else if (open) {
-                entry += l;
-            }
-        }
-    }
+    const QStringList marked = checkMarked ? MarkedEntries(old) : QStringList();
     QString add;
     for (const QString& text : texts) {
         QString value = text;
         value.remove(QLatin1Char('\r'));
-        QString key = value;
-        key.remove(QLatin1Char('\n'));
+        const QString key = ExportKey(value);
         if (checkMarked) {
             if (marked.contains(key))
                 return 0;
@@ -374,46 +413,6 @@ int gf_ExportTextValues(const QString& path, const QStringList& texts, bool chec
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
         return VARTEXT_EXPORTFAILED;
     return 1;
-}
-
-void gf_TrimExportFile(const QString& path, const QString& key, bool blocks)
-{
-    // Read as the export writes it.
-    QString old;
-    if (!gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
-        return;
-    const QStringList lines = gf_TextLines(old);
-    int match = -1;
-    bool open = false;
-    QString entry;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString& l = lines[i];
-        if (!blocks) {
-            if (l == key)
-                match = i;
-            continue;
-        }
-        if (l.size() >= 2 && l.startsWith(QLatin1String("&["))) {
-            open = true;
-            entry.clear();
-        } else if (l.size() >= 2 && l.startsWith(QLatin1String("&]"))) {
-            if (open && entry == key)
-                match = i;
-            open = false;
-        } else if (open) {
-            entry += l;
-        }
-    }
-    if (match < 0)
-        return;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    QByteArray data;
-    for (int i = 0; i < match; ++i)
-        data += lines[i].toUtf8() + '\n';
-    out.write(data);
-    out.commit();
 }
 
 // ---------------------------------------------------------------- the run's view
@@ -435,7 +434,6 @@ bool CTextVar::WillChange() const
 int CTextVar::NextValue() { return m_pText->TakeValue(); }
 QString CTextVar::GetLastError() const { return m_pText->GetLastError(); }
 QString CTextVar::GetLastMessage() const { return m_pText->GetLastMessage(); }
-int CTextVar::ExportTextToFile() { return m_pText->ExportValue(); }
 QString CTextVar::GetCurString() const { return m_pText->m_strText; }
 QStringList CTextVar::GetPartValues() const
 {

@@ -504,7 +504,7 @@ QString gf_GetComPortDevice(int port);
 // The result of taking a value when the operator cancelled or stopped the run (the board's
 // user-stop code, so a run ends as by Stop).
 enum { VARTEXT_USERSTOP = 100 };
-// ExportTextToFile could not write the export file.
+// An export file cannot be read or written.
 enum { VARTEXT_EXPORTFAILED = -1 };
 
 // Asks the operator for a part's text under the prompt (the input dialog); false on Cancel,
@@ -518,10 +518,11 @@ bool gf_AskOperatorText(QString& value, const QString& prompt);
 int gf_ExportTextValue(const QString& path, const QString& value, bool checkMarked, bool withTime);
 // The same for several values marked together: none is written when one is there already.
 int gf_ExportTextValues(const QString& path, const QStringList& values, bool checkMarked, bool withTime);
-// Takes a value given back out of the export file: the file is cut at the last entry equal to
-// key (plain: one line per value; blocks: an entry between "&[" and "&]" lines). Written whole
-// or not at all.
-void gf_TrimExportFile(const QString& path, const QString& key, bool blocks);
+// Before values are marked: 1 when the export file can take them, 0 when checkMarked finds one
+// of them there already or among pending (values to be written once their parts are marked),
+// VARTEXT_EXPORTFAILED when the file cannot be read or written. Nothing is written.
+int gf_CheckExportValues(const QString& path, const QStringList& values, const QStringList& pending,
+                         bool checkMarked);
 
 class CVarText
 {
@@ -540,10 +541,6 @@ public:
     // When the value could not be taken for another reason than a source (a serial number at
     // the end of its series): the operator's message; else empty.
     virtual QString GetLastMessage() const { return QString(); }
-    // Writes the current value to the export file when the text asks for it; 0 when the check
-    // for marked values finds it already there, VARTEXT_EXPORTFAILED when the file cannot be
-    // written (GetLastError names it), else 1.
-    virtual int ExportTextToFile() = 0;
     virtual QString GetCurString() const = 0;
     // Every value one part marks with the text, in marking order: the current value, or one
     // per copy of a serial array.
@@ -576,17 +573,18 @@ public:
     // success. Back steps one part back.
     virtual int StepValue() { return 0; }
     virtual int StepValueBack() { return 0; }
-    // Forgets the exported values of the last parts (parts the board never marked) and returns
-    // the first of them, where the export file is cut; empty when the text does not keep them
-    // (its value is then made again by stepping back).
-    virtual QString TakeBackExports(int) { return QString(); }
-    // Cuts the export file (when the text writes one) at key, the first value taken back.
-    void TrimExportAt(QString key) const
+    // The values a part writes to the export file once it is marked: the part's values when
+    // the text writes them, else none.
+    QStringList GetExportValues() const
     {
-        if (!ExportsText() || GetExportFile().isEmpty())
-            return;
-        key.remove(QLatin1Char('\n'));
-        gf_TrimExportFile(GetExportFile(), key, ChecksMarked());
+        return IsVariableText() && ExportsText() && !GetExportFile().isEmpty() ? GetPartValues() : QStringList();
+    }
+    // Before the part is written (gf_CheckExportValues with the export values): 1 free, 0 when
+    // a value is marked already or pending, VARTEXT_EXPORTFAILED.
+    virtual int CheckExport(const QStringList& pending) const
+    {
+        const QStringList values = GetExportValues();
+        return values.isEmpty() ? 1 : gf_CheckExportValues(GetExportFile(), values, pending, ChecksMarked());
     }
     virtual bool IsBarCodeText() const { return false; }
     virtual bool IsBarCodePointMode() const { return false; }

@@ -264,13 +264,15 @@ TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
                 EXPECT_EQ(ui.BoxTexts(), QStringList{c.box + again});
                 EXPECT_EQ(ring->m_nPart, 1) << "the cut ring is not counted";
                 EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
+                // Nothing of the cut ring is listed, not even an entry left open.
+                EXPECT_EQ(workDir.readFile(QStringLiteral("marked.txt")), QByteArray("&[\n0001\n&]\n"));
 
                 const Strokes third = Ring();
                 EXPECT_EQ(ui.boxes.size(), 1u) << "the third ring marks without a word";
                 EXPECT_EQ(third, RingOf(*text, "0002")) << "the value of the cut ring comes again";
                 EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0003");
                 EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0002"});
-                EXPECT_EQ(ExportedValues(), (QStringList{"0001", "0002"}));
+                EXPECT_EQ(workDir.readFile(QStringLiteral("marked.txt")), QByteArray("&[\n0001\n&]\n&[\n0002\n&]\n"));
             }
 }
 
