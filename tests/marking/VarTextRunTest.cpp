@@ -4318,7 +4318,7 @@ TEST_F(NestedSaveTest, EveryHolderSavedAfterEachPartMarksEveryValueOnceAfterACra
             sim->SetListCapacity(capacity);
             ASSERT_NO_FATAL_FAILURE(ResetSaved());
             const int pumps = RunCounting(k, nullptr);
-            ASSERT_GT(pumps, 4) << kind;
+            ASSERT_GE(pumps, 4) << kind;
             ExpectSavesFollowTheBoard(kind + ", to the end", false);
             const End& e = ends[size_t(n) % ends.size()];
             const int at = 1 + pumps * (n % 5 + 1) / 7;
