@@ -36,7 +36,10 @@ bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
 // The chain flattened within tol as one polygon, open or closed, its closing point dropped.
 void FlattenLoop(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
 // The box of the paths' points; all zero for none.
+ClipperLib::IntRect BoxOf(const Path& path);
 ClipperLib::IntRect BoxOf(const Paths& paths);
+// The box holding both.
+ClipperLib::IntRect BoxAround(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // The boxes overlap or touch.
 bool BoxesMeet(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // a op b on clean regions (outer loops counter-clockwise, holes clockwise).
