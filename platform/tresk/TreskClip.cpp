@@ -613,6 +613,32 @@ void TreeOrder(const std::vector<Piece>& pieces, const CNesting& nest, Paths& re
     }
 }
 
+} // namespace
+
+void ResultOrder(const Paths& paths, Paths& region)
+{
+    region.clear();
+    std::vector<Piece> pieces;
+    pieces.reserve(paths.size());
+    for (const Path& p : paths) {
+        Piece pc;
+        pc.clean = {p};
+        if (!Orientation(pc.clean.front()))
+            ReversePath(pc.clean.front());
+        pc.area = Area(pc.clean.front());
+        if (!(pc.area > 0.0))
+            continue;
+        pc.box = BoxOf(pc.clean);
+        pc.boxArea = double(pc.box.right - pc.box.left) * double(pc.box.bottom - pc.box.top);
+        pieces.push_back(std::move(pc));
+    }
+    // Loops of a result meet at most at points: one integer unit tells those apart.
+    const CNesting nest(pieces, 1);
+    TreeOrder(pieces, nest, region);
+}
+
+namespace {
+
 // The shape of the loops: a loop held by an odd number of the others cuts a hole, any other
 // adds; adding loops unite, and each loses what lies within the loops it directly holds (so a
 // hole cuts only the loops that hold it, and an island in a hole adds again).

@@ -539,6 +539,46 @@ double SegmentDistance(const Pt2d& p, const Pt2d& a, const Pt2d& b)
 
 } // namespace
 
+// Holes that touch their plate's outline at corners, with islands in them:
+// the rebuilt loops come as a result lists them, each outer loop followed by the holes it holds.
+TEST(TreskRebuild, TouchingHolesFollowTheLoopThatHoldsThem)
+{
+    nc_Loop* list = nullptr;
+    const auto add = [&](std::vector<Pt2d> pts) { list = nc_AddContoursToTail(list, nc_Loop::Create(pts, 0)); };
+    add({{0, 0}, {25, 0}, {25, 25}, {0, 25}});
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const double x = 2 + 5 * i, y = 2 + 5 * j;
+            add({{x - 2, y}, {x, y - 2}, {x + 2, y}, {x, y + 2}});
+            add({{x - 0.5, y - 0.5}, {x + 0.5, y - 0.5}, {x + 0.5, y + 0.5}, {x - 0.5, y + 0.5}});
+        }
+    add({{30, 1}, {40, 1}, {40, 11}, {30, 11}});
+    add({{33, 4}, {37, 4}, {37, 8}, {33, 8}});
+    add({{34, 5}, {36, 5}, {36, 7}, {34, 7}});
+    nc_Loop* r = nc_Loop::RebuildContour(list, 0);
+    double area = 0;
+    int outers = 0, holes = 0, astray = 0;
+    const nc_Loop* outer = nullptr;
+    for (const nc_Loop* l = r; l; l = l->GetNext()) {
+        area += l->GetArea();
+        if (!l->IsHole()) {
+            ++outers;
+            outer = l;
+            continue;
+        }
+        ++holes;
+        Pt2d mid(0, 0);
+        for (const Pt2d& p : l->GetPoints())
+            mid = Pt2d(mid.x + p.x / double(l->GetPoints().size()), mid.y + p.y / double(l->GetPoints().size()));
+        astray += !outer || !InPolygon(outer->GetPoints(), mid);
+    }
+    nc_DeleteContours(r);
+    EXPECT_NEAR(area, 625 - 25 * 8 + 25 + 100 - 16 + 4, 1e-6);
+    EXPECT_GT(outers, 25 + 2);
+    EXPECT_GT(holes, 1);
+    EXPECT_EQ(astray, 0);
+}
+
 // A picture of many overlapping elements (discs and squares, every fourth in the material's
 // colour, a few plates across many others) holds, at every point of a grid away from its
 // outlines, what the last element over the point paints; large pictures are painted in parts.
