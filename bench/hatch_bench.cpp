@@ -293,9 +293,7 @@ BENCHMARK(BM_HatchManyOutlines)
     ->Iterations(1);
 
 // A painted picture of n shapes laid over each other in paint order (discs and squares, every
-// fourth white), its area made (0) and hatched at 0.5 (1), at 5,000 and 20,000 shapes. (80,000
-// would run for minutes: where the area holds thousands of holes that touch its outline, the
-// contour library's own fix-up of which loop holds which still grows with their square.)
+// fourth white), its area made (0) and hatched at 0.5 (1), at 5,000, 20,000 and 80,000 shapes.
 void BM_PaintedShapes(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -331,7 +329,7 @@ void BM_PaintedShapes(benchmark::State& state)
     HatchOutlines(state, area, 0.5);
 }
 BENCHMARK(BM_PaintedShapes)
-    ->ArgsProduct({{5000, 20000}, {0, 1}})
+    ->ArgsProduct({{5000, 20000, 80000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -179,9 +179,11 @@ nc_Loop* nc_Loop::RebuildContour(nc_Loop* list, int /*mode*/)
             Clipper c;
             c.StrictlySimple(true);
             c.AddPaths(regions[g], ptSubject, true);
-            PolyTree tree;
-            if (c.Execute(ctUnion, tree, pftNonZero, pftNonZero))
-                result.Append(LoopsFromTree(tree, tags[g], list->m_dTol));
+            Paths loops, ordered;
+            if (!c.Execute(ctUnion, loops, pftNonZero, pftNonZero))
+                continue;
+            ResultOrder(loops, ordered);
+            result.Append(LoopsFromPaths(ordered, tags[g], list->m_dTol));
         }
         return result;
     });

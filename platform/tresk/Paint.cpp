@@ -87,6 +87,147 @@ Layered Stack(std::vector<Paths>& regions, const std::vector<char>& clear, size_
     return out;
 }
 
+// The dark area of regions laid in order (taken): runs of one kind are one layer each, dark
+// elements united in halves and the same for elements in the material's colour, then the
+// layers stacked in halves. step(work) is told each piece of work done.
+Paths Paint(std::vector<Paths>& regions, const std::vector<char>& clearOf, const std::function<void(double)>& step)
+{
+    std::vector<std::vector<Paths>> runs;
+    std::vector<char> clear;
+    for (size_t k = 0; k < regions.size(); ++k) {
+        if (regions[k].empty())
+            continue;
+        // Clearing below everything clears nothing.
+        if (clearOf[k] && runs.empty())
+            continue;
+        if (runs.empty() || bool(clear.back()) != bool(clearOf[k])) {
+            runs.emplace_back();
+            clear.push_back(clearOf[k]);
+        }
+        runs.back().push_back(std::move(regions[k]));
+    }
+    if (runs.empty())
+        return {};
+    std::vector<Paths> layers(runs.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+        std::vector<Paths*> parts;
+        for (Paths& p : runs[r])
+            parts.push_back(&p);
+        // Elements piled on each other (copies a little apart) cross each other everywhere:
+        // one union of them all would meet every crossing in one sweep.
+        UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(2), true; }, layers[r]);
+        runs[r].clear();
+    }
+    return Stack(layers, clear, 0, layers.size(), false, [&] { step(2); }).dark;
+}
+
+// Elements per tile: a sweep over a wide picture meets every outline across it at each step,
+// so a picture of many elements is painted tile by tile, each tile holding the elements that
+// reach into it cut to its edges.
+constexpr size_t TILE_ITEMS = 64;
+// An element reaching into more tiles than this many times the elements (large plates under
+// small marks) is painted whole.
+constexpr size_t TILE_SHARE = 4;
+
+// The union of clean areas that overlap only at their edges: loops of one whose boxes meet
+// nothing of the other stand as they are, and only the loops near the seam are united.
+Paths UniteAtSeam(Paths& a, Paths& b)
+{
+    if (a.empty())
+        return std::move(b);
+    if (b.empty())
+        return std::move(a);
+    const IntRect boxA = BoxOf(a), boxB = BoxOf(b);
+    Paths out, nearA, nearB;
+    for (Path& p : a)
+        (BoxesMeet(BoxOf(p), boxB) ? nearA : out).push_back(std::move(p));
+    for (Path& p : b)
+        (BoxesMeet(BoxOf(p), boxA) ? nearB : out).push_back(std::move(p));
+    Paths seam = Combine(nearA, nearB, ctUnion);
+    out.insert(out.end(), std::make_move_iterator(seam.begin()), std::make_move_iterator(seam.end()));
+    return out;
+}
+
+Paths UniteTiles(std::vector<Paths>& tiles, size_t lo, size_t hi)
+{
+    if (hi - lo == 1)
+        return std::move(tiles[lo]);
+    const size_t mid = lo + (hi - lo) / 2;
+    Paths left = UniteTiles(tiles, lo, mid);
+    Paths right = UniteTiles(tiles, mid, hi);
+    return UniteAtSeam(left, right);
+}
+
+// The tile index of (i, j) on a square grid whose side is a power of two, in Z order: halves
+// of the index range are halves of the grid, so the tiles are joined block by block.
+size_t ZOrder(size_t i, size_t j)
+{
+    size_t z = 0;
+    for (unsigned b = 0; b < 32; ++b)
+        z |= ((i >> b) & 1u) << (2 * b) | ((j >> b) & 1u) << (2 * b + 1);
+    return z;
+}
+
+// The picture painted tile by tile; false (out untouched) when the elements reach into too
+// many tiles or are too few to gain from it.
+bool PaintTiles(std::vector<Paths>& regions, const std::vector<char>& clear, const std::function<void(double)>& step,
+                Paths& out)
+{
+    const size_t n = regions.size();
+    if (n < 4 * TILE_ITEMS)
+        return false;
+    size_t side = 1;
+    while (side * side * TILE_ITEMS < n)
+        side *= 2;
+    std::vector<IntRect> boxes(n);
+    IntRect all{0, 0, 0, 0};
+    bool first = true;
+    for (size_t k = 0; k < n; ++k) {
+        if (regions[k].empty())
+            continue;
+        boxes[k] = BoxOf(regions[k]);
+        all = first ? boxes[k] : BoxAround(all, boxes[k]);
+        first = false;
+    }
+    const cInt w = std::max<cInt>(1, (all.right - all.left) / cInt(side) + 1);
+    const cInt h = std::max<cInt>(1, (all.bottom - all.top) / cInt(side) + 1);
+    const auto column = [&](cInt x) { return size_t(std::min<cInt>(cInt(side) - 1, (x - all.left) / w)); };
+    const auto row = [&](cInt y) { return size_t(std::min<cInt>(cInt(side) - 1, (y - all.top) / h)); };
+    size_t reach = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (!regions[k].empty())
+            reach += (column(boxes[k].right) - column(boxes[k].left) + 1) * (row(boxes[k].bottom) - row(boxes[k].top) + 1);
+    if (reach > TILE_SHARE * n)
+        return false;
+    std::vector<std::vector<size_t>> inTile(side * side);
+    for (size_t k = 0; k < n; ++k) {
+        if (regions[k].empty())
+            continue;
+        for (size_t i = column(boxes[k].left); i <= column(boxes[k].right); ++i)
+            for (size_t j = row(boxes[k].top); j <= row(boxes[k].bottom); ++j)
+                inTile[ZOrder(i, j)].push_back(k);
+    }
+    std::vector<Paths> tiles(side * side);
+    for (size_t i = 0; i < side; ++i)
+        for (size_t j = 0; j < side; ++j) {
+            const size_t t = ZOrder(i, j);
+            const cInt x0 = all.left + cInt(i) * w, y0 = all.top + cInt(j) * h;
+            const IntRect rect{x0, y0, x0 + w, y0 + h};
+            const Paths cut{{{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}}};
+            std::vector<Paths> part;
+            std::vector<char> partClear;
+            for (size_t k : inTile[t]) {
+                const IntRect& b = boxes[k];
+                const bool within = b.left >= rect.left && b.right <= rect.right && b.top >= rect.top && b.bottom <= rect.bottom;
+                part.push_back(within ? regions[k] : Combine(regions[k], cut, ctIntersection));
+                partClear.push_back(clear[k]);
+            }
+            tiles[t] = Paint(part, partClear, [&](double work) { step(work * double(n) / double(reach)); });
+        }
+    out = UniteTiles(tiles, 0, tiles.size());
+    return true;
+}
+
 } // namespace
 
 bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vector<std::vector<Pt2d>>& loops,
@@ -111,41 +252,20 @@ bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vecto
             throw Stopped();
     };
     try {
-        // Runs of one kind are one layer each: dark elements united in halves, and the same for
-        // elements in the material's colour.
-        std::vector<std::vector<Paths>> runs;
-        std::vector<char> clear;
-        Paths region;
-        for (const nc_PaintItem& item : items) {
-            if (!ItemRegion(item, tol, region))
+        std::vector<Paths> regions(items.size());
+        std::vector<char> clear(items.size());
+        for (size_t k = 0; k < items.size(); ++k) {
+            if (!ItemRegion(items[k], tol, regions[k]))
                 return false;
+            clear[k] = items[k].clear;
             step(1);
-            if (region.empty())
-                continue;
-            // Clearing below everything clears nothing.
-            if (item.clear && runs.empty())
-                continue;
-            if (runs.empty() || bool(clear.back()) != item.clear) {
-                runs.emplace_back();
-                clear.push_back(item.clear);
-            }
-            runs.back().push_back(std::move(region));
         }
-        if (runs.empty())
-            return true;
-        std::vector<Paths> layers(runs.size());
-        for (size_t r = 0; r < runs.size(); ++r) {
-            std::vector<Paths*> parts;
-            for (Paths& p : runs[r])
-                parts.push_back(&p);
-            // Elements piled on each other (copies a little apart) cross each other everywhere:
-            // one union of them all would meet every crossing in one sweep.
-            UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(2), true; }, layers[r]);
-            runs[r].clear();
-        }
+        Paths dark;
+        if (!PaintTiles(regions, clear, step, dark))
+            dark = Paint(regions, clear, step);
         // Clipper's union gives outer loops counter-clockwise (Y up) and holes clockwise. (A
         // tree of the loops would cost a search among all outer loops for every hole.)
-        for (const Path& p : Stack(layers, clear, 0, layers.size(), false, [&] { step(2); }).dark) {
+        for (const Path& p : dark) {
             if (p.size() < 3)
                 continue;
             std::vector<Pt2d> pts;

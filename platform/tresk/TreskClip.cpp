@@ -116,22 +116,37 @@ void CleanRegion(const Path& path, Paths& region)
     SimplifyPolygon(path, region, pftNonZero);
 }
 
+IntRect BoxOf(const Path& path)
+{
+    if (path.empty())
+        return {0, 0, 0, 0};
+    IntRect r{path.front().X, path.front().Y, path.front().X, path.front().Y};
+    for (const IntPoint& q : path) {
+        r.left = std::min(r.left, q.X);
+        r.right = std::max(r.right, q.X);
+        r.top = std::min(r.top, q.Y);
+        r.bottom = std::max(r.bottom, q.Y);
+    }
+    return r;
+}
+
 IntRect BoxOf(const Paths& paths)
 {
     IntRect r{0, 0, 0, 0};
     bool first = true;
-    for (const Path& p : paths)
-        for (const IntPoint& q : p) {
-            if (first) {
-                r = {q.X, q.Y, q.X, q.Y};
-                first = false;
-            }
-            r.left = std::min(r.left, q.X);
-            r.right = std::max(r.right, q.X);
-            r.top = std::min(r.top, q.Y);
-            r.bottom = std::max(r.bottom, q.Y);
-        }
+    for (const Path& p : paths) {
+        if (p.empty())
+            continue;
+        const IntRect b = BoxOf(p);
+        r = first ? b : BoxAround(r, b);
+        first = false;
+    }
     return r;
+}
+
+IntRect BoxAround(const IntRect& a, const IntRect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 bool BoxesMeet(const IntRect& a, const IntRect& b)
@@ -597,6 +612,32 @@ void TreeOrder(const std::vector<Piece>& pieces, const CNesting& nest, Paths& re
         }
     }
 }
+
+} // namespace
+
+void ResultOrder(const Paths& paths, Paths& region)
+{
+    region.clear();
+    std::vector<Piece> pieces;
+    pieces.reserve(paths.size());
+    for (const Path& p : paths) {
+        Piece pc;
+        pc.clean = {p};
+        if (!Orientation(pc.clean.front()))
+            ReversePath(pc.clean.front());
+        pc.area = Area(pc.clean.front());
+        if (!(pc.area > 0.0))
+            continue;
+        pc.box = BoxOf(pc.clean);
+        pc.boxArea = double(pc.box.right - pc.box.left) * double(pc.box.bottom - pc.box.top);
+        pieces.push_back(std::move(pc));
+    }
+    // Loops of a result meet at most at points: one integer unit tells those apart.
+    const CNesting nest(pieces, 1);
+    TreeOrder(pieces, nest, region);
+}
+
+namespace {
 
 // The shape of the loops: a loop held by an odd number of the others cuts a hole, any other
 // adds; adding loops unite, and each loses what lies within the loops it directly holds (so a

@@ -36,7 +36,10 @@ bool FlattenChain(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
 // The chain flattened within tol as one polygon, open or closed, its closing point dropped.
 void FlattenLoop(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
 // The box of the paths' points; all zero for none.
+ClipperLib::IntRect BoxOf(const Path& path);
 ClipperLib::IntRect BoxOf(const Paths& paths);
+// The box holding both.
+ClipperLib::IntRect BoxAround(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // The boxes overlap or touch.
 bool BoxesMeet(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // a op b on clean regions (outer loops counter-clockwise, holes clockwise).
@@ -54,6 +57,11 @@ void CleanRegion(const Path& path, Paths& region);
 // meet nowhere and come already in the order of a result (LoopsFromPaths).
 void ShapeRegions(const nc_Loop* list, std::vector<Paths>& regions, std::vector<int>* tags = nullptr,
                   std::vector<char>* ordered = nullptr);
+// The loops of a union's result (meeting at most at points) in the order of a result: each
+// outer loop (counter-clockwise) followed by its holes (clockwise), then the islands in those
+// holes. Found through the boxes' index, not through the library's tree of loops, whose fix-up
+// grows with the square of the loops when holes touch their outer loops.
+void ResultOrder(const Paths& paths, Paths& region);
 // The loops as one shape by the nesting rule, as one region without crossings (its loops may
 // meet at a point).
 void LoopsRegion(const std::vector<const nc_Loop*>& loops, Paths& region);

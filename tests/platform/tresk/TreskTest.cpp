@@ -5,6 +5,7 @@
 #include "platform/gometa/SectLine2d.h"
 #include "platform/tresk/Curve.h"
 #include "platform/tresk/Loop.h"
+#include "platform/tresk/Paint.h"
 #include "platform/tresk/Tresk.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -483,4 +485,172 @@ TEST(TreskLayer, CrossingsTheStepsBuildAreCountedAndBounded)
         EXPECT_EQ(work.crossings, 0u);
         EXPECT_FALSE(work.over);
     }
+}
+
+namespace {
+
+bool InPolygon(const std::vector<Pt2d>& pts, const Pt2d& p)
+{
+    bool in = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+        if ((pts[i].y > p.y) != (pts[j].y > p.y)
+            && p.x < pts[j].x + (p.y - pts[j].y) * (pts[i].x - pts[j].x) / (pts[i].y - pts[j].y))
+            in = !in;
+    return in;
+}
+
+struct Bounds
+{
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    explicit Bounds(const std::vector<Pt2d>& pts)
+    {
+        for (const Pt2d& q : pts) {
+            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        }
+    }
+    bool Near(const Pt2d& p, double d) const { return p.x >= x0 - d && p.x <= x1 + d && p.y >= y0 - d && p.y <= y1 + d; }
+};
+
+int Winding(const std::vector<std::vector<Pt2d>>& loops, const std::vector<Bounds>& bounds, const Pt2d& p)
+{
+    int w = 0;
+    for (size_t k = 0; k < loops.size(); ++k) {
+        if (!bounds[k].Near(p, 0.0))
+            continue;
+        const auto& l = loops[k];
+        for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
+            const double cross = (l[i].x - l[j].x) * (p.y - l[j].y) - (p.x - l[j].x) * (l[i].y - l[j].y);
+            if (l[j].y <= p.y && l[i].y > p.y && cross > 0)
+                ++w;
+            else if (l[j].y > p.y && l[i].y <= p.y && cross < 0)
+                --w;
+        }
+    }
+    return w;
+}
+
+double SegmentDistance(const Pt2d& p, const Pt2d& a, const Pt2d& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+} // namespace
+
+// Holes that touch their plate's outline at corners, with islands in them:
+// the rebuilt loops come as a result lists them, each outer loop followed by the holes it holds.
+TEST(TreskRebuild, TouchingHolesFollowTheLoopThatHoldsThem)
+{
+    nc_Loop* list = nullptr;
+    const auto add = [&](std::vector<Pt2d> pts) { list = nc_AddContoursToTail(list, nc_Loop::Create(pts, 0)); };
+    add({{0, 0}, {25, 0}, {25, 25}, {0, 25}});
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const double x = 2 + 5 * i, y = 2 + 5 * j;
+            add({{x - 2, y}, {x, y - 2}, {x + 2, y}, {x, y + 2}});
+            add({{x - 0.5, y - 0.5}, {x + 0.5, y - 0.5}, {x + 0.5, y + 0.5}, {x - 0.5, y + 0.5}});
+        }
+    add({{30, 1}, {40, 1}, {40, 11}, {30, 11}});
+    add({{33, 4}, {37, 4}, {37, 8}, {33, 8}});
+    add({{34, 5}, {36, 5}, {36, 7}, {34, 7}});
+    nc_Loop* r = nc_Loop::RebuildContour(list, 0);
+    double area = 0;
+    int outers = 0, holes = 0, astray = 0;
+    const nc_Loop* outer = nullptr;
+    for (const nc_Loop* l = r; l; l = l->GetNext()) {
+        area += l->GetArea();
+        if (!l->IsHole()) {
+            ++outers;
+            outer = l;
+            continue;
+        }
+        ++holes;
+        Pt2d mid(0, 0);
+        for (const Pt2d& p : l->GetPoints())
+            mid = Pt2d(mid.x + p.x / double(l->GetPoints().size()), mid.y + p.y / double(l->GetPoints().size()));
+        astray += !outer || !InPolygon(outer->GetPoints(), mid);
+    }
+    nc_DeleteContours(r);
+    EXPECT_NEAR(area, 625 - 25 * 8 + 25 + 100 - 16 + 4, 1e-6);
+    EXPECT_GT(outers, 25 + 2);
+    EXPECT_GT(holes, 1);
+    EXPECT_EQ(astray, 0);
+}
+
+// A picture of many overlapping elements (discs and squares, every fourth in the material's
+// colour, a few plates across many others) holds, at every point of a grid away from its
+// outlines, what the last element over the point paints; large pictures are painted in parts.
+TEST(TreskPaint, ManyOverlappingElementsPaintInOrderEverywhere)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> at(0.0, 40.0), size(0.3, 1.4), plate(3.0, 9.0);
+    std::vector<std::vector<Pt2d>> shapes;
+    std::vector<nc_PaintItem> items;
+    std::vector<CSectChain> chains;
+    chains.reserve(1200);
+    for (int k = 0; k < 1200; ++k) {
+        const double cx = at(rng), cy = at(rng), r = k % 100 == 5 ? plate(rng) : size(rng);
+        std::vector<Pt2d> pts;
+        if (k % 3 == 0)
+            pts = {{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}};
+        else
+            for (int i = 0; i < 20; ++i)
+                pts.emplace_back(cx + r * std::cos(i * kPi / 10), cy + r * std::sin(i * kPi / 10));
+        std::vector<Pt2d> closed = pts;
+        closed.push_back(pts.front());
+        chains.push_back(Polyline(closed, 1));
+        shapes.push_back(pts);
+    }
+    for (int k = 0; k < 1200; ++k)
+        items.push_back({{&chains[size_t(k)]}, NC_PAINT_NONZERO, k % 4 == 3});
+    std::vector<std::vector<Pt2d>> area;
+    ASSERT_TRUE(nc_PaintArea(items, 0.001, area));
+    std::vector<Bounds> shapeBounds, areaBounds;
+    for (const auto& s : shapes)
+        shapeBounds.emplace_back(s);
+    for (const auto& l : area)
+        areaBounds.emplace_back(l);
+    // What the last element over p paints, and how many outlines pass within 1 um of it.
+    const auto paint = [&](const Pt2d& p, int& near) {
+        bool dark = false;
+        near = 0;
+        for (size_t k = 0; k < shapes.size(); ++k) {
+            if (!shapeBounds[k].Near(p, 1e-3))
+                continue;
+            const auto& s = shapes[k];
+            bool on = false;
+            for (size_t i = 0, j = s.size() - 1; i < s.size() && !on; j = i++)
+                on = SegmentDistance(p, s[j], s[i]) < 1e-3;
+            near += on;
+            if (InPolygon(s, p))
+                dark = !items[k].clear;
+        }
+        return dark;
+    };
+    int checked = 0, wrong = 0;
+    for (double y = -1.0; y <= 41.0; y += 0.113)
+        for (double x = -1.0; x <= 41.0; x += 0.113) {
+            const Pt2d p(x, y);
+            int near = 0;
+            const bool dark = paint(p, near);
+            if (near)
+                continue;
+            ++checked;
+            wrong += (Winding(area, areaBounds, p) != 0) != dark;
+        }
+    // Every edge of the area runs along an element's outline: none where the picture was cut up.
+    int edges = 0, astray = 0;
+    for (const auto& l : area)
+        for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
+            int near = 0;
+            paint(Pt2d((l[i].x + l[j].x) / 2, (l[i].y + l[j].y) / 2), near);
+            ++edges;
+            astray += near == 0;
+        }
+    EXPECT_GT(edges, 3000);
+    EXPECT_EQ(astray, 0);
+    EXPECT_GT(checked, 100000);
+    EXPECT_EQ(wrong, 0);
 }
