@@ -3342,11 +3342,6 @@ protected:
 TEST_F(InStepTest, ABarcodeMarkedByPointsOnTheLineUsesItsOwnValueOncePerPart)
 {
     ASSERT_NO_FATAL_FAILURE(UseElementTexts(FIRST));
-    CBarCodeFont rec;
-    BarCodeFromText(ents[1]->m_strBarCodeFont, rec);
-    rec.SetFlag(BCF_POINTMODE, true);
-    ents[1]->m_strBarCodeFont = BarCodeToText(rec);
-    ASSERT_TRUE(gf_GetVarText(ents[1])->IsBarCodePointMode());
     const KindSetting kinds[] = {
         {"fly by object", FLY, 1, 1, false, false},
         {"fly by object, continuous", FLY_CONTINUOUS, 1, 1, true, false},
@@ -3354,8 +3349,16 @@ TEST_F(InStepTest, ABarcodeMarkedByPointsOnTheLineUsesItsOwnValueOncePerPart)
         {"by input, object by object", BY_INPUT, 1, 0, false, false},
         {"by input", BY_INPUT, 0, 0, false, false},
     };
+    // On a conveyor: a linear code and the matrix codes, each with the points flag.
+    for (const char* type : {"Code 128B", "DATAMATRIX", "QRCODE"})
     for (const KindSetting& k : kinds) {
-        SCOPED_TRACE(k.name);
+        SCOPED_TRACE(std::string(type) + ", " + k.name);
+        CBarCodeFont rec;
+        BarCodeFromText(ents[1]->m_strBarCodeFont, rec);
+        rec.SetFontName(QString::fromLatin1(type));
+        rec.SetFlag(BCF_POINTMODE, true);
+        ents[1]->m_strBarCodeFont = BarCodeToText(rec);
+        ASSERT_TRUE(gf_GetVarText(ents[1])->IsBarCodePointMode());
         From(FIRST);
         fennix->GetRunValues().Clear();
         SetKind(k);
