@@ -200,6 +200,18 @@ private:
     // between polls the stop. 0, or the code that ended the wait.
     int WaitForPartsCounted(int sent, const int& last, const std::function<int(int&)>& readCount,
                             const std::function<void(int)>& seen);
+    // ---- a run started by the input, one part after another (MarkByInput) ----
+    // The run ends with code: the part's curves are dropped, the status is ready again.
+    int EndInputRun(CPartCombine& comb, int code);
+    // Waits for the start input to start a part (an edge, or a level when so set).
+    int WaitForPartStart();
+    // The part, its values taken and checked, written and marked to its end.
+    int WriteInputPart(CPartCombine& comb, const Box2d& area);
+    // One entity of the part: marked now (object by object, control entities) or its curves
+    // put into comb for the part's one list.
+    int WriteInputEntity(CEntity* ent, CPartCombine& comb);
+    // After a part: whether another follows (counts reset where they are set to).
+    bool InputRunGoesOn();
     // Set in a fly run with split texts: the part's list was started again once its pieces
     // were handed on, so the objects' loops do not start it again.
     bool m_bValuesTaken = false;

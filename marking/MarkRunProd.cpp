@@ -241,7 +241,6 @@ int CMarkRun::MarkByInput()
         return 0;
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    CFennix* dm = gf_GetFennix();
     if (FlyByEncoder())
         return MarkFly();
     const bool waits = m_nContinuous && !cfg.nFlyNoWait;
@@ -255,118 +254,136 @@ int CMarkRun::MarkByInput()
     UpdateBarTotalTime();
 
     CPartCombine comb;
-    // Whether the part was marked is settled once the run has ended (SettleParts).
-    auto fail = [&](int code) {
-        comb.DestroyAllChild();
-        SetStatus("READY", "Ready");
-        return code;
-    };
-    CTextSplitter splitter(dm);
+    CTextSplitter splitter(gf_GetFennix());
     if (splitter.IsActive() && !splitter.CheckTargets()) {
         m_strMissingSplitText = splitter.MissingName();
-        return fail(ZEL_ERR_INVALID_PARAM);
+        return EndInputRun(comb, ZEL_ERR_INVALID_PARAM);
     }
     StartMarksCounter();
-    for (;;) {
+    do {
         OpenPart();
-        if (waits) {
-            const int active = cfg.nStartInLow ? 0 : 1;
-            if (!cfg.nFlyLevel)
-                if (const int r = WaitForInput(dev, 1 - active))
-                    return fail(r);
-            if (const int r = WaitForInput(dev, active))
-                return fail(r);
-        }
+        if (waits)
+            if (const int r = WaitForPartStart())
+                return EndInputRun(comb, r);
         SetStatus("MARKING", "Marking...");
         if (m_pPartClock)
             m_pPartClock->Start();
         CEntity* failed = nullptr;
         if (const int r = TakePartValues(splitter, &failed))
-            return fail(r);
+            return EndInputRun(comb, r);
         // The status line keeps "Marking...": the message says why the run ended.
         if (const int r = PartAlreadyMarked(&comb))
             return r;
-        if (const int r = dev->StartList(ZEL_LIST_FLY))
-            return fail(r);
-        if (cfg.nStartDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nStartDelay))
-                return fail(r);
-
-        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-            if (!TakesPart(ent))
-                continue;
-            if (cfg.nFlyPerObject && IsControlType(ent->GetType() & 0xffff)) {
-                if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
-                    return fail(r);
-                continue;
-            }
-            // A split text that does not mark itself has used its value now.
-            if (!CTextSplitter::MarksSelf(ent)) {
-                UsePart(ent);
-                continue;
-            }
-            if (cfg.nFlyPerObject) {
-                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
-                UsePart(ent);
-                comb.UpdateBox(UPDATEBOX_SELF);
-                OrderCombine(&comb, cfg.nFlyDirection);
-                if (!dev->m_bNeedRunList)
-                    dev->StartList(ZEL_LIST_FLY);
-                if (const int r = MarkFlyList(&comb))
-                    return fail(r);
-            } else if (cfg.nFlyKeepGroups) {
-                auto sub = std::make_unique<CPartCombine>();
-                if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
-                    OrderCombine(sub.get(), cfg.nFlyDirection);
-                    sub->UpdateBox(UPDATEBOX_SELF);
-                    sub.release()->InsertToChildTail(&comb);
-                }
-                UsePart(ent);
-            } else {
-                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
-                UsePart(ent);
-            }
-        }
-        if (!cfg.nFlyPerObject) {
-            FinishPartCurves(comb, cfg);
-            if (const int r = MarkFlyList(&comb))
-                return fail(r);
-        }
-        ClosePart();
-        if (const int r = WriteMarksDone())
-            return fail(r);
-        if (const int r = WritePartEnd(area))
-            return fail(r);
-        if (const int r = dev->WaitForMarkFinish())
-            return fail(r);
-
+        if (const int r = WriteInputPart(comb, area))
+            return EndInputRun(comb, r);
         SyncParts();
         PartDone();
-
-        if (m_nContinuous) {
-            if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
-                const int answer =
-                    m_pUi ? m_pUi->ShowMessage(
-                                gf_Str(QStringLiteral("MARKFINISHNUM"), QStringLiteral("Alreay mark finish!Is remark?")),
-                                gf_Str(QStringLiteral("PROMPT"), QStringLiteral("Prompt")), MB_OKCANCEL)
-                          : IDCANCEL;
-                m_nPartCount = 0;
-                UpdateBarPartCount();
-                if (answer != IDOK)
-                    break;
-            }
-            continue;
-        }
-        if (m_nPartCount < m_nTotalCount)
-            continue;
-        if (cfg.nCountReset) {
-            m_nPartCount = 0;
-            UpdateBarPartCount();
-        }
-        break;
-    }
+    } while (InputRunGoesOn());
     SetStatus("READY", "Ready");
     return 0;
+}
+
+int CMarkRun::EndInputRun(CPartCombine& comb, int code)
+{
+    // Whether the part was marked is settled once the run has ended (SettleParts).
+    comb.DestroyAllChild();
+    SetStatus("READY", "Ready");
+    return code;
+}
+
+int CMarkRun::WaitForPartStart()
+{
+    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    const int active = cfg.nStartInLow ? 0 : 1;
+    // Unless the level starts a part, the input goes idle first: one part per edge.
+    if (!cfg.nFlyLevel)
+        if (const int r = WaitForInput(m_pZelDev, 1 - active))
+            return r;
+    return WaitForInput(m_pZelDev, active);
+}
+
+int CMarkRun::WriteInputPart(CPartCombine& comb, const Box2d& area)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (const int r = dev->StartList(ZEL_LIST_FLY))
+        return r;
+    if (cfg.nStartDelay > 0)
+        if (const int r = dev->listDelayTime(cfg.nStartDelay))
+            return r;
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent))
+            if (const int r = WriteInputEntity(ent, comb))
+                return r;
+    if (!cfg.nFlyPerObject) {
+        FinishPartCurves(comb, cfg);
+        if (const int r = MarkFlyList(&comb))
+            return r;
+    }
+    ClosePart();
+    if (const int r = WriteMarksDone())
+        return r;
+    if (const int r = WritePartEnd(area))
+        return r;
+    return dev->WaitForMarkFinish();
+}
+
+int CMarkRun::WriteInputEntity(CEntity* ent, CPartCombine& comb)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (cfg.nFlyPerObject && IsControlType(ent->GetType() & 0xffff))
+        return dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr);
+    // A split text that does not mark itself has used its value now.
+    if (!CTextSplitter::MarksSelf(ent)) {
+        UsePart(ent);
+        return 0;
+    }
+    if (cfg.nFlyPerObject) {
+        gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+        UsePart(ent);
+        comb.UpdateBox(UPDATEBOX_SELF);
+        OrderCombine(&comb, cfg.nFlyDirection);
+        if (!dev->m_bNeedRunList)
+            dev->StartList(ZEL_LIST_FLY);
+        return MarkFlyList(&comb);
+    }
+    if (cfg.nFlyKeepGroups) {
+        auto sub = std::make_unique<CPartCombine>();
+        if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
+            OrderCombine(sub.get(), cfg.nFlyDirection);
+            sub->UpdateBox(UPDATEBOX_SELF);
+            sub.release()->InsertToChildTail(&comb);
+        }
+    } else {
+        gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+    }
+    UsePart(ent);
+    return 0;
+}
+
+bool CMarkRun::InputRunGoesOn()
+{
+    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    if (m_nContinuous) {
+        if (!cfg.nRemarkPrompt || m_nPartCount < m_nTotalCount)
+            return true;
+        const int answer =
+            m_pUi ? m_pUi->ShowMessage(
+                        gf_Str(QStringLiteral("MARKFINISHNUM"), QStringLiteral("Alreay mark finish!Is remark?")),
+                        gf_Str(QStringLiteral("PROMPT"), QStringLiteral("Prompt")), MB_OKCANCEL)
+                  : IDCANCEL;
+        m_nPartCount = 0;
+        UpdateBarPartCount();
+        return answer == IDOK;
+    }
+    if (m_nPartCount < m_nTotalCount)
+        return true;
+    if (cfg.nCountReset) {
+        m_nPartCount = 0;
+        UpdateBarPartCount();
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- counted by the board
