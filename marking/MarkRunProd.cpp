@@ -107,44 +107,112 @@ void CMarkRun::MakePartTexts()
             m_part.Add(ent);
 }
 
-int CMarkRun::FinishPartsAhead(int sent, const int& last, const std::function<int(int&)>& readCount,
-                               const std::function<void(int)>& seen, const std::function<int()>& run)
+int CMarkRun::ReadPartCount(const PartCount& count, int& n)
+{
+    return count.fly ? m_pZelDev->GetFlyWaitCount(0, n) : m_pZelDev->GetMarkCount(0, n);
+}
+
+void CMarkRun::SeePartsCounted(PartCount& count, int n)
+{
+    // The parts marked whole are known before the count shows (and is saved).
+    SyncParts();
+    PartsSeen(count.startPart, n, count.sent > n);
+    count.last = n;
+}
+
+void CMarkRun::FollowPartCount(PartCount& count)
+{
+    int n = 0;
+    if (count.follow && ReadPartCount(count, n) == 0 && n > count.last)
+        SeePartsCounted(count, n);
+}
+
+int CMarkRun::RunWrittenList(const PartCount& count)
 {
     CZelDev* dev = m_pZelDev;
-    if (const int r = dev->listEndOfList())
+    const bool running = count.fly ? dev->m_bListStarted != 0 : dev->IsStartExeList() != 0;
+    return running ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun();
+}
+
+int CMarkRun::EndWrittenList(const PartCount& count)
+{
+    if (const int r = m_pZelDev->listEndOfList())
         return r;
-    if (const int r = run())
+    return RunWrittenList(count);
+}
+
+int CMarkRun::ReadBoardIdle(bool& idle)
+{
+    unsigned short state = 0;
+    const int r = m_pZelDev->GetState(state);
+    // Only a lost board ends the wait; another failed read is read again.
+    idle = r == 0 && state == 0;
+    return r == ZEL_ERR_INVALID_HAN ? r : 0;
+}
+
+int CMarkRun::TakeCheckedPart(CTextSplitter& splitter, CEntity* comb, PartCount* ahead, bool flyByChar)
+{
+    CEntity* failed = nullptr;
+    if (const int r = TakePartValues(splitter, &failed, flyByChar)) {
+        if (ahead && !m_strOutsideField.isEmpty())
+            if (const int a = FinishPartsAhead(*ahead))
+                return a;
         return r;
-    if (const int r = WaitForPartsCounted(sent, last, readCount, seen))
+    }
+    return PartAlreadyMarked(comb, ahead);
+}
+
+int CMarkRun::FinishPartsAhead(PartCount& count)
+{
+    CZelDev* dev = m_pZelDev;
+    if (const int r = EndWrittenList(count))
+        return r;
+    if (const int r = WaitForPartsCounted(count))
         return r;
     // The last part's end jump and delay.
     return dev->WaitForMarkFinish();
 }
 
-int CMarkRun::WaitForPartsCounted(int sent, const int& last, const std::function<int(int&)>& readCount,
-                                  const std::function<void(int)>& seen)
+int CMarkRun::WaitForPartsCounted(PartCount& count)
 {
     CZelDev* dev = m_pZelDev;
-    while (last < sent) {
+    while (count.last < count.sent) {
         int n = 0;
-        if (const int r = readCount(n))
+        if (const int r = ReadPartCount(count, n))
             return r;
-        if (n > last)
-            seen(n);
-        if (last >= sent)
+        if (n > count.last)
+            SeePartsCounted(count, n);
+        if (count.last >= count.sent)
             break;
         if (const int r = dev->CheckStop())
             return r;
-        unsigned short state = 0;
-        const int r = dev->GetState(state);
-        if (r == ZEL_ERR_INVALID_HAN)
+        bool idle = false;
+        if (const int r = ReadBoardIdle(idle))
             return r;
         // Idle short of the count: the ledger judges what ran.
-        if (r == 0 && state == 0)
+        if (idle)
             break;
         PollPause();
     }
     return 0;
+}
+
+int CMarkRun::WaitForRoomAhead(PartCount& count, bool partByPart)
+{
+    for (;;) {
+        int n = 0;
+        if (const int r = ReadPartCount(count, n))
+            return r;
+        const bool grown = n > count.last;
+        if (grown)
+            SeePartsCounted(count, n);
+        // Stop is seen between any two parts.
+        if (const int r = m_pZelDev->CheckStop())
+            return r;
+        if (partByPart ? grown : count.sent < count.last + LOOK_AHEAD_PARTS)
+            return 0;
+        PollPause();
+    }
 }
 
 bool CMarkRun::CheckStartBit(int bit)
@@ -174,7 +242,7 @@ QString CMarkRun::AlreadyMarkedText(const QString& value)
     return value + QLatin1Char('\n') + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
 }
 
-int CMarkRun::PartAlreadyMarked(CEntity* comb, const std::function<int()>& finishAhead)
+int CMarkRun::PartAlreadyMarked(CEntity* comb, PartCount* ahead)
 {
     CZelDev* dev = m_pZelDev;
     const std::vector<CPartTexts*> pending = m_ledger.Ahead();
@@ -189,14 +257,14 @@ int CMarkRun::PartAlreadyMarked(CEntity* comb, const std::function<int()>& finis
     if (r != ZEL_ERR_USERSTOPMARK)
         return r;
     // Told here, once, after the parts before it.
-    int ahead = 0;
-    if (finishAhead)
-        ahead = finishAhead();
+    int finished = 0;
+    if (ahead)
+        finished = FinishPartsAhead(*ahead);
     else
         dev->StopExecute();
     if (m_pUi)
         m_pUi->ShowMessage(AlreadyMarkedText(value), QString(), MB_OK);
-    return ahead ? ahead : ZEL_ERR_USERSTOPMARK;
+    return finished ? finished : ZEL_ERR_USERSTOPMARK;
 }
 
 // The combine marked with the fly compensation; its children are gone afterwards.
@@ -450,15 +518,12 @@ int CMarkRun::MarkByBoardCounter()
     return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
 }
 
-int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, const std::function<int()>& finishAhead)
+int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, PartCount* ahead)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    CEntity* failed = nullptr;
-    if (const int r = TakePartValues(splitter, &failed))
-        return r;
-    // Without the board's count (no finishAhead) every part before it is done.
-    if (const int r = PartAlreadyMarked(nullptr, finishAhead))
+    // Without the board's count (no ahead) every part before it is done.
+    if (const int r = TakeCheckedPart(splitter, nullptr, ahead))
         return r;
     if (listWait) {
         const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
@@ -487,13 +552,17 @@ int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, const std
     return WriteMarksDone();
 }
 
+int CMarkRun::WriteEndJump(const Box2d& box)
+{
+    double x = 0.0, y = 0.0;
+    return EndPoint(box, x, y) ? m_pZelDev->listJumpTo(x, y, 0) : 0;
+}
+
 int CMarkRun::WritePartEnd(const Box2d& box)
 {
     CZelDev* dev = m_pZelDev;
-    double x = 0.0, y = 0.0;
-    if (EndPoint(box, x, y))
-        if (const int r = dev->listJumpTo(x, y, 0))
-            return r;
+    if (const int r = WriteEndJump(box))
+        return r;
     if (dev->m_cfg.nEndDelay > 0)
         return dev->listDelayTime(dev->m_cfg.nEndDelay);
     return 0;
@@ -503,7 +572,6 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    CFennix* dm = gf_GetFennix();
     int last = 0;
     bool counting = dev->GetMarkCount(1, last) == 0;
     m_bMarksCounted = counting;
@@ -512,7 +580,7 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         partByPart = true;
         counting = false;
     }
-    CTextSplitter splitter(dm);
+    CTextSplitter splitter(gf_GetFennix());
     if (splitter.IsActive() && !splitter.CheckTargets()) {
         m_strMissingSplitText = splitter.MissingName();
         return ZEL_ERR_INVALID_PARAM;
@@ -521,25 +589,12 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         return r;
     if (m_pPartClock)
         m_pPartClock->Start();
-    const int startPart = m_nPartCount;
     const bool listWait = cfg.nStartInBit >= 0 && cfg.nInListWait && dev->IsBoardSupportFun(ZEL_FUN_LISTINPUTWAIT);
-    auto run = [dev] { return dev->IsStartExeList() ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
-    auto seen = [&](int n) {
-        // The parts marked whole are known before the count shows (and is saved).
-        SyncParts();
-        PartsSeen(startPart, n, sent > n);
-        last = n;
-    };
-    const FollowBoardScope follow(dev, [&] {
-        int n = 0;
-        if (counting && dev->GetMarkCount(0, n) == 0 && n > last)
-            seen(n);
-    });
+    if (!counting)
+        return WriteUncountedParts(splitter, listWait, box, partByPart);
 
-    // A part refused ahead: the parts written before it are marked whole first.
-    auto finishAhead = [&] {
-        return FinishPartsAhead(sent, last, [dev](int& n) { return dev->GetMarkCount(0, n); }, seen, run);
-    };
+    PartCount count{sent, last, m_nPartCount, false, true};
+    const FollowBoardScope follow(dev, [this, &count] { FollowPartCount(count); });
     // One part's list; nothing of it is written before all of it is known to fit and none of
     // its values to be marked already.
     for (;;) {
@@ -547,103 +602,103 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         if (partByPart && m_pPartClock)
             m_pPartClock->Start();
         OpenPart();
-        if (const int r = WriteCountedPart(splitter, listWait, counting ? std::function<int()>(finishAhead) : nullptr)) {
-            if (counting && !m_strOutsideField.isEmpty())
-                if (const int a = finishAhead())
-                    return a;
+        if (const int r = WriteCountedPart(splitter, listWait, &count))
             return r;
-        }
-        if (!counting) {
-            int r = WritePartEnd(box);
-            if (!r)
-                r = dev->WaitForMarkFinish();
-            if (r)
-                return r;
-            SyncParts();
-            PartDone();
-            if (cfg.nOnePartPerStart && m_nPartCount >= m_nTotalCount)
-                return 0;
-            if (m_pPartClock)
-                m_pPartClock->Start();
-            if (const int r = dev->StartList(ZEL_LIST_MARK))
-                return r;
-            continue;
-        }
-
         // Its marks written: from now on the board's count says whether it was marked.
-        ++sent;
+        ++count.sent;
         if (const int r = WritePartEnd(box))
             return r;
         if (partByPart)
-            if (const int r = run())
+            if (const int r = RunWrittenList(count))
                 return r;
-        if (cfg.nOnePartPerStart && startPart + sent >= m_nTotalCount) {
-            if (const int r = dev->listEndOfList())
-                return r;
-            if (const int r = run())
-                return r;
-            for (;;) {
-                int n = 0;
-                if (const int r = dev->GetMarkCount(0, n))
-                    return r;
-                if (n > last) {
-                    seen(n);
-                    if (m_nPartCount >= m_nTotalCount - 1)
-                        break;
-                }
-                if (const int r = dev->CheckStop())
-                    return r;
-                unsigned short state = 0;
-                const int r = dev->GetState(state);
-                if (r == ZEL_ERR_INVALID_HAN)
-                    return r;
-                if (r == 0 && state == 0) {
-                    // The list has run: every part written is done (the count and the parts
-                    // marked move together, so settling the run counts each part once).
-                    PartsSeen(startPart, sent, false);
-                    UpdateBarTotalTime();
-                    return 0;
-                }
-                PollPause();
-            }
-            if (const int r = dev->CheckStop())
-                return r;
-            for (;;) {
-                unsigned short state = 0;
-                const int r = dev->GetState(state);
-                if (r == ZEL_ERR_INVALID_HAN)
-                    return r;
-                if (r == 0 && state == 0)
-                    break;
-                if (const int s = dev->CheckStop())
-                    return s;
-                PollPause();
-            }
-            dev->CloseList();
-            int n = 0;
-            if (const int r = dev->GetMarkCount(0, n))
-                return r;
-            seen(n);
+        if (cfg.nOnePartPerStart && count.startPart + count.sent >= m_nTotalCount)
+            return FinishCountedRun(count);
+        // Look ahead: write on while fewer than 256 parts wait on the board (part by part:
+        // once the board finished the last one).
+        if (const int r = WaitForRoomAhead(count, partByPart))
+            return r;
+        UpdateBarTotalTime();
+    }
+}
+
+int CMarkRun::WriteUncountedParts(CTextSplitter& splitter, bool listWait, const Box2d& box, bool partByPart)
+{
+    CZelDev* dev = m_pZelDev;
+    for (;;) {
+        if (partByPart && m_pPartClock)
+            m_pPartClock->Start();
+        OpenPart();
+        if (const int r = WriteCountedPart(splitter, listWait, nullptr))
+            return r;
+        int r = WritePartEnd(box);
+        if (!r)
+            r = dev->WaitForMarkFinish();
+        if (r)
+            return r;
+        SyncParts();
+        PartDone();
+        if (dev->m_cfg.nOnePartPerStart && m_nPartCount >= m_nTotalCount)
+            return 0;
+        if (m_pPartClock)
+            m_pPartClock->Start();
+        if (const int r = dev->StartList(ZEL_LIST_MARK))
+            return r;
+    }
+}
+
+int CMarkRun::FinishCountedRun(PartCount& count)
+{
+    CZelDev* dev = m_pZelDev;
+    if (const int r = EndWrittenList(count))
+        return r;
+    for (;;) {
+        int n = 0;
+        if (const int r = ReadPartCount(count, n))
+            return r;
+        if (n > count.last) {
+            SeePartsCounted(count, n);
+            if (m_nPartCount >= m_nTotalCount - 1)
+                break;
+        }
+        if (const int r = dev->CheckStop())
+            return r;
+        bool idle = false;
+        if (const int r = ReadBoardIdle(idle))
+            return r;
+        if (idle) {
+            // The list has run: every part written is done (the count and the parts
+            // marked move together, so settling the run counts each part once).
+            PartsSeen(count.startPart, count.sent, false);
             UpdateBarTotalTime();
             return 0;
         }
-        // Look ahead: write on while fewer than 256 parts wait on the board (part by part:
-        // once the board finished the last one).
-        for (;;) {
-            int n = 0;
-            if (const int r = dev->GetMarkCount(0, n))
-                return r;
-            const bool grown = n > last;
-            if (grown)
-                seen(n);
-            // Stop is seen between any two parts.
-            if (const int r = dev->CheckStop())
-                return r;
-            if (partByPart ? grown : sent < last + LOOK_AHEAD_PARTS)
-                break;
-            PollPause();
-        }
-        UpdateBarTotalTime();
+        PollPause();
+    }
+    if (const int r = dev->CheckStop())
+        return r;
+    if (const int r = WaitForBoardIdle())
+        return r;
+    dev->CloseList();
+    int n = 0;
+    if (const int r = dev->GetMarkCount(0, n))
+        return r;
+    SeePartsCounted(count, n);
+    UpdateBarTotalTime();
+    return 0;
+}
+
+int CMarkRun::WaitForBoardIdle()
+{
+    CZelDev* dev = m_pZelDev;
+    for (;;) {
+        bool idle = false;
+        if (const int r = ReadBoardIdle(idle))
+            return r;
+        if (idle)
+            return 0;
+        if (const int s = dev->CheckStop())
+            return s;
+        PollPause();
     }
 }
 
@@ -1323,7 +1378,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    CFennix* dm = gf_GetFennix();
     int last = 0;
     if (const int r = dev->GetFlyWaitCount(1, last))
         return r;
@@ -1334,46 +1388,26 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     Pt2d first;
     int pen = 0;
     const bool found = GetFlyStartPoint(first, pen);
-    const int startPart = m_nPartCount;
     const bool byChar = FlyByCharAllowed();
-    auto run = [dev] { return dev->m_bListStarted ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
     CPartCombine comb;
-    CTextSplitter splitter(dm);
+    CTextSplitter splitter(gf_GetFennix());
     if (splitter.IsActive() && !splitter.CheckTargets()) {
         m_strMissingSplitText = splitter.MissingName();
         return ZEL_ERR_INVALID_PARAM;
     }
     m_bValuesTaken = false;
-
-    auto seen = [&](int n) {
-        // The parts marked whole are known before the count shows (and is saved).
-        SyncParts();
-        PartsSeen(startPart, n, sent > n);
-        last = n;
-    };
-    auto flyCount = [dev](int& n) { return dev->GetFlyWaitCount(0, n); };
-    const FollowBoardScope follow(dev, [&] {
-        int n = 0;
-        if (m_nContinuous && !partByPart && dev->GetFlyWaitCount(0, n) == 0 && n > last)
-            seen(n);
-    });
+    // Parts that wait for each other: each passes the trigger before the next is written.
+    const bool oneByOne = partByPart || !m_nContinuous;
+    PartCount count{sent, last, m_nPartCount, true, !oneByOne};
+    const FollowBoardScope follow(dev, [this, &count] { FollowPartCount(count); });
 
     for (;;) {
-        // Parts that wait for each other start their clock when they are written.
-        if ((partByPart || !m_nContinuous) && m_pPartClock)
+        if (oneByOne && m_pPartClock)
             m_pPartClock->Start();
-        // Nothing of a part is written before all of it is known to fit; a part refused
-        // lets the parts written before it pass and be marked whole first.
-        CEntity* failed = nullptr;
-        if (const int r = TakePartValues(splitter, &failed, byChar)) {
-            if (!m_strOutsideField.isEmpty())
-                if (const int a = FinishPartsAhead(sent, last, flyCount, seen, run))
-                    return a;
-            return r;
-        }
-        // So is a part whose value is already marked, before its head is written.
-        if (const int r =
-                PartAlreadyMarked(&comb, [&] { return FinishPartsAhead(sent, last, flyCount, seen, run); }))
+        // Nothing of a part is written before all of it is known to fit and none of its values
+        // to be marked already, not even its head; a part refused lets the parts written
+        // before it pass and be marked whole first.
+        if (const int r = TakeCheckedPart(splitter, &comb, &count, byChar))
             return r;
         if (const int r = WriteFlyTrigger(found, first, pen))
             return r;
@@ -1383,73 +1417,84 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
             return r;
         }
         ClosePart();
-        ++sent;
-        double x = 0.0, y = 0.0;
-        if (EndPoint(box, x, y))
-            if (const int r = dev->listJumpTo(x, y, 0))
+        ++count.sent;
+        if (const int r = WriteEndJump(box))
+            return r;
+        if (oneByOne) {
+            if (const int r = WaitForFlyPartPassed(count))
                 return r;
-
-        if (partByPart || !m_nContinuous) {
-            if (const int r = run())
-                return r;
-            for (;;) {
-                int n = 0;
-                if (const int r = dev->GetFlyWaitCount(0, n))
-                    return r;
-                if (n > last)
-                    break;
-                if (const int r = dev->CheckStop())
-                    return r;
-                PollPause();
-            }
-            ++last;
-            SyncParts();
-            PartDone();
-            if (m_nContinuous) {
-                if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
-                    dev->WaitForMarkFinish();
-                    m_nPartCount = 0;
-                    UpdateBarPartCount();
-                    return 0;
-                }
+            if (FlyRunGoesOn())
                 continue;
-            }
-            if (m_nPartCount < m_nTotalCount)
-                continue;
-            if (cfg.nCountReset) {
-                m_nPartCount = 0;
-                UpdateBarPartCount();
-            }
-            if (cfg.nEndDelay > 0)
-                if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                    return r;
-            return dev->WaitForMarkFinish();
+            return EndFlyRun();
         }
         // Continuous: write ahead of the line, up to 256 parts not yet passed.
-        for (;;) {
-            int n = 0;
-            if (const int r = dev->GetFlyWaitCount(0, n))
-                return r;
-            if (n > last)
-                seen(n);
-            if (const int r = dev->CheckStop())
-                return r;
-            if (sent < last + LOOK_AHEAD_PARTS)
-                break;
-            PollPause();
-        }
+        if (const int r = WaitForRoomAhead(count, false))
+            return r;
         UpdateBarTotalTime();
-        if (cfg.nRemarkPrompt && sent >= m_nTotalCount) {
-            if (const int r = run())
-                return r;
-            if (const int r = WaitForPartsCounted(sent, last, flyCount, seen))
-                return r;
-            dev->WaitForMarkFinish();
-            m_nPartCount = 0;
-            UpdateBarPartCount();
-            return 0;
-        }
+        if (cfg.nRemarkPrompt && count.sent >= m_nTotalCount)
+            return EndFlyRunAhead(count);
     }
+}
+
+int CMarkRun::WaitForFlyPartPassed(PartCount& count)
+{
+    CZelDev* dev = m_pZelDev;
+    if (const int r = RunWrittenList(count))
+        return r;
+    for (;;) {
+        int n = 0;
+        if (const int r = ReadPartCount(count, n))
+            return r;
+        if (n > count.last)
+            break;
+        if (const int r = dev->CheckStop())
+            return r;
+        PollPause();
+    }
+    ++count.last;
+    SyncParts();
+    PartDone();
+    return 0;
+}
+
+bool CMarkRun::FlyRunGoesOn() const
+{
+    if (m_nContinuous)
+        return !m_pZelDev->m_cfg.nRemarkPrompt || m_nPartCount < m_nTotalCount;
+    return m_nPartCount < m_nTotalCount;
+}
+
+int CMarkRun::EndFlyRun()
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (m_nContinuous) {
+        // Every part asked for is marked: the count starts again for the next run.
+        dev->WaitForMarkFinish();
+        m_nPartCount = 0;
+        UpdateBarPartCount();
+        return 0;
+    }
+    if (cfg.nCountReset) {
+        m_nPartCount = 0;
+        UpdateBarPartCount();
+    }
+    if (cfg.nEndDelay > 0)
+        if (const int r = dev->listDelayTime(cfg.nEndDelay))
+            return r;
+    return dev->WaitForMarkFinish();
+}
+
+int CMarkRun::EndFlyRunAhead(PartCount& count)
+{
+    if (const int r = RunWrittenList(count))
+        return r;
+    if (const int r = WaitForPartsCounted(count))
+        return r;
+    m_pZelDev->WaitForMarkFinish();
+    m_nPartCount = 0;
+    UpdateBarPartCount();
+    return 0;
 }
 
 int CMarkRun::MarkFly()
