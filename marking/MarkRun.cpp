@@ -186,30 +186,6 @@ void CMarkRun::UpdateBarTotalTime()
         m_pOwner->ShowTotalTime();
 }
 
-void CMarkRun::PartDone()
-{
-    // A stopped clock keeps showing this part while the line waits for the next.
-    if (m_pPartClock)
-        m_pPartClock->Stop();
-    ++m_nPartCount;
-    ++m_nPartsMarked;
-    UpdateBarPartCount();
-    UpdateBarPartTime();
-    UpdateBarTotalTime();
-}
-
-void CMarkRun::PartsSeen(int startPart, int n, bool more)
-{
-    if (m_pPartClock)
-        m_pPartClock->Stop();
-    m_nPartCount = startPart + n;
-    m_nPartsMarked = n;
-    UpdateBarPartCount();
-    UpdateBarPartTime();
-    if (more && m_pPartClock)
-        m_pPartClock->Start();
-}
-
 bool CMarkRun::TakesPart(const CEntity* ent) const
 {
     return !m_nSelectOnly || ent->IsPicked();

@@ -1,5 +1,7 @@
-// Production runs of CMarkRun: parts on a moving line started by the start input, continuous
-// runs counted by the board, and the rollback of variable texts of parts not marked.
+// Production runs of CMarkRun. First the life of a part, the same for every kind of run, from
+// its values to the board's word that it was marked whole or the values given back; then the
+// runs: parts on a moving line started by the start input, continuous runs counted by the
+// board, and fly runs on the encoder.
 
 #include "marking/FlyOrder.h"
 #include "marking/MarkOwner.h"
@@ -77,6 +79,23 @@ private:
 
 }
 
+// ---------------------------------------------------------------- the life of a part
+//
+// Every kind of run writes its parts through the same steps, told here in their order:
+//  1. TakePartValues: every value of the part is taken and its texts listed (m_part, the
+//     document's own texts; copies made to mark it never count).
+//  2. PartAlreadyMarked: no value of it may be in an export file or in a part written ahead.
+//     Runs the board counts ahead do both steps in TakeCheckedPart.
+//  3. OpenPart; the part's entities are written, each using the values of the texts it holds
+//     (the board's marks for what it is handed, UsePart for what the run copied).
+//  4. ClosePart: every text of the part has used its values; the ledger owns the list now.
+//     WriteMarksDone lets the board count the part once its marks are done.
+//  5. SyncParts, while the run goes on: parts the board has marked whole leave the ledger and
+//     their values go into the export files (ListMarked), where the count moves (PartDone,
+//     PartsSeen) and the save after each part saves.
+//  6. SettleParts, once the run has ended: the parts not marked whole give their values back,
+//     latest first; a board that cannot tell keeps them used and listed.
+
 int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed, bool flyByChar)
 {
     *failed = nullptr;
@@ -106,6 +125,276 @@ void CMarkRun::MakePartTexts()
         if (TakesPart(ent))
             m_part.Add(ent);
 }
+
+QString CMarkRun::AlreadyMarkedText(const QString& value)
+{
+    return value + QLatin1Char('\n') + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
+}
+
+int CMarkRun::PartAlreadyMarked(CEntity* comb, PartCount* ahead)
+{
+    CZelDev* dev = m_pZelDev;
+    const std::vector<CPartTexts*> pending = m_ledger.Ahead();
+    QString value;
+    const int r = m_part.CheckExports({pending.begin(), pending.end()}, value, dev->m_strExportFailed);
+    if (r == 0)
+        return 0;
+    // Nothing of the part was written: it takes no value.
+    if (comb)
+        comb->DestroyAllChild();
+    m_part.Clear();
+    if (r != ZEL_ERR_USERSTOPMARK)
+        return r;
+    // Told here, once, after the parts before it.
+    int finished = 0;
+    if (ahead)
+        finished = FinishPartsAhead(*ahead);
+    else
+        dev->StopExecute();
+    if (m_pUi)
+        m_pUi->ShowMessage(AlreadyMarkedText(value), QString(), MB_OK);
+    return finished ? finished : ZEL_ERR_USERSTOPMARK;
+}
+
+namespace {
+
+using PartText = CPartTexts::Text;
+
+// The values a part marks, as the operator reads them: each text once, by its name, or its
+// kind and place, with its values (each copy's of an array).
+QString PartValues(const std::vector<PartText>& texts)
+{
+    QStringList out;
+    for (const PartText& t : texts) {
+        QString v = t.values.join(QStringLiteral(", "));
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (v.size() > MAX_SHOWN_CHARS)
+            v = v.left(MAX_SHOWN_CHARS - 3) + QStringLiteral("...");
+        const QString object = t.ent->GetName().isEmpty() ? gf_TextLabel(t.ent) : t.ent->GetName();
+        out << QStringLiteral("%1 \"%2\"").arg(object, v);
+    }
+    // The message box stays within the screen however many texts a part has.
+    if (out.size() > CRunValues::MAX_TEXT_LINES) {
+        const qsizetype more = out.size() - (CRunValues::MAX_TEXT_LINES - 1);
+        out = out.mid(0, CRunValues::MAX_TEXT_LINES - 1);
+        out << gf_Str(QStringLiteral("RUNVALUES_MORE"), QStringLiteral("... and %1 more texts")).arg(more);
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+}
+
+void CMarkRun::OpenPart()
+{
+    ReadLaserWritten();
+    m_ledger.Open(m_nLaserWritten);
+}
+
+void CMarkRun::UsePart(CEntity* ent)
+{
+    m_part.Use(*m_pZelDev, ent);
+}
+
+void CMarkRun::ClosePart()
+{
+    // All of the part is written: all of its texts have used their values.
+    m_part.UseAll(*m_pZelDev);
+    m_partSaves.PartWritten();
+    const bool known = ReadLaserWritten();
+    const QString values = PartValues(m_part.Texts());
+    m_ledger.Close(m_nLaserWritten, known, std::move(m_part), values);
+    m_part.Clear();
+}
+
+bool CMarkRun::ReadLaserWritten()
+{
+    long long written = 0;
+    if (m_pZelDev->GetLaserCmdsWritten(written) != 0)
+        return false;
+    m_nLaserWritten = written;
+    m_ledger.Written(written);
+    return true;
+}
+
+void CMarkRun::StartMarksCounter()
+{
+    int n = 0;
+    m_bMarksCounted = m_pZelDev->GetMarkCount(1, n) == 0;
+}
+
+int CMarkRun::WriteMarksDone()
+{
+    return m_bMarksCounted ? m_pZelDev->listChangeMarkCount(1) : 0;
+}
+
+void CMarkRun::SyncParts()
+{
+    ReadLaserWritten();
+    long long done = 0;
+    if (m_pZelDev->GetLaserCmdsRun(done) == 0)
+        for (const CPartTexts& whole : m_ledger.DropWhole(done))
+            ListMarked(whole);
+}
+
+void CMarkRun::ListMarked(const CPartTexts& part)
+{
+    const QStringList failed = part.WriteExports();
+    if (failed.isEmpty())
+        return;
+    // Marked, but the file that guards against marking them twice does not say so: the run
+    // goes no further, and the operator learns which values to add.
+    m_strUnlisted << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
+                            QStringLiteral("The values %1 were marked but cannot be written to %2."))
+                         .arg(PartValues(part.Texts()), failed.join(QStringLiteral(", ")));
+    m_pZelDev->m_nStopRequest = 1;
+}
+
+void CMarkRun::PartDone()
+{
+    // A stopped clock keeps showing this part while the line waits for the next.
+    if (m_pPartClock)
+        m_pPartClock->Stop();
+    ++m_nPartCount;
+    ++m_nPartsMarked;
+    UpdateBarPartCount();
+    UpdateBarPartTime();
+    UpdateBarTotalTime();
+}
+
+void CMarkRun::PartsSeen(int startPart, int n, bool more)
+{
+    if (m_pPartClock)
+        m_pPartClock->Stop();
+    m_nPartCount = startPart + n;
+    m_nPartsMarked = n;
+    UpdateBarPartCount();
+    UpdateBarPartTime();
+    if (more && m_pPartClock)
+        m_pPartClock->Start();
+}
+
+namespace {
+
+// Every text's last value: of the part being written where it has one, else of the part before.
+std::vector<PartText> LatestTexts(const CPartTexts* before, const CPartTexts* open)
+{
+    std::vector<PartText> out;
+    for (const CPartTexts* list : {before, open})
+        if (list)
+            for (const PartText& t : list->Texts()) {
+                auto it = std::find_if(out.begin(), out.end(), [&](const PartText& o) { return o.ent == t.ent; });
+                if (it == out.end())
+                    out.push_back(t);
+                else
+                    it->values = t.values;
+            }
+    return out;
+}
+
+// What the operator reads of parts the board cannot tell about: their values stay used.
+QString CannotTellNote(const QString& first, const QString& last)
+{
+    if (first == last)
+        return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED1"),
+                      QStringLiteral("The board cannot tell whether it marked the part with the values %1: they "
+                                     "stay used and will not be marked again."))
+            .arg(first);
+    return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED"),
+                  QStringLiteral("The board cannot tell which of the parts written ahead of it were marked: the "
+                                 "values from %1 to %2 may have been marked. They stay used and will not be "
+                                 "marked again."))
+        .arg(first, last);
+}
+
+}
+
+void CMarkRun::SettleParts()
+{
+    CZelDev* dev = m_pZelDev;
+    m_strPartNote.clear();
+    const bool open = m_ledger.LastIsOpen();
+    const QString openValues = open ? PartValues(m_part.Texts()) : QString();
+    long long done = 0;
+    if (dev->GetLaserCmdsRun(done) != 0) {
+        // The board is gone with parts it may have marked: their values are never marked again,
+        // also a value cut off while it was written (every text of that part, so that they
+        // stay in step), and the export files list them. The range ends at every text's last
+        // value.
+        const bool openUsed = open && m_part.AnyReached();
+        if (openUsed)
+            m_part.UseAll(*dev);
+        QString last = PartValues(LatestTexts(m_ledger.LastTexts(), openUsed ? &m_part : nullptr));
+        QString first = m_ledger.FirstValues();
+        if (first.isEmpty())
+            first = last;
+        if (!first.isEmpty())
+            m_strPartNote = CannotTellNote(first, last);
+        for (CPartTexts* kept : m_ledger.Ahead())
+            ListMarked(*kept);
+        if (openUsed)
+            ListMarked(m_part);
+        m_ledger.Reset();
+        m_part.Clear();
+        NoteUnlisted();
+        SaveKeptValues();
+        return;
+    }
+    for (const CPartTexts& whole : m_ledger.DropWhole(done))
+        ListMarked(whole);
+    const CPartLedger::End end = m_ledger.JudgeFirst(done);
+    const QString again = m_ledger.Pending() == 1 && open ? openValues : m_ledger.FirstValues();
+    // Latest first: the part being written, then the parts written ahead whole. A part whose
+    // end could not be read, which the board ran into, keeps its values.
+    m_part.GiveBack(*dev);
+    m_part.Clear();
+    const std::vector<CPartTexts*> ahead = m_ledger.Ahead();
+    const size_t kept = end == CPartLedger::END_UNKNOWN && !ahead.empty() ? 1 : 0;
+    for (size_t i = ahead.size(); i > kept; --i)
+        ahead[i - 1]->GiveBack(*dev);
+    if (kept)
+        ListMarked(*ahead.front());
+    const int whole = m_ledger.Whole();
+    if (end == CPartLedger::END_CUT && !again.isEmpty())
+        m_strPartNote = gf_Str(QStringLiteral("MARKSTR_PARTCUT"),
+                               QStringLiteral("Part %1 of this run was cut short: not all of its marks were done, "
+                                              "so it counts as not marked. Its values will be marked again: %2"))
+                            .arg(whole + 1)
+                            .arg(again);
+    else if (end == CPartLedger::END_UNKNOWN && !again.isEmpty())
+        m_strPartNote = CannotTellNote(again, again);
+    NoteUnlisted();
+    // The counts follow the parts marked whole.
+    if (whole != m_nPartsMarked) {
+        m_nPartCount = std::max(0, m_nPartCount + whole - m_nPartsMarked);
+        m_nPartsMarked = whole;
+        UpdateBarPartCount();
+    }
+    // A save that fell behind the board (its count of marks done unreadable then) catches up.
+    if (m_partSaves.IsActive() && whole != m_partSaves.SavedAfter() && (whole > 0 || m_partSaves.SavedAfter() > 0))
+        UpdateBarPartCount();
+    m_ledger.Reset();
+    if (end == CPartLedger::END_UNKNOWN)
+        SaveKeptValues();
+}
+
+void CMarkRun::NoteUnlisted()
+{
+    m_bUnlisted = m_bUnlisted || !m_strUnlisted.isEmpty();
+    for (const QString& unlisted : m_strUnlisted)
+        m_strPartNote += (m_strPartNote.isEmpty() ? QString() : QStringLiteral("\n")) + unlisted;
+    m_strUnlisted.clear();
+}
+
+void CMarkRun::SaveKeptValues()
+{
+    if (!m_partSaves.IsActive() || m_strPartNote.isEmpty())
+        return;
+    // The note says they will not be marked again: a restart from the file must not either.
+    m_partSaves.KeepAsItStands();
+    UpdateBarPartCount();
+}
+
+// ---------------------------------------------------------------- runs the board counts ahead
 
 int CMarkRun::ReadPartCount(const PartCount& count, int& n)
 {
@@ -235,36 +524,6 @@ void CMarkRun::PollPause()
 void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
 {
     gf_GetCurveCombFromEnt(ent, comb, dx, dy);
-}
-
-QString CMarkRun::AlreadyMarkedText(const QString& value)
-{
-    return value + QLatin1Char('\n') + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
-}
-
-int CMarkRun::PartAlreadyMarked(CEntity* comb, PartCount* ahead)
-{
-    CZelDev* dev = m_pZelDev;
-    const std::vector<CPartTexts*> pending = m_ledger.Ahead();
-    QString value;
-    const int r = m_part.CheckExports({pending.begin(), pending.end()}, value, dev->m_strExportFailed);
-    if (r == 0)
-        return 0;
-    // Nothing of the part was written: it takes no value.
-    if (comb)
-        comb->DestroyAllChild();
-    m_part.Clear();
-    if (r != ZEL_ERR_USERSTOPMARK)
-        return r;
-    // Told here, once, after the parts before it.
-    int finished = 0;
-    if (ahead)
-        finished = FinishPartsAhead(*ahead);
-    else
-        dev->StopExecute();
-    if (m_pUi)
-        m_pUi->ShowMessage(AlreadyMarkedText(value), QString(), MB_OK);
-    return finished ? finished : ZEL_ERR_USERSTOPMARK;
 }
 
 // The combine marked with the fly compensation; its children are gone afterwards.
@@ -700,235 +959,6 @@ int CMarkRun::WaitForBoardIdle()
             return s;
         PollPause();
     }
-}
-
-// ---------------------------------------------------------------- the life of a part
-//
-// Every kind of run writes its parts through the same steps:
-//  1. TakePartValues: every value of the part is taken and its texts listed (m_part, the
-//     document's own texts; copies made to mark it never count).
-//  2. PartAlreadyMarked: no value of it may be in an export file or in a part written ahead.
-//  3. OpenPart; the part's entities are written, each using the values of the texts it holds
-//     (the board's marks for what it is handed, UsePart for what the run copied).
-//  4. ClosePart: every text of the part has used its values; the ledger owns the list now.
-//  5. SyncParts, while the run goes on: parts the board has marked whole leave the ledger and
-//     their values go into the export files (ListMarked), where the count moves and the save
-//     after each part saves.
-//  6. SettleParts, once the run has ended: the parts not marked whole give their values back,
-//     latest first; a board that cannot tell keeps them used and listed.
-
-void CMarkRun::UsePart(CEntity* ent)
-{
-    m_part.Use(*m_pZelDev, ent);
-}
-
-void CMarkRun::StartMarksCounter()
-{
-    int n = 0;
-    m_bMarksCounted = m_pZelDev->GetMarkCount(1, n) == 0;
-}
-
-int CMarkRun::WriteMarksDone()
-{
-    return m_bMarksCounted ? m_pZelDev->listChangeMarkCount(1) : 0;
-}
-
-namespace {
-
-using PartText = CPartTexts::Text;
-
-// The values a part marks, as the operator reads them: each text once, by its name, or its
-// kind and place, with its values (each copy's of an array).
-QString PartValues(const std::vector<PartText>& texts)
-{
-    QStringList out;
-    for (const PartText& t : texts) {
-        QString v = t.values.join(QStringLiteral(", "));
-        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (v.size() > MAX_SHOWN_CHARS)
-            v = v.left(MAX_SHOWN_CHARS - 3) + QStringLiteral("...");
-        const QString object = t.ent->GetName().isEmpty() ? gf_TextLabel(t.ent) : t.ent->GetName();
-        out << QStringLiteral("%1 \"%2\"").arg(object, v);
-    }
-    // The message box stays within the screen however many texts a part has.
-    if (out.size() > CRunValues::MAX_TEXT_LINES) {
-        const qsizetype more = out.size() - (CRunValues::MAX_TEXT_LINES - 1);
-        out = out.mid(0, CRunValues::MAX_TEXT_LINES - 1);
-        out << gf_Str(QStringLiteral("RUNVALUES_MORE"), QStringLiteral("... and %1 more texts")).arg(more);
-    }
-    return out.join(QStringLiteral(", "));
-}
-
-}
-
-void CMarkRun::OpenPart()
-{
-    ReadLaserWritten();
-    m_ledger.Open(m_nLaserWritten);
-}
-
-void CMarkRun::ClosePart()
-{
-    // All of the part is written: all of its texts have used their values.
-    m_part.UseAll(*m_pZelDev);
-    m_partSaves.PartWritten();
-    const bool known = ReadLaserWritten();
-    const QString values = PartValues(m_part.Texts());
-    m_ledger.Close(m_nLaserWritten, known, std::move(m_part), values);
-    m_part.Clear();
-}
-
-bool CMarkRun::ReadLaserWritten()
-{
-    long long written = 0;
-    if (m_pZelDev->GetLaserCmdsWritten(written) != 0)
-        return false;
-    m_nLaserWritten = written;
-    m_ledger.Written(written);
-    return true;
-}
-
-void CMarkRun::SyncParts()
-{
-    ReadLaserWritten();
-    long long done = 0;
-    if (m_pZelDev->GetLaserCmdsRun(done) == 0)
-        for (const CPartTexts& whole : m_ledger.DropWhole(done))
-            ListMarked(whole);
-}
-
-void CMarkRun::ListMarked(const CPartTexts& part)
-{
-    const QStringList failed = part.WriteExports();
-    if (failed.isEmpty())
-        return;
-    // Marked, but the file that guards against marking them twice does not say so: the run
-    // goes no further, and the operator learns which values to add.
-    m_strUnlisted << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
-                            QStringLiteral("The values %1 were marked but cannot be written to %2."))
-                         .arg(PartValues(part.Texts()), failed.join(QStringLiteral(", ")));
-    m_pZelDev->m_nStopRequest = 1;
-}
-
-namespace {
-
-// Every text's last value: of the part being written where it has one, else of the part before.
-std::vector<PartText> LatestTexts(const CPartTexts* before, const CPartTexts* open)
-{
-    std::vector<PartText> out;
-    for (const CPartTexts* list : {before, open})
-        if (list)
-            for (const PartText& t : list->Texts()) {
-                auto it = std::find_if(out.begin(), out.end(), [&](const PartText& o) { return o.ent == t.ent; });
-                if (it == out.end())
-                    out.push_back(t);
-                else
-                    it->values = t.values;
-            }
-    return out;
-}
-
-// What the operator reads of parts the board cannot tell about: their values stay used.
-QString CannotTellNote(const QString& first, const QString& last)
-{
-    if (first == last)
-        return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED1"),
-                      QStringLiteral("The board cannot tell whether it marked the part with the values %1: they "
-                                     "stay used and will not be marked again."))
-            .arg(first);
-    return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED"),
-                  QStringLiteral("The board cannot tell which of the parts written ahead of it were marked: the "
-                                 "values from %1 to %2 may have been marked. They stay used and will not be "
-                                 "marked again."))
-        .arg(first, last);
-}
-
-}
-
-void CMarkRun::SettleParts()
-{
-    CZelDev* dev = m_pZelDev;
-    m_strPartNote.clear();
-    const bool open = m_ledger.LastIsOpen();
-    const QString openValues = open ? PartValues(m_part.Texts()) : QString();
-    long long done = 0;
-    if (dev->GetLaserCmdsRun(done) != 0) {
-        // The board is gone with parts it may have marked: their values are never marked again,
-        // also a value cut off while it was written (every text of that part, so that they
-        // stay in step), and the export files list them. The range ends at every text's last
-        // value.
-        const bool openUsed = open && m_part.AnyReached();
-        if (openUsed)
-            m_part.UseAll(*dev);
-        QString last = PartValues(LatestTexts(m_ledger.LastTexts(), openUsed ? &m_part : nullptr));
-        QString first = m_ledger.FirstValues();
-        if (first.isEmpty())
-            first = last;
-        if (!first.isEmpty())
-            m_strPartNote = CannotTellNote(first, last);
-        for (CPartTexts* kept : m_ledger.Ahead())
-            ListMarked(*kept);
-        if (openUsed)
-            ListMarked(m_part);
-        m_ledger.Reset();
-        m_part.Clear();
-        NoteUnlisted();
-        SaveKeptValues();
-        return;
-    }
-    for (const CPartTexts& whole : m_ledger.DropWhole(done))
-        ListMarked(whole);
-    const CPartLedger::End end = m_ledger.JudgeFirst(done);
-    const QString again = m_ledger.Pending() == 1 && open ? openValues : m_ledger.FirstValues();
-    // Latest first: the part being written, then the parts written ahead whole. A part whose
-    // end could not be read, which the board ran into, keeps its values.
-    m_part.GiveBack(*dev);
-    m_part.Clear();
-    const std::vector<CPartTexts*> ahead = m_ledger.Ahead();
-    const size_t kept = end == CPartLedger::END_UNKNOWN && !ahead.empty() ? 1 : 0;
-    for (size_t i = ahead.size(); i > kept; --i)
-        ahead[i - 1]->GiveBack(*dev);
-    if (kept)
-        ListMarked(*ahead.front());
-    const int whole = m_ledger.Whole();
-    if (end == CPartLedger::END_CUT && !again.isEmpty())
-        m_strPartNote = gf_Str(QStringLiteral("MARKSTR_PARTCUT"),
-                               QStringLiteral("Part %1 of this run was cut short: not all of its marks were done, "
-                                              "so it counts as not marked. Its values will be marked again: %2"))
-                            .arg(whole + 1)
-                            .arg(again);
-    else if (end == CPartLedger::END_UNKNOWN && !again.isEmpty())
-        m_strPartNote = CannotTellNote(again, again);
-    NoteUnlisted();
-    // The counts follow the parts marked whole.
-    if (whole != m_nPartsMarked) {
-        m_nPartCount = std::max(0, m_nPartCount + whole - m_nPartsMarked);
-        m_nPartsMarked = whole;
-        UpdateBarPartCount();
-    }
-    // A save that fell behind the board (its count of marks done unreadable then) catches up.
-    if (m_partSaves.IsActive() && whole != m_partSaves.SavedAfter() && (whole > 0 || m_partSaves.SavedAfter() > 0))
-        UpdateBarPartCount();
-    m_ledger.Reset();
-    if (end == CPartLedger::END_UNKNOWN)
-        SaveKeptValues();
-}
-
-void CMarkRun::NoteUnlisted()
-{
-    m_bUnlisted = m_bUnlisted || !m_strUnlisted.isEmpty();
-    for (const QString& unlisted : m_strUnlisted)
-        m_strPartNote += (m_strPartNote.isEmpty() ? QString() : QStringLiteral("\n")) + unlisted;
-    m_strUnlisted.clear();
-}
-
-void CMarkRun::SaveKeptValues()
-{
-    if (!m_partSaves.IsActive() || m_strPartNote.isEmpty())
-        return;
-    // The note says they will not be marked again: a restart from the file must not either.
-    m_partSaves.KeepAsItStands();
-    UpdateBarPartCount();
 }
 
 // ---------------------------------------------------------------- fly marking
