@@ -392,10 +392,8 @@ int CMarkRun::MarkDocument()
     };
 
     CTextSplitter splitter(dm);
-    if (splitter.IsActive() && !splitter.CheckTargets()) {
-        m_strMissingSplitText = splitter.MissingName();
-        return ZEL_ERR_INVALID_PARAM;
-    }
+    if (const int r = FindSplitTargets(splitter))
+        return r;
 
     SetStatus("MARKING", "Marking...");
     StartMarksCounter();

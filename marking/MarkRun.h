@@ -185,6 +185,9 @@ private:
     // the code of the value that could not be taken (*failed: that entity).
     // flyByChar: a character-by-character fly run, its items checked where their passes mark them.
     int TakePartValues(CTextSplitter& splitter, CEntity** failed, bool flyByChar = false);
+    // Every text a split text hands its pieces to is found before the run writes anything: 0,
+    // or ZEL_ERR_INVALID_PARAM with m_strMissingSplitText.
+    int FindSplitTargets(CTextSplitter& splitter);
     // The part, its values taken, is checked against the field: 0, or ZEL_ERR_INVALID_PARAM
     // with m_strOutsideField.
     int RefuseOutsideField(bool flyByChar = false);

@@ -96,6 +96,14 @@ private:
 //  6. SettleParts, once the run has ended: the parts not marked whole give their values back,
 //     latest first; a board that cannot tell keeps them used and listed.
 
+int CMarkRun::FindSplitTargets(CTextSplitter& splitter)
+{
+    if (!splitter.IsActive() || splitter.CheckTargets())
+        return 0;
+    m_strMissingSplitText = splitter.MissingName();
+    return ZEL_ERR_INVALID_PARAM;
+}
+
 int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed, bool flyByChar)
 {
     *failed = nullptr;
@@ -582,10 +590,8 @@ int CMarkRun::MarkByInput()
 
     CPartCombine comb;
     CTextSplitter splitter(gf_GetFennix());
-    if (splitter.IsActive() && !splitter.CheckTargets()) {
-        m_strMissingSplitText = splitter.MissingName();
-        return EndInputRun(comb, ZEL_ERR_INVALID_PARAM);
-    }
+    if (const int r = FindSplitTargets(splitter))
+        return EndInputRun(comb, r);
     StartMarksCounter();
     do {
         OpenPart();
@@ -840,10 +846,8 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         counting = false;
     }
     CTextSplitter splitter(gf_GetFennix());
-    if (splitter.IsActive() && !splitter.CheckTargets()) {
-        m_strMissingSplitText = splitter.MissingName();
-        return ZEL_ERR_INVALID_PARAM;
-    }
+    if (const int r = FindSplitTargets(splitter))
+        return r;
     if (const int r = dev->StartList(ZEL_LIST_MARK))
         return r;
     if (m_pPartClock)
@@ -1421,10 +1425,8 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     const bool byChar = FlyByCharAllowed();
     CPartCombine comb;
     CTextSplitter splitter(gf_GetFennix());
-    if (splitter.IsActive() && !splitter.CheckTargets()) {
-        m_strMissingSplitText = splitter.MissingName();
-        return ZEL_ERR_INVALID_PARAM;
-    }
+    if (const int r = FindSplitTargets(splitter))
+        return r;
     m_bValuesTaken = false;
     // Parts that wait for each other: each passes the trigger before the next is written.
     const bool oneByOne = partByPart || !m_nContinuous;
