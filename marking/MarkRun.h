@@ -327,6 +327,9 @@ private:
     CPartTexts m_part;
     // Values marked whole that their export file could not take, for the operator.
     QStringList m_strUnlisted;
+    // SettleParts when the board cannot tell what it ran: every part written keeps its values,
+    // listed, and the note names them (open: a part was being written).
+    void KeepPartsUntold(bool open);
     // Adds m_strUnlisted to the note after the run (m_bUnlisted: there were some).
     void NoteUnlisted();
     bool m_bUnlisted = false;

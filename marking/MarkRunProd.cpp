@@ -316,6 +316,30 @@ QString CannotTellNote(const QString& first, const QString& last)
 
 }
 
+void CMarkRun::KeepPartsUntold(bool open)
+{
+    // The board is gone with parts it may have marked: their values are never marked again,
+    // also a value cut off while it was written (every text of that part, so that they stay in
+    // step), and the export files list them. The range ends at every text's last value.
+    const bool openUsed = open && m_part.AnyReached();
+    if (openUsed)
+        m_part.UseAll(*m_pZelDev);
+    QString last = PartValues(LatestTexts(m_ledger.LastTexts(), openUsed ? &m_part : nullptr));
+    QString first = m_ledger.FirstValues();
+    if (first.isEmpty())
+        first = last;
+    if (!first.isEmpty())
+        m_strPartNote = CannotTellNote(first, last);
+    for (CPartTexts* kept : m_ledger.Ahead())
+        ListMarked(*kept);
+    if (openUsed)
+        ListMarked(m_part);
+    m_ledger.Reset();
+    m_part.Clear();
+    NoteUnlisted();
+    SaveKeptValues();
+}
+
 void CMarkRun::SettleParts()
 {
     CZelDev* dev = m_pZelDev;
@@ -324,27 +348,7 @@ void CMarkRun::SettleParts()
     const QString openValues = open ? PartValues(m_part.Texts()) : QString();
     long long done = 0;
     if (dev->GetLaserCmdsRun(done) != 0) {
-        // The board is gone with parts it may have marked: their values are never marked again,
-        // also a value cut off while it was written (every text of that part, so that they
-        // stay in step), and the export files list them. The range ends at every text's last
-        // value.
-        const bool openUsed = open && m_part.AnyReached();
-        if (openUsed)
-            m_part.UseAll(*dev);
-        QString last = PartValues(LatestTexts(m_ledger.LastTexts(), openUsed ? &m_part : nullptr));
-        QString first = m_ledger.FirstValues();
-        if (first.isEmpty())
-            first = last;
-        if (!first.isEmpty())
-            m_strPartNote = CannotTellNote(first, last);
-        for (CPartTexts* kept : m_ledger.Ahead())
-            ListMarked(*kept);
-        if (openUsed)
-            ListMarked(m_part);
-        m_ledger.Reset();
-        m_part.Clear();
-        NoteUnlisted();
-        SaveKeptValues();
+        KeepPartsUntold(open);
         return;
     }
     for (const CPartTexts& whole : m_ledger.DropWhole(done))
