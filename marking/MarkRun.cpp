@@ -186,30 +186,6 @@ void CMarkRun::UpdateBarTotalTime()
         m_pOwner->ShowTotalTime();
 }
 
-void CMarkRun::PartDone()
-{
-    // A stopped clock keeps showing this part while the line waits for the next.
-    if (m_pPartClock)
-        m_pPartClock->Stop();
-    ++m_nPartCount;
-    ++m_nPartsMarked;
-    UpdateBarPartCount();
-    UpdateBarPartTime();
-    UpdateBarTotalTime();
-}
-
-void CMarkRun::PartsSeen(int startPart, int n, bool more)
-{
-    if (m_pPartClock)
-        m_pPartClock->Stop();
-    m_nPartCount = startPart + n;
-    m_nPartsMarked = n;
-    UpdateBarPartCount();
-    UpdateBarPartTime();
-    if (more && m_pPartClock)
-        m_pPartClock->Start();
-}
-
 bool CMarkRun::TakesPart(const CEntity* ent) const
 {
     return !m_nSelectOnly || ent->IsPicked();
@@ -416,10 +392,8 @@ int CMarkRun::MarkDocument()
     };
 
     CTextSplitter splitter(dm);
-    if (splitter.IsActive() && !splitter.CheckTargets()) {
-        m_strMissingSplitText = splitter.MissingName();
-        return ZEL_ERR_INVALID_PARAM;
-    }
+    if (const int r = FindSplitTargets(splitter))
+        return r;
 
     SetStatus("MARKING", "Marking...");
     StartMarksCounter();

@@ -87,12 +87,10 @@ public:
     // A continuous run whose parts the board counts, written up to 256 parts ahead of it.
     int MarkByBoardCounter();
     int DownloadMarkList(int& sentParts, Box2d box);
-    // One part of a counted run, from its values to the board's count of its marks (ClosePart
-    // on the way); listWait: the start input is waited for in the list. finishAhead as for
-    // PartAlreadyMarked.
-    int WriteCountedPart(CTextSplitter& splitter, bool listWait, const std::function<int()>& finishAhead);
     // After a part's marks: the end jump and the end delay.
     int WritePartEnd(const Box2d& box);
+    // The end jump alone (none when the run is set to stay).
+    int WriteEndJump(const Box2d& box);
     // A marked entity needs the host between parts (an input condition the list cannot wait
     // for, a text element that only the host supplies).
     bool HasHostDependentContent() const;
@@ -187,19 +185,76 @@ private:
     // the code of the value that could not be taken (*failed: that entity).
     // flyByChar: a character-by-character fly run, its items checked where their passes mark them.
     int TakePartValues(CTextSplitter& splitter, CEntity** failed, bool flyByChar = false);
+    // Every text a split text hands its pieces to is found before the run writes anything: 0,
+    // or ZEL_ERR_INVALID_PARAM with m_strMissingSplitText.
+    int FindSplitTargets(CTextSplitter& splitter);
     // The part, its values taken, is checked against the field: 0, or ZEL_ERR_INVALID_PARAM
     // with m_strOutsideField.
     int RefuseOutsideField(bool flyByChar = false);
+    // The state of a run whose parts the board counts as it ends them.
+    struct PartCount
+    {
+        int& sent;           // parts of this run written whole
+        int last = 0;        // parts the board has counted (marks done, or triggers passed)
+        int startPart = 0;   // the part count when the run began
+        bool fly = false;    // the count of fly triggers passed, else of marks done
+        bool follow = false; // the counts follow the board while the host waits on it
+    };
+    // ---- runs whose parts the board counts as it ends them (counted, fly) ----
+    // Every value of the part is taken and checked before anything of it is written; a part
+    // refused lets the parts written before it (ahead, null: none wait) be marked whole first.
+    // 0, or the code that refused the part or ended the parts ahead.
+    int TakeCheckedPart(CTextSplitter& splitter, CEntity* comb, PartCount* ahead, bool flyByChar = false);
+    // The board's count of the run's parts: marks done, or fly triggers passed.
+    int ReadPartCount(const PartCount& count, int& n);
+    // The board has counted n parts (more than before): they are marked whole.
+    void SeePartsCounted(PartCount& count, int n);
+    // While the host waits on the board, the counts follow it (when count.follow).
+    void FollowPartCount(PartCount& count);
+    // The parts written so far run: appended to a running list, or the list is started.
+    int RunWrittenList(const PartCount& count);
+    // The list ends after the parts written, and they run.
+    int EndWrittenList(const PartCount& count);
+    // Whether the board has nothing left to run; 0, or the code of a board that is lost.
+    int ReadBoardIdle(bool& idle);
     // A part was refused while parts written before it wait on the board: those run whole
-    // and the list ends after them. readCount reads the board's count of parts (marked or
-    // passed), seen takes a grown count; sent parts were written, last were counted. 0 once
-    // they ran, or the code that ended the wait.
-    int FinishPartsAhead(int sent, const int& last, const std::function<int(int&)>& readCount,
-                         const std::function<void(int)>& seen, const std::function<int()>& run);
-    // Polls readCount until the sent parts are counted (or the board is idle short of them),
+    // and the list ends after them. 0 once they ran, or the code that ended the wait.
+    int FinishPartsAhead(PartCount& count);
+    // Polls the count until the sent parts are counted (or the board is idle short of them),
     // between polls the stop. 0, or the code that ended the wait.
-    int WaitForPartsCounted(int sent, const int& last, const std::function<int(int&)>& readCount,
-                            const std::function<void(int)>& seen);
+    int WaitForPartsCounted(PartCount& count);
+    // Waits until another part may be written: fewer than the look-ahead wait on the board
+    // (partByPart: the board counted one more). 0, or the code that ended the wait.
+    int WaitForRoomAhead(PartCount& count, bool partByPart);
+    // One part of a counted run, from its values to the board's count of its marks (ClosePart
+    // on the way); listWait: the start input is waited for in the list. ahead as for
+    // PartAlreadyMarked.
+    int WriteCountedPart(CTextSplitter& splitter, bool listWait, PartCount* ahead);
+    // A counted run without the board's count: each part is written, marked and ended alone.
+    int WriteUncountedParts(CTextSplitter& splitter, bool listWait, const Box2d& box, bool partByPart);
+    // One part per start, all written: the list ends and the parts it holds are counted.
+    int FinishCountedRun(PartCount& count);
+    int WaitForBoardIdle();
+    // A fly part written alone passes its trigger and is counted.
+    int WaitForFlyPartPassed(PartCount& count);
+    // After a fly part written alone: whether another follows; else EndFlyRun ends the run.
+    bool FlyRunGoesOn() const;
+    int EndFlyRun();
+    // A continuous fly run written ahead has written the parts asked for: they pass, the count
+    // starts again.
+    int EndFlyRunAhead(PartCount& count);
+    // ---- a run started by the input, one part after another (MarkByInput) ----
+    // The run ends with code: the part's curves are dropped, the status is ready again.
+    int EndInputRun(CPartCombine& comb, int code);
+    // Waits for the start input to start a part (an edge, or a level when so set).
+    int WaitForPartStart();
+    // The part, its values taken and checked, written and marked to its end.
+    int WriteInputPart(CPartCombine& comb, const Box2d& area);
+    // One entity of the part: marked now (object by object, control entities) or its curves
+    // put into comb for the part's one list.
+    int WriteInputEntity(CEntity* ent, CPartCombine& comb);
+    // After a part: whether another follows (counts reset where they are set to).
+    bool InputRunGoesOn();
     // Set in a fly run with split texts: the part's list was started again once its pieces
     // were handed on, so the objects' loops do not start it again.
     bool m_bValuesTaken = false;
@@ -225,10 +280,10 @@ private:
     static QString AlreadyMarkedText(const QString& value);
     // Every text of the part, its values taken, is checked before anything of the part is
     // written. A value its export file or a part written ahead holds already refuses the
-    // part: finishAhead lets the parts written before it be marked whole (null: none wait,
-    // the list stops; 0 once they ran), then the operator is told. 0; 100; an export file
-    // that cannot be written (ZEL_ERR_INVALID_PARAM); or the code that ended finishAhead.
-    int PartAlreadyMarked(CEntity* comb, const std::function<int()>& finishAhead = nullptr);
+    // part: the parts written before it (ahead) are marked whole first (null: none wait, the
+    // list stops), then the operator is told. 0; 100; an export file that cannot be written
+    // (ZEL_ERR_INVALID_PARAM); or the code that ended the parts ahead.
+    int PartAlreadyMarked(CEntity* comb, PartCount* ahead = nullptr);
     int MarkFlyList(CEntity* comb, double dx = 0.0);
     int FlyHead(bool found, const Pt2d& first, int pen);
     // Runs on the line go to the encoder's fly marking (MarkFly).
@@ -272,6 +327,9 @@ private:
     CPartTexts m_part;
     // Values marked whole that their export file could not take, for the operator.
     QStringList m_strUnlisted;
+    // SettleParts when the board cannot tell what it ran: every part written keeps its values,
+    // listed, and the note names them (open: a part was being written).
+    void KeepPartsUntold(bool open);
     // Adds m_strUnlisted to the note after the run (m_bUnlisted: there were some).
     void NoteUnlisted();
     bool m_bUnlisted = false;

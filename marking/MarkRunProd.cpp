@@ -1,5 +1,7 @@
-// Production runs of CMarkRun: parts on a moving line started by the start input, continuous
-// runs counted by the board, and the rollback of variable texts of parts not marked.
+// Production runs of CMarkRun. First the life of a part, the same for every kind of run, from
+// its values to the board's word that it was marked whole or the values given back; then the
+// runs: parts on a moving line started by the start input, continuous runs counted by the
+// board, and fly runs on the encoder.
 
 #include "marking/FlyOrder.h"
 #include "marking/MarkOwner.h"
@@ -77,6 +79,31 @@ private:
 
 }
 
+// ---------------------------------------------------------------- the life of a part
+//
+// Every kind of run writes its parts through the same steps, told here in their order:
+//  1. TakePartValues: every value of the part is taken and its texts listed (m_part, the
+//     document's own texts; copies made to mark it never count).
+//  2. PartAlreadyMarked: no value of it may be in an export file or in a part written ahead.
+//     Runs the board counts ahead do both steps in TakeCheckedPart.
+//  3. OpenPart; the part's entities are written, each using the values of the texts it holds
+//     (the board's marks for what it is handed, UsePart for what the run copied).
+//  4. ClosePart: every text of the part has used its values; the ledger owns the list now.
+//     WriteMarksDone lets the board count the part once its marks are done.
+//  5. SyncParts, while the run goes on: parts the board has marked whole leave the ledger and
+//     their values go into the export files (ListMarked), where the count moves (PartDone,
+//     PartsSeen) and the save after each part saves.
+//  6. SettleParts, once the run has ended: the parts not marked whole give their values back,
+//     latest first; a board that cannot tell keeps them used and listed.
+
+int CMarkRun::FindSplitTargets(CTextSplitter& splitter)
+{
+    if (!splitter.IsActive() || splitter.CheckTargets())
+        return 0;
+    m_strMissingSplitText = splitter.MissingName();
+    return ZEL_ERR_INVALID_PARAM;
+}
+
 int CMarkRun::TakePartValues(CTextSplitter& splitter, CEntity** failed, bool flyByChar)
 {
     *failed = nullptr;
@@ -107,44 +134,386 @@ void CMarkRun::MakePartTexts()
             m_part.Add(ent);
 }
 
-int CMarkRun::FinishPartsAhead(int sent, const int& last, const std::function<int(int&)>& readCount,
-                               const std::function<void(int)>& seen, const std::function<int()>& run)
+QString CMarkRun::AlreadyMarkedText(const QString& value)
+{
+    return value + QLatin1Char('\n') + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
+}
+
+int CMarkRun::PartAlreadyMarked(CEntity* comb, PartCount* ahead)
 {
     CZelDev* dev = m_pZelDev;
-    if (const int r = dev->listEndOfList())
+    const std::vector<CPartTexts*> pending = m_ledger.Ahead();
+    QString value;
+    const int r = m_part.CheckExports({pending.begin(), pending.end()}, value, dev->m_strExportFailed);
+    if (r == 0)
+        return 0;
+    // Nothing of the part was written: it takes no value.
+    if (comb)
+        comb->DestroyAllChild();
+    m_part.Clear();
+    if (r != ZEL_ERR_USERSTOPMARK)
         return r;
-    if (const int r = run())
+    // Told here, once, after the parts before it.
+    int finished = 0;
+    if (ahead)
+        finished = FinishPartsAhead(*ahead);
+    else
+        dev->StopExecute();
+    if (m_pUi)
+        m_pUi->ShowMessage(AlreadyMarkedText(value), QString(), MB_OK);
+    return finished ? finished : ZEL_ERR_USERSTOPMARK;
+}
+
+namespace {
+
+using PartText = CPartTexts::Text;
+
+// The values a part marks, as the operator reads them: each text once, by its name, or its
+// kind and place, with its values (each copy's of an array).
+QString PartValues(const std::vector<PartText>& texts)
+{
+    QStringList out;
+    for (const PartText& t : texts) {
+        QString v = t.values.join(QStringLiteral(", "));
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (v.size() > MAX_SHOWN_CHARS)
+            v = v.left(MAX_SHOWN_CHARS - 3) + QStringLiteral("...");
+        const QString object = t.ent->GetName().isEmpty() ? gf_TextLabel(t.ent) : t.ent->GetName();
+        out << QStringLiteral("%1 \"%2\"").arg(object, v);
+    }
+    // The message box stays within the screen however many texts a part has.
+    if (out.size() > CRunValues::MAX_TEXT_LINES) {
+        const qsizetype more = out.size() - (CRunValues::MAX_TEXT_LINES - 1);
+        out = out.mid(0, CRunValues::MAX_TEXT_LINES - 1);
+        out << gf_Str(QStringLiteral("RUNVALUES_MORE"), QStringLiteral("... and %1 more texts")).arg(more);
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+}
+
+void CMarkRun::OpenPart()
+{
+    ReadLaserWritten();
+    m_ledger.Open(m_nLaserWritten);
+}
+
+void CMarkRun::UsePart(CEntity* ent)
+{
+    m_part.Use(*m_pZelDev, ent);
+}
+
+void CMarkRun::ClosePart()
+{
+    // All of the part is written: all of its texts have used their values.
+    m_part.UseAll(*m_pZelDev);
+    m_partSaves.PartWritten();
+    const bool known = ReadLaserWritten();
+    const QString values = PartValues(m_part.Texts());
+    m_ledger.Close(m_nLaserWritten, known, std::move(m_part), values);
+    m_part.Clear();
+}
+
+bool CMarkRun::ReadLaserWritten()
+{
+    long long written = 0;
+    if (m_pZelDev->GetLaserCmdsWritten(written) != 0)
+        return false;
+    m_nLaserWritten = written;
+    m_ledger.Written(written);
+    return true;
+}
+
+void CMarkRun::StartMarksCounter()
+{
+    int n = 0;
+    m_bMarksCounted = m_pZelDev->GetMarkCount(1, n) == 0;
+}
+
+int CMarkRun::WriteMarksDone()
+{
+    return m_bMarksCounted ? m_pZelDev->listChangeMarkCount(1) : 0;
+}
+
+void CMarkRun::SyncParts()
+{
+    ReadLaserWritten();
+    long long done = 0;
+    if (m_pZelDev->GetLaserCmdsRun(done) == 0)
+        for (const CPartTexts& whole : m_ledger.DropWhole(done))
+            ListMarked(whole);
+}
+
+void CMarkRun::ListMarked(const CPartTexts& part)
+{
+    const QStringList failed = part.WriteExports();
+    if (failed.isEmpty())
+        return;
+    // Marked, but the file that guards against marking them twice does not say so: the run
+    // goes no further, and the operator learns which values to add.
+    m_strUnlisted << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
+                            QStringLiteral("The values %1 were marked but cannot be written to %2."))
+                         .arg(PartValues(part.Texts()), failed.join(QStringLiteral(", ")));
+    m_pZelDev->m_nStopRequest = 1;
+}
+
+void CMarkRun::PartDone()
+{
+    // A stopped clock keeps showing this part while the line waits for the next.
+    if (m_pPartClock)
+        m_pPartClock->Stop();
+    ++m_nPartCount;
+    ++m_nPartsMarked;
+    UpdateBarPartCount();
+    UpdateBarPartTime();
+    UpdateBarTotalTime();
+}
+
+void CMarkRun::PartsSeen(int startPart, int n, bool more)
+{
+    if (m_pPartClock)
+        m_pPartClock->Stop();
+    m_nPartCount = startPart + n;
+    m_nPartsMarked = n;
+    UpdateBarPartCount();
+    UpdateBarPartTime();
+    if (more && m_pPartClock)
+        m_pPartClock->Start();
+}
+
+namespace {
+
+// Every text's last value: of the part being written where it has one, else of the part before.
+std::vector<PartText> LatestTexts(const CPartTexts* before, const CPartTexts* open)
+{
+    std::vector<PartText> out;
+    for (const CPartTexts* list : {before, open})
+        if (list)
+            for (const PartText& t : list->Texts()) {
+                auto it = std::find_if(out.begin(), out.end(), [&](const PartText& o) { return o.ent == t.ent; });
+                if (it == out.end())
+                    out.push_back(t);
+                else
+                    it->values = t.values;
+            }
+    return out;
+}
+
+// What the operator reads of parts the board cannot tell about: their values stay used.
+QString CannotTellNote(const QString& first, const QString& last)
+{
+    if (first == last)
+        return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED1"),
+                      QStringLiteral("The board cannot tell whether it marked the part with the values %1: they "
+                                     "stay used and will not be marked again."))
+            .arg(first);
+    return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED"),
+                  QStringLiteral("The board cannot tell which of the parts written ahead of it were marked: the "
+                                 "values from %1 to %2 may have been marked. They stay used and will not be "
+                                 "marked again."))
+        .arg(first, last);
+}
+
+}
+
+void CMarkRun::KeepPartsUntold(bool open)
+{
+    // The board is gone with parts it may have marked: their values are never marked again,
+    // also a value cut off while it was written (every text of that part, so that they stay in
+    // step), and the export files list them. The range ends at every text's last value.
+    const bool openUsed = open && m_part.AnyReached();
+    if (openUsed)
+        m_part.UseAll(*m_pZelDev);
+    QString last = PartValues(LatestTexts(m_ledger.LastTexts(), openUsed ? &m_part : nullptr));
+    QString first = m_ledger.FirstValues();
+    if (first.isEmpty())
+        first = last;
+    if (!first.isEmpty())
+        m_strPartNote = CannotTellNote(first, last);
+    for (CPartTexts* kept : m_ledger.Ahead())
+        ListMarked(*kept);
+    if (openUsed)
+        ListMarked(m_part);
+    m_ledger.Reset();
+    m_part.Clear();
+    NoteUnlisted();
+    SaveKeptValues();
+}
+
+void CMarkRun::SettleParts()
+{
+    CZelDev* dev = m_pZelDev;
+    m_strPartNote.clear();
+    const bool open = m_ledger.LastIsOpen();
+    const QString openValues = open ? PartValues(m_part.Texts()) : QString();
+    long long done = 0;
+    if (dev->GetLaserCmdsRun(done) != 0) {
+        KeepPartsUntold(open);
+        return;
+    }
+    for (const CPartTexts& whole : m_ledger.DropWhole(done))
+        ListMarked(whole);
+    const CPartLedger::End end = m_ledger.JudgeFirst(done);
+    const QString again = m_ledger.Pending() == 1 && open ? openValues : m_ledger.FirstValues();
+    // Latest first: the part being written, then the parts written ahead whole. A part whose
+    // end could not be read, which the board ran into, keeps its values.
+    m_part.GiveBack(*dev);
+    m_part.Clear();
+    const std::vector<CPartTexts*> ahead = m_ledger.Ahead();
+    const size_t kept = end == CPartLedger::END_UNKNOWN && !ahead.empty() ? 1 : 0;
+    for (size_t i = ahead.size(); i > kept; --i)
+        ahead[i - 1]->GiveBack(*dev);
+    if (kept)
+        ListMarked(*ahead.front());
+    const int whole = m_ledger.Whole();
+    if (end == CPartLedger::END_CUT && !again.isEmpty())
+        m_strPartNote = gf_Str(QStringLiteral("MARKSTR_PARTCUT"),
+                               QStringLiteral("Part %1 of this run was cut short: not all of its marks were done, "
+                                              "so it counts as not marked. Its values will be marked again: %2"))
+                            .arg(whole + 1)
+                            .arg(again);
+    else if (end == CPartLedger::END_UNKNOWN && !again.isEmpty())
+        m_strPartNote = CannotTellNote(again, again);
+    NoteUnlisted();
+    // The counts follow the parts marked whole.
+    if (whole != m_nPartsMarked) {
+        m_nPartCount = std::max(0, m_nPartCount + whole - m_nPartsMarked);
+        m_nPartsMarked = whole;
+        UpdateBarPartCount();
+    }
+    // A save that fell behind the board (its count of marks done unreadable then) catches up.
+    if (m_partSaves.IsActive() && whole != m_partSaves.SavedAfter() && (whole > 0 || m_partSaves.SavedAfter() > 0))
+        UpdateBarPartCount();
+    m_ledger.Reset();
+    if (end == CPartLedger::END_UNKNOWN)
+        SaveKeptValues();
+}
+
+void CMarkRun::NoteUnlisted()
+{
+    m_bUnlisted = m_bUnlisted || !m_strUnlisted.isEmpty();
+    for (const QString& unlisted : m_strUnlisted)
+        m_strPartNote += (m_strPartNote.isEmpty() ? QString() : QStringLiteral("\n")) + unlisted;
+    m_strUnlisted.clear();
+}
+
+void CMarkRun::SaveKeptValues()
+{
+    if (!m_partSaves.IsActive() || m_strPartNote.isEmpty())
+        return;
+    // The note says they will not be marked again: a restart from the file must not either.
+    m_partSaves.KeepAsItStands();
+    UpdateBarPartCount();
+}
+
+// ---------------------------------------------------------------- runs the board counts ahead
+
+int CMarkRun::ReadPartCount(const PartCount& count, int& n)
+{
+    return count.fly ? m_pZelDev->GetFlyWaitCount(0, n) : m_pZelDev->GetMarkCount(0, n);
+}
+
+void CMarkRun::SeePartsCounted(PartCount& count, int n)
+{
+    // The parts marked whole are known before the count shows (and is saved).
+    SyncParts();
+    PartsSeen(count.startPart, n, count.sent > n);
+    count.last = n;
+}
+
+void CMarkRun::FollowPartCount(PartCount& count)
+{
+    int n = 0;
+    if (count.follow && ReadPartCount(count, n) == 0 && n > count.last)
+        SeePartsCounted(count, n);
+}
+
+int CMarkRun::RunWrittenList(const PartCount& count)
+{
+    CZelDev* dev = m_pZelDev;
+    const bool running = count.fly ? dev->m_bListStarted != 0 : dev->IsStartExeList() != 0;
+    return running ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun();
+}
+
+int CMarkRun::EndWrittenList(const PartCount& count)
+{
+    if (const int r = m_pZelDev->listEndOfList())
         return r;
-    if (const int r = WaitForPartsCounted(sent, last, readCount, seen))
+    return RunWrittenList(count);
+}
+
+int CMarkRun::ReadBoardIdle(bool& idle)
+{
+    unsigned short state = 0;
+    const int r = m_pZelDev->GetState(state);
+    // Only a lost board ends the wait; another failed read is read again.
+    idle = r == 0 && state == 0;
+    return r == ZEL_ERR_INVALID_HAN ? r : 0;
+}
+
+int CMarkRun::TakeCheckedPart(CTextSplitter& splitter, CEntity* comb, PartCount* ahead, bool flyByChar)
+{
+    CEntity* failed = nullptr;
+    if (const int r = TakePartValues(splitter, &failed, flyByChar)) {
+        if (ahead && !m_strOutsideField.isEmpty())
+            if (const int a = FinishPartsAhead(*ahead))
+                return a;
+        return r;
+    }
+    return PartAlreadyMarked(comb, ahead);
+}
+
+int CMarkRun::FinishPartsAhead(PartCount& count)
+{
+    CZelDev* dev = m_pZelDev;
+    if (const int r = EndWrittenList(count))
+        return r;
+    if (const int r = WaitForPartsCounted(count))
         return r;
     // The last part's end jump and delay.
     return dev->WaitForMarkFinish();
 }
 
-int CMarkRun::WaitForPartsCounted(int sent, const int& last, const std::function<int(int&)>& readCount,
-                                  const std::function<void(int)>& seen)
+int CMarkRun::WaitForPartsCounted(PartCount& count)
 {
     CZelDev* dev = m_pZelDev;
-    while (last < sent) {
+    while (count.last < count.sent) {
         int n = 0;
-        if (const int r = readCount(n))
+        if (const int r = ReadPartCount(count, n))
             return r;
-        if (n > last)
-            seen(n);
-        if (last >= sent)
+        if (n > count.last)
+            SeePartsCounted(count, n);
+        if (count.last >= count.sent)
             break;
         if (const int r = dev->CheckStop())
             return r;
-        unsigned short state = 0;
-        const int r = dev->GetState(state);
-        if (r == ZEL_ERR_INVALID_HAN)
+        bool idle = false;
+        if (const int r = ReadBoardIdle(idle))
             return r;
         // Idle short of the count: the ledger judges what ran.
-        if (r == 0 && state == 0)
+        if (idle)
             break;
         PollPause();
     }
     return 0;
+}
+
+int CMarkRun::WaitForRoomAhead(PartCount& count, bool partByPart)
+{
+    for (;;) {
+        int n = 0;
+        if (const int r = ReadPartCount(count, n))
+            return r;
+        const bool grown = n > count.last;
+        if (grown)
+            SeePartsCounted(count, n);
+        // Stop is seen between any two parts.
+        if (const int r = m_pZelDev->CheckStop())
+            return r;
+        if (partByPart ? grown : count.sent < count.last + LOOK_AHEAD_PARTS)
+            return 0;
+        PollPause();
+    }
 }
 
 bool CMarkRun::CheckStartBit(int bit)
@@ -167,36 +536,6 @@ void CMarkRun::PollPause()
 void CMarkRun::CollectCurves(CEntity* ent, CEntity* comb, double dx, double dy)
 {
     gf_GetCurveCombFromEnt(ent, comb, dx, dy);
-}
-
-QString CMarkRun::AlreadyMarkedText(const QString& value)
-{
-    return value + QLatin1Char('\n') + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
-}
-
-int CMarkRun::PartAlreadyMarked(CEntity* comb, const std::function<int()>& finishAhead)
-{
-    CZelDev* dev = m_pZelDev;
-    const std::vector<CPartTexts*> pending = m_ledger.Ahead();
-    QString value;
-    const int r = m_part.CheckExports({pending.begin(), pending.end()}, value, dev->m_strExportFailed);
-    if (r == 0)
-        return 0;
-    // Nothing of the part was written: it takes no value.
-    if (comb)
-        comb->DestroyAllChild();
-    m_part.Clear();
-    if (r != ZEL_ERR_USERSTOPMARK)
-        return r;
-    // Told here, once, after the parts before it.
-    int ahead = 0;
-    if (finishAhead)
-        ahead = finishAhead();
-    else
-        dev->StopExecute();
-    if (m_pUi)
-        m_pUi->ShowMessage(AlreadyMarkedText(value), QString(), MB_OK);
-    return ahead ? ahead : ZEL_ERR_USERSTOPMARK;
 }
 
 // The combine marked with the fly compensation; its children are gone afterwards.
@@ -241,7 +580,6 @@ int CMarkRun::MarkByInput()
         return 0;
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    CFennix* dm = gf_GetFennix();
     if (FlyByEncoder())
         return MarkFly();
     const bool waits = m_nContinuous && !cfg.nFlyNoWait;
@@ -255,118 +593,134 @@ int CMarkRun::MarkByInput()
     UpdateBarTotalTime();
 
     CPartCombine comb;
-    // Whether the part was marked is settled once the run has ended (SettleParts).
-    auto fail = [&](int code) {
-        comb.DestroyAllChild();
-        SetStatus("READY", "Ready");
-        return code;
-    };
-    CTextSplitter splitter(dm);
-    if (splitter.IsActive() && !splitter.CheckTargets()) {
-        m_strMissingSplitText = splitter.MissingName();
-        return fail(ZEL_ERR_INVALID_PARAM);
-    }
+    CTextSplitter splitter(gf_GetFennix());
+    if (const int r = FindSplitTargets(splitter))
+        return EndInputRun(comb, r);
     StartMarksCounter();
-    for (;;) {
+    do {
         OpenPart();
-        if (waits) {
-            const int active = cfg.nStartInLow ? 0 : 1;
-            if (!cfg.nFlyLevel)
-                if (const int r = WaitForInput(dev, 1 - active))
-                    return fail(r);
-            if (const int r = WaitForInput(dev, active))
-                return fail(r);
-        }
+        if (waits)
+            if (const int r = WaitForPartStart())
+                return EndInputRun(comb, r);
         SetStatus("MARKING", "Marking...");
         if (m_pPartClock)
             m_pPartClock->Start();
         CEntity* failed = nullptr;
         if (const int r = TakePartValues(splitter, &failed))
-            return fail(r);
+            return EndInputRun(comb, r);
         // The status line keeps "Marking...": the message says why the run ended.
         if (const int r = PartAlreadyMarked(&comb))
             return r;
-        if (const int r = dev->StartList(ZEL_LIST_FLY))
-            return fail(r);
-        if (cfg.nStartDelay > 0)
-            if (const int r = dev->listDelayTime(cfg.nStartDelay))
-                return fail(r);
-
-        for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-            if (!TakesPart(ent))
-                continue;
-            if (cfg.nFlyPerObject && IsControlType(ent->GetType() & 0xffff)) {
-                if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
-                    return fail(r);
-                continue;
-            }
-            // A split text that does not mark itself has used its value now.
-            if (!CTextSplitter::MarksSelf(ent)) {
-                UsePart(ent);
-                continue;
-            }
-            if (cfg.nFlyPerObject) {
-                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
-                UsePart(ent);
-                comb.UpdateBox(UPDATEBOX_SELF);
-                OrderCombine(&comb, cfg.nFlyDirection);
-                if (!dev->m_bNeedRunList)
-                    dev->StartList(ZEL_LIST_FLY);
-                if (const int r = MarkFlyList(&comb))
-                    return fail(r);
-            } else if (cfg.nFlyKeepGroups) {
-                auto sub = std::make_unique<CPartCombine>();
-                if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
-                    OrderCombine(sub.get(), cfg.nFlyDirection);
-                    sub->UpdateBox(UPDATEBOX_SELF);
-                    sub.release()->InsertToChildTail(&comb);
-                }
-                UsePart(ent);
-            } else {
-                gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
-                UsePart(ent);
-            }
-        }
-        if (!cfg.nFlyPerObject) {
-            FinishPartCurves(comb, cfg);
-            if (const int r = MarkFlyList(&comb))
-                return fail(r);
-        }
-        ClosePart();
-        if (const int r = WriteMarksDone())
-            return fail(r);
-        if (const int r = WritePartEnd(area))
-            return fail(r);
-        if (const int r = dev->WaitForMarkFinish())
-            return fail(r);
-
+        if (const int r = WriteInputPart(comb, area))
+            return EndInputRun(comb, r);
         SyncParts();
         PartDone();
-
-        if (m_nContinuous) {
-            if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
-                const int answer =
-                    m_pUi ? m_pUi->ShowMessage(
-                                gf_Str(QStringLiteral("MARKFINISHNUM"), QStringLiteral("Alreay mark finish!Is remark?")),
-                                gf_Str(QStringLiteral("PROMPT"), QStringLiteral("Prompt")), MB_OKCANCEL)
-                          : IDCANCEL;
-                m_nPartCount = 0;
-                UpdateBarPartCount();
-                if (answer != IDOK)
-                    break;
-            }
-            continue;
-        }
-        if (m_nPartCount < m_nTotalCount)
-            continue;
-        if (cfg.nCountReset) {
-            m_nPartCount = 0;
-            UpdateBarPartCount();
-        }
-        break;
-    }
+    } while (InputRunGoesOn());
     SetStatus("READY", "Ready");
     return 0;
+}
+
+int CMarkRun::EndInputRun(CPartCombine& comb, int code)
+{
+    // Whether the part was marked is settled once the run has ended (SettleParts).
+    comb.DestroyAllChild();
+    SetStatus("READY", "Ready");
+    return code;
+}
+
+int CMarkRun::WaitForPartStart()
+{
+    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    const int active = cfg.nStartInLow ? 0 : 1;
+    // Unless the level starts a part, the input goes idle first: one part per edge.
+    if (!cfg.nFlyLevel)
+        if (const int r = WaitForInput(m_pZelDev, 1 - active))
+            return r;
+    return WaitForInput(m_pZelDev, active);
+}
+
+int CMarkRun::WriteInputPart(CPartCombine& comb, const Box2d& area)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (const int r = dev->StartList(ZEL_LIST_FLY))
+        return r;
+    if (cfg.nStartDelay > 0)
+        if (const int r = dev->listDelayTime(cfg.nStartDelay))
+            return r;
+    for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
+        if (TakesPart(ent))
+            if (const int r = WriteInputEntity(ent, comb))
+                return r;
+    if (!cfg.nFlyPerObject) {
+        FinishPartCurves(comb, cfg);
+        if (const int r = MarkFlyList(&comb))
+            return r;
+    }
+    ClosePart();
+    if (const int r = WriteMarksDone())
+        return r;
+    if (const int r = WritePartEnd(area))
+        return r;
+    return dev->WaitForMarkFinish();
+}
+
+int CMarkRun::WriteInputEntity(CEntity* ent, CPartCombine& comb)
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (cfg.nFlyPerObject && IsControlType(ent->GetType() & 0xffff))
+        return dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr);
+    // A split text that does not mark itself has used its value now.
+    if (!CTextSplitter::MarksSelf(ent)) {
+        UsePart(ent);
+        return 0;
+    }
+    if (cfg.nFlyPerObject) {
+        gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+        UsePart(ent);
+        comb.UpdateBox(UPDATEBOX_SELF);
+        OrderCombine(&comb, cfg.nFlyDirection);
+        if (!dev->m_bNeedRunList)
+            dev->StartList(ZEL_LIST_FLY);
+        return MarkFlyList(&comb);
+    }
+    if (cfg.nFlyKeepGroups) {
+        auto sub = std::make_unique<CPartCombine>();
+        if (gf_GetCurveCombFromEnt(ent, sub.get(), 0.0, 0.0) > 0) {
+            OrderCombine(sub.get(), cfg.nFlyDirection);
+            sub->UpdateBox(UPDATEBOX_SELF);
+            sub.release()->InsertToChildTail(&comb);
+        }
+    } else {
+        gf_GetCurveCombFromEnt(ent, &comb, 0.0, 0.0);
+    }
+    UsePart(ent);
+    return 0;
+}
+
+bool CMarkRun::InputRunGoesOn()
+{
+    const ZelCfg& cfg = m_pZelDev->m_cfg;
+    if (m_nContinuous) {
+        if (!cfg.nRemarkPrompt || m_nPartCount < m_nTotalCount)
+            return true;
+        const int answer =
+            m_pUi ? m_pUi->ShowMessage(
+                        gf_Str(QStringLiteral("MARKFINISHNUM"), QStringLiteral("Alreay mark finish!Is remark?")),
+                        gf_Str(QStringLiteral("PROMPT"), QStringLiteral("Prompt")), MB_OKCANCEL)
+                  : IDCANCEL;
+        m_nPartCount = 0;
+        UpdateBarPartCount();
+        return answer == IDOK;
+    }
+    if (m_nPartCount < m_nTotalCount)
+        return true;
+    if (cfg.nCountReset) {
+        m_nPartCount = 0;
+        UpdateBarPartCount();
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- counted by the board
@@ -433,15 +787,12 @@ int CMarkRun::MarkByBoardCounter()
     return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
 }
 
-int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, const std::function<int()>& finishAhead)
+int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, PartCount* ahead)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    CEntity* failed = nullptr;
-    if (const int r = TakePartValues(splitter, &failed))
-        return r;
-    // Without the board's count (no finishAhead) every part before it is done.
-    if (const int r = PartAlreadyMarked(nullptr, finishAhead))
+    // Without the board's count (no ahead) every part before it is done.
+    if (const int r = TakeCheckedPart(splitter, nullptr, ahead))
         return r;
     if (listWait) {
         const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
@@ -470,13 +821,17 @@ int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, const std
     return WriteMarksDone();
 }
 
+int CMarkRun::WriteEndJump(const Box2d& box)
+{
+    double x = 0.0, y = 0.0;
+    return EndPoint(box, x, y) ? m_pZelDev->listJumpTo(x, y, 0) : 0;
+}
+
 int CMarkRun::WritePartEnd(const Box2d& box)
 {
     CZelDev* dev = m_pZelDev;
-    double x = 0.0, y = 0.0;
-    if (EndPoint(box, x, y))
-        if (const int r = dev->listJumpTo(x, y, 0))
-            return r;
+    if (const int r = WriteEndJump(box))
+        return r;
     if (dev->m_cfg.nEndDelay > 0)
         return dev->listDelayTime(dev->m_cfg.nEndDelay);
     return 0;
@@ -486,7 +841,6 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    CFennix* dm = gf_GetFennix();
     int last = 0;
     bool counting = dev->GetMarkCount(1, last) == 0;
     m_bMarksCounted = counting;
@@ -495,34 +849,19 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         partByPart = true;
         counting = false;
     }
-    CTextSplitter splitter(dm);
-    if (splitter.IsActive() && !splitter.CheckTargets()) {
-        m_strMissingSplitText = splitter.MissingName();
-        return ZEL_ERR_INVALID_PARAM;
-    }
+    CTextSplitter splitter(gf_GetFennix());
+    if (const int r = FindSplitTargets(splitter))
+        return r;
     if (const int r = dev->StartList(ZEL_LIST_MARK))
         return r;
     if (m_pPartClock)
         m_pPartClock->Start();
-    const int startPart = m_nPartCount;
     const bool listWait = cfg.nStartInBit >= 0 && cfg.nInListWait && dev->IsBoardSupportFun(ZEL_FUN_LISTINPUTWAIT);
-    auto run = [dev] { return dev->IsStartExeList() ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
-    auto seen = [&](int n) {
-        // The parts marked whole are known before the count shows (and is saved).
-        SyncParts();
-        PartsSeen(startPart, n, sent > n);
-        last = n;
-    };
-    const FollowBoardScope follow(dev, [&] {
-        int n = 0;
-        if (counting && dev->GetMarkCount(0, n) == 0 && n > last)
-            seen(n);
-    });
+    if (!counting)
+        return WriteUncountedParts(splitter, listWait, box, partByPart);
 
-    // A part refused ahead: the parts written before it are marked whole first.
-    auto finishAhead = [&] {
-        return FinishPartsAhead(sent, last, [dev](int& n) { return dev->GetMarkCount(0, n); }, seen, run);
-    };
+    PartCount count{sent, last, m_nPartCount, false, true};
+    const FollowBoardScope follow(dev, [this, &count] { FollowPartCount(count); });
     // One part's list; nothing of it is written before all of it is known to fit and none of
     // its values to be marked already.
     for (;;) {
@@ -530,333 +869,104 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         if (partByPart && m_pPartClock)
             m_pPartClock->Start();
         OpenPart();
-        if (const int r = WriteCountedPart(splitter, listWait, counting ? std::function<int()>(finishAhead) : nullptr)) {
-            if (counting && !m_strOutsideField.isEmpty())
-                if (const int a = finishAhead())
-                    return a;
+        if (const int r = WriteCountedPart(splitter, listWait, &count))
             return r;
-        }
-        if (!counting) {
-            int r = WritePartEnd(box);
-            if (!r)
-                r = dev->WaitForMarkFinish();
-            if (r)
-                return r;
-            SyncParts();
-            PartDone();
-            if (cfg.nOnePartPerStart && m_nPartCount >= m_nTotalCount)
-                return 0;
-            if (m_pPartClock)
-                m_pPartClock->Start();
-            if (const int r = dev->StartList(ZEL_LIST_MARK))
-                return r;
-            continue;
-        }
-
         // Its marks written: from now on the board's count says whether it was marked.
-        ++sent;
+        ++count.sent;
         if (const int r = WritePartEnd(box))
             return r;
         if (partByPart)
-            if (const int r = run())
+            if (const int r = RunWrittenList(count))
                 return r;
-        if (cfg.nOnePartPerStart && startPart + sent >= m_nTotalCount) {
-            if (const int r = dev->listEndOfList())
-                return r;
-            if (const int r = run())
-                return r;
-            for (;;) {
-                int n = 0;
-                if (const int r = dev->GetMarkCount(0, n))
-                    return r;
-                if (n > last) {
-                    seen(n);
-                    if (m_nPartCount >= m_nTotalCount - 1)
-                        break;
-                }
-                if (const int r = dev->CheckStop())
-                    return r;
-                unsigned short state = 0;
-                const int r = dev->GetState(state);
-                if (r == ZEL_ERR_INVALID_HAN)
-                    return r;
-                if (r == 0 && state == 0) {
-                    // The list has run: every part written is done (the count and the parts
-                    // marked move together, so settling the run counts each part once).
-                    PartsSeen(startPart, sent, false);
-                    UpdateBarTotalTime();
-                    return 0;
-                }
-                PollPause();
-            }
-            if (const int r = dev->CheckStop())
-                return r;
-            for (;;) {
-                unsigned short state = 0;
-                const int r = dev->GetState(state);
-                if (r == ZEL_ERR_INVALID_HAN)
-                    return r;
-                if (r == 0 && state == 0)
-                    break;
-                if (const int s = dev->CheckStop())
-                    return s;
-                PollPause();
-            }
-            dev->CloseList();
-            int n = 0;
-            if (const int r = dev->GetMarkCount(0, n))
-                return r;
-            seen(n);
-            UpdateBarTotalTime();
-            return 0;
-        }
+        if (cfg.nOnePartPerStart && count.startPart + count.sent >= m_nTotalCount)
+            return FinishCountedRun(count);
         // Look ahead: write on while fewer than 256 parts wait on the board (part by part:
         // once the board finished the last one).
-        for (;;) {
-            int n = 0;
-            if (const int r = dev->GetMarkCount(0, n))
-                return r;
-            const bool grown = n > last;
-            if (grown)
-                seen(n);
-            // Stop is seen between any two parts.
-            if (const int r = dev->CheckStop())
-                return r;
-            if (partByPart ? grown : sent < last + LOOK_AHEAD_PARTS)
-                break;
-            PollPause();
-        }
+        if (const int r = WaitForRoomAhead(count, partByPart))
+            return r;
         UpdateBarTotalTime();
     }
 }
 
-// ---------------------------------------------------------------- the life of a part
-//
-// Every kind of run writes its parts through the same steps:
-//  1. TakePartValues: every value of the part is taken and its texts listed (m_part, the
-//     document's own texts; copies made to mark it never count).
-//  2. PartAlreadyMarked: no value of it may be in an export file or in a part written ahead.
-//  3. OpenPart; the part's entities are written, each using the values of the texts it holds
-//     (the board's marks for what it is handed, UsePart for what the run copied).
-//  4. ClosePart: every text of the part has used its values; the ledger owns the list now.
-//  5. SyncParts, while the run goes on: parts the board has marked whole leave the ledger and
-//     their values go into the export files (ListMarked), where the count moves and the save
-//     after each part saves.
-//  6. SettleParts, once the run has ended: the parts not marked whole give their values back,
-//     latest first; a board that cannot tell keeps them used and listed.
-
-void CMarkRun::UsePart(CEntity* ent)
-{
-    m_part.Use(*m_pZelDev, ent);
-}
-
-void CMarkRun::StartMarksCounter()
-{
-    int n = 0;
-    m_bMarksCounted = m_pZelDev->GetMarkCount(1, n) == 0;
-}
-
-int CMarkRun::WriteMarksDone()
-{
-    return m_bMarksCounted ? m_pZelDev->listChangeMarkCount(1) : 0;
-}
-
-namespace {
-
-using PartText = CPartTexts::Text;
-
-// The values a part marks, as the operator reads them: each text once, by its name, or its
-// kind and place, with its values (each copy's of an array).
-QString PartValues(const std::vector<PartText>& texts)
-{
-    QStringList out;
-    for (const PartText& t : texts) {
-        QString v = t.values.join(QStringLiteral(", "));
-        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (v.size() > MAX_SHOWN_CHARS)
-            v = v.left(MAX_SHOWN_CHARS - 3) + QStringLiteral("...");
-        const QString object = t.ent->GetName().isEmpty() ? gf_TextLabel(t.ent) : t.ent->GetName();
-        out << QStringLiteral("%1 \"%2\"").arg(object, v);
-    }
-    // The message box stays within the screen however many texts a part has.
-    if (out.size() > CRunValues::MAX_TEXT_LINES) {
-        const qsizetype more = out.size() - (CRunValues::MAX_TEXT_LINES - 1);
-        out = out.mid(0, CRunValues::MAX_TEXT_LINES - 1);
-        out << gf_Str(QStringLiteral("RUNVALUES_MORE"), QStringLiteral("... and %1 more texts")).arg(more);
-    }
-    return out.join(QStringLiteral(", "));
-}
-
-}
-
-void CMarkRun::OpenPart()
-{
-    ReadLaserWritten();
-    m_ledger.Open(m_nLaserWritten);
-}
-
-void CMarkRun::ClosePart()
-{
-    // All of the part is written: all of its texts have used their values.
-    m_part.UseAll(*m_pZelDev);
-    m_partSaves.PartWritten();
-    const bool known = ReadLaserWritten();
-    const QString values = PartValues(m_part.Texts());
-    m_ledger.Close(m_nLaserWritten, known, std::move(m_part), values);
-    m_part.Clear();
-}
-
-bool CMarkRun::ReadLaserWritten()
-{
-    long long written = 0;
-    if (m_pZelDev->GetLaserCmdsWritten(written) != 0)
-        return false;
-    m_nLaserWritten = written;
-    m_ledger.Written(written);
-    return true;
-}
-
-void CMarkRun::SyncParts()
-{
-    ReadLaserWritten();
-    long long done = 0;
-    if (m_pZelDev->GetLaserCmdsRun(done) == 0)
-        for (const CPartTexts& whole : m_ledger.DropWhole(done))
-            ListMarked(whole);
-}
-
-void CMarkRun::ListMarked(const CPartTexts& part)
-{
-    const QStringList failed = part.WriteExports();
-    if (failed.isEmpty())
-        return;
-    // Marked, but the file that guards against marking them twice does not say so: the run
-    // goes no further, and the operator learns which values to add.
-    m_strUnlisted << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
-                            QStringLiteral("The values %1 were marked but cannot be written to %2."))
-                         .arg(PartValues(part.Texts()), failed.join(QStringLiteral(", ")));
-    m_pZelDev->m_nStopRequest = 1;
-}
-
-namespace {
-
-// Every text's last value: of the part being written where it has one, else of the part before.
-std::vector<PartText> LatestTexts(const CPartTexts* before, const CPartTexts* open)
-{
-    std::vector<PartText> out;
-    for (const CPartTexts* list : {before, open})
-        if (list)
-            for (const PartText& t : list->Texts()) {
-                auto it = std::find_if(out.begin(), out.end(), [&](const PartText& o) { return o.ent == t.ent; });
-                if (it == out.end())
-                    out.push_back(t);
-                else
-                    it->values = t.values;
-            }
-    return out;
-}
-
-// What the operator reads of parts the board cannot tell about: their values stay used.
-QString CannotTellNote(const QString& first, const QString& last)
-{
-    if (first == last)
-        return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED1"),
-                      QStringLiteral("The board cannot tell whether it marked the part with the values %1: they "
-                                     "stay used and will not be marked again."))
-            .arg(first);
-    return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED"),
-                  QStringLiteral("The board cannot tell which of the parts written ahead of it were marked: the "
-                                 "values from %1 to %2 may have been marked. They stay used and will not be "
-                                 "marked again."))
-        .arg(first, last);
-}
-
-}
-
-void CMarkRun::SettleParts()
+int CMarkRun::WriteUncountedParts(CTextSplitter& splitter, bool listWait, const Box2d& box, bool partByPart)
 {
     CZelDev* dev = m_pZelDev;
-    m_strPartNote.clear();
-    const bool open = m_ledger.LastIsOpen();
-    const QString openValues = open ? PartValues(m_part.Texts()) : QString();
-    long long done = 0;
-    if (dev->GetLaserCmdsRun(done) != 0) {
-        // The board is gone with parts it may have marked: their values are never marked again,
-        // also a value cut off while it was written (every text of that part, so that they
-        // stay in step), and the export files list them. The range ends at every text's last
-        // value.
-        const bool openUsed = open && m_part.AnyReached();
-        if (openUsed)
-            m_part.UseAll(*dev);
-        QString last = PartValues(LatestTexts(m_ledger.LastTexts(), openUsed ? &m_part : nullptr));
-        QString first = m_ledger.FirstValues();
-        if (first.isEmpty())
-            first = last;
-        if (!first.isEmpty())
-            m_strPartNote = CannotTellNote(first, last);
-        for (CPartTexts* kept : m_ledger.Ahead())
-            ListMarked(*kept);
-        if (openUsed)
-            ListMarked(m_part);
-        m_ledger.Reset();
-        m_part.Clear();
-        NoteUnlisted();
-        SaveKeptValues();
-        return;
+    for (;;) {
+        if (partByPart && m_pPartClock)
+            m_pPartClock->Start();
+        OpenPart();
+        if (const int r = WriteCountedPart(splitter, listWait, nullptr))
+            return r;
+        int r = WritePartEnd(box);
+        if (!r)
+            r = dev->WaitForMarkFinish();
+        if (r)
+            return r;
+        SyncParts();
+        PartDone();
+        if (dev->m_cfg.nOnePartPerStart && m_nPartCount >= m_nTotalCount)
+            return 0;
+        if (m_pPartClock)
+            m_pPartClock->Start();
+        if (const int r = dev->StartList(ZEL_LIST_MARK))
+            return r;
     }
-    for (const CPartTexts& whole : m_ledger.DropWhole(done))
-        ListMarked(whole);
-    const CPartLedger::End end = m_ledger.JudgeFirst(done);
-    const QString again = m_ledger.Pending() == 1 && open ? openValues : m_ledger.FirstValues();
-    // Latest first: the part being written, then the parts written ahead whole. A part whose
-    // end could not be read, which the board ran into, keeps its values.
-    m_part.GiveBack(*dev);
-    m_part.Clear();
-    const std::vector<CPartTexts*> ahead = m_ledger.Ahead();
-    const size_t kept = end == CPartLedger::END_UNKNOWN && !ahead.empty() ? 1 : 0;
-    for (size_t i = ahead.size(); i > kept; --i)
-        ahead[i - 1]->GiveBack(*dev);
-    if (kept)
-        ListMarked(*ahead.front());
-    const int whole = m_ledger.Whole();
-    if (end == CPartLedger::END_CUT && !again.isEmpty())
-        m_strPartNote = gf_Str(QStringLiteral("MARKSTR_PARTCUT"),
-                               QStringLiteral("Part %1 of this run was cut short: not all of its marks were done, "
-                                              "so it counts as not marked. Its values will be marked again: %2"))
-                            .arg(whole + 1)
-                            .arg(again);
-    else if (end == CPartLedger::END_UNKNOWN && !again.isEmpty())
-        m_strPartNote = CannotTellNote(again, again);
-    NoteUnlisted();
-    // The counts follow the parts marked whole.
-    if (whole != m_nPartsMarked) {
-        m_nPartCount = std::max(0, m_nPartCount + whole - m_nPartsMarked);
-        m_nPartsMarked = whole;
-        UpdateBarPartCount();
-    }
-    // A save that fell behind the board (its count of marks done unreadable then) catches up.
-    if (m_partSaves.IsActive() && whole != m_partSaves.SavedAfter() && (whole > 0 || m_partSaves.SavedAfter() > 0))
-        UpdateBarPartCount();
-    m_ledger.Reset();
-    if (end == CPartLedger::END_UNKNOWN)
-        SaveKeptValues();
 }
 
-void CMarkRun::NoteUnlisted()
+int CMarkRun::FinishCountedRun(PartCount& count)
 {
-    m_bUnlisted = m_bUnlisted || !m_strUnlisted.isEmpty();
-    for (const QString& unlisted : m_strUnlisted)
-        m_strPartNote += (m_strPartNote.isEmpty() ? QString() : QStringLiteral("\n")) + unlisted;
-    m_strUnlisted.clear();
+    CZelDev* dev = m_pZelDev;
+    if (const int r = EndWrittenList(count))
+        return r;
+    for (;;) {
+        int n = 0;
+        if (const int r = ReadPartCount(count, n))
+            return r;
+        if (n > count.last) {
+            SeePartsCounted(count, n);
+            if (m_nPartCount >= m_nTotalCount - 1)
+                break;
+        }
+        if (const int r = dev->CheckStop())
+            return r;
+        bool idle = false;
+        if (const int r = ReadBoardIdle(idle))
+            return r;
+        if (idle) {
+            // The list has run: every part written is done (the count and the parts
+            // marked move together, so settling the run counts each part once).
+            PartsSeen(count.startPart, count.sent, false);
+            UpdateBarTotalTime();
+            return 0;
+        }
+        PollPause();
+    }
+    if (const int r = dev->CheckStop())
+        return r;
+    if (const int r = WaitForBoardIdle())
+        return r;
+    dev->CloseList();
+    int n = 0;
+    if (const int r = dev->GetMarkCount(0, n))
+        return r;
+    SeePartsCounted(count, n);
+    UpdateBarTotalTime();
+    return 0;
 }
 
-void CMarkRun::SaveKeptValues()
+int CMarkRun::WaitForBoardIdle()
 {
-    if (!m_partSaves.IsActive() || m_strPartNote.isEmpty())
-        return;
-    // The note says they will not be marked again: a restart from the file must not either.
-    m_partSaves.KeepAsItStands();
-    UpdateBarPartCount();
+    CZelDev* dev = m_pZelDev;
+    for (;;) {
+        bool idle = false;
+        if (const int r = ReadBoardIdle(idle))
+            return r;
+        if (idle)
+            return 0;
+        if (const int s = dev->CheckStop())
+            return s;
+        PollPause();
+    }
 }
 
 // ---------------------------------------------------------------- fly marking
@@ -1306,7 +1416,6 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
 {
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
-    CFennix* dm = gf_GetFennix();
     int last = 0;
     if (const int r = dev->GetFlyWaitCount(1, last))
         return r;
@@ -1317,46 +1426,24 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
     Pt2d first;
     int pen = 0;
     const bool found = GetFlyStartPoint(first, pen);
-    const int startPart = m_nPartCount;
     const bool byChar = FlyByCharAllowed();
-    auto run = [dev] { return dev->m_bListStarted ? dev->AppendNullCmd() : dev->AppendNullCmdAndRun(); };
     CPartCombine comb;
-    CTextSplitter splitter(dm);
-    if (splitter.IsActive() && !splitter.CheckTargets()) {
-        m_strMissingSplitText = splitter.MissingName();
-        return ZEL_ERR_INVALID_PARAM;
-    }
+    CTextSplitter splitter(gf_GetFennix());
+    if (const int r = FindSplitTargets(splitter))
+        return r;
     m_bValuesTaken = false;
-
-    auto seen = [&](int n) {
-        // The parts marked whole are known before the count shows (and is saved).
-        SyncParts();
-        PartsSeen(startPart, n, sent > n);
-        last = n;
-    };
-    auto flyCount = [dev](int& n) { return dev->GetFlyWaitCount(0, n); };
-    const FollowBoardScope follow(dev, [&] {
-        int n = 0;
-        if (m_nContinuous && !partByPart && dev->GetFlyWaitCount(0, n) == 0 && n > last)
-            seen(n);
-    });
+    // Parts that wait for each other: each passes the trigger before the next is written.
+    const bool oneByOne = partByPart || !m_nContinuous;
+    PartCount count{sent, last, m_nPartCount, true, !oneByOne};
+    const FollowBoardScope follow(dev, [this, &count] { FollowPartCount(count); });
 
     for (;;) {
-        // Parts that wait for each other start their clock when they are written.
-        if ((partByPart || !m_nContinuous) && m_pPartClock)
+        if (oneByOne && m_pPartClock)
             m_pPartClock->Start();
-        // Nothing of a part is written before all of it is known to fit; a part refused
-        // lets the parts written before it pass and be marked whole first.
-        CEntity* failed = nullptr;
-        if (const int r = TakePartValues(splitter, &failed, byChar)) {
-            if (!m_strOutsideField.isEmpty())
-                if (const int a = FinishPartsAhead(sent, last, flyCount, seen, run))
-                    return a;
-            return r;
-        }
-        // So is a part whose value is already marked, before its head is written.
-        if (const int r =
-                PartAlreadyMarked(&comb, [&] { return FinishPartsAhead(sent, last, flyCount, seen, run); }))
+        // Nothing of a part is written before all of it is known to fit and none of its values
+        // to be marked already, not even its head; a part refused lets the parts written
+        // before it pass and be marked whole first.
+        if (const int r = TakeCheckedPart(splitter, &comb, &count, byChar))
             return r;
         if (const int r = WriteFlyTrigger(found, first, pen))
             return r;
@@ -1366,73 +1453,84 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
             return r;
         }
         ClosePart();
-        ++sent;
-        double x = 0.0, y = 0.0;
-        if (EndPoint(box, x, y))
-            if (const int r = dev->listJumpTo(x, y, 0))
+        ++count.sent;
+        if (const int r = WriteEndJump(box))
+            return r;
+        if (oneByOne) {
+            if (const int r = WaitForFlyPartPassed(count))
                 return r;
-
-        if (partByPart || !m_nContinuous) {
-            if (const int r = run())
-                return r;
-            for (;;) {
-                int n = 0;
-                if (const int r = dev->GetFlyWaitCount(0, n))
-                    return r;
-                if (n > last)
-                    break;
-                if (const int r = dev->CheckStop())
-                    return r;
-                PollPause();
-            }
-            ++last;
-            SyncParts();
-            PartDone();
-            if (m_nContinuous) {
-                if (cfg.nRemarkPrompt && m_nPartCount >= m_nTotalCount) {
-                    dev->WaitForMarkFinish();
-                    m_nPartCount = 0;
-                    UpdateBarPartCount();
-                    return 0;
-                }
+            if (FlyRunGoesOn())
                 continue;
-            }
-            if (m_nPartCount < m_nTotalCount)
-                continue;
-            if (cfg.nCountReset) {
-                m_nPartCount = 0;
-                UpdateBarPartCount();
-            }
-            if (cfg.nEndDelay > 0)
-                if (const int r = dev->listDelayTime(cfg.nEndDelay))
-                    return r;
-            return dev->WaitForMarkFinish();
+            return EndFlyRun();
         }
         // Continuous: write ahead of the line, up to 256 parts not yet passed.
-        for (;;) {
-            int n = 0;
-            if (const int r = dev->GetFlyWaitCount(0, n))
-                return r;
-            if (n > last)
-                seen(n);
-            if (const int r = dev->CheckStop())
-                return r;
-            if (sent < last + LOOK_AHEAD_PARTS)
-                break;
-            PollPause();
-        }
+        if (const int r = WaitForRoomAhead(count, false))
+            return r;
         UpdateBarTotalTime();
-        if (cfg.nRemarkPrompt && sent >= m_nTotalCount) {
-            if (const int r = run())
-                return r;
-            if (const int r = WaitForPartsCounted(sent, last, flyCount, seen))
-                return r;
-            dev->WaitForMarkFinish();
-            m_nPartCount = 0;
-            UpdateBarPartCount();
-            return 0;
-        }
+        if (cfg.nRemarkPrompt && count.sent >= m_nTotalCount)
+            return EndFlyRunAhead(count);
     }
+}
+
+int CMarkRun::WaitForFlyPartPassed(PartCount& count)
+{
+    CZelDev* dev = m_pZelDev;
+    if (const int r = RunWrittenList(count))
+        return r;
+    for (;;) {
+        int n = 0;
+        if (const int r = ReadPartCount(count, n))
+            return r;
+        if (n > count.last)
+            break;
+        if (const int r = dev->CheckStop())
+            return r;
+        PollPause();
+    }
+    ++count.last;
+    SyncParts();
+    PartDone();
+    return 0;
+}
+
+bool CMarkRun::FlyRunGoesOn() const
+{
+    if (m_nContinuous)
+        return !m_pZelDev->m_cfg.nRemarkPrompt || m_nPartCount < m_nTotalCount;
+    return m_nPartCount < m_nTotalCount;
+}
+
+int CMarkRun::EndFlyRun()
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    if (m_nContinuous) {
+        // Every part asked for is marked: the count starts again for the next run.
+        dev->WaitForMarkFinish();
+        m_nPartCount = 0;
+        UpdateBarPartCount();
+        return 0;
+    }
+    if (cfg.nCountReset) {
+        m_nPartCount = 0;
+        UpdateBarPartCount();
+    }
+    if (cfg.nEndDelay > 0)
+        if (const int r = dev->listDelayTime(cfg.nEndDelay))
+            return r;
+    return dev->WaitForMarkFinish();
+}
+
+int CMarkRun::EndFlyRunAhead(PartCount& count)
+{
+    if (const int r = RunWrittenList(count))
+        return r;
+    if (const int r = WaitForPartsCounted(count))
+        return r;
+    m_pZelDev->WaitForMarkFinish();
+    m_nPartCount = 0;
+    UpdateBarPartCount();
+    return 0;
 }
 
 int CMarkRun::MarkFly()
