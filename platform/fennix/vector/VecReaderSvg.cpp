@@ -892,7 +892,7 @@ bool CSvgParser::ResolveStyles()
         // Less specific first, then in the sheet's order: the last declaration applies.
         std::sort(found.begin(), found.end());
         Declarations out;
-        for (const auto& [spec, block] : found) {
+        for (const auto& [weight, block] : found) {
             work += qsizetype(sheet.blocks[block].size());
             out.insert(out.end(), sheet.blocks[block].begin(), sheet.blocks[block].end());
         }
@@ -1100,8 +1100,8 @@ int CSvgParser::GradientEffect(int idx, double opacity) const
         if (stop.name != "stop")
             continue;
         QColor colour;
-        const QByteArray spec = Prop(stop, "stop-color");
-        if (!ParseColour(spec.isEmpty() ? QByteArray("black") : spec, Prop(stop, "color"), colour))
+        const QByteArray stopColour = Prop(stop, "stop-color");
+        if (!ParseColour(stopColour.isEmpty() ? QByteArray("black") : stopColour, Prop(stop, "color"), colour))
             colour = QColor(0, 0, 0, 0);
         // Offsets never go back.
         const double offset = std::max(stops.empty() ? 0.0 : stops.back().offset, Share(Get(stop, "offset"), 0.0));
