@@ -315,7 +315,7 @@ void BM_PaintedShapes(benchmark::State& state)
         auto chain = std::make_unique<CSectChain>();
         chain->AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
         chain->SetCloseFlag(1);
-        items.push_back({{chain.get()}, NC_PAINT_NONZERO, k % 4 == 3});
+        items.push_back({{chain.get()}, NC_PAINT_NONZERO, k % 4 == 3, {}});
         chains.push_back(std::move(chain));
     }
     std::vector<std::vector<Pt2d>> area;

@@ -12,27 +12,13 @@ using namespace tresk;
 
 namespace {
 
-// One element's area as clean paths; false for a coordinate out of range.
-bool ItemRegion(const nc_PaintItem& item, double tol, Paths& region)
+// The area the chains enclose by a fill rule; false for a coordinate out of range.
+bool ChainsRegion(const std::vector<const CSectChain*>& chains, PolyFillType rule, double tol, Paths& region)
 {
-    region.clear();
     std::vector<Pt2d> pts;
-    if (item.rule == NC_PAINT_DRAWN) {
-        LoopList owned;
-        std::vector<const nc_Loop*> loops;
-        for (const CSectChain* c : item.chains) {
-            nc_Loop* l = gf_ChainToLoop(*c, 0, tol);
-            if (!l)
-                continue;
-            owned.Append(l);
-            loops.push_back(l);
-        }
-        LoopsRegion(loops, region);
-        return true;
-    }
     Clipper clip;
     Path path;
-    for (const CSectChain* c : item.chains) {
+    for (const CSectChain* c : chains) {
         if (c->IsEmpty())
             continue;
         FlattenLoop(*c, tol, pts);
@@ -47,8 +33,35 @@ bool ItemRegion(const nc_PaintItem& item, double tol, Paths& region)
         }
         clip.AddPath(path, ptSubject, true);
     }
-    const PolyFillType rule = item.rule == NC_PAINT_EVENODD ? pftEvenOdd : pftNonZero;
     clip.Execute(ctUnion, region, rule, rule);
+    return true;
+}
+
+// One element's area as clean paths; false for a coordinate out of range.
+bool ItemRegion(const nc_PaintItem& item, double tol, Paths& region)
+{
+    region.clear();
+    if (item.rule == NC_PAINT_DRAWN) {
+        LoopList owned;
+        std::vector<const nc_Loop*> loops;
+        for (const CSectChain* c : item.chains) {
+            nc_Loop* l = gf_ChainToLoop(*c, 0, tol);
+            if (!l)
+                continue;
+            owned.Append(l);
+            loops.push_back(l);
+        }
+        LoopsRegion(loops, region);
+        return true;
+    }
+    if (!ChainsRegion(item.chains, item.rule == NC_PAINT_EVENODD ? pftEvenOdd : pftNonZero, tol, region))
+        return false;
+    if (item.clip.empty() || region.empty())
+        return true;
+    Paths within;
+    if (!ChainsRegion(item.clip, pftEvenOdd, tol, within))
+        return false;
+    region = Combine(region, within, ctIntersection);
     return true;
 }
 

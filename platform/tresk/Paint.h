@@ -23,6 +23,8 @@ struct nc_PaintItem
     std::vector<const CSectChain*> chains;
     int rule = NC_PAINT_NONZERO;
     bool clear = false;   // painted in the material's colour: cuts what lies beneath
+    // When given, the element paints only within the even-odd area of these (a gradient's band).
+    std::vector<const CSectChain*> clip;
 };
 
 // The area the items leave dark, in paint order, as clean loops: no crossings, outer loops

@@ -31,6 +31,8 @@ constexpr double JOIN_TOL_MM = 0.001;
 // Records inside the entity's own record: the painted elements, and each of their outlines.
 constexpr quint32 REC_PAINT = 1;
 constexpr quint32 REC_PAINTCHAIN = 1;
+// A painted item's rule byte carries this when the item's clip outlines follow its chains.
+constexpr quint8 PAINT_CLIPPED = 0x80;
 
 bool SameNodes(const CSectObject* a, const CSectObject* b)
 {
@@ -301,6 +303,8 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(con
     auto set = std::make_shared<PaintSet>();
     long drawn = -1;   // the item of the outlines drawn only
     int element = -1;
+    // The items of the element being read: one, or one for each band of its gradient.
+    size_t first = 0, last = 0;
     for (size_t k = 0; k < res.m_chains.size(); ++k) {
         const VecPaint& p = res.m_paints[k];
         if (p.kind == VECPAINT_NONE)
@@ -310,17 +314,33 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(con
         if (p.kind == VECPAINT_DRAWN) {
             if (drawn < 0) {
                 drawn = long(set->items.size());
-                set->items.push_back({{}, NC_PAINT_DRAWN, false});
+                set->items.push_back({{}, NC_PAINT_DRAWN, false, {}});
             }
             set->items[size_t(drawn)].chains.push_back(chain);
             element = -1;
             continue;
         }
-        if (p.element != element || set->items.empty() || set->items.back().rule == NC_PAINT_DRAWN) {
-            set->items.push_back({{}, p.kind == VECPAINT_EVENODD ? NC_PAINT_EVENODD : NC_PAINT_NONZERO, p.clear});
+        if (p.element != element) {
             element = p.element;
+            first = set->items.size();
+            const int rule = p.kind == VECPAINT_EVENODD ? NC_PAINT_EVENODD : NC_PAINT_NONZERO;
+            if (p.bands < 0 || size_t(p.bands) >= res.m_bands.size()) {
+                set->items.push_back({{}, rule, p.clear, {}});
+            } else {
+                for (const VecBand& band : res.m_bands[size_t(p.bands)]) {
+                    if (band.effect == VECFILL_NOTHING)
+                        continue;
+                    nc_PaintItem& item = set->items.emplace_back(nc_PaintItem{{}, rule, band.effect == VECFILL_CUTS, {}});
+                    for (const auto& c : band.area) {
+                        set->chains.push_back(std::make_unique<CSectChain>(*c));
+                        item.clip.push_back(set->chains.back().get());
+                    }
+                }
+            }
+            last = set->items.size();
         }
-        set->items.back().chains.push_back(chain);
+        for (size_t i = first; i < last; ++i)
+            set->items[i].chains.push_back(chain);
     }
     return set;
 }
@@ -330,7 +350,7 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::LoopsPaintSet(co
     // Clean loops: non-zero winding gives back exactly their area.
     const CMatrix2d back = m_matPlace.GetInverse();
     auto set = std::make_shared<PaintSet>();
-    set->items.push_back({{}, NC_PAINT_NONZERO, false});
+    set->items.push_back({{}, NC_PAINT_NONZERO, false, {}});
     for (const auto& loop : loops) {
         if (loop.size() < 3)
             continue;
@@ -512,16 +532,21 @@ int CEntVectorFile::WriteOwn(CRecordWriter& w) const
 
 void CEntVectorFile::WritePaintSet(CRecordWriter& w, const PaintSet& set)
 {
-    w.WriteU32(quint32(set.items.size()));
-    for (const nc_PaintItem& item : set.items) {
-        w.WriteU8(quint8(item.rule));
-        w.WriteU8(item.clear ? 1 : 0);
-        w.WriteU32(quint32(item.chains.size()));
-        for (const CSectChain* c : item.chains) {
+    const auto chains = [&w](const std::vector<const CSectChain*>& list) {
+        w.WriteU32(quint32(list.size()));
+        for (const CSectChain* c : list) {
             w.BeginRecord(REC_PAINTCHAIN);
             CEntCurve2d::WriteChain(w, *c);
             w.EndRecord();
         }
+    };
+    w.WriteU32(quint32(set.items.size()));
+    for (const nc_PaintItem& item : set.items) {
+        w.WriteU8(quint8(item.rule) | (item.clip.empty() ? 0 : PAINT_CLIPPED));
+        w.WriteU8(item.clear ? 1 : 0);
+        chains(item.chains);
+        if (!item.clip.empty())
+            chains(item.clip);
     }
 }
 
@@ -531,24 +556,33 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRe
     if (!r.ReadU32(items) || qint64(items) * 6 > r.GetRemain())
         return nullptr;
     auto set = std::make_shared<PaintSet>();
-    set->items.resize(items);
-    for (nc_PaintItem& item : set->items) {
-        quint8 rule = 0, clear = 0;
+    const auto chains = [&r, &set](std::vector<const CSectChain*>& list) {
         quint32 count = 0;
-        if (!r.ReadU8(rule) || !r.ReadU8(clear) || !r.ReadU32(count) || rule > NC_PAINT_DRAWN
-            || qint64(count) * 8 > r.GetRemain())
-            return nullptr;
-        item.rule = rule;
-        item.clear = clear != 0;
+        if (!r.ReadU32(count) || qint64(count) * 8 > r.GetRemain())
+            return false;
         for (quint32 k = 0; k < count; ++k) {
             quint32 tag = 0;
             CRecordReader body;
             auto chain = std::make_unique<CSectChain>();
             if (!r.ReadRecord(tag, body) || tag != REC_PAINTCHAIN || !CEntCurve2d::ReadChain(body, *chain))
-                return nullptr;
-            item.chains.push_back(chain.get());
+                return false;
+            list.push_back(chain.get());
             set->chains.push_back(std::move(chain));
         }
+        return true;
+    };
+    set->items.resize(items);
+    for (nc_PaintItem& item : set->items) {
+        quint8 rule = 0, clear = 0;
+        if (!r.ReadU8(rule) || !r.ReadU8(clear))
+            return nullptr;
+        const bool clipped = (rule & PAINT_CLIPPED) != 0;
+        rule &= quint8(~PAINT_CLIPPED);
+        if (rule > NC_PAINT_DRAWN || (clipped && rule == NC_PAINT_DRAWN) || !chains(item.chains)
+            || (clipped && !chains(item.clip)))
+            return nullptr;
+        item.rule = rule;
+        item.clear = clear != 0;
     }
     return set;
 }

@@ -423,7 +423,58 @@ bool CVecBuilder::ToNumber(std::string_view text, double& value)
 std::vector<std::unique_ptr<CSectChain>> CVecBuilder::TakeChains()
 {
     EndChain();
-    return std::move(m_chains);
+    ResolveGradients();
+    return std::exchange(m_chains, {});
+}
+
+std::vector<std::vector<VecBand>> CVecBuilder::TakeBands()
+{
+    return std::exchange(m_bands, {});
+}
+
+// Band outlines of a whole file beyond this many and the later gradients are not split.
+constexpr long long MAX_BAND_CHAINS = 200'000;
+
+void CVecBuilder::ResolveGradients()
+{
+    if (m_gradients.empty())
+        return;
+    std::vector<std::vector<size_t>> chainsOf(m_gradients.size());
+    for (size_t k = 0; k < m_paints.size(); ++k)
+        if (m_paints[k].bands >= 0 && size_t(m_paints[k].bands) < chainsOf.size())
+            chainsOf[size_t(m_paints[k].bands)].push_back(k);
+    for (size_t gi = 0; gi < m_gradients.size(); ++gi) {
+        if (chainsOf[gi].empty())
+            continue;
+        std::vector<const CSectChain*> element;
+        for (const size_t k : chainsOf[gi])
+            element.push_back(m_chains[k].get());
+        std::vector<VecBand> bands = m_nBandChains < MAX_BAND_CHAINS ? VecGradientBands(m_gradients[gi], element)
+                                                                      : std::vector<VecBand>(1);
+        if (m_nBandChains >= MAX_BAND_CHAINS)
+            bands[0].effect = VecRampShareEffect(m_gradients[gi]);
+        VecPaint paint;
+        paint.kind = -1;
+        if (bands.size() == 1 && bands[0].area.empty()) {
+            // One effect all over: a plain fill, or only the outline when it paints nothing.
+            if (bands[0].effect == VECFILL_NOTHING)
+                paint.kind = VECPAINT_DRAWN;
+            paint.clear = bands[0].effect == VECFILL_CUTS;
+        } else {
+            for (const VecBand& b : bands)
+                m_nBandChains += (long long)b.area.size();
+            paint.bands = int(m_bands.size());
+            m_bands.push_back(std::move(bands));
+        }
+        for (const size_t k : chainsOf[gi]) {
+            VecPaint& p = m_paints[k];
+            p.bands = paint.bands;
+            p.clear = paint.clear;
+            if (paint.kind >= 0)
+                p.kind = paint.kind;
+        }
+    }
+    m_gradients.clear();
 }
 
 void CVecBuilder::AddNote(const QString& text)

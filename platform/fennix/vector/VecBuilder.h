@@ -16,6 +16,7 @@
 // From then on nothing more is kept, but the read goes on counting, up to LIMIT_COUNT_FACTOR
 // times the limit, so that the text can say what the file needs.
 
+#include "platform/fennix/vector/VecGradient.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CSectChain;
@@ -78,6 +80,21 @@ public:
     {
         m_paint.kind = kind;
         m_paint.clear = clear;
+        m_paint.bands = -1;
+    }
+    // A gradient for SetGradientPaint; the chains painted with one number share its box (the
+    // glyphs of a text).
+    int AddGradient(VecGradient g)
+    {
+        m_gradients.push_back(std::move(g));
+        return int(m_gradients.size()) - 1;
+    }
+    // The chains ended after the call are filled (kind VECPAINT_NONZERO or VECPAINT_EVENODD) by
+    // the gradient: each part of the element takes the effect its colours have there.
+    void SetGradientPaint(int kind, int gradient)
+    {
+        SetPaint(kind, false);
+        m_paint.bands = gradient;   // resolved into bands when the chains are taken
     }
     void NextElement() { ++m_paint.element; }
 
@@ -126,8 +143,10 @@ public:
 
     // Ends the current chain and hands over every chain built, in file order.
     std::vector<std::unique_ptr<CSectChain>> TakeChains();
-    // How each chain TakeChains handed over is painted, in the same order.
-    std::vector<VecPaint> TakePaints() { return std::move(m_paints); }
+    // How each chain TakeChains handed over is painted, in the same order, and the bands its
+    // gradients were split into.
+    std::vector<VecPaint> TakePaints() { return std::exchange(m_paints, {}); }
+    std::vector<std::vector<VecBand>> TakeBands();
     long long GetSectCount() const { return m_nSects; }
 
     static bool IsFinite(const Pt2d& p);
@@ -153,10 +172,14 @@ private:
     bool AddSect(CSectObject* s, int points);
     bool Count(long long sects, long long points);
     bool StartIfNeeded();
+    void ResolveGradients();
 
     CMatrix2d m_matrix;
     std::vector<std::unique_ptr<CSectChain>> m_chains;
     std::vector<VecPaint> m_paints;   // one for each chain
+    std::vector<VecGradient> m_gradients;
+    std::vector<std::vector<VecBand>> m_bands;
+    long long m_nBandChains = 0;
     VecPaint m_paint;
     std::unique_ptr<CSectChain> m_pCur;
     std::vector<Pt2d> m_line;     // the polyline being extended (empty while over a limit)

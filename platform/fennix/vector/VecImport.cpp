@@ -89,6 +89,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
 {
     result.m_chains.clear();
     result.m_paints.clear();
+    result.m_bands.clear();
     result.m_notes.clear();
     result.m_bPoints = format == VECFMT_QPC;
     result.m_nError = VECERR_OK;
@@ -129,6 +130,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     }
     result.m_chains = b.TakeChains();
     result.m_paints = b.TakePaints();
+    result.m_bands = b.TakeBands();
     result.m_notes = b.GetNotes();
     if (b.IsFailed()) {
         result.m_chains.clear();

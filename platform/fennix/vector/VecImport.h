@@ -74,11 +74,21 @@ inline int VecFillOf(double r, double g, double b, double alpha)
     return 1.0 - alpha * (1.0 - darkest) >= VEC_WHITE_SHARE - 1e-9 ? VECFILL_CUTS : VECFILL_MARKS;
 }
 
+// Where a fill of changing colour (a gradient) has one effect over its element: within the
+// even-odd area of these outlines.
+struct VecBand
+{
+    int effect = VECFILL_MARKS;
+    std::vector<std::unique_ptr<CSectChain>> area;
+};
+
 struct VecPaint
 {
     int kind = VECPAINT_DRAWN;
     bool clear = false;   // filled in the material's colour: cuts what lies beneath
     int element = 0;
+    // VecReadResult::m_bands: the fill's effect band by band (clear then says nothing); -1: none.
+    int bands = -1;
 };
 
 inline constexpr qint64 VEC_MAX_FILE_SIZE = 64LL << 20;
@@ -97,6 +107,7 @@ struct VecReadResult
 {
     std::vector<std::unique_ptr<CSectChain>> m_chains;   // in millimetres, file order
     std::vector<VecPaint> m_paints;                       // how each chain is painted
+    std::vector<std::vector<VecBand>> m_bands;            // VecPaint::bands
     bool m_bPoints = false;                               // a point cloud: every chain is one point
     int m_nError = VECERR_OK;
     QStringList m_notes;   // a successful read's texts for the operator (CVecBuilder::AddNote)

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <numbers>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +72,80 @@ std::string_view SectionEnd(std::string_view s, size_t i)
     return {};
 }
 
+// A gradient defined in the file's setup, by name.
+struct AiGradient
+{
+    std::string name;
+    bool radial = false;
+    std::vector<VecStop> stops;
+};
+
+// A stop of a gradient being defined: colour, colour kind, midpoint and place (both percent)
+// on the stack, a custom colour's values before its name.
+void AddStop(const std::vector<double>& stack, const std::vector<double>& beforeString, AiGradient& g)
+{
+    const size_t n = stack.size();
+    if (n < 4)
+        return;
+    const int style = int(stack[n - 3]);
+    const double mid = std::clamp(stack[n - 2] / 100.0, 0.0, 1.0), at = std::clamp(stack[n - 1] / 100.0, 0.0, 1.0);
+    const size_t c = n - 3;   // the colour's values end here
+    const size_t m = beforeString.size();
+    Rgb rgb;
+    if (style == 0) {
+        rgb = {stack[c - 1], stack[c - 1], stack[c - 1]};
+    } else if (style == 1 && c >= 4) {
+        rgb = FromCmyk(stack[c - 4], stack[c - 3], stack[c - 2], stack[c - 1]);
+    } else if (style == 3 && c >= 3) {
+        rgb = {stack[c - 3], stack[c - 2], stack[c - 1]};
+    } else if ((style == 2 || style == 4) && c >= 1) {
+        // A custom colour at a tint (0 the full colour, 1 none).
+        const double tint = 1.0 - std::clamp(stack[c - 1], 0.0, 1.0);
+        const auto tinted = [tint](double v) { return 1.0 - tint * (1.0 - v); };
+        if (style == 4 && m >= 3)
+            rgb = {tinted(beforeString[m - 3]), tinted(beforeString[m - 2]), tinted(beforeString[m - 1])};
+        else if (style == 2 && m >= 4)
+            rgb = FromCmyk(tint * beforeString[m - 4], tint * beforeString[m - 3], tint * beforeString[m - 2],
+                           tint * beforeString[m - 1]);
+    } else {
+        return;
+    }
+    VecStop stop;
+    stop.offset = at;
+    stop.r = rgb.r;
+    stop.g = rgb.g;
+    stop.b = rgb.b;
+    stop.mid = mid;
+    const auto after = std::upper_bound(g.stops.begin(), g.stops.end(), at,
+                                        [](double v, const VecStop& p) { return v < p.offset; });
+    g.stops.insert(after, stop);
+}
+
+// A gradient instance: origin, angle (degrees), length and matrix on the stack.
+VecGradient InstanceOf(const AiGradient& def, const std::vector<double>& stack, const CMatrix2d& unit)
+{
+    const size_t n = stack.size();
+    VecGradient g;
+    g.radial = def.radial;
+    g.stops = def.stops;
+    const double angle = stack[n - 8] * std::numbers::pi / 180.0, length = stack[n - 7];
+    g.from = Pt2d(stack[n - 10], stack[n - 9]);
+    if (g.radial) {
+        g.to = g.from;
+        g.radius = std::fabs(length);
+    } else {
+        g.to = g.from + Pt2d(std::cos(angle), std::sin(angle)) * length;
+    }
+    g.inner.m[0][0] = stack[n - 6];
+    g.inner.m[0][1] = stack[n - 5];
+    g.inner.m[1][0] = stack[n - 4];
+    g.inner.m[1][1] = stack[n - 3];
+    g.inner.m[2][0] = stack[n - 2];
+    g.inner.m[2][1] = stack[n - 1];
+    g.outer = unit;
+    return g;
+}
+
 bool Replay(const std::vector<PathOp>& ops, Paint paint, CVecBuilder& b)
 {
     for (const PathOp& o : ops) {
@@ -106,6 +183,12 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     // The numbers before the last string: a custom colour names itself between its values and
     // its tint ("c m y k (name) tint x").
     std::vector<double> beforeString;
+    std::string_view lastString;
+    // Gradients: those defined, the one being defined, and the builder's gradient filling the
+    // paths painted inside a gradient instance.
+    std::vector<AiGradient> gradients;
+    bool defining = false;
+    int instance = -1;
     bool complete = false;   // the file's end mark was read
     const auto fail = [&] {
         error = VECERR_DAMAGED;
@@ -119,7 +202,11 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             ++i;
             continue;
         }
-        if (c == '%') {
+        // A gradient's stops and ramp are written as comments to older readers.
+        const bool gradientWord = s.substr(i, 4) == "%_Bs" || s.substr(i, 4) == "%_Br";
+        if (gradientWord)
+            i += 2;
+        if (c == '%' && !gradientWord) {
             if (s.substr(i, 5) == "%%EOF") {
                 complete = true;
                 break;
@@ -135,6 +222,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
         }
         if (c == '(') {
             // A string, brackets nested, backslash escapes.
+            const size_t open = i;
             int depth = 0;
             for (; i < s.size(); ++i) {
                 if (s[i] == '\\') {
@@ -146,6 +234,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
                 else if (s[i] == ')' && --depth == 0)
                     break;
             }
+            lastString = s.substr(open + 1, std::min(i, s.size()) - open - 1);
             ++i;
             beforeString = stack;
             stack.clear();
@@ -209,12 +298,29 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
                 fill = FromCmyk(tint * beforeString[m - 4], tint * beforeString[m - 3], tint * beforeString[m - 2],
                                 tint * beforeString[m - 1]);
             }
+        } else if (word == "Bd" && n >= 2) {
+            gradients.push_back({std::string(lastString), stack[n - 2] == 1.0, {}});
+            defining = true;
+        } else if (word == "Bs" && defining) {
+            AddStop(stack, beforeString, gradients.back());
+        } else if (word == "BD") {
+            defining = false;
+        } else if (word == "Bg" && n >= 10) {
+            const auto def = std::find_if(gradients.rbegin(), gradients.rend(),
+                                          [&](const AiGradient& g) { return g.name == lastString; });
+            if (def != gradients.rend() && !def->stops.empty())
+                instance = b.AddGradient(InstanceOf(*def, stack, unit));
+        } else if (word == "BB") {
+            instance = -1;
         } else if (IsPaintOperator(word)) {
             // f F b B fill by non-zero winding, their starred forms even-odd; s S only stroke.
             const Paint paint = PaintOf(word.substr(0, 1));
+            const int kind = paint != PAINT_FILL ? VECPAINT_DRAWN : word.size() == 2 ? VECPAINT_EVENODD : VECPAINT_NONZERO;
             b.NextElement();
-            b.SetPaint(paint != PAINT_FILL ? VECPAINT_DRAWN : word.size() == 2 ? VECPAINT_EVENODD : VECPAINT_NONZERO,
-                       paint == PAINT_FILL && VecFillOf(fill.r, fill.g, fill.b, 1.0) == VECFILL_CUTS);
+            if (paint == PAINT_FILL && instance >= 0)
+                b.SetGradientPaint(kind, instance);
+            else
+                b.SetPaint(kind, paint == PAINT_FILL && VecFillOf(fill.r, fill.g, fill.b, 1.0) == VECFILL_CUTS);
             if (!Replay(path, paint, b))
                 return fail();
             path.clear();

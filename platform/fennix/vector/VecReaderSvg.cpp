@@ -679,10 +679,19 @@ private:
     bool Shape(const SvgNode& n, const Ctx& c);
     // How an element with this style paints (VecPaintKind, and whether its fill cuts); false
     // when it paints nothing at all.
-    bool DecidePaint(const PaintStyle& s, int& kind, bool& clear) const;
-    // What a paint (none, a colour, a gradient, url() with a fallback) does as a fill (VecFillOf).
-    int PaintEffect(QByteArray paint, const QByteArray& current, double opacity) const;
-    int GradientEffect(int idx, double opacity) const;
+    // A fill by a gradient gives its element through gradient (else -1).
+    bool DecidePaint(const PaintStyle& s, int& kind, bool& clear, int* gradient = nullptr) const;
+    // What a paint (none, a colour, a gradient, url() with a fallback) does as a fill (VecFillOf);
+    // a gradient's element is given through gradient.
+    int PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient = nullptr) const;
+    // A gradient and the gradients it refers to, nearest first.
+    std::vector<int> GradientChain(int idx) const;
+    // The gradient's stops (its own, else those of the gradient it refers to) at an opacity.
+    VecGradient GradientRamp(int idx, double opacity) const;
+    // The whole gradient, for an element drawn in c.
+    VecGradient GradientOf(int idx, double opacity, const Ctx& c) const;
+    // The chains ended after the call are painted so (a fill by a gradient when given).
+    void ApplyPaint(int kind, bool clear, int gradient);
     bool Root(const SvgNode& n, Ctx& c);
     bool Nested(const SvgNode& n, Ctx& c, double w, double h);
 
@@ -695,6 +704,7 @@ private:
         CMatrix2d m;
         int kind;
         bool clear;
+        int gradient;   // the builder's, else -1
     };
     bool Text(int idx, const Ctx& c, int depth);
     bool TextRun(int idx, const Ctx& c, int depth, bool preserve);
@@ -1044,7 +1054,7 @@ bool CSvgParser::Nested(const SvgNode& n, Ctx& c, double w, double h)
     return ok;
 }
 
-int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double opacity) const
+int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient) const
 {
     paint = paint.trimmed();
     if (paint.startsWith("url(")) {
@@ -1053,8 +1063,11 @@ int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double 
         if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
             ref = ref.mid(1, ref.size() - 2);
         const int target = ref.startsWith('#') ? m_ids.value(ref.mid(1), -1) : -1;
-        if (target >= 0 && m_nodes[size_t(target)].name.endsWith("Gradient"))
-            return GradientEffect(target, opacity);
+        if (target >= 0 && m_nodes[size_t(target)].name.endsWith("Gradient")) {
+            if (gradient)
+                *gradient = target;
+            return VecRampAnyEffect(GradientRamp(target, opacity));
+        }
         // A pattern or a name not in the file: the fallback colour, else black.
         paint = close > 0 ? paint.mid(close + 1).trimmed() : QByteArray();
         if (paint.isEmpty())
@@ -1066,83 +1079,113 @@ int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double 
     return VecFillOf(colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF() * opacity);
 }
 
-// A gradient paints what most of it paints: its colours are sampled over the stops (in area on
-// a radial gradient's disc, in length along a linear one), each sample marks, cuts or paints
-// nothing by the rule of plain colours, and the largest share decides, marking before cutting
-// before nothing on a tie. So a gradient whose stops all cut cuts, one whose stops are all
-// transparent paints nothing, and a white-to-blue one marks.
-int CSvgParser::GradientEffect(int idx, double opacity) const
+std::vector<int> CSvgParser::GradientChain(int idx) const
 {
-    // The stops are the gradient's own, else those of the gradient it refers to.
-    int from = idx;
-    std::vector<int> seen;
+    std::vector<int> chain{idx};
     for (;;) {
-        const SvgNode& g = m_nodes[size_t(from)];
-        if (std::any_of(g.kids.begin(), g.kids.end(), [this](int k) { return m_nodes[size_t(k)].name == "stop"; }))
-            break;
+        const SvgNode& g = m_nodes[size_t(chain.back())];
         QByteArray href = Get(g, "href").trimmed();
         if (href.isEmpty())
             href = Get(g, "xlink:href").trimmed();
         const int next = href.startsWith('#') ? m_ids.value(href.mid(1), -1) : -1;
-        seen.push_back(from);
-        if (next < 0 || !m_nodes[size_t(next)].name.endsWith("Gradient") || seen.size() > size_t(VEC_MAX_NESTING)
-            || std::find(seen.begin(), seen.end(), next) != seen.end())
-            break;
-        from = next;
+        if (next < 0 || !m_nodes[size_t(next)].name.endsWith("Gradient") || chain.size() > size_t(VEC_MAX_NESTING)
+            || std::find(chain.begin(), chain.end(), next) != chain.end())
+            return chain;
+        chain.push_back(next);
     }
-    struct Stop
-    {
-        double offset, r, g, b, a;
-    };
-    std::vector<Stop> stops;
-    for (const int k : m_nodes[size_t(from)].kids) {
-        const SvgNode& stop = m_nodes[size_t(k)];
-        if (stop.name != "stop")
-            continue;
-        QColor colour;
-        const QByteArray stopColour = Prop(stop, "stop-color");
-        if (!ParseColour(stopColour.isEmpty() ? QByteArray("black") : stopColour, Prop(stop, "color"), colour))
-            colour = QColor(0, 0, 0, 0);
-        // Offsets never go back.
-        const double offset = std::max(stops.empty() ? 0.0 : stops.back().offset, Share(Get(stop, "offset"), 0.0));
-        stops.push_back({offset, colour.redF(), colour.greenF(), colour.blueF(),
-                         colour.alphaF() * Share(Prop(stop, "stop-opacity"), 1.0)});
-    }
-    if (stops.empty())
-        return VECFILL_NOTHING;
-    const bool radial = m_nodes[size_t(idx)].name == "radialGradient";
-    constexpr int SAMPLES = 64;
-    double share[3] = {0.0, 0.0, 0.0};
-    size_t k = 0;
-    for (int i = 0; i < SAMPLES; ++i) {
-        const double t = (i + 0.5) / SAMPLES;
-        while (k < stops.size() && stops[k].offset < t)
-            ++k;
-        Stop at = k == 0 ? stops.front() : k == stops.size() ? stops.back() : stops[k];
-        if (k > 0 && k < stops.size()) {
-            const Stop& a = stops[k - 1];
-            const double u = (t - a.offset) / std::max(stops[k].offset - a.offset, 1e-12);
-            const auto mix = [u](double x, double y) { return x + (y - x) * u; };
-            at = {t, mix(a.r, at.r), mix(a.g, at.g), mix(a.b, at.b), mix(a.a, at.a)};
+}
+
+VecGradient CSvgParser::GradientRamp(int idx, double opacity) const
+{
+    VecGradient g;
+    g.radial = m_nodes[size_t(idx)].name == "radialGradient";
+    g.opacity = opacity;
+    for (const int from : GradientChain(idx)) {
+        for (const int k : m_nodes[size_t(from)].kids) {
+            const SvgNode& stop = m_nodes[size_t(k)];
+            if (stop.name != "stop")
+                continue;
+            QColor colour;
+            const QByteArray stopColour = Prop(stop, "stop-color");
+            if (!ParseColour(stopColour.isEmpty() ? QByteArray("black") : stopColour, Prop(stop, "color"), colour))
+                colour = QColor(0, 0, 0, 0);
+            // Offsets never go back.
+            const double offset = std::max(g.stops.empty() ? 0.0 : g.stops.back().offset, Share(Get(stop, "offset"), 0.0));
+            g.stops.push_back({offset, colour.redF(), colour.greenF(), colour.blueF(),
+                               colour.alphaF() * Share(Prop(stop, "stop-opacity"), 1.0)});
         }
-        share[VecFillOf(at.r, at.g, at.b, at.a * opacity)] += radial ? t : 1.0;
+        if (!g.stops.empty())
+            break;
     }
-    if (share[VECFILL_MARKS] >= share[VECFILL_CUTS] && share[VECFILL_MARKS] >= share[VECFILL_NOTHING])
-        return VECFILL_MARKS;
-    return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
+    return g;
+}
+
+// A gradient's geometry: its attributes or those of the gradients it refers to, lengths in
+// shares of the element's box (objectBoundingBox, the default) or in user units.
+VecGradient CSvgParser::GradientOf(int idx, double opacity, const Ctx& c) const
+{
+    VecGradient g = GradientRamp(idx, opacity);
+    const std::vector<int> chain = GradientChain(idx);
+    const auto holder = [&](const char* key) {
+        for (const int k : chain)
+            if (!Get(m_nodes[size_t(k)], key).trimmed().isEmpty())
+                return k;
+        return -1;
+    };
+    const auto text = [&](const char* key) {
+        const int k = holder(key);
+        return k < 0 ? QByteArray() : Get(m_nodes[size_t(k)], key).trimmed();
+    };
+    g.boxUnits = text("gradientUnits") != "userSpaceOnUse";
+    const QByteArray spread = text("spreadMethod");
+    g.spread = spread == "reflect" ? VECSPREAD_REFLECT : spread == "repeat" ? VECSPREAD_REPEAT : VECSPREAD_PAD;
+    const QByteArray transform = text("gradientTransform");
+    CMatrix2d inner;
+    if (!transform.isEmpty() && CVecReaderSvg::ParseTransform(View(transform), inner))
+        g.inner = inner;
+    g.outer = c.m;
+    // A length given as a share of base (1 in the box's units) when it ends in %.
+    const auto length = [&](const char* key, double share, double base) {
+        const double unit = g.boxUnits ? 1.0 : base;
+        const int k = holder(key);
+        bool ok = true;
+        const double v = k < 0 ? share * unit : Attr(m_nodes[size_t(k)], key, share * unit, ok, unit);
+        return ok ? v : share * unit;
+    };
+    if (g.radial) {
+        g.from = Pt2d(length("cx", 0.5, c.vw), length("cy", 0.5, c.vh));
+        g.radius = length("r", 0.5, c.Diag());
+        g.to = Pt2d(holder("fx") < 0 ? g.from.x : length("fx", 0.5, c.vw), holder("fy") < 0 ? g.from.y : length("fy", 0.5, c.vh));
+    } else {
+        g.from = Pt2d(length("x1", 0.0, c.vw), length("y1", 0.0, c.vh));
+        g.to = Pt2d(length("x2", 1.0, c.vw), length("y2", 0.0, c.vh));
+    }
+    return g;
+}
+
+void CSvgParser::ApplyPaint(int kind, bool clear, int gradient)
+{
+    if (gradient >= 0)
+        m_out.SetGradientPaint(kind, gradient);
+    else
+        m_out.SetPaint(kind, clear);
 }
 
 // The material is white: a fill cuts what lies beneath it when it is white or nearly so, and
 // marks in any other colour; a stroke only draws its outline.
-bool CSvgParser::DecidePaint(const PaintStyle& s, int& kind, bool& clear) const
+bool CSvgParser::DecidePaint(const PaintStyle& s, int& kind, bool& clear, int* gradient) const
 {
     clear = false;
+    if (gradient)
+        *gradient = -1;
     if (!(s.opacity > 0.0))
         return false;
-    const int fill = PaintEffect(s.fill, s.color, s.fillOpacity * s.opacity);
+    const int fill = PaintEffect(s.fill, s.color, s.fillOpacity * s.opacity, gradient);
     const bool stroke = s.strokeWidth > 0.0
                         && PaintEffect(s.stroke, s.color, s.strokeOpacity * s.opacity) != VECFILL_NOTHING;
     if (fill == VECFILL_NOTHING) {
+        if (gradient)
+            *gradient = -1;
         kind = VECPAINT_DRAWN;
         return stroke;
     }
@@ -1159,10 +1202,11 @@ bool CSvgParser::Shape(const SvgNode& n, const Ctx& c)
     // An element that paints nothing is not imported: neither filled nor marked.
     int kind = VECPAINT_DRAWN;
     bool clear = false;
-    if (!DecidePaint(c.paint, kind, clear))
+    int gradient = -1;
+    if (!DecidePaint(c.paint, kind, clear, &gradient))
         return true;
     b.NextElement();
-    b.SetPaint(kind, clear);
+    ApplyPaint(kind, clear, gradient < 0 ? -1 : b.AddGradient(GradientOf(gradient, c.paint.fillOpacity * c.paint.opacity, c)));
     b.SetMatrix(c.m);
     bool ok = true;
     const auto x = [&](const char* key) { return Attr(n, key, 0.0, ok, c.vw); };
@@ -1427,7 +1471,7 @@ bool CSvgParser::FlushChunk()
         // Each glyph is an element of its own: filled by the font's non-zero rule, united with
         // the glyphs it touches.
         b.NextElement();
-        b.SetPaint(p.kind, p.clear);
+        ApplyPaint(p.kind, p.clear, p.gradient);
         // Font units, Y up, to the file's units at the pen.
         b.SetMatrix(FromSvg(p.scale, 0, 0, -p.scale, p.x + shift, p.y) * p.m);
         for (const auto& contour : p.glyph->m_contours) {
@@ -1475,7 +1519,11 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
     glyphPaint.evenOdd = false;
     int kind = VECPAINT_DRAWN;
     bool clear = false;
-    const bool paints = DecidePaint(glyphPaint, kind, clear);
+    int gradient = -1;
+    const bool paints = DecidePaint(glyphPaint, kind, clear, &gradient);
+    // The glyphs of the element share the gradient's box.
+    if (gradient >= 0)
+        gradient = m_out.AddGradient(GradientOf(gradient, c.paint.fillOpacity * c.paint.opacity, c));
     size_t k = 0;   // characters of this element placed, for its position lists
     // The position of character k: an absolute one starts a new chunk. The first values
     // apply where the element starts, whoever places the next character.
@@ -1537,7 +1585,7 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
             if (ch != U' ' && !c.hidden && paints) {
                 if (m_chunk.size() >= size_t(VEC_MAX_SECTS))
                     return m_out.Fail();
-                m_chunk.push_back({g, m_pen.x, m_pen.y, scale, c.m, kind, clear});
+                m_chunk.push_back({g, m_pen.x, m_pen.y, scale, c.m, kind, clear, gradient});
             }
             m_pen.x += g->m_dAdvance * scale;
             if (ch != U' ')

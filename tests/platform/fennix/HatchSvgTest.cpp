@@ -333,6 +333,20 @@ protected:
         return file;
     }
 
+    // The entity as a document keeps it: written into a record and read back (null when that
+    // fails).
+    static std::unique_ptr<CEntity> Reread(const CEntity& e)
+    {
+        CRecordWriter w;
+        if (e.Write(w) != 1)
+            return nullptr;
+        const QByteArray data = w.GetData();
+        CRecordReader r(data);
+        int res = -1;
+        std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+        return res == READENT_OK ? std::move(back) : nullptr;
+    }
+
     CTolvexCfg m_cfg;
     TestWorkDir m_dir;
 };
@@ -541,6 +555,83 @@ TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
     }
 }
 
+// A gradient marks where its colours mark and cuts where they are white or nearly so, split
+// along its own geometry: linear and radial, a focal point, the spread methods, its transform,
+// both units and the stops of a gradient referred to; written into a document and read back, the
+// split stays.
+TEST_F(HatchSvgTest, GradientsSplitWhereTheirColoursCut)
+{
+    const char* const defs = R"svg(<defs>
+  <linearGradient id="wb"><stop offset="0" stop-color="#fff"/><stop offset="0.4" stop-color="#fff"/><stop offset="0.6" stop-color="#000"/></linearGradient>
+  <radialGradient id="r" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="#fff"/><stop offset="0.4" stop-color="#fff"/><stop offset="0.6" stop-color="#000"/></radialGradient>
+  <radialGradient id="f" xlink:href="#r" fx="0.3" fy="0.35" r="0.6"/>
+  <linearGradient id="rep" xlink:href="#wb" x2="0.25" spreadMethod="repeat"/>
+  <linearGradient id="ref" xlink:href="#wb" x2="0.3" y2="0.2" spreadMethod="reflect"/>
+  <linearGradient id="u" xlink:href="#wb" gradientUnits="userSpaceOnUse" x1="5" y1="0" x2="25" y2="0" gradientTransform="rotate(30 15 15)"/>
+  <linearGradient id="a"><stop offset="0" stop-color="#000" stop-opacity="0.6"/><stop offset="1" stop-color="#000" stop-opacity="0"/></linearGradient>
+</defs>)svg";
+    const char* const bodies[] = {
+        R"svg(<circle cx="15" cy="15" r="12"/><rect x="2" y="8" width="26" height="14" fill="url(#wb)"/>)svg",
+        R"svg(<rect x="1" y="1" width="28" height="28"/><circle cx="15" cy="15" r="12" fill="url(#r)"/>)svg",
+        R"svg(<rect x="1" y="1" width="28" height="28"/><rect x="3" y="5" width="24" height="20" fill="url(#f)"/>)svg",
+        R"svg(<circle cx="15" cy="15" r="13"/><rect x="2" y="10" width="26" height="10" fill="url(#rep)"/>)svg",
+        R"svg(<rect x="1" y="1" width="28" height="28" fill="url(#ref)"/>)svg",
+        R"svg(<circle cx="15" cy="15" r="13"/><rect x="2" y="2" width="26" height="26" fill="url(#u)"/>)svg",
+        R"svg(<rect x="2" y="2" width="26" height="12" fill="url(#a)"/>
+           <rect x="4" y="18" width="22" height="8" fill="url(#a)" transform="rotate(180 15 22)"/>)svg",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        const QByteArray svg = QByteArray(HEAD).replace("<svg ", "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" ")
+                               + defs + body + "</svg>";
+        std::unique_ptr<CEntVectorFile> file(Import("gradient.svg", svg));
+        ExpectSameFill(Render(svg), *Hatch({file->GetTreeCopy()}));
+        std::unique_ptr<CEntity> back = Reread(*file);
+        ASSERT_TRUE(back);
+        ExpectSameFill(Render(svg), *Hatch({back.release()}));
+    }
+}
+
+// AI gradients: the definition's stops (grey, CMYK, in any order, each with its midpoint) and
+// an instance's origin, angle, length and matrix; the part of a gradient that is white or
+// nearly so cuts, the rest marks.
+TEST_F(HatchSvgTest, AiGradientsMarkWhereTheirColoursMark)
+{
+    // A 10 mm square, black, and the same square filled by the gradient over it.
+    const QByteArray square = "0 0 m 28.3465 0 l 28.3465 28.3465 l 0 28.3465 l h\n";
+    const QByteArray setup = "%%BeginSetup\n%AI5_BeginGradient: (Half)\n(Half) 0 3 Bd\n[\n<\nFFFFFF00\n>\n0 %_Br\n"
+                             "0 0 0 1 1 50 100 %_Bs\n1\n0 50 50 %_Bs\n1\n0 50 0 %_Bs\nBD\n%AI5_EndGradient\n"
+                             "%AI5_BeginGradient: (Ring)\n(Ring) 1 3 Bd\n[\n0\n0 50 100 %_Bs\n1\n0 50 0 %_Bs\n1\n0 50 50 %_Bs\n"
+                             "BD\n%AI5_EndGradient\n%%EndSetup\n";
+    const auto instance = [&](const char* geometry) {
+        return "Bb\n2 " + QByteArray(geometry) + " Bg\n" + square + "f\n0 BB\n";
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray ai;
+        double area;   // mm2
+    } cases[] = {
+        // White to the middle, then on to black: cut while at least 0.94 white, up to 0.53.
+        {"linear, left to right", instance("(Half) 0 0 0 28.3465 1 0 0 1 0 0"), 100 * 0.47},
+        {"linear, over a black square", "0 g\n" + square + "f\n" + instance("(Half) 0 0 0 28.3465 1 0 0 1 0 0"), 100 * 0.47},
+        {"linear, downwards", instance("(Half) 0 28.3465 -90 28.3465 1 0 0 1 0 0"), 100 * 0.47},
+        {"linear, by its matrix", instance("(Half) 0 0 0 14.17325 2 0 0 1 0 0"), 100 * 0.47},
+        // A white disc of radius 0.53 x 5 mm cut from the black square beneath.
+        {"radial", "0 g\n" + square + "f\n" + instance("(Ring) 14.17325 14.17325 0 14.17325 1 0 0 1 0 0"),
+         100 - std::numbers::pi * 2.65 * 2.65},
+        {"a name not defined: the plain colour", "0 g\n" + instance("(None) 0 0 0 28.3465 1 0 0 1 0 0"), 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_dir.writeFile("gradient.ai", "%!PS-Adobe-3.0\n" + setup + c.ai + "%%EOF\n"));
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("gradient.ai")), 1);
+        auto hatch = Hatch({file});
+        EXPECT_NEAR(HatchedArea(*hatch), c.area, 1.0);
+    }
+}
+
 // A style sheet's rule wins over an element's own colour attribute, as browsers paint it: the
 // square said black but white by the sheet cuts the disc.
 TEST_F(HatchSvgTest, StyleSheetRulesWinOverColourAttributes)
@@ -555,19 +646,11 @@ TEST_F(HatchSvgTest, StyleSheetRulesWinOverColourAttributes)
 TEST_F(HatchSvgTest, PaintedAreaTravelsWithTheEntity)
 {
     const char* svg = PAINTED[1].svg;   // the white bar over the black disc
-    CEntVectorFile* file = Import("bar.svg", QByteArray(svg));
-    CRecordWriter w;
-    ASSERT_EQ(file->Write(w), 1);
-    delete file;
-    const QByteArray data = w.GetData();
-    CRecordReader r(data);
-    int res = -1;
-    CEntity* back = gf_ReadEntity(r, &res);
-    ASSERT_EQ(res, READENT_OK);
+    std::unique_ptr<CEntity> back = Reread(*std::unique_ptr<CEntVectorFile>(Import("bar.svg", QByteArray(svg))));
     ASSERT_TRUE(back);
     // The file is gone: the area comes from the record.
     ASSERT_TRUE(QFile::remove(m_dir.filePath("bar.svg")));
-    auto hatch = Hatch({back});
+    auto hatch = Hatch({back.release()});
     ExpectSameFill(Render(svg), *hatch);
 }
 
@@ -625,12 +708,7 @@ TEST_F(HatchSvgTest, NodeEditsFillTheCurvesAsTheyNowLie)
     std::unique_ptr<CEntity> moved(edited->GetTreeCopy()), turned(edited->GetTreeCopy());
     moved->Transform(move);
     turned->Transform(turn);
-    CRecordWriter w;
-    ASSERT_EQ(moved->Write(w), 1);
-    const QByteArray data = w.GetData();
-    CRecordReader r(data);
-    int res = -1;
-    std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+    std::unique_ptr<CEntity> back = Reread(*moved);
     ASSERT_TRUE(back);
     const double drawn = HatchedArea(*Hatch({edited.release()}));
     EXPECT_GT(std::fabs(drawn - painted), 5.0);

@@ -439,7 +439,8 @@ TEST(VecImportSvgTest, SwitchAndVisibilityDrawOnlyWhatIsShown)
 namespace {
 
 // How the last element of an SVG body paints, after a small black square: 'M' its fill marks,
-// 'C' it cuts (the material's colour), 'D' only its outline is drawn, '-' it is not imported.
+// 'C' it cuts (the material's colour), 'B' it is split into bands that differ, 'D' only its
+// outline is drawn, '-' it is not imported.
 char PaintOfLast(const QByteArray& body)
 {
     const VecReadResult r = ReadSvg(SvgMm("<rect width='1' height='1'/>" + body));
@@ -447,6 +448,8 @@ char PaintOfLast(const QByteArray& body)
     if (r.m_paints.size() < 2)
         return '-';
     const VecPaint& p = r.m_paints.back();
+    if (p.bands >= 0)
+        return size_t(p.bands) < r.m_bands.size() ? 'B' : '?';
     return p.kind == VECPAINT_DRAWN ? 'D' : p.kind == VECPAINT_NONE ? 'N' : p.clear ? 'C' : 'M';
 }
 
@@ -501,27 +504,31 @@ TEST(VecImportSvgTest, OnlyFillsNearlyWhiteCut)
     });
 }
 
-// A gradient paints what its stops paint, by the same rule; where its stops differ, what most
-// of it paints (in area on a radial one's disc) decides.
+// A gradient paints what its stops paint, by the same rule; where its colours differ in what
+// they do, the element is split where that changes (the bands' places: HatchSvgTest).
 TEST(VecImportSvgTest, GradientsPaintWhatTheirStopsPaint)
 {
     const QByteArray half = "<stop offset='0' stop-color='#000'/><stop offset='0.5' stop-color='#000'/>"
                             "<stop offset='0.5' stop-color='#fff'/><stop offset='1' stop-color='#fff'/>";
     ExpectPaints({
         {"white to a white-ish grey", Gradient("linearGradient", "<stop stop-color='#fff'/><stop offset='1' stop-color='#f8f8f8'/>"), 'C'},
-        {"white to light grey", Gradient("linearGradient", "<stop stop-color='#fff'/><stop offset='1' stop-color='#d3d3d3'/>"), 'M'},
-        {"white to sky blue", Gradient("linearGradient", "<stop stop-color='#fff'/><stop offset='1' stop-color='#87ceeb'/>"), 'M'},
+        {"white to light grey", Gradient("linearGradient", "<stop stop-color='#fff'/><stop offset='1' stop-color='#d3d3d3'/>"), 'B'},
+        {"white to sky blue", Gradient("linearGradient", "<stop stop-color='#fff'/><stop offset='1' stop-color='#87ceeb'/>"), 'B'},
+        {"light grey to sky blue", Gradient("linearGradient", "<stop stop-color='#d3d3d3'/><stop offset='1' stop-color='#87ceeb'/>"), 'M'},
         {"transparent stops: nothing",
          Gradient("radialGradient", "<stop stop-color='#000' stop-opacity='0'/><stop offset='1' stop-color='#333' stop-opacity='0'/>"), '-'},
         {"transparent stops, stroked: the outline", Gradient("radialGradient",
                                                            "<stop stop-color='#000' stop-opacity='0'/>", "stroke='#000'"), 'D'},
         {"no stops: nothing", "<defs><linearGradient id='g'/></defs>" + Square("fill='url(#g)'"), '-'},
         {"white, black only at its last fifth", Gradient("linearGradient",
-             "<stop offset='0' stop-color='#fff'/><stop offset='0.8' stop-color='#fff'/><stop offset='1' stop-color='#000'/>"), 'C'},
+             "<stop offset='0' stop-color='#fff'/><stop offset='0.8' stop-color='#fff'/><stop offset='1' stop-color='#000'/>"), 'B'},
         {"black to transparent: a shadow", Gradient("radialGradient",
-             "<stop stop-color='#000' stop-opacity='0.5'/><stop offset='1' stop-color='#000' stop-opacity='0'/>"), 'M'},
-        {"half black, half white along a line", Gradient("linearGradient", half), 'M'},
-        {"black centre, white outer three quarters of the disc", Gradient("radialGradient", half), 'C'},
+             "<stop stop-color='#000' stop-opacity='0.5'/><stop offset='1' stop-color='#000' stop-opacity='0'/>"), 'B'},
+        {"half black, half white along a line", Gradient("linearGradient", half), 'B'},
+        {"black centre, white outside", Gradient("radialGradient", half), 'B'},
+        {"half black, half white, the element wholly in the black half",
+         "<defs><linearGradient id='g' gradientUnits='userSpaceOnUse' x1='0' x2='40'>" + half + "</linearGradient></defs>"
+             + Square("fill='url(#g)'"), 'M'},
         {"black stops at opacity 0.05", Gradient("linearGradient", "<stop stop-color='#000'/>", "fill-opacity='0.05'"), 'C'},
         {"stops of the gradient referred to",
          "<defs><linearGradient id='w'><stop stop-color='#fff'/></linearGradient><linearGradient id='g' xlink:href='#w'/>"
@@ -733,6 +740,33 @@ TEST_F(VecImportSvgTextTest, TextsComeInAsOutlinesOfTheirFont)
     const VecReadResult r = ReadSvg(SvgMm("<line x2='1'/><text x='1' y='1'>H</text>"));
     ExpectChains(r, {{0, 0, 1, 0, 1}});
     EXPECT_EQ(r.m_notes.size(), 1);
+}
+
+// A text filled by a gradient lays it over the text's box, not each glyph's: the glyphs share
+// one split, the left letter in the black half marking whole, the right one in the white half
+// cutting whole.
+TEST_F(VecImportSvgTextTest, AGradientSpansTheWholeText)
+{
+    const QByteArray half = "<stop offset='0' stop-color='#000'/><stop offset='0.5' stop-color='#000'/>"
+                            "<stop offset='0.5' stop-color='#fff'/><stop offset='1' stop-color='#fff'/>";
+    const VecReadResult r = ReadSvg(SvgMm("<defs><linearGradient id='g'>" + half + "</linearGradient></defs>"
+                                          "<text x='10' y='20' font-size='10' fill='url(#g)'>HHH</text>"));
+    ASSERT_EQ(r.m_nError, VECERR_OK);
+    ASSERT_EQ(r.m_paints.size(), 3u);
+    ASSERT_GE(r.m_paints[0].bands, 0);
+    ASSERT_LT(size_t(r.m_paints[0].bands), r.m_bands.size());
+    for (const VecPaint& p : r.m_paints)
+        EXPECT_EQ(p.bands, r.m_paints[0].bands);
+    const std::vector<VecBand>& bands = r.m_bands[size_t(r.m_paints[0].bands)];
+    ASSERT_EQ(bands.size(), 2u);
+    // Each band lies on its side of the text's middle.
+    const double middle = Ink(r).GetCenterPt().x;
+    for (const VecBand& b : bands) {
+        Box2d box;
+        for (const auto& c : b.area)
+            box += c->GetBox();
+        EXPECT_NEAR(b.effect == VECFILL_MARKS ? box.x2 : box.x1, middle, 0.05);
+    }
 }
 
 // A family the file names that is not installed is replaced by the one fontconfig's own match

@@ -604,7 +604,7 @@ TEST(TreskPaint, ManyOverlappingElementsPaintInOrderEverywhere)
         shapes.push_back(pts);
     }
     for (int k = 0; k < 1200; ++k)
-        items.push_back({{&chains[size_t(k)]}, NC_PAINT_NONZERO, k % 4 == 3});
+        items.push_back({{&chains[size_t(k)]}, NC_PAINT_NONZERO, k % 4 == 3, {}});
     std::vector<std::vector<Pt2d>> area;
     ASSERT_TRUE(nc_PaintArea(items, 0.001, area));
     std::vector<Bounds> shapeBounds, areaBounds;
