@@ -1,8 +1,12 @@
 # Precompiled headers, with clang: the Qt, standard and test headers that nearly every file
 # includes are parsed once per build instead of once per file, which takes about half of the
-# compile time away. One header serves every target: all of them compile with the same flags (Qt
-# makes them position-independent), and clang refuses a header made with other flags instead of
-# building wrong code. Only outside headers go in, so the layers still see only what they include.
+# compile time away. One header serves the libraries and programs, another the test programs:
+# each group compiles with one set of flags (Qt makes them position-independent), and clang
+# refuses a header made with other flags instead of building wrong code. Only outside headers go
+# in, so the layers still see only what they include.
+#
+# Test code is compiled without optimisation: what it checks are the libraries, built as they
+# ship, and optimising the test programs took half of each build's compile time.
 #
 # ccache caches both the header and the files that use it, in any folder, when its sloppiness
 # takes in pch_defines and time_macros (the build scripts set that) and the header carries no
@@ -40,9 +44,11 @@ target_precompile_headers(tolvex_pch PRIVATE ${TOLVEX_PCH_HEADERS})
 add_library(tolvex_pch_test OBJECT ${CMAKE_BINARY_DIR}/pch/pch.cpp)
 target_link_libraries(tolvex_pch_test PRIVATE Qt6::Widgets GTest::gtest)
 target_precompile_headers(tolvex_pch_test PRIVATE ${TOLVEX_PCH_HEADERS} <gtest/gtest.h>)
+set(TOLVEX_TEST_COMPILE_OPTIONS -O0)
+target_compile_options(tolvex_pch_test PRIVATE ${TOLVEX_TEST_COMPILE_OPTIONS})
 
 # Gives every C++ target under dir one of the two headers: the test programs (those linking
-# GoogleTest) the one with GoogleTest in it.
+# GoogleTest or the test support) the one with GoogleTest in it, and its flags.
 function(tolvex_use_pch dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t IN LISTS targets)
@@ -53,6 +59,7 @@ function(tolvex_use_pch dir)
     get_target_property(libs ${t} LINK_LIBRARIES)
     if(libs MATCHES "GTest::|testsupport")
       target_precompile_headers(${t} REUSE_FROM tolvex_pch_test)
+      target_compile_options(${t} PRIVATE ${TOLVEX_TEST_COMPILE_OPTIONS})
     else()
       target_precompile_headers(${t} REUSE_FROM tolvex_pch)
     endif()
