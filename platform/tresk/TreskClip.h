@@ -42,6 +42,7 @@ ClipperLib::IntRect BoxOf(const Paths& paths);
 ClipperLib::IntRect BoxAround(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // The boxes overlap or touch.
 bool BoxesMeet(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
+bool BoxesEqual(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // a op b on clean regions (outer loops counter-clockwise, holes clockwise).
 Paths Combine(const Paths& a, const Paths& b, ClipperLib::ClipType op);
 // The union of regions [lo, hi), united in halves: each union meets what its halves already
@@ -52,6 +53,10 @@ bool UniteHalves(std::vector<Paths*>& regions, size_t lo, size_t hi,
                  const std::function<bool(const Paths&, const Paths&)>& before, Paths& out);
 // The area a polygon winds around (non-zero), as clean paths.
 void CleanRegion(const Path& path, Paths& region);
+// The loops of a region (paths winding non-zero) as a union gives them: no crossings, meeting
+// at most at points, not yet in the order of a result (ResultOrder). False when the library
+// failed.
+bool CleanUnion(const Paths& region, Paths& loops);
 // One clean region per tag (tags in order of first appearance), by the nesting rule of
 // Tresk.h; the tags go to tags. ordered, when given, tells for each region whether its loops
 // meet nowhere and come already in the order of a result (LoopsFromPaths).
