@@ -796,8 +796,6 @@ bool ClusterRegion(const std::vector<Piece>& pieces, const CNesting& nest, cInt 
             held = std::min(held, nest.depth[k]);
             box = BoxAround(box, pieces[k].box);
         }
-        if (held > 1)
-            return false;
         // An odd number of holders: the cluster lies in a hole of theirs, as in the frame.
         if (held % 2) {
             const cInt margin = 4 * gap + 16;

@@ -1023,8 +1023,9 @@ TEST(HatchFill, OutlinesWithinTheToleranceFillAsOne)
 namespace {
 
 // Hatch lines as the stretches they cover along each line, pieces that meet within 1e-3 made
-// one: a line cut where a needle of no width (what clipping leaves of an outline doubling back
-// on itself) crosses it covers what it covered whole.
+// one and pieces shorter than that left out: a line cut where a needle of no width (what
+// clipping leaves of an outline doubling back on itself) crosses it covers what it covered
+// whole, and a needle lying across a line covers nothing.
 std::map<long long, std::vector<std::pair<double, double>>> Stretches(const std::vector<FillPath>& lines, double angle)
 {
     const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
@@ -1039,7 +1040,9 @@ std::map<long long, std::vector<std::pair<double, double>>> Stretches(const std:
         std::sort(st.begin(), st.end());
         std::vector<std::pair<double, double>> joined;
         for (const auto& p : st)
-            if (!joined.empty() && p.first <= joined.back().second + 1e-3)
+            if (p.second - p.first < 1e-3)
+                continue;
+            else if (!joined.empty() && p.first <= joined.back().second + 1e-3)
                 joined.back().second = std::max(joined.back().second, p.second);
             else
                 joined.push_back(p);
