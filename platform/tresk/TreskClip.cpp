@@ -124,11 +124,6 @@ bool CleanUnion(const Paths& region, Paths& loops)
     return c.Execute(ctUnion, loops, pftNonZero, pftNonZero);
 }
 
-bool BoxesEqual(const IntRect& a, const IntRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 IntRect BoxOf(const Path& path)
 {
     if (path.empty())
@@ -735,14 +730,21 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
         *ordered = CCrossingCount::Touching(sets, meet) && meet.empty();
 }
 
+bool BoxesEqual(const IntRect& a, const IntRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // The shape of the loops cluster by cluster: loops whose outlines come near each other, directly
 // or through others, make a cluster; outlines of different clusters keep apart, so a cluster's
 // part of the shape depends on the rest only through the loops that hold it all, which count
-// the same for each of its loops. Each cluster is worked on alone, in a frame that stands for
-// those holders when they are odd in number, and its loops cleaned (CleanUnion); a loop near no
-// other stands as it is. A sweep over the whole shape would meet every outline across it at
-// each step. False (region untouched) when one cluster holds most loops, or the holders do not
-// count the same for a cluster's loops: the whole shape is then worked on at once.
+// the same for each of its loops. Each cluster, a loop near no other too, is worked on alone by
+// the steps the whole shape would take, in a frame that stands for those holders when they are
+// odd in number. A sweep over the whole shape would meet every outline across it at each step.
+// The loops are those of the whole shape's steps but where clipping cuts a needle of no width
+// (an outline doubling back on itself) elsewhere along it. False (region untouched) when one
+// cluster holds most loops, or the holders do not count the same for a cluster's loops: the
+// whole shape is then worked on at once.
 bool ClusterRegion(const std::vector<Piece>& pieces, const CNesting& nest, cInt gap, Paths& region)
 {
     const size_t n = pieces.size();

@@ -42,7 +42,6 @@ ClipperLib::IntRect BoxOf(const Paths& paths);
 ClipperLib::IntRect BoxAround(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // The boxes overlap or touch.
 bool BoxesMeet(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
-bool BoxesEqual(const ClipperLib::IntRect& a, const ClipperLib::IntRect& b);
 // a op b on clean regions (outer loops counter-clockwise, holes clockwise).
 Paths Combine(const Paths& a, const Paths& b, ClipperLib::ClipType op);
 // The union of regions [lo, hi), united in halves: each union meets what its halves already
