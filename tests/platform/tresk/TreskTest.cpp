@@ -668,7 +668,8 @@ nc_Loop* Copy(const std::vector<std::vector<Pt2d>>& loops, double tol)
 // Painted pictures (discs and squares, every fourth in the material's colour, alone and in a
 // plate) and drawings whose outlines come within the tolerance of each other: squares sharing
 // edges, holes near their plate's edge, discs drawn twice a little apart, islands in holes, an
-// outline poking out of another by less than the tolerance; in a frame or not.
+// outline poking out of another by less than the tolerance, loops held by crossing loops; in a
+// frame or not.
 std::vector<std::vector<std::vector<Pt2d>>> ClusteredSets()
 {
     std::vector<std::vector<std::vector<Pt2d>>> sets;
@@ -707,7 +708,7 @@ std::vector<std::vector<std::vector<Pt2d>>> ClusteredSets()
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 12; ++j) {
             const double x = 10 * i, y = 10 * j;
-            switch ((i + j) % 5) {
+            switch ((i + j) % 6) {
             case 0:   // squares sharing an edge, one with a hole near its edge
                 drawing.push_back(square(x, y, 3));
                 drawing.push_back(square(x + 3, y, 3));
@@ -728,6 +729,13 @@ std::vector<std::vector<std::vector<Pt2d>>> ClusteredSets()
                 drawing.push_back(square(x, y, 6));
                 drawing.push_back(square(x + 1, y + 1, 2));
                 drawing.push_back(square(x + 3 + near(rng), y + 1, 2));
+                break;
+            case 4:   // crossing discs, a hole in both (held twice: it adds) with a hole and an island in it
+                drawing.push_back(disc(x + 3, y + 3, 3));
+                drawing.push_back(disc(x + 3.8, y + 3, 3));
+                drawing.push_back(disc(x + 3, y + 3, 2));
+                drawing.push_back(disc(x + 3, y + 3, 1.5 - near(rng)));
+                drawing.push_back(disc(x + 3, y + 3, 1));
                 break;
             default:   // alone
                 drawing.push_back(disc(x + 2, y + 2, 1.5));
