@@ -176,11 +176,8 @@ nc_Loop* nc_Loop::RebuildContour(nc_Loop* list, int /*mode*/)
                 result.Append(LoopsFromPaths(regions[g], tags[g], list->m_dTol));
                 continue;
             }
-            Clipper c;
-            c.StrictlySimple(true);
-            c.AddPaths(regions[g], ptSubject, true);
             Paths loops, ordered;
-            if (!c.Execute(ctUnion, loops, pftNonZero, pftNonZero))
+            if (!CleanUnion(regions[g], loops))
                 continue;
             ResultOrder(loops, ordered);
             result.Append(LoopsFromPaths(ordered, tags[g], list->m_dTol));

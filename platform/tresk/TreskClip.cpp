@@ -116,6 +116,14 @@ void CleanRegion(const Path& path, Paths& region)
     SimplifyPolygon(path, region, pftNonZero);
 }
 
+bool CleanUnion(const Paths& region, Paths& loops)
+{
+    Clipper c;
+    c.StrictlySimple(true);
+    c.AddPaths(region, ptSubject, true);
+    return c.Execute(ctUnion, loops, pftNonZero, pftNonZero);
+}
+
 IntRect BoxOf(const Path& path)
 {
     if (path.empty())
@@ -375,6 +383,8 @@ public:
     }
 
     const std::vector<uint32_t>& Parents(size_t j) const { return m_parents[j]; }
+    // The loops whose outlines come near loop j's (coinciding loops left out).
+    const std::vector<uint32_t>& Near(size_t j) const { return m_touch[j]; }
     // The loops each loop directly holds.
     std::vector<std::vector<uint32_t>> Children() const
     {
@@ -641,10 +651,16 @@ namespace {
 
 // The shape of the loops: a loop held by an odd number of the others cuts a hole, any other
 // adds; adding loops unite, and each loses what lies within the loops it directly holds (so a
-// hole cuts only the loops that hold it, and an island in a hole adds again).
-void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths& region, bool* ordered)
+// hole cuts only the loops that hold it, and an island in a hole adds again). way, when given,
+// is the nesting of a whole shape of which these loops are a cluster: its steps are taken, so
+// that the cluster's loops come out as from the whole.
+void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths& region, bool* ordered,
+                  const CNesting* way = nullptr)
 {
-    if (nest.apart && ordered
+    const bool apart = way ? way->apart : nest.apart;
+    const bool laminar = way ? way->laminar : nest.laminar;
+    const bool addingMeet = way ? way->addingMeet : nest.addingMeet;
+    if (apart && ordered
         && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.clean.size() == 1; })) {
         // Nested or apart, outlines meeting nowhere: the loops themselves in their order,
         // without a union whose sweep would meet every ring of a target at every step.
@@ -652,7 +668,7 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
         *ordered = true;
         return;
     }
-    if (nest.laminar) {
+    if (laminar) {
         // Loops nested or apart: the loops wound by the parity of their depth. Where no
         // outlines meet, they are the clean area as they stand.
         Clipper all;
@@ -663,12 +679,12 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
             if (nest.depth[i] % 2)
                 for (Path& q : p)
                     ReversePath(q);
-            if (nest.apart)
+            if (apart)
                 region.insert(region.end(), p.begin(), p.end());
             else
                 all.AddPaths(p, ptSubject, true);
         }
-        if (!nest.apart)
+        if (!apart)
             all.Execute(ctUnion, region, pftPositive, pftPositive);
         return;
     }
@@ -695,7 +711,7 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
         c.Execute(ctDifference, tree, pftNonZero, pftNonZero);
         TreePaths(tree, owns.back());
     }
-    if (nest.addingMeet) {
+    if (addingMeet) {
         Clipper all;
         for (const Paths& own : owns)
             all.AddPaths(own, ptSubject, true);
@@ -712,6 +728,109 @@ void NestedRegion(const std::vector<Piece>& pieces, const CNesting& nest, Paths&
     std::vector<std::pair<uint32_t, uint32_t>> meet;
     if (ordered)
         *ordered = CCrossingCount::Touching(sets, meet) && meet.empty();
+}
+
+bool BoxesEqual(const IntRect& a, const IntRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The shape of the loops cluster by cluster: loops whose outlines come near each other, directly
+// or through others, make a cluster; outlines of different clusters keep apart, so a cluster's
+// part of the shape depends on the rest only through the loops that hold it all, which count
+// the same for each of its loops. Each cluster, a loop near no other too, is worked on alone by
+// the steps the whole shape would take, in a frame that stands for those holders when they are
+// odd in number. A sweep over the whole shape would meet every outline across it at each step.
+// The loops are those of the whole shape's steps but where clipping cuts a needle of no width
+// (an outline doubling back on itself) elsewhere along it. False (region untouched) when one
+// cluster holds most loops, or the holders do not count the same for a cluster's loops: the
+// whole shape is then worked on at once.
+bool ClusterRegion(const std::vector<Piece>& pieces, const CNesting& nest, cInt gap, Paths& region)
+{
+    const size_t n = pieces.size();
+    std::vector<uint32_t> root(n);
+    for (uint32_t k = 0; k < n; ++k)
+        root[k] = k;
+    const auto find = [&](uint32_t k) {
+        while (root[k] != k)
+            k = root[k] = root[root[k]];
+        return k;
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+        if (nest.dropped[i])
+            continue;
+        for (const uint32_t k : nest.Near(i))
+            root[find(k)] = find(i);
+        // Holders that overlap without holding each other make a loop's holders no plain chain:
+        // it goes with them, and the cluster's context is one loop again.
+        if (nest.Parents(i).size() > 1)
+            for (const uint32_t k : nest.Parents(i))
+                root[find(k)] = find(i);
+    }
+    std::vector<std::vector<uint32_t>> clusters;
+    std::vector<int> clusterOf(n, -1);
+    for (uint32_t k = 0; k < n; ++k) {
+        if (nest.dropped[k])
+            continue;
+        const uint32_t r = find(k);
+        if (clusterOf[r] < 0) {
+            clusterOf[r] = int(clusters.size());
+            clusters.emplace_back();
+        }
+        clusters[size_t(clusterOf[r])].push_back(k);
+        if (2 * clusters[size_t(clusterOf[r])].size() > n)
+            return false;
+    }
+    // Each cluster's part, and its frame (none: all zero). As the whole shape's loops would be,
+    // the parts are cleaned when one of them needs it.
+    std::vector<Paths> parts(clusters.size());
+    std::vector<IntRect> frames(clusters.size(), IntRect{0, 0, 0, 0});
+    bool clean = false;
+    for (size_t c = 0; c < clusters.size(); ++c) {
+        const std::vector<uint32_t>& cluster = clusters[c];
+        const Piece& first = pieces[cluster.front()];
+        std::vector<Piece> local;
+        local.reserve(cluster.size() + 1);
+        size_t held = SIZE_MAX;
+        IntRect box = first.box;
+        for (const uint32_t k : cluster) {
+            local.push_back(pieces[k]);
+            held = std::min(held, nest.depth[k]);
+            box = BoxAround(box, pieces[k].box);
+        }
+        // An odd number of holders: the cluster lies in a hole of theirs, as in the frame.
+        if (held % 2) {
+            const cInt margin = 4 * gap + 16;
+            const IntRect frame{box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
+            Piece f;
+            f.clean = {{{frame.left, frame.top}, {frame.right, frame.top}, {frame.right, frame.bottom}, {frame.left, frame.bottom}}};
+            f.area = RegionArea(f.clean);
+            f.box = frame;
+            f.boxArea = double(frame.right - frame.left) * double(frame.bottom - frame.top);
+            local.push_back(std::move(f));
+            frames[c] = frame;
+        }
+        const CNesting sub(local, gap);
+        for (size_t j = 0; j < cluster.size(); ++j)
+            if (sub.dropped[j] || sub.depth[j] % 2 != nest.depth[cluster[j]] % 2)
+                return false;
+        bool inOrder = false;
+        NestedRegion(local, sub, parts[c], &inOrder, &nest);
+        clean = clean || !inOrder;
+    }
+    Paths loops;
+    for (size_t c = 0; c < clusters.size(); ++c) {
+        Paths cleaned;
+        if (clean && !CleanUnion(parts[c], cleaned))
+            return false;
+        const IntRect& frame = frames[c];
+        const bool framed = frame.right > frame.left;
+        for (Path& p : clean ? cleaned : parts[c])
+            if (!framed || p.size() != 4 || !BoxesEqual(BoxOf(p), frame))
+                loops.push_back(std::move(p));
+    }
+    ResultOrder(loops, region);
+    return true;
 }
 
 // strict: the region's loops also meet nowhere at a point (a pass that grows with the square
@@ -751,7 +870,12 @@ void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool s
         region = std::move(pieces[0].clean);
         return;
     }
-    const CNesting nest(pieces, cInt(std::llround(2.0 * NormTol(tol) * TRESK_SCALE)));
+    const cInt gap = cInt(std::llround(2.0 * NormTol(tol) * TRESK_SCALE));
+    const CNesting nest(pieces, gap);
+    if (strict && ordered && !nest.apart && ClusterRegion(pieces, nest, gap, region)) {
+        *ordered = true;
+        return;
+    }
     NestedRegion(pieces, nest, region, strict ? ordered : nullptr);
 }
 

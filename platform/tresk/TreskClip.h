@@ -52,6 +52,10 @@ bool UniteHalves(std::vector<Paths*>& regions, size_t lo, size_t hi,
                  const std::function<bool(const Paths&, const Paths&)>& before, Paths& out);
 // The area a polygon winds around (non-zero), as clean paths.
 void CleanRegion(const Path& path, Paths& region);
+// The loops of a region (paths winding non-zero) as a union gives them: no crossings, meeting
+// at most at points, not yet in the order of a result (ResultOrder). False when the library
+// failed.
+bool CleanUnion(const Paths& region, Paths& loops);
 // One clean region per tag (tags in order of first appearance), by the nesting rule of
 // Tresk.h; the tags go to tags. ordered, when given, tells for each region whether its loops
 // meet nowhere and come already in the order of a result (LoopsFromPaths).

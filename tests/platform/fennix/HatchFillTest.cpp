@@ -5,6 +5,8 @@
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
+#include "platform/tresk/Loop.h"
+#include "platform/tresk/Paint.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <set>
 
@@ -1015,4 +1018,99 @@ TEST(HatchFill, OutlinesWithinTheToleranceFillAsOne)
     engine.Fill(&b, 1, out);
     EXPECT_NEAR(LineLength(out) * 0.1, M_PI * 25, 0.6);
     EXPECT_NEAR(double(out.size()), 100, 2);
+}
+
+namespace {
+
+// Hatch lines as the stretches they cover along each line, pieces that meet within 1e-3 made
+// one and pieces shorter than that left out: a line cut where a needle of no width (what
+// clipping leaves of an outline doubling back on itself) crosses it covers what it covered
+// whole, and a needle lying across a line covers nothing.
+std::map<long long, std::vector<std::pair<double, double>>> Stretches(const std::vector<FillPath>& lines, double angle)
+{
+    const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
+    std::map<long long, std::vector<std::pair<double, double>>> out;
+    for (const FillPath& l : lines) {
+        const Pt2d& a = l.m_pts.front();
+        const Pt2d& b = l.m_pts.back();
+        const double ua = a.x * c + a.y * s, ub = b.x * c + b.y * s;
+        out[std::llround((-a.x * s + a.y * c) * 1e6)].emplace_back(std::min(ua, ub), std::max(ua, ub));
+    }
+    for (auto& [v, st] : out) {
+        std::sort(st.begin(), st.end());
+        std::vector<std::pair<double, double>> joined;
+        for (const auto& p : st)
+            if (p.second - p.first < 1e-3)
+                continue;
+            else if (!joined.empty() && p.first <= joined.back().second + 1e-3)
+                joined.back().second = std::max(joined.back().second, p.second);
+            else
+                joined.push_back(p);
+        st.swap(joined);
+    }
+    return out;
+}
+
+} // namespace
+
+// A painted picture (discs and squares, every fourth in the material's colour) hatched as one
+// shape at several angles, alone and in a plate: the lines cover what they cover in the area one
+// union of its loops gives. The shape is made cluster by cluster where its outlines come near
+// each other only here and there.
+TEST(HatchFill, APaintedPictureHatchesAsItsWholeUnion)
+{
+    std::mt19937 rng(79);
+    std::uniform_real_distribution<double> jitter(-0.6, 0.6), size(0.4, 1.1);
+    std::vector<CSectChain> chains;
+    chains.reserve(1600);
+    for (int k = 0; k < 1600; ++k) {
+        const Pt2d c((k % 40) * 1.5 + jitter(rng), (k / 40) * 1.5 + jitter(rng));
+        const double r = size(rng);
+        std::vector<Pt2d> pts = k % 2 ? Square(c.x - r, c.y - r, 2 * r) : Circle(c, r, 24);
+        pts.push_back(pts.front());
+        chains.emplace_back();
+        chains.back().AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
+        chains.back().SetCloseFlag(1);
+    }
+    std::vector<nc_PaintItem> items;
+    for (size_t k = 0; k < chains.size(); ++k)
+        items.push_back({{&chains[k]}, NC_PAINT_NONZERO, k % 4 == 3});
+    std::vector<std::vector<Pt2d>> area;
+    ASSERT_TRUE(nc_PaintArea(items, 0.01, area));
+    for (const bool plate : {false, true}) {
+        if (plate)
+            area.push_back(Square(-5, -5, 70));
+        // The whole union of the loops as the hatch's rule takes them.
+        nc_Loop* list = nullptr;
+        for (const auto& l : area)
+            list = nc_AddContoursToTail(list, nc_Loop::Create(l, 0, 0.01));
+        nc_Loop* whole = nc_Loop::WeldContours(list);
+        CFillRegion region;
+        for (const nc_Loop* l = whole; l; l = l->GetNext())
+            region.m_polys.push_back(FillPoly{l->GetPoints(), l->IsHole() != 0});
+        nc_DeleteContours(whole);
+        for (const double angle : {0.0, 30.0, 90.0}) {
+            SCOPED_TRACE(testing::Message() << "plate " << plate << " angle " << angle);
+            CHatchParam b = Block(HATCHF_ALLCALC);
+            b.m_dLineDist = 0.1;
+            b.m_dAngle = angle;
+            const std::vector<FillPath> lines = Hatch(area, b);
+            CHatchFill::LineSet set;
+            set.angle = angle;
+            set.dist = 0.1;
+            std::vector<FillPath> expected;
+            CHatchFill::FillLines(region, set, 0, expected);
+            ASSERT_GT(expected.size(), 2000u);
+            const auto got = Stretches(lines, angle), want = Stretches(expected, angle);
+            ASSERT_EQ(got.size(), want.size());
+            int differ = 0;
+            for (auto g = got.begin(), w = want.begin(); g != got.end(); ++g, ++w) {
+                differ += g->first != w->first || g->second.size() != w->second.size();
+                for (size_t k = 0; k < std::min(g->second.size(), w->second.size()); ++k)
+                    differ += std::fabs(g->second[k].first - w->second[k].first) > 1e-3
+                              || std::fabs(g->second[k].second - w->second[k].second) > 1e-3;
+            }
+            EXPECT_EQ(differ, 0);
+        }
+    }
 }

@@ -654,3 +654,118 @@ TEST(TreskPaint, ManyOverlappingElementsPaintInOrderEverywhere)
     EXPECT_GT(checked, 100000);
     EXPECT_EQ(wrong, 0);
 }
+
+namespace {
+
+nc_Loop* Copy(const std::vector<std::vector<Pt2d>>& loops, double tol)
+{
+    nc_Loop* list = nullptr;
+    for (const auto& l : loops)
+        list = nc_AddContoursToTail(list, nc_Loop::Create(l, 0, tol));
+    return list;
+}
+
+// Painted pictures (discs and squares, every fourth in the material's colour, alone and in a
+// plate) and drawings whose outlines come within the tolerance of each other: squares sharing
+// edges, holes near their plate's edge, discs drawn twice a little apart, islands in holes, an
+// outline poking out of another by less than the tolerance, loops held by crossing loops; in a
+// frame or not.
+std::vector<std::vector<std::vector<Pt2d>>> ClusteredSets()
+{
+    std::vector<std::vector<std::vector<Pt2d>>> sets;
+    const auto square = [](double x, double y, double s) {
+        return std::vector<Pt2d>{{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}};
+    };
+    const auto disc = [](double x, double y, double r, int n = 24) {
+        std::vector<Pt2d> pts;
+        for (int i = 0; i < n; ++i)
+            pts.emplace_back(x + r * std::cos(i * 2 * kPi / n), y + r * std::sin(i * 2 * kPi / n));
+        return pts;
+    };
+    for (const int seed : {3, 11}) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> jitter(-0.6, 0.6), size(0.4, 1.1);
+        std::vector<CSectChain> chains;
+        chains.reserve(900);
+        std::vector<nc_PaintItem> items;
+        for (int k = 0; k < 900; ++k) {
+            const double cx = (k % 30) * 1.5 + jitter(rng), cy = (k / 30) * 1.5 + jitter(rng), r = size(rng);
+            std::vector<Pt2d> pts = k % 2 ? square(cx - r, cy - r, 2 * r) : disc(cx, cy, r);
+            pts.push_back(pts.front());
+            chains.push_back(Polyline(pts, 1));
+        }
+        for (size_t k = 0; k < chains.size(); ++k)
+            items.push_back({{&chains[k]}, NC_PAINT_NONZERO, k % 4 == 3});
+        std::vector<std::vector<Pt2d>> area;
+        EXPECT_TRUE(nc_PaintArea(items, 0.01, area));
+        sets.push_back(area);
+        area.push_back(square(-5, -5, 55));
+        sets.push_back(area);
+    }
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> near(0.0, 0.015);
+    std::vector<std::vector<Pt2d>> drawing;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            const double x = 10 * i, y = 10 * j;
+            switch ((i + j) % 6) {
+            case 0:   // squares sharing an edge, one with a hole near its edge
+                drawing.push_back(square(x, y, 3));
+                drawing.push_back(square(x + 3, y, 3));
+                drawing.push_back(square(x + 0.5, y + near(rng), 1));
+                break;
+            case 1:   // a disc drawn twice a little apart, with a hole and an island in it
+                drawing.push_back(disc(x + 3, y + 3, 3));
+                drawing.push_back(disc(x + 3 + near(rng) / 2, y + 3, 3 + near(rng) / 2));
+                drawing.push_back(disc(x + 3, y + 3, 2));
+                drawing.push_back(disc(x + 3, y + 3, 2 - near(rng)));
+                drawing.push_back(disc(x + 3, y + 3, 1));
+                break;
+            case 2:   // a square poking out of its plate by less than the tolerance
+                drawing.push_back(square(x, y, 5));
+                drawing.push_back(square(x + 1, y - near(rng) / 3, 2));
+                break;
+            case 3:   // two holes near each other, neither holding the other
+                drawing.push_back(square(x, y, 6));
+                drawing.push_back(square(x + 1, y + 1, 2));
+                drawing.push_back(square(x + 3 + near(rng), y + 1, 2));
+                break;
+            case 4:   // crossing discs, a hole in both (held twice: it adds) with a hole and an island in it
+                drawing.push_back(disc(x + 3, y + 3, 3));
+                drawing.push_back(disc(x + 3.8, y + 3, 3));
+                drawing.push_back(disc(x + 3, y + 3, 2));
+                drawing.push_back(disc(x + 3, y + 3, 1.5 - near(rng)));
+                drawing.push_back(disc(x + 3, y + 3, 1));
+                break;
+            default:   // alone
+                drawing.push_back(disc(x + 2, y + 2, 1.5));
+            }
+        }
+    sets.push_back(drawing);
+    drawing.push_back(square(-5, -5, 130));
+    sets.push_back(drawing);
+    drawing.push_back(square(-4, -4, 128));
+    sets.push_back(drawing);
+    return sets;
+}
+
+} // namespace
+
+// A shape whose outlines come near each other only here and there is rebuilt cluster by cluster:
+// the area is that of one union over the whole shape (welding the same loops), to what clipping
+// leaves of outlines doubling back on themselves (needles of no width). The hatch of such a
+// shape is held against the whole union's in the fill's tests.
+TEST(TreskRebuild, ClustersGiveTheAreaOfTheWholeShape)
+{
+    for (const double tol : {0.01, 0.001}) {
+        int set = 0;
+        for (const auto& loops : ClusteredSets()) {
+            SCOPED_TRACE(testing::Message() << "tol " << tol << " set " << set++);
+            const auto rebuild = [&] { return nc_Loop::RebuildContour(Copy(loops, tol), 0); };
+            const auto weld = [&] { return nc_Loop::WeldContours(Copy(loops, tol)); };
+            const Summary r = Sum(rebuild());
+            EXPECT_GT(r.loops, 100);
+            EXPECT_NEAR(r.area, Sum(weld()).area, 1e-4);
+        }
+    }
+}
