@@ -8,7 +8,6 @@
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
 
-#include <memory>
 #include <vector>
 
 class CSectChain;

@@ -1074,7 +1074,7 @@ TEST(HatchFill, APaintedPictureHatchesAsItsWholeUnion)
     }
     std::vector<nc_PaintItem> items;
     for (size_t k = 0; k < chains.size(); ++k)
-        items.push_back({{&chains[k]}, NC_PAINT_NONZERO, k % 4 == 3});
+        items.push_back({{&chains[k]}, NC_PAINT_NONZERO, k % 4 == 3, {}});
     std::vector<std::vector<Pt2d>> area;
     ASSERT_TRUE(nc_PaintArea(items, 0.01, area));
     for (const bool plate : {false, true}) {

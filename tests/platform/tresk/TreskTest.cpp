@@ -695,7 +695,7 @@ std::vector<std::vector<std::vector<Pt2d>>> ClusteredSets()
             chains.push_back(Polyline(pts, 1));
         }
         for (size_t k = 0; k < chains.size(); ++k)
-            items.push_back({{&chains[k]}, NC_PAINT_NONZERO, k % 4 == 3});
+            items.push_back({{&chains[k]}, NC_PAINT_NONZERO, k % 4 == 3, {}});
         std::vector<std::vector<Pt2d>> area;
         EXPECT_TRUE(nc_PaintArea(items, 0.01, area));
         sets.push_back(area);
