@@ -286,6 +286,12 @@ private:
     int PartAlreadyMarked(CEntity* comb, PartCount* ahead = nullptr);
     int MarkFlyList(CEntity* comb, double dx = 0.0);
     int FlyHead(bool found, const Pt2d& first, int pen);
+    // The fly loops' first look at an entity: true when it is not theirs to lay out, passed
+    // over (not of the part, an input) or marked as it stands (a control step, r the board's
+    // answer).
+    bool FlyPassesOver(CEntity* ent, int& r);
+    // The part's fly list started again with its head, unless one is open already.
+    int FlyListAgain(bool found, const Pt2d& first, int pen);
     // Runs on the line go to the encoder's fly marking (MarkFly).
     bool FlyByEncoder() const;
     // Per object, on a board that marks character by character, and long texts allowed.

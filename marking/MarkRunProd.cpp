@@ -1295,29 +1295,46 @@ MarkedPlaces CMarkRun::FlyMarkedPlaces() const
     return places;
 }
 
+bool CMarkRun::FlyPassesOver(CEntity* ent, int& r)
+{
+    r = 0;
+    if (!TakesPart(ent))
+        return true;
+    const int type = ent->GetType() & 0xffff;
+    if (type == ENT_INPUT)
+        return true;
+    if (IsControlType(type)) {
+        r = m_pZelDev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr);
+        return true;
+    }
+    return false;
+}
+
+int CMarkRun::FlyListAgain(bool found, const Pt2d& first, int pen)
+{
+    CZelDev* dev = m_pZelDev;
+    if (dev->m_bNeedRunList)
+        return 0;
+    if (const int r = dev->StartList(ZEL_LIST_FLY))
+        return r;
+    return FlyHead(found, first, pen);
+}
+
 int CMarkRun::FlyByChar(const Box2d& box, CEntity* comb, bool found, const Pt2d& first, int pen)
 {
     CZelDev* dev = m_pZelDev;
     CFennix* dm = gf_GetFennix();
     for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-        if (!TakesPart(ent))
-            continue;
-        const int type = ent->GetType() & 0xffff;
-        if (type == ENT_INPUT)
-            continue;
-        if (IsControlType(type)) {
-            if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
-                return r;
+        int passed = 0;
+        if (FlyPassesOver(ent, passed)) {
+            if (passed)
+                return passed;
             continue;
         }
         // Its value was taken with the part's; the list starts again before it.
         if (!m_bValuesTaken && dev->IsEntWillChange(ent)) {
-            if (!dev->m_bNeedRunList) {
-                if (const int r = dev->StartList(ZEL_LIST_FLY))
-                    return r;
-                if (const int r = FlyHead(found, first, pen))
-                    return r;
-            }
+            if (const int r = FlyListAgain(found, first, pen))
+                return r;
         }
         if (!CTextSplitter::MarksSelf(ent)) {
             UsePart(ent);
@@ -1361,25 +1378,17 @@ int CMarkRun::WriteFlyPart(const Box2d& box, CPartCombine& comb, CTextSplitter& 
     CFennix* dm = gf_GetFennix();
     if (splitter.IsActive()) {
         m_bValuesTaken = true;
-        if (!dev->m_bNeedRunList) {
-            if (const int r = dev->StartList(ZEL_LIST_FLY))
-                return r;
-            if (const int r = FlyHead(found, first, pen))
-                return r;
-        }
+        if (const int r = FlyListAgain(found, first, pen))
+            return r;
     }
     if (FlyByCharAllowed())
         return FlyByChar(box, &comb, found, first, pen);
     if (cfg.nFlyPerObject) {
         for (CEntity* ent = dm->GetChildHead(); ent; ent = ent->GetNext()) {
-            if (!TakesPart(ent))
-                continue;
-            const int type = ent->GetType() & 0xffff;
-            if (type == ENT_INPUT)
-                continue;
-            if (IsControlType(type)) {
-                if (const int r = dev->MarkEnt(ent, ZEL_MARK_FLY, 0.0, 0.0, nullptr))
-                    return r;
+            int passed = 0;
+            if (FlyPassesOver(ent, passed)) {
+                if (passed)
+                    return passed;
                 continue;
             }
             if (!CTextSplitter::MarksSelf(ent)) {
