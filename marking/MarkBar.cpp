@@ -39,6 +39,8 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <climits>
+
 namespace {
 
 // The laser-ready lamp: green when ready, red when not.
@@ -102,8 +104,8 @@ CMarkBar::CMarkBar(QWidget* parent, int idd)
     row->addLayout(checks);
     auto* counts = new QGridLayout;
     counts->addWidget(AddStatic(IDC_PARTLABEL, QStringLiteral("Part")), 0, 0);
+    // Typed too: an operator resuming a batch enters the count reached.
     QLineEdit* part = AddEdit(IDC_PARTCOUNT);
-    part->setReadOnly(true);
     part->setMaximumWidth(70);
     counts->addWidget(part, 0, 1);
     QPushButton* reset = AddButton(IDC_RESETCOUNT, QStringLiteral("R"));
@@ -191,6 +193,8 @@ bool CMarkBar::OnInitDialog()
 
 void CMarkBar::DoDataExchange(CDataExchange* pDX)
 {
+    DDX_Text(pDX, IDC_PARTCOUNT, m_nPartCount);
+    DDV_MinMaxInt(pDX, m_nPartCount, 0, INT_MAX);
     DDX_Text(pDX, IDC_TOTAL, m_nTotal);
     DDX_Check(pDX, IDC_CONTINUOUS, m_nContinuous);
     DDX_Check(pDX, IDC_SELECTED, m_nSelectOnly);

@@ -191,7 +191,7 @@ bool CMarkRun::TakesPart(const CEntity* ent) const
     return !m_nSelectOnly || ent->IsPicked();
 }
 
-bool CMarkRun::GetRunArea(Box2d& box, bool message)
+bool CMarkRun::GetRunArea(Box2d& box, bool message, const QString& caption)
 {
     CFennix* dm = gf_GetFennix();
     if (m_nSelectOnly) {
@@ -200,7 +200,7 @@ bool CMarkRun::GetRunArea(Box2d& box, bool message)
                 m_pUi->ShowMessage(
                     gf_Str(QStringLiteral("MARKSTR_NOENTITY_SELECT"),
                            QStringLiteral("No data available. Check whether the object was selected ")),
-                    QString(), MB_OK);
+                    caption, MB_OK);
             return false;
         }
         box = dm->GetPickBox();
@@ -210,7 +210,7 @@ bool CMarkRun::GetRunArea(Box2d& box, bool message)
         if (message && m_pUi)
             m_pUi->ShowMessage(gf_Str(QStringLiteral("MARKSTR_NOENTITY"),
                                       QStringLiteral("No data available. Check whether the file was loaded")),
-                               QString(), MB_OK);
+                               caption, MB_OK);
         return false;
     }
     dm->UpdataBoundBox(0);

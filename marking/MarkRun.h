@@ -258,8 +258,9 @@ private:
     // Set in a fly run with split texts: the part's list was started again once its pieces
     // were handed on, so the objects' loops do not start it again.
     bool m_bValuesTaken = false;
-    // The area of the run; false (after the message) when there is nothing to mark.
-    bool GetRunArea(Box2d& box, bool message);
+    // The area of the run; false (after the message, under caption: empty for the program's
+    // title) when there is nothing to mark.
+    bool GetRunArea(Box2d& box, bool message, const QString& caption = QString());
     bool TakesPart(const CEntity* ent) const;
     bool EndPoint(const Box2d& box, double& x, double& y) const;
     void UpdateBarPartCount();

@@ -765,7 +765,7 @@ bool CMarkRun::HasInputOrAxisEntities() const
 int CMarkRun::MarkByBoardCounter()
 {
     Box2d box;
-    if (!GetRunArea(box, true))
+    if (!GetRunArea(box, true, gf_Str(QStringLiteral("PROMPT"), QStringLiteral("Prompt"))))
         return 0;
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
@@ -1561,6 +1561,6 @@ int CMarkRun::MarkFly()
     if (r != 0)
         dev->StopExecute();
     SetStatus("READY", "Ready");
-    // 140 ends a fly run like a stop request; the caller reports every other code once.
-    return r == ZEL_ERR_USERSTOPMARK2 ? ZEL_ERR_USERSTOPMARK : r;
+    // Unlike a counted run, a fly run tells 140 as the board's error (the caller reports it).
+    return r;
 }

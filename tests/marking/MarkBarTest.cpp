@@ -40,6 +40,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QSet>
@@ -277,6 +278,32 @@ TEST_F(MarkBarTest, MarkCountsPartsKeepsTheTotalMarkedAndRefusesPastTheTotal)
     CQIniFile custom(workDir.filePath("Custom.ini"));
     custom.ReadFile();
     EXPECT_EQ(custom.GetValueI("MARK", "TOTALNUM"), 2);
+}
+
+// An operator resuming a batch, one part per start, types the count reached: Mark goes on from
+// it, and refuses a count already past the total.
+TEST_F(MarkBarTest, ATypedPartCountIsWhereMarkGoesOn)
+{
+    Start(1);
+    AddSquare();
+    dev->m_cfg.nOnePartPerStart = 1;
+    auto* edit = qobject_cast<QLineEdit*>(bar->GetDlgItem(CMarkBar::IDC_PARTCOUNT));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->isReadOnly());
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
+
+    bar->SetDlgItemText(CMarkBar::IDC_PARTCOUNT, "5");
+    AnswerBoxes({IDOK});
+    bar->OnMark();
+    EXPECT_EQ(BoxTexts(), QStringList{"Current mark count already great total count!"});
+    EXPECT_EQ(RunWindows(), 0);
+
+    bar->SetDlgItemText(CMarkBar::IDC_PARTCOUNT, "2");
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 1);
+    EXPECT_EQ(bar->GetPartCount(), 3);
+    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_PARTCOUNT), "3");
 }
 
 // The view shows a cached picture: after a run it is drawn anew, so changed texts show their

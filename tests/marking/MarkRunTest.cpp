@@ -491,18 +491,73 @@ TEST_F(MarkRunTest, FailuresAreReportedNeverSilent)
     }
 }
 
+// Each kind of run says there is nothing to mark, under its own caption (the counted run under
+// "Prompt", the others under the program's title), and counts nothing.
 TEST_F(MarkRunTest, NothingToMarkSaysSoAndCountsNothing)
 {
+    struct Kind { const char* name; bool continuous, fly; const char* caption; };
+    const Kind kinds[] = {
+        {"one part", false, false, ""},
+        {"counted by the board", true, false, "Prompt"},
+        {"fly with the encoder", false, true, ""},
+    };
     dev->m_cfg.nFinishOutBit = 2;
-    EXPECT_EQ(RunOnce(), 0);
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        fennix->DestroyAllChild();
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFly = k.fly;
+        zc.nEncoderFly = k.fly;
+        zc.nOnePartPerStart = k.continuous;
+        run->m_nContinuous = k.continuous;
+        run->m_nSelectOnly = 0;
+        ui.texts.clear();
+        ui.captions.clear();
+        run->m_nMode = CMarkRun::MODE_MARK;
+        EXPECT_EQ(RunOnce(), 0);
+        Add(Square(0, 0, 5));
+        run->m_nSelectOnly = 1;
+        run->m_nMode = CMarkRun::MODE_MARK;
+        EXPECT_EQ(RunOnce(), 0);
+        EXPECT_EQ(ui.texts, (QStringList{"No data available. Check whether the file was loaded",
+                                         "No data available. Check whether the object was selected "}));
+        EXPECT_EQ(ui.captions, QStringList(2, QString::fromLatin1(k.caption)));
+        EXPECT_EQ(owner.count, 0);
+        EXPECT_TRUE(TraceOutputs(*sim).empty()) << "no finish pulse for nothing";
+    }
+}
+
+// Code 140 from the board ends a counted run as a stop; a fly run tells it as the board's error
+// under "Warn", with the error output set while the message shows.
+TEST_F(MarkRunTest, CodeHundredFortyIsAStopOfACountedRunAndAnErrorOfAFlyRun)
+{
     Add(Square(0, 0, 5));
-    run->m_nSelectOnly = 1;
+    ZelCfg& zc = dev->m_cfg;
+    zc.nErrorOutBit = 1;
+    zc.nEncoderFly = 1;
+    zc.dEncoderScale = 1.0;
+    sim->SetEncoderSpeed(1e6);
+    sim->SetInput(0, 1);
+
+    zc.nFly = 1;
+    sim->InjectFault("lsFlyWaitInput", 1, ZEL_ERR_USERSTOPMARK2);
     run->m_nMode = CMarkRun::MODE_MARK;
-    EXPECT_EQ(RunOnce(), 0);
-    EXPECT_EQ(ui.texts, (QStringList{"No data available. Check whether the file was loaded",
-                                     "No data available. Check whether the object was selected "}));
-    EXPECT_EQ(owner.count, 0);
-    EXPECT_TRUE(TraceOutputs(*sim).empty()) << "no finish pulse for nothing";
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK2);
+    EXPECT_EQ(ui.texts, QStringList{"The board reported an error: User stop the mark (code 140)."});
+    EXPECT_EQ(ui.captions, QStringList{"Warn"});
+    ASSERT_EQ(ui.outputsDuringMessage.size(), 1u);
+    EXPECT_EQ(ui.outputsDuringMessage[0], 0x2) << "error output on while the message shows";
+    EXPECT_EQ(sim->GetOutputs(), 0);
+
+    zc.nFly = 0;
+    zc.nOnePartPerStart = 1;
+    run->m_nContinuous = 1;
+    ui.texts.clear();
+    sim->ClearFaults();
+    sim->InjectFault("MarkEntArray", 1, ZEL_ERR_USERSTOPMARK2);
+    run->m_nMode = CMarkRun::MODE_MARK;
+    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join(" | ").toStdString();
 }
 
 TEST_F(MarkRunTest, ErrorTexts)
