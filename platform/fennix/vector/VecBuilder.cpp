@@ -456,9 +456,8 @@ void CVecBuilder::ResolveGradients()
             AddNote(gf_Str("VEC_GRADIENT_MERGED", "Gradient stripes finer than a fill follows were merged: each "
                                                   "stretch of them is filled as most of its colours paint."));
         if (budget.cut)
-            AddNote(gf_Str("VEC_GRADIENT_UNSPLIT", "Gradients of more stripes than an import keeps (%1 outlines in "
-                                                   "all) are filled as most of their colours paint.")
-                        .arg(MAX_BAND_CHAINS));
+            AddNote(gf_Str("VEC_GRADIENT_UNSPLIT", "Gradients of more stripes than the import splits were filled as "
+                                                   "most of their colours paint."));
         VecPaint paint;
         paint.kind = -1;
         if (bands.size() == 1 && bands[0].area.empty()) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace {
 
@@ -20,6 +21,10 @@ constexpr int HALVINGS = 40;
 constexpr double MAX_CUTS = 1e6;
 // Stretches narrower than this across merge with their neighbours (MergeNarrow).
 constexpr double LEAST_MM = CEntFillGroup::FILL_TOL_MM;
+// The contour library sweeps each point of the bands' outlines past every outline beside it:
+// more outlines times points than this over one element would take it more than a moment to
+// paint, and the element is not split.
+constexpr double MAX_SWEEP = 8e6;
 
 struct Rgba
 {
@@ -235,13 +240,25 @@ std::vector<VecBand> Whole(int effect)
     return out;
 }
 
-// The least a matrix stretches a length: its linear part's smallest singular value.
-double LeastStretch(const CMatrix2d& m)
+// The least and the most a matrix stretches a length: its linear part's singular values.
+struct Stretch
+{
+    double least, most;
+};
+
+Stretch StretchOf(const CMatrix2d& m)
 {
     const double a = m.m[0][0], b = m.m[0][1], c = m.m[1][0], d = m.m[1][1];
     const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
     const double most = std::sqrt(0.5 * (sum + std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det))));
-    return most > 0.0 ? std::fabs(det) / most : 0.0;
+    return {most > 0.0 ? std::fabs(det) / most : 0.0, most};
+}
+
+// Points of a circle of radius r (millimetres) flattened within the fill's tolerance.
+double CirclePoints(double r)
+{
+    const double tol = CEntFillGroup::FILL_TOL_MM;
+    return r > tol ? std::numbers::pi / std::acos(1.0 - tol / r) : 4.0;
 }
 
 // Where a focal point on or outside the circle would turn the rings inside out, it is drawn in
@@ -359,7 +376,7 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
             tmax = std::max(tmax, RadialT(g.from, focal, g.radius, q));
         const Pt2d e = g.from - focal;
         // The rings lie closest where the focal point is nearest the circle.
-        const double across = (g.radius - e.Length()) * LeastStretch(toMm);
+        const double across = (g.radius - e.Length()) * StretchOf(toMm).least;
         parts = Intervals(g, 0.0, tmax * 1.01 + 1e-9, LEAST_MM / across, spend);
         const double top = parts.empty() ? 0.0 : parts.back().t1;
         outline = [&, e, top](const Interval& v) {
@@ -376,10 +393,16 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
     }
     if (parts.size() == 1)
         return Whole(parts.front().effect);
-    long long chains = 0;
-    for (const Interval& v : parts)
-        chains += v.effect == VECFILL_NOTHING ? 0 : g.radial && v.t0 > 0.0 ? 2 : 1;
-    if (parts.empty() || (spend.chains >= 0 && chains > spend.chains)) {
+    // The outlines of the bands and their points once flattened.
+    double chains = 0.0, points = 0.0;
+    const double most = StretchOf(toMm).most;
+    for (const Interval& v : parts) {
+        if (v.effect == VECFILL_NOTHING)
+            continue;
+        chains += g.radial && v.t0 > 0.0 ? 2.0 : 1.0;
+        points += !g.radial ? 4.0 : CirclePoints(g.radius * v.t0 * most) + (v.t1 >= parts.back().t1 ? 4.0 : CirclePoints(g.radius * v.t1 * most));
+    }
+    if (parts.empty() || (spend.chains >= 0 && chains > double(spend.chains)) || !(chains * points <= MAX_SWEEP)) {
         spend.cut = true;
         return Whole(VecRampShareEffect(g));
     }

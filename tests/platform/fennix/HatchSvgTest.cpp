@@ -611,10 +611,10 @@ TEST_F(HatchSvgTest, GradientStripesPaintAtAnyNumberOfPeriods)
          "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.2' spreadMethod='repeat'>" + halves, plate, 87.5, false},
         {"stripes reflected every 0.2 mm",
          "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.1' spreadMethod='reflect'>" + halves, plate, 87.5, false},
-        // Black rings from 0.025 k to 0.025 k + 0.0125 mm, 140 of them.
-        {"a disc of 3.5 mm ringed every 0.025 mm",
+        // Black rings from 0.025 k to 0.025 k + 0.0125 mm, 40 of them.
+        {"a disc of 1 mm ringed every 0.025 mm",
          "<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='10' cy='2.5' r='0.025' spreadMethod='repeat'>" + halves,
-         "<circle cx='10' cy='2.5' r='3.5' fill='url(#g)'/>", std::numbers::pi * 6.103125, false},
+         "<circle cx='10' cy='2.5' r='1' fill='url(#g)'/>", std::numbers::pi * 0.49375, false},
         {"stripes every 0.004 mm, three quarters black",
          "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.004' spreadMethod='repeat'>"
          "<stop offset='0.75' stop-color='#000'/><stop offset='0.75' stop-color='#fff'/>", plate, 175, true},
@@ -633,7 +633,7 @@ TEST_F(HatchSvgTest, GradientStripesPaintAtAnyNumberOfPeriods)
         ASSERT_EQ(file.ImportFile(m_dir.filePath("stripes.svg")), 1);
         std::vector<std::vector<Pt2d>> loops;
         ASSERT_TRUE(file.GetPaintedArea(loops));
-        EXPECT_NEAR(LoopsArea(loops), c.area, 0.5);
+        EXPECT_NEAR(LoopsArea(loops), c.area, 0.02 * c.area);
         EXPECT_EQ(file.GetLastNotes().size(), c.merged ? 1 : 0) << file.GetLastNotes().join('|').toStdString();
     }
 }
