@@ -14,6 +14,10 @@
 // BM_SvgPaintedCircles: the painted area of a file of crossing circles, black and white, at three
 // counts: imported (second argument 0), or moved and its area asked for again (1).
 // BM_SvgPiledCopies: copies of a square piled on each other a little apart.
+// BM_SvgGradientStripes: a plate under n black and white stripes turned 30 degrees (0), a disc
+// under n rings (1), imported with the painted area. The contour library's sweep grows as the
+// stripes times their points, so past about 700 such stripes or 60 rings of 10 mm the gradient
+// is not split (said in a note): those runs take well under a millisecond.
 // BM_SvgSheetSelectors: a style sheet of one 6 KB rule for 10,000 selectors that all match, over
 // a path drawn 40 times by <use>. BM_SvgSheetClasses: a rule of 20,000 classes and two elements
 // of all of them. Both should read in a few milliseconds: each block of declarations is handed to
@@ -228,6 +232,29 @@ void BM_SvgPaintedCircles(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SvgPaintedCircles)->ArgsProduct({{200, 1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// BM_SvgGradientStripes: a 35 x 5 mm plate under n black and white stripes turned 30 degrees
+// (second argument 0), or a disc of 10 mm under n black and white rings (1), imported with its
+// painted area.
+void BM_SvgGradientStripes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool rings = state.range(1) != 0;
+    const QByteArray halves = "<stop offset='0.5' stop-color='#000'/><stop offset='0.5' stop-color='#fff'/>";
+    QByteArray d = "<svg xmlns='http://www.w3.org/2000/svg' width='35mm' height='20mm' viewBox='0 0 35 20'><defs>";
+    if (rings)
+        d += "<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='10' cy='10' r='" + QByteArray::number(10.0 / n, 'g', 12)
+             + "' spreadMethod='repeat'>" + halves + "</radialGradient></defs><circle cx='10' cy='10' r='10' fill='url(#g)'/>";
+    else
+        d += "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='" + QByteArray::number(35.0 / n, 'g', 12)
+             + "' spreadMethod='repeat' gradientTransform='rotate(30)'>" + halves
+             + "</linearGradient></defs><rect width='35' height='5' fill='url(#g)'/>";
+    d += "</svg>\n";
+    ImportEachRun(state, d, QStringLiteral("stripes.svg"));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SvgGradientStripes)->ArgsProduct({{100, 400, 1000}, {0}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SvgGradientStripes)->ArgsProduct({{25, 50, 100}, {1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // BM_SvgPiledCopies: n copies of a 10 mm square, each moved a little (within 0.5 mm) from the
 // last, so that every copy crosses every other; imported with their painted area.

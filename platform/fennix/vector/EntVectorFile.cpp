@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 REGISTER_ENTITY_KIND(CEntVectorFile, ENT_VECTORFILE)
@@ -28,8 +29,11 @@ namespace {
 constexpr double MM_PER_INCH = 25.4;
 // Ends closer than this (millimetres) meet; an edge shorter than it has no length.
 constexpr double JOIN_TOL_MM = 0.001;
-// Records inside the entity's own record: the painted elements, and each of their outlines.
+// Records inside the entity's own record: the painted elements, each element with its own copy
+// of its outlines (as written before the elements shared them) or over a list of outlines kept
+// once; and each outline.
 constexpr quint32 REC_PAINT = 1;
+constexpr quint32 REC_PAINTSHARED = 2;
 constexpr quint32 REC_PAINTCHAIN = 1;
 // A painted item's rule byte carries this when the item's clip outlines follow its chains.
 constexpr quint8 PAINT_CLIPPED = 0x80;
@@ -523,7 +527,7 @@ int CEntVectorFile::WriteOwn(CRecordWriter& w) const
         w.WriteDouble(0.0);
     w.WriteU32(0);
     if (m_pPaint) {
-        w.BeginRecord(REC_PAINT);
+        w.BeginRecord(REC_PAINTSHARED);
         WritePaintSet(w, *m_pPaint);
         w.EndRecord();
     }
@@ -532,13 +536,20 @@ int CEntVectorFile::WriteOwn(CRecordWriter& w) const
 
 void CEntVectorFile::WritePaintSet(CRecordWriter& w, const PaintSet& set)
 {
-    const auto chains = [&w](const std::vector<const CSectChain*>& list) {
+    // An outline the elements share (a gradient's bands fill one element's) is written once.
+    std::unordered_map<const CSectChain*, quint32> index;
+    for (const auto& c : set.chains)
+        index.emplace(c.get(), quint32(index.size()));
+    w.WriteU32(quint32(set.chains.size()));
+    for (const auto& c : set.chains) {
+        w.BeginRecord(REC_PAINTCHAIN);
+        CEntCurve2d::WriteChain(w, *c);
+        w.EndRecord();
+    }
+    const auto chains = [&](const std::vector<const CSectChain*>& list) {
         w.WriteU32(quint32(list.size()));
-        for (const CSectChain* c : list) {
-            w.BeginRecord(REC_PAINTCHAIN);
-            CEntCurve2d::WriteChain(w, *c);
-            w.EndRecord();
-        }
+        for (const CSectChain* c : list)
+            w.WriteU32(index.at(c));
     };
     w.WriteU32(quint32(set.items.size()));
     for (const nc_PaintItem& item : set.items) {
@@ -550,27 +561,40 @@ void CEntVectorFile::WritePaintSet(CRecordWriter& w, const PaintSet& set)
     }
 }
 
-std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRecordReader& r)
+std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRecordReader& r, bool shared)
 {
-    quint32 items = 0;
-    if (!r.ReadU32(items) || qint64(items) * 6 > r.GetRemain())
-        return nullptr;
     auto set = std::make_shared<PaintSet>();
-    const auto chains = [&r, &set](std::vector<const CSectChain*>& list) {
+    const auto readChain = [&r, &set]() -> const CSectChain* {
+        quint32 tag = 0;
+        CRecordReader body;
+        auto chain = std::make_unique<CSectChain>();
+        if (!r.ReadRecord(tag, body) || tag != REC_PAINTCHAIN || !CEntCurve2d::ReadChain(body, *chain))
+            return nullptr;
+        return set->chains.emplace_back(std::move(chain)).get();
+    };
+    quint32 kept = 0;
+    if (shared && (!r.ReadU32(kept) || qint64(kept) * 8 > r.GetRemain()))
+        return nullptr;
+    for (quint32 k = 0; k < kept; ++k)
+        if (!readChain())
+            return nullptr;
+    // Each element's outlines: indices into those kept, else a copy of their own.
+    const auto chains = [&](std::vector<const CSectChain*>& list) {
         quint32 count = 0;
-        if (!r.ReadU32(count) || qint64(count) * 8 > r.GetRemain())
+        if (!r.ReadU32(count) || qint64(count) * 4 > r.GetRemain())
             return false;
         for (quint32 k = 0; k < count; ++k) {
-            quint32 tag = 0;
-            CRecordReader body;
-            auto chain = std::make_unique<CSectChain>();
-            if (!r.ReadRecord(tag, body) || tag != REC_PAINTCHAIN || !CEntCurve2d::ReadChain(body, *chain))
+            quint32 at = 0;
+            const CSectChain* c = !shared ? readChain() : r.ReadU32(at) && at < kept ? set->chains[at].get() : nullptr;
+            if (!c)
                 return false;
-            list.push_back(chain.get());
-            set->chains.push_back(std::move(chain));
+            list.push_back(c);
         }
         return true;
     };
+    quint32 items = 0;
+    if (!r.ReadU32(items) || qint64(items) * 6 > r.GetRemain())
+        return nullptr;
     set->items.resize(items);
     for (nc_PaintItem& item : set->items) {
         quint8 rule = 0, clear = 0;
@@ -640,7 +664,7 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
         CRecordReader body;
         if (!r.ReadRecord(tag, body))
             return 0;
-        if (tag == REC_PAINT && !(paint = ReadPaintSet(body)))
+        if ((tag == REC_PAINT || tag == REC_PAINTSHARED) && !(paint = ReadPaintSet(body, tag == REC_PAINTSHARED)))
             return 0;
     }
     m_pPaint = std::move(paint);

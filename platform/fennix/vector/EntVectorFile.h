@@ -132,7 +132,8 @@ private:
     // kept loops hold; null when the file paints nothing or progress cancelled (then said).
     const PaintLoops* PaintCache(const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr) const;
     static void WritePaintSet(CRecordWriter& w, const PaintSet& set);
-    static std::shared_ptr<const PaintSet> ReadPaintSet(CRecordReader& r);
+    // shared: the elements refer to a list of outlines kept once; else each holds its own copies.
+    static std::shared_ptr<const PaintSet> ReadPaintSet(CRecordReader& r, bool shared);
     // A painted area kept as loops in the document, by records written before the elements were
     // kept: the loops, taken back to the content's coordinates.
     std::shared_ptr<const PaintSet> LoopsPaintSet(const std::vector<std::vector<Pt2d>>& loops) const;

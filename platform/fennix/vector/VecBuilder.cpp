@@ -449,10 +449,15 @@ void CVecBuilder::ResolveGradients()
         std::vector<const CSectChain*> element;
         for (const size_t k : chainsOf[gi])
             element.push_back(m_chains[k].get());
-        std::vector<VecBand> bands = m_nBandChains < MAX_BAND_CHAINS ? VecGradientBands(m_gradients[gi], element)
-                                                                      : std::vector<VecBand>(1);
-        if (m_nBandChains >= MAX_BAND_CHAINS)
-            bands[0].effect = VecRampShareEffect(m_gradients[gi]);
+        VecBandBudget budget;
+        budget.chains = std::max(0LL, MAX_BAND_CHAINS - m_nBandChains);
+        std::vector<VecBand> bands = VecGradientBands(m_gradients[gi], element, &budget);
+        if (budget.merged)
+            AddNote(gf_Str("VEC_GRADIENT_MERGED", "Gradient stripes finer than a fill follows were merged: each "
+                                                  "stretch of them is filled as most of its colours paint."));
+        if (budget.cut)
+            AddNote(gf_Str("VEC_GRADIENT_UNSPLIT", "Gradients of more stripes than the import splits were filled as "
+                                                   "most of their colours paint."));
         VecPaint paint;
         paint.kind = -1;
         if (bands.size() == 1 && bands[0].area.empty()) {

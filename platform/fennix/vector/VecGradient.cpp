@@ -1,5 +1,6 @@
 #include "platform/fennix/vector/VecGradient.h"
 
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/SectChain.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace {
 
@@ -14,9 +16,15 @@ namespace {
 // found between two samples is placed by halving.
 constexpr int RAMP_SAMPLES = 48;
 constexpr int HALVINGS = 40;
-// More bands than this (a repeated ramp over many periods) and the element takes the effect of
-// the largest share.
-constexpr size_t MAX_BANDS = 256;
+// More cuts of the ramp than this over one element (a repeated ramp over very many periods) and
+// it is not split.
+constexpr double MAX_CUTS = 1e6;
+// Stretches narrower than this across merge with their neighbours (MergeNarrow).
+constexpr double LEAST_MM = CEntFillGroup::FILL_TOL_MM;
+// The contour library sweeps each point of the bands' outlines past every outline beside it:
+// more outlines times points than this over one element would take it more than a moment to
+// paint, and the element is not split.
+constexpr double MAX_SWEEP = 8e6;
 
 struct Rgba
 {
@@ -97,9 +105,81 @@ struct Interval
     int effect;
 };
 
-// The stretches of [tmin, tmax] of one effect each; empty when there would be too many.
-std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax)
+// The effect of the largest share of lengths by effect: marking before cutting before nothing
+// on a tie.
+int LargestShare(const double (&share)[3])
 {
+    if (share[VECFILL_MARKS] >= share[VECFILL_CUTS] && share[VECFILL_MARKS] >= share[VECFILL_NOTHING])
+        return VECFILL_MARKS;
+    return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
+}
+
+// The effect of the largest share of the ramp, along it or, byArea, by the area of its rings.
+int RampShare(const VecGradient& g, bool byArea)
+{
+    constexpr int SAMPLES = 64;
+    double share[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < SAMPLES; ++i) {
+        const double t = (i + 0.5) / SAMPLES;
+        share[EffectAt(g, t)] += byArea ? t : 1.0;
+    }
+    return LargestShare(share);
+}
+
+// Appends a stretch, joined to the one before when of the same effect.
+void Append(std::vector<Interval>& out, const Interval& v)
+{
+    if (!out.empty() && out.back().effect == v.effect)
+        out.back().t1 = v.t1;
+    else
+        out.push_back(v);
+}
+
+// Stretches narrower than least go to their neighbours: a run of them is taken in pieces at
+// least that wide, each with the effect of its largest share, and a piece left narrower between
+// wider stretches joins the one before it. The first and last stretch are cut by the element's
+// extent, not by the ramp, and stay as they are.
+std::vector<Interval> MergeNarrow(const std::vector<Interval>& in, double least, bool& merged)
+{
+    std::vector<Interval> out;
+    double share[3] = {0.0, 0.0, 0.0};
+    double from = 0.0;
+    bool open = false;   // a piece of narrow stretches is being gathered from 'from'
+    const auto close = [&](double to) {
+        if (!open)
+            return;
+        open = false;
+        Append(out, {from, to, to - from < least ? out.back().effect : LargestShare(share)});
+    };
+    for (size_t k = 0; k < in.size(); ++k) {
+        const Interval& v = in[k];
+        if (!(v.t1 - v.t0 < least) || k == 0 || k + 1 == in.size()) {
+            close(v.t0);
+            Append(out, v);
+            continue;
+        }
+        merged = true;
+        if (!open) {
+            open = true;
+            from = v.t0;
+            std::fill(std::begin(share), std::end(share), 0.0);
+        }
+        share[v.effect] += v.t1 - v.t0;
+        if (!(v.t1 - from < least))
+            close(v.t1);
+    }
+    return out;
+}
+
+// The stretches of [tmin, tmax] of one effect each, none narrower than least but at its ends
+// (MergeNarrow); empty, with budget.cut set, when there would be too many cuts to walk.
+std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax, double least, VecBandBudget& budget)
+{
+    // A whole period finer than the fill: the shares of its colours along it.
+    if (g.spread != VECSPREAD_PAD && !(least < 1.0)) {
+        budget.merged = true;
+        return {{tmin, tmax, RampShare(g, false)}};
+    }
     const std::vector<Run> runs = RampRuns(g);
     std::vector<double> cuts;
     const auto add = [&](double t) {
@@ -111,9 +191,13 @@ std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax)
             add(runs[k].from);
     } else {
         const double first = std::floor(tmin), periods = std::floor(tmax) - first;
-        if (!(periods < double(MAX_BANDS)))
+        if (!((periods + 1.0) * double(runs.size()) <= MAX_CUTS)) {
+            budget.cut = true;
             return {};
-        for (double p = first; p <= first + periods; ++p) {
+        }
+        // Periods are counted: far out a step of one no longer moves a double.
+        for (long long i = 0; i <= (long long)periods; ++i) {
+            const double p = first + double(i);
             add(p);
             const bool back = g.spread == VECSPREAD_REFLECT && std::fmod(std::fabs(p), 2.0) == 1.0;
             for (size_t k = 1; k < runs.size(); ++k)
@@ -124,18 +208,10 @@ std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax)
     cuts.insert(cuts.begin(), tmin);
     cuts.push_back(tmax);
     std::vector<Interval> out;
-    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-        if (!(cuts[k + 1] > cuts[k]))
-            continue;
-        const int effect = EffectAt(g, Spread(g.spread, 0.5 * (cuts[k] + cuts[k + 1])));
-        if (!out.empty() && out.back().effect == effect)
-            out.back().t1 = cuts[k + 1];
-        else
-            out.push_back({cuts[k], cuts[k + 1], effect});
-        if (out.size() > MAX_BANDS)
-            return {};
-    }
-    return out;
+    for (size_t k = 0; k + 1 < cuts.size(); ++k)
+        if (cuts[k + 1] > cuts[k])
+            Append(out, {cuts[k], cuts[k + 1], EffectAt(g, Spread(g.spread, 0.5 * (cuts[k] + cuts[k + 1])))});
+    return MergeNarrow(out, least, budget.merged);
 }
 
 // The box of the chains seen through m.
@@ -164,6 +240,27 @@ std::vector<VecBand> Whole(int effect)
     return out;
 }
 
+// The least and the most a matrix stretches a length: its linear part's singular values.
+struct Stretch
+{
+    double least, most;
+};
+
+Stretch StretchOf(const CMatrix2d& m)
+{
+    const double a = m.m[0][0], b = m.m[0][1], c = m.m[1][0], d = m.m[1][1];
+    const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
+    const double most = std::sqrt(0.5 * (sum + std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det))));
+    return {most > 0.0 ? std::fabs(det) / most : 0.0, most};
+}
+
+// Points of a circle of radius r (millimetres) flattened within the fill's tolerance.
+double CirclePoints(double r)
+{
+    const double tol = CEntFillGroup::FILL_TOL_MM;
+    return r > tol ? std::numbers::pi / std::acos(1.0 - tol / r) : 4.0;
+}
+
 // Where a focal point on or outside the circle would turn the rings inside out, it is drawn in
 // just inside.
 Pt2d FocalWithin(const Pt2d& centre, const Pt2d& focal, double radius)
@@ -188,17 +285,7 @@ double RadialT(const Pt2d& c, const Pt2d& f, double r, const Pt2d& q)
 
 int VecRampShareEffect(const VecGradient& g)
 {
-    if (g.stops.empty())
-        return VECFILL_NOTHING;
-    constexpr int SAMPLES = 64;
-    double share[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < SAMPLES; ++i) {
-        const double t = (i + 0.5) / SAMPLES;
-        share[EffectAt(g, t)] += g.radial ? t : 1.0;
-    }
-    if (share[VECFILL_MARKS] >= share[VECFILL_CUTS] && share[VECFILL_MARKS] >= share[VECFILL_NOTHING])
-        return VECFILL_MARKS;
-    return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
+    return g.stops.empty() ? VECFILL_NOTHING : RampShare(g, g.radial);
 }
 
 int VecRampAnyEffect(const VecGradient& g)
@@ -211,8 +298,11 @@ int VecRampAnyEffect(const VecGradient& g)
     return out;
 }
 
-std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<const CSectChain*>& element)
+std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<const CSectChain*>& element,
+                                      VecBandBudget* budget)
 {
+    VecBandBudget any;
+    VecBandBudget& spend = budget ? *budget : any;
     if (g.stops.empty())
         return Whole(VECFILL_NOTHING);
     const int last = EffectAt(g, 1.0);
@@ -268,7 +358,10 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
         const double grow = 0.01 * std::max(tmax - tmin, 1e-9);
         smin -= 0.01 * std::max(smax - smin, 1e-9);
         smax += 0.01 * std::max(smax - smin, 1e-9);
-        parts = Intervals(g, tmin - grow, tmax + grow);
+        // Across the stripes, millimetres per unit of the ramp.
+        const Pt2d a = toMm.TransformPt(from), along = toMm.TransformPt(from + d) - a, side = toMm.TransformPt(from + n) - a;
+        const double across = std::fabs(along.x * side.y - along.y * side.x) / side.Length();
+        parts = Intervals(g, tmin - grow, tmax + grow, LEAST_MM / across, spend);
         outline = [&](const Interval& v) {
             const auto at = [&](double t, double s) { return from + d * t + n * s; };
             return b.MoveTo(at(v.t0, smin)) && b.LineTo(at(v.t1, smin)) && b.LineTo(at(v.t1, smax))
@@ -281,8 +374,10 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
         double tmax = 0.0;
         for (const Pt2d& q : corners)
             tmax = std::max(tmax, RadialT(g.from, focal, g.radius, q));
-        parts = Intervals(g, 0.0, tmax * 1.01 + 1e-9);
         const Pt2d e = g.from - focal;
+        // The rings lie closest where the focal point is nearest the circle.
+        const double across = (g.radius - e.Length()) * StretchOf(toMm).least;
+        parts = Intervals(g, 0.0, tmax * 1.01 + 1e-9, LEAST_MM / across, spend);
         const double top = parts.empty() ? 0.0 : parts.back().t1;
         outline = [&, e, top](const Interval& v) {
             const auto ring = [&](double t) { return b.AddCircle(focal + e * t, g.radius * t); };
@@ -296,19 +391,35 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
             return ring(v.t1) && (v.t0 <= 0.0 || ring(v.t0));
         };
     }
-    if (parts.empty())
-        return Whole(VecRampShareEffect(g));
     if (parts.size() == 1)
         return Whole(parts.front().effect);
+    // The outlines of the bands and their points once flattened.
+    double chains = 0.0, points = 0.0;
+    const double most = StretchOf(toMm).most;
+    for (const Interval& v : parts) {
+        if (v.effect == VECFILL_NOTHING)
+            continue;
+        chains += g.radial && v.t0 > 0.0 ? 2.0 : 1.0;
+        points += !g.radial ? 4.0 : CirclePoints(g.radius * v.t0 * most) + (v.t1 >= parts.back().t1 ? 4.0 : CirclePoints(g.radius * v.t1 * most));
+    }
+    if (parts.empty() || (spend.chains >= 0 && chains > double(spend.chains)) || !(chains * points <= MAX_SWEEP)) {
+        spend.cut = true;
+        return Whole(VecRampShareEffect(g));
+    }
+    // The stripes of one effect are one band: they never overlap.
     std::vector<VecBand> out;
     for (const Interval& v : parts) {
         if (v.effect == VECFILL_NOTHING)
             continue;
         if (!outline(v) || !b.EndChain())
             return Whole(VecRampShareEffect(g));
-        VecBand& band = out.emplace_back();
-        band.effect = v.effect;
-        band.area = b.TakeChains();
+        auto band = std::find_if(out.begin(), out.end(), [&](const VecBand& o) { return o.effect == v.effect; });
+        if (band == out.end()) {
+            band = out.emplace(out.end());
+            band->effect = v.effect;
+        }
+        for (auto& c : b.TakeChains())
+            band->area.push_back(std::move(c));
     }
     if (out.empty())
         return Whole(VECFILL_NOTHING);

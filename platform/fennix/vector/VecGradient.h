@@ -45,6 +45,19 @@ int VecRampShareEffect(const VecGradient& g);
 // NOTHING only when no colour of the ramp paints; CUTS when every one that paints cuts; else MARKS.
 int VecRampAnyEffect(const VecGradient& g);
 
-// Where the gradient has one effect over the element whose chains (millimetres) are given; one
-// band without outlines when it has one effect all over.
-std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<const CSectChain*>& element);
+// What splitting a gradient may spend, and what it had to give up. A stretch of one effect
+// narrower than the fill's tolerance (CEntFillGroup::FILL_TOL_MM, across it) is finer than a
+// fill follows outlines: it merges with its neighbours, a run of such stretches taking the
+// effect of its largest share.
+struct VecBandBudget
+{
+    long long chains = -1;   // band outlines at most (-1: any number)
+    bool merged = false;     // set when narrower stretches were merged
+    bool cut = false;        // set when the gradient would need more: it was not split
+};
+
+// Where the gradient has one effect over the element whose chains (millimetres) are given, one
+// band for each effect (its stripes or rings together); one band without outlines when it has
+// one effect all over, or when it was not split (VecRampShareEffect).
+std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<const CSectChain*>& element,
+                                      VecBandBudget* budget = nullptr);

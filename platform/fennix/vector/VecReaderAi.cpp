@@ -1,5 +1,6 @@
 #include "platform/fennix/vector/VecReaderAi.h"
 
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/vector/VecBuilder.h"
 
 #include <algorithm>
@@ -80,13 +81,17 @@ struct AiGradient
     std::vector<VecStop> stops;
 };
 
+// A stop's colour kinds: grey, CMYK, a custom CMYK colour, RGB, a custom RGB colour.
+constexpr double MAX_STOP_KIND = 4;
+
 // A stop of a gradient being defined: colour, colour kind, midpoint and place (both percent)
-// on the stack, a custom colour's values before its name.
-void AddStop(const std::vector<double>& stack, const std::vector<double>& beforeString, AiGradient& g)
+// on the stack, a custom colour's values before its name. False for a stop that cannot be read
+// (too few values, a kind that is none of the above): it is left out.
+bool AddStop(const std::vector<double>& stack, const std::vector<double>& beforeString, AiGradient& g)
 {
     const size_t n = stack.size();
-    if (n < 4)
-        return;
+    if (n < 4 || !(stack[n - 3] >= 0.0 && stack[n - 3] <= MAX_STOP_KIND && stack[n - 3] == std::floor(stack[n - 3])))
+        return false;
     const int style = int(stack[n - 3]);
     const double mid = std::clamp(stack[n - 2] / 100.0, 0.0, 1.0), at = std::clamp(stack[n - 1] / 100.0, 0.0, 1.0);
     const size_t c = n - 3;   // the colour's values end here
@@ -108,7 +113,7 @@ void AddStop(const std::vector<double>& stack, const std::vector<double>& before
             rgb = FromCmyk(tint * beforeString[m - 4], tint * beforeString[m - 3], tint * beforeString[m - 2],
                            tint * beforeString[m - 1]);
     } else {
-        return;
+        return false;
     }
     VecStop stop;
     stop.offset = at;
@@ -119,6 +124,7 @@ void AddStop(const std::vector<double>& stack, const std::vector<double>& before
     const auto after = std::upper_bound(g.stops.begin(), g.stops.end(), at,
                                         [](double v, const VecStop& p) { return v < p.offset; });
     g.stops.insert(after, stop);
+    return true;
 }
 
 // A gradient instance: origin, angle (degrees), length and matrix on the stack.
@@ -190,6 +196,9 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     bool defining = false;
     int instance = -1;
     bool complete = false;   // the file's end mark was read
+    // Documents placed in the drawing (EPS files) are written whole, end mark and all, between
+    // %%BeginDocument and %%EndDocument: their end marks are not the file's.
+    long placed = 0;
     const auto fail = [&] {
         error = VECERR_DAMAGED;
         b.Fail();
@@ -207,7 +216,11 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
         if (gradientWord)
             i += 2;
         if (c == '%' && !gradientWord) {
-            if (s.substr(i, 5) == "%%EOF") {
+            if (s.substr(i, 15) == "%%BeginDocument")
+                ++placed;
+            else if (s.substr(i, 13) == "%%EndDocument" && placed > 0)
+                --placed;
+            else if (s.substr(i, 5) == "%%EOF" && placed == 0) {
                 complete = true;
                 break;
             }
@@ -302,7 +315,8 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             gradients.push_back({std::string(lastString), stack[n - 2] == 1.0, {}});
             defining = true;
         } else if (word == "Bs" && defining) {
-            AddStop(stack, beforeString, gradients.back());
+            if (!AddStop(stack, beforeString, gradients.back()))
+                b.AddNote(gf_Str("VEC_AI_STOP", "Gradient stops that could not be read were left out."));
         } else if (word == "BD") {
             defining = false;
         } else if (word == "Bg" && n >= 10) {
@@ -334,6 +348,9 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     }
     // A file cut inside a path: what the path drew so far, as lines. A whole file's path left
     // unpainted at its end paints nothing.
+    // A file that ends inside a placed document is cut short.
+    if (placed > 0)
+        b.NoteIncomplete();
     if (!path.empty() && !complete) {
         b.NoteIncomplete();
         b.NextElement();

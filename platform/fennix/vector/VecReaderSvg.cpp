@@ -207,6 +207,7 @@ struct SvgNode
     QByteArray name;                                       // local name; "#" for character data
     std::vector<std::pair<QByteArray, QByteArray>> attrs;  // qualified name, value (UTF-8)
     std::vector<int> kids;
+    int parent = -1;                                       // always before it in the file
     QString text;                                          // character data
     // The values its style attribute and the style sheet give it, shared by elements alike.
     std::shared_ptr<const Declarations> css;
@@ -623,7 +624,7 @@ void InheritPaint(const SvgNode& n, PaintStyle& p)
 bool ParseColour(QByteArray paint, const QByteArray& current, QColor& colour)
 {
     paint = paint.trimmed();
-    if (paint == "currentColor")
+    if (paint.compare("currentColor", Qt::CaseInsensitive) == 0)
         paint = current;
     if (paint.isEmpty() || paint == "none")
         return false;
@@ -688,6 +689,10 @@ private:
     std::vector<int> GradientChain(int idx) const;
     // The gradient's stops (its own, else those of the gradient it refers to) at an opacity.
     VecGradient GradientRamp(int idx, double opacity) const;
+    // The colour currentColor names at an element: its own 'color', else the nearest one its
+    // ancestors in the file give it (a gradient's stops inherit from the gradient, not from
+    // what it fills); black when none does.
+    QByteArray ColourInFile(int idx) const;
     // The whole gradient, for an element drawn in c.
     VecGradient GradientOf(int idx, double opacity, const Ctx& c) const;
     // The chains ended after the call are painted so (a fill by a gradient when given).
@@ -769,6 +774,7 @@ int CSvgParser::Load(QXmlStreamReader& xml, qint64 size)
                 return VECERR_DAMAGED;
             SvgNode node;
             node.name = name;
+            node.parent = open.empty() ? -1 : open.back();
             for (const QXmlStreamAttribute& a : xml.attributes())
                 node.attrs.emplace_back(a.qualifiedName().toUtf8(), a.value().toUtf8());
             const int idx = int(m_nodes.size());
@@ -1107,7 +1113,7 @@ VecGradient CSvgParser::GradientRamp(int idx, double opacity) const
                 continue;
             QColor colour;
             const QByteArray stopColour = Prop(stop, "stop-color");
-            if (!ParseColour(stopColour.isEmpty() ? QByteArray("black") : stopColour, Prop(stop, "color"), colour))
+            if (!ParseColour(stopColour.isEmpty() ? QByteArray("black") : stopColour, ColourInFile(k), colour))
                 colour = QColor(0, 0, 0, 0);
             // Offsets never go back.
             const double offset = std::max(g.stops.empty() ? 0.0 : g.stops.back().offset, Share(Get(stop, "offset"), 0.0));
@@ -1118,6 +1124,16 @@ VecGradient CSvgParser::GradientRamp(int idx, double opacity) const
             break;
     }
     return g;
+}
+
+QByteArray CSvgParser::ColourInFile(int idx) const
+{
+    for (; idx >= 0; idx = m_nodes[size_t(idx)].parent) {
+        const QByteArray v = Prop(m_nodes[size_t(idx)], "color");
+        if (!v.isEmpty() && v != "inherit" && v.compare("currentColor", Qt::CaseInsensitive) != 0)
+            return v;
+    }
+    return "black";
 }
 
 // A gradient's geometry: its attributes or those of the gradients it refers to, lengths in

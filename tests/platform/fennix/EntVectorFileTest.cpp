@@ -15,11 +15,16 @@
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 
+#include "tests/platform/fennix/ModelTestUtil.h"
 #include "tests/support/TestWorkDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+
+#include <cmath>
+#include <numbers>
+#include <tuple>
 
 namespace {
 
@@ -273,6 +278,78 @@ TEST_F(EntVectorFileTest, RecordsThatKeptThePaintedAreaAsLoopsStillFillIt)
     ASSERT_EQ(e.Transform(CMatrix2d().Scale(0, 0, 3, 3)), 1);
     ASSERT_TRUE(e.GetPaintedArea(area));
     EXPECT_NEAR(size(area[0]) + size(area[1]), 90, 1e-6);
+}
+
+size_t RecordSize(const CEntity& e)
+{
+    CRecordWriter w;
+    EXPECT_EQ(e.Write(w), 1);
+    return size_t(w.GetData().size());
+}
+
+// The bands of a gradient share their element's outline: the record holds it once, however many
+// stripes the gradient has, and read back it is held once again (written again, the same size).
+TEST_F(EntVectorFileTest, GradientBandsKeepTheirElementsOutlineOnce)
+{
+    // A wavy ring of 2,000 corners, filled black and under a gradient of 20 black and white stripes.
+    QByteArray d = "M";
+    for (int k = 0; k < 2000; ++k) {
+        const double a = 2 * std::numbers::pi * k / 2000, r = 10 + 0.2 * std::sin(40 * a);
+        d += " " + QByteArray::number(20 + r * std::cos(a), 'f', 4) + "," + QByteArray::number(20 + r * std::sin(a), 'f', 4);
+    }
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='40mm' height='40mm' viewBox='0 0 40 40'>"
+                           "<defs><linearGradient id='s' x2='0.05' spreadMethod='repeat'><stop offset='0.5' stop-color='#000'/>"
+                           "<stop offset='0.5' stop-color='#fff'/></linearGradient></defs><path d='"
+                           + d + "Z' fill='%1'/></svg>";
+    CEntVectorFile black, striped;
+    ASSERT_EQ(black.ImportFile(Write("black.svg", QByteArray(svg).replace("%1", "#000"))), 1);
+    ASSERT_EQ(striped.ImportFile(Write("striped.svg", QByteArray(svg).replace("%1", "url(#s)"))), 1);
+    std::vector<std::vector<Pt2d>> area;
+    ASSERT_TRUE(striped.GetPaintedArea(area));
+    ASSERT_NEAR(LoopsArea(area), 0.5 * std::numbers::pi * 100, 2.0);
+    const size_t size = RecordSize(striped);
+    EXPECT_LT(double(size), 1.2 * double(RecordSize(black)));
+    CRecordWriter w;
+    ASSERT_EQ(striped.Write(w), 1);
+    CRecordReader r(w.GetData());
+    int res = -1;
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+    ASSERT_EQ(res, READENT_OK);
+    EXPECT_EQ(RecordSize(*back), size);
+    ASSERT_TRUE(back->GetPaintedArea(area));
+    EXPECT_NEAR(LoopsArea(area), 0.5 * std::numbers::pi * 100, 2.0);
+}
+
+// A record that kept each painted element with its own copy of its outlines still reads: a black
+// square with a white one cut from it.
+TEST_F(EntVectorFileTest, RecordsThatKeptEachElementsOwnOutlinesStillRead)
+{
+    const auto square = [](double lo, double hi) {
+        const Pt2d pts[] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}};
+        CSectChain c;
+        c.AddSectToTail(new CSectLine2d(5, pts));
+        c.SetCloseFlag(1);
+        return c;
+    };
+    CRecordWriter w;
+    ASSERT_EQ(CEntVectorFile().WriteOwn(w), 1);
+    w.BeginRecord(1);
+    w.WriteU32(2);
+    for (const auto& [lo, hi, clear] : {std::tuple{0.0, 20.0, 0}, {5.0, 15.0, 1}}) {
+        w.WriteU8(0);   // non-zero, no clip
+        w.WriteU8(quint8(clear));
+        w.WriteU32(1);
+        w.BeginRecord(1);
+        CEntCurve2d::WriteChain(w, square(lo, hi));
+        w.EndRecord();
+    }
+    w.EndRecord();
+    CRecordReader r(w.GetData());
+    CEntVectorFile e;
+    ASSERT_EQ(e.ReadOwn(r), 1);
+    std::vector<std::vector<Pt2d>> area;
+    ASSERT_TRUE(e.GetPaintedArea(area));
+    EXPECT_NEAR(LoopsArea(area), 300, 1e-6);
 }
 
 TEST_F(EntVectorFileTest, DocumentFileKeepsTheEntityWithItsCurvesAndSettings)

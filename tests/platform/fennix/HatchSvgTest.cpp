@@ -26,6 +26,7 @@
 #include "platform/gometa/SectObject.h"
 #include "platform/tresk/Loop.h"
 
+#include "tests/platform/fennix/ModelTestUtil.h"
 #include "tests/support/TestWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -589,6 +590,51 @@ TEST_F(HatchSvgTest, GradientsSplitWhereTheirColoursCut)
         std::unique_ptr<CEntity> back = Reread(*file);
         ASSERT_TRUE(back);
         ExpectSameFill(Render(svg), *Hatch({back.release()}));
+    }
+}
+
+// A gradient repeated over any number of periods paints its stripes and rings as the picture
+// shows them; stripes narrower than the fill follows merge, each stretch painted as most of its
+// colours are, and the import says so.
+TEST_F(HatchSvgTest, GradientStripesPaintAtAnyNumberOfPeriods)
+{
+    const QByteArray halves = "<stop offset='0.5' stop-color='#000'/><stop offset='0.5' stop-color='#fff'/>";
+    const QByteArray plate = "<rect width='35' height='5' fill='url(#g)'/>";
+    const struct
+    {
+        const char* name;
+        QByteArray gradient, shape;
+        double area;   // mm2
+        bool merged;
+    } cases[] = {
+        {"a 35 x 5 mm plate striped every 0.2 mm",
+         "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.2' spreadMethod='repeat'>" + halves, plate, 87.5, false},
+        {"stripes reflected every 0.2 mm",
+         "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.1' spreadMethod='reflect'>" + halves, plate, 87.5, false},
+        // Black rings from 0.025 k to 0.025 k + 0.0125 mm, 40 of them.
+        {"a disc of 1 mm ringed every 0.025 mm",
+         "<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='10' cy='2.5' r='0.025' spreadMethod='repeat'>" + halves,
+         "<circle cx='10' cy='2.5' r='1' fill='url(#g)'/>", std::numbers::pi * 0.49375, false},
+        {"stripes every 0.004 mm, three quarters black",
+         "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.004' spreadMethod='repeat'>"
+         "<stop offset='0.75' stop-color='#000'/><stop offset='0.75' stop-color='#fff'/>", plate, 175, true},
+        {"a white line of 0.002 mm across a black plate",
+         "<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='17' x2='18'><stop offset='0.5' stop-color='#000'/>"
+         "<stop offset='0.5' stop-color='#fff'/><stop offset='0.502' stop-color='#fff'/><stop offset='0.502' stop-color='#000'/>",
+         plate, 175, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='35mm' height='5mm' viewBox='0 0 35 5'><defs>"
+                               + c.gradient + "</" + c.gradient.mid(1, c.gradient.indexOf(' ') - 1) + "></defs>" + c.shape
+                               + "</svg>";
+        ASSERT_TRUE(m_dir.writeFile("stripes.svg", svg));
+        CEntVectorFile file;
+        ASSERT_EQ(file.ImportFile(m_dir.filePath("stripes.svg")), 1);
+        std::vector<std::vector<Pt2d>> loops;
+        ASSERT_TRUE(file.GetPaintedArea(loops));
+        EXPECT_NEAR(LoopsArea(loops), c.area, 0.02 * c.area);
+        EXPECT_EQ(file.GetLastNotes().size(), c.merged ? 1 : 0) << file.GetLastNotes().join('|').toStdString();
     }
 }
 

@@ -19,6 +19,19 @@ inline CEntCurve2d* MakeRect(double x1, double y1, double x2, double y2, int pen
     return e;
 }
 
+// The area of clean loops (outers counter-clockwise, holes clockwise).
+inline double LoopsArea(const std::vector<std::vector<Pt2d>>& loops)
+{
+    double twice = 0;
+    for (const auto& loop : loops)
+        for (size_t k = 0; k < loop.size(); ++k) {
+            const Pt2d& a = loop[k];
+            const Pt2d& b = loop[(k + 1) % loop.size()];
+            twice += a.x * b.y - b.x * a.y;
+        }
+    return 0.5 * twice;
+}
+
 inline CEntCurve2d* MakeLine(const Pt2d& a, const Pt2d& b)
 {
     auto* e = new CEntCurve2d(a, b);

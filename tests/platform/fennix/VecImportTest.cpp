@@ -535,9 +535,32 @@ TEST(VecImportSvgTest, GradientsPaintWhatTheirStopsPaint)
          "</defs>" + Square("fill='url(#g)'"), 'C'},
         {"stop colours by a style sheet and a style",
          "<style>.w{stop-color:#fff}</style>" + Gradient("linearGradient", "<stop class='w'/><stop offset='1' style='stop-color:#fff'/>"), 'C'},
+        {"stops in currentColor: the gradient's colour", "<defs><linearGradient id='g' color='#000'>"
+         "<stop stop-color='currentColor'/></linearGradient></defs>" + Square("fill='url(#g)'"), 'M'},
+        {"stops in currentColor: the colour its group gives the gradient", "<defs color='#fff'><linearGradient id='g'>"
+         "<stop stop-color='currentColor'/></linearGradient></defs>" + Square("fill='url(#g)'"), 'C'},
+        {"stops in currentColor: the stop's own colour first", "<defs><linearGradient id='g' color='#000'>"
+         "<stop stop-color='currentColor' color='#fff'/></linearGradient></defs>" + Square("fill='url(#g)'"), 'C'},
+        {"stops in currentColor: not the colour of the element it fills", "<defs><linearGradient id='g'>"
+         "<stop stop-color='currentColor'/></linearGradient></defs>" + Square("fill='url(#g)' color='#fff'"), 'M'},
         {"a pattern: its fallback", "<defs><pattern id='p'/></defs>" + Square("fill='url(#p) #fff'"), 'C'},
         {"a name not in the file: its fallback", Square("fill='url(#none) #000'"), 'M'},
     });
+}
+
+// Band outlines past the import's limit: the gradient is not split but filled as most of its
+// colours paint, and the import says so (a plate of 300 m striped every 0.6 mm).
+TEST(VecImportSvgTest, GradientsPastTheLimitOfBandsAreFilledWholeAndSaid)
+{
+    const QByteArray svg = SvgMm("<defs><linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.0002' spreadMethod='repeat'>"
+                                 "<stop offset='0.6' stop-color='#000'/><stop offset='0.6' stop-color='#fff'/></linearGradient></defs>"
+                                 "<rect width='100' height='1' fill='url(#g)' transform='scale(3000 1)'/>");
+    const VecReadResult r = ReadSvg(svg);
+    ASSERT_EQ(r.m_nError, VECERR_OK);
+    ASSERT_EQ(r.m_paints.size(), 1u);
+    EXPECT_EQ(r.m_paints[0].bands, -1);
+    EXPECT_FALSE(r.m_paints[0].clear);
+    EXPECT_EQ(r.m_notes.size(), 1) << r.m_notes.join('|').toStdString();
 }
 
 // The style cascade: the last declaration of a property wins, an important one over any other,
@@ -954,6 +977,8 @@ TEST(VecImportTest, CutShortFilesKeepWhatWasReadAndSaySo)
         {"svg cut after a complete element", VECFMT_SVG,
          "<svg width='100mm' height='100mm' viewBox='0 0 100 100'><line x2='10'/><g><line x1='5' x2='8' y1='9"},
         {"ai cut inside a path", VECFMT_AI, "%!PS\n0 0 m\n28.3464567 0 l\n28.3464567 28.3464567 l\n0 28.3"},
+        {"ai cut inside a placed document", VECFMT_AI,
+         "%!PS\n%%BeginDocument: a.eps\n0 0 m\n28.3464567 0 l\n28.3464567 28.3464567 l\nf\n%%EOF\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1044,8 +1069,32 @@ TEST(VecImportTest, AiOnlyFillsNearlyWhiteCut)
     }
 }
 
+// A gradient stop says its colour's kind by number (grey, CMYK, custom CMYK, RGB, custom RGB); a
+// stop of any other number, however large or not whole, is left out and the import says so.
+TEST(VecImportTest, AiGradientStopsOfNoKnownColourKindAreLeftOut)
+{
+    const struct
+    {
+        const char* kind;
+        bool known;
+    } cases[] = {{"0", true}, {"-3e9", false}, {"3e9", false}, {"5", false}, {"-1", false}, {"1.5", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        // Black at the start, then a white stop of the kind given.
+        const QByteArray ai = "%!PS\n%AI5_BeginGradient: (G)\n(G) 0 2 Bd\n[\n0 0 50 0 %_Bs\n1 " + QByteArray(c.kind)
+                              + " 50 100 %_Bs\nBD\n%AI5_EndGradient\nBb\n2 (G) 0 0 0 72 1 0 0 1 0 0 Bg\n0 0 72 72 re f\n0 BB\n";
+        VecReadResult r;
+        ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, ai, VecReadOptions(), r), 1);
+        ASSERT_EQ(r.m_paints.size(), 1u);
+        // Without the white stop the gradient is black all over: a plain fill that marks.
+        EXPECT_EQ(r.m_paints[0].bands >= 0, c.known);
+        EXPECT_EQ(r.m_notes.size(), c.known ? 0 : 1) << r.m_notes.join('|').toStdString();
+    }
+}
+
 // A whole file, its end mark read, is not incomplete: the procedures of its prolog are no
-// drawing, and a path left unpainted at its end paints nothing.
+// drawing, a path left unpainted at its end paints nothing, and the end mark of a document
+// placed in it (nested in turn) ends only that document.
 TEST(VecImportTest, AiWholeFileWithItsEndMarkIsComplete)
 {
     const QByteArray prolog = "%%BeginProlog\n%%BeginResource: procset shapes 1.0 0\n"
@@ -1054,20 +1103,27 @@ TEST(VecImportTest, AiWholeFileWithItsEndMarkIsComplete)
     const QByteArray body = "%%BeginSetup\n%%EndSetup\n0 A\n0 O\n0 0.35 1 0 (Orange) 0 x\n"
                             "0 0 m\n72 0 L\n72 72 L\n0 72 L\n0 0 L\nf\n";
     const QByteArray trailer = "%%PageTrailer\ngsave annotatepage grestore showpage\n%%Trailer\n%%EOF\n";
+    const auto placed = [](const QByteArray& inside) {
+        return "%%BeginDocument: placed.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n" + inside
+               + "0 0 m 72 0 l 72 72 l 0 72 l f\n%%EOF\n%%EndDocument\n";
+    };
     const struct
     {
         const char* name;
         QByteArray ai;
+        int chains;
     } cases[] = {
-        {"prolog, body, trailer", "%!PS-Adobe-3.0\n%%Creator: a drawing program 5.5\n%%EndComments\n" + prolog + body + trailer},
-        {"a path left unpainted before the end mark", "%!PS-Adobe-3.0\n" + body + "5 5 m 9 9 l\n" + trailer},
-        {"bytes after the end mark", "%!PS-Adobe-3.0\n" + body + trailer + "\x01\x02 1 1 m 300 300 l S"},
+        {"prolog, body, trailer", "%!PS-Adobe-3.0\n%%Creator: a drawing program 5.5\n%%EndComments\n" + prolog + body + trailer, 1},
+        {"a path left unpainted before the end mark", "%!PS-Adobe-3.0\n" + body + "5 5 m 9 9 l\n" + trailer, 1},
+        {"bytes after the end mark", "%!PS-Adobe-3.0\n" + body + trailer + "\x01\x02 1 1 m 300 300 l S", 1},
+        {"a placed document before the drawing", "%!PS-Adobe-3.0\n" + placed("") + body + trailer, 2},
+        {"a placed document placed in a placed one", "%!PS-Adobe-3.0\n" + placed(placed("")) + body + trailer, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Summary s = Read(VECFMT_AI, c.ai);
         ASSERT_EQ(s.ok, 1) << "error " << s.error;
-        EXPECT_EQ(s.chains, 1);
+        EXPECT_EQ(s.chains, c.chains);
         ExpectBox(s.box, 0, 0, 25.4, 25.4);
         EXPECT_TRUE(s.notes.isEmpty()) << s.notes.join('|').toStdString();
     }
