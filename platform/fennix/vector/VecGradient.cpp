@@ -18,6 +18,9 @@ constexpr int HALVINGS = 40;
 // the largest share.
 constexpr size_t MAX_BANDS = 256;
 
+// A colour narrower than this share of the ramp paints nothing (VecRamp::GetRuns).
+constexpr double MIN_RUN = 1e-9;
+
 struct Rgba
 {
     double r, g, b, a;
@@ -41,44 +44,69 @@ Rgba ColourAt(const std::vector<VecStop>& stops, double s)
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
-int EffectAt(const VecGradient& g, double s)
-{
-    const Rgba c = ColourAt(g.stops, s);
-    return VecFillOf(c.r, c.g, c.b, c.a * g.opacity);
-}
+} // namespace
 
-// Where along the ramp (0..1) each effect starts, in order.
-struct Run
+VecRamp::VecRamp(std::vector<VecStop> stops, double opacity) : m_stops(std::move(stops)), m_dOpacity(opacity)
 {
-    double from;
-    int effect;
-};
-
-std::vector<Run> RampRuns(const VecGradient& g)
-{
+    if (m_stops.empty())
+        return;
     std::vector<double> at{0.0, 1.0};
-    for (const VecStop& p : g.stops)
+    for (const VecStop& p : m_stops)
         at.push_back(std::clamp(p.offset, 0.0, 1.0));
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
-    std::vector<Run> runs{{0.0, EffectAt(g, 0.0)}};
+    m_runs.push_back({0.0, EffectAt(0.0)});
     double last = 0.0;
     for (size_t k = 0; k + 1 < at.size(); ++k)
         for (int i = 1; i <= RAMP_SAMPLES; ++i) {
             const double s = at[k] + (at[k + 1] - at[k]) * i / RAMP_SAMPLES;
-            const int effect = EffectAt(g, s);
-            if (effect != runs.back().effect) {
+            const int effect = EffectAt(s);
+            if (effect != m_runs.back().effect) {
                 double lo = last, hi = s;
                 for (int h = 0; h < HALVINGS; ++h) {
                     const double mid = 0.5 * (lo + hi);
-                    (EffectAt(g, mid) == effect ? hi : lo) = mid;
+                    (EffectAt(mid) == effect ? hi : lo) = mid;
                 }
-                runs.push_back({hi, effect});
+                // The run before had no width to speak of: this one starts in its place.
+                if (hi - m_runs.back().from < MIN_RUN) {
+                    hi = m_runs.back().from;
+                    m_runs.pop_back();
+                }
+                if (m_runs.empty() || m_runs.back().effect != effect)
+                    m_runs.push_back({hi, effect});
             }
             last = s;
         }
-    return runs;
+    if (m_runs.size() > 1 && 1.0 - m_runs.back().from < MIN_RUN)
+        m_runs.pop_back();
+    for (const Run& r : m_runs)
+        m_nAny = std::max(m_nAny, r.effect);
 }
+
+int VecRamp::EffectAt(double s) const
+{
+    if (m_stops.empty())
+        return VECFILL_NOTHING;
+    const Rgba c = ColourAt(m_stops, s);
+    return VecFillOf(c.r, c.g, c.b, c.a * m_dOpacity);
+}
+
+int VecRamp::ShareEffect(bool radial) const
+{
+    if (m_stops.empty())
+        return VECFILL_NOTHING;
+    constexpr int SAMPLES = 64;
+    double share[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < SAMPLES; ++i) {
+        const double t = (i + 0.5) / SAMPLES;
+        share[EffectAt(t)] += radial ? t : 1.0;
+    }
+    if (share[VECFILL_MARKS] >= share[VECFILL_CUTS] && share[VECFILL_MARKS] >= share[VECFILL_NOTHING])
+        return VECFILL_MARKS;
+    return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
+}
+
+namespace {
 
 double Spread(int spread, double t)
 {
@@ -100,24 +128,38 @@ struct Interval
 // The stretches of [tmin, tmax] of one effect each; empty when there would be too many.
 std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax)
 {
-    const std::vector<Run> runs = RampRuns(g);
+    const VecRamp& ramp = *g.ramp;
+    const std::vector<VecRamp::Run>& runs = ramp.GetRuns();
+    // Within a period neighbouring runs differ, so more cuts than this (bands, and a period's
+    // ends that may join its neighbours) give too many bands: the count stops there, and an
+    // element sharing a ramp of many stops costs no more than its bands.
+    const size_t mostCuts = 2 * MAX_BANDS + 2;
     std::vector<double> cuts;
     const auto add = [&](double t) {
         if (t > tmin && t < tmax)
             cuts.push_back(t);
+        return cuts.size() <= mostCuts;
     };
+    const auto byFrom = [](double t, const VecRamp::Run& r) { return t < r.from; };
     if (g.spread == VECSPREAD_PAD) {
-        for (size_t k = 1; k < runs.size(); ++k)
-            add(runs[k].from);
+        // The ramp's ends: beyond them its end colours spread.
+        add(0.0);
+        add(1.0);
+        for (auto r = std::upper_bound(runs.begin() + 1, runs.end(), tmin, byFrom); r != runs.end() && r->from < tmax; ++r)
+            if (!add(r->from))
+                return {};
     } else {
         const double first = std::floor(tmin), periods = std::floor(tmax) - first;
-        if (!(periods < double(MAX_BANDS)))
+        // Far out along the ramp a period is finer than the numbers can tell apart.
+        if (!(periods < double(MAX_BANDS)) || !(std::fabs(first) < 0x1p52))
             return {};
-        for (double p = first; p <= first + periods; ++p) {
+        for (int n = 0; n <= int(periods); ++n) {
+            const double p = first + n;
             add(p);
             const bool back = g.spread == VECSPREAD_REFLECT && std::fmod(std::fabs(p), 2.0) == 1.0;
             for (size_t k = 1; k < runs.size(); ++k)
-                add(back ? p + 1.0 - runs[k].from : p + runs[k].from);
+                if (!add(back ? p + 1.0 - runs[k].from : p + runs[k].from))
+                    return {};
         }
     }
     std::sort(cuts.begin(), cuts.end());
@@ -127,7 +169,7 @@ std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax)
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
         if (!(cuts[k + 1] > cuts[k]))
             continue;
-        const int effect = EffectAt(g, Spread(g.spread, 0.5 * (cuts[k] + cuts[k + 1])));
+        const int effect = ramp.EffectAt(Spread(g.spread, 0.5 * (cuts[k] + cuts[k + 1])));
         if (!out.empty() && out.back().effect == effect)
             out.back().t1 = cuts[k + 1];
         else
@@ -188,34 +230,14 @@ double RadialT(const Pt2d& c, const Pt2d& f, double r, const Pt2d& q)
 
 int VecRampShareEffect(const VecGradient& g)
 {
-    if (g.stops.empty())
-        return VECFILL_NOTHING;
-    constexpr int SAMPLES = 64;
-    double share[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < SAMPLES; ++i) {
-        const double t = (i + 0.5) / SAMPLES;
-        share[EffectAt(g, t)] += g.radial ? t : 1.0;
-    }
-    if (share[VECFILL_MARKS] >= share[VECFILL_CUTS] && share[VECFILL_MARKS] >= share[VECFILL_NOTHING])
-        return VECFILL_MARKS;
-    return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
-}
-
-int VecRampAnyEffect(const VecGradient& g)
-{
-    if (g.stops.empty())
-        return VECFILL_NOTHING;
-    int out = VECFILL_NOTHING;
-    for (const Run& r : RampRuns(g))
-        out = std::max(out, r.effect);
-    return out;
+    return g.ramp ? g.ramp->ShareEffect(g.radial) : VECFILL_NOTHING;
 }
 
 std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<const CSectChain*>& element)
 {
-    if (g.stops.empty())
+    if (!g.ramp || g.ramp->IsEmpty())
         return Whole(VECFILL_NOTHING);
-    const int last = EffectAt(g, 1.0);
+    const int last = g.ramp->EffectAt(1.0);
     CMatrix2d toMm = g.inner;
     if (g.boxUnits) {
         CMatrix2d back;
