@@ -23,11 +23,19 @@
 // of all of them. Both should read in a few milliseconds: each block of declarations is handed to
 // an element once, and classes are matched through a set. BM_SvgSheetRules: sheets of many
 // one-class rules, at three counts.
+// Files whose cost once grew with the square of their size, each at a size and four times it
+// (the time should grow about as the file, at most about eight times): BM_SvgSharedRamp, n
+// elements filled by one gradient of n stops, black and white in turn; BM_AiFallingStops, a
+// gradient of n stops written from the last place to the first; BM_AiUnendedProlog, n prolog
+// sections that never end; BM_SvgSheetAtRules, a sheet of n at-rules without blocks.
+// BM_SvgSkewedRings: a 312-byte file, a reflected radial gradient black and white both at its
+// start, under skewX(89), imported with its painted area.
 
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
+#include "tests/support/CraftedVectorFiles.h"
 #include "tests/support/LongGerber.h"
 
 #include <QFile>
@@ -271,15 +279,20 @@ void BM_SvgPiledCopies(benchmark::State& state)
 }
 BENCHMARK(BM_SvgPiledCopies)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void ReadSvgData(benchmark::State& state, const QByteArray& svg)
+void ReadFormatData(benchmark::State& state, VecFormat format, const QByteArray& data)
 {
     for (auto _ : state) {
         VecReadResult r;
-        benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_SVG, svg, VecReadOptions(), r));
+        benchmark::DoNotOptimize(CVecImport::ReadData(format, data, VecReadOptions(), r));
         if (r.m_nError != VECERR_OK)
             state.SkipWithError("the file was not read");
     }
-    state.SetBytesProcessed(state.iterations() * svg.size());
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+
+void ReadSvgData(benchmark::State& state, const QByteArray& svg)
+{
+    ReadFormatData(state, VECFMT_SVG, svg);
 }
 
 void BM_SvgSheetSelectors(benchmark::State& state)
@@ -327,6 +340,62 @@ void BM_SvgSheetRules(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SvgSheetRules)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void ReadAiData(benchmark::State& state, const QByteArray& ai)
+{
+    ReadFormatData(state, VECFMT_AI, ai);
+}
+
+void BM_SvgSharedRamp(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
+                     "<defs><linearGradient id='g'>";
+    for (int k = 0; k < n; ++k)
+        svg += "<stop offset='" + QByteArray::number(double(k) / n, 'f', 6) + "' stop-color='#" + (k % 2 ? "fff" : "000")
+               + "'/>";
+    svg += "</linearGradient></defs>";
+    for (int k = 0; k < n; ++k)
+        svg += "<rect x='" + QByteArray::number(k % 99) + "' y='" + QByteArray::number(k / 99 % 99)
+               + "' width='1' height='1' fill='url(#g)'/>";
+    ReadSvgData(state, svg + "</svg>");
+}
+BENCHMARK(BM_SvgSharedRamp)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_AiFallingStops(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray ai = "%!PS-Adobe-3.0\n(G) 0 2 Bd\n";
+    for (int k = n; k-- > 0;)
+        ai += QByteArray::number(k % 2) + " 0 50 " + QByteArray::number(100.0 * k / n, 'f', 4) + " %_Bs\n";
+    ai += "BD\n(G) 0 0 0 72 1 0 0 1 0 0 Bg\n0 0 m 72 0 l 72 72 l 0 72 l f\nBB\n%%EOF\n";
+    ReadAiData(state, ai);
+}
+BENCHMARK(BM_AiFallingStops)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_AiUnendedProlog(benchmark::State& state)
+{
+    QByteArray ai = "%!PS-Adobe-3.0\n";
+    for (int k = 0; k < state.range(0); ++k)
+        ai += "%%BeginProlog\n";
+    ReadAiData(state, ai + "0 0 m 72 0 l 72 72 l f\n%%EOF\n");
+}
+BENCHMARK(BM_AiUnendedProlog)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_SvgSheetAtRules(benchmark::State& state)
+{
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10mm' height='10mm' viewBox='0 0 10 10'><style>";
+    for (int k = 0; k < state.range(0); ++k)
+        svg += "@a;";
+    ReadSvgData(state, svg + "</style><rect width='1' height='1'/></svg>");
+}
+BENCHMARK(BM_SvgSheetAtRules)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_SvgSkewedRings(benchmark::State& state)
+{
+    ImportEachRun(state, SkewedRingsSvg(), QStringLiteral("rings.svg"));
+}
+BENCHMARK(BM_SvgSkewedRings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reading the file and one XML stream pass over it (elements and their attributes).
 void BM_SvgReadTokens(benchmark::State& state)

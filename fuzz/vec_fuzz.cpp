@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #include <QFile>
 
 #include "fuzz/SmokeWatchdog.h"
+#include "tests/support/CraftedVectorFiles.h"
 
 #include <random>
 
@@ -129,7 +130,9 @@ const QByteArray MOIRE_RINGS = "G04 Target pad from a panel drawing*\n%FSLAX24Y2
 std::vector<Input> Inputs()
 {
     return {{VECFMT_GCODE, "gcode/gcode_many_turns.nc", ManyTurns()},
-            {VECFMT_GERBER, "gerber/gerber_moire_rings.gbr", MOIRE_RINGS}};
+            {VECFMT_GERBER, "gerber/gerber_moire_rings.gbr", MOIRE_RINGS},
+            {VECFMT_SVG, "svg/svg_fine_reflected.svg", FineReflectedSvg()},
+            {VECFMT_SVG, "svg/svg_skewed_rings.svg", SkewedRingsSvg()}};
 }
 
 constexpr unsigned kHangSeconds = 20;

@@ -1,4 +1,5 @@
 #include "platform/gometa/SectArc2d.h"
+#include "platform/gometa/Angle.h"
 #include "platform/gometa/UnitScale.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectBezier2d.h"
@@ -109,7 +110,7 @@ int CSectArc2d::Create(const Pt2d& centre, double radius, double startAngle, dou
 {
     const double sweep = endAngle - startAngle;
     if (!Finite(centre) || !std::isfinite(radius) || !(radius > 0.0) || !std::isfinite(sweep)
-        || !(std::fabs(sweep) > 1e-15) || std::fabs(sweep) > kTwoPi + 1e-9)
+        || !(std::fabs(sweep) > 1e-15) || std::fabs(sweep) > GM_MAX_SWEEP)
         return 0;
     m_centre = centre;
     m_radius = radius;

@@ -1,4 +1,5 @@
 #include "platform/gometa/SectEllipse2d.h"
+#include "platform/gometa/Angle.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"
@@ -51,7 +52,8 @@ int CSectEllipse2d::Create(const Pt2d& centre, const Pt2d& u, const Pt2d& v, dou
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(u.x) || !std::isfinite(u.y)
         || !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(sweep))
         return 0;
-    if (!(std::fabs(u.Cross(v)) > 1e-12 * (u.Dot(u) + v.Dot(v))) || !(std::fabs(sweep) > 1e-15))
+    if (!(std::fabs(u.Cross(v)) > 1e-12 * (u.Dot(u) + v.Dot(v))) || !(std::fabs(sweep) > 1e-15)
+        || std::fabs(sweep) > GM_MAX_SWEEP)
         return 0;
     m_centre = centre;
     m_u = u;

@@ -23,7 +23,8 @@ public:
     void Destroy() override {}
     int GetSegCurve(int seg, SegCurve& c) const override;
 
-    // 0 (unchanged) when u and v are parallel or the parameter range is empty.
+    // 0 (unchanged) when u and v are parallel or the parameter range is empty or goes round
+    // more than once (GM_MAX_SWEEP).
     int Create(const Pt2d& centre, const Pt2d& u, const Pt2d& v, double startParam, double endParam);
     // Semi-axes rx, ry, the x axis turned by rotation (radians).
     int Create(const Pt2d& centre, double rx, double ry, double rotation, double startParam, double endParam);

@@ -10,6 +10,7 @@
 #include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/SectPoint2d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -214,9 +215,43 @@ CSectObject* ReadSect(quint32 type, CRecordReader& r)
     return s.release();
 }
 
+// Every point the section is defined by (control points, a round section's reach) within
+// +-range.
+bool Within(const CSectObject* s, double range)
+{
+    const auto in = [range](const Pt2d& p, double reach = 0.0) {
+        return std::fabs(p.x) + reach <= range && std::fabs(p.y) + reach <= range;
+    };
+    const auto all = [&in](const Pt2d* pts, int n) { return std::all_of(pts, pts + n, [&in](const Pt2d& p) { return in(p); }); };
+    switch (s->GetType()) {
+    case SECT_POLYLINE: {
+        const auto* l = static_cast<const CSectLine2d*>(s);
+        return all(l->GetPtArray(), l->GetPtCount());
+    }
+    case SECT_BEZIER: {
+        const auto* b = static_cast<const CSectBezier2d*>(s);
+        return all(b->GetPtArray(), b->GetPtCount());
+    }
+    case SECT_ARC: {
+        const auto* a = static_cast<const CSectArc2d*>(s);
+        return in(a->GetCentre(), a->GetRadius());
+    }
+    case SECT_CIRCLE: {
+        const auto* c = static_cast<const CSectCircle2d*>(s);
+        return in(c->GetCentre(), c->GetRadius());
+    }
+    case SECT_ELLIPSE: {
+        const auto* e = static_cast<const CSectEllipse2d*>(s);
+        return in(e->GetCentre(), e->GetAxisU().Length() + e->GetAxisV().Length());
+    }
+    default:
+        return in(s->GetNode(0));
+    }
+}
+
 } // namespace
 
-int CEntCurve2d::ReadChain(CRecordReader& r, CSectChain& chain)
+int CEntCurve2d::ReadChain(CRecordReader& r, CSectChain& chain, double range)
 {
     chain.DestroyAll();
     qint32 closed;
@@ -230,6 +265,10 @@ int CEntCurve2d::ReadChain(CRecordReader& r, CSectChain& chain)
             return 0;
         }
         CSectObject* s = ReadSect(type, body);
+        if (s && !Within(s, range)) {
+            delete s;
+            s = nullptr;
+        }
         if (!s) {
             chain.DestroyAll();
             return 0;

@@ -28,9 +28,11 @@ public:
     int ReadOwn(CRecordReader& r) override;
 
     // A chain's sections with their node flags and the closed flag, for every kind that keeps
-    // a chain. ReadChain replaces the chain's content; 0 for damaged data (chain then empty).
+    // a chain. ReadChain replaces the chain's content; 0 for damaged data (chain then empty),
+    // a section reaching beyond +-range (control points included) or an arc or elliptic arc
+    // going round more than once.
     static int WriteChain(CRecordWriter& w, const CSectChain& chain);
-    static int ReadChain(CRecordReader& r, CSectChain& chain);
+    static int ReadChain(CRecordReader& r, CSectChain& chain, double range = MAX_DOC_COORD);
 
     CSectChain m_chain;
 };

@@ -28,7 +28,7 @@ constexpr quint32 REC_CHILDREN = 3;
 // Array copies drawn and marked at most; more would only exhaust memory.
 constexpr long long MAX_ARRAY_COPIES = 1000000;
 
-constexpr double MAX_COORD = 1e12;
+constexpr double MAX_COORD = CEntity::MAX_DOC_COORD;
 constexpr double MAX_FACTOR = 1e9;
 
 bool IsFinite(double v)

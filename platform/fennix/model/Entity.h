@@ -267,6 +267,7 @@ public:
     virtual bool CanTransform(const CMatrix2d& m) const;
     // Ranges beyond which coordinates come only from a broken transformation (a shear at
     // 90 degrees), never from a drawing: coordinates within 1e12, matrix factors within 1e9.
+    static constexpr double MAX_DOC_COORD = 1e12;
     static bool IsPtInRange(const Pt2d& p);
     static bool IsBoxInRange(const Box2d& b);
     static bool IsMatrixInRange(const CMatrix2d& m);

@@ -9,6 +9,7 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
+#include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"
@@ -16,6 +17,8 @@
 #include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/SectPoint2d.h"
 #include "platform/tresk/Paint.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +217,8 @@ int CEntVectorFile::ImportFile(const QString& path)
 int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
 {
     const CTolvexCfg* cfg = gf_GetCfg();
+    QElapsedTimer clock;
+    clock.start();
     VecReadResult res;
     m_lastNotes.clear();
     if (!CVecImport::ReadFile(path, opt, res)) {
@@ -237,13 +242,17 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     m_pPaint = std::move(paint);
     m_pPaintCache.reset();
     // Painted elements piled on each other take a while to unite: the import paints them once,
-    // at the size they come in, showing its progress and seeing Cancel.
-    bool cancelled = false;
-    PaintCache(opt.m_progress, &cancelled);
+    // at the size they come in, showing its progress and seeing Cancel and the time budget.
+    bool cancelled = false, overBudget = false;
+    const auto progress = [&](double share) {
+        overBudget = opt.m_nTimeBudgetMs > 0 && clock.elapsed() > opt.m_nTimeBudgetMs;
+        return !overBudget && (!opt.m_progress || opt.m_progress(share));
+    };
+    PaintCache(progress, &cancelled);
     if (cancelled) {
         m_pPaint.reset();
         m_pPaintCache.reset();
-        m_nLastError = VECERR_CANCELLED;
+        m_nLastError = overBudget ? VECERR_BUDGET : VECERR_CANCELLED;
         m_strLastError = CVecImport::ErrorText(m_nLastError);
         m_lastNotes.clear();
         return 0;
@@ -568,7 +577,9 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRe
         quint32 tag = 0;
         CRecordReader body;
         auto chain = std::make_unique<CSectChain>();
-        if (!r.ReadRecord(tag, body) || tag != REC_PAINTCHAIN || !CEntCurve2d::ReadChain(body, *chain))
+        // Where an import puts its curves, in document units: beyond it the outline is of no
+        // file (and a section far out costs its flattening for nothing).
+        if (!r.ReadRecord(tag, body) || tag != REC_PAINTCHAIN || !CEntCurve2d::ReadChain(body, *chain, VEC_MAX_COORD))
             return nullptr;
         return set->chains.emplace_back(std::move(chain)).get();
     };

@@ -446,6 +446,8 @@ void CVecBuilder::ResolveGradients()
     for (size_t gi = 0; gi < m_gradients.size(); ++gi) {
         if (chainsOf[gi].empty())
             continue;
+        if (!Pulse())
+            break;
         std::vector<const CSectChain*> element;
         for (const size_t k : chainsOf[gi])
             element.push_back(m_chains[k].get());

@@ -26,6 +26,9 @@ constexpr double LEAST_MM = CEntFillGroup::FILL_TOL_MM;
 // paint, and the element is not split.
 constexpr double MAX_SWEEP = 8e6;
 
+// A colour narrower than this share of the ramp paints nothing (VecRamp::GetRuns).
+constexpr double MIN_RUN = 1e-9;
+
 struct Rgba
 {
     double r, g, b, a;
@@ -49,44 +52,69 @@ Rgba ColourAt(const std::vector<VecStop>& stops, double s)
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
-int EffectAt(const VecGradient& g, double s)
-{
-    const Rgba c = ColourAt(g.stops, s);
-    return VecFillOf(c.r, c.g, c.b, c.a * g.opacity);
-}
+} // namespace
 
-// Where along the ramp (0..1) each effect starts, in order.
-struct Run
+VecRamp::VecRamp(std::vector<VecStop> stops, double opacity) : m_stops(std::move(stops)), m_dOpacity(opacity)
 {
-    double from;
-    int effect;
-};
-
-std::vector<Run> RampRuns(const VecGradient& g)
-{
+    if (m_stops.empty())
+        return;
     std::vector<double> at{0.0, 1.0};
-    for (const VecStop& p : g.stops)
+    for (const VecStop& p : m_stops)
         at.push_back(std::clamp(p.offset, 0.0, 1.0));
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
-    std::vector<Run> runs{{0.0, EffectAt(g, 0.0)}};
+    m_runs.push_back({0.0, EffectAt(0.0)});
     double last = 0.0;
     for (size_t k = 0; k + 1 < at.size(); ++k)
         for (int i = 1; i <= RAMP_SAMPLES; ++i) {
             const double s = at[k] + (at[k + 1] - at[k]) * i / RAMP_SAMPLES;
-            const int effect = EffectAt(g, s);
-            if (effect != runs.back().effect) {
+            const int effect = EffectAt(s);
+            if (effect != m_runs.back().effect) {
                 double lo = last, hi = s;
                 for (int h = 0; h < HALVINGS; ++h) {
                     const double mid = 0.5 * (lo + hi);
-                    (EffectAt(g, mid) == effect ? hi : lo) = mid;
+                    (EffectAt(mid) == effect ? hi : lo) = mid;
                 }
-                runs.push_back({hi, effect});
+                // The run before had no width to speak of: this one starts in its place.
+                if (hi - m_runs.back().from < MIN_RUN) {
+                    hi = m_runs.back().from;
+                    m_runs.pop_back();
+                }
+                if (m_runs.empty() || m_runs.back().effect != effect)
+                    m_runs.push_back({hi, effect});
             }
             last = s;
         }
-    return runs;
+    if (m_runs.size() > 1 && 1.0 - m_runs.back().from < MIN_RUN)
+        m_runs.pop_back();
+    for (const Run& r : m_runs)
+        m_nAny = std::max(m_nAny, r.effect);
 }
+
+int VecRamp::EffectAt(double s) const
+{
+    if (m_stops.empty())
+        return VECFILL_NOTHING;
+    const Rgba c = ColourAt(m_stops, s);
+    return VecFillOf(c.r, c.g, c.b, c.a * m_dOpacity);
+}
+
+int VecRamp::ShareEffect(bool radial) const
+{
+    if (m_stops.empty())
+        return VECFILL_NOTHING;
+    constexpr int SAMPLES = 64;
+    double share[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < SAMPLES; ++i) {
+        const double t = (i + 0.5) / SAMPLES;
+        share[EffectAt(t)] += radial ? t : 1.0;
+    }
+    if (share[VECFILL_MARKS] >= share[VECFILL_CUTS] && share[VECFILL_MARKS] >= share[VECFILL_NOTHING])
+        return VECFILL_MARKS;
+    return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
+}
+
+namespace {
 
 double Spread(int spread, double t)
 {
@@ -112,18 +140,6 @@ int LargestShare(const double (&share)[3])
     if (share[VECFILL_MARKS] >= share[VECFILL_CUTS] && share[VECFILL_MARKS] >= share[VECFILL_NOTHING])
         return VECFILL_MARKS;
     return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
-}
-
-// The effect of the largest share of the ramp, along it or, byArea, by the area of its rings.
-int RampShare(const VecGradient& g, bool byArea)
-{
-    constexpr int SAMPLES = 64;
-    double share[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < SAMPLES; ++i) {
-        const double t = (i + 0.5) / SAMPLES;
-        share[EffectAt(g, t)] += byArea ? t : 1.0;
-    }
-    return LargestShare(share);
 }
 
 // Appends a stretch, joined to the one before when of the same effect.
@@ -178,30 +194,41 @@ std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax, 
     // A whole period finer than the fill: the shares of its colours along it.
     if (g.spread != VECSPREAD_PAD && !(least < 1.0)) {
         budget.merged = true;
-        return {{tmin, tmax, RampShare(g, false)}};
+        return {{tmin, tmax, g.ramp->ShareEffect(false)}};
     }
-    const std::vector<Run> runs = RampRuns(g);
+    const VecRamp& ramp = *g.ramp;
+    const std::vector<VecRamp::Run>& runs = ramp.GetRuns();
     std::vector<double> cuts;
     const auto add = [&](double t) {
         if (t > tmin && t < tmax)
             cuts.push_back(t);
+        return double(cuts.size()) <= MAX_CUTS;
     };
+    const auto tooMany = [&] {
+        budget.cut = true;
+        return std::vector<Interval>();
+    };
+    const auto byFrom = [](double t, const VecRamp::Run& r) { return t < r.from; };
     if (g.spread == VECSPREAD_PAD) {
-        for (size_t k = 1; k < runs.size(); ++k)
-            add(runs[k].from);
+        // The ramp's ends: beyond them its end colours spread.
+        add(0.0);
+        add(1.0);
+        for (auto r = std::upper_bound(runs.begin() + 1, runs.end(), tmin, byFrom); r != runs.end() && r->from < tmax; ++r)
+            if (!add(r->from))
+                return tooMany();
     } else {
         const double first = std::floor(tmin), periods = std::floor(tmax) - first;
-        if (!((periods + 1.0) * double(runs.size()) <= MAX_CUTS)) {
-            budget.cut = true;
-            return {};
-        }
+        // Far out along the ramp a period is finer than the numbers can tell apart.
+        if (!((periods + 1.0) * double(runs.size()) <= MAX_CUTS) || !(std::fabs(first) < 0x1p52))
+            return tooMany();
         // Periods are counted: far out a step of one no longer moves a double.
         for (long long i = 0; i <= (long long)periods; ++i) {
             const double p = first + double(i);
             add(p);
             const bool back = g.spread == VECSPREAD_REFLECT && std::fmod(std::fabs(p), 2.0) == 1.0;
             for (size_t k = 1; k < runs.size(); ++k)
-                add(back ? p + 1.0 - runs[k].from : p + runs[k].from);
+                if (!add(back ? p + 1.0 - runs[k].from : p + runs[k].from))
+                    return tooMany();
         }
     }
     std::sort(cuts.begin(), cuts.end());
@@ -210,7 +237,7 @@ std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax, 
     std::vector<Interval> out;
     for (size_t k = 0; k + 1 < cuts.size(); ++k)
         if (cuts[k + 1] > cuts[k])
-            Append(out, {cuts[k], cuts[k + 1], EffectAt(g, Spread(g.spread, 0.5 * (cuts[k] + cuts[k + 1])))});
+            Append(out, {cuts[k], cuts[k + 1], ramp.EffectAt(Spread(g.spread, 0.5 * (cuts[k] + cuts[k + 1])))});
     return MergeNarrow(out, least, budget.merged);
 }
 
@@ -285,17 +312,7 @@ double RadialT(const Pt2d& c, const Pt2d& f, double r, const Pt2d& q)
 
 int VecRampShareEffect(const VecGradient& g)
 {
-    return g.stops.empty() ? VECFILL_NOTHING : RampShare(g, g.radial);
-}
-
-int VecRampAnyEffect(const VecGradient& g)
-{
-    if (g.stops.empty())
-        return VECFILL_NOTHING;
-    int out = VECFILL_NOTHING;
-    for (const Run& r : RampRuns(g))
-        out = std::max(out, r.effect);
-    return out;
+    return g.ramp ? g.ramp->ShareEffect(g.radial) : VECFILL_NOTHING;
 }
 
 std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<const CSectChain*>& element,
@@ -303,9 +320,9 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
 {
     VecBandBudget any;
     VecBandBudget& spend = budget ? *budget : any;
-    if (g.stops.empty())
+    if (!g.ramp || g.ramp->IsEmpty())
         return Whole(VECFILL_NOTHING);
-    const int last = EffectAt(g, 1.0);
+    const int last = g.ramp->EffectAt(1.0);
     CMatrix2d toMm = g.inner;
     if (g.boxUnits) {
         CMatrix2d back;

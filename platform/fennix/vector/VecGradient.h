@@ -8,6 +8,7 @@
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
 
+#include <memory>
 #include <vector>
 
 class CSectChain;
@@ -17,6 +18,39 @@ struct VecStop
     double offset = 0.0;             // 0..1 along the ramp, never less than the stop before
     double r = 0, g = 0, b = 0, a = 1;
     double mid = 0.5;                // share of the way to the next stop where the two are half and half
+};
+
+// A gradient's colours at an opacity, and where along them (0..1) each effect starts. Made
+// once for a gradient and shared by every element it fills, so a ramp of many stops is read
+// and sampled once, not once for each element.
+class VecRamp
+{
+public:
+    // stops in order of their offsets; opacity laid over every stop's own.
+    VecRamp(std::vector<VecStop> stops, double opacity);
+
+    struct Run
+    {
+        double from;
+        int effect;
+    };
+    bool IsEmpty() const { return m_stops.empty(); }
+    // VecFillOf of the colour at s (0..1); VECFILL_NOTHING for a ramp without stops.
+    int EffectAt(double s) const;
+    // Each effect's start, in order, one effect to a run. A colour narrower than a billionth of
+    // the ramp (two stops at one offset leave the first one no width) paints nothing.
+    const std::vector<Run>& GetRuns() const { return m_runs; }
+    // NOTHING only when no colour of the ramp paints; CUTS when every one that paints cuts; else MARKS.
+    int AnyEffect() const { return m_nAny; }
+    // What the largest share of its colours does (weighted by area on a radial one), marking
+    // before cutting before nothing on a tie.
+    int ShareEffect(bool radial) const;
+
+private:
+    std::vector<VecStop> m_stops;
+    double m_dOpacity = 1.0;
+    std::vector<Run> m_runs;
+    int m_nAny = 0;
 };
 
 enum VecSpread { VECSPREAD_PAD = 0, VECSPREAD_REFLECT, VECSPREAD_REPEAT };
@@ -29,8 +63,7 @@ struct VecGradient
     Pt2d from, to;
     double radius = 0.0;
     int spread = VECSPREAD_PAD;
-    std::vector<VecStop> stops;
-    double opacity = 1.0;            // laid over every stop's own
+    std::shared_ptr<const VecRamp> ramp;   // null: no stops
     // Gradient space to the element's space (the gradient's own transform) ...
     CMatrix2d inner;
     // ... which, when boxUnits, is the unit square of the element's box ...
@@ -39,11 +72,8 @@ struct VecGradient
     CMatrix2d outer;
 };
 
-// The effect of the whole ramp when it cannot be split: what the largest share of its colours
-// does (by area on a radial one), marking before cutting before nothing on a tie.
+// The effect of the whole ramp when it cannot be split (VecRamp::ShareEffect).
 int VecRampShareEffect(const VecGradient& g);
-// NOTHING only when no colour of the ramp paints; CUTS when every one that paints cuts; else MARKS.
-int VecRampAnyEffect(const VecGradient& g);
 
 // What splitting a gradient may spend, and what it had to give up. A stretch of one effect
 // narrower than the fill's tolerance (CEntFillGroup::FILL_TOL_MM, across it) is finer than a

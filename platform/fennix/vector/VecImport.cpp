@@ -121,11 +121,12 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
         result.m_strLimit = b.LimitText();
         return 0;
     }
+    // The caller's Cancel or budget is told before what the reader saw.
+    const auto failure = [&b](int other) {
+        return b.IsCancelled() ? VECERR_CANCELLED : b.IsOverBudget() ? VECERR_BUDGET : other;
+    };
     if (!ok) {
-        result.m_nError = b.IsCancelled()    ? VECERR_CANCELLED
-                          : b.IsOverBudget() ? VECERR_BUDGET
-                          : error != VECERR_OK ? error
-                                             : VECERR_DAMAGED;
+        result.m_nError = failure(error != VECERR_OK ? error : VECERR_DAMAGED);
         return 0;
     }
     result.m_chains = b.TakeChains();
@@ -134,7 +135,10 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     result.m_notes = b.GetNotes();
     if (b.IsFailed()) {
         result.m_chains.clear();
-        result.m_nError = VECERR_DAMAGED;
+        result.m_paints.clear();
+        result.m_bands.clear();
+        result.m_notes.clear();
+        result.m_nError = failure(VECERR_DAMAGED);
         return 0;
     }
     if (result.m_chains.empty()) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -73,12 +75,33 @@ std::string_view SectionEnd(std::string_view s, size_t i)
     return {};
 }
 
+// Where the line ending a section lies, found once: a file of sections that never end would
+// otherwise search the rest of it again for each.
+class SectionEnds
+{
+public:
+    explicit SectionEnds(std::string_view s) : m_s(s) {}
+    // The first place of end at or after from (which never goes back), npos when none.
+    size_t Find(std::string_view end, size_t from)
+    {
+        auto [kept, added] = m_next.try_emplace(end, 0);
+        if (added || (kept->second != std::string_view::npos && kept->second < from))
+            kept->second = m_s.find(end, from);
+        return kept->second;
+    }
+
+private:
+    std::string_view m_s;
+    std::map<std::string_view, size_t> m_next;
+};
+
 // A gradient defined in the file's setup, by name.
 struct AiGradient
 {
     std::string name;
     bool radial = false;
-    std::vector<VecStop> stops;
+    std::vector<VecStop> stops;   // as written; in order once the ramp is made
+    std::shared_ptr<const VecRamp> ramp;   // made at the first instance, for every instance
 };
 
 // A stop's colour kinds: grey, CMYK, a custom CMYK colour, RGB, a custom RGB colour.
@@ -121,19 +144,29 @@ bool AddStop(const std::vector<double>& stack, const std::vector<double>& before
     stop.g = rgb.g;
     stop.b = rgb.b;
     stop.mid = mid;
-    const auto after = std::upper_bound(g.stops.begin(), g.stops.end(), at,
-                                        [](double v, const VecStop& p) { return v < p.offset; });
-    g.stops.insert(after, stop);
+    g.stops.push_back(stop);
+    g.ramp.reset();
     return true;
 }
 
+// The definition's ramp, its stops in order of their places (those at one place as written).
+std::shared_ptr<const VecRamp> RampOf(AiGradient& def)
+{
+    if (!def.ramp) {
+        std::stable_sort(def.stops.begin(), def.stops.end(),
+                         [](const VecStop& a, const VecStop& b) { return a.offset < b.offset; });
+        def.ramp = std::make_shared<const VecRamp>(def.stops, 1.0);
+    }
+    return def.ramp;
+}
+
 // A gradient instance: origin, angle (degrees), length and matrix on the stack.
-VecGradient InstanceOf(const AiGradient& def, const std::vector<double>& stack, const CMatrix2d& unit)
+VecGradient InstanceOf(AiGradient& def, const std::vector<double>& stack, const CMatrix2d& unit)
 {
     const size_t n = stack.size();
     VecGradient g;
     g.radial = def.radial;
-    g.stops = def.stops;
+    g.ramp = RampOf(def);
     const double angle = stack[n - 8] * std::numbers::pi / 180.0, length = stack[n - 7];
     g.from = Pt2d(stack[n - 10], stack[n - 9]);
     if (g.radial) {
@@ -199,6 +232,8 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     // Documents placed in the drawing (EPS files) are written whole, end mark and all, between
     // %%BeginDocument and %%EndDocument: their end marks are not the file's.
     long placed = 0;
+    SectionEnds ends(s);
+    unsigned beats = 0;
     const auto fail = [&] {
         error = VECERR_DAMAGED;
         b.Fail();
@@ -206,6 +241,12 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     };
     size_t i = 0;
     while (i < s.size()) {
+        // Progress, Cancel and the time budget are looked at every thousand steps.
+        if ((++beats & 1023) == 0) {
+            b.SetShare(double(i) / double(s.size()));
+            if (!b.Pulse())
+                return fail();
+        }
         const char c = s[i];
         if (IsSpace(c)) {
             ++i;
@@ -226,7 +267,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             }
             // Procedure definitions are no drawing, though their words are the drawing's.
             const std::string_view end = SectionEnd(s, i);
-            const size_t endAt = end.empty() ? std::string_view::npos : s.find(end, i);
+            const size_t endAt = end.empty() ? std::string_view::npos : ends.Find(end, i);
             if (endAt != std::string_view::npos)
                 i = endAt;
             while (i < s.size() && s[i] != '\n' && s[i] != '\r')
@@ -312,7 +353,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
                                 tint * beforeString[m - 1]);
             }
         } else if (word == "Bd" && n >= 2) {
-            gradients.push_back({std::string(lastString), stack[n - 2] == 1.0, {}});
+            gradients.push_back({std::string(lastString), stack[n - 2] == 1.0, {}, nullptr});
             defining = true;
         } else if (word == "Bs" && defining) {
             if (!AddStop(stack, beforeString, gradients.back()))

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -307,17 +308,25 @@ bool ParseRules(const QByteArray& sheet, bool media, Sheet& out, const std::func
             stopped = true;
             break;
         }
-        const qsizetype open = sheet.indexOf('{', pos);
+        // The head goes to its block, or an at-rule's to its ';' when that comes first: a sheet of
+        // many at-rules without blocks is not searched or copied to its end for each.
+        qsizetype open = pos;
+        while (open < sheet.size() && sheet[open] != '{' && sheet[open] != ';')
+            ++open;
+        const QByteArray lead = sheet.mid(pos, open - pos).trimmed();
+        if (open < sheet.size() && sheet[open] == ';') {
+            if (lead.startsWith('@')) {
+                // An at-rule without a block: @charset changes nothing here, @import would.
+                whole = whole && lead.startsWith("@charset");
+                pos = open + 1;
+                continue;
+            }
+            open = sheet.indexOf('{', open);
+        }
+        if (open >= sheet.size())
+            open = -1;
         const qsizetype headEnd = open < 0 ? sheet.size() : open;
         const QByteArray head = sheet.mid(pos, headEnd - pos).trimmed();
-        // An at-rule without a block: @charset changes nothing here, @import would.
-        const size_t semicolon = head.startsWith('@') ? View(sheet).substr(size_t(pos), size_t(headEnd - pos)).find(';')
-                                                      : std::string_view::npos;
-        if (semicolon != std::string_view::npos) {
-            whole = whole && head.startsWith("@charset");
-            pos += qsizetype(semicolon) + 1;
-            continue;
-        }
         if (open < 0) {
             whole = whole && head.isEmpty();
             break;
@@ -687,8 +696,9 @@ private:
     int PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient = nullptr) const;
     // A gradient and the gradients it refers to, nearest first.
     std::vector<int> GradientChain(int idx) const;
-    // The gradient's stops (its own, else those of the gradient it refers to) at an opacity.
-    VecGradient GradientRamp(int idx, double opacity) const;
+    // The gradient's stops (its own, else those of the gradient it refers to) at an opacity;
+    // read once for every element it fills.
+    std::shared_ptr<const VecRamp> GradientRamp(int idx, double opacity) const;
     // The colour currentColor names at an element: its own 'color', else the nearest one its
     // ancestors in the file give it (a gradient's stops inherit from the gradient, not from
     // what it fills); black when none does.
@@ -720,6 +730,7 @@ private:
     std::vector<SvgNode> m_nodes;
     QByteArray m_sheet;   // the text of every <style> element
     QHash<QByteArray, int> m_ids;
+    mutable std::map<std::pair<int, double>, std::shared_ptr<const VecRamp>> m_ramps;   // GradientRamp's
     std::vector<int> m_stack;   // the elements being drawn, <use> copies included
     long long m_nDrawn = 0;
 
@@ -1072,7 +1083,7 @@ int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double 
         if (target >= 0 && m_nodes[size_t(target)].name.endsWith("Gradient")) {
             if (gradient)
                 *gradient = target;
-            return VecRampAnyEffect(GradientRamp(target, opacity));
+            return GradientRamp(target, opacity)->AnyEffect();
         }
         // A pattern or a name not in the file: the fallback colour, else black.
         paint = close > 0 ? paint.mid(close + 1).trimmed() : QByteArray();
@@ -1101,11 +1112,12 @@ std::vector<int> CSvgParser::GradientChain(int idx) const
     }
 }
 
-VecGradient CSvgParser::GradientRamp(int idx, double opacity) const
+std::shared_ptr<const VecRamp> CSvgParser::GradientRamp(int idx, double opacity) const
 {
-    VecGradient g;
-    g.radial = m_nodes[size_t(idx)].name == "radialGradient";
-    g.opacity = opacity;
+    std::shared_ptr<const VecRamp>& kept = m_ramps[{idx, opacity}];
+    if (kept)
+        return kept;
+    std::vector<VecStop> stops;
     for (const int from : GradientChain(idx)) {
         for (const int k : m_nodes[size_t(from)].kids) {
             const SvgNode& stop = m_nodes[size_t(k)];
@@ -1116,14 +1128,14 @@ VecGradient CSvgParser::GradientRamp(int idx, double opacity) const
             if (!ParseColour(stopColour.isEmpty() ? QByteArray("black") : stopColour, ColourInFile(k), colour))
                 colour = QColor(0, 0, 0, 0);
             // Offsets never go back.
-            const double offset = std::max(g.stops.empty() ? 0.0 : g.stops.back().offset, Share(Get(stop, "offset"), 0.0));
-            g.stops.push_back({offset, colour.redF(), colour.greenF(), colour.blueF(),
-                               colour.alphaF() * Share(Prop(stop, "stop-opacity"), 1.0)});
+            const double offset = std::max(stops.empty() ? 0.0 : stops.back().offset, Share(Get(stop, "offset"), 0.0));
+            stops.push_back({offset, colour.redF(), colour.greenF(), colour.blueF(),
+                             colour.alphaF() * Share(Prop(stop, "stop-opacity"), 1.0)});
         }
-        if (!g.stops.empty())
+        if (!stops.empty())
             break;
     }
-    return g;
+    return kept = std::make_shared<const VecRamp>(std::move(stops), opacity);
 }
 
 QByteArray CSvgParser::ColourInFile(int idx) const
@@ -1140,7 +1152,9 @@ QByteArray CSvgParser::ColourInFile(int idx) const
 // shares of the element's box (objectBoundingBox, the default) or in user units.
 VecGradient CSvgParser::GradientOf(int idx, double opacity, const Ctx& c) const
 {
-    VecGradient g = GradientRamp(idx, opacity);
+    VecGradient g;
+    g.radial = m_nodes[size_t(idx)].name == "radialGradient";
+    g.ramp = GradientRamp(idx, opacity);
     const std::vector<int> chain = GradientChain(idx);
     const auto holder = [&](const char* key) {
         for (const int k : chain)

@@ -23,6 +23,7 @@
 #include <QBuffer>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <tuple>
 
@@ -350,6 +351,56 @@ TEST_F(EntVectorFileTest, RecordsThatKeptEachElementsOwnOutlinesStillRead)
     std::vector<std::vector<Pt2d>> area;
     ASSERT_TRUE(e.GetPaintedArea(area));
     EXPECT_NEAR(LoopsArea(area), 300, 1e-6);
+}
+
+// A saved painted outline holds what an import can give: an elliptic section going round once
+// and points within the import's range. A record that says otherwise is refused as damaged
+// instead of being painted (round and round, or flattened far out) when the document opens.
+TEST_F(EntVectorFileTest, SavedPaintedOutlinesBeyondWhatACurveDrawsAreRefused)
+{
+    // Every number of the record within rounding of from becomes to; how many did.
+    const auto patch = [](QByteArray& data, double from, double to) {
+        int n = 0;
+        for (qsizetype i = 0; i + 8 <= data.size(); ++i) {
+            double v;
+            std::memcpy(&v, data.constData() + i, sizeof v);
+            if (std::fabs(v - from) <= 1e-9 * std::fabs(from)) {
+                std::memcpy(data.data() + i, &to, sizeof to);
+                ++n;
+            }
+        }
+        return n;
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray svg;
+        double from, to;   // a number of the saved record and what it is changed to
+        bool read;
+    } cases[] = {
+        {"an ellipse as saved", "<ellipse cx='10' cy='10' rx='5' ry='3'/>", 0, 0, true},
+        {"an elliptic section of sweep 1e4", "<ellipse cx='10' cy='10' rx='5' ry='3'/>", 2 * std::numbers::pi, 1e4, false},
+        {"a bezier control point at 3.5e184", "<path d='M0 0C7.25 0 10 10 0 10Z'/>", 7.25, 3.5e184, false},
+        {"a bezier control point past the import's range", "<path d='M0 0C7.25 0 10 10 0 10Z'/>", 7.25, 2e7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEntVectorFile e;
+        ASSERT_EQ(e.ImportFile(Write("e.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='20mm' height='20mm' "
+                                              "viewBox='0 0 20 20'>" + c.svg + "</svg>")), 1);
+        CRecordWriter w;
+        ASSERT_EQ(e.Write(w), 1);
+        QByteArray data = w.GetData();
+        if (c.from != c.to)
+            ASSERT_GT(patch(data, c.from, c.to), 0);
+        CRecordReader r(data);
+        int res = -1;
+        std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+        EXPECT_EQ(res, c.read ? READENT_OK : READENT_DAMAGED);
+        std::vector<std::vector<Pt2d>> area;
+        if (back)
+            EXPECT_EQ(back->GetPaintedArea(area), c.read);
+    }
 }
 
 TEST_F(EntVectorFileTest, DocumentFileKeepsTheEntityWithItsCurvesAndSettings)

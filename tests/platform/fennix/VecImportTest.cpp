@@ -8,6 +8,7 @@
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "tests/platform/fennix/FontconfigMatch.h"
+#include "tests/support/CraftedVectorFiles.h"
 
 #include <QFile>
 #include <QPainterPath>
@@ -563,6 +564,31 @@ TEST(VecImportSvgTest, GradientsPastTheLimitOfBandsAreFilledWholeAndSaid)
     EXPECT_EQ(r.m_notes.size(), 1) << r.m_notes.join('|').toStdString();
 }
 
+// Far out along a repeated ramp, where a period is finer than the numbers can tell apart, the
+// element takes the effect of the ramp's largest share instead of walking periods for ever.
+TEST(VecImportSvgTest, RepeatedRampsBeyondTheNumbersResolutionEnd)
+{
+    for (const char* spread : {"reflect", "repeat"}) {
+        SCOPED_TRACE(spread);
+        const VecReadResult r = ReadSvg(FineReflectedSvg().replace("reflect", spread));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        ASSERT_EQ(r.m_paints.size(), 1u);
+        EXPECT_LT(r.m_paints[0].bands, 0);
+    }
+}
+
+// A colour of no width on the ramp (two stops at one place) paints nothing: a reflected ring
+// gradient black and white both at its start is white all over, not a ring of no width at
+// every second period.
+TEST(VecImportSvgTest, AColourOfNoWidthPaintsNothing)
+{
+    const VecReadResult r = ReadSvg(SkewedRingsSvg());
+    ASSERT_EQ(r.m_nError, VECERR_OK);
+    ASSERT_EQ(r.m_paints.size(), 1u);
+    EXPECT_LT(r.m_paints[0].bands, 0);
+    EXPECT_TRUE(r.m_paints[0].clear);
+}
+
 // The style cascade: the last declaration of a property wins, an important one over any other,
 // the style attribute over the style sheet, the sheet over the attribute.
 TEST(VecImportSvgTest, StyleCascadeFollowsTheCssRules)
@@ -599,6 +625,7 @@ TEST(VecImportSvgTest, StyleSheetNotesOnlyWhatChangesThePainting)
         {"@media for no element here", ".a{fill:#000} @media print { .zz { fill: #fff } }", false},
         {"@media changing the fill", ".a{fill:#000} @media print { .a { fill: #fff } }", true},
         {"@import", "@import url(more.css); .a{fill:#000}", true},
+        {"at-rules without blocks", "@a;@b c; .a{fill:#000}", true},
         {"a child selector", ".a{fill:#000} g > .a{fill:#fff}", true},
     };
     for (const auto& c : cases) {
@@ -1130,3 +1157,25 @@ TEST(VecImportTest, AiWholeFileWithItsEndMarkIsComplete)
 }
 
 } // namespace
+
+// The AI reader tells its progress and sees Cancel also where it adds no curves (sections of
+// procedures that never end), and finds each section's end once.
+TEST(VecImportTest, AiReaderReportsProgressAndSeesCancel)
+{
+    QByteArray ai = "%!PS\n";
+    for (int k = 0; k < 20000; ++k)
+        ai += "%%BeginProlog\n";
+    ai += "0 0 72 72 re f\n%%EOF\n";
+    const int interval = CVecBuilder::SetProgressInterval(0);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        int calls = 0;
+        VecReadOptions opt;
+        opt.m_progress = [&](double) { return ++calls < 2 || !cancel; };
+        VecReadResult r;
+        CVecImport::ReadData(VECFMT_AI, ai, opt, r);
+        EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_OK);
+        EXPECT_GE(calls, 2);
+    }
+    CVecBuilder::SetProgressInterval(interval);
+}
