@@ -190,6 +190,9 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     bool defining = false;
     int instance = -1;
     bool complete = false;   // the file's end mark was read
+    // Inside *u ... *U: the subpaths, each with its paint operator, are one element (outlined
+    // type, a shape with a window), filled together.
+    bool compound = false, compoundStarted = false;
     const auto fail = [&] {
         error = VECERR_DAMAGED;
         b.Fail();
@@ -316,7 +319,9 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             // f F b B fill by non-zero winding, their starred forms even-odd; s S only stroke.
             const Paint paint = PaintOf(word.substr(0, 1));
             const int kind = paint != PAINT_FILL ? VECPAINT_DRAWN : word.size() == 2 ? VECPAINT_EVENODD : VECPAINT_NONZERO;
-            b.NextElement();
+            if (!compound || !compoundStarted)
+                b.NextElement();
+            compoundStarted = compound;
             if (paint == PAINT_FILL && instance >= 0)
                 b.SetGradientPaint(kind, instance);
             else
@@ -324,6 +329,9 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             if (!Replay(path, paint, b))
                 return fail();
             path.clear();
+        } else if (word == "*u" || word == "*U") {
+            compound = word == "*u";
+            compoundStarted = false;
         } else if (word == "n" || word == "N") {
             path.clear();   // a path that is not painted (clipping, guides)
         }

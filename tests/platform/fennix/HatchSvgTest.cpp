@@ -532,6 +532,9 @@ TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
     const QByteArray a = "0 0 m 28.35 0 l 28.35 28.35 l 0 28.35 l h\n";
     const QByteArray b = "14.17 14.17 m 42.52 14.17 l 42.52 42.52 l 14.17 42.52 l h\n";
     const QByteArray inner = "7.09 7.09 m 21.26 7.09 l 21.26 21.26 l 7.09 21.26 l h\n";
+    // A 20 mm square and a 10 mm window in its middle drawn the other way round.
+    const QByteArray plate = "0 0 m 56.69 0 l 56.69 56.69 l 0 56.69 l h\n";
+    const QByteArray window = "14.17 14.17 m 14.17 42.52 l 42.52 42.52 l 42.52 14.17 l h\n";
     const struct
     {
         const char* name;
@@ -544,6 +547,12 @@ TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
         {"f*: a square inside another is a hole", a + inner + "f*\n", 75},
         {"a white fill over a black one cuts it", "0 g\n" + a + "f\n1 g\n" + inner + "f\n", 75},
         {"a stroked outline inside a filled square adds nothing", "0 g\n" + a + "f\n" + inner + "S\n", 100},
+        // A compound path's subpaths are one element, each written with its own operator.
+        {"a compound path's reversed window stays open", "*u\n" + plate + "f\n" + window + "f\n*U\n", 300},
+        {"a compound path by even-odd", "*u\n" + plate + "f*\n" + inner + "f*\n*U\n", 375},
+        {"white outlined type on a black plate keeps its counter",
+         "0 g\n" + plate + "f\n1 g\n*u\n" + a + "f\n" + "7.09 7.09 m 7.09 21.26 l 21.26 21.26 l 21.26 7.09 l h\nf\n*U\n",
+         400 - 75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,6 +561,59 @@ TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
         ASSERT_EQ(file->ImportFile(m_dir.filePath("paint.ai")), 1);
         auto hatch = Hatch({file});
         EXPECT_NEAR(HatchedArea(*hatch), c.area, c.area * 0.01);
+    }
+}
+
+namespace {
+
+// A polygon of the drawings' user units as an AI path: 1 unit = 1 mm, Y up from the drawing's
+// foot, so that the import placed as Import places an SVG lies where the SVG's picture does.
+QByteArray AiPolygon(const std::vector<Pt2d>& pts)
+{
+    const double pt = 72 / 25.4;
+    QByteArray out;
+    for (size_t k = 0; k < pts.size(); ++k)
+        out += QByteArray::number(pts[k].x * pt) + ' ' + QByteArray::number((30 - pts[k].y) * pt) + (k ? " l\n" : " m\n");
+    return out + "h\n";
+}
+
+QByteArray SvgPolygon(const std::vector<Pt2d>& pts)
+{
+    QByteArray out;
+    for (size_t k = 0; k < pts.size(); ++k)
+        out += (k ? " L" : "M") + QByteArray::number(pts[k].x) + ',' + QByteArray::number(pts[k].y);
+    return out + " Z ";
+}
+
+} // namespace
+
+// Outlined type as an AI compound path against the same outlines as one SVG path: counters
+// stay open, black on the page and white on a black bar.
+TEST_F(HatchSvgTest, AiCompoundPathsFillWhatTheRendererFills)
+{
+    // An O and a B-like letter whose counters are wound the other way.
+    const std::vector<std::vector<Pt2d>> letters = {
+        {{3, 5}, {13, 5}, {13, 19}, {3, 19}}, {{6, 8}, {6, 16}, {10, 16}, {10, 8}},
+        {{16, 5}, {27, 5}, {27, 19}, {16, 19}}, {{19, 7}, {19, 11}, {24, 11}, {24, 7}}, {{19, 13}, {19, 17}, {24, 17}, {24, 13}}};
+    const std::vector<Pt2d> bar = {{1, 3}, {29, 3}, {29, 21}, {1, 21}};
+    for (const bool white : {false, true}) {
+        SCOPED_TRACE(white ? "white type on a black bar" : "black type");
+        QByteArray ai = white ? "0 g\n" + AiPolygon(bar) + "f\n1 g\n" : QByteArray("0 g\n");
+        QByteArray svg = QByteArray(HEAD) + (white ? "<path d=\"" + SvgPolygon(bar) + "\"/><path fill=\"#fff\" d=\"" : QByteArray("<path d=\""));
+        ai += "*u\n";
+        for (const auto& l : letters) {
+            ai += AiPolygon(l) + "f\n";
+            svg += SvgPolygon(l);
+        }
+        ai += "*U\n";
+        svg += "\"/></svg>";
+        ASSERT_TRUE(m_dir.writeFile("type.ai", "%!PS-Adobe-3.0\n" + ai + "%%EOF\n"));
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("type.ai")), 1);
+        CMatrix2d scale;
+        scale.Scale(0.0, 0.0, SIZE_MM / 30, SIZE_MM / 30);
+        file->Transform(scale);
+        ExpectSameFill(Render(svg), *Hatch({file}));
     }
 }
 
