@@ -617,6 +617,37 @@ TEST_F(HatchSvgTest, AiCompoundPathsFillWhatTheRendererFills)
     }
 }
 
+// A part drawn with LINE entities around round holes, as older CAD programs write it: the hatch
+// fills only the holes and says it left the lines out, where, and how to join them; joined on
+// import, the part fills.
+TEST_F(HatchSvgTest, ADxfPartOfLinesSaysItsLinesWereLeftOut)
+{
+    QByteArray dxf = "0\nSECTION\n2\nENTITIES\n";
+    const double c[][2] = {{0, 0}, {30, 0}, {30, 20}, {0, 20}};
+    for (int k = 0; k < 4; ++k)
+        dxf += "0\nLINE\n8\n0\n10\n" + QByteArray::number(c[k][0]) + "\n20\n" + QByteArray::number(c[k][1]) + "\n11\n"
+               + QByteArray::number(c[(k + 1) % 4][0]) + "\n21\n" + QByteArray::number(c[(k + 1) % 4][1]) + "\n";
+    dxf += "0\nCIRCLE\n8\n0\n10\n8\n20\n10\n40\n3\n0\nCIRCLE\n8\n0\n10\n22\n20\n10\n40\n3\n0\nENDSEC\n0\nEOF\n";
+    ASSERT_TRUE(m_dir.writeFile("part.dxf", dxf));
+    const double holes = 2 * std::numbers::pi * 9;
+    for (const bool join : {false, true}) {
+        SCOPED_TRACE(join ? "joined on import" : "as written");
+        auto* file = new CEntVectorFile;
+        file->SetFlagBit(VF_AUTOCONNECT, join);
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("part.dxf")), 1);
+        auto hatch = Hatch({file});
+        EXPECT_NEAR(HatchedArea(*hatch), join ? 600 - holes : holes, 2.0);
+        EXPECT_EQ(hatch->IsOpenLeftOut(), !join);
+        const QString said = hatch->GetOpenCurvesText();
+        if (!join)
+            EXPECT_TRUE(said.contains("4 curves") && said.contains("(0.00, 0.00) and (30.00, 20.00)")
+                        && said.contains("Auto connect curve"))
+                << said.toStdString();
+        else
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+    }
+}
+
 // A gradient marks where its colours mark and cuts where they are white or nearly so, split
 // along its own geometry: linear and radial, a focal point, the spread methods, its transform,
 // both units and the stops of a gradient referred to; written into a document and read back, the
