@@ -451,15 +451,17 @@ void CVecBuilder::ResolveGradients()
             element.push_back(m_chains[k].get());
         std::vector<VecBand> bands = m_nBandChains < MAX_BAND_CHAINS ? VecGradientBands(m_gradients[gi], element)
                                                                       : std::vector<VecBand>(1);
-        if (m_nBandChains >= MAX_BAND_CHAINS)
+        if (m_nBandChains >= MAX_BAND_CHAINS) {
             bands[0].effect = VecRampShareEffect(m_gradients[gi]);
+            bands[0].fill = VecRampFill(m_gradients[gi]);
+        }
         VecPaint paint;
         paint.kind = -1;
         if (bands.size() == 1 && bands[0].area.empty()) {
             // One effect all over: a plain fill, or only the outline when it paints nothing.
             if (bands[0].effect == VECFILL_NOTHING)
                 paint.kind = VECPAINT_DRAWN;
-            paint.clear = bands[0].effect == VECFILL_CUTS;
+            paint.fill = bands[0].fill;
         } else {
             for (const VecBand& b : bands)
                 m_nBandChains += (long long)b.area.size();
@@ -469,7 +471,7 @@ void CVecBuilder::ResolveGradients()
         for (const size_t k : chainsOf[gi]) {
             VecPaint& p = m_paints[k];
             p.bands = paint.bands;
-            p.clear = paint.clear;
+            p.fill = paint.fill;
             if (paint.kind >= 0)
                 p.kind = paint.kind;
         }

@@ -47,6 +47,20 @@ int EffectAt(const VecGradient& g, double s)
     return VecFillOf(c.r, c.g, c.b, c.a * g.opacity);
 }
 
+double Spread(int spread, double t);
+
+// The mean colour of [t0, t1] along the gradient: how a band is laid over paint.
+nc_Fill MeanFill(const VecGradient& g, double t0, double t1)
+{
+    constexpr int SAMPLES = 16;
+    Rgba sum{0, 0, 0, 0};
+    for (int i = 0; i < SAMPLES; ++i) {
+        const Rgba c = ColourAt(g.stops, Spread(g.spread, t0 + (t1 - t0) * (i + 0.5) / SAMPLES));
+        sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+    }
+    return VecFill(sum.r / SAMPLES, sum.g / SAMPLES, sum.b / SAMPLES, sum.a / SAMPLES * g.opacity);
+}
+
 // Where along the ramp (0..1) each effect starts, in order.
 struct Run
 {
@@ -157,10 +171,11 @@ Box2d BoxThrough(const std::vector<const CSectChain*>& chains, const CMatrix2d& 
     return box;
 }
 
-std::vector<VecBand> Whole(int effect)
+std::vector<VecBand> Whole(int effect, const nc_Fill& fill)
 {
     std::vector<VecBand> out(1);
     out[0].effect = effect;
+    out[0].fill = fill;
     return out;
 }
 
@@ -201,6 +216,11 @@ int VecRampShareEffect(const VecGradient& g)
     return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
 }
 
+nc_Fill VecRampFill(const VecGradient& g)
+{
+    return g.stops.empty() ? nc_Fill(0, 0, 0, 0) : MeanFill(g, 0.0, 1.0);
+}
+
 int VecRampAnyEffect(const VecGradient& g)
 {
     if (g.stops.empty())
@@ -214,17 +234,17 @@ int VecRampAnyEffect(const VecGradient& g)
 std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<const CSectChain*>& element)
 {
     if (g.stops.empty())
-        return Whole(VECFILL_NOTHING);
+        return Whole(VECFILL_NOTHING, nc_Fill(0, 0, 0, 0));
     const int last = EffectAt(g, 1.0);
     CMatrix2d toMm = g.inner;
     if (g.boxUnits) {
         CMatrix2d back;
         if (!g.outer.GetInverse(back))
-            return Whole(VecRampShareEffect(g));
+            return Whole(VecRampShareEffect(g), VecRampFill(g));
         const Box2d user = BoxThrough(element, back);
         // An element without width or height has no box to lay the gradient in.
         if (user.IsEmpty() || !(user.Width() > 1e-12) || !(user.Height() > 1e-12))
-            return Whole(VecRampShareEffect(g));
+            return Whole(VecRampShareEffect(g), VecRampFill(g));
         CMatrix2d box;
         box.m[0][0] = user.Width();
         box.m[1][1] = user.Height();
@@ -235,10 +255,10 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
     toMm = toMm * g.outer;
     CMatrix2d toGradient;
     if (!toMm.GetInverse(toGradient))
-        return Whole(VecRampShareEffect(g));
+        return Whole(VecRampShareEffect(g), VecRampFill(g));
     const Box2d ext = BoxThrough(element, toGradient);
     if (ext.IsEmpty())
-        return Whole(last);
+        return Whole(last, MeanFill(g, 1.0, 1.0));
     const Pt2d corners[4] = {{ext.x1, ext.y1}, {ext.x2, ext.y1}, {ext.x2, ext.y2}, {ext.x1, ext.y2}};
     const double margin = 0.01 * std::max({ext.Width(), ext.Height(), 1e-9});
     CVecBuilder b;
@@ -253,7 +273,7 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
     if (!g.radial) {
         // A ramp of no length paints its last colour.
         if (!(len2 > 1e-24))
-            return Whole(last);
+            return Whole(last, MeanFill(g, 1.0, 1.0));
         double tmin = HUGE_VAL, tmax = -HUGE_VAL;
         smin = HUGE_VAL;
         smax = -HUGE_VAL;
@@ -276,7 +296,7 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
         };
     } else {
         if (!(g.radius > 1e-12))
-            return Whole(last);
+            return Whole(last, MeanFill(g, 1.0, 1.0));
         focal = FocalWithin(g.from, g.to, g.radius);
         double tmax = 0.0;
         for (const Pt2d& q : corners)
@@ -297,20 +317,21 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
         };
     }
     if (parts.empty())
-        return Whole(VecRampShareEffect(g));
+        return Whole(VecRampShareEffect(g), VecRampFill(g));
     if (parts.size() == 1)
-        return Whole(parts.front().effect);
+        return Whole(parts.front().effect, MeanFill(g, parts.front().t0, parts.front().t1));
     std::vector<VecBand> out;
     for (const Interval& v : parts) {
         if (v.effect == VECFILL_NOTHING)
             continue;
         if (!outline(v) || !b.EndChain())
-            return Whole(VecRampShareEffect(g));
+            return Whole(VecRampShareEffect(g), VecRampFill(g));
         VecBand& band = out.emplace_back();
         band.effect = v.effect;
+        band.fill = MeanFill(g, v.t0, v.t1);
         band.area = b.TakeChains();
     }
     if (out.empty())
-        return Whole(VECFILL_NOTHING);
+        return Whole(VECFILL_NOTHING, nc_Fill(0, 0, 0, 0));
     return out;
 }

@@ -42,6 +42,8 @@ struct VecGradient
 // The effect of the whole ramp when it cannot be split: what the largest share of its colours
 // does (by area on a radial one), marking before cutting before nothing on a tie.
 int VecRampShareEffect(const VecGradient& g);
+// The ramp's mean colour, for a gradient laid whole.
+nc_Fill VecRampFill(const VecGradient& g);
 // NOTHING only when no colour of the ramp paints; CUTS when every one that paints cuts; else MARKS.
 int VecRampAnyEffect(const VecGradient& g);
 

@@ -178,7 +178,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     std::vector<double> stack;
     std::vector<PathOp> path;
     Pt2d cur(0, 0), start(0, 0);
-    // The fill colour; a fill in the material's colour cuts (VecFillOf).
+    // The fill colour; a fill in the material's colour cuts what lies beneath.
     Rgb fill;
     // The numbers before the last string: a custom colour names itself between its values and
     // its tint ("c m y k (name) tint x").
@@ -325,7 +325,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             if (paint == PAINT_FILL && instance >= 0)
                 b.SetGradientPaint(kind, instance);
             else
-                b.SetPaint(kind, paint == PAINT_FILL && VecFillOf(fill.r, fill.g, fill.b, 1.0) == VECFILL_CUTS);
+                b.SetPaint(kind, paint == PAINT_FILL ? VecFill(fill.r, fill.g, fill.b, 1.0) : nc_Fill());
             if (!Replay(path, paint, b))
                 return fail();
             path.clear();

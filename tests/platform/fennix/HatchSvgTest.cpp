@@ -186,6 +186,28 @@ const Logo PAINTED[] = {
   <rect class="cls-3 other" x="13" y="5" width="4" height="20"/>
   <circle id="gap" cx="15" cy="9" r="1.5"/><circle class="cls-4" cx="15" cy="21" r="1.5" style="fill:#000"/>
 </svg>)svg"},
+    // Translucent fills laid over paint: grey over black is marked.
+    {"a 40% white band over a black plate",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <rect x="3" y="3" width="24" height="24"/><rect x="1" y="12" width="28" height="6" fill="#fff" fill-opacity="0.4"/>
+</svg>)svg"},
+    {"a white 85% to 5% gloss over a dark ball",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <defs><linearGradient id="gloss" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="0.85"/>
+    <stop offset="1" stop-color="#fff" stop-opacity="0.05"/></linearGradient></defs>
+  <circle cx="15" cy="15" r="12" fill="#1a1a2a"/><ellipse cx="15" cy="10" rx="9" ry="6" fill="url(#gloss)"/>
+</svg>)svg"},
+    {"a 60% white group over black, and alone on the page",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="12" cy="15" r="10"/><g opacity="0.6"><rect x="8" y="5" width="20" height="8" fill="#fff"/>
+  <rect x="24" y="16" width="4" height="10" fill="#888"/></g>
+</svg>)svg"},
+    {"a 5% black tint and a 30% white highlight over a black disc, a 50% white over a pale grey",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="10" cy="10" r="7.2"/><ellipse cx="10" cy="6.5" rx="5.5" ry="3.345" fill="#000" fill-opacity="0.05"/>
+  <circle cx="20" cy="20" r="7.2"/><ellipse cx="20" cy="16.5" rx="5.5" ry="3.345" fill="#fff" opacity="0.3"/>
+  <rect x="1" y="22" width="8" height="6" fill="#e0e0e0"/><rect x="3" y="24" width="8" height="5" fill="#fff" fill-opacity="0.5"/>
+</svg>)svg"},
     {"a glyph as a font exporter writes it: counters wound the other way, one path",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 1000 1000">
   <path transform="matrix(1 0 0 -1 100 900)" d="M0 0V800H400Q600 800 600 600Q600 450 480 420Q650 390 650 220Q650 0 420 0ZM120 460H390Q480 460 480 560Q480 690 390 690H120ZM120 110H400Q520 110 520 230Q520 350 400 350H120Z"/>
@@ -362,6 +384,40 @@ TEST_F(HatchSvgTest, ImportedFilesFillWhatTheRendererFills)
         auto hatch = Hatch({Import("logo.svg", logo.svg)});
         ExpectSameFill(Render(logo.svg), *hatch);
     }
+}
+
+namespace {
+
+// The summed length of a hatch's lines times their spacing: the area they fill.
+double HatchedArea(const CEntHatchGroup& hatch);
+
+} // namespace
+
+// A translucent fill over a black disc of 162.9 mm2 (a tint, a highlight, one of a group) leaves
+// the disc marked: grey over black is not white. Saved and read back, it stays so.
+TEST_F(HatchSvgTest, TranslucentFillsOverPaintKeepThePaint)
+{
+    const char* const over[] = {
+        R"(fill="#000" fill-opacity="0.05")",
+        R"(fill="#fff" opacity="0.3")",
+        R"(fill="#fff" fill-opacity="0.5" opacity="0.6")",
+    };
+    for (const char* paint : over) {
+        SCOPED_TRACE(paint);
+        const QByteArray svg = QByteArray(HEAD) + R"(<circle cx="15" cy="15" r="7.2"/><ellipse cx="15" cy="11.5" rx="5.5" ry="3.345" )"
+                               + paint + "/></svg>";
+        ASSERT_TRUE(m_dir.writeFile("disc.svg", svg));
+        auto file = std::make_unique<CEntVectorFile>();
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("disc.svg")), 1);
+        std::unique_ptr<CEntity> back = Reread(*file);
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(HatchedArea(*Hatch({file.release()})), 162.9, 1.0);
+        EXPECT_NEAR(HatchedArea(*Hatch({back.release()})), 162.9, 1.0);
+    }
+    // Alone on the page the same fills cut nothing and mark nothing.
+    const QByteArray alone = QByteArray(HEAD) + R"(<rect x="1" y="1" width="10" height="10"/><ellipse cx="15" cy="11.5" rx="5.5" ry="3.345" )"
+                             + over[1] + "/></svg>";
+    EXPECT_NEAR(HatchedArea(*Hatch({Import("alone.svg", alone)})), 100 * 0.36, 0.5);
 }
 
 namespace {
