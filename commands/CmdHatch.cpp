@@ -40,7 +40,7 @@ std::vector<CEntity*> PickList(CFennix* dm)
 }
 
 // Whether a picked hatch (or a picked text's hatch) says what test asks.
-bool AnyPickedHatch(CFennix* dm, bool (CEntHatchGroup::*test)() const)
+const CEntHatchGroup* PickedHatch(CFennix* dm, bool (CEntHatchGroup::*test)() const)
 {
     for (const CEntity* ent : PickList(dm)) {
         const CEntHatchGroup* hatch = nullptr;
@@ -49,9 +49,9 @@ bool AnyPickedHatch(CFennix* dm, bool (CEntHatchGroup::*test)() const)
         else if (ent->GetType() == ENT_SUPERTEXT)
             hatch = static_cast<const CEntSuperText*>(ent)->GetHatch();
         if (hatch && (hatch->*test)())
-            return true;
+            return hatch;
     }
-    return false;
+    return nullptr;
 }
 
 int DefaultPen()
@@ -136,10 +136,12 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
         }
         const int unfilled = dm->GetPickCount() > 1 && dlg.m_bOneByOne ? HatchOneByOne(set) : HatchSingle(set);
         // The new hatches are the pick now: say so when one of them is incomplete.
-        if (AnyPickedHatch(dm, &CEntHatchGroup::IsFillCut))
+        if (PickedHatch(dm, &CEntHatchGroup::IsFillCut))
             AfxMessageBox(CEntHatchGroup::GetFillCutText(), MB_OK | MB_ICONWARNING);
-        if (unfilled > 0 || AnyPickedHatch(dm, &CEntHatchGroup::IsNoOutline))
+        if (unfilled > 0 || PickedHatch(dm, &CEntHatchGroup::IsNoOutline))
             AfxMessageBox(CEntHatchGroup::GetNoOutlineText(), MB_OK | MB_ICONWARNING);
+        else if (const CEntHatchGroup* open = PickedHatch(dm, &CEntHatchGroup::IsOpenLeftOut))
+            AfxMessageBox(open->GetOpenCurvesText(), MB_OK | MB_ICONWARNING);
     } else if (result == CDlgHatch::DELETE_HATCH) {
         DeleteHatch();
     }

@@ -433,8 +433,8 @@ CEntity* CHatchParamPage::ApplyToEntity(CEntity* ent)
         return ent;
     if (copy->IsFillCut())
         MessageBox(CEntHatchGroup::GetFillCutText(), gf_Str("PROMPT", "Prompt"), MB_OK | MB_ICONWARNING);
-    if (copy->IsNoOutline())
-        MessageBox(CEntHatchGroup::GetNoOutlineText(), gf_Str("PROMPT", "Prompt"), MB_OK | MB_ICONWARNING);
+    if (const QString open = copy->GetOpenCurvesText(); !open.isEmpty())
+        MessageBox(open, gf_Str("PROMPT", "Prompt"), MB_OK | MB_ICONWARNING);
     return copy.release();
 }
 

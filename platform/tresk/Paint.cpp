@@ -5,6 +5,7 @@
 #include "platform/tresk/TreskClip.h"
 
 #include <algorithm>
+#include <cmath>
 
 
 using namespace ClipperLib;
@@ -134,6 +135,84 @@ Paths Paint(std::vector<Paths>& regions, const std::vector<char>& clearOf, const
     return Stack(layers, clear, 0, layers.size(), false, [&] { step(2); }).dark;
 }
 
+// One colour of the picture where translucent elements lie over paint: parts of the page
+// painted alike.
+struct Face
+{
+    nc_Fill colour;
+    Paths area;
+};
+
+bool SameColour(const nc_Fill& x, const nc_Fill& y)
+{
+    return std::fabs(x.r - y.r) < 1e-6 && std::fabs(x.g - y.g) < 1e-6 && std::fabs(x.b - y.b) < 1e-6;
+}
+
+// The area regions laid in order (taken) leave not white, each element laid over what lies
+// beneath it: the picture is kept as parts of one colour each, split where an element covers
+// part of one.
+Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::function<void(double)>& step)
+{
+    std::vector<Face> faces;   // apart from each other; together all that was painted
+    Paths cover;
+    const nc_Fill page(true);
+    for (size_t k = 0; k < regions.size(); ++k) {
+        step(2);
+        Paths& region = regions[k];
+        const nc_Fill& fill = fills[k];
+        if (region.empty() || !(fill.a > 0.0))
+            continue;
+        const bool opaque = fill.a >= 1.0;
+        const IntRect box = BoxOf(region);
+        std::vector<Face> laid;
+        for (Face& f : faces) {
+            if (f.area.empty() || !BoxesMeet(BoxOf(f.area), box))
+                continue;
+            if (!opaque) {
+                Paths under = Combine(f.area, region, ctIntersection);
+                if (!under.empty())
+                    laid.push_back({fill.Over(f.colour), std::move(under)});
+            }
+            f.area = Combine(f.area, region, ctDifference);
+        }
+        Paths bare = opaque ? region : Combine(region, cover, ctDifference);
+        if (!bare.empty())
+            laid.push_back({fill.Over(page), std::move(bare)});
+        cover = Combine(cover, region, ctUnion);
+        for (Face& n : laid) {
+            const auto same = std::find_if(faces.begin(), faces.end(), [&](const Face& f) { return SameColour(f.colour, n.colour); });
+            if (same == faces.end())
+                faces.push_back(std::move(n));
+            else
+                same->area = Combine(same->area, n.area, ctUnion);
+        }
+        faces.erase(std::remove_if(faces.begin(), faces.end(), [](const Face& f) { return f.area.empty(); }), faces.end());
+    }
+    std::vector<Paths*> dark;
+    for (Face& f : faces)
+        if (!f.colour.IsWhite())
+            dark.push_back(&f.area);
+    Paths out;
+    if (!dark.empty())
+        UniteHalves(dark, 0, dark.size(), [](const Paths&, const Paths&) { return true; }, out);
+    return out;
+}
+
+// The dark area of regions laid in order (taken). Opaque elements mark or cut by their own
+// colour alone; once one is translucent, what lies beneath it counts.
+Paths Layers(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::function<void(double)>& step)
+{
+    std::vector<char> clear(regions.size());
+    for (size_t k = 0; k < regions.size(); ++k) {
+        if (fills[k].a > 0.0 && fills[k].a < 1.0)
+            return Composite(regions, fills, step);
+        if (!(fills[k].a > 0.0))
+            regions[k].clear();
+        clear[k] = fills[k].IsWhite();
+    }
+    return Paint(regions, clear, step);
+}
+
 // Elements per tile: a sweep over a wide picture meets every outline across it at each step,
 // so a picture of many elements is painted tile by tile, each tile holding the elements that
 // reach into it cut to its edges.
@@ -183,7 +262,7 @@ size_t ZOrder(size_t i, size_t j)
 
 // The picture painted tile by tile; false (out untouched) when the elements reach into too
 // many tiles or are too few to gain from it.
-bool PaintTiles(std::vector<Paths>& regions, const std::vector<char>& clear, const std::function<void(double)>& step,
+bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::function<void(double)>& step,
                 Paths& out)
 {
     const size_t n = regions.size();
@@ -228,14 +307,14 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<char>& clear, con
             const IntRect rect{x0, y0, x0 + w, y0 + h};
             const Paths cut{{{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}}};
             std::vector<Paths> part;
-            std::vector<char> partClear;
+            std::vector<nc_Fill> partFills;
             for (size_t k : inTile[t]) {
                 const IntRect& b = boxes[k];
                 const bool within = b.left >= rect.left && b.right <= rect.right && b.top >= rect.top && b.bottom <= rect.bottom;
                 part.push_back(within ? regions[k] : Combine(regions[k], cut, ctIntersection));
-                partClear.push_back(clear[k]);
+                partFills.push_back(fills[k]);
             }
-            tiles[t] = Paint(part, partClear, [&](double work) { step(work * double(n) / double(reach)); });
+            tiles[t] = Layers(part, partFills, [&](double work) { step(work * double(n) / double(reach)); });
         }
     out = UniteTiles(tiles, 0, tiles.size());
     return true;
@@ -266,16 +345,16 @@ bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vecto
     };
     try {
         std::vector<Paths> regions(items.size());
-        std::vector<char> clear(items.size());
+        std::vector<nc_Fill> fills(items.size());
         for (size_t k = 0; k < items.size(); ++k) {
             if (!ItemRegion(items[k], tol, regions[k]))
                 return false;
-            clear[k] = items[k].clear;
+            fills[k] = items[k].fill;
             step(1);
         }
         Paths dark;
-        if (!PaintTiles(regions, clear, step, dark))
-            dark = Paint(regions, clear, step);
+        if (!PaintTiles(regions, fills, step, dark))
+            dark = Layers(regions, fills, step);
         // Clipper's union gives outer loops counter-clockwise (Y up) and holes clockwise. (A
         // tree of the loops would cost a search among all outer loops for every hole.)
         for (const Path& p : dark) {

@@ -1,11 +1,15 @@
 #pragma once
 
-// What a picture paints: elements laid one over the other in paint order, each filling the
-// area its outlines enclose by its own fill rule, dark (adds) or in the material's colour (cuts
-// what lies beneath it). The contour library does the work; Clipper stays private to tresk.
+// What a picture paints: elements laid one over the other on a white page in paint order, each
+// filling the area its outlines enclose by its own fill rule in its colour at its opacity. The
+// picture is marked exactly where it is not white, a point being white when every channel is at
+// least NC_WHITE_SHARE: an opaque element marks or cuts what lies beneath it by its own colour,
+// a translucent one is laid over what lies beneath (the bare page or paint) and cuts only where
+// the result is white. The contour library does the work; Clipper stays private to tresk.
 
 #include "platform/gometa/Pt2d.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -17,12 +21,32 @@ enum nc_PaintRule {
     NC_PAINT_DRAWN,         // the nesting rule of drawn outlines (Tresk.h); open chains enclose nothing
 };
 
+inline constexpr double NC_WHITE_SHARE = 0.94;
+
+// A colour laid over the page (sRGB channels 0..1) at an opacity 0..1.
+struct nc_Fill
+{
+    double r = 0.0, g = 0.0, b = 0.0, a = 1.0;
+    nc_Fill() = default;
+    nc_Fill(double red, double green, double blue, double alpha) : r(red), g(green), b(blue), a(alpha) {}
+    // Opaque, in the material's colour (white, clear) or black.
+    nc_Fill(bool clear) : r(clear), g(clear), b(clear) {}
+    // White as the material shows it: every channel at least NC_WHITE_SHARE.
+    bool IsWhite() const { return std::min({r, g, b}) >= NC_WHITE_SHARE - 1e-9; }
+    // This fill laid over the opaque colour beneath.
+    nc_Fill Over(const nc_Fill& beneath) const
+    {
+        const auto mix = [this](double top, double low) { return a * top + (1.0 - a) * low; };
+        return {mix(r, beneath.r), mix(g, beneath.g), mix(b, beneath.b), 1.0};
+    }
+};
+
 struct nc_PaintItem
 {
     // The element's outlines; with NONZERO and EVENODD an open chain is closed for its area.
     std::vector<const CSectChain*> chains;
     int rule = NC_PAINT_NONZERO;
-    bool clear = false;   // painted in the material's colour: cuts what lies beneath
+    nc_Fill fill;   // black unless said: opaque white (true) cuts what lies beneath
     // When given, the element paints only within the even-odd area of these (a gradient's band).
     std::vector<const CSectChain*> clip;
 };

@@ -870,7 +870,7 @@ void GroupRegion(const std::vector<const nc_Loop*>& loops, Paths& region, bool s
         region = std::move(pieces[0].clean);
         return;
     }
-    const cInt gap = cInt(std::llround(2.0 * NormTol(tol) * TRESK_SCALE));
+    const cInt gap = cInt(std::llround(NormTol(tol) * TRESK_SCALE));
     const CNesting nest(pieces, gap);
     if (strict && ordered && !nest.apart && ClusterRegion(pieces, nest, gap, region)) {
         *ordered = true;

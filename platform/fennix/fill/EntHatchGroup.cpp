@@ -13,12 +13,15 @@ REGISTER_ENTITY_KIND(CEntHatchGroup, ENT_HATCH)
 
 namespace {
 
+bool AsksForFill(const CHatchParam* blocks)
+{
+    return std::any_of(blocks, blocks + CEntHatchGroup::HATCH_BLOCKS, [](const CHatchParam& b) { return b.m_bEnable != 0; });
+}
+
 // A block asks for a fill and the engine found only curves whose ends do not meet.
 bool NoOutline(const CHatchFill& engine, const CHatchParam* blocks)
 {
-    const bool asked = std::any_of(blocks, blocks + CEntHatchGroup::HATCH_BLOCKS,
-                                   [](const CHatchParam& b) { return b.m_bEnable != 0; });
-    return asked && !engine.HasOutlines() && engine.GetOpenCount() > 0;
+    return AsksForFill(blocks) && !engine.HasOutlines() && engine.GetOpenCount() > 0;
 }
 
 } // namespace
@@ -31,6 +34,8 @@ int CEntHatchGroup::ReHatchFill()
     engine.Fill(m_hatchParam, HATCH_BLOCKS, paths);
     m_bFillCut = engine.IsCut();
     m_bNoOutline = NoOutline(engine, m_hatchParam);
+    m_nOpenLeft = AsksForFill(m_hatchParam) ? engine.GetOpenCount() : 0;
+    m_openBox = engine.GetOpenBox();
     const int n = int(paths.size());
     SetFillPaths(paths);
     if (IsFillDashed() && !DashFill(m_dFillDashLen, m_dFillGapLen, CHatchFill::MAX_LINES))
@@ -58,13 +63,34 @@ QString CEntHatchGroup::GetFillCutText()
         .arg(CHatchFill::MAX_OFFSETS);
 }
 
+namespace {
+
+QString ConnectText()
+{
+    return gf_Str("HATCHCONNECT", "Connect them with Modify > Curve edit > %1, or for an imported vector file with "
+                                  "\"%2\" on its page, then hatch again.")
+        .arg(gf_Str("MENU_AUTOCONNECT", "Auto Connect"), gf_Str("AUTOCONNECT", "Auto connect curve"));
+}
+
+} // namespace
+
 QString CEntHatchGroup::GetNoOutlineText()
 {
-    return gf_Str("HATCHNOOUTLINE",
-                  "The hatch found no closed outline to fill: the ends of its curves do not meet. "
-                  "Connect them with Modify > Curve edit > %1, or for an imported vector file with "
-                  "\"%2\" on its page, then hatch again.")
-        .arg(gf_Str("MENU_AUTOCONNECT", "Auto Connect"), gf_Str("AUTOCONNECT", "Auto connect curve"));
+    return gf_Str("HATCHNOOUTLINE", "The hatch found no closed outline to fill: the ends of its curves do not meet.")
+           + ' ' + ConnectText();
+}
+
+QString CEntHatchGroup::GetOpenCurvesText() const
+{
+    if (m_bNoOutline)
+        return GetNoOutlineText();
+    if (m_nOpenLeft <= 0)
+        return QString();
+    const auto at = [](double v) { return QString::number(v, 'f', 2); };
+    return gf_Str("HATCHOPENLEFT", "The hatch left out %1 curves whose ends do not meet, between (%2, %3) and (%4, %5), "
+                                   "and filled only the closed outlines.")
+               .arg(QString::number(m_nOpenLeft), at(m_openBox.x1), at(m_openBox.y1), at(m_openBox.x2), at(m_openBox.y2))
+           + ' ' + ConnectText();
 }
 
 void CEntHatchGroup::CopyFromCfg(const CTolvexCfg& cfg)

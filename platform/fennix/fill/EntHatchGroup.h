@@ -46,6 +46,12 @@ public:
     // (GetNoOutlineText).
     bool IsNoOutline() const { return m_bNoOutline; }
     static QString GetNoOutlineText();
+    // The last fill left out curves whose ends do not meet beside closed outlines it filled.
+    bool IsOpenLeftOut() const { return !m_bNoOutline && m_nOpenLeft > 0; }
+    // What the operator is told of curves the last fill left out: how many, where (the box
+    // around them) and how to connect them; GetNoOutlineText when it found no closed outline,
+    // empty when none was left out.
+    QString GetOpenCurvesText() const;
     // A hatch of the entities with the blocks would find no closed outline where a block asks
     // for a fill, only curves whose ends do not meet (IsNoOutline before it is made).
     static bool FindsNoOutline(const std::vector<const CEntity*>& ents, const CHatchParam* blocks);
@@ -73,4 +79,6 @@ public:
 private:
     bool m_bFillCut = false;
     bool m_bNoOutline = false;
+    int m_nOpenLeft = 0;
+    Box2d m_openBox;
 };

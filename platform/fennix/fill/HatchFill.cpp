@@ -410,8 +410,12 @@ void CHatchFill::AddChain(const CSectChain& chain, int tag)
     std::vector<Pt2d> pts;
     if (CFillRegion::ChainOutline(chain, m_dTol, pts))
         AddOutline(pts, tag);
-    else if (!chain.IsEmpty() && !chain.IsClosed() && !chain.IsCanClose(m_dTol))
+    else if (!chain.IsEmpty() && !chain.IsClosed() && !chain.IsCanClose(m_dTol)) {
         ++m_nOpen;
+        CSectChain placed(chain);
+        placed.UpdateBox();
+        m_openBox += placed.GetBox();
+    }
 }
 
 const std::vector<CFillRegion>& CHatchFill::Shapes(bool allCalc)

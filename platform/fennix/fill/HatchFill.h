@@ -104,8 +104,10 @@ public:
     void AddOutline(const std::vector<Pt2d>& pts, int tag);
     void AddChain(const CSectChain& chain, int tag);
     bool HasOutlines() const { return !m_outlines.empty(); }
-    // Chains passed to AddChain that enclose nothing because their ends do not meet.
+    // Chains passed to AddChain that enclose nothing because their ends do not meet, and the
+    // box around them (empty when none).
     int GetOpenCount() const { return m_nOpen; }
+    const Box2d& GetOpenBox() const { return m_openBox; }
 
     // Appends the paths of the enabled blocks; returns the number appended.
     int Fill(const CHatchParam* blocks, int count, std::vector<FillPath>& out);
@@ -146,5 +148,6 @@ private:
     std::vector<CFillRegion> m_all, m_each;
     bool m_bRefused = false;   // the outlines were refused as a pile
     int m_nOpen = 0;
+    Box2d m_openBox;
     Budget m_budget;
 };

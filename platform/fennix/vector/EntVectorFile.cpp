@@ -38,8 +38,10 @@ constexpr double JOIN_TOL_MM = 0.001;
 constexpr quint32 REC_PAINT = 1;
 constexpr quint32 REC_PAINTSHARED = 2;
 constexpr quint32 REC_PAINTCHAIN = 1;
-// A painted item's rule byte carries this when the item's clip outlines follow its chains.
+// A painted item's rule byte carries this when the item's clip outlines follow its chains ...
 constexpr quint8 PAINT_CLIPPED = 0x80;
+// ... and this when its colour and opacity follow its clear byte (else opaque black or white).
+constexpr quint8 PAINT_COLOUR = 0x40;
 
 bool SameNodes(const CSectObject* a, const CSectObject* b)
 {
@@ -338,12 +340,12 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(con
             first = set->items.size();
             const int rule = p.kind == VECPAINT_EVENODD ? NC_PAINT_EVENODD : NC_PAINT_NONZERO;
             if (p.bands < 0 || size_t(p.bands) >= res.m_bands.size()) {
-                set->items.push_back({{}, rule, p.clear, {}});
+                set->items.push_back({{}, rule, p.fill, {}});
             } else {
                 for (const VecBand& band : res.m_bands[size_t(p.bands)]) {
                     if (band.effect == VECFILL_NOTHING)
                         continue;
-                    nc_PaintItem& item = set->items.emplace_back(nc_PaintItem{{}, rule, band.effect == VECFILL_CUTS, {}});
+                    nc_PaintItem& item = set->items.emplace_back(nc_PaintItem{{}, rule, band.fill, {}});
                     for (const auto& c : band.area) {
                         set->chains.push_back(std::make_unique<CSectChain>(*c));
                         item.clip.push_back(set->chains.back().get());
@@ -562,8 +564,13 @@ void CEntVectorFile::WritePaintSet(CRecordWriter& w, const PaintSet& set)
     };
     w.WriteU32(quint32(set.items.size()));
     for (const nc_PaintItem& item : set.items) {
-        w.WriteU8(quint8(item.rule) | (item.clip.empty() ? 0 : PAINT_CLIPPED));
-        w.WriteU8(item.clear ? 1 : 0);
+        const nc_Fill& f = item.fill;
+        const bool plain = f.a == 1.0 && f.r == f.g && f.g == f.b && (f.r == 0.0 || f.r == 1.0);
+        w.WriteU8(quint8(item.rule) | (item.clip.empty() ? 0 : PAINT_CLIPPED) | (plain ? 0 : PAINT_COLOUR));
+        w.WriteU8(f.IsWhite() ? 1 : 0);
+        if (!plain)
+            for (const double v : {f.r, f.g, f.b, f.a})
+                w.WriteDouble(v);
         chains(item.chains);
         if (!item.clip.empty())
             chains(item.clip);
@@ -612,12 +619,19 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRe
         if (!r.ReadU8(rule) || !r.ReadU8(clear))
             return nullptr;
         const bool clipped = (rule & PAINT_CLIPPED) != 0;
-        rule &= quint8(~PAINT_CLIPPED);
+        item.fill = nc_Fill(clear != 0);
+        if ((rule & PAINT_COLOUR) != 0) {
+            double v[4];
+            for (double& x : v)
+                if (!r.ReadDouble(x) || !(x >= 0.0 && x <= 1.0))
+                    return nullptr;
+            item.fill = nc_Fill(v[0], v[1], v[2], v[3]);
+        }
+        rule &= quint8(~(PAINT_CLIPPED | PAINT_COLOUR));
         if (rule > NC_PAINT_DRAWN || (clipped && rule == NC_PAINT_DRAWN) || !chains(item.chains)
             || (clipped && !chains(item.clip)))
             return nullptr;
         item.rule = rule;
-        item.clear = clear != 0;
     }
     return set;
 }

@@ -82,8 +82,8 @@ public:
     static void Optimize(CSectChain& chain, double tol);
 
     // What the file paints dark, when it says how it is painted (SVG and AI fills): clean loops
-    // (outers counter-clockwise, holes clockwise) of its elements in paint order, each filled by
-    // its own rule, those in the material's colour cutting what lies beneath them; the elements
+    // (outers counter-clockwise, holes clockwise) of where its picture is not white: its elements
+    // laid in paint order, each filled by its own rule in its colour at its opacity; the elements
     // drawn only as outlines count together by the drawn outlines' rule, at the place of the
     // first of them. The elements are kept as read, curves and all, and the area follows them
     // within the fill's tolerance at the size and shape the entity now has. The outlines as

@@ -466,7 +466,7 @@ void CVecBuilder::ResolveGradients()
             // One effect all over: a plain fill, or only the outline when it paints nothing.
             if (bands[0].effect == VECFILL_NOTHING)
                 paint.kind = VECPAINT_DRAWN;
-            paint.clear = bands[0].effect == VECFILL_CUTS;
+            paint.fill = bands[0].fill;
         } else {
             for (const VecBand& b : bands)
                 m_nBandChains += (long long)b.area.size();
@@ -476,7 +476,7 @@ void CVecBuilder::ResolveGradients()
         for (const size_t k : chainsOf[gi]) {
             VecPaint& p = m_paints[k];
             p.bands = paint.bands;
-            p.clear = paint.clear;
+            p.fill = paint.fill;
             if (paint.kind >= 0)
                 p.kind = paint.kind;
         }

@@ -76,10 +76,10 @@ public:
     bool AddPoint(const Pt2d& p);
     // How the chains ended after the call are painted; NextElement starts a new element (the
     // chains of one element are filled together, by its rule).
-    void SetPaint(int kind, bool clear)
+    void SetPaint(int kind, nc_Fill fill)
     {
         m_paint.kind = kind;
-        m_paint.clear = clear;
+        m_paint.fill = fill;
         m_paint.bands = -1;
     }
     // A gradient for SetGradientPaint; the chains painted with one number share its box (the

@@ -99,6 +99,14 @@ int VecRamp::EffectAt(double s) const
     return VecFillOf(c.r, c.g, c.b, c.a * m_dOpacity);
 }
 
+nc_Fill VecRamp::FillAt(double s) const
+{
+    if (m_stops.empty())
+        return nc_Fill(0, 0, 0, 0);
+    const Rgba c = ColourAt(m_stops, s);
+    return VecFill(c.r, c.g, c.b, c.a * m_dOpacity);
+}
+
 int VecRamp::ShareEffect(bool radial) const
 {
     if (m_stops.empty())
@@ -125,6 +133,26 @@ double Spread(int spread, double t)
         return m > 1.0 ? 2.0 - m : m;
     }
     return std::clamp(t, 0.0, 1.0);
+}
+
+// The mean colour of [t0, t1] along the gradient: how a band is laid over paint.
+nc_Fill MeanFill(const VecGradient& g, double t0, double t1)
+{
+    constexpr int SAMPLES = 16;
+    nc_Fill sum(0, 0, 0, 0);
+    for (int i = 0; i < SAMPLES; ++i) {
+        const nc_Fill c = g.ramp->FillAt(Spread(g.spread, t0 + (t1 - t0) * (i + 0.5) / SAMPLES));
+        sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+    }
+    return VecFill(sum.r / SAMPLES, sum.g / SAMPLES, sum.b / SAMPLES, sum.a / SAMPLES);
+}
+
+// Fills no picture tells apart: stripes of one phase of a period, sampled at other places.
+bool SameFill(const nc_Fill& a, const nc_Fill& b)
+{
+    constexpr double STEP = 1.0 / 1024;
+    return std::fabs(a.r - b.r) < STEP && std::fabs(a.g - b.g) < STEP && std::fabs(a.b - b.b) < STEP
+           && std::fabs(a.a - b.a) < STEP;
 }
 
 struct Interval
@@ -260,10 +288,11 @@ Box2d BoxThrough(const std::vector<const CSectChain*>& chains, const CMatrix2d& 
     return box;
 }
 
-std::vector<VecBand> Whole(int effect)
+std::vector<VecBand> Whole(int effect, const nc_Fill& fill)
 {
     std::vector<VecBand> out(1);
     out[0].effect = effect;
+    out[0].fill = fill;
     return out;
 }
 
@@ -315,23 +344,28 @@ int VecRampShareEffect(const VecGradient& g)
     return g.ramp ? g.ramp->ShareEffect(g.radial) : VECFILL_NOTHING;
 }
 
+nc_Fill VecRampFill(const VecGradient& g)
+{
+    return g.ramp && !g.ramp->IsEmpty() ? MeanFill(g, 0.0, 1.0) : nc_Fill(0, 0, 0, 0);
+}
+
 std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<const CSectChain*>& element,
                                       VecBandBudget* budget)
 {
     VecBandBudget any;
     VecBandBudget& spend = budget ? *budget : any;
     if (!g.ramp || g.ramp->IsEmpty())
-        return Whole(VECFILL_NOTHING);
+        return Whole(VECFILL_NOTHING, nc_Fill(0, 0, 0, 0));
     const int last = g.ramp->EffectAt(1.0);
     CMatrix2d toMm = g.inner;
     if (g.boxUnits) {
         CMatrix2d back;
         if (!g.outer.GetInverse(back))
-            return Whole(VecRampShareEffect(g));
+            return Whole(VecRampShareEffect(g), VecRampFill(g));
         const Box2d user = BoxThrough(element, back);
         // An element without width or height has no box to lay the gradient in.
         if (user.IsEmpty() || !(user.Width() > 1e-12) || !(user.Height() > 1e-12))
-            return Whole(VecRampShareEffect(g));
+            return Whole(VecRampShareEffect(g), VecRampFill(g));
         CMatrix2d box;
         box.m[0][0] = user.Width();
         box.m[1][1] = user.Height();
@@ -342,10 +376,10 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
     toMm = toMm * g.outer;
     CMatrix2d toGradient;
     if (!toMm.GetInverse(toGradient))
-        return Whole(VecRampShareEffect(g));
+        return Whole(VecRampShareEffect(g), VecRampFill(g));
     const Box2d ext = BoxThrough(element, toGradient);
     if (ext.IsEmpty())
-        return Whole(last);
+        return Whole(last, MeanFill(g, 1.0, 1.0));
     const Pt2d corners[4] = {{ext.x1, ext.y1}, {ext.x2, ext.y1}, {ext.x2, ext.y2}, {ext.x1, ext.y2}};
     const double margin = 0.01 * std::max({ext.Width(), ext.Height(), 1e-9});
     CVecBuilder b;
@@ -360,7 +394,7 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
     if (!g.radial) {
         // A ramp of no length paints its last colour.
         if (!(len2 > 1e-24))
-            return Whole(last);
+            return Whole(last, MeanFill(g, 1.0, 1.0));
         double tmin = HUGE_VAL, tmax = -HUGE_VAL;
         smin = HUGE_VAL;
         smax = -HUGE_VAL;
@@ -386,7 +420,7 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
         };
     } else {
         if (!(g.radius > 1e-12))
-            return Whole(last);
+            return Whole(last, MeanFill(g, 1.0, 1.0));
         focal = FocalWithin(g.from, g.to, g.radius);
         double tmax = 0.0;
         for (const Pt2d& q : corners)
@@ -409,7 +443,7 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
         };
     }
     if (parts.size() == 1)
-        return Whole(parts.front().effect);
+        return Whole(parts.front().effect, MeanFill(g, parts.front().t0, parts.front().t1));
     // The outlines of the bands and their points once flattened.
     double chains = 0.0, points = 0.0;
     const double most = StretchOf(toMm).most;
@@ -421,24 +455,27 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
     }
     if (parts.empty() || (spend.chains >= 0 && chains > double(spend.chains)) || !(chains * points <= MAX_SWEEP)) {
         spend.cut = true;
-        return Whole(VecRampShareEffect(g));
+        return Whole(VecRampShareEffect(g), VecRampFill(g));
     }
-    // The stripes of one effect are one band: they never overlap.
+    // The stripes of one effect and one colour are one band: they never overlap.
     std::vector<VecBand> out;
     for (const Interval& v : parts) {
         if (v.effect == VECFILL_NOTHING)
             continue;
         if (!outline(v) || !b.EndChain())
-            return Whole(VecRampShareEffect(g));
-        auto band = std::find_if(out.begin(), out.end(), [&](const VecBand& o) { return o.effect == v.effect; });
+            return Whole(VecRampShareEffect(g), VecRampFill(g));
+        const nc_Fill fill = MeanFill(g, v.t0, v.t1);
+        auto band = std::find_if(out.begin(), out.end(),
+                                 [&](const VecBand& o) { return o.effect == v.effect && SameFill(o.fill, fill); });
         if (band == out.end()) {
             band = out.emplace(out.end());
             band->effect = v.effect;
+            band->fill = fill;
         }
         for (auto& c : b.TakeChains())
             band->area.push_back(std::move(c));
     }
     if (out.empty())
-        return Whole(VECFILL_NOTHING);
+        return Whole(VECFILL_NOTHING, nc_Fill(0, 0, 0, 0));
     return out;
 }

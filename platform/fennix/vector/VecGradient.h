@@ -37,6 +37,8 @@ public:
     bool IsEmpty() const { return m_stops.empty(); }
     // VecFillOf of the colour at s (0..1); VECFILL_NOTHING for a ramp without stops.
     int EffectAt(double s) const;
+    // The colour at s at the ramp's opacity; clear for a ramp without stops.
+    nc_Fill FillAt(double s) const;
     // Each effect's start, in order, one effect to a run. A colour narrower than a billionth of
     // the ramp (two stops at one offset leave the first one no width) paints nothing.
     const std::vector<Run>& GetRuns() const { return m_runs; }
@@ -74,6 +76,8 @@ struct VecGradient
 
 // The effect of the whole ramp when it cannot be split (VecRamp::ShareEffect).
 int VecRampShareEffect(const VecGradient& g);
+// The ramp's mean colour, for a gradient laid whole.
+nc_Fill VecRampFill(const VecGradient& g);
 
 // What splitting a gradient may spend, and what it had to give up. A stretch of one effect
 // narrower than the fill's tolerance (CEntFillGroup::FILL_TOL_MM, across it) is finer than a

@@ -10,6 +10,8 @@
 // limit is refused and gives no curves at all; a valid file past a limit the builder was told
 // of gives VECERR_LIMIT with the limit named.
 
+#include "platform/tresk/Paint.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -57,37 +59,41 @@ enum VecPaintKind {
     VECPAINT_NONE,        // marked as drawn, but its fill neither adds nor cuts
 };
 
-// What a fill does to the white material: at opacity 0 nothing; white or nearly so (every
-// channel at least VEC_WHITE_SHARE of full once its opacity is laid over white) it is the
-// material's colour and cuts what lies beneath; any other colour marks.
+// What a fill does over the bare white page (nc_Fill, Paint.h: over paint the picture decides):
+// at opacity 0 nothing; white there cuts; any other colour marks.
 enum VecFillEffect { VECFILL_NOTHING = 0, VECFILL_CUTS, VECFILL_MARKS };
-inline constexpr double VEC_WHITE_SHARE = 0.94;
 
-// The effect of a fill of sRGB channels 0..1 at an opacity 0..1 (each clamped to that range).
-inline int VecFillOf(double r, double g, double b, double alpha)
+// A fill of sRGB channels 0..1 at an opacity 0..1, each clamped to that range.
+inline nc_Fill VecFill(double r, double g, double b, double alpha)
 {
     const auto part = [](double v) { return v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v; };
-    alpha = part(alpha);
-    if (!(alpha > 0.0))
+    return {part(r), part(g), part(b), part(alpha)};
+}
+
+// The effect of such a fill over the bare page.
+inline int VecFillOf(double r, double g, double b, double alpha)
+{
+    const nc_Fill f = VecFill(r, g, b, alpha);
+    if (!(f.a > 0.0))
         return VECFILL_NOTHING;
-    const double darkest = std::min({part(r), part(g), part(b)});
-    return 1.0 - alpha * (1.0 - darkest) >= VEC_WHITE_SHARE - 1e-9 ? VECFILL_CUTS : VECFILL_MARKS;
+    return f.Over(nc_Fill(true)).IsWhite() ? VECFILL_CUTS : VECFILL_MARKS;
 }
 
 // Where a fill of changing colour (a gradient) has one effect over its element: within the
-// even-odd area of these outlines.
+// even-odd area of these outlines; fill is its colour there, as laid over what lies beneath.
 struct VecBand
 {
     int effect = VECFILL_MARKS;
     std::vector<std::unique_ptr<CSectChain>> area;
+    nc_Fill fill;
 };
 
 struct VecPaint
 {
     int kind = VECPAINT_DRAWN;
-    bool clear = false;   // filled in the material's colour: cuts what lies beneath
+    nc_Fill fill;   // the fill's colour at its opacity (opaque white cuts what lies beneath)
     int element = 0;
-    // VecReadResult::m_bands: the fill's effect band by band (clear then says nothing); -1: none.
+    // VecReadResult::m_bands: the fill band by band (fill then says nothing); -1: none.
     int bands = -1;
 };
 

@@ -217,7 +217,7 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     std::vector<double> stack;
     std::vector<PathOp> path;
     Pt2d cur(0, 0), start(0, 0);
-    // The fill colour; a fill in the material's colour cuts (VecFillOf).
+    // The fill colour; a fill in the material's colour cuts what lies beneath.
     Rgb fill;
     // The numbers before the last string: a custom colour names itself between its values and
     // its tint ("c m y k (name) tint x").
@@ -234,6 +234,9 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
     long placed = 0;
     SectionEnds ends(s);
     unsigned beats = 0;
+    // Inside *u ... *U: the subpaths, each with its paint operator, are one element (outlined
+    // type, a shape with a window), filled together.
+    bool compound = false, compoundStarted = false;
     const auto fail = [&] {
         error = VECERR_DAMAGED;
         b.Fail();
@@ -371,14 +374,19 @@ int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
             // f F b B fill by non-zero winding, their starred forms even-odd; s S only stroke.
             const Paint paint = PaintOf(word.substr(0, 1));
             const int kind = paint != PAINT_FILL ? VECPAINT_DRAWN : word.size() == 2 ? VECPAINT_EVENODD : VECPAINT_NONZERO;
-            b.NextElement();
+            if (!compound || !compoundStarted)
+                b.NextElement();
+            compoundStarted = compound;
             if (paint == PAINT_FILL && instance >= 0)
                 b.SetGradientPaint(kind, instance);
             else
-                b.SetPaint(kind, paint == PAINT_FILL && VecFillOf(fill.r, fill.g, fill.b, 1.0) == VECFILL_CUTS);
+                b.SetPaint(kind, paint == PAINT_FILL ? VecFill(fill.r, fill.g, fill.b, 1.0) : nc_Fill());
             if (!Replay(path, paint, b))
                 return fail();
             path.clear();
+        } else if (word == "*u" || word == "*U") {
+            compound = word == "*u";
+            compoundStarted = false;
         } else if (word == "n" || word == "N") {
             path.clear();   // a path that is not painted (clipping, guides)
         }

@@ -687,13 +687,15 @@ private:
     bool Kids(int idx, const Ctx& c, int depth);
     bool Use(const SvgNode& n, const Ctx& c, int depth);
     bool Shape(const SvgNode& n, const Ctx& c);
-    // How an element with this style paints (VecPaintKind, and whether its fill cuts); false
-    // when it paints nothing at all.
+    // How an element with this style paints (VecPaintKind, and its fill's colour at its
+    // opacity); false when it paints nothing at all.
     // A fill by a gradient gives its element through gradient (else -1).
-    bool DecidePaint(const PaintStyle& s, int& kind, bool& clear, int* gradient = nullptr) const;
-    // What a paint (none, a colour, a gradient, url() with a fallback) does as a fill (VecFillOf);
-    // a gradient's element is given through gradient.
-    int PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient = nullptr) const;
+    bool DecidePaint(const PaintStyle& s, int& kind, nc_Fill& fill, int* gradient = nullptr) const;
+    // What a paint (none, a colour, a gradient, url() with a fallback) does as a fill over the
+    // bare page (VecFillOf), and its colour at the opacity when asked; a gradient's element is
+    // given through gradient.
+    int PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient = nullptr,
+                    nc_Fill* fill = nullptr) const;
     // A gradient and the gradients it refers to, nearest first.
     std::vector<int> GradientChain(int idx) const;
     // The gradient's stops (its own, else those of the gradient it refers to) at an opacity;
@@ -706,7 +708,7 @@ private:
     // The whole gradient, for an element drawn in c.
     VecGradient GradientOf(int idx, double opacity, const Ctx& c) const;
     // The chains ended after the call are painted so (a fill by a gradient when given).
-    void ApplyPaint(int kind, bool clear, int gradient);
+    void ApplyPaint(int kind, const nc_Fill& fill, int gradient);
     bool Root(const SvgNode& n, Ctx& c);
     bool Nested(const SvgNode& n, Ctx& c, double w, double h);
 
@@ -718,7 +720,7 @@ private:
         double x, y, scale;
         CMatrix2d m;
         int kind;
-        bool clear;
+        nc_Fill fill;
         int gradient;   // the builder's, else -1
     };
     bool Text(int idx, const Ctx& c, int depth);
@@ -1071,7 +1073,8 @@ bool CSvgParser::Nested(const SvgNode& n, Ctx& c, double w, double h)
     return ok;
 }
 
-int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient) const
+int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient,
+                            nc_Fill* fill) const
 {
     paint = paint.trimmed();
     if (paint.startsWith("url(")) {
@@ -1093,6 +1096,8 @@ int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double 
     QColor colour;
     if (!ParseColour(paint, current, colour))
         return VECFILL_NOTHING;
+    if (fill)
+        *fill = VecFill(colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF() * opacity);
     return VecFillOf(colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF() * opacity);
 }
 
@@ -1193,34 +1198,33 @@ VecGradient CSvgParser::GradientOf(int idx, double opacity, const Ctx& c) const
     return g;
 }
 
-void CSvgParser::ApplyPaint(int kind, bool clear, int gradient)
+void CSvgParser::ApplyPaint(int kind, const nc_Fill& fill, int gradient)
 {
     if (gradient >= 0)
         m_out.SetGradientPaint(kind, gradient);
     else
-        m_out.SetPaint(kind, clear);
+        m_out.SetPaint(kind, fill);
 }
 
 // The material is white: a fill cuts what lies beneath it when it is white or nearly so, and
 // marks in any other colour; a stroke only draws its outline.
-bool CSvgParser::DecidePaint(const PaintStyle& s, int& kind, bool& clear, int* gradient) const
+bool CSvgParser::DecidePaint(const PaintStyle& s, int& kind, nc_Fill& fill, int* gradient) const
 {
-    clear = false;
+    fill = nc_Fill();
     if (gradient)
         *gradient = -1;
     if (!(s.opacity > 0.0))
         return false;
-    const int fill = PaintEffect(s.fill, s.color, s.fillOpacity * s.opacity, gradient);
+    const int effect = PaintEffect(s.fill, s.color, s.fillOpacity * s.opacity, gradient, &fill);
     const bool stroke = s.strokeWidth > 0.0
                         && PaintEffect(s.stroke, s.color, s.strokeOpacity * s.opacity) != VECFILL_NOTHING;
-    if (fill == VECFILL_NOTHING) {
+    if (effect == VECFILL_NOTHING) {
         if (gradient)
             *gradient = -1;
         kind = VECPAINT_DRAWN;
         return stroke;
     }
     kind = s.evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO;
-    clear = fill == VECFILL_CUTS;
     return true;
 }
 
@@ -1231,12 +1235,12 @@ bool CSvgParser::Shape(const SvgNode& n, const Ctx& c)
         return false;
     // An element that paints nothing is not imported: neither filled nor marked.
     int kind = VECPAINT_DRAWN;
-    bool clear = false;
+    nc_Fill fill;
     int gradient = -1;
-    if (!DecidePaint(c.paint, kind, clear, &gradient))
+    if (!DecidePaint(c.paint, kind, fill, &gradient))
         return true;
     b.NextElement();
-    ApplyPaint(kind, clear, gradient < 0 ? -1 : b.AddGradient(GradientOf(gradient, c.paint.fillOpacity * c.paint.opacity, c)));
+    ApplyPaint(kind, fill, gradient < 0 ? -1 : b.AddGradient(GradientOf(gradient, c.paint.fillOpacity * c.paint.opacity, c)));
     b.SetMatrix(c.m);
     bool ok = true;
     const auto x = [&](const char* key) { return Attr(n, key, 0.0, ok, c.vw); };
@@ -1501,7 +1505,7 @@ bool CSvgParser::FlushChunk()
         // Each glyph is an element of its own: filled by the font's non-zero rule, united with
         // the glyphs it touches.
         b.NextElement();
-        ApplyPaint(p.kind, p.clear, p.gradient);
+        ApplyPaint(p.kind, p.fill, p.gradient);
         // Font units, Y up, to the file's units at the pen.
         b.SetMatrix(FromSvg(p.scale, 0, 0, -p.scale, p.x + shift, p.y) * p.m);
         for (const auto& contour : p.glyph->m_contours) {
@@ -1548,9 +1552,9 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
     PaintStyle glyphPaint = c.paint;
     glyphPaint.evenOdd = false;
     int kind = VECPAINT_DRAWN;
-    bool clear = false;
+    nc_Fill fill;
     int gradient = -1;
-    const bool paints = DecidePaint(glyphPaint, kind, clear, &gradient);
+    const bool paints = DecidePaint(glyphPaint, kind, fill, &gradient);
     // The glyphs of the element share the gradient's box.
     if (gradient >= 0)
         gradient = m_out.AddGradient(GradientOf(gradient, c.paint.fillOpacity * c.paint.opacity, c));
@@ -1615,7 +1619,7 @@ bool CSvgParser::TextRun(int idx, const Ctx& c, int depth, bool preserve)
             if (ch != U' ' && !c.hidden && paints) {
                 if (m_chunk.size() >= size_t(VEC_MAX_SECTS))
                     return m_out.Fail();
-                m_chunk.push_back({g, m_pen.x, m_pen.y, scale, c.m, kind, clear, gradient});
+                m_chunk.push_back({g, m_pen.x, m_pen.y, scale, c.m, kind, fill, gradient});
             }
             m_pen.x += g->m_dAdvance * scale;
             if (ch != U' ')

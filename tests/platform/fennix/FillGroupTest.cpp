@@ -154,20 +154,20 @@ TEST(FillGroup, AHatchCutShortByTheLimitsKeepsAFlagAndItsText)
     EXPECT_FALSE(hatch->IsFillCut());
 }
 
-// A hatch that finds no closed outline, only curves whose ends do not meet, says so; a closed
-// outline beside them, or no block asking for a fill, does not.
-TEST(FillGroup, AHatchOfOnlyOpenCurvesSaysItFoundNoOutline)
+// A hatch that finds no closed outline, only curves whose ends do not meet, says so; one that
+// fills a closed outline beside them says it left them out; no block asking for a fill, nothing.
+TEST(FillGroup, AHatchSaysWhichOpenCurvesItLeftOut)
 {
     const auto sides = [](CEntity* into) {
         const Pt2d c[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
         for (int k = 0; k < 4; ++k)
             MakeLine(c[k], c[(k + 1) % 4])->InsertToChildTail(into);
     };
-    const struct { const char* name; bool open, closed, enabled, told; } cases[] = {
-        {"four sides, each its own curve", true, false, true, true},
-        {"the same sides and a closed square", true, true, true, false},
-        {"a closed square", false, true, true, false},
-        {"four sides, no block enabled", true, false, false, false},
+    const struct { const char* name; bool open, closed, enabled, told, leftOut; } cases[] = {
+        {"four sides, each its own curve", true, false, true, true, false},
+        {"the same sides and a closed square", true, true, true, false, true},
+        {"a closed square", false, true, true, false, false},
+        {"four sides, no block enabled", true, false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +180,16 @@ TEST(FillGroup, AHatchOfOnlyOpenCurvesSaysItFoundNoOutline)
             MakeRect(20, 0, 30, 10)->InsertToChildTail(&hatch);
         hatch.ReHatchFill();
         EXPECT_EQ(hatch.IsNoOutline(), c.told);
+        EXPECT_EQ(hatch.IsOpenLeftOut(), c.leftOut);
         EXPECT_EQ(hatch.GetFillEntity() != nullptr, c.closed && c.enabled);
+        const QString said = hatch.GetOpenCurvesText();
+        if (c.told)
+            EXPECT_EQ(said, CEntHatchGroup::GetNoOutlineText());
+        if (c.leftOut) {
+            EXPECT_TRUE(said.contains("4 curves")) << said.toStdString();
+            EXPECT_TRUE(said.contains("(0.00, 0.00) and (10.00, 10.00)")) << said.toStdString();
+            EXPECT_TRUE(said.contains("Auto Connect")) << said.toStdString();
+        }
     }
     const QString text = CEntHatchGroup::GetNoOutlineText();
     EXPECT_TRUE(text.contains("Auto Connect"));

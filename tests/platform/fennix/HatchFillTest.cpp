@@ -994,6 +994,7 @@ TEST(HatchFill, OutlinesWithinTheToleranceFillAsOne)
         {"a circle drawn twice", {Circle({0, 0}, 5), Circle({0, 0}, 5)}, disc},
         {"the copy 20 nm larger", {Circle({0, 0}, 5), Circle({0, 0}, 5.00002)}, disc},
         {"the copy 1 um larger", {Circle({0, 0}, 5), Circle({0, 0}, 5.001)}, disc},
+        {"the copy 20 um larger: a ring", {Circle({0, 0}, 5), Circle({0, 0}, 5.02)}, M_PI * (5.02 * 5.02 - 25)},
         {"a hole touching the plate's edge", {plate, rect(0, 5, 5, 10)}, 575},
         {"the hole poking 0.001 out", {plate, rect(-0.001, 5, 5, 10)}, 575},
         {"a slot touching the plate's edge", {plate, rect(10, 18, 20, 20)}, 580},

@@ -187,6 +187,28 @@ const Logo PAINTED[] = {
   <rect class="cls-3 other" x="13" y="5" width="4" height="20"/>
   <circle id="gap" cx="15" cy="9" r="1.5"/><circle class="cls-4" cx="15" cy="21" r="1.5" style="fill:#000"/>
 </svg>)svg"},
+    // Translucent fills laid over paint: grey over black is marked.
+    {"a 40% white band over a black plate",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <rect x="3" y="3" width="24" height="24"/><rect x="1" y="12" width="28" height="6" fill="#fff" fill-opacity="0.4"/>
+</svg>)svg"},
+    {"a white 85% to 5% gloss over a dark ball",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <defs><linearGradient id="gloss" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="0.85"/>
+    <stop offset="1" stop-color="#fff" stop-opacity="0.05"/></linearGradient></defs>
+  <circle cx="15" cy="15" r="12" fill="#1a1a2a"/><ellipse cx="15" cy="10" rx="9" ry="6" fill="url(#gloss)"/>
+</svg>)svg"},
+    {"a 60% white group over black, and alone on the page",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="12" cy="15" r="10"/><g opacity="0.6"><rect x="8" y="5" width="20" height="8" fill="#fff"/>
+  <rect x="24" y="16" width="4" height="10" fill="#888"/></g>
+</svg>)svg"},
+    {"a 5% black tint and a 30% white highlight over a black disc, a 50% white over a pale grey",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <circle cx="10" cy="10" r="7.2"/><ellipse cx="10" cy="6.5" rx="5.5" ry="3.345" fill="#000" fill-opacity="0.05"/>
+  <circle cx="20" cy="20" r="7.2"/><ellipse cx="20" cy="16.5" rx="5.5" ry="3.345" fill="#fff" opacity="0.3"/>
+  <rect x="1" y="22" width="8" height="6" fill="#e0e0e0"/><rect x="3" y="24" width="8" height="5" fill="#fff" fill-opacity="0.5"/>
+</svg>)svg"},
     {"a glyph as a font exporter writes it: counters wound the other way, one path",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 1000 1000">
   <path transform="matrix(1 0 0 -1 100 900)" d="M0 0V800H400Q600 800 600 600Q600 450 480 420Q650 390 650 220Q650 0 420 0ZM120 460H390Q480 460 480 560Q480 690 390 690H120ZM120 110H400Q520 110 520 230Q520 350 400 350H120Z"/>
@@ -367,6 +389,40 @@ TEST_F(HatchSvgTest, ImportedFilesFillWhatTheRendererFills)
 
 namespace {
 
+// The summed length of a hatch's lines times their spacing: the area they fill.
+double HatchedArea(const CEntHatchGroup& hatch);
+
+} // namespace
+
+// A translucent fill over a black disc of 162.9 mm2 (a tint, a highlight, one of a group) leaves
+// the disc marked: grey over black is not white. Saved and read back, it stays so.
+TEST_F(HatchSvgTest, TranslucentFillsOverPaintKeepThePaint)
+{
+    const char* const over[] = {
+        R"(fill="#000" fill-opacity="0.05")",
+        R"(fill="#fff" opacity="0.3")",
+        R"(fill="#fff" fill-opacity="0.5" opacity="0.6")",
+    };
+    for (const char* paint : over) {
+        SCOPED_TRACE(paint);
+        const QByteArray svg = QByteArray(HEAD) + R"(<circle cx="15" cy="15" r="7.2"/><ellipse cx="15" cy="11.5" rx="5.5" ry="3.345" )"
+                               + paint + "/></svg>";
+        ASSERT_TRUE(m_dir.writeFile("disc.svg", svg));
+        auto file = std::make_unique<CEntVectorFile>();
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("disc.svg")), 1);
+        std::unique_ptr<CEntity> back = Reread(*file);
+        ASSERT_TRUE(back);
+        EXPECT_NEAR(HatchedArea(*Hatch({file.release()})), 162.9, 1.0);
+        EXPECT_NEAR(HatchedArea(*Hatch({back.release()})), 162.9, 1.0);
+    }
+    // Alone on the page the same fills cut nothing and mark nothing.
+    const QByteArray alone = QByteArray(HEAD) + R"(<rect x="1" y="1" width="10" height="10"/><ellipse cx="15" cy="11.5" rx="5.5" ry="3.345" )"
+                             + over[1] + "/></svg>";
+    EXPECT_NEAR(HatchedArea(*Hatch({Import("alone.svg", alone)})), 100 * 0.36, 0.5);
+}
+
+namespace {
+
 // The document point of the drawings' user unit (u, v).
 Pt2d At(double u, double v)
 {
@@ -533,6 +589,9 @@ TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
     const QByteArray a = "0 0 m 28.35 0 l 28.35 28.35 l 0 28.35 l h\n";
     const QByteArray b = "14.17 14.17 m 42.52 14.17 l 42.52 42.52 l 14.17 42.52 l h\n";
     const QByteArray inner = "7.09 7.09 m 21.26 7.09 l 21.26 21.26 l 7.09 21.26 l h\n";
+    // A 20 mm square and a 10 mm window in its middle drawn the other way round.
+    const QByteArray plate = "0 0 m 56.69 0 l 56.69 56.69 l 0 56.69 l h\n";
+    const QByteArray window = "14.17 14.17 m 14.17 42.52 l 42.52 42.52 l 42.52 14.17 l h\n";
     const struct
     {
         const char* name;
@@ -545,6 +604,12 @@ TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
         {"f*: a square inside another is a hole", a + inner + "f*\n", 75},
         {"a white fill over a black one cuts it", "0 g\n" + a + "f\n1 g\n" + inner + "f\n", 75},
         {"a stroked outline inside a filled square adds nothing", "0 g\n" + a + "f\n" + inner + "S\n", 100},
+        // A compound path's subpaths are one element, each written with its own operator.
+        {"a compound path's reversed window stays open", "*u\n" + plate + "f\n" + window + "f\n*U\n", 300},
+        {"a compound path by even-odd", "*u\n" + plate + "f*\n" + inner + "f*\n*U\n", 375},
+        {"white outlined type on a black plate keeps its counter",
+         "0 g\n" + plate + "f\n1 g\n*u\n" + a + "f\n" + "7.09 7.09 m 7.09 21.26 l 21.26 21.26 l 21.26 7.09 l h\nf\n*U\n",
+         400 - 75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,6 +618,90 @@ TEST_F(HatchSvgTest, AiFillOperatorsKeepTheirRules)
         ASSERT_EQ(file->ImportFile(m_dir.filePath("paint.ai")), 1);
         auto hatch = Hatch({file});
         EXPECT_NEAR(HatchedArea(*hatch), c.area, c.area * 0.01);
+    }
+}
+
+namespace {
+
+// A polygon of the drawings' user units as an AI path: 1 unit = 1 mm, Y up from the drawing's
+// foot, so that the import placed as Import places an SVG lies where the SVG's picture does.
+QByteArray AiPolygon(const std::vector<Pt2d>& pts)
+{
+    const double pt = 72 / 25.4;
+    QByteArray out;
+    for (size_t k = 0; k < pts.size(); ++k)
+        out += QByteArray::number(pts[k].x * pt) + ' ' + QByteArray::number((30 - pts[k].y) * pt) + (k ? " l\n" : " m\n");
+    return out + "h\n";
+}
+
+QByteArray SvgPolygon(const std::vector<Pt2d>& pts)
+{
+    QByteArray out;
+    for (size_t k = 0; k < pts.size(); ++k)
+        out += (k ? " L" : "M") + QByteArray::number(pts[k].x) + ',' + QByteArray::number(pts[k].y);
+    return out + " Z ";
+}
+
+} // namespace
+
+// Outlined type as an AI compound path against the same outlines as one SVG path: counters
+// stay open, black on the page and white on a black bar.
+TEST_F(HatchSvgTest, AiCompoundPathsFillWhatTheRendererFills)
+{
+    // An O and a B-like letter whose counters are wound the other way.
+    const std::vector<std::vector<Pt2d>> letters = {
+        {{3, 5}, {13, 5}, {13, 19}, {3, 19}}, {{6, 8}, {6, 16}, {10, 16}, {10, 8}},
+        {{16, 5}, {27, 5}, {27, 19}, {16, 19}}, {{19, 7}, {19, 11}, {24, 11}, {24, 7}}, {{19, 13}, {19, 17}, {24, 17}, {24, 13}}};
+    const std::vector<Pt2d> bar = {{1, 3}, {29, 3}, {29, 21}, {1, 21}};
+    for (const bool white : {false, true}) {
+        SCOPED_TRACE(white ? "white type on a black bar" : "black type");
+        QByteArray ai = white ? "0 g\n" + AiPolygon(bar) + "f\n1 g\n" : QByteArray("0 g\n");
+        QByteArray svg = QByteArray(HEAD) + (white ? "<path d=\"" + SvgPolygon(bar) + "\"/><path fill=\"#fff\" d=\"" : QByteArray("<path d=\""));
+        ai += "*u\n";
+        for (const auto& l : letters) {
+            ai += AiPolygon(l) + "f\n";
+            svg += SvgPolygon(l);
+        }
+        ai += "*U\n";
+        svg += "\"/></svg>";
+        ASSERT_TRUE(m_dir.writeFile("type.ai", "%!PS-Adobe-3.0\n" + ai + "%%EOF\n"));
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("type.ai")), 1);
+        CMatrix2d scale;
+        scale.Scale(0.0, 0.0, SIZE_MM / 30, SIZE_MM / 30);
+        file->Transform(scale);
+        ExpectSameFill(Render(svg), *Hatch({file}));
+    }
+}
+
+// A part drawn with LINE entities around round holes, as older CAD programs write it: the hatch
+// fills only the holes and says it left the lines out, where, and how to join them; joined on
+// import, the part fills.
+TEST_F(HatchSvgTest, ADxfPartOfLinesSaysItsLinesWereLeftOut)
+{
+    QByteArray dxf = "0\nSECTION\n2\nENTITIES\n";
+    const double c[][2] = {{0, 0}, {30, 0}, {30, 20}, {0, 20}};
+    for (int k = 0; k < 4; ++k)
+        dxf += "0\nLINE\n8\n0\n10\n" + QByteArray::number(c[k][0]) + "\n20\n" + QByteArray::number(c[k][1]) + "\n11\n"
+               + QByteArray::number(c[(k + 1) % 4][0]) + "\n21\n" + QByteArray::number(c[(k + 1) % 4][1]) + "\n";
+    dxf += "0\nCIRCLE\n8\n0\n10\n8\n20\n10\n40\n3\n0\nCIRCLE\n8\n0\n10\n22\n20\n10\n40\n3\n0\nENDSEC\n0\nEOF\n";
+    ASSERT_TRUE(m_dir.writeFile("part.dxf", dxf));
+    const double holes = 2 * std::numbers::pi * 9;
+    for (const bool join : {false, true}) {
+        SCOPED_TRACE(join ? "joined on import" : "as written");
+        auto* file = new CEntVectorFile;
+        file->SetFlagBit(VF_AUTOCONNECT, join);
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("part.dxf")), 1);
+        auto hatch = Hatch({file});
+        EXPECT_NEAR(HatchedArea(*hatch), join ? 600 - holes : holes, 2.0);
+        EXPECT_EQ(hatch->IsOpenLeftOut(), !join);
+        const QString said = hatch->GetOpenCurvesText();
+        if (!join)
+            EXPECT_TRUE(said.contains("4 curves") && said.contains("(0.00, 0.00) and (30.00, 20.00)")
+                        && said.contains("Auto connect curve"))
+                << said.toStdString();
+        else
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
     }
 }
 

@@ -451,7 +451,7 @@ char PaintOfLast(const QByteArray& body)
     const VecPaint& p = r.m_paints.back();
     if (p.bands >= 0)
         return size_t(p.bands) < r.m_bands.size() ? 'B' : '?';
-    return p.kind == VECPAINT_DRAWN ? 'D' : p.kind == VECPAINT_NONE ? 'N' : p.clear ? 'C' : 'M';
+    return p.kind == VECPAINT_DRAWN ? 'D' : p.kind == VECPAINT_NONE ? 'N' : VecFillOf(p.fill.r, p.fill.g, p.fill.b, p.fill.a) == VECFILL_CUTS ? 'C' : 'M';
 }
 
 struct PaintCase
@@ -560,7 +560,7 @@ TEST(VecImportSvgTest, GradientsPastTheLimitOfBandsAreFilledWholeAndSaid)
     ASSERT_EQ(r.m_nError, VECERR_OK);
     ASSERT_EQ(r.m_paints.size(), 1u);
     EXPECT_EQ(r.m_paints[0].bands, -1);
-    EXPECT_FALSE(r.m_paints[0].clear);
+    EXPECT_FALSE(r.m_paints[0].fill.IsWhite());
     EXPECT_EQ(r.m_notes.size(), 1) << r.m_notes.join('|').toStdString();
 }
 
@@ -586,7 +586,7 @@ TEST(VecImportSvgTest, AColourOfNoWidthPaintsNothing)
     ASSERT_EQ(r.m_nError, VECERR_OK);
     ASSERT_EQ(r.m_paints.size(), 1u);
     EXPECT_LT(r.m_paints[0].bands, 0);
-    EXPECT_TRUE(r.m_paints[0].clear);
+    EXPECT_TRUE(r.m_paints[0].fill.IsWhite());
 }
 
 // The style cascade: the last declaration of a property wins, an important one over any other,
@@ -633,7 +633,7 @@ TEST(VecImportSvgTest, StyleSheetNotesOnlyWhatChangesThePainting)
         ASSERT_EQ(r.m_nError, VECERR_OK) << c.name;
         EXPECT_EQ(r.m_notes.size(), c.said ? 1 : 0) << c.name << ": " << r.m_notes.join('|').toStdString();
         ASSERT_EQ(r.m_paints.size(), 1u);
-        EXPECT_FALSE(r.m_paints[0].clear) << c.name;
+        EXPECT_FALSE(r.m_paints[0].fill.IsWhite()) << c.name;
     }
 }
 
@@ -654,7 +654,7 @@ TEST(VecImportSvgTest, StyleSheetsReportProgressAndSeeCancel)
         EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_OK);
         EXPECT_GE(calls, 2);
         if (!cancel)
-            EXPECT_TRUE(r.m_paints.at(0).clear);
+            EXPECT_TRUE(r.m_paints.at(0).fill.IsWhite());
     }
     CVecBuilder::SetProgressInterval(interval);
 }
@@ -1091,8 +1091,8 @@ TEST(VecImportTest, AiOnlyFillsNearlyWhiteCut)
         VecReadResult r;
         ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, ai, VecReadOptions(), r), 1) << c.colour;
         ASSERT_EQ(r.m_paints.size(), 2u);
-        EXPECT_FALSE(r.m_paints[0].clear);
-        EXPECT_EQ(r.m_paints[1].clear, c.cuts) << c.colour;
+        EXPECT_FALSE(r.m_paints[0].fill.IsWhite());
+        EXPECT_EQ(r.m_paints[1].fill.IsWhite(), c.cuts) << c.colour;
     }
 }
 

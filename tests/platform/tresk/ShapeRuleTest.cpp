@@ -337,6 +337,10 @@ TEST(ShapeRule, OutlinesWithinTheToleranceCoincideOrLieInside)
         {"the copy 1 um smaller, drawn first, the other way round", {Circle(0, 0, 4.999, 0, true), Circle(0, 0, 5)}, disc,
          FlatLoss(5)},
         {"the copy moved 5 um", {Circle(0, 0, 5), Circle(0.005, 0, 5)}, disc, FlatLoss(5)},
+        {"the copy 9 um larger", {Circle(0, 0, 5), Circle(0, 0, 5.009)}, disc, FlatLoss(5)},
+        // Farther apart than the tolerance: a ring, however thin.
+        {"the copy 15 um larger", {Circle(0, 0, 5), Circle(0, 0, 5.015)}, kPi * (5.015 * 5.015 - 25), 0.05},
+        {"the copy 20 um larger", {Circle(0, 0, 5), Circle(0, 0, 5.02)}, kPi * (5.02 * 5.02 - 25), 0.05},
         {"a square drawn three times, 2 um apart", {Rect(0, 0, 10, 10), Rect(0, 0, 10.002, 10), Rect(-0.002, 0, 10, 10.002)},
          100, 0.05},
         {"a hole touching the plate's edge", {Rect(0, 0, 30, 20), Rect(0, 5, 5, 10)}, 575, 1e-6},

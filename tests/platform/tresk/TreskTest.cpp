@@ -625,7 +625,7 @@ TEST(TreskPaint, ManyOverlappingElementsPaintInOrderEverywhere)
                 on = SegmentDistance(p, s[j], s[i]) < 1e-3;
             near += on;
             if (InPolygon(s, p))
-                dark = !items[k].clear;
+                dark = !items[k].fill.IsWhite();
         }
         return dark;
     };
