@@ -29,6 +29,7 @@
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/MarkMutex.h"
+#include "platform/zel1/PartDocSave.h"
 #include "platform/zel1/StartMarkDlg.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
@@ -479,21 +480,16 @@ void CMarkBar::ShowPartCount()
     SetDlgItemText(IDC_PARTCOUNT, QString::number(m_nPartCount));
     if (QWidget* w = GetDlgItem(IDC_PARTCOUNT))
         w->repaint();
-    if (const CZelDev* dev = GetZelDev(); !dev || !dev->m_cfg.nSaveEachPart)
-        return;
-    const QString path = gf_GetCurFileName();
+    const QString path = gf_PartSavePath(GetZelDev());
     if (path.isEmpty())
         return;
     // An operator relies on the saved file after each part. A failed save is told once until it
     // works again, on the bar and the status bar, also at start-up and on R: a box would hold
     // the line up, and the start input would mark nothing while it is open.
     // During a run the document is saved as it stood after the parts marked (their values
-    // used), never with the values of parts written ahead of the board.
-    const int saved = m_pPartSaves ? m_pPartSaves->Save(path) : SaveTlxFile(path, QString(), QString(), QString(), 0);
+    // used), never with the values of parts written ahead of the board: those stay in the record.
+    const int saved = m_pPartSaves ? m_pPartSaves->Save(path) : gf_SaveDocAfterPart(path);
     if (saved == TLXF_OK) {
-        // A run's save keeps the values of its parts ahead in the record.
-        if (CFennix* dm = gf_GetFennix(); dm && !m_pPartSaves)
-            dm->GetRunValues().Clear();
         // Saved: a document name that failed before (this one or an earlier) is told no more.
         const QStringList failing = m_failingSaves;
         for (const QString& f : failing)

@@ -3,6 +3,7 @@
 #include "platform/fennix/text/EntSuperText.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/drawing/DrawDC.h"
@@ -15,6 +16,7 @@
 #include "platform/gometa/Pt2d.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/MarkMutex.h"
+#include "platform/zel1/PartDocSave.h"
 #include "platform/zel1/StartMarkDlg.h"
 #include "platform/zel1/ZelDefs.h"
 #include "platform/zel1/ZelDev.h"
@@ -35,6 +37,25 @@ namespace {
 
 // The factor the ring angle has always been turned to radians with.
 constexpr double RING_DEG_TO_RAD = 0.017453292519944444;
+
+// The board's error output is on while a failure is told: a line the ring serves reads it as
+// the run's result. A Stop is no failure.
+class CErrorOutput
+{
+public:
+    CErrorOutput(CZelDev* dev, bool failure) : m_pDev(failure ? dev : nullptr) { Set(true); }
+    ~CErrorOutput() { Set(false); }
+    CErrorOutput(const CErrorOutput&) = delete;
+    CErrorOutput& operator=(const CErrorOutput&) = delete;
+
+private:
+    void Set(bool on)
+    {
+        if (m_pDev)
+            SetZelOutputBit(m_pDev, m_pDev->m_cfg.nErrorOutBit, m_pDev->m_cfg.nErrorOutLow, on);
+    }
+    CZelDev* m_pDev;
+};
 
 QString ClockText(const CMakeClock& clock)
 {
@@ -97,6 +118,7 @@ void CRingMark::ShowPartTime()
 
 void CRingMark::ReportBoardCode(int code, const QString& note)
 {
+    const CErrorOutput error(m_pDev, code != ZEL_ERR_USERSTOPMARK);
     QString text;
     unsigned type = MB_OK;
     if (code == ZEL_ERR_STOPSIGNAL) {
@@ -110,6 +132,9 @@ void CRingMark::ReportBoardCode(int code, const QString& note)
         text = gf_RingStr("EXPORTFAILED", "The marked values cannot be written to %1, so the run stops: without that "
                                           "file a value could be marked twice.")
                    .arg(m_pDev->m_strExportFailed);
+        type |= MB_ICONHAND;
+    } else if (code == ZEL_ERR_INVALID_PARAM && !m_strUnlisted.isEmpty()) {
+        text = m_strUnlisted;
         type |= MB_ICONHAND;
     } else if (code != ZEL_ERR_USERSTOPMARK) {
         text = GetRingErrorText(code);
@@ -265,6 +290,7 @@ int CRingMark::MarkRing()
     m_pDev->m_nStopRequest = 0;
     m_pDev->m_strAlreadyMarked.clear();
     m_pDev->m_strExportFailed.clear();
+    m_strUnlisted.clear();
     ShowStatus(gf_RingStr("MARKING", "Marking..."));
     m_totalClock.Start();
     ShowTotalTime();
@@ -277,8 +303,9 @@ int CRingMark::MarkRing()
         m_partClock.Start();
         m_part.Clear();
         if (BuildLetterList(1) != ZEL_OK) {
-            // The variable texts could not all move on: this part is not marked half-updated.
-            m_listLetters.clear();
+            // The variable texts could not all move on: this part is not marked half-updated. The
+            // letters stand as the document does, so the next Mark takes the part again.
+            BuildLetterList(0);
             m_bBusy = 0;
             return marked;
         }
@@ -311,13 +338,17 @@ int CRingMark::MarkRing()
                 return marked;
             }
         }
-        UsePartValues();
+        const bool listed = UsePartValues();
         ++marked;
         ++m_nPart;
         if (m_pUi)
             m_pUi->UpdateData(false);
         ShowPartTime();
         ShowTotalTime();
+        SaveAfterRing();
+        // Marked, but the file that guards against marking its values twice does not say so.
+        if (!listed)
+            break;
         if (m_nPart >= m_nTotalPart) {
             if (zc.nCountReset) {
                 m_nPart = 0;
@@ -331,6 +362,8 @@ int CRingMark::MarkRing()
     }
     if (m_axes.MoveRotaryAxis(m_axes.m_dRotaryStart, 1) == ZEL_OK)
         m_axes.MoveAxis1(m_axes.m_dAxis1Start, 1);
+    if (!m_strUnlisted.isEmpty())
+        ReportBoardCode(ZEL_ERR_INVALID_PARAM);
     ShowTotalTime();
     ShowStatus(gf_RingStr("READY", "Ready"));
     m_bBusy = 0;
@@ -494,6 +527,7 @@ int CRingMark::TakePartValues()
 
 void CRingMark::ReportMissingSplitText(const QString& name)
 {
+    const CErrorOutput error(m_pDev, true);
     if (m_pUi)
         m_pUi->Box(gf_RingStr("SPLITTEXTMISSING", "No text entity has the name the split text gives:")
                        + QLatin1Char(' ') + name,
@@ -522,7 +556,7 @@ QString CRingMark::CutRingNote(int part) const
         .arg(values);
 }
 
-void CRingMark::UsePartValues()
+bool CRingMark::UsePartValues()
 {
     // The letters are copies: what they marked, the document's texts must step past.
     m_part.UseAll(*m_pDev);
@@ -533,10 +567,29 @@ void CRingMark::UsePartValues()
     }
     // Marked whole: the export files list the ring's values.
     const QStringList failed = m_part.WriteExports();
-    if (!failed.isEmpty() && m_pUi)
-        m_pUi->Box(gf_RingStr("MARKSTR_UNLISTED", "The values %1 were marked but cannot be written to %2.")
-                       .arg(RingValues(), failed.join(QStringLiteral(", "))),
-                   QString(), MB_OK | MB_ICONHAND);
+    if (failed.isEmpty())
+        return true;
+    m_strUnlisted = gf_RingStr("MARKSTR_UNLISTED", "The values %1 were marked but cannot be written to %2.")
+                        .arg(RingValues(), failed.join(QStringLiteral(", ")));
+    return false;
+}
+
+void CRingMark::SaveAfterRing()
+{
+    const QString path = gf_PartSavePath(m_pDev);
+    if (path.isEmpty())
+        return;
+    if (gf_SaveDocAfterPart(path) == TLXF_OK) {
+        m_strSaveFailed.clear();
+        return;
+    }
+    // Told once until a save works again: a box at every ring would hold the line up.
+    if (m_strSaveFailed == path)
+        return;
+    m_strSaveFailed = path;
+    if (m_pUi)
+        m_pUi->Box(gf_RingStr("ERR_SAVEFILE", "Save File Error") + QLatin1Char('\n') + path, QString(),
+                   MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CRingMark::SortLettersByX(LetterList& list)

@@ -14,7 +14,9 @@
 // - the total counter and the finish pulse count only parts really marked;
 // - a variable text that cannot change aborts the part: nothing half-updated is marked;
 // - every ring marks its texts' values once: a ring marked whole steps the document's texts on
-//   and records the values used; a ring cut short leaves them for the next ring.
+//   and records the values used; a ring cut short leaves them for the next ring;
+// - with "Save after each part" the document file holds the values used after every ring
+//   marked whole; a ring whose values an export file cannot take ends the run as a failure.
 
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/PartTexts.h"
@@ -114,8 +116,11 @@ private:
     // The letter's list, moved by -c.x across and the letter offset up, as MarkLetter describes.
     int WriteLetter(const CEntity* letter, int light, const Pt2d& c);
     // A ring marked whole: the document's texts it was built from move on to their next values,
-    // the values it marked are recorded as used and its export files list them.
-    void UsePartValues();
+    // the values it marked are recorded as used and its export files list them. False when a
+    // file could not: what to tell is in m_strUnlisted, and the run stops.
+    bool UsePartValues();
+    // With "Save after each part", the document is saved as the ring marked whole left it.
+    void SaveAfterRing();
 
     // The part's values: its texts take their next ones, then split texts hand their pieces on.
     // 0, or the code the run stops with (told to the operator).
@@ -125,6 +130,10 @@ private:
     // The texts of the ring being marked: the document's own, never its letters.
     CPartTexts m_part;
     std::unique_ptr<CMarkMutex> m_pOwnMutex;
+    // The values of a ring marked that an export file could not take, told as the run ends.
+    QString m_strUnlisted;
+    // The document file whose save after a ring failed last (told once until a save works).
+    QString m_strSaveFailed;
     // The document's split texts while a ring runs.
     std::unique_ptr<CTextSplitter> m_pSplitter;
 };

@@ -42,6 +42,7 @@ struct RecordingRingUi : CRingUi
     std::vector<int> sleeps;
     int applied = 0, ringSaved = 0, cfgSaved = 0;
     std::function<void(int)> onSleep;
+    std::function<void(const QString&)> onBox;   // while the box is open
     std::function<bool()> onPump;
     std::function<bool(CMarkMutex*)> onWait;
     std::function<void()> onLetterLight;
@@ -54,6 +55,8 @@ struct RecordingRingUi : CRingUi
     int Box(const QString& text, const QString& caption, unsigned type) override
     {
         boxes.push_back({text, caption});
+        if (onBox)
+            onBox(text);
         if (!answers.empty()) {
             const int a = answers.front();
             answers.pop_front();

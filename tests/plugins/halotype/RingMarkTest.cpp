@@ -237,6 +237,65 @@ TEST_F(RingTest, StopInputIsNamedAndNothingIsCounted)
     EXPECT_EQ(ui.texts[IDC_RING_STATUS], "Ready");
 }
 
+// The line reads the error output while a failure of the ring is told; a Stop is none.
+TEST_F(RingTest, TheErrorOutputIsOnWhileAFailureIsTold)
+{
+    enum Kind { BOARD_ERROR, STOP_INPUT, VALUE_REFUSED, ESCAPE };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        bool told;
+    } cases[] = {{"Escape", ESCAPE, false},
+                 {"board error", BOARD_ERROR, true},
+                 {"text refused its value", VALUE_REFUSED, true},
+                 {"stop input", STOP_INPUT, true}};
+    sim->SetListCapacity(0);
+    sim->SetChunk(1);
+    dev->m_cfg.nErrorOutBit = 4;
+    dev->m_cfg.nErrorOutLow = 1;
+    dev->m_cfg.wStopHighMask = 1u << 3;
+    ui.ApplyBoardSetup();
+    AddCircle(1);
+    auto* t = new CEntText;
+    t->m_bVarText = 1;
+    t->InsertToChildTail(fennix.get());
+    ring->m_nTotalPart = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev->WritePort(0x10);   // active low: off
+        if (c.kind == BOARD_ERROR)
+            sim->InjectFault("MarkEnt", 1, ZEL_ERR_CONNECTHOST);
+        else if (c.kind == STOP_INPUT)
+            sim->SetInput(3, 1);
+        else if (c.kind == VALUE_REFUSED)
+            sim->InjectFault("ChangeEnt", 1, ZEL_ERR_CONNECTHOST);
+        else
+            step = [this] {
+                if (sim->IsRunning()) {
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    ring->m_pKeys->OnKey(&esc);
+                }
+            };
+        ui.boxes.clear();
+        std::vector<unsigned> whileTold;
+        ui.onBox = [&](const QString&) { whileTold.push_back(sim->GetOutputs()); };
+        ring->BuildLetterList(0);
+        sim->ClearTrace();
+        ring->OnMark();
+        step = nullptr;
+        ui.onBox = nullptr;
+        sim->SetInput(3, 0);
+        sim->ClearFaults();
+        EXPECT_EQ(ring->m_nPart, 0);
+        ASSERT_FALSE(whileTold.empty());
+        EXPECT_EQ(whileTold, std::vector<unsigned>(whileTold.size(), c.told ? 0u : 0x10u))
+            << ui.BoxTexts().join('|').toStdString();
+        const std::vector<unsigned> pulse{0, 0x10};
+        EXPECT_EQ(TraceOutputs(*sim), c.told ? pulse : std::vector<unsigned>());
+    }
+}
+
 TEST_F(RingTest, FinishPulseFollowsAMarkedPart)
 {
     dev->m_cfg.nFinishOutBit = 5;

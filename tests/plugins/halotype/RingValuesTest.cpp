@@ -6,12 +6,14 @@
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/RunValues.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "plugins/halotype/RingKeys.h"
 #include "tests/plugins/halotype/RingFixture.h"
 #include "tests/plugins/halotype/SerialText.h"
 #include "tests/support/FixedText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 
@@ -35,11 +37,11 @@ protected:
         gf_SetFontMgr(nullptr);
         RingTest::TearDown();
     }
-    // A serial text from "0001": a plain text, or a text with a serial element; grouped: alone
+    // A serial text from start: a plain text, or a text with a serial element; grouped: alone
     // in a group.
-    CEntSuperText* AddSerial(bool elements, bool grouped = false)
+    CEntSuperText* AddSerial(bool elements, bool grouped = false, const QString& start = QStringLiteral("0001"))
     {
-        CEntSuperText* t = NewSerialText(elements, QStringLiteral("0001"));
+        CEntSuperText* t = NewSerialText(elements, start);
         t->m_ptPos = Pt2d(-5, 0);
         EXPECT_GT(t->RebuildAllStrCurve(), 0);
         CEntity* top = t;
@@ -79,16 +81,29 @@ protected:
         }
         return values;
     }
+    // The strokes the board marked since its trace was last emptied.
+    Strokes MarkedStrokes() const
+    {
+        Strokes s;
+        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
+            s.emplace_back(r.m_dX, r.m_dY);
+        return s;
+    }
     // The strokes one Mark sends to the board.
     Strokes Ring()
     {
         ring->BuildLetterList(0);
         sim->ClearTrace();
         ring->OnMark();
-        Strokes s;
-        for (const SimTraceRec& r : TraceOf(*sim, SIMTR_MARK))
-            s.emplace_back(r.m_dX, r.m_dY);
-        return s;
+        return MarkedStrokes();
+    }
+    // A case of a sweep: the board at chunk's pace, an empty document, no value used, no box.
+    void NewCase(int chunk)
+    {
+        sim->SetChunk(chunk);
+        fennix->DestoryAll();
+        fennix->GetRunValues().Clear();
+        ui.boxes.clear();
     }
     // What a ring of the text showing value sends, the text's own document left as it was.
     Strokes RingOf(const CEntity& text, const char* value)
@@ -138,6 +153,28 @@ protected:
         if ((e->GetType() & 0xffff) == ENT_HATCH)
             static_cast<CEntHatchGroup*>(e)->ReHatchFill();
         e->UpdateBox(UPDATEBOX_TREE);
+    }
+    // The value the text of the document saved at path marks next.
+    QString SavedValue(const QString& path)
+    {
+        CFennix saved;
+        gf_SetFennix(&saved);
+        QString author, date, comment, value;
+        if (OpenTlxFile(path, author, date, comment) == TLXF_OK && saved.GetChildHead())
+            if (const CVarText* t = gf_GetVarText(saved.GetChildHead()))
+                value = t->GetCurString();
+        gf_SetFennix(fennix.get());
+        return value;
+    }
+    // Escape while the board marks a letter of the ring after parts rings.
+    void EscapeInRing(int parts)
+    {
+        step = [this, parts] {
+            if (ring->m_nPart == parts && sim->IsRunning()) {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                ring->m_pKeys->OnKey(&esc);
+            }
+        };
     }
     // The lowest y the board marked at since the trace was last emptied.
     double LowestMark() const
@@ -274,6 +311,162 @@ TEST_F(RingValuesTest, ARingCutShortGivesItsValueBack)
                 EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001 to 0002"});
                 EXPECT_EQ(workDir.readFile(QStringLiteral("marked.txt")), QByteArray("&[\n0001\n&]\n&[\n0002\n&]\n"));
             }
+}
+
+// A ring refused because a text could not take its value leaves the letters as the document
+// stands: the next Mark, by button or F2, marks that ring with the value it could not take.
+TEST_F(RingValuesTest, TheMarkAfterARefusedRingMarksIt)
+{
+    sim->SetListCapacity(0);
+    int turn = 0;
+    for (bool elements : {false, true})
+        for (bool byKey : {false, true}) {
+            const int chunk = 1 + turn++ % 4;
+            SCOPED_TRACE(std::string(elements ? "elements" : "plain") + (byKey ? ", F2" : ", Mark") + ", chunk "
+                         + std::to_string(chunk));
+            NewCase(chunk);
+            CEntSuperText* text = AddSerial(elements);
+            ring->m_nTotalPart = 1;
+            ring->m_nPart = 0;
+            ring->BuildLetterList(0);   // as the dialog opens
+            sim->InjectFault("ChangeEnt", 1, ZEL_ERR_CONNECTHOST);
+            sim->ClearTrace();
+            ring->OnMark();
+            EXPECT_EQ(ui.BoxTexts(), QStringList{"Connect host failed!"});
+            EXPECT_TRUE(TraceOf(*sim, SIMTR_MARK).empty());
+            EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0001");
+
+            ui.boxes.clear();
+            sim->ClearTrace();
+            if (byKey) {
+                QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+                ring->m_pKeys->OnKey(&f2);
+            } else {
+                ring->OnMark();
+            }
+            EXPECT_TRUE(ui.boxes.empty()) << ui.BoxTexts().join('|').toStdString();
+            const Strokes marked = MarkedStrokes();
+            ASSERT_FALSE(marked.empty());
+            EXPECT_EQ(marked, RingOf(*text, "0001"));
+            EXPECT_EQ(ring->m_nPart, 1);
+            EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
+            EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"0001"});
+        }
+}
+
+// With "Save after each part" the file holds the document as after the last ring marked whole,
+// never a ring cut short: a program ended with the dialog open starts again at the next value.
+TEST_F(RingValuesTest, EachRingMarkedWholeIsSavedAndARestartGoesOnAfterIt)
+{
+    const QString doc = workDir.filePath(QStringLiteral("job.tlx"));
+    dev->m_cfg.nSaveEachPart = 1;
+    sim->SetListCapacity(0);
+    int turn = 0;
+    for (bool elements : {false, true})
+        for (const char* start : {"1001", "0999"}) {
+            const int chunk = 1 + turn++ % 4;
+            SCOPED_TRACE(std::string(elements ? "elements" : "plain") + ", from " + start + ", chunk "
+                         + std::to_string(chunk));
+            NewCase(chunk);
+            const int first = QString::fromLatin1(start).toInt();
+            auto value = [first](int k) { return QStringLiteral("%1").arg(first + k, 4, 10, QLatin1Char('0')); };
+            CEntSuperText* text = AddSerial(elements, false, QString::fromLatin1(start));
+            const Strokes second = RingOf(*text, value(1).toLatin1().constData());
+            const Strokes third = RingOf(*text, value(2).toLatin1().constData());
+            gf_SetCurFileName(doc);
+            ASSERT_EQ(SaveTlxFile(doc, QString(), QString(), QString(), 0), TLXF_OK);
+
+            // One Mark of two rings, the second cut short by Escape.
+            ring->m_nPart = 0;
+            ring->m_nTotalPart = 2;
+            EscapeInRing(1);
+            Ring();
+            step = nullptr;
+            EXPECT_EQ(ring->m_nPart, 1);
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_TRUE(ui.boxes[0].text.startsWith("Part 2 of this run was cut short"))
+                << ui.boxes[0].text.toStdString();
+            EXPECT_EQ(SavedValue(doc), value(1)) << "the file holds the first ring's value used";
+
+            ring->m_nPart = 0;
+            ring->m_nTotalPart = 1;
+            EXPECT_EQ(Ring(), second);
+            EXPECT_EQ(SavedValue(doc), value(2));
+            EXPECT_TRUE(fennix->GetRunValues().IsEmpty()) << "the file holds the values used";
+
+            // The program ends with the dialog open; the file opened in a new host rings on.
+            CFennix host;
+            gf_SetFennix(&host);
+            QString author, date, comment;
+            ASSERT_EQ(OpenTlxFile(doc, author, date, comment), TLXF_OK);
+            CRingMark again(dev, &ui, &param);
+            ui.ring = &again;
+            again.m_nTotalPart = 1;
+            again.BuildLetterList(0);
+            sim->ClearTrace();
+            again.OnMark();
+            const Strokes marked = MarkedStrokes();
+            ui.ring = ring.get();
+            gf_SetFennix(fennix.get());
+            EXPECT_EQ(marked, third) << "the restart marks " << value(2).toStdString();
+            EXPECT_EQ(SavedValue(doc), value(3));
+            EXPECT_EQ(ui.boxes.size(), 1u);
+            if (HasFailure())
+                break;
+        }
+
+    // A file that cannot be written is told once, and the rings go on.
+    ui.boxes.clear();
+    ASSERT_TRUE(QFile::remove(doc) && QDir().mkpath(doc));
+    ring->m_nPart = 0;
+    ring->m_nTotalPart = 2;
+    Ring();
+    EXPECT_EQ(ring->m_nPart, 2);
+    EXPECT_EQ(ui.BoxTexts(), QStringList{"Save File Error\n" + doc});
+    gf_SetCurFileName(QString());
+}
+
+// An export file that cannot take a ring's values, even once: the ring counts as marked, the run
+// goes no further, and the line is told of the failure.
+TEST_F(RingValuesTest, ARingItsExportFileCannotTakeEndsTheRunAsAFailure)
+{
+    dev->m_cfg.nErrorOutBit = 4;
+    dev->m_cfg.nFinishOutBit = 5;
+    sim->SetListCapacity(0);
+    for (bool elements : {false, true})
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            SCOPED_TRACE(std::string(elements ? "elements" : "plain") + ", chunk " + std::to_string(chunk));
+            NewCase(chunk);
+            CEntSuperText* text = AddSerial(elements);
+            ring->m_nTotalPart = 1;
+            const Strokes one = RingOf(*text, "0001");
+            dev->m_cfg.nTotalMarked = 0;
+            ExportChecked(text);
+            QFile::remove(exportFile);
+            // A folder stands where the first ring's values would be written; once told, the
+            // file takes writes again.
+            step = [this] {
+                if (ring->m_nPart == 0)
+                    QDir().mkpath(exportFile);
+            };
+            ui.onBox = [this](const QString&) {
+                QDir().rmdir(exportFile);
+                EXPECT_EQ(sim->GetOutputs(), 0x10u) << "the error output is on while the failure is told";
+            };
+            ring->m_nPart = 0;
+            ring->m_nTotalPart = 3;
+            const Strokes marked = Ring();
+            step = nullptr;
+            ui.onBox = nullptr;
+            EXPECT_EQ(ui.BoxTexts(),
+                      QStringList{"The values 0001 were marked but cannot be written to " + exportFile + "."});
+            EXPECT_EQ(ring->m_nPart, 1);
+            EXPECT_EQ(dev->m_cfg.nTotalMarked, 1);
+            EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
+            EXPECT_EQ(marked, one) << "no ring after the failure";
+            if (HasFailure())
+                break;
+        }
 }
 
 TEST_F(RingValuesTest, AValueAlreadyMarkedStopsTheRingAndIsNamed)
