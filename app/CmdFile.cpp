@@ -14,6 +14,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/zel1/RunRecord.h"
 
 #include <QWidget>
 
@@ -173,6 +174,12 @@ int CCmdFile::OpenFile(const QString* pPath)
     }
     if (dm)
         dm->SetModifyFlag(0);
+    // A run the program did not finish on this document is settled before anyone marks again.
+    if (result == 0 && dm)
+        if (const QString note = gf_SettleLeftRun(dm, path); !note.isEmpty()) {
+            RedrawView();
+            AfxMessageBox(note);
+        }
     if (CCmdMgr* mgr = GetCmdMgr())
         mgr->OnMessage(CMD_DOCUMENT_OPENED, 0, 0);
     return result;

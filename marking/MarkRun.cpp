@@ -244,6 +244,7 @@ void CMarkRun::RunMark()
     const CTolvexCfg* appCfg = gf_GetCfg();
     if (appCfg && appCfg->m_nWorkMode == 3)
         return;
+    SettleLeftRun();
     CZelDev* dev = m_pZelDev;
     const ZelCfg& cfg = dev->m_cfg;
     const QString warn = gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn"));

@@ -8,6 +8,7 @@
 #include "marking/PartSaves.h"
 #include "marking/RunField.h"
 #include "platform/zel1/PartTexts.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/zel1/ZelDev.h"
@@ -325,6 +326,13 @@ private:
     CPartLedger m_ledger;
     // With the save after each part: the document as it stood after each part written.
     CPartSaves m_partSaves;
+    // The parts sent to the board and marked, on disk for a start after the program died.
+    CRunRecord m_record;
+    // A run left unsettled by a program that died is settled before this one sends anything.
+    void SettleLeftRun();
+    // The part passed its checks: it is recorded as sent before anything of it is written
+    // (0), or it is not sent (the record cannot be written).
+    int RecordSent(CEntity* comb);
     // Reads the board's laser commands written into m_nLaserWritten; false (kept) when the
     // read fails.
     bool ReadLaserWritten();

@@ -85,16 +85,18 @@ private:
 //  1. TakePartValues: every value of the part is taken and its texts listed (m_part, the
 //     document's own texts; copies made to mark it never count).
 //  2. PartAlreadyMarked: no value of it may be in an export file or in a part written ahead.
-//     Runs the board counts ahead do both steps in TakeCheckedPart.
+//     Runs the board counts ahead do both steps in TakeCheckedPart. Then the part is recorded
+//     on disk as sent (RecordSent), before the board has any of it.
 //  3. OpenPart; the part's entities are written, each using the values of the texts it holds
 //     (the board's marks for what it is handed, UsePart for what the run copied).
 //  4. ClosePart: every text of the part has used its values; the ledger owns the list now.
 //     WriteMarksDone lets the board count the part once its marks are done.
 //  5. SyncParts, while the run goes on: parts the board has marked whole leave the ledger and
-//     their values go into the export files (ListMarked), where the count moves (PartDone,
-//     PartsSeen) and the save after each part saves.
+//     their values go into the export files (ListMarked) and the record on disk notes them
+//     marked, where the count moves (PartDone, PartsSeen) and the save after each part saves.
 //  6. SettleParts, once the run has ended: the parts not marked whole give their values back,
-//     latest first; a board that cannot tell keeps them used and listed.
+//     latest first; a board that cannot tell keeps them used and listed. The record goes; one
+//     left by a program that died is settled at the next start as a lost board's.
 
 int CMarkRun::FindSplitTargets(CTextSplitter& splitter)
 {
@@ -146,7 +148,7 @@ int CMarkRun::PartAlreadyMarked(CEntity* comb, PartCount* ahead)
     QString value;
     const int r = m_part.CheckExports({pending.begin(), pending.end()}, value, dev->m_strExportFailed);
     if (r == 0)
-        return 0;
+        return RecordSent(comb);
     // Nothing of the part was written: it takes no value.
     if (comb)
         comb->DestroyAllChild();
@@ -190,6 +192,27 @@ QString PartValues(const std::vector<PartText>& texts)
     return out.join(QStringLiteral(", "));
 }
 
+}
+
+int CMarkRun::RecordSent(CEntity* comb)
+{
+    if (m_record.Sent(m_part, PartValues(m_part.Texts())))
+        return 0;
+    if (comb)
+        comb->DestroyAllChild();
+    m_part.Clear();
+    m_pZelDev->m_strExportFailed = m_record.Path();
+    return ZEL_ERR_INVALID_PARAM;
+}
+
+void CMarkRun::SettleLeftRun()
+{
+    CFennix* doc = gf_GetFennix();
+    const QString path = gf_GetCurFileName();
+    const QString note = gf_SettleLeftRun(doc, path);
+    if (!note.isEmpty() && m_pUi)
+        m_pUi->ShowMessage(note, gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn")), MB_OK | MB_ICONHAND);
+    m_record.Begin(CRunRecord::PathFor(path, doc), path, m_pZelDev->m_cfg.nSaveEachPart && !path.isEmpty());
 }
 
 void CMarkRun::OpenPart()
@@ -240,8 +263,10 @@ void CMarkRun::SyncParts()
     ReadLaserWritten();
     long long done = 0;
     if (m_pZelDev->GetLaserCmdsRun(done) == 0)
-        for (const CPartTexts& whole : m_ledger.DropWhole(done))
+        for (const CPartTexts& whole : m_ledger.DropWhole(done)) {
             ListMarked(whole);
+            m_record.Marked();
+        }
 }
 
 void CMarkRun::ListMarked(const CPartTexts& part)
@@ -299,20 +324,6 @@ std::vector<PartText> LatestTexts(const CPartTexts* before, const CPartTexts* op
     return out;
 }
 
-// What the operator reads of parts the board cannot tell about: their values stay used.
-QString CannotTellNote(const QString& first, const QString& last)
-{
-    if (first == last)
-        return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED1"),
-                      QStringLiteral("The board cannot tell whether it marked the part with the values %1: they "
-                                     "stay used and will not be marked again."))
-            .arg(first);
-    return gf_Str(QStringLiteral("MARKSTR_MAYBEMARKED"),
-                  QStringLiteral("The board cannot tell which of the parts written ahead of it were marked: the "
-                                 "values from %1 to %2 may have been marked. They stay used and will not be "
-                                 "marked again."))
-        .arg(first, last);
-}
 
 }
 
@@ -329,13 +340,14 @@ void CMarkRun::KeepPartsUntold(bool open)
     if (first.isEmpty())
         first = last;
     if (!first.isEmpty())
-        m_strPartNote = CannotTellNote(first, last);
+        m_strPartNote = gf_CannotTellNote(first, last);
     for (CPartTexts* kept : m_ledger.Ahead())
         ListMarked(*kept);
     if (openUsed)
         ListMarked(m_part);
     m_ledger.Reset();
     m_part.Clear();
+    m_record.End();
     NoteUnlisted();
     SaveKeptValues();
 }
@@ -373,7 +385,7 @@ void CMarkRun::SettleParts()
                             .arg(whole + 1)
                             .arg(again);
     else if (end == CPartLedger::END_UNKNOWN && !again.isEmpty())
-        m_strPartNote = CannotTellNote(again, again);
+        m_strPartNote = gf_CannotTellNote(again, again);
     NoteUnlisted();
     // The counts follow the parts marked whole.
     if (whole != m_nPartsMarked) {
@@ -385,6 +397,7 @@ void CMarkRun::SettleParts()
     if (m_partSaves.IsActive() && whole != m_partSaves.SavedAfter() && (whole > 0 || m_partSaves.SavedAfter() > 0))
         UpdateBarPartCount();
     m_ledger.Reset();
+    m_record.End();
     if (end == CPartLedger::END_UNKNOWN)
         SaveKeptValues();
 }

@@ -24,10 +24,12 @@
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/PartTexts.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "tests/support/BarcodeSerial.h"
 #include "tests/support/FixedText.h"
+#include "tests/support/HostDeath.h"
 #include "tests/support/HostStandIns.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
@@ -42,6 +44,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -4639,4 +4642,301 @@ TEST_F(PartValuesTest, ArrayCopiesOfAGroupWithASerialTextMarkValuesOfTheirOwn)
     EXPECT_EQ(RunKind(2, 0, 0), 0);
     EXPECT_EQ(Marked(), QByteArray("1\n2\n3\n4\n5\n6\n"));
     EXPECT_EQ(fennix->GetRunValues().Ranges(), (QStringList{"1, 4", "2, 5", "3, 6"}));
+}
+
+namespace {
+
+// The program dies at a pump of a run, with no clean-up: the board goes on through its list,
+// the folder stays as the death left it, and a fresh host opens the document from disk (or makes
+// the same job again when it has no path) and runs on.
+class HostDeathTest : public RunEndSweepTest
+{
+protected:
+    static constexpr KindSetting KINDS_ON[] = {
+        {"single", ONE_AT_A_TIME, 0, 0, false, false},
+        {"counted", COUNTED, 0, 0, true, false},
+        {"counted, start input in the list", COUNTED, 0, 0, true, true},
+        {"part by part", PART_BY_PART, 0, 0, true, false},
+        {"by input", BY_INPUT, 0, 0, false, false},
+        {"fly by part, continuous", FLY_CONTINUOUS, 0, 0, true, false},
+        {"fly by object", FLY, 1, 1, false, false},
+        {"fly by object, continuous", FLY_CONTINUOUS, 1, 1, true, false},
+        {"fly by character, continuous", FLY_CONTINUOUS, 1, 0, true, false},
+    };
+
+    void SetUp() override
+    {
+        RunEndSweepTest::SetUp();
+        // The job made again after a death, when the document has no path: kept outside the
+        // folder the death leaves.
+        ASSERT_TRUE(templateDir.isValid());
+    }
+    void TearDown() override
+    {
+        owner.shown = nullptr;
+        gf_SetCurFileName(QString());
+        RunEndSweepTest::TearDown();
+    }
+    // Both texts from first, the document saved as "job.tlx" (or kept as a job made anew when
+    // path is false), no record and no export file.
+    void From(int first, bool path, bool saveEachPart)
+    {
+        RestartBoth();
+        for (CEntText* t : {text, second})
+            Show(t, first);
+        fennix->UpdataBoundBox(0);
+        QFile::remove(Job() + QStringLiteral(".run"));
+        QFile::remove(text->m_strExportFile + QStringLiteral(".run"));
+        dev->m_cfg.nSaveEachPart = saveEachPart;
+        gf_SetCurFileName(Job());
+        ASSERT_EQ(SaveTlxFile(path ? Job() : Template(), QString(), QString(), QString(), 0), TLXF_OK);
+        if (!path) {
+            QFile::remove(Job());
+            gf_SetCurFileName(QString());
+        }
+        // The bar's save; a dead program saves nothing.
+        owner.shown = [this] {
+            if (owner.saves && !gf_GetCurFileName().isEmpty() && !dead)
+                ASSERT_EQ(owner.saves->Save(gf_GetCurFileName()), TLXF_OK);
+        };
+        sim->ClearTrace();
+        ui.texts.clear();
+    }
+    QString Job() const { return workDir.filePath("job.tlx"); }
+    QString Template() const { return templateDir.filePath("job.tlx"); }
+
+    // A run of k from the document as From left it; dies(pump) is asked at every pump and true
+    // kills the host there. The values the board marked up to the death and through its list.
+    QStringList RunAndDie(const KindSetting& k, const std::function<bool(int)>& dies)
+    {
+        SetKind(k);
+        int pumps = 0;
+        QStringList marked;
+        dead = false;
+        stopWhen = [&] {
+            if (dead)
+                return false;
+            PaceStartInput(k);
+            if (!dies(++pumps))
+                return false;
+            dead = true;
+            EXPECT_TRUE(folder.Take(workDir.path()));
+            RunBoardOn(*sim, k.inputInList ? 1u << 1 : 0u);
+            marked = MarkedValues();
+            // The old host goes on until it ends; nothing it does reaches the board or the disk.
+            sim->Unplug();
+            return false;
+        };
+        RunKind(k.continuous ? 4 : 2, k.continuous ? 1 : 0, k.continuous ? 4 : 0);
+        stopWhen = nullptr;
+        if (!dead)
+            marked = MarkedValues();
+        deaths += dead;
+        dead = false;
+        return marked;
+    }
+    // The pumps of a run of k to its end.
+    int Pumps(const KindSetting& k)
+    {
+        From(1, true, false);
+        int n = 0;
+        RunAndDie(k, [&n](int pump) {
+            n = pump;
+            return false;
+        });
+        return n;
+    }
+    // A fresh host on the folder the death left: the document opened from disk (settled there
+    // when atOpen, as the program does on opening it) or made again, the board back.
+    void Restart(bool path, bool atOpen)
+    {
+        ASSERT_TRUE(folder.PutBack());
+        sim->Replug();
+        sim->ClearFaults();
+        sim->ClearTrace();
+        ui.texts.clear();
+        run.reset();
+        gf_SetFennix(nullptr);
+        gf_SetUndoMgr(nullptr);
+        fennix = std::make_unique<CFennix>();
+        undo = std::make_unique<CUndoMgr>();
+        fennix->SetUndoMgr(undo.get());
+        gf_SetFennix(fennix.get());
+        gf_SetUndoMgr(undo.get());
+        QString a, d, c;
+        ASSERT_EQ(OpenTlxFile(path ? Job() : Template(), a, d, c), TLXF_OK);
+        gf_SetCurFileName(path ? Job() : QString());
+        fennix->SetModifyFlag(0);
+        for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+            (e->GetName() == QLatin1String("B") ? second : text) = static_cast<CEntText*>(e);
+        serial = text;
+        if (atOpen)
+            if (const QString note = gf_SettleLeftRun(fennix.get(), gf_GetCurFileName()); !note.isEmpty())
+                ui.texts << note;
+    }
+    // Over the run that died and a plain run of two parts after it: no value is marked twice,
+    // every value the runs passed over is named to the operator, and the export file lists
+    // every value marked, each once.
+    void ExpectNoneTwice(const std::string& where, const QStringList& beforeDeath, int first)
+    {
+        SetKind(ONE_AT_A_TIME);
+        EXPECT_EQ(RunKind(2, 0, 0), 0) << where;
+        QStringList all = beforeDeath + MarkedValues();
+        all.removeAll(QStringLiteral("?"));
+        const std::set<int> named = KeptValues(ui.texts);
+        const std::string context = where + ": marked " + all.join(' ').toStdString() + ", told "
+                                    + ui.texts.join(" | ").toStdString();
+        ASSERT_FALSE(all.isEmpty()) << context;
+        std::set<int> marked;
+        for (const QString& v : all)
+            EXPECT_TRUE(marked.insert(v.toInt()).second) << context << ": " << v.toStdString() << " twice";
+        for (int v = first; v < *marked.rbegin(); ++v)
+            EXPECT_TRUE(marked.count(v) || named.count(v)) << context << ": " << v << " passed over unnamed";
+        std::set<int> listed;
+        for (const QString& line : QString::fromUtf8(Marked()).split('\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(listed.insert(line.toInt()).second) << context << ": " << line.toStdString() << " listed twice";
+        for (int v : marked)
+            EXPECT_TRUE(listed.count(v)) << context << ": " << v << " not listed";
+    }
+
+    QTemporaryDir templateDir;
+    CFolderAtDeath folder;
+    bool dead = false;
+    int deaths = 0;
+};
+
+} // namespace
+
+// Fly by object, two parts, "Save after each part": the program dies once the board has marked
+// part 2 (1108) whole and before the host has seen it. The document on disk holds 1108 and the
+// export file ends at 1107; started again, the run does not mark 1108 a second time but names
+// it, lists it, and goes on at 1109.
+TEST_F(HostDeathTest, APartTheBoardFinishedAfterTheDeathIsNamedAndNotMarkedAgain)
+{
+    LearnBoth({1106, 1107, 1108, 1109, 1110});
+    const KindSetting flyByObject = {"fly by object", FLY, 1, 1, false, false};
+    sim->SetChunk(1);
+    ASSERT_NO_FATAL_FAILURE(From(1107, true, true));
+    const QStringList before = RunAndDie(flyByObject, [this](int) {
+        QStringList whole = MarkedValues();
+        whole.removeAll(QStringLiteral("?"));
+        return whole.size() == 2 && !Marked().contains("1108");
+    });
+    ASSERT_EQ(deaths, 1);
+    ASSERT_EQ(before, (QStringList{"1107", "1108"}));
+    ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("1108"));
+    ExpectNoneTwice("fly by object", before, 1107);
+    EXPECT_EQ(MarkedValues(), (QStringList{"1109", "1110"}));
+    ASSERT_FALSE(ui.texts.isEmpty());
+    EXPECT_TRUE(ui.texts[0].contains(QStringLiteral("with the values A \"1108\", B \"1108\": they stay used")))
+        << ui.texts[0].toStdString();
+    EXPECT_EQ(Marked(), "1107\n1108\n1109\n1110\n");
+    EXPECT_FALSE(QFile::exists(Job() + QStringLiteral(".run")));
+}
+
+// Every kind of run, the board one to four commands between two pumps on its shortest list or
+// one that holds parts ahead, the host dying between any two board commands (a stride of them):
+// no value is marked twice and every value passed over is named. Settled on opening the
+// document or by the next run; with and without "Save after each part", and for a document
+// without a path (the record beside the export file, the job made again).
+TEST_F(HostDeathTest, AtAnyMomentTheHostDiesNoValueIsMarkedTwice)
+{
+    int row = 0;
+    for (const KindSetting& k : KINDS_ON)
+        for (int chunk = 1; chunk <= 4; ++chunk, ++row) {
+            const int capacity = std::array<int, 3>{0, 16, 4096}[size_t(row) % 3];   // 0: its least
+            sim->SetChunk(chunk);
+            sim->SetListCapacity(capacity);
+            const int pumps = Pumps(k);
+            ASSERT_GT(pumps, 3) << k.name;
+            const int stride = std::max(1, pumps / 3);
+            for (int at = 1 + row % stride; at <= pumps; at += stride) {
+                const bool path = (row + at) % 4 != 3, saveEach = (row + at) % 3 == 0, atOpen = path && at % 2;
+                const std::string where = std::string(k.name) + ", chunk " + std::to_string(chunk) + ", list "
+                                          + std::to_string(capacity) + ", dies at pump " + std::to_string(at)
+                                          + " of " + std::to_string(pumps) + (path ? "" : ", no document path")
+                                          + (saveEach ? ", saved after each part" : "")
+                                          + (atOpen ? ", settled on opening" : "");
+                ASSERT_NO_FATAL_FAILURE(From(1, path, saveEach)) << where;
+                const int died = deaths;
+                const QStringList before = RunAndDie(k, [at](int pump) { return pump == at; });
+                ASSERT_EQ(deaths, died + 1) << where;
+                ASSERT_NO_FATAL_FAILURE(Restart(path, atOpen)) << where;
+                ExpectNoneTwice(where, before, 1);
+                if (HasFailure())
+                    return;
+            }
+        }
+}
+
+// The record read back holds the parts sent and not marked; an entry cut or damaged by a death
+// while it was written ends what is read, the entries before it stay. A long run keeps the file
+// about as large as the parts ahead of the board.
+TEST_F(VarTextRunTest, TheRecordOfARunKeepsItsPartsAheadAndIgnoresADamagedTail)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString path = workDir.filePath("job.tlx.run");
+    CPartTexts part;
+    auto send = [&](CRunRecord& record, int v) {
+        text->m_strSnCur = QString::number(v);
+        text->UpdateValue();
+        part.Clear();
+        part.Add(text);
+        return record.Sent(part, QString::number(v));
+    };
+    std::vector<qint64> ends;
+    {
+        CRunRecord record;
+        record.Begin(path, workDir.filePath("job.tlx"), true);
+        for (int v = 1; v <= 3; ++v) {
+            ASSERT_TRUE(send(record, v));
+            ends.push_back(QFileInfo(path).size());
+        }
+        record.Marked();
+        ends.push_back(QFileInfo(path).size());
+    }
+    const QByteArray whole = workDir.readFile("job.tlx.run");
+    auto read = [&](const QByteArray& bytes) {
+        EXPECT_TRUE(workDir.writeFile("job.tlx.run", bytes));
+        CRunRecord::Left left;
+        QStringList out;
+        if (!CRunRecord::Read(path, left))
+            return QStringList{"none"};
+        for (const CRunRecord::Part& p : left.parts)
+            out << p.values;
+        return out;
+    };
+    EXPECT_EQ(read(whole), (QStringList{"2", "3"}));
+    CRunRecord::Left left;
+    ASSERT_TRUE(CRunRecord::Read(path, left));
+    EXPECT_TRUE(left.savesEachPart);
+    EXPECT_EQ(left.lastMarked.values, QStringLiteral("1"));
+    ASSERT_EQ(left.parts[0].texts.size(), 1u);
+    EXPECT_EQ(left.parts[0].texts[0].exports, QStringList{"2"});
+    // Cut anywhere in the last entries: the entries whole before the cut.
+    const QStringList sent = {"1", "2", "3"};
+    for (qint64 at = ends[0]; at < whole.size(); at += 37) {
+        const qsizetype n = at < ends[1] ? 1 : at < ends[2] ? 2 : 3;
+        EXPECT_EQ(read(whole.left(at)), sent.mid(0, n)) << at;
+    }
+    QByteArray damaged = whole;
+    damaged[ends[1] + 12] = char(damaged[ends[1] + 12] ^ 0x5a);
+    EXPECT_EQ(read(damaged), (QStringList{"1", "2"}));
+    EXPECT_EQ(read("TLXR"), QStringList{"none"});
+    EXPECT_EQ(read(QByteArray(64, 'x')), QStringList{"none"});
+
+    CRunRecord record;
+    record.Begin(path, QString(), false);
+    const int parts = 2500;
+    for (int v = 1; v <= parts; ++v) {
+        ASSERT_TRUE(send(record, v));
+        if (v > 2)
+            record.Marked();
+    }
+    EXPECT_LT(QFileInfo(path).size(), parts * (ends[1] - ends[0]) / 4);
+    EXPECT_EQ(read(workDir.readFile("job.tlx.run")), (QStringList{"2499", "2500"}));
+    record.End();
+    EXPECT_FALSE(QFile::exists(path));
 }

@@ -1,0 +1,113 @@
+#pragma once
+
+// The record on disk of the parts a run handed to the board. A board goes on through its list
+// when the program dies, so what the board may mark must be known to the next start: each part
+// is written here as sent before any of its values reaches the board, and as marked once the
+// board has marked it whole. A run that ends in an orderly way settles its parts itself and the
+// record goes; a record left behind names parts the program never settled, which the next start
+// settles as a lost board's (gf_SettleLeftRun): their values stay used, the export files list
+// them, the texts go on after them.
+//
+// The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
+// without a path, beside the first export file of its texts. Little-endian: a magic and a
+// version, then entries, each a record (tag, length, body) followed by the CRC-32 of the record.
+// The reader bounds every length by what is left and takes the entries up to the first that is
+// damaged or cut: a death while an entry was written loses that entry only.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+class CEntity;
+class CFennix;
+class CPartTexts;
+
+class CRunRecord
+{
+public:
+    // A text of a part sent: where it stands in the document, what the operator reads of it,
+    // what its export file gets, and the text as it stood when the part took its values.
+    struct Text
+    {
+        std::vector<int> place;   // child indices from the document down to the text
+        int type = 0;
+        QString label;
+        QStringList values;
+        QString exportFile;
+        bool checkMarked = false;
+        bool withTime = false;
+        QStringList exports;
+        QByteArray state;         // the text's own fields (an entity record without children)
+    };
+    struct Part
+    {
+        QString values;           // as the operator reads them
+        std::vector<Text> texts;
+    };
+    // A record as read: the parts sent that it does not know marked, in the order sent, and
+    // the last part it knows marked (no texts: none), after which the texts went on.
+    struct Left
+    {
+        QString docPath;
+        bool savesEachPart = false;
+        std::vector<Part> parts;
+        Part lastMarked;
+    };
+
+    CRunRecord() = default;
+    CRunRecord(const CRunRecord&) = delete;
+    CRunRecord& operator=(const CRunRecord&) = delete;
+    ~CRunRecord();
+
+    // Where the record of a run on a document stands: beside docPath, else beside the first
+    // export file of doc's texts; empty when there is neither.
+    static QString PathFor(const QString& docPath, const CFennix* doc);
+    // A run begins, recording at path (empty: it records nothing). Nothing is written before
+    // its first part.
+    void Begin(const QString& path, const QString& docPath, bool savesEachPart);
+    bool IsActive() const { return !m_strPath.isEmpty(); }
+    const QString& Path() const { return m_strPath; }
+    // Before anything of the part reaches the board. False when the record cannot be written:
+    // the part must not be sent.
+    bool Sent(const CPartTexts& part, const QString& values);
+    // The oldest part sent and not yet marked was marked whole.
+    void Marked();
+    // The run settled its parts: the record goes.
+    void End();
+
+    // Reads a record; false when there is none or it is not one of ours.
+    static bool Read(const QString& path, Left& out);
+
+private:
+    bool Append(const QByteArray& entry);
+    bool Rewrite();
+    void CloseFile();
+
+    QString m_strPath;
+    QString m_strDocPath;
+    bool m_bSavesEachPart = false;
+    int m_fd = -1;
+    qint64 m_nSize = 0;
+    // The entries of the parts sent and not yet marked: what a rewrite keeps.
+    std::deque<QByteArray> m_pending;
+    qint64 m_nPendingBytes = 0;
+    // The entry of the last part marked: the texts go on after it when none is pending.
+    QByteArray m_lastMarked;
+};
+
+// What the operator reads of parts the board cannot tell about: their values stay used. first
+// and last are the values of the first and the last of them.
+QString gf_CannotTellNote(const QString& first, const QString& last);
+
+// The run the program did not finish on doc (docPath its file, empty for none), found by
+// CRunRecord::PathFor, is settled as a lost board's: the parts it sent and did not know marked
+// keep their values used, their values are listed in the export files (a value listed already
+// stays listed once), and every text of doc found at its place goes on after the last part
+// sent, marked or not.
+// With "Save after each part" doc is saved to docPath (doc must be the registered document),
+// else it is marked modified and the values are named by the save question. The record goes.
+// Returns what the operator is told (empty: nothing was left).
+QString gf_SettleLeftRun(CFennix* doc, const QString& docPath);
