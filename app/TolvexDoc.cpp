@@ -186,8 +186,12 @@ bool CTolvexDoc::OnOpenDocument(const QString& path)
     const int result = cmd->GetLastResult();
     if (result == CCmdFile::OPEN_CANCELLED)
         return false;   // nothing was touched
+    // A run the program left unfinished, settled by the open, moved the texts on: the file
+    // does not hold that yet (FILE clears the flag before it settles).
+    const CFennix* dm = gf_GetFennix();
+    const bool settled = result == 0 && dm && dm->GetModifyFlag();
     MarkUndoClean();
-    m_bModified = false;
+    m_bModified = settled;
     if (result != 0) {
         // The document was emptied: keeping the old name would let a later Save destroy the old file.
         SetUntitled();

@@ -18,6 +18,11 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/imbrel/DIB.h"
+#include "platform/fennix/text/EntText.h"
+#include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/text/VarText.h"
+#include "platform/zel1/PartTexts.h"
+#include "platform/zel1/RunRecord.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QDir>
@@ -662,3 +667,50 @@ TEST_F(DocTest, ConfiguredSuffixReplacesTheDocumentSuffix)
 }
 
 } // namespace
+
+// A program that died in a run left the record of a part it had sent to the board: opening the
+// document names its value in the lost-board words, lists it in the export file, and the text
+// goes on after it; the document is left to be saved and the record is gone.
+TEST_F(DocTest, OpeningADocumentSettlesTheRunAProgramLeftUnfinished)
+{
+    CFontMgr fonts;
+    ASSERT_EQ(fonts.Create(workDir.filePath("FONT"), false), 1);
+    gf_SetFontMgr(&fonts);
+    const QString job = Path("job.tlx"), exported = Path("marked.txt");
+    auto* text = new CEntText;
+    text->m_font.m_dHeight = 2.0;
+    text->m_bVarText = 1;
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_strSnStart = text->m_strSnCur = QStringLiteral("1108");
+    text->m_bExport = 1;
+    text->m_strExportFile = exported;
+    text->SetName(QStringLiteral("SN"));
+    text->UpdateValue();
+    dm->BeginUndo("add");
+    text->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    ASSERT_EQ(SaveTlxFile(job, "ann", "2026-01-02", "", 0), 0);
+    ASSERT_TRUE(workDir.writeFile("marked.txt", "1107\n"));
+    {
+        // Sent, never known marked: the program died with the board going on.
+        CRunRecord record;
+        record.Begin(CRunRecord::PathFor(job, dm), job, false);
+        CPartTexts part;
+        part.Add(text);
+        ASSERT_TRUE(record.Sent(part, QStringLiteral("SN \"1108\"")));
+    }
+    ASSERT_TRUE(QFile::exists(job + ".run"));
+    ASSERT_TRUE(doc.OnNewDocument());
+
+    AnswerBoxes({IDOK});
+    ASSERT_EQ(mgr.OpenDocumentFile(job), &doc);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains("SN \"1108\": they stay used")) << BoxTexts()[0].toStdString();
+    const auto* opened = dynamic_cast<const CEntText*>(dm->GetChildHead());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->m_strSnCur, QStringLiteral("1109"));
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("1107\n1108\n"));
+    EXPECT_FALSE(QFile::exists(job + ".run"));
+    EXPECT_TRUE(doc.IsModified()) << "the values the texts went on by are saved by the operator";
+    gf_SetFontMgr(nullptr);
+}
