@@ -831,28 +831,26 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesKeepEveryElementsPaint)
         doc.BeginUndo("edit");
         e.edit(file);
         doc.EndUndo();
-        const QByteArray picture = QByteArray(HEAD) + e.picture + "</svg>";
-        const auto expectEdited = [&] {
-            auto hatch = Hatch({file->GetTreeCopy()});
-            if (*e.picture)
-                ExpectSameFill(Render(picture), *hatch);
-            else
-                EXPECT_NEAR(HatchedArea(*hatch), 0.0, 0.01);
-            if (e.area > 0)
-                EXPECT_NEAR(HatchedArea(*hatch) / s2, e.area, 2.0);
-        };
-        expectEdited();
+        auto hatch = Hatch({file->GetTreeCopy()});
+        if (*e.picture)
+            ExpectSameFill(Render(QByteArray(HEAD) + e.picture + "</svg>"), *hatch);
+        else
+            EXPECT_NEAR(HatchedArea(*hatch), 0.0, 0.01);
+        if (e.area > 0)
+            EXPECT_NEAR(HatchedArea(*hatch) / s2, e.area, 2.0);
+        std::vector<std::vector<Pt2d>> edited, again;
+        ASSERT_TRUE(Painted(file, &edited));
         ASSERT_TRUE(undo.Undo());
         ASSERT_TRUE(Painted(file, &after));
         EXPECT_EQ(after, before);
         ASSERT_TRUE(undo.Redo());
-        expectEdited();
+        ASSERT_TRUE(Painted(file, &again));
+        EXPECT_EQ(again, edited);
         // And so it is written.
         std::unique_ptr<CEntity> back = Reread(*file);
         ASSERT_TRUE(back);
-        ASSERT_TRUE(Painted(file, &before));
-        ASSERT_TRUE(Painted(back.get(), &after));
-        EXPECT_EQ(after, before);
+        ASSERT_TRUE(Painted(back.get(), &again));
+        EXPECT_EQ(again, edited);
     }
     doc.DestoryAll();
     gf_SetFennix(nullptr);
