@@ -137,7 +137,8 @@ int CCmdFile::OpenFile(const QString* pPath)
     }
 
     QString author, date, comment;
-    const int result = OpenTlxFile(path, author, date, comment);
+    QStringList notes;
+    const int result = OpenTlxFile(path, author, date, comment, &notes);
     if (result != 0) {
         AfxMessageBox(GetOpenErrorText(result));
         // The emptied document must not keep the old name: a later Save would overwrite that
@@ -161,6 +162,9 @@ int CCmdFile::OpenFile(const QString* pPath)
             doc->SyncPathName();   // names the document and adds it to the recent files
             doc->SetFileInfo(author, date, comment);
         }
+        if (!notes.isEmpty())
+            AfxMessageBox(gf_Str(QStringLiteral("FILE_OPENNOTES"), QStringLiteral("The document %1 was opened, with these remarks:")).arg(path)
+                          + QLatin1Char('\n') + notes.join(QLatin1Char('\n')));
         if (!gf_GetDrawDC())
             return result;
         if (dm) {

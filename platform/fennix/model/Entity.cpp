@@ -349,11 +349,12 @@ CUndoMgr* OpenMgr(CFennix* doc)
     return (mgr && mgr->GetOpenStep()) ? mgr : nullptr;
 }
 
-// The curves below from and its ancestors are about to change.
-void NoteEdited(CEntity* from)
+// The curves of child, under parent, change: parent and its ancestors hear of it, each with its
+// own child on the way.
+void NoteEdited(CEntity* parent, const CEntity* child, int edit = CEntity::CHILDEDIT_CURVES)
 {
-    for (CEntity* e = from; e; e = e->GetParent())
-        e->OnDescendantEdited();
+    for (CEntity* e = parent; e; child = e, e = e->GetParent(), edit = CEntity::CHILDEDIT_CURVES)
+        e->OnDescendantEdited(child, edit);
 }
 
 } // namespace
@@ -381,13 +382,13 @@ int CEntity::UD_Link(CEntity* parent, CEntity* prev, bool move)
     }
 
     if (move)
-        NoteEdited(m_pParent);
-    NoteEdited(parent);
+        NoteEdited(m_pParent, this, CHILDEDIT_LEAVES);
     mgr->Seen(this);
     if (move)
         UD_Unlink(mgr, doc, false);
     mgr->GetOpenStep()->acts.push_back({CUndoMgr::ACT_LINK, this, nullptr, parent, prev});
     LinkAfter(parent, prev);
+    NoteEdited(parent, this, CHILDEDIT_JOINS);
     if (!move)
         doc->OnEntityLinked(this);
     if (parent == doc)
@@ -451,7 +452,7 @@ int CEntity::UD_Delete()
     CUndoMgr* mgr = OpenMgr(doc);
     if (!mgr)
         return 0;
-    NoteEdited(m_pParent);
+    NoteEdited(m_pParent, this, CHILDEDIT_LEAVES);
     mgr->Seen(this);
     UD_Unlink(mgr, doc, true);
     return 1;
@@ -494,7 +495,7 @@ int CEntity::UD_Replace(CEntity* newEnt)
     CUndoMgr* mgr = OpenMgr(doc);
     if (!mgr)
         return 0;
-    NoteEdited(m_pParent);
+    NoteEdited(m_pParent, this);
     mgr->Seen(this);
     mgr->Seen(newEnt);
     mgr->GetOpenStep()->acts.push_back({CUndoMgr::ACT_REPLACE, this, newEnt});
@@ -517,7 +518,7 @@ int CEntity::UD_Modify(int mode)
     if (!mgr)
         return 0;
     if (mode == 0)
-        NoteEdited(m_pParent);
+        NoteEdited(m_pParent, this);
     CUndoMgr::Step* step = mgr->GetOpenStep();
     if (!step->modified.count(this)) {
         CEntity* saved = GetSelfCopy();
@@ -901,7 +902,7 @@ int CEntity::MoveNode(const NodePosParam& node, const Pt2d& p)
     }
     chain->UpdateBox();
     UpdateBox(UPDATEBOX_UP);
-    NoteEdited(m_pParent);
+    NoteEdited(m_pParent, this);
     return 1;
 }
 
@@ -1207,5 +1208,12 @@ int CEntity::Read(CRecordReader& body)
         // Unknown sub-records are skipped.
     }
     UpdateBox(UPDATEBOX_SELF);
+    OnRead();
     return 1;
+}
+
+void CEntity::GetReadNotes(QStringList& notes) const
+{
+    for (const CEntity* c = m_pChildHead; c; c = c->m_pNext)
+        c->GetReadNotes(notes);
 }

@@ -16,6 +16,7 @@
 #include "platform/gometa/Pt2d.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -198,11 +199,26 @@ public:
     int UD_MoveToChildHead(CEntity* parent);
     int UD_MoveToAfter(CEntity* anchor);
     int UD_MoveToBefore(CEntity* anchor);
-    // Called on every ancestor of an entity whose curves an edit is about to change, nearest
-    // first: the entity recorded for an in-place change of its own data (UD_Modify mode 0), linked
-    // in, moved or taken out by the calls above, or a node of it moved (MoveNode). A change of a
-    // whole subtree (a transform, a pen) records it with mode 1 and calls nothing.
-    virtual void OnDescendantEdited() {}
+    // What an edit does to the child of an ancestor it reaches through (OnDescendantEdited).
+    enum ChildEdit {
+        CHILDEDIT_CURVES = 0,   // its curves change, or another entity takes its place
+        CHILDEDIT_LEAVES = 1,   // it is about to be taken out
+        CHILDEDIT_JOINS = 2,    // it has just been linked in
+    };
+    // Called on every ancestor of an entity whose curves an edit changes, nearest first, with the
+    // ancestor's child the edit comes through: the entity recorded for an in-place change of its
+    // own data (UD_Modify mode 0), linked in, moved or taken out by the calls above, or a node of
+    // it moved (MoveNode). Before the change, except for a child that joins and a node moved. A
+    // change of a whole subtree (a transform, a pen) records it with mode 1 and calls nothing.
+    virtual void OnDescendantEdited(const CEntity* child, int edit)
+    {
+        Q_UNUSED(child);
+        Q_UNUSED(edit);
+    }
+    // Called once the entity's record has been read, children and all.
+    virtual void OnRead() {}
+    // What reading the entity and its children changed or left out, for the operator.
+    virtual void GetReadNotes(QStringList& notes) const;
 
     // ---- common parameters ----
     int GetPen() const { return m_nPen; }

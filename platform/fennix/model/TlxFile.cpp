@@ -317,7 +317,7 @@ int FindRecord(const QString& path, quint32 want, qint64 maxLen, QByteArray& bod
 
 } // namespace
 
-int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment)
+int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment, QStringList* notes)
 {
     CFennix* dm = gf_GetFennix();
     if (!dm)
@@ -364,6 +364,10 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
     author = doc.author;
     date = doc.date;
     comment = doc.comment;
+    if (notes) {
+        notes->clear();
+        dm->GetReadNotes(*notes);
+    }
     return TLXF_OK;
 }
 

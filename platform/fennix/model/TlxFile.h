@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class CDIB;
 class CEntity;
@@ -49,8 +50,9 @@ enum TlxSaveFlag {
 // (the defaults when the file has none) and the guide lines replace the old ones, the pick
 // list and the undo history are emptied, the modified flag is cleared and the entity windows
 // get WM_ENT_LISTRESET and WM_ENT_PICKCHANGED. The three strings get the file's information.
-// On any failure the document and the strings are left as they were.
-int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment);
+// On any failure the document and the strings are left as they were. notes, when given, gets
+// what reading the entities changed or left out, for the operator.
+int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment, QStringList* notes = nullptr);
 
 // Writes the registered data manager's document. The file is written beside the old one and
 // renamed over it, so a failed save leaves the old file whole.

@@ -9,6 +9,7 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectArc2d.h"
@@ -19,6 +20,7 @@
 #include "platform/tresk/Paint.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,8 @@ constexpr double JOIN_TOL_MM = 0.001;
 constexpr quint32 REC_PAINT = 1;
 constexpr quint32 REC_PAINTSHARED = 2;
 constexpr quint32 REC_PAINTCHAIN = 1;
+// The children that draw the element outlines, in the order the items list them.
+constexpr quint32 REC_PAINTOWNER = 3;
 // A painted item's rule byte carries this when the item's clip outlines follow its chains ...
 constexpr quint8 PAINT_CLIPPED = 0x80;
 // ... and this when its colour and opacity follow its clear byte (else opaque black or white).
@@ -151,6 +155,87 @@ void ConnectCurves(std::vector<std::unique_ptr<CEntity>>& kids, double tol)
     std::erase_if(kids, [&](const std::unique_ptr<CEntity>& k) { return client.m_removed.count(k.get()) != 0; });
 }
 
+// The distance from p to the polyline.
+double DistanceToPolyline(const Pt2d& p, const std::vector<Pt2d>& line)
+{
+    double best = line.empty() ? 1e300 : p.Distance(line.front());
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const Pt2d a = line[k], ab = line[k + 1] - a;
+        const double len2 = ab.x * ab.x + ab.y * ab.y;
+        const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, p.Distance(a + ab * t));
+    }
+    return best;
+}
+
+// Every point and edge middle of a lies within tol of b.
+bool LiesOn(const std::vector<Pt2d>& a, const std::vector<Pt2d>& b, double tol)
+{
+    for (size_t k = 0; k < a.size(); ++k)
+        if (DistanceToPolyline(a[k], b) > tol || (k + 1 < a.size() && DistanceToPolyline((a[k] + a[k + 1]) * 0.5, b) > tol))
+            return false;
+    return true;
+}
+
+// Curves that repeat an earlier one within tol (both closed or both open, each lying on the
+// other) go: marked twice, and filled, one inside the other, as a hole. For each child as it came,
+// the place of the child that stands for it now.
+std::vector<int> DropRepeats(std::vector<std::unique_ptr<CEntity>>& kids, double tol)
+{
+    struct Outline
+    {
+        Box2d box;
+        std::vector<Pt2d> pts;
+    };
+    std::vector<Outline> outlines(kids.size());
+    std::vector<size_t> order;
+    for (size_t k = 0; k < kids.size(); ++k) {
+        const CSectChain* c = kids[k]->GetType() == ENT_CURVE ? kids[k]->GetSectChain() : nullptr;
+        if (!c || c->IsEmpty())
+            continue;
+        for (const CSectObject* sect = c->GetSectHead(); sect; sect = sect->GetNext())
+            sect->GetPolyline(tol * 0.25, outlines[k].pts);
+        for (const Pt2d& p : outlines[k].pts)
+            outlines[k].box += p;
+        if (c->IsClosed() && !outlines[k].pts.empty())
+            outlines[k].pts.push_back(outlines[k].pts.front());
+        order.push_back(k);
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return outlines[a].box.x1 < outlines[b].box.x1; });
+    std::vector<int> twin(kids.size(), -1);   // the earlier child a child repeats
+    for (size_t i = 0; i < order.size(); ++i) {
+        const size_t a = order[i];
+        const Outline& oa = outlines[a];
+        for (size_t j = i + 1; j < order.size() && outlines[order[j]].box.x1 - oa.box.x1 <= tol; ++j) {
+            const size_t b = order[j];
+            const Outline& ob = outlines[b];
+            const size_t first = std::min(a, b), later = std::max(a, b);
+            if (twin[later] >= 0 || std::fabs(ob.box.x2 - oa.box.x2) > tol || std::fabs(ob.box.y1 - oa.box.y1) > tol
+                || std::fabs(ob.box.y2 - oa.box.y2) > tol
+                || kids[a]->GetSectChain()->IsClosed() != kids[b]->GetSectChain()->IsClosed() || !LiesOn(oa.pts, ob.pts, tol)
+                || !LiesOn(ob.pts, oa.pts, tol))
+                continue;
+            twin[later] = int(first);
+        }
+    }
+    std::vector<int> place(kids.size(), -1);
+    size_t kept = 0;
+    for (size_t k = 0; k < kids.size(); ++k) {
+        if (twin[k] < 0) {
+            place[k] = int(kept);
+            kids[kept++] = std::move(kids[k]);
+        } else {
+            // The earlier one of a chain of repeats stays.
+            size_t root = size_t(twin[k]);
+            while (twin[root] >= 0)
+                root = size_t(twin[root]);
+            place[k] = place[root];
+        }
+    }
+    kids.resize(kept);
+    return place;
+}
+
 } // namespace
 
 Pt2d CEntVectorFile::GetDatumPoint(const Box2d& box, int datum)
@@ -238,11 +323,21 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
         c->Transform(unit);
     const double tol = JOIN_TOL_MM * toDoc;
     // The painted elements first: joining and cleaning the curves must not mix what they paint.
-    std::shared_ptr<const PaintSet> paint = MakePaintSet(res);
-    std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol);
+    std::shared_ptr<PaintSet> paint = MakePaintSet(res);
+    std::vector<int> chainKid;
+    int repeats = 0;
+    std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol, &chainKid, &repeats);
+    if (repeats > 0)
+        m_lastNotes.append(gf_Str("VECNOTE_REPEATS", "%1 outlines that repeated others were left out.").arg(repeats));
+    // Each element's outline is drawn by the child its chain became.
+    if (paint)
+        for (int& o : paint->owner)
+            o = o >= 0 && size_t(o) < chainKid.size() ? chainKid[size_t(o)] : -1;
     PlaceContent(kids);
     m_pPaint = std::move(paint);
     m_pPaintCache.reset();
+    m_edited.clear();
+    m_readNote.clear();
     // Painted elements piled on each other take a while to unite: the import paints them once,
     // at the size they come in, showing its progress and seeing Cancel and the time budget.
     bool cancelled = false, overBudget = false;
@@ -270,15 +365,40 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     return 1;
 }
 
-std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeContent(std::vector<std::unique_ptr<CSectChain>>& chains, unsigned flag, double tol)
+std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeContent(std::vector<std::unique_ptr<CSectChain>>& chains, unsigned flag, double tol,
+                                                                   std::vector<int>* chainKid, int* repeats)
 {
+    // The children MakeChildren makes: a curve for each chain, the points together where the
+    // first of them is.
+    std::vector<int> kidOf(chains.size(), -1);
+    int kid = 0;
+    bool points = false;
+    for (size_t k = 0; k < chains.size(); ++k) {
+        if (chains[k]->IsEmpty())
+            continue;
+        if (chains[k]->GetSectCount() != 1 || chains[k]->GetSectHead()->GetType() != SECT_POINT)
+            kidOf[k] = kid++;
+        else if (!points)
+            points = true, ++kid;
+    }
     std::vector<std::unique_ptr<CEntity>> kids = MakeChildren(chains);
-    if (flag & VF_AUTOCONNECT)
+    if (flag & VF_AUTOCONNECT) {
+        const size_t before = kids.size();
         ConnectCurves(kids, tol);
+        if (kids.size() != before)
+            std::fill(kidOf.begin(), kidOf.end(), -1);
+    }
     if (flag & VF_OPTIMIZE)
         for (auto& k : kids)
             if (k->GetType() == ENT_CURVE)
                 Optimize(*k->GetSectChain(), tol);
+    const std::vector<int> kept = DropRepeats(kids, CEntFillGroup::FillTol());
+    for (int& k : kidOf)
+        k = k >= 0 ? kept[size_t(k)] : -1;
+    if (repeats)
+        *repeats = int(kept.size() - kids.size());
+    if (chainKid)
+        *chainKid = std::move(kidOf);
     return kids;
 }
 
@@ -306,7 +426,7 @@ std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeChildren(std::vector<s
     return kids;
 }
 
-std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(const VecReadResult& res)
+std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(const VecReadResult& res)
 {
     if (res.m_paints.size() != res.m_chains.size())
         return nullptr;
@@ -325,6 +445,7 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(con
         if (p.kind == VECPAINT_NONE)
             continue;
         set->chains.push_back(std::make_unique<CSectChain>(*res.m_chains[k]));
+        set->owner.push_back(int(k));   // the chain's place, until it is known as a child
         const CSectChain* chain = set->chains.back().get();
         if (p.kind == VECPAINT_DRAWN) {
             if (drawn < 0) {
@@ -348,6 +469,7 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(con
                     nc_PaintItem& item = set->items.emplace_back(nc_PaintItem{{}, rule, band.fill, {}});
                     for (const auto& c : band.area) {
                         set->chains.push_back(std::make_unique<CSectChain>(*c));
+                        set->owner.push_back(-1);
                         item.clip.push_back(set->chains.back().get());
                     }
                 }
@@ -380,7 +502,48 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::LoopsPaintSet(co
         chain->UpdateBox();
         set->items.back().chains.push_back(chain.get());
         set->chains.push_back(std::move(chain));
+        set->owner.push_back(-1);
     }
+    return set;
+}
+
+bool CEntVectorFile::PaintSet::Bound() const
+{
+    std::unordered_set<const CSectChain*> known;
+    for (size_t k = 0; k < chains.size(); ++k)
+        if (owner[k] >= 0)
+            known.insert(chains[k].get());
+    for (const nc_PaintItem& item : items)
+        for (const CSectChain* c : item.chains)
+            if (!known.count(c))
+                return false;
+    return true;
+}
+
+std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::PaintSet::Rebuilt(
+    const std::function<int(int owner, std::unique_ptr<CSectChain>& chain)>& take) const
+{
+    auto set = std::make_shared<PaintSet>();
+    std::unordered_map<const CSectChain*, const CSectChain*> now;
+    for (size_t k = 0; k < chains.size(); ++k) {
+        auto copy = std::make_unique<CSectChain>(*chains[k]);
+        const int o = take(owner[k], copy);
+        if (!copy)
+            continue;
+        now[chains[k].get()] = copy.get();
+        set->chains.push_back(std::move(copy));
+        set->owner.push_back(o);
+    }
+    const auto map = [&now](const std::vector<const CSectChain*>& in) {
+        std::vector<const CSectChain*> out;
+        for (const CSectChain* c : in)
+            if (auto it = now.find(c); it != now.end())
+                out.push_back(it->second);
+        return out;
+    };
+    set->items.reserve(items.size());
+    for (const nc_PaintItem& item : items)
+        set->items.push_back({map(item.chains), item.rule, item.fill, map(item.clip)});
     return set;
 }
 
@@ -405,12 +568,16 @@ const CEntVectorFile::PaintLoops* CEntVectorFile::PaintCache(const std::function
     // Flattened within the fill's tolerance as placed: in the content's coordinates that is the
     // tolerance over the placement's stretch. Loops made finer than needed serve as they are.
     const double tol = CEntFillGroup::FillTol() / std::max(MaxStretch(m_matPlace), 1e-12);
-    if (!m_pPaintCache || m_pPaintCache->tol > tol * (1.0 + 1e-9)) {
+    size_t key = 0;
+    CurrentPaint(&key, true);
+    if (!m_pPaintCache || m_pPaintCache->tol > tol * (1.0 + 1e-9) || m_pPaintCache->key != key) {
+        const std::shared_ptr<const PaintSet> paint = CurrentPaint();
         auto cache = std::make_shared<PaintLoops>();
         cache->tol = tol;
+        cache->key = key;
         bool stopped = false;
         // A file beyond the contour library's range is filled as drawn.
-        cache->ok = nc_PaintArea(m_pPaint->items, tol, cache->loops, progress, &stopped);
+        cache->ok = nc_PaintArea(paint->items, tol, cache->loops, progress, &stopped);
         if (stopped) {
             if (cancelled)
                 *cancelled = true;
@@ -441,13 +608,149 @@ bool CEntVectorFile::GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const
     return true;
 }
 
-void CEntVectorFile::OnDescendantEdited()
+std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::CurrentPaint(size_t* key, bool keyOnly) const
+{
+    if (key)
+        *key = 0;
+    if (!m_pPaint || m_edited.empty())
+        return m_pPaint;
+    // The edited children's outlines, in the content's coordinates.
+    std::unordered_map<int, std::unique_ptr<CSectChain>> outline;
+    const CMatrix2d back = m_matPlace.GetInverse();
+    CRecordWriter bytes;
+    int place = 0;
+    auto next = m_edited.begin();
+    for (const CEntity* c = GetChildHead(); c && next != m_edited.end(); c = c->GetNext(), ++place) {
+        if (place != *next)
+            continue;
+        ++next;
+        bytes.WriteI32(place);
+        const CSectChain* chain = c->GetType() == ENT_CURVE ? c->GetSectChain() : nullptr;
+        if (!chain)
+            continue;
+        auto copy = std::make_unique<CSectChain>(*chain);
+        copy->Transform(back);
+        copy->UpdateBox();
+        CEntCurve2d::WriteChain(bytes, *copy);
+        outline[place] = std::move(copy);
+    }
+    if (key)
+        *key = qHash(bytes.GetData()) | 1;
+    if (keyOnly)
+        return nullptr;
+    return m_pPaint->Rebuilt([&](int owner, std::unique_ptr<CSectChain>& chain) {
+        if (owner >= 0 && std::binary_search(m_edited.begin(), m_edited.end(), owner)) {
+            auto it = outline.find(owner);
+            chain = it == outline.end() ? nullptr : std::make_unique<CSectChain>(*it->second);
+        }
+        return owner;
+    });
+}
+
+void CEntVectorFile::OnDescendantEdited(const CEntity* child, int edit)
 {
     if (!m_pPaint)
         return;
     UD_Modify(0);
+    m_pPaintCache.reset();
+    int place = 0;
+    const CEntity* c = GetChildHead();
+    for (; c && c != child; c = c->GetNext())
+        ++place;
+    if (!c || !m_pPaint->Bound()) {
+        m_pPaint.reset();
+        m_edited.clear();
+        return;
+    }
+    // Later children move up or down a place.
+    const auto shift = [place](int from, int by) {
+        return [place, from, by](int o) { return o >= place + from ? o + by : o; };
+    };
+    switch (edit) {
+    case CHILDEDIT_LEAVES: {
+        const auto up = shift(1, -1);
+        m_pPaint = m_pPaint->Rebuilt([&](int owner, std::unique_ptr<CSectChain>& chain) {
+            if (owner == place)
+                chain.reset();
+            return owner < 0 ? owner : up(owner);
+        });
+        std::erase(m_edited, place);
+        std::transform(m_edited.begin(), m_edited.end(), m_edited.begin(), up);
+        break;
+    }
+    case CHILDEDIT_JOINS: {
+        // Filled as a drawn outline: an empty outline of its own, taken from it when painted.
+        const auto down = shift(0, 1);
+        auto set = m_pPaint->Rebuilt([&](int owner, std::unique_ptr<CSectChain>&) { return owner < 0 ? owner : down(owner); });
+        auto drawn = std::find_if(set->items.begin(), set->items.end(), [](const nc_PaintItem& i) { return i.rule == NC_PAINT_DRAWN; });
+        if (drawn == set->items.end())
+            drawn = set->items.insert(set->items.end(), {{}, NC_PAINT_DRAWN, false, {}});
+        set->chains.push_back(std::make_unique<CSectChain>());
+        set->owner.push_back(place);
+        drawn->chains.push_back(set->chains.back().get());
+        m_pPaint = std::move(set);
+        std::transform(m_edited.begin(), m_edited.end(), m_edited.begin(), down);
+        m_edited.insert(std::lower_bound(m_edited.begin(), m_edited.end(), place), place);
+        break;
+    }
+    default:
+        if (!std::binary_search(m_edited.begin(), m_edited.end(), place))
+            m_edited.insert(std::lower_bound(m_edited.begin(), m_edited.end(), place), place);
+        break;
+    }
+}
+
+CEntVectorFile::ContentKey CEntVectorFile::GetContentKey() const
+{
+    std::vector<Pt2d> pts;
+    for (const CEntity* c = GetChildHead(); c; c = c->GetNext()) {
+        const CSectChain* chain = c->GetSectChain();
+        for (const CSectObject* s = chain ? chain->GetSectHead() : nullptr; s; s = s->GetNext()) {
+            for (int k = 0; k < s->GetNodeCount(); ++k)
+                pts.push_back(s->GetNode(k));
+            if (s->GetType() == SECT_BEZIER) {
+                const auto* b = static_cast<const CSectBezier2d*>(s);
+                pts.insert(pts.end(), b->GetPtArray(), b->GetPtArray() + b->GetPtCount());
+            }
+        }
+    }
+    // Each distinct point once, summed in the order first met, as the key was made.
+    std::vector<uint32_t> order(pts.size());
+    for (uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&pts](uint32_t a, uint32_t b) {
+        return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y;
+    });
+    std::vector<char> first(pts.size(), 0);
+    for (size_t k = 0; k < order.size(); ++k)
+        first[order[k]] = k == 0 || !(pts[order[k]] == pts[order[k - 1]]);
+    ContentKey key;
+    for (size_t k = 0; k < pts.size(); ++k)
+        if (first[k]) {
+            key.n += 1;
+            key.sx += pts[k].x;
+            key.sy += pts[k].y;
+        }
+    return key;
+}
+
+void CEntVectorFile::OnRead()
+{
+    const std::optional<ContentKey> key = std::exchange(m_readKey, std::nullopt);
+    if (!key || !m_pPaint || GetContentKey() == *key)
+        return;
     m_pPaint.reset();
     m_pPaintCache.reset();
+    m_readNote = gf_Str("VECNOTE_OLDAREA", "The curves of the vector file %1 were edited before it was saved: its painted area no longer "
+                                           "belongs to them and was left out; the curves are filled as drawn.")
+                     .arg(QFileInfo(m_strFileName).fileName());
+}
+
+void CEntVectorFile::GetReadNotes(QStringList& notes) const
+{
+    if (!m_readNote.isEmpty())
+        notes.append(m_readNote);
+    CEntity::GetReadNotes(notes);
 }
 
 void CEntVectorFile::PlaceContent(std::vector<std::unique_ptr<CEntity>>& kids)
@@ -537,10 +840,21 @@ int CEntVectorFile::WriteOwn(CRecordWriter& w) const
     for (int k = 0; k < 3; ++k)
         w.WriteDouble(0.0);
     w.WriteU32(0);
-    if (m_pPaint) {
+    if (const std::shared_ptr<const PaintSet> paint = CurrentPaint()) {
         w.BeginRecord(REC_PAINTSHARED);
-        WritePaintSet(w, *m_pPaint);
+        WritePaintSet(w, *paint);
         w.EndRecord();
+        // Each element outline's child, in the order the items list them.
+        if (paint->Bound()) {
+            std::unordered_map<const CSectChain*, int> owner;
+            for (size_t k = 0; k < paint->chains.size(); ++k)
+                owner[paint->chains[k].get()] = paint->owner[k];
+            w.BeginRecord(REC_PAINTOWNER);
+            for (const nc_PaintItem& item : paint->items)
+                for (const CSectChain* c : item.chains)
+                    w.WriteI32(owner[c]);
+            w.EndRecord();
+        }
     }
     return 1;
 }
@@ -633,6 +947,7 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRe
             return nullptr;
         item.rule = rule;
     }
+    set->owner.assign(set->chains.size(), -1);
     return set;
 }
 
@@ -663,14 +978,17 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
     // Documents written before files kept their painted area have none: filled as drawn.
     m_pPaint.reset();
     m_pPaintCache.reset();
+    m_edited.clear();
+    m_readKey.reset();
+    m_readNote.clear();
     if (r.IsAtEnd())
         return 1;
     // Records written before the painted elements were kept hold the painted area as loops in
     // place (with a key of the curves, no longer used); later ones say none here.
     quint8 painted = 0;
     quint32 count = 0;
-    double key = 0.0;
-    if (!r.ReadU8(painted) || !r.ReadDouble(key) || !r.ReadDouble(key) || !r.ReadDouble(key)
+    ContentKey key;
+    if (!r.ReadU8(painted) || !r.ReadDouble(key.n) || !r.ReadDouble(key.sx) || !r.ReadDouble(key.sy)
         || !r.ReadU32(count) || qint64(count) * 4 > r.GetRemain())
         return 0;
     std::vector<std::vector<Pt2d>> loops(count);
@@ -684,14 +1002,43 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
                 return 0;
     }
     std::shared_ptr<const PaintSet> paint = painted ? LoopsPaintSet(loops) : nullptr;
+    // Only the loops of an older document carry a key to check once the children are read.
+    if (paint)
+        m_readKey = key;
     while (!r.IsAtEnd()) {
         quint32 tag = 0;
         CRecordReader body;
         if (!r.ReadRecord(tag, body))
             return 0;
-        if ((tag == REC_PAINT || tag == REC_PAINTSHARED) && !(paint = ReadPaintSet(body, tag == REC_PAINTSHARED)))
-            return 0;
+        if (tag == REC_PAINT || tag == REC_PAINTSHARED) {
+            m_readKey.reset();
+            if (!(paint = ReadPaintSet(body, tag == REC_PAINTSHARED)))
+                return 0;
+        } else if (tag == REC_PAINTOWNER && paint) {
+            if (!(paint = WithOwners(*paint, body)))
+                return 0;
+        }
     }
     m_pPaint = std::move(paint);
     return 1;
+}
+
+std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::WithOwners(const PaintSet& set, CRecordReader& r)
+{
+    std::unordered_map<const CSectChain*, size_t> index;
+    for (size_t k = 0; k < set.chains.size(); ++k)
+        index[set.chains[k].get()] = k;
+    std::vector<int> owner(set.chains.size(), -1);
+    for (const nc_PaintItem& item : set.items)
+        for (const CSectChain* c : item.chains) {
+            qint32 o = -1;
+            if (!r.ReadI32(o) || o < 0)
+                return nullptr;
+            owner[index[c]] = o;
+        }
+    if (!r.IsAtEnd())
+        return nullptr;
+    // Rebuilt takes the chains in order.
+    size_t k = 0;
+    return set.Rebuilt([&](int, std::unique_ptr<CSectChain>&) { return owner[k++]; });
 }

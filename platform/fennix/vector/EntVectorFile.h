@@ -21,7 +21,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // Bits of the flag word; the other bits are kept as they are.
 enum VectorFileFlag : unsigned {
@@ -76,8 +78,12 @@ public:
     static Pt2d GetDatumPoint(const Box2d& box, int datum);
     // The chains as the entity's children would be: curves (points gathered into one point
     // entity), joined where their ends meet within tol and cleaned as the flags say
-    // (VF_AUTOCONNECT, VF_OPTIMIZE).
-    static std::vector<std::unique_ptr<CEntity>> MakeContent(std::vector<std::unique_ptr<class CSectChain>>& chains, unsigned flag, double tol);
+    // (VF_AUTOCONNECT, VF_OPTIMIZE); of curves that repeat each other within the fill's
+    // tolerance only the first stays (repeats, when given, gets how many went). chainKid, when
+    // given, gets for each chain the child that stands for it, -1 where joining leaves that
+    // unknown (points, joined curves).
+    static std::vector<std::unique_ptr<CEntity>> MakeContent(std::vector<std::unique_ptr<class CSectChain>>& chains, unsigned flag, double tol,
+                                                             std::vector<int>* chainKid = nullptr, int* repeats = nullptr);
     // Drops zero-length and repeated sections and repeated points, merges collinear lines.
     static void Optimize(CSectChain& chain, double tol);
 
@@ -87,12 +93,20 @@ public:
     // drawn only as outlines count together by the drawn outlines' rule, at the place of the
     // first of them. The elements are kept as read, curves and all, and the area follows them
     // within the fill's tolerance at the size and shape the entity now has. The outlines as
-    // drawn stay the children, for marking. False for a file of outlines only, and once its
-    // curves have been edited (OnDescendantEdited): its children are then filled as drawn.
+    // drawn stay the children, for marking; each element knows the child that draws it. False
+    // for a file of outlines only: its children are then filled as drawn.
     bool GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part = nullptr) const override;
-    // An edit of the children's curves: the painted area no longer belongs to them and goes (an
-    // open undo step records it first, so undo brings it back with the curves).
-    void OnDescendantEdited() override;
+    // An edit of the children's curves (an open undo step records the painted elements first,
+    // so undo brings them back with the curves): the elements a changed child draws take its
+    // outline as it now lies and keep their paint, those of a child that leaves go from the
+    // picture, and a child that joins is filled as a drawn outline. Where the elements do not
+    // know their children (kept by a document of loops, or curves joined at the import), the
+    // painted area goes and the children are filled as drawn.
+    void OnDescendantEdited(const CEntity* child, int edit) override;
+    // A painted area kept as loops by an older document, with the key of the curves it was made
+    // from: when the curves were edited before that save it goes, and the file fills as drawn.
+    void OnRead() override;
+    void GetReadNotes(QStringList& notes) const override;
 
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
     int WriteOwn(CRecordWriter& w) const override;
@@ -117,23 +131,46 @@ private:
     struct PaintSet
     {
         std::vector<std::unique_ptr<CSectChain>> chains;
+        // For each chain, the child (by its place among the children) that draws it; -1 for
+        // a band's clip outlines and where it is not known.
+        std::vector<int> owner;
         std::vector<nc_PaintItem> items;   // over chains
+        // Every element's outline knows its child.
+        bool Bound() const;
+        // A copy whose chains go through take: given a chain's copy and owner, it keeps, changes
+        // or (emptying the pointer) drops the chain and returns its new owner.
+        std::shared_ptr<PaintSet> Rebuilt(const std::function<int(int owner, std::unique_ptr<CSectChain>& chain)>& take) const;
     };
-    // The painted area in the content's coordinates, flattened within tol there.
+    // The painted area in the content's coordinates, flattened within tol there, for the edited
+    // children's outlines that give key.
     struct PaintLoops
     {
         double tol = 0.0;
+        size_t key = 0;
         bool ok = false;
         std::vector<std::vector<Pt2d>> loops;
     };
+    // The key of a document written before the painted elements were kept: the count and sums
+    // of the children's distinct nodes and handles.
+    struct ContentKey
+    {
+        double n = 0, sx = 0, sy = 0;
+        bool operator==(const ContentKey&) const = default;
+    };
+    ContentKey GetContentKey() const;
+    // The painted elements with the outlines of the edited children as they now lie (key: of
+    // those outlines, 0 when none was edited); keyOnly gives just the key.
+    std::shared_ptr<const PaintSet> CurrentPaint(size_t* key = nullptr, bool keyOnly = false) const;
     // What a read gave paints (chains in document units); none when the file paints no fill.
-    static std::shared_ptr<const PaintSet> MakePaintSet(const struct VecReadResult& res);
+    static std::shared_ptr<PaintSet> MakePaintSet(const struct VecReadResult& res);
     // The painted area as placed now, painted again when the file was stretched past what the
     // kept loops hold; null when the file paints nothing or progress cancelled (then said).
     const PaintLoops* PaintCache(const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr) const;
     static void WritePaintSet(CRecordWriter& w, const PaintSet& set);
     // shared: the elements refer to a list of outlines kept once; else each holds its own copies.
     static std::shared_ptr<const PaintSet> ReadPaintSet(CRecordReader& r, bool shared);
+    // The set with the children of its element outlines as the record lists them.
+    static std::shared_ptr<const PaintSet> WithOwners(const PaintSet& set, CRecordReader& r);
     // A painted area kept as loops in the document, by records written before the elements were
     // kept: the loops, taken back to the content's coordinates.
     std::shared_ptr<const PaintSet> LoopsPaintSet(const std::vector<std::vector<Pt2d>>& loops) const;
@@ -142,6 +179,12 @@ private:
     unsigned m_nFlag = 0;
     CMatrix2d m_matPlace;   // file content (document units) to its place in the document
     std::shared_ptr<const PaintSet> m_pPaint;
+    // Children (by place) edited since m_pPaint was made: their elements take their outlines
+    // when painted, ascending.
+    std::vector<int> m_edited;
+    // Of an older document, until its children are read.
+    std::optional<ContentKey> m_readKey;
+    QString m_readNote;
     // Made when first asked for and again when the placement stretches it beyond the fill's
     // tolerance; shared by copies like the set it comes from.
     mutable std::shared_ptr<const PaintLoops> m_pPaintCache;

@@ -16,6 +16,7 @@
 #include "platform/gometa/SectLine2d.h"
 
 #include "tests/platform/fennix/ModelTestUtil.h"
+#include "tests/support/OlderVectorFile.h"
 #include "tests/support/TestWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -244,24 +245,7 @@ TEST_F(EntVectorFileTest, RecordsThatKeptThePaintedAreaAsLoopsStillFillIt)
 {
     const std::vector<std::vector<Pt2d>> loops = {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{5, 5}, {5, 15}, {15, 15}, {15, 5}}};
     CRecordWriter w;
-    w.WriteString("gone.svg");
-    w.WriteU32(0);
-    for (double v : {0.0, 0.0})
-        w.WriteDouble(v);
-    w.WriteI32(0);
-    w.WriteI32(0);
-    for (double v : {0.0, 0.0})
-        w.WriteDouble(v);
-    w.WriteMatrix(CMatrix2d().Scale(0, 0, 2, 2));
-    w.WriteU8(1);
-    for (double v : {8.0, 70.0, 70.0})
-        w.WriteDouble(v);
-    w.WriteU32(quint32(loops.size()));
-    for (const auto& loop : loops) {
-        w.WriteU32(quint32(loop.size()));
-        for (const Pt2d& p : loop)
-            w.WritePt(p);
-    }
+    WriteOlderVectorFile(w, "gone.svg", 0, CMatrix2d().Scale(0, 0, 2, 2), {8.0, 70.0, 70.0}, loops);
     const QByteArray data = w.GetData();
     CRecordReader r(data);
     CEntVectorFile e;

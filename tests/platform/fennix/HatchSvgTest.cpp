@@ -22,11 +22,13 @@
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "platform/tresk/Loop.h"
 
 #include "tests/platform/fennix/ModelTestUtil.h"
+#include "tests/support/OlderVectorFile.h"
 #include "tests/support/TestWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -882,9 +885,8 @@ TEST_F(HatchSvgTest, SpiralFillsThePaintedArea)
     EXPECT_LT(nearest, 1.0);
 }
 
-// An edit of the imported curves' nodes leaves the painted area behind: the curves as they
-// now lie are filled, as drawn.
-TEST_F(HatchSvgTest, NodeEditsFillTheCurvesAsTheyNowLie)
+// An edited file fills the same once moved, turned or written out after the edit.
+TEST_F(HatchSvgTest, AnEditedFileFillsTheSameMovedTurnedAndReread)
 {
     CEntVectorFile* file = Import("bar.svg", QByteArray(PAINTED[1].svg));   // a white bar over a black disc
     std::unique_ptr<CEntity> edited(file->GetTreeCopy());
@@ -946,10 +948,112 @@ bool Painted(const CEntity* file, std::vector<std::vector<Pt2d>>* loops = nullpt
 
 } // namespace
 
-// Every edit of the file's curves drops its painted area, and undo brings it back with the
-// curves; moving, scaling and turning the file, undoing that, a pen, a hatch put round it and
-// saving and opening the document keep it.
-TEST_F(HatchSvgTest, EditsOfTheCurvesDropThePaintedAreaOtherChangesKeepIt)
+// A black 20 mm square with a white bar across it, and the same picture after each edit.
+const char* const SQUARE_BAR = R"(<path d="M5,5 H25 V25 H5 Z"/><rect x="3" y="13" width="24" height="4" fill="#fff"/>)";
+const char* const MOVED_SQUARE_BAR = R"(<path d="M5,5 H25 L26,25 H5 Z"/><rect x="3" y="13" width="24" height="4" fill="#fff"/>)";
+
+// Each edit of the file's curves changes the edited element's outline and keeps its paint and
+// every other element's (a curve that goes leaves the picture, one that comes is drawn): the
+// hatch fills what the renderer paints of the same edit. Undo brings the picture back, redo the
+// edit.
+TEST_F(HatchSvgTest, EditsOfTheCurvesKeepEveryElementsPaint)
+{
+    CFennix doc;
+    CUndoMgr undo{&doc};
+    gf_SetFennix(&doc);
+    const auto load = [&] {
+        doc.DestoryAll();
+        CEntVectorFile* file = Import("squarebar.svg", QByteArray(HEAD) + SQUARE_BAR + "</svg>");
+        doc.BeginUndo("import");
+        EXPECT_TRUE(file->UD_AddToChildTail(&doc));
+        doc.EndUndo();
+        return file;
+    };
+    // The square's corner at (25, 25) moved 1 mm right.
+    const auto moveCorner = [](CEntity* square) {
+        CSectObject* s = square->GetSectChain()->GetSectHead();
+        for (int k = 0; k < s->GetNodeCount(); ++k)
+            if (s->GetNode(k).Distance(At(25, 25)) < 1e-6)
+                return s->SetNode(k, At(26, 25)), true;
+        return false;
+    };
+    const auto barOf = [](CEntity* file) { return file->GetChildTail(); };
+    const double s2 = (SIZE_MM / 30) * (SIZE_MM / 30);
+    const struct
+    {
+        const char* name;
+        std::function<void(CEntVectorFile*)> edit;
+        const char* picture;
+        double area;   // at 30 mm
+    } edits[] = {
+        {"a corner moved 1 mm, recorded for undo",
+         [&](CEntVectorFile* f) {
+             f->GetChildHead()->UD_Modify(0);
+             EXPECT_TRUE(moveCorner(f->GetChildHead()));
+         },
+         MOVED_SQUARE_BAR, 328},
+        {"the corner dragged on a copy that takes the square's place",
+         [&](CEntVectorFile* f) {
+             CEntity* copy = f->GetChildHead()->GetTreeCopy();
+             EXPECT_TRUE(moveCorner(copy));
+             EXPECT_TRUE(f->GetChildHead()->UD_Replace(copy));
+         },
+         MOVED_SQUARE_BAR, 328},
+        {"the bar deleted", [&](CEntVectorFile* f) { EXPECT_TRUE(barOf(f)->UD_Delete()); }, R"(<path d="M5,5 H25 V25 H5 Z"/>)", 400},
+        {"the square deleted after its corner moved",
+         [&](CEntVectorFile* f) {
+             f->GetChildHead()->UD_Modify(0);
+             EXPECT_TRUE(moveCorner(f->GetChildHead()));
+             EXPECT_TRUE(f->GetChildHead()->UD_Delete());
+         },
+         "", 0},
+        {"the bar moved out of the file", [&](CEntVectorFile* f) { EXPECT_TRUE(barOf(f)->UD_MoveToChildTail(&doc)); },
+         R"(<path d="M5,5 H25 V25 H5 Z"/>)", 400},
+        {"a drawn curve put before the bar, the square's corner moved",
+         [&](CEntVectorFile* f) {
+             EXPECT_TRUE(barOf(f)->GetTreeCopy()->UD_AddBefore(barOf(f)));
+             f->GetChildHead()->UD_Modify(0);
+             EXPECT_TRUE(moveCorner(f->GetChildHead()));
+         },
+         R"(<path d="M5,5 H25 L26,25 H5 Z"/><rect x="3" y="13" width="24" height="4" fill="#fff"/><rect x="3" y="13" width="24" height="4"/>)",
+         0},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        CEntVectorFile* file = load();
+        std::vector<std::vector<Pt2d>> before, after;
+        ASSERT_TRUE(Painted(file, &before));
+        doc.BeginUndo("edit");
+        e.edit(file);
+        doc.EndUndo();
+        auto hatch = Hatch({file->GetTreeCopy()});
+        if (*e.picture)
+            ExpectSameFill(Render(QByteArray(HEAD) + e.picture + "</svg>"), *hatch);
+        else
+            EXPECT_NEAR(HatchedArea(*hatch), 0.0, 0.01);
+        if (e.area > 0)
+            EXPECT_NEAR(HatchedArea(*hatch) / s2, e.area, 2.0);
+        std::vector<std::vector<Pt2d>> edited, again;
+        ASSERT_TRUE(Painted(file, &edited));
+        ASSERT_TRUE(undo.Undo());
+        ASSERT_TRUE(Painted(file, &after));
+        EXPECT_EQ(after, before);
+        ASSERT_TRUE(undo.Redo());
+        ASSERT_TRUE(Painted(file, &again));
+        EXPECT_EQ(again, edited);
+        // And so it is written.
+        std::unique_ptr<CEntity> back = Reread(*file);
+        ASSERT_TRUE(back);
+        ASSERT_TRUE(Painted(back.get(), &again));
+        EXPECT_EQ(again, edited);
+    }
+    doc.DestoryAll();
+    gf_SetFennix(nullptr);
+}
+
+// Moving, scaling and turning the file, undoing that, a pen, a hatch put round it and saving
+// and opening the document keep its painted area.
+TEST_F(HatchSvgTest, ChangesOfTheWholeFileKeepItsPaintedArea)
 {
     CFennix doc;
     CUndoMgr undo{&doc};
@@ -962,54 +1066,6 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesDropThePaintedAreaOtherChangesKeepIt)
         doc.EndUndo();
         return file;
     };
-    // The bar's polyline.
-    const auto barOf = [](CEntity* file) { return file->GetChildTail(); };
-    const struct
-    {
-        const char* name;
-        std::function<void(CEntVectorFile*)> edit;
-    } edits[] = {
-        {"a node edit recorded for undo",
-         [&](CEntVectorFile* f) {
-             CEntity* bar = barOf(f);
-             bar->UD_Modify(0);
-             CSectObject* s = bar->GetSectChain()->GetSectHead();
-             s->SetNode(1, s->GetNode(1) + Pt2d(0, 2));
-         }},
-        {"a node dragged on a copy that takes the curve's place",
-         [&](CEntVectorFile* f) {
-             CEntity* copy = barOf(f)->GetTreeCopy();
-             NodePosParam node;
-             node.m_pEnt = copy;
-             node.m_pSect = copy->GetSectChain()->GetSectHead();
-             node.m_nNode = 1;
-             EXPECT_TRUE(copy->MoveNode(node, node.m_pSect->GetNode(1) + Pt2d(0, 2)));
-             EXPECT_TRUE(barOf(f)->UD_Replace(copy));
-         }},
-        {"pieces put before a curve that goes",
-         [&](CEntVectorFile* f) {
-             CEntity* bar = barOf(f);
-             EXPECT_TRUE(bar->GetTreeCopy()->UD_AddBefore(bar));
-             EXPECT_TRUE(bar->UD_Delete());
-         }},
-        {"a curve moved out of the file", [&](CEntVectorFile* f) { EXPECT_TRUE(barOf(f)->UD_MoveToChildTail(&doc)); }},
-    };
-    for (const auto& e : edits) {
-        SCOPED_TRACE(e.name);
-        CEntVectorFile* file = load();
-        std::vector<std::vector<Pt2d>> before, after;
-        ASSERT_TRUE(Painted(file, &before));
-        doc.BeginUndo("edit");
-        e.edit(file);
-        doc.EndUndo();
-        EXPECT_FALSE(Painted(file));
-        ASSERT_TRUE(undo.Undo());
-        ASSERT_TRUE(Painted(file, &after));
-        EXPECT_EQ(after, before);
-        ASSERT_TRUE(undo.Redo());
-        EXPECT_FALSE(Painted(file));
-    }
-
     CMatrix2d m = CMatrix2d().Scale(0, 0, 3, 2) * CMatrix2d().Rotate(0, 0, 0.7) * CMatrix2d().Move(5, -4);
     const struct
     {
@@ -1076,6 +1132,116 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesDropThePaintedAreaOtherChangesKeepIt)
     }
     doc.DestoryAll();
     gf_SetFennix(nullptr);
+}
+
+namespace {
+
+// A vector file as documents kept it before its painted elements were: the painted area as loops
+// in place, after the count and sums of the distinct nodes and handles of the curves it was made
+// from.
+class OlderVectorFile : public CEntVectorFile
+{
+public:
+    std::vector<std::vector<Pt2d>> loops;
+    double key[3] = {0, 0, 0};
+
+    int WriteOwn(CRecordWriter& w) const override
+    {
+        WriteOlderVectorFile(w, GetFileName(), GetFlag(), GetPlacement(), key, loops);
+        return 1;
+    }
+};
+
+void AddPoint(std::set<std::pair<double, double>>& seen, double key[3], const Pt2d& p)
+{
+    if (!seen.insert({p.x, p.y}).second)
+        return;
+    key[0] += 1;
+    key[1] += p.x;
+    key[2] += p.y;
+}
+
+} // namespace
+
+// A document saved before the painted elements were kept: its area is used while the curves are
+// those it was made from; once they were edited before that save (the white bar deleted) it goes,
+// the curves fill as drawn and opening says so.
+TEST_F(HatchSvgTest, AnOlderDocumentsAreaOfEditedCurvesGoes)
+{
+    CFennix doc;
+    gf_SetFennix(&doc);
+    const double s2 = (SIZE_MM / 30) * (SIZE_MM / 30);
+    const double disc = std::numbers::pi * 144 * s2;
+    std::unique_ptr<CEntVectorFile> imported(Import("bar.svg", QByteArray(PAINTED[1].svg)));   // a white bar over a black disc
+    const struct
+    {
+        const char* name;
+        bool barDeleted;
+        double area;
+        int notes;
+    } cases[] = {
+        {"the curves as the area was made", false, disc - 34.5, 0},
+        {"the bar deleted before the save", true, disc, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* older = new OlderVectorFile;
+        older->SetFileName(imported->GetFileName());
+        ASSERT_TRUE(imported->GetPaintedArea(older->loops));
+        std::set<std::pair<double, double>> seen;
+        for (const CEntity* k = imported->GetChildHead(); k; k = k->GetNext()) {
+            for (const CSectObject* s = k->GetSectChain()->GetSectHead(); s; s = s->GetNext()) {
+                for (int n = 0; n < s->GetNodeCount(); ++n)
+                    AddPoint(seen, older->key, s->GetNode(n));
+                if (s->GetType() == SECT_BEZIER)
+                    for (int n = 0; n < static_cast<const CSectBezier2d*>(s)->GetPtCount(); ++n)
+                        AddPoint(seen, older->key, static_cast<const CSectBezier2d*>(s)->GetPtArray()[n]);
+            }
+            if (!(c.barDeleted && k == imported->GetChildTail()))
+                k->GetTreeCopy()->InsertToChildTail(older);
+        }
+        doc.DestoryAll();
+        older->InsertToChildTail(&doc);
+        const QString tlx = m_dir.filePath("older.tlx");
+        ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
+        doc.DestoryAll();
+        QString a, d, cm;
+        QStringList notes;
+        ASSERT_EQ(OpenTlxFile(tlx, a, d, cm, &notes), TLXF_OK);
+        EXPECT_EQ(notes.size(), c.notes);
+        if (c.notes && !notes.empty())
+            EXPECT_TRUE(notes[0].contains("bar.svg")) << notes[0].toStdString();
+        CEntity* opened = doc.GetChildHead();
+        opened->Remove();
+        EXPECT_NEAR(HatchedArea(*Hatch({opened})), c.area, 1.0);
+    }
+    doc.DestoryAll();
+    gf_SetFennix(nullptr);
+}
+
+// A DXF outline written twice is imported once, and the import says so: moving a corner of it
+// then fills the moved square, not the sliver between two copies.
+TEST_F(HatchSvgTest, OutlinesThatRepeatEachOtherAreImportedOnce)
+{
+    const QByteArray square = "0\nLWPOLYLINE\n90\n4\n70\n1\n10\n0\n20\n0\n10\n20\n20\n0\n10\n20\n20\n20\n10\n0\n20\n20\n";
+    // The copy runs the other way round, from another corner, 0.004 mm off.
+    const QByteArray copy = "0\nLWPOLYLINE\n90\n4\n70\n1\n10\n20.004\n20\n20\n10\n20.004\n20\n0\n10\n0\n20\n0\n10\n0\n20\n20\n";
+    ASSERT_TRUE(m_dir.writeFile("twice.dxf", "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + square + copy
+                                                 + "0\nENDSEC\n0\nEOF\n"));
+    auto file = std::make_unique<CEntVectorFile>();
+    ASSERT_EQ(file->ImportFile(m_dir.filePath("twice.dxf")), 1);
+    EXPECT_EQ(file->GetChildCnt(), 1);
+    EXPECT_EQ(file->GetLastNotes().size(), 1);
+    EXPECT_TRUE(file->GetLastNotes().join(' ').contains('1')) << file->GetLastNotes().join(' ').toStdString();
+    EXPECT_NEAR(HatchedArea(*Hatch({file->GetTreeCopy()})), 400, 2.0);
+    CEntity* outline = file->GetChildHead();
+    NodePosParam node;
+    node.m_pEnt = outline;
+    node.m_pSect = outline->GetSectChain()->GetSectHead();
+    node.m_nNode = 2;
+    ASSERT_LT(node.m_pSect->GetNode(2).Distance(Pt2d(20, 20)), 1e-6);
+    ASSERT_TRUE(file->MoveNode(node, Pt2d(21, 21)));
+    EXPECT_NEAR(HatchedArea(*Hatch({file.release()})), 420, 2.0);
 }
 
 namespace {
