@@ -10,7 +10,7 @@
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/EntSuperText.h"
-#include "platform/fennix/text/FontMgr.h"
+#include "tests/support/SansText.h"
 #include "commands/CmdHatch.h"
 #include "core/DlgHatch.h"
 #include "platform/gometa/SectChain.h"
@@ -326,11 +326,8 @@ TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
 // they last through the next layout and a save; the hatch command still finds the hatch.
 TEST_F(EditViewTest, ToDashedKeepsATextsHatchWithDashedFillLines)
 {
-    const int font = gf_GetFontMgr() ? gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans")) : -1;
-    ASSERT_GE(font, 0);
-    auto* text = new CEntSuperText;
-    text->m_strText = QStringLiteral("HI");
-    text->m_font.m_nFontID = font;
+    CEntSuperText* text = SansText(QStringLiteral("HI"));
+    ASSERT_TRUE(text);
     auto hatch = std::make_unique<CEntHatchGroup>();
     hatch->m_nMarkContour = 0;
     hatch->m_hatchParam[0].m_bEnable = 1;

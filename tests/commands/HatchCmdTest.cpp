@@ -13,7 +13,7 @@
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/text/EntSuperText.h"
-#include "platform/fennix/text/FontMgr.h"
+#include "tests/support/SansText.h"
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/config/QIniFile.h"
@@ -277,11 +277,8 @@ TEST_F(HatchCmdTest, HatchNeedsTheEditRightAndSpiralTheDrawRight)
 
 TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
 {
-    const int font = gf_GetFontMgr() ? gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans")) : -1;
-    ASSERT_GE(font, 0);
-    auto* text = new CEntSuperText;
-    text->m_strText = QStringLiteral("HI");
-    text->m_font.m_nFontID = font;
+    CEntSuperText* text = SansText(QStringLiteral("HI"));
+    ASSERT_TRUE(text);
     text->SetPen(4);
     text->SetZ(1.5);
     ASSERT_EQ(text->RebuildAllStrCurve(), 2);
@@ -327,11 +324,8 @@ TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
 // characters are whole outlines, and the new hatch fills them with whole lines.
 TEST_F(HatchCmdTest, ATextDashedAndHatchedAgainIsFilledWithWholeLines)
 {
-    const int font = gf_GetFontMgr() ? gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans")) : -1;
-    ASSERT_GE(font, 0);
-    auto* text = new CEntSuperText;
-    text->m_strText = QStringLiteral("HI");
-    text->m_font.m_nFontID = font;
+    CEntSuperText* text = SansText(QStringLiteral("HI"));
+    ASSERT_TRUE(text);
     ASSERT_EQ(text->RebuildAllStrCurve(), 2);
     Add(text, true);
     const auto hatchOk = [](CDlgHatch& d) {
