@@ -276,7 +276,8 @@ TEST_F(EditViewTest, ToDashedCutsDashesFromTheStartAndDropsAShortLastDash)
 }
 
 // To Dashed dashes what a hatch or a spiral marks, its fill lines included; what the container
-// did not mark (a spiral's outline) is still not marked.
+// did not mark (a spiral's outline) is still not marked. A hatch stays a hatch that keeps the
+// lengths: filled again from its outlines, it marks dashes again.
 TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
 {
     // Length marked by pen, and whether every curve is a dash no longer than max.
@@ -293,10 +294,17 @@ TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
         }
         return byPen;
     };
-    struct Case { const char* name; std::function<CEntity*()> make; std::vector<int> pens; };
+    const auto inGroup = [](CEntity* e) {
+        auto* g = new CEntGroup;
+        e->InsertToChildTail(g);
+        g->UpdateBox(UPDATEBOX_TREE);
+        return static_cast<CEntity*>(g);
+    };
+    struct Case { const char* name; std::function<CEntity*()> make; std::vector<int> pens; bool hatch; };
     const Case cases[] = {
-        {"hatch", [] { return HatchedSquare(); }, {1, 5}},
-        {"spiral", [] { return SpiralSquare(); }, {4}},
+        {"hatch", [] { return HatchedSquare(); }, {1, 5}, true},
+        {"hatch in a group", [&] { return inGroup(HatchedSquare()); }, {1, 5}, true},
+        {"spiral", [] { return SpiralSquare(); }, {4}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,15 +318,28 @@ TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
             d.PressButton(IDOK);
         });
         RunAndCheckUndo("TOCURVE", 1);
-        const std::map<int, double> after = marked(0.25, dashes);
-        EXPECT_TRUE(dashes);
-        std::vector<int> pens;
-        for (const auto& [pen, length] : after) {
-            pens.push_back(pen);
-            ASSERT_TRUE(before.count(pen)) << pen;
-            EXPECT_NEAR(length, before.at(pen) / 2, before.at(pen) * 0.1) << pen;
+        auto* hatch = dynamic_cast<CEntHatchGroup*>(
+            dm->GetChildHead()->GetType() == ENT_GROUP ? dm->GetChildHead()->GetChildHead() : dm->GetChildHead());
+        ASSERT_EQ(hatch != nullptr, c.hatch);
+        for (bool refilled : {false, true}) {
+            SCOPED_TRACE(refilled ? "filled again" : "converted");
+            if (refilled && !hatch)
+                continue;
+            if (refilled) {
+                EXPECT_EQ(hatch->m_dFillDashLen, 0.25);
+                EXPECT_EQ(hatch->m_dFillGapLen, 0.25);
+                hatch->ReHatchFill();
+            }
+            const std::map<int, double> after = marked(0.25, dashes);
+            EXPECT_TRUE(dashes);
+            std::vector<int> pens;
+            for (const auto& [pen, length] : after) {
+                pens.push_back(pen);
+                ASSERT_TRUE(before.count(pen)) << pen;
+                EXPECT_NEAR(length, before.at(pen) / 2, before.at(pen) * 0.1) << pen;
+            }
+            EXPECT_EQ(pens, c.pens);
         }
-        EXPECT_EQ(pens, c.pens);
     }
 }
 
