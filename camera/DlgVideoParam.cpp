@@ -56,8 +56,8 @@ bool CDlgVideoParam::OnInitDialog()
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_UNIT_WIDTH, gf_GetUnitStr());
     SetDlgItemText(IDC_UNIT_HEIGHT, gf_GetUnitStr());
-    SetDlgItemText(IDC_WND_WIDTH, gf_GetFloatStr(m_dWndWidth, 3));
-    SetDlgItemText(IDC_WND_HEIGHT, gf_GetFloatStr(m_dWndHeight, 3));
+    SetDlgItemDouble(IDC_WND_WIDTH, m_dWndWidth, 3);
+    SetDlgItemDouble(IDC_WND_HEIGHT, m_dWndHeight, 3);
     SetDlgItemText(IDC_LINE_LEN, QString::number(m_nLineLen));
     SetDlgItemText(IDC_LINE_WIDTH, QString::number(m_nLineWidth));
     SetDlgItemText(IDC_START_X, QString::number(m_nStartX));

@@ -151,15 +151,15 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
 CEntity* CCmdHatch::HatchText(CEntity* text, const HatchSet& set, std::optional<double> z)
 {
     std::unique_ptr<CEntSuperText> copy(static_cast<CEntSuperText*>(text->GetTreeCopy()));
+    // A new hatch, at the configuration's default pen: nothing of an old one (its dashes) stays.
     auto hatch = std::make_unique<CEntHatchGroup>();
-    if (CEntHatchGroup* old = copy->GetHatch())
-        hatch->AssignFrom(old);
-    // A text's hatch, new or made again, takes the configuration's default pen.
     hatch->SetPen(DefaultPen());
     if (z)
         hatch->SetZ(*z);
     set.ApplyTo(hatch.get());
     copy->AttachHatch(std::move(hatch));
+    // Laid out again, the characters are whole outlines whatever was made of them.
+    copy->RebuildAllStrCurve(0, 0);
     copy->UpdateBox(UPDATEBOX_SELF);
     if (!text->UD_Replace(copy.get()))
         return nullptr;

@@ -35,16 +35,6 @@ bool IsText(int type)
     return type == ENT_TEXT || type == ENT_CIRCLETEXT || type == ENT_PATHTEXT || type == ENT_SUPERTEXT;
 }
 
-// A text lays out its own children again at every edit: what stands in it must be of the
-// kinds its layout keeps.
-bool InsideText(const CEntity* e)
-{
-    for (const CEntity* p = e->GetParent(); p; p = p->GetParent())
-        if (IsText(p->GetType()))
-            return true;
-    return false;
-}
-
 // A plain curve with e's outline (open or closed) and common parameters.
 CEntCurve2d* CurveOf(const CEntity* e)
 {
@@ -155,8 +145,8 @@ void CCmdToCurve::ConvertEntity(CEntity* e, bool top)
         }
         return;
     }
-    if (dashed && type == ENT_HATCH && InsideText(e)) {
-        DashTextHatch(e);
+    if (dashed && type == ENT_HATCH) {
+        DashHatch(e, top);
         return;
     }
     if (dashed && CEntFillGroup::GetFillOf(e)) {
@@ -225,45 +215,25 @@ std::unique_ptr<CEntGroup> CCmdToCurve::DashesOf(CEntity* e) const
     return group;
 }
 
-void CCmdToCurve::DashTextHatch(CEntity* e)
+void CCmdToCurve::DashHatch(CEntity* e, bool top)
 {
+    // The hatch keeps its outlines whole, so it can fill them again; it marks dashes of its
+    // lines and of the outlines it marks, in every fill made again.
     std::unique_ptr<CEntHatchGroup> copy(static_cast<CEntHatchGroup*>(e->GetTreeCopy()));
     copy->m_dFillDashLen = m_dDashLen;
     copy->m_dFillGapLen = m_dGapLen;
-    CEntHatchGroup* hatch = copy.get();
-    if (!Replace(e, copy.release(), false))
-        return;
-    // Filled in its place: the text says what its characters paint.
-    hatch->ReHatchFill();
-    for (CEntity* c = hatch->GetChildHead(); c;) {
-        CEntity* next = c->GetNext();
-        ConvertEntity(c, false);
-        c = next;
-    }
-    hatch->UpdateBox(UPDATEBOX_TREE);
+    copy->ReHatchFill();
+    copy->UpdateBox(UPDATEBOX_SELF);
+    Replace(e, copy.release(), top);
 }
 
 void CCmdToCurve::DashFilled(CEntity* e, bool top)
 {
-    // The fill is made again from the outlines whenever the container is read or turned, so
-    // dashes kept in it would not last: a plain group takes the container's place, holding
-    // the dashes of its fill lines (their pens kept) and its outlines in marking order.
-    const CEntHatchGroup* hatch = e->GetType() == ENT_HATCH ? static_cast<const CEntHatchGroup*>(e) : nullptr;
-    const bool contours = hatch && hatch->m_nMarkContour;
-    const bool contoursFirst = contours && hatch->m_nToggleFlag;
+    // A spiral's fill is made again from its outlines whenever it is read or turned, so dashes
+    // kept in it would not last: a plain group takes its place, holding the dashes of its fill
+    // lines (their pens kept) and its outlines, hidden as the spiral does not mark them.
     auto group = std::make_unique<CEntGroup>();
     group->CopyEntComParam(e);
-    std::vector<CEntity*> outlines;
-    auto addOutlines = [&] {
-        for (const CEntity* c = e->GetChildHead(); c; c = c->GetNext()) {
-            CEntity* copy = c->GetTreeCopy();
-            // Outlines the container did not mark stay, hidden, so they are still not marked.
-            if (!contours)
-                copy->Hide(1);
-            copy->InsertToChildTail(group.get());
-            outlines.push_back(copy);
-        }
-    };
     std::function<void(const CEntity*)> addFill = [&](const CEntity* parent) {
         for (const CEntity* f = parent->GetChildHead(); f; f = f->GetNext()) {
             if (!f->GetSectChain()) {
@@ -278,19 +248,15 @@ void CCmdToCurve::DashFilled(CEntity* e, bool top)
             }
         }
     };
-    if (contoursFirst)
-        addOutlines();
     addFill(CEntFillGroup::GetFillOf(e));
-    if (!contoursFirst)
-        addOutlines();
+    for (const CEntity* c = e->GetChildHead(); c; c = c->GetNext()) {
+        CEntity* copy = c->GetTreeCopy();
+        copy->Hide(1);
+        copy->InsertToChildTail(group.get());
+    }
     group->UpdateBox(UPDATEBOX_TREE);
     group->m_ptRotCen = group->GetBox().GetCenterPt();
-    if (!Replace(e, group.release(), top))
-        return;
-    // A hatch's marked outlines are dashed as every curve is; a spiral's are left as they are.
-    if (contours)
-        for (CEntity* c : outlines)
-            ConvertEntity(c, false);
+    Replace(e, group.release(), top);
 }
 
 void CCmdToCurve::AddDashPiece(CEntity* e, const CTagPoint* a, const CTagPoint* b, CEntity* group)

@@ -64,14 +64,14 @@ CDlgArrayCircle::CDlgArrayCircle(const ArraySettings& s, QWidget* parent)
     });
     stepper(IDC_STARTANGLE, [this](int d) {
         m_dStartAngle += d > 0 ? 10.0 : -10.0;
-        SetDlgItemText(IDC_STARTANGLE, gf_GetFloatStr(m_dStartAngle, 3));
+        SetDlgItemDouble(IDC_STARTANGLE, m_dStartAngle, 3);
     });
     stepper(IDC_RADIUS, [this](int d) {
         if (d > 0)
             m_dRadius += 1.0;
         else if (m_dRadius >= 2.0)
             m_dRadius -= 1.0;
-        SetDlgItemText(IDC_RADIUS, gf_GetFloatStr(m_dRadius, 3));
+        SetDlgItemDouble(IDC_RADIUS, m_dRadius, 3);
     });
 }
 
@@ -86,9 +86,9 @@ bool CDlgArrayCircle::OnInitDialog()
     SetDlgItemText(IDC_DEGSTART, deg);
     SetDlgItemText(IDC_DEGSTEP, deg);
     SetDlgItemText(IDC_COUNT, QString::number(m_nItemCount));
-    SetDlgItemText(IDC_RADIUS, gf_GetFloatStr(m_dRadius, 3));
-    SetDlgItemText(IDC_STARTANGLE, gf_GetFloatStr(m_dStartAngle, 3));
-    SetDlgItemText(IDC_ANGLESTEP, gf_GetFloatStr(m_dAngleStep, 3));
+    SetDlgItemDouble(IDC_RADIUS, m_dRadius, 3);
+    SetDlgItemDouble(IDC_STARTANGLE, m_dStartAngle, 3);
+    SetDlgItemDouble(IDC_ANGLESTEP, m_dAngleStep, 3);
     gf_SetEditButtonIcon(GetDlgItem<QPushButton>(IDC_REVERSE), m_bReverse ? 156 : 270);
     return true;
 }

@@ -50,8 +50,8 @@ CDlgToDashed::CDlgToDashed(QWidget* parent) : CDialog(IDD, parent)
 bool CDlgToDashed::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetDlgItemText(IDC_DASH, gf_GetFloatStr(m_dDashLen, 2));
-    SetDlgItemText(IDC_GAP, gf_GetFloatStr(m_dGapLen, 2));
+    SetDlgItemDouble(IDC_DASH, m_dDashLen, 2);
+    SetDlgItemDouble(IDC_GAP, m_dGapLen, 2);
     SetWindowText(gf_Str(QStringLiteral("MENU_EDIT_TODASHED"), QStringLiteral("To Dashed")));
     SetDlgItemText(IDOK, gf_Str(QStringLiteral("IDOK"), QStringLiteral("&OK")));
     SetDlgItemText(IDCANCEL, gf_Str(QStringLiteral("IDCANCEL"), QStringLiteral("&Cancel")));

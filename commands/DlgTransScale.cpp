@@ -58,10 +58,10 @@ void CDlgTransScale::OnSpin(int id, int delta)
     const int other = id == IDC_EDITX ? IDC_EDITY : IDC_EDITX;
     double& value = id == IDC_EDITX ? m_dScaleX : m_dScaleY;
     value = ATOF(GetDlgItemText(id)) + (delta > 0 ? SCALE_STEP : -SCALE_STEP);
-    SetDlgItemText(id, gf_GetFloatStr(value, 3));
+    SetDlgItemDouble(id, value, 3);
     if (m_bProportional) {
         (id == IDC_EDITX ? m_dScaleY : m_dScaleX) = value;
-        SetDlgItemText(other, gf_GetFloatStr(value, 3));
+        SetDlgItemDouble(other, value, 3);
     }
 }
 

@@ -53,8 +53,8 @@ void CDlgTransSize::ShowValues(bool pickChanged)
 {
     if (pickChanged) {
         const Box2d b = PickBox();
-        SetDlgItemText(IDC_EDITX, gf_GetFloatStr(b.Width(), 3));
-        SetDlgItemText(IDC_EDITY, gf_GetFloatStr(b.Height(), 3));
+        SetDlgItemDouble(IDC_EDITX, b.Width(), 3);
+        SetDlgItemDouble(IDC_EDITY, b.Height(), 3);
         m_dAspect = b.Height() >= MIN_HEIGHT ? b.Width() / b.Height() : 0.0;
     }
     UpdateData(true);
@@ -65,15 +65,15 @@ void CDlgTransSize::Link(int id, double value)
     if (!m_bProportional || std::fabs(m_dAspect) <= MIN_ASPECT)
         return;
     if (id == IDC_EDITX)
-        SetDlgItemText(IDC_EDITY, gf_GetFloatStr(value / m_dAspect, 3));
+        SetDlgItemDouble(IDC_EDITY, value / m_dAspect, 3);
     else
-        SetDlgItemText(IDC_EDITX, gf_GetFloatStr(value * m_dAspect, 3));
+        SetDlgItemDouble(IDC_EDITX, value * m_dAspect, 3);
 }
 
 void CDlgTransSize::OnSpin(int id, int delta)
 {
     const double v = ATOF(GetDlgItemText(id)) + (delta > 0 ? SIZE_STEP : -SIZE_STEP);
-    SetDlgItemText(id, gf_GetFloatStr(v, 3));
+    SetDlgItemDouble(id, v, 3);
     Link(id, v);
 }
 

@@ -127,7 +127,7 @@ void CTransPage::AddValueRow(int row, const QString& label, int editId, int unit
         m_pTop->addWidget(AddStatic(unitId, unit), row, 2);
     connect(edit, &CUpDownEdit::Stepped, this, [this, editId, step, decimals](int delta) {
         const double v = ATOF(GetDlgItemText(editId)) + (delta > 0 ? step : -step);
-        SetDlgItemText(editId, gf_GetFloatStr(v, decimals));
+        SetDlgItemDouble(editId, v, decimals);
     });
 }
 
@@ -317,6 +317,6 @@ void CRefPointPage::ShowReference(bool write)
     if (!write || PickCount() < 1)
         return;
     const Pt2d p = GetReference(PickBox());
-    SetDlgItemText(IDC_EDITX, gf_GetFloatStr(p.x, 3));
-    SetDlgItemText(IDC_EDITY, gf_GetFloatStr(p.y, 3));
+    SetDlgItemDouble(IDC_EDITX, p.x, 3);
+    SetDlgItemDouble(IDC_EDITY, p.y, 3);
 }

@@ -99,10 +99,10 @@ void CSpiralParamPage::SetParams(CSpiralHatchParam p)
     m_spiralParam = p;
     m_bQuiet = true;
     SetCurSel(IDC_PEN, std::clamp(p.m_nPen, 0, 255));
-    SetDlgItemText(IDC_MINRADIUS, gf_GetFloatStr(p.m_dMinRadius, 3));
-    SetDlgItemText(IDC_MINPITCH, gf_GetFloatStr(p.m_dMinPitch, 3));
-    SetDlgItemText(IDC_MAXPITCH, gf_GetFloatStr(p.m_dMaxPitch, 3));
-    SetDlgItemText(IDC_PITCHINC, gf_GetFloatStr(p.m_dPitchInc, 3));
+    SetDlgItemDouble(IDC_MINRADIUS, p.m_dMinRadius, 3);
+    SetDlgItemDouble(IDC_MINPITCH, p.m_dMinPitch, 3);
+    SetDlgItemDouble(IDC_MAXPITCH, p.m_dMaxPitch, 3);
+    SetDlgItemDouble(IDC_PITCHINC, p.m_dPitchInc, 3);
     SetDlgItemText(IDC_OUTLOOPS, QString::asprintf("%d", p.m_nOutEdgeLoops));
     SetDlgItemText(IDC_INLOOPS, QString::asprintf("%d", p.m_nInEdgeLoops));
     m_bQuiet = false;

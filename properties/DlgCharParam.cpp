@@ -214,11 +214,11 @@ bool CDlgCharParam::OnInitDialog()
     SetDlgItemText(IDOK, gf_Str("IDOK", "&OK"));
     SetDlgItemText(IDCANCEL, gf_Str("IDCANCEL", "&Cancel"));
 
-    SetDlgItemText(IDC_CHARWIDTH, gf_GetFloatStr(m_dCharWidth, 2));
-    SetDlgItemText(IDC_EMPTYWIDTH, gf_GetFloatStr(m_dEmptyCharWidth, 2));
-    SetDlgItemText(IDC_BASEANGLE, gf_GetFloatStr(m_dBaseAngle * RAD_TO_DEG, 3));
-    SetDlgItemText(IDC_ANGLERANGE, gf_GetFloatStr(m_dAngleRange * RAD_TO_DEG, 3));
-    SetDlgItemText(IDC_DIAMETER, gf_GetFloatStr(m_dCircleDiameter, 3));
+    SetDlgItemDouble(IDC_CHARWIDTH, m_dCharWidth, 2);
+    SetDlgItemDouble(IDC_EMPTYWIDTH, m_dEmptyCharWidth, 2);
+    SetDlgItemDouble(IDC_BASEANGLE, m_dBaseAngle * RAD_TO_DEG, 3);
+    SetDlgItemDouble(IDC_ANGLERANGE, m_dAngleRange * RAD_TO_DEG, 3);
+    SetDlgItemDouble(IDC_DIAMETER, m_dCircleDiameter, 3);
 
     if (m_bHideCircleGroup)
         for (int id : {IDC_BASEANGLE, IDC_ANGLERANGE, IDC_DIAMETER, IDC_LDIAMETER, IDC_LBASEANGLE, IDC_CIRCLEDIR,

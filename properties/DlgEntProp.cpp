@@ -41,6 +41,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
@@ -148,6 +149,8 @@ void CDlgEntProp::BuildControls()
     m_pPosSizeFrame = frame;
     auto* fields = new QGridLayout(frame);
     fields->setContentsMargins(3, 3, 3, 3);
+    // Narrow gaps: the room goes to the numbers.
+    fields->setHorizontalSpacing(3);
     fields->addWidget(AddStatic(CPosSizeFields::IDC_POSCAPTION, QStringLiteral("Position")), 0, 0, 1, 2);
     const std::pair<const char*, int> pos[] = {{"X", CPosSizeFields::IDC_X}, {"Y", CPosSizeFields::IDC_Y},
                                                {"Z", CPosSizeFields::IDC_Z}};
@@ -181,6 +184,7 @@ void CDlgEntProp::BuildControls()
     buttons->addStretch();
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(3);
     m_pTopLayout = top;
     top->addWidget(frame, 1);
     top->addLayout(buttons);
@@ -215,7 +219,7 @@ bool CDlgEntProp::OnInitDialog()
         page->SetNotifyWnd(this);
     }
     m_pCurPage = nullptr;
-    KeepRoomForNumbers(m_pPageArea);
+    KeepRoomForNumbers(this);
     if (const CTolvexCfg* cfg = gf_GetCfg())
         m_fields.SetDatum(cfg->m_nPosDatum);
     SetTexts();
@@ -244,6 +248,16 @@ void CDlgEntProp::SetTexts()
     SetDlgItemText(IDC_APPLY, gf_Str("APPLY", "&Apply"));
     SetDlgItemText(IDC_IOCOND, gf_Str("INPORT", "INPORT"));
     SetDlgItemText(IDC_ARRAY, gf_Str("ARRAY", "Array"));
+    // The buttons beside the fields take no more than their captions need: the fields' numbers
+    // have the rest of the bar's width.
+    for (int id : {IDC_APPLY, IDC_IOCOND, IDC_ARRAY}) {
+        auto* b = GetDlgItem<QPushButton>(id);
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b)
+                           + 2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, b);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QString(b->text()).remove(u'&')) + 2 * margin);
+    }
 }
 
 void CDlgEntProp::OnEntityMessage(int msg, quintptr wParam, quintptr lParam)

@@ -45,7 +45,7 @@ void CDlgPropFlyDist::DoDataExchange(CDataExchange* pDX)
     if (pDX->m_bSaveAndValidate)
         DDX_Length(pDX, IDC_DIST, m_dDist);
     else
-        SetDlgItemText(IDC_DIST, gf_GetFloatStr(m_dDist, 3));
+        SetDlgItemDouble(IDC_DIST, m_dDist, 3);
 }
 
 void CDlgPropFlyDist::LoadFromEntity(CEntity* ent)

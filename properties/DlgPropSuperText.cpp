@@ -309,7 +309,7 @@ void CDlgPropSuperText::LoadFromEntity(CEntity* ent)
 
     SetRadioIndex(IDC_SPACE_AUTO, m_model.m_nSpaceMode == 0 ? 0 : (m_model.m_nSpaceMode == 1 ? 1 : 2));
     EnableDlgItem(IDC_SPACE, m_model.m_nSpaceMode != 0);
-    SetDlgItemText(IDC_SPACE, gf_GetFloatStr(m_model.m_dSpaceValue, 3));
+    SetDlgItemDouble(IDC_SPACE, m_model.m_dSpaceValue, 3);
     CheckBarcode();
     m_pTextEdit->selectAll();
     m_pTextEdit->ensureCursorVisible();

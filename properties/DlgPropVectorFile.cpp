@@ -141,7 +141,7 @@ void CDlgPropVectorFile::DoDataExchange(CDataExchange* pDX)
         if (pDX->m_bSaveAndValidate)
             DDX_Text(pDX, l.id, *l.value);
         else
-            SetDlgItemText(l.id, gf_GetFloatStr(*l.value, 3));
+            SetDlgItemDouble(l.id, *l.value, 3);
     }
 }
 

@@ -34,7 +34,7 @@ bool CDlgTextOther::OnInitDialog()
     SetCheck(IDC_MONOFIXED, m_bMonoFixed ? BST_CHECKED : BST_UNCHECKED);
     SetCheck(IDC_BREAKCROSS, m_bBreakCross ? BST_CHECKED : BST_UNCHECKED);
     for (const Field& f : FIELDS)
-        SetDlgItemText(f.id, gf_GetFloatStr(this->*f.value, 3));
+        SetDlgItemDouble(f.id, this->*f.value, 3);
     return true;
 }
 

@@ -168,9 +168,9 @@ bool CDlgPathFont::OnInitDialog()
         ShowDlgItem(id, m_bCircle != 0);
     // A circle's text starts at its base angle, not at a length along it.
     EnableDlgItem(IDC_BASELEN, !m_bCircle);
-    SetDlgItemText(IDC_ANGLE, gf_GetFloatStr(m_dBaseAngle * DEG_PER_RAD, 3));
-    SetDlgItemText(IDC_RANGE, gf_GetFloatStr(m_dAngleLimit * DEG_PER_RAD, 3));
-    SetDlgItemText(IDC_DIAMETER, gf_GetFloatStr(m_dDiameter, 3));
+    SetDlgItemDouble(IDC_ANGLE, m_dBaseAngle * DEG_PER_RAD, 3);
+    SetDlgItemDouble(IDC_RANGE, m_dAngleLimit * DEG_PER_RAD, 3);
+    SetDlgItemDouble(IDC_DIAMETER, m_dDiameter, 3);
     return true;
 }
 

@@ -196,32 +196,23 @@ void CPosSizeFields::UpdateDatumButton(const Box2d* box)
 void CPosSizeFields::ClearValue(int id)
 {
     m_bGuard = false;
-    m_written[id] = {QString(), 0.0};
-    m_pHost->SetDlgItemText(id, QString());
+    // A blank field left alone reads as 0.
+    m_pHost->SetDlgItemExact(id, QString(), 0.0);
     m_bGuard = true;
 }
 
 void CPosSizeFields::WriteValue(int id, double value)
 {
-    const QString text = gf_GetFloatStr(value, 3);
-    m_written[id] = {text, value};
-    m_pHost->SetDlgItemText(id, text);
+    m_pHost->SetDlgItemDouble(id, value, 3);
 }
 
 bool CPosSizeFields::ReadValue(int id, double& value) const
 {
-    const QString text = m_pHost->GetDlgItemText(id);
-    auto it = m_written.find(id);
-    if (it != m_written.end() && it->second.first == text) {
-        value = it->second.second;
-        return true;
-    }
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
+    const double v = m_pHost->GetDlgItemDouble(id, &ok);
+    if (ok)
+        value = v;
+    return ok;
 }
 
 bool CPosSizeFields::ReadValues(PosSizeValues& v, bool withZ)

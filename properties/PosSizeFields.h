@@ -20,7 +20,6 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 
 class CCtrlHost;
 class QWidget;
@@ -127,6 +126,4 @@ private:
     int m_nDatum = 0;
     // Cleared while the block writes W and H itself.
     bool m_bGuard = true;
-    // Text last written into each edit, with the exact value it stands for.
-    std::map<int, std::pair<QString, double>> m_written;
 };

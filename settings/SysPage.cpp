@@ -12,14 +12,9 @@ QString SysUnitText(int unitFlag)
                     : gf_Str(QStringLiteral("MM"), QStringLiteral("mm"));
 }
 
-QString SysFixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
-
 void CSysPage::ShowNumber(int id, double value, int decimals)
 {
-    SetDlgItemExact(id, SysFixed(value, decimals), value);
+    SetDlgItemDouble(id, value, decimals);
 }
 
 double CSysPage::ReadNumber(int id) const

@@ -30,9 +30,8 @@ protected:
     double ReadNumber(int id) const;
 };
 
-// Texts the pages share: the unit name of a unit flag, and numbers with a fixed count of decimals.
+// The unit name of a unit flag, as the pages show it.
 QString SysUnitText(int unitFlag);
-QString SysFixed(double value, int decimals);
 // The C library's whole-number reading: leading blanks and a sign, digits up to the first other
 // character, 0 when there are none (clamped to the int range).
 int SysAtoi(const QString& text);

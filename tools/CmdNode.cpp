@@ -157,9 +157,6 @@ void DrawMovedParts(CDrawDC* dc, CEntity* orig, CEntity* copy, const QPen& curve
     const CSectChain* a = CNodeChain::EditChain(orig);
     const CSectChain* b = CNodeChain::EditChain(copy);
     if (a && b) {
-        bool first = true;
-        // A node two sections share moves in both: marked once, as an XOR mark drawn twice vanishes.
-        std::vector<Pt2d> marked;
         for (const CSectObject *o = a->GetSectHead(), *c = b->GetSectHead(); o && c;
              o = o->GetNext(), c = c->GetNext()) {
             const int segs = c->GetSegCount();
@@ -173,22 +170,17 @@ void DrawMovedParts(CDrawDC* dc, CEntity* orig, CEntity* copy, const QPen& curve
                 p->setPen(markPen);
                 dc->Draw_BezCtrl(p, c, s);
             }
-            p->setPen(markPen);
-            const int nodes = marks == MovedMarks::None ? 0 : std::min(o->GetNodeCount(), c->GetNodeCount());
-            for (int k = 0; k < nodes; ++k) {
-                const Pt2d at = c->GetNode(k);
-                if (o->GetNode(k).Distance(at) <= 1e-12
-                    || std::any_of(marked.begin(), marked.end(), [&](const Pt2d& m) { return m.Distance(at) <= 1e-12; }))
-                    continue;
-                marked.push_back(at);
-                if (marks == MovedMarks::SegmentEnds)
-                    dc->Draw_Node(p, at, c->GetNodeFlag(k), 2);
-                else if (first && k == 0)
-                    dc->Draw_NodeHead(p, at, c->GetNodeFlag(k), 4);
-                else
-                    dc->Draw_Node(p, at, c->GetNodeFlag(k), 4);
-            }
-            first = false;
+        }
+        if (marks == MovedMarks::None)
+            return;
+        p->setPen(markPen);
+        for (const MovedNode& m : CNodeChain::MovedNodes(*a, *b)) {
+            if (marks == MovedMarks::SegmentEnds)
+                dc->Draw_Node(p, m.at, m.flag, 2);
+            else if (m.head)
+                dc->Draw_NodeHead(p, m.at, m.flag, 4);
+            else
+                dc->Draw_Node(p, m.at, m.flag, 4);
         }
         return;
     }

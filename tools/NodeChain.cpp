@@ -9,8 +9,10 @@
 #include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/SectPoint2d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -610,6 +612,39 @@ void CNodeChain::SetChainTailPoint(CSectChain& chain, const Pt2d& p)
         break;
     default: break;
     }
+}
+
+std::vector<MovedNode> CNodeChain::MovedNodes(const CSectChain& orig, const CSectChain& copy)
+{
+    std::vector<MovedNode> moved;
+    // Only section ends can be shared: node 0 with the previous section's last node, and a last
+    // node with the chain's start.
+    std::optional<Pt2d> start, prevEnd;
+    const auto same = [](const Pt2d& a, const Pt2d& b) { return a.Distance(b) <= 1e-12; };
+    for (const CSectObject *o = orig.GetSectHead(), *c = copy.GetSectHead(); o && c;
+         o = o->GetNext(), c = c->GetNext()) {
+        const bool head = c == copy.GetSectHead();
+        const int nodes = std::min(o->GetNodeCount(), c->GetNodeCount());
+        std::optional<Pt2d> end;
+        for (int k = 0; k < nodes; ++k) {
+            const Pt2d at = c->GetNode(k);
+            if (same(o->GetNode(k), at))
+                continue;
+            const bool last = k == nodes - 1 && k > 0;
+            if ((k == 0 && prevEnd && same(*prevEnd, at)) || (last && start && same(*start, at))) {
+                if (last)
+                    end = at;
+                continue;
+            }
+            moved.push_back({at, c->GetNodeFlag(k), head && k == 0});
+            if (head && k == 0)
+                start = at;
+            if (last)
+                end = at;
+        }
+        prevEnd = end;
+    }
+    return moved;
 }
 
 // ---------------------------------------------------------------- segment drag

@@ -12,6 +12,8 @@
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Pt2d.h"
 
+#include <vector>
+
 class CBezier;
 class CEntity;
 class CSectChain;
@@ -48,6 +50,14 @@ struct NodeSelStats
     int toSmooth = 0;        // ... that are sharp or symmetric, plus joints that can become smooth
     int toSymmetric = 0;     // ... that are sharp or smooth
     int segKind = 0;         // the segment pick's section: 1 polyline, 2 arc, 3 bezier, 4 circle
+};
+
+// A node a drag moved, as its preview marks it.
+struct MovedNode
+{
+    Pt2d at;                 // where the copy has it
+    unsigned char flag = 0;  // its flag byte in the copy
+    bool head = false;       // node 0 of the chain's first section
 };
 
 // Enable bits, one per node operation code (bit = 1 << (code - 4097)).
@@ -120,6 +130,10 @@ public:
     // Puts the last node of the chain's last section at p (a closed chain's end following its
     // start); that node's flag becomes 0.
     static void SetChainTailPoint(CSectChain& chain, const Pt2d& p);
+    // The nodes of copy that lie elsewhere than in orig (sections paired in order, nodes by
+    // index), in chain order. A node two sections share, and a chain's start where its end
+    // meets it, is given once: a mark drawn twice in XOR vanishes.
+    static std::vector<MovedNode> MovedNodes(const CSectChain& orig, const CSectChain& copy);
 
     // ---- segment drag: segment seg of s is bent or moved so that its point at t (pickPt)
     // goes to pickPt + d; its neighbours follow. Returns the box of what changed.

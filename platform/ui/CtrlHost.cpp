@@ -409,11 +409,28 @@ double CCtrlHost::GetDlgItemDouble(int id, bool* ok) const
         value = s->value();
     else if (qobject_cast<QSpinBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QProgressBar*>(w))
         value = GetDlgItemInt(id);
-    else
+    else if (!ShownValue(id, value))
         good = w && ParseDouble(GetDlgItemText(id), &value);
     if (ok)
         *ok = good;
     return value;
+}
+
+QString CCtrlHost::NumberText(double value, int decimals, bool trim)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    QString text = decimals < 0 ? QString::number(value, 'g', FIELD_DIGITS) : QString::number(value, 'f', decimals);
+    if (trim && decimals >= 0 && text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    // A tiny negative value shown as zero is zero.
+    if (text.startsWith(u'-') && text.toDouble() == 0.0)
+        text.remove(0, 1);
+    return text;
 }
 
 void CCtrlHost::SetDlgItemDouble(int id, double value, int decimals)
@@ -422,32 +439,12 @@ void CCtrlHost::SetDlgItemDouble(int id, double value, int decimals)
         s->setValue(value);
         return;
     }
-    SetDlgItemText(id, decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 15));
+    SetDlgItemExact(id, NumberText(value, decimals, decimals < 0), value);
 }
 
 void CCtrlHost::SetDlgItemLength(int id, double value, int decimals)
 {
-    QString text = QString::number(value, 'f', std::max(decimals, 0));
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    SetDlgItemExact(id, text, value);
-}
-
-double CCtrlHost::GetDlgItemLength(int id, bool* ok) const
-{
-    double value = 0.0;
-    if (ShownValue(id, value)) {
-        if (ok)
-            *ok = true;
-        return value;
-    }
-    return GetDlgItemDouble(id, ok);
+    SetDlgItemExact(id, NumberText(value, std::max(decimals, 0)), value);
 }
 
 void CCtrlHost::SetDlgItemExact(int id, const QString& text, double value)

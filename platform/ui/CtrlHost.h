@@ -93,14 +93,22 @@ public:
     // whole number. ok (optional) reports whether the text was one; 0 is returned when not.
     int GetDlgItemInt(int id, bool* ok = nullptr) const;
     void SetDlgItemInt(int id, int value);
+    // A number written by SetDlgItemDouble, SetDlgItemLength or SetDlgItemExact reads back
+    // exactly while its text is the one shown, so a value left alone keeps every digit (through
+    // any number of unit changes); another text is read as typed.
     double GetDlgItemDouble(int id, bool* ok = nullptr) const;
-    // decimals < 0: up to 15 significant digits without trailing zeros (0.1 + 0.2 shows "0.3").
+    // The digits a number field keeps: beyond them a value differs only by how it was computed.
+    static constexpr int FIELD_DIGITS = 12;
+    // A number as a field shows it. decimals < 0: at most FIELD_DIGITS significant digits
+    // (0.1 + 0.2 and 2999.99999999999 show "0.3" and "3000"); otherwise that many decimals, the
+    // trailing zeros dropped when trim. Never "-0".
+    static QString NumberText(double value, int decimals = -1, bool trim = true);
+    // NumberText (value, decimals, decimals < 0); read back as GetDlgItemDouble says.
     void SetDlgItemDouble(int id, double value, int decimals = -1);
-    // A length shown with at most `decimals` decimals, trailing zeros dropped, in either unit.
-    // Reading it back gives the exact value while its text is the one shown, so a length left
-    // alone keeps every digit; another text is read as typed. ok as for GetDlgItemDouble.
+    // A length shown with at most `decimals` decimals, trailing zeros dropped, in either unit;
+    // read back as GetDlgItemDouble says.
     void SetDlgItemLength(int id, double value, int decimals);
-    double GetDlgItemLength(int id, bool* ok = nullptr) const;
+    double GetDlgItemLength(int id, bool* ok = nullptr) const { return GetDlgItemDouble(id, ok); }
     // Shows text in id as the face of value; ShownValue gives value back while the text is still
     // the one shown (false once it was edited or when none was shown).
     void SetDlgItemExact(int id, const QString& text, double value);

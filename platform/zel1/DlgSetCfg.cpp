@@ -307,7 +307,7 @@ void CDlgSetCfg::ExchangeList(CDataExchange* pDX, const Row& r)
     if (!pDX->m_bSaveAndValidate) {
         QStringList parts;
         for (int i = 0; i < r.count; ++i)
-            parts << (r.kind == K_WORDS ? QString::number(word[i]) : QString::number(dbl[i], 'g', 15));
+            parts << (r.kind == K_WORDS ? QString::number(word[i]) : NumberText(dbl[i]));
         SetDlgItemText(r.id, parts.join(' '));
         return;
     }

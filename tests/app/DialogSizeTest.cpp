@@ -1,6 +1,7 @@
 #include "app/DlgLogin.h"
 #include "app/MainFrame.h"
 #include "app/ObjectPropertyBar.h"
+#include "app/UnitChange.h"
 #include "commands/DlgTransform.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/model/EntCircle2d.h"
@@ -158,7 +159,8 @@ TEST_F(WindowSizeTest, PickedPagesNeverGrowTheMainWindowAndShowAllTheirControls)
         const char* name;
         std::function<CEntity*()> make;
     } kinds[] = {
-        {"rectangle", [] { return new CEntRect2d(Pt2d(0, 0), Pt2d(10, 5)); }},
+        // Numbers of three digits before the point, and a minus.
+        {"rectangle", [] { return new CEntRect2d(Pt2d(-220, -215), Pt2d(220, 215)); }},
         {"circle", [] { return new CEntCircle2d(Pt2d(0, 0), Pt2d(5, 0)); }},
         {"hatch", [] {
              auto* h = new CEntHatchGroup;
@@ -202,6 +204,17 @@ TEST_F(WindowSizeTest, PickedPagesNeverGrowTheMainWindowAndShowAllTheirControls)
             Pump();
             EXPECT_EQ(frame->size(), opened);
             EXPECT_EQ(ControlsOutOfSight(*frame), QString());
+            if (!maximised) {
+                // The same numbers in inches.
+                CFennix* dm = gf_GetFennix();
+                ASSERT_EQ(ChangeAllUnitTo(gf_GetCfg(), dm, 1), 1);
+                dm->SendUnitChanged();
+                Pump();
+                EXPECT_EQ(ControlsOutOfSight(*frame), QString()) << "in inches";
+                ASSERT_EQ(ChangeAllUnitTo(gf_GetCfg(), dm, 0), 1);
+                dm->SendUnitChanged();
+                Pump();
+            }
             // The bar as narrow as the operator can make it.
             frame->resizeDocks({frame->GetObjectPropertyBar()}, {1}, Qt::Horizontal);
             Pump();

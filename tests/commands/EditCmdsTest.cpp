@@ -10,7 +10,7 @@
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/EntSuperText.h"
-#include "platform/fennix/text/FontMgr.h"
+#include "tests/support/SansText.h"
 #include "commands/CmdHatch.h"
 #include "core/DlgHatch.h"
 #include "platform/gometa/SectChain.h"
@@ -276,7 +276,8 @@ TEST_F(EditViewTest, ToDashedCutsDashesFromTheStartAndDropsAShortLastDash)
 }
 
 // To Dashed dashes what a hatch or a spiral marks, its fill lines included; what the container
-// did not mark (a spiral's outline) is still not marked.
+// did not mark (a spiral's outline) is still not marked. A hatch stays a hatch that keeps the
+// lengths: filled again from its outlines, it marks dashes again.
 TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
 {
     // Length marked by pen, and whether every curve is a dash no longer than max.
@@ -293,10 +294,17 @@ TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
         }
         return byPen;
     };
-    struct Case { const char* name; std::function<CEntity*()> make; std::vector<int> pens; };
+    const auto inGroup = [](CEntity* e) {
+        auto* g = new CEntGroup;
+        e->InsertToChildTail(g);
+        g->UpdateBox(UPDATEBOX_TREE);
+        return static_cast<CEntity*>(g);
+    };
+    struct Case { const char* name; std::function<CEntity*()> make; std::vector<int> pens; bool hatch; };
     const Case cases[] = {
-        {"hatch", [] { return HatchedSquare(); }, {1, 5}},
-        {"spiral", [] { return SpiralSquare(); }, {4}},
+        {"hatch", [] { return HatchedSquare(); }, {1, 5}, true},
+        {"hatch in a group", [&] { return inGroup(HatchedSquare()); }, {1, 5}, true},
+        {"spiral", [] { return SpiralSquare(); }, {4}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,15 +318,28 @@ TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
             d.PressButton(IDOK);
         });
         RunAndCheckUndo("TOCURVE", 1);
-        const std::map<int, double> after = marked(0.25, dashes);
-        EXPECT_TRUE(dashes);
-        std::vector<int> pens;
-        for (const auto& [pen, length] : after) {
-            pens.push_back(pen);
-            ASSERT_TRUE(before.count(pen)) << pen;
-            EXPECT_NEAR(length, before.at(pen) / 2, before.at(pen) * 0.1) << pen;
+        auto* hatch = dynamic_cast<CEntHatchGroup*>(
+            dm->GetChildHead()->GetType() == ENT_GROUP ? dm->GetChildHead()->GetChildHead() : dm->GetChildHead());
+        ASSERT_EQ(hatch != nullptr, c.hatch);
+        for (bool refilled : {false, true}) {
+            SCOPED_TRACE(refilled ? "filled again" : "converted");
+            if (refilled && !hatch)
+                continue;
+            if (refilled) {
+                EXPECT_EQ(hatch->m_dFillDashLen, 0.25);
+                EXPECT_EQ(hatch->m_dFillGapLen, 0.25);
+                hatch->ReHatchFill();
+            }
+            const std::map<int, double> after = marked(0.25, dashes);
+            EXPECT_TRUE(dashes);
+            std::vector<int> pens;
+            for (const auto& [pen, length] : after) {
+                pens.push_back(pen);
+                ASSERT_TRUE(before.count(pen)) << pen;
+                EXPECT_NEAR(length, before.at(pen) / 2, before.at(pen) * 0.1) << pen;
+            }
+            EXPECT_EQ(pens, c.pens);
         }
-        EXPECT_EQ(pens, c.pens);
     }
 }
 
@@ -326,11 +347,8 @@ TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
 // they last through the next layout and a save; the hatch command still finds the hatch.
 TEST_F(EditViewTest, ToDashedKeepsATextsHatchWithDashedFillLines)
 {
-    const int font = gf_GetFontMgr() ? gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans")) : -1;
-    ASSERT_GE(font, 0);
-    auto* text = new CEntSuperText;
-    text->m_strText = QStringLiteral("HI");
-    text->m_font.m_nFontID = font;
+    CEntSuperText* text = SansText(QStringLiteral("HI"));
+    ASSERT_TRUE(text);
     auto hatch = std::make_unique<CEntHatchGroup>();
     hatch->m_nMarkContour = 0;
     hatch->m_hatchParam[0].m_bEnable = 1;

@@ -4,6 +4,7 @@
 #include "tests/commands/DrawViewTest.h"
 
 #include "commands/CmdHatch.h"
+#include "commands/DlgToDashed.h"
 #include "commands/DlgSpiral.h"
 #include "core/DlgHatch.h"
 #include "platform/fennix/model/EntCircle2d.h"
@@ -12,7 +13,7 @@
 #include "platform/fennix/model/EntRect2d.h"
 #include "platform/fennix/fill/EntSpiralHatchGroup.h"
 #include "platform/fennix/text/EntSuperText.h"
-#include "platform/fennix/text/FontMgr.h"
+#include "tests/support/SansText.h"
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/config/QIniFile.h"
@@ -276,11 +277,8 @@ TEST_F(HatchCmdTest, HatchNeedsTheEditRightAndSpiralTheDrawRight)
 
 TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
 {
-    const int font = gf_GetFontMgr() ? gf_GetFontMgr()->GetFontID(QStringLiteral("DejaVu Sans")) : -1;
-    ASSERT_GE(font, 0);
-    auto* text = new CEntSuperText;
-    text->m_strText = QStringLiteral("HI");
-    text->m_font.m_nFontID = font;
+    CEntSuperText* text = SansText(QStringLiteral("HI"));
+    ASSERT_TRUE(text);
     text->SetPen(4);
     text->SetZ(1.5);
     ASSERT_EQ(text->RebuildAllStrCurve(), 2);
@@ -320,6 +318,42 @@ TEST_F(HatchCmdTest, ATextTakesItsHatchAsFirstChildAndDropsItAgain)
     EXPECT_EQ(t->GetChildCnt(), 1);
     EXPECT_EQ(t->GetFirstCopyGroup()->GetChildCnt(), 2);
     EXPECT_EQ(undo->GetLastUndoName(), "Delete Hatch");
+}
+
+// A text whose hatch To Dashed turned to dashes, hatched again, is laid out again: its
+// characters are whole outlines, and the new hatch fills them with whole lines.
+TEST_F(HatchCmdTest, ATextDashedAndHatchedAgainIsFilledWithWholeLines)
+{
+    CEntSuperText* text = SansText(QStringLiteral("HI"));
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->RebuildAllStrCurve(), 2);
+    Add(text, true);
+    const auto hatchOk = [](CDlgHatch& d) {
+        d.GetPage().SetCheck(CHatchParamPage::IDC_ENABLE, BST_CHECKED);
+        d.GetPage().SetDlgItemText(CHatchParamPage::IDC_LINEDIST, "0.2");
+        d.PressButton(IDOK);
+    };
+    RunHatch(hatchOk);
+    ExpectModal<CDlgToDashed>([](CDlgToDashed& d) {
+        d.SetDlgItemText(CDlgToDashed::IDC_DASH, "0.25");
+        d.SetDlgItemText(CDlgToDashed::IDC_GAP, "0.25");
+        d.PressButton(IDOK);
+    });
+    ASSERT_EQ(mgr->Run("TOCURVE", 1), 1);
+    RunHatch(hatchOk);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().join("|").toStdString();
+    // The longest fill line, now and after the text's next layout.
+    const auto longest = [this] {
+        auto* t = dynamic_cast<CEntSuperText*>(TopLevel()[0]);
+        const CEntity* fill = t && t->GetHatch() ? t->GetHatch()->GetFillEntity() : nullptr;
+        double most = 0.0;
+        for (const CEntity* c = fill ? fill->GetChildHead() : nullptr; c; c = c->GetNext())
+            most = std::max(most, c->GetSectChain()->GetLength());
+        return most;
+    };
+    EXPECT_GT(longest(), 1.0);
+    ASSERT_GT(dynamic_cast<CEntSuperText*>(TopLevel()[0])->RebuildAllStrCurve(), 0);
+    EXPECT_GT(longest(), 1.0) << "after the next layout";
 }
 
 TEST_F(HatchCmdTest, AHatchCutShortIsReported)

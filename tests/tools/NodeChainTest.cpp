@@ -478,3 +478,31 @@ TEST(NodeChain, SectionsWithoutPickedNodes)
 }
 
 } // namespace
+
+// A drag preview marks each moved node once: XOR marks drawn twice vanish.
+TEST(NodeChain, MovedNodesGiveSharedAndClosingNodesOnce)
+{
+    struct Case { const char* name; std::function<std::unique_ptr<CEntCurve2d>()> make; bool all; size_t want; Pt2d last; };
+    const Case cases[] = {
+        {"two sections, all moved", [] { return Curve({Poly({{0, 0}, {1, 0}, {2, 0}}), Poly({{2, 0}, {3, 1}})}); }, true, 4, {3.5, 1.25}},
+        {"closed chain of lines", [] {
+             return Curve({Poly({{0, 0}, {1, 0}}), Poly({{1, 0}, {1, 1}}), Poly({{1, 1}, {0, 0}})}, true);
+         }, true, 3, {1.5, 1.25}},
+        {"one section back at its start", [] { return Curve({Poly({{0, 0}, {1, 0}, {1, 1}, {0, 0}})}, true); }, true, 3, {1.5, 1.25}},
+        {"a joint alone", [] { return Curve({Poly({{0, 0}, {1, 0}}), Bez({{1, 0}, {1, 1}, {2, 1}, {2, 0}})}); }, false, 1, {1.5, 0.25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CEntCurve2d> orig = c.make(), copy = c.make();
+        if (c.all)
+            copy->InitAllNodeFlag(NODE_PICKED);
+        else
+            CNodeChain::SetNodePick(copy->m_chain.GetSectHead(), 1, false, true);
+        ASSERT_TRUE(CNodeChain::MoveChainNodes(copy->m_chain, Pt2d(0.5, 0.25)));
+        const std::vector<MovedNode> marks = CNodeChain::MovedNodes(orig->m_chain, copy->m_chain);
+        ASSERT_EQ(marks.size(), c.want);
+        for (size_t i = 0; i < marks.size(); ++i)
+            EXPECT_EQ(marks[i].head, c.all && i == 0) << i;
+        ExpectPt(marks.back().at, c.last);
+    }
+}

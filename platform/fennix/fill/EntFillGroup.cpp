@@ -155,29 +155,29 @@ void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
     m_pFill = std::move(fill);
 }
 
-bool CEntFillGroup::DashFill(double dash, double gap, long long maxDashes)
+bool CEntFillGroup::DashFill(double dash, double gap, long long maxDashes, const std::vector<MarkCurve>& outlines,
+                             bool outlinesFirst)
 {
-    if (!m_pFill)
+    if (!m_pFill && outlines.empty())
         return true;
     auto dashed = std::make_unique<CEntGroup>();
-    dashed->CopyEntComParam(m_pFill.get());
+    if (m_pFill)
+        dashed->CopyEntComParam(m_pFill.get());
+    else
+        dashed->SetZ(GetZ());
     long long left = std::max(0LL, maxDashes);
-    bool whole = true;
-    for (const CEntity* line = m_pFill->GetChildHead(); line; line = line->GetNext()) {
-        const CSectChain* chain = line->GetSectChain();
-        if (!chain)
-            continue;
-        const auto spans = gb_DashSpans(*chain, dash, gap, size_t(left) + 1);
+    // The dashes of one chain with the pen and Z; false once the limit is reached.
+    auto add = [&](const CSectChain& chain, int pen, double z) {
+        const auto spans = gb_DashSpans(chain, dash, gap, size_t(left) + 1);
         for (const auto& [a, b] : spans) {
-            if (left == 0) {
-                whole = false;
-                break;
-            }
-            CSectObject* part = chain->GetSubSectChainCopy(&a, &b);
+            if (left == 0)
+                return false;
+            CSectObject* part = chain.GetSubSectChainCopy(&a, &b);
             if (!part)
                 continue;
             auto* piece = new CEntCurve2d;
-            piece->CopyEntComParam(line);
+            piece->SetPen(pen);
+            piece->SetZ(z);
             piece->m_chain.AddChainToHead(part);
             piece->m_chain.SetCloseFlag(0);
             piece->m_chain.UpdateBox();
@@ -185,9 +185,20 @@ bool CEntFillGroup::DashFill(double dash, double gap, long long maxDashes)
             piece->InsertToChildTail(dashed.get());
             --left;
         }
-        if (!whole)
-            break;
-    }
+        return true;
+    };
+    auto addOutlines = [&] {
+        for (const MarkCurve& c : outlines)
+            if (!add(*c.m_pChain, c.m_nPen, c.m_dZ))
+                return false;
+        return true;
+    };
+    bool whole = !outlinesFirst || addOutlines();
+    for (const CEntity* line = m_pFill ? m_pFill->GetChildHead() : nullptr; whole && line; line = line->GetNext())
+        if (const CSectChain* chain = line->GetSectChain())
+            whole = add(*chain, line->GetPen(), line->GetZ());
+    if (whole && !outlinesFirst)
+        whole = addOutlines();
     dashed->UpdateBox(UPDATEBOX_SELF);
     if (dashed->GetChildHead())
         m_pFill = std::move(dashed);
@@ -230,7 +241,8 @@ int CEntFillGroup::Draw(CDrawDC* dc, int flags, const CMatrix2d* m, int kind)
 {
     if (!dc || IsHide())
         return 0;
-    CEntity::Draw(dc, flags, m, kind);
+    if (DrawsChildren())
+        CEntity::Draw(dc, flags, m, kind);
     if (m_pFill) {
         std::vector<Pt2d> storage;
         for (const Pt2d& o : GetCopyOffsets(storage)) {

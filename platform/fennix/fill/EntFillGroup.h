@@ -12,6 +12,7 @@
 #include "platform/fennix/model/EntGroup.h"
 
 #include <memory>
+#include <vector>
 
 class CHatchFill;
 class CSectChain;
@@ -67,8 +68,12 @@ protected:
     // Makes the fill entity from the paths (none for no path).
     void SetFillPaths(std::vector<FillPath>& paths);
     // Each fill curve gives way to its dashes (gb_DashSpans), with its pen and Z, at most
-    // maxDashes in all; false when the limit left dashes out.
-    bool DashFill(double dash, double gap, long long maxDashes);
+    // maxDashes in all; false when the limit left dashes out. The dashes of the outlines are
+    // taken into the fill too, before its lines when outlinesFirst, else after them.
+    bool DashFill(double dash, double gap, long long maxDashes, const std::vector<MarkCurve>& outlines,
+                  bool outlinesFirst);
+    // Whether the children are drawn (not when the fill holds what is marked of them).
+    virtual bool DrawsChildren() const { return true; }
     // The fill is to be generated again at the next box update (after reading, a transformation).
     void SetFillStale() { m_bStale = true; }
 

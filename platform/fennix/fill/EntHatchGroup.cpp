@@ -5,6 +5,7 @@
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
+#include "platform/gometa/SectChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,8 +39,14 @@ int CEntHatchGroup::ReHatchFill()
     m_openBox = engine.GetOpenBox();
     const int n = int(paths.size());
     SetFillPaths(paths);
-    if (IsFillDashed() && !DashFill(m_dFillDashLen, m_dFillGapLen, CHatchFill::MAX_LINES))
-        m_bFillCut = true;
+    if (IsFillDashed()) {
+        std::vector<MarkCurve> outlines;
+        if (m_nMarkContour)
+            for (const CEntity* c = GetChildHead(); c; c = c->GetNext())
+                c->GetMarkCurves(outlines);
+        if (!DashFill(m_dFillDashLen, m_dFillGapLen, CHatchFill::MAX_LINES, outlines, m_nToggleFlag != 0))
+            m_bFillCut = true;
+    }
     CEntity::UpdateBox(UPDATEBOX_SELF);
     return n;
 }

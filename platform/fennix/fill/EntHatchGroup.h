@@ -64,14 +64,20 @@ public:
     static int ReadHatchParam(CRecordReader& r, CHatchParam& p);
 
 protected:
-    int MarksContours() const override { return m_nMarkContour ? (m_nToggleFlag ? 1 : 2) : 0; }
+    // A dashed hatch holds the dashes of the outlines it marks in its fill.
+    int MarksContours() const override
+    {
+        return m_nMarkContour && !IsFillDashed() ? (m_nToggleFlag ? 1 : 2) : 0;
+    }
+    bool DrawsChildren() const override { return !(m_nMarkContour && IsFillDashed()); }
 
 public:
     int m_nMarkContour = 1;       // mark the children's outlines as well
     int m_nToggleFlag = 0;
     CHatchParam m_hatchParam[HATCH_BLOCKS];
-    // The fill lines are marked as dashes of these lengths, each line from its start (a text's
-    // hatch turned to dashes keeps them through every layout of the text); 0: whole lines.
+    // The fill lines, and the outlines when they are marked, are marked as dashes of these
+    // lengths, each line from its start; they last through every fill made again (a text's
+    // layout, a transformation, a read). 0: whole lines.
     double m_dFillDashLen = 0.0;
     double m_dFillGapLen = 0.0;
     bool IsFillDashed() const { return m_dFillDashLen > 0.0 && m_dFillGapLen > 0.0; }

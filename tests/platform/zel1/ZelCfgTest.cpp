@@ -1,5 +1,7 @@
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelCfgUnit.h"
+#include "platform/zel1/ScaleBoardCfg.h"
+#include "platform/gometa/UnitScale.h"
 
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/MakeClock.h"
@@ -486,6 +488,35 @@ TEST_F(DlgSetCfgTest, OkTakesTheEditsCancelKeepsTheCopy)
     });
     EXPECT_EQ(gf_DlgSetCfg(4096, nullptr, cfg, nullptr), IDCANCEL);
     EXPECT_TRUE(cfg == before);
+}
+
+// Left alone in inches, the fields give back every digit: after the trip back to millimetres
+// they show the values as they were, and a value off in its last digits shows the digits its
+// field keeps.
+TEST_F(DlgSetCfgTest, FieldsLeftAloneKeepTheirValuesThroughAUnitTrip)
+{
+    ZelCfg cfg;
+    gf_InitZelCfg(cfg);
+    cfg.dRedSpeed = 3000;
+    cfg.axis[0].dLeadPerRev = 5;
+    cfg.axis[0].dDiameter = 50;
+    cfg.dEndX = 2999.9999999999995;
+    ScaleBoardCfgLengths(cfg, gb_UnitFactor(1));
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) { d.PressButton(IDOK); });
+    ASSERT_EQ(gf_DlgSetCfg(0, nullptr, cfg, nullptr), 1);
+    ScaleBoardCfgLengths(cfg, gb_UnitFactor(0));
+    EXPECT_EQ(cfg.dRedSpeed, 3000.0);
+    EXPECT_EQ(cfg.axis[0].dLeadPerRev, 5.0);
+    EXPECT_EQ(cfg.axis[0].dDiameter, 50.0);
+    cfg.dFlyJumpSpeed = 2999.99999999999;
+    ExpectModal<CDlgSetCfg>([](CDlgSetCfg& d) {
+        for (const char* key : {"REDSPEED", "FLYJUMPSPEED", "ENDX"})
+            EXPECT_EQ(d.GetDlgItemText(d.GetFieldId(key)), "3000") << key;
+        EXPECT_EQ(d.GetDlgItemText(d.GetFieldId("AXIS0LEADPERREV")), "5");
+        EXPECT_EQ(d.GetDlgItemText(d.GetFieldId("AXIS0DIAMETER")), "50");
+        d.PressButton(IDCANCEL);
+    });
+    gf_DlgSetCfg(0, nullptr, cfg, nullptr);
 }
 
 TEST_F(DlgSetCfgTest, BadValuesKeepTheDialogOpen)
