@@ -628,6 +628,7 @@ TEST_F(SplitRunTest, EveryKindOfRunHandsPiecesOnAndLeavesAMarkSelfOffSourceUnmar
     };
     sim->SetEncoderSpeed(1e6);
     sim->SetInput(0, 1);
+    dev->m_cfg.nFlyLevel = 1;
     dev->m_cfg.dEncoderScale = 1.0;
     CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("old"), 20.0);
     CEntText* tail = AddTarget(QStringLiteral("TAIL"), QStringLiteral("old"), 40.0);
@@ -1040,6 +1041,7 @@ TEST_F(ElemTextRunTest, EveryKindOfRunStopsAtAnElementWithoutItsValueAndNamesIt)
     };
     sim->SetEncoderSpeed(1e6);
     sim->SetInput(0, 1);
+    dev->m_cfg.nFlyLevel = 1;
     dev->m_cfg.dEncoderScale = 1.0;
     dev->m_cfg.nFlyNoWait = 1;
     AddSerial("1");
@@ -1599,6 +1601,7 @@ protected:
         zc.nEncoderFly = encoder;
         zc.nFlyPerObject = perObject;
         zc.dEncoderScale = 1.0;
+        zc.nFlyLevel = 1;
         sim->SetEncoderSpeed(1e6);
         sim->SetInput(0, 1);
         longTextSwitch = longText;
