@@ -410,7 +410,7 @@ TEST_F(VarTextRunTest, AMarkedPartItsExportFileCannotTakeStopsTheRunAndIsTold)
     run->Begin();
     EXPECT_TRUE(run->Run());
     dev->SetPump([] {});
-    EXPECT_EQ(run->GetResult(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(run->GetResult(), ZEL_ERR_INVALID_PARAM);
     EXPECT_EQ(run->GetPartsMarked(), 1);
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("2"));
     ASSERT_EQ(ui.texts.size(), 1);
@@ -2609,6 +2609,55 @@ TEST_F(RunEndSweepTest, AnInputPacedRunCountsWithTheBoardAndALostBoardNamesEvery
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("5"));
     EXPECT_EQ(second->m_strSnCur, QStringLiteral("5"));
     EXPECT_EQ(fennix->GetRunValues().Lines(), (QStringList{"\"A\": 1 to 4", "\"B\": 1 to 4"}));
+}
+
+// Values marked that their export file cannot take (a folder stands where the file would be
+// written, from the first part or only at the last) end every kind of run as a failure: the
+// result is neither a success nor a Stop's, the error output comes on and the line gets no
+// finish pulse.
+TEST_F(RunKindTest, MarkedValuesTheExportFileCannotTakeNeverEndARunAsASuccess)
+{
+    ZelCfg& zc = dev->m_cfg;
+    const int errorBit = 3, finishBit = 4;
+    zc.nErrorOutBit = errorBit;
+    zc.nFinishOutBit = finishBit;
+    sim->SetChunk(1);
+    const QString file = text->m_strExportFile;
+    for (const KindCase& k : KINDS)
+        for (const int parts : {1, 3})
+            for (const bool atLast : {false, true}) {
+                if (parts == 1 && atLast)
+                    continue;
+                SCOPED_TRACE(std::string(k.name) + ", " + std::to_string(parts) + " parts"
+                             + (atLast ? ", at the last" : ", from the first"));
+                QDir(file).removeRecursively();
+                Restart();
+                SetKind(k.kind);
+                // A continuous run ends by itself with one part per start.
+                zc.nOnePartPerStart = Continuous(k.kind);
+                sim->ClearTrace();
+                ui.texts.clear();
+                stopWhen = [&] {
+                    if (!QFileInfo(file).isDir() && Marked().count('\n') >= (atLast ? parts - 1 : 0)) {
+                        QFile::remove(file);
+                        QDir().mkpath(file);
+                    }
+                    return false;
+                };
+                const int r = RunKind(parts, Continuous(k.kind) ? 1 : 0, 0);
+                stopWhen = nullptr;
+                EXPECT_NE(r, 0);
+                EXPECT_NE(r, ZEL_ERR_USERSTOPMARK);
+                unsigned outputs = 0;
+                for (const SimTraceRec& rec : TraceOf(*sim, SIMTR_OUTPUT))
+                    outputs |= rec.m_nA;
+                EXPECT_TRUE(outputs & (1u << errorBit));
+                EXPECT_FALSE(outputs & (1u << finishBit));
+                // From the first, a part written ahead may find the folder before it is sent.
+                const QString told = atLast ? QStringLiteral("were marked but cannot be written to ") + file : file;
+                EXPECT_TRUE(ui.texts.size() == 1 && ui.texts[0].contains(told)) << ui.texts.join('|').toStdString();
+            }
+    QDir(file).removeRecursively();
 }
 
 namespace {
