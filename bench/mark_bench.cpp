@@ -258,6 +258,55 @@ void BM_SaveEachPartWrittenAhead(benchmark::State& state)
 }
 BENCHMARK(BM_SaveEachPartWrittenAhead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// "Save after each part" on a job of 2,000 fixed labels and one serial text, 256 parts written
+// ahead: what a part keeps follows the one text that changes in it. part_us: host time a part
+// written costs; held_MB: what the run's saves hold after the 256 parts.
+void BM_SaveEachPartFixedLabels(benchmark::State& state)
+{
+    constexpr int AHEAD = 256, LABELS = 2000;
+    Fixture f;
+    if (!f.Open()) {
+        state.SkipWithError("no board");
+        return;
+    }
+    CFontMgr fonts;
+    fonts.Create(QStringLiteral("/usr/share/fonts/truetype/dejavu"), false);
+    gf_SetFontMgr(&fonts);
+    f.fennix.DestoryAll();
+    for (int i = 0; i < LABELS; ++i) {
+        auto* label = new CEntText;
+        label->m_strText = QStringLiteral("LABEL %1").arg(i);
+        label->RebuildAllStrCurve();
+        label->InsertToChildTail(&f.fennix);
+    }
+    auto* text = new CEntText;
+    text->m_bVarText = 1;
+    text->m_strSnStart = text->m_strSnCur = QStringLiteral("1000");
+    text->UpdateValue();
+    text->RebuildAllStrCurve();
+    text->InsertToChildTail(&f.fennix);
+    double partSeconds = 0.0, held = 0.0;
+    for (auto _ : state) {
+        CPartSaves saves;
+        const size_t before = mallinfo2().uordblks;
+        saves.Begin(&f.fennix, f.dev.get());
+        for (int part = 0; part < AHEAD; ++part) {
+            text->m_strSnCur = QString::number(1001 + part);
+            text->UpdateValue();
+            text->RebuildAllStrCurve();
+            const auto t0 = std::chrono::steady_clock::now();
+            saves.PartWritten();
+            partSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        held += double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+    }
+    const double n = double(state.iterations());
+    state.counters["part_us"] = partSeconds * 1e6 / (n * AHEAD);
+    state.counters["held_MB"] = held / n;
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_SaveEachPartFixedLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 BENCHMARK_MAIN();

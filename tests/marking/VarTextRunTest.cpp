@@ -17,6 +17,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
@@ -540,6 +541,42 @@ TEST_F(SplitRunTest, TwoTargetsTakeTheirPiecesOfEveryPartAndAddModeAddsToTheirOw
     EXPECT_EQ(curves, 7);
     EXPECT_LT(LowestMark(), 10.0);
     EXPECT_EQ(fennix->GetModifyFlag(), 1);
+}
+
+// A fixed text a split hands pieces to changes with every part: a save after a part written
+// ahead of others holds it as that part left it, beside a fixed text nothing names.
+TEST_F(SplitRunTest, ASaveAfterAPartHoldsTheTextASplitNamesAsThePartLeftIt)
+{
+    CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("old"), 20.0);
+    AddTarget(QStringLiteral("LABEL"), QStringLiteral("fixed"), 40.0);
+    Split(4, 3, QStringLiteral("HEAD"));
+    Ready();
+    const QString path = workDir.filePath("job.tlx");
+    auto asItStands = [&path] {
+        EXPECT_EQ(SaveTlxFile(path, QString(), QString(), QString(), 0), TLXF_OK);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    CTextSplitter splitter(fennix.get());
+    CPartSaves saves;
+    saves.Begin(fennix.get(), dev);
+    std::vector<QByteArray> after{asItStands()};
+    for (int part = 1; part <= 3; ++part) {
+        text->m_strSnCur = QString::number(1234567 + part);
+        Ready();
+        ASSERT_TRUE(splitter.ApplyPart());
+        saves.PartWritten();
+        after.push_back(asItStands());
+    }
+    ASSERT_EQ(head->m_strText, QStringLiteral("570"));
+    for (int marked : {1, 2}) {
+        saves.Marked(marked);
+        ASSERT_EQ(saves.Save(path), TLXF_OK);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), after[size_t(marked)]) << marked;
+    }
+    saves.End();
 }
 
 TEST_F(SplitRunTest, MarkSelfOffMarksOnlyTheTargets)
