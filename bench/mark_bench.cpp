@@ -199,6 +199,31 @@ void BM_FlyOrderedPartRate(benchmark::State& state)
 }
 BENCHMARK(BM_FlyOrderedPartRate)->Unit(benchmark::kMillisecond);
 
+struct SavesAhead
+{
+    double partSeconds = 0.0;   // host time of the parts written, together
+    double heldMB = 0.0;        // what the saves hold after them
+};
+
+// The run's saves begin on the fixture's document; parts written ahead, the serial text
+// stepping on with each.
+SavesAhead WriteAhead(CPartSaves& saves, Fixture& f, CEntText* text, int parts)
+{
+    SavesAhead out;
+    const size_t before = mallinfo2().uordblks;
+    saves.Begin(&f.fennix, f.dev.get());
+    for (int part = 0; part < parts; ++part) {
+        text->m_strSnCur = QString::number(1001 + part);
+        text->UpdateValue();
+        text->RebuildAllStrCurve();
+        const auto t0 = std::chrono::steady_clock::now();
+        saves.PartWritten();
+        out.partSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    out.heldMB = double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+    return out;
+}
+
 // "Save after each part" on a serial text grouped with a logo of 200,000 points: each part
 // written ahead of the board is kept for the save, 256 of them; then the save once a part is
 // marked. part_us: host time a part written costs; held_MB: what the 256 parts hold;
@@ -234,17 +259,9 @@ void BM_SaveEachPartWrittenAhead(benchmark::State& state)
     double partSeconds = 0.0, saveSeconds = 0.0, held = 0.0;
     for (auto _ : state) {
         CPartSaves saves;
-        const size_t before = mallinfo2().uordblks;
-        saves.Begin(&f.fennix, f.dev.get());
-        for (int part = 0; part < AHEAD; ++part) {
-            text->m_strSnCur = QString::number(1001 + part);
-            text->UpdateValue();
-            text->RebuildAllStrCurve();
-            const auto t0 = std::chrono::steady_clock::now();
-            saves.PartWritten();
-            partSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        held += double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+        const SavesAhead ahead = WriteAhead(saves, f, text, AHEAD);
+        partSeconds += ahead.partSeconds;
+        held += ahead.heldMB;
         saves.Marked(AHEAD / 2);
         const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(saves.Save(path));
@@ -288,17 +305,9 @@ void BM_SaveEachPartFixedLabels(benchmark::State& state)
     double partSeconds = 0.0, held = 0.0;
     for (auto _ : state) {
         CPartSaves saves;
-        const size_t before = mallinfo2().uordblks;
-        saves.Begin(&f.fennix, f.dev.get());
-        for (int part = 0; part < AHEAD; ++part) {
-            text->m_strSnCur = QString::number(1001 + part);
-            text->UpdateValue();
-            text->RebuildAllStrCurve();
-            const auto t0 = std::chrono::steady_clock::now();
-            saves.PartWritten();
-            partSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        held += double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+        const SavesAhead ahead = WriteAhead(saves, f, text, AHEAD);
+        partSeconds += ahead.partSeconds;
+        held += ahead.heldMB;
     }
     const double n = double(state.iterations());
     state.counters["part_us"] = partSeconds * 1e6 / (n * AHEAD);
