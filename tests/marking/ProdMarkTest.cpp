@@ -97,7 +97,7 @@ public:
         }
         return 0;
     }
-    int CheckExport(const QStringList&) const override { return marked.count(GetCurString()) ? 0 : 1; }
+    int CheckExport(CExportLookup&) const override { return marked.count(GetCurString()) ? 0 : 1; }
     QString GetCurString() const override { return sn->m_strCur; }
     int GetArrayColumns() const override { return cols; }
     int GetArrayRows() const override { return rows; }
