@@ -2,7 +2,7 @@
 // gets its first list command, and how fast the run builds lists against the time the board
 // takes to mark them (host_over_sim well below 1 keeps the board fed), also for one part of a
 // board-counted run and one part ordered for a moving line; and what "Save after each part"
-// costs each part written ahead.
+// costs each part written ahead, and how the already-marked check of a part grows with its texts.
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
@@ -14,12 +14,14 @@
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/MakeClock.h"
+#include "platform/zel1/PartTexts.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -199,6 +201,31 @@ void BM_FlyOrderedPartRate(benchmark::State& state)
 }
 BENCHMARK(BM_FlyOrderedPartRate)->Unit(benchmark::kMillisecond);
 
+struct SavesAhead
+{
+    double partSeconds = 0.0;   // host time of the parts written, together
+    double heldMB = 0.0;        // what the saves hold after them
+};
+
+// The run's saves begin on the fixture's document; parts written ahead, the serial text
+// stepping on with each.
+SavesAhead WriteAhead(CPartSaves& saves, Fixture& f, CEntText* text, int parts)
+{
+    SavesAhead out;
+    const size_t before = mallinfo2().uordblks;
+    saves.Begin(&f.fennix, f.dev.get());
+    for (int part = 0; part < parts; ++part) {
+        text->m_strSnCur = QString::number(1001 + part);
+        text->UpdateValue();
+        text->RebuildAllStrCurve();
+        const auto t0 = std::chrono::steady_clock::now();
+        saves.PartWritten();
+        out.partSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    out.heldMB = double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+    return out;
+}
+
 // "Save after each part" on a serial text grouped with a logo of 200,000 points: each part
 // written ahead of the board is kept for the save, 256 of them; then the save once a part is
 // marked. part_us: host time a part written costs; held_MB: what the 256 parts hold;
@@ -234,17 +261,9 @@ void BM_SaveEachPartWrittenAhead(benchmark::State& state)
     double partSeconds = 0.0, saveSeconds = 0.0, held = 0.0;
     for (auto _ : state) {
         CPartSaves saves;
-        const size_t before = mallinfo2().uordblks;
-        saves.Begin(&f.fennix, f.dev.get());
-        for (int part = 0; part < AHEAD; ++part) {
-            text->m_strSnCur = QString::number(1001 + part);
-            text->UpdateValue();
-            text->RebuildAllStrCurve();
-            const auto t0 = std::chrono::steady_clock::now();
-            saves.PartWritten();
-            partSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
-        held += double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+        const SavesAhead ahead = WriteAhead(saves, f, text, AHEAD);
+        partSeconds += ahead.partSeconds;
+        held += ahead.heldMB;
         saves.Marked(AHEAD / 2);
         const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(saves.Save(path));
@@ -257,6 +276,109 @@ void BM_SaveEachPartWrittenAhead(benchmark::State& state)
     gf_SetFontMgr(nullptr);
 }
 BENCHMARK(BM_SaveEachPartWrittenAhead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Save after each part" on a job of 2,000 fixed labels and one serial text, 256 parts written
+// ahead: what a part keeps follows the one text that changes in it. part_us: host time a part
+// written costs; held_MB: what the run's saves hold after the 256 parts.
+void BM_SaveEachPartFixedLabels(benchmark::State& state)
+{
+    constexpr int AHEAD = 256, LABELS = 2000;
+    Fixture f;
+    if (!f.Open()) {
+        state.SkipWithError("no board");
+        return;
+    }
+    CFontMgr fonts;
+    fonts.Create(QStringLiteral("/usr/share/fonts/truetype/dejavu"), false);
+    gf_SetFontMgr(&fonts);
+    f.fennix.DestoryAll();
+    for (int i = 0; i < LABELS; ++i) {
+        auto* label = new CEntText;
+        label->m_strText = QStringLiteral("LABEL %1").arg(i);
+        label->RebuildAllStrCurve();
+        label->InsertToChildTail(&f.fennix);
+    }
+    auto* text = new CEntText;
+    text->m_bVarText = 1;
+    text->m_strSnStart = text->m_strSnCur = QStringLiteral("1000");
+    text->UpdateValue();
+    text->RebuildAllStrCurve();
+    text->InsertToChildTail(&f.fennix);
+    double partSeconds = 0.0, held = 0.0;
+    for (auto _ : state) {
+        CPartSaves saves;
+        const SavesAhead ahead = WriteAhead(saves, f, text, AHEAD);
+        partSeconds += ahead.partSeconds;
+        held += ahead.heldMB;
+    }
+    const double n = double(state.iterations());
+    state.counters["part_us"] = partSeconds * 1e6 / (n * AHEAD);
+    state.counters["held_MB"] = held / n;
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_SaveEachPartFixedLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The already-marked check of a part against 256 parts written ahead, every text of a part
+// exporting to one file that lists 1,000 values marked before: part_ms_25 and part_ms_100 with
+// 25 and 100 texts a part; ratio: what four times the texts cost against one.
+double CheckExportsMs(int texts)
+{
+    constexpr int AHEAD = 256, REPEATS = 5;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("marked.txt"));
+    QString old;
+    for (int i = 0; i < 1000; ++i)
+        old += QStringLiteral("&[\nOLD%1\n&]\n").arg(i);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(old.toUtf8()) < 0)
+        return 0.0;
+    f.close();
+    std::vector<std::unique_ptr<CEntText>> owned;
+    for (int i = 0; i < texts; ++i) {
+        auto t = std::make_unique<CEntText>();
+        t->m_bVarText = 1;
+        t->m_nVarKind = VARTEXT_SERIAL;
+        t->m_bExport = 1;
+        t->m_bCheckMarked = 1;
+        t->m_strExportFile = file;
+        owned.push_back(std::move(t));
+    }
+    auto takePart = [&](int part) {
+        CPartTexts out;
+        for (size_t i = 0; i < owned.size(); ++i) {
+            owned[i]->m_strSnCur = QString::number(100000 * int(i + 1) + part);
+            owned[i]->UpdateValue();
+            out.Add(owned[i].get());
+        }
+        return out;
+    };
+    std::vector<CPartTexts> ahead;
+    for (int part = 0; part < AHEAD; ++part)
+        ahead.push_back(takePart(part));
+    std::vector<const CPartTexts*> aheadPtrs;
+    for (const CPartTexts& p : ahead)
+        aheadPtrs.push_back(&p);
+    const CPartTexts next = takePart(AHEAD);
+    QString already, unwritable;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < REPEATS; ++i)
+        benchmark::DoNotOptimize(next.CheckExports(aheadPtrs, already, unwritable));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e3 / REPEATS;
+}
+
+void BM_CheckExportsAhead(benchmark::State& state)
+{
+    double small = 0.0, large = 0.0;
+    for (auto _ : state) {
+        small += CheckExportsMs(25);
+        large += CheckExportsMs(100);
+    }
+    const double n = double(state.iterations());
+    state.counters["part_ms_25"] = small / n;
+    state.counters["part_ms_100"] = large / n;
+    state.counters["ratio"] = small > 0.0 ? large / small : 0.0;
+}
+BENCHMARK(BM_CheckExportsAhead)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -313,13 +313,17 @@ void CMarkRun::RunMark()
             run.m_partSaves.End();
         }
     } saves(*this);
-    const int r = cfg.nFly ? MarkByInput() : MarkDocument();
-    m_nResult = r;
+    const int ended = cfg.nFly ? MarkByInput() : MarkDocument();
     // What the run wrote and the board has not marked goes, before the operator reads why:
     // neither the final jump nor the next run may start it.
-    if (r != 0)
+    if (ended != 0)
         dev->StopExecute();
     SettleParts();
+    // Values marked that their export file does not hold could be marked again: however the
+    // run ended, it failed, and the line must not take its parts for good (the note names them).
+    const bool unlisted = m_bUnlisted && (ended == 0 || ended == ZEL_ERR_USERSTOPMARK);
+    const int r = unlisted ? ZEL_ERR_INVALID_PARAM : ended;
+    m_nResult = r;
     UpdateBarPartTime();
     UpdateBarTotalTime();
     if (r != 0) {
@@ -329,7 +333,7 @@ void CMarkRun::RunMark()
         unsigned type = MB_OK | MB_ICONHAND;
         if (r == ZEL_ERR_STOPSIGNAL) {
             ShowStopSignal(dev);
-        } else if (r == ZEL_ERR_USERSTOPMARK && !dev->m_strAlreadyMarked.isEmpty()) {
+        } else if (ended == ZEL_ERR_USERSTOPMARK && !dev->m_strAlreadyMarked.isEmpty()) {
             text = AlreadyMarkedText(dev->m_strAlreadyMarked);
             type = MB_OK;
         } else if (r == ZEL_ERR_INVALID_PARAM && !m_strMissingSplitText.isEmpty()) {
@@ -347,7 +351,7 @@ void CMarkRun::RunMark()
         } else if (r == ZEL_ERR_INVALID_PARAM && !m_strUnreadSource.isEmpty()) {
             text = gf_Str(QStringLiteral("CANNOTREADFILE"), QStringLiteral("Cannot read")) + QLatin1Char(' ')
                    + m_strUnreadSource;
-        } else if (r != ZEL_ERR_USERSTOPMARK) {
+        } else if (r != ZEL_ERR_USERSTOPMARK && !unlisted) {
             text = GetZelErrorSentence(r, m_nPartsMarked);
         }
         // A part cut short is told even after a Stop, which otherwise shows nothing.
@@ -358,13 +362,11 @@ void CMarkRun::RunMark()
         if (r != ZEL_ERR_USERSTOPMARK)
             SetZelOutputBit(dev, cfg.nErrorOutBit, cfg.nErrorOutLow, false);
         JumpToBox();
-    } else if (m_bUnlisted && m_pUi) {
-        m_pUi->ShowMessage(m_strPartNote, warn, MB_OK | MB_ICONHAND);
     }
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, false);
     // The finish pulse tells the line that parts are done: for every run that marked some,
-    // however it ended (a continuous run ends only by Stop).
-    if (m_nPartsMarked > 0 && cfg.nFinishOutBit >= 0 && cfg.nFinishOutBit <= 15) {
+    // however it ended (a continuous run ends only by Stop), unless their values are unlisted.
+    if (m_nPartsMarked > 0 && !m_bUnlisted && ZelBitUsable(cfg.nFinishOutBit)) {
         SetZelOutputBit(dev, cfg.nFinishOutBit, cfg.nFinishOutLow, true);
         if (m_pUi)
             m_pUi->Sleep(cfg.nFinishPulseMs);

@@ -6,6 +6,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/EntText.h"
+#include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/text/VarText.h"
 #include "platform/zel1/ZelDev.h"
 
@@ -83,6 +84,7 @@ void CPartSaves::Begin(CFennix* doc, CZelDev* dev)
         return;
     m_pDoc = doc;
     m_pDev = dev;
+    m_pieceNames = CTextSplitter::PieceNames(doc);
     m_nFirst = 0;
     m_nMarked = 0;
     m_nSaved = -1;
@@ -100,8 +102,16 @@ void CPartSaves::End()
         m_pDev->SetValueWatch(nullptr);
     m_pDoc = nullptr;
     m_pDev = nullptr;
+    m_pieceNames.clear();
     m_states.clear();
     m_noted.clear();
+}
+
+bool CPartSaves::CanChange(const CEntity* text) const
+{
+    if (gf_GetVarText(text)->IsVariableText())
+        return true;
+    return !m_pieceNames.empty() && m_pieceNames.count(text->GetName());
 }
 
 CPartSaves::State CPartSaves::Take(const State* last) const
@@ -110,13 +120,21 @@ CPartSaves::State CPartSaves::Take(const State* last) const
     s.noted = m_nNotedBase + static_cast<long long>(m_noted.size());
     std::vector<CEntity*> texts;
     CollectTexts(m_pDoc, texts);
-    s.texts.reserve(texts.size());
+    s.count = texts.size();
+    size_t before = 0;   // the last state's texts are in document order too
     for (size_t i = 0; i < texts.size(); ++i) {
-        KeptText kept{texts[i], OwnFields(texts[i]), nullptr};
-        if (last && i < last->texts.size() && last->texts[i].text == kept.text && last->texts[i].own == kept.own)
-            kept.copy = last->texts[i].copy;
-        else
+        if (!CanChange(texts[i]))
+            continue;
+        KeptText kept{texts[i], i, OwnFields(texts[i]), nullptr};
+        while (last && before < last->texts.size() && last->texts[before].place < i)
+            ++before;
+        const KeptText* was = last && before < last->texts.size() ? &last->texts[before] : nullptr;
+        if (was && was->place == i && was->text == kept.text && was->own == kept.own) {
+            kept.own = was->own;   // shared, not held twice
+            kept.copy = was->copy;
+        } else {
             kept.copy = FileCopy(kept.text);
+        }
         s.texts.push_back(std::move(kept));
     }
     return s;
@@ -134,13 +152,12 @@ int CPartSaves::SaveState(const QString& path, const State& state) const
     // step of the run put in its place.
     std::vector<CEntity*> now;
     CollectTexts(m_pDoc, now);
-    const bool samePlaces = now.size() == state.texts.size();
+    const bool samePlaces = now.size() == state.count;
     std::vector<std::pair<CEntity*, CEntity*>> texts;
     texts.reserve(state.texts.size());
-    for (size_t i = 0; i < state.texts.size(); ++i) {
-        const KeptText& k = state.texts[i];
-        if (samePlaces && now[i]->GetType() == k.copy->GetType())
-            texts.emplace_back(now[i], k.copy.get());
+    for (const KeptText& k : state.texts) {
+        if (samePlaces && now[k.place]->GetType() == k.copy->GetType())
+            texts.emplace_back(now[k.place], k.copy.get());
         else if (const auto live = std::find(now.begin(), now.end(), k.text); live != now.end())
             texts.emplace_back(*live, k.copy.get());
     }

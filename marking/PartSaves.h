@@ -7,10 +7,12 @@
 // the file, and a restart after any end marks every value once.
 //
 // Only texts change in place during a run (their values step, split texts hand pieces on), so
-// after each part written and not yet saved every text of the document is kept as it stood (a
-// text that did not change shares what was kept before), and every value noted used or taken
-// back since, so that the record of values used names what the file does not hold. What stands
-// beside the texts is never copied: a save writes the kept texts in their places.
+// after each part written and not yet saved the texts that can change are kept as they stood:
+// the variable texts and those a split text names (one that did not change shares what was
+// kept before), and every value noted used or taken back since, so that the record of values
+// used names what the file does not hold. What a part keeps follows those texts alone: fixed
+// texts and what stands beside the texts are never copied, and a save writes the kept texts in
+// their places.
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +20,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CEntity;
@@ -52,18 +55,21 @@ public:
     int SavedAfter() const { return m_nSaved; }
 
 private:
-    // A text as a part left it: its own fields (to tell a change), and a copy with its
-    // curves, showing what the file shows.
+    // A text that can change as a part left it: its place among the document's texts, its own
+    // fields (to tell a change), and a copy with its curves, showing what the file shows.
     struct KeptText
     {
         const CEntity* text;
+        size_t place;
         QByteArray own;
         std::shared_ptr<CEntity> copy;
     };
-    // The texts as they stood after a part, in document order, and the values noted until then.
+    // The texts that can change as they stood after a part, in document order, the number of
+    // the document's texts then, and the values noted until then.
     struct State
     {
         std::vector<KeptText> texts;
+        size_t count = 0;
         long long noted = 0;
     };
     struct Noted
@@ -78,8 +84,12 @@ private:
     // Writes the document with the state's texts in place of the live ones.
     int SaveState(const QString& path, const State& state) const;
 
+    // A text a part may change: a variable one, or one of the names split texts hand pieces to.
+    bool CanChange(const CEntity* text) const;
+
     CFennix* m_pDoc = nullptr;
     CZelDev* m_pDev = nullptr;
+    std::set<QString> m_pieceNames;
     // m_states[i]: after part m_nFirst + i of the run.
     std::deque<State> m_states;
     int m_nFirst = 0;

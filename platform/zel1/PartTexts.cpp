@@ -83,31 +83,28 @@ void CPartTexts::StepBack(CZelDev& dev, CEntity* text, int parts)
 
 int CPartTexts::CheckExports(const std::vector<const CPartTexts*>& ahead, QString& already, QString& unwritable) const
 {
-    for (size_t i = 0; i < m_texts.size(); ++i) {
-        const Text& text = m_texts[i];
+    // The values waiting to be written: of the parts ahead, and of the texts of this part
+    // before the one checked.
+    CExportLookup files;
+    auto pend = [&files](const Text& t) {
+        if (!t.exports.isEmpty())
+            files.AddPending(gf_GetVarText(t.ent)->GetExportFile(), t.exports);
+    };
+    for (const CPartTexts* part : ahead)
+        for (const Text& t : part->m_texts)
+            pend(t);
+    for (const Text& text : m_texts) {
         CVarText* vt = gf_GetVarText(text.ent);
-        // The values waiting to be written to the same file: of the parts ahead, and of the
-        // texts of this part before it.
-        QStringList pending;
-        const QString file = vt->GetExportFile();
-        auto collect = [&](const Text& t) {
-            if (!t.exports.isEmpty() && gf_GetVarText(t.ent)->GetExportFile() == file)
-                pending += t.exports;
-        };
-        for (const CPartTexts* part : ahead)
-            for (const Text& t : part->m_texts)
-                collect(t);
-        for (size_t j = 0; j < i; ++j)
-            collect(m_texts[j]);
-        const int r = vt->CheckExport(pending);
+        const int r = vt->CheckExport(files);
         if (r == 0) {
             already = vt->GetCurString();
             return ZEL_ERR_USERSTOPMARK;
         }
         if (r == VARTEXT_EXPORTFAILED) {
-            unwritable = file;
+            unwritable = vt->GetExportFile();
             return ZEL_ERR_INVALID_PARAM;
         }
+        pend(text);
     }
     return 0;
 }

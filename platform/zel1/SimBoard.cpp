@@ -621,6 +621,7 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             m_dWaitStart = m_dSimTime;
             m_wWaitHigh = m_wInputs;
             m_wWaitLow = static_cast<unsigned short>(~m_wInputs);
+            m_wWaitRose = m_wWaitFell = 0;
         }
         unsigned short mustHigh, mustLow;
         if (c.op == SIMOP_WAITINPUT) {
@@ -631,7 +632,11 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             mustHigh = c.a ? bit : 0;
             mustLow = c.a ? 0 : bit;
         }
-        if ((m_wWaitHigh & mustHigh) != mustHigh || (m_wWaitLow & mustLow) != mustLow) {
+        // On an edge a level held from before the wait does not count.
+        const bool edge = c.op == SIMOP_FLYWAIT && c.b;
+        const unsigned short seenHigh = edge ? m_wWaitRose : m_wWaitHigh;
+        const unsigned short seenLow = edge ? m_wWaitFell : m_wWaitLow;
+        if ((seenHigh & mustHigh) != mustHigh || (seenLow & mustLow) != mustLow) {
             // A line with parts at a fixed interval: the next part's trigger comes then.
             if (c.op != SIMOP_FLYWAIT || m_settings.nTriggerInterval <= 0)
                 return 1;
@@ -646,7 +651,7 @@ int CSimBoard::ExecLocked(const SimCmd& c)
         } else {
             ++m_nFlyWaitCount;
             m_nEncoderBase = m_nEncoder;
-            TraceLocked(SIMTR_FLYWAIT, m_dX, m_dY, m_dSimTime - m_dWaitStart, c.a);
+            TraceLocked(SIMTR_FLYWAIT, m_dX, m_dY, m_dSimTime - m_dWaitStart, c.a, c.b);
             m_trace.back().m_dTime = m_dWaitStart;
         }
         return 0;
@@ -824,13 +829,17 @@ int CSimBoard::CheckStopInputs()
 
 void CSimBoard::SetInputsLocked(unsigned short word)
 {
-    m_wLatched |= static_cast<unsigned short>(word & ~m_wInputs);
+    const unsigned short rose = static_cast<unsigned short>(word & ~m_wInputs);
+    const unsigned short fell = static_cast<unsigned short>(~word & m_wInputs);
+    m_wLatched |= rose;
     m_wInputs = word;
     m_wSeenHigh |= word;
     m_wSeenLow |= static_cast<unsigned short>(~word);
     if (m_bWaiting) {
         m_wWaitHigh |= word;
         m_wWaitLow |= static_cast<unsigned short>(~word);
+        m_wWaitRose |= rose;
+        m_wWaitFell |= fell;
     }
 }
 

@@ -259,6 +259,8 @@ private:
     double m_dWaitStart = 0.0;
     unsigned short m_wWaitHigh = 0;      // levels seen since the wait began
     unsigned short m_wWaitLow = 0;
+    unsigned short m_wWaitRose = 0;      // inputs that went high since the wait began
+    unsigned short m_wWaitFell = 0;
     SimLaserState m_laser;
 
     // galvo correction

@@ -25,7 +25,7 @@ enum SimTraceKind {
     SIMTR_POINT,           // x, y: a dot fired in place; v: µs
     SIMTR_LISTEND,         // the list has run to its end
     SIMTR_STOP,            // a: the code that aborted the list
-    SIMTR_FLYWAIT,         // a: trigger input level waited for
+    SIMTR_FLYWAIT,         // a: trigger input level waited for, b: 1 on an edge
     SIMTR_ENCODERRESET,
     SIMTR_POWER,           // v: percent
     SIMTR_PIXELLINE,       // x, y: where the first pixel begins; m_pLine: the line as run

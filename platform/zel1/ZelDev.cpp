@@ -734,13 +734,15 @@ int CZelDev::listFlyEnable(int on)
     return AppendOne(c);
 }
 
-int CZelDev::lsFlyWaitInput(int, int b, int)
+int CZelDev::lsFlyWaitInput(int, int b, int edge)
 {
     if (const int r = Enter("lsFlyWaitInput"))
         return r;
-    // The trigger (the start input) must reach level b; the part then counts as passed.
+    // The trigger (the start input) must reach level b, on an edge: changing to it while the
+    // board waits, so a trigger held on starts one part. The part then counts as passed.
     SimCmd c = Cmd(SIMOP_FLYWAIT);
     c.a = b ? 1 : 0;
+    c.b = edge ? 1 : 0;
     return AppendOne(c);
 }
 

@@ -1106,6 +1106,7 @@ protected:
         zc.nEncoderFly = kind == FLY;
         zc.nFlyPerObject = 0;
         zc.dEncoderScale = 1.0;
+        zc.nFlyLevel = 1;
         sim->SetEncoderSpeed(1e6);
         sim->SetInput(0, 1);
         if ((bar->GetCheck(CMarkBar::IDC_CONTINUOUS) == BST_CHECKED) != continuous)

@@ -97,7 +97,7 @@ public:
         }
         return 0;
     }
-    int CheckExport(const QStringList&) const override { return marked.count(GetCurString()) ? 0 : 1; }
+    int CheckExport(CExportLookup&) const override { return marked.count(GetCurString()) ? 0 : 1; }
     QString GetCurString() const override { return sn->m_strCur; }
     int GetArrayColumns() const override { return cols; }
     int GetArrayRows() const override { return rows; }
@@ -793,7 +793,8 @@ protected:
         zc.nFly = 1;
         zc.nEncoderFly = 1;
         zc.dEncoderScale = 1.0;
-        // The line moves on its own; the part's trigger is there.
+        // The line moves on its own; the part's trigger is held there, every part starts on it.
+        zc.nFlyLevel = 1;
         sim->SetEncoderSpeed(1e6);
         sim->SetInput(0, 1);
     }
@@ -1397,6 +1398,105 @@ TEST_F(FlyTest, StopTakesBackPartsWrittenButNotPassed)
     EXPECT_EQ(owner.count, 2);
 }
 
+// ---------------------------------------------------------------- the start input, press by press
+
+// Every run kind that waits for the start input, pressed twice (each press shorter than a part,
+// or held on for 0.3 s of board time or long after the part): on its edge every press starts one
+// part, on its level a press held on starts a part after another.
+class StartPressTest : public ProdMarkTest
+{
+protected:
+    enum Kind { BY_INPUT, BY_INPUT_OBJECTS, FLY_PART, FLY_OBJECT, FLY_CHARACTER, COUNTED_IN_LIST };
+    struct KindRow { const char* name; Kind kind; };
+    void SetKind(Kind kind)
+    {
+        ZelCfg& zc = dev->m_cfg;
+        zc.nStartInBit = 0;
+        zc.nFly = kind != COUNTED_IN_LIST;
+        zc.nEncoderFly = kind == FLY_PART || kind == FLY_OBJECT || kind == FLY_CHARACTER;
+        zc.nFlyPerObject = kind == BY_INPUT_OBJECTS || kind == FLY_OBJECT || kind == FLY_CHARACTER;
+        zc.nInListWait = kind == COUNTED_IN_LIST;
+        zc.dEncoderScale = 1.0;
+        sim->SetEncoderSpeed(1e6);
+        fennix->DestroyAllChild();
+        if (kind == FLY_CHARACTER) {
+            auto t = std::make_unique<TestVarText>();
+            Square(0, 0, 5).release()->InsertToChildTail(t.get());
+            Square(10, 0, 5).release()->InsertToChildTail(t.get());
+            Add(std::move(t));
+        } else {
+            Add(Square(0, 0, 5));
+            Add(Square(10, 0, 5));
+        }
+    }
+    // Parts of a continuous run given two presses of the start input, each once the line has
+    // stood still (the board's time unchanged) for a while; the run is stopped once it stands
+    // still after the second.
+    int PartsOfTwoPresses(bool longPress)
+    {
+        sim->SetInputs(0);
+        sim->SetChunk(4);
+        run->m_nContinuous = 1;
+        run->m_nTotalCount = 100000;
+        run->m_nPartCount = 0;
+        owner.count = 0;
+        int presses = 0, still = 0, pressedAt = -1;
+        double lastTime = -1.0, pressTime = 0.0;
+        step = [&] {
+            const double now = sim->GetSimTime();
+            still = now == lastTime ? still + 1 : 0;
+            lastTime = now;
+            if (pressedAt >= 0) {
+                const bool over = longPress ? now >= pressTime + 300000.0 || pumps >= pressedAt + 200
+                                            : pumps > pressedAt;
+                if (over) {
+                    sim->SetInput(0, 0);
+                    pressedAt = -1;
+                    still = 0;
+                }
+            } else if (still >= 8 && presses < 2) {
+                sim->SetInput(0, 1);
+                ++presses;
+                pressedAt = pumps;
+                pressTime = now;
+                still = 0;
+            } else if (still >= 8 || pumps > 20000) {
+                run->RequestStop();
+            }
+        };
+        EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+        EXPECT_EQ(presses, 2);
+        step = nullptr;
+        return owner.count;
+    }
+};
+
+TEST_F(StartPressTest, OnItsEdgeEveryPressStartsOnePartOnItsLevelAHeldPressGoesOn)
+{
+    const KindRow kinds[] = {
+        {"by input, whole part", BY_INPUT},
+        {"by input, object by object", BY_INPUT_OBJECTS},
+        {"encoder, whole part", FLY_PART},
+        {"encoder, object by object", FLY_OBJECT},
+        {"encoder, character by character", FLY_CHARACTER},
+        {"counted, the input waited for in the list", COUNTED_IN_LIST},
+    };
+    for (const KindRow& k : kinds)
+        for (const int level : {0, 1})
+            for (const bool longPress : {false, true}) {
+                SCOPED_TRACE(std::string(k.name) + (level ? ", on its level" : ", on its edge")
+                             + (longPress ? ", held on" : ", a short press"));
+                SetKind(k.kind);
+                dev->m_cfg.nFlyLevel = level;
+                const int parts = PartsOfTwoPresses(longPress);
+                // The list's own wait is for a press and its release, whatever the switch.
+                if (!level || !longPress || k.kind == COUNTED_IN_LIST)
+                    EXPECT_EQ(parts, 2);
+                else
+                    EXPECT_GT(parts, 2);
+            }
+}
+
 // ---------------------------------------------------------------- runs that do not end normally
 
 // The four kinds of mark run, each set up to mark one part of the same document.
@@ -1419,7 +1519,8 @@ protected:
         // A counted run ends by itself only with one part per start.
         zc.nOnePartPerStart = kind == COUNTED;
         run->m_nContinuous = kind == COUNTED;
-        // The line moves and the part's trigger is there.
+        // The line moves and the part's trigger is held there, every part starts on it.
+        zc.nFlyLevel = 1;
         sim->SetEncoderSpeed(1e6);
         sim->SetInput(0, 1);
     }

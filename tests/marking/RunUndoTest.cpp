@@ -236,6 +236,7 @@ public:
         zc.nFlyNoWait = 1;
         zc.nEncoderFly = kind == RUN_FLY_ENCODER ? 1 : 0;
         zc.dEncoderScale = 1.0;
+        zc.nFlyLevel = 1;
         sim->SetEncoderSpeed(1e6);
         sim->SetInput(0, 1);
         const bool counted = kind == RUN_COUNTED;

@@ -17,6 +17,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
@@ -413,7 +414,7 @@ TEST_F(VarTextRunTest, AMarkedPartItsExportFileCannotTakeStopsTheRunAndIsTold)
     run->Begin();
     EXPECT_TRUE(run->Run());
     dev->SetPump([] {});
-    EXPECT_EQ(run->GetResult(), ZEL_ERR_USERSTOPMARK);
+    EXPECT_EQ(run->GetResult(), ZEL_ERR_INVALID_PARAM);
     EXPECT_EQ(run->GetPartsMarked(), 1);
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("2"));
     ASSERT_EQ(ui.texts.size(), 1);
@@ -545,6 +546,42 @@ TEST_F(SplitRunTest, TwoTargetsTakeTheirPiecesOfEveryPartAndAddModeAddsToTheirOw
     EXPECT_EQ(fennix->GetModifyFlag(), 1);
 }
 
+// A fixed text a split hands pieces to changes with every part: a save after a part written
+// ahead of others holds it as that part left it, beside a fixed text nothing names.
+TEST_F(SplitRunTest, ASaveAfterAPartHoldsTheTextASplitNamesAsThePartLeftIt)
+{
+    CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("old"), 20.0);
+    AddTarget(QStringLiteral("LABEL"), QStringLiteral("fixed"), 40.0);
+    Split(4, 3, QStringLiteral("HEAD"));
+    Ready();
+    const QString path = workDir.filePath("job.tlx");
+    auto asItStands = [&path] {
+        EXPECT_EQ(SaveTlxFile(path, QString(), QString(), QString(), 0), TLXF_OK);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    CTextSplitter splitter(fennix.get());
+    CPartSaves saves;
+    saves.Begin(fennix.get(), dev);
+    std::vector<QByteArray> after{asItStands()};
+    for (int part = 1; part <= 3; ++part) {
+        text->m_strSnCur = QString::number(1234567 + part);
+        Ready();
+        ASSERT_TRUE(splitter.ApplyPart());
+        saves.PartWritten();
+        after.push_back(asItStands());
+    }
+    ASSERT_EQ(head->m_strText, QStringLiteral("570"));
+    for (int marked : {1, 2}) {
+        saves.Marked(marked);
+        ASSERT_EQ(saves.Save(path), TLXF_OK);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), after[size_t(marked)]) << marked;
+    }
+    saves.End();
+}
+
 TEST_F(SplitRunTest, MarkSelfOffMarksOnlyTheTargets)
 {
     CEntText* head = AddTarget(QStringLiteral("HEAD"), QString(), 20.0);
@@ -631,6 +668,7 @@ TEST_F(SplitRunTest, EveryKindOfRunHandsPiecesOnAndLeavesAMarkSelfOffSourceUnmar
     };
     sim->SetEncoderSpeed(1e6);
     sim->SetInput(0, 1);
+    dev->m_cfg.nFlyLevel = 1;
     dev->m_cfg.dEncoderScale = 1.0;
     CEntText* head = AddTarget(QStringLiteral("HEAD"), QStringLiteral("old"), 20.0);
     CEntText* tail = AddTarget(QStringLiteral("TAIL"), QStringLiteral("old"), 40.0);
@@ -1043,6 +1081,7 @@ TEST_F(ElemTextRunTest, EveryKindOfRunStopsAtAnElementWithoutItsValueAndNamesIt)
     };
     sim->SetEncoderSpeed(1e6);
     sim->SetInput(0, 1);
+    dev->m_cfg.nFlyLevel = 1;
     dev->m_cfg.dEncoderScale = 1.0;
     dev->m_cfg.nFlyNoWait = 1;
     AddSerial("1");
@@ -1602,6 +1641,7 @@ protected:
         zc.nEncoderFly = encoder;
         zc.nFlyPerObject = perObject;
         zc.dEncoderScale = 1.0;
+        zc.nFlyLevel = 1;
         sim->SetEncoderSpeed(1e6);
         sim->SetInput(0, 1);
         longTextSwitch = longText;
@@ -2609,6 +2649,55 @@ TEST_F(RunEndSweepTest, AnInputPacedRunCountsWithTheBoardAndALostBoardNamesEvery
     EXPECT_EQ(text->m_strSnCur, QStringLiteral("5"));
     EXPECT_EQ(second->m_strSnCur, QStringLiteral("5"));
     EXPECT_EQ(fennix->GetRunValues().Lines(), (QStringList{"\"A\": 1 to 4", "\"B\": 1 to 4"}));
+}
+
+// Values marked that their export file cannot take (a folder stands where the file would be
+// written, from the first part or only at the last) end every kind of run as a failure: the
+// result is neither a success nor a Stop's, the error output comes on and the line gets no
+// finish pulse.
+TEST_F(RunKindTest, MarkedValuesTheExportFileCannotTakeNeverEndARunAsASuccess)
+{
+    ZelCfg& zc = dev->m_cfg;
+    const int errorBit = 3, finishBit = 4;
+    zc.nErrorOutBit = errorBit;
+    zc.nFinishOutBit = finishBit;
+    sim->SetChunk(1);
+    const QString file = text->m_strExportFile;
+    for (const KindCase& k : KINDS)
+        for (const int parts : {1, 3})
+            for (const bool atLast : {false, true}) {
+                if (parts == 1 && atLast)
+                    continue;
+                SCOPED_TRACE(std::string(k.name) + ", " + std::to_string(parts) + " parts"
+                             + (atLast ? ", at the last" : ", from the first"));
+                QDir(file).removeRecursively();
+                Restart();
+                SetKind(k.kind);
+                // A continuous run ends by itself with one part per start.
+                zc.nOnePartPerStart = Continuous(k.kind);
+                sim->ClearTrace();
+                ui.texts.clear();
+                stopWhen = [&] {
+                    if (!QFileInfo(file).isDir() && Marked().count('\n') >= (atLast ? parts - 1 : 0)) {
+                        QFile::remove(file);
+                        QDir().mkpath(file);
+                    }
+                    return false;
+                };
+                const int r = RunKind(parts, Continuous(k.kind) ? 1 : 0, 0);
+                stopWhen = nullptr;
+                EXPECT_NE(r, 0);
+                EXPECT_NE(r, ZEL_ERR_USERSTOPMARK);
+                unsigned outputs = 0;
+                for (const SimTraceRec& rec : TraceOf(*sim, SIMTR_OUTPUT))
+                    outputs |= rec.m_nA;
+                EXPECT_TRUE(outputs & (1u << errorBit));
+                EXPECT_FALSE(outputs & (1u << finishBit));
+                // From the first, a part written ahead may find the folder before it is sent.
+                const QString told = atLast ? QStringLiteral("were marked but cannot be written to ") + file : file;
+                EXPECT_TRUE(ui.texts.size() == 1 && ui.texts[0].contains(told)) << ui.texts.join('|').toStdString();
+            }
+    QDir(file).removeRecursively();
 }
 
 namespace {

@@ -352,24 +352,35 @@ QString ExportKey(QString value)
 
 }
 
-int gf_CheckExportValues(const QString& path, const QStringList& values, const QStringList& pending, bool checkMarked)
+void CExportLookup::AddPending(const QString& file, const QStringList& values)
 {
-    // The file guards against marking a value twice: one that cannot be read or written stops
-    // the run before the value is marked rather than marking without the guard.
-    QString old;
-    if (QFile::exists(path) && !gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
+    QSet<QString>& pending = m_files[file].pending;
+    for (const QString& v : values)
+        pending.insert(ExportKey(v));
+}
+
+int CExportLookup::Check(const QString& path, const QStringList& values, bool checkMarked)
+{
+    File& file = m_files[path];
+    if (!file.read) {
+        file.read = true;
+        // The file guards against marking a value twice: one that cannot be read or written
+        // stops the run before the value is marked rather than marking without the guard.
+        QString old;
+        QSaveFile probe(path);
+        file.failed = (QFile::exists(path) && !gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
+                      || !probe.open(QIODevice::WriteOnly);
+        probe.cancelWriting();
+        for (const QString& entry : MarkedEntries(old))
+            file.marked.insert(entry);
+    }
+    if (file.failed)
         return VARTEXT_EXPORTFAILED;
-    QSaveFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly))
-        return VARTEXT_EXPORTFAILED;
-    probe.cancelWriting();
     if (!checkMarked)
         return 1;
-    const QStringList marked = MarkedEntries(old);
     for (const QString& v : values) {
         const QString key = ExportKey(v);
-        if (marked.contains(key) || std::any_of(pending.begin(), pending.end(),
-                                                [&key](const QString& p) { return ExportKey(p) == key; }))
+        if (file.marked.contains(key) || file.pending.contains(key))
             return 0;
     }
     return 1;

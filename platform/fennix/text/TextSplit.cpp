@@ -49,6 +49,18 @@ bool CTextSplitter::MarksSelf(const CEntity* ent)
     return !ent || ent->MarksItself();
 }
 
+std::set<QString> CTextSplitter::PieceNames(CEntity* root)
+{
+    std::set<QString> names;
+    if (root)
+        ForEachText(root, [&names](CEntSuperText* t) {
+            if (Splits(t))
+                for (const CTextSplitElement& e : t->m_splits)
+                    names.insert(e.m_strName);
+        });
+    return names;
+}
+
 QString CTextSplitter::CurrentString(const CEntSuperText* text)
 {
     if (const CVarText* vt = gf_GetVarText(text); vt && vt->IsVariableText())

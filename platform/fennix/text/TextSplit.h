@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <vector>
 
 class CEntity;
@@ -42,6 +43,9 @@ public:
 
     // False for a text that splits with mark-self off; true for everything else.
     static bool MarksSelf(const CEntity* ent);
+    // The names the splitting texts under root hand pieces to: a split changes no text of
+    // another name.
+    static std::set<QString> PieceNames(CEntity* root);
     // The string a text shows now (its variable value when it has one).
     static QString CurrentString(const CEntSuperText* text);
 

@@ -6,6 +6,8 @@
 #include "platform/fennix/text/SerialSeries.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -518,11 +520,29 @@ bool gf_AskOperatorText(QString& value, const QString& prompt);
 int gf_ExportTextValue(const QString& path, const QString& value, bool checkMarked, bool withTime);
 // The same for several values marked together: none is written when one is there already.
 int gf_ExportTextValues(const QString& path, const QStringList& values, bool checkMarked, bool withTime);
-// Before values are marked: 1 when the export file can take them, 0 when checkMarked finds one
-// of them there already or among pending (values to be written once their parts are marked),
-// VARTEXT_EXPORTFAILED when the file cannot be read or written. Nothing is written.
-int gf_CheckExportValues(const QString& path, const QStringList& values, const QStringList& pending,
-                         bool checkMarked);
+// The export files as the check of one part sees them: the values each lists already and the
+// values waiting to be written to it once their parts are marked (of parts written ahead, and
+// of the part's texts checked before), each held once in a set. A file is read once.
+class CExportLookup
+{
+public:
+    // Values to be written to file once their part is marked.
+    void AddPending(const QString& file, const QStringList& values);
+    // Before values are marked: 1 when the export file can take them, 0 when checkMarked finds
+    // one of them there already or pending, VARTEXT_EXPORTFAILED when the file cannot be read
+    // or written. Nothing is written.
+    int Check(const QString& file, const QStringList& values, bool checkMarked);
+
+private:
+    struct File
+    {
+        bool read = false;
+        bool failed = false;
+        QSet<QString> marked;
+        QSet<QString> pending;
+    };
+    QHash<QString, File> m_files;
+};
 
 class CVarText
 {
@@ -579,12 +599,12 @@ public:
     {
         return IsVariableText() && ExportsText() && !GetExportFile().isEmpty() ? GetPartValues() : QStringList();
     }
-    // Before the part is written (gf_CheckExportValues with the export values): 1 free, 0 when
+    // Before the part is written (CExportLookup::Check with the export values): 1 free, 0 when
     // a value is marked already or pending, VARTEXT_EXPORTFAILED.
-    virtual int CheckExport(const QStringList& pending) const
+    virtual int CheckExport(CExportLookup& files) const
     {
         const QStringList values = GetExportValues();
-        return values.isEmpty() ? 1 : gf_CheckExportValues(GetExportFile(), values, pending, ChecksMarked());
+        return values.isEmpty() ? 1 : files.Check(GetExportFile(), values, ChecksMarked());
     }
     virtual bool IsBarCodeText() const { return false; }
     virtual bool IsBarCodePointMode() const { return false; }
