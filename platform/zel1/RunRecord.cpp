@@ -172,7 +172,7 @@ bool ReadSent(CRecordReader& r, CRunRecord::Part& part)
 bool Listed(const CRunRecord::Text& t)
 {
     if (t.checkMarked)
-        return gf_CheckExportValues(t.exportFile, t.exports, {}, true) == 0;
+        return CExportLookup().Check(t.exportFile, t.exports, true) == 0;
     QString old;
     if (!QFile::exists(t.exportFile) || !gf_ReadTextFile(t.exportFile, old, TEXT_FILE_MAX_BYTES))
         return false;

@@ -80,6 +80,8 @@ int CSimBoard::BeginList()
         m_dListStart = m_dSimTime;
         m_dLastRunTime = 0.0;   // a job that marks nothing took no time
         m_bLightList = false;
+        // A press before the list was opened starts no part of it.
+        m_wEdgeRose = m_wEdgeFell = 0;
         BeginPartsLocked();
     }
     return ZEL_OK;
@@ -621,7 +623,6 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             m_dWaitStart = m_dSimTime;
             m_wWaitHigh = m_wInputs;
             m_wWaitLow = static_cast<unsigned short>(~m_wInputs);
-            m_wWaitRose = m_wWaitFell = 0;
         }
         unsigned short mustHigh, mustLow;
         if (c.op == SIMOP_WAITINPUT) {
@@ -632,10 +633,11 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             mustHigh = c.a ? bit : 0;
             mustLow = c.a ? 0 : bit;
         }
-        // On an edge a level held from before the wait does not count.
+        // On an edge a level held from before does not count; an edge that came while the part
+        // before was marked does, once.
         const bool edge = c.op == SIMOP_FLYWAIT && c.b;
-        const unsigned short seenHigh = edge ? m_wWaitRose : m_wWaitHigh;
-        const unsigned short seenLow = edge ? m_wWaitFell : m_wWaitLow;
+        const unsigned short seenHigh = edge ? m_wEdgeRose : m_wWaitHigh;
+        const unsigned short seenLow = edge ? m_wEdgeFell : m_wWaitLow;
         if ((seenHigh & mustHigh) != mustHigh || (seenLow & mustLow) != mustLow) {
             // A line with parts at a fixed interval: the next part's trigger comes then.
             if (c.op != SIMOP_FLYWAIT || m_settings.nTriggerInterval <= 0)
@@ -650,6 +652,8 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             m_trace.back().m_dTime = m_dWaitStart;
         } else {
             ++m_nFlyWaitCount;
+            m_wEdgeRose &= static_cast<unsigned short>(~(mustHigh | mustLow));
+            m_wEdgeFell &= static_cast<unsigned short>(~(mustHigh | mustLow));
             m_nEncoderBase = m_nEncoder;
             TraceLocked(SIMTR_FLYWAIT, m_dX, m_dY, m_dSimTime - m_dWaitStart, c.a, c.b);
             m_trace.back().m_dTime = m_dWaitStart;
@@ -835,11 +839,11 @@ void CSimBoard::SetInputsLocked(unsigned short word)
     m_wInputs = word;
     m_wSeenHigh |= word;
     m_wSeenLow |= static_cast<unsigned short>(~word);
+    m_wEdgeRose |= rose;
+    m_wEdgeFell |= fell;
     if (m_bWaiting) {
         m_wWaitHigh |= word;
         m_wWaitLow |= static_cast<unsigned short>(~word);
-        m_wWaitRose |= rose;
-        m_wWaitFell |= fell;
     }
 }
 

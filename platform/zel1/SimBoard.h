@@ -259,8 +259,8 @@ private:
     double m_dWaitStart = 0.0;
     unsigned short m_wWaitHigh = 0;      // levels seen since the wait began
     unsigned short m_wWaitLow = 0;
-    unsigned short m_wWaitRose = 0;      // inputs that went high since the wait began
-    unsigned short m_wWaitFell = 0;
+    unsigned short m_wEdgeRose = 0;      // inputs that rose (fell) since the list began or a
+    unsigned short m_wEdgeFell = 0;      // fly wait on them passed
     SimLaserState m_laser;
 
     // galvo correction

@@ -1497,6 +1497,54 @@ TEST_F(StartPressTest, OnItsEdgeEveryPressStartsOnePartOnItsLevelAHeldPressGoesO
             }
 }
 
+// On its edge a press that comes while the part before is marked is not lost: it starts the
+// next part once that one is done, and only one.
+TEST_F(StartPressTest, OnItsEdgeAPressWhileThePartBeforeIsMarkedStartsTheNext)
+{
+    const KindRow kinds[] = {
+        {"encoder, whole part", FLY_PART},
+        {"encoder, object by object", FLY_OBJECT},
+        {"encoder, character by character", FLY_CHARACTER},
+    };
+    for (const KindRow& k : kinds) {
+        SCOPED_TRACE(k.name);
+        SetKind(k.kind);
+        dev->m_cfg.nFlyLevel = 0;
+        sim->SetInputs(0);
+        sim->SetChunk(1);
+        sim->ClearTrace();
+        run->m_nContinuous = 1;
+        run->m_nTotalCount = 100000;
+        run->m_nPartCount = 0;
+        owner.count = 0;
+        // The first press while the line stands still, the second (short) at the part's first
+        // mark; stopped once the line stands still again.
+        int stage = 0, still = 0;
+        double lastTime = -1.0;
+        step = [&] {
+            const double now = sim->GetSimTime();
+            still = now == lastTime ? still + 1 : 0;
+            lastTime = now;
+            if (stage == 0 && still >= 8) {
+                sim->SetInput(0, 1);
+                stage = 1;
+            } else if (stage == 1) {
+                sim->SetInput(0, 0);
+                stage = 2;
+            } else if (stage == 2 && !TraceOf(*sim, SIMTR_MARK).empty()) {
+                sim->PulseInput(0);
+                stage = 3;
+            } else if (stage == 3 && (still >= 8 || pumps > 20000)) {
+                run->RequestStop();
+            }
+        };
+        EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+        step = nullptr;
+        EXPECT_EQ(stage, 3);
+        EXPECT_EQ(owner.count, 2);
+    }
+}
+
 // ---------------------------------------------------------------- runs that do not end normally
 
 // The four kinds of mark run, each set up to mark one part of the same document.
