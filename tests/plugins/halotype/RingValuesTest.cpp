@@ -483,8 +483,14 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
             return out;
         };
         // A run of two rings from the first value, the document saved at doc; the host dies at
-        // pump at (0: never). The strokes the board marked up to the death and through its list.
-        auto runAndDie = [&](int chunk, bool saveEach, int at, int* pumps) {
+        // pump at (0: never). What the board had marked by the pump before (the host has seen it
+        // end) and by the end of its list.
+        struct Death
+        {
+            Strokes seen, marked;
+            int pumps = 0;
+        };
+        auto runAndDie = [&](int chunk, bool saveEach, int at) {
             NewCase(chunk);
             CEntSuperText* text = AddSerial(elements, false, value(0));
             ExportChecked(text);
@@ -497,27 +503,30 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
             ring->m_nTotalPart = 2;
             ring->BuildLetterList(0);
             sim->ClearTrace();
-            int n = 0;
+            Death d;
             bool dead = false;
-            Strokes marked;
             step = [&] {
-                if (dead || ++n != at)
+                if (dead)
+                    return;
+                if (++d.pumps == at - 1)
+                    d.seen = MarkedStrokes();
+                if (d.pumps != at)
                     return;
                 dead = true;
                 EXPECT_TRUE(folder.Take(workDir.path()));
                 RunBoardOn(*sim, 0);
-                marked = MarkedStrokes();
+                d.marked = MarkedStrokes();
                 // The old host goes on until it ends; nothing it does reaches the board or the disk.
                 sim->Unplug();
             };
             ring->OnMark();
             step = nullptr;
-            *pumps = n;
-            return dead ? marked : MarkedStrokes();
+            if (!dead)
+                d.marked = MarkedStrokes();
+            return d;
         };
         for (int chunk = 1; chunk <= 4; ++chunk, ++row) {
-            int pumps = 0;
-            runAndDie(chunk, false, 0, &pumps);
+            const int pumps = runAndDie(chunk, false, 0).pumps;
             ASSERT_GT(pumps, 8);
             const int stride = std::max(1, pumps / 6);
             for (int at = 1 + row % stride; at <= pumps; at += stride) {
@@ -526,9 +535,9 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
                              + ", dies at pump " + std::to_string(at) + " of " + std::to_string(pumps)
                              + (saveEach ? ", saved after each ring" : "")
                              + (atOpen ? ", settled on opening" : ", settled by the next run"));
-                int n = 0;
-                const Rings before = read(runAndDie(chunk, saveEach, at, &n));
-                ASSERT_EQ(n, at) << "the host died";
+                const Death death = runAndDie(chunk, saveEach, at);
+                ASSERT_EQ(death.pumps, at) << "the host died";
+                const Rings before = read(death.marked);
                 ASSERT_TRUE(folder.PutBack());
                 sim->Replug();
                 sim->ClearTrace();
@@ -573,6 +582,8 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
                 if (before.cut >= 0)
                     EXPECT_TRUE(named.count(before.cut)) << context << ": " << value(before.cut).toStdString()
                                                          << " cut short by the death and not named";
+                for (int k : read(death.seen).whole)
+                    EXPECT_FALSE(named.count(k)) << context << ": " << value(k).toStdString() << " known marked, named";
                 for (int k = 0; k <= last; ++k)
                     EXPECT_TRUE(whole.count(k) || named.count(k))
                         << context << ": " << value(k).toStdString() << " passed over unnamed";
