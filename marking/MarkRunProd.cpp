@@ -207,12 +207,9 @@ int CMarkRun::RecordSent(CEntity* comb)
 
 void CMarkRun::SettleLeftRun()
 {
-    CFennix* doc = gf_GetFennix();
-    const QString path = gf_GetCurFileName();
-    const QString note = gf_SettleLeftRun(doc, path);
+    const QString note = m_record.SettleAndBegin(gf_GetFennix(), gf_GetCurFileName(), m_pZelDev->m_cfg.nSaveEachPart);
     if (!note.isEmpty() && m_pUi)
         m_pUi->ShowMessage(note, gf_Str(QStringLiteral("WARN"), QStringLiteral("Warn")), MB_OK | MB_ICONHAND);
-    m_record.Begin(CRunRecord::PathFor(path, doc), path, m_pZelDev->m_cfg.nSaveEachPart && !path.isEmpty());
 }
 
 void CMarkRun::OpenPart()

@@ -242,6 +242,13 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
     m_bSavesEachPart = savesEachPart;
 }
 
+QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart)
+{
+    const QString note = gf_SettleLeftRun(doc, docPath);
+    Begin(PathFor(docPath, doc), docPath, savesEachPart && !docPath.isEmpty());
+    return note;
+}
+
 void CRunRecord::CloseFile()
 {
     if (m_fd >= 0)

@@ -68,6 +68,10 @@ public:
     // A run begins, recording at path (empty: it records nothing). Nothing is written before
     // its first part.
     void Begin(const QString& path, const QString& docPath, bool savesEachPart);
+    // A run begins on doc (docPath its file, empty for none): the run the program did not
+    // finish on it is settled first (gf_SettleLeftRun), then this one records where PathFor
+    // says. What the operator is told of the run left (empty: nothing).
+    QString SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart);
     bool IsActive() const { return !m_strPath.isEmpty(); }
     const QString& Path() const { return m_strPath; }
     // Before anything of the part reaches the board. False when the record cannot be written:

@@ -224,7 +224,12 @@ void CRingMark::OnMark()
         return;
     }
     SetZelOutputBit(m_pDev, zc.nBusyOutBit, zc.nBusyOutLow, true);
+    if (const QString note = m_record.SettleAndBegin(gf_GetFennix(), gf_GetCurFileName(), zc.nSaveEachPart);
+        !note.isEmpty() && m_pUi)
+        m_pUi->Box(note, gf_RingStr("WARN", "Warn"), MB_OK | MB_ICONHAND);
     const int marked = MarkRing();
+    // Every ring of the run is settled: marked whole, or cut short and its values given back.
+    m_record.End();
     // Both name the document's texts, which may go once the ring is done.
     m_pSplitter.reset();
     m_part.Clear();
@@ -320,7 +325,13 @@ int CRingMark::MarkRing()
         for (CEntity* ent : m_partEnts)
             m_part.Add(ent);
         QString already;
-        if (const int r = m_part.CheckExports({}, already, m_pDev->m_strExportFailed)) {
+        int r = m_part.CheckExports({}, already, m_pDev->m_strExportFailed);
+        if (r == ZEL_OK && !m_record.Sent(m_part, RingValues())) {
+            // Unrecorded, the ring's values could be marked again after a death.
+            m_pDev->m_strExportFailed = m_record.Path();
+            r = ZEL_ERR_INVALID_PARAM;
+        }
+        if (r) {
             m_pDev->m_strAlreadyMarked = already;
             ReportBoardCode(r);
             ShowStatus(gf_RingStr("READY", "Ready"));
@@ -567,6 +578,8 @@ bool CRingMark::UsePartValues()
     }
     // Marked whole: the export files list the ring's values.
     const QStringList failed = m_part.WriteExports();
+    // After the export files: a death before this lists the ring's values once on settling.
+    m_record.Marked();
     if (failed.isEmpty())
         return true;
     m_strUnlisted = gf_RingStr("MARKSTR_UNLISTED", "The values %1 were marked but cannot be written to %2.")

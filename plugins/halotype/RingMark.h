@@ -16,10 +16,15 @@
 // - every ring marks its texts' values once: a ring marked whole steps the document's texts on
 //   and records the values used; a ring cut short leaves them for the next ring;
 // - with "Save after each part" the document file holds the values used after every ring
-//   marked whole; a ring whose values an export file cannot take ends the run as a failure.
+//   marked whole; a ring whose values an export file cannot take ends the run as a failure;
+// - a ring's values are on disk as sent before its first letter reaches the board, and as
+//   marked once it is marked whole: a run the program did not finish is settled when the next
+//   one starts (or the document is opened), so no value the board may have marked is marked
+//   again.
 
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/PartTexts.h"
+#include "platform/zel1/RunRecord.h"
 #include "plugins/halotype/RingAxes.h"
 #include "plugins/halotype/RingUi.h"
 
@@ -129,6 +134,8 @@ private:
 
     // The texts of the ring being marked: the document's own, never its letters.
     CPartTexts m_part;
+    // The rings of the run sent to the board, on disk while the run lasts.
+    CRunRecord m_record;
     std::unique_ptr<CMarkMutex> m_pOwnMutex;
     // The values of a ring marked that an export file could not take, told as the run ends.
     QString m_strUnlisted;

@@ -3,6 +3,10 @@
 #include "platform/zel1/SimBoard.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 
@@ -11,6 +15,25 @@ QString Trimmed(QString dir)
     while (dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
     return dir;
+}
+
+// Every file under dir this program holds open is replaced by a copy of itself: what it writes
+// through the file afterwards goes to one no longer in dir.
+bool DetachOpenFiles(const QString& dir)
+{
+    const QString prefix = dir + QLatin1Char('/');
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (!target.startsWith(prefix) || !QFileInfo(target).isFile())
+            continue;
+        const QString copy = target + QStringLiteral(".copy");
+        QFile::remove(copy);
+        if (!QFile::copy(target, copy)
+            || std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -24,11 +47,14 @@ bool CFolderAtDeath::Take(const QString& dir)
 {
     PutBack();
     m_dir = Trimmed(dir);
-    // Moved aside whole: what the dead program does afterwards finds no folder to write to.
-    if (QDir().rename(m_dir, m_dir + QStringLiteral(".dead")))
-        return true;
-    m_dir.clear();
-    return false;
+    // Moved aside whole: what the dead program does afterwards finds no folder to write to, by
+    // name or through a file it holds open.
+    const QString aside = m_dir + QStringLiteral(".dead");
+    if (!QDir().rename(m_dir, aside)) {
+        m_dir.clear();
+        return false;
+    }
+    return DetachOpenFiles(aside);
 }
 
 bool CFolderAtDeath::PutBack()

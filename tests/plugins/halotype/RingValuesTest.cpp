@@ -8,15 +8,19 @@
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/FontMgr.h"
+#include "platform/zel1/RunRecord.h"
 #include "plugins/halotype/RingKeys.h"
 #include "tests/plugins/halotype/RingFixture.h"
 #include "tests/plugins/halotype/SerialText.h"
 #include "tests/support/FixedText.h"
+#include "tests/support/HostDeath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QRegularExpression>
 
+#include <set>
 #include <utility>
 
 namespace {
@@ -423,6 +427,201 @@ TEST_F(RingValuesTest, EachRingMarkedWholeIsSavedAndARestartGoesOnAfterIt)
     Ring();
     EXPECT_EQ(ring->m_nPart, 2);
     EXPECT_EQ(ui.BoxTexts(), QStringList{"Save File Error\n" + doc});
+    gf_SetCurFileName(QString());
+}
+
+// The host dies at a moment of a run of two rings, with no clean-up: the board runs on to the end
+// of its list, the document is opened in a new host (the run it left settled there, as the
+// program does on opening it, or by the next ring run) and the next ring is marked. Read ring by
+// ring from the board's marks: no value is marked twice, every value the board may have marked
+// after the death is named, the export file lists each value used once, and the restart marks
+// the value after them. Both kinds of serial text, the board's pace, with and without "Save after
+// each part", over a stride of the moments.
+TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
+{
+    constexpr int FIRST = 1001, VALUES = 6;
+    const QString doc = workDir.filePath(QStringLiteral("job.tlx"));
+    auto value = [](int k) { return QString::number(FIRST + k); };
+    sim->SetListCapacity(0);
+    CFolderAtDeath folder;
+    int row = 0;
+    for (bool elements : {false, true}) {
+        // Each value's ring, as a text fixed to it marks it.
+        std::vector<Strokes> rings;
+        NewCase(1);
+        const CEntSuperText* shown = AddSerial(elements, false, value(0));
+        for (int k = 0; k < VALUES; ++k)
+            rings.push_back(RingOf(*shown, value(k).toLatin1().constData()));
+        // The rings marked in s, whole ones by value; what is left must be the start of the ring
+        // of next, cut short (cut), else the strokes are not read (unread).
+        struct Rings
+        {
+            std::vector<int> whole;
+            int cut = -1;
+            bool unread = false;
+        };
+        auto read = [&](const Strokes& s) {
+            Rings out;
+            size_t p = 0;
+            for (bool found = true; found && p < s.size();) {
+                found = false;
+                for (int k = 0; k < VALUES && !found; ++k)
+                    if (rings[k].size() <= s.size() - p && std::equal(rings[k].begin(), rings[k].end(), s.begin() + p)) {
+                        out.whole.push_back(k);
+                        p += rings[k].size();
+                        found = true;
+                    }
+            }
+            const int next = out.whole.empty() ? 0 : out.whole.back() + 1;
+            if (p < s.size()) {
+                if (next < VALUES && s.size() - p < rings[next].size()
+                    && std::equal(s.begin() + p, s.end(), rings[next].begin()))
+                    out.cut = next;
+                else
+                    out.unread = true;
+            }
+            return out;
+        };
+        // A run of two rings from the first value, the document saved at doc; the host dies at
+        // pump at (0: never). What the board had marked by the pump before (the host has seen it
+        // end) and by the end of its list.
+        struct Death
+        {
+            Strokes seen, marked;
+            int pumps = 0;
+        };
+        auto runAndDie = [&](int chunk, bool saveEach, int at) {
+            NewCase(chunk);
+            CEntSuperText* text = AddSerial(elements, false, value(0));
+            ExportChecked(text);
+            QFile::remove(exportFile);
+            QFile::remove(doc + QStringLiteral(".run"));
+            dev->m_cfg.nSaveEachPart = saveEach;
+            gf_SetCurFileName(doc);
+            EXPECT_EQ(SaveTlxFile(doc, QString(), QString(), QString(), 0), TLXF_OK);
+            ring->m_nPart = 0;
+            ring->m_nTotalPart = 2;
+            ring->BuildLetterList(0);
+            sim->ClearTrace();
+            Death d;
+            bool dead = false;
+            step = [&] {
+                if (dead)
+                    return;
+                if (++d.pumps == at - 1)
+                    d.seen = MarkedStrokes();
+                if (d.pumps != at)
+                    return;
+                dead = true;
+                EXPECT_TRUE(folder.Take(workDir.path()));
+                RunBoardOn(*sim, 0);
+                d.marked = MarkedStrokes();
+                // The old host goes on until it ends; nothing it does reaches the board or the disk.
+                sim->Unplug();
+            };
+            ring->OnMark();
+            step = nullptr;
+            if (!dead)
+                d.marked = MarkedStrokes();
+            return d;
+        };
+        for (int chunk = 1; chunk <= 4; ++chunk, ++row) {
+            const int pumps = runAndDie(chunk, false, 0).pumps;
+            ASSERT_GT(pumps, 8);
+            const int stride = std::max(1, pumps / 6);
+            for (int at = 1 + row % stride; at <= pumps; at += stride) {
+                const bool saveEach = (row + at) % 2 == 0, atOpen = (row + at) % 3 != 0;
+                SCOPED_TRACE(std::string(elements ? "elements" : "plain") + ", chunk " + std::to_string(chunk)
+                             + ", dies at pump " + std::to_string(at) + " of " + std::to_string(pumps)
+                             + (saveEach ? ", saved after each ring" : "")
+                             + (atOpen ? ", settled on opening" : ", settled by the next run"));
+                const Death death = runAndDie(chunk, saveEach, at);
+                ASSERT_EQ(death.pumps, at) << "the host died";
+                const Rings before = read(death.marked);
+                ASSERT_TRUE(folder.PutBack());
+                sim->Replug();
+                sim->ClearTrace();
+                ui.boxes.clear();
+
+                // A new host opens the document and marks the next ring.
+                QStringList told;
+                Strokes afterStrokes;
+                {
+                    CFennix host;
+                    host.SetUndoMgr(&undo);
+                    gf_SetFennix(&host);
+                    QString author, date, comment;
+                    EXPECT_EQ(OpenTlxFile(doc, author, date, comment), TLXF_OK);
+                    if (atOpen)
+                        told << gf_SettleLeftRun(&host, doc);
+                    CRingMark again(dev, &ui, &param);
+                    ui.ring = &again;
+                    again.m_nTotalPart = 1;
+                    again.BuildLetterList(0);
+                    again.OnMark();
+                    afterStrokes = MarkedStrokes();
+                    ui.ring = ring.get();
+                    gf_SetFennix(fennix.get());
+                }
+                told << ui.BoxTexts();
+                const Rings after = read(afterStrokes);
+                const std::string context = "told: " + told.join(" | ").toStdString();
+
+                std::set<int> named;
+                static const QRegularExpression number(QStringLiteral("\\b\\d{4}\\b"));
+                for (const QString& t : told)
+                    if (t.contains(QStringLiteral("cannot tell")))
+                        for (const auto& m : number.globalMatch(t))
+                            named.insert(m.captured().toInt() - FIRST);
+                EXPECT_FALSE(before.unread) << context;
+                std::set<int> whole;
+                for (int k : before.whole)
+                    EXPECT_TRUE(whole.insert(k).second) << context << ": " << value(k).toStdString() << " twice";
+                // What the board may have marked, whole or not, is named or was marked whole.
+                int last = std::max({-1, before.cut, whole.empty() ? -1 : *whole.rbegin()});
+                if (before.cut >= 0)
+                    EXPECT_TRUE(named.count(before.cut)) << context << ": " << value(before.cut).toStdString()
+                                                         << " cut short by the death and not named";
+                for (int k : read(death.seen).whole)
+                    EXPECT_FALSE(named.count(k)) << context << ": " << value(k).toStdString() << " known marked, named";
+                for (int k = 0; k <= last; ++k)
+                    EXPECT_TRUE(whole.count(k) || named.count(k))
+                        << context << ": " << value(k).toStdString() << " passed over unnamed";
+                if (!named.empty())
+                    last = std::max(last, *named.rbegin());
+                ASSERT_EQ(after.whole.size(), 1u) << context;
+                EXPECT_FALSE(after.unread || after.cut >= 0) << context;
+                EXPECT_EQ(value(after.whole[0]), value(last + 1)) << context << ": the restart marks the next value";
+                EXPECT_TRUE(whole.insert(after.whole[0]).second)
+                    << context << ": " << value(after.whole[0]).toStdString() << " twice";
+                // The export file lists every value used once: those marked whole and those named.
+                std::set<int> used = whole;
+                used.insert(named.begin(), named.end());
+                QStringList want;
+                for (int k : used)
+                    want << value(k);
+                QStringList listed = ExportedValues();
+                listed.sort();
+                EXPECT_EQ(listed, want) << context;
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+
+    // A record that cannot be written stops the ring before its first letter; the value stays.
+    NewCase(1);
+    dev->m_cfg.nSaveEachPart = 0;
+    CEntSuperText* text = AddSerial(true);
+    ASSERT_TRUE(QDir().mkpath(doc + QStringLiteral(".run")));
+    ring->m_nPart = 0;
+    ring->m_nTotalPart = 1;
+    EXPECT_TRUE(Ring().empty());
+    EXPECT_EQ(ui.BoxTexts(), QStringList{"The marked values cannot be written to " + doc
+                                         + ".run, so the run stops: without that file a value could be marked twice."});
+    EXPECT_EQ(ring->m_nPart, 0);
+    EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0001");
+    EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
     gf_SetCurFileName(QString());
 }
 
