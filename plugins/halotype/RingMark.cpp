@@ -237,7 +237,8 @@ void CRingMark::OnMark()
     if (marked > 0)
         zc.nTotalMarked += marked;
     SetZelOutputBit(m_pDev, zc.nBusyOutBit, zc.nBusyOutLow, false);
-    if (marked > 0 && ZelBitUsable(zc.nFinishOutBit)) {
+    // Rings whose values the export file does not hold are no good parts to the line.
+    if (marked > 0 && m_strUnlisted.isEmpty() && ZelBitUsable(zc.nFinishOutBit)) {
         SetZelOutputBit(m_pDev, zc.nFinishOutBit, zc.nFinishOutLow, true);
         if (m_pUi && zc.nFinishPulseMs > 0)
             m_pUi->Sleep(zc.nFinishPulseMs);

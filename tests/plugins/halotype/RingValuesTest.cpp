@@ -663,6 +663,8 @@ TEST_F(RingValuesTest, ARingItsExportFileCannotTakeEndsTheRunAsAFailure)
             EXPECT_EQ(dev->m_cfg.nTotalMarked, 1);
             EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
             EXPECT_EQ(marked, one) << "no ring after the failure";
+            for (unsigned outputs : TraceOutputs(*sim))
+                EXPECT_EQ(outputs & 0x20u, 0u) << "a failure gives no finish pulse";
             if (HasFailure())
                 break;
         }
