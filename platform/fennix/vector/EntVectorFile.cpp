@@ -542,6 +542,13 @@ bool SameSect(const CSectObject* a, const CSectObject* b, double tol)
 {
     if (a->GetStart().Distance(b->GetStart()) > tol || a->GetEnd().Distance(b->GetEnd()) > tol)
         return false;
+    if (a->GetType() == b->GetType() && a->GetNodeCount() == b->GetNodeCount()) {
+        // Of one kind: their nodes and their middles.
+        for (int k = 0; k < a->GetNodeCount(); ++k)
+            if (a->GetNode(k).Distance(b->GetNode(k)) > tol)
+                return false;
+        return a->GetPoint(0.5).Distance(b->GetPoint(0.5)) <= tol;
+    }
     for (const double t : {0.25, 0.5, 0.75})
         if (!LiesNear(b, a->GetPoint(t), tol) || !LiesNear(a, b->GetPoint(t), tol))
             return false;
@@ -652,17 +659,26 @@ void CEntVectorFile::LinkOutlines(PaintSet& set, const std::vector<const CSectCh
         for (const CSectChain* c : item.chains)
             element[index.at(c)] = 1;
     std::vector<std::vector<const CSectObject*>> kidSects(kids.size());
-    std::vector<Box2d> kidBox(kids.size());
-    NodeGrid grid(tol);
-    for (size_t i = 0; i < kids.size(); ++i) {
-        if (!kids[i])
-            continue;
-        kidSects[i] = SectsOf(*kids[i]);
-        kidBox[i] = BoxOf(kidSects[i]);
-        for (size_t j = 0; j < kidSects[i].size(); ++j)
-            for (int n = 0; n < kidSects[i][j]->GetNodeCount(); ++n)
-                grid.Add(kidSects[i][j]->GetNode(n), {int(i), int(j), n});
-    }
+    for (size_t i = 0; i < kids.size(); ++i)
+        if (kids[i])
+            kidSects[i] = SectsOf(*kids[i]);
+    // Made when an outline is first looked for.
+    std::optional<NodeGrid> nodes;
+    const auto grid = [&]() -> const NodeGrid& {
+        if (!nodes) {
+            nodes.emplace(tol);
+            for (size_t i = 0; i < kids.size(); ++i)
+                for (size_t j = 0; j < kidSects[i].size(); ++j)
+                    for (int n = 0; n < kidSects[i][j]->GetNodeCount(); ++n)
+                        nodes->Add(kidSects[i][j]->GetNode(n), {int(i), int(j), n});
+        }
+        return *nodes;
+    };
+    std::unordered_map<int, Box2d> kidBox;
+    const auto boxOf = [&](int kid) -> const Box2d& {
+        const auto it = kidBox.find(kid);
+        return it != kidBox.end() ? it->second : kidBox.emplace(kid, BoxOf(kidSects[size_t(kid)])).first->second;
+    };
     // How an outline lies in its child, best first: the whole child, or the part between two of
     // its nodes (joined with others, or cleaned, at the import).
     enum Match { WHOLE, SPAN, NONE };
@@ -677,6 +693,12 @@ void CEntVectorFile::LinkOutlines(PaintSet& set, const std::vector<const CSectCh
         if (!element[k] || c.IsEmpty() || (known >= 0 && (size_t(known) >= kids.size() || !kids[size_t(known)])))
             continue;
         const std::vector<const CSectObject*> o = SectsOf(c);
+        if (known >= 0 && o.size() == kidSects[size_t(known)].size() && NodeTotal(o) == NodeTotal(kidSects[size_t(known)])) {
+            // As many sections and nodes as its child: the whole of it (or a repeat of it).
+            drawn[size_t(known)].push_back(k);
+            last = size_t(known);
+            continue;
+        }
         Match best = NONE;
         size_t bestKid = 0;
         PaintSet::Piece bestPiece;
@@ -687,12 +709,12 @@ void CEntVectorFile::LinkOutlines(PaintSet& set, const std::vector<const CSectCh
         // The nodes of the children at the outline's end.
         std::vector<NodeGrid::Entry> ends;
         const Pt2d start = c.GetStart(), end = c.GetEnd();
-        grid.Near(end, [&](const NodeGrid::Entry& e) {
+        grid().Near(end, [&](const NodeGrid::Entry& e) {
             if (kidSects[size_t(e.kid)][size_t(e.sect)]->GetNode(e.node).Distance(end) <= tol)
                 ends.push_back(e);
         });
-        const Box2d box = BoxOf(o);
-        grid.Near(start, [&](const NodeGrid::Entry& e) {
+        std::optional<Box2d> box;
+        grid().Near(start, [&](const NodeGrid::Entry& e) {
             const auto& sects = kidSects[size_t(e.kid)];
             if (sects[size_t(e.sect)]->GetNode(e.node).Distance(start) > tol)
                 return;
@@ -700,8 +722,12 @@ void CEntVectorFile::LinkOutlines(PaintSet& set, const std::vector<const CSectCh
                 best = WHOLE, bestKid = size_t(e.kid), bestPiece = {};
                 return;
             }
-            const Box2d& in = kidBox[size_t(e.kid)];
-            if (!better(e.kid, SPAN) || box.x1 < in.x1 - tol || box.y1 < in.y1 - tol || box.x2 > in.x2 + tol || box.y2 > in.y2 + tol)
+            if (!better(e.kid, SPAN))
+                return;
+            if (!box)
+                box = BoxOf(o);
+            const Box2d& in = boxOf(e.kid);
+            if (box->x1 < in.x1 - tol || box->y1 < in.y1 - tol || box->x2 > in.x2 + tol || box->y2 > in.y2 + tol)
                 return;
             for (const NodeGrid::Entry& f : ends) {
                 if (f.kid != e.kid || (f.sect == e.sect && f.node == e.node))
@@ -1023,10 +1049,10 @@ void CEntVectorFile::OnRead()
         std::vector<std::unique_ptr<CSectChain>> held;
         std::vector<const CSectChain*> curves;
         for (const CEntity* c = GetChildHead(); c; c = c->GetNext()) {
-            curves.push_back(nullptr);
-            if (c->GetType() != ENT_CURVE || !c->GetSectChain())
+            curves.push_back(c->GetType() == ENT_CURVE ? c->GetSectChain() : nullptr);
+            if (!curves.back() || m_matPlace.IsIdentity())
                 continue;
-            auto& copy = held.emplace_back(std::make_unique<CSectChain>(*c->GetSectChain()));
+            auto& copy = held.emplace_back(std::make_unique<CSectChain>(*curves.back()));
             copy->Transform(back);
             curves.back() = copy.get();
         }
