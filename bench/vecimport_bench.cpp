@@ -13,6 +13,10 @@
 // BM_GerberFlashedImport: that macro flashed once and four times, read alone and imported whole.
 // BM_SvgPaintedCircles: the painted area of a file of crossing circles, black and white, at three
 // counts: imported (second argument 0), or moved and its area asked for again (1).
+// BM_ReadPaintedFile: that file of crossing circles as a document holds it, read back with each
+// element outline naming its curve (second argument 0) or as older documents wrote it, the
+// outlines found among the curves by their nodes (1). The second should cost little more than
+// the first, the same at each count for each circle.
 // BM_SvgPiledCopies: copies of a square piled on each other a little apart.
 // BM_SvgGradientStripes: a plate under n black and white stripes turned 30 degrees (0), a disc
 // under n rings (1), imported with the painted area. The contour library's sweep grows as the
@@ -31,12 +35,16 @@
 // BM_SvgSkewedRings: a 312-byte file, a reflected radial gradient black and white both at its
 // start, under skewX(89), imported with its painted area.
 
+#include "platform/fennix/model/EntityFactory.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "tests/support/CraftedVectorFiles.h"
 #include "tests/support/LongGerber.h"
+#include "tests/support/OlderVectorFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -199,9 +207,8 @@ void ImportEachRun(benchmark::State& state, const QByteArray& data, const QStrin
 // A painted file: a black frame with n unit circles inside that cross their neighbours, every
 // third one white, imported with its painted area, at three counts. The items per second should
 // stay about the same: each element is cleaned once and the runs are combined in halves.
-void BM_SvgPaintedCircles(benchmark::State& state)
+QByteArray MakePaintedCircles(int n)
 {
-    const int n = int(state.range(0));
     const int side = int(std::ceil(std::sqrt(double(n))));
     // The frame's outer and inner side.
     const QByteArray outer = QByteArray::number(side * 1.5 + 4), inner = QByteArray::number(side * 1.5 + 3);
@@ -212,6 +219,13 @@ void BM_SvgPaintedCircles(benchmark::State& state)
         d += "<circle cx='" + QByteArray::number(2.5 + (i % side) * 1.5) + "' cy='" + QByteArray::number(2.5 + (i / side) * 1.5)
              + "' r='1'" + (i % 3 == 2 ? " fill='#fff'" : "") + "/>\n";
     d += "</svg>\n";
+    return d;
+}
+
+void BM_SvgPaintedCircles(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QByteArray d = MakePaintedCircles(n);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("painted.svg"));
     QFile f(path);
@@ -240,6 +254,52 @@ void BM_SvgPaintedCircles(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SvgPaintedCircles)->ArgsProduct({{200, 1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// A vector file written as documents did before its outlines named their curves.
+class OutlinesOfUnknownCurves : public CEntVectorFile
+{
+public:
+    explicit OutlinesOfUnknownCurves(const CEntVectorFile& file) : CEntVectorFile(file)
+    {
+        for (const CEntity* k = file.GetChildHead(); k; k = k->GetNext())
+            k->GetTreeCopy()->InsertToChildTail(this);
+    }
+    int WriteOwn(CRecordWriter& w) const override
+    {
+        CRecordWriter own;
+        if (CEntVectorFile::WriteOwn(own) != 1)
+            return 0;
+        const QByteArray data = WithoutOutlineCurves(own.GetData());
+        w.WriteBytes(data.constData(), data.size());
+        return 1;
+    }
+};
+
+void BM_ReadPaintedFile(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QByteArray d = MakePaintedCircles(n);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("painted.svg"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(d + "") != d.size())
+        state.SkipWithError("cannot write the file");
+    f.close();
+    CEntVectorFile e;
+    if (!e.ImportFile(path))
+        state.SkipWithError("no import");
+    CRecordWriter w;
+    if ((state.range(1) == 0 ? e.Write(w) : OutlinesOfUnknownCurves(e).Write(w)) != 1)
+        state.SkipWithError("not written");
+    for (auto _ : state) {
+        CRecordReader r(w.GetData());
+        int res = 0;
+        std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReadPaintedFile)->ArgsProduct({{1000, 5000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // BM_SvgGradientStripes: a 35 x 5 mm plate under n black and white stripes turned 30 degrees
 // (second argument 0), or a disc of 10 mm under n black and white rings (1), imported with its

@@ -4,10 +4,12 @@
 // painted area as loops in place, after the key of the curves it was made from (the count and
 // sums of their distinct nodes and handles).
 
+#include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -33,4 +35,41 @@ inline void WriteOlderVectorFile(CRecordWriter& w, const QString& name, unsigned
         for (const Pt2d& p : loop)
             w.WritePt(p);
     }
+}
+
+// A vector file's own fields as documents wrote them before each painted element's outline knew
+// the curve that draws it: those written now, less that record (the last, tag 3).
+inline QByteArray WithoutOutlineCurves(const QByteArray& own)
+{
+    CRecordReader r(own);
+    QString name;
+    quint32 u = 0;
+    qint32 i = 0;
+    quint8 b = 0;
+    double d = 0;
+    CMatrix2d m;
+    r.ReadString(name, 4096);
+    r.ReadU32(u);
+    for (int k = 0; k < 2; ++k)
+        r.ReadDouble(d);
+    for (int k = 0; k < 2; ++k)
+        r.ReadI32(i);
+    for (int k = 0; k < 2; ++k)
+        r.ReadDouble(d);
+    r.ReadMatrix(m);
+    r.ReadU8(b);
+    for (int k = 0; k < 3; ++k)
+        r.ReadDouble(d);
+    r.ReadU32(u);   // no loops
+    QByteArray out = own.left(own.size() - r.GetRemain());
+    while (!r.IsAtEnd()) {
+        const qint64 at = own.size() - r.GetRemain();
+        quint32 tag = 0;
+        CRecordReader body;
+        if (!r.ReadRecord(tag, body))
+            break;
+        if (tag != 3)
+            out += own.mid(at, own.size() - r.GetRemain() - at);
+    }
+    return out;
 }

@@ -118,16 +118,18 @@ void SimplifyPolyline(CSectLine2d* line, double tol)
 }
 
 // Joins the curves whose ends meet, in file order; closed curves are left as they are and a
-// curve whose ends come to meet is closed. The joined-away curves leave the list.
+// curve whose ends come to meet is closed. The joined-away curves leave the list. For each
+// curve as it came, the place of the curve that holds it now.
 class ImportJoinClient : public CCurveJoinClient
 {
 public:
     void BeforeChange(CEntity*) override {}
-    void Remove(CEntity* b) override { m_removed.insert(b); }
-    std::unordered_set<CEntity*> m_removed;
+    void Remove(CEntity* b) override { m_into[b] = m_growing; }
+    CEntity* m_growing = nullptr;
+    std::unordered_map<CEntity*, CEntity*> m_into;
 };
 
-void ConnectCurves(std::vector<std::unique_ptr<CEntity>>& kids, double tol)
+std::vector<int> ConnectCurves(std::vector<std::unique_ptr<CEntity>>& kids, double tol)
 {
     std::vector<CEntity*> ents;
     ents.reserve(kids.size());
@@ -144,6 +146,7 @@ void ConnectCurves(std::vector<std::unique_ptr<CEntity>>& kids, double tol)
         if (!join.IsPresent(i))
             continue;
         join.Take(i);
+        client.m_growing = join.GetEnt(i);
         if (!join.Join(i))
             continue;
         CSectChain* c = join.GetEnt(i)->GetSectChain();
@@ -152,7 +155,17 @@ void ConnectCurves(std::vector<std::unique_ptr<CEntity>>& kids, double tol)
             c->SetCloseFlag(1);
         }
     }
-    std::erase_if(kids, [&](const std::unique_ptr<CEntity>& k) { return client.m_removed.count(k.get()) != 0; });
+    std::unordered_map<const CEntity*, int> place;
+    for (auto& k : kids)
+        if (!client.m_into.count(k.get()))
+            place.emplace(k.get(), int(place.size()));
+    std::vector<int> at(kids.size());
+    for (size_t k = 0; k < kids.size(); ++k) {
+        const auto into = client.m_into.find(kids[k].get());
+        at[k] = place.at(into == client.m_into.end() ? kids[k].get() : into->second);
+    }
+    std::erase_if(kids, [&](const std::unique_ptr<CEntity>& k) { return client.m_into.count(k.get()) != 0; });
+    return at;
 }
 
 // The distance from p to the polyline.
@@ -329,10 +342,16 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol, &chainKid, &repeats);
     if (repeats > 0)
         m_lastNotes.append(gf_Str("VECNOTE_REPEATS", "%1 outlines that repeated others were left out.").arg(repeats));
-    // Each element's outline is drawn by the child its chain became.
-    if (paint)
+    // Each element's outline is drawn by the child its chain became, as the whole child or
+    // joined in it with others.
+    if (paint) {
         for (int& o : paint->owner)
             o = o >= 0 && size_t(o) < chainKid.size() ? chainKid[size_t(o)] : -1;
+        std::vector<const CSectChain*> curves;
+        for (const auto& k : kids)
+            curves.push_back(k->GetType() == ENT_CURVE ? k->GetSectChain() : nullptr);
+        LinkOutlines(*paint, curves, ContentTol());
+    }
     PlaceContent(kids);
     m_pPaint = std::move(paint);
     m_pPaintCache.reset();
@@ -383,10 +402,9 @@ std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeContent(std::vector<st
     }
     std::vector<std::unique_ptr<CEntity>> kids = MakeChildren(chains);
     if (flag & VF_AUTOCONNECT) {
-        const size_t before = kids.size();
-        ConnectCurves(kids, tol);
-        if (kids.size() != before)
-            std::fill(kidOf.begin(), kidOf.end(), -1);
+        const std::vector<int> joined = ConnectCurves(kids, tol);
+        for (int& k : kidOf)
+            k = k >= 0 ? joined[size_t(k)] : -1;
     }
     if (flag & VF_OPTIMIZE)
         for (auto& k : kids)
@@ -507,6 +525,255 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::LoopsPaintSet(co
     return set;
 }
 
+namespace {
+
+// The point lies within tol of the section.
+bool LiesNear(const CSectObject* s, const Pt2d& p, double tol)
+{
+    int seg = 0;
+    double t = 0.0, d = 0.0;
+    Pt2d q;
+    return s->GetNearPt(p, seg, t, q, d) && d <= tol;
+}
+
+// Two sections run alike within tol: the same ends, and points along each lie on the other (so
+// an arc matches the curve a stretch made of it).
+bool SameSect(const CSectObject* a, const CSectObject* b, double tol)
+{
+    if (a->GetStart().Distance(b->GetStart()) > tol || a->GetEnd().Distance(b->GetEnd()) > tol)
+        return false;
+    if (a->GetType() == b->GetType() && a->GetNodeCount() == b->GetNodeCount()) {
+        // Of one kind: their nodes and their middles.
+        for (int k = 0; k < a->GetNodeCount(); ++k)
+            if (a->GetNode(k).Distance(b->GetNode(k)) > tol)
+                return false;
+        return a->GetPoint(0.5).Distance(b->GetPoint(0.5)) <= tol;
+    }
+    for (const double t : {0.25, 0.5, 0.75})
+        if (!LiesNear(b, a->GetPoint(t), tol) || !LiesNear(a, b->GetPoint(t), tol))
+            return false;
+    return true;
+}
+
+std::vector<const CSectObject*> SectsOf(const CSectChain& c)
+{
+    std::vector<const CSectObject*> out;
+    for (const CSectObject* s = c.GetSectHead(); s; s = s->GetNext())
+        out.push_back(s);
+    return out;
+}
+
+// The sections of o run alike those of s from at on.
+bool RunMatches(const std::vector<const CSectObject*>& o, const std::vector<const CSectObject*>& s, size_t at, double tol)
+{
+    if (o.empty() || at + o.size() > s.size())
+        return false;
+    for (size_t i = 0; i < o.size(); ++i)
+        if (!SameSect(o[i], s[at + i], tol))
+            return false;
+    return true;
+}
+
+int NodeTotal(const std::vector<const CSectObject*>& sects)
+{
+    int n = 0;
+    for (const CSectObject* s : sects)
+        n += s->GetNodeCount();
+    return n;
+}
+
+// The part of the sections from node (s0, n0) to node (s1, n1), in their order.
+std::unique_ptr<CSectChain> SpanOf(const std::vector<const CSectObject*>& sects, int s0, int n0, int s1, int n1)
+{
+    auto part = std::make_unique<CSectChain>();
+    for (int j = s0; j <= s1 && j < int(sects.size()); ++j) {
+        const int a = j == s0 ? n0 : 0, b = j == s1 ? n1 : sects[size_t(j)]->GetNodeCount() - 1;
+        if (CSectObject* piece = a >= b ? nullptr : a == 0 && b == sects[size_t(j)]->GetNodeCount() - 1 ? sects[size_t(j)]->GetSelfCopy()
+                                                                                                     : sects[size_t(j)]->GetSubSegCopy(a, b))
+            part->AddSectToTail(piece);
+    }
+    part->UpdateBox();
+    return part;
+}
+
+// Points along a (its ends and the middles of its first, middle and last sections) lie within
+// tol of b.
+bool LiesAlong(const std::vector<const CSectObject*>& a, const std::vector<const CSectObject*>& b, double tol)
+{
+    if (a.empty() || b.empty())
+        return false;
+    const auto near = [&](const Pt2d& p) {
+        return std::any_of(b.begin(), b.end(), [&](const CSectObject* s) { return LiesNear(s, p, tol); });
+    };
+    return near(a.front()->GetStart()) && near(a.back()->GetEnd()) && near(a.front()->GetPoint(0.5))
+           && near(a[a.size() / 2]->GetPoint(0.5)) && near(a.back()->GetPoint(0.5));
+}
+
+Box2d BoxOf(const std::vector<const CSectObject*>& sects)
+{
+    Box2d box;
+    for (const CSectObject* s : sects)
+        box += s->GetBox();
+    return box;
+}
+
+// The children's nodes in cells of twice the tolerance: what lies near a point is in its cell
+// and the eight round it.
+class NodeGrid
+{
+public:
+    struct Entry
+    {
+        int kid, sect, node;
+    };
+    explicit NodeGrid(double tol) : m_cell(2.0 * std::max(tol, 1e-9)) {}
+    void Add(const Pt2d& p, const Entry& e) { m_cells[Key(Cell(p.x), Cell(p.y))].push_back(e); }
+    template <class F> void Near(const Pt2d& p, const F& f) const
+    {
+        const std::int64_t cx = Cell(p.x), cy = Cell(p.y);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                if (const auto it = m_cells.find(Key(cx + dx, cy + dy)); it != m_cells.end())
+                    for (const Entry& e : it->second)
+                        f(e);
+    }
+
+private:
+    std::int64_t Cell(double v) const { return std::int64_t(std::clamp(std::floor(v / m_cell), -1e9, 1e9)); }
+    static std::uint64_t Key(std::int64_t x, std::int64_t y) { return (std::uint64_t(x) << 32) ^ std::uint64_t(std::uint32_t(y)); }
+    double m_cell;
+    std::unordered_map<std::uint64_t, std::vector<Entry>> m_cells;
+};
+
+} // namespace
+
+void CEntVectorFile::LinkOutlines(PaintSet& set, const std::vector<const CSectChain*>& kids, double tol)
+{
+    if (set.piece.size() != set.chains.size())
+        set.piece.assign(set.chains.size(), {});
+    std::unordered_map<const CSectChain*, size_t> index;
+    for (size_t k = 0; k < set.chains.size(); ++k)
+        index.emplace(set.chains[k].get(), k);
+    std::vector<char> element(set.chains.size(), 0);
+    for (const nc_PaintItem& item : set.items)
+        for (const CSectChain* c : item.chains)
+            element[index.at(c)] = 1;
+    std::vector<std::vector<const CSectObject*>> kidSects(kids.size());
+    for (size_t i = 0; i < kids.size(); ++i)
+        if (kids[i])
+            kidSects[i] = SectsOf(*kids[i]);
+    // Made when an outline is first looked for.
+    std::optional<NodeGrid> nodes;
+    const auto grid = [&]() -> const NodeGrid& {
+        if (!nodes) {
+            nodes.emplace(tol);
+            for (size_t i = 0; i < kids.size(); ++i)
+                for (size_t j = 0; j < kidSects[i].size(); ++j)
+                    for (int n = 0; n < kidSects[i][j]->GetNodeCount(); ++n)
+                        nodes->Add(kidSects[i][j]->GetNode(n), {int(i), int(j), n});
+        }
+        return *nodes;
+    };
+    std::unordered_map<int, Box2d> kidBox;
+    const auto boxOf = [&](int kid) -> const Box2d& {
+        const auto it = kidBox.find(kid);
+        return it != kidBox.end() ? it->second : kidBox.emplace(kid, BoxOf(kidSects[size_t(kid)])).first->second;
+    };
+    // How an outline lies in its child, best first: the whole child, or the part between two of
+    // its nodes (joined with others, or cleaned, at the import).
+    enum Match { WHOLE, SPAN, NONE };
+    std::vector<char> somewhere(set.chains.size(), 0);
+    std::vector<std::vector<size_t>> drawn(kids.size());   // each child's outlines
+    // The elements come in the order of the curves: the next outline's child is looked for from
+    // the last one's on.
+    size_t last = 0;
+    for (size_t k = 0; k < set.chains.size(); ++k) {
+        const CSectChain& c = *set.chains[k];
+        const int known = set.owner[k];
+        if (!element[k] || c.IsEmpty() || (known >= 0 && (size_t(known) >= kids.size() || !kids[size_t(known)])))
+            continue;
+        const std::vector<const CSectObject*> o = SectsOf(c);
+        if (known >= 0 && o.size() == kidSects[size_t(known)].size() && NodeTotal(o) == NodeTotal(kidSects[size_t(known)])) {
+            // As many sections and nodes as its child: the whole of it (or a repeat of it).
+            drawn[size_t(known)].push_back(k);
+            last = size_t(known);
+            continue;
+        }
+        Match best = NONE;
+        size_t bestKid = 0;
+        PaintSet::Piece bestPiece;
+        const auto rank = [&](size_t kid) { return kid >= last ? kid - last : kid + kids.size(); };
+        const auto better = [&](int kid, Match m) {
+            return (known < 0 || kid == known) && (m < best || (m == best && rank(size_t(kid)) < rank(bestKid)));
+        };
+        // The nodes of the children at the outline's end.
+        std::vector<NodeGrid::Entry> ends;
+        const Pt2d start = c.GetStart(), end = c.GetEnd();
+        grid().Near(end, [&](const NodeGrid::Entry& e) {
+            if (kidSects[size_t(e.kid)][size_t(e.sect)]->GetNode(e.node).Distance(end) <= tol)
+                ends.push_back(e);
+        });
+        std::optional<Box2d> box;
+        grid().Near(start, [&](const NodeGrid::Entry& e) {
+            const auto& sects = kidSects[size_t(e.kid)];
+            if (sects[size_t(e.sect)]->GetNode(e.node).Distance(start) > tol)
+                return;
+            if (e.sect == 0 && e.node == 0 && o.size() == sects.size() && better(e.kid, WHOLE) && RunMatches(o, sects, 0, tol)) {
+                best = WHOLE, bestKid = size_t(e.kid), bestPiece = {};
+                return;
+            }
+            if (!better(e.kid, SPAN))
+                return;
+            if (!box)
+                box = BoxOf(o);
+            const Box2d& in = boxOf(e.kid);
+            if (box->x1 < in.x1 - tol || box->y1 < in.y1 - tol || box->x2 > in.x2 + tol || box->y2 > in.y2 + tol)
+                return;
+            for (const NodeGrid::Entry& f : ends) {
+                if (f.kid != e.kid || (f.sect == e.sect && f.node == e.node))
+                    continue;
+                const bool reversed = f.sect < e.sect || (f.sect == e.sect && f.node < e.node);
+                const NodeGrid::Entry& a = reversed ? f : e;
+                const NodeGrid::Entry& b = reversed ? e : f;
+                const std::unique_ptr<CSectChain> span = SpanOf(sects, a.sect, a.node, b.sect, b.node);
+                const std::vector<const CSectObject*> spanSects = SectsOf(*span);
+                if (better(e.kid, SPAN) && LiesAlong(o, spanSects, tol) && LiesAlong(spanSects, o, tol)) {
+                    best = SPAN, bestKid = size_t(e.kid);
+                    bestPiece = {PaintSet::Piece::SPAN, a.sect, a.node, b.sect, b.node, int(sects.size()), NodeTotal(sects), reversed};
+                }
+            }
+        });
+        if (best == NONE && known >= 0) {
+            // Joined and cleaned at the import past recognising.
+            best = SPAN;
+            bestKid = size_t(known);
+            bestPiece.kind = PaintSet::Piece::SOMEWHERE;
+        }
+        if (best == NONE)
+            continue;
+        set.owner[k] = int(bestKid);
+        set.piece[k] = bestPiece;
+        somewhere[k] = bestPiece.kind == PaintSet::Piece::SOMEWHERE;
+        drawn[bestKid].push_back(k);
+        last = bestKid;
+    }
+    // A child some outline lies somewhere in: its outlines take it whole when they all are alike
+    // (repeats of one outline), else the first takes it and the others go when it is edited.
+    for (const std::vector<size_t>& outlines : drawn) {
+        if (std::none_of(outlines.begin(), outlines.end(), [&](size_t k) { return somewhere[k] != 0; }))
+            continue;
+        const std::vector<const CSectObject*> first = SectsOf(*set.chains[outlines.front()]);
+        const bool alike = std::all_of(outlines.begin(), outlines.end(), [&](size_t k) {
+            const std::vector<const CSectObject*> o = SectsOf(*set.chains[k]);
+            return o.size() == first.size() && RunMatches(o, first, 0, tol);
+        });
+        for (const size_t k : outlines)
+            set.piece[k].kind = alike ? PaintSet::Piece::WHOLE : PaintSet::Piece::SOMEWHERE;
+    }
+    if (std::all_of(set.piece.begin(), set.piece.end(), [](const PaintSet::Piece& p) { return p.kind == PaintSet::Piece::WHOLE; }))
+        set.piece.clear();
+}
+
 bool CEntVectorFile::PaintSet::Bound() const
 {
     std::unordered_set<const CSectChain*> known;
@@ -533,6 +800,8 @@ std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::PaintSet::Rebuilt(
         now[chains[k].get()] = copy.get();
         set->chains.push_back(std::move(copy));
         set->owner.push_back(o);
+        if (!piece.empty())
+            set->piece.push_back(piece[k]);
     }
     const auto map = [&now](const std::vector<const CSectChain*>& in) {
         std::vector<const CSectChain*> out;
@@ -560,14 +829,20 @@ double MaxStretch(const CMatrix2d& m)
 
 } // namespace
 
+double CEntVectorFile::ContentTol() const
+{
+    // The tolerance as placed, over the placement's stretch.
+    return CEntFillGroup::FillTol() / std::max(MaxStretch(m_matPlace), 1e-12);
+}
+
 const CEntVectorFile::PaintLoops* CEntVectorFile::PaintCache(const std::function<bool(double)>& progress,
                                                              bool* cancelled) const
 {
     if (!m_pPaint)
         return nullptr;
-    // Flattened within the fill's tolerance as placed: in the content's coordinates that is the
-    // tolerance over the placement's stretch. Loops made finer than needed serve as they are.
-    const double tol = CEntFillGroup::FillTol() / std::max(MaxStretch(m_matPlace), 1e-12);
+    // Flattened within the fill's tolerance as placed; loops made finer than needed serve as
+    // they are.
+    const double tol = ContentTol();
     size_t key = 0;
     CurrentPaint(&key, true);
     if (!m_pPaintCache || m_pPaintCache->tol > tol * (1.0 + 1e-9) || m_pPaintCache->key != key) {
@@ -638,10 +913,41 @@ std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::CurrentPaint(siz
         *key = qHash(bytes.GetData()) | 1;
     if (keyOnly)
         return nullptr;
-    return m_pPaint->Rebuilt([&](int owner, std::unique_ptr<CSectChain>& chain) {
-        if (owner >= 0 && std::binary_search(m_edited.begin(), m_edited.end(), owner)) {
-            auto it = outline.find(owner);
-            chain = it == outline.end() ? nullptr : std::make_unique<CSectChain>(*it->second);
+    // Outlines a child joined: each takes its own sections while the child has as many as it had;
+    // else, where no outline is the whole child, the first takes it all and the others go.
+    const PaintSet& set = *m_pPaint;
+    std::unordered_map<int, size_t> heir;
+    if (!set.piece.empty()) {
+        std::unordered_set<int> whole;
+        for (size_t k = 0; k < set.chains.size(); ++k)
+            if (outline.count(set.owner[k])) {
+                heir.emplace(set.owner[k], k);
+                if (set.piece[k].kind == PaintSet::Piece::WHOLE)
+                    whole.insert(set.owner[k]);
+            }
+        for (const int o : whole)
+            heir.erase(o);
+    }
+    size_t at = 0;
+    return set.Rebuilt([&](int owner, std::unique_ptr<CSectChain>& chain) {
+        const size_t k = at++;
+        if (owner < 0 || !std::binary_search(m_edited.begin(), m_edited.end(), owner))
+            return owner;
+        const auto it = outline.find(owner);
+        const PaintSet::Piece p = set.PieceOf(k);
+        if (it == outline.end()) {
+            chain.reset();
+        } else if (const std::vector<const CSectObject*> sects = SectsOf(*it->second);
+                   p.kind == PaintSet::Piece::SPAN && int(sects.size()) == p.sects && NodeTotal(sects) == p.nodes) {
+            auto part = SpanOf(sects, p.s0, p.n0, p.s1, p.n1);
+            if (p.reversed)
+                part->Reverse();
+            part->SetCloseFlag(chain->IsClosed());
+            chain = std::move(part);
+        } else if (const auto h = heir.find(owner); p.kind == PaintSet::Piece::WHOLE || (h != heir.end() && h->second == k)) {
+            chain = std::make_unique<CSectChain>(*it->second);
+        } else {
+            chain.reset();
         }
         return owner;
     });
@@ -687,6 +993,8 @@ void CEntVectorFile::OnDescendantEdited(const CEntity* child, int edit)
             drawn = set->items.insert(set->items.end(), {{}, NC_PAINT_DRAWN, false, {}});
         set->chains.push_back(std::make_unique<CSectChain>());
         set->owner.push_back(place);
+        if (!set->piece.empty())
+            set->piece.emplace_back();
         drawn->chains.push_back(set->chains.back().get());
         m_pPaint = std::move(set);
         std::transform(m_edited.begin(), m_edited.end(), m_edited.begin(), down);
@@ -736,6 +1044,20 @@ CEntVectorFile::ContentKey CEntVectorFile::GetContentKey() const
 
 void CEntVectorFile::OnRead()
 {
+    if (const std::shared_ptr<PaintSet> set = std::exchange(m_pLinkOnRead, nullptr); set && set == m_pPaint) {
+        const CMatrix2d back = m_matPlace.GetInverse();
+        std::vector<std::unique_ptr<CSectChain>> held;
+        std::vector<const CSectChain*> curves;
+        for (const CEntity* c = GetChildHead(); c; c = c->GetNext()) {
+            curves.push_back(c->GetType() == ENT_CURVE ? c->GetSectChain() : nullptr);
+            if (!curves.back() || m_matPlace.IsIdentity())
+                continue;
+            auto& copy = held.emplace_back(std::make_unique<CSectChain>(*curves.back()));
+            copy->Transform(back);
+            curves.back() = copy.get();
+        }
+        LinkOutlines(*set, curves, ContentTol());
+    }
     const std::optional<ContentKey> key = std::exchange(m_readKey, std::nullopt);
     if (!key || !m_pPaint || GetContentKey() == *key)
         return;
@@ -891,7 +1213,7 @@ void CEntVectorFile::WritePaintSet(CRecordWriter& w, const PaintSet& set)
     }
 }
 
-std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRecordReader& r, bool shared)
+std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRecordReader& r, bool shared)
 {
     auto set = std::make_shared<PaintSet>();
     const auto readChain = [&r, &set]() -> const CSectChain* {
@@ -980,6 +1302,7 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
     m_pPaintCache.reset();
     m_edited.clear();
     m_readKey.reset();
+    m_pLinkOnRead.reset();
     m_readNote.clear();
     if (r.IsAtEnd())
         return 1;
@@ -1005,6 +1328,7 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
     // Only the loops of an older document carry a key to check once the children are read.
     if (paint)
         m_readKey = key;
+    std::shared_ptr<PaintSet> elements;
     while (!r.IsAtEnd()) {
         quint32 tag = 0;
         CRecordReader body;
@@ -1012,18 +1336,21 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
             return 0;
         if (tag == REC_PAINT || tag == REC_PAINTSHARED) {
             m_readKey.reset();
-            if (!(paint = ReadPaintSet(body, tag == REC_PAINTSHARED)))
+            if (!(elements = ReadPaintSet(body, tag == REC_PAINTSHARED)))
                 return 0;
-        } else if (tag == REC_PAINTOWNER && paint) {
-            if (!(paint = WithOwners(*paint, body)))
+        } else if (tag == REC_PAINTOWNER && elements) {
+            if (!(elements = WithOwners(*elements, body)))
                 return 0;
         }
     }
-    m_pPaint = std::move(paint);
+    // The element outlines find their children (and where joined curves hold them) once those
+    // are read: documents written before the outlines knew them say none.
+    m_pLinkOnRead = elements;
+    m_pPaint = elements ? std::move(elements) : std::move(paint);
     return 1;
 }
 
-std::shared_ptr<const CEntVectorFile::PaintSet> CEntVectorFile::WithOwners(const PaintSet& set, CRecordReader& r)
+std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::WithOwners(const PaintSet& set, CRecordReader& r)
 {
     std::unordered_map<const CSectChain*, size_t> index;
     for (size_t k = 0; k < set.chains.size(); ++k)

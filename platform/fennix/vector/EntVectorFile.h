@@ -80,8 +80,8 @@ public:
     // entity), joined where their ends meet within tol and cleaned as the flags say
     // (VF_AUTOCONNECT, VF_OPTIMIZE); of curves that repeat each other within the fill's
     // tolerance only the first stays (repeats, when given, gets how many went). chainKid, when
-    // given, gets for each chain the child that stands for it, -1 where joining leaves that
-    // unknown (points, joined curves).
+    // given, gets for each chain the child that holds it (joined with others or not), -1 for
+    // points.
     static std::vector<std::unique_ptr<CEntity>> MakeContent(std::vector<std::unique_ptr<class CSectChain>>& chains, unsigned flag, double tol,
                                                              std::vector<int>* chainKid = nullptr, int* repeats = nullptr);
     // Drops zero-length and repeated sections and repeated points, merges collinear lines.
@@ -99,9 +99,11 @@ public:
     // An edit of the children's curves (an open undo step records the painted elements first,
     // so undo brings them back with the curves): the elements a changed child draws take its
     // outline as it now lies and keep their paint, those of a child that leaves go from the
-    // picture, and a child that joins is filled as a drawn outline. Where the elements do not
-    // know their children (kept by a document of loops, or curves joined at the import), the
-    // painted area goes and the children are filled as drawn.
+    // picture, and a child that joins is filled as a drawn outline. Outlines a child joined at
+    // the import each take their part of it while its nodes are as many as they were; else the
+    // first takes it all and the others go. Where the elements do not know their children (kept
+    // by a document of loops, or outlines no child draws), the painted area goes and the
+    // children are filled as drawn.
     void OnDescendantEdited(const CEntity* child, int edit) override;
     // A painted area kept as loops by an older document, with the key of the curves it was made
     // from: when the curves were edited before that save it goes, and the file fills as drawn.
@@ -134,9 +136,22 @@ private:
         // For each chain, the child (by its place among the children) that draws it; -1 for
         // a band's clip outlines and where it is not known.
         std::vector<int> owner;
+        // Where an outline lies in a child that joined (or cleaned) it: the whole child, the
+        // part from node (s0, n0) to node (s1, n1), run the other way when reversed, while the
+        // child has as many sections and nodes as it had; or somewhere in it. Empty when every
+        // outline is a whole child.
+        struct Piece
+        {
+            enum { WHOLE, SPAN, SOMEWHERE } kind = WHOLE;
+            int s0 = 0, n0 = 0, s1 = 0, n1 = 0;
+            int sects = 0, nodes = 0;
+            bool reversed = false;
+        };
+        std::vector<Piece> piece;
         std::vector<nc_PaintItem> items;   // over chains
         // Every element's outline knows its child.
         bool Bound() const;
+        Piece PieceOf(size_t k) const { return piece.empty() ? Piece{} : piece[k]; }
         // A copy whose chains go through take: given a chain's copy and owner, it keeps, changes
         // or (emptying the pointer) drops the chain and returns its new owner.
         std::shared_ptr<PaintSet> Rebuilt(const std::function<int(int owner, std::unique_ptr<CSectChain>& chain)>& take) const;
@@ -168,9 +183,16 @@ private:
     const PaintLoops* PaintCache(const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr) const;
     static void WritePaintSet(CRecordWriter& w, const PaintSet& set);
     // shared: the elements refer to a list of outlines kept once; else each holds its own copies.
-    static std::shared_ptr<const PaintSet> ReadPaintSet(CRecordReader& r, bool shared);
+    static std::shared_ptr<PaintSet> ReadPaintSet(CRecordReader& r, bool shared);
     // The set with the children of its element outlines as the record lists them.
-    static std::shared_ptr<const PaintSet> WithOwners(const PaintSet& set, CRecordReader& r);
+    static std::shared_ptr<PaintSet> WithOwners(const PaintSet& set, CRecordReader& r);
+    // Links each element outline of the set to the child that draws it, found by shape where
+    // not known (the same sections within tol, in the content's coordinates; kids: the
+    // children's curves there, null for others), and finds where it lies in a child that joined
+    // it with others. An outline no child draws stays unlinked.
+    static void LinkOutlines(PaintSet& set, const std::vector<const CSectChain*>& kids, double tol);
+    // The fill's tolerance in the content's coordinates.
+    double ContentTol() const;
     // A painted area kept as loops in the document, by records written before the elements were
     // kept: the loops, taken back to the content's coordinates.
     std::shared_ptr<const PaintSet> LoopsPaintSet(const std::vector<std::vector<Pt2d>>& loops) const;
@@ -184,6 +206,8 @@ private:
     std::vector<int> m_edited;
     // Of an older document, until its children are read.
     std::optional<ContentKey> m_readKey;
+    // The painted elements a document gave, until its children are read and linked to them.
+    std::shared_ptr<PaintSet> m_pLinkOnRead;
     QString m_readNote;
     // Made when first asked for and again when the placement stretches it beyond the fill's
     // tolerance; shared by copies like the set it comes from.

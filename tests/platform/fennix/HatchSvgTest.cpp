@@ -346,10 +346,11 @@ protected:
     }
 
     // The file imported and put at 18 mm, its drawing's corner at the origin.
-    CEntVectorFile* Import(const QString& name, const QByteArray& svg)
+    CEntVectorFile* Import(const QString& name, const QByteArray& svg, unsigned flag = 0)
     {
         EXPECT_TRUE(m_dir.writeFile(name, svg));
         auto* file = new CEntVectorFile;
+        file->SetFlag(flag);
         EXPECT_EQ(file->ImportFile(m_dir.filePath(name)), 1);
         // Imported at 1 mm a unit with Y up: user unit (u, v) at (u, -v).
         CMatrix2d scale, move;
@@ -371,6 +372,23 @@ protected:
         int res = -1;
         std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
         return res == READENT_OK ? std::move(back) : nullptr;
+    }
+
+    // Undo brings back the painted area the file had before an edit, redo the edited one, and
+    // the edited one is written.
+    static void ExpectUndoAndRedo(CUndoMgr& undo, const CEntity& file, const std::vector<std::vector<Pt2d>>& before)
+    {
+        std::vector<std::vector<Pt2d>> edited, again;
+        ASSERT_TRUE(file.GetPaintedArea(edited));
+        ASSERT_TRUE(undo.Undo());
+        ASSERT_TRUE(file.GetPaintedArea(again));
+        EXPECT_EQ(again, before);
+        ASSERT_TRUE(undo.Redo());
+        ASSERT_TRUE(file.GetPaintedArea(again));
+        EXPECT_EQ(again, edited);
+        std::unique_ptr<CEntity> back = Reread(file);
+        ASSERT_TRUE(back && back->GetPaintedArea(again));
+        EXPECT_EQ(again, edited);
     }
 
     CTolvexCfg m_cfg;
@@ -952,6 +970,20 @@ bool Painted(const CEntity* file, std::vector<std::vector<Pt2d>>* loops = nullpt
 const char* const SQUARE_BAR = R"(<path d="M5,5 H25 V25 H5 Z"/><rect x="3" y="13" width="24" height="4" fill="#fff"/>)";
 const char* const MOVED_SQUARE_BAR = R"(<path d="M5,5 H25 L26,25 H5 Z"/><rect x="3" y="13" width="24" height="4" fill="#fff"/>)";
 
+namespace {
+
+// The square's corner at (25, 25) moved 1 mm right.
+bool MoveCorner(CEntity* square)
+{
+    for (CSectObject* s = square->GetSectChain()->GetSectHead(); s; s = s->GetNext())
+        for (int k = 0; k < s->GetNodeCount(); ++k)
+            if (s->GetNode(k).Distance(At(25, 25)) < 1e-6)
+                return s->SetNode(k, At(26, 25)), true;
+    return false;
+}
+
+} // namespace
+
 // Each edit of the file's curves changes the edited element's outline and keeps its paint and
 // every other element's (a curve that goes leaves the picture, one that comes is drawn): the
 // hatch fills what the renderer paints of the same edit. Undo brings the picture back, redo the
@@ -969,14 +1001,6 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesKeepEveryElementsPaint)
         doc.EndUndo();
         return file;
     };
-    // The square's corner at (25, 25) moved 1 mm right.
-    const auto moveCorner = [](CEntity* square) {
-        CSectObject* s = square->GetSectChain()->GetSectHead();
-        for (int k = 0; k < s->GetNodeCount(); ++k)
-            if (s->GetNode(k).Distance(At(25, 25)) < 1e-6)
-                return s->SetNode(k, At(26, 25)), true;
-        return false;
-    };
     const auto barOf = [](CEntity* file) { return file->GetChildTail(); };
     const double s2 = (SIZE_MM / 30) * (SIZE_MM / 30);
     const struct
@@ -989,13 +1013,13 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesKeepEveryElementsPaint)
         {"a corner moved 1 mm, recorded for undo",
          [&](CEntVectorFile* f) {
              f->GetChildHead()->UD_Modify(0);
-             EXPECT_TRUE(moveCorner(f->GetChildHead()));
+             EXPECT_TRUE(MoveCorner(f->GetChildHead()));
          },
          MOVED_SQUARE_BAR, 328},
         {"the corner dragged on a copy that takes the square's place",
          [&](CEntVectorFile* f) {
              CEntity* copy = f->GetChildHead()->GetTreeCopy();
-             EXPECT_TRUE(moveCorner(copy));
+             EXPECT_TRUE(MoveCorner(copy));
              EXPECT_TRUE(f->GetChildHead()->UD_Replace(copy));
          },
          MOVED_SQUARE_BAR, 328},
@@ -1003,7 +1027,7 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesKeepEveryElementsPaint)
         {"the square deleted after its corner moved",
          [&](CEntVectorFile* f) {
              f->GetChildHead()->UD_Modify(0);
-             EXPECT_TRUE(moveCorner(f->GetChildHead()));
+             EXPECT_TRUE(MoveCorner(f->GetChildHead()));
              EXPECT_TRUE(f->GetChildHead()->UD_Delete());
          },
          "", 0},
@@ -1013,7 +1037,7 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesKeepEveryElementsPaint)
          [&](CEntVectorFile* f) {
              EXPECT_TRUE(barOf(f)->GetTreeCopy()->UD_AddBefore(barOf(f)));
              f->GetChildHead()->UD_Modify(0);
-             EXPECT_TRUE(moveCorner(f->GetChildHead()));
+             EXPECT_TRUE(MoveCorner(f->GetChildHead()));
          },
          R"(<path d="M5,5 H25 L26,25 H5 Z"/><rect x="3" y="13" width="24" height="4" fill="#fff"/><rect x="3" y="13" width="24" height="4"/>)",
          0},
@@ -1021,7 +1045,7 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesKeepEveryElementsPaint)
     for (const auto& e : edits) {
         SCOPED_TRACE(e.name);
         CEntVectorFile* file = load();
-        std::vector<std::vector<Pt2d>> before, after;
+        std::vector<std::vector<Pt2d>> before;
         ASSERT_TRUE(Painted(file, &before));
         doc.BeginUndo("edit");
         e.edit(file);
@@ -1033,19 +1057,82 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesKeepEveryElementsPaint)
             EXPECT_NEAR(HatchedArea(*hatch), 0.0, 0.01);
         if (e.area > 0)
             EXPECT_NEAR(HatchedArea(*hatch) / s2, e.area, 2.0);
-        std::vector<std::vector<Pt2d>> edited, again;
-        ASSERT_TRUE(Painted(file, &edited));
-        ASSERT_TRUE(undo.Undo());
-        ASSERT_TRUE(Painted(file, &after));
-        EXPECT_EQ(after, before);
-        ASSERT_TRUE(undo.Redo());
-        ASSERT_TRUE(Painted(file, &again));
-        EXPECT_EQ(again, edited);
-        // And so it is written.
-        std::unique_ptr<CEntity> back = Reread(*file);
-        ASSERT_TRUE(back);
-        ASSERT_TRUE(Painted(back.get(), &again));
-        EXPECT_EQ(again, edited);
+        ExpectUndoAndRedo(undo, *file, before);
+    }
+    doc.DestoryAll();
+    gf_SetFennix(nullptr);
+}
+
+namespace {
+
+// A vector file as documents kept it before each element outline knew the curve that draws it.
+class OutlinesOfUnknownCurves : public CEntVectorFile
+{
+public:
+    explicit OutlinesOfUnknownCurves(const CEntVectorFile& file) : CEntVectorFile(file)
+    {
+        for (const CEntity* k = file.GetChildHead(); k; k = k->GetNext())
+            k->GetTreeCopy()->InsertToChildTail(this);
+    }
+    int WriteOwn(CRecordWriter& w) const override
+    {
+        CRecordWriter own;
+        if (CEntVectorFile::WriteOwn(own) != 1)
+            return 0;
+        const QByteArray data = WithoutOutlineCurves(own.GetData());
+        w.WriteBytes(data.constData(), data.size());
+        return 1;
+    }
+};
+
+} // namespace
+
+// Outlines of two elements joined into one curve at the import, or opened from a document
+// written before the outlines knew their curves: a corner moved keeps every element's paint as
+// the renderer paints the same edit; undo and redo as ever.
+TEST_F(HatchSvgTest, EditsKeepThePaintOfJoinedCurvesAndOfOlderDocuments)
+{
+    CFennix doc;
+    CUndoMgr undo{&doc};
+    gf_SetFennix(&doc);
+    // The square open, closed by a white triangle that lies outside it and paints nothing.
+    const QByteArray split = QByteArray(HEAD) + R"(<path d="M5,5 H25 V25 H5"/><path d="M5,25 L1,15 L5,5" fill="#fff"/>)"
+                             + R"(<rect x="3" y="13" width="24" height="4" fill="#fff"/></svg>)";
+    const struct
+    {
+        const char* name;
+        unsigned flag;
+        bool older;
+    } cases[] = {
+        {"an older document", 0, true},
+        {"joined at the import", VF_AUTOCONNECT, false},
+        {"joined at the import, in an older document", VF_AUTOCONNECT, true},
+        {"joined and cleaned at the import", VF_AUTOCONNECT | VF_OPTIMIZE, false},
+        {"joined and cleaned at the import, in an older document", VF_AUTOCONNECT | VF_OPTIMIZE, true},
+    };
+    const double s2 = (SIZE_MM / 30) * (SIZE_MM / 30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.DestoryAll();
+        std::unique_ptr<CEntity> file(Import("split.svg", split, c.flag));
+        if (c.older)
+            file = Reread(OutlinesOfUnknownCurves(static_cast<const CEntVectorFile&>(*file)));
+        ASSERT_TRUE(file && file->GetType() == ENT_VECTORFILE);
+        CEntity* square = file->GetChildHead();
+        doc.BeginUndo("import");
+        ASSERT_TRUE(file->UD_AddToChildTail(&doc));
+        doc.EndUndo();
+        CEntity* placed = file.release();
+        std::vector<std::vector<Pt2d>> before;
+        ASSERT_TRUE(Painted(placed, &before));
+        doc.BeginUndo("edit");
+        square->UD_Modify(0);
+        EXPECT_TRUE(MoveCorner(square));
+        doc.EndUndo();
+        auto hatch = Hatch({placed->GetTreeCopy()});
+        ExpectSameFill(Render(QByteArray(HEAD) + MOVED_SQUARE_BAR + "</svg>"), *hatch);
+        EXPECT_NEAR(HatchedArea(*hatch) / s2, 328, 2.0);
+        ExpectUndoAndRedo(undo, *placed, before);
     }
     doc.DestoryAll();
     gf_SetFennix(nullptr);
