@@ -6,6 +6,7 @@
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/fill/HatchFill.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
@@ -13,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdlib>
@@ -332,6 +335,48 @@ BENCHMARK(BM_PaintedShapes)
     ->ArgsProduct({{5000, 20000, 80000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// An imported picture of n dots laid over each other (a halftone's dots a little larger than
+// their pitch, every fifth white), hatched at 0.1 in a hatch group as the hatch command makes it:
+// 12,722, 25,445 and 50,894 dots. The time should follow the dots.
+void BM_HatchPaintedDots(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    std::mt19937 rng(85);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3), size(0.4, 0.8);
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + QByteArray::number(side) + "mm' height='"
+                     + QByteArray::number(side) + "mm' viewBox='0 0 " + QByteArray::number(side) + " "
+                     + QByteArray::number(side) + "'>";
+    for (int k = 0; k < n; ++k)
+        svg += "<circle cx='" + QByteArray::number(k % side + 0.5 + jitter(rng), 'f', 3) + "' cy='"
+               + QByteArray::number(k / side + 0.5 + jitter(rng), 'f', 3) + "' r='"
+               + QByteArray::number(size(rng), 'f', 3) + (k % 5 == 4 ? "' fill='#fff'/>" : "'/>");
+    svg += "</svg>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dots.svg"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(svg) != svg.size()) {
+        state.SkipWithError("cannot write the picture");
+        return;
+    }
+    f.close();
+    CEntHatchGroup hatch;
+    CHatchParam b = Block();
+    b.m_dLineDist = 0.1;
+    hatch.m_hatchParam[0] = b;
+    auto file = std::make_unique<CEntVectorFile>();
+    if (!file->ImportFile(path, CEntVectorFile::GetDefaultOptions())) {
+        state.SkipWithError("cannot import the picture");
+        return;
+    }
+    file.release()->InsertToChildTail(&hatch);
+    int lines = 0;
+    for (auto _ : state)
+        lines = hatch.ReHatchFill();
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_HatchPaintedDots)->Arg(12722)->Arg(25445)->Arg(50894)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/CommandFactory.h"
 #include "core/DlgHatch.h"
+#include "core/ImportProgress.h"
 #include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/EntGroup.h"
@@ -230,6 +231,28 @@ int CCmdHatch::HatchOneByOne(const HatchSet& set)
     return int(unfilled.size());
 }
 
+bool CCmdHatch::FillFirst(CEntHatchGroup& hatch, const std::vector<CEntity*>& picks)
+{
+    bool seeded = false;
+    double lowest = 0.0;
+    for (const CEntity* ent : picks) {
+        int has = 0;
+        double lo = 0.0, hi = 0.0;
+        ent->GetMinMaxZ(has, lo, hi);
+        if (!has)
+            lo = ent->GetZ();
+        if (!seeded || lo < lowest)
+            lowest = lo;
+        seeded = true;
+        ent->GetTreeCopy()->InsertToChildTail(&hatch);
+    }
+    hatch.SetZ(lowest);
+    CImportProgress progress(GetSubCmdName(m_nCurSubCmd), gf_Str("HATCHING", "Hatching ..."));
+    const bool done = hatch.ReHatchFill(progress.Function()) >= 0;
+    hatch.DestroyAllChild();
+    return done;
+}
+
 int CCmdHatch::HatchSingle(const HatchSet& set)
 {
     CFennix* dm = GetDM();
@@ -238,13 +261,15 @@ int CCmdHatch::HatchSingle(const HatchSet& set)
     const bool oneText = picks.size() == 1 && picks.front()->GetType() == ENT_SUPERTEXT;
     if (!oneText && CEntHatchGroup::FindsNoOutline({picks.begin(), picks.end()}, set.blocks))
         return int(picks.size());
+    auto hatch = std::make_unique<CEntHatchGroup>();
+    hatch->SetPen(picks.size() == 1 ? picks.front()->GetPen() : DefaultPen());
+    if (!picks.empty())
+        hatch->SetZ(picks.front()->GetZ());
+    set.ApplyTo(hatch.get());
+    if (!oneText && !FillFirst(*hatch, picks))
+        return 0;
     {
         CUndoScope step(dm, GetSubCmdName(m_nCurSubCmd));
-        auto hatch = std::make_unique<CEntHatchGroup>();
-        hatch->SetPen(picks.size() == 1 ? picks.front()->GetPen() : DefaultPen());
-        if (!picks.empty())
-            hatch->SetZ(picks.front()->GetZ());
-        set.ApplyTo(hatch.get());
         dm->ResetPickParam();
         if (oneText) {
             CPickScope bracket(dm);
@@ -260,21 +285,9 @@ int CCmdHatch::HatchSingle(const HatchSet& set)
         if (!hatch->UD_AddToChildTail(dm))
             return 0;
         CEntHatchGroup* placed = hatch.release();
-        bool seeded = false;
-        double lowest = 0.0;
-        for (CEntity* ent : picks) {
+        // The fill is made already, of copies of these.
+        for (CEntity* ent : picks)
             ent->UD_MoveToChildTail(placed);
-            int has = 0;
-            double lo = 0.0, hi = 0.0;
-            ent->GetMinMaxZ(has, lo, hi);
-            if (!has)
-                lo = ent->GetZ();
-            if (!seeded || lo < lowest)
-                lowest = lo;
-            seeded = true;
-        }
-        placed->SetZ(lowest);
-        placed->ReHatchFill();
         placed->UpdateBox(UPDATEBOX_UP);
         dm->PickEntity(placed, 1);
     }

@@ -42,5 +42,8 @@ public:
     // fill (no hatch is made of them; with none made at all, no undo step either).
     int HatchOneByOne(const HatchSet& set);
     int HatchSingle(const HatchSet& set);
+    // Makes the hatch's fill from copies of the picks (it then holds none), showing progress
+    // with Cancel; false when the operator cancelled.
+    bool FillFirst(CEntHatchGroup& hatch, const std::vector<CEntity*>& picks);
     void DeleteHatch();
 };

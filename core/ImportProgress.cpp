@@ -19,7 +19,12 @@ int CImportProgress::SetShowAfter(int ms)
     return std::exchange(s_nShowAfterMs, ms);
 }
 
-CImportProgress::CImportProgress(const QString& fileName) : m_strFileName(fileName)
+CImportProgress::CImportProgress(const QString& fileName)
+    : CImportProgress(gf_Str("VECTORFILE", "VectorFile"), gf_Str("VECIMPORTING", "Importing %1 ...").arg(fileName))
+{
+}
+
+CImportProgress::CImportProgress(const QString& title, const QString& label) : m_strTitle(title), m_strLabel(label)
 {
     m_clock.start();
 }
@@ -38,10 +43,9 @@ bool CImportProgress::Report(double share)
     if (!m_pDlg) {
         if (m_clock.elapsed() < s_nShowAfterMs)
             return true;
-        m_pDlg = std::make_unique<QProgressDialog>(
-            gf_Str("VECIMPORTING", "Importing %1 ...").arg(m_strFileName), gf_Str("IDCANCEL", "&Cancel"), 0, 1000,
-            QApplication::activeWindow());
-        m_pDlg->setWindowTitle(gf_Str("VECTORFILE", "VectorFile"));
+        m_pDlg = std::make_unique<QProgressDialog>(m_strLabel, gf_Str("IDCANCEL", "&Cancel"), 0, 1000,
+                                                   QApplication::activeWindow());
+        m_pDlg->setWindowTitle(m_strTitle);
         m_pDlg->setWindowModality(Qt::ApplicationModal);
         m_pDlg->setAutoReset(false);
         m_pDlg->setAutoClose(false);

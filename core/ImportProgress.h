@@ -1,10 +1,10 @@
 #pragma once
 
-// The progress window of a long vector import (the import command, the vector file page): it
-// appears once the import has run SHOW_AFTER_MS, shows the share done (or that it is busy,
-// where the reader cannot tell) and a Cancel button. It is application-modal, so while the
-// import lets window messages through nothing else can act on the document. A short import
-// shows nothing.
+// The progress window of a long vector import (the import command, the vector file page) or of
+// other long work on the document (a hatch): it appears once the work has run SHOW_AFTER_MS,
+// shows the share done (or that it is busy, where the work cannot tell) and a Cancel button. It
+// is application-modal, so while the work lets window messages through nothing else can act on
+// the document. Short work shows nothing.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -24,6 +24,8 @@ public:
     static int SetShowAfter(int ms);
 
     explicit CImportProgress(const QString& fileName);
+    // The same window for other long work, with its own title and text.
+    CImportProgress(const QString& title, const QString& label);
     ~CImportProgress();
     CImportProgress(const CImportProgress&) = delete;
     CImportProgress& operator=(const CImportProgress&) = delete;
@@ -34,7 +36,7 @@ public:
 private:
     bool Report(double share);
 
-    QString m_strFileName;
+    QString m_strTitle, m_strLabel;
     QElapsedTimer m_clock;
     std::unique_ptr<QProgressDialog> m_pDlg;
     bool m_bCancelled = false;

@@ -377,3 +377,255 @@ bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vecto
         return false;
     }
 }
+
+namespace {
+
+// One edge of a loop that is not level, in the loop's own direction.
+struct LoopEdge
+{
+    Pt2d a, b;
+    uint32_t loop;
+    double MinX() const { return std::min(a.x, b.x); }
+    double MaxX() const { return std::max(a.x, b.x); }
+    // Crossed by the level y: each end below it counts, so an edge through a vertex on the
+    // level is met once where the outline passes it.
+    bool Spans(double y) const { return std::min(a.y, b.y) <= y && y < std::max(a.y, b.y); }
+    double XAt(double y) const { return a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y); }
+};
+
+// The edges filed by rows of height, each row's by their left ends with the rightmost end so
+// far: the nearest edge left of a point is found among few.
+class CEdgeRows
+{
+public:
+    explicit CEdgeRows(std::vector<LoopEdge>&& edges) : m_edges(std::move(edges))
+    {
+        if (m_edges.empty())
+            return;
+        m_y0 = m_edges.front().a.y;
+        double y1 = m_y0, spans = 0;
+        for (const LoopEdge& e : m_edges) {
+            m_y0 = std::min({m_y0, e.a.y, e.b.y});
+            y1 = std::max({y1, e.a.y, e.b.y});
+            spans += std::fabs(e.b.y - e.a.y);
+        }
+        const double height = y1 - m_y0;
+        // As many rows as keep the edges filed about five times over at most.
+        const double n = double(m_edges.size());
+        m_nRows = height > 0.0 ? size_t(std::clamp(std::floor(4.0 * n * height / spans), 1.0, n)) : 1;
+        m_dRow = height > 0.0 ? height / double(m_nRows) : 1.0;
+        m_rows.resize(m_nRows);
+        for (uint32_t k = 0; k < m_edges.size(); ++k) {
+            const LoopEdge& e = m_edges[k];
+            for (size_t r = Row(std::min(e.a.y, e.b.y)), last = Row(std::max(e.a.y, e.b.y)); r <= last; ++r)
+                m_rows[r].push_back(k);
+        }
+        m_reach.resize(m_nRows);
+        for (size_t r = 0; r < m_nRows; ++r) {
+            std::vector<uint32_t>& row = m_rows[r];
+            std::sort(row.begin(), row.end(), [this](uint32_t a, uint32_t b) { return m_edges[a].MinX() < m_edges[b].MinX(); });
+            double reach = -HUGE_VAL;
+            for (const uint32_t k : row)
+                m_reach[r].push_back(reach = std::max(reach, m_edges[k].MaxX()));
+        }
+    }
+
+    // The edge of another loop than skip that crosses the level y nearest left of x; none: -1.
+    long Left(double x, double y, uint32_t skip) const
+    {
+        if (m_rows.empty())
+            return -1;
+        const std::vector<uint32_t>& row = m_rows[Row(y)];
+        const std::vector<double>& reach = m_reach[Row(y)];
+        size_t i = size_t(std::partition_point(row.begin(), row.end(), [&](uint32_t k) { return m_edges[k].MinX() < x; })
+                          - row.begin());
+        long best = -1;
+        double bestX = -HUGE_VAL;
+        while (i-- > 0 && reach[i] > bestX) {
+            const LoopEdge& e = m_edges[row[i]];
+            if (e.loop == skip || !e.Spans(y))
+                continue;
+            const double at = e.XAt(y);
+            if (at < x && at > bestX) {
+                bestX = at;
+                best = long(row[i]);
+            }
+        }
+        return best;
+    }
+    const LoopEdge& Edge(long k) const { return m_edges[size_t(k)]; }
+
+private:
+    size_t Row(double y) const { return std::min(m_nRows - 1, size_t(std::max(0.0, (y - m_y0) / m_dRow))); }
+
+    std::vector<LoopEdge> m_edges;
+    double m_y0 = 0, m_dRow = 1;
+    size_t m_nRows = 0;
+    std::vector<std::vector<uint32_t>> m_rows;
+    std::vector<std::vector<double>> m_reach;
+};
+
+// Levels across a loop between its vertices, the widest gaps first: there other outlines are
+// least likely to meet it.
+std::vector<double> Levels(const std::vector<Pt2d>& loop, size_t most)
+{
+    std::vector<double> ys;
+    for (const Pt2d& p : loop)
+        ys.push_back(p.y);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<std::pair<double, double>> gaps;
+    for (size_t k = 1; k < ys.size(); ++k)
+        gaps.emplace_back(ys[k] - ys[k - 1], (ys[k] + ys[k - 1]) / 2);
+    most = std::min(most, gaps.size());
+    std::partial_sort(gaps.begin(), gaps.begin() + long(most), gaps.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<double> levels;
+    for (size_t k = 0; k < most; ++k)
+        levels.push_back(gaps[k].second);
+    return levels;
+}
+
+// Each hole's outer loop, by the edge nearest left of the hole on a level across it: left of
+// the hole lies the material of its piece, so that edge faces the material; an outer loop's
+// edge is the piece's own outer loop, a hole's leads to that hole's. Where outlines meet on the
+// level the edge found may not face the material, and holes that hook into each other may each
+// lead to the other: other levels are tried. False when none serves (the loops are not clean).
+bool HoleOwners(const std::vector<std::vector<Pt2d>>& loops, const std::vector<char>& outer, bool ccw, std::vector<long>& owner)
+{
+    constexpr size_t LEVELS = 8;
+    std::vector<LoopEdge> edges;
+    for (uint32_t k = 0; k < loops.size(); ++k) {
+        const std::vector<Pt2d>& p = loops[k];
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+            if (p[j].y != p[i].y)
+                edges.push_back({p[j], p[i], k});
+    }
+    const CEdgeRows rows(std::move(edges));
+    // The loops left of hole k on its levels, the first few (all: most) that face material.
+    const auto neighbours = [&](uint32_t k, size_t most) {
+        std::vector<uint32_t> found;
+        const std::vector<Pt2d>& p = loops[k];
+        for (const double y : Levels(p, LEVELS)) {
+            double x = HUGE_VAL;
+            for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+                const LoopEdge e{p[j], p[i], k};
+                if (p[j].y != p[i].y && e.Spans(y))
+                    x = std::min(x, e.XAt(y));
+            }
+            const long left = rows.Left(x, y, k);
+            // Material lies left of every edge of a clean region's loops as they run.
+            if (left >= 0 && (rows.Edge(left).b.y < rows.Edge(left).a.y) == ccw) {
+                found.push_back(rows.Edge(left).loop);
+                if (found.size() >= most)
+                    break;
+            }
+        }
+        return found;
+    };
+    owner.assign(loops.size(), -1);
+    std::vector<std::vector<uint32_t>> waiting(loops.size());
+    std::vector<uint32_t> known;
+    const auto take = [&](uint32_t k, const std::vector<uint32_t>& next) {
+        for (const uint32_t n : next) {
+            if (outer[n] || owner[n] >= 0) {
+                owner[k] = outer[n] ? long(n) : owner[n];
+                known.push_back(k);
+                return;
+            }
+        }
+        for (const uint32_t n : next)
+            waiting[n].push_back(k);
+    };
+    const auto spread = [&] {
+        while (!known.empty()) {
+            const uint32_t h = known.back();
+            known.pop_back();
+            for (const uint32_t k : waiting[h])
+                if (owner[k] < 0) {
+                    owner[k] = owner[h];
+                    known.push_back(k);
+                }
+            waiting[h].clear();
+        }
+    };
+    for (uint32_t k = 0; k < loops.size(); ++k)
+        if (!outer[k])
+            take(k, neighbours(k, 1));
+    spread();
+    for (uint32_t k = 0; k < loops.size(); ++k)
+        if (!outer[k] && owner[k] < 0)
+            take(k, neighbours(k, LEVELS));
+    spread();
+    for (uint32_t k = 0; k < loops.size(); ++k)
+        if (!outer[k] && owner[k] < 0)
+            return false;
+    return true;
+}
+
+double SignedArea(const std::vector<Pt2d>& pts)
+{
+    double a = 0.0;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+        a += (pts[j].x - pts[0].x) * (pts[i].y - pts[0].y) - (pts[i].x - pts[0].x) * (pts[j].y - pts[0].y);
+    return a / 2.0;
+}
+
+} // namespace
+
+bool nc_RegionOrder(std::vector<std::vector<Pt2d>>& loops)
+{
+    std::vector<std::vector<Pt2d>> kept;
+    std::vector<double> areas;
+    for (std::vector<Pt2d>& loop : loops) {
+        for (const Pt2d& p : loop) {
+            cInt q;
+            if (!ToInt(p.x, q) || !ToInt(p.y, q))
+                return false;
+        }
+        const double a = loop.size() < 3 ? 0.0 : SignedArea(loop);
+        if (a == 0.0)
+            continue;
+        kept.push_back(std::move(loop));
+        areas.push_back(a);
+    }
+    loops.clear();
+    if (kept.empty())
+        return true;
+    // The leftmost loop is an outer one: its turn tells the outer loops' turn (a mirrored
+    // area's run clockwise).
+    size_t first = 0;
+    double left = kept[0][0].x;
+    for (size_t k = 0; k < kept.size(); ++k)
+        for (const Pt2d& q : kept[k])
+            if (q.x < left) {
+                left = q.x;
+                first = k;
+            }
+    const bool ccw = areas[first] > 0.0;
+    std::vector<char> outer(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        outer[k] = (areas[k] > 0.0) == ccw;
+    std::vector<long> owner;
+    if (!HoleOwners(kept, outer, ccw, owner)) {
+        loops = std::move(kept);
+        return false;
+    }
+    std::vector<std::vector<size_t>> holes(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        if (!outer[k])
+            holes[size_t(owner[k])].push_back(k);
+    loops.reserve(kept.size());
+    const auto put = [&](size_t k) {
+        loops.push_back(std::move(kept[k]));
+        if (!ccw)
+            std::reverse(loops.back().begin(), loops.back().end());
+    };
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (!outer[k])
+            continue;
+        put(k);
+        for (const size_t h : holes[k])
+            put(h);
+    }
+    return true;
+}

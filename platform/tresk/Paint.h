@@ -58,3 +58,10 @@ struct nc_PaintItem
 // share done, 0 to 1) returned false: cancelled, when given, then says so.
 bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vector<std::vector<Pt2d>>& loops,
                   const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr);
+
+// Clean loops such as nc_PaintArea gives (no crossings, meeting at most at points; in any order
+// and either direction) in the order of a region: each outer loop counter-clockwise followed by
+// its holes clockwise, then the islands in those holes. Loops of no area go. False when a
+// coordinate lies outside the contour range (loops untouched) or a hole lies in no piece's
+// material (the loops are not clean; those of area are left as given).
+bool nc_RegionOrder(std::vector<std::vector<Pt2d>>& loops);

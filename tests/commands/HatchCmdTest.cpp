@@ -2,6 +2,7 @@
 // and one undo that restores the document exactly.
 
 #include "tests/commands/DrawViewTest.h"
+#include "tests/support/ProgressCancel.h"
 
 #include "commands/CmdHatch.h"
 #include "commands/DlgToDashed.h"
@@ -433,4 +434,22 @@ TEST_F(HatchCmdTest, AHatchOfAnOutlineInPiecesSaysWhereToConnectIt)
     ASSERT_TRUE(hatch);
     EXPECT_EQ(hatch->GetChildHead(), file);
     EXPECT_TRUE(hatch->GetFillEntity());
+}
+
+// The hatch shows its progress window, titled and worded as a hatch; Cancel there ends it with
+// the document as it was and no step to undo.
+TEST_F(HatchCmdTest, HatchShowsProgressAndCancelChangesNothing)
+{
+    Circle(0, 3, 2);
+    Circle(20, 1.5, 3);
+    const auto before = State();
+    const int steps = undo->GetCurrUndoTimes();
+    {
+        CProgressCancel cancel;
+        RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
+        EXPECT_EQ(cancel.GetLabel(), QStringLiteral("Hatching ..."));
+    }
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    EXPECT_EQ(dm->GetPickCount(), 2);
 }

@@ -26,24 +26,24 @@ bool IsTranslation(const CMatrix2d& m)
     return m.m[0][0] == 1.0 && m.m[1][1] == 1.0 && m.m[0][1] == 0.0 && m.m[1][0] == 0.0;
 }
 
-// A painted area's loops, placed by m, as closed chains of the shape tag.
+// A painted area's loops, placed by m, of the shape tag.
 template <class Engine>
 void AddPainted(const std::vector<std::vector<Pt2d>>& loops, const CMatrix2d& m, int tag, Engine& engine)
 {
-    std::vector<Pt2d> pts;
+    std::vector<std::vector<Pt2d>> placed;
+    placed.reserve(loops.size());
     for (const auto& loop : loops) {
-        if (loop.size() < 3)
-            continue;
-        pts.clear();
-        for (const Pt2d& p : loop)
-            pts.push_back(m.TransformPt(p));
-        pts.push_back(pts.front());
-        CSectChain chain;
-        chain.AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
-        chain.SetCloseFlag(1);
-        chain.UpdateBox();
-        engine.AddChain(chain, tag);
+        std::vector<Pt2d>& pts = placed.emplace_back();
+        pts.reserve(loop.size());
+        for (const Pt2d& p : loop) {
+            const Pt2d q = m.TransformPt(p);
+            if (pts.empty() || !(q == pts.back()))
+                pts.push_back(q);
+        }
+        while (pts.size() > 1 && pts.back() == pts.front())
+            pts.pop_back();
     }
+    engine.AddPaintedArea(placed, tag);
 }
 
 template <class Engine>
@@ -124,6 +124,12 @@ void CEntFillGroup::CollectEntity(const CEntity* ent, int tag, Engine& engine)
 template void CEntFillGroup::CollectOutlines<CHatchFill>(CHatchFill&) const;
 template void CEntFillGroup::CollectOutlines<CSpiralFill>(CSpiralFill&) const;
 template void CEntFillGroup::CollectEntity<CEntFillGroup::CUntilOutline>(const CEntity*, int, CUntilOutline&);
+
+void CEntFillGroup::CUntilOutline::AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag)
+{
+    if (!engine.HasOutlines())
+        engine.AddPaintedArea(loops, tag);
+}
 
 void CEntFillGroup::CUntilOutline::AddChain(const CSectChain& chain, int tag)
 {

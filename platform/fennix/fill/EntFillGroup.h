@@ -64,6 +64,7 @@ protected:
     {
         CHatchFill& engine;
         void AddChain(const CSectChain& chain, int tag);
+        void AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag);
     };
     // Makes the fill entity from the paths (none for no path).
     void SetFillPaths(std::vector<FillPath>& paths);

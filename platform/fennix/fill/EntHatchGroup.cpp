@@ -27,12 +27,15 @@ bool NoOutline(const CHatchFill& engine, const CHatchParam* blocks)
 
 } // namespace
 
-int CEntHatchGroup::ReHatchFill()
+int CEntHatchGroup::ReHatchFill(const std::function<bool(double)>& progress)
 {
     CHatchFill engine(FillTol());
     CollectOutlines(engine);
     std::vector<FillPath> paths;
+    engine.SetProgress(progress);
     engine.Fill(m_hatchParam, HATCH_BLOCKS, paths);
+    if (engine.IsCancelled())
+        return -1;
     m_bFillCut = engine.IsCut();
     m_bNoOutline = NoOutline(engine, m_hatchParam);
     m_nOpenLeft = AsksForFill(m_hatchParam) ? engine.GetOpenCount() : 0;

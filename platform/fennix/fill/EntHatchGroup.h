@@ -9,6 +9,8 @@
 #include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/config/TolvexCfg.h"
 
+#include <functional>
+
 // One hatch parameter block; the same record as the configuration's default blocks, so whole
 // blocks pass between the two unchanged.
 using CHatchParam = CTolvexCfg::HatchBlock;
@@ -34,8 +36,9 @@ public:
     void CopyToCfg(CTolvexCfg& cfg) const;
 
     // Generates the hatch lines from the children's closed outlines and the enabled blocks (see
-    // HatchFill.h); the number of fill curves.
-    int ReHatchFill();
+    // HatchFill.h); the number of fill curves. progress, when given, is told the share done now
+    // and then; false there stops the hatch: -1, and the fill stays as it was.
+    int ReHatchFill(const std::function<bool(double)>& progress = {});
     int ReFill() override { return ReHatchFill(); }
     // The last fill was cut short by the engine's limits (too many lines or loops asked for);
     // what made it is to tell the operator (GetFillCutText).

@@ -1,6 +1,7 @@
 #include "platform/fennix/fill/FillRegion.h"
 
 #include "platform/tresk/Loop.h"
+#include "platform/tresk/Paint.h"
 #include "platform/tresk/Tresk.h"
 
 #include <algorithm>
@@ -155,21 +156,72 @@ std::vector<FillOutline> WithoutRepeats(const std::vector<FillOutline>& outlines
     return kept;
 }
 
+// Twice the signed area (counter-clockwise positive).
+double Area(const std::vector<Pt2d>& pts)
+{
+    double a = 0.0;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+        a += pts[j].x * pts[i].y - pts[i].x * pts[j].y;
+    return a;
+}
+
+// The tags whose outlines are all loops of one painted area (the area's number by tag).
+std::map<int, int> PaintedTags(const std::vector<FillOutline>& outlines)
+{
+    std::map<int, int> areaOf;
+    for (const FillOutline& o : outlines) {
+        const auto [it, added] = areaOf.emplace(o.m_nTag, o.m_nArea);
+        if (!added && it->second != o.m_nArea)
+            it->second = 0;
+    }
+    for (auto it = areaOf.begin(); it != areaOf.end();)
+        it = it->second ? std::next(it) : areaOf.erase(it);
+    return areaOf;
+}
+
 } // namespace
 
-std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline>& all, double tol, bool* refused)
+std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline>& all, double tol, bool* refused,
+                                                   const std::function<bool(double)>& progress)
 {
-    const std::vector<FillOutline> outlines = WithoutRepeats(all);
     // One region per tag, in order of first appearance.
     std::vector<CFillRegion> regions;
     std::map<int, size_t> regionOf;
-    for (const FillOutline& o : outlines)
+    for (const FillOutline& o : all)
         if (regionOf.emplace(o.m_nTag, regions.size()).second)
             regions.emplace_back();
+    std::map<int, int> painted = PaintedTags(all);
+    std::map<int, std::vector<std::vector<Pt2d>>> areas;
+    for (const FillOutline& o : all)
+        if (painted.count(o.m_nTag))
+            areas[o.m_nTag].push_back(o.m_pts);
+    for (auto& [tag, loops] : areas) {
+        if (!nc_RegionOrder(loops)) {
+            painted.erase(tag);   // beyond the contour range: nested as drawn outlines, which says so
+            continue;
+        }
+        for (std::vector<Pt2d>& pts : loops) {
+            const bool hole = Area(pts) < 0.0;
+            regions[regionOf[tag]].m_polys.push_back(FillPoly{std::move(pts), hole});
+        }
+    }
+    std::vector<FillOutline> drawn;
+    for (const FillOutline& o : all)
+        if (!painted.count(o.m_nTag))
+            drawn.push_back(o);
+    const std::vector<FillOutline> outlines = WithoutRepeats(drawn);
     const std::vector<std::vector<size_t>> groups = TouchingGroups(outlines);
     if (refused && groups.empty() && !outlines.empty())
         *refused = true;
+    // Told by outlines nested, once per hundredth.
+    size_t done = 0;
+    int told = -1;
     for (const std::vector<size_t>& group : groups) {
+        done += group.size();
+        const int share = int(100 * done / std::max<size_t>(outlines.size(), 1));
+        if (progress && share != told && !progress(share / 100.0))
+            return {};
+        told = share;
         ListBuilder list;
         for (size_t k : group)
             list.Append(nc_Loop::Create(outlines[k].m_pts, outlines[k].m_nTag, tol));
@@ -182,12 +234,13 @@ std::vector<CFillRegion> CFillRegion::FromOutlines(const std::vector<FillOutline
     return regions;
 }
 
-CFillRegion CFillRegion::OneShape(const std::vector<FillOutline>& outlines, double tol, bool* refused)
+CFillRegion CFillRegion::OneShape(const std::vector<FillOutline>& outlines, double tol, bool* refused,
+                                  const std::function<bool(double)>& progress)
 {
     std::vector<FillOutline> one = outlines;
     for (FillOutline& o : one)
         o.m_nTag = 0;
-    std::vector<CFillRegion> r = FromOutlines(one, tol, refused);
+    std::vector<CFillRegion> r = FromOutlines(one, tol, refused, progress);
     return r.empty() ? CFillRegion() : std::move(r.front());
 }
 

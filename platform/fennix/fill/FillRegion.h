@@ -12,15 +12,19 @@
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/Pt2d.h"
 
+#include <functional>
 #include <vector>
 
 class CSectChain;
 
-// One closed outline (the closing point not repeated) and the shape it belongs to.
+// One closed outline (the closing point not repeated) and the shape it belongs to. A loop of a
+// painted area (clean: no crossings, outer loops counter-clockwise, holes clockwise) carries the
+// area's number, the same for all its loops.
 struct FillOutline
 {
     std::vector<Pt2d> m_pts;
     int m_nTag = 0;
+    int m_nArea = 0;   // 0: a drawn outline
 };
 
 // One polyline of a fill with the pen it is marked with; a closed loop repeats its first point.
@@ -48,13 +52,19 @@ public:
     // open or empty chain or one that encloses nothing.
     static bool ChainOutline(const CSectChain& chain, double tol, std::vector<Pt2d>& pts);
     // One region per tag, in order of the tags' first appearance, by the rule above. Outlines
-    // repeated within a tag count once. None at all for outlines piled on each other in more
+    // repeated within a tag count once. A tag that holds one painted area and nothing else is
+    // that area as it stands: its loops are clean already, and nesting them again as outlines
+    // would cost time that grows far faster than the loops. None at all for outlines piled on each other in more
     // than 10000000 pairs (such a pile would keep the contour library busy for many seconds);
     // refused, when given, is then set.
+    // progress, when given, is told the share done now and then; false there stops the work
+    // (no region at all).
     static std::vector<CFillRegion> FromOutlines(const std::vector<FillOutline>& outlines, double tol,
-                                                 bool* refused = nullptr);
+                                                 bool* refused = nullptr,
+                                                 const std::function<bool(double)>& progress = {});
     // All outlines as one shape.
-    static CFillRegion OneShape(const std::vector<FillOutline>& outlines, double tol, bool* refused = nullptr);
+    static CFillRegion OneShape(const std::vector<FillOutline>& outlines, double tol, bool* refused = nullptr,
+                                const std::function<bool(double)>& progress = {});
 
     // The region with its outer polygons moved inward by dOuter and its holes moved out into the
     // material by dHole (negative values move the other way); sharp corners, or round ones

@@ -418,12 +418,21 @@ void CHatchFill::AddChain(const CSectChain& chain, int tag)
     }
 }
 
-const std::vector<CFillRegion>& CHatchFill::Shapes(bool allCalc)
+void CHatchFill::AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag)
+{
+    ++m_nAreas;
+    for (const std::vector<Pt2d>& pts : loops)
+        if (pts.size() >= 3)
+            m_outlines.push_back(FillOutline{pts, tag, m_nAreas});
+    m_bShapesAll = m_bShapesEach = false;
+}
+
+const std::vector<CFillRegion>& CHatchFill::Shapes(bool allCalc, const std::function<bool(double)>& progress)
 {
     if (allCalc) {
         if (!m_bShapesAll) {
             m_all.clear();
-            CFillRegion r = CFillRegion::OneShape(m_outlines, m_dTol, &m_bRefused);
+            CFillRegion r = CFillRegion::OneShape(m_outlines, m_dTol, &m_bRefused, progress);
             if (!r.IsEmpty())
                 m_all.push_back(std::move(r));
             m_bShapesAll = true;
@@ -431,18 +440,43 @@ const std::vector<CFillRegion>& CHatchFill::Shapes(bool allCalc)
         return m_all;
     }
     if (!m_bShapesEach) {
-        m_each = CFillRegion::FromOutlines(m_outlines, m_dTol, &m_bRefused);
+        m_each = CFillRegion::FromOutlines(m_outlines, m_dTol, &m_bRefused, progress);
         m_bShapesEach = true;
     }
     return m_each;
 }
 
+bool CHatchFill::Report(double share)
+{
+    // Told once per thousandth.
+    const int now = int(std::clamp(share, 0.0, 1.0) * 1000);
+    if (m_progress && !m_bCancelled && now != m_nTold) {
+        m_nTold = now;
+        m_bCancelled = !m_progress(now / 1000.0);
+    }
+    return !m_bCancelled;
+}
+
 int CHatchFill::Fill(const CHatchParam* blocks, int count, std::vector<FillPath>& out)
 {
-    int n = 0;
+    const size_t before = out.size();
+    int enabled = 0;
     for (int k = 0; blocks && k < count; ++k)
-        if (blocks[k].m_bEnable)
+        enabled += blocks[k].m_bEnable ? 1 : 0;
+    // Each block's shapes (the slow part, when outlines pile up) and then its lines are told
+    // as half of its share.
+    m_nBlocks = std::max(enabled, 1);
+    m_nBlock = 0;
+    int n = 0;
+    for (int k = 0; blocks && k < count && !m_bCancelled; ++k)
+        if (blocks[k].m_bEnable) {
             n += FillBlock(blocks[k], out);
+            ++m_nBlock;
+        }
+    if (m_bCancelled) {
+        out.resize(before);
+        return 0;
+    }
     return n;
 }
 
@@ -455,11 +489,17 @@ int CHatchFill::FillBlock(const CHatchParam& b, std::vector<FillPath>& out)
         return 0;
     }
     int n = 0;
-    const std::vector<CFillRegion>& shapes = Shapes((b.m_nFlags & HATCHF_ALLCALC) != 0);
+    const auto share = [this](double part) { return (m_nBlock + part) / m_nBlocks; };
+    const std::vector<CFillRegion>& shapes =
+        Shapes((b.m_nFlags & HATCHF_ALLCALC) != 0, [&](double s) { return Report(share(s / 2)); });
+    if (m_bCancelled) {
+        m_bShapesAll = m_bShapesEach = false;
+        return 0;
+    }
     if (m_bRefused)
         m_budget.cut = true;
-    for (const CFillRegion& shape : shapes)
-        n += FillShape(shape, b, out);
+    for (size_t k = 0; k < shapes.size() && Report(share(0.5 + 0.5 * double(k) / double(shapes.size()))); ++k)
+        n += FillShape(shapes[k], b, out);
     return n;
 }
 

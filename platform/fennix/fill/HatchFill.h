@@ -52,6 +52,7 @@
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/fill/FillRegion.h"
 
+#include <functional>
 #include <vector>
 
 enum HatchFlag {
@@ -103,6 +104,8 @@ public:
     // An outline of the shape tag. Outlines that are not closed are ignored.
     void AddOutline(const std::vector<Pt2d>& pts, int tag);
     void AddChain(const CSectChain& chain, int tag);
+    // The clean loops of a painted area (FillOutline), as placed, of the shape tag.
+    void AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag);
     bool HasOutlines() const { return !m_outlines.empty(); }
     // Chains passed to AddChain that enclose nothing because their ends do not meet, and the
     // box around them (empty when none).
@@ -111,6 +114,10 @@ public:
 
     // Appends the paths of the enabled blocks; returns the number appended.
     int Fill(const CHatchParam* blocks, int count, std::vector<FillPath>& out);
+    // Told the share of a Fill done now and then; false there stops it: it appends nothing and
+    // IsCancelled says so.
+    void SetProgress(std::function<bool(double)> progress) { m_progress = std::move(progress); }
+    bool IsCancelled() const { return m_bCancelled; }
     // One block, enabled or not.
     int FillBlock(const CHatchParam& block, std::vector<FillPath>& out);
     // A guard below left out part of what the blocks asked for (the fill is incomplete and the
@@ -137,17 +144,24 @@ public:
                          std::vector<FillPath>& out, Budget* budget = nullptr);
 
 private:
-    const std::vector<CFillRegion>& Shapes(bool allCalc);
+    const std::vector<CFillRegion>& Shapes(bool allCalc, const std::function<bool(double)>& progress);
+    // The share done reported; false once the operator stopped.
+    bool Report(double share);
     int FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out);
     // Takes n offsets from the budget; false (and nothing taken) when fewer are left.
     bool TakeOffsets(long long n);
 
     double m_dTol;
     std::vector<FillOutline> m_outlines;
+    int m_nAreas = 0;
     bool m_bShapesAll = false, m_bShapesEach = false;
     std::vector<CFillRegion> m_all, m_each;
     bool m_bRefused = false;   // the outlines were refused as a pile
     int m_nOpen = 0;
     Box2d m_openBox;
     Budget m_budget;
+    std::function<bool(double)> m_progress;
+    bool m_bCancelled = false;
+    int m_nBlock = 0, m_nBlocks = 1;   // the block being filled, of those enabled
+    int m_nTold = -1;                  // thousandths last told
 };

@@ -50,6 +50,14 @@ void CSpiralFill::AddChain(const CSectChain& chain, int tag)
         AddOutline(pts, tag);
 }
 
+void CSpiralFill::AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag)
+{
+    ++m_nAreas;
+    for (const std::vector<Pt2d>& pts : loops)
+        if (pts.size() >= 3)
+            m_outlines.push_back(FillOutline{pts, tag, m_nAreas});
+}
+
 int CSpiralFill::Fill(const CSpiralHatchParam& p, std::vector<FillPath>& out) const
 {
     if (!Finite(p.m_dMinPitch) || p.m_dMinPitch <= 0.0 || !Finite(p.m_dMinRadius))

@@ -37,6 +37,8 @@ public:
 
     void AddOutline(const std::vector<Pt2d>& pts, int tag);
     void AddChain(const CSectChain& chain, int tag);
+    // The clean loops of a painted area (FillOutline), as placed, of the shape tag.
+    void AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag);
 
     // Appends the paths with the parameters' pen; the number appended.
     int Fill(const CSpiralHatchParam& p, std::vector<FillPath>& out) const;
@@ -44,4 +46,5 @@ public:
 private:
     double m_dTol;
     std::vector<FillOutline> m_outlines;
+    int m_nAreas = 0;
 };

@@ -769,3 +769,71 @@ TEST(TreskRebuild, ClustersGiveTheAreaOfTheWholeShape)
         }
     }
 }
+
+// A painted area's loops in any order, either way round (mirrored), holes that hook into each
+// other and holes touching at a point: each outer loop comes first, counter-
+// clockwise, followed by exactly its own holes, clockwise.
+TEST(TreskLayer, RegionOrderPutsEachHoleAfterItsOuterLoop)
+{
+    const auto square = [](double x, double y, double s, bool ccw) {
+        std::vector<Pt2d> p{{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}};
+        if (!ccw)
+            std::reverse(p.begin(), p.end());
+        return p;
+    };
+    // Two hooks in a plate: each has a tooth reaching past the other's left side.
+    const std::vector<Pt2d> hookA{{2, 2}, {2, 8}, {6, 8}, {6, 7}, {3, 7}, {3, 3}, {8, 3}, {8, 2}};
+    const std::vector<Pt2d> hookB{{4, 4}, {4, 6}, {9, 6}, {9, 1}, {8.5, 1}, {8.5, 5}, {5, 5}, {5, 4}};
+    const std::vector<std::vector<Pt2d>> given{
+        square(21, 4, 5, false),       // hole of the second plate
+        hookB,                         // clockwise: holes of the first plate
+        square(20, 0, 10, true),       // second plate
+        hookA,
+        square(0, 0, 10, true),        // first plate (hooks lie in it)
+        square(22, 5, 2, true),        // island in that hole
+        square(26, 9, 0.5, false),     // hole of the second plate touching that hole at (26, 9)
+        square(22.5, 5.5, 1, false),   // hole of the island
+    };
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "as given");
+        std::vector<std::vector<Pt2d>> loops = given;
+        if (mirrored)
+            for (auto& l : loops)
+                for (Pt2d& p : l)
+                    p.x = -p.x;
+        std::vector<std::vector<Pt2d>> order = loops;
+        ASSERT_TRUE(nc_RegionOrder(order));
+        ASSERT_EQ(order.size(), loops.size());
+        // Owner of each loop by its first point's place among the given loops.
+        std::vector<size_t> at;
+        for (const auto& l : order) {
+            size_t k = 0;
+            while (k < loops.size() && !std::is_permutation(l.begin(), l.end(), loops[k].begin(), loops[k].end()))
+                ++k;
+            ASSERT_LT(k, loops.size());
+            at.push_back(k);
+        }
+        const auto area = [](const std::vector<Pt2d>& p) {
+            double a = 0;
+            for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+                a += p[j].x * p[i].y - p[i].x * p[j].y;
+            return a;
+        };
+        // Pieces: outer loop then its holes.
+        std::vector<std::vector<size_t>> pieces;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (area(order[k]) > 0)
+                pieces.emplace_back();
+            ASSERT_FALSE(pieces.empty());
+            pieces.back().push_back(at[k]);
+        }
+        std::vector<std::vector<size_t>> expected{{4, 3, 1}, {2, 0, 6}, {5, 7}};
+        for (auto& p : pieces)
+            std::sort(p.begin() + 1, p.end());
+        for (auto& p : expected)
+            std::sort(p.begin() + 1, p.end());
+        std::sort(pieces.begin(), pieces.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(pieces, expected);
+    }
+}
