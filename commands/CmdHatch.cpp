@@ -70,6 +70,24 @@ void Redraw(const Box2d& box, bool showAll)
     }
 }
 
+// The lowest Z of the entities and all they hold.
+double LowestZ(const std::vector<CEntity*>& ents)
+{
+    bool seeded = false;
+    double lowest = 0.0;
+    for (const CEntity* ent : ents) {
+        int has = 0;
+        double lo = 0.0, hi = 0.0;
+        ent->GetMinMaxZ(has, lo, hi);
+        if (!has)
+            lo = ent->GetZ();
+        if (!seeded || lo < lowest)
+            lowest = lo;
+        seeded = true;
+    }
+    return lowest;
+}
+
 } // namespace
 
 CCmdHatch::CCmdHatch() : CCommand(QStringLiteral("HATCH"), nullptr)
@@ -149,7 +167,7 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
     StopBySelf();
 }
 
-CEntity* CCmdHatch::HatchText(CEntity* text, const HatchSet& set, std::optional<double> z)
+std::unique_ptr<CEntity> CCmdHatch::HatchedText(const CEntity* text, const HatchSet& set, std::optional<double> z)
 {
     std::unique_ptr<CEntSuperText> copy(static_cast<CEntSuperText*>(text->GetTreeCopy()));
     // A new hatch, at the configuration's default pen: nothing of an old one (its dashes) stays.
@@ -162,7 +180,12 @@ CEntity* CCmdHatch::HatchText(CEntity* text, const HatchSet& set, std::optional<
     // Laid out again, the characters are whole outlines whatever was made of them.
     copy->RebuildAllStrCurve(0, 0);
     copy->UpdateBox(UPDATEBOX_SELF);
-    if (!text->UD_Replace(copy.get()))
+    return copy;
+}
+
+CEntity* CCmdHatch::PlaceCopy(CEntity* ent, std::unique_ptr<CEntity> copy)
+{
+    if (!ent->UD_Replace(copy.get()))
         return nullptr;
     CEntity* placed = copy.release();
     placed->Pick(0);
@@ -174,81 +197,86 @@ int CCmdHatch::HatchOneByOne(const HatchSet& set)
     CFennix* dm = GetDM();
     Box2d redraw = dm->GetArrayBox();
     const std::vector<CEntity*> picks = PickList(dm);
-    std::vector<CEntity*> unfilled;
-    for (CEntity* ent : picks)
+    int unfilled = 0;
+    // Each pick's hatch, made first, of copies, so that Cancel leaves the document as it was;
+    // none for a pick with no closed outline to fill.
+    std::vector<std::unique_ptr<CEntity>> made(picks.size());
+    std::vector<size_t> todo;
+    for (size_t k = 0; k < picks.size(); ++k) {
+        const CEntity* ent = picks[k];
         if (ent->GetType() != ENT_HATCH && ent->GetType() != ENT_SUPERTEXT
             && CEntHatchGroup::FindsNoOutline({ent}, set.blocks))
-            unfilled.push_back(ent);
-    if (unfilled.size() == picks.size())
-        return int(unfilled.size());
+            ++unfilled;
+        else
+            todo.push_back(k);
+    }
+    if (todo.empty())
+        return unfilled;
+    CImportProgress progress(GetSubCmdName(m_nCurSubCmd), gf_Str("HATCHING", "Hatching ..."));
+    const auto report = progress.Function();
+    for (size_t n = 0; n < todo.size(); ++n) {
+        const auto part = [&](double share) {
+            return report(share < 0 ? share : (double(n) + share) / double(todo.size()));
+        };
+        if (!part(0.0))
+            return 0;
+        CEntity* ent = picks[todo[n]];
+        if (ent->GetType() == ENT_HATCH) {
+            std::unique_ptr<CEntHatchGroup> copy(static_cast<CEntHatchGroup*>(ent->GetTreeCopy()));
+            set.ApplyTo(copy.get());
+            if (copy->ReHatchFill(part) < 0)
+                return 0;
+            copy->UpdateBox(UPDATEBOX_SELF);
+            made[todo[n]] = std::move(copy);
+        } else if (ent->GetType() == ENT_SUPERTEXT) {
+            // A text takes its hatch as its first child.
+            made[todo[n]] = HatchedText(ent, set);
+        } else {
+            auto hatch = std::make_unique<CEntHatchGroup>();
+            hatch->SetPen(ent->GetPen());
+            set.ApplyTo(hatch.get());
+            if (!FillFirst(*hatch, {ent}, part))
+                return 0;
+            made[todo[n]] = std::move(hatch);
+        }
+    }
     {
         CUndoScope step(dm, GetSubCmdName(m_nCurSubCmd));
         dm->ResetPickParam();
         CPickScope bracket(dm);
-        for (CEntity* ent : picks) {
-            if (std::find(unfilled.begin(), unfilled.end(), ent) != unfilled.end()) {
+        for (size_t k = 0; k < picks.size(); ++k) {
+            CEntity* ent = picks[k];
+            if (!made[k]) {
                 dm->PickEntity(ent, 1);
                 continue;
             }
-            if (ent->GetType() == ENT_HATCH) {
-                std::unique_ptr<CEntHatchGroup> copy(static_cast<CEntHatchGroup*>(ent->GetTreeCopy()));
-                set.ApplyTo(copy.get());
-                copy->ReHatchFill();
-                copy->UpdateBox(UPDATEBOX_SELF);
-                if (!ent->UD_Replace(copy.get()))
-                    continue;
-                CEntHatchGroup* placed = copy.release();
-                placed->Pick(0);
+            CEntity* placed = nullptr;
+            if (ent->GetType() == ENT_HATCH || ent->GetType() == ENT_SUPERTEXT) {
+                placed = PlaceCopy(ent, std::move(made[k]));
+            } else if (made[k]->UD_AddToChildTail(dm)) {
+                // The hatch joins the document first, so moving the entity into it is one more
+                // recorded move of the same step; its fill is made already, of a copy.
+                placed = made[k].release();
+                ent->UD_MoveToChildTail(placed);
+                placed->UpdateBox(UPDATEBOX_UP);
+            }
+            if (placed) {
                 dm->PickEntity(placed, 1);
                 redraw += placed->GetArrayBox();
-                continue;
             }
-            // A text takes its hatch as its first child.
-            if (ent->GetType() == ENT_SUPERTEXT) {
-                if (CEntity* placed = HatchText(ent, set)) {
-                    dm->PickEntity(placed, 1);
-                    redraw += placed->GetArrayBox();
-                }
-                continue;
-            }
-            auto hatch = std::make_unique<CEntHatchGroup>();
-            hatch->SetPen(ent->GetPen());
-            set.ApplyTo(hatch.get());
-            // The hatch joins the document first, so moving the entity into it is one more
-            // recorded move of the same step.
-            if (!hatch->UD_AddToChildTail(dm))
-                continue;
-            CEntHatchGroup* placed = hatch.release();
-            ent->UD_MoveToChildTail(placed);
-            placed->ReHatchFill();
-            placed->UpdateBox(UPDATEBOX_UP);
-            dm->PickEntity(placed, 1);
-            redraw += placed->GetArrayBox();
         }
     }
     redraw += dm->GetArrayBox();
     Redraw(redraw, false);
-    return int(unfilled.size());
+    return unfilled;
 }
 
-bool CCmdHatch::FillFirst(CEntHatchGroup& hatch, const std::vector<CEntity*>& picks)
+bool CCmdHatch::FillFirst(CEntHatchGroup& hatch, const std::vector<CEntity*>& picks,
+                          const std::function<bool(double)>& progress)
 {
-    bool seeded = false;
-    double lowest = 0.0;
-    for (const CEntity* ent : picks) {
-        int has = 0;
-        double lo = 0.0, hi = 0.0;
-        ent->GetMinMaxZ(has, lo, hi);
-        if (!has)
-            lo = ent->GetZ();
-        if (!seeded || lo < lowest)
-            lowest = lo;
-        seeded = true;
+    for (const CEntity* ent : picks)
         ent->GetTreeCopy()->InsertToChildTail(&hatch);
-    }
-    hatch.SetZ(lowest);
-    CImportProgress progress(GetSubCmdName(m_nCurSubCmd), gf_Str("HATCHING", "Hatching ..."));
-    const bool done = hatch.ReHatchFill(progress.Function()) >= 0;
+    const bool done = hatch.ReHatchFill(progress) >= 0;
     hatch.DestroyAllChild();
     return done;
 }
@@ -264,16 +292,19 @@ int CCmdHatch::HatchSingle(const HatchSet& set)
     auto hatch = std::make_unique<CEntHatchGroup>();
     hatch->SetPen(picks.size() == 1 ? picks.front()->GetPen() : DefaultPen());
     if (!picks.empty())
-        hatch->SetZ(picks.front()->GetZ());
+        hatch->SetZ(oneText ? picks.front()->GetZ() : LowestZ(picks));
     set.ApplyTo(hatch.get());
-    if (!oneText && !FillFirst(*hatch, picks))
-        return 0;
+    if (!oneText) {
+        CImportProgress progress(GetSubCmdName(m_nCurSubCmd), gf_Str("HATCHING", "Hatching ..."));
+        if (!FillFirst(*hatch, picks, progress.Function()))
+            return 0;
+    }
     {
         CUndoScope step(dm, GetSubCmdName(m_nCurSubCmd));
         dm->ResetPickParam();
         if (oneText) {
             CPickScope bracket(dm);
-            if (CEntity* placed = HatchText(picks.front(), set, hatch->GetZ()))
+            if (CEntity* placed = PlaceCopy(picks.front(), HatchedText(picks.front(), set, hatch->GetZ())))
                 dm->PickEntity(placed, 1);
             redraw += dm->GetArrayBox();
             Redraw(redraw, false);

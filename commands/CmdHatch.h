@@ -13,6 +13,8 @@
 #include "platform/fennix/command/Command.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class CCmdHatch : public CCommand
@@ -35,15 +37,20 @@ public:
         CHatchParam blocks[CEntHatchGroup::HATCH_BLOCKS];
         void ApplyTo(CEntHatchGroup* hatch) const;
     };
-    // A copy of the text with the set as its hatch (kept settings of a hatch it had) in
-    // the text's place, un-picked; null when the replace failed. z, when given, is the hatch's Z.
-    CEntity* HatchText(CEntity* text, const HatchSet& set, std::optional<double> z = std::nullopt);
+    // A copy of the text with the set as its hatch (kept settings of a hatch it had), laid out
+    // and filled. z, when given, is the hatch's Z.
+    static std::unique_ptr<CEntity> HatchedText(const CEntity* text, const HatchSet& set,
+                                                std::optional<double> z = std::nullopt);
+    // The copy in the entity's place, un-picked; null when the replace failed.
+    static CEntity* PlaceCopy(CEntity* ent, std::unique_ptr<CEntity> copy);
     // Each returns how many picks it left as they were because they hold no closed outline to
-    // fill (no hatch is made of them; with none made at all, no undo step either).
+    // fill (no hatch is made of them; with none made at all, no undo step either). Every fill is
+    // made before the document changes, showing progress with Cancel; Cancel changes nothing.
     int HatchOneByOne(const HatchSet& set);
     int HatchSingle(const HatchSet& set);
-    // Makes the hatch's fill from copies of the picks (it then holds none), showing progress
-    // with Cancel; false when the operator cancelled.
-    bool FillFirst(CEntHatchGroup& hatch, const std::vector<CEntity*>& picks);
+    // Makes the hatch's fill from copies of the picks (it then holds none); false when progress
+    // said to stop.
+    static bool FillFirst(CEntHatchGroup& hatch, const std::vector<CEntity*>& picks,
+                          const std::function<bool(double)>& progress);
     void DeleteHatch();
 };

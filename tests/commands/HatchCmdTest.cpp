@@ -436,20 +436,23 @@ TEST_F(HatchCmdTest, AHatchOfAnOutlineInPiecesSaysWhereToConnectIt)
     EXPECT_TRUE(hatch->GetFillEntity());
 }
 
-// The hatch shows its progress window, titled and worded as a hatch; Cancel there ends it with
-// the document as it was and no step to undo.
+// The hatch shows its progress window, titled and worded as a hatch, one hatch for all or one
+// by one; Cancel there ends it with the document as it was and no step to undo.
 TEST_F(HatchCmdTest, HatchShowsProgressAndCancelChangesNothing)
 {
     Circle(0, 3, 2);
     Circle(20, 1.5, 3);
     const auto before = State();
     const int steps = undo->GetCurrUndoTimes();
-    {
-        CProgressCancel cancel;
-        RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
-        EXPECT_EQ(cancel.GetLabel(), QStringLiteral("Hatching ..."));
+    for (const bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne);
+        {
+            CProgressCancel cancel;
+            RunHatch([oneByOne](CDlgHatch& d) { OkOneByOne(d, oneByOne); });
+            EXPECT_EQ(cancel.GetLabel(), QStringLiteral("Hatching ..."));
+        }
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+        EXPECT_EQ(dm->GetPickCount(), 2);
     }
-    EXPECT_EQ(State(), before);
-    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
-    EXPECT_EQ(dm->GetPickCount(), 2);
 }
