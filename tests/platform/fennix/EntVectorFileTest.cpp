@@ -488,3 +488,25 @@ TEST_F(EntVectorFileTest, PilingUpPaintedCopiesShowsProgressAndSeesCancel)
     EXPECT_EQ(cut.GetLastError(), VECERR_CANCELLED);
     EXPECT_EQ(cut.GetChildCnt(), 0);
 }
+
+// The preview's time budget holds for the painting too: a file read well within it whose
+// painted area takes far longer (plates under one gradient of hundreds of stripes, turned)
+// ends at the budget with nothing instead of when the painting is done.
+TEST_F(EntVectorFileTest, APaintingPastTheTimeBudgetGivesUp)
+{
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='35mm' height='10mm' viewBox='0 0 35 10'><defs>"
+                     "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.06' spreadMethod='repeat' "
+                     "gradientTransform='rotate(30)'><stop offset='0.5' stop-color='#000'/>"
+                     "<stop offset='0.5' stop-color='#fff'/></linearGradient></defs>";
+    for (int i = 0; i < 10; ++i)
+        svg += "<rect y='" + QByteArray::number(i * 0.2) + "' width='35' height='5' fill='url(#g)'/>";
+    const QString path = Write("heavy.svg", svg + "</svg>");
+    VecReadOptions opt;
+    opt.m_nTimeBudgetMs = 250;
+    VecReadResult read;
+    ASSERT_TRUE(CVecImport::ReadFile(path, opt, read));
+    CEntVectorFile e;
+    EXPECT_FALSE(e.ImportFile(path, opt));
+    EXPECT_EQ(e.GetLastError(), VECERR_BUDGET);
+    EXPECT_EQ(e.GetChildCnt(), 0);
+}
