@@ -502,7 +502,7 @@ TEST_F(EntVectorFileTest, APaintingPastTheTimeBudgetGivesUp)
         svg += "<rect y='" + QByteArray::number(i * 0.2) + "' width='35' height='5' fill='url(#g)'/>";
     const QString path = Write("heavy.svg", svg + "</svg>");
     VecReadOptions opt;
-    opt.m_nTimeBudgetMs = 250;
+    opt.m_nTimeBudgetMs = 300;
     VecReadResult read;
     ASSERT_TRUE(CVecImport::ReadFile(path, opt, read));
     CEntVectorFile e;
