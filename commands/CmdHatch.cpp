@@ -212,7 +212,7 @@ int CCmdHatch::HatchOneByOne(const HatchSet& set)
     }
     if (todo.empty())
         return unfilled;
-    CImportProgress progress(GetSubCmdName(m_nCurSubCmd), gf_Str("HATCHING", "Hatching ..."));
+    CImportProgress progress = CImportProgress::Hatching();
     const auto report = progress.Function();
     for (size_t n = 0; n < todo.size(); ++n) {
         const auto part = [&](double share) {
@@ -295,7 +295,7 @@ int CCmdHatch::HatchSingle(const HatchSet& set)
         hatch->SetZ(oneText ? picks.front()->GetZ() : LowestZ(picks));
     set.ApplyTo(hatch.get());
     if (!oneText) {
-        CImportProgress progress(GetSubCmdName(m_nCurSubCmd), gf_Str("HATCHING", "Hatching ..."));
+        CImportProgress progress = CImportProgress::Hatching();
         if (!FillFirst(*hatch, picks, progress.Function()))
             return 0;
     }

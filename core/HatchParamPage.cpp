@@ -2,6 +2,7 @@
 
 #include "core/DlgIncFill.h"
 #include "core/FillIcons.h"
+#include "core/ImportProgress.h"
 #include "core/PenComboBox.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/fill/HatchFill.h"
@@ -426,7 +427,12 @@ CEntity* CHatchParamPage::ApplyToEntity(CEntity* ent)
         copy->m_hatchParam[k] = m_hatchParam[k];
     copy->m_nMarkContour = m_nMarkContour;
     copy->m_nToggleFlag = m_nToggleFlag;
-    copy->ReHatchFill();
+    {
+        // Cancelled by the operator: the hatch stays as it was.
+        CImportProgress progress = CImportProgress::Hatching();
+        if (copy->ReHatchFill(progress.Function()) < 0)
+            return ent;
+    }
     StoreDefaults();
     copy->UpdateBox(UPDATEBOX_SELF);
     if (!ent->UD_Replace(copy.get()))

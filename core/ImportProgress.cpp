@@ -29,6 +29,11 @@ CImportProgress::CImportProgress(const QString& title, const QString& label) : m
     m_clock.start();
 }
 
+CImportProgress CImportProgress::Hatching()
+{
+    return CImportProgress(gf_Str("HATCH", "Hatch"), gf_Str("HATCHING", "Hatching ..."));
+}
+
 CImportProgress::~CImportProgress() = default;
 
 std::function<bool(double)> CImportProgress::Function()

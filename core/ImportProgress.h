@@ -26,6 +26,8 @@ public:
     explicit CImportProgress(const QString& fileName);
     // The same window for other long work, with its own title and text.
     CImportProgress(const QString& title, const QString& label);
+    // The window of a hatch being made.
+    static CImportProgress Hatching();
     ~CImportProgress();
     CImportProgress(const CImportProgress&) = delete;
     CImportProgress& operator=(const CImportProgress&) = delete;

@@ -18,6 +18,7 @@
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 #include "tests/support/ControlsInSight.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 
@@ -209,6 +210,22 @@ TEST_F(HatchPagesTest, BlocksKeepTheirEditsAndTheApplyTakesAllThree)
     EXPECT_TRUE(QFileInfo::exists(workDir.filePath(gf_GetCfgFileName())));
     ASSERT_EQ(undo->Undo(1), 1);
     EXPECT_EQ(fennix->GetChildHead(), hatch);
+}
+
+// Applied on the page, a hatch is made again with the import's progress window, worded as a
+// hatch; Cancel there keeps the hatch as it was, with no step to undo.
+TEST_F(HatchPagesTest, ApplyShowsProgressAndCancelKeepsTheHatch)
+{
+    auto page = MakePage<Page>();
+    auto* hatch = AddGroup(new CEntHatchGroup, page.get());
+    page->SetCheck(Page::IDC_ENABLE, BST_CHECKED);
+    const int steps = undo->GetCurrUndoTimes();
+    CProgressCancel cancel;
+    EXPECT_EQ(Apply(*page), hatch);
+    EXPECT_EQ(cancel.GetLabel(), QStringLiteral("Hatching ..."));
+    EXPECT_EQ(fennix->GetChildHead(), hatch);
+    EXPECT_EQ(hatch->m_hatchParam[0].m_bEnable, 0);
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
 }
 
 // In inch the lengths read as short numbers, yet a length left alone keeps every digit.
