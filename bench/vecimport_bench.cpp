@@ -19,9 +19,9 @@
 // the first, the same at each count for each circle.
 // BM_SvgPiledCopies: copies of a square piled on each other a little apart.
 // BM_SvgGradientStripes: a plate under n black and white stripes turned 30 degrees (0), a disc
-// under n rings (1), imported with the painted area. The contour library's sweep grows as the
-// stripes times their points, so past about 700 such stripes or 60 rings of 10 mm the gradient
-// is not split (said in a note): those runs take well under a millisecond.
+// under n rings (1), imported with the painted area. Each stripe or ring is cut from its element
+// on its own, so the time should grow about as n (at most about eight times for four times the
+// stripes) down to stripes as narrow as the fill follows (about 1750 on this plate).
 // BM_SvgSheetSelectors: a style sheet of one 6 KB rule for 10,000 selectors that all match, over
 // a path drawn 40 times by <use>. BM_SvgSheetClasses: a rule of 20,000 classes and two elements
 // of all of them. Both should read in a few milliseconds: each block of declarations is handed to
@@ -321,8 +321,8 @@ void BM_SvgGradientStripes(benchmark::State& state)
     ImportEachRun(state, d, QStringLiteral("stripes.svg"));
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SvgGradientStripes)->ArgsProduct({{100, 400, 1000}, {0}})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SvgGradientStripes)->ArgsProduct({{25, 50, 100}, {1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SvgGradientStripes)->ArgsProduct({{100, 400, 1600}, {0}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SvgGradientStripes)->ArgsProduct({{25, 100, 400}, {1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // BM_SvgPiledCopies: n copies of a 10 mm square, each moved a little (within 0.5 mm) from the
 // last, so that every copy crosses every other; imported with their painted area.

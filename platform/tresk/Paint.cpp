@@ -13,6 +13,20 @@ using namespace tresk;
 
 namespace {
 
+// A chain flattened into contour coordinates; false for a coordinate out of range.
+bool ChainPath(const CSectChain& chain, double tol, std::vector<Pt2d>& pts, Path& path)
+{
+    path.clear();
+    FlattenLoop(chain, tol, pts);
+    for (const Pt2d& p : pts) {
+        IntPoint q;
+        if (!ToInt(p.x, q.X) || !ToInt(p.y, q.Y))
+            return false;
+        path.push_back(q);
+    }
+    return true;
+}
+
 // The area the chains enclose by a fill rule; false for a coordinate out of range.
 bool ChainsRegion(const std::vector<const CSectChain*>& chains, PolyFillType rule, double tol, Paths& region)
 {
@@ -22,23 +36,85 @@ bool ChainsRegion(const std::vector<const CSectChain*>& chains, PolyFillType rul
     for (const CSectChain* c : chains) {
         if (c->IsEmpty())
             continue;
-        FlattenLoop(*c, tol, pts);
-        if (pts.size() < 3)
-            continue;
-        path.clear();
-        for (const Pt2d& p : pts) {
-            IntPoint q;
-            if (!ToInt(p.x, q.X) || !ToInt(p.y, q.Y))
-                return false;
-            path.push_back(q);
-        }
-        clip.AddPath(path, ptSubject, true);
+        if (!ChainPath(*c, tol, pts, path))
+            return false;
+        if (path.size() >= 3)
+            clip.AddPath(path, ptSubject, true);
     }
     clip.Execute(ctUnion, region, rule, rule);
     return true;
 }
 
-// One element's area as clean paths; false for a coordinate out of range.
+// The point lies inside the path by the even-odd rule.
+bool Inside(const IntPoint& p, const Path& path)
+{
+    bool in = false;
+    for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+        const IntPoint &a = path[i], &b = path[j];
+        if ((a.Y > p.Y) != (b.Y > p.Y)
+            && double(p.X - a.X) < double(b.X - a.X) * double(p.Y - a.Y) / double(b.Y - a.Y))
+            in = !in;
+    }
+    return in;
+}
+
+bool StraightOnly(const CSectChain& chain)
+{
+    for (const CSectObject* s = chain.GetSectHead(); s; s = s->GetNext())
+        if (s->GetType() != SECT_POLYLINE)
+            return false;
+    return true;
+}
+
+// The region within the even-odd area of a band's outlines. A band is made of pieces apart
+// from each other, each written as its outlines in turn: a stripe; a disc; a ring, its outer
+// outline and then the one inside it; or all beyond the last ring, a straight box and then a
+// ring that may reach out of it. Each piece is cut from the region on its own, so the cost
+// grows with the pieces, not with their square as one sweep of them all would.
+bool ClipToBand(Paths& region, const std::vector<const CSectChain*>& clip, double tol)
+{
+    std::vector<Pt2d> pts;
+    Path path;
+    std::vector<Paths> pieces;
+    bool boxFirst = false;   // the piece begins with straight outlines
+    for (const CSectChain* c : clip) {
+        if (c->IsEmpty())
+            continue;
+        if (!ChainPath(*c, tol, pts, path))
+            return false;
+        if (path.size() < 3)
+            continue;
+        const bool straight = StraightOnly(*c);
+        if (pieces.empty() || !((boxFirst && !straight) || Inside(path.front(), pieces.back().front()))) {
+            pieces.emplace_back();
+            boxFirst = straight;
+        }
+        pieces.back().push_back(path);
+    }
+    std::vector<IntRect> boxes;
+    for (const Path& p : region)
+        boxes.push_back(BoxOf(p));
+    Paths out, near, part;
+    for (const Paths& piece : pieces) {
+        const IntRect box = BoxOf(piece);
+        near.clear();
+        for (size_t k = 0; k < region.size(); ++k)
+            if (BoxesMeet(boxes[k], box))
+                near.push_back(region[k]);
+        if (near.empty())
+            continue;
+        Clipper c;
+        c.AddPaths(near, ptSubject, true);
+        c.AddPaths(piece, ptClip, true);
+        c.Execute(ctIntersection, part, pftNonZero, pftEvenOdd);
+        out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    region = std::move(out);
+    return true;
+}
+
+// One element's area as clean paths (no crossings, meeting at most at points); false for a
+// coordinate out of range.
 bool ItemRegion(const nc_PaintItem& item, double tol, Paths& region)
 {
     region.clear();
@@ -52,18 +128,20 @@ bool ItemRegion(const nc_PaintItem& item, double tol, Paths& region)
             owned.Append(l);
             loops.push_back(l);
         }
-        LoopsRegion(loops, region);
+        // Pieces of the nesting lie side by side and may meet along an edge: united, the area
+        // is clean (Paint takes an element's area as it stands).
+        Paths side;
+        LoopsRegion(loops, side);
+        Clipper c;
+        c.AddPaths(side, ptSubject, true);
+        c.Execute(ctUnion, region, pftNonZero, pftNonZero);
         return true;
     }
     if (!ChainsRegion(item.chains, item.rule == NC_PAINT_EVENODD ? pftEvenOdd : pftNonZero, tol, region))
         return false;
     if (item.clip.empty() || region.empty())
         return true;
-    Paths within;
-    if (!ChainsRegion(item.clip, pftEvenOdd, tol, within))
-        return false;
-    region = Combine(region, within, ctIntersection);
-    return true;
+    return ClipToBand(region, item.clip, tol);
 }
 
 // The caller's progress function asked to stop.
@@ -128,8 +206,12 @@ Paths Paint(std::vector<Paths>& regions, const std::vector<char>& clearOf, const
         for (Paths& p : runs[r])
             parts.push_back(&p);
         // Elements piled on each other (copies a little apart) cross each other everywhere:
-        // one union of them all would meet every crossing in one sweep.
-        UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(2), true; }, layers[r]);
+        // one union of them all would meet every crossing in one sweep. One element's area is
+        // clean as it stands.
+        if (parts.size() == 1)
+            layers[r] = std::move(*parts[0]);
+        else
+            UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(2), true; }, layers[r]);
         runs[r].clear();
     }
     return Stack(layers, clear, 0, layers.size(), false, [&] { step(2); }).dark;

@@ -47,7 +47,9 @@ struct nc_PaintItem
     std::vector<const CSectChain*> chains;
     int rule = NC_PAINT_NONZERO;
     nc_Fill fill;   // black unless said: opaque white (true) cuts what lies beneath
-    // When given, the element paints only within the even-odd area of these (a gradient's band).
+    // When given, the element paints only within the even-odd area of these (a gradient's band):
+    // pieces apart from each other, written one after the other, each a stripe, a disc, a ring
+    // (its outer outline, then the one inside it) or a straight box with a ring after it.
     std::vector<const CSectChain*> clip;
 };
 

@@ -21,10 +21,12 @@ constexpr int HALVINGS = 40;
 constexpr double MAX_CUTS = 1e6;
 // Stretches narrower than this across merge with their neighbours (MergeNarrow).
 constexpr double LEAST_MM = CEntFillGroup::FILL_TOL_MM;
-// The contour library sweeps each point of the bands' outlines past every outline beside it:
-// more outlines times points than this over one element would take it more than a moment to
-// paint, and the element is not split.
-constexpr double MAX_SWEEP = 8e6;
+// Each piece of a band (a stripe, a ring) is cut from the element on its own: the work grows
+// with the pieces times the element's nodes (plus a cost of its own for each piece) and with
+// the points of the bands' outlines. More work than this over one element would take it more
+// than a moment to paint, and the element is not split.
+constexpr double MAX_WORK = 1e6;
+constexpr double PIECE_WORK = 16.0;
 
 // A colour narrower than this share of the ramp paints nothing (VecRamp::GetRuns).
 constexpr double MIN_RUN = 1e-9;
@@ -444,16 +446,20 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
     }
     if (parts.size() == 1)
         return Whole(parts.front().effect, MeanFill(g, parts.front().t0, parts.front().t1));
-    // The outlines of the bands and their points once flattened.
-    double chains = 0.0, points = 0.0;
+    // The outlines of the bands, their pieces and their points once flattened.
+    double chains = 0.0, pieces = 0.0, points = 0.0, nodes = 0.0;
     const double most = StretchOf(toMm).most;
     for (const Interval& v : parts) {
         if (v.effect == VECFILL_NOTHING)
             continue;
         chains += g.radial && v.t0 > 0.0 ? 2.0 : 1.0;
+        pieces += 1.0;
         points += !g.radial ? 4.0 : CirclePoints(g.radius * v.t0 * most) + (v.t1 >= parts.back().t1 ? 4.0 : CirclePoints(g.radius * v.t1 * most));
     }
-    if (parts.empty() || (spend.chains >= 0 && chains > double(spend.chains)) || !(chains * points <= MAX_SWEEP)) {
+    for (const CSectChain* c : element)
+        nodes += double(c->GetNodeCount());
+    if (parts.empty() || (spend.chains >= 0 && chains > double(spend.chains))
+        || !(pieces * (PIECE_WORK + nodes) + points <= MAX_WORK)) {
         spend.cut = true;
         return Whole(VecRampShareEffect(g), VecRampFill(g));
     }
@@ -477,5 +483,11 @@ std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<co
     }
     if (out.empty())
         return Whole(VECFILL_NOTHING, nc_Fill(0, 0, 0, 0));
+    // The bands lie apart, so their order paints the same picture: those that cut go first,
+    // where they meet only what lies beneath the element, and the marking ones are laid after
+    // without meeting them.
+    std::stable_sort(out.begin(), out.end(), [](const VecBand& x, const VecBand& y) {
+        return (x.effect == VECFILL_CUTS) > (y.effect == VECFILL_CUTS);
+    });
     return out;
 }

@@ -91,7 +91,8 @@ struct VecBandBudget
 };
 
 // Where the gradient has one effect over the element whose chains (millimetres) are given, one
-// band for each effect (its stripes or rings together); one band without outlines when it has
-// one effect all over, or when it was not split (VecRampShareEffect).
+// band for each effect (its stripes or rings together, each written as its outlines in turn),
+// those that cut first; one band without outlines when it has one effect all over, or when it
+// was not split (VecRampShareEffect).
 std::vector<VecBand> VecGradientBands(const VecGradient& g, const std::vector<const CSectChain*>& element,
                                       VecBandBudget* budget = nullptr);

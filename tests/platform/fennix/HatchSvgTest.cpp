@@ -770,15 +770,29 @@ TEST_F(HatchSvgTest, GradientStripesPaintAtAnyNumberOfPeriods)
 {
     const QByteArray halves = "<stop offset='0.5' stop-color='#000'/><stop offset='0.5' stop-color='#fff'/>";
     const QByteArray plate = "<rect width='35' height='5' fill='url(#g)'/>";
+    // The plate drawn with 400 nodes along one side: cutting each stripe from it costs them all.
+    QByteArray nodes = "<path fill='url(#g)' d='M0 0 L35 0 L35 5";
+    for (int k = 1; k < 400; ++k)
+        nodes += " L" + QByteArray::number(35.0 - k * 35.0 / 400, 'g', 12) + " 5";
+    nodes += " L0 5 Z'/>";
     const struct
     {
         const char* name;
         QByteArray gradient, shape;
         double area;   // mm2
-        bool merged;
+        bool said;   // merged, or not split (the work it would take has a bound)
     } cases[] = {
         {"a 35 x 5 mm plate striped every 0.2 mm",
          "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.2' spreadMethod='repeat'>" + halves, plate, 87.5, false},
+        // 1167 black stripes, turned so that each crosses the plate's long side.
+        {"a 35 x 5 mm plate striped every 0.03 mm, turned 30 degrees",
+         "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.03' spreadMethod='repeat' gradientTransform='rotate(30)'>"
+             + halves,
+         plate, 87.5, false},
+        // Black rings from 0.1 k to 0.1 k + 0.05 mm, 100 of them.
+        {"a disc of 10 mm ringed every 0.1 mm",
+         "<radialGradient id='g' gradientUnits='userSpaceOnUse' cx='10' cy='2.5' r='0.1' spreadMethod='repeat'>" + halves,
+         "<circle cx='10' cy='2.5' r='10' fill='url(#g)'/>", std::numbers::pi * 49.75, false},
         {"stripes reflected every 0.2 mm",
          "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.1' spreadMethod='reflect'>" + halves, plate, 87.5, false},
         // Black rings from 0.025 k to 0.025 k + 0.0125 mm, 40 of them.
@@ -792,6 +806,8 @@ TEST_F(HatchSvgTest, GradientStripesPaintAtAnyNumberOfPeriods)
          "<linearGradient id='g' gradientUnits='userSpaceOnUse' x1='17' x2='18'><stop offset='0.5' stop-color='#000'/>"
          "<stop offset='0.5' stop-color='#fff'/><stop offset='0.502' stop-color='#fff'/><stop offset='0.502' stop-color='#000'/>",
          plate, 175, true},
+        {"stripes every 0.025 mm over a plate of many nodes",
+         "<linearGradient id='g' gradientUnits='userSpaceOnUse' x2='0.025' spreadMethod='repeat'>" + halves, nodes, 175, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -804,7 +820,7 @@ TEST_F(HatchSvgTest, GradientStripesPaintAtAnyNumberOfPeriods)
         std::vector<std::vector<Pt2d>> loops;
         ASSERT_TRUE(file.GetPaintedArea(loops));
         EXPECT_NEAR(LoopsArea(loops), c.area, 0.02 * c.area);
-        EXPECT_EQ(file.GetLastNotes().size(), c.merged ? 1 : 0) << file.GetLastNotes().join('|').toStdString();
+        EXPECT_EQ(file.GetLastNotes().size(), c.said ? 1 : 0) << file.GetLastNotes().join('|').toStdString();
     }
 }
 
