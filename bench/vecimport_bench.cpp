@@ -255,26 +255,6 @@ void BM_SvgPaintedCircles(benchmark::State& state)
 }
 BENCHMARK(BM_SvgPaintedCircles)->ArgsProduct({{200, 1000, 5000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// A vector file written as documents did before its outlines named their curves.
-class OutlinesOfUnknownCurves : public CEntVectorFile
-{
-public:
-    explicit OutlinesOfUnknownCurves(const CEntVectorFile& file) : CEntVectorFile(file)
-    {
-        for (const CEntity* k = file.GetChildHead(); k; k = k->GetNext())
-            k->GetTreeCopy()->InsertToChildTail(this);
-    }
-    int WriteOwn(CRecordWriter& w) const override
-    {
-        CRecordWriter own;
-        if (CEntVectorFile::WriteOwn(own) != 1)
-            return 0;
-        const QByteArray data = WithoutOutlineCurves(own.GetData());
-        w.WriteBytes(data.constData(), data.size());
-        return 1;
-    }
-};
-
 void BM_ReadPaintedFile(benchmark::State& state)
 {
     const int n = int(state.range(0));

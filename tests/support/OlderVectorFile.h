@@ -4,8 +4,10 @@
 // painted area as loops in place, after the key of the curves it was made from (the count and
 // sums of their distinct nodes and handles).
 
+#include "platform/fennix/model/Entity.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
 
@@ -73,3 +75,23 @@ inline QByteArray WithoutOutlineCurves(const QByteArray& own)
     }
     return out;
 }
+
+// A vector file as documents kept it before each element outline knew the curve that draws it.
+class OutlinesOfUnknownCurves : public CEntVectorFile
+{
+public:
+    explicit OutlinesOfUnknownCurves(const CEntVectorFile& file) : CEntVectorFile(file)
+    {
+        for (const CEntity* k = file.GetChildHead(); k; k = k->GetNext())
+            k->GetTreeCopy()->InsertToChildTail(this);
+    }
+    int WriteOwn(CRecordWriter& w) const override
+    {
+        CRecordWriter own;
+        if (CEntVectorFile::WriteOwn(own) != 1)
+            return 0;
+        const QByteArray data = WithoutOutlineCurves(own.GetData());
+        w.WriteBytes(data.constData(), data.size());
+        return 1;
+    }
+};

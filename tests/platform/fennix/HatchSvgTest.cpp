@@ -1079,30 +1079,6 @@ TEST_F(HatchSvgTest, EditsOfTheCurvesKeepEveryElementsPaint)
     gf_SetFennix(nullptr);
 }
 
-namespace {
-
-// A vector file as documents kept it before each element outline knew the curve that draws it.
-class OutlinesOfUnknownCurves : public CEntVectorFile
-{
-public:
-    explicit OutlinesOfUnknownCurves(const CEntVectorFile& file) : CEntVectorFile(file)
-    {
-        for (const CEntity* k = file.GetChildHead(); k; k = k->GetNext())
-            k->GetTreeCopy()->InsertToChildTail(this);
-    }
-    int WriteOwn(CRecordWriter& w) const override
-    {
-        CRecordWriter own;
-        if (CEntVectorFile::WriteOwn(own) != 1)
-            return 0;
-        const QByteArray data = WithoutOutlineCurves(own.GetData());
-        w.WriteBytes(data.constData(), data.size());
-        return 1;
-    }
-};
-
-} // namespace
-
 // Outlines of two elements joined into one curve at the import, or opened from a document
 // written before the outlines knew their curves: a corner moved keeps every element's paint as
 // the renderer paints the same edit; undo and redo as ever.
