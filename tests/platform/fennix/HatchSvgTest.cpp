@@ -442,6 +442,21 @@ TEST_F(HatchSvgTest, TranslucentFillsOverPaintKeepThePaint)
     EXPECT_NEAR(HatchedArea(*Hatch({Import("alone.svg", alone)})), 100 * 0.36, 0.5);
 }
 
+// A colour in hsl() is the colour it names: a 10 mm square of 97% lightness over a black 20 mm
+// square leaves its place white.
+TEST_F(HatchSvgTest, HslColoursPaintTheirColour)
+{
+    for (const char* light : {"hsl(0, 0%, 97%)", "hsla(200, 50%, 99%, 1)"}) {
+        SCOPED_TRACE(light);
+        const QByteArray svg = QByteArray(HEAD) + R"(<rect x="5" y="5" width="20" height="20"/><rect x="10" y="10" width="10" height="10" fill=")"
+                               + light + "\"/></svg>";
+        ASSERT_TRUE(m_dir.writeFile("hsl.svg", svg));
+        auto file = std::make_unique<CEntVectorFile>();
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("hsl.svg")), 1);
+        EXPECT_NEAR(HatchedArea(*Hatch({file.release()})), 300, 1.5);
+    }
+}
+
 namespace {
 
 // The document point of the drawings' user unit (u, v).
