@@ -1103,6 +1103,7 @@ TEST(VecImportTest, CutShortFilesKeepWhatWasReadAndSaySo)
 TEST(VecImportTest, OmissionsAreNamedInTheNotes)
 {
     const QByteArray LINE_10 = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n";
+    const QByteArray AI_LINE_10 = "%!PS\n0 0 m 28.3464567 0 l S\n";
     const struct { const char* name; VecFormat f; QByteArray data; const char* said; } cases[] = {
         {"gcode coordinate offset: no move, no line", VECFMT_GCODE, "G21 G90\nG1 X10 Y0\nG92 X0 Y0\n", "G92"},
         {"gcode plane choice", VECFMT_GCODE, "G21 G90 G18\nG1 X10 Y0\n", "G18"},
@@ -1123,6 +1124,21 @@ TEST(VecImportTest, OmissionsAreNamedInTheNotes)
          "Paper"},
         {"dxf attribute", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nATTRIB\n10\n0\n20\n0\n1\nx\n"), "Attributes"},
         {"dxf image", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nIMAGE\n10\n0\n20\n0\n"), "Images"},
+        {"ai text object", VECFMT_AI, AI_LINE_10 + "0 To\n1 0 0 1 0 0 0 Tp\nTP\n(Hello) Tx\nTO\n", "Texts"},
+        {"ai raster image", VECFMT_AI, AI_LINE_10 + "%AI5_BeginRaster\n[1 0 0 1 0 0] 0 0 2 2 2 2 8 1 0 0 0 0 XI\n", "Pictures"},
+        {"ai placed document's text", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: logo.eps\n/Helvetica findfont 12 scalefont setfont (Hi) show\n%%EndDocument\n",
+         "Texts of the placed document \"logo.eps\""},
+        {"ai placed document's picture", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: photo.eps\n8 8 8 [1 0 0 1 0 0] {currentfile} image\n%%EndDocument\n",
+         "Pictures of the placed document \"photo.eps\""},
+        {"ai placed document's shading", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: logo.eps\n<< /ShadingType 2 >> shfill\n%%EndDocument\n", "shadings of the placed document"},
+        {"ai placed document's own procedure", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: logo.eps\n/sq {0 0 moveto 9 0 lineto 9 9 lineto fill} bind def\nsq\n%%EndDocument\n",
+         "placed document \"logo.eps\" draws by procedures"},
+        {"ai clipping mask", VECFMT_AI, AI_LINE_10 + "0 0 m 10 0 l 10 10 l h W n\n", "Clipping masks"},
+        {"ai linked placed document", VECFMT_AI, AI_LINE_10 + "%%IncludeDocument: logo.eps\n", "\"logo.eps\" is not in the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
