@@ -78,6 +78,8 @@ std::string_view SectionEnd(std::string_view s, size_t i)
         return "%%EndResource";
     if (s.substr(i, 11) == "%%BeginData")
         return "%%EndData";
+    if (s.substr(i, 13) == "%%BeginBinary")
+        return "%%EndBinary";
     return {};
 }
 
@@ -471,7 +473,7 @@ bool CAiParser::Comment()
     // Procedure definitions are no drawing, though their words are the drawing's. A placed
     // document's own are read for what its words mean.
     std::string_view end = SectionEnd(s, i);
-    if (!m_placed.empty() && end != "%%EndData")
+    if (!m_placed.empty() && end != "%%EndData" && end != "%%EndBinary")
         end = {};
     const size_t endAt = end.empty() ? std::string_view::npos : m_ends.Find(end, i);
     if (endAt != std::string_view::npos)

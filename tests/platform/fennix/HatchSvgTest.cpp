@@ -774,6 +774,16 @@ TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
         {"a disc drawn by arc", own + Placed(1, 20, 0, "newpath 14.17322835 14.17322835 14.17322835 0 360 arc fill\n"),
          100 + std::numbers::pi * 25},
         {"placed in a placed document", own + Placed(0.5, 20, 0, Placed(0.5, 0, 0, PsSquare(0, 0, 40) + "f\n")), 200},
+        {"in the wrapper a layout program writes around it",
+         own + "/b4_Inc_state save def\n/dict_count countdictstack def\n/op_count count 1 sub def\nuserdict begin\n"
+               "/showpage {} def\n0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash newpath\n"
+               "/languagelevel where {pop languagelevel 1 ne {false setstrokeadjust false setoverprint} if} if\n"
+               "56.6929134 0 translate 0.25 0.25 scale\n%%BeginDocument: logo.eps\n%%BeginProlog\n"
+               "/Np {newpath} bind def /m {moveto} def /f {fill} def /A {pop} def\n%%EndProlog\n0 A\nNp\n"
+               + PsSquare(0, 0, 40) + "f\nshowpage\n%%EOF\n%%EndDocument\n"
+               "count op_count sub {pop} repeat\ncountdictstack dict_count sub {end} repeat\nb4_Inc_state restore\n"
+               + PsSquare(20, 20, 10) + "f\n",
+         300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1252,6 +1252,19 @@ TEST(VecImportTest, AiWholeFileWithItsEndMarkIsComplete)
     }
 }
 
+// Thousands of placed documents that each leave something out are named a few times, and the
+// rest is still said, so that the message stays short.
+TEST(VecImportTest, AiManyPlacedDocumentsLeavingThingsOutAreNamedAFewTimes)
+{
+    QByteArray ai = "%!PS\n0 0 72 72 re f\n";
+    for (int k = 0; k < 20000; ++k)
+        ai += "%%BeginDocument: p" + QByteArray::number(k) + ".eps\n(a) show\n%%EndDocument\n";
+    const Summary s = Read(VECFMT_AI, ai + "%%EOF\n");
+    ASSERT_EQ(s.ok, 1);
+    EXPECT_LE(s.notes.size(), 40);
+    EXPECT_EQ(s.notes.filter("Texts were left out").size(), 1) << s.notes.join('|').toStdString();
+}
+
 } // namespace
 
 // The AI reader tells its progress and sees Cancel also where it adds no curves (sections of
