@@ -288,6 +288,14 @@ bool IsKnownWord(std::string_view w)
     return WORDS.count(w) != 0;
 }
 
+// A word the reader draws by, or says it leaves out.
+bool IsMeaningful(std::string_view w)
+{
+    bool leftOut = false;
+    PaintLeftOut(w, leftOut);
+    return leftOut || IsKnownWord(w);
+}
+
 // The index after the procedure whose '{' is at i (nested procedures, strings and comments
 // passed over), npos when it never ends.
 size_t ProcedureEnd(std::string_view s, size_t i)
@@ -373,7 +381,8 @@ private:
     bool Comment();
     void String();
     void Procedure();
-    // name means the word single when that is one the reader knows, else a procedure of more.
+    // name means the word single when that is one the reader knows (IsMeaningful), else a
+    // procedure of more.
     void Define(std::string_view name, std::string_view single);
     bool Rect(std::string_view word);
     bool Word(std::string_view word);
@@ -523,7 +532,10 @@ void CAiParser::Procedure()
 
 void CAiParser::Define(std::string_view name, std::string_view single)
 {
-    if (name.empty() || IsKnownWord(name))
+    const bool meaningful = IsMeaningful(single);
+    // A word of the drawing's own defined as more than one word keeps the drawing's meaning;
+    // defined as another word it means that one (/S {show} def: S shows a text).
+    if (name.empty() || name == single || (IsKnownWord(name) && !meaningful))
         return;
     if (const auto kept = m_alias.find(name); kept != m_alias.end())
         m_alias.erase(kept);
@@ -531,7 +543,7 @@ void CAiParser::Define(std::string_view name, std::string_view single)
         m_procedures.erase(kept);
     if (m_alias.size() + m_procedures.size() >= MAX_DEFINED)
         return;
-    if (IsKnownWord(single))
+    if (meaningful)
         m_alias.emplace(name, single);
     else
         m_procedures.emplace(name);
@@ -765,7 +777,7 @@ bool CAiParser::Word(std::string_view word)
         Omit(omission);
     else if (!m_procedures.empty() && m_procedures.find(word) != m_procedures.end())
         Omit(OMIT_PROCEDURE);
-    if (word == "load" && IsKnownWord(m_literal))
+    if (word == "load" && IsMeaningful(m_literal))
         Define(m_prevLiteral, m_literal);
     if (word == "rectfill" || word == "rectstroke")
         return Rect(word);

@@ -1138,6 +1138,9 @@ TEST(VecImportTest, OmissionsAreNamedInTheNotes)
          AI_LINE_10 + "%%BeginDocument: logo.eps\n/sq {0 0 moveto 9 0 lineto 9 9 lineto fill} bind def\nsq\n%%EndDocument\n",
          "placed document \"logo.eps\" draws by procedures"},
         {"ai clipping mask", VECFMT_AI, AI_LINE_10 + "0 0 m 10 0 l 10 10 l h W n\n", "Clipping masks"},
+        {"ai placed document's word of the drawing defined as show", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: logo.eps\n/S {show} def\n0 0 moveto (Hi) S\nnewpath\n%%EndDocument\n",
+         "Texts of the placed document \"logo.eps\""},
         {"ai linked placed document", VECFMT_AI, AI_LINE_10 + "%%IncludeDocument: logo.eps\n", "\"logo.eps\" is not in the file"},
     };
     for (const auto& c : cases) {
