@@ -100,6 +100,16 @@ std::vector<Seed> Seeds()
          "G71*%FSTAX24Y24*%X5Y5D03*\nM02*\n"},
         {VECFMT_DST, "dst", DstSeed()},
         {VECFMT_AI, "ai", "%!PS\n%%x\n0 0 m\n72 0 l\n72 72 72 72 0 72 c\n0 36 0 0 v\n1 1 2 2 y\nh\nf\n0 0 10 10 re\nS\n(s) pop\n1 1 m 2 2 l n\n"},
+        {VECFMT_AI, "ai-placed",
+         "%!PS\n0 0 72 72 re f\ngsave\n[0.4 0 0 0.4 100 0] concat\n%%BeginDocument: a.eps\n%%BeginProlog\n/mt /moveto load def\n"
+         "/lt {lineto} bind def\n/sq {0 0 mt 9 0 lt fill} def\n%%EndProlog\n0 0 0 1 k 0 0 mt 9 0 lt 9 9 lt h f\n"
+         "1 setgray newpath 5 5 moveto 2 0 rlineto 0 2 rlineto closepath eofill 2 2 translate 2 1 scale 30 rotate\n"
+         "5 5 3 0 270 arc 5 5 2 90 0 arcn stroke 0 0 4 4 rectfill sq (t) show\n%%EOF\n%%EndDocument\ngrestore\n"
+         "%%IncludeDocument: b.eps\n%%EOF\n"},
+        {VECFMT_SVG, "svg-colours",
+         "<svg width='10mm' height='10mm' viewBox='0 0 10 10'><rect width='5' height='5' fill='hsl(120deg, 50%, 25%)'/>"
+         "<rect width='2' height='2' fill='HSLA(0.25turn 10% 90% / 50%)' stroke='rgb(10%, 20, 3e1)'/>"
+         "<rect width='1' height='1' fill='#abcd' color='papayawhip' stroke='currentColor'/><rect width='3' height='1' fill='blurple'/></svg>"},
         {VECFMT_QPC, "qpc", "# points\n0 0\n1.5 2\n-3 4e1\n"},
     };
 }

@@ -3,6 +3,7 @@
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/vector/CssColour.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Matrix2d.h"
@@ -175,6 +176,8 @@ constexpr long long MAX_DRAWN = 2'000'000;
 // sheet past either is left out.
 constexpr long long MAX_SHEET_WORK = 50'000'000;
 constexpr size_t MAX_SHEET_RULES = 200'000;
+// The most of a colour not understood that the note quotes.
+constexpr qsizetype MAX_SAID_COLOUR = 64;
 
 // The presentation properties this reader uses: style attributes and style sheets are
 // resolved for these only.
@@ -629,47 +632,6 @@ void InheritPaint(const SvgNode& n, PaintStyle& p)
         p.strokeWidth = w;
 }
 
-// A colour ("none", a name, #hex, rgb(), currentColor as current); false for none.
-bool ParseColour(QByteArray paint, const QByteArray& current, QColor& colour)
-{
-    paint = paint.trimmed();
-    if (paint.compare("currentColor", Qt::CaseInsensitive) == 0)
-        paint = current;
-    if (paint.isEmpty() || paint == "none")
-        return false;
-    if (paint.startsWith("rgb")) {
-        const int open = paint.indexOf('('), close = paint.indexOf(')');
-        const QList<QByteArray> parts = paint.mid(open + 1, close - open - 1).replace(' ', ',').split(',');
-        std::vector<double> v;
-        for (const QByteArray& part : parts) {
-            if (part.trimmed().isEmpty())
-                continue;
-            // Channels 0..255 or percentages; an alpha 0..1 or a percentage.
-            const QByteArray t = part.trimmed();
-            if (t.endsWith('%') || v.size() >= 3)
-                v.push_back(Share(t, 1.0));
-            else
-                v.push_back(std::clamp(t.toDouble() / 255.0, 0.0, 1.0));
-        }
-        if (open < 0 || close < open || v.size() < 3)
-            colour = Qt::black;
-        else
-            colour.setRgbF(float(v[0]), float(v[1]), float(v[2]), float(v.size() > 3 ? v[3] : 1.0));
-        return true;
-    }
-    // CSS puts the alpha last (#RRGGBBAA, #RGBA), Qt first.
-    if (paint.startsWith('#') && paint.size() == 5)
-        paint = QByteArray("#") + paint[4] + paint[4] + paint[1] + paint[1] + paint[2] + paint[2] + paint[3] + paint[3];
-    else if (paint.startsWith('#') && paint.size() == 9)
-        paint = '#' + paint.right(2) + paint.mid(1, 6);
-    colour = QColor::fromString(QString::fromUtf8(paint));
-    if (paint == "transparent")
-        colour = QColor(0, 0, 0, 0);
-    else if (!colour.isValid())
-        colour = Qt::black;   // a colour not understood is the initial black
-    return true;
-}
-
 class CSvgParser
 {
 public:
@@ -696,6 +658,9 @@ private:
     // given through gradient.
     int PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient = nullptr,
                     nc_Fill* fill = nullptr) const;
+    // A colour (CssColour.h; currentColor as current); false for none. A colour not understood
+    // is the initial black, and the import names it.
+    bool Colour(QByteArray paint, const QByteArray& current, QColor& colour) const;
     // A gradient and the gradients it refers to, nearest first.
     std::vector<int> GradientChain(int idx) const;
     // The gradient's stops (its own, else those of the gradient it refers to) at an opacity;
@@ -732,6 +697,7 @@ private:
     std::vector<SvgNode> m_nodes;
     QByteArray m_sheet;   // the text of every <style> element
     QHash<QByteArray, int> m_ids;
+    mutable bool m_bColourSaid = false;   // a colour not understood was named
     mutable std::map<std::pair<int, double>, std::shared_ptr<const VecRamp>> m_ramps;   // GradientRamp's
     std::vector<int> m_stack;   // the elements being drawn, <use> copies included
     long long m_nDrawn = 0;
@@ -1094,11 +1060,32 @@ int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double 
             paint = "black";
     }
     QColor colour;
-    if (!ParseColour(paint, current, colour))
+    if (!Colour(paint, current, colour))
         return VECFILL_NOTHING;
     if (fill)
         *fill = VecFill(colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF() * opacity);
     return VecFillOf(colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF() * opacity);
+}
+
+bool CSvgParser::Colour(QByteArray paint, const QByteArray& current, QColor& colour) const
+{
+    paint = paint.trimmed();
+    if (paint.compare("currentColor", Qt::CaseInsensitive) == 0)
+        paint = current.trimmed();
+    if (paint.isEmpty() || paint.compare("none", Qt::CaseInsensitive) == 0)
+        return false;
+    // SVG 1.1 lets a colour name an ICC colour after it; the colour before is the one painted.
+    if (const qsizetype icc = paint.indexOf("icc-color("); icc > 0)
+        paint = paint.left(icc).trimmed();
+    if (!ParseCssColour(View(paint), colour)) {
+        colour = Qt::black;
+        // One note: a file of many such colours would otherwise fill the message.
+        if (!m_bColourSaid)
+            m_out.AddNote(gf_Str("VEC_SVG_COLOUR", "The colour \"%1\" was not understood and was painted black.")
+                              .arg(QString::fromUtf8(paint.left(MAX_SAID_COLOUR))));
+        m_bColourSaid = true;
+    }
+    return true;
 }
 
 std::vector<int> CSvgParser::GradientChain(int idx) const
@@ -1129,8 +1116,13 @@ std::shared_ptr<const VecRamp> CSvgParser::GradientRamp(int idx, double opacity)
             if (stop.name != "stop")
                 continue;
             QColor colour;
-            const QByteArray stopColour = Prop(stop, "stop-color");
-            if (!ParseColour(stopColour.isEmpty() ? QByteArray("black") : stopColour, ColourInFile(k), colour))
+            QByteArray stopColour = Prop(stop, "stop-color").trimmed();
+            // inherit takes the gradient's own (stop-color is not inherited otherwise).
+            if (stopColour == "inherit")
+                stopColour = Prop(m_nodes[size_t(from)], "stop-color").trimmed();
+            if (stopColour.isEmpty() || stopColour == "inherit")
+                stopColour = "black";
+            if (!Colour(stopColour, ColourInFile(k), colour))
                 colour = QColor(0, 0, 0, 0);
             // Offsets never go back.
             const double offset = std::max(stops.empty() ? 0.0 : stops.back().offset, Share(Get(stop, "offset"), 0.0));

@@ -360,6 +360,19 @@ protected:
         return file;
     }
 
+    // An AI file whose points are the drawings' user units in millimetres (AiPolygon), imported
+    // at 18 mm: its hatch against the renderer's picture of the same drawing as SVG.
+    void ExpectAiFillsAsSvg(const QByteArray& ai, const QByteArray& svg)
+    {
+        ASSERT_TRUE(m_dir.writeFile("drawing.ai", ai));
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("drawing.ai")), 1);
+        CMatrix2d scale;
+        scale.Scale(0.0, 0.0, SIZE_MM / 30, SIZE_MM / 30);
+        file->Transform(scale);
+        ExpectSameFill(Render(svg), *Hatch({file}));
+    }
+
     // The entity as a document keeps it: written into a record and read back (null when that
     // fails).
     static std::unique_ptr<CEntity> Reread(const CEntity& e)
@@ -440,6 +453,21 @@ TEST_F(HatchSvgTest, TranslucentFillsOverPaintKeepThePaint)
     const QByteArray alone = QByteArray(HEAD) + R"(<rect x="1" y="1" width="10" height="10"/><ellipse cx="15" cy="11.5" rx="5.5" ry="3.345" )"
                              + over[1] + "/></svg>";
     EXPECT_NEAR(HatchedArea(*Hatch({Import("alone.svg", alone)})), 100 * 0.36, 0.5);
+}
+
+// A colour in hsl() is the colour it names: a 10 mm square of 97% lightness over a black 20 mm
+// square leaves its place white.
+TEST_F(HatchSvgTest, HslColoursPaintTheirColour)
+{
+    for (const char* light : {"hsl(0, 0%, 97%)", "hsla(200, 50%, 99%, 1)"}) {
+        SCOPED_TRACE(light);
+        const QByteArray svg = QByteArray(HEAD) + R"(<rect x="5" y="5" width="20" height="20"/><rect x="10" y="10" width="10" height="10" fill=")"
+                               + light + "\"/></svg>";
+        ASSERT_TRUE(m_dir.writeFile("hsl.svg", svg));
+        auto file = std::make_unique<CEntVectorFile>();
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("hsl.svg")), 1);
+        EXPECT_NEAR(HatchedArea(*Hatch({file.release()})), 300, 1.5);
+    }
 }
 
 namespace {
@@ -685,14 +713,103 @@ TEST_F(HatchSvgTest, AiCompoundPathsFillWhatTheRendererFills)
         }
         ai += "*U\n";
         svg += "\"/></svg>";
-        ASSERT_TRUE(m_dir.writeFile("type.ai", "%!PS-Adobe-3.0\n" + ai + "%%EOF\n"));
-        auto* file = new CEntVectorFile;
-        ASSERT_EQ(file->ImportFile(m_dir.filePath("type.ai")), 1);
-        CMatrix2d scale;
-        scale.Scale(0.0, 0.0, SIZE_MM / 30, SIZE_MM / 30);
-        file->Transform(scale);
-        ExpectSameFill(Render(svg), *Hatch({file}));
+        ExpectAiFillsAsSvg("%!PS-Adobe-3.0\n" + ai + "%%EOF\n", svg);
     }
+}
+
+namespace {
+
+constexpr double PT_PER_MM = 72 / 25.4;
+
+QByteArray Num(double v)
+{
+    return QByteArray::number(v, 'g', 10);
+}
+
+// A square of side mm with its corner at (x, y) mm, in points, moved and drawn by the words given
+// (the drawing's own, PostScript's or a document's own).
+QByteArray PsSquare(double x, double y, double side, const char* move = "m", const char* line = "l", const char* close = "h")
+{
+    QByteArray out;
+    const double pts[][2] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    for (const auto& p : pts)
+        out += Num(p[0] * PT_PER_MM) + ' ' + Num(p[1] * PT_PER_MM) + ' ' + (&p == &pts[0] ? move : line) + '\n';
+    return out + close + '\n';
+}
+
+// A document placed in the drawing by the matrix [s 0 0 s dx dy], dx and dy in mm.
+QByteArray Placed(double s, double dx, double dy, const QByteArray& inside)
+{
+    return "gsave\n[" + Num(s) + " 0 0 " + Num(s) + ' ' + Num(dx * PT_PER_MM) + ' ' + Num(dy * PT_PER_MM)
+           + "] concat\n%%BeginDocument: logo.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 114 114\n" + inside
+           + "%%EOF\n%%EndDocument\ngrestore\n";
+}
+
+} // namespace
+
+// Art placed in an AI file (an EPS between its marks, placed by a matrix) is marked where the
+// matrix puts it and as it paints, written in the drawing's own words, in PostScript's or in
+// words its prolog defines; beside it a 10 mm square of the designer's own.
+TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
+{
+    const QByteArray own = "0 g\n" + PsSquare(0, 0, 10) + "f\n";
+    const QByteArray prolog = "%%BeginProlog\n/mt /moveto load def\n/lt {lineto} bind def\n/fl { fill } def\n"
+                              "/sq {0 0 moveto 9 0 lineto 9 9 lineto fill} bind def\n%%EndProlog\n";
+    const struct
+    {
+        const char* name;
+        QByteArray ai;
+        double area;   // mm2
+    } cases[] = {
+        {"a 40 mm square at a quarter, 50 mm to the right",
+         own + Placed(0.25, 50, 0, "0 0 0 1 k\n" + PsSquare(0, 0, 40) + "f\n"), 200},
+        {"a 40 mm square with a white window at 0.4, 26 mm to the right",
+         own + Placed(0.4, 26, 0, "0 0 0 1 k\n" + PsSquare(0, 0, 40) + "f\n0 0 0 0 k\n" + PsSquare(10, 10, 20) + "f\n"),
+         100 + 16 * 16 - 8 * 8},
+        {"in plain PostScript", own + Placed(1, 20, 0, "0 setgray newpath\n" + PsSquare(0, 0, 10, "moveto", "lineto", "closepath") + "fill\n"),
+         200},
+        {"in words its prolog defines", own + Placed(1, 20, 0, prolog + PsSquare(0, 0, 10, "mt", "lt", "") + "fl\n"), 200},
+        {"moved and scaled by its own words",
+         own + Placed(0.5, 20, 0, "28.3464567 0 translate 2 2 scale\n" + PsSquare(0, 0, 10) + "f\n"), 200},
+        {"a disc drawn by arc", own + Placed(1, 20, 0, "newpath 14.17322835 14.17322835 14.17322835 0 360 arc fill\n"),
+         100 + std::numbers::pi * 25},
+        {"placed in a placed document", own + Placed(0.5, 20, 0, Placed(0.5, 0, 0, PsSquare(0, 0, 40) + "f\n")), 200},
+        {"in the wrapper a layout program writes around it",
+         own + "/b4_Inc_state save def\n/dict_count countdictstack def\n/op_count count 1 sub def\nuserdict begin\n"
+               "/showpage {} def\n0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash newpath\n"
+               "/languagelevel where {pop languagelevel 1 ne {false setstrokeadjust false setoverprint} if} if\n"
+               "56.6929134 0 translate 0.25 0.25 scale\n%%BeginDocument: logo.eps\n%%BeginProlog\n"
+               "/Np {newpath} bind def /m {moveto} def /f {fill} def /A {pop} def\n%%EndProlog\n0 A\nNp\n"
+               + PsSquare(0, 0, 40) + "f\nshowpage\n%%EOF\n%%EndDocument\n"
+               "count op_count sub {pop} repeat\ncountdictstack dict_count sub {end} repeat\nb4_Inc_state restore\n"
+               + PsSquare(20, 20, 10) + "f\n",
+         300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_dir.writeFile("placed.ai", "%!PS-Adobe-3.0\n" + c.ai + "%%EOF\n"));
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(m_dir.filePath("placed.ai")), 1);
+        EXPECT_TRUE(file->GetLastNotes().isEmpty()) << file->GetLastNotes().join('|').toStdString();
+        auto hatch = Hatch({file});
+        EXPECT_NEAR(HatchedArea(*hatch), c.area, c.area * 0.01);
+        // Nothing is hatched left of or below the designer's square (the page's corner).
+        const Box2d box = hatch->GetFillEntity()->GetBox();
+        EXPECT_GT(box.x1, -0.1);
+        EXPECT_GT(box.y1, -0.1);
+    }
+}
+
+// The placed square with its white window against the same picture drawn by the renderer: the
+// window leaves its own square white, and the designer's square whole.
+TEST_F(HatchSvgTest, AiPlacedArtFillsWhatTheRendererFills)
+{
+    const QByteArray svg = QByteArray(HEAD) + R"(<rect x="2" y="2" width="10" height="10"/>)"
+                           + R"(<rect x="14" y="12" width="16" height="16"/><rect x="18" y="16" width="8" height="8" fill="#fff"/></svg>)";
+    const QByteArray ai = "%!PS-Adobe-3.0\n0 g\n" + AiPolygon({{2, 2}, {12, 2}, {12, 12}, {2, 12}}) + "f\n"
+                          + Placed(0.4, 14, 2, "0 0 0 1 k\n" + PsSquare(0, 0, 40) + "f\n1 g\n" + PsSquare(10, 10, 20) + "f\n")
+                          + "%%EOF\n";
+    ExpectAiFillsAsSvg(ai, svg);
 }
 
 // A part drawn with LINE entities around round holes, as older CAD programs write it: the hatch

@@ -505,6 +505,86 @@ TEST(VecImportSvgTest, OnlyFillsNearlyWhiteCut)
     });
 }
 
+// Every colour form of CSS Color 3 is read as the colour it names, in any case (and the alpha
+// forms of hex that files carry), as a fill, a stroke's colour or a stop's, and nothing is said.
+TEST(VecImportSvgTest, EveryCssColourFormIsRead)
+{
+    const struct
+    {
+        const char* colour;
+        double r, g, b, a;
+    } cases[] = {
+        {"hsl(0, 0%, 97%)", 0.97, 0.97, 0.97, 1},
+        {"HSL(120, 100%, 25%)", 0, 0.5, 0, 1},
+        {"hsl(-120, 100%, 50%)", 0, 0, 1, 1},
+        {"hsl(0.5turn 100% 50%)", 0, 1, 1, 1},
+        {"hsl(30, 100%, 75%)", 1, 0.75, 0.5, 1},
+        {"hsla(240, 100%, 50%, 0.5)", 0, 0, 1, 0.5},
+        {"hsla(0, 100%, 50%, 25%)", 1, 0, 0, 0.25},
+        {"rgb(100%, 50%, 0%)", 1, 0.5, 0, 1},
+        {"rgb( 0 , 128 , 255 )", 0, 128 / 255.0, 1, 1},
+        {"rgb(300, -5, 128)", 1, 0, 128 / 255.0, 1},
+        {"rgba(255, 0, 0, 0.3)", 1, 0, 0, 0.3},
+        {"RGBA(0,0,255,50%)", 0, 0, 1, 0.5},
+        {"#abc", 0xaa / 255.0, 0xbb / 255.0, 0xcc / 255.0, 1},
+        {"#A0B1C2", 0xa0 / 255.0, 0xb1 / 255.0, 0xc2 / 255.0, 1},
+        {"#0000ff80", 0, 0, 1, 0x80 / 255.0},
+        {"#00f8", 0, 0, 1, 0x88 / 255.0},
+        {"black", 0, 0, 0, 1},
+        {"LightGoldenrodYellow", 250 / 255.0, 250 / 255.0, 210 / 255.0, 1},
+        {"darkslategrey", 47 / 255.0, 79 / 255.0, 79 / 255.0, 1},
+        {"DarkSlateGray", 47 / 255.0, 79 / 255.0, 79 / 255.0, 1},
+        {"mediumaquamarine", 102 / 255.0, 205 / 255.0, 170 / 255.0, 1},
+        {"papayawhip", 1, 239 / 255.0, 213 / 255.0, 1},
+        {"grey", 128 / 255.0, 128 / 255.0, 128 / 255.0, 1},
+    };
+    const auto expectFill = [](const nc_Fill& f, const auto& c) {
+        EXPECT_NEAR(f.r, c.r, 0.003);
+        EXPECT_NEAR(f.g, c.g, 0.003);
+        EXPECT_NEAR(f.b, c.b, 0.003);
+        EXPECT_NEAR(f.a, c.a, 0.003);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const QByteArray colour(c.colour);
+        const VecReadResult fill = ReadSvg(SvgMm("<rect width='10' height='10' fill='" + colour + "'/>"));
+        const VecReadResult current = ReadSvg(SvgMm("<g color='" + colour + "'><rect width='10' height='10' fill='currentColor'/></g>"));
+        const VecReadResult styled = ReadSvg(SvgMm("<rect width='10' height='10' style='fill: " + colour + "'/>"));
+        for (const VecReadResult* r : {&fill, &current, &styled}) {
+            ASSERT_EQ(r->m_nError, VECERR_OK);
+            ASSERT_EQ(r->m_paints.size(), 1u);
+            expectFill(r->m_paints[0].fill, c);
+            EXPECT_TRUE(r->m_notes.isEmpty()) << r->m_notes.join('|').toStdString();
+        }
+    }
+    // transparent paints nothing, and none of its keyword's forms is said.
+    for (const char* none : {"transparent", "Transparent", "none"}) {
+        SCOPED_TRACE(none);
+        const VecReadResult r = ReadSvg(SvgMm("<line x2='10'/><rect width='5' height='5' fill='" + QByteArray(none) + "'/>"));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        EXPECT_EQ(r.m_chains.size(), 1u);
+        EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('|').toStdString();
+    }
+}
+
+// A colour that is not understood is painted as the initial black, and the import names it.
+TEST(VecImportSvgTest, ColoursNotUnderstoodAreSaid)
+{
+    for (const char* colour : {"blurple", "hsl(0, 0, 97)", "#12345", "rgb(1, 2)", "rgb(1, 2, 3", "light grey", "hsl(0%, 50%, 50%)"}) {
+        SCOPED_TRACE(colour);
+        for (const QByteArray& svg : {SvgMm("<rect width='10' height='10' fill='" + QByteArray(colour) + "'/>"),
+                                      SvgMm("<defs><linearGradient id='g'><stop stop-color='" + QByteArray(colour)
+                                            + "'/></linearGradient></defs><rect width='10' height='10' fill='url(#g)'/>")}) {
+            const VecReadResult r = ReadSvg(svg);
+            ASSERT_EQ(r.m_nError, VECERR_OK);
+            ASSERT_EQ(r.m_paints.size(), 1u);
+            EXPECT_FALSE(r.m_paints[0].fill.IsWhite());
+            ASSERT_EQ(r.m_notes.size(), 1);
+            EXPECT_TRUE(r.m_notes[0].contains(QString::fromUtf8(colour))) << r.m_notes[0].toStdString();
+        }
+    }
+}
+
 // A gradient paints what its stops paint, by the same rule; where its colours differ in what
 // they do, the element is split where that changes (the bands' places: HatchSvgTest).
 TEST(VecImportSvgTest, GradientsPaintWhatTheirStopsPaint)
@@ -1023,6 +1103,7 @@ TEST(VecImportTest, CutShortFilesKeepWhatWasReadAndSaySo)
 TEST(VecImportTest, OmissionsAreNamedInTheNotes)
 {
     const QByteArray LINE_10 = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n";
+    const QByteArray AI_LINE_10 = "%!PS\n0 0 m 28.3464567 0 l S\n";
     const struct { const char* name; VecFormat f; QByteArray data; const char* said; } cases[] = {
         {"gcode coordinate offset: no move, no line", VECFMT_GCODE, "G21 G90\nG1 X10 Y0\nG92 X0 Y0\n", "G92"},
         {"gcode plane choice", VECFMT_GCODE, "G21 G90 G18\nG1 X10 Y0\n", "G18"},
@@ -1043,6 +1124,24 @@ TEST(VecImportTest, OmissionsAreNamedInTheNotes)
          "Paper"},
         {"dxf attribute", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nATTRIB\n10\n0\n20\n0\n1\nx\n"), "Attributes"},
         {"dxf image", VECFMT_DXF, Dxf("", "", LINE_10 + "0\nIMAGE\n10\n0\n20\n0\n"), "Images"},
+        {"ai text object", VECFMT_AI, AI_LINE_10 + "0 To\n1 0 0 1 0 0 0 Tp\nTP\n(Hello) Tx\nTO\n", "Texts"},
+        {"ai raster image", VECFMT_AI, AI_LINE_10 + "%AI5_BeginRaster\n[1 0 0 1 0 0] 0 0 2 2 2 2 8 1 0 0 0 0 XI\n", "Pictures"},
+        {"ai placed document's text", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: logo.eps\n/Helvetica findfont 12 scalefont setfont (Hi) show\n%%EndDocument\n",
+         "Texts of the placed document \"logo.eps\""},
+        {"ai placed document's picture", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: photo.eps\n8 8 8 [1 0 0 1 0 0] {currentfile} image\n%%EndDocument\n",
+         "Pictures of the placed document \"photo.eps\""},
+        {"ai placed document's shading", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: logo.eps\n<< /ShadingType 2 >> shfill\n%%EndDocument\n", "shadings of the placed document"},
+        {"ai placed document's own procedure", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: logo.eps\n/sq {0 0 moveto 9 0 lineto 9 9 lineto fill} bind def\nsq\n%%EndDocument\n",
+         "placed document \"logo.eps\" draws by procedures"},
+        {"ai clipping mask", VECFMT_AI, AI_LINE_10 + "0 0 m 10 0 l 10 10 l h W n\n", "Clipping masks"},
+        {"ai placed document's word of the drawing defined as show", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: logo.eps\n/S {show} def\n0 0 moveto (Hi) S\nnewpath\n%%EndDocument\n",
+         "Texts of the placed document \"logo.eps\""},
+        {"ai linked placed document", VECFMT_AI, AI_LINE_10 + "%%IncludeDocument: logo.eps\n", "\"logo.eps\" is not in the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1154,6 +1253,19 @@ TEST(VecImportTest, AiWholeFileWithItsEndMarkIsComplete)
         ExpectBox(s.box, 0, 0, 25.4, 25.4);
         EXPECT_TRUE(s.notes.isEmpty()) << s.notes.join('|').toStdString();
     }
+}
+
+// Thousands of placed documents that each leave something out are named a few times, and the
+// rest is still said, so that the message stays short.
+TEST(VecImportTest, AiManyPlacedDocumentsLeavingThingsOutAreNamedAFewTimes)
+{
+    QByteArray ai = "%!PS\n0 0 72 72 re f\n";
+    for (int k = 0; k < 20000; ++k)
+        ai += "%%BeginDocument: p" + QByteArray::number(k) + ".eps\n(a) show\n%%EndDocument\n";
+    const Summary s = Read(VECFMT_AI, ai + "%%EOF\n");
+    ASSERT_EQ(s.ok, 1);
+    EXPECT_LE(s.notes.size(), 40);
+    EXPECT_EQ(s.notes.filter("Texts were left out").size(), 1) << s.notes.join('|').toStdString();
 }
 
 } // namespace
