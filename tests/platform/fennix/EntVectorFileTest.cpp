@@ -482,12 +482,19 @@ TEST_F(EntVectorFileTest, PilingUpPaintedCopiesShowsProgressAndSeesCancel)
     ASSERT_TRUE(whole.GetPaintedArea(area));
     EXPECT_EQ(area.size(), 1u);
 
-    // Cancel as soon as the painting tells its share.
+    // Cancel as soon as the painting tells its share: a new entity stays empty, one read before
+    // keeps its curves and its painted area.
     opt.m_progress = [](double share) { return share < 0; };
     CEntVectorFile cut;
     EXPECT_FALSE(cut.ImportFile(path, opt));
     EXPECT_EQ(cut.GetLastError(), VECERR_CANCELLED);
     EXPECT_EQ(cut.GetChildCnt(), 0);
+    const int kids = whole.GetChildCnt();
+    EXPECT_FALSE(whole.ImportFile(path, opt));
+    EXPECT_EQ(whole.GetChildCnt(), kids);
+    std::vector<std::vector<Pt2d>> kept;
+    ASSERT_TRUE(whole.GetPaintedArea(kept));
+    EXPECT_EQ(kept, area);
 }
 
 // The steps after the read (joining, cleaning, the look for repeated outlines) see Cancel too: a
