@@ -32,6 +32,9 @@
 // elements filled by one gradient of n stops, black and white in turn; BM_AiFallingStops, a
 // gradient of n stops written from the last place to the first; BM_AiUnendedProlog, n prolog
 // sections that never end; BM_SvgSheetAtRules, a sheet of n at-rules without blocks.
+// BM_DxfParallelLines: n lines from one x, 0.05 mm apart (a hatch exported as lines), imported
+// whole at a count and four times it: the look for repeated outlines must not compare every
+// pair whose boxes start at one x (at most about eight times for four times the lines).
 // BM_SvgSkewedRings: a 312-byte file, a reflected radial gradient black and white both at its
 // start, under skewX(89), imported with its painted area.
 
@@ -493,17 +496,23 @@ void BM_GerberCrossingGrid(benchmark::State& state)
 }
 BENCHMARK(BM_GerberCrossingGrid)->Arg(300)->Arg(1200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The data as a file of the folder; the bench is skipped when it cannot be written.
+QString WriteFile(benchmark::State& state, const QTemporaryDir& dir, const QString& name, const QByteArray& data)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        state.SkipWithError("cannot write the file");
+    return path;
+}
+
 // The 4,000-circle macro flashed state.range(0) times, read alone (0) or imported whole (1): the
 // import's progress follows the read, so the rest of the import should add little to it.
 void BM_GerberFlashedImport(benchmark::State& state)
 {
     const QByteArray data = LongGerber(4000, 1, int(state.range(0)));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("flashed.gbr"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-        state.SkipWithError("cannot write the file");
-    f.close();
+    const QString path = WriteFile(state, dir, QStringLiteral("flashed.gbr"), data);
     for (auto _ : state) {
         if (state.range(1)) {
             CEntVectorFile e;
@@ -515,6 +524,24 @@ void BM_GerberFlashedImport(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GerberFlashedImport)->ArgsProduct({{1, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void BM_DxfParallelLines(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray d = "0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < n; ++k)
+        d += "0\nLINE\n8\n0\n10\n0\n20\n" + QByteArray::number(k * 0.05) + "\n11\n" + QByteArray::number(60 + k % 7) + "\n21\n"
+             + QByteArray::number(k * 0.05) + "\n";
+    d += "0\nENDSEC\n0\nEOF\n";
+    QTemporaryDir dir;
+    const QString path = WriteFile(state, dir, QStringLiteral("lines.dxf"), d);
+    for (auto _ : state) {
+        CEntVectorFile e;
+        benchmark::DoNotOptimize(e.ImportFile(path));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DxfParallelLines)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -153,12 +153,16 @@ void CCmdHatch::Run(int nSubCmd, quintptr dwValue)
             set.blocks[k] = dlg.m_hatchParam[k];
             ApplyBoardStep(set.blocks[k]);
         }
+        m_strUnfilled.clear();
         const int unfilled = dm->GetPickCount() > 1 && dlg.m_bOneByOne ? HatchOneByOne(set) : HatchSingle(set);
         // The new hatches are the pick now: say so when one of them is incomplete.
         if (PickedHatch(dm, &CEntHatchGroup::IsFillCut))
             AfxMessageBox(CEntHatchGroup::GetFillCutText(), MB_OK | MB_ICONWARNING);
-        if (unfilled > 0 || PickedHatch(dm, &CEntHatchGroup::IsNoOutline))
-            AfxMessageBox(CEntHatchGroup::GetNoOutlineText(), MB_OK | MB_ICONWARNING);
+        if (const CEntHatchGroup* none = PickedHatch(dm, &CEntHatchGroup::IsNoOutline); unfilled > 0 || none)
+            AfxMessageBox(unfilled > 0 && !m_strUnfilled.isEmpty() ? m_strUnfilled
+                          : none                                 ? none->GetOpenCurvesText()
+                                                                 : CEntHatchGroup::GetNoOutlineText(),
+                          MB_OK | MB_ICONWARNING);
         else if (const CEntHatchGroup* open = PickedHatch(dm, &CEntHatchGroup::IsOpenLeftOut))
             AfxMessageBox(open->GetOpenCurvesText(), MB_OK | MB_ICONWARNING);
     } else if (result == CDlgHatch::DELETE_HATCH) {
@@ -205,7 +209,7 @@ int CCmdHatch::HatchOneByOne(const HatchSet& set)
     for (size_t k = 0; k < picks.size(); ++k) {
         const CEntity* ent = picks[k];
         if (ent->GetType() != ENT_HATCH && ent->GetType() != ENT_SUPERTEXT
-            && CEntHatchGroup::FindsNoOutline({ent}, set.blocks))
+            && CEntHatchGroup::FindsNoOutline({ent}, set.blocks, m_strUnfilled.isEmpty() ? &m_strUnfilled : nullptr))
             ++unfilled;
         else
             todo.push_back(k);
@@ -287,7 +291,7 @@ int CCmdHatch::HatchSingle(const HatchSet& set)
     Box2d redraw = dm->GetArrayBox();
     const std::vector<CEntity*> picks = PickList(dm);
     const bool oneText = picks.size() == 1 && picks.front()->GetType() == ENT_SUPERTEXT;
-    if (!oneText && CEntHatchGroup::FindsNoOutline({picks.begin(), picks.end()}, set.blocks))
+    if (!oneText && CEntHatchGroup::FindsNoOutline({picks.begin(), picks.end()}, set.blocks, &m_strUnfilled))
         return int(picks.size());
     auto hatch = std::make_unique<CEntHatchGroup>();
     hatch->SetPen(picks.size() == 1 ? picks.front()->GetPen() : DefaultPen());

@@ -53,4 +53,7 @@ public:
     static bool FillFirst(CEntHatchGroup& hatch, const std::vector<CEntity*>& picks,
                           const std::function<bool(double)>& progress);
     void DeleteHatch();
+
+    // What the first pick left as it was would have been told of its curves.
+    QString m_strUnfilled;
 };

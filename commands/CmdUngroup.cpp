@@ -4,6 +4,10 @@
 #include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/vector/EntVectorFile.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QFileInfo>
 
 #include <memory>
 
@@ -37,7 +41,25 @@ void FinishGroup(CFennix* dm, CEntity* group)
     dm->PickEntity(group, 1);
 }
 
+// Below this share of its picture, a file filled as drawn marks what its picture marks (the two
+// follow the same curves within the fill's tolerance).
+constexpr double SAME_FILL_SHARE = 0.001;
+
 } // namespace
+
+QString CCmdUngroup::GetColoursDroppedText(const CEntity* e)
+{
+    const auto* file = e->GetType() == ENT_VECTORFILE ? dynamic_cast<const CEntVectorFile*>(e) : nullptr;
+    double painted = 0.0, extra = 0.0, missed = 0.0;
+    if (!file || !file->CompareDrawnFill(painted, extra, missed) || !(painted > 0.0)
+        || extra + missed <= SAME_FILL_SHARE * painted)
+        return QString();
+    const auto share = [painted](double part) { return QString::number(100.0 * part / painted, 'f', 1) + '%'; };
+    return gf_Str("UNGROUPCOLOURS", "UnGroup drops the colours of %1: its curves are now filled as drawn, where an outline "
+                                    "lying inside an odd number of others cuts a hole, so a hatch of them marks %2 of its "
+                                    "picture's area more, where the picture is white, and leaves %3 of it unmarked.")
+        .arg(QFileInfo(file->GetFileName()).fileName(), share(extra), share(missed));
+}
 
 CCmdUngroup::CCmdUngroup() : CEditCmd(QStringLiteral("UNGROUP")) {}
 
@@ -79,6 +101,12 @@ void CCmdUngroup::Run(int nSubCmd, quintptr dwValue)
 {
     Q_UNUSED(nSubCmd);
     Q_UNUSED(dwValue);
+    // A painted file's colours go with it: said once the step is done.
+    QStringList dropped;
+    if (const CFennix* dm = GetDM())
+        for (const CEntity* e : dm->GetPickList())
+            if (const QString text = GetColoursDroppedText(e); !text.isEmpty())
+                dropped.append(text);
     DissolvePicks([this](CFennix* dm, CEntity* e) {
         switch (e->GetType()) {
         case ENT_HATCH:
@@ -104,6 +132,8 @@ void CCmdUngroup::Run(int nSubCmd, quintptr dwValue)
             return false;
         }
     });
+    if (!dropped.isEmpty())
+        AfxMessageBox(dropped.join('\n'), MB_OK | MB_ICONINFORMATION);
 }
 
 void CCmdUngroup::UngroupEntity(CEntity* c, CEntity* a)

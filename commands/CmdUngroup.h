@@ -11,6 +11,10 @@
 class CCmdUngroup : public CEditCmd
 {
 public:
+    // A vector file whose children, filled as drawn once it is gone, would not mark what its
+    // picture marks: what the operator is told (its colours are dropped, and how much more and
+    // less is marked); empty for any other entity.
+    static QString GetColoursDroppedText(const CEntity* e);
     // More children than this are regrouped instead of flooding the top level.
     static constexpr int MAX_LOOSE_CHILDREN = 1000;
 

@@ -10,13 +10,19 @@
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/EntSuperText.h"
+#include "platform/fennix/vector/EntVectorFile.h"
 #include "tests/support/SansText.h"
 #include "commands/CmdHatch.h"
 #include "core/DlgHatch.h"
 #include "platform/gometa/SectChain.h"
 #include "tests/support/UiScripts.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <map>
 
 namespace {
@@ -175,6 +181,53 @@ TEST_F(EditViewTest, UngroupRules)
         EXPECT_FALSE(z->IsPicked());
         if (c.check)
             c.check(dm);
+    }
+}
+
+// UnGroup of an imported file whose paint the drawn rule does not fill alike (a white bar over a
+// black disc, reaching out of it) says that its colours are dropped and what is marked
+// instead; a file of plain black shapes says nothing.
+TEST_F(EditViewTest, UngroupOfAPaintedFileSaysItsColoursAreDropped)
+{
+    const char* const head = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">)";
+    const struct
+    {
+        const char* name;
+        const char* body;
+        bool told;
+    } cases[] = {
+        {"a white bar over a black disc", R"(<circle cx="15" cy="15" r="10"/><rect x="2" y="13" width="26" height="4" fill="#fff"/>)", true},
+        {"black shapes", R"(<circle cx="8" cy="8" r="5"/><rect x="16" y="16" width="10" height="10"/>)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DestoryAll();
+        const QString path = workDir.filePath(QStringLiteral("logo.svg"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(head) + c.body + "</svg>");
+        f.close();
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(path), 1);
+        PickOnly({Add(file)});
+        const int before = int(BoxTexts().size());
+        ASSERT_TRUE(mgr->Run("UNGROUP", 0));
+        const QStringList said = BoxTexts().mid(before);
+        ASSERT_EQ(said.size(), c.told ? 1 : 0) << said.join('|').toStdString();
+        if (c.told) {
+            EXPECT_TRUE(said[0].contains("logo.svg") && said[0].contains("colours")) << said[0].toStdString();
+            // The picture is the disc less the 2 (2 sqrt(96) + 100 asin(0.2)) mm2 the bar covers of it; filled as
+            // drawn the bar reaches out of the disc and adds all of its 104 mm2.
+            const double in = 2 * (2 * std::sqrt(96.0) + 100 * std::asin(0.2)), picture = std::numbers::pi * 100 - in;
+            const QRegularExpression share(QStringLiteral("(\\d+\\.\\d)%"));
+            std::vector<double> shares;
+            for (auto m = share.globalMatch(said[0]); m.hasNext();)
+                shares.push_back(m.next().captured(1).toDouble());
+            ASSERT_EQ(shares.size(), 2u) << said[0].toStdString();
+            EXPECT_NEAR(shares[0], 100 * 104 / picture, 0.3);
+            EXPECT_NEAR(shares[1], 0.0, 0.1);
+        }
+        EXPECT_EQ(dm->GetChildCnt(), 2);
     }
 }
 

@@ -434,6 +434,31 @@ TEST_F(HatchCmdTest, AHatchOfAnOutlineInPiecesSaysWhereToConnectIt)
     ASSERT_TRUE(hatch);
     EXPECT_EQ(hatch->GetChildHead(), file);
     EXPECT_TRUE(hatch->GetFillEntity());
+
+    // Sides written as two overlapping pieces each cannot be joined end to end: the operator is
+    // told where they stay open, not to switch on what is on already.
+    dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < 4; ++k) {
+        const Pt2d a = c[k] + Pt2d(50, 0), ab = c[(k + 1) % 4] - c[k];
+        for (const auto& [from, to] : {std::pair{a, a + ab * 0.6}, std::pair{a + ab * 0.4, a + ab}})
+            dxf += "0\nLINE\n8\n0\n10\n" + QByteArray::number(from.x) + "\n20\n" + QByteArray::number(from.y) + "\n11\n"
+                   + QByteArray::number(to.x) + "\n21\n" + QByteArray::number(to.y) + "\n";
+    }
+    ASSERT_TRUE(workDir.writeFile("overlap.dxf", dxf + "0\nENDSEC\n0\nEOF\n"));
+    auto* overlap = new CEntVectorFile;
+    overlap->SetFlagBit(VF_AUTOCONNECT, true);
+    ASSERT_EQ(overlap->ImportFile(workDir.filePath("overlap.dxf")), 1);
+    Add(overlap);
+    dm->BeginPick();
+    dm->ResetPickParam();
+    dm->PickEntity(overlap, 1);
+    dm->EndPick();
+    AnswerBoxes({IDOK});
+    RunHatch([](CDlgHatch& d) { OkOneByOne(d, false); });
+    ASSERT_EQ(BoxTexts().size(), 4);
+    EXPECT_TRUE(BoxTexts().back().contains("no closed outline") && BoxTexts().back().contains("stay open")
+                && BoxTexts().back().contains("(56.00, 0.00)") && !BoxTexts().back().contains("Auto connect curve"))
+        << BoxTexts().back().toStdString();
 }
 
 // The hatch shows its progress window, titled and worded as a hatch, one hatch for all or one

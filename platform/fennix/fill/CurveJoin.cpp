@@ -191,3 +191,57 @@ int CCurveJoin::Join(int i)
     }
     return joined;
 }
+
+namespace {
+
+// Notes which curve each joined-away curve went into.
+class JoinAllClient : public CCurveJoinClient
+{
+public:
+    void BeforeChange(CEntity*) override {}
+    void Remove(CEntity* b) override { m_into.emplace(b, m_growing); }
+    int m_growing = -1;
+    std::unordered_map<const CEntity*, int> m_into;
+};
+
+} // namespace
+
+std::vector<int> CCurveJoin::JoinAll(const std::vector<CEntity*>& ents, double tol, const std::function<bool()>& goOn, bool* stopped)
+{
+    JoinAllClient client;
+    CCurveJoin join(ents, tol, &client);
+    if (stopped)
+        *stopped = false;
+    for (int i = 0; i < join.GetCount(); ++i) {
+        const CSectChain* c = IsCurve(join.GetEnt(i)) ? join.GetEnt(i)->GetSectChain() : nullptr;
+        if (!c || c->IsClosed())
+            join.Take(i);
+    }
+    for (int i = 0; i < join.GetCount(); ++i) {
+        if (goOn && i % 1024 == 0 && !goOn()) {
+            if (stopped)
+                *stopped = true;
+            break;
+        }
+        if (!join.IsPresent(i))
+            continue;
+        join.Take(i);
+        client.m_growing = i;
+        if (!join.Join(i))
+            continue;
+        CSectChain* c = join.GetEnt(i)->GetSectChain();
+        if (c->GetSectCount() > 0 && c->GetStart().Distance(c->GetEnd()) <= join.m_dTol) {
+            c->MoveTailTo(c->GetStart());
+            c->SetCloseFlag(1);
+        }
+    }
+    std::vector<int> at(ents.size());
+    for (size_t k = 0; k < ents.size(); ++k) {
+        int into = int(k);
+        // A growing curve is taken before it joins, so it is never joined into another.
+        if (const auto it = client.m_into.find(ents[k]); it != client.m_into.end())
+            into = it->second;
+        at[k] = into;
+    }
+    return at;
+}

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,14 @@ public:
     // Joins entry i (a curve, taken or not) with the nearest present curves after it; the number
     // of curves joined into it.
     int Join(int i);
+    // Joins the open curves of the list in its order, each with the nearest present curves after
+    // it, and closes a curve whose ends come to meet; closed curves are left as they are. For
+    // each entry, the entry that holds it now (its own place when it was not joined into
+    // another); the joined-away curves are the caller's to remove. goOn, when given, is asked
+    // now and then; false there stops the joining (stopped, when given, says so; what was
+    // joined stays joined).
+    static std::vector<int> JoinAll(const std::vector<CEntity*>& ents, double tol, const std::function<bool()>& goOn = {},
+                                    bool* stopped = nullptr);
 
 private:
     using CellKey = std::uint64_t;

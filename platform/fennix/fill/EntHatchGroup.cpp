@@ -38,8 +38,7 @@ int CEntHatchGroup::ReHatchFill(const std::function<bool(double)>& progress)
         return -1;
     m_bFillCut = engine.IsCut();
     m_bNoOutline = NoOutline(engine, m_hatchParam);
-    m_nOpenLeft = AsksForFill(m_hatchParam) ? engine.GetOpenCount() : 0;
-    m_openBox = engine.GetOpenBox();
+    m_open = AsksForFill(m_hatchParam) && engine.GetOpenCount() > 0 ? engine.JudgeOpen() : COpenCurves::Verdict();
     const int n = int(paths.size());
     SetFillPaths(paths);
     if (IsFillDashed()) {
@@ -54,14 +53,19 @@ int CEntHatchGroup::ReHatchFill(const std::function<bool(double)>& progress)
     return n;
 }
 
-bool CEntHatchGroup::FindsNoOutline(const std::vector<const CEntity*>& ents, const CHatchParam* blocks)
+bool CEntHatchGroup::FindsNoOutline(const std::vector<const CEntity*>& ents, const CHatchParam* blocks, QString* said)
 {
     CHatchFill engine(FillTol());
     CUntilOutline probe{engine};
     int tag = 0;
     for (const CEntity* e : ents)
         CollectEntity(e, tag++, probe);
-    return NoOutline(engine, blocks);
+    if (!NoOutline(engine, blocks))
+        return false;
+    // With no outline found, every chain went to the engine.
+    if (said)
+        *said = OpenCurvesText(true, engine.JudgeOpen());
+    return true;
 }
 
 QString CEntHatchGroup::GetFillCutText()
@@ -82,25 +86,53 @@ QString ConnectText()
         .arg(gf_Str("MENU_AUTOCONNECT", "Auto Connect"), gf_Str("AUTOCONNECT", "Auto connect curve"));
 }
 
+QString At(const Pt2d& p)
+{
+    return QStringLiteral("(%1, %2)").arg(QString::number(p.x, 'f', 2), QString::number(p.y, 'f', 2));
+}
+
+QString NoOutlineSentence()
+{
+    return gf_Str("HATCHNOOUTLINE", "The hatch found no closed outline to fill: the ends of its curves do not meet.");
+}
+
 } // namespace
 
 QString CEntHatchGroup::GetNoOutlineText()
 {
-    return gf_Str("HATCHNOOUTLINE", "The hatch found no closed outline to fill: the ends of its curves do not meet.")
-           + ' ' + ConnectText();
+    return NoOutlineSentence() + ' ' + ConnectText();
+}
+
+QString CEntHatchGroup::OpenCurvesText(bool noOutline, const COpenCurves::Verdict& v)
+{
+    QString text;
+    if (noOutline)
+        text = NoOutlineSentence();
+    else if (v.told > 0)
+        text = gf_Str("HATCHOPENLEFT", "The hatch left out %1 curves whose ends do not meet, between %2 and %3, "
+                                       "and filled only the closed outlines.")
+                   .arg(QString::number(v.told), At(Pt2d(v.box.x1, v.box.y1)), At(Pt2d(v.box.x2, v.box.y2)));
+    else
+        return QString();
+    // Connecting helps only the curves that joining closes; of the others, say where they stay open.
+    if (v.joinable > 0)
+        text += ' ' + ConnectText();
+    if (v.open > 0) {
+        QStringList runs;
+        for (const auto& [from, to] : v.named)
+            runs.append(gf_Str("HATCHOPENRUN", "from %1 to %2").arg(At(from), At(to)));
+        if (v.runs > int(v.named.size()))
+            runs.append(gf_Str("HATCHOPENMORE", "and %1 more").arg(v.runs - int(v.named.size())));
+        text += ' ' + gf_Str("HATCHSTAYOPEN", "%1 curves stay open even when joined end to end, as no other end meets theirs "
+                                              "(pieces that overlap or cross are not joined); close them by editing their nodes: %2.")
+                          .arg(QString::number(v.open), runs.join(QStringLiteral("; ")));
+    }
+    return text;
 }
 
 QString CEntHatchGroup::GetOpenCurvesText() const
 {
-    if (m_bNoOutline)
-        return GetNoOutlineText();
-    if (m_nOpenLeft <= 0)
-        return QString();
-    const auto at = [](double v) { return QString::number(v, 'f', 2); };
-    return gf_Str("HATCHOPENLEFT", "The hatch left out %1 curves whose ends do not meet, between (%2, %3) and (%4, %5), "
-                                   "and filled only the closed outlines.")
-               .arg(QString::number(m_nOpenLeft), at(m_openBox.x1), at(m_openBox.y1), at(m_openBox.x2), at(m_openBox.y2))
-           + ' ' + ConnectText();
+    return m_bNoOutline || m_open.told > 0 ? OpenCurvesText(m_bNoOutline, m_open) : QString();
 }
 
 void CEntHatchGroup::CopyFromCfg(const CTolvexCfg& cfg)

@@ -7,6 +7,7 @@
 // toggle flag is set and after it otherwise.
 
 #include "platform/fennix/fill/EntFillGroup.h"
+#include "platform/fennix/fill/OpenCurves.h"
 #include "platform/fennix/config/TolvexCfg.h"
 
 #include <functional>
@@ -45,19 +46,22 @@ public:
     bool IsFillCut() const { return m_bFillCut; }
     static QString GetFillCutText();
     // The last fill found no closed outline, only curves whose ends do not meet, while a block
-    // asked for a fill: it is empty, and the operator is to be told how to connect them
-    // (GetNoOutlineText).
+    // asked for a fill: it is empty, and the operator is to be told so (GetOpenCurvesText).
     bool IsNoOutline() const { return m_bNoOutline; }
+    // That a hatch found no closed outline, and how to connect its curves.
     static QString GetNoOutlineText();
-    // The last fill left out curves whose ends do not meet beside closed outlines it filled.
-    bool IsOpenLeftOut() const { return !m_bNoOutline && m_nOpenLeft > 0; }
-    // What the operator is told of curves the last fill left out: how many, where (the box
-    // around them) and how to connect them; GetNoOutlineText when it found no closed outline,
-    // empty when none was left out.
+    // The last fill left out curves whose ends do not meet beside closed outlines it filled,
+    // and leaving them out changed what it fills (COpenCurves).
+    bool IsOpenLeftOut() const { return !m_bNoOutline && m_open.told > 0; }
+    // What the operator is told of curves the last fill left out: that it found no closed
+    // outline, or how many it left out and where (the box around them); then, for those that
+    // joining end to end would close, how to connect them, and for those that stay open even
+    // so, where their runs end. Empty when nothing was left out that changes the fill.
     QString GetOpenCurvesText() const;
     // A hatch of the entities with the blocks would find no closed outline where a block asks
-    // for a fill, only curves whose ends do not meet (IsNoOutline before it is made).
-    static bool FindsNoOutline(const std::vector<const CEntity*>& ents, const CHatchParam* blocks);
+    // for a fill, only curves whose ends do not meet (IsNoOutline before it is made); said,
+    // when given, then gets what the hatch would say (GetOpenCurvesText).
+    static bool FindsNoOutline(const std::vector<const CEntity*>& ents, const CHatchParam* blocks, QString* said = nullptr);
 
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
@@ -86,8 +90,10 @@ public:
     bool IsFillDashed() const { return m_dFillDashLen > 0.0 && m_dFillGapLen > 0.0; }
 
 private:
+    static QString OpenCurvesText(bool noOutline, const COpenCurves::Verdict& v);
+
     bool m_bFillCut = false;
     bool m_bNoOutline = false;
-    int m_nOpenLeft = 0;
-    Box2d m_openBox;
+    // Of the curves the last fill left out, those whose leaving out changes it.
+    COpenCurves::Verdict m_open;
 };

@@ -410,12 +410,8 @@ void CHatchFill::AddChain(const CSectChain& chain, int tag)
     std::vector<Pt2d> pts;
     if (CFillRegion::ChainOutline(chain, m_dTol, pts))
         AddOutline(pts, tag);
-    else if (!chain.IsEmpty() && !chain.IsClosed() && !chain.IsCanClose(m_dTol)) {
-        ++m_nOpen;
-        CSectChain placed(chain);
-        placed.UpdateBox();
-        m_openBox += placed.GetBox();
-    }
+    else if (!chain.IsEmpty() && !chain.IsClosed() && !chain.IsCanClose(m_dTol))
+        m_open.Add(chain);
 }
 
 void CHatchFill::AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag)

@@ -51,6 +51,7 @@
 
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/fill/FillRegion.h"
+#include "platform/fennix/fill/OpenCurves.h"
 
 #include <functional>
 #include <vector>
@@ -107,10 +108,10 @@ public:
     // The clean loops of a painted area (FillOutline), as placed, of the shape tag.
     void AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag);
     bool HasOutlines() const { return !m_outlines.empty(); }
-    // Chains passed to AddChain that enclose nothing because their ends do not meet, and the
-    // box around them (empty when none).
-    int GetOpenCount() const { return m_nOpen; }
-    const Box2d& GetOpenBox() const { return m_openBox; }
+    // Chains passed to AddChain that enclose nothing because their ends do not meet, and
+    // which of them change the fill by being left out (COpenCurves).
+    int GetOpenCount() const { return m_open.GetCount(); }
+    COpenCurves::Verdict JudgeOpen() const { return m_open.Judge(m_outlines); }
 
     // Appends the paths of the enabled blocks; returns the number appended.
     int Fill(const CHatchParam* blocks, int count, std::vector<FillPath>& out);
@@ -157,8 +158,7 @@ private:
     bool m_bShapesAll = false, m_bShapesEach = false;
     std::vector<CFillRegion> m_all, m_each;
     bool m_bRefused = false;   // the outlines were refused as a pile
-    int m_nOpen = 0;
-    Box2d m_openBox;
+    COpenCurves m_open{m_dTol};
     Budget m_budget;
     std::function<bool(double)> m_progress;
     bool m_bCancelled = false;

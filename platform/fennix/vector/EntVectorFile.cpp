@@ -23,7 +23,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,8 +34,8 @@ REGISTER_ENTITY_KIND(CEntVectorFile, ENT_VECTORFILE)
 namespace {
 
 constexpr double MM_PER_INCH = 25.4;
-// Ends closer than this (millimetres) meet; an edge shorter than it has no length.
-constexpr double JOIN_TOL_MM = 0.001;
+// Optimize curve: an edge shorter than this (millimetres) has no length, points this close are one.
+constexpr double OPTIMIZE_TOL_MM = 0.001;
 // Records inside the entity's own record: the painted elements, each element with its own copy
 // of its outlines (as written before the elements shared them) or over a list of outlines kept
 // once; and each outline.
@@ -117,75 +119,69 @@ void SimplifyPolyline(CSectLine2d* line, double tol)
         line->SetPtArray(int(out.size()), out.data());
 }
 
-// Joins the curves whose ends meet, in file order; closed curves are left as they are and a
-// curve whose ends come to meet is closed. The joined-away curves leave the list. For each
-// curve as it came, the place of the curve that holds it now.
-class ImportJoinClient : public CCurveJoinClient
-{
-public:
-    void BeforeChange(CEntity*) override {}
-    void Remove(CEntity* b) override { m_into[b] = m_growing; }
-    CEntity* m_growing = nullptr;
-    std::unordered_map<CEntity*, CEntity*> m_into;
-};
-
-std::vector<int> ConnectCurves(std::vector<std::unique_ptr<CEntity>>& kids, double tol)
+// Joins the curves whose ends meet (CCurveJoin::JoinAll); the joined-away curves leave the list.
+// For each curve as it came, the place of the curve that holds it now.
+std::vector<int> ConnectCurves(std::vector<std::unique_ptr<CEntity>>& kids, double tol, const std::function<bool()>& goOn, bool* stopped)
 {
     std::vector<CEntity*> ents;
     ents.reserve(kids.size());
     for (auto& k : kids)
         ents.push_back(k.get());
-    ImportJoinClient client;
-    CCurveJoin join(std::move(ents), tol, &client);
-    for (int i = 0; i < join.GetCount(); ++i) {
-        const CSectChain* c = join.GetEnt(i)->GetSectChain();
-        if (!c || c->IsClosed())
-            join.Take(i);
-    }
-    for (int i = 0; i < join.GetCount(); ++i) {
-        if (!join.IsPresent(i))
-            continue;
-        join.Take(i);
-        client.m_growing = join.GetEnt(i);
-        if (!join.Join(i))
-            continue;
-        CSectChain* c = join.GetEnt(i)->GetSectChain();
-        if (c->GetSectCount() > 0 && c->GetStart().Distance(c->GetEnd()) <= tol) {
-            c->MoveTailTo(c->GetStart());
-            c->SetCloseFlag(1);
-        }
-    }
-    std::unordered_map<const CEntity*, int> place;
-    for (auto& k : kids)
-        if (!client.m_into.count(k.get()))
-            place.emplace(k.get(), int(place.size()));
+    const std::vector<int> into = CCurveJoin::JoinAll(ents, tol, goOn, stopped);
+    std::vector<int> place(kids.size(), -1);
+    int kept = 0;
+    for (size_t k = 0; k < kids.size(); ++k)
+        if (into[k] == int(k))
+            place[k] = kept++;
     std::vector<int> at(kids.size());
-    for (size_t k = 0; k < kids.size(); ++k) {
-        const auto into = client.m_into.find(kids[k].get());
-        at[k] = place.at(into == client.m_into.end() ? kids[k].get() : into->second);
-    }
-    std::erase_if(kids, [&](const std::unique_ptr<CEntity>& k) { return client.m_into.count(k.get()) != 0; });
+    for (size_t k = 0; k < kids.size(); ++k)
+        at[k] = place[size_t(into[k])];
+    size_t n = 0;
+    for (size_t k = 0; k < kids.size(); ++k)
+        if (into[k] == int(k))
+            kids[n++] = std::move(kids[k]);
+    kids.resize(n);
     return at;
 }
 
-// The distance from p to the polyline.
-double DistanceToPolyline(const Pt2d& p, const std::vector<Pt2d>& line)
+// The distance from p to edge k of the polyline.
+double DistanceToEdge(const Pt2d& p, const std::vector<Pt2d>& line, size_t k)
 {
-    double best = line.empty() ? 1e300 : p.Distance(line.front());
-    for (size_t k = 0; k + 1 < line.size(); ++k) {
-        const Pt2d a = line[k], ab = line[k + 1] - a;
-        const double len2 = ab.x * ab.x + ab.y * ab.y;
-        const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0) : 0.0;
-        best = std::min(best, p.Distance(a + ab * t));
-    }
-    return best;
+    const Pt2d a = line[k], ab = line[k + 1] - a;
+    const double len2 = ab.x * ab.x + ab.y * ab.y;
+    const double t = len2 > 0.0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0) : 0.0;
+    return p.Distance(a + ab * t);
+}
+
+// p lies within tol of the polyline. The edges about hint (where the point before lay) are
+// tried first, so following a repeat along costs about its points, not their square; hint
+// becomes the edge found.
+bool NearPolyline(const Pt2d& p, const std::vector<Pt2d>& line, double tol, size_t& hint)
+{
+    if (line.size() < 2)
+        return !line.empty() && p.Distance(line.front()) <= tol;
+    constexpr size_t WINDOW = 8;
+    const size_t edges = line.size() - 1;
+    hint = std::min(hint, edges - 1);
+    for (size_t k = hint > WINDOW ? hint - WINDOW : 0; k < std::min(edges, hint + WINDOW + 1); ++k)
+        if (DistanceToEdge(p, line, k) <= tol) {
+            hint = k;
+            return true;
+        }
+    for (size_t k = 0; k < edges; ++k)
+        if (DistanceToEdge(p, line, k) <= tol) {
+            hint = k;
+            return true;
+        }
+    return false;
 }
 
 // Every point and edge middle of a lies within tol of b.
 bool LiesOn(const std::vector<Pt2d>& a, const std::vector<Pt2d>& b, double tol)
 {
+    size_t hint = 0;
     for (size_t k = 0; k < a.size(); ++k)
-        if (DistanceToPolyline(a[k], b) > tol || (k + 1 < a.size() && DistanceToPolyline((a[k] + a[k + 1]) * 0.5, b) > tol))
+        if (!NearPolyline(a[k], b, tol, hint) || (k + 1 < a.size() && !NearPolyline((a[k] + a[k + 1]) * 0.5, b, tol, hint)))
             return false;
     return true;
 }
@@ -193,59 +189,103 @@ bool LiesOn(const std::vector<Pt2d>& a, const std::vector<Pt2d>& b, double tol)
 // Curves that repeat an earlier one within tol (both closed or both open, each lying on the
 // other) go: marked twice, and filled, one inside the other, as a hole. For each child as it came,
 // the place of the child that stands for it now.
-std::vector<int> DropRepeats(std::vector<std::unique_ptr<CEntity>>& kids, double tol)
+std::vector<int> DropRepeats(std::vector<std::unique_ptr<CEntity>>& kids, double tol, const std::function<bool()>& goOn, bool* stopped)
 {
     struct Outline
     {
         Box2d box;
         std::vector<Pt2d> pts;
     };
+    // Outlines whose boxes repeat one another within tol lie in neighbouring cells of a grid over
+    // the boxes' corners (x1, y1, x2, y2), twice tol wide: each is looked for among the outlines
+    // kept before it in the one or two cells within tol of each corner, never among all.
+    const double cell = 2.0 * tol;
+    using Cells = std::array<std::int64_t, 4>;
+    const auto cellsOf = [cell](double v, std::int64_t& lo, std::int64_t& hi, double reach) {
+        const double a = std::floor((v - reach) / cell), b = std::floor((v + reach) / cell);
+        if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(a) > 4e18 || std::fabs(b) > 4e18)
+            return false;
+        lo = std::int64_t(a);
+        hi = std::int64_t(b);
+        return true;
+    };
+    const auto key = [](const Cells& c) {
+        std::uint64_t h = 0x632BE59BD9B4E019ull;
+        for (const std::int64_t v : c)
+            h = (h ^ std::uint64_t(v)) * 0x9E3779B97F4A7C15ull;
+        return h;
+    };
+    // Outlines of one box that are not repeats of one another (different shapes in one frame)
+    // are compared with at most this many kept before them: the look stays linear.
+    constexpr int MAX_LOOKS = 64;
+    std::unordered_map<std::uint64_t, std::vector<size_t>> grid;
+    std::vector<int> twin(kids.size(), -1);   // the earlier child a child repeats
     std::vector<Outline> outlines(kids.size());
-    std::vector<size_t> order;
     for (size_t k = 0; k < kids.size(); ++k) {
+        if (goOn && k % 1024 == 0 && !goOn()) {
+            if (stopped)
+                *stopped = true;
+            return {};
+        }
         const CSectChain* c = kids[k]->GetType() == ENT_CURVE ? kids[k]->GetSectChain() : nullptr;
         if (!c || c->IsEmpty())
             continue;
+        Outline& o = outlines[k];
         for (const CSectObject* sect = c->GetSectHead(); sect; sect = sect->GetNext())
-            sect->GetPolyline(tol * 0.25, outlines[k].pts);
-        for (const Pt2d& p : outlines[k].pts)
-            outlines[k].box += p;
-        if (c->IsClosed() && !outlines[k].pts.empty())
-            outlines[k].pts.push_back(outlines[k].pts.front());
-        order.push_back(k);
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return outlines[a].box.x1 < outlines[b].box.x1; });
-    std::vector<int> twin(kids.size(), -1);   // the earlier child a child repeats
-    for (size_t i = 0; i < order.size(); ++i) {
-        const size_t a = order[i];
-        const Outline& oa = outlines[a];
-        for (size_t j = i + 1; j < order.size() && outlines[order[j]].box.x1 - oa.box.x1 <= tol; ++j) {
-            const size_t b = order[j];
-            const Outline& ob = outlines[b];
-            const size_t first = std::min(a, b), later = std::max(a, b);
-            if (twin[later] >= 0 || std::fabs(ob.box.x2 - oa.box.x2) > tol || std::fabs(ob.box.y1 - oa.box.y1) > tol
-                || std::fabs(ob.box.y2 - oa.box.y2) > tol
-                || kids[a]->GetSectChain()->IsClosed() != kids[b]->GetSectChain()->IsClosed() || !LiesOn(oa.pts, ob.pts, tol)
-                || !LiesOn(ob.pts, oa.pts, tol))
-                continue;
-            twin[later] = int(first);
+            sect->GetPolyline(tol * 0.25, o.pts);
+        for (const Pt2d& p : o.pts)
+            o.box += p;
+        if (c->IsClosed() && !o.pts.empty())
+            o.pts.push_back(o.pts.front());
+        const double corner[4] = {o.box.x1, o.box.y1, o.box.x2, o.box.y2};
+        std::int64_t lo[4], hi[4];
+        bool placed = true;
+        for (int d = 0; d < 4; ++d)
+            placed = placed && cellsOf(corner[d], lo[d], hi[d], tol);
+        if (!placed)
+            continue;
+        int looks = 0;
+        long best = -1;
+        Cells at;
+        for (at[0] = lo[0]; at[0] <= hi[0]; ++at[0])
+            for (at[1] = lo[1]; at[1] <= hi[1]; ++at[1])
+                for (at[2] = lo[2]; at[2] <= hi[2]; ++at[2])
+                    for (at[3] = lo[3]; at[3] <= hi[3]; ++at[3]) {
+                        const auto it = grid.find(key(at));
+                        if (it == grid.end())
+                            continue;
+                        for (const size_t j : it->second) {
+                            const Outline& oj = outlines[j];
+                            if ((best >= 0 && long(j) >= best) || looks >= MAX_LOOKS || std::fabs(oj.box.x1 - o.box.x1) > tol
+                                || std::fabs(oj.box.y1 - o.box.y1) > tol || std::fabs(oj.box.x2 - o.box.x2) > tol
+                                || std::fabs(oj.box.y2 - o.box.y2) > tol
+                                || kids[j]->GetSectChain()->IsClosed() != c->IsClosed())
+                                continue;
+                            ++looks;
+                            if (LiesOn(o.pts, oj.pts, tol) && LiesOn(oj.pts, o.pts, tol))
+                                best = long(j);
+                        }
+                    }
+        if (best >= 0) {
+            twin[k] = int(best);
+            continue;
         }
+        std::int64_t mid[4];
+        for (int d = 0; d < 4; ++d)
+            cellsOf(corner[d], mid[d], mid[d], 0.0);
+        grid[key({mid[0], mid[1], mid[2], mid[3]})].push_back(k);
     }
     std::vector<int> place(kids.size(), -1);
-    size_t kept = 0;
+    size_t n = 0;
     for (size_t k = 0; k < kids.size(); ++k) {
         if (twin[k] < 0) {
-            place[k] = int(kept);
-            kids[kept++] = std::move(kids[k]);
+            place[k] = int(n);
+            kids[n++] = std::move(kids[k]);
         } else {
-            // The earlier one of a chain of repeats stays.
-            size_t root = size_t(twin[k]);
-            while (twin[root] >= 0)
-                root = size_t(twin[root]);
-            place[k] = place[root];
+            place[k] = place[size_t(twin[k])];
         }
     }
-    kids.resize(kept);
+    kids.resize(n);
     return place;
 }
 
@@ -334,12 +374,38 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     unit.Scale(0.0, 0.0, toDoc, toDoc);
     for (auto& c : res.m_chains)
         c->Transform(unit);
-    const double tol = JOIN_TOL_MM * toDoc;
+    const double tol = OPTIMIZE_TOL_MM * toDoc;
+    // Every step sees Cancel and the time budget; the steps after the read cannot tell their share.
+    bool cancelled = false, overBudget = false;
+    const auto progress = [&](double share) {
+        overBudget = opt.m_nTimeBudgetMs > 0 && clock.elapsed() > opt.m_nTimeBudgetMs;
+        return !overBudget && (!opt.m_progress || opt.m_progress(share));
+    };
+    // A stop leaves the entity as it was: its placement and its painted elements too.
+    const CMatrix2d oldPlace = m_matPlace;
+    const std::shared_ptr<const PaintSet> oldPaint = m_pPaint;
+    const std::shared_ptr<const PaintLoops> oldCache = m_pPaintCache;
+    const std::vector<int> oldEdited = m_edited;
+    const QString oldNote = m_readNote;
+    const auto fail = [&]() {
+        m_matPlace = oldPlace;
+        m_pPaint = oldPaint;
+        m_pPaintCache = oldCache;
+        m_edited = oldEdited;
+        m_readNote = oldNote;
+        m_nLastError = overBudget ? VECERR_BUDGET : VECERR_CANCELLED;
+        m_strLastError = CVecImport::ErrorText(m_nLastError);
+        m_lastNotes.clear();
+        return 0;
+    };
     // The painted elements first: joining and cleaning the curves must not mix what they paint.
     std::shared_ptr<PaintSet> paint = MakePaintSet(res);
     std::vector<int> chainKid;
     int repeats = 0;
-    std::vector<std::unique_ptr<CEntity>> kids = MakeContent(res.m_chains, m_nFlag, tol, &chainKid, &repeats);
+    std::vector<std::unique_ptr<CEntity>> kids =
+        MakeContent(res.m_chains, m_nFlag, tol, &chainKid, &repeats, [&progress]() { return progress(-1.0); }, &cancelled);
+    if (cancelled)
+        return fail();
     if (repeats > 0)
         m_lastNotes.append(gf_Str("VECNOTE_REPEATS", "%1 outlines that repeated others were left out.").arg(repeats));
     // Each element's outline is drawn by the child its chain became, as the whole child or
@@ -359,20 +425,9 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     m_readNote.clear();
     // Painted elements piled on each other take a while to unite: the import paints them once,
     // at the size they come in, showing its progress and seeing Cancel and the time budget.
-    bool cancelled = false, overBudget = false;
-    const auto progress = [&](double share) {
-        overBudget = opt.m_nTimeBudgetMs > 0 && clock.elapsed() > opt.m_nTimeBudgetMs;
-        return !overBudget && (!opt.m_progress || opt.m_progress(share));
-    };
     PaintCache(progress, &cancelled);
-    if (cancelled) {
-        m_pPaint.reset();
-        m_pPaintCache.reset();
-        m_nLastError = overBudget ? VECERR_BUDGET : VECERR_CANCELLED;
-        m_strLastError = CVecImport::ErrorText(m_nLastError);
-        m_lastNotes.clear();
-        return 0;
-    }
+    if (cancelled)
+        return fail();
     DestroyAllChild();
     for (auto& k : kids) {
         k->SetPen(GetPen());
@@ -385,8 +440,10 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
 }
 
 std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeContent(std::vector<std::unique_ptr<CSectChain>>& chains, unsigned flag, double tol,
-                                                                   std::vector<int>* chainKid, int* repeats)
+                                                                   std::vector<int>* chainKid, int* repeats,
+                                                                   const std::function<bool()>& goOn, bool* stopped)
 {
+    bool stop = false;
     // The children MakeChildren makes: a curve for each chain, the points together where the
     // first of them is.
     std::vector<int> kidOf(chains.size(), -1);
@@ -401,16 +458,25 @@ std::vector<std::unique_ptr<CEntity>> CEntVectorFile::MakeContent(std::vector<st
             points = true, ++kid;
     }
     std::vector<std::unique_ptr<CEntity>> kids = MakeChildren(chains);
+    // Ends meet where the fill takes them as meeting.
     if (flag & VF_AUTOCONNECT) {
-        const std::vector<int> joined = ConnectCurves(kids, tol);
+        const std::vector<int> joined = ConnectCurves(kids, CEntFillGroup::FillTol(), goOn, &stop);
         for (int& k : kidOf)
             k = k >= 0 ? joined[size_t(k)] : -1;
     }
     if (flag & VF_OPTIMIZE)
-        for (auto& k : kids)
-            if (k->GetType() == ENT_CURVE)
-                Optimize(*k->GetSectChain(), tol);
-    const std::vector<int> kept = DropRepeats(kids, CEntFillGroup::FillTol());
+        for (size_t k = 0; k < kids.size() && !stop; ++k) {
+            if (goOn && k % 1024 == 0 && !goOn())
+                stop = true;
+            else if (kids[k]->GetType() == ENT_CURVE)
+                Optimize(*kids[k]->GetSectChain(), tol);
+        }
+    const std::vector<int> kept = stop ? std::vector<int>() : DropRepeats(kids, CEntFillGroup::FillTol(), goOn, &stop);
+    if (stop) {
+        if (stopped)
+            *stopped = true;
+        return {};
+    }
     for (int& k : kidOf)
         k = k >= 0 ? kept[size_t(k)] : -1;
     if (repeats)
@@ -1006,6 +1072,55 @@ void CEntVectorFile::OnDescendantEdited(const CEntity* child, int edit)
             m_edited.insert(std::lower_bound(m_edited.begin(), m_edited.end(), place), place);
         break;
     }
+}
+
+namespace {
+
+// The area the loops enclose, holes taken away (outer loops counter-clockwise, holes clockwise).
+double LoopsArea(const std::vector<std::vector<Pt2d>>& loops)
+{
+    double twice = 0.0;
+    for (const auto& loop : loops)
+        for (size_t k = 0; k < loop.size(); ++k) {
+            const Pt2d a = loop[k], b = loop[(k + 1) % loop.size()];
+            twice += a.x * b.y - b.x * a.y;
+        }
+    return twice * 0.5;
+}
+
+} // namespace
+
+bool CEntVectorFile::CompareDrawnFill(double& painted, double& extra, double& missed) const
+{
+    std::vector<std::vector<Pt2d>> loops;
+    if (!GetPaintedArea(loops))
+        return false;
+    const double tol = CEntFillGroup::FillTol();
+    std::vector<std::unique_ptr<CSectChain>> held;
+    std::vector<const CSectChain*> area, drawn;
+    for (const auto& loop : loops) {
+        if (loop.size() < 3)
+            continue;
+        auto& c = held.emplace_back(std::make_unique<CSectChain>());
+        c->AddSectToTail(new CSectLine2d(int(loop.size()), loop.data()));
+        c->SetCloseFlag(1);
+        c->UpdateBox();
+        area.push_back(c.get());
+    }
+    for (const CEntity* k = GetChildHead(); k; k = k->GetNext())
+        if (const CSectChain* c = k->GetType() == ENT_CURVE ? k->GetSectChain() : nullptr; c && !c->IsEmpty())
+            drawn.push_back(c);
+    // Each difference is one picture: the one area laid black, the other white over it.
+    const auto left = [&](const std::vector<const CSectChain*>& black, int blackRule, const std::vector<const CSectChain*>& white,
+                          int whiteRule) {
+        const std::vector<nc_PaintItem> items = {{black, blackRule, nc_Fill(false), {}}, {white, whiteRule, nc_Fill(true), {}}};
+        std::vector<std::vector<Pt2d>> out;
+        return nc_PaintArea(items, tol, out) ? LoopsArea(out) : 0.0;
+    };
+    painted = LoopsArea(loops);
+    extra = left(drawn, NC_PAINT_DRAWN, area, NC_PAINT_EVENODD);
+    missed = left(area, NC_PAINT_EVENODD, drawn, NC_PAINT_DRAWN);
+    return true;
 }
 
 CEntVectorFile::ContentKey CEntVectorFile::GetContentKey() const

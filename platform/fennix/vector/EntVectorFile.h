@@ -27,7 +27,7 @@
 
 // Bits of the flag word; the other bits are kept as they are.
 enum VectorFileFlag : unsigned {
-    VF_AUTOCONNECT = 1u << 8,    // join curves whose ends meet
+    VF_AUTOCONNECT = 1u << 8,    // join curves whose ends meet within the fill's tolerance
     VF_OPTIMIZE = 1u << 9,       // drop empty and repeated sections, merge collinear lines
     VF_DYNAMIC = 1u << 12,       // read again before each part and at an apply
     VF_FIXSIZEX = 1u << 13,
@@ -77,13 +77,15 @@ public:
     // The datum point of a box (VectorFileDatum); the centre for an index out of 0..7.
     static Pt2d GetDatumPoint(const Box2d& box, int datum);
     // The chains as the entity's children would be: curves (points gathered into one point
-    // entity), joined where their ends meet within tol and cleaned as the flags say
-    // (VF_AUTOCONNECT, VF_OPTIMIZE); of curves that repeat each other within the fill's
+    // entity), joined where their ends meet within the fill's tolerance (VF_AUTOCONNECT) and
+    // cleaned within tol (VF_OPTIMIZE); of curves that repeat each other within the fill's
     // tolerance only the first stays (repeats, when given, gets how many went). chainKid, when
     // given, gets for each chain the child that holds it (joined with others or not), -1 for
-    // points.
+    // points. goOn, when given, is asked now and then; false there ends the work with no
+    // content (stopped, when given, says so). The cost grows about as the chains' points.
     static std::vector<std::unique_ptr<CEntity>> MakeContent(std::vector<std::unique_ptr<class CSectChain>>& chains, unsigned flag, double tol,
-                                                             std::vector<int>* chainKid = nullptr, int* repeats = nullptr);
+                                                             std::vector<int>* chainKid = nullptr, int* repeats = nullptr,
+                                                             const std::function<bool()>& goOn = {}, bool* stopped = nullptr);
     // Drops zero-length and repeated sections and repeated points, merges collinear lines.
     static void Optimize(CSectChain& chain, double tol);
 
@@ -96,6 +98,11 @@ public:
     // drawn stay the children, for marking; each element knows the child that draws it. False
     // for a file of outlines only: its children are then filled as drawn.
     bool GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part = nullptr) const override;
+    // What the children alone mark when filled as drawn (as they are once the file is
+    // ungrouped), against its painted area: the painted area, the area marked beyond it and the
+    // area of it missed, in square document units. False for a file of outlines only (it is
+    // filled as drawn already).
+    bool CompareDrawnFill(double& painted, double& extra, double& missed) const;
     // An edit of the children's curves (an open undo step records the painted elements first,
     // so undo brings them back with the curves): the elements a changed child draws take its
     // outline as it now lies and keep their paint, those of a child that leaves go from the

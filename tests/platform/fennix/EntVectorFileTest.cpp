@@ -11,6 +11,7 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
+#include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
@@ -481,12 +482,47 @@ TEST_F(EntVectorFileTest, PilingUpPaintedCopiesShowsProgressAndSeesCancel)
     ASSERT_TRUE(whole.GetPaintedArea(area));
     EXPECT_EQ(area.size(), 1u);
 
-    // Cancel as soon as the painting tells its share.
+    // Cancel as soon as the painting tells its share: a new entity stays empty, one read before
+    // keeps its curves and its painted area.
     opt.m_progress = [](double share) { return share < 0; };
     CEntVectorFile cut;
     EXPECT_FALSE(cut.ImportFile(path, opt));
     EXPECT_EQ(cut.GetLastError(), VECERR_CANCELLED);
     EXPECT_EQ(cut.GetChildCnt(), 0);
+    const int kids = whole.GetChildCnt();
+    EXPECT_FALSE(whole.ImportFile(path, opt));
+    EXPECT_EQ(whole.GetChildCnt(), kids);
+    std::vector<std::vector<Pt2d>> kept;
+    ASSERT_TRUE(whole.GetPaintedArea(kept));
+    EXPECT_EQ(kept, area);
+}
+
+// The steps after the read (joining, cleaning, the look for repeated outlines) see Cancel too: a
+// DXF of parallel lines from one x, with Cancel pressed once the reader has told all its shares,
+// ends with nothing.
+TEST_F(EntVectorFileTest, CancelAfterTheReadStillEndsTheImport)
+{
+    QByteArray dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (int k = 0; k < 3000; ++k)
+        dxf += "0\nLINE\n8\n0\n10\n0\n20\n" + QByteArray::number(k * 0.05) + "\n11\n60\n21\n" + QByteArray::number(k * 0.05) + "\n";
+    const QString path = Write("lines.dxf", dxf + "0\nENDSEC\n0\nEOF\n");
+    const int interval = CVecBuilder::SetProgressInterval(0);
+    int readCalls = 0;
+    VecReadOptions opt;
+    opt.m_progress = [&readCalls](double) { return ++readCalls > 0; };
+    VecReadResult read;
+    ASSERT_TRUE(CVecImport::ReadFile(path, opt, read));
+    for (const unsigned flag : {0u, unsigned(VF_AUTOCONNECT | VF_OPTIMIZE)}) {
+        SCOPED_TRACE(flag);
+        int calls = 0;
+        opt.m_progress = [&](double) { return ++calls <= readCalls; };
+        CEntVectorFile e;
+        e.SetFlag(flag);
+        EXPECT_FALSE(e.ImportFile(path, opt));
+        EXPECT_EQ(e.GetLastError(), VECERR_CANCELLED);
+        EXPECT_EQ(e.GetChildCnt(), 0);
+    }
+    CVecBuilder::SetProgressInterval(interval);
 }
 
 // The preview's time budget holds for the painting too: a file read well within it whose

@@ -373,6 +373,16 @@ protected:
         ExpectSameFill(Render(svg), *Hatch({file}));
     }
 
+    // The hatch of a DXF file imported with "Auto connect curve" on or off.
+    std::unique_ptr<CEntHatchGroup> HatchDxf(const QByteArray& dxf, bool join)
+    {
+        EXPECT_TRUE(m_dir.writeFile("part.dxf", dxf));
+        auto* file = new CEntVectorFile;
+        file->SetFlagBit(VF_AUTOCONNECT, join);
+        EXPECT_EQ(file->ImportFile(m_dir.filePath("part.dxf")), 1);
+        return Hatch({file});
+    }
+
     // The entity as a document keeps it: written into a record and read back (null when that
     // fails).
     static std::unique_ptr<CEntity> Reread(const CEntity& e)
@@ -823,14 +833,10 @@ TEST_F(HatchSvgTest, ADxfPartOfLinesSaysItsLinesWereLeftOut)
         dxf += "0\nLINE\n8\n0\n10\n" + QByteArray::number(c[k][0]) + "\n20\n" + QByteArray::number(c[k][1]) + "\n11\n"
                + QByteArray::number(c[(k + 1) % 4][0]) + "\n21\n" + QByteArray::number(c[(k + 1) % 4][1]) + "\n";
     dxf += "0\nCIRCLE\n8\n0\n10\n8\n20\n10\n40\n3\n0\nCIRCLE\n8\n0\n10\n22\n20\n10\n40\n3\n0\nENDSEC\n0\nEOF\n";
-    ASSERT_TRUE(m_dir.writeFile("part.dxf", dxf));
     const double holes = 2 * std::numbers::pi * 9;
     for (const bool join : {false, true}) {
         SCOPED_TRACE(join ? "joined on import" : "as written");
-        auto* file = new CEntVectorFile;
-        file->SetFlagBit(VF_AUTOCONNECT, join);
-        ASSERT_EQ(file->ImportFile(m_dir.filePath("part.dxf")), 1);
-        auto hatch = Hatch({file});
+        auto hatch = HatchDxf(dxf, join);
         EXPECT_NEAR(HatchedArea(*hatch), join ? 600 - holes : holes, 2.0);
         EXPECT_EQ(hatch->IsOpenLeftOut(), !join);
         const QString said = hatch->GetOpenCurvesText();
@@ -840,6 +846,112 @@ TEST_F(HatchSvgTest, ADxfPartOfLinesSaysItsLinesWereLeftOut)
                 << said.toStdString();
         else
             EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+    }
+}
+
+namespace {
+
+// DXF entities written as CAD programs write them, in millimetres.
+QByteArray DxfNum(double v)
+{
+    return QByteArray::number(v, 'f', 6);
+}
+
+QByteArray DxfLine(Pt2d a, Pt2d b)
+{
+    return "0\nLINE\n8\n0\n10\n" + DxfNum(a.x) + "\n20\n" + DxfNum(a.y) + "\n11\n" + DxfNum(b.x) + "\n21\n" + DxfNum(b.y) + "\n";
+}
+
+QByteArray DxfClosedPolyline(const std::vector<Pt2d>& pts)
+{
+    QByteArray d = "0\nLWPOLYLINE\n8\n0\n90\n" + QByteArray::number(qsizetype(pts.size())) + "\n70\n1\n";
+    for (const Pt2d& p : pts)
+        d += "10\n" + DxfNum(p.x) + "\n20\n" + DxfNum(p.y) + "\n";
+    return d;
+}
+
+QByteArray DxfArc(Pt2d c, double r, double from, double to)
+{
+    return "0\nARC\n8\n0\n10\n" + DxfNum(c.x) + "\n20\n" + DxfNum(c.y) + "\n40\n" + DxfNum(r) + "\n50\n" + DxfNum(from) + "\n51\n"
+           + DxfNum(to) + "\n";
+}
+
+QByteArray DxfFile(const QByteArray& entities)
+{
+    return "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The sides of a polygon as LINEs, each cut into two overlapping pieces when overlap is given
+// (the first 60% of the side and the last 60%), else with gap left at each corner.
+QByteArray DxfSides(const std::vector<Pt2d>& pts, double gap, bool overlap)
+{
+    QByteArray d;
+    for (size_t k = 0; k < pts.size(); ++k) {
+        const Pt2d a = pts[k], b = pts[(k + 1) % pts.size()];
+        const Pt2d ab = b - a;
+        if (overlap) {
+            d += DxfLine(a, a + ab * 0.6) + DxfLine(a + ab * 0.4, b);
+        } else {
+            const double len = ab.Length();
+            d += DxfLine(a, a + ab * ((len - gap) / len));
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+// CAD pieces that nearly meet: a square of LINEs with 0.005 mm gaps at its corners fills with
+// "Auto connect curve" on, as the fill itself takes ends 0.01 mm apart as meeting; without it
+// the hatch says that connecting them helps. An L-plate whose edges are each two overlapping
+// LINEs cannot be joined end to end: the hatch names the pieces that stay open instead of
+// advising a switch that cannot help.
+TEST_F(HatchSvgTest, CadPiecesThatNearlyMeetFillOrAreNamed)
+{
+    const std::vector<Pt2d> square = {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    const std::vector<Pt2d> plate = {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 20}, {0, 20}};
+    const struct
+    {
+        const char* name;
+        QByteArray dxf;
+        bool join;
+        double area;
+        bool advised;
+        std::vector<const char*> named;
+    } cases[] = {
+        {"square with gaps, joined on import", DxfSides(square, 0.005, false), true, 400, false, {}},
+        {"square with gaps, as written", DxfSides(square, 0.005, false), false, 0, true, {}},
+        {"L-plate of overlapping pieces, joined on import", DxfSides(plate, 0, true), true, 0, false,
+         {"6 curves", "(12.00, 0.00)", "(30.00, 6.00)"}},
+        {"L-plate of overlapping pieces, as written", DxfSides(plate, 0, true), false, 0, false, {"12 curves"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hatch = HatchDxf(DxfFile(c.dxf), c.join);
+        EXPECT_NEAR(HatchedArea(*hatch), c.area, 2.0);
+        const QString said = hatch->GetOpenCurvesText();
+        EXPECT_EQ(said.isEmpty(), c.area > 0) << said.toStdString();
+        EXPECT_EQ(said.contains("Auto connect curve"), c.advised) << said.toStdString();
+        for (const char* part : c.named)
+            EXPECT_TRUE(said.contains(part)) << part << ": " << said.toStdString();
+    }
+}
+
+// Curves whose leaving out changes nothing of the fill are not told of: a plate written both as
+// a closed polyline and as LINEs, its hole both as a CIRCLE and as two ARCs, and centre lines
+// across the hole, with and without "Auto connect curve".
+TEST_F(HatchSvgTest, OpenCurvesOnTheFilledOutlinesAreNotToldOf)
+{
+    const std::vector<Pt2d> plate = {{0, 0}, {40, 0}, {40, 25}, {0, 25}};
+    const QByteArray dxf = DxfClosedPolyline(plate) + DxfSides(plate, 0, false) + "0\nCIRCLE\n8\n0\n10\n20\n20\n12.5\n40\n5\n"
+                           + DxfArc({20, 12.5}, 5, 0, 180) + DxfArc({20, 12.5}, 5, 180, 360) + DxfLine({13, 12.5}, {27, 12.5})
+                           + DxfLine({20, 5.5}, {20, 19.5});
+    for (const bool join : {false, true}) {
+        SCOPED_TRACE(join ? "joined on import" : "as written");
+        auto hatch = HatchDxf(DxfFile(dxf), join);
+        EXPECT_NEAR(HatchedArea(*hatch), 1000 - std::numbers::pi * 25, 2.0);
+        EXPECT_FALSE(hatch->IsOpenLeftOut());
+        EXPECT_TRUE(hatch->GetOpenCurvesText().isEmpty()) << hatch->GetOpenCurvesText().toStdString();
     }
 }
 
