@@ -85,8 +85,8 @@ void CCmdToCurve::Run(int nSubCmd, quintptr dwValue)
             StopBySelf();
             return;
         }
-        m_dDashLen = std::max(dlg.m_dDashLen, CDlgToDashed::MIN_LENGTH);
-        m_dGapLen = std::max(dlg.m_dGapLen, CDlgToDashed::MIN_LENGTH);
+        m_dDashLen = std::max(dlg.m_dDashLen, CDlgToDashed::MinLength());
+        m_dGapLen = std::max(dlg.m_dGapLen, CDlgToDashed::MinLength());
     }
     const std::vector<CEntity*> picks = CopyPicks(dm);
     const Box2d box = dm->GetPickArrayBox();
