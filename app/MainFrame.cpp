@@ -707,6 +707,9 @@ bool CMainFrame::AutoSave()
 
 bool CMainFrame::OnClose()
 {
+    // A field of the mark bar is refused while the window stands, before anything is asked.
+    if (m_pMarkBar && !m_pMarkBar->QueryClose())
+        return false;
     const CFennix* fennix = gf_GetFennix();
     if (fennix && fennix->GetModifyFlag() && m_pDoc)
         m_pDoc->SetModifiedFlag(true);

@@ -141,6 +141,8 @@ void ChangeFillUnitTo(CEntity* ent, int unit)
         for (double* v : {&p.m_dMinPitch, &p.m_dMaxPitch, &p.m_dPitchInc, &p.m_dMinRadius})
             *v = gb_ScaleLength(*v, f);
         spiral->SetSpiralParam(p);
+        spiral->m_dFillDashLen = gb_ScaleLength(spiral->m_dFillDashLen, f);
+        spiral->m_dFillGapLen = gb_ScaleLength(spiral->m_dFillGapLen, f);
         spiral->ReSpiralHatchFill(gf_MmToUnit(CEntFillGroup::FILL_TOL_MM, unit));
         return;
     }

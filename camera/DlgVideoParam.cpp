@@ -69,8 +69,8 @@ bool CDlgVideoParam::OnInitDialog()
 
 void CDlgVideoParam::OnOK()
 {
-    m_dWndWidth = ATOF(GetDlgItemText(IDC_WND_WIDTH));
-    m_dWndHeight = ATOF(GetDlgItemText(IDC_WND_HEIGHT));
+    m_dWndWidth = GetDlgItemNumber(IDC_WND_WIDTH);
+    m_dWndHeight = GetDlgItemNumber(IDC_WND_HEIGHT);
     m_nLineLen = std::max(1, ReadInt(GetDlgItemText(IDC_LINE_LEN)));
     m_nLineWidth = std::max(1, ReadInt(GetDlgItemText(IDC_LINE_WIDTH)));
     if (m_nLineLen <= m_nLineWidth)

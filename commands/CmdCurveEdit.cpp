@@ -179,10 +179,10 @@ bool CCmdCurveEdit::IsCrossLenValid(double len)
 void CCmdCurveEdit::AutoConnect()
 {
     const QString err = gf_Str(QStringLiteral("CONNECTERR"), QStringLiteral("Auto connect error"));
-    QString text = gf_GetFloatStr(m_dJoinTol, 3);
-    if (gf_DlgInputOne(text, err, err, gf_GetUnitStr()) != IDOK)
+    double tol = m_dJoinTol;
+    QString text = gf_GetFloatStr(tol, 3);
+    if (gf_DlgInputNumber(tol, text, err, err, gf_GetUnitStr()) != IDOK)
         return;
-    const double tol = text.trimmed().toDouble();
     m_dJoinTol = (std::isfinite(tol) && tol > MIN_JOIN_TOL) ? tol : MIN_JOIN_TOL;
 
     CFennix* dm = GetDM();

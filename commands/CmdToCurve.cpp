@@ -6,7 +6,6 @@
 #include "platform/fennix/model/EntCombine.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/fill/EntFillGroup.h"
-#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/DrawDC.h"
@@ -17,7 +16,6 @@
 #include "platform/gometa/TagPtList.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,8 +83,8 @@ void CCmdToCurve::Run(int nSubCmd, quintptr dwValue)
             StopBySelf();
             return;
         }
-        m_dDashLen = std::max(dlg.m_dDashLen, CDlgToDashed::MIN_LENGTH);
-        m_dGapLen = std::max(dlg.m_dGapLen, CDlgToDashed::MIN_LENGTH);
+        m_dDashLen = std::max(dlg.m_dDashLen, CDlgToDashed::MinLength());
+        m_dGapLen = std::max(dlg.m_dGapLen, CDlgToDashed::MinLength());
     }
     const std::vector<CEntity*> picks = CopyPicks(dm);
     const Box2d box = dm->GetPickArrayBox();
@@ -145,12 +143,8 @@ void CCmdToCurve::ConvertEntity(CEntity* e, bool top)
         }
         return;
     }
-    if (dashed && type == ENT_HATCH) {
-        DashHatch(e, top);
-        return;
-    }
-    if (dashed && CEntFillGroup::GetFillOf(e)) {
-        DashFilled(e, top);
+    if (dashed && (type == ENT_HATCH || (type == ENT_SPIRAL && CEntFillGroup::GetFillOf(e)))) {
+        DashFillGroup(e, top);
         return;
     }
     // A spiral's children are not converted; a hatch's or spiral's fill is curves already.
@@ -215,48 +209,16 @@ std::unique_ptr<CEntGroup> CCmdToCurve::DashesOf(CEntity* e) const
     return group;
 }
 
-void CCmdToCurve::DashHatch(CEntity* e, bool top)
+void CCmdToCurve::DashFillGroup(CEntity* e, bool top)
 {
-    // The hatch keeps its outlines whole, so it can fill them again; it marks dashes of its
-    // lines and of the outlines it marks, in every fill made again.
-    std::unique_ptr<CEntHatchGroup> copy(static_cast<CEntHatchGroup*>(e->GetTreeCopy()));
+    // A hatch or spiral stays itself with its settings, so it can fill its outlines again; it
+    // marks dashes of its fill lines (and of the outlines a hatch marks) in every fill made again.
+    std::unique_ptr<CEntFillGroup> copy(static_cast<CEntFillGroup*>(e->GetTreeCopy()));
     copy->m_dFillDashLen = m_dDashLen;
     copy->m_dFillGapLen = m_dGapLen;
-    copy->ReHatchFill();
+    copy->ReFill();
     copy->UpdateBox(UPDATEBOX_SELF);
     Replace(e, copy.release(), top);
-}
-
-void CCmdToCurve::DashFilled(CEntity* e, bool top)
-{
-    // A spiral's fill is made again from its outlines whenever it is read or turned, so dashes
-    // kept in it would not last: a plain group takes its place, holding the dashes of its fill
-    // lines (their pens kept) and its outlines, hidden as the spiral does not mark them.
-    auto group = std::make_unique<CEntGroup>();
-    group->CopyEntComParam(e);
-    std::function<void(const CEntity*)> addFill = [&](const CEntity* parent) {
-        for (const CEntity* f = parent->GetChildHead(); f; f = f->GetNext()) {
-            if (!f->GetSectChain()) {
-                addFill(f);
-                continue;
-            }
-            std::unique_ptr<CEntity> line(f->GetTreeCopy());
-            std::unique_ptr<CEntGroup> dashes = DashesOf(line.get());
-            while (CEntity* d = dashes->GetChildHead()) {
-                d->Remove();
-                d->InsertToChildTail(group.get());
-            }
-        }
-    };
-    addFill(CEntFillGroup::GetFillOf(e));
-    for (const CEntity* c = e->GetChildHead(); c; c = c->GetNext()) {
-        CEntity* copy = c->GetTreeCopy();
-        copy->Hide(1);
-        copy->InsertToChildTail(group.get());
-    }
-    group->UpdateBox(UPDATEBOX_TREE);
-    group->m_ptRotCen = group->GetBox().GetCenterPt();
-    Replace(e, group.release(), top);
 }
 
 void CCmdToCurve::AddDashPiece(CEntity* e, const CTagPoint* a, const CTagPoint* b, CEntity* group)

@@ -35,11 +35,10 @@ public:
     void MakeDashed(CEntity* e, bool top);
     // The group of e's dashes (with e's common parameters; empty when none fits).
     std::unique_ptr<CEntGroup> DashesOf(CEntity* e) const;
-    // Replaces a spiral with a fill by a group of its fill's dashes and its outlines, hidden.
-    void DashFilled(CEntity* e, bool top);
-    // A hatch (alone, in a group or in a text) stays one with the dash and gap lengths: it
-    // marks its fill lines and the outlines it marks as dashes, in every fill made again.
-    void DashHatch(CEntity* e, bool top);
+    // A hatch (alone, in a group or in a text) or a spiral stays one, with its settings and the
+    // dash and gap lengths: it marks its fill lines (and the outlines a hatch marks) as dashes,
+    // in every fill made again.
+    void DashFillGroup(CEntity* e, bool top);
     // Curves of first and its following siblings go to the end of combine (rules by kind).
     static void FlattenToCombine(CEntity* first, CEntity* combine);
     // A new open curve with e's common parameters for the part of e's curve from a to b, at

@@ -60,7 +60,7 @@ CDlgArrayCircle::CDlgArrayCircle(const ArraySettings& s, QWidget* parent)
     });
     stepper(IDC_ANGLESTEP, [this](int d) {
         m_dAngleStep += d > 0 ? 10.0 : -10.0;
-        SetDlgItemText(IDC_ANGLESTEP, QString::asprintf("%.2f", m_dAngleStep));
+        SetDlgItemDouble(IDC_ANGLESTEP, m_dAngleStep, 2);
     });
     stepper(IDC_STARTANGLE, [this](int d) {
         m_dStartAngle += d > 0 ? 10.0 : -10.0;
@@ -96,9 +96,9 @@ bool CDlgArrayCircle::OnInitDialog()
 void CDlgArrayCircle::SaveValues(ArraySettings& s)
 {
     m_nItemCount = CCmdArray::ReadCount(GetDlgItemText(IDC_COUNT));
-    m_dAngleStep = ATOF(GetDlgItemText(IDC_ANGLESTEP));
-    m_dStartAngle = ATOF(GetDlgItemText(IDC_STARTANGLE));
-    m_dRadius = ATOF(GetDlgItemText(IDC_RADIUS));
+    m_dAngleStep = GetDlgItemNumber(IDC_ANGLESTEP);
+    m_dStartAngle = GetDlgItemNumber(IDC_STARTANGLE);
+    m_dRadius = GetDlgItemNumber(IDC_RADIUS);
     if (!(m_dRadius >= MIN_RADIUS))
         m_dRadius = MIN_RADIUS;
     s.nItemCount = m_nItemCount;

@@ -17,7 +17,6 @@ namespace {
 constexpr int MAX_COUNT = ArraySettings::MAX_COUNT;
 
 QString CountText(int n) { return QString::number(n); }
-QString DistText(float d) { return QString::asprintf("%.2f", double(d)); }
 
 } // namespace
 
@@ -73,7 +72,7 @@ CDlgArrayRect::CDlgArrayRect(const ArraySettings& s, QWidget* parent)
     const auto distStep = [this](int id, float& member) {
         connect(GetDlgItem<CUpDownEdit>(id), &CUpDownEdit::Stepped, this, [this, id, &member](int delta) {
             member += delta > 0 ? 1.0f : -1.0f;
-            SetDlgItemText(id, DistText(member));
+            SetDlgItemDouble(id, member, 2);
         });
     };
     distStep(IDC_DISTX, m_fDistX);
@@ -95,8 +94,8 @@ bool CDlgArrayRect::OnInitDialog()
                    gf_Str(QStringLiteral("TOLVEXSTR_ARRAY_ENTSPACE"), QStringLiteral("Calculate by graph distance")));
     SetDlgItemText(IDC_COUNTX, CountText(m_nCountX));
     SetDlgItemText(IDC_COUNTY, CountText(m_nCountY));
-    SetDlgItemText(IDC_DISTX, DistText(m_fDistX));
-    SetDlgItemText(IDC_DISTY, DistText(m_fDistY));
+    SetDlgItemDouble(IDC_DISTX, m_fDistX, 2);
+    SetDlgItemDouble(IDC_DISTY, m_fDistY, 2);
     SetCheck(m_nDistMode ? IDC_ENTSPACE : IDC_OFFSETDIST, BST_CHECKED);
     UpdateIcons();
     return true;
@@ -112,8 +111,8 @@ void CDlgArrayRect::SaveValues(ArraySettings& s)
 {
     m_nCountX = CCmdArray::ReadCount(GetDlgItemText(IDC_COUNTX));
     m_nCountY = CCmdArray::ReadCount(GetDlgItemText(IDC_COUNTY));
-    m_fDistX = float(ATOF(GetDlgItemText(IDC_DISTX)));
-    m_fDistY = float(ATOF(GetDlgItemText(IDC_DISTY)));
+    m_fDistX = float(GetDlgItemNumber(IDC_DISTX));
+    m_fDistY = float(GetDlgItemNumber(IDC_DISTY));
     m_nDistMode = GetCheck(IDC_OFFSETDIST) == BST_CHECKED ? ArraySettings::DIST_OFFSET : ArraySettings::DIST_GAP;
     s.bColumnFirst = m_bColumnFirst;
     s.bZigzag = m_bZigzag;

@@ -60,7 +60,7 @@ bool CDlgOffset::OnInitDialog()
     SetDlgItemText(IDC_ARCCORNER, gf_Str(QStringLiteral("ARCOCRNER"), QStringLiteral("Arc corner")));
     SetDlgItemText(IDC_DIST_LABEL, gf_Str(QStringLiteral("OFFSET_DIST"), QStringLiteral("Offset dist.")));
     SetDlgItemText(IDC_UNIT, gf_GetUnitStr());
-    SetDlgItemText(IDC_DIST, QString::asprintf("%.3f", m_dDistance));
+    SetDlgItemDouble(IDC_DIST, m_dDistance, 3);
     SetCheck(IDC_DELOLD, m_bDeleteOld);
     SetCheck(IDC_INSIDE, m_bOffsetInside);
     SetCheck(IDC_ARCCORNER, m_bArcCorner);
@@ -72,7 +72,7 @@ void CDlgOffset::OnOK()
     m_bDeleteOld = GetCheck(IDC_DELOLD);
     m_bOffsetInside = GetCheck(IDC_INSIDE);
     m_bArcCorner = GetCheck(IDC_ARCCORNER);
-    m_dDistance = gf_AtofAtLeast(GetDlgItemText(IDC_DIST), MIN_DISTANCE);
+    m_dDistance = gf_NumberAtLeast(this, IDC_DIST, MIN_DISTANCE);
     Last() = {m_bDeleteOld, m_bOffsetInside, m_bArcCorner, m_dDistance};
     CDialog::OnOK();
 }

@@ -2,6 +2,7 @@
 
 #include "commands/EditNumbers.h"
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/records/TextHelpers.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,11 @@ CDlgToDashed::CDlgToDashed(QWidget* parent) : CDialog(IDD, parent)
     box->addLayout(AddOkCancelRow(QStringLiteral("&OK"), QStringLiteral("&Cancel")));
 }
 
+double CDlgToDashed::MinLength()
+{
+    return gf_MmToCfgUnit(MIN_LENGTH_MM);
+}
+
 bool CDlgToDashed::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -60,7 +66,7 @@ bool CDlgToDashed::OnInitDialog()
 
 void CDlgToDashed::OnOK()
 {
-    m_dDashLen = gf_AtofAtLeast(GetDlgItemText(IDC_DASH), MIN_LENGTH);
-    m_dGapLen = gf_AtofAtLeast(GetDlgItemText(IDC_GAP), MIN_LENGTH);
+    m_dDashLen = gf_NumberAtLeast(this, IDC_DASH, MinLength());
+    m_dGapLen = gf_NumberAtLeast(this, IDC_GAP, MinLength());
     CDialog::OnOK();
 }

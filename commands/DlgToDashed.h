@@ -2,7 +2,7 @@
 
 // The to-dashed dialog: the dash length L1 and the gap length L2, in the document's length
 // unit. The caller sets both before DoModal and reads them back after IDOK; OK raises a length
-// below 0.01 (or one that is no number) to 0.01.
+// below 0.01 mm (or one that is no number) to 0.01 mm, in either unit.
 
 #include "platform/ui/Dialog.h"
 
@@ -12,7 +12,9 @@ class CDlgToDashed : public CDialog
 
 public:
     enum { IDD = 354, IDC_DASH = 1053, IDC_GAP = 1074 };
-    static constexpr double MIN_LENGTH = 0.01;
+    static constexpr double MIN_LENGTH_MM = 0.01;
+    // MIN_LENGTH_MM in the document's unit.
+    static double MinLength();
 
     explicit CDlgToDashed(QWidget* parent = nullptr);
 

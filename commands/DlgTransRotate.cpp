@@ -43,7 +43,7 @@ bool CDlgTransRotate::Apply(bool copy)
         return false;
     UpdateData(true);
     Pt2d centre = TypedPoint();
-    const double angle = ATOF(GetDlgItemText(IDC_ANGLE)) * GM_DEG_TO_RAD;
+    const double angle = GetDlgItemNumber(IDC_ANGLE) * GM_DEG_TO_RAD;
     if (m_bRelative)
         centre += PickBox().GetCenterPt();
     CMatrix2d m;

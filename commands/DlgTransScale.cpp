@@ -57,7 +57,7 @@ void CDlgTransScale::OnSpin(int id, int delta)
 {
     const int other = id == IDC_EDITX ? IDC_EDITY : IDC_EDITX;
     double& value = id == IDC_EDITX ? m_dScaleX : m_dScaleY;
-    value = ATOF(GetDlgItemText(id)) + (delta > 0 ? SCALE_STEP : -SCALE_STEP);
+    value = GetDlgItemNumber(id) + (delta > 0 ? SCALE_STEP : -SCALE_STEP);
     SetDlgItemDouble(id, value, 3);
     if (m_bProportional) {
         (id == IDC_EDITX ? m_dScaleY : m_dScaleX) = value;
@@ -70,8 +70,8 @@ void CDlgTransScale::OnKillFocus(int id)
     const QString text = GetDlgItemText(id);
     if (!m_bProportional || text.isEmpty())
         return;
-    m_dScaleX = m_dScaleY = ATOF(text);
-    SetDlgItemText(id == IDC_EDITX ? IDC_EDITY : IDC_EDITX, text);
+    m_dScaleX = m_dScaleY = GetDlgItemNumber(id);
+    SetDlgItemExact(id == IDC_EDITX ? IDC_EDITY : IDC_EDITX, text, m_dScaleX);
 }
 
 bool CDlgTransScale::Apply(bool copy)
@@ -79,8 +79,8 @@ bool CDlgTransScale::Apply(bool copy)
     if (!CanEdit())
         return false;
     UpdateData(true);
-    const double px = ATOF(GetDlgItemText(IDC_EDITX));
-    const double py = ATOF(GetDlgItemText(IDC_EDITY));
+    const double px = GetDlgItemNumber(IDC_EDITX);
+    const double py = GetDlgItemNumber(IDC_EDITY);
     if (std::fabs(px) < MIN_PERCENT || std::fabs(py) < MIN_PERCENT)
         return Refuse(gf_Str(QStringLiteral("SCALE_TOOSMALL"), QStringLiteral("A scale must be at least 0.001 %.")));
     if (PickCount() <= 0)

@@ -40,8 +40,8 @@ bool CDlgTransShear::Apply(bool copy)
 {
     if (!CanEdit() || PickCount() < 1)
         return false;
-    const double ax = ATOF(GetDlgItemText(IDC_EDITX)) * GM_DEG_TO_RAD;
-    const double ay = ATOF(GetDlgItemText(IDC_EDITY)) * GM_DEG_TO_RAD;
+    const double ax = GetDlgItemNumber(IDC_EDITX) * GM_DEG_TO_RAD;
+    const double ay = GetDlgItemNumber(IDC_EDITY) * GM_DEG_TO_RAD;
     if (std::fabs(std::cos(ax)) < MIN_COS || std::fabs(std::cos(ay)) < MIN_COS)
         return Refuse(gf_Str(QStringLiteral("SHEAR_90"), QStringLiteral("A shear of 90 degrees cannot be applied.")));
     const Pt2d r = RefPoint(PickBox(), m_nRefPoint);

@@ -72,14 +72,14 @@ void CDlgTransSize::Link(int id, double value)
 
 void CDlgTransSize::OnSpin(int id, int delta)
 {
-    const double v = ATOF(GetDlgItemText(id)) + (delta > 0 ? SIZE_STEP : -SIZE_STEP);
+    const double v = GetDlgItemNumber(id) + (delta > 0 ? SIZE_STEP : -SIZE_STEP);
     SetDlgItemDouble(id, v, 3);
     Link(id, v);
 }
 
 void CDlgTransSize::OnKillFocus(int id)
 {
-    Link(id, ATOF(GetDlgItemText(id)));
+    Link(id, GetDlgItemNumber(id));
 }
 
 bool CDlgTransSize::Apply(bool copy)
@@ -87,7 +87,7 @@ bool CDlgTransSize::Apply(bool copy)
     if (!CanEdit() || PickCount() <= 0)
         return false;
     UpdateData(true);
-    const double want[2] = {ATOF(GetDlgItemText(IDC_EDITX)), ATOF(GetDlgItemText(IDC_EDITY))};
+    const double want[2] = {GetDlgItemNumber(IDC_EDITX), GetDlgItemNumber(IDC_EDITY)};
     const Box2d b = PickBox();
     const double have[2] = {b.Width(), b.Height()};
     double factor[2] = {1.0, 1.0};

@@ -8,11 +8,10 @@
 #include "platform/ui/DataExchange.h"
 
 #include <cmath>
-#include <cstdlib>
 
-double gf_AtofAtLeast(const QString& text, double min)
+double gf_NumberAtLeast(const CCtrlHost* host, int id, double min)
 {
-    const double v = std::atof(text.trimmed().toLatin1().constData());
+    const double v = host->GetDlgItemNumber(id);
     return std::isfinite(v) && v >= min ? v : min;
 }
 
@@ -36,8 +35,8 @@ void DDX_StrictText(CDataExchange* pDX, int id, const QString& caption, double& 
         return;
     }
     bool ok = false;
-    const double v = pDX->m_pDlgWnd->GetDlgItemText(id).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const double v = pDX->m_pDlgWnd->GetDlgItemDouble(id, &ok);
+    if (!ok)
         Refuse(pDX, id, caption);
     else
         value = v;
@@ -70,7 +69,7 @@ void gf_ScaleShownLength(CCtrlHost* host, int id, double& value, double f)
 {
     value = gb_ScaleLength(value, f);
     bool ok = false;
-    const double shown = host->GetDlgItemText(id).trimmed().toDouble(&ok);
-    if (ok && std::isfinite(shown))
+    const double shown = host->GetDlgItemDouble(id, &ok);
+    if (ok)
         host->SetDlgItemDouble(id, gb_ScaleLength(shown, f));
 }

@@ -53,6 +53,11 @@ void DDX_Number(CDataExchange* pDX, int id, double& value)
         pDX->m_pDlgWnd->SetDlgItemDouble(id, value);
         return;
     }
+    // A number left as shown keeps every digit.
+    if (double shown = 0.0; pDX->m_pDlgWnd->ShownValue(id, shown)) {
+        value = shown;
+        return;
+    }
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     const QString text = pDX->m_pDlgWnd->GetDlgItemText(id).trimmed();
     bool ok = number.match(text).hasMatch();

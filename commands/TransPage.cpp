@@ -126,7 +126,7 @@ void CTransPage::AddValueRow(int row, const QString& label, int editId, int unit
     if (unitId)
         m_pTop->addWidget(AddStatic(unitId, unit), row, 2);
     connect(edit, &CUpDownEdit::Stepped, this, [this, editId, step, decimals](int delta) {
-        const double v = ATOF(GetDlgItemText(editId)) + (delta > 0 ? step : -step);
+        const double v = GetDlgItemNumber(editId) + (delta > 0 ? step : -step);
         SetDlgItemDouble(editId, v, decimals);
     });
 }
@@ -308,7 +308,7 @@ void CRefPointPage::ShowValues(bool pickChanged)
 
 Pt2d CRefPointPage::TypedPoint() const
 {
-    return Pt2d(ATOF(GetDlgItemText(IDC_EDITX)), ATOF(GetDlgItemText(IDC_EDITY)));
+    return Pt2d(GetDlgItemNumber(IDC_EDITX), GetDlgItemNumber(IDC_EDITY));
 }
 
 void CRefPointPage::ShowReference(bool write)

@@ -31,16 +31,16 @@ bool CDlgIncFill::OnInitDialog()
     SetDlgItemText(IDC_UNIT1, gf_GetUnitStr());
     SetDlgItemText(IDC_UNIT2, gf_GetUnitStr());
     SetCheck(IDC_ENABLE, m_bIncFill ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(IDC_LINEINC, QString::asprintf("%.4f", m_dIncLineDist));
-    SetDlgItemText(IDC_LOOPINC, QString::asprintf("%.4f", m_dIncLoopDist));
+    SetDlgItemDouble(IDC_LINEINC, m_dIncLineDist, 4);
+    SetDlgItemDouble(IDC_LOOPINC, m_dIncLoopDist, 4);
     return true;
 }
 
 void CDlgIncFill::OnOK()
 {
     m_bIncFill = GetCheck(IDC_ENABLE) == BST_CHECKED ? 1 : 0;
-    m_dIncLineDist = ATOF(GetDlgItemText(IDC_LINEINC));
-    m_dIncLoopDist = ATOF(GetDlgItemText(IDC_LOOPINC));
+    m_dIncLineDist = GetDlgItemNumber(IDC_LINEINC);
+    m_dIncLoopDist = GetDlgItemNumber(IDC_LOOPINC);
     if (!(m_dIncLoopDist >= 0.0))
         m_dIncLoopDist = 0.0;
     EndDialog(IDOK);

@@ -858,13 +858,13 @@ int CPickDragEngine::OnLButtonDblClk(const Pt2d& p)
     CEntGuideLine* line = HitTestGuideLine(p);
     if (!line)
         return 0;
-    QString text = QString::asprintf("%.3f", line->GetCoor());
-    if (gf_DlgInputOne(text, gf_Str("GUIDELINE", "Guildline"), QString(), gf_GetUnitStr()) != IDOK)
-        return 1;
+    double value = line->GetCoor();
+    QString text = QString::asprintf("%.3f", value);
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    if (gf_DlgInputNumber(value, text, gf_Str("GUIDELINE", "Guildline"), QString(), gf_GetUnitStr(), &ok) != IDOK)
+        return 1;
     // A typing slip must not move the line to 0.
-    if (!ok || !std::isfinite(value)) {
+    if (!ok) {
         CCommand* cmd = m_pClient->DragCommand();
         MessageBox(cmd && cmd->GetCmdMgr() ? cmd->GetCmdMgr()->GetParantWnd() : nullptr,
                    gf_Str("INPUTNUMBER", "Please input a number!"));

@@ -113,10 +113,10 @@ CSpiralHatchParam* CSpiralParamPage::GetParams(CSpiralHatchParam& p)
 {
     p = CSpiralHatchParam();
     p.m_nPen = std::max(0, GetCurSel(IDC_PEN));
-    p.m_dMinRadius = ATOF(GetDlgItemText(IDC_MINRADIUS));
-    p.m_dMinPitch = ATOF(GetDlgItemText(IDC_MINPITCH));
-    p.m_dMaxPitch = ATOF(GetDlgItemText(IDC_MAXPITCH));
-    p.m_dPitchInc = ATOF(GetDlgItemText(IDC_PITCHINC));
+    p.m_dMinRadius = GetDlgItemNumber(IDC_MINRADIUS);
+    p.m_dMinPitch = GetDlgItemNumber(IDC_MINPITCH);
+    p.m_dMaxPitch = GetDlgItemNumber(IDC_MAXPITCH);
+    p.m_dPitchInc = GetDlgItemNumber(IDC_PITCHINC);
     if (p.m_dMaxPitch < p.m_dMinPitch)
         p.m_dMaxPitch = p.m_dMinPitch;
     p.m_nSpiralType = m_spiralParam.m_nSpiralType;

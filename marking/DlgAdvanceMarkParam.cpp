@@ -253,10 +253,10 @@ bool CDlgAdvanceMarkParam::OnInitDialog()
     for (const Caption& c : CAPTIONS)
         SetDlgItemText(c.id, gf_Str(c.key, c.text));
 
-    SetDlgItemText(IDC_JUMPSPEED, gf_GetFloatStr(m_dJumpSpeed, 2));
-    SetDlgItemText(IDC_ENDCOMP, gf_GetFloatStr(m_dEndCompensation, 2));
-    SetDlgItemText(IDC_ACCDIST, gf_GetFloatStr(m_dAccelerationDistance, 2));
-    SetDlgItemText(IDC_POINTTIME, gf_GetFloatStr(m_dPointTime, 2));
+    SetDlgItemDouble(IDC_JUMPSPEED, m_dJumpSpeed, 2);
+    SetDlgItemDouble(IDC_ENDCOMP, m_dEndCompensation, 2);
+    SetDlgItemDouble(IDC_ACCDIST, m_dAccelerationDistance, 2);
+    SetDlgItemDouble(IDC_POINTTIME, m_dPointTime, 2);
     SetDlgItemInt(IDC_JUMPPOSTC, m_nJumpPositionTC);
     SetDlgItemInt(IDC_JUMPDISTTC, m_nJumpDistanceTC);
     SetDlgItemInt(IDC_PULSEPER, m_nPulsesPerPoint);
@@ -273,12 +273,12 @@ bool CDlgAdvanceMarkParam::OnInitDialog()
     ShowDlgItem(IDC_YAGOPTION, m_nYagOptimize != 0);
 
     SetCheck(IDC_WOBBLE, m_nWobble ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(IDC_WOBBLEDIA, QString::asprintf("%.3f", m_dWobbleDiameter));
-    SetDlgItemText(IDC_WOBBLEDIST, QString::asprintf("%.3f", m_dWobbleDistance));
+    SetDlgItemDouble(IDC_WOBBLEDIA, m_dWobbleDiameter, 3);
+    SetDlgItemDouble(IDC_WOBBLEDIST, m_dWobbleDistance, 3);
     SetCheck(IDC_ENDADDPTS, m_nEndAddPoints ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemInt(IDC_ENDCOUNT, m_nEndPointCount);
-    SetDlgItemText(IDC_ENDDIST, QString::asprintf("%.3f", m_dEndPointDistance));
-    SetDlgItemText(IDC_ENDTIME, QString::asprintf("%.3f", m_dEndPointTime));
+    SetDlgItemDouble(IDC_ENDDIST, m_dEndPointDistance, 3);
+    SetDlgItemDouble(IDC_ENDTIME, m_dEndPointTime, 3);
     SetDlgItemInt(IDC_ENDCYCLES, m_nEndPointCycles);
 
     if (m_bOptimizeMode) {
@@ -299,8 +299,8 @@ bool CDlgAdvanceMarkParam::OnInitDialog()
             ShowDlgItem(id, true);
         SetDlgItemInt(IDC_JUMPPOSTC, m_nMinJumpDelay);
         SetDlgItemInt(IDC_JUMPDISTTC, m_nMaxJumpDelay);
-        SetDlgItemText(IDC_MAXJUMPLEN, QString::asprintf("%.3f", m_dMaxJumpLength));
-        SetDlgItemText(IDC_BREAKANGLE, gf_GetFloatStr(m_dBreakAngle, 2));
+        SetDlgItemDouble(IDC_MAXJUMPLEN, m_dMaxJumpLength, 3);
+        SetDlgItemDouble(IDC_BREAKANGLE, m_dBreakAngle, 2);
     }
 
     if (m_nHideTC) {
@@ -369,7 +369,7 @@ int CDlgAdvanceMarkParam::EditInt(int id) const
 
 double CDlgAdvanceMarkParam::EditDouble(int id) const
 {
-    return ATOF(GetDlgItemText(id));
+    return GetDlgItemNumber(id);
 }
 
 void CDlgAdvanceMarkParam::OnDestroy()

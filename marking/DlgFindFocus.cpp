@@ -60,7 +60,7 @@ bool CDlgFindFocus::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowText(gf_Str(QStringLiteral("FINDFOCUS"), QStringLiteral("Find focus")));
     SetDlgItemText(IDC_STEPLABEL, gf_Str(QStringLiteral("AXISSTEP"), QStringLiteral("Axis step")));
-    SetDlgItemText(IDC_STEP, gf_GetFloatStr(m_dStep, 3));
+    SetDlgItemDouble(IDC_STEP, m_dStep, 3);
     SetDlgItemText(IDC_LASER, gf_Str(QStringLiteral("LASERON"), QStringLiteral("Laser On")));
     m_nLaserOn = 0;
     if (m_pZelDev && (m_nZAxis == 0 || m_nZAxis == 1)) {
@@ -95,13 +95,13 @@ bool CDlgFindFocus::PreTranslateMessage(int id, QKeyEvent* key)
 
 void CDlgFindFocus::OnZUp()
 {
-    m_dStep = ATOF(GetDlgItemText(IDC_STEP));
+    m_dStep = GetDlgItemNumber(IDC_STEP);
     MoveZ(-m_dStep);
 }
 
 void CDlgFindFocus::OnZDown()
 {
-    m_dStep = ATOF(GetDlgItemText(IDC_STEP));
+    m_dStep = GetDlgItemNumber(IDC_STEP);
     MoveZ(m_dStep);
 }
 

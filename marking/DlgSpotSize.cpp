@@ -127,9 +127,9 @@ bool CDlgSpotSize::OnInitDialog()
     SetDlgItemText(IDC_UNIT_SPEED, unit + "/" + gf_Str("SECOND", "s"));
     // Each write raises the edit's change handling, which draws the preview.
     const double speed = m_dSpeed, frequency = m_dFrequency;
-    SetDlgItemText(IDC_DIAMETER, QString::asprintf("%.3f", m_dDiameter));
-    SetDlgItemText(IDC_SPEED, QString::asprintf("%.3f", speed));
-    SetDlgItemText(IDC_FREQ, QString::asprintf("%d", int(frequency)));
+    SetDlgItemDouble(IDC_DIAMETER, m_dDiameter, 3);
+    SetDlgItemDouble(IDC_SPEED, speed, 3);
+    SetDlgItemExact(IDC_FREQ, QString::number(int(frequency)), frequency);
     SetRange(IDC_SLIDER_SPEED, 0, 10000);
     if (auto* s = GetDlgItem<QSlider>(IDC_SLIDER_SPEED))
         s->setValue(int(speed));
@@ -141,33 +141,33 @@ bool CDlgSpotSize::OnInitDialog()
 
 void CDlgSpotSize::OnChangeDiameter()
 {
-    m_dDiameter = std::max(MIN_DIAMETER, ATOF(GetDlgItemText(IDC_DIAMETER)));
+    m_dDiameter = std::max(MIN_DIAMETER, GetDlgItemNumber(IDC_DIAMETER));
     g_dSpotDiameter = m_dDiameter;
     UpdatePreview();
 }
 
 void CDlgSpotSize::OnChangeSpeed()
 {
-    m_dSpeed = std::max(MIN_SPEED, ATOF(GetDlgItemText(IDC_SPEED)));
+    m_dSpeed = std::max(MIN_SPEED, GetDlgItemNumber(IDC_SPEED));
     UpdatePreview();
 }
 
 void CDlgSpotSize::OnChangeFrequency()
 {
-    m_dFrequency = std::max(MIN_FREQUENCY, ATOF(GetDlgItemText(IDC_FREQ)));
+    m_dFrequency = std::max(MIN_FREQUENCY, GetDlgItemNumber(IDC_FREQ));
     UpdatePreview();
 }
 
 void CDlgSpotSize::OnReleaseSpeedSlider()
 {
     m_dSpeed = GetDlgItemInt(IDC_SLIDER_SPEED);
-    SetDlgItemText(IDC_SPEED, QString::asprintf("%.3f", m_dSpeed));
+    SetDlgItemDouble(IDC_SPEED, m_dSpeed, 3);
 }
 
 void CDlgSpotSize::OnReleaseFrequencySlider()
 {
     m_dFrequency = GetDlgItemInt(IDC_SLIDER_FREQ);
-    SetDlgItemText(IDC_FREQ, QString::asprintf("%d", int(m_dFrequency)));
+    SetDlgItemExact(IDC_FREQ, QString::number(int(m_dFrequency)), m_dFrequency);
 }
 
 void CDlgSpotSize::UpdatePreview()

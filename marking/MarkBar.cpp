@@ -194,11 +194,12 @@ bool CMarkBar::OnInitDialog()
 
 void CMarkBar::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Text(pDX, IDC_PARTCOUNT, m_nPartCount);
-    DDV_MinMaxInt(pDX, m_nPartCount, 0, INT_MAX);
+    // The part count, the one field with a range, goes last: its refusal keeps the others.
     DDX_Text(pDX, IDC_TOTAL, m_nTotal);
     DDX_Check(pDX, IDC_CONTINUOUS, m_nContinuous);
     DDX_Check(pDX, IDC_SELECTED, m_nSelectOnly);
+    DDX_Text(pDX, IDC_PARTCOUNT, m_nPartCount);
+    DDV_MinMaxInt(pDX, m_nPartCount, 0, INT_MAX);
 }
 
 void CMarkBar::OnStartMessage()
@@ -904,15 +905,28 @@ void CMarkBar::OnPowerOffInput()
     UpdateLaserLamp();
 }
 
-void CMarkBar::OnDestroy()
+bool CMarkBar::QueryClose()
 {
-    KillTimer(POLL_TIMER);
-    UpdateData(true);
+    if (UpdateData(true))
+        return true;
+    SaveSettings();
+    return false;
+}
+
+bool CMarkBar::SaveSettings() const
+{
     CQIniFile custom(gf_GetWorkFile(QStringLiteral("Custom.ini")));
     custom.ReadFile();
     custom.SetValueI(MARK, QStringLiteral("TOTALNUM"), m_nTotal);
     custom.SetValueI(MARK, QStringLiteral("CONTMODE"), m_nContinuous);
     custom.SetValueI(MARK, QStringLiteral("SELECTMODE"), m_nSelectOnly);
-    if (!custom.WriteFile())
-        m_unsavedAtExit << custom.GetPath();
+    return custom.WriteFile();
+}
+
+void CMarkBar::OnDestroy()
+{
+    KillTimer(POLL_TIMER);
+    UpdateData(true);
+    if (!SaveSettings())
+        m_unsavedAtExit << gf_GetWorkFile(QStringLiteral("Custom.ini"));
 }

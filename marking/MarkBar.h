@@ -106,6 +106,10 @@ public:
     QString GetZelCfgPath() const;
     CZelDev* GetZelDev() const;
     bool IsBusy() const { return m_bBusy != 0; }
+    // Before the main window closes: the fields are read and the settings of those that hold
+    // a valid value are kept; false, with the refusal told while the window stands, when one
+    // is out of range.
+    bool QueryClose();
     int GetPowerState() const { return m_nPowerState; }
     int GetPowerOffState() const;
     int GetLampState() const { return m_nLampState; }
@@ -116,6 +120,8 @@ protected:
     bool OnInitDialog() override;
     void OnDestroy() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // TOTALNUM, CONTMODE and SELECTMODE into "Custom.ini"; false when it cannot be written.
+    bool SaveSettings() const;
 
     // ---- where the Z bar differs ----
     // False while the head's axis keeps Mark and Light back.

@@ -142,7 +142,7 @@ CMarkZBar::~CMarkZBar()
 void CMarkZBar::CreateExtra()
 {
     SetDlgItemText(IDC_STEPLABEL, Str("AXISSTEP", "Axis step"));
-    SetDlgItemText(IDC_STEP, gf_GetFloatStr(m_dStep, 3));
+    SetDlgItemDouble(IDC_STEP, m_dStep, 3);
     SetDlgItemText(IDC_ORIGIN, Str("ORIGIN", "Origin"));
     for (const ZValueRow& r : Z_VALUES)
         SetDlgItemText(r.button, Str(r.key, r.text));
@@ -327,8 +327,7 @@ void CMarkZBar::JogZ(double distance)
 
 double CMarkZBar::StepFromField()
 {
-    if (const QString text = GetDlgItemText(IDC_STEP); text != gf_GetFloatStr(m_dStep, 3))
-        m_dStep = ATOF(text);
+    m_dStep = GetDlgItemNumber(IDC_STEP);
     return m_dStep;
 }
 
@@ -464,7 +463,7 @@ void CMarkZBar::RescaleZValues(double factor)
         *v = gb_ScaleLength(*v, factor);
     m_dStep = StepFromField() * factor;
     ShowZValues();
-    SetDlgItemText(IDC_STEP, gf_GetFloatStr(m_dStep, 3));
+    SetDlgItemDouble(IDC_STEP, m_dStep, 3);
     ShowZ();
 }
 
@@ -491,9 +490,9 @@ void CMarkZBar::OnValueButton(int which)
     const ZValueRow& r = Z_VALUES[which];
     QWidget* active = gf_GetActiveWnd();
     gf_SetActiveWnd(this);
-    QString text = QString::asprintf("%f", m_dZ[which]);
-    if (gf_DlgInputOne(text, Str(r.key, r.text), QString(), QString()) == IDOK) {
-        const double v = ATOF(text);
+    double v = m_dZ[which];
+    QString text = QString::asprintf("%f", v);
+    if (gf_DlgInputNumber(v, text, Str(r.key, r.text), QString(), QString()) == IDOK) {
         m_dZ[which] = r.signedValue ? v : std::abs(v);
         SetDlgItemText(r.field, gf_GetFloatStr(m_dZ[which], 3));
         SaveZParam();

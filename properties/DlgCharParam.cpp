@@ -253,12 +253,12 @@ bool CDlgCharParam::ReadValues()
 {
     if (!UpdateData(true))
         return false;
-    m_dCharWidth = ATOF(GetDlgItemText(IDC_CHARWIDTH));
-    m_dEmptyCharWidth = ATOF(GetDlgItemText(IDC_EMPTYWIDTH));
-    m_dBaseAngle = ATOF(GetDlgItemText(IDC_BASEANGLE)) * DEG_TO_RAD;
-    const double range = std::clamp(ATOF(GetDlgItemText(IDC_ANGLERANGE)), MIN_RANGE_DEG, MAX_RANGE_DEG);
+    m_dCharWidth = GetDlgItemNumber(IDC_CHARWIDTH);
+    m_dEmptyCharWidth = GetDlgItemNumber(IDC_EMPTYWIDTH);
+    m_dBaseAngle = GetDlgItemNumber(IDC_BASEANGLE) * DEG_TO_RAD;
+    const double range = std::clamp(GetDlgItemNumber(IDC_ANGLERANGE), MIN_RANGE_DEG, MAX_RANGE_DEG);
     m_dAngleRange = range * DEG_TO_RAD;
-    m_dCircleDiameter = std::max(ATOF(GetDlgItemText(IDC_DIAMETER)), MIN_DIAMETER);
+    m_dCircleDiameter = std::max(GetDlgItemNumber(IDC_DIAMETER), MIN_DIAMETER);
     m_nOrientation = GetCheck(IDC_HORIZONTAL) == BST_CHECKED ? 0 : 1;
     return true;
 }

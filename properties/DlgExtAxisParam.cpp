@@ -67,7 +67,7 @@ bool CDlgExtAxisParam::OnInitDialog()
     AddString(IDC_UNIT, LengthUnitText());
     AddString(IDC_UNIT, gf_Str("DEGREE", "Degree"));
     SetCurSel(IDC_UNIT, m_nUnitType);
-    SetDlgItemText(IDC_PPU, QString::asprintf("%.3f", m_dPulsePerUnit));
+    SetDlgItemDouble(IDC_PPU, m_dPulsePerUnit, 3);
     // Up to 15 significant digits, so that a fraction of a speed survives the round trip.
     SetDlgItemDouble(IDC_MINSPD, m_dMinSpeed);
     SetDlgItemDouble(IDC_MAXSPD, m_dMaxSpeed);

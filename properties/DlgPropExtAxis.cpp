@@ -133,7 +133,7 @@ void CDlgPropExtAxis::LoadFromEntity(CEntity* ent)
     SetCheck(IDC_CORRECT_ORIGIN, axis->m_nOriginMode != ORIGIN_NONE ? BST_CHECKED : BST_UNCHECKED);
     SetCheck(IDC_ONCE_ORIGIN, axis->m_nOriginMode == ORIGIN_ONCE ? BST_CHECKED : BST_UNCHECKED);
     SetCheck(IDC_RELATIVE, axis->m_bRelative ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(IDC_TARGET, QString::asprintf("%.3f", axis->m_dTarget));
+    SetDlgItemDouble(IDC_TARGET, axis->m_dTarget, 3);
     m_nUnitType = axis->m_nUnitType;
     m_dPulsePerUnit = axis->m_dPulsePerUnit;
     m_nAxis = axis->m_nAxis;

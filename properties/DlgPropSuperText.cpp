@@ -296,7 +296,7 @@ void CDlgPropSuperText::LoadFromEntity(CEntity* ent)
 
     // The edit holds LF line breaks, as the text does.
     SetDlgItemText(IDC_TEXT, m_model.m_strText);
-    SetDlgItemText(IDC_HEIGHT, gf_GetFloatStr(m_model.m_dHeight, 3) + gf_GetUnitStr());
+    SetDlgItemExact(IDC_HEIGHT, gf_GetFloatStr(m_model.m_dHeight, 3) + gf_GetUnitStr(), m_model.m_dHeight);
 
     ResetContent(IDC_ELEMLIST);
     for (const QString& row : m_elements.Rows(*t))
@@ -362,7 +362,7 @@ void CDlgPropSuperText::CheckBarcode()
 
 bool CDlgPropSuperText::ReadControls()
 {
-    double h = ATOF(GetDlgItemText(IDC_HEIGHT));
+    double h = GetDlgItemNumber(IDC_HEIGHT);
     if (!std::isfinite(h) || h < CTextPageModel::MIN_HEIGHT)
         h = CTextPageModel::MIN_HEIGHT;
     m_model.m_dHeight = h;
@@ -374,7 +374,7 @@ bool CDlgPropSuperText::ReadControls()
 
 tagFontSet CDlgPropSuperText::WriteTextToClone(CEntSuperText& clone, int fontId) const
 {
-    double typed = ATOF(GetDlgItemText(IDC_SPACE));
+    double typed = GetDlgItemNumber(IDC_SPACE);
     if (!std::isfinite(typed))
         typed = 0.0;
     return m_model.WriteText(clone, fontId, typed, SpaceModeOfRadios());

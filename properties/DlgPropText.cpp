@@ -285,7 +285,7 @@ void CDlgPropText::LoadFromEntity(CEntity* ent)
         p->LoadFrom(*text);
     ShowVarControls(true);
     ShowVarTextPage();
-    SetDlgItemText(IDC_HEIGHT, gf_GetFloatStr(m_model.m_dHeight, 3) + gf_GetUnitStr());
+    SetDlgItemExact(IDC_HEIGHT, gf_GetFloatStr(m_model.m_dHeight, 3) + gf_GetUnitStr(), m_model.m_dHeight);
     // The edit holds LF breaks as the text does.
     SetDlgItemText(IDC_TEXT, m_model.m_strText);
     if (auto* edit = GetDlgItem<QPlainTextEdit>(IDC_TEXT))
@@ -294,7 +294,7 @@ void CDlgPropText::LoadFromEntity(CEntity* ent)
 
 bool CDlgPropText::ReadControls()
 {
-    double h = ATOF(GetDlgItemText(IDC_HEIGHT));
+    double h = GetDlgItemNumber(IDC_HEIGHT);
     if (!std::isfinite(h) || h < CTextPageModel::MIN_HEIGHT)
         h = CTextPageModel::MIN_HEIGHT;
     m_model.m_dHeight = h;

@@ -43,6 +43,6 @@ void CDlgTextOther::OnOK()
     m_bMonoFixed = GetCheck(IDC_MONOFIXED) == BST_CHECKED;
     m_bBreakCross = GetCheck(IDC_BREAKCROSS) == BST_CHECKED;
     for (const Field& f : FIELDS)
-        this->*f.value = ATOF(GetDlgItemText(f.id));
+        this->*f.value = GetDlgItemNumber(f.id);
     EndDialog(IDOK);
 }

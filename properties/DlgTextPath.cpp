@@ -95,7 +95,7 @@ CDlgPathFont::CDlgPathFont(CPathFontOpener* opener, QWidget* parent) : CDialog(I
         Bind(id, edit);
         // The arrows set the whole-number value, as a spin beside an edit does.
         connect(edit, &CUpDownEdit::Stepped, this, [this, id = id](int d) {
-            SetDlgItemText(id, QString::number(int(ATOF(GetDlgItemText(id))) + d));
+            SetDlgItemText(id, QString::number(int(GetDlgItemNumber(id)) + d));
         });
         grid->addWidget(AddStatic(label, QString()), row, 0);
         grid->addWidget(edit, row++, 1, 1, 2);
@@ -186,12 +186,12 @@ bool CDlgPathFont::ReadValues()
     const int base = GetCurSel(IDC_BASE);
     m_nBaseMode = base >= PATHBASE_BASE && base < PATHBASE_FREE ? base : PATHBASE_FREE;
     m_bFlip = GetCheck(IDC_FLIP) == BST_CHECKED ? 1 : 0;
-    m_dBaseAngle = ATOF(GetDlgItemText(IDC_ANGLE)) * RAD_PER_DEG;
-    double range = ATOF(GetDlgItemText(IDC_RANGE));
+    m_dBaseAngle = GetDlgItemNumber(IDC_ANGLE) * RAD_PER_DEG;
+    double range = GetDlgItemNumber(IDC_RANGE);
     if (!std::isfinite(range))
         range = MIN_RANGE_DEG;
     m_dAngleLimit = std::clamp(range, MIN_RANGE_DEG, MAX_RANGE_DEG) * RAD_PER_DEG;
-    m_dDiameter = ATOF(GetDlgItemText(IDC_DIAMETER));
+    m_dDiameter = GetDlgItemNumber(IDC_DIAMETER);
     if (!std::isfinite(m_dBaseAngle))
         m_dBaseAngle = 0.0;
     return UpdateData(true);

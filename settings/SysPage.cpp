@@ -22,7 +22,7 @@ double CSysPage::ReadNumber(int id) const
     double value = 0.0;
     if (ShownValue(id, value))
         return value;
-    return ATOF(GetDlgItemText(id));
+    return GetDlgItemNumber(id);
 }
 
 int SysAtoi(const QString& text)

@@ -1,6 +1,7 @@
 #include "platform/ui/CtrlHost.h"
 
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/LeadingNumber.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
@@ -414,6 +415,18 @@ double CCtrlHost::GetDlgItemDouble(int id, bool* ok) const
     if (ok)
         *ok = good;
     return value;
+}
+
+double CCtrlHost::GetDlgItemNumber(int id) const
+{
+    QWidget* w = Find(id);
+    double value = 0.0;
+    if (ShownValue(id, value))
+        return value;
+    // Controls that hold a number rather than a text.
+    if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QProgressBar*>(w))
+        return GetDlgItemDouble(id);
+    return gf_LeadingNumber(GetDlgItemText(id));
 }
 
 QString CCtrlHost::NumberText(double value, int decimals, bool trim)

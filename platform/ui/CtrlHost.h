@@ -97,6 +97,11 @@ public:
     // exactly while its text is the one shown, so a value left alone keeps every digit (through
     // any number of unit changes); another text is read as typed.
     double GetDlgItemDouble(int id, bool* ok = nullptr) const;
+    // The number a field gives as typed numbers are read (gf_LeadingNumber: "12 mm" is 12, no
+    // number is 0), while a number shown by the calls below reads back to every digit as
+    // GetDlgItemDouble says. Every field a dialog reads a number from goes through here or
+    // through GetDlgItemDouble, never through its text.
+    double GetDlgItemNumber(int id) const;
     // The digits a number field keeps: beyond them a value differs only by how it was computed.
     static constexpr int FIELD_DIGITS = 12;
     // A number as a field shows it. decimals < 0: at most FIELD_DIGITS significant digits

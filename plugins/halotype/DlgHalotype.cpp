@@ -503,12 +503,14 @@ void CDlgHalotype::OnDistortion(int which)
     const DistRow& row = DISTORTION[which];
     QWidget* previous = gf_GetActiveWnd();
     gf_SetActiveWnd(this);
-    QString text = QString::asprintf("%.2f", m_param.*row.member);
-    if (gf_DlgInputOne(text, gf_RingStr(row.key, row.english), QStringLiteral("(-0.2--0.2)"), QString()) != IDOK) {
+    double value = m_param.*row.member;
+    QString text = QString::asprintf("%.2f", value);
+    if (gf_DlgInputNumber(value, text, gf_RingStr(row.key, row.english), QStringLiteral("(-0.2--0.2)"), QString())
+        != IDOK) {
         gf_SetActiveWnd(previous);
         return;
     }
-    m_param.*row.member = CRingParam::LimitDistortion(ATOF(text));
+    m_param.*row.member = CRingParam::LimitDistortion(value);
     if (!m_param.SaveDistortion(CRingParam::FileName()))
         MessageBox(gf_RingStr("RINGPAR_WRITEFAIL", "Cannot write the ring parameters to %1").arg(CRingParam::FileName()));
     ApplyBoardSetup();

@@ -107,11 +107,13 @@ int CRingDlgUi::Box(const QString& text, const QString& caption, unsigned type)
     return m_pDlg ? m_pDlg->MessageBox(text, caption, type) : AfxMessageBox(text, type);
 }
 
-int CRingDlgUi::Input(QString& value, const QString& caption, const QString& label, const QString& note)
+int CRingDlgUi::InputNumber(double& value, const QString& text, const QString& caption, const QString& label,
+                            const QString& note)
 {
     QWidget* previous = gf_GetActiveWnd();
     gf_SetActiveWnd(m_pDlg);
-    const int r = gf_DlgInputOne(value, caption, label, note);
+    QString typed = text;
+    const int r = gf_DlgInputNumber(value, typed, caption, label, note);
     gf_SetActiveWnd(previous);
     return r;
 }

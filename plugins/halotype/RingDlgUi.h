@@ -30,7 +30,8 @@ public:
     int GetCount(int id) override;
     void SetCurSel(int id, int index) override;
     int Box(const QString& text, const QString& caption, unsigned type) override;
-    int Input(QString& value, const QString& caption, const QString& label, const QString& note) override;
+    int InputNumber(double& value, const QString& text, const QString& caption, const QString& label,
+                    const QString& note) override;
     void ApplyBoardSetup() override;
     void SaveBoardCfg() override;
     void SaveRingParam() override;

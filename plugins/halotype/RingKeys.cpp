@@ -186,12 +186,12 @@ void CRingKeys::OnEdit(int edit)
     if (edit < EDIT_DIAMETER || edit > EDIT_BASE || !param || !ui || m_ring.m_bBusy)
         return;
     const EditRow& row = EDITS[edit];
-    const double value = param->*row.member;
-    QString text = row.absolute ? QString::asprintf("%f", value) : QString::asprintf("%.3f", value);
+    double value = param->*row.member;
+    const QString text = row.absolute ? QString::asprintf("%f", value) : QString::asprintf("%.3f", value);
     const QString caption = row.key ? gf_RingStr(row.key, row.english) : QString::fromLatin1(row.english);
     const QString note = row.withUnit ? gf_GetUnitStr() : QString();
-    if (ui->Input(text, caption, QString(), note) == IDOK)
-        SetGeometry(edit, ATOF(text));
+    if (ui->InputNumber(value, text, caption, QString(), note) == IDOK)
+        SetGeometry(edit, value);
     else if (row.absolute)
         ui->SaveRingParam();   // the two heights are written whatever the answer, as they always were
 }

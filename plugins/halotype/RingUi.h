@@ -60,9 +60,11 @@ public:
     virtual void SetCurSel(int id, int index) = 0;
     // A message box (MB_ flags); returns the button's result.
     virtual int Box(const QString& text, const QString& caption, unsigned type) = 0;
-    // One value typed by the operator, with the ring dialog as the active window meanwhile:
-    // IDOK with value set, else IDCANCEL.
-    virtual int Input(QString& value, const QString& caption, const QString& label, const QString& note) = 0;
+    // One number typed by the operator, shown as text, with the ring dialog as the active window
+    // meanwhile: IDOK with value set (every digit kept when the text is left as shown; else the
+    // number typed, gf_DlgInputNumber), else IDCANCEL.
+    virtual int InputNumber(double& value, const QString& text, const QString& caption, const QString& label,
+                            const QString& note) = 0;
     // Initialises the board from its configuration and derives the axis roles again.
     virtual void ApplyBoardSetup() = 0;
     // Writes the board configuration to its file.

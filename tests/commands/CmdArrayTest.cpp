@@ -2,7 +2,11 @@
 
 #include "commands/CmdArray.h"
 #include "commands/DlgArray.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/EntRect2d.h"
+#include "platform/fennix/text/EntText.h"
+#include "platform/fennix/text/VarText.h"
+#include "tests/support/SansText.h"
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/UiScripts.h"
 
@@ -193,6 +197,86 @@ TEST_F(ArrayTest, SerialNumbersAdvanceByPositionAndIncrementsGrowByTheTotal)
     for (CEntity* e : ents) {
         EXPECT_EQ(dynamic_cast<CSerialRect*>(e)->m_nSerial, 100);
         EXPECT_EQ(dynamic_cast<CSerialRect*>(e)->m_nIncrement, 1);
+    }
+}
+
+// Modify > Array of 4 items of a serial text of every kind, alone or in a group, on a grid and
+// round a circle: the items hold 1, 2, 3, 4 in the document's order, each stepping by 4.
+TEST_F(ArrayTest, EverySerialTextOfAnArrayTakesItsOwnValueAndStepsOverTheWholeArray)
+{
+    // The serial text of an item and the increment of its number.
+    const auto serialOf = [](CEntity* e, int& increment) -> CVarText* {
+        for (CEntity* t : gf_GetVarTexts(e)) {
+            if (auto* plain = dynamic_cast<CEntText*>(t))
+                increment = plain->m_nSnIncrement;
+            else if (auto* st = dynamic_cast<CEntSuperText*>(t))
+                for (const auto& el : st->m_elements)
+                    if (auto* sn = dynamic_cast<CTextElementSerialNo*>(el.get()))
+                        increment = sn->m_nIncrement;
+            return gf_GetVarText(t);
+        }
+        return nullptr;
+    };
+    struct Kind { const char* name; bool elements; bool grouped; };
+    const Kind kinds[] = {
+        {"plain text", false, false},
+        {"text with a serial element", true, false},
+        {"plain text in a group", false, true},
+        {"text with a serial element in a group", true, true},
+    };
+    for (const Kind& kind : kinds) {
+        for (const bool circle : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (circle ? ", circle" : ", grid"));
+            dm->DestoryAll();
+            CEntSuperText* text = SansText(QString());
+            ASSERT_TRUE(text);
+            CEntity* item = text;
+            if (kind.elements) {
+                text->m_bVarElements = 1;
+                auto sn = std::make_unique<CTextElementSerialNo>();
+                sn->m_strStart = sn->m_strCur = QStringLiteral("1");
+                text->m_elements.push_back(std::move(sn));
+            } else {
+                auto* plain = new CEntText;
+                plain->m_font = text->m_font;
+                plain->m_bVarText = 1;
+                plain->m_nVarKind = VARTEXT_SERIAL;
+                plain->m_strSnStart = plain->m_strSnCur = QStringLiteral("1");
+                plain->UpdateValue();
+                delete text;
+                item = text = plain;
+            }
+            text->RebuildAllStrCurve();
+            text->UpdateBox(UPDATEBOX_TREE);
+            if (kind.grouped) {
+                auto* g = new CEntGroup;
+                text->InsertToChildTail(g);
+                g->UpdateBox(UPDATEBOX_TREE);
+                item = g;
+            }
+            AddPicked(item);
+            ExpectModal<CDlgArray>([circle](CDlgArray& d) {
+                if (circle) {
+                    d.PressButton(CDlgArray::IDC_CIRCLE);
+                    d.CirclePage().SetDlgItemText(CDlgArrayCircle::IDC_COUNT, "4");
+                } else {
+                    d.PressButton(CDlgArray::IDC_RECT);
+                    d.RectPage().SetDlgItemText(CDlgArrayRect::IDC_COUNTX, "4");
+                    d.RectPage().SetDlgItemText(CDlgArrayRect::IDC_COUNTY, "1");
+                }
+                d.PressButton(IDOK);
+            });
+            mgr->Run("ARRAY", 0);
+            const std::vector<CEntity*> items = TopLevel();
+            ASSERT_EQ(items.size(), 4u);
+            for (int k = 0; k < 4; ++k) {
+                int increment = 0;
+                const CVarText* v = serialOf(items[size_t(k)], increment);
+                ASSERT_TRUE(v) << k;
+                EXPECT_EQ(v->GetCurString(), QString::number(k + 1)) << k;
+                EXPECT_EQ(increment, 4) << k;
+            }
+        }
     }
 }
 

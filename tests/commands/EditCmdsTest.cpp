@@ -331,13 +331,15 @@ TEST_F(EditViewTest, ToDashedCutsDashesFromTheStartAndDropsAShortLastDash)
 // To Dashed dashes what a hatch or a spiral marks, its fill lines included; what the container
 // did not mark (a spiral's outline) is still not marked. A hatch stays a hatch that keeps the
 // lengths: filled again from its outlines, it marks dashes again.
+// A hatch or a spiral stays itself with its settings (type and parameters), its fill lines
+// marked as dashes; the dashes last through a fill made again and a save.
 TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
 {
     // Length marked by pen, and whether every curve is a dash no longer than max.
-    auto marked = [this](double max, bool& dashes) {
+    auto marked = [](const CEntity* root, double max, bool& dashes) {
         std::map<int, double> byPen;
         dashes = true;
-        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext()) {
+        for (const CEntity* e = root->GetChildHead(); e; e = e->GetNext()) {
             std::vector<MarkCurve> curves;
             e->GetMarkCurves(curves);
             for (const MarkCurve& c : curves) {
@@ -353,37 +355,63 @@ TEST_F(EditViewTest, ToDashedDashesTheFillLinesOfHatchesAndSpirals)
         g->UpdateBox(UPDATEBOX_TREE);
         return static_cast<CEntity*>(g);
     };
-    struct Case { const char* name; std::function<CEntity*()> make; std::vector<int> pens; bool hatch; };
+    // The parameters that say how a container fills, as written.
+    const auto settings = [](const CEntFillGroup* f) {
+        CRecordWriter w;
+        f->WriteOwn(w);
+        return w.GetData();
+    };
+    struct Case { const char* name; std::function<CEntity*()> make; std::vector<int> pens; int type; };
     const Case cases[] = {
-        {"hatch", [] { return HatchedSquare(); }, {1, 5}, true},
-        {"hatch in a group", [&] { return inGroup(HatchedSquare()); }, {1, 5}, true},
-        {"spiral", [] { return SpiralSquare(); }, {4}, false},
+        {"hatch", [] { return HatchedSquare(); }, {1, 5}, ENT_HATCH},
+        {"hatch in a group", [&] { return inGroup(HatchedSquare()); }, {1, 5}, ENT_HATCH},
+        {"spiral", [] { return SpiralSquare(); }, {4}, ENT_SPIRAL},
+        {"spiral in a group", [&] { return inGroup(SpiralSquare()); }, {4}, ENT_SPIRAL},
+    };
+    const auto fillOf = [](CEntity* top) {
+        return dynamic_cast<CEntFillGroup*>(top->GetType() == ENT_GROUP ? top->GetChildHead() : top);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dm->DestoryAll();
         Add(c.make(), true);
         bool dashes = false;
-        const std::map<int, double> before = marked(0.0, dashes);
+        const std::map<int, double> before = marked(dm, 0.0, dashes);
+        const QByteArray asked = settings(fillOf(dm->GetChildHead()));
         ExpectModal<CDlgToDashed>([](CDlgToDashed& d) {
             d.SetDlgItemText(CDlgToDashed::IDC_DASH, "0.25");
             d.SetDlgItemText(CDlgToDashed::IDC_GAP, "0.25");
             d.PressButton(IDOK);
         });
         RunAndCheckUndo("TOCURVE", 1);
-        auto* hatch = dynamic_cast<CEntHatchGroup*>(
-            dm->GetChildHead()->GetType() == ENT_GROUP ? dm->GetChildHead()->GetChildHead() : dm->GetChildHead());
-        ASSERT_EQ(hatch != nullptr, c.hatch);
-        for (bool refilled : {false, true}) {
-            SCOPED_TRACE(refilled ? "filled again" : "converted");
-            if (refilled && !hatch)
-                continue;
-            if (refilled) {
-                EXPECT_EQ(hatch->m_dFillDashLen, 0.25);
-                EXPECT_EQ(hatch->m_dFillGapLen, 0.25);
-                hatch->ReHatchFill();
+        CEntFillGroup* fill = fillOf(dm->GetChildHead());
+        ASSERT_TRUE(fill);
+        EXPECT_EQ(fill->GetType(), c.type);
+        EXPECT_EQ(fill->m_dFillDashLen, 0.25);
+        EXPECT_EQ(fill->m_dFillGapLen, 0.25);
+        for (const char* when : {"converted", "filled again", "written and read back"}) {
+            SCOPED_TRACE(when);
+            std::unique_ptr<CEntity> back;
+            const CEntity* root = dm;
+            if (when[0] == 'f') {
+                fill->ReFill();
+            } else if (when[0] == 'w') {
+                CRecordWriter w;
+                ASSERT_TRUE(dm->GetChildHead()->Write(w));
+                CRecordReader r(w.GetData());
+                auto* holder = new CEntGroup;
+                back.reset(holder);
+                CEntity* read = gf_ReadEntity(r);
+                ASSERT_TRUE(read);
+                read->InsertToChildTail(holder);
+                holder->UpdateBox(UPDATEBOX_TREE);
+                root = holder;
             }
-            const std::map<int, double> after = marked(0.25, dashes);
+            const CEntFillGroup* f = fillOf(root->GetChildHead());
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->GetType(), c.type);
+            EXPECT_EQ(settings(f).left(asked.size()), asked);
+            const std::map<int, double> after = marked(root, 0.25, dashes);
             EXPECT_TRUE(dashes);
             std::vector<int> pens;
             for (const auto& [pen, length] : after) {

@@ -5,25 +5,11 @@
 #include "properties/DlgInPort.h"
 #include "properties/DlgPosDatum.h"
 #include "properties/DlgTwoValue.h"
-#include "tests/support/TolvexTest.h"
+#include "tests/support/CfgTest.h"
 
 namespace {
 
-class PanelDialogsTest : public TolvexTest
-{
-protected:
-    void SetUp() override
-    {
-        TolvexTest::SetUp();
-        gf_SetCfg(&cfg);
-    }
-    void TearDown() override
-    {
-        gf_SetCfg(nullptr);
-        TolvexTest::TearDown();
-    }
-    CTolvexCfg cfg;
-};
+using PanelDialogsTest = CfgTest;
 
 std::vector<int> Ticked(CDialog& d)
 {

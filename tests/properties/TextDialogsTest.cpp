@@ -115,7 +115,7 @@ TEST_F(TextDialogsTest, CharParamShowsItsValuesAndReturnsCircleValuesWhileCircle
     EXPECT_EQ(dlg.m_bAngleLimit, 1);
     EXPECT_DOUBLE_EQ(dlg.m_dCircleDiameter, 20.0);
     EXPECT_NEAR(dlg.m_dBaseAngle, 0.5, 1e-5);
-    EXPECT_DOUBLE_EQ(dlg.m_dCharWidth, 87.46);
+    EXPECT_EQ(dlg.m_dCharWidth, 87.456) << "left as shown, it keeps every digit";
     EXPECT_DOUBLE_EQ(dlg.m_dCharAngle, 120.0);
     EXPECT_EQ(dlg.m_nOrientation, 1);
 }
@@ -368,7 +368,7 @@ TEST_F(TextDialogsTest, ExportBrowseGivesATypedNameTheTextExtensionAndCancelKeep
     EXPECT_EQ(dlg.m_strFileName, QDir(dir).filePath(QStringLiteral("serials.txt")));
 }
 
-TEST_F(TextDialogsTest, FixedSizeValuesComeBackAsTheirThreeDecimalTextsRead)
+TEST_F(TextDialogsTest, FixedSizeValuesShownWithThreeDecimalsAndLeftAloneKeepEveryDigit)
 {
     CDlgTextOther dlg;
     dlg.m_bMonoFixed = 1;
@@ -387,10 +387,10 @@ TEST_F(TextDialogsTest, FixedSizeValuesComeBackAsTheirThreeDecimalTextsRead)
               IDOK);
     EXPECT_EQ(dlg.m_bMonoFixed, 1);
     EXPECT_EQ(dlg.m_bBreakCross, 1);
-    EXPECT_DOUBLE_EQ(dlg.m_dCharHeight, 2.346);
-    EXPECT_DOUBLE_EQ(dlg.m_dWidthRatio, 0.5);
-    EXPECT_DOUBLE_EQ(dlg.m_dFirstX, -1.0);
-    EXPECT_DOUBLE_EQ(dlg.m_dFirstY, 3.0);
-    EXPECT_DOUBLE_EQ(dlg.m_dDistance, 100.123);
-    EXPECT_DOUBLE_EQ(dlg.m_dCrossLen, 0.001);
+    EXPECT_EQ(dlg.m_dCharHeight, 2.34567);
+    EXPECT_EQ(dlg.m_dWidthRatio, 0.5);
+    EXPECT_EQ(dlg.m_dFirstX, -1.0004);
+    EXPECT_EQ(dlg.m_dFirstY, 3.0);
+    EXPECT_EQ(dlg.m_dDistance, 100.12349);
+    EXPECT_EQ(dlg.m_dCrossLen, 0.0006);
 }

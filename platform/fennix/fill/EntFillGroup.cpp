@@ -5,11 +5,14 @@
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/fill/SpiralFill.h"
 #include "platform/fennix/config/TolvexCfg.h"
+#include "platform/fennix/records/RecordReader.h"
+#include "platform/fennix/records/RecordWriter.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/TagPtList.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -82,7 +85,9 @@ double CEntFillGroup::FillTol()
     return gf_MmToCfgUnit(FILL_TOL_MM);
 }
 
-CEntFillGroup::CEntFillGroup(const CEntFillGroup& other) : CEntity(other), m_bStale(other.m_bStale)
+CEntFillGroup::CEntFillGroup(const CEntFillGroup& other)
+    : CEntity(other), m_dFillDashLen(other.m_dFillDashLen), m_dFillGapLen(other.m_dFillGapLen),
+      m_bStale(other.m_bStale)
 {
     if (other.m_pFill)
         m_pFill.reset(static_cast<CEntGroup*>(other.m_pFill->GetTreeCopy()));
@@ -94,6 +99,8 @@ CEntFillGroup& CEntFillGroup::operator=(const CEntFillGroup& other)
         return *this;
     CEntity::operator=(other);
     m_pFill.reset(other.m_pFill ? static_cast<CEntGroup*>(other.m_pFill->GetTreeCopy()) : nullptr);
+    m_dFillDashLen = other.m_dFillDashLen;
+    m_dFillGapLen = other.m_dFillGapLen;
     m_bStale = other.m_bStale;
     return *this;
 }
@@ -280,4 +287,27 @@ int CEntFillGroup::GetMarkCurves(std::vector<MarkCurve>& out, const CMatrix2d* m
             children();
     }
     return int(out.size() - before);
+}
+
+bool CEntFillGroup::WriteFillDash(CRecordWriter& w) const
+{
+    if (!IsFillDashed())
+        return true;
+    if (!std::isfinite(m_dFillDashLen) || !std::isfinite(m_dFillGapLen))
+        return false;
+    w.WriteDouble(m_dFillDashLen);
+    w.WriteDouble(m_dFillGapLen);
+    return true;
+}
+
+bool CEntFillGroup::ReadFillDash(CRecordReader& r)
+{
+    double dash = 0.0, gap = 0.0;
+    if (!r.IsAtEnd()
+        && (!r.ReadDouble(dash) || !r.ReadDouble(gap) || !std::isfinite(dash) || !std::isfinite(gap) || dash < 0.0
+            || gap < 0.0))
+        return false;
+    m_dFillDashLen = dash;
+    m_dFillGapLen = gap;
+    return true;
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 class CHatchFill;
+class CRecordReader;
+class CRecordWriter;
 class CSectChain;
 struct FillPath;
 
@@ -47,6 +49,13 @@ public:
     int Draw(CDrawDC* dc, int flags = 0, const CMatrix2d* m = nullptr, int kind = 0) override;
     int GetMarkCurves(std::vector<MarkCurve>& out, const CMatrix2d* m = nullptr) const override;
 
+    // The fill lines (and the outlines a hatch marks) are marked as dashes of these lengths, each
+    // line from its start; they last through every fill made again (a text's layout, a
+    // transformation, a read). 0: whole lines.
+    double m_dFillDashLen = 0.0;
+    double m_dFillGapLen = 0.0;
+    bool IsFillDashed() const { return m_dFillDashLen > 0.0 && m_dFillGapLen > 0.0; }
+
 protected:
     // Marking order: 0 the fill alone, 1 the children's contours before the fill, 2 after it.
     virtual int MarksContours() const { return 0; }
@@ -73,6 +82,10 @@ protected:
     // taken into the fill too, before its lines when outlinesFirst, else after them.
     bool DashFill(double dash, double gap, long long maxDashes, const std::vector<MarkCurve>& outlines,
                   bool outlinesFirst);
+    // The dash lengths at the end of the container's own record, only when dashed, so a fill of
+    // whole lines reads as it always did; false for lengths that are no lengths.
+    bool WriteFillDash(CRecordWriter& w) const;
+    bool ReadFillDash(CRecordReader& r);
     // Whether the children are drawn (not when the fill holds what is marked of them).
     virtual bool DrawsChildren() const { return true; }
     // The fill is to be generated again at the next box update (after reading, a transformation).

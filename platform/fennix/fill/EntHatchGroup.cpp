@@ -213,14 +213,7 @@ int CEntHatchGroup::WriteOwn(CRecordWriter& w) const
     w.WriteI32(m_nToggleFlag);
     for (const CHatchParam& p : m_hatchParam)
         WriteHatchParam(w, p);
-    // Dashes only when there are any: a hatch of whole lines reads as it always did.
-    if (IsFillDashed()) {
-        if (!std::isfinite(m_dFillDashLen) || !std::isfinite(m_dFillGapLen))
-            return 0;
-        w.WriteDouble(m_dFillDashLen);
-        w.WriteDouble(m_dFillGapLen);
-    }
-    return 1;
+    return WriteFillDash(w) ? 1 : 0;
 }
 
 int CEntHatchGroup::ReadOwn(CRecordReader& r)
@@ -232,13 +225,8 @@ int CEntHatchGroup::ReadOwn(CRecordReader& r)
     for (CHatchParam& p : blocks)
         if (!ReadHatchParam(r, p))
             return 0;
-    double dash = 0.0, gap = 0.0;
-    if (!r.IsAtEnd()
-        && (!r.ReadDouble(dash) || !r.ReadDouble(gap) || !std::isfinite(dash) || !std::isfinite(gap) || dash < 0.0
-            || gap < 0.0))
+    if (!ReadFillDash(r))
         return 0;
-    m_dFillDashLen = dash;
-    m_dFillGapLen = gap;
     m_nMarkContour = contour;
     m_nToggleFlag = toggle;
     for (int i = 0; i < HATCH_BLOCKS; ++i)

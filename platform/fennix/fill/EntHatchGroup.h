@@ -82,12 +82,6 @@ public:
     int m_nMarkContour = 1;       // mark the children's outlines as well
     int m_nToggleFlag = 0;
     CHatchParam m_hatchParam[HATCH_BLOCKS];
-    // The fill lines, and the outlines when they are marked, are marked as dashes of these
-    // lengths, each line from its start; they last through every fill made again (a text's
-    // layout, a transformation, a read). 0: whole lines.
-    double m_dFillDashLen = 0.0;
-    double m_dFillGapLen = 0.0;
-    bool IsFillDashed() const { return m_dFillDashLen > 0.0 && m_dFillGapLen > 0.0; }
 
 private:
     static QString OpenCurvesText(bool noOutline, const COpenCurves::Verdict& v);

@@ -1,9 +1,11 @@
 #include "platform/fennix/fill/EntSpiralHatchGroup.h"
 
 #include "platform/fennix/model/EntityFactory.h"
+#include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/fill/SpiralFill.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
+#include "platform/gometa/SectChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,8 @@ int CEntSpiralHatchGroup::ReSpiralHatchFill(double tol)
     engine.Fill(m_spiralParam, paths);
     const int n = int(paths.size());
     SetFillPaths(paths);
+    if (IsFillDashed())
+        DashFill(m_dFillDashLen, m_dFillGapLen, CHatchFill::MAX_LINES, {}, false);
     CEntity::UpdateBox(UPDATEBOX_SELF);
     return n;
 }
@@ -36,7 +40,7 @@ int CEntSpiralHatchGroup::WriteOwn(CRecordWriter& w) const
     w.WriteI32(p.m_nOutEdgeLoops);
     w.WriteI32(p.m_nInEdgeLoops);
     w.WriteI32(p.m_nDirection);
-    return 1;
+    return WriteFillDash(w) ? 1 : 0;
 }
 
 int CEntSpiralHatchGroup::ReadOwn(CRecordReader& r)
@@ -45,7 +49,7 @@ int CEntSpiralHatchGroup::ReadOwn(CRecordReader& r)
     qint32 pen, type, outLoops, inLoops, dir;
     if (!r.ReadI32(pen) || !r.ReadI32(type) || !r.ReadDouble(p.m_dMinPitch) || !r.ReadDouble(p.m_dMaxPitch) ||
         !r.ReadDouble(p.m_dPitchInc) || !r.ReadDouble(p.m_dMinRadius) || !r.ReadI32(outLoops) ||
-        !r.ReadI32(inLoops) || !r.ReadI32(dir))
+        !r.ReadI32(inLoops) || !r.ReadI32(dir) || !ReadFillDash(r))
         return 0;
     p.m_nPen = std::clamp(int(pen), 0, 255);
     p.m_nSpiralType = type;

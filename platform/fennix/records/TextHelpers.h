@@ -7,9 +7,7 @@
 // never "-0.00", NaN or infinity (those show as 0).
 QString gf_GetFloatStr(double value, int digits);
 
-// The leading decimal number of a text, as the C library's atof reads it: blanks skipped, an
-// optional sign, digits with an optional '.' and exponent; the rest of the text is ignored.
-// 0 when there is no number. Never NaN or infinity: "nan", "inf" and overflow give 0.
+// The leading decimal number of a text, as the C library's atof reads it (gf_LeadingNumber).
 double ATOF(const QString& text);
 
 // The text as 8-bit bytes for the system's file and process calls (UTF-8).

@@ -42,6 +42,14 @@ bool CDlgInputText::OnInitDialog()
 void CDlgInputText::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Text(pDX, IDC_VALUE, m_strValue);
+    if (!m_bNumber)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        m_dNumber = GetDlgItemNumber(IDC_VALUE);
+        GetDlgItemDouble(IDC_VALUE, &m_bWholeNumber);
+    } else {
+        SetDlgItemExact(IDC_VALUE, m_strValue, m_dNumber);
+    }
 }
 
 int gf_DlgInputOne(QString& value, const QString& caption, const QString& label,
@@ -52,5 +60,22 @@ int gf_DlgInputOne(QString& value, const QString& caption, const QString& label,
     const int result = dlg.DoModal();
     if (result == IDOK)
         value = dlg.m_strValue;
+    return result;
+}
+
+int gf_DlgInputNumber(double& value, QString& text, const QString& caption, const QString& label,
+                      const QString& note, bool* wholeNumber)
+{
+    CDlgInputText dlg(caption, label, note, gf_GetActiveWnd());
+    dlg.m_strValue = text;
+    dlg.m_bNumber = true;
+    dlg.m_dNumber = value;
+    const int result = dlg.DoModal();
+    if (result == IDOK) {
+        text = dlg.m_strValue;
+        value = dlg.m_dNumber;
+        if (wholeNumber)
+            *wholeNumber = dlg.m_bWholeNumber;
+    }
     return result;
 }

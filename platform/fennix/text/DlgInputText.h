@@ -16,6 +16,11 @@ public:
                  QWidget* parent = nullptr);
 
     QString m_strValue;
+    // With m_bNumber the edit shows m_strValue as the face of m_dNumber, and OK reads the number
+    // back by the kit's rule (CCtrlHost::GetDlgItemNumber): left as shown, it keeps every digit.
+    bool m_bNumber = false;
+    double m_dNumber = 0.0;
+    bool m_bWholeNumber = false;   // after OK: the text is a number and nothing else
 
 protected:
     bool OnInitDialog() override;
@@ -31,3 +36,8 @@ private:
 // IDCANCEL.
 int gf_DlgInputOne(QString& value, const QString& caption, const QString& label,
                    const QString& note);
+// The same for a number: text is how value is shown. On IDOK value holds the number the edit
+// gives (every digit when the text was left as shown), text what it holds, and wholeNumber
+// (optional) whether that is a number and nothing else.
+int gf_DlgInputNumber(double& value, QString& text, const QString& caption, const QString& label,
+                      const QString& note, bool* wholeNumber = nullptr);

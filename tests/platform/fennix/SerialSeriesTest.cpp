@@ -311,3 +311,52 @@ TEST(SerialSeries, StepsBackRetraceStepsOnFromAnyCurrentValue)
         ASSERT_EQ(t.m_nSnMarkCount, firstCount);
     }
 }
+
+// A hexadecimal serial from 10 to the limit 2F by 5, its current value 20 off the start's grid,
+// stepped on ten parts and given back part by part, retraces every value, as plain text and as
+// element, with one mark or two marks per number.
+TEST(SerialSeries, AnOffGridHexSerialGivenBackRetracesTenParts)
+{
+    const QStringList on = {"20", "25", "2A", "2F", "10", "15", "1A", "1F", "24", "29"};
+    for (const bool element : {false, true}) {
+        for (const int marksPer : {1, 2}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 marks a number").arg(element ? "element" : "plain text").arg(marksPer)
+                             .toStdString());
+            CTextElementSerialNo sn = Element(SNMODE_HEX, "10", "2F", 5, {});
+            sn.m_nMarksPerNumber = marksPer;
+            CEntText t = Plain(SN_MODE_HEX, "10", "2F", 5, {});
+            t.m_nSnMarksPer = marksPer;
+            sn.m_strCur = t.m_strSnCur = QStringLiteral("20");
+            QString why;
+            const auto shown = [&] { return (element ? sn.GetStr() : t.m_strSnCur).toUpper(); };
+            const auto takeAndStep = [&] {
+                if (element) {
+                    ASSERT_EQ(sn.PrepareValue(0, why), 0) << why.toStdString();
+                    sn.StepNext();
+                } else {
+                    ASSERT_EQ(t.TakeValue(), 0);
+                    t.StepValue();
+                }
+            };
+            const auto giveBack = [&] {
+                if (element)
+                    ASSERT_EQ(sn.StepBack(), 1);
+                else
+                    t.StepValueBack();
+            };
+            QStringList forward, back;
+            for (int part = 0; part < on.size() * marksPer; ++part) {
+                if (part % marksPer == 0)
+                    forward << shown();
+                takeAndStep();
+            }
+            EXPECT_EQ(forward, on);
+            for (int part = 0; part < on.size() * marksPer; ++part) {
+                giveBack();
+                if (part % marksPer == marksPer - 1)
+                    back.prepend(shown());
+            }
+            EXPECT_EQ(back, on);
+        }
+    }
+}

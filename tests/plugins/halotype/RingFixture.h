@@ -13,6 +13,7 @@
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
+#include "platform/ui/LeadingNumber.h"
 #include "plugins/halotype/RingMark.h"
 #include "plugins/halotype/RingParam.h"
 #include "plugins/halotype/RingUi.h"
@@ -64,14 +65,15 @@ struct RecordingRingUi : CRingUi
         }
         return (type & 0xf) == MB_YESNO ? IDYES : IDOK;
     }
-    int Input(QString& value, const QString&, const QString&, const QString&) override
+    // The kit's rule: a text left as shown keeps the value, another is read as typed.
+    int InputNumber(double& value, const QString& shown, const QString&, const QString&, const QString&) override
     {
         if (inputs.empty())
             return IDCANCEL;
         auto [r, text] = inputs.front();
         inputs.pop_front();
-        if (r == IDOK)
-            value = text;
+        if (r == IDOK && text != shown)
+            value = gf_LeadingNumber(text);
         return r;
     }
     void ApplyBoardSetup() override
