@@ -208,6 +208,7 @@ void CCmdFile::Reset()
     if (dm->GetPickCount() > 0)
         dm->ResetPickParam();
     dm->DestoryAll();
+    gf_ForgetLeftRuns(dm);
     dm->SetModifyFlag(0);
     dm->CreateDefaultPenbox();
     RedrawView();

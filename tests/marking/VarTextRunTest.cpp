@@ -4759,9 +4759,11 @@ protected:
         // The job made again after a death, when the document has no path: kept outside the
         // folder the death leaves.
         ASSERT_TRUE(templateDir.isValid());
+        CRunRecord::SetStateFolder(workDir.filePath("state"));
     }
     void TearDown() override
     {
+        CRunRecord::SetStateFolder(QString());
         owner.shown = nullptr;
         gf_SetCurFileName(QString());
         RunEndSweepTest::TearDown();
@@ -4777,6 +4779,8 @@ protected:
         QFile::remove(Job() + QStringLiteral(".run"));
         QFile::remove(text->m_strExportFile + QStringLiteral(".run"));
         dev->m_cfg.nSaveEachPart = saveEachPart;
+        // A job made anew: nothing a settle left on the one before holds for it.
+        gf_ForgetLeftRuns(fennix.get());
         gf_SetCurFileName(Job());
         ASSERT_EQ(SaveTlxFile(path ? Job() : Template(), QString(), QString(), QString(), 0), TLXF_OK);
         if (!path) {
@@ -4791,7 +4795,7 @@ protected:
         sim->ClearTrace();
         ui.texts.clear();
     }
-    QString Job() const { return workDir.filePath("job.tlx"); }
+    QString Job() const { return jobPath.isEmpty() ? workDir.filePath("job.tlx") : jobPath; }
     QString Template() const { return templateDir.filePath("job.tlx"); }
 
     // A run of k from the document as From left it; dies(pump) is asked at every pump and true
@@ -4852,13 +4856,26 @@ protected:
         fennix->SetUndoMgr(undo.get());
         gf_SetFennix(fennix.get());
         gf_SetUndoMgr(undo.get());
+        if (beforeOpen)
+            beforeOpen();
+        const QString opened = path ? (openAs.isEmpty() ? Job() : openAs) : Template();
         QString a, d, c;
-        ASSERT_EQ(OpenTlxFile(path ? Job() : Template(), a, d, c), TLXF_OK);
-        gf_SetCurFileName(path ? Job() : QString());
+        ASSERT_EQ(OpenTlxFile(opened, a, d, c), TLXF_OK);
+        gf_SetCurFileName(path ? opened : QString());
         fennix->SetModifyFlag(0);
-        for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
-            (e->GetName() == QLatin1String("B") ? second : text) = static_cast<CEntText*>(e);
-        serial = text;
+        auto byName = [this] {
+            for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                if (e->GetName() == QLatin1String("B"))
+                    second = static_cast<CEntText*>(e);
+                else if (e->GetName() == QLatin1String("A"))
+                    text = static_cast<CEntText*>(e);
+            serial = text;
+        };
+        byName();
+        if (afterOpen)
+            afterOpen();
+        // A change of unit puts converted copies in the texts' places.
+        byName();
         if (atOpen)
             if (const QString note = gf_SettleLeftRun(fennix.get(), gf_GetCurFileName()); !note.isEmpty())
                 ui.texts << note;
@@ -4888,7 +4905,24 @@ protected:
             EXPECT_TRUE(listed.count(v)) << context << ": " << v << " not listed";
     }
 
+    // A job made again is not the one that ran: its texts keep their values and the values the
+    // record names are refused, so the operator sets the texts after what the board was given.
+    void GoOnAfterNamed(const QStringList& before)
+    {
+        const std::set<int> named = KeptValues(ui.texts);
+        int next = named.empty() ? 1 : *named.rbegin() + 1;
+        for (const QString& v : before)
+            next = std::max(next, v.toInt() + 1);
+        for (CEntText* t : {text, second})
+            Show(t, next);
+        fennix->UpdataBoundBox(0);
+    }
+
     QTemporaryDir templateDir;
+    // The document's file when not "job.tlx" in the work folder; the spelling a fresh host opens
+    // it by; what happens before and after it opens it.
+    QString jobPath, openAs;
+    std::function<void()> beforeOpen, afterOpen;
     CFolderAtDeath folder;
     bool dead = false;
     int deaths = 0;
@@ -4941,7 +4975,7 @@ TEST_F(HostDeathTest, AtAnyMomentTheHostDiesNoValueIsMarkedTwice)
             ASSERT_GT(pumps, 3) << k.name;
             const int stride = std::max(1, pumps / 3);
             for (int at = 1 + row % stride; at <= pumps; at += stride) {
-                const bool path = (row + at) % 4 != 3, saveEach = (row + at) % 3 == 0, atOpen = path && at % 2;
+                const bool path = (row + at) % 4 != 3, saveEach = (row + at) % 3 == 0, atOpen = !path || at % 2;
                 const std::string where = std::string(k.name) + ", chunk " + std::to_string(chunk) + ", list "
                                           + std::to_string(capacity) + ", dies at pump " + std::to_string(at)
                                           + " of " + std::to_string(pumps) + (path ? "" : ", no document path")
@@ -4952,11 +4986,159 @@ TEST_F(HostDeathTest, AtAnyMomentTheHostDiesNoValueIsMarkedTwice)
                 const QStringList before = RunAndDie(k, [at](int pump) { return pump == at; });
                 ASSERT_EQ(deaths, died + 1) << where;
                 ASSERT_NO_FATAL_FAILURE(Restart(path, atOpen)) << where;
+                if (!path)
+                    GoOnAfterNamed(before);
                 ExpectNoneTwice(where, before, 1);
                 if (HasFailure())
                     return;
             }
         }
+}
+
+// The document as it stands when the host dies just after the board's first part (the board
+// going on through its list), and as a fresh host opens it: edited and not saved (an object
+// before the texts deleted), opened by another spelling of its path, in the other unit, moved
+// with its folder, never saved (another job then made that exports to the same file), in a
+// folder that takes no record, and left unsaved over a second death. Every kind of run, one to
+// four commands between pumps: the recorded texts are found by what they are and step on past
+// what the board was given, nothing else of the document changes, values no text steps past
+// are refused, and no value is marked twice.
+TEST_F(HostDeathTest, TheRecordSettlesOnlyItsOwnTextsWhateverBecameOfTheDocument)
+{
+    enum Change { EDITED, OTHER_SPELLING, OTHER_UNIT, MOVED, UNSAVED, NO_RECORD_BESIDE, SECOND_DEATH };
+    const struct { const char* name; Change change; } changes[] = {
+        {"an object deleted and not saved", EDITED},
+        {"opened by another spelling", OTHER_SPELLING},
+        {"opened in inches", OTHER_UNIT},
+        {"moved with its folder", MOVED},
+        {"never saved, another job made", UNSAVED},
+        {"its folder takes no record", NO_RECORD_BESIDE},
+        {"not saved over a second death", SECOND_DEATH},
+    };
+    auto whole = [this] {
+        QStringList marked = MarkedValues();
+        marked.removeAll(QStringLiteral("?"));
+        return marked;
+    };
+    int row = 0;
+    for (const auto& c : changes)
+        for (const KindSetting& k : KINDS_ON) {
+            const int chunk = 1 + row++ % 4;
+            const std::string where = std::string(c.name) + ", " + k.name + ", chunk " + std::to_string(chunk);
+            SCOPED_TRACE(where);
+            sim->SetChunk(chunk);
+            sim->SetListCapacity(0);
+            QDir(workDir.filePath("moved")).removeRecursively();
+            QDir(workDir.filePath("state")).removeRecursively();
+            QDir().rmdir(workDir.filePath("job.tlx.run"));
+            ASSERT_TRUE(QDir().mkpath(workDir.filePath("docs")));
+            jobPath = c.change == MOVED ? workDir.filePath("docs/job.tlx") : QString();
+            openAs = c.change == MOVED ? workDir.filePath("moved/job.tlx") : QString();
+            beforeOpen = afterOpen = nullptr;
+            const bool path = c.change != UNSAVED;
+            ASSERT_NO_FATAL_FAILURE(From(1, path, false));
+            Box2d plainBox;
+            if (c.change == EDITED) {
+                // A fixed "TEXT" at y 11 ahead of the texts is saved, then deleted unsaved.
+                auto plain = std::make_unique<CEntText>();
+                plain->SetName(QStringLiteral("T"));
+                plain->m_font = text->m_font;
+                plain->m_strText = QStringLiteral("TEXT");
+                plain->RebuildAllStrCurve();
+                plain->Transform(CMatrix2d().Move(0.0, 11.0));
+                plain->UpdateBox(UPDATEBOX_TREE);
+                plainBox = plain->GetBox();
+                CEntity* held = plain.get();
+                ASSERT_TRUE(plain.release()->InsertToChildHead(fennix.get()));
+                ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+                held->Remove();
+                delete held;
+                fennix->UpdataBoundBox(0);
+            }
+            if (c.change == OTHER_SPELLING)
+                gf_SetCurFileName(workDir.path() + QStringLiteral("/docs/.././job.tlx"));
+            if (c.change == NO_RECORD_BESIDE)
+                ASSERT_TRUE(QDir().mkdir(Job() + QStringLiteral(".run")));
+            const int died = deaths;
+            const QStringList before = RunAndDie(k, [&](int) { return !whole().isEmpty(); });
+            ASSERT_EQ(deaths, died + 1) << ui.texts.join(" | ").toStdString();
+            // Where each text stands and how high it is, as the fresh host has them.
+            std::vector<std::pair<Pt2d, double>> stands;
+            auto standing = [&] {
+                stands.clear();
+                for (const CEntText* t : {text, second})
+                    stands.emplace_back(t->m_ptPos, t->m_font.m_dHeight);
+            };
+            if (c.change == MOVED)
+                beforeOpen = [this] { ASSERT_TRUE(QDir().rename(workDir.filePath("docs"), workDir.filePath("moved"))); };
+            if (c.change == OTHER_UNIT)
+                afterOpen = [&] {
+                    ChangeDocUnitTo(fennix.get(), 1);
+                    for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                        (e->GetName() == QLatin1String("B") ? second : text) = static_cast<CEntText*>(e);
+                    standing();
+                };
+            if (c.change == UNSAVED)
+                afterOpen = [&] {
+                    text->Transform(CMatrix2d().Move(-20.0, 0.0));
+                    text->UpdateBox(UPDATEBOX_UP);
+                    standing();
+                };
+            ASSERT_NO_FATAL_FAILURE(Restart(path, true));
+            if (c.change == SECOND_DEATH) {
+                EXPECT_NE(fennix->GetModifyFlag(), 0);
+                ASSERT_NO_FATAL_FAILURE(Restart(path, true));
+            }
+            if (c.change == EDITED) {
+                const CEntText* plain = static_cast<const CEntText*>(fennix->GetChildHead());
+                ASSERT_EQ(fennix->GetChildCnt(), 3);
+                EXPECT_EQ(plain->GetName(), QStringLiteral("T"));
+                EXPECT_EQ(plain->m_bVarText, 0);
+                EXPECT_EQ(plain->m_strText, QStringLiteral("TEXT"));
+                EXPECT_NEAR(plain->GetBox().y1, plainBox.y1, 1e-9);
+                // Marked as the run had the document.
+                CEntity* head = fennix->GetChildHead();
+                head->Remove();
+                delete head;
+                fennix->UpdataBoundBox(0);
+            }
+            if (!stands.empty()) {
+                // Where the texts stand and how high they are stays the document's own.
+                const auto opened = stands;
+                standing();
+                for (size_t i = 0; i < opened.size(); ++i) {
+                    EXPECT_NEAR(stands[i].first.x, opened[i].first.x, 1e-9);
+                    EXPECT_NEAR(stands[i].first.y, opened[i].first.y, 1e-9);
+                    EXPECT_NEAR(stands[i].second, opened[i].second, 1e-9);
+                }
+            }
+            if (c.change == OTHER_UNIT) {
+                ChangeDocUnitTo(fennix.get(), 0);
+                for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                    (e->GetName() == QLatin1String("B") ? second : text) = static_cast<CEntText*>(e);
+                serial = text;
+            }
+            if (c.change == UNSAVED) {
+                // Another job's texts are not the record's: they stay, and what it names is refused.
+                EXPECT_EQ(text->m_strSnCur, QStringLiteral("1"));
+                if (KeptValues(ui.texts).count(1)) {
+                    SetKind(ONE_AT_A_TIME);
+                    const QStringList told = ui.texts;
+                    EXPECT_EQ(RunKind(1, 0, 0), ZEL_ERR_USERSTOPMARK);
+                    EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("already marked"))) << ui.texts.join('|').toStdString();
+                    ui.texts = told;
+                }
+                text->Transform(CMatrix2d().Move(20.0, 0.0));
+                GoOnAfterNamed(before);
+            }
+            ExpectNoneTwice(where, before, 1);
+            if (c.change == NO_RECORD_BESIDE)
+                EXPECT_TRUE(QDir(workDir.filePath("state")).entryList(QDir::Files).isEmpty());
+            if (HasFailure())
+                return;
+        }
+    jobPath.clear();
+    openAs.clear();
 }
 
 // The record read back holds the parts sent and not marked; an entry cut or damaged by a death
