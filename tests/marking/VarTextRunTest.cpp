@@ -5141,6 +5141,31 @@ TEST_F(HostDeathTest, TheRecordSettlesOnlyItsOwnTextsWhateverBecameOfTheDocument
     openAs.clear();
 }
 
+// A settle whose export file cannot be written (its folder gone with a move) tells so in one
+// line for the file, from the first value to the last, not in a line for each of 112 parts.
+TEST_F(VarTextRunTest, ASettleTellsAnExportFileItCannotWriteInOneLine)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_strExportFile = workDir.filePath("gone/marked.txt");
+    Ready();
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    {
+        CRunRecord record;
+        record.Begin(CRunRecord::PathFor(job, fennix.get()), job, false);
+        for (int v = 1; v <= 112; ++v) {
+            text->m_strSnCur = QString::number(v);
+            text->UpdateValue();
+            CPartTexts part;
+            part.Add(text);
+            ASSERT_TRUE(record.Sent(part, QString::number(v)));
+        }
+    }
+    const QStringList told = gf_SettleLeftRun(fennix.get(), job).split('\n');
+    ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+    EXPECT_EQ(told[1], "The values 1 to 112 were marked but cannot be written to " + text->m_strExportFile + ".");
+}
+
 // The record read back holds the parts sent and not marked; an entry cut or damaged by a death
 // while it was written ends what is read, the entries before it stay. A long run keeps the file
 // about as large as the parts ahead of the board.
