@@ -17,6 +17,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/text/TextIdentity.h"
 #include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
@@ -5139,6 +5140,70 @@ TEST_F(HostDeathTest, TheRecordSettlesOnlyItsOwnTextsWhateverBecameOfTheDocument
         }
     jobPath.clear();
     openAs.clear();
+}
+
+// What a text is survives a move, a change of unit and a run, and only its running values pass
+// from a copy to it; another series is another text. A plain serial, a plain list file, and a
+// text with a fixed and a serial element.
+TEST_F(VarTextRunTest, ATextIsKnownByWhatItIsAndTakesOnlyItsRunningValues)
+{
+    ASSERT_TRUE(workDir.writeFile("lines.txt", "a\nb\nc\nd\n"));
+    auto plain = [this](int kind) {
+        auto t = std::make_unique<CEntText>();
+        t->m_font = text->m_font;
+        t->m_bVarText = 1;
+        t->m_nVarKind = kind;
+        t->m_strSnStart = t->m_strSnCur = QStringLiteral("1001");
+        t->m_strFileName = workDir.filePath("lines.txt");
+        t->UpdateValue();
+        return std::unique_ptr<CEntity>(t.release());
+    };
+    auto elements = [this] {
+        auto t = std::make_unique<CEntSuperText>();
+        t->m_font = text->m_font;
+        t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("LOT")));
+        auto sn = std::make_unique<CTextElementSerialNo>();
+        sn->m_strStart = sn->m_strCur = QStringLiteral("5001");
+        t->m_elements.push_back(std::move(sn));
+        t->m_bVarElements = 1;
+        return std::unique_ptr<CEntity>(t.release());
+    };
+    struct Case { const char* name; std::function<std::unique_ptr<CEntity>()> make; const char* after; };
+    const Case cases[] = {
+        {"plain serial", [&] { return plain(VARTEXT_SERIAL); }, "1003"},
+        {"plain list file", [&] { return plain(VARTEXT_LISTFILE); }, "c"},
+        {"elements", elements, "LOT5003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CEntity> mine = c.make();
+        const std::unique_ptr<CEntity> ran(mine->GetTreeCopy());
+        ran->Transform(CMatrix2d().Scale(0.0, 0.0, 1.0 / 25.4, 1.0 / 25.4).Move(-45.0, 40.0));
+        for (int i = 0; i < 2; ++i)
+            gf_GetVarText(ran.get())->StepValue();
+        const auto* before = static_cast<const CEntSuperText*>(mine.get());
+        const Pt2d at = before->m_ptPos;
+        const double height = before->m_font.m_dHeight;
+        EXPECT_FALSE(gf_TextIdentity(mine.get()).isEmpty());
+        EXPECT_EQ(gf_TextIdentity(mine.get()), gf_TextIdentity(ran.get()));
+        ASSERT_TRUE(gf_TakeRunningValues(mine.get(), ran.get()));
+        if (auto* t = dynamic_cast<CEntText*>(mine.get()))
+            t->UpdateValue();
+        EXPECT_EQ(gf_GetVarText(mine.get())->GetCurString(), QString::fromUtf8(c.after));
+        EXPECT_EQ(before->m_ptPos.x, at.x);
+        EXPECT_EQ(before->m_ptPos.y, at.y);
+        EXPECT_EQ(before->m_font.m_dHeight, height);
+        // Another series is another text: nothing passes.
+        const std::unique_ptr<CEntity> other = c.make();
+        if (auto* t = dynamic_cast<CEntText*>(other.get())) {
+            t->m_strSnStart = QStringLiteral("1");
+            t->m_strFileName = workDir.filePath("other.txt");
+        } else {
+            static_cast<CTextElementSerialNo*>(static_cast<CEntSuperText*>(other.get())->m_elements[1].get())->m_strStart = "1";
+        }
+        EXPECT_NE(gf_TextIdentity(other.get()), gf_TextIdentity(mine.get()));
+        EXPECT_FALSE(gf_TakeRunningValues(other.get(), ran.get()));
+    }
 }
 
 // A settle whose export file cannot be written (its folder gone with a move) tells so in one
