@@ -88,6 +88,7 @@ bool CCmdFile::SaveBeforeOpen()
         AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save file error")), MB_OK);
         return false;
     }
+    gf_LeftRunsSaved(GetDM(), name);
     gf_SetCurFileName(name);
     return true;
 }
