@@ -88,6 +88,7 @@ bool CCmdFile::SaveBeforeOpen()
         AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save file error")), MB_OK);
         return false;
     }
+    gf_LeftRunsSaved(GetDM(), name);
     gf_SetCurFileName(name);
     return true;
 }
@@ -208,6 +209,7 @@ void CCmdFile::Reset()
     if (dm->GetPickCount() > 0)
         dm->ResetPickParam();
     dm->DestoryAll();
+    gf_ForgetLeftRuns(dm);
     dm->SetModifyFlag(0);
     dm->CreateDefaultPenbox();
     RedrawView();

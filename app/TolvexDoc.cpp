@@ -17,6 +17,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/zel1/RunRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -222,6 +223,8 @@ bool CTolvexDoc::OnSaveDocument(const QString& path)
     MarkUndoClean();
     if (CFennix* dm = gf_GetFennix()) {
         dm->SetModifyFlag(0);
+        // What a record of a run the program did not finish knew is in this file now.
+        gf_LeftRunsSaved(dm, path);
         dm->GetRunValues().Clear();
     }
     m_bModified = false;

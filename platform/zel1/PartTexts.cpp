@@ -2,6 +2,7 @@
 
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/text/VarText.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/zel1/ZelDefs.h"
 #include "platform/zel1/ZelDev.h"
 
@@ -95,6 +96,13 @@ int CPartTexts::CheckExports(const std::vector<const CPartTexts*>& ahead, QStrin
             pend(t);
     for (const Text& text : m_texts) {
         CVarText* vt = gf_GetVarText(text.ent);
+        // A run the program did not finish may have marked them: the record names them used.
+        if (const CFennix* doc = text.ent->GetFennix())
+            for (const QString& v : text.values)
+                if (gf_LeftRunRefuses(doc, v)) {
+                    already = v;
+                    return ZEL_ERR_USERSTOPMARK;
+                }
         const int r = vt->CheckExport(files);
         if (r == 0) {
             already = vt->GetCurString();

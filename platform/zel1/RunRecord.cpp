@@ -11,15 +11,22 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/LegacyCodePage.h"
+#include "platform/fennix/text/TextIdentity.h"
 #include "platform/fennix/text/VarText.h"
 #include "platform/zel1/PartTexts.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -186,20 +193,87 @@ bool Listed(const CRunRecord::Text& t)
     return true;
 }
 
-// The text of doc at the place the record names, when it is of the same kind.
-CEntity* FindText(CFennix* doc, const CRunRecord::Text& t)
+// A text the record names, known in the run by where it stood: the entries of the parts not
+// known marked that used it, and the text as the last part sent left it.
+struct Recorded
 {
-    CEntity* ent = AtPlace(doc, t.place);
-    return ent && ent->GetType() == t.type && gf_GetVarText(ent) ? ent : nullptr;
+    std::vector<int> place;
+    int type = 0;
+    const CRunRecord::Text* last = nullptr;
+    std::vector<const CRunRecord::Text*> used;
+    std::unique_ptr<CEntity> stood;
+    CEntity* live = nullptr;
+};
+
+std::unique_ptr<CEntity> ReadState(const QByteArray& state)
+{
+    CRecordReader r(state);
+    int result = READENT_OK;
+    std::unique_ptr<CEntity> ent(gf_ReadEntity(r, &result));
+    return ent && gf_TextIdentity(ent.get()).isEmpty() ? nullptr : std::move(ent);
 }
 
-// The text as the part left it: as it stood when the part took its values, stepped on once.
-void GoOnAfter(CEntity* live, const CRunRecord::Text& t)
+QByteArray OwnFields(const CEntity* ent)
 {
-    CRecordReader r(t.state);
-    int result = READENT_OK;
-    const std::unique_ptr<CEntity> stood(gf_ReadEntity(r, &result));
-    if (!stood || !live->AssignFrom(stood.get()))
+    CRecordWriter w;
+    const std::unique_ptr<CEntity> self(ent->GetSelfCopy());
+    self->Write(w);
+    return w.GetData();
+}
+
+// live is the text as it stood in the run, but for how far runs took it.
+bool StandsAsRecorded(const CEntity* live, const CEntity* stood)
+{
+    const std::unique_ptr<CEntity> copy(live->GetSelfCopy());
+    return gf_TakeRunningValues(copy.get(), stood) && OwnFields(copy.get()) == OwnFields(stood);
+}
+
+// Each recorded text is found in doc by what it is (gf_TextIdentity), wherever it stands now:
+// the one text that is it; among several, the one that stands exactly as it ran, else the one
+// at its place. A text of doc is taken once; a recorded text without a match stays unfound.
+void FindTexts(CFennix* doc, std::vector<Recorded>& recorded)
+{
+    std::vector<std::pair<CEntity*, QByteArray>> texts;
+    for (CEntity* ent = doc->GetChildHead(); ent; ent = ent->GetNext())
+        gf_ForEachVarText(ent, [&texts](CEntity* t, CVarText*) { texts.emplace_back(t, gf_TextIdentity(t)); });
+    std::vector<std::vector<CEntity*>> candidates(recorded.size());
+    for (size_t i = 0; i < recorded.size(); ++i)
+        if (recorded[i].stood) {
+            const QByteArray identity = gf_TextIdentity(recorded[i].stood.get());
+            for (const auto& [t, id] : texts)
+                if (id == identity)
+                    candidates[i].push_back(t);
+        }
+    std::vector<CEntity*> taken;
+    auto claim = [&](size_t i, CEntity* t) {
+        if (!recorded[i].live && t && std::find(taken.begin(), taken.end(), t) == taken.end()) {
+            recorded[i].live = t;
+            taken.push_back(t);
+        }
+    };
+    for (size_t i = 0; i < recorded.size(); ++i)
+        if (candidates[i].size() == 1)
+            claim(i, candidates[i][0]);
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        std::vector<CEntity*> exact;
+        for (CEntity* t : candidates[i])
+            if (StandsAsRecorded(t, recorded[i].stood.get()))
+                exact.push_back(t);
+        if (exact.size() == 1)
+            claim(i, exact[0]);
+    }
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        CEntity* at = AtPlace(doc, recorded[i].place);
+        if (std::find(candidates[i].begin(), candidates[i].end(), at) != candidates[i].end())
+            claim(i, at);
+    }
+}
+
+// The text as the last part sent left it: its running values as they stood then, stepped on
+// once. Nothing else of it changes: where it stands, its size, its unit stay the document's.
+void GoOnAfter(CEntity* live, const CEntity* stood)
+{
+    if (!gf_TakeRunningValues(live, stood))
         return;
     CVarText* vt = gf_GetVarText(live);
     vt->StepValue();
@@ -213,6 +287,93 @@ void GoOnAfter(CEntity* live, const CRunRecord::Text& t)
     live->UpdateBox(UPDATEBOX_UP);
 }
 
+// A document file as the record names it: whole, links resolved.
+QString DocFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString FileId(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
+QString BesidePath(const QString& docPath)
+{
+    return DocFile(docPath) + QStringLiteral(".run");
+}
+
+// The record at recordPath was made on the document docPath is, however it is spelt: the same
+// file, or the file moved with its folder and the record beside it. A document without a file
+// is no document a record can name.
+bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QString& recordPath)
+{
+    if (left.docPath.isEmpty() || docPath.isEmpty())
+        return false;
+    const QString now = DocFile(docPath);
+    if (DocFile(left.docPath) == now)
+        return true;
+    if (!left.docId.isEmpty() && left.docId == FileId(now))
+        return true;
+    return !QFileInfo::exists(left.docPath) && QFileInfo(left.docPath).fileName() == QFileInfo(now).fileName()
+           && DocFile(recordPath) == BesidePath(now);
+}
+
+QString SettleLeftRuns(CFennix* doc, const QString& docPath, bool atRunStart);
+
+// What settles left on an open document: values no text of it was stepped past, and the records
+// kept until it is saved. Known by a stamp on the document's root (its value key, which no text
+// shares), so that the document opened anew or made new, or another at the same address, starts
+// with none.
+struct LeftOnDoc
+{
+    const CFennix* doc = nullptr;
+    quint64 stamp = 0;
+    QSet<QString> refused;
+    QStringList kept;
+};
+
+std::vector<LeftOnDoc>& LeftOnDocs()
+{
+    static std::vector<LeftOnDoc> all;
+    return all;
+}
+
+LeftOnDoc* LeftOn(const CFennix* doc, bool make)
+{
+    static quint64 lastStamp = quint64(1) << 62;
+    if (!doc)
+        return nullptr;
+    std::vector<LeftOnDoc>& all = LeftOnDocs();
+    auto it = std::find_if(all.begin(), all.end(), [doc](const LeftOnDoc& l) { return l.doc == doc; });
+    if (it != all.end() && it->stamp == doc->GetValueKey())
+        return &*it;
+    if (it != all.end())
+        all.erase(it);
+    if (!make)
+        return nullptr;
+    doc->SetValueKey(++lastStamp);
+    all.push_back({doc, lastStamp, {}, {}});
+    return &all.back();
+}
+
+void DropKept(const CFennix* doc, const QString& path)
+{
+    if (LeftOnDoc* left = LeftOn(doc, false))
+        left->kept.removeAll(path);
+}
+
+QString& StateFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 } // namespace
 
 CRunRecord::~CRunRecord()
@@ -220,10 +381,14 @@ CRunRecord::~CRunRecord()
     CloseFile();
 }
 
-QString CRunRecord::PathFor(const QString& docPath, const CFennix* doc)
+namespace {
+
+// Where a record of the run on doc is keyed: the document's file, else the first export file
+// of its texts.
+QString RecordKey(const QString& docPath, const CFennix* doc)
 {
     if (!docPath.isEmpty())
-        return docPath + QStringLiteral(".run");
+        return DocFile(docPath);
     QString beside;
     if (doc)
         for (CEntity* ent = doc->GetChildHead(); ent && beside.isEmpty(); ent = ent->GetNext())
@@ -231,21 +396,49 @@ QString CRunRecord::PathFor(const QString& docPath, const CFennix* doc)
                 if (beside.isEmpty() && !vt->GetExportValues().isEmpty())
                     beside = vt->GetExportFile();
             });
-    return beside.isEmpty() ? QString() : beside + QStringLiteral(".run");
+    return beside;
 }
 
-void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEachPart)
+} // namespace
+
+QString CRunRecord::PathFor(const QString& docPath, const CFennix* doc)
+{
+    const QString key = RecordKey(docPath, doc);
+    return key.isEmpty() ? QString() : key + QStringLiteral(".run");
+}
+
+QString CRunRecord::StatePathFor(const QString& docPath, const CFennix* doc)
+{
+    const QString key = RecordKey(docPath, doc);
+    if (key.isEmpty())
+        return QString();
+    QString folder = StateFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/runs");
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QDir(folder).filePath(QString::fromLatin1(hash) + QStringLiteral(".run"));
+}
+
+void CRunRecord::SetStateFolder(const QString& folder)
+{
+    StateFolder() = folder;
+}
+
+void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEachPart, const QString& fallback)
 {
     End();
     m_strPath = path;
-    m_strDocPath = docPath;
+    m_strFallback = fallback == path ? QString() : fallback;
+    m_strDocPath = docPath.isEmpty() ? QString() : DocFile(docPath);
     m_bSavesEachPart = savesEachPart;
+    m_pDoc = nullptr;
 }
 
 QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart)
 {
-    const QString note = gf_SettleLeftRun(doc, docPath);
-    Begin(PathFor(docPath, doc), docPath, savesEachPart && !docPath.isEmpty());
+    const QString note = SettleLeftRuns(doc, docPath, true);
+    Begin(PathFor(docPath, doc), docPath, savesEachPart && !docPath.isEmpty(), StatePathFor(docPath, doc));
+    m_pDoc = doc;
     return note;
 }
 
@@ -282,6 +475,7 @@ bool CRunRecord::Rewrite()
     CRecordWriter run;
     run.WriteString(m_strDocPath);
     run.WriteU8(m_bSavesEachPart ? 1 : 0);
+    run.WriteString(FileId(m_strDocPath));
     QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
     if (!m_lastMarked.isEmpty())
         data += m_lastMarked + Entry(ENTRY_MARKED, QByteArray());
@@ -292,6 +486,16 @@ bool CRunRecord::Rewrite()
     if (fresh) {
         // A run's first part: any record before it was settled when the run began.
         m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (m_fd < 0 && !m_strFallback.isEmpty() && QDir().mkpath(QFileInfo(m_strFallback).absolutePath())) {
+            // The document's folder takes no file (a read-only share): the program's own folder
+            // keeps the record, keyed by the document, where the next start looks too.
+            m_strPath = m_strFallback;
+            m_strFallback.clear();
+            return Rewrite();
+        }
+        // A record kept for the document until it is saved is now this run's.
+        if (m_fd >= 0 && m_pDoc)
+            DropKept(m_pDoc, m_strPath);
         return Append(data);
     }
     // Written beside and renamed over: a death now leaves the old record or the new one whole.
@@ -370,6 +574,8 @@ bool CRunRecord::Read(const QString& path, Left& out)
             if (!body.ReadString(out.docPath) || !body.ReadU8(saves))
                 break;
             out.savesEachPart = saves != 0;
+            if (body.GetRemain() > 0 && !body.ReadString(out.docId))
+                break;
         } else if (tag == ENTRY_SENT) {
             Part part;
             if (!ReadSent(body, part))
@@ -398,52 +604,155 @@ QString gf_CannotTellNote(const QString& first, const QString& last)
         .arg(first, last);
 }
 
-QString gf_SettleLeftRun(CFennix* doc, const QString& docPath)
+namespace {
+
+// The record at path, left by a run the program did not finish, is settled into doc.
+QString SettleRecord(CFennix* doc, const QString& docPath, const QString& path)
 {
-    const QString path = CRunRecord::PathFor(docPath, doc);
     CRunRecord::Left left;
-    if (path.isEmpty() || !CRunRecord::Read(path, left))
+    if (!CRunRecord::Read(path, left))
         return QString();
     QString note = left.parts.empty() ? QString()
                                       : gf_CannotTellNote(left.parts.front().values, left.parts.back().values);
-    QStringList unlisted;
+    // One line for each export file that cannot take them, from the first part to the last.
+    std::vector<std::pair<QString, QStringList>> unlisted;
     for (const CRunRecord::Part& part : left.parts)
         for (const CRunRecord::Text& t : part.texts)
             if (!t.exports.isEmpty() && !Listed(t)
-                && gf_ExportTextValues(t.exportFile, t.exports, t.checkMarked, t.withTime) == VARTEXT_EXPORTFAILED)
-                unlisted << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
-                                   QStringLiteral("The values %1 were marked but cannot be written to %2."))
-                                .arg(part.values, t.exportFile);
-    // The texts go on after the last part sent, in the document the record was made on.
-    if (doc && left.docPath == docPath) {
-        // Each text takes the state the last part left it in; every part's values are used.
-        std::vector<std::pair<CEntity*, const CRunRecord::Text*>> last;
-        std::vector<const CRunRecord::Part*> sent{&left.lastMarked};
-        for (const CRunRecord::Part& part : left.parts)
-            sent.push_back(&part);
-        for (const CRunRecord::Part* part : sent)
-            for (const CRunRecord::Text& t : part->texts)
-                if (CEntity* live = FindText(doc, t)) {
-                    if (part != &left.lastMarked)
-                        doc->GetRunValues().Used(live, t.label, t.values);
-                    auto it = std::find_if(last.begin(), last.end(), [live](const auto& l) { return l.first == live; });
-                    if (it == last.end())
-                        last.emplace_back(live, &t);
-                    else
-                        it->second = &t;
-                }
-        for (const auto& [live, t] : last)
-            GoOnAfter(live, *t);
-        doc->UpdataBoundBox(0);
-        doc->SetModifyFlag(1);
-        if (left.savesEachPart && !docPath.isEmpty()
-            && SaveTlxFile(docPath, QString(), QString(), QString(), 0) == TLXF_OK) {
-            doc->GetRunValues().Clear();
-            doc->SetModifyFlag(0);
+                && gf_ExportTextValues(t.exportFile, t.exports, t.checkMarked, t.withTime) == VARTEXT_EXPORTFAILED) {
+                auto it = std::find_if(unlisted.begin(), unlisted.end(), [&t](const auto& u) { return u.first == t.exportFile; });
+                if (it == unlisted.end())
+                    unlisted.emplace_back(t.exportFile, QStringList{part.values});
+                else if (it->second.last() != part.values)
+                    it->second << part.values;
+            }
+    // The texts by where they stood in the run, each with the state the last part left it in.
+    std::vector<Recorded> recorded;
+    std::vector<const CRunRecord::Part*> sent{&left.lastMarked};
+    for (const CRunRecord::Part& part : left.parts)
+        sent.push_back(&part);
+    for (const CRunRecord::Part* part : sent)
+        for (const CRunRecord::Text& t : part->texts) {
+            auto it = std::find_if(recorded.begin(), recorded.end(),
+                                   [&t](const Recorded& r) { return r.place == t.place && r.type == t.type; });
+            if (it == recorded.end()) {
+                recorded.emplace_back();
+                it = recorded.end() - 1;
+                it->place = t.place;
+                it->type = t.type;
+            }
+            it->last = &t;
+            if (part != &left.lastMarked)
+                it->used.push_back(&t);
+        }
+    for (Recorded& r : recorded)
+        r.stood = ReadState(r.last->state);
+    // The texts go on after the last part sent, in the document the record was made on only.
+    const bool same = doc && SameDocument(left, docPath, path);
+    if (same)
+        FindTexts(doc, recorded);
+    QStringList unfound;
+    bool stepped = false;
+    for (const Recorded& r : recorded) {
+        if (r.live) {
+            for (const CRunRecord::Text* t : r.used)
+                doc->GetRunValues().Used(r.live, t->label, t->values);
+            GoOnAfter(r.live, r.stood.get());
+            stepped = true;
+        } else if (!r.used.empty()) {
+            // Not stepped past: no part of this document marks them instead.
+            if (doc)
+                for (const CRunRecord::Text* t : r.used)
+                    for (const QString& v : t->values)
+                        LeftOn(doc, true)->refused.insert(v);
+            unfound << r.last->label;
         }
     }
-    QFile::remove(path);
+    bool keep = false;
+    if (stepped) {
+        doc->UpdataBoundBox(0);
+        doc->SetModifyFlag(1);
+    }
+    if (same && (stepped || !unfound.isEmpty())) {
+        if (left.savesEachPart && SaveTlxFile(docPath, QString(), QString(), QString(), 0) == TLXF_OK) {
+            doc->GetRunValues().Clear();
+            doc->SetModifyFlag(0);
+        } else {
+            // What it knew is on disk until the document that holds it is.
+            keep = true;
+            if (LeftOnDoc* left = LeftOn(doc, true); !left->kept.contains(path))
+                left->kept << path;
+        }
+    }
+    if (!keep)
+        QFile::remove(path);
+    QStringList lines;
     if (!note.isEmpty())
-        unlisted.prepend(note);
-    return unlisted.join(QLatin1Char('\n'));
+        lines << note;
+    if (!unfound.isEmpty() && !note.isEmpty())
+        lines << gf_Str(QStringLiteral("MARKSTR_NOTFOUND"),
+                        QStringLiteral("%1 of that run is not in this document as it ran: no part marks those "
+                                       "values."))
+                     .arg(unfound.join(QStringLiteral(", ")));
+    for (const auto& [file, values] : unlisted) {
+        const QString named = values.size() == 1 ? values.front()
+                                                 : gf_Str(QStringLiteral("RUNVALUES_RANGE"), QStringLiteral("%1 to %2"))
+                                                       .arg(values.front(), values.back());
+        lines << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
+                        QStringLiteral("The values %1 were marked but cannot be written to %2."))
+                     .arg(named, file);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The records of runs left on doc, beside its file and in the program's folder, settled; at
+// a run's start, those settled into it already wait for its save.
+QString SettleLeftRuns(CFennix* doc, const QString& docPath, bool atRunStart)
+{
+    QStringList notes;
+    QStringList seen;
+    for (const QString& path : {CRunRecord::PathFor(docPath, doc), CRunRecord::StatePathFor(docPath, doc)}) {
+        if (path.isEmpty() || seen.contains(path) || (atRunStart && LeftOn(doc, false) && LeftOn(doc, false)->kept.contains(path)))
+            continue;
+        seen << path;
+        if (const QString note = SettleRecord(doc, docPath, path); !note.isEmpty())
+            notes << note;
+    }
+    return notes.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString gf_SettleLeftRun(CFennix* doc, const QString& docPath)
+{
+    gf_ForgetLeftRuns(doc);
+    return SettleLeftRuns(doc, docPath, false);
+}
+
+void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
+{
+    if (!doc)
+        return;
+    const LeftOnDoc* left = LeftOn(doc, false);
+    for (const QString& path : left ? left->kept : QStringList()) {
+        CRunRecord::Left record;
+        if (!CRunRecord::Read(path, record)) {
+            DropKept(doc, path);
+        } else if (SameDocument(record, docPath, path)) {
+            QFile::remove(path);
+            DropKept(doc, path);
+        }
+    }
+}
+
+void gf_ForgetLeftRuns(const CFennix* doc)
+{
+    if (LeftOn(doc, false))
+        doc->SetValueKey(0);
+}
+
+bool gf_LeftRunRefuses(const CFennix* doc, const QString& value)
+{
+    const LeftOnDoc* left = LeftOn(doc, false);
+    return left && left->refused.contains(value);
 }

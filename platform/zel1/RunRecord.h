@@ -9,7 +9,10 @@
 // them, the texts go on after them.
 //
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
-// without a path, beside the first export file of its texts. Little-endian: a magic and a
+// without a path, beside the first export file of its texts; where that folder takes no file,
+// in the program's own state folder under a name made from that file. It names the document by
+// its file (whole, links resolved, and its device and inode), and each text by its place and as
+// it stood, so that a settle finds the text by what it is. Little-endian: a magic and a
 // version, then entries, each a record (tag, length, body) followed by the CRC-32 of the record.
 // The reader bounds every length by what is left and takes the entries up to the first that is
 // damaged or cut: a death while an entry was written loses that entry only.
@@ -51,7 +54,8 @@ public:
     // the last part it knows marked (no texts: none), after which the texts went on.
     struct Left
     {
-        QString docPath;
+        QString docPath;          // whole, links resolved
+        QString docId;            // the file's device and inode then (empty: not known)
         bool savesEachPart = false;
         std::vector<Part> parts;
         Part lastMarked;
@@ -62,12 +66,17 @@ public:
     CRunRecord& operator=(const CRunRecord&) = delete;
     ~CRunRecord();
 
-    // Where the record of a run on a document stands: beside docPath, else beside the first
-    // export file of doc's texts; empty when there is neither.
+    // Where the record of a run on a document stands: beside docPath (whole), else beside the
+    // first export file of doc's texts; empty when there is neither.
     static QString PathFor(const QString& docPath, const CFennix* doc);
-    // A run begins, recording at path (empty: it records nothing). Nothing is written before
-    // its first part.
-    void Begin(const QString& path, const QString& docPath, bool savesEachPart);
+    // Where it stands when that folder takes no file: in the program's own state folder, named
+    // after the file PathFor stands beside.
+    static QString StatePathFor(const QString& docPath, const CFennix* doc);
+    // The state folder (empty: the user's application data folder, "runs"); tests set their own.
+    static void SetStateFolder(const QString& folder);
+    // A run begins, recording at path (empty: it records nothing), or at fallback when path
+    // cannot be made. Nothing is written before its first part.
+    void Begin(const QString& path, const QString& docPath, bool savesEachPart, const QString& fallback = QString());
     // A run begins on doc (docPath its file, empty for none): the run the program did not
     // finish on it is settled first (gf_SettleLeftRun), then this one records where PathFor
     // says. What the operator is told of the run left (empty: nothing).
@@ -91,7 +100,10 @@ private:
     void CloseFile();
 
     QString m_strPath;
+    QString m_strFallback;
     QString m_strDocPath;
+    // The document a run records on: a record it keeps until saved is this run's once written.
+    CFennix* m_pDoc = nullptr;
     bool m_bSavesEachPart = false;
     int m_fd = -1;
     qint64 m_nSize = 0;
@@ -106,12 +118,23 @@ private:
 // and last are the values of the first and the last of them.
 QString gf_CannotTellNote(const QString& first, const QString& last);
 
-// The run the program did not finish on doc (docPath its file, empty for none), found by
-// CRunRecord::PathFor, is settled as a lost board's: the parts it sent and did not know marked
-// keep their values used, their values are listed in the export files (a value listed already
-// stays listed once), and every text of doc found at its place goes on after the last part
-// sent, marked or not.
-// With "Save after each part" doc is saved to docPath (doc must be the registered document),
-// else it is marked modified and the values are named by the save question. The record goes.
+// The runs the program did not finish on doc (docPath its file, empty for none), found where
+// CRunRecord::PathFor and StatePathFor say, are settled as a lost board's: the parts they sent
+// and did not know marked keep their values used, and their values are listed in the export
+// files (a value listed already stays listed once). Only on the document the record was made on
+// (the same file, however its path is spelt, or moved with the record beside it), each text it
+// recorded is found by what it is, wherever it stands now, and steps on after the last part
+// sent, marked or not: its running values only, nothing else of it changes. The values of a
+// text not found stay used: doc refuses them (gf_LeftRunRefuses).
+// With "Save after each part" doc is saved to docPath (doc must be the registered document) and
+// the record goes; else doc is marked modified, the save question names the values, and the
+// record stays until doc is saved (gf_LeftRunsSaved). A record of another document goes.
 // Returns what the operator is told (empty: nothing was left).
 QString gf_SettleLeftRun(CFennix* doc, const QString& docPath);
+// doc was saved to docPath: the records settled into it that name that file go.
+void gf_LeftRunsSaved(CFennix* doc, const QString& docPath);
+// doc is opened anew or made new: what settles left on it goes (gf_SettleLeftRun does this).
+void gf_ForgetLeftRuns(const CFennix* doc);
+// value was named used by a settle on doc and no text of doc was stepped past it: no part of
+// doc marks it.
+bool gf_LeftRunRefuses(const CFennix* doc, const QString& value);

@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -669,8 +670,9 @@ TEST_F(DocTest, ConfiguredSuffixReplacesTheDocumentSuffix)
 } // namespace
 
 // A program that died in a run left the record of a part it had sent to the board: opening the
-// document names its value in the lost-board words, lists it in the export file, and the text
-// goes on after it; the document is left to be saved and the record is gone.
+// document, by another spelling of its path, names its value in the lost-board words, lists it
+// in the export file, and the text goes on after it; the document is left to be saved, and the
+// record stays until it is, so a death before the save loses nothing.
 TEST_F(DocTest, OpeningADocumentSettlesTheRunAProgramLeftUnfinished)
 {
     CFontMgr fonts;
@@ -703,14 +705,16 @@ TEST_F(DocTest, OpeningADocumentSettlesTheRunAProgramLeftUnfinished)
     ASSERT_TRUE(doc.OnNewDocument());
 
     AnswerBoxes({IDOK});
-    ASSERT_EQ(mgr.OpenDocumentFile(job), &doc);
+    ASSERT_EQ(mgr.OpenDocumentFile(QFileInfo(job).path() + "/./job.tlx"), &doc);
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(BoxTexts()[0].contains("SN \"1108\": they stay used")) << BoxTexts()[0].toStdString();
     const auto* opened = dynamic_cast<const CEntText*>(dm->GetChildHead());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->m_strSnCur, QStringLiteral("1109"));
     EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("1107\n1108\n"));
-    EXPECT_FALSE(QFile::exists(job + ".run"));
     EXPECT_TRUE(doc.IsModified()) << "the values the texts went on by are saved by the operator";
+    EXPECT_TRUE(QFile::exists(job + ".run"));
+    ASSERT_TRUE(doc.OnSaveDocument(job));
+    EXPECT_FALSE(QFile::exists(job + ".run"));
     gf_SetFontMgr(nullptr);
 }

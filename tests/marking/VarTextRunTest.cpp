@@ -17,6 +17,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/text/TextIdentity.h"
 #include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
@@ -4759,9 +4760,11 @@ protected:
         // The job made again after a death, when the document has no path: kept outside the
         // folder the death leaves.
         ASSERT_TRUE(templateDir.isValid());
+        CRunRecord::SetStateFolder(workDir.filePath("state"));
     }
     void TearDown() override
     {
+        CRunRecord::SetStateFolder(QString());
         owner.shown = nullptr;
         gf_SetCurFileName(QString());
         RunEndSweepTest::TearDown();
@@ -4777,6 +4780,8 @@ protected:
         QFile::remove(Job() + QStringLiteral(".run"));
         QFile::remove(text->m_strExportFile + QStringLiteral(".run"));
         dev->m_cfg.nSaveEachPart = saveEachPart;
+        // A job made anew: nothing a settle left on the one before holds for it.
+        gf_ForgetLeftRuns(fennix.get());
         gf_SetCurFileName(Job());
         ASSERT_EQ(SaveTlxFile(path ? Job() : Template(), QString(), QString(), QString(), 0), TLXF_OK);
         if (!path) {
@@ -4791,7 +4796,7 @@ protected:
         sim->ClearTrace();
         ui.texts.clear();
     }
-    QString Job() const { return workDir.filePath("job.tlx"); }
+    QString Job() const { return jobPath.isEmpty() ? workDir.filePath("job.tlx") : jobPath; }
     QString Template() const { return templateDir.filePath("job.tlx"); }
 
     // A run of k from the document as From left it; dies(pump) is asked at every pump and true
@@ -4852,13 +4857,26 @@ protected:
         fennix->SetUndoMgr(undo.get());
         gf_SetFennix(fennix.get());
         gf_SetUndoMgr(undo.get());
+        if (beforeOpen)
+            beforeOpen();
+        const QString opened = path ? (openAs.isEmpty() ? Job() : openAs) : Template();
         QString a, d, c;
-        ASSERT_EQ(OpenTlxFile(path ? Job() : Template(), a, d, c), TLXF_OK);
-        gf_SetCurFileName(path ? Job() : QString());
+        ASSERT_EQ(OpenTlxFile(opened, a, d, c), TLXF_OK);
+        gf_SetCurFileName(path ? opened : QString());
         fennix->SetModifyFlag(0);
-        for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
-            (e->GetName() == QLatin1String("B") ? second : text) = static_cast<CEntText*>(e);
-        serial = text;
+        auto byName = [this] {
+            for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                if (e->GetName() == QLatin1String("B"))
+                    second = static_cast<CEntText*>(e);
+                else if (e->GetName() == QLatin1String("A"))
+                    text = static_cast<CEntText*>(e);
+            serial = text;
+        };
+        byName();
+        if (afterOpen)
+            afterOpen();
+        // A change of unit puts converted copies in the texts' places.
+        byName();
         if (atOpen)
             if (const QString note = gf_SettleLeftRun(fennix.get(), gf_GetCurFileName()); !note.isEmpty())
                 ui.texts << note;
@@ -4888,7 +4906,24 @@ protected:
             EXPECT_TRUE(listed.count(v)) << context << ": " << v << " not listed";
     }
 
+    // A job made again is not the one that ran: its texts keep their values and the values the
+    // record names are refused, so the operator sets the texts after what the board was given.
+    void GoOnAfterNamed(const QStringList& before)
+    {
+        const std::set<int> named = KeptValues(ui.texts);
+        int next = named.empty() ? 1 : *named.rbegin() + 1;
+        for (const QString& v : before)
+            next = std::max(next, v.toInt() + 1);
+        for (CEntText* t : {text, second})
+            Show(t, next);
+        fennix->UpdataBoundBox(0);
+    }
+
     QTemporaryDir templateDir;
+    // The document's file when not "job.tlx" in the work folder; the spelling a fresh host opens
+    // it by; what happens before and after it opens it.
+    QString jobPath, openAs;
+    std::function<void()> beforeOpen, afterOpen;
     CFolderAtDeath folder;
     bool dead = false;
     int deaths = 0;
@@ -4941,7 +4976,7 @@ TEST_F(HostDeathTest, AtAnyMomentTheHostDiesNoValueIsMarkedTwice)
             ASSERT_GT(pumps, 3) << k.name;
             const int stride = std::max(1, pumps / 3);
             for (int at = 1 + row % stride; at <= pumps; at += stride) {
-                const bool path = (row + at) % 4 != 3, saveEach = (row + at) % 3 == 0, atOpen = path && at % 2;
+                const bool path = (row + at) % 4 != 3, saveEach = (row + at) % 3 == 0, atOpen = !path || at % 2;
                 const std::string where = std::string(k.name) + ", chunk " + std::to_string(chunk) + ", list "
                                           + std::to_string(capacity) + ", dies at pump " + std::to_string(at)
                                           + " of " + std::to_string(pumps) + (path ? "" : ", no document path")
@@ -4952,11 +4987,248 @@ TEST_F(HostDeathTest, AtAnyMomentTheHostDiesNoValueIsMarkedTwice)
                 const QStringList before = RunAndDie(k, [at](int pump) { return pump == at; });
                 ASSERT_EQ(deaths, died + 1) << where;
                 ASSERT_NO_FATAL_FAILURE(Restart(path, atOpen)) << where;
+                if (!path)
+                    GoOnAfterNamed(before);
                 ExpectNoneTwice(where, before, 1);
                 if (HasFailure())
                     return;
             }
         }
+}
+
+// The document as it stands when the host dies just after the board's first part (the board
+// going on through its list), and as a fresh host opens it: edited and not saved (an object
+// before the texts deleted), opened by another spelling of its path, in the other unit, moved
+// with its folder, never saved (another job then made that exports to the same file), in a
+// folder that takes no record, and left unsaved over a second death. Every kind of run, one to
+// four commands between pumps: the recorded texts are found by what they are and step on past
+// what the board was given, nothing else of the document changes, values no text steps past
+// are refused, and no value is marked twice.
+TEST_F(HostDeathTest, TheRecordSettlesOnlyItsOwnTextsWhateverBecameOfTheDocument)
+{
+    enum Change { EDITED, OTHER_SPELLING, OTHER_UNIT, MOVED, UNSAVED, NO_RECORD_BESIDE, SECOND_DEATH };
+    const struct { const char* name; Change change; } changes[] = {
+        {"an object deleted and not saved", EDITED},
+        {"opened by another spelling", OTHER_SPELLING},
+        {"opened in inches", OTHER_UNIT},
+        {"moved with its folder", MOVED},
+        {"never saved, another job made", UNSAVED},
+        {"its folder takes no record", NO_RECORD_BESIDE},
+        {"not saved over a second death", SECOND_DEATH},
+    };
+    auto whole = [this] {
+        QStringList marked = MarkedValues();
+        marked.removeAll(QStringLiteral("?"));
+        return marked;
+    };
+    int row = 0;
+    for (const auto& c : changes)
+        for (const KindSetting& k : KINDS_ON) {
+            const int chunk = 1 + row++ % 4;
+            const std::string where = std::string(c.name) + ", " + k.name + ", chunk " + std::to_string(chunk);
+            SCOPED_TRACE(where);
+            sim->SetChunk(chunk);
+            sim->SetListCapacity(0);
+            QDir(workDir.filePath("moved")).removeRecursively();
+            QDir(workDir.filePath("state")).removeRecursively();
+            QDir().rmdir(workDir.filePath("job.tlx.run"));
+            ASSERT_TRUE(QDir().mkpath(workDir.filePath("docs")));
+            jobPath = c.change == MOVED ? workDir.filePath("docs/job.tlx") : QString();
+            openAs = c.change == MOVED ? workDir.filePath("moved/job.tlx") : QString();
+            beforeOpen = afterOpen = nullptr;
+            const bool path = c.change != UNSAVED;
+            ASSERT_NO_FATAL_FAILURE(From(1, path, false));
+            Box2d plainBox;
+            if (c.change == EDITED) {
+                // A fixed "TEXT" at y 11 ahead of the texts is saved, then deleted unsaved.
+                auto plain = std::make_unique<CEntText>();
+                plain->SetName(QStringLiteral("T"));
+                plain->m_font = text->m_font;
+                plain->m_strText = QStringLiteral("TEXT");
+                plain->RebuildAllStrCurve();
+                plain->Transform(CMatrix2d().Move(0.0, 11.0));
+                plain->UpdateBox(UPDATEBOX_TREE);
+                plainBox = plain->GetBox();
+                CEntity* held = plain.get();
+                ASSERT_TRUE(plain.release()->InsertToChildHead(fennix.get()));
+                ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+                held->Remove();
+                delete held;
+                fennix->UpdataBoundBox(0);
+            }
+            if (c.change == OTHER_SPELLING)
+                gf_SetCurFileName(workDir.path() + QStringLiteral("/docs/.././job.tlx"));
+            if (c.change == NO_RECORD_BESIDE)
+                ASSERT_TRUE(QDir().mkdir(Job() + QStringLiteral(".run")));
+            const int died = deaths;
+            const QStringList before = RunAndDie(k, [&](int) { return !whole().isEmpty(); });
+            ASSERT_EQ(deaths, died + 1) << ui.texts.join(" | ").toStdString();
+            // Where each text stands and how high it is, as the fresh host has them.
+            std::vector<std::pair<Pt2d, double>> stands;
+            auto standing = [&] {
+                stands.clear();
+                for (const CEntText* t : {text, second})
+                    stands.emplace_back(t->m_ptPos, t->m_font.m_dHeight);
+            };
+            if (c.change == MOVED)
+                beforeOpen = [this] { ASSERT_TRUE(QDir().rename(workDir.filePath("docs"), workDir.filePath("moved"))); };
+            if (c.change == OTHER_UNIT)
+                afterOpen = [&] {
+                    ChangeDocUnitTo(fennix.get(), 1);
+                    for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                        (e->GetName() == QLatin1String("B") ? second : text) = static_cast<CEntText*>(e);
+                    standing();
+                };
+            if (c.change == UNSAVED)
+                afterOpen = [&] {
+                    text->Transform(CMatrix2d().Move(-20.0, 0.0));
+                    text->UpdateBox(UPDATEBOX_UP);
+                    standing();
+                };
+            ASSERT_NO_FATAL_FAILURE(Restart(path, true));
+            if (c.change == SECOND_DEATH) {
+                EXPECT_NE(fennix->GetModifyFlag(), 0);
+                ASSERT_NO_FATAL_FAILURE(Restart(path, true));
+            }
+            if (c.change == EDITED) {
+                const CEntText* plain = static_cast<const CEntText*>(fennix->GetChildHead());
+                ASSERT_EQ(fennix->GetChildCnt(), 3);
+                EXPECT_EQ(plain->GetName(), QStringLiteral("T"));
+                EXPECT_EQ(plain->m_bVarText, 0);
+                EXPECT_EQ(plain->m_strText, QStringLiteral("TEXT"));
+                EXPECT_NEAR(plain->GetBox().y1, plainBox.y1, 1e-9);
+                // Marked as the run had the document.
+                CEntity* head = fennix->GetChildHead();
+                head->Remove();
+                delete head;
+                fennix->UpdataBoundBox(0);
+            }
+            if (!stands.empty()) {
+                // Where the texts stand and how high they are stays the document's own.
+                const auto opened = stands;
+                standing();
+                for (size_t i = 0; i < opened.size(); ++i) {
+                    EXPECT_NEAR(stands[i].first.x, opened[i].first.x, 1e-9);
+                    EXPECT_NEAR(stands[i].first.y, opened[i].first.y, 1e-9);
+                    EXPECT_NEAR(stands[i].second, opened[i].second, 1e-9);
+                }
+            }
+            if (c.change == OTHER_UNIT) {
+                ChangeDocUnitTo(fennix.get(), 0);
+                for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                    (e->GetName() == QLatin1String("B") ? second : text) = static_cast<CEntText*>(e);
+                serial = text;
+            }
+            if (c.change == UNSAVED) {
+                // Another job's texts are not the record's: they stay, and what it names is refused.
+                EXPECT_EQ(text->m_strSnCur, QStringLiteral("1"));
+                if (KeptValues(ui.texts).count(1)) {
+                    SetKind(ONE_AT_A_TIME);
+                    const QStringList told = ui.texts;
+                    EXPECT_EQ(RunKind(1, 0, 0), ZEL_ERR_USERSTOPMARK);
+                    EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("already marked"))) << ui.texts.join('|').toStdString();
+                    ui.texts = told;
+                }
+                text->Transform(CMatrix2d().Move(20.0, 0.0));
+                GoOnAfterNamed(before);
+            }
+            ExpectNoneTwice(where, before, 1);
+            if (c.change == NO_RECORD_BESIDE)
+                EXPECT_TRUE(QDir(workDir.filePath("state")).entryList(QDir::Files).isEmpty());
+            if (HasFailure())
+                return;
+        }
+    jobPath.clear();
+    openAs.clear();
+}
+
+// What a text is survives a move, a change of unit and a run, and only its running values pass
+// from a copy to it; another series is another text. A plain serial, a plain list file, and a
+// text with a fixed and a serial element.
+TEST_F(VarTextRunTest, ATextIsKnownByWhatItIsAndTakesOnlyItsRunningValues)
+{
+    ASSERT_TRUE(workDir.writeFile("lines.txt", "a\nb\nc\nd\n"));
+    auto plain = [this](int kind) {
+        auto t = std::make_unique<CEntText>();
+        t->m_font = text->m_font;
+        t->m_bVarText = 1;
+        t->m_nVarKind = kind;
+        t->m_strSnStart = t->m_strSnCur = QStringLiteral("1001");
+        t->m_strFileName = workDir.filePath("lines.txt");
+        t->UpdateValue();
+        return std::unique_ptr<CEntity>(t.release());
+    };
+    auto elements = [this] {
+        auto t = std::make_unique<CEntSuperText>();
+        t->m_font = text->m_font;
+        t->m_elements.push_back(std::make_unique<CTextElementStr>(QStringLiteral("LOT")));
+        auto sn = std::make_unique<CTextElementSerialNo>();
+        sn->m_strStart = sn->m_strCur = QStringLiteral("5001");
+        t->m_elements.push_back(std::move(sn));
+        t->m_bVarElements = 1;
+        return std::unique_ptr<CEntity>(t.release());
+    };
+    struct Case { const char* name; std::function<std::unique_ptr<CEntity>()> make; const char* after; };
+    const Case cases[] = {
+        {"plain serial", [&] { return plain(VARTEXT_SERIAL); }, "1003"},
+        {"plain list file", [&] { return plain(VARTEXT_LISTFILE); }, "c"},
+        {"elements", elements, "LOT5003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CEntity> mine = c.make();
+        const std::unique_ptr<CEntity> ran(mine->GetTreeCopy());
+        ran->Transform(CMatrix2d().Scale(0.0, 0.0, 1.0 / 25.4, 1.0 / 25.4).Move(-45.0, 40.0));
+        for (int i = 0; i < 2; ++i)
+            gf_GetVarText(ran.get())->StepValue();
+        const auto* before = static_cast<const CEntSuperText*>(mine.get());
+        const Pt2d at = before->m_ptPos;
+        const double height = before->m_font.m_dHeight;
+        EXPECT_FALSE(gf_TextIdentity(mine.get()).isEmpty());
+        EXPECT_EQ(gf_TextIdentity(mine.get()), gf_TextIdentity(ran.get()));
+        ASSERT_TRUE(gf_TakeRunningValues(mine.get(), ran.get()));
+        if (auto* t = dynamic_cast<CEntText*>(mine.get()))
+            t->UpdateValue();
+        EXPECT_EQ(gf_GetVarText(mine.get())->GetCurString(), QString::fromUtf8(c.after));
+        EXPECT_EQ(before->m_ptPos.x, at.x);
+        EXPECT_EQ(before->m_ptPos.y, at.y);
+        EXPECT_EQ(before->m_font.m_dHeight, height);
+        // Another series is another text: nothing passes.
+        const std::unique_ptr<CEntity> other = c.make();
+        if (auto* t = dynamic_cast<CEntText*>(other.get())) {
+            t->m_strSnStart = QStringLiteral("1");
+            t->m_strFileName = workDir.filePath("other.txt");
+        } else {
+            static_cast<CTextElementSerialNo*>(static_cast<CEntSuperText*>(other.get())->m_elements[1].get())->m_strStart = "1";
+        }
+        EXPECT_NE(gf_TextIdentity(other.get()), gf_TextIdentity(mine.get()));
+        EXPECT_FALSE(gf_TakeRunningValues(other.get(), ran.get()));
+    }
+}
+
+// A settle whose export file cannot be written (its folder gone with a move) tells so in one
+// line for the file, from the first value to the last, not in a line for each of 112 parts.
+TEST_F(VarTextRunTest, ASettleTellsAnExportFileItCannotWriteInOneLine)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_strExportFile = workDir.filePath("gone/marked.txt");
+    Ready();
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    {
+        CRunRecord record;
+        record.Begin(CRunRecord::PathFor(job, fennix.get()), job, false);
+        for (int v = 1; v <= 112; ++v) {
+            text->m_strSnCur = QString::number(v);
+            text->UpdateValue();
+            CPartTexts part;
+            part.Add(text);
+            ASSERT_TRUE(record.Sent(part, QString::number(v)));
+        }
+    }
+    const QStringList told = gf_SettleLeftRun(fennix.get(), job).split('\n');
+    ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+    EXPECT_EQ(told[1], "The values 1 to 112 were marked but cannot be written to " + text->m_strExportFile + ".");
 }
 
 // The record read back holds the parts sent and not marked; an entry cut or damaged by a death

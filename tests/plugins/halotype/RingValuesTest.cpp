@@ -609,19 +609,32 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
         }
     }
 
-    // A record that cannot be written stops the ring before its first letter; the value stays.
+    // A folder that takes no record (a read-only share): the program's own folder keeps it and
+    // the ring is marked as before the record was kept.
     NewCase(1);
     dev->m_cfg.nSaveEachPart = 0;
     CEntSuperText* text = AddSerial(true);
     ASSERT_TRUE(QDir().mkpath(doc + QStringLiteral(".run")));
+    const QString state = workDir.filePath(QStringLiteral("state"));
+    CRunRecord::SetStateFolder(state);
     ring->m_nPart = 0;
     ring->m_nTotalPart = 1;
+    EXPECT_FALSE(Ring().empty());
+    EXPECT_TRUE(ui.BoxTexts().isEmpty()) << ui.BoxTexts().join('|').toStdString();
+    EXPECT_EQ(ring->m_nPart, 1);
+    EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
+    EXPECT_TRUE(QDir(state).entryList(QDir::Files).isEmpty());
+    // Only when no place takes it, the ring stops before its first letter; the value stays.
+    ASSERT_TRUE(QFile::remove(state) || QDir(state).removeRecursively());
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("state"), "a file where the folder would be"));
+    ui.boxes.clear();
+    ring->m_nPart = 0;
     EXPECT_TRUE(Ring().empty());
-    EXPECT_EQ(ui.BoxTexts(), QStringList{"The marked values cannot be written to " + doc
-                                         + ".run, so the run stops: without that file a value could be marked twice."});
+    ASSERT_EQ(ui.BoxTexts().size(), 1);
+    EXPECT_TRUE(ui.BoxTexts()[0].contains(QStringLiteral("so the run stops"))) << ui.BoxTexts()[0].toStdString();
     EXPECT_EQ(ring->m_nPart, 0);
-    EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0001");
-    EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+    EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
+    CRunRecord::SetStateFolder(QString());
     gf_SetCurFileName(QString());
 }
 
