@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <map>
-#include <tuple>
 
 
 using namespace ClipperLib;
@@ -265,6 +265,35 @@ struct Reach
     }
 };
 
+// Parts of the page, one for each value (told apart to 1/4096 by its key): parts alike are one,
+// so their number stays bounded however many layers cross.
+template <typename Value>
+struct PartList
+{
+    std::vector<Value> values;
+    std::vector<Paths> areas;
+    std::vector<IntRect> boxes;
+    std::map<std::array<double, 4>, size_t> index;
+
+    static double Stepped(double v) { return std::round(v * 4096.0) / 4096.0; }
+    size_t size() const { return areas.size(); }
+    void Add(Paths&& area, const Value& value, std::array<double, 4> key)
+    {
+        for (double& v : key)
+            v = Stepped(v);
+        const auto [at, added] = index.try_emplace(key, areas.size());
+        if (added) {
+            boxes.push_back(BoxOf(area));
+            values.push_back(value);
+            areas.push_back(std::move(area));
+            return;
+        }
+        Paths& a = areas[at->second];
+        a = a.empty() ? std::move(area) : Combine(a, area, ctUnion);
+        boxes[at->second] = BoxOf(a);
+    }
+};
+
 // A picture built element by element. At the top level it lies on the white page and keeps
 // apart what stays marked for good (kept: pieces that may overlap anything, laid over by
 // translucent elements that cannot lighten them); faces hold the rest, exact outside kept.
@@ -282,7 +311,7 @@ public:
         const IntRect box = BoxOf(region);
         std::vector<size_t> near;
         for (size_t k = 0; k < m_faces.size(); ++k)
-            if (!m_faces[k].area.empty() && BoxesMeet(m_boxes[k], box))
+            if (!m_faces.areas[k].empty() && BoxesMeet(m_faces.boxes[k], box))
                 near.push_back(k);
         const auto marked = [&](const nc_Fill& c) { return reach && reach->Keeps(c); };
         if (fill.a >= 1.0) {
@@ -293,7 +322,7 @@ public:
         const nc_Fill bare = Blend(fill, m_base);
         bool all = marked(bare);
         for (size_t k : near)
-            all = all && marked(Blend(fill, m_faces[k].colour));
+            all = all && marked(Blend(fill, m_faces.values[k]));
         if (all) {
             Cut(region, box, near, false);
             m_kept.push_back(std::move(region));
@@ -303,13 +332,13 @@ public:
         outside.AddPaths(region, ptSubject, true);
         std::vector<std::pair<nc_Fill, Paths>> laid;
         for (size_t k : near) {
-            Face& f = m_faces[k];
-            outside.AddPaths(f.area, ptClip, true);
-            Paths under = Combine(f.area, region, ctIntersection);
+            Paths& area = m_faces.areas[k];
+            outside.AddPaths(area, ptClip, true);
+            Paths under = Combine(area, region, ctIntersection);
             if (!under.empty())
-                laid.emplace_back(Blend(fill, f.colour), std::move(under));
-            f.area = Combine(f.area, region, ctDifference);
-            m_boxes[k] = BoxOf(f.area);
+                laid.emplace_back(Blend(fill, m_faces.values[k]), std::move(under));
+            area = Combine(area, region, ctDifference);
+            m_faces.boxes[k] = BoxOf(area);
         }
         Paths rest;
         outside.Execute(ctDifference, rest, pftNonZero, pftNonZero);
@@ -336,7 +365,7 @@ public:
             return;
         std::vector<size_t> near;
         for (size_t k = 0; k < m_faces.size(); ++k)
-            if (!m_faces[k].area.empty() && BoxesMeet(m_boxes[k], box))
+            if (!m_faces.areas[k].empty() && BoxesMeet(m_faces.boxes[k], box))
                 near.push_back(k);
         // What lies beneath is covered only where the run paints; dark paint over what is
         // marked for good keeps it marked.
@@ -378,9 +407,9 @@ public:
         for (Paths& p : m_kept)
             if (!p.empty())
                 dark.push_back(&p);
-        for (Face& f : m_faces)
-            if (!f.area.empty() && !f.colour.Over(m_base).IsWhite())
-                dark.push_back(&f.area);
+        for (size_t k = 0; k < m_faces.size(); ++k)
+            if (!m_faces.areas[k].empty() && !m_faces.values[k].Over(m_base).IsWhite())
+                dark.push_back(&m_faces.areas[k]);
         Paths out;
         if (!dark.empty())
             UniteHalves(dark, 0, dark.size(), [&](const Paths&, const Paths&) { return step(1), true; }, out);
@@ -391,9 +420,9 @@ public:
     std::vector<Face> Faces()
     {
         std::vector<Face> out;
-        for (Face& f : m_faces)
-            if (!f.area.empty())
-                out.push_back(std::move(f));
+        for (size_t k = 0; k < m_faces.size(); ++k)
+            if (!m_faces.areas[k].empty())
+                out.push_back({m_faces.values[k], std::move(m_faces.areas[k])});
         return out;
     }
 
@@ -402,8 +431,8 @@ private:
     void Cut(const Paths& region, const IntRect& box, const std::vector<size_t>& near, bool kept = true)
     {
         for (size_t k : near) {
-            m_faces[k].area = Combine(m_faces[k].area, region, ctDifference);
-            m_boxes[k] = BoxOf(m_faces[k].area);
+            m_faces.areas[k] = Combine(m_faces.areas[k], region, ctDifference);
+            m_faces.boxes[k] = BoxOf(m_faces.areas[k]);
         }
         if (!kept)
             return;
@@ -423,29 +452,14 @@ private:
         // Paint in the page's own colour, or none, is as the bare page.
         if (m_page ? colour.a >= 1.0 && SameColour(colour, m_base) : !(colour.a > 0.0))
             return;
-        // Colours are told apart to a finer step than a renderer's, so that parts of one colour
-        // are one face: their number stays bounded however many translucent layers cross.
-        const auto step = [](double v) { return std::round(v * COLOUR_STEPS) / COLOUR_STEPS; };
+        const auto step = PartList<nc_Fill>::Stepped;
         const nc_Fill kept(step(colour.r), step(colour.g), step(colour.b), step(colour.a));
-        const auto key = std::make_tuple(kept.r, kept.g, kept.b, kept.a);
-        const auto [at, added] = m_byColour.try_emplace(key, m_faces.size());
-        if (added) {
-            m_boxes.push_back(BoxOf(area));
-            m_faces.push_back({kept, std::move(area)});
-            return;
-        }
-        Face& f = m_faces[at->second];
-        f.area = f.area.empty() ? std::move(area) : Combine(f.area, area, ctUnion);
-        m_boxes[at->second] = BoxOf(f.area);
+        m_faces.Add(std::move(area), kept, {kept.r, kept.g, kept.b, kept.a});
     }
-
-    static constexpr double COLOUR_STEPS = 4096.0;
 
     nc_Fill m_base;
     bool m_page;
-    std::vector<Face> m_faces;
-    std::vector<IntRect> m_boxes;   // of the faces
-    std::map<std::tuple<double, double, double, double>, size_t> m_byColour;   // the face of each colour
+    PartList<nc_Fill> m_faces;
     std::vector<Paths> m_kept;
 };
 
@@ -497,6 +511,136 @@ void GroupLayer(const std::vector<nc_Fill>& fills, const std::vector<char>& kind
         }
 }
 
+// Where many translucent layers lighten what lies beneath (white veils over paint), laying the
+// elements from the top down decides each point by the few layers over it: a point's share of
+// each channel that would still turn white (Reach, per point) is carried down, and the point is
+// settled once no colour beneath can change the answer. Groups are painted from the bottom up.
+class CFromTop
+{
+public:
+    explicit CFromTop(const IntRect& box)
+    {
+        const Paths all{{{box.left - 1, box.top - 1}, {box.right + 1, box.top - 1}, {box.right + 1, box.bottom + 1}, {box.left - 1, box.bottom + 1}}};
+        const Reach page;
+        m_open.Add(Paths(all), page, {page.c[0], page.c[1], page.c[2], 0.0});
+    }
+
+    // The element beneath those laid so far.
+    void Lay(const Paths& region, const nc_Fill& fill)
+    {
+        if (region.empty() || !(fill.a > 0.0))
+            return;
+        const IntRect box = BoxOf(region);
+        const size_t count = m_open.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (m_open.areas[k].empty() || !BoxesMeet(m_open.boxes[k], box))
+                continue;
+            Paths part = Combine(m_open.areas[k], region, ctIntersection);
+            if (part.empty())
+                continue;
+            m_open.areas[k] = Combine(m_open.areas[k], region, ctDifference);
+            m_open.boxes[k] = BoxOf(m_open.areas[k]);
+            const Reach r = m_open.values[k];
+            if (fill.a >= 1.0) {
+                if (r.Keeps(fill))
+                    m_dark.push_back(std::move(part));
+                continue;
+            }
+            Reach below;
+            const double s[3] = {fill.r, fill.g, fill.b};
+            bool dark = false, white = true;
+            for (int i = 0; i < 3; ++i) {
+                below.c[i] = (r.c[i] - fill.a * s[i]) / (1.0 - fill.a);
+                dark = dark || below.c[i] > 1.0;
+                white = white && below.c[i] <= 0.0;
+            }
+            if (dark)
+                m_dark.push_back(std::move(part));
+            else if (!white)
+                m_open.Add(std::move(part), below, {below.c[0], below.c[1], below.c[2], 0.0});
+        }
+    }
+
+    // A run of opaque black and white elements beneath those laid so far, laid at once: black
+    // settles every open point as marked, white as not.
+    void LayRun(std::vector<Paths>& regions, const std::vector<char>& clear, const std::function<void(double)>& step)
+    {
+        std::vector<Paths> copies;
+        std::vector<Paths*> parts;
+        for (const Paths& r : regions)
+            if (!r.empty())
+                copies.push_back(r);
+        if (copies.empty())
+            return;
+        for (Paths& p : copies)
+            parts.push_back(&p);
+        Paths cover;
+        UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(1), true; }, cover);
+        const Paths dark = Paint(regions, clear, step);
+        const IntRect box = BoxOf(cover);
+        for (size_t k = 0; k < m_open.size(); ++k) {
+            if (m_open.areas[k].empty() || !BoxesMeet(m_open.boxes[k], box))
+                continue;
+            m_dark.push_back(Combine(m_open.areas[k], dark, ctIntersection));
+            m_open.areas[k] = Combine(m_open.areas[k], cover, ctDifference);
+            m_open.boxes[k] = BoxOf(m_open.areas[k]);
+        }
+    }
+
+    // Where the picture is not white: what is open lies on the white page, which settles it
+    // white.
+    Paths Dark(const std::function<void(double)>& step)
+    {
+        std::vector<Paths*> dark;
+        for (Paths& p : m_dark)
+            if (!p.empty())
+                dark.push_back(&p);
+        Paths out;
+        if (!dark.empty())
+            UniteHalves(dark, 0, dark.size(), [&](const Paths&, const Paths&) { return step(1), true; }, out);
+        return out;
+    }
+
+private:
+    PartList<Reach> m_open;
+    std::vector<Paths> m_dark;
+};
+
+// The picture laid from the top down (no groups). Opaque black and white runs are laid at once.
+Paths FromTop(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::function<void(double)>& step)
+{
+    IntRect box{0, 0, 0, 0};
+    bool first = true;
+    for (const Paths& r : regions)
+        if (!r.empty()) {
+            box = first ? BoxOf(r) : BoxAround(box, BoxOf(r));
+            first = false;
+        }
+    if (first)
+        return {};
+    CFromTop pic(box);
+    const auto plain = [](const nc_Fill& f) {
+        return f.a >= 1.0 && (std::max({f.r, f.g, f.b}) <= 0.0 || std::min({f.r, f.g, f.b}) >= 1.0);
+    };
+    for (size_t k = regions.size(); k-- > 0;) {
+        if (plain(fills[k])) {
+            size_t lo = k;
+            while (lo > 0 && plain(fills[lo - 1]))
+                --lo;
+            std::vector<Paths> run(std::make_move_iterator(regions.begin() + long(lo)), std::make_move_iterator(regions.begin() + long(k) + 1));
+            std::vector<char> clear;
+            for (size_t i = lo; i <= k; ++i)
+                clear.push_back(fills[i].r >= 1.0);
+            pic.LayRun(run, clear, step);
+            k = lo;
+            continue;
+        }
+        step(2);
+        pic.Lay(regions[k], fills[k]);
+    }
+    return pic.Dark(step);
+}
+
 // The area regions laid in order (taken) leave not white: each element laid over what lies
 // beneath it, a group painted as one picture first and laid at its opacity. Runs of opaque
 // elements that mark for good or cut are laid at once.
@@ -524,6 +668,20 @@ Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
             after[k] = after[k + 1].Before(fills[k], fills[k].a);
         }
     }
+    // Laid from the bottom up, what stays marked for good is set apart; where most elements
+    // could still be lightened by veils laid later, the picture is laid from the top down.
+    size_t open = 0, areas = 0;
+    bool groups = false;
+    for (size_t k = 0; k < n; ++k) {
+        groups = groups || kinds[k] != ITEM_AREA;
+        if (kinds[k] != ITEM_AREA || regions[k].empty() || !(fills[k].a > 0.0))
+            continue;
+        ++areas;
+        const bool page = fills[k].a >= 1.0 && SameColour(fills[k], nc_Fill(true));
+        open += !page && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(true))) && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(false)));
+    }
+    if (!groups && 2 * open > areas)
+        return FromTop(regions, fills, step);
     CPicture pic(true);
     std::vector<Paths> run;
     std::vector<char> clear;

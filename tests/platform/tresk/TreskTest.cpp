@@ -689,12 +689,14 @@ nc_Fill ColourAt(const std::vector<nc_PaintItem>& items, const std::vector<std::
 } // namespace
 
 // Translucent elements over paint and groups painted as one picture, nested, with white inside
-// them: at every point of a grid away from the outlines the area holds exactly where the
+// them, or veils over most of the picture: at every point of a grid away from the outlines the area holds exactly where the
 // composited picture is not white.
 TEST(TreskPaint, TranslucentElementsAndGroupsPaintAsComposited)
 {
-    for (const int seed : {1, 2, 3}) {
+    // Seed 4 paints no groups: veils over most of the picture, laid from the top down.
+    for (const int seed : {1, 2, 4}) {
         SCOPED_TRACE(seed);
+        const bool groups = seed < 4;
         std::mt19937 rng(seed);
         std::uniform_real_distribution<double> at(0.0, 20.0), size(0.8, 4.0), any(0.0, 1.0);
         std::vector<nc_PaintItem> items;
@@ -704,7 +706,7 @@ TEST(TreskPaint, TranslucentElementsAndGroupsPaintAsComposited)
         int depth = 0;
         for (int k = 0; k < 300; ++k) {
             const double u = any(rng);
-            if (u < 0.06 && depth < 3) {
+            if (groups && u < 0.06 && depth < 3) {
                 items.push_back({{}, NC_PAINT_GROUP, nc_Fill(0, 0, 0, 0.2 + 0.75 * any(rng)), {}});
                 shapes.emplace_back();
                 ++depth;
