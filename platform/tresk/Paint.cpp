@@ -813,11 +813,14 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
             reach += (column(boxes[k].right) - column(boxes[k].left) + 1) * (row(boxes[k].bottom) - row(boxes[k].top) + 1);
     if (reach > TILE_SHARE * n)
         return false;
-    // Every tile holds the bounds of every group, in their places among its elements.
+    // Every tile holds the bounds of every group, in their places among its elements: many of
+    // them in many tiles are not worth it.
     std::vector<size_t> bounds;
     for (size_t k = 0; k < n; ++k)
         if (kinds[k] != ITEM_AREA)
             bounds.push_back(k);
+    if (bounds.size() * side * side > TILE_SHARE * n)
+        return false;
     std::vector<std::vector<size_t>> inTile(side * side);
     for (size_t k = 0; k < n; ++k) {
         if (regions[k].empty())
@@ -830,6 +833,8 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
     for (size_t i = 0; i < side; ++i)
         for (size_t j = 0; j < side; ++j) {
             const size_t t = ZOrder(i, j);
+            if (inTile[t].empty())
+                continue;
             const cInt x0 = all.left + cInt(i) * w, y0 = all.top + cInt(j) * h;
             const IntRect rect{x0, y0, x0 + w, y0 + h};
             const Paths cut{{{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}}};
@@ -878,12 +883,23 @@ bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vecto
         std::vector<Paths> regions(items.size());
         std::vector<nc_Fill> fills(items.size());
         std::vector<char> kinds(items.size(), ITEM_AREA);
+        // The open groups; those nested deeper than NC_MAX_GROUP_DEPTH are passed over (their
+        // elements belong to the group holding them).
+        std::vector<char> passed;
         for (size_t k = 0; k < items.size(); ++k) {
             fills[k] = items[k].fill;
-            if (items[k].rule == NC_PAINT_GROUP || items[k].rule == NC_PAINT_GROUP_END)
-                kinds[k] = items[k].rule == NC_PAINT_GROUP ? ITEM_GROUP : ITEM_GROUP_END;
-            else if (!ItemRegion(items[k], tol, regions[k]))
+            if (items[k].rule == NC_PAINT_GROUP) {
+                passed.push_back(passed.size() >= NC_MAX_GROUP_DEPTH);
+                if (!passed.back())
+                    kinds[k] = ITEM_GROUP;
+            } else if (items[k].rule == NC_PAINT_GROUP_END) {
+                if (!passed.empty() && !passed.back())
+                    kinds[k] = ITEM_GROUP_END;
+                if (!passed.empty())
+                    passed.pop_back();
+            } else if (!ItemRegion(items[k], tol, regions[k])) {
                 return false;
+            }
             step(1);
         }
         Paths dark;

@@ -27,6 +27,8 @@ enum nc_PaintRule {
 };
 
 inline constexpr double NC_WHITE_SHARE = 0.94;
+// Groups nested deeper than this are painted as part of the group holding them.
+inline constexpr size_t NC_MAX_GROUP_DEPTH = 64;
 
 // A colour laid over the page (sRGB channels 0..1) at an opacity 0..1.
 struct nc_Fill

@@ -764,6 +764,23 @@ TEST(TreskPaint, TranslucentElementsAndGroupsPaintAsComposited)
     }
 }
 
+// Groups nested far beyond any file's depth (a damaged document) paint without exhausting the
+// stack: those past the bound belong to the group holding them.
+TEST(TreskPaint, GroupsNestedWithoutBoundPaint)
+{
+    const CSectChain square = Polyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1);
+    std::vector<nc_PaintItem> items(100000, {{}, NC_PAINT_GROUP, nc_Fill(0, 0, 0, 0.999), {}});
+    items.push_back({{&square}, NC_PAINT_NONZERO, false, {}});
+    items.resize(200001, {{}, NC_PAINT_GROUP_END, false, {}});
+    std::vector<std::vector<Pt2d>> area;
+    ASSERT_TRUE(nc_PaintArea(items, 0.001, area));
+    ASSERT_EQ(area.size(), 1u);
+    const Bounds b(area[0]);
+    EXPECT_NEAR(b.x0, 0.0, 1e-6);
+    EXPECT_NEAR(b.y1, 1.0, 1e-6);
+    EXPECT_TRUE(InPolygon(area[0], {0.5, 0.5}));
+}
+
 namespace {
 
 nc_Loop* Copy(const std::vector<std::vector<Pt2d>>& loops, double tol)
