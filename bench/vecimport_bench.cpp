@@ -35,6 +35,11 @@
 // BM_DxfParallelLines: n lines from one x, 0.05 mm apart (a hatch exported as lines), imported
 // whole at a count and four times it: the look for repeated outlines must not compare every
 // pair whose boxes start at one x (at most about eight times for four times the lines).
+// Translucent paint, at a count and four times it (the time should grow about as the count, at
+// most about eight times): BM_SvgStripesOverPlate, n black stripes 100 mm long over a plate at
+// 50% opacity (second argument 1) or opaque (0); BM_SvgStackedTranslucentSquares, n black
+// squares of 10 mm at 30% opacity, each moved a little from the last (second argument 0), or
+// every second one white at 50% (1). Each imported with its painted area.
 // BM_SvgSkewedRings: a 312-byte file, a reflected radial gradient black and white both at its
 // start, under skewX(89), imported with its painted area.
 
@@ -192,8 +197,9 @@ void BM_SvgImport(benchmark::State& state)
 }
 BENCHMARK(BM_SvgImport)->Unit(benchmark::kMillisecond);
 
-// Writes the file's bytes into a temporary folder and imports it whole in each run.
-void ImportEachRun(benchmark::State& state, const QByteArray& data, const QString& name)
+// Writes the file's bytes into a temporary folder and imports it whole in each run, with its
+// painted area when asked.
+void ImportEachRun(benchmark::State& state, const QByteArray& data, const QString& name, bool painted = false)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
@@ -201,9 +207,12 @@ void ImportEachRun(benchmark::State& state, const QByteArray& data, const QStrin
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
         state.SkipWithError("cannot write the file");
     f.close();
+    std::vector<std::vector<Pt2d>> loops;
     for (auto _ : state) {
         CEntVectorFile e;
         benchmark::DoNotOptimize(e.ImportFile(path));
+        if (painted && !e.GetPaintedArea(loops))
+            state.SkipWithError("no painted area");
     }
 }
 
@@ -321,6 +330,33 @@ void BM_SvgPiledCopies(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SvgPiledCopies)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SvgStripesOverPlate(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QByteArray height = QByteArray::number(0.25 * n + 2);
+    QByteArray d = "<svg xmlns='http://www.w3.org/2000/svg' width='104mm' height='" + height + "mm' viewBox='0 0 104 " + height
+                   + "'>\n<rect width='104' height='" + height + "'" + (state.range(1) ? " opacity='0.5'" : "") + "/>\n";
+    for (int i = 0; i < n; ++i)
+        d += "<rect x='2' y='" + QByteArray::number(1 + 0.25 * i) + "' width='100' height='0.1'/>\n";
+    ImportEachRun(state, d + "</svg>\n", QStringLiteral("stripes.svg"), true);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SvgStripesOverPlate)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SvgStackedTranslucentSquares(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool white = state.range(1) != 0;
+    QByteArray d = "<svg xmlns='http://www.w3.org/2000/svg' width='20mm' height='20mm' viewBox='0 0 20 20'>\n";
+    for (int i = 0; i < n; ++i)
+        d += "<rect x='" + QByteArray::number(1 + 5 * std::fmod(i * 0.618034, 1.0), 'f', 6) + "' y='"
+             + QByteArray::number(1 + 5 * std::fmod(i * 0.414214, 1.0), 'f', 6) + "' width='10' height='10'"
+             + (white && i % 2 ? " fill='#fff' opacity='0.5'" : " opacity='0.3'") + "/>\n";
+    ImportEachRun(state, d + "</svg>\n", QStringLiteral("squares.svg"), true);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SvgStackedTranslucentSquares)->ArgsProduct({{80, 320}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void ReadFormatData(benchmark::State& state, VecFormat format, const QByteArray& data)
 {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
+#include <map>
 
 
 using namespace ClipperLib;
@@ -217,8 +219,12 @@ Paths Paint(std::vector<Paths>& regions, const std::vector<char>& clearOf, const
     return Stack(layers, clear, 0, layers.size(), false, [&] { step(2); }).dark;
 }
 
-// One colour of the picture where translucent elements lie over paint: parts of the page
-// painted alike.
+// What an element stands for in the list: its own area, or the bounds of a group.
+enum ItemKind : char { ITEM_AREA = 0, ITEM_GROUP, ITEM_GROUP_END };
+
+// One colour of the picture where translucent elements lie over paint: a part of the page
+// painted alike. At the top level the colour is opaque; within a group it has the coverage the
+// group's elements give it so far.
 struct Face
 {
     nc_Fill colour;
@@ -230,64 +236,498 @@ bool SameColour(const nc_Fill& x, const nc_Fill& y)
     return std::fabs(x.r - y.r) < 1e-6 && std::fabs(x.g - y.g) < 1e-6 && std::fabs(x.b - y.b) < 1e-6;
 }
 
-// The area regions laid in order (taken) leave not white, each element laid over what lies
-// beneath it: the picture is kept as parts of one colour each, split where an element covers
-// part of one.
-Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::function<void(double)>& step)
+// top laid over low, both at their coverage (source over).
+nc_Fill Blend(const nc_Fill& top, const nc_Fill& low)
 {
-    std::vector<Face> faces;   // apart from each other; together all that was painted
-    Paths cover;
-    const nc_Fill page(true);
-    for (size_t k = 0; k < regions.size(); ++k) {
-        step(2);
-        Paths& region = regions[k];
-        const nc_Fill& fill = fills[k];
-        if (region.empty() || !(fill.a > 0.0))
-            continue;
-        const bool opaque = fill.a >= 1.0;
-        const IntRect box = BoxOf(region);
-        std::vector<Face> laid;
-        for (Face& f : faces) {
-            if (f.area.empty() || !BoxesMeet(BoxOf(f.area), box))
-                continue;
-            if (!opaque) {
-                Paths under = Combine(f.area, region, ctIntersection);
-                if (!under.empty())
-                    laid.push_back({fill.Over(f.colour), std::move(under)});
-            }
-            f.area = Combine(f.area, region, ctDifference);
-        }
-        Paths bare = opaque ? region : Combine(region, cover, ctDifference);
-        if (!bare.empty())
-            laid.push_back({fill.Over(page), std::move(bare)});
-        cover = Combine(cover, region, ctUnion);
-        for (Face& n : laid) {
-            const auto same = std::find_if(faces.begin(), faces.end(), [&](const Face& f) { return SameColour(f.colour, n.colour); });
-            if (same == faces.end())
-                faces.push_back(std::move(n));
-            else
-                same->area = Combine(same->area, n.area, ctUnion);
-        }
-        faces.erase(std::remove_if(faces.begin(), faces.end(), [](const Face& f) { return f.area.empty(); }), faces.end());
+    const double a = top.a + low.a * (1.0 - top.a);
+    if (!(a > 0.0))
+        return {0, 0, 0, 0};
+    const auto mix = [&](double t, double l) { return (top.a * t + low.a * (1.0 - top.a) * l) / a; };
+    return {mix(top.r, low.r), mix(top.g, low.g), mix(top.b, low.b), std::min(1.0, a)};
+}
+
+// Per channel, the least value a point may have and still turn white under the translucent
+// layers yet to come: below it, no choice of those layers lightens it enough, so the point is
+// marked for good unless an opaque element covers it. -HUGE_VAL: any point may turn white.
+struct Reach
+{
+    double c[3] = {NC_WHITE_SHARE - 1e-9, NC_WHITE_SHARE - 1e-9, NC_WHITE_SHARE - 1e-9};
+    bool Keeps(const nc_Fill& f) const { return f.r < c[0] || f.g < c[1] || f.b < c[2]; }
+    // The reach before a translucent layer of colour s at opacity a (at most: a group's).
+    Reach Before(const nc_Fill& s, double a) const
+    {
+        Reach out = *this;
+        const double ch[3] = {s.r, s.g, s.b};
+        for (int i = 0; i < 3; ++i)
+            if (ch[i] >= c[i])
+                out.c[i] = a >= 1.0 ? -HUGE_VAL : std::min(c[i], (c[i] - a * ch[i]) / (1.0 - a));
+        return out;
     }
-    std::vector<Paths*> dark;
-    for (Face& f : faces)
-        if (!f.colour.IsWhite())
-            dark.push_back(&f.area);
-    Paths out;
-    if (!dark.empty())
-        UniteHalves(dark, 0, dark.size(), [](const Paths&, const Paths&) { return true; }, out);
-    return out;
+};
+
+// Parts of the page, one for each value (told apart to 1/4096 by its key): parts alike are one,
+// so their number stays bounded however many layers cross.
+template <typename Value>
+struct PartList
+{
+    std::vector<Value> values;
+    std::vector<Paths> areas;
+    std::vector<IntRect> boxes;
+    std::map<std::array<double, 4>, size_t> index;
+
+    static double Stepped(double v) { return std::round(v * 4096.0) / 4096.0; }
+    size_t size() const { return areas.size(); }
+    void Add(Paths&& area, const Value& value, std::array<double, 4> key)
+    {
+        for (double& v : key)
+            v = Stepped(v);
+        const auto [at, added] = index.try_emplace(key, areas.size());
+        if (added) {
+            boxes.push_back(BoxOf(area));
+            values.push_back(value);
+            areas.push_back(std::move(area));
+            return;
+        }
+        Paths& a = areas[at->second];
+        a = a.empty() ? std::move(area) : Combine(a, area, ctUnion);
+        boxes[at->second] = BoxOf(a);
+    }
+};
+
+// A picture built element by element. At the top level it lies on the white page and keeps
+// apart what stays marked for good (kept: pieces that may overlap anything, laid over by
+// translucent elements that cannot lighten them); faces hold the rest, exact outside kept.
+// Within a group it starts clear and keeps every colour.
+class CPicture
+{
+public:
+    explicit CPicture(bool page) : m_base(page ? nc_Fill(true) : nc_Fill(0, 0, 0, 0)), m_page(page) {}
+
+    // Lays a region at fill; reach: of the layers after it (top level only).
+    void Lay(Paths&& region, const nc_Fill& fill, const Reach* reach)
+    {
+        if (region.empty() || !(fill.a > 0.0))
+            return;
+        const IntRect box = BoxOf(region);
+        std::vector<size_t> near;
+        for (size_t k = 0; k < m_faces.size(); ++k)
+            if (!m_faces.areas[k].empty() && BoxesMeet(m_faces.boxes[k], box))
+                near.push_back(k);
+        const auto marked = [&](const nc_Fill& c) { return reach && reach->Keeps(c); };
+        if (fill.a >= 1.0) {
+            Cut(region, box, near);
+            Add(std::move(region), fill, marked(fill));
+            return;
+        }
+        const nc_Fill bare = Blend(fill, m_base);
+        bool all = marked(bare);
+        for (size_t k : near)
+            all = all && marked(Blend(fill, m_faces.values[k]));
+        if (all) {
+            Cut(region, box, near, false);
+            m_kept.push_back(std::move(region));
+            return;
+        }
+        Clipper outside;
+        outside.AddPaths(region, ptSubject, true);
+        std::vector<std::pair<nc_Fill, Paths>> laid;
+        for (size_t k : near) {
+            Paths& area = m_faces.areas[k];
+            outside.AddPaths(area, ptClip, true);
+            Paths under = Combine(area, region, ctIntersection);
+            if (!under.empty())
+                laid.emplace_back(Blend(fill, m_faces.values[k]), std::move(under));
+            area = Combine(area, region, ctDifference);
+            m_faces.boxes[k] = BoxOf(area);
+        }
+        Paths rest;
+        outside.Execute(ctDifference, rest, pftNonZero, pftNonZero);
+        laid.emplace_back(bare, std::move(rest));
+        for (auto& [colour, area] : laid)
+            Add(std::move(area), colour, marked(colour));
+    }
+
+    // A run of opaque elements, each marked for good or in the page's colour (clear set), laid
+    // at once: what they leave dark is made in halves, and what lay beneath is cut once by
+    // all they cover.
+    void LayOpaqueRun(std::vector<Paths>& regions, const std::vector<char>& clear, const std::function<void(double)>& step)
+    {
+        IntRect box{0, 0, 0, 0};
+        bool first = true, cuts = false;
+        for (size_t k = 0; k < regions.size(); ++k) {
+            if (regions[k].empty())
+                continue;
+            box = first ? BoxOf(regions[k]) : BoxAround(box, BoxOf(regions[k]));
+            first = false;
+            cuts = cuts || clear[k];
+        }
+        if (first)
+            return;
+        std::vector<size_t> near;
+        for (size_t k = 0; k < m_faces.size(); ++k)
+            if (!m_faces.areas[k].empty() && BoxesMeet(m_faces.boxes[k], box))
+                near.push_back(k);
+        // What lies beneath is covered only where the run paints; dark paint over what is
+        // marked for good keeps it marked.
+        std::vector<size_t> keptNear;
+        if (cuts)
+            for (size_t k = 0; k < m_kept.size(); ++k)
+                if (!m_kept[k].empty() && BoxesMeet(BoxOf(m_kept[k]), box))
+                    keptNear.push_back(k);
+        if (!near.empty() || !keptNear.empty()) {
+            std::vector<Paths> copies;
+            std::vector<Paths*> parts;
+            copies.reserve(regions.size());
+            for (const Paths& r : regions)
+                if (!r.empty())
+                    copies.push_back(r);
+            for (Paths& p : copies)
+                parts.push_back(&p);
+            Paths cover;
+            UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(1), true; }, cover);
+            Cut(cover, box, near, false);
+            if (!keptNear.empty()) {
+                std::vector<Paths*> kept;
+                for (size_t k : keptNear)
+                    kept.push_back(&m_kept[k]);
+                Paths whole;
+                UniteHalves(kept, 0, kept.size(), [&](const Paths&, const Paths&) { return step(1), true; }, whole);
+                for (size_t k : keptNear)
+                    m_kept[k].clear();
+                m_kept.push_back(Combine(whole, cover, ctDifference));
+            }
+        }
+        m_kept.push_back(Paint(regions, clear, step));
+    }
+
+    // Where the picture is not white, taken; step is told each union.
+    Paths Dark(const std::function<void(double)>& step)
+    {
+        std::vector<Paths*> dark;
+        for (Paths& p : m_kept)
+            if (!p.empty())
+                dark.push_back(&p);
+        for (size_t k = 0; k < m_faces.size(); ++k)
+            if (!m_faces.areas[k].empty() && !m_faces.values[k].Over(m_base).IsWhite())
+                dark.push_back(&m_faces.areas[k]);
+        Paths out;
+        if (!dark.empty())
+            UniteHalves(dark, 0, dark.size(), [&](const Paths&, const Paths&) { return step(1), true; }, out);
+        return out;
+    }
+
+    // The group's picture, taken: its faces, apart from each other.
+    std::vector<Face> Faces()
+    {
+        std::vector<Face> out;
+        for (size_t k = 0; k < m_faces.size(); ++k)
+            if (!m_faces.areas[k].empty())
+                out.push_back({m_faces.values[k], std::move(m_faces.areas[k])});
+        return out;
+    }
+
+private:
+    // Covers the faces near the region (and what is kept, when asked) with it.
+    void Cut(const Paths& region, const IntRect& box, const std::vector<size_t>& near, bool kept = true)
+    {
+        for (size_t k : near) {
+            m_faces.areas[k] = Combine(m_faces.areas[k], region, ctDifference);
+            m_faces.boxes[k] = BoxOf(m_faces.areas[k]);
+        }
+        if (!kept)
+            return;
+        for (Paths& p : m_kept)
+            if (!p.empty() && BoxesMeet(BoxOf(p), box))
+                p = Combine(p, region, ctDifference);
+    }
+
+    void Add(Paths&& area, const nc_Fill& colour, bool marked)
+    {
+        if (area.empty())
+            return;
+        if (marked) {
+            m_kept.push_back(std::move(area));
+            return;
+        }
+        // Paint in the page's own colour, or none, is as the bare page.
+        if (m_page ? colour.a >= 1.0 && SameColour(colour, m_base) : !(colour.a > 0.0))
+            return;
+        const auto step = PartList<nc_Fill>::Stepped;
+        const nc_Fill kept(step(colour.r), step(colour.g), step(colour.b), step(colour.a));
+        m_faces.Add(std::move(area), kept, {kept.r, kept.g, kept.b, kept.a});
+    }
+
+    nc_Fill m_base;
+    bool m_page;
+    PartList<nc_Fill> m_faces;
+    std::vector<Paths> m_kept;
+};
+
+// The index of the end of each group that starts at k (the list's end when it has none); an
+// end without a start is passed over.
+std::vector<size_t> GroupEnds(const std::vector<char>& kinds)
+{
+    std::vector<size_t> end(kinds.size(), kinds.size()), open;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        if (kinds[k] == ITEM_GROUP)
+            open.push_back(k);
+        else if (kinds[k] == ITEM_GROUP_END && !open.empty()) {
+            end[open.back()] = k;
+            open.pop_back();
+        }
+    }
+    return end;
+}
+
+// The faces of the group whose elements are [lo, hi) (regions taken), painted on clear.
+std::vector<Face> GroupFaces(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
+                             const std::vector<size_t>& ends, size_t lo, size_t hi, const std::function<void(double)>& step)
+{
+    CPicture pic(false);
+    for (size_t k = lo; k < hi; ++k) {
+        if (kinds[k] == ITEM_GROUP) {
+            const size_t end = std::min(ends[k], hi);
+            for (Face& f : GroupFaces(regions, fills, kinds, ends, k + 1, end, step))
+                pic.Lay(std::move(f.area), {f.colour.r, f.colour.g, f.colour.b, f.colour.a * fills[k].a}, nullptr);
+            k = end;
+            continue;
+        }
+        step(2);
+        if (kinds[k] == ITEM_AREA)
+            pic.Lay(std::move(regions[k]), fills[k], nullptr);
+    }
+    return pic.Faces();
+}
+
+// The lightest colour and the opacity a group may lay at most.
+void GroupLayer(const std::vector<nc_Fill>& fills, const std::vector<char>& kinds, size_t lo, size_t hi, nc_Fill& s)
+{
+    s = nc_Fill(0, 0, 0, fills[lo].a);
+    for (size_t k = lo + 1; k < hi; ++k)
+        if (kinds[k] == ITEM_AREA && fills[k].a > 0.0) {
+            s.r = std::max(s.r, fills[k].r);
+            s.g = std::max(s.g, fills[k].g);
+            s.b = std::max(s.b, fills[k].b);
+        }
+}
+
+// Where many translucent layers lighten what lies beneath (white veils over paint), laying the
+// elements from the top down decides each point by the few layers over it: a point's share of
+// each channel that would still turn white (Reach, per point) is carried down, and the point is
+// settled once no colour beneath can change the answer. Groups are painted from the bottom up.
+class CFromTop
+{
+public:
+    explicit CFromTop(const IntRect& box)
+    {
+        const Paths all{{{box.left - 1, box.top - 1}, {box.right + 1, box.top - 1}, {box.right + 1, box.bottom + 1}, {box.left - 1, box.bottom + 1}}};
+        const Reach page;
+        m_open.Add(Paths(all), page, {page.c[0], page.c[1], page.c[2], 0.0});
+    }
+
+    // The element beneath those laid so far.
+    void Lay(const Paths& region, const nc_Fill& fill)
+    {
+        if (region.empty() || !(fill.a > 0.0))
+            return;
+        const IntRect box = BoxOf(region);
+        const size_t count = m_open.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (m_open.areas[k].empty() || !BoxesMeet(m_open.boxes[k], box))
+                continue;
+            Paths part = Combine(m_open.areas[k], region, ctIntersection);
+            if (part.empty())
+                continue;
+            m_open.areas[k] = Combine(m_open.areas[k], region, ctDifference);
+            m_open.boxes[k] = BoxOf(m_open.areas[k]);
+            const Reach r = m_open.values[k];
+            if (fill.a >= 1.0) {
+                if (r.Keeps(fill))
+                    m_dark.push_back(std::move(part));
+                continue;
+            }
+            Reach below;
+            const double s[3] = {fill.r, fill.g, fill.b};
+            bool dark = false, white = true;
+            for (int i = 0; i < 3; ++i) {
+                below.c[i] = (r.c[i] - fill.a * s[i]) / (1.0 - fill.a);
+                dark = dark || below.c[i] > 1.0;
+                white = white && below.c[i] <= 0.0;
+            }
+            if (dark)
+                m_dark.push_back(std::move(part));
+            else if (!white)
+                m_open.Add(std::move(part), below, {below.c[0], below.c[1], below.c[2], 0.0});
+        }
+    }
+
+    // A run of opaque black and white elements beneath those laid so far, laid at once: black
+    // settles every open point as marked, white as not.
+    void LayRun(std::vector<Paths>& regions, const std::vector<char>& clear, const std::function<void(double)>& step)
+    {
+        std::vector<Paths> copies;
+        std::vector<Paths*> parts;
+        for (const Paths& r : regions)
+            if (!r.empty())
+                copies.push_back(r);
+        if (copies.empty())
+            return;
+        for (Paths& p : copies)
+            parts.push_back(&p);
+        Paths cover;
+        UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(1), true; }, cover);
+        const Paths dark = Paint(regions, clear, step);
+        const IntRect box = BoxOf(cover);
+        for (size_t k = 0; k < m_open.size(); ++k) {
+            if (m_open.areas[k].empty() || !BoxesMeet(m_open.boxes[k], box))
+                continue;
+            m_dark.push_back(Combine(m_open.areas[k], dark, ctIntersection));
+            m_open.areas[k] = Combine(m_open.areas[k], cover, ctDifference);
+            m_open.boxes[k] = BoxOf(m_open.areas[k]);
+        }
+    }
+
+    // Where the picture is not white: what is open lies on the white page, which settles it
+    // white.
+    Paths Dark(const std::function<void(double)>& step)
+    {
+        std::vector<Paths*> dark;
+        for (Paths& p : m_dark)
+            if (!p.empty())
+                dark.push_back(&p);
+        Paths out;
+        if (!dark.empty())
+            UniteHalves(dark, 0, dark.size(), [&](const Paths&, const Paths&) { return step(1), true; }, out);
+        return out;
+    }
+
+private:
+    PartList<Reach> m_open;
+    std::vector<Paths> m_dark;
+};
+
+// The picture laid from the top down (no groups). Opaque black and white runs are laid at once.
+Paths FromTop(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::function<void(double)>& step)
+{
+    IntRect box{0, 0, 0, 0};
+    bool first = true;
+    for (const Paths& r : regions)
+        if (!r.empty()) {
+            box = first ? BoxOf(r) : BoxAround(box, BoxOf(r));
+            first = false;
+        }
+    if (first)
+        return {};
+    CFromTop pic(box);
+    const auto plain = [](const nc_Fill& f) {
+        return f.a >= 1.0 && (std::max({f.r, f.g, f.b}) <= 0.0 || std::min({f.r, f.g, f.b}) >= 1.0);
+    };
+    for (size_t k = regions.size(); k-- > 0;) {
+        if (plain(fills[k])) {
+            size_t lo = k;
+            while (lo > 0 && plain(fills[lo - 1]))
+                --lo;
+            std::vector<Paths> run(std::make_move_iterator(regions.begin() + long(lo)), std::make_move_iterator(regions.begin() + long(k) + 1));
+            std::vector<char> clear;
+            for (size_t i = lo; i <= k; ++i)
+                clear.push_back(fills[i].r >= 1.0);
+            pic.LayRun(run, clear, step);
+            k = lo;
+            continue;
+        }
+        step(2);
+        pic.Lay(regions[k], fills[k]);
+    }
+    return pic.Dark(step);
+}
+
+// The area regions laid in order (taken) leave not white: each element laid over what lies
+// beneath it, a group painted as one picture first and laid at its opacity. Runs of opaque
+// elements that mark for good or cut are laid at once.
+Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
+                const std::function<void(double)>& step)
+{
+    const size_t n = regions.size();
+    const std::vector<size_t> ends = GroupEnds(kinds);
+    // The reach after each element, from the last one back: only translucent layers count.
+    std::vector<Reach> after(n + 1);
+    std::vector<long> owner(n, -1);   // the top-level group an element lies in
+    for (size_t k = 0; k < n; ++k)
+        if (kinds[k] == ITEM_GROUP && owner[k] < 0)
+            for (size_t i = k; i < std::min(ends[k] + 1, n); ++i)
+                owner[i] = long(k);
+    for (size_t k = n; k-- > 0;) {
+        after[k] = after[k + 1];
+        if (owner[k] >= 0 && size_t(owner[k]) != k)
+            continue;
+        if (kinds[k] == ITEM_GROUP) {
+            nc_Fill s;
+            GroupLayer(fills, kinds, k, std::min(ends[k], n), s);
+            after[k] = after[std::min(ends[k], n - 1) + 1].Before(s, s.a);
+        } else if (kinds[k] == ITEM_AREA && fills[k].a > 0.0 && fills[k].a < 1.0) {
+            after[k] = after[k + 1].Before(fills[k], fills[k].a);
+        }
+    }
+    // Laid from the bottom up, what stays marked for good is set apart; where most elements
+    // could still be lightened by veils laid later, the picture is laid from the top down.
+    size_t open = 0, areas = 0;
+    bool groups = false;
+    for (size_t k = 0; k < n; ++k) {
+        groups = groups || kinds[k] != ITEM_AREA;
+        if (kinds[k] != ITEM_AREA || regions[k].empty() || !(fills[k].a > 0.0))
+            continue;
+        ++areas;
+        const bool page = fills[k].a >= 1.0 && SameColour(fills[k], nc_Fill(true));
+        open += !page && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(true))) && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(false)));
+    }
+    if (!groups && 2 * open > areas)
+        return FromTop(regions, fills, step);
+    CPicture pic(true);
+    std::vector<Paths> run;
+    std::vector<char> clear;
+    const auto flush = [&] {
+        if (!run.empty())
+            pic.LayOpaqueRun(run, clear, step);
+        run.clear();
+        clear.clear();
+    };
+    for (size_t k = 0; k < n; ++k) {
+        if (kinds[k] == ITEM_GROUP) {
+            flush();
+            const size_t end = std::min(ends[k], n);
+            const Reach& reach = after[std::min(end + 1, n)];
+            for (Face& f : GroupFaces(regions, fills, kinds, ends, k + 1, end, step))
+                pic.Lay(std::move(f.area), {f.colour.r, f.colour.g, f.colour.b, f.colour.a * fills[k].a}, &reach);
+            k = end;
+            continue;
+        }
+        if (kinds[k] != ITEM_AREA)
+            continue;
+        const nc_Fill& fill = fills[k];
+        const bool page = fill.a >= 1.0 && SameColour(fill, nc_Fill(true));
+        if (fill.a >= 1.0 && (page || after[k + 1].Keeps(fill))) {
+            run.push_back(std::move(regions[k]));
+            clear.push_back(page);
+            continue;
+        }
+        flush();
+        step(2);
+        pic.Lay(std::move(regions[k]), fill, &after[k + 1]);
+    }
+    flush();
+    return pic.Dark(step);
 }
 
 // The dark area of regions laid in order (taken). Opaque elements mark or cut by their own
-// colour alone; once one is translucent, what lies beneath it counts.
-Paths Layers(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::function<void(double)>& step)
+// colour alone; once one is translucent or a group is painted on its own, what lies beneath
+// counts.
+Paths Layers(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
+             const std::function<void(double)>& step)
 {
     std::vector<char> clear(regions.size());
     for (size_t k = 0; k < regions.size(); ++k) {
-        if (fills[k].a > 0.0 && fills[k].a < 1.0)
-            return Composite(regions, fills, step);
+        if (kinds[k] != ITEM_AREA || (fills[k].a > 0.0 && fills[k].a < 1.0))
+            return Composite(regions, fills, kinds, step);
         if (!(fills[k].a > 0.0))
             regions[k].clear();
         clear[k] = fills[k].IsWhite();
@@ -344,8 +784,8 @@ size_t ZOrder(size_t i, size_t j)
 
 // The picture painted tile by tile; false (out untouched) when the elements reach into too
 // many tiles or are too few to gain from it.
-bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::function<void(double)>& step,
-                Paths& out)
+bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
+                const std::function<void(double)>& step, Paths& out)
 {
     const size_t n = regions.size();
     if (n < 4 * TILE_ITEMS)
@@ -373,6 +813,14 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
             reach += (column(boxes[k].right) - column(boxes[k].left) + 1) * (row(boxes[k].bottom) - row(boxes[k].top) + 1);
     if (reach > TILE_SHARE * n)
         return false;
+    // Every tile holds the bounds of every group, in their places among its elements: many of
+    // them in many tiles are not worth it.
+    std::vector<size_t> bounds;
+    for (size_t k = 0; k < n; ++k)
+        if (kinds[k] != ITEM_AREA)
+            bounds.push_back(k);
+    if (bounds.size() * side * side > TILE_SHARE * n)
+        return false;
     std::vector<std::vector<size_t>> inTile(side * side);
     for (size_t k = 0; k < n; ++k) {
         if (regions[k].empty())
@@ -385,18 +833,24 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
     for (size_t i = 0; i < side; ++i)
         for (size_t j = 0; j < side; ++j) {
             const size_t t = ZOrder(i, j);
+            if (inTile[t].empty())
+                continue;
             const cInt x0 = all.left + cInt(i) * w, y0 = all.top + cInt(j) * h;
             const IntRect rect{x0, y0, x0 + w, y0 + h};
             const Paths cut{{{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}}};
+            std::vector<size_t> order;
+            std::merge(inTile[t].begin(), inTile[t].end(), bounds.begin(), bounds.end(), std::back_inserter(order));
             std::vector<Paths> part;
             std::vector<nc_Fill> partFills;
-            for (size_t k : inTile[t]) {
+            std::vector<char> partKinds;
+            for (size_t k : order) {
                 const IntRect& b = boxes[k];
                 const bool within = b.left >= rect.left && b.right <= rect.right && b.top >= rect.top && b.bottom <= rect.bottom;
-                part.push_back(within ? regions[k] : Combine(regions[k], cut, ctIntersection));
+                part.push_back(kinds[k] != ITEM_AREA || within ? regions[k] : Combine(regions[k], cut, ctIntersection));
                 partFills.push_back(fills[k]);
+                partKinds.push_back(kinds[k]);
             }
-            tiles[t] = Layers(part, partFills, [&](double work) { step(work * double(n) / double(reach)); });
+            tiles[t] = Layers(part, partFills, partKinds, [&](double work) { step(work * double(n) / double(reach)); });
         }
     out = UniteTiles(tiles, 0, tiles.size());
     return true;
@@ -428,15 +882,29 @@ bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vecto
     try {
         std::vector<Paths> regions(items.size());
         std::vector<nc_Fill> fills(items.size());
+        std::vector<char> kinds(items.size(), ITEM_AREA);
+        // The open groups; those nested deeper than NC_MAX_GROUP_DEPTH are passed over (their
+        // elements belong to the group holding them).
+        std::vector<char> passed;
         for (size_t k = 0; k < items.size(); ++k) {
-            if (!ItemRegion(items[k], tol, regions[k]))
-                return false;
             fills[k] = items[k].fill;
+            if (items[k].rule == NC_PAINT_GROUP) {
+                passed.push_back(passed.size() >= NC_MAX_GROUP_DEPTH);
+                if (!passed.back())
+                    kinds[k] = ITEM_GROUP;
+            } else if (items[k].rule == NC_PAINT_GROUP_END) {
+                if (!passed.empty() && !passed.back())
+                    kinds[k] = ITEM_GROUP_END;
+                if (!passed.empty())
+                    passed.pop_back();
+            } else if (!ItemRegion(items[k], tol, regions[k])) {
+                return false;
+            }
             step(1);
         }
         Paths dark;
-        if (!PaintTiles(regions, fills, step, dark))
-            dark = Layers(regions, fills, step);
+        if (!PaintTiles(regions, fills, kinds, step, dark))
+            dark = Layers(regions, fills, kinds, step);
         // Clipper's union gives outer loops counter-clockwise (Y up) and holes clockwise. (A
         // tree of the loops would cost a search among all outer loops for every hole.)
         for (const Path& p : dark) {

@@ -5,7 +5,9 @@
 // picture is marked exactly where it is not white, a point being white when every channel is at
 // least NC_WHITE_SHARE: an opaque element marks or cuts what lies beneath it by its own colour,
 // a translucent one is laid over what lies beneath (the bare page or paint) and cuts only where
-// the result is white. The contour library does the work; Clipper stays private to tresk.
+// the result is white. A group is painted first as one picture of its own (on nothing) and that
+// picture is then laid over what lies beneath at the group's opacity, as a renderer does. The
+// contour library does the work; Clipper stays private to tresk.
 
 #include "platform/gometa/Pt2d.h"
 
@@ -19,9 +21,14 @@ enum nc_PaintRule {
     NC_PAINT_NONZERO = 0,   // every part the outlines wind around
     NC_PAINT_EVENODD,       // parts wound around an odd number of times
     NC_PAINT_DRAWN,         // the nesting rule of drawn outlines (Tresk.h); open chains enclose nothing
+    NC_PAINT_GROUP,         // no area: the items up to its NC_PAINT_GROUP_END are one group, laid at fill.a
+    NC_PAINT_GROUP_END,     // (groups nest; an end without a start is passed over, a start without an end
+                            // lasts to the last item)
 };
 
 inline constexpr double NC_WHITE_SHARE = 0.94;
+// Groups nested deeper than this are painted as part of the group holding them.
+inline constexpr size_t NC_MAX_GROUP_DEPTH = 64;
 
 // A colour laid over the page (sRGB channels 0..1) at an opacity 0..1.
 struct nc_Fill

@@ -524,7 +524,30 @@ std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(const Vec
     int element = -1;
     // The items of the element being read: one, or one for each band of its gradient.
     size_t first = 0, last = 0;
+    // Groups, by where they start (a group before those it holds): their bounds become items.
+    // The outlines drawn only are one item outside every group, before the one they first
+    // appear in.
+    std::vector<const VecGroup*> open;
+    size_t nextGroup = 0, outermost = 0;
+    const auto bounds = [&](size_t k) {
+        while (!open.empty() && open.back()->last <= k) {
+            set->items.push_back({{}, NC_PAINT_GROUP_END, false, {}});
+            open.pop_back();
+            element = -1;
+        }
+        for (; nextGroup < res.m_groups.size() && res.m_groups[nextGroup].first <= k; ++nextGroup) {
+            const VecGroup& g = res.m_groups[nextGroup];
+            if (g.last <= k)
+                continue;
+            if (open.empty())
+                outermost = set->items.size();
+            open.push_back(&g);
+            set->items.push_back({{}, NC_PAINT_GROUP, nc_Fill(0, 0, 0, g.opacity), {}});
+            element = -1;
+        }
+    };
     for (size_t k = 0; k < res.m_chains.size(); ++k) {
+        bounds(k);
         const VecPaint& p = res.m_paints[k];
         if (p.kind == VECPAINT_NONE)
             continue;
@@ -533,8 +556,10 @@ std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(const Vec
         const CSectChain* chain = set->chains.back().get();
         if (p.kind == VECPAINT_DRAWN) {
             if (drawn < 0) {
-                drawn = long(set->items.size());
-                set->items.push_back({{}, NC_PAINT_DRAWN, false, {}});
+                drawn = long(open.empty() ? set->items.size() : outermost);
+                set->items.insert(set->items.begin() + drawn, {{}, NC_PAINT_DRAWN, false, {}});
+                if (!open.empty())
+                    ++outermost;
             }
             set->items[size_t(drawn)].chains.push_back(chain);
             element = -1;
@@ -563,6 +588,7 @@ std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::MakePaintSet(const Vec
         for (size_t i = first; i < last; ++i)
             set->items[i].chains.push_back(chain);
     }
+    bounds(res.m_chains.size());
     return set;
 }
 
@@ -1379,8 +1405,9 @@ std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRecordRe
             item.fill = nc_Fill(v[0], v[1], v[2], v[3]);
         }
         rule &= quint8(~(PAINT_CLIPPED | PAINT_COLOUR));
-        if (rule > NC_PAINT_DRAWN || (clipped && rule == NC_PAINT_DRAWN) || !chains(item.chains)
-            || (clipped && !chains(item.clip)))
+        const bool bound = rule == NC_PAINT_GROUP || rule == NC_PAINT_GROUP_END;
+        if (rule > NC_PAINT_GROUP_END || (clipped && (bound || rule == NC_PAINT_DRAWN)) || !chains(item.chains)
+            || (clipped && !chains(item.clip)) || (bound && !item.chains.empty()))
             return nullptr;
         item.rule = rule;
     }

@@ -420,9 +420,29 @@ bool CVecBuilder::ToNumber(std::string_view text, double& value)
     return true;
 }
 
+void CVecBuilder::BeginGroup(double opacity)
+{
+    EndChain();
+    m_openGroups.push_back(m_groups.size());
+    m_groups.push_back({m_chains.size(), m_chains.size(), std::clamp(opacity, 0.0, 1.0)});
+}
+
+void CVecBuilder::EndGroup()
+{
+    if (m_openGroups.empty())
+        return;
+    EndChain();
+    m_groups[m_openGroups.back()].last = m_chains.size();
+    m_openGroups.pop_back();
+}
+
 std::vector<std::unique_ptr<CSectChain>> CVecBuilder::TakeChains()
 {
     EndChain();
+    while (!m_openGroups.empty())
+        EndGroup();
+    // A group of no chains paints nothing.
+    std::erase_if(m_groups, [](const VecGroup& g) { return g.last <= g.first; });
     ResolveGradients();
     return std::exchange(m_chains, {});
 }

@@ -97,6 +97,10 @@ public:
         m_paint.bands = gradient;   // resolved into bands when the chains are taken
     }
     void NextElement() { ++m_paint.element; }
+    // The chains ended from BeginGroup to its EndGroup are one group, painted as one picture and
+    // laid over what lies beneath at opacity (0..1). Groups nest; TakeChains ends those left open.
+    void BeginGroup(double opacity);
+    void EndGroup();
 
     bool HasCurrent() const { return m_bHasCur; }
     Pt2d GetCurrent() const { return m_cur; }
@@ -147,6 +151,7 @@ public:
     // gradients were split into.
     std::vector<VecPaint> TakePaints() { return std::exchange(m_paints, {}); }
     std::vector<std::vector<VecBand>> TakeBands();
+    std::vector<VecGroup> TakeGroups() { return std::exchange(m_groups, {}); }
     long long GetSectCount() const { return m_nSects; }
 
     static bool IsFinite(const Pt2d& p);
@@ -179,6 +184,8 @@ private:
     std::vector<VecPaint> m_paints;   // one for each chain
     std::vector<VecGradient> m_gradients;
     std::vector<std::vector<VecBand>> m_bands;
+    std::vector<VecGroup> m_groups;
+    std::vector<size_t> m_openGroups;   // indices into m_groups
     long long m_nBandChains = 0;
     VecPaint m_paint;
     std::unique_ptr<CSectChain> m_pCur;

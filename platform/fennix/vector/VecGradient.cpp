@@ -65,25 +65,37 @@ VecRamp::VecRamp(std::vector<VecStop> stops, double opacity) : m_stops(std::move
         at.push_back(std::clamp(p.offset, 0.0, 1.0));
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
-    m_runs.push_back({0.0, EffectAt(0.0)});
+    // A translucent stretch steps through its colours: more samples than steps.
+    std::vector<char> clear(at.size(), 1);
+    long long translucent = 0;
+    for (size_t k = 0; k + 1 < at.size(); ++k) {
+        const Rgba a = ColourAt(m_stops, at[k]), b = ColourAt(m_stops, at[k + 1]);
+        clear[k] = (a.a * m_dOpacity >= 1.0 && b.a * m_dOpacity >= 1.0) || (a.a <= 0.0 && b.a <= 0.0);
+        translucent += !clear[k];
+    }
+    m_bSteps = translucent > 0 && translucent * RAMP_STEPS <= MAX_STEP_RUNS;
+    const auto samples = [&](size_t k) { return clear[k] || !m_bSteps ? RAMP_SAMPLES : 2 * RAMP_STEPS; };
+    m_runs.push_back({0.0, EffectAt(0.0), StepAt(0.0)});
     double last = 0.0;
     for (size_t k = 0; k + 1 < at.size(); ++k)
-        for (int i = 1; i <= RAMP_SAMPLES; ++i) {
-            const double s = at[k] + (at[k + 1] - at[k]) * i / RAMP_SAMPLES;
+        for (int i = 1, n = samples(k); i <= n; ++i) {
+            const double s = at[k] + (at[k + 1] - at[k]) * i / n;
             const int effect = EffectAt(s);
-            if (effect != m_runs.back().effect) {
+            const long long step = StepAt(s);
+            if (effect != m_runs.back().effect || step != m_runs.back().step) {
+                const auto same = [&](double t) { return EffectAt(t) == effect && StepAt(t) == step; };
                 double lo = last, hi = s;
                 for (int h = 0; h < HALVINGS; ++h) {
                     const double mid = 0.5 * (lo + hi);
-                    (EffectAt(mid) == effect ? hi : lo) = mid;
+                    (same(mid) ? hi : lo) = mid;
                 }
                 // The run before had no width to speak of: this one starts in its place.
                 if (hi - m_runs.back().from < MIN_RUN) {
                     hi = m_runs.back().from;
                     m_runs.pop_back();
                 }
-                if (m_runs.empty() || m_runs.back().effect != effect)
-                    m_runs.push_back({hi, effect});
+                if (m_runs.empty() || m_runs.back().effect != effect || m_runs.back().step != step)
+                    m_runs.push_back({hi, effect, step});
             }
             last = s;
         }
@@ -91,6 +103,19 @@ VecRamp::VecRamp(std::vector<VecStop> stops, double opacity) : m_stops(std::move
         m_runs.pop_back();
     for (const Run& r : m_runs)
         m_nAny = std::max(m_nAny, r.effect);
+}
+
+long long VecRamp::StepAt(double s) const
+{
+    if (m_stops.empty() || !m_bSteps)
+        return -1;
+    const Rgba c = ColourAt(m_stops, s);
+    const double a = std::clamp(c.a * m_dOpacity, 0.0, 1.0);
+    if (!(a > 0.0) || a >= 1.0)
+        return -1;
+    const auto q = [](double v) { return (long long)std::floor(std::clamp(v, 0.0, 1.0) * (RAMP_STEPS - 1e-9)); };
+    const long long n = RAMP_STEPS;
+    return ((q(a) * n + q(c.r * a)) * n + q(c.g * a)) * n + q(c.b * a);
 }
 
 int VecRamp::EffectAt(double s) const
@@ -161,6 +186,7 @@ struct Interval
 {
     double t0, t1;
     int effect;
+    long long step = -1;   // VecRamp::StepAt; -2 for narrow stretches merged
 };
 
 // The effect of the largest share of lengths by effect: marking before cutting before nothing
@@ -172,10 +198,10 @@ int LargestShare(const double (&share)[3])
     return share[VECFILL_CUTS] >= share[VECFILL_NOTHING] ? VECFILL_CUTS : VECFILL_NOTHING;
 }
 
-// Appends a stretch, joined to the one before when of the same effect.
+// Appends a stretch, joined to the one before when of the same effect and step.
 void Append(std::vector<Interval>& out, const Interval& v)
 {
-    if (!out.empty() && out.back().effect == v.effect)
+    if (!out.empty() && out.back().effect == v.effect && out.back().step == v.step)
         out.back().t1 = v.t1;
     else
         out.push_back(v);
@@ -195,7 +221,7 @@ std::vector<Interval> MergeNarrow(const std::vector<Interval>& in, double least,
         if (!open)
             return;
         open = false;
-        Append(out, {from, to, to - from < least ? out.back().effect : LargestShare(share)});
+        Append(out, {from, to, to - from < least ? out.back().effect : LargestShare(share), -2});
     };
     for (size_t k = 0; k < in.size(); ++k) {
         const Interval& v = in[k];
@@ -239,14 +265,21 @@ std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax, 
         return std::vector<Interval>();
     };
     const auto byFrom = [](double t, const VecRamp::Run& r) { return t < r.from; };
+    std::vector<Interval> out;
     if (g.spread == VECSPREAD_PAD) {
-        // The ramp's ends: beyond them its end colours spread.
-        add(0.0);
-        add(1.0);
-        for (auto r = std::upper_bound(runs.begin() + 1, runs.end(), tmin, byFrom); r != runs.end() && r->from < tmax; ++r)
-            if (!add(r->from))
+        // Each run where the element reaches it; beyond the ramp's ends its end colours spread.
+        const auto first = std::upper_bound(runs.begin(), runs.end(), std::max(tmin, 0.0), byFrom) - 1;
+        for (auto r = first; r != runs.end() && (r == first || r->from < tmax); ++r) {
+            const double t0 = r == first ? tmin : r->from;
+            const double t1 = r + 1 == runs.end() ? tmax : std::min(tmax, (r + 1)->from);
+            if (t1 > t0)
+                Append(out, {t0, t1, r->effect, r->step});
+            if (double(out.size()) > MAX_CUTS)
                 return tooMany();
-    } else {
+        }
+        return MergeNarrow(out, least, budget.merged);
+    }
+    {
         const double first = std::floor(tmin), periods = std::floor(tmax) - first;
         // Far out along the ramp a period is finer than the numbers can tell apart.
         if (!((periods + 1.0) * double(runs.size()) <= MAX_CUTS) || !(std::fabs(first) < 0x1p52))
@@ -264,10 +297,11 @@ std::vector<Interval> Intervals(const VecGradient& g, double tmin, double tmax, 
     std::sort(cuts.begin(), cuts.end());
     cuts.insert(cuts.begin(), tmin);
     cuts.push_back(tmax);
-    std::vector<Interval> out;
     for (size_t k = 0; k + 1 < cuts.size(); ++k)
-        if (cuts[k + 1] > cuts[k])
-            Append(out, {cuts[k], cuts[k + 1], ramp.EffectAt(Spread(g.spread, 0.5 * (cuts[k] + cuts[k + 1])))});
+        if (cuts[k + 1] > cuts[k]) {
+            const double at = Spread(g.spread, 0.5 * (cuts[k] + cuts[k + 1]));
+            Append(out, {cuts[k], cuts[k + 1], ramp.EffectAt(at), ramp.StepAt(at)});
+        }
     return MergeNarrow(out, least, budget.merged);
 }
 

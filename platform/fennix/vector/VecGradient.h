@@ -33,13 +33,21 @@ public:
     {
         double from;
         int effect;
+        long long step;   // StepAt
     };
     bool IsEmpty() const { return m_stops.empty(); }
     // VecFillOf of the colour at s (0..1); VECFILL_NOTHING for a ramp without stops.
     int EffectAt(double s) const;
+    // Where the colour is translucent, which of its steps (1/RAMP_STEPS of each channel at its
+    // opacity, and of the opacity) it lies in: over paint each step is laid by its own colour.
+    // -1 where it is opaque or paints nothing, and all over a ramp of so many translucent
+    // stretches that their steps would pass MAX_STEP_RUNS (it is laid by their mean colours).
+    static constexpr int RAMP_STEPS = 128;
+    static constexpr int MAX_STEP_RUNS = 8192;
+    long long StepAt(double s) const;
     // The colour at s at the ramp's opacity; clear for a ramp without stops.
     nc_Fill FillAt(double s) const;
-    // Each effect's start, in order, one effect to a run. A colour narrower than a billionth of
+    // Where each effect (and step) starts, in order, one to a run. A colour narrower than a billionth of
     // the ramp (two stops at one offset leave the first one no width) paints nothing.
     const std::vector<Run>& GetRuns() const { return m_runs; }
     // NOTHING only when no colour of the ramp paints; CUTS when every one that paints cuts; else MARKS.
@@ -53,6 +61,7 @@ private:
     double m_dOpacity = 1.0;
     std::vector<Run> m_runs;
     int m_nAny = 0;
+    bool m_bSteps = false;
 };
 
 enum VecSpread { VECSPREAD_PAD = 0, VECSPREAD_REFLECT, VECSPREAD_REPEAT };

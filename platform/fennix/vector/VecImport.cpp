@@ -132,6 +132,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     result.m_chains = b.TakeChains();
     result.m_paints = b.TakePaints();
     result.m_bands = b.TakeBands();
+    result.m_groups = b.TakeGroups();
     result.m_notes = b.GetNotes();
     if (b.IsFailed()) {
         result.m_chains.clear();

@@ -97,6 +97,14 @@ struct VecPaint
     int bands = -1;
 };
 
+// Chains [first, last) painted as one picture and laid at an opacity (an SVG group's), listed
+// by where they start, a group before those it holds.
+struct VecGroup
+{
+    size_t first = 0, last = 0;
+    double opacity = 1.0;
+};
+
 inline constexpr qint64 VEC_MAX_FILE_SIZE = 64LL << 20;
 
 struct VecReadOptions
@@ -114,6 +122,7 @@ struct VecReadResult
     std::vector<std::unique_ptr<CSectChain>> m_chains;   // in millimetres, file order
     std::vector<VecPaint> m_paints;                       // how each chain is painted
     std::vector<std::vector<VecBand>> m_bands;            // VecPaint::bands
+    std::vector<VecGroup> m_groups;                       // over m_chains
     bool m_bPoints = false;                               // a point cloud: every chain is one point
     int m_nError = VECERR_OK;
     QStringList m_notes;   // a successful read's texts for the operator (CVecBuilder::AddNote)

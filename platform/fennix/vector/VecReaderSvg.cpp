@@ -632,6 +632,19 @@ void InheritPaint(const SvgNode& n, PaintStyle& p)
         p.strokeWidth = w;
 }
 
+// A container's own opacity is laid on its picture as a whole, as a group's: it is taken off
+// what the elements inside inherit (inherited: the opacity before it) and given back; 1 for a
+// container without one and for a single element, whose opacity stays with its paint.
+double GroupOpacity(const SvgNode& n, PaintStyle& p, double inherited)
+{
+    static const char* const CONTAINERS[] = {"g", "svg", "a", "switch", "use", "symbol", "text"};
+    const double own = Share(Prop(n, "opacity"), 1.0);
+    if (!(own < 1.0) || std::none_of(std::begin(CONTAINERS), std::end(CONTAINERS), [&](const char* c) { return n.name == c; }))
+        return 1.0;
+    p.opacity = inherited;
+    return own;
+}
+
 class CSvgParser
 {
 public:
@@ -646,6 +659,8 @@ private:
     bool ResolveTrefs();
     void CollectText(int idx, QString& text, int depth) const;
     bool Walk(int idx, const Ctx& parent, int depth);
+    // The element drawn in c, its paint inherited (parent: what it inherits from).
+    bool Draw(int idx, const Ctx& parent, Ctx& c, int depth);
     bool Kids(int idx, const Ctx& c, int depth);
     bool Use(const SvgNode& n, const Ctx& c, int depth);
     bool Shape(const SvgNode& n, const Ctx& c);
@@ -1358,6 +1373,18 @@ bool CSvgParser::Walk(int idx, const Ctx& parent, int depth)
     // An element of no opacity paints nothing, nor does anything inside it.
     if (!(c.paint.opacity > 0.0))
         return true;
+    const double group = GroupOpacity(n, c.paint, parent.paint.opacity);
+    if (group < 1.0)
+        m_out.BeginGroup(group);
+    const bool drawn = Draw(idx, parent, c, depth);
+    if (group < 1.0)
+        m_out.EndGroup();
+    return drawn;
+}
+
+bool CSvgParser::Draw(int idx, const Ctx& parent, Ctx& c, int depth)
+{
+    const SvgNode& n = m_nodes[size_t(idx)];
     bool ok = true;
     if (n.name == "svg") {
         ok = depth == 0 ? Root(n, c)
@@ -1413,6 +1440,7 @@ bool CSvgParser::Use(const SvgNode& n, const Ctx& parent, int depth)
         return true;
     InheritFont(t, c.font);
     InheritVisibility(t, c.hidden);
+    const double inherited = c.paint.opacity;
     InheritPaint(t, c.paint);
     if (!(c.paint.opacity > 0.0))
         return true;
@@ -1421,7 +1449,13 @@ bool CSvgParser::Use(const SvgNode& n, const Ctx& parent, int depth)
     const double h = Attr(n, "height", Attr(t, "height", c.vh, ok, c.vh), ok, c.vh);
     if (!Nested(t, c, w, h) || !ok)
         return m_out.Fail();
-    return Kids(target, c, depth + 1);
+    const double group = GroupOpacity(t, c.paint, inherited);
+    if (group < 1.0)
+        m_out.BeginGroup(group);
+    const bool drawn = Kids(target, c, depth + 1);
+    if (group < 1.0)
+        m_out.EndGroup();
+    return drawn;
 }
 
 // The font of a style: the first of its families that is installed, else the one fontconfig

@@ -480,6 +480,105 @@ TEST_F(HatchSvgTest, HslColoursPaintTheirColour)
     }
 }
 
+// A group with an opacity is painted first as one picture and laid over what lies beneath at its
+// opacity, as the renderer does: white inside a translucent group stays white, nested groups
+// and copies by <use> alike. Saved and read back, the area stays.
+TEST_F(HatchSvgTest, TranslucentGroupsPaintAsOnePicture)
+{
+    const QByteArray squares = R"(<rect x="0" y="0" width="20" height="20"/><rect x="5" y="5" width="10" height="10" fill="#fff"/>)";
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        double area;   // mm2 at 1 mm a unit
+    } cases[] = {
+        {"a 50% group of a black 20 mm square and a white 10 mm square on it", R"(<g opacity="0.5">)" + squares + "</g>", 300},
+        {"the same squares copied by a 50% use",
+         R"(<defs><g id="s">)" + squares + R"(</g></defs><use href="#s" opacity="0.5"/>)", 300},
+        {"the same squares in a 40% symbol", R"(<defs><symbol id="s" opacity="0.4">)" + squares + R"(</symbol></defs><use href="#s"/>)", 300},
+        {"a 60% group of a black disc under a white disc of the same size",
+         R"(<g opacity="0.6"><circle cx="10" cy="10" r="8"/><circle cx="10" cy="10" r="8" fill="#fff"/></g>)", 0},
+        {"the squares in a 50% group inside a 50% group", R"(<g opacity="0.5"><g opacity="0.5">)" + squares + "</g></g>", 300},
+        // The inner group's white at half over the outer one's black is grey: marked.
+        {"a 50% group of a black square and a 50% group of a white square on it",
+         R"(<g opacity="0.5"><rect x="0" y="0" width="20" height="20"/><g opacity="0.5">)"
+             R"(<rect x="5" y="5" width="10" height="10" fill="#fff"/></g></g>)",
+         400},
+        // A white square at 97% over the black one leaves it white; at 90% it is grey.
+        {"a black square under a 97% group of a white square and a 90% group of a white square",
+         R"(<rect x="0" y="0" width="20" height="20"/><g opacity="0.97"><rect x="0" y="0" width="10" height="20" fill="#fff"/></g>)"
+             R"(<g opacity="0.9"><rect x="10" y="0" width="10" height="20" fill="#fff"/></g>)",
+         200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="20mm" viewBox="0 0 20 20">)" + c.body
+                               + "</svg>";
+        ASSERT_TRUE(m_dir.writeFile("group.svg", svg));
+        CEntVectorFile file;
+        ASSERT_EQ(file.ImportFile(m_dir.filePath("group.svg")), 1);
+        std::vector<std::vector<Pt2d>> loops;
+        ASSERT_TRUE(file.GetPaintedArea(loops));
+        EXPECT_NEAR(LoopsArea(loops), c.area, 1.0);
+        std::unique_ptr<CEntity> back = Reread(file);
+        ASSERT_TRUE(back && back->GetPaintedArea(loops));
+        EXPECT_NEAR(LoopsArea(loops), c.area, 1.0);
+    }
+    // Over paint, against the renderer's picture of the group drawn on a layer of its own and
+    // laid at its opacity (the renderer itself lays a group's opacity on each element).
+    const struct
+    {
+        const char *under, *group;
+        double opacity;
+    } layered[] = {
+        {R"(<rect x="2" y="2" width="12" height="26"/>)",
+         R"(<circle cx="15" cy="15" r="9"/><circle cx="15" cy="15" r="9" fill="#fff"/><rect x="20" y="3" width="8" height="8"/>)", 0.6},
+        {R"(<rect x="2" y="2" width="26" height="10"/><circle cx="20" cy="20" r="6" fill="#888"/>)",
+         R"(<rect x="4" y="4" width="20" height="20" fill="#fff"/><circle cx="14" cy="14" r="6"/><circle cx="16" cy="16" r="4" fill="#fff"/>)",
+         0.97},
+    };
+    for (const auto& c : layered) {
+        SCOPED_TRACE(c.group);
+        QImage picture = Render(QByteArray(HEAD) + c.under + "</svg>");
+        QImage layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QSvgRenderer renderer(QByteArray(HEAD) + c.group + "</svg>");
+            QPainter p(&layer);
+            renderer.render(&p, QRectF(0, 0, layer.width(), layer.height()));
+        }
+        {
+            QPainter p(&picture);
+            p.setOpacity(c.opacity);
+            p.drawImage(0, 0, layer);
+        }
+        const QByteArray svg = QByteArray(HEAD) + c.under + R"(<g opacity=")" + QByteArray::number(c.opacity) + R"(">)" + c.group
+                               + "</g></svg>";
+        ExpectSameFill(picture, *Hatch({Import("group.svg", svg)}));
+    }
+}
+
+// A translucent gradient over paint is laid step by step, each by its own colour and opacity:
+// the white end of a fade over black is left white.
+TEST_F(HatchSvgTest, TranslucentGradientsOverPaintLayEachStepByItsColour)
+{
+    const char* const bodies[] = {
+        R"svg(<defs><linearGradient id="f"><stop offset="0" stop-color="#fff" stop-opacity="0"/><stop offset="1" stop-color="#fff"/>)svg"
+        R"svg(</linearGradient></defs><rect x="2" y="2" width="26" height="26"/><rect x="1" y="8" width="28" height="14" fill="url(#f)"/>)svg",
+        R"svg(<defs><linearGradient id="g" x2="0" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="1"/>)svg"
+        R"svg(<stop offset="0.45" stop-color="#fff" stop-opacity="0.3"/><stop offset="1" stop-color="#fff" stop-opacity="0"/></linearGradient></defs>)svg"
+        R"svg(<rect x="2" y="6" width="26" height="18" rx="6" fill="#203040"/><rect x="4" y="7" width="22" height="8" rx="4" fill="url(#g)"/>)svg",
+        R"svg(<defs><radialGradient id="r" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="#000" stop-opacity="0.02"/><stop offset="1" stop-color="#000"/>)svg"
+        R"svg(</radialGradient></defs><rect x="2" y="2" width="26" height="26" fill="#f4f4f4"/><circle cx="15" cy="15" r="11" fill="url(#r)"/>)svg",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        const QByteArray svg = QByteArray(HEAD) + body + "</svg>";
+        std::unique_ptr<CEntVectorFile> file(Import("fade.svg", svg));
+        ExpectSameFill(Render(svg), *Hatch({file->GetTreeCopy()}));
+    }
+}
+
 namespace {
 
 // The document point of the drawings' user unit (u, v).

@@ -498,7 +498,8 @@ TEST(VecImportSvgTest, OnlyFillsNearlyWhiteCut)
         {"white half transparent", Square("fill='white' fill-opacity='0.5'"), 'C'},
         {"black at opacity 0.05 is nearly white", Square("fill='black' fill-opacity='0.05'"), 'C'},
         {"black at alpha 0.04", Square("fill='rgba(0,0,0,0.04)'"), 'C'},
-        {"black in a group of opacity 0.05", "<g opacity='0.05'>" + Square("") + "</g>", 'C'},
+        // A group's opacity is laid on its picture as a whole (HatchSvgTest), an element's on its paint.
+        {"black at an element opacity of 0.05", Square("opacity='0.05'"), 'C'},
         {"black at opacity 0.3", Square("fill='black' fill-opacity='0.3'"), 'M'},
         {"grey at opacity 0.1: 0.967", Square("fill='#aaaaaa' opacity='0.1'"), 'C'},
         {"a white stroke without fill", Square("fill='none' stroke='#fff'"), 'D'},

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -653,6 +654,131 @@ TEST(TreskPaint, ManyOverlappingElementsPaintInOrderEverywhere)
     EXPECT_EQ(astray, 0);
     EXPECT_GT(checked, 100000);
     EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+// The colour at p of items [k, end) laid from base: a group's items painted first on nothing,
+// the group laid at its opacity (source over).
+nc_Fill ColourAt(const std::vector<nc_PaintItem>& items, const std::vector<std::vector<Pt2d>>& shapes, size_t& k, size_t end,
+                 nc_Fill base, const Pt2d& p)
+{
+    const auto over = [](const nc_Fill& t, const nc_Fill& l) {
+        const double a = t.a + l.a * (1 - t.a);
+        if (!(a > 0))
+            return nc_Fill(0, 0, 0, 0);
+        const auto mix = [&](double x, double y) { return (t.a * x + l.a * (1 - t.a) * y) / a; };
+        return nc_Fill(mix(t.r, l.r), mix(t.g, l.g), mix(t.b, l.b), a);
+    };
+    for (; k < end; ++k) {
+        const nc_PaintItem& item = items[k];
+        if (item.rule == NC_PAINT_GROUP_END)
+            return base;
+        if (item.rule == NC_PAINT_GROUP) {
+            nc_Fill g = ColourAt(items, shapes, ++k, end, nc_Fill(0, 0, 0, 0), p);
+            g.a *= item.fill.a;
+            base = over(g, base);
+            continue;
+        }
+        if (InPolygon(shapes[k], p))
+            base = over(item.fill, base);
+    }
+    return base;
+}
+
+} // namespace
+
+// Translucent elements over paint and groups painted as one picture, nested, with white inside
+// them, or veils over most of the picture: at every point of a grid away from the outlines the area holds exactly where the
+// composited picture is not white.
+TEST(TreskPaint, TranslucentElementsAndGroupsPaintAsComposited)
+{
+    // Seed 4 paints no groups: veils over most of the picture, laid from the top down.
+    for (const int seed : {1, 2, 4}) {
+        SCOPED_TRACE(seed);
+        const bool groups = seed < 4;
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> at(0.0, 20.0), size(0.8, 4.0), any(0.0, 1.0);
+        std::vector<nc_PaintItem> items;
+        std::vector<std::vector<Pt2d>> shapes;
+        std::vector<CSectChain> chains;
+        chains.reserve(400);
+        int depth = 0;
+        for (int k = 0; k < 300; ++k) {
+            const double u = any(rng);
+            if (groups && u < 0.06 && depth < 3) {
+                items.push_back({{}, NC_PAINT_GROUP, nc_Fill(0, 0, 0, 0.2 + 0.75 * any(rng)), {}});
+                shapes.emplace_back();
+                ++depth;
+                continue;
+            }
+            if (u < 0.1 && depth > 0) {
+                items.push_back({{}, NC_PAINT_GROUP_END, false, {}});
+                shapes.emplace_back();
+                --depth;
+                continue;
+            }
+            const double cx = at(rng), cy = at(rng), r = k % 40 == 0 ? 3 * size(rng) : size(rng);
+            std::vector<Pt2d> pts;
+            for (int i = 0; i < 12; ++i)
+                pts.emplace_back(cx + r * std::cos(i * kPi / 6 + k), cy + r * std::sin(i * kPi / 6 + k));
+            std::vector<Pt2d> closed = pts;
+            closed.push_back(pts.front());
+            chains.push_back(Polyline(closed, 1));
+            // Black, white, greys and a tint; opaque or translucent.
+            const double grey = std::array{0.0, 1.0, 0.5, 0.97}[size_t(k % 4)];
+            const double alpha = any(rng) < 0.4 ? 1.0 : 0.05 + 0.9 * any(rng);
+            items.push_back({{&chains.back()}, NC_PAINT_NONZERO, nc_Fill(grey, grey, k % 7 == 0 ? 0.6 : grey, alpha), {}});
+            shapes.push_back(pts);
+        }
+        std::vector<std::vector<Pt2d>> area;
+        ASSERT_TRUE(nc_PaintArea(items, 0.001, area));
+        std::vector<Bounds> areaBounds, shapeBounds;
+        for (const auto& l : area)
+            areaBounds.emplace_back(l);
+        for (const auto& s : shapes)
+            shapeBounds.emplace_back(s.empty() ? std::vector<Pt2d>{{-99, -99}} : s);
+        int checked = 0, wrong = 0;
+        for (double y = -1.0; y <= 21.0; y += 0.157)
+            for (double x = -1.0; x <= 21.0; x += 0.157) {
+                const Pt2d p(x, y);
+                bool near = false;
+                for (size_t n = 0; n < shapes.size() && !near; ++n) {
+                    const auto& s = shapes[n];
+                    if (shapeBounds[n].Near(p, 1e-3))
+                        for (size_t i = 0, j = s.size() - 1; i < s.size() && !near; j = i++)
+                            near = SegmentDistance(p, s[j], s[i]) < 1e-3;
+                }
+                if (near)
+                    continue;
+                size_t k = 0;
+                const nc_Fill c = ColourAt(items, shapes, k, items.size(), nc_Fill(true), p);
+                // Right at the threshold either answer is fair (colours are told apart to 1/4096).
+                if (std::fabs(std::min({c.r, c.g, c.b}) - NC_WHITE_SHARE) < 2e-3)
+                    continue;
+                ++checked;
+                wrong += (Winding(area, areaBounds, p) != 0) != !c.IsWhite();
+            }
+        EXPECT_GT(checked, 15000);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Groups nested far beyond any file's depth (a damaged document) paint without exhausting the
+// stack: those past the bound belong to the group holding them.
+TEST(TreskPaint, GroupsNestedWithoutBoundPaint)
+{
+    const CSectChain square = Polyline({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 1);
+    std::vector<nc_PaintItem> items(100000, {{}, NC_PAINT_GROUP, nc_Fill(0, 0, 0, 0.999), {}});
+    items.push_back({{&square}, NC_PAINT_NONZERO, false, {}});
+    items.resize(200001, {{}, NC_PAINT_GROUP_END, false, {}});
+    std::vector<std::vector<Pt2d>> area;
+    ASSERT_TRUE(nc_PaintArea(items, 0.001, area));
+    ASSERT_EQ(area.size(), 1u);
+    const Bounds b(area[0]);
+    EXPECT_NEAR(b.x0, 0.0, 1e-6);
+    EXPECT_NEAR(b.y1, 1.0, 1e-6);
+    EXPECT_TRUE(InPolygon(area[0], {0.5, 0.5}));
 }
 
 namespace {
