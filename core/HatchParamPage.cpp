@@ -279,6 +279,7 @@ CHatchParam* CHatchParamPage::GetBlock(CHatchParam& b)
 {
     ReadControls();
     b = CHatchParam();
+    b.m_dBoardStep = gf_MmToCfgUnit(CHatchParam::BOARD_STEP_MM);
     b.m_bEnable = m_bEnable;
     b.m_nPen = std::clamp(m_nPen, 0, 255);
     int flags = CHatchFill::GetTypeBits(m_nHatchType);

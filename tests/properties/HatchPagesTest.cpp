@@ -180,6 +180,46 @@ TEST_F(HatchPagesTest, BoardStepByAngleWithAndWithoutABoard)
     }
 }
 
+// Where no board gives the step, a block built in inches takes the millimetre default converted:
+// the evenly spaced lines then keep the spacing asked for (a 1-inch square at 45 degrees, 0.01
+// inch: 141 lines, not 132 lines 6.8% too far apart), and the hatch dialog closed unchanged keeps
+// the converted step of the defaults.
+TEST_F(HatchPagesTest, ABlockBuiltInInchesTakesTheDefaultBoardStepConverted)
+{
+    struct Case { const char* name; int unit; const char* dist; int lines; };
+    const Case cases[] = {
+        {"mm, 0.254", 0, "0.254", 141}, {"inch, 0.01", 1, "0.01", 141},
+        {"mm, 0.127", 0, "0.127", 284}, {"inch, 0.005", 1, "0.005", 284},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cfg = CTolvexCfg();
+        ChangeCfgUnitType(&cfg, c.unit);
+        const double step = gf_MmToUnit(100.0 / 65535.0, c.unit);
+        ASSERT_EQ(cfg.m_hatchParam[0].m_dBoardStep, step);
+        CDlgHatch dlg;
+        ExpectModal<CDlgHatch>([](CDlgHatch& d) { d.PressButton(IDOK); });
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        for (const CHatchParam& b : cfg.m_hatchParam)
+            EXPECT_EQ(b.m_dBoardStep, step);
+
+        auto page = MakePage<Page>();
+        page->SetBlock(cfg.m_hatchParam[0]);
+        page->SetDlgItemText(Page::IDC_LINEDIST, c.dist);
+        page->SetDlgItemText(Page::IDC_ANGLE, "45");
+        CHatchParam b;
+        page->GetBlock(b);
+        EXPECT_EQ(b.m_dBoardStep, step);
+        b.m_bEnable = 1;
+        ASSERT_TRUE(b.m_nFlags & HATCHF_AVERAGE);
+        const double side = c.unit ? 1.0 : 25.4;
+        CHatchFill engine(gf_MmToUnit(0.01, c.unit));
+        engine.AddOutline({Pt2d(0, 0), Pt2d(side, 0), Pt2d(side, side), Pt2d(0, side)}, 0);
+        std::vector<FillPath> paths;
+        EXPECT_EQ(engine.Fill(&b, 1, paths), c.lines);
+    }
+}
+
 TEST_F(HatchPagesTest, BlocksKeepTheirEditsAndTheApplyTakesAllThree)
 {
     auto page = MakePage<Page>();

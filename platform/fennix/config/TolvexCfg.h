@@ -15,6 +15,10 @@ public:
     // library's block, so a whole block can be copied field by field).
     struct HatchBlock
     {
+        // The board step a block takes where no board gives one, in millimetres: a block built
+        // in inches takes it converted (gf_MmToCfgUnit), as every other length of the block.
+        static constexpr double BOARD_STEP_MM = 100.0 / 65535.0;
+
         int m_bEnable = 0;
         int m_nPen = 0;                       // 0..255
         int m_nFlags = 0x81;                  // HATCHF_* bits
@@ -26,7 +30,7 @@ public:
         double m_dAutoRotateAngle = 10.0;     // degrees
         double m_dLineReduction = 0.0;        // length
         double m_dLoopDist = 0.5;             // length, >= 0
-        double m_dBoardStep = 100.0 / 65535.0; // length of one board position step
+        double m_dBoardStep = BOARD_STEP_MM;  // length of one board position step
         int m_nLoopNum = 0;                   // 0..1000
         int m_nCount = 1;                     // >= 1
         int m_bIncFill = 0;

@@ -227,7 +227,7 @@ struct Piece
 // Types 0, 1 and 3: line after line; back and forth for 1 and 3; 3 joins a line's first segment
 // to the previous line's last where the link stays inside.
 void ScanLines(LineScanner& scan, const CHatchFill::LineSet& set, double v0, double step, long long lines,
-               PathSink& sink)
+               PathSink& sink, const CHatchFill::Tell& tell)
 {
     const bool bidir = set.type != HATCHTYPE_ONEWAY;
     const bool joined = set.type == HATCHTYPE_JOINED;
@@ -236,6 +236,8 @@ void ScanLines(LineScanner& scan, const CHatchFill::LineSet& set, double v0, dou
     long long openLine = -2;
     Pt2d openEnd;
     for (long long k = 0; k < lines; ++k) {
+        if (tell && !tell(double(k) / double(lines)))
+            return;
         const double v = v0 + double(k) * step;
         scan.Segments(v, set.reduction, segs);
         const bool forward = !bidir || (k % 2) == 0;
@@ -256,11 +258,13 @@ void ScanLines(LineScanner& scan, const CHatchFill::LineSet& set, double v0, dou
 // when that one overlaps it alone; each piece runs back and forth, joined where the link stays
 // inside. Paths go to sink's list in scan order; pieces lists them piece by piece.
 void ScanPieces(LineScanner& scan, const CHatchFill::LineSet& set, double v0, double step, long long lines,
-                PathSink& sink, std::vector<Piece>& pieces)
+                PathSink& sink, std::vector<Piece>& pieces, const CHatchFill::Tell& tell)
 {
     std::vector<Seg> segs, prevSegs;
     std::vector<int> pieceOf, prevPieceOf;
     for (long long k = 0; k < lines; ++k) {
+        if (tell && !tell(double(k) / double(lines)))
+            return;
         const double v = v0 + double(k) * step;
         scan.Segments(v, set.reduction, segs);
         // Overlaps between the two lines' segments, both sorted along the line.
@@ -494,8 +498,12 @@ int CHatchFill::FillBlock(const CHatchParam& b, std::vector<FillPath>& out)
     }
     if (m_bRefused)
         m_budget.cut = true;
-    for (size_t k = 0; k < shapes.size() && Report(share(0.5 + 0.5 * double(k) / double(shapes.size()))); ++k)
-        n += FillShape(shapes[k], b, out);
+    // The lines of each shape are told as they are made: "All calc" makes one shape of all.
+    const double width = 0.5 / double(shapes.size());
+    for (size_t k = 0; k < shapes.size() && !m_bCancelled; ++k) {
+        const double from = 0.5 + width * double(k);
+        n += FillShape(shapes[k], b, out, [&](double part) { return Report(share(from + width * part)); });
+    }
     return n;
 }
 
@@ -509,8 +517,10 @@ bool CHatchFill::TakeOffsets(long long n)
     return true;
 }
 
-int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out)
+int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out, const Tell& tell)
 {
+    if (!tell(0.0))
+        return 0;
     if (!Finite(b.m_dLineDist) || b.m_dLineDist <= 0.0 || !Finite(b.m_dAngle) || !Finite(b.m_dEdgeOffset) ||
         !Finite(b.m_dStartOffset) || !Finite(b.m_dEndOffset) || !Finite(b.m_dLineReduction))
         return 0;
@@ -527,13 +537,18 @@ int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::ve
     if (b.m_nCount > MAX_PASSES || b.m_nLoopNum > MAX_LOOPS)
         m_budget.cut = true;
     CFillRegion edgeRegion;
-    for (int i = 0; i < passes; ++i) {
+    for (int i = 0; i < passes && !m_bCancelled; ++i) {
+        // Each pass a share of the shape's; the cross lines the second half of their pass.
+        const auto passTell = [&](double from, double width) {
+            return Tell([&tell, from, width, i, passes](double part) { return tell((i + from + width * part) / passes); });
+        };
         const double d = b.m_dLineDist + (inc && Finite(b.m_dIncLineDist) ? i * b.m_dIncLineDist : 0.0);
         const double ld = b.m_dLoopDist + (inc && Finite(b.m_dIncLoopDist) ? i * b.m_dIncLoopDist : 0.0);
         if (!Finite(d) || d <= 0.0)
             continue;
         if (type == HATCHTYPE_RING) {
-            FillRings(region, d, (b.m_nFlags & HATCHF_REVERSE) != 0, b.m_nPen, m_dTol, out, &m_budget);
+            FillRings(region, d, (b.m_nFlags & HATCHF_REVERSE) != 0, b.m_nPen, m_dTol, out, &m_budget,
+                      passTell(0.0, 1.0));
             continue;
         }
         const CFillRegion* lineRegion = &region;
@@ -557,10 +572,11 @@ int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::ve
         set.boardStep = b.m_dBoardStep;
         set.average = (b.m_nFlags & HATCHF_AVERAGE) != 0;
         set.type = type;
-        FillLines(*lineRegion, set, b.m_nPen, out, &m_budget);
-        if (b.m_nFlags & HATCHF_CROSS) {
+        const bool cross = (b.m_nFlags & HATCHF_CROSS) != 0;
+        FillLines(*lineRegion, set, b.m_nPen, out, &m_budget, passTell(0.0, cross ? 0.5 : 1.0));
+        if (cross && !m_bCancelled) {
             set.angle += 90.0;
-            FillLines(*lineRegion, set, b.m_nPen, out, &m_budget);
+            FillLines(*lineRegion, set, b.m_nPen, out, &m_budget, passTell(0.5, 0.5));
         }
         if (i == 0)
             edgeRegion = *lineRegion;
@@ -571,7 +587,7 @@ int CHatchFill::FillShape(const CFillRegion& base, const CHatchParam& b, std::ve
 }
 
 int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, int pen, double tol,
-                          std::vector<FillPath>& out, Budget* budget)
+                          std::vector<FillPath>& out, Budget* budget, const Tell& tell)
 {
     if (region.IsEmpty() || !Finite(dist) || dist <= 0.0)
         return 0;
@@ -595,6 +611,8 @@ int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, 
     // points, ring after ring.
     const double fine = std::min(tol, dist * ARC_SHARE);
     for (int k = 1;; ++k) {
+        if (tell && !tell(std::min(1.0, double(k) / ringCount)))
+            return 0;
         const CFillRegion inner = region.ErodeRound(k * dist, fine);
         if (inner.IsEmpty())
             break;
@@ -609,7 +627,7 @@ int CHatchFill::FillRings(const CFillRegion& region, double dist, bool reverse, 
 }
 
 int CHatchFill::FillLines(const CFillRegion& region, const LineSet& set, int pen, std::vector<FillPath>& out,
-                          Budget* budget)
+                          Budget* budget, const Tell& tell)
 {
     if (region.IsEmpty() || !Finite(set.dist) || set.dist <= 0.0 || !Finite(set.angle))
         return 0;
@@ -628,14 +646,14 @@ int CHatchFill::FillLines(const CFillRegion& region, const LineSet& set, int pen
     const size_t before = out.size();
     if (set.type != HATCHTYPE_PIECES) {
         PathSink sink(out, pen, scan.GetFrame());
-        ScanLines(scan, set, v0, step, lines, sink);
+        ScanLines(scan, set, v0, step, lines, sink, tell);
         return int(out.size() - before);
     }
     // Pieces are scanned together and written out one after the other.
     std::vector<FillPath> scanned;
     std::vector<Piece> pieces;
     PathSink sink(scanned, pen, scan.GetFrame());
-    ScanPieces(scan, set, v0, step, lines, sink, pieces);
+    ScanPieces(scan, set, v0, step, lines, sink, pieces, tell);
     for (const Piece& pc : pieces)
         for (size_t p : pc.paths)
             out.push_back(std::move(scanned[p]));

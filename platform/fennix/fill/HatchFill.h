@@ -125,8 +125,12 @@ public:
     // operator is to be told so).
     bool IsCut() const { return m_budget.cut; }
 
+    // Told the share of a piece of work done (0..1) as it goes; false there stops the work.
+    using Tell = std::function<bool(double)>;
+
     // The lines of one region (the engine's core, for callers that have a region already).
-    // angle in degrees; dist > 0; reduction >= 0.
+    // angle in degrees; dist > 0; reduction >= 0. tell, when set, is told before each line and
+    // stops the lines where it answers false (what was made stays in out).
     struct LineSet
     {
         double angle = 0.0;
@@ -139,16 +143,18 @@ public:
         int type = HATCHTYPE_ONEWAY;
     };
     static int FillLines(const CFillRegion& region, const LineSet& set, int pen, std::vector<FillPath>& out,
-                         Budget* budget = nullptr);
-    // Type 2: loops inward (outward when reverse) dist apart.
+                         Budget* budget = nullptr, const Tell& tell = {});
+    // Type 2: loops inward (outward when reverse) dist apart; tell as for FillLines, before each
+    // ring (a stopped fill appends nothing).
     static int FillRings(const CFillRegion& region, double dist, bool reverse, int pen, double tol,
-                         std::vector<FillPath>& out, Budget* budget = nullptr);
+                         std::vector<FillPath>& out, Budget* budget = nullptr, const Tell& tell = {});
 
 private:
     const std::vector<CFillRegion>& Shapes(bool allCalc, const std::function<bool(double)>& progress);
     // The share done reported; false once the operator stopped.
     bool Report(double share);
-    int FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out);
+    // One shape's fill; tell is told the share of it done, and is false once stopped.
+    int FillShape(const CFillRegion& base, const CHatchParam& b, std::vector<FillPath>& out, const Tell& tell);
     // Takes n offsets from the budget; false (and nothing taken) when fewer are left.
     bool TakeOffsets(long long n);
 

@@ -68,8 +68,10 @@ int CEntCurve2d::ReadOwn(CRecordReader& r)
     return ReadChain(r, m_chain);
 }
 
-int CEntCurve2d::WriteChain(CRecordWriter& w, const CSectChain& chain)
+int CEntCurve2d::WriteChain(CRecordWriter& w, const CSectChain& chain, double range)
 {
+    if (!IsChainWithin(chain, range))
+        return 0;
     // Polylines and beziers are their points; arcs and circles their centre, radius and angles.
     auto writePts = [&w](const auto* l) {
         w.WriteU32(quint32(l->GetPtCount()));
@@ -250,6 +252,14 @@ bool Within(const CSectObject* s, double range)
 }
 
 } // namespace
+
+bool CEntCurve2d::IsChainWithin(const CSectChain& chain, double range)
+{
+    for (const CSectObject* s = chain.GetSectHead(); s; s = s->GetNext())
+        if (!Within(s, range))
+            return false;
+    return true;
+}
 
 int CEntCurve2d::ReadChain(CRecordReader& r, CSectChain& chain, double range)
 {

@@ -30,9 +30,12 @@ public:
     // A chain's sections with their node flags and the closed flag, for every kind that keeps
     // a chain. ReadChain replaces the chain's content; 0 for damaged data (chain then empty),
     // a section reaching beyond +-range (control points included) or an arc or elliptic arc
-    // going round more than once.
-    static int WriteChain(CRecordWriter& w, const CSectChain& chain);
+    // going round more than once. WriteChain holds the same range: 0, and nothing written, for
+    // a chain its reader would refuse.
+    static int WriteChain(CRecordWriter& w, const CSectChain& chain, double range = MAX_DOC_COORD);
     static int ReadChain(CRecordReader& r, CSectChain& chain, double range = MAX_DOC_COORD);
+    // Every section within +-range, as ReadChain requires.
+    static bool IsChainWithin(const CSectChain& chain, double range = MAX_DOC_COORD);
 
     CSectChain m_chain;
 };

@@ -1160,6 +1160,7 @@ int CEntity::Read(CRecordReader& body)
 {
     quint32 tag;
     CRecordReader rec;
+    bool own = false;
     while (!body.IsAtEnd()) {
         if (!body.ReadRecord(tag, rec))
             return 0;
@@ -1193,6 +1194,7 @@ int CEntity::Read(CRecordReader& body)
             m_ptArrayAxisX = axisX;
             m_ptArrayAxisY = axisY;
         } else if (tag == REC_OWN) {
+            own = true;
             if (!ReadOwn(rec))
                 return 0;
         } else if (tag == REC_CHILDREN) {
@@ -1206,6 +1208,14 @@ int CEntity::Read(CRecordReader& body)
             }
         }
         // Unknown sub-records are skipped.
+    }
+    // Every entity is written with its own record: one without it reads as an empty one, so a
+    // kind that cannot be without its data is damaged here rather than kept at values its
+    // writer would write and its reader refuse.
+    if (!own) {
+        CRecordReader none;
+        if (!ReadOwn(none))
+            return 0;
     }
     UpdateBox(UPDATEBOX_SELF);
     OnRead();

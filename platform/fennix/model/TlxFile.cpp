@@ -270,6 +270,15 @@ int ParseDocument(const QByteArray& data, LoadedDoc& doc)
     return hasEnts ? TLXF_OK : TLXF_FORMAT;
 }
 
+// The document bytes read as opening them would, pens included.
+bool IsReadable(const QByteArray& data)
+{
+    LoadedDoc doc;
+    if (ParseDocument(data, doc) != TLXF_OK)
+        return false;
+    return !doc.hasPens || std::make_unique<CPenBox>()->Read(doc.pens);
+}
+
 // The preview: the marking curves of the saved entities fitted into a small white square.
 QByteArray RenderPreview(const std::vector<const CEntity*>& ents)
 {
@@ -408,6 +417,10 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     if (!ok || w.GetOpenCount() != 0)
         return TLXF_ERROR;
     w.WriteU32(gf_Crc32(w.GetData().constData(), w.GetData().size()));
+    // What is saved is read back first: a file its own reader would refuse is never put in place
+    // of the old one, nor reported as saved.
+    if (!IsReadable(w.GetData()))
+        return TLXF_ERROR;
     return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
 }
 

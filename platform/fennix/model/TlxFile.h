@@ -32,7 +32,8 @@ class QIODevice;
 enum TlxFileResult {
     TLXF_OK = 0,
     TLXF_READ = 1,        // the file cannot be opened or read
-    TLXF_ERROR = 2,       // no data manager, a bad argument, or an entity that cannot be written
+    TLXF_ERROR = 2,       // no data manager, a bad argument, an entity that cannot be written, or
+                          // a document its own reader would refuse
     TLXF_WRITE = 3,       // the file cannot be written (the old one stays whole)
     TLXF_FORMAT = 5,      // not a document, or damaged structure
     TLXF_VERSION = 6,     // written by a newer version
@@ -55,7 +56,8 @@ enum TlxSaveFlag {
 int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment, QStringList* notes = nullptr);
 
 // Writes the registered data manager's document. The file is written beside the old one and
-// renamed over it, so a failed save leaves the old file whole.
+// renamed over it, so a failed save leaves the old file whole. What is written is read back
+// first: a document that would not open again is not saved (TLXF_ERROR).
 int SaveTlxFile(const QString& path, const QString& author, const QString& date,
                 const QString& comment, int flags);
 

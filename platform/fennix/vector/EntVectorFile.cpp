@@ -26,6 +26,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -48,6 +49,26 @@ constexpr quint32 REC_PAINTOWNER = 3;
 constexpr quint8 PAINT_CLIPPED = 0x80;
 // ... and this when its colour and opacity follow its clear byte (else opaque black or white).
 constexpr quint8 PAINT_COLOUR = 0x40;
+// In place of the painted elements: they were edited out of PAINT_RANGE and left out.
+constexpr quint32 REC_PAINTBEYOND = 4;
+// Where the painted elements are kept, in the content's coordinates: an import puts its curves
+// within it, the contour library paints nothing beyond it, and the writer and the reader of the
+// elements hold it both.
+constexpr double PAINT_RANGE = VEC_MAX_COORD;
+
+// Beyond, the elements cost their flattening and paint nothing: filled as drawn.
+bool IsPaintWithin(const std::vector<std::unique_ptr<CSectChain>>& chains)
+{
+    return std::all_of(chains.begin(), chains.end(),
+                       [](const auto& c) { return CEntCurve2d::IsChainWithin(*c, PAINT_RANGE); });
+}
+
+QString FarAreaNote(const QString& path)
+{
+    return gf_Str("VECNOTE_FARAREA", "The curves of the vector file %1 were edited too far from its origin for its painted "
+                                     "area to be kept: the area was left out; the curves are filled as drawn.")
+        .arg(QFileInfo(path).fileName());
+}
 
 bool SameNodes(const CSectObject* a, const CSectObject* b)
 {
@@ -1283,11 +1304,24 @@ int CEntVectorFile::Transform(const CMatrix2d& m, int kind)
     return r;
 }
 
+bool CEntVectorFile::IsPlaceInRange(const CMatrix2d& place)
+{
+    return IsMatrixInRange(place) && IsTransformable(place);
+}
+
+bool CEntVectorFile::CanTransform(const CMatrix2d& m) const
+{
+    // The placement follows every transformation: one it could not keep is refused.
+    return CEntity::CanTransform(m) && IsPlaceInRange(m_matPlace * m);
+}
+
 int CEntVectorFile::WriteOwn(CRecordWriter& w) const
 {
     for (double v : {m_dWidth, m_dHeight, m_dCoorX, m_dCoorY})
         if (!std::isfinite(v))
             return 0;
+    if (!IsPlaceInRange(m_matPlace))
+        return 0;
     w.WriteString(m_strFileName);
     w.WriteU32(m_nFlag);
     w.WriteDouble(m_dWidth);
@@ -1303,7 +1337,11 @@ int CEntVectorFile::WriteOwn(CRecordWriter& w) const
     for (int k = 0; k < 3; ++k)
         w.WriteDouble(0.0);
     w.WriteU32(0);
-    if (const std::shared_ptr<const PaintSet> paint = CurrentPaint()) {
+    const std::shared_ptr<const PaintSet> paint = CurrentPaint();
+    if (paint && !IsPaintWithin(paint->chains)) {
+        w.BeginRecord(REC_PAINTBEYOND);
+        w.EndRecord();
+    } else if (paint) {
         w.BeginRecord(REC_PAINTSHARED);
         WritePaintSet(w, *paint);
         w.EndRecord();
@@ -1361,9 +1399,9 @@ std::shared_ptr<CEntVectorFile::PaintSet> CEntVectorFile::ReadPaintSet(CRecordRe
         quint32 tag = 0;
         CRecordReader body;
         auto chain = std::make_unique<CSectChain>();
-        // Where an import puts its curves, in document units: beyond it the outline is of no
-        // file (and a section far out costs its flattening for nothing).
-        if (!r.ReadRecord(tag, body) || tag != REC_PAINTCHAIN || !CEntCurve2d::ReadChain(body, *chain, VEC_MAX_COORD))
+        // Any finite reach: elements beyond PAINT_RANGE are left out with a note once read.
+        if (!r.ReadRecord(tag, body) || tag != REC_PAINTCHAIN
+            || !CEntCurve2d::ReadChain(body, *chain, std::numeric_limits<double>::max()))
             return nullptr;
         return set->chains.emplace_back(std::move(chain)).get();
     };
@@ -1425,7 +1463,7 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
     if (!r.ReadString(name, 4096) || !r.ReadU32(flag) || !r.ReadDouble(w) || !r.ReadDouble(h)
         || !r.ReadI32(datum) || !r.ReadI32(fixed) || !r.ReadDouble(x) || !r.ReadDouble(y) || !r.ReadMatrix(place))
         return 0;
-    if (!IsMatrixInRange(place) || !IsTransformable(place))
+    if (!IsPlaceInRange(place))
         return 0;
     for (double v : {w, h, x, y})
         if (!std::isfinite(v))
@@ -1471,6 +1509,7 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
     if (paint)
         m_readKey = key;
     std::shared_ptr<PaintSet> elements;
+    bool beyond = false;
     while (!r.IsAtEnd()) {
         quint32 tag = 0;
         CRecordReader body;
@@ -1483,7 +1522,20 @@ int CEntVectorFile::ReadOwn(CRecordReader& r)
         } else if (tag == REC_PAINTOWNER && elements) {
             if (!(elements = WithOwners(*elements, body)))
                 return 0;
+        } else if (tag == REC_PAINTBEYOND) {
+            m_readKey.reset();
+            beyond = true;
         }
+    }
+    // Documents saved before the writer held the range keep such elements: the rest of the
+    // document opens all the same.
+    if (elements && !IsPaintWithin(elements->chains)) {
+        elements.reset();
+        beyond = true;
+    }
+    if (beyond) {
+        paint.reset();
+        m_readNote = FarAreaNote(name);
     }
     // The element outlines find their children (and where joined curves hold them) once those
     // are read: documents written before the outlines knew them say none.

@@ -118,6 +118,11 @@ public:
     void GetReadNotes(QStringList& notes) const override;
 
     int Transform(const CMatrix2d& m, int kind = TRANS_GENERAL) override;
+    // Also refused where the placement since the import would pass what a document keeps.
+    bool CanTransform(const CMatrix2d& m) const override;
+    // The painted elements edited out of the range they are kept in are written as left out, and
+    // read so with a note (as are such elements of older documents): the file is then filled as
+    // drawn, as it was while they lay there.
     int WriteOwn(CRecordWriter& w) const override;
     int ReadOwn(CRecordReader& r) override;
 
@@ -129,6 +134,8 @@ public:
     double m_dCoorY = 0.0;
 
 private:
+    // The placement is one a document keeps (written and read alike).
+    static bool IsPlaceInRange(const CMatrix2d& place);
     // The chains as curve entities (points gathered into one point entity).
     static std::vector<std::unique_ptr<CEntity>> MakeChildren(std::vector<std::unique_ptr<class CSectChain>>& chains);
     // New content to its place: the placement since the import, then for a dynamic file the

@@ -341,6 +341,9 @@ TEST_F(EntVectorFileTest, RecordsThatKeptEachElementsOwnOutlinesStillRead)
 // A saved painted outline holds what an import can give: an elliptic section going round once
 // and points within the import's range. A record that says otherwise is refused as damaged
 // instead of being painted (round and round, or flattened far out) when the document opens.
+// Painted outlines beyond what a curve draws are refused as damage; those beyond where the
+// elements are kept (as an older writer saved them after an edit far out) leave the painted area
+// out and the rest of the document reads.
 TEST_F(EntVectorFileTest, SavedPaintedOutlinesBeyondWhatACurveDrawsAreRefused)
 {
     // Every number of the record within rounding of from becomes to; how many did.
@@ -361,12 +364,12 @@ TEST_F(EntVectorFileTest, SavedPaintedOutlinesBeyondWhatACurveDrawsAreRefused)
         const char* name;
         QByteArray svg;
         double from, to;   // a number of the saved record and what it is changed to
-        bool read;
+        bool read, painted;
     } cases[] = {
-        {"an ellipse as saved", "<ellipse cx='10' cy='10' rx='5' ry='3'/>", 0, 0, true},
-        {"an elliptic section of sweep 1e4", "<ellipse cx='10' cy='10' rx='5' ry='3'/>", 2 * std::numbers::pi, 1e4, false},
-        {"a bezier control point at 3.5e184", "<path d='M0 0C7.25 0 10 10 0 10Z'/>", 7.25, 3.5e184, false},
-        {"a bezier control point past the import's range", "<path d='M0 0C7.25 0 10 10 0 10Z'/>", 7.25, 2e7, false},
+        {"an ellipse as saved", "<ellipse cx='10' cy='10' rx='5' ry='3'/>", 0, 0, true, true},
+        {"an elliptic section of sweep 1e4", "<ellipse cx='10' cy='10' rx='5' ry='3'/>", 2 * std::numbers::pi, 1e4, false, false},
+        {"a bezier control point at 3.5e184", "<path d='M0 0C7.25 0 10 10 0 10Z'/>", 7.25, 3.5e184, false, false},
+        {"a bezier control point past the import's range", "<path d='M0 0C7.25 0 10 10 0 10Z'/>", 7.25, 2e7, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +387,7 @@ TEST_F(EntVectorFileTest, SavedPaintedOutlinesBeyondWhatACurveDrawsAreRefused)
         EXPECT_EQ(res, c.read ? READENT_OK : READENT_DAMAGED);
         std::vector<std::vector<Pt2d>> area;
         if (back)
-            EXPECT_EQ(back->GetPaintedArea(area), c.read);
+            EXPECT_EQ(back->GetPaintedArea(area), c.painted);
     }
 }
 
@@ -412,6 +415,79 @@ TEST_F(EntVectorFileTest, DocumentFileKeepsTheEntityWithItsCurvesAndSettings)
     ExpectBox(v->GetBox(), 0, 0, 10, 5);
     doc.DestoryAll();
     gf_SetFennix(nullptr);
+}
+
+// Every document the program saves opens again: a node edited far out (20 km along x, 12 km
+// along y, or 100 mm in a file scaled down a million times) takes the painted elements beyond
+// where they are kept; the file is saved and opens with its curves as edited, its painted area
+// left out with a note (as it already filled as drawn). An edit within reach keeps the area.
+TEST_F(EntVectorFileTest, AFileEditedFarOutSavesAndOpensAgain)
+{
+    const QString svg = Write("sq.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10mm' height='10mm' "
+                                        "viewBox='0 0 10 10'><path d='M0,0 H10 V10 H0 Z'/></svg>");
+    const struct { const char* name; double scale; Pt2d to; bool kept; } cases[] = {
+        {"a corner moved to 20 km", 1.0, Pt2d(2e7, -10), false},
+        {"a corner moved 12,000 m along y", 1.0, Pt2d(10, 1.2e7), false},
+        {"a file scaled far down, a corner moved to 100 mm", 1e-6, Pt2d(100, 100), false},
+        {"a corner moved 2 mm", 1.0, Pt2d(12, -12), true},
+    };
+    CFennix doc;
+    gf_SetFennix(&doc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(svg), 1);
+        if (c.scale != 1.0) {
+            CMatrix2d m;
+            m.Scale(0, 0, c.scale, c.scale);
+            ASSERT_TRUE(file->CanTransform(m));
+            file->Transform(m);
+        }
+        CEntity* square = file->GetChildHead();
+        NodePosParam node;
+        node.m_pEnt = square;
+        node.m_pSect = square->GetSectChain()->GetSectHead();
+        node.m_nNode = 2;
+        ASSERT_TRUE(file->MoveNode(node, c.to));
+        file->InsertToChildTail(&doc);
+        file->UpdateBox(UPDATEBOX_TREE);
+        const QString tlx = m_dir.filePath("far.tlx");
+        ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
+        doc.DestoryAll();
+        QString a, d, cm;
+        QStringList notes;
+        ASSERT_EQ(OpenTlxFile(tlx, a, d, cm, &notes), TLXF_OK);
+        ASSERT_EQ(doc.GetChildCnt(), 1);
+        const CEntity* back = doc.GetChildHead();
+        EXPECT_LT(back->GetChildHead()->GetSectChain()->GetSectHead()->GetNode(2).Distance(c.to), 1e-6 * c.to.Length());
+        std::vector<std::vector<Pt2d>> area;
+        EXPECT_EQ(back->GetPaintedArea(area), c.kept);
+        EXPECT_EQ(notes.join(' ').contains("too far"), !c.kept) << notes.join(' ').toStdString();
+        // Saved again as it was read.
+        ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
+        ASSERT_EQ(OpenTlxFile(tlx, a, d, cm), TLXF_OK);
+        doc.DestoryAll();
+    }
+    gf_SetFennix(nullptr);
+}
+
+// The placement follows every transformation: one that would take it past what a document keeps
+// (scaled down twice by 1e-100) is refused, so the file stays one that saves and opens.
+TEST_F(EntVectorFileTest, AScaleThePlacementCannotKeepIsRefused)
+{
+    CEntVectorFile file;
+    ASSERT_EQ(file.ImportFile(Write("a.plt", HpglRect(0, 0))), 1);
+    CMatrix2d m;
+    m.Scale(0, 0, 1e-100, 1e-100);
+    ASSERT_TRUE(file.CanTransform(m));
+    file.Transform(m);
+    EXPECT_FALSE(file.CanTransform(m));
+    CRecordWriter w;
+    ASSERT_EQ(file.Write(w), 1);
+    CRecordReader r(w.GetData());
+    int res = -1;
+    std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+    EXPECT_EQ(res, READENT_OK);
 }
 
 TEST_F(EntVectorFileTest, ClipboardBlockCarriesTheEntityAndItsCurves)

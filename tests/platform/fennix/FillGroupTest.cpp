@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -194,4 +195,55 @@ TEST(FillGroup, AHatchSaysWhichOpenCurvesItLeftOut)
     const QString text = CEntHatchGroup::GetNoOutlineText();
     EXPECT_TRUE(text.contains("Auto Connect"));
     EXPECT_TRUE(text.contains("\"Auto connect curve\""));
+}
+
+// The lines report as they are made, so a Cancel among them is seen: with "All calc" every
+// outline is one shape, and a progress that cancels at its first call after one half stops the
+// hatch (-1) and keeps the fill it had, in every kind of line and in cross hatching.
+TEST(FillGroup, ACancelAmongTheLinesStopsTheHatchAndKeepsItsFill)
+{
+    CEntHatchGroup hatch;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 60; ++j)
+            MakeRect(i, j, i + 0.5, j + 0.5)->InsertToChildTail(&hatch);
+    CHatchParam& b = hatch.m_hatchParam[0];
+    b.m_bEnable = 1;
+    b.m_dLineDist = 0.5;
+    ASSERT_TRUE(b.m_nFlags & HATCHF_ALLCALC);
+    const int kept = hatch.ReHatchFill();
+    ASSERT_GT(kept, 0);
+    const auto fillCount = [&hatch] { return hatch.GetFillEntity() ? hatch.GetFillEntity()->GetChildCnt() : 0; };
+    ASSERT_EQ(fillCount(), kept);
+
+    // Told all the way: the shares only grow and reach the end; the fill is the same as untold.
+    std::vector<double> told;
+    const int whole = hatch.ReHatchFill([&told](double s) { told.push_back(s); return true; });
+    EXPECT_EQ(whole, kept);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    ASSERT_FALSE(told.empty());
+    EXPECT_GT(told.back(), 0.99);
+    EXPECT_GT(std::count_if(told.begin(), told.end(), [](double s) { return s > 0.5; }), 100);
+
+    const struct { const char* name; int flags; } kinds[] = {
+        {"one way", HATCHF_ALLCALC | HATCHF_AVERAGE},
+        {"back and forth, piece by piece", HATCHF_ALLCALC | HATCHF_AVERAGE | HATCHF_BIDIR | HATCHF_TYPE4},
+        {"joined", HATCHF_ALLCALC | HATCHF_BIDIR | HATCHF_JOINED},
+        {"cross", HATCHF_ALLCALC | HATCHF_CROSS},
+        {"rings", HATCHF_ALLCALC | HATCHF_RING},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        b.m_nFlags = k.flags;
+        b.m_dLineDist = 0.01;
+        double last = 0.0;
+        const int made = hatch.ReHatchFill([&last](double s) {
+            last = s;
+            return s <= 0.5;
+        });
+        EXPECT_EQ(made, -1);
+        EXPECT_GT(last, 0.5);
+        EXPECT_EQ(fillCount(), kept);
+        b.m_nFlags = HATCHF_ALLCALC | HATCHF_AVERAGE;
+        b.m_dLineDist = 0.5;
+    }
 }

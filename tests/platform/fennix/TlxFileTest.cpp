@@ -21,6 +21,8 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/drawing/PenBox.h"
+#include "platform/fennix/model/EntityFactory.h"
+#include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/UndoMgr.h"
@@ -90,6 +92,30 @@ QByteArray CraftDoc(const std::function<void(CRecordWriter&)>& records, quint32 
     w.WriteU32(version);
     records(w);
     return WithCrc(w.GetData());
+}
+
+// An entity's record with its own sub-record (tag 2) renamed to a tag no reader knows: four
+// bytes changed, as damage would.
+QByteArray WithoutOwn(const QByteArray& record)
+{
+    CRecordReader r(record);
+    quint32 type = 0;
+    CRecordReader body;
+    EXPECT_TRUE(r.ReadRecord(type, body));
+    CRecordWriter w;
+    w.BeginRecord(type);
+    while (!body.IsAtEnd()) {
+        quint32 tag = 0;
+        CRecordReader sub;
+        EXPECT_TRUE(body.ReadRecord(tag, sub));
+        QByteArray bytes(sub.GetRemain(), '\0');
+        sub.ReadBytes(bytes.data(), bytes.size());
+        w.BeginRecord(tag == 2 ? 0x7F : tag);
+        w.WriteBytes(bytes.constData(), bytes.size());
+        w.EndRecord();
+    }
+    w.EndRecord();
+    return w.GetData();
 }
 
 // An entity kind whose data cannot be written.
@@ -473,19 +499,71 @@ TEST_F(TlxFileTest, DamagedFilesNeverLoad)
     }
 }
 
-// A document made by our own writer with one value out of its range (a file element on the
-// last line an int holds) is refused as damaged, and the open document stays.
+// A value out of its range (a file element on the last line an int holds) is refused as damaged
+// by the reader, and so the writer never reports such a document saved: the old file stays.
 TEST_F(TlxFileTest, AValueOutOfItsRangeIsRefusedAsDamaged)
 {
     FillSmall();
+    const QByteArray old = SaveBytes();
     auto* text = new CEntSuperText;
     text->m_bVarElements = 1;
     auto file = std::make_unique<CTextElementFile>();
     file->m_nCurLine = std::numeric_limits<int>::max();
     text->m_elements.push_back(std::move(file));
     Add(text);
-    const QByteArray odd = SaveBytes();
+    EXPECT_EQ(SaveTlxFile(Path("doc.tlx"), "", "", "", 0), TLXF_ERROR);
+    EXPECT_EQ(workDir.readFile("doc.tlx"), old);
+    const QByteArray odd = CraftDoc([text](CRecordWriter& w) {
+        w.BeginRecord(Tag("ENTS"));
+        w.WriteU32(1);
+        text->Write(w);
+        w.EndRecord();
+    });
     EXPECT_EQ(OpenBytes(odd), TLXF_FORMAT);
+}
+
+// An entity whose own record is lost (its tag changed, the checksum made right) is damaged
+// where its kind cannot be without it; whatever reads, of every kind, is written and read again.
+// A document with such a rectangle never opens to a save that would not open.
+TEST_F(TlxFileTest, AnEntityThatLostItsOwnRecordNeverSavesWhatCannotOpen)
+{
+    FillEveryKind();
+    for (const CEntity* e = doc.GetChildHead(); e; e = e->GetNext()) {
+        SCOPED_TRACE(e->GetType());
+        const QByteArray bytes = WithoutOwn(EntBytes(*e));
+        CRecordReader r(bytes);
+        int res = -1;
+        std::unique_ptr<CEntity> read(gf_ReadEntity(r, &res));
+        if (!read) {
+            EXPECT_EQ(res, READENT_DAMAGED);
+            continue;
+        }
+        CRecordWriter w;
+        ASSERT_EQ(read->Write(w), 1);
+        CRecordReader again(w.GetData());
+        std::unique_ptr<CEntity> back(gf_ReadEntity(again, &res));
+        EXPECT_EQ(res, READENT_OK);
+    }
+
+    doc.DestoryAll();
+    FillSmall();
+    auto* rect = new CEntRect2d(Pt2d(20, 0), Pt2d(40, 12));
+    Add(rect);
+    const QByteArray good = SaveBytes();
+    const QByteArray record = EntBytes(*rect);
+    const qsizetype at = good.indexOf(record);
+    ASSERT_GE(at, 0);
+    QByteArray bad = good;
+    bad.replace(at, record.size(), WithoutOwn(record));
+    ASSERT_EQ(bad.size(), good.size());
+    const int opened = OpenBytes(WithCrc(WithoutCrc(bad)));
+    if (opened == TLXF_OK) {
+        ASSERT_EQ(SaveTlxFile(Path("again.tlx"), "", "", "", 0), TLXF_OK);
+        QString a, d, c;
+        EXPECT_EQ(OpenTlxFile(Path("again.tlx"), a, d, c), TLXF_OK);
+    } else {
+        EXPECT_EQ(opened, TLXF_FORMAT);
+    }
 }
 
 // Saving with the pick flag keeps only the picked top-level entities, in document order.
