@@ -5229,3 +5229,21 @@ TEST_F(VarTextRunTest, ASettleOfManyPartsWritesEachExportFileOnce)
             EXPECT_EQ(listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts), want);
         }
 }
+
+// A job held in inch is refused at the field's edge in inch: the field, the object's place and
+// the end position are named with the unit they are in, never as mm.
+TEST_F(VarTextRunTest, AFieldRefusalNamesTheLengthsInTheProgramsUnit)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    text->Transform(CMatrix2d().Move(1e6, 0.0));
+    for (int unit : {0, 1}) {
+        SCOPED_TRACE(unit ? "inch" : "mm");
+        cfg.m_nUnitType = unit;
+        const QString told = CheckRunField(dev, false, false);
+        EXPECT_TRUE(told.contains(QStringLiteral(" %1 (x ").arg(unit ? "inch" : "mm"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral(" %1)").arg(unit ? "inch" : "mm"))) << told.toStdString();
+        EXPECT_EQ(told.contains(QLatin1String("mm")), unit == 0) << told.toStdString();
+    }
+    cfg.m_nUnitType = 0;
+}
