@@ -285,7 +285,7 @@ void GoOnAfter(CEntity* live, const CRunRecord::Text& t)
     CRecordReader r(t.state);
     int result = READENT_OK;
     const std::unique_ptr<CEntity> stood(gf_ReadEntity(r, &result));
-    if (!stood || !live->AssignFrom(stood.get()))
+    if (!stood || !live->AssignDataFrom(stood.get()))
         return;
     CVarText* vt = gf_GetVarText(live);
     vt->StepValue();
