@@ -5247,3 +5247,24 @@ TEST_F(VarTextRunTest, AFieldRefusalNamesTheLengthsInTheProgramsUnit)
     }
     cfg.m_nUnitType = 0;
 }
+
+// Parts left whose export file cannot take them (a folder stands in its place) are named in one
+// line however many there are, so the box the settle shows stays within the screen.
+TEST_F(VarTextRunTest, ASettleNamesTheValuesAFileCannotTakeInOneLine)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    ASSERT_TRUE(QDir().mkpath(text->m_strExportFile));
+    {
+        CRunRecord record;
+        record.Begin(path, job, false);
+        for (int v = 1; v <= 1000; ++v)
+            ASSERT_TRUE(SendValue(record, text, v));
+    }
+    const QStringList lines = gf_SettleLeftRun(fennix.get(), job).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << lines.mid(0, 4).join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("from 1 to 1000"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("The values 1 ... 1000 were marked but cannot be written to %1.")
+                            .arg(text->m_strExportFile));
+}
