@@ -5268,3 +5268,33 @@ TEST_F(VarTextRunTest, ASettleNamesTheValuesAFileCannotTakeInOneLine)
     EXPECT_EQ(lines[1], QStringLiteral("The values 1 ... 1000 were marked but cannot be written to %1.")
                             .arg(text->m_strExportFile));
 }
+
+// The disk fills at any byte of the next entry, a part sent or a part marked: the record then
+// reads the parts it knew before, or with the entry when it took it, and once the disk frees
+// the next part follows readably.
+TEST_F(VarTextRunTest, TheRecordStaysReadableWhereverTheDiskFills)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString path = workDir.filePath("job.tlx.run");
+    for (bool marking : {false, true})
+        for (qint64 room = 0; room < 600; room += 11) {
+            SCOPED_TRACE(std::string(marking ? "marked" : "sent") + ", room " + std::to_string(room));
+            CFullDisk disk;
+            CRunRecord record;
+            record.Begin(path, workDir.filePath("job.tlx"), false);
+            ASSERT_TRUE(SendValue(record, text, 1));
+            ASSERT_TRUE(SendValue(record, text, 2));
+            disk.bytesLeft = room;
+            const bool took = marking ? record.Marked() : SendValue(record, text, 3);
+            const QStringList before{"1", "2"};
+            const QStringList after = marking ? QStringList{"2"} : QStringList{"1", "2", "3"};
+            EXPECT_EQ(LeftValues(path), took ? after : before);
+            disk.bytesLeft = -1;
+            ASSERT_TRUE(SendValue(record, text, 4));
+            EXPECT_EQ(LeftValues(path), (marking || took ? after : before) + QStringList{"4"});
+            record.End();
+            if (HasFailure())
+                return;
+        }
+}
