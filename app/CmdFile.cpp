@@ -16,9 +16,50 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/zel1/RunRecord.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 REGISTER_TOLVEX_COMMAND("FILE", CCmdFile)
+
+namespace {
+
+// A note held until the main window is shown, then told over it once the start that shows it
+// is through.
+class CTellWhenShown : public QObject
+{
+public:
+    CTellWhenShown(QWidget* frame, const QString& note) : QObject(frame), m_strNote(note)
+    {
+        frame->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent() && !m_bTold) {
+            m_bTold = true;
+            QTimer::singleShot(0, parent(), [note = m_strNote] { AfxMessageBox(note); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QString m_strNote;
+    bool m_bTold = false;
+};
+
+// A start that opens a document does so before its window stands, the splash still up: what
+// the operator is to read waits for the window.
+void TellOverMainWindow(const QString& note)
+{
+    QWidget* frame = gf_GetMainFrame();
+    if (frame && !frame->isVisible())
+        new CTellWhenShown(frame, note);
+    else
+        AfxMessageBox(note);
+}
+
+} // namespace
 
 CCmdFile::CCmdFile(CCmdMgr* mgr) : CCommand(QStringLiteral("FILE"), mgr)
 {
@@ -183,7 +224,7 @@ int CCmdFile::OpenFile(const QString* pPath)
     if (result == 0 && dm)
         if (const QString note = gf_SettleLeftRun(dm, path); !note.isEmpty()) {
             RedrawView();
-            AfxMessageBox(note);
+            TellOverMainWindow(note);
         }
     if (CCmdMgr* mgr = GetCmdMgr())
         mgr->OnMessage(CMD_DOCUMENT_OPENED, 0, 0);

@@ -41,6 +41,12 @@ QString Mm(double v)
     return gf_GetFloatStr(v, 3);
 }
 
+// A length of the document with its unit, the configuration's.
+QString WithUnit(const QString& lengths)
+{
+    return lengths + QLatin1Char(' ') + gf_GetUnitStr();
+}
+
 QString Range(const Box2d& b)
 {
     return QStringLiteral("x %1 to %2, y %3 to %4").arg(Mm(b.x1), Mm(b.x2), Mm(b.y1), Mm(b.y2));
@@ -68,8 +74,8 @@ bool Inside(const Box2d& field, const Box2d& b)
 QString Message(const QString& what, const QString& where, const Box2d& field)
 {
     return gf_Str(QStringLiteral("MARKSTR_OUTOFFIELD"),
-                  QStringLiteral("%1 (%2) lies outside the marking field of %3 x %4 mm (%5). Nothing was marked."))
-        .arg(what, where, Mm(field.Width()), Mm(field.Height()), Range(field));
+                  QStringLiteral("%1 (%2) lies outside the marking field of %3 x %4 (%5). Nothing was marked."))
+        .arg(what, where, Mm(field.Width()), WithUnit(Mm(field.Height())), Range(field));
 }
 
 QString EntityName(const CEntity* ent)
@@ -95,14 +101,14 @@ QString CheckRunField(CZelDev* dev, bool selectOnly, bool placedPerPart)
         sends = true;
         const Box2d box = ent->GetArrayBox();
         if (!placedPerPart && !Inside(field, box))
-            return Message(EntityName(ent), Range(box) + QStringLiteral(" mm"), field);
+            return Message(EntityName(ent), WithUnit(Range(box)), field);
     }
     // The head goes to the configured end position after each part.
     const ZelCfg& cfg = dev->m_cfg;
     if (sends && cfg.nEndJumpMode == END_JUMP_POINT
         && !Inside(field, Box2d(cfg.dEndX, cfg.dEndY, cfg.dEndX, cfg.dEndY)))
         return Message(gf_Str(QStringLiteral("MARKSTR_ENDPOINT"), QStringLiteral("The end position")),
-                       QStringLiteral("x %1, y %2 mm").arg(Mm(cfg.dEndX), Mm(cfg.dEndY)), field);
+                       WithUnit(QStringLiteral("x %1, y %2").arg(Mm(cfg.dEndX), Mm(cfg.dEndY))), field);
     return QString();
 }
 
@@ -134,14 +140,14 @@ QString CheckPartField(CZelDev* dev, bool selectOnly, const MarkedPlaces* marked
                 }
         QString value = vt ? vt->GetCurString() : QString();
         value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const QString where = Range(box) + QStringLiteral(" mm");
+        const QString where = WithUnit(Range(box));
         if (value.isEmpty())
             return gf_Str(QStringLiteral("MARKSTR_PARTOUTOFFIELD"),
-                          QStringLiteral("%1 of the next part (%2) lies outside the marking field of %3 x %4 mm (%5)"))
-                .arg(EntityName(named), where, Mm(field.Width()), Mm(field.Height()), Range(field));
+                          QStringLiteral("%1 of the next part (%2) lies outside the marking field of %3 x %4 (%5)"))
+                .arg(EntityName(named), where, Mm(field.Width()), WithUnit(Mm(field.Height())), Range(field));
         return gf_Str(QStringLiteral("MARKSTR_VALUEOUTOFFIELD"),
-                      QStringLiteral("the next value %1 of %2 (%3) lies outside the marking field of %4 x %5 mm (%6)"))
-            .arg(value, EntityName(named), where, Mm(field.Width()), Mm(field.Height()), Range(field));
+                      QStringLiteral("the next value %1 of %2 (%3) lies outside the marking field of %4 x %5 (%6)"))
+            .arg(value, EntityName(named), where, Mm(field.Width()), WithUnit(Mm(field.Height())), Range(field));
     }
     return QString();
 }

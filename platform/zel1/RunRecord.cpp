@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -34,15 +35,28 @@ namespace {
 constexpr quint32 RECORD_MAGIC = 0x52584c54;   // "TLXR"
 constexpr quint32 RECORD_VERSION = 1;
 enum : quint32 { ENTRY_RUN = 1, ENTRY_SENT = 2, ENTRY_MARKED = 3 };
-// A record is read whole; one larger than this is not ours.
+// The one bound of the record, which its writer keeps and its reader takes: a record is read
+// whole, and one larger than this is not ours. Within it every length and count is bounded by
+// what is left of the file.
 constexpr qint64 MAX_RECORD_BYTES = qint64(256) << 20;
 // The file is written again with only the parts pending once it has grown past this and past
 // four times what they take.
 constexpr qint64 REWRITE_BYTES = qint64(1) << 20;
-// Bounds of what one entry may hold.
-constexpr quint32 MAX_TEXTS = 1 << 16;
-constexpr quint32 MAX_VALUES = 1 << 16;
-constexpr quint32 MAX_DEPTH = 1024;
+
+CRunRecordDisk g_fileSystem;
+CRunRecordDisk* g_pDisk = &g_fileSystem;
+
+// Opens path without waiting on what is no plain file (a FIFO waits for its other end); -1
+// when it cannot be opened or is no plain file.
+int OpenPlainFile(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st;
+    if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, flags & O_APPEND) == 0))
+        return fd;
+    ::close(fd);
+    return -1;
+}
 
 QByteArray Header()
 {
@@ -74,12 +88,12 @@ void WriteList(CRecordWriter& w, const QStringList& list)
 bool ReadList(CRecordReader& r, QStringList& list)
 {
     quint32 n = 0;
-    if (!r.ReadU32(n) || n > MAX_VALUES || n > quint64(r.GetRemain()) / 4)
+    if (!r.ReadU32(n) || n > quint64(r.GetRemain()) / 4)
         return false;
     list.clear();
     for (quint32 i = 0; i < n; ++i) {
         QString s;
-        if (!r.ReadString(s))
+        if (!r.ReadString(s, r.GetRemain()))
             return false;
         list << s;
     }
@@ -143,12 +157,12 @@ QByteArray SentBody(const CPartTexts& part, const QString& values)
 bool ReadSent(CRecordReader& r, CRunRecord::Part& part)
 {
     quint32 n = 0;
-    if (!r.ReadString(part.values) || !r.ReadU32(n) || n > MAX_TEXTS)
+    if (!r.ReadString(part.values, r.GetRemain()) || !r.ReadU32(n) || n > quint64(r.GetRemain()) / 4)
         return false;
     for (quint32 i = 0; i < n; ++i) {
         CRunRecord::Text t;
         quint32 depth = 0;
-        if (!r.ReadU32(depth) || depth > MAX_DEPTH || depth > quint64(r.GetRemain()) / 4)
+        if (!r.ReadU32(depth) || depth > quint64(r.GetRemain()) / 4)
             return false;
         for (quint32 k = 0; k < depth; ++k) {
             qint32 index = 0;
@@ -159,7 +173,8 @@ bool ReadSent(CRecordReader& r, CRunRecord::Part& part)
         qint32 type = 0;
         quint8 check = 0, time = 0;
         quint32 stateSize = 0;
-        if (!r.ReadI32(type) || !r.ReadString(t.label) || !ReadList(r, t.values) || !r.ReadString(t.exportFile)
+        if (!r.ReadI32(type) || !r.ReadString(t.label, r.GetRemain()) || !ReadList(r, t.values)
+            || !r.ReadString(t.exportFile, r.GetRemain())
             || !r.ReadU8(check) || !r.ReadU8(time) || !ReadList(r, t.exports) || !r.ReadU32(stateSize)
             || stateSize > r.GetRemain())
             return false;
@@ -174,20 +189,88 @@ bool ReadSent(CRecordReader& r, CRunRecord::Part& part)
     return true;
 }
 
-// The values are in the export file already: the part was listed before the record knew it
-// marked.
-bool Listed(const CRunRecord::Text& t)
+// The values of the parts left are listed in their export files, but not those listed there
+// already (the parts were listed before the record knew them marked): each file is read and
+// written once however many parts there are. What the operator is told of the values a file
+// cannot take.
+QStringList ListLeftParts(const std::vector<CRunRecord::Part>& parts)
 {
-    if (t.checkMarked)
-        return CExportLookup().Check(t.exportFile, t.exports, true) == 0;
-    QString old;
-    if (!QFile::exists(t.exportFile) || !gf_ReadTextFile(t.exportFile, old, TEXT_FILE_MAX_BYTES))
+    struct Batch
+    {
+        QString file;
+        bool checkMarked = false;
+        bool withTime = false;
+        QStringList values;
+        QStringList parts;
+    };
+    std::vector<Batch> batches;
+    CExportLookup checked;
+    QHash<QString, QSet<QString>> lines;
+    for (const CRunRecord::Part& part : parts)
+        for (const CRunRecord::Text& t : part.texts) {
+            if (t.exports.isEmpty())
+                continue;
+            if (t.checkMarked) {
+                if (checked.Check(t.exportFile, t.exports, true) == 0)
+                    continue;
+                checked.AddPending(t.exportFile, t.exports);
+            } else {
+                auto file = lines.find(t.exportFile);
+                if (file == lines.end()) {
+                    QString old;
+                    if (QFile::exists(t.exportFile))
+                        gf_ReadTextFile(t.exportFile, old, TEXT_FILE_MAX_BYTES);
+                    const QStringList have = old.split(QLatin1Char('\n'));
+                    file = lines.insert(t.exportFile, QSet<QString>(have.begin(), have.end()));
+                }
+                bool listed = true;
+                for (QString v : t.exports) {
+                    v.remove(QLatin1Char('\r'));
+                    v.remove(QLatin1Char('\n'));
+                    if (!file->contains(v)) {
+                        listed = false;
+                        file->insert(v);
+                    }
+                }
+                if (listed)
+                    continue;
+            }
+            auto batch = std::find_if(batches.begin(), batches.end(), [&t](const Batch& b) {
+                return b.file == t.exportFile && b.checkMarked == t.checkMarked && b.withTime == t.withTime;
+            });
+            if (batch == batches.end())
+                batch = batches.insert(batches.end(), Batch{t.exportFile, t.checkMarked, t.withTime, {}, {}});
+            batch->values += t.exports;
+            if (batch->parts.isEmpty() || batch->parts.back() != part.values)
+                batch->parts << part.values;
+        }
+    QStringList unlisted;
+    for (const Batch& b : batches)
+        if (gf_ExportTextValues(b.file, b.values, b.checkMarked, b.withTime) == VARTEXT_EXPORTFAILED)
+            unlisted << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
+                               QStringLiteral("The values %1 were marked but cannot be written to %2."))
+                            .arg(b.parts.size() == 1 ? b.parts.front()
+                                                     : QStringLiteral("%1 ... %2").arg(b.parts.front(), b.parts.back()),
+                                 b.file);
+    return unlisted;
+}
+
+// A settle takes the texts' states back as entities, whose reader bounds each of their strings:
+// a part whose texts it could not take back is not recorded. Only a large part holds a string
+// near such a bound.
+bool StatesReadBack(const QByteArray& body)
+{
+    constexpr qsizetype SMALLEST_STRING_BOUND = 1 << 16;
+    if (body.size() <= SMALLEST_STRING_BOUND)
+        return true;
+    CRecordReader r(body);
+    CRunRecord::Part part;
+    if (!ReadSent(r, part))
         return false;
-    const QStringList lines = old.split(QLatin1Char('\n'));
-    for (QString v : t.exports) {
-        v.remove(QLatin1Char('\r'));
-        v.remove(QLatin1Char('\n'));
-        if (!lines.contains(v))
+    for (const CRunRecord::Text& t : part.texts) {
+        CRecordReader state(t.state);
+        int result = READENT_OK;
+        if (!std::unique_ptr<CEntity>(gf_ReadEntity(state, &result)))
             return false;
     }
     return true;
@@ -442,6 +525,29 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     return note;
 }
 
+qint64 CRunRecordDisk::Write(int fd, const char* data, qint64 size)
+{
+    return qint64(::write(fd, data, size_t(size)));
+}
+
+bool CRunRecordDisk::Save(const QString& path, const QByteArray& data)
+{
+    return gf_SaveFileSafely(path, data) != 0;
+}
+
+CRunRecordDisk* CRunRecord::SetDisk(CRunRecordDisk* disk)
+{
+    CRunRecordDisk* before = g_pDisk == &g_fileSystem ? nullptr : g_pDisk;
+    g_pDisk = disk ? disk : &g_fileSystem;
+    return before;
+}
+
+bool CRunRecord::IsNoPlainFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
 void CRunRecord::CloseFile()
 {
     if (m_fd >= 0)
@@ -451,18 +557,23 @@ void CRunRecord::CloseFile()
 
 bool CRunRecord::Append(const QByteArray& entry)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || m_bStale || m_nSize + entry.size() > MAX_RECORD_BYTES)
         return false;
     // Plain writes: what the kernel has taken outlives the process, which is the death this
     // record is for; a flush to the disk would guard against a power cut at a cost per part.
     qsizetype done = 0;
     while (done < entry.size()) {
-        const ssize_t n = ::write(m_fd, entry.constData() + done, size_t(entry.size() - done));
+        const qint64 n = g_pDisk->Write(m_fd, entry.constData() + done, entry.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
-        done += n;
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        // The reader stops at a cut entry, so what follows it would be lost: the cut goes, or
+        // nothing is appended any more.
+        m_bStale = done > 0 && ::ftruncate(m_fd, m_nSize) != 0;
+        return false;
     }
     m_nSize += entry.size();
     return true;
@@ -470,8 +581,6 @@ bool CRunRecord::Append(const QByteArray& entry)
 
 bool CRunRecord::Rewrite()
 {
-    const bool fresh = m_fd < 0;
-    CloseFile();
     CRecordWriter run;
     run.WriteString(m_strDocPath);
     run.WriteU8(m_bSavesEachPart ? 1 : 0);
@@ -481,11 +590,11 @@ bool CRunRecord::Rewrite()
         data += m_lastMarked + Entry(ENTRY_MARKED, QByteArray());
     for (const QByteArray& e : m_pending)
         data += e;
-    m_nSize = 0;
-    const QByteArray name = QFile::encodeName(m_strPath);
-    if (fresh) {
+    if (data.size() > MAX_RECORD_BYTES)
+        return false;
+    if (!m_bMade) {
         // A run's first part: any record before it was settled when the run began.
-        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        m_fd = OpenPlainFile(m_strPath, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
         if (m_fd < 0 && !m_strFallback.isEmpty() && QDir().mkpath(QFileInfo(m_strFallback).absolutePath())) {
             // The document's folder takes no file (a read-only share): the program's own folder
             // keeps the record, keyed by the document, where the next start looks too.
@@ -493,53 +602,78 @@ bool CRunRecord::Rewrite()
             m_strFallback.clear();
             return Rewrite();
         }
+        m_bMade = m_fd >= 0;
+        m_nSize = 0;
+        m_bStale = false;
         // A record kept for the document until it is saved is now this run's.
-        if (m_fd >= 0 && m_pDoc)
+        if (m_bMade && m_pDoc)
             DropKept(m_pDoc, m_strPath);
         return Append(data);
     }
-    // Written beside and renamed over: a death now leaves the old record or the new one whole.
-    if (!gf_SaveFileSafely(m_strPath, data))
+    // Written beside and renamed over: a death now leaves the old record or the new one whole,
+    // and a failure leaves the old one open to go on with.
+    if (!g_pDisk->Save(m_strPath, data))
         return false;
-    m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    CloseFile();
+    m_fd = OpenPlainFile(m_strPath, O_WRONLY | O_APPEND);
     m_nSize = data.size();
+    m_bStale = false;
     return m_fd >= 0;
+}
+
+bool CRunRecord::Put(const QByteArray& entry)
+{
+    // The parts marked long ago go once the file has grown, so the record stays about as large
+    // as the parts ahead of the board.
+    const bool compact = m_nSize > REWRITE_BYTES && m_nSize > 4 * m_nPendingBytes;
+    if (m_fd >= 0 && !compact && Append(entry))
+        return true;
+    if (Rewrite())
+        return true;
+    // A record that cannot be written again (the folder takes no new file) takes the entry at
+    // its end while it is whole.
+    return compact && Append(entry);
 }
 
 bool CRunRecord::Sent(const CPartTexts& part, const QString& values)
 {
     if (!IsActive() || part.IsEmpty())
         return true;
-    const QByteArray entry = Entry(ENTRY_SENT, SentBody(part, values));
+    const QByteArray body = SentBody(part, values);
+    if (!StatesReadBack(body))
+        return false;
+    const QByteArray entry = Entry(ENTRY_SENT, body);
     m_pending.push_back(entry);
     m_nPendingBytes += entry.size();
-    // A new run's record starts with this part; the parts marked long ago go, so the record
-    // stays about as large as the parts ahead of the board.
-    const bool whole = m_fd < 0 || (m_nSize > REWRITE_BYTES && m_nSize > 4 * m_nPendingBytes);
-    if (whole ? Rewrite() : Append(entry))
+    if (Put(entry))
         return true;
     m_nPendingBytes -= entry.size();
     m_pending.pop_back();
     return false;
 }
 
-void CRunRecord::Marked()
+bool CRunRecord::Marked()
 {
-    if (m_fd < 0 || m_pending.empty())
-        return;
+    if (!m_bMade || m_pending.empty())
+        return true;
     m_nPendingBytes -= m_pending.front().size();
     m_lastMarked = std::move(m_pending.front());
     m_pending.pop_front();
     // A marked part the record misses is settled as not known marked: listed once, kept used.
-    Append(Entry(ENTRY_MARKED, QByteArray()));
+    // Its mark must not be missed by the entries after it, which would be read one part late.
+    if (Put(Entry(ENTRY_MARKED, QByteArray())))
+        return true;
+    m_bStale = true;
+    return false;
 }
 
 void CRunRecord::End()
 {
-    const bool written = m_fd >= 0;
     CloseFile();
-    if (written)
+    if (m_bMade)
         QFile::remove(m_strPath);
+    m_bMade = false;
+    m_bStale = false;
     m_strPath.clear();
     m_pending.clear();
     m_nPendingBytes = 0;
@@ -550,9 +684,13 @@ void CRunRecord::End()
 bool CRunRecord::Read(const QString& path, Left& out)
 {
     out = Left();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const int fd = OpenPlainFile(path, O_RDONLY);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     const QByteArray data = gf_ReadBounded(f, MAX_RECORD_BYTES);
     CRecordReader r(data);
     quint32 magic = 0, version = 0;
@@ -571,7 +709,7 @@ bool CRunRecord::Read(const QString& path, Left& out)
             break;
         if (tag == ENTRY_RUN) {
             quint8 saves = 0;
-            if (!body.ReadString(out.docPath) || !body.ReadU8(saves))
+            if (!body.ReadString(out.docPath, body.GetRemain()) || !body.ReadU8(saves))
                 break;
             out.savesEachPart = saves != 0;
             if (body.GetRemain() > 0 && !body.ReadString(out.docId))
@@ -614,18 +752,7 @@ QString SettleRecord(CFennix* doc, const QString& docPath, const QString& path)
         return QString();
     QString note = left.parts.empty() ? QString()
                                       : gf_CannotTellNote(left.parts.front().values, left.parts.back().values);
-    // One line for each export file that cannot take them, from the first part to the last.
-    std::vector<std::pair<QString, QStringList>> unlisted;
-    for (const CRunRecord::Part& part : left.parts)
-        for (const CRunRecord::Text& t : part.texts)
-            if (!t.exports.isEmpty() && !Listed(t)
-                && gf_ExportTextValues(t.exportFile, t.exports, t.checkMarked, t.withTime) == VARTEXT_EXPORTFAILED) {
-                auto it = std::find_if(unlisted.begin(), unlisted.end(), [&t](const auto& u) { return u.first == t.exportFile; });
-                if (it == unlisted.end())
-                    unlisted.emplace_back(t.exportFile, QStringList{part.values});
-                else if (it->second.last() != part.values)
-                    it->second << part.values;
-            }
+    const QStringList unlisted = ListLeftParts(left.parts);
     // The texts by where they stood in the run, each with the state the last part left it in.
     std::vector<Recorded> recorded;
     std::vector<const CRunRecord::Part*> sent{&left.lastMarked};
@@ -694,14 +821,7 @@ QString SettleRecord(CFennix* doc, const QString& docPath, const QString& path)
                         QStringLiteral("%1 of that run is not in this document as it ran: no part marks those "
                                        "values."))
                      .arg(unfound.join(QStringLiteral(", ")));
-    for (const auto& [file, values] : unlisted) {
-        const QString named = values.size() == 1 ? values.front()
-                                                 : gf_Str(QStringLiteral("RUNVALUES_RANGE"), QStringLiteral("%1 to %2"))
-                                                       .arg(values.front(), values.back());
-        lines << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
-                        QStringLiteral("The values %1 were marked but cannot be written to %2."))
-                     .arg(named, file);
-    }
+    lines << unlisted;
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -15,7 +15,10 @@
 // it stood, so that a settle finds the text by what it is. Little-endian: a magic and a
 // version, then entries, each a record (tag, length, body) followed by the CRC-32 of the record.
 // The reader bounds every length by what is left and takes the entries up to the first that is
-// damaged or cut: a death while an entry was written loses that entry only.
+// damaged or cut: a death while an entry was written loses that entry only. The writer holds the
+// file to the one bound the reader takes, and every write is checked: a write that fails is cut
+// off the file or the record is written again whole, so no entry ever follows a cut one; a part
+// the record cannot take is not sent. What is not a plain file is neither read nor written.
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +30,18 @@
 class CEntity;
 class CFennix;
 class CPartTexts;
+
+// Where the record's bytes go. The program writes to the file system; a test puts in one that
+// fails as a full disk, or a folder that takes no new file, does.
+class CRunRecordDisk
+{
+public:
+    virtual ~CRunRecordDisk() = default;
+    // As write(2): the bytes taken (fewer when the disk fills), or -1.
+    virtual qint64 Write(int fd, const char* data, qint64 size);
+    // The whole file written beside path and renamed over it; false leaves path as it was.
+    virtual bool Save(const QString& path, const QByteArray& data);
+};
 
 class CRunRecord
 {
@@ -86,15 +101,23 @@ public:
     // Before anything of the part reaches the board. False when the record cannot be written:
     // the part must not be sent.
     bool Sent(const CPartTexts& part, const QString& values);
-    // The oldest part sent and not yet marked was marked whole.
-    void Marked();
-    // The run settled its parts: the record goes.
+    // The oldest part sent and not yet marked was marked whole. False when the record could
+    // not note it: it then names the part as not known marked, and the next part is sent only
+    // when the record is written whole again.
+    bool Marked();
+    // The run settled its parts: the record goes, whatever became of its file.
     void End();
 
     // Reads a record; false when there is none or it is not one of ours.
     static bool Read(const QString& path, Left& out);
+    // Whether path stands as something else than a plain file (a FIFO, a folder ...), which
+    // the record neither reads nor writes.
+    static bool IsNoPlainFile(const QString& path);
+    // The disk the records write to (nullptr: the file system); the one before is returned.
+    static CRunRecordDisk* SetDisk(CRunRecordDisk* disk);
 
 private:
+    bool Put(const QByteArray& entry);
     bool Append(const QByteArray& entry);
     bool Rewrite();
     void CloseFile();
@@ -106,6 +129,11 @@ private:
     CFennix* m_pDoc = nullptr;
     bool m_bSavesEachPart = false;
     int m_fd = -1;
+    // The run made a file at m_strPath, which End removes.
+    bool m_bMade = false;
+    // The file may end in an entry cut short, or misses a part marked: only a whole rewrite
+    // writes to it again.
+    bool m_bStale = false;
     qint64 m_nSize = 0;
     // The entries of the parts sent and not yet marked: what a rewrite keeps.
     std::deque<QByteArray> m_pending;

@@ -16,6 +16,9 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
+#include "platform/fennix/text/EntText.h"
+#include "platform/zel1/PartTexts.h"
+#include "platform/zel1/RunRecord.h"
 #include "settings/DlgPassword.h"
 #include "tests/support/AppTest.h"
 
@@ -637,3 +640,39 @@ TEST_F(StartupTest, CloseAsksToSaveAfterEachGuideLineChange)
 }
 
 }  // namespace
+
+// A start that opens a document a run left unfinished settles it, and tells so over the main
+// window once it stands, never over the splash before it.
+TEST_F(StartupTest, ASettleAtStartIsToldOnceTheMainWindowStands)
+{
+    const QString job = workDir.filePath("job.tlx");
+    {
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        auto* text = new CEntText;
+        text->m_bVarText = 1;
+        text->m_nVarKind = VARTEXT_SERIAL;
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1108");
+        text->SetName(QStringLiteral("SN"));
+        text->UpdateValue();
+        AddPicked(text);
+        ASSERT_TRUE(app->GetDocument()->DoSave(job));
+        // Sent, never known marked: the program died with the board going on.
+        CRunRecord record;
+        record.Begin(CRunRecord::PathFor(job, gf_GetFennix()), job, false);
+        CPartTexts part;
+        part.Add(text);
+        ASSERT_TRUE(record.Sent(part, QStringLiteral("SN \"1108\"")));
+        app->ExitInstance();
+    }
+    ASSERT_TRUE(QFile::exists(job + ".run"));
+    AnswerBoxes({IDOK});
+    CTolvexApp* app = NewApp({job});
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(BoxTexts(), QStringList()) << "told before the window stands";
+    Pump();
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("SN \"1108\": they stay used"))) << BoxTexts()[0].toStdString();
+    EXPECT_TRUE(app->GetMainFrame()->isVisible());
+    EXPECT_FALSE(QFile::exists(job + ".run"));
+}

@@ -30,6 +30,7 @@
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "tests/support/BarcodeSerial.h"
+#include "tests/support/FileWrites.h"
 #include "tests/support/FixedText.h"
 #include "tests/support/HostDeath.h"
 #include "tests/support/HostStandIns.h"
@@ -5300,4 +5301,272 @@ TEST_F(VarTextRunTest, TheRecordOfARunKeepsItsPartsAheadAndIgnoresADamagedTail)
     EXPECT_EQ(read(workDir.readFile("job.tlx.run")), (QStringList{"2499", "2500"}));
     record.End();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+namespace {
+
+// Part v of a run on text, a serial at v, handed to record.
+bool SendValue(CRunRecord& record, CEntText* text, int v)
+{
+    text->m_strSnCur = QString::number(v);
+    text->UpdateValue();
+    CPartTexts part;
+    part.Add(text);
+    return record.Sent(part, QString::number(v));
+}
+
+// The parts a record at path names as not known marked ("none": no record).
+QStringList LeftValues(const QString& path)
+{
+    CRunRecord::Left left;
+    if (!CRunRecord::Read(path, left))
+        return {QStringLiteral("none")};
+    QStringList out;
+    for (const CRunRecord::Part& p : left.parts)
+        out << p.values;
+    return out;
+}
+
+} // namespace
+
+// Parts 1 and 2 sent, the disk fills while the note that 1 was marked is written (5 bytes of it
+// taken), then 3 and 4: no entry follows the cut one. The record is written whole again, or,
+// while the disk stays full, the next part is refused until it can be.
+TEST_F(VarTextRunTest, AFailedWriteOfTheRecordLeavesNoEntryAfterACutOne)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString path = workDir.filePath("job.tlx.run");
+    const struct
+    {
+        const char* name;
+        bool frees;
+        QStringList left;
+    } cases[] = {
+        {"the disk frees after the cut", true, {"2", "3", "4"}},
+        {"the disk stays full", false, {"1", "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFullDisk disk;
+        CRunRecord record;
+        record.Begin(path, workDir.filePath("job.tlx"), false);
+        ASSERT_TRUE(SendValue(record, text, 1));
+        ASSERT_TRUE(SendValue(record, text, 2));
+        disk.bytesLeft = 5;
+        disk.freesAfterFull = c.frees;
+        EXPECT_EQ(record.Marked(), c.frees);
+        EXPECT_EQ(SendValue(record, text, 3), c.frees);
+        EXPECT_EQ(SendValue(record, text, 4), c.frees);
+        EXPECT_GT(disk.failedWrites, 0);
+        EXPECT_EQ(LeftValues(path), c.left);
+        if (!c.frees) {
+            disk.bytesLeft = -1;
+            EXPECT_TRUE(SendValue(record, text, 3));
+            EXPECT_EQ(LeftValues(path), (QStringList{"2", "3"}));
+        }
+        record.End();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+// A record grown past 1 MB is written again with only the parts ahead of the board; where the
+// folder takes no new file, the record goes on at its end, and the run's orderly end removes it
+// all the same: nothing names 1148-1150, which the run settled itself.
+TEST_F(VarTextRunTest, ARecordThatCannotBeWrittenAgainGoesAtTheRunsOrderlyEnd)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_strSnPrefix = QString(4000, QLatin1Char('P'));
+    Ready();
+    const QString path = workDir.filePath("job.tlx.run");
+    CFullDisk disk;
+    CRunRecord record;
+    record.Begin(path, workDir.filePath("job.tlx"), false);
+    ASSERT_TRUE(SendValue(record, text, 1001));
+    disk.newFiles = false;
+    for (int v = 1002; v <= 1150; ++v) {
+        EXPECT_TRUE(SendValue(record, text, v)) << v;
+        if (v - 1001 >= 3)
+            EXPECT_TRUE(record.Marked()) << v;
+    }
+    EXPECT_GT(QFileInfo(path).size(), 1 << 20);
+    EXPECT_GT(disk.failedWrites, 0) << "the record was not to be written again";
+    EXPECT_EQ(LeftValues(path), (QStringList{"1148", "1149", "1150"}));
+    record.End();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// What the record writes it reads back, and a death is settled by it: a serial arrayed
+// 300 x 300 (90,000 values in a part) and a long value. A part whose text could not be taken
+// back (a value 1 MB long, past what a text holds) is refused before it is sent.
+TEST_F(VarTextRunTest, TheRecordReadsBackWhatItWrites)
+{
+    const struct
+    {
+        const char* name;
+        int columns, rows;
+        qsizetype prefix;
+        const char* next;   // null: refused; empty: not settled on the document (90,000 copies to build)
+    } cases[] = {
+        {"arrayed 300 x 300", 300, 300, 0, ""},
+        {"a value 256 kB long", 1, 1, qsizetype(1) << 18, "2"},
+        {"a value 1 MB long", 1, 1, qsizetype(1) << 20, nullptr},
+    };
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    gf_SetCurFileName(job);
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_bExport = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        text->m_nSnFlag = c.columns * c.rows > 1 ? SN_FLAG_ARRAY : 0;
+        text->m_nSnCountX = c.columns;
+        text->m_nSnCountY = c.rows;
+        text->m_strSnPrefix = QString(c.prefix, QLatin1Char(' '));   // no outlines to build
+        text->m_strSnStart = QStringLiteral("1");
+        text->UpdateValue();
+        {
+            CRunRecord record;
+            record.Begin(path, job, false);
+            ASSERT_EQ(SendValue(record, text, 1), c.next != nullptr);
+        }
+        if (!c.next) {
+            EXPECT_EQ(LeftValues(path), QStringList{"none"});
+            continue;
+        }
+        CRunRecord::Left left;
+        ASSERT_TRUE(CRunRecord::Read(path, left));
+        ASSERT_EQ(left.parts.size(), 1u);
+        ASSERT_EQ(left.parts[0].texts.size(), 1u);
+        const QStringList& values = left.parts[0].texts[0].values;
+        ASSERT_EQ(values.size(), c.columns * c.rows);
+        EXPECT_EQ(values.front(), text->m_strSnPrefix + QStringLiteral("1"));
+        // Settled: named, and the text goes on after the part.
+        const bool onDoc = *c.next != 0;
+        const QString note = gf_SettleLeftRun(onDoc ? fennix.get() : nullptr, job);
+        EXPECT_TRUE(note.contains(QStringLiteral("stay used"))) << note.left(200).toStdString();
+        if (onDoc)
+            EXPECT_EQ(text->m_strSnCur, QString::fromLatin1(c.next));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    gf_SetCurFileName(QString());
+}
+
+// What stands where the record goes and is no plain file (a FIFO waits for a writer to open) is
+// neither read nor written: opening and settling go on at once, and the run's first part is
+// refused, so that the run stops with its message.
+TEST_F(VarTextRunTest, ARecordThatIsNoPlainFileIsRefusedWithoutWaiting)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    CRunRecord::Left left;
+    EXPECT_FALSE(CRunRecord::Read(path, left));
+    EXPECT_EQ(gf_SettleLeftRun(fennix.get(), job), QString());
+    CRunRecord record;
+    EXPECT_EQ(record.SettleAndBegin(fennix.get(), job, false), QString());
+    EXPECT_FALSE(SendValue(record, text, 1));
+    record.End();
+    EXPECT_TRUE(CRunRecord::IsNoPlainFile(path)) << "what the record did not make stays";
+}
+
+// A death with many parts written ahead: each export file is written once when they are
+// settled, listing every value once (a value listed already is not listed again).
+TEST_F(VarTextRunTest, ASettleOfManyPartsWritesEachExportFileOnce)
+{
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    text->m_nVarKind = VARTEXT_SERIAL;
+    for (bool checkMarked : {false, true})
+        for (int parts : {1000, 4000}) {
+            SCOPED_TRACE(std::string(checkMarked ? "marked check, " : "plain, ") + std::to_string(parts) + " parts");
+            text->m_bCheckMarked = checkMarked;
+            Ready();
+            ASSERT_TRUE(workDir.writeFile("marked.txt", checkMarked ? "&[\n2\n&]\n" : "2\n"));
+            {
+                CRunRecord record;
+                record.Begin(path, job, false);
+                for (int v = 1; v <= parts; ++v)
+                    ASSERT_TRUE(SendValue(record, text, v));
+            }
+            CFileWrites writes(text->m_strExportFile);
+            const QString note = gf_SettleLeftRun(fennix.get(), job);
+            EXPECT_TRUE(note.contains(QStringLiteral("from 1 to %1").arg(parts))) << note.toStdString();
+            EXPECT_EQ(writes.Count(), 1);
+            QStringList want{"2", "1"};
+            for (int v = 3; v <= parts; ++v)
+                want << QString::number(v);
+            QString listed = QString::fromUtf8(workDir.readFile("marked.txt"));
+            if (checkMarked)
+                listed.remove(QStringLiteral("&[\n")).remove(QStringLiteral("&]\n"));
+            EXPECT_EQ(listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts), want);
+        }
+}
+
+// A job held in inch is refused at the field's edge in inch: the field, the object's place and
+// the end position are named with the unit they are in, never as mm.
+TEST_F(VarTextRunTest, AFieldRefusalNamesTheLengthsInTheProgramsUnit)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    text->Transform(CMatrix2d().Move(1e6, 0.0));
+    for (int unit : {0, 1}) {
+        SCOPED_TRACE(unit ? "inch" : "mm");
+        cfg.m_nUnitType = unit;
+        const QString told = CheckRunField(dev, false, false);
+        EXPECT_TRUE(told.contains(QStringLiteral(" %1 (x ").arg(unit ? "inch" : "mm"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral(" %1)").arg(unit ? "inch" : "mm"))) << told.toStdString();
+        EXPECT_EQ(told.contains(QLatin1String("mm")), unit == 0) << told.toStdString();
+    }
+    cfg.m_nUnitType = 0;
+}
+
+// Parts left whose export file cannot take them (a folder stands in its place) are named in one
+// line however many there are, so the box the settle shows stays within the screen.
+TEST_F(VarTextRunTest, ASettleNamesTheValuesAFileCannotTakeInOneLine)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    ASSERT_TRUE(QDir().mkpath(text->m_strExportFile));
+    {
+        CRunRecord record;
+        record.Begin(path, job, false);
+        for (int v = 1; v <= 1000; ++v)
+            ASSERT_TRUE(SendValue(record, text, v));
+    }
+    const QStringList lines = gf_SettleLeftRun(fennix.get(), job).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << lines.mid(0, 4).join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("from 1 to 1000"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("The values 1 ... 1000 were marked but cannot be written to %1.")
+                            .arg(text->m_strExportFile));
+}
+
+// The disk fills at any byte of the next entry, a part sent or a part marked: the record then
+// reads the parts it knew before, or with the entry when it took it, and once the disk frees
+// the next part follows readably.
+TEST_F(VarTextRunTest, TheRecordStaysReadableWhereverTheDiskFills)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString path = workDir.filePath("job.tlx.run");
+    for (bool marking : {false, true})
+        for (qint64 room = 0; room < 600; room += 11) {
+            SCOPED_TRACE(std::string(marking ? "marked" : "sent") + ", room " + std::to_string(room));
+            CFullDisk disk;
+            CRunRecord record;
+            record.Begin(path, workDir.filePath("job.tlx"), false);
+            ASSERT_TRUE(SendValue(record, text, 1));
+            ASSERT_TRUE(SendValue(record, text, 2));
+            disk.bytesLeft = room;
+            const bool took = marking ? record.Marked() : SendValue(record, text, 3);
+            const QStringList before{"1", "2"};
+            const QStringList after = marking ? QStringList{"2"} : QStringList{"1", "2", "3"};
+            EXPECT_EQ(LeftValues(path), took ? after : before);
+            disk.bytesLeft = -1;
+            ASSERT_TRUE(SendValue(record, text, 4));
+            EXPECT_EQ(LeftValues(path), (marking || took ? after : before) + QStringList{"4"});
+            record.End();
+            if (HasFailure())
+                return;
+        }
 }

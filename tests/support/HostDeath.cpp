@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -83,4 +85,40 @@ int RunBoardOn(CSimBoard& sim, unsigned short triggers)
             }
     }
     return CSimBoard::STEP_BUSY;
+}
+
+CFullDisk::CFullDisk()
+{
+    m_pBefore = CRunRecord::SetDisk(this);
+}
+
+CFullDisk::~CFullDisk()
+{
+    CRunRecord::SetDisk(m_pBefore);
+}
+
+qint64 CFullDisk::Write(int fd, const char* data, qint64 size)
+{
+    if (bytesLeft == 0) {
+        ++failedWrites;
+        if (freesAfterFull)
+            bytesLeft = -1;
+        errno = ENOSPC;
+        return -1;
+    }
+    const qint64 n = CRunRecordDisk::Write(fd, data, bytesLeft < 0 ? size : std::min(size, bytesLeft));
+    if (bytesLeft > 0 && n > 0)
+        bytesLeft -= n;
+    return n;
+}
+
+bool CFullDisk::Save(const QString& path, const QByteArray& data)
+{
+    if (!newFiles || (bytesLeft >= 0 && data.size() > bytesLeft)) {
+        ++failedWrites;
+        return false;
+    }
+    if (bytesLeft > 0)
+        bytesLeft -= data.size();
+    return CRunRecordDisk::Save(path, data);
 }

@@ -5,6 +5,8 @@
 // through its list without it. A test takes the folder at the chosen moment, runs the board on,
 // lets the old host end however it ends, puts the folder back and starts a fresh host on it.
 
+#include "platform/zel1/RunRecord.h"
+
 #include <QString>
 
 class CSimBoard;
@@ -30,3 +32,28 @@ private:
 // among triggers gets its input pulsed. The list's result (CSimBoard::Step: STEP_IDLE when it
 // ran to its end, or the code that ended it).
 int RunBoardOn(CSimBoard& sim, unsigned short triggers);
+
+// The disk the run records write to, filling up as a full disk does: writes take bytesLeft
+// bytes more, then fail (-1: no end), and the disk is free again after its first failed write
+// when freesAfterFull is set. A record written whole again needs a new file, which the folder
+// refuses when newFiles is false, and a full disk whenever it does not take it all. Stands in
+// for the file system while it lives.
+class CFullDisk : public CRunRecordDisk
+{
+public:
+    CFullDisk();
+    CFullDisk(const CFullDisk&) = delete;
+    CFullDisk& operator=(const CFullDisk&) = delete;
+    ~CFullDisk() override;
+
+    qint64 Write(int fd, const char* data, qint64 size) override;
+    bool Save(const QString& path, const QByteArray& data) override;
+
+    qint64 bytesLeft = -1;
+    bool freesAfterFull = false;
+    bool newFiles = true;
+    int failedWrites = 0;
+
+private:
+    CRunRecordDisk* m_pBefore = nullptr;
+};

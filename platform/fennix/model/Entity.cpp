@@ -550,6 +550,16 @@ void CEntity::GetMinMaxZ(int& has, double& low, double& high) const
         c->GetMinMaxZ(has, low, high);
 }
 
+int CEntity::AssignDataFrom(const CEntity* src)
+{
+    const int keep = m_nState & (ENTSTATE_PICKED | ENTSTATE_LOCKED);
+    if (!AssignFrom(src))
+        return 0;
+    Pick(keep & ENTSTATE_PICKED);
+    Lock(keep & ENTSTATE_LOCKED);
+    return 1;
+}
+
 void CEntity::CopyEntComParam(const CEntity* src)
 {
     if (!src || src == this)

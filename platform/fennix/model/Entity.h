@@ -135,6 +135,9 @@ public:
     // Takes over src's own data (src must be of the same class); links and children stay.
     // 0 for another class. Made by ENTITY_COPY_IMPL.
     virtual int AssignFrom(const CEntity* src) = 0;
+    // AssignFrom, the entity staying picked and locked as it is: src's data is put back (undo,
+    // a run's record), the operator's pick and lock are of now.
+    int AssignDataFrom(const CEntity* src);
     // The data manager when this entity is the root, else null.
     virtual CFennix* AsFennix() { return nullptr; }
 

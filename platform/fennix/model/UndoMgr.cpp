@@ -31,10 +31,7 @@ void SwapData(CEntity* live, CEntity*& saved)
     CEntity* tmp = live->GetSelfCopy();
     if (!tmp)
         return;
-    const int keep = live->GetState() & (ENTSTATE_PICKED | ENTSTATE_LOCKED);
-    live->AssignFrom(saved);
-    live->Pick(keep & ENTSTATE_PICKED);
-    live->Lock(keep & ENTSTATE_LOCKED);
+    live->AssignDataFrom(saved);
     delete saved;
     saved = tmp;
 }

@@ -109,6 +109,40 @@ protected:
         fennix->GetRunValues().Clear();
         ui.boxes.clear();
     }
+    // A new host, after the one that died, opens doc with every object picked (as File Open
+    // leaves it), settles it there when atOpen, and marks one ring ("Mark Selected" ticked when
+    // selected). What it marked; what it told is added to told.
+    Strokes MarkInNewHost(const QString& doc, bool atOpen, bool selected, QStringList& told)
+    {
+        sim->Replug();
+        sim->ClearTrace();
+        ui.boxes.clear();
+        Strokes marked;
+        {
+            CFennix host;
+            host.SetUndoMgr(&undo);
+            gf_SetFennix(&host);
+            QString author, date, comment;
+            EXPECT_EQ(OpenTlxFile(doc, author, date, comment), TLXF_OK);
+            host.BeginPick();
+            for (CEntity* e = host.GetChildHead(); e; e = e->GetNext())
+                host.PickEntity(e, 1);
+            host.EndPick();
+            if (atOpen)
+                told << gf_SettleLeftRun(&host, doc);
+            CRingMark again(dev, &ui, &param);
+            ui.ring = &again;
+            again.m_bSelectedOnly = selected;
+            again.m_nTotalPart = 1;
+            again.BuildLetterList(0);
+            again.OnMark();
+            marked = MarkedStrokes();
+            ui.ring = ring.get();
+            gf_SetFennix(fennix.get());
+        }
+        told << ui.BoxTexts();
+        return marked;
+    }
     // What a ring of the text showing value sends, the text's own document left as it was.
     Strokes RingOf(const CEntity& text, const char* value)
     {
@@ -539,32 +573,10 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
                 ASSERT_EQ(death.pumps, at) << "the host died";
                 const Rings before = read(death.marked);
                 ASSERT_TRUE(folder.PutBack());
-                sim->Replug();
-                sim->ClearTrace();
-                ui.boxes.clear();
 
                 // A new host opens the document and marks the next ring.
                 QStringList told;
-                Strokes afterStrokes;
-                {
-                    CFennix host;
-                    host.SetUndoMgr(&undo);
-                    gf_SetFennix(&host);
-                    QString author, date, comment;
-                    EXPECT_EQ(OpenTlxFile(doc, author, date, comment), TLXF_OK);
-                    if (atOpen)
-                        told << gf_SettleLeftRun(&host, doc);
-                    CRingMark again(dev, &ui, &param);
-                    ui.ring = &again;
-                    again.m_nTotalPart = 1;
-                    again.BuildLetterList(0);
-                    again.OnMark();
-                    afterStrokes = MarkedStrokes();
-                    ui.ring = ring.get();
-                    gf_SetFennix(fennix.get());
-                }
-                told << ui.BoxTexts();
-                const Rings after = read(afterStrokes);
+                const Rings after = read(MarkInNewHost(doc, atOpen, false, told));
                 const std::string context = "told: " + told.join(" | ").toStdString();
 
                 std::set<int> named;
@@ -905,3 +917,51 @@ TEST_F(RingValuesTest, EveryCopyOfAnArrayedTextIsMarkedWithTheRingsValue)
 }
 
 } // namespace
+
+// A ring killed mid-letters, the job opened again with every object picked (as File Open leaves
+// it) and "Mark Selected" ticked: the value cut short is named, and Mark marks the next value,
+// never "No data available", whether the settle came on opening or at Mark.
+TEST_F(RingValuesTest, AfterASettledKillTheSelectedRingMarksTheNextValue)
+{
+    const QString doc = workDir.filePath(QStringLiteral("job.tlx"));
+    sim->SetListCapacity(0);
+    CFolderAtDeath folder;
+    for (bool elements : {false, true})
+        for (bool atOpen : {true, false}) {
+            SCOPED_TRACE(std::string(elements ? "elements" : "plain") + (atOpen ? ", settled on opening" : ", settled at Mark"));
+            NewCase(1);
+            CEntSuperText* text = AddSerial(elements, false, QStringLiteral("1001"));
+            const Strokes next = RingOf(*text, "1002");
+            ExportChecked(text);
+            QFile::remove(exportFile);
+            dev->m_cfg.nSaveEachPart = 0;
+            gf_SetCurFileName(doc);
+            ASSERT_EQ(SaveTlxFile(doc, QString(), QString(), QString(), 0), TLXF_OK);
+            ring->m_nPart = 0;
+            ring->m_nTotalPart = 1;
+            ring->BuildLetterList(0);
+            int pumps = 0;
+            bool dead = false;
+            step = [&] {
+                if (dead || ++pumps != 3)
+                    return;
+                dead = true;
+                EXPECT_TRUE(folder.Take(workDir.path()));
+                RunBoardOn(*sim, 0);
+                sim->Unplug();
+            };
+            ring->OnMark();
+            step = nullptr;
+            ASSERT_TRUE(dead);
+            ASSERT_TRUE(folder.PutBack());
+            QStringList told;
+            const Strokes marked = MarkInNewHost(doc, atOpen, true, told);
+            const std::string context = "told: " + told.join(" | ").toStdString();
+            EXPECT_TRUE(told.join(' ').contains(QStringLiteral("1001"))) << context;
+            EXPECT_FALSE(told.join(' ').contains(QStringLiteral("No data available"))) << context;
+            EXPECT_EQ(marked, next) << context;
+            if (HasFailure())
+                break;
+        }
+    gf_SetCurFileName(QString());
+}
