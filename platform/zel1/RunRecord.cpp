@@ -250,7 +250,8 @@ QStringList ListLeftParts(const std::vector<CRunRecord::Part>& parts)
             unlisted << gf_Str(QStringLiteral("MARKSTR_UNLISTED"),
                                QStringLiteral("The values %1 were marked but cannot be written to %2."))
                             .arg(b.parts.size() == 1 ? b.parts.front()
-                                                     : QStringLiteral("%1 ... %2").arg(b.parts.front(), b.parts.back()),
+                                                     : gf_Str(QStringLiteral("RUNVALUES_RANGE"), QStringLiteral("%1 to %2"))
+                                                           .arg(b.parts.front(), b.parts.back()),
                                  b.file);
     return unlisted;
 }

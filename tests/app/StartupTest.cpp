@@ -674,5 +674,8 @@ TEST_F(StartupTest, ASettleAtStartIsToldOnceTheMainWindowStands)
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("SN \"1108\": they stay used"))) << BoxTexts()[0].toStdString();
     EXPECT_TRUE(app->GetMainFrame()->isVisible());
+    // Kept until the document that holds what it knew is saved.
+    EXPECT_TRUE(QFile::exists(job + ".run"));
+    ASSERT_TRUE(app->GetDocument()->DoSave(job));
     EXPECT_FALSE(QFile::exists(job + ".run"));
 }

@@ -5444,16 +5444,19 @@ TEST_F(VarTextRunTest, TheRecordReadsBackWhatItWrites)
         const bool onDoc = *c.next != 0;
         const QString note = gf_SettleLeftRun(onDoc ? fennix.get() : nullptr, job);
         EXPECT_TRUE(note.contains(QStringLiteral("stay used"))) << note.left(200).toStdString();
-        if (onDoc)
+        if (onDoc) {
             EXPECT_EQ(text->m_strSnCur, QString::fromLatin1(c.next));
+            // Kept until the document that holds what it knew is saved.
+            gf_LeftRunsSaved(fennix.get(), job);
+        }
         EXPECT_FALSE(QFile::exists(path));
     }
     gf_SetCurFileName(QString());
 }
 
 // What stands where the record goes and is no plain file (a FIFO waits for a writer to open) is
-// neither read nor written: opening and settling go on at once, and the run's first part is
-// refused, so that the run stops with its message.
+// neither read nor written: opening and settling go on at once, and the run keeps its record in
+// the program's own folder instead, as where the document's folder takes none.
 TEST_F(VarTextRunTest, ARecordThatIsNoPlainFileIsRefusedWithoutWaiting)
 {
     text->m_nVarKind = VARTEXT_SERIAL;
@@ -5465,7 +5468,8 @@ TEST_F(VarTextRunTest, ARecordThatIsNoPlainFileIsRefusedWithoutWaiting)
     EXPECT_EQ(gf_SettleLeftRun(fennix.get(), job), QString());
     CRunRecord record;
     EXPECT_EQ(record.SettleAndBegin(fennix.get(), job, false), QString());
-    EXPECT_FALSE(SendValue(record, text, 1));
+    EXPECT_TRUE(SendValue(record, text, 1));
+    EXPECT_EQ(LeftValues(CRunRecord::StatePathFor(job, fennix.get())), QStringList{"1"});
     record.End();
     EXPECT_TRUE(CRunRecord::IsNoPlainFile(path)) << "what the record did not make stays";
 }
@@ -5537,7 +5541,7 @@ TEST_F(VarTextRunTest, ASettleNamesTheValuesAFileCannotTakeInOneLine)
     const QStringList lines = gf_SettleLeftRun(fennix.get(), job).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2) << lines.mid(0, 4).join('\n').toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("from 1 to 1000"))) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], QStringLiteral("The values 1 ... 1000 were marked but cannot be written to %1.")
+    EXPECT_EQ(lines[1], QStringLiteral("The values 1 to 1000 were marked but cannot be written to %1.")
                             .arg(text->m_strExportFile));
 }
 

@@ -10,6 +10,8 @@
 
 namespace {
 const char* const kWorkDirVar = "TOLVEX_WORKDIR";
+// The program's own state (records of runs left unfinished) goes under here, never the user's.
+const char* const kDataHomeVar = "XDG_DATA_HOME";
 }
 
 TestWorkDir::TestWorkDir() : m_dir(QDir::tempPath() + "/tolvex-test-XXXXXX")
@@ -23,6 +25,9 @@ TestWorkDir::TestWorkDir() : m_dir(QDir::tempPath() + "/tolvex-test-XXXXXX")
         root.mkpath(sub);
     m_bDefaultFont = addDejaVuFont();
     qputenv(kWorkDirVar, path().toUtf8());
+    m_hadDataHome = qEnvironmentVariableIsSet(kDataHomeVar);
+    m_oldDataHome = qgetenv(kDataHomeVar);
+    qputenv(kDataHomeVar, filePath(QStringLiteral("xdg-data")).toUtf8());
     // Each test starts from an empty registry whose folders point into this directory.
     gf_ResetRegistry();
     gf_RemoveAllEntityWnd();
@@ -37,6 +42,10 @@ TestWorkDir::~TestWorkDir()
         qputenv(kWorkDirVar, m_oldValue);
     else
         qunsetenv(kWorkDirVar);
+    if (m_hadDataHome)
+        qputenv(kDataHomeVar, m_oldDataHome);
+    else
+        qunsetenv(kDataHomeVar);
 }
 
 bool TestWorkDir::isValid() const

@@ -37,5 +37,7 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldValue;
     bool m_hadOld = false;
+    QByteArray m_oldDataHome;
+    bool m_hadDataHome = false;
     bool m_bDefaultFont = false;
 };
