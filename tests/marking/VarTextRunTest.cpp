@@ -4796,7 +4796,8 @@ protected:
 
     // A run of k from the document as From left it; dies(pump) is asked at every pump and true
     // kills the host there. The values the board marked up to the death and through its list.
-    QStringList RunAndDie(const KindSetting& k, const std::function<bool(int)>& dies)
+    // A continuous run is stopped after stopAt parts (0: never).
+    QStringList RunAndDie(const KindSetting& k, const std::function<bool(int)>& dies, int stopAt = 4)
     {
         SetKind(k);
         int pumps = 0;
@@ -4816,7 +4817,7 @@ protected:
             sim->Unplug();
             return false;
         };
-        RunKind(k.continuous ? 4 : 2, k.continuous ? 1 : 0, k.continuous ? 4 : 0);
+        RunKind(k.continuous ? std::max(stopAt, 4) : 2, k.continuous ? 1 : 0, k.continuous ? stopAt : 0);
         stopWhen = nullptr;
         if (!dead)
             marked = MarkedValues();
@@ -4957,6 +4958,40 @@ TEST_F(HostDeathTest, AtAnyMomentTheHostDiesNoValueIsMarkedTwice)
                     return;
             }
         }
+}
+
+// A continuous run written ahead of the board, its parts holding values, the host killed while
+// the board marks on (counted after 17 parts whole, fly by object after two): the board has no
+// more than a few parts ahead, so the next start names a handful of values, not hundreds, and
+// still marks none twice.
+TEST_F(HostDeathTest, ACrashNamesOnlyTheFewPartsWrittenAhead)
+{
+    struct Case { KindSetting kind; int whole; };
+    const Case cases[] = {
+        {{"counted", COUNTED, 0, 0, true, false}, 17},
+        {{"fly by object, continuous", FLY_CONTINUOUS, 1, 1, true, false}, 2},
+    };
+    sim->SetChunk(2);
+    sim->SetListCapacity(65536);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        const QStringList before = RunAndDie(
+            c.kind,
+            [&](int) {
+                QStringList whole = MarkedValues();
+                whole.removeAll(QStringLiteral("?"));
+                return whole.size() >= c.whole;
+            },
+            0);
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        const std::set<int> named = KeptValues(ui.texts);
+        EXPECT_FALSE(named.empty());
+        EXPECT_LE(named.size(), 4u) << ui.texts.join(" | ").toStdString();
+        ExpectNoneTwice(c.kind.name, before, 1);
+    }
 }
 
 // The record read back holds the parts sent and not marked; an entry cut or damaged by a death
