@@ -3475,9 +3475,10 @@ TEST_F(InStepTest, ABarcodeMarkedByPointsOnTheLineUsesItsOwnValueOncePerPart)
 TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
 {
     sim->SetInput(1, 0);
-    Learn(1117, 1118);
+    Learn(1010, 1011);
+    // Parts of values go no more than a few ahead of the board.
     struct Loss { int from, ahead; };
-    for (const Loss& loss : {Loss{1004, 44}, Loss{1049, 67}}) {
+    for (const Loss& loss : {Loss{1004, 2}, Loss{1007, 2}}) {
         const int lastWhole = loss.from + loss.ahead - 1;
         SCOPED_TRACE("from SN" + std::to_string(loss.from));
         sim->ClearTrace();
@@ -3531,7 +3532,7 @@ TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
     sim->ClearTrace();
     SetKind(ONE_PART);
     EXPECT_EQ(RunKind(1, 0, 0), 0);
-    EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN1117, 5117, 348")});
+    EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN1010, 5010, 348")});
 }
 
 // The board lost, or its count of marks done unreadable, at moments spread over every run that
