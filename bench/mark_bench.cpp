@@ -91,6 +91,32 @@ struct Fixture
         zel_CloseDriver();
         gf_SetFennix(nullptr);
     }
+    // Open with an empty document and the system's fonts (fonts must outlive the run); false,
+    // the benchmark skipped, without a board.
+    bool OpenEmpty(benchmark::State& state, CFontMgr& fonts)
+    {
+        if (!Open()) {
+            state.SkipWithError("no board");
+            return false;
+        }
+        fonts.Create(QStringLiteral("/usr/share/fonts/truetype/dejavu"), false);
+        gf_SetFontMgr(&fonts);
+        fennix.DestoryAll();
+        return true;
+    }
+    // Runs run, adding its host time and the board's marking time (s); the trace is emptied
+    // outside the timing.
+    void TimeRun(benchmark::State& state, CMarkRun& run, double& hostSeconds, double& simSeconds)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        run.Begin();
+        run.Run();
+        hostSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        simSeconds += sim->GetLastRunTime() / 1e6;
+        state.PauseTiming();
+        sim->ClearTrace();
+        state.ResumeTiming();
+    }
     std::unique_ptr<CMarkRun> NewRun()
     {
         auto run = std::make_unique<CMarkRun>(&ui, &owner);
@@ -143,14 +169,7 @@ void BM_MarkRunListRate(benchmark::State& state)
     double hostSeconds = 0.0, simSeconds = 0.0;
     for (auto _ : state) {
         auto run = f.NewRun();
-        const auto t0 = std::chrono::steady_clock::now();
-        run->Begin();
-        run->Run();
-        hostSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        simSeconds += f.sim->GetLastRunTime() / 1e6;
-        state.PauseTiming();
-        f.sim->ClearTrace();
-        state.ResumeTiming();
+        f.TimeRun(state, *run, hostSeconds, simSeconds);
     }
     state.counters["entities"] = ENTITIES;
     state.counters["host_over_sim"] = simSeconds > 0.0 ? hostSeconds / simSeconds : 0.0;
@@ -176,14 +195,7 @@ void PartRate(benchmark::State& state, bool fly)
         auto run = f.NewRun();
         run->m_nPollPauseMs = 0;
         run->m_nContinuous = fly ? 0 : 1;
-        const auto t0 = std::chrono::steady_clock::now();
-        run->Begin();
-        run->Run();
-        hostSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        simSeconds += f.sim->GetLastRunTime() / 1e6;
-        state.PauseTiming();
-        f.sim->ClearTrace();
-        state.ResumeTiming();
+        f.TimeRun(state, *run, hostSeconds, simSeconds);
     }
     state.counters["entities"] = ENTITIES;
     state.counters["host_over_sim"] = simSeconds > 0.0 ? hostSeconds / simSeconds : 0.0;
@@ -200,6 +212,69 @@ void BM_FlyOrderedPartRate(benchmark::State& state)
     PartRate(state, true);
 }
 BENCHMARK(BM_FlyOrderedPartRate)->Unit(benchmark::kMillisecond);
+
+// A continuous counted run of parts that hold a value: a serial text beside 50 squares, 200
+// parts. On the instant board: parts_per_s, what the host writes and the board marks in a second
+// of host time, and host_over_sim. On a board marking in real time: board_busy, the board's
+// marking time over the run's wall time (1: the board never waited for the host).
+void SerialRun(benchmark::State& state, double timeRate, int parts)
+{
+    Fixture f;
+    CFontMgr fonts;
+    if (!f.OpenEmpty(state, fonts))
+        return;
+    for (int i = 0; i < 50; ++i) {
+        const double x = -40.0 + (i % 10) * 2.0, y = -40.0 + (i / 10) * 2.0;
+        const Pt2d pts[5] = {Pt2d(x, y), Pt2d(x + 1, y), Pt2d(x + 1, y + 1), Pt2d(x, y + 1), Pt2d(x, y)};
+        auto* e = new CEntCurve2d(pts, 5);
+        e->InsertToChildTail(&f.fennix);
+        e->UpdateBox(UPDATEBOX_TREE);
+    }
+    auto* text = new CEntText;
+    text->m_bVarText = 1;
+    text->InsertToChildTail(&f.fennix);
+    f.sim->SetTimeRate(timeRate);
+    f.sim->SetListCapacity(1 << 22);
+    double hostSeconds = 0.0, simSeconds = 0.0;
+    for (auto _ : state) {
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1000");
+        text->UpdateValue();
+        text->RebuildAllStrCurve();
+        text->UpdateBox(UPDATEBOX_TREE);
+        f.fennix.UpdataBoundBox(0);
+        auto run = f.NewRun();
+        run->m_nPollPauseMs = timeRate > 0.0 ? 2 : 0;
+        run->m_nContinuous = 1;
+        f.owner.count = 0;
+        CMarkRun* r = run.get();
+        f.dev->SetPump([&f, r, parts] {
+            if (f.owner.count >= parts)
+                r->RequestStop();
+        });
+        f.TimeRun(state, *run, hostSeconds, simSeconds);
+    }
+    f.dev->SetPump(nullptr);
+    const double n = double(state.iterations());
+    if (timeRate > 0.0) {
+        state.counters["board_busy"] = hostSeconds > 0.0 ? simSeconds / timeRate / hostSeconds : 0.0;
+    } else {
+        state.counters["parts_per_s"] = hostSeconds > 0.0 ? parts * n / hostSeconds : 0.0;
+        state.counters["host_over_sim"] = simSeconds > 0.0 ? hostSeconds / simSeconds : 0.0;
+    }
+    gf_SetFontMgr(nullptr);
+}
+
+void BM_CountedSerialPartRate(benchmark::State& state)
+{
+    SerialRun(state, 0.0, 200);
+}
+BENCHMARK(BM_CountedSerialPartRate)->Unit(benchmark::kMillisecond);
+
+void BM_CountedSerialBoardBusy(benchmark::State& state)
+{
+    SerialRun(state, 1.0, 8);
+}
+BENCHMARK(BM_CountedSerialBoardBusy)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 struct SavesAhead
 {
@@ -234,14 +309,9 @@ void BM_SaveEachPartWrittenAhead(benchmark::State& state)
 {
     constexpr int AHEAD = 256, LOGO_POINTS = 200000;
     Fixture f;
-    if (!f.Open()) {
-        state.SkipWithError("no board");
-        return;
-    }
     CFontMgr fonts;
-    fonts.Create(QStringLiteral("/usr/share/fonts/truetype/dejavu"), false);
-    gf_SetFontMgr(&fonts);
-    f.fennix.DestoryAll();
+    if (!f.OpenEmpty(state, fonts))
+        return;
     auto* group = new CEntGroup;
     std::vector<Pt2d> pts(LOGO_POINTS);
     for (int i = 0; i < LOGO_POINTS; ++i)
@@ -284,14 +354,9 @@ void BM_SaveEachPartFixedLabels(benchmark::State& state)
 {
     constexpr int AHEAD = 256, LABELS = 2000;
     Fixture f;
-    if (!f.Open()) {
-        state.SkipWithError("no board");
-        return;
-    }
     CFontMgr fonts;
-    fonts.Create(QStringLiteral("/usr/share/fonts/truetype/dejavu"), false);
-    gf_SetFontMgr(&fonts);
-    f.fennix.DestoryAll();
+    if (!f.OpenEmpty(state, fonts))
+        return;
     for (int i = 0; i < LABELS; ++i) {
         auto* label = new CEntText;
         label->m_strText = QStringLiteral("LABEL %1").arg(i);

@@ -286,6 +286,7 @@ void CMarkRun::RunMark()
     m_strUnreadSource.clear();
     m_strMissingSplitText.clear();
     m_ledger.Reset();
+    m_bPartValues = false;
     // The board's marks use the values of this run's parts, and no other.
     struct PartScope
     {

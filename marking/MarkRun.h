@@ -85,7 +85,7 @@ public:
     int MarkByInput();
     // 0 once the start input has the level (0 or 1), else the code that ended the wait.
     int WaitForInput(CZelDev* dev, int level);
-    // A continuous run whose parts the board counts, written up to 256 parts ahead of it.
+    // A continuous run whose parts the board counts, written ahead of it (PartsAhead).
     int MarkByBoardCounter();
     int DownloadMarkList(int& sentParts, Box2d box);
     // After a part's marks: the end jump and the end delay.
@@ -224,9 +224,14 @@ private:
     // Polls the count until the sent parts are counted (or the board is idle short of them),
     // between polls the stop. 0, or the code that ended the wait.
     int WaitForPartsCounted(PartCount& count);
-    // Waits until another part may be written: fewer than the look-ahead wait on the board
+    // Waits until another part may be written: fewer than PartsAhead wait on the board
     // (partByPart: the board counted one more). 0, or the code that ended the wait.
     int WaitForRoomAhead(PartCount& count, bool partByPart);
+    // How many parts may wait on the board: a few when the run's parts hold values (a crash
+    // leaves the values of parts ahead untold), else as many as the board takes.
+    int PartsAhead() const;
+    // A part of this run took values (MakePartTexts).
+    bool m_bPartValues = false;
     // One part of a counted run, from its values to the board's count of its marks (ClosePart
     // on the way); listWait: the start input is waited for in the list. ahead as for
     // PartAlreadyMarked.

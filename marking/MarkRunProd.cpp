@@ -34,7 +34,12 @@
 
 namespace {
 
+// Parts written ahead of the board: of a run whose parts hold no values, as many as the board
+// takes; with values, a few more than the one it marks, enough to keep it marking while the
+// host writes the next (a host writes a part far faster than the board marks it). Every part
+// ahead is one whose values a crash leaves untold, so no more than that.
 constexpr int LOOK_AHEAD_PARTS = 256;
+constexpr int LOOK_AHEAD_VALUE_PARTS = 3;
 // Longer values of a part are cut in what the operator reads.
 constexpr int MAX_SHOWN_CHARS = 60;
 constexpr int ZEL_ERR_FLYTEXTLONG = 200;
@@ -134,6 +139,7 @@ void CMarkRun::MakePartTexts()
     for (CEntity* ent = gf_GetFennix()->GetChildHead(); ent; ent = ent->GetNext())
         if (TakesPart(ent))
             m_part.Add(ent);
+    m_bPartValues = m_bPartValues || !m_part.IsEmpty();
 }
 
 QString CMarkRun::AlreadyMarkedText(const QString& value)
@@ -520,10 +526,15 @@ int CMarkRun::WaitForRoomAhead(PartCount& count, bool partByPart)
         // Stop is seen between any two parts.
         if (const int r = m_pZelDev->CheckStop())
             return r;
-        if (partByPart ? grown : count.sent < count.last + LOOK_AHEAD_PARTS)
+        if (partByPart ? grown : count.sent < count.last + PartsAhead())
             return 0;
         PollPause();
     }
+}
+
+int CMarkRun::PartsAhead() const
+{
+    return m_bPartValues ? LOOK_AHEAD_VALUE_PARTS : LOOK_AHEAD_PARTS;
 }
 
 bool CMarkRun::CheckStartBit(int bit)
@@ -890,8 +901,8 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
                 return r;
         if (cfg.nOnePartPerStart && count.startPart + count.sent >= m_nTotalCount)
             return FinishCountedRun(count);
-        // Look ahead: write on while fewer than 256 parts wait on the board (part by part:
-        // once the board finished the last one).
+        // Look ahead: write on while fewer than PartsAhead parts wait on the board (part by
+        // part: once the board finished the last one).
         if (const int r = WaitForRoomAhead(count, partByPart))
             return r;
         UpdateBarTotalTime();
@@ -1482,7 +1493,7 @@ int CMarkRun::MarkFlyEntity(int& sent, Box2d box)
                 continue;
             return EndFlyRun();
         }
-        // Continuous: write ahead of the line, up to 256 parts not yet passed.
+        // Continuous: write ahead of the line, up to PartsAhead parts not yet passed.
         if (const int r = WaitForRoomAhead(count, false))
             return r;
         UpdateBarTotalTime();

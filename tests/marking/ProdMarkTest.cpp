@@ -622,25 +622,41 @@ TEST_F(CountedTest, StopAfterSomePartsTakesBackTheOthers)
     EXPECT_LE(maxAhead, 256);
 }
 
-TEST_F(CountedTest, NeverMoreThan256PartsAhead)
+// The board runs up to 256 parts behind the host; parts holding values no more than a few, so a
+// host that dies leaves few values untold.
+TEST_F(CountedTest, NeverMoreThan256PartsAheadAndAFewWithValues)
 {
     Add(Square(0, 0, 5));
-    TestVarText* t = AddText(30);
-    t->sn->m_strCur = "0";
     // The board does not run while the line waits for the start input: the host fills ahead.
     dev->m_cfg.nStartInBit = 1;
     dev->m_cfg.nInListWait = 1;
-    int maxAhead = 0;
-    step = [&] {
-        maxAhead = std::max(maxAhead, t->sn->m_strCur.toInt() - sim->GetMarkCount());
-        if (pumps == 2000)
-            run->RequestStop();
-    };
-    EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
-    EXPECT_EQ(maxAhead, 256);
-    EXPECT_EQ(sim->GetMarkCount(), 0);
-    EXPECT_EQ(t->sn->m_strCur, "0");
-    EXPECT_EQ(TraceOf(*sim, SIMTR_INPUTWAIT).size(), 0u);
+    // The laser commands of one part.
+    run->m_nContinuous = 0;
+    ASSERT_EQ(RunOnce(), 0);
+    const long long perPart = sim->GetLaserCmdsRun();
+    ASSERT_GT(perPart, 0);
+    run->m_nContinuous = 1;
+    for (const bool values : {false, true}) {
+        SCOPED_TRACE(values ? "with values" : "without values");
+        TestVarText* t = values ? AddText(30) : nullptr;
+        if (t)
+            t->sn->m_strCur = "0";
+        const long long before = sim->GetLaserCmdsWritten();
+        long long maxAhead = 0;
+        pumps = 0;
+        step = [&] {
+            maxAhead = std::max(maxAhead, sim->GetLaserCmdsWritten() - before);
+            if (pumps == 2000)
+                run->RequestStop();
+        };
+        EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+        step = nullptr;
+        EXPECT_EQ(maxAhead / (perPart + (values ? perPart : 0)), values ? 3 : 256);
+        EXPECT_EQ(sim->GetMarkCount(), 0);
+        if (t)
+            EXPECT_EQ(t->sn->m_strCur, "0");
+        EXPECT_EQ(TraceOf(*sim, SIMTR_INPUTWAIT).size(), 0u);
+    }
 }
 
 // A long counted run: the board keeps only the parameter blocks of the parts it has not yet

@@ -3477,9 +3477,10 @@ TEST_F(InStepTest, ABarcodeMarkedByPointsOnTheLineUsesItsOwnValueOncePerPart)
 TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
 {
     sim->SetInput(1, 0);
-    Learn(1117, 1118);
+    Learn(1010, 1011);
+    // Parts of values go no more than a few ahead of the board.
     struct Loss { int from, ahead; };
-    for (const Loss& loss : {Loss{1004, 44}, Loss{1049, 67}}) {
+    for (const Loss& loss : {Loss{1004, 2}, Loss{1007, 2}}) {
         const int lastWhole = loss.from + loss.ahead - 1;
         SCOPED_TRACE("from SN" + std::to_string(loss.from));
         sim->ClearTrace();
@@ -3533,7 +3534,7 @@ TEST_F(InStepTest, ABoardLostBetweenTheTextAndTheBarcodeOfAPartKeepsThemInStep)
     sim->ClearTrace();
     SetKind(ONE_PART);
     EXPECT_EQ(RunKind(1, 0, 0), 0);
-    EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN1117, 5117, 348")});
+    EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN1010, 5010, 348")});
 }
 
 // The board lost, or its count of marks done unreadable, at moments spread over every run that
@@ -4802,7 +4803,8 @@ protected:
 
     // A run of k from the document as From left it; dies(pump) is asked at every pump and true
     // kills the host there. The values the board marked up to the death and through its list.
-    QStringList RunAndDie(const KindSetting& k, const std::function<bool(int)>& dies)
+    // A continuous run is stopped after stopAt parts (0: never).
+    QStringList RunAndDie(const KindSetting& k, const std::function<bool(int)>& dies, int stopAt = 4)
     {
         SetKind(k);
         int pumps = 0;
@@ -4822,7 +4824,7 @@ protected:
             sim->Unplug();
             return false;
         };
-        RunKind(k.continuous ? 4 : 2, k.continuous ? 1 : 0, k.continuous ? 4 : 0);
+        RunKind(k.continuous ? std::max(stopAt, 4) : 2, k.continuous ? 1 : 0, k.continuous ? stopAt : 0);
         stopWhen = nullptr;
         if (!dead)
             marked = MarkedValues();
@@ -5230,6 +5232,40 @@ TEST_F(VarTextRunTest, ASettleTellsAnExportFileItCannotWriteInOneLine)
     const QStringList told = gf_SettleLeftRun(fennix.get(), job).split('\n');
     ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
     EXPECT_EQ(told[1], "The values 1 to 112 were marked but cannot be written to " + text->m_strExportFile + ".");
+}
+
+// A continuous run written ahead of the board, its parts holding values, the host killed while
+// the board marks on (counted after 17 parts whole, fly by object after two): the board has no
+// more than a few parts ahead, so the next start names a handful of values, not hundreds, and
+// still marks none twice.
+TEST_F(HostDeathTest, ACrashNamesOnlyTheFewPartsWrittenAhead)
+{
+    struct Case { KindSetting kind; int whole; };
+    const Case cases[] = {
+        {{"counted", COUNTED, 0, 0, true, false}, 17},
+        {{"fly by object, continuous", FLY_CONTINUOUS, 1, 1, true, false}, 2},
+    };
+    sim->SetChunk(2);
+    sim->SetListCapacity(65536);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        const QStringList before = RunAndDie(
+            c.kind,
+            [&](int) {
+                QStringList whole = MarkedValues();
+                whole.removeAll(QStringLiteral("?"));
+                return whole.size() >= c.whole;
+            },
+            0);
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        const std::set<int> named = KeptValues(ui.texts);
+        EXPECT_FALSE(named.empty());
+        EXPECT_LE(named.size(), 4u) << ui.texts.join(" | ").toStdString();
+        ExpectNoneTwice(c.kind.name, before, 1);
+    }
 }
 
 // The record read back holds the parts sent and not marked; an entry cut or damaged by a death
