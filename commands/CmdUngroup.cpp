@@ -1,6 +1,7 @@
 #include "commands/CmdUngroup.h"
 
 #include "core/CommandFactory.h"
+#include "core/ImportProgress.h"
 #include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/config/Language.h"
@@ -47,11 +48,11 @@ constexpr double SAME_FILL_SHARE = 0.001;
 
 } // namespace
 
-QString CCmdUngroup::GetColoursDroppedText(const CEntity* e)
+QString CCmdUngroup::GetColoursDroppedText(const CEntity* e, const std::function<bool(double)>& progress, bool* cancelled)
 {
     const auto* file = e->GetType() == ENT_VECTORFILE ? dynamic_cast<const CEntVectorFile*>(e) : nullptr;
     double painted = 0.0, extra = 0.0, missed = 0.0;
-    if (!file || !file->CompareDrawnFill(painted, extra, missed) || !(painted > 0.0)
+    if (!file || !file->CompareDrawnFill(painted, extra, missed, progress, cancelled) || !(painted > 0.0)
         || extra + missed <= SAME_FILL_SHARE * painted)
         return QString();
     const auto share = [painted](double part) { return QString::number(100.0 * part / painted, 'f', 1) + '%'; };
@@ -101,12 +102,24 @@ void CCmdUngroup::Run(int nSubCmd, quintptr dwValue)
 {
     Q_UNUSED(nSubCmd);
     Q_UNUSED(dwValue);
-    // A painted file's colours go with it: said once the step is done.
+    // A painted file's colours go with it: said once the step is done. Comparing its picture with
+    // its curves filled as drawn takes a while for a large file.
     QStringList dropped;
-    if (const CFennix* dm = GetDM())
-        for (const CEntity* e : dm->GetPickList())
-            if (const QString text = GetColoursDroppedText(e); !text.isEmpty())
+    if (const CFennix* dm = GetDM()) {
+        CImportProgress progress(GetSubCmdName(0), gf_Str("UNGROUPCOMPARING", "Comparing the pictures with their curves filled as drawn ..."));
+        const auto report = progress.Function();
+        const std::vector<CEntity*> picks = dm->GetPickList();
+        for (size_t n = 0; n < picks.size(); ++n) {
+            bool cancelled = false;
+            const QString text = GetColoursDroppedText(
+                picks[n], [&](double share) { return report(share < 0 ? share : (double(n) + share) / double(picks.size())); },
+                &cancelled);
+            if (cancelled)
+                return;
+            if (!text.isEmpty())
                 dropped.append(text);
+        }
+    }
     DissolvePicks([this](CFennix* dm, CEntity* e) {
         switch (e->GetType()) {
         case ENT_HATCH:

@@ -4,17 +4,22 @@
 // children move out into the container's place, picked, and the container is deleted; one undo
 // step. A group holding a single group is unwrapped down to the first one with other content;
 // a vector file whose children use several pens becomes one group per pen; a container of more
-// than 1000 children becomes about ten groups.
+// than 1000 children becomes about ten groups. Comparing a painted file's picture with its curves
+// filled as drawn (to tell what is dropped) shows its progress; Cancel there changes nothing.
 
 #include "commands/EditCmd.h"
+
+#include <functional>
 
 class CCmdUngroup : public CEditCmd
 {
 public:
     // A vector file whose children, filled as drawn once it is gone, would not mark what its
     // picture marks: what the operator is told (its colours are dropped, and how much more and
-    // less is marked); empty for any other entity.
-    static QString GetColoursDroppedText(const CEntity* e);
+    // less is marked); empty for any other entity, and when progress cancels (then cancelled,
+    // when given, says so).
+    static QString GetColoursDroppedText(const CEntity* e, const std::function<bool(double)>& progress = {},
+                                         bool* cancelled = nullptr);
     // More children than this are regrouped instead of flooding the top level.
     static constexpr int MAX_LOOSE_CHILDREN = 1000;
 

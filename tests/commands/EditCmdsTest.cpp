@@ -15,6 +15,7 @@
 #include "commands/CmdHatch.h"
 #include "core/DlgHatch.h"
 #include "platform/gometa/SectChain.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/UiScripts.h"
 
 #include <QFile>
@@ -187,29 +188,40 @@ TEST_F(EditViewTest, UngroupRules)
 // UnGroup of an imported file whose paint the drawn rule does not fill alike (a white bar over a
 // black disc, reaching out of it) says that its colours are dropped and what is marked
 // instead; a file of plain black shapes says nothing.
+namespace {
+
+const char* const kBarOverDisc = R"(<circle cx="15" cy="15" r="10"/><rect x="2" y="13" width="26" height="4" fill="#fff"/>)";
+
+// A 30 mm square SVG of the body, written as logo.svg in the work directory and imported; null
+// when that fails.
+std::unique_ptr<CEntVectorFile> ImportedLogo(const TestWorkDir& dir, const char* body)
+{
+    const QByteArray head = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">)";
+    auto file = std::make_unique<CEntVectorFile>();
+    if (!dir.writeFile(QStringLiteral("logo.svg"), head + body + "</svg>") || file->ImportFile(dir.filePath(QStringLiteral("logo.svg"))) != 1)
+        return nullptr;
+    return file;
+}
+
+} // namespace
+
 TEST_F(EditViewTest, UngroupOfAPaintedFileSaysItsColoursAreDropped)
 {
-    const char* const head = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 30 30">)";
     const struct
     {
         const char* name;
         const char* body;
         bool told;
     } cases[] = {
-        {"a white bar over a black disc", R"(<circle cx="15" cy="15" r="10"/><rect x="2" y="13" width="26" height="4" fill="#fff"/>)", true},
+        {"a white bar over a black disc", kBarOverDisc, true},
         {"black shapes", R"(<circle cx="8" cy="8" r="5"/><rect x="16" y="16" width="10" height="10"/>)", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dm->DestoryAll();
-        const QString path = workDir.filePath(QStringLiteral("logo.svg"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(head) + c.body + "</svg>");
-        f.close();
-        auto* file = new CEntVectorFile;
-        ASSERT_EQ(file->ImportFile(path), 1);
-        PickOnly({Add(file)});
+        std::unique_ptr<CEntVectorFile> file = ImportedLogo(workDir, c.body);
+        ASSERT_TRUE(file);
+        PickOnly({Add(file.release())});
         const int before = int(BoxTexts().size());
         ASSERT_TRUE(mgr->Run("UNGROUP", 0));
         const QStringList said = BoxTexts().mid(before);
@@ -229,6 +241,29 @@ TEST_F(EditViewTest, UngroupOfAPaintedFileSaysItsColoursAreDropped)
         }
         EXPECT_EQ(dm->GetChildCnt(), 2);
     }
+}
+
+// Comparing a painted file's picture with its curves filled as drawn shows UnGroup's progress
+// window; Cancel there leaves the file whole and picked, says nothing and adds no undo step.
+TEST_F(EditViewTest, CancelWhileUngroupComparesAPaintedFileChangesNothing)
+{
+    std::unique_ptr<CEntVectorFile> made = ImportedLogo(workDir, kBarOverDisc);
+    ASSERT_TRUE(made);
+    CEntVectorFile* file = made.get();
+    PickOnly({Add(made.release())});
+    const int steps = undo->GetCurrUndoTimes();
+    const int said = int(BoxTexts().size());
+    {
+        CProgressCancel cancel;
+        mgr->Run("UNGROUP", 0);
+        EXPECT_EQ(cancel.GetLabel(), QStringLiteral("Comparing the pictures with their curves filled as drawn ..."));
+    }
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    EXPECT_EQ(int(BoxTexts().size()), said);
+    ASSERT_EQ(dm->GetChildCnt(), 1);
+    EXPECT_EQ(dm->GetChildHead(), file);
+    EXPECT_EQ(file->GetChildCnt(), 2);
+    EXPECT_EQ(dm->GetPickCount(), 1);
 }
 
 TEST_F(EditViewTest, UngroupSplitsMoreThanAThousandChildrenIntoAboutTenGroups)

@@ -396,12 +396,14 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     for (auto& c : res.m_chains)
         c->Transform(unit);
     const double tol = OPTIMIZE_TOL_MM * toDoc;
-    // Every step sees Cancel and the time budget; the steps after the read cannot tell their share.
+    // Every step sees Cancel and the time budget; the steps between the read and the painting
+    // cannot tell their share (busy).
     bool cancelled = false, overBudget = false;
     const auto progress = [&](double share) {
         overBudget = opt.m_nTimeBudgetMs > 0 && clock.elapsed() > opt.m_nTimeBudgetMs;
         return !overBudget && (!opt.m_progress || opt.m_progress(share));
     };
+    const auto busy = [&progress]() { return progress(-1.0); };
     // A stop leaves the entity as it was: its placement and its painted elements too.
     const CMatrix2d oldPlace = m_matPlace;
     const std::shared_ptr<const PaintSet> oldPaint = m_pPaint;
@@ -424,7 +426,7 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
     std::vector<int> chainKid;
     int repeats = 0;
     std::vector<std::unique_ptr<CEntity>> kids =
-        MakeContent(res.m_chains, m_nFlag, tol, &chainKid, &repeats, [&progress]() { return progress(-1.0); }, &cancelled);
+        MakeContent(res.m_chains, m_nFlag, tol, &chainKid, &repeats, busy, &cancelled);
     if (cancelled)
         return fail();
     if (repeats > 0)
@@ -437,7 +439,8 @@ int CEntVectorFile::ImportFile(const QString& path, const VecReadOptions& opt)
         std::vector<const CSectChain*> curves;
         for (const auto& k : kids)
             curves.push_back(k->GetType() == ENT_CURVE ? k->GetSectChain() : nullptr);
-        LinkOutlines(*paint, curves, ContentTol());
+        if (!LinkOutlines(*paint, curves, ContentTol(), busy))
+            return fail();
     }
     PlaceContent(kids);
     m_pPaint = std::move(paint);
@@ -760,7 +763,7 @@ private:
 
 } // namespace
 
-void CEntVectorFile::LinkOutlines(PaintSet& set, const std::vector<const CSectChain*>& kids, double tol)
+bool CEntVectorFile::LinkOutlines(PaintSet& set, const std::vector<const CSectChain*>& kids, double tol, const std::function<bool()>& goOn)
 {
     if (set.piece.size() != set.chains.size())
         set.piece.assign(set.chains.size(), {});
@@ -801,6 +804,8 @@ void CEntVectorFile::LinkOutlines(PaintSet& set, const std::vector<const CSectCh
     // the last one's on.
     size_t last = 0;
     for (size_t k = 0; k < set.chains.size(); ++k) {
+        if (goOn && k % 256 == 0 && !goOn())
+            return false;
         const CSectChain& c = *set.chains[k];
         const int known = set.owner[k];
         if (!element[k] || c.IsEmpty() || (known >= 0 && (size_t(known) >= kids.size() || !kids[size_t(known)])))
@@ -885,6 +890,7 @@ void CEntVectorFile::LinkOutlines(PaintSet& set, const std::vector<const CSectCh
     }
     if (std::all_of(set.piece.begin(), set.piece.end(), [](const PaintSet::Piece& p) { return p.kind == PaintSet::Piece::WHOLE; }))
         set.piece.clear();
+    return true;
 }
 
 bool CEntVectorFile::PaintSet::Bound() const
@@ -978,11 +984,15 @@ const CEntVectorFile::PaintLoops* CEntVectorFile::PaintCache(const std::function
 
 bool CEntVectorFile::GetPaintedArea(std::vector<std::vector<Pt2d>>& loops, const CEntity* part) const
 {
-    if (!m_pPaint || (part && part != this))
-        return false;
+    return (!part || part == this) && PlacedPaintedArea(loops, {}, nullptr);
+}
+
+bool CEntVectorFile::PlacedPaintedArea(std::vector<std::vector<Pt2d>>& loops, const std::function<bool(double)>& progress,
+                                       bool* cancelled) const
+{
     // Flattened within the fill's tolerance as placed: in the content's coordinates that is the
     // tolerance over the placement's stretch. Loops made finer than needed serve as they are.
-    const PaintLoops* cache = PaintCache();
+    const PaintLoops* cache = PaintCache(progress, cancelled);
     if (!cache || !cache->ok)
         return false;
     loops.clear();
@@ -1137,11 +1147,27 @@ double LoopsArea(const std::vector<std::vector<Pt2d>>& loops)
 
 } // namespace
 
-bool CEntVectorFile::CompareDrawnFill(double& painted, double& extra, double& missed) const
+bool CEntVectorFile::CompareDrawnFill(double& painted, double& extra, double& missed, const std::function<bool(double)>& progress,
+                                      bool* cancelled) const
 {
-    std::vector<std::vector<Pt2d>> loops;
-    if (!GetPaintedArea(loops))
+    // Three paintings, a third of the bar each: the picture (kept since the import unless the
+    // file was edited or stretched), what the drawn fill marks beyond it, what it misses of it.
+    bool stopped = false;
+    const auto third = [&progress](int n) -> std::function<bool(double)> {
+        if (!progress)
+            return {};
+        return [&progress, n](double share) { return progress(share < 0 ? share : (n + share) / 3.0); };
+    };
+    const auto stop = [&]() {
+        if (cancelled)
+            *cancelled = true;
         return false;
+    };
+    if (cancelled)
+        *cancelled = false;
+    std::vector<std::vector<Pt2d>> loops;
+    if (!PlacedPaintedArea(loops, third(0), &stopped))
+        return stopped ? stop() : false;
     const double tol = CEntFillGroup::FillTol();
     std::vector<std::unique_ptr<CSectChain>> held;
     std::vector<const CSectChain*> area, drawn;
@@ -1159,15 +1185,15 @@ bool CEntVectorFile::CompareDrawnFill(double& painted, double& extra, double& mi
             drawn.push_back(c);
     // Each difference is one picture: the one area laid black, the other white over it.
     const auto left = [&](const std::vector<const CSectChain*>& black, int blackRule, const std::vector<const CSectChain*>& white,
-                          int whiteRule) {
+                          int whiteRule, int n) {
         const std::vector<nc_PaintItem> items = {{black, blackRule, nc_Fill(false), {}}, {white, whiteRule, nc_Fill(true), {}}};
         std::vector<std::vector<Pt2d>> out;
-        return nc_PaintArea(items, tol, out) ? LoopsArea(out) : 0.0;
+        return !stopped && nc_PaintArea(items, tol, out, third(n), &stopped) ? LoopsArea(out) : 0.0;
     };
     painted = LoopsArea(loops);
-    extra = left(drawn, NC_PAINT_DRAWN, area, NC_PAINT_EVENODD);
-    missed = left(area, NC_PAINT_EVENODD, drawn, NC_PAINT_DRAWN);
-    return true;
+    extra = left(drawn, NC_PAINT_DRAWN, area, NC_PAINT_EVENODD, 1);
+    missed = left(area, NC_PAINT_EVENODD, drawn, NC_PAINT_DRAWN, 2);
+    return stopped ? stop() : true;
 }
 
 CEntVectorFile::ContentKey CEntVectorFile::GetContentKey() const

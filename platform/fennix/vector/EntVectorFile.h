@@ -101,8 +101,9 @@ public:
     // What the children alone mark when filled as drawn (as they are once the file is
     // ungrouped), against its painted area: the painted area, the area marked beyond it and the
     // area of it missed, in square document units. False for a file of outlines only (it is
-    // filled as drawn already).
-    bool CompareDrawnFill(double& painted, double& extra, double& missed) const;
+    // filled as drawn already), and when progress cancels (then cancelled, when given, says so).
+    bool CompareDrawnFill(double& painted, double& extra, double& missed, const std::function<bool(double)>& progress = {},
+                          bool* cancelled = nullptr) const;
     // An edit of the children's curves (an open undo step records the painted elements first,
     // so undo brings them back with the curves): the elements a changed child draws take its
     // outline as it now lies and keep their paint, those of a child that leaves go from the
@@ -195,6 +196,8 @@ private:
     // The painted area as placed now, painted again when the file was stretched past what the
     // kept loops hold; null when the file paints nothing or progress cancelled (then said).
     const PaintLoops* PaintCache(const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr) const;
+    // GetPaintedArea, showing the painting's progress (see PaintCache).
+    bool PlacedPaintedArea(std::vector<std::vector<Pt2d>>& loops, const std::function<bool(double)>& progress, bool* cancelled) const;
     static void WritePaintSet(CRecordWriter& w, const PaintSet& set);
     // shared: the elements refer to a list of outlines kept once; else each holds its own copies.
     static std::shared_ptr<PaintSet> ReadPaintSet(CRecordReader& r, bool shared);
@@ -203,8 +206,9 @@ private:
     // Links each element outline of the set to the child that draws it, found by shape where
     // not known (the same sections within tol, in the content's coordinates; kids: the
     // children's curves there, null for others), and finds where it lies in a child that joined
-    // it with others. An outline no child draws stays unlinked.
-    static void LinkOutlines(PaintSet& set, const std::vector<const CSectChain*>& kids, double tol);
+    // it with others. An outline no child draws stays unlinked. goOn, when given, is asked now
+    // and then; false there ends the work, and so does LinkOutlines, with false.
+    static bool LinkOutlines(PaintSet& set, const std::vector<const CSectChain*>& kids, double tol, const std::function<bool()>& goOn = {});
     // The fill's tolerance in the content's coordinates.
     double ContentTol() const;
     // A painted area kept as loops in the document, by records written before the elements were

@@ -601,6 +601,42 @@ TEST_F(EntVectorFileTest, CancelAfterTheReadStillEndsTheImport)
     CVecBuilder::SetProgressInterval(interval);
 }
 
+// Linking each painted outline to the child that draws it sees Cancel while it runs, before the
+// painting (which tells its share) begins; Cancel there ends the import with nothing, the
+// curves joined and cleaned or not.
+TEST_F(EntVectorFileTest, CancelWhileLinkingThePaintedOutlinesEndsTheImport)
+{
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>";
+    for (int k = 0; k < 2000; ++k)
+        svg += "<rect x='" + QByteArray::number(k % 50 * 2) + "' y='" + QByteArray::number(k / 50 * 2) + "' width='1' height='1'/>";
+    const QString path = Write("tiles.svg", svg + "</svg>");
+    const int interval = CVecBuilder::SetProgressInterval(0);
+    for (const unsigned flag : {0u, unsigned(VF_AUTOCONNECT | VF_OPTIMIZE)}) {
+        SCOPED_TRACE(flag);
+        // The calls of the read and of making the children come first.
+        int before = 0;
+        VecReadOptions opt;
+        opt.m_progress = [&before](double) { return ++before > 0; };
+        VecReadResult read;
+        ASSERT_TRUE(CVecImport::ReadFile(path, opt, read));
+        CEntVectorFile::MakeContent(read.m_chains, flag, 0.001, nullptr, nullptr, [&before]() { return ++before > 0; });
+        int calls = 0;
+        double cancelledAt = 0.0;
+        opt.m_progress = [&](double share) {
+            cancelledAt = share;
+            return ++calls <= before;
+        };
+        CEntVectorFile e;
+        e.SetFlag(flag);
+        EXPECT_FALSE(e.ImportFile(path, opt));
+        EXPECT_EQ(e.GetLastError(), VECERR_CANCELLED);
+        EXPECT_EQ(e.GetChildCnt(), 0);
+        EXPECT_EQ(calls, before + 1);
+        EXPECT_LT(cancelledAt, 0.0) << "busy, not a share of the painting";
+    }
+    CVecBuilder::SetProgressInterval(interval);
+}
+
 // The preview's time budget holds for the painting too: a file read well within it whose
 // painted area takes far longer (plates under one gradient of hundreds of stripes, turned)
 // ends at the budget with nothing instead of when the painting is done.
