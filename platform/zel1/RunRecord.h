@@ -71,6 +71,7 @@ public:
     {
         QString docPath;          // whole, links resolved
         QString docId;            // the file's device and inode then (empty: not known)
+        int unit = -1;            // the program's unit the run wrote places in (-1: not known)
         bool savesEachPart = false;
         std::vector<Part> parts;
         Part lastMarked;
@@ -98,6 +99,9 @@ public:
     QString SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart);
     bool IsActive() const { return !m_strPath.isEmpty(); }
     const QString& Path() const { return m_strPath; }
+    // What the operator is told when a part is refused because the record cannot be written:
+    // neither beside the document nor in the program's folder, and what to do.
+    QString CannotWriteText() const;
     // Before anything of the part reaches the board. False when the record cannot be written:
     // the part must not be sent.
     bool Sent(const CPartTexts& part, const QString& values);
@@ -124,7 +128,10 @@ private:
 
     QString m_strPath;
     QString m_strFallback;
+    // The folder the record stands in beside the document (or its export file).
+    QString m_strFolder;
     QString m_strDocPath;
+    int m_nUnit = 0;
     // The document a run records on: a record it keeps until saved is this run's once written.
     CFennix* m_pDoc = nullptr;
     bool m_bSavesEachPart = false;
