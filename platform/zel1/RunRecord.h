@@ -11,8 +11,9 @@
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,
 // in the program's own state folder under a name made from that file. It names the document by
-// its file (whole, links resolved, and its device and inode), and each text by its place and as
-// it stood, so that a settle finds the text by what it is. Little-endian: a magic and a
+// its file (whole, links resolved, and its device and inode), the program's unit then, and each
+// text by its place and as it stood, so that a settle finds the text by what it is and names its
+// place in the unit the program has at the settle. Little-endian: a magic and a
 // version, then entries, each a record (tag, length, body) followed by the CRC-32 of the record.
 // The reader bounds every length by what is left and takes the entries up to the first that is
 // damaged or cut: a death while an entry was written loses that entry only. The writer holds the
