@@ -71,7 +71,8 @@ public:
     int TakePartValue(CEntity* ent);
     // The file or element a variable text could not read, for the run's message.
     QString m_strUnreadSource;
-    // Why a variable text has no value for the part (a serial number at the end of its series).
+    // Why a variable text has no value for the part (a serial number at the end of its series),
+    // or why the part's values cannot be recorded.
     QString m_strValueMessage;
     // What of the next part lies outside the field (the run ended before it).
     QString m_strOutsideField;

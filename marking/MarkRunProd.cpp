@@ -207,7 +207,8 @@ int CMarkRun::RecordSent(CEntity* comb)
     if (comb)
         comb->DestroyAllChild();
     m_part.Clear();
-    m_pZelDev->m_strExportFailed = m_record.Path();
+    // Told as the run ends, in place of the board's code.
+    m_strValueMessage = m_record.CannotWriteText();
     return ZEL_ERR_INVALID_PARAM;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/RunValues.h"
@@ -13,6 +15,8 @@
 #include "platform/fennix/text/LegacyCodePage.h"
 #include "platform/fennix/text/TextIdentity.h"
 #include "platform/fennix/text/VarText.h"
+#include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/UnitScale.h"
 #include "platform/zel1/PartTexts.h"
 
 #include <QCryptographicHash>
@@ -45,6 +49,13 @@ constexpr qint64 REWRITE_BYTES = qint64(1) << 20;
 
 CRunRecordDisk g_fileSystem;
 CRunRecordDisk* g_pDisk = &g_fileSystem;
+
+// The unit the program holds lengths in now (0 millimetres, 1 inches).
+int ProgramUnit()
+{
+    const CTolvexCfg* cfg = gf_GetCfg();
+    return cfg && cfg->m_nUnitType ? 1 : 0;
+}
 
 // Opens path without waiting on what is no plain file (a FIFO waits for its other end); -1
 // when it cannot be opened or is no plain file.
@@ -287,6 +298,7 @@ struct Recorded
     std::vector<const CRunRecord::Text*> used;
     std::unique_ptr<CEntity> stood;
     CEntity* live = nullptr;
+    QString label;   // as the operator reads it now, as the last part sent had it
 };
 
 std::unique_ptr<CEntity> ReadState(const QByteArray& state)
@@ -353,22 +365,62 @@ void FindTexts(CFennix* doc, std::vector<Recorded>& recorded)
     }
 }
 
+// The outlines of a text for the value it holds.
+void Rebuild(CEntity* text)
+{
+    if (auto* plain = dynamic_cast<CEntText*>(text); plain && plain->m_bVarText) {
+        // A plain text shows the value it marks next.
+        plain->UpdateValue();
+        plain->RebuildAllStrCurve();
+    } else {
+        gf_GetVarText(text)->RebuildAllStrCurve(0, 0);
+    }
+}
+
 // The text as the last part sent left it: its running values as they stood then, stepped on
 // once. Nothing else of it changes: where it stands, its size, its unit stay the document's.
 void GoOnAfter(CEntity* live, const CEntity* stood)
 {
     if (!gf_TakeRunningValues(live, stood))
         return;
-    CVarText* vt = gf_GetVarText(live);
-    vt->StepValue();
-    if (auto* plain = dynamic_cast<CEntText*>(live); plain && plain->m_bVarText) {
-        // A plain text shows the value it marks next.
-        plain->UpdateValue();
-        plain->RebuildAllStrCurve();
-    } else {
-        vt->RebuildAllStrCurve(0, 0);
-    }
+    gf_GetVarText(live)->StepValue();
+    Rebuild(live);
     live->UpdateBox(UPDATEBOX_UP);
+}
+
+// A text the record names, labelled in the program's unit: found, as it stands in the document
+// now; not found, where the part had it (t), its place converted from the run's unit. A name
+// stays as it is.
+QString LabelNow(const CRunRecord::Text& t, const Recorded& r, int runUnit, int unit)
+{
+    if (!r.stood || !r.stood->GetName().isEmpty())
+        return t.label;
+    if (r.live)
+        return gf_TextLabel(r.live);
+    const std::unique_ptr<CEntity> stood = runUnit < 0 || runUnit == unit ? nullptr : ReadState(t.state);
+    if (!stood)
+        return t.label;
+    // Read back without its outlines, which give its place.
+    Rebuild(stood.get());
+    const double f = gb_UnitFactor(unit);
+    stood->Transform(CMatrix2d().Scale(0.0, 0.0, f, f));
+    stood->UpdateBox(UPDATEBOX_SELF);
+    return gf_TextLabel(stood.get());
+}
+
+// A part's values as recorded, each text's label of then put by its label now.
+QString PartValuesNow(const CRunRecord::Part& part, const std::vector<Recorded>& recorded, int runUnit, int unit)
+{
+    QString values = part.values;
+    for (const CRunRecord::Text& t : part.texts) {
+        const auto r = std::find_if(recorded.begin(), recorded.end(),
+                                    [&t](const Recorded& k) { return k.place == t.place && k.type == t.type; });
+        if (r == recorded.end())
+            continue;
+        if (const QString now = LabelNow(t, *r, runUnit, unit); now != t.label)
+            values.replace(t.label + QStringLiteral(" \""), now + QStringLiteral(" \""));
+    }
+    return values;
 }
 
 // A document file as the record names it: whole, links resolved.
@@ -512,6 +564,8 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
 {
     End();
     m_strPath = path;
+    m_strFolder = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+    m_nUnit = ProgramUnit();
     m_strFallback = fallback == path ? QString() : fallback;
     m_strDocPath = docPath.isEmpty() ? QString() : DocFile(docPath);
     m_bSavesEachPart = savesEachPart;
@@ -586,6 +640,7 @@ bool CRunRecord::Rewrite()
     run.WriteString(m_strDocPath);
     run.WriteU8(m_bSavesEachPart ? 1 : 0);
     run.WriteString(FileId(m_strDocPath));
+    run.WriteU8(quint8(m_nUnit));
     QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
     if (!m_lastMarked.isEmpty())
         data += m_lastMarked + Entry(ENTRY_MARKED, QByteArray());
@@ -634,6 +689,15 @@ bool CRunRecord::Put(const QByteArray& entry)
     // A record that cannot be written again (the folder takes no new file) takes the entry at
     // its end while it is whole.
     return compact && Append(entry);
+}
+
+QString CRunRecord::CannotWriteText() const
+{
+    return gf_Str(QStringLiteral("MARKSTR_NORECORD"),
+                  QStringLiteral("The run's record cannot be written in %1 nor in the program's data folder, so "
+                                 "the run stops. Save the document in a folder that can be written, or free space "
+                                 "on the disk."))
+        .arg(m_strFolder);
 }
 
 bool CRunRecord::Sent(const CPartTexts& part, const QString& values)
@@ -715,6 +779,9 @@ bool CRunRecord::Read(const QString& path, Left& out)
             out.savesEachPart = saves != 0;
             if (body.GetRemain() > 0 && !body.ReadString(out.docId))
                 break;
+            // A record written before it named the unit: places as they were written.
+            if (quint8 unit = 0; body.GetRemain() > 0 && body.ReadU8(unit) && unit <= 1)
+                out.unit = unit;
         } else if (tag == ENTRY_SENT) {
             Part part;
             if (!ReadSent(body, part))
@@ -751,8 +818,6 @@ QString SettleRecord(CFennix* doc, const QString& docPath, const QString& path)
     CRunRecord::Left left;
     if (!CRunRecord::Read(path, left))
         return QString();
-    QString note = left.parts.empty() ? QString()
-                                      : gf_CannotTellNote(left.parts.front().values, left.parts.back().values);
     const QStringList unlisted = ListLeftParts(left.parts);
     // The texts by where they stood in the run, each with the state the last part left it in.
     std::vector<Recorded> recorded;
@@ -779,12 +844,20 @@ QString SettleRecord(CFennix* doc, const QString& docPath, const QString& path)
     const bool same = doc && SameDocument(left, docPath, path);
     if (same)
         FindTexts(doc, recorded);
+    // The operator reads places in the program's unit, which may not be the run's.
+    const int unit = ProgramUnit();
+    for (Recorded& r : recorded)
+        r.label = LabelNow(*r.last, r, left.unit, unit);
+    const QString note =
+        left.parts.empty() ? QString()
+                           : gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
+                                               PartValuesNow(left.parts.back(), recorded, left.unit, unit));
     QStringList unfound;
     bool stepped = false;
     for (const Recorded& r : recorded) {
         if (r.live) {
             for (const CRunRecord::Text* t : r.used)
-                doc->GetRunValues().Used(r.live, t->label, t->values);
+                doc->GetRunValues().Used(r.live, r.label, t->values);
             GoOnAfter(r.live, r.stood.get());
             stepped = true;
         } else if (!r.used.empty()) {
@@ -793,7 +866,7 @@ QString SettleRecord(CFennix* doc, const QString& docPath, const QString& path)
                 for (const CRunRecord::Text* t : r.used)
                     for (const QString& v : t->values)
                         LeftOn(doc, true)->refused.insert(v);
-            unfound << r.last->label;
+            unfound << r.label;
         }
     }
     bool keep = false;

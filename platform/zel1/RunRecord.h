@@ -11,8 +11,9 @@
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,
 // in the program's own state folder under a name made from that file. It names the document by
-// its file (whole, links resolved, and its device and inode), and each text by its place and as
-// it stood, so that a settle finds the text by what it is. Little-endian: a magic and a
+// its file (whole, links resolved, and its device and inode), the program's unit then, and each
+// text by its place and as it stood, so that a settle finds the text by what it is and names its
+// place in the unit the program has at the settle. Little-endian: a magic and a
 // version, then entries, each a record (tag, length, body) followed by the CRC-32 of the record.
 // The reader bounds every length by what is left and takes the entries up to the first that is
 // damaged or cut: a death while an entry was written loses that entry only. The writer holds the
@@ -71,6 +72,7 @@ public:
     {
         QString docPath;          // whole, links resolved
         QString docId;            // the file's device and inode then (empty: not known)
+        int unit = -1;            // the program's unit the run wrote places in (-1: not known)
         bool savesEachPart = false;
         std::vector<Part> parts;
         Part lastMarked;
@@ -98,6 +100,9 @@ public:
     QString SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart);
     bool IsActive() const { return !m_strPath.isEmpty(); }
     const QString& Path() const { return m_strPath; }
+    // What the operator is told when a part is refused because the record cannot be written:
+    // neither beside the document nor in the program's folder, and what to do.
+    QString CannotWriteText() const;
     // Before anything of the part reaches the board. False when the record cannot be written:
     // the part must not be sent.
     bool Sent(const CPartTexts& part, const QString& values);
@@ -124,7 +129,10 @@ private:
 
     QString m_strPath;
     QString m_strFallback;
+    // The folder the record stands in beside the document (or its export file).
+    QString m_strFolder;
     QString m_strDocPath;
+    int m_nUnit = 0;
     // The document a run records on: a record it keeps until saved is this run's once written.
     CFennix* m_pDoc = nullptr;
     bool m_bSavesEachPart = false;

@@ -329,8 +329,10 @@ int CRingMark::MarkRing()
         int r = m_part.CheckExports({}, already, m_pDev->m_strExportFailed);
         if (r == ZEL_OK && !m_record.Sent(m_part, RingValues())) {
             // Unrecorded, the ring's values could be marked again after a death.
-            m_pDev->m_strExportFailed = m_record.Path();
-            r = ZEL_ERR_INVALID_PARAM;
+            ReportRecordRefused();
+            ShowStatus(gf_RingStr("READY", "Ready"));
+            m_bBusy = 0;
+            return marked;
         }
         if (r) {
             m_pDev->m_strAlreadyMarked = already;
@@ -535,6 +537,13 @@ int CRingMark::TakePartValues()
             m_pDev->m_bDocChanged = 1;
     }
     return ZEL_OK;
+}
+
+void CRingMark::ReportRecordRefused()
+{
+    const CErrorOutput error(m_pDev, true);
+    if (m_pUi)
+        m_pUi->Box(m_record.CannotWriteText(), QString(), MB_OK | MB_ICONHAND);
 }
 
 void CRingMark::ReportMissingSplitText(const QString& name)

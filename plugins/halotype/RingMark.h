@@ -131,6 +131,8 @@ private:
     // 0, or the code the run stops with (told to the operator).
     int TakePartValues();
     void ReportMissingSplitText(const QString& name);
+    // The ring's record cannot be written anywhere: the ring is refused before its first letter.
+    void ReportRecordRefused();
 
     // The texts of the ring being marked: the document's own, never its letters.
     CPartTexts m_part;

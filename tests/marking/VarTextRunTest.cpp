@@ -5145,6 +5145,104 @@ TEST_F(HostDeathTest, TheRecordSettlesOnlyItsOwnTextsWhateverBecameOfTheDocument
     openAs.clear();
 }
 
+// A run in millimetres killed after the board's first part, the program switched to inches and
+// the job opened: the settle names a text without a name by its place in inches, one found in
+// the document where it stands now, one not found (another series now) where it stood, converted.
+TEST_F(HostDeathTest, TheSettleNamesPlacesInTheProgramsUnit)
+{
+    const KindSetting counted = {"fly by object, continuous", FLY_CONTINUOUS, 1, 1, true, false};
+    sim->SetChunk(1);
+    sim->SetListCapacity(0);
+    const QRegularExpression place(QStringLiteral("Text at (-?[0-9.]+), (-?[0-9.]+)"));
+    for (bool found : {true, false}) {
+        SCOPED_TRACE(found ? "found" : "not found");
+        cfg.m_nUnitType = 0;
+        second->SetName(QString());
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        const QStringList before = RunAndDie(counted, [this](int) {
+            QStringList whole = MarkedValues();
+            whole.removeAll(QStringLiteral("?"));
+            return !whole.isEmpty();
+        });
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        // Where the run had the text, in millimetres.
+        QString ran, now;
+        beforeOpen = [&] {
+            CRunRecord::Left left;
+            ASSERT_TRUE(CRunRecord::Read(Job() + QStringLiteral(".run"), left));
+            ASSERT_FALSE(left.parts.empty());
+            for (const CRunRecord::Text& t : left.parts.front().texts)
+                if (t.label.startsWith(QLatin1String("Text at")))
+                    ran = t.label;
+        };
+        afterOpen = [&] {
+            cfg.m_nUnitType = 1;
+            ChangeDocUnitTo(fennix.get(), 1);
+            for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                if (e->GetName().isEmpty())
+                    second = static_cast<CEntText*>(e);
+            now = gf_TextLabel(second);
+            if (!found)
+                second->m_strSnStart = QStringLiteral("500");
+        };
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        beforeOpen = afterOpen = nullptr;
+        const QString told = ui.texts.join(QLatin1Char('\n'));
+        SCOPED_TRACE(told.toStdString());
+        const QRegularExpressionMatch mm = place.match(ran);
+        ASSERT_TRUE(mm.hasMatch()) << ran.toStdString();
+        EXPECT_FALSE(told.contains(ran + QLatin1Char(' ')));
+        if (found) {
+            EXPECT_TRUE(told.contains(now + QStringLiteral(" \"")));
+        } else {
+            // Named where each part had it (the first part where the run's first had it), in the
+            // parts' values and as not found; 15 mm is 0.6 inch.
+            int named = 0;
+            for (const QRegularExpressionMatch& inch : place.globalMatch(told)) {
+                const double tolerance = named++ ? 0.01 : 0.002;
+                EXPECT_NEAR(inch.captured(1).toDouble(), mm.captured(1).toDouble() / 25.4, tolerance);
+                EXPECT_NEAR(inch.captured(2).toDouble(), mm.captured(2).toDouble() / 25.4, tolerance);
+            }
+            EXPECT_GE(named, 2);
+        }
+        cfg.m_nUnitType = 0;
+        ChangeDocUnitTo(fennix.get(), 0);
+        for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+            (e->GetName().isEmpty() ? second : text) = static_cast<CEntText*>(e);
+        serial = text;
+        second->m_strSnStart = QStringLiteral("1");
+        if (HasFailure())
+            return;
+    }
+}
+
+// Neither the document's folder nor the program's own takes the run's record (a folder stands
+// where each would be): every kind of run refuses its first part, uses no value, and tells the
+// operator where it could not write and what to do.
+TEST_F(HostDeathTest, ARunNoPlaceCanRecordIsRefusedSayingWhatToDo)
+{
+    for (const KindSetting& k : KINDS_ON) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        const QStringList blocked = {Job() + QStringLiteral(".run"), CRunRecord::StatePathFor(Job(), fennix.get())};
+        for (const QString& at : blocked)
+            ASSERT_TRUE(QDir().mkpath(at));
+        SetKind(k);
+        EXPECT_EQ(RunKind(2, k.continuous ? 1 : 0, k.continuous ? 2 : 0), ZEL_ERR_INVALID_PARAM);
+        EXPECT_TRUE(MarkedValues().isEmpty()) << MarkedValues().join(' ').toStdString();
+        EXPECT_EQ(text->m_strSnCur, QStringLiteral("1"));
+        EXPECT_EQ(ui.texts, QStringList{QStringLiteral("The run's record cannot be written in %1 nor in the program's "
+                                                       "data folder, so the run stops. Save the document in a folder "
+                                                       "that can be written, or free space on the disk.")
+                                            .arg(QFileInfo(workDir.path()).canonicalFilePath())});
+        for (const QString& at : blocked)
+            ASSERT_TRUE(QDir().rmdir(at));
+        if (HasFailure())
+            return;
+    }
+}
+
 // What a text is survives a move, a change of unit and a run, and only its running values pass
 // from a copy to it; another series is another text. A plain serial, a plain list file, and a
 // text with a fixed and a serial element.

@@ -643,7 +643,10 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
     ring->m_nPart = 0;
     EXPECT_TRUE(Ring().empty());
     ASSERT_EQ(ui.BoxTexts().size(), 1);
-    EXPECT_TRUE(ui.BoxTexts()[0].contains(QStringLiteral("so the run stops"))) << ui.BoxTexts()[0].toStdString();
+    EXPECT_EQ(ui.BoxTexts()[0], QStringLiteral("The run's record cannot be written in %1 nor in the program's data "
+                                               "folder, so the run stops. Save the document in a folder that can be "
+                                               "written, or free space on the disk.")
+                                    .arg(QFileInfo(doc).canonicalPath()));
     EXPECT_EQ(ring->m_nPart, 0);
     EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
     CRunRecord::SetStateFolder(QString());
