@@ -574,8 +574,19 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
 
 QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart)
 {
-    const QString note = SettleLeftRuns(doc, docPath, true);
-    Begin(PathFor(docPath, doc), docPath, savesEachPart && !docPath.isEmpty(), StatePathFor(docPath, doc));
+    QString note = SettleLeftRuns(doc, docPath, true);
+    const QString path = PathFor(docPath, doc);
+    // A pipe or a device where the record goes is left alone: the record goes where the program
+    // keeps its own, and the operator learns why the name is not used.
+    if (const QFileInfo info(path); info.exists() && !info.isFile() && !info.isDir()) {
+        if (!note.isEmpty())
+            note += QLatin1Char('\n');
+        note += gf_Str(QStringLiteral("MARKSTR_RECORDNOTPLAIN"),
+                       QStringLiteral("%1 is not a plain file and is left as it is: the run's record is kept in "
+                                      "the program's data folder."))
+                    .arg(QDir::toNativeSeparators(path));
+    }
+    Begin(path, docPath, savesEachPart && !docPath.isEmpty(), StatePathFor(docPath, doc));
     m_pDoc = doc;
     return note;
 }

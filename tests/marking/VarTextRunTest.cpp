@@ -5590,7 +5590,7 @@ TEST_F(VarTextRunTest, TheRecordReadsBackWhatItWrites)
 
 // What stands where the record goes and is no plain file (a FIFO waits for a writer to open) is
 // neither read nor written: opening and settling go on at once, and the run keeps its record in
-// the program's own folder instead, as where the document's folder takes none.
+// the program's own folder instead, as where the document's folder takes none, and says so.
 TEST_F(VarTextRunTest, ARecordThatIsNoPlainFileIsRefusedWithoutWaiting)
 {
     text->m_nVarKind = VARTEXT_SERIAL;
@@ -5601,7 +5601,9 @@ TEST_F(VarTextRunTest, ARecordThatIsNoPlainFileIsRefusedWithoutWaiting)
     EXPECT_FALSE(CRunRecord::Read(path, left));
     EXPECT_EQ(gf_SettleLeftRun(fennix.get(), job), QString());
     CRunRecord record;
-    EXPECT_EQ(record.SettleAndBegin(fennix.get(), job, false), QString());
+    EXPECT_EQ(record.SettleAndBegin(fennix.get(), job, false),
+              path + QStringLiteral(" is not a plain file and is left as it is: the run's record is kept in the "
+                                    "program's data folder."));
     EXPECT_TRUE(SendValue(record, text, 1));
     EXPECT_EQ(LeftValues(CRunRecord::StatePathFor(job, fennix.get())), QStringList{"1"});
     record.End();
