@@ -1070,7 +1070,7 @@ protected:
         dm->EndUndo();
         text = t;
         // The strokes of each value the runs mark, marked from a fixed copy.
-        for (int v : {111, 112, 113, 128, 129, 130, 139, 140, 141, 144, 145, 146, 188, 189, 190}) {
+        for (int v : {100, 101, 102, 111, 112, 113, 128, 129, 130, 139, 140, 141, 144, 145, 146, 188, 189, 190}) {
             std::unique_ptr<CEntity> copy(text->GetTreeCopy());
             auto* c = static_cast<CEntText*>(copy.get());
             c->m_strText = QString::number(v);
@@ -1259,6 +1259,33 @@ TEST_F(ContinuousStopTest, APartCutJustBeforeItsLastMarkIsToldAndMarkedAgain)
         ExpectEveryValueOnce(c.start, where);
         EXPECT_EQ(MarkedValues().back(), c.cut);
     }
+}
+
+// A fly run whose list write fails at its 3rd to 8th write, whole part and part by part: the run
+// ends with the board's error, and over it and the next run every value from the first is
+// marked whole once, a part cut short by the failure included.
+TEST_F(ContinuousStopTest, AFailedFlyWriteGivesTheCutPartsValueToTheNextRun)
+{
+    sim->SetChunk(2);
+    for (const int partByPart : {0, 1})
+        for (int write = 3; write <= 8; ++write) {
+            const std::string where = std::string(partByPart ? "fly, part by part" : "fly") + ", write "
+                                      + std::to_string(write) + " failing";
+            SCOPED_TRACE(where);
+            StartAt(100);
+            SetKind(FLY, true);
+            dev->m_cfg.nPartByPart = partByPart;
+            bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100000");
+            sim->InjectFault("listFlyEnable", write, ZEL_ERR_INVALID_CMD);
+            ExpectRun();
+            bar->OnMark();
+            sim->ClearFaults();
+            ASSERT_FALSE(CUiScript::MessageBoxes().isEmpty());
+            EXPECT_TRUE(CUiScript::MessageBoxes().back().text.contains("(code 1)"))
+                << CUiScript::MessageBoxes().back().text.toStdString();
+            RunOneMore();
+            ExpectEveryValueOnce(100, where);
+        }
 }
 
 // "Save after each part" on a continuous run written ahead of the board: a text "SN" + serial +
