@@ -401,11 +401,7 @@ TEST_F(EntVectorFileTest, DocumentFileKeepsTheEntityWithItsCurvesAndSettings)
     e->m_dWidth = 12;
     e->InsertToChildTail(&doc);
     e->UpdateBox(UPDATEBOX_TREE);
-    const QString tlx = m_dir.filePath("doc.tlx");
-    ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
-    doc.DestoryAll();
-    QString a, d, c;
-    ASSERT_EQ(OpenTlxFile(tlx, a, d, c), TLXF_OK);
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen(doc, m_dir.filePath("doc.tlx")));
     ASSERT_EQ(doc.GetChildCnt(), 1);
     const auto* v = static_cast<const CEntVectorFile*>(doc.GetChildHead());
     ASSERT_EQ(v->GetType(), ENT_VECTORFILE);
@@ -452,11 +448,8 @@ TEST_F(EntVectorFileTest, AFileEditedFarOutSavesAndOpensAgain)
         file->InsertToChildTail(&doc);
         file->UpdateBox(UPDATEBOX_TREE);
         const QString tlx = m_dir.filePath("far.tlx");
-        ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
-        doc.DestoryAll();
-        QString a, d, cm;
         QStringList notes;
-        ASSERT_EQ(OpenTlxFile(tlx, a, d, cm, &notes), TLXF_OK);
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(doc, tlx, &notes));
         ASSERT_EQ(doc.GetChildCnt(), 1);
         const CEntity* back = doc.GetChildHead();
         EXPECT_LT(back->GetChildHead()->GetSectChain()->GetSectHead()->GetNode(2).Distance(c.to), 1e-6 * c.to.Length());
@@ -464,8 +457,7 @@ TEST_F(EntVectorFileTest, AFileEditedFarOutSavesAndOpensAgain)
         EXPECT_EQ(back->GetPaintedArea(area), c.kept);
         EXPECT_EQ(notes.join(' ').contains("too far"), !c.kept) << notes.join(' ').toStdString();
         // Saved again as it was read.
-        ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
-        ASSERT_EQ(OpenTlxFile(tlx, a, d, cm), TLXF_OK);
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(doc, tlx));
         doc.DestoryAll();
     }
     gf_SetFennix(nullptr);

@@ -1609,12 +1609,8 @@ TEST_F(HatchSvgTest, AnOlderDocumentsAreaOfEditedCurvesGoes)
         }
         doc.DestoryAll();
         older->InsertToChildTail(&doc);
-        const QString tlx = m_dir.filePath("older.tlx");
-        ASSERT_EQ(SaveTlxFile(tlx, "a", "d", "c", 0), TLXF_OK);
-        doc.DestoryAll();
-        QString a, d, cm;
         QStringList notes;
-        ASSERT_EQ(OpenTlxFile(tlx, a, d, cm, &notes), TLXF_OK);
+        ASSERT_NO_FATAL_FAILURE(SaveAndReopen(doc, m_dir.filePath("older.tlx"), &notes));
         EXPECT_EQ(notes.size(), c.notes);
         if (c.notes && !notes.empty())
             EXPECT_TRUE(notes[0].contains("bar.svg")) << notes[0].toStdString();

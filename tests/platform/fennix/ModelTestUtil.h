@@ -4,7 +4,14 @@
 
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntityWndList.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/gometa/SectLine2d.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -17,6 +24,16 @@ inline CEntCurve2d* MakeRect(double x1, double y1, double x2, double y2, int pen
     e->SetPen(pen);
     e->UpdateBox();
     return e;
+}
+
+// doc (the registered document) saved to path, emptied and opened again from the file; what
+// the open left out in notes when given.
+inline void SaveAndReopen(CFennix& doc, const QString& path, QStringList* notes = nullptr)
+{
+    ASSERT_EQ(SaveTlxFile(path, "a", "d", "c", 0), TLXF_OK);
+    doc.DestoryAll();
+    QString author, date, comment;
+    ASSERT_EQ(OpenTlxFile(path, author, date, comment, notes), TLXF_OK);
 }
 
 // The area of clean loops (outers counter-clockwise, holes clockwise).
