@@ -2,7 +2,8 @@
 // at 0.05 mm, against only walking the same outlines (flatten, sum the lengths). The engine alone
 // and the whole hatch group (engine plus the fill's curves) are measured. Then outlines that
 // cross each other, against the same outlines apart: the cost follows the outlines and their
-// crossings. Then the fill rule and a painted picture's area at 5,000, 20,000 and 80,000 outlines.
+// crossings. Then the fill rule and a painted picture's area at 5,000, 20,000 and 80,000 outlines;
+// and the judging of open curves along long slanted outline edges.
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/fill/HatchFill.h"
@@ -11,6 +12,7 @@
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 #include "platform/tresk/Paint.h"
+#include "tests/support/SlantedBands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -377,6 +379,20 @@ void BM_HatchPaintedDots(benchmark::State& state)
     state.counters["lines"] = lines;
 }
 BENCHMARK(BM_HatchPaintedDots)->Arg(12722)->Arg(25445)->Arg(50894)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Judging the open curves a hatch leaves out, as every refill does: n long slanted bands with
+// fine detail, their sides retraced by lines, at 250 and 1,000 bands. The time should follow
+// the bands.
+void BM_JudgeOpenAlongSlantedBands(benchmark::State& state)
+{
+    CHatchFill engine;
+    AddSlantedBands(engine, int(state.range(0)));
+    long long looks = 0;
+    for (auto _ : state)
+        looks = engine.JudgeOpen().looks;
+    state.counters["looks"] = double(looks);
+}
+BENCHMARK(BM_JudgeOpenAlongSlantedBands)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 namespace {
 
@@ -27,55 +26,74 @@ double SegDistance(const Pt2d& p, const Pt2d& a, const Pt2d& b)
     return p.Distance(a + ab * t);
 }
 
-// The edges of the outlines in a grid of square cells, each edge in every cell its box meets.
+// The edges of the outlines in a grid of square cells, each edge in every cell it passes
+// through, kept as one list sorted by cell: a long slanted edge sits in a strip of cells, not
+// in every cell of its box.
 class EdgeGrid
 {
 public:
-    EdgeGrid(const std::vector<FillOutline>& outlines, double reach) : m_outlines(outlines)
+    EdgeGrid(const std::vector<FillOutline>& outlines, double reach, long long& looks) : m_outlines(outlines), m_looks(looks)
     {
         // Cells about as long as the edges, never narrower than the reach, so a point's
-        // neighbours lie in the 3 x 3 cells around it.
-        double len = 0.0;
+        // neighbours lie in the 3 x 3 cells around it, and the cells the edges pass through
+        // number about as many as the edges.
+        double len = 0.0, cells = 0.0;
         size_t edges = 0;
+        Box2d box;
         for (const FillOutline& o : outlines)
-            for (size_t k = 0; k < o.m_pts.size(); ++k, ++edges)
-                len += o.m_pts[k].Distance(o.m_pts[(k + 1) % o.m_pts.size()]);
+            for (size_t k = 0; k < o.m_pts.size(); ++k, ++edges) {
+                const Pt2d ab = o.m_pts[(k + 1) % o.m_pts.size()] - o.m_pts[k];
+                len += ab.Length();
+                cells += std::fabs(ab.x) + std::fabs(ab.y);
+                box += o.m_pts[k];
+            }
         m_dCell = std::max(reach, edges ? len / double(edges) : reach);
+        // Cells are counted from one below the lowest corner's.
+        std::int64_t x1, y1;
+        m_bGrid = Cell(Pt2d(box.x1, box.y1), m_nX0, m_nY0) && Cell(Pt2d(box.x2, box.y2), x1, y1)
+                  && x1 - m_nX0 < std::int64_t(UINT32_MAX) - 2 && y1 - m_nY0 < std::int64_t(UINT32_MAX) - 2;
+        m_nX0 -= 1;
+        m_nY0 -= 1;
+        // An edge passes through at most its width and height in cells, and one more each way.
+        cells = cells / m_dCell + 3.0 * double(edges);
+        if (m_bGrid && cells < 1e9)
+            m_filed.reserve(size_t(cells));
         for (size_t i = 0; i < outlines.size(); ++i) {
             const auto& pts = outlines[i].m_pts;
-            for (size_t k = 0; k < pts.size(); ++k) {
-                const Pt2d a = pts[k], b = pts[(k + 1) % pts.size()];
-                std::int64_t x0, y0, x1, y1;
-                if (!Cell(Pt2d(std::min(a.x, b.x), std::min(a.y, b.y)), x0, y0) || !Cell(Pt2d(std::max(a.x, b.x), std::max(a.y, b.y)), x1, y1))
-                    continue;
-                // An edge across very many cells (far longer than the others) is kept aside.
-                if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) {
-                    m_long.push_back({uint32_t(i), uint32_t(k)});
-                    continue;
-                }
-                for (std::int64_t x = x0; x <= x1; ++x)
-                    for (std::int64_t y = y0; y <= y1; ++y)
-                        m_cells[Key(x, y)].push_back({uint32_t(i), uint32_t(k)});
-            }
+            for (size_t k = 0; k < pts.size(); ++k)
+                File(pts[k], pts[(k + 1) % pts.size()], Edge{uint32_t(i), uint32_t(k)});
         }
+        std::sort(m_filed.begin(), m_filed.end(), [](const Filed& a, const Filed& b) { return a.key < b.key; });
     }
 
     // The point lies within d of an edge (d not above the cell size).
     bool Near(const Pt2d& p, double d) const
     {
         const auto near = [&](const Edge& e) {
+            ++m_looks;
             const auto& pts = m_outlines[e.outline].m_pts;
             return SegDistance(p, pts[e.k], pts[(e.k + 1) % pts.size()]) <= d;
         };
-        if (std::any_of(m_long.begin(), m_long.end(), near))
+        if (std::any_of(m_far.begin(), m_far.end(), near))
             return true;
         std::int64_t cx, cy;
         if (!Cell(p, cx, cy))
             return false;
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x)
-            for (std::int64_t y = cy - 1; y <= cy + 1; ++y)
-                if (const auto it = m_cells.find(Key(x, y)); it != m_cells.end() && std::any_of(it->second.begin(), it->second.end(), near))
+        cx -= m_nX0;
+        cy -= m_nY0;
+        const std::int64_t top = std::int64_t(UINT32_MAX);
+        for (std::int64_t x = std::max<std::int64_t>(cx - 1, 0); x <= std::min(cx + 1, top); ++x) {
+            // The three cells of a column lie together in the list.
+            const std::int64_t y0 = std::max<std::int64_t>(cy - 1, 0), y1 = std::min(cy + 1, top);
+            if (y0 > y1)
+                continue;
+            const std::uint64_t from = Key(x, y0), to = Key(x, y1);
+            auto it = std::lower_bound(m_filed.begin(), m_filed.end(), from,
+                                       [](const Filed& f, std::uint64_t k) { return f.key < k; });
+            for (; it != m_filed.end() && it->key <= to; ++it)
+                if (near(it->edge))
                     return true;
+        }
         return false;
     }
 
@@ -86,6 +104,41 @@ private:
     {
         uint32_t outline, k;
     };
+    struct Filed
+    {
+        std::uint64_t key;
+        Edge edge;
+    };
+    static std::uint64_t Key(std::int64_t x, std::int64_t y) { return (std::uint64_t(x) << 32) | std::uint64_t(y); }
+
+    // The edge a-b in each cell it passes through: column by column, the rows its stretch over
+    // the column spans (a hair more, so no cell it touches is missed to rounding).
+    void File(const Pt2d& a, const Pt2d& b, const Edge& e)
+    {
+        std::int64_t ax, ay, bx, by;
+        if (!m_bGrid || !Cell(a, ax, ay) || !Cell(b, bx, by)) {
+            m_far.push_back(e);   // beyond the grid's range: tried for every point
+            return;
+        }
+        const std::int64_t x0 = std::min(ax, bx), x1 = std::max(ax, bx);
+        const double dx = b.x - a.x, dy = b.y - a.y, pad = m_dCell * 1e-6;
+        const auto row = [this](double v) { return std::int64_t(std::floor(v / m_dCell)); };
+        for (std::int64_t x = x0; x <= x1; ++x) {
+            double ylo = std::min(a.y, b.y), yhi = std::max(a.y, b.y);
+            if (x0 != x1 && dx != 0.0) {
+                // The edge's stretch over the column, clamped to the edge.
+                const double c0 = std::max(double(x) * m_dCell, std::min(a.x, b.x));
+                const double c1 = std::min(double(x + 1) * m_dCell, std::max(a.x, b.x));
+                const double y0 = a.y + (c0 - a.x) / dx * dy, y1 = a.y + (c1 - a.x) / dx * dy;
+                ylo = std::max(ylo, std::min(y0, y1));
+                yhi = std::min(yhi, std::max(y0, y1));
+            }
+            const std::int64_t r0 = std::max(std::min(ay, by), row(ylo - pad));
+            const std::int64_t r1 = std::min(std::max(ay, by), row(yhi + pad));
+            for (std::int64_t y = r0; y <= r1; ++y)
+                m_filed.push_back(Filed{Key(x - m_nX0, y - m_nY0), e});
+        }
+    }
     bool Cell(const Pt2d& p, std::int64_t& cx, std::int64_t& cy) const
     {
         const double fx = std::floor(p.x / m_dCell), fy = std::floor(p.y / m_dCell);
@@ -95,15 +148,14 @@ private:
         cy = std::int64_t(fy);
         return true;
     }
-    static std::uint64_t Key(std::int64_t x, std::int64_t y)
-    {
-        return (std::uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(y) + 0x632BE59BD9B4E019ull);
-    }
 
     const std::vector<FillOutline>& m_outlines;
+    long long& m_looks;
     double m_dCell = 1.0;
-    std::unordered_map<std::uint64_t, std::vector<Edge>> m_cells;
-    std::vector<Edge> m_long;
+    bool m_bGrid = false;
+    std::int64_t m_nX0 = 0, m_nY0 = 0;   // the cell counted as 0, 0
+    std::vector<Filed> m_filed;          // by cell: column, then row
+    std::vector<Edge> m_far;
 };
 
 // Every point of the polyline, and points along its edges a cell apart, lie within d of the
@@ -153,7 +205,7 @@ COpenCurves::Verdict COpenCurves::Judge(const std::vector<FillOutline>& outlines
             told.push_back(k);
     } else if (!m_chains.empty()) {
         const double reach = 2.0 * m_dTol;
-        const EdgeGrid grid(outlines, reach);
+        const EdgeGrid grid(outlines, reach, v.looks);
         for (size_t k = 0; k < m_chains.size(); ++k)
             if (!LiesAlong(Flatten(*m_chains[k], m_dTol), grid, reach))
                 told.push_back(k);

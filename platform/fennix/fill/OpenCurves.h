@@ -6,7 +6,8 @@
 // the others within the tolerance as Auto Connect joins them, it would enclose an area. Of those
 // curves, some close when joined (connecting them helps) and the others stay open even then
 // (pieces that overlap, cross or end apart): these are named by the ends of their runs.
-// The cost grows about as the curves' and the outlines' points.
+// The cost grows about as the curves' and the outlines' points, however long and slanted
+// the outlines' edges are.
 
 #include "platform/fennix/fill/FillRegion.h"
 #include "platform/gometa/Box2d.h"
@@ -36,6 +37,7 @@ public:
         int open = 0;       // of them, those that stay open even then
         int runs = 0;       // the runs these make
         std::vector<std::pair<Pt2d, Pt2d>> named;   // the ends of the first MAX_NAMED runs
+        long long looks = 0;   // outline edges measured against points of the curves (the work)
     };
     // The curves against the closed outlines filled.
     Verdict Judge(const std::vector<FillOutline>& outlines) const;

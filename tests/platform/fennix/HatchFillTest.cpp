@@ -3,10 +3,13 @@
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/fill/SpiralFill.h"
 #include "platform/fennix/vector/VecImport.h"
+#include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectLine2d.h"
 #include "platform/tresk/Loop.h"
 #include "platform/tresk/Paint.h"
+
+#include "tests/support/SlantedBands.h"
 
 #include <gtest/gtest.h>
 
@@ -1114,4 +1117,35 @@ TEST(HatchFill, APaintedPictureHatchesAsItsWholeUnion)
             EXPECT_EQ(differ, 0);
         }
     }
+}
+
+// Judging open curves that retrace long slanted outline edges beside fine detail costs about
+// as much per band whatever the number of bands: each point of a curve is measured against
+// the edges near it only. A curve along three sides of a band changes nothing; moved off them
+// by more than twice the tolerance, it is told.
+TEST(HatchFill, JudgingOpenCurvesAlongLongSlantedEdgesGrowsWithTheBands)
+{
+    const auto judge = [](int bands, double off) {
+        CHatchFill engine;
+        AddSlantedBands(engine, bands);
+        // Along the first band from its lower left corner round to its upper right one.
+        const std::vector<Pt2d> sides = {{0, 0}, {50, 30}, {50, 32}};
+        CSectChain chain;
+        chain.AddSectToTail(new CSectLine2d(int(sides.size()), sides.data()));
+        CMatrix2d move;
+        move.Move(off, 0.0);
+        chain.Transform(move);
+        engine.AddChain(chain, 0);
+        return engine.JudgeOpen();
+    };
+    const auto perBand = [&](int bands) {
+        const COpenCurves::Verdict v = judge(bands, 0.0);
+        EXPECT_EQ(v.told, 0) << bands;
+        return double(v.looks) / bands;
+    };
+    const double few = perBand(50), many = perBand(200);
+    EXPECT_GT(few, 0.0);
+    EXPECT_LT(many, few * 1.3) << few << " edges measured per band at 50 bands, " << many << " at 200";
+    EXPECT_EQ(judge(50, 0.015).told, 0);
+    EXPECT_EQ(judge(50, -0.03).told, 1);
 }
