@@ -219,11 +219,12 @@ bool Within(const Paths& inner, const Paths& outer)
     return true;
 }
 
-// The region grown by gap integer units, round at its corners.
-Paths Grown(const Paths& paths, cInt gap)
+// The region grown by gap integer units, round at its corners, or sharp (mitred up to twice
+// the gap) when asked.
+Paths Grown(const Paths& paths, cInt gap, bool sharp = false)
 {
     ClipperOffset off(2.0, std::max(1.0, double(gap) * 0.02));
-    off.AddPaths(paths, jtRound, etClosedPolygon);
+    off.AddPaths(paths, sharp ? jtMiter : jtRound, etClosedPolygon);
     Paths out;
     off.Execute(out, double(gap));
     return out;
@@ -321,7 +322,8 @@ private:
 
 // Which loops of one shape hold which. Outlines that come within the tolerance of each other
 // are taken as touching: a loop that lies within another grown by the tolerance lies inside
-// it, and two loops each within the other so grown coincide and are one loop (the first kept),
+// it, and two loops each within the other grown so with sharp corners (each side within the
+// tolerance of the other's, whatever their corners) coincide and are one loop (the first kept),
 // so a move within the tolerance changes nothing away from the moved outline. Two loops whose
 // outlines keep farther apart are nested or apart, which one point of the inner one tells;
 // only loops whose outlines come near need the exact test. A loop's parents are the loops that
@@ -331,7 +333,8 @@ class CNesting
 {
 public:
     CNesting(const std::vector<Piece>& pieces, cInt gap)
-        : m_pieces(pieces), m_gap(gap), m_touch(pieces.size()), m_grown(pieces.size()), m_hasGrown(pieces.size(), 0)
+        : m_pieces(pieces), m_gap(gap), m_touch(pieces.size()), m_grown(pieces.size()), m_hasGrown(pieces.size(), 0),
+          m_sharp(pieces.size()), m_hasSharp(pieces.size(), 0)
     {
         const size_t n = pieces.size();
         dropped.assign(n, 0);
@@ -459,6 +462,15 @@ private:
         return m_grown[k];
     }
 
+    const Paths& SharpOf(size_t k)
+    {
+        if (!m_hasSharp[k]) {
+            m_sharp[k] = Grown(m_pieces[k].clean, m_gap, true);
+            m_hasSharp[k] = 1;
+        }
+        return m_sharp[k];
+    }
+
     // Inner lies within outer grown by the tolerance (cached).
     bool WithinNear(size_t inner, size_t outer)
     {
@@ -469,7 +481,18 @@ private:
         return it->second;
     }
 
-    bool Coincide(size_t a, size_t b) { return WithinNear(a, b) && WithinNear(b, a); }
+    // A copy a little larger reaches past the other's corners by more than the tolerance
+    // (0.008 off each side is 0.0113 off at a square corner): growing the other with sharp
+    // corners takes it as the same outline.
+    bool Coincide(size_t a, size_t b)
+    {
+        const auto within = [this](size_t inner, size_t outer) {
+            return WithinNear(inner, outer)
+                   || (BoxWithin(m_pieces[inner].box, m_pieces[outer].box, 2 * m_gap)
+                       && Within(m_pieces[inner].clean, SharpOf(outer)));
+        };
+        return within(a, b) && within(b, a);
+    }
 
     bool Holds(size_t c, size_t j)
     {
@@ -565,6 +588,8 @@ private:
     std::vector<std::vector<uint32_t>> m_touch;   // the loops whose outlines come near each loop's
     std::vector<Paths> m_grown;                   // each loop grown by the tolerance, when needed
     std::vector<char> m_hasGrown;
+    std::vector<Paths> m_sharp;                   // each loop grown so with sharp corners
+    std::vector<char> m_hasSharp;
     std::vector<uint32_t> m_rank;                 // by box size, then area
     std::vector<std::vector<uint32_t>> m_parents;
     std::unordered_map<uint64_t, bool> m_within;

@@ -174,7 +174,35 @@ double DistanceToEdge(const Pt2d& p, const std::vector<Pt2d>& line, size_t k)
     return p.Distance(a + ab * t);
 }
 
-// p lies within tol of the polyline. The edges about hint (where the point before lay) are
+// p lies off a corner of the polyline within tol of both its edges run on (and within twice tol
+// of the corner): a copy drawn a little larger has its corners there, each side within tol.
+bool NearCorner(const Pt2d& p, const std::vector<Pt2d>& line, double tol)
+{
+    const size_t n = line.size();
+    const bool closed = n > 3 && line.front() == line.back();
+    const auto offLine = [&](const Pt2d& a, const Pt2d& b) {
+        const Pt2d ab = b - a;
+        const double len = ab.Length();
+        return len > 0.0 && std::fabs(ab.x * (p.y - a.y) - ab.y * (p.x - a.x)) / len <= tol;
+    };
+    for (size_t k = closed ? 0 : 1; k + 1 < n; ++k) {
+        const Pt2d& v = line[k];
+        if (p.Distance(v) > 2.0 * tol)
+            continue;
+        // The points before and after the corner, repeats of it passed over (round the start
+        // of a closed one).
+        size_t b = k, a = k;
+        for (size_t step = 0; step < n && line[b] == v; ++step)
+            b = b > 0 ? b - 1 : (closed ? n - 2 : 0);
+        while (a + 1 < n && line[a] == v)
+            ++a;
+        if (!(line[b] == v) && !(line[a] == v) && offLine(line[b], v) && offLine(v, line[a]))
+            return true;
+    }
+    return false;
+}
+
+// p lies within tol of the polyline (or off one of its corners, NearCorner). The edges about hint (where the point before lay) are
 // tried first, so following a repeat along costs about its points, not their square; hint
 // becomes the edge found.
 bool NearPolyline(const Pt2d& p, const std::vector<Pt2d>& line, double tol, size_t& hint)
@@ -194,10 +222,10 @@ bool NearPolyline(const Pt2d& p, const std::vector<Pt2d>& line, double tol, size
             hint = k;
             return true;
         }
-    return false;
+    return NearCorner(p, line, tol);
 }
 
-// Every point and edge middle of a lies within tol of b.
+// Every point and edge middle of a lies within tol of b (or off its corners, NearCorner).
 bool LiesOn(const std::vector<Pt2d>& a, const std::vector<Pt2d>& b, double tol)
 {
     size_t hint = 0;
@@ -236,6 +264,10 @@ std::vector<int> DropRepeats(std::vector<std::unique_ptr<CEntity>>& kids, double
             h = (h ^ std::uint64_t(v)) * 0x9E3779B97F4A7C15ull;
         return h;
     };
+    // Curves are flattened finely and compared within tol and what flattening both may take off
+    // them (a circle drawn again 0.008 larger is a repeat whatever points its arcs get).
+    constexpr double FLAT_SHARE = 0.05;
+    const double near = tol * (1.0 + 2.0 * FLAT_SHARE);
     // Outlines of one box that are not repeats of one another (different shapes in one frame)
     // are compared with at most this many kept before them: the look stays linear.
     constexpr int MAX_LOOKS = 64;
@@ -253,7 +285,7 @@ std::vector<int> DropRepeats(std::vector<std::unique_ptr<CEntity>>& kids, double
             continue;
         Outline& o = outlines[k];
         for (const CSectObject* sect = c->GetSectHead(); sect; sect = sect->GetNext())
-            sect->GetPolyline(tol * 0.25, o.pts);
+            sect->GetPolyline(tol * FLAT_SHARE, o.pts);
         for (const Pt2d& p : o.pts)
             o.box += p;
         if (c->IsClosed() && !o.pts.empty())
@@ -283,7 +315,7 @@ std::vector<int> DropRepeats(std::vector<std::unique_ptr<CEntity>>& kids, double
                                 || kids[j]->GetSectChain()->IsClosed() != c->IsClosed())
                                 continue;
                             ++looks;
-                            if (LiesOn(o.pts, oj.pts, tol) && LiesOn(oj.pts, o.pts, tol))
+                            if (LiesOn(o.pts, oj.pts, near) && LiesOn(oj.pts, o.pts, near))
                                 best = long(j);
                         }
                     }

@@ -22,7 +22,9 @@
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/vector/EntVectorFile.h"
 #include "platform/gometa/Matrix2d.h"
+#include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"
+#include "platform/gometa/SectLine2d.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "platform/tresk/Loop.h"
@@ -1856,4 +1858,97 @@ TEST_F(HatchTextTest, OverlappingGlyphsUnite)
         auto hatch = Hatch({text.release()});
         ExpectSameFill(painted, *hatch);
     }
+}
+
+namespace {
+
+// A closed curve of the sections.
+CEntCurve2d* ClosedCurve(std::vector<CSectObject*> sects)
+{
+    auto* curve = new CEntCurve2d;
+    for (CSectObject* s : sects)
+        curve->m_chain.AddSectToTail(s);
+    curve->m_chain.SetCloseFlag(1);
+    curve->UpdateBox();
+    return curve;
+}
+
+// A slot of lines and half circles, centres (8, 10) and (12, 10).
+CEntCurve2d* Slot(double r)
+{
+    return ClosedCurve({new CSectLine2d(Pt2d(8, 10 - r), Pt2d(12, 10 - r)), new CSectArc2d(Pt2d(12, 10), r, -M_PI / 2, M_PI / 2),
+                        new CSectLine2d(Pt2d(12, 10 + r), Pt2d(8, 10 + r)), new CSectArc2d(Pt2d(8, 10), r, M_PI / 2, 1.5 * M_PI)});
+}
+
+// A circle of four Bezier quarters about (10, 10).
+CEntCurve2d* BezierCircle(double r)
+{
+    const double k = 0.5522847498 * r;
+    const Pt2d c(10, 10);
+    std::vector<CSectObject*> quarters;
+    for (int q = 0; q < 4; ++q) {
+        const double a = q * M_PI / 2, b = a + M_PI / 2;
+        const Pt2d u(std::cos(a), std::sin(a)), v(std::cos(b), std::sin(b));
+        quarters.push_back(new CSectBezier2d(c + u * r, c + u * r + v * k, c + v * r + u * k, c + v * r));
+    }
+    return ClosedCurve(quarters);
+}
+
+} // namespace
+
+// A hole drawn twice, the copy a little larger (each side 0.008 or 0.0095 mm out, within the
+// tolerance; a square corner then lies 0.011-0.013 mm off), is one hole whatever the curves are
+// made of: a rectangle, a polyline, lines and arcs, Beziers, a circle. Imported, the copy is
+// left out as a repeat.
+TEST_F(HatchSvgTest, AHoleDrawnTwiceALittleLargerIsOneHoleWhateverItsKind)
+{
+    const double round = 400 - M_PI * 9;
+    for (const double d : {0.008, 0.0095}) {
+        SCOPED_TRACE(d);
+        const struct
+        {
+            const char* name;
+            CEntity* hole;
+            CEntity* copy;
+            double area;
+        } cases[] = {
+            {"a rectangle and a polyline", new CEntRect2d(Pt2d(5, 5), Pt2d(11, 15)), MakeRect(5 - d, 5 - d, 11 + d, 15 + d), 340},
+            {"a polyline and a rectangle", MakeRect(5, 5, 11, 15), new CEntRect2d(Pt2d(5 - d, 5 - d), Pt2d(11 + d, 15 + d)), 340},
+            {"a slot of lines and arcs", Slot(3), Slot(3 + d), 400 - M_PI * 9 - 24},
+            {"Bezier circles", BezierCircle(3), BezierCircle(3 + d), round},
+            {"circles", new CEntCircle2d(Pt2d(10, 10), Pt2d(13, 10)), new CEntCircle2d(Pt2d(10, 10), Pt2d(13 + d, 10)), round},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_NEAR(HatchedArea(*Hatch({MakeRect(0, 0, 20, 20), c.hole, c.copy})), c.area, 1.0);
+        }
+        const std::vector<Pt2d> hole = {{5, 5}, {11, 5}, {11, 15}, {5, 15}};
+        const std::vector<Pt2d> copy = {{5 - d, 5 - d}, {11 + d, 5 - d}, {11 + d, 15 + d}, {5 - d, 15 + d}};
+        const QByteArray plate = DxfClosedPolyline({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+        const QByteArray circle = "0\nCIRCLE\n8\n0\n10\n10\n20\n10\n40\n3\n";
+        const struct
+        {
+            const char* name;
+            QByteArray dxf;
+            double area;
+        } files[] = {
+            {"polylines", DxfFile(plate + DxfClosedPolyline(hole) + DxfClosedPolyline(copy)), 340},
+            {"lines joined on import and a polyline", DxfFile(plate + DxfSides(hole, 0, false) + DxfClosedPolyline(copy)), 340},
+            {"circles", DxfFile(plate + circle + "0\nCIRCLE\n8\n0\n10\n10\n20\n10\n40\n" + DxfNum(3 + d) + "\n"), round},
+        };
+        for (const auto& f : files) {
+            SCOPED_TRACE(f.name);
+            for (const bool join : {false, true}) {
+                if (!join && f.name[0] == 'l')
+                    continue;
+                auto hatch = HatchDxf(f.dxf, join);
+                EXPECT_NEAR(HatchedArea(*hatch), f.area, 1.0);
+                EXPECT_EQ(hatch->GetChildHead()->GetChildCnt(), 2) << join;
+            }
+        }
+    }
+    // 0.015 mm larger: two outlines, a thin frame.
+    const QByteArray apart = DxfFile(DxfClosedPolyline({{0, 0}, {20, 0}, {20, 20}, {0, 20}}) + DxfClosedPolyline({{5, 5}, {11, 5}, {11, 15}, {5, 15}})
+                                     + DxfClosedPolyline({{4.985, 4.985}, {11.015, 4.985}, {11.015, 15.015}, {4.985, 15.015}}));
+    EXPECT_EQ(HatchDxf(apart, false)->GetChildHead()->GetChildCnt(), 3);
 }

@@ -343,6 +343,13 @@ TEST(ShapeRule, OutlinesWithinTheToleranceCoincideOrLieInside)
         {"the copy 20 um larger", {Circle(0, 0, 5), Circle(0, 0, 5.02)}, kPi * (5.02 * 5.02 - 25), 0.05},
         {"a square drawn three times, 2 um apart", {Rect(0, 0, 10, 10), Rect(0, 0, 10.002, 10), Rect(-0.002, 0, 10, 10.002)},
          100, 0.05},
+        // Each side of the copy within the tolerance of the first's, its corners a little farther.
+        {"a square hole drawn twice, the copy 8 um larger", {Rect(0, 0, 20, 20), Rect(5, 5, 11, 15), Rect(4.992, 4.992, 11.008, 15.008)},
+         340, 1e-6},
+        {"the copy 9.5 um larger, drawn first (and kept)",
+         {Rect(0, 0, 20, 20), Rect(4.9905, 4.9905, 11.0095, 15.0095), Rect(5, 5, 11, 15)}, 400 - 6.019 * 10.019, 1e-6},
+        {"the copy 15 um larger: a frame", {Rect(0, 0, 20, 20), Rect(5, 5, 11, 15), Rect(4.985, 4.985, 11.015, 15.015)},
+         400 - 6.03 * 10.03 + 60, 1e-6},
         {"a hole touching the plate's edge", {Rect(0, 0, 30, 20), Rect(0, 5, 5, 10)}, 575, 1e-6},
         {"the hole poking 0.001 out", {Rect(0, 0, 30, 20), Rect(-0.001, 5, 5, 10)}, 575, 0.01},
         {"a slot poking 0.001 out at the plate's corner", {Rect(0, 0, 30, 20), Rect(-0.001, -0.001, 10, 2)}, 580, 0.02},
