@@ -114,9 +114,21 @@ QString CEntHatchGroup::OpenCurvesText(bool noOutline, const COpenCurves::Verdic
                    .arg(QString::number(v.told), At(Pt2d(v.box.x1, v.box.y1)), At(Pt2d(v.box.x2, v.box.y2)));
     else
         return QString();
-    // Connecting helps only the curves that joining closes; of the others, say where they stay open.
+    // Connecting helps only the curves that joining closes; of the others, say where they nearly
+    // meet or stay open.
     if (v.joinable > 0)
         text += ' ' + ConnectText();
+    if (v.nearly > 0) {
+        QStringList gaps;
+        for (const Pt2d& p : v.gapsAt)
+            gaps.append(At(p));
+        if (v.gaps > int(v.gapsAt.size()))
+            gaps.append(gf_Str("HATCHOPENMORE", "and %1 more").arg(v.gaps - int(v.gapsAt.size())));
+        text += ' ' + gf_Str("HATCHNEARLY", "%1 curves nearly meet: their ends lie up to %2 apart, farther than the %3 within "
+                                            "which the fill and \"%4\" join ends; close the gaps by editing their nodes: at %5.")
+                          .arg(QString::number(v.nearly), QString::number(v.widest, 'f', 3), QString::number(FillTol(), 'f', 3),
+                               gf_Str("AUTOCONNECT", "Auto connect curve"), gaps.join(QStringLiteral("; ")));
+    }
     if (v.open > 0) {
         QStringList runs;
         for (const auto& [from, to] : v.named)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 namespace {
 
@@ -188,6 +189,55 @@ bool EnclosesArea(const std::vector<Pt2d>& pts, double tol)
     return std::fabs(twice) * 0.5 > tol * len;
 }
 
+// Curves of copies of the chains (owned by curves), to be joined.
+std::vector<CEntity*> Curves(const std::vector<const CSectChain*>& chains, std::vector<std::unique_ptr<CEntity>>& curves)
+{
+    std::vector<CEntity*> ents;
+    for (const CSectChain* c : chains) {
+        auto curve = std::make_unique<CEntCurve2d>();
+        CSectChain copy(*c);
+        curve->m_chain.AddSectToTail(copy.DetachAll());
+        ents.push_back(curve.get());
+        curves.push_back(std::move(curve));
+    }
+    return ents;
+}
+
+bool Closes(const CSectChain& run, double tol)
+{
+    return run.IsClosed() || run.GetStart().Distance(run.GetEnd()) <= tol;
+}
+
+// The gaps between the ends: each end and the nearest other one within reach, where those lie
+// farther apart than tol, each pair once.
+std::vector<std::pair<Pt2d, Pt2d>> Gaps(const std::vector<Pt2d>& ends, double tol, double reach)
+{
+    std::vector<size_t> order(ends.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].x < ends[b].x; });
+    std::set<std::pair<size_t, size_t>> seen;
+    std::vector<std::pair<Pt2d, Pt2d>> gaps;
+    for (size_t a = 0; a < order.size(); ++a) {
+        const Pt2d& p = ends[order[a]];
+        size_t best = SIZE_MAX;
+        double nearest = reach;
+        const auto look = [&](size_t b) {
+            if (const double d = p.Distance(ends[order[b]]); d <= nearest) {
+                nearest = d;
+                best = order[b];
+            }
+        };
+        for (size_t b = a + 1; b < order.size() && ends[order[b]].x - p.x <= reach; ++b)
+            look(b);
+        for (size_t b = a; b-- > 0 && p.x - ends[order[b]].x <= reach;)
+            look(b);
+        if (best != SIZE_MAX && nearest > tol && seen.emplace(std::min(order[a], best), std::max(order[a], best)).second)
+            gaps.emplace_back(p, ends[best]);
+    }
+    return gaps;
+}
+
 } // namespace
 
 void COpenCurves::Add(const CSectChain& chain)
@@ -212,30 +262,61 @@ COpenCurves::Verdict COpenCurves::Judge(const std::vector<FillOutline>& outlines
     }
     // The others joined as Auto Connect joins them.
     std::vector<std::unique_ptr<CEntity>> curves;
-    std::vector<CEntity*> ents;
-    for (const size_t k : told) {
-        auto curve = std::make_unique<CEntCurve2d>();
-        CSectChain copy(*m_chains[k]);
-        curve->m_chain.AddSectToTail(copy.DetachAll());
-        ents.push_back(curve.get());
-        curves.push_back(std::move(curve));
-    }
+    std::vector<const CSectChain*> chains;
+    for (const size_t k : told)
+        chains.push_back(m_chains[k].get());
+    const std::vector<CEntity*> ents = Curves(chains, curves);
     const std::vector<int> into = CCurveJoin::JoinAll(ents, m_dTol);
     std::vector<int> members(ents.size(), 0);
     for (const int i : into)
         ++members[size_t(i)];
+    // The runs that stay open joined again, ends up to NEAR_SHARE tolerances apart: those that
+    // then close nearly meet (a plate of lines whose corners lie 0.015 apart).
+    std::vector<size_t> loose;
+    for (size_t i = 0; i < ents.size(); ++i)
+        if (into[i] == int(i) && !Closes(*ents[i]->GetSectChain(), m_dTol))
+            loose.push_back(i);
+    std::vector<char> nearly(ents.size(), 0);
+    if (!loose.empty()) {
+        const double reach = NEAR_SHARE * m_dTol;
+        chains.clear();
+        for (const size_t i : loose)
+            chains.push_back(ents[i]->GetSectChain());
+        std::vector<std::unique_ptr<CEntity>> wideCurves;
+        const std::vector<CEntity*> wide = Curves(chains, wideCurves);
+        const std::vector<int> wideInto = CCurveJoin::JoinAll(wide, reach);
+        std::vector<char> closed(wide.size(), 0);
+        for (size_t w = 0; w < wide.size(); ++w)
+            closed[w] = wideInto[w] == int(w) && Closes(*wide[w]->GetSectChain(), reach)
+                        && EnclosesArea(Flatten(*wide[w]->GetSectChain(), m_dTol), m_dTol);
+        std::vector<Pt2d> ends;
+        for (size_t l = 0; l < loose.size(); ++l)
+            if (closed[size_t(wideInto[l])]) {
+                const CSectChain& run = *ents[loose[l]]->GetSectChain();
+                nearly[loose[l]] = 1;
+                v.nearly += members[loose[l]];
+                ends.push_back(run.GetStart());
+                ends.push_back(run.GetEnd());
+            }
+        for (const auto& [a, b] : Gaps(ends, m_dTol, reach)) {
+            v.widest = std::max(v.widest, a.Distance(b));
+            if (++v.gaps <= MAX_NAMED)
+                v.gapsAt.push_back((a + b) * 0.5);
+        }
+    }
     for (size_t i = 0; i < ents.size(); ++i) {
         if (into[i] != int(i))
             continue;
         const CSectChain& run = *ents[i]->GetSectChain();
         const std::vector<Pt2d> pts = Flatten(run, m_dTol);
-        const bool closes = run.IsClosed() || run.GetStart().Distance(run.GetEnd()) <= m_dTol;
-        if (!EnclosesArea(pts, m_dTol))
+        if (!nearly[i] && !EnclosesArea(pts, m_dTol))
             continue;
         v.told += members[i];
         for (const Pt2d& p : pts)
             v.box += p;
-        if (closes) {
+        if (nearly[i])
+            continue;
+        if (Closes(run, m_dTol)) {
             v.joinable += members[i];
             continue;
         }

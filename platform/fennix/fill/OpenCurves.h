@@ -5,7 +5,9 @@
 // filled (within twice the tolerance: both are flattened within it) and, joined end to end with
 // the others within the tolerance as Auto Connect joins them, it would enclose an area. Of those
 // curves, some close when joined (connecting them helps) and the others stay open even then
-// (pieces that overlap, cross or end apart): these are named by the ends of their runs.
+// (pieces that overlap, cross or end apart): these are named by the ends of their runs, but
+// for those that close when ends a little farther apart than the tolerance meet (pieces that
+// nearly meet): their gaps are named.
 // The cost grows about as the curves' and the outlines' points, however long and slanted
 // the outlines' edges are.
 
@@ -20,8 +22,10 @@
 class COpenCurves
 {
 public:
-    // Runs named at most; the others are counted.
+    // Runs and gaps named at most; the others are counted.
     static constexpr int MAX_NAMED = 8;
+    // Runs that stay open whose ends come within this many tolerances of others' nearly meet.
+    static constexpr double NEAR_SHARE = 10.0;
 
     explicit COpenCurves(double tol) : m_dTol(tol) {}
 
@@ -37,6 +41,10 @@ public:
         int open = 0;       // of them, those that stay open even then
         int runs = 0;       // the runs these make
         std::vector<std::pair<Pt2d, Pt2d>> named;   // the ends of the first MAX_NAMED runs
+        int nearly = 0;        // of them, those that close when ends NEAR_SHARE tolerances apart meet
+        int gaps = 0;          // the gaps between their ends
+        double widest = 0.0;   // the widest of them
+        std::vector<Pt2d> gapsAt;   // the middles of the first MAX_NAMED gaps
         long long looks = 0;   // outline edges measured against points of the curves (the work)
     };
     // The curves against the closed outlines filled.

@@ -1952,3 +1952,27 @@ TEST_F(HatchSvgTest, AHoleDrawnTwiceALittleLargerIsOneHoleWhateverItsKind)
                                      + DxfClosedPolyline({{4.985, 4.985}, {11.015, 4.985}, {11.015, 15.015}, {4.985, 15.015}}));
     EXPECT_EQ(HatchDxf(apart, false)->GetChildHead()->GetChildCnt(), 3);
 }
+
+// Six plates of LINEs whose corners lie 0.002 to 0.02 apart, with and without "Auto connect
+// curve": those whose ends lie within the tolerance fill when joined on import (else joining
+// them is advised); the hatch tells of the others, which nearly meet, and where their gaps are.
+TEST_F(HatchSvgTest, PlatesOfLinesThatNearlyMeetAreTold)
+{
+    const double gaps[] = {0.002, 0.005, 0.008, 0.012, 0.015, 0.02};
+    QByteArray lines;
+    for (int k = 0; k < 6; ++k) {
+        const double x = 25.0 * k;
+        lines += DxfSides({{x, 0}, {x + 20, 0}, {x + 20, 20}, {x, 20}}, gaps[k], false);
+    }
+    for (const bool join : {false, true}) {
+        SCOPED_TRACE(join ? "joined on import" : "as written");
+        auto hatch = HatchDxf(DxfFile(lines), join);
+        EXPECT_NEAR(HatchedArea(*hatch), join ? 1200 : 0, 3.0);
+        const QString said = hatch->GetOpenCurvesText();
+        EXPECT_TRUE(said.contains("12 curves nearly meet") && said.contains("up to 0.020 apart")
+                    && said.contains("at (75.01, 20.00)") && said.contains("and 4 more"))
+            << said.toStdString();
+        EXPECT_EQ(said.contains("Auto Connect"), !join) << said.toStdString();
+        EXPECT_FALSE(said.contains("stay open")) << said.toStdString();
+    }
+}
