@@ -749,8 +749,12 @@ bool CAiParser::Comment()
 void CAiParser::String(std::string_view text, size_t& i)
 {
     const size_t open = i;
+    const bool defining = DefiningOnly();
     i = StringEnd(text, open);
-    m_lastString = text.substr(open + 1, std::min(i, text.size()) - open - 1);
+    // A string of the file's own prolog that does not end inside it: the prolog is passed.
+    if (defining && i >= m_defineUntil)
+        i = m_defineUntil - 1;
+    m_lastString = text.substr(open + 1, std::max(std::min(i, text.size()), open + 1) - open - 1);
     ++i;
     m_beforeString = m_stack;
     m_stack.clear();
@@ -761,18 +765,22 @@ void CAiParser::String(std::string_view text, size_t& i)
 void CAiParser::Procedure(std::string_view text, size_t& i)
 {
     const size_t open = i;
+    const bool defining = DefiningOnly();
     const size_t end = ProcedureEnd(text, open);
     i = end == std::string_view::npos ? text.size() : end;
-    if (end == std::string_view::npos) {
+    if (defining && i > m_defineUntil) {
+        // A procedure of the file's own prolog that does not end inside it: the prolog is passed.
+        i = m_defineUntil;
+    } else if (end == std::string_view::npos) {
         m_b.NoteIncomplete();
     } else {
         const std::string_view proc = text.substr(open, end - open);
         // /name {...}: a procedure defined. One given to a loop or a condition is not run: what
         // it would draw is named.
         if (!m_literal.empty()) {
-            if (!DefiningOnly() || PlacesArt(proc))
+            if (!defining || PlacesArt(proc))
                 Define(m_literal, SingleWord(proc), proc);
-        } else if (!DefiningOnly() && ChangesArt(proc)) {
+        } else if (!defining && ChangesArt(proc)) {
             Omit(OMIT_PROCEDURE);
         }
     }
@@ -1334,12 +1342,15 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
                 ++i;
             continue;
         }
-        if (c == '(') {
-            String(text, i);
-            continue;
-        }
-        if (c == '{') {
-            Procedure(text, i);
+        if (c == '(' || c == '{') {
+            const size_t from = i;
+            if (c == '(')
+                String(text, i);
+            else
+                Procedure(text, i);
+            // A procedure's strings and procedures cost what they span each time it runs.
+            if (!main)
+                m_procedureWords -= std::min(m_procedureWords, i - from);
             continue;
         }
         const size_t e = WordEnd(text, i);

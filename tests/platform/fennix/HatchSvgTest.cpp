@@ -933,6 +933,11 @@ TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
              "0.5 0.5 scale\n" + badge + "EndEPSF\n" + PsSquare(40, 0, 20) + "f\n%%EOF\n%%EndDocument\nEndEPSF\ngrestore\n"
              + after,
          400},
+        {"placed turned, a gsave left open inside the layout program's procedures",
+         epsf + own + "BeginEPSF\ngsave\n85.0393701 0 translate 90 rotate 0.25 0.25 scale\n" + badge + "EndEPSF\n" + after, 300},
+        {"placed by setmatrix of an array", own + "gsave\n[0.25 0 0 0.25 56.6929134 0] setmatrix\n" + badge + "grestore\n" + after,
+         300},
+        {"a procedure of the prolog that never ends", "%%BeginProlog\n/broken {0 0 moveto\n%%EndProlog\n" + own, 100},
         {"placed in a clip group", own + "q\n" + PsSquare(0, 0, 60) + "W n\n[0.25 0 0 0.25 56.6929134 0] concat\n" + badge
                                        + "Q\n" + after,
          300, "Clipping masks"},
