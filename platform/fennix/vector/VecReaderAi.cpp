@@ -403,7 +403,7 @@ size_t OperandsOf(std::string_view w)
     static const std::map<std::string_view, size_t, std::less<>> COUNTS = [] {
         std::map<std::string_view, size_t, std::less<>> counts;
         const std::pair<size_t, std::string_view> BY_COUNT[] = {
-            {1, "g setgray w setlinewidth j J setlinejoin setlinecap M setmiterlimit i setflat rotate A O R D d setdash"},
+            {1, "g setgray w setlinewidth j J setlinejoin setlinecap M setmiterlimit i setflat rotate A O R D d setdash XR"},
             {2, "m l L moveto lineto rmoveto rlineto translate scale"},
             {3, "Xa setrgbcolor sethsbcolor"},
             {4, "k setcmykcolor re v V y Y rectfill rectstroke"},
@@ -1362,7 +1362,10 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
             continue;
         }
         WordDone done = WORD_UNKNOWN;
+        // The file's own arrays take only their numbers; a procedure's stack goes on beneath them.
         if (word == "[") {
+            if (main)
+                m_stack.clear();
             m_arrayOpen = true;
             m_arrayFrom = m_stack.size();
             m_spaceFamily = {};
@@ -1372,6 +1375,8 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
                 m_array.assign(m_stack.begin() + long(m_arrayFrom), m_stack.end());
                 m_stack.resize(m_arrayFrom);
             }
+            if (main)
+                m_stack.clear();
             m_arrayOpen = false;
             done = WORD_STACK;
         } else if (!DefiningOnly()) {

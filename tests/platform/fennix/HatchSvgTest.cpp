@@ -888,9 +888,9 @@ TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
         "%%BeginProlog\n/cm {6 array astore concat} bind def\n"
         "/q {gsave} bind def\n/Q {grestore} bind def\n"
         "/re {4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def\n"
-        "/f {fill} bind def\n/g {setgray} bind def\n/rg {setrgbcolor} bind def\n%%EndProlog\n"
+        "/f {fill} bind def\n/g {setgray} bind def\n/rg {setrgbcolor} bind def\n/mm {2.83464567 mul} bind def\n%%EndProlog\n"
         "q 0.5 0 0 0.5 0 0 cm 0 g 0 0 113.385827 113.385827 re f 1 1 1 rg 28.3464567 28.3464567 56.6929134 56.6929134 re f Q\n"
-        "0 g 85.0393701 0 28.3464567 28.3464567 re f\n";
+        "0 g 30 mm 0 10 mm dup re f\n";
     const QByteArray ellipse = "newpath\n" + Num(20 * PT_PER_MM) + ' ' + Num(20 * PT_PER_MM) + " translate\n2 1 scale\n0 0 "
                                + Num(5 * PT_PER_MM) + " 0 360 arc\n";
     const QByteArray prolog = "%%BeginProlog\n/mt /moveto load def\n/lt {lineto} bind def\n/fl { fill } def\n"
