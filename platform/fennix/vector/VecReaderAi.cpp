@@ -540,11 +540,21 @@ struct SavedState
     bool save;
 };
 
-// A document placed in the drawing: its name and the states saved when it began.
+// A document placed in the drawing: its name, the states saved when it began and the words
+// redefined before it (its own words end with it, as the restore around it ends them).
 struct PlacedDoc
 {
     QString name;
     size_t depth;
+    size_t redefined = 0;
+};
+
+// A word as it was before a placed document defined it.
+struct Redefined
+{
+    std::string name;
+    std::optional<std::string> alias;
+    std::optional<std::string_view> procedure;
 };
 
 // A placed document just ended: its name, the states saved when it began, and the matrix in
@@ -658,6 +668,7 @@ private:
     std::string_view m_lastString;
     std::string_view m_literal;      // the name just before, as /name
     std::string_view m_prevLiteral;  // the name before that (/m /moveto load)
+    std::string_view m_number;       // the number just before
     // Gradients: those defined, the one being defined, and the builder's gradient filling the
     // paths painted inside a gradient instance.
     std::vector<AiGradient> m_gradients;
@@ -671,6 +682,7 @@ private:
     // words, without the braces).
     std::map<std::string, std::string, std::less<>> m_alias;
     std::map<std::string, std::string_view, std::less<>> m_procedures;
+    std::vector<Redefined> m_redefined;   // by the placed documents open
     size_t m_depth = 0;            // procedures running inside each other
     size_t m_procedureWords;       // words procedures may still run
     size_t m_defineUntil = 0;      // the end of the file's own prolog being read
@@ -710,7 +722,7 @@ bool CAiParser::Comment()
         QString name = rest(from);
         if (name.isEmpty())
             name = gf_Str("VEC_AI_UNNAMED", "without a name");
-        m_placed.push_back({name, m_saved.size()});
+        m_placed.push_back({name, m_saved.size(), m_redefined.size()});
     } else if (s.substr(i, 13) == "%%EndDocument" && !m_placed.empty()) {
         // What the document saved and left unrestored ends with it.
         const PlacedDoc doc = m_placed.back();
@@ -719,6 +731,15 @@ bool CAiParser::Comment()
             m_saved.resize(doc.depth);
         }
         m_placed.pop_back();
+        for (; m_redefined.size() > doc.redefined; m_redefined.pop_back()) {
+            Redefined& word = m_redefined.back();
+            m_alias.erase(word.name);
+            m_procedures.erase(word.name);
+            if (word.alias)
+                m_alias.emplace(word.name, std::move(*word.alias));
+            if (word.procedure)
+                m_procedures.emplace(std::move(word.name), *word.procedure);
+        }
         m_placementEnd = PlacementEnd{doc.name, doc.depth, doc.depth > 0 ? m_saved[doc.depth - 1].state.ctm : CMatrix2d()};
     } else if (s.substr(i, 5) == "%%EOF" && m_placed.empty()) {
         m_complete = true;
@@ -828,26 +849,34 @@ void CAiParser::Define(std::string_view name, std::string_view single, std::stri
     const bool meaningful = IsMeaningful(single);
     if (name.empty() || name == single)
         return;
-    // A word loaded by the name of a procedure is that procedure.
-    std::string_view body = proc.empty() ? std::string_view() : proc.substr(1, proc.size() - 2);
+    // A word loaded by the name of a procedure is that procedure; a number given a name is a
+    // procedure of it.
+    const bool value = !proc.empty() && proc.front() != '{';
+    std::string_view body = proc.empty() || value ? proc : proc.substr(1, proc.size() - 2);
     if (proc.empty() && !meaningful) {
         const auto loaded = m_procedures.find(single);
         if (loaded == m_procedures.end())
             return;
         body = loaded->second;
-        proc = {};
     }
     // A word of the drawing's own defined by words the reader does not follow keeps the
     // drawing's meaning; defined as another word it means that one (/S {show} def: S shows a
     // text).
-    if (IsKnownWord(name) && !meaningful && !proc.empty() && !Followable(proc))
+    if (IsKnownWord(name) && !meaningful && !value && !proc.empty() && !Followable(proc))
         return;
-    if (const auto kept = m_alias.find(name); kept != m_alias.end())
+    if (m_alias.size() + m_procedures.size() + m_redefined.size() >= MAX_DEFINED)
+        return;
+    Redefined before{std::string(name), std::nullopt, std::nullopt};
+    if (const auto kept = m_alias.find(name); kept != m_alias.end()) {
+        before.alias = std::move(kept->second);
         m_alias.erase(kept);
-    if (const auto kept = m_procedures.find(name); kept != m_procedures.end())
+    }
+    if (const auto kept = m_procedures.find(name); kept != m_procedures.end()) {
+        before.procedure = kept->second;
         m_procedures.erase(kept);
-    if (m_alias.size() + m_procedures.size() >= MAX_DEFINED)
-        return;
+    }
+    if (!m_placed.empty())
+        m_redefined.push_back(std::move(before));
     if (meaningful)
         m_alias.emplace(name, single);
     else
@@ -1289,6 +1318,9 @@ WordDone CAiParser::Word(std::string_view word)
     const Omission omission = PaintLeftOut(word, leftOut);
     if (leftOut)
         Omit(omission);
+    // /name number def: the name stands for the number, as a procedure of it would.
+    if (word == "def" && !m_number.empty() && !m_literal.empty())
+        Define(m_literal, {}, m_number);
     if (word == "load" && IsMeaningful(m_literal))
         Define(m_prevLiteral, m_literal, {});
     else if (word == "load" && m_procedures.count(m_literal) != 0)
@@ -1343,6 +1375,7 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
             continue;
         }
         if (c == '(' || c == '{') {
+            m_number = {};
             const size_t from = i;
             if (c == '(')
                 String(text, i);
@@ -1359,6 +1392,7 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
         double v = 0;
         if (CVecBuilder::ToNumber(word, v)) {
             Push(v);
+            m_number = word;
             continue;
         }
         WordDone done = WORD_UNKNOWN;
@@ -1384,6 +1418,7 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
             if (done == WORD_FAILED)
                 return false;
         }
+        m_number = {};
         const std::string_view literal = word.size() > 1 && word.front() == '/' ? word.substr(1) : std::string_view();
         m_prevLiteral = literal.empty() ? std::string_view() : m_literal;
         m_literal = literal;

@@ -912,6 +912,10 @@ TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
         {"in words its prolog defines", own + Placed(1, 20, 0, prolog + PsSquare(0, 0, 10, "mt", "lt", "") + "fl\n"), 200},
         {"moved and scaled by its own words",
          own + Placed(0.5, 20, 0, "28.3464567 0 translate 2 2 scale\n" + PsSquare(0, 0, 10) + "f\n"), 200},
+        {"moved and scaled by numbers it names, its names ending with it",
+         own + Placed(1, 20, 0, "/f 0.5 def\n/d 28.3464567 def\nd 0 translate f f scale\n" + PsSquare(0, 0, 20) + "fill\n")
+             + after,
+         300},
         {"a disc drawn by arc", own + Placed(1, 20, 0, "newpath 14.17322835 14.17322835 14.17322835 0 360 arc fill\n"),
          100 + std::numbers::pi * 25},
         {"placed in a placed document", own + Placed(0.5, 20, 0, Placed(0.5, 0, 0, PsSquare(0, 0, 40) + "f\n")), 200},
