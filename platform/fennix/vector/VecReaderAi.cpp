@@ -28,7 +28,7 @@ constexpr size_t MAX_NAMED_OMISSIONS = 32;
 // past the file's own words (a procedure that calls itself twice would double at each call).
 constexpr size_t MAX_CALL_DEPTH = 32;
 constexpr size_t PROCEDURE_WORDS_PER_BYTE = 16;
-constexpr size_t PROCEDURE_WORDS_MIN = 65536;
+constexpr size_t PROCEDURE_WORDS_MIN = 4096;
 // Arc angles past this many degrees no longer tell a degree apart well enough to draw by.
 constexpr double MAX_ARC_ANGLE = 1e9;
 
