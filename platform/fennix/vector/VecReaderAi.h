@@ -11,10 +11,11 @@
 // colour and its space. Paths, paint and colours in the drawing's words or PostScript's (moveto,
 // lineto, curveto, their relative forms, arc, arcn, closepath, fill, eofill, stroke, rectfill,
 // setgray, setrgbcolor, sethsbcolor, setcmykcolor, setcolorspace and setcolor in grey, RGB or
-// CMYK). Procedures the file defines are run (bounded in depth and in words), the words the
-// reader knows taking their numbers and PostScript's stack words working the rest; the file's
-// own prolog only for the procedures that place art (BeginEPSF, EndEPSF), a word of the
-// drawing's own defined by words the reader does not follow keeps the drawing's meaning.
+// CMYK). Procedures and numbers the file names are run (bounded in depth and in words), the
+// words the reader knows taking their numbers and PostScript's stack words working the rest; of
+// the file's own prolog only the procedures that place art (BeginEPSF, EndEPSF); a word of the
+// drawing's own defined by words the reader does not follow keeps the drawing's meaning; a
+// placed document's words end with it.
 // What is not drawn is said, once per placed document by its name: texts, raster images, smooth
 // shadings, what procedures draw in loops or conditions, a placed document only linked,
 // clipping (not applied), colours of other spaces (painted black), a matrix or state it cannot
