@@ -1321,9 +1321,7 @@ WordDone CAiParser::Word(std::string_view word)
     // /name number def: the name stands for the number, as a procedure of it would.
     if (word == "def" && !m_number.empty() && !m_literal.empty())
         Define(m_literal, {}, m_number);
-    if (word == "load" && IsMeaningful(m_literal))
-        Define(m_prevLiteral, m_literal, {});
-    else if (word == "load" && m_procedures.count(m_literal) != 0)
+    if (word == "load" && (IsMeaningful(m_literal) || m_procedures.count(m_literal) != 0))
         Define(m_prevLiteral, m_literal, {});
     if (word == "rectfill" || word == "rectstroke") {
         if (!Rect(word))
