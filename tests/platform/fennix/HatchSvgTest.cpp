@@ -864,6 +864,23 @@ QByteArray Placed(double s, double dx, double dy, const QByteArray& inside)
            + "%%EOF\n%%EndDocument\ngrestore\n";
 }
 
+// The procedures a layout program writes into its prolog to place an EPS.
+QByteArray LayoutProlog()
+{
+    return "%%BeginProlog\n/BeginEPSF {/b4_Inc_state save def /dict_count countdictstack def /op_count count 1 sub def "
+           "userdict begin /showpage {} def 0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash "
+           "newpath /languagelevel where {pop languagelevel 1 ne {false setstrokeadjust false setoverprint} if} if} bind def\n"
+           "/EndEPSF {count op_count sub {pop} repeat countdictstack dict_count sub {end} repeat b4_Inc_state restore} bind def\n"
+           "%%EndProlog\n";
+}
+
+// A badge to place: a 40 mm square, with a white 20 mm window when asked.
+QByteArray Badge(bool window = false)
+{
+    return "%%BeginDocument: badge.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 114 114\n0 0 0 1 k\n" + PsSquare(0, 0, 40)
+           + "f\n" + (window ? "1 g\n" + PsSquare(10, 10, 20) + "f\n" : QByteArray()) + "%%EOF\n%%EndDocument\n";
+}
+
 } // namespace
 
 // Art placed in an AI file (an EPS between its marks, placed by a matrix) is marked where the
@@ -872,16 +889,7 @@ QByteArray Placed(double s, double dx, double dy, const QByteArray& inside)
 TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
 {
     const QByteArray own = "0 g\n" + PsSquare(0, 0, 10) + "f\n";
-    // The procedures a layout program writes into its prolog to place an EPS, and a badge: a
-    // 40 mm square.
-    const QByteArray epsf =
-        "%%BeginProlog\n/BeginEPSF {/b4_Inc_state save def /dict_count countdictstack def /op_count count 1 sub def "
-        "userdict begin /showpage {} def 0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash "
-        "newpath /languagelevel where {pop languagelevel 1 ne {false setstrokeadjust false setoverprint} if} if} bind def\n"
-        "/EndEPSF {count op_count sub {pop} repeat countdictstack dict_count sub {end} repeat b4_Inc_state restore} bind def\n"
-        "%%EndProlog\n";
-    const QByteArray badge = "%%BeginDocument: badge.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 114 114\n0 0 0 1 k\n"
-                             + PsSquare(0, 0, 40) + "f\n%%EOF\n%%EndDocument\n";
+    const QByteArray epsf = LayoutProlog(), badge = Badge();
     const QByteArray after = PsSquare(20, 20, 10) + "f\n";
     // A document converted from another format, whose prolog defines the words it draws by.
     const QByteArray converted =
@@ -986,6 +994,14 @@ TEST_F(HatchSvgTest, AiPlacedArtFillsWhatTheRendererFills)
                           + Placed(0.4, 14, 2, "0 0 0 1 k\n" + PsSquare(0, 0, 40) + "f\n1 g\n" + PsSquare(10, 10, 20) + "f\n")
                           + "%%EOF\n";
     ExpectAiFillsAsSvg(ai, svg);
+    // Placed by a layout program's procedures, the designer's square after it black as before.
+    const QByteArray afterSvg = QByteArray(HEAD) + R"(<rect x="2" y="18" width="10" height="10"/>)"
+                                + R"(<rect x="14" y="4" width="16" height="16"/><rect x="18" y="8" width="8" height="8" fill="#fff"/>)"
+                                + R"(<rect x="2" y="2" width="10" height="10"/></svg>)";
+    const QByteArray afterAi = "%!PS-Adobe-3.0\n" + LayoutProlog() + "0 g\n" + PsSquare(2, 2, 10) + "f\nBeginEPSF\n"
+                               + Num(14 * PT_PER_MM) + ' ' + Num(10 * PT_PER_MM) + " translate 0.4 0.4 scale\n" + Badge(true)
+                               + "EndEPSF\n" + PsSquare(2, 18, 10) + "f\n%%EOF\n";
+    ExpectAiFillsAsSvg(afterAi, afterSvg);
 }
 
 // A sheet of white on black: each colour word of PostScript paints its colour, white cutting a
