@@ -770,9 +770,9 @@ bool CAiParser::Comment()
 void CAiParser::String(std::string_view text, size_t& i)
 {
     const size_t open = i;
-    const bool defining = DefiningOnly();
-    i = StringEnd(text, open);
     // A string of the file's own prolog that does not end inside it: the prolog is passed.
+    const bool defining = DefiningOnly();
+    i = StringEnd(defining ? text.substr(0, m_defineUntil) : text, open);
     if (defining && i >= m_defineUntil)
         i = m_defineUntil - 1;
     m_lastString = text.substr(open + 1, std::max(std::min(i, text.size()), open + 1) - open - 1);
@@ -786,14 +786,13 @@ void CAiParser::String(std::string_view text, size_t& i)
 void CAiParser::Procedure(std::string_view text, size_t& i)
 {
     const size_t open = i;
+    // A procedure of the file's own prolog that does not end inside it: the prolog is passed.
     const bool defining = DefiningOnly();
-    const size_t end = ProcedureEnd(text, open);
-    i = end == std::string_view::npos ? text.size() : end;
-    if (defining && i > m_defineUntil) {
-        // A procedure of the file's own prolog that does not end inside it: the prolog is passed.
-        i = m_defineUntil;
-    } else if (end == std::string_view::npos) {
-        m_b.NoteIncomplete();
+    const size_t end = ProcedureEnd(defining ? text.substr(0, m_defineUntil) : text, open);
+    i = end != std::string_view::npos ? end : defining ? m_defineUntil : text.size();
+    if (end == std::string_view::npos) {
+        if (!defining)
+            m_b.NoteIncomplete();
     } else {
         const std::string_view proc = text.substr(open, end - open);
         // /name {...}: a procedure defined. One given to a loop or a condition is not run: what
