@@ -4,6 +4,7 @@
 #include "platform/fennix/vector/VecBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -91,6 +92,18 @@ Rgb FromHsb(double h, double s, double v)
     case 4: return {t, p, v};
     default: return {v, p, q};
     }
+}
+
+// Hue, saturation and brightness of a colour, each 0 to 1.
+std::array<double, 3> HsbOf(const Rgb& c)
+{
+    const double v = std::max({c.r, c.g, c.b}), range = v - std::min({c.r, c.g, c.b});
+    double h = 0.0;
+    if (range > 0.0) {
+        h = v == c.r ? (c.g - c.b) / range : v == c.g ? 2.0 + (c.b - c.r) / range : 4.0 + (c.r - c.g) / range;
+        h = h / 6.0 + (h < 0.0 ? 1.0 : 0.0);
+    }
+    return {h, v > 0.0 ? range / v : 0.0, v};
 }
 
 // The colour spaces colours are read in; the others are named and painted black.
@@ -270,6 +283,7 @@ enum Omission {
     OMIT_STATE,       // a matrix or graphics state that cannot be followed: left as it was
     OMIT_PLACEMENT,   // a placed document's end that cannot be followed: its matrix undone
     OMIT_ARC,         // arcs of angles that cannot be drawn
+    OMIT_TRANSFER,    // transfer functions, not applied
 };
 
 struct OmissionText
@@ -307,6 +321,8 @@ const OmissionText OMISSIONS[] = {
      "The end of the placed document \"%1\" could not be followed: the art after it was drawn without its matrix."},
     {"VEC_AI_ARC", "Arcs of angles that cannot be drawn were left out.", "VEC_AI_PLACEDARC",
      "Arcs of the placed document \"%1\" of angles that cannot be drawn were left out."},
+    {"VEC_AI_TRANSFER", "Transfer functions (settransfer) were not applied to the colours.", "VEC_AI_PLACEDTRANSFER",
+     "Transfer functions (settransfer) of the placed document \"%1\" were not applied to its colours."},
 };
 
 // Words that paint what the reader does not draw, or clip what it draws.
@@ -373,7 +389,8 @@ bool IsColourWord(std::string_view w)
 // Words that only work the stack of numbers, by which procedures pass their numbers on.
 bool IsStackWord(std::string_view w)
 {
-    static const WordSet WORDS = WordsOf("pop exch dup copy index roll neg add sub mul div array astore");
+    static const WordSet WORDS = WordsOf("pop exch dup copy index roll neg add sub mul div array astore currentgray "
+                                         "currentrgbcolor currenthsbcolor currentcmykcolor currentcolor");
     return WORDS.count(w) != 0;
 }
 
@@ -669,6 +686,7 @@ private:
     std::string_view m_literal;      // the name just before, as /name
     std::string_view m_prevLiteral;  // the name before that (/m /moveto load)
     std::string_view m_number;       // the number just before
+    bool m_procedureGiven = false;   // a procedure of words given since the last word
     // Gradients: those defined, the one being defined, and the builder's gradient filling the
     // paths painted inside a gradient instance.
     std::vector<AiGradient> m_gradients;
@@ -802,6 +820,8 @@ void CAiParser::Procedure(std::string_view text, size_t& i)
                 Define(m_literal, SingleWord(proc), proc);
         } else if (!defining && ChangesArt(proc)) {
             Omit(OMIT_PROCEDURE);
+        } else {
+            m_procedureGiven = m_procedureGiven || proc.find_first_not_of(" \t\r\n\f", 1) + 1 < proc.size();
         }
     }
     m_literal = m_prevLiteral = {};
@@ -1268,6 +1288,22 @@ bool CAiParser::StackWord(std::string_view word)
         ok = n >= 1;
         if (ok)
             st[n - 1] = -st[n - 1];
+    } else if (word.substr(0, 7) == "current") {
+        // The fill colour, in the space asked or its own (currentcolor).
+        const Rgb& c = m_state.fill;
+        const double k = 1.0 - std::max({c.r, c.g, c.b});
+        const auto ink = [k](double v) { return k < 1.0 ? (1.0 - v - k) / (1.0 - k) : 0.0; };
+        std::vector<double> values;
+        if (word == "currentgray" || (word == "currentcolor" && m_state.space == SPACE_GRAY))
+            values = {0.3 * c.r + 0.59 * c.g + 0.11 * c.b};
+        else if (word == "currentrgbcolor" || (word == "currentcolor" && m_state.space == SPACE_RGB))
+            values = {c.r, c.g, c.b};
+        else if (word == "currenthsbcolor")
+            values = {HsbOf(c)[0], HsbOf(c)[1], HsbOf(c)[2]};
+        else if (word == "currentcmykcolor" || m_state.space == SPACE_CMYK)
+            values = {ink(c.r), ink(c.g), ink(c.b), k};
+        for (const double v : values)
+            Push(v);
     } else if (word == "array") {
         ok = count(MAX_STACK, m_arrayLength);
     } else if (word == "astore") {
@@ -1317,6 +1353,9 @@ WordDone CAiParser::Word(std::string_view word)
     const Omission omission = PaintLeftOut(word, leftOut);
     if (leftOut)
         Omit(omission);
+    // A transfer function changes every colour after it; one that does nothing ({}) is no change.
+    if ((word == "settransfer" || word == "setcolortransfer") && m_procedureGiven)
+        Omit(OMIT_TRANSFER);
     // /name number def: the name stands for the number, as a procedure of it would.
     if (word == "def" && !m_number.empty() && !m_literal.empty())
         Define(m_literal, {}, m_number);
@@ -1416,6 +1455,7 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
                 return false;
         }
         m_number = {};
+        m_procedureGiven = false;
         const std::string_view literal = word.size() > 1 && word.front() == '/' ? word.substr(1) : std::string_view();
         m_prevLiteral = literal.empty() ? std::string_view() : m_literal;
         m_literal = literal;

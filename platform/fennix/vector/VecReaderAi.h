@@ -18,9 +18,9 @@
 // placed document's words end with it.
 // What is not drawn is said, once per placed document by its name: texts, raster images, smooth
 // shadings, what procedures draw in loops or conditions, a placed document only linked,
-// clipping (not applied), colours of other spaces (painted black), a matrix or state it cannot
-// follow, arcs of angles it cannot draw; a placement whose end it cannot follow is undone for
-// the art after it, and said.
+// clipping and transfer functions (not applied), colours of other spaces (painted black), a
+// matrix or state it cannot follow, arcs of angles it cannot draw; a placement whose end it
+// cannot follow is undone for the art after it, and said.
 // Other operators, comments and strings are passed over. A PDF-based AI is refused
 // (VECERR_PDFAI): it holds its paths in PDF objects, not in this text.
 

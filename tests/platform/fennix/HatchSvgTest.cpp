@@ -939,7 +939,7 @@ TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
          300},
         // The art after a placed document is drawn as if it had not been placed.
         {"placed by the layout program's procedures",
-         epsf + own + "BeginEPSF\n56.6929134 0 translate 0.25 0.25 scale\n" + badge + "EndEPSF\n" + after, 300},
+         epsf + own + "{} settransfer\nBeginEPSF\n56.6929134 0 translate 0.25 0.25 scale\n" + badge + "EndEPSF\n" + after, 300},
         {"placed by them in a placed document, in a gsave",
          epsf + own + "gsave\nBeginEPSF\n56.6929134 0 translate 0.5 0.5 scale\n%%BeginDocument: outer.eps\nBeginEPSF\n"
              "0.5 0.5 scale\n" + badge + "EndEPSF\n" + PsSquare(40, 0, 20) + "f\n%%EOF\n%%EndDocument\nEndEPSF\ngrestore\n"
@@ -1024,6 +1024,8 @@ TEST_F(HatchSvgTest, AiColourWordsPaintTheirColours)
         {"setcolor in DeviceCMYK given as an array", "[/DeviceCMYK] setcolorspace 0 0 0 0 setcolor", "0 0 0 1 setcolor"},
         {"setcolor in the space setrgbcolor chose", "0 0 0 setrgbcolor 1 1 1 setcolor", "0 0 0 setcolor"},
         {"a colour space begins black", "/DeviceRGB setcolorspace 1 1 1 setcolor", "/DeviceCMYK setcolorspace"},
+        {"the colour taken back in another space", "1 1 1 setrgbcolor currenthsbcolor sethsbcolor",
+         "0 0 0.5 setrgbcolor currentcmykcolor setcmykcolor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

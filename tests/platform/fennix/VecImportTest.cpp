@@ -1141,6 +1141,7 @@ TEST(VecImportTest, OmissionsAreNamedInTheNotes)
         {"ai colour space it does not read", VECFMT_AI,
          AI_LINE_10 + "[/Separation (Gold) /DeviceCMYK {dup 0.2 mul exch 0 exch 0}] setcolorspace 1 setcolor\n", "olour spaces"},
         {"ai pattern", VECFMT_AI, AI_LINE_10 + "P1 setpattern\n", "olour spaces"},
+        {"ai transfer function", VECFMT_AI, AI_LINE_10 + "{1 exch sub} settransfer\n", "Transfer functions"},
         {"ai matrix it cannot follow", VECFMT_AI, AI_LINE_10 + "mtx setmatrix\n", "could not follow"},
         {"ai arc of no finite sweep", VECFMT_AI, AI_LINE_10 + "0 0 10 1e308 -1e308 arc S\n", "Arcs"},
         {"ai arc of angles past telling apart", VECFMT_AI, AI_LINE_10 + "0 0 10 0 1e300 arc S\n", "Arcs"},
