@@ -31,7 +31,9 @@
 // (the time should grow about as the file, at most about eight times): BM_SvgSharedRamp, n
 // elements filled by one gradient of n stops, black and white in turn; BM_AiFallingStops, a
 // gradient of n stops written from the last place to the first; BM_AiUnendedProlog, n prolog
-// sections that never end; BM_SvgSheetAtRules, a sheet of n at-rules without blocks.
+// sections that never end; BM_AiPrologUnendedProcedures, n prologs each holding a procedure and
+// a string that do not end in it, a procedure run after each; BM_SvgSheetAtRules, a sheet of n
+// at-rules without blocks.
 // BM_DxfParallelLines: n lines from one x, 0.05 mm apart (a hatch exported as lines), imported
 // whole at a count and four times it: the look for repeated outlines must not compare every
 // pair whose boxes start at one x (at most about eight times for four times the lines).
@@ -460,6 +462,15 @@ void BM_AiUnendedProlog(benchmark::State& state)
     ReadAiData(state, ai + "0 0 m 72 0 l 72 72 l f\n%%EOF\n");
 }
 BENCHMARK(BM_AiUnendedProlog)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_AiPrologUnendedProcedures(benchmark::State& state)
+{
+    QByteArray ai = "%!PS-Adobe-3.0\n";
+    for (int k = 0; k < state.range(0); ++k)
+        ai += "%%BeginProlog\n/p {0 0 moveto (\n%%EndProlog\n/q {gsave} def q\n";
+    ReadAiData(state, ai + "0 0 m 72 0 l 72 72 l f\n%%EOF\n");
+}
+BENCHMARK(BM_AiPrologUnendedProcedures)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_SvgSheetAtRules(benchmark::State& state)
 {

@@ -106,6 +106,14 @@ std::vector<Seed> Seeds()
          "1 setgray newpath 5 5 moveto 2 0 rlineto 0 2 rlineto closepath eofill 2 2 translate 2 1 scale 30 rotate\n"
          "5 5 3 0 270 arc 5 5 2 90 0 arcn stroke 0 0 4 4 rectfill sq (t) show\n%%EOF\n%%EndDocument\ngrestore\n"
          "%%IncludeDocument: b.eps\n%%EOF\n"},
+        {VECFMT_AI, "ai-procedures",
+         "%!PS\n%%BeginProlog\n/BeginEPSF {/sv save def userdict begin} bind def\n/EndEPSF {end sv restore} bind def\n"
+         "%%EndProlog\nq 0 0 m 9 0 l 9 9 l W n\nBeginEPSF 10 0 translate\n%%BeginDocument: c.eps\n/cm {6 array astore concat} def\n"
+         "/re {4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} def\n/u 2 def\n"
+         "q 0.5 0 0 0.5 0 0 cm 0 0 u dup 3 mul re f Q 1 2 3 4 5 3 copy 2 index pop pop 0.1 1 1 sethsbcolor\n"
+         "/DeviceCMYK setcolorspace 0 0 0 1 setcolor [/Indexed /DeviceRGB 1 <00ff>] setcolorspace 0 setcolor\n"
+         "matrix currentmatrix 2 1 scale 0 0 5 1e308 -1e308 arc setmatrix true {grestore} if mtx setmatrix fill\n"
+         "%%EndDocument\nEndEPSF Q 0 0 m 5 5 l S\n%%EOF\n"},
         {VECFMT_SVG, "svg-colours",
          "<svg width='10mm' height='10mm' viewBox='0 0 10 10'><rect width='5' height='5' fill='hsl(120deg, 50%, 25%)'/>"
          "<rect width='2' height='2' fill='HSLA(0.25turn 10% 90% / 50%)' stroke='rgb(10%, 20, 3e1)'/>"

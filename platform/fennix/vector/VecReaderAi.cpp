@@ -4,11 +4,13 @@
 #include "platform/fennix/vector/VecBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,6 +25,13 @@ constexpr size_t MAX_SAVED = 256;
 constexpr size_t MAX_DEFINED = 4096;
 // Placed documents named in the notes of what was left out, at most.
 constexpr size_t MAX_NAMED_OMISSIONS = 32;
+// Procedures of the file's own run inside each other, at most; and the words they run in all,
+// past the file's own words (a procedure that calls itself twice would double at each call).
+constexpr size_t MAX_CALL_DEPTH = 32;
+constexpr size_t PROCEDURE_WORDS_PER_BYTE = 16;
+constexpr size_t PROCEDURE_WORDS_MIN = 4096;
+// Arc angles past this many degrees no longer tell a degree apart well enough to draw by.
+constexpr double MAX_ARC_ANGLE = 1e9;
 
 // One operation of the path being built; it reaches the builder only when the path is painted.
 struct PathOp
@@ -66,6 +75,58 @@ struct Rgb
 Rgb FromCmyk(double c, double m, double y, double k)
 {
     return {(1.0 - c) * (1.0 - k), (1.0 - m) * (1.0 - k), (1.0 - y) * (1.0 - k)};
+}
+
+Rgb FromHsb(double h, double s, double v)
+{
+    h = std::clamp(h, 0.0, 1.0) * 6.0;
+    s = std::clamp(s, 0.0, 1.0);
+    v = std::clamp(v, 0.0, 1.0);
+    const double f = h - std::floor(h);
+    const double p = v * (1.0 - s), q = v * (1.0 - s * f), t = v * (1.0 - s * (1.0 - f));
+    switch (int(h) % 6) {
+    case 0: return {v, t, p};
+    case 1: return {q, v, p};
+    case 2: return {p, v, t};
+    case 3: return {p, q, v};
+    case 4: return {t, p, v};
+    default: return {v, p, q};
+    }
+}
+
+// Hue, saturation and brightness of a colour, each 0 to 1.
+std::array<double, 3> HsbOf(const Rgb& c)
+{
+    const double v = std::max({c.r, c.g, c.b}), range = v - std::min({c.r, c.g, c.b});
+    double h = 0.0;
+    if (range > 0.0) {
+        h = v == c.r ? (c.g - c.b) / range : v == c.g ? 2.0 + (c.b - c.r) / range : 4.0 + (c.r - c.g) / range;
+        h = h / 6.0 + (h < 0.0 ? 1.0 : 0.0);
+    }
+    return {h, v > 0.0 ? range / v : 0.0, v};
+}
+
+// The colour spaces colours are read in; the others are named and painted black.
+enum ColourSpace { SPACE_GRAY, SPACE_RGB, SPACE_CMYK, SPACE_OTHER };
+
+ColourSpace SpaceOf(std::string_view family)
+{
+    if (family == "DeviceGray")
+        return SPACE_GRAY;
+    if (family == "DeviceRGB")
+        return SPACE_RGB;
+    return family == "DeviceCMYK" ? SPACE_CMYK : SPACE_OTHER;
+}
+
+// The names that begin a colour space's array, or are one.
+bool IsSpaceFamily(std::string_view name)
+{
+    for (const char* family : {"DeviceGray", "DeviceRGB", "DeviceCMYK", "CIEBasedA", "CIEBasedABC", "CIEBasedDEF",
+                               "CIEBasedDEFG", "Pattern", "Indexed", "Separation", "DeviceN", "ICCBased", "Lab",
+                               "CalGray", "CalRGB"})
+        if (name == family)
+            return true;
+    return false;
 }
 
 // The comment line at i names a section that defines procedures or resources rather than
@@ -218,6 +279,11 @@ enum Omission {
     OMIT_PROCEDURE,   // words the file defines itself: what they draw is unknown
     OMIT_LINKED,      // a placed document the file only names
     OMIT_CLIP,        // clipping masks, not applied
+    OMIT_COLOURSPACE, // colours of spaces other than grey, RGB and CMYK, and patterns: black
+    OMIT_STATE,       // a matrix or graphics state that cannot be followed: left as it was
+    OMIT_PLACEMENT,   // a placed document's end that cannot be followed: its matrix undone
+    OMIT_ARC,         // arcs of angles that cannot be drawn
+    OMIT_TRANSFER,    // transfer functions, not applied
 };
 
 struct OmissionText
@@ -235,12 +301,28 @@ const OmissionText OMISSIONS[] = {
      "Pictures of the placed document \"%1\" were left out."},
     {"VEC_AI_SHADING", "Smooth shadings were left out.", "VEC_AI_PLACEDSHADING",
      "Smooth shadings of the placed document \"%1\" were left out."},
-    {"VEC_AI_PROCEDURE", "What the file draws by procedures of its own was left out.", "VEC_AI_PLACEDPROCEDURE",
-     "What the placed document \"%1\" draws by procedures of its own was left out."},
+    {"VEC_AI_PROCEDURE", "What the file draws by procedures of its own in loops or conditions, or past what the reader "
+     "follows, was left out.", "VEC_AI_PLACEDPROCEDURE",
+     "What the placed document \"%1\" draws by procedures of its own in loops or conditions, or past what the reader "
+     "follows, was left out."},
     {"VEC_AI_LINKED", "A placed document that is not in the file was left out.", "VEC_AI_PLACEDLINKED",
      "The placed document \"%1\" is not in the file (only linked) and was left out."},
     {"VEC_AI_CLIP", "Clipping masks were not applied.", "VEC_AI_PLACEDCLIP",
      "Clipping of the placed document \"%1\" was not applied."},
+    {"VEC_AI_COLOURSPACE", "Colours of colour spaces other than grey, RGB and CMYK (spot colours, patterns) were "
+     "painted black.", "VEC_AI_PLACEDCOLOURSPACE",
+     "Colours of the placed document \"%1\" in colour spaces other than grey, RGB and CMYK (spot colours, patterns) "
+     "were painted black."},
+    {"VEC_AI_STATE", "A matrix or graphics state the reader could not follow was left as it was.",
+     "VEC_AI_PLACEDSTATE",
+     "A matrix or graphics state of the placed document \"%1\" that the reader could not follow was left as it was."},
+    {"VEC_AI_PLACEMENT", "The end of a placed document could not be followed: the art after it was drawn without its "
+     "matrix.", "VEC_AI_PLACEDPLACEMENT",
+     "The end of the placed document \"%1\" could not be followed: the art after it was drawn without its matrix."},
+    {"VEC_AI_ARC", "Arcs of angles that cannot be drawn were left out.", "VEC_AI_PLACEDARC",
+     "Arcs of the placed document \"%1\" of angles that cannot be drawn were left out."},
+    {"VEC_AI_TRANSFER", "Transfer functions (settransfer) were not applied to the colours.", "VEC_AI_PLACEDTRANSFER",
+     "Transfer functions (settransfer) of the placed document \"%1\" were not applied to its colours."},
 };
 
 // Words that paint what the reader does not draw, or clip what it draws.
@@ -262,30 +344,96 @@ Omission PaintLeftOut(std::string_view w, bool& leftOut)
     return OMIT_TEXT;
 }
 
+using WordSet = std::set<std::string_view, std::less<>>;
+
+// The words of a text separated by single spaces.
+WordSet WordsOf(std::string_view all)
+{
+    WordSet words;
+    for (size_t i = 0; i < all.size();) {
+        const size_t e = std::min(all.find(' ', i), all.size());
+        words.insert(all.substr(i, e - i));
+        i = e + 1;
+    }
+    return words;
+}
+
+// Words that build paths, that paint them, that set the matrix or save and restore the graphics
+// state, and that set the fill colour.
+bool IsPathWord(std::string_view w)
+{
+    static const WordSet WORDS =
+        WordsOf("m l L c C v V y Y h H re moveto lineto curveto rmoveto rlineto rcurveto closepath arc arcn");
+    return WORDS.count(w) != 0;
+}
+
+bool IsPaintWord(std::string_view w)
+{
+    return IsPaintOperator(w) || w == "fill" || w == "eofill" || w == "stroke" || w == "rectfill" || w == "rectstroke";
+}
+
+bool IsStateWord(std::string_view w)
+{
+    static const WordSet WORDS = WordsOf("concat translate scale rotate setmatrix initmatrix gsave grestore grestoreall "
+                                         "save restore q Q setgstate");
+    return WORDS.count(w) != 0;
+}
+
+bool IsColourWord(std::string_view w)
+{
+    static const WordSet WORDS =
+        WordsOf("g k x Xx Xa setgray setrgbcolor setcmykcolor sethsbcolor setcolor setcolorspace setpattern");
+    return WORDS.count(w) != 0;
+}
+
+// Words that only work the stack of numbers, by which procedures pass their numbers on.
+bool IsStackWord(std::string_view w)
+{
+    static const WordSet WORDS = WordsOf("pop exch dup copy index roll neg add sub mul div array astore currentgray "
+                                         "currentrgbcolor currenthsbcolor currentcmykcolor currentcolor");
+    return WORDS.count(w) != 0;
+}
+
 // Every word the reader reads, and the drawing's words of state that paint nothing (style, lock,
-// groups, layers, clipping). A document that defines one of them as a procedure is taken to
-// mean it as the drawing does (a drawing program's EPS defines them so in its prolog).
+// groups, layers, clipping). A document that defines one of them as a procedure of words the
+// reader does not follow is taken to mean it as the drawing does (a drawing program's EPS
+// defines them so in its prolog).
 bool IsKnownWord(std::string_view w)
 {
-    // One text, split once: paths and paint; colours, gradients and compound paths; the matrix
-    // and the graphics state; state that paints nothing.
-    static const std::set<std::string_view, std::less<>> WORDS = [] {
-        static const std::string_view ALL =
-            "m l L c C v V y Y h H re n N f F f* F* b B b* B* s S moveto lineto curveto rmoveto rlineto rcurveto "
-            "closepath newpath fill eofill stroke arc arcn rectfill rectstroke "
-            "g k Xa x Xx setgray setrgbcolor setcmykcolor Bd Bs BD Bg BB Bb Bm Bc Bh *u *U "
-            "concat translate scale rotate gsave grestore save restore "
-            "A O R w j J M d D i u U q Q W XR Xw XW Np Ln LB Lb Lg LG Xy XT setlinewidth setlinejoin setlinecap "
-            "setmiterlimit setdash setflat clip eoclip showpage";
-        std::set<std::string_view, std::less<>> words;
-        for (size_t i = 0; i < ALL.size();) {
-            const size_t e = std::min(ALL.find(' ', i), ALL.size());
-            words.insert(ALL.substr(i, e - i));
-            i = e + 1;
-        }
-        return words;
-    }();
+    // Paths and paint; colours, gradients and compound paths; the matrix and the graphics state;
+    // state that paints nothing.
+    static const WordSet WORDS = WordsOf(
+        "m l L c C v V y Y h H re n N f F f* F* b B b* B* s S moveto lineto curveto rmoveto rlineto rcurveto "
+        "closepath newpath fill eofill stroke arc arcn rectfill rectstroke "
+        "g k Xa x Xx setgray setrgbcolor setcmykcolor sethsbcolor setcolorspace setcolor setpattern "
+        "Bd Bs BD Bg BB Bb Bm Bc Bh *u *U "
+        "concat translate scale rotate gsave grestore grestoreall save restore setmatrix currentmatrix defaultmatrix "
+        "initmatrix setgstate "
+        "A O R w j J M d D i u U q Q W XR Xw XW Np Ln LB Lb Lg LG Xy XT setlinewidth setlinejoin setlinecap "
+        "setmiterlimit setdash setflat clip eoclip showpage");
     return WORDS.count(w) != 0;
+}
+
+// The numbers a word of the drawing takes from the stack (setcolor's depend on the colour space).
+size_t OperandsOf(std::string_view w)
+{
+    static const std::map<std::string_view, size_t, std::less<>> COUNTS = [] {
+        std::map<std::string_view, size_t, std::less<>> counts;
+        const std::pair<size_t, std::string_view> BY_COUNT[] = {
+            {1, "g setgray w setlinewidth j J setlinejoin setlinecap M setmiterlimit i setflat rotate A O R D d setdash XR"},
+            {2, "m l L moveto lineto rmoveto rlineto translate scale"},
+            {3, "Xa setrgbcolor sethsbcolor"},
+            {4, "k setcmykcolor re v V y Y rectfill rectstroke"},
+            {5, "arc arcn"},
+            {6, "c C curveto rcurveto"},
+        };
+        for (const auto& [count, words] : BY_COUNT)
+            for (const std::string_view w : WordsOf(words))
+                counts.emplace(w, count);
+        return counts;
+    }();
+    const auto found = COUNTS.find(w);
+    return found == COUNTS.end() ? 0 : found->second;
 }
 
 // A word the reader draws by, or says it leaves out.
@@ -294,6 +442,22 @@ bool IsMeaningful(std::string_view w)
     bool leftOut = false;
     PaintLeftOut(w, leftOut);
     return leftOut || IsKnownWord(w);
+}
+
+// The index of the ')' ending the string whose '(' is at i (nested brackets, escapes), the
+// text's size when it never ends.
+size_t StringEnd(std::string_view s, size_t i)
+{
+    int depth = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] == '\\')
+            ++i;
+        else if (s[i] == '(')
+            ++depth;
+        else if (s[i] == ')' && --depth == 0)
+            return i;
+    }
+    return s.size();
 }
 
 // The index after the procedure whose '{' is at i (nested procedures, strings and comments
@@ -309,15 +473,7 @@ size_t ProcedureEnd(std::string_view s, size_t i)
             continue;
         }
         if (c == '(') {
-            int strDepth = 0;
-            for (; i < s.size(); ++i) {
-                if (s[i] == '\\')
-                    ++i;
-                else if (s[i] == '(')
-                    ++strDepth;
-                else if (s[i] == ')' && --strDepth == 0)
-                    break;
-            }
+            i = StringEnd(s, i);
         } else if (c == '{') {
             ++depth;
         } else if (c == '}' && --depth == 0) {
@@ -347,27 +503,114 @@ bool IsDelimiter(char c)
     return c == '[' || c == ']' || c == '{' || c == '}';
 }
 
-// What painting a path leaves in place: the matrix and the fill colour (gsave and grestore,
-// save and restore).
+// The index after the word at i.
+size_t WordEnd(std::string_view s, size_t i)
+{
+    size_t e = i + 1;
+    if (!IsDelimiter(s[i]))
+        while (e < s.size() && !IsSpace(s[e]) && s[e] != '%' && s[e] != '(' && !IsDelimiter(s[e]))
+            ++e;
+    return e;
+}
+
+// Gives fn each word of a procedure ("{...}") as it runs it: a procedure inside it as "{", a
+// string as "(", comments passed over; fn returns false to stop.
+template <class Fn>
+void ForEachWord(std::string_view proc, Fn fn)
+{
+    const std::string_view body = proc.substr(1, proc.size() - 2);
+    size_t i = 0;
+    while (i < body.size()) {
+        const char c = body[i];
+        if (IsSpace(c)) {
+            ++i;
+        } else if (c == '%') {
+            while (i < body.size() && body[i] != '\n' && body[i] != '\r')
+                ++i;
+        } else if (c == '{' || c == '(') {
+            const size_t end = c == '{' ? ProcedureEnd(body, i) : StringEnd(body, i) + 1;
+            if (!fn(body.substr(i, 1)))
+                return;
+            i = std::min(end, body.size());
+        } else {
+            const size_t e = WordEnd(body, i);
+            if (!fn(body.substr(i, e - i)))
+                return;
+            i = e;
+        }
+    }
+}
+
+// What painting a path leaves in place: the matrix, the fill colour and its colour space
+// (gsave and grestore, save and restore).
 struct GState
 {
     CMatrix2d ctm;   // the user space in the page's points
     Rgb fill;
+    ColourSpace space = SPACE_GRAY;
 };
 
-// A document placed in the drawing: its name and the states saved when it began.
+// A graphics state saved: by save (restore goes back to it, past the gsaves after it) or gsave.
+struct SavedState
+{
+    GState state;
+    bool save;
+};
+
+// A document placed in the drawing: its name, the states saved when it began and the words
+// redefined before it (its own words end with it, as the restore around it ends them).
 struct PlacedDoc
 {
     QString name;
     size_t depth;
+    size_t redefined = 0;
+};
+
+// A word as it was before a placed document defined it.
+struct Redefined
+{
+    std::string name;
+    std::optional<std::string> alias;
+    std::optional<std::string_view> procedure;
+};
+
+// A placed document just ended: its name, the states saved when it began, and the matrix in
+// force at the last of them (what the art after it is drawn by once the placement is undone).
+struct PlacementEnd
+{
+    QString name;
+    size_t depth;
+    CMatrix2d ctm;
+};
+
+bool SameMatrix(const CMatrix2d& a, const CMatrix2d& b)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (std::fabs(a.m[i][j] - b.m[i][j]) > 1e-9 * (1.0 + std::fabs(b.m[i][j])))
+                return false;
+    return true;
+}
+
+// What a word did to the stack of numbers.
+enum WordDone {
+    WORD_FAILED,    // the drawing could not take what it painted
+    WORD_STACK,     // worked the stack, or ran a procedure: the numbers left as they are
+    WORD_TAKEN,     // a word of the drawing: its numbers taken
+    WORD_UNKNOWN,   // a word the reader does not know: what it takes is unknown
 };
 
 // Reads the text of an AI file: paths in the page's points as the matrix of the moment puts them,
-// painted by the operators, placed documents inside it in turn.
+// painted by the operators, placed documents inside it in turn. Procedures the file defines are
+// run as PostScript runs them, the words the reader knows taking their numbers from the stack.
 class CAiParser
 {
 public:
-    CAiParser(std::string_view s, CVecBuilder& b, int& error) : m_s(s), m_b(b), m_error(error), m_ends(s) {}
+    CAiParser(std::string_view s, CVecBuilder& b, int& error)
+        : m_s(s), m_b(b), m_error(error), m_ends(s),
+          m_procedureWords(s.size() * PROCEDURE_WORDS_PER_BYTE + PROCEDURE_WORDS_MIN)
+    {
+    }
     int Run();
 
 private:
@@ -377,44 +620,73 @@ private:
         m_b.Fail();
         return 0;
     }
+    // Runs the words of text from i on: the file's own (main) or a procedure's; false when the
+    // drawing fails or the user cancels.
+    bool Exec(std::string_view text, size_t& i, bool main);
     // The comment at m_i; false when it ends the file.
     bool Comment();
-    void String();
-    void Procedure();
-    // name means the word single when that is one the reader knows (IsMeaningful), else a
-    // procedure of more.
-    void Define(std::string_view name, std::string_view single);
+    void String(std::string_view text, size_t& i);
+    void Procedure(std::string_view text, size_t& i);
+    // name means the word single when that is one the reader knows (IsMeaningful), else the
+    // procedure proc ("{...}"; empty for a word loaded by name).
+    void Define(std::string_view name, std::string_view single, std::string_view proc);
+    // Every word of the procedure is one the reader follows.
+    bool Followable(std::string_view proc) const;
+    // The procedure paints, builds a path or sets the matrix, the state or the colour.
+    bool ChangesArt(std::string_view proc) const;
+    // The procedure saves, restores or sets the matrix and draws nothing (as placing does).
+    static bool PlacesArt(std::string_view proc);
+    // The file's own prolog, passed over but for the procedures that place art.
+    bool DefiningOnly() const { return m_depth == 0 && m_i < m_defineUntil; }
+    WordDone Call(std::string_view body);
     bool Rect(std::string_view word);
-    bool Word(std::string_view word);
+    WordDone Word(std::string_view word);
+    bool StackWord(std::string_view word);
+    void Push(double v);
     bool PathWord(std::string_view word);
     bool PaintWord(std::string_view word);
     void ColourWord(std::string_view word);
     void StateWord(std::string_view word);
+    void Restore(std::string_view word);
+    void PlacementEnded();
     void Arc(Pt2d centre, double r, double a1, double a2, bool clockwise);
     void Add(char op, std::initializer_list<Pt2d> user);
     void Omit(Omission what);
+    size_t Components() const
+    {
+        return m_state.space == SPACE_GRAY ? 1 : m_state.space == SPACE_RGB ? 3 : m_state.space == SPACE_CMYK ? 4 : 0;
+    }
 
     std::string_view m_s;
     CVecBuilder& m_b;
     int& m_error;
     SectionEnds m_ends;
     size_t m_i = 0;
+    unsigned m_beats = 0;
     CMatrix2d m_unit;
     std::vector<double> m_stack;
-    std::vector<double> m_array;   // the numbers of the last array ([a b c d e f])
+    std::vector<double> m_array;   // the numbers of the last array ([a b c d e f], n array astore)
     bool m_arrayOpen = false;      // only numbers since '['
+    size_t m_arrayFrom = 0;        // where the numbers since '[' begin on the stack
+    size_t m_arrayLength = 0;      // of the array made last (n array), for astore
+    std::string_view m_spaceFamily;  // the colour space named last (/DeviceRGB, [/Indexed ...])
     std::vector<PathOp> m_path;    // in the page's points
     Pt2d m_cur, m_start;           // in the page's points
     bool m_hasCur = false;
     GState m_state;
-    std::vector<GState> m_saved;
+    std::vector<SavedState> m_saved;
     long m_savedLost = 0;          // saves past the nesting limit, restored as nothing
+    // Matrices taken by currentmatrix, for the setmatrix that sets them back.
+    std::vector<CMatrix2d> m_matrices;
+    std::optional<PlacementEnd> m_placementEnd;
     // The numbers before the last string: a custom colour names itself between its values and
     // its tint ("c m y k (name) tint x").
     std::vector<double> m_beforeString;
     std::string_view m_lastString;
     std::string_view m_literal;      // the name just before, as /name
     std::string_view m_prevLiteral;  // the name before that (/m /moveto load)
+    std::string_view m_number;       // the number just before
+    bool m_procedureGiven = false;   // a procedure of words given since the last word
     // Gradients: those defined, the one being defined, and the builder's gradient filling the
     // paths painted inside a gradient instance.
     std::vector<AiGradient> m_gradients;
@@ -424,9 +696,14 @@ private:
     // Documents placed in the drawing (EPS files) are written whole, end mark and all, between
     // %%BeginDocument and %%EndDocument: their end marks are not the file's.
     std::vector<PlacedDoc> m_placed;
-    // Words the file defines: as another word (/m {moveto} def), or as procedures of more.
+    // Words the file defines: as another word (/m {moveto} def), or as procedures of more (their
+    // words, without the braces).
     std::map<std::string, std::string, std::less<>> m_alias;
-    std::set<std::string, std::less<>> m_procedures;
+    std::map<std::string, std::string_view, std::less<>> m_procedures;
+    std::vector<Redefined> m_redefined;   // by the placed documents open
+    size_t m_depth = 0;            // procedures running inside each other
+    size_t m_procedureWords;       // words procedures may still run
+    size_t m_defineUntil = 0;      // the end of the file's own prolog being read
     std::set<std::pair<int, QString>> m_omitted;
     // Inside *u ... *U: the subpaths, each with its paint operator, are one element (outlined
     // type, a shape with a window), filled together.
@@ -454,21 +731,34 @@ bool CAiParser::Comment()
             ++e;
         return QString::fromUtf8(s.substr(from, e - from)).trimmed();
     };
-    if (s.substr(i, 15) == "%%BeginDocument") {
+    if (DefiningOnly()) {
+        // Inside the file's own prolog: its resources' marks are not the drawing's.
+    } else if (s.substr(i, 15) == "%%BeginDocument") {
         size_t from = i + 15;
         if (from < s.size() && s[from] == ':')
             ++from;
         QString name = rest(from);
         if (name.isEmpty())
             name = gf_Str("VEC_AI_UNNAMED", "without a name");
-        m_placed.push_back({name, m_saved.size()});
+        m_placed.push_back({name, m_saved.size(), m_redefined.size()});
     } else if (s.substr(i, 13) == "%%EndDocument" && !m_placed.empty()) {
         // What the document saved and left unrestored ends with it.
-        if (m_saved.size() > m_placed.back().depth) {
-            m_state = m_saved[m_placed.back().depth];
-            m_saved.resize(m_placed.back().depth);
+        const PlacedDoc doc = m_placed.back();
+        if (m_saved.size() > doc.depth) {
+            m_state = m_saved[doc.depth].state;
+            m_saved.resize(doc.depth);
         }
         m_placed.pop_back();
+        for (; m_redefined.size() > doc.redefined; m_redefined.pop_back()) {
+            Redefined& word = m_redefined.back();
+            m_alias.erase(word.name);
+            m_procedures.erase(word.name);
+            if (word.alias)
+                m_alias.emplace(word.name, std::move(*word.alias));
+            if (word.procedure)
+                m_procedures.emplace(std::move(word.name), *word.procedure);
+        }
+        m_placementEnd = PlacementEnd{doc.name, doc.depth, doc.depth > 0 ? m_saved[doc.depth - 1].state.ctm : CMatrix2d()};
     } else if (s.substr(i, 5) == "%%EOF" && m_placed.empty()) {
         m_complete = true;
         return false;
@@ -479,36 +769,31 @@ bool CAiParser::Comment()
     } else if (s.substr(i, 16) == "%AI5_BeginRaster") {
         Omit(OMIT_PICTURE);
     }
-    // Procedure definitions are no drawing, though their words are the drawing's. A placed
-    // document's own are read for what its words mean.
-    std::string_view end = SectionEnd(s, i);
-    if (!m_placed.empty() && end != "%%EndData" && end != "%%EndBinary")
-        end = {};
+    // Procedure definitions are no drawing, though their words are the drawing's: the file's own
+    // are passed over but for those that place art (PlacesArt). A placed document's own are read
+    // for what its words mean.
+    const std::string_view end = SectionEnd(s, i);
     const size_t endAt = end.empty() ? std::string_view::npos : m_ends.Find(end, i);
-    if (endAt != std::string_view::npos)
-        i = endAt;
+    if (endAt != std::string_view::npos) {
+        if (end == "%%EndData" || end == "%%EndBinary")
+            i = endAt;
+        else if (m_placed.empty())
+            m_defineUntil = std::max(m_defineUntil, endAt);
+    }
     while (i < s.size() && s[i] != '\n' && s[i] != '\r')
         ++i;
     return true;
 }
 
-void CAiParser::String()
+void CAiParser::String(std::string_view text, size_t& i)
 {
-    // A string, brackets nested, backslash escapes.
-    const size_t open = m_i;
-    int depth = 0;
-    size_t& i = m_i;
-    for (; i < m_s.size(); ++i) {
-        if (m_s[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (m_s[i] == '(')
-            ++depth;
-        else if (m_s[i] == ')' && --depth == 0)
-            break;
-    }
-    m_lastString = m_s.substr(open + 1, std::min(i, m_s.size()) - open - 1);
+    const size_t open = i;
+    // A string of the file's own prolog that does not end inside it: the prolog is passed.
+    const bool defining = DefiningOnly();
+    i = StringEnd(defining ? text.substr(0, m_defineUntil) : text, open);
+    if (defining && i >= m_defineUntil)
+        i = m_defineUntil - 1;
+    m_lastString = text.substr(open + 1, std::max(std::min(i, text.size()), open + 1) - open - 1);
     ++i;
     m_beforeString = m_stack;
     m_stack.clear();
@@ -516,37 +801,105 @@ void CAiParser::String()
     m_literal = m_prevLiteral = {};
 }
 
-void CAiParser::Procedure()
+void CAiParser::Procedure(std::string_view text, size_t& i)
 {
-    const size_t open = m_i;
-    const size_t end = ProcedureEnd(m_s, open);
-    m_i = end == std::string_view::npos ? m_s.size() : end;
-    // /name {...}: a procedure defined; a known word keeps its meaning.
-    if (end != std::string_view::npos)
-        Define(m_literal, SingleWord(m_s.substr(open, end - open)));
-    else
-        m_b.NoteIncomplete();
+    const size_t open = i;
+    // A procedure of the file's own prolog that does not end inside it: the prolog is passed.
+    const bool defining = DefiningOnly();
+    const size_t end = ProcedureEnd(defining ? text.substr(0, m_defineUntil) : text, open);
+    i = end != std::string_view::npos ? end : defining ? m_defineUntil : text.size();
+    if (end == std::string_view::npos) {
+        if (!defining)
+            m_b.NoteIncomplete();
+    } else {
+        const std::string_view proc = text.substr(open, end - open);
+        // /name {...}: a procedure defined. One given to a loop or a condition is not run: what
+        // it would draw is named.
+        if (!m_literal.empty()) {
+            if (!defining || PlacesArt(proc))
+                Define(m_literal, SingleWord(proc), proc);
+        } else if (!defining && ChangesArt(proc)) {
+            Omit(OMIT_PROCEDURE);
+        } else {
+            m_procedureGiven = m_procedureGiven || proc.find_first_not_of(" \t\r\n\f", 1) + 1 < proc.size();
+        }
+    }
     m_literal = m_prevLiteral = {};
     m_stack.clear();
 }
 
-void CAiParser::Define(std::string_view name, std::string_view single)
+bool CAiParser::Followable(std::string_view proc) const
+{
+    bool all = true;
+    ForEachWord(proc, [&](std::string_view w) {
+        double v = 0;
+        all = CVecBuilder::ToNumber(w, v) || w == "[" || w == "]" || IsMeaningful(w) || IsStackWord(w)
+              || m_alias.count(w) != 0 || m_procedures.count(w) != 0;
+        return all;
+    });
+    return all;
+}
+
+bool CAiParser::ChangesArt(std::string_view proc) const
+{
+    bool changes = false;
+    ForEachWord(proc, [&](std::string_view w) {
+        if (const auto alias = m_alias.find(w); alias != m_alias.end())
+            w = alias->second;
+        changes = (IsPathWord(w) || IsPaintWord(w) || IsStateWord(w) || IsColourWord(w) || m_procedures.count(w) != 0);
+        return !changes;
+    });
+    return changes;
+}
+
+bool CAiParser::PlacesArt(std::string_view proc)
+{
+    bool places = false, draws = false;
+    ForEachWord(proc, [&](std::string_view w) {
+        places = places || IsStateWord(w);
+        draws = IsPathWord(w) || IsPaintWord(w);
+        return !draws;
+    });
+    return places && !draws;
+}
+
+void CAiParser::Define(std::string_view name, std::string_view single, std::string_view proc)
 {
     const bool meaningful = IsMeaningful(single);
-    // A word of the drawing's own defined as more than one word keeps the drawing's meaning;
-    // defined as another word it means that one (/S {show} def: S shows a text).
-    if (name.empty() || name == single || (IsKnownWord(name) && !meaningful))
+    if (name.empty() || name == single)
         return;
-    if (const auto kept = m_alias.find(name); kept != m_alias.end())
+    // A word loaded by the name of a procedure is that procedure; a number given a name is a
+    // procedure of it.
+    const bool value = !proc.empty() && proc.front() != '{';
+    std::string_view body = proc.empty() || value ? proc : proc.substr(1, proc.size() - 2);
+    if (proc.empty() && !meaningful) {
+        const auto loaded = m_procedures.find(single);
+        if (loaded == m_procedures.end())
+            return;
+        body = loaded->second;
+    }
+    // A word of the drawing's own defined by words the reader does not follow keeps the
+    // drawing's meaning; defined as another word it means that one (/S {show} def: S shows a
+    // text).
+    if (IsKnownWord(name) && !meaningful && !value && !proc.empty() && !Followable(proc))
+        return;
+    if (m_alias.size() + m_procedures.size() + m_redefined.size() >= MAX_DEFINED)
+        return;
+    Redefined before{std::string(name), std::nullopt, std::nullopt};
+    if (const auto kept = m_alias.find(name); kept != m_alias.end()) {
+        before.alias = std::move(kept->second);
         m_alias.erase(kept);
-    if (const auto kept = m_procedures.find(name); kept != m_procedures.end())
+    }
+    if (const auto kept = m_procedures.find(name); kept != m_procedures.end()) {
+        before.procedure = kept->second;
         m_procedures.erase(kept);
-    if (m_alias.size() + m_procedures.size() >= MAX_DEFINED)
-        return;
+    }
+    if (!m_placed.empty())
+        m_redefined.push_back(std::move(before));
     if (meaningful)
         m_alias.emplace(name, single);
     else
-        m_procedures.emplace(name);
+        m_procedures.emplace(name, body);
 }
 
 void CAiParser::Add(char op, std::initializer_list<Pt2d> user)
@@ -559,13 +912,21 @@ void CAiParser::Add(char op, std::initializer_list<Pt2d> user)
 }
 
 // The arc in user space as cubic pieces of at most a quarter turn, from a line to its start.
+// Angles too large to tell a degree apart are named and the arc left out.
 void CAiParser::Arc(Pt2d centre, double r, double a1, double a2, bool clockwise)
 {
     constexpr double DEG = std::numbers::pi / 180.0;
+    if (!(std::fabs(a1) <= MAX_ARC_ANGLE && std::fabs(a2) <= MAX_ARC_ANGLE)) {
+        Omit(OMIT_ARC);
+        return;
+    }
     // The end angle goes round by whole turns until it lies past the start, as PostScript's does.
     double sweep = clockwise ? a1 - a2 : a2 - a1;
-    if (sweep < 0)
-        sweep -= 360.0 * std::floor(sweep / 360.0);
+    if (sweep < 0) {
+        sweep = std::fmod(sweep, 360.0);
+        if (sweep < 0)
+            sweep += 360.0;
+    }
     sweep = std::min(sweep, 360.0);
     if (clockwise)
         sweep = -sweep;
@@ -586,10 +947,29 @@ void CAiParser::Arc(Pt2d centre, double r, double a1, double a2, bool clockwise)
     m_hasCur = true;
 }
 
+// The first path after a placed document, while the states saved before it are still in place
+// and the matrix is not the one it was placed from: the placement was ended by words the reader
+// could not follow. The art is drawn by the matrix before the placement, and that is named.
+void CAiParser::PlacementEnded()
+{
+    if (!m_placementEnd)
+        return;
+    const PlacementEnd end = *m_placementEnd;
+    m_placementEnd.reset();
+    if (m_saved.size() < end.depth || SameMatrix(m_state.ctm, end.ctm))
+        return;
+    m_state.ctm = end.ctm;
+    m_placed.push_back({end.name, m_saved.size()});
+    Omit(OMIT_PLACEMENT);
+    m_placed.pop_back();
+}
+
 bool CAiParser::PathWord(std::string_view word)
 {
     const size_t n = m_stack.size();
     const auto arg = [&](size_t k, size_t count) { return Pt2d(m_stack[n - count + k], m_stack[n - count + k + 1]); };
+    if (m_placementEnd && m_path.empty() && IsPathWord(word))
+        PlacementEnded();
     // The current point in user space, for the relative words.
     const auto here = [&] { return m_state.ctm.GetInverse().TransformPt(m_cur); };
     if ((word == "m" || word == "moveto" || word == "rmoveto") && n >= 2) {
@@ -672,12 +1052,36 @@ void CAiParser::ColourWord(std::string_view word)
     const size_t n = m_stack.size();
     const std::vector<double>& st = m_stack;
     Rgb& fill = m_state.fill;
+    ColourSpace& space = m_state.space;
     if ((word == "g" || word == "setgray") && n >= 1) {
         fill = {st[n - 1], st[n - 1], st[n - 1]};
+        space = SPACE_GRAY;
     } else if ((word == "k" || word == "setcmykcolor") && n >= 4) {
         fill = FromCmyk(st[n - 4], st[n - 3], st[n - 2], st[n - 1]);
+        space = SPACE_CMYK;
     } else if ((word == "Xa" || word == "setrgbcolor") && n >= 3) {
         fill = {st[n - 3], st[n - 2], st[n - 1]};
+        space = SPACE_RGB;
+    } else if (word == "sethsbcolor" && n >= 3) {
+        fill = FromHsb(st[n - 3], st[n - 2], st[n - 1]);
+        space = SPACE_RGB;
+    } else if (word == "setcolorspace") {
+        // A space begins at black; one the reader does not read paints black, named.
+        space = SpaceOf(m_spaceFamily);
+        fill = {};
+        if (space == SPACE_OTHER)
+            Omit(OMIT_COLOURSPACE);
+    } else if (word == "setcolor") {
+        if (space == SPACE_GRAY && n >= 1)
+            fill = {st[n - 1], st[n - 1], st[n - 1]};
+        else if (space == SPACE_RGB && n >= 3)
+            fill = {st[n - 3], st[n - 2], st[n - 1]};
+        else if (space == SPACE_CMYK && n >= 4)
+            fill = FromCmyk(st[n - 4], st[n - 3], st[n - 2], st[n - 1]);
+    } else if (word == "setpattern") {
+        space = SPACE_OTHER;
+        fill = {};
+        Omit(OMIT_COLOURSPACE);
     } else if ((word == "x" && n >= 1) || (word == "Xx" && n >= 2)) {
         // A custom colour at a tint given as grey is (0 the full colour, 1 none): CMYK, or RGB
         // when Xx says type 1.
@@ -711,33 +1115,56 @@ void CAiParser::ColourWord(std::string_view word)
 void CAiParser::StateWord(std::string_view word)
 {
     const size_t n = m_stack.size();
-    CMatrix2d m;
-    if (word == "concat" && m_array.size() == 6) {
+    const auto arrayMatrix = [this] {
+        CMatrix2d m;
         m.m[0][0] = m_array[0];
         m.m[0][1] = m_array[1];
         m.m[1][0] = m_array[2];
         m.m[1][1] = m_array[3];
         m.m[2][0] = m_array[4];
         m.m[2][1] = m_array[5];
+        return m;
+    };
+    CMatrix2d m;
+    if (word == "concat" && m_array.size() == 6) {
+        m = arrayMatrix();
     } else if (word == "translate" && n >= 2) {
         m.Move(m_stack[n - 2], m_stack[n - 1]);
     } else if (word == "scale" && n >= 2) {
         m.Scale(0.0, 0.0, m_stack[n - 2], m_stack[n - 1]);
     } else if (word == "rotate" && n >= 1) {
         m.Rotate(0.0, 0.0, m_stack[n - 1] * std::numbers::pi / 180.0);
-    } else if (word == "gsave" || word == "save") {
+    } else if (word == "gsave" || word == "save" || word == "q") {
+        // q begins a clip group, which keeps the state as gsave does.
         if (m_saved.size() < size_t(MAX_SAVED))
-            m_saved.push_back(m_state);
+            m_saved.push_back({m_state, word == "save"});
         else
             ++m_savedLost;
         return;
-    } else if (word == "grestore" || word == "restore") {
-        if (m_savedLost > 0) {
-            --m_savedLost;
-        } else if (m_saved.size() > (m_placed.empty() ? 0 : m_placed.back().depth)) {
-            m_state = m_saved.back();
-            m_saved.pop_back();
+    } else if (word == "grestore" || word == "restore" || word == "Q" || word == "grestoreall") {
+        Restore(word);
+        return;
+    } else if (word == "currentmatrix" || word == "defaultmatrix") {
+        // The matrix is kept for the setmatrix that sets it back, as the stack would keep it.
+        if (m_matrices.size() >= MAX_SAVED)
+            m_matrices.erase(m_matrices.begin());
+        m_matrices.push_back(word == "currentmatrix" ? m_state.ctm : CMatrix2d());
+        return;
+    } else if (word == "setmatrix") {
+        if (m_array.size() == 6) {
+            m_state.ctm = arrayMatrix();
+        } else if (!m_matrices.empty()) {
+            m_state.ctm = m_matrices.back();
+            m_matrices.pop_back();
+        } else {
+            Omit(OMIT_STATE);
         }
+        return;
+    } else if (word == "initmatrix") {
+        m_state.ctm = CMatrix2d();
+        return;
+    } else if (word == "setgstate") {
+        Omit(OMIT_STATE);
         return;
     } else if (word == "*u" || word == "*U") {
         m_compound = word == "*u";
@@ -747,6 +1174,39 @@ void CAiParser::StateWord(std::string_view word)
         return;
     }
     m_state.ctm = m * m_state.ctm;
+}
+
+// grestore (and Q, which ends a clip group) goes back to the last state saved, which a gsave
+// saved unless a save did; restore goes back to the last save, past the gsaves after it;
+// grestoreall to the first gsave after it. Never past the states a placed document began with.
+void CAiParser::Restore(std::string_view word)
+{
+    if (m_savedLost > 0) {
+        --m_savedLost;
+        return;
+    }
+    const size_t floor = m_placed.empty() ? 0 : m_placed.back().depth;
+    if (m_saved.size() <= floor)
+        return;
+    if (word == "restore") {
+        while (m_saved.size() > floor) {
+            const SavedState top = m_saved.back();
+            m_saved.pop_back();
+            m_state = top.state;
+            if (top.save)
+                break;
+        }
+    } else {
+        const bool all = word == "grestoreall";
+        do {
+            m_state = m_saved.back().state;
+            if (m_saved.back().save)
+                break;
+            m_saved.pop_back();
+        } while (all && m_saved.size() > floor);
+    }
+    if (m_placementEnd && m_saved.size() < m_placementEnd->depth)
+        m_placementEnd.reset();
 }
 
 // A rectangle painted at once, the path being built left as it was.
@@ -767,26 +1227,254 @@ bool CAiParser::Rect(std::string_view word)
     return true;
 }
 
-bool CAiParser::Word(std::string_view word)
+void CAiParser::Push(double v)
+{
+    if (m_stack.size() >= MAX_STACK)
+        m_stack.erase(m_stack.begin());
+    m_stack.push_back(v);
+}
+
+// PostScript's words that work the stack, on numbers; a count or place that is not one on the
+// stack empties it, as does a result that is no number.
+bool CAiParser::StackWord(std::string_view word)
+{
+    if (!IsStackWord(word))
+        return false;
+    std::vector<double>& st = m_stack;
+    const size_t n = st.size();
+    // The number on top as a count of at most limit, when it is one.
+    const auto count = [&](size_t limit, size_t& k) {
+        if (n == 0 || !(st[n - 1] >= 0.0 && st[n - 1] <= double(limit) && st[n - 1] == std::floor(st[n - 1])))
+            return false;
+        k = size_t(st[n - 1]);
+        st.pop_back();
+        return true;
+    };
+    size_t k = 0;
+    bool ok = true;
+    if (word == "pop") {
+        ok = n >= 1;
+        if (ok)
+            st.pop_back();
+    } else if (word == "exch") {
+        ok = n >= 2;
+        if (ok)
+            std::swap(st[n - 1], st[n - 2]);
+    } else if (word == "dup") {
+        ok = n >= 1;
+        if (ok)
+            Push(st[n - 1]);
+    } else if (word == "copy") {
+        ok = count(n - (n > 0), k);
+        for (size_t j = 0; ok && j < k; ++j)
+            Push(st[st.size() - k]);
+    } else if (word == "index") {
+        ok = count(n >= 2 ? n - 2 : 0, k) && n >= 2;
+        if (ok)
+            Push(st[st.size() - 1 - k]);
+    } else if (word == "roll") {
+        ok = n >= 2 && st[n - 1] == std::floor(st[n - 1]) && std::fabs(st[n - 1]) <= double(MAX_STACK)
+             && st[n - 2] >= 0 && st[n - 2] <= double(n - 2) && st[n - 2] == std::floor(st[n - 2]);
+        if (ok) {
+            const long j = long(st[n - 1]);
+            const size_t len = size_t(st[n - 2]);
+            st.resize(n - 2);
+            if (len > 0) {
+                const long shift = ((j % long(len)) + long(len)) % long(len);
+                std::rotate(st.end() - long(len), st.end() - shift, st.end());
+            }
+        }
+    } else if (word == "neg") {
+        ok = n >= 1;
+        if (ok)
+            st[n - 1] = -st[n - 1];
+    } else if (word.substr(0, 7) == "current") {
+        // The fill colour, in the space asked or its own (currentcolor).
+        const Rgb& c = m_state.fill;
+        const double k = 1.0 - std::max({c.r, c.g, c.b});
+        const auto ink = [k](double v) { return k < 1.0 ? (1.0 - v - k) / (1.0 - k) : 0.0; };
+        std::vector<double> values;
+        if (word == "currentgray" || (word == "currentcolor" && m_state.space == SPACE_GRAY))
+            values = {0.3 * c.r + 0.59 * c.g + 0.11 * c.b};
+        else if (word == "currentrgbcolor" || (word == "currentcolor" && m_state.space == SPACE_RGB))
+            values = {c.r, c.g, c.b};
+        else if (word == "currenthsbcolor")
+            values = {HsbOf(c)[0], HsbOf(c)[1], HsbOf(c)[2]};
+        else if (word == "currentcmykcolor" || m_state.space == SPACE_CMYK)
+            values = {ink(c.r), ink(c.g), ink(c.b), k};
+        for (const double v : values)
+            Push(v);
+    } else if (word == "array") {
+        ok = count(MAX_STACK, m_arrayLength);
+    } else if (word == "astore") {
+        ok = n >= m_arrayLength;
+        if (ok) {
+            m_array.assign(st.end() - long(m_arrayLength), st.end());
+            st.resize(n - m_arrayLength);
+        }
+    } else {
+        ok = n >= 2;
+        if (ok) {
+            const double a = st[n - 2], b = st[n - 1];
+            const double r = word == "add" ? a + b : word == "sub" ? a - b : word == "mul" ? a * b : a / b;
+            st.pop_back();
+            st.back() = r;
+            ok = std::isfinite(r);
+        }
+    }
+    if (!ok)
+        st.clear();
+    return true;
+}
+
+WordDone CAiParser::Call(std::string_view body)
+{
+    if (m_depth >= MAX_CALL_DEPTH || m_procedureWords == 0) {
+        Omit(OMIT_PROCEDURE);
+        return WORD_UNKNOWN;
+    }
+    ++m_depth;
+    size_t at = 0;
+    const bool ok = Exec(body, at, false);
+    --m_depth;
+    m_literal = m_prevLiteral = {};
+    return ok ? WORD_STACK : WORD_FAILED;
+}
+
+WordDone CAiParser::Word(std::string_view word)
 {
     if (const auto alias = m_alias.find(word); alias != m_alias.end())
         word = alias->second;
+    if (const auto proc = m_procedures.find(word); proc != m_procedures.end())
+        return Call(proc->second);
+    if (StackWord(word))
+        return WORD_STACK;
     bool leftOut = false;
     const Omission omission = PaintLeftOut(word, leftOut);
     if (leftOut)
         Omit(omission);
-    else if (!m_procedures.empty() && m_procedures.find(word) != m_procedures.end())
-        Omit(OMIT_PROCEDURE);
-    if (word == "load" && IsMeaningful(m_literal))
-        Define(m_prevLiteral, m_literal);
-    if (word == "rectfill" || word == "rectstroke")
-        return Rect(word);
-    if (PathWord(word))
-        return true;
-    if (!PaintWord(word))
-        return false;
-    ColourWord(word);
-    StateWord(word);
+    // A transfer function changes every colour after it; one that does nothing ({}) is no change.
+    if ((word == "settransfer" || word == "setcolortransfer") && m_procedureGiven)
+        Omit(OMIT_TRANSFER);
+    // /name number def: the name stands for the number, as a procedure of it would.
+    if (word == "def" && !m_number.empty() && !m_literal.empty())
+        Define(m_literal, {}, m_number);
+    if (word == "load" && (IsMeaningful(m_literal) || m_procedures.count(m_literal) != 0))
+        Define(m_prevLiteral, m_literal, {});
+    if (word == "rectfill" || word == "rectstroke") {
+        if (!Rect(word))
+            return WORD_FAILED;
+    } else if (!PathWord(word)) {
+        if (!PaintWord(word))
+            return WORD_FAILED;
+        ColourWord(word);
+        StateWord(word);
+    }
+    if (!IsKnownWord(word))
+        return WORD_UNKNOWN;
+    // Inside a procedure the word takes its numbers and leaves the rest to the words after it.
+    if (m_depth > 0) {
+        const size_t taken = word == "setcolor" ? Components() : OperandsOf(word);
+        m_stack.resize(m_stack.size() - std::min(taken, m_stack.size()));
+    }
+    return WORD_TAKEN;
+}
+
+bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
+{
+    while (i < text.size()) {
+        // Progress, Cancel and the time budget are looked at every thousand steps.
+        if ((++m_beats & 1023) == 0) {
+            m_b.SetShare(double(m_i) / double(m_s.size()));
+            if (!m_b.Pulse())
+                return false;
+        }
+        if (!main && m_procedureWords-- == 0) {
+            m_procedureWords = 0;
+            Omit(OMIT_PROCEDURE);
+            return true;
+        }
+        const char c = text[i];
+        if (IsSpace(c)) {
+            ++i;
+            continue;
+        }
+        // A gradient's stops and ramp are written as comments to older readers.
+        const bool gradientWord = main && (text.substr(i, 4) == "%_Bs" || text.substr(i, 4) == "%_Br");
+        if (gradientWord)
+            i += 2;
+        if (c == '%' && !gradientWord) {
+            if (main && !Comment())
+                break;
+            while (!main && i < text.size() && text[i] != '\n' && text[i] != '\r')
+                ++i;
+            continue;
+        }
+        if (c == '(' || c == '{') {
+            m_number = {};
+            const size_t from = i;
+            if (c == '(')
+                String(text, i);
+            else
+                Procedure(text, i);
+            // A procedure's strings and procedures cost what they span each time it runs.
+            if (!main)
+                m_procedureWords -= std::min(m_procedureWords, i - from);
+            continue;
+        }
+        const size_t e = WordEnd(text, i);
+        const std::string_view word = text.substr(i, e - i);
+        i = e;
+        double v = 0;
+        if (CVecBuilder::ToNumber(word, v)) {
+            Push(v);
+            m_number = word;
+            continue;
+        }
+        WordDone done = WORD_UNKNOWN;
+        // The file's own arrays take only their numbers; a procedure's stack goes on beneath them.
+        if (word == "[") {
+            if (main)
+                m_stack.clear();
+            m_arrayOpen = true;
+            m_arrayFrom = m_stack.size();
+            m_spaceFamily = {};
+        } else if (word == "]") {
+            m_array.clear();
+            if (m_arrayOpen && m_arrayFrom <= m_stack.size()) {
+                m_array.assign(m_stack.begin() + long(m_arrayFrom), m_stack.end());
+                m_stack.resize(m_arrayFrom);
+            }
+            if (main)
+                m_stack.clear();
+            m_arrayOpen = false;
+            done = WORD_STACK;
+        } else if (!DefiningOnly()) {
+            done = Word(word);
+            if (done == WORD_FAILED)
+                return false;
+        }
+        m_number = {};
+        m_procedureGiven = false;
+        const std::string_view literal = word.size() > 1 && word.front() == '/' ? word.substr(1) : std::string_view();
+        m_prevLiteral = literal.empty() ? std::string_view() : m_literal;
+        m_literal = literal;
+        if (IsSpaceFamily(literal) && m_spaceFamily.empty())
+            m_spaceFamily = literal;
+        else if (done == WORD_TAKEN)
+            m_spaceFamily = {};
+        if (m_path.size() > size_t(VEC_MAX_SECTS))
+            return false;
+        if (word == "[" || done == WORD_STACK)
+            continue;
+        m_arrayOpen = false;
+        m_array.clear();
+        m_beforeString.clear();
+        // The file's own words each take the numbers before them; inside a procedure a word the
+        // reader does not know leaves the stack unknown.
+        if (main || done == WORD_UNKNOWN)
+            m_stack.clear();
+    }
     return true;
 }
 
@@ -794,70 +1482,8 @@ int CAiParser::Run()
 {
     m_unit.Scale(0.0, 0.0, MM_PER_POINT, MM_PER_POINT);
     m_b.SetMatrix(m_unit);
-    const std::string_view s = m_s;
-    size_t& i = m_i;
-    unsigned beats = 0;
-    while (i < s.size()) {
-        // Progress, Cancel and the time budget are looked at every thousand steps.
-        if ((++beats & 1023) == 0) {
-            m_b.SetShare(double(i) / double(s.size()));
-            if (!m_b.Pulse())
-                return Fail();
-        }
-        const char c = s[i];
-        if (IsSpace(c)) {
-            ++i;
-            continue;
-        }
-        // A gradient's stops and ramp are written as comments to older readers.
-        const bool gradientWord = s.substr(i, 4) == "%_Bs" || s.substr(i, 4) == "%_Br";
-        if (gradientWord)
-            i += 2;
-        if (c == '%' && !gradientWord) {
-            if (!Comment())
-                break;
-            continue;
-        }
-        if (c == '(') {
-            String();
-            continue;
-        }
-        if (c == '{') {
-            Procedure();
-            continue;
-        }
-        size_t e = i + 1;
-        if (!IsDelimiter(c))
-            while (e < s.size() && !IsSpace(s[e]) && s[e] != '%' && s[e] != '(' && !IsDelimiter(s[e]))
-                ++e;
-        const std::string_view word = s.substr(i, e - i);
-        i = e;
-        double v = 0;
-        if (CVecBuilder::ToNumber(word, v)) {
-            if (m_stack.size() >= MAX_STACK)
-                m_stack.erase(m_stack.begin());
-            m_stack.push_back(v);
-            continue;
-        }
-        if (word == "[") {
-            m_arrayOpen = true;
-        } else if (word == "]") {
-            m_array = m_arrayOpen ? m_stack : std::vector<double>();
-            m_arrayOpen = false;
-        } else {
-            if (!Word(word))
-                return Fail();
-            m_arrayOpen = false;
-            m_array.clear();
-        }
-        const std::string_view literal = word.size() > 1 && word.front() == '/' ? word.substr(1) : std::string_view();
-        m_prevLiteral = literal.empty() ? std::string_view() : m_literal;
-        m_literal = literal;
-        if (m_path.size() > size_t(VEC_MAX_SECTS))
-            return Fail();
-        m_stack.clear();
-        m_beforeString.clear();
-    }
+    if (!Exec(m_s, m_i, true))
+        return Fail();
     // A file cut inside a path: what the path drew so far, as lines. A whole file's path left
     // unpainted at its end paints nothing.
     // A file that ends inside a placed document is cut short.

@@ -5,15 +5,24 @@
 // subpath, s closes the last one, S leaves them as drawn. A file cut inside a path gives that
 // path as drawn so far, and the remark that it is incomplete.
 // Documents placed in the file (EPS between %%BeginDocument and %%EndDocument) are read where
-// the matrix puts them ([a b c d e f] concat, translate, scale, rotate; gsave and grestore, save
-// and restore keep the matrix and the colour), in the drawing's words or PostScript's (moveto,
+// the matrix puts them. The graphics state is kept as PostScript keeps it: [a b c d e f] concat,
+// translate, scale, rotate, setmatrix (of an array or of the matrix currentmatrix took),
+// initmatrix; gsave and grestore, save and restore, clip groups q ... Q keep the matrix, the
+// colour and its space. Paths, paint and colours in the drawing's words or PostScript's (moveto,
 // lineto, curveto, their relative forms, arc, arcn, closepath, fill, eofill, stroke, rectfill,
-// setgray, setrgbcolor, setcmykcolor), and in words a document defines as one of those
-// (/m /moveto load def, /f {fill} def). What is not drawn is said, once per placed document by
-// its name: texts, raster images, smooth shadings, what procedures of the file's own draw, a
-// placed document only linked, clipping (not applied).
-// Other operators, comments and strings are passed over; procedures are not run. A PDF-based AI
-// is refused (VECERR_PDFAI): it holds its paths in PDF objects, not in this text.
+// setgray, setrgbcolor, sethsbcolor, setcmykcolor, setcolorspace and setcolor in grey, RGB or
+// CMYK). Procedures and numbers the file names are run (bounded in depth and in words), the
+// words the reader knows taking their numbers and PostScript's stack words working the rest; of
+// the file's own prolog only the procedures that place art (BeginEPSF, EndEPSF); a word of the
+// drawing's own defined by words the reader does not follow keeps the drawing's meaning; a
+// placed document's words end with it.
+// What is not drawn is said, once per placed document by its name: texts, raster images, smooth
+// shadings, what procedures draw in loops or conditions, a placed document only linked,
+// clipping and transfer functions (not applied), colours of other spaces (painted black), a
+// matrix or state it cannot follow, arcs of angles it cannot draw; a placement whose end it
+// cannot follow is undone for the art after it, and said.
+// Other operators, comments and strings are passed over. A PDF-based AI is refused
+// (VECERR_PDFAI): it holds its paths in PDF objects, not in this text.
 
 #include "platform/fennix/vector/VecImport.h"
 

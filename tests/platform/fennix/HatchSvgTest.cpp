@@ -141,6 +141,16 @@ const Logo PAINTED[] = {
   <rect x="0" y="0" width="300" height="300" fill="none"/>
   <rect x="0" y="280" width="300" height="20" visibility="hidden"/>
 </svg>)svg"},
+    {"art placed in placed art: nested groups moved, scaled, turned, mirrored and skewed, and a reused shape",
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="30mm" height="30mm" viewBox="0 0 30 30">
+  <defs><path id="badge" d="M0,0 H8 V8 H0 Z M2,2 V6 H6 V2 Z"/></defs>
+  <g transform="translate(2,2) scale(0.5)">
+    <use xlink:href="#badge" transform="scale(2)"/>
+    <g transform="translate(40,0) rotate(30)"><use xlink:href="#badge" x="2"/><path d="M0,12 H6 V16 H0 Z" fill="#fff"/></g>
+    <g transform="matrix(-1 0 0 1 30 36)"><path d="M0,0 L10,0 L0,10 Z"/><g transform="skewX(20)"><rect x="2" y="12" width="6" height="4"/></g></g>
+  </g>
+  <rect x="20" y="20" width="6" height="6" fill="#202020"/>
+</svg>)svg"},
     {"an icon in a light and a dark colour, one shape half transparent",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30mm" height="30mm" viewBox="0 0 24 24">
   <path fill="#1565c0" d="M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2z"/>
@@ -856,6 +866,23 @@ QByteArray Placed(double s, double dx, double dy, const QByteArray& inside)
            + "%%EOF\n%%EndDocument\ngrestore\n";
 }
 
+// The procedures a layout program writes into its prolog to place an EPS.
+QByteArray LayoutProlog()
+{
+    return "%%BeginProlog\n/BeginEPSF {/b4_Inc_state save def /dict_count countdictstack def /op_count count 1 sub def "
+           "userdict begin /showpage {} def 0 setgray 0 setlinecap 1 setlinewidth 0 setlinejoin 10 setmiterlimit [] 0 setdash "
+           "newpath /languagelevel where {pop languagelevel 1 ne {false setstrokeadjust false setoverprint} if} if} bind def\n"
+           "/EndEPSF {count op_count sub {pop} repeat countdictstack dict_count sub {end} repeat b4_Inc_state restore} bind def\n"
+           "%%EndProlog\n";
+}
+
+// A badge to place: a 40 mm square, with a white 20 mm window when asked.
+QByteArray Badge(bool window = false)
+{
+    return "%%BeginDocument: badge.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 114 114\n0 0 0 1 k\n" + PsSquare(0, 0, 40)
+           + "f\n" + (window ? "1 g\n" + PsSquare(10, 10, 20) + "f\n" : QByteArray()) + "%%EOF\n%%EndDocument\n";
+}
+
 } // namespace
 
 // Art placed in an AI file (an EPS between its marks, placed by a matrix) is marked where the
@@ -864,13 +891,26 @@ QByteArray Placed(double s, double dx, double dy, const QByteArray& inside)
 TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
 {
     const QByteArray own = "0 g\n" + PsSquare(0, 0, 10) + "f\n";
+    const QByteArray epsf = LayoutProlog(), badge = Badge();
+    const QByteArray after = PsSquare(20, 20, 10) + "f\n";
+    // A document converted from another format, whose prolog defines the words it draws by.
+    const QByteArray converted =
+        "%%BeginProlog\n/cm {6 array astore concat} bind def\n"
+        "/q {gsave} bind def\n/Q {grestore} bind def\n"
+        "/re {4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} bind def\n"
+        "/f {fill} bind def\n/g {setgray} bind def\n/rg {setrgbcolor} bind def\n/mm {2.83464567 mul} bind def\n%%EndProlog\n"
+        "q 0.5 0 0 0.5 0 0 cm 0 g 0 0 113.385827 113.385827 re f 1 1 1 rg 28.3464567 28.3464567 56.6929134 56.6929134 re f Q\n"
+        "0 g 30 mm 0 10 mm dup re f\n";
+    const QByteArray ellipse = "newpath\n" + Num(20 * PT_PER_MM) + ' ' + Num(20 * PT_PER_MM) + " translate\n2 1 scale\n0 0 "
+                               + Num(5 * PT_PER_MM) + " 0 360 arc\n";
     const QByteArray prolog = "%%BeginProlog\n/mt /moveto load def\n/lt {lineto} bind def\n/fl { fill } def\n"
                               "/sq {0 0 moveto 9 0 lineto 9 9 lineto fill} bind def\n%%EndProlog\n";
     const struct
     {
         const char* name;
         QByteArray ai;
-        double area;   // mm2
+        double area;             // mm2
+        const char* said = "";   // in a note, when there is one
     } cases[] = {
         {"a 40 mm square at a quarter, 50 mm to the right",
          own + Placed(0.25, 50, 0, "0 0 0 1 k\n" + PsSquare(0, 0, 40) + "f\n"), 200},
@@ -882,6 +922,10 @@ TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
         {"in words its prolog defines", own + Placed(1, 20, 0, prolog + PsSquare(0, 0, 10, "mt", "lt", "") + "fl\n"), 200},
         {"moved and scaled by its own words",
          own + Placed(0.5, 20, 0, "28.3464567 0 translate 2 2 scale\n" + PsSquare(0, 0, 10) + "f\n"), 200},
+        {"moved and scaled by numbers it names, its names ending with it",
+         own + Placed(1, 20, 0, "/f 0.5 def\n/d 28.3464567 def\nd 0 translate f f scale\n" + PsSquare(0, 0, 20) + "fill\n")
+             + after,
+         300},
         {"a disc drawn by arc", own + Placed(1, 20, 0, "newpath 14.17322835 14.17322835 14.17322835 0 360 arc fill\n"),
          100 + std::numbers::pi * 25},
         {"placed in a placed document", own + Placed(0.5, 20, 0, Placed(0.5, 0, 0, PsSquare(0, 0, 40) + "f\n")), 200},
@@ -895,13 +939,44 @@ TEST_F(HatchSvgTest, AiPlacedArtIsMarkedWhereItsMatrixPutsIt)
                "count op_count sub {pop} repeat\ncountdictstack dict_count sub {end} repeat\nb4_Inc_state restore\n"
                + PsSquare(20, 20, 10) + "f\n",
          300},
+        // The art after a placed document is drawn as if it had not been placed.
+        {"placed by the layout program's procedures",
+         epsf + own + "{} settransfer\nBeginEPSF\n56.6929134 0 translate 0.25 0.25 scale\n" + badge + "EndEPSF\n" + after, 300},
+        {"placed by them in a placed document, in a gsave",
+         epsf + own + "gsave\nBeginEPSF\n56.6929134 0 translate 0.5 0.5 scale\n%%BeginDocument: outer.eps\nBeginEPSF\n"
+             "0.5 0.5 scale\n" + badge + "EndEPSF\n" + PsSquare(40, 0, 20) + "f\n%%EOF\n%%EndDocument\nEndEPSF\ngrestore\n"
+             + after,
+         400},
+        {"placed turned, a gsave left open inside the layout program's procedures",
+         epsf + own + "BeginEPSF\ngsave\n85.0393701 0 translate 90 rotate 0.25 0.25 scale\n" + badge + "EndEPSF\n" + after, 300},
+        {"placed by setmatrix of an array", own + "gsave\n[0.25 0 0 0.25 56.6929134 0] setmatrix\n" + badge + "grestore\n" + after,
+         300},
+        {"a procedure of the prolog that never ends", "%%BeginProlog\n/broken {0 0 moveto\n%%EndProlog\n" + own, 100},
+        {"placed in a clip group", own + "q\n" + PsSquare(0, 0, 60) + "W n\n[0.25 0 0 0.25 56.6929134 0] concat\n" + badge
+                                       + "Q\n" + after,
+         300, "Clipping masks"},
+        {"an ellipse drawn by a scaled matrix set back", own + "matrix currentmatrix\n" + ellipse + "setmatrix\nfill\n"
+                                                             + PsSquare(32, 0, 10) + "f\n",
+         200 + std::numbers::pi * 50},
+        {"the matrix set back by a name",
+         own + "/m0 matrix currentmatrix def\n" + ellipse + "m0 setmatrix\nfill\n" + PsSquare(32, 0, 10) + "f\n",
+         200 + std::numbers::pi * 50},
+        {"a placement ended by a restore the reader cannot follow",
+         own + "gsave\n[0.25 0 0 0.25 56.6929134 0] concat\n" + badge + "true {grestore} if\n" + after, 300,
+         "drawn without its matrix"},
+        {"converted art in words its prolog defines", own + Placed(1, 20, 0, converted),
+         500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m_dir.writeFile("placed.ai", "%!PS-Adobe-3.0\n" + c.ai + "%%EOF\n"));
         auto* file = new CEntVectorFile;
         ASSERT_EQ(file->ImportFile(m_dir.filePath("placed.ai")), 1);
-        EXPECT_TRUE(file->GetLastNotes().isEmpty()) << file->GetLastNotes().join('|').toStdString();
+        const QString notes = file->GetLastNotes().join('|');
+        if (*c.said)
+            EXPECT_TRUE(notes.contains(QLatin1String(c.said))) << notes.toStdString();
+        else
+            EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
         auto hatch = Hatch({file});
         EXPECT_NEAR(HatchedArea(*hatch), c.area, c.area * 0.01);
         // Nothing is hatched left of or below the designer's square (the page's corner).
@@ -921,6 +996,45 @@ TEST_F(HatchSvgTest, AiPlacedArtFillsWhatTheRendererFills)
                           + Placed(0.4, 14, 2, "0 0 0 1 k\n" + PsSquare(0, 0, 40) + "f\n1 g\n" + PsSquare(10, 10, 20) + "f\n")
                           + "%%EOF\n";
     ExpectAiFillsAsSvg(ai, svg);
+    // Placed by a layout program's procedures, the designer's square after it black as before.
+    const QByteArray afterSvg = QByteArray(HEAD) + R"(<rect x="2" y="18" width="10" height="10"/>)"
+                                + R"(<rect x="14" y="4" width="16" height="16"/><rect x="18" y="8" width="8" height="8" fill="#fff"/>)"
+                                + R"(<rect x="2" y="2" width="10" height="10"/></svg>)";
+    const QByteArray afterAi = "%!PS-Adobe-3.0\n" + LayoutProlog() + "0 g\n" + PsSquare(2, 2, 10) + "f\nBeginEPSF\n"
+                               + Num(14 * PT_PER_MM) + ' ' + Num(10 * PT_PER_MM) + " translate 0.4 0.4 scale\n" + Badge(true)
+                               + "EndEPSF\n" + PsSquare(2, 18, 10) + "f\n%%EOF\n";
+    ExpectAiFillsAsSvg(afterAi, afterSvg);
+}
+
+// A sheet of white on black: each colour word of PostScript paints its colour, white cutting a
+// window from the black sheet and a dark colour marking a square beside it.
+TEST_F(HatchSvgTest, AiColourWordsPaintTheirColours)
+{
+    const std::vector<Pt2d> sheet = {{2, 2}, {22, 2}, {22, 22}, {2, 22}}, window = {{7, 7}, {17, 7}, {17, 17}, {7, 17}},
+                            beside = {{24, 2}, {29, 2}, {29, 7}, {24, 7}};
+    const QByteArray svg = QByteArray(HEAD) + R"(<rect x="2" y="2" width="20" height="20"/>)"
+                           + R"(<rect x="7" y="7" width="10" height="10" fill="#fff"/><rect x="24" y="2" width="5" height="5"/></svg>)";
+    const struct
+    {
+        const char* name;
+        const char* white;
+        const char* dark;
+    } cases[] = {
+        {"hue, saturation and brightness", "0.3 0 1 sethsbcolor", "0.6667 1 1 sethsbcolor"},
+        {"setcolor in DeviceRGB", "/DeviceRGB setcolorspace 1 1 1 setcolor", "0 0 0.5 setcolor"},
+        {"setcolor in DeviceGray", "/DeviceGray setcolorspace 1 setcolor", "0.2 setcolor"},
+        {"setcolor in DeviceCMYK given as an array", "[/DeviceCMYK] setcolorspace 0 0 0 0 setcolor", "0 0 0 1 setcolor"},
+        {"setcolor in the space setrgbcolor chose", "0 0 0 setrgbcolor 1 1 1 setcolor", "0 0 0 setcolor"},
+        {"a colour space begins black", "/DeviceRGB setcolorspace 1 1 1 setcolor", "/DeviceCMYK setcolorspace"},
+        {"the colour taken back in another space", "1 1 1 setrgbcolor currenthsbcolor sethsbcolor",
+         "0 0 0.5 setrgbcolor currentcmykcolor setcmykcolor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray ai = "%!PS-Adobe-3.0\n0 g\n" + AiPolygon(sheet) + "f\n" + c.white + '\n' + AiPolygon(window) + "f\n"
+                              + c.dark + '\n' + AiPolygon(beside) + "f\n%%EOF\n";
+        ExpectAiFillsAsSvg(ai, svg);
+    }
 }
 
 // A part drawn with LINE entities around round holes, as older CAD programs write it: the hatch
