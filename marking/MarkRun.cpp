@@ -61,6 +61,8 @@ constexpr int RESULT_FLYTEXTLONG = 200;
 constexpr unsigned long IDLE_POLL_MS = 20;
 
 constexpr int WORKMODE_NOEDIT = 2;
+// The red light traces a box at least this wide and high, in either unit.
+constexpr double RED_MIN_BOX_MM = 0.01;
 
 bool IsControlEntity(const CEntity* ent)
 {
@@ -758,9 +760,9 @@ int CMarkRun::ShowRedLight()
     // Control steps only: the box is empty and has no corners to trace.
     if (!CEntity::IsBoxInRange(area))
         return idle();
-    if (area.Width() < 0.01 && area.Height() < 0.01) {
-        area.x2 = area.x1 + 0.01;
-        area.y2 = area.y1 + 0.01;
+    if (const double least = gf_MmToCfgUnit(RED_MIN_BOX_MM); area.Width() < least && area.Height() < least) {
+        area.x2 = area.x1 + least;
+        area.y2 = area.y1 + least;
     }
     auto cx = [&cfg](double x) { return x * cfg.dRedScaleX + cfg.dRedOffsetX; };
     auto cy = [&cfg](double y) { return y * cfg.dRedScaleY + cfg.dRedOffsetY; };

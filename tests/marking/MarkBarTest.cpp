@@ -1029,6 +1029,16 @@ TEST(MarkBarHelpers, PenFactorsAndTimeTexts)
     EXPECT_EQ(p.m_nEndTC, 50);
     EXPECT_DOUBLE_EQ(p.m_dBreakAngle, 30.0);
     EXPECT_DOUBLE_EQ(p.m_dMarkSpeed, 1000.0);
+    // The longest jump is a hundredth of a millimetre in either unit.
+    for (const int unit : {0, 1}) {
+        CTolvexCfg cfg;
+        cfg.m_nUnitType = unit;
+        gf_SetCfg(&cfg);
+        MarkParam q;
+        CMarkBar::ApplyUsePenM(q, 1.0, 1.0, 2.0);
+        gf_SetCfg(nullptr);
+        EXPECT_NEAR(q.m_dMaxJumpLength * (unit ? 25.4 : 1.0), 0.01, 1e-12) << unit;
+    }
 
     EXPECT_EQ(CMarkBar::FormatTime(0, 0, 0, 7), "00:00:00.007");
     EXPECT_EQ(CMarkBar::FormatTime(1, 2, 3, 0), "01:02:03.000");
