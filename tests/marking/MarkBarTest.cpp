@@ -526,6 +526,19 @@ TEST_F(MarkBarTest, JumpToCentreEndsOnErrorAndAfterItsTimeLimit)
     dev->m_bNeedRunList = 0;
 }
 
+// The jump to the centre runs at 1000 mm/s in either unit.
+TEST_F(MarkBarTest, JumpToCentreRunsAtAThousandMillimetresASecondInInches)
+{
+    Start(1, QByteArray(), 1);
+    CSimBoard* sim = dev->GetSimBoard();
+    sim->ClearTrace();
+    EXPECT_EQ(bar->JumpToCentre(), 0);
+    const std::vector<SimTraceRec> speeds = TraceOf(*sim, SIMTR_JUMPSPEED);
+    ASSERT_FALSE(speeds.empty());
+    EXPECT_NEAR(speeds.back().m_dValue * 25.4, 1000.0, 1e-9);
+    EXPECT_EQ(RunWindows(), 0);
+}
+
 // The bar's keys are its own only while it acts on them (it is the mark window and idle): then
 // nothing else sees them. Otherwise they reach the window they were typed in, whose own
 // shortcuts and mnemonics work as usual.
