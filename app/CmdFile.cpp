@@ -144,6 +144,8 @@ int CCmdFile::OpenFile(const QString* pPath)
     } else {
         CDlgOpenFile dlg(true);
         dlg.SetTitle(gf_Str(QStringLiteral("OPEN"), QStringLiteral("Open")));
+        // A name typed without a suffix is the document's, as File > Open takes it.
+        dlg.SetDefExt(QStringLiteral("tlx"));
         if (dlg.DoModal() != IDOK)
             return OPEN_CANCELLED;
         path = dlg.GetPathName();

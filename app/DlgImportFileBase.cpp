@@ -34,10 +34,17 @@ CDlgImportFileBase::~CDlgImportFileBase() = default;
 
 QStringList CDlgImportFileBase::QtFilters(const FilterRow* rows, int count)
 {
+    // Qt shows the row as it is and reads the patterns from its last brackets, separated by
+    // blanks: the brackets of the text hold the row's patterns, so each is shown once.
     QStringList out;
     for (int i = 0; i < count; ++i) {
         const QStringList patterns = QString::fromLatin1(rows[i].patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        out << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(rows[i].text), patterns.join(QLatin1Char(' ')));
+        QString text = QString::fromLatin1(rows[i].text);
+        if (const qsizetype open = text.lastIndexOf(QLatin1Char('(')); open >= 0 && text.endsWith(QLatin1Char(')')))
+            text.truncate(open);
+        else
+            text += QLatin1Char(' ');
+        out << text + QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out;
 }
@@ -131,8 +138,12 @@ void CDlgImportFileBase::accept()
 {
     const QString path = SelectedPath();
     const QFileInfo info(path);
+    if (info.isDir()) {
+        QFileDialog::accept();   // goes into the folder and stays open
+        return;
+    }
     if (path.isEmpty() || !info.isFile())
-        return;   // a folder opens in the list; a missing name is no choice
+        return;   // a missing name is no choice
     UpdateData(true);
     m_strChosen = info.absoluteFilePath();
     QFileDialog::accept();

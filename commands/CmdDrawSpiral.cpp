@@ -3,6 +3,7 @@
 #include "commands/DlgSpiral.h"
 #include "core/CommandFactory.h"
 #include "platform/fennix/drawing/DrawDC.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
@@ -64,7 +65,7 @@ void CCmdDrawSpiral::CreateSpiral()
         for (int k = 0; k < n; ++k)
             if (CEntity* ent = items[size_t(k)].m_pEnt)
                 ent->UD_MoveToChildTail(placed);
-        placed->ReSpiralHatchFill(0.01);
+        placed->ReSpiralHatchFill(CEntFillGroup::FillTol());
         placed->UpdateBox(UPDATEBOX_UP);
         dm->PickEntity(placed, 1);
         redraw += placed->GetArrayBox();

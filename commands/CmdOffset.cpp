@@ -30,7 +30,8 @@ REGISTER_TOLVEX_COMMAND("OFFSET", CCmdOffset)
 namespace {
 
 constexpr int CURSOR_OFFSET = 323;
-constexpr double INCH = 25.4;
+// A closed copy starts this far along itself, in either unit.
+constexpr double START_ALONG_MM = 1.0;
 constexpr int OFFSET_MODE = 3;
 // Corner modes of the contour offset: rounded, sharp.
 constexpr int CORNER_ROUND = 1;
@@ -335,12 +336,11 @@ std::vector<std::unique_ptr<CEntCurve2d>> CCmdOffset::OffsetByChain(const CEntit
     std::unique_ptr<Chain> list = gf_GetOffsetChain(src, tol, d, OFFSET_MODE);
     if (!list)
         return out;
-    const CTolvexCfg* cfg = gf_GetCfg();
-    const double unit = cfg && cfg->m_nUnitType ? 1.0 / INCH : 1.0;
+    const double along = gf_MmToCfgUnit(START_ALONG_MM);
     while (std::unique_ptr<CSectChain> chain = list->RemoveHead()) {
         if (chain->IsCanClose()) {
             const double len = chain->GetLength();
-            double s = unit;
+            double s = along;
             while (len > 0.0 && s > len)
                 s -= len;
             MoveStartAlong(*chain, s);

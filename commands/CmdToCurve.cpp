@@ -10,6 +10,7 @@
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/UnitScale.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/TagPoint.h"
@@ -76,6 +77,9 @@ void CCmdToCurve::Run(int nSubCmd, quintptr dwValue)
     }
     m_nCurSubCmd = nSubCmd;
     if (nSubCmd == SUB_TODASHED) {
+        for (double* len : {&m_dDashLen, &m_dGapLen})
+            if (*len <= 0.0)
+                *len = gf_MmToCfgUnit(START_LENGTH_MM);
         CDlgToDashed dlg;
         dlg.m_dDashLen = m_dDashLen;
         dlg.m_dGapLen = m_dGapLen;

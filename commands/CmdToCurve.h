@@ -19,8 +19,8 @@ public:
     // A change of unit converts the remembered lengths.
     int OnMessage(int nMsg, quintptr wParam, quintptr lParam) override;
     enum SubCmd { SUB_TOCURVE = 0, SUB_TODASHED = 1 };
-    // The lengths the dialog first offers, in the document unit.
-    static constexpr double START_LENGTH = 0.2;
+    // The lengths the dialog first offers, in millimetres in either unit.
+    static constexpr double START_LENGTH_MM = 0.2;
 
     CCmdToCurve();
 
@@ -45,8 +45,9 @@ public:
     // the end of group; nothing when the part is empty.
     static void AddDashPiece(CEntity* e, const CTagPoint* a, const CTagPoint* b, CEntity* group);
 
-    double m_dDashLen = START_LENGTH;
-    double m_dGapLen = START_LENGTH;
+    // In the document unit; 0 until the first run offers the start lengths.
+    double m_dDashLen = 0.0;
+    double m_dGapLen = 0.0;
 
 private:
     // False (made dropped) when e could not be replaced.

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/config/Language.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -12,11 +13,14 @@ CDlgArray::CDlgArray(const ArraySettings& s, QWidget* parent)
     auto* types = new QHBoxLayout(group);
     types->addWidget(AddRadio(IDC_RECT, QStringLiteral("rectangle"), true));
     types->addWidget(AddRadio(IDC_CIRCLE, QStringLiteral("Circle")));
+    // The room the smaller page leaves goes below the page, never into the type box.
+    group->setSizePolicy(group->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     Bind(IDC_FRAME, m_pFrame);
     auto* inFrame = new QVBoxLayout(m_pFrame);
     inFrame->setContentsMargins(0, 0, 0, 0);
     inFrame->addWidget(&m_pageRect);
     inFrame->addWidget(&m_pageCircle);
+    inFrame->addStretch(1);
     auto* top = new QVBoxLayout(this);
     top->addWidget(group);
     top->addWidget(m_pFrame);

@@ -4,6 +4,7 @@
 #include "core/FillIcons.h"
 #include "core/ImportProgress.h"
 #include "core/PenComboBox.h"
+#include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/config/Language.h"
@@ -463,5 +464,36 @@ void CHatchParamPage::OnIncFill()
     m_dIncLineDist = dlg.m_dIncLineDist;
     m_dIncLoopDist = dlg.m_dIncLoopDist;
     if (IsDlgItemVisible(IDC_DELHATCH))
-        NotifyModified(PAGE_APPLY);
+        OnApply();
+}
+
+void CHatchParamPage::OnApply()
+{
+    CFennix* dm = gf_GetFennix();
+    CEntity* hatch = dm && dm->GetPickCount() == 1 ? dm->GetPickHead() : nullptr;
+    if (!hatch || hatch->GetType() != ENT_HATCH) {
+        ReadControls();
+        KeepShownBlock();
+        StoreDefaults();
+        return;
+    }
+    Box2d redraw = dm->GetPickArrayBox();
+    dm->ResetPickParam();
+    dm->BeginPick();
+    dm->BeginUndo(gf_Str("HATCH", "Hatch"));
+    hatch->Pick(0);
+    CEntity* now = ApplyToEntity(hatch);
+    now->Pick(0);
+    dm->PickEntity(now, 1);
+    dm->UpdataBoundBox(0);
+    dm->UpdatePickBox();
+    dm->EndPick();
+    dm->EndUndo();
+    redraw += now->GetArrayBox();
+    if (CDrawDC* dc = gf_GetDrawDC()) {
+        dc->Show(2);
+        dc->InvalidateRect(redraw);
+    }
+    // Everything the page holds has reached the hatch.
+    NotifyModified(PAGE_CLEAN);
 }

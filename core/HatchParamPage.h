@@ -93,6 +93,8 @@ private:
     void OnValueChanged();
     void OnDeleteHatch();
     void OnIncFill();
+    // The page's own apply: the picked hatch takes the page's set as one step of its own.
+    void OnApply();
     void ShowToggle();
     // Controls to members without a refused value stopping the rest (text that is no number
     // keeps the member).

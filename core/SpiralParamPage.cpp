@@ -2,6 +2,7 @@
 
 #include "core/FillIcons.h"
 #include "core/PenComboBox.h"
+#include "platform/fennix/fill/EntFillGroup.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
@@ -158,7 +159,7 @@ CEntity* CSpiralParamPage::ApplyToEntity(CEntity* ent)
     GetParams(m_spiralParam);
     std::unique_ptr<CEntSpiralHatchGroup> copy(static_cast<CEntSpiralHatchGroup*>(ent->GetTreeCopy()));
     copy->m_spiralParam = m_spiralParam;
-    copy->ReSpiralHatchFill(0.01);
+    copy->ReSpiralHatchFill(CEntFillGroup::FillTol());
     if (CTolvexCfg* cfg = gf_GetCfg())
         cfg->m_spiralParam = m_spiralParam;
     copy->UpdateBox(UPDATEBOX_SELF);

@@ -44,6 +44,9 @@
 
 namespace {
 
+// The pen factors' longest jump, in either unit.
+constexpr double PENM_MAX_JUMP_MM = 0.01;
+
 // The laser-ready lamp: green when ready, red when not.
 QPixmap LampPixmap(bool ready)
 {
@@ -412,7 +415,7 @@ void CMarkBar::ApplyUsePenM(MarkParam& p, double m1, double m2, double m3)
 {
     p.m_nMinJumpDelay = 0;
     p.m_nMaxJumpDelay = 0;
-    p.m_dMaxJumpLength = 0.01;
+    p.m_dMaxJumpLength = gf_MmToCfgUnit(PENM_MAX_JUMP_MM);
     p.m_nLaserOnTC = static_cast<int>(m3);
     p.m_nLaserOffTC = 0;
     p.m_nEndTC = 50;

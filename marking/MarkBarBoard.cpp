@@ -15,6 +15,13 @@
 #include <QThread>
 #include <QTime>
 
+namespace {
+
+// The jump to the field's centre runs at this speed, in either unit.
+constexpr double CENTRE_JUMP_SPEED_MM = 1000.0;
+
+} // namespace
+
 void WriteUsbLog(const QString& text)
 {
     QFile file(gf_GetWorkPath() + QStringLiteral("Usb.log"));
@@ -196,11 +203,7 @@ int CMarkBarBoard::JumpToCentre(int waitMs)
     dev->m_nStopRequest = 0;
     if (const int r = dev->StartList(ZEL_LIST_JUMP))
         return r;
-    double speed = 1000.0;
-    const CTolvexCfg* cfg = gf_GetCfg();
-    if (cfg && cfg->m_nUnitType != 0)
-        speed /= 25.4;
-    if (const int r = dev->listJumpSpeed(speed))
+    if (const int r = dev->listJumpSpeed(gf_MmToCfgUnit(CENTRE_JUMP_SPEED_MM)))
         return r;
     if (const int r = dev->listJumpTo(0.0, 0.0, 0))
         return r;

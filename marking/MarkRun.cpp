@@ -61,6 +61,10 @@ constexpr int RESULT_FLYTEXTLONG = 200;
 constexpr unsigned long IDLE_POLL_MS = 20;
 
 constexpr int WORKMODE_NOEDIT = 2;
+// The axis goes to an entity's height only when it lies farther than this from it, in either unit.
+constexpr double AXIS_SAME_HEIGHT_MM = 0.001;
+// The red light traces a box at least this wide and high, in either unit.
+constexpr double RED_MIN_BOX_MM = 0.01;
 
 bool IsControlEntity(const CEntity* ent)
 {
@@ -455,7 +459,7 @@ int CMarkRun::MarkDocument()
             if (AxisUsable() && !IsControlEntity(ent)) {
                 const double target =
                     m_dBaseHeight - (m_dPartHeight + ent->GetZ() + m_dZAdjust) - m_dFocusLength;
-                if (std::fabs(m_dAxisPos - target) > gf_MmToCfgUnit(0.001)) {
+                if (std::fabs(m_dAxisPos - target) > gf_MmToCfgUnit(AXIS_SAME_HEIGHT_MM)) {
                     if (const int r = dev->WaitForMarkFinish())
                         return fail(r);
                     if (const int r = dev->AxisMoveTo(m_nAxis, target, 0, 1))
@@ -758,9 +762,9 @@ int CMarkRun::ShowRedLight()
     // Control steps only: the box is empty and has no corners to trace.
     if (!CEntity::IsBoxInRange(area))
         return idle();
-    if (area.Width() < 0.01 && area.Height() < 0.01) {
-        area.x2 = area.x1 + 0.01;
-        area.y2 = area.y1 + 0.01;
+    if (const double least = gf_MmToCfgUnit(RED_MIN_BOX_MM); area.Width() < least && area.Height() < least) {
+        area.x2 = area.x1 + least;
+        area.y2 = area.y1 + least;
     }
     auto cx = [&cfg](double x) { return x * cfg.dRedScaleX + cfg.dRedOffsetX; };
     auto cy = [&cfg](double y) { return y * cfg.dRedScaleY + cfg.dRedOffsetY; };

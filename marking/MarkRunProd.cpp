@@ -16,6 +16,7 @@
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/text/LegacyCodePage.h"
 #include "platform/fennix/text/VarText.h"
 #include "platform/gometa/SectChain.h"
@@ -43,6 +44,8 @@ constexpr int LOOK_AHEAD_VALUE_PARTS = 3;
 // Longer values of a part are cut in what the operator reads.
 constexpr int MAX_SHOWN_CHARS = 60;
 constexpr int ZEL_ERR_FLYTEXTLONG = 200;
+// The fly offset switch moves the part's first jump by this much in x and y, in either unit.
+constexpr double FLY_OFFSET_MM = 1.0;
 
 bool IsControlType(int type)
 {
@@ -1178,7 +1181,7 @@ int CMarkRun::FlyHead(bool found, const Pt2d& first, int pen)
     const ZelCfg& cfg = dev->m_cfg;
     if (!found)
         return 0;
-    const double off = cfg.nFlyOffsetUse ? 1.0 : 0.0;
+    const double off = cfg.nFlyOffsetUse ? gf_MmToCfgUnit(FLY_OFFSET_MM) : 0.0;
     if (const int r = dev->SetJumpDelayTC(0.0, 0.0))
         return r;
     if (const int r = dev->listJumpSpeed(cfg.dFlyJumpSpeed))

@@ -36,10 +36,10 @@ constexpr int NODE_CURSOR = 160;
 constexpr int SNAP_ALL = 0x301F;
 constexpr double HIT_PIXELS = 4.0;
 constexpr double BAND_TOL_PIXELS = 2.0;
-// The node and handle drags need more than the single-precision 0.001; the segment drag at
-// least 0.001.
-const double kDragMin = static_cast<double>(0.001f);
-constexpr double kSegDragMin = 0.001;
+// The node and handle drags need more than the single-precision 0.001 mm; the segment drag at
+// least 0.001 mm; in either unit.
+const double kDragMinMm = static_cast<double>(0.001f);
+constexpr double kSegDragMinMm = 0.001;
 constexpr double kAddMinT = 0.000001;
 constexpr double kAddMaxT = 0.999999;
 
@@ -670,13 +670,15 @@ int CCmdNode::OnLButtonUp(unsigned nFlags, const Pt2d& point)
     m_snap.Clear();
     const int state = m_nCurSubCmd;
     m_nCurSubCmd = DRAG_NONE;
+    const double dragMin = gf_MmToCfgUnit(kDragMinMm);
+    const double segDragMin = gf_MmToCfgUnit(kSegDragMinMm);
     switch (state) {
     case DRAG_NODE:
-        if (std::fabs(m_dx) > kDragMin || std::fabs(m_dy) > kDragMin)
+        if (std::fabs(m_dx) > dragMin || std::fabs(m_dy) > dragMin)
             StretchNodes(m_dx, m_dy);
         break;
     case DRAG_SEGMENT:
-        if (std::fabs(m_dx) >= kSegDragMin || std::fabs(m_dy) >= kSegDragMin) {
+        if (std::fabs(m_dx) >= segDragMin || std::fabs(m_dy) >= segDragMin) {
             // The release point itself, not the last snapped one.
             StretchSegment(point.x - m_dragPick.pt.x, point.y - m_dragPick.pt.y);
         } else {
@@ -685,7 +687,7 @@ int CCmdNode::OnLButtonUp(unsigned nFlags, const Pt2d& point)
         }
         break;
     case DRAG_HANDLE:
-        if (std::fabs(m_dx) > kDragMin || std::fabs(m_dy) > kDragMin)
+        if (std::fabs(m_dx) > dragMin || std::fabs(m_dy) > dragMin)
             StretchControlPoint(m_dx, m_dy);
         break;
     default: {

@@ -10,6 +10,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/gometa/Angle.h"
 #include "platform/gometa/Bezier.h"
 #include "platform/gometa/SectArc2d.h"
@@ -26,8 +27,9 @@
 
 namespace {
 
-// Ends closer than this are joined by moving the end, farther ones by a closing line.
-const double kCloseTol = static_cast<double>(0.001f);
+// Ends closer than this (in either unit) are joined by moving the end, farther ones by a closing
+// line.
+const double kCloseTolMm = static_cast<double>(0.001f);
 constexpr double kFallbackArcAngle = 5.0 * GM_DEG_TO_RAD;
 
 int TypeOf(const CEntity* e)
@@ -807,7 +809,7 @@ void CCmdNode::CloseEntity(CEntity* e, Box2d& dirty)
             return;
         const Pt2d S = chain->GetSectHead()->GetStart();
         const Pt2d E = chain->GetSectTail()->GetEnd();
-        if (S.Distance(E) >= kCloseTol) {
+        if (S.Distance(E) >= gf_MmToCfgUnit(kCloseTolMm)) {
             auto* line = new CSectLine2d(E, S);
             line->InitAllNodeFlag(0);
             dirty += line->GetBox();

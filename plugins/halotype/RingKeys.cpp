@@ -1,6 +1,7 @@
 #include "plugins/halotype/RingKeys.h"
 
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/records/TextHelpers.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/ZelCfg.h"
@@ -129,7 +130,7 @@ void CRingKeys::OnJog(int jog)
     if (rotary && axes.m_bMoveUseAngle)
         target = axes.AngleToAxisCoor(a, axes.AxisCoorToAngle(a) + sign * gf_RingStepDeg(sel));
     else
-        target = dev->m_dCurCoor[a] + sign * gf_RingStepMm(sel);
+        target = dev->m_dCurCoor[a] + sign * gf_MmToCfgUnit(gf_RingStepMm(sel));
     m_ring.m_bBusy = 1;
     dev->m_nStopRequest = 0;
     // Through the guarded moves: range test and, on a free rotary axis, the rebase.
@@ -205,7 +206,7 @@ bool CRingKeys::SetGeometry(int edit, double v)
     const EditRow& row = EDITS[edit];
     if (!std::isfinite(v))
         v = 0.0;
-    const double min = param->m_nUnit ? row.min / 25.4 : row.min;
+    const double min = gf_MmToUnit(row.min, param->m_nUnit);
     v = row.absolute ? std::fabs(v) : (v < min ? min : v);
     param->*row.member = v;
     ui->SaveRingParam();

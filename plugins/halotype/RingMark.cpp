@@ -37,6 +37,10 @@ namespace {
 
 // The factor the ring angle has always been turned to radians with.
 constexpr double RING_DEG_TO_RAD = 0.017453292519944444;
+// The end jump's speed, and how far below its height Refresh first takes the Z axis so that the
+// last stretch runs upwards: fixed on the machine, so the same in either unit.
+constexpr double END_JUMP_SPEED_MM = 1000.0;
+constexpr double Z_PLAY_MM = 1.0;
 
 // The board's error output is on while a failure is told: a line the ring serves reads it as
 // the run's result. A Stop is no failure.
@@ -471,7 +475,7 @@ void CRingMark::JumpToBox()
     m_bBusy = 1;
     m_pDev->m_nStopRequest = 0;
     m_pDev->StartList(ZEL_LIST_JUMP);
-    if (!m_pDev->listJumpSpeed(1000.0) && !m_pDev->listJumpTo(p.x, p.y, 0))
+    if (!m_pDev->listJumpSpeed(gf_MmToCfgUnit(END_JUMP_SPEED_MM)) && !m_pDev->listJumpTo(p.x, p.y, 0))
         m_pDev->WaitForMarkFinish();
     else
         m_pDev->StopExecute();   // the speed must not stay queued for the next list
@@ -671,7 +675,7 @@ void CRingMark::OnRefresh()
     const double target = m_pDev->m_cfg.axis[z].dRefCoor - y;
     // The last stretch always runs upwards, so the gear's play is taken up the same way.
     if (target < m_pDev->m_dCurCoor[z])
-        m_pDev->AxisMoveTo(z, target - 1.0, 0, 1);
+        m_pDev->AxisMoveTo(z, target - gf_MmToCfgUnit(Z_PLAY_MM), 0, 1);
     m_pDev->AxisMoveTo(z, target, 0, 1);
     m_axes.ShowAxisPositions();
 }

@@ -17,6 +17,7 @@
 #include "tests/support/TolvexTest.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <memory>
@@ -195,6 +196,46 @@ TEST_F(ImportVecFileTest, FilterPatternsCarryTheirDotsAndTheFirstRowHoldsEveryFo
     EXPECT_FALSE(names.contains(QStringLiteral("x.png")));
     EXPECT_TRUE(CDlgImportFileBase::QtFilters(rows, 1).first().endsWith(
         QStringLiteral("(*.ai *.plt *.dxf *.qpc *.dst *.svg *.nc *.g *.bot *.gbr)")));
+}
+
+// Each row shows its patterns once, in its own brackets, and Qt reads them from there.
+TEST_F(ImportVecFileTest, EveryFilterRowShowsItsPatternsOnce)
+{
+    int count = 0;
+    const CDlgImportFileBase::FilterRow* rows = CDlgImportVector::GetFilterRows(count);
+    const QStringList filters = CDlgImportFileBase::QtFilters(rows, count);
+    ASSERT_EQ(filters.size(), count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(filters[i].toStdString());
+        EXPECT_EQ(filters[i].count(QLatin1Char('(')), 1);
+        EXPECT_TRUE(filters[i].endsWith(
+            QStringLiteral("(%1)").arg(QString::fromLatin1(rows[i].patterns).replace(QLatin1Char(';'), QLatin1Char(' ')))));
+    }
+    EXPECT_EQ(filters[1], QStringLiteral("Ai Files(*.ai)"));
+    EXPECT_EQ(filters[2], QStringLiteral("HPGL Files (*.plt)"));
+    EXPECT_TRUE(filters.contains(QStringLiteral("G Code Files (*.nc *.g *.gbr)")));
+}
+
+// A folder typed into the name field with Open goes into it; the dialog stays open for a file
+// there.
+TEST_F(ImportVecFileTest, AFolderTypedWithOpenGoesIntoIt)
+{
+    ASSERT_TRUE(QDir(workDir.path()).mkpath(QStringLiteral("sub")));
+    const QString sub = QFileInfo(workDir.filePath(QStringLiteral("sub"))).canonicalFilePath();
+    const QString file = Fixture(QStringLiteral("sub/r.plt"), RECT);
+    ExpectModal<CDlgImportVector>([&](CDlgImportVector& d) {
+        d.setDirectory(workDir.path());
+        d.selectFile(QStringLiteral("sub"));
+        d.accept();
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_EQ(QFileInfo(d.directory().absolutePath()).canonicalFilePath(), sub);
+        d.selectFile(QStringLiteral("r.plt"));
+        d.accept();
+    });
+    CDlgImportVector dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ExpectUiScriptsUsed();
+    EXPECT_EQ(QFileInfo(dlg.GetPathName()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
 }
 
 TEST_F(ImportVecFileTest, PreviewShowsAReadableFileAndNothingPastTheBudget)

@@ -552,6 +552,26 @@ TEST_F(DocTest, AnsweringNoIsNotAskedAgain)
     EXPECT_EQ(Count(), 3);
 }
 
+// A name typed without a suffix opens the document of that name, from File > Open and from FILE
+// run without a path alike; the dialog asks nothing.
+TEST_F(DocTest, ANameTypedWithoutASuffixOpensTheDocument)
+{
+    MakeFile(Path("job.tlx"), 3);
+    for (const bool command : {true, false}) {
+        SCOPED_TRACE(command ? "FILE" : "File > Open");
+        ASSERT_TRUE(doc.OnNewDocument());
+        ChooseFile(Path("job"));
+        if (command)
+            cmds->Run("FILE", 0, 0);
+        else
+            EXPECT_TRUE(mgr.OnFileOpen());
+        ExpectUiScriptsUsed();
+        EXPECT_EQ(BoxTexts(), QStringList());
+        EXPECT_EQ(Count(), 3);
+        EXPECT_EQ(gf_GetCurFileName(), Path("job.tlx"));
+    }
+}
+
 TEST_F(DocTest, OpenDialogCancelledChangesNothing)
 {
     AddRect();

@@ -10,6 +10,10 @@
 #include "platform/ui/UpDownEdit.h"
 #include "tests/support/UiScripts.h"
 
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLayout>
+
 #include <climits>
 
 namespace {
@@ -315,6 +319,36 @@ TEST_F(ArrayTest, TheDialogKeepsTheLastOkAndIgnoresCancel)
     EXPECT_EQ(TopLevel().size(), before);
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
     EXPECT_EQ(mgr->GetCurCmdName(), "PICK");
+}
+
+// The type box keeps its own height on either page, whichever the dialog opened with.
+TEST_F(ArrayTest, TheTypeBoxKeepsItsNaturalHeightOnBothPages)
+{
+    Rect(0, 0);
+    const auto natural = [](CDlgArray& d) {
+        QCoreApplication::processEvents();
+        d.layout()->activate();
+        const QGroupBox* box = d.GetDlgItem<QGroupBox>(CDlgArray::IDC_TYPEGROUP);
+        EXPECT_EQ(box->height(), box->sizeHint().height());
+        const QWidget* page = d.GetCheck(CDlgArray::IDC_CIRCLE) ? static_cast<QWidget*>(&d.CirclePage())
+                                                               : static_cast<QWidget*>(&d.RectPage());
+        EXPECT_EQ(page->height(), page->sizeHint().height());
+    };
+    for (const int first : {CDlgArray::IDC_RECT, CDlgArray::IDC_CIRCLE}) {
+        SCOPED_TRACE(first);
+        ExpectModal<CDlgArray>([&](CDlgArray& d) {
+            natural(d);
+            d.PressButton(first == CDlgArray::IDC_RECT ? CDlgArray::IDC_CIRCLE : CDlgArray::IDC_RECT);
+            natural(d);
+            d.PressButton(first);
+            natural(d);
+            // Kept for the next run, which opens on it.
+            d.PressButton(CDlgArray::IDC_CIRCLE);
+            d.PressButton(IDOK);
+        });
+        mgr->Run("ARRAY", 0);
+        ExpectUiScriptsUsed();
+    }
 }
 
 TEST_F(ArrayTest, ArrowsStepFromTheLastSetValueWithinTheirBounds)

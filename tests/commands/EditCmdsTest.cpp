@@ -544,6 +544,22 @@ TEST_F(EditViewTest, ToDashedCancelChangesNothingAndKeepsTheLengths)
     EXPECT_EQ(dm->GetChildHead(), line);
 }
 
+// The lengths first offered are 0.2 mm in either unit.
+TEST_F(EditViewTest, ToDashedFirstOffersAFifthOfAMillimetreInEitherUnit)
+{
+    cfg.m_nUnitType = 1;
+    PickOnly({Line("L", Pt2d(0, 0), Pt2d(1, 0))});
+    double dash = 0.0, gap = 0.0;
+    ExpectModal<CDlgToDashed>([&](CDlgToDashed& d) {
+        dash = d.m_dDashLen;
+        gap = d.m_dGapLen;
+        d.PressButton(IDCANCEL);
+    });
+    mgr->Run("TOCURVE", 1);
+    EXPECT_NEAR(dash * 25.4, 0.2, 1e-12);
+    EXPECT_NEAR(gap * 25.4, 0.2, 1e-12);
+}
+
 TEST_F(EditViewTest, ToCurveFlattensAVectorFileIntoOneCombineOfCurves)
 {
     auto* file = new TestVectorFile;

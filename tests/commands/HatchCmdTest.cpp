@@ -255,6 +255,33 @@ TEST_F(HatchCmdTest, SpiralWrapsThePicksAndKeepsItsDefaults)
     EXPECT_EQ(cfg.m_spiralParam.m_dMinPitch, 0.25);
 }
 
+// A spiral follows its outline as closely on the workpiece in either unit: the same spiral in
+// inches has as many points as in millimetres (give or take the grid its paths are cut on).
+TEST_F(HatchCmdTest, SpiralFollowsItsOutlineAlikeInEitherUnit)
+{
+    int nodes[2] = {0, 0};
+    for (const int unit : {0, 1}) {
+        SCOPED_TRACE(unit ? "inch" : "mm");
+        cfg.m_nUnitType = unit;
+        const double mm = unit ? 1 / 25.4 : 1.0;
+        CTolvexCfg::SpiralParam p;
+        p.m_dMinPitch = p.m_dMaxPitch = 0.5 * mm;
+        p.m_dPitchInc = p.m_dMinRadius = 0.1 * mm;
+        cfg.m_spiralParam = p;
+        dm->DestroyAllChild();
+        Add(new CEntCircle2d(Pt2d(0, 0), Pt2d(10 * mm, 0)), true);
+        ExpectModal<CDlgSpiral>([](CDlgSpiral& d) { d.PressButton(IDOK); });
+        ASSERT_EQ(mgr->Run("DRAWSPIRAL", 1), 1);
+        std::vector<MarkCurve> curves;
+        ASSERT_FALSE(TopLevel().empty());
+        TopLevel()[0]->GetMarkCurves(curves);
+        for (const MarkCurve& c : curves)
+            nodes[unit] += c.m_pChain->GetNodeCount();
+    }
+    EXPECT_GT(nodes[0], 100);
+    EXPECT_NEAR(nodes[1], nodes[0], nodes[0] * 0.05);
+}
+
 TEST_F(HatchCmdTest, HatchNeedsTheEditRightAndSpiralTheDrawRight)
 {
     Circle(0, 0, 1);

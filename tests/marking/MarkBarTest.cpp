@@ -526,6 +526,19 @@ TEST_F(MarkBarTest, JumpToCentreEndsOnErrorAndAfterItsTimeLimit)
     dev->m_bNeedRunList = 0;
 }
 
+// The jump to the centre runs at 1000 mm/s in either unit.
+TEST_F(MarkBarTest, JumpToCentreRunsAtAThousandMillimetresASecondInInches)
+{
+    Start(1, QByteArray(), 1);
+    CSimBoard* sim = dev->GetSimBoard();
+    sim->ClearTrace();
+    EXPECT_EQ(bar->JumpToCentre(), 0);
+    const std::vector<SimTraceRec> speeds = TraceOf(*sim, SIMTR_JUMPSPEED);
+    ASSERT_FALSE(speeds.empty());
+    EXPECT_NEAR(speeds.back().m_dValue * 25.4, 1000.0, 1e-9);
+    EXPECT_EQ(RunWindows(), 0);
+}
+
 // The bar's keys are its own only while it acts on them (it is the mark window and idle): then
 // nothing else sees them. Otherwise they reach the window they were typed in, whose own
 // shortcuts and mnemonics work as usual.
@@ -1029,6 +1042,16 @@ TEST(MarkBarHelpers, PenFactorsAndTimeTexts)
     EXPECT_EQ(p.m_nEndTC, 50);
     EXPECT_DOUBLE_EQ(p.m_dBreakAngle, 30.0);
     EXPECT_DOUBLE_EQ(p.m_dMarkSpeed, 1000.0);
+    // The longest jump is a hundredth of a millimetre in either unit.
+    for (const int unit : {0, 1}) {
+        CTolvexCfg cfg;
+        cfg.m_nUnitType = unit;
+        gf_SetCfg(&cfg);
+        MarkParam q;
+        CMarkBar::ApplyUsePenM(q, 1.0, 1.0, 2.0);
+        gf_SetCfg(nullptr);
+        EXPECT_NEAR(q.m_dMaxJumpLength * (unit ? 25.4 : 1.0), 0.01, 1e-12) << unit;
+    }
 
     EXPECT_EQ(CMarkBar::FormatTime(0, 0, 0, 7), "00:00:00.007");
     EXPECT_EQ(CMarkBar::FormatTime(1, 2, 3, 0), "01:02:03.000");

@@ -7,6 +7,7 @@
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/EntOutput.h"
+#include "platform/fennix/model/EntPoint2d.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/EntTimer.h"
 #include "platform/fennix/model/Fennix.h"
@@ -933,6 +934,63 @@ protected:
         return out;
     }
 };
+
+// What the runs move by a fixed number of millimetres moves that far on the workpiece in either
+// unit: the fly offset switch's shift of the part's first jump, and the least box the red light
+// traces (of a point).
+TEST_F(FlyTest, FixedMillimetresAreMillimetresInEitherUnit)
+{
+    const auto firstJump = [&](int offset) {
+        dev->m_cfg.nFlyOffsetUse = offset;
+        sim->ClearTrace();
+        EXPECT_EQ(RunOnce(), 0);
+        const std::vector<std::pair<Pt2d, Pt2d>> starts = PartStarts();
+        return starts.empty() ? Pt2d() : starts[0].first;
+    };
+    // The red light's pass over a point, stopped after a few turns: its corners in trace order.
+    const auto redBox = [&] {
+        fennix->DestroyAllChild();
+        Add(std::make_unique<CEntPoint2d>(Pt2d(5, 5)));
+        dev->m_cfg.nRedShowContour = 0;
+        dev->m_cfg.nEndJumpMode = 0;
+        sim->SetListCapacity(16);
+        sim->ClearTrace();
+        pumps = 0;
+        step = [&] { if (pumps == 3) run->RequestStop(); };
+        run->m_nMode = CMarkRun::MODE_LIGHT;
+        run->Begin();
+        EXPECT_TRUE(run->Run());
+        step = nullptr;
+        EXPECT_EQ(run->GetResult(), 100);
+        return TraceOf(*sim, SIMTR_JUMP);
+    };
+    struct Case
+    {
+        const char* name;
+        double mm;
+        std::function<double()> effect;   // in the run's unit
+    };
+    const Case cases[] = {
+        {"fly offset, x", 1.0, [&] { AddText(2.0); return firstJump(1).x - firstJump(0).x; }},
+        {"fly offset, y", 1.0, [&] { AddText(2.0); return firstJump(1).y - firstJump(0).y; }},
+        {"red light box, width", 0.01, [&] {
+             const std::vector<SimTraceRec> j = redBox();
+             return j.size() < 4 ? 0.0 : j[0].m_dX - j[2].m_dX;
+         }},
+        {"red light box, height", 0.01, [&] {
+             const std::vector<SimTraceRec> j = redBox();
+             return j.size() < 4 ? 0.0 : j[1].m_dY - j[0].m_dY;
+         }},
+    };
+    for (const int unit : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unit ? ", inch" : ", mm"));
+            cfg.m_nUnitType = unit;
+            fennix->DestroyAllChild();
+            EXPECT_NEAR(c.effect() * (unit ? 25.4 : 1.0), c.mm, 1e-9);
+        }
+    }
+}
 
 // Right to left: the right character first, marked where it is; the left one waits for its
 // distance and is marked at the first one's place.

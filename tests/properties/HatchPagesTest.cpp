@@ -372,6 +372,7 @@ TEST_F(HatchPagesTest, IncrementalFillAppliesOnlyOnOk)
 {
     auto page = MakePage<Page>();
     AddGroup(new CEntHatchGroup, page.get());
+    const int steps = undo->GetCurrUndoTimes();
     ASSERT_TRUE(page->IsDlgItemVisible(Page::IDC_INCFILL));
     host.codes.clear();
     ExpectModal<CDlgIncFill>([](CDlgIncFill& d) {
@@ -389,8 +390,17 @@ TEST_F(HatchPagesTest, IncrementalFillAppliesOnlyOnOk)
         d.SetDlgItemText(CDlgIncFill::IDC_LOOPINC, "-0.2");
         d.PressButton(IDOK);
     });
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
     page->PressButton(Page::IDC_INCFILL);
-    EXPECT_EQ(host.codes, std::vector<int>{CPropPage::PAGE_APPLY});
+    // The page applies it as a step of its own, the hatch picked in its new form.
+    EXPECT_EQ(undo->GetCurrUndoTimes(), steps + 1);
+    EXPECT_EQ(undo->GetLastUndoName(), "Hatch");
+    EXPECT_EQ(host.codes, std::vector<int>{CPropPage::PAGE_CLEAN});
+    ASSERT_EQ(fennix->GetPickCount(), 1);
+    ASSERT_EQ(fennix->GetPickHead()->GetType(), ENT_HATCH);
+    const auto* now = static_cast<const CEntHatchGroup*>(fennix->GetPickHead());
+    EXPECT_EQ(now->m_hatchParam[0].m_bIncFill, 1);
+    EXPECT_EQ(now->m_hatchParam[0].m_dIncLineDist, -0.1);
     EXPECT_EQ(page->m_bIncFill, 1);
     EXPECT_EQ(page->m_dIncLineDist, -0.1);
     EXPECT_EQ(page->m_dIncLoopDist, 0.0);

@@ -523,6 +523,24 @@ TEST_F(NodeOpsTest, CloseCurveClosesOpenChildrenAndUpdatesTheBoxes)
     EXPECT_EQ(dm->GetBox().x1, 0.0);
 }
 
+// Which ends close by moving the end and which by a line is decided in millimetres in either
+// unit.
+TEST_F(NodeOpsTest, CloseDecidesByMillimetresInEitherUnit)
+{
+    for (const int unit : {0, 1}) {
+        SCOPED_TRACE(unit ? "inch" : "mm");
+        cfg.m_nUnitType = unit;
+        const double mm = unit ? 1 / 25.4 : 1.0;
+        dm->DestroyAllChild();
+        CEntity* near = MakeCurve({Poly({{0, 0}, {5 * mm, 5 * mm}, {-0.0005 * mm, 0}})});
+        CEntity* far = MakeCurve({Poly({{0, 6 * mm}, {5 * mm, 8 * mm}, {0.002 * mm, 6 * mm}})});
+        Edit(MakeCombine({near, far}));
+        EXPECT_EQ(Run(CCmdNode::NODECODE_CLOSE), 1);
+        EXPECT_EQ(near->GetSectChain()->GetSectCount(), 1) << "the end moved onto the start";
+        EXPECT_EQ(far->GetSectChain()->GetSectCount(), 2) << "a closing line";
+    }
+}
+
 TEST_F(NodeOpsTest, NodeAlignDialogStartsAtTopAndCancelChangesNothing)
 {
     CEntity* curve = Edit(MakeCurve({Poly({{0, 1}, {-2, 5}, {4, 3}, {9, 9}})}));

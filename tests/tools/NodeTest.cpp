@@ -226,10 +226,10 @@ TEST_F(NodeTest, ASegmentDragEndsAtTheReleasePointNotTheSnappedOne)
     EXPECT_EQ(undo->GetLastUndoName(), QStringLiteral("Reshape segment"));
 }
 
-// At 0.0001 units a pixel the drag thresholds are whole pixels.
+// At 0.0001 mm a pixel the drag thresholds are whole pixels; they are millimetres in either unit
+// (in inches the cases on a threshold itself are left to the pixel grid).
 TEST_F(NodeTest, DragThresholds)
 {
-    SetZoom(0.0001);
     struct Case
     {
         const char* name;
@@ -243,25 +243,31 @@ TEST_F(NodeTest, DragThresholds)
         {"segment 0.001", 1, 0.001, true},      {"handle 0.001", 2, 0.001, false},
         {"handle 0.0011", 2, 0.0011, true},
     };
+    for (const int unit : {0, 1})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (unit ? ", inch" : ", mm"));
+        if (unit && c.off == 0.001)
+            continue;
+        cfg.m_nUnitType = unit;
+        const double mm = unit ? 1 / 25.4 : 1.0;
+        SetZoom(0.0001 * mm);
         dm->BeginUndo("clear");
         for (CEntity* e : TopLevel())
             e->UD_Delete();
         dm->EndUndo();
         undo->Destory();
-        CEntity* e = c.kind == 1 ? MakeCurve({Poly({{-0.01, -0.005}, {0.01, -0.005}})})
-                                 : MakeCurve({ThreeNodeBez(0.001)});
+        CEntity* e = c.kind == 1 ? MakeCurve({Poly({{-0.01 * mm, -0.005 * mm}, {0.01 * mm, -0.005 * mm}})})
+                                 : MakeCurve({ThreeNodeBez(0.001 * mm)});
         Edit(e);
-        Pt2d from(0.006, 0.0);
+        Pt2d from(0.006 * mm, 0.0);
         if (c.kind == 1)
-            from = Pt2d(0, -0.005);
-        Click(Pt2d(0.006, 0));
+            from = Pt2d(0, -0.005 * mm);
+        Click(Pt2d(0.006 * mm, 0));
         if (c.kind == 2)
-            from = Pt2d(0.004, 0.004);
+            from = Pt2d(0.004 * mm, 0.004 * mm);
         Press(from);
-        Move(from + Pt2d(c.off, 0));
-        Release(from + Pt2d(c.off, 0));
+        Move(from + Pt2d(c.off * mm, 0));
+        Release(from + Pt2d(c.off * mm, 0));
         EXPECT_EQ(Steps(), c.applied ? 1 : 0);
     }
 }

@@ -149,6 +149,59 @@ TEST_F(RingTest, ZHeightIsAlwaysReachedMovingUp)
     }
 }
 
+// What the ring moves by a fixed number of millimetres is that far (or that fast) on the machine
+// in either unit: the end jump's speed, the jog steps of the two axes, and the stretch below its
+// height that Refresh takes the Z axis first.
+TEST_F(RingTest, FixedMillimetresAreMillimetresInEitherUnit)
+{
+    const auto lastMove = [&](int axis, int jog, int sel) {
+        ui.stepSel = sel;
+        sim->SetAxisPos(axis, 0, 0);
+        sim->ClearTrace();
+        ring->m_pKeys->OnJog(jog);
+        const std::vector<double> m = AxisMoves(axis);
+        return m.empty() ? 0.0 : m.back();
+    };
+    struct Case
+    {
+        const char* name;
+        double mm;
+        std::function<double()> effect;   // in the configuration's unit
+    };
+    const Case cases[] = {
+        {"end jump speed", 1000.0, [&] {
+             fennix->DestoryAll();
+             AddCircle(2);
+             ring->BuildLetterList(0);
+             ring->m_nPart = 0;
+             ring->m_nTotalPart = 1;
+             dev->m_cfg.nEndJumpMode = 5;
+             sim->ClearTrace();
+             ring->OnMark();
+             const std::vector<SimTraceRec> speeds = TraceOf(*sim, SIMTR_JUMPSPEED);
+             return speeds.empty() ? 0.0 : speeds.back().m_dValue;
+         }},
+        {"rotary jog, step 6", 5.0, [&] { return lastMove(0, CRingKeys::JOG_LEFT, 6); }},
+        {"Z jog, step 3", 0.5, [&] { return lastMove(1, CRingKeys::JOG_ZDOWN, 3); }},
+        {"Z jog, step 10", 100.0, [&] { return lastMove(1, CRingKeys::JOG_ZDOWN, 10); }},
+        {"Z play under the height", 1.0, [&] {
+             dev->m_cfg.axis[1].dRefCoor = 30;
+             sim->SetAxisPos(1, 40, 0);
+             sim->ClearTrace();
+             ring->OnRefresh();
+             const std::vector<double> m = AxisMoves(1);
+             return m.size() == 2 ? m[1] - m[0] : 0.0;
+         }},
+    };
+    for (const int unit : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (unit ? ", inch" : ", mm"));
+            cfg.m_nUnitType = unit;
+            EXPECT_NEAR(c.effect() * (unit ? 25.4 : 1.0), c.mm, 1e-6 * c.mm);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the run
 
 TEST_F(RingTest, LetterIsMarkedAtTheCentreWithTheRingTurnedToIt)
