@@ -5823,6 +5823,39 @@ TEST_F(PressBetweenPartsTest, APressAsSoonAsTheFirstPartIsCountedStartsTheSecond
     }
 }
 
+// A press held on from before the run starts nothing, nor does its release: the next press
+// starts the first part, and only it.
+TEST_F(PressBetweenPartsTest, APressHeldFromBeforeTheRunStartsNoPart)
+{
+    sim->SetChunk(2);
+    for (const PressKind& p : PRESS_KINDS) {
+        From(FIRST);
+        SetPressKind(p, false);
+        sim->SetInput(1, 1);
+        int pumps = 0, still = 0, stage = 0;
+        double last = -1.0;
+        stopWhen = [&] {
+            const double now = sim->GetSimTime();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            if (++pumps > 20000 || still < 8 + 22 * (stage == 2))
+                return pumps > 20000;
+            if (stage == 0)
+                sim->SetInput(1, 0);
+            else if (stage == 1)
+                sim->PulseInput(1);
+            ++stage;
+            still = 0;
+            return stage > 2;
+        };
+        RunKind(1000, 1, 0);
+        stopWhen = nullptr;
+        EXPECT_EQ(stage, 3) << p.name;
+        EXPECT_EQ(owner.count, 1) << p.name;
+        EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN%1, %2, 348").arg(FIRST).arg(FIRST + APART)}) << p.name;
+    }
+}
+
 // The second press at every pump from the first part's count until the line waits for it: every
 // press starts one part, none is lost and none starts two. With and without the save after each
 // part, in turn over the board's chunks.
