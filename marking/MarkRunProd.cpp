@@ -657,11 +657,22 @@ int CMarkRun::WaitForPartStart()
 {
     const ZelCfg& cfg = m_pZelDev->m_cfg;
     const int active = cfg.nStartInLow ? 0 : 1;
-    // Unless the level starts a part, the input goes idle first: one part per edge.
-    if (!cfg.nFlyLevel)
-        if (const int r = WaitForInput(m_pZelDev, 1 - active))
+    if (cfg.nFlyLevel)
+        return WaitForInput(m_pZelDev, active);
+    // On its edge a press the board counted since the run began starts the part, however long
+    // ago it came (while a part was marked or saved): one press, one part.
+    SetStatus("WAITIOINPUT", "Waiting for IO input signal...");
+    for (;;) {
+        if (const int r = m_pZelDev->CheckStop())
             return r;
-    return WaitForInput(m_pZelDev, active);
+        int taken = 0;
+        const int r = m_pZelDev->TakeInputEdge(std::max(cfg.nStartInBit, 0), active, taken);
+        if (r == ZEL_ERR_INVALID_HAN)
+            return r;
+        if (r == 0 && taken)
+            return 0;
+        PollPause();
+    }
 }
 
 int CMarkRun::WriteInputPart(CPartCombine& comb, const Box2d& area)
@@ -822,7 +833,8 @@ int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, PartCount
     if (listWait) {
         const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
         const unsigned short first = cfg.nStartInLow ? 0 : 1;
-        if (const int r = dev->listWaitForInput(mask, first))
+        // The press on its edge: one the board counted since the run began, then its release.
+        if (const int r = dev->listWaitForInput(mask, first, 1))
             return r;
         if (const int r = dev->listWaitForInput(mask, static_cast<unsigned short>(1 - first)))
             return r;

@@ -80,8 +80,6 @@ int CSimBoard::BeginList()
         m_dListStart = m_dSimTime;
         m_dLastRunTime = 0.0;   // a job that marks nothing took no time
         m_bLightList = false;
-        // A press before the list was opened starts no part of it.
-        m_wEdgeRose = m_wEdgeFell = 0;
         BeginPartsLocked();
     }
     return ZEL_OK;
@@ -633,18 +631,19 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             mustHigh = c.a ? bit : 0;
             mustLow = c.a ? 0 : bit;
         }
-        // On an edge a level held from before does not count; an edge that came while the part
-        // before was marked does, once.
-        const bool edge = c.op == SIMOP_FLYWAIT && c.b;
-        const unsigned short seenHigh = edge ? m_wEdgeRose : m_wWaitHigh;
-        const unsigned short seenLow = edge ? m_wEdgeFell : m_wWaitLow;
-        if ((seenHigh & mustHigh) != mustHigh || (seenLow & mustLow) != mustLow) {
+        // On an edge a level held does not count: an edge counted and not yet taken does.
+        const bool edge = c.op == SIMOP_FLYWAIT ? c.b != 0 : c.n != 0;
+        const bool seen = edge ? HasEdgesLocked(mustHigh, mustLow)
+                               : (m_wWaitHigh & mustHigh) == mustHigh && (m_wWaitLow & mustLow) == mustLow;
+        if (!seen) {
             // A line with parts at a fixed interval: the next part's trigger comes then.
             if (c.op != SIMOP_FLYWAIT || m_settings.nTriggerInterval <= 0)
                 return 1;
             m_dNextTrigger = std::max(m_dNextTrigger, m_dSimTime);
             m_dSimTime = m_dNextTrigger;
             m_dNextTrigger += m_settings.nTriggerInterval * 1000.0;
+        } else if (edge) {
+            TakeEdgesLocked(mustHigh, mustLow);
         }
         m_bWaiting = false;
         if (c.op == SIMOP_WAITINPUT) {
@@ -652,8 +651,6 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             m_trace.back().m_dTime = m_dWaitStart;
         } else {
             ++m_nFlyWaitCount;
-            m_wEdgeRose &= static_cast<unsigned short>(~(mustHigh | mustLow));
-            m_wEdgeFell &= static_cast<unsigned short>(~(mustHigh | mustLow));
             m_nEncoderBase = m_nEncoder;
             TraceLocked(SIMTR_FLYWAIT, m_dX, m_dY, m_dSimTime - m_dWaitStart, c.a, c.b);
             m_trace.back().m_dTime = m_dWaitStart;
@@ -839,12 +836,50 @@ void CSimBoard::SetInputsLocked(unsigned short word)
     m_wInputs = word;
     m_wSeenHigh |= word;
     m_wSeenLow |= static_cast<unsigned short>(~word);
-    m_wEdgeRose |= rose;
-    m_wEdgeFell |= fell;
+    for (int b = 0; b < 16; ++b) {
+        m_nEdgesRose[b] += (rose >> b) & 1;
+        m_nEdgesFell[b] += (fell >> b) & 1;
+    }
     if (m_bWaiting) {
         m_wWaitHigh |= word;
         m_wWaitLow |= static_cast<unsigned short>(~word);
     }
+}
+
+bool CSimBoard::HasEdgesLocked(unsigned short mustHigh, unsigned short mustLow) const
+{
+    for (int b = 0; b < 16; ++b)
+        if ((((mustHigh >> b) & 1) && m_nEdgesRose[b] == 0) || (((mustLow >> b) & 1) && m_nEdgesFell[b] == 0))
+            return false;
+    return true;
+}
+
+void CSimBoard::TakeEdgesLocked(unsigned short mustHigh, unsigned short mustLow)
+{
+    for (int b = 0; b < 16; ++b) {
+        m_nEdgesRose[b] -= (mustHigh >> b) & 1;
+        m_nEdgesFell[b] -= (mustLow >> b) & 1;
+    }
+}
+
+void CSimBoard::ArmEdges()
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    std::fill(std::begin(m_nEdgesRose), std::end(m_nEdgesRose), 0);
+    std::fill(std::begin(m_nEdgesFell), std::end(m_nEdgesFell), 0);
+}
+
+bool CSimBoard::TakeEdge(int bit, int level)
+{
+    if (bit < 0 || bit > 15)
+        return false;
+    std::lock_guard<std::mutex> lk(m_mx);
+    const unsigned short b = static_cast<unsigned short>(1u << bit);
+    const unsigned short high = level ? b : 0, low = level ? 0 : b;
+    if (!HasEdgesLocked(high, low))
+        return false;
+    TakeEdgesLocked(high, low);
+    return true;
 }
 
 void CSimBoard::SetInputs(unsigned short word)

@@ -5710,3 +5710,179 @@ TEST_F(VarTextRunTest, TheRecordStaysReadableWhereverTheDiskFills)
                 return;
         }
 }
+
+// ---- presses of the start input between two parts
+
+namespace {
+
+// Continuous runs started by presses of the start input (input 1) on its edge, the input
+// waited for in the list where the run can, with or without "Save after each part".
+class PressBetweenPartsTest : public SaveEachPartTest
+{
+protected:
+    struct PressKind { const char* name; Kind kind; int perObject, longText; bool partByPart; };
+    static constexpr PressKind PRESS_KINDS[] = {
+        {"part by part, the input waited for in the list", PART_BY_PART, 0, 0, false},
+        {"counted, the input waited for in the list", COUNTED, 0, 0, false},
+        {"by input, whole part", BY_INPUT, 0, 0, false},
+        {"by input, object by object", BY_INPUT, 1, 0, false},
+        {"fly by input, whole part", FLY_CONTINUOUS, 0, 0, false},
+        {"fly by input, object by object", FLY_CONTINUOUS, 1, 1, false},
+        {"fly by input, character by character", FLY_CONTINUOUS, 1, 0, false},
+        {"fly by input, part by part", FLY_CONTINUOUS, 0, 0, true},
+    };
+    void SetPressKind(const PressKind& p, bool save)
+    {
+        SetKind(KindSetting{p.name, p.kind, p.perObject, p.longText, true, true});
+        ZelCfg& zc = dev->m_cfg;
+        zc.nFlyNoWait = 0;
+        zc.nFlyLevel = 0;
+        zc.nPartByPart = p.kind == PART_BY_PART || p.partByPart;
+        zc.nSaveEachPart = save ? 1 : 0;
+        sim->SetTriggerInput(1);
+        sim->SetInputs(0);
+        saves.clear();
+    }
+    // A run pressed once while the line stands still, and again (unless at < 0) at the at-th
+    // pump from the one that sees the first part counted: by the board's count, or once the
+    // board ran firstPart laser commands (its marks done); stopped once the line stands still
+    // after the last press. The laser commands the board ran; late: the second press came when
+    // the line already stood waiting for it.
+    long long RunPressed(const PressKind& p, int at, long long firstPart = 0, bool* late = nullptr)
+    {
+        const bool fly = p.kind == FLY_CONTINUOUS;
+        const long long base = sim->GetLaserCmdsRun();
+        const int pressesWanted = at < 0 ? 1 : 2;
+        int pumps = 0, still = 0, presses = 0, countedAt = -1;
+        double last = -1.0;
+        stopWhen = [&] {
+            ++pumps;
+            const double now = sim->GetSimTime();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            const bool counted = firstPart > 0 ? sim->GetLaserCmdsRun() - base >= firstPart
+                                               : (fly ? sim->GetFlyWaitCount() : sim->GetMarkCount()) >= 1;
+            if (presses == 1 && countedAt < 0 && counted)
+                countedAt = pumps;
+            const bool press = presses == 0 ? still >= 8
+                                            : presses < pressesWanted && countedAt >= 0 && pumps == countedAt + at;
+            if (press) {
+                if (late)
+                    *late = presses == 1 && still >= 8;
+                sim->PulseInput(1);
+                ++presses;
+                still = 0;
+            }
+            return (presses == pressesWanted && still >= 30) || pumps > 20000;
+        };
+        sim->ResetMarkCount();
+        sim->ResetFlyWaitCount();
+        RunKind(1000, 1, 0);
+        stopWhen = nullptr;
+        EXPECT_EQ(presses, pressesWanted);
+        return sim->GetLaserCmdsRun() - base;
+    }
+    // Two presses marked two parts from first, whole and in order, and the texts go on after them;
+    // each file saved after a part restarts at the value after it.
+    void ExpectTwoParts(int first, const std::string& where)
+    {
+        const std::string context = where + ", told " + ui.texts.join(" | ").toStdString();
+        EXPECT_EQ(owner.count, 2) << context;
+        auto part = [](int sn) { return QStringLiteral("SN%1, %2, 348").arg(sn).arg(sn + APART); };
+        EXPECT_EQ(Parts(), (QStringList{part(first), part(first + 1)})) << context;
+        EXPECT_EQ(Serial(0), first + 2) << context;
+        EXPECT_EQ(Serial(1), first + 2 + APART) << context;
+        if (!dev->m_cfg.nSaveEachPart)
+            return;
+        // A fly part counts when the line brings it, and is saved once marked whole.
+        ASSERT_FALSE(saves.empty()) << context;
+        int before = first;
+        for (const Save& save : saves) {
+            const std::array<int, 2> sn = SavedSerials(save.file);
+            EXPECT_TRUE(sn[0] >= before && sn[0] <= first + save.counted && sn[1] == sn[0] + APART)
+                << context << ", file saved after " << save.counted << " parts holds " << sn[0] << "/" << sn[1];
+            before = sn[0];
+        }
+        EXPECT_EQ(SavedSerials(saves.back().file), (std::array<int, 2>{first + 2, first + 2 + APART})) << context;
+    }
+};
+
+} // namespace
+
+// The line presses the start input, and again as soon as the board counted the first part,
+// while the run saves it: the second press starts the second part.
+TEST_F(PressBetweenPartsTest, APressAsSoonAsTheFirstPartIsCountedStartsTheSecond)
+{
+    Learn(1001, 1003);
+    sim->SetChunk(1);
+    for (const PressKind& p : {PRESS_KINDS[0], PRESS_KINDS[2]}) {
+        SetPressKind(p, true);
+        From(1001);
+        RunPressed(p, 0);
+        ExpectTwoParts(1001, p.name);
+    }
+}
+
+// A press held on from before the run starts nothing, nor does its release: the next press
+// starts the first part, and only it.
+TEST_F(PressBetweenPartsTest, APressHeldFromBeforeTheRunStartsNoPart)
+{
+    sim->SetChunk(2);
+    for (const PressKind& p : PRESS_KINDS) {
+        From(FIRST);
+        SetPressKind(p, false);
+        sim->SetInput(1, 1);
+        int pumps = 0, still = 0, stage = 0;
+        double last = -1.0;
+        stopWhen = [&] {
+            const double now = sim->GetSimTime();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            if (++pumps > 20000 || still < 8 + 22 * (stage == 2))
+                return pumps > 20000;
+            if (stage == 0)
+                sim->SetInput(1, 0);
+            else if (stage == 1)
+                sim->PulseInput(1);
+            ++stage;
+            still = 0;
+            return stage > 2;
+        };
+        RunKind(1000, 1, 0);
+        stopWhen = nullptr;
+        EXPECT_EQ(stage, 3) << p.name;
+        EXPECT_EQ(owner.count, 1) << p.name;
+        EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN%1, %2, 348").arg(FIRST).arg(FIRST + APART)}) << p.name;
+    }
+}
+
+// The second press at every pump from the first part's count until the line waits for it: every
+// press starts one part, none is lost and none starts two. With and without the save after each
+// part, in turn over the board's chunks.
+TEST_F(PressBetweenPartsTest, APressAtAnyMomentBetweenTwoPartsStartsExactlyOnePart)
+{
+    for (const PressKind& p : PRESS_KINDS)
+        for (int chunk = 1; chunk <= 4; ++chunk) {
+            const bool save = chunk % 2 == 1;
+            sim->SetChunk(chunk);
+            // A fly part counts when the line brings it: its window opens with its last mark.
+            From(FIRST);
+            SetPressKind(p, save);
+            const long long firstPart = RunPressed(p, -1);
+            ASSERT_GT(firstPart, 0) << p.name;
+            for (int at = 0;; ++at) {
+                From(FIRST);
+                SetPressKind(p, save);
+                bool late = false;
+                RunPressed(p, at, firstPart, &late);
+                ExpectTwoParts(FIRST, std::string(p.name) + ", chunk " + std::to_string(chunk)
+                                          + (save ? ", saved after each part" : "") + ", pressed at pump "
+                                          + std::to_string(at) + " after the first part's marks");
+                if (HasFailure())
+                    return;
+                if (late || at > 400) {
+                    break;
+                }
+            }
+        }
+}
