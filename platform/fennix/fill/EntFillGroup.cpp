@@ -1,6 +1,7 @@
 #include "platform/fennix/fill/EntFillGroup.h"
 
 #include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/fill/FillRegion.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/fill/SpiralFill.h"
@@ -227,7 +228,8 @@ Box2d CEntFillGroup::CalcOwnBox() const
 
 void CEntFillGroup::UpdateBox(int mode)
 {
-    if (m_bStale) {
+    // An entity read only to check it is never shown or marked: its fill stays unmade.
+    if (m_bStale && !CReadCheckScope::IsActive()) {
         // The children first: the fill is made from their outlines.
         if (mode == UPDATEBOX_TREE)
             for (CEntity* c = GetChildHead(); c; c = c->GetNext())
