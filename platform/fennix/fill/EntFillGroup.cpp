@@ -145,16 +145,26 @@ void CEntFillGroup::CUntilOutline::AddChain(const CSectChain& chain, int tag)
         engine.AddChain(chain, tag);
 }
 
-void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
+bool CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths, const std::function<bool(double)>& tell)
 {
-    m_bStale = false;
-    if (paths.empty()) {
-        m_pFill.reset();
-        return;
+    int told = -1;
+    // Told once per thousandth: the curves of a fine hatch cost more than its lines.
+    const auto goOn = [&](size_t done) {
+        const int now = paths.empty() ? 1000 : int(double(done) * 1000.0 / double(paths.size()));
+        if (!tell || now == told)
+            return true;
+        told = now;
+        return tell(now / 1000.0);
+    };
+    std::unique_ptr<CEntGroup> fill;
+    if (!paths.empty()) {
+        fill = std::make_unique<CEntGroup>();
+        fill->SetZ(GetZ());
     }
-    auto fill = std::make_unique<CEntGroup>();
-    fill->SetZ(GetZ());
-    for (FillPath& p : paths) {
+    for (size_t k = 0; k < paths.size(); ++k) {
+        if (!goOn(k))
+            return false;
+        FillPath& p = paths[k];
         if (p.m_pts.size() < 2)
             continue;
         auto* curve = new CEntCurve2d(p.m_pts.data(), int(p.m_pts.size()));
@@ -165,8 +175,13 @@ void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
         curve->UpdateBox(UPDATEBOX_SELF);
         curve->InsertToChildTail(fill.get());
     }
-    fill->UpdateBox(UPDATEBOX_SELF);
+    if (!goOn(paths.size()))
+        return false;
+    if (fill)
+        fill->UpdateBox(UPDATEBOX_SELF);
+    m_bStale = false;
     m_pFill = std::move(fill);
+    return true;
 }
 
 bool CEntFillGroup::DashFill(double dash, double gap, long long maxDashes, const std::vector<MarkCurve>& outlines,

@@ -11,6 +11,7 @@
 
 #include "platform/fennix/model/EntGroup.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,8 +76,10 @@ protected:
         void AddChain(const CSectChain& chain, int tag);
         void AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag);
     };
-    // Makes the fill entity from the paths (none for no path).
-    void SetFillPaths(std::vector<FillPath>& paths);
+    // Makes the fill entity from the paths (none for no path). tell, when given, is told the
+    // share of the curves made (up to 1 once all are); false there stops it: false, and the fill
+    // stays as it was.
+    bool SetFillPaths(std::vector<FillPath>& paths, const std::function<bool(double)>& tell = {});
     // Each fill curve gives way to its dashes (gb_DashSpans), with its pen and Z, at most
     // maxDashes in all; false when the limit left dashes out. The dashes of the outlines are
     // taken into the fill too, before its lines when outlinesFirst, else after them.

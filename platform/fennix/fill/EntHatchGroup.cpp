@@ -14,6 +14,9 @@ REGISTER_ENTITY_KIND(CEntHatchGroup, ENT_HATCH)
 
 namespace {
 
+// The share of a hatch's progress its lines take; making curves of them takes the rest.
+constexpr double LINES_SHARE = 0.4;
+
 bool AsksForFill(const CHatchParam* blocks)
 {
     return std::any_of(blocks, blocks + CEntHatchGroup::HATCH_BLOCKS, [](const CHatchParam& b) { return b.m_bEnable != 0; });
@@ -32,15 +35,22 @@ int CEntHatchGroup::ReHatchFill(const std::function<bool(double)>& progress)
     CHatchFill engine(FillTol());
     CollectOutlines(engine);
     std::vector<FillPath> paths;
-    engine.SetProgress(progress);
+    // The lines are the first part of the work; the curves made of them, more on a fine hatch,
+    // the rest, so the share told runs to the end.
+    const auto part = [&progress](double from, double width) {
+        return progress ? std::function<bool(double)>([&progress, from, width](double s) { return progress(from + width * s); })
+                        : std::function<bool(double)>();
+    };
+    engine.SetProgress(part(0.0, LINES_SHARE));
     engine.Fill(m_hatchParam, HATCH_BLOCKS, paths);
     if (engine.IsCancelled())
+        return -1;
+    const int n = int(paths.size());
+    if (!SetFillPaths(paths, part(LINES_SHARE, 1.0 - LINES_SHARE)))
         return -1;
     m_bFillCut = engine.IsCut();
     m_bNoOutline = NoOutline(engine, m_hatchParam);
     m_open = AsksForFill(m_hatchParam) && engine.GetOpenCount() > 0 ? engine.JudgeOpen() : COpenCurves::Verdict();
-    const int n = int(paths.size());
-    SetFillPaths(paths);
     if (IsFillDashed()) {
         std::vector<MarkCurve> outlines;
         if (m_nMarkContour)
