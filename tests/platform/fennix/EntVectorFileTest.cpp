@@ -193,6 +193,8 @@ TEST_F(EntVectorFileTest, OptimizeKeepsALineOfNoLengthACurveThatSavesAndOpens)
         {"line.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"20mm\" viewBox=\"0 0 20 20\">"
                      "<path d=\"M5 5 L5 5\" stroke=\"black\" fill=\"none\"/></svg>"},
         {"line.ai", "%!PS-Adobe-3.0\n5 5 m 5 5 l S\n%%EOF\n"},
+        {"repeated.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"20mm\" viewBox=\"0 0 20 20\">"
+                         "<path d=\"M5 5 L5 5 L5.0001 5 L5 5Z\" stroke=\"black\" fill=\"none\"/></svg>"},
     };
     for (const auto& f : files)
         for (const unsigned flag : {unsigned(VF_OPTIMIZE), unsigned(VF_AUTOCONNECT | VF_OPTIMIZE)}) {
