@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -147,6 +148,22 @@ void CEntFillGroup::CUntilOutline::AddChain(const CSectChain& chain, int tag)
 
 bool CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths, const std::function<bool(double)>& tell)
 {
+    std::unique_ptr<CEntGroup> fill;
+    if (!MakeFill(paths, fill, tell))
+        return false;
+    SetFill(std::move(fill));
+    return true;
+}
+
+void CEntFillGroup::SetFill(std::unique_ptr<CEntGroup> fill)
+{
+    m_bStale = false;
+    m_pFill = std::move(fill);
+}
+
+bool CEntFillGroup::MakeFill(std::vector<FillPath>& paths, std::unique_ptr<CEntGroup>& out,
+                             const std::function<bool(double)>& tell) const
+{
     int told = -1;
     // Told once per thousandth: the curves of a fine hatch cost more than its lines.
     const auto goOn = [&](size_t done) {
@@ -179,19 +196,44 @@ bool CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths, const std::functi
         return false;
     if (fill)
         fill->UpdateBox(UPDATEBOX_SELF);
-    m_bStale = false;
-    m_pFill = std::move(fill);
+    out = std::move(fill);
     return true;
 }
 
 bool CEntFillGroup::DashFill(double dash, double gap, long long maxDashes, const std::vector<MarkCurve>& outlines,
                              bool outlinesFirst)
 {
-    if (!m_pFill && outlines.empty())
+    std::unique_ptr<CEntGroup> fill = std::move(m_pFill);
+    const bool whole = Dashed(fill, dash, gap, maxDashes, outlines, outlinesFirst);
+    m_pFill = std::move(fill);
+    return whole;
+}
+
+bool CEntFillGroup::Dashed(std::unique_ptr<CEntGroup>& fill, double dash, double gap, long long maxDashes,
+                           const std::vector<MarkCurve>& outlines, bool outlinesFirst,
+                           const std::function<bool(double)>& tell, bool* stopped) const
+{
+    if (stopped)
+        *stopped = false;
+    if (!fill && outlines.empty())
         return true;
+    // Told once per thousandth of the curves dashed.
+    const double curves = double(outlines.size()) + (fill ? double(fill->GetChildCnt()) : 0.0);
+    double done = 0.0;
+    int told = -1;
+    bool stop = false;
+    const auto goOn = [&] {
+        const int now = int(done * 1000.0 / std::max(curves, 1.0));
+        done += 1.0;
+        if (tell && !stop && now != told) {
+            told = now;
+            stop = !tell(now / 1000.0);
+        }
+        return !stop;
+    };
     auto dashed = std::make_unique<CEntGroup>();
-    if (m_pFill)
-        dashed->CopyEntComParam(m_pFill.get());
+    if (fill)
+        dashed->CopyEntComParam(fill.get());
     else
         dashed->SetZ(GetZ());
     long long left = std::max(0LL, maxDashes);
@@ -218,21 +260,30 @@ bool CEntFillGroup::DashFill(double dash, double gap, long long maxDashes, const
     };
     auto addOutlines = [&] {
         for (const MarkCurve& c : outlines)
-            if (!add(*c.m_pChain, c.m_nPen, c.m_dZ))
+            if (!goOn() || !add(*c.m_pChain, c.m_nPen, c.m_dZ))
                 return false;
         return true;
     };
     bool whole = !outlinesFirst || addOutlines();
-    for (const CEntity* line = m_pFill ? m_pFill->GetChildHead() : nullptr; whole && line; line = line->GetNext())
-        if (const CSectChain* chain = line->GetSectChain())
+    for (const CEntity* line = fill ? fill->GetChildHead() : nullptr; whole && line; line = line->GetNext())
+        if (const CSectChain* chain = line->GetSectChain(); goOn() && chain)
             whole = add(*chain, line->GetPen(), line->GetZ());
+        else if (stop)
+            whole = false;
     if (whole && !outlinesFirst)
         whole = addOutlines();
+    if (!stop && tell)
+        stop = !tell(1.0);
+    if (stop) {
+        if (stopped)
+            *stopped = true;
+        return true;
+    }
     dashed->UpdateBox(UPDATEBOX_SELF);
     if (dashed->GetChildHead())
-        m_pFill = std::move(dashed);
+        fill = std::move(dashed);
     else
-        m_pFill.reset();
+        fill.reset();
     return whole;
 }
 
