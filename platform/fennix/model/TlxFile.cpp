@@ -480,9 +480,11 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     // What is saved is read back first: a file its own reader would refuse is never put in place
     // of the old one, nor reported as saved.
     if (const int back = ReadBack(w.GetData())) {
+        if (back == TLXF_MEMORY)
+            return TLXF_MEMORY;
         if (refused)
             *refused = FindRefused(ents);
-        return back == TLXF_MEMORY ? TLXF_MEMORY : TLXF_ERROR;
+        return TLXF_ERROR;
     }
     return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
 }
