@@ -125,8 +125,11 @@ bool CCmdFile::SaveBeforeOpen()
         name = dlg.GetPathName();
     }
     const QString blank = QStringLiteral(" ");
-    if (SaveTlxFile(name, blank, blank, blank, CTolvexDoc::SAVE_FLAGS_DEFAULT) != 0) {
-        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save file error")), MB_OK);
+    const CEntity* refused = nullptr;
+    if (const int result = SaveTlxFile(name, blank, blank, blank, CTolvexDoc::SAVE_FLAGS_DEFAULT, &refused)) {
+        AfxMessageBox(CTolvexDoc::SaveErrorText(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save file error")),
+                                                result, refused),
+                      MB_OK);
         return false;
     }
     gf_LeftRunsSaved(GetDM(), name);

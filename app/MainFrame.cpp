@@ -679,10 +679,15 @@ bool CMainFrame::AutoSave()
 {
     const QString name = AutoSaveFileName();
     QStringList tried;
+    QString why;
     const auto save = [&](const QString& path) {
-        if (SaveTlxFile(path, QString(), QString(), QString(), CTolvexDoc::SAVE_FLAGS_DEFAULT)
-            != TLXF_OK) {
+        const CEntity* refused = nullptr;
+        if (const int result =
+                SaveTlxFile(path, QString(), QString(), QString(), CTolvexDoc::SAVE_FLAGS_DEFAULT, &refused)) {
+            // What the file cannot hold is said once, after the folders tried.
             tried << path;
+            if (why.isEmpty())
+                why = CTolvexDoc::SaveErrorText(QString(), result, refused).trimmed();
             return false;
         }
         m_strLastAutoSave = path;
@@ -700,7 +705,8 @@ bool CMainFrame::AutoSave()
     if (!m_bAutoSaveFailReported) {
         m_bAutoSaveFailReported = true;
         MessageBox(this, gf_Str(QStringLiteral("AUTOSAVEFAIL"), QStringLiteral("Auto save failed:"))
-                             + QStringLiteral("\n") + tried.join(QStringLiteral("\n")));
+                             + QStringLiteral("\n") + tried.join(QStringLiteral("\n"))
+                             + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
     }
     return false;
 }

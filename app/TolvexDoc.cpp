@@ -2,6 +2,7 @@
 
 #include "app/CmdFile.h"
 #include "app/MyDocManager.h"
+#include "core/EntityTypeName.h"
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/command/CmdUI.h"
 #include "platform/fennix/model/Fennix.h"
@@ -210,11 +211,14 @@ bool CTolvexDoc::OnSaveDocument(const QString& path)
         return ExportPicked(path);
 
     const bool wait = BeginWaitCursor();
-    const int result = SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags);
+    const CEntity* refused = nullptr;
+    const int result = SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags, &refused);
     if (wait)
         QGuiApplication::restoreOverrideCursor();
     if (result != 0) {
-        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral(" Save file error")), MB_OK);
+        AfxMessageBox(SaveErrorText(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral(" Save file error")), result,
+                                    refused),
+                      MB_OK);
         return false;
     }
     gf_SetCurFileName(path);
@@ -248,15 +252,63 @@ bool CTolvexDoc::ExportPicked(const QString& path)
         return false;
     }
     const bool wait = BeginWaitCursor();
-    const int result = SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment,
-                                   m_nSaveFlags | SAVE_PICKONLY);
+    const CEntity* refused = nullptr;
+    const int result =
+        SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags | SAVE_PICKONLY, &refused);
     if (wait)
         QGuiApplication::restoreOverrideCursor();
     if (result != 0) {
-        AfxMessageBox(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral(" Save file error")), MB_OK);
+        AfxMessageBox(SaveErrorText(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral(" Save file error")), result,
+                                    refused),
+                      MB_OK);
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The object as the operator finds it in the object list: its kind, its name, its place among
+// its siblings (from 1), inside what holds it.
+QString Describe(const CEntity* e)
+{
+    QStringList parts;
+    for (; e && e->GetParent(); e = e->GetParent()) {
+        int place = 1;
+        for (const CEntity* c = e->GetParent()->GetChildHead(); c && c != e; c = c->GetNext())
+            ++place;
+        QString kind = GetEntityTypeName(e);
+        if (kind.isEmpty())
+            kind = gf_Str(QStringLiteral("OBJECT"), QStringLiteral("Object"));
+        QString part = kind + QStringLiteral(" ") + QString::number(place);
+        if (!e->GetName().isEmpty())
+            part += QStringLiteral(" \"%1\"").arg(e->GetName());
+        parts.prepend(part);
+    }
+    return parts.join(QStringLiteral(" > "));
+}
+
+QString SaveFailure(int result, const CEntity* refused)
+{
+    if (result == TLXF_MEMORY)
+        return gf_Str(QStringLiteral("SAVETOOLARGE"),
+                      QStringLiteral("The document is larger than a document file may be (%1 MB): it was not saved, "
+                                     "and the file on disk is as it was."))
+            .arg(GetTlxMaxFileSize() >> 20);
+    if (result != TLXF_OK && refused)
+        return gf_Str(QStringLiteral("SAVEREFUSED"),
+                      QStringLiteral("%1 cannot be written so that the file opens again: it was not saved, and the "
+                                     "file on disk is as it was."))
+            .arg(Describe(refused));
+    return QString();
+}
+
+} // namespace
+
+QString CTolvexDoc::SaveErrorText(const QString& text, int result, const CEntity* refused)
+{
+    const QString more = SaveFailure(result, refused);
+    return more.isEmpty() ? text : text + QStringLiteral("\n") + more;
 }
 
 QString CTolvexDoc::RunValuesNote()

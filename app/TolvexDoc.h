@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+class CEntity;
+
 class CCmdUI;
 class CMyDocManager;
 
@@ -33,6 +35,10 @@ public:
     // What the save question adds when runs used values since the last save (two line feeds
     // first), else empty.
     static QString RunValuesNote();
+    // What the operator is told when SaveTlxFile failed with result: the save error, then the
+    // object the file could not hold so that it opens again (refused), or that the document is
+    // larger than a file may be. text is the save error's own wording.
+    static QString SaveErrorText(const QString& text, int result, const CEntity* refused);
 
     // --- life cycle
     // File > New and the start-up without a file.

@@ -1,7 +1,9 @@
 // Curve edit figures. Auto connect of 50,000 line segments that form 500 closed outlines, in a
 // shuffled order as an imported drawing gives them, reported over the time of only walking
 // their end points (over_walk), both taken in the same run. Break at cross points of a grid of
-// 100 by 100 lines (10,000 crossings, each cut once).
+// 100 by 100 lines (10,000 crossings, each cut once). "Auto connect curve" of N pieces end to
+// end 0.004 apart (1,000 / 10,000 / 100,000), as an import joins them: near linear, so the time
+// per piece stays about the same as N grows.
 
 #include "commands/CmdCurveEdit.h"
 #include "platform/fennix/fill/CurveJoin.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -107,6 +110,27 @@ void BM_AutoConnect50k(benchmark::State& state)
     state.counters["over_walk"] = best / walk;
 }
 BENCHMARK(BM_AutoConnect50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AutoConnectChain(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<CEntCurve2d>> pieces;
+        std::vector<CEntity*> ents;
+        pieces.reserve(size_t(n));
+        for (int k = 0; k < n; ++k) {
+            pieces.push_back(std::make_unique<CEntCurve2d>(Pt2d(k * 0.1, 0), Pt2d(k * 0.1 + 0.096, 0.01 * (k % 2))));
+            ents.push_back(pieces.back().get());
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(CCurveJoin::JoinAll(ents, 0.01, [] { return true; }));
+    }
+    state.counters["pieces"] = n;
+    state.counters["s_per_piece"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AutoConnectChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BreakGrid100x100(benchmark::State& state)
 {

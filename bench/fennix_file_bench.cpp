@@ -1,9 +1,12 @@
 // Document file figures for 100,000 entities: save (with and without the preview), open, and
 // reading the same bytes with the entity reader alone, which shows what the file layer adds
-// (file reading, checksum, swapping the tree in).
+// (file reading, checksum, swapping the tree in). A hatch over 400 squares of 4 mm at 0.02 mm:
+// its save writes and checks the bytes, a small share of a fill of it (save_over_fill), which the
+// file does not hold.
 
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/model/Fennix.h"
@@ -19,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -71,6 +76,43 @@ void BM_Save100k(benchmark::State& state)
     state.counters["bytes"] = double(QFileInfo(f.path).size());
 }
 BENCHMARK(BM_Save100k)->Arg(0)->Arg(TLXSAVE_PREVIEW)->Unit(benchmark::kMillisecond);
+
+void BM_SaveHatch400(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    CFennix doc;
+    gf_SetFennix(&doc);
+    auto* hatch = new CEntHatchGroup;
+    hatch->m_hatchParam[0].m_bEnable = 1;
+    hatch->m_hatchParam[0].m_dLineDist = 0.02;
+    for (int k = 0; k < 400; ++k) {
+        const double x = (k % 20) * 5.0, y = (k / 20) * 5.0;
+        const Pt2d pts[5] = {{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}, {x, y}};
+        auto* c = new CEntCurve2d(pts, 5);
+        c->m_chain.SetCloseFlag(1);
+        c->UpdateBox();
+        c->InsertToChildTail(hatch);
+    }
+    auto t0 = Clock::now();
+    hatch->ReHatchFill();
+    const double fill = std::chrono::duration<double>(Clock::now() - t0).count();
+    hatch->UpdateBox();
+    hatch->InsertToChildTail(&doc);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hatch.tlx");
+    double save = 1e9;
+    for (auto _ : state) {
+        t0 = Clock::now();
+        if (SaveTlxFile(path, "a", "d", "c", 0) != 0)
+            state.SkipWithError("save failed");
+        save = std::min(save, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    state.counters["fill_ms"] = fill * 1e3;
+    state.counters["save_ms"] = save * 1e3;
+    state.counters["save_over_fill"] = save / fill;
+    gf_SetFennix(nullptr);
+}
+BENCHMARK(BM_SaveHatch400)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Open100k(benchmark::State& state)
 {

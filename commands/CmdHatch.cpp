@@ -244,6 +244,8 @@ int CCmdHatch::HatchOneByOne(const HatchSet& set)
             made[todo[n]] = std::move(hatch);
         }
     }
+    if (!report(1.0))
+        return 0;
     {
         CUndoScope step(dm, GetSubCmdName(m_nCurSubCmd));
         dm->ResetPickParam();
@@ -300,7 +302,9 @@ int CCmdHatch::HatchSingle(const HatchSet& set)
     set.ApplyTo(hatch.get());
     if (!oneText) {
         CImportProgress progress = CImportProgress::Hatching();
-        if (!FillFirst(*hatch, picks, progress.Function()))
+        const auto report = progress.Function();
+        // One more look once the fill is made: Cancel pressed since its last report still counts.
+        if (!FillFirst(*hatch, picks, report) || !report(1.0))
             return 0;
     }
     {

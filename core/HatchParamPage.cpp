@@ -432,7 +432,9 @@ CEntity* CHatchParamPage::ApplyToEntity(CEntity* ent)
     {
         // Cancelled by the operator: the hatch stays as it was.
         CImportProgress progress = CImportProgress::Hatching();
-        if (copy->ReHatchFill(progress.Function()) < 0)
+        const auto report = progress.Function();
+        // One more look once the fill is made: Cancel pressed since its last report still counts.
+        if (copy->ReHatchFill(report) < 0 || !report(1.0))
             return ent;
     }
     StoreDefaults();

@@ -11,12 +11,18 @@
 namespace {
 
 int s_nShowAfterMs = CImportProgress::SHOW_AFTER_MS;
+std::function<void(double)> s_watch;
 
 } // namespace
 
 int CImportProgress::SetShowAfter(int ms)
 {
     return std::exchange(s_nShowAfterMs, ms);
+}
+
+std::function<void(double)> CImportProgress::SetReportWatch(std::function<void(double)> watch)
+{
+    return std::exchange(s_watch, std::move(watch));
 }
 
 CImportProgress::CImportProgress(const QString& fileName)
@@ -66,5 +72,7 @@ bool CImportProgress::Report(double share)
     }
     QCoreApplication::processEvents();
     m_bCancelled = m_bCancelled || m_pDlg->wasCanceled();
+    if (s_watch)
+        s_watch(share);
     return !m_bCancelled;
 }

@@ -22,6 +22,10 @@ public:
     // so that the window shows at the first report however fast the machine reads. Gives the
     // value it replaces.
     static int SetShowAfter(int ms);
+    // Tests watch every report of a shown window with the share told, once it has handled the
+    // events so far (a press of Cancel then posted is seen at the next report, as one made while
+    // the work runs). Gives the watch it replaces.
+    static std::function<void(double)> SetReportWatch(std::function<void(double)> watch);
 
     explicit CImportProgress(const QString& fileName);
     // The same window for other long work, with its own title and text.

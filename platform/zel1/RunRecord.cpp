@@ -279,6 +279,8 @@ bool StatesReadBack(const QByteArray& body)
     CRunRecord::Part part;
     if (!ReadSent(r, part))
         return false;
+    // Read only to learn that they read: a text's hatch is not filled.
+    CReadCheckScope check;
     for (const CRunRecord::Text& t : part.texts) {
         CRecordReader state(t.state);
         int result = READENT_OK;

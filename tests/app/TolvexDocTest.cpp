@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -311,6 +312,32 @@ TEST_F(DocTest, SaveAsAsksForANameAndFailedSaveKeepsTheModification)
     EXPECT_EQ(BoxTexts(), QStringList({" Save file error"}));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.GetPathName(), QString());
+}
+
+// A save the file cannot hold so that it opens again names the object it refuses, where the
+// object list shows it, or says that the document is past the largest file; the old file stays.
+TEST_F(DocTest, AFailedSaveSaysWhatTheFileCannotHold)
+{
+    AddRect();
+    AddRect();
+    ASSERT_TRUE(doc.DoSave(Path("doc.tlx")));
+    const QByteArray old = workDir.readFile("doc.tlx");
+    CEntity* bad = AddRect();
+    bad->SetName("lid");
+    bad->m_dZ = std::numeric_limits<double>::quiet_NaN();
+    AnswerBoxes({});
+    EXPECT_FALSE(doc.DoSave(Path("doc.tlx")));
+    EXPECT_EQ(BoxTexts(), QStringList({" Save file error\nRectangle 3 \"lid\" cannot be written so that the file opens "
+                                       "again: it was not saved, and the file on disk is as it was."}));
+    bad->m_dZ = 0;
+    const qint64 bound = SetTlxMaxFileSize(100);
+    AnswerBoxes({});
+    EXPECT_FALSE(doc.DoSave(Path("doc.tlx")));
+    SetTlxMaxFileSize(bound);
+    EXPECT_EQ(BoxTexts().value(1), " Save file error\nThe document is larger than a document file may be (0 MB): it "
+                                   "was not saved, and the file on disk is as it was.");
+    EXPECT_EQ(workDir.readFile("doc.tlx"), old);
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(DocTest, SaveRemembersThePathOnlyWhenReopeningIsOn)

@@ -508,3 +508,49 @@ TEST_F(HatchCmdTest, HatchShowsProgressAndCancelChangesNothing)
         EXPECT_EQ(dm->GetPickCount(), 2);
     }
 }
+
+// A fine hatch tells its progress to the end: the lines and then the curves made of them, the
+// last report at 100% once all is made. Cancel pressed at any share, up to the last report, is
+// seen: the document, the pick and the undo and redo history stay as they were (a hatch over 25
+// squares of 4 mm at 0.02 mm stands for the 400 at 0.002 mm).
+TEST_F(HatchCmdTest, ProgressRunsToTheEndAndCancelAtTheLastReportsChangesNothing)
+{
+    for (int k = 0; k < 26; ++k)
+        Add(new CEntRect2d(Pt2d((k % 5) * 5, (k / 5) * 5), Pt2d((k % 5) * 5 + 4, (k / 5) * 5 + 4)), true);
+    // A step to redo.
+    ASSERT_EQ(undo->Undo(1), 1);
+    ASSERT_EQ(undo->GetCurrRedoTimes(), 1);
+    const auto fine = [](bool oneByOne) {
+        return [oneByOne](CDlgHatch& d) {
+            d.SetCheck(CDlgHatch::IDC_ONEBYONE, oneByOne ? BST_CHECKED : BST_UNCHECKED);
+            d.GetPage().SetCheck(CHatchParamPage::IDC_ENABLE, BST_CHECKED);
+            d.GetPage().SetDlgItemText(CHatchParamPage::IDC_LINEDIST, "0.02");
+            d.PressButton(IDOK);
+        };
+    };
+    const auto before = State();
+    const int steps = undo->GetCurrUndoTimes();
+    for (const bool oneByOne : {false, true})
+        for (const double at : {0.5, 0.99, 0.999, 1.0}) {
+            SCOPED_TRACE(testing::Message() << (oneByOne ? "one by one" : "one hatch") << ", Cancel at " << at);
+            {
+                CProgressCancel cancel(at);
+                RunHatch(fine(oneByOne));
+                EXPECT_TRUE(cancel.IsPressed());
+            }
+            EXPECT_EQ(State(), before);
+            EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+            EXPECT_EQ(undo->GetCurrRedoTimes(), 1);
+            EXPECT_EQ(dm->GetPickCount(), 25);
+        }
+    // Not cancelled: the reports run to 100%, from the lines on through the curves made of them.
+    CProgressCancel watch(2.0);
+    RunHatch(fine(false));
+    EXPECT_FALSE(watch.IsPressed());
+    EXPECT_EQ(watch.GetLastShare(), 1.0);
+    EXPECT_GE(watch.GetReports(), 1000);
+    const auto* hatch = dynamic_cast<const CEntHatchGroup*>(TopLevel().back());
+    ASSERT_TRUE(hatch && hatch->GetFillEntity());
+    EXPECT_GE(hatch->GetFillEntity()->GetChildCnt(), 25 * 200);
+    EXPECT_EQ(undo->GetCurrRedoTimes(), 0);
+}

@@ -260,12 +260,24 @@ TEST_F(HatchPagesTest, ApplyShowsProgressAndCancelKeepsTheHatch)
     auto* hatch = AddGroup(new CEntHatchGroup, page.get());
     page->SetCheck(Page::IDC_ENABLE, BST_CHECKED);
     const int steps = undo->GetCurrUndoTimes();
-    CProgressCancel cancel;
-    EXPECT_EQ(Apply(*page), hatch);
-    EXPECT_EQ(cancel.GetLabel(), QStringLiteral("Hatching ..."));
+    {
+        CProgressCancel cancel;
+        EXPECT_EQ(Apply(*page), hatch);
+        EXPECT_EQ(cancel.GetLabel(), QStringLiteral("Hatching ..."));
+    }
     EXPECT_EQ(fennix->GetChildHead(), hatch);
     EXPECT_EQ(hatch->m_hatchParam[0].m_bEnable, 0);
     EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    // Pressed at the last reports, while the curves are made or after: seen all the same.
+    for (const double at : {0.99, 0.999, 1.0}) {
+        SCOPED_TRACE(at);
+        CProgressCancel cancel(at);
+        EXPECT_EQ(Apply(*page), hatch);
+        EXPECT_TRUE(cancel.IsPressed());
+        EXPECT_EQ(fennix->GetChildHead(), hatch);
+        EXPECT_EQ(hatch->m_hatchParam[0].m_bEnable, 0);
+        EXPECT_EQ(undo->GetCurrUndoTimes(), steps);
+    }
 }
 
 // In inch the lengths read as short numbers, yet a length left alone keeps every digit.

@@ -138,15 +138,42 @@ int CCurveJoin::SearchGrid(int i, const Pt2d& s, const Pt2d& e) const
     return best;
 }
 
+bool CCurveJoin::Step()
+{
+    if (m_goOn && !m_bStopped && m_nSteps++ % GOON_EVERY == 0 && !m_goOn())
+        m_bStopped = true;
+    return !m_bStopped;
+}
+
 int CCurveJoin::Join(int i)
 {
     CEntity* a = m_ents[size_t(i)];
-    if (!IsCurve(a))
+    if (!IsCurve(a) || m_bStopped)
         return 0;
     CSectChain* ca = a->GetSectChain();
+    // The curve as joined is ca reversed while flipped: reversing it at every join that asks for
+    // it would cost its length each time.
+    bool flipped = false;
+    const auto ends = [&] {
+        const Ends e = EndsOf(a);
+        return flipped ? Ends{e.e, e.s} : e;
+    };
+    // b's sections at the curve's start (head) or end, in b's order or reversed.
+    const auto add = [&](bool head, const CSectChain* cb, bool reversed) {
+        if (head != flipped)
+            ca->CopyAddChainToHead(cb, reversed != flipped ? 1 : 0);
+        else
+            ca->CopyAddChainToTail(cb, reversed != flipped ? 1 : 0);
+    };
+    const auto moveEnd = [&](bool head, const Pt2d& p) {
+        if (head != flipped)
+            ca->MoveHeadTo(p);
+        else
+            ca->MoveTailTo(p);
+    };
     int joined = 0;
-    for (;;) {
-        const Ends ea = EndsOf(a);
+    while (Step()) {
+        const Ends ea = ends();
         const int j = SearchGrid(i, ea.s, ea.e);
         if (j < 0)
             break;
@@ -164,24 +191,23 @@ int CCurveJoin::Join(int i)
         }
         switch (ChooseCase(d)) {
         case JOIN_START_START:
-            ca->MoveHeadTo(cb->GetStart());
-            ca->Reverse();
-            ca->CopyAddChainToTail(cb);
+            moveEnd(true, cb->GetStart());
+            flipped = !flipped;
+            add(false, cb, false);
             break;
         case JOIN_START_END:
-            ca->MoveHeadTo(cb->GetEnd());
-            ca->CopyAddChainToHead(cb);
+            moveEnd(true, cb->GetEnd());
+            add(true, cb, false);
             break;
         case JOIN_END_START:
-            ca->MoveTailTo(cb->GetStart());
-            ca->CopyAddChainToTail(cb);
+            moveEnd(false, cb->GetStart());
+            add(false, cb, false);
             break;
         case JOIN_END_END:
-            ca->MoveTailTo(cb->GetEnd());
-            ca->CopyAddChainToTail(cb, 1);
+            moveEnd(false, cb->GetEnd());
+            add(false, cb, true);
             break;
         }
-        a->UpdateBox(UPDATEBOX_SELF);
         if (m_pClient)
             m_pClient->Remove(b);
         ++joined;
@@ -189,6 +215,10 @@ int CCurveJoin::Join(int i)
         if (m_present[size_t(i)])
             Index(i);
     }
+    if (flipped)
+        ca->Reverse();
+    if (joined)
+        a->UpdateBox(UPDATEBOX_SELF);
     return joined;
 }
 
@@ -210,24 +240,19 @@ std::vector<int> CCurveJoin::JoinAll(const std::vector<CEntity*>& ents, double t
 {
     JoinAllClient client;
     CCurveJoin join(ents, tol, &client);
-    if (stopped)
-        *stopped = false;
     for (int i = 0; i < join.GetCount(); ++i) {
         const CSectChain* c = IsCurve(join.GetEnt(i)) ? join.GetEnt(i)->GetSectChain() : nullptr;
         if (!c || c->IsClosed())
             join.Take(i);
     }
-    for (int i = 0; i < join.GetCount(); ++i) {
-        if (goOn && i % 1024 == 0 && !goOn()) {
-            if (stopped)
-                *stopped = true;
-            break;
-        }
+    join.SetGoOn(goOn);
+    for (int i = 0; i < join.GetCount() && join.Step(); ++i) {
         if (!join.IsPresent(i))
             continue;
         join.Take(i);
         client.m_growing = i;
-        if (!join.Join(i))
+        // A curve whose joining was stopped is not closed: its ends may meet only further on.
+        if (!join.Join(i) || join.IsStopped())
             continue;
         CSectChain* c = join.GetEnt(i)->GetSectChain();
         if (c->GetSectCount() > 0 && c->GetStart().Distance(c->GetEnd()) <= join.m_dTol) {
@@ -235,6 +260,8 @@ std::vector<int> CCurveJoin::JoinAll(const std::vector<CEntity*>& ents, double t
             c->SetCloseFlag(1);
         }
     }
+    if (stopped)
+        *stopped = join.IsStopped();
     std::vector<int> at(ents.size());
     for (size_t k = 0; k < ents.size(); ++k) {
         int into = int(k);

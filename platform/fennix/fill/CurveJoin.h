@@ -14,7 +14,10 @@
 //   of the four cases on ties (start-start, start-end, end-start, end-end), and the candidate
 //   leaves the list (the client removes it); the search starts again from the grown ends.
 // The search uses a grid of the end points, so it costs the same whether the list holds ten
-// curves or a hundred thousand, and returns the curve a scan of the whole list would.
+// curves or a hundred thousand, and returns the curve a scan of the whole list would. A join
+// costs the joined curve's sections, not the growing curve's: its box is made once when its
+// joining ends, and a reversal of it is carried as a flag until then, so a curve grown from N
+// pieces costs about N, in whatever order or direction they come.
 
 #include "platform/gometa/Pt2d.h"
 
@@ -50,8 +53,12 @@ public:
     // Takes entry i out of the list, so no later join finds it.
     void Take(int i);
     // Joins entry i (a curve, taken or not) with the nearest present curves after it; the number
-    // of curves joined into it.
+    // of curves joined into it. goOn, when given, is asked once every GOON_EVERY joins or
+    // entries; false there stops the joining (IsStopped), leaving what was joined joined.
     int Join(int i);
+    static constexpr int GOON_EVERY = 1024;
+    void SetGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
+    bool IsStopped() const { return m_bStopped; }
     // Joins the open curves of the list in its order, each with the nearest present curves after
     // it, and closes a curve whose ends come to meet; closed curves are left as they are. For
     // each entry, the entry that holds it now (its own place when it was not joined into
@@ -70,6 +77,8 @@ private:
     };
 
     bool IsCandidate(int j) const;
+    // One more step of work: asks goOn every GOON_EVERY steps; false once stopped.
+    bool Step();
     bool CellOf(const Pt2d& p, std::int64_t& cx, std::int64_t& cy) const;
     static CellKey Key(std::int64_t cx, std::int64_t cy);
     void Index(int i);
@@ -84,4 +93,7 @@ private:
     CCurveJoinClient* m_pClient;
     std::unordered_map<CellKey, std::vector<EndPt>> m_grid;
     std::vector<char> m_changed;
+    std::function<bool()> m_goOn;
+    long long m_nSteps = 0;
+    bool m_bStopped = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/fennix/fill/EntFillGroup.h"
 
 #include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/fill/FillRegion.h"
 #include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/fill/SpiralFill.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -144,16 +146,42 @@ void CEntFillGroup::CUntilOutline::AddChain(const CSectChain& chain, int tag)
         engine.AddChain(chain, tag);
 }
 
-void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
+bool CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths, const std::function<bool(double)>& tell)
+{
+    std::unique_ptr<CEntGroup> fill;
+    if (!MakeFill(paths, fill, tell))
+        return false;
+    SetFill(std::move(fill));
+    return true;
+}
+
+void CEntFillGroup::SetFill(std::unique_ptr<CEntGroup> fill)
 {
     m_bStale = false;
-    if (paths.empty()) {
-        m_pFill.reset();
-        return;
+    m_pFill = std::move(fill);
+}
+
+bool CEntFillGroup::MakeFill(std::vector<FillPath>& paths, std::unique_ptr<CEntGroup>& out,
+                             const std::function<bool(double)>& tell) const
+{
+    int told = -1;
+    // Told once per thousandth: the curves of a fine hatch cost more than its lines.
+    const auto goOn = [&](size_t done) {
+        const int now = paths.empty() ? 1000 : int(double(done) * 1000.0 / double(paths.size()));
+        if (!tell || now == told)
+            return true;
+        told = now;
+        return tell(now / 1000.0);
+    };
+    std::unique_ptr<CEntGroup> fill;
+    if (!paths.empty()) {
+        fill = std::make_unique<CEntGroup>();
+        fill->SetZ(GetZ());
     }
-    auto fill = std::make_unique<CEntGroup>();
-    fill->SetZ(GetZ());
-    for (FillPath& p : paths) {
+    for (size_t k = 0; k < paths.size(); ++k) {
+        if (!goOn(k))
+            return false;
+        FillPath& p = paths[k];
         if (p.m_pts.size() < 2)
             continue;
         auto* curve = new CEntCurve2d(p.m_pts.data(), int(p.m_pts.size()));
@@ -164,18 +192,48 @@ void CEntFillGroup::SetFillPaths(std::vector<FillPath>& paths)
         curve->UpdateBox(UPDATEBOX_SELF);
         curve->InsertToChildTail(fill.get());
     }
-    fill->UpdateBox(UPDATEBOX_SELF);
-    m_pFill = std::move(fill);
+    if (!goOn(paths.size()))
+        return false;
+    if (fill)
+        fill->UpdateBox(UPDATEBOX_SELF);
+    out = std::move(fill);
+    return true;
 }
 
 bool CEntFillGroup::DashFill(double dash, double gap, long long maxDashes, const std::vector<MarkCurve>& outlines,
                              bool outlinesFirst)
 {
-    if (!m_pFill && outlines.empty())
+    std::unique_ptr<CEntGroup> fill = std::move(m_pFill);
+    const bool whole = Dashed(fill, dash, gap, maxDashes, outlines, outlinesFirst);
+    m_pFill = std::move(fill);
+    return whole;
+}
+
+bool CEntFillGroup::Dashed(std::unique_ptr<CEntGroup>& fill, double dash, double gap, long long maxDashes,
+                           const std::vector<MarkCurve>& outlines, bool outlinesFirst,
+                           const std::function<bool(double)>& tell, bool* stopped) const
+{
+    if (stopped)
+        *stopped = false;
+    if (!fill && outlines.empty())
         return true;
+    // Told once per thousandth of the curves dashed.
+    const double curves = double(outlines.size()) + (fill ? double(fill->GetChildCnt()) : 0.0);
+    double done = 0.0;
+    int told = -1;
+    bool stop = false;
+    const auto goOn = [&] {
+        const int now = int(done * 1000.0 / std::max(curves, 1.0));
+        done += 1.0;
+        if (tell && !stop && now != told) {
+            told = now;
+            stop = !tell(now / 1000.0);
+        }
+        return !stop;
+    };
     auto dashed = std::make_unique<CEntGroup>();
-    if (m_pFill)
-        dashed->CopyEntComParam(m_pFill.get());
+    if (fill)
+        dashed->CopyEntComParam(fill.get());
     else
         dashed->SetZ(GetZ());
     long long left = std::max(0LL, maxDashes);
@@ -202,21 +260,30 @@ bool CEntFillGroup::DashFill(double dash, double gap, long long maxDashes, const
     };
     auto addOutlines = [&] {
         for (const MarkCurve& c : outlines)
-            if (!add(*c.m_pChain, c.m_nPen, c.m_dZ))
+            if (!goOn() || !add(*c.m_pChain, c.m_nPen, c.m_dZ))
                 return false;
         return true;
     };
     bool whole = !outlinesFirst || addOutlines();
-    for (const CEntity* line = m_pFill ? m_pFill->GetChildHead() : nullptr; whole && line; line = line->GetNext())
-        if (const CSectChain* chain = line->GetSectChain())
+    for (const CEntity* line = fill ? fill->GetChildHead() : nullptr; whole && line; line = line->GetNext())
+        if (const CSectChain* chain = line->GetSectChain(); goOn() && chain)
             whole = add(*chain, line->GetPen(), line->GetZ());
+        else if (stop)
+            whole = false;
     if (whole && !outlinesFirst)
         whole = addOutlines();
+    if (!stop && tell)
+        stop = !tell(1.0);
+    if (stop) {
+        if (stopped)
+            *stopped = true;
+        return true;
+    }
     dashed->UpdateBox(UPDATEBOX_SELF);
     if (dashed->GetChildHead())
-        m_pFill = std::move(dashed);
+        fill = std::move(dashed);
     else
-        m_pFill.reset();
+        fill.reset();
     return whole;
 }
 
@@ -227,7 +294,8 @@ Box2d CEntFillGroup::CalcOwnBox() const
 
 void CEntFillGroup::UpdateBox(int mode)
 {
-    if (m_bStale) {
+    // An entity read only to check it is never shown or marked: its fill stays unmade.
+    if (m_bStale && !CReadCheckScope::IsActive()) {
         // The children first: the fill is made from their outlines.
         if (mode == UPDATEBOX_TREE)
             for (CEntity* c = GetChildHead(); c; c = c->GetNext())

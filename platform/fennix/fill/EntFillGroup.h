@@ -11,6 +11,7 @@
 
 #include "platform/fennix/model/EntGroup.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,13 +76,25 @@ protected:
         void AddChain(const CSectChain& chain, int tag);
         void AddPaintedArea(const std::vector<std::vector<Pt2d>>& loops, int tag);
     };
-    // Makes the fill entity from the paths (none for no path).
-    void SetFillPaths(std::vector<FillPath>& paths);
+    // Makes the fill entity from the paths (none for no path). tell, when given, is told the
+    // share of the curves made (up to 1 once all are); false there stops it: false, and the fill
+    // stays as it was.
+    bool SetFillPaths(std::vector<FillPath>& paths, const std::function<bool(double)>& tell = {});
+    // The same in steps: the fill entity made from the paths into out (null for no path; out
+    // untouched when stopped), then put in place of the fill.
+    bool MakeFill(std::vector<FillPath>& paths, std::unique_ptr<CEntGroup>& out,
+                  const std::function<bool(double)>& tell = {}) const;
+    void SetFill(std::unique_ptr<CEntGroup> fill);
     // Each fill curve gives way to its dashes (gb_DashSpans), with its pen and Z, at most
     // maxDashes in all; false when the limit left dashes out. The dashes of the outlines are
     // taken into the fill too, before its lines when outlinesFirst, else after them.
     bool DashFill(double dash, double gap, long long maxDashes, const std::vector<MarkCurve>& outlines,
                   bool outlinesFirst);
+    // The same of a fill entity not in place (null for none): tell, when given, is told the share
+    // of the curves dashed; false there stops it (*stopped set, when given), fill untouched.
+    bool Dashed(std::unique_ptr<CEntGroup>& fill, double dash, double gap, long long maxDashes,
+                const std::vector<MarkCurve>& outlines, bool outlinesFirst, const std::function<bool(double)>& tell = {},
+                bool* stopped = nullptr) const;
     // The dash lengths at the end of the container's own record, only when dashed, so a fill of
     // whole lines reads as it always did; false for lengths that are no lengths.
     bool WriteFillDash(CRecordWriter& w) const;

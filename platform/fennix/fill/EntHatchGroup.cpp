@@ -14,6 +14,9 @@ REGISTER_ENTITY_KIND(CEntHatchGroup, ENT_HATCH)
 
 namespace {
 
+// The share of a hatch's progress its lines take; making curves of them takes the rest.
+constexpr double LINES_SHARE = 0.4;
+
 bool AsksForFill(const CHatchParam* blocks)
 {
     return std::any_of(blocks, blocks + CEntHatchGroup::HATCH_BLOCKS, [](const CHatchParam& b) { return b.m_bEnable != 0; });
@@ -32,23 +35,39 @@ int CEntHatchGroup::ReHatchFill(const std::function<bool(double)>& progress)
     CHatchFill engine(FillTol());
     CollectOutlines(engine);
     std::vector<FillPath> paths;
-    engine.SetProgress(progress);
+    // The lines are the first part of the work; the curves made of them (more on a fine hatch)
+    // and their dashes the rest, so the share told runs to the end.
+    const auto part = [&progress](double from, double width) {
+        return progress ? std::function<bool(double)>([&progress, from, width](double s) { return progress(from + width * s); })
+                        : std::function<bool(double)>();
+    };
+    const bool dashed = IsFillDashed();
+    const double curvesEnd = dashed ? (1.0 + LINES_SHARE) / 2.0 : 1.0;
+    engine.SetProgress(part(0.0, LINES_SHARE));
     engine.Fill(m_hatchParam, HATCH_BLOCKS, paths);
     if (engine.IsCancelled())
         return -1;
-    m_bFillCut = engine.IsCut();
-    m_bNoOutline = NoOutline(engine, m_hatchParam);
-    m_open = AsksForFill(m_hatchParam) && engine.GetOpenCount() > 0 ? engine.JudgeOpen() : COpenCurves::Verdict();
     const int n = int(paths.size());
-    SetFillPaths(paths);
-    if (IsFillDashed()) {
+    // Made aside and put in place whole, so that a stop half way leaves the fill as it was.
+    std::unique_ptr<CEntGroup> fill;
+    if (!MakeFill(paths, fill, part(LINES_SHARE, curvesEnd - LINES_SHARE)))
+        return -1;
+    bool dashesCut = false;
+    if (dashed) {
         std::vector<MarkCurve> outlines;
         if (m_nMarkContour)
             for (const CEntity* c = GetChildHead(); c; c = c->GetNext())
                 c->GetMarkCurves(outlines);
-        if (!DashFill(m_dFillDashLen, m_dFillGapLen, CHatchFill::MAX_LINES, outlines, m_nToggleFlag != 0))
-            m_bFillCut = true;
+        bool stopped = false;
+        dashesCut = !Dashed(fill, m_dFillDashLen, m_dFillGapLen, CHatchFill::MAX_LINES, outlines, m_nToggleFlag != 0,
+                            part(curvesEnd, 1.0 - curvesEnd), &stopped);
+        if (stopped)
+            return -1;
     }
+    SetFill(std::move(fill));
+    m_bFillCut = engine.IsCut() || dashesCut;
+    m_bNoOutline = NoOutline(engine, m_hatchParam);
+    m_open = AsksForFill(m_hatchParam) && engine.GetOpenCount() > 0 ? engine.JudgeOpen() : COpenCurves::Verdict();
     CEntity::UpdateBox(UPDATEBOX_SELF);
     return n;
 }

@@ -36,6 +36,7 @@ namespace {
 // exhaust the stack.
 constexpr int MAX_READ_DEPTH = 200;
 thread_local int t_readDepth = 0;
+thread_local int t_readChecks = 0;
 
 struct DepthGuard
 {
@@ -43,6 +44,21 @@ struct DepthGuard
     ~DepthGuard() { --t_readDepth; }
 };
 } // namespace
+
+CReadCheckScope::CReadCheckScope()
+{
+    ++t_readChecks;
+}
+
+CReadCheckScope::~CReadCheckScope()
+{
+    --t_readChecks;
+}
+
+bool CReadCheckScope::IsActive()
+{
+    return t_readChecks > 0;
+}
 
 CEntity* gf_ReadEntity(CRecordReader& r, int* result)
 {

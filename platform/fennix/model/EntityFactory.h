@@ -30,6 +30,19 @@ enum ReadEntityResult {
 // *result. A damaged body gives null and READENT_DAMAGED; the reader is past the record.
 CEntity* gf_ReadEntity(CRecordReader& r, int* result = nullptr);
 
+// While one lives on this thread, entities are read only to learn that they can be: what a kind
+// makes from what it read (a fill of its outlines) is left unmade, as nothing will show or mark
+// these entities. Whether a record reads does not depend on it.
+class CReadCheckScope
+{
+public:
+    CReadCheckScope();
+    ~CReadCheckScope();
+    CReadCheckScope(const CReadCheckScope&) = delete;
+    CReadCheckScope& operator=(const CReadCheckScope&) = delete;
+    static bool IsActive();
+};
+
 #define REGISTER_ENTITY_KIND(Class, TypeCode)                                          \
     namespace {                                                                       \
     [[maybe_unused]] const int s_reg_##Class = CEntityFactory::Register(int(TypeCode),                 \

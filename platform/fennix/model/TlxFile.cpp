@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,8 +52,9 @@ constexpr qint64 kHeadSize = 8;
 constexpr qint64 kCrcSize = 4;
 // A record is at least its tag and length.
 constexpr qint64 kMinRecord = 8;
-// Larger files are refused before anything is allocated for them.
-constexpr qint64 kMaxFileSize = qint64(1) << 30;
+// The largest document file or clipboard block: the writer refuses to write a larger one, the
+// read-back and the opener to read it (before anything is allocated for it).
+qint64 s_maxFileSize = TLX_MAX_FILE_SIZE;
 constexpr qint64 kMaxInfoString = 1 << 20;
 constexpr qint64 kMaxInfoRecord = 3 * (4 + kMaxInfoString);
 constexpr qint64 kMaxPreviewRecord = 16 << 20;
@@ -186,12 +188,20 @@ int ReadEntityList(CRecordReader body, bool guides, CEntGroup& out)
     return body.IsAtEnd() ? TLXF_OK : TLXF_FORMAT;
 }
 
+// Whether the bytes written so far and the CRC still fit the bound.
+bool Fits(const CRecordWriter& w)
+{
+    return w.GetData().size() <= s_maxFileSize - kCrcSize;
+}
+
+// ok becomes 0 when an entity cannot be written; the writing stops once past the bound, which
+// the caller tells by Fits.
 void WriteEntityList(CRecordWriter& w, quint32 tag, const std::vector<const CEntity*>& ents, int& ok)
 {
     w.BeginRecord(tag);
     w.WriteU32(quint32(ents.size()));
     for (const CEntity* e : ents) {
-        if (!ok)
+        if (!ok || !Fits(w))
             break;
         if (!e->Write(w))
             ok = 0;
@@ -221,6 +231,8 @@ void MoveChildren(CEntGroup& holder, CEntity* parent)
 int ParseDocument(const QByteArray& data, LoadedDoc& doc)
 {
     const qint64 size = data.size();
+    if (size > s_maxFileSize)
+        return TLXF_MEMORY;
     if (size < kHeadSize + kCrcSize || GetU32(data.constData()) != kDocMagic)
         return TLXF_FORMAT;
     if (int res = CheckVersion(GetU32(data.constData() + 4)))
@@ -270,13 +282,44 @@ int ParseDocument(const QByteArray& data, LoadedDoc& doc)
     return hasEnts ? TLXF_OK : TLXF_FORMAT;
 }
 
-// The document bytes read as opening them would, pens included.
-bool IsReadable(const QByteArray& data)
+// The document bytes read as opening them would, pens included: TLXF_OK when they open. Only
+// checked: what the entities would make of what they read (fills) is not made.
+int ReadBack(const QByteArray& data)
 {
+    CReadCheckScope check;
     LoadedDoc doc;
-    if (ParseDocument(data, doc) != TLXF_OK)
+    if (const int res = ParseDocument(data, doc))
+        return res;
+    return !doc.hasPens || std::make_unique<CPenBox>()->Read(doc.pens) ? TLXF_OK : TLXF_FORMAT;
+}
+
+// The entity written alone reads back.
+bool ReadsBack(const CEntity* e)
+{
+    CRecordWriter w;
+    if (!e->Write(w))
         return false;
-    return !doc.hasPens || std::make_unique<CPenBox>()->Read(doc.pens);
+    CReadCheckScope check;
+    CRecordReader r(w.GetData());
+    int res = READENT_OK;
+    const std::unique_ptr<CEntity> back(gf_ReadEntity(r, &res));
+    return back && r.IsAtEnd();
+}
+
+// Of the entities, the one that does not read back, at the deepest level found; null when each
+// does on its own.
+const CEntity* FindRefused(const std::vector<const CEntity*>& ents)
+{
+    for (const CEntity* e : ents) {
+        if (ReadsBack(e))
+            continue;
+        std::vector<const CEntity*> children;
+        for (const CEntity* c = e->GetChildHead(); c; c = c->GetNext())
+            children.push_back(c);
+        const CEntity* child = FindRefused(children);
+        return child ? child : e;
+    }
+    return nullptr;
 }
 
 // The preview: the marking curves of the saved entities fitted into a small white square.
@@ -336,7 +379,7 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return TLXF_READ;
-        if (int res = ReadBounded(f, -1, kMaxFileSize, data))
+        if (int res = ReadBounded(f, -1, s_maxFileSize, data))
             return res;
     }
     LoadedDoc doc;
@@ -380,9 +423,21 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
     return TLXF_OK;
 }
 
-int SaveTlxFile(const QString& path, const QString& author, const QString& date,
-                const QString& comment, int flags)
+qint64 SetTlxMaxFileSize(qint64 bytes)
 {
+    return std::exchange(s_maxFileSize, bytes);
+}
+
+qint64 GetTlxMaxFileSize()
+{
+    return s_maxFileSize;
+}
+
+int SaveTlxFile(const QString& path, const QString& author, const QString& date,
+                const QString& comment, int flags, const CEntity** refused)
+{
+    if (refused)
+        *refused = nullptr;
     const CFennix* dm = gf_GetFennix();
     if (!dm || path.isEmpty())
         return TLXF_ERROR;
@@ -414,13 +469,23 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
         ok = pens->Write(w);
     WriteEntityList(w, TAG_ENTS, ents, ok);
     WriteEntityList(w, TAG_GUIDES, guides, ok);
-    if (!ok || w.GetOpenCount() != 0)
+    if (!Fits(w))
+        return TLXF_MEMORY;
+    if (!ok || w.GetOpenCount() != 0) {
+        if (refused)
+            *refused = FindRefused(ents);
         return TLXF_ERROR;
+    }
     w.WriteU32(gf_Crc32(w.GetData().constData(), w.GetData().size()));
     // What is saved is read back first: a file its own reader would refuse is never put in place
     // of the old one, nor reported as saved.
-    if (!IsReadable(w.GetData()))
+    if (const int back = ReadBack(w.GetData())) {
+        if (back == TLXF_MEMORY)
+            return TLXF_MEMORY;
+        if (refused)
+            *refused = FindRefused(ents);
         return TLXF_ERROR;
+    }
     return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
 }
 
@@ -484,6 +549,8 @@ int ExportTlxFile(QIODevice* file, CEntity* const* ents, int count)
     CRecordWriter w;
     int ok = 1;
     WriteEntityList(w, TAG_ENTS, list, ok);
+    if (!Fits(w))
+        return TLXF_MEMORY;
     if (!ok || w.GetOpenCount() != 0)
         return TLXF_ERROR;
     const QByteArray& payload = w.GetData();
@@ -514,7 +581,7 @@ int ImportTlxFile(QIODevice* file, CEntity* group)
     if (int res = CheckVersion(GetU32(head.constData() + 4)))
         return res;
     const qint64 len = GetU32(head.constData() + 8);
-    if (len > kMaxFileSize)
+    if (len > s_maxFileSize)
         return TLXF_MEMORY;
     QByteArray rest;
     if (int res = ReadBounded(*file, len + kCrcSize, len + kCrcSize, rest))

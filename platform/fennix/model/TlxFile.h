@@ -38,8 +38,16 @@ enum TlxFileResult {
     TLXF_FORMAT = 5,      // not a document, or damaged structure
     TLXF_VERSION = 6,     // written by a newer version
     TLXF_CRC = 7,         // the checksum does not match
-    TLXF_MEMORY = 13,     // sizes or counts that the file cannot hold
+    TLXF_MEMORY = 13,     // sizes or counts that the file cannot hold; on saving, a document
+                          // larger than a file may be (GetTlxMaxFileSize)
 };
+
+// The largest document file (and clipboard block): the writer, the read-back of a save and the
+// opener hold this one bound, so a save that reports success always opens again.
+constexpr qint64 TLX_MAX_FILE_SIZE = qint64(1) << 30;
+qint64 GetTlxMaxFileSize();
+// Sets the bound (tests set a small one rather than write a gigabyte); gives the one it replaces.
+qint64 SetTlxMaxFileSize(qint64 bytes);
 
 // SaveTlxFile flags; other bits are ignored.
 enum TlxSaveFlag {
@@ -57,9 +65,11 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
 
 // Writes the registered data manager's document. The file is written beside the old one and
 // renamed over it, so a failed save leaves the old file whole. What is written is read back
-// first: a document that would not open again is not saved (TLXF_ERROR).
+// first (checked, not filled again): a document that would not open again is not saved
+// (TLXF_ERROR; refused, when given, gets the entity that does not read back, the deepest one
+// found, or null), nor one larger than a file may be (TLXF_MEMORY).
 int SaveTlxFile(const QString& path, const QString& author, const QString& date,
-                const QString& comment, int flags);
+                const QString& comment, int flags, const CEntity** refused = nullptr);
 
 // The unit a document file records for its lengths (0 mm, 1 inch), or -1 when it records none
 // or cannot be read. Opening takes the numbers as they are: the caller converts a document

@@ -136,6 +136,9 @@ void SimplifyPolyline(CSectLine2d* line, double tol)
         }
         out.push_back(p);
     }
+    // A line of no length keeps its two ends: a polyline of one point is no curve to its reader.
+    if (out.size() < 2 && n >= 2)
+        out = {in[0], in[n - 1]};
     if (int(out.size()) != n)
         line->SetPtArray(int(out.size()), out.data());
 }

@@ -63,6 +63,44 @@ void ScanJoin(std::vector<CEntCurve2d*>& ents, std::vector<char>& present, int i
     }
 }
 
+// Every node of every section in order, each section's nodes on their own.
+std::vector<std::vector<Pt2d>> Nodes(const CSectChain& c)
+{
+    std::vector<std::vector<Pt2d>> out;
+    for (const CSectObject* s = c.GetSectHead(); s; s = s->GetNext()) {
+        out.emplace_back();
+        for (int k = 0; k < s->GetNodeCount(); ++k)
+            out.back().push_back(s->GetNode(k));
+    }
+    return out;
+}
+
+// A curve that counts how often its box is made.
+class BoxCountingCurve : public CEntCurve2d
+{
+public:
+    using CEntCurve2d::CEntCurve2d;
+    void UpdateBox(int mode = UPDATEBOX_SELF) override
+    {
+        ++boxes;
+        CEntCurve2d::UpdateBox(mode);
+    }
+    int boxes = 0;
+};
+
+// n pieces end to end along x, 0.004 apart, every other one drawn backwards, listed from the
+// middle outwards (so the joined curve grows at both ends and turns round again and again).
+std::vector<std::unique_ptr<CEntCurve2d>> Pieces(int n)
+{
+    std::vector<std::unique_ptr<CEntCurve2d>> out;
+    for (int k = 0; k < n; ++k) {
+        const int at = k % 2 ? n / 2 + (k + 1) / 2 : n / 2 - k / 2;
+        const Pt2d a(at, 0.001 * (at % 3)), b(at + 0.996, 0.001 * (at % 3));
+        out.push_back(at % 2 ? std::make_unique<BoxCountingCurve>(b, a) : std::make_unique<BoxCountingCurve>(a, b));
+    }
+    return out;
+}
+
 // Segments whose ends sit near the points of a lattice as wide as the tolerance, so ends fall on
 // both sides of the grid's cell borders and many candidates tie or nearly tie.
 std::vector<std::unique_ptr<CEntCurve2d>> Scatter(unsigned seed, double tol)
@@ -107,9 +145,7 @@ TEST(CurveJoinTest, TheGridFindsWhatAScanOfTheWholeListFinds)
                 ScanJoin(refList, present, i, tol);
                 const CSectChain& a = mine[size_t(i)]->m_chain;
                 const CSectChain& b = refList[size_t(i)]->m_chain;
-                ASSERT_EQ(a.GetSectCount(), b.GetSectCount()) << i;
-                ASSERT_EQ(a.GetStart(), b.GetStart()) << i;
-                ASSERT_EQ(a.GetEnd(), b.GetEnd()) << i;
+                ASSERT_EQ(Nodes(a), Nodes(b)) << i;
             }
             // Each curve changed is recorded once, before its first change.
             auto changed = rec.changed;
@@ -118,6 +154,72 @@ TEST(CurveJoinTest, TheGridFindsWhatAScanOfTheWholeListFinds)
             EXPECT_FALSE(rec.removed.empty());
         }
     }
+}
+
+// A curve grown from pieces costs the pieces: its box is made once, however many join it and
+// whichever of its ends they join, and it comes out as joining piece by piece makes it.
+TEST(CurveJoinTest, ALongCurveIsBoxedOnceAndJoinsAsPieceByPiece)
+{
+    const int n = 1000;
+    auto mine = Pieces(n);
+    auto ref = Pieces(n);
+    std::vector<CEntity*> list;
+    std::vector<CEntCurve2d*> refList;
+    for (size_t k = 0; k < mine.size(); ++k) {
+        list.push_back(mine[k].get());
+        refList.push_back(ref[k].get());
+    }
+    auto* grown = static_cast<BoxCountingCurve*>(mine.front().get());
+    grown->boxes = 0;
+    Recorder rec;
+    CCurveJoin join(list, 0.01, &rec);
+    join.Take(0);
+    EXPECT_EQ(join.Join(0), n - 1);
+    std::vector<char> present(size_t(n), 1);
+    present[0] = 0;
+    ScanJoin(refList, present, 0, 0.01);
+    EXPECT_EQ(Nodes(grown->m_chain), Nodes(ref.front()->m_chain));
+    EXPECT_EQ(grown->boxes, 1);
+    ref.front()->UpdateBox();
+    const Box2d got = grown->GetBox(), want = ref.front()->GetBox();
+    EXPECT_EQ(std::vector<double>({got.x1, got.y1, got.x2, got.y2}), std::vector<double>({want.x1, want.y1, want.x2, want.y2}));
+}
+
+// A stop asked while one curve grows is seen within GOON_EVERY joins of that curve, and what
+// was joined stays joined (the curve is not closed on the way).
+TEST(CurveJoinTest, AStopIsSeenInsideOneLongJoin)
+{
+    const int n = 5000;
+    std::vector<std::unique_ptr<CEntCurve2d>> pieces;
+    std::vector<CEntity*> list;
+    for (int k = 0; k < n; ++k) {
+        pieces.push_back(std::make_unique<CEntCurve2d>(Pt2d(k, 0), Pt2d(k + 0.996, 0)));
+        list.push_back(pieces.back().get());
+    }
+    for (const int stopAt : {1, 2, 3}) {
+        SCOPED_TRACE(stopAt);
+        std::vector<std::unique_ptr<CEntCurve2d>> copies;
+        std::vector<CEntity*> ents;
+        for (const auto& p : pieces) {
+            copies.push_back(std::make_unique<CEntCurve2d>(*p));
+            ents.push_back(copies.back().get());
+        }
+        int asked = 0;
+        bool stopped = false;
+        const std::vector<int> into = CCurveJoin::JoinAll(ents, 0.01, [&] { return ++asked < stopAt; }, &stopped);
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(asked, stopAt);
+        const long joined = std::count(into.begin(), into.end(), 0);
+        EXPECT_LE(joined, long(stopAt - 1) * CCurveJoin::GOON_EVERY + 1);
+        EXPECT_EQ(copies.front()->m_chain.GetSectCount(), int(joined));
+    }
+    // Unstopped, goOn is asked as the joining goes, not only between curves.
+    int asked = 0;
+    bool stopped = true;
+    const std::vector<int> into = CCurveJoin::JoinAll(list, 0.01, [&] { return ++asked > 0; }, &stopped);
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(std::count(into.begin(), into.end(), 0), n);
+    EXPECT_GE(asked, 2 * n / CCurveJoin::GOON_EVERY - 1);
 }
 
 TEST(CurveJoinTest, EndsWithoutFiniteCoordinatesAndOtherKindsNeverJoin)

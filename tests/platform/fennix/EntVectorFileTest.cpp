@@ -180,6 +180,45 @@ TEST_F(EntVectorFileTest, AutoConnectAndOptimize)
     ExpectBox(e.GetBox(), 0, 0, 20, 10);
 }
 
+// A line of no length, cleaned by "Optimize curve" (joined first or not), stays a curve its
+// reader takes: the document saves and opens again with it.
+TEST_F(EntVectorFileTest, OptimizeKeepsALineOfNoLengthACurveThatSavesAndOpens)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+    } files[] = {
+        {"line.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n5\n20\n5\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n"},
+        {"line.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"20mm\" viewBox=\"0 0 20 20\">"
+                     "<path d=\"M5 5 L5 5\" stroke=\"black\" fill=\"none\"/></svg>"},
+        {"line.ai", "%!PS-Adobe-3.0\n5 5 m 5 5 l S\n%%EOF\n"},
+        {"repeated.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"20mm\" viewBox=\"0 0 20 20\">"
+                         "<path d=\"M5 5 L5 5 L5.0001 5 L5 5Z\" stroke=\"black\" fill=\"none\"/></svg>"},
+    };
+    for (const auto& f : files)
+        for (const unsigned flag : {unsigned(VF_OPTIMIZE), unsigned(VF_AUTOCONNECT | VF_OPTIMIZE)}) {
+            SCOPED_TRACE(testing::Message() << f.name << " flags " << flag);
+            CFennix doc;
+            gf_SetFennix(&doc);
+            auto* e = new CEntVectorFile;
+            e->SetFlag(flag);
+            ASSERT_EQ(e->ImportFile(Write(f.name, f.data)), 1);
+            ASSERT_GE(e->GetChildCnt(), 1);
+            e->InsertToChildTail(&doc);
+            e->UpdateBox(UPDATEBOX_TREE);
+            const CEntity* refused = nullptr;
+            EXPECT_EQ(SaveTlxFile(m_dir.filePath("doc.tlx"), "a", "d", "c", 0, &refused), TLXF_OK);
+            EXPECT_EQ(refused, nullptr);
+            QString author, date, comment;
+            doc.DestoryAll();
+            EXPECT_EQ(OpenTlxFile(m_dir.filePath("doc.tlx"), author, date, comment), TLXF_OK);
+            EXPECT_EQ(doc.GetChildCnt(), 1);
+            doc.DestoryAll();
+            gf_SetFennix(nullptr);
+        }
+}
+
 TEST_F(EntVectorFileTest, AutoConnectClosesARingOfLinesAndLeavesClosedOutlinesAlone)
 {
     struct Case { const char* name; const char* file; QByteArray data; int children; std::vector<bool> closed; };

@@ -223,6 +223,7 @@ TEST(FillGroup, ACancelAmongTheLinesStopsTheHatchAndKeepsItsFill)
     ASSERT_FALSE(told.empty());
     EXPECT_GT(told.back(), 0.99);
     EXPECT_GT(std::count_if(told.begin(), told.end(), [](double s) { return s > 0.5; }), 100);
+    EXPECT_EQ(told.back(), 1.0);
 
     const struct { const char* name; int flags; } kinds[] = {
         {"one way", HATCHF_ALLCALC | HATCHF_AVERAGE},
@@ -238,12 +239,50 @@ TEST(FillGroup, ACancelAmongTheLinesStopsTheHatchAndKeepsItsFill)
         double last = 0.0;
         const int made = hatch.ReHatchFill([&last](double s) {
             last = s;
-            return s <= 0.5;
+            return s <= 0.2;
         });
         EXPECT_EQ(made, -1);
-        EXPECT_GT(last, 0.5);
+        EXPECT_GT(last, 0.2);
+        EXPECT_LT(last, 0.4) << "among the lines";
         EXPECT_EQ(fillCount(), kept);
         b.m_nFlags = HATCHF_ALLCALC | HATCHF_AVERAGE;
         b.m_dLineDist = 0.5;
+    }
+}
+
+// A dashed hatch tells the dashes as the last part of its progress; Cancel while its curves or
+// dashes are made keeps the fill (dashes and all) as it was.
+TEST(FillGroup, ACancelAmongTheCurvesOrDashesKeepsTheFill)
+{
+    CEntHatchGroup hatch;
+    for (int i = 0; i < 10; ++i)
+        MakeRect(i * 2, 0, i * 2 + 1.5, 10)->InsertToChildTail(&hatch);
+    CHatchParam& b = hatch.m_hatchParam[0];
+    b.m_bEnable = 1;
+    b.m_dLineDist = 0.05;
+    hatch.m_dFillDashLen = 0.3;
+    hatch.m_dFillGapLen = 0.2;
+    std::vector<double> told;
+    const int made = hatch.ReHatchFill([&told](double s) { told.push_back(s); return true; });
+    ASSERT_GT(made, 0);
+    ASSERT_TRUE(hatch.GetFillEntity());
+    const CEntity* fill = hatch.GetFillEntity();
+    const int dashes = fill->GetChildCnt();
+    EXPECT_GT(dashes, made);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 1.0);
+    EXPECT_GT(std::count_if(told.begin(), told.end(), [](double s) { return s > 0.4 && s < 0.7; }), 100);
+    EXPECT_GT(std::count_if(told.begin(), told.end(), [](double s) { return s > 0.7 && s < 1.0; }), 100);
+    for (const double at : {0.5, 0.8, 1.0}) {
+        SCOPED_TRACE(at);
+        double last = 0.0;
+        EXPECT_EQ(hatch.ReHatchFill([&last, at](double s) {
+            last = s;
+            return s < at;
+        }),
+                  -1);
+        EXPECT_GE(last, at);
+        EXPECT_EQ(hatch.GetFillEntity(), fill);
+        EXPECT_EQ(fill->GetChildCnt(), dashes);
     }
 }

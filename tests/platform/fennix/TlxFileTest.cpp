@@ -4,12 +4,14 @@
 #include "platform/fennix/model/EntBitmap.h"
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCombine.h"
+#include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/EntEllpise2d.h"
 #include "platform/fennix/model/EntExtAxis.h"
 #include "platform/fennix/model/EntFlyMoveDist.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/EntGuideLine.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
+#include "platform/fennix/fill/HatchFill.h"
 #include "platform/fennix/model/EntInput.h"
 #include "platform/fennix/model/EntOutput.h"
 #include "platform/fennix/model/EntPoint2d.h"
@@ -32,6 +34,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <functional>
@@ -126,6 +129,31 @@ public:
     int GetType() const override { return 0x7E00; }
     int WriteOwn(CRecordWriter&) const override { return 0; }
 };
+
+// A fill group that counts the fills it makes.
+class CCountingFill : public CEntFillGroup
+{
+public:
+    static constexpr int TYPE = 0x7E01;
+    ENTITY_COPY_IMPL(CCountingFill)
+    int GetType() const override { return TYPE; }
+    int ReFill() override
+    {
+        ++s_nFills;
+        std::vector<FillPath> none;
+        SetFillPaths(none);
+        return 0;
+    }
+    int WriteOwn(CRecordWriter&) const override { return 1; }
+    int ReadOwn(CRecordReader&) override
+    {
+        SetFillStale();
+        return 1;
+    }
+    static int s_nFills;
+};
+int CCountingFill::s_nFills = 0;
+REGISTER_ENTITY_KIND(CCountingFill, CCountingFill::TYPE)
 
 class TlxFileTest : public TolvexTest
 {
@@ -714,7 +742,96 @@ TEST_F(TlxFileTest, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(workDir.readFile("doc.tlx"), old);
 }
 
-// The clipboard block: the entities come back as the group's children, a spare byte after the
+// A save reads its bytes back to learn that they open, without making any fill again: a hatch
+// saves at the cost of writing it, at every save. Opening makes the fill.
+TEST_F(TlxFileTest, ASaveReadsBackWithoutFillingAgain)
+{
+    FillSmall();
+    for (int k = 0; k < 3; ++k) {
+        auto* fill = new CCountingFill;
+        MakeRect(10 * k, 0, 10 * k + 4, 4)->InsertToChildTail(fill);
+        Add(fill);
+    }
+    CCountingFill::s_nFills = 0;
+    ASSERT_EQ(SaveTlxFile(Path("doc.tlx"), "", "", "", TLXSAVE_PREVIEW), TLXF_OK);
+    ASSERT_EQ(SaveTlxFile(Path("doc.tlx"), "", "", "", 0), TLXF_OK);
+    EXPECT_EQ(CCountingFill::s_nFills, 0);
+    QString a, d, c;
+    ASSERT_EQ(OpenTlxFile(Path("doc.tlx"), a, d, c), TLXF_OK);
+    EXPECT_EQ(CCountingFill::s_nFills, 3);
+    EXPECT_EQ(doc.GetChildCnt(), 5);
+}
+
+// The writer, the read-back and the opener hold one bound: a document past it is refused
+// before anything is written (the old file stays) and one at it saves and opens. 72 curves of
+// 1,000 points stand for the 72 of 1,000,000 past a gigabyte, the bound set to their size.
+TEST_F(TlxFileTest, ADocumentPastTheFileBoundIsRefusedAndOneAtItOpens)
+{
+    FillSmall();
+    const QByteArray old = SaveBytes();
+    std::vector<Pt2d> pts;
+    for (int k = 0; k < 1000; ++k)
+        pts.push_back(Pt2d(k * 0.01, (k % 7) * 0.1));
+    for (int k = 0; k < 72; ++k)
+        Add(new CEntCurve2d(pts.data(), int(pts.size())));
+    const qint64 bound = SetTlxMaxFileSize(TLX_MAX_FILE_SIZE);
+    EXPECT_EQ(bound, qint64(1) << 30);
+    ASSERT_EQ(SaveTlxFile(Path("big.tlx"), "", "", "", 0), TLXF_OK);
+    const qint64 size = QFileInfo(Path("big.tlx")).size();
+    ASSERT_GT(size, 72 * 1000 * 16);
+    for (const qint64 limit : {size - 1, size / 2, qint64(100)}) {
+        SCOPED_TRACE(limit);
+        SetTlxMaxFileSize(limit);
+        EXPECT_EQ(SaveTlxFile(Path("doc.tlx"), "", "", "", 0), TLXF_MEMORY);
+        EXPECT_EQ(workDir.readFile("doc.tlx"), old);
+        // The opener holds the same bound.
+        QString a, d, c;
+        EXPECT_EQ(OpenTlxFile(Path("big.tlx"), a, d, c), TLXF_MEMORY);
+        // And so does the clipboard block (its entities without the document's pens).
+        if (limit > size / 2)
+            continue;
+        std::vector<CEntity*> all;
+        for (CEntity* e = doc.GetChildHead(); e; e = e->GetNext())
+            all.push_back(e);
+        QBuffer clip;
+        clip.open(QIODevice::WriteOnly);
+        EXPECT_EQ(ExportTlxFile(&clip, all.data(), int(all.size())), TLXF_MEMORY);
+    }
+    SetTlxMaxFileSize(size);
+    EXPECT_EQ(SaveTlxFile(Path("doc.tlx"), "", "", "", 0), TLXF_OK);
+    const QByteArray saved = workDir.readFile("doc.tlx");
+    EXPECT_EQ(saved.size(), size);
+    doc.DestoryAll();
+    QString a, d, c;
+    EXPECT_EQ(OpenTlxFile(Path("doc.tlx"), a, d, c), TLXF_OK);
+    EXPECT_EQ(doc.GetChildCnt(), 2 + 72);
+    SetTlxMaxFileSize(TLX_MAX_FILE_SIZE);
+}
+
+// A save its reader would refuse names what it refuses: the deepest entity that does not read
+// back, inside whatever holds it.
+TEST_F(TlxFileTest, ARefusedSaveNamesTheEntity)
+{
+    FillSmall();
+    const QByteArray old = SaveBytes();
+    auto* group = new CEntGroup(QStringLiteral("outer"));
+    MakeRect(0, 0, 1, 1)->InsertToChildTail(group);
+    CEntity* bad = MakeRect(2, 2, 3, 3);
+    bad->m_dZ = std::numeric_limits<double>::quiet_NaN();
+    bad->InsertToChildTail(group);
+    Add(group);
+    const CEntity* refused = nullptr;
+    EXPECT_EQ(SaveTlxFile(Path("doc.tlx"), "", "", "", 0, &refused), TLXF_ERROR);
+    EXPECT_EQ(refused, bad);
+    EXPECT_EQ(workDir.readFile("doc.tlx"), old);
+    Add(new CUnwritable);
+    bad->m_dZ = 0;
+    EXPECT_EQ(SaveTlxFile(Path("doc.tlx"), "", "", "", 0, &refused), TLXF_ERROR);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->GetType(), 0x7E00);
+}
+
+// The clipboard block: the entities come back as the group's children// The clipboard block: the entities come back as the group's children, a spare byte after the
 // block is ignored, and a damaged block leaves the group as it was.
 TEST_F(TlxFileTest, ExportImport)
 {
