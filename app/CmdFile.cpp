@@ -14,6 +14,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
 
 #include <QEvent>
@@ -84,9 +85,8 @@ bool CCmdFile::IsEnable(int nSubCmd) const
 
 void CCmdFile::Run(int nSubCmd, quintptr dwValue)
 {
-    Q_UNUSED(nSubCmd);
     ShowNavWindow();
-    m_nLastResult = OpenFile(reinterpret_cast<const QString*>(dwValue));
+    m_nLastResult = OpenFile(reinterpret_cast<const QString*>(dwValue), nSubCmd == FILE_REOPEN);
     if (CFennix* dm = GetDM()) {
         // A loaded document keeps its entities picked; otherwise the pick starts afresh.
         if (m_nLastResult != 0)
@@ -134,7 +134,7 @@ bool CCmdFile::SaveBeforeOpen()
     return true;
 }
 
-int CCmdFile::OpenFile(const QString* pPath)
+int CCmdFile::OpenFile(const QString* pPath, bool reopen)
 {
     QString path;
     QString suffix;
@@ -152,7 +152,8 @@ int CCmdFile::OpenFile(const QString* pPath)
 
     CFennix* dm = GetDM();
     CTolvexDoc* doc = CTolvexDoc::GetActiveDoc();
-    const bool modified = doc ? doc->IsModified() : (dm && dm->GetModifyFlag());
+    // Opened again from the disk, what the program held of the document was given up already.
+    const bool modified = !reopen && (doc ? doc->IsModified() : (dm && dm->GetModifyFlag()));
     if (modified) {
         QString name = gf_GetCurFileName();
         if (name.isEmpty())
@@ -207,6 +208,9 @@ int CCmdFile::OpenFile(const QString* pPath)
         if (!notes.isEmpty())
             AfxMessageBox(gf_Str(QStringLiteral("FILE_OPENNOTES"), QStringLiteral("The document %1 was opened, with these remarks:")).arg(path)
                           + QLatin1Char('\n') + notes.join(QLatin1Char('\n')));
+        // Seen on opening: a run here waits for the other program's to end.
+        if (CJobLock::IsHeldElsewhere(path))
+            AfxMessageBox(CJobLock::HeldElsewhereText(path));
         if (!gf_GetDrawDC())
             return result;
         if (dm) {

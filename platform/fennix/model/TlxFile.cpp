@@ -377,6 +377,8 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
         notes->clear();
         dm->GetReadNotes(*notes);
     }
+    // What a run compares the file with before it marks from the document.
+    gf_NoteFileContent(path, data);
     return TLXF_OK;
 }
 
@@ -421,7 +423,10 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     // of the old one, nor reported as saved.
     if (!IsReadable(w.GetData()))
         return TLXF_ERROR;
-    return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
+    if (!gf_SaveFileSafely(path, w.GetData()))
+        return TLXF_WRITE;
+    gf_NoteFileContent(path, w.GetData());
+    return TLXF_OK;
 }
 
 int GetTlxFileUnit(const QString& path)
