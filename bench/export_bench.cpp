@@ -1,6 +1,6 @@
 // One marked part listed in a text's export file that already lists N values (50,000 and
 // 400,000), plain and with the already-marked check, the check of the part before it included:
-// what a run pays after each part. About the same at any N.
+// what a run pays after each part once its first part read the file. About the same at any N.
 
 #include "platform/fennix/text/VarText.h"
 
@@ -28,7 +28,14 @@ void BM_ListOnePart(benchmark::State& state)
             return;
         }
     }
+    // The run's first part reads the file once; the parts after it are what a long run pays.
     int next = 2000000;
+    {
+        const QStringList value{QStringLiteral("SN%1").arg(next++)};
+        CExportLookup check;
+        check.Check(path, value, checkMarked);
+        gf_ExportTextValues(path, value, checkMarked, false);
+    }
     for (auto _ : state) {
         const QStringList value{QStringLiteral("SN%1").arg(next++)};
         CExportLookup check;
