@@ -22,6 +22,7 @@
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/SimBoard.h"
@@ -1577,11 +1578,33 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
     EXPECT_EQ(RunWindows(), 2);
     EXPECT_TRUE(newBoxes().isEmpty());
     EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\nSN1023\n"));
+
+    // Changed again, kept as this program holds it: marks 1024, and asks no more about that file.
+    {
+        auto* text = static_cast<CEntText*>(gf_GetFennix()->GetChildHead());
+        const QString held = text->m_strSnCur;
+        text->m_strSnCur = QStringLiteral("1500");
+        ASSERT_EQ(SaveTlxFile(workDir.filePath("other.tlx"), QString(), QString(), QString(), 0), TLXF_OK);
+        text->m_strSnCur = held;
+        ASSERT_TRUE(QFile::remove(job));
+        ASSERT_TRUE(QFile::rename(workDir.filePath("other.tlx"), job));
+    }
+    dev->m_cfg.nSaveEachPart = 0;
+    for (int run = 3; run <= 4; ++run) {
+        if (run == 3)
+            AnswerBoxes({IDNO});
+        ExpectRun();
+        bar->OnMark();
+        EXPECT_EQ(RunWindows(), run);
+        EXPECT_EQ(newBoxes().size(), run == 3 ? 1 : 0) << run;
+    }
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\nSN1023\nSN1024\nSN1025\n"));
     gf_SetCurFileName(QString());
 }
 
 // A job in a read-only folder with "Save after each part" on: the save that fails is told at
-// the first part on the bar and the status bar, never in a box, and the run marks every part.
+// the first part on the bar and the status bar, never in a box, and the run marks every part,
+// a run of three parts or a continuous one.
 TEST_F(MarkBarTest, APartSaveAReadOnlyFolderRefusesIsToldAtTheFirstPartAndTheRunGoesOn)
 {
     Start(1);
@@ -1591,26 +1614,47 @@ TEST_F(MarkBarTest, APartSaveAReadOnlyFolderRefusesIsToldAtTheFirstPartAndTheRun
     ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
     gf_SetCurFileName(job);
     dev->m_cfg.nSaveEachPart = 1;
-    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
     const QByteArray before = workDir.readFile("share/job.tlx");
     const CReadOnlyFolder readOnly(folder);
     ASSERT_TRUE(readOnly.IsReadOnly());
     const QString told = QStringLiteral("Save File Error: ") + job;
-    QStringList atFirst;
-    dev->SetPump([&] {
-        if (atFirst.isEmpty() && bar->GetPartCount() == 1)
-            atFirst << bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR) << frame->statusBar()->currentMessage();
-        QCoreApplication::processEvents();
-    });
-    ExpectRun();
-    bar->OnMark();
-    dev->SetPump([] { QCoreApplication::processEvents(); });
-    EXPECT_EQ(atFirst, (QStringList{told, told}));
-    EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('|').toStdString();
-    EXPECT_EQ(bar->GetPartCount(), 3);
-    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1001\nSN1002\nSN1003\n"));
-    EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR), told);
-    EXPECT_EQ(workDir.readFile("share/job.tlx"), before);
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous, stopped after three parts" : "three parts");
+        // A save that works takes the notice away first.
+        gf_SetCurFileName(workDir.filePath("saved.tlx"));
+        bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
+        ASSERT_TRUE(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty());
+        gf_SetCurFileName(job);
+        frame->statusBar()->clearMessage();
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, continuous ? "100000" : "3");
+        if ((bar->GetCheck(CMarkBar::IDC_CONTINUOUS) == BST_CHECKED) != continuous)
+            bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+        QFile::remove(workDir.filePath("marked.txt"));
+        QStringList atFirst;
+        CDlgMarkRun* run = nullptr;
+        bool locked = false;
+        dev->SetPump([&] {
+            // The folder takes no lock: the program's own state folder holds it.
+            locked = locked || QFile::exists(CJobLock::StatePathFor(job));
+            if (atFirst.isEmpty() && bar->GetPartCount() == 1)
+                atFirst << bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR) << frame->statusBar()->currentMessage();
+            if (run && bar->GetPartCount() >= 3)
+                run->m_run.RequestStop();
+            QCoreApplication::processEvents();
+        });
+        ExpectRun([&](CDlgMarkRun& d) { run = &d; });
+        bar->OnMark();
+        dev->SetPump([] { QCoreApplication::processEvents(); });
+        EXPECT_EQ(atFirst, (QStringList{told, told}));
+        EXPECT_TRUE(locked);
+        // Never in a box (a Stop may cut a part, which is told).
+        EXPECT_FALSE(BoxTexts().join('|').contains(QStringLiteral("Save File Error"))) << BoxTexts().join('|').toStdString();
+        EXPECT_EQ(bar->GetPartCount(), 3);
+        EXPECT_EQ(workDir.readFile("marked.txt"), continuous ? QByteArray("SN1004\nSN1005\nSN1006\n")
+                                                             : QByteArray("SN1001\nSN1002\nSN1003\n"));
+        EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR), told);
+        EXPECT_EQ(workDir.readFile("share/job.tlx"), before);
+    }
     gf_SetCurFileName(QString());
 }
 
