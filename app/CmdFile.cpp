@@ -225,7 +225,8 @@ int CCmdFile::OpenFile(const QString* pPath, bool reopen)
     if (dm)
         dm->SetModifyFlag(0);
     // A run the program did not finish on this document is settled before anyone marks again.
-    if (result == 0 && dm)
+    // The record of a run another program is marking now is that program's, not one left.
+    if (result == 0 && dm && !CJobLock::IsHeldElsewhere(path))
         if (const QString note = gf_SettleLeftRun(dm, path); !note.isEmpty()) {
             RedrawView();
             TellOverMainWindow(note);

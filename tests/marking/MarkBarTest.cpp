@@ -23,6 +23,8 @@
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/JobLock.h"
+#include "platform/zel1/PartTexts.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/SimBoard.h"
@@ -1532,9 +1534,23 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
     QStringList boxes = newBoxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(held)) << boxes[0].toStdString();
+    // Its record of the parts it sent stands beside the job: opened here, that is no run left
+    // over to settle.
+    {
+        CRunRecord record;
+        record.Begin(job + QStringLiteral(".run"), job, true);
+        CPartTexts part;
+        part.Add(gf_GetFennix()->GetChildHead());
+        ASSERT_TRUE(record.Sent(part, QStringLiteral("SN1001")));
+    }
+    const QByteArray itsRecord = workDir.readFile("job.tlx.run");
     AnswerBoxes({IDOK});
     gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
-    EXPECT_TRUE(newBoxes().join('|').contains(held)) << "seen on opening";
+    boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 1) << "seen on opening, nothing settled: " << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(held)) << boxes[0].toStdString();
+    EXPECT_EQ(workDir.readFile("job.tlx.run"), itsRecord);
+    EXPECT_EQ(SerialNow(), QStringLiteral("1001"));
 
     // Killed, restarted and settled: the file holds 1022, its lock is stale.
     holder.kill();
@@ -1546,6 +1562,7 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
         text->m_strSnCur = QStringLiteral("1001");
         ASSERT_TRUE(QFile::remove(job));
         ASSERT_TRUE(QFile::rename(workDir.filePath("other.tlx"), job));
+        ASSERT_TRUE(QFile::remove(job + QStringLiteral(".run")));
     }
     const QByteArray settled = workDir.readFile("job.tlx");
 
