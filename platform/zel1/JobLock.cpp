@@ -34,11 +34,15 @@ bool HeldByOther(const QString& path, qint64& pid, QString& host)
 }
 
 // Another program holds the job's lock, beside it or, where its folder took none, in the state
-// folder.
-bool HeldBy(const QString& docPath, qint64& pid, QString& host)
+// folder (where: the lock file).
+bool HeldBy(const QString& docPath, qint64& pid, QString& host, QString& where)
 {
-    const QString state = CJobLock::StatePathFor(docPath);
-    return HeldByOther(CJobLock::PathFor(docPath), pid, host) || (!state.isEmpty() && HeldByOther(state, pid, host));
+    for (const QString& path : {CJobLock::PathFor(docPath), CJobLock::StatePathFor(docPath)})
+        if (!path.isEmpty() && HeldByOther(path, pid, host)) {
+            where = path;
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -98,19 +102,20 @@ void CJobLock::Release()
 bool CJobLock::IsHeldElsewhere(const QString& docPath)
 {
     qint64 pid = 0;
-    QString host;
-    return !docPath.isEmpty() && HeldBy(docPath, pid, host);
+    QString host, where;
+    return !docPath.isEmpty() && HeldBy(docPath, pid, host, where);
 }
 
 QString CJobLock::HeldElsewhereText(const QString& docPath)
 {
     qint64 pid = 0;
-    QString host;
-    if (docPath.isEmpty() || !HeldBy(docPath, pid, host))
+    QString host, where;
+    if (docPath.isEmpty() || !HeldBy(docPath, pid, host, where))
         return gf_Str(QStringLiteral("MARKSTR_JOBLOCKED"), QStringLiteral("%1 is being marked by another program."))
             .arg(QDir::toNativeSeparators(docPath));
     return gf_Str(QStringLiteral("MARKSTR_JOBMARKEDELSEWHERE"),
                   QStringLiteral("%1 is being marked by another program (process %2 on %3): this program marks it "
-                                 "only once that run has ended."))
-        .arg(QDir::toNativeSeparators(docPath), QString::number(pid), host.isEmpty() ? QSysInfo::machineHostName() : host);
+                                 "only once that run has ended. If that program no longer runs, delete %4."))
+        .arg(QDir::toNativeSeparators(docPath), QString::number(pid),
+             host.isEmpty() ? QSysInfo::machineHostName() : host, QDir::toNativeSeparators(where));
 }

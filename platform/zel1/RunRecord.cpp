@@ -59,7 +59,8 @@ int ProgramUnit()
 
 // Opens path without waiting on what is no plain file (a FIFO waits for its other end); -1
 // when it cannot be opened or is no plain file. Never through a link: a record written there
-// would cut the file it names, or make one. A file made is made new, never taken over.
+// would cut the file it names, or make one. A missing file is made new (a link put there
+// meanwhile fails the open).
 int OpenPlainFile(const QString& path, int flags)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -1534,6 +1534,7 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
     QStringList boxes = newBoxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(held)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("delete %1.lock.").arg(job))) << boxes[0].toStdString();
     // Its record of the parts it sent stands beside the job: opened here, that is no run left
     // over to settle.
     {
