@@ -26,8 +26,6 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
-#include "platform/fennix/command/CmdMgr.h"
-#include "platform/fennix/records/FileCheck.h"
 #include "platform/zel1/DlgSetCfg.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/MakeClock.h"
@@ -38,8 +36,6 @@
 #include "platform/zel1/ZelDriver.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -655,7 +651,8 @@ void CMarkBar::OnMark()
     if (!BeforeMark() || GetZelDev() != dev)
         return;
     CJobLock job;
-    if (!TakeJob(job) || GetZelDev() != dev)
+    const auto box = [this](const QString& text, unsigned type) { return MessageBox(text, QString(), type); };
+    if (!gf_TakeJob(job, gf_GetCurFileName(), box, true) || GetZelDev() != dev)
         return;
     m_bBusy = 1;
     if (!UpdateData(true)) {
@@ -740,44 +737,6 @@ void CMarkBar::OnMark()
             SaveFailed(GetZelCfgPath());
     }
     UpdateControls();
-}
-
-bool CMarkBar::TakeJob(CJobLock& job)
-{
-    const QString path = gf_GetCurFileName();
-    if (path.isEmpty())
-        return true;
-    if (job.Take(path) == CJobLock::HELD_ELSEWHERE) {
-        MessageBox(CJobLock::HeldElsewhereText(path), QString(), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    if (!gf_FileChangedOnDisk(path))
-        return true;
-    // Marked from what this program holds, a job another program marked since would mark its
-    // values again, and its saves would write the file back.
-    const int answer = MessageBox(
-        gf_Str(QStringLiteral("MARKSTR_JOBCHANGEDONDISK"),
-               QStringLiteral("%1 was changed on disk since this program opened or saved it (another program may have "
-                              "marked it).\nYes: open it again from the disk and mark that.\nNo: mark the document as "
-                              "this program holds it; its saves replace the file.\nCancel: do not mark."))
-            .arg(QDir::toNativeSeparators(path)),
-        QString(), MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDNO) {
-        // Kept: the file as it stands is not asked about again.
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            gf_NoteFileContent(path, f.readAll());
-        return true;
-    }
-    if (answer != IDYES)
-        return false;
-    CCmdMgr* cmds = gf_GetCmdMgr();
-    if (!cmds)
-        return false;
-    // The operator gave up what this program held of the job for the file: no save question.
-    QString value = path;
-    cmds->Run(QStringLiteral("FILE"), FILE_REOPEN, reinterpret_cast<quintptr>(&value));
-    return gf_GetCurFileName() == path && !gf_FileChangedOnDisk(path);
 }
 
 void CMarkBar::InitRun(CMarkRun& run, int mode, CZelDev* dev) const

@@ -19,8 +19,6 @@
 
 #include <memory>
 
-class CJobLock;
-
 class CMakeClock;
 class CMarkBarKeyFilter;
 class CMarkBarPoller;
@@ -164,10 +162,6 @@ protected:
     bool UserHasMarkRight() const;
     bool UserHasDevParamRight() const;
     bool LockMarkMutex();
-    // The job the run is to mark is this program's: not marked by another program (its lock is
-    // taken in job), and its file as this program last opened or saved it, else as the operator
-    // chooses (open it again, or keep what this program holds). False: no run.
-    bool TakeJob(CJobLock& job);
     void UnlockMarkMutex();
     // "Save File Error" and the files, one a line.
     void ShowSaveError(const QString& path);

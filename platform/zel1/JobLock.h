@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -42,4 +43,14 @@ public:
 
 private:
     std::unique_ptr<QLockFile> m_pLock;
+    QString m_strPath;
 };
+
+// Before a run marks the document at docPath: the job's lock is taken in job (another program
+// marks it: told, no run), and its file holds what this program last opened or saved there, else
+// the operator chooses: open it again from the disk and mark that (canReopen: where nothing of
+// the document is held but by the document), mark the document as the program holds it (the
+// file is not asked about again), or not mark. box shows a message of the given type and returns
+// the button chosen. False: no run.
+bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(const QString&, unsigned)>& box,
+                bool canReopen);
