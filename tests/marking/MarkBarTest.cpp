@@ -34,6 +34,7 @@
 #include "tests/support/AppTest.h"
 #include "tests/support/BarcodeSerial.h"
 #include "tests/support/FixedText.h"
+#include "tests/support/OtherProgramLock.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/SimBoards.h"
 
@@ -1515,8 +1516,7 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
     // Program 2 marks: its lock stands beside the job, naming its live process.
     holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
     ASSERT_TRUE(holder.waitForStarted());
-    ASSERT_TRUE(workDir.writeFile("job.tlx.lock", QByteArray::number(holder.processId()) + "\nsleep\n"
-                                                      + QSysInfo::machineHostName().toUtf8() + "\n"));
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx.lock"), OtherProgramLock(holder.processId())));
     const QString held = job + QStringLiteral(" is being marked by another program (process %1 on %2)")
                                    .arg(holder.processId())
                                    .arg(QSysInfo::machineHostName());

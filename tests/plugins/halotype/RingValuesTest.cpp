@@ -13,6 +13,7 @@
 #include "tests/plugins/halotype/RingFixture.h"
 #include "tests/plugins/halotype/SerialText.h"
 #include "tests/support/FixedText.h"
+#include "tests/support/OtherProgramLock.h"
 #include "tests/support/HostDeath.h"
 
 #include <QDir>
@@ -933,8 +934,7 @@ TEST_F(RingValuesTest, ARingOnAJobAnotherProgramMarksOrChangedAsksFirst)
     QProcess other;
     other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
     ASSERT_TRUE(other.waitForStarted());
-    ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx.lock"), QByteArray::number(other.processId()) + "\nsleep\n"
-                                                                     + QSysInfo::machineHostName().toUtf8() + "\n"));
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx.lock"), OtherProgramLock(other.processId())));
     ui.boxes.clear();
     EXPECT_TRUE(Ring().empty());
     ASSERT_EQ(ui.boxes.size(), 1u);
