@@ -14,6 +14,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
 
 #include <QEvent>
@@ -84,9 +85,8 @@ bool CCmdFile::IsEnable(int nSubCmd) const
 
 void CCmdFile::Run(int nSubCmd, quintptr dwValue)
 {
-    Q_UNUSED(nSubCmd);
     ShowNavWindow();
-    m_nLastResult = OpenFile(reinterpret_cast<const QString*>(dwValue));
+    m_nLastResult = OpenFile(reinterpret_cast<const QString*>(dwValue), nSubCmd == FILE_REOPEN);
     if (CFennix* dm = GetDM()) {
         // A loaded document keeps its entities picked; otherwise the pick starts afresh.
         if (m_nLastResult != 0)
@@ -137,7 +137,7 @@ bool CCmdFile::SaveBeforeOpen()
     return true;
 }
 
-int CCmdFile::OpenFile(const QString* pPath)
+int CCmdFile::OpenFile(const QString* pPath, bool reopen)
 {
     QString path;
     QString suffix;
@@ -157,7 +157,8 @@ int CCmdFile::OpenFile(const QString* pPath)
 
     CFennix* dm = GetDM();
     CTolvexDoc* doc = CTolvexDoc::GetActiveDoc();
-    const bool modified = doc ? doc->IsModified() : (dm && dm->GetModifyFlag());
+    // Opened again from the disk, what the program held of the document was given up already.
+    const bool modified = !reopen && (doc ? doc->IsModified() : (dm && dm->GetModifyFlag()));
     if (modified) {
         QString name = gf_GetCurFileName();
         if (name.isEmpty())
@@ -212,6 +213,9 @@ int CCmdFile::OpenFile(const QString* pPath)
         if (!notes.isEmpty())
             AfxMessageBox(gf_Str(QStringLiteral("FILE_OPENNOTES"), QStringLiteral("The document %1 was opened, with these remarks:")).arg(path)
                           + QLatin1Char('\n') + notes.join(QLatin1Char('\n')));
+        // Seen on opening: a run here waits for the other program's to end.
+        if (CJobLock::IsHeldElsewhere(path))
+            AfxMessageBox(CJobLock::HeldElsewhereText(path));
         if (!gf_GetDrawDC())
             return result;
         if (dm) {
@@ -226,7 +230,8 @@ int CCmdFile::OpenFile(const QString* pPath)
     if (dm)
         dm->SetModifyFlag(0);
     // A run the program did not finish on this document is settled before anyone marks again.
-    if (result == 0 && dm)
+    // The record of a run another program is marking now is that program's, not one left.
+    if (result == 0 && dm && !CJobLock::IsHeldElsewhere(path))
         if (const QString note = gf_SettleLeftRun(dm, path); !note.isEmpty()) {
             RedrawView();
             TellOverMainWindow(note);

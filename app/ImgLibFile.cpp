@@ -3,6 +3,7 @@
 #include "platform/fennix/drawing/DrawDC.h"
 #include "platform/fennix/model/Entity.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"
@@ -160,7 +161,7 @@ bool WriteAll(const QString& path, const QByteArray& data)
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return gf_CommitWhole(f);
 }
 
 bool IsLibHeader(const QByteArray& data)
@@ -359,7 +360,7 @@ int CImgLibFile::AppendImage(const QString& path, const QString& name, float wid
         return LIB_WRITE_ERROR;
     }
     src.close();
-    if (!f.commit())
+    if (!gf_CommitWhole(f))
         return LIB_WRITE_ERROR;
     if (newCount)
         *newCount = count + 1;

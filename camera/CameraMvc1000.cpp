@@ -70,8 +70,11 @@ int CCameraMvc1000::SaveParamFile(const QString& path, const MvcCaptureInfo& inf
     char tail[4];
     qToLittleEndian<quint32>(raw, tail);
     all.append(tail, 4);
-    if (f.write(all) != all.size())
+    // A flush that fails would still be renamed in place by commit: the file would be cut.
+    if (f.write(all) != all.size() || !f.flush()) {
+        f.cancelWriting();
         return 0;
+    }
     return f.commit() ? 1 : 0;
 }
 

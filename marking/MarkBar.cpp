@@ -27,6 +27,7 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/PartDocSave.h"
@@ -651,6 +652,10 @@ void CMarkBar::OnMark()
     if (!UserHasMarkRight() || !CanRun() || !dev || !dev->IsValidDev() || m_bBusy)
         return;
     if (!BeforeMark() || GetZelDev() != dev)
+        return;
+    CJobLock job;
+    const auto box = [this](const QString& text, unsigned type) { return MessageBox(text, QString(), type); };
+    if (!gf_TakeJob(job, gf_GetCurFileName(), box, true) || GetZelDev() != dev)
         return;
     m_bBusy = 1;
     if (!UpdateData(true)) {

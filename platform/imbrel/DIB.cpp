@@ -205,7 +205,8 @@ int CDIB::SaveBMP(const QString& path) const
     if (!file.open(QIODevice::WriteOnly))
         return 0;
     QImageWriter writer(&file, "bmp");
-    if (!writer.write(out))
+    // A flush that fails would still be renamed in place by commit: the file would be cut.
+    if (!writer.write(out) || !file.flush())
     {
         file.cancelWriting();
         return 0;

@@ -58,10 +58,15 @@ int ProgramUnit()
 }
 
 // Opens path without waiting on what is no plain file (a FIFO waits for its other end); -1
-// when it cannot be opened or is no plain file.
+// when it cannot be opened or is no plain file. Never through a link: a record written there
+// would cut the file it names, or make one. A missing file is made new (a link put there
+// meanwhile fails the open).
 int OpenPlainFile(const QString& path, int flags)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), (flags & ~O_CREAT) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && (flags & O_CREAT))
+        fd = ::open(name.constData(), flags | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     struct stat st;
     if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, flags & O_APPEND) == 0))
         return fd;
@@ -521,6 +526,18 @@ CRunRecord::~CRunRecord()
 
 namespace {
 
+// What stands where a record goes and is no plain file is told once for that place while the
+// program runs: the run goes on as told, F2 after F2.
+bool NotToldYet(const QString& path)
+{
+    static QSet<QString> told;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (told.contains(key))
+        return false;
+    told.insert(key);
+    return true;
+}
+
 // Where a record of the run on doc is keyed: the document's file, else the first export file
 // of its texts.
 QString RecordKey(const QString& docPath, const CFennix* doc)
@@ -578,9 +595,9 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
 {
     QString note = SettleLeftRuns(doc, docPath, true);
     const QString path = PathFor(docPath, doc);
-    // A pipe or a device where the record goes is left alone: the record goes where the program
-    // keeps its own, and the operator learns why the name is not used.
-    if (const QFileInfo info(path); info.exists() && !info.isFile() && !info.isDir()) {
+    // A pipe, a device or a link where the record goes is left alone: the record goes where the
+    // program keeps its own, and the operator learns why the name is not used, once.
+    if (IsNoPlainFile(path) && !QFileInfo(path).isDir() && NotToldYet(path)) {
         if (!note.isEmpty())
             note += QLatin1Char('\n');
         note += gf_Str(QStringLiteral("MARKSTR_RECORDNOTPLAIN"),
@@ -600,7 +617,8 @@ qint64 CRunRecordDisk::Write(int fd, const char* data, qint64 size)
 
 bool CRunRecordDisk::Save(const QString& path, const QByteArray& data)
 {
-    return gf_SaveFileSafely(path, data) != 0;
+    // A safe save writes where a link points: a link put in the record's place is no record.
+    return !CRunRecord::IsNoPlainFile(path) && gf_SaveFileSafely(path, data) != 0;
 }
 
 CRunRecordDisk* CRunRecord::SetDisk(CRunRecordDisk* disk)
@@ -612,8 +630,8 @@ CRunRecordDisk* CRunRecord::SetDisk(CRunRecordDisk* disk)
 
 bool CRunRecord::IsNoPlainFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile();
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 void CRunRecord::CloseFile()

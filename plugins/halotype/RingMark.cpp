@@ -15,6 +15,7 @@
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/gometa/Pt2d.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/PartDocSave.h"
 #include "platform/zel1/StartMarkDlg.h"
@@ -219,6 +220,13 @@ void CRingMark::OnMark()
                == IDCANCEL)
         return;
     if (zc.nCmdFile && m_pDev->ExecMarkCmdFile(1))
+        return;
+    // The ring holds the document's letters: a changed file is kept or left, not opened here.
+    CJobLock job;
+    const auto box = [this](const QString& text, unsigned type) {
+        return m_pUi ? m_pUi->Box(text, QString(), type) : IDCANCEL;
+    };
+    if (!gf_TakeJob(job, gf_GetCurFileName(), box, false))
         return;
     const CTolvexCfg* appCfg = gf_GetCfg();
     const bool useMutex = appCfg && appCfg->m_bMarkMutex;

@@ -12,6 +12,7 @@
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/fennix/drawing/MarkParam.h"
@@ -21,6 +22,9 @@
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/DlgSetCfg.h"
+#include "platform/zel1/JobLock.h"
+#include "platform/zel1/PartTexts.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/SimBoard.h"
@@ -30,6 +34,8 @@
 #include "tests/support/AppTest.h"
 #include "tests/support/BarcodeSerial.h"
 #include "tests/support/FixedText.h"
+#include "tests/support/OtherProgramLock.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/SimBoards.h"
 
 #include <QCloseEvent>
@@ -45,6 +51,7 @@
 #include <QTest>
 #include <QSet>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cmath>
@@ -1480,3 +1487,216 @@ TEST_F(MarkBarTest, TheFileSavedAfterEachPartRestartsAtTheValueAfterThatPart)
     }
     gf_SetCurFileName(QString());
 }
+
+namespace {
+
+// A serial text "SN" from start, listing what it marks in marked.txt of the work folder.
+void AddListedSerial(const QString& start, const QString& listing)
+{
+    auto* text = new CEntText;
+    text->m_font.m_dHeight = 3.0;
+    text->m_font.m_dWidth = 1.5;
+    text->m_bVarText = 1;
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_strSnPrefix = QStringLiteral("SN");
+    text->m_strSnStart = text->m_strSnCur = start;
+    text->m_bExport = 1;
+    text->m_strExportFile = listing;
+    text->UpdateValue();
+    text->RebuildAllStrCurve();
+    text->UpdateBox(UPDATEBOX_TREE);
+    CFennix* dm = gf_GetFennix();
+    dm->BeginUndo("add");
+    text->UD_AddToChildTail(dm);
+    dm->EndUndo();
+    dm->UpdataBoundBox(0);
+}
+
+QString SerialNow()
+{
+    const auto* text = static_cast<const CEntText*>(gf_GetFennix()->GetChildHead());
+    return text ? text->m_strSnCur : QString();
+}
+
+// Program 1 holds job.tlx; program 2 (another work folder) marks the same file, dies, starts
+// again and settles it at 1022. While program 2 marks, program 1 sees its lock on opening and
+// at F2 and does not mark; once the file changed on disk, F2 asks first: opened again it marks
+// from 1022, never 1001 again, and its save after the part does not write the file back. A file
+// touched with the same bytes asks nothing.
+TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHeld)
+{
+    Start(1);
+    const QString job = workDir.filePath("job.tlx"), listing = workDir.filePath("marked.txt");
+    AddListedSerial(QStringLiteral("1001"), listing);
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_GetFennix()->SetModifyFlag(0);
+    QString open = job;
+    gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+    ASSERT_EQ(gf_GetCurFileName(), job);
+    dev->m_cfg.nSaveEachPart = 1;
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "1");
+
+    // Program 2 marks: its lock stands beside the job, naming its live process.
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx.lock"), OtherProgramLock(holder.processId())));
+    const QString held = job + QStringLiteral(" is being marked by another program (process %1 on %2)")
+                                   .arg(holder.processId())
+                                   .arg(QSysInfo::machineHostName());
+    // The boxes shown since the last look.
+    qsizetype seen = 0;
+    auto newBoxes = [&seen] {
+        const QStringList all = BoxTexts();
+        const QStringList out = all.mid(seen);
+        seen = all.size();
+        return out;
+    };
+    AnswerBoxes({IDOK});
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 0);
+    QStringList boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(held)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("delete %1.lock.").arg(job))) << boxes[0].toStdString();
+    // Its record of the parts it sent stands beside the job: opened here, that is no run left
+    // over to settle.
+    {
+        CRunRecord record;
+        record.Begin(job + QStringLiteral(".run"), job, true);
+        CPartTexts part;
+        part.Add(gf_GetFennix()->GetChildHead());
+        ASSERT_TRUE(record.Sent(part, QStringLiteral("SN1001")));
+    }
+    const QByteArray itsRecord = workDir.readFile("job.tlx.run");
+    AnswerBoxes({IDOK});
+    gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+    boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 1) << "seen on opening, nothing settled: " << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(held)) << boxes[0].toStdString();
+    EXPECT_EQ(workDir.readFile("job.tlx.run"), itsRecord);
+    EXPECT_EQ(SerialNow(), QStringLiteral("1001"));
+
+    // Killed, restarted and settled: the file holds 1022, its lock is stale.
+    holder.kill();
+    holder.waitForFinished();
+    {
+        auto* text = static_cast<CEntText*>(gf_GetFennix()->GetChildHead());
+        text->m_strSnCur = QStringLiteral("1022");
+        ASSERT_EQ(SaveTlxFile(workDir.filePath("other.tlx"), QString(), QString(), QString(), 0), TLXF_OK);
+        text->m_strSnCur = QStringLiteral("1001");
+        ASSERT_TRUE(QFile::remove(job));
+        ASSERT_TRUE(QFile::rename(workDir.filePath("other.tlx"), job));
+        ASSERT_TRUE(QFile::remove(job + QStringLiteral(".run")));
+    }
+    const QByteArray settled = workDir.readFile("job.tlx");
+
+    // Cancel marks nothing and changes nothing.
+    AnswerBoxes({IDCANCEL});
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 0);
+    boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(job + QStringLiteral(" was changed on disk"))) << boxes[0].toStdString();
+    EXPECT_EQ(workDir.readFile("job.tlx"), settled);
+    EXPECT_FALSE(QFile::exists(listing));
+
+    // Opened again from the disk: marks 1022 and saves 1023.
+    AnswerBoxes({IDYES});
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 1);
+    EXPECT_EQ(newBoxes().size(), 1);
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\n"));
+    EXPECT_EQ(SerialNow(), QStringLiteral("1023"));
+    EXPECT_FALSE(QFile::exists(job + QStringLiteral(".lock"))) << "the run's lock goes with it";
+
+    // Touched, the same bytes: no question.
+    const QByteArray saved = workDir.readFile("job.tlx");
+    ASSERT_TRUE(QFile::remove(job));
+    ASSERT_TRUE(workDir.writeFile("job.tlx", saved));
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 2);
+    EXPECT_TRUE(newBoxes().isEmpty());
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\nSN1023\n"));
+
+    // Changed again, kept as this program holds it: marks 1024, and asks no more about that file.
+    {
+        auto* text = static_cast<CEntText*>(gf_GetFennix()->GetChildHead());
+        const QString held = text->m_strSnCur;
+        text->m_strSnCur = QStringLiteral("1500");
+        ASSERT_EQ(SaveTlxFile(workDir.filePath("other.tlx"), QString(), QString(), QString(), 0), TLXF_OK);
+        text->m_strSnCur = held;
+        ASSERT_TRUE(QFile::remove(job));
+        ASSERT_TRUE(QFile::rename(workDir.filePath("other.tlx"), job));
+    }
+    dev->m_cfg.nSaveEachPart = 0;
+    for (int run = 3; run <= 4; ++run) {
+        if (run == 3)
+            AnswerBoxes({IDNO});
+        ExpectRun();
+        bar->OnMark();
+        EXPECT_EQ(RunWindows(), run);
+        EXPECT_EQ(newBoxes().size(), run == 3 ? 1 : 0) << run;
+    }
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\nSN1023\nSN1024\nSN1025\n"));
+    gf_SetCurFileName(QString());
+}
+
+// A job in a read-only folder with "Save after each part" on: the save that fails is told at
+// the first part on the bar and the status bar, never in a box, and the run marks every part,
+// a run of three parts or a continuous one.
+TEST_F(MarkBarTest, APartSaveAReadOnlyFolderRefusesIsToldAtTheFirstPartAndTheRunGoesOn)
+{
+    Start(1);
+    const QString folder = workDir.filePath("share"), job = folder + QStringLiteral("/job.tlx");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    AddListedSerial(QStringLiteral("1001"), workDir.filePath("marked.txt"));
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_SetCurFileName(job);
+    dev->m_cfg.nSaveEachPart = 1;
+    const QByteArray before = workDir.readFile("share/job.tlx");
+    const CReadOnlyFolder readOnly(folder);
+    ASSERT_TRUE(readOnly.IsReadOnly());
+    const QString told = QStringLiteral("Save File Error: ") + job;
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous, stopped after three parts" : "three parts");
+        // A save that works takes the notice away first.
+        gf_SetCurFileName(workDir.filePath("saved.tlx"));
+        bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
+        ASSERT_TRUE(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty());
+        gf_SetCurFileName(job);
+        frame->statusBar()->clearMessage();
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, continuous ? "100000" : "3");
+        if ((bar->GetCheck(CMarkBar::IDC_CONTINUOUS) == BST_CHECKED) != continuous)
+            bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+        QFile::remove(workDir.filePath("marked.txt"));
+        QStringList atFirst;
+        CDlgMarkRun* run = nullptr;
+        bool locked = false;
+        dev->SetPump([&] {
+            // The folder takes no lock: the program's own state folder holds it.
+            locked = locked || QFile::exists(CJobLock::StatePathFor(job));
+            if (atFirst.isEmpty() && bar->GetPartCount() == 1)
+                atFirst << bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR) << frame->statusBar()->currentMessage();
+            if (run && bar->GetPartCount() >= 3)
+                run->m_run.RequestStop();
+            QCoreApplication::processEvents();
+        });
+        ExpectRun([&](CDlgMarkRun& d) { run = &d; });
+        bar->OnMark();
+        dev->SetPump([] { QCoreApplication::processEvents(); });
+        EXPECT_EQ(atFirst, (QStringList{told, told}));
+        EXPECT_TRUE(locked);
+        // Never in a box (a Stop may cut a part, which is told).
+        EXPECT_FALSE(BoxTexts().join('|').contains(QStringLiteral("Save File Error"))) << BoxTexts().join('|').toStdString();
+        EXPECT_EQ(bar->GetPartCount(), 3);
+        EXPECT_EQ(workDir.readFile("marked.txt"), continuous ? QByteArray("SN1004\nSN1005\nSN1006\n")
+                                                             : QByteArray("SN1001\nSN1002\nSN1003\n"));
+        EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR), told);
+        EXPECT_EQ(workDir.readFile("share/job.tlx"), before);
+    }
+    gf_SetCurFileName(QString());
+}
+
+} // namespace

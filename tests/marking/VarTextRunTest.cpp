@@ -30,6 +30,7 @@
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "tests/support/BarcodeSerial.h"
+#include "tests/support/FileRoom.h"
 #include "tests/support/FileWrites.h"
 #include "tests/support/FixedText.h"
 #include "tests/support/HostDeath.h"
@@ -5610,6 +5611,74 @@ TEST_F(VarTextRunTest, ARecordThatIsNoPlainFileIsRefusedWithoutWaiting)
     EXPECT_TRUE(CRunRecord::IsNoPlainFile(path)) << "what the record did not make stays";
 }
 
+// A FIFO where the record goes is told once for that place, not at every run (F2 after F2, a
+// single part too); another document's place is told on its own.
+TEST_F(VarTextRunTest, ARecordPlaceThatIsNoPlainFileIsToldOnce)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString job = workDir.filePath("job.tlx"), other = workDir.filePath("other.tlx");
+    for (const QString& doc : {job, other})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(doc + QStringLiteral(".run")).constData(), 0644), 0);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        CRunRecord record;
+        EXPECT_EQ(record.SettleAndBegin(fennix.get(), job, false).isEmpty(), run > 0);
+        EXPECT_TRUE(SendValue(record, text, run + 1));
+        EXPECT_EQ(LeftValues(CRunRecord::StatePathFor(job, fennix.get())), QStringList{QString::number(run + 1)});
+        record.End();
+    }
+    CRunRecord record;
+    EXPECT_TRUE(record.SettleAndBegin(fennix.get(), other, false).contains(QStringLiteral("other.tlx.run")));
+}
+
+// A link where the record goes, to another document or dangling, is no plain file: the record
+// neither writes through it (cutting that document) nor makes the file it names, and is kept
+// in the program's own folder.
+TEST_F(VarTextRunTest, ARecordPlaceHoldingALinkIsNoPlainFile)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    const QString target = workDir.filePath("other.tlx"), ghost = workDir.filePath("ghost.tlx");
+    const QByteArray document(208072, 'd');
+    ASSERT_TRUE(workDir.writeFile("other.tlx", document));
+    for (const QString& to : {target, ghost}) {
+        SCOPED_TRACE(to.toStdString());
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(to, path));
+        CRunRecord::Left left;
+        EXPECT_FALSE(CRunRecord::Read(path, left));
+        CRunRecord record;
+        // Told once for the place.
+        EXPECT_EQ(record.SettleAndBegin(fennix.get(), job, false).contains(QStringLiteral("is not a plain file")),
+                  to == target);
+        EXPECT_TRUE(SendValue(record, text, 1));
+        EXPECT_TRUE(record.Marked());
+        EXPECT_TRUE(SendValue(record, text, 2));
+        EXPECT_EQ(LeftValues(CRunRecord::StatePathFor(job, fennix.get())), QStringList{"2"});
+        record.End();
+        EXPECT_EQ(workDir.readFile("other.tlx"), document);
+        EXPECT_FALSE(QFileInfo::exists(ghost));
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+    }
+    // A link put where the run's record stood is not written through when the record is
+    // written again whole (after a mark the full disk did not take).
+    QFile::remove(path);
+    CFullDisk disk;
+    CRunRecord record;
+    record.Begin(path, job, false);
+    ASSERT_TRUE(SendValue(record, text, 1));
+    disk.bytesLeft = 0;
+    EXPECT_FALSE(record.Marked());
+    disk.bytesLeft = -1;
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_FALSE(SendValue(record, text, 2));
+    record.End();
+    EXPECT_EQ(workDir.readFile("other.tlx"), document);
+}
+
 // A death with many parts written ahead: each export file is written once when they are
 // settled, listing every value once (a value listed already is not listed again).
 TEST_F(VarTextRunTest, ASettleOfManyPartsWritesEachExportFileOnce)
@@ -5679,6 +5748,30 @@ TEST_F(VarTextRunTest, ASettleNamesTheValuesAFileCannotTakeInOneLine)
     EXPECT_TRUE(lines[0].contains(QStringLiteral("from 1 to 1000"))) << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("The values 1 to 1000 were marked but cannot be written to %1.")
                             .arg(text->m_strExportFile));
+}
+
+// A record written again whole on a disk that takes only part of it is not reported written:
+// the part is not sent, the record on disk stays as it was, and with room again it goes on.
+TEST_F(VarTextRunTest, ARecordTheDiskCutsIsNeverReportedWritten)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString path = workDir.filePath("job.tlx.run");
+    CRunRecord record;
+    record.Begin(path, workDir.filePath("job.tlx"), false);
+    ASSERT_TRUE(SendValue(record, text, 1));
+    const QByteArray before = workDir.readFile("job.tlx.run");
+    {
+        const CFileRoom room(rlim_t(before.size() + 5));
+        ASSERT_TRUE(room.IsSet());
+        EXPECT_FALSE(record.Marked()) << "a marked note cut short";
+        EXPECT_FALSE(SendValue(record, text, 2)) << "a record written again whole, cut";
+    }
+    EXPECT_EQ(workDir.readFile("job.tlx.run"), before);
+    EXPECT_EQ(LeftValues(path), QStringList{"1"});
+    ASSERT_TRUE(SendValue(record, text, 3));
+    EXPECT_EQ(LeftValues(path), QStringList{"3"});
+    record.End();
 }
 
 // The disk fills at any byte of the next entry, a part sent or a part marked: the record then

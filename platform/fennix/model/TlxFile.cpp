@@ -420,6 +420,8 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
         notes->clear();
         dm->GetReadNotes(*notes);
     }
+    // What a run compares the file with before it marks from the document.
+    gf_NoteFileContent(path, data);
     return TLXF_OK;
 }
 
@@ -486,7 +488,10 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
             *refused = FindRefused(ents);
         return TLXF_ERROR;
     }
-    return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
+    if (!gf_SaveFileSafely(path, w.GetData()))
+        return TLXF_WRITE;
+    gf_NoteFileContent(path, w.GetData());
+    return TLXF_OK;
 }
 
 int GetTlxFileUnit(const QString& path)

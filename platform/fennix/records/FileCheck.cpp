@@ -2,12 +2,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 quint32 gf_Crc32(const char* data, qint64 size, quint32 crc)
 {
@@ -46,6 +52,17 @@ QByteArray gf_ReadBounded(QIODevice& file, qint64 maxBytes)
     return out;
 }
 
+bool gf_CommitWhole(QSaveFile& file)
+{
+    // QSaveFile::commit renames the file in place even when its last flush failed (a full disk
+    // under its buffer's size): the bytes must all be in the file first, and on the disk.
+    if (!file.flush() || (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 int gf_SaveFileSafely(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
@@ -55,7 +72,83 @@ int gf_SaveFileSafely(const QString& path, const QByteArray& data)
         file.cancelWriting();
         return 0;
     }
-    return file.commit() ? 1 : 0;
+    return gf_CommitWhole(file) ? 1 : 0;
+}
+
+bool gf_AppendWhole(int fd, const QByteArray& data, qint64 oldSize)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done == data.size() && ::fdatasync(fd) == 0)
+        return true;
+    // What the disk took of it goes again: the file ends as it did.
+    if (::ftruncate(fd, oldSize) == 0)
+        ::fdatasync(fd);
+    return false;
+}
+
+namespace {
+
+// A file as noted: how it stood on disk (a file that stands so was not written since) and what
+// it held.
+struct NotedFile
+{
+    struct stat st {};
+    QByteArray hash;
+};
+
+QMutex g_notedLock;
+QHash<QString, NotedFile> g_noted;
+
+QByteArray ContentHash(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+bool SameStat(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+} // namespace
+
+void gf_NoteFileContent(const QString& path, const QByteArray& data)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    NotedFile noted;
+    noted.hash = ContentHash(data);
+    if (::stat(QFile::encodeName(key).constData(), &noted.st) != 0 || noted.st.st_size != data.size())
+        noted.st = {};
+    const QMutexLocker lock(&g_notedLock);
+    g_noted.insert(key, noted);
+}
+
+bool gf_FileChangedOnDisk(const QString& path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    const QMutexLocker lock(&g_notedLock);
+    const auto it = g_noted.find(key);
+    struct stat st;
+    if (it == g_noted.end() || ::stat(QFile::encodeName(key).constData(), &st) != 0 || SameStat(st, it->st))
+        return false;
+    // Touched is not changed: the bytes tell.
+    QFile f(key);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray hash = ContentHash(gf_ReadBounded(f, qint64(1) << 30));
+    if (hash != it->hash)
+        return true;
+    it->st = st;
+    return false;
 }
 
 void gf_SetFileAside(const QString& path)

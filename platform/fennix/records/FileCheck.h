@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QSaveFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,8 +19,21 @@ bool gf_CheckCrc32(const QByteArray& data);
 // Reads an open file to its end but at most maxBytes + 1 bytes (one more than a caller allows,
 // so that it sees a file that is too large), holding only as much memory as the file needs.
 QByteArray gf_ReadBounded(QIODevice& file, qint64 maxBytes);
+// Puts a safe save in place once every byte written reached the file; false (the old file
+// unchanged, the save cancelled) when one did not.
+bool gf_CommitWhole(QSaveFile& file);
 // Writes the whole file; 0 on failure with the old file unchanged.
 int gf_SaveFileSafely(const QString& path, const QByteArray& data);
+// Appends data to the plain file open at fd for appending, oldSize bytes long, every byte
+// checked and on the disk; false, the file cut back to oldSize, when the disk did not take it
+// whole.
+bool gf_AppendWhole(int fd, const QByteArray& data, qint64 oldSize);
+// The file at path holds data now, as this program opened or saved it: what gf_FileChangedOnDisk
+// compares with.
+void gf_NoteFileContent(const QString& path, const QByteArray& data);
+// True when the file at path holds other bytes than when it was noted last (changed by another
+// program since); false when it holds the same, is gone, or was never noted.
+bool gf_FileChangedOnDisk(const QString& path);
 // Renames a damaged file to path + ".bad" (".bad1", ".bad2" ... when taken), so that the
 // defaults written in its place do not destroy what is left in it.
 void gf_SetFileAside(const QString& path);

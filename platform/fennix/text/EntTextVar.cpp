@@ -4,15 +4,23 @@
 #include "platform/fennix/text/ExcelReader.h"
 #include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/text/LegacyCodePage.h"
 #include "platform/fennix/text/SuperTextSplit.h"
 #include "platform/fennix/text/TextElementIo.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -321,25 +329,84 @@ bool gf_AskOperatorText(QString& value, const QString& prompt)
 
 namespace {
 
-// The entries of an export file written with the marked check, each as its lines joined.
-QStringList MarkedEntries(const QString& file)
+// An export file's entries written with the marked check, as its lines are read in order.
+struct ExportEntries
 {
-    QStringList marked;
+    QSet<QString> marked;
     bool open = false;
     QString entry;
-    for (const QString& l : gf_TextLines(file)) {
-        if (l.startsWith(QLatin1String("&["))) {
-            open = true;
-            entry.clear();
-        } else if (l.startsWith(QLatin1String("&]"))) {
-            if (open)
-                marked << entry;
-            open = false;
-        } else if (open) {
-            entry += l;
+
+    void Read(const QString& text)
+    {
+        for (const QString& l : gf_TextLines(text)) {
+            if (l.startsWith(QLatin1String("&["))) {
+                open = true;
+                entry.clear();
+            } else if (l.startsWith(QLatin1String("&]"))) {
+                if (open)
+                    marked.insert(entry);
+                open = false;
+            } else if (open) {
+                entry += l;
+            }
         }
     }
-    return marked;
+};
+
+// An export file as the program last read or wrote it. A part's listing appends to the file and
+// reads it again only when it changed since, so the listing of a part costs the same at any
+// length of the file.
+struct ExportSeen
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{};
+    timespec ctime{};
+    // Not UTF-8: in the legacy page, which the next listing writes again whole in UTF-8.
+    bool legacy = false;
+    ExportEntries entries;
+
+    bool IsAsStat(const struct stat& st) const
+    {
+        return size == st.st_size && dev == st.st_dev && ino == st.st_ino && mtime.tv_sec == st.st_mtim.tv_sec
+               && mtime.tv_nsec == st.st_mtim.tv_nsec && ctime.tv_sec == st.st_ctim.tv_sec
+               && ctime.tv_nsec == st.st_ctim.tv_nsec;
+    }
+    void Stamp(const struct stat& st)
+    {
+        dev = st.st_dev;
+        ino = st.st_ino;
+        size = st.st_size;
+        mtime = st.st_mtim;
+        ctime = st.st_ctim;
+    }
+};
+
+// The files seen last, a few: each holds the entries of its file.
+constexpr int MAX_EXPORTS_SEEN = 16;
+QMutex g_exportsLock;
+QHash<QString, ExportSeen> g_exportsSeen;
+
+// The entries of the export file at path that stands as st, read only when the file changed
+// since it was seen; nullptr when it cannot be read. g_exportsLock is held.
+ExportSeen* SeenNow(const QString& path, const struct stat& st)
+{
+    if (auto it = g_exportsSeen.find(path); it != g_exportsSeen.end() && it->IsAsStat(st))
+        return &*it;
+    g_exportsSeen.remove(path);
+    QByteArray bytes;
+    if (gf_ReadRegularFile(path, bytes, TEXT_FILE_MAX_BYTES) != FILEREAD_OK)
+        return nullptr;
+    if (g_exportsSeen.size() >= MAX_EXPORTS_SEEN)
+        g_exportsSeen.erase(g_exportsSeen.begin());
+    ExportSeen& seen = g_exportsSeen[path];
+    seen.entries.Read(gf_DecodeTextFile(bytes));
+    seen.legacy = !QByteArrayView(bytes).isValidUtf8();
+    // A file that changed while it was read is read again next time.
+    if (bytes.size() == st.st_size)
+        seen.Stamp(st);
+    return &seen;
 }
 
 // A value as an entry reads: its lines joined.
@@ -348,6 +415,25 @@ QString ExportKey(QString value)
     value.remove(QLatin1Char('\r'));
     value.remove(QLatin1Char('\n'));
     return value;
+}
+
+// Opens an export file to append to, made when missing (made then true); -1 when it cannot be
+// opened or is no plain file, which never waits (a FIFO).
+int OpenExportFile(const QString& path, bool& made, struct stat& st)
+{
+    const QByteArray name = QFile::encodeName(path);
+    constexpr int flags = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(name.constData(), flags);
+    made = fd < 0 && errno == ENOENT;
+    if (made)
+        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= TEXT_FILE_MAX_BYTES)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    if (made)
+        ::unlink(name.constData());
+    return -1;
 }
 
 }
@@ -362,17 +448,17 @@ void CExportLookup::AddPending(const QString& file, const QStringList& values)
 int CExportLookup::Check(const QString& path, const QStringList& values, bool checkMarked)
 {
     File& file = m_files[path];
+    QMutexLocker lock(&g_exportsLock);
+    struct stat st;
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const ExportSeen* seen = exists ? SeenNow(path, st) : nullptr;
     if (!file.read) {
         file.read = true;
         // The file guards against marking a value twice: one that cannot be read or written
         // stops the run before the value is marked rather than marking without the guard.
-        QString old;
         QSaveFile probe(path);
-        file.failed = (QFile::exists(path) && !gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
-                      || !probe.open(QIODevice::WriteOnly);
+        file.failed = (exists && !seen) || !probe.open(QIODevice::WriteOnly);
         probe.cancelWriting();
-        for (const QString& entry : MarkedEntries(old))
-            file.marked.insert(entry);
     }
     if (file.failed)
         return VARTEXT_EXPORTFAILED;
@@ -380,7 +466,7 @@ int CExportLookup::Check(const QString& path, const QStringList& values, bool ch
         return 1;
     for (const QString& v : values) {
         const QString key = ExportKey(v);
-        if (file.marked.contains(key) || file.pending.contains(key))
+        if ((seen && seen->entries.marked.contains(key)) || file.pending.contains(key))
             return 0;
     }
     return 1;
@@ -393,23 +479,34 @@ int gf_ExportTextValue(const QString& path, const QString& text, bool checkMarke
 
 int gf_ExportTextValues(const QString& path, const QStringList& texts, bool checkMarked, bool withTime)
 {
-    QString old;
     // The file guards against marking a value twice: one that cannot be read or written stops
     // the run rather than marking without the guard.
-    if (QFile::exists(path) && !gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
+    bool made = false;
+    struct stat st;
+    const int fd = OpenExportFile(path, made, st);
+    if (fd < 0)
         return VARTEXT_EXPORTFAILED;
+    const auto done = [&](int r) {
+        ::close(fd);
+        if (made && r != 1)
+            QFile::remove(path);
+        return r;
+    };
+    QMutexLocker lock(&g_exportsLock);
+    ExportSeen* seen = SeenNow(path, st);
+    if (!seen)
+        return done(VARTEXT_EXPORTFAILED);
     // Plain: a line per value. With the marked check: a block per value between "&[" and "&]"
     // lines, its lines joined being the value; the rollback of unmarked parts reads the same.
     // Every value is checked before any is written.
-    const QStringList marked = checkMarked ? MarkedEntries(old) : QStringList();
     QString add;
     for (const QString& text : texts) {
         QString value = text;
         value.remove(QLatin1Char('\r'));
         const QString key = ExportKey(value);
         if (checkMarked) {
-            if (marked.contains(key))
-                return 0;
+            if (seen->entries.marked.contains(key))
+                return done(0);
             add += QStringLiteral("&[\n") + value + QStringLiteral("\n&]\n");
         } else {
             add += key + QLatin1Char('\n');
@@ -417,13 +514,33 @@ int gf_ExportTextValues(const QString& path, const QStringList& texts, bool chec
         if (withTime)
             add += gf_DateNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\n');
     }
-    if (!old.isEmpty() && !old.endsWith(QLatin1Char('\n')))
-        old += QLatin1Char('\n');
-    QSaveFile f(path);
-    const QByteArray data = (old + add).toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        return VARTEXT_EXPORTFAILED;
-    return 1;
+    if (seen->legacy) {
+        // Written again whole in UTF-8 once, as a file in the legacy page always was.
+        g_exportsSeen.remove(path);
+        QString old;
+        if (!gf_ReadTextFile(path, old, TEXT_FILE_MAX_BYTES))
+            return done(VARTEXT_EXPORTFAILED);
+        if (!old.isEmpty() && !old.endsWith(QLatin1Char('\n')))
+            old += QLatin1Char('\n');
+        return done(gf_SaveFileSafely(path, (old + add).toUtf8()) ? 1 : VARTEXT_EXPORTFAILED);
+    }
+    // Appended: the lines before stay as they are, and a write the disk cuts is taken off again.
+    char last = '\n';
+    const bool lineOpen = st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+    const QByteArray data = (lineOpen ? QStringLiteral("\n") + add : add).toUtf8();
+    if (st.st_size + data.size() > TEXT_FILE_MAX_BYTES || !gf_AppendWhole(fd, data, st.st_size)) {
+        g_exportsSeen.remove(path);
+        return done(VARTEXT_EXPORTFAILED);
+    }
+    struct stat now;
+    const bool stamped = seen->size == st.st_size && ::fstat(fd, &now) == 0 && now.st_size == st.st_size + data.size();
+    if (stamped) {
+        seen->entries.Read(add);
+        seen->Stamp(now);
+    } else {
+        g_exportsSeen.remove(path);
+    }
+    return done(1);
 }
 
 // ---------------------------------------------------------------- the run's view

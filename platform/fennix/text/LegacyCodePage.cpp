@@ -114,13 +114,19 @@ bool gf_ReadTextFile(const QString& path, QString& text, qint64 maxBytes, QStrin
             *why = gf_FileReadMessage(r, path, maxBytes);
         return false;
     }
+    text = gf_DecodeTextFile(data);
+    return true;
+}
+
+QString gf_DecodeTextFile(const QByteArray& data)
+{
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    text = utf8.decode(data);
+    QString text = utf8.decode(data);
     if (utf8.hasError())
         text = gf_DecodeLegacy(data);
     if (text.startsWith(QChar(0xfeff)))
         text.remove(0, 1);
-    return true;
+    return text;
 }
 
 QStringList gf_TextLines(const QString& text)

@@ -24,5 +24,7 @@ quint32 gf_LegacyCode(char32_t code);
 // cannot be read, is no regular file or holds more than maxBytes (FileRead.h), with the
 // operator's message in why.
 bool gf_ReadTextFile(const QString& path, QString& text, qint64 maxBytes, QString* why = nullptr);
+// The bytes of a text file as gf_ReadTextFile reads them.
+QString gf_DecodeTextFile(const QByteArray& data);
 // The lines of a text: carriage returns dropped, split at line feeds, a last empty line dropped.
 QStringList gf_TextLines(const QString& text);

@@ -1,3 +1,4 @@
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/text/TextElementIo.h"
 #include "platform/fennix/text/VarText.h"
 
@@ -102,7 +103,7 @@ bool gf_SetSqlPassword(const QString& driver, const QString& database, const QSt
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (auto it = all.cbegin(); it != all.cend(); ++it)
         f.write(it.key() + '\t' + it.value() + '\n');
-    if (!f.commit())
+    if (!gf_CommitWhole(f))
         return false;
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

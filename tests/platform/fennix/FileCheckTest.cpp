@@ -1,6 +1,12 @@
 #include "platform/fennix/records/FileCheck.h"
 
+#include "tests/support/FileRoom.h"
+
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +54,30 @@ TEST(FileCheck, BoundedReadTakesTheFileOrOneByteOverTheBound)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(gf_ReadBounded(file, c.bound), data.left(c.expected));
     }
+}
+
+// A save the disk cannot take whole fails and leaves the old file, also when the bytes fit the
+// save's own buffer and only its last flush meets the full disk.
+TEST(FileCheck, ASafeSaveTheDiskCutsFailsAndLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("job.tlx");
+    const QByteArray old("old content\n");
+    ASSERT_TRUE(gf_SaveFileSafely(path, old));
+    for (const int size : {1000, 100000}) {
+        SCOPED_TRACE(size);
+        {
+            const CFileRoom room(500);
+            ASSERT_TRUE(room.IsSet());
+            EXPECT_EQ(gf_SaveFileSafely(path, QByteArray(size, 'x')), 0);
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"job.tlx"}) << "no temporary file stays";
+    EXPECT_EQ(gf_SaveFileSafely(path, QByteArray(1000, 'y')), 1);
+    EXPECT_EQ(QFileInfo(path).size(), 1000);
 }
 
 }  // namespace

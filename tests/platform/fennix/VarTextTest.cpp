@@ -6,6 +6,7 @@
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/LegacyCodePage.h"
 #include "platform/fennix/text/VarText.h"
+#include "tests/support/FileRoom.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,35 @@ QStringList Series(CEntText& t, int n)
         out << t.m_strText;
         t.StepValue();
     }
+    return out;
+}
+
+// The bytes this process has read and written through system calls so far.
+struct IoCount
+{
+    qint64 read = -1;
+    qint64 written = -1;
+};
+IoCount IoNow()
+{
+    IoCount c;
+    QFile f(QStringLiteral("/proc/self/io"));
+    if (!f.open(QIODevice::ReadOnly))
+        return c;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("rchar: "))
+            c.read = line.mid(7).toLongLong();
+        else if (line.startsWith("wchar: "))
+            c.written = line.mid(7).toLongLong();
+    }
+    return c;
+}
+
+QByteArray MarkedBlocks(int from, int count)
+{
+    QByteArray out;
+    for (int i = from; i < from + count; ++i)
+        out += "&[\nSN" + QByteArray::number(i) + "\n&]\n";
     return out;
 }
 
@@ -491,6 +521,82 @@ TEST(VarTextExport, LinesTimesAndTheMarkedCheck)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("AB\n2026-05-04 03:02:01\n&[\nC\nD\n&]\n&[\nAB\n&]\n"));
     gf_SetDateClock({});
+}
+
+// A part's listing writes its own lines and, the file unchanged since, reads none of the file:
+// it costs the same at any length. The already-marked check still sees every value listed, by
+// this program or by another.
+TEST(VarTextExport, AListingWritesItsOwnLinesAndReadsTheFileOnlyWhenItChanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sn.txt"));
+    for (const int listed : {50000, 400000}) {
+        SCOPED_TRACE(listed);
+        QByteArray file = MarkedBlocks(1000000, listed);
+        ASSERT_TRUE(WriteFile(path, file));
+        CExportLookup first;
+        EXPECT_EQ(first.Check(path, {QStringLiteral("SN1000007")}, true), 0);
+        EXPECT_EQ(first.Check(path, {QStringLiteral("SN2000000")}, true), 1);
+        for (int part = 0; part < 3; ++part) {
+            const QString value = QStringLiteral("SN%1").arg(2000000 + part);
+            const IoCount before = IoNow();
+            CExportLookup check;
+            EXPECT_EQ(check.Check(path, {value}, true), 1);
+            EXPECT_EQ(gf_ExportTextValues(path, {value}, true, false), 1);
+            const IoCount after = IoNow();
+            const QByteArray lines = "&[\n" + value.toUtf8() + "\n&]\n";
+            // Counted where the system counts a process's reads and writes.
+            if (before.read >= 0 && after.read >= 0) {
+                EXPECT_EQ(after.written - before.written, lines.size()) << part;
+                EXPECT_LT(after.read - before.read, 4096) << part;
+            }
+            file += lines;
+            EXPECT_EQ(gf_ExportTextValues(path, {value}, true, false), 0) << "listed already";
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), file);
+        f.close();
+
+        // Another program lists a value, and one without a line end: the next check reads it.
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("&[\nSN3000000\n&]\nplain");
+        f.close();
+        CExportLookup check;
+        EXPECT_EQ(check.Check(path, {QStringLiteral("SN3000000")}, true), 0);
+        EXPECT_EQ(gf_ExportTextValues(path, {QStringLiteral("SN3000000")}, true, false), 0);
+        EXPECT_EQ(gf_ExportTextValues(path, {QStringLiteral("SN3000001")}, true, false), 1);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().endsWith("&[\nSN3000000\n&]\nplain\n&[\nSN3000001\n&]\n"));
+    }
+}
+
+// A listing the disk does not take whole fails and leaves the file as it was; with room again
+// the next listing follows the old lines.
+TEST(VarTextExport, AListingTheDiskCutsFailsAndLeavesTheFile)
+{
+    QTemporaryDir dir;
+    for (const bool checkMarked : {false, true}) {
+        SCOPED_TRACE(checkMarked);
+        const QString path = dir.filePath(checkMarked ? QStringLiteral("marked.txt") : QStringLiteral("plain.txt"));
+        QByteArray file;
+        for (int i = 1001; i <= 1150; ++i)
+            file += checkMarked ? MarkedBlocks(i, 1) : "SN" + QByteArray::number(i) + "\n";
+        ASSERT_TRUE(WriteFile(path, file));
+        for (const qint64 room : {qint64(500), qint64(file.size() + 5)}) {
+            SCOPED_TRACE(room);
+            const CFileRoom full(room);
+            ASSERT_TRUE(full.IsSet());
+            EXPECT_EQ(gf_ExportTextValues(path, {QStringLiteral("SN1151")}, checkMarked, false), VARTEXT_EXPORTFAILED);
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), file);
+        f.close();
+        EXPECT_EQ(gf_ExportTextValues(path, {QStringLiteral("SN1151")}, checkMarked, false), 1);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), file + (checkMarked ? MarkedBlocks(1151, 1) : QByteArray("SN1151\n")));
+    }
 }
 
 TEST(VarTextFile, EveryValueSurvivesWriteAndRead)

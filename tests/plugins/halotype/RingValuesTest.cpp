@@ -13,9 +13,12 @@
 #include "tests/plugins/halotype/RingFixture.h"
 #include "tests/plugins/halotype/SerialText.h"
 #include "tests/support/FixedText.h"
+#include "tests/support/OtherProgramLock.h"
 #include "tests/support/HostDeath.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QSysInfo>
 #include <QFile>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -917,6 +920,41 @@ TEST_F(RingValuesTest, EveryCopyOfAnArrayedTextIsMarkedWithTheRingsValue)
             if (HasFailure())
                 return;
         }
+}
+
+// A ring on a job another program marks (its lock beside the job, its process alive) marks
+// nothing and says so; once that program is gone and the file changed on disk, the ring asks
+// first: Cancel marks nothing, OK marks the document as held and asks no more.
+TEST_F(RingValuesTest, ARingOnAJobAnotherProgramMarksOrChangedAsksFirst)
+{
+    AddSerial(false);
+    const QString job = workDir.filePath(QStringLiteral("job.tlx"));
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_SetCurFileName(job);
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx.lock"), OtherProgramLock(other.processId())));
+    ui.boxes.clear();
+    EXPECT_TRUE(Ring().empty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.startsWith(job + QStringLiteral(" is being marked by another program (process ")))
+        << ui.boxes[0].text.toStdString();
+    other.kill();
+    other.waitForFinished();
+
+    ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx"), workDir.readFile(QStringLiteral("job.tlx")) + "x"));
+    for (const int answer : {IDCANCEL, IDOK}) {
+        ui.boxes.clear();
+        ui.answers = {answer};
+        EXPECT_EQ(Ring().empty(), answer == IDCANCEL);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_TRUE(ui.boxes[0].text.startsWith(job + QStringLiteral(" was changed on disk"))) << ui.boxes[0].text.toStdString();
+    }
+    ui.boxes.clear();
+    EXPECT_FALSE(Ring().empty());
+    EXPECT_TRUE(ui.boxes.empty());
+    gf_SetCurFileName(QString());
 }
 
 } // namespace
