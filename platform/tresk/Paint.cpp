@@ -531,8 +531,10 @@ public:
         if (region.empty() || !(fill.a > 0.0))
             return;
         const IntRect box = BoxOf(region);
-        const size_t count = m_open.size();
-        for (size_t k = 0; k < count; ++k) {
+        // What lies beneath this layer is filed once the layer is laid everywhere: filed at
+        // once, a part could join a part alike not yet met and take the layer twice.
+        std::vector<std::pair<Paths, Reach>> beneath;
+        for (size_t k = 0; k < m_open.size(); ++k) {
             if (m_open.areas[k].empty() || !BoxesMeet(m_open.boxes[k], box))
                 continue;
             Paths part = Combine(m_open.areas[k], region, ctIntersection);
@@ -557,8 +559,10 @@ public:
             if (dark)
                 m_dark.push_back(std::move(part));
             else if (!white)
-                m_open.Add(std::move(part), below, {below.c[0], below.c[1], below.c[2], 0.0});
+                beneath.emplace_back(std::move(part), below);
         }
+        for (auto& [part, below] : beneath)
+            m_open.Add(std::move(part), below, {below.c[0], below.c[1], below.c[2], 0.0});
     }
 
     // A run of opaque black and white elements beneath those laid so far, laid at once: black

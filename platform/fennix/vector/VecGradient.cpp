@@ -56,7 +56,8 @@ Rgba ColourAt(const std::vector<VecStop>& stops, double s)
 
 } // namespace
 
-VecRamp::VecRamp(std::vector<VecStop> stops, double opacity) : m_stops(std::move(stops)), m_dOpacity(opacity)
+VecRamp::VecRamp(std::vector<VecStop> stops, double opacity, double groups)
+    : m_stops(std::move(stops)), m_dOpacity(opacity), m_dLaid(opacity * std::clamp(groups, 0.0, 1.0))
 {
     if (m_stops.empty())
         return;
@@ -70,7 +71,7 @@ VecRamp::VecRamp(std::vector<VecStop> stops, double opacity) : m_stops(std::move
     long long translucent = 0;
     for (size_t k = 0; k + 1 < at.size(); ++k) {
         const Rgba a = ColourAt(m_stops, at[k]), b = ColourAt(m_stops, at[k + 1]);
-        clear[k] = (a.a * m_dOpacity >= 1.0 && b.a * m_dOpacity >= 1.0) || (a.a <= 0.0 && b.a <= 0.0);
+        clear[k] = (a.a * m_dLaid >= 1.0 && b.a * m_dLaid >= 1.0) || (a.a <= 0.0 && b.a <= 0.0);
         translucent += !clear[k];
     }
     m_bSteps = translucent > 0 && translucent * RAMP_STEPS <= MAX_STEP_RUNS;
@@ -110,7 +111,7 @@ long long VecRamp::StepAt(double s) const
     if (m_stops.empty() || !m_bSteps)
         return -1;
     const Rgba c = ColourAt(m_stops, s);
-    const double a = std::clamp(c.a * m_dOpacity, 0.0, 1.0);
+    const double a = std::clamp(c.a * m_dLaid, 0.0, 1.0);
     if (!(a > 0.0) || a >= 1.0)
         return -1;
     const auto q = [](double v) { return (long long)std::floor(std::clamp(v, 0.0, 1.0) * (RAMP_STEPS - 1e-9)); };
@@ -123,7 +124,7 @@ int VecRamp::EffectAt(double s) const
     if (m_stops.empty())
         return VECFILL_NOTHING;
     const Rgba c = ColourAt(m_stops, s);
-    return VecFillOf(c.r, c.g, c.b, c.a * m_dOpacity);
+    return VecFillOf(c.r, c.g, c.b, c.a * m_dLaid);
 }
 
 nc_Fill VecRamp::FillAt(double s) const
