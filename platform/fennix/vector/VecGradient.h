@@ -41,8 +41,9 @@ public:
     // VecFillOf of the colour at s (0..1) as laid (at the groups' opacity too); VECFILL_NOTHING
     // for a ramp without stops.
     int EffectAt(double s) const;
-    // Where the colour as laid is translucent, which of its steps (1/RAMP_STEPS of each channel at its
-    // opacity, and of the opacity) it lies in: over paint each step is laid by its own colour.
+    // Where the colour as laid is translucent, which of its steps (1/RAMP_STEPS of each channel
+    // at its opacity, and of the opacity) it lies in: over paint each step is laid by its own
+    // colour.
     // -1 where it is opaque or paints nothing, and all over a ramp of so many translucent
     // stretches that their steps would pass MAX_STEP_RUNS (it is laid by their mean colours).
     static constexpr int RAMP_STEPS = 128;
