@@ -490,13 +490,7 @@ BENCHMARK(BM_SvgTranslucentGroups)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmar
 
 void BM_SvgRadialPair(benchmark::State& state)
 {
-    QByteArray d = RadialPairSvg();
-    // Each half alone: the other one's element left out.
-    if (state.range(0) == 1)
-        d.replace("<circle cx='45' cy='15' r='12' fill='url(#b)'/>", "");
-    else if (state.range(0) == 2)
-        d.replace("<circle cx='15' cy='15' r='12'/><circle cx='15' cy='15' r='12' fill='url(#w)'/>", "");
-    ImportEachRun(state, d, QStringLiteral("pair.svg"), true);
+    ImportEachRun(state, RadialPairHalf(RadialPairSvg(), int(state.range(0))), QStringLiteral("pair.svg"), true);
 }
 BENCHMARK(BM_SvgRadialPair)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -45,14 +45,30 @@ inline QByteArray TranslucentGroupsSvg(int n)
 }
 
 // A black disc under a white radial fade from opaque to clear, reflected, beside a black one
-// from 90% to clear, repeated: each ring of each step is its own piece.
-inline QByteArray RadialPairSvg()
+// from 90% to clear, repeated, both discs of radius r (mm): each ring of each step is its own
+// piece.
+inline QByteArray RadialPairSvg(int r = 12)
 {
-    return "<svg xmlns='http://www.w3.org/2000/svg' width='60mm' height='30mm' viewBox='0 0 60 30'>\n<defs>"
-           "<radialGradient id='w' r='0.2' spreadMethod='reflect'><stop offset='0' stop-color='#fff'/>"
-           "<stop offset='1' stop-color='#fff' stop-opacity='0'/></radialGradient>\n"
-           "<radialGradient id='b' r='0.2' spreadMethod='repeat'><stop offset='0' stop-color='#000' stop-opacity='0.9'/>"
-           "<stop offset='1' stop-color='#000' stop-opacity='0'/></radialGradient></defs>\n"
-           "<circle cx='45' cy='15' r='12' fill='url(#b)'/>\n"
-           "<circle cx='15' cy='15' r='12'/><circle cx='15' cy='15' r='12' fill='url(#w)'/>\n</svg>\n";
+    const QByteArray d = QByteArray::number(2 * r + 6), c = QByteArray::number(r + 3), c2 = QByteArray::number(3 * r + 9),
+                     rad = QByteArray::number(r);
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='" + d + "mm' height='" + d + "mm' viewBox='0 0 " + d + " " + d
+           + "'>\n<defs><radialGradient id='w' r='0.2' spreadMethod='reflect'><stop offset='0' stop-color='#fff'/>"
+             "<stop offset='1' stop-color='#fff' stop-opacity='0'/></radialGradient>\n"
+             "<radialGradient id='b' r='0.2' spreadMethod='repeat'><stop offset='0' stop-color='#000' stop-opacity='0.9'/>"
+             "<stop offset='1' stop-color='#000' stop-opacity='0'/></radialGradient></defs>\n"
+             "<circle cx='" + c + "' cy='" + c + "' r='" + rad + "'/><circle cx='" + c + "' cy='" + c + "' r='" + rad
+           + "' fill='url(#w)'/>\n<circle cx='" + c2 + "' cy='" + c + "' r='" + rad + "' fill='url(#b)'/>\n</svg>\n";
+}
+
+// RadialPairSvg whole (0), its left half alone (1: the disc under the white fade) or its right
+// half (2: the black fade).
+inline QByteArray RadialPairHalf(const QByteArray& pair, int half)
+{
+    QByteArray d = pair;
+    const qsizetype left = d.indexOf("<circle "), right = d.lastIndexOf("<circle ");
+    if (half == 1)
+        d.remove(right, d.indexOf("/>", right) + 2 - right);
+    else if (half == 2)
+        d.remove(left, right - left);
+    return d;
 }

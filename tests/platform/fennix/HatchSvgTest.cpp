@@ -26,8 +26,10 @@
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "platform/tresk/Loop.h"
+#include "platform/tresk/Paint.h"
 
 #include "tests/platform/fennix/ModelTestUtil.h"
+#include "tests/support/CraftedVectorFiles.h"
 #include "tests/support/OlderVectorFile.h"
 #include "tests/support/TestWorkDir.h"
 
@@ -605,6 +607,30 @@ TEST_F(HatchSvgTest, TranslucentGradientsOverPaintLayEachStepByItsColour)
     std::vector<std::vector<Pt2d>> loops;
     ASSERT_TRUE(file.GetPaintedArea(loops));
     EXPECT_NEAR(LoopsArea(loops), 844.8, 2.0);
+}
+
+// Two fades side by side, a white one over a black disc and a black one beside it, cost what
+// each costs alone (the work handed to the contour library), and mark what each marks alone.
+TEST_F(HatchSvgTest, FadesApartCostWhatEachCostsAlone)
+{
+    const QByteArray pair = RadialPairSvg(6);
+    unsigned long long work[3] = {};
+    double area[3] = {};
+    for (int half = 0; half < 3; ++half) {
+        SCOPED_TRACE(half);
+        ASSERT_TRUE(m_dir.writeFile("pair.svg", RadialPairHalf(pair, half)));
+        const unsigned long long before = nc_PaintWork();
+        CEntVectorFile file;
+        ASSERT_EQ(file.ImportFile(m_dir.filePath("pair.svg")), 1);
+        std::vector<std::vector<Pt2d>> loops;
+        ASSERT_TRUE(file.GetPaintedArea(loops));
+        work[half] = nc_PaintWork() - before;
+        area[half] = LoopsArea(loops);
+    }
+    EXPECT_GT(area[1], 1.0);
+    EXPECT_GT(area[2], 1.0);
+    EXPECT_NEAR(area[0], area[1] + area[2], 1e-6 * area[0]);
+    EXPECT_LE(work[0], work[1] + work[2]);
 }
 
 namespace {
