@@ -590,6 +590,9 @@ TEST_F(HatchSvgTest, TranslucentGradientsOverPaintLayEachStepByItsColour)
         glosses,
         opaque + R"svg(<g opacity="0.5"><rect x="2" y="2" width="26" height="26" fill="url(#o)"/></g>)svg",
         opaque + R"svg(<g opacity="0.7"><g opacity="0.7"><rect x="2" y="2" width="26" height="20" fill="url(#o)"/></g><rect x="2" y="24" width="10" height="4"/></g>)svg",
+        // An opaque fade under a veil, and under a 40% group of white.
+        opaque + R"svg(<rect x="2" y="2" width="26" height="26" fill="url(#o)"/><rect x="1" y="8" width="28" height="8" fill="#fff" fill-opacity="0.5"/>)svg"
+                 R"svg(<g opacity="0.4"><rect x="1" y="20" width="28" height="6" fill="#fff"/></g>)svg",
     };
     for (const QByteArray& body : bodies) {
         SCOPED_TRACE(body.constData());
