@@ -470,7 +470,8 @@ void CVecBuilder::ResolveGradients()
     std::vector<char> veil(m_chains.size(), 0);
     for (size_t k = 0; k < m_chains.size() && k < m_paints.size(); ++k) {
         const VecPaint& p = m_paints[k];
-        const VecRamp* ramp = p.bands >= 0 && size_t(p.bands) < m_gradients.size() ? m_gradients[size_t(p.bands)].ramp.get() : nullptr;
+        const bool graded = p.bands >= 0 && size_t(p.bands) < m_gradients.size();
+        const VecRamp* ramp = graded ? m_gradients[size_t(p.bands)].ramp.get() : nullptr;
         if (p.kind == VECPAINT_NONZERO || p.kind == VECPAINT_EVENODD)
             veil[k] = ramp ? ramp->IsTranslucent() : p.fill.a > 0.0 && p.fill.a < 1.0;
     }
