@@ -43,7 +43,8 @@
 // BM_SvgTranslucentGroups: n groups at 50% opacity that cross their neighbours, at three counts
 // (the time should grow about as the groups: only groups whose boxes meet are laid together).
 // BM_SvgRadialPair: a black disc under a white reflected radial fade beside a black repeated one,
-// whole (0) and each half alone (1, 2): the whole should cost about what the halves do.
+// whole (0) and each half alone (1, 2), and whole with the second disc at the first one's corner,
+// within its box's reach (3): the whole should cost about what the halves do.
 // BM_SvgSkewedRings: a 312-byte file, a reflected radial gradient black and white both at its
 // start, under skewX(89), imported with its painted area.
 
@@ -490,9 +491,10 @@ BENCHMARK(BM_SvgTranslucentGroups)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmar
 
 void BM_SvgRadialPair(benchmark::State& state)
 {
-    ImportEachRun(state, RadialPairHalf(RadialPairSvg(), int(state.range(0))), QStringLiteral("pair.svg"), true);
+    const int arg = int(state.range(0));
+    ImportEachRun(state, RadialPairHalf(RadialPairSvg(12, arg == 3), arg % 3), QStringLiteral("pair.svg"), true);
 }
-BENCHMARK(BM_SvgRadialPair)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SvgRadialPair)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reading the file and one XML stream pass over it (elements and their attributes).
 void BM_SvgReadTokens(benchmark::State& state)

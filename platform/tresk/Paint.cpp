@@ -693,8 +693,10 @@ Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
             after[k] = after[k + 1].Before(fills[k], fills[k].a);
         }
     }
-    // Laid from the bottom up, what stays marked for good is set apart; where most elements
-    // could still be lightened by veils laid later, the picture is laid from the top down.
+    // Laid from the bottom up, what stays marked for good is set apart; where a good share of
+    // the elements could still be lightened by veils laid later, the picture is laid from the
+    // top down: from the bottom up, each veil would meet every colour left beneath it (the
+    // elements marked for good, laid from the top, are settled at once by what they meet).
     size_t open = 0, areas = 0;
     bool groups = false;
     for (size_t k = 0; k < n; ++k) {
@@ -705,7 +707,7 @@ Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
         const bool page = fills[k].a >= 1.0 && SameColour(fills[k], nc_Fill(true));
         open += !page && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(true))) && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(false)));
     }
-    if (!groups && 2 * open > areas)
+    if (!groups && 4 * open > areas)
         return FromTop(regions, fills, step);
     CPicture pic(true);
     std::vector<Paths> run;

@@ -46,10 +46,11 @@ inline QByteArray TranslucentGroupsSvg(int n)
 
 // A black disc under a white radial fade from opaque to clear, reflected, beside a black one
 // from 90% to clear, repeated, both discs of radius r (mm): each ring of each step is its own
-// piece.
-inline QByteArray RadialPairSvg(int r = 12)
+// piece. At the corner, the second disc lies apart from the first but within its box's reach.
+inline QByteArray RadialPairSvg(int r = 12, bool corner = false)
 {
-    const QByteArray d = QByteArray::number(2 * r + 6), c = QByteArray::number(r + 3), c2 = QByteArray::number(3 * r + 9),
+    const QByteArray d = QByteArray::number(4 * r + 12), c = QByteArray::number(r + 3),
+                     x2 = QByteArray::number(corner ? 2.6 * r + 3 : 3 * r + 9), y2 = corner ? QByteArray::number(2.6 * r + 3) : c,
                      rad = QByteArray::number(r);
     return "<svg xmlns='http://www.w3.org/2000/svg' width='" + d + "mm' height='" + d + "mm' viewBox='0 0 " + d + " " + d
            + "'>\n<defs><radialGradient id='w' r='0.2' spreadMethod='reflect'><stop offset='0' stop-color='#fff'/>"
@@ -57,7 +58,7 @@ inline QByteArray RadialPairSvg(int r = 12)
              "<radialGradient id='b' r='0.2' spreadMethod='repeat'><stop offset='0' stop-color='#000' stop-opacity='0.9'/>"
              "<stop offset='1' stop-color='#000' stop-opacity='0'/></radialGradient></defs>\n"
              "<circle cx='" + c + "' cy='" + c + "' r='" + rad + "'/><circle cx='" + c + "' cy='" + c + "' r='" + rad
-           + "' fill='url(#w)'/>\n<circle cx='" + c2 + "' cy='" + c + "' r='" + rad + "' fill='url(#b)'/>\n</svg>\n";
+           + "' fill='url(#w)'/>\n<circle cx='" + x2 + "' cy='" + y2 + "' r='" + rad + "' fill='url(#b)'/>\n</svg>\n";
 }
 
 // RadialPairSvg whole (0), its left half alone (1: the disc under the white fade) or its right

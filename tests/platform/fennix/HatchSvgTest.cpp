@@ -613,15 +613,16 @@ TEST_F(HatchSvgTest, TranslucentGradientsOverPaintLayEachStepByItsColour)
 }
 
 // Two fades side by side, a white one over a black disc and a black one beside it, cost what
-// each costs alone (the work handed to the contour library), and mark what each marks alone.
+// each costs alone (the work handed to the contour library), and mark what each marks alone;
+// the second at the first one's corner, within its box's reach, costs about as much.
 TEST_F(HatchSvgTest, FadesApartCostWhatEachCostsAlone)
 {
     const QByteArray pair = RadialPairSvg(6);
-    unsigned long long work[3] = {};
-    double area[3] = {};
-    for (int half = 0; half < 3; ++half) {
+    unsigned long long work[4] = {};
+    double area[4] = {};
+    for (int half = 0; half < 4; ++half) {
         SCOPED_TRACE(half);
-        ASSERT_TRUE(m_dir.writeFile("pair.svg", RadialPairHalf(pair, half)));
+        ASSERT_TRUE(m_dir.writeFile("pair.svg", half < 3 ? RadialPairHalf(pair, half) : RadialPairSvg(6, true)));
         const unsigned long long before = nc_PaintWork();
         CEntVectorFile file;
         ASSERT_EQ(file.ImportFile(m_dir.filePath("pair.svg")), 1);
@@ -634,6 +635,8 @@ TEST_F(HatchSvgTest, FadesApartCostWhatEachCostsAlone)
     EXPECT_GT(area[2], 1.0);
     EXPECT_NEAR(area[0], area[1] + area[2], 1e-6 * area[0]);
     EXPECT_LE(work[0], work[1] + work[2]);
+    EXPECT_NEAR(area[3], area[0], 1e-3 * area[0]);
+    EXPECT_LE(work[3], 2 * (work[1] + work[2])) << work[3] << " " << work[1] << " " << work[2];
 }
 
 namespace {
