@@ -26,7 +26,7 @@ void Count(const Paths& a, const Paths& b = {})
             t_work += q.size();
 }
 
-// Meet, its work counted.
+// Combine, its work counted.
 Paths Meet(const Paths& a, const Paths& b, ClipType op)
 {
     Count(a, b);
