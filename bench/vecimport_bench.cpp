@@ -42,6 +42,11 @@
 // 50% opacity (second argument 1) or opaque (0); BM_SvgStackedTranslucentSquares, n black
 // squares of 10 mm at 30% opacity, each moved a little from the last (second argument 0), or
 // every second one white at 50% (1). Each imported with its painted area.
+// BM_SvgTranslucentGroups: n groups at 50% opacity that cross their neighbours, at three counts
+// (the time should grow about as the groups: only groups whose boxes meet are laid together).
+// BM_SvgRadialPair: a black disc under a white reflected radial fade beside a black repeated one,
+// whole (0) and each half alone (1, 2), and whole with the second disc at the first one's corner,
+// within its box's reach (3): the whole should cost about what the halves do.
 // BM_SvgSkewedRings: a 312-byte file, a reflected radial gradient black and white both at its
 // start, under skewX(89), imported with its painted area.
 
@@ -486,6 +491,21 @@ void BM_SvgSkewedRings(benchmark::State& state)
     ImportEachRun(state, SkewedRingsSvg(), QStringLiteral("rings.svg"));
 }
 BENCHMARK(BM_SvgSkewedRings)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SvgTranslucentGroups(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    ImportEachRun(state, TranslucentGroupsSvg(n), QStringLiteral("groups.svg"), true);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SvgTranslucentGroups)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SvgRadialPair(benchmark::State& state)
+{
+    const int arg = int(state.range(0));
+    ImportEachRun(state, RadialPairHalf(RadialPairSvg(12, arg == 3), arg % 3), QStringLiteral("pair.svg"), true);
+}
+BENCHMARK(BM_SvgRadialPair)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reading the file and one XML stream pass over it (elements and their attributes).
 void BM_SvgReadTokens(benchmark::State& state)

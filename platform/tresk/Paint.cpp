@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <cstdint>
 #include <map>
 
 
@@ -14,6 +15,23 @@ using namespace ClipperLib;
 using namespace tresk;
 
 namespace {
+
+// The points painting has handed the contour library on this thread (nc_PaintWork).
+thread_local unsigned long long t_work = 0;
+
+void Count(const Paths& a, const Paths& b = {})
+{
+    for (const Paths* p : {&a, &b})
+        for (const Path& q : *p)
+            t_work += q.size();
+}
+
+// Combine, its work counted.
+Paths Meet(const Paths& a, const Paths& b, ClipType op)
+{
+    Count(a, b);
+    return Combine(a, b, op);
+}
 
 // A chain flattened into contour coordinates; false for a coordinate out of range.
 bool ChainPath(const CSectChain& chain, double tol, std::vector<Pt2d>& pts, Path& path)
@@ -105,6 +123,7 @@ bool ClipToBand(Paths& region, const std::vector<const CSectChain*>& clip, doubl
                 near.push_back(region[k]);
         if (near.empty())
             continue;
+        Count(near, piece);
         Clipper c;
         c.AddPaths(near, ptSubject, true);
         c.AddPaths(piece, ptClip, true);
@@ -175,9 +194,9 @@ Layered Stack(std::vector<Paths>& regions, const std::vector<char>& clear, size_
     Layered below = Stack(regions, clear, lo, mid, wantCover, step);
     Layered above = Stack(regions, clear, mid, hi, true, step);
     step();
-    out.dark = Combine(Combine(below.dark, above.cover, ctDifference), above.dark, ctUnion);
+    out.dark = Meet(Meet(below.dark, above.cover, ctDifference), above.dark, ctUnion);
     if (wantCover)
-        out.cover = Combine(below.cover, above.cover, ctUnion);
+        out.cover = Meet(below.cover, above.cover, ctUnion);
     return out;
 }
 
@@ -213,7 +232,7 @@ Paths Paint(std::vector<Paths>& regions, const std::vector<char>& clearOf, const
         if (parts.size() == 1)
             layers[r] = std::move(*parts[0]);
         else
-            UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(2), true; }, layers[r]);
+            UniteHalves(parts, 0, parts.size(), [&](const Paths& a, const Paths& b) { return Count(a, b), step(2), true; }, layers[r]);
         runs[r].clear();
     }
     return Stack(layers, clear, 0, layers.size(), false, [&] { step(2); }).dark;
@@ -289,7 +308,7 @@ struct PartList
             return;
         }
         Paths& a = areas[at->second];
-        a = a.empty() ? std::move(area) : Combine(a, area, ctUnion);
+        a = a.empty() ? std::move(area) : Meet(a, area, ctUnion);
         boxes[at->second] = BoxOf(a);
     }
 };
@@ -328,16 +347,18 @@ public:
             m_kept.push_back(std::move(region));
             return;
         }
+        Count(region);
         Clipper outside;
         outside.AddPaths(region, ptSubject, true);
         std::vector<std::pair<nc_Fill, Paths>> laid;
         for (size_t k : near) {
             Paths& area = m_faces.areas[k];
+            Count(area);
             outside.AddPaths(area, ptClip, true);
-            Paths under = Combine(area, region, ctIntersection);
+            Paths under = Meet(area, region, ctIntersection);
             if (!under.empty())
                 laid.emplace_back(Blend(fill, m_faces.values[k]), std::move(under));
-            area = Combine(area, region, ctDifference);
+            area = Meet(area, region, ctDifference);
             m_faces.boxes[k] = BoxOf(area);
         }
         Paths rest;
@@ -384,17 +405,17 @@ public:
             for (Paths& p : copies)
                 parts.push_back(&p);
             Paths cover;
-            UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(1), true; }, cover);
+            UniteHalves(parts, 0, parts.size(), [&](const Paths& a, const Paths& b) { return Count(a, b), step(1), true; }, cover);
             Cut(cover, box, near, false);
             if (!keptNear.empty()) {
                 std::vector<Paths*> kept;
                 for (size_t k : keptNear)
                     kept.push_back(&m_kept[k]);
                 Paths whole;
-                UniteHalves(kept, 0, kept.size(), [&](const Paths&, const Paths&) { return step(1), true; }, whole);
+                UniteHalves(kept, 0, kept.size(), [&](const Paths& a, const Paths& b) { return Count(a, b), step(1), true; }, whole);
                 for (size_t k : keptNear)
                     m_kept[k].clear();
-                m_kept.push_back(Combine(whole, cover, ctDifference));
+                m_kept.push_back(Meet(whole, cover, ctDifference));
             }
         }
         m_kept.push_back(Paint(regions, clear, step));
@@ -412,7 +433,7 @@ public:
                 dark.push_back(&m_faces.areas[k]);
         Paths out;
         if (!dark.empty())
-            UniteHalves(dark, 0, dark.size(), [&](const Paths&, const Paths&) { return step(1), true; }, out);
+            UniteHalves(dark, 0, dark.size(), [&](const Paths& a, const Paths& b) { return Count(a, b), step(1), true; }, out);
         return out;
     }
 
@@ -431,14 +452,14 @@ private:
     void Cut(const Paths& region, const IntRect& box, const std::vector<size_t>& near, bool kept = true)
     {
         for (size_t k : near) {
-            m_faces.areas[k] = Combine(m_faces.areas[k], region, ctDifference);
+            m_faces.areas[k] = Meet(m_faces.areas[k], region, ctDifference);
             m_faces.boxes[k] = BoxOf(m_faces.areas[k]);
         }
         if (!kept)
             return;
         for (Paths& p : m_kept)
             if (!p.empty() && BoxesMeet(BoxOf(p), box))
-                p = Combine(p, region, ctDifference);
+                p = Meet(p, region, ctDifference);
     }
 
     void Add(Paths&& area, const nc_Fill& colour, bool marked)
@@ -531,14 +552,16 @@ public:
         if (region.empty() || !(fill.a > 0.0))
             return;
         const IntRect box = BoxOf(region);
-        const size_t count = m_open.size();
-        for (size_t k = 0; k < count; ++k) {
+        // What lies beneath this layer is filed once the layer is laid everywhere: filed at
+        // once, a part could join a part alike not yet met and take the layer twice.
+        std::vector<std::pair<Paths, Reach>> beneath;
+        for (size_t k = 0; k < m_open.size(); ++k) {
             if (m_open.areas[k].empty() || !BoxesMeet(m_open.boxes[k], box))
                 continue;
-            Paths part = Combine(m_open.areas[k], region, ctIntersection);
+            Paths part = Meet(m_open.areas[k], region, ctIntersection);
             if (part.empty())
                 continue;
-            m_open.areas[k] = Combine(m_open.areas[k], region, ctDifference);
+            m_open.areas[k] = Meet(m_open.areas[k], region, ctDifference);
             m_open.boxes[k] = BoxOf(m_open.areas[k]);
             const Reach r = m_open.values[k];
             if (fill.a >= 1.0) {
@@ -557,8 +580,10 @@ public:
             if (dark)
                 m_dark.push_back(std::move(part));
             else if (!white)
-                m_open.Add(std::move(part), below, {below.c[0], below.c[1], below.c[2], 0.0});
+                beneath.emplace_back(std::move(part), below);
         }
+        for (auto& [part, below] : beneath)
+            m_open.Add(std::move(part), below, {below.c[0], below.c[1], below.c[2], 0.0});
     }
 
     // A run of opaque black and white elements beneath those laid so far, laid at once: black
@@ -575,14 +600,14 @@ public:
         for (Paths& p : copies)
             parts.push_back(&p);
         Paths cover;
-        UniteHalves(parts, 0, parts.size(), [&](const Paths&, const Paths&) { return step(1), true; }, cover);
+        UniteHalves(parts, 0, parts.size(), [&](const Paths& a, const Paths& b) { return Count(a, b), step(1), true; }, cover);
         const Paths dark = Paint(regions, clear, step);
         const IntRect box = BoxOf(cover);
         for (size_t k = 0; k < m_open.size(); ++k) {
             if (m_open.areas[k].empty() || !BoxesMeet(m_open.boxes[k], box))
                 continue;
-            m_dark.push_back(Combine(m_open.areas[k], dark, ctIntersection));
-            m_open.areas[k] = Combine(m_open.areas[k], cover, ctDifference);
+            m_dark.push_back(Meet(m_open.areas[k], dark, ctIntersection));
+            m_open.areas[k] = Meet(m_open.areas[k], cover, ctDifference);
             m_open.boxes[k] = BoxOf(m_open.areas[k]);
         }
     }
@@ -597,7 +622,7 @@ public:
                 dark.push_back(&p);
         Paths out;
         if (!dark.empty())
-            UniteHalves(dark, 0, dark.size(), [&](const Paths&, const Paths&) { return step(1), true; }, out);
+            UniteHalves(dark, 0, dark.size(), [&](const Paths& a, const Paths& b) { return Count(a, b), step(1), true; }, out);
         return out;
     }
 
@@ -668,8 +693,10 @@ Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
             after[k] = after[k + 1].Before(fills[k], fills[k].a);
         }
     }
-    // Laid from the bottom up, what stays marked for good is set apart; where most elements
-    // could still be lightened by veils laid later, the picture is laid from the top down.
+    // Laid from the bottom up, what stays marked for good is set apart; where a good share of
+    // the elements could still be lightened by veils laid later, the picture is laid from the
+    // top down: from the bottom up, each veil would meet every colour left beneath it (the
+    // elements marked for good, laid from the top, are settled at once by what they meet).
     size_t open = 0, areas = 0;
     bool groups = false;
     for (size_t k = 0; k < n; ++k) {
@@ -680,7 +707,7 @@ Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
         const bool page = fills[k].a >= 1.0 && SameColour(fills[k], nc_Fill(true));
         open += !page && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(true))) && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(false)));
     }
-    if (!groups && 2 * open > areas)
+    if (!groups && 4 * open > areas)
         return FromTop(regions, fills, step);
     CPicture pic(true);
     std::vector<Paths> run;
@@ -757,7 +784,7 @@ Paths UniteAtSeam(Paths& a, Paths& b)
         (BoxesMeet(BoxOf(p), boxB) ? nearA : out).push_back(std::move(p));
     for (Path& p : b)
         (BoxesMeet(BoxOf(p), boxA) ? nearB : out).push_back(std::move(p));
-    Paths seam = Combine(nearA, nearB, ctUnion);
+    Paths seam = Meet(nearA, nearB, ctUnion);
     out.insert(out.end(), std::make_move_iterator(seam.begin()), std::make_move_iterator(seam.end()));
     return out;
 }
@@ -813,14 +840,21 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
             reach += (column(boxes[k].right) - column(boxes[k].left) + 1) * (row(boxes[k].bottom) - row(boxes[k].top) + 1);
     if (reach > TILE_SHARE * n)
         return false;
-    // Every tile holds the bounds of every group, in their places among its elements: many of
-    // them in many tiles are not worth it.
-    std::vector<size_t> bounds;
-    for (size_t k = 0; k < n; ++k)
-        if (kinds[k] != ITEM_AREA)
-            bounds.push_back(k);
-    if (bounds.size() * side * side > TILE_SHARE * n)
-        return false;
+    // A tile holds the bounds of the groups its elements lie in, in their places among them:
+    // the group each element lies in (innermost), and the group each group lies in.
+    const std::vector<size_t> ends = GroupEnds(kinds);
+    std::vector<long> holder(n, -1);
+    {
+        std::vector<size_t> open;
+        for (size_t k = 0; k < n; ++k) {
+            while (!open.empty() && ends[open.back()] < k)
+                open.pop_back();
+            holder[k] = open.empty() ? -1 : long(open.back());
+            if (kinds[k] == ITEM_GROUP)
+                open.push_back(k);
+        }
+    }
+    std::vector<size_t> seen(n, SIZE_MAX);   // the tile that last took the group's bounds
     std::vector<std::vector<size_t>> inTile(side * side);
     for (size_t k = 0; k < n; ++k) {
         if (regions[k].empty())
@@ -838,15 +872,22 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
             const cInt x0 = all.left + cInt(i) * w, y0 = all.top + cInt(j) * h;
             const IntRect rect{x0, y0, x0 + w, y0 + h};
             const Paths cut{{{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}}};
-            std::vector<size_t> order;
-            std::merge(inTile[t].begin(), inTile[t].end(), bounds.begin(), bounds.end(), std::back_inserter(order));
+            std::vector<size_t> order = inTile[t];
+            for (size_t k : inTile[t])
+                for (long g = holder[k]; g >= 0 && seen[size_t(g)] != t; g = holder[size_t(g)]) {
+                    seen[size_t(g)] = t;
+                    order.push_back(size_t(g));
+                    if (ends[size_t(g)] < n)
+                        order.push_back(ends[size_t(g)]);
+                }
+            std::sort(order.begin(), order.end());
             std::vector<Paths> part;
             std::vector<nc_Fill> partFills;
             std::vector<char> partKinds;
             for (size_t k : order) {
                 const IntRect& b = boxes[k];
                 const bool within = b.left >= rect.left && b.right <= rect.right && b.top >= rect.top && b.bottom <= rect.bottom;
-                part.push_back(kinds[k] != ITEM_AREA || within ? regions[k] : Combine(regions[k], cut, ctIntersection));
+                part.push_back(kinds[k] != ITEM_AREA || within ? regions[k] : Meet(regions[k], cut, ctIntersection));
                 partFills.push_back(fills[k]);
                 partKinds.push_back(kinds[k]);
             }
@@ -854,6 +895,94 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
         }
     out = UniteTiles(tiles, 0, tiles.size());
     return true;
+}
+
+// An element outside every group, or a group with all it holds: items [first, last), within box.
+struct Unit
+{
+    size_t first, last;
+    IntRect box;
+};
+
+// Splits units [lo, hi) where a line across one axis passes between their boxes, then each
+// piece across the other axis, and so on until no line passes: the pieces in parts. Past
+// depth levels a piece is taken as it is.
+void SplitApart(std::vector<Unit>& units, size_t lo, size_t hi, bool alongX, bool tried, int depth,
+                std::vector<std::pair<size_t, size_t>>& parts)
+{
+    const auto from = [alongX](const Unit& u) { return alongX ? u.box.left : u.box.top; };
+    const auto to = [alongX](const Unit& u) { return alongX ? u.box.right : u.box.bottom; };
+    std::sort(units.begin() + long(lo), units.begin() + long(hi), [&](const Unit& a, const Unit& b) { return from(a) < from(b); });
+    std::vector<size_t> cuts{lo};
+    cInt reach = to(units[lo]);
+    for (size_t k = lo + 1; k < hi; ++k) {
+        if (from(units[k]) > reach)
+            cuts.push_back(k);
+        reach = std::max(reach, to(units[k]));
+    }
+    cuts.push_back(hi);
+    if (cuts.size() == 2) {
+        if (tried || depth <= 0)
+            parts.emplace_back(lo, hi);
+        else
+            SplitApart(units, lo, hi, !alongX, true, depth - 1, parts);
+        return;
+    }
+    for (size_t k = 0; k + 1 < cuts.size(); ++k)
+        SplitApart(units, cuts[k], cuts[k + 1], !alongX, false, depth - 1, parts);
+}
+
+// The picture painted part by part where its parts lie apart: what lies apart never meets, so
+// each part is painted as a picture of its own and the areas are put together as they are.
+// A part of many elements is painted tile by tile.
+Paths PaintApart(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
+                 const std::function<void(double)>& step)
+{
+    constexpr int DEPTH = 64;
+    const size_t n = regions.size();
+    const std::vector<size_t> ends = GroupEnds(kinds);
+    std::vector<Unit> units;
+    for (size_t k = 0; k < n;) {
+        const size_t last = kinds[k] == ITEM_GROUP ? std::min(ends[k], n - 1) + 1 : k + 1;
+        bool any = false;
+        IntRect box{0, 0, 0, 0};
+        for (size_t i = k; i < last; ++i)
+            if (!regions[i].empty()) {
+                box = any ? BoxAround(box, BoxOf(regions[i])) : BoxOf(regions[i]);
+                any = true;
+            }
+        if (any)
+            units.push_back({k, last, box});
+        k = last;
+    }
+    std::vector<std::pair<size_t, size_t>> parts;
+    if (!units.empty())
+        SplitApart(units, 0, units.size(), true, false, DEPTH, parts);
+    const auto paint = [&](std::vector<Paths>& r, const std::vector<nc_Fill>& f, const std::vector<char>& kind) {
+        Paths out;
+        if (!PaintTiles(r, f, kind, step, out))
+            out = Layers(r, f, kind, step);
+        return out;
+    };
+    if (parts.size() <= 1)
+        return paint(regions, fills, kinds);
+    Paths out;
+    for (const auto& [lo, hi] : parts) {
+        // The part's units in paint order.
+        std::sort(units.begin() + long(lo), units.begin() + long(hi), [](const Unit& a, const Unit& b) { return a.first < b.first; });
+        std::vector<Paths> r;
+        std::vector<nc_Fill> f;
+        std::vector<char> kind;
+        for (size_t u = lo; u < hi; ++u)
+            for (size_t i = units[u].first; i < units[u].last; ++i) {
+                r.push_back(std::move(regions[i]));
+                f.push_back(fills[i]);
+                kind.push_back(kinds[i]);
+            }
+        Paths part = paint(r, f, kind);
+        out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    return out;
 }
 
 } // namespace
@@ -902,9 +1031,7 @@ bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vecto
             }
             step(1);
         }
-        Paths dark;
-        if (!PaintTiles(regions, fills, kinds, step, dark))
-            dark = Layers(regions, fills, kinds, step);
+        Paths dark = PaintApart(regions, fills, kinds, step);
         // Clipper's union gives outer loops counter-clockwise (Y up) and holes clockwise. (A
         // tree of the loops would cost a search among all outer loops for every hole.)
         for (const Path& p : dark) {
@@ -1121,6 +1248,11 @@ double SignedArea(const std::vector<Pt2d>& pts)
 }
 
 } // namespace
+
+unsigned long long nc_PaintWork()
+{
+    return t_work;
+}
 
 bool nc_RegionOrder(std::vector<std::vector<Pt2d>>& loops)
 {

@@ -68,6 +68,10 @@ struct nc_PaintItem
 bool nc_PaintArea(const std::vector<nc_PaintItem>& items, double tol, std::vector<std::vector<Pt2d>>& loops,
                   const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr);
 
+// The points of outlines painting has handed the contour library on this thread so far: its
+// work, which grows with the outlines that meet each other.
+unsigned long long nc_PaintWork();
+
 // Clean loops such as nc_PaintArea gives (no crossings, meeting at most at points; in any order
 // and either direction) in the order of a region: each outer loop counter-clockwise followed by
 // its holes clockwise, then the islands in those holes. Loops of no area go. False when a

@@ -24,3 +24,52 @@ inline QByteArray SkewedRingsSvg()
            "<stop offset='0' stop-color='#fff'/></radialGradient></defs>\n"
            "<rect x='1' y='1' width='2' height='90' fill='url(#g)' transform='skewX(89)'/>\n</svg>\n";
 }
+
+// n groups at 50% opacity on a square grid, each a black 3 mm square and a white disc in it,
+// 2.5 mm apart: every group crosses its neighbours.
+inline QByteArray TranslucentGroupsSvg(int n)
+{
+    int side = 1;
+    while (side * side < n)
+        ++side;
+    const QByteArray size = QByteArray::number(side * 2.5 + 1);
+    QByteArray d = "<svg xmlns='http://www.w3.org/2000/svg' width='" + size + "mm' height='" + size + "mm' viewBox='0 0 " + size
+                   + " " + size + "'>\n";
+    for (int i = 0; i < n; ++i) {
+        const double x = (i % side) * 2.5, y = (i / side) * 2.5;
+        d += "<g opacity='0.5'><rect x='" + QByteArray::number(x) + "' y='" + QByteArray::number(y)
+             + "' width='3' height='3'/><circle cx='" + QByteArray::number(x + 1.5) + "' cy='" + QByteArray::number(y + 1.5)
+             + "' r='1' fill='#fff'/></g>\n";
+    }
+    return d + "</svg>\n";
+}
+
+// A black disc under a white radial fade from opaque to clear, reflected, beside a black one
+// from 90% to clear, repeated, both discs of radius r (mm): each ring of each step is its own
+// piece. At the corner, the second disc lies apart from the first but within its box's reach.
+inline QByteArray RadialPairSvg(int r = 12, bool corner = false)
+{
+    const QByteArray d = QByteArray::number(4 * r + 12), c = QByteArray::number(r + 3),
+                     x2 = QByteArray::number(corner ? 2.6 * r + 3 : 3 * r + 9), y2 = corner ? QByteArray::number(2.6 * r + 3) : c,
+                     rad = QByteArray::number(r);
+    return "<svg xmlns='http://www.w3.org/2000/svg' width='" + d + "mm' height='" + d + "mm' viewBox='0 0 " + d + " " + d
+           + "'>\n<defs><radialGradient id='w' r='0.2' spreadMethod='reflect'><stop offset='0' stop-color='#fff'/>"
+             "<stop offset='1' stop-color='#fff' stop-opacity='0'/></radialGradient>\n"
+             "<radialGradient id='b' r='0.2' spreadMethod='repeat'><stop offset='0' stop-color='#000' stop-opacity='0.9'/>"
+             "<stop offset='1' stop-color='#000' stop-opacity='0'/></radialGradient></defs>\n"
+             "<circle cx='" + c + "' cy='" + c + "' r='" + rad + "'/><circle cx='" + c + "' cy='" + c + "' r='" + rad
+           + "' fill='url(#w)'/>\n<circle cx='" + x2 + "' cy='" + y2 + "' r='" + rad + "' fill='url(#b)'/>\n</svg>\n";
+}
+
+// RadialPairSvg whole (0), its left half alone (1: the disc under the white fade) or its right
+// half (2: the black fade).
+inline QByteArray RadialPairHalf(const QByteArray& pair, int half)
+{
+    QByteArray d = pair;
+    const qsizetype left = d.indexOf("<circle "), right = d.lastIndexOf("<circle ");
+    if (half == 1)
+        d.remove(right, d.indexOf("/>", right) + 2 - right);
+    else if (half == 2)
+        d.remove(left, right - left);
+    return d;
+}

@@ -2,6 +2,7 @@
 
 #include "platform/fennix/config/Language.h"
 
+#include "platform/gometa/Box2d.h"
 #include "platform/gometa/SectArc2d.h"
 #include "platform/gometa/SectBezier2d.h"
 #include "platform/gometa/SectChain.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <utility>
 
@@ -463,14 +465,49 @@ void CVecBuilder::ResolveGradients()
     for (size_t k = 0; k < m_paints.size(); ++k)
         if (m_paints[k].bands >= 0 && size_t(m_paints[k].bands) < chainsOf.size())
             chainsOf[size_t(m_paints[k].bands)].push_back(k);
+    // Where translucent paint may lie over a chain: the box of all that is laid after it
+    // translucent (a translucent colour or gradient, anything in a translucent group).
+    std::vector<char> veil(m_chains.size(), 0);
+    for (size_t k = 0; k < m_chains.size() && k < m_paints.size(); ++k) {
+        const VecPaint& p = m_paints[k];
+        const bool graded = p.bands >= 0 && size_t(p.bands) < m_gradients.size();
+        const VecRamp* ramp = graded ? m_gradients[size_t(p.bands)].ramp.get() : nullptr;
+        if (p.kind == VECPAINT_NONZERO || p.kind == VECPAINT_EVENODD)
+            veil[k] = ramp ? ramp->IsTranslucent() : p.fill.a > 0.0 && p.fill.a < 1.0;
+    }
+    for (const VecGroup& g : m_groups)
+        if (g.opacity < 1.0)
+            for (size_t k = g.first; k < std::min(g.last, veil.size()); ++k)
+                veil[k] = 1;
+    std::vector<Box2d> veiledAfter(m_chains.size() + 1);
+    for (size_t k = m_chains.size(); k-- > 0;) {
+        veiledAfter[k] = veiledAfter[k + 1];
+        if (veil[k]) {
+            m_chains[k]->UpdateBox();
+            veiledAfter[k] += m_chains[k]->GetBox();
+        }
+    }
+    // A ramp under veils is split the same for every element it fills.
+    std::map<const VecRamp*, std::shared_ptr<const VecRamp>> under;
     for (size_t gi = 0; gi < m_gradients.size(); ++gi) {
         if (chainsOf[gi].empty())
             continue;
         if (!Pulse())
             break;
         std::vector<const CSectChain*> element;
-        for (const size_t k : chainsOf[gi])
+        Box2d box;
+        for (const size_t k : chainsOf[gi]) {
             element.push_back(m_chains[k].get());
+            m_chains[k]->UpdateBox();
+            box += m_chains[k]->GetBox();
+        }
+        VecGradient& g = m_gradients[gi];
+        if (g.ramp && veiledAfter[chainsOf[gi].back() + 1].IsIntersect(box)) {
+            std::shared_ptr<const VecRamp>& split = under[g.ramp.get()];
+            if (!split)
+                split = g.ramp->Under();
+            g.ramp = split;
+        }
         VecBandBudget budget;
         budget.chains = std::max(0LL, MAX_BAND_CHAINS - m_nBandChains);
         std::vector<VecBand> bands = VecGradientBands(m_gradients[gi], element, &budget);

@@ -56,7 +56,9 @@ Rgba ColourAt(const std::vector<VecStop>& stops, double s)
 
 } // namespace
 
-VecRamp::VecRamp(std::vector<VecStop> stops, double opacity) : m_stops(std::move(stops)), m_dOpacity(opacity)
+VecRamp::VecRamp(std::vector<VecStop> stops, double opacity, double groups, bool under)
+    : m_stops(std::move(stops)), m_dOpacity(opacity), m_dGroups(std::clamp(groups, 0.0, 1.0)), m_dLaid(opacity * m_dGroups),
+      m_bUnder(under)
 {
     if (m_stops.empty())
         return;
@@ -70,7 +72,9 @@ VecRamp::VecRamp(std::vector<VecStop> stops, double opacity) : m_stops(std::move
     long long translucent = 0;
     for (size_t k = 0; k + 1 < at.size(); ++k) {
         const Rgba a = ColourAt(m_stops, at[k]), b = ColourAt(m_stops, at[k + 1]);
-        clear[k] = (a.a * m_dOpacity >= 1.0 && b.a * m_dOpacity >= 1.0) || (a.a <= 0.0 && b.a <= 0.0);
+        const bool opaque = a.a * m_dLaid >= 1.0 && b.a * m_dLaid >= 1.0, none = a.a <= 0.0 && b.a <= 0.0;
+        m_bTranslucent = m_bTranslucent || !(opaque || none);
+        clear[k] = (opaque && !m_bUnder) || none;
         translucent += !clear[k];
     }
     m_bSteps = translucent > 0 && translucent * RAMP_STEPS <= MAX_STEP_RUNS;
@@ -105,13 +109,18 @@ VecRamp::VecRamp(std::vector<VecStop> stops, double opacity) : m_stops(std::move
         m_nAny = std::max(m_nAny, r.effect);
 }
 
+std::shared_ptr<const VecRamp> VecRamp::Under() const
+{
+    return std::make_shared<const VecRamp>(m_stops, m_dOpacity, m_dGroups, true);
+}
+
 long long VecRamp::StepAt(double s) const
 {
     if (m_stops.empty() || !m_bSteps)
         return -1;
     const Rgba c = ColourAt(m_stops, s);
-    const double a = std::clamp(c.a * m_dOpacity, 0.0, 1.0);
-    if (!(a > 0.0) || a >= 1.0)
+    const double a = std::clamp(c.a * m_dLaid, 0.0, 1.0);
+    if (!(a > 0.0) || (a >= 1.0 && !m_bUnder))
         return -1;
     const auto q = [](double v) { return (long long)std::floor(std::clamp(v, 0.0, 1.0) * (RAMP_STEPS - 1e-9)); };
     const long long n = RAMP_STEPS;
@@ -123,7 +132,7 @@ int VecRamp::EffectAt(double s) const
     if (m_stops.empty())
         return VECFILL_NOTHING;
     const Rgba c = ColourAt(m_stops, s);
-    return VecFillOf(c.r, c.g, c.b, c.a * m_dOpacity);
+    return VecFillOf(c.r, c.g, c.b, c.a * m_dLaid);
 }
 
 nc_Fill VecRamp::FillAt(double s) const

@@ -26,8 +26,13 @@ struct VecStop
 class VecRamp
 {
 public:
-    // stops in order of their offsets; opacity laid over every stop's own.
-    VecRamp(std::vector<VecStop> stops, double opacity);
+    // stops in order of their offsets; opacity laid over every stop's own. The element lies in
+    // groups whose picture is laid at groups (their opacities together): the ramp is split where
+    // its colours differ as laid so, an opaque one in steps as a translucent one.
+    VecRamp(std::vector<VecStop> stops, double opacity, double groups = 1.0, bool under = false);
+    // The same ramp where translucent paint lies over its element: what shows through depends on
+    // the colour beneath, so its opaque colours are split in steps as well (under).
+    std::shared_ptr<const VecRamp> Under() const;
 
     struct Run
     {
@@ -36,10 +41,14 @@ public:
         long long step;   // StepAt
     };
     bool IsEmpty() const { return m_stops.empty(); }
-    // VecFillOf of the colour at s (0..1); VECFILL_NOTHING for a ramp without stops.
+    // Some of its colours are translucent as laid.
+    bool IsTranslucent() const { return m_bTranslucent; }
+    // VecFillOf of the colour at s (0..1) as laid (at the groups' opacity too); VECFILL_NOTHING
+    // for a ramp without stops.
     int EffectAt(double s) const;
-    // Where the colour is translucent, which of its steps (1/RAMP_STEPS of each channel at its
-    // opacity, and of the opacity) it lies in: over paint each step is laid by its own colour.
+    // Where the colour as laid is translucent, which of its steps (1/RAMP_STEPS of each channel
+    // at its opacity, and of the opacity) it lies in: over paint each step is laid by its own
+    // colour.
     // -1 where it is opaque or paints nothing, and all over a ramp of so many translucent
     // stretches that their steps would pass MAX_STEP_RUNS (it is laid by their mean colours).
     static constexpr int RAMP_STEPS = 128;
@@ -59,6 +68,10 @@ public:
 private:
     std::vector<VecStop> m_stops;
     double m_dOpacity = 1.0;
+    double m_dGroups = 1.0;
+    double m_dLaid = 1.0;   // m_dOpacity times the groups'
+    bool m_bUnder = false;
+    bool m_bTranslucent = false;
     std::vector<Run> m_runs;
     int m_nAny = 0;
     bool m_bSteps = false;

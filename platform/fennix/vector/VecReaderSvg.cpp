@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -558,6 +559,9 @@ struct PaintStyle
     QByteArray color = "black";
     double fillOpacity = 1.0, strokeOpacity = 1.0, strokeWidth = 1.0;
     double opacity = 1.0;
+    // The opacity the groups around the element lay their picture at: its colours are told
+    // apart as they are laid.
+    double groups = 1.0;
     bool evenOdd = false;
 };
 
@@ -642,6 +646,7 @@ double GroupOpacity(const SvgNode& n, PaintStyle& p, double inherited)
     if (!(own < 1.0) || std::none_of(std::begin(CONTAINERS), std::end(CONTAINERS), [&](const char* c) { return n.name == c; }))
         return 1.0;
     p.opacity = inherited;
+    p.groups *= own;
     return own;
 }
 
@@ -671,16 +676,16 @@ private:
     // What a paint (none, a colour, a gradient, url() with a fallback) does as a fill over the
     // bare page (VecFillOf), and its colour at the opacity when asked; a gradient's element is
     // given through gradient.
-    int PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient = nullptr,
+    int PaintEffect(QByteArray paint, const QByteArray& current, double opacity, double groups, int* gradient = nullptr,
                     nc_Fill* fill = nullptr) const;
     // A colour (CssColour.h; currentColor as current); false for none. A colour not understood
     // is the initial black, and the import names it.
     bool Colour(QByteArray paint, const QByteArray& current, QColor& colour) const;
     // A gradient and the gradients it refers to, nearest first.
     std::vector<int> GradientChain(int idx) const;
-    // The gradient's stops (its own, else those of the gradient it refers to) at an opacity;
-    // read once for every element it fills.
-    std::shared_ptr<const VecRamp> GradientRamp(int idx, double opacity) const;
+    // The gradient's stops (its own, else those of the gradient it refers to) at an opacity,
+    // in groups laid at groups (VecRamp); read once for every element it fills.
+    std::shared_ptr<const VecRamp> GradientRamp(int idx, double opacity, double groups) const;
     // The colour currentColor names at an element: its own 'color', else the nearest one its
     // ancestors in the file give it (a gradient's stops inherit from the gradient, not from
     // what it fills); black when none does.
@@ -713,7 +718,7 @@ private:
     QByteArray m_sheet;   // the text of every <style> element
     QHash<QByteArray, int> m_ids;
     mutable bool m_bColourSaid = false;   // a colour not understood was named
-    mutable std::map<std::pair<int, double>, std::shared_ptr<const VecRamp>> m_ramps;   // GradientRamp's
+    mutable std::map<std::tuple<int, double, double>, std::shared_ptr<const VecRamp>> m_ramps;   // GradientRamp's
     std::vector<int> m_stack;   // the elements being drawn, <use> copies included
     long long m_nDrawn = 0;
 
@@ -1054,7 +1059,7 @@ bool CSvgParser::Nested(const SvgNode& n, Ctx& c, double w, double h)
     return ok;
 }
 
-int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double opacity, int* gradient,
+int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double opacity, double groups, int* gradient,
                             nc_Fill* fill) const
 {
     paint = paint.trimmed();
@@ -1067,7 +1072,7 @@ int CSvgParser::PaintEffect(QByteArray paint, const QByteArray& current, double 
         if (target >= 0 && m_nodes[size_t(target)].name.endsWith("Gradient")) {
             if (gradient)
                 *gradient = target;
-            return GradientRamp(target, opacity)->AnyEffect();
+            return GradientRamp(target, opacity, groups)->AnyEffect();
         }
         // A pattern or a name not in the file: the fallback colour, else black.
         paint = close > 0 ? paint.mid(close + 1).trimmed() : QByteArray();
@@ -1119,9 +1124,9 @@ std::vector<int> CSvgParser::GradientChain(int idx) const
     }
 }
 
-std::shared_ptr<const VecRamp> CSvgParser::GradientRamp(int idx, double opacity) const
+std::shared_ptr<const VecRamp> CSvgParser::GradientRamp(int idx, double opacity, double groups) const
 {
-    std::shared_ptr<const VecRamp>& kept = m_ramps[{idx, opacity}];
+    std::shared_ptr<const VecRamp>& kept = m_ramps[{idx, opacity, groups}];
     if (kept)
         return kept;
     std::vector<VecStop> stops;
@@ -1147,7 +1152,7 @@ std::shared_ptr<const VecRamp> CSvgParser::GradientRamp(int idx, double opacity)
         if (!stops.empty())
             break;
     }
-    return kept = std::make_shared<const VecRamp>(std::move(stops), opacity);
+    return kept = std::make_shared<const VecRamp>(std::move(stops), opacity, groups);
 }
 
 QByteArray CSvgParser::ColourInFile(int idx) const
@@ -1166,7 +1171,7 @@ VecGradient CSvgParser::GradientOf(int idx, double opacity, const Ctx& c) const
 {
     VecGradient g;
     g.radial = m_nodes[size_t(idx)].name == "radialGradient";
-    g.ramp = GradientRamp(idx, opacity);
+    g.ramp = GradientRamp(idx, opacity, c.paint.groups);
     const std::vector<int> chain = GradientChain(idx);
     const auto holder = [&](const char* key) {
         for (const int k : chain)
@@ -1222,9 +1227,9 @@ bool CSvgParser::DecidePaint(const PaintStyle& s, int& kind, nc_Fill& fill, int*
         *gradient = -1;
     if (!(s.opacity > 0.0))
         return false;
-    const int effect = PaintEffect(s.fill, s.color, s.fillOpacity * s.opacity, gradient, &fill);
+    const int effect = PaintEffect(s.fill, s.color, s.fillOpacity * s.opacity, s.groups, gradient, &fill);
     const bool stroke = s.strokeWidth > 0.0
-                        && PaintEffect(s.stroke, s.color, s.strokeOpacity * s.opacity) != VECFILL_NOTHING;
+                        && PaintEffect(s.stroke, s.color, s.strokeOpacity * s.opacity, s.groups) != VECFILL_NOTHING;
     if (effect == VECFILL_NOTHING) {
         if (gradient)
             *gradient = -1;

@@ -28,8 +28,10 @@
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "platform/tresk/Loop.h"
+#include "platform/tresk/Paint.h"
 
 #include "tests/platform/fennix/ModelTestUtil.h"
+#include "tests/support/CraftedVectorFiles.h"
 #include "tests/support/OlderVectorFile.h"
 #include "tests/support/TestWorkDir.h"
 
@@ -571,10 +573,23 @@ TEST_F(HatchSvgTest, TranslucentGroupsPaintAsOnePicture)
 }
 
 // A translucent gradient over paint is laid step by step, each by its own colour and opacity:
-// the white end of a fade over black is left white.
+// the white end of a fade over black is left white. Fades of the same colours in one file are
+// each laid once, and a fade in a translucent group is split as the group lays it.
 TEST_F(HatchSvgTest, TranslucentGradientsOverPaintLayEachStepByItsColour)
 {
-    const char* const bodies[] = {
+    // White from 90% to 50% every 8 mm, twice over black and once more 3 mm on.
+    const QByteArray fades =
+        R"svg(<defs><linearGradient id="a" gradientUnits="userSpaceOnUse" x2="8" spreadMethod="repeat"><stop offset="0" stop-color="#fff" stop-opacity="0.9"/>)svg"
+        R"svg(<stop offset="1" stop-color="#fff" stop-opacity="0.5"/></linearGradient><linearGradient id="b" xlink:href="#a" x1="3" x2="11"/>)svg"
+        R"svg(<linearGradient id="c" gradientUnits="userSpaceOnUse" x2="8" spreadMethod="repeat"><stop offset="0" stop-color="#fff" stop-opacity="0.9"/>)svg"
+        R"svg(<stop offset="1" stop-color="#fff" stop-opacity="0.5"/></linearGradient></defs><rect x="0" y="0" width="30" height="30"/>)svg";
+    // A highlight at 90% white over dark blue (0.91 as laid) on two balls.
+    const QByteArray glosses =
+        R"svg(<defs><linearGradient id="g" x2="0" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="0.9"/><stop offset="1" stop-color="#fff" stop-opacity="0"/></linearGradient></defs>)svg"
+        R"svg(<circle cx="8" cy="15" r="7" fill="#0a1a50"/><ellipse cx="8" cy="12" rx="5" ry="4" fill="url(#g)"/>)svg"
+        R"svg(<circle cx="22" cy="15" r="7" fill="#0a1a50"/><ellipse cx="22" cy="12" rx="5" ry="4" fill="url(#g)"/>)svg";
+    const QByteArray opaque = R"svg(<defs><linearGradient id="o"><stop offset="0" stop-color="#000"/><stop offset="1" stop-color="#fff"/></linearGradient></defs>)svg";
+    const QByteArray bodies[] = {
         R"svg(<defs><linearGradient id="f"><stop offset="0" stop-color="#fff" stop-opacity="0"/><stop offset="1" stop-color="#fff"/>)svg"
         R"svg(</linearGradient></defs><rect x="2" y="2" width="26" height="26"/><rect x="1" y="8" width="28" height="14" fill="url(#f)"/>)svg",
         R"svg(<defs><linearGradient id="g" x2="0" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="1"/>)svg"
@@ -582,13 +597,58 @@ TEST_F(HatchSvgTest, TranslucentGradientsOverPaintLayEachStepByItsColour)
         R"svg(<rect x="2" y="6" width="26" height="18" rx="6" fill="#203040"/><rect x="4" y="7" width="22" height="8" rx="4" fill="url(#g)"/>)svg",
         R"svg(<defs><radialGradient id="r" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="#000" stop-opacity="0.02"/><stop offset="1" stop-color="#000"/>)svg"
         R"svg(</radialGradient></defs><rect x="2" y="2" width="26" height="26" fill="#f4f4f4"/><circle cx="15" cy="15" r="11" fill="url(#r)"/>)svg",
+        fades + R"svg(<rect x="1" y="2" width="28" height="12" fill="url(#a)"/><rect x="1" y="16" width="28" height="12" fill="url(#c)"/>)svg",
+        fades + R"svg(<rect x="1" y="2" width="28" height="12" fill="url(#b)"/><rect x="1" y="16" width="28" height="12" fill="url(#a)"/>)svg",
+        glosses,
+        opaque + R"svg(<g opacity="0.5"><rect x="2" y="2" width="26" height="26" fill="url(#o)"/></g>)svg",
+        opaque + R"svg(<g opacity="0.7"><g opacity="0.7"><rect x="2" y="2" width="26" height="20" fill="url(#o)"/></g><rect x="2" y="24" width="10" height="4"/></g>)svg",
+        // An opaque fade under a veil, and under a 40% group of white.
+        opaque + R"svg(<rect x="2" y="2" width="26" height="26" fill="url(#o)"/><rect x="1" y="8" width="28" height="8" fill="#fff" fill-opacity="0.5"/>)svg"
+                 R"svg(<g opacity="0.4"><rect x="1" y="20" width="28" height="6" fill="#fff"/></g>)svg",
     };
-    for (const char* body : bodies) {
-        SCOPED_TRACE(body);
-        const QByteArray svg = QByteArray(HEAD) + body + "</svg>";
+    for (const QByteArray& body : bodies) {
+        SCOPED_TRACE(body.constData());
+        const QByteArray svg = QByteArray(HEAD).replace("<svg ", "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" ") + body + "</svg>";
         std::unique_ptr<CEntVectorFile> file(Import("fade.svg", svg));
         ExpectSameFill(Render(svg), *Hatch({file->GetTreeCopy()}));
     }
+    // Black to white across 80 x 12 mm in a 50% group: white from 88% of the way on, 844.8 mm2
+    // marked (not 902.4, as the fade alone would be).
+    const QByteArray wide = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="80mm" height="12mm" viewBox="0 0 80 12">)svg" + opaque
+                            + R"svg(<g opacity="0.5"><rect width="80" height="12" fill="url(#o)"/></g></svg>)svg";
+    ASSERT_TRUE(m_dir.writeFile("wide.svg", wide));
+    CEntVectorFile file;
+    ASSERT_EQ(file.ImportFile(m_dir.filePath("wide.svg")), 1);
+    std::vector<std::vector<Pt2d>> loops;
+    ASSERT_TRUE(file.GetPaintedArea(loops));
+    EXPECT_NEAR(LoopsArea(loops), 844.8, 2.0);
+}
+
+// Two fades side by side, a white one over a black disc and a black one beside it, cost what
+// each costs alone (the work handed to the contour library), and mark what each marks alone;
+// the second at the first one's corner, within its box's reach, costs about as much.
+TEST_F(HatchSvgTest, FadesApartCostWhatEachCostsAlone)
+{
+    const QByteArray pair = RadialPairSvg(6);
+    unsigned long long work[4] = {};
+    double area[4] = {};
+    for (int half = 0; half < 4; ++half) {
+        SCOPED_TRACE(half);
+        ASSERT_TRUE(m_dir.writeFile("pair.svg", half < 3 ? RadialPairHalf(pair, half) : RadialPairSvg(6, true)));
+        const unsigned long long before = nc_PaintWork();
+        CEntVectorFile file;
+        ASSERT_EQ(file.ImportFile(m_dir.filePath("pair.svg")), 1);
+        std::vector<std::vector<Pt2d>> loops;
+        ASSERT_TRUE(file.GetPaintedArea(loops));
+        work[half] = nc_PaintWork() - before;
+        area[half] = LoopsArea(loops);
+    }
+    EXPECT_GT(area[1], 1.0);
+    EXPECT_GT(area[2], 1.0);
+    EXPECT_NEAR(area[0], area[1] + area[2], 1e-6 * area[0]);
+    EXPECT_LE(work[0], work[1] + work[2]);
+    EXPECT_NEAR(area[3], area[0], 1e-3 * area[0]);
+    EXPECT_LE(work[3], 2 * (work[1] + work[2])) << work[3] << " " << work[1] << " " << work[2];
 }
 
 namespace {

@@ -686,6 +686,40 @@ nc_Fill ColourAt(const std::vector<nc_PaintItem>& items, const std::vector<std::
     return base;
 }
 
+// Points of a grid over [lo, hi] both ways, away from every outline (1 um), where the area and
+// the composited picture disagree; checked counts the points held against it.
+int WrongPoints(const std::vector<nc_PaintItem>& items, const std::vector<std::vector<Pt2d>>& shapes,
+                const std::vector<std::vector<Pt2d>>& area, double lo, double hi, double step, int& checked)
+{
+    std::vector<Bounds> areaBounds, shapeBounds;
+    for (const auto& l : area)
+        areaBounds.emplace_back(l);
+    for (const auto& s : shapes)
+        shapeBounds.emplace_back(s.empty() ? std::vector<Pt2d>{{-99, -99}} : s);
+    int wrong = 0;
+    for (double y = lo; y <= hi; y += step)
+        for (double x = lo; x <= hi; x += step) {
+            const Pt2d p(x, y);
+            bool near = false;
+            for (size_t n = 0; n < shapes.size() && !near; ++n) {
+                const auto& s = shapes[n];
+                if (shapeBounds[n].Near(p, 1e-3))
+                    for (size_t i = 0, j = s.size() - 1; i < s.size() && !near; j = i++)
+                        near = SegmentDistance(p, s[j], s[i]) < 1e-3;
+            }
+            if (near)
+                continue;
+            size_t k = 0;
+            const nc_Fill c = ColourAt(items, shapes, k, items.size(), nc_Fill(true), p);
+            // Right at the threshold either answer is fair (colours are told apart to 1/4096).
+            if (std::fabs(std::min({c.r, c.g, c.b}) - NC_WHITE_SHARE) < 2e-3)
+                continue;
+            ++checked;
+            wrong += (Winding(area, areaBounds, p) != 0) != !c.IsWhite();
+        }
+    return wrong;
+}
+
 } // namespace
 
 // Translucent elements over paint and groups painted as one picture, nested, with white inside
@@ -733,35 +767,88 @@ TEST(TreskPaint, TranslucentElementsAndGroupsPaintAsComposited)
         }
         std::vector<std::vector<Pt2d>> area;
         ASSERT_TRUE(nc_PaintArea(items, 0.001, area));
-        std::vector<Bounds> areaBounds, shapeBounds;
-        for (const auto& l : area)
-            areaBounds.emplace_back(l);
-        for (const auto& s : shapes)
-            shapeBounds.emplace_back(s.empty() ? std::vector<Pt2d>{{-99, -99}} : s);
-        int checked = 0, wrong = 0;
-        for (double y = -1.0; y <= 21.0; y += 0.157)
-            for (double x = -1.0; x <= 21.0; x += 0.157) {
-                const Pt2d p(x, y);
-                bool near = false;
-                for (size_t n = 0; n < shapes.size() && !near; ++n) {
-                    const auto& s = shapes[n];
-                    if (shapeBounds[n].Near(p, 1e-3))
-                        for (size_t i = 0, j = s.size() - 1; i < s.size() && !near; j = i++)
-                            near = SegmentDistance(p, s[j], s[i]) < 1e-3;
-                }
-                if (near)
-                    continue;
-                size_t k = 0;
-                const nc_Fill c = ColourAt(items, shapes, k, items.size(), nc_Fill(true), p);
-                // Right at the threshold either answer is fair (colours are told apart to 1/4096).
-                if (std::fabs(std::min({c.r, c.g, c.b}) - NC_WHITE_SHARE) < 2e-3)
-                    continue;
-                ++checked;
-                wrong += (Winding(area, areaBounds, p) != 0) != !c.IsWhite();
-            }
+        int checked = 0;
+        EXPECT_EQ(WrongPoints(items, shapes, area, -1.0, 21.0, 0.157, checked), 0);
         EXPECT_GT(checked, 15000);
-        EXPECT_EQ(wrong, 0);
     }
+}
+
+namespace {
+
+// n groups at 50% on a square grid 2.5 apart, each a black square of 3 and a white disc of 1 in
+// it, so that each group crosses its neighbours; with a gap, the grid's second half lies
+// apart from the first (from 1000 on).
+void GroupGrid(int n, bool gap, std::vector<CSectChain>& chains, std::vector<nc_PaintItem>& items,
+               std::vector<std::vector<Pt2d>>& shapes)
+{
+    int side = 1;
+    while (side * side < n)
+        side *= 2;
+    chains.reserve(size_t(2 * n));
+    for (int g = 0; g < n; ++g) {
+        const double x = (g % side) * 2.5 + (gap && g % side >= side / 2 ? 1000.0 : 0.0), y = (g / side) * 2.5;
+        std::vector<Pt2d> disc;
+        for (int i = 0; i < 24; ++i)
+            disc.emplace_back(x + 1.5 + std::cos(i * kPi / 12), y + 1.5 + std::sin(i * kPi / 12));
+        std::vector<Pt2d> square{{x, y}, {x + 3, y}, {x + 3, y + 3}, {x, y + 3}};
+        items.push_back({{}, NC_PAINT_GROUP, nc_Fill(0, 0, 0, 0.5), {}});
+        shapes.emplace_back();
+        for (const std::vector<Pt2d>* pts : {&square, &disc}) {
+            std::vector<Pt2d> closed = *pts;
+            closed.push_back(pts->front());
+            chains.push_back(Polyline(closed, 1));
+            items.push_back({{&chains.back()}, NC_PAINT_NONZERO, pts == &disc, {}});
+            shapes.push_back(*pts);
+        }
+        items.push_back({{}, NC_PAINT_GROUP_END, false, {}});
+        shapes.emplace_back();
+    }
+}
+
+// The work of painting items (nc_PaintWork), their area in area.
+unsigned long long PaintWork(const std::vector<nc_PaintItem>& items, std::vector<std::vector<Pt2d>>& area)
+{
+    const unsigned long long before = nc_PaintWork();
+    EXPECT_TRUE(nc_PaintArea(items, 0.001, area));
+    return nc_PaintWork() - before;
+}
+
+} // namespace
+
+// Translucent groups meet only the groups their boxes meet: four times the groups cost about
+// four times the work, and parts of the picture that lie apart cost what each costs alone.
+// The picture stays as composited.
+TEST(TreskPaint, TranslucentGroupsCostAsTheyMeet)
+{
+    unsigned long long work[2] = {};
+    std::vector<std::vector<Pt2d>> area;
+    for (const int n : {64, 256}) {
+        std::vector<CSectChain> chains;
+        std::vector<nc_PaintItem> items;
+        std::vector<std::vector<Pt2d>> shapes;
+        GroupGrid(n, false, chains, items, shapes);
+        work[n == 256] = PaintWork(items, area);
+        if (n == 64) {
+            int checked = 0;
+            EXPECT_EQ(WrongPoints(items, shapes, area, -0.5, 20.5, 0.157, checked), 0);
+            EXPECT_GT(checked, 10000);
+        }
+    }
+    EXPECT_LT(work[1], 6 * work[0]);
+    // The grid of 256 in two halves apart, and each half alone.
+    std::vector<CSectChain> chains;
+    std::vector<nc_PaintItem> items, leftItems, rightItems;
+    std::vector<std::vector<Pt2d>> shapes;
+    GroupGrid(256, true, chains, items, shapes);
+    for (size_t k = 0; k < items.size(); k += 4) {
+        const bool far = shapes[k + 1].front().x > 500.0;
+        auto& to = far ? rightItems : leftItems;
+        to.insert(to.end(), items.begin() + long(k), items.begin() + long(k) + 4);
+    }
+    std::vector<std::vector<Pt2d>> leftArea, rightArea;
+    const unsigned long long apart = PaintWork(items, area);
+    EXPECT_LE(apart, PaintWork(leftItems, leftArea) + PaintWork(rightItems, rightArea));
+    EXPECT_EQ(area.size(), leftArea.size() + rightArea.size());
 }
 
 // Groups nested far beyond any file's depth (a damaged document) paint without exhausting the
