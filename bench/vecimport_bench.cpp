@@ -498,7 +498,7 @@ void BM_SvgTranslucentGroups(benchmark::State& state)
     ImportEachRun(state, TranslucentGroupsSvg(n), QStringLiteral("groups.svg"), true);
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SvgTranslucentGroups)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SvgTranslucentGroups)->Arg(100)->Arg(400)->Arg(1600)->Arg(8100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SvgRadialPair(benchmark::State& state)
 {
