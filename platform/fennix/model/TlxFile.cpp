@@ -203,6 +203,7 @@ struct LoadedDoc
 {
     QString author, date, comment;
     bool hasPens = false;
+    int unit = -1;   // none recorded
     CRecordReader pens;   // over the file's bytes
     CEntGroup ents;
     CEntGroup guides;
@@ -242,6 +243,10 @@ int ParseDocument(const QByteArray& data, LoadedDoc& doc)
                 return TLXF_FORMAT;
             hasInfo = true;
             res = ReadInfo(body, doc.author, doc.date, doc.comment);
+            break;
+        case TAG_UNIT:
+            if (qint32 unit = 0; body.ReadI32(unit))
+                doc.unit = unit ? 1 : 0;
             break;
         case TAG_PENS:
             if (doc.hasPens)
@@ -328,8 +333,7 @@ int FindRecord(const QString& path, quint32 want, qint64 maxLen, QByteArray& bod
 
 int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment, QStringList* notes)
 {
-    CFennix* dm = gf_GetFennix();
-    if (!dm)
+    if (!gf_GetFennix())
         return TLXF_ERROR;
     QByteArray data;
     {
@@ -339,6 +343,15 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
         if (int res = ReadBounded(f, -1, kMaxFileSize, data))
             return res;
     }
+    return OpenTlxData(data, author, date, comment, notes);
+}
+
+int OpenTlxData(const QByteArray& data, QString& author, QString& date, QString& comment, QStringList* notes,
+                int* unit)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return TLXF_ERROR;
     LoadedDoc doc;
     if (int res = ParseDocument(data, doc))
         return res;
@@ -377,16 +390,27 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
         notes->clear();
         dm->GetReadNotes(*notes);
     }
+    if (unit)
+        *unit = doc.unit;
     return TLXF_OK;
 }
 
 int SaveTlxFile(const QString& path, const QString& author, const QString& date,
                 const QString& comment, int flags)
 {
-    const CFennix* dm = gf_GetFennix();
-    if (!dm || path.isEmpty())
+    if (path.isEmpty())
         return TLXF_ERROR;
+    QByteArray data;
+    if (const int res = WriteTlxData(data, author, date, comment, flags))
+        return res;
+    return gf_SaveFileSafely(path, data) ? TLXF_OK : TLXF_WRITE;
+}
 
+int WriteTlxData(QByteArray& out, const QString& author, const QString& date, const QString& comment, int flags)
+{
+    const CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return TLXF_ERROR;
     std::vector<const CEntity*> ents;
     for (const CEntity* c = dm->GetChildHead(); c; c = c->GetNext())
         if (!(flags & TLXSAVE_PICKONLY) || c->IsPicked())
@@ -421,7 +445,21 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     // of the old one, nor reported as saved.
     if (!IsReadable(w.GetData()))
         return TLXF_ERROR;
-    return gf_SaveFileSafely(path, w.GetData()) ? TLXF_OK : TLXF_WRITE;
+    out = w.GetData();
+    return TLXF_OK;
+}
+
+int ReadTlxEntities(const QByteArray& data, CEntity* group, int* unit)
+{
+    if (!group)
+        return TLXF_ERROR;
+    LoadedDoc doc;
+    if (const int res = ParseDocument(data, doc))
+        return res;
+    MoveChildren(doc.ents, group);
+    if (unit)
+        *unit = doc.unit;
+    return TLXF_OK;
 }
 
 int GetTlxFileUnit(const QString& path)
