@@ -5525,6 +5525,61 @@ TEST_F(HostDeathTest, AnArrayEditedUnsavedComesBackAsItRan)
     second = nullptr;
 }
 
+// The file was saved since by someone else, in a way the record does not know: opening it tells
+// so and the operator chooses. Yes: the job as the run had it (unsaved); no: the file as it is,
+// the values of the parts in flight refused, the record kept.
+TEST_F(HostDeathTest, AFileSavedSinceByAnotherIsToldAndTheOperatorChooses)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    for (bool takeJob : {true, false}) {
+        SCOPED_TRACE(takeJob ? "the job as it ran" : "the file as it is");
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
+        RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+        // Someone else moves A and saves.
+        text->Transform(CMatrix2d().Move(0.0, 3.0));
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+        ASSERT_EQ(fennix->GetChildCnt(), 3);
+        QStringList asked;
+        const QString note = gf_SettleLeftRun(fennix.get(), Job(), [&](const QString& question) {
+            asked << question;
+            return takeJob;
+        });
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("the file was saved since then"))) << asked[0].toStdString();
+        EXPECT_TRUE(QFile::exists(Job() + QStringLiteral(".run")));
+        const std::set<int> kept = KeptValues({note});
+        ASSERT_FALSE(kept.empty()) << note.toStdString();
+        if (takeJob) {
+            // The job's own objects now.
+            int n = 0;
+            for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext(), ++n)
+                (e->GetName() == QLatin1String("A") ? text : second) = static_cast<CEntText*>(e);
+            serial = text;
+            EXPECT_EQ(n, 2);
+            EXPECT_GT(text->m_strSnCur.toInt(), *kept.rbegin());
+            EXPECT_NE(fennix->GetModifyFlag(), 0);
+        } else {
+            EXPECT_EQ(fennix->GetChildCnt(), 3);
+            EXPECT_TRUE(note.contains(QStringLiteral("not as that run had it"))) << note.toStdString();
+            for (int v : kept)
+                EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), QString::number(v))) << v;
+            // Another run of the file as it is leaves that record alone.
+            CEntity* head = fennix->GetChildHead();
+            head->Remove();
+            delete head;
+            text->Transform(CMatrix2d().Move(0.0, -3.0));
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
 // A run in millimetres killed after the board's first part, the program switched to inches and
 // the job opened: the settle names a text without a name by its place in inches, one found in
 // the document where it stands now, one not found (another series now) where it stood, converted.
