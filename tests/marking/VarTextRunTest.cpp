@@ -5172,9 +5172,14 @@ TEST_F(HostDeathTest, TheJobComesBackAsItRanWhateverWasChanged)
     int row = 0;
     for (const auto& c : changes)
         for (const KindSetting& k : KINDS_ON) {
+            // One to four commands between pumps, the shortest list or one of parts ahead, from 1
+            // or 11, the death after the first, second or third part whole.
             const int chunk = 1 + row % 4;
-            const int capacity = row++ % 2 ? 16 : 0;
-            const std::string where = std::string(c.name) + ", " + k.name + ", chunk " + std::to_string(chunk);
+            const int capacity = row % 2 ? 16 : 0;
+            const int start = row % 5 < 2 ? 1 : 11;
+            const qsizetype parts = 1 + row++ % 3;
+            const std::string where = std::string(c.name) + ", " + k.name + ", chunk " + std::to_string(chunk)
+                                      + ", from " + std::to_string(start) + ", dies after " + std::to_string(parts);
             SCOPED_TRACE(where);
             sim->SetChunk(chunk);
             sim->SetListCapacity(capacity);
@@ -5187,7 +5192,7 @@ TEST_F(HostDeathTest, TheJobComesBackAsItRanWhateverWasChanged)
             jobPath.clear();
             openAs.clear();
             beforeOpen = afterOpen = nullptr;
-            ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+            ASSERT_NO_FATAL_FAILURE(From(start, true, false));
             if (c.change == AHEAD_DELETED) {
                 ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
                 second->Transform(CMatrix2d().Move(0.0, -12.0));
@@ -5219,7 +5224,7 @@ TEST_F(HostDeathTest, TheJobComesBackAsItRanWhateverWasChanged)
                 return out;
             }();
             const int died = deaths;
-            QStringList before = RunAndDie(k, [&](int) { return !whole().isEmpty(); });
+            QStringList before = RunAndDie(k, [&](int) { return whole().size() >= parts; }, 6);
             ASSERT_EQ(deaths, died + 1) << ui.texts.join(" | ").toStdString();
             if (c.change == COPIED || c.change == NO_RECORD_BESIDE)
                 beforeOpen = [&] {
@@ -5280,7 +5285,7 @@ TEST_F(HostDeathTest, TheJobComesBackAsItRanWhateverWasChanged)
             }
             if (c.change == NO_RECORD_BESIDE)
                 ASSERT_TRUE(QDir().rmdir(Job() + QStringLiteral(".run")));
-            ExpectNoneTwice(where, before, 1);
+            ExpectNoneTwice(where, before, start);
             if (c.change == NO_RECORD_BESIDE)
                 EXPECT_TRUE(QDir(workDir.filePath("state")).entryList({QStringLiteral("*.run")}, QDir::Files).isEmpty())
                     << "the record the job took in is dropped by the next run's own";
