@@ -49,6 +49,9 @@ private:
     bool m_bTold = false;
 };
 
+// A record of a run left in another unit brings its job back converted, as opening its file would.
+[[maybe_unused]] const bool g_leftRunUnit = (gf_SetLeftRunUnitChange([](CFennix* dm, int unit) { ChangeOpenedDocUnitTo(dm, unit); }), true);
+
 // A start that opens a document does so before its window stands, the splash still up: what
 // the operator is to read waits for the window.
 void TellOverMainWindow(const QString& note)
@@ -229,10 +232,14 @@ int CCmdFile::OpenFile(const QString* pPath, bool reopen)
     }
     if (dm)
         dm->SetModifyFlag(0);
-    // A run the program did not finish on this document is settled before anyone marks again.
-    // The record of a run another program is marking now is that program's, not one left.
+    // A run the program did not finish on this document gives the job back as it ran before
+    // anyone marks again. The record of a run another program is marking now is that program's,
+    // not one left.
+    auto chooses = [](const QString& question) {
+        return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
     if (result == 0 && dm && !CJobLock::IsHeldElsewhere(path))
-        if (const QString note = gf_SettleLeftRun(dm, path); !note.isEmpty()) {
+        if (const QString note = gf_SettleLeftRun(dm, path, chooses); !note.isEmpty()) {
             RedrawView();
             TellOverMainWindow(note);
         }

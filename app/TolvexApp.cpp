@@ -24,7 +24,9 @@
 #include "platform/fennix/config/QUserMgr.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/zel1/RunRecord.h"
 #include "settings/DlgPassword.h"
 
 #include <QCoreApplication>
@@ -255,6 +257,7 @@ bool CTolvexApp::InitInstance()
     }
 
     ReopenLastFile(custom);
+    BringBackLeftJob();
     if (auto* frame = qobject_cast<CMainFrame*>(gf_GetMainFrame()); frame && frame->GetSplash())
         frame->GetSplash()->Close();
     WriteFileAssociation();
@@ -326,6 +329,33 @@ void CTolvexApp::AppendLoginLine()
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
     f.write((FormatLoginLine(m_clock(), gf_GetCurUserName()) + '\n').toUtf8());
+}
+
+void CTolvexApp::BringBackLeftJob()
+{
+    // A start with a document of its own leaves it alone: opening the job gives it back.
+    CFennix* dm = gf_GetFennix();
+    if (!dm || !gf_GetCurFileName().isEmpty() || dm->GetChildHead() || !m_pDoc)
+        return;
+    QString path;
+    bool fromFile = false;
+    if (!gf_FindLeftJob(path, fromFile))
+        return;
+    if (fromFile) {
+        if (CCmdMgr* cmds = gf_GetCmdMgr())
+            cmds->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&path));
+        m_pDoc->SyncPathName();
+        return;
+    }
+    const QString note = gf_BringBackLeftJob(dm, path);
+    if (note.isEmpty())
+        return;
+    gf_SetCurFileName(path);
+    m_pDoc->SyncPathName();
+    m_pDoc->SetModifiedFlag(true);
+    if (CDrawDC* dc = gf_GetDrawDC())
+        dc->Invalidate();
+    AfxMessageBox(note);
 }
 
 void CTolvexApp::ReopenLastFile(const CQIniFile& custom)

@@ -88,6 +88,9 @@ private:
     // Asks the administrator to set a password, hashes and saves it; false when cancelled.
     bool SetAdminPassword(QUser* admin);
     // custom: "custom.ini" as start-up read it.
+    // A start without a document of its own gives back the job of a run the program did not
+    // finish, as it ran.
+    void BringBackLeftJob();
     void ReopenLastFile(const CQIniFile& custom);
     void WriteFileAssociation();
 

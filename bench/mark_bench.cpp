@@ -2,7 +2,8 @@
 // gets its first list command, and how fast the run builds lists against the time the board
 // takes to mark them (host_over_sim well below 1 keeps the board fed), also for one part of a
 // board-counted run and one part ordered for a moving line; and what "Save after each part"
-// costs each part written ahead, and how the already-marked check of a part grows with its texts.
+// costs each part written ahead, how the already-marked check of a part grows with its texts, and
+// what a run's record costs its start on a large job.
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
@@ -11,10 +12,12 @@
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/FontMgr.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/PartTexts.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
@@ -213,6 +216,30 @@ void BM_FlyOrderedPartRate(benchmark::State& state)
 }
 BENCHMARK(BM_FlyOrderedPartRate)->Unit(benchmark::kMillisecond);
 
+// n squares of side side in rows of columns, pitch apart from (origin, origin).
+void AddSquares(CFennix& doc, int n, int columns, double pitch, double side, double origin = -50.0)
+{
+    for (int i = 0; i < n; ++i) {
+        const double x = origin + (i % columns) * pitch, y = origin + (i / columns) * pitch;
+        const Pt2d pts[5] = {Pt2d(x, y), Pt2d(x + side, y), Pt2d(x + side, y + side), Pt2d(x, y + side), Pt2d(x, y)};
+        auto* e = new CEntCurve2d(pts, 5);
+        e->InsertToChildTail(&doc);
+        e->UpdateBox(UPDATEBOX_TREE);
+    }
+}
+
+// A serial text from 1000 at the end of doc.
+CEntText* AddSerial(CFennix& doc)
+{
+    auto* text = new CEntText;
+    text->m_bVarText = 1;
+    text->m_strSnStart = text->m_strSnCur = QStringLiteral("1000");
+    text->UpdateValue();
+    text->RebuildAllStrCurve();
+    text->InsertToChildTail(&doc);
+    return text;
+}
+
 // A continuous counted run of parts that hold a value: a serial text beside 50 squares, 200
 // parts. On the instant board: parts_per_s, what the host writes and the board marks in a second
 // of host time, and host_over_sim. On a board marking in real time: board_busy, the board's
@@ -223,13 +250,7 @@ void SerialRun(benchmark::State& state, double timeRate, int parts)
     CFontMgr fonts;
     if (!f.OpenEmpty(state, fonts))
         return;
-    for (int i = 0; i < 50; ++i) {
-        const double x = -40.0 + (i % 10) * 2.0, y = -40.0 + (i / 10) * 2.0;
-        const Pt2d pts[5] = {Pt2d(x, y), Pt2d(x + 1, y), Pt2d(x + 1, y + 1), Pt2d(x, y + 1), Pt2d(x, y)};
-        auto* e = new CEntCurve2d(pts, 5);
-        e->InsertToChildTail(&f.fennix);
-        e->UpdateBox(UPDATEBOX_TREE);
-    }
+    AddSquares(f.fennix, 50, 10, 2.0, 1.0, -40.0);
     auto* text = new CEntText;
     text->m_bVarText = 1;
     text->InsertToChildTail(&f.fennix);
@@ -382,6 +403,118 @@ void BM_SaveEachPartFixedLabels(benchmark::State& state)
     gf_SetFontMgr(nullptr);
 }
 BENCHMARK(BM_SaveEachPartFixedLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A run's start on a job of 100,000 entities and one serial text, as far as its record: the
+// record begun and its first part written, which holds the job as the run has it. Saved
+// (arg 0): the document is its file, which the record names by its content hash; with unsaved
+// edits (arg 1): the record holds the document's bytes. save_ms: the document's own save, for
+// comparison; start_over_save: a run's start against that save.
+void BM_RunStartRecord100k(benchmark::State& state)
+{
+    constexpr int ENTITIES_100K = 100000;
+    Fixture f;
+    CFontMgr fonts;
+    if (!f.OpenEmpty(state, fonts))
+        return;
+    AddSquares(f.fennix, ENTITIES_100K, 316, 0.3, 0.1);
+    CEntText* text = AddSerial(f.fennix);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.tlx"));
+    CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
+    const auto s0 = std::chrono::steady_clock::now();
+    if (SaveTlxFile(path, QString(), QString(), QString(), 0) != 0) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    const double saveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+    f.fennix.SetModifyFlag(state.range(0) ? 1 : 0);
+    double startSeconds = 0.0;
+    for (auto _ : state) {
+        CRunRecord record;
+        CPartTexts part;
+        part.Add(text);
+        const auto t0 = std::chrono::steady_clock::now();
+        record.SettleAndBegin(&f.fennix, path, false);
+        const bool sent = record.Sent(part, QStringLiteral("1000"));
+        startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!sent)
+            state.SkipWithError("record not written");
+        state.PauseTiming();
+        record.End();
+        // Gone with the run, as a save that holds its values would take it.
+        QFile::remove(path + QStringLiteral(".run"));
+        gf_ForgetLeftRuns(&f.fennix);
+        f.fennix.SetModifyFlag(state.range(0) ? 1 : 0);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["save_ms"] = saveSeconds * 1e3;
+    state.counters["start_ms"] = startSeconds * 1e3 / n;
+    state.counters["start_over_save"] = startSeconds / n / saveSeconds;
+    CRunRecord::SetStateFolder(QString());
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_RunStartRecord100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A job of n equal serial texts (one export file, no check), killed with a part of all of them
+// sent, brought back on opening: per_text_us at 100, 400 and 1,600 texts stays about the same.
+void BM_BringBackEqualTexts(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Fixture f;
+    CFontMgr fonts;
+    if (!f.OpenEmpty(state, fonts))
+        return;
+    QTemporaryDir dir;
+    const QString job = dir.filePath(QStringLiteral("job.tlx"));
+    CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
+    std::vector<CEntText*> texts;
+    for (int i = 0; i < n; ++i) {
+        auto* text = new CEntText;
+        text->m_bVarText = 1;
+        text->m_bExport = 1;
+        text->m_strExportFile = dir.filePath(QStringLiteral("marked.txt"));
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1001");
+        text->m_ptPos = Pt2d(-45.0 + (i % 40) * 2.0, 40.0 - (i / 40) * 2.0);
+        text->UpdateValue();
+        text->InsertToChildTail(&f.fennix);
+        texts.push_back(text);
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (CEntText* t : texts) {
+            t->m_strSnCur = QStringLiteral("1001");
+            t->UpdateValue();
+        }
+        f.fennix.SetModifyFlag(0);
+        if (SaveTlxFile(job, QString(), QString(), QString(), 0) != 0) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        {
+            CRunRecord record;
+            record.SettleAndBegin(&f.fennix, job, false);
+            CPartTexts part;
+            for (CEntText* t : texts)
+                part.Add(t);
+            record.Sent(part, QStringLiteral("1001"));
+        }
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(gf_SettleLeftRun(&f.fennix, job));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        QFile::remove(job + QStringLiteral(".run"));
+        QFile::remove(dir.filePath(QStringLiteral("marked.txt")));
+        gf_ForgetLeftRuns(&f.fennix);
+        state.ResumeTiming();
+    }
+    state.counters["per_text_us"] = seconds * 1e6 / (double(state.iterations()) * n);
+    CRunRecord::SetStateFolder(QString());
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_BringBackEqualTexts)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The already-marked check of a part against 256 parts written ahead, every text of a part
 // exporting to one file that lists 1,000 values marked before: part_ms_25 and part_ms_100 with

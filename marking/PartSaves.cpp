@@ -8,6 +8,7 @@
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/text/VarText.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/zel1/ZelDev.h"
 
 #include <algorithm>
@@ -172,6 +173,7 @@ int CPartSaves::Save(const QString& path)
     if (m_bAsItStands) {
         if (const int r = SaveTlxFile(path, QString(), QString(), QString(), 0))
             return r;
+        gf_RunRecordSaved(path);
         m_pDoc->GetRunValues().Clear();
         return 0;
     }
@@ -187,6 +189,7 @@ int CPartSaves::Save(const QString& path)
     }
     if (const int r = SaveState(path, state))
         return r;
+    gf_RunRecordSaved(path);
     m_nSaved = m_nFirst;
     // The file holds the values used up to here; the record keeps those of later parts.
     CRunValues& values = m_pDoc->GetRunValues();

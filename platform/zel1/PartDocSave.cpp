@@ -4,6 +4,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/model/TlxFile.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/zel1/ZelDev.h"
 
 QString gf_PartSavePath(const CZelDev* dev)
@@ -16,8 +17,11 @@ QString gf_PartSavePath(const CZelDev* dev)
 int gf_SaveDocAfterPart(const QString& path)
 {
     const int saved = SaveTlxFile(path, QString(), QString(), QString(), 0);
-    if (saved == TLXF_OK)
-        if (CFennix* dm = gf_GetFennix())
-            dm->GetRunValues().Clear();
+    if (saved != TLXF_OK)
+        return saved;
+    if (CFennix* dm = gf_GetFennix())
+        dm->GetRunValues().Clear();
+    // A file of this content is the running job's, as its record knows.
+    gf_RunRecordSaved(path);
     return saved;
 }

@@ -4,6 +4,7 @@
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/RunValues.h"
@@ -20,6 +21,7 @@
 #include "platform/zel1/PartTexts.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,8 +40,8 @@
 namespace {
 
 constexpr quint32 RECORD_MAGIC = 0x52584c54;   // "TLXR"
-constexpr quint32 RECORD_VERSION = 1;
-enum : quint32 { ENTRY_RUN = 1, ENTRY_SENT = 2, ENTRY_MARKED = 3 };
+constexpr quint32 RECORD_VERSION = 2;
+enum : quint32 { ENTRY_RUN = 1, ENTRY_SENT = 2, ENTRY_MARKED = 3, ENTRY_SAVED = 4, ENTRY_END = 5 };
 // The one bound of the record, which its writer keeps and its reader takes: a record is read
 // whole, and one larger than this is not ours. Within it every length and count is bounded by
 // what is left of the file.
@@ -128,30 +131,36 @@ std::vector<int> PlaceOf(const CEntity* ent)
     return place;
 }
 
-CEntity* AtPlace(CFennix* doc, const std::vector<int>& place)
+void WritePlace(CRecordWriter& w, const std::vector<int>& place)
 {
-    CEntity* ent = doc;
-    for (int i : place) {
-        CEntity* c = ent->GetChildHead();
-        for (int k = 0; c && k < i; ++k)
-            c = c->GetNext();
-        if (!c)
-            return nullptr;
-        ent = c;
-    }
-    return ent == doc ? nullptr : ent;
+    w.WriteU32(quint32(place.size()));
+    for (int i : place)
+        w.WriteI32(i);
 }
 
-QByteArray SentBody(const CPartTexts& part, const QString& values)
+bool ReadPlace(CRecordReader& r, std::vector<int>& place)
+{
+    quint32 depth = 0;
+    if (!r.ReadU32(depth) || depth > quint64(r.GetRemain()) / 4)
+        return false;
+    for (quint32 k = 0; k < depth; ++k) {
+        qint32 index = 0;
+        if (!r.ReadI32(index) || index < 0)
+            return false;
+        place.push_back(index);
+    }
+    return true;
+}
+
+QByteArray SentBody(const CPartTexts& part, const QString& values,
+                   const std::map<const CEntity*, std::vector<int>>& places)
 {
     CRecordWriter w;
     w.WriteString(values);
     w.WriteU32(quint32(part.Texts().size()));
     for (const CPartTexts::Text& t : part.Texts()) {
-        const std::vector<int> place = PlaceOf(t.ent);
-        w.WriteU32(quint32(place.size()));
-        for (int i : place)
-            w.WriteI32(i);
+        const auto at = places.find(t.ent);
+        WritePlace(w, at != places.end() ? at->second : PlaceOf(t.ent));
         w.WriteI32(t.ent->GetType());
         w.WriteString(gf_TextLabel(t.ent));
         WriteList(w, t.values);
@@ -177,15 +186,8 @@ bool ReadSent(CRecordReader& r, CRunRecord::Part& part)
         return false;
     for (quint32 i = 0; i < n; ++i) {
         CRunRecord::Text t;
-        quint32 depth = 0;
-        if (!r.ReadU32(depth) || depth > quint64(r.GetRemain()) / 4)
+        if (!ReadPlace(r, t.place))
             return false;
-        for (quint32 k = 0; k < depth; ++k) {
-            qint32 index = 0;
-            if (!r.ReadI32(index) || index < 0)
-                return false;
-            t.place.push_back(index);
-        }
         qint32 type = 0;
         quint8 check = 0, time = 0;
         quint32 stateSize = 0;
@@ -324,54 +326,6 @@ QByteArray OwnFields(const CEntity* ent)
     return w.GetData();
 }
 
-// live is the text as it stood in the run, but for how far runs took it.
-bool StandsAsRecorded(const CEntity* live, const CEntity* stood)
-{
-    const std::unique_ptr<CEntity> copy(live->GetSelfCopy());
-    return gf_TakeRunningValues(copy.get(), stood) && OwnFields(copy.get()) == OwnFields(stood);
-}
-
-// Each recorded text is found in doc by what it is (gf_TextIdentity), wherever it stands now:
-// the one text that is it; among several, the one that stands exactly as it ran, else the one
-// at its place. A text of doc is taken once; a recorded text without a match stays unfound.
-void FindTexts(CFennix* doc, std::vector<Recorded>& recorded)
-{
-    std::vector<std::pair<CEntity*, QByteArray>> texts;
-    for (CEntity* ent = doc->GetChildHead(); ent; ent = ent->GetNext())
-        gf_ForEachVarText(ent, [&texts](CEntity* t, CVarText*) { texts.emplace_back(t, gf_TextIdentity(t)); });
-    std::vector<std::vector<CEntity*>> candidates(recorded.size());
-    for (size_t i = 0; i < recorded.size(); ++i)
-        if (recorded[i].stood) {
-            const QByteArray identity = gf_TextIdentity(recorded[i].stood.get());
-            for (const auto& [t, id] : texts)
-                if (id == identity)
-                    candidates[i].push_back(t);
-        }
-    std::vector<CEntity*> taken;
-    auto claim = [&](size_t i, CEntity* t) {
-        if (!recorded[i].live && t && std::find(taken.begin(), taken.end(), t) == taken.end()) {
-            recorded[i].live = t;
-            taken.push_back(t);
-        }
-    };
-    for (size_t i = 0; i < recorded.size(); ++i)
-        if (candidates[i].size() == 1)
-            claim(i, candidates[i][0]);
-    for (size_t i = 0; i < recorded.size(); ++i) {
-        std::vector<CEntity*> exact;
-        for (CEntity* t : candidates[i])
-            if (StandsAsRecorded(t, recorded[i].stood.get()))
-                exact.push_back(t);
-        if (exact.size() == 1)
-            claim(i, exact[0]);
-    }
-    for (size_t i = 0; i < recorded.size(); ++i) {
-        CEntity* at = AtPlace(doc, recorded[i].place);
-        if (std::find(candidates[i].begin(), candidates[i].end(), at) != candidates[i].end())
-            claim(i, at);
-    }
-}
-
 // The outlines of a text for the value it holds.
 void Rebuild(CEntity* text)
 {
@@ -467,18 +421,25 @@ bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QS
            && DocFile(recordPath) == BesidePath(now);
 }
 
-QString SettleLeftRuns(CFennix* doc, const QString& docPath, bool atRunStart);
+// A record an open document took in (brought back from it, or of a run on it): it goes once a
+// save of the document holds the texts it names as the document has them.
+struct Kept
+{
+    QString path;
+    std::vector<CEntity*> texts;
+};
 
-// What settles left on an open document: values no text of it was stepped past, and the records
-// kept until it is saved. Known by a stamp on the document's root (its value key, which no text
-// shares), so that the document opened anew or made new, or another at the same address, starts
-// with none.
+// What records left on an open document: values no text of it steps past, the records it took
+// in, and those it was told of. Known by a stamp on the document's root (its value key, which
+// no text shares), so that the document opened anew or made new, or another at the same
+// address, starts with none.
 struct LeftOnDoc
 {
     const CFennix* doc = nullptr;
     quint64 stamp = 0;
     QSet<QString> refused;
-    QStringList kept;
+    std::vector<Kept> kept;
+    QStringList told;
 };
 
 std::vector<LeftOnDoc>& LeftOnDocs()
@@ -501,14 +462,14 @@ LeftOnDoc* LeftOn(const CFennix* doc, bool make)
     if (!make)
         return nullptr;
     doc->SetValueKey(++lastStamp);
-    all.push_back({doc, lastStamp, {}, {}});
+    all.push_back({doc, lastStamp, {}, {}, {}});
     return &all.back();
 }
 
-void DropKept(const CFennix* doc, const QString& path)
+bool IsKept(const CFennix* doc, const QString& path)
 {
-    if (LeftOnDoc* left = LeftOn(doc, false))
-        left->kept.removeAll(path);
+    const LeftOnDoc* left = LeftOn(doc, false);
+    return left && std::any_of(left->kept.begin(), left->kept.end(), [&path](const Kept& k) { return k.path == path; });
 }
 
 QString& StateFolder()
@@ -518,11 +479,6 @@ QString& StateFolder()
 }
 
 } // namespace
-
-CRunRecord::~CRunRecord()
-{
-    CloseFile();
-}
 
 namespace {
 
@@ -579,7 +535,368 @@ void CRunRecord::SetStateFolder(const QString& folder)
     StateFolder() = folder;
 }
 
-void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEachPart, const QString& fallback)
+namespace {
+
+CRunRecord* g_pRecording = nullptr;
+std::function<void(CFennix*, int)>& UnitChange()
+{
+    static std::function<void(CFennix*, int)> change;
+    return change;
+}
+
+// The content hash of a plain file (empty: none, or it cannot be read).
+QByteArray FileHash(const QString& path)
+{
+    if (path.isEmpty())
+        return QByteArray();
+    const int fd = OpenPlainFile(path, O_RDONLY);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return QByteArray();
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    return hash.addData(&f) ? hash.result() : QByteArray();
+}
+
+void WriteBlob(CRecordWriter& w, const QByteArray& bytes)
+{
+    w.WriteU32(quint32(bytes.size()));
+    w.WriteBytes(bytes.constData(), bytes.size());
+}
+
+bool ReadBlob(CRecordReader& r, QByteArray& out)
+{
+    quint32 n = 0;
+    if (!r.ReadU32(n) || n > r.GetRemain())
+        return false;
+    out.resize(n);
+    return r.ReadBytes(out.data(), n);
+}
+
+// The variable texts under parent by their places (child indices from the document down), in
+// one walk however many there are.
+using TextPlaces = std::map<std::vector<int>, CEntity*>;
+void IndexTexts(CEntity* parent, std::vector<int>& place, TextPlaces& out)
+{
+    int i = 0;
+    for (CEntity* c = parent->GetChildHead(); c; c = c->GetNext(), ++i) {
+        place.push_back(i);
+        const CVarText* vt = gf_GetVarText(c);
+        if (vt && vt->IsVariableText())
+            out.emplace(place, c);
+        else if (!vt)
+            IndexTexts(c, place, out);
+        place.pop_back();
+    }
+}
+
+TextPlaces IndexTexts(CEntity* root)
+{
+    TextPlaces out;
+    std::vector<int> place;
+    if (root)
+        IndexTexts(root, place, out);
+    return out;
+}
+
+// The state folder as the program uses it.
+QString StateDir()
+{
+    QString folder = StateFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/runs");
+    return folder;
+}
+
+// The note in the state folder of where a record beside a document stands.
+QString PointerFor(const QString& recordPath)
+{
+    const QByteArray hash = QCryptographicHash::hash(DocFile(recordPath).toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QDir(StateDir()).filePath(QString::fromLatin1(hash) + QStringLiteral(".where"));
+}
+
+void RemoveRecord(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(PointerFor(path));
+}
+
+// Every record that may be of the document at docPath (or, without a path, of doc): beside it
+// and in its folder (a renamed file's), in the state folder, and where the state folder's notes
+// say records beside documents stand.
+QStringList RecordsFor(const QString& docPath, const CFennix* doc)
+{
+    QStringList out;
+    auto add = [&out](const QString& path) {
+        if (!path.isEmpty() && !out.contains(path) && QFileInfo(path).isFile())
+            out << path;
+    };
+    add(CRunRecord::PathFor(docPath, doc));
+    add(CRunRecord::StatePathFor(docPath, doc));
+    const QStringList runs{QStringLiteral("*.run")};
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
+    if (const QString beside = CRunRecord::PathFor(docPath, doc); !beside.isEmpty()) {
+        const QDir folder = QFileInfo(beside).absoluteDir();
+        for (const QString& name : folder.entryList(runs, files))
+            add(folder.filePath(name));
+    }
+    const QDir state(StateDir());
+    for (const QString& name : state.entryList(runs, files))
+        add(state.filePath(name));
+    for (const QString& name : state.entryList({QStringLiteral("*.where")}, files)) {
+        QFile f(state.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            add(QString::fromUtf8(f.read(4096)));
+    }
+    return out;
+}
+
+// Whether text holds from's running values (they are one text).
+bool SameRunningValues(const CEntity* text, const CEntity* from)
+{
+    const std::unique_ptr<CEntity> copy(text->GetSelfCopy());
+    return gf_TakeRunningValues(copy.get(), from) && OwnFields(copy.get()) == OwnFields(text);
+}
+
+enum Match { MATCH_NONE, MATCH_KNOWN, MATCH_NAMED };
+
+// How the record at recordPath stands to the document at docPath (content hash), or to doc
+// without a path: it knows that content, or it names that file (or is the one beside doc's
+// export file) without knowing what it holds now.
+Match MatchOf(const CRunRecord::Left& left, const QString& docPath, const QByteArray& hash, const QString& recordPath,
+              const CFennix* doc)
+{
+    if (!hash.isEmpty() && left.Knows(hash))
+        return MATCH_KNOWN;
+    if (!docPath.isEmpty())
+        return SameDocument(left, docPath, recordPath) ? MATCH_NAMED : MATCH_NONE;
+    const QString beside = CRunRecord::PathFor(docPath, doc);
+    if (left.docPath.isEmpty() && !beside.isEmpty()
+        && (DocFile(recordPath) == DocFile(beside) || DocFile(recordPath).startsWith(DocFile(beside).chopped(4) + QLatin1Char('.'))))
+        return MATCH_NAMED;
+    return MATCH_NONE;
+}
+
+// The values of the record's parts in flight stay used and no part of doc marks them.
+void Refuse(CFennix* doc, const CRunRecord::Left& left)
+{
+    if (!doc)
+        return;
+    for (const CRunRecord::Part& part : left.parts)
+        for (const CRunRecord::Text& t : part.texts)
+            for (const QString& v : t.values)
+                LeftOn(doc, true)->refused.insert(v);
+    if (!left.ended && !left.lastMarked.texts.empty())
+        for (const CRunRecord::Text& t : left.lastMarked.texts)
+            for (const QString& v : t.values)
+                LeftOn(doc, true)->refused.insert(v);
+}
+
+QString RefusedNote(const CRunRecord::Left& left, const QString& path)
+{
+    const int unit = ProgramUnit();
+    std::vector<Recorded> none;
+    QStringList lines;
+    if (!left.parts.empty())
+        lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), none, left.unit, unit),
+                                   PartValuesNow(left.parts.back(), none, left.unit, unit));
+    lines << gf_Str(QStringLiteral("MARKSTR_JOBCHANGED"),
+                    QStringLiteral("A run of %1 did not finish, and the document is not as that run had it: the "
+                                   "values that run used stay used and no part marks them. Open the job again to "
+                                   "get it back as it ran."))
+                 .arg(QDir::toNativeSeparators(left.docPath.isEmpty() ? path : left.docPath));
+    // They may have been marked: each export file of that run lists them once.
+    lines << ListLeftParts(left.parts);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The job of the record at path brought back into doc: the record's copy (or, inPlace, doc
+// as it is, the file the record names by its hash), each text it names by its place there with
+// its running values past every part sent, or as an orderly end left them.
+QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, bool inPlace)
+{
+    if (!inPlace) {
+        QString a, d, c;
+        int unit = -1;
+        if (doc != gf_GetFennix() || OpenTlxData(left.copy, a, d, c, nullptr, &unit) != TLXF_OK)
+            return gf_Str(QStringLiteral("MARKSTR_NOCOPY"),
+                          QStringLiteral("The record %1 of a run that did not finish cannot be read back: it is "
+                                         "left as it is."))
+                .arg(QDir::toNativeSeparators(path));
+        if (unit >= 0 && unit != ProgramUnit() && UnitChange())
+            UnitChange()(doc, ProgramUnit());
+    }
+    std::vector<Recorded> recorded;
+    auto at = [&recorded](const CRunRecord::Text& t) {
+        auto it = std::find_if(recorded.begin(), recorded.end(),
+                               [&t](const Recorded& r) { return r.place == t.place && r.type == t.type; });
+        if (it == recorded.end()) {
+            recorded.emplace_back();
+            it = recorded.end() - 1;
+            it->place = t.place;
+            it->type = t.type;
+        }
+        return it;
+    };
+    std::vector<const CRunRecord::Part*> sent{&left.lastMarked};
+    for (const CRunRecord::Part& part : left.parts)
+        sent.push_back(&part);
+    for (const CRunRecord::Part* part : sent)
+        for (const CRunRecord::Text& t : part->texts) {
+            auto it = at(t);
+            it->last = &t;
+            if (part != &left.lastMarked)
+                it->used.push_back(&t);
+        }
+    for (const CRunRecord::Text& t : left.final)
+        at(t)->last = &t;
+    const TextPlaces places = IndexTexts(doc);
+    for (Recorded& r : recorded) {
+        r.stood = ReadState(r.last->state);
+        const auto live = places.find(r.place);
+        // The text of the job it ran in: in place, what else became of the document stays out.
+        if (r.stood && live != places.end() && live->second->GetType() == r.type
+            && gf_TextIdentity(live->second) == gf_TextIdentity(r.stood.get()))
+            r.live = live->second;
+    }
+    const int unit = ProgramUnit();
+    for (Recorded& r : recorded)
+        r.label = LabelNow(*r.last, r, left.unit, unit);
+    QStringList lines;
+    if (!left.parts.empty())
+        lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
+                                   PartValuesNow(left.parts.back(), recorded, left.unit, unit));
+    QStringList unfound;
+    Kept kept{path, {}};
+    for (const Recorded& r : recorded) {
+        if (r.live) {
+            for (const CRunRecord::Text* t : r.used)
+                doc->GetRunValues().Used(r.live, r.label, t->values);
+            if (left.ended) {
+                if (gf_TakeRunningValues(r.live, r.stood.get())) {
+                    Rebuild(r.live);
+                    r.live->UpdateBox(UPDATEBOX_UP);
+                }
+            } else {
+                GoOnAfter(r.live, r.stood.get());
+            }
+            kept.texts.push_back(r.live);
+        } else if (!r.used.empty()) {
+            for (const CRunRecord::Text* t : r.used)
+                for (const QString& v : t->values)
+                    LeftOn(doc, true)->refused.insert(v);
+            unfound << r.label;
+        }
+    }
+    if (!unfound.isEmpty())
+        lines << gf_Str(QStringLiteral("MARKSTR_NOTFOUND"),
+                        QStringLiteral("%1 of that run is not in this document as it ran: no part marks those "
+                                       "values."))
+                     .arg(unfound.join(QStringLiteral(", ")));
+    lines << ListLeftParts(left.parts);
+    doc->UpdataBoundBox(0);
+    doc->SetModifyFlag(1);
+    LeftOn(doc, true)->kept.push_back(std::move(kept));
+    lines << gf_Str(QStringLiteral("MARKSTR_JOBBACK"),
+                    QStringLiteral("The job is back as its run had it, not saved yet: save it to keep the values "
+                                   "it used."));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Whether doc holds the objects of the document bytes copy, as they are there.
+bool SameObjects(const CFennix* doc, const QByteArray& copy)
+{
+    CEntGroup ran;
+    if (!doc || ReadTlxEntities(copy, &ran) != TLXF_OK)
+        return false;
+    const CEntity* a = doc->GetChildHead();
+    const CEntity* b = ran.GetChildHead();
+    for (; a && b; a = a->GetNext(), b = b->GetNext()) {
+        CRecordWriter wa, wb;
+        if (!a->Write(wa) || !b->Write(wb) || wa.GetData() != wb.GetData())
+            return false;
+    }
+    return !a && !b;
+}
+
+struct Found
+{
+    QString path;
+    CRunRecord::Left left;
+    Match match = MATCH_NONE;
+    QDateTime when;
+};
+
+// The records of the document at docPath (doc without a path) it has not taken in nor been
+// told of, the newest first.
+std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QByteArray& hash)
+{
+    std::vector<Found> out;
+    const LeftOnDoc* on = LeftOn(doc, false);
+    for (const QString& path : RecordsFor(docPath, doc)) {
+        if (IsKept(doc, path) || (on && on->told.contains(path)) || (g_pRecording && g_pRecording->Path() == path))
+            continue;
+        Found f;
+        if (!CRunRecord::Read(path, f.left))
+            continue;
+        f.match = MatchOf(f.left, docPath, hash, path, doc);
+        if (f.match == MATCH_NONE)
+            continue;
+        f.path = path;
+        f.when = QFileInfo(path).lastModified();
+        out.push_back(std::move(f));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Found& a, const Found& b) {
+        return a.match != b.match ? a.match == MATCH_KNOWN : a.when > b.when;
+    });
+    return out;
+}
+
+// A record free for a run on doc: base, unless another run's record the document has not
+// taken in stands there, then a numbered name beside it.
+QString FreeRecordPath(const QString& base, const CFennix* doc)
+{
+    if (base.isEmpty())
+        return base;
+    QString path = base;
+    // A link is no record of ours to number past: the caller tells it and records elsewhere.
+    for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !IsKept(doc, path) && n < 1000; ++n)
+        path = base.chopped(4) + QStringLiteral(".%1.run").arg(n);
+    return path;
+}
+
+} // namespace
+
+bool CRunRecord::Left::Knows(const QByteArray& hash) const
+{
+    return !hash.isEmpty()
+           && (hash == diskHash || std::find(savedHashes.begin(), savedHashes.end(), hash) != savedHashes.end());
+}
+
+void CRunRecord::Reset()
+{
+    CloseFile();
+    if (g_pRecording == this)
+        g_pRecording = nullptr;
+    m_bMade = false;
+    m_bStale = false;
+    m_strPath.clear();
+    m_pending.clear();
+    m_nPendingBytes = 0;
+    m_lastMarked.clear();
+    m_nSize = 0;
+    m_nHeadBytes = 0;
+    m_copy.clear();
+    m_diskHash.clear();
+    m_savedHashes.clear();
+    m_texts.clear();
+    m_places.clear();
+}
+
+void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEachPart, const QString& fallback,
+                       const QByteArray* diskHash)
 {
     End();
     m_strPath = path;
@@ -589,25 +906,81 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
     m_strDocPath = docPath.isEmpty() ? QString() : DocFile(docPath);
     m_bSavesEachPart = savesEachPart;
     m_pDoc = nullptr;
+    if (!m_strPath.isEmpty())
+        g_pRecording = this;
+    // The file as the run begins: a document unchanged since its save is named by it.
+    m_diskHash = m_strPath.isEmpty() ? QByteArray() : diskHash ? *diskHash : FileHash(m_strDocPath);
 }
 
 QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart)
 {
-    QString note = SettleLeftRuns(doc, docPath, true);
-    const QString path = PathFor(docPath, doc);
+    End();
+    QStringList notes;
+    const QByteArray hash = docPath.isEmpty() ? QByteArray() : FileHash(docPath);
+    for (const Found& f : FindLeft(docPath, doc, hash)) {
+        // Brought back only into the document that is that file as saved, or its copy.
+        const bool asSaved = doc && !doc->GetModifyFlag();
+        // The objects the caller holds stay: only a document that is the job as it ran takes
+        // the values in place; any other is told to open the job again.
+        const bool asRan = f.left.copy.isEmpty() || SameObjects(doc, f.left.copy);
+        if (f.match == MATCH_KNOWN && asSaved && asRan) {
+            notes << TakeIn(doc, f.path, f.left, true);
+        } else {
+            Refuse(doc, f.left);
+            if (doc)
+                LeftOn(doc, true)->told << f.path;
+            notes << RefusedNote(f.left, f.path);
+        }
+        break;
+    }
+    const QString path = FreeRecordPath(PathFor(docPath, doc), doc);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
     // program keeps its own, and the operator learns why the name is not used, once.
-    if (IsNoPlainFile(path) && !QFileInfo(path).isDir() && NotToldYet(path)) {
-        if (!note.isEmpty())
-            note += QLatin1Char('\n');
-        note += gf_Str(QStringLiteral("MARKSTR_RECORDNOTPLAIN"),
-                       QStringLiteral("%1 is not a plain file and is left as it is: the run's record is kept in "
-                                      "the program's data folder."))
-                    .arg(QDir::toNativeSeparators(path));
-    }
-    Begin(path, docPath, savesEachPart && !docPath.isEmpty(), StatePathFor(docPath, doc));
+    if (IsNoPlainFile(path) && !QFileInfo(path).isDir() && NotToldYet(path))
+        notes << gf_Str(QStringLiteral("MARKSTR_RECORDNOTPLAIN"),
+                        QStringLiteral("%1 is not a plain file and is left as it is: the run's record is kept in "
+                                       "the program's data folder."))
+                     .arg(QDir::toNativeSeparators(path));
+    // The file is as it was when the run looked for records of it.
+    Begin(path, docPath, savesEachPart && !docPath.isEmpty(), FreeRecordPath(StatePathFor(docPath, doc), doc), &hash);
     m_pDoc = doc;
-    return note;
+    if (doc && !path.isEmpty()) {
+        for (const auto& [at, ent] : IndexTexts(doc))
+            m_places.emplace(ent, at);
+        // The document as the run has it: where it is its file as saved, that file by its
+        // content. A job without a variable text records no part.
+        if (!m_places.empty() && (m_diskHash.isEmpty() || doc->GetModifyFlag())) {
+            // A copy that cannot be made leaves the record naming no job: a death then keeps
+            // the values it names used, refused to the document, and the run goes on.
+            if (doc != gf_GetFennix() || WriteTlxData(m_copy, QString(), QString(), QString(), 0) != TLXF_OK) {
+                m_copy.clear();
+                m_diskHash.clear();
+            }
+        }
+    }
+    return notes.join(QLatin1Char('\n'));
+}
+
+void CRunRecord::Saved(const QString& path)
+{
+    if (!m_bMade || DocFile(path) != m_strDocPath)
+        return;
+    const QByteArray hash = FileHash(path);
+    if (hash.isEmpty())
+        return;
+    m_savedHashes.push_back(hash);
+    Put(Entry(ENTRY_SAVED, hash));
+}
+
+void gf_RunRecordSaved(const QString& path)
+{
+    if (g_pRecording)
+        g_pRecording->Saved(path);
+}
+
+void gf_SetLeftRunUnitChange(const std::function<void(CFennix*, int)>& change)
+{
+    UnitChange() = change;
 }
 
 qint64 CRunRecordDisk::Write(int fd, const char* data, qint64 size)
@@ -672,7 +1045,12 @@ bool CRunRecord::Rewrite()
     run.WriteU8(m_bSavesEachPart ? 1 : 0);
     run.WriteString(FileId(m_strDocPath));
     run.WriteU8(quint8(m_nUnit));
+    WriteBlob(run, m_diskHash);
+    WriteBlob(run, m_copy);
     QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
+    for (const QByteArray& hash : m_savedHashes)
+        data += Entry(ENTRY_SAVED, hash);
+    const qint64 head = data.size();
     if (!m_lastMarked.isEmpty())
         data += m_lastMarked + Entry(ENTRY_MARKED, QByteArray());
     for (const QByteArray& e : m_pending)
@@ -680,7 +1058,8 @@ bool CRunRecord::Rewrite()
     if (data.size() > MAX_RECORD_BYTES)
         return false;
     if (!m_bMade) {
-        // A run's first part: any record before it was settled when the run began.
+        // A run's first part: a record of a run left before it was brought back or told when
+        // the run began, or is another's under another name.
         m_fd = OpenPlainFile(m_strPath, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
         if (m_fd < 0 && !m_strFallback.isEmpty() && QDir().mkpath(QFileInfo(m_strFallback).absolutePath())) {
             // The document's folder takes no file (a read-only share): the program's own folder
@@ -691,11 +1070,25 @@ bool CRunRecord::Rewrite()
         }
         m_bMade = m_fd >= 0;
         m_nSize = 0;
+        m_nHeadBytes = head;
         m_bStale = false;
-        // A record kept for the document until it is saved is now this run's.
-        if (m_bMade && m_pDoc)
-            DropKept(m_pDoc, m_strPath);
-        return Append(data);
+        if (!m_bMade || !Append(data))
+            return false;
+        // Where it stands, for a copy or a renamed file of the document to find it.
+        if (QDir().mkpath(StateDir()) && DocFile(QFileInfo(m_strPath).absolutePath()) != DocFile(StateDir())) {
+            QFile pointer(PointerFor(m_strPath));
+            if (pointer.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                pointer.write(DocFile(m_strPath).toUtf8());
+        }
+        // The records the document took in hold nothing this one does not: the document as
+        // it is now holds their values.
+        if (LeftOnDoc* left = LeftOn(m_pDoc, false)) {
+            for (const Kept& k : left->kept)
+                if (k.path != m_strPath)
+                    RemoveRecord(k.path);
+            left->kept.clear();
+        }
+        return true;
     }
     // Written beside and renamed over: a death now leaves the old record or the new one whole,
     // and a failure leaves the old one open to go on with.
@@ -704,6 +1097,7 @@ bool CRunRecord::Rewrite()
     CloseFile();
     m_fd = OpenPlainFile(m_strPath, O_WRONLY | O_APPEND);
     m_nSize = data.size();
+    m_nHeadBytes = head;
     m_bStale = false;
     return m_fd >= 0;
 }
@@ -711,8 +1105,9 @@ bool CRunRecord::Rewrite()
 bool CRunRecord::Put(const QByteArray& entry)
 {
     // The parts marked long ago go once the file has grown, so the record stays about as large
-    // as the parts ahead of the board.
-    const bool compact = m_nSize > REWRITE_BYTES && m_nSize > 4 * m_nPendingBytes;
+    // as the copy and the parts ahead of the board.
+    const qint64 parts = m_nSize - m_nHeadBytes;
+    const bool compact = parts > REWRITE_BYTES && parts > 4 * m_nPendingBytes;
     if (m_fd >= 0 && !compact && Append(entry))
         return true;
     if (Rewrite())
@@ -735,7 +1130,14 @@ bool CRunRecord::Sent(const CPartTexts& part, const QString& values)
 {
     if (!IsActive() || part.IsEmpty())
         return true;
-    const QByteArray body = SentBody(part, values);
+    for (const CPartTexts::Text& t : part.Texts()) {
+        auto place = m_places.find(t.ent);
+        if (place == m_places.end())
+            place = m_places.emplace(t.ent, PlaceOf(t.ent)).first;
+        if (std::none_of(m_texts.begin(), m_texts.end(), [&t](const auto& k) { return k.second == t.ent; }))
+            m_texts.emplace_back(place->second, t.ent);
+    }
+    const QByteArray body = SentBody(part, values, m_places);
     if (!StatesReadBack(body))
         return false;
     const QByteArray entry = Entry(ENTRY_SENT, body);
@@ -765,16 +1167,40 @@ bool CRunRecord::Marked()
 
 void CRunRecord::End()
 {
-    CloseFile();
-    if (m_bMade)
-        QFile::remove(m_strPath);
-    m_bMade = false;
-    m_bStale = false;
-    m_strPath.clear();
-    m_pending.clear();
-    m_nPendingBytes = 0;
-    m_lastMarked.clear();
-    m_nSize = 0;
+    if (!m_bMade) {
+        Reset();
+        return;
+    }
+    // The texts as the run left them: what the record brings back now.
+    CRecordWriter end;
+    end.WriteU32(quint32(m_texts.size()));
+    for (const auto& [place, ent] : m_texts) {
+        WritePlace(end, place);
+        end.WriteI32(ent->GetType());
+        WriteBlob(end, OwnFields(ent));
+    }
+    Put(Entry(ENTRY_END, end.GetData()));
+    const QString path = m_strPath;
+    Kept kept{path, {}};
+    for (const auto& [place, ent] : m_texts)
+        kept.texts.push_back(ent);
+    CFennix* doc = m_pDoc;
+    const QString docPath = m_bSavesEachPart ? m_strDocPath : QString();
+    Reset();
+    if (!doc)
+        return;
+    LeftOnDoc* left = LeftOn(doc, true);
+    left->kept.erase(std::remove_if(left->kept.begin(), left->kept.end(), [&path](const Kept& k) { return k.path == path; }),
+                     left->kept.end());
+    left->kept.push_back(std::move(kept));
+    // The save the run left may hold all of it already.
+    if (!docPath.isEmpty())
+        gf_LeftRunsSaved(doc, docPath);
+}
+
+CRunRecord::~CRunRecord()
+{
+    Reset();
 }
 
 bool CRunRecord::Read(const QString& path, Left& out)
@@ -794,6 +1220,7 @@ bool CRunRecord::Read(const QString& path, Left& out)
         || version != RECORD_VERSION)
         return false;
     std::deque<Part> pending;
+    bool run = false;
     for (;;) {
         const qint64 at = data.size() - r.GetRemain();
         quint32 tag = 0, crc = 0;
@@ -804,15 +1231,21 @@ bool CRunRecord::Read(const QString& path, Left& out)
         if (!r.ReadU32(crc) || crc != gf_Crc32(data.constData() + at, end - at))
             break;
         if (tag == ENTRY_RUN) {
-            quint8 saves = 0;
-            if (!body.ReadString(out.docPath, body.GetRemain()) || !body.ReadU8(saves))
+            quint8 saves = 0, unit = 0;
+            if (!body.ReadString(out.docPath, body.GetRemain()) || !body.ReadU8(saves)
+                || !body.ReadString(out.docId, body.GetRemain()) || !body.ReadU8(unit)
+                || !ReadBlob(body, out.diskHash) || !ReadBlob(body, out.copy))
                 break;
             out.savesEachPart = saves != 0;
-            if (body.GetRemain() > 0 && !body.ReadString(out.docId))
+            out.unit = unit <= 1 ? unit : -1;
+            run = true;
+        } else if (!run) {
+            break;
+        } else if (tag == ENTRY_SAVED) {
+            QByteArray hash(int(body.GetRemain()), Qt::Uninitialized);
+            if (!body.ReadBytes(hash.data(), hash.size()))
                 break;
-            // A record written before it named the unit: places as they were written.
-            if (quint8 unit = 0; body.GetRemain() > 0 && body.ReadU8(unit) && unit <= 1)
-                out.unit = unit;
+            out.savedHashes.push_back(hash);
         } else if (tag == ENTRY_SENT) {
             Part part;
             if (!ReadSent(body, part))
@@ -821,10 +1254,27 @@ bool CRunRecord::Read(const QString& path, Left& out)
         } else if (tag == ENTRY_MARKED && !pending.empty()) {
             out.lastMarked = std::move(pending.front());
             pending.pop_front();
+        } else if (tag == ENTRY_END) {
+            quint32 n = 0;
+            if (!body.ReadU32(n) || n > quint64(body.GetRemain()) / 4)
+                break;
+            std::vector<Text> final;
+            bool whole = true;
+            for (quint32 i = 0; i < n && whole; ++i) {
+                Text t;
+                qint32 type = 0;
+                whole = ReadPlace(body, t.place) && body.ReadI32(type) && ReadBlob(body, t.state);
+                t.type = type;
+                final.push_back(std::move(t));
+            }
+            if (!whole)
+                break;
+            out.final = std::move(final);
+            out.ended = true;
         }
     }
     out.parts.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
-    return true;
+    return run;
 }
 
 QString gf_CannotTellNote(const QString& first, const QString& last)
@@ -841,131 +1291,118 @@ QString gf_CannotTellNote(const QString& first, const QString& last)
         .arg(first, last);
 }
 
-namespace {
-
-// The record at path, left by a run the program did not finish, is settled into doc.
-QString SettleRecord(CFennix* doc, const QString& docPath, const QString& path)
+QString gf_SettleLeftRun(CFennix* doc, const QString& docPath, const std::function<bool(const QString&)>& chooses)
 {
-    CRunRecord::Left left;
-    if (!CRunRecord::Read(path, left))
+    gf_ForgetLeftRuns(doc);
+    if (!doc)
         return QString();
-    const QStringList unlisted = ListLeftParts(left.parts);
-    // The texts by where they stood in the run, each with the state the last part left it in.
-    std::vector<Recorded> recorded;
-    std::vector<const CRunRecord::Part*> sent{&left.lastMarked};
-    for (const CRunRecord::Part& part : left.parts)
-        sent.push_back(&part);
-    for (const CRunRecord::Part* part : sent)
-        for (const CRunRecord::Text& t : part->texts) {
-            auto it = std::find_if(recorded.begin(), recorded.end(),
-                                   [&t](const Recorded& r) { return r.place == t.place && r.type == t.type; });
-            if (it == recorded.end()) {
-                recorded.emplace_back();
-                it = recorded.end() - 1;
-                it->place = t.place;
-                it->type = t.type;
-            }
-            it->last = &t;
-            if (part != &left.lastMarked)
-                it->used.push_back(&t);
-        }
-    for (Recorded& r : recorded)
-        r.stood = ReadState(r.last->state);
-    // The texts go on after the last part sent, in the document the record was made on only.
-    const bool same = doc && SameDocument(left, docPath, path);
-    if (same)
-        FindTexts(doc, recorded);
-    // The operator reads places in the program's unit, which may not be the run's.
-    const int unit = ProgramUnit();
-    for (Recorded& r : recorded)
-        r.label = LabelNow(*r.last, r, left.unit, unit);
-    const QString note =
-        left.parts.empty() ? QString()
-                           : gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
-                                               PartValuesNow(left.parts.back(), recorded, left.unit, unit));
-    QStringList unfound;
-    bool stepped = false;
-    for (const Recorded& r : recorded) {
-        if (r.live) {
-            for (const CRunRecord::Text* t : r.used)
-                doc->GetRunValues().Used(r.live, r.label, t->values);
-            GoOnAfter(r.live, r.stood.get());
-            stepped = true;
-        } else if (!r.used.empty()) {
-            // Not stepped past: no part of this document marks them instead.
-            if (doc)
-                for (const CRunRecord::Text* t : r.used)
-                    for (const QString& v : t->values)
-                        LeftOn(doc, true)->refused.insert(v);
-            unfound << r.label;
-        }
-    }
-    bool keep = false;
-    if (stepped) {
-        doc->UpdataBoundBox(0);
-        doc->SetModifyFlag(1);
-    }
-    if (same && (stepped || !unfound.isEmpty())) {
-        if (left.savesEachPart && SaveTlxFile(docPath, QString(), QString(), QString(), 0) == TLXF_OK) {
-            doc->GetRunValues().Clear();
-            doc->SetModifyFlag(0);
-        } else {
-            // What it knew is on disk until the document that holds it is.
-            keep = true;
-            if (LeftOnDoc* left = LeftOn(doc, true); !left->kept.contains(path))
-                left->kept << path;
-        }
-    }
-    if (!keep)
-        QFile::remove(path);
-    QStringList lines;
-    if (!note.isEmpty())
-        lines << note;
-    if (!unfound.isEmpty() && !note.isEmpty())
-        lines << gf_Str(QStringLiteral("MARKSTR_NOTFOUND"),
-                        QStringLiteral("%1 of that run is not in this document as it ran: no part marks those "
-                                       "values."))
-                     .arg(unfound.join(QStringLiteral(", ")));
-    lines << unlisted;
-    return lines.join(QLatin1Char('\n'));
+    const QByteArray hash = docPath.isEmpty() ? QByteArray() : FileHash(docPath);
+    std::vector<Found> found = FindLeft(docPath, doc, hash);
+    if (found.empty())
+        return QString();
+    const Found& f = found.front();
+    if (f.match == MATCH_KNOWN)
+        return TakeIn(doc, f.path, f.left, f.left.copy.isEmpty());
+    // The file was saved since by another: the operator chooses.
+    const QString question =
+        gf_Str(QStringLiteral("MARKSTR_CHOOSEJOB"),
+               QStringLiteral("A run of %1 did not finish, and the file was saved since then as that run does not "
+                              "know it. Take the job as that run had it (not saved yet)? Otherwise the file is "
+                              "opened as it is, and the values that run used stay used: no part marks them."))
+            .arg(QDir::toNativeSeparators(docPath.isEmpty() ? f.left.docPath : docPath));
+    if (!f.left.copy.isEmpty() && doc == gf_GetFennix() && chooses && chooses(question))
+        return TakeIn(doc, f.path, f.left, false);
+    Refuse(doc, f.left);
+    LeftOn(doc, true)->told << f.path;
+    return RefusedNote(f.left, f.path);
 }
 
-// The records of runs left on doc, beside its file and in the program's folder, settled; at
-// a run's start, those settled into it already wait for its save.
-QString SettleLeftRuns(CFennix* doc, const QString& docPath, bool atRunStart)
+namespace {
+
+// The newest record the state folder keeps or names whose job can come back.
+bool NewestLeftJob(Found& out)
 {
-    QStringList notes;
-    QStringList seen;
-    for (const QString& path : {CRunRecord::PathFor(docPath, doc), CRunRecord::StatePathFor(docPath, doc)}) {
-        if (path.isEmpty() || seen.contains(path) || (atRunStart && LeftOn(doc, false) && LeftOn(doc, false)->kept.contains(path)))
+    bool any = false;
+    for (const QString& path : RecordsFor(QString(), nullptr)) {
+        Found f;
+        if (!CRunRecord::Read(path, f.left))
             continue;
-        seen << path;
-        if (const QString note = SettleRecord(doc, docPath, path); !note.isEmpty())
-            notes << note;
+        const bool fromFile = !f.left.docPath.isEmpty() && f.left.Knows(FileHash(f.left.docPath));
+        if (!fromFile && f.left.copy.isEmpty())
+            continue;
+        f.path = path;
+        f.match = fromFile ? MATCH_KNOWN : MATCH_NAMED;
+        f.when = QFileInfo(path).lastModified();
+        if (!any || f.when > out.when)
+            out = std::move(f);
+        any = true;
     }
-    return notes.join(QLatin1Char('\n'));
+    return any;
 }
 
 } // namespace
 
-QString gf_SettleLeftRun(CFennix* doc, const QString& docPath)
+bool gf_FindLeftJob(QString& docPath, bool& fromFile)
 {
+    Found f;
+    if (!NewestLeftJob(f))
+        return false;
+    docPath = f.left.docPath;
+    fromFile = f.match == MATCH_KNOWN;
+    return true;
+}
+
+QString gf_BringBackLeftJob(CFennix* doc, QString& docPath)
+{
+    Found f;
+    docPath.clear();
+    if (!doc || !NewestLeftJob(f) || f.left.copy.isEmpty())
+        return QString();
     gf_ForgetLeftRuns(doc);
-    return SettleLeftRuns(doc, docPath, false);
+    // A file saved since by another is not overwritten by the job's save unasked.
+    if (!f.left.docPath.isEmpty() && !QFileInfo::exists(f.left.docPath))
+        docPath = f.left.docPath;
+    return TakeIn(doc, f.path, f.left, false);
 }
 
 void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
 {
-    if (!doc)
+    LeftOnDoc* left = LeftOn(doc, false);
+    if (!left || left->kept.empty() || docPath.isEmpty())
         return;
-    const LeftOnDoc* left = LeftOn(doc, false);
-    for (const QString& path : left ? left->kept : QStringList()) {
-        CRunRecord::Left record;
-        if (!CRunRecord::Read(path, record)) {
-            DropKept(doc, path);
-        } else if (SameDocument(record, docPath, path)) {
-            QFile::remove(path);
-            DropKept(doc, path);
+    // The file as it is on disk now, not what was meant to be written.
+    QByteArray data;
+    {
+        const int fd = OpenPlainFile(docPath, O_RDONLY);
+        QFile f;
+        if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        data = gf_ReadBounded(f, qint64(1) << 30);
+    }
+    CEntGroup saved;
+    if (ReadTlxEntities(data, &saved) != TLXF_OK)
+        return;
+    const TextPlaces readBack = IndexTexts(&saved);
+    std::map<const CEntity*, std::vector<int>> now;
+    for (const auto& [place, ent] : IndexTexts(doc))
+        now.emplace(ent, place);
+    for (auto k = left->kept.begin(); k != left->kept.end();) {
+        // A text no longer in the document marks nothing.
+        const bool holds = std::all_of(k->texts.begin(), k->texts.end(), [&](const CEntity* t) {
+            const auto place = now.find(t);
+            if (place == now.end())
+                return true;
+            const auto read = readBack.find(place->second);
+            return read != readBack.end() && SameRunningValues(read->second, t);
+        });
+        if (holds) {
+            RemoveRecord(k->path);
+            k = left->kept.erase(k);
+        } else {
+            ++k;
         }
     }
 }

@@ -1,20 +1,25 @@
 #pragma once
 
-// The record on disk of the parts a run handed to the board. A board goes on through its list
-// when the program dies, so what the board may mark must be known to the next start: each part
-// is written here as sent before any of its values reaches the board, and as marked once the
-// board has marked it whole. A run that ends in an orderly way settles its parts itself and the
-// record goes; a record left behind names parts the program never settled, which the next start
-// settles as a lost board's (gf_SettleLeftRun): their values stay used, the export files list
-// them, the texts go on after them.
+// The record on disk of a run: a recovery copy of the job as the run had it. A board goes on
+// through its list when the program dies, so what the board may mark must be known to the next
+// start. As its first part goes out the record holds the document as the run started it (its
+// bytes in the document format, unsaved edits included, or, where the document is its file as
+// last saved, that file's content hash), what it knows of the file on disk (its path and content
+// hash, and each part save's hash after it); then each part is written as sent before any of its
+// values reaches the board, by its texts' places in that copy, and as marked once the board has
+// marked it whole; an orderly end adds the texts as the run left them. After a crash the job
+// comes back as it ran (gf_SettleLeftRun): the copy with every running value past every part
+// sent, unsaved, the values in flight named. Nothing is looked for in another version of the
+// document. The record goes only when a save of its document, read back, holds every value it
+// knows (gf_LeftRunsSaved), or when the next run on the document that took it in writes its own.
 //
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,
-// in the program's own state folder under a name made from that file. It names the document by
-// its file (whole, links resolved, and its device and inode), the program's unit then, and each
-// text by its place and as it stood, so that a settle finds the text by what it is and names its
-// place in the unit the program has at the settle. Little-endian: a magic and a
-// version, then entries, each a record (tag, length, body) followed by the CRC-32 of the record.
+// in the program's own state folder under a name made from that file, and a record another
+// document's record holds the name of takes a numbered name beside it. A record beside a
+// document leaves a note of where it stands in the state folder, so that a copy or a renamed
+// file of content it knows finds it. Little-endian: a magic and a version, then entries, each a
+// record (tag, length, body) followed by the CRC-32 of the record.
 // The reader bounds every length by what is left and takes the entries up to the first that is
 // damaged or cut: a death while an entry was written loses that entry only. The writer holds the
 // file to the one bound the reader takes, and every write is checked: a write that fails is cut
@@ -26,6 +31,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <vector>
 
 class CEntity;
@@ -70,12 +77,20 @@ public:
     // the last part it knows marked (no texts: none), after which the texts went on.
     struct Left
     {
-        QString docPath;          // whole, links resolved
+        QString docPath;          // whole, links resolved (empty: the document had none)
         QString docId;            // the file's device and inode then (empty: not known)
         int unit = -1;            // the program's unit the run wrote places in (-1: not known)
         bool savesEachPart = false;
+        QByteArray diskHash;      // the file's content at the run's start (empty: no file)
+        QByteArray copy;          // the document as the run had it (empty: the file diskHash names)
+        std::vector<QByteArray> savedHashes;   // each part save's content
         std::vector<Part> parts;
         Part lastMarked;
+        // An orderly end: the texts as the run left them (place, type and state).
+        bool ended = false;
+        std::vector<Text> final;
+        // Whether a file of this content is the run's: as it began or as a part save left it.
+        bool Knows(const QByteArray& hash) const;
     };
 
     CRunRecord() = default;
@@ -92,11 +107,17 @@ public:
     // The state folder (empty: the user's application data folder, "runs"); tests set their own.
     static void SetStateFolder(const QString& folder);
     // A run begins, recording at path (empty: it records nothing), or at fallback when path
-    // cannot be made. Nothing is written before its first part.
-    void Begin(const QString& path, const QString& docPath, bool savesEachPart, const QString& fallback = QString());
-    // A run begins on doc (docPath its file, empty for none): the run the program did not
-    // finish on it is settled first (gf_SettleLeftRun), then this one records where PathFor
-    // says. What the operator is told of the run left (empty: nothing).
+    // cannot be made. Nothing is written before its first part; the record names docPath's file
+    // as it is now.
+    // diskHash: the content hash of docPath's file, when known already.
+    void Begin(const QString& path, const QString& docPath, bool savesEachPart, const QString& fallback = QString(),
+               const QByteArray* diskHash = nullptr);
+    // A run begins on doc (docPath its file, empty for none): a record the program left of a
+    // run on it that doc has not taken in brings its values in first where doc is the job as
+    // that run had it (its file as saved); otherwise the values it names stay used, no part of
+    // doc marks them and the operator is told to open the job again. Then this run records
+    // where PathFor says, holding doc as it is now; the objects of doc stay.
+    // What the operator is told of the run left (empty: nothing).
     QString SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart);
     bool IsActive() const { return !m_strPath.isEmpty(); }
     const QString& Path() const { return m_strPath; }
@@ -110,8 +131,13 @@ public:
     // not note it: it then names the part as not known marked, and the next part is sent only
     // when the record is written whole again.
     bool Marked();
-    // The run settled its parts: the record goes, whatever became of its file.
+    // The run settled its parts: the record takes the texts as the run left them and stays
+    // until a save of the document holds them (with "Save after each part", the save the run
+    // left on disk may already); a run that wrote no part leaves none.
     void End();
+    // The document was saved to path while the run records (a part save): a file of that
+    // content is the run's.
+    void Saved(const QString& path);
 
     // Reads a record; false when there is none or it is not one of ours.
     static bool Read(const QString& path, Left& out);
@@ -126,6 +152,7 @@ private:
     bool Append(const QByteArray& entry);
     bool Rewrite();
     void CloseFile();
+    void Reset();
 
     QString m_strPath;
     QString m_strFallback;
@@ -148,27 +175,53 @@ private:
     qint64 m_nPendingBytes = 0;
     // The entry of the last part marked: the texts go on after it when none is pending.
     QByteArray m_lastMarked;
+    // The document as the run began (empty: the file m_diskHash names), the file's content
+    // then, and each part save's since.
+    QByteArray m_copy;
+    QByteArray m_diskHash;
+    std::vector<QByteArray> m_savedHashes;
+    // The bytes of the entries that stand before the parts: the run, its copy, the saves.
+    qint64 m_nHeadBytes = 0;
+    // Where the document's texts stand, found once as the run begins.
+    std::map<const CEntity*, std::vector<int>> m_places;
+    // The texts the record names, by their places in the copy.
+    std::vector<std::pair<std::vector<int>, CEntity*>> m_texts;
 };
 
 // What the operator reads of parts the board cannot tell about: their values stay used. first
 // and last are the values of the first and the last of them.
 QString gf_CannotTellNote(const QString& first, const QString& last);
 
-// The runs the program did not finish on doc (docPath its file, empty for none), found where
-// CRunRecord::PathFor and StatePathFor say, are settled as a lost board's: the parts they sent
-// and did not know marked keep their values used, and their values are listed in the export
-// files (a value listed already stays listed once). Only on the document the record was made on
-// (the same file, however its path is spelt, or moved with the record beside it), each text it
-// recorded is found by what it is, wherever it stands now, and steps on after the last part
-// sent, marked or not: its running values only, nothing else of it changes. The values of a
-// text not found stay used: doc refuses them (gf_LeftRunRefuses).
-// With "Save after each part" doc is saved to docPath (doc must be the registered document) and
-// the record goes; else doc is marked modified, the save question names the values, and the
-// record stays until doc is saved (gf_LeftRunsSaved). A record of another document goes.
-// Returns what the operator is told (empty: nothing was left).
-QString gf_SettleLeftRun(CFennix* doc, const QString& docPath);
-// doc was saved to docPath: the records settled into it that name that file go.
+// doc (the registered document) was just opened from docPath, or the program starts with it
+// empty (docPath empty): a record of a run the program did not finish that knows that file
+// (by its content: however its path is spelt, a copy, a renamed or moved file) brings the job
+// back as the run had it: the record's copy with every running value past every part sent
+// (in the program's unit), marked modified, the save question naming the values of the parts
+// in flight. Their values are listed in the export files the copy names (a value listed
+// already stays listed once); nothing else on disk changes. Where the record names docPath but
+// not the content it has now (saved since elsewhere), chooses is asked whether to take the job
+// as the run had it; otherwise (or with no chooser) the file stays as opened and the values the
+// record knows used are refused (gf_LeftRunRefuses). The record stays until a save holds its
+// values. Returns what the operator is told (empty: nothing was left).
+QString gf_SettleLeftRun(CFennix* doc, const QString& docPath,
+                         const std::function<bool(const QString& question)>& chooses = nullptr);
+// doc was saved to docPath: a record doc took in, or of a run on doc, goes when the file, read
+// back, holds every text the record names as doc has it.
 void gf_LeftRunsSaved(CFennix* doc, const QString& docPath);
+// A record left beside or for a document at its unit: the unit the program has the copy
+// converted to (as opening a file of another unit does). Set by the program; none: as written.
+void gf_SetLeftRunUnitChange(const std::function<void(CFennix* doc, int unit)>& change);
+// The program starts with no document: the newest record of a run it did not finish that the
+// state folder keeps or names, whose job can come back. docPath gets its document's file, and
+// fromFile whether that file is of content the record knows (then opening it brings the job
+// back); false when there is none.
+bool gf_FindLeftJob(QString& docPath, bool& fromFile);
+// That job brought back into doc (the registered document) from the record's copy, as
+// gf_SettleLeftRun does; docPath keeps the file the job is saved to (empty: none known, or one
+// saved since by another). What the operator is told.
+QString gf_BringBackLeftJob(CFennix* doc, QString& docPath);
+// A document was saved to path: a run recording on it learns that content is its own.
+void gf_RunRecordSaved(const QString& path);
 // doc is opened anew or made new: what settles left on it goes (gf_SettleLeftRun does this).
 void gf_ForgetLeftRuns(const CFennix* doc);
 // value was named used by a settle on doc and no text of doc was stepped past it: no part of

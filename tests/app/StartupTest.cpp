@@ -36,6 +36,18 @@ namespace {
 class StartupTest : public AppTest
 {
 protected:
+    // A serial text "SN" at 1108 in app's document, saved as job (null: not saved).
+    static CEntText* SavedSerial(CTolvexApp* app, const QString& job)
+    {
+        auto* text = new CEntText;
+        text->m_bVarText = 1;
+        text->m_nVarKind = VARTEXT_SERIAL;
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1108");
+        text->SetName(QStringLiteral("SN"));
+        text->UpdateValue();
+        AddPicked(text);
+        return app->GetDocument()->DoSave(job) ? text : nullptr;
+    }
     // Writes the configuration file under its default name with the given keys changed.
     void WriteCfg(void (*change)(CTolvexCfg&))
     {
@@ -649,14 +661,8 @@ TEST_F(StartupTest, ASettleAtStartIsToldOnceTheMainWindowStands)
     {
         CTolvexApp* app = NewApp();
         ASSERT_TRUE(app->InitInstance());
-        auto* text = new CEntText;
-        text->m_bVarText = 1;
-        text->m_nVarKind = VARTEXT_SERIAL;
-        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1108");
-        text->SetName(QStringLiteral("SN"));
-        text->UpdateValue();
-        AddPicked(text);
-        ASSERT_TRUE(app->GetDocument()->DoSave(job));
+        CEntText* text = SavedSerial(app, job);
+        ASSERT_NE(text, nullptr);
         // Sent, never known marked: the program died with the board going on.
         CRunRecord record;
         record.Begin(CRunRecord::PathFor(job, gf_GetFennix()), job, false);
@@ -676,6 +682,47 @@ TEST_F(StartupTest, ASettleAtStartIsToldOnceTheMainWindowStands)
     EXPECT_TRUE(app->GetMainFrame()->isVisible());
     // Kept until the document that holds what it knew is saved.
     EXPECT_TRUE(QFile::exists(job + ".run"));
+    ASSERT_TRUE(app->GetDocument()->DoSave(job));
+    EXPECT_FALSE(QFile::exists(job + ".run"));
+}
+
+// A start without a document gives back the job of a run the program did not finish, as the run
+// had it: an edit not saved before the run (a new name) is there, the text past the part sent,
+// the document modified and named after its file.
+TEST_F(StartupTest, AStartWithoutADocumentGivesBackTheJobOfARunLeftUnfinished)
+{
+    const QString job = workDir.filePath("job.tlx");
+    {
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        CEntText* text = SavedSerial(app, job);
+        ASSERT_NE(text, nullptr);
+        // Renamed, not saved: the run has it so.
+        text->SetName(QStringLiteral("LOT"));
+        gf_GetFennix()->SetModifyFlag(1);
+        CRunRecord record;
+        record.SettleAndBegin(gf_GetFennix(), job, false);
+        CPartTexts part;
+        part.Add(text);
+        ASSERT_TRUE(record.Sent(part, QStringLiteral("LOT \"1108\"")));
+        // The program dies: the record stays as it is on disk.
+        gf_GetFennix()->SetModifyFlag(0);
+        app->GetDocument()->SetModifiedFlag(false);
+        app->ExitInstance();
+    }
+    ASSERT_TRUE(QFile::exists(job + ".run"));
+    AnswerBoxes({IDOK});
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    Pump();
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("LOT \"1108\": they stay used"))) << BoxTexts()[0].toStdString();
+    const auto* text = dynamic_cast<const CEntText*>(gf_GetFennix()->GetChildHead());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("1109"));
+    EXPECT_EQ(text->GetName(), QStringLiteral("LOT"));
+    EXPECT_EQ(QFileInfo(gf_GetCurFileName()).fileName(), QStringLiteral("job.tlx"));
+    EXPECT_TRUE(app->GetDocument()->IsModified());
     ASSERT_TRUE(app->GetDocument()->DoSave(job));
     EXPECT_FALSE(QFile::exists(job + ".run"));
 }

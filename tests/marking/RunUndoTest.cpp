@@ -535,10 +535,17 @@ TEST_F(RunUndoTest, ClosingWithoutSavingNamesTheValuesRunsUsedSinceTheSave)
     const QString question = QStringLiteral("Save change to file  ") + path;
     const QString note = QStringLiteral("\n\nMarking runs since the last save used the values:\n%1\n"
                                         "If you do not save, the saved document will mark them again.");
+    // The records of the runs before would give the job back as they left it on opening: this
+    // is about the question alone.
+    auto forgetRuns = [this] {
+        for (const QFileInfo& f : QDir(workDir.path()).entryInfoList({QStringLiteral("*.run")}, QDir::Files))
+            QFile::remove(f.filePath());
+    };
     for (const Way way : {RECENT, NEW, OPEN, EXIT}) {
         SCOPED_TRACE(way);
         used.clear();
         if (way != RECENT) {
+            forgetRuns();
             ASSERT_TRUE(workDir.writeFile("ser.tlx", saved));
             ASSERT_NE(mgr->OpenDocumentFile(path), nullptr);
         }
@@ -571,6 +578,7 @@ TEST_F(RunUndoTest, ClosingWithoutSavingNamesTheValuesRunsUsedSinceTheSave)
             continue;
 
         // Saved after a part: only the values after the save are named.
+        forgetRuns();
         ASSERT_TRUE(workDir.writeFile("ser.tlx", saved));
         ASSERT_NE(mgr->OpenDocumentFile(path), nullptr);
         used.clear();

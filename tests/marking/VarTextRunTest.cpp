@@ -4780,8 +4780,11 @@ protected:
         for (CEntText* t : {text, second})
             Show(t, first);
         fennix->UpdataBoundBox(0);
+        // No record of a run before, numbered beside another's or in the state folder.
+        for (const QString& dir : {workDir.path(), workDir.filePath("state")})
+            for (const QFileInfo& f : QDir(dir).entryInfoList({QStringLiteral("*.run"), QStringLiteral("*.where")}, QDir::Files))
+                QFile::remove(f.filePath());
         QFile::remove(Job() + QStringLiteral(".run"));
-        QFile::remove(text->m_strExportFile + QStringLiteral(".run"));
         dev->m_cfg.nSaveEachPart = saveEachPart;
         // A job made anew: nothing a settle left on the one before holds for it.
         gf_ForgetLeftRuns(fennix.get());
@@ -4800,6 +4803,24 @@ protected:
         ui.texts.clear();
     }
     QString Job() const { return jobPath.isEmpty() ? workDir.filePath("job.tlx") : jobPath; }
+    // A fixed "TEXT" at y 11 ahead of the texts is saved, then deleted and not saved.
+    void DeleteSavedTextAhead()
+    {
+        auto plain = std::make_unique<CEntText>();
+        plain->SetName(QStringLiteral("T"));
+        plain->m_font = text->m_font;
+        plain->m_strText = QStringLiteral("TEXT");
+        plain->RebuildAllStrCurve();
+        plain->Transform(CMatrix2d().Move(0.0, 11.0));
+        plain->UpdateBox(UPDATEBOX_TREE);
+        CEntity* held = plain.get();
+        ASSERT_TRUE(plain.release()->InsertToChildHead(fennix.get()));
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        held->Remove();
+        delete held;
+        fennix->UpdataBoundBox(0);
+        fennix->SetModifyFlag(1);
+    }
     QString Template() const { return templateDir.filePath("job.tlx"); }
 
     // A run of k from the document as From left it; dies(pump) is asked at every pump and true
@@ -4869,6 +4890,7 @@ protected:
         gf_SetCurFileName(path ? opened : QString());
         fennix->SetModifyFlag(0);
         auto byName = [this] {
+            second = nullptr;
             for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
                 if (e->GetName() == QLatin1String("B"))
                     second = static_cast<CEntText*>(e);
@@ -4884,6 +4906,8 @@ protected:
         if (atOpen)
             if (const QString note = gf_SettleLeftRun(fennix.get(), gf_GetCurFileName()); !note.isEmpty())
                 ui.texts << note;
+        // The job brought back is the record's copy.
+        byName();
     }
     // Over the run that died and a plain run of two parts after it: no value is marked twice,
     // every value the runs passed over is named to the operator, and the export file lists
@@ -5005,9 +5029,9 @@ TEST_F(HostDeathTest, AtAnyMomentTheHostDiesNoValueIsMarkedTwice)
 // before the texts deleted), opened by another spelling of its path, in the other unit, moved
 // with its folder, never saved (another job then made that exports to the same file), in a
 // folder that takes no record, and left unsaved over a second death. Every kind of run, one to
-// four commands between pumps: the recorded texts are found by what they are and step on past
-// what the board was given, nothing else of the document changes, values no text steps past
-// are refused, and no value is marked twice.
+// four commands between pumps: the job comes back as it ran, its texts where the document has
+// them, past what the board was given; another job's texts stay and the values are refused;
+// no value is marked twice.
 TEST_F(HostDeathTest, TheRecordSettlesOnlyItsOwnTextsWhateverBecameOfTheDocument)
 {
     enum Change { EDITED, OTHER_SPELLING, OTHER_UNIT, MOVED, UNSAVED, NO_RECORD_BESIDE, SECOND_DEATH };
@@ -5042,24 +5066,8 @@ TEST_F(HostDeathTest, TheRecordSettlesOnlyItsOwnTextsWhateverBecameOfTheDocument
             beforeOpen = afterOpen = nullptr;
             const bool path = c.change != UNSAVED;
             ASSERT_NO_FATAL_FAILURE(From(1, path, false));
-            Box2d plainBox;
-            if (c.change == EDITED) {
-                // A fixed "TEXT" at y 11 ahead of the texts is saved, then deleted unsaved.
-                auto plain = std::make_unique<CEntText>();
-                plain->SetName(QStringLiteral("T"));
-                plain->m_font = text->m_font;
-                plain->m_strText = QStringLiteral("TEXT");
-                plain->RebuildAllStrCurve();
-                plain->Transform(CMatrix2d().Move(0.0, 11.0));
-                plain->UpdateBox(UPDATEBOX_TREE);
-                plainBox = plain->GetBox();
-                CEntity* held = plain.get();
-                ASSERT_TRUE(plain.release()->InsertToChildHead(fennix.get()));
-                ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
-                held->Remove();
-                delete held;
-                fennix->UpdataBoundBox(0);
-            }
+            if (c.change == EDITED)
+                ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
             if (c.change == OTHER_SPELLING)
                 gf_SetCurFileName(workDir.path() + QStringLiteral("/docs/.././job.tlx"));
             if (c.change == NO_RECORD_BESIDE)
@@ -5094,19 +5102,9 @@ TEST_F(HostDeathTest, TheRecordSettlesOnlyItsOwnTextsWhateverBecameOfTheDocument
                 EXPECT_NE(fennix->GetModifyFlag(), 0);
                 ASSERT_NO_FATAL_FAILURE(Restart(path, true));
             }
-            if (c.change == EDITED) {
-                const CEntText* plain = static_cast<const CEntText*>(fennix->GetChildHead());
-                ASSERT_EQ(fennix->GetChildCnt(), 3);
-                EXPECT_EQ(plain->GetName(), QStringLiteral("T"));
-                EXPECT_EQ(plain->m_bVarText, 0);
-                EXPECT_EQ(plain->m_strText, QStringLiteral("TEXT"));
-                EXPECT_NEAR(plain->GetBox().y1, plainBox.y1, 1e-9);
-                // Marked as the run had the document.
-                CEntity* head = fennix->GetChildHead();
-                head->Remove();
-                delete head;
-                fennix->UpdataBoundBox(0);
-            }
+            // The job as the run had it: the object deleted before the run is not back.
+            if (c.change == EDITED)
+                EXPECT_EQ(fennix->GetChildCnt(), 2);
             if (!stands.empty()) {
                 // Where the texts stand and how high they are stays the document's own.
                 const auto opened = stands;
@@ -5137,13 +5135,455 @@ TEST_F(HostDeathTest, TheRecordSettlesOnlyItsOwnTextsWhateverBecameOfTheDocument
                 GoOnAfterNamed(before);
             }
             ExpectNoneTwice(where, before, 1);
-            if (c.change == NO_RECORD_BESIDE)
-                EXPECT_TRUE(QDir(workDir.filePath("state")).entryList(QDir::Files).isEmpty());
             if (HasFailure())
                 return;
         }
     jobPath.clear();
     openAs.clear();
+}
+
+// After a death the job comes back as its run had it, whatever the operator changed before the
+// run without saving it (a fixed text ahead deleted and B moved, a hidden copy of A put first
+// at 50, A's export file changed) or did to the file afterwards (copied to another folder,
+// renamed, its folder taking no record), over an orderly part and a second death before any
+// save, and a save under another name: every running value past every part sent, the document
+// unsaved, nothing guessed. Every kind of run, one to four commands between pumps: read from
+// the board's trace part by part, no value is marked twice and none is passed over untold.
+TEST_F(HostDeathTest, TheJobComesBackAsItRanWhateverWasChanged)
+{
+    enum Change { AHEAD_DELETED, COPY_FIRST, EXPORT_CHANGED, COPIED, RENAMED, NO_RECORD_BESIDE, ORDERLY_PART,
+                  TWO_KILLS, SAVED_AS };
+    const struct { const char* name; Change change; } changes[] = {
+        {"a fixed text ahead deleted and B moved, not saved", AHEAD_DELETED},
+        {"a hidden copy of A at 50 put first, not saved", COPY_FIRST},
+        {"A's export file changed, not saved", EXPORT_CHANGED},
+        {"the file copied to another folder", COPIED},
+        {"the file renamed", RENAMED},
+        {"its folder takes no record, the file copied", NO_RECORD_BESIDE},
+        {"an orderly part, then a fresh start without a save", ORDERLY_PART},
+        {"a second death before a save", TWO_KILLS},
+        {"saved under another name", SAVED_AS},
+    };
+    auto whole = [this] {
+        QStringList marked = MarkedValues();
+        marked.removeAll(QStringLiteral("?"));
+        return marked;
+    };
+    const QString copies = workDir.filePath("copies");
+    int row = 0;
+    for (const auto& c : changes)
+        for (const KindSetting& k : KINDS_ON) {
+            // One to four commands between pumps, the shortest list or one of parts ahead, from 1
+            // or 11, the death after the first, second or third part whole.
+            const int chunk = 1 + row % 4;
+            const int capacity = row % 2 ? 16 : 0;
+            const int start = row % 5 < 2 ? 1 : 11;
+            const qsizetype parts = 1 + row++ % 3;
+            const std::string where = std::string(c.name) + ", " + k.name + ", chunk " + std::to_string(chunk)
+                                      + ", from " + std::to_string(start) + ", dies after " + std::to_string(parts);
+            SCOPED_TRACE(where);
+            sim->SetChunk(chunk);
+            sim->SetListCapacity(capacity);
+            QDir(copies).removeRecursively();
+            QDir(workDir.filePath("state")).removeRecursively();
+            QDir().rmdir(workDir.filePath("job.tlx.run"));
+            QFile::remove(workDir.filePath("renamed.tlx"));
+            QFile::remove(workDir.filePath("other.tlx"));
+            QFile::remove(workDir.filePath("marked2.txt"));
+            jobPath.clear();
+            openAs.clear();
+            beforeOpen = afterOpen = nullptr;
+            ASSERT_NO_FATAL_FAILURE(From(start, true, false));
+            if (c.change == AHEAD_DELETED) {
+                ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
+                second->Transform(CMatrix2d().Move(0.0, -12.0));
+                second->UpdateBox(UPDATEBOX_UP);
+                fennix->UpdataBoundBox(0);
+                fennix->SetModifyFlag(1);
+            }
+            if (c.change == COPY_FIRST) {
+                std::unique_ptr<CEntity> copy(text->GetTreeCopy());
+                auto* t = static_cast<CEntText*>(copy.get());
+                t->SetName(QStringLiteral("C"));
+                Show(t, 50);
+                t->Hide(1);
+                ASSERT_TRUE(copy.release()->InsertToChildHead(fennix.get()));
+                fennix->SetModifyFlag(1);
+            }
+            if (c.change == EXPORT_CHANGED) {
+                text->m_strExportFile = workDir.filePath("marked2.txt");
+                fennix->SetModifyFlag(1);
+            }
+            if (c.change == NO_RECORD_BESIDE)
+                ASSERT_TRUE(QDir().mkdir(Job() + QStringLiteral(".run")));
+            // The strokes of the texts where the run has them.
+            LearnBoth(30);
+            const QStringList ran = [&] {
+                QStringList out;
+                for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                    out << e->GetName() + QLatin1Char('@') + QString::number(static_cast<CEntText*>(e)->m_ptPos.y, 'f', 3);
+                return out;
+            }();
+            const int died = deaths;
+            QStringList before = RunAndDie(k, [&](int) { return whole().size() >= parts; }, 6);
+            ASSERT_EQ(deaths, died + 1) << ui.texts.join(" | ").toStdString();
+            if (c.change == COPIED || c.change == NO_RECORD_BESIDE)
+                beforeOpen = [&] {
+                    ASSERT_TRUE(QDir().mkpath(copies));
+                    ASSERT_TRUE(QFile::copy(Job(), copies + QStringLiteral("/job.tlx")));
+                    openAs = copies + QStringLiteral("/job.tlx");
+                };
+            if (c.change == RENAMED)
+                beforeOpen = [&] {
+                    ASSERT_TRUE(QFile::rename(Job(), workDir.filePath("renamed.tlx")));
+                    openAs = workDir.filePath("renamed.tlx");
+                };
+            ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+            beforeOpen = nullptr;
+            auto asRan = [&](const char* when) {
+                QStringList now;
+                for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                    now << e->GetName() + QLatin1Char('@') + QString::number(static_cast<CEntText*>(e)->m_ptPos.y, 'f', 3);
+                EXPECT_EQ(now, ran) << when;
+                EXPECT_NE(fennix->GetModifyFlag(), 0) << when;
+                EXPECT_FALSE(ui.texts.join('|').contains(QStringLiteral("not in this document"))) << when;
+                EXPECT_EQ(text->m_strSnCur.toInt(), second->m_strSnCur.toInt()) << when;
+            };
+            asRan("brought back");
+            if (c.change == COPY_FIRST)
+                EXPECT_EQ(static_cast<CEntText*>(fennix->GetChildHead())->m_strSnCur, QStringLiteral("50"));
+            if (c.change == EXPORT_CHANGED)
+                EXPECT_EQ(text->m_strExportFile, workDir.filePath("marked2.txt"));
+            if (c.change == ORDERLY_PART) {
+                SetKind(ONE_AT_A_TIME);
+                const size_t from = sim->GetTrace().size();
+                EXPECT_EQ(RunKind(1, 0, 0), 0);
+                before += MarkedValues(from);
+                const QStringList told = ui.texts;
+                ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+                ui.texts = told + ui.texts;
+                asRan("after an orderly part");
+            }
+            if (c.change == TWO_KILLS) {
+                const int again = deaths;
+                before += RunAndDie(k, [&](int) { return !whole().isEmpty(); });
+                ASSERT_EQ(deaths, again + 1);
+                const QStringList told = ui.texts;
+                ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+                ui.texts = told + ui.texts;
+                asRan("after the second death");
+            }
+            if (c.change == SAVED_AS) {
+                const QString other = workDir.filePath("other.tlx");
+                ASSERT_EQ(SaveTlxFile(other, QString(), QString(), QString(), 0), TLXF_OK);
+                gf_LeftRunsSaved(fennix.get(), other);
+                EXPECT_FALSE(QFile::exists(Job() + QStringLiteral(".run")));
+                openAs = other;
+                const QStringList told = ui.texts;
+                ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+                EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+                ui.texts = told;
+            }
+            if (c.change == NO_RECORD_BESIDE)
+                ASSERT_TRUE(QDir().rmdir(Job() + QStringLiteral(".run")));
+            ExpectNoneTwice(where, before, start);
+            if (c.change == NO_RECORD_BESIDE)
+                EXPECT_TRUE(QDir(workDir.filePath("state")).entryList({QStringLiteral("*.run")}, QDir::Files).isEmpty())
+                    << "the record the job took in is dropped by the next run's own";
+            if (c.change == AHEAD_DELETED) {
+                second->Transform(CMatrix2d().Move(0.0, 12.0));
+                second->UpdateBox(UPDATEBOX_UP);
+            }
+            if (HasFailure())
+                return;
+        }
+    jobPath.clear();
+    openAs.clear();
+}
+
+// Two serials of one series, at x 0 from 100 and at x 20 from 500, swapped in the object list
+// and not saved; the host dies after two or three parts: each comes back past its own values,
+// where it stood.
+TEST_F(HostDeathTest, TextsSwappedUnsavedComeBackWithTheirOwnValues)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    for (int parts : {2, 3}) {
+        SCOPED_TRACE(parts);
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        Show(text, 100);
+        Show(second, 500);
+        second->Transform(CMatrix2d().Move(5.0, 0.0));
+        second->UpdateBox(UPDATEBOX_UP);
+        fennix->UpdataBoundBox(0);
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        second->Remove();
+        ASSERT_TRUE(second->InsertToChildHead(fennix.get()));
+        fennix->SetModifyFlag(1);
+        RunAndDie(counted, [&](int) { return Marked().count('\n') >= parts; });
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        EXPECT_EQ(fennix->GetChildHead(), second);
+        EXPECT_LT(text->GetBox().x1, second->GetBox().x1);
+        const int a = text->m_strSnCur.toInt() - 100, b = second->m_strSnCur.toInt() - 500;
+        EXPECT_EQ(a, b) << ui.texts.join('|').toStdString();
+        EXPECT_GE(a, parts);
+        EXPECT_FALSE(ui.texts.join('|').contains(QStringLiteral("not in this document")));
+    }
+}
+
+// A serial at 100 saved alone; a copy of it put first in the list at 50 (or 700), not saved; one
+// part, then the death: the text that ran from 100 comes back at 101, the copy at 51 (701).
+TEST_F(HostDeathTest, ACopyPutFirstUnsavedTakesNoValueOfTheTextThatRan)
+{
+    const KindSetting single = {"single", ONE_AT_A_TIME, 0, 0, false, false};
+    sim->SetChunk(1);
+    for (int copyAt : {50, 700}) {
+        SCOPED_TRACE(copyAt);
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        second->Remove();
+        delete second;
+        Show(text, 100);
+        fennix->UpdataBoundBox(0);
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        std::unique_ptr<CEntity> copy(text->GetTreeCopy());
+        auto* c = static_cast<CEntText*>(copy.get());
+        c->SetName(QStringLiteral("B"));
+        c->m_bExport = 0;
+        Show(c, copyAt);
+        c->Transform(CMatrix2d().Move(0.0, 10.0));
+        c->UpdateBox(UPDATEBOX_UP);
+        ASSERT_TRUE(copy.release()->InsertToChildHead(fennix.get()));
+        fennix->UpdataBoundBox(0);
+        fennix->SetModifyFlag(1);
+        RunAndDie(single, [&](int) { return Marked().count('\n') >= 1; });
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        ASSERT_EQ(fennix->GetChildCnt(), 2);
+        const int sent = text->m_strSnCur.toInt() - 100;
+        EXPECT_GE(sent, 1);
+        EXPECT_EQ(second->m_strSnCur.toInt(), copyAt + sent) << ui.texts.join('|').toStdString();
+        EXPECT_EQ(Marked().left(4), QByteArray("100\n"));
+        // Marked next: past what the board was given, not again.
+        SetKind(ONE_AT_A_TIME);
+        EXPECT_EQ(RunKind(1, 0, 0), 0);
+        EXPECT_EQ(QString::fromUtf8(Marked()).split('\n', Qt::SkipEmptyParts).last(), QString::number(100 + sent));
+        if (HasFailure())
+            return;
+    }
+}
+
+// A record beside a document that is of another file (copied beside it) is not this
+// document's: opening the document tells nothing, lists nothing and changes no file, also not
+// the one the record names (a binary file now).
+TEST_F(HostDeathTest, OpeningADocumentTouchesOnlyWhatItsOwnRecordNames)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    sim->SetListCapacity(0);
+    ASSERT_NO_FATAL_FAILURE(From(1, true, true));
+    // Another document: the texts stand elsewhere.
+    const QString other = workDir.filePath("other.tlx");
+    for (CEntText* t : {text, second})
+        t->Transform(CMatrix2d().Move(0.0, 3.0));
+    ASSERT_EQ(SaveTlxFile(other, QString(), QString(), QString(), 0), TLXF_OK);
+    for (CEntText* t : {text, second})
+        t->Transform(CMatrix2d().Move(0.0, -3.0));
+    RunAndDie(counted, [&](int) { return Marked().count('\n') >= 1; });
+    ASSERT_EQ(deaths, 1);
+    ASSERT_TRUE(folder.PutBack());
+    ASSERT_TRUE(QFile::copy(Job() + QStringLiteral(".run"), other + QStringLiteral(".run")));
+    ASSERT_TRUE(QFile::remove(Job()));
+    ASSERT_TRUE(workDir.writeFile("job.tlx", QByteArray(256, '\x7f')));
+    const QByteArray listed = Marked();
+    QFile otherFile(other);
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    const QByteArray otherBytes = otherFile.readAll();
+    otherFile.close();
+    openAs = other;
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    openAs.clear();
+    EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+    EXPECT_EQ(fennix->GetModifyFlag(), 0);
+    EXPECT_EQ(QFileInfo(Job()).size(), 256);
+    EXPECT_EQ(Marked(), listed);
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(otherFile.readAll(), otherBytes);
+}
+
+// "Save after each part" off, the host killed after SN1001 to SN1018 were marked: the job comes
+// back past the parts sent and the record stays; an orderly part then leaves it (job.tlx still
+// holds 1001), so a fresh start without a save brings the job back past that part too. A text
+// deleted before that part is not back: the job is as the last run had it. A save that holds
+// the values takes the record away.
+TEST_F(HostDeathTest, ARecordLivesUntilASaveHoldsItsValues)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    std::vector<int> shown;
+    for (int v = 1000; v <= 1040; ++v)
+        shown.push_back(v);
+    LearnBoth(shown);
+    sim->SetChunk(2);
+    for (bool deleteB : {false, true}) {
+        SCOPED_TRACE(deleteB ? "B deleted before the orderly part" : "both texts");
+        ASSERT_NO_FATAL_FAILURE(From(1001, true, false));
+        const QString record = Job() + QStringLiteral(".run");
+        QStringList before = RunAndDie(counted, [this](int) {
+            QStringList whole = MarkedValues();
+            whole.removeAll(QStringLiteral("?"));
+            return whole.size() >= 18;
+        }, 40);
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        EXPECT_TRUE(KeptValues(ui.texts).count(1019)) << ui.texts.join('|').toStdString();
+        EXPECT_TRUE(QFile::exists(record));
+        const int next = text->m_strSnCur.toInt();
+        EXPECT_GT(next, 1019);
+        if (deleteB) {
+            second->Remove();
+            delete second;
+            second = nullptr;
+            fennix->UpdataBoundBox(0);
+        }
+        SetKind(ONE_AT_A_TIME);
+        const size_t from = sim->GetTrace().size();
+        EXPECT_EQ(RunKind(1, 0, 0), 0);
+        EXPECT_TRUE(QFile::exists(record)) << "job.tlx does not hold the values yet";
+        before += MarkedValues(from);
+        const QStringList told = ui.texts;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        ui.texts = told + ui.texts;
+        EXPECT_EQ(text->m_strSnCur.toInt(), next + 1);
+        if (deleteB) {
+            EXPECT_EQ(fennix->GetChildCnt(), 1);
+            EXPECT_EQ(second, nullptr);
+            // Saved, the record goes; the job on disk is the one that ran.
+            ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+            gf_LeftRunsSaved(fennix.get(), Job());
+            EXPECT_FALSE(QFile::exists(record));
+            ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+            EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+            EXPECT_EQ(text->m_strSnCur.toInt(), next + 1);
+            continue;
+        }
+        ExpectNoneTwice("both texts", before, 1001);
+        const int after = text->m_strSnCur.toInt();
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsSaved(fennix.get(), Job());
+        EXPECT_FALSE(QFile::exists(record));
+        ui.texts.clear();
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+        EXPECT_EQ(text->m_strSnCur.toInt(), after);
+        if (HasFailure())
+            return;
+    }
+}
+
+// An array of a serial (three copies 10 mm apart, stepping by 3) saved; unsaved, the first copy
+// deleted and the other two nudged 0.5 mm; the host dies after two parts: the two copies that ran
+// come back where they ran, each past its own values.
+TEST_F(HostDeathTest, AnArrayEditedUnsavedComesBackAsItRan)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    second->Remove();
+    delete second;
+    second = nullptr;
+    ASSERT_EQ(ArrayOf(text, 3, 1), 2);
+    ASSERT_EQ(fennix->GetChildCnt(), 3);
+    auto texts = [this] {
+        std::vector<CEntText*> out;
+        for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+            out.push_back(static_cast<CEntText*>(e));
+        return out;
+    };
+    std::vector<int> start;
+    for (CEntText* t : texts())
+        start.push_back(t->m_strSnCur.toInt());
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    CEntity* first = fennix->GetChildHead();
+    first->Remove();
+    delete first;
+    std::vector<double> xs;
+    for (CEntText* t : texts()) {
+        t->Transform(CMatrix2d().Move(0.5, 0.0));
+        t->UpdateBox(UPDATEBOX_UP);
+        xs.push_back(t->m_ptPos.x);
+    }
+    fennix->UpdataBoundBox(0);
+    fennix->SetModifyFlag(1);
+    RunAndDie(counted, [this](int) { return Marked().count('\n') >= 4; });
+    ASSERT_EQ(deaths, 1);
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    const std::vector<CEntText*> now = texts();
+    ASSERT_EQ(now.size(), 2u);
+    const int sent = now[0]->m_strSnCur.toInt() - start[1];
+    EXPECT_EQ(now[1]->m_strSnCur.toInt() - start[2], sent) << ui.texts.join('|').toStdString();
+    EXPECT_GE(sent, 6);
+    EXPECT_EQ(sent % 3, 0);
+    for (size_t i = 0; i < now.size(); ++i)
+        EXPECT_NEAR(now[i]->m_ptPos.x, xs[i], 1e-9);
+    second = nullptr;
+}
+
+// The file was saved since by someone else, in a way the record does not know: opening it tells
+// so and the operator chooses. Yes: the job as the run had it (unsaved); no: the file as it is,
+// the values of the parts in flight refused, the record kept.
+TEST_F(HostDeathTest, AFileSavedSinceByAnotherIsToldAndTheOperatorChooses)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    for (bool takeJob : {true, false}) {
+        SCOPED_TRACE(takeJob ? "the job as it ran" : "the file as it is");
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
+        RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+        // Someone else moves A and saves.
+        text->Transform(CMatrix2d().Move(0.0, 3.0));
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+        ASSERT_EQ(fennix->GetChildCnt(), 3);
+        QStringList asked;
+        const QString note = gf_SettleLeftRun(fennix.get(), Job(), [&](const QString& question) {
+            asked << question;
+            return takeJob;
+        });
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("the file was saved since then"))) << asked[0].toStdString();
+        EXPECT_TRUE(QFile::exists(Job() + QStringLiteral(".run")));
+        const std::set<int> kept = KeptValues({note});
+        ASSERT_FALSE(kept.empty()) << note.toStdString();
+        if (takeJob) {
+            // The job's own objects now.
+            int n = 0;
+            for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext(), ++n)
+                (e->GetName() == QLatin1String("A") ? text : second) = static_cast<CEntText*>(e);
+            serial = text;
+            EXPECT_EQ(n, 2);
+            EXPECT_GT(text->m_strSnCur.toInt(), *kept.rbegin());
+            EXPECT_NE(fennix->GetModifyFlag(), 0);
+        } else {
+            EXPECT_EQ(fennix->GetChildCnt(), 3);
+            EXPECT_TRUE(note.contains(QStringLiteral("not as that run had it"))) << note.toStdString();
+            for (int v : kept)
+                EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), QString::number(v))) << v;
+            // Another run of the file as it is leaves that record alone.
+            CEntity* head = fennix->GetChildHead();
+            head->Remove();
+            delete head;
+            text->Transform(CMatrix2d().Move(0.0, -3.0));
+        }
+        if (HasFailure())
+            return;
+    }
 }
 
 // A run in millimetres killed after the board's first part, the program switched to inches and
@@ -5329,8 +5769,9 @@ TEST_F(VarTextRunTest, ASettleTellsAnExportFileItCannotWriteInOneLine)
         }
     }
     const QStringList told = gf_SettleLeftRun(fennix.get(), job).split('\n');
-    ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+    ASSERT_EQ(told.size(), 3) << told.join('|').toStdString();
     EXPECT_EQ(told[1], "The values 1 to 112 were marked but cannot be written to " + text->m_strExportFile + ".");
+    EXPECT_TRUE(told[2].startsWith(QStringLiteral("The job is back as its run had it")));
 }
 
 // A continuous run written ahead of the board, its parts holding values, the host killed while
@@ -5434,8 +5875,10 @@ TEST_F(VarTextRunTest, TheRecordOfARunKeepsItsPartsAheadAndIgnoresADamagedTail)
     }
     EXPECT_LT(QFileInfo(path).size(), parts * (ends[1] - ends[0]) / 4);
     EXPECT_EQ(read(workDir.readFile("job.tlx.run")), (QStringList{"2499", "2500"}));
+    // An orderly end leaves the texts as the run left them, until a save holds them.
     record.End();
-    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(CRunRecord::Read(path, left));
+    EXPECT_TRUE(left.ended);
 }
 
 namespace {
@@ -5501,14 +5944,14 @@ TEST_F(VarTextRunTest, AFailedWriteOfTheRecordLeavesNoEntryAfterACutOne)
             EXPECT_EQ(LeftValues(path), (QStringList{"2", "3"}));
         }
         record.End();
-        EXPECT_FALSE(QFile::exists(path));
+        QFile::remove(path);
     }
 }
 
 // A record grown past 1 MB is written again with only the parts ahead of the board; where the
-// folder takes no new file, the record goes on at its end, and the run's orderly end removes it
-// all the same: nothing names 1148-1150, which the run settled itself.
-TEST_F(VarTextRunTest, ARecordThatCannotBeWrittenAgainGoesAtTheRunsOrderlyEnd)
+// folder takes no new file, the record goes on at its end, and takes the run's orderly end
+// there all the same.
+TEST_F(VarTextRunTest, ARecordThatCannotBeWrittenAgainTakesTheRunsOrderlyEnd)
 {
     text->m_nVarKind = VARTEXT_SERIAL;
     text->m_strSnPrefix = QString(4000, QLatin1Char('P'));
@@ -5528,7 +5971,10 @@ TEST_F(VarTextRunTest, ARecordThatCannotBeWrittenAgainGoesAtTheRunsOrderlyEnd)
     EXPECT_GT(disk.failedWrites, 0) << "the record was not to be written again";
     EXPECT_EQ(LeftValues(path), (QStringList{"1148", "1149", "1150"}));
     record.End();
-    EXPECT_FALSE(QFile::exists(path));
+    CRunRecord::Left left;
+    ASSERT_TRUE(CRunRecord::Read(path, left));
+    EXPECT_TRUE(left.ended);
+    ASSERT_EQ(left.final.size(), 1u);
 }
 
 // What the record writes it reads back, and a death is settled by it: a serial arrayed
@@ -5559,6 +6005,10 @@ TEST_F(VarTextRunTest, TheRecordReadsBackWhatItWrites)
         text->m_strSnPrefix = QString(c.prefix, QLatin1Char(' '));   // no outlines to build
         text->m_strSnStart = QStringLiteral("1");
         text->UpdateValue();
+        // The document saved as the run begins (one whose text holds a value too long to read
+        // back cannot be).
+        if (c.next)
+            ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
         {
             CRunRecord record;
             record.Begin(path, job, false);
@@ -5575,15 +6025,18 @@ TEST_F(VarTextRunTest, TheRecordReadsBackWhatItWrites)
         const QStringList& values = left.parts[0].texts[0].values;
         ASSERT_EQ(values.size(), c.columns * c.rows);
         EXPECT_EQ(values.front(), text->m_strSnPrefix + QStringLiteral("1"));
-        // Settled: named, and the text goes on after the part.
-        const bool onDoc = *c.next != 0;
-        const QString note = gf_SettleLeftRun(onDoc ? fennix.get() : nullptr, job);
-        EXPECT_TRUE(note.contains(QStringLiteral("stay used"))) << note.left(200).toStdString();
-        if (onDoc) {
-            EXPECT_EQ(text->m_strSnCur, QString::fromLatin1(c.next));
-            // Kept until the document that holds what it knew is saved.
-            gf_LeftRunsSaved(fennix.get(), job);
+        if (*c.next == 0) {
+            QFile::remove(path);
+            continue;
         }
+        // Brought back: named, and the text goes on after the part.
+        const QString note = gf_SettleLeftRun(fennix.get(), job);
+        EXPECT_TRUE(note.contains(QStringLiteral("stay used"))) << note.left(200).toStdString();
+        EXPECT_EQ(text->m_strSnCur, QString::fromLatin1(c.next));
+        // Kept until a save of the document holds what it knew.
+        EXPECT_TRUE(QFile::exists(path));
+        ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsSaved(fennix.get(), job);
         EXPECT_FALSE(QFile::exists(path));
     }
     gf_SetCurFileName(QString());
@@ -5737,6 +6190,7 @@ TEST_F(VarTextRunTest, ASettleNamesTheValuesAFileCannotTakeInOneLine)
     Ready();
     const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
     ASSERT_TRUE(QDir().mkpath(text->m_strExportFile));
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
     {
         CRunRecord record;
         record.Begin(path, job, false);
@@ -5744,7 +6198,7 @@ TEST_F(VarTextRunTest, ASettleNamesTheValuesAFileCannotTakeInOneLine)
             ASSERT_TRUE(SendValue(record, text, v));
     }
     const QStringList lines = gf_SettleLeftRun(fennix.get(), job).split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 2) << lines.mid(0, 4).join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.mid(0, 4).join('\n').toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("from 1 to 1000"))) << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("The values 1 to 1000 were marked but cannot be written to %1.")
                             .arg(text->m_strExportFile));

@@ -213,6 +213,7 @@ struct LoadedDoc
 {
     QString author, date, comment;
     bool hasPens = false;
+    int unit = -1;   // none recorded
     CRecordReader pens;   // over the file's bytes
     CEntGroup ents;
     CEntGroup guides;
@@ -254,6 +255,10 @@ int ParseDocument(const QByteArray& data, LoadedDoc& doc)
                 return TLXF_FORMAT;
             hasInfo = true;
             res = ReadInfo(body, doc.author, doc.date, doc.comment);
+            break;
+        case TAG_UNIT:
+            if (qint32 unit = 0; body.ReadI32(unit))
+                doc.unit = unit ? 1 : 0;
             break;
         case TAG_PENS:
             if (doc.hasPens)
@@ -371,8 +376,7 @@ int FindRecord(const QString& path, quint32 want, qint64 maxLen, QByteArray& bod
 
 int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment, QStringList* notes)
 {
-    CFennix* dm = gf_GetFennix();
-    if (!dm)
+    if (!gf_GetFennix())
         return TLXF_ERROR;
     QByteArray data;
     {
@@ -382,6 +386,19 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
         if (int res = ReadBounded(f, -1, s_maxFileSize, data))
             return res;
     }
+    const int res = OpenTlxData(data, author, date, comment, notes);
+    // What a run compares the file with before it marks from the document.
+    if (res == TLXF_OK)
+        gf_NoteFileContent(path, data);
+    return res;
+}
+
+int OpenTlxData(const QByteArray& data, QString& author, QString& date, QString& comment, QStringList* notes,
+                int* unit)
+{
+    CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return TLXF_ERROR;
     LoadedDoc doc;
     if (int res = ParseDocument(data, doc))
         return res;
@@ -420,8 +437,8 @@ int OpenTlxFile(const QString& path, QString& author, QString& date, QString& co
         notes->clear();
         dm->GetReadNotes(*notes);
     }
-    // What a run compares the file with before it marks from the document.
-    gf_NoteFileContent(path, data);
+    if (unit)
+        *unit = doc.unit;
     return TLXF_OK;
 }
 
@@ -440,10 +457,25 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
 {
     if (refused)
         *refused = nullptr;
-    const CFennix* dm = gf_GetFennix();
-    if (!dm || path.isEmpty())
+    if (path.isEmpty())
         return TLXF_ERROR;
+    QByteArray data;
+    if (const int res = WriteTlxData(data, author, date, comment, flags, refused))
+        return res;
+    if (!gf_SaveFileSafely(path, data))
+        return TLXF_WRITE;
+    gf_NoteFileContent(path, data);
+    return TLXF_OK;
+}
 
+int WriteTlxData(QByteArray& out, const QString& author, const QString& date, const QString& comment, int flags,
+                 const CEntity** refused)
+{
+    if (refused)
+        *refused = nullptr;
+    const CFennix* dm = gf_GetFennix();
+    if (!dm)
+        return TLXF_ERROR;
     std::vector<const CEntity*> ents;
     for (const CEntity* c = dm->GetChildHead(); c; c = c->GetNext())
         if (!(flags & TLXSAVE_PICKONLY) || c->IsPicked())
@@ -488,9 +520,20 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
             *refused = FindRefused(ents);
         return TLXF_ERROR;
     }
-    if (!gf_SaveFileSafely(path, w.GetData()))
-        return TLXF_WRITE;
-    gf_NoteFileContent(path, w.GetData());
+    out = w.GetData();
+    return TLXF_OK;
+}
+
+int ReadTlxEntities(const QByteArray& data, CEntity* group, int* unit)
+{
+    if (!group)
+        return TLXF_ERROR;
+    LoadedDoc doc;
+    if (const int res = ParseDocument(data, doc))
+        return res;
+    MoveChildren(doc.ents, group);
+    if (unit)
+        *unit = doc.unit;
     return TLXF_OK;
 }
 

@@ -63,6 +63,14 @@ enum TlxSaveFlag {
 // what reading the entities changed or left out, for the operator.
 int OpenTlxFile(const QString& path, QString& author, QString& date, QString& comment, QStringList* notes = nullptr);
 
+// As OpenTlxFile, from the bytes of a document file; unit, when given, gets the unit the bytes
+// record (-1: none).
+int OpenTlxData(const QByteArray& data, QString& author, QString& date, QString& comment, QStringList* notes = nullptr,
+                int* unit = nullptr);
+// The entities of a document file's bytes appended to group, as opening would read them; unit,
+// when given, gets the unit they record (-1: none).
+int ReadTlxEntities(const QByteArray& data, CEntity* group, int* unit = nullptr);
+
 // Writes the registered data manager's document. The file is written beside the old one and
 // renamed over it, so a failed save leaves the old file whole. What is written is read back
 // first (checked, not filled again): a document that would not open again is not saved
@@ -75,6 +83,10 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
 // or cannot be read. Opening takes the numbers as they are: the caller converts a document
 // of the other unit.
 int GetTlxFileUnit(const QString& path);
+
+// The bytes SaveTlxFile would write (read back as opening would first).
+int WriteTlxData(QByteArray& out, const QString& author, const QString& date, const QString& comment, int flags,
+                 const CEntity** refused = nullptr);
 
 // Reads only the information record of a document file.
 int GetTlxFileInfo(const QString& path, QString& author, QString& date, QString& comment);

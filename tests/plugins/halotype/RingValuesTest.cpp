@@ -629,6 +629,7 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
     NewCase(1);
     dev->m_cfg.nSaveEachPart = 0;
     CEntSuperText* text = AddSerial(true);
+    QFile::remove(doc + QStringLiteral(".run"));
     ASSERT_TRUE(QDir().mkpath(doc + QStringLiteral(".run")));
     const QString state = workDir.filePath(QStringLiteral("state"));
     CRunRecord::SetStateFolder(state);
@@ -638,7 +639,8 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
     EXPECT_TRUE(ui.BoxTexts().isEmpty()) << ui.BoxTexts().join('|').toStdString();
     EXPECT_EQ(ring->m_nPart, 1);
     EXPECT_EQ(gf_GetVarText(text)->GetCurString(), "0002");
-    EXPECT_TRUE(QDir(state).entryList(QDir::Files).isEmpty());
+    // Kept there until a save of the job holds the ring's value.
+    EXPECT_EQ(QDir(state).entryList({QStringLiteral("*.run")}, QDir::Files).size(), 1);
     // Only when no place takes it, the ring stops before its first letter; the value stays.
     ASSERT_TRUE(QFile::remove(state) || QDir(state).removeRecursively());
     ASSERT_TRUE(workDir.writeFile(QStringLiteral("state"), "a file where the folder would be"));
