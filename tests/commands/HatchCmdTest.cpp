@@ -268,6 +268,7 @@ TEST_F(HatchCmdTest, SpiralFollowsItsOutlineAlikeInEitherUnit)
         p.m_dMinPitch = p.m_dMaxPitch = 0.5 * mm;
         p.m_dPitchInc = p.m_dMinRadius = 0.1 * mm;
         cfg.m_spiralParam = p;
+        dm->ResetPickParam();
         dm->DestroyAllChild();
         Add(new CEntCircle2d(Pt2d(0, 0), Pt2d(10 * mm, 0)), true);
         ExpectModal<CDlgSpiral>([](CDlgSpiral& d) { d.PressButton(IDOK); });
