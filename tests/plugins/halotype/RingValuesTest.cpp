@@ -15,6 +15,7 @@
 #include "tests/support/FixedText.h"
 #include "tests/support/OtherProgramLock.h"
 #include "tests/support/HostDeath.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QProcess>
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -123,14 +125,7 @@ protected:
         Strokes marked;
         {
             CFennix host;
-            host.SetUndoMgr(&undo);
-            gf_SetFennix(&host);
-            QString author, date, comment;
-            EXPECT_EQ(OpenTlxFile(doc, author, date, comment), TLXF_OK);
-            host.BeginPick();
-            for (CEntity* e = host.GetChildHead(); e; e = e->GetNext())
-                host.PickEntity(e, 1);
-            host.EndPick();
+            OpenPicked(host, doc);
             if (atOpen)
                 told << gf_SettleLeftRun(&host, doc);
             CRingMark again(dev, &ui, &param);
@@ -145,6 +140,51 @@ protected:
         }
         told << ui.BoxTexts();
         return marked;
+    }
+    // host, registered as the document, holds doc as opened with every object picked, as File
+    // Open leaves it.
+    void OpenPicked(CFennix& host, const QString& doc)
+    {
+        host.SetUndoMgr(&undo);
+        gf_SetFennix(&host);
+        QString author, date, comment;
+        EXPECT_EQ(OpenTlxFile(doc, author, date, comment), TLXF_OK);
+        host.BeginPick();
+        for (CEntity* e = host.GetChildHead(); e; e = e->GetNext())
+            host.PickEntity(e, 1);
+        host.EndPick();
+    }
+    // The rings marked in s, rings[k] being the ring of the k-th value: the whole ones by k;
+    // what is left must be the start of the ring after the last whole one (first when none),
+    // cut short, else the strokes are not read.
+    struct Rings
+    {
+        std::vector<int> whole;
+        int cut = -1;
+        bool unread = false;
+    };
+    static Rings ReadRings(const std::vector<Strokes>& rings, const Strokes& s, int first = 0)
+    {
+        const int n = int(rings.size());
+        Rings out;
+        size_t p = 0;
+        for (bool found = true; found && p < s.size();) {
+            found = false;
+            for (int k = 0; k < n && !found; ++k)
+                if (rings[k].size() <= s.size() - p && std::equal(rings[k].begin(), rings[k].end(), s.begin() + p)) {
+                    out.whole.push_back(k);
+                    p += rings[k].size();
+                    found = true;
+                }
+        }
+        const int next = out.whole.empty() ? first : out.whole.back() + 1;
+        if (p < s.size()) {
+            if (next < n && s.size() - p < rings[next].size() && std::equal(s.begin() + p, s.end(), rings[next].begin()))
+                out.cut = next;
+            else
+                out.unread = true;
+        }
+        return out;
     }
     // What a ring of the text showing value sends, the text's own document left as it was.
     Strokes RingOf(const CEntity& text, const char* value)
@@ -489,36 +529,7 @@ TEST_F(RingValuesTest, AtAnyMomentTheHostDiesNoRingValueIsMarkedTwice)
         const CEntSuperText* shown = AddSerial(elements, false, value(0));
         for (int k = 0; k < VALUES; ++k)
             rings.push_back(RingOf(*shown, value(k).toLatin1().constData()));
-        // The rings marked in s, whole ones by value; what is left must be the start of the ring
-        // of next, cut short (cut), else the strokes are not read (unread).
-        struct Rings
-        {
-            std::vector<int> whole;
-            int cut = -1;
-            bool unread = false;
-        };
-        auto read = [&](const Strokes& s) {
-            Rings out;
-            size_t p = 0;
-            for (bool found = true; found && p < s.size();) {
-                found = false;
-                for (int k = 0; k < VALUES && !found; ++k)
-                    if (rings[k].size() <= s.size() - p && std::equal(rings[k].begin(), rings[k].end(), s.begin() + p)) {
-                        out.whole.push_back(k);
-                        p += rings[k].size();
-                        found = true;
-                    }
-            }
-            const int next = out.whole.empty() ? 0 : out.whole.back() + 1;
-            if (p < s.size()) {
-                if (next < VALUES && s.size() - p < rings[next].size()
-                    && std::equal(s.begin() + p, s.end(), rings[next].begin()))
-                    out.cut = next;
-                else
-                    out.unread = true;
-            }
-            return out;
-        };
+        auto read = [&](const Strokes& s) { return ReadRings(rings, s); };
         // A run of two rings from the first value, the document saved at doc; the host dies at
         // pump at (0: never). What the board had marked by the pump before (the host has seen it
         // end) and by the end of its list.
@@ -1006,5 +1017,268 @@ TEST_F(RingValuesTest, AfterASettledKillTheSelectedRingMarksTheNextValue)
             if (HasFailure())
                 break;
         }
+    gf_SetCurFileName(QString());
+}
+
+// A ring run of a job changed and not saved (A moved, a fixed text ahead deleted, A and B
+// swapped in the list, a hidden copy of A put first, A's export file or increment changed) or
+// whose file goes elsewhere after the death (copied, renamed, moved with its record), in a
+// read-only folder, or killed twice: the host dies in the ring after the first, second or third
+// ring whole, and the document opened again as the program opens it gives the job back as the
+// ring ran it, unsaved, and the next ring is marked. Read ring by ring from the board's marks:
+// no value twice, none passed over untold, each listed once; the record goes only when a save
+// holds its values, with "Save after each part" off and on.
+TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
+{
+    enum Change { NONE, MOVED, DELETED, REORDERED, COPY_FIRST, EXPORT_CHANGED, SERIES_CHANGED, COPIED, RENAMED,
+                  FOLDER_MOVED, READ_ONLY, TWO_KILLS };
+    const struct { const char* name; Change change; } changes[] = {
+        {"nothing changed", NONE},
+        {"A moved, not saved", MOVED},
+        {"a fixed text ahead deleted, not saved", DELETED},
+        {"A and B swapped in the list, not saved", REORDERED},
+        {"a hidden copy of A at 50 put first, not saved", COPY_FIRST},
+        {"A's export file changed, not saved", EXPORT_CHANGED},
+        {"A's increment changed, not saved", SERIES_CHANGED},
+        {"the file copied", COPIED},
+        {"the file renamed", RENAMED},
+        {"moved with its record", FOLDER_MOVED},
+        {"in a read-only folder", READ_ONLY},
+        {"killed twice", TWO_KILLS},
+    };
+    constexpr int VALUES = 12;
+    const QString docs = workDir.filePath(QStringLiteral("docs")), job = docs + QStringLiteral("/job.tlx");
+    const QString state = workDir.filePath(QStringLiteral("state"));
+    CRunRecord::SetStateFolder(state);
+    sim->SetListCapacity(0);
+    CFolderAtDeath folder;
+    int row = 0;
+    for (const auto& c : changes)
+        for (int parts = 1; parts <= 3 && !HasFailure(); ++parts, ++row) {
+            const bool saveEach = row % 2 != 0, midLetter = row % 3 != 0;
+            const std::string where = std::string(c.name) + (saveEach ? ", saved after each ring" : "")
+                                      + ", dies after ring " + std::to_string(parts)
+                                      + (midLetter ? " while a letter is marked" : " at the next ring's first pump");
+            SCOPED_TRACE(where);
+            NewCase(1 + row % 4);
+            gf_ForgetLeftRuns(fennix.get());
+            gf_SetCurFileName(QString());
+            for (const char* dir : {"docs", "moved", "copies", "state"})
+                QDir(workDir.filePath(QString::fromLatin1(dir))).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(docs));
+            const QString exported = workDir.filePath(c.change == EXPORT_CHANGED ? "marked2.txt" : "marked.txt");
+            QFile::remove(exportFile);
+            QFile::remove(exported);
+            dev->m_cfg.nSaveEachPart = saveEach;
+
+            // "T" fixed, then the serials "A" (exported, checked) and "B" above it, saved.
+            auto* a = static_cast<CEntText*>(AddSerial(false, false, QStringLiteral("1001")));
+            a->SetName(QStringLiteral("A"));
+            ExportChecked(a);
+            std::unique_ptr<CEntSuperText> fixed = FixedTextCopy(*a, QStringLiteral("TEXT"));
+            fixed->SetName(QStringLiteral("T"));
+            fixed->Transform(CMatrix2d().Move(0.0, 24.0));
+            fixed->UpdateBox(UPDATEBOX_TREE);
+            CEntity* t = fixed.release();
+            ASSERT_TRUE(t->InsertToChildHead(fennix.get()));
+            auto* b = static_cast<CEntText*>(AddSerial(false, false, QStringLiteral("5001")));
+            b->SetName(QStringLiteral("B"));
+            b->Transform(CMatrix2d().Move(0.0, 12.0));
+            b->UpdateBox(UPDATEBOX_TREE);
+            fennix->UpdataBoundBox(0);
+            ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+            int inc = 1;
+            if (c.change == MOVED)
+                a->Transform(CMatrix2d().Move(0.0, -6.0));
+            if (c.change == DELETED) {
+                t->Remove();
+                delete t;
+            }
+            if (c.change == REORDERED) {
+                a->Remove();
+                ASSERT_TRUE(a->InsertToChildTail(fennix.get()));
+            }
+            if (c.change == COPY_FIRST) {
+                std::unique_ptr<CEntity> copy(a->GetTreeCopy());
+                auto* hidden = static_cast<CEntText*>(copy.get());
+                hidden->SetName(QStringLiteral("C"));
+                hidden->m_strSnCur = QStringLiteral("50");
+                hidden->UpdateValue();
+                hidden->Hide(1);
+                ASSERT_TRUE(copy.release()->InsertToChildHead(fennix.get()));
+            }
+            if (c.change == EXPORT_CHANGED)
+                a->m_strExportFile = exported;
+            if (c.change == SERIES_CHANGED)
+                a->m_nSnIncrement = inc = 3;
+            a->UpdateBox(UPDATEBOX_UP);
+            fennix->UpdataBoundBox(0);
+            fennix->SetModifyFlag(c.change >= MOVED && c.change <= SERIES_CHANGED ? 1 : 0);
+
+            // Each ring as the job as it ran marks it, and where its objects stand.
+            auto value = [inc](int k) { return QString::number(1001 + k * inc); };
+            std::vector<Strokes> rings;
+            ring->m_nTotalPart = 1;
+            for (int k = 0; k < VALUES; ++k)
+                rings.push_back(RingOfFixed([&](const CEntSuperText& s) {
+                    return s.GetName() == QLatin1String("A")   ? value(k)
+                           : s.GetName() == QLatin1String("B") ? QString::number(5001 + k)
+                                                               : s.m_strText;
+                }));
+            auto standing = [this] {
+                QStringList out;
+                for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                    out << QStringLiteral("%1@%2,%3").arg(e->GetName()).arg(e->GetBox().x1, 0, 'f', 3).arg(e->GetBox().y1, 0, 'f', 3);
+                return out;
+            };
+            const QStringList ran = standing();
+            gf_SetCurFileName(job);
+            std::optional<CReadOnlyFolder> readOnly;
+            if (c.change == READ_ONLY)
+                readOnly.emplace(docs);
+
+            // Over every run: the rings marked whole, those the host had seen, the values named.
+            std::multiset<int> whole;
+            std::set<int> seen, named;
+            QStringList told;
+            static const QRegularExpression number(QStringLiteral("\\b\\d+\\b"));
+            auto runAndDie = [&](int after, int from) {
+                ring->m_nPart = 0;
+                ring->m_nTotalPart = 4;
+                ring->BuildLetterList(0);
+                sim->ClearTrace();
+                ui.boxes.clear();
+                bool dead = false;
+                Strokes marked;
+                step = [&] {
+                    if (dead || ring->m_nPart != after || (midLetter && !sim->IsRunning()))
+                        return;
+                    dead = true;
+                    EXPECT_TRUE(folder.Take(workDir.path()));
+                    RunBoardOn(*sim, 0);
+                    marked = MarkedStrokes();
+                    sim->Unplug();
+                };
+                ring->OnMark();
+                step = nullptr;
+                EXPECT_TRUE(dead);
+                EXPECT_TRUE(folder.PutBack());
+                const Rings r = ReadRings(rings, marked, from);
+                EXPECT_FALSE(r.unread) << "run from " << from;
+                for (size_t i = 0; i < r.whole.size(); ++i) {
+                    whole.insert(r.whole[i]);
+                    if (int(i) < after)
+                        seen.insert(r.whole[i]);
+                }
+            };
+            // A fresh host opens the file (or its copy, renamed or moved) as the program does.
+            QString opened = job;
+            auto reopen = [&] {
+                sim->Replug();
+                ui.boxes.clear();
+                undo.Destory();
+                ring = std::make_unique<CRingMark>(dev, &ui, &param);
+                ui.ring = ring.get();
+                gf_SetFennix(nullptr);
+                fennix = std::make_unique<CFennix>();
+                OpenPicked(*fennix, opened);
+                gf_SetCurFileName(opened);
+                fennix->SetModifyFlag(0);
+                const QString note = gf_SettleLeftRun(fennix.get(), opened);
+                told << note;
+                for (const auto& m : number.globalMatch(note))
+                    for (int k = 0; k < VALUES; ++k)
+                        if (m.captured() == value(k))
+                            named.insert(k);
+                EXPECT_NE(fennix->GetModifyFlag(), 0) << "the job back is not saved yet";
+                EXPECT_EQ(standing(), ran) << "the job comes back as it ran";
+                EXPECT_FALSE(note.contains(QStringLiteral("not in this document"))) << note.toStdString();
+            };
+            runAndDie(parts, 0);
+            if (c.change == COPIED) {
+                ASSERT_TRUE(QDir().mkpath(workDir.filePath("copies")));
+                opened = workDir.filePath("copies/job.tlx");
+                ASSERT_TRUE(QFile::copy(job, opened));
+            }
+            if (c.change == RENAMED) {
+                opened = docs + QStringLiteral("/renamed.tlx");
+                ASSERT_TRUE(QFile::rename(job, opened));
+            }
+            if (c.change == FOLDER_MOVED) {
+                ASSERT_TRUE(QDir().rename(docs, workDir.filePath("moved")));
+                opened = workDir.filePath("moved/job.tlx");
+            }
+            ASSERT_NO_FATAL_FAILURE(reopen());
+            if (c.change == TWO_KILLS) {
+                const int from = std::max(*whole.rbegin(), named.empty() ? 0 : *named.rbegin()) + 1;
+                runAndDie(parts - 1, from);
+                ASSERT_NO_FATAL_FAILURE(reopen());
+            }
+            if (c.change == COPY_FIRST)
+                EXPECT_EQ(static_cast<CEntText*>(fennix->GetChildHead())->m_strSnCur, QStringLiteral("50"));
+            if (c.change == EXPORT_CHANGED || c.change == SERIES_CHANGED)
+                for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+                    if (e->GetName() == QLatin1String("A")) {
+                        EXPECT_EQ(static_cast<CEntText*>(e)->m_strExportFile, exported);
+                        EXPECT_EQ(static_cast<CEntText*>(e)->m_nSnIncrement, inc);
+                    }
+
+            // The next ring; with saves off, a fresh start without a save gives the job back as
+            // that orderly ring left it, and the ring after it marks on.
+            std::string context;
+            const int last = std::max(*whole.rbegin(), named.empty() ? -1 : *named.rbegin());
+            const int rounds = saveEach ? 1 : 2;
+            for (int round = 0; round < rounds; ++round) {
+                if (round)
+                    ASSERT_NO_FATAL_FAILURE(reopen());
+                ring->m_nPart = 0;
+                ring->m_nTotalPart = 1;
+                ring->BuildLetterList(0);
+                sim->ClearTrace();
+                ui.boxes.clear();
+                ring->OnMark();
+                told << ui.BoxTexts();
+                const Rings after = ReadRings(rings, MarkedStrokes());
+                context = "told: " + told.join(" | ").toStdString();
+                ASSERT_EQ(after.whole.size(), 1u) << context;
+                EXPECT_FALSE(after.unread || after.cut >= 0) << context;
+                EXPECT_EQ(value(after.whole[0]), value(last + 1 + round)) << context << ": the ring after the job marks on";
+                whole.insert(after.whole[0]);
+            }
+            for (int k : seen)
+                EXPECT_FALSE(named.count(k)) << context << ": " << value(k).toStdString() << " known marked, named";
+            for (int k = 0; k <= last + rounds; ++k) {
+                EXPECT_LE(whole.count(k), 1u) << context << ": " << value(k).toStdString() << " twice";
+                EXPECT_TRUE(whole.count(k) || named.count(k)) << context << ": " << value(k).toStdString() << " passed over untold";
+            }
+            // Each value used is listed once in A's export file.
+            QStringList listed, want;
+            for (const QString& l : QString::fromUtf8(workDir.readFile(QFileInfo(exported).fileName())).split('\n'))
+                if (!l.isEmpty() && !l.startsWith('&'))
+                    listed << l;
+            for (int k = 0; k <= last + rounds; ++k)
+                want << value(k);
+            listed.sort();
+            want.sort();
+            EXPECT_EQ(listed, want) << context;
+
+            // The record goes only when a save of the job, read back, holds its values.
+            auto records = [&] {
+                QStringList out;
+                for (const QString& dir : {docs, workDir.filePath("moved"), workDir.filePath("copies"), state})
+                    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.run")}, QDir::Files))
+                        out << name;
+                return out;
+            };
+            if (saveEach && c.change != READ_ONLY)
+                EXPECT_TRUE(records().isEmpty()) << "the ring's save holds every value: " << records().join(' ').toStdString();
+            else
+                EXPECT_FALSE(records().isEmpty()) << "a job not saved keeps its record";
+            readOnly.reset();
+            ASSERT_EQ(SaveTlxFile(opened, QString(), QString(), QString(), 0), TLXF_OK);
+            gf_LeftRunsSaved(fennix.get(), opened);
+            EXPECT_TRUE(records().isEmpty()) << records().join(' ').toStdString();
+        }
+    CRunRecord::SetStateFolder(QString());
     gf_SetCurFileName(QString());
 }
