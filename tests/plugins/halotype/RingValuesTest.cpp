@@ -1056,7 +1056,11 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
     for (const auto& c : changes)
         for (int parts = 1; parts <= 3 && !HasFailure(); ++parts, ++row) {
             const bool saveEach = row % 2 != 0, midLetter = row % 3 != 0;
-            const std::string where = std::string(c.name) + (saveEach ? ", saved after each ring" : "")
+            // A text with a serial element, or A alone in a group (its place two deep), where the
+            // change is not one of a plain text's fields at the top.
+            const bool plainFields = c.change == COPY_FIRST || c.change == EXPORT_CHANGED || c.change == SERIES_CHANGED;
+            const bool elements = row % 2 == 0 && !plainFields, grouped = row % 3 == 1 && !plainFields;
+            const std::string where = std::string(c.name) + (elements ? ", elements" : "") + (grouped ? ", A in a group" : "") + (saveEach ? ", saved after each ring" : "")
                                       + ", dies after ring " + std::to_string(parts)
                                       + (midLetter ? " while a letter is marked" : " at the next ring's first pump");
             SCOPED_TRACE(where);
@@ -1072,7 +1076,8 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
             dev->m_cfg.nSaveEachPart = saveEach;
 
             // "T" fixed, then the serials "A" (exported, checked) and "B" above it, saved.
-            auto* a = static_cast<CEntText*>(AddSerial(false, false, QStringLiteral("1001")));
+            CEntSuperText* a = AddSerial(elements, grouped, QStringLiteral("1001"));
+            CEntity* aTop = grouped ? a->GetParent() : a;
             a->SetName(QStringLiteral("A"));
             ExportChecked(a);
             std::unique_ptr<CEntSuperText> fixed = FixedTextCopy(*a, QStringLiteral("TEXT"));
@@ -1081,7 +1086,7 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
             fixed->UpdateBox(UPDATEBOX_TREE);
             CEntity* t = fixed.release();
             ASSERT_TRUE(t->InsertToChildHead(fennix.get()));
-            auto* b = static_cast<CEntText*>(AddSerial(false, false, QStringLiteral("5001")));
+            CEntSuperText* b = AddSerial(elements, false, QStringLiteral("5001"));
             b->SetName(QStringLiteral("B"));
             b->Transform(CMatrix2d().Move(0.0, 12.0));
             b->UpdateBox(UPDATEBOX_TREE);
@@ -1095,8 +1100,8 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
                 delete t;
             }
             if (c.change == REORDERED) {
-                a->Remove();
-                ASSERT_TRUE(a->InsertToChildTail(fennix.get()));
+                aTop->Remove();
+                ASSERT_TRUE(aTop->InsertToChildTail(fennix.get()));
             }
             if (c.change == COPY_FIRST) {
                 std::unique_ptr<CEntity> copy(a->GetTreeCopy());
@@ -1108,10 +1113,11 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
                 ASSERT_TRUE(copy.release()->InsertToChildHead(fennix.get()));
             }
             if (c.change == EXPORT_CHANGED)
-                a->m_strExportFile = exported;
+                static_cast<CEntText*>(a)->m_strExportFile = exported;
             if (c.change == SERIES_CHANGED)
-                a->m_nSnIncrement = inc = 3;
+                static_cast<CEntText*>(a)->m_nSnIncrement = inc = 3;
             a->UpdateBox(UPDATEBOX_UP);
+            aTop->UpdateBox(UPDATEBOX_TREE);
             fennix->UpdataBoundBox(0);
             fennix->SetModifyFlag(c.change >= MOVED && c.change <= SERIES_CHANGED ? 1 : 0);
 
