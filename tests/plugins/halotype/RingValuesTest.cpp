@@ -1060,7 +1060,8 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
             // change is not one of a plain text's fields at the top.
             const bool plainFields = c.change == COPY_FIRST || c.change == EXPORT_CHANGED || c.change == SERIES_CHANGED;
             const bool elements = row % 2 == 0 && !plainFields, grouped = row % 3 == 1 && !plainFields;
-            const std::string where = std::string(c.name) + (elements ? ", elements" : "") + (grouped ? ", A in a group" : "") + (saveEach ? ", saved after each ring" : "")
+            const std::string where = std::string(c.name) + (elements ? ", elements" : "")
+                                      + (grouped ? ", A in a group" : "") + (saveEach ? ", saved after each ring" : "")
                                       + ", dies after ring " + std::to_string(parts)
                                       + (midLetter ? " while a letter is marked" : " at the next ring's first pump");
             SCOPED_TRACE(where);
@@ -1280,6 +1281,9 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
                 EXPECT_TRUE(records().isEmpty()) << "the ring's save holds every value: " << records().join(' ').toStdString();
             else
                 EXPECT_FALSE(records().isEmpty()) << "a job not saved keeps its record";
+            if (c.change == READ_ONLY)
+                EXPECT_FALSE(QDir(state).entryList({QStringLiteral("*.run")}, QDir::Files).isEmpty())
+                    << "the program's folder keeps the record the job's folder cannot take";
             readOnly.reset();
             ASSERT_EQ(SaveTlxFile(opened, QString(), QString(), QString(), 0), TLXF_OK);
             gf_LeftRunsSaved(fennix.get(), opened);
