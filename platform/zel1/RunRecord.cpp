@@ -718,6 +718,9 @@ QString RefusedNote(const CRunRecord::Left& left, const QString& path)
 QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, bool inPlace)
 {
     if (!inPlace) {
+        // Opening picks the document: the job that takes its place is picked as well, so that a
+        // run of the objects picked ("Mark Selected") has it.
+        const bool picked = doc->GetPickCount() > 0;
         QString a, d, c;
         int unit = -1;
         if (doc != gf_GetFennix() || OpenTlxData(left.copy, a, d, c, nullptr, &unit) != TLXF_OK)
@@ -727,6 +730,13 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
                 .arg(QDir::toNativeSeparators(path));
         if (unit >= 0 && unit != ProgramUnit() && UnitChange())
             UnitChange()(doc, ProgramUnit());
+        if (picked) {
+            doc->BeginPick();
+            for (CEntity* e = doc->GetChildHead(); e; e = e->GetNext())
+                if (!e->IsHide() && !e->IsLock() && !e->IsPicked())
+                    doc->PickEntity(e, 1);
+            doc->EndPick();
+        }
     }
     std::vector<Recorded> recorded;
     auto at = [&recorded](const CRunRecord::Text& t) {

@@ -1025,7 +1025,8 @@ TEST_F(RingValuesTest, AfterASettledKillTheSelectedRingMarksTheNextValue)
 // whose file goes elsewhere after the death (copied, renamed, moved with its record), in a
 // read-only folder, or killed twice: the host dies in the ring after the first, second or third
 // ring whole, and the document opened again as the program opens it gives the job back as the
-// ring ran it, unsaved, and the next ring is marked. Read ring by ring from the board's marks:
+// ring ran it, unsaved, picked as opening leaves it, and the next ring is marked (also with
+// "Mark Selected" ticked). Read ring by ring from the board's marks:
 // no value twice, none passed over untold, each listed once; the record goes only when a save
 // holds its values, with "Save after each part" off and on.
 TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
@@ -1055,7 +1056,7 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
     int row = 0;
     for (const auto& c : changes)
         for (int parts = 1; parts <= 3 && !HasFailure(); ++parts, ++row) {
-            const bool saveEach = row % 2 != 0, midLetter = row % 3 != 0;
+            const bool saveEach = row % 2 != 0, midLetter = row % 3 != 0, selected = row % 4 < 2;
             // A text with a serial element, or A alone in a group (its place two deep), where the
             // change is not one of a plain text's fields at the top.
             const bool plainFields = c.change == COPY_FIRST || c.change == EXPORT_CHANGED || c.change == SERIES_CHANGED;
@@ -1063,9 +1064,11 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
             const std::string where = std::string(c.name) + (elements ? ", elements" : "")
                                       + (grouped ? ", A in a group" : "") + (saveEach ? ", saved after each ring" : "")
                                       + ", dies after ring " + std::to_string(parts)
-                                      + (midLetter ? " while a letter is marked" : " at the next ring's first pump");
+                                      + (midLetter ? " while a letter is marked" : " at the next ring's first pump")
+                                      + (selected ? ", \"Mark Selected\" after it" : "");
             SCOPED_TRACE(where);
             NewCase(1 + row % 4);
+            ring->m_bSelectedOnly = 0;
             gf_ForgetLeftRuns(fennix.get());
             gf_SetCurFileName(QString());
             for (const char* dir : {"docs", "moved", "copies", "state"})
@@ -1185,6 +1188,7 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
                 ui.boxes.clear();
                 undo.Destory();
                 ring = std::make_unique<CRingMark>(dev, &ui, &param);
+                ring->m_bSelectedOnly = selected;
                 ui.ring = ring.get();
                 gf_SetFennix(nullptr);
                 fennix = std::make_unique<CFennix>();
@@ -1198,6 +1202,7 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
                         if (m.captured() == value(k))
                             named.insert(k);
                 EXPECT_NE(fennix->GetModifyFlag(), 0) << "the job back is not saved yet";
+                EXPECT_GT(fennix->GetPickCount(), 0) << "picked as opening leaves it";
                 EXPECT_EQ(standing(), ran) << "the job comes back as it ran";
                 EXPECT_FALSE(note.contains(QStringLiteral("not in this document"))) << note.toStdString();
             };
