@@ -40,6 +40,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1849,6 +1850,68 @@ TEST_F(MarkBarTest, TwoProgramsOnOneJobNeverMarkAValueTwice)
     holder.write("\n");
     ASSERT_TRUE(endOther()) << said.toStdString();
     EXPECT_EQ(readFile(listing), listed(1001, 1024));
+    gf_SetCurFileName(QString());
+}
+
+namespace {
+
+// The disk the run's record goes to, that looks before each write of the record whether the
+// record as it stands knows the job's file as it stands: what a program killed then leaves.
+class CKnownAtEveryWrite : public CRunRecordDisk
+{
+public:
+    explicit CKnownAtEveryWrite(const QString& job) : m_job(job), m_pBefore(CRunRecord::SetDisk(this)) {}
+    CKnownAtEveryWrite(const CKnownAtEveryWrite&) = delete;
+    CKnownAtEveryWrite& operator=(const CKnownAtEveryWrite&) = delete;
+    ~CKnownAtEveryWrite() override { CRunRecord::SetDisk(m_pBefore); }
+
+    qint64 Write(int fd, const char* data, qint64 size) override
+    {
+        Look();
+        return CRunRecordDisk::Write(fd, data, size);
+    }
+    bool Save(const QString& path, const QByteArray& data) override
+    {
+        Look();
+        return CRunRecordDisk::Save(path, data);
+    }
+
+    int looks = 0;
+    int unknown = 0;
+
+private:
+    void Look()
+    {
+        // A record not begun yet (its first write to come) is none: nothing was sent.
+        CRunRecord::Left left;
+        QFile f(m_job);
+        if (!CRunRecord::Read(m_job + QStringLiteral(".run"), left) || !f.open(QIODevice::ReadOnly))
+            return;
+        ++looks;
+        unknown += !left.Knows(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
+    }
+
+    QString m_job;
+    CRunRecordDisk* m_pBefore;
+};
+
+} // namespace
+
+// "Save after each part": a program killed at any write of its run's record leaves a job file
+// the record knows (the record learns the content before the file holds it), so the job comes
+// back as it ran, not refused.
+TEST_F(MarkBarTest, APartSaveLeavesAFileTheRunsRecordKnowsAtEveryMoment)
+{
+    Start(1);
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, workDir.filePath("marked.txt")));
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
+    CKnownAtEveryWrite disk(job);
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1001\nSN1002\nSN1003\n"));
+    EXPECT_GT(disk.looks, 3);
+    EXPECT_EQ(disk.unknown, 0);
     gf_SetCurFileName(QString());
 }
 
