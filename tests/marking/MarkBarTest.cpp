@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
+#include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
 #include "marking/DlgIoMonitor.h"
 #include "marking/DlgMarkRun.h"
@@ -1690,13 +1691,14 @@ bool Hear()
 // SN1019 and started again, which gives it the job back. Program 1's F2 then asks first: opened
 // again from the disk, it marks on from where program 2 left the file, never SN1001 again, and
 // its save does not write the file back to 1002. Program 2 marking once more, program 1 opening
-// the job is told, leaves program 2's record alone and marks nothing.
+// the job is told, leaves program 2's record alone and marks nothing. With saves off, program 1
+// marks on from program 2's record.
 TEST_F(MarkBarTest, TwoProgramsOnOneJobNeverMarkAValueTwice)
 {
     if (const QString role = qEnvironmentVariable(kOtherRole); !role.isEmpty()) {
         // Program 2: "open" opens the job only; "pause,kill" marks it continuously, waits for
         // program 1 after part pause and is killed after part kill; "pause" alone marks pause + 1
-        // parts and ends.
+        // parts and ends; a third field 0: no save after each part.
         Start(1);
         QString job = qEnvironmentVariable(kOtherJob);
         gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&job));
@@ -1707,7 +1709,7 @@ TEST_F(MarkBarTest, TwoProgramsOnOneJobNeverMarkAValueTwice)
         }
         const QStringList parts = role.split(QLatin1Char(','));
         const int pause = parts[0].toInt(), kill = parts.size() > 1 ? parts[1].toInt() : 0;
-        dev->m_cfg.nSaveEachPart = 1;
+        dev->m_cfg.nSaveEachPart = parts.size() > 2 ? parts[2].toInt() : 1;
         if (kill)
             bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
         bar->SetDlgItemText(CMarkBar::IDC_TOTAL, QString::number(kill ? 100000 : pause + 1));
@@ -1850,6 +1852,26 @@ TEST_F(MarkBarTest, TwoProgramsOnOneJobNeverMarkAValueTwice)
     holder.write("\n");
     ASSERT_TRUE(endOther()) << said.toStdString();
     EXPECT_EQ(readFile(listing), listed(1001, 1024));
+
+    // Saves off: program 2 marks SN1025 and SN1026 and leaves the file as it was. Program 1,
+    // holding that file (opened and saved), takes program 2's record in at F2 and marks SN1027.
+    gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+    ASSERT_EQ(SerialNow(), QStringLiteral("1025"));
+    ASSERT_TRUE(frame->GetDocument()->DoFileSave());
+    dev->m_cfg.nSaveEachPart = 0;
+    newBoxes();
+    ASSERT_TRUE(startOther("1,0,0"));
+    ASSERT_TRUE(hearOther("PAUSED")) << said.toStdString();
+    holder.write("\n");
+    ASSERT_TRUE(endOther()) << said.toStdString();
+    EXPECT_EQ(readFile(listing), listed(1001, 1026));
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 2);
+    boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The job is back as its run had it"))) << boxes[0].toStdString();
+    EXPECT_EQ(readFile(listing), listed(1001, 1027));
     gf_SetCurFileName(QString());
 }
 
