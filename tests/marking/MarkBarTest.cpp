@@ -1849,6 +1849,15 @@ TEST_F(MarkBarTest, TwoProgramsOnOneJobNeverMarkAValueTwice)
     noRun(IDOK, held());
     EXPECT_EQ(readFile(listing), listed(1001, 1023));
     EXPECT_EQ(readFile(job + QStringLiteral(".run")), itsRecord);
+    // Nor saved over: the file stays program 2's.
+    const QByteArray itsFile = readFile(job);
+    AnswerBoxes({IDOK});
+    EXPECT_FALSE(frame->GetDocument()->DoFileSave());
+    boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(held())) << boxes[0].toStdString();
+    EXPECT_EQ(readFile(job), itsFile);
+    EXPECT_EQ(readFile(job + QStringLiteral(".run")), itsRecord);
     holder.write("\n");
     ASSERT_TRUE(endOther()) << said.toStdString();
     EXPECT_EQ(readFile(listing), listed(1001, 1024));
