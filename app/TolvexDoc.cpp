@@ -18,6 +18,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
 
 #include <QFile>
@@ -204,6 +205,17 @@ bool CTolvexDoc::OnOpenDocument(const QString& path)
 
 bool CTolvexDoc::OnSaveDocument(const QString& path)
 {
+    // The file of a job another program marks now is that run's: written over from here, it
+    // would hold values that run has marked since as not yet used.
+    if (CJobLock::IsHeldElsewhere(path)) {
+        m_nSaveFlags &= ~SAVE_PICKONLY;
+        AfxMessageBox(CJobLock::HeldElsewhereText(path) + QLatin1Char('\n')
+                          + gf_Str(QStringLiteral("FILE_JOBMARKEDNOSAVE"),
+                                   QStringLiteral("It is not saved over while that run goes on: save it under "
+                                                  "another name.")),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     // Saving only the picked entities is the choice of one save, not of the ones after it.
     const bool pickOnly = (m_nSaveFlags & SAVE_PICKONLY) != 0;
     m_nSaveFlags &= ~SAVE_PICKONLY;

@@ -8,6 +8,7 @@
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/text/TextSplit.h"
 #include "platform/fennix/text/VarText.h"
+#include "platform/zel1/PartDocSave.h"
 #include "platform/zel1/RunRecord.h"
 #include "platform/zel1/ZelDev.h"
 
@@ -163,7 +164,7 @@ int CPartSaves::SaveState(const QString& path, const State& state) const
             texts.emplace_back(*live, k.copy.get());
     }
     const CTextsInPlace inPlace(texts);
-    return SaveTlxFile(path, QString(), QString(), QString(), 0);
+    return gf_SaveRunningDoc(path);
 }
 
 int CPartSaves::Save(const QString& path)
@@ -171,9 +172,8 @@ int CPartSaves::Save(const QString& path)
     if (!m_pDoc)
         return SaveTlxFile(path, QString(), QString(), QString(), 0);
     if (m_bAsItStands) {
-        if (const int r = SaveTlxFile(path, QString(), QString(), QString(), 0))
+        if (const int r = gf_SaveRunningDoc(path))
             return r;
-        gf_RunRecordSaved(path);
         m_pDoc->GetRunValues().Clear();
         return 0;
     }
@@ -189,7 +189,6 @@ int CPartSaves::Save(const QString& path)
     }
     if (const int r = SaveState(path, state))
         return r;
-    gf_RunRecordSaved(path);
     m_nSaved = m_nFirst;
     // The file holds the values used up to here; the record keeps those of later parts.
     CRunValues& values = m_pDoc->GetRunValues();

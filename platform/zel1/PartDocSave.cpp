@@ -4,6 +4,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/zel1/RunRecord.h"
 #include "platform/zel1/ZelDev.h"
 
@@ -14,14 +15,28 @@ QString gf_PartSavePath(const CZelDev* dev)
     return gf_GetCurFileName();
 }
 
+int gf_SaveRunningDoc(const QString& path)
+{
+    if (path.isEmpty())
+        return TLXF_ERROR;
+    QByteArray data;
+    if (const int res = WriteTlxData(data, QString(), QString(), QString(), 0))
+        return res;
+    // A file of this content is the running job's, as its record knows before the file holds
+    // it: a program killed between the two leaves a job that comes back as it ran.
+    gf_RunRecordSaving(path, data);
+    if (!gf_SaveFileSafely(path, data))
+        return TLXF_WRITE;
+    gf_NoteFileContent(path, data);
+    return TLXF_OK;
+}
+
 int gf_SaveDocAfterPart(const QString& path)
 {
-    const int saved = SaveTlxFile(path, QString(), QString(), QString(), 0);
+    const int saved = gf_SaveRunningDoc(path);
     if (saved != TLXF_OK)
         return saved;
     if (CFennix* dm = gf_GetFennix())
         dm->GetRunValues().Clear();
-    // A file of this content is the running job's, as its record knows.
-    gf_RunRecordSaved(path);
     return saved;
 }

@@ -14,3 +14,6 @@ QString gf_PartSavePath(const CZelDev* dev);
 // Saves the registered document as it stands to path (TlxFileResult). Saved, the file holds the
 // values the runs used, so their record (what the save question names) is emptied.
 int gf_SaveDocAfterPart(const QString& path);
+// Saves the registered document as it stands to path during a run (TlxFileResult): the run's
+// record knows the file's new content before the file holds it.
+int gf_SaveRunningDoc(const QString& path);

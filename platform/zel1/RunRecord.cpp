@@ -982,10 +982,25 @@ void CRunRecord::Saved(const QString& path)
     Put(Entry(ENTRY_SAVED, hash));
 }
 
+void CRunRecord::Saving(const QString& path, const QByteArray& data)
+{
+    if (!m_bMade || DocFile(path) != m_strDocPath)
+        return;
+    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    m_savedHashes.push_back(hash);
+    Put(Entry(ENTRY_SAVED, hash));
+}
+
 void gf_RunRecordSaved(const QString& path)
 {
     if (g_pRecording)
         g_pRecording->Saved(path);
+}
+
+void gf_RunRecordSaving(const QString& path, const QByteArray& data)
+{
+    if (g_pRecording)
+        g_pRecording->Saving(path, data);
 }
 
 void gf_SetLeftRunUnitChange(const std::function<void(CFennix*, int)>& change)

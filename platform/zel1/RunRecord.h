@@ -138,6 +138,9 @@ public:
     // The document was saved to path while the run records (a part save): a file of that
     // content is the run's.
     void Saved(const QString& path);
+    // The document is about to be saved to path with data: known before the file holds it, so
+    // that a death between the two finds a file the record knows.
+    void Saving(const QString& path, const QByteArray& data);
 
     // Reads a record; false when there is none or it is not one of ours.
     static bool Read(const QString& path, Left& out);
@@ -222,6 +225,8 @@ bool gf_FindLeftJob(QString& docPath, bool& fromFile);
 QString gf_BringBackLeftJob(CFennix* doc, QString& docPath);
 // A document was saved to path: a run recording on it learns that content is its own.
 void gf_RunRecordSaved(const QString& path);
+// A document is about to be saved to path with data: a run recording on it learns first.
+void gf_RunRecordSaving(const QString& path, const QByteArray& data);
 // doc is opened anew or made new: what settles left on it goes (gf_SettleLeftRun does this).
 void gf_ForgetLeftRuns(const CFennix* doc);
 // value was named used by a settle on doc and no text of doc was stepped past it: no part of

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 #include "app/TolvexApp.h"
+#include "app/TolvexDoc.h"
 #include "app/TolvexView.h"
 #include "marking/DlgIoMonitor.h"
 #include "marking/DlgMarkRun.h"
@@ -40,6 +41,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,6 +57,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -1518,6 +1522,37 @@ QString SerialNow()
     return text ? text->m_strSnCur : QString();
 }
 
+// Program 1 of the tests below holds job, saved with a serial text "SN" from 1001 listed in
+// listing, "Save after each part" on and one part a run.
+bool HoldListedJob(CZelDev* dev, CMarkBar* bar, const QString& job, const QString& listing)
+{
+    AddListedSerial(QStringLiteral("1001"), listing);
+    if (SaveTlxFile(job, QString(), QString(), QString(), 0) != TLXF_OK)
+        return false;
+    gf_GetFennix()->SetModifyFlag(0);
+    QString open = job;
+    gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+    dev->m_cfg.nSaveEachPart = 1;
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "1");
+    return gf_GetCurFileName() == job;
+}
+
+// The message boxes shown since the last look.
+class BoxesSince
+{
+public:
+    QStringList operator()()
+    {
+        const QStringList all = BoxTexts();
+        const QStringList out = all.mid(m_seen);
+        m_seen = all.size();
+        return out;
+    }
+
+private:
+    qsizetype m_seen = 0;
+};
+
 // Program 1 holds job.tlx; program 2 (another work folder) marks the same file, dies, starts
 // again and settles it at 1022. While program 2 marks, program 1 sees its lock on opening and
 // at F2 and does not mark; once the file changed on disk, F2 asks first: opened again it marks
@@ -1527,14 +1562,8 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
 {
     Start(1);
     const QString job = workDir.filePath("job.tlx"), listing = workDir.filePath("marked.txt");
-    AddListedSerial(QStringLiteral("1001"), listing);
-    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
-    gf_GetFennix()->SetModifyFlag(0);
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
     QString open = job;
-    gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
-    ASSERT_EQ(gf_GetCurFileName(), job);
-    dev->m_cfg.nSaveEachPart = 1;
-    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "1");
 
     // Program 2 marks: its lock stands beside the job, naming its live process.
     holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
@@ -1543,14 +1572,7 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
     const QString held = job + QStringLiteral(" is being marked by another program (process %1 on %2)")
                                    .arg(holder.processId())
                                    .arg(QSysInfo::machineHostName());
-    // The boxes shown since the last look.
-    qsizetype seen = 0;
-    auto newBoxes = [&seen] {
-        const QStringList all = BoxTexts();
-        const QStringList out = all.mid(seen);
-        seen = all.size();
-        return out;
-    };
+    BoxesSince newBoxes;
     AnswerBoxes({IDOK});
     bar->OnMark();
     EXPECT_EQ(RunWindows(), 0);
@@ -1640,6 +1662,287 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
         EXPECT_EQ(newBoxes().size(), run == 3 ? 1 : 0) << run;
     }
     EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\nSN1023\nSN1024\nSN1025\n"));
+    gf_SetCurFileName(QString());
+}
+
+namespace {
+
+// The test below started again as another program: its role, the job and the parts.
+constexpr const char* kOtherRole = "TOLVEX_TEST_OTHER_PROGRAM";
+constexpr const char* kOtherJob = "TOLVEX_TEST_OTHER_JOB";
+
+// Program 2 says where it is on its output and waits on its input for program 1.
+void Say(const char* word)
+{
+    std::printf("%s\n", word);
+    std::fflush(stdout);
+}
+
+bool Hear()
+{
+    return std::getchar() != EOF;
+}
+
+} // namespace
+
+// Two programs on one job, each in a process and a work folder of its own. Program 1 holds
+// job.tlx at SN1001 with "Save after each part" on. Program 2 opens the same file and marks it
+// part by part; program 1's F2 meanwhile is told and marks nothing. Program 2 is killed after
+// SN1019 and started again, which gives it the job back. Program 1's F2 then asks first: opened
+// again from the disk, it marks on from where program 2 left the file, never SN1001 again, and
+// its save does not write the file back to 1002. Program 2 marking once more, program 1 opening
+// the job is told, leaves program 2's record alone and marks nothing. With saves off, program 1
+// marks on from program 2's record.
+TEST_F(MarkBarTest, TwoProgramsOnOneJobNeverMarkAValueTwice)
+{
+    if (const QString role = qEnvironmentVariable(kOtherRole); !role.isEmpty()) {
+        // Program 2: "open" opens the job only; "pause,kill" marks it continuously, waits for
+        // program 1 after part pause and is killed after part kill; "pause" alone marks pause + 1
+        // parts and ends; a third field 0: no save after each part.
+        Start(1);
+        QString job = qEnvironmentVariable(kOtherJob);
+        gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&job));
+        ASSERT_EQ(gf_GetCurFileName(), job);
+        if (role == QStringLiteral("open")) {
+            std::printf("SERIAL %s\n", qPrintable(SerialNow()));
+            return;
+        }
+        const QStringList parts = role.split(QLatin1Char(','));
+        const int pause = parts[0].toInt(), kill = parts.size() > 1 ? parts[1].toInt() : 0;
+        dev->m_cfg.nSaveEachPart = parts.size() > 2 ? parts[2].toInt() : 1;
+        if (kill)
+            bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, QString::number(kill ? 100000 : pause + 1));
+        bool paused = false;
+        dev->SetPump([&] {
+            QCoreApplication::processEvents();
+            const int count = bar->GetPartCount();
+            if (count == pause && !paused) {
+                paused = true;
+                Say("PAUSED");
+                Hear();
+            } else if (kill && count == kill) {
+                Say("KILLME");
+                Hear();
+                std::_Exit(2);
+            }
+        });
+        ExpectRun();
+        bar->OnMark();
+        EXPECT_EQ(bar->GetPartCount(), pause + 1);
+        return;
+    }
+
+    Start(1);
+    const QString folder = workDir.filePath("jobs"), job = folder + QStringLiteral("/job.tlx"),
+                  listing = folder + QStringLiteral("/marked.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+    QString open = job;
+    auto readFile = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto listed = [&](int from, int to) {
+        QByteArray out;
+        for (int v = from; v <= to; ++v)
+            out += "SN" + QByteArray::number(v) + '\n';
+        return out;
+    };
+
+    // Program 2 in role; its output so far.
+    QByteArray said;
+    auto startOther = [&](const char* role) {
+        said.clear();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The one case, whatever slice of the cases this process runs.
+        for (const QString& name : env.keys())
+            if (name.startsWith(QStringLiteral("GTEST_")))
+                env.remove(name);
+        env.insert(QString::fromLatin1(kOtherRole), QString::fromLatin1(role));
+        env.insert(QString::fromLatin1(kOtherJob), job);
+        holder.setProcessEnvironment(env);
+        holder.setProcessChannelMode(QProcess::MergedChannels);
+        holder.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=MarkBarTest.TwoProgramsOnOneJobNeverMarkAValueTwice")});
+        return holder.waitForStarted();
+    };
+    // Waits until program 2 says word or ends.
+    auto hearOther = [&](const QByteArray& word) {
+        while (!said.contains(word) && holder.state() == QProcess::Running && holder.waitForReadyRead(60000))
+            said += holder.readAll();
+        said += holder.readAll();
+        return said.contains(word);
+    };
+    auto endOther = [&] {
+        holder.closeWriteChannel();
+        holder.waitForFinished(60000);
+        said += holder.readAll();
+        return holder.exitStatus() == QProcess::NormalExit && holder.exitCode() == 0;
+    };
+    BoxesSince newBoxes;
+    // F2 answered so: one box, which starts with told, and no run.
+    auto noRun = [&](int answer, const QString& told) {
+        const int runs = RunWindows();
+        AnswerBoxes({answer});
+        bar->OnMark();
+        EXPECT_EQ(RunWindows(), runs);
+        const QStringList boxes = newBoxes();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(told)) << boxes[0].toStdString();
+    };
+    auto held = [&] {
+        return job + QStringLiteral(" is being marked by another program (process %1 on %2)")
+                         .arg(holder.processId())
+                         .arg(QSysInfo::machineHostName());
+    };
+
+    // Program 2 marks: program 1's F2 is told and marks nothing.
+    ASSERT_TRUE(startOther("5,19"));
+    ASSERT_TRUE(hearOther("PAUSED")) << said.toStdString();
+    noRun(IDOK, held());
+    EXPECT_EQ(readFile(listing), listed(1001, 1005));
+
+    // Killed after SN1019, started again: it has the job back.
+    holder.write("\n");
+    ASSERT_TRUE(hearOther("KILLME")) << said.toStdString();
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(readFile(listing), listed(1001, 1019));
+    ASSERT_TRUE(startOther("open"));
+    ASSERT_TRUE(endOther()) << said.toStdString();
+    // The parts it had written ahead of the board stay used.
+    EXPECT_TRUE(said.contains("SERIAL 1022\n")) << said.toStdString();
+    EXPECT_EQ(readFile(listing), listed(1001, 1021));
+    const QByteArray settled = readFile(job);
+
+    // Program 1's F2 asks first; Cancel marks and changes nothing.
+    noRun(IDCANCEL, job + QStringLiteral(" was changed on disk"));
+    EXPECT_EQ(readFile(job), settled);
+    EXPECT_EQ(readFile(listing), listed(1001, 1021));
+
+    // Opened again from the disk: it marks on from program 2's last value.
+    AnswerBoxes({IDYES});
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 1);
+    // Program 2 left the job as its run had it, not saved: opened again here, the same.
+    QStringList boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("The job is back as its run had it"))) << boxes[1].toStdString();
+    EXPECT_EQ(readFile(listing), listed(1001, 1022));
+    EXPECT_EQ(SerialNow(), QStringLiteral("1023"));
+
+    // Program 2 marks once more, from the file program 1 saved: program 1 opening the job (its
+    // document not saved) is told, settles nothing of program 2's record and marks nothing.
+    ASSERT_TRUE(startOther("1"));
+    ASSERT_TRUE(hearOther("PAUSED")) << said.toStdString();
+    const QByteArray itsRecord = readFile(job + QStringLiteral(".run"));
+    EXPECT_FALSE(itsRecord.isEmpty());
+    AnswerBoxes({IDNO, IDOK});
+    gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+    boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Do you want to save"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].startsWith(held())) << boxes[1].toStdString();
+    EXPECT_EQ(SerialNow(), QStringLiteral("1024"));
+    noRun(IDOK, held());
+    EXPECT_EQ(readFile(listing), listed(1001, 1023));
+    EXPECT_EQ(readFile(job + QStringLiteral(".run")), itsRecord);
+    // Nor saved over: the file stays program 2's.
+    const QByteArray itsFile = readFile(job);
+    AnswerBoxes({IDOK});
+    EXPECT_FALSE(frame->GetDocument()->DoFileSave());
+    boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(held())) << boxes[0].toStdString();
+    EXPECT_EQ(readFile(job), itsFile);
+    EXPECT_EQ(readFile(job + QStringLiteral(".run")), itsRecord);
+    holder.write("\n");
+    ASSERT_TRUE(endOther()) << said.toStdString();
+    EXPECT_EQ(readFile(listing), listed(1001, 1024));
+
+    // Saves off: program 2 marks SN1025 and SN1026 and leaves the file as it was. Program 1,
+    // holding that file (opened and saved), takes program 2's record in at F2 and marks SN1027.
+    gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+    ASSERT_EQ(SerialNow(), QStringLiteral("1025"));
+    ASSERT_TRUE(frame->GetDocument()->DoFileSave());
+    dev->m_cfg.nSaveEachPart = 0;
+    newBoxes();
+    ASSERT_TRUE(startOther("1,0,0"));
+    ASSERT_TRUE(hearOther("PAUSED")) << said.toStdString();
+    holder.write("\n");
+    ASSERT_TRUE(endOther()) << said.toStdString();
+    EXPECT_EQ(readFile(listing), listed(1001, 1026));
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 2);
+    boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The job is back as its run had it"))) << boxes[0].toStdString();
+    EXPECT_EQ(readFile(listing), listed(1001, 1027));
+    gf_SetCurFileName(QString());
+}
+
+namespace {
+
+// The disk the run's record goes to, that looks before each write of the record whether the
+// record as it stands knows the job's file as it stands: what a program killed then leaves.
+class CKnownAtEveryWrite : public CRunRecordDisk
+{
+public:
+    explicit CKnownAtEveryWrite(const QString& job) : m_job(job), m_pBefore(CRunRecord::SetDisk(this)) {}
+    CKnownAtEveryWrite(const CKnownAtEveryWrite&) = delete;
+    CKnownAtEveryWrite& operator=(const CKnownAtEveryWrite&) = delete;
+    ~CKnownAtEveryWrite() override { CRunRecord::SetDisk(m_pBefore); }
+
+    qint64 Write(int fd, const char* data, qint64 size) override
+    {
+        Look();
+        return CRunRecordDisk::Write(fd, data, size);
+    }
+    bool Save(const QString& path, const QByteArray& data) override
+    {
+        Look();
+        return CRunRecordDisk::Save(path, data);
+    }
+
+    int looks = 0;
+    int unknown = 0;
+
+private:
+    void Look()
+    {
+        // A record not begun yet (its first write to come) is none: nothing was sent.
+        CRunRecord::Left left;
+        QFile f(m_job);
+        if (!CRunRecord::Read(m_job + QStringLiteral(".run"), left) || !f.open(QIODevice::ReadOnly))
+            return;
+        ++looks;
+        unknown += !left.Knows(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
+    }
+
+    QString m_job;
+    CRunRecordDisk* m_pBefore;
+};
+
+} // namespace
+
+// "Save after each part": a program killed at any write of its run's record leaves a job file
+// the record knows (the record learns the content before the file holds it), so the job comes
+// back as it ran, not refused.
+TEST_F(MarkBarTest, APartSaveLeavesAFileTheRunsRecordKnowsAtEveryMoment)
+{
+    Start(1);
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, workDir.filePath("marked.txt")));
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
+    CKnownAtEveryWrite disk(job);
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1001\nSN1002\nSN1003\n"));
+    EXPECT_GT(disk.looks, 3);
+    EXPECT_EQ(disk.unknown, 0);
     gf_SetCurFileName(QString());
 }
 
