@@ -971,17 +971,6 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     return notes.join(QLatin1Char('\n'));
 }
 
-void CRunRecord::Saved(const QString& path)
-{
-    if (!m_bMade || DocFile(path) != m_strDocPath)
-        return;
-    const QByteArray hash = FileHash(path);
-    if (hash.isEmpty())
-        return;
-    m_savedHashes.push_back(hash);
-    Put(Entry(ENTRY_SAVED, hash));
-}
-
 void CRunRecord::Saving(const QString& path, const QByteArray& data)
 {
     if (!m_bMade || DocFile(path) != m_strDocPath)
@@ -989,12 +978,6 @@ void CRunRecord::Saving(const QString& path, const QByteArray& data)
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
     m_savedHashes.push_back(hash);
     Put(Entry(ENTRY_SAVED, hash));
-}
-
-void gf_RunRecordSaved(const QString& path)
-{
-    if (g_pRecording)
-        g_pRecording->Saved(path);
 }
 
 void gf_RunRecordSaving(const QString& path, const QByteArray& data)

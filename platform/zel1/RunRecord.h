@@ -135,9 +135,6 @@ public:
     // until a save of the document holds them (with "Save after each part", the save the run
     // left on disk may already); a run that wrote no part leaves none.
     void End();
-    // The document was saved to path while the run records (a part save): a file of that
-    // content is the run's.
-    void Saved(const QString& path);
     // The document is about to be saved to path with data: known before the file holds it, so
     // that a death between the two finds a file the record knows.
     void Saving(const QString& path, const QByteArray& data);
@@ -223,8 +220,6 @@ bool gf_FindLeftJob(QString& docPath, bool& fromFile);
 // gf_SettleLeftRun does; docPath keeps the file the job is saved to (empty: none known, or one
 // saved since by another). What the operator is told.
 QString gf_BringBackLeftJob(CFennix* doc, QString& docPath);
-// A document was saved to path: a run recording on it learns that content is its own.
-void gf_RunRecordSaved(const QString& path);
 // A document is about to be saved to path with data: a run recording on it learns first.
 void gf_RunRecordSaving(const QString& path, const QByteArray& data);
 // doc is opened anew or made new: what settles left on it goes (gf_SettleLeftRun does this).

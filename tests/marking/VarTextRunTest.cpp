@@ -5507,6 +5507,7 @@ TEST_F(HostDeathTest, AnArrayEditedUnsavedComesBackAsItRan)
         start.push_back(t->m_strSnCur.toInt());
     ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
     CEntity* first = fennix->GetChildHead();
+    fennix->ResetPickParam();
     first->Remove();
     delete first;
     std::vector<double> xs;
