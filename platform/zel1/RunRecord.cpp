@@ -960,9 +960,11 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         // The document as the run has it: where it is its file as saved, that file by its
         // content. A job without a variable text records no part.
         if (!m_places.empty() && (m_diskHash.isEmpty() || doc->GetModifyFlag())) {
-            // A copy that cannot be made leaves the record naming no job: a death then keeps
-            // the values it names used, refused to the document, and the run goes on.
-            if (doc != gf_GetFennix() || WriteTlxData(m_copy, QString(), QString(), QString(), 0) != TLXF_OK) {
+            // A copy that cannot be made, or that would leave the record no room for its parts (a
+            // document may be larger than a record), leaves the record naming no job: a death
+            // then keeps the values it names used, refused to the document, and the run goes on.
+            if (doc != gf_GetFennix() || WriteTlxData(m_copy, QString(), QString(), QString(), 0) != TLXF_OK
+                || m_copy.size() > MAX_RECORD_BYTES / 2) {
                 m_copy.clear();
                 m_diskHash.clear();
             }
