@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <malloc.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -404,11 +406,20 @@ void BM_SaveEachPartFixedLabels(benchmark::State& state)
 }
 BENCHMARK(BM_SaveEachPartFixedLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The records in dir and the copies beside them.
+void RemoveRecords(const QTemporaryDir& dir)
+{
+    const QDir folder(dir.path());
+    for (const QString& name : folder.entryList({QStringLiteral("*.run"), QStringLiteral("*.copy")}, QDir::Files))
+        QFile::remove(folder.filePath(name));
+}
+
 // A run's start on a job of 100,000 entities and one serial text, as far as its record: the
 // record begun and its first part written, which holds the job as the run has it. Saved
 // (arg 0): the document is its file, which the record names by its content hash; with unsaved
-// edits (arg 1): the record holds the document's bytes. save_ms: the document's own save, for
-// comparison; start_over_save: a run's start against that save.
+// edits (arg 1): the record holds the document's bytes. save_ms: the document's own save (one
+// each iteration, outside the start's timing), for comparison; start_over_save: a run's start
+// against that save.
 void BM_RunStartRecord100k(benchmark::State& state)
 {
     constexpr int ENTITIES_100K = 100000;
@@ -421,15 +432,17 @@ void BM_RunStartRecord100k(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("job.tlx"));
     CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
-    const auto s0 = std::chrono::steady_clock::now();
-    if (SaveTlxFile(path, QString(), QString(), QString(), 0) != 0) {
-        state.SkipWithError("save failed");
-        return;
-    }
-    const double saveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
-    f.fennix.SetModifyFlag(state.range(0) ? 1 : 0);
-    double startSeconds = 0.0;
+    double saveSeconds = 0.0, startSeconds = 0.0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto s0 = std::chrono::steady_clock::now();
+        if (SaveTlxFile(path, QString(), QString(), QString(), 0) != 0) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        saveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+        f.fennix.SetModifyFlag(state.range(0) ? 1 : 0);
+        state.ResumeTiming();
         CRunRecord record;
         CPartTexts part;
         part.Add(text);
@@ -442,19 +455,149 @@ void BM_RunStartRecord100k(benchmark::State& state)
         state.PauseTiming();
         record.End();
         // Gone with the run, as a save that holds its values would take it.
-        QFile::remove(path + QStringLiteral(".run"));
+        RemoveRecords(dir);
         gf_ForgetLeftRuns(&f.fennix);
-        f.fennix.SetModifyFlag(state.range(0) ? 1 : 0);
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
-    state.counters["save_ms"] = saveSeconds * 1e3;
+    state.counters["save_ms"] = saveSeconds * 1e3 / n;
     state.counters["start_ms"] = startSeconds * 1e3 / n;
-    state.counters["start_over_save"] = startSeconds / n / saveSeconds;
+    state.counters["start_over_save"] = saveSeconds > 0.0 ? startSeconds / saveSeconds : 0.0;
     CRunRecord::SetStateFolder(QString());
     gf_SetFontMgr(nullptr);
 }
 BENCHMARK(BM_RunStartRecord100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A run's record on a job of few and of 100,000 entities edited unsaved (the record holds the job's
+// copy): 1,500 parts of a serial with a long prefix, each marked after the next is sent, so that
+// the record is written again whole every few dozen parts. worst_part_ms_small and
+// worst_part_ms_large: the longest a part waited on its record; ratio: the large job against
+// the small one (about 1: a part never waits on the copy).
+double WorstRecordPartMs(Fixture& f, int entities)
+{
+    constexpr int PARTS = 1500;
+    f.fennix.DestoryAll();
+    AddSquares(f.fennix, entities, 316, 0.3, 0.1);
+    CEntText* text = AddSerial(f.fennix);
+    text->m_strSnPrefix = QString(4000, QLatin1Char('P'));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.tlx"));
+    CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
+    if (SaveTlxFile(path, QString(), QString(), QString(), 0) != 0)
+        return 0.0;
+    f.fennix.SetModifyFlag(1);
+    double worst = 0.0;
+    {
+        CRunRecord record;
+        record.SettleAndBegin(&f.fennix, path, false);
+        for (int i = 0; i < PARTS; ++i) {
+            text->m_strSnCur = QString::number(1000 + i);
+            CPartTexts part;
+            part.Add(text);
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool sent = record.Sent(part, text->m_strSnCur);
+            const bool marked = i == 0 || record.Marked();
+            if (i > 0)
+                worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            if (!sent || !marked)
+                return 0.0;
+            // What the run's start wrote (the job's copy) is on the disk before the parts are
+            // timed: the start's own cost is BM_RunStartRecord100k's.
+            if (i == 0)
+                ::sync();
+        }
+        record.End();
+    }
+    gf_ForgetLeftRuns(&f.fennix);
+    CRunRecord::SetStateFolder(QString());
+    return worst * 1e3;
+}
+
+void BM_RecordPartOnALargeJob(benchmark::State& state)
+{
+    Fixture f;
+    CFontMgr fonts;
+    if (!f.OpenEmpty(state, fonts))
+        return;
+    double small = 0.0, large = 0.0;
+    for (auto _ : state) {
+        small += WorstRecordPartMs(f, 100);
+        large += WorstRecordPartMs(f, 100000);
+    }
+    const double n = double(state.iterations());
+    state.counters["worst_part_ms_small"] = small / n;
+    state.counters["worst_part_ms_large"] = large / n;
+    state.counters["ratio"] = small > 0.0 ? large / small : 0.0;
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_RecordPartOnALargeJob)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A damaged or forged record of n parts, each naming a text at a place of its own that the job
+// does not hold, settled as the job opens: per_part_us at 2,000 and 16,000 parts, and ratio, what
+// a part costs at eight times the parts against one (about 1: the settle grows with the record).
+double SettleOwnPlacesUs(CFennix& doc, const QString& job, int parts)
+{
+    // The texts stand in groups of 100 under a root of their own, each at its own place.
+    CEntGroup root;
+    std::vector<CEntText*> texts;
+    for (int g = 0; g * 100 < parts; ++g) {
+        auto* group = new CEntGroup;
+        group->InsertToChildTail(&root);
+        for (int i = 0; i < 100 && g * 100 + i < parts; ++i) {
+            auto* t = new CEntText;
+            t->m_bVarText = 1;
+            t->m_strSnStart = t->m_strSnCur = QString::number(100000 + g * 100 + i);
+            t->UpdateValue();
+            t->InsertToChildTail(group);
+            texts.push_back(t);
+        }
+    }
+    const QString path = job + QStringLiteral(".run");
+    {
+        CRunRecord record;
+        record.Begin(path, job, false);
+        for (CEntText* t : texts) {
+            CPartTexts part;
+            part.Add(t);
+            if (!record.Sent(part, t->m_strSnCur))
+                return 0.0;
+        }
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(gf_SettleLeftRun(&doc, job));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    gf_ForgetLeftRuns(&doc);
+    QFile::remove(path);
+    return seconds * 1e6 / parts;
+}
+
+void BM_SettleTextsAtTheirOwnPlaces(benchmark::State& state)
+{
+    Fixture f;
+    CFontMgr fonts;
+    if (!f.OpenEmpty(state, fonts))
+        return;
+    AddSerial(f.fennix);
+    QTemporaryDir dir;
+    const QString job = dir.filePath(QStringLiteral("job.tlx"));
+    CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
+    if (SaveTlxFile(job, QString(), QString(), QString(), 0) != 0) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    double small = 0.0, large = 0.0;
+    for (auto _ : state) {
+        small += SettleOwnPlacesUs(f.fennix, job, 2000);
+        large += SettleOwnPlacesUs(f.fennix, job, 16000);
+    }
+    const double n = double(state.iterations());
+    state.counters["per_part_us_2k"] = small / n;
+    state.counters["per_part_us_16k"] = large / n;
+    state.counters["ratio"] = small > 0.0 ? large / small : 0.0;
+    CRunRecord::SetStateFolder(QString());
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_SettleTextsAtTheirOwnPlaces)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A job of n equal serial texts (one export file, no check), killed with a part of all of them
 // sent, brought back on opening: per_text_us at 100, 400 and 1,600 texts stays about the same.

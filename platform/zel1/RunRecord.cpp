@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -35,17 +36,24 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
 
 constexpr quint32 RECORD_MAGIC = 0x52584c54;   // "TLXR"
-constexpr quint32 RECORD_VERSION = 2;
+// Version 3 keeps the document's copy in a file of its own; a record of version 2 holds it in
+// its run's entry and is read still.
+constexpr quint32 RECORD_VERSION = 3;
+constexpr quint32 RECORD_VERSION_COPY_WITHIN = 2;
 enum : quint32 { ENTRY_RUN = 1, ENTRY_SENT = 2, ENTRY_MARKED = 3, ENTRY_SAVED = 4, ENTRY_END = 5 };
 // The one bound of the record, which its writer keeps and its reader takes: a record is read
 // whole, and one larger than this is not ours. Within it every length and count is bounded by
 // what is left of the file.
 constexpr qint64 MAX_RECORD_BYTES = qint64(256) << 20;
+// The one bound of the document's copy, which its writer keeps and its reader takes: a job
+// larger than this is recorded without a copy.
+constexpr qint64 MAX_COPY_BYTES = qint64(256) << 20;
 // The file is written again with only the parts pending once it has grown past this and past
 // four times what they take.
 constexpr qint64 REWRITE_BYTES = qint64(1) << 20;
@@ -222,6 +230,8 @@ QStringList ListLeftParts(const std::vector<CRunRecord::Part>& parts)
         QStringList parts;
     };
     std::vector<Batch> batches;
+    // Each file's batch found at once, in the order first met, however many files the parts name.
+    std::map<std::tuple<QString, bool, bool>, size_t> batchAt;
     CExportLookup checked;
     QHash<QString, QSet<QString>> lines;
     for (const CRunRecord::Part& part : parts)
@@ -253,11 +263,10 @@ QStringList ListLeftParts(const std::vector<CRunRecord::Part>& parts)
                 if (listed)
                     continue;
             }
-            auto batch = std::find_if(batches.begin(), batches.end(), [&t](const Batch& b) {
-                return b.file == t.exportFile && b.checkMarked == t.checkMarked && b.withTime == t.withTime;
-            });
-            if (batch == batches.end())
-                batch = batches.insert(batches.end(), Batch{t.exportFile, t.checkMarked, t.withTime, {}, {}});
+            const auto [at, made] = batchAt.try_emplace({t.exportFile, t.checkMarked, t.withTime}, batches.size());
+            if (made)
+                batches.push_back(Batch{t.exportFile, t.checkMarked, t.withTime, {}, {}});
+            Batch* batch = &batches[at->second];
             batch->values += t.exports;
             if (batch->parts.isEmpty() || batch->parts.back() != part.values)
                 batch->parts << part.values;
@@ -308,6 +317,29 @@ struct Recorded
     std::unique_ptr<CEntity> stood;
     CEntity* live = nullptr;
     QString label;   // as the operator reads it now, as the last part sent had it
+};
+
+// The texts a record names, each once, found by place and type however many there are.
+struct RecordedTexts
+{
+    std::vector<Recorded> all;
+    std::map<std::pair<std::vector<int>, int>, size_t> index;
+
+    Recorded& At(const CRunRecord::Text& t)
+    {
+        const auto [at, made] = index.try_emplace({t.place, t.type}, all.size());
+        if (made) {
+            all.emplace_back();
+            all.back().place = t.place;
+            all.back().type = t.type;
+        }
+        return all[at->second];
+    }
+    const Recorded* Find(const CRunRecord::Text& t) const
+    {
+        const auto at = index.find({t.place, t.type});
+        return at == index.end() ? nullptr : &all[at->second];
+    }
 };
 
 std::unique_ptr<CEntity> ReadState(const QByteArray& state)
@@ -370,13 +402,12 @@ QString LabelNow(const CRunRecord::Text& t, const Recorded& r, int runUnit, int 
 }
 
 // A part's values as recorded, each text's label of then put by its label now.
-QString PartValuesNow(const CRunRecord::Part& part, const std::vector<Recorded>& recorded, int runUnit, int unit)
+QString PartValuesNow(const CRunRecord::Part& part, const RecordedTexts& recorded, int runUnit, int unit)
 {
     QString values = part.values;
     for (const CRunRecord::Text& t : part.texts) {
-        const auto r = std::find_if(recorded.begin(), recorded.end(),
-                                    [&t](const Recorded& k) { return k.place == t.place && k.type == t.type; });
-        if (r == recorded.end())
+        const Recorded* r = recorded.Find(t);
+        if (!r)
             continue;
         if (const QString now = LabelNow(t, *r, runUnit, unit); now != t.label)
             values.replace(t.label + QStringLiteral(" \""), now + QStringLiteral(" \""));
@@ -617,10 +648,63 @@ QString PointerFor(const QString& recordPath)
     return QDir(StateDir()).filePath(QString::fromLatin1(hash) + QStringLiteral(".where"));
 }
 
+// The document's copy of a record stands beside it under the record's name, a key of its own and
+// ".copy": a record kept at a path keeps its copy until a successor there is whole.
+constexpr int COPY_KEY_DIGITS = 16;
+
+QString NewCopyName(const QString& recordPath)
+{
+    return QFileInfo(recordPath).fileName()
+           + QStringLiteral(".%1.copy").arg(QRandomGenerator::system()->generate64(), COPY_KEY_DIGITS, 16, QLatin1Char('0'));
+}
+
+// Whether name is that of a copy of the record named recordName.
+bool IsCopyOf(const QString& name, const QString& recordName)
+{
+    const QLatin1String suffix(".copy");
+    if (name.size() != recordName.size() + 1 + COPY_KEY_DIGITS + suffix.size() || !name.endsWith(suffix)
+        || !name.startsWith(recordName) || name[recordName.size()] != QLatin1Char('.'))
+        return false;
+    const QStringView key = QStringView(name).mid(recordName.size() + 1, COPY_KEY_DIGITS);
+    return std::all_of(key.begin(), key.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+// The copies beside the record at recordPath go, but the one named keep.
+void RemoveCopies(const QString& recordPath, const QString& keep = QString())
+{
+    const QFileInfo info(recordPath);
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList({QStringLiteral("*.copy")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (name != keep && IsCopyOf(name, info.fileName()))
+            QFile::remove(folder.filePath(name));
+}
+
+// The copy the record at recordPath names, as it was written (empty: gone, damaged, or no copy
+// of that record).
+QByteArray ReadCopy(const QString& recordPath, const QString& name, quint32 size, quint32 crc)
+{
+    if (size == 0 || size > MAX_COPY_BYTES || !IsCopyOf(name, QFileInfo(recordPath).fileName()))
+        return QByteArray();
+    const int fd = OpenPlainFile(QFileInfo(recordPath).absoluteDir().filePath(name), O_RDONLY);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return QByteArray();
+    }
+    QByteArray data = gf_ReadBounded(f, MAX_COPY_BYTES);
+    if (data.size() != qsizetype(size) || gf_Crc32(data.constData(), data.size()) != crc)
+        return QByteArray();
+    return data;
+}
+
 void RemoveRecord(const QString& path)
 {
     QFile::remove(path);
     QFile::remove(PointerFor(path));
+    RemoveCopies(path);
 }
 
 // Every record that may be of the document at docPath (or, without a path, of doc): beside it
@@ -697,7 +781,7 @@ void Refuse(CFennix* doc, const CRunRecord::Left& left)
 QString RefusedNote(const CRunRecord::Left& left, const QString& path)
 {
     const int unit = ProgramUnit();
-    std::vector<Recorded> none;
+    const RecordedTexts none;
     QStringList lines;
     if (!left.parts.empty())
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), none, left.unit, unit),
@@ -738,32 +822,21 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
             doc->EndPick();
         }
     }
-    std::vector<Recorded> recorded;
-    auto at = [&recorded](const CRunRecord::Text& t) {
-        auto it = std::find_if(recorded.begin(), recorded.end(),
-                               [&t](const Recorded& r) { return r.place == t.place && r.type == t.type; });
-        if (it == recorded.end()) {
-            recorded.emplace_back();
-            it = recorded.end() - 1;
-            it->place = t.place;
-            it->type = t.type;
-        }
-        return it;
-    };
+    RecordedTexts recorded;
     std::vector<const CRunRecord::Part*> sent{&left.lastMarked};
     for (const CRunRecord::Part& part : left.parts)
         sent.push_back(&part);
     for (const CRunRecord::Part* part : sent)
         for (const CRunRecord::Text& t : part->texts) {
-            auto it = at(t);
-            it->last = &t;
+            Recorded& r = recorded.At(t);
+            r.last = &t;
             if (part != &left.lastMarked)
-                it->used.push_back(&t);
+                r.used.push_back(&t);
         }
     for (const CRunRecord::Text& t : left.final)
-        at(t)->last = &t;
+        recorded.At(t).last = &t;
     const TextPlaces places = IndexTexts(doc);
-    for (Recorded& r : recorded) {
+    for (Recorded& r : recorded.all) {
         r.stood = ReadState(r.last->state);
         const auto live = places.find(r.place);
         // The text of the job it ran in: in place, what else became of the document stays out.
@@ -772,7 +845,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
             r.live = live->second;
     }
     const int unit = ProgramUnit();
-    for (Recorded& r : recorded)
+    for (Recorded& r : recorded.all)
         r.label = LabelNow(*r.last, r, left.unit, unit);
     QStringList lines;
     if (!left.parts.empty())
@@ -780,7 +853,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
                                    PartValuesNow(left.parts.back(), recorded, left.unit, unit));
     QStringList unfound;
     Kept kept{path, {}};
-    for (const Recorded& r : recorded) {
+    for (const Recorded& r : recorded.all) {
         if (r.live) {
             for (const CRunRecord::Text* t : r.used)
                 doc->GetRunValues().Used(r.live, r.label, t->values);
@@ -899,6 +972,9 @@ void CRunRecord::Reset()
     m_nSize = 0;
     m_nHeadBytes = 0;
     m_copy.clear();
+    m_strCopyName.clear();
+    m_nCopySize = 0;
+    m_nCopyCrc = 0;
     m_diskHash.clear();
     m_savedHashes.clear();
     m_texts.clear();
@@ -960,11 +1036,11 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         // The document as the run has it: where it is its file as saved, that file by its
         // content. A job without a variable text records no part.
         if (!m_places.empty() && (m_diskHash.isEmpty() || doc->GetModifyFlag())) {
-            // A copy that cannot be made, or that would leave the record no room for its parts (a
-            // document may be larger than a record), leaves the record naming no job: a death
-            // then keeps the values it names used, refused to the document, and the run goes on.
+            // A copy that cannot be made, or larger than a copy is read back, leaves the record
+            // naming no job: a death then keeps the values it names used, refused to the
+            // document, and the run goes on.
             if (doc != gf_GetFennix() || WriteTlxData(m_copy, QString(), QString(), QString(), 0) != TLXF_OK
-                || m_copy.size() > MAX_RECORD_BYTES / 2) {
+                || m_copy.size() > MAX_COPY_BYTES) {
                 m_copy.clear();
                 m_diskHash.clear();
             }
@@ -1048,7 +1124,7 @@ bool CRunRecord::Append(const QByteArray& entry)
     return true;
 }
 
-bool CRunRecord::Rewrite()
+QByteArray CRunRecord::Whole(qint64& head) const
 {
     CRecordWriter run;
     run.WriteString(m_strDocPath);
@@ -1056,53 +1132,87 @@ bool CRunRecord::Rewrite()
     run.WriteString(FileId(m_strDocPath));
     run.WriteU8(quint8(m_nUnit));
     WriteBlob(run, m_diskHash);
-    WriteBlob(run, m_copy);
+    run.WriteString(m_strCopyName);
+    run.WriteU32(quint32(m_nCopySize));
+    run.WriteU32(m_nCopyCrc);
     QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
     for (const QByteArray& hash : m_savedHashes)
         data += Entry(ENTRY_SAVED, hash);
-    const qint64 head = data.size();
+    head = data.size();
     if (!m_lastMarked.isEmpty())
         data += m_lastMarked + Entry(ENTRY_MARKED, QByteArray());
     for (const QByteArray& e : m_pending)
         data += e;
-    if (data.size() > MAX_RECORD_BYTES)
-        return false;
-    if (!m_bMade) {
-        // A run's first part: a record of a run left before it was brought back or told when
-        // the run began, or is another's under another name.
-        m_fd = OpenPlainFile(m_strPath, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
-        if (m_fd < 0 && !m_strFallback.isEmpty() && QDir().mkpath(QFileInfo(m_strFallback).absolutePath())) {
-            // The document's folder takes no file (a read-only share): the program's own folder
-            // keeps the record, keyed by the document, where the next start looks too.
-            m_strPath = m_strFallback;
-            m_strFallback.clear();
-            return Rewrite();
+    return data;
+}
+
+bool CRunRecord::WriteFirst()
+{
+    // A run's first part. The copy goes to a file of its own first, then the record that names
+    // it is written beside its place and renamed into it: a record kept there (of a run the
+    // document took in) stays whole until this one is, whatever moment the program dies.
+    const QDir folder = QFileInfo(m_strPath).absoluteDir();
+    m_strCopyName.clear();
+    m_nCopySize = 0;
+    m_nCopyCrc = 0;
+    if (!m_copy.isEmpty()) {
+        const QString name = NewCopyName(m_strPath);
+        if (g_pDisk->Save(folder.filePath(name), m_copy)) {
+            m_strCopyName = name;
+            m_nCopySize = m_copy.size();
+            m_nCopyCrc = gf_Crc32(m_copy.constData(), m_copy.size());
         }
-        m_bMade = m_fd >= 0;
-        m_nSize = 0;
-        m_nHeadBytes = head;
-        m_bStale = false;
-        if (!m_bMade || !Append(data))
-            return false;
-        // Where it stands, for a copy or a renamed file of the document to find it.
-        if (QDir().mkpath(StateDir()) && DocFile(QFileInfo(m_strPath).absolutePath()) != DocFile(StateDir())) {
-            QFile pointer(PointerFor(m_strPath));
-            if (pointer.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                pointer.write(DocFile(m_strPath).toUtf8());
-        }
-        // The records the document took in hold nothing this one does not: the document as
-        // it is now holds their values.
-        if (LeftOnDoc* left = LeftOn(m_pDoc, false)) {
-            for (const Kept& k : left->kept)
-                if (k.path != m_strPath)
-                    RemoveRecord(k.path);
-            left->kept.clear();
-        }
-        return true;
     }
+    qint64 head = 0;
+    const QByteArray data = Whole(head);
+    if ((!m_copy.isEmpty() && m_strCopyName.isEmpty()) || data.size() > MAX_RECORD_BYTES
+        || !g_pDisk->Save(m_strPath, data)) {
+        if (!m_strCopyName.isEmpty())
+            QFile::remove(folder.filePath(m_strCopyName));
+        m_strCopyName.clear();
+        if (m_strFallback.isEmpty() || !QDir().mkpath(QFileInfo(m_strFallback).absolutePath()))
+            return false;
+        // The document's folder takes no file (a read-only share): the program's own folder
+        // keeps the record, keyed by the document, where the next start looks too.
+        m_strPath = m_strFallback;
+        m_strFallback.clear();
+        return WriteFirst();
+    }
+    m_bMade = true;
+    m_fd = OpenPlainFile(m_strPath, O_WRONLY | O_APPEND);
+    m_nSize = data.size();
+    m_nHeadBytes = head;
+    m_bStale = false;
+    // The copy's file holds it now.
+    m_copy = QByteArray();
+    // What a record that stood here named goes with it.
+    RemoveCopies(m_strPath, m_strCopyName);
+    // Where it stands, for a copy or a renamed file of the document to find it.
+    if (QDir().mkpath(StateDir()) && DocFile(QFileInfo(m_strPath).absolutePath()) != DocFile(StateDir())) {
+        QFile pointer(PointerFor(m_strPath));
+        if (pointer.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            pointer.write(DocFile(m_strPath).toUtf8());
+    }
+    // The records the document took in hold nothing this one does not: the document as it is
+    // now holds their values.
+    if (LeftOnDoc* left = LeftOn(m_pDoc, false)) {
+        for (const Kept& k : left->kept)
+            if (k.path != m_strPath)
+                RemoveRecord(k.path);
+        left->kept.clear();
+    }
+    return m_fd >= 0;
+}
+
+bool CRunRecord::Rewrite()
+{
+    if (!m_bMade)
+        return WriteFirst();
+    qint64 head = 0;
+    const QByteArray data = Whole(head);
     // Written beside and renamed over: a death now leaves the old record or the new one whole,
-    // and a failure leaves the old one open to go on with.
-    if (!g_pDisk->Save(m_strPath, data))
+    // and a failure leaves the old one open to go on with. The copy stays in its own file.
+    if (data.size() > MAX_RECORD_BYTES || !g_pDisk->Save(m_strPath, data))
         return false;
     CloseFile();
     m_fd = OpenPlainFile(m_strPath, O_WRONLY | O_APPEND);
@@ -1227,7 +1337,7 @@ bool CRunRecord::Read(const QString& path, Left& out)
     CRecordReader r(data);
     quint32 magic = 0, version = 0;
     if (data.size() > MAX_RECORD_BYTES || !r.ReadU32(magic) || !r.ReadU32(version) || magic != RECORD_MAGIC
-        || version != RECORD_VERSION)
+        || (version != RECORD_VERSION && version != RECORD_VERSION_COPY_WITHIN))
         return false;
     std::deque<Part> pending;
     bool run = false;
@@ -1241,11 +1351,25 @@ bool CRunRecord::Read(const QString& path, Left& out)
         if (!r.ReadU32(crc) || crc != gf_Crc32(data.constData() + at, end - at))
             break;
         if (tag == ENTRY_RUN) {
+            // One run a record: a second one is no entry of ours.
             quint8 saves = 0, unit = 0;
-            if (!body.ReadString(out.docPath, body.GetRemain()) || !body.ReadU8(saves)
+            if (run || !body.ReadString(out.docPath, body.GetRemain()) || !body.ReadU8(saves)
                 || !body.ReadString(out.docId, body.GetRemain()) || !body.ReadU8(unit)
-                || !ReadBlob(body, out.diskHash) || !ReadBlob(body, out.copy))
+                || !ReadBlob(body, out.diskHash))
                 break;
+            if (version == RECORD_VERSION_COPY_WITHIN) {
+                if (!ReadBlob(body, out.copy))
+                    break;
+            } else {
+                QString copyName;
+                quint32 copySize = 0, copyCrc = 0;
+                if (!body.ReadString(copyName, body.GetRemain()) || !body.ReadU32(copySize) || !body.ReadU32(copyCrc))
+                    break;
+                // A copy gone or damaged leaves the record naming no job, as one whose copy could
+                // not be made: its values stay used.
+                if (!copyName.isEmpty() && (out.copy = ReadCopy(path, copyName, copySize, copyCrc)).isEmpty())
+                    out.diskHash.clear();
+            }
             out.savesEachPart = saves != 0;
             out.unit = unit <= 1 ? unit : -1;
             run = true;

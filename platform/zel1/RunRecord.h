@@ -18,8 +18,12 @@
 // in the program's own state folder under a name made from that file, and a record another
 // document's record holds the name of takes a numbered name beside it. A record beside a
 // document leaves a note of where it stands in the state folder, so that a copy or a renamed
-// file of content it knows finds it. Little-endian: a magic and a version, then entries, each a
-// record (tag, length, body) followed by the CRC-32 of the record.
+// file of content it knows finds it. The document's copy stands in a file of its own beside the
+// record ("job.tlx.run.<16 hex digits>.copy"), written once as the run begins and named by the
+// record with its size and CRC-32, so that writing the record again costs the same whatever the
+// document's size. Little-endian: a magic and a version, then entries, each a record (tag,
+// length, body) followed by the CRC-32 of the record. Every whole write goes beside the file and
+// is renamed over it: a record kept from a run before stays whole until its successor is.
 // The reader bounds every length by what is left and takes the entries up to the first that is
 // damaged or cut: a death while an entry was written loses that entry only. The writer holds the
 // file to the one bound the reader takes, and every write is checked: a write that fails is cut
@@ -151,6 +155,8 @@ private:
     bool Put(const QByteArray& entry);
     bool Append(const QByteArray& entry);
     bool Rewrite();
+    bool WriteFirst();
+    QByteArray Whole(qint64& head) const;
     void CloseFile();
     void Reset();
 
@@ -175,9 +181,13 @@ private:
     qint64 m_nPendingBytes = 0;
     // The entry of the last part marked: the texts go on after it when none is pending.
     QByteArray m_lastMarked;
-    // The document as the run began (empty: the file m_diskHash names), the file's content
-    // then, and each part save's since.
+    // The document as the run began (empty: the file m_diskHash names), until its own file
+    // beside the record holds it; that file's name, size and CRC-32; the file's content then,
+    // and each part save's since.
     QByteArray m_copy;
+    QString m_strCopyName;
+    qint64 m_nCopySize = 0;
+    quint32 m_nCopyCrc = 0;
     QByteArray m_diskHash;
     std::vector<QByteArray> m_savedHashes;
     // The bytes of the entries that stand before the parts: the run, its copy, the saves.

@@ -4947,6 +4947,31 @@ protected:
         fennix->UpdataBoundBox(0);
     }
 
+    // Counted runs of both texts, two parts a chunk, their values 1000 to 1040 read back from the
+    // board's marks.
+    void ReadyCounted()
+    {
+        std::vector<int> shown;
+        for (int v = 1000; v <= 1040; ++v)
+            shown.push_back(v);
+        LearnBoth(shown);
+        sim->SetChunk(2);
+    }
+    // job.tlx from 1001 (part saves off), a counted run killed once the board has marked 18 parts
+    // whole: what the board marked, through its list.
+    QStringList CountedRunKilledAfter18()
+    {
+        From(1001, true, false);
+        const QStringList before = RunAndDie({"counted", COUNTED, 0, 0, true, false}, [this](int) {
+            QStringList whole = MarkedValues();
+            whole.removeAll(QStringLiteral("?"));
+            return whole.size() >= 18;
+        }, 40);
+        EXPECT_EQ(deaths, 1);
+        deaths = 0;
+        return before;
+    }
+
     QTemporaryDir templateDir;
     // The document's file when not "job.tlx" in the work folder; the spelling a fresh host opens
     // it by; what happens before and after it opens it.
@@ -5420,23 +5445,12 @@ TEST_F(HostDeathTest, OpeningADocumentTouchesOnlyWhatItsOwnRecordNames)
 // the values takes the record away.
 TEST_F(HostDeathTest, ARecordLivesUntilASaveHoldsItsValues)
 {
-    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
-    std::vector<int> shown;
-    for (int v = 1000; v <= 1040; ++v)
-        shown.push_back(v);
-    LearnBoth(shown);
-    sim->SetChunk(2);
+    ReadyCounted();
     for (bool deleteB : {false, true}) {
         SCOPED_TRACE(deleteB ? "B deleted before the orderly part" : "both texts");
-        ASSERT_NO_FATAL_FAILURE(From(1001, true, false));
         const QString record = Job() + QStringLiteral(".run");
-        QStringList before = RunAndDie(counted, [this](int) {
-            QStringList whole = MarkedValues();
-            whole.removeAll(QStringLiteral("?"));
-            return whole.size() >= 18;
-        }, 40);
-        ASSERT_EQ(deaths, 1);
-        deaths = 0;
+        QStringList before = CountedRunKilledAfter18();
+        ASSERT_FALSE(HasFailure());
         ASSERT_NO_FATAL_FAILURE(Restart(true, true));
         EXPECT_TRUE(KeptValues(ui.texts).count(1019)) << ui.texts.join('|').toStdString();
         EXPECT_TRUE(QFile::exists(record));
@@ -5478,6 +5492,45 @@ TEST_F(HostDeathTest, ARecordLivesUntilASaveHoldsItsValues)
         ASSERT_NO_FATAL_FAILURE(Restart(true, true));
         EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
         EXPECT_EQ(text->m_strSnCur.toInt(), after);
+        if (HasFailure())
+            return;
+    }
+}
+
+// A counted run killed after SN1001-SN1018 (part saves off); started again, the job is back and
+// its record kept. The next run dies while it writes its own record (and its copy of the job),
+// the disk stopping at a chosen byte of it: the record before stays whole, and the next start
+// marks none of the values the dead run may have used.
+TEST_F(HostDeathTest, ADeathWhileTheNextRunWritesItsRecordKeepsTheOneBefore)
+{
+    ReadyCounted();
+    const QString record = Job() + QStringLiteral(".run");
+    // What of the job's copy reaches the disk before it stops: half of it, or all of it and
+    // nothing of the record after it.
+    for (const double share : {0.5, 1.0}) {
+        const std::string where = "stops at " + std::to_string(share) + " of the copy";
+        const QStringList before = CountedRunKilledAfter18();
+        ASSERT_FALSE(HasFailure()) << where;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true)) << where;
+        ASSERT_TRUE(QFile::exists(record)) << where;
+        ASSERT_NE(fennix->GetModifyFlag(), 0) << where;
+        QByteArray copy;
+        ASSERT_EQ(WriteTlxData(copy, QString(), QString(), QString(), 0), TLXF_OK);
+        {
+            CFullDisk disk;
+            disk.bytesLeft = qint64(share * double(copy.size())) + (share >= 1.0 ? 16 : 0);
+            bool killed = false;
+            disk.stops = [&] {
+                if (!killed)
+                    killed = folder.Take(workDir.path());
+            };
+            SetKind(ONE_AT_A_TIME);
+            RunKind(1, 0, 0);
+            ASSERT_TRUE(killed) << where;
+        }
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true)) << where;
+        EXPECT_TRUE(KeptValues(ui.texts).count(1019)) << where << ": " << ui.texts.join('|').toStdString();
+        ExpectNoneTwice(where, before, 1001);
         if (HasFailure())
             return;
     }
@@ -5976,6 +6029,44 @@ TEST_F(VarTextRunTest, ARecordThatCannotBeWrittenAgainTakesTheRunsOrderlyEnd)
     ASSERT_TRUE(CRunRecord::Read(path, left));
     EXPECT_TRUE(left.ended);
     ASSERT_EQ(left.final.size(), 1u);
+}
+
+// A job of 3,000 curves edited unsaved: the record holds the job as the run has it. Written again
+// whole as it grows (parts with a 4,000-character prefix, each marked after the next is sent), it
+// never writes the job again, and reads back the job and the part ahead.
+TEST_F(VarTextRunTest, TheRecordWrittenAgainDoesNotWriteTheJobAgain)
+{
+    for (int i = 0; i < 3000; ++i) {
+        const double x = -40.0 + i % 60, y = -40.0 + i / 60;
+        const Pt2d pts[3] = {Pt2d(x, y), Pt2d(x + 0.5, y), Pt2d(x, y + 0.5)};
+        (new CEntCurve2d(pts, 3))->InsertToChildTail(fennix.get());
+    }
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_strSnPrefix = QString(4000, QLatin1Char('P'));
+    Ready();
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    fennix->SetModifyFlag(1);
+    QByteArray copy;
+    ASSERT_EQ(WriteTlxData(copy, QString(), QString(), QString(), 0), TLXF_OK);
+    CFullDisk disk;
+    CRunRecord record;
+    record.SettleAndBegin(fennix.get(), job, false);
+    ASSERT_TRUE(SendValue(record, text, 1001));
+    const qint64 first = disk.savedBytes;
+    EXPECT_GE(first, copy.size());
+    for (int v = 1002; v <= 1400; ++v) {
+        ASSERT_TRUE(SendValue(record, text, v)) << v;
+        ASSERT_TRUE(record.Marked()) << v;
+    }
+    EXPECT_LT(QFileInfo(path).size(), 1 << 20) << "never written again whole";
+    EXPECT_LT(disk.savedBytes - first, copy.size());
+    CRunRecord::Left left;
+    ASSERT_TRUE(CRunRecord::Read(path, left));
+    EXPECT_EQ(left.copy, copy);
+    ASSERT_EQ(left.parts.size(), 1u);
+    EXPECT_EQ(left.parts[0].values, QStringLiteral("1400"));
+    record.End();
 }
 
 // What the record writes it reads back, and a death is settled by it: a serial arrayed

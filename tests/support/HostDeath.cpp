@@ -101,6 +101,8 @@ qint64 CFullDisk::Write(int fd, const char* data, qint64 size)
 {
     if (bytesLeft == 0) {
         ++failedWrites;
+        if (stops)
+            stops();
         if (freesAfterFull)
             bytesLeft = -1;
         errno = ENOSPC;
@@ -116,9 +118,12 @@ bool CFullDisk::Save(const QString& path, const QByteArray& data)
 {
     if (!newFiles || (bytesLeft >= 0 && data.size() > bytesLeft)) {
         ++failedWrites;
+        if (stops)
+            stops();
         return false;
     }
     if (bytesLeft > 0)
         bytesLeft -= data.size();
+    savedBytes += data.size();
     return CRunRecordDisk::Save(path, data);
 }

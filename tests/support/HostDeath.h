@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CSimBoard;
 
 class CFolderAtDeath
@@ -53,6 +55,11 @@ public:
     bool freesAfterFull = false;
     bool newFiles = true;
     int failedWrites = 0;
+    // The bytes of the files written whole.
+    qint64 savedBytes = 0;
+    // Called at each write the disk fails: a test takes the folder there, as a program killed
+    // at that byte leaves it.
+    std::function<void()> stops;
 
 private:
     CRunRecordDisk* m_pBefore = nullptr;
