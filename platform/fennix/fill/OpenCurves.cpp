@@ -231,7 +231,6 @@ public:
         return !m_bStopped;
     }
     bool IsStopped() const { return m_bStopped; }
-    const std::function<bool()>& GoOn() const { return m_goOn; }
 
 private:
     const std::function<bool()>& m_goOn;
@@ -241,9 +240,9 @@ private:
 
 // The gaps between the ends: each end and the nearest other one within reach, where those lie
 // farther apart than tol, each pair once. The ends are taken in order of x; of equally near
-// ones, the first before the end in that order, else the last after it. The ends near each are
-// found in a grid of cells a hair wider than reach, so ends that share one x do not all look
-// at one another.
+// ones, the earliest of those before the end in that order, else the latest of those after it.
+// The ends near each are found in a grid of cells a hair wider than reach, so ends that share
+// one x do not all look at one another.
 std::vector<std::pair<Pt2d, Pt2d>> Gaps(const std::vector<Pt2d>& ends, double tol, double reach, Asker& ask)
 {
     const size_t n = ends.size();
@@ -274,7 +273,8 @@ std::vector<std::pair<Pt2d, Pt2d>> Gaps(const std::vector<Pt2d>& ends, double to
             if (b == a || !(b > a ? q.x - p.x <= reach : p.x - q.x <= reach))
                 return;
             const double d = p.Distance(q);
-            // Those after the end in the order are looked at first, nearest first.
+            // Of equally near ones, the last a walk along the order would meet: forward from
+            // the end, then back from it.
             const size_t at = b > a ? b : n + (a - b);
             if (d <= nearest && (best == SIZE_MAX || d < nearest || at > bestLook)) {
                 nearest = d;
