@@ -3,7 +3,9 @@
 // their end points (over_walk), both taken in the same run. Break at cross points of a grid of
 // 100 by 100 lines (10,000 crossings, each cut once). "Auto connect curve" of N pieces end to
 // end 0.004 apart (1,000 / 10,000 / 100,000), as an import joins them: near linear, so the time
-// per piece stays about the same as N grows.
+// per piece stays about the same as N grows. The same of N lines that all meet at one point
+// (5,000 / 20,000 / 80,000), asking Cancel as an import does: the time per line and the asks
+// per line stay about the same as N grows.
 
 #include "commands/CmdCurveEdit.h"
 #include "platform/fennix/fill/CurveJoin.h"
@@ -21,6 +23,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,26 +114,45 @@ void BM_AutoConnect50k(benchmark::State& state)
 }
 BENCHMARK(BM_AutoConnect50k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_AutoConnectChain(benchmark::State& state)
+// JoinAll of n pieces, piece(k) giving the ends of piece k, timed without making them; the asks
+// of its goOn counted.
+template <class Piece>
+void TimeJoinAll(benchmark::State& state, Piece piece)
 {
     const int n = int(state.range(0));
+    long long asks = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::unique_ptr<CEntCurve2d>> pieces;
         std::vector<CEntity*> ents;
         pieces.reserve(size_t(n));
         for (int k = 0; k < n; ++k) {
-            pieces.push_back(std::make_unique<CEntCurve2d>(Pt2d(k * 0.1, 0), Pt2d(k * 0.1 + 0.096, 0.01 * (k % 2))));
+            const auto [a, b] = piece(k);
+            pieces.push_back(std::make_unique<CEntCurve2d>(a, b));
             ents.push_back(pieces.back().get());
         }
+        asks = 0;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(CCurveJoin::JoinAll(ents, 0.01, [] { return true; }));
+        benchmark::DoNotOptimize(CCurveJoin::JoinAll(ents, 0.01, [&asks] { return ++asks > 0; }));
     }
     state.counters["pieces"] = n;
+    state.counters["asks"] = double(asks);
     state.counters["s_per_piece"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_AutoConnectChain(benchmark::State& state)
+{
+    TimeJoinAll(state, [](int k) { return std::pair(Pt2d(k * 0.1, 0), Pt2d(k * 0.1 + 0.096, 0.01 * (k % 2))); });
+}
 BENCHMARK(BM_AutoConnectChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// From the hub to the nodes of a grid 0.5 apart, so that only the hub's ends meet.
+void BM_AutoConnectStar(benchmark::State& state)
+{
+    TimeJoinAll(state, [](int k) { return std::pair(Pt2d(-1, -1), Pt2d((k % 300) * 0.5, (k / 300) * 0.5)); });
+}
+BENCHMARK(BM_AutoConnectStar)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BreakGrid100x100(benchmark::State& state)
 {

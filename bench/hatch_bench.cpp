@@ -3,7 +3,9 @@
 // and the whole hatch group (engine plus the fill's curves) are measured. Then outlines that
 // cross each other, against the same outlines apart: the cost follows the outlines and their
 // crossings. Then the fill rule and a painted picture's area at 5,000, 20,000 and 80,000 outlines;
-// and the judging of open curves along long slanted outline edges.
+// and the judging of open curves along long slanted outline edges, and of open curves that
+// nearly close, their gaps all at one x (a column) or each at its own (a row), and of plates
+// of lines whose corners are open wider.
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/fill/HatchFill.h"
@@ -393,6 +395,54 @@ void BM_JudgeOpenAlongSlantedBands(benchmark::State& state)
     state.counters["looks"] = double(looks);
 }
 BENCHMARK(BM_JudgeOpenAlongSlantedBands)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// n squares of 1 mm, each one open curve whose ends lie 0.05 apart (the curves nearly meet), in
+// a column (every gap at x 0) or in a row, judged alone; and n squares of four lines whose
+// corners are open 0.12 (plates named by their sides), in a column. The time per square should
+// stay about the same as n grows, and the column cost about what the row does.
+enum class Squares { column, row, plates };
+void JudgeSquares(benchmark::State& state, Squares kind)
+{
+    const int n = int(state.range(0));
+    CHatchFill engine;
+    const auto add = [&engine](const std::vector<Pt2d>& pts) {
+        CSectChain chain;
+        chain.AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
+        engine.AddChain(chain, 0);
+    };
+    for (int k = 0; k < n; ++k) {
+        const Pt2d at = kind == Squares::row ? Pt2d(2.0 * k, 0) : Pt2d(0, 2.0 * k);
+        if (kind != Squares::plates) {
+            add({at + Pt2d(0, 0.05), at + Pt2d(0, 1), at + Pt2d(1, 1), at + Pt2d(1, 0), at});
+            continue;
+        }
+        add({at, at + Pt2d(0.88, 0)});
+        add({at + Pt2d(1, 0), at + Pt2d(1, 0.88)});
+        add({at + Pt2d(1, 1), at + Pt2d(0.12, 1)});
+        add({at + Pt2d(0, 1), at + Pt2d(0, 0.12)});
+    }
+    COpenCurves::Verdict v;
+    for (auto _ : state)
+        v = engine.JudgeOpen();
+    state.counters["told"] = v.told;
+    state.counters["s_per_square"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+void BM_JudgeNearlyClosedInAColumn(benchmark::State& state)
+{
+    JudgeSquares(state, Squares::column);
+}
+void BM_JudgeNearlyClosedInARow(benchmark::State& state)
+{
+    JudgeSquares(state, Squares::row);
+}
+void BM_JudgePlatesOpenWide(benchmark::State& state)
+{
+    JudgeSquares(state, Squares::plates);
+}
+BENCHMARK(BM_JudgeNearlyClosedInAColumn)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JudgeNearlyClosedInARow)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JudgePlatesOpenWide)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -94,8 +94,17 @@ void CCurveJoin::Index(int i)
     const Ends ends = EndsOf(m_ents[size_t(i)]);
     for (const Pt2d& p : {ends.s, ends.e}) {
         std::int64_t cx, cy;
-        if (CellOf(p, cx, cy))
-            m_grid[Key(cx, cy)].push_back({i, p});
+        if (!CellOf(p, cx, cy))
+            continue;
+        Cell& cell = m_grid[Key(cx, cy)];
+        auto& v = cell.ends;
+        // Kept in list order: a curve grown in place may come before the cell's others.
+        const auto at = std::upper_bound(v.begin() + std::ptrdiff_t(cell.head), v.end(), i,
+                                         [](int k, const EndPt& ep) { return k < ep.ent; });
+        if (at == v.begin() + std::ptrdiff_t(cell.head) && cell.head > 0)
+            v[--cell.head] = {i, p};
+        else
+            v.insert(at, {i, p});
     }
 }
 
@@ -104,7 +113,7 @@ bool CCurveJoin::IsCandidate(int j) const
     return m_present[size_t(j)] && IsCurve(m_ents[size_t(j)]);
 }
 
-int CCurveJoin::SearchGrid(int i, const Pt2d& s, const Pt2d& e) const
+int CCurveJoin::SearchGrid(int i, const Pt2d& s, const Pt2d& e)
 {
     const CEntity* a = m_ents[size_t(i)];
     const Ends ea{s, e};
@@ -119,8 +128,19 @@ int CCurveJoin::SearchGrid(int i, const Pt2d& s, const Pt2d& e) const
                 const auto it = m_grid.find(Key(cx + dx, cy + dy));
                 if (it == m_grid.end())
                     continue;
-                for (const EndPt& ep : it->second) {
-                    const int j = ep.ent;
+                Cell& cell = it->second;
+                auto& v = cell.ends;
+                // Curves taken or joined away never come back.
+                while (cell.head < v.size() && !m_present[size_t(v[cell.head].ent)])
+                    ++cell.head;
+                size_t gone = 0;
+                for (size_t k = cell.head; k < v.size(); ++k) {
+                    const int j = v[k].ent;
+                    // In list order: past an end that meets exactly, none can come nearer.
+                    if (best >= 0 && bestDist == 0.0 && j > best)
+                        break;
+                    if (!m_present[size_t(j)])
+                        ++gone;
                     if (j <= i || !IsCandidate(j) || m_ents[size_t(j)]->GetPen() != a->GetPen())
                         continue;
                     double d[4];
@@ -132,6 +152,12 @@ int CCurveJoin::SearchGrid(int i, const Pt2d& s, const Pt2d& e) const
                         best = j;
                         bestDist = n;
                     }
+                }
+                // Passed over more often than not: the ends of curves gone leave the cell.
+                if (gone > 16 && 2 * gone > v.size() - cell.head) {
+                    v.erase(v.begin(), v.begin() + std::ptrdiff_t(cell.head));
+                    cell.head = 0;
+                    std::erase_if(v, [this](const EndPt& ep) { return !m_present[size_t(ep.ent)]; });
                 }
             }
     }

@@ -14,7 +14,9 @@
 //   of the four cases on ties (start-start, start-end, end-start, end-end), and the candidate
 //   leaves the list (the client removes it); the search starts again from the grown ends.
 // The search uses a grid of the end points, so it costs the same whether the list holds ten
-// curves or a hundred thousand, and returns the curve a scan of the whole list would. A join
+// curves or a hundred thousand, and returns the curve a scan of the whole list would; ends
+// that all meet at one point (a star of lines) cost no more, as a cell keeps its ends in list
+// order and drops the curves gone from it. A join
 // costs the joined curve's sections, not the growing curve's: its box is made once when its
 // joining ends, and a reversal of it is carried as a flag until then, so a curve grown from N
 // pieces costs about N, in whatever order or direction they come.
@@ -75,6 +77,13 @@ private:
         int ent;
         Pt2d pt;
     };
+    // The ends in one cell by their curve's place in the list; those before head belong to
+    // curves no longer present.
+    struct Cell
+    {
+        std::vector<EndPt> ends;
+        size_t head = 0;
+    };
 
     bool IsCandidate(int j) const;
     // One more step of work: asks goOn every GOON_EVERY steps; false once stopped.
@@ -83,15 +92,15 @@ private:
     static CellKey Key(std::int64_t cx, std::int64_t cy);
     void Index(int i);
     // The present candidate after i whose nearest end lies within the tolerance of s or e, the
-    // nearest such, ties to the lower index; -1 when none.
-    int SearchGrid(int i, const Pt2d& s, const Pt2d& e) const;
+    // nearest such, ties to the lower index; -1 when none. Drops the ends of curves gone.
+    int SearchGrid(int i, const Pt2d& s, const Pt2d& e);
 
     std::vector<CEntity*> m_ents;
     std::vector<char> m_present;
     double m_dTol;
     double m_dCell;
     CCurveJoinClient* m_pClient;
-    std::unordered_map<CellKey, std::vector<EndPt>> m_grid;
+    std::unordered_map<CellKey, Cell> m_grid;
     std::vector<char> m_changed;
     std::function<bool()> m_goOn;
     long long m_nSteps = 0;

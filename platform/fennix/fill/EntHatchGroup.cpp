@@ -64,10 +64,17 @@ int CEntHatchGroup::ReHatchFill(const std::function<bool(double)>& progress)
         if (stopped)
             return -1;
     }
+    // Judged before the fill is put in place, so that Cancel here too leaves the hatch as it was.
+    COpenCurves::Verdict open;
+    if (AsksForFill(m_hatchParam) && engine.GetOpenCount() > 0) {
+        open = engine.JudgeOpen(progress ? std::function<bool()>([&progress] { return progress(1.0); }) : std::function<bool()>());
+        if (open.stopped)
+            return -1;
+    }
     SetFill(std::move(fill));
     m_bFillCut = engine.IsCut() || dashesCut;
     m_bNoOutline = NoOutline(engine, m_hatchParam);
-    m_open = AsksForFill(m_hatchParam) && engine.GetOpenCount() > 0 ? engine.JudgeOpen() : COpenCurves::Verdict();
+    m_open = std::move(open);
     CEntity::UpdateBox(UPDATEBOX_SELF);
     return n;
 }

@@ -111,7 +111,7 @@ public:
     // Chains passed to AddChain that enclose nothing because their ends do not meet, and
     // which of them change the fill by being left out (COpenCurves).
     int GetOpenCount() const { return m_open.GetCount(); }
-    COpenCurves::Verdict JudgeOpen() const { return m_open.Judge(m_outlines); }
+    COpenCurves::Verdict JudgeOpen(const std::function<bool()>& goOn = {}) const { return m_open.Judge(m_outlines, goOn); }
 
     // Appends the paths of the enabled blocks; returns the number appended.
     int Fill(const CHatchParam* blocks, int count, std::vector<FillPath>& out);

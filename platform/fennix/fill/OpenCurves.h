@@ -7,7 +7,10 @@
 // curves, some close when joined (connecting them helps) and the others stay open even then
 // (pieces that overlap, cross or end apart): these are named by the ends of their runs, but
 // for those that close when ends a little farther apart than the tolerance meet (pieces that
-// nearly meet): their gaps are named.
+// nearly meet): their gaps are named. Runs that stay open even then but are the sides of a
+// plate whose corners are open wider (each gap narrower than PLATE_GAP of the runs it lies
+// between, three runs or more round an area) are named with the runs that stay open: a plate
+// left out of the fill is always told, however wide its gaps.
 // The cost grows about as the curves' and the outlines' points, however long and slanted
 // the outlines' edges are.
 
@@ -15,6 +18,7 @@
 #include "platform/gometa/Box2d.h"
 #include "platform/gometa/SectChain.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,6 +30,8 @@ public:
     static constexpr int MAX_NAMED = 8;
     // Runs that stay open whose ends come within this many tolerances of others' nearly meet.
     static constexpr double NEAR_SHARE = 10.0;
+    // The widest gap between the sides of a plate, as a share of either side's length.
+    static constexpr double PLATE_GAP = 0.5;
 
     explicit COpenCurves(double tol) : m_dTol(tol) {}
 
@@ -46,9 +52,11 @@ public:
         double widest = 0.0;   // the widest of them
         std::vector<Pt2d> gapsAt;   // the middles of the first MAX_NAMED gaps
         long long looks = 0;   // outline edges measured against points of the curves (the work)
+        bool stopped = false;  // goOn answered false: nothing judged
     };
-    // The curves against the closed outlines filled.
-    Verdict Judge(const std::vector<FillOutline>& outlines) const;
+    // The curves against the closed outlines filled. goOn, when given, is asked now and then;
+    // false there stops the judging (stopped).
+    Verdict Judge(const std::vector<FillOutline>& outlines, const std::function<bool()>& goOn = {}) const;
 
 private:
     double m_dTol;

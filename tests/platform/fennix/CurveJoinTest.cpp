@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -119,40 +120,96 @@ std::vector<std::unique_ptr<CEntCurve2d>> Scatter(unsigned seed, double tol)
     return out;
 }
 
+// Joins two like lists, one by the joiner and one by ScanJoin, curve by curve in list order,
+// and expects the same curves of them.
+void ExpectJoinsAsAScan(const std::function<std::vector<std::unique_ptr<CEntCurve2d>>()>& make, double tol)
+{
+    auto mine = make();
+    auto ref = make();
+    std::vector<CEntity*> list;
+    std::vector<CEntCurve2d*> refList;
+    for (size_t k = 0; k < mine.size(); ++k) {
+        list.push_back(mine[k].get());
+        refList.push_back(ref[k].get());
+    }
+    Recorder rec;
+    CCurveJoin join(list, tol, &rec);
+    std::vector<char> present(refList.size(), 1);
+    for (int i = 0; i < join.GetCount(); ++i) {
+        ASSERT_EQ(join.IsPresent(i), present[size_t(i)] != 0) << i;
+        if (!join.IsPresent(i))
+            continue;
+        join.Take(i);
+        present[size_t(i)] = 0;
+        join.Join(i);
+        ScanJoin(refList, present, i, tol);
+        const CSectChain& a = mine[size_t(i)]->m_chain;
+        const CSectChain& b = refList[size_t(i)]->m_chain;
+        ASSERT_EQ(Nodes(a), Nodes(b)) << i;
+    }
+    // Each curve changed is recorded once, before its first change.
+    auto changed = rec.changed;
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(std::adjacent_find(changed.begin(), changed.end()), changed.end());
+    EXPECT_FALSE(rec.removed.empty());
+}
+
 TEST(CurveJoinTest, TheGridFindsWhatAScanOfTheWholeListFinds)
 {
     for (const double tol : {0.01, 0.3, 2.0}) {
         for (unsigned seed = 1; seed <= 5; ++seed) {
             SCOPED_TRACE(testing::Message() << "tol " << tol << " seed " << seed);
-            auto mine = Scatter(seed, tol);
-            auto ref = Scatter(seed, tol);
-            std::vector<CEntity*> list;
-            std::vector<CEntCurve2d*> refList;
-            for (size_t k = 0; k < mine.size(); ++k) {
-                list.push_back(mine[k].get());
-                refList.push_back(ref[k].get());
-            }
-            Recorder rec;
-            CCurveJoin join(list, tol, &rec);
-            std::vector<char> present(refList.size(), 1);
-            for (int i = 0; i < join.GetCount(); ++i) {
-                ASSERT_EQ(join.IsPresent(i), present[size_t(i)] != 0) << i;
-                if (!join.IsPresent(i))
-                    continue;
-                join.Take(i);
-                present[size_t(i)] = 0;
-                join.Join(i);
-                ScanJoin(refList, present, i, tol);
-                const CSectChain& a = mine[size_t(i)]->m_chain;
-                const CSectChain& b = refList[size_t(i)]->m_chain;
-                ASSERT_EQ(Nodes(a), Nodes(b)) << i;
-            }
-            // Each curve changed is recorded once, before its first change.
-            auto changed = rec.changed;
-            std::sort(changed.begin(), changed.end());
-            EXPECT_EQ(std::adjacent_find(changed.begin(), changed.end()), changed.end());
-            EXPECT_FALSE(rec.removed.empty());
+            ExpectJoinsAsAScan([&] { return Scatter(seed, tol); }, tol);
         }
+    }
+}
+
+// Ends crowded at one point join as a scan of the whole list joins them: a star of lines of two
+// pens, drawn from or to the hub, the hub on a corner of the grid's cells or its ends scattered
+// within the tolerance of it, copies of one line, and pieces of no length at the hub.
+TEST(CurveJoinTest, EndsCrowdedAtOnePointJoinAsAScanJoinsThem)
+{
+    const double tol = 0.01;
+    using Make = std::function<std::vector<std::unique_ptr<CEntCurve2d>>()>;
+    const auto star = [](Pt2d hub, bool toHub, double scatter, int pens) -> Make {
+        return [=] {
+            std::vector<std::unique_ptr<CEntCurve2d>> out;
+            for (int k = 0; k < 120; ++k) {
+                const Pt2d at = hub + Pt2d(scatter * ((k * 7) % 5 - 2) / 2, scatter * ((k * 3) % 5 - 2) / 2);
+                const Pt2d far = hub + Pt2d((k % 12) * 0.5 + 1, (k / 12) * 0.5 + 1) * (k % 4 < 2 ? 1.0 : -1.0);
+                out.push_back(toHub ? std::make_unique<CEntCurve2d>(far, at) : std::make_unique<CEntCurve2d>(at, far));
+                out.back()->SetPen(k % 7 % pens);
+            }
+            return out;
+        };
+    };
+    const struct
+    {
+        const char* name;
+        Make make;
+    } cases[] = {
+        {"a star from the hub", star({1, 1}, false, 0, 1)},
+        {"a star to the hub, two pens", star({1, 1}, true, 0, 2)},
+        {"the hub on a corner of cells", star({0.03, 0.02}, false, 0, 2)},
+        {"ends scattered round the hub", star({1, 1}, true, 0.004, 2)},
+        {"copies of one line",
+         [] {
+             std::vector<std::unique_ptr<CEntCurve2d>> out;
+             for (int k = 0; k < 50; ++k)
+                 out.push_back(k % 3 ? std::make_unique<CEntCurve2d>(Pt2d(0, 0), Pt2d(3, 0)) : std::make_unique<CEntCurve2d>(Pt2d(3, 0), Pt2d(0, 0)));
+             return out;
+         }},
+        {"pieces of no length at the hub",
+         [&star] {
+             auto out = star({1, 1}, false, 0, 1)();
+             for (int k = 0; k < 40; ++k)
+                 out.insert(out.begin() + 3 * k, std::make_unique<CEntCurve2d>(Pt2d(1, 1), Pt2d(1, 1)));
+             return out;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectJoinsAsAScan(c.make, tol);
     }
 }
 

@@ -250,6 +250,34 @@ TEST(FillGroup, ACancelAmongTheLinesStopsTheHatchAndKeepsItsFill)
     }
 }
 
+// Cancel while the open curves a hatch leaves out are judged, its last work, keeps the fill and
+// what was told of them as they were.
+TEST(FillGroup, ACancelWhileOpenCurvesAreJudgedKeepsTheFill)
+{
+    CEntHatchGroup hatch;
+    MakeRect(0, 0, 10, 10)->InsertToChildTail(&hatch);
+    // Plates of lines whose corners lie 0.05 apart: they nearly meet.
+    for (int k = 0; k < 20; ++k) {
+        const double x = 20.0 + 3.0 * k;
+        MakeLine({x, 0}, {x + 1.95, 0})->InsertToChildTail(&hatch);
+        MakeLine({x + 2, 0}, {x + 2, 1.95})->InsertToChildTail(&hatch);
+        MakeLine({x + 2, 2}, {x + 0.05, 2})->InsertToChildTail(&hatch);
+        MakeLine({x, 2}, {x, 0.05})->InsertToChildTail(&hatch);
+    }
+    hatch.m_hatchParam[0].m_bEnable = 1;
+    hatch.m_hatchParam[0].m_dLineDist = 0.5;
+    ASSERT_GT(hatch.ReHatchFill(), 0);
+    const CEntity* fill = hatch.GetFillEntity();
+    const QString said = hatch.GetOpenCurvesText();
+    ASSERT_TRUE(said.contains("80 curves nearly meet")) << said.toStdString();
+    hatch.m_hatchParam[0].m_dLineDist = 0.25;
+    int ends = 0;
+    EXPECT_EQ(hatch.ReHatchFill([&ends](double s) { return s < 1.0 || ++ends < 2; }), -1);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(hatch.GetFillEntity(), fill);
+    EXPECT_EQ(hatch.GetOpenCurvesText(), said);
+}
+
 // A dashed hatch tells the dashes as the last part of its progress; Cancel while its curves or
 // dashes are made keeps the fill (dashes and all) as it was.
 TEST(FillGroup, ACancelAmongTheCurvesOrDashesKeepsTheFill)

@@ -1149,3 +1149,60 @@ TEST(HatchFill, JudgingOpenCurvesAlongLongSlantedEdgesGrowsWithTheBands)
     EXPECT_EQ(judge(50, 0.015).told, 0);
     EXPECT_EQ(judge(50, -0.03).told, 1);
 }
+
+// Which gaps of curves that nearly meet are named, and in what order, where many ends share
+// one x or lie equally far from others: nearly closed squares in a column (every gap at x 0)
+// and plates of lines stacked so that ends at one x lie equally far from two others.
+TEST(HatchFill, GapsOfCurvesThatNearlyMeetAreNamedAlikeWhereEndsShareOneX)
+{
+    const auto summary = [](const std::vector<std::vector<Pt2d>>& lines) {
+        CHatchFill engine;
+        for (const auto& pts : lines) {
+            CSectChain chain;
+            chain.AddSectToTail(new CSectLine2d(int(pts.size()), pts.data()));
+            engine.AddChain(chain, 0);
+        }
+        const COpenCurves::Verdict v = engine.JudgeOpen();
+        std::string s = "nearly " + std::to_string(v.nearly) + " gaps " + std::to_string(v.gaps) + " widest "
+                        + QString::number(v.widest, 'f', 4).toStdString() + " at";
+        for (const Pt2d& p : v.gapsAt)
+            s += " " + QString::number(p.x, 'f', 3).toStdString() + "," + QString::number(p.y, 'f', 3).toStdString();
+        return s;
+    };
+    std::vector<std::vector<Pt2d>> column;
+    for (int k = 0; k < 12; ++k) {
+        const Pt2d at(0, 2.0 * k);
+        column.push_back({at + Pt2d(0, 0.05), at + Pt2d(0, 1), at + Pt2d(1, 1), at + Pt2d(1, 0), at});
+    }
+    // Plates of four lines stacked 0.05 apart, their corners open 0.05: the ends at x 0 each lie
+    // 0.05 from two others. Listed in order, or shuffled (then none nearly meet).
+    const auto plates = [](unsigned seed) {
+        std::vector<std::vector<Pt2d>> lines;
+        for (int k = 0; k < 6; ++k) {
+            const double y = 1.05 * k;
+            lines.push_back({{0, y}, {0.95, y}});
+            lines.push_back({{1, y}, {1, y + 0.95}});
+            lines.push_back({{1, y + 1}, {0.05, y + 1}});
+            lines.push_back({{0, y + 1}, {0, y + 0.05}});
+        }
+        if (seed)
+            std::shuffle(lines.begin(), lines.end(), std::mt19937(seed));
+        return lines;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<Pt2d>> lines;
+        const char* named;
+    } cases[] = {
+        {"squares in a column", column,
+         "nearly 12 gaps 12 widest 0.0500 at 0.000,12.025 0.000,22.025 0.000,20.025 0.000,18.025 0.000,16.025 0.000,14.025 "
+         "0.000,0.025 0.000,10.025"},
+        {"plates stacked", plates(0),
+         "nearly 8 gaps 9 widest 0.0500 at 0.000,0.025 0.025,1.000 0.000,1.025 0.025,2.050 0.000,1.075 0.975,0.000 0.975,1.050 "
+         "1.000,0.975"},
+        {"plates stacked, shuffled", plates(2), "nearly 0 gaps 0 widest 0.0000 at"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(summary(c.lines), c.named) << c.name;
+}

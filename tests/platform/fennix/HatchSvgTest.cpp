@@ -1212,6 +1212,40 @@ TEST_F(HatchSvgTest, CadPiecesThatNearlyMeetFillOrAreNamed)
     }
 }
 
+// A plate of LINEs whose corners are all open wider than pieces that nearly meet (0.12, 0.5
+// and 3 mm on sides of 20) is left out of the fill beside a plate that fills, and is named by
+// its sides, with "Auto connect curve" on or off; three such sides, the fourth missing, make
+// no plate and are not told of.
+TEST_F(HatchSvgTest, APlateLeftOutIsNamedHoweverWideItsGaps)
+{
+    const std::vector<Pt2d> square = {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    const QByteArray filled = DxfClosedPolyline({{30, 0}, {40, 0}, {40, 10}, {30, 10}});
+    const struct
+    {
+        const char* name;
+        QByteArray dxf;
+        const char* side;   // the first side as named; none when not told
+    } cases[] = {
+        {"corners open 0.12", DxfSides(square, 0.12, false), "from (0.00, 0.00) to (19.88, 0.00)"},
+        {"corners open 0.5", DxfSides(square, 0.5, false), "from (0.00, 0.00) to (19.50, 0.00)"},
+        {"corners open 3", DxfSides(square, 3, false), "from (0.00, 0.00) to (17.00, 0.00)"},
+        {"three sides open 0.12", DxfLine({0, 0}, {19.88, 0}) + DxfLine({20, 0}, {20, 19.88}) + DxfLine({20, 20}, {0.12, 20}), nullptr},
+    };
+    for (const auto& c : cases)
+        for (const bool join : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (join ? ", joined on import" : ", as written"));
+            auto hatch = HatchDxf(DxfFile(c.dxf + filled), join);
+            EXPECT_NEAR(HatchedArea(*hatch), 100, 2.0);
+            const QString said = hatch->GetOpenCurvesText();
+            EXPECT_EQ(hatch->IsOpenLeftOut(), c.side != nullptr) << said.toStdString();
+            if (!c.side)
+                continue;
+            EXPECT_TRUE(said.contains("left out 4 curves") && said.contains("4 curves stay open") && said.contains(c.side))
+                << said.toStdString();
+            EXPECT_FALSE(said.contains("nearly meet")) << said.toStdString();
+        }
+}
+
 // Curves whose leaving out changes nothing of the fill are not told of: a plate written both as
 // a closed polyline and as LINEs, its hole both as a CIRCLE and as two ARCs, and centre lines
 // across the hole, with and without "Auto connect curve".
