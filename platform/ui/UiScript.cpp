@@ -185,7 +185,8 @@ bool CUiScript::AnswerMessageBox(const QString& text, const QString& caption, un
             CModalScope modal;
             rec.result = script();
         }
-        st.boxes[index].result = rec.result;
+        if (index < st.boxes.size())   // unless the script reset the records
+            st.boxes[index].result = rec.result;
         if (!Buttons(type).contains(rec.result))
             AddProblem(QString("answer %1 given to a message box without that button: \"%2\"")
                            .arg(ButtonName(rec.result), text));
