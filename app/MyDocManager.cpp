@@ -7,6 +7,8 @@
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/ui/UiDefs.h"
 
+#include <QFileInfo>
+
 const char* const CMyDocManager::FILTER_NAME = "Tolvex File(*.tlx)";
 const char* const CMyDocManager::FILTER_EXT = ".tlx";
 
@@ -28,12 +30,15 @@ bool CMyDocManager::DoPromptFileName(QString& fileName, const QString& title, bo
 
     QString filter = QString::fromLatin1(FILTER_NAME);
     QString defExt = QString::fromLatin1(FILTER_EXT).mid(1);
-    QString name = fileName;
+    // Only the name's own suffix follows a configured one; folders and the base name stay.
+    const QFileInfo given(fileName);
+    const QString givenSuffix = given.suffix();
+    QString nameSuffix = givenSuffix;
     const auto applySuffix = [&](const QString& suffix) {
         defExt = suffix;
         filter.replace(QStringLiteral("Tolvex"), suffix);
         filter.replace(QStringLiteral("tlx"), suffix);
-        name.replace(QStringLiteral("tlx"), suffix);
+        nameSuffix.replace(QStringLiteral("tlx"), suffix);
     };
     const QString langSuffix = gf_Str(QStringLiteral("FILESUFFIX"), QString());
     if (!langSuffix.isEmpty())
@@ -45,6 +50,11 @@ bool CMyDocManager::DoPromptFileName(QString& fileName, const QString& title, bo
             applySuffix(suffix);
     }
 
+    // A suffix that differs in case only is the same on some systems, another file on this one:
+    // the name keeps its own spelling.
+    QString name = fileName;
+    if (!givenSuffix.isEmpty() && nameSuffix.compare(givenSuffix, Qt::CaseInsensitive) != 0)
+        name = fileName.left(fileName.size() - givenSuffix.size()) + nameSuffix;
     dlg.SetFilter(filter);
     dlg.SetDefExt(defExt);
     dlg.SetFileName(name);

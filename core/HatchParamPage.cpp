@@ -471,6 +471,14 @@ void CHatchParamPage::OnIncFill()
 
 void CHatchParamPage::OnApply()
 {
+    ApplyToPickedHatch();
+    // The operator goes on in the drawing, not in the field last edited.
+    if (QWidget* view = gf_GetActiveWnd())
+        view->setFocus();
+}
+
+void CHatchParamPage::ApplyToPickedHatch()
+{
     CFennix* dm = gf_GetFennix();
     CEntity* hatch = dm && dm->GetPickCount() == 1 ? dm->GetPickHead() : nullptr;
     if (!hatch || hatch->GetType() != ENT_HATCH) {

@@ -93,8 +93,10 @@ private:
     void OnValueChanged();
     void OnDeleteHatch();
     void OnIncFill();
-    // The page's own apply: the picked hatch takes the page's set as one step of its own.
+    // The page's own apply: the picked hatch takes the page's set as one step of its own, and
+    // the drawing view has the focus again.
     void OnApply();
+    void ApplyToPickedHatch();
     void ShowToggle();
     // Controls to members without a refused value stopping the rest (text that is no number
     // keeps the member).

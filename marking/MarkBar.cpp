@@ -653,11 +653,15 @@ void CMarkBar::OnMark()
         return;
     if (!BeforeMark() || GetZelDev() != dev)
         return;
+    // Busy before anything is asked: a key, a poll or the start input while a question stands
+    // would start a second Mark over it.
+    m_bBusy = 1;
     CJobLock job;
     const auto box = [this](const QString& text, unsigned type) { return MessageBox(text, QString(), type); };
-    if (!gf_TakeJob(job, gf_GetCurFileName(), box, true) || GetZelDev() != dev)
+    if (!gf_TakeJob(job, gf_GetCurFileName(), box, true) || GetZelDev() != dev) {
+        EndBusy();
         return;
-    m_bBusy = 1;
+    }
     if (!UpdateData(true)) {
         EndBusy();
         return;

@@ -17,7 +17,7 @@ struct ScriptState
 {
     bool active = false;
     std::deque<CUiScript::ModalScript> modals;
-    std::deque<int> answers;
+    std::deque<CUiScript::AnswerScript> answers;
     QList<CUiScript::ModalRecord> modalRecords;
     QList<CUiScript::MsgBoxRecord> boxes;
     QStringList problems;
@@ -129,7 +129,12 @@ const QList<CUiScript::ModalRecord>& CUiScript::Modals()
 
 void CUiScript::PushAnswer(int result)
 {
-    State().answers.push_back(result);
+    PushAnswer([result] { return result; });
+}
+
+void CUiScript::PushAnswer(AnswerScript script)
+{
+    State().answers.push_back(std::move(script));
 }
 
 int CUiScript::PendingAnswers()
@@ -168,15 +173,24 @@ bool CUiScript::AnswerMessageBox(const QString& text, const QString& caption, un
     rec.type = type;
     if (st.answers.empty()) {
         rec.result = DefaultButton(type);
+        st.boxes.append(rec);
     } else {
-        rec.result = st.answers.front();
+        // Taken off the queue and recorded first: a box the script opens comes after this one.
+        AnswerScript script = std::move(st.answers.front());
         st.answers.pop_front();
         rec.answered = true;
+        const qsizetype index = st.boxes.size();
+        st.boxes.append(rec);
+        {
+            CModalScope modal;
+            rec.result = script();
+        }
+        if (index < st.boxes.size())   // unless the script reset the records
+            st.boxes[index].result = rec.result;
         if (!Buttons(type).contains(rec.result))
             AddProblem(QString("answer %1 given to a message box without that button: \"%2\"")
                            .arg(ButtonName(rec.result), text));
     }
-    st.boxes.append(rec);
     if (result)
         *result = rec.result;
     return true;

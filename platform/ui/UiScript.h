@@ -18,6 +18,9 @@ class CUiScript
 {
 public:
     using ModalScript = std::function<void(QDialog*)>;
+    // Runs while its message box stands (keys, polls and timers may act meanwhile) and returns
+    // the button chosen.
+    using AnswerScript = std::function<int()>;
 
     struct MsgBoxRecord
     {
@@ -54,6 +57,7 @@ public:
 
     // --- message boxes
     static void PushAnswer(int result);
+    static void PushAnswer(AnswerScript script);
     static int PendingAnswers();
     // Called by the message-box functions. True: answered (or defaulted) without showing the box.
     static bool AnswerMessageBox(const QString& text, const QString& caption, unsigned type, int* result);

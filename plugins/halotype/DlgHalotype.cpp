@@ -140,7 +140,8 @@ CDlgHalotype::CDlgHalotype(QWidget* parent)
     ag->addWidget(AddButton(IDC_ZHOME, gf_RingStr("Z", "Z") + QLatin1Char(' ') + gf_RingStr("ORIGIN", "Origin")), 1, 4);
     ag->addWidget(AddStatic(IDC_AXISSTEP_LABEL, gf_RingStr("AXISSTEP", "Axis step")), 2, 0);
     ag->addWidget(AddCombo(IDC_AXISSTEP), 2, 1);
-    ag->addWidget(AddCheck(IDC_RINGINSIDE, gf_RingStr("RINGINSIDE", "Ring Inside")), 2, 2, 1, 3);
+    ag->addWidget(AddStatic(IDC_AXISSTEP_UNIT, QStringLiteral("mm")), 2, 2);
+    ag->addWidget(AddCheck(IDC_RINGINSIDE, gf_RingStr("RINGINSIDE", "Ring Inside")), 2, 3, 1, 2);
     top->addWidget(axes);
 
     // Ring geometry.
@@ -315,6 +316,8 @@ void CDlgHalotype::FillStepCombo()
     ResetContent(IDC_AXISSTEP);
     if (angle)
         SetDlgItemText(IDC_AXISSTEP_LABEL, gf_RingStr("MOVEANGLE", "Move Angle"));
+    // The steps are millimetres (or degrees) whatever the unit the positions are shown in.
+    SetDlgItemText(IDC_AXISSTEP_UNIT, angle ? gf_RingStr("DEGREE", "Degree") : gf_RingStr("MM", "mm"));
     for (int i = 0; i < RING_STEP_COUNT; ++i)
         AddString(IDC_AXISSTEP, QString::asprintf("%.2f", angle ? gf_RingStepDeg(i) : gf_RingStepMm(i)));
     SetCurSel(IDC_AXISSTEP, angle ? STEP_ANGLE_DEFAULT : STEP_LENGTH_DEFAULT);

@@ -64,6 +64,7 @@ public:
         IDC_ROTARY_POS = IDC_RING_XPOS,
         IDC_AXISSTEP = IDC_RING_STEP,
         IDC_AXISSTEP_LABEL = 17031,
+        IDC_AXISSTEP_UNIT = 17034,   // the unit the steps move in
         IDC_Z_POS = IDC_RING_ZPOS,
         IDC_DISTRX = 17033,
         IDC_RING_DIAMETER_UNIT = 17041,

@@ -219,19 +219,27 @@ void CRingMark::OnMark()
                            m_pDev->GetOwen())
                == IDCANCEL)
         return;
-    if (zc.nCmdFile && m_pDev->ExecMarkCmdFile(1))
-        return;
+    // Busy from the question on, also while the lock is awaited: no key or input starts a
+    // second run meanwhile.
+    m_bBusy = 1;
     // The ring holds the document's letters: a changed file is kept or left, not opened here.
+    // Asked before the command file, whose after-run call then follows on every way out.
     CJobLock job;
     const auto box = [this](const QString& text, unsigned type) {
         return m_pUi ? m_pUi->Box(text, QString(), type) : IDCANCEL;
     };
-    if (!gf_TakeJob(job, gf_GetCurFileName(), box, false))
+    if (!gf_TakeJob(job, gf_GetCurFileName(), box, false) || (zc.nCmdFile && m_pDev->ExecMarkCmdFile(1))) {
+        m_bBusy = 0;
         return;
+    }
+    const auto cmdFileAfterRun = [&] {
+        if (zc.nCmdFile)
+            m_pDev->ExecMarkCmdFile(0);
+    };
     const CTolvexCfg* appCfg = gf_GetCfg();
     const bool useMutex = appCfg && appCfg->m_bMarkMutex;
-    m_bBusy = 1;   // also while the lock is awaited: no second run starts meanwhile
     if (useMutex && !LockMarkMutex()) {
+        cmdFileAfterRun();
         m_bBusy = 0;
         return;
     }
@@ -259,8 +267,7 @@ void CRingMark::OnMark()
     if (useMutex)
         UnlockMarkMutex();
     ShowStatus(gf_RingStr("READY", "Ready"));
-    if (zc.nCmdFile)
-        m_pDev->ExecMarkCmdFile(0);
+    cmdFileAfterRun();
     if (CFennix* dm = gf_GetFennix()) {
         dm->BeginPick();
         dm->EndPick();

@@ -10,6 +10,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"
+#include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/QIniFile.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/QUserMgr.h"
@@ -700,6 +701,55 @@ TEST_F(DocTest, SaveDialogEditsInformationAndSaveChoices)
     EXPECT_EQ(BoxTexts().size(), 2);
     EXPECT_EQ(doc.GetAuthor(), "new");
     EXPECT_EQ(doc.GetSaveFlags(), CTolvexDoc::SAVE_PICKONLY);
+}
+
+// The language's suffix "TLX" is this program's "tlx": Save As proposes the file as it is named,
+// never a second file beside it; a configured suffix replaces the name's own suffix alone, not a
+// "tlx" in a folder's name.
+TEST_F(DocTest, SaveAsProposesTheFileItselfWhateverTheSuffixesCase)
+{
+    ASSERT_TRUE(QDir(workDir.path()).mkpath("tlxjobs"));
+    struct Case
+    {
+        const char* name;
+        const char* custom;   // Custom.ini, or none
+        const char* given;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"lower case", nullptr, "tlxjobs/job.tlx", "tlxjobs/job.tlx"},
+        {"upper case", nullptr, "tlxjobs/job.TLX", "tlxjobs/job.TLX"},
+        {"configured after the language's", "[USERBC]\nENABLE=1\nSUFFIX=abc\n", "tlxjobs/job.tlx", "tlxjobs/job.tlx"},
+    };
+    ASSERT_TRUE(workDir.writeFile("LANG/English.ini", "[TOLVEX]\nDESCRIBABLE=English\n[STRING]\nFILESUFFIX=TLX\n"));
+    gf_InitLanguage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Path("Custom.ini"));
+        if (c.custom)
+            ASSERT_TRUE(workDir.writeFile("Custom.ini", c.custom));
+        QString proposed;
+        ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+            proposed = d.GetPathName();
+            d.reject();
+        });
+        QString name = Path(c.given);
+        EXPECT_FALSE(mgr.DoPromptFileName(name, "Save As", false));
+        EXPECT_EQ(proposed, Path(c.proposed));
+    }
+    QFile::remove(Path("LANG/English.ini"));
+    gf_InitLanguage();
+
+    // Without the language's suffix the configured one replaces the name's suffix alone.
+    ASSERT_TRUE(workDir.writeFile("Custom.ini", "[USERBC]\nENABLE=1\nSUFFIX=abc\n"));
+    QString proposed;
+    ExpectModal<CDlgOpenFile>([&](CDlgOpenFile& d) {
+        proposed = d.GetPathName();
+        d.reject();
+    });
+    QString name = Path("tlxjobs/job.tlx");
+    EXPECT_FALSE(mgr.DoPromptFileName(name, "Save As", false));
+    EXPECT_EQ(proposed, Path("tlxjobs/job.abc"));
 }
 
 TEST_F(DocTest, ConfiguredSuffixReplacesTheDocumentSuffix)

@@ -92,6 +92,18 @@ protected:
         bar = frame->GetMarkBar();
         dev = bar->GetZelDev();
     }
+    // One square to mark, one part per start out of 100, the start input 2 on its edges and
+    // the light input 3.
+    void StartWithInputs()
+    {
+        Start(1);
+        AddSquare();
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100");
+        dev->m_cfg.nOnePartPerStart = 1;
+        dev->m_cfg.nStartInBit = 2;
+        dev->m_cfg.nStartInEdge = 1;
+        dev->m_cfg.nLightInBit = 3;
+    }
     void AddSquare(double x = 0.0)
     {
         CFennix* dm = gf_GetFennix();
@@ -393,14 +405,8 @@ TEST_F(MarkBarTest, MarkingLockHeldByAnotherProcessMakesTheMarkWait)
 // The start and light inputs and F1 to F3 start what they should, once each.
 TEST_F(MarkBarTest, InputsAndFunctionKeysStartExactlyOnce)
 {
-    Start(1);
-    AddSquare();
-    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100");
+    StartWithInputs();
     CSimBoard* sim = dev->GetSimBoard();
-    dev->m_cfg.nOnePartPerStart = 1;
-    dev->m_cfg.nStartInBit = 2;
-    dev->m_cfg.nStartInEdge = 1;
-    dev->m_cfg.nLightInBit = 3;
     ExpectRun();
     sim->SetInput(2, 1);
     for (int i = 0; i < 3; ++i)
@@ -1662,6 +1668,44 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
         EXPECT_EQ(newBoxes().size(), run == 3 ? 1 : 0) << run;
     }
     EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\nSN1023\nSN1024\nSN1025\n"));
+    gf_SetCurFileName(QString());
+}
+
+// While Mark asks whether to mark a job changed on disk, the bar is busy: F2 pressed three
+// times, F1, the start input and the light input start nothing over the question, which stands
+// alone; its answer marks once, and nothing pressed meanwhile acts afterwards.
+TEST_F(MarkBarTest, WhileMarkAsksNoKeyOrInputStartsAnotherMarkOrAPreview)
+{
+    StartWithInputs();
+    CSimBoard* sim = dev->GetSimBoard();
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_SetCurFileName(job);
+    ASSERT_TRUE(workDir.writeFile("job.tlx", workDir.readFile("job.tlx") + "x"));
+
+    AnswerBox([&] {
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(frame, Qt::Key_F2);
+        QTest::keyClick(frame, Qt::Key_F1);
+        for (int input : {2, 3}) {
+            sim->SetInput(input, 1);
+            bar->OnTimer(CMarkBar::POLL_TIMER);
+            sim->SetInput(input, 0);
+            bar->OnTimer(CMarkBar::POLL_TIMER);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(BoxTexts().size(), 1) << BoxTexts().join('|').toStdString();
+        EXPECT_EQ(CUiScript::Modals().size(), 0) << "no mark or preview runs over the question";
+        ExpectRun();   // the answer's own
+        return IDNO;
+    });
+    bar->OnMark();
+    EXPECT_EQ(RunWindows(), 1);
+    EXPECT_EQ(bar->GetPartCount(), 1);
+    QCoreApplication::processEvents();
+    bar->OnTimer(CMarkBar::POLL_TIMER);
+    EXPECT_EQ(CUiScript::Modals().size(), 1);
+    EXPECT_EQ(BoxTexts().size(), 1);
     gf_SetCurFileName(QString());
 }
 

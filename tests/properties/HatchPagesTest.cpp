@@ -22,6 +22,7 @@
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -420,6 +421,33 @@ TEST_F(HatchPagesTest, IncrementalFillAppliesOnlyOnOk)
     page->GetBlock(b);
     EXPECT_EQ(b.m_bIncFill, 1);
     EXPECT_EQ(b.m_dIncLineDist, -0.1);
+}
+
+// The operator typed a line distance, then set the incremental fill: once the page applied it,
+// the keys go to the drawing again, not to the field last edited.
+TEST_F(HatchPagesTest, AfterTheIncrementalFillTheDrawingViewHasTheFocus)
+{
+    QWidget view(&parent);
+    view.setFocusPolicy(Qt::StrongFocus);
+    gf_SetActiveWnd(&view);
+    parent.show();
+    QApplication::setActiveWindow(&parent);
+    auto page = MakePage<Page>();
+    AddGroup(new CEntHatchGroup, page.get());
+    if (page->GetCheck(Page::IDC_ENABLE) != BST_CHECKED)
+        page->PressButton(Page::IDC_ENABLE);
+    QWidget* lineDist = page->GetDlgItem(Page::IDC_LINEDIST);
+    lineDist->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), lineDist);
+    ExpectModal<CDlgIncFill>([](CDlgIncFill& d) {
+        d.PressButton(CDlgIncFill::IDC_ENABLE);
+        d.PressButton(IDOK);
+    });
+    page->PressButton(Page::IDC_INCFILL);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parent.focusWidget(), &view) << "the window gives the keys to the view when it is active again";
+    EXPECT_EQ(static_cast<const CEntHatchGroup*>(fennix->GetPickHead())->m_hatchParam[0].m_bIncFill, 1);
+    gf_SetActiveWnd(nullptr);
 }
 
 TEST_F(HatchPagesTest, DeleteHatchAndDeleteSpiralLeaveTheOutlinesPickedInOrder)

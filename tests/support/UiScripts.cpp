@@ -1,9 +1,16 @@
 #include "tests/support/UiScripts.h"
 
+#include <utility>
+
 void AnswerBoxes(std::initializer_list<int> answers)
 {
     for (int answer : answers)
         CUiScript::PushAnswer(answer);
+}
+
+void AnswerBox(CUiScript::AnswerScript whileShown)
+{
+    CUiScript::PushAnswer(std::move(whileShown));
 }
 
 QStringList BoxTexts()

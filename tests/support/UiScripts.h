@@ -34,6 +34,9 @@ void ExpectModal(F script)
 
 // Answers for the next message boxes, in order.
 void AnswerBoxes(std::initializer_list<int> answers);
+// Answers the next message box with what whileShown returns, having run it while the box stands
+// (as an operator presses keys and inputs fire while a box waits for its answer).
+void AnswerBox(CUiScript::AnswerScript whileShown);
 // Texts of the message boxes shown so far.
 QStringList BoxTexts();
 // Fails the test for every script or answer left unused and every problem the scripts noticed,

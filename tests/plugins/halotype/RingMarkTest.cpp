@@ -5,12 +5,15 @@
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/EntTimer.h"
 #include "platform/fennix/text/FontMgr.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/zel1/MarkMutex.h"
 #include "plugins/halotype/RingKeys.h"
 #include "tests/plugins/halotype/RingFixture.h"
+#include "tests/support/OtherProgramLock.h"
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
 
 namespace {
 
@@ -511,6 +514,84 @@ TEST_F(RingTest, MarkingLockHeldElsewhereIsAwaitedOrGivenUp)
     // Released after the run: another program gets it at once.
     EXPECT_TRUE(other.TryLock());
     other.Unlock();
+}
+
+// The board's command file runs before a ring and after it: once the before-run call has run,
+// the after-run call follows on every way out; a job the ring does not mark (another program
+// marks it, or the operator leaves it after it changed on disk) runs neither. Whatever the ring
+// asks stands alone: F2 meanwhile starts nothing.
+TEST_F(RingTest, EveryRunOfTheCommandFileBeforeARingIsFollowedByItsAfterRunCall)
+{
+    constexpr int NO_CALL = -1, AFTER_RUN = 0;
+    AddCircle(1);
+    ring->BuildLetterList(0);
+    ring->m_nTotalPart = 100;
+    dev->m_cfg.nCmdFile = 1;
+    dev->m_cfg.nOnePartPerStart = 1;
+    const QString job = workDir.filePath(QStringLiteral("job.tlx"));
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_SetCurFileName(job);
+    QProcess other;
+    CMarkMutex otherMutex;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        int lastCall;   // the last command-file call: none, or the after-run one
+        int boxes;
+        int marked;
+    };
+    const Case cases[] = {
+        {"another program marks the job",
+         [&] {
+             other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+             ASSERT_TRUE(other.waitForStarted());
+             ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx.lock"), OtherProgramLock(other.processId())));
+         },
+         NO_CALL, 1, 0},
+        {"changed on disk and left",
+         [&] {
+             other.kill();
+             other.waitForFinished();
+             ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx"), workDir.readFile(QStringLiteral("job.tlx")) + "x"));
+             ui.answers = {IDCANCEL};
+         },
+         NO_CALL, 1, 0},
+        {"the marking lock given up",
+         [&] {
+             ui.answers = {IDOK};
+             cfg.m_bMarkMutex = 1;
+             ASSERT_TRUE(otherMutex.TryLock());
+             ui.onWait = [](CMarkMutex*) { return false; };
+         },
+         AFTER_RUN, 1, 0},
+        {"marked", [&] { otherMutex.Unlock(); }, AFTER_RUN, 0, 1},
+    };
+    int depth = 0;
+    ui.onBox = [&](const QString&) {
+        if (depth++ == 0)
+            ring->OnMark();   // F2 while the box stands
+        --depth;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        ui.boxes.clear();
+        sim->UpdateLaserState([](SimLaserState& st) { st.nCmdFile = -1; });
+        const int before = ring->m_nPart;
+        ring->OnMark();
+        EXPECT_EQ(sim->GetLaserState().nCmdFile, c.lastCall);
+        EXPECT_EQ(int(ui.boxes.size()), c.boxes) << ui.BoxTexts().join('|').toStdString();
+        EXPECT_EQ(ring->m_nPart - before, c.marked);
+        EXPECT_EQ(ring->m_bBusy, 0);
+        if (HasFailure())
+            break;
+    }
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        other.waitForFinished();
+    }
+    gf_SetCurFileName(QString());
 }
 
 TEST_F(RingTest, EscapeStopsARunAndNothingNestsMeanwhile)

@@ -169,6 +169,36 @@ TEST_F(RingUnitTest, RingIsTheSameRingInMillimetresAndInchesThereAndBack)
     EXPECT_NEAR(dm->GetChildHead()->GetBox().GetCenterPt().x, 10, 1e-9);
 }
 
+// The jog steps move millimetres (degrees with the angle setting) in either unit, and the list
+// says so: in inches a bare "5.00" beside positions in inches reads as five inches.
+TEST_F(RingUnitTest, TheJogStepListNamesTheUnitItsStepsMove)
+{
+    ASSERT_TRUE(gf_SaveZelCfg(zc, ZelPath()));
+    struct Case
+    {
+        const char* name;
+        int unit;
+        const char* custom;
+        const char* step;
+        const char* stepUnit;
+    };
+    const Case cases[] = {
+        {"millimetres", 0, "", "5.00", "mm"},
+        {"inches", 1, "", "5.00", "mm"},
+        {"inches, angles", 1, "[ROTARYPARAM]\nMOVEUSEANGLG=1\n", "1.00", "Degree"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (cfg.m_nUnitType != c.unit)
+            ChangeAllUnitTo(&cfg, dm, c.unit);
+        ASSERT_TRUE(workDir.writeFile("custom.ini", c.custom));
+        Run([&](CDlgHalotype& d) {
+            EXPECT_EQ(d.GetItemText(CDlgHalotype::IDC_AXISSTEP, d.GetCurSel(CDlgHalotype::IDC_AXISSTEP)), c.step);
+            EXPECT_EQ(d.GetDlgItemText(CDlgHalotype::IDC_AXISSTEP_UNIT), c.stepUnit);
+        });
+    }
+}
+
 TEST_F(RingUnitTest, RingParIsReadInTheConfigurationsUnit)
 {
     struct Case
