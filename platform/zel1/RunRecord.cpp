@@ -10,6 +10,7 @@
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/fennix/records/FileLock.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/EntText.h"
@@ -36,6 +37,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -839,6 +841,13 @@ struct Found
     QDateTime when;
 };
 
+// The record at path is of a run that another program marks now, or of a job another program
+// holds: none left to take, wherever its job's file went.
+bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
+{
+    return gf_FileLockedElsewhere(path) || (!left.docPath.isEmpty() && gf_FileLockedElsewhere(left.docPath));
+}
+
 // The records of the document at docPath (doc without a path) it has not taken in nor been
 // told of, the newest first.
 std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QByteArray& hash)
@@ -849,7 +858,7 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
         if (IsKept(doc, path) || (on && on->told.contains(path)) || (g_pRecording && g_pRecording->Path() == path))
             continue;
         Found f;
-        if (!CRunRecord::Read(path, f.left))
+        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left))
             continue;
         f.match = MatchOf(f.left, docPath, hash, path, doc);
         if (f.match == MATCH_NONE)
@@ -888,6 +897,8 @@ bool CRunRecord::Left::Knows(const QByteArray& hash) const
 void CRunRecord::Reset()
 {
     CloseFile();
+    if (m_nLock)
+        gf_UnlockFile(std::exchange(m_nLock, 0));
     if (g_pRecording == this)
         g_pRecording = nullptr;
     m_bMade = false;
@@ -1079,6 +1090,8 @@ bool CRunRecord::Rewrite()
             return Rewrite();
         }
         m_bMade = m_fd >= 0;
+        if (m_bMade)
+            gf_LockFile(m_strPath, m_nLock);
         m_nSize = 0;
         m_nHeadBytes = head;
         m_bStale = false;
@@ -1335,7 +1348,7 @@ bool NewestLeftJob(Found& out)
     bool any = false;
     for (const QString& path : RecordsFor(QString(), nullptr)) {
         Found f;
-        if (!CRunRecord::Read(path, f.left))
+        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left))
             continue;
         const bool fromFile = !f.left.docPath.isEmpty() && f.left.Knows(FileHash(f.left.docPath));
         if (!fromFile && f.left.copy.isEmpty())
