@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -126,7 +127,7 @@ QString CJobLock::StatePathFor(const QString& docPath)
     return path.isEmpty() ? QString() : path + QStringLiteral(".lock");
 }
 
-CJobLock::Result CJobLock::Take(const QString& docPath)
+CJobLock::Result CJobLock::Take(const QString& docPath, bool sayWho)
 {
     Release();
     if (docPath.isEmpty())
@@ -141,23 +142,25 @@ CJobLock::Result CJobLock::Take(const QString& docPath)
     case FILELOCK_NOFILE:
         return NOT_LOCKED;
     }
+    m_strDocPath = docPath;
     // Who holds it, for the others to tell: beside the job, else in the state folder.
-    const QString beside = PathFor(docPath), state = StatePathFor(docPath);
-    if (WriteNote(beside))
-        m_strNote = beside;
-    else if (!state.isEmpty() && QDir().mkpath(QFileInfo(state).absolutePath()) && WriteNote(state))
-        m_strNote = state;
+    const QString state = StatePathFor(docPath);
+    if (sayWho && !WriteNote(PathFor(docPath)) && !state.isEmpty()
+        && QDir().mkpath(QFileInfo(state).absolutePath()))
+        WriteNote(state);
     return TAKEN;
 }
 
 void CJobLock::Release()
 {
-    const bool last = m_nLock == 0 || gf_UnlockFile(m_nLock);
-    m_nLock = 0;
-    // The note goes with the last hold of this program, if it still names this program.
-    if (last && !m_strNote.isEmpty() && ReadNote(m_strNote) == OwnNote())
-        QFile::remove(m_strNote);
-    m_strNote.clear();
+    if (m_nLock == 0)
+        return;
+    // The note goes with the last hold of this program on the job, where it still names it.
+    if (gf_UnlockFile(std::exchange(m_nLock, 0)))
+        for (const QString& note : {PathFor(m_strDocPath), StatePathFor(m_strDocPath)})
+            if (!note.isEmpty() && ReadNote(note) == OwnNote())
+                QFile::remove(note);
+    m_strDocPath.clear();
 }
 
 bool CJobLock::IsHeldElsewhere(const QString& docPath)
@@ -190,7 +193,7 @@ QString CJobLock::NoLocksText(const QString& docPath)
 
 bool gf_HoldDocumentJob(const QString& docPath)
 {
-    return DocumentJob().Take(docPath) != CJobLock::HELD_ELSEWHERE;
+    return DocumentJob().Take(docPath, false) != CJobLock::HELD_ELSEWHERE;
 }
 
 void gf_LetGoOfDocumentJob()

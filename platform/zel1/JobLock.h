@@ -30,8 +30,9 @@ public:
 
     // Takes the lock of the job at docPath (no path or no file: NOT_LOCKED; a file system that
     // takes no lock: NO_LOCKS). HELD_ELSEWHERE when another program holds it: nothing is taken.
-    // A job this program holds already is taken again.
-    Result Take(const QString& docPath);
+    // A job this program holds already is taken again. sayWho: the note of who holds it is
+    // written (a run's lock; a document's hold writes none).
+    Result Take(const QString& docPath, bool sayWho = true);
     void Release();
     bool IsTaken() const { return m_nLock != 0; }
 
@@ -46,7 +47,7 @@ public:
 
 private:
     int m_nLock = 0;
-    QString m_strNote;
+    QString m_strDocPath;
 };
 
 // The job the program gives back to the document it holds (a run it did not finish): its lock,
