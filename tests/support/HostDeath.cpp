@@ -20,8 +20,8 @@ QString Trimmed(QString dir)
     return dir;
 }
 
-// Every file under dir this program holds open for writing is replaced by a copy of itself: what it writes
-// through the file afterwards goes to one no longer in dir.
+// Every file under dir this program holds open for writing is replaced by a copy of itself:
+// what it writes through the file afterwards goes to one no longer in dir.
 // The descriptor fd of this process writes nothing (a lock's, a reader's).
 bool ReadOnly(const QString& fd)
 {
