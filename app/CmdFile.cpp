@@ -127,6 +127,8 @@ bool CCmdFile::SaveBeforeOpen()
             return false;
         name = dlg.GetPathName();
     }
+    if (!gf_MayWriteJob(name, [](const QString& text, unsigned type) { return AfxMessageBox(text, type); }))
+        return false;
     const QString blank = QStringLiteral(" ");
     const CEntity* refused = nullptr;
     if (const int result = SaveTlxFile(name, blank, blank, blank, CTolvexDoc::SAVE_FLAGS_DEFAULT, &refused)) {
@@ -136,6 +138,7 @@ bool CCmdFile::SaveBeforeOpen()
         return false;
     }
     gf_LeftRunsSaved(GetDM(), name);
+    gf_LetGoOfDocumentJob();
     gf_SetCurFileName(name);
     return true;
 }
@@ -233,16 +236,19 @@ int CCmdFile::OpenFile(const QString* pPath, bool reopen)
     if (dm)
         dm->SetModifyFlag(0);
     // A run the program did not finish on this document gives the job back as it ran before
-    // anyone marks again. The record of a run another program is marking now is that program's,
-    // not one left.
+    // anyone marks again, and the job is this program's while it holds it so. The record of a
+    // run another program is marking now, or of a job another program holds, is not one left.
     auto chooses = [](const QString& question) {
         return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
     };
-    if (result == 0 && dm && !CJobLock::IsHeldElsewhere(path))
+    if (result == 0 && dm && gf_HoldDocumentJob(path)) {
         if (const QString note = gf_SettleLeftRun(dm, path, chooses); !note.isEmpty()) {
             RedrawView();
             TellOverMainWindow(note);
         }
+        if (!dm->GetModifyFlag())
+            gf_LetGoOfDocumentJob();
+    }
     if (CCmdMgr* mgr = GetCmdMgr())
         mgr->OnMessage(CMD_DOCUMENT_OPENED, 0, 0);
     return result;
@@ -268,6 +274,7 @@ void CCmdFile::Reset()
         dm->ResetPickParam();
     dm->DestoryAll();
     gf_ForgetLeftRuns(dm);
+    gf_LetGoOfDocumentJob();
     dm->SetModifyFlag(0);
     dm->CreateDefaultPenbox();
     RedrawView();

@@ -26,6 +26,7 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
 #include "settings/DlgPassword.h"
 
@@ -347,9 +348,14 @@ void CTolvexApp::BringBackLeftJob()
         m_pDoc->SyncPathName();
         return;
     }
-    const QString note = gf_BringBackLeftJob(dm, path);
-    if (note.isEmpty())
+    // The job's file, where it stands, is this program's while the job is back here.
+    if (!path.isEmpty() && !gf_HoldDocumentJob(path))
         return;
+    const QString note = gf_BringBackLeftJob(dm, path);
+    if (note.isEmpty()) {
+        gf_LetGoOfDocumentJob();
+        return;
+    }
     gf_SetCurFileName(path);
     m_pDoc->SyncPathName();
     m_pDoc->SetModifiedFlag(true);

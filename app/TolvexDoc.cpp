@@ -205,15 +205,9 @@ bool CTolvexDoc::OnOpenDocument(const QString& path)
 
 bool CTolvexDoc::OnSaveDocument(const QString& path)
 {
-    // The file of a job another program marks now is that run's: written over from here, it
-    // would hold values that run has marked since as not yet used.
-    if (CJobLock::IsHeldElsewhere(path)) {
+    const auto box = [](const QString& text, unsigned type) { return AfxMessageBox(text, type); };
+    if (!gf_MayWriteJob(path, box)) {
         m_nSaveFlags &= ~SAVE_PICKONLY;
-        AfxMessageBox(CJobLock::HeldElsewhereText(path) + QLatin1Char('\n')
-                          + gf_Str(QStringLiteral("FILE_JOBMARKEDNOSAVE"),
-                                   QStringLiteral("It is not saved over while that run goes on: save it under "
-                                                  "another name.")),
-                      MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     // Saving only the picked entities is the choice of one save, not of the ones after it.
@@ -243,6 +237,8 @@ bool CTolvexDoc::OnSaveDocument(const QString& path)
         gf_LeftRunsSaved(dm, path);
         dm->GetRunValues().Clear();
     }
+    // The job given back is in its file now: other programs may take it.
+    gf_LetGoOfDocumentJob();
     m_bModified = false;
 
     CQIniFile ini(gf_GetWorkFile(CUSTOM_INI));

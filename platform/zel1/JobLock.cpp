@@ -4,57 +4,105 @@
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/fennix/records/FileLock.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/RunRecord.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSet>
 #include <QSysInfo>
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
-// Who holds the lock at path, another program that is alive (as far as this host can tell).
-bool HeldByOther(const QString& path, qint64& pid, QString& host)
+// The job's file as every program finds it, whatever link or spelling led there.
+QString JobFile(const QString& docPath)
 {
-    QLockFile lock(path);
-    QString app;
-    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0)
-        return false;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return true;
-    if (pid == QCoreApplication::applicationPid() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-        return false;
-    // A process of another program under the same number is not the one that locked.
+    const QFileInfo info(docPath);
+    const QString resolved = info.canonicalFilePath();
+    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
+}
+
+// A note names no more than this: a larger file, a pipe or a link there costs nothing to look at.
+constexpr qint64 MAX_NOTE_BYTES = 512;
+
+QByteArray ReadNote(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        out.resize(MAX_NOTE_BYTES);
+        const ssize_t n = ::read(fd, out.data(), size_t(out.size()));
+        out.resize(n > 0 ? qsizetype(n) : 0);
+    }
+    ::close(fd);
+    return out;
+}
+
+// The program's name as the system names the running process, which is what others compare.
+QString ExeName(qint64 pid)
+{
     QString exe = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
     if (exe.endsWith(QStringLiteral(" (deleted)")))
         exe.chop(10);
+    return exe;
+}
+
+QByteArray OwnNote()
+{
+    return QByteArray::number(qint64(::getpid())) + '\n' + ExeName(::getpid()).toUtf8() + '\n'
+           + QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+// The note written at path, where it takes a plain file (nothing else there is touched).
+bool WriteNote(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray note = OwnNote();
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0
+                    && ::write(fd, note.constData(), size_t(note.size())) == note.size();
+    ::close(fd);
+    return ok;
+}
+
+// Who the note at path names, when that is a program that lives (as far as this host can tell).
+bool NamedHolder(const QString& path, qint64& pid, QString& host)
+{
+    const QList<QByteArray> lines = ReadNote(path).split('\n');
+    bool number = false;
+    pid = lines.value(0).trimmed().toLongLong(&number);
+    if (!number || pid <= 0 || pid == qint64(::getpid()))
+        return false;
+    const QString app = QString::fromUtf8(lines.value(1).trimmed());
+    host = QString::fromUtf8(lines.value(2).trimmed());
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    // A process of another program under the same number is not the one that wrote the note.
+    const QString exe = ExeName(pid);
     return app.isEmpty() || exe.isEmpty() || exe == app;
 }
 
-// Another program holds the job's lock, beside it or, where its folder took none, in the state
-// folder (where: the lock file).
-bool HeldBy(const QString& docPath, qint64& pid, QString& host, QString& where)
+// The job the document holds since it was given back.
+CJobLock& DocumentJob()
 {
-    for (const QString& path : {CJobLock::PathFor(docPath), CJobLock::StatePathFor(docPath)})
-        if (!path.isEmpty() && HeldByOther(path, pid, host)) {
-            where = path;
-            return true;
-        }
-    return false;
-}
-
-// The locks the runs of this process hold.
-QSet<QString>& HeldHere()
-{
-    static QSet<QString> held;
-    return held;
+    static CJobLock job;
+    return job;
 }
 
 } // namespace
@@ -68,7 +116,7 @@ CJobLock::~CJobLock()
 
 QString CJobLock::PathFor(const QString& docPath)
 {
-    return docPath.isEmpty() ? QString() : QFileInfo(docPath).absoluteFilePath() + QStringLiteral(".lock");
+    return docPath.isEmpty() ? QString() : JobFile(docPath) + QStringLiteral(".lock");
 }
 
 QString CJobLock::StatePathFor(const QString& docPath)
@@ -79,68 +127,78 @@ QString CJobLock::StatePathFor(const QString& docPath)
     return path.isEmpty() ? QString() : path + QStringLiteral(".lock");
 }
 
-CJobLock::Result CJobLock::Take(const QString& docPath)
+CJobLock::Result CJobLock::Take(const QString& docPath, bool sayWho)
 {
     Release();
-    const QString beside = PathFor(docPath), state = StatePathFor(docPath);
-    if (beside.isEmpty())
+    if (docPath.isEmpty())
         return NOT_LOCKED;
-    if (IsHeldElsewhere(docPath))
+    switch (gf_LockFile(docPath, m_nLock)) {
+    case FILELOCK_TAKEN:
+        break;
+    case FILELOCK_HELD:
         return HELD_ELSEWHERE;
-    for (const QString& path : {beside, state}) {
-        // The document's folder is never made for the lock; the state folder is.
-        if (path.isEmpty() || (path == state && !QDir().mkpath(QFileInfo(path).absolutePath())))
-            continue;
-        auto lock = std::make_unique<QLockFile>(path);
-        // A run may last for days: only a lock whose process is gone is stale.
-        lock->setStaleLockTime(0);
-        // A lock under this process's number that no run of it holds is a dead process's whose
-        // number came again.
-        qint64 pid = 0;
-        if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError && !HeldHere().contains(path)
-            && lock->getLockInfo(&pid, nullptr, nullptr) && pid == QCoreApplication::applicationPid()
-            && lock->removeStaleLockFile())
-            lock->tryLock(0);
-        if (lock->isLocked()) {
-            HeldHere().insert(path);
-            m_strPath = path;
-            m_pLock = std::move(lock);
-            return TAKEN;
-        }
-        if (lock->error() == QLockFile::LockFailedError)
-            return HELD_ELSEWHERE;
+    case FILELOCK_REFUSED:
+        return NO_LOCKS;
+    case FILELOCK_NOFILE:
+        return NOT_LOCKED;
     }
-    return NOT_LOCKED;
+    m_strDocPath = docPath;
+    // Who holds it, for the others to tell: beside the job, else in the state folder.
+    const QString state = StatePathFor(docPath);
+    if (sayWho && !WriteNote(PathFor(docPath)) && !state.isEmpty()
+        && QDir().mkpath(QFileInfo(state).absolutePath()))
+        WriteNote(state);
+    return TAKEN;
 }
 
 void CJobLock::Release()
 {
-    if (m_pLock)
-        m_pLock->unlock();
-    m_pLock.reset();
-    HeldHere().remove(m_strPath);
-    m_strPath.clear();
+    if (m_nLock == 0)
+        return;
+    // The note goes with the last hold of this program on the job, where it still names it.
+    if (gf_UnlockFile(std::exchange(m_nLock, 0)))
+        for (const QString& note : {PathFor(m_strDocPath), StatePathFor(m_strDocPath)})
+            if (!note.isEmpty() && ReadNote(note) == OwnNote())
+                QFile::remove(note);
+    m_strDocPath.clear();
 }
 
 bool CJobLock::IsHeldElsewhere(const QString& docPath)
 {
-    qint64 pid = 0;
-    QString host, where;
-    return !docPath.isEmpty() && HeldBy(docPath, pid, host, where);
+    return !docPath.isEmpty() && gf_FileLockedElsewhere(docPath);
 }
 
 QString CJobLock::HeldElsewhereText(const QString& docPath)
 {
+    const QString path = QDir::toNativeSeparators(docPath);
     qint64 pid = 0;
-    QString host, where;
-    if (docPath.isEmpty() || !HeldBy(docPath, pid, host, where))
-        return gf_Str(QStringLiteral("MARKSTR_JOBLOCKED"), QStringLiteral("%1 is being marked by another program."))
-            .arg(QDir::toNativeSeparators(docPath));
-    return gf_Str(QStringLiteral("MARKSTR_JOBMARKEDELSEWHERE"),
-                  QStringLiteral("%1 is being marked by another program (process %2 on %3): this program marks it "
-                                 "only once that run has ended. If that program no longer runs, delete %4."))
-        .arg(QDir::toNativeSeparators(docPath), QString::number(pid),
-             host.isEmpty() ? QSysInfo::machineHostName() : host, QDir::toNativeSeparators(where));
+    QString host;
+    for (const QString& note : {PathFor(docPath), StatePathFor(docPath)})
+        if (!note.isEmpty() && NamedHolder(note, pid, host))
+            return gf_Str(QStringLiteral("MARKSTR_JOBMARKEDELSEWHERE"),
+                          QStringLiteral("%1 is being marked by another program (process %2 on %3): this program "
+                                         "marks it only once that run has ended."))
+                .arg(path, QString::number(pid), host.isEmpty() ? QSysInfo::machineHostName() : host);
+    return gf_Str(QStringLiteral("MARKSTR_JOBLOCKED"), QStringLiteral("%1 is being marked by another program."))
+        .arg(path);
+}
+
+QString CJobLock::NoLocksText(const QString& docPath)
+{
+    return gf_Str(QStringLiteral("MARKSTR_JOBNOLOCKS"),
+                  QStringLiteral("%1 cannot be locked where it is stored: another program may mark it at the same "
+                                 "time, and then values are marked twice."))
+        .arg(QDir::toNativeSeparators(docPath));
+}
+
+bool gf_HoldDocumentJob(const QString& docPath)
+{
+    return DocumentJob().Take(docPath, false) != CJobLock::HELD_ELSEWHERE;
+}
+
+void gf_LetGoOfDocumentJob()
+{
+    DocumentJob().Release();
 }
 
 bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(const QString&, unsigned)>& box,
@@ -148,9 +206,16 @@ bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(c
 {
     if (docPath.isEmpty())
         return true;
-    if (job.Take(docPath) == CJobLock::HELD_ELSEWHERE) {
+    switch (job.Take(docPath)) {
+    case CJobLock::HELD_ELSEWHERE:
         box(CJobLock::HeldElsewhereText(docPath), MB_OK | MB_ICONEXCLAMATION);
         return false;
+    case CJobLock::NO_LOCKS:
+        // Refusing the run would refuse work done before: the operator knows, and it goes on.
+        box(CJobLock::NoLocksText(docPath), MB_OK | MB_ICONEXCLAMATION);
+        break;
+    default:
+        break;
     }
     if (!gf_FileChangedOnDisk(docPath))
         return true;
@@ -186,4 +251,28 @@ bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(c
     QString value = docPath;
     cmds->Run(QStringLiteral("FILE"), FILE_REOPEN, reinterpret_cast<quintptr>(&value));
     return gf_GetCurFileName() == docPath && !gf_FileChangedOnDisk(docPath);
+}
+
+bool gf_MayWriteJob(const QString& path, const std::function<int(const QString&, unsigned)>& box)
+{
+    // The file of a job another program marks now is that run's: written over from here, it
+    // would hold values that run has marked since as not yet used.
+    if (CJobLock::IsHeldElsewhere(path)) {
+        box(CJobLock::HeldElsewhereText(path) + QLatin1Char('\n')
+                + gf_Str(QStringLiteral("FILE_JOBMARKEDNOSAVE"),
+                         QStringLiteral("It is not saved over while that run goes on: save it under another name.")),
+            MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // Another program's version, written over unasked, would lose the values it marked, and
+    // the next run here would mark them again.
+    if (!gf_FileChangedOnDisk(path))
+        return true;
+    return box(gf_Str(QStringLiteral("FILE_SAVEOVERCHANGED"),
+                      QStringLiteral("%1 was changed on disk since this program opened or saved it (another program "
+                                     "may have saved or marked it). Write this program's document over it?\nNo: "
+                                     "nothing is saved; open the file again to see what it holds."))
+                   .arg(QDir::toNativeSeparators(path)),
+               MB_YESNO | MB_ICONQUESTION)
+           == IDYES;
 }

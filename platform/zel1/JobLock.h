@@ -1,19 +1,18 @@
 #pragma once
 
-// One program marks a job at a time. While a run marks a document a lock file stands beside it
-// ("job.tlx.lock": the process, its program and host), as editors keep one, so that any other
-// program that opens the job or starts a run on it sees it. Where the document's folder takes
-// no file (a read-only share) the lock stands in the program's state folder, keyed as the
-// run's record is, and programs of this machine see it there; where neither takes one the run
-// goes on unlocked rather than not at all. A lock whose process is gone on this host is stale
-// and taken over.
+// One program marks a job at a time. While a run marks a document, the program holds a lock of
+// the kernel on the job's own file (links followed): every program on the machine sees it,
+// whatever its home or work folder and whatever link it opened, in a read-only folder too, and
+// it goes with the process, so a dead program leaves none. The program's own saves keep it on
+// the file they put in the path. A file beside the job ("job.tlx.lock", or where the folder
+// takes none, one in the program's state folder) only says who holds it: it is never the lock,
+// and what it says is believed only while the kernel says the job is held. Where the file system
+// takes no lock, the operator is told that another program may mark the job meanwhile, and the
+// run goes on.
 
 #include <QString>
 
 #include <functional>
-#include <memory>
-
-class QLockFile;
 
 // The FILE command's sub-command that opens a job's file again from the disk when it changed
 // there: the operator gave up what the program held of it, so nothing asks to save it first.
@@ -22,35 +21,53 @@ constexpr int FILE_REOPEN = 1;
 class CJobLock
 {
 public:
-    enum Result { TAKEN = 0, HELD_ELSEWHERE = 1, NOT_LOCKED = 2 };
+    enum Result { TAKEN = 0, HELD_ELSEWHERE = 1, NOT_LOCKED = 2, NO_LOCKS = 3 };
 
     CJobLock();
     CJobLock(const CJobLock&) = delete;
     CJobLock& operator=(const CJobLock&) = delete;
     ~CJobLock();
 
-    // Takes the lock of the job at docPath (nothing for no path: NOT_LOCKED). HELD_ELSEWHERE
-    // when another program holds it: nothing is taken.
-    Result Take(const QString& docPath);
+    // Takes the lock of the job at docPath (no path or no file: NOT_LOCKED; a file system that
+    // takes no lock: NO_LOCKS). HELD_ELSEWHERE when another program holds it: nothing is taken.
+    // A job this program holds already is taken again. sayWho: the note of who holds it is
+    // written (a run's lock; a document's hold writes none).
+    Result Take(const QString& docPath, bool sayWho = true);
     void Release();
+    bool IsTaken() const { return m_nLock != 0; }
 
-    // Where the lock of the job at docPath stands: beside it, else in the state folder.
+    // Where the note of who holds the job at docPath stands: beside it, else in the state folder.
     static QString PathFor(const QString& docPath);
     static QString StatePathFor(const QString& docPath);
     // Whether another program marks the job at docPath now, and what the operator reads of it.
     static bool IsHeldElsewhere(const QString& docPath);
     static QString HeldElsewhereText(const QString& docPath);
+    // What the operator reads before a run of a job whose file system takes no lock.
+    static QString NoLocksText(const QString& docPath);
 
 private:
-    std::unique_ptr<QLockFile> m_pLock;
-    QString m_strPath;
+    int m_nLock = 0;
+    QString m_strDocPath;
 };
 
+// The job the program gives back to the document it holds (a run it did not finish): its lock,
+// held while the document is that job (until it is saved there, or another document replaces
+// it), so that a second program started on the job finds it taken. False when another program
+// holds the job: nothing of it is to be given back here.
+bool gf_HoldDocumentJob(const QString& docPath);
+void gf_LetGoOfDocumentJob();
+
 // Before a run marks the document at docPath: the job's lock is taken in job (another program
-// marks it: told, no run), and its file holds what this program last opened or saved there, else
-// the operator chooses: open it again from the disk and mark that (canReopen: where nothing of
-// the document is held but by the document), mark the document as the program holds it (the
-// file is not asked about again), or not mark. box shows a message of the given type and returns
-// the button chosen. False: no run.
+// marks it: told, no run; a file system without locks: told, the run goes on), and its file
+// holds what this program last opened or saved there, else the operator chooses: open it again
+// from the disk and mark that (canReopen: where nothing of the document is held but by the
+// document), mark the document as the program holds it (the file is not asked about again), or
+// not mark. box shows a message of the given type and returns the button chosen. False: no run.
 bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(const QString&, unsigned)>& box,
                 bool canReopen);
+
+// Before this program writes its document over the file at path: a job another program marks
+// now is not written over (told), and where another program changed the file since this one
+// opened or saved it, the operator is asked (box as above) whether to write over it. False: not
+// to be written.
+bool gf_MayWriteJob(const QString& path, const std::function<int(const QString&, unsigned)>& box);

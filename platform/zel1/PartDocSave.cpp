@@ -5,6 +5,7 @@
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
 #include "platform/zel1/ZelDev.h"
 
@@ -28,6 +29,8 @@ int gf_SaveRunningDoc(const QString& path)
     if (!gf_SaveFileSafely(path, data))
         return TLXF_WRITE;
     gf_NoteFileContent(path, data);
+    // A job given back is in its file now: the run's own lock holds it from here.
+    gf_LetGoOfDocumentJob();
     return TLXF_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/fennix/records/FileLock.h"
 #include "platform/fennix/records/RecordReader.h"
 #include "platform/fennix/records/RecordWriter.h"
 #include "platform/fennix/text/EntText.h"
@@ -38,6 +39,7 @@
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -912,6 +914,13 @@ struct Found
     QDateTime when;
 };
 
+// The record at path is of a run that another program marks now, or of a job another program
+// holds: none left to take, wherever its job's file went.
+bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
+{
+    return gf_FileLockedElsewhere(path) || (!left.docPath.isEmpty() && gf_FileLockedElsewhere(left.docPath));
+}
+
 // The records of the document at docPath (doc without a path) it has not taken in nor been
 // told of, the newest first.
 std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QByteArray& hash)
@@ -922,7 +931,7 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
         if (IsKept(doc, path) || (on && on->told.contains(path)) || (g_pRecording && g_pRecording->Path() == path))
             continue;
         Found f;
-        if (!CRunRecord::Read(path, f.left))
+        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left))
             continue;
         f.match = MatchOf(f.left, docPath, hash, path, doc);
         if (f.match == MATCH_NONE)
@@ -961,6 +970,8 @@ bool CRunRecord::Left::Knows(const QByteArray& hash) const
 void CRunRecord::Reset()
 {
     CloseFile();
+    if (m_nLock)
+        gf_UnlockFile(std::exchange(m_nLock, 0));
     if (g_pRecording == this)
         g_pRecording = nullptr;
     m_bMade = false;
@@ -1179,6 +1190,7 @@ bool CRunRecord::WriteFirst()
         return WriteFirst();
     }
     m_bMade = true;
+    gf_LockFile(m_strPath, m_nLock);
     m_fd = OpenPlainFile(m_strPath, O_WRONLY | O_APPEND);
     m_nSize = data.size();
     m_nHeadBytes = head;
@@ -1459,7 +1471,7 @@ bool NewestLeftJob(Found& out)
     bool any = false;
     for (const QString& path : RecordsFor(QString(), nullptr)) {
         Found f;
-        if (!CRunRecord::Read(path, f.left))
+        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left))
             continue;
         const bool fromFile = !f.left.docPath.isEmpty() && f.left.Knows(FileHash(f.left.docPath));
         if (!fromFile && f.left.copy.isEmpty())

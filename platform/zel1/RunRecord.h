@@ -170,6 +170,9 @@ private:
     CFennix* m_pDoc = nullptr;
     bool m_bSavesEachPart = false;
     int m_fd = -1;
+    // The kernel's lock on the record while the run writes it: a live run's record is no one's
+    // to take (gf_LockFile).
+    int m_nLock = 0;
     // The run made a file at m_strPath, which End removes.
     bool m_bMade = false;
     // The file may end in an entry cut short, or misses a part marked: only a whole rewrite

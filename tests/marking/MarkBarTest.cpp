@@ -57,6 +57,9 @@
 #include <QThread>
 
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -1571,9 +1574,12 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
     ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
     QString open = job;
 
-    // Program 2 marks: its lock stands beside the job, naming its live process.
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    // Program 2 marks: it holds the job's file locked, its note beside the job names it.
+    holder.start(QStringLiteral("bash"), {QStringLiteral("-c"), LockedBy, job});
     ASSERT_TRUE(holder.waitForStarted());
+    while (!OtherProgramLock(holder.processId()).contains("\nsleep\n") && holder.state() == QProcess::Running)
+        QThread::msleep(5);
+    ASSERT_TRUE(CJobLock::IsHeldElsewhere(job));
     ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx.lock"), OtherProgramLock(holder.processId())));
     const QString held = job + QStringLiteral(" is being marked by another program (process %1 on %2)")
                                    .arg(holder.processId())
@@ -1585,7 +1591,8 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
     QStringList boxes = newBoxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(held)) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("delete %1.lock.").arg(job))) << boxes[0].toStdString();
+    // Whoever holds it, its lock goes with its process: nothing is for the operator to delete.
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("delete"))) << boxes[0].toStdString();
     // Its record of the parts it sent stands beside the job: opened here, that is no run left
     // over to settle.
     {
@@ -2043,6 +2050,431 @@ TEST_F(MarkBarTest, APartSaveAReadOnlyFolderRefusesIsToldAtTheFirstPartAndTheRun
         EXPECT_EQ(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR), told);
         EXPECT_EQ(workDir.readFile("share/job.tlx"), before);
     }
+    gf_SetCurFileName(QString());
+}
+
+
+// Another program on the job: this test program started again in a role (kLockRole), in a work
+// folder and a home of its own.
+constexpr const char* kLockRole = "TOLVEX_TEST_LOCK_ROLE";
+constexpr const char* kLockState = "TOLVEX_TEST_LOCK_STATE";
+constexpr const char* kLockReadOnly = "TOLVEX_TEST_LOCK_READONLY";
+
+class COtherProgram
+{
+public:
+    COtherProgram() = default;
+    COtherProgram(const COtherProgram&) = delete;
+    COtherProgram& operator=(const COtherProgram&) = delete;
+    ~COtherProgram() { Kill(); }
+
+    // role on job; state: the state folder it keeps records in (empty: its own); readOnly: a
+    // folder it cannot write in either.
+    bool Start(const QString& home, const QString& role, const QString& job, const QString& state = QString(),
+               const QString& readOnly = QString())
+    {
+        said.clear();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : env.keys())
+            if (name.startsWith(QStringLiteral("GTEST_")))
+                env.remove(name);
+        QDir().mkpath(home);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QString::fromLatin1(kLockRole), role);
+        env.insert(QString::fromLatin1(kOtherJob), job);
+        env.insert(QString::fromLatin1(kLockState), state);
+        env.insert(QString::fromLatin1(kLockReadOnly), readOnly);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        return m_process.waitForStarted();
+    }
+    // Waits until it says word, or ends.
+    bool Hear(const QByteArray& word)
+    {
+        while (!said.contains(word) && m_process.state() == QProcess::Running && m_process.waitForReadyRead(60000))
+            said += m_process.readAll();
+        said += m_process.readAll();
+        return said.contains(word);
+    }
+    // Lets it go on to its end.
+    bool End()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(60000);
+        said += m_process.readAll();
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+    void Kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    qint64 Pid() const { return m_process.processId(); }
+
+    QByteArray said;
+
+private:
+    QProcess m_process;
+};
+
+// The lines of a listing that stand in it more than once.
+QStringList Twice(const QByteArray& listing)
+{
+    QStringList twice;
+    QSet<QByteArray> seen;
+    for (const QByteArray& line : listing.split('\n')) {
+        if (!line.isEmpty() && seen.contains(line))
+            twice << QString::fromUtf8(line);
+        seen.insert(line);
+    }
+    return twice;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class JobLockTest : public MarkBarTest
+{
+protected:
+    // This process is the other program of the test: it plays its role and says true.
+    //  "mark[,saves][,edited]": marks the job continuously (its saves after each part on unless
+    //    saves is 0; edited: unsaved edits first) and waits after the first part until killed;
+    //  "hold": opens the job, says whether it came back as a run left it, waits for its end;
+    //  "start": starts without a document and says whether it holds one;
+    //  "save": opens the job and saves it with the serial at 1018.
+    bool PlaysOtherProgram()
+    {
+        const QString role = qEnvironmentVariable(kLockRole);
+        if (role.isEmpty())
+            return false;
+        const QString readOnly = qEnvironmentVariable(kLockReadOnly), state = qEnvironmentVariable(kLockState);
+        std::unique_ptr<CReadOnlyFolder> folder;
+        if (!readOnly.isEmpty())
+            folder = std::make_unique<CReadOnlyFolder>(readOnly);
+        if (!state.isEmpty())
+            CRunRecord::SetStateFolder(state);
+        Start(1);
+        if (role == QStringLiteral("start")) {
+            std::printf("DOC %d\n", gf_GetFennix()->GetChildHead() ? 1 : 0);
+            std::fflush(stdout);
+            CRunRecord::SetStateFolder(QString());
+            return true;
+        }
+        QString job = qEnvironmentVariable(kOtherJob);
+        gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&job));
+        EXPECT_EQ(gf_GetCurFileName(), job);
+        if (role == QStringLiteral("hold")) {
+            Say(gf_GetFennix()->GetModifyFlag() ? "BACK" : "NOTBACK");
+            Hear();
+        } else if (role == QStringLiteral("save")) {
+            static_cast<CEntText*>(gf_GetFennix()->GetChildHead())->m_strSnCur = QStringLiteral("1018");
+            frame->GetDocument()->SetModifiedFlag(true);
+            Say(frame->GetDocument()->DoFileSave() ? "SAVED" : "NOTSAVED");
+        } else {
+            const QStringList parts = role.split(QLatin1Char(','));
+            dev->m_cfg.nSaveEachPart = parts.value(1, QStringLiteral("1")).toInt();
+            if (parts.contains(QStringLiteral("edited"))) {
+                AddSquare(-30.0);
+                frame->GetDocument()->SetModifiedFlag(true);
+            }
+            bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+            bar->SetDlgItemText(CMarkBar::IDC_TOTAL, QStringLiteral("100000"));
+            dev->SetPump([this] {
+                QCoreApplication::processEvents();
+                if (bar->GetPartCount() == 1) {
+                    Say("PAUSED");
+                    Hear();
+                    std::_Exit(2);
+                }
+            });
+            ExpectRun();
+            bar->OnMark();
+            // Not paused: what stopped it, for the test to say.
+            std::printf("ENDED after %d parts: %s\n", bar->GetPartCount(), qPrintable(BoxTexts().join('|')));
+            std::fflush(stdout);
+        }
+        gf_SetCurFileName(QString());
+        CRunRecord::SetStateFolder(QString());
+        return true;
+    }
+    // The listing after this program marked on from a run another program left: more than that
+    // run's part, and no value twice.
+    static void ExpectMarkedOnAndOnce(const QByteArray& marked)
+    {
+        EXPECT_GT(marked.count('\n'), 1) << marked.toStdString();
+        EXPECT_TRUE(Twice(marked).isEmpty()) << marked.toStdString();
+    }
+    QString Home(const char* name) const { return workDir.filePath(QStringLiteral("home-%1").arg(name)); }
+    // F2 answered so marks nothing and shows one box, which starts with told.
+    void NoRun(const QString& told, int answer = IDOK)
+    {
+        const int runs = RunWindows();
+        const qsizetype before = BoxTexts().size();
+        AnswerBoxes({answer});
+        bar->OnMark();
+        EXPECT_EQ(RunWindows(), runs);
+        const QStringList boxes = BoxTexts().mid(before);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(told)) << boxes[0].toStdString();
+    }
+};
+
+// Program 2 marks the job, in a home and a work folder of its own, opened where program 1's
+// lock is not where a file beside it would stand for both: in a folder neither may write in,
+// or through a link. Program 1's F2 is told and marks nothing, its save does not write over
+// the job; killed, program 2 leaves no lock, and program 1 marks on past what it marked.
+TEST_F(JobLockTest, ASecondProgramSeesTheJobTakenWhateverItsHomeItsFolderOrTheLinkItOpened)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    struct Case
+    {
+        const char* name;
+        bool readOnly;
+        bool link;
+    };
+    for (const Case& c : {Case{"read-only", true, false}, Case{"link", false, true}}) {
+        SCOPED_TRACE(c.name);
+        gf_GetFennix()->DestoryAll();
+        const QString folder = workDir.filePath(QStringLiteral("jobs-%1").arg(c.name)),
+                      job = folder + QStringLiteral("/job.tlx"),
+                      listing = workDir.filePath(QStringLiteral("marked-%1.txt").arg(c.name)),
+                      link = workDir.filePath(QStringLiteral("docs-%1/link.tlx").arg(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+        ASSERT_TRUE(QFile::link(job, link));
+        std::unique_ptr<CReadOnlyFolder> readOnly;
+        if (c.readOnly) {
+            readOnly = std::make_unique<CReadOnlyFolder>(folder);
+            ASSERT_TRUE(readOnly->IsReadOnly());
+        }
+        const QByteArray before = ReadAll(job);
+        COtherProgram other;
+        ASSERT_TRUE(other.Start(Home(c.name), QStringLiteral("mark"), c.link ? link : job, QString(),
+                                c.readOnly ? folder : QString()));
+        ASSERT_TRUE(other.Hear("PAUSED")) << other.said.toStdString();
+        const QString told = job + QStringLiteral(" is being marked by another program");
+        NoRun(told);
+        if (c.link)
+            EXPECT_TRUE(BoxTexts().constLast().startsWith(
+                told + QStringLiteral(" (process %1 on %2)").arg(other.Pid()).arg(QSysInfo::machineHostName())))
+                << BoxTexts().constLast().toStdString();
+        AnswerBoxes({IDOK});
+        EXPECT_FALSE(frame->GetDocument()->DoFileSave());
+        EXPECT_TRUE(BoxTexts().constLast().startsWith(told)) << BoxTexts().constLast().toStdString();
+        if (c.readOnly)
+            EXPECT_EQ(ReadAll(job), before);
+        EXPECT_EQ(ReadAll(listing), QByteArray("SN1001\n"));
+
+        // Killed: the lock went with it.
+        other.Kill();
+        EXPECT_FALSE(CJobLock::IsHeldElsewhere(job));
+        EXPECT_FALSE(CJobLock::IsHeldElsewhere(link));
+        if (c.link) {
+            // Its part save changed the file, and its record is left: marked from there, never twice.
+            AnswerBoxes({IDYES});
+            const qsizetype before = BoxTexts().size();
+            ExpectRun();
+            bar->OnMark();
+            const QStringList boxes = BoxTexts().mid(before);
+            ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+            EXPECT_TRUE(boxes[0].startsWith(job + QStringLiteral(" was changed on disk"))) << boxes[0].toStdString();
+            ExpectMarkedOnAndOnce(ReadAll(listing));
+        }
+    }
+    gf_SetCurFileName(QString());
+}
+
+// Killed with parts sent (saves off): two programs started on the job after it. The first gets
+// the job back and holds it while it holds the document; the second, opening the job, is told
+// and neither takes the record nor marks. Once the first has ended, the second's F2 takes the
+// record in and marks past every value sent.
+TEST_F(JobLockTest, AJobGivenBackAfterACrashIsTheProgramsItWentTo)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    const QString folder = workDir.filePath("jobs"), job = folder + QStringLiteral("/job.tlx"),
+                  listing = workDir.filePath("marked.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+    dev->m_cfg.nSaveEachPart = 0;
+    {
+        COtherProgram dead;
+        ASSERT_TRUE(dead.Start(Home("dead"), QStringLiteral("mark,0"), job));
+        ASSERT_TRUE(dead.Hear("PAUSED")) << dead.said.toStdString();
+    }
+    ASSERT_TRUE(QFile::exists(job + QStringLiteral(".run")));
+    const QByteArray record = workDir.readFile("jobs/job.tlx.run");
+
+    COtherProgram first;
+    ASSERT_TRUE(first.Start(Home("first"), QStringLiteral("hold"), job));
+    ASSERT_TRUE(first.Hear("BACK")) << first.said.toStdString();
+    ASSERT_FALSE(first.said.contains("NOTBACK")) << first.said.toStdString();
+
+    qsizetype before = BoxTexts().size();
+    QString open = job;
+    gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+    const QStringList boxes = BoxTexts().mid(before);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(job + QStringLiteral(" is being marked by another program"))) << boxes[0].toStdString();
+    EXPECT_EQ(SerialNow(), QStringLiteral("1001"));
+    EXPECT_FALSE(gf_GetFennix()->GetModifyFlag());
+    NoRun(job + QStringLiteral(" is being marked by another program"));
+    EXPECT_EQ(workDir.readFile("jobs/job.tlx.run"), record);
+
+    ASSERT_TRUE(first.End()) << first.said.toStdString();
+    before = BoxTexts().size();
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_TRUE(BoxTexts().mid(before).join('|').contains(QStringLiteral("The job is back as its run had it")))
+        << BoxTexts().mid(before).join('|').toStdString();
+    ExpectMarkedOnAndOnce(workDir.readFile("marked.txt"));
+    gf_SetCurFileName(QString());
+}
+
+// A run marks a job with unsaved edits (its record holds the document) and the job's file moves
+// away: a program started without a document leaves that live run's record alone. Once the
+// run is dead, a start without a document gives its job back.
+TEST_F(JobLockTest, AStartWithoutADocumentLeavesTheRecordOfARunMarkingNowAlone)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    const QString folder = workDir.filePath("jobs"), job = folder + QStringLiteral("/job.tlx"),
+                  listing = workDir.filePath("marked.txt"), state = workDir.filePath("state");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+    gf_SetCurFileName(QString());
+    COtherProgram running;
+    ASSERT_TRUE(running.Start(Home("running"), QStringLiteral("mark,0,edited"), job, state));
+    ASSERT_TRUE(running.Hear("PAUSED")) << running.said.toStdString();
+    ASSERT_TRUE(QFile::rename(job, folder + QStringLiteral("/moved.tlx")));
+    const QByteArray record = workDir.readFile("jobs/job.tlx.run");
+    ASSERT_FALSE(record.isEmpty());
+
+    for (const bool alive : {true, false}) {
+        SCOPED_TRACE(alive ? "the run marks" : "the run was killed");
+        if (!alive)
+            running.Kill();
+        COtherProgram starting;
+        ASSERT_TRUE(starting.Start(Home(alive ? "alive" : "dead"), QStringLiteral("start"), QString(), state));
+        ASSERT_TRUE(starting.End()) << starting.said.toStdString();
+        EXPECT_TRUE(starting.said.contains(alive ? "DOC 0\n" : "DOC 1\n")) << starting.said.toStdString();
+        if (alive)
+            EXPECT_EQ(workDir.readFile("jobs/job.tlx.run"), record);
+    }
+}
+
+// Program 2 saves its version of the job over the one program 1 opened: program 1's save, and
+// its save before opening another file, ask before they write over it; No keeps program 2's
+// file, Yes writes.
+TEST_F(JobLockTest, ASaveOverAFileAnotherProgramSavedSinceAsksFirst)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, workDir.filePath("marked.txt")));
+    ASSERT_EQ(SaveTlxFile(workDir.filePath("other.tlx"), QString(), QString(), QString(), 0), TLXF_OK);
+    COtherProgram other;
+    ASSERT_TRUE(other.Start(Home("other"), QStringLiteral("save"), job));
+    ASSERT_TRUE(other.End()) << other.said.toStdString();
+    ASSERT_TRUE(other.said.contains("SAVED\n")) << other.said.toStdString();
+    const QByteArray itsFile = workDir.readFile("job.tlx");
+    const QString asked = job + QStringLiteral(" was changed on disk");
+
+    CTolvexDoc* doc = frame->GetDocument();
+    qsizetype before = BoxTexts().size();
+    AnswerBoxes({IDNO});
+    EXPECT_FALSE(doc->DoFileSave());
+    QStringList boxes = BoxTexts().mid(before);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(asked)) << boxes[0].toStdString();
+    EXPECT_EQ(workDir.readFile("job.tlx"), itsFile);
+
+    // The save before opening another file: No keeps the file and this document.
+    doc->SetModifiedFlag(true);
+    QString open = workDir.filePath("other.tlx");
+    before = BoxTexts().size();
+    AnswerBoxes({IDYES, IDNO});
+    gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+    boxes = BoxTexts().mid(before);
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[1].startsWith(asked)) << boxes[1].toStdString();
+    EXPECT_EQ(gf_GetCurFileName(), job);
+    EXPECT_EQ(workDir.readFile("job.tlx"), itsFile);
+
+    AnswerBoxes({IDYES});
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_NE(workDir.readFile("job.tlx"), itsFile);
+    EXPECT_EQ(SerialNow(), QStringLiteral("1001"));
+    before = BoxTexts().size();
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(BoxTexts().size(), before) << "its own save asks nothing";
+    gf_SetCurFileName(QString());
+}
+
+// What stands as "job.tlx.lock" when no program marks the job only ever said who held it: a
+// run, an opening and a save go on as with none, at once, whatever it holds.
+TEST_F(JobLockTest, ALockFileOfNoLiveProgramKeepsNoOneOffTheJob)
+{
+    Start(1);
+    const QString job = workDir.filePath("job.tlx"), note = job + QStringLiteral(".lock");
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, workDir.filePath("marked.txt")));
+    dev->m_cfg.nSaveEachPart = 1;
+    QProcess gone;
+    gone.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(gone.waitForFinished());
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;   // "fifo": a pipe; "huge": 64 MB without a line end
+    };
+    const Case cases[] = {{"empty", ""},
+                          {"no number", "abc\nTolvex\nhost\n"},
+                          {"zero", "0\n"},
+                          {"below zero", "-7\n"},
+                          {"a process gone", OtherProgramLock(gone.processId())},
+                          {"a pipe", "fifo"},
+                          {"huge", "huge"}};
+    int runs = RunWindows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(note);
+        if (c.bytes == "fifo") {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(note).constData(), 0644), 0);
+        } else {
+            QFile f(note);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            if (c.bytes == "huge")
+                ASSERT_TRUE(f.resize(qint64(64) << 20));
+            else
+                f.write(c.bytes);
+        }
+        const qsizetype before = BoxTexts().size();
+        ExpectRun();
+        bar->OnMark();
+        EXPECT_EQ(RunWindows(), ++runs);
+        EXPECT_TRUE(frame->GetDocument()->DoFileSave());
+        QString open = job;
+        gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+        EXPECT_EQ(BoxTexts().mid(before), QStringList());
+    }
+    const QByteArray marked = workDir.readFile("marked.txt");
+    EXPECT_EQ(marked.count('\n'), 7) << marked.toStdString();
+    EXPECT_TRUE(Twice(marked).isEmpty()) << marked.toStdString();
+    QFile::remove(note);
     gf_SetCurFileName(QString());
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 namespace {
 
@@ -19,15 +20,30 @@ QString Trimmed(QString dir)
     return dir;
 }
 
-// Every file under dir this program holds open is replaced by a copy of itself: what it writes
-// through the file afterwards goes to one no longer in dir.
+// Every file under dir this program holds open for writing is replaced by a copy of itself:
+// what it writes through the file afterwards goes to one no longer in dir.
+// The descriptor fd of this process writes nothing (a lock's, a reader's).
+bool ReadOnly(const QString& fd)
+{
+    QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : info.readAll().split('\n'))
+        if (line.startsWith("flags:")) {
+            bool ok = false;
+            const uint flags = line.mid(6).trimmed().toUInt(&ok, 8);
+            return ok && (flags & O_ACCMODE) == O_RDONLY;
+        }
+    return false;
+}
+
 bool DetachOpenFiles(const QString& dir)
 {
     const QString prefix = dir + QLatin1Char('/');
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (!target.startsWith(prefix) || !QFileInfo(target).isFile())
+        if (!target.startsWith(prefix) || !QFileInfo(target).isFile() || ReadOnly(fd))
             continue;
         const QString copy = target + QStringLiteral(".copy");
         QFile::remove(copy);

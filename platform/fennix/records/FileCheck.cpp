@@ -1,5 +1,7 @@
 #include "platform/fennix/records/FileCheck.h"
 
+#include "platform/fennix/records/FileLock.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QCryptographicHash>
@@ -60,7 +62,10 @@ bool gf_CommitWhole(QSaveFile& file)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    CFileLockCarry lock(file);
+    const bool ok = file.commit();
+    lock.Committed(ok);
+    return ok;
 }
 
 int gf_SaveFileSafely(const QString& path, const QByteArray& data)

@@ -8,6 +8,7 @@
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/text/FontMgr.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
 #include "plugins/halotype/RingKeys.h"
 #include "tests/plugins/halotype/RingFixture.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSysInfo>
+#include <QThread>
 #include <QFile>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -935,7 +937,7 @@ TEST_F(RingValuesTest, EveryCopyOfAnArrayedTextIsMarkedWithTheRingsValue)
         }
 }
 
-// A ring on a job another program marks (its lock beside the job, its process alive) marks
+// A ring on a job another program marks (its file locked, its note beside the job) marks
 // nothing and says so; once that program is gone and the file changed on disk, the ring asks
 // first: Cancel marks nothing, OK marks the document as held and asks no more.
 TEST_F(RingValuesTest, ARingOnAJobAnotherProgramMarksOrChangedAsksFirst)
@@ -945,8 +947,11 @@ TEST_F(RingValuesTest, ARingOnAJobAnotherProgramMarksOrChangedAsksFirst)
     ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
     gf_SetCurFileName(job);
     QProcess other;
-    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    other.start(QStringLiteral("bash"), {QStringLiteral("-c"), LockedBy, job});
     ASSERT_TRUE(other.waitForStarted());
+    while (!OtherProgramLock(other.processId()).contains("\nsleep\n") && other.state() == QProcess::Running)
+        QThread::msleep(5);
+    ASSERT_TRUE(CJobLock::IsHeldElsewhere(job));
     ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx.lock"), OtherProgramLock(other.processId())));
     ui.boxes.clear();
     EXPECT_TRUE(Ring().empty());
