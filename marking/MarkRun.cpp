@@ -279,10 +279,6 @@ void CMarkRun::RunMark()
         }
     }
 
-    // Every press of the start input from here on starts one part, whenever it comes; one held
-    // from before starts none. Armed before busy goes on, so a line answering busy is heard; a
-    // board lost here is told by the run's first call to it.
-    dev->ArmInputEdges();
     SetZelOutputBit(dev, cfg.nBusyOutBit, cfg.nBusyOutLow, true);
     dev->m_strAlreadyMarked.clear();
     dev->m_strExportFailed.clear();
@@ -295,6 +291,7 @@ void CMarkRun::RunMark()
     m_strMissingSplitText.clear();
     m_ledger.Reset();
     m_bPartValues = false;
+    m_bStartWaitWritten = false;
     // The board's marks use the values of this run's parts, and no other.
     struct PartScope
     {

@@ -237,8 +237,19 @@ private:
     // on the way); listWait: the start input is waited for in the list. ahead as for
     // PartAlreadyMarked.
     int WriteCountedPart(CTextSplitter& splitter, bool listWait, PartCount* ahead);
+    // The start input waited for in the list: a press and its release.
+    int WriteStartWait();
+    // Part by part, the next part's wait goes on the board with the part before (unless no part
+    // follows: one part per start, partsAfter reaching the total); m_bStartWaitWritten says so.
+    int WriteNextStartWait(bool listWait, int partsAfter);
+    bool m_bStartWaitWritten = false;
     // A counted run without the board's count: each part is written, marked and ended alone.
-    int WriteUncountedParts(CTextSplitter& splitter, bool listWait, const Box2d& box, bool partByPart);
+    // counted: the board's count of marks done so far, where it counts them.
+    int WriteUncountedParts(CTextSplitter& splitter, bool listWait, const Box2d& box, bool partByPart,
+                            int counted);
+    // Polls the board's count of marks done until it passes counted (set to it), between polls
+    // the stop. 0, or the code that ended the wait.
+    int WaitForMarksCounted(int& counted);
     // One part per start, all written: the list ends and the parts it holds are counted.
     int FinishCountedRun(PartCount& count);
     int WaitForBoardIdle();

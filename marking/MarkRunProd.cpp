@@ -490,6 +490,9 @@ int CMarkRun::FinishPartsAhead(PartCount& count)
         return r;
     if (const int r = WaitForPartsCounted(count))
         return r;
+    // The next part's wait is on the board, and no part follows it: the run ends here.
+    if (m_bStartWaitWritten)
+        return 0;
     // The last part's end jump and delay.
     return dev->WaitForMarkFinish();
 }
@@ -657,22 +660,12 @@ int CMarkRun::WaitForPartStart()
 {
     const ZelCfg& cfg = m_pZelDev->m_cfg;
     const int active = cfg.nStartInLow ? 0 : 1;
-    if (cfg.nFlyLevel)
-        return WaitForInput(m_pZelDev, active);
-    // On its edge a press the board counted since the run began starts the part, however long
-    // ago it came (while a part was marked or saved): one press, one part.
-    SetStatus("WAITIOINPUT", "Waiting for IO input signal...");
-    for (;;) {
-        if (const int r = m_pZelDev->CheckStop())
+    // Unless the level starts a part, the input goes idle first: a press held on from the part
+    // before, or from before the run, starts nothing.
+    if (!cfg.nFlyLevel)
+        if (const int r = WaitForInput(m_pZelDev, 1 - active))
             return r;
-        int taken = 0;
-        const int r = m_pZelDev->TakeInputEdge(std::max(cfg.nStartInBit, 0), active, taken);
-        if (r == ZEL_ERR_INVALID_HAN)
-            return r;
-        if (r == 0 && taken)
-            return 0;
-        PollPause();
-    }
+    return WaitForInput(m_pZelDev, active);
 }
 
 int CMarkRun::WriteInputPart(CPartCombine& comb, const Box2d& area)
@@ -830,15 +823,11 @@ int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, PartCount
     // Without the board's count (no ahead) every part before it is done.
     if (const int r = TakeCheckedPart(splitter, nullptr, ahead))
         return r;
-    if (listWait) {
-        const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
-        const unsigned short first = cfg.nStartInLow ? 0 : 1;
-        // The press on its edge: one the board counted since the run began, then its release.
-        if (const int r = dev->listWaitForInput(mask, first, 1))
+    // Part by part its wait may be on the board already, written with the part before.
+    if (listWait && !m_bStartWaitWritten)
+        if (const int r = WriteStartWait())
             return r;
-        if (const int r = dev->listWaitForInput(mask, static_cast<unsigned short>(1 - first)))
-            return r;
-    }
+    m_bStartWaitWritten = false;
     if (cfg.nStartDelay > 0)
         if (const int r = dev->listDelayTime(cfg.nStartDelay))
             return r;
@@ -856,6 +845,29 @@ int CMarkRun::WriteCountedPart(CTextSplitter& splitter, bool listWait, PartCount
     ClosePart();
     // The board counts the part once its marks are done, before the end jump and delay.
     return WriteMarksDone();
+}
+
+int CMarkRun::WriteStartWait()
+{
+    CZelDev* dev = m_pZelDev;
+    const ZelCfg& cfg = dev->m_cfg;
+    const unsigned short mask = static_cast<unsigned short>(1u << cfg.nStartInBit);
+    const unsigned short active = cfg.nStartInLow ? 0 : 1;
+    // A press and its release.
+    if (const int r = dev->listWaitForInput(mask, active))
+        return r;
+    return dev->listWaitForInput(mask, static_cast<unsigned short>(1 - active));
+}
+
+int CMarkRun::WriteNextStartWait(bool listWait, int partsAfter)
+{
+    // The last part of a run of one part per start has none after it.
+    if (!listWait || (m_pZelDev->m_cfg.nOnePartPerStart && partsAfter >= m_nTotalCount))
+        return 0;
+    if (const int r = WriteStartWait())
+        return r;
+    m_bStartWaitWritten = true;
+    return 0;
 }
 
 int CMarkRun::WriteEndJump(const Box2d& box)
@@ -894,8 +906,9 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     if (m_pPartClock)
         m_pPartClock->Start();
     const bool listWait = cfg.nStartInBit >= 0 && cfg.nInListWait && dev->IsBoardSupportFun(ZEL_FUN_LISTINPUTWAIT);
+    m_bStartWaitWritten = false;
     if (!counting)
-        return WriteUncountedParts(splitter, listWait, box, partByPart);
+        return WriteUncountedParts(splitter, listWait, box, partByPart, last);
 
     PartCount count{sent, last, m_nPartCount, false, true};
     const FollowBoardScope follow(dev, [this, &count] { FollowPartCount(count); });
@@ -912,9 +925,14 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
         ++count.sent;
         if (const int r = WritePartEnd(box))
             return r;
-        if (partByPart)
+        if (partByPart) {
+            // The next part is written once this one is counted: its wait is on the board before,
+            // so a press that comes once this part is counted (while it is saved) is seen.
+            if (const int r = WriteNextStartWait(listWait, count.startPart + count.sent))
+                return r;
             if (const int r = RunWrittenList(count))
                 return r;
+        }
         if (cfg.nOnePartPerStart && count.startPart + count.sent >= m_nTotalCount)
             return FinishCountedRun(count);
         // Look ahead: write on while fewer than PartsAhead parts wait on the board (part by
@@ -925,7 +943,8 @@ int CMarkRun::DownloadMarkList(int& sent, Box2d box)
     }
 }
 
-int CMarkRun::WriteUncountedParts(CTextSplitter& splitter, bool listWait, const Box2d& box, bool partByPart)
+int CMarkRun::WriteUncountedParts(CTextSplitter& splitter, bool listWait, const Box2d& box, bool partByPart,
+                                  int counted)
 {
     CZelDev* dev = m_pZelDev;
     for (;;) {
@@ -935,8 +954,12 @@ int CMarkRun::WriteUncountedParts(CTextSplitter& splitter, bool listWait, const 
         if (const int r = WriteCountedPart(splitter, listWait, nullptr))
             return r;
         int r = WritePartEnd(box);
+        // Where the board counts the marks done, the next part's wait follows this part on the
+        // board, and the part is done once counted: a press from then on is seen.
+        if (!r && m_bMarksCounted)
+            r = WriteNextStartWait(listWait, m_nPartCount + 1);
         if (!r)
-            r = dev->WaitForMarkFinish();
+            r = m_bStartWaitWritten ? WaitForMarksCounted(counted) : dev->WaitForMarkFinish();
         if (r)
             return r;
         SyncParts();
@@ -947,6 +970,21 @@ int CMarkRun::WriteUncountedParts(CTextSplitter& splitter, bool listWait, const 
             m_pPartClock->Start();
         if (const int r = dev->StartList(ZEL_LIST_MARK))
             return r;
+    }
+}
+
+int CMarkRun::WaitForMarksCounted(int& counted)
+{
+    CZelDev* dev = m_pZelDev;
+    for (;;) {
+        int n = 0;
+        if (dev->GetMarkCount(0, n) == 0 && n > counted) {
+            counted = n;
+            return 0;
+        }
+        if (const int r = dev->CheckStop())
+            return r;
+        PollPause();
     }
 }
 

@@ -94,6 +94,8 @@ int CSimBoard::Append(std::span<const SimCmd> cmds, const std::atomic<int>& stop
             if (!m_bAttached)
                 return ZEL_ERR_INVALID_HAN;
             if (m_list.empty() && !m_bRunning) {
+                // What came while the board had nothing to run is for no wait of the new list.
+                ForgetInputsLocked();
                 m_nError = 0;
                 if (m_params.empty()) {
                     m_dListStart = m_dSimTime;
@@ -249,8 +251,18 @@ void CSimBoard::BeginPartsLocked()
     m_bListRan = false;
 }
 
+void CSimBoard::ForgetInputsLocked()
+{
+    m_dSinceTime = m_dSimTime;
+    m_wSinceHigh = m_wInputs;
+    m_wSinceLow = static_cast<unsigned short>(~m_wInputs);
+    m_wSinceRose = m_wSinceFell = 0;
+}
+
 void CSimBoard::RanLocked(int op)
 {
+    if (m_dSimTime != m_dSinceTime)
+        ForgetInputsLocked();
     const long long seq = m_nSeqRun++;
     if (IsLaserOp(op))
         ++m_nLaserRun;
@@ -619,8 +631,6 @@ int CSimBoard::ExecLocked(const SimCmd& c)
         if (!m_bWaiting) {
             m_bWaiting = true;
             m_dWaitStart = m_dSimTime;
-            m_wWaitHigh = m_wInputs;
-            m_wWaitLow = static_cast<unsigned short>(~m_wInputs);
         }
         unsigned short mustHigh, mustLow;
         if (c.op == SIMOP_WAITINPUT) {
@@ -631,21 +641,19 @@ int CSimBoard::ExecLocked(const SimCmd& c)
             mustHigh = c.a ? bit : 0;
             mustLow = c.a ? 0 : bit;
         }
-        // On an edge a level held does not count: an edge counted and not yet taken does.
-        const bool edge = c.op == SIMOP_FLYWAIT ? c.b != 0 : c.n != 0;
-        const bool seen = edge ? HasEdgesLocked(mustHigh, mustLow)
-                               : (m_wWaitHigh & mustHigh) == mustHigh && (m_wWaitLow & mustLow) == mustLow;
-        if (!seen) {
+        const bool edge = c.op == SIMOP_FLYWAIT && c.b;
+        const unsigned short seenHigh = edge ? m_wSinceRose : m_wSinceHigh;
+        const unsigned short seenLow = edge ? m_wSinceFell : m_wSinceLow;
+        if ((seenHigh & mustHigh) != mustHigh || (seenLow & mustLow) != mustLow) {
             // A line with parts at a fixed interval: the next part's trigger comes then.
             if (c.op != SIMOP_FLYWAIT || m_settings.nTriggerInterval <= 0)
                 return 1;
             m_dNextTrigger = std::max(m_dNextTrigger, m_dSimTime);
             m_dSimTime = m_dNextTrigger;
             m_dNextTrigger += m_settings.nTriggerInterval * 1000.0;
-        } else if (edge) {
-            TakeEdgesLocked(mustHigh, mustLow);
         }
         m_bWaiting = false;
+        ForgetInputsLocked();
         if (c.op == SIMOP_WAITINPUT) {
             TraceLocked(SIMTR_INPUTWAIT, m_dX, m_dY, m_dSimTime - m_dWaitStart, mustHigh, mustLow);
             m_trace.back().m_dTime = m_dWaitStart;
@@ -836,50 +844,10 @@ void CSimBoard::SetInputsLocked(unsigned short word)
     m_wInputs = word;
     m_wSeenHigh |= word;
     m_wSeenLow |= static_cast<unsigned short>(~word);
-    for (int b = 0; b < 16; ++b) {
-        m_nEdgesRose[b] += (rose >> b) & 1;
-        m_nEdgesFell[b] += (fell >> b) & 1;
-    }
-    if (m_bWaiting) {
-        m_wWaitHigh |= word;
-        m_wWaitLow |= static_cast<unsigned short>(~word);
-    }
-}
-
-bool CSimBoard::HasEdgesLocked(unsigned short mustHigh, unsigned short mustLow) const
-{
-    for (int b = 0; b < 16; ++b)
-        if ((((mustHigh >> b) & 1) && m_nEdgesRose[b] == 0) || (((mustLow >> b) & 1) && m_nEdgesFell[b] == 0))
-            return false;
-    return true;
-}
-
-void CSimBoard::TakeEdgesLocked(unsigned short mustHigh, unsigned short mustLow)
-{
-    for (int b = 0; b < 16; ++b) {
-        m_nEdgesRose[b] -= (mustHigh >> b) & 1;
-        m_nEdgesFell[b] -= (mustLow >> b) & 1;
-    }
-}
-
-void CSimBoard::ArmEdges()
-{
-    std::lock_guard<std::mutex> lk(m_mx);
-    std::fill(std::begin(m_nEdgesRose), std::end(m_nEdgesRose), 0);
-    std::fill(std::begin(m_nEdgesFell), std::end(m_nEdgesFell), 0);
-}
-
-bool CSimBoard::TakeEdge(int bit, int level)
-{
-    if (bit < 0 || bit > 15)
-        return false;
-    std::lock_guard<std::mutex> lk(m_mx);
-    const unsigned short b = static_cast<unsigned short>(1u << bit);
-    const unsigned short high = level ? b : 0, low = level ? 0 : b;
-    if (!HasEdgesLocked(high, low))
-        return false;
-    TakeEdgesLocked(high, low);
-    return true;
+    m_wSinceHigh |= word;
+    m_wSinceLow |= static_cast<unsigned short>(~word);
+    m_wSinceRose |= rose;
+    m_wSinceFell |= fell;
 }
 
 void CSimBoard::SetInputs(unsigned short word)

@@ -22,15 +22,14 @@
 // The model leaves out acceleration, end compensation and the minimum and maximum jump delays:
 // the motion runs at constant speed from the first to the last microsecond.
 //
-// Edges of the inputs (a press of the start input, the line's trigger), one rule for every list:
-// - the board counts the edges of each input from the moment a run arms it (ArmEdges); an edge
-//   from before, or a level held on from before, counts for nothing;
-// - an edge is kept until a wait takes it, whatever comes between: the list that waits for it
-//   not yet opened (the host saving or writing the next part), a list opened or run to its end,
-//   the part before it being marked, the board waiting;
-// - a wait on an edge (a fly wait on its edge, an input wait on its edge) takes one edge to its
-//   level, a rise to high or a fall to low: one press, one part; two presses, two parts.
-// A wait on a level sees the levels that came since it began.
+// Waits for the inputs (a press of the start input, the line's trigger), one rule for every list:
+// a wait sees what the inputs do from the time the board reaches it on its own clock, which
+// stands while the host does not step the board: what came once the last command before it that
+// took time (a mark, a jump, a delay) had ended counts, what came earlier (while the part before
+// was marked, or before its list had anything to run) does not. A wait on a level sees the level
+// at any time since; a wait on an edge (the fly trigger on its edge) a change to the level
+// since, so a level held on from before starts nothing. A wait that passed took what it saw:
+// the next one sees what comes from then on (a press, then its release).
 
 #include "platform/zel1/SimTrace.h"
 #include "platform/zel1/SimTypes.h"
@@ -70,11 +69,6 @@ public:
     int Append(std::span<const SimCmd> cmds, const std::atomic<int>& stop, const Pump& pump);
     // A parameter block and the command that selects it, put in together.
     int AppendParam(const SimParam& p, const std::atomic<int>& stop, const Pump& pump);
-    // From now on the edges of the inputs count (the rule above); those before are forgotten.
-    void ArmEdges();
-    // Takes one edge of input bit to level (1 high, 0 low) counted since the edges were armed:
-    // false when there is none.
-    bool TakeEdge(int bit, int level);
     // Runs up to maxCmds commands (in real time: only what the clock allows). STEP_IDLE when the
     // list has run, STEP_BUSY while it runs, else the code that ended it.
     int Step(int maxCmds);
@@ -218,9 +212,9 @@ private:
     // The list ended (run or aborted): its last part ends with it if it did anything.
     void EndPartsLocked();
     bool StopInputsFireLocked();
-    // Every input of mustHigh has a rise counted and every one of mustLow a fall.
-    bool HasEdgesLocked(unsigned short mustHigh, unsigned short mustLow) const;
-    void TakeEdgesLocked(unsigned short mustHigh, unsigned short mustLow);
+    // What the inputs did until now counts for no later wait: the board's clock moved on (a
+    // command took time, a list begins on an idle board), or a wait took what it waited for.
+    void ForgetInputsLocked();
     bool MarkRequestLocked(unsigned short seenHigh, unsigned short seenLow) const;
     double AllowedSimTimeLocked() const;
     bool IsRealTimeLocked() const { return m_dTimeRate > 0.0; }
@@ -275,11 +269,12 @@ private:
     SimParam m_cur;
     bool m_bWaiting = false;
     double m_dWaitStart = 0.0;
-    unsigned short m_wWaitHigh = 0;      // levels seen since the wait began
-    unsigned short m_wWaitLow = 0;
-    // Edges of each input counted since they were armed and not yet taken by a wait.
-    int m_nEdgesRose[16] = {};
-    int m_nEdgesFell[16] = {};
+    // What the inputs did since the board's clock last moved on (the rule above).
+    double m_dSinceTime = 0.0;
+    unsigned short m_wSinceHigh = 0;     // levels seen
+    unsigned short m_wSinceLow = 0;
+    unsigned short m_wSinceRose = 0;     // changes to high (to low)
+    unsigned short m_wSinceFell = 0;
     SimLaserState m_laser;
 
     // galvo correction

@@ -29,7 +29,7 @@ enum SimOp {
     SIMOP_MARKCOUNT,      // n: parts finished
     SIMOP_AXIS,           // a: axis, v: target, n: relative, x: µs per unit of travel
     SIMOP_FLY,            // a: 1 on, 0 off
-    SIMOP_FLYWAIT,        // a: trigger level to wait for, b: 1 for a change to it after the wait began
+    SIMOP_FLYWAIT,        // a: trigger level to wait for, b: 1 for a change to it once the board is at the wait
     SIMOP_POINT,          // v (µs): a dot at the current position
     SIMOP_PIXELLINE,      // line: a line of pixels from the current position
     SIMOP_NULL,

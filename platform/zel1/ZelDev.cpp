@@ -709,13 +709,11 @@ int CZelDev::SetJumpDelayTC(double posTC, double distTC)
     return AppendOne(c);
 }
 
-int CZelDev::listWaitForInput(unsigned short mask, unsigned short level, int edge)
+int CZelDev::listWaitForInput(unsigned short mask, unsigned short level)
 {
     if (const int r = Enter("listWaitForInput"))
         return r;
-    SimCmd c = InputWaitCmd(level ? mask : 0, level ? 0 : mask);
-    c.n = edge ? 1 : 0;
-    return AppendOne(c);
+    return AppendOne(InputWaitCmd(level ? mask : 0, level ? 0 : mask));
 }
 
 int CZelDev::listChangeMarkCount(int parts)
@@ -1253,23 +1251,6 @@ int CZelDev::ClearLockInputPort()
     if (const int r = Enter("ClearLockInputPort"))
         return r;
     m_pSim->ClearLatched();
-    return ZEL_OK;
-}
-
-int CZelDev::ArmInputEdges()
-{
-    if (const int r = Enter("ArmInputEdges"))
-        return r;
-    m_pSim->ArmEdges();
-    return ZEL_OK;
-}
-
-int CZelDev::TakeInputEdge(int bit, int level, int& taken)
-{
-    taken = 0;
-    if (const int r = Enter("TakeInputEdge"))
-        return r;
-    taken = m_pSim->TakeEdge(bit, level) ? 1 : 0;
     return ZEL_OK;
 }
 

@@ -112,9 +112,9 @@ public:
     int listMarkFreq(int hz);
     int listSetMarkParam(const MarkParam& param);
     int SetJumpDelayTC(double posTC, double distTC);
-    // Waits until the inputs of mask reach level; on an edge, for an edge to it counted since
-    // the edges were armed (one edge a wait, see ArmInputEdges).
-    int listWaitForInput(unsigned short mask, unsigned short level, int edge = 0);
+    // The list waits until the inputs of mask are at level: at any time from when the board is
+    // at the wait.
+    int listWaitForInput(unsigned short mask, unsigned short level);
     int listChangeMarkCount(int parts);
     int listFlyEnable(int on);
     int lsFlyWaitInput(int a, int b, int c);
@@ -170,12 +170,6 @@ public:
     unsigned short GetCurOutPortData();
     int GetLockInputPort(unsigned short& word);
     int ClearLockInputPort();
-    // A run arms the edges of the inputs when it starts: every press from then on is kept until
-    // a part takes it (a wait on an edge in a list, or TakeInputEdge), one press a part.
-    int ArmInputEdges();
-    // Takes one edge of input bit to level (1 high, 0 low) since they were armed; taken 0 when
-    // there is none.
-    int TakeInputEdge(int bit, int level, int& taken);
     unsigned short GetStopSignal();
     int QS_Digtal_Output(int mode, int value);
 

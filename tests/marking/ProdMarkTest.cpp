@@ -2,6 +2,7 @@
 #include "marking/MarkOwner.h"
 #include "marking/MarkRun.h"
 #include "marking/MarkRunUi.h"
+#include "marking/PartSaves.h"
 
 #include "platform/fennix/fill/CurveComb.h"
 #include "platform/fennix/model/EntCurve2d.h"
@@ -43,8 +44,9 @@ namespace {
 struct RecordingUi : CMarkRunUi
 {
     QStringList texts;
+    QString status;
     int answer = IDOK;
-    void SetStatusText(const QString&) override {}
+    void SetStatusText(const QString& text) override { status = text; }
     int ShowMessage(const QString& text, const QString&, unsigned) override
     {
         texts << text;
@@ -57,9 +59,16 @@ struct CountingOwner : CMarkOwner
 {
     int count = 0;
     std::function<void()> partTime;   // called where the bar shows the part time
+    CPartSaves* saves = nullptr;      // with the save after each part: the job is saved
     int GetPartCount() const override { return count; }
     void SetPartCount(int c) override { count = c; }
-    void ShowPartCount() override {}
+    void ShowPartCount() override
+    {
+        // The stand-in text is no entity a file holds: what counts is that the run saves.
+        if (saves)
+            saves->Save(gf_GetCurFileName());
+    }
+    void SetPartSaves(CPartSaves* s) override { saves = s; }
     void ShowPartTime() override
     {
         if (partTime)
@@ -1571,52 +1580,217 @@ TEST_F(StartPressTest, OnItsEdgeEveryPressStartsOnePartOnItsLevelAHeldPressGoesO
             }
 }
 
-// On its edge a press that comes while the part before is marked is not lost: it starts the
-// next part once that one is done, and only one.
-TEST_F(StartPressTest, OnItsEdgeAPressWhileThePartBeforeIsMarkedStartsTheNext)
+// A press while a part is marked starts nothing, whatever the run waits with: the host for the
+// input idle and then active, the list for a press and its release, the line's trigger on its
+// edge. Nor does a bouncing start press start a part twice.
+TEST_F(StartPressTest, APressOrABounceWhileAPartIsMarkedStartsNothing)
 {
     const KindRow kinds[] = {
+        {"by input, whole part", BY_INPUT},
+        {"by input, object by object", BY_INPUT_OBJECTS},
         {"encoder, whole part", FLY_PART},
         {"encoder, object by object", FLY_OBJECT},
         {"encoder, character by character", FLY_CHARACTER},
+        {"counted, the input waited for in the list", COUNTED_IN_LIST},
     };
-    for (const KindRow& k : kinds) {
-        SCOPED_TRACE(k.name);
-        SetKind(k.kind);
-        dev->m_cfg.nFlyLevel = 0;
+    enum Press { HELD, SHORT, BOUNCE };
+    const struct
+    {
+        const char* name;
+        Press press;
+        int low;
+    } presses[] = {
+        {"low-active, pressed at the part's first mark and held", HELD, 1},
+        {"high-active, pressed and let go while the part is marked", SHORT, 0},
+        {"the part's own press bouncing within one look", BOUNCE, 0},
+    };
+    for (const KindRow& k : kinds)
+        for (const auto& p : presses) {
+            SCOPED_TRACE(std::string(k.name) + ", " + p.name);
+            SetKind(k.kind);
+            ZelCfg& zc = dev->m_cfg;
+            zc.nFlyLevel = 0;
+            zc.nStartInLow = p.low;
+            const int active = p.low ? 0 : 1;
+            sim->SetInputs(static_cast<unsigned short>(1 - active));
+            sim->SetChunk(1);
+            sim->ClearTrace();
+            run->m_nContinuous = 1;
+            run->m_nTotalCount = 100000;
+            run->m_nPartCount = 0;
+            // The part's press while the line stands still, let go at the next look; the second
+            // at the part's first mark; stopped once the line stands still again.
+            int stage = 0, still = 0;
+            double lastTime = -1.0;
+            step = [&] {
+                const double now = sim->GetSimTime();
+                still = now == lastTime ? still + 1 : 0;
+                lastTime = now;
+                const bool marking = !TraceOf(*sim, SIMTR_MARK).empty();
+                if (stage == 0 && still >= 8) {
+                    sim->SetInput(0, active);
+                    if (p.press == BOUNCE) {
+                        sim->SetInput(0, 1 - active);
+                        sim->SetInput(0, active);
+                    }
+                    stage = 1;
+                } else if (stage == 1) {
+                    sim->SetInput(0, 1 - active);
+                    stage = p.press == BOUNCE ? 4 : 2;
+                    still = 0;
+                } else if (stage == 2 && marking) {
+                    sim->SetInput(0, active);
+                    stage = p.press == SHORT ? 3 : 4;
+                } else if (stage == 3) {
+                    sim->SetInput(0, 1 - active);
+                    stage = 4;
+                } else if (stage == 4 && (still >= 8 || pumps > 20000)) {
+                    run->RequestStop();
+                }
+            };
+            EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+            step = nullptr;
+            EXPECT_EQ(stage, 4);
+            // Each part marks two squares.
+            EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 8u);
+        }
+}
+
+// The second press of a run, one look long, at every look from the first part's first mark to
+// a few looks into the wait after it, read from the board's trace: it starts the second part
+// exactly when it comes once the part waits for it. The host waits for the input idle, then
+// active, telling the operator "Waiting for IO input signal..." (a press while the program
+// works, saving the part or ending its list, counts for nothing); the list waits once the part
+// before has done its marks, for a press and its release (the next part's wait is on the board
+// by then, also part by part; a press still held then counts); the line's trigger on its edge
+// once the board stands at the next part's wait. Over the board's chunks,
+// with and without the save after each part.
+TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
+{
+    enum From { STATUS, MARKS_DONE, LINE_WAITING };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        bool partByPart;
+        From from;
+    } kinds[] = {
+        {"by input, whole part", BY_INPUT, false, STATUS},
+        {"by input, object by object", BY_INPUT_OBJECTS, false, STATUS},
+        {"counted, the input waited for in the list", COUNTED_IN_LIST, false, MARKS_DONE},
+        {"part by part, the input waited for in the list", COUNTED_IN_LIST, true, MARKS_DONE},
+        {"encoder, whole part", FLY_PART, false, LINE_WAITING},
+        {"encoder, object by object", FLY_OBJECT, false, LINE_WAITING},
+        {"encoder, character by character", FLY_CHARACTER, false, LINE_WAITING},
+        {"encoder, whole part, part by part", FLY_PART, true, LINE_WAITING},
+    };
+    const QString waiting = QStringLiteral("Waiting for IO input signal...");
+    const QString job = workDir.filePath("job.tlx");
+    // What a run with the second press at look `at` from the first mark saw (at < 0: none).
+    struct Seen
+    {
+        int parts = 0;
+        double pressTime = -1.0, releaseTime = -1.0, marksDone = -1.0, waitingFrom = -1.0;
+        bool statusWaiting = false;   // at the press and the look before
+        int waitLook = -1;            // the first look at which the line stood waiting
+    };
+    const auto runPressed = [&](int at, long long partLaser) {
+        Seen seen;
         sim->SetInputs(0);
-        sim->SetChunk(1);
         sim->ClearTrace();
         run->m_nContinuous = 1;
         run->m_nTotalCount = 100000;
         run->m_nPartCount = 0;
-        owner.count = 0;
-        // The first press while the line stands still, the second (short) at the part's first
-        // mark; stopped once the line stands still again.
-        int stage = 0, still = 0;
-        double lastTime = -1.0;
+        const long long laserBase = sim->GetLaserCmdsRun();
+        int stage = 0, still = 0, look = -1, calls = 0;
+        double lastTime = -1.0, firstMark = 0.0;
+        QString lastStatus;
         step = [&] {
-            const double now = sim->GetSimTime();
+            ++calls;
+            // Times from the start of the part's first mark: the jump to it depends on where
+            // the run before left the head.
+            if (look < 0 && !TraceOf(*sim, SIMTR_MARK).empty())
+                firstMark = TraceOf(*sim, SIMTR_MARK).front().m_dTime;
+            const double now = sim->GetSimTime() - firstMark;
             still = now == lastTime ? still + 1 : 0;
             lastTime = now;
+            if (look >= 0 || !TraceOf(*sim, SIMTR_MARK).empty())
+                ++look;
+            if (seen.marksDone < 0 && partLaser > 0 && sim->GetLaserCmdsRun() - laserBase >= partLaser)
+                seen.marksDone = now;
+            // Commands that take no time pass in a few looks; the line waits when it stands.
+            if (seen.waitLook < 0 && seen.marksDone >= 0 && still == 8) {
+                seen.waitLook = look - 8;
+                seen.waitingFrom = now;
+            }
             if (stage == 0 && still >= 8) {
                 sim->SetInput(0, 1);
                 stage = 1;
             } else if (stage == 1) {
                 sim->SetInput(0, 0);
-                stage = 2;
-            } else if (stage == 2 && !TraceOf(*sim, SIMTR_MARK).empty()) {
-                sim->PulseInput(0);
+                stage = at < 0 ? 4 : 2;
+                still = 0;
+            } else if (stage == 2 && look >= at) {
+                seen.pressTime = now;
+                seen.statusWaiting = ui.status == waiting && lastStatus == waiting;
+                sim->SetInput(0, 1);
                 stage = 3;
-            } else if (stage == 3 && (still >= 8 || pumps > 20000)) {
+            } else if (stage == 3) {
+                seen.releaseTime = now;
+                sim->SetInput(0, 0);
+                stage = 4;
+                still = 0;
+            } else if (stage == 4 && still >= 12) {
                 run->RequestStop();
             }
+            if (calls > 20000)
+                run->RequestStop();
+            lastStatus = ui.status;
         };
         EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
         step = nullptr;
-        EXPECT_EQ(stage, 3);
-        EXPECT_EQ(owner.count, 2);
+        EXPECT_EQ(stage, 4);
+        seen.parts = int(TraceOf(*sim, SIMTR_MARK).size() / 8);
+        return std::make_pair(seen, sim->GetLaserCmdsRun() - laserBase);
+    };
+    for (const auto& k : kinds) {
+        // The sweeps of a kind reach moments of both outcomes.
+        std::set<bool> outcomes;
+        for (int chunk = 1; chunk <= 4; ++chunk)
+            for (const bool save : {false, true}) {
+                const std::string where = std::string(k.name) + ", chunk " + std::to_string(chunk)
+                                          + (save ? ", saved after each part" : "");
+                SCOPED_TRACE(where);
+                SetKind(k.kind);
+                ZelCfg& zc = dev->m_cfg;
+                zc.nFlyLevel = 0;
+                zc.nStartInLow = 0;
+                zc.nPartByPart = k.partByPart;
+                zc.nSaveEachPart = save;
+                gf_SetCurFileName(save ? job : QString());
+                sim->SetChunk(chunk);
+                // The part alone, then again to learn when its marks are done and the line waits.
+                const long long partLaser = runPressed(-1, 0).second;
+                ASSERT_GT(partLaser, 0);
+                const Seen alone = runPressed(-1, partLaser).first;
+                ASSERT_EQ(alone.parts, 1);
+                ASSERT_GE(alone.waitLook, 0);
+                for (int at = 0; at <= alone.waitLook + 3; ++at) {
+                    const Seen seen = runPressed(at, partLaser).first;
+                    const bool starts = k.from == STATUS       ? seen.statusWaiting
+                                        : k.from == MARKS_DONE ? seen.releaseTime >= alone.marksDone
+                                                               : seen.pressTime >= alone.waitingFrom;
+                    outcomes.insert(starts);
+                    EXPECT_EQ(seen.parts, starts ? 2 : 1)
+                        << "pressed at look " << at << " from the first mark, the line waiting from look "
+                        << alone.waitLook << (seen.statusWaiting ? ", the status waiting" : "");
+                    if (HasFailure())
+                        return;
+                }
+            }
+        EXPECT_EQ(outcomes.size(), 2u) << k.name;
     }
+    gf_SetCurFileName(QString());
 }
 
 // ---------------------------------------------------------------- runs that do not end normally

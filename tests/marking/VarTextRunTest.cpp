@@ -6383,32 +6383,30 @@ protected:
         saves.clear();
     }
     // A run pressed once while the line stands still, and again (unless at < 0) at the at-th
-    // pump from the one that sees the first part counted: by the board's count, or once the
-    // board ran firstPart laser commands (its marks done); stopped once the line stands still
-    // after the last press. The laser commands the board ran; late: the second press came when
-    // the line already stood waiting for it.
-    long long RunPressed(const PressKind& p, int at, long long firstPart = 0, bool* late = nullptr)
+    // pump from the one that sees the first part counted by the board; stopped once the line
+    // stands still after the last press.
+    void RunPressed(const PressKind& p, int at)
     {
         const bool fly = p.kind == FLY_CONTINUOUS;
-        const long long base = sim->GetLaserCmdsRun();
         const int pressesWanted = at < 0 ? 1 : 2;
-        int pumps = 0, still = 0, presses = 0, countedAt = -1;
+        int pumps = 0, still = 0, presses = 0, countedAt = -1, pressedAt = -2;
         double last = -1.0;
         stopWhen = [&] {
             ++pumps;
             const double now = sim->GetSimTime();
             still = now == last ? still + 1 : 0;
             last = now;
-            const bool counted = firstPart > 0 ? sim->GetLaserCmdsRun() - base >= firstPart
-                                               : (fly ? sim->GetFlyWaitCount() : sim->GetMarkCount()) >= 1;
+            const bool counted = (fly ? sim->GetFlyWaitCount() : sim->GetMarkCount()) >= 1;
             if (presses == 1 && countedAt < 0 && counted)
                 countedAt = pumps;
             const bool press = presses == 0 ? still >= 8
                                             : presses < pressesWanted && countedAt >= 0 && pumps == countedAt + at;
+            // A press lasts one look: the host that polls the input sees it too.
+            if (pressedAt == pumps - 1)
+                sim->SetInput(1, 0);
             if (press) {
-                if (late)
-                    *late = presses == 1 && still >= 8;
-                sim->PulseInput(1);
+                sim->SetInput(1, 1);
+                pressedAt = pumps;
                 ++presses;
                 still = 0;
             }
@@ -6419,7 +6417,6 @@ protected:
         RunKind(1000, 1, 0);
         stopWhen = nullptr;
         EXPECT_EQ(presses, pressesWanted);
-        return sim->GetLaserCmdsRun() - base;
     }
     // Two presses marked two parts from first, whole and in order, and the texts go on after them;
     // each file saved after a part restarts at the value after it.
@@ -6449,22 +6446,31 @@ protected:
 } // namespace
 
 // The line presses the start input, and again as soon as the board counted the first part,
-// while the run saves it: the second press starts the second part.
-TEST_F(PressBetweenPartsTest, APressAsSoonAsTheFirstPartIsCountedStartsTheSecond)
+// while the run saves it: where the list waits for the input, the next part's wait is on the
+// board by then and the second press starts the second part. Where the host waits between
+// parts, it is still saving: the press counts for nothing.
+TEST_F(PressBetweenPartsTest, APressAsSoonAsTheFirstPartIsCountedStartsTheSecondWhereTheListWaits)
 {
     Learn(1001, 1003);
     sim->SetChunk(1);
-    for (const PressKind& p : {PRESS_KINDS[0], PRESS_KINDS[2]}) {
+    for (const PressKind& p : {PRESS_KINDS[0], PRESS_KINDS[1], PRESS_KINDS[2]}) {
         SetPressKind(p, true);
         From(1001);
         RunPressed(p, 0);
-        ExpectTwoParts(1001, p.name);
+        if (p.kind == BY_INPUT) {
+            EXPECT_EQ(owner.count, 1) << p.name;
+            EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN1001, %1, 348").arg(1001 + APART)}) << p.name;
+        } else {
+            ExpectTwoParts(1001, p.name);
+        }
     }
 }
 
-// A press held on from before the run starts nothing, nor does its release: the next press
-// starts the first part, and only it.
-TEST_F(PressBetweenPartsTest, APressHeldFromBeforeTheRunStartsNoPart)
+// A press held on from before the run starts nothing where the host waits for the input idle
+// and then active, nor where the line's trigger is waited for on its edge: the next press starts
+// the first part, and only it. The list waits for a press and its release: the release starts
+// the first part, the next press the second.
+TEST_F(PressBetweenPartsTest, APressHeldFromBeforeTheRunStartsAPartOnlyWhereTheListWaitsForItsRelease)
 {
     sim->SetChunk(2);
     for (const PressKind& p : PRESS_KINDS) {
@@ -6477,51 +6483,31 @@ TEST_F(PressBetweenPartsTest, APressHeldFromBeforeTheRunStartsNoPart)
             const double now = sim->GetSimTime();
             still = now == last ? still + 1 : 0;
             last = now;
-            if (++pumps > 20000 || still < 8 + 22 * (stage == 2))
+            ++pumps;
+            // The press lasts one look.
+            if (stage == 2) {
+                sim->SetInput(1, 0);
+                ++stage;
+                return false;
+            }
+            if (pumps > 20000 || still < 8 + 22 * (stage == 3))
                 return pumps > 20000;
             if (stage == 0)
                 sim->SetInput(1, 0);
             else if (stage == 1)
-                sim->PulseInput(1);
+                sim->SetInput(1, 1);
             ++stage;
             still = 0;
-            return stage > 2;
+            return stage > 3;
         };
         RunKind(1000, 1, 0);
         stopWhen = nullptr;
-        EXPECT_EQ(stage, 3) << p.name;
-        EXPECT_EQ(owner.count, 1) << p.name;
-        EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN%1, %2, 348").arg(FIRST).arg(FIRST + APART)}) << p.name;
-    }
-}
-
-// The second press at every pump from the first part's count until the line waits for it: every
-// press starts one part, none is lost and none starts two. With and without the save after each
-// part, in turn over the board's chunks.
-TEST_F(PressBetweenPartsTest, APressAtAnyMomentBetweenTwoPartsStartsExactlyOnePart)
-{
-    for (const PressKind& p : PRESS_KINDS)
-        for (int chunk = 1; chunk <= 4; ++chunk) {
-            const bool save = chunk % 2 == 1;
-            sim->SetChunk(chunk);
-            // A fly part counts when the line brings it: its window opens with its last mark.
-            From(FIRST);
-            SetPressKind(p, save);
-            const long long firstPart = RunPressed(p, -1);
-            ASSERT_GT(firstPart, 0) << p.name;
-            for (int at = 0;; ++at) {
-                From(FIRST);
-                SetPressKind(p, save);
-                bool late = false;
-                RunPressed(p, at, firstPart, &late);
-                ExpectTwoParts(FIRST, std::string(p.name) + ", chunk " + std::to_string(chunk)
-                                          + (save ? ", saved after each part" : "") + ", pressed at pump "
-                                          + std::to_string(at) + " after the first part's marks");
-                if (HasFailure())
-                    return;
-                if (late || at > 400) {
-                    break;
-                }
-            }
+        EXPECT_EQ(stage, 4) << p.name;
+        if (p.kind == PART_BY_PART || p.kind == COUNTED) {
+            ExpectTwoParts(FIRST, p.name);
+        } else {
+            EXPECT_EQ(owner.count, 1) << p.name;
+            EXPECT_EQ(Parts(), QStringList{QStringLiteral("SN%1, %2, 348").arg(FIRST).arg(FIRST + APART)}) << p.name;
         }
+    }
 }

@@ -352,87 +352,67 @@ TEST_F(ZelDevTest, InputsLatchedAndCleared)
     EXPECT_EQ(sim->GetOutputs(), 0x00a5);
 }
 
-// One rule for the edges of an input: counted from the moment a run arms them, kept until a
-// wait on an edge takes one, whatever came between (no list yet, a list opened or run to its
-// end, a part marked), one edge a wait; an edge or a level held from before the arm counts for
-// nothing, and a wait on a level sees only what comes while it waits.
-TEST_F(ZelDevTest, AnEdgeIsKeptFromTheArmUntilAWaitTakesItOneEdgeAWait)
+// One rule for the waits of every list: a wait sees what the inputs do from the time the board
+// reaches it on its own clock. A press while the part before is marked, or while the board had
+// nothing to run, starts nothing; a press once the part before has ended does, however late the
+// host looks; on an edge a level held on does not, on a level it does.
+TEST_F(ZelDevTest, AWaitSeesTheInputsFromTheTimeTheBoardReachesIt)
 {
     dev->m_cfg.nStartInBit = 1;
     ASSERT_EQ(dev->InitZel(0, 0), 0);
     sim->SetChunk(1);
     const auto sq = Square(0, 0, 2);
-    enum Wait { FLY_EDGE, INPUT_EDGE, INPUT_LEVEL };
-    // A list of parts, each a wait on input 1 and a square; the parts it marked before it
-    // stood still (stopped then).
-    std::function<void()> during;
-    auto partsOf = [&](Wait wait, int parts) {
-        EXPECT_EQ(dev->StartList(0x200), 0);
-        for (int i = 0; i < parts; ++i) {
-            EXPECT_EQ(wait == FLY_EDGE ? dev->lsFlyWaitInput(0, 1, 1)
-                                       : dev->listWaitForInput(0x2, 1, wait == INPUT_EDGE ? 1 : 0),
-                      0);
-            EXPECT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
-        }
-        sim->ClearTrace();
-        double last = -1.0;
-        int still = 0;
-        step = [&] {
-            still = sim->GetSimTime() == last ? still + 1 : 0;
-            last = sim->GetSimTime();
-            if (during)
-                during();
-            if (still > 5)
-                dev->m_nStopRequest = 1;
-        };
-        dev->WaitForMarkFinish();
-        step = nullptr;
-        during = nullptr;
-        dev->m_nStopRequest = 0;
-        dev->StopExecute();
-        return int(Of(SIMTR_MARK).size() / 4);
+    enum Wait { FLY_EDGE, FLY_LEVEL, INPUT_LEVEL };
+    enum When { BEFORE_THE_LIST, AT_THE_FIRST_MARK, AT_THE_LAST_MARK, HELD_FROM_THE_FIRST_MARK };
+    const struct
+    {
+        const char* name;
+        When when;
+        bool seen[3];   // by FLY_EDGE, FLY_LEVEL, INPUT_LEVEL
+    } cases[] = {
+        {"a press before the list was written", BEFORE_THE_LIST, {false, false, false}},
+        {"a press at the part's first mark", AT_THE_FIRST_MARK, {false, false, false}},
+        {"a press once the part's last mark ran", AT_THE_LAST_MARK, {true, true, true}},
+        {"a press from the part's first mark held on", HELD_FROM_THE_FIRST_MARK, {false, true, true}},
     };
-    for (const Wait wait : {FLY_EDGE, INPUT_EDGE}) {
-        SCOPED_TRACE(wait == FLY_EDGE ? "fly wait on its edge" : "input wait on its edge");
-        // Before the arm: a press, and the input held on.
-        sim->PulseInput(1);
-        sim->SetInput(1, 1);
-        ASSERT_EQ(dev->ArmInputEdges(), 0);
-        EXPECT_EQ(partsOf(wait, 1), 0);
-        sim->SetInput(1, 0);   // its release is no press
-        EXPECT_EQ(partsOf(wait, 1), 0);
-        // Two presses before any list is opened, one more after a list ran to its end: three
-        // parts of three lists, and no fourth.
-        ASSERT_EQ(dev->ArmInputEdges(), 0);
-        sim->PulseInput(1);
-        sim->PulseInput(1);
-        EXPECT_EQ(partsOf(wait, 1), 1);
-        sim->PulseInput(1);
-        EXPECT_EQ(partsOf(wait, 3), 2);
-        EXPECT_EQ(partsOf(wait, 1), 0);
-        // A press while the part before is marked starts the next one.
-        ASSERT_EQ(dev->ArmInputEdges(), 0);
-        sim->PulseInput(1);
-        during = [&] {
-            if (Of(SIMTR_MARK).size() == 2)
+    for (const Wait wait : {FLY_EDGE, FLY_LEVEL, INPUT_LEVEL})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (wait == FLY_EDGE ? ", fly wait on its edge"
+                                                : wait == FLY_LEVEL ? ", fly wait on its level"
+                                                                    : ", input wait"));
+            sim->SetInputs(0);
+            if (c.when == BEFORE_THE_LIST)
                 sim->PulseInput(1);
-        };
-        EXPECT_EQ(partsOf(wait, 3), 2);
-    }
-    // A wait on a level sees only what comes while it waits.
-    ASSERT_EQ(dev->ArmInputEdges(), 0);
-    sim->PulseInput(1);
-    EXPECT_EQ(partsOf(INPUT_LEVEL, 1), 0);
-    // The host takes an edge as a list does: one a press.
-    ASSERT_EQ(dev->ArmInputEdges(), 0);
-    sim->PulseInput(1);
-    int taken = -1;
-    ASSERT_EQ(dev->TakeInputEdge(1, 1, taken), 0);
-    EXPECT_EQ(taken, 1);
-    ASSERT_EQ(dev->TakeInputEdge(1, 1, taken), 0);
-    EXPECT_EQ(taken, 0);
-    ASSERT_EQ(dev->TakeInputEdge(1, 0, taken), 0);
-    EXPECT_EQ(taken, 1);
+            // A square, then the next part's wait and its square; stopped once the board stands
+            // still.
+            ASSERT_EQ(dev->StartList(0x200), 0);
+            ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+            ASSERT_EQ(wait == INPUT_LEVEL ? dev->listWaitForInput(0x2, 1)
+                                          : dev->lsFlyWaitInput(0, 1, wait == FLY_EDGE ? 1 : 0),
+                      0);
+            ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+            sim->ClearTrace();
+            double last = -1.0;
+            int still = 0;
+            step = [&] {
+                const size_t marks = Of(SIMTR_MARK).size();
+                if (marks == 1 && c.when == AT_THE_FIRST_MARK)
+                    sim->PulseInput(1);
+                if (marks == 1 && c.when == HELD_FROM_THE_FIRST_MARK)
+                    sim->SetInput(1, 1);
+                if (marks == 4 && c.when == AT_THE_LAST_MARK && still == 0)
+                    sim->PulseInput(1);
+                still = sim->GetSimTime() == last ? still + 1 : 0;
+                last = sim->GetSimTime();
+                if (still > 5)
+                    dev->m_nStopRequest = 1;
+            };
+            dev->WaitForMarkFinish();
+            step = nullptr;
+            dev->m_nStopRequest = 0;
+            dev->StopExecute();
+            EXPECT_EQ(Of(SIMTR_MARK).size(), c.seen[wait] ? 8u : 4u);
+        }
 }
 
 // Control entities run as their waits, outputs and moves, in document order.

@@ -8,6 +8,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/zel1/MarkMutex.h"
 #include "plugins/halotype/RingKeys.h"
+#include "plugins/halotype/RingPoll.h"
 #include "tests/plugins/halotype/RingFixture.h"
 #include "tests/support/OtherProgramLock.h"
 
@@ -629,3 +630,90 @@ TEST_F(RingTest, EscapeStopsARunAndNothingNestsMeanwhile)
 }
 
 } // namespace
+
+// The dialog's poll takes the start input only while no Mark runs: a second press, one look
+// long, at looks of a ring and at every look around its end and of the wait after it, starts the
+// next ring exactly when it comes once the Mark has ended. The poll runs at every look, as the dialog's timer does
+// inside the ring's own waits. Over the board's chunks, with and without the save after each ring.
+TEST_F(RingTest, AStartPressCountsOnlyWhileTheRingMarksNothing)
+{
+    struct Client : CRingPollClient
+    {
+        CRingMark* ring = nullptr;
+        bool marking = false;   // a Mark started by the input runs
+        bool IsMarkWindow() const override { return true; }
+        bool IsRunBusy() const override { return ring->m_bBusy != 0; }
+        void OnStartInput() override
+        {
+            marking = true;
+            ring->OnMark();
+            marking = false;
+        }
+        void OnLightInput() override {}
+        void ShowPartTime() override {}
+        void ShowStatus(const QString&) override {}
+    } client;
+    client.ring = ring.get();
+    AddCircle(1);
+    AddCircle(6);
+    ZelCfg& zc = dev->m_cfg;
+    zc.nStartInBit = 0;
+    // On its level: the poll sees the press whenever it reads it (the latch compares with the
+    // reading before the Mark).
+    zc.nStartInLatch = 0;
+    zc.nOnePartPerStart = 1;
+    const QString job = workDir.filePath("job.tlx");
+    // The rings marked with the second press at look at (the first press at look 0); whether
+    // the ring was busy then; the looks the first ring took.
+    const auto run = [&](int at, bool& busyAtPress) {
+        CRingPoll poll;
+        ring->BuildLetterList(0);
+        ring->m_nPart = 0;
+        ring->m_nTotalPart = 1000;
+        sim->SetInputs(0);
+        sim->ClearTrace();
+        int look = 0, lastBusy = -1;
+        const auto onLook = [&] {
+            if (look == 0 || look == at) {
+                if (look == at)
+                    busyAtPress = client.marking;
+                sim->SetInput(0, 1);
+            } else if (look == 1 || look == at + 1) {
+                sim->SetInput(0, 0);
+            }
+            if (client.marking)
+                lastBusy = look;
+            ++look;
+            poll.Tick(dev, client);
+        };
+        step = onLook;
+        // The timer ticks until the ring has stood idle a while after the last press.
+        while (look < std::max(at, lastBusy) + 6)
+            onLook();
+        step = nullptr;
+        return std::make_pair(int(TraceOf(*sim, SIMTR_LASERON).size()) / 2, lastBusy);
+    };
+    for (int chunk = 1; chunk <= 4; ++chunk)
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE("chunk " + std::to_string(chunk) + (save ? ", saved after each ring" : ""));
+            sim->SetChunk(chunk);
+            zc.nSaveEachPart = save;
+            gf_SetCurFileName(save ? job : QString());
+            bool busy = false;
+            const auto [alone, ringLooks] = run(-1, busy);
+            ASSERT_EQ(alone, 1);
+            ASSERT_GT(ringLooks, 2);
+            std::set<bool> outcomes;
+            // Every look around the ring's end, a tenth of them before: a Mark takes none.
+            const int stride = std::max(1, ringLooks / 10);
+            for (int at = 2; at <= ringLooks + 3; at += at + stride < ringLooks - 3 ? stride : 1) {
+                const int rings = run(at, busy).first;
+                outcomes.insert(busy);
+                EXPECT_EQ(rings, busy ? 1 : 2) << "pressed at look " << at << ", the ring busy until look " << ringLooks;
+                if (HasFailure())
+                    return;
+            }
+            EXPECT_EQ(outcomes.size(), 2u);
+        }
+    gf_SetCurFileName(QString());
+}
