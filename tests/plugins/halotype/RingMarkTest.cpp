@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QThread>
 
 namespace {
 
@@ -545,8 +546,10 @@ TEST_F(RingTest, EveryRunOfTheCommandFileBeforeARingIsFollowedByItsAfterRunCall)
     const Case cases[] = {
         {"another program marks the job",
          [&] {
-             other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+             other.start(QStringLiteral("bash"), {QStringLiteral("-c"), LockedBy, job});
              ASSERT_TRUE(other.waitForStarted());
+             while (!OtherProgramLock(other.processId()).contains("\nsleep\n") && other.state() == QProcess::Running)
+                 QThread::msleep(5);
              ASSERT_TRUE(workDir.writeFile(QStringLiteral("job.tlx.lock"), OtherProgramLock(other.processId())));
          },
          NO_CALL, 1, 0},
