@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VecReadResult result;
     VecReadOptions opt;
     opt.m_bDxfUnitInch = (size & 1) != 0;
+    // Our own readers only: no interpreter process for each input.
+    opt.m_bRunPostScript = false;
     if (CVecImport::ReadData(g_format, bytes, opt, result)) {
         CEntVectorFile::MakeContent(result.m_chains, VF_AUTOCONNECT | VF_OPTIMIZE, 0.001);
     }
