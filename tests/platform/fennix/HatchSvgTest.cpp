@@ -1148,11 +1148,12 @@ TEST_F(HatchSvgTest, EpsProgramsFillWhatTheInterpreterPaints)
         QByteArray body;
     } cases[] = {
         {"a colour word of its prolog makes a window white",
-         "/rgb {setrgbcolor} bind def\n0 0 0 rgb 2 mm 2 mm 20 mm 20 mm rectfill\n1 1 1 rgb 7 mm 7 mm 10 mm 10 mm rectfill\n"},
-        {"a path procedure of its prolog draws a disc", "/dsc {0 360 arc closepath} bind def\nnewpath 15 mm 15 mm 10 mm dsc fill\n"},
+         "%%BeginProlog\n/rgb {setrgbcolor} bind def\n%%EndProlog\n0 0 0 rgb 2 mm 2 mm 20 mm 20 mm rectfill\n1 1 1 rgb 7 mm 7 mm 10 mm 10 mm rectfill\n"},
+        {"a path procedure of its prolog draws a disc",
+         "%%BeginProlog\n/dsc {0 360 arc closepath} bind def\n%%EndProlog\nnewpath 15 mm 15 mm 10 mm dsc fill\n"},
         {"a prolog of short words",
-         "/bd {bind def} bind def /mo {moveto} bd /mt /moveto load def /li {lineto} bd /cp {closepath} bd /fi {fill} bd\n"
-         "newpath 2 mm 2 mm mo 12 mm 2 mm li 12 mm 12 mm li cp fi\nnewpath 15 mm 15 mm mt 28 mm 15 mm li 15 mm 28 mm li cp fi\n"},
+         "%%BeginProlog\n/bd {bind def} bind def /mo {moveto} bd /mt /moveto load def /li {lineto} bd /cp {closepath} bd "
+         "/fi {fill} bd\n%%EndProlog\nnewpath 2 mm 2 mm mo 12 mm 2 mm li 12 mm 12 mm li cp fi\nnewpath 15 mm 15 mm mt 28 mm 15 mm li 15 mm 28 mm li cp fi\n"},
         {"a procedure with a dictionary and names of its own",
          "/sq {4 dict begin /s exch def /y exch def /x exch def newpath x y moveto s 0 rlineto 0 s rlineto s neg 0 rlineto "
          "closepath fill end} def\n3 mm 3 mm 12 mm sq 16 mm 16 mm 10 mm sq\n"},

@@ -1304,6 +1304,32 @@ TEST(VecImportTest, AiMatrixOfTheFileHoldsAfterAPlacedDocument)
         }
 }
 
+// A PDF-based AI hands every paint to the builder: each path by its fill rule, colour and
+// opacity, a stroke as drawn, a fade over the clip it fills, a text as its glyphs' outlines.
+TEST(VecImportTest, PdfBasedAiHandsEveryPaintToTheBuilder)
+{
+    VecReadResult r;
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, SmallPdfAi(), VecReadOptions(), r), 1) << r.m_nError;
+    EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('|').toStdString();
+    ASSERT_EQ(r.m_chains.size(), r.m_paints.size());
+    int evenOdd = 0, translucent = 0, drawn = 0, fades = 0, glyphs = 0;
+    for (size_t k = 0; k < r.m_chains.size(); ++k) {
+        const VecPaint& p = r.m_paints[k];
+        evenOdd += p.kind == VECPAINT_EVENODD;
+        translucent += p.kind == VECPAINT_NONZERO && std::fabs(p.fill.a - 0.5) < 1e-6 && p.fill.b > 0.99;
+        drawn += p.kind == VECPAINT_DRAWN;
+        fades += p.bands >= 0;
+        // The glyphs of "Hi" lie 150 pt up, 12 pt tall.
+        glyphs += r.m_chains[k]->GetBox().y1 > 150 * 25.4 / 72 - 0.5;
+    }
+    EXPECT_EQ(evenOdd, 1);
+    EXPECT_EQ(translucent, 1);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(fades, 1);
+    EXPECT_GE(glyphs, 3);   // H, the i's stem and dot
+    ExpectBox(r.m_chains[0]->GetBox(), 0, 0, 25.4, 25.4);
+}
+
 // An EPS the interpreter stops in keeps what it drew before, and the word it stopped at is named.
 TEST(VecImportTest, EpsStoppedByAnErrorKeepsWhatItDrewAndNamesTheWord)
 {
