@@ -65,7 +65,9 @@ VecPsRun CVecPostScript::ToPdf(const QByteArray& ps, CVecBuilder& b)
     w.close();
     QProcess p;
     p.setProgram(gs);
+    // Its own fonts only (no search of the system's), text as outlines, no page turned.
     p.setArguments({QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                    QStringLiteral("-dNOPLATFONTS"),
                     QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-dNoOutputFonts"),
                     QStringLiteral("-dAutoRotatePages=/None"), QStringLiteral("-r7200"),
                     QStringLiteral("--permit-file-read=") + dir.path() + '/', QStringLiteral("-sOutputFile=") + out,

@@ -27,7 +27,7 @@ constexpr size_t MAX_SAVED = 256;
 constexpr size_t MAX_DEFINED = 4096;
 // Placed documents run by the PostScript interpreter in one file, at most (each run starts a
 // process); those after them are read by this reader's own words.
-constexpr int MAX_INTERPRETED = 16;
+constexpr int MAX_INTERPRETED = 8;
 // Placed documents named in the notes of what was left out, at most.
 constexpr size_t MAX_NAMED_OMISSIONS = 32;
 // Procedures of the file's own run inside each other, at most; and the words they run in all,

@@ -1353,7 +1353,7 @@ TEST(VecImportTest, AiWordsPastTheDefinedBoundAreNamed)
 }
 
 // Thousands of placed documents that each leave something out are named a few times, and the
-// rest is still said, so that the message stays short.
+// rest is still said, so that the message stays short; so is the most the interpreter runs.
 TEST(VecImportTest, AiManyPlacedDocumentsLeavingThingsOutAreNamedAFewTimes)
 {
     QByteArray ai = "%!PS\n0 0 72 72 re f\n";
@@ -1363,6 +1363,8 @@ TEST(VecImportTest, AiManyPlacedDocumentsLeavingThingsOutAreNamedAFewTimes)
     ASSERT_EQ(s.ok, 1);
     EXPECT_LE(s.notes.size(), 40);
     EXPECT_EQ(s.notes.filter("Texts were left out").size(), 1) << s.notes.join('|').toStdString();
+    // Past the first documents the interpreter ran, the rest were read by the reader's words: told.
+    EXPECT_EQ(s.notes.filter("Only the first 8 placed documents were run").size(), 1) << s.notes.join('|').toStdString();
 }
 
 } // namespace
