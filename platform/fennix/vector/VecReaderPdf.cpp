@@ -541,22 +541,31 @@ private:
             --d.m_maskDefining;
     }
 
+    // Groups nest as deep as the other readers' (VEC_MAX_NESTING): a file past that is refused.
     static void BeginGroup(fz_context*, fz_device* dev, fz_rect, fz_colorspace*, int, int, int, float alpha)
     {
         PdfDraw& d = Of(dev);
-        if (d.Painting())
+        if (d.Painting() && d.m_groups < VEC_MAX_NESTING) {
             d.m_b.BeginGroup(std::clamp(double(alpha), 0.0, 1.0));
-        else
-            ++d.m_hiddenGroups;
+            ++d.m_groups;
+            return;
+        }
+        ++d.m_hiddenGroups;
+        if (d.Painting() && !d.m_failed) {
+            d.m_b.Fail();
+            d.Stop();
+        }
     }
 
     static void EndGroup(fz_context*, fz_device* dev)
     {
         PdfDraw& d = Of(dev);
-        if (d.m_hiddenGroups > 0)
+        if (d.m_hiddenGroups > 0) {
             --d.m_hiddenGroups;
-        else
+        } else if (d.m_groups > 0) {
+            --d.m_groups;
             d.m_b.EndGroup();
+        }
     }
 
     // A pattern: its cell is not repeated; the area it fills is painted black, and that is told.
@@ -588,6 +597,7 @@ private:
     int m_maskDefining = 0;
     int m_tiles = 0;
     int m_hiddenGroups = 0;
+    int m_groups = 0;   // the builder's groups open
 };
 
 fz_device* PdfDraw::NewDevice(fz_context* ctx, PdfDraw* self)
