@@ -49,6 +49,10 @@
 // within its box's reach (3): the whole should cost about what the halves do.
 // BM_SvgSkewedRings: a 312-byte file, a reflected radial gradient black and white both at its
 // start, under skewX(89), imported with its painted area.
+// BM_Ai200k: a 200 KB AI file (compound paths, colours, clip groups) read as imported (first
+// argument 1) or by our own reader alone (0, the reader before Ghostscript and MuPDF): the first
+// should stay within twice the second. With two placed EPS files (second argument 1) each is a
+// Ghostscript run, a process start of a few hundred milliseconds, which the second does not pay.
 
 #include "platform/fennix/model/EntityFactory.h"
 #include "platform/fennix/records/RecordReader.h"
@@ -611,5 +615,40 @@ void BM_DxfParallelLines(benchmark::State& state)
 BENCHMARK(BM_DxfParallelLines)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A 200 KB AI body: rows of compound paths in CMYK and grey, clip groups, and two placed EPS
+// files drawn by PostScript's words.
+QByteArray Ai200k(bool placed)
+{
+    const QByteArray eps = "%%BeginDocument: badge.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n"
+                           "/sq {newpath moveto 36 0 rlineto 0 36 rlineto -36 0 rlineto closepath fill} def\n"
+                           "0 0 sq 0.5 setgray 36 36 sq 10 10 translate 0 0 30 0 360 arc stroke\n%%EOF\n%%EndDocument\n";
+    QByteArray ai = "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 2000 2000\n%%EndComments\n";
+    for (int k = 0; ai.size() < 200 * 1024; ++k) {
+        const QByteArray x = QByteArray::number(k % 40 * 48), y = QByteArray::number(k / 40 * 48);
+        if (placed && (k == 10 || k == 500))
+            ai += "gsave\n[0.5 0 0 0.5 " + x + ' ' + y + "] concat\n" + eps + "grestore\n";
+        ai += (k % 3 ? "0 0 0 1 k\n" : "0.2 g\n") + QByteArray("*u\n") + x + ' ' + y + " m " + x + " 40 " + y
+              + " 40 40 40 c\n40 0 l h f\n10 10 m 20 10 l 20 20 l 10 20 l h f\n*U\n";
+        if (k % 50 == 0)
+            ai += "q\n0 0 m 100 0 l 100 100 l W n\n" + x + ' ' + y + " 20 20 re f\nQ\n";
+    }
+    return ai + "%%EOF\n";
+}
+
+void BM_Ai200k(benchmark::State& state)
+{
+    const QByteArray ai = Ai200k(state.range(1) != 0);
+    VecReadOptions opt;
+    opt.m_bRunPostScript = state.range(0) != 0;
+    for (auto _ : state) {
+        VecReadResult r;
+        benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_AI, ai, opt, r));
+        if (r.m_nError != VECERR_OK)
+            state.SkipWithError("the file was not read");
+    }
+    state.SetBytesProcessed(state.iterations() * ai.size());
+}
+BENCHMARK(BM_Ai200k)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

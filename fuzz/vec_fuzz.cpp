@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VecReadResult result;
     VecReadOptions opt;
     opt.m_bDxfUnitInch = (size & 1) != 0;
+    // Our own readers only: no interpreter process for each input.
+    opt.m_bRunPostScript = false;
     if (CVecImport::ReadData(g_format, bytes, opt, result)) {
         CEntVectorFile::MakeContent(result.m_chains, VF_AUTOCONNECT | VF_OPTIMIZE, 0.001);
     }
@@ -114,6 +116,8 @@ std::vector<Seed> Seeds()
          "/DeviceCMYK setcolorspace 0 0 0 1 setcolor [/Indexed /DeviceRGB 1 <00ff>] setcolorspace 0 setcolor\n"
          "matrix currentmatrix 2 1 scale 0 0 5 1e308 -1e308 arc setmatrix true {grestore} if mtx setmatrix fill\n"
          "%%EndDocument\nEndEPSF Q 0 0 m 5 5 l S\n%%EOF\n"},
+        // A PDF-based AI, fed to the PDF library from memory.
+        {VECFMT_AI, "ai-pdf", SmallPdfAi()},
         {VECFMT_SVG, "svg-colours",
          "<svg width='10mm' height='10mm' viewBox='0 0 10 10'><rect width='5' height='5' fill='hsl(120deg, 50%, 25%)'/>"
          "<rect width='2' height='2' fill='HSLA(0.25turn 10% 90% / 50%)' stroke='rgb(10%, 20, 3e1)'/>"

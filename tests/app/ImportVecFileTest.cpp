@@ -134,7 +134,7 @@ TEST_F(ImportVecFileTest, ImportAddsOnePickedEntityInOneStep)
 
 TEST_F(ImportVecFileTest, UnreadableFileGivesMessageNoEntityNoStep)
 {
-    EXPECT_TRUE(Refused(Fixture("bad.ai", "%PDF-1.6\n")).contains(QStringLiteral("SVG")));
+    EXPECT_TRUE(Refused(Fixture("bad.ai", "%PDF-1.6\n")).contains(QStringLiteral("damaged")));
 }
 
 // A valid file past an import limit (the 4,000-circle macro flashed 12 times): the box names

@@ -73,3 +73,18 @@ inline QByteArray RadialPairHalf(const QByteArray& pair, int half)
         d.remove(left, right - left);
     return d;
 }
+
+// A PDF-based AI of one page, written by hand: an even-odd path, a blue square at 50% opacity, a
+// fade in a clip, a red stroke and a text in a font of the standard 14 (no cross-reference
+// table: the PDF library rebuilds it).
+inline QByteArray SmallPdfAi()
+{
+    return "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
+           "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R/Resources <</Font <</F1 5 0 R>> "
+           "/Shading <</S1 6 0 R>> /ExtGState <</G1 <</ca 0.5>>>>>>>> endobj\n"
+           "4 0 obj <</Length 190>> stream\n0 0 m 72 0 l 72 72 l h f* q /G1 gs 0 0 1 rg 10 10 20 20 re f Q\n"
+           "q 0 0 m 50 0 l 50 50 l W n /S1 sh Q 1 0 0 RG 2 w 0 0 m 100 100 l S\nBT /F1 12 Tf 10 150 Td (Hi) Tj ET\n"
+           "endstream endobj\n5 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj\n"
+           "6 0 obj <</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 50 0]/Function <</FunctionType 2/Domain[0 1]"
+           "/C0[0]/C1[1]/N 1>>>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+}

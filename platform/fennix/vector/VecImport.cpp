@@ -104,7 +104,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     int error = VECERR_OK;
     int ok = 0;
     switch (format) {
-    case VECFMT_AI: ok = CVecReaderAi::Read(data, b, error); break;
+    case VECFMT_AI: ok = CVecReaderAi::Read(data, opt.m_bRunPostScript, b, error); break;
     case VECFMT_HPGL: ok = CVecReaderHpgl::Read(data, b, error); break;
     case VECFMT_DXF: ok = CVecReaderDxf::Read(data, opt, b, error); break;
     case VECFMT_SVG: ok = CVecReaderSvg::Read(data, b, error); break;

@@ -26,7 +26,7 @@ class CSectChain;
 // File formats, by extension and, where that is not enough, by content.
 enum VecFormat {
     VECFMT_UNKNOWN = 0,
-    VECFMT_AI,        // text PostScript paths
+    VECFMT_AI,        // AI and EPS: PostScript paths, or PDF
     VECFMT_HPGL,
     VECFMT_DXF,       // text group codes
     VECFMT_SVG,
@@ -43,7 +43,7 @@ enum VecReadError {
     VECERR_FORMAT,     // no reader takes it
     VECERR_DAMAGED,    // damaged, or a limit broken
     VECERR_EMPTY,      // read, but nothing to draw
-    VECERR_PDFAI,      // a PDF-based AI: refused (save as an older AI or as SVG)
+    VECERR_PDFAI,      // no longer given: PDF-based AI files are read (kept for its text's key)
     VECERR_BINARYDXF,  // binary DXF: refused
     VECERR_BUDGET,     // the caller's size or time budget ran out (previews)
     VECERR_CANCELLED,  // the caller's progress function asked to stop
@@ -112,6 +112,9 @@ struct VecReadOptions
     bool m_bDxfUnitInch = false;   // a DXF without a unit of its own is in inches
     qint64 m_nMaxBytes = VEC_MAX_FILE_SIZE;   // larger files are not read (VECERR_OPEN)
     int m_nTimeBudgetMs = 0;       // > 0: a read running longer gives up (VECERR_BUDGET)
+    // PostScript programs in AI and EPS files run by the PostScript interpreter (a process each);
+    // off, this program's own reader reads them (the fuzz targets).
+    bool m_bRunPostScript = true;
     // Called now and then during a long read with the share done (0 to 1, -1 when the reader
     // cannot tell); returning false ends the read with VECERR_CANCELLED.
     std::function<bool(double)> m_progress;

@@ -2,6 +2,8 @@
 
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/vector/VecBuilder.h"
+#include "platform/fennix/vector/VecPostScript.h"
+#include "platform/fennix/vector/VecReaderPdf.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +25,9 @@ constexpr size_t MAX_STACK = 64;
 // Graphics states saved at once, and words a file defines, at most.
 constexpr size_t MAX_SAVED = 256;
 constexpr size_t MAX_DEFINED = 4096;
+// Placed documents run by the PostScript interpreter in one file, at most (each run starts a
+// process); those after them are read by this reader's own words.
+constexpr int MAX_INTERPRETED = 8;
 // Placed documents named in the notes of what was left out, at most.
 constexpr size_t MAX_NAMED_OMISSIONS = 32;
 // Procedures of the file's own run inside each other, at most; and the words they run in all,
@@ -284,6 +289,11 @@ enum Omission {
     OMIT_PLACEMENT,   // a placed document's end that cannot be followed: its matrix undone
     OMIT_ARC,         // arcs of angles that cannot be drawn
     OMIT_TRANSFER,    // transfer functions, not applied
+    OMIT_MASK,        // soft masks, not applied
+    OMIT_PAGES,       // pages after the first
+    OMIT_DEFINED,     // words past the most a file may define
+    OMIT_OWNREAD,     // PostScript read without the interpreter
+    OMIT_STOPPED,     // PostScript the interpreter stopped in (told by Stopped)
 };
 
 struct OmissionText
@@ -323,6 +333,19 @@ const OmissionText OMISSIONS[] = {
      "Arcs of the placed document \"%1\" of angles that cannot be drawn were left out."},
     {"VEC_AI_TRANSFER", "Transfer functions (settransfer) were not applied to the colours.", "VEC_AI_PLACEDTRANSFER",
      "Transfer functions (settransfer) of the placed document \"%1\" were not applied to its colours."},
+    {"VEC_AI_MASK", "Soft masks (opacity masks) were not applied.", "VEC_AI_PLACEDMASK",
+     "Soft masks of the placed document \"%1\" were not applied."},
+    {"VEC_AI_PAGES", "Only the first page (artboard) was read.", "VEC_AI_PLACEDPAGES",
+     "Only the first page of the placed document \"%1\" was read."},
+    {"VEC_AI_DEFINED", "The file defines more than 4096 words, the most that is read: what the words past them draw was "
+     "left out.", "VEC_AI_PLACEDDEFINED",
+     "The placed document \"%1\" defines more words than the 4096 that are read: what the words past them draw was "
+     "left out."},
+    {"VEC_AI_OWNREAD", "The PostScript interpreter (Ghostscript) could not run the file: it was read word by word, and "
+     "what its own procedures draw may be left out.", "VEC_AI_PLACEDOWNREAD",
+     "The PostScript interpreter (Ghostscript) could not run the placed document \"%1\": it was read word by word, and "
+     "what its own procedures draw may be left out."},
+    {"VEC_AI_STOPPED", "", "VEC_AI_PLACEDSTOPPED", ""},
 };
 
 // Words that paint what the reader does not draw, or clip what it draws.
@@ -581,6 +604,9 @@ struct PlacementEnd
     QString name;
     size_t depth;
     CMatrix2d ctm;
+    // A procedure that changes the state was passed over since: the placement may have ended
+    // in it. Without one, a matrix of the file's own after the document is the file's.
+    bool unfollowed = false;
 };
 
 bool SameMatrix(const CMatrix2d& a, const CMatrix2d& b)
@@ -590,6 +616,101 @@ bool SameMatrix(const CMatrix2d& a, const CMatrix2d& b)
             if (std::fabs(a.m[i][j] - b.m[i][j]) > 1e-9 * (1.0 + std::fabs(b.m[i][j])))
                 return false;
     return true;
+}
+
+// The drawing's own words, which PostScript does not define: a text that uses one without
+// defining it is AI, not a PostScript program.
+bool IsAiOnlyWord(std::string_view w)
+{
+    static const WordSet WORDS = WordsOf(
+        "m l L c C v V y Y h H re n N f F f* F* b B b* B* s S g G k K x X Xa XA Xx XX u U *u *U q Q A O R w j J M d D i W "
+        "Xy XR Xw XW Np Ln LB Lb Lg LG XT To TO Tp TP Tx TX Bd Bs BD Bg BB Bb Bm Bc Bh");
+    return WORDS.count(w) != 0;
+}
+
+// Words of PostScript that paint.
+bool IsPsPaintWord(std::string_view w)
+{
+    static const WordSet WORDS = WordsOf(
+        "fill eofill stroke rectfill rectstroke ufill ueofill ustroke show ashow widthshow awidthshow kshow xshow yshow "
+        "xyshow glyphshow cshow image imagemask colorimage shfill execform");
+    return WORDS.count(w) != 0;
+}
+
+// The index after the line holding i.
+size_t LineEnd(std::string_view s, size_t i)
+{
+    while (i < s.size() && s[i] != '\n' && s[i] != '\r')
+        ++i;
+    while (i < s.size() && (s[i] == '\n' || s[i] == '\r'))
+        ++i;
+    return i;
+}
+
+bool AtLineStart(std::string_view s, size_t i)
+{
+    return i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r';
+}
+
+// The start of the %%EndDocument line that ends the document whose %%BeginDocument line ends at
+// from (documents placed in it counted), npos when there is none.
+size_t DocumentEnd(std::string_view s, size_t from)
+{
+    int depth = 0;
+    for (size_t i = s.find("%%", from); i != std::string_view::npos; i = s.find("%%", i + 2)) {
+        if (!AtLineStart(s, i))
+            continue;
+        if (s.substr(i, 15) == "%%BeginDocument")
+            ++depth;
+        else if (s.substr(i, 13) == "%%EndDocument" && depth-- == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// A PostScript program (an EPS, a placed document) rather than AI: it paints by PostScript's
+// words and uses none of the drawing's own that it does not define itself, and it has no AI
+// marks. Documents placed in it are passed over; strings and comments are no words.
+bool IsPostScriptProgram(std::string_view s)
+{
+    WordSet used, defined;
+    bool paints = false;
+    for (size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (IsSpace(c) || c == '{' || c == '}' || c == '[' || c == ']') {
+            ++i;
+        } else if (c == '%') {
+            if (AtLineStart(s, i) && (s.substr(i, 3) == "%AI" || s.substr(i, 4) == "%%AI"))
+                return false;
+            if (AtLineStart(s, i) && s.substr(i, 15) == "%%BeginDocument") {
+                const size_t end = DocumentEnd(s, LineEnd(s, i));
+                if (end == std::string_view::npos)
+                    break;
+                i = end;
+            }
+            i = LineEnd(s, i);
+        } else if (c == '(') {
+            i = StringEnd(s, i) + 1;
+        } else if (c == '<' && s.substr(i, 2) != "<<") {
+            const size_t e = s.find('>', i);
+            i = e == std::string_view::npos ? s.size() : e + 1;
+        } else {
+            size_t e = i + 1;
+            while (e < s.size() && !IsSpace(s[e]) && s[e] != '%' && s[e] != '(' && !IsDelimiter(s[e]) && s[e] != '/')
+                ++e;
+            const std::string_view word = s.substr(i, e - i);
+            const bool literal = word.size() > 1 && word.front() == '/';
+            const std::string_view name = literal ? word.substr(1) : word;
+            paints = paints || IsPsPaintWord(name);
+            if (IsAiOnlyWord(name))
+                (literal ? defined : used).insert(name);
+            i = e;
+        }
+    }
+    for (const std::string_view w : used)
+        if (defined.count(w) == 0)
+            return false;
+    return paints;
 }
 
 // What a word did to the stack of numbers.
@@ -606,14 +727,29 @@ enum WordDone {
 class CAiParser
 {
 public:
-    CAiParser(std::string_view s, CVecBuilder& b, int& error)
+    CAiParser(std::string_view s, CVecBuilder& b, int& error, bool interpret)
         : m_s(s), m_b(b), m_error(error), m_ends(s),
-          m_procedureWords(s.size() * PROCEDURE_WORDS_PER_BYTE + PROCEDURE_WORDS_MIN)
+          m_procedureWords(s.size() * PROCEDURE_WORDS_PER_BYTE + PROCEDURE_WORDS_MIN), m_interpret(interpret)
     {
+        m_unit.Scale(0.0, 0.0, MM_PER_POINT, MM_PER_POINT);
     }
     int Run();
+    // Runs the whole file by the PostScript interpreter: 1 or 0 as Run, -1 when it could not
+    // be run (Run then reads it, and says so).
+    int RunInterpreted();
+    // A PDF-based file, read by the PDF library.
+    int RunPdf(const QByteArray& pdf);
 
 private:
+    // Draws the PDF's first page, its user space through toPage; what it left out is told.
+    // False when the PDF could not be read or the drawing failed.
+    bool DrawPdf(const QByteArray& pdf, const CMatrix2d& toPage);
+    // Runs ps by the interpreter and draws what it painted by the matrix ctm: 1 when drawn, 0 when
+    // the read is to end (the drawing failed, Cancel), -1 when it could not be run.
+    int Interpret(const QByteArray& ps, const CMatrix2d& ctm);
+    // The placed document whose %%BeginDocument line ends at from, run by the interpreter:
+    // false when this reader is to read it.
+    bool InterpretPlaced(const QString& name, size_t from);
     int Fail()
     {
         m_error = VECERR_DAMAGED;
@@ -652,6 +788,7 @@ private:
     void Arc(Pt2d centre, double r, double a1, double a2, bool clockwise);
     void Add(char op, std::initializer_list<Pt2d> user);
     void Omit(Omission what);
+    void Stopped(const QString& word, const QString& error);
     size_t Components() const
     {
         return m_state.space == SPACE_GRAY ? 1 : m_state.space == SPACE_RGB ? 3 : m_state.space == SPACE_CMYK ? 4 : 0;
@@ -708,6 +845,9 @@ private:
     // Inside *u ... *U: the subpaths, each with its paint operator, are one element (outlined
     // type, a shape with a window), filled together.
     bool m_compound = false, m_compoundStarted = false;
+    bool m_interpret;              // PostScript is run by the interpreter
+    int m_interpreted = 0;         // placed documents run so far
+    bool m_ended = false;          // the drawing failed or Cancel came while a document ran
 };
 
 void CAiParser::Omit(Omission what)
@@ -740,6 +880,8 @@ bool CAiParser::Comment()
         QString name = rest(from);
         if (name.isEmpty())
             name = gf_Str("VEC_AI_UNNAMED", "without a name");
+        if (InterpretPlaced(name, LineEnd(s, i)))
+            return !m_ended;
         m_placed.push_back({name, m_saved.size(), m_redefined.size()});
     } else if (s.substr(i, 13) == "%%EndDocument" && !m_placed.empty()) {
         // What the document saved and left unrestored ends with it.
@@ -820,6 +962,8 @@ void CAiParser::Procedure(std::string_view text, size_t& i)
                 Define(m_literal, SingleWord(proc), proc);
         } else if (!defining && ChangesArt(proc)) {
             Omit(OMIT_PROCEDURE);
+            if (m_placementEnd)
+                m_placementEnd->unfollowed = true;
         } else {
             m_procedureGiven = m_procedureGiven || proc.find_first_not_of(" \t\r\n\f", 1) + 1 < proc.size();
         }
@@ -883,8 +1027,10 @@ void CAiParser::Define(std::string_view name, std::string_view single, std::stri
     // text).
     if (IsKnownWord(name) && !meaningful && !value && !proc.empty() && !Followable(proc))
         return;
-    if (m_alias.size() + m_procedures.size() + m_redefined.size() >= MAX_DEFINED)
+    if (m_alias.size() + m_procedures.size() + m_redefined.size() >= MAX_DEFINED) {
+        Omit(OMIT_DEFINED);
         return;
+    }
     Redefined before{std::string(name), std::nullopt, std::nullopt};
     if (const auto kept = m_alias.find(name); kept != m_alias.end()) {
         before.alias = std::move(kept->second);
@@ -956,7 +1102,7 @@ void CAiParser::PlacementEnded()
         return;
     const PlacementEnd end = *m_placementEnd;
     m_placementEnd.reset();
-    if (m_saved.size() < end.depth || SameMatrix(m_state.ctm, end.ctm))
+    if (!end.unfollowed || m_saved.size() < end.depth || SameMatrix(m_state.ctm, end.ctm))
         return;
     m_state.ctm = end.ctm;
     m_placed.push_back({end.name, m_saved.size()});
@@ -1478,11 +1624,107 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
     return true;
 }
 
+bool CAiParser::DrawPdf(const QByteArray& pdf, const CMatrix2d& toPage)
+{
+    unsigned left = 0;
+    int error = VECERR_OK;
+    m_b.SetMatrix(m_unit);
+    const int ok = CVecReaderPdf::Read(pdf, m_b, toPage, left, error);
+    const std::pair<unsigned, Omission> NOTES[] = {
+        {PDFOUT_TEXT, OMIT_TEXT},     {PDFOUT_PICTURE, OMIT_PICTURE}, {PDFOUT_SHADING, OMIT_SHADING},
+        {PDFOUT_CLIP, OMIT_CLIP},     {PDFOUT_MASK, OMIT_MASK},       {PDFOUT_PAGES, OMIT_PAGES},
+        {PDFOUT_PATTERN, OMIT_COLOURSPACE},
+    };
+    for (const auto& [bit, what] : NOTES)
+        if (left & bit)
+            Omit(what);
+    if (!ok && !m_b.IsFailed())
+        m_error = error;
+    return ok != 0;
+}
+
+int CAiParser::Interpret(const QByteArray& ps, const CMatrix2d& ctm)
+{
+    const VecPsRun run = CVecPostScript::ToPdf(ps, m_b);
+    if (run.m_nStatus == PSRUN_ENDED)
+        return 0;
+    if (run.m_nStatus != PSRUN_OK && run.m_nStatus != PSRUN_STOPPED)
+        return -1;
+    CMatrix2d origin;
+    origin.Move(-PS_ORIGIN, -PS_ORIGIN);
+    if (!DrawPdf(run.m_pdf, origin * ctm))
+        return m_b.IsFailed() ? 0 : -1;
+    if (run.m_nStatus == PSRUN_STOPPED)
+        Stopped(run.m_strWord, run.m_strError);
+    return 1;
+}
+
+// Told as Omit tells, with the word and the error.
+void CAiParser::Stopped(const QString& word, const QString& error)
+{
+    const QString doc = m_placed.empty() || m_omitted.size() >= MAX_NAMED_OMISSIONS ? QString() : m_placed.back().name;
+    if (!m_omitted.insert({int(OMIT_STOPPED), doc}).second)
+        return;
+    const OmissionText& t = OMISSIONS[OMIT_STOPPED];
+    m_b.AddNote(doc.isEmpty()
+                    ? gf_Str(t.key, "PostScript of the file stopped at the word \"%1\" (%2): what it draws after it was "
+                             "left out.").arg(word, error)
+                    : gf_Str(t.placedKey, "The placed document \"%1\" stopped at the word \"%2\" (%3): what it draws "
+                             "after it was left out.").arg(doc, word, error));
+}
+
+bool CAiParser::InterpretPlaced(const QString& name, size_t from)
+{
+    if (!m_interpret)
+        return false;
+    const size_t end = DocumentEnd(m_s, from);
+    if (end == std::string_view::npos || !IsPostScriptProgram(m_s.substr(from, end - from)))
+        return false;
+    if (m_interpreted >= MAX_INTERPRETED) {
+        m_b.AddNote(gf_Str("VEC_AI_RUNS", "Only the first %1 placed documents were run by the PostScript interpreter: the "
+                           "others were read word by word, and what their own procedures draw may be left out.")
+                        .arg(MAX_INTERPRETED));
+        return false;
+    }
+    ++m_interpreted;
+    m_placed.push_back({name, m_saved.size(), m_redefined.size()});
+    const int drawn = Interpret(QByteArray(m_s.data() + from, qsizetype(end - from)), m_state.ctm);
+    if (drawn < 0)
+        Omit(OMIT_OWNREAD);
+    m_placed.pop_back();
+    if (drawn < 0)
+        return false;
+    m_ended = drawn == 0;
+    // The art after it is drawn by the file's own state, which the document never touched; a
+    // procedure passed over before the next path may still have been meant to end its placement.
+    m_placementEnd = PlacementEnd{name, m_saved.size(), m_saved.empty() ? CMatrix2d() : m_saved.back().state.ctm};
+    m_i = LineEnd(m_s, end);
+    return true;
+}
+
+int CAiParser::RunInterpreted()
+{
+    const int drawn = Interpret(QByteArray(m_s.data(), qsizetype(m_s.size())), CMatrix2d());
+    if (drawn < 0) {
+        Omit(OMIT_OWNREAD);
+        return -1;
+    }
+    if (drawn == 0 || !m_b.EndChain())
+        return Fail();
+    return 1;
+}
+
+int CAiParser::RunPdf(const QByteArray& pdf)
+{
+    if (!DrawPdf(pdf, CMatrix2d()))
+        return m_b.IsFailed() ? Fail() : 0;
+    return m_b.EndChain() ? 1 : Fail();
+}
+
 int CAiParser::Run()
 {
-    m_unit.Scale(0.0, 0.0, MM_PER_POINT, MM_PER_POINT);
     m_b.SetMatrix(m_unit);
-    if (!Exec(m_s, m_i, true))
+    if (!Exec(m_s, m_i, true) || m_ended)
         return Fail();
     // A file cut inside a path: what the path drew so far, as lines. A whole file's path left
     // unpainted at its end paints nothing.
@@ -1503,12 +1745,16 @@ int CAiParser::Run()
 
 } // namespace
 
-int CVecReaderAi::Read(const QByteArray& data, CVecBuilder& b, int& error)
+int CVecReaderAi::Read(const QByteArray& data, bool interpret, CVecBuilder& b, int& error)
 {
-    if (data.startsWith("%PDF")) {
-        error = VECERR_PDFAI;
-        return 0;
+    const std::string_view s(data.constData(), size_t(data.size()));
+    CAiParser parser(s, b, error, interpret);
+    if (data.startsWith("%PDF"))
+        return parser.RunPdf(data);
+    if (interpret && IsPostScriptProgram(s)) {
+        const int drawn = parser.RunInterpreted();
+        if (drawn >= 0)
+            return drawn;
     }
-    CAiParser parser(std::string_view(data.constData(), size_t(data.size())), b, error);
     return parser.Run();
 }

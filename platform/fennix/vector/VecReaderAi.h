@@ -21,8 +21,13 @@
 // clipping and transfer functions (not applied), colours of other spaces (painted black), a
 // matrix or state it cannot follow, arcs of angles it cannot draw; a placement whose end it
 // cannot follow is undone for the art after it, and said.
-// Other operators, comments and strings are passed over. A PDF-based AI is refused
-// (VECERR_PDFAI): it holds its paths in PDF objects, not in this text.
+// Other operators, comments and strings are passed over.
+//
+// PostScript is run by a PostScript interpreter (CVecPostScript) where it is a program rather
+// than AI: a whole EPS, and each placed document that paints by PostScript's words and uses
+// none of the drawing's own undefined; what it paints comes back as PDF. A PDF-based AI, and
+// that PDF, are read by CVecReaderPdf. Without the interpreter (interpret false, or none that
+// runs) this reader reads them word by word as above, and says so when it could not run them.
 
 #include "platform/fennix/vector/VecImport.h"
 
@@ -31,5 +36,5 @@ class CVecBuilder;
 class CVecReaderAi
 {
 public:
-    static int Read(const QByteArray& data, CVecBuilder& out, int& error);
+    static int Read(const QByteArray& data, bool interpret, CVecBuilder& out, int& error);
 };

@@ -33,6 +33,7 @@
 #include "tests/platform/fennix/ModelTestUtil.h"
 #include "tests/support/CraftedVectorFiles.h"
 #include "tests/support/OlderVectorFile.h"
+#include "tests/support/PostScriptPicture.h"
 #include "tests/support/TestWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,19 @@ protected:
         scale.Scale(0.0, 0.0, SIZE_MM / 30, SIZE_MM / 30);
         file->Transform(scale);
         ExpectSameFill(Render(svg), *Hatch({file}));
+    }
+
+    // The file of the work folder, its points the drawing's 30 mm, imported whole without a note at
+    // 18 mm: its hatch against the picture.
+    void ExpectFileFillsAsPicture(const QString& name, const QImage& picture)
+    {
+        auto* file = new CEntVectorFile;
+        ASSERT_EQ(file->ImportFile(m_dir.filePath(name)), 1);
+        EXPECT_TRUE(file->GetLastNotes().isEmpty()) << file->GetLastNotes().join('|').toStdString();
+        CMatrix2d scale;
+        scale.Scale(0.0, 0.0, SIZE_MM / 30, SIZE_MM / 30);
+        file->Transform(scale);
+        ExpectSameFill(picture, *Hatch({file}));
     }
 
     // The hatch of a DXF file imported with "Auto connect curve" on or off.
@@ -1095,6 +1109,112 @@ TEST_F(HatchSvgTest, AiColourWordsPaintTheirColours)
                               + c.dark + '\n' + AiPolygon(beside) + "f\n%%EOF\n";
         ExpectAiFillsAsSvg(ai, svg);
     }
+}
+
+namespace {
+
+// A PostScript page of the drawing's 30 mm, lengths in mm (the word mm), ending with showpage.
+QByteArray Eps(const QByteArray& body)
+{
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 86 86\n/mm {2.834645669 mul} def\n" + body + "\nshowpage\n%%EOF\n";
+}
+
+constexpr double PAGE_PT = 30 * PT_PER_MM;
+
+} // namespace
+
+// PostScript programs as a PostScript interpreter runs them: words the file defines in its
+// prolog, procedures with dictionaries of their own, matrices kept by name, drawing words of
+// every kind, loops and conditions. Each is filled where Ghostscript's picture of it is painted.
+TEST_F(HatchSvgTest, EpsProgramsFillWhatTheInterpreterPaints)
+{
+    const QByteArray ellipse =
+        "/ellipsedict 8 dict def ellipsedict /mtrx matrix put\n"
+        "/ellipse {ellipsedict begin /endangle exch def /startangle exch def /yrad exch def /xrad exch def /y exch def "
+        "/x exch def /savematrix mtrx currentmatrix def x y translate xrad yrad scale 0 0 1 startangle endangle arc "
+        "savematrix setmatrix end} def\n";
+    const auto corner = [](const char* word, const char* x1, const char* y1, const char* x2, const char* y2) {
+        return QByteArray(x1) + " mm " + y1 + " mm " + x2 + " mm " + y2 + " mm 4 mm " + word
+               + (QByteArray(word) == "arcto" ? " 4 {pop} repeat\n" : "\n");
+    };
+    const auto rounded = [&](const char* word) {
+        return "newpath 6 mm 2 mm moveto\n" + corner(word, "28", "2", "28", "28") + corner(word, "28", "28", "2", "28")
+               + corner(word, "2", "28", "2", "2") + corner(word, "2", "2", "28", "2") + "closepath fill\n"
+               + "1 setgray 10 mm 10 mm 10 mm 10 mm rectfill\n";
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"a colour word of its prolog makes a window white",
+         "%%BeginProlog\n/rgb {setrgbcolor} bind def\n%%EndProlog\n0 0 0 rgb 2 mm 2 mm 20 mm 20 mm rectfill\n1 1 1 rgb 7 mm 7 mm 10 mm 10 mm rectfill\n"},
+        {"a path procedure of its prolog draws a disc",
+         "%%BeginProlog\n/dsc {0 360 arc closepath} bind def\n%%EndProlog\nnewpath 15 mm 15 mm 10 mm dsc fill\n"},
+        {"a prolog of short words",
+         "%%BeginProlog\n/bd {bind def} bind def /mo {moveto} bd /mt /moveto load def /li {lineto} bd /cp {closepath} bd "
+         "/fi {fill} bd\n%%EndProlog\nnewpath 2 mm 2 mm mo 12 mm 2 mm li 12 mm 12 mm li cp fi\nnewpath 15 mm 15 mm mt 28 mm 15 mm li 15 mm 28 mm li cp fi\n"},
+        {"a procedure with a dictionary and names of its own",
+         "/sq {4 dict begin /s exch def /y exch def /x exch def newpath x y moveto s 0 rlineto 0 s rlineto s neg 0 rlineto "
+         "closepath fill end} def\n3 mm 3 mm 12 mm sq 16 mm 16 mm 10 mm sq\n"},
+        {"the ellipse procedure of a dictionary", ellipse + "newpath 15 mm 15 mm 12 mm 6 mm 0 360 ellipse fill\n"
+                                                            "newpath 8 mm 25 mm 4 mm 3 mm 0 360 ellipse fill\n"},
+        {"matrices kept by name",
+         "/A matrix currentmatrix def 0.5 0.5 scale /B matrix currentmatrix def\nA setmatrix 2 mm 2 mm 10 mm 10 mm rectfill\n"
+         "B setmatrix 30 mm 30 mm 20 mm 20 mm rectfill\n"},
+        {"a matrix array by name", "/Mx [0.5 0 0 0.5 14.17 14.17] def\nMx concat 0 0 20 mm 20 mm rectfill\n"},
+        {"a page matrix set back twice",
+         "/pm matrix currentmatrix def\n2 2 scale 1 mm 1 mm 5 mm 5 mm rectfill pm setmatrix\n"
+         "0.5 0.5 scale 30 mm 30 mm 10 mm 10 mm rectfill pm setmatrix\n20 mm 2 mm 6 mm 6 mm rectfill\n"},
+        {"a rounded rectangle by arcto", rounded("arcto")},
+        {"a rounded rectangle by arct", rounded("arct")},
+        {"a form painted twice",
+         "<< /FormType 1 /BBox [0 0 100 100] /Matrix [1 0 0 1 0 0] /PaintProc {pop 0 0 10 mm 10 mm rectfill} >> /F exch def\n"
+         "3 mm 3 mm translate F execform 12 mm 12 mm translate F execform\n"},
+        {"a word defined in both branches of a language-level condition",
+         "/languagelevel where {pop languagelevel 2 ge} {false} ifelse\n{/box {rectfill} bind def}\n"
+         "{/box {4 -2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath fill} bind def} ifelse\n"
+         "1 setgray 0 setgray 3 mm 3 mm 20 mm 20 mm box\n"},
+        {"loops and conditions",
+         "0 1 3 {/i exch def i 7 mm mul 2 mm add 2 mm 5 mm 5 mm rectfill} for\n2 {newpath} repeat\n"
+         "[1 2 3] {7 mm mul 10 mm 5 mm 5 mm rectfill} forall\ntrue {2 mm 20 mm 5 mm 5 mm rectfill} if\n"
+         "false {} {12 mm 20 mm 5 mm 5 mm rectfill} ifelse\n"},
+    };
+    // Ghostscript's pictures, one page each, made at once.
+    QByteArray pages;
+    for (const auto& c : cases)
+        pages += "save\n" + Eps(c.body) + "restore\n";
+    ASSERT_TRUE(m_dir.writeFile("pages.ps", pages));
+    const std::vector<QImage> pictures = GsPictures(m_dir.filePath("pages.ps"), m_dir.filePath("page"), int(30 * PX), PAGE_PT);
+    ASSERT_EQ(pictures.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage& picture = pictures[size_t(&c - cases)];
+        ASSERT_TRUE(m_dir.writeFile("program.eps", Eps(c.body)));
+        ExpectFileFillsAsPicture("program.eps", picture);
+    }
+}
+
+// An AI file as design programs write it today, PDF inside: a disc with a window, a fade and a
+// text whose glyphs are the font's, marked where Ghostscript paints the PDF.
+TEST_F(HatchSvgTest, PdfBasedAiFillsWhatTheInterpreterPaints)
+{
+    const QByteArray eps = Eps(
+        "newpath 15 mm 18 mm 10 mm 0 360 arc fill\n1 setgray 12 mm 15 mm 6 mm 6 mm rectfill\n0 setgray\n"
+        "/Helvetica-Bold findfont 9 mm scalefont setfont 3 mm 2 mm moveto (TLX) show\n"
+        "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 8 mm 0] /Function << /FunctionType 2 /Domain [0 1] "
+        "/C0 [0] /C1 [1] /N 1 >> >> /sh exch def\ngsave newpath 22 mm 2 mm moveto 6 mm 0 rlineto 0 12 mm rlineto -6 mm 0 "
+        "rlineto closepath clip 22 mm 0 translate sh shfill grestore\n");
+    ASSERT_TRUE(m_dir.writeFile("logo.eps", eps));
+    ASSERT_TRUE(GsPdf(m_dir.filePath("logo.eps"), m_dir.filePath("logo.ai"), PAGE_PT));
+    QFile pdf(m_dir.filePath("logo.ai"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    ASSERT_TRUE(bytes.startsWith("%PDF"));
+    ASSERT_TRUE(bytes.contains("/FontFile")) << "the text is to reach the reader as a font";
+    const std::vector<QImage> picture = GsPictures(m_dir.filePath("logo.ai"), m_dir.filePath("logo"), int(30 * PX), PAGE_PT);
+    ASSERT_EQ(picture.size(), 1u);
+    ExpectFileFillsAsPicture("logo.ai", picture[0]);
 }
 
 // A part drawn with LINE entities around round holes, as older CAD programs write it: the hatch

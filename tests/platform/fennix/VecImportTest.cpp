@@ -32,10 +32,11 @@ struct Summary
     QStringList notes;
 };
 
-Summary Read(VecFormat f, const QByteArray& data, bool dxfInch = false)
+Summary Read(VecFormat f, const QByteArray& data, bool dxfInch = false, bool interpret = true)
 {
     VecReadOptions opt;
     opt.m_bDxfUnitInch = dxfInch;
+    opt.m_bRunPostScript = interpret;
     VecReadResult r;
     Summary s;
     s.ok = CVecImport::ReadData(f, data, opt, r);
@@ -213,7 +214,7 @@ TEST(VecImportTest, DstStitchesJumpsAndColourChanges)
 
 TEST(VecImportTest, RefusedFilesSayWhy)
 {
-    EXPECT_EQ(Read(VECFMT_AI, "%PDF-1.5\n%stuff\n").error, VECERR_PDFAI);
+    EXPECT_EQ(Read(VECFMT_AI, "%PDF-1.5\n%stuff\n").error, VECERR_DAMAGED);
     QByteArray binary("\x30\x0d\x0a\x1a\x00binary", 11);
     EXPECT_EQ(Read(VECFMT_DXF, binary).error, VECERR_BINARYDXF);
     EXPECT_EQ(Read(VECFMT_SVG,
@@ -1105,7 +1106,8 @@ TEST(VecImportTest, OmissionsAreNamedInTheNotes)
 {
     const QByteArray LINE_10 = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n";
     const QByteArray AI_LINE_10 = "%!PS\n0 0 m 28.3464567 0 l S\n";
-    const struct { const char* name; VecFormat f; QByteArray data; const char* said; } cases[] = {
+    // interpret: PostScript run by the interpreter; without it, read by the reader's own words.
+    const struct { const char* name; VecFormat f; QByteArray data; const char* said; bool interpret = false; } cases[] = {
         {"gcode coordinate offset: no move, no line", VECFMT_GCODE, "G21 G90\nG1 X10 Y0\nG92 X0 Y0\n", "G92"},
         {"gcode plane choice", VECFMT_GCODE, "G21 G90 G18\nG1 X10 Y0\n", "G18"},
         {"hpgl label", VECFMT_HPGL, "IN;PU0,0;PD400,0;LBhello\x03;", "label"},
@@ -1151,10 +1153,17 @@ TEST(VecImportTest, OmissionsAreNamedInTheNotes)
          AI_LINE_10 + "%%BeginDocument: logo.eps\n/S {show} def\n0 0 moveto (Hi) S\nnewpath\n%%EndDocument\n",
          "Texts of the placed document \"logo.eps\""},
         {"ai linked placed document", VECFMT_AI, AI_LINE_10 + "%%IncludeDocument: logo.eps\n", "\"logo.eps\" is not in the file"},
+        // Run by the interpreter.
+        {"ai placed document's picture, run", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: photo.eps\n2 2 8 [1 0 0 1 0 0] {<00ff00ff>} image\n%%EndDocument\n",
+         "Pictures of the placed document \"photo.eps\"", true},
+        {"ai placed document stopped by an error, run", VECFMT_AI,
+         AI_LINE_10 + "%%BeginDocument: logo.eps\n<< /ShadingType 2 >> shfill\n%%EndDocument\n",
+         "\"logo.eps\" stopped at the word \"shfill\" (undefined)", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Summary s = Read(c.f, c.data);
+        const Summary s = Read(c.f, c.data, false, c.interpret);
         ASSERT_EQ(s.ok, 1) << "error " << s.error;
         ExpectBox(s.box, 0, 0, 10, 0);
         ASSERT_EQ(s.notes.size(), 1);
@@ -1264,8 +1273,87 @@ TEST(VecImportTest, AiWholeFileWithItsEndMarkIsComplete)
     }
 }
 
+// A matrix the file sets itself, before a placed document or after it, inside or outside the
+// gsave around it, holds for the art after the document: a 10 mm line 25.4 mm to the right.
+// The same whether the document was run by the interpreter or read by this reader.
+TEST(VecImportTest, AiMatrixOfTheFileHoldsAfterAPlacedDocument)
+{
+    const QByteArray doc = "%%BeginDocument: square.eps\n%!PS-Adobe-3.0 EPSF-3.0\nnewpath 0 0 moveto 9 0 lineto 9 9 lineto "
+                           "closepath fill\n%%EOF\n%%EndDocument\n";
+    const QByteArray line = "0 0 m 28.3464567 0 l S\n";
+    const struct
+    {
+        const char* name;
+        QByteArray ai;
+    } cases[] = {
+        {"set before it, outside a gsave", "72 0 translate\n" + doc + line},
+        {"set before it, inside its gsave", "gsave\n72 0 translate\n" + doc + line + "grestore\n"},
+        {"set after it, inside its gsave", "gsave\n" + doc + "72 0 translate\n" + line + "grestore\n"},
+        {"set after it, outside a gsave", doc + "72 0 translate\n" + line},
+    };
+    for (const auto& c : cases)
+        for (const bool interpret : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (interpret ? ", run" : ", read"));
+            VecReadOptions opt;
+            opt.m_bRunPostScript = interpret;
+            VecReadResult r;
+            ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, "%!PS-Adobe-3.0\n" + c.ai + "%%EOF\n", opt, r), 1);
+            ASSERT_GE(r.m_chains.size(), 2u);
+            ExpectBox(r.m_chains.back()->GetBox(), 25.4, 0, 35.4, 0);
+            EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('|').toStdString();
+        }
+}
+
+// A PDF-based AI hands every paint to the builder: each path by its fill rule, colour and
+// opacity, a stroke as drawn, a fade over the clip it fills, a text as its glyphs' outlines.
+TEST(VecImportTest, PdfBasedAiHandsEveryPaintToTheBuilder)
+{
+    VecReadResult r;
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, SmallPdfAi(), VecReadOptions(), r), 1) << r.m_nError;
+    EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('|').toStdString();
+    ASSERT_EQ(r.m_chains.size(), r.m_paints.size());
+    int evenOdd = 0, translucent = 0, drawn = 0, fades = 0, glyphs = 0;
+    for (size_t k = 0; k < r.m_chains.size(); ++k) {
+        const VecPaint& p = r.m_paints[k];
+        evenOdd += p.kind == VECPAINT_EVENODD;
+        translucent += p.kind == VECPAINT_NONZERO && std::fabs(p.fill.a - 0.5) < 1e-6 && p.fill.b > 0.99;
+        drawn += p.kind == VECPAINT_DRAWN;
+        fades += p.bands >= 0;
+        // The glyphs of "Hi" lie 150 pt up, 12 pt tall.
+        glyphs += r.m_chains[k]->GetBox().y1 > 150 * 25.4 / 72 - 0.5;
+    }
+    EXPECT_EQ(evenOdd, 1);
+    EXPECT_EQ(translucent, 1);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(fades, 1);
+    EXPECT_GE(glyphs, 3);   // H, the i's stem and dot
+    ExpectBox(r.m_chains[0]->GetBox(), 0, 0, 25.4, 25.4);
+}
+
+// An EPS the interpreter stops in keeps what it drew before, and the word it stopped at is named.
+TEST(VecImportTest, EpsStoppedByAnErrorKeepsWhatItDrewAndNamesTheWord)
+{
+    const Summary s = Read(VECFMT_AI, "%!PS\nnewpath 0 0 moveto 72 0 lineto stroke\nfoo\n0 0 72 72 rectfill\n");
+    ASSERT_EQ(s.ok, 1) << "error " << s.error;
+    EXPECT_NEAR(s.box.x1, 0, 1e-3);
+    EXPECT_NEAR(s.box.x2, 25.4, 1e-3);
+    EXPECT_NEAR(s.box.y2, 0, 1e-3);
+    EXPECT_EQ(s.notes.filter("stopped at the word \"foo\" (undefined)").size(), 1) << s.notes.join('|').toStdString();
+}
+
+// Words past the most a file may define are named, not dropped untold.
+TEST(VecImportTest, AiWordsPastTheDefinedBoundAreNamed)
+{
+    QByteArray ai = "%!PS\n";
+    for (int k = 0; k < 4200; ++k)
+        ai += "/w" + QByteArray::number(k) + " {0 0 m 72 0 l 72 72 l f} def\n";
+    const Summary s = Read(VECFMT_AI, ai + "w4100\n0 0 m 72 0 l S\n%%EOF\n");
+    ASSERT_EQ(s.ok, 1);
+    EXPECT_EQ(s.notes.filter("4096").size(), 1) << s.notes.join('|').toStdString();
+}
+
 // Thousands of placed documents that each leave something out are named a few times, and the
-// rest is still said, so that the message stays short.
+// rest is still said, so that the message stays short; so is the most the interpreter runs.
 TEST(VecImportTest, AiManyPlacedDocumentsLeavingThingsOutAreNamedAFewTimes)
 {
     QByteArray ai = "%!PS\n0 0 72 72 re f\n";
@@ -1275,6 +1363,8 @@ TEST(VecImportTest, AiManyPlacedDocumentsLeavingThingsOutAreNamedAFewTimes)
     ASSERT_EQ(s.ok, 1);
     EXPECT_LE(s.notes.size(), 40);
     EXPECT_EQ(s.notes.filter("Texts were left out").size(), 1) << s.notes.join('|').toStdString();
+    // Past the first documents the interpreter ran, the rest were read by the reader's words: told.
+    EXPECT_EQ(s.notes.filter("Only the first 8 placed documents were run").size(), 1) << s.notes.join('|').toStdString();
 }
 
 } // namespace

@@ -1,0 +1,710 @@
+#include "platform/fennix/vector/VecReaderPdf.h"
+
+#include "platform/fennix/vector/VecBuilder.h"
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Stops a shading's sampled colours are taken at: enough for a fade, few enough to split.
+constexpr int SHADE_STOPS = 32;
+// The widest area a shading is filled over, in points: a clip past it is a page's, not the art's.
+constexpr float MAX_SHADED = 5000;
+// Callbacks between two looks at the builder's time budget and Cancel.
+constexpr unsigned PULSE_EVERY = 256;
+
+// The library's memory, counted: every block carries its size before it.
+struct Memory
+{
+    size_t used = 0;
+};
+
+constexpr size_t HEAD = 16;
+
+void* Alloc(void* user, size_t n)
+{
+    auto* m = static_cast<Memory*>(user);
+    if (n > PDF_MAX_MEMORY - m->used)
+        return nullptr;
+    auto* p = static_cast<unsigned char*>(std::malloc(n + HEAD));
+    if (!p)
+        return nullptr;
+    std::memcpy(p, &n, sizeof n);
+    m->used += n;
+    return p + HEAD;
+}
+
+void Free(void* user, void* ptr)
+{
+    if (!ptr)
+        return;
+    auto* p = static_cast<unsigned char*>(ptr) - HEAD;
+    size_t n = 0;
+    std::memcpy(&n, p, sizeof n);
+    static_cast<Memory*>(user)->used -= n;
+    std::free(p);
+}
+
+void* Realloc(void* user, void* ptr, size_t n)
+{
+    if (!ptr)
+        return Alloc(user, n);
+    if (n == 0) {
+        Free(user, ptr);
+        return nullptr;
+    }
+    auto* m = static_cast<Memory*>(user);
+    auto* p = static_cast<unsigned char*>(ptr) - HEAD;
+    size_t old = 0;
+    std::memcpy(&old, p, sizeof old);
+    if (n > old && n - old > PDF_MAX_MEMORY - m->used)
+        return nullptr;
+    auto* q = static_cast<unsigned char*>(std::realloc(p, n + HEAD));
+    if (!q)
+        return nullptr;
+    std::memcpy(q, &n, sizeof n);
+    m->used = m->used - old + n;
+    return q + HEAD;
+}
+
+void Quiet(void*, const char*) {}
+
+CMatrix2d ToMatrix(fz_matrix m)
+{
+    CMatrix2d r;
+    r.m[0][0] = m.a;
+    r.m[0][1] = m.b;
+    r.m[1][0] = m.c;
+    r.m[1][1] = m.d;
+    r.m[2][0] = m.e;
+    r.m[2][1] = m.f;
+    return r;
+}
+
+bool Contains(fz_rect outer, fz_rect inner)
+{
+    constexpr float SLACK = 0.01f;
+    return inner.x0 >= outer.x0 - SLACK && inner.y0 >= outer.y0 - SLACK && inner.x1 <= outer.x1 + SLACK
+           && inner.y1 <= outer.y1 + SLACK;
+}
+
+// A clip in force: a path or a text whose area a shading or a pattern fills, or one the reader
+// only knows the bounds of (a stroke, an image mask, a soft mask).
+struct Clip
+{
+    const fz_path* path = nullptr;
+    const fz_text* text = nullptr;
+    fz_matrix ctm = fz_identity;
+    bool evenOdd = false;
+    bool rect = false;   // an upright rectangle: it cuts nothing that lies inside its bounds
+    fz_rect bounds = fz_infinite_rect;
+};
+
+// The path is one upright rectangle after ctm.
+bool IsUprightRect(fz_context* ctx, const fz_path* path, fz_matrix ctm)
+{
+    struct Walk
+    {
+        std::vector<fz_point> pts;
+        int moves = 0;
+        bool curved = false;
+    } w;
+    fz_path_walker walker = {};
+    walker.moveto = [](fz_context*, void* a, float x, float y) {
+        auto* s = static_cast<Walk*>(a);
+        ++s->moves;
+        s->pts.push_back({x, y});
+    };
+    walker.lineto = [](fz_context*, void* a, float x, float y) { static_cast<Walk*>(a)->pts.push_back({x, y}); };
+    walker.curveto = [](fz_context*, void* a, float, float, float, float, float, float) { static_cast<Walk*>(a)->curved = true; };
+    walker.closepath = [](fz_context*, void*) {};
+    walker.quadto = [](fz_context*, void* a, float, float, float, float) { static_cast<Walk*>(a)->curved = true; };
+    walker.curvetov = [](fz_context*, void* a, float, float, float, float) { static_cast<Walk*>(a)->curved = true; };
+    walker.curvetoy = [](fz_context*, void* a, float, float, float, float) { static_cast<Walk*>(a)->curved = true; };
+    walker.rectto = [](fz_context*, void* a, float x0, float y0, float x1, float y1) {
+        auto* s = static_cast<Walk*>(a);
+        ++s->moves;
+        s->pts.insert(s->pts.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    };
+    fz_walk_path(ctx, path, &walker, &w);
+    if (w.curved || w.moves != 1 || w.pts.size() < 4 || w.pts.size() > 5)
+        return false;
+    const fz_rect box = fz_bound_path(ctx, path, nullptr, ctm);
+    for (const fz_point& p : w.pts) {
+        const fz_point q = fz_transform_point(p, ctm);
+        constexpr float SLACK = 0.01f;
+        const bool onX = std::abs(q.x - box.x0) < SLACK || std::abs(q.x - box.x1) < SLACK;
+        const bool onY = std::abs(q.y - box.y0) < SLACK || std::abs(q.y - box.y1) < SLACK;
+        if (!onX || !onY)
+            return false;
+    }
+    return true;
+}
+
+class PdfDraw;
+
+struct Device
+{
+    fz_device super;
+    PdfDraw* self;
+};
+
+// Hands what the page paints to the builder.
+class PdfDraw
+{
+public:
+    PdfDraw(CVecBuilder& b, const CMatrix2d& toPage, fz_cookie& cookie) : m_b(b), m_toPage(toPage), m_cookie(cookie) {}
+    ~PdfDraw() = default;
+
+    void Release(fz_context* ctx)
+    {
+        for (Clip& c : m_clips)
+            Drop(ctx, c);
+        m_clips.clear();
+    }
+
+    unsigned m_left = 0;
+    bool m_failed = false;
+
+    static fz_device* NewDevice(fz_context* ctx, PdfDraw* self);
+
+private:
+    static PdfDraw& Of(fz_device* dev) { return *reinterpret_cast<Device*>(dev)->self; }
+
+    // False once the read is to end; looks at the budget and Cancel now and then.
+    bool Going()
+    {
+        if (m_failed)
+            return false;
+        if (++m_calls % PULSE_EVERY == 0 && !m_b.Pulse())
+            return Stop();
+        return !m_b.IsFailed() || Stop();
+    }
+    bool Stop()
+    {
+        m_failed = true;
+        m_cookie.abort = 1;
+        return false;
+    }
+    bool Painting() const { return m_maskDefining == 0 && m_tiles == 0; }
+
+    static void Drop(fz_context* ctx, Clip& c)
+    {
+        fz_drop_path(ctx, c.path);
+        fz_drop_text(ctx, c.text);
+        c.path = nullptr;
+        c.text = nullptr;
+    }
+
+    // Paint that reaches outside a clip in force: the clip is not applied, and that is told.
+    void CheckClips(fz_rect painted, size_t below)
+    {
+        if (fz_is_empty_rect(painted))
+            return;
+        for (size_t k = 0; k < below && k < m_clips.size(); ++k)
+            if (!(m_clips[k].rect && Contains(m_clips[k].bounds, painted)))
+                m_left |= PDFOUT_CLIP;
+    }
+
+    // The path through matrix into the builder, painted as fill says (a fill closes every
+    // subpath).
+    struct Replay
+    {
+        PdfDraw* self = nullptr;
+        CMatrix2d m;
+        bool fill = false;
+        bool open = false;   // a subpath is being drawn
+        bool ok = true;
+        Pt2d start, cur;
+        Pt2d At(float x, float y) const { return m.TransformPt(Pt2d(x, y)); }
+    };
+
+    static bool Begin(Replay& r)
+    {
+        if (!r.open) {
+            r.ok = r.ok && r.self->m_b.MoveTo(r.start);
+            r.open = true;
+        }
+        return r.ok;
+    }
+
+    bool Walk(fz_context* ctx, const fz_path* path, const CMatrix2d& m, bool fill)
+    {
+        Replay r;
+        r.self = this;
+        r.m = m;
+        r.fill = fill;
+        fz_path_walker w = {};
+        w.moveto = [](fz_context*, void* a, float x, float y) {
+            auto& r = *static_cast<Replay*>(a);
+            if (r.open)
+                r.ok = r.ok && (r.fill ? r.self->m_b.Close() : r.self->m_b.EndChain());
+            r.start = r.cur = r.At(x, y);
+            r.open = false;
+            Begin(r);
+        };
+        w.lineto = [](fz_context*, void* a, float x, float y) {
+            auto& r = *static_cast<Replay*>(a);
+            r.cur = r.At(x, y);
+            r.ok = Begin(r) && r.self->m_b.LineTo(r.cur);
+        };
+        w.curveto = [](fz_context*, void* a, float x1, float y1, float x2, float y2, float x3, float y3) {
+            auto& r = *static_cast<Replay*>(a);
+            r.cur = r.At(x3, y3);
+            r.ok = Begin(r) && r.self->m_b.CubicTo(r.At(x1, y1), r.At(x2, y2), r.cur);
+        };
+        w.quadto = [](fz_context*, void* a, float x1, float y1, float x2, float y2) {
+            auto& r = *static_cast<Replay*>(a);
+            r.cur = r.At(x2, y2);
+            r.ok = Begin(r) && r.self->m_b.QuadTo(r.At(x1, y1), r.cur);
+        };
+        w.curvetov = [](fz_context*, void* a, float x2, float y2, float x3, float y3) {
+            auto& r = *static_cast<Replay*>(a);
+            const Pt2d from = r.cur;
+            r.cur = r.At(x3, y3);
+            r.ok = Begin(r) && r.self->m_b.CubicTo(from, r.At(x2, y2), r.cur);
+        };
+        w.curvetoy = [](fz_context*, void* a, float x1, float y1, float x3, float y3) {
+            auto& r = *static_cast<Replay*>(a);
+            r.cur = r.At(x3, y3);
+            r.ok = Begin(r) && r.self->m_b.CubicTo(r.At(x1, y1), r.cur, r.cur);
+        };
+        w.closepath = [](fz_context*, void* a) {
+            auto& r = *static_cast<Replay*>(a);
+            if (r.open)
+                r.ok = r.ok && r.self->m_b.Close();
+            r.open = false;
+            r.cur = r.start;
+        };
+        w.rectto = [](fz_context*, void* a, float x0, float y0, float x1, float y1) {
+            auto& r = *static_cast<Replay*>(a);
+            if (r.open)
+                r.ok = r.ok && (r.fill ? r.self->m_b.Close() : r.self->m_b.EndChain());
+            r.ok = r.ok && r.self->m_b.MoveTo(r.At(x0, y0)) && r.self->m_b.LineTo(r.At(x1, y0))
+                   && r.self->m_b.LineTo(r.At(x1, y1)) && r.self->m_b.LineTo(r.At(x0, y1)) && r.self->m_b.Close();
+            r.open = false;
+            r.start = r.cur = r.At(x0, y0);
+        };
+        fz_walk_path(ctx, path, &w, &r);
+        if (r.open)
+            r.ok = r.ok && (fill ? m_b.Close() : m_b.EndChain());
+        return r.ok || Stop();
+    }
+
+    CMatrix2d Through(fz_matrix ctm) const { return ToMatrix(ctm) * m_toPage; }
+
+    static nc_Fill Colour(fz_context* ctx, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
+    {
+        float rgb[3] = {0, 0, 0};
+        if (cs && color) {
+            fz_try(ctx) { fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params); }
+            fz_catch(ctx) { rgb[0] = rgb[1] = rgb[2] = 0; }
+        }
+        return VecFill(rgb[0], rgb[1], rgb[2], alpha);
+    }
+
+    // Each glyph of the text as its outline through ctm; false when the builder failed.
+    bool Glyphs(fz_context* ctx, const fz_text* text, fz_matrix ctm, bool fill)
+    {
+        for (const fz_text_span* span = text->head; span; span = span->next)
+            for (int i = 0; i < span->len; ++i) {
+                const fz_text_item& item = span->items[i];
+                if (item.gid < 0)
+                    continue;
+                fz_matrix trm = span->trm;
+                trm.e = item.x;
+                trm.f = item.y;
+                fz_path* outline = nullptr;
+                fz_var(outline);
+                fz_try(ctx) { outline = fz_outline_glyph(ctx, span->font, item.gid, fz_concat(trm, ctm)); }
+                fz_catch(ctx) { outline = nullptr; }
+                if (!outline) {
+                    m_left |= PDFOUT_TEXT;
+                    continue;
+                }
+                const bool ok = Walk(ctx, outline, m_toPage, fill);
+                fz_drop_path(ctx, outline);
+                if (!ok || !Going())
+                    return false;
+            }
+        return true;
+    }
+
+    // A clip's area, filled by a shading or a pattern: false when it has none the reader knows.
+    bool FillClipArea(fz_context* ctx, const Clip& c)
+    {
+        if (c.path)
+            return Walk(ctx, c.path, Through(c.ctm), true);
+        if (c.text)
+            return Glyphs(ctx, c.text, c.ctm, true);
+        return false;
+    }
+
+    static void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
+                         fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
+    {
+        PdfDraw& d = Of(dev);
+        if (!d.Going() || !d.Painting())
+            return;
+        d.CheckClips(fz_bound_path(ctx, path, nullptr, ctm), d.m_clips.size());
+        d.m_b.NextElement();
+        d.m_b.SetPaint(evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO, Colour(ctx, cs, color, alpha, params));
+        d.Walk(ctx, path, d.Through(ctm), true);
+    }
+
+    static void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                           fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params)
+    {
+        PdfDraw& d = Of(dev);
+        if (!d.Going() || !d.Painting())
+            return;
+        d.CheckClips(fz_bound_path(ctx, path, stroke, ctm), d.m_clips.size());
+        d.m_b.NextElement();
+        d.m_b.SetPaint(VECPAINT_DRAWN, nc_Fill());
+        d.Walk(ctx, path, d.Through(ctm), false);
+    }
+
+    static void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
+                         const float* color, float alpha, fz_color_params params)
+    {
+        PdfDraw& d = Of(dev);
+        if (!d.Going() || !d.Painting())
+            return;
+        d.CheckClips(fz_bound_text(ctx, text, nullptr, ctm), d.m_clips.size());
+        d.m_b.NextElement();
+        d.m_b.SetPaint(VECPAINT_NONZERO, Colour(ctx, cs, color, alpha, params));
+        d.Glyphs(ctx, text, ctm, true);
+    }
+
+    static void StrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                           fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params)
+    {
+        PdfDraw& d = Of(dev);
+        if (!d.Going() || !d.Painting())
+            return;
+        d.CheckClips(fz_bound_text(ctx, text, stroke, ctm), d.m_clips.size());
+        d.m_b.NextElement();
+        d.m_b.SetPaint(VECPAINT_DRAWN, nc_Fill());
+        d.Glyphs(ctx, text, ctm, false);
+    }
+
+    void Push(Clip c) { m_clips.push_back(c); }
+
+    static void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect)
+    {
+        Clip c;
+        c.path = fz_keep_path(ctx, path);
+        c.ctm = ctm;
+        c.evenOdd = evenOdd != 0;
+        c.bounds = fz_bound_path(ctx, path, nullptr, ctm);
+        c.rect = IsUprightRect(ctx, path, ctm);
+        Of(dev).Push(c);
+    }
+
+    static void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                               fz_matrix ctm, fz_rect)
+    {
+        Clip c;
+        c.bounds = fz_bound_path(ctx, path, stroke, ctm);
+        Of(dev).Push(c);
+    }
+
+    static void ClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect)
+    {
+        Clip c;
+        c.text = fz_keep_text(ctx, text);
+        c.ctm = ctm;
+        c.bounds = fz_bound_text(ctx, text, nullptr, ctm);
+        Of(dev).Push(c);
+    }
+
+    static void ClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                               fz_matrix ctm, fz_rect)
+    {
+        Clip c;
+        c.bounds = fz_bound_text(ctx, text, stroke, ctm);
+        Of(dev).Push(c);
+    }
+
+    static void ClipImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz_rect)
+    {
+        Clip c;
+        c.bounds = fz_transform_rect(fz_unit_rect, ctm);
+        Of(dev).Push(c);
+        (void)ctx;
+    }
+
+    static void PopClip(fz_context* ctx, fz_device* dev)
+    {
+        PdfDraw& d = Of(dev);
+        if (d.m_clips.empty())
+            return;
+        Drop(ctx, d.m_clips.back());
+        d.m_clips.pop_back();
+    }
+
+    static void IgnoreText(fz_context*, fz_device*, const fz_text*, fz_matrix) {}
+
+    // Axial and radial shadings become the builder's gradients over the clip they fill; the
+    // others are told.
+    static void FillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+                          fz_color_params params)
+    {
+        PdfDraw& d = Of(dev);
+        if (!d.Going() || !d.Painting())
+            return;
+        // A clip as large as a whole page of the interpreter's is no area the art gave the shading.
+        const auto pageSized = [](const Clip& c) { return c.bounds.x1 - c.bounds.x0 >= MAX_SHADED || c.bounds.y1 - c.bounds.y0 >= MAX_SHADED; };
+        if ((shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) || !shade->use_function || d.m_clips.empty()
+            || (!d.m_clips.back().path && !d.m_clips.back().text) || pageSized(d.m_clips.back())) {
+            d.m_left |= PDFOUT_SHADING;
+            return;
+        }
+        const Clip& area = d.m_clips.back();
+        d.CheckClips(area.bounds, d.m_clips.size() - 1);
+        const int n = fz_colorspace_n(ctx, shade->colorspace);
+        const float(*coords)[3] = shade->u.l_or_r.coords;
+        VecGradient g;
+        g.radial = shade->type == FZ_RADIAL;
+        g.from = Pt2d(coords[0][0], coords[0][1]);
+        g.to = Pt2d(coords[1][0], coords[1][1]);
+        // A radial shading's inner circle, taken as its centre: its colours start at that radius.
+        double inner = 0.0;
+        if (g.radial) {
+            g.from = Pt2d(coords[1][0], coords[1][1]);
+            g.to = Pt2d(coords[0][0], coords[0][1]);
+            g.radius = coords[1][2];
+            inner = g.radius > 0 ? std::clamp(double(coords[0][2]) / g.radius, 0.0, 1.0) : 0.0;
+        }
+        std::vector<VecStop> stops;
+        for (int k = 0; k < SHADE_STOPS; ++k) {
+            const int i = k * 255 / (SHADE_STOPS - 1);
+            float rgb[3] = {0, 0, 0};
+            if (n > 0 && n <= FZ_MAX_COLORS) {
+                fz_try(ctx) { fz_convert_color(ctx, shade->colorspace, shade->function[i], fz_device_rgb(ctx), rgb, nullptr, params); }
+                fz_catch(ctx) { rgb[0] = rgb[1] = rgb[2] = 0; }
+            }
+            VecStop s;
+            s.offset = inner + (1.0 - inner) * double(k) / (SHADE_STOPS - 1);
+            s.r = rgb[0];
+            s.g = rgb[1];
+            s.b = rgb[2];
+            stops.push_back(s);
+        }
+        g.ramp = std::make_shared<const VecRamp>(std::move(stops), std::clamp(double(alpha), 0.0, 1.0));
+        g.inner = ToMatrix(fz_concat(shade->matrix, ctm)) * d.m_toPage;
+        g.outer = d.m_b.GetMatrix();
+        d.m_b.NextElement();
+        d.m_b.SetGradientPaint(area.evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO, d.m_b.AddGradient(std::move(g)));
+        if (!d.FillClipArea(ctx, area))
+            d.m_left |= PDFOUT_SHADING;
+    }
+
+    static void FillImage(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params)
+    {
+        if (Of(dev).Painting())
+            Of(dev).m_left |= PDFOUT_PICTURE;
+    }
+
+    static void FillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*, float,
+                              fz_color_params)
+    {
+        if (Of(dev).Painting())
+            Of(dev).m_left |= PDFOUT_PICTURE;
+    }
+
+    // A soft mask: what defines it paints nothing; it stands as a clip until its pop.
+    static void BeginMask(fz_context*, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*, fz_color_params)
+    {
+        PdfDraw& d = Of(dev);
+        ++d.m_maskDefining;
+        Clip c;
+        c.bounds = area;
+        d.m_clips.push_back(c);
+        d.m_left |= PDFOUT_MASK;
+    }
+
+    static void EndMask(fz_context*, fz_device* dev)
+    {
+        PdfDraw& d = Of(dev);
+        if (d.m_maskDefining > 0)
+            --d.m_maskDefining;
+    }
+
+    // Groups nest as deep as the other readers' (VEC_MAX_NESTING): a file past that is refused.
+    static void BeginGroup(fz_context*, fz_device* dev, fz_rect, fz_colorspace*, int, int, int, float alpha)
+    {
+        PdfDraw& d = Of(dev);
+        if (d.Painting() && d.m_groups < VEC_MAX_NESTING) {
+            d.m_b.BeginGroup(std::clamp(double(alpha), 0.0, 1.0));
+            ++d.m_groups;
+            return;
+        }
+        ++d.m_hiddenGroups;
+        if (d.Painting() && !d.m_failed) {
+            d.m_b.Fail();
+            d.Stop();
+        }
+    }
+
+    static void EndGroup(fz_context*, fz_device* dev)
+    {
+        PdfDraw& d = Of(dev);
+        if (d.m_hiddenGroups > 0) {
+            --d.m_hiddenGroups;
+        } else if (d.m_groups > 0) {
+            --d.m_groups;
+            d.m_b.EndGroup();
+        }
+    }
+
+    // A pattern: its cell is not repeated; the area it fills is painted black, and that is told.
+    static int BeginTile(fz_context* ctx, fz_device* dev, fz_rect, fz_rect, float, float, fz_matrix, int)
+    {
+        PdfDraw& d = Of(dev);
+        if (d.Going() && d.Painting() && !d.m_clips.empty()) {
+            d.m_b.NextElement();
+            d.m_b.SetPaint(VECPAINT_NONZERO, VecFill(0, 0, 0, 1));
+            d.FillClipArea(ctx, d.m_clips.back());
+        }
+        ++d.m_tiles;
+        d.m_left |= PDFOUT_PATTERN;
+        return 0;
+    }
+
+    static void EndTile(fz_context*, fz_device* dev)
+    {
+        PdfDraw& d = Of(dev);
+        if (d.m_tiles > 0)
+            --d.m_tiles;
+    }
+
+    CVecBuilder& m_b;
+    CMatrix2d m_toPage;
+    fz_cookie& m_cookie;
+    std::vector<Clip> m_clips;
+    unsigned m_calls = 0;
+    int m_maskDefining = 0;
+    int m_tiles = 0;
+    int m_hiddenGroups = 0;
+    int m_groups = 0;   // the builder's groups open
+};
+
+fz_device* PdfDraw::NewDevice(fz_context* ctx, PdfDraw* self)
+{
+    Device* dev = fz_new_derived_device(ctx, Device);
+    dev->self = self;
+    fz_device& f = dev->super;
+    f.fill_path = FillPath;
+    f.stroke_path = StrokePath;
+    f.clip_path = ClipPath;
+    f.clip_stroke_path = ClipStrokePath;
+    f.fill_text = FillText;
+    f.stroke_text = StrokeText;
+    f.clip_text = ClipText;
+    f.clip_stroke_text = ClipStrokeText;
+    f.ignore_text = IgnoreText;
+    f.fill_shade = FillShade;
+    f.fill_image = FillImage;
+    f.fill_image_mask = FillImageMask;
+    f.clip_image_mask = ClipImageMask;
+    f.pop_clip = PopClip;
+    f.begin_mask = BeginMask;
+    f.end_mask = EndMask;
+    f.begin_group = BeginGroup;
+    f.end_group = EndGroup;
+    f.begin_tile = BeginTile;
+    f.end_tile = EndTile;
+    return &f;
+}
+
+// Opens the document and runs its first page into the device; the library's errors end here.
+// 1 when the page ran, 0 when the file could not be opened.
+int RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cookie& cookie, int& pages)
+{
+    fz_buffer* buf = nullptr;
+    fz_stream* stm = nullptr;
+    pdf_document* doc = nullptr;
+    pdf_page* page = nullptr;
+    fz_device* dev = nullptr;
+    int ran = 0;
+    fz_var(buf);
+    fz_var(stm);
+    fz_var(doc);
+    fz_var(page);
+    fz_var(dev);
+    fz_var(ran);
+    fz_try(ctx)
+    {
+        buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(pdf.constData()),
+                                             size_t(pdf.size()));
+        stm = fz_open_buffer(ctx, buf);
+        doc = pdf_open_document_with_stream(ctx, stm);
+        pages = pdf_count_pages(ctx, doc);
+        if (pages > 0) {
+            page = pdf_load_page(ctx, doc, 0);
+            fz_rect media;
+            fz_matrix pageCtm;
+            pdf_page_transform(ctx, page, &media, &pageCtm);
+            dev = PdfDraw::NewDevice(ctx, &draw);
+            ran = 1;
+            // The page's own user space, Y up, whatever its box and turn.
+            pdf_run_page_contents(ctx, page, dev, fz_invert_matrix(pageCtm), &cookie);
+            fz_close_device(ctx, dev);
+        } else {
+            ran = 1;
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        fz_drop_document(ctx, reinterpret_cast<fz_document*>(doc));
+        fz_drop_stream(ctx, stm);
+        fz_drop_buffer(ctx, buf);
+    }
+    fz_catch(ctx)
+    {
+        // A page that failed part way keeps what it painted.
+    }
+    return ran;
+}
+
+} // namespace
+
+int CVecReaderPdf::Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& toPage, unsigned& leftOut, int& error)
+{
+    Memory memory;
+    const fz_alloc_context alloc = {&memory, Alloc, Realloc, Free};
+    fz_context* ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT / 4);
+    if (!ctx) {
+        error = VECERR_DAMAGED;
+        return 0;
+    }
+    fz_set_warning_callback(ctx, Quiet, nullptr);
+    fz_set_error_callback(ctx, Quiet, nullptr);
+    fz_cookie cookie = {};
+    PdfDraw draw(b, toPage, cookie);
+    int pages = 0;
+    const int ran = RunFirstPage(ctx, pdf, draw, cookie, pages);
+    draw.Release(ctx);
+    fz_drop_context(ctx);
+    leftOut |= draw.m_left | (pages > 1 ? PDFOUT_PAGES : 0u);
+    if (!ran) {
+        error = VECERR_DAMAGED;
+        return 0;
+    }
+    if (draw.m_failed || b.IsFailed())
+        return b.Fail();
+    return 1;
+}
