@@ -36,6 +36,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -791,20 +792,6 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
     return out;
 }
 
-// The values the record at path's run may have used, and those it carried, stay used: no part
-// of doc marks them, and the record is told once.
-void Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path)
-{
-    if (!doc)
-        return;
-    LeftOnDoc* on = LeftOn(doc, true);
-    for (const UsedRange& u : UsedRanges(left))
-        on->refused.unite(u.values);
-    for (const QString& v : left.refused)
-        on->refused.insert(v);
-    on->told << path;
-    on->refusedRecords.push_back({path, {}, left.docPath, left.docId});
-}
 
 // The texts' ranges the operator reads: A "1001" to "1010", B "7".
 QString RangesText(const std::vector<UsedRange>& ranges)
@@ -819,8 +806,20 @@ QString RangesText(const std::vector<UsedRange>& ranges)
     return out.join(QStringLiteral(", "));
 }
 
-QString RefusedNote(const CRunRecord::Left& left, const QString& path, const QString& docPath)
+// The values the record at path's run may have used, and those it carried, stay used: no part
+// of doc (its file docPath) marks them, and the record is told once. What the operator is told.
+QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, const QString& docPath)
 {
+    const std::vector<UsedRange> ranges = UsedRanges(left);
+    if (doc) {
+        LeftOnDoc* on = LeftOn(doc, true);
+        for (const UsedRange& u : ranges)
+            on->refused.unite(u.values);
+        for (const QString& v : left.refused)
+            on->refused.insert(v);
+        on->told << path;
+        on->refusedRecords.push_back({path, {}, left.docPath, left.docId});
+    }
     const int unit = ProgramUnit();
     std::vector<Recorded> none;
     QStringList lines;
@@ -839,8 +838,8 @@ QString RefusedNote(const CRunRecord::Left& left, const QString& path, const QSt
                         QStringLiteral("A run of %1 did not finish, and the document is not as that run had it: the "
                                        "values that run used stay used and no part marks them."))
                      .arg(job);
-    if (const QString ranges = RangesText(UsedRanges(left)); !ranges.isEmpty())
-        lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(ranges);
+    if (const QString text = RangesText(ranges); !text.isEmpty())
+        lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(text);
     // Opening the job again helps only where it comes back as it ran: from the record's copy,
     // or from the file as the run knew it.
     if (!left.ended && (!left.copy.isEmpty() || (!docPath.isEmpty() && left.Knows(FileHash(docPath)))))
@@ -915,7 +914,9 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
                                    PartValuesNow(left.parts.back(), recorded, left.unit, unit));
     QStringList unfound;
     Kept kept{path, {}, left.docPath, left.docId};
-    const std::vector<UsedRange> ranges = UsedRanges(left);
+    // Stepped through only for a text the job as it ran does not hold.
+    std::vector<UsedRange> ranges;
+    bool stepped = false;
     LeftOnDoc* on = LeftOn(doc, true);
     for (const QString& v : left.refused)
         on->refused.insert(v);
@@ -934,6 +935,8 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
             kept.texts.push_back(r.live);
         } else if (!r.used.empty()) {
             // Not in the job as it ran: every value the run may have used of it stays used.
+            if (!std::exchange(stepped, true))
+                ranges = UsedRanges(left);
             for (const UsedRange& u : ranges)
                 if (u.place == r.place && u.type == r.type)
                     on->refused.unite(u.values);
@@ -1078,8 +1081,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         if (f.match == MATCH_KNOWN && asSaved && asRan) {
             notes << TakeIn(doc, f.path, f.left, true);
         } else {
-            Refuse(doc, f.left, f.path);
-            notes << RefusedNote(f.left, f.path, docPath);
+            notes << Refuse(doc, f.left, f.path, docPath);
         }
         break;
     }
@@ -1524,8 +1526,7 @@ QString gf_SettleLeftRun(CFennix* doc, const QString& docPath, const std::functi
             .arg(QDir::toNativeSeparators(docPath.isEmpty() ? f.left.docPath : docPath));
     if (!f.left.copy.isEmpty() && doc == gf_GetFennix() && chooses && chooses(question))
         return TakeIn(doc, f.path, f.left, false);
-    Refuse(doc, f.left, f.path);
-    return RefusedNote(f.left, f.path, docPath);
+    return Refuse(doc, f.left, f.path, docPath);
 }
 
 namespace {
