@@ -442,16 +442,13 @@ struct Kept
 {
     QString path;
     std::vector<CEntity*> texts;
-    // The job's own file (whole; empty: the job had none) and its device and inode then: only
-    // a save of it, or of it renamed, ends the record.
+    // The job's own file (whole; empty: the job had none): only a save of it ends the record,
+    // or, where it is gone (renamed or moved), a save of the file that took the job in.
     QString job;
-    QString jobId;
 
     bool IsOfJob(const QString& docPath) const
     {
-        if (job.isEmpty() || DocFile(job) == DocFile(docPath))
-            return true;
-        return !jobId.isEmpty() && !QFileInfo::exists(job) && FileId(docPath) == jobId;
+        return job.isEmpty() || DocFile(job) == DocFile(docPath) || !QFileInfo::exists(job);
     }
 };
 
@@ -818,7 +815,7 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         for (const QString& v : left.refused)
             on->refused.insert(v);
         on->told << path;
-        on->refusedRecords.push_back({path, {}, left.docPath, left.docId});
+        on->refusedRecords.push_back({path, {}, left.docPath});
     }
     const int unit = ProgramUnit();
     std::vector<Recorded> none;
@@ -913,7 +910,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
                                    PartValuesNow(left.parts.back(), recorded, left.unit, unit));
     QStringList unfound;
-    Kept kept{path, {}, left.docPath, left.docId};
+    Kept kept{path, {}, left.docPath};
     // Stepped through only for a text the job as it ran does not hold.
     std::vector<UsedRange> ranges;
     bool stepped = false;
@@ -1381,7 +1378,7 @@ void CRunRecord::End()
     }
     Put(Entry(ENTRY_END, end.GetData()));
     const QString path = m_strPath;
-    Kept kept{path, {}, m_strDocPath, FileId(m_strDocPath)};
+    Kept kept{path, {}, m_strDocPath};
     for (const auto& [place, ent] : m_texts)
         kept.texts.push_back(ent);
     CFennix* doc = m_pDoc;
