@@ -370,8 +370,10 @@ void CMarkRun::SettleParts()
         KeepPartsUntold(open);
         return;
     }
-    for (const CPartTexts& whole : m_ledger.DropWhole(done))
+    for (const CPartTexts& whole : m_ledger.DropWhole(done)) {
         ListMarked(whole);
+        m_record.Marked();
+    }
     const CPartLedger::End end = m_ledger.JudgeFirst(done);
     const QString again = m_ledger.Pending() == 1 && open ? openValues : m_ledger.FirstValues();
     // Latest first: the part being written, then the parts written ahead whole. A part whose
@@ -384,6 +386,8 @@ void CMarkRun::SettleParts()
         ahead[i - 1]->GiveBack(*dev);
     if (kept)
         ListMarked(*ahead.front());
+    // The record names what stays used: the parts marked and the one the board cannot tell of.
+    m_record.GaveBack(kept);
     const int whole = m_ledger.Whole();
     if (end == CPartLedger::END_CUT && !again.isEmpty())
         m_strPartNote = gf_Str(QStringLiteral("MARKSTR_PARTCUT"),

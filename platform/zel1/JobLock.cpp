@@ -3,6 +3,7 @@
 #include "platform/fennix/command/CmdMgr.h"
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/config/Registry.h"
+#include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/records/FileLock.h"
 #include "platform/ui/UiDefs.h"
@@ -242,6 +243,9 @@ bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(c
         QFile f(docPath);
         if (f.open(QIODevice::ReadOnly))
             gf_NoteFileContent(docPath, f.readAll());
+        // The document is not that file: its run's record holds it as the program has it.
+        if (CFennix* doc = gf_GetFennix())
+            doc->SetModifyFlag(1);
         return true;
     }
     CCmdMgr* cmds = gf_GetCmdMgr();

@@ -48,7 +48,22 @@ constexpr quint32 RECORD_MAGIC = 0x52584c54;   // "TLXR"
 // its run's entry and is read still.
 constexpr quint32 RECORD_VERSION = 3;
 constexpr quint32 RECORD_VERSION_COPY_WITHIN = 2;
-enum : quint32 { ENTRY_RUN = 1, ENTRY_SENT = 2, ENTRY_MARKED = 3, ENTRY_SAVED = 4, ENTRY_END = 5 };
+enum : quint32 {
+    ENTRY_RUN = 1,
+    ENTRY_SENT = 2,
+    ENTRY_MARKED = 3,
+    ENTRY_SAVED = 4,
+    ENTRY_END = 5,
+    // A part that sent a text first (as ENTRY_SENT), the parts the run took back, and the values
+    // of records refused before the run.
+    ENTRY_FIRST = 6,
+    ENTRY_GIVENBACK = 7,
+    ENTRY_REFUSED = 8,
+};
+// A text stepped on from its first value to its last sent goes no further than this: one that
+// never comes to it (another series) holds no settle. The steps of one settle are bounded
+// together, so a damaged record of many texts costs no more.
+constexpr int MAX_RANGE_STEPS = 1 << 22;
 // The one bound of the record, which its writer keeps and its reader takes: a record is read
 // whole, and one larger than this is not ours. Within it every length and count is bounded by
 // what is left of the file.
@@ -460,6 +475,14 @@ struct Kept
 {
     QString path;
     std::vector<CEntity*> texts;
+    // The job's own file (whole; empty: the job had none): only a save of it ends the record,
+    // or, where it is gone (renamed or moved), a save of the file that took the job in.
+    QString job;
+
+    bool IsOfJob(const QString& docPath) const
+    {
+        return job.isEmpty() || DocFile(job) == DocFile(docPath) || !QFileInfo::exists(job);
+    }
 };
 
 // What records left on an open document: values no text of it steps past, the records it took
@@ -473,6 +496,8 @@ struct LeftOnDoc
     QSet<QString> refused;
     std::vector<Kept> kept;
     QStringList told;
+    // The records refused (told), which a run on their job carries on and replaces.
+    std::vector<Kept> refusedRecords;
 };
 
 std::vector<LeftOnDoc>& LeftOnDocs()
@@ -495,7 +520,7 @@ LeftOnDoc* LeftOn(const CFennix* doc, bool make)
     if (!make)
         return nullptr;
     doc->SetValueKey(++lastStamp);
-    all.push_back({doc, lastStamp, {}, {}, {}});
+    all.push_back({doc, lastStamp, {}, {}, {}, {}});
     return &all.back();
 }
 
@@ -765,34 +790,142 @@ Match MatchOf(const CRunRecord::Left& left, const QString& docPath, const QByteA
     return MATCH_NONE;
 }
 
-// The values of the record's parts in flight stay used and no part of doc marks them.
-void Refuse(CFennix* doc, const CRunRecord::Left& left)
+// The parts a record names in the order sent: the last known marked, then those in flight.
+std::vector<const CRunRecord::Part*> SentParts(const CRunRecord::Left& left)
 {
-    if (!doc)
-        return;
+    std::vector<const CRunRecord::Part*> sent{&left.lastMarked};
     for (const CRunRecord::Part& part : left.parts)
-        for (const CRunRecord::Text& t : part.texts)
-            for (const QString& v : t.values)
-                LeftOn(doc, true)->refused.insert(v);
-    if (!left.ended && !left.lastMarked.texts.empty())
-        for (const CRunRecord::Text& t : left.lastMarked.texts)
-            for (const QString& v : t.values)
-                LeftOn(doc, true)->refused.insert(v);
+        sent.push_back(&part);
+    return sent;
 }
 
-QString RefusedNote(const CRunRecord::Left& left, const QString& path)
+// A text read back steps on to its next values, as a run steps it.
+void StepOn(CEntity* text)
 {
+    gf_GetVarText(text)->StepValue();
+    if (auto* plain = dynamic_cast<CEntText*>(text); plain && plain->m_bVarText)
+        plain->UpdateValue();
+}
+
+// What a record's run may have used of a text: from its first values of the run to its last
+// sent (after an orderly end, the last not given back), as the operator reads them.
+struct UsedRange
+{
+    std::vector<int> place;
+    int type = 0;
+    const CRunRecord::Text* first = nullptr;
+    const CRunRecord::Text* last = nullptr;
+    QSet<QString> values;
+    QString label;   // its name, as a part's values name it, else its label
+};
+
+std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
+{
+    std::vector<UsedRange> out;
+    std::map<std::pair<std::vector<int>, int>, size_t> index;
+    auto at = [&out, &index](const CRunRecord::Text& t) {
+        const auto [it, made] = index.try_emplace({t.place, t.type}, out.size());
+        if (made)
+            out.push_back({t.place, t.type, &t, nullptr, {}, t.label});
+        return out.begin() + qsizetype(it->second);
+    };
+    for (const CRunRecord::Part& part : left.firsts)
+        for (const CRunRecord::Text& t : part.texts)
+            at(t);
+    for (const CRunRecord::Part* part : SentParts(left))
+        for (const CRunRecord::Text& t : part->texts) {
+            auto it = at(t);
+            it->last = &t;
+            for (const QString& v : t.values)
+                it->values.insert(v);
+        }
+    int steps = MAX_RANGE_STEPS;
+    for (UsedRange& u : out) {
+        for (const QString& v : u.first->values)
+            u.values.insert(v);
+        if (!u.last) {
+            u.last = u.first;
+            continue;
+        }
+        // The values between: the text as the run first sent it, stepped on to its last.
+        const std::unique_ptr<CEntity> text = ReadState(u.first->state);
+        if (text && !text->GetName().isEmpty())
+            u.label = text->GetName();
+        CVarText* vt = text && u.first != u.last ? gf_GetVarText(text.get()) : nullptr;
+        if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText)
+            plain->UpdateValue();
+        QSet<QString> passed;
+        QStringList before;
+        for (; vt && steps > 0; --steps) {
+            const QStringList now = vt->GetPartValues();
+            if (now == u.last->values) {
+                u.values.unite(passed);
+                break;
+            }
+            // A text that does not step never comes to it.
+            if (now == before)
+                break;
+            for (const QString& v : now)
+                passed.insert(v);
+            before = now;
+            StepOn(text.get());
+        }
+    }
+    return out;
+}
+
+
+// The texts' ranges the operator reads: A "1001" to "1010", B "7".
+QString RangesText(const std::vector<UsedRange>& ranges)
+{
+    QStringList out;
+    for (const UsedRange& u : ranges) {
+        const QString first = u.first->values.join(QLatin1Char(' ')), last = u.last->values.join(QLatin1Char(' '));
+        out << (first == last ? QStringLiteral("%1 \"%2\"").arg(u.label, first)
+                              : gf_Str(QStringLiteral("RUNVALUES_TEXTRANGE"), QStringLiteral("%1 \"%2\" to \"%3\""))
+                                    .arg(u.label, first, last));
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// The values the record at path's run may have used, and those it carried, stay used: no part
+// of doc (its file docPath) marks them, and the record is told once. What the operator is told.
+QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, const QString& docPath)
+{
+    const std::vector<UsedRange> ranges = UsedRanges(left);
+    if (doc) {
+        LeftOnDoc* on = LeftOn(doc, true);
+        for (const UsedRange& u : ranges)
+            on->refused.unite(u.values);
+        for (const QString& v : left.refused)
+            on->refused.insert(v);
+        on->told << path;
+        on->refusedRecords.push_back({path, {}, left.docPath});
+    }
     const int unit = ProgramUnit();
     const RecordedTexts none;
     QStringList lines;
     if (!left.parts.empty())
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), none, left.unit, unit),
                                    PartValuesNow(left.parts.back(), none, left.unit, unit));
-    lines << gf_Str(QStringLiteral("MARKSTR_JOBCHANGED"),
-                    QStringLiteral("A run of %1 did not finish, and the document is not as that run had it: the "
-                                   "values that run used stay used and no part marks them. Open the job again to "
-                                   "get it back as it ran."))
-                 .arg(QDir::toNativeSeparators(left.docPath.isEmpty() ? path : left.docPath));
+    const QString job = QDir::toNativeSeparators(left.docPath.isEmpty() ? path : left.docPath);
+    // An orderly end's record is of a run another program marked: this one's own it holds.
+    if (left.ended)
+        lines << gf_Str(QStringLiteral("MARKSTR_OTHERMARKED"),
+                        QStringLiteral("Another program marked this job (%1), and the document is not as that run "
+                                       "left it: the values that run used stay used and no part marks them."))
+                     .arg(job);
+    else
+        lines << gf_Str(QStringLiteral("MARKSTR_JOBLEFT"),
+                        QStringLiteral("A run of %1 did not finish, and the document is not as that run had it: the "
+                                       "values that run used stay used and no part marks them."))
+                     .arg(job);
+    if (const QString text = RangesText(ranges); !text.isEmpty())
+        lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(text);
+    // Opening the job again helps only where it comes back as it ran: from the record's copy,
+    // or from the file as the run knew it.
+    if (!left.ended && (!left.copy.isEmpty() || (!docPath.isEmpty() && left.Knows(FileHash(docPath)))))
+        lines << gf_Str(QStringLiteral("MARKSTR_OPENAGAIN"), QStringLiteral("Open the job again to get it back as it ran."));
     // They may have been marked: each export file of that run lists them once.
     lines << ListLeftParts(left.parts);
     return lines.join(QLatin1Char('\n'));
@@ -825,10 +958,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
         }
     }
     RecordedTexts recorded;
-    std::vector<const CRunRecord::Part*> sent{&left.lastMarked};
-    for (const CRunRecord::Part& part : left.parts)
-        sent.push_back(&part);
-    for (const CRunRecord::Part* part : sent)
+    for (const CRunRecord::Part* part : SentParts(left))
         for (const CRunRecord::Text& t : part->texts) {
             Recorded& r = recorded.At(t);
             r.last = &t;
@@ -854,7 +984,13 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
                                    PartValuesNow(left.parts.back(), recorded, left.unit, unit));
     QStringList unfound;
-    Kept kept{path, {}};
+    Kept kept{path, {}, left.docPath};
+    // Stepped through only for a text the job as it ran does not hold.
+    std::vector<UsedRange> ranges;
+    bool stepped = false;
+    LeftOnDoc* on = LeftOn(doc, true);
+    for (const QString& v : left.refused)
+        on->refused.insert(v);
     for (const Recorded& r : recorded.all) {
         if (r.live) {
             for (const CRunRecord::Text* t : r.used)
@@ -869,9 +1005,12 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
             }
             kept.texts.push_back(r.live);
         } else if (!r.used.empty()) {
-            for (const CRunRecord::Text* t : r.used)
-                for (const QString& v : t->values)
-                    LeftOn(doc, true)->refused.insert(v);
+            // Not in the job as it ran: every value the run may have used of it stays used.
+            if (!std::exchange(stepped, true))
+                ranges = UsedRanges(left);
+            for (const UsedRange& u : ranges)
+                if (u.place == r.place && u.type == r.type)
+                    on->refused.unite(u.values);
             unfound << r.label;
         }
     }
@@ -883,7 +1022,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
     lines << ListLeftParts(left.parts);
     doc->UpdataBoundBox(0);
     doc->SetModifyFlag(1);
-    LeftOn(doc, true)->kept.push_back(std::move(kept));
+    on->kept.push_back(std::move(kept));
     lines << gf_Str(QStringLiteral("MARKSTR_JOBBACK"),
                     QStringLiteral("The job is back as its run had it, not saved yet: save it to keep the values "
                                    "it used."));
@@ -988,6 +1127,8 @@ void CRunRecord::Reset()
     m_nCopyCrc = 0;
     m_diskHash.clear();
     m_savedHashes.clear();
+    m_firsts.clear();
+    m_refused.clear();
     m_texts.clear();
     m_places.clear();
 }
@@ -1023,10 +1164,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         if (f.match == MATCH_KNOWN && asSaved && asRan) {
             notes << TakeIn(doc, f.path, f.left, true);
         } else {
-            Refuse(doc, f.left);
-            if (doc)
-                LeftOn(doc, true)->told << f.path;
-            notes << RefusedNote(f.left, f.path);
+            notes << Refuse(doc, f.left, f.path, docPath);
         }
         break;
     }
@@ -1041,6 +1179,12 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     // The file is as it was when the run looked for records of it.
     Begin(path, docPath, savesEachPart && !docPath.isEmpty(), FreeRecordPath(StatePathFor(docPath, doc), doc), &hash);
     m_pDoc = doc;
+    // What the document refused stays refused in this run's record, which then replaces the
+    // records refused (gf_LeftRunRefuses): none of them is taken back after this run marked.
+    if (const LeftOnDoc* on = LeftOn(doc, false)) {
+        m_refused = QStringList(on->refused.begin(), on->refused.end());
+        m_refused.sort();
+    }
     if (doc && !path.isEmpty()) {
         for (const auto& [at, ent] : IndexTexts(doc))
             m_places.emplace(ent, at);
@@ -1149,6 +1293,13 @@ QByteArray CRunRecord::Whole(qint64& head) const
     QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
     for (const QByteArray& hash : m_savedHashes)
         data += Entry(ENTRY_SAVED, hash);
+    for (const QByteArray& first : m_firsts)
+        data += first;
+    if (!m_refused.isEmpty()) {
+        CRecordWriter refused;
+        WriteList(refused, m_refused);
+        data += Entry(ENTRY_REFUSED, refused.GetData());
+    }
     head = data.size();
     if (!m_lastMarked.isEmpty())
         data += m_lastMarked + Entry(ENTRY_MARKED, QByteArray());
@@ -1205,13 +1356,23 @@ bool CRunRecord::WriteFirst()
         if (pointer.open(QIODevice::WriteOnly | QIODevice::Truncate))
             pointer.write(DocFile(m_strPath).toUtf8());
     }
-    // The records the document took in hold nothing this one does not: the document as it is
-    // now holds their values.
+    // The records of this job the document took in hold nothing this one does not (the
+    // document holds their values), and those it refused this one carries: they go. A record
+    // of another file's job stays for that file: only its own save ends it.
     if (LeftOnDoc* left = LeftOn(m_pDoc, false)) {
-        for (const Kept& k : left->kept)
-            if (k.path != m_strPath)
+        for (auto k = left->kept.begin(); k != left->kept.end();) {
+            if (!m_strDocPath.isEmpty() && !k->IsOfJob(m_strDocPath)) {
+                ++k;
+                continue;
+            }
+            if (k->path != m_strPath)
+                RemoveRecord(k->path);
+            k = left->kept.erase(k);
+        }
+        for (const Kept& k : left->refusedRecords)
+            if (k.path != m_strPath && (m_strDocPath.isEmpty() || k.IsOfJob(m_strDocPath)))
                 RemoveRecord(k.path);
-        left->kept.clear();
+        left->refusedRecords.clear();
     }
     return m_fd >= 0;
 }
@@ -1262,6 +1423,7 @@ bool CRunRecord::Sent(const CPartTexts& part, const QString& values)
 {
     if (!IsActive() || part.IsEmpty())
         return true;
+    const size_t known = m_texts.size();
     for (const CPartTexts::Text& t : part.Texts()) {
         auto place = m_places.find(t.ent);
         if (place == m_places.end())
@@ -1270,15 +1432,24 @@ bool CRunRecord::Sent(const CPartTexts& part, const QString& values)
             m_texts.emplace_back(place->second, t.ent);
     }
     const QByteArray body = SentBody(part, values, m_places);
-    if (!StatesReadBack(body))
+    if (!StatesReadBack(body)) {
+        m_texts.resize(known);
         return false;
+    }
     const QByteArray entry = Entry(ENTRY_SENT, body);
+    // A text sent for the first time: where its values began stays in the record.
+    const QByteArray first = m_texts.size() > known ? Entry(ENTRY_FIRST, body) : QByteArray();
+    if (!first.isEmpty())
+        m_firsts.push_back(first);
     m_pending.push_back(entry);
     m_nPendingBytes += entry.size();
-    if (Put(entry))
+    if (Put(first + entry))
         return true;
     m_nPendingBytes -= entry.size();
     m_pending.pop_back();
+    if (!first.isEmpty())
+        m_firsts.pop_back();
+    m_texts.resize(known);
     return false;
 }
 
@@ -1297,6 +1468,21 @@ bool CRunRecord::Marked()
     return false;
 }
 
+void CRunRecord::GaveBack(size_t kept)
+{
+    if (!m_bMade || m_pending.size() <= kept)
+        return;
+    const size_t n = m_pending.size() - kept;
+    for (size_t i = 0; i < n; ++i) {
+        m_nPendingBytes -= m_pending.back().size();
+        m_pending.pop_back();
+    }
+    CRecordWriter w;
+    w.WriteU32(quint32(n));
+    // Not noted, the parts stay named: used, as a death would leave them.
+    Put(Entry(ENTRY_GIVENBACK, w.GetData()));
+}
+
 void CRunRecord::End()
 {
     if (!m_bMade) {
@@ -1313,7 +1499,7 @@ void CRunRecord::End()
     }
     Put(Entry(ENTRY_END, end.GetData()));
     const QString path = m_strPath;
-    Kept kept{path, {}};
+    Kept kept{path, {}, m_strDocPath};
     for (const auto& [place, ent] : m_texts)
         kept.texts.push_back(ent);
     CFennix* doc = m_pDoc;
@@ -1397,6 +1583,20 @@ bool CRunRecord::Read(const QString& path, Left& out)
             if (!ReadSent(body, part))
                 break;
             pending.push_back(std::move(part));
+        } else if (tag == ENTRY_FIRST) {
+            Part part;
+            if (!ReadSent(body, part))
+                break;
+            out.firsts.push_back(std::move(part));
+        } else if (tag == ENTRY_REFUSED) {
+            if (!ReadList(body, out.refused))
+                break;
+        } else if (tag == ENTRY_GIVENBACK) {
+            quint32 n = 0;
+            if (!body.ReadU32(n))
+                break;
+            for (; n > 0 && !pending.empty(); --n)
+                pending.pop_back();
         } else if (tag == ENTRY_MARKED && !pending.empty()) {
             out.lastMarked = std::move(pending.front());
             pending.pop_front();
@@ -1458,9 +1658,7 @@ QString gf_SettleLeftRun(CFennix* doc, const QString& docPath, const std::functi
             .arg(QDir::toNativeSeparators(docPath.isEmpty() ? f.left.docPath : docPath));
     if (!f.left.copy.isEmpty() && doc == gf_GetFennix() && chooses && chooses(question))
         return TakeIn(doc, f.path, f.left, false);
-    Refuse(doc, f.left);
-    LeftOn(doc, true)->told << f.path;
-    return RefusedNote(f.left, f.path);
+    return Refuse(doc, f.left, f.path, docPath);
 }
 
 namespace {
@@ -1536,6 +1734,12 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     for (const auto& [place, ent] : IndexTexts(doc))
         now.emplace(ent, place);
     for (auto k = left->kept.begin(); k != left->kept.end();) {
+        // A copy or another file holds the job's values for itself: the job's own file still
+        // holds what it held.
+        if (!k->IsOfJob(docPath)) {
+            ++k;
+            continue;
+        }
         // A text no longer in the document marks nothing.
         const bool holds = std::all_of(k->texts.begin(), k->texts.end(), [&](const CEntity* t) {
             const auto place = now.find(t);

@@ -10,8 +10,11 @@
 // marked it whole; an orderly end adds the texts as the run left them. After a crash the job
 // comes back as it ran (gf_SettleLeftRun): the copy with every running value past every part
 // sent, unsaved, the values in flight named. Nothing is looked for in another version of the
-// document. The record goes only when a save of its document, read back, holds every value it
-// knows (gf_LeftRunsSaved), or when the next run on the document that took it in writes its own.
+// document: there every value the run may have used, from each text's first value of the run to
+// its last sent (after an orderly end, to its last marked), stays used and is told once. The
+// record goes only when a save of the job's own file, read back, holds every value it knows
+// (gf_LeftRunsSaved), or when the next run on that job, which took it in or refused it, writes
+// its own (carrying the values refused): a copy may take the job back but never ends its record.
 //
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,
@@ -90,6 +93,10 @@ public:
         std::vector<QByteArray> savedHashes;   // each part save's content
         std::vector<Part> parts;
         Part lastMarked;
+        // Each text as the run first sent it: its values from there to its last sent stay used.
+        std::vector<Part> firsts;
+        // Values of records this run's job refused before it, which the run carries on.
+        QStringList refused;
         // An orderly end: the texts as the run left them (place, type and state).
         bool ended = false;
         std::vector<Text> final;
@@ -135,6 +142,9 @@ public:
     // not note it: it then names the part as not known marked, and the next part is sent only
     // when the record is written whole again.
     bool Marked();
+    // The run took back the values of every part sent and not known marked but the oldest
+    // kept: the record no longer names them.
+    void GaveBack(size_t kept);
     // The run settled its parts: the record takes the texts as the run left them and stays
     // until a save of the document holds them (with "Save after each part", the save the run
     // left on disk may already); a run that wrote no part leaves none.
@@ -193,6 +203,10 @@ private:
     quint32 m_nCopyCrc = 0;
     QByteArray m_diskHash;
     std::vector<QByteArray> m_savedHashes;
+    // The entries of the parts that first sent a text, and the values carried from records
+    // the document refused: they stay for the run's life.
+    std::vector<QByteArray> m_firsts;
+    QStringList m_refused;
     // The bytes of the entries that stand before the parts: the run, its copy, the saves.
     qint64 m_nHeadBytes = 0;
     // Where the document's texts stand, found once as the run begins.
@@ -213,13 +227,14 @@ QString gf_CannotTellNote(const QString& first, const QString& last);
 // in flight. Their values are listed in the export files the copy names (a value listed
 // already stays listed once); nothing else on disk changes. Where the record names docPath but
 // not the content it has now (saved since elsewhere), chooses is asked whether to take the job
-// as the run had it; otherwise (or with no chooser) the file stays as opened and the values the
-// record knows used are refused (gf_LeftRunRefuses). The record stays until a save holds its
-// values. Returns what the operator is told (empty: nothing was left).
+// as the run had it; otherwise (or with no chooser) the file stays as opened and every value the
+// run may have used is refused (gf_LeftRunRefuses). The record stays until a save of the job's
+// own file holds its values. Returns what the operator is told (empty: nothing was left).
 QString gf_SettleLeftRun(CFennix* doc, const QString& docPath,
                          const std::function<bool(const QString& question)>& chooses = nullptr);
-// doc was saved to docPath: a record doc took in, or of a run on doc, goes when the file, read
-// back, holds every text the record names as doc has it.
+// doc was saved to docPath: a record doc took in, or of a run on doc, goes when docPath is the
+// record's job's own file (or it renamed) and, read back, holds every text the record names as
+// doc has it.
 void gf_LeftRunsSaved(CFennix* doc, const QString& docPath);
 // A record left beside or for a document at its unit: the unit the program has the copy
 // converted to (as opening a file of another unit does). Set by the program; none: as written.

@@ -25,6 +25,7 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/zel1/MakeClock.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
 #include "platform/zel1/RunRecord.h"
 #include "platform/zel1/SimBoard.h"
@@ -5302,7 +5303,8 @@ TEST_F(HostDeathTest, TheJobComesBackAsItRanWhateverWasChanged)
                 const QString other = workDir.filePath("other.tlx");
                 ASSERT_EQ(SaveTlxFile(other, QString(), QString(), QString(), 0), TLXF_OK);
                 gf_LeftRunsSaved(fennix.get(), other);
-                EXPECT_FALSE(QFile::exists(Job() + QStringLiteral(".run")));
+                // job.tlx still holds its old values: only its own save ends its record.
+                EXPECT_TRUE(QFile::exists(Job() + QStringLiteral(".run")));
                 openAs = other;
                 const QStringList told = ui.texts;
                 ASSERT_NO_FATAL_FAILURE(Restart(true, true));
@@ -5313,8 +5315,8 @@ TEST_F(HostDeathTest, TheJobComesBackAsItRanWhateverWasChanged)
                 ASSERT_TRUE(QDir().rmdir(Job() + QStringLiteral(".run")));
             ExpectNoneTwice(where, before, start);
             if (c.change == NO_RECORD_BESIDE)
-                EXPECT_TRUE(QDir(workDir.filePath("state")).entryList({QStringLiteral("*.run")}, QDir::Files).isEmpty())
-                    << "the record the job took in is dropped by the next run's own";
+                EXPECT_FALSE(QDir(workDir.filePath("state")).entryList({QStringLiteral("*.run")}, QDir::Files).isEmpty())
+                    << "the copy's run leaves the record of job.tlx, which holds its old values still";
             if (c.change == AHEAD_DELETED) {
                 second->Transform(CMatrix2d().Move(0.0, 12.0));
                 second->UpdateBox(UPDATEBOX_UP);
@@ -5859,6 +5861,208 @@ TEST_F(HostDeathTest, ACrashNamesOnlyTheFewPartsWrittenAhead)
         EXPECT_FALSE(named.empty());
         EXPECT_LE(named.size(), 4u) << ui.texts.join(" | ").toStdString();
         ExpectNoneTwice(c.kind.name, before, 1);
+    }
+}
+
+// Another version of job.tlx (another comment) put in its place after a run of it, the job
+// unchanged since its save so the record holds no copy of it:
+// a counted run that died after 1 2 (the board on through its list), or one that ended in order
+// after 1 2. Opened as it is, every value that run used stays used, not just its last: the
+// operator is told which, once, and a run marks none of them.
+TEST_F(HostDeathTest, AFileReplacedAfterARunRefusesEveryValueThatRunUsed)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    for (const bool dies : {true, false}) {
+        SCOPED_TRACE(dies ? "the run died" : "the run ended in order");
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        // The other version: another comment, the serials at 1.
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QStringLiteral("another version"), 0), TLXF_OK);
+        const QByteArray other = workDir.readFile("job.tlx");
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        fennix->SetModifyFlag(0);
+        QStringList before;
+        if (dies) {
+            before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+            ASSERT_EQ(deaths, 1);
+            deaths = 0;
+            ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+        } else {
+            SetKind(ONE_AT_A_TIME);
+            ASSERT_EQ(RunKind(2, 0, 0), 0);
+            before = MarkedValues();
+        }
+        before.removeAll(QStringLiteral("?"));
+        ASSERT_GE(before.size(), 2);
+        ASSERT_TRUE(QFile::exists(Job() + QStringLiteral(".run")));
+        ASSERT_TRUE(workDir.writeFile("job.tlx", other));
+        ASSERT_TRUE(folder.Take(workDir.path()));
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        ASSERT_EQ(text->m_strSnCur, QStringLiteral("1"));
+        ASSERT_EQ(ui.texts.size(), 1);
+        const QString note = ui.texts[0];
+        EXPECT_TRUE(note.contains(dies ? QStringLiteral("A run of ") + Job() + QStringLiteral(" did not finish")
+                                       : QStringLiteral("Another program marked this job")))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("Not marked again: A \"1\" to \"%1\"").arg(before.back())))
+            << note.toStdString();
+        // The file as it is cannot bring that run's job back.
+        EXPECT_FALSE(note.contains(QStringLiteral("Open the job again"))) << note.toStdString();
+        for (const QString& v : before)
+            EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), v)) << v.toStdString();
+        SetKind(ONE_AT_A_TIME);
+        RunKind(2, 0, 0);
+        for (const QString& v : MarkedValues())
+            EXPECT_FALSE(before.contains(v)) << v.toStdString() << " marked again; " << note.toStdString();
+    }
+}
+
+// Fly by part, continuous, parts written ahead, no save after each part: stopped after one
+// part, the job closed unsaved and opened again. The record of that orderly end names the part
+// marked and not the parts given back: nothing is told as maybe marked, the export file lists
+// 1 alone, and the next run marks 2 3.
+TEST_F(HostDeathTest, AnOrderlyStopLeavesARecordOfWhatWasMarkedOnly)
+{
+    const KindSetting fly = {"fly by part, continuous", FLY_CONTINUOUS, 0, 0, true, false};
+    sim->SetChunk(1);
+    sim->SetListCapacity(4096);
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    // Stopped once the first part is counted.
+    QStringList first = RunAndDie(fly, [](int) { return false; }, 2);
+    first.removeAll(QStringLiteral("?"));
+    ASSERT_EQ(first, QStringList{"1"});
+    ASSERT_EQ(Marked(), "1\n");
+    ASSERT_TRUE(folder.Take(workDir.path()));
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    EXPECT_TRUE(KeptValues(ui.texts).empty()) << ui.texts.join(" | ").toStdString();
+    EXPECT_EQ(Marked(), "1\n");
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("2"));
+    SetKind(ONE_AT_A_TIME);
+    EXPECT_EQ(RunKind(2, 0, 0), 0);
+    EXPECT_EQ(MarkedValues(), (QStringList{"2", "3"}));
+    EXPECT_EQ(Marked(), "1\n2\n3\n");
+}
+
+// Session 1: edited unsaved, a counted run dies after 1 2 (the board on through its list), and
+// the file is saved since with another comment. Session 2 declines the job as it ran, sets the
+// serials to 5, marks 5 6 7 and saves. Session 3, opening the job or starting without one, never
+// gets session 1's job back: 5 6 7 stay marked once.
+TEST_F(HostDeathTest, ARefusedRecordNeverComesBackAfterALaterRunMarkedTheJob)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
+    QStringList before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+    ASSERT_EQ(deaths, 1);
+    before.removeAll(QStringLiteral("?"));
+    ASSERT_FALSE(before.contains(QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QStringLiteral("another comment"), 0), TLXF_OK);
+    ASSERT_TRUE(folder.Take(workDir.path()));
+    ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+    int asked = 0;
+    ui.texts << gf_SettleLeftRun(fennix.get(), Job(), [&asked](const QString&) { return ++asked, false; });
+    ASSERT_EQ(asked, 1);
+    // The file as it is holds the fixed text ahead: out, and the serials set to 5.
+    CEntity* ahead = fennix->GetChildHead();
+    ASSERT_EQ(ahead->GetName(), QStringLiteral("T"));
+    ahead->Remove();
+    delete ahead;
+    for (CEntText* t : {text, second})
+        Show(t, 5);
+    fennix->UpdataBoundBox(0);
+    SetKind(ONE_AT_A_TIME);
+    EXPECT_EQ(RunKind(3, 0, 0), 0);
+    ASSERT_EQ(MarkedValues(), (QStringList{"5", "6", "7"}));
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    gf_LeftRunsSaved(fennix.get(), Job());
+    for (const bool withDocument : {true, false}) {
+        SCOPED_TRACE(withDocument ? "the job opened" : "a start without a document");
+        ASSERT_TRUE(folder.Take(workDir.path()));
+        ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+        if (withDocument) {
+            asked = 0;
+            const QString note = gf_SettleLeftRun(fennix.get(), Job(), [&asked](const QString&) { return ++asked, true; });
+            EXPECT_EQ(asked, 0) << note.toStdString();
+            EXPECT_EQ(text->m_strSnCur, QStringLiteral("8")) << note.toStdString();
+        } else {
+            QString path;
+            bool fromFile = false;
+            EXPECT_FALSE(gf_FindLeftJob(path, fromFile)) << path.toStdString();
+        }
+    }
+}
+// job.tlx holds A; another program saves a version with A and B over it. F2 here marks the
+// document as this program holds it (No at the file changed on disk), and a counted run dies
+// after 1 2. Opened again, the job comes back as this program held it: A alone, past its values.
+TEST_F(HostDeathTest, ARunOfTheDocumentAsHeldOverAnotherFileComesBackAsHeld)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    const QByteArray both = workDir.readFile("job.tlx");
+    second->Remove();
+    delete second;
+    second = nullptr;
+    fennix->UpdataBoundBox(0);
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    fennix->SetModifyFlag(0);
+    ASSERT_TRUE(workDir.writeFile("job.tlx", both));
+    CJobLock lock;
+    QStringList asked;
+    ASSERT_TRUE(gf_TakeJob(lock, Job(), [&asked](const QString& text, unsigned) {
+        asked << text;
+        return IDNO;
+    }, true));
+    ASSERT_EQ(asked.size(), 1);
+    lock.Release();
+    RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+    ASSERT_EQ(deaths, 1);
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    EXPECT_EQ(fennix->GetChildCnt(), 1) << ui.texts.join(" | ").toStdString();
+    EXPECT_EQ(second, nullptr);
+    const std::set<int> named = KeptValues(ui.texts);
+    ASSERT_FALSE(named.empty()) << ui.texts.join(" | ").toStdString();
+    EXPECT_GT(text->m_strSnCur.toInt(), *named.rbegin());
+}
+
+
+// A counted run of job.tlx dies after 1 2, the board on through its list. The job comes back in
+// a byte copy of job.tlx made before the run, or in job.tlx then saved as job2.tlx; that file is
+// saved. job.tlx holds its old values still: opened, it comes back as its run had it, and marks
+// none of the values that run used.
+TEST_F(HostDeathTest, OnlyTheJobsOwnFileEndsItsRecord)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    for (const bool byteCopy : {true, false}) {
+        SCOPED_TRACE(byteCopy ? "a byte copy opened and saved" : "saved as job2.tlx");
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        const QString other = workDir.filePath(byteCopy ? "copy.tlx" : "job2.tlx");
+        QFile::remove(other);
+        if (byteCopy)
+            ASSERT_TRUE(QFile::copy(Job(), other));
+        QStringList before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        before.removeAll(QStringLiteral("?"));
+        openAs = byteCopy ? other : QString();
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        openAs.clear();
+        ASSERT_GT(text->m_strSnCur.toInt(), before.back().toInt()) << ui.texts.join(" | ").toStdString();
+        ASSERT_EQ(SaveTlxFile(other, QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsSaved(fennix.get(), other);
+        EXPECT_TRUE(QFile::exists(Job() + QStringLiteral(".run")));
+        ASSERT_TRUE(folder.Take(workDir.path()));
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        EXPECT_FALSE(ui.texts.isEmpty());
+        EXPECT_GT(text->m_strSnCur.toInt(), before.back().toInt()) << ui.texts.join(" | ").toStdString();
+        SetKind(ONE_AT_A_TIME);
+        RunKind(2, 0, 0);
+        for (const QString& v : MarkedValues())
+            EXPECT_FALSE(before.contains(v)) << v.toStdString() << " marked again";
     }
 }
 

@@ -1287,8 +1287,11 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
                         out << name;
                 return out;
             };
+            // A copy takes the job back, but job.tlx holds its old values still: only its own save
+            // ends its record.
+            const QStringList ownKept = c.change == COPIED ? QStringList{QStringLiteral("job.tlx.run")} : QStringList();
             if (saveEach && c.change != READ_ONLY)
-                EXPECT_TRUE(records().isEmpty()) << "the ring's save holds every value: " << records().join(' ').toStdString();
+                EXPECT_EQ(records(), ownKept) << "the ring's save holds every value";
             else
                 EXPECT_FALSE(records().isEmpty()) << "a job not saved keeps its record";
             if (c.change == READ_ONLY)
@@ -1297,7 +1300,7 @@ TEST_F(RingValuesTest, TheJobComesBackAsTheRingRanItWhateverWasChanged)
             readOnly.reset();
             ASSERT_EQ(SaveTlxFile(opened, QString(), QString(), QString(), 0), TLXF_OK);
             gf_LeftRunsSaved(fennix.get(), opened);
-            EXPECT_TRUE(records().isEmpty()) << records().join(' ').toStdString();
+            EXPECT_EQ(records(), ownKept);
         }
     CRunRecord::SetStateFolder(QString());
     gf_SetCurFileName(QString());
