@@ -86,10 +86,10 @@ bool CCmdFile::IsEnable(int nSubCmd) const
     return IsCmdEnable() && gf_GetFennix() != nullptr;
 }
 
-void CCmdFile::Run(int nSubCmd, quintptr dwValue)
+void CCmdFile::Run(int /*nSubCmd*/, quintptr dwValue)
 {
     ShowNavWindow();
-    m_nLastResult = OpenFile(reinterpret_cast<const QString*>(dwValue), nSubCmd == FILE_REOPEN);
+    m_nLastResult = OpenFile(reinterpret_cast<const QString*>(dwValue));
     if (CFennix* dm = GetDM()) {
         // A loaded document keeps its entities picked; otherwise the pick starts afresh.
         if (m_nLastResult != 0)
@@ -143,7 +143,7 @@ bool CCmdFile::SaveBeforeOpen()
     return true;
 }
 
-int CCmdFile::OpenFile(const QString* pPath, bool reopen)
+int CCmdFile::OpenFile(const QString* pPath)
 {
     QString path;
     QString suffix;
@@ -163,8 +163,7 @@ int CCmdFile::OpenFile(const QString* pPath, bool reopen)
 
     CFennix* dm = GetDM();
     CTolvexDoc* doc = CTolvexDoc::GetActiveDoc();
-    // Opened again from the disk, what the program held of the document was given up already.
-    const bool modified = !reopen && (doc ? doc->IsModified() : (dm && dm->GetModifyFlag()));
+    const bool modified = doc ? doc->IsModified() : (dm && dm->GetModifyFlag());
     if (modified) {
         QString name = gf_GetCurFileName();
         if (name.isEmpty())

@@ -20,7 +20,7 @@ public:
     void Run(int nSubCmd, quintptr dwValue) override;
 
     // The open sequence; returns OPEN_CANCELLED or the result of OpenTlxFile (0 loaded).
-    int OpenFile(const QString* pPath, bool reopen = false);
+    int OpenFile(const QString* pPath);
     // Empties the document: undo history, entities, pens; the view shows the empty document.
     void Reset();
     // The result of the last run's OpenFile, for the document that ran it.

@@ -251,9 +251,9 @@ bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(c
     CCmdMgr* cmds = gf_GetCmdMgr();
     if (answer != IDYES || !canReopen || !cmds)
         return false;
-    // The operator gave up what this program held of the job for the file: no save question.
+    // Opened as any opening is: unsaved edits are asked about first, and Cancel keeps them.
     QString value = docPath;
-    cmds->Run(QStringLiteral("FILE"), FILE_REOPEN, reinterpret_cast<quintptr>(&value));
+    cmds->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&value));
     return gf_GetCurFileName() == docPath && !gf_FileChangedOnDisk(docPath);
 }
 

@@ -14,10 +14,6 @@
 
 #include <functional>
 
-// The FILE command's sub-command that opens a job's file again from the disk when it changed
-// there: the operator gave up what the program held of it, so nothing asks to save it first.
-constexpr int FILE_REOPEN = 1;
-
 class CJobLock
 {
 public:

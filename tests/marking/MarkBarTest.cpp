@@ -1546,6 +1546,18 @@ bool HoldListedJob(CZelDev* dev, CMarkBar* bar, const QString& job, const QStrin
     return gf_GetCurFileName() == job;
 }
 
+// Another version of the job, its serial at serial, put over its file as another program's save
+// does; the document stays as it is.
+bool PutVersionOver(const QString& job, const QString& serial)
+{
+    auto* text = static_cast<CEntText*>(gf_GetFennix()->GetChildHead());
+    const QString held = text->m_strSnCur, other = job + QStringLiteral(".other");
+    text->m_strSnCur = serial;
+    const bool saved = SaveTlxFile(other, QString(), QString(), QString(), 0) == TLXF_OK;
+    text->m_strSnCur = held;
+    return saved && QFile::remove(job) && QFile::rename(other, job);
+}
+
 // The message boxes shown since the last look.
 class BoxesSince
 {
@@ -1561,6 +1573,36 @@ public:
 private:
     qsizetype m_seen = 0;
 };
+
+// Opening a job changed on disk again before a run gives up only what was saved: unsaved edits
+// are asked about as any opening asks, and Cancel there keeps them and marks nothing.
+TEST_F(MarkBarTest, OpeningAChangedJobAgainAsksAboutUnsavedEditsFirst)
+{
+    Start(1);
+    const QString job = workDir.filePath("job.tlx"), listing = workDir.filePath("marked.txt");
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+    ASSERT_TRUE(PutVersionOver(job, QStringLiteral("1022")));
+    frame->GetDocument()->SetModifiedFlag(true);
+
+    BoxesSince newBoxes;
+    AnswerBoxes({IDYES, IDCANCEL});
+    bar->OnMark();
+    QStringList boxes = newBoxes();
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("Do you want to save"))) << boxes[1].toStdString();
+    EXPECT_EQ(RunWindows(), 0);
+    EXPECT_TRUE(frame->GetDocument()->IsModified());
+    EXPECT_FALSE(QFile::exists(listing));
+
+    // No at the save question gives the edits up: the file as it is marks 1022.
+    AnswerBoxes({IDYES, IDNO});
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(newBoxes().size(), 2);
+    EXPECT_EQ(RunWindows(), 1);
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\n"));
+    gf_SetCurFileName(QString());
+}
 
 // Program 1 holds job.tlx; program 2 (another work folder) marks the same file, dies, starts
 // again and settles it at 1022. While program 2 marks, program 1 sees its lock on opening and
@@ -1614,15 +1656,8 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
     // Killed, restarted and settled: the file holds 1022, its lock is stale.
     holder.kill();
     holder.waitForFinished();
-    {
-        auto* text = static_cast<CEntText*>(gf_GetFennix()->GetChildHead());
-        text->m_strSnCur = QStringLiteral("1022");
-        ASSERT_EQ(SaveTlxFile(workDir.filePath("other.tlx"), QString(), QString(), QString(), 0), TLXF_OK);
-        text->m_strSnCur = QStringLiteral("1001");
-        ASSERT_TRUE(QFile::remove(job));
-        ASSERT_TRUE(QFile::rename(workDir.filePath("other.tlx"), job));
-        ASSERT_TRUE(QFile::remove(job + QStringLiteral(".run")));
-    }
+    ASSERT_TRUE(PutVersionOver(job, QStringLiteral("1022")));
+    ASSERT_TRUE(QFile::remove(job + QStringLiteral(".run")));
     const QByteArray settled = workDir.readFile("job.tlx");
 
     // Cancel marks nothing and changes nothing.
