@@ -148,6 +148,8 @@ struct Step
     qint64 diskBytes = -1;         // FULL_DISK: the bytes the disk takes
     int other = 0;                 // OTHER: 0 opens and saves, 1 marks, 2 opens only
     bool sameHome = false;         // OTHER: in this program's home
+    int serialBy = 1;              // SET_SERIAL: the serial goes on by this much
+    bool untold = false;           // SET_SERIAL: the values passed over count as told (not when set)
 
     std::string Text() const
     {
@@ -174,6 +176,9 @@ struct Step
             break;
         case FULL_DISK:
             add(std::to_string(diskBytes) + " bytes");
+            break;
+        case SET_SERIAL:
+            add("by " + std::to_string(serialBy) + (untold ? ", untold" : ""));
             break;
         case OTHER:
             add(std::string(other == 0 ? "opens and saves" : other == 1 ? "marks" : "opens") + " file "
@@ -234,6 +239,8 @@ std::vector<Step> Generate(unsigned seed, unsigned on, int count)
                             || s.kind == OPEN_RECENT || s.kind == CLOSE;
         if (writes && !s.killPump && (on & KILL_WRITE) && pick(5) == 0)
             s.killWrite = 1 + pick(8);
+        if (s.kind == SET_SERIAL)
+            s.serialBy = 1 + pick(3);
         if (s.kind == FULL_DISK)
             s.diskBytes = pick(3) == 0 ? 0 : pick(4000);
         if (s.kind == OTHER) {
@@ -620,6 +627,7 @@ protected:
             }
             j.next = v + 1;
             r.values.push_back(v);
+            ++valuesSeen;
         }
         log.push_back("    run " + std::to_string(id) + " of job " + std::to_string(r.job) + " marked" + (marked.empty() ? " nothing" : marked));
     }
@@ -675,8 +683,13 @@ protected:
                     Break("the job given back at " + std::to_string(now) + " is older than run " + std::to_string(id)
                           + ", which marked up to " + std::to_string(*std::max_element(v.begin(), v.end())));
             }
-            if (best >= 0)
+            if (best >= 0 && DocPath().isEmpty()) {
+                // Given back without a file: the document is the job that ran.
+                docJob = runs[size_t(best)].job;
+                log.push_back("    the document is job " + std::to_string(docJob) + " again");
+            } else if (best >= 0) {
                 j.runs.emplace(best, false);
+            }
         }
     }
 
@@ -706,8 +719,8 @@ protected:
             break;
         case SET_SERIAL:
             if (CEntText* t = Serial()) {
-                const int from = t->m_strSnCur.toInt(), to = from + 1 + s.pick % 3;
-                for (int v = from; v < to; ++v)
+                const int from = t->m_strSnCur.toInt(), to = from + s.serialBy;
+                for (int v = from; v < to && !s.untold; ++v)
                     told.insert(v);
                 t->m_strSnCur = QString::number(to);
                 t->UpdateValue();
@@ -735,14 +748,17 @@ protected:
             if (doc->DoSave(to) && DocPath() == to) {
                 docJob = pathJob[to] = NewJob(docJob);
                 Released(docJob, SerialNow());
+                log.push_back("    holds job " + std::to_string(docJob) + ", " + QFileInfo(to).fileName().toStdString());
             }
             break;
         }
         case COPY:
             if (!a.isEmpty()) {
                 const QString to = Jobs() + QStringLiteral("/cp%1.tlx").arg(++made);
-                if (QFile::copy(a, to))
+                if (QFile::copy(a, to)) {
                     pathJob[to] = NewJob(JobOf(a));
+                    log.push_back("    " + QFileInfo(a).fileName().toStdString() + " copied as " + QFileInfo(to).fileName().toStdString() + ", job " + std::to_string(pathJob[to]));
+                }
             }
             break;
         case RENAME:
@@ -752,6 +768,7 @@ protected:
                 if (QFile::rename(a, to)) {
                     pathJob.erase(a);
                     pathJob[to] = j;
+                    log.push_back("    " + QFileInfo(a).fileName().toStdString() + " renamed " + QFileInfo(to).fileName().toStdString());
                 }
             }
             break;
@@ -760,8 +777,10 @@ protected:
                 const int j = JobOf(b);
                 QFile::remove(b + QStringLiteral(".over"));
                 if (QFile::copy(a, b + QStringLiteral(".over")) && QFile::remove(b)
-                    && QFile::rename(b + QStringLiteral(".over"), b))
+                    && QFile::rename(b + QStringLiteral(".over"), b)) {
                     jobs[size_t(j)].next = 0;   // the operator put another version there
+                    log.push_back("    " + QFileInfo(a).fileName().toStdString() + " put over " + QFileInfo(b).fileName().toStdString());
+                }
             }
             break;
         case OPEN:
@@ -841,6 +860,7 @@ protected:
     {
         const QString path = DocPath();
         docJob = path.isEmpty() ? NewJob() : JobOf(path);
+        log.push_back("    holds job " + std::to_string(docJob) + (path.isEmpty() ? std::string(", no file") : ", " + QFileInfo(path).fileName().toStdString()));
     }
     // A fresh program after a death or a close, on path or without a document.
     void Restart(const QString& path)
@@ -883,6 +903,7 @@ protected:
             bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
         bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
         bar->SetDlgItemText(CMarkBar::IDC_TOTAL, endless ? QStringLiteral("100000") : QString::number(s.parts));
+        const QByteArray fileBefore = Bytes(DocPath());
         runId = int(runs.size());
         runs.push_back(RunNote{docJob, {}, false});
         jobs[size_t(docJob)].runs.emplace(runId, false);
@@ -910,7 +931,7 @@ protected:
         sim->SetInput(0, 0);
         CheckPending();
         // The part saves held the values past the run's parts.
-        if (s.saveEach && !frame->GetDocument()->IsModified() && bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty()
+        if (s.saveEach && Bytes(DocPath()) != fileBefore && bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty()
             && !DocPath().isEmpty()) {
             pathJob[DocPath()] = docJob;
             Released(docJob, SerialNow());
@@ -946,6 +967,7 @@ protected:
             return;
         }
         const int job = JobOf(path);
+        log.push_back("    on " + QFileInfo(path).fileName().toStdString() + ", job " + std::to_string(job));
         std::vector<int> values;
         int saved = 0;
         bool marked = false;
@@ -1004,7 +1026,7 @@ protected:
         TakeBoxes();
         for (const QString& b : shown)
             AddNamed(b, told);
-        if (Bytes(path) != before && DocPath() == path && !frame->GetDocument()->IsModified())
+        if (Bytes(path) != before && DocPath() == path)
             std::printf("SAVED %d\n", SerialNow());
         for (int v : told)
             std::printf("TOLD %d\n", v);
@@ -1018,7 +1040,10 @@ protected:
     // One sequence of seed; empty when it held, else what broke with its steps and trace.
     std::string Sequence(unsigned seed, unsigned on, int count)
     {
-        const std::vector<Step> steps = Generate(seed, on, count);
+        return Play(seed, on, Generate(seed, on, count));
+    }
+    std::string Play(unsigned seed, unsigned on, const std::vector<Step>& steps)
+    {
         rng.seed(seed * 7919u + 17u);
         EndHost();
         readOnly.reset();
@@ -1112,17 +1137,31 @@ protected:
     int docJob = -1;
     int runId = -1;
     std::set<int> told;
+    int valuesSeen = 0;   // over every sequence: the oracle read marks at all
     std::vector<std::string> breaks;
     std::vector<std::string> log;
 };
 
-// The switches CI runs: the step kinds that hold today.
-constexpr unsigned HOLDS = Bit(EDIT) | Bit(SET_SERIAL) | Bit(SAVE) | Bit(RUN) | STOP | PART_SAVES | RUN_COUNTED
-                           | RUN_CONTINUOUS | RUN_INPUT | RUN_FLY | KILL_PUMP;
+constexpr int kSteps = 14;
 
-// Fixed seeds: one line each, the switches they run over.
-const struct { unsigned seed; unsigned on; } kSeeds[] = {
-    {1, HOLDS}, {2, HOLDS}, {3, HOLDS}, {4, HOLDS},
+// The switches of the steps that hold today (see ParseSwitches): a Save As and an open of
+// the file it left do not yet, nor a second program, a kill at a write of the record.
+constexpr const char* kHoldsSaveAs = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,fulldisk,"
+                                     "run,stop,killpump,partsaves,counted,continuous,input,fly";
+constexpr const char* kHoldsOpen = "edit,serial,save,open,recent,close,startempty,"
+                                   "run,stop,killpump,partsaves,counted,continuous,input,fly";
+
+// The seeds CI runs, one line each: the seed and the switches its steps are drawn from.
+const struct { unsigned seed; const char* switches; } kSeeds[] = {
+    {1000, kHoldsSaveAs}, {1001, kHoldsSaveAs}, {1002, kHoldsSaveAs}, {1003, kHoldsSaveAs}, {1004, kHoldsSaveAs},
+    {1005, kHoldsSaveAs}, {1000, kHoldsOpen},   {1001, kHoldsOpen},   {1002, kHoldsOpen},   {1003, kHoldsOpen},
+    {1004, kHoldsOpen},
+};
+
+// Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
+// its fix is in, a seed's line moves to kSeeds.
+const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
+    {0, "", ""},
 };
 
 } // namespace
@@ -1131,12 +1170,50 @@ const struct { unsigned seed; unsigned on; } kSeeds[] = {
 // is offered no record older than a run that marked.
 TEST_F(RunLifeTest, FixedSequencesKeepEveryValueOnce)
 {
-    const int count = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_STEPS") ? qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_STEPS") : 14;
     for (const auto& s : kSeeds) {
-        const std::string broke = Sequence(s.seed, s.on, count);
+        const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
         EXPECT_TRUE(broke.empty()) << broke;
         if (::testing::Test::HasFatalFailure())
             return;
+    }
+    EXPECT_GT(valuesSeen, 0) << "no sequence marked a value the oracle could read";
+}
+
+// The seeds that broke when they were found, each with what broke then: how many break still.
+TEST_F(RunLifeTest, OpenSeeds)
+{
+    if (!qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_OPEN"))
+        GTEST_SKIP() << "TOLVEX_RUNLIFE_OPEN is not set";
+    int still = 0;
+    for (const auto& s : kOpenSeeds) {
+        if (!*s.switches)
+            continue;
+        const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
+        still += !broke.empty();
+        std::printf("seed %u (%s): %s\n%s\n", s.seed, s.broke, broke.empty() ? "holds now" : "breaks", broke.c_str());
+    }
+    std::printf("%d of the open seeds break still\n", still);
+    std::fflush(stdout);
+}
+
+// The oracle itself: a serial the operator sets back before any save marks values twice, one
+// set on without being told skips values untold.
+TEST_F(RunLifeTest, TheOracleSeesValuesMarkedTwiceAndSkippedUntold)
+{
+    Step run, back, on;
+    run.kind = RUN;
+    run.parts = 2;
+    back.kind = on.kind = SET_SERIAL;
+    back.serialBy = -2;
+    on.serialBy = 3;
+    on.untold = true;
+    const struct { const char* name; Step set; const char* broke; } cases[] = {
+        {"set back", back, "1001 marked twice by job 0 (first by run 0)"},
+        {"set on, untold", on, "skipped untold by job 0: 1003 1004 1005"},
+    };
+    for (const auto& c : cases) {
+        const std::string broke = Play(0, ALL, {run, c.set, run});
+        EXPECT_NE(broke.find(c.broke), std::string::npos) << c.name << ": " << broke;
     }
 }
 
@@ -1156,7 +1233,7 @@ TEST_F(RunLifeTest, LongMode)
     if (seconds <= 0)
         GTEST_SKIP() << "TOLVEX_RUNLIFE_SECONDS is not set";
     const unsigned on = ParseSwitches(qEnvironmentVariable("TOLVEX_RUNLIFE_KINDS"));
-    const int count = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_STEPS") ? qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_STEPS") : 14;
+    const int count = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_STEPS") ? qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_STEPS") : kSteps;
     unsigned seed = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_SEED") ? unsigned(qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_SEED")) : 1;
     QElapsedTimer timer;
     timer.start();
