@@ -653,6 +653,9 @@ protected:
     }
     void AfterStep(qsizetype boxes = -1)
     {
+        // A run that died is read first: the job given back may be its.
+        if (dev && !dead)
+            CheckPending();
         Look();
         TakeBoxes();
         bool back = false;
@@ -1161,7 +1164,24 @@ const struct { unsigned seed; const char* switches; } kSeeds[] = {
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kSeeds.
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    {0, "", ""},
+    {3006, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "another program's run left without a part save refuses nothing"},
+    {3037, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "another program's run left without a part save refuses nothing"},
+    {5059, "all", "another program's run left without a part save refuses nothing (same home)"},
+    {5060, "all", "another program's run left without a part save refuses nothing (other home)"},
+    {3023, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "a save over a file another program marked asks nothing"},
+    {3004, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "a run by input stopped: a part marked whole is told cut and marked again"},
+    {3009, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "a run by input stopped: a part marked whole is told cut and marked again"},
+    {2085, "edit,serial,save,saveas,open,recent,close,startempty,run,stop,killpump,partsaves,counted,continuous,input,fly", "a run by input stopped: a part marked whole is told cut and marked again"},
+    {1032, "edit,serial,save,killwrite,run,stop,killpump,partsaves,counted,continuous,input,fly", "a kill while the next run writes its record loses the kept one"},
+    {5076, "all", "a kill while the next run writes its record loses the kept one"},
+    {5022, "all", "a kill while the next run writes its record loses another program's"},
+    {5001, "all", "a read-only job folder: another home's program does not see the record"},
+    {5032, "all", "a Save As ends the record while the job's own file holds old values"},
+    {5025, "all", "a byte copy made while a run's values were unsaved marks them"},
+    {5078, "all", "a Save As of a job given back ends the record while the job's own file holds old values"},
+    {5097, "all", "a kill while the next run writes its record loses another program's it took in"},
+    {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
+    {5121, "all", "a job file renamed: a dead run's record of it is not found"},
 };
 
 } // namespace
