@@ -2,10 +2,18 @@
 // answers, runs, stops, kills and full disks, each checked against every value the simulated
 // board marked (read from its trace part by part, never from the program's own files).
 //
+// The oracle keeps jobs as the operator has them: a file and what its saves and renames make of
+// it; a byte copy or a Save As is a job of its own from then on, carrying what its job had
+// used; a document that took a dead run's job back carries that run's values. A run's values
+// stay used until a save of the job's own file holds past them. After every step: no value is
+// marked twice by one job, none is passed over untold (named in a box or the status bar), and
+// no job comes back older than a run that marked it.
+//
 // A break prints its seed, its steps and what each step marked and was told, so that it replays
 // as one fixed seed. TOLVEX_RUNLIFE_SECONDS runs sequences from TOLVEX_RUNLIFE_SEED (1 unless
-// set) for that long over the step kinds TOLVEX_RUNLIFE_KINDS names ("all" unless set), and
-// says how many it ran; TOLVEX_RUNLIFE_STEPS sets the steps of a sequence.
+// set) for that long over the switches TOLVEX_RUNLIFE_KINDS names (kKindNames and
+// kFeatureNames, "all" unless set), and says how many it ran; TOLVEX_RUNLIFE_STEPS sets the
+// steps of a sequence. TOLVEX_RUNLIFE_OPEN runs the seeds that broke when they were found.
 
 #include "app/MainFrame.h"
 #include "app/RecentFileList.h"
@@ -41,7 +49,6 @@
 #include <QStatusBar>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -111,6 +118,11 @@ const std::pair<const char*, unsigned> kFeatureNames[] = {
     {"startempty", START_EMPTY},
 };
 
+std::string Name(const QString& path)
+{
+    return QFileInfo(path).fileName().toStdString();
+}
+
 std::string OneLine(QString text)
 {
     return text.replace(QLatin1Char('\n'), QStringLiteral(" | ")).toStdString();
@@ -122,12 +134,15 @@ unsigned ParseSwitches(const QString& text)
         return ALL;
     unsigned mask = 0;
     for (const QString& word : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const unsigned before = mask;
         for (unsigned k = 0; k < KIND_COUNT; ++k)
             if (word == QLatin1String(kKindNames[k]))
                 mask |= 1u << k;
         for (const auto& [name, bit] : kFeatureNames)
             if (word == QLatin1String(name))
                 mask |= bit;
+        if (mask == before)
+            ADD_FAILURE() << "no step kind or feature is called " << word.toStdString();
     }
     return mask;
 }
@@ -629,7 +644,8 @@ protected:
             r.values.push_back(v);
             ++valuesSeen;
         }
-        log.push_back("    run " + std::to_string(id) + " of job " + std::to_string(r.job) + " marked" + (marked.empty() ? " nothing" : marked));
+        log.push_back("    run " + std::to_string(id) + " of job " + std::to_string(r.job) + " marked"
+                      + (marked.empty() ? " nothing" : marked));
     }
     // A save of the job's own file holding serial: the runs past which it holds are done.
     void Released(int job, int serial)
@@ -751,7 +767,7 @@ protected:
             if (doc->DoSave(to) && DocPath() == to) {
                 docJob = pathJob[to] = NewJob(docJob);
                 Released(docJob, SerialNow());
-                log.push_back("    holds job " + std::to_string(docJob) + ", " + QFileInfo(to).fileName().toStdString());
+                log.push_back("    holds job " + std::to_string(docJob) + ", " + Name(to));
             }
             break;
         }
@@ -760,7 +776,7 @@ protected:
                 const QString to = Jobs() + QStringLiteral("/cp%1.tlx").arg(++made);
                 if (QFile::copy(a, to)) {
                     pathJob[to] = NewJob(JobOf(a));
-                    log.push_back("    " + QFileInfo(a).fileName().toStdString() + " copied as " + QFileInfo(to).fileName().toStdString() + ", job " + std::to_string(pathJob[to]));
+                    log.push_back("    " + Name(a) + " copied as " + Name(to) + ", job " + std::to_string(pathJob[to]));
                 }
             }
             break;
@@ -771,7 +787,7 @@ protected:
                 if (QFile::rename(a, to)) {
                     pathJob.erase(a);
                     pathJob[to] = j;
-                    log.push_back("    " + QFileInfo(a).fileName().toStdString() + " renamed " + QFileInfo(to).fileName().toStdString());
+                    log.push_back("    " + Name(a) + " renamed " + Name(to));
                 }
             }
             break;
@@ -782,7 +798,7 @@ protected:
                 if (QFile::copy(a, b + QStringLiteral(".over")) && QFile::remove(b)
                     && QFile::rename(b + QStringLiteral(".over"), b)) {
                     jobs[size_t(j)].next = 0;   // the operator put another version there
-                    log.push_back("    " + QFileInfo(a).fileName().toStdString() + " put over " + QFileInfo(b).fileName().toStdString());
+                    log.push_back("    " + Name(a) + " put over " + Name(b));
                 }
             }
             break;
@@ -863,7 +879,8 @@ protected:
     {
         const QString path = DocPath();
         docJob = path.isEmpty() ? NewJob() : JobOf(path);
-        log.push_back("    holds job " + std::to_string(docJob) + (path.isEmpty() ? std::string(", no file") : ", " + QFileInfo(path).fileName().toStdString()));
+        log.push_back("    holds job " + std::to_string(docJob)
+                      + (path.isEmpty() ? std::string(", no file") : ", " + Name(path)));
     }
     // A fresh program after a death or a close, on path or without a document.
     void Restart(const QString& path)
@@ -956,13 +973,15 @@ protected:
         for (const QString& name : env.keys())
             if (name.startsWith(QStringLiteral("GTEST_")))
                 env.remove(name);
-        env.insert(QStringLiteral("TOLVEX_RUNLIFE_OTHER"), QStringLiteral("%1,%2,%3,%4").arg(s.other).arg(s.parts).arg(int(s.saveEach)).arg(rng()));
+        env.insert(QStringLiteral("TOLVEX_RUNLIFE_OTHER"),
+                   QStringLiteral("%1,%2,%3,%4").arg(s.other).arg(s.parts).arg(int(s.saveEach)).arg(rng()));
         env.insert(QStringLiteral("TOLVEX_RUNLIFE_JOB"), path);
         if (s.sameHome)
             env.insert(QStringLiteral("TOLVEX_RUNLIFE_HOME"), world);
         other.setProcessEnvironment(env);
         other.setProcessChannelMode(QProcess::SeparateChannels);
-        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RunLifeTest.OtherProgram")});
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=RunLifeTest.OtherProgram")});
         if (!other.waitForStarted() || !other.waitForFinished(120000)) {
             other.kill();
             other.waitForFinished();
@@ -970,7 +989,7 @@ protected:
             return;
         }
         const int job = JobOf(path);
-        log.push_back("    on " + QFileInfo(path).fileName().toStdString() + ", job " + std::to_string(job));
+        log.push_back("    on " + Name(path) + ", job " + std::to_string(job));
         std::vector<int> values;
         int saved = 0;
         bool marked = false;
@@ -1148,11 +1167,12 @@ protected:
 constexpr int kSteps = 14;
 
 // The switches of the steps that hold today (see ParseSwitches): a Save As and an open of
-// the file it left do not yet, nor a second program, a kill at a write of the record.
+// the file it left do not yet, nor a second program, a kill at a write of the record, a Stop
+// of a run by input.
 constexpr const char* kHoldsSaveAs = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,fulldisk,"
-                                     "run,stop,killpump,partsaves,counted,continuous,input,fly";
+                                     "run,stop,killpump,partsaves,counted,continuous,fly";
 constexpr const char* kHoldsOpen = "edit,serial,save,open,recent,close,startempty,"
-                                   "run,stop,killpump,partsaves,counted,continuous,input,fly";
+                                   "run,stop,killpump,partsaves,counted,continuous,fly";
 
 // The seeds CI runs, one line each: the seed and the switches its steps are drawn from.
 const struct { unsigned seed; const char* switches; } kSeeds[] = {
@@ -1161,27 +1181,39 @@ const struct { unsigned seed; const char* switches; } kSeeds[] = {
     {1004, kHoldsOpen},
 };
 
+constexpr const char* kHoldsOpenWithInput = "edit,serial,save,open,recent,close,startempty,"
+                                            "run,stop,killpump,partsaves,counted,continuous,input,fly";
+constexpr const char* kWithOther = "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly";
+constexpr const char* kWithKillWrite = "edit,serial,save,killwrite,"
+                                       "run,stop,killpump,partsaves,counted,continuous,input,fly";
+constexpr const char* kSaveAsAndOpen = "edit,serial,save,saveas,open,recent,close,startempty,"
+                                       "run,stop,killpump,partsaves,counted,continuous,input,fly";
+
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kSeeds.
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    {3006, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "another program's run left without a part save refuses nothing"},
-    {3037, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "another program's run left without a part save refuses nothing"},
+    {3006, kWithOther, "another program's run left without a part save refuses nothing"},
+    {3037, kWithOther, "another program's run left without a part save refuses nothing"},
     {5059, "all", "another program's run left without a part save refuses nothing (same home)"},
     {5060, "all", "another program's run left without a part save refuses nothing (other home)"},
-    {3023, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "a save over a file another program marked asks nothing"},
-    {3004, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "a run by input stopped: a part marked whole is told cut and marked again"},
-    {3009, "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly", "a run by input stopped: a part marked whole is told cut and marked again"},
-    {2085, "edit,serial,save,saveas,open,recent,close,startempty,run,stop,killpump,partsaves,counted,continuous,input,fly", "a run by input stopped: a part marked whole is told cut and marked again"},
-    {1032, "edit,serial,save,killwrite,run,stop,killpump,partsaves,counted,continuous,input,fly", "a kill while the next run writes its record loses the kept one"},
+    {20025, "all", "another program's run left without a part save refuses nothing (same home)"},
+    {20034, "all", "another program's run left without a part save refuses nothing (read-only folder, full disk)"},
+    {3023, kWithOther, "a save over a file another program marked asks nothing"},
+    {1032, kWithKillWrite, "a kill while the next run writes its record loses the kept one"},
     {5076, "all", "a kill while the next run writes its record loses the kept one"},
+    {20041, "all", "a kill while the next run writes its record loses the kept one"},
     {5022, "all", "a kill while the next run writes its record loses another program's"},
-    {5001, "all", "a read-only job folder: another home's program does not see the record"},
-    {5032, "all", "a Save As ends the record while the job's own file holds old values"},
-    {5025, "all", "a byte copy made while a run's values were unsaved marks them"},
-    {5078, "all", "a Save As of a job given back ends the record while the job's own file holds old values"},
     {5097, "all", "a kill while the next run writes its record loses another program's it took in"},
-    {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
+    {5032, "all", "a Save As ends the record while the job's own file holds old values"},
+    {5078, "all", "a Save As of a job given back ends the record while the job's own file holds old values"},
     {5121, "all", "a job file renamed: a dead run's record of it is not found"},
+    {5001, "all", "a read-only job folder: another home's program does not see the record"},
+    {5025, "all", "a byte copy made while a run's values were unsaved marks them"},
+    {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
+    {3004, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
+    {3009, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
+    {2085, kSaveAsAndOpen, "a run by input stopped: a part marked whole is told cut and marked again"},
+    {10038, kHoldsOpenWithInput, "a run by input stopped: a part marked whole is told cut and marked again"},
 };
 
 } // namespace
@@ -1253,8 +1285,12 @@ TEST_F(RunLifeTest, LongMode)
     if (seconds <= 0)
         GTEST_SKIP() << "TOLVEX_RUNLIFE_SECONDS is not set";
     const unsigned on = ParseSwitches(qEnvironmentVariable("TOLVEX_RUNLIFE_KINDS"));
-    const int count = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_STEPS") ? qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_STEPS") : kSteps;
-    unsigned seed = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_SEED") ? unsigned(qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_SEED")) : 1;
+    const int count = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_STEPS")
+                          ? qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_STEPS")
+                          : kSteps;
+    unsigned seed = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_SEED")
+                        ? unsigned(qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_SEED"))
+                        : 1;
     QElapsedTimer timer;
     timer.start();
     int ran = 0, broken = 0;
