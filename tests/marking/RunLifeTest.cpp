@@ -681,20 +681,8 @@ protected:
         }
         shown.clear();
         if (back && docJob >= 0) {
-            // A job that took a run back carries that run's values: the newest run below the
-            // value it goes on from.
             const int now = SerialNow();
-            int best = -1, bestTop = 0;
-            for (size_t id = 0; id < runs.size(); ++id) {
-                const std::vector<int>& v = runs[id].values;
-                if (v.empty())
-                    continue;
-                const int top = *std::max_element(v.begin(), v.end());
-                if (top < now && top >= bestTop) {
-                    best = int(id);
-                    bestTop = top;
-                }
-            }
+            const int best = RunGivenBack(now);
             Job& j = jobs[size_t(docJob)];
             for (const auto& [id, released] : j.runs) {
                 const std::vector<int>& v = runs[size_t(id)].values;
@@ -707,9 +695,32 @@ protected:
                 docJob = runs[size_t(best)].job;
                 log.push_back("    the document is job " + std::to_string(docJob) + " again");
             } else if (best >= 0) {
-                j.runs.emplace(best, false);
+                TakesBack(docJob, best);
             }
         }
+    }
+    // The run whose job came back going on from now: the newest below it.
+    int RunGivenBack(int now) const
+    {
+        int best = -1, bestTop = 0;
+        for (size_t id = 0; id < runs.size(); ++id) {
+            const std::vector<int>& v = runs[id].values;
+            if (v.empty())
+                continue;
+            const int top = *std::max_element(v.begin(), v.end());
+            if (top < now && top >= bestTop) {
+                best = int(id);
+                bestTop = top;
+            }
+        }
+        return best;
+    }
+    // A job that took a run back carries that run's values, and goes on where that run left.
+    void TakesBack(int job, int run)
+    {
+        jobs[size_t(job)].runs.emplace(run, false);
+        if (runs[size_t(run)].job != job)
+            jobs[size_t(job)].next = 0;
     }
 
     // --- the steps
@@ -992,7 +1003,7 @@ protected:
         log.push_back("    on " + Name(path) + ", job " + std::to_string(job));
         std::vector<int> values;
         int saved = 0;
-        bool marked = false;
+        bool marked = false, back = false;
         for (const QByteArray& line : other.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> w = line.trimmed().split(' ');
             if (w[0] == "MARKED") {
@@ -1004,9 +1015,13 @@ protected:
             } else if (w[0] == "SAVED" && w.size() > 1) {
                 saved = w[1].toInt();
             } else if (w[0] == "SAID") {
+                back = back || line.contains("The job is back as its run had it");
                 log.push_back("    other: " + line.mid(5).toStdString());
             }
         }
+        if (marked && back && !values.empty())
+            if (const int best = RunGivenBack(*std::min_element(values.begin(), values.end())); best >= 0)
+                TakesBack(job, best);
         if (marked) {
             const int id = int(runs.size());
             runs.push_back(RunNote{job, {}, false});
@@ -1198,6 +1213,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {5060, "all", "another program's run left without a part save refuses nothing (other home)"},
     {20025, "all", "another program's run left without a part save refuses nothing (same home)"},
     {20034, "all", "another program's run left without a part save refuses nothing (read-only folder, full disk)"},
+    {20100, "all", "another program's run left without a part save refuses nothing (its job taken back)"},
     {3023, kWithOther, "a save over a file another program marked asks nothing"},
     {1032, kWithKillWrite, "a kill while the next run writes its record loses the kept one"},
     {5076, "all", "a kill while the next run writes its record loses the kept one"},
@@ -1206,8 +1222,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {5097, "all", "a kill while the next run writes its record loses another program's it took in"},
     {5032, "all", "a Save As ends the record while the job's own file holds old values"},
     {5078, "all", "a Save As of a job given back ends the record while the job's own file holds old values"},
+    {20081, "all", "a Save As over a copy ends the record while the job's own file holds old values"},
     {5121, "all", "a job file renamed: a dead run's record of it is not found"},
     {5001, "all", "a read-only job folder: another home's program does not see the record"},
+    {20126, "all", "a read-only job folder: another home's program does not see the record"},
     {5025, "all", "a byte copy made while a run's values were unsaved marks them"},
     {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
     {3004, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
