@@ -1214,7 +1214,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {20025, "all", "another program's run left without a part save refuses nothing (same home)"},
     {20034, "all", "another program's run left without a part save refuses nothing (read-only folder, full disk)"},
     {20100, "all", "another program's run left without a part save refuses nothing (its job taken back)"},
-    {3023, kWithOther, "a save over a file another program marked asks nothing"},
+    {3023, kWithOther, "another program's run left without a part save refuses nothing (after a save here)"},
     {1032, kWithKillWrite, "a kill while the next run writes its record loses the kept one"},
     {5076, "all", "a kill while the next run writes its record loses the kept one"},
     {20041, "all", "a kill while the next run writes its record loses the kept one"},
