@@ -1183,7 +1183,8 @@ constexpr int kSteps = 14;
 
 // The switches of the steps that hold today (see ParseSwitches): a Save As and an open of
 // the file it left do not yet, nor a second program, a kill at a write of the record, a Stop
-// of a run by input.
+// of a run by input. A Stop of another run may still, rarely (seed 30002 below); the seeds
+// here do not meet it.
 constexpr const char* kHoldsSaveAs = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,fulldisk,"
                                      "run,stop,killpump,partsaves,counted,continuous,fly";
 constexpr const char* kHoldsOpen = "edit,serial,save,open,recent,close,startempty,"
@@ -1234,6 +1235,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {3004, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
     {3009, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
     {2085, kSaveAsAndOpen, "a run by input stopped: a part marked whole is told cut and marked again"},
+    {30002, kHoldsOpen, "a counted run stopped: a part marked whole is told cut and marked again"},
     {10038, kHoldsOpenWithInput, "a run by input stopped: a part marked whole is told cut and marked again"},
 };
 
