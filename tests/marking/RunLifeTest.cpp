@@ -1182,13 +1182,11 @@ protected:
 constexpr int kSteps = 14;
 
 // The switches of the steps that hold today (see ParseSwitches): a Save As and an open of
-// the file it left do not yet, nor a second program, a kill at a write of the record, a Stop
-// of a run by input. A Stop of another run may still, rarely (seed 30002 below); the seeds
-// here do not meet it.
+// the file it left do not yet, nor a second program, a kill at a write of the record, a Stop.
 constexpr const char* kHoldsSaveAs = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,fulldisk,"
-                                     "run,stop,killpump,partsaves,counted,continuous,fly";
+                                     "run,killpump,partsaves,counted,continuous,fly";
 constexpr const char* kHoldsOpen = "edit,serial,save,open,recent,close,startempty,"
-                                   "run,stop,killpump,partsaves,counted,continuous,fly";
+                                   "run,killpump,partsaves,counted,continuous,fly";
 
 // The seeds CI runs, one line each: the seed and the switches its steps are drawn from.
 const struct { unsigned seed; const char* switches; } kSeeds[] = {
@@ -1197,6 +1195,10 @@ const struct { unsigned seed; const char* switches; } kSeeds[] = {
     {1004, kHoldsOpen},
 };
 
+constexpr const char* kHoldsSaveAsWithStop = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,"
+                                             "fulldisk,run,stop,killpump,partsaves,counted,continuous,fly";
+constexpr const char* kHoldsOpenWithStop = "edit,serial,save,open,recent,close,startempty,"
+                                           "run,stop,killpump,partsaves,counted,continuous,fly";
 constexpr const char* kHoldsOpenWithInput = "edit,serial,save,open,recent,close,startempty,"
                                             "run,stop,killpump,partsaves,counted,continuous,input,fly";
 constexpr const char* kWithOther = "edit,serial,save,other,run,stop,killpump,partsaves,counted,continuous,input,fly";
@@ -1235,7 +1237,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {3004, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
     {3009, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
     {2085, kSaveAsAndOpen, "a run by input stopped: a part marked whole is told cut and marked again"},
-    {30002, kHoldsOpen, "a counted run stopped: a part marked whole is told cut and marked again"},
+    {31130, kHoldsSaveAsWithStop, "a run part by part stopped: a part marked whole is told cut and marked again"},
+    {30002, kHoldsOpenWithStop, "a counted run stopped: a part marked whole is told cut and marked again"},
     {10038, kHoldsOpenWithInput, "a run by input stopped: a part marked whole is told cut and marked again"},
 };
 
