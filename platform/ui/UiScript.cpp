@@ -21,6 +21,7 @@ struct ScriptState
     QList<CUiScript::ModalRecord> modalRecords;
     QList<CUiScript::MsgBoxRecord> boxes;
     QStringList problems;
+    CUiScript::Chooser chooser;
 };
 
 ScriptState& State()
@@ -171,7 +172,11 @@ bool CUiScript::AnswerMessageBox(const QString& text, const QString& caption, un
     rec.text = text;
     rec.caption = caption;
     rec.type = type;
-    if (st.answers.empty()) {
+    if (st.answers.empty() && st.chooser) {
+        rec.result = st.chooser(text, type);
+        rec.answered = true;
+        st.boxes.append(rec);
+    } else if (st.answers.empty()) {
         rec.result = DefaultButton(type);
         st.boxes.append(rec);
     } else {
@@ -194,6 +199,11 @@ bool CUiScript::AnswerMessageBox(const QString& text, const QString& caption, un
     if (result)
         *result = rec.result;
     return true;
+}
+
+void CUiScript::SetChooser(Chooser choose)
+{
+    State().chooser = std::move(choose);
 }
 
 const QList<CUiScript::MsgBoxRecord>& CUiScript::MessageBoxes()

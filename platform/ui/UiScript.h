@@ -58,6 +58,9 @@ public:
     // --- message boxes
     static void PushAnswer(int result);
     static void PushAnswer(AnswerScript script);
+    // Answers a box when no answer is queued (null: the default button); one of Buttons(type).
+    using Chooser = std::function<int(const QString& text, unsigned type)>;
+    static void SetChooser(Chooser choose);
     static int PendingAnswers();
     // Called by the message-box functions. True: answered (or defaulted) without showing the box.
     static bool AnswerMessageBox(const QString& text, const QString& caption, unsigned type, int* result);

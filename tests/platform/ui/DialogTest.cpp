@@ -293,6 +293,29 @@ TEST_F(UiDialog, UnansweredBoxTakesItsDefaultButton)
     EXPECT_FALSE(box.answered);
 }
 
+// A chooser answers the boxes no answer was queued for, seeing each box's text and type.
+TEST_F(UiDialog, AChooserAnswersBoxesAfterTheQueuedAnswers)
+{
+    struct ChooserGoes
+    {
+        ~ChooserGoes() { CUiScript::SetChooser(nullptr); }
+    } goes;
+    QStringList seen;
+    CUiScript::SetChooser([&seen](const QString& text, unsigned type) {
+        seen << text;
+        return CUiScript::Buttons(type).last();
+    });
+    AnswerBoxes({IDYES});
+    EXPECT_EQ(AfxMessageBox("First?", MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(AfxMessageBox("Second?", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(AfxMessageBox("Done."), IDOK);
+    CUiScript::SetChooser(nullptr);
+    EXPECT_EQ(AfxMessageBox("Delete?", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(seen, (QStringList{"Second?", "Done."}));
+    EXPECT_TRUE(CUiScript::MessageBoxes()[1].answered);
+    EXPECT_FALSE(CUiScript::MessageBoxes()[3].answered);
+}
+
 void LeaveAScriptUnused()
 {
     CUiScript::PushModal([](QDialog*) {});
