@@ -1207,11 +1207,9 @@ constexpr const char* kWithKillWrite = "edit,serial,save,killwrite,"
 constexpr const char* kSaveAsAndOpen = "edit,serial,save,saveas,open,recent,close,startempty,"
                                        "run,stop,killpump,partsaves,counted,continuous,input,fly";
 
-// Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
-// its fix is in, a seed's line moves to kSeeds.
-const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
+// Seeds that once broke, each with what broke then: CI replays them as they hold now.
+const struct { unsigned seed; const char* switches; const char* broke; } kMendedSeeds[] = {
     {3006, kWithOther, "another program's run left without a part save refuses nothing"},
-    {3037, kWithOther, "another program's run left without a part save refuses nothing"},
     {5059, "all", "another program's run left without a part save refuses nothing (same home)"},
     {5060, "all", "another program's run left without a part save refuses nothing (other home)"},
     {20025, "all", "another program's run left without a part save refuses nothing (same home)"},
@@ -1219,7 +1217,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {20100, "all", "another program's run left without a part save refuses nothing (its job taken back)"},
     {20140, "all", "another program's run left without a part save refuses nothing (read-only folder)"},
     {20152, "all", "another program's run left without a part save refuses nothing (other home)"},
-    {3023, kWithOther, "another program's run left without a part save refuses nothing (after a save here)"},
     {1032, kWithKillWrite, "a kill while the next run writes its record loses the kept one"},
     {5076, "all", "a kill while the next run writes its record loses the kept one"},
     {20041, "all", "a kill while the next run writes its record loses the kept one"},
@@ -1229,17 +1226,24 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {5078, "all", "a Save As of a job given back ends the record while the job's own file holds old values"},
     {20081, "all", "a Save As over a copy ends the record while the job's own file holds old values"},
     {20150, "all", "a Save As ends the record while the job's own file holds old values (another program marks it)"},
-    {5121, "all", "a job file renamed: a dead run's record of it is not found"},
-    {5001, "all", "a read-only job folder: another home's program does not see the record"},
-    {20126, "all", "a read-only job folder: another home's program does not see the record"},
     {5025, "all", "a byte copy made while a run's values were unsaved marks them"},
-    {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
     {3004, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
     {3009, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
     {2085, kSaveAsAndOpen, "a run by input stopped: a part marked whole is told cut and marked again"},
+    {10038, kHoldsOpenWithInput, "a run by input stopped: a part marked whole is told cut and marked again"},
+};
+
+// Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
+// its fix is in, a seed's line moves to kMendedSeeds.
+const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
+    {3037, kWithOther, "another program's run left without a part save refuses nothing"},
+    {3023, kWithOther, "another program's run left without a part save refuses nothing (after a save here)"},
+    {5121, "all", "a job file renamed: a dead run's record of it is not found"},
+    {5001, "all", "a read-only job folder: another home's program does not see the record"},
+    {20126, "all", "a read-only job folder: another home's program does not see the record"},
+    {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
     {31130, kHoldsSaveAsWithStop, "a run part by part stopped: a part marked whole is told cut and marked again"},
     {30002, kHoldsOpenWithStop, "a counted run stopped: a part marked whole is told cut and marked again"},
-    {10038, kHoldsOpenWithInput, "a run by input stopped: a part marked whole is told cut and marked again"},
 };
 
 } // namespace
@@ -1255,6 +1259,17 @@ TEST_F(RunLifeTest, FixedSequencesKeepEveryValueOnce)
             return;
     }
     EXPECT_GT(valuesSeen, 0) << "no sequence marked a value the oracle could read";
+}
+
+// The seeds that broke when they were found and hold now: each breaks no more.
+TEST_F(RunLifeTest, MendedSequencesStayMended)
+{
+    for (const auto& s : kMendedSeeds) {
+        const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
+        EXPECT_TRUE(broke.empty()) << s.broke << "\n" << broke;
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
 }
 
 // The seeds that broke when they were found, each with what broke then: how many break still.
