@@ -63,7 +63,7 @@ enum : quint32 {
 // A text stepped on from its first value to its last sent goes no further than this: one that
 // never comes to it (another series) holds no settle. The steps of one settle are bounded
 // together, so a damaged record of many texts costs no more.
-constexpr int MAX_RANGE_STEPS = 1 << 22;
+constexpr int MAX_RANGE_STEPS = 1 << 20;
 // The one bound of the record, which its writer keeps and its reader takes: a record is read
 // whole, and one larger than this is not ours. Within it every length and count is bounded by
 // what is left of the file.
@@ -852,8 +852,15 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
         if (text && !text->GetName().isEmpty())
             u.label = text->GetName();
         CVarText* vt = text && u.first != u.last ? gf_GetVarText(text.get()) : nullptr;
-        if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText)
-            plain->UpdateValue();
+        if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText) {
+            // Only a serial steps by arithmetic; a file's or a date's value is read anew at each
+            // step, which a long range (or a damaged record) would make cost without bound. Its
+            // values the record names stay used all the same.
+            if (plain->m_nVarKind != VARTEXT_SERIAL)
+                vt = nullptr;
+            else
+                plain->UpdateValue();
+        }
         QSet<QString> passed;
         QStringList before;
         for (; vt && steps > 0; --steps) {
