@@ -65,6 +65,8 @@ constexpr double END_X = -40.0, END_Y = -40.0;
 constexpr int FIRST = 1001;
 // Strokes right of this (micrometres) are the edited square's, never the serial's.
 constexpr qint64 SQUARE_X = 25000;
+// The square's sides: a part is marked whole only with all of them, as with all of its serial.
+constexpr int SQUARE_SIDES = 4;
 
 using Strokes = std::vector<SimStroke>;
 
@@ -575,10 +577,12 @@ protected:
         sim->ClearTrace();
         return learned;
     }
-    // The values of the parts of a trace (0: a part of no value, cut short).
+    // The values of the parts of a trace (0: a part of no value, cut short). A stop is followed
+    // by the end jump too, so a part cut after its serial, before its square, ends like one
+    // marked whole: only the square's sides tell them apart.
     std::vector<int> Decode(const std::vector<SimTraceRec>& trace)
     {
-        std::vector<Strokes> parts;
+        std::vector<std::pair<Strokes, bool>> parts;
         double x = 0.0, y = 0.0;
         size_t from = 0;
         for (size_t i = 0; i <= trace.size(); ++i) {
@@ -588,17 +592,20 @@ protected:
             if (!end)
                 continue;
             Strokes part;
+            int sides = 0;
             for (const SimStroke& s : TraceStrokes(trace, from, i, x, y))
                 if (std::min(s[0], s[2]) < SQUARE_X)
                     part.push_back(s);
+                else
+                    ++sides;
             if (!part.empty())
-                parts.push_back(std::move(part));
+                parts.emplace_back(std::move(part), sides >= SQUARE_SIDES);
             from = i;
         }
         std::vector<int> values;
-        for (const Strokes& p : parts) {
+        for (const auto& [p, squared] : parts) {
             int v = 0;
-            for (int upTo = std::max(learnedUpTo, FIRST + 60); !v; upTo += 100) {
+            for (int upTo = std::max(learnedUpTo, FIRST + 60); !v && squared; upTo += 100) {
                 const auto& known = Learned(upTo);
                 const auto it = known.find(p);
                 if (it != known.end())
@@ -1231,6 +1238,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3009, kWithOther, "a run by input stopped: a part marked whole is told cut and marked again"},
     {2085, kSaveAsAndOpen, "a run by input stopped: a part marked whole is told cut and marked again"},
     {10038, kHoldsOpenWithInput, "a run by input stopped: a part marked whole is told cut and marked again"},
+    {31130, kHoldsSaveAsWithStop, "a run part by part stopped: its part cut before the square was read as marked whole"},
+    {30002, kHoldsOpenWithStop, "a counted run stopped: its part cut before the square was read as marked whole"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1242,8 +1251,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {5001, "all", "a read-only job folder: another home's program does not see the record"},
     {20126, "all", "a read-only job folder: another home's program does not see the record"},
     {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
-    {31130, kHoldsSaveAsWithStop, "a run part by part stopped: a part marked whole is told cut and marked again"},
-    {30002, kHoldsOpenWithStop, "a counted run stopped: a part marked whole is told cut and marked again"},
 };
 
 } // namespace
@@ -1307,6 +1314,39 @@ TEST_F(RunLifeTest, TheOracleSeesValuesMarkedTwiceAndSkippedUntold)
     for (const auto& c : cases) {
         const std::string broke = Play(0, ALL, {run, c.set, run});
         EXPECT_NE(broke.find(c.broke), std::string::npos) << c.name << ": " << broke;
+    }
+}
+
+// The oracle reads a part as marked whole only with all of its marks: the serial's strokes and
+// the square's sides. A stop after the serial, before the square, ends in the end jump too.
+TEST_F(RunLifeTest, TheOracleCountsAPartCutBeforeItsSquareAsCut)
+{
+    ASSERT_EQ(Play(0, ALL, {}), std::string());
+    CEntity* square = nullptr;
+    for (CEntity* e = Doc()->GetChildHead(); e; e = e->GetNext())
+        if (e->GetName() == QLatin1String("Q"))
+            square = e;
+    ASSERT_NE(square, nullptr);
+    const std::unique_ptr<CEntSuperText> serial = FixedTextCopy(*tmpl, QString::number(FIRST));
+    const struct { const char* name; bool squared; int value; } cases[] = {
+        {"serial and square", true, FIRST},
+        {"serial, no square", false, 0},
+    };
+    for (const auto& c : cases) {
+        sim->ClearTrace();
+        dev->m_nStopRequest = 0;
+        ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
+        ASSERT_EQ(dev->MarkEntArray(serial.get(), ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+        if (c.squared)
+            ASSERT_EQ(dev->MarkEntArray(square, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+        ASSERT_EQ(dev->WaitForMarkFinish(), 0);
+        std::vector<SimTraceRec> trace = sim->GetTrace();
+        SimTraceRec end;
+        end.m_nKind = SIMTR_JUMP;
+        end.m_dX = END_X;
+        end.m_dY = END_Y;
+        trace.push_back(end);
+        EXPECT_EQ(Decode(trace), std::vector<int>{c.value}) << c.name;
     }
 }
 
