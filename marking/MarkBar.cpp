@@ -453,16 +453,21 @@ void CMarkBar::ShowSaveError(const QString& path)
                QString(), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CMarkBar::SaveFailed(const QString& path)
+void CMarkBar::SaveFailed(const QString& path, bool changedOnDisk)
 {
-    if (m_failingSaves.contains(path))
+    if (m_failingSaves.contains(path) && m_changedSaves.contains(path) == changedOnDisk)
         return;
-    m_failingSaves << path;
+    if (!m_failingSaves.contains(path))
+        m_failingSaves << path;
+    m_changedSaves.removeAll(path);
+    if (changedOnDisk)
+        m_changedSaves << path;
     ShowFailingSaves();
 }
 
 void CMarkBar::SaveWorked(const QString& path)
 {
+    m_changedSaves.removeAll(path);
     if (m_failingSaves.removeAll(path))
         ShowFailingSaves();
 }
@@ -472,7 +477,15 @@ void CMarkBar::ShowFailingSaves()
     const QString text = m_failingSaves.isEmpty()
                              ? QString()
                              : gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save File Error"))
-                                   + QStringLiteral(": ") + m_failingSaves.join(QStringLiteral(", "));
+                                   + QStringLiteral(": ") + m_failingSaves.join(QStringLiteral(", "))
+                                   + (m_changedSaves.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral(" - ")
+                                                + gf_Str(QStringLiteral("ERR_SAVECHANGED"),
+                                                         QStringLiteral("%1 was changed on disk by another program and "
+                                                                        "is not written over: open it again, or save "
+                                                                        "it as another file."))
+                                                      .arg(m_changedSaves.join(QStringLiteral(", "))));
     SetDlgItemText(IDC_SAVEERROR, text);
     ShowDlgItem(IDC_SAVEERROR, !text.isEmpty());
     // A note, not the message pane: the pick tool writes its line there at every repaint.
@@ -501,7 +514,7 @@ void CMarkBar::ShowPartCount()
             if (f != GetZelCfgPath())
                 SaveWorked(f);
     } else {
-        SaveFailed(path);
+        SaveFailed(path, saved == TLXF_CHANGED);
     }
 }
 

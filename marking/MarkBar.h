@@ -167,7 +167,7 @@ protected:
     void ShowSaveError(const QString& path);
     // A save of the document after a part or of the board settings after a run failed: told on
     // the bar and the status bar, once until it works again.
-    void SaveFailed(const QString& path);
+    void SaveFailed(const QString& path, bool changedOnDisk = false);
     void SaveWorked(const QString& path);
     void ShowFailingSaves();
     void RepaintView();
@@ -193,6 +193,8 @@ protected:
     bool m_bStarted = false;
     // Saves of runs that failed and have not worked since (told once).
     QStringList m_failingSaves;
+    // Of those, the files another program changed since: not written over.
+    QStringList m_changedSaves;
     std::unique_ptr<CMarkBarKeyFilter> m_pKeyFilter;
     std::unique_ptr<CMarkMutex> m_pOwnMutex;   // the mutex this bar made and registered
     QStringList m_unsavedAtExit;   // files the shut-down could not write, reported once

@@ -20,6 +20,10 @@ int gf_SaveRunningDoc(const QString& path)
 {
     if (path.isEmpty())
         return TLXF_ERROR;
+    // A save nobody asked for at this moment (after a part, a reset count) never writes over
+    // another program's version: its values would be lost and marked again.
+    if (gf_FileChangedOnDisk(path) || CJobLock::IsHeldElsewhere(path))
+        return TLXF_CHANGED;
     QByteArray data;
     if (const int res = WriteTlxData(data, QString(), QString(), QString(), 0))
         return res;

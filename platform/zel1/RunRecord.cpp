@@ -474,6 +474,7 @@ bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QS
 struct Kept
 {
     QString path;
+    QByteArray key;   // the run's: a record written at path since is not this one
     std::vector<CEntity*> texts;
     // The job's own file (whole; empty: the job had none): only a save of it ends the record,
     // or, where it is gone (renamed or moved), a save of the file that took the job in.
@@ -495,7 +496,7 @@ struct LeftOnDoc
     quint64 stamp = 0;
     QSet<QString> refused;
     std::vector<Kept> kept;
-    QStringList told;
+    QSet<QString> told;   // RecordId
     // The records refused (told), which a run on their job carries on and replaces.
     std::vector<Kept> refusedRecords;
 };
@@ -524,10 +525,17 @@ LeftOnDoc* LeftOn(const CFennix* doc, bool make)
     return &all.back();
 }
 
-bool IsKept(const CFennix* doc, const QString& path)
+// A record as one run's: its place and its run's key.
+QString RecordId(const QString& path, const QByteArray& key)
+{
+    return path + QLatin1Char('#') + QString::fromLatin1(key.toHex());
+}
+
+bool IsKept(const CFennix* doc, const QString& path, const QByteArray& key)
 {
     const LeftOnDoc* left = LeftOn(doc, false);
-    return left && std::any_of(left->kept.begin(), left->kept.end(), [&path](const Kept& k) { return k.path == path; });
+    return left && std::any_of(left->kept.begin(), left->kept.end(),
+                               [&](const Kept& k) { return k.path == path && k.key == key; });
 }
 
 QString& StateFolder()
@@ -727,11 +735,17 @@ QByteArray ReadCopy(const QString& recordPath, const QString& name, quint32 size
     return data;
 }
 
-void RemoveRecord(const QString& path)
+// The record of the run key at path goes with its copy; one another run wrote there since stays.
+void RemoveRecord(const QString& path, const QByteArray& key)
 {
+    CRunRecord::Left left;
+    const bool read = CRunRecord::Read(path, left);
+    if (read && left.key != key)
+        return;
     QFile::remove(path);
     QFile::remove(PointerFor(path));
-    RemoveCopies(path);
+    if (read && !left.copyName.isEmpty())
+        QFile::remove(QFileInfo(path).absoluteDir().filePath(left.copyName));
 }
 
 // Every record that may be of the document at docPath (or, without a path, of doc): beside it
@@ -906,8 +920,8 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
             on->refused.unite(u.values);
         for (const QString& v : left.refused)
             on->refused.insert(v);
-        on->told << path;
-        on->refusedRecords.push_back({path, {}, left.docPath});
+        on->told.insert(RecordId(path, left.key));
+        on->refusedRecords.push_back({path, left.key, {}, left.docPath});
     }
     const int unit = ProgramUnit();
     const RecordedTexts none;
@@ -991,7 +1005,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
                                    PartValuesNow(left.parts.back(), recorded, left.unit, unit));
     QStringList unfound;
-    Kept kept{path, {}, left.docPath};
+    Kept kept{path, left.key, {}, left.docPath};
     // Stepped through only for a text the job as it ran does not hold.
     std::vector<UsedRange> ranges;
     bool stepped = false;
@@ -1074,10 +1088,11 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
     std::vector<Found> out;
     const LeftOnDoc* on = LeftOn(doc, false);
     for (const QString& path : RecordsFor(docPath, doc)) {
-        if (IsKept(doc, path) || (on && on->told.contains(path)) || (g_pRecording && g_pRecording->Path() == path))
+        if (g_pRecording && g_pRecording->Path() == path)
             continue;
         Found f;
-        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left))
+        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left) || IsKept(doc, path, f.left.key)
+            || (on && on->told.contains(RecordId(path, f.left.key))))
             continue;
         f.match = MatchOf(f.left, docPath, hash, path, doc);
         if (f.match == MATCH_NONE)
@@ -1100,7 +1115,11 @@ QString FreeRecordPath(const QString& base, const CFennix* doc)
         return base;
     QString path = base;
     // A link is no record of ours to number past: the caller tells it and records elsewhere.
-    for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !IsKept(doc, path) && n < 1000; ++n)
+    auto kept = [doc](const QString& at) {
+        CRunRecord::Left left;
+        return CRunRecord::Read(at, left) && IsKept(doc, at, left.key);
+    };
+    for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !kept(path) && n < 1000; ++n)
         path = base.chopped(4) + QStringLiteral(".%1.run").arg(n);
     return path;
 }
@@ -1130,6 +1149,7 @@ void CRunRecord::Reset()
     m_nHeadBytes = 0;
     m_copy.clear();
     m_strCopyName.clear();
+    m_key.clear();
     m_nCopySize = 0;
     m_nCopyCrc = 0;
     m_diskHash.clear();
@@ -1149,6 +1169,10 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
     m_nUnit = ProgramUnit();
     m_strFallback = fallback == path ? QString() : fallback;
     m_strDocPath = docPath.isEmpty() ? QString() : DocFile(docPath);
+    // A file renamed since it was opened is still the job's: it is known by what it was then.
+    m_strDocId = FileId(m_strDocPath);
+    if (m_strDocId.isEmpty() && !docPath.isEmpty())
+        m_strDocId = gf_NotedFileId(docPath);
     m_bSavesEachPart = savesEachPart;
     m_pDoc = nullptr;
     if (!m_strPath.isEmpty())
@@ -1291,12 +1315,13 @@ QByteArray CRunRecord::Whole(qint64& head) const
     CRecordWriter run;
     run.WriteString(m_strDocPath);
     run.WriteU8(m_bSavesEachPart ? 1 : 0);
-    run.WriteString(FileId(m_strDocPath));
+    run.WriteString(m_strDocId);
     run.WriteU8(quint8(m_nUnit));
     WriteBlob(run, m_diskHash);
     run.WriteString(m_strCopyName);
     run.WriteU32(quint32(m_nCopySize));
     run.WriteU32(m_nCopyCrc);
+    WriteBlob(run, m_key);
     QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
     for (const QByteArray& hash : m_savedHashes)
         data += Entry(ENTRY_SAVED, hash);
@@ -1321,6 +1346,10 @@ bool CRunRecord::WriteFirst()
     // it is written beside its place and renamed into it: a record kept there (of a run the
     // document took in) stays whole until this one is, whatever moment the program dies.
     const QDir folder = QFileInfo(m_strPath).absoluteDir();
+    if (m_key.isEmpty()) {
+        const quint64 key = QRandomGenerator::system()->generate64();
+        m_key = QByteArray(reinterpret_cast<const char*>(&key), sizeof key);
+    }
     m_strCopyName.clear();
     m_nCopySize = 0;
     m_nCopyCrc = 0;
@@ -1373,12 +1402,12 @@ bool CRunRecord::WriteFirst()
                 continue;
             }
             if (k->path != m_strPath)
-                RemoveRecord(k->path);
+                RemoveRecord(k->path, k->key);
             k = left->kept.erase(k);
         }
         for (const Kept& k : left->refusedRecords)
             if (k.path != m_strPath && (m_strDocPath.isEmpty() || k.IsOfJob(m_strDocPath)))
-                RemoveRecord(k.path);
+                RemoveRecord(k.path, k.key);
         left->refusedRecords.clear();
     }
     return m_fd >= 0;
@@ -1506,7 +1535,7 @@ void CRunRecord::End()
     }
     Put(Entry(ENTRY_END, end.GetData()));
     const QString path = m_strPath;
-    Kept kept{path, {}, m_strDocPath};
+    Kept kept{path, m_key, {}, m_strDocPath};
     for (const auto& [place, ent] : m_texts)
         kept.texts.push_back(ent);
     CFennix* doc = m_pDoc;
@@ -1515,8 +1544,9 @@ void CRunRecord::End()
     if (!doc)
         return;
     LeftOnDoc* left = LeftOn(doc, true);
-    left->kept.erase(std::remove_if(left->kept.begin(), left->kept.end(), [&path](const Kept& k) { return k.path == path; }),
-                     left->kept.end());
+    left->kept.erase(
+        std::remove_if(left->kept.begin(), left->kept.end(), [&path](const Kept& k) { return k.path == path; }),
+        left->kept.end());
     left->kept.push_back(std::move(kept));
     // The save the run left may hold all of it already.
     if (!docPath.isEmpty())
@@ -1568,8 +1598,10 @@ bool CRunRecord::Read(const QString& path, Left& out)
             } else {
                 QString copyName;
                 quint32 copySize = 0, copyCrc = 0;
-                if (!body.ReadString(copyName, body.GetRemain()) || !body.ReadU32(copySize) || !body.ReadU32(copyCrc))
+                if (!body.ReadString(copyName, body.GetRemain()) || !body.ReadU32(copySize) || !body.ReadU32(copyCrc)
+                    || (body.GetRemain() > 0 && !ReadBlob(body, out.key)))
                     break;
+                out.copyName = copyName;
                 // A copy gone or damaged leaves the record naming no job, as one whose copy could
                 // not be made: its values stay used.
                 if (!copyName.isEmpty() && (out.copy = ReadCopy(path, copyName, copySize, copyCrc)).isEmpty())
@@ -1756,7 +1788,7 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
             return read != readBack.end() && SameRunningValues(read->second, t);
         });
         if (holds) {
-            RemoveRecord(k->path);
+            RemoveRecord(k->path, k->key);
             k = left->kept.erase(k);
         } else {
             ++k;

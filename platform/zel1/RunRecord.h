@@ -86,6 +86,8 @@ public:
     {
         QString docPath;          // whole, links resolved (empty: the document had none)
         QString docId;            // the file's device and inode then (empty: not known)
+        QByteArray key;           // the run's own: a record written since at the same place is another
+        QString copyName;         // the file of the document's copy beside the record (empty: none)
         int unit = -1;            // the program's unit the run wrote places in (-1: not known)
         bool savesEachPart = false;
         QByteArray diskHash;      // the file's content at the run's start (empty: no file)
@@ -175,6 +177,8 @@ private:
     // The folder the record stands in beside the document (or its export file).
     QString m_strFolder;
     QString m_strDocPath;
+    // The document's file as the kernel knows it (device and inode), which a rename keeps.
+    QString m_strDocId;
     int m_nUnit = 0;
     // The document a run records on: a record it keeps until saved is this run's once written.
     CFennix* m_pDoc = nullptr;
@@ -199,6 +203,9 @@ private:
     // and each part save's since.
     QByteArray m_copy;
     QString m_strCopyName;
+    // The run's key, which its record names: what another program writes at the same place later
+    // is not this run's.
+    QByteArray m_key;
     qint64 m_nCopySize = 0;
     quint32 m_nCopyCrc = 0;
     QByteArray m_diskHash;

@@ -676,6 +676,17 @@ protected:
     }
     void AfterStep(qsizetype boxes = -1)
     {
+        // TOLVEX_RUNLIFE_SHOW lists the files of the world after each step.
+        if (qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_SHOW")) {
+            QDirIterator files(world, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            std::string list;
+            while (files.hasNext()) {
+                const QString f = files.next();
+                if (!f.contains(QStringLiteral("/xdg-config/")))
+                    list += ' ' + QDir(world).relativeFilePath(f).toStdString();
+            }
+            log.push_back("    files:" + list);
+        }
         // A run that died is read first: the job given back may be its.
         if (dev && !dead)
             CheckPending();
@@ -1240,14 +1251,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {10038, kHoldsOpenWithInput, "a run by input stopped: a part marked whole is told cut and marked again"},
     {31130, kHoldsSaveAsWithStop, "a run part by part stopped: its part cut before the square was read as marked whole"},
     {30002, kHoldsOpenWithStop, "a counted run stopped: its part cut before the square was read as marked whole"},
+    {3037, kWithOther, "a reset of the count saved over another program's version; its record was taken for this "
+                       "program's own, which stood at the same place before"},
+    {3023, kWithOther, "a reset of the count saved over another program's version, which marked since"},
+    {5121, "all", "a job file renamed while held: a dead run's record of it was not found"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kMendedSeeds.
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    {3037, kWithOther, "another program's run left without a part save refuses nothing"},
-    {3023, kWithOther, "another program's run left without a part save refuses nothing (after a save here)"},
-    {5121, "all", "a job file renamed: a dead run's record of it is not found"},
     {5001, "all", "a read-only job folder: another home's program does not see the record"},
     {20126, "all", "a read-only job folder: another home's program does not see the record"},
     {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},

@@ -40,6 +40,8 @@ enum TlxFileResult {
     TLXF_CRC = 7,         // the checksum does not match
     TLXF_MEMORY = 13,     // sizes or counts that the file cannot hold; on saving, a document
                           // larger than a file may be (GetTlxMaxFileSize)
+    TLXF_CHANGED = 14,    // another program changed the file since this one opened or saved it, or
+                          // marks it now: it is not written over unasked
 };
 
 // The largest document file (and clipboard block): the writer, the read-back of a save and the

@@ -156,6 +156,16 @@ bool gf_FileChangedOnDisk(const QString& path)
     return false;
 }
 
+QString gf_NotedFileId(const QString& path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    const QMutexLocker lock(&g_notedLock);
+    const auto it = g_noted.constFind(key);
+    if (it == g_noted.cend() || it->st.st_ino == 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(quint64(it->st.st_dev)).arg(quint64(it->st.st_ino));
+}
+
 void gf_SetFileAside(const QString& path)
 {
     const QString stem = path + QStringLiteral(".bad");

@@ -982,12 +982,15 @@ TEST_F(RingValuesTest, ARingOnAJobAnotherProgramMarksOrChangedAsksFirst)
 // never "No data available", whether the settle came on opening or at Mark.
 TEST_F(RingValuesTest, AfterASettledKillTheSelectedRingMarksTheNextValue)
 {
-    const QString doc = workDir.filePath(QStringLiteral("job.tlx"));
     sim->SetListCapacity(0);
     CFolderAtDeath folder;
+    int n = 0;
     for (bool elements : {false, true})
         for (bool atOpen : {true, false}) {
             SCOPED_TRACE(std::string(elements ? "elements" : "plain") + (atOpen ? ", settled on opening" : ", settled at Mark"));
+            // A job of its own, no copy of the one before (which marked its next value and was
+            // never saved): another file with another comment.
+            const QString doc = workDir.filePath(QStringLiteral("job%1.tlx").arg(++n));
             NewCase(1);
             CEntSuperText* text = AddSerial(elements, false, QStringLiteral("1001"));
             const Strokes next = RingOf(*text, "1002");
@@ -995,7 +998,7 @@ TEST_F(RingValuesTest, AfterASettledKillTheSelectedRingMarksTheNextValue)
             QFile::remove(exportFile);
             dev->m_cfg.nSaveEachPart = 0;
             gf_SetCurFileName(doc);
-            ASSERT_EQ(SaveTlxFile(doc, QString(), QString(), QString(), 0), TLXF_OK);
+            ASSERT_EQ(SaveTlxFile(doc, QString(), QString(), doc, 0), TLXF_OK);
             ring->m_nPart = 0;
             ring->m_nTotalPart = 1;
             ring->BuildLetterList(0);
