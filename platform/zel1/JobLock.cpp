@@ -180,7 +180,9 @@ QString CJobLock::HeldElsewhereText(const QString& docPath)
                           QStringLiteral("%1 is being marked by another program (process %2 on %3): this program "
                                          "marks it only once that run has ended."))
                 .arg(path, QString::number(pid), host.isEmpty() ? QSysInfo::machineHostName() : host);
-    return gf_Str(QStringLiteral("MARKSTR_JOBLOCKED"), QStringLiteral("%1 is being marked by another program."))
+    return gf_Str(QStringLiteral("MARKSTR_JOBLOCKED"),
+                  QStringLiteral("%1 is being marked by another program, or held there with values its runs used "
+                                 "that the file does not hold yet."))
         .arg(path);
 }
 

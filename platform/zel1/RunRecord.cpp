@@ -2,6 +2,7 @@
 
 #include "platform/fennix/config/FileRead.h"
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/EntGroup.h"
@@ -19,6 +20,7 @@
 #include "platform/fennix/text/VarText.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/UnitScale.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
 
 #include <QCryptographicHash>
@@ -463,7 +465,9 @@ bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QS
     const QString now = DocFile(docPath);
     if (DocFile(left.docPath) == now)
         return true;
-    if (!left.docId.isEmpty() && left.docId == FileId(now))
+    // A file renamed since the program opened it is known by what it was then.
+    const QString id = QFileInfo::exists(now) ? FileId(now) : gf_NotedFileId(docPath);
+    if (!left.docId.isEmpty() && left.docId == id)
         return true;
     return !QFileInfo::exists(left.docPath) && QFileInfo(left.docPath).fileName() == QFileInfo(now).fileName()
            && DocFile(recordPath) == BesidePath(now);
@@ -544,6 +548,16 @@ QString& StateFolder()
     return folder;
 }
 
+// The records' own folder: where every program of the user finds them, whatever home it runs
+// under; where that cannot be, the home's.
+QString DefaultStateDir()
+{
+    const QString user = gf_UserStateFolder();
+    if (!user.isEmpty())
+        return user + QStringLiteral("/runs");
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/runs");
+}
+
 } // namespace
 
 namespace {
@@ -591,7 +605,7 @@ QString CRunRecord::StatePathFor(const QString& docPath, const CFennix* doc)
         return QString();
     QString folder = StateFolder();
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/runs");
+        folder = DefaultStateDir();
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
     return QDir(folder).filePath(QString::fromLatin1(hash) + QStringLiteral(".run"));
 }
@@ -672,7 +686,7 @@ QString StateDir()
 {
     QString folder = StateFolder();
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/runs");
+        folder = DefaultStateDir();
     return folder;
 }
 
@@ -1539,6 +1553,7 @@ void CRunRecord::End()
     for (const auto& [place, ent] : m_texts)
         kept.texts.push_back(ent);
     CFennix* doc = m_pDoc;
+    const QString jobPath = m_strDocPath;
     const QString docPath = m_bSavesEachPart ? m_strDocPath : QString();
     Reset();
     if (!doc)
@@ -1551,6 +1566,10 @@ void CRunRecord::End()
     // The save the run left may hold all of it already.
     if (!docPath.isEmpty())
         gf_LeftRunsSaved(doc, docPath);
+    // Values this run used that the job's file does not hold yet are the document's: while it
+    // holds them, another program marking the file would mark them again.
+    if (!jobPath.isEmpty() && doc == gf_GetFennix() && !left->kept.empty())
+        gf_HoldDocumentJob(jobPath);
 }
 
 CRunRecord::~CRunRecord()

@@ -23,6 +23,7 @@
 #include "marking/MarkBar.h"
 
 #include "platform/fennix/command/CmdMgr.h"
+#include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
@@ -347,6 +348,8 @@ protected:
         world = workDir.filePath(QStringLiteral("world"));
         qputenv("XDG_DATA_HOME", (world + QStringLiteral("/xdg-data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", (world + QStringLiteral("/xdg-config")).toUtf8());
+        // What every program of the user finds, whatever its home: the second program's too.
+        gf_SetUserStateFolder(UserState());
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=1\nTIMERATE=0\n"));
         disk = std::make_unique<StepDisk>();
         disk->kill = [this] { Kill(); };
@@ -462,6 +465,11 @@ protected:
         return !path.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QString Jobs() const { return world + QStringLiteral("/jobs"); }
+    QString UserState() const
+    {
+        const QString shared = qEnvironmentVariable("TOLVEX_RUNLIFE_USERSTATE");
+        return shared.isEmpty() ? world + QStringLiteral("/user-state") : shared;
+    }
     QString Listing() const { return world + QStringLiteral("/out/marked.txt"); }
     QStringList JobFiles() const
     {
@@ -480,6 +488,9 @@ protected:
             return CUiScript::DefaultButton(type);
         const int a = buttons[qsizetype(rng() % unsigned(buttons.size()))];
         log.push_back("    box: " + OneLine(text) + " -> " + std::to_string(a));
+        // Cancel at the save question keeps the document as it is: nothing is opened.
+        if (a == IDCANCEL && text.contains(QStringLiteral("Do you want to save")))
+            keptAtQuestion = true;
         return a;
     }
     // What the operator reads now: the status bar and the bar's save notice.
@@ -844,6 +855,7 @@ protected:
             const QString before = DocPath();
             const int jobBefore = docJob, serialBefore = SerialNow();
             const QByteArray bytesBefore = Bytes(before);
+            keptAtQuestion = false;
             if (s.kind == OPEN_RECENT)
                 frame->OnOpenRecentFile(s.pick % 4);
             else
@@ -852,7 +864,7 @@ protected:
                 pathJob[before] = jobBefore;
                 Released(jobBefore, serialBefore);
             }
-            if (DocPath() != before || !dead)
+            if (DocPath() != before || (!dead && !keptAtQuestion))
                 AfterOpen();
             break;
         }
@@ -1005,6 +1017,7 @@ protected:
         env.insert(QStringLiteral("TOLVEX_RUNLIFE_OTHER"),
                    QStringLiteral("%1,%2,%3,%4").arg(s.other).arg(s.parts).arg(int(s.saveEach)).arg(rng()));
         env.insert(QStringLiteral("TOLVEX_RUNLIFE_JOB"), path);
+        env.insert(QStringLiteral("TOLVEX_RUNLIFE_USERSTATE"), UserState());
         if (s.sameHome)
             env.insert(QStringLiteral("TOLVEX_RUNLIFE_HOME"), world);
         other.setProcessEnvironment(env);
@@ -1178,6 +1191,7 @@ protected:
     std::mt19937 rng;
     Step step;
     bool dead = false;
+    bool keptAtQuestion = false;
     qsizetype boxesAlive = 0;
     int pumps = 0;
     int made = 0;
@@ -1255,14 +1269,23 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                        "program's own, which stood at the same place before"},
     {3023, kWithOther, "a reset of the count saved over another program's version, which marked since"},
     {5121, "all", "a job file renamed while held: a dead run's record of it was not found"},
+    {5001, "all", "a read-only job folder: another home's program marked what a live program's run had used"},
+    {20126, "all", "a read-only job folder: another home's program marked what a live program's run had used"},
+    {600129, "all", "a job file renamed while held, marked by another home's program: its record was not found"},
+    {700073, "all", "the oracle took a document kept at the save question for its file's job"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kMendedSeeds.
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    {5001, "all", "a read-only job folder: another home's program does not see the record"},
-    {20126, "all", "a read-only job folder: another home's program does not see the record"},
     {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
+    {600138, "all", "a document saved under another name after another program marked its job's renamed file"},
+    {800038, "all", "a job file renamed while held: a save to its old name ends the record of the renamed file"},
+    {600112, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
+    {600002, "all", "a value marked twice by a job made by a Save As (not read yet)"},
+    {600040, "all", "values marked twice, and a job given back older than a run (not read yet)"},
+    {700024, "all", "values marked twice by the job itself (not read yet)"},
+    {800132, "all", "values marked twice, and a job given back older than three runs (not read yet)"},
 };
 
 } // namespace

@@ -28,6 +28,8 @@ TestWorkDir::TestWorkDir() : m_dir(QDir::tempPath() + "/tolvex-test-XXXXXX")
     m_hadDataHome = qEnvironmentVariableIsSet(kDataHomeVar);
     m_oldDataHome = qgetenv(kDataHomeVar);
     qputenv(kDataHomeVar, filePath(QStringLiteral("xdg-data")).toUtf8());
+    // What every program of the user finds stays in here too.
+    m_oldUserState = gf_SetUserStateFolder(filePath(QStringLiteral("user-state")));
     // Each test starts from an empty registry whose folders point into this directory.
     gf_ResetRegistry();
     gf_RemoveAllEntityWnd();
@@ -36,6 +38,7 @@ TestWorkDir::TestWorkDir() : m_dir(QDir::tempPath() + "/tolvex-test-XXXXXX")
 
 TestWorkDir::~TestWorkDir()
 {
+    gf_SetUserStateFolder(m_oldUserState);
     gf_ResetRegistry();
     gf_RemoveAllEntityWnd();
     if (m_hadOld)

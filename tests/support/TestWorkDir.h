@@ -38,6 +38,7 @@ private:
     QByteArray m_oldValue;
     bool m_hadOld = false;
     QByteArray m_oldDataHome;
+    QString m_oldUserState;
     bool m_hadDataHome = false;
     bool m_bDefaultFont = false;
 };

@@ -4,8 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -102,4 +107,32 @@ QString gf_GetWorkFile(const QString& name)
     while (n.startsWith(QLatin1Char('/')))
         n.remove(0, 1);
     return gf_ResolvePath(workPath() + n);
+}
+
+namespace {
+QString& UserStateOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString gf_UserStateFolder()
+{
+    if (!UserStateOverride().isEmpty())
+        return UserStateOverride();
+    const QString folder = QStringLiteral("/var/tmp/tolvex2-%1").arg(quint64(::getuid()));
+    const QByteArray name = QFile::encodeName(folder);
+    ::mkdir(name.constData(), 0700);
+    // Another user could have made it first, or put a link there: only the user's own is used.
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 077) != 0)
+        return QString();
+    return folder;
+}
+
+QString gf_SetUserStateFolder(const QString& folder)
+{
+    return std::exchange(UserStateOverride(), folder);
 }

@@ -24,3 +24,12 @@ QString gf_ResolvePath(const QString& path);
 
 // The work directory joined with a relative name, resolved as above.
 QString gf_GetWorkFile(const QString& name);
+
+// The folder where the program keeps what every program of this user on this machine must find
+// (records of runs whose document's folder takes none, notes of where records stand), whatever
+// home or profile it runs under: a folder of the user's own in /var/tmp, which outlives a restart
+// of the machine. Made on first use with rights for the user alone; a folder there that is a link,
+// or not the user's own with those rights, is not used (empty). Tests set their own with
+// gf_SetUserStateFolder; the one before is returned.
+QString gf_UserStateFolder();
+QString gf_SetUserStateFolder(const QString& folder);
