@@ -483,9 +483,14 @@ struct Kept
     // The job's own file (whole; empty: the job had none): only a save of it ends the record,
     // or, where it is gone (renamed or moved), a save of the file that took the job in.
     QString job;
+    // The run began with no file where its job's stood: the job's file moved away (renamed), and
+    // a file written at its old place is not it.
+    bool jobMoved = false;
 
     bool IsOfJob(const QString& docPath) const
     {
+        if (jobMoved)
+            return false;
         return job.isEmpty() || DocFile(job) == DocFile(docPath) || !QFileInfo::exists(job);
     }
 };
@@ -750,13 +755,60 @@ QByteArray ReadCopy(const QString& recordPath, const QString& name, quint32 size
 }
 
 // The record of the run key at path goes with its copy; one another run wrote there since stays.
+// Records that are done with but could not be removed (a folder that takes no change since),
+// by their runs' keys, kept in the state folder: no program offers them again. Bounded: the
+// oldest go first, long after any such record matters.
+constexpr int RUN_KEY_BYTES = 8;
+constexpr qint64 MAX_RETIRED_BYTES = qint64(RUN_KEY_BYTES) * 65536;
+
+QString RetiredPath()
+{
+    return QDir(StateDir()).filePath(QStringLiteral("retired"));
+}
+
+QSet<QByteArray> RetiredKeys()
+{
+    QSet<QByteArray> keys;
+    const int fd = OpenPlainFile(RetiredPath(), O_RDONLY);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return keys;
+    }
+    const QByteArray data = gf_ReadBounded(f, MAX_RETIRED_BYTES * 2);
+    for (qsizetype at = 0; at + RUN_KEY_BYTES <= data.size(); at += RUN_KEY_BYTES)
+        keys.insert(data.mid(at, RUN_KEY_BYTES));
+    return keys;
+}
+
+void Retire(const QByteArray& key)
+{
+    if (key.size() != RUN_KEY_BYTES || !QDir().mkpath(StateDir()))
+        return;
+    const QString path = RetiredPath();
+    if (QFileInfo(path).size() >= MAX_RETIRED_BYTES * 2) {
+        QFile f(path);
+        QByteArray data;
+        if (f.open(QIODevice::ReadOnly))
+            data = gf_ReadBounded(f, MAX_RETIRED_BYTES * 2);
+        gf_SaveFileSafely(path, data.right(MAX_RETIRED_BYTES));
+    }
+    const int fd = OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0)
+        return;
+    gf_AppendWhole(fd, key, ::lseek(fd, 0, SEEK_END));
+    ::close(fd);
+}
+
 void RemoveRecord(const QString& path, const QByteArray& key)
 {
     CRunRecord::Left left;
     const bool read = CRunRecord::Read(path, left);
     if (read && left.key != key)
         return;
-    QFile::remove(path);
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+        Retire(key);
     QFile::remove(PointerFor(path));
     if (read && !left.copyName.isEmpty())
         QFile::remove(QFileInfo(path).absoluteDir().filePath(left.copyName));
@@ -935,7 +987,7 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         for (const QString& v : left.refused)
             on->refused.insert(v);
         on->told.insert(RecordId(path, left.key));
-        on->refusedRecords.push_back({path, left.key, {}, left.docPath});
+        on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved});
     }
     const int unit = ProgramUnit();
     const RecordedTexts none;
@@ -1019,7 +1071,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
                                    PartValuesNow(left.parts.back(), recorded, left.unit, unit));
     QStringList unfound;
-    Kept kept{path, left.key, {}, left.docPath};
+    Kept kept{path, left.key, {}, left.docPath, left.jobMoved};
     // Stepped through only for a text the job as it ran does not hold.
     std::vector<UsedRange> ranges;
     bool stepped = false;
@@ -1101,12 +1153,13 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
 {
     std::vector<Found> out;
     const LeftOnDoc* on = LeftOn(doc, false);
+    const QSet<QByteArray> retired = RetiredKeys();
     for (const QString& path : RecordsFor(docPath, doc)) {
         if (g_pRecording && g_pRecording->Path() == path)
             continue;
         Found f;
         if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left) || IsKept(doc, path, f.left.key)
-            || (on && on->told.contains(RecordId(path, f.left.key))))
+            || (on && on->told.contains(RecordId(path, f.left.key))) || retired.contains(f.left.key))
             continue;
         f.match = MatchOf(f.left, docPath, hash, path, doc);
         if (f.match == MATCH_NONE)
@@ -1129,9 +1182,10 @@ QString FreeRecordPath(const QString& base, const CFennix* doc)
         return base;
     QString path = base;
     // A link is no record of ours to number past: the caller tells it and records elsewhere.
+    // Only a record this run replaces: one of a job whose file moved away stays for that file.
     auto kept = [doc](const QString& at) {
         CRunRecord::Left left;
-        return CRunRecord::Read(at, left) && IsKept(doc, at, left.key);
+        return CRunRecord::Read(at, left) && IsKept(doc, at, left.key) && !left.jobMoved;
     };
     for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !kept(path) && n < 1000; ++n)
         path = base.chopped(4) + QStringLiteral(".%1.run").arg(n);
@@ -1185,8 +1239,11 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
     m_strDocPath = docPath.isEmpty() ? QString() : DocFile(docPath);
     // A file renamed since it was opened is still the job's: it is known by what it was then.
     m_strDocId = FileId(m_strDocPath);
-    if (m_strDocId.isEmpty() && !docPath.isEmpty())
+    m_bJobMoved = false;
+    if (m_strDocId.isEmpty() && !docPath.isEmpty()) {
         m_strDocId = gf_NotedFileId(docPath);
+        m_bJobMoved = !m_strDocId.isEmpty();
+    }
     m_bSavesEachPart = savesEachPart;
     m_pDoc = nullptr;
     if (!m_strPath.isEmpty())
@@ -1200,18 +1257,19 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     End();
     QStringList notes;
     const QByteArray hash = docPath.isEmpty() ? QByteArray() : FileHash(docPath);
+    bool first = true;
     for (const Found& f : FindLeft(docPath, doc, hash)) {
         // Brought back only into the document that is that file as saved, or its copy.
         const bool asSaved = doc && !doc->GetModifyFlag();
         // The objects the caller holds stay: only a document that is the job as it ran takes
-        // the values in place; any other is told to open the job again.
-        const bool asRan = f.left.copy.isEmpty() || SameObjects(doc, f.left.copy);
-        if (f.match == MATCH_KNOWN && asSaved && asRan) {
+        // the values in place; any other is told to open the job again. Every other record of
+        // the job is refused: none of them is left to come back after this run.
+        if (std::exchange(first, false) && f.match == MATCH_KNOWN && asSaved
+            && (f.left.copy.isEmpty() || SameObjects(doc, f.left.copy))) {
             notes << TakeIn(doc, f.path, f.left, true);
         } else {
             notes << Refuse(doc, f.left, f.path, docPath);
         }
-        break;
     }
     const QString path = FreeRecordPath(PathFor(docPath, doc), doc);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
@@ -1336,6 +1394,7 @@ QByteArray CRunRecord::Whole(qint64& head) const
     run.WriteU32(quint32(m_nCopySize));
     run.WriteU32(m_nCopyCrc);
     WriteBlob(run, m_key);
+    run.WriteU8(m_bJobMoved ? 1 : 0);
     QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
     for (const QByteArray& hash : m_savedHashes)
         data += Entry(ENTRY_SAVED, hash);
@@ -1362,6 +1421,7 @@ bool CRunRecord::WriteFirst()
     const QDir folder = QFileInfo(m_strPath).absoluteDir();
     if (m_key.isEmpty()) {
         const quint64 key = QRandomGenerator::system()->generate64();
+        static_assert(sizeof key == RUN_KEY_BYTES);
         m_key = QByteArray(reinterpret_cast<const char*>(&key), sizeof key);
     }
     m_strCopyName.clear();
@@ -1549,7 +1609,7 @@ void CRunRecord::End()
     }
     Put(Entry(ENTRY_END, end.GetData()));
     const QString path = m_strPath;
-    Kept kept{path, m_key, {}, m_strDocPath};
+    Kept kept{path, m_key, {}, m_strDocPath, m_bJobMoved};
     for (const auto& [place, ent] : m_texts)
         kept.texts.push_back(ent);
     CFennix* doc = m_pDoc;
@@ -1617,9 +1677,11 @@ bool CRunRecord::Read(const QString& path, Left& out)
             } else {
                 QString copyName;
                 quint32 copySize = 0, copyCrc = 0;
+                quint8 moved = 0;
                 if (!body.ReadString(copyName, body.GetRemain()) || !body.ReadU32(copySize) || !body.ReadU32(copyCrc)
-                    || (body.GetRemain() > 0 && !ReadBlob(body, out.key)))
+                    || (body.GetRemain() > 0 && !ReadBlob(body, out.key)) || (body.GetRemain() > 0 && !body.ReadU8(moved)))
                     break;
+                out.jobMoved = moved != 0;
                 out.copyName = copyName;
                 // A copy gone or damaged leaves the record naming no job, as one whose copy could
                 // not be made: its values stay used.
@@ -1725,9 +1787,10 @@ namespace {
 bool NewestLeftJob(Found& out)
 {
     bool any = false;
+    const QSet<QByteArray> retired = RetiredKeys();
     for (const QString& path : RecordsFor(QString(), nullptr)) {
         Found f;
-        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left))
+        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left) || retired.contains(f.left.key))
             continue;
         const bool fromFile = !f.left.docPath.isEmpty() && f.left.Knows(FileHash(f.left.docPath));
         if (!fromFile && f.left.copy.isEmpty())

@@ -87,6 +87,7 @@ public:
         QString docPath;          // whole, links resolved (empty: the document had none)
         QString docId;            // the file's device and inode then (empty: not known)
         QByteArray key;           // the run's own: a record written since at the same place is another
+        bool jobMoved = false;    // the job's file had left docPath as the run began (renamed)
         QString copyName;         // the file of the document's copy beside the record (empty: none)
         int unit = -1;            // the program's unit the run wrote places in (-1: not known)
         bool savesEachPart = false;
@@ -179,6 +180,8 @@ private:
     QString m_strDocPath;
     // The document's file as the kernel knows it (device and inode), which a rename keeps.
     QString m_strDocId;
+    // The file was opened or saved here, and is gone from its path as the run begins (renamed).
+    bool m_bJobMoved = false;
     int m_nUnit = 0;
     // The document a run records on: a record it keeps until saved is this run's once written.
     CFennix* m_pDoc = nullptr;

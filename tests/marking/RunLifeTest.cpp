@@ -60,6 +60,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr double END_X = -40.0, END_Y = -40.0;
@@ -693,8 +695,12 @@ protected:
             std::string list;
             while (files.hasNext()) {
                 const QString f = files.next();
-                if (!f.contains(QStringLiteral("/xdg-config/")))
-                    list += ' ' + QDir(world).relativeFilePath(f).toStdString();
+                if (f.contains(QStringLiteral("/xdg-config/")) || f.contains(QStringLiteral("/xdg-data/")))
+                    continue;
+                list += ' ' + QDir(world).relativeFilePath(f).toStdString();
+                if (f.endsWith(QStringLiteral(".tlx")))
+                    if (struct stat st {}; ::stat(QFile::encodeName(f).constData(), &st) == 0)
+                        list += '@' + std::to_string(st.st_ino);
             }
             log.push_back("    files:" + list);
         }
@@ -965,6 +971,9 @@ protected:
         bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
         bar->SetDlgItemText(CMarkBar::IDC_TOTAL, endless ? QStringLiteral("100000") : QString::number(s.parts));
         const QByteArray fileBefore = Bytes(DocPath());
+        // Part saves where the job's file no longer stands make a file of its own, as a save does.
+        const auto pathBefore = pathJob.find(DocPath());
+        const bool own = QFile::exists(DocPath()) && pathBefore != pathJob.end() && pathBefore->second == docJob;
         runId = int(runs.size());
         runs.push_back(RunNote{docJob, {}, false});
         jobs[size_t(docJob)].runs.emplace(runId, false);
@@ -994,6 +1003,8 @@ protected:
         // The part saves held the values past the run's parts.
         if (s.saveEach && Bytes(DocPath()) != fileBefore && bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty()
             && !DocPath().isEmpty()) {
+            if (!own)
+                docJob = NewJob(docJob);
             pathJob[DocPath()] = docJob;
             Released(docJob, SerialNow());
         }
@@ -1272,7 +1283,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {5001, "all", "a read-only job folder: another home's program marked what a live program's run had used"},
     {20126, "all", "a read-only job folder: another home's program marked what a live program's run had used"},
     {600129, "all", "a job file renamed while held, marked by another home's program: its record was not found"},
-    {700073, "all", "the oracle took a document kept at the save question for its file's job"},
+    {600112, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
+    {600040, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
+    {600155, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
+    {700024, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
+    {700165, "all", "a job file renamed while held: a save at its old place ended the renamed file's record"},
+    {800083, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1280,11 +1296,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
     {600138, "all", "a document saved under another name after another program marked its job's renamed file"},
-    {800038, "all", "a job file renamed while held: a save to its old name ends the record of the renamed file"},
-    {600112, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
+    {800038, "all", "a save of a job's file gives it a new inode: records that know the file only by its inode "
+                    "are lost to it"},
     {600002, "all", "a value marked twice by a job made by a Save As (not read yet)"},
-    {600040, "all", "values marked twice, and a job given back older than a run (not read yet)"},
-    {700024, "all", "values marked twice by the job itself (not read yet)"},
+    {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
+                    "times: the oracle took a document kept at the save question for its file's job before)"},
+    {800127, "all", "a job file put over, then renamed while held: the program cannot know the renamed file"},
     {800132, "all", "values marked twice, and a job given back older than three runs (not read yet)"},
 };
 

@@ -1,6 +1,9 @@
+#include "platform/fennix/config/PathService.h"
 #include "platform/ui/UiScript.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -10,6 +13,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // No test may hang on a modal loop or a message box, fixture or not.
     CUiScript::SetActive(true);
+    // What the program keeps for every program of the user stays out of the machine's folders,
+    // for tests outside a work folder too.
+    QTemporaryDir userState(QDir::tempPath() + QStringLiteral("/tolvex-user-state-XXXXXX"));
+    gf_SetUserStateFolder(userState.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
