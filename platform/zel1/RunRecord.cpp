@@ -1113,6 +1113,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
     lines << gf_Str(QStringLiteral("MARKSTR_JOBBACK"),
                     QStringLiteral("The job is back as its run had it, not saved yet: save it to keep the values "
                                    "it used."));
+
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -1285,7 +1286,19 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     // What the document refused stays refused in this run's record, which then replaces the
     // records refused (gf_LeftRunRefuses): none of them is taken back after this run marked.
     if (const LeftOnDoc* on = LeftOn(doc, false)) {
-        m_refused = QStringList(on->refused.begin(), on->refused.end());
+        QSet<QString> carried = on->refused;
+        // The records the document took in go once this run's is written: what their runs used
+        // stays used in it, for the job's file, which may not hold it yet.
+        for (const Kept& k : on->kept) {
+            Left kept;
+            if ((docPath.isEmpty() || k.IsOfJob(docPath)) && Read(k.path, kept) && kept.key == k.key) {
+                for (const UsedRange& u : UsedRanges(kept))
+                    carried.unite(u.values);
+                for (const QString& v : kept.refused)
+                    carried.insert(v);
+            }
+        }
+        m_refused = QStringList(carried.begin(), carried.end());
         m_refused.sort();
     }
     if (doc && !path.isEmpty()) {

@@ -999,6 +999,11 @@ protected:
         runId = -1;
         zc.nFly = 0;
         sim->SetInput(0, 0);
+        // A job given back as the run began is the one its marks are judged by.
+        for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
+            if (b.text.contains(QStringLiteral("The job is back as its run had it")))
+                if (const int best = RunGivenBack(SerialNow()); best >= 0 && !DocPath().isEmpty())
+                    TakesBack(docJob, best);
         CheckPending();
         // The part saves held the values past the run's parts.
         if (s.saveEach && Bytes(DocPath()) != fileBefore && bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty()
