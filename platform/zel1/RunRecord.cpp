@@ -540,11 +540,19 @@ QString RecordId(const QString& path, const QByteArray& key)
     return path + QLatin1Char('#') + QString::fromLatin1(key.toHex());
 }
 
-bool IsKept(const CFennix* doc, const QString& path, const QByteArray& key)
+const Kept* KeptAt(const CFennix* doc, const QString& path, const QByteArray& key)
 {
     const LeftOnDoc* left = LeftOn(doc, false);
-    return left && std::any_of(left->kept.begin(), left->kept.end(),
-                               [&](const Kept& k) { return k.path == path && k.key == key; });
+    if (!left)
+        return nullptr;
+    const auto it = std::find_if(left->kept.begin(), left->kept.end(),
+                                 [&](const Kept& k) { return k.path == path && k.key == key; });
+    return it == left->kept.end() ? nullptr : &*it;
+}
+
+bool IsKept(const CFennix* doc, const QString& path, const QByteArray& key)
+{
+    return KeptAt(doc, path, key) != nullptr;
 }
 
 QString& StateFolder()
@@ -1145,7 +1153,13 @@ struct Found
 // holds: none left to take, wherever its job's file went.
 bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
 {
-    return gf_FileLockedElsewhere(path) || (!left.docPath.isEmpty() && gf_FileLockedElsewhere(left.docPath));
+    if (gf_FileLockedElsewhere(path))
+        return true;
+    if (left.docPath.isEmpty() || !gf_FileLockedElsewhere(left.docPath))
+        return false;
+    // The file now at the job's old place is the job's only when the run knew it there: a job
+    // renamed away is not held by whoever holds what was written at its old place since.
+    return left.docId.isEmpty() || left.docId == FileId(left.docPath) || left.Knows(FileHash(left.docPath));
 }
 
 // The records of the document at docPath (doc without a path) it has not taken in nor been
@@ -1177,16 +1191,17 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
 
 // A record free for a run on doc: base, unless another run's record the document has not
 // taken in stands there, then a numbered name beside it.
-QString FreeRecordPath(const QString& base, const CFennix* doc)
+QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& docPath)
 {
     if (base.isEmpty())
         return base;
     QString path = base;
     // A link is no record of ours to number past: the caller tells it and records elsewhere.
     // Only a record this run replaces: one of a job whose file moved away stays for that file.
-    auto kept = [doc](const QString& at) {
+    auto kept = [doc, &docPath](const QString& at) {
         CRunRecord::Left left;
-        return CRunRecord::Read(at, left) && IsKept(doc, at, left.key) && !left.jobMoved;
+        const Kept* k = CRunRecord::Read(at, left) ? KeptAt(doc, at, left.key) : nullptr;
+        return k && !left.jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath));
     };
     for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !kept(path) && n < 1000; ++n)
         path = base.chopped(4) + QStringLiteral(".%1.run").arg(n);
@@ -1272,7 +1287,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
             notes << Refuse(doc, f.left, f.path, docPath);
         }
     }
-    const QString path = FreeRecordPath(PathFor(docPath, doc), doc);
+    const QString path = FreeRecordPath(PathFor(docPath, doc), doc, docPath);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
     // program keeps its own, and the operator learns why the name is not used, once.
     if (IsNoPlainFile(path) && !QFileInfo(path).isDir() && NotToldYet(path))
@@ -1281,17 +1296,17 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
                                        "the program's data folder."))
                      .arg(QDir::toNativeSeparators(path));
     // The file is as it was when the run looked for records of it.
-    Begin(path, docPath, savesEachPart && !docPath.isEmpty(), FreeRecordPath(StatePathFor(docPath, doc), doc), &hash);
+    Begin(path, docPath, savesEachPart && !docPath.isEmpty(), FreeRecordPath(StatePathFor(docPath, doc), doc, docPath), &hash);
     m_pDoc = doc;
     // What the document refused stays refused in this run's record, which then replaces the
     // records refused (gf_LeftRunRefuses): none of them is taken back after this run marked.
     if (const LeftOnDoc* on = LeftOn(doc, false)) {
         QSet<QString> carried = on->refused;
-        // The records the document took in go once this run's is written: what their runs used
-        // stays used in it, for the job's file, which may not hold it yet.
+        // What the runs of the records the document took in used stays used in this run's
+        // record, which replaces those of its job: the job's file may not hold it yet.
         for (const Kept& k : on->kept) {
             Left kept;
-            if ((docPath.isEmpty() || k.IsOfJob(docPath)) && Read(k.path, kept) && kept.key == k.key) {
+            if (Read(k.path, kept) && kept.key == k.key) {
                 for (const UsedRange& u : UsedRanges(kept))
                     carried.unite(u.values);
                 for (const QString& v : kept.refused)
@@ -1902,3 +1917,4 @@ bool gf_LeftRunRefuses(const CFennix* doc, const QString& value)
     const LeftOnDoc* left = LeftOn(doc, false);
     return left && left->refused.contains(value);
 }
+
