@@ -1294,6 +1294,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {700024, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
     {700165, "all", "a job file renamed while held: a save at its old place ended the renamed file's record"},
     {800083, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
+    {1000047, "all", "the oracle judged a run that took back another file's job as it began by the file's own job"},
+    {1100072, "all", "a run replaced the record its document took in without carrying what that run had used"},
+    {800132, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
+    {900147, "all", "a job given back older than a run that marked it (held by the program at the file's old place)"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1307,7 +1311,17 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
                     "times: the oracle took a document kept at the save question for its file's job before)"},
     {800127, "all", "a job file put over, then renamed while held: the program cannot know the renamed file"},
-    {800132, "all", "values marked twice, and a job given back older than three runs (not read yet)"},
+    {1000237, "all", "another program saved the job, then it was renamed while held: F2 does not notice the file left"},
+    {1000060, "all", "a job file renamed while held, put over and renamed again, marked by another program"},
+    {1100069, "all", "a job file renamed while held, saved at its old name: the new file takes the old one's record"},
+    {1000082, "all", "a read-only folder, a file renamed while held, saved at its old name (not read further)"},
+    {1100007, "all", "a Save As killed, the file renamed, another program saves it twice (not read further)"},
+    {1100119, "all", "a file renamed while held, part saves at its old name, another program marks it (not read further)"},
+    {1000243, "all", "a copy made while a run's values were unsaved, a read-only folder (not read further)"},
+    {1100078, "all", "a file renamed while held, another program saves a copy (not read further)"},
+    {1100192, "all", "files put over each other between kills: a job given back older than a run (not read further)"},
+    {800032, "all", "a copy and another program's saves and runs on it (not read further)"},
+    {900026, "all", "values marked twice by a copy's job (not read further)"},
 };
 
 } // namespace
@@ -1325,15 +1339,32 @@ TEST_F(RunLifeTest, FixedSequencesKeepEveryValueOnce)
     EXPECT_GT(valuesSeen, 0) << "no sequence marked a value the oracle could read";
 }
 
-// The seeds that broke when they were found and hold now: each breaks no more.
-TEST_F(RunLifeTest, MendedSequencesStayMended)
+// The seeds that broke when they were found and hold now: each breaks no more. Two halves, so
+// that the slices of the suite share them.
+class MendedSeeds : public RunLifeTest
 {
-    for (const auto& s : kMendedSeeds) {
-        const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
-        EXPECT_TRUE(broke.empty()) << s.broke << "\n" << broke;
-        if (::testing::Test::HasFatalFailure())
-            return;
+protected:
+    void RunHalf(size_t half)
+    {
+        const size_t n = std::size(kMendedSeeds), from = half * n / 2, to = (half + 1) * n / 2;
+        for (size_t i = from; i < to; ++i) {
+            const auto& s = kMendedSeeds[i];
+            const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
+            EXPECT_TRUE(broke.empty()) << s.broke << "\n" << broke;
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
     }
+};
+
+TEST_F(MendedSeeds, FirstHalfStaysMended)
+{
+    RunHalf(0);
+}
+
+TEST_F(MendedSeeds, SecondHalfStaysMended)
+{
+    RunHalf(1);
 }
 
 // The seeds that broke when they were found, each with what broke then: how many break still.
