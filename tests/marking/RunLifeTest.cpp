@@ -1324,6 +1324,21 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {900026, "all", "values marked twice by a copy's job (not read further)"},
 };
 
+
+// Seeds over every step kind that broke in the long runs on this tree and are not read yet:
+// TOLVEX_RUNLIFE_OPEN runs them with the others.
+const unsigned kFoundOpen[] = {
+    1200011, 1200042, 1200078, 1200084, 1200165, 1200249, 1200255, 1200282, 1200297, 1200340,
+    1200406, 1200407, 1200421, 1200528, 1200622, 1200652, 1200716, 1200720, 1200746, 1200776,
+    1200840, 1200856, 1200871, 1200877, 1200884, 1200898, 1201119, 1201124, 1201186, 1201252,
+    1201284, 1201361, 1201399, 1201406, 1201429, 1300087, 1300120, 1300251, 1300331, 1300337,
+    1300381, 1300385, 1300435, 1300520, 1300588, 1300733, 1300798, 1300830, 1300880, 1300929,
+    1300935, 1301037, 1301057, 1301085, 1301108, 1301236, 1301238, 1301338, 1301391, 1301426,
+    1301472, 1301474, 1301489, 1400007, 1400062, 1400128, 1400157, 1400169, 1400178, 1400231,
+    1400244, 1400299, 1500058, 1500059, 1500136, 1500163, 1500204, 1500228, 1500297, 1500379,
+    1500418, 1600027, 1600061, 1600137, 1600199, 1600408, 1600417, 1600420, 1600455, 1600480,
+    1600485, 1700030, 1700166, 1700223, 1700228, 1700280, 1700349, 1700394, 1700427, 1700429,
+};
 } // namespace
 
 // Every fixed seed's operator sequence marks no value twice on one job, skips none untold and
@@ -1379,6 +1394,12 @@ TEST_F(RunLifeTest, OpenSeeds)
         const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
         still += !broke.empty();
         std::printf("seed %u (%s): %s\n%s\n", s.seed, s.broke, broke.empty() ? "holds now" : "breaks", broke.c_str());
+    }
+    for (unsigned seed : kFoundOpen) {
+        const std::string broke = Sequence(seed, ALL, kSteps);
+        still += !broke.empty();
+        std::printf("seed %u (found in a long run): %s\n%s\n", seed, broke.empty() ? "holds now" : "breaks",
+                    broke.c_str());
     }
     std::printf("%d of the open seeds break still\n", still);
     std::fflush(stdout);
