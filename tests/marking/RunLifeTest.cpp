@@ -1322,6 +1322,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {1100192, "all", "files put over each other between kills: a job given back older than a run (not read further)"},
     {800032, "all", "a copy and another program's saves and runs on it (not read further)"},
     {900026, "all", "values marked twice by a copy's job (not read further)"},
+    {1000033, "all", "a job file renamed twice while held, put over, then marked by another program (not read further)"},
+    {800044, "all", "a job given back older than a run that marked it (not read further)"},
 };
 
 
