@@ -2429,6 +2429,15 @@ TEST_F(JobLockTest, ASaveOverAFileAnotherProgramSavedSinceAsksFirst)
     const QByteArray itsFile = workDir.readFile("job.tlx");
     const QString asked = job + QStringLiteral(" was changed on disk");
 
+    // A save nobody asked for at this moment (after a part, at a reset of the count) does not
+    // write over it: the bar says why.
+    dev->m_cfg.nSaveEachPart = 1;
+    bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
+    dev->m_cfg.nSaveEachPart = 0;
+    EXPECT_EQ(workDir.readFile("job.tlx"), itsFile);
+    EXPECT_TRUE(bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).contains(job + QStringLiteral(" was changed on disk by another program")))
+        << bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).toStdString();
+
     CTolvexDoc* doc = frame->GetDocument();
     qsizetype before = BoxTexts().size();
     AnswerBoxes({IDNO});
