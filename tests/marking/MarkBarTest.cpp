@@ -2469,6 +2469,37 @@ TEST_F(JobLockTest, ASaveOverAFileAnotherProgramSavedSinceAsksFirst)
     gf_SetCurFileName(QString());
 }
 
+// A run's values the job's file does not hold yet (no save after each part) keep the job this
+// program's: another program saves nothing over it until this one has saved it.
+TEST_F(JobLockTest, AProgramHoldsTheJobWhileItsFileLacksItsRunsValues)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, workDir.filePath("marked.txt")));
+    dev->m_cfg.nSaveEachPart = 0;
+    ExpectRun();
+    bar->OnMark();
+    ASSERT_EQ(SerialNow(), QStringLiteral("1002"));
+    const QByteArray file = workDir.readFile("job.tlx");
+    {
+        COtherProgram other;
+        ASSERT_TRUE(other.Start(Home("other"), QStringLiteral("save"), job));
+        ASSERT_TRUE(other.End()) << other.said.toStdString();
+        EXPECT_TRUE(other.said.contains("NOTSAVED\n")) << other.said.toStdString();
+    }
+    EXPECT_EQ(workDir.readFile("job.tlx"), file);
+
+    // Saved here, the job is free again.
+    ASSERT_TRUE(frame->GetDocument()->DoFileSave());
+    COtherProgram after;
+    ASSERT_TRUE(after.Start(Home("after"), QStringLiteral("save"), job));
+    ASSERT_TRUE(after.End()) << after.said.toStdString();
+    EXPECT_TRUE(after.said.contains("SAVED\n") && !after.said.contains("NOTSAVED")) << after.said.toStdString();
+    gf_SetCurFileName(QString());
+}
+
 // What stands as "job.tlx.lock" when no program marks the job only ever said who held it: a
 // run, an opening and a save go on as with none, at once, whatever it holds.
 TEST_F(JobLockTest, ALockFileOfNoLiveProgramKeepsNoOneOffTheJob)
