@@ -550,11 +550,6 @@ const Kept* KeptAt(const CFennix* doc, const QString& path, const QByteArray& ke
     return it == left->kept.end() ? nullptr : &*it;
 }
 
-bool IsKept(const CFennix* doc, const QString& path, const QByteArray& key)
-{
-    return KeptAt(doc, path, key) != nullptr;
-}
-
 QString& StateFolder()
 {
     static QString folder;
@@ -1173,7 +1168,7 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
         if (g_pRecording && g_pRecording->Path() == path)
             continue;
         Found f;
-        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left) || IsKept(doc, path, f.left.key)
+        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left) || KeptAt(doc, path, f.left.key)
             || (on && on->told.contains(RecordId(path, f.left.key))) || retired.contains(f.left.key))
             continue;
         f.match = MatchOf(f.left, docPath, hash, path, doc);
@@ -1201,7 +1196,7 @@ QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& d
     auto kept = [doc, &docPath](const QString& at) {
         CRunRecord::Left left;
         const Kept* k = CRunRecord::Read(at, left) ? KeptAt(doc, at, left.key) : nullptr;
-        return k && !left.jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath));
+        return k && !k->jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath));
     };
     for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !kept(path) && n < 1000; ++n)
         path = base.chopped(4) + QStringLiteral(".%1.run").arg(n);
