@@ -61,7 +61,13 @@ enum : quint32 {
     ENTRY_FIRST = 6,
     ENTRY_GIVENBACK = 7,
     ENTRY_REFUSED = 8,
+    // A note of a record that went: what its runs used, for copies of its job's file.
+    ENTRY_ENDED = 9,
 };
+constexpr quint32 ENDED_MAGIC = 0x45584c54;   // "TLXE"
+constexpr quint32 ENDED_VERSION = 1;
+// The notes of records that went kept at most: the oldest go first.
+constexpr int MAX_ENDED_NOTES = 4096;
 // A text stepped on from its first value to its last sent goes no further than this: one that
 // never comes to it (another series) holds no settle. The steps of one settle are bounded
 // together, so a damaged record of many texts costs no more.
@@ -102,6 +108,21 @@ int OpenPlainFile(const QString& path, int flags)
         return fd;
     ::close(fd);
     return -1;
+}
+
+// The file at path as OpenPlainFile opens it, read up to bound bytes (and one more, which tells
+// a longer one); false when it cannot be opened.
+bool ReadPlainFile(const QString& path, qint64 bound, QByteArray& data)
+{
+    const int fd = OpenPlainFile(path, O_RDONLY);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    data = gf_ReadBounded(f, bound);
+    return true;
 }
 
 QByteArray Header()
@@ -508,6 +529,14 @@ struct LeftOnDoc
     QSet<QString> told;   // RecordId
     // The records refused (told), which a run on their job carries on and replaces.
     std::vector<Kept> refusedRecords;
+    // When the earliest of the values refused or taken in began to be used (0: none known).
+    qint64 since = 0;
+
+    void Since(qint64 began)
+    {
+        if (began > 0 && (!since || began < since))
+            since = began;
+    }
 };
 
 std::vector<LeftOnDoc>& LeftOnDocs()
@@ -530,7 +559,7 @@ LeftOnDoc* LeftOn(const CFennix* doc, bool make)
     if (!make)
         return nullptr;
     doc->SetValueKey(++lastStamp);
-    all.push_back({doc, lastStamp, {}, {}, {}, {}});
+    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0});
     return &all.back();
 }
 
@@ -648,6 +677,21 @@ QByteArray FileHash(const QString& path)
     return hash.addData(&f) ? hash.result() : QByteArray();
 }
 
+void WriteTime(CRecordWriter& w, qint64 ms)
+{
+    w.WriteU32(quint32(quint64(ms)));
+    w.WriteU32(quint32(quint64(ms) >> 32));
+}
+
+bool ReadTime(CRecordReader& r, qint64& ms)
+{
+    quint32 lo = 0, hi = 0;
+    if (!r.ReadU32(lo) || !r.ReadU32(hi))
+        return false;
+    ms = qint64((quint64(hi) << 32) | lo);
+    return true;
+}
+
 void WriteBlob(CRecordWriter& w, const QByteArray& bytes)
 {
     w.WriteU32(quint32(bytes.size()));
@@ -744,14 +788,9 @@ QByteArray ReadCopy(const QString& recordPath, const QString& name, quint32 size
 {
     if (size == 0 || size > MAX_COPY_BYTES || !IsCopyOf(name, QFileInfo(recordPath).fileName()))
         return QByteArray();
-    const int fd = OpenPlainFile(QFileInfo(recordPath).absoluteDir().filePath(name), O_RDONLY);
-    QFile f;
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    QByteArray data;
+    if (!ReadPlainFile(QFileInfo(recordPath).absoluteDir().filePath(name), MAX_COPY_BYTES, data))
         return QByteArray();
-    }
-    QByteArray data = gf_ReadBounded(f, MAX_COPY_BYTES);
     if (data.size() != qsizetype(size) || gf_Crc32(data.constData(), data.size()) != crc)
         return QByteArray();
     return data;
@@ -772,14 +811,9 @@ QString RetiredPath()
 QSet<QByteArray> RetiredKeys()
 {
     QSet<QByteArray> keys;
-    const int fd = OpenPlainFile(RetiredPath(), O_RDONLY);
-    QFile f;
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    QByteArray data;
+    if (!ReadPlainFile(RetiredPath(), MAX_RETIRED_BYTES * 2, data))
         return keys;
-    }
-    const QByteArray data = gf_ReadBounded(f, MAX_RETIRED_BYTES * 2);
     for (qsizetype at = 0; at + RUN_KEY_BYTES <= data.size(); at += RUN_KEY_BYTES)
         keys.insert(data.mid(at, RUN_KEY_BYTES));
     return keys;
@@ -804,12 +838,16 @@ void Retire(const QByteArray& key)
     ::close(fd);
 }
 
+void NoteEnded(const CRunRecord::Left& left);
+
 void RemoveRecord(const QString& path, const QByteArray& key)
 {
     CRunRecord::Left left;
     const bool read = CRunRecord::Read(path, left);
     if (read && left.key != key)
         return;
+    if (read)
+        NoteEnded(left);
     if (!QFile::remove(path) && QFileInfo::exists(path))
         Retire(key);
     QFile::remove(PointerFor(path));
@@ -978,9 +1016,133 @@ QString RangesText(const std::vector<UsedRange>& ranges)
     return out.join(QStringLiteral(", "));
 }
 
+// When the kernel made the file at path (its change time where the file system does not say),
+// in ms since the epoch; -1 when not known.
+qint64 BornMs(const QString& path)
+{
+    struct statx stx {};
+    if (path.isEmpty()
+        || ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME | STATX_CTIME, &stx) != 0)
+        return -1;
+    const struct statx_timestamp& t = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_ctime;
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+QString EndedDir()
+{
+    return QDir(StateDir()).filePath(QStringLiteral("ended"));
+}
+
+// A record goes: what its runs used is noted by each content of the job's file it knows, for a
+// copy of that file made while those values were not saved in it, which carries them
+// (EndedNotes). The note's file is made as the record goes: when the kernel made it is the end.
+void NoteEnded(const CRunRecord::Left& left)
+{
+    std::vector<QByteArray> hashes = left.savedHashes;
+    if (!left.diskHash.isEmpty())
+        hashes.push_back(left.diskHash);
+    if (hashes.empty() || left.key.size() != RUN_KEY_BYTES)
+        return;
+    const std::vector<UsedRange> ranges = UsedRanges(left);
+    QSet<QString> values(left.refused.begin(), left.refused.end());
+    for (const UsedRange& u : ranges)
+        values.unite(u.values);
+    if (values.isEmpty())
+        return;
+    QStringList list(values.begin(), values.end());
+    list.sort();
+    CRecordWriter body;
+    WriteBlob(body, left.key);
+    WriteTime(body, left.began);
+    body.WriteString(left.docPath);
+    body.WriteString(FileId(left.docPath));
+    WriteList(body, list);
+    body.WriteString(RangesText(ranges));
+    CRecordWriter head;
+    head.WriteU32(ENDED_MAGIC);
+    head.WriteU32(ENDED_VERSION);
+    const QByteArray data = head.GetData() + Entry(ENTRY_ENDED, body.GetData());
+    const QDir dir(EndedDir());
+    if (!QDir().mkpath(dir.path()))
+        return;
+    const QString key = QString::fromLatin1(left.key.toHex());
+    for (const QByteArray& hash : hashes) {
+        const QString path = dir.filePath(QString::fromLatin1(hash.toHex()) + QLatin1Char('.') + key);
+        // Noted once: the first end is the note's.
+        if (!QFileInfo::exists(path))
+            gf_SaveFileSafely(path, data);
+    }
+    const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
+    for (qsizetype i = MAX_ENDED_NOTES; i < all.size(); ++i)
+        QFile::remove(all[i].filePath());
+}
+
+// The notes of records that went whose runs used values doc's file (docPath, content hash) may
+// carry: a copy of their job's file made while those values were not saved in it. They stay
+// used, as a refused record's do, and are told once. What the operator is told.
+QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash)
+{
+    if (!doc || docPath.isEmpty() || hash.isEmpty())
+        return QString();
+    const QDir dir(EndedDir());
+    const QStringList names =
+        dir.entryList({QString::fromLatin1(hash.toHex()) + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    if (names.isEmpty())
+        return QString();
+    const qint64 born = BornMs(docPath);
+    const QString id = FileId(docPath);
+    QStringList lines;
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        QByteArray data;
+        if (!ReadPlainFile(path, MAX_RECORD_BYTES, data))
+            continue;
+        CRecordReader r(data);
+        quint32 magic = 0, version = 0, tag = 0, crc = 0;
+        CRecordReader body;
+        if (!r.ReadU32(magic) || !r.ReadU32(version) || magic != ENDED_MAGIC || version != ENDED_VERSION)
+            continue;
+        const qint64 at = data.size() - r.GetRemain();
+        if (!r.ReadRecord(tag, body) || tag != ENTRY_ENDED)
+            continue;
+        const qint64 end = data.size() - r.GetRemain();
+        QByteArray key;
+        qint64 began = 0;
+        QString job, jobId, ranges;
+        QStringList values;
+        if (!r.ReadU32(crc) || crc != gf_Crc32(data.constData() + at, end - at) || !ReadBlob(body, key)
+            || !ReadTime(body, began) || !body.ReadString(job, body.GetRemain())
+            || !body.ReadString(jobId, body.GetRemain()) || !ReadList(body, values)
+            || !body.ReadString(ranges, body.GetRemain()))
+            continue;
+        // Made before those values were used or after they were saved in the job's file, or
+        // the job's own file: it carries none of them.
+        const qint64 ended = BornMs(path);
+        if (born < 0 || born < began || born > ended || (!jobId.isEmpty() && jobId == id))
+            continue;
+        LeftOnDoc* on = LeftOn(doc, true);
+        const QString told = QStringLiteral("ended#") + QString::fromLatin1(key.toHex());
+        const bool held = std::any_of(on->kept.begin(), on->kept.end(), [&key](const Kept& k) { return k.key == key; });
+        if (held || on->told.contains(told))
+            continue;
+        on->told.insert(told);
+        on->Since(began);
+        for (const QString& v : values)
+            on->refused.insert(v);
+        lines << gf_Str(QStringLiteral("MARKSTR_COPYUNSAVED"),
+                        QStringLiteral("This file is a copy of %1 made while values its runs used were not saved in "
+                                       "it: they stay used and no part marks them."))
+                     .arg(QDir::toNativeSeparators(job));
+        if (!ranges.isEmpty())
+            lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(ranges);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The values the record at path's run may have used, and those it carried, stay used: no part
 // of doc (its file docPath) marks them, and the record is told once. What the operator is told.
-QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, const QString& docPath)
+QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, const QString& docPath,
+               bool live = false)
 {
     const std::vector<UsedRange> ranges = UsedRanges(left);
     if (doc) {
@@ -990,7 +1152,10 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         for (const QString& v : left.refused)
             on->refused.insert(v);
         on->told.insert(RecordId(path, left.key));
-        on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved});
+        on->Since(left.began);
+        // Another program's live record is its own to end.
+        if (!live)
+            on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved});
     }
     const int unit = ProgramUnit();
     const RecordedTexts none;
@@ -1000,7 +1165,13 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
                                    PartValuesNow(left.parts.back(), none, left.unit, unit));
     const QString job = QDir::toNativeSeparators(left.docPath.isEmpty() ? path : left.docPath);
     // An orderly end's record is of a run another program marked: this one's own it holds.
-    if (left.ended)
+    if (live)
+        lines << gf_Str(QStringLiteral("MARKSTR_COPYOFHELD"),
+                        QStringLiteral("This file is %1 as it stood while another program marked that job, which "
+                                       "that program still holds: the values its runs used stay used and no part "
+                                       "marks them."))
+                     .arg(job);
+    else if (left.ended)
         lines << gf_Str(QStringLiteral("MARKSTR_OTHERMARKED"),
                         QStringLiteral("Another program marked this job (%1), and the document is not as that run "
                                        "left it: the values that run used stay used and no part marks them."))
@@ -1014,7 +1185,7 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(text);
     // Opening the job again helps only where it comes back as it ran: from the record's copy,
     // or from the file as the run knew it.
-    if (!left.ended && (!left.copy.isEmpty() || (!docPath.isEmpty() && left.Knows(FileHash(docPath)))))
+    if (!live && !left.ended && (!left.copy.isEmpty() || (!docPath.isEmpty() && left.Knows(FileHash(docPath)))))
         lines << gf_Str(QStringLiteral("MARKSTR_OPENAGAIN"), QStringLiteral("Open the job again to get it back as it ran."));
     // They may have been marked: each export file of that run lists them once.
     lines << ListLeftParts(left.parts);
@@ -1079,6 +1250,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
     std::vector<UsedRange> ranges;
     bool stepped = false;
     LeftOnDoc* on = LeftOn(doc, true);
+    on->Since(left.began);
     for (const QString& v : left.refused)
         on->refused.insert(v);
     for (const Recorded& r : recorded.all) {
@@ -1142,6 +1314,9 @@ struct Found
     CRunRecord::Left left;
     Match match = MATCH_NONE;
     QDateTime when;
+    // Another program marks its run now or holds its job: a copy of the job refuses its values,
+    // nobody takes it.
+    bool live = false;
 };
 
 // The record at path is of a run that another program marks now, or of a job another program
@@ -1157,6 +1332,16 @@ bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
     return left.docId.isEmpty() || left.docId == FileId(left.docPath) || left.Knows(FileHash(left.docPath));
 }
 
+// docPath is the file the record's run was on: at its place, or renamed since.
+bool IsJobFile(const CRunRecord::Left& left, const QString& docPath)
+{
+    if (left.docPath.isEmpty())
+        return false;
+    if (DocFile(left.docPath) == DocFile(docPath))
+        return true;
+    return !left.docId.isEmpty() && left.docId == FileId(docPath);
+}
+
 // The records of the document at docPath (doc without a path) it has not taken in nor been
 // told of, the newest first.
 std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QByteArray& hash)
@@ -1168,17 +1353,24 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
         if (g_pRecording && g_pRecording->Path() == path)
             continue;
         Found f;
-        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left) || KeptAt(doc, path, f.left.key)
+        if (!CRunRecord::Read(path, f.left) || KeptAt(doc, path, f.left.key)
             || (on && on->told.contains(RecordId(path, f.left.key))) || retired.contains(f.left.key))
             continue;
         f.match = MatchOf(f.left, docPath, hash, path, doc);
         if (f.match == MATCH_NONE)
+            continue;
+        // The live job's own file is held by its program; a copy of it, made while that program
+        // holds values the file lacks, carries them.
+        f.live = LiveElsewhere(path, f.left);
+        if (f.live && (f.match != MATCH_KNOWN || docPath.isEmpty() || IsJobFile(f.left, docPath)))
             continue;
         f.path = path;
         f.when = QFileInfo(path).lastModified();
         out.push_back(std::move(f));
     }
     std::stable_sort(out.begin(), out.end(), [](const Found& a, const Found& b) {
+        if (a.live != b.live)
+            return b.live;
         return a.match != b.match ? a.match == MATCH_KNOWN : a.when > b.when;
     });
     return out;
@@ -1256,6 +1448,7 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
         m_bJobMoved = !m_strDocId.isEmpty();
     }
     m_bSavesEachPart = savesEachPart;
+    m_nBegan = QDateTime::currentMSecsSinceEpoch();
     m_pDoc = nullptr;
     if (!m_strPath.isEmpty())
         g_pRecording = this;
@@ -1275,13 +1468,15 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         // The objects the caller holds stay: only a document that is the job as it ran takes
         // the values in place; any other is told to open the job again. Every other record of
         // the job is refused: none of them is left to come back after this run.
-        if (std::exchange(first, false) && f.match == MATCH_KNOWN && asSaved
+        if (std::exchange(first, false) && f.match == MATCH_KNOWN && asSaved && !f.live
             && (f.left.copy.isEmpty() || SameObjects(doc, f.left.copy))) {
             notes << TakeIn(doc, f.path, f.left, true);
         } else {
-            notes << Refuse(doc, f.left, f.path, docPath);
+            notes << Refuse(doc, f.left, f.path, docPath, f.live);
         }
     }
+    if (const QString ended = EndedNotes(doc, docPath, hash); !ended.isEmpty())
+        notes << ended;
     const QString path = FreeRecordPath(PathFor(docPath, doc), doc, docPath);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
     // program keeps its own, and the operator learns why the name is not used, once.
@@ -1297,11 +1492,15 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     // records refused (gf_LeftRunRefuses): none of them is taken back after this run marked.
     if (const LeftOnDoc* on = LeftOn(doc, false)) {
         QSet<QString> carried = on->refused;
+        if (on->since > 0)
+            m_nBegan = std::min(m_nBegan, on->since);
         // What the runs of the records the document took in used stays used in this run's
         // record, which replaces those of its job: the job's file may not hold it yet.
         for (const Kept& k : on->kept) {
             Left kept;
             if (Read(k.path, kept) && kept.key == k.key) {
+                if (kept.began > 0)
+                    m_nBegan = std::min(m_nBegan, kept.began);
                 for (const UsedRange& u : UsedRanges(kept))
                     carried.unite(u.values);
                 for (const QString& v : kept.refused)
@@ -1418,6 +1617,7 @@ QByteArray CRunRecord::Whole(qint64& head) const
     run.WriteU32(m_nCopyCrc);
     WriteBlob(run, m_key);
     run.WriteU8(m_bJobMoved ? 1 : 0);
+    WriteTime(run, m_nBegan);
     QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
     for (const QByteArray& hash : m_savedHashes)
         data += Entry(ENTRY_SAVED, hash);
@@ -1663,14 +1863,9 @@ CRunRecord::~CRunRecord()
 bool CRunRecord::Read(const QString& path, Left& out)
 {
     out = Left();
-    const int fd = OpenPlainFile(path, O_RDONLY);
-    QFile f;
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
+    QByteArray data;
+    if (!ReadPlainFile(path, MAX_RECORD_BYTES, data))
         return false;
-    }
-    const QByteArray data = gf_ReadBounded(f, MAX_RECORD_BYTES);
     CRecordReader r(data);
     quint32 magic = 0, version = 0;
     if (data.size() > MAX_RECORD_BYTES || !r.ReadU32(magic) || !r.ReadU32(version) || magic != RECORD_MAGIC
@@ -1702,7 +1897,8 @@ bool CRunRecord::Read(const QString& path, Left& out)
                 quint32 copySize = 0, copyCrc = 0;
                 quint8 moved = 0;
                 if (!body.ReadString(copyName, body.GetRemain()) || !body.ReadU32(copySize) || !body.ReadU32(copyCrc)
-                    || (body.GetRemain() > 0 && !ReadBlob(body, out.key)) || (body.GetRemain() > 0 && !body.ReadU8(moved)))
+                    || (body.GetRemain() > 0 && !ReadBlob(body, out.key)) || (body.GetRemain() > 0 && !body.ReadU8(moved))
+                    || (body.GetRemain() > 0 && !ReadTime(body, out.began)))
                     break;
                 out.jobMoved = moved != 0;
                 out.copyName = copyName;
@@ -1780,16 +1976,17 @@ QString gf_CannotTellNote(const QString& first, const QString& last)
         .arg(first, last);
 }
 
-QString gf_SettleLeftRun(CFennix* doc, const QString& docPath, const std::function<bool(const QString&)>& chooses)
+namespace {
+
+QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash,
+                    const std::function<bool(const QString&)>& chooses)
 {
-    gf_ForgetLeftRuns(doc);
-    if (!doc)
-        return QString();
-    const QByteArray hash = docPath.isEmpty() ? QByteArray() : FileHash(docPath);
     std::vector<Found> found = FindLeft(docPath, doc, hash);
     if (found.empty())
         return QString();
     const Found& f = found.front();
+    if (f.live)
+        return Refuse(doc, f.left, f.path, docPath, true);
     if (f.match == MATCH_KNOWN)
         return TakeIn(doc, f.path, f.left, f.left.copy.isEmpty());
     // The file was saved since by another: the operator chooses.
@@ -1802,6 +1999,22 @@ QString gf_SettleLeftRun(CFennix* doc, const QString& docPath, const std::functi
     if (!f.left.copy.isEmpty() && doc == gf_GetFennix() && chooses && chooses(question))
         return TakeIn(doc, f.path, f.left, false);
     return Refuse(doc, f.left, f.path, docPath);
+}
+
+} // namespace
+
+QString gf_SettleLeftRun(CFennix* doc, const QString& docPath, const std::function<bool(const QString&)>& chooses)
+{
+    gf_ForgetLeftRuns(doc);
+    if (!doc)
+        return QString();
+    const QByteArray hash = docPath.isEmpty() ? QByteArray() : FileHash(docPath);
+    QStringList notes;
+    if (const QString settled = SettleFound(doc, docPath, hash, chooses); !settled.isEmpty())
+        notes << settled;
+    if (const QString ended = EndedNotes(doc, docPath, hash); !ended.isEmpty())
+        notes << ended;
+    return notes.join(QLatin1Char('\n'));
 }
 
 namespace {
@@ -1860,16 +2073,8 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
         return;
     // The file as it is on disk now, not what was meant to be written.
     QByteArray data;
-    {
-        const int fd = OpenPlainFile(docPath, O_RDONLY);
-        QFile f;
-        if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            if (fd >= 0)
-                ::close(fd);
-            return;
-        }
-        data = gf_ReadBounded(f, qint64(1) << 30);
-    }
+    if (!ReadPlainFile(docPath, qint64(1) << 30, data))
+        return;
     CEntGroup saved;
     if (ReadTlxEntities(data, &saved) != TLXF_OK)
         return;

@@ -88,6 +88,9 @@ public:
         QString docId;            // the file's device and inode then (empty: not known)
         QByteArray key;           // the run's own: a record written since at the same place is another
         bool jobMoved = false;    // the job's file had left docPath as the run began (renamed)
+        // When the values it holds began to be used (ms since the epoch; 0: not known): its run's
+        // start, or an earlier one's whose values it carries.
+        qint64 began = 0;
         QString copyName;         // the file of the document's copy beside the record (empty: none)
         int unit = -1;            // the program's unit the run wrote places in (-1: not known)
         bool savesEachPart = false;
@@ -182,6 +185,7 @@ private:
     QString m_strDocId;
     // The file was opened or saved here, and is gone from its path as the run begins (renamed).
     bool m_bJobMoved = false;
+    qint64 m_nBegan = 0;
     int m_nUnit = 0;
     // The document a run records on: a record it keeps until saved is this run's once written.
     CFennix* m_pDoc = nullptr;

@@ -48,6 +48,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -1298,16 +1299,27 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {1100072, "all", "a run replaced the record its document took in without carrying what that run had used"},
     {800132, "all", "a read-only job folder: a record its run replaced, which could not be removed, comes back"},
     {900147, "all", "a job given back older than a run that marked it (held by the program at the file's old place)"},
+    {1500058, "all", "a byte copy of a job whose program holds a run's values unsaved, marked by another program: "
+                     "the live program's record was passed over"},
+    {1201252, "all", "a byte copy of a job whose program holds a run's values unsaved, marked by another program"},
+    {600002, "all", "a byte copy of a job whose program holds a run's values unsaved, marked by another program "
+                    "after a full disk"},
+    {5099, "all", "a byte copy made while a run's values were unsaved, marked after the job's own save ended the "
+                  "record (other home)"},
+    {1200011, "all", "a byte copy made while a run's values were unsaved, opened after the job's own save ended "
+                     "the record"},
+    {800032, "all", "a byte copy made while a run's values were unsaved, marked by another program after the "
+                    "record ended"},
+    {1000243, "all", "a byte copy made while a run's values were unsaved, a read-only folder"},
+    {1300331, "all", "a byte copy made while a run's values were unsaved, opened from the recent list"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kMendedSeeds.
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    {5099, "all", "a byte copy made while a run's values were unsaved marks them (other home)"},
     {600138, "all", "a document saved under another name after another program marked its job's renamed file"},
     {800038, "all", "a save of a job's file gives it a new inode: records that know the file only by its inode "
                     "are lost to it"},
-    {600002, "all", "a value marked twice by a job made by a Save As (not read yet)"},
     {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
                     "times: the oracle took a document kept at the save question for its file's job before)"},
     {800127, "all", "a job file put over, then renamed while held: the program cannot know the renamed file"},
@@ -1317,29 +1329,22 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {1000082, "all", "a read-only folder, a file renamed while held, saved at its old name (not read further)"},
     {1100007, "all", "a Save As killed, the file renamed, another program saves it twice (not read further)"},
     {1100119, "all", "a file renamed while held, part saves at its old name, another program marks it (not read further)"},
-    {1000243, "all", "a copy made while a run's values were unsaved, a read-only folder (not read further)"},
     {1100078, "all", "a file renamed while held, another program saves a copy (not read further)"},
     {1100192, "all", "files put over each other between kills: a job given back older than a run (not read further)"},
-    {800032, "all", "a copy and another program's saves and runs on it (not read further)"},
-    {900026, "all", "values marked twice by a copy's job (not read further)"},
     {1000033, "all", "a job file renamed twice while held, put over, then marked by another program (not read further)"},
-    {800044, "all", "a job given back older than a run that marked it (not read further)"},
 };
 
 
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    1200011, 1200042, 1200078, 1200084, 1200165, 1200249, 1200255, 1200282, 1200297, 1200340,
-    1200406, 1200407, 1200421, 1200528, 1200622, 1200652, 1200716, 1200720, 1200746, 1200776,
-    1200840, 1200856, 1200871, 1200877, 1200884, 1200898, 1201119, 1201124, 1201186, 1201252,
-    1201284, 1201361, 1201399, 1201406, 1201429, 1300087, 1300120, 1300251, 1300331, 1300337,
-    1300381, 1300385, 1300435, 1300520, 1300588, 1300733, 1300798, 1300830, 1300880, 1300929,
-    1300935, 1301037, 1301057, 1301085, 1301108, 1301236, 1301238, 1301338, 1301391, 1301426,
-    1301472, 1301474, 1301489, 1400007, 1400062, 1400128, 1400157, 1400169, 1400178, 1400231,
-    1400244, 1400299, 1500058, 1500059, 1500136, 1500163, 1500204, 1500228, 1500297, 1500379,
-    1500418, 1600027, 1600061, 1600137, 1600199, 1600408, 1600417, 1600420, 1600455, 1600480,
-    1600485, 1700030, 1700166, 1700223, 1700228, 1700280, 1700349, 1700394, 1700427, 1700429,
+    1200042, 1200165, 1200249, 1200282, 1200297, 1200340, 1200406, 1200421, 1200528, 1200622,
+    1200652, 1200716, 1200720, 1200776, 1200840, 1200856, 1200871, 1200898, 1201124, 1201186,
+    1201399, 1201406, 1300087, 1300120, 1300251, 1300337, 1300381, 1300385, 1300435, 1300520,
+    1300798, 1300830, 1300880, 1301037, 1301238, 1301338, 1301426, 1301489, 1400007, 1400062,
+    1400128, 1400157, 1400169, 1400178, 1400244, 1400299, 1500059, 1500136, 1500204, 1500228,
+    1500297, 1500379, 1500418, 1600061, 1600137, 1600199, 1600408, 1600417, 1600455, 1600480,
+    1600485, 1700030, 1700166, 1700223, 1700228, 1700349, 1700394, 1700427, 1700429,
 };
 } // namespace
 
@@ -1405,6 +1410,41 @@ TEST_F(RunLifeTest, OpenSeeds)
     }
     std::printf("%d of the open seeds break still\n", still);
     std::fflush(stdout);
+}
+
+// A byte copy of a job made while a run's values were not saved in its file carries them, also
+// after the job's own save ended the run's record; a copy made before the run, or one of the same
+// bytes made after that save, carries none and is told nothing.
+TEST_F(RunLifeTest, OnlyACopyMadeWhileARunsValuesWereUnsavedCarriesThemAfterTheJobsSave)
+{
+    Step copyFirst, run, copyJob, save;
+    copyFirst.kind = copyJob.kind = COPY;
+    copyJob.pick = 1;   // job.tlx, after cp1.tlx
+    run.kind = RUN;
+    run.parts = 2;
+    save.kind = SAVE;
+    ASSERT_EQ(Play(0, ALL, {copyFirst, run, copyJob, save}), std::string());
+    // The file system's clock ticks coarsely: the last copy is made a tick after the save.
+    QThread::msleep(50);
+    ASSERT_TRUE(QFile::copy(Jobs() + QStringLiteral("/cp1.tlx"), Jobs() + QStringLiteral("/cp3.tlx")));
+    const struct { const char* file; bool carries; } cases[] = {
+        {"cp1.tlx", false},   // made before the run
+        {"cp2.tlx", true},    // made while its values were unsaved
+        {"cp3.tlx", false},   // the same bytes, made after the save
+    };
+    for (const auto& c : cases) {
+        CUiScript::Reset();
+        QString path = Jobs() + QLatin1Char('/') + QLatin1String(c.file);
+        gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&path));
+        ASSERT_EQ(DocPath(), path);
+        QString said;
+        for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
+            said += b.text + QLatin1Char('\n');
+        EXPECT_EQ(said.contains(QStringLiteral("made while values its runs used were not saved")), c.carries)
+            << c.file << ": " << said.toStdString();
+        if (c.carries)
+            EXPECT_TRUE(said.contains(QStringLiteral("\"1001\" to \"1002\""))) << said.toStdString();
+    }
 }
 
 // The oracle itself: a serial the operator sets back before any save marks values twice, one
