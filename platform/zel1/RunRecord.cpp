@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
@@ -843,7 +844,7 @@ void NoteEnded(const CRunRecord::Left& left);
 void RemoveRecord(const QString& path, const QByteArray& key)
 {
     CRunRecord::Left left;
-    const bool read = CRunRecord::Read(path, left);
+    const bool read = CRunRecord::Read(path, left, false);
     if (read && left.key != key)
         return;
     if (read)
@@ -1033,6 +1034,25 @@ QString EndedDir()
     return QDir(StateDir()).filePath(QStringLiteral("ended"));
 }
 
+// Whether a file of content hash in folders, other than the file at self, made between began
+// and ended and not the job's own file (jobId), stands there.
+bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QByteArray& hash, qint64 began,
+                     qint64 ended, const QString& jobId)
+{
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden);
+        for (int n = 0; it.hasNext() && n < 10000; ++n) {
+            const QString path = it.next();
+            if (path.endsWith(QStringLiteral(".run")) || path.endsWith(QStringLiteral(".copy")) || DocFile(path) == self)
+                continue;
+            const qint64 born = BornMs(path);
+            if (born >= began && born <= ended && (jobId.isEmpty() || FileId(path) != jobId) && FileHash(path) == hash)
+                return true;
+        }
+    }
+    return false;
+}
+
 // A record goes: what its runs used is noted by each content of the job's file it knows, for a
 // copy of that file made while those values were not saved in it, which carries them
 // (EndedNotes). The note's file is made as the record goes: when the kernel made it is the end.
@@ -1051,26 +1071,34 @@ void NoteEnded(const CRunRecord::Left& left)
         return;
     QStringList list(values.begin(), values.end());
     list.sort();
-    CRecordWriter body;
-    WriteBlob(body, left.key);
-    WriteTime(body, left.began);
-    body.WriteString(left.docPath);
-    body.WriteString(FileId(left.docPath));
-    WriteList(body, list);
-    body.WriteString(RangesText(ranges));
-    CRecordWriter head;
-    head.WriteU32(ENDED_MAGIC);
-    head.WriteU32(ENDED_VERSION);
-    const QByteArray data = head.GetData() + Entry(ENTRY_ENDED, body.GetData());
     const QDir dir(EndedDir());
     if (!QDir().mkpath(dir.path()))
         return;
     const QString key = QString::fromLatin1(left.key.toHex());
+    const QString jobId = FileId(left.docPath);
+    const QSet<QString> folders{QFileInfo(left.docPath).absolutePath()};
     for (const QByteArray& hash : hashes) {
         const QString path = dir.filePath(QString::fromLatin1(hash.toHex()) + QLatin1Char('.') + key);
         // Noted once: the first end is the note's.
-        if (!QFileInfo::exists(path))
-            gf_SaveFileSafely(path, data);
+        if (QFileInfo::exists(path))
+            continue;
+        // A copy made meanwhile stands beside the job: a copy of the same bytes made later may
+        // be its copy, and carries the values too.
+        const bool open = !left.docPath.isEmpty()
+                          && CopyMadeBetween(folders, DocFile(left.docPath), hash, left.began,
+                                             QDateTime::currentMSecsSinceEpoch(), jobId);
+        CRecordWriter body;
+        WriteBlob(body, left.key);
+        WriteTime(body, left.began);
+        body.WriteString(left.docPath);
+        body.WriteString(jobId);
+        WriteList(body, list);
+        body.WriteString(RangesText(ranges));
+        body.WriteU8(open ? 1 : 0);
+        CRecordWriter head;
+        head.WriteU32(ENDED_MAGIC);
+        head.WriteU32(ENDED_VERSION);
+        gf_SaveFileSafely(path, head.GetData() + Entry(ENTRY_ENDED, body.GetData()));
     }
     const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
     for (qsizetype i = MAX_ENDED_NOTES; i < all.size(); ++i)
@@ -1110,16 +1138,25 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash)
         qint64 began = 0;
         QString job, jobId, ranges;
         QStringList values;
+        quint8 open = 0;
         if (!r.ReadU32(crc) || crc != gf_Crc32(data.constData() + at, end - at) || !ReadBlob(body, key)
             || !ReadTime(body, began) || !body.ReadString(job, body.GetRemain())
             || !body.ReadString(jobId, body.GetRemain()) || !ReadList(body, values)
-            || !body.ReadString(ranges, body.GetRemain()))
+            || !body.ReadString(ranges, body.GetRemain()) || !body.ReadU8(open))
             continue;
-        // Made before those values were used or after they were saved in the job's file, or
-        // the job's own file: it carries none of them.
+        // Made before those values were used, or the job's own file: it carries none of them.
+        // Made after they were saved in the job's file, it is a copy of one that carries them
+        // only while such a one stands beside it or the job.
         const qint64 ended = BornMs(path);
-        if (born < 0 || born < began || born > ended || (!jobId.isEmpty() && jobId == id))
+        if (born < 0 || born < began || (!jobId.isEmpty() && jobId == id))
             continue;
+        if (born > ended && !open) {
+            QSet<QString> folders{QFileInfo(docPath).absolutePath()};
+            if (!job.isEmpty())
+                folders.insert(QFileInfo(job).absolutePath());
+            if (!CopyMadeBetween(folders, DocFile(docPath), hash, began, ended, jobId))
+                continue;
+        }
         LeftOnDoc* on = LeftOn(doc, true);
         const QString told = QStringLiteral("ended#") + QString::fromLatin1(key.toHex());
         const bool held = std::any_of(on->kept.begin(), on->kept.end(), [&key](const Kept& k) { return k.key == key; });
@@ -1332,16 +1369,6 @@ bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
     return left.docId.isEmpty() || left.docId == FileId(left.docPath) || left.Knows(FileHash(left.docPath));
 }
 
-// docPath is the file the record's run was on: at its place, or renamed since.
-bool IsJobFile(const CRunRecord::Left& left, const QString& docPath)
-{
-    if (left.docPath.isEmpty())
-        return false;
-    if (DocFile(left.docPath) == DocFile(docPath))
-        return true;
-    return !left.docId.isEmpty() && left.docId == FileId(docPath);
-}
-
 // The records of the document at docPath (doc without a path) it has not taken in nor been
 // told of, the newest first.
 std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QByteArray& hash)
@@ -1359,10 +1386,11 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
         f.match = MatchOf(f.left, docPath, hash, path, doc);
         if (f.match == MATCH_NONE)
             continue;
-        // The live job's own file is held by its program; a copy of it, made while that program
-        // holds values the file lacks, carries them.
+        // A live job's file its program holds is that program's to mark. Any other file it knows
+        // (a copy made while that program held values the file lacks, or the job's file renamed
+        // away from where the program holds it) carries them.
         f.live = LiveElsewhere(path, f.left);
-        if (f.live && (f.match != MATCH_KNOWN || docPath.isEmpty() || IsJobFile(f.left, docPath)))
+        if (f.live && (docPath.isEmpty() || gf_FileLockedElsewhere(docPath)))
             continue;
         f.path = path;
         f.when = QFileInfo(path).lastModified();
@@ -1387,7 +1415,7 @@ QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& d
     // Only a record this run replaces: one of a job whose file moved away stays for that file.
     auto kept = [doc, &docPath](const QString& at) {
         CRunRecord::Left left;
-        const Kept* k = CRunRecord::Read(at, left) ? KeptAt(doc, at, left.key) : nullptr;
+        const Kept* k = CRunRecord::Read(at, left, false) ? KeptAt(doc, at, left.key) : nullptr;
         return k && !k->jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath));
     };
     for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !kept(path) && n < 1000; ++n)
@@ -1498,7 +1526,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         // record, which replaces those of its job: the job's file may not hold it yet.
         for (const Kept& k : on->kept) {
             Left kept;
-            if (Read(k.path, kept) && kept.key == k.key) {
+            if (Read(k.path, kept, false) && kept.key == k.key) {
                 if (kept.began > 0)
                     m_nBegan = std::min(m_nBegan, kept.began);
                 for (const UsedRange& u : UsedRanges(kept))
@@ -1658,6 +1686,9 @@ bool CRunRecord::WriteFirst()
             m_nCopyCrc = gf_Crc32(m_copy.constData(), m_copy.size());
         }
     }
+    // A record this run replaces at its place leaves its note, as one removed does.
+    if (Left before; Read(m_strPath, before, false) && KeptAt(m_pDoc, m_strPath, before.key))
+        NoteEnded(before);
     qint64 head = 0;
     const QByteArray data = Whole(head);
     if ((!m_copy.isEmpty() && m_strCopyName.isEmpty()) || data.size() > MAX_RECORD_BYTES
@@ -1860,7 +1891,7 @@ CRunRecord::~CRunRecord()
     Reset();
 }
 
-bool CRunRecord::Read(const QString& path, Left& out)
+bool CRunRecord::Read(const QString& path, Left& out, bool withCopy)
 {
     out = Left();
     QByteArray data;
@@ -1904,7 +1935,7 @@ bool CRunRecord::Read(const QString& path, Left& out)
                 out.copyName = copyName;
                 // A copy gone or damaged leaves the record naming no job, as one whose copy could
                 // not be made: its values stay used.
-                if (!copyName.isEmpty() && (out.copy = ReadCopy(path, copyName, copySize, copyCrc)).isEmpty())
+                if (!copyName.isEmpty() && withCopy && (out.copy = ReadCopy(path, copyName, copySize, copyCrc)).isEmpty())
                     out.diskHash.clear();
             }
             out.savesEachPart = saves != 0;

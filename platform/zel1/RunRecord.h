@@ -159,8 +159,9 @@ public:
     // that a death between the two finds a file the record knows.
     void Saving(const QString& path, const QByteArray& data);
 
-    // Reads a record; false when there is none or it is not one of ours.
-    static bool Read(const QString& path, Left& out);
+    // Reads a record; false when there is none or it is not one of ours. Without withCopy the
+    // document's copy is not read: copy stays empty and diskHash is as written.
+    static bool Read(const QString& path, Left& out, bool withCopy = true);
     // Whether path stands as something else than a plain file (a FIFO, a folder ...), which
     // the record neither reads nor writes.
     static bool IsNoPlainFile(const QString& path);

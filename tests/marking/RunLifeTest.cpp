@@ -654,9 +654,16 @@ protected:
                           + (other == id ? " in one run" : " (first by run " + std::to_string(other) + ")"));
             }
             if (j.next && v > j.next) {
+                // A value a run of the job marked already is no value passed over.
+                auto marked = [&](int s) {
+                    return std::any_of(j.runs.begin(), j.runs.end(), [&](const auto& run) {
+                        const std::vector<int>& ov = runs[size_t(run.first)].values;
+                        return std::find(ov.begin(), ov.end(), s) != ov.end();
+                    });
+                };
                 std::string untold;
                 for (int s = j.next; s < v; ++s)
-                    if (!told.count(s))
+                    if (!told.count(s) && !marked(s))
                         untold += ' ' + std::to_string(s);
                 if (!untold.empty())
                     Break("skipped untold by job " + std::to_string(r.job) + ":" + untold);
@@ -1312,6 +1319,18 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                     "record ended"},
     {1000243, "all", "a byte copy made while a run's values were unsaved, a read-only folder"},
     {1300331, "all", "a byte copy made while a run's values were unsaved, opened from the recent list"},
+    {1400178, "all", "a job file renamed away from where the program holding the job saved it: another program "
+                     "took the renamed file for the held one and passed over its record"},
+    {1500228, "all", "a copy of a copy made while a run's values were unsaved, made after the job's save"},
+    {1200249, "all", "a copy of a copy made while a run's values were unsaved: the run's record, replaced at its "
+                     "place by the next run's, left nothing for the copies"},
+    {1200856, "all", "a record replaced at its place by the next run's left nothing for a copy made meanwhile"},
+    {1301238, "all", "a record replaced at its place by the next run's left nothing for a copy made meanwhile "
+                     "(another program marks it)"},
+    {1400169, "all", "a record replaced at its place by the next run's left nothing for a copy made meanwhile"},
+    {1500204, "all", "a record replaced at its place by the next run's left nothing for a copy made meanwhile"},
+    {1500379, "all", "a record replaced at its place by the next run's left nothing for a copy made meanwhile"},
+    {1400128, "all", "the oracle took a value its job had marked already for one passed over untold"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1338,13 +1357,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    1200042, 1200165, 1200249, 1200282, 1200297, 1200340, 1200406, 1200421, 1200528, 1200622,
-    1200652, 1200716, 1200720, 1200776, 1200840, 1200856, 1200871, 1200898, 1201124, 1201186,
-    1201399, 1201406, 1300087, 1300120, 1300251, 1300337, 1300381, 1300385, 1300435, 1300520,
-    1300798, 1300830, 1300880, 1301037, 1301238, 1301338, 1301426, 1301489, 1400007, 1400062,
-    1400128, 1400157, 1400169, 1400178, 1400244, 1400299, 1500059, 1500136, 1500204, 1500228,
-    1500297, 1500379, 1500418, 1600061, 1600137, 1600199, 1600408, 1600417, 1600455, 1600480,
-    1600485, 1700030, 1700166, 1700223, 1700228, 1700349, 1700394, 1700427, 1700429,
+    1200042, 1200165, 1200282, 1200297, 1200340, 1200406, 1200421, 1200528, 1200622, 1200652,
+    1200716, 1200720, 1200776, 1200840, 1200871, 1200898, 1201124, 1201186, 1201399, 1201406,
+    1300087, 1300120, 1300251, 1300337, 1300381, 1300385, 1300435, 1300520, 1300798, 1300830,
+    1300880, 1301037, 1301338, 1301426, 1301489, 1400007, 1400062, 1400157, 1400244, 1400299,
+    1500059, 1500136, 1500297, 1500418, 1600061, 1600137, 1600199, 1600408, 1600417, 1600455,
+    1600480, 1600485, 1700030, 1700166, 1700223, 1700228, 1700349, 1700394, 1700427, 1700429,
 };
 } // namespace
 
@@ -1413,8 +1431,9 @@ TEST_F(RunLifeTest, OpenSeeds)
 }
 
 // A byte copy of a job made while a run's values were not saved in its file carries them, also
-// after the job's own save ended the run's record; a copy made before the run, or one of the same
-// bytes made after that save, carries none and is told nothing.
+// after the job's own save ended the run's record, and so does a later copy of the same bytes
+// while such a copy stands beside the job. A copy made before the run carries none and is told
+// nothing, nor is a later one of the same bytes where no copy was made meanwhile.
 TEST_F(RunLifeTest, OnlyACopyMadeWhileARunsValuesWereUnsavedCarriesThemAfterTheJobsSave)
 {
     Step copyFirst, run, copyJob, save;
@@ -1423,27 +1442,39 @@ TEST_F(RunLifeTest, OnlyACopyMadeWhileARunsValuesWereUnsavedCarriesThemAfterTheJ
     run.kind = RUN;
     run.parts = 2;
     save.kind = SAVE;
-    ASSERT_EQ(Play(0, ALL, {copyFirst, run, copyJob, save}), std::string());
-    // The file system's clock ticks coarsely: the last copy is made a tick after the save.
-    QThread::msleep(50);
-    ASSERT_TRUE(QFile::copy(Jobs() + QStringLiteral("/cp1.tlx"), Jobs() + QStringLiteral("/cp3.tlx")));
-    const struct { const char* file; bool carries; } cases[] = {
-        {"cp1.tlx", false},   // made before the run
-        {"cp2.tlx", true},    // made while its values were unsaved
-        {"cp3.tlx", false},   // the same bytes, made after the save
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;
+        const char* copied;   // copied to later.tlx after the save
+        std::vector<std::pair<const char*, bool>> carries;
+    } cases[] = {
+        {"no copy while unsaved", {copyFirst, run, save}, "cp1.tlx", {{"cp1.tlx", false}, {"later.tlx", false}}},
+        {"a copy while unsaved",
+         {copyFirst, run, copyJob, save},
+         "cp2.tlx",
+         {{"cp1.tlx", false}, {"cp2.tlx", true}, {"later.tlx", true}}},
     };
     for (const auto& c : cases) {
-        CUiScript::Reset();
-        QString path = Jobs() + QLatin1Char('/') + QLatin1String(c.file);
-        gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&path));
-        ASSERT_EQ(DocPath(), path);
-        QString said;
-        for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
-            said += b.text + QLatin1Char('\n');
-        EXPECT_EQ(said.contains(QStringLiteral("made while values its runs used were not saved")), c.carries)
-            << c.file << ": " << said.toStdString();
-        if (c.carries)
-            EXPECT_TRUE(said.contains(QStringLiteral("\"1001\" to \"1002\""))) << said.toStdString();
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Play(0, ALL, c.steps), std::string());
+        // The file system's clock ticks coarsely: the last copy is made a tick after the save.
+        QThread::msleep(50);
+        ASSERT_TRUE(QFile::copy(Jobs() + QLatin1Char('/') + QLatin1String(c.copied),
+                                Jobs() + QStringLiteral("/later.tlx")));
+        for (const auto& [file, carries] : c.carries) {
+            CUiScript::Reset();
+            QString path = Jobs() + QLatin1Char('/') + QLatin1String(file);
+            gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&path));
+            ASSERT_EQ(DocPath(), path);
+            QString said;
+            for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
+                said += b.text + QLatin1Char('\n');
+            EXPECT_EQ(said.contains(QStringLiteral("made while values its runs used were not saved")), carries)
+                << file << ": " << said.toStdString();
+            if (carries)
+                EXPECT_TRUE(said.contains(QStringLiteral("\"1001\" to \"1002\""))) << said.toStdString();
+        }
     }
 }
 
