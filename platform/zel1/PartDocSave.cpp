@@ -33,6 +33,7 @@ int gf_SaveRunningDoc(const QString& path)
     if (!gf_SaveFileSafely(path, data))
         return TLXF_WRITE;
     gf_NoteFileContent(path, data);
+    gf_LeftRunsNoteSaved(gf_GetFennix(), path, data);
     // A job given back is in its file now: the run's own lock holds it from here.
     gf_LetGoOfDocumentJob();
     return TLXF_OK;

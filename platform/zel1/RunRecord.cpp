@@ -32,10 +32,12 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -517,6 +519,22 @@ struct Kept
     }
 };
 
+// What a note of used values holds: the values of a record's runs, kept by a content of a file
+// that carries them.
+struct UsedNote
+{
+    QByteArray key;            // the record's run key
+    qint64 began = 0;          // when the values began to be used
+    QString job;               // the job's file
+    QString jobId;             // the job's own file as it ended (it carries none of them)
+    QStringList values;
+    QString ranges;            // as the operator reads them
+    // A copy of the same bytes made after the note may carry them too.
+    bool open = false;
+    // Noted by a save of a document that refused them, not by a record that went.
+    bool saved = false;
+};
+
 // What records left on an open document: values no text of it steps past, the records it took
 // in, and those it was told of. Known by a stamp on the document's root (its value key, which
 // no text shares), so that the document opened anew or made new, or another at the same
@@ -532,6 +550,30 @@ struct LeftOnDoc
     std::vector<Kept> refusedRecords;
     // When the earliest of the values refused or taken in began to be used (0: none known).
     qint64 since = 0;
+    // What was refused that no run's record carries yet: a save of the document to a file
+    // leaves it noted for that file (and its copies), which carries it. One of a record of
+    // that file's own job needs none: the record stays for its file.
+    struct Pending
+    {
+        UsedNote note;
+        bool ofRecord = false;
+        bool jobMoved = false;
+    };
+    std::vector<Pending> pending;
+    // The files this document was opened from and saved to, with their content then: records
+    // of runs on them since are of the job the document holds.
+    std::vector<std::pair<QString, QByteArray>> origins;
+
+    void Origin(const QString& path, const QByteArray& hash)
+    {
+        if (path.isEmpty() || hash.isEmpty())
+            return;
+        const std::pair<QString, QByteArray> o{DocFile(path), hash};
+        origins.erase(std::remove(origins.begin(), origins.end(), o), origins.end());
+        origins.push_back(o);
+        if (origins.size() > 4)
+            origins.erase(origins.begin());
+    }
 
     void Since(qint64 began)
     {
@@ -560,7 +602,7 @@ LeftOnDoc* LeftOn(const CFennix* doc, bool make)
     if (!make)
         return nullptr;
     doc->SetValueKey(++lastStamp);
-    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0});
+    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0, {}, {}});
     return &all.back();
 }
 
@@ -1018,15 +1060,26 @@ QString RangesText(const std::vector<UsedRange>& ranges)
 }
 
 // When the kernel made the file at path (its change time where the file system does not say),
-// in ms since the epoch; -1 when not known.
-qint64 BornMs(const QString& path)
+// in ns since the epoch; -1 when not known.
+qint64 BornNs(const QString& path)
 {
     struct statx stx {};
     if (path.isEmpty()
         || ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME | STATX_CTIME, &stx) != 0)
         return -1;
     const struct statx_timestamp& t = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_ctime;
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+constexpr qint64 NS_PER_MS = 1000000;
+
+// The clock file times are taken from: it ticks coarsely, so files made within one tick are
+// made at one time.
+qint64 FileClockNs()
+{
+    struct timespec t {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 QString EndedDir()
@@ -1036,6 +1089,7 @@ QString EndedDir()
 
 // Whether a file of content hash in folders, other than the file at self, made between began
 // and ended and not the job's own file (jobId), stands there.
+// (began and ended in ns since the epoch.)
 bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QByteArray& hash, qint64 began,
                      qint64 ended, const QString& jobId)
 {
@@ -1045,7 +1099,7 @@ bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QB
             const QString path = it.next();
             if (path.endsWith(QStringLiteral(".run")) || path.endsWith(QStringLiteral(".copy")) || DocFile(path) == self)
                 continue;
-            const qint64 born = BornMs(path);
+            const qint64 born = BornNs(path);
             if (born >= began && born <= ended && (jobId.isEmpty() || FileId(path) != jobId) && FileHash(path) == hash)
                 return true;
         }
@@ -1056,6 +1110,78 @@ bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QB
 // A record goes: what its runs used is noted by each content of the job's file it knows, for a
 // copy of that file made while those values were not saved in it, which carries them
 // (EndedNotes). The note's file is made as the record goes: when the kernel made it is the end.
+// The note of used values for the file of content hash, once: the first is the one kept. The
+// note's file is made now: when the kernel made it is the note's end.
+void WriteNote(const QByteArray& hash, const UsedNote& note)
+{
+    const QDir dir(EndedDir());
+    if (hash.isEmpty() || note.values.isEmpty() || !QDir().mkpath(dir.path()))
+        return;
+    const QString path =
+        dir.filePath(QString::fromLatin1(hash.toHex()) + QLatin1Char('.') + QString::fromLatin1(note.key.toHex()));
+    if (QFileInfo::exists(path))
+        return;
+    CRecordWriter body;
+    WriteBlob(body, note.key);
+    WriteTime(body, note.began);
+    body.WriteString(note.job);
+    body.WriteString(note.jobId);
+    WriteList(body, note.values);
+    body.WriteString(note.ranges);
+    body.WriteU8(note.open ? 1 : 0);
+    body.WriteU8(note.saved ? 1 : 0);
+    CRecordWriter head;
+    head.WriteU32(ENDED_MAGIC);
+    head.WriteU32(ENDED_VERSION);
+    gf_SaveFileSafely(path, head.GetData() + Entry(ENTRY_ENDED, body.GetData()));
+    // What is made from now on is made after the note: the file clock ticks past it first.
+    const qint64 made = BornNs(path);
+    for (int i = 0; i < 100 && made >= 0 && FileClockNs() <= made; ++i)
+        QThread::usleep(500);
+    const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
+    for (qsizetype i = MAX_ENDED_NOTES; i < all.size(); ++i)
+        QFile::remove(all[i].filePath());
+}
+
+bool ReadNote(const QString& path, UsedNote& note)
+{
+    QByteArray data;
+    if (!ReadPlainFile(path, MAX_RECORD_BYTES, data))
+        return false;
+    CRecordReader r(data);
+    quint32 magic = 0, version = 0, tag = 0, crc = 0;
+    CRecordReader body;
+    if (!r.ReadU32(magic) || !r.ReadU32(version) || magic != ENDED_MAGIC || version != ENDED_VERSION)
+        return false;
+    const qint64 at = data.size() - r.GetRemain();
+    if (!r.ReadRecord(tag, body) || tag != ENTRY_ENDED)
+        return false;
+    const qint64 end = data.size() - r.GetRemain();
+    quint8 open = 0, saved = 0;
+    if (!r.ReadU32(crc) || crc != gf_Crc32(data.constData() + at, end - at) || !ReadBlob(body, note.key)
+        || !ReadTime(body, note.began) || !body.ReadString(note.job, body.GetRemain())
+        || !body.ReadString(note.jobId, body.GetRemain()) || !ReadList(body, note.values)
+        || !body.ReadString(note.ranges, body.GetRemain()) || !body.ReadU8(open) || !body.ReadU8(saved))
+        return false;
+    note.open = open != 0;
+    note.saved = saved != 0;
+    return true;
+}
+
+// The values a record's runs may have used, and those it carried.
+QStringList UsedValues(const CRunRecord::Left& left, const std::vector<UsedRange>& ranges)
+{
+    QSet<QString> values(left.refused.begin(), left.refused.end());
+    for (const UsedRange& u : ranges)
+        values.unite(u.values);
+    QStringList list(values.begin(), values.end());
+    list.sort();
+    return list;
+}
+
+// A record goes: what its runs used is noted by each content of the job's file it knows, for a
+// copy of that file made while those values were not saved in it, which carries them
+// (EndedNotes).
 void NoteEnded(const CRunRecord::Left& left)
 {
     std::vector<QByteArray> hashes = left.savedHashes;
@@ -1064,45 +1190,17 @@ void NoteEnded(const CRunRecord::Left& left)
     if (hashes.empty() || left.key.size() != RUN_KEY_BYTES)
         return;
     const std::vector<UsedRange> ranges = UsedRanges(left);
-    QSet<QString> values(left.refused.begin(), left.refused.end());
-    for (const UsedRange& u : ranges)
-        values.unite(u.values);
-    if (values.isEmpty())
-        return;
-    QStringList list(values.begin(), values.end());
-    list.sort();
-    const QDir dir(EndedDir());
-    if (!QDir().mkpath(dir.path()))
-        return;
-    const QString key = QString::fromLatin1(left.key.toHex());
-    const QString jobId = FileId(left.docPath);
+    UsedNote note{left.key, left.began, left.docPath, FileId(left.docPath), UsedValues(left, ranges),
+                  RangesText(ranges), false, false};
     const QSet<QString> folders{QFileInfo(left.docPath).absolutePath()};
     for (const QByteArray& hash : hashes) {
-        const QString path = dir.filePath(QString::fromLatin1(hash.toHex()) + QLatin1Char('.') + key);
-        // Noted once: the first end is the note's.
-        if (QFileInfo::exists(path))
-            continue;
         // A copy made meanwhile stands beside the job: a copy of the same bytes made later may
         // be its copy, and carries the values too.
-        const bool open = !left.docPath.isEmpty()
-                          && CopyMadeBetween(folders, DocFile(left.docPath), hash, left.began,
-                                             QDateTime::currentMSecsSinceEpoch(), jobId);
-        CRecordWriter body;
-        WriteBlob(body, left.key);
-        WriteTime(body, left.began);
-        body.WriteString(left.docPath);
-        body.WriteString(jobId);
-        WriteList(body, list);
-        body.WriteString(RangesText(ranges));
-        body.WriteU8(open ? 1 : 0);
-        CRecordWriter head;
-        head.WriteU32(ENDED_MAGIC);
-        head.WriteU32(ENDED_VERSION);
-        gf_SaveFileSafely(path, head.GetData() + Entry(ENTRY_ENDED, body.GetData()));
+        note.open = !left.docPath.isEmpty()
+                    && CopyMadeBetween(folders, DocFile(left.docPath), hash, left.began * NS_PER_MS,
+                                       FileClockNs(), note.jobId);
+        WriteNote(hash, note);
     }
-    const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
-    for (qsizetype i = MAX_ENDED_NOTES; i < all.size(); ++i)
-        QFile::remove(all[i].filePath());
 }
 
 // The notes of records that went whose runs used values doc's file (docPath, content hash) may
@@ -1117,40 +1215,25 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash)
         dir.entryList({QString::fromLatin1(hash.toHex()) + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
     if (names.isEmpty())
         return QString();
-    const qint64 born = BornMs(docPath);
+    const qint64 born = BornNs(docPath);
     const QString id = FileId(docPath);
     QStringList lines;
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
-        QByteArray data;
-        if (!ReadPlainFile(path, MAX_RECORD_BYTES, data))
+        UsedNote note;
+        if (!ReadNote(path, note))
             continue;
-        CRecordReader r(data);
-        quint32 magic = 0, version = 0, tag = 0, crc = 0;
-        CRecordReader body;
-        if (!r.ReadU32(magic) || !r.ReadU32(version) || magic != ENDED_MAGIC || version != ENDED_VERSION)
-            continue;
-        const qint64 at = data.size() - r.GetRemain();
-        if (!r.ReadRecord(tag, body) || tag != ENTRY_ENDED)
-            continue;
-        const qint64 end = data.size() - r.GetRemain();
-        QByteArray key;
-        qint64 began = 0;
-        QString job, jobId, ranges;
-        QStringList values;
-        quint8 open = 0;
-        if (!r.ReadU32(crc) || crc != gf_Crc32(data.constData() + at, end - at) || !ReadBlob(body, key)
-            || !ReadTime(body, began) || !body.ReadString(job, body.GetRemain())
-            || !body.ReadString(jobId, body.GetRemain()) || !ReadList(body, values)
-            || !body.ReadString(ranges, body.GetRemain()) || !body.ReadU8(open))
-            continue;
+        const QByteArray& key = note.key;
+        const qint64 began = note.began * NS_PER_MS;
+        const QString& job = note.job;
+        const QString& jobId = note.jobId;
         // Made before those values were used, or the job's own file: it carries none of them.
         // Made after they were saved in the job's file, it is a copy of one that carries them
         // only while such a one stands beside it or the job.
-        const qint64 ended = BornMs(path);
+        const qint64 ended = BornNs(path);
         if (born < 0 || born < began || (!jobId.isEmpty() && jobId == id))
             continue;
-        if (born > ended && !open) {
+        if (born > ended && !note.open) {
             QSet<QString> folders{QFileInfo(docPath).absolutePath()};
             if (!job.isEmpty())
                 folders.insert(QFileInfo(job).absolutePath());
@@ -1163,15 +1246,22 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash)
         if (held || on->told.contains(told))
             continue;
         on->told.insert(told);
-        on->Since(began);
-        for (const QString& v : values)
+        on->Since(note.began);
+        for (const QString& v : note.values)
             on->refused.insert(v);
-        lines << gf_Str(QStringLiteral("MARKSTR_COPYUNSAVED"),
-                        QStringLiteral("This file is a copy of %1 made while values its runs used were not saved in "
-                                       "it: they stay used and no part marks them."))
-                     .arg(QDir::toNativeSeparators(job));
-        if (!ranges.isEmpty())
-            lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(ranges);
+        on->pending.push_back({note, false, false});
+        if (note.saved)
+            lines << gf_Str(QStringLiteral("MARKSTR_SAVEDUSED"),
+                            QStringLiteral("This file was saved from a document that held values runs of %1 used: "
+                                           "they stay used and no part marks them."))
+                         .arg(QDir::toNativeSeparators(job));
+        else
+            lines << gf_Str(QStringLiteral("MARKSTR_COPYUNSAVED"),
+                            QStringLiteral("This file is a copy of %1 made while values its runs used were not saved "
+                                           "in it: they stay used and no part marks them."))
+                         .arg(QDir::toNativeSeparators(job));
+        if (!note.ranges.isEmpty())
+            lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(note.ranges);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -1190,6 +1280,9 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
             on->refused.insert(v);
         on->told.insert(RecordId(path, left.key));
         on->Since(left.began);
+        on->pending.push_back({UsedNote{left.key, left.began, left.docPath, QString(), UsedValues(left, ranges),
+                                        RangesText(ranges), false, true},
+                               !live, left.jobMoved});
         // Another program's live record is its own to end.
         if (!live)
             on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved});
@@ -1404,6 +1497,25 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
     return out;
 }
 
+// The records of runs since on the files doc was opened from or saved to, other than docPath
+// as it is now (hash): the job the document holds is theirs, wherever it is saved.
+std::vector<Found> FoundOnOrigins(const LeftOnDoc& on, const CFennix* doc, const QString& docPath,
+                                  const QByteArray& hash)
+{
+    std::vector<Found> out;
+    const std::vector<std::pair<QString, QByteArray>> origins = on.origins;
+    for (const auto& [path, was] : origins) {
+        if (was == hash && DocFile(path) == DocFile(docPath))
+            continue;
+        for (Found& f : FindLeft(path, doc, was))
+            if (f.match == MATCH_KNOWN && std::none_of(out.begin(), out.end(), [&f](const Found& o) {
+                    return o.path == f.path && o.left.key == f.left.key;
+                }))
+                out.push_back(std::move(f));
+    }
+    return out;
+}
+
 // A record free for a run on doc: base, unless another run's record the document has not
 // taken in stands there, then a numbered name beside it.
 QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& docPath)
@@ -1505,6 +1617,9 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     }
     if (const QString ended = EndedNotes(doc, docPath, hash); !ended.isEmpty())
         notes << ended;
+    if (const LeftOnDoc* on = LeftOn(doc, false))
+        for (const Found& f : FoundOnOrigins(*on, doc, docPath, hash))
+            notes << Refuse(doc, f.left, f.path, docPath, f.live);
     const QString path = FreeRecordPath(PathFor(docPath, doc), doc, docPath);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
     // program keeps its own, and the operator learns why the name is not used, once.
@@ -1724,6 +1839,7 @@ bool CRunRecord::WriteFirst()
     // document holds their values), and those it refused this one carries: they go. A record
     // of another file's job stays for that file: only its own save ends it.
     if (LeftOnDoc* left = LeftOn(m_pDoc, false)) {
+        left->pending.clear();
         for (auto k = left->kept.begin(); k != left->kept.end();) {
             if (!m_strDocPath.isEmpty() && !k->IsOfJob(m_strDocPath)) {
                 ++k;
@@ -2009,6 +2125,23 @@ QString gf_CannotTellNote(const QString& first, const QString& last)
 
 namespace {
 
+// doc was saved to docPath, now of content hash: what it refused that no run's record carries
+// yet, and what runs on the files it came from used, are noted for that file.
+void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash)
+{
+    for (const LeftOnDoc::Pending& p : on.pending) {
+        if (p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved}.IsOfJob(docPath))
+            continue;
+        WriteNote(hash, p.note);
+    }
+    for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
+        const std::vector<UsedRange> ranges = UsedRanges(f.left);
+        WriteNote(hash, UsedNote{f.left.key, f.left.began, f.left.docPath, QString(), UsedValues(f.left, ranges),
+                                 RangesText(ranges), false, true});
+    }
+    on.Origin(docPath, hash);
+}
+
 QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash,
                     const std::function<bool(const QString&)>& chooses)
 {
@@ -2040,6 +2173,8 @@ QString gf_SettleLeftRun(CFennix* doc, const QString& docPath, const std::functi
     if (!doc)
         return QString();
     const QByteArray hash = docPath.isEmpty() ? QByteArray() : FileHash(docPath);
+    if (!hash.isEmpty())
+        LeftOn(doc, true)->Origin(docPath, hash);
     QStringList notes;
     if (const QString settled = SettleFound(doc, docPath, hash, chooses); !settled.isEmpty())
         notes << settled;
@@ -2097,14 +2232,29 @@ QString gf_BringBackLeftJob(CFennix* doc, QString& docPath)
     return TakeIn(doc, f.path, f.left, false);
 }
 
+void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data)
+{
+    LeftOnDoc* left = LeftOn(doc, true);
+    if (!left || path.isEmpty())
+        return;
+    // A save after each part or at a reset of the count, of the file the document was saved to
+    // last, notes nothing new: a run's record carries what was refused since.
+    if (left->pending.empty() && !left->origins.empty() && left->origins.back().first == DocFile(path))
+        return;
+    NoteSaved(doc, *left, path, QCryptographicHash::hash(data, QCryptographicHash::Sha1));
+}
+
 void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
 {
-    LeftOnDoc* left = LeftOn(doc, false);
-    if (!left || left->kept.empty() || docPath.isEmpty())
+    LeftOnDoc* left = LeftOn(doc, true);
+    if (!left || docPath.isEmpty())
         return;
     // The file as it is on disk now, not what was meant to be written.
     QByteArray data;
     if (!ReadPlainFile(docPath, qint64(1) << 30, data))
+        return;
+    NoteSaved(doc, *left, docPath, QCryptographicHash::hash(data, QCryptographicHash::Sha1));
+    if (left->kept.empty())
         return;
     CEntGroup saved;
     if (ReadTlxEntities(data, &saved) != TLXF_OK)

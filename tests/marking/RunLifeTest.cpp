@@ -48,7 +48,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStatusBar>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -1331,14 +1330,22 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {1500204, "all", "a record replaced at its place by the next run's left nothing for a copy made meanwhile"},
     {1500379, "all", "a record replaced at its place by the next run's left nothing for a copy made meanwhile"},
     {1400128, "all", "the oracle took a value its job had marked already for one passed over untold"},
+    {1200340, "all", "a document that refused a copy's values, saved as the job's file and opened again: the "
+                     "values it refused were lost with the program"},
+    {1300520, "all", "a copy that refused a live program's values, saved at a reset of the count: another program "
+                     "marked them from the file it left"},
+    {1301037, "all", "a document saved under another name after another program marked the file it was opened "
+                     "from"},
+    {1201124, "all", "a document saved as its own file, renamed while held, then saved at its old name: another "
+                     "program's run on the renamed file was not refused"},
+    {600138, "all", "a document saved under another name after another program marked its job's renamed file"},
+    {800038, "all", "a save of a job's file gives it a new inode: records that know the file only by its inode "
+                    "were lost to it"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kMendedSeeds.
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    {600138, "all", "a document saved under another name after another program marked its job's renamed file"},
-    {800038, "all", "a save of a job's file gives it a new inode: records that know the file only by its inode "
-                    "are lost to it"},
     {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
                     "times: the oracle took a document kept at the save question for its file's job before)"},
     {800127, "all", "a job file put over, then renamed while held: the program cannot know the renamed file"},
@@ -1348,7 +1355,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {1000082, "all", "a read-only folder, a file renamed while held, saved at its old name (not read further)"},
     {1100007, "all", "a Save As killed, the file renamed, another program saves it twice (not read further)"},
     {1100119, "all", "a file renamed while held, part saves at its old name, another program marks it (not read further)"},
-    {1100078, "all", "a file renamed while held, another program saves a copy (not read further)"},
     {1100192, "all", "files put over each other between kills: a job given back older than a run (not read further)"},
     {1000033, "all", "a job file renamed twice while held, put over, then marked by another program (not read further)"},
 };
@@ -1357,12 +1363,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    1200042, 1200165, 1200282, 1200297, 1200340, 1200406, 1200421, 1200528, 1200622, 1200652,
-    1200716, 1200720, 1200776, 1200840, 1200871, 1200898, 1201124, 1201186, 1201399, 1201406,
-    1300087, 1300120, 1300251, 1300337, 1300381, 1300385, 1300435, 1300520, 1300798, 1300830,
-    1300880, 1301037, 1301338, 1301426, 1301489, 1400007, 1400062, 1400157, 1400244, 1400299,
-    1500059, 1500136, 1500297, 1500418, 1600061, 1600137, 1600199, 1600408, 1600417, 1600455,
-    1600480, 1600485, 1700030, 1700166, 1700223, 1700228, 1700349, 1700394, 1700427, 1700429,
+    1200042, 1200165, 1200282, 1200297, 1200406, 1200421, 1200528, 1200622, 1200716, 1200720,
+    1200776, 1200840, 1200871, 1200898, 1201186, 1201406, 1300087, 1300120, 1300381, 1300385,
+    1300830, 1300880, 1301338, 1301426, 1301489, 1400007, 1400062, 1400244, 1400299, 1500059,
+    1500136, 1600137, 1600199, 1600417, 1600480, 1600485, 1700030, 1700166, 1700223, 1700228,
+    1700349, 1700394, 1700427, 1700429, 1800038, 1800054, 1800160, 1800272, 1800409, 1800425,
+    1800448, 1900125, 1900263, 1900274, 1900523, 2000057, 2000093, 2000148, 2000158, 2000200,
+    2000365, 2100010, 2100077, 2100081, 2100239, 2100522,
 };
 } // namespace
 
@@ -1458,8 +1465,6 @@ TEST_F(RunLifeTest, OnlyACopyMadeWhileARunsValuesWereUnsavedCarriesThemAfterTheJ
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Play(0, ALL, c.steps), std::string());
-        // The file system's clock ticks coarsely: the last copy is made a tick after the save.
-        QThread::msleep(50);
         ASSERT_TRUE(QFile::copy(Jobs() + QLatin1Char('/') + QLatin1String(c.copied),
                                 Jobs() + QStringLiteral("/later.tlx")));
         for (const auto& [file, carries] : c.carries) {
