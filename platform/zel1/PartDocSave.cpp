@@ -9,6 +9,8 @@
 #include "platform/zel1/RunRecord.h"
 #include "platform/zel1/ZelDev.h"
 
+#include <QFileInfo>
+
 QString gf_PartSavePath(const CZelDev* dev)
 {
     if (!dev || !dev->m_cfg.nSaveEachPart)
@@ -30,10 +32,11 @@ int gf_SaveRunningDoc(const QString& path)
     // A file of this content is the running job's, as its record knows before the file holds
     // it: a program killed between the two leaves a job that comes back as it ran.
     gf_RunRecordSaving(path, data);
+    const QString movedId = QFileInfo::exists(path) ? QString() : gf_NotedFileId(path);
     if (!gf_SaveFileSafely(path, data))
         return TLXF_WRITE;
     gf_NoteFileContent(path, data);
-    gf_LeftRunsNoteSaved(gf_GetFennix(), path, data);
+    gf_LeftRunsNoteSaved(gf_GetFennix(), path, data, movedId);
     // A job given back is in its file now: the run's own lock holds it from here.
     gf_LetGoOfDocumentJob();
     return TLXF_OK;

@@ -468,10 +468,7 @@ QString DocFile(const QString& path)
 
 QString FileId(const QString& path)
 {
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QString();
-    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+    return gf_FileIdentity(path);
 }
 
 QString BesidePath(const QString& docPath)
@@ -574,6 +571,24 @@ struct LeftOnDoc
         if (origins.size() > 4)
             origins.erase(origins.begin());
     }
+    // The content path had when the document was opened from it or saved to it last (empty:
+    // none known).
+    QByteArray OriginHash(const QString& path) const
+    {
+        const QString file = DocFile(path);
+        for (auto it = origins.rbegin(); it != origins.rend(); ++it)
+            if (it->first == file)
+                return it->second;
+        return QByteArray();
+    }
+    // The document's file had left its path (renamed) when a save nobody asked for wrote a new
+    // one there: the next run is still the moved file's job. Its file as the kernel knows it,
+    // and its content.
+    struct Moved
+    {
+        QString path, id;
+        QByteArray hash;
+    } moved;
 
     void Since(qint64 began)
     {
@@ -602,7 +617,7 @@ LeftOnDoc* LeftOn(const CFennix* doc, bool make)
     if (!make)
         return nullptr;
     doc->SetValueKey(++lastStamp);
-    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0, {}, {}});
+    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0, {}, {}, {}});
     return &all.back();
 }
 
@@ -1631,6 +1646,18 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     // The file is as it was when the run looked for records of it.
     Begin(path, docPath, savesEachPart && !docPath.isEmpty(), FreeRecordPath(StatePathFor(docPath, doc), doc, docPath), &hash);
     m_pDoc = doc;
+    // A job whose file moved away runs on as that file's, known by what it was when the
+    // document was opened from it or saved to it last.
+    if (LeftOnDoc* on = LeftOn(doc, false); on && !m_strDocPath.isEmpty()) {
+        if (on->moved.path == m_strDocPath) {
+            m_strDocId = on->moved.id;
+            m_bJobMoved = true;
+            m_diskHash = on->moved.hash;
+        } else if (m_bJobMoved && m_diskHash.isEmpty()) {
+            m_diskHash = on->OriginHash(m_strDocPath);
+        }
+        on->moved = {};
+    }
     // What the document refused stays refused in this run's record, which then replaces the
     // records refused (gf_LeftRunRefuses): none of them is taken back after this run marked.
     if (const LeftOnDoc* on = LeftOn(doc, false)) {
@@ -2129,15 +2156,19 @@ namespace {
 // yet, and what runs on the files it came from used, are noted for that file.
 void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash)
 {
+    // The file carries them, and so does every copy of it. The file of a refused record's own
+    // job has that record, which stays for it: only its copies need the note.
     for (const LeftOnDoc::Pending& p : on.pending) {
-        if (p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved}.IsOfJob(docPath))
-            continue;
-        WriteNote(hash, p.note);
+        UsedNote note = p.note;
+        note.saved = note.open = true;
+        note.jobId = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved}.IsOfJob(docPath) ? FileId(docPath)
+                                                                                                     : QString();
+        WriteNote(hash, note);
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
         const std::vector<UsedRange> ranges = UsedRanges(f.left);
         WriteNote(hash, UsedNote{f.left.key, f.left.began, f.left.docPath, QString(), UsedValues(f.left, ranges),
-                                 RangesText(ranges), false, true});
+                                 RangesText(ranges), true, true});
     }
     on.Origin(docPath, hash);
 }
@@ -2232,11 +2263,13 @@ QString gf_BringBackLeftJob(CFennix* doc, QString& docPath)
     return TakeIn(doc, f.path, f.left, false);
 }
 
-void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data)
+void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId)
 {
     LeftOnDoc* left = LeftOn(doc, true);
     if (!left || path.isEmpty())
         return;
+    if (!movedId.isEmpty())
+        left->moved = {DocFile(path), movedId, left->OriginHash(path)};
     // A save after each part or at a reset of the count, of the file the document was saved to
     // last, notes nothing new: a run's record carries what was refused since.
     if (left->pending.empty() && !left->origins.empty() && left->origins.back().first == DocFile(path))

@@ -254,7 +254,9 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath);
 // doc was saved to path with data after a part or at a reset of the count: what it refused that
 // no run's record carries yet, and what runs on the files it came from used, are noted for that
 // file's content, which carries them (gf_LeftRunsSaved does this for the operator's saves).
-void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data);
+// movedId: the file that stood at path when the document was opened from it or saved to it
+// last (gf_NotedFileId) where none stood there as this save began (renamed away); empty else.
+void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId);
 // A record left beside or for a document at its unit: the unit the program has the copy
 // converted to (as opening a file of another unit does). Set by the program; none: as written.
 void gf_SetLeftRunUnitChange(const std::function<void(CFennix* doc, int unit)>& change);

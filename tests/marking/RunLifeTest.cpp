@@ -802,17 +802,10 @@ protected:
             }
             break;
         case SAVE: {
-            // A save where the job's file no longer stands (renamed, or another's put there)
-            // makes a file of its own.
             const QString path = DocPath();
-            const auto it = pathJob.find(path);
-            const bool own = QFile::exists(path) && it != pathJob.end() && it->second == docJob;
-            if (!path.isEmpty() && doc->DoFileSave()) {
-                if (!own)
-                    docJob = NewJob(docJob);
-                pathJob[path] = docJob;
-                Released(docJob, SerialNow());
-            }
+            const bool own = OwnFile(path, docJob);
+            if (!path.isEmpty() && doc->DoFileSave())
+                SavedAt(path, own, docJob, SerialNow());
             break;
         }
         case SAVE_AS: {
@@ -868,27 +861,25 @@ protected:
             const QString before = DocPath();
             const int jobBefore = docJob, serialBefore = SerialNow();
             const QByteArray bytesBefore = Bytes(before);
+            const bool own = OwnFile(before, jobBefore);
             keptAtQuestion = false;
             if (s.kind == OPEN_RECENT)
                 frame->OnOpenRecentFile(s.pick % 4);
             else
                 gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&path));
-            if (!dead && !before.isEmpty() && Bytes(before) != bytesBefore && jobBefore >= 0) {
-                pathJob[before] = jobBefore;
-                Released(jobBefore, serialBefore);
-            }
+            if (!dead && !before.isEmpty() && Bytes(before) != bytesBefore && jobBefore >= 0)
+                SavedAt(before, own, jobBefore, serialBefore);
             if (DocPath() != before || (!dead && !keptAtQuestion))
                 AfterOpen();
             break;
         }
         case CLOSE: {
             const bool modified = doc->IsModified();
+            const bool own = OwnFile(DocPath(), docJob);
             if (!doc->SaveModified())
                 break;
-            if (modified && !doc->IsModified() && !DocPath().isEmpty()) {
-                pathJob[DocPath()] = docJob;
-                Released(docJob, SerialNow());
-            }
+            if (modified && !doc->IsModified() && !DocPath().isEmpty())
+                SavedAt(DocPath(), own, docJob, SerialNow());
             AfterStep();
             const QString path = DocPath();
             EndHost();
@@ -926,6 +917,26 @@ protected:
             return;
         }
         AfterStep();
+    }
+    // Whether the file at path is job's own, as a save begins.
+    bool OwnFile(const QString& path, int job) const
+    {
+        const auto it = pathJob.find(path);
+        return QFile::exists(path) && it != pathJob.end() && it->second == job;
+    }
+    // The document of job was saved at path holding serial. A save where the job's file no
+    // longer stands (renamed, or another's put there) makes a file of its own, which the
+    // document holds from then on.
+    void SavedAt(const QString& path, bool own, int job, int serial)
+    {
+        if (!own) {
+            const int made = NewJob(job);
+            if (job == docJob)
+                docJob = made;
+            job = made;
+        }
+        pathJob[path] = job;
+        Released(job, serial);
     }
     // The document the program holds after an open or a start: the job of its file, or one of
     // its own.
@@ -979,8 +990,7 @@ protected:
         bar->SetDlgItemText(CMarkBar::IDC_TOTAL, endless ? QStringLiteral("100000") : QString::number(s.parts));
         const QByteArray fileBefore = Bytes(DocPath());
         // Part saves where the job's file no longer stands make a file of its own, as a save does.
-        const auto pathBefore = pathJob.find(DocPath());
-        const bool own = QFile::exists(DocPath()) && pathBefore != pathJob.end() && pathBefore->second == docJob;
+        const bool own = OwnFile(DocPath(), docJob);
         runId = int(runs.size());
         runs.push_back(RunNote{docJob, {}, false});
         jobs[size_t(docJob)].runs.emplace(runId, false);
@@ -1015,10 +1025,7 @@ protected:
         // The part saves held the values past the run's parts.
         if (s.saveEach && Bytes(DocPath()) != fileBefore && bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty()
             && !DocPath().isEmpty()) {
-            if (!own)
-                docJob = NewJob(docJob);
-            pathJob[DocPath()] = docJob;
-            Released(docJob, SerialNow());
+            SavedAt(DocPath(), own, docJob, SerialNow());
         }
     }
     void CheckPending()

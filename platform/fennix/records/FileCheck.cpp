@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,7 @@ struct NotedFile
 {
     struct stat st {};
     QByteArray hash;
+    QString id;   // gf_FileIdentity then
 };
 
 QMutex g_notedLock;
@@ -133,6 +135,8 @@ void gf_NoteFileContent(const QString& path, const QByteArray& data)
     noted.hash = ContentHash(data);
     if (::stat(QFile::encodeName(key).constData(), &noted.st) != 0 || noted.st.st_size != data.size())
         noted.st = {};
+    else
+        noted.id = gf_FileIdentity(key);
     const QMutexLocker lock(&g_notedLock);
     g_noted.insert(key, noted);
 }
@@ -163,7 +167,23 @@ QString gf_NotedFileId(const QString& path)
     const auto it = g_noted.constFind(key);
     if (it == g_noted.cend() || it->st.st_ino == 0)
         return QString();
-    return QStringLiteral("%1:%2").arg(quint64(it->st.st_dev)).arg(quint64(it->st.st_ino));
+    return it->id;
+}
+
+QString gf_FileIdentity(const QString& path)
+{
+    struct statx stx {};
+    if (path.isEmpty()
+        || ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME | STATX_CTIME, &stx) != 0)
+        return QString();
+    // The kernel reuses an inode number at once: when the file was made tells two apart.
+    const struct statx_timestamp& born = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_ctime;
+    const quint64 dev = (quint64(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(dev)
+        .arg(quint64(stx.stx_ino))
+        .arg(qint64(born.tv_sec))
+        .arg(quint32(born.tv_nsec));
 }
 
 void gf_SetFileAside(const QString& path)

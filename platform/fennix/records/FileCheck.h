@@ -34,8 +34,10 @@ void gf_NoteFileContent(const QString& path, const QByteArray& data);
 // True when the file at path holds other bytes than when it was noted last (changed by another
 // program since); false when it holds the same, is gone, or was never noted.
 bool gf_FileChangedOnDisk(const QString& path);
-// The device and inode ("dev:ino") of the file at path when it was noted last, which stays its
-// own when it is renamed or moved within its file system (empty: never noted).
+// The file at path as the kernel knows it: its device, inode and when it was made, which stay
+// its own when it is renamed or moved within its file system (empty: none there).
+QString gf_FileIdentity(const QString& path);
+// gf_FileIdentity of the file at path when it was noted last (empty: never noted).
 QString gf_NotedFileId(const QString& path);
 // Renames a damaged file to path + ".bad" (".bad1", ".bad2" ... when taken), so that the
 // defaults written in its place do not destroy what is left in it.
