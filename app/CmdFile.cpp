@@ -131,6 +131,7 @@ bool CCmdFile::SaveBeforeOpen()
         return false;
     const QString blank = QStringLiteral(" ");
     const CEntity* refused = nullptr;
+    gf_LeftRunsSaving(GetDM(), name);
     if (const int result = SaveTlxFile(name, blank, blank, blank, CTolvexDoc::SAVE_FLAGS_DEFAULT, &refused)) {
         AfxMessageBox(CTolvexDoc::SaveErrorText(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save file error")),
                                                 result, refused),

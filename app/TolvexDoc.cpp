@@ -218,6 +218,7 @@ bool CTolvexDoc::OnSaveDocument(const QString& path)
 
     const bool wait = BeginWaitCursor();
     const CEntity* refused = nullptr;
+    gf_LeftRunsSaving(gf_GetFennix(), path);
     const int result = SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags, &refused);
     if (wait)
         QGuiApplication::restoreOverrideCursor();

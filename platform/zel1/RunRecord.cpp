@@ -589,6 +589,8 @@ struct LeftOnDoc
         QString path, id;
         QByteArray hash;
     } moved;
+    // The operator's save under way writes where the document's file no longer stands.
+    QString savingAway;
 
     void Since(qint64 began)
     {
@@ -617,7 +619,7 @@ LeftOnDoc* LeftOn(const CFennix* doc, bool make)
     if (!make)
         return nullptr;
     doc->SetValueKey(++lastStamp);
-    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0, {}, {}, {}});
+    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0, {}, {}, {}, {}});
     return &all.back();
 }
 
@@ -2277,11 +2279,28 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     NoteSaved(doc, *left, path, QCryptographicHash::hash(data, QCryptographicHash::Sha1));
 }
 
+void gf_LeftRunsSaving(CFennix* doc, const QString& path)
+{
+    LeftOnDoc* left = LeftOn(doc, true);
+    if (!left || path.isEmpty())
+        return;
+    // Gone from its path, it was renamed (or deleted); one put over it by another's save is
+    // the job's file as saved since.
+    left->savingAway = !gf_NotedFileId(path).isEmpty() && !QFileInfo::exists(path) ? DocFile(path) : QString();
+}
+
 void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
 {
     LeftOnDoc* left = LeftOn(doc, true);
     if (!left || docPath.isEmpty())
         return;
+    // The job's file was renamed away before this save: the file it wrote is another, and the
+    // records of that job stay for the file that moved.
+    if (!left->savingAway.isEmpty() && left->savingAway == DocFile(docPath))
+        for (Kept& k : left->kept)
+            if (k.IsOfJob(docPath))
+                k.jobMoved = true;
+    left->savingAway.clear();
     // The file as it is on disk now, not what was meant to be written.
     QByteArray data;
     if (!ReadPlainFile(docPath, qint64(1) << 30, data))

@@ -247,6 +247,9 @@ QString gf_CannotTellNote(const QString& first, const QString& last);
 // own file holds its values. Returns what the operator is told (empty: nothing was left).
 QString gf_SettleLeftRun(CFennix* doc, const QString& docPath,
                          const std::function<bool(const QString& question)>& chooses = nullptr);
+// The operator saves doc to path now: whether the document's file stands there still (a file
+// renamed away, or put over by another, is not written by this save) is known before.
+void gf_LeftRunsSaving(CFennix* doc, const QString& path);
 // doc was saved to docPath: a record doc took in, or of a run on doc, goes when docPath is the
 // record's job's own file (or it renamed) and, read back, holds every text the record names as
 // doc has it.
