@@ -33,10 +33,11 @@ int gf_SaveRunningDoc(const QString& path)
     // it: a program killed between the two leaves a job that comes back as it ran.
     gf_RunRecordSaving(path, data);
     const QString movedId = QFileInfo::exists(path) ? QString() : gf_NotedFileId(path);
+    const QString savedOver = gf_FileIdentity(path);
     if (!gf_SaveFileSafely(path, data))
         return TLXF_WRITE;
     gf_NoteFileContent(path, data);
-    gf_LeftRunsNoteSaved(gf_GetFennix(), path, data, movedId);
+    gf_LeftRunsNoteSaved(gf_GetFennix(), path, data, movedId, savedOver);
     // A job given back is in its file now: the run's own lock holds it from here.
     gf_LetGoOfDocumentJob();
     return TLXF_OK;

@@ -502,17 +502,26 @@ struct Kept
     QByteArray key;   // the run's: a record written at path since is not this one
     std::vector<CEntity*> texts;
     // The job's own file (whole; empty: the job had none): only a save of it ends the record,
-    // or, where it is gone (renamed or moved), a save of the file that took the job in.
+    // or, where it is gone (renamed or moved), a save of that file under its new name.
     QString job;
     // The run began with no file where its job's stood: the job's file moved away (renamed), and
     // a file written at its old place is not it.
     bool jobMoved = false;
+    // The job's file as the kernel knew it (FileId; empty: not known).
+    QString docId;
+    // The file the record was taken in from (whole; empty: none): its job's file renamed.
+    QString takenFor;
 
-    bool IsOfJob(const QString& docPath) const
+    // Whether the file at docPath (fileId: as it stood before a save wrote it, or as this program
+    // last opened or saved it) is the job's own.
+    bool IsOfJob(const QString& docPath, const QString& fileId) const
     {
         if (jobMoved)
             return false;
-        return job.isEmpty() || DocFile(job) == DocFile(docPath) || !QFileInfo::exists(job);
+        if (job.isEmpty() || DocFile(job) == DocFile(docPath))
+            return true;
+        return !QFileInfo::exists(job)
+               && (docId.isEmpty() || docId == fileId || (!takenFor.isEmpty() && takenFor == DocFile(docPath)));
     }
 };
 
@@ -589,8 +598,9 @@ struct LeftOnDoc
         QString path, id;
         QByteArray hash;
     } moved;
-    // The operator's save under way writes where the document's file no longer stands.
-    QString savingAway;
+    // The operator's save under way writes where the document's file no longer stands; the
+    // file it writes over, as it stood (FileId; empty: none).
+    QString savingAway, savingId;
 
     void Since(qint64 began)
     {
@@ -619,7 +629,7 @@ LeftOnDoc* LeftOn(const CFennix* doc, bool make)
     if (!make)
         return nullptr;
     doc->SetValueKey(++lastStamp);
-    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0, {}, {}, {}, {}});
+    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}});
     return &all.back();
 }
 
@@ -1302,7 +1312,8 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
                                !live, left.jobMoved});
         // Another program's live record is its own to end.
         if (!live)
-            on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved});
+            on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved, left.docId,
+                                          docPath.isEmpty() ? QString() : DocFile(docPath)});
     }
     const int unit = ProgramUnit();
     const RecordedTexts none;
@@ -1342,7 +1353,7 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
 // The job of the record at path brought back into doc: the record's copy (or, inPlace, doc
 // as it is, the file the record names by its hash), each text it names by its place there with
 // its running values past every part sent, or as an orderly end left them.
-QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, bool inPlace)
+QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, bool inPlace, const QString& docPath)
 {
     if (!inPlace) {
         // Opening picks the document: the job that takes its place is picked as well, so that a
@@ -1392,7 +1403,8 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
                                    PartValuesNow(left.parts.back(), recorded, left.unit, unit));
     QStringList unfound;
-    Kept kept{path, left.key, {}, left.docPath, left.jobMoved};
+    Kept kept{path, left.key, {}, left.docPath, left.jobMoved, left.docId,
+              docPath.isEmpty() ? QString() : DocFile(docPath)};
     // Stepped through only for a text the job as it ran does not hold.
     std::vector<UsedRange> ranges;
     bool stepped = false;
@@ -1545,7 +1557,7 @@ QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& d
     auto kept = [doc, &docPath](const QString& at) {
         CRunRecord::Left left;
         const Kept* k = CRunRecord::Read(at, left, false) ? KeptAt(doc, at, left.key) : nullptr;
-        return k && !k->jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath));
+        return k && !k->jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath, gf_NotedFileId(docPath)));
     };
     for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !kept(path) && n < 1000; ++n)
         path = base.chopped(4) + QStringLiteral(".%1.run").arg(n);
@@ -1627,7 +1639,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         // the job is refused: none of them is left to come back after this run.
         if (std::exchange(first, false) && f.match == MATCH_KNOWN && asSaved && !f.live
             && (f.left.copy.isEmpty() || SameObjects(doc, f.left.copy))) {
-            notes << TakeIn(doc, f.path, f.left, true);
+            notes << TakeIn(doc, f.path, f.left, true, docPath);
         } else {
             notes << Refuse(doc, f.left, f.path, docPath, f.live);
         }
@@ -1699,6 +1711,12 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         }
     }
     return notes.join(QLatin1Char('\n'));
+}
+
+void CRunRecord::FollowFile(const QString& was, const QString& now)
+{
+    if (!was.isEmpty() && m_strDocId == was)
+        m_strDocId = now;
 }
 
 void CRunRecord::Saving(const QString& path, const QByteArray& data)
@@ -1870,7 +1888,7 @@ bool CRunRecord::WriteFirst()
     if (LeftOnDoc* left = LeftOn(m_pDoc, false)) {
         left->pending.clear();
         for (auto k = left->kept.begin(); k != left->kept.end();) {
-            if (!m_strDocPath.isEmpty() && !k->IsOfJob(m_strDocPath)) {
+            if (!m_strDocPath.isEmpty() && !k->IsOfJob(m_strDocPath, gf_NotedFileId(m_strDocPath))) {
                 ++k;
                 continue;
             }
@@ -1879,7 +1897,7 @@ bool CRunRecord::WriteFirst()
             k = left->kept.erase(k);
         }
         for (const Kept& k : left->refusedRecords)
-            if (k.path != m_strPath && (m_strDocPath.isEmpty() || k.IsOfJob(m_strDocPath)))
+            if (k.path != m_strPath && (m_strDocPath.isEmpty() || k.IsOfJob(m_strDocPath, gf_NotedFileId(m_strDocPath))))
                 RemoveRecord(k.path, k.key);
         left->refusedRecords.clear();
     }
@@ -2008,7 +2026,7 @@ void CRunRecord::End()
     }
     Put(Entry(ENTRY_END, end.GetData()));
     const QString path = m_strPath;
-    Kept kept{path, m_key, {}, m_strDocPath, m_bJobMoved};
+    Kept kept{path, m_key, {}, m_strDocPath, m_bJobMoved, m_strDocId, QString()};
     for (const auto& [place, ent] : m_texts)
         kept.texts.push_back(ent);
     CFennix* doc = m_pDoc;
@@ -2156,15 +2174,31 @@ namespace {
 
 // doc was saved to docPath, now of content hash: what it refused that no run's record carries
 // yet, and what runs on the files it came from used, are noted for that file.
-void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash)
+// A save wrote the file now (FileId) over the one that stood there (savedOver): the records of
+// that file's job, and the run under way, know the job's file as the new one.
+void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now)
+{
+    if (savedOver.isEmpty() || now.isEmpty())
+        return;
+    for (std::vector<Kept>* list : {&on.kept, &on.refusedRecords})
+        for (Kept& k : *list)
+            if (k.docId == savedOver)
+                k.docId = now;
+    if (g_pRecording)
+        g_pRecording->FollowFile(savedOver, now);
+}
+
+// savedOver: the file the save wrote over, as it stood (FileId; empty: none, or not known).
+void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash,
+               const QString& savedOver)
 {
     // The file carries them, and so does every copy of it. The file of a refused record's own
     // job has that record, which stays for it: only its copies need the note.
     for (const LeftOnDoc::Pending& p : on.pending) {
         UsedNote note = p.note;
         note.saved = note.open = true;
-        note.jobId = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved}.IsOfJob(docPath) ? FileId(docPath)
-                                                                                                     : QString();
+        const bool ofJob = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved, {}, {}}.IsOfJob(docPath, savedOver);
+        note.jobId = ofJob ? FileId(docPath) : QString();
         WriteNote(hash, note);
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
@@ -2185,7 +2219,7 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
     if (f.live)
         return Refuse(doc, f.left, f.path, docPath, true);
     if (f.match == MATCH_KNOWN)
-        return TakeIn(doc, f.path, f.left, f.left.copy.isEmpty());
+        return TakeIn(doc, f.path, f.left, f.left.copy.isEmpty(), docPath);
     // The file was saved since by another: the operator chooses.
     const QString question =
         gf_Str(QStringLiteral("MARKSTR_CHOOSEJOB"),
@@ -2194,7 +2228,7 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
                               "opened as it is, and the values that run used stay used: no part marks them."))
             .arg(QDir::toNativeSeparators(docPath.isEmpty() ? f.left.docPath : docPath));
     if (!f.left.copy.isEmpty() && doc == gf_GetFennix() && chooses && chooses(question))
-        return TakeIn(doc, f.path, f.left, false);
+        return TakeIn(doc, f.path, f.left, false, docPath);
     return Refuse(doc, f.left, f.path, docPath);
 }
 
@@ -2262,21 +2296,23 @@ QString gf_BringBackLeftJob(CFennix* doc, QString& docPath)
     // A file saved since by another is not overwritten by the job's save unasked.
     if (!f.left.docPath.isEmpty() && !QFileInfo::exists(f.left.docPath))
         docPath = f.left.docPath;
-    return TakeIn(doc, f.path, f.left, false);
+    return TakeIn(doc, f.path, f.left, false, docPath);
 }
 
-void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId)
+void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId,
+                          const QString& savedOver)
 {
     LeftOnDoc* left = LeftOn(doc, true);
     if (!left || path.isEmpty())
         return;
+    FollowSave(*left, savedOver, FileId(path));
     if (!movedId.isEmpty())
         left->moved = {DocFile(path), movedId, left->OriginHash(path)};
     // A save after each part or at a reset of the count, of the file the document was saved to
     // last, notes nothing new: a run's record carries what was refused since.
     if (left->pending.empty() && !left->origins.empty() && left->origins.back().first == DocFile(path))
         return;
-    NoteSaved(doc, *left, path, QCryptographicHash::hash(data, QCryptographicHash::Sha1));
+    NoteSaved(doc, *left, path, QCryptographicHash::hash(data, QCryptographicHash::Sha1), QString());
 }
 
 void gf_LeftRunsSaving(CFennix* doc, const QString& path)
@@ -2287,6 +2323,7 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
     // Gone from its path, it was renamed (or deleted); one put over it by another's save is
     // the job's file as saved since.
     left->savingAway = !gf_NotedFileId(path).isEmpty() && !QFileInfo::exists(path) ? DocFile(path) : QString();
+    left->savingId = FileId(path);
 }
 
 void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
@@ -2294,18 +2331,20 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     LeftOnDoc* left = LeftOn(doc, true);
     if (!left || docPath.isEmpty())
         return;
+    const QString savedOver = std::exchange(left->savingId, QString()), fileNow = FileId(docPath);
+    FollowSave(*left, savedOver, fileNow);
     // The job's file was renamed away before this save: the file it wrote is another, and the
     // records of that job stay for the file that moved.
     if (!left->savingAway.isEmpty() && left->savingAway == DocFile(docPath))
         for (Kept& k : left->kept)
-            if (k.IsOfJob(docPath))
+            if (k.IsOfJob(docPath, fileNow))
                 k.jobMoved = true;
     left->savingAway.clear();
     // The file as it is on disk now, not what was meant to be written.
     QByteArray data;
     if (!ReadPlainFile(docPath, qint64(1) << 30, data))
         return;
-    NoteSaved(doc, *left, docPath, QCryptographicHash::hash(data, QCryptographicHash::Sha1));
+    NoteSaved(doc, *left, docPath, QCryptographicHash::hash(data, QCryptographicHash::Sha1), savedOver);
     if (left->kept.empty())
         return;
     CEntGroup saved;
@@ -2318,7 +2357,7 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     for (auto k = left->kept.begin(); k != left->kept.end();) {
         // A copy or another file holds the job's values for itself: the job's own file still
         // holds what it held.
-        if (!k->IsOfJob(docPath)) {
+        if (!k->IsOfJob(docPath, fileNow)) {
             ++k;
             continue;
         }

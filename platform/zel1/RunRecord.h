@@ -158,6 +158,8 @@ public:
     // The document is about to be saved to path with data: known before the file holds it, so
     // that a death between the two finds a file the record knows.
     void Saving(const QString& path, const QByteArray& data);
+    // A save wrote the file now (FileId) over was: where was is the run's job's file, now is.
+    void FollowFile(const QString& was, const QString& now);
 
     // Reads a record; false when there is none or it is not one of ours. Without withCopy the
     // document's copy is not read: copy stays empty and diskHash is as written.
@@ -259,7 +261,9 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath);
 // file's content, which carries them (gf_LeftRunsSaved does this for the operator's saves).
 // movedId: the file that stood at path when the document was opened from it or saved to it
 // last (gf_NotedFileId) where none stood there as this save began (renamed away); empty else.
-void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId);
+// savedOver: the file the save wrote over, as it stood (FileId; empty: none).
+void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId,
+                          const QString& savedOver);
 // A record left beside or for a document at its unit: the unit the program has the copy
 // converted to (as opening a file of another unit does). Set by the program; none: as written.
 void gf_SetLeftRunUnitChange(const std::function<void(CFennix* doc, int unit)>& change);

@@ -1348,6 +1348,18 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {600138, "all", "a document saved under another name after another program marked its job's renamed file"},
     {800038, "all", "a save of a job's file gives it a new inode: records that know the file only by its inode "
                     "were lost to it"},
+    {1700228, "all", "a job file renamed while held, then a save at a reset of the count wrote its old name: the "
+                     "run was taken for the new file's, and another program marked the renamed one"},
+    {2000158, "all", "a run on a job whose file was renamed, then a copy of the renamed file marked by another "
+                     "program"},
+    {2100077, "all", "a copy of the job took a reused inode number of the job's file as it was: it was taken for "
+                     "the job's own file"},
+    {1300435, "all", "a save at the old name of a job file renamed while held ended the renamed file's records"},
+    {2100522, "all", "a Save As of a document whose job file was renamed ended that file's records"},
+    {1600455, "all", "the oracle took a save at the close, where the job's file had been renamed, for a save of "
+                     "that file"},
+    {1000237, "all", "another program saved the job, then it was renamed while held"},
+    {800127, "all", "a job file put over, then renamed while held"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1355,13 +1367,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
                     "times: the oracle took a document kept at the save question for its file's job before)"},
-    {800127, "all", "a job file put over, then renamed while held: the program cannot know the renamed file"},
-    {1000237, "all", "another program saved the job, then it was renamed while held: F2 does not notice the file left"},
     {1000060, "all", "a job file renamed while held, put over and renamed again, marked by another program"},
-    {1100069, "all", "a job file renamed while held, saved at its old name: the new file takes the old one's record"},
-    {1000082, "all", "a read-only folder, a file renamed while held, saved at its old name (not read further)"},
-    {1100007, "all", "a Save As killed, the file renamed, another program saves it twice (not read further)"},
-    {1100119, "all", "a file renamed while held, part saves at its old name, another program marks it (not read further)"},
     {1100192, "all", "files put over each other between kills: a job given back older than a run (not read further)"},
     {1000033, "all", "a job file renamed twice while held, put over, then marked by another program (not read further)"},
 };
@@ -1370,13 +1376,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    1200042, 1200165, 1200282, 1200297, 1200406, 1200421, 1200528, 1200622, 1200716, 1200720,
-    1200776, 1200840, 1200871, 1200898, 1201186, 1201406, 1300087, 1300120, 1300381, 1300385,
-    1300830, 1300880, 1301338, 1301426, 1301489, 1400007, 1400062, 1400244, 1400299, 1500059,
-    1500136, 1600137, 1600199, 1600417, 1600480, 1600485, 1700030, 1700166, 1700223, 1700228,
-    1700349, 1700394, 1700427, 1700429, 1800038, 1800054, 1800160, 1800272, 1800409, 1800425,
-    1800448, 1900125, 1900263, 1900274, 1900523, 2000057, 2000093, 2000148, 2000158, 2000200,
-    2000365, 2100010, 2100077, 2100081, 2100239, 2100522,
+    1300120, 1300381, 1300880, 1400007, 1500059, 1800409, 2000057, 2200230, 2200372, 2300038,
+    2300300, 2300339, 2400050, 2500050, 2500256,
 };
 } // namespace
 
