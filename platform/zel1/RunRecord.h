@@ -15,6 +15,10 @@
 // record goes only when a save of the job's own file, read back, holds every value it knows
 // (gf_LeftRunsSaved), or when the next run on that job, which took it in or refused it, writes
 // its own (carrying the values refused): a copy may take the job back but never ends its record.
+// A record that goes leaves a note of its values in the state folder ("ended"), by each content
+// of the job's file it knew: a copy of that file made while the values were unsaved in it refuses
+// them later. A document that refused values, saved to a file, leaves the same note for that
+// file's content until a run on it carries them.
 //
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,
