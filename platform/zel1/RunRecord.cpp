@@ -1233,43 +1233,55 @@ void NoteEnded(const CRunRecord::Left& left)
 // The notes of records that went whose runs used values doc's file (docPath, content hash) may
 // carry: a copy of their job's file made while those values were not saved in it. They stay
 // used, as a refused record's do, and are told once. What the operator is told.
-QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash)
+// The notes of ended runs whose values the file at docPath (content hash) carries.
+std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash)
 {
-    if (!doc || docPath.isEmpty() || hash.isEmpty())
-        return QString();
+    std::vector<UsedNote> out;
+    if (docPath.isEmpty() || hash.isEmpty())
+        return out;
     const QDir dir(EndedDir());
     const QStringList names =
         dir.entryList({QString::fromLatin1(hash.toHex()) + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
     if (names.isEmpty())
-        return QString();
+        return out;
     const qint64 born = BornNs(docPath);
     const QString id = FileId(docPath);
-    QStringList lines;
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
         UsedNote note;
         if (!ReadNote(path, note))
             continue;
-        const QByteArray& key = note.key;
         const qint64 began = note.began * NS_PER_MS;
-        const QString& job = note.job;
-        const QString& jobId = note.jobId;
         // Made before those values were used, or the job's own file: it carries none of them.
         // Made after they were saved in the job's file, it is a copy of one that carries them
         // only while such a one stands beside it or the job.
         const qint64 ended = BornNs(path);
-        if (born < 0 || born < began || (!jobId.isEmpty() && jobId == id))
+        if (born < 0 || born < began || (!note.jobId.isEmpty() && note.jobId == id))
             continue;
         if (born > ended && !note.open) {
             QSet<QString> folders{QFileInfo(docPath).absolutePath()};
-            if (!job.isEmpty())
-                folders.insert(QFileInfo(job).absolutePath());
-            if (!CopyMadeBetween(folders, DocFile(docPath), hash, began, ended, jobId))
+            if (!note.job.isEmpty())
+                folders.insert(QFileInfo(note.job).absolutePath());
+            if (!CopyMadeBetween(folders, DocFile(docPath), hash, began, ended, note.jobId))
                 continue;
         }
+        out.push_back(std::move(note));
+    }
+    return out;
+}
+
+// taking: the key of a record the document takes in, whose note it needs not.
+QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking = {})
+{
+    if (!doc)
+        return QString();
+    QStringList lines;
+    for (const UsedNote& note : NotesFor(docPath, hash)) {
         LeftOnDoc* on = LeftOn(doc, true);
+        const QByteArray& key = note.key;
         const QString told = QStringLiteral("ended#") + QString::fromLatin1(key.toHex());
-        const bool held = std::any_of(on->kept.begin(), on->kept.end(), [&key](const Kept& k) { return k.key == key; });
+        const bool held = key == taking
+                          || std::any_of(on->kept.begin(), on->kept.end(), [&key](const Kept& k) { return k.key == key; });
         if (held || on->told.contains(told))
             continue;
         on->told.insert(told);
@@ -1281,12 +1293,12 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash)
             lines << gf_Str(QStringLiteral("MARKSTR_SAVEDUSED"),
                             QStringLiteral("This file was saved from a document that held values runs of %1 used: "
                                            "they stay used and no part marks them."))
-                         .arg(QDir::toNativeSeparators(job));
+                         .arg(QDir::toNativeSeparators(note.job));
         else
             lines << gf_Str(QStringLiteral("MARKSTR_COPYUNSAVED"),
                             QStringLiteral("This file is a copy of %1 made while values its runs used were not saved "
                                            "in it: they stay used and no part marks them."))
-                         .arg(QDir::toNativeSeparators(job));
+                         .arg(QDir::toNativeSeparators(note.job));
         if (!note.ranges.isEmpty())
             lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(note.ranges);
     }
@@ -1350,6 +1362,58 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
     return lines.join(QLatin1Char('\n'));
 }
 
+// The texts the record at left names, each with where its last part sent left it, and as it
+// stands under root, where that is the text of the job it ran in.
+RecordedTexts Recall(const CRunRecord::Left& left, CEntity* root)
+{
+    RecordedTexts recorded;
+    for (const CRunRecord::Part* part : SentParts(left))
+        for (const CRunRecord::Text& t : part->texts) {
+            Recorded& r = recorded.At(t);
+            r.last = &t;
+            if (part != &left.lastMarked)
+                r.used.push_back(&t);
+        }
+    for (const CRunRecord::Text& t : left.final)
+        recorded.At(t).last = &t;
+    const TextPlaces places = IndexTexts(root);
+    for (Recorded& r : recorded.all) {
+        r.stood = ReadState(r.last->state);
+        const auto live = places.find(r.place);
+        // In place, what else became of the document stays out.
+        if (r.stood && live != places.end() && live->second->GetType() == r.type
+            && gf_TextIdentity(live->second) == gf_TextIdentity(r.stood.get()))
+            r.live = live->second;
+    }
+    return recorded;
+}
+
+// Whether the job the record left holds, taken back into doc (in place, or its copy), would go
+// on at values refused: a run that marked since used them, and the record is older than it.
+bool GoesBackOnto(CFennix* doc, const CRunRecord::Left& left, bool inPlace, const QSet<QString>& refused)
+{
+    if (refused.isEmpty() || !doc)
+        return false;
+    CEntGroup copy;
+    if (!inPlace && ReadTlxEntities(left.copy, &copy) != TLXF_OK)
+        return false;
+    for (const Recorded& r : Recall(left, inPlace ? static_cast<CEntity*>(doc) : &copy).all) {
+        if (!r.live)
+            continue;
+        const std::unique_ptr<CEntity> next(r.live->GetSelfCopy());
+        if (!gf_TakeRunningValues(next.get(), r.stood.get()))
+            continue;
+        if (!left.ended)
+            StepOn(next.get());
+        else if (auto* plain = dynamic_cast<CEntText*>(next.get()); plain && plain->m_bVarText)
+            plain->UpdateValue();
+        for (const QString& v : gf_GetVarText(next.get())->GetPartValues())
+            if (refused.contains(v))
+                return true;
+    }
+    return false;
+}
+
 // The job of the record at path brought back into doc: the record's copy (or, inPlace, doc
 // as it is, the file the record names by its hash), each text it names by its place there with
 // its running values past every part sent, or as an orderly end left them.
@@ -1376,25 +1440,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
             doc->EndPick();
         }
     }
-    RecordedTexts recorded;
-    for (const CRunRecord::Part* part : SentParts(left))
-        for (const CRunRecord::Text& t : part->texts) {
-            Recorded& r = recorded.At(t);
-            r.last = &t;
-            if (part != &left.lastMarked)
-                r.used.push_back(&t);
-        }
-    for (const CRunRecord::Text& t : left.final)
-        recorded.At(t).last = &t;
-    const TextPlaces places = IndexTexts(doc);
-    for (Recorded& r : recorded.all) {
-        r.stood = ReadState(r.last->state);
-        const auto live = places.find(r.place);
-        // The text of the job it ran in: in place, what else became of the document stays out.
-        if (r.stood && live != places.end() && live->second->GetType() == r.type
-            && gf_TextIdentity(live->second) == gf_TextIdentity(r.stood.get()))
-            r.live = live->second;
-    }
+    RecordedTexts recorded = Recall(left, doc);
     const int unit = ProgramUnit();
     for (Recorded& r : recorded.all)
         r.label = LabelNow(*r.last, r, left.unit, unit);
@@ -1630,25 +1676,32 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     End();
     QStringList notes;
     const QByteArray hash = docPath.isEmpty() ? QByteArray() : FileHash(docPath);
-    bool first = true;
-    for (const Found& f : FindLeft(docPath, doc, hash)) {
-        // Brought back only into the document that is that file as saved, or its copy.
-        const bool asSaved = doc && !doc->GetModifyFlag();
-        // The objects the caller holds stay: only a document that is the job as it ran takes
-        // the values in place; any other is told to open the job again. Every other record of
-        // the job is refused: none of them is left to come back after this run.
-        if (std::exchange(first, false) && f.match == MATCH_KNOWN && asSaved && !f.live
-            && (f.left.copy.isEmpty() || SameObjects(doc, f.left.copy))) {
-            notes << TakeIn(doc, f.path, f.left, true, docPath);
-        } else {
-            notes << Refuse(doc, f.left, f.path, docPath, f.live);
-        }
+    const std::vector<Found> found = FindLeft(docPath, doc, hash);
+    // The objects the caller holds stay: only a document that is the job as it ran, that file
+    // as saved or its copy, takes the values in place; any other is told to open the job again.
+    // Every other record of the job is refused: none of them is left to come back after this run.
+    const Found* take = nullptr;
+    if (!found.empty() && doc && !doc->GetModifyFlag()) {
+        const Found& f = found.front();
+        if (f.match == MATCH_KNOWN && !f.live && (f.left.copy.isEmpty() || SameObjects(doc, f.left.copy)))
+            take = &f;
     }
-    if (const QString ended = EndedNotes(doc, docPath, hash); !ended.isEmpty())
+    for (const Found& f : found)
+        if (&f != take)
+            notes << Refuse(doc, f.left, f.path, docPath, f.live);
+    if (const QString ended = EndedNotes(doc, docPath, hash, take ? take->left.key : QByteArray()); !ended.isEmpty())
         notes << ended;
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Found& f : FoundOnOrigins(*on, doc, docPath, hash))
             notes << Refuse(doc, f.left, f.path, docPath, f.live);
+    // Taken back onto values refused, it would be older than a run that used them: it is
+    // refused as well.
+    if (take) {
+        const LeftOnDoc* on = LeftOn(doc, false);
+        notes.prepend(on && GoesBackOnto(doc, take->left, true, on->refused)
+                          ? Refuse(doc, take->left, take->path, docPath)
+                          : TakeIn(doc, take->path, take->left, true, docPath));
+    }
     const QString path = FreeRecordPath(PathFor(docPath, doc), doc, docPath);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
     // program keeps its own, and the operator learns why the name is not used, once.
@@ -2218,8 +2271,21 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
     const Found& f = found.front();
     if (f.live)
         return Refuse(doc, f.left, f.path, docPath, true);
+    // The other records of the file, refused at its first run, and the notes of ended runs it
+    // carries: a job taken back onto their values is older than the runs that used them.
+    QSet<QString> later;
+    for (size_t i = 1; i < found.size(); ++i)
+        for (const QString& v : UsedValues(found[i].left, UsedRanges(found[i].left)))
+            later.insert(v);
+    for (const UsedNote& note : NotesFor(docPath, hash))
+        if (note.key != f.left.key)
+            for (const QString& v : note.values)
+                later.insert(v);
+    const bool inPlace = f.match == MATCH_KNOWN && f.left.copy.isEmpty();
+    if (GoesBackOnto(doc, f.left, inPlace, later))
+        return Refuse(doc, f.left, f.path, docPath);
     if (f.match == MATCH_KNOWN)
-        return TakeIn(doc, f.path, f.left, f.left.copy.isEmpty(), docPath);
+        return TakeIn(doc, f.path, f.left, inPlace, docPath);
     // The file was saved since by another: the operator chooses.
     const QString question =
         gf_Str(QStringLiteral("MARKSTR_CHOOSEJOB"),

@@ -1359,7 +1359,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {1600455, "all", "the oracle took a save at the close, where the job's file had been renamed, for a save of "
                      "that file"},
     {1000237, "all", "another program saved the job, then it was renamed while held"},
-    {800127, "all", "a job file put over, then renamed while held"},
+    {800127, "all", "a job file put over, then renamed while held"},    {1500059, "all", "a record older than a run that used its values, taken back onto them"},
+    {2000057, "all", "a record older than a run that used its values, taken back onto them"},
+    {2200372, "all", "a record older than a run that used its values, taken back onto them"},
+    {2400050, "all", "a record older than a run that used its values, taken back onto them"},
+    {2500050, "all", "a record older than a run that used its values, taken back onto them"},
+    {2600153, "all", "a record older than a run that used its values, taken back onto them"},
+    {2601281, "all", "a record older than a run that used its values, taken back onto them"},
+    {2601381, "all", "a record older than a run that used its values, taken back onto them"},
+    {2700730, "all", "a record older than a run that used its values, taken back onto them"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1376,10 +1384,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    1300120, 1300381, 1300880, 1400007, 1500059, 1800409, 2000057, 2200230, 2200372, 2300038,
-    2300300, 2300339, 2400050, 2500050, 2500256, 2600153, 2600322, 2600396, 2600529, 2600652,
-    2600898, 2600972, 2601075, 2601117, 2601281, 2601381, 2700210, 2700366, 2700576, 2700592,
-    2700730, 2700850, 2701062, 2701477, 2701501, 2800267, 2800306, 2800429, 2800479, 2801335,
+    1300120, 1300381, 1300880, 1400007, 1800409, 2200230, 2300038,
+    2300300, 2300339, 2500256, 2600322, 2600396, 2600529, 2600652,
+    2600898, 2600972, 2601075, 2601117, 2700210, 2700366, 2700576, 2700592,
+    2700850, 2701062, 2701477, 2701501, 2800267, 2800306, 2800429, 2800479, 2801335,
     2900131, 2900141, 2900432, 2900523, 2901218,
 };
 } // namespace
