@@ -476,6 +476,49 @@ QString BesidePath(const QString& docPath)
     return DocFile(docPath) + QStringLiteral(".run");
 }
 
+QString StateDir();
+
+constexpr int MAX_FOLLOWS = 4096;
+
+// This program's saves write a new file in the place of the one saved over: which file
+// followed which, by their identities (FileId), so that a record naming the job's file as
+// another program's run knew it knows it after those saves and wherever it is renamed.
+QString FollowsDir()
+{
+    return QDir(StateDir()).filePath(QStringLiteral("follows"));
+}
+
+QString FollowName(const QString& id)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+void NoteFollows(const QString& was, const QString& now)
+{
+    const QDir dir(FollowsDir());
+    if (was.isEmpty() || now.isEmpty() || was == now || !QDir().mkpath(dir.path()))
+        return;
+    gf_SaveFileSafely(dir.filePath(FollowName(was)), now.toUtf8());
+    const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
+    for (qsizetype i = MAX_FOLLOWS; i < all.size(); ++i)
+        QFile::remove(all[i].filePath());
+}
+
+// Whether the file known as id is the one known as was, or what this program's saves made of it.
+bool Follows(const QString& id, QString was)
+{
+    const QDir dir(FollowsDir());
+    for (int step = 0; step < 64 && !was.isEmpty(); ++step) {
+        if (was == id)
+            return true;
+        QFile f(dir.filePath(FollowName(was)));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        was = QString::fromUtf8(f.read(1024));
+    }
+    return false;
+}
+
 // The record at recordPath was made on the document docPath is, however it is spelt: the same
 // file, or the file moved with its folder and the record beside it. A document without a file
 // is no document a record can name.
@@ -488,7 +531,7 @@ bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QS
         return true;
     // A file renamed since the program opened it is known by what it was then.
     const QString id = QFileInfo::exists(now) ? FileId(now) : gf_NotedFileId(docPath);
-    if (!left.docId.isEmpty() && left.docId == id)
+    if (!left.docId.isEmpty() && Follows(id, left.docId))
         return true;
     return !QFileInfo::exists(left.docPath) && QFileInfo(left.docPath).fileName() == QFileInfo(now).fileName()
            && DocFile(recordPath) == BesidePath(now);
@@ -2233,6 +2276,7 @@ void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now)
 {
     if (savedOver.isEmpty() || now.isEmpty())
         return;
+    NoteFollows(savedOver, now);
     for (std::vector<Kept>* list : {&on.kept, &on.refusedRecords})
         for (Kept& k : *list)
             if (k.docId == savedOver)

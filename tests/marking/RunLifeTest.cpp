@@ -1368,6 +1368,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {2601281, "all", "a record older than a run that used its values, taken back onto them"},
     {2601381, "all", "a record older than a run that used its values, taken back onto them"},
     {2700730, "all", "a record older than a run that used its values, taken back onto them"},
+    {1000060, "all", "a job file renamed while held, put over and renamed again, marked by another program"},
+    {1300381, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
+    {2600322, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
+    {2600898, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
+    {2600972, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
+    {2700366, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
+    {2800306, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
+    {2801335, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
+    {2900432, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1375,7 +1384,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
                     "times: the oracle took a document kept at the save question for its file's job before)"},
-    {1000060, "all", "a job file renamed while held, put over and renamed again, marked by another program"},
     {1100192, "all", "files put over each other between kills: a job given back older than a run (not read further)"},
     {1000033, "all", "a job file renamed twice while held, put over, then marked by another program (not read further)"},
 };
@@ -1384,11 +1392,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    1300120, 1300381, 1300880, 1400007, 1800409, 2200230, 2300038,
-    2300300, 2300339, 2500256, 2600322, 2600396, 2600529, 2600652,
-    2600898, 2600972, 2601075, 2601117, 2700210, 2700366, 2700576, 2700592,
-    2700850, 2701062, 2701477, 2701501, 2800267, 2800306, 2800429, 2800479, 2801335,
-    2900131, 2900141, 2900432, 2900523, 2901218,
+    1300120, 1300880, 1400007, 1800409, 2200230, 2300038, 2300300, 2300339, 2500256, 2600396,
+    2600529, 2600652, 2601075, 2601117, 2700210, 2700576, 2700592, 2700850, 2701062, 2701477,
+    2701501, 2800267, 2800429, 2800479, 2900131, 2900141, 2900523, 2901218,
 };
 } // namespace
 
