@@ -2285,6 +2285,35 @@ void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now)
         g_pRecording->FollowFile(savedOver, now);
 }
 
+// The job's own file saved as hash while it did not hold a refused record's values past: the
+// record, which stays for the file, knows it so, wherever it is shared from. Not one another
+// program writes now.
+void KnowSaved(const Kept& refused, const QByteArray& hash)
+{
+    CRunRecord::Left left;
+    if (!CRunRecord::Read(refused.path, left, false) || left.key != refused.key || left.Knows(hash)
+        || gf_FileLockedElsewhere(refused.path))
+        return;
+    const int fd = OpenPlainFile(refused.path, O_WRONLY | O_APPEND);
+    if (fd < 0)
+        return;
+    const QByteArray entry = Entry(ENTRY_SAVED, hash);
+    qsizetype done = 0;
+    while (done < entry.size()) {
+        const ssize_t n = ::write(fd, entry.constData() + done, size_t(entry.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    // A cut entry would end what the record can be read for: it goes.
+    if (done > 0 && done < entry.size())
+        if (struct stat st {}; ::fstat(fd, &st) == 0)
+            (void)::ftruncate(fd, st.st_size - done);
+    ::close(fd);
+}
+
 // savedOver: the file the save wrote over, as it stood (FileId; empty: none, or not known).
 void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash,
                const QString& savedOver)
@@ -2292,11 +2321,15 @@ void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const 
     // The file carries them, and so does every copy of it. The file of a refused record's own
     // job has that record, which stays for it: only its copies need the note.
     for (const LeftOnDoc::Pending& p : on.pending) {
-        UsedNote note = p.note;
+            UsedNote note = p.note;
         note.saved = note.open = true;
         const bool ofJob = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved, {}, {}}.IsOfJob(docPath, savedOver);
         note.jobId = ofJob ? FileId(docPath) : QString();
         WriteNote(hash, note);
+        if (ofJob)
+            for (const Kept& k : on.refusedRecords)
+                if (k.key == p.note.key)
+                    KnowSaved(k, hash);
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
         const std::vector<UsedRange> ranges = UsedRanges(f.left);
@@ -2304,6 +2337,18 @@ void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const 
                                  RangesText(ranges), true, true});
     }
     on.Origin(docPath, hash);
+}
+
+// A save wrote the job's file at path anew, as hash, while records of runs on it stand that
+// the document neither took in nor was told of: it holds none of their values past, and they
+// know the file so, as do its copies. A run under way settled every record at its start.
+void RecordsKnowSaved(const CFennix* doc, const QString& path, const QByteArray& hash)
+{
+    if (g_pRecording)
+        return;
+    for (const Found& f : FindLeft(path, doc, QByteArray()))
+        if (!f.live)
+            KnowSaved(Kept{f.path, f.left.key, {}, f.left.docPath, f.left.jobMoved, f.left.docId, {}}, hash);
 }
 
 QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash,
@@ -2418,11 +2463,13 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     FollowSave(*left, savedOver, FileId(path));
     if (!movedId.isEmpty())
         left->moved = {DocFile(path), movedId, left->OriginHash(path)};
+    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    RecordsKnowSaved(doc, path, hash);
     // A save after each part or at a reset of the count, of the file the document was saved to
     // last, notes nothing new: a run's record carries what was refused since.
     if (left->pending.empty() && !left->origins.empty() && left->origins.back().first == DocFile(path))
         return;
-    NoteSaved(doc, *left, path, QCryptographicHash::hash(data, QCryptographicHash::Sha1), QString());
+    NoteSaved(doc, *left, path, hash, QString());
 }
 
 void gf_LeftRunsSaving(CFennix* doc, const QString& path)
@@ -2454,7 +2501,9 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     QByteArray data;
     if (!ReadPlainFile(docPath, qint64(1) << 30, data))
         return;
-    NoteSaved(doc, *left, docPath, QCryptographicHash::hash(data, QCryptographicHash::Sha1), savedOver);
+    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    RecordsKnowSaved(doc, docPath, hash);
+    NoteSaved(doc, *left, docPath, hash, savedOver);
     if (left->kept.empty())
         return;
     CEntGroup saved;

@@ -1377,6 +1377,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {2800306, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
     {2801335, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
     {2900432, "all", "a record naming the job's file as it was before this program's saves, then renamed"},
+    {1300120, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
+    {2300300, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
+    {2600652, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
+    {2700210, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
+    {2700592, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
+    {2701501, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
+    {2800267, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1392,9 +1399,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    1300120, 1300880, 1400007, 1800409, 2200230, 2300038, 2300300, 2300339, 2500256, 2600396,
-    2600529, 2600652, 2601075, 2601117, 2700210, 2700576, 2700592, 2700850, 2701062, 2701477,
-    2701501, 2800267, 2800429, 2800479, 2900131, 2900141, 2900523, 2901218,
+    1300880, 1400007, 1800409, 2200230, 2300038, 2300339, 2500256, 2600396, 2600529, 2601075,
+    2601117, 2700576, 2700850, 2701062, 2701477, 2800429, 2800479, 2900131, 2900141, 2900523,
+    2901218,
 };
 } // namespace
 
