@@ -2297,20 +2297,9 @@ void KnowSaved(const Kept& refused, const QByteArray& hash)
     const int fd = OpenPlainFile(refused.path, O_WRONLY | O_APPEND);
     if (fd < 0)
         return;
-    const QByteArray entry = Entry(ENTRY_SAVED, hash);
-    qsizetype done = 0;
-    while (done < entry.size()) {
-        const ssize_t n = ::write(fd, entry.constData() + done, size_t(entry.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    // A cut entry would end what the record can be read for: it goes.
-    if (done > 0 && done < entry.size())
-        if (struct stat st {}; ::fstat(fd, &st) == 0)
-            (void)::ftruncate(fd, st.st_size - done);
+    // Whole or not at all: a cut entry would end what the record can be read for.
+    if (struct stat st {}; ::fstat(fd, &st) == 0)
+        gf_AppendWhole(fd, Entry(ENTRY_SAVED, hash), st.st_size);
     ::close(fd);
 }
 
