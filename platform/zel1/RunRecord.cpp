@@ -1634,6 +1634,25 @@ std::vector<Found> FoundOnOrigins(const LeftOnDoc& on, const CFennix* doc, const
     return out;
 }
 
+// What the document refused, and what the runs of the records it took in used: the job's file
+// may not hold it yet. began: moved back to when the earliest of them began to be used.
+QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began = nullptr)
+{
+    QSet<QString> used = on.refused;
+    if (began && on.since > 0)
+        *began = std::min(*began, on.since);
+    for (const Kept& k : on.kept) {
+        CRunRecord::Left kept;
+        if (!CRunRecord::Read(k.path, kept, false) || kept.key != k.key)
+            continue;
+        if (began && kept.began > 0)
+            *began = std::min(*began, kept.began);
+        for (const QString& v : UsedValues(kept, UsedRanges(kept)))
+            used.insert(v);
+    }
+    return used;
+}
+
 // A record free for a run on doc: base, unless another run's record the document has not
 // taken in stands there, then a numbered name beside it.
 QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& docPath)
@@ -1741,7 +1760,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     // refused as well.
     if (take) {
         const LeftOnDoc* on = LeftOn(doc, false);
-        notes.prepend(on && GoesBackOnto(doc, take->left, true, on->refused)
+        notes.prepend(on && GoesBackOnto(doc, take->left, true, UsedOnDoc(*on))
                           ? Refuse(doc, take->left, take->path, docPath)
                           : TakeIn(doc, take->path, take->left, true, docPath));
     }
@@ -1771,22 +1790,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     // What the document refused stays refused in this run's record, which then replaces the
     // records refused (gf_LeftRunRefuses): none of them is taken back after this run marked.
     if (const LeftOnDoc* on = LeftOn(doc, false)) {
-        QSet<QString> carried = on->refused;
-        if (on->since > 0)
-            m_nBegan = std::min(m_nBegan, on->since);
-        // What the runs of the records the document took in used stays used in this run's
-        // record, which replaces those of its job: the job's file may not hold it yet.
-        for (const Kept& k : on->kept) {
-            Left kept;
-            if (Read(k.path, kept, false) && kept.key == k.key) {
-                if (kept.began > 0)
-                    m_nBegan = std::min(m_nBegan, kept.began);
-                for (const UsedRange& u : UsedRanges(kept))
-                    carried.unite(u.values);
-                for (const QString& v : kept.refused)
-                    carried.insert(v);
-            }
-        }
+        const QSet<QString> carried = UsedOnDoc(*on, &m_nBegan);
         m_refused = QStringList(carried.begin(), carried.end());
         m_refused.sort();
     }

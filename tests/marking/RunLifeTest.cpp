@@ -1384,6 +1384,16 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {2700592, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
     {2701501, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
     {2800267, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
+    {1300880, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
+    {1400007, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
+    {1800409, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
+    {2300038, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
+    {2500256, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
+    {2601075, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
+    {2700850, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
+    {2701062, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
+    {2701477, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
+    {1100192, "all", "files put over each other between kills: a record taken back at a run's start onto values the document's records used"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1391,7 +1401,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
                     "times: the oracle took a document kept at the save question for its file's job before)"},
-    {1100192, "all", "files put over each other between kills: a job given back older than a run (not read further)"},
     {1000033, "all", "a job file renamed twice while held, put over, then marked by another program (not read further)"},
 };
 
@@ -1399,9 +1408,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    1300880, 1400007, 1800409, 2200230, 2300038, 2300339, 2500256, 2600396, 2600529, 2601075,
-    2601117, 2700576, 2700850, 2701062, 2701477, 2800429, 2800479, 2900131, 2900141, 2900523,
-    2901218,
+    2200230, 2300339, 2600396, 2600529, 2601117, 2700576, 2800429, 2800479, 2900131, 2900141,
+    2900523, 2901218,
 };
 } // namespace
 
