@@ -1080,8 +1080,11 @@ protected:
                 log.push_back("    other: " + line.mid(5).toStdString());
             }
         }
-        if (marked && back && !values.empty())
-            if (const int best = RunGivenBack(*std::min_element(values.begin(), values.end())); best >= 0)
+        // The job given back goes on from what the second program marked first, or else from
+        // what it saved.
+        const int from = !values.empty() ? *std::min_element(values.begin(), values.end()) : saved;
+        if (back && from > 0)
+            if (const int best = RunGivenBack(from); best >= 0)
                 TakesBack(job, best);
         if (marked) {
             const int id = int(runs.size());
@@ -1394,6 +1397,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {2701062, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
     {2701477, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
     {1100192, "all", "files put over each other between kills: a record taken back at a run's start onto values the document's records used"},
+    {3200408, "all", "the oracle: a job the second program gave back and saved without marking was not taken for that run's"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1409,7 +1413,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
     2200230, 2300339, 2600396, 2600529, 2601117, 2700576, 2800429, 2800479, 2900131, 2900141,
-    2900523, 2901218,
+    2900523, 2901218, 3100165, 3100294, 3400262, 3400297, 3400304,
 };
 } // namespace
 
